@@ -1,0 +1,7 @@
+#include "calibration/replace.h"
+
+// Replacement becomes active only once a value file has been read; until the
+// replacement cards are built nothing switches it on.
+int DoingReplace() { return 0; }
+
+void rpReplaceValues(std::string&) {}
