@@ -260,15 +260,33 @@ void improper_line(const std::string& line) {
     say("Error: Improperly formatted line in the replacement parameter file\nline:" + line + "\n");
 }
 
-// The key column of the reports: two leading blanks in the file, one on the screen.
+// The key column of the reports, as "%-14s = " would print it.
 std::string padded_key(const std::string& key) {
     std::string s = key;
     if (s.size() < 14) s.append(14 - s.size(), ' ');
-    return s + " = ";
+    return s.append(" = ");
 }
 
 void write_file(gFILE& file, const std::string& text) {
     if (file.get_fp() != nullptr) std::fwrite(text.data(), 1, text.size(), file.get_fp());
+}
+
+// Writes a report of one line per key after `head` and a closing empty line: to the file
+// with two blanks before the key, and, unless quiet is 1, to the screen with one.
+template <class Tail>
+void write_key_report(gFILE& file, int quiet, const std::string& head, Tail tail) {
+    std::string to_file = head;
+    std::string to_screen = head;
+    for (const replace_set& e : rplist) {
+        const std::string column = padded_key(e.key);
+        const std::string rest = tail(e);
+        to_file.append("  ").append(column).append(rest);
+        to_screen.append(" ").append(column).append(rest);
+    }
+    to_file.append("\n");
+    to_screen.append("\n");
+    write_file(file, to_file);
+    if (quiet != 1) gprint("%s", to_screen.c_str());
 }
 
 void set_calibration_values(const double* values, int first) {
@@ -445,34 +463,19 @@ void rpCalibReplace(const double* values) {
 }
 
 void rpPrintValuesInList(gFILE& file, int quiet) {
-    std::string to_file = "\nUsing replacement values:\n";
-    std::string to_screen = to_file;
-    for (const replace_set& e : rplist) {
+    write_key_report(file, quiet, "\nUsing replacement values:\n", [](const replace_set& e) {
         std::string value;
         format_value(e, value);
-        to_file += "  " + padded_key(e.key) + value + "\n";
-        to_screen += " " + padded_key(e.key) + value + "\n";
-    }
-    to_file += "\n";
-    to_screen += "\n";
-    write_file(file, to_file);
-    if (quiet != 1) gprint("%s", to_screen.c_str());
+        return value.append("\n");
+    });
 }
 
 void report_total_replaced(gFILE& file, int quiet) {
-    std::string to_file =
-        "\nTotal times a value was replaced: " + std::to_string(total_replaced) + "\n\n";
-    to_file += "\nWas replacement value used?:\n";
-    std::string to_screen = to_file;
-    for (const replace_set& e : rplist) {
-        const char* answer = e.used ? "Yes\n" : "No\n";
-        to_file += "  " + padded_key(e.key) + answer;
-        to_screen += " " + padded_key(e.key) + answer;
-    }
-    to_file += "\n";
-    to_screen += "\n";
-    write_file(file, to_file);
-    if (quiet != 1) gprint("%s", to_screen.c_str());
+    const std::string head =
+        "\nTotal times a value was replaced: " + std::to_string(total_replaced) +
+        "\n\n\nWas replacement value used?:\n";
+    write_key_report(file, quiet, head,
+                     [](const replace_set& e) { return std::string(e.used ? "Yes\n" : "No\n"); });
     total_replaced = 0;
 }
 
