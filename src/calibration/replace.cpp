@@ -19,14 +19,14 @@ enum rp_type : int { RP_INT = 0, RP_FLOAT = 1, RP_STRING = 2 };
 
 // One key of the replacement list.
 struct replace_set {
-    std::string key;     // the key with both brackets
-    std::string format;  // printf format of the value, checked when the key was read
-    int type = RP_INT;   // which of the values below the format prints
-    double dvalue = 0.0; // value of a floating key
-    int ivalue = 0;      // value of an integer key
-    std::string svalue;  // value of a string key
-    bool has_value = false;
-    bool used = false; // substituted since the values were last set
+    std::string key;        // the key with both brackets
+    std::string format;     // printf format of the value, checked when the key was read
+    int type = RP_INT;      // which of the values below the format prints
+    double dvalue = 0.0;    // value of a floating key
+    int ivalue = 0;         // value of an integer key
+    std::string svalue;     // value of a string key
+    bool has_value = false; // a value was set since the key was read
+    bool used = false;      // substituted since the values were last set
 };
 
 // Limits of the file formats (the widths the toolbox and users write to).
