@@ -125,10 +125,11 @@ template <typename T> class flex_array_1d {
     }
     // Grows by n cells and sets the new ones to `value`.
     void add_cells(int n, const T& value) {
+        const T fill = value; // `value` may live in the block that the growth releases
         const int old = cell_count;
         add_cells(n);
         for (int i = old + 1; i <= cell_count; ++i)
-            slots[i] = value;
+            slots[i] = fill;
     }
     // Stores `value` in the next unfilled cell; a full array only records a bad range.
     void add_value(const T& value) {
@@ -224,7 +225,8 @@ template <typename T> class flex_array_2d {
     }
 
     // Grows to at least R rows of at least M values; new values are v. Never shrinks.
-    void make_atleast_size(int R, int M, const T& v) {
+    void make_atleast_size(int R, int M, const T& value) {
+        const T v = value; // `value` may live in a row that widening releases
         if (!check_pointers()) return;
         if (row_count == 0) {
             if (M > row_length) row_length = M;

@@ -58,6 +58,10 @@ mpi_setup::mpi_setup() {
 }
 
 mpi_setup::~mpi_setup() {
+    release_decomposition();
+}
+
+void mpi_setup::release_decomposition() {
     l_free(&col_cells);
     l_free(&row_cells);
     l_free(&row_part_mask);
@@ -105,6 +109,7 @@ void mpi_setup::init_mask(int cells, int rows, int cols, int** mask) {
     mask_rows = rows;
     mask_cols = cols;
     mask_grid = mask;
+    release_decomposition();
     if (mask == nullptr || cells < 1 || rows < 1 || cols < 1) return;
     l_alloc(&col_cells, cols, "");
     l_alloc(&row_cells, rows, "");

@@ -79,6 +79,10 @@ class mpi_setup {
     void main_sce(char* file);
     int main_montecarlo(int n, char* file);
     int main_sensitivity(char* file);
+
+  private:
+    // Releases the arrays of a decomposition made by init_mask.
+    void release_decomposition();
 };
 
 // The run context of the process.
