@@ -39,22 +39,41 @@ constexpr std::size_t KEYWORD_MAX = 31;
 
 // ---- argument helpers --------------------------------------------------------------------
 
-bool is_delimiter(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\n'; }
+bool is_delimiter(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '\n';
+}
+
+// True when the rest of a line starts with a word longer than the word reader hands out.
+bool starts_with_overlong_word(std::string_view rest) {
+    std::size_t i = 0;
+    while (i < rest.size() && is_delimiter(rest[i]))
+        ++i;
+    if (i == rest.size()) return false;
+    std::size_t end = i;
+    if (rest[i] == '"') {
+        end = rest.find('"', i + 1);
+        if (end == std::string_view::npos) end = rest.size();
+        return end - i - 1 > DA_MAX_WORD;
+    }
+    while (end < rest.size() && !is_delimiter(rest[end]))
+        ++end;
+    return end - i > DA_MAX_WORD;
+}
 
 // Takes the next word of the card line into `word` (empty when there is none) and tells in
 // `found` whether there was one. Returns false, after a message, when the word reader refused
 // an over-long word: the reading then ends rather than go on with a wrong name.
 bool next_word(dq_reader& r, std::string& word, bool& found) {
-    const std::string before = r.line.text;
     found = daReadString(r.line, word) == 1;
-    if (found || r.line.text != before) return true; // read, or an empty quoted word
-    for (char c : r.line.rest_view())
-        if (!is_delimiter(c)) {
-            std::printf(MSG_WORD_REFUSED, r.line_number, r.path.c_str());
-            raise_stop();
-            return false;
-        }
-    return true;
+    if (found || !starts_with_overlong_word(r.line.rest_view())) return true;
+    std::printf(MSG_WORD_REFUSED, r.line_number, r.path.c_str());
+    raise_stop();
+    return false;
+}
+
+bool next_word(dq_reader& r, std::string& word) {
+    bool found = false;
+    return next_word(r, word, found);
 }
 
 bool refuse_long_name(dq_reader& r, std::size_t capacity) {
@@ -81,13 +100,20 @@ bool store_text(dq_reader& r, const dq_field& f, const std::string& word) {
     return true;
 }
 
-int& int_at(dq_reader& r, const dq_field& f) { return *static_cast<int*>(f.at(r.rec)); }
-double& double_at(dq_reader& r, const dq_field& f) { return *static_cast<double*>(f.at(r.rec)); }
+int& int_at(dq_reader& r, const dq_field& f) {
+    return *static_cast<int*>(f.at(r.rec));
+}
+double& double_at(dq_reader& r, const dq_field& f) {
+    return *static_cast<double*>(f.at(r.rec));
+}
 
-void store_int(dq_reader& r, const dq_field& f, int v) { int_at(r, f) = v; }
+void store_int(dq_reader& r, const dq_field& f, int v) {
+    int_at(r, f) = v;
+}
 
 void raise_flags(dq_reader& r, const dq_card& c, int first) {
-    for (int i = first; i < 5 && c.fields[i]; ++i) store_int(r, c.fields[i], 1);
+    for (int i = first; i < 5 && c.fields[i]; ++i)
+        store_int(r, c.fields[i], 1);
 }
 
 // The text of a text field (for actions that hand a stored name on).
@@ -98,7 +124,9 @@ std::string text_of(dq_reader& r, const dq_field& f) {
 }
 
 // True when `word` reads as an int the way "%d" reads it.
-bool scan_int(const std::string& word, int& v) { return std::sscanf(word.c_str(), "%d", &v) == 1; }
+bool scan_int(const std::string& word, int& v) {
+    return std::sscanf(word.c_str(), "%d", &v) == 1;
+}
 
 // True when `word` reads as a finite number the way "%lf" reads it. A word that reads as an
 // infinity or NaN ("inflow.asc", "nan") is a name, not a number.
@@ -111,8 +139,7 @@ bool scan_number(const std::string& word, double& v) {
 
 // Takes a keyword argument, refusing one longer than the keyword field.
 bool next_keyword(dq_reader& r, std::string& word) {
-    bool found = false;
-    if (!next_word(r, word, found)) return false;
+    if (!next_word(r, word)) return false;
     if (word.size() > KEYWORD_MAX) {
         std::printf(MSG_KEYWORD_TOO_LONG, r.line_number, r.path.c_str(), KEYWORD_MAX);
         raise_stop();
@@ -149,14 +176,6 @@ bool act_num_threads(dq_reader& r, const dq_card&) {
     return true;
 }
 
-bool act_output_folder(dq_reader& r, const dq_card&) {
-    std::string folder;
-    bool found = false;
-    if (!next_word(r, folder, found)) return false;
-    SetOutputFolder(folder);
-    return true;
-}
-
 // After the folder is stored in `project_folder`, it also becomes the process's project folder.
 bool act_project_folder(dq_reader& r, const dq_card& c) {
     std::string folder = text_of(r, c.fields[0]);
@@ -164,28 +183,11 @@ bool act_project_folder(dq_reader& r, const dq_card& c) {
     return true;
 }
 
-bool act_time_series(dq_reader& r, const dq_card&) {
-    std::string file;
-    bool found = false;
-    if (!next_word(r, file, found)) return false;
-    tsReadTSFile(file);
-    return true;
-}
-
-bool act_elev_series(dq_reader& r, const dq_card&) {
-    std::string file;
-    bool found = false;
-    if (!next_word(r, file, found)) return false;
-    elReadESFile(file);
-    return true;
-}
-
-// The replacement calls report their own failures; the reading goes on regardless.
-bool act_replace_params(dq_reader& r, const dq_card&) {
-    std::string file;
-    bool found = false;
-    if (!next_word(r, file, found)) return false;
-    (void)rpSetupParameterList(file);
+// Hands the card's word to `F` at once; F reports its own failures and the reading goes on.
+template <auto F> bool hand_word(dq_reader& r, const dq_card&) {
+    std::string word;
+    if (!next_word(r, word)) return false;
+    (void)F(word);
     return true;
 }
 
@@ -193,14 +195,6 @@ bool act_replace_line(dq_reader& r, const dq_card&) {
     int n = 0;
     daReadInt(r.line, &n);
     rpSetLinenum(n - 1);
-    return true;
-}
-
-bool act_replace_vals(dq_reader& r, const dq_card&) {
-    std::string file;
-    bool found = false;
-    if (!next_word(r, file, found)) return false;
-    (void)rpReadValueFile(file);
     return true;
 }
 
@@ -215,8 +209,7 @@ bool act_nutrients(dq_reader& r, const dq_card&) {
 bool act_aq_env(dq_reader& r, const dq_card&) {
     if (!need_nutrients(r, "AQ_ENV")) return false;
     std::string file;
-    bool found = false;
-    if (!next_word(r, file, found)) return false;
+    if (!next_word(r, file)) return false;
     return put_text(r, r.rec.options.nutr->aqenv.file, file);
 }
 
@@ -250,8 +243,7 @@ bool act_st_init(dq_reader& r, const dq_card& c) {
 
 template <class Output> bool nutrient_output(dq_reader& r, Output& out, int i) {
     std::string file;
-    bool found = false;
-    if (!next_word(r, file, found)) return false;
+    if (!next_word(r, file)) return false;
     out.out_on[i] = 1;
     return put_text(r, out.out_file[i], file);
 }
@@ -276,7 +268,8 @@ bool act_kvl_property(dq_reader& r, const dq_card& c) {
     double v = 0.0;
     daReadDouble(r.line, &v);
     dunveloptions& o = r.rec.options;
-    if (o.kvl_nutrient_properties == nullptr) o.kvl_nutrient_properties = new KVLNutrientProperties();
+    if (o.kvl_nutrient_properties == nullptr)
+        o.kvl_nutrient_properties = new KVLNutrientProperties();
     o.kvl_nutrient_properties->value[c.index] = v;
     return true;
 }
@@ -285,8 +278,7 @@ bool act_kvl_property(dq_reader& r, const dq_card& c) {
 constexpr std::size_t XY_NAME_SIZE = sizeof(xy_output::input_file);
 
 bool next_xy_name(dq_reader& r, std::string& file) {
-    bool found = false;
-    if (!next_word(r, file, found)) return false;
+    if (!next_word(r, file)) return false;
     return file.size() < XY_NAME_SIZE || refuse_long_name(r, XY_NAME_SIZE);
 }
 
@@ -311,7 +303,8 @@ bool act_xy_output_file(dq_reader& r, const dq_card& c) {
 
 bool act_xy_input(dq_reader& r, const dq_card& c) {
     std::string upper(c.word);
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     std::printf(MSG_XY_INPUT_MISSING, upper.c_str(), r.line_number, r.path.c_str());
     raise_stop();
     return false;
@@ -321,8 +314,7 @@ bool act_xy_input(dq_reader& r, const dq_card& c) {
 // fields: the scheme.
 bool act_overtype(dq_reader& r, const dq_card& c) {
     std::string word;
-    bool found = false;
-    if (!next_word(r, word, found)) return false;
+    if (!next_word(r, word)) return false;
     int& overtype = int_at(r, c.fields[0]);
     int n = 0;
     if (scan_int(word, n)) {
@@ -330,9 +322,12 @@ bool act_overtype(dq_reader& r, const dq_card& c) {
         return true;
     }
     daMakeLowercase(word);
-    if (word == "explicit") overtype = 1;
-    else if (word == "ade") overtype = 2;
-    else if (word == "ade-pc") overtype = 3;
+    if (word == "explicit")
+        overtype = 1;
+    else if (word == "ade")
+        overtype = 2;
+    else if (word == "ade-pc")
+        overtype = 3;
     return true;
 }
 
@@ -361,8 +356,7 @@ bool act_reten_depth(dq_reader& r, const dq_card& c) {
 // A uniform depth (mode 3) or a map (mode 1). fields: mode, value, map name.
 bool act_init_swe_depth(dq_reader& r, const dq_card& c) {
     std::string word;
-    bool found = false;
-    if (!next_word(r, word, found)) return false;
+    if (!next_word(r, word)) return false;
     double v = 0.0;
     if (scan_number(word, v)) {
         store_int(r, c.fields[0], 3);
@@ -382,16 +376,20 @@ bool keyword_starts(const std::string& word, const char* prefix) {
 bool act_richards_k(dq_reader& r, const dq_card& c) {
     std::string word;
     if (!next_keyword(r, word)) return false;
-    if (keyword_starts(word, "geom")) store_int(r, c.fields[0], 2);
-    else if (keyword_starts(word, "arit")) store_int(r, c.fields[0], 1);
+    if (keyword_starts(word, "geom"))
+        store_int(r, c.fields[0], 2);
+    else if (keyword_starts(word, "arit"))
+        store_int(r, c.fields[0], 1);
     return true;
 }
 
 bool act_richards_c(dq_reader& r, const dq_card& c) {
     std::string word;
     if (!next_keyword(r, word)) return false;
-    if (keyword_starts(word, "have")) store_int(r, c.fields[0], 2);
-    else if (keyword_starts(word, "broo")) store_int(r, c.fields[0], 1);
+    if (keyword_starts(word, "have"))
+        store_int(r, c.fields[0], 2);
+    else if (keyword_starts(word, "broo"))
+        store_int(r, c.fields[0], 1);
     return true;
 }
 
@@ -399,9 +397,12 @@ bool act_richards_upper(dq_reader& r, const dq_card& c) {
     std::string word;
     if (!next_keyword(r, word)) return false;
     int& option = int_at(r, c.fields[0]);
-    if (keyword_starts(word, "gree")) option = 2;
-    else if (keyword_starts(word, "aver")) option = 3;
-    else option = 0;
+    if (keyword_starts(word, "gree"))
+        option = 2;
+    else if (keyword_starts(word, "aver"))
+        option = 3;
+    else
+        option = 0;
     return true;
 }
 
@@ -476,7 +477,9 @@ template <class... F> constexpr dq_card number(const char* w, F... f) {
 template <class... F> constexpr dq_card numbers(const char* w, F... f) {
     return make(w, dq_shape::numbers, f...);
 }
-constexpr dq_card inert(const char* w) { return make(w, dq_shape::inert); }
+constexpr dq_card inert(const char* w) {
+    return make(w, dq_shape::inert);
+}
 constexpr dq_card action(const char* w, dq_action a, int i = 0) {
     return make(w, dq_shape::action).then(a, i);
 }
@@ -538,12 +541,12 @@ constexpr dq_card CATALOGUE[] = {
     flag("qout_cfs", JOB(qout_cfs)),
     flag("stream_info", OPT(stream_info)),
     action("num_threads", act_num_threads),
-    action("output_folder", act_output_folder),
-    action("replace_folder", act_output_folder),
+    action("output_folder", hand_word<SetOutputFolder>),
+    action("replace_folder", hand_word<SetOutputFolder>),
     file("project_folder", OPT(project_folder)).then(act_project_folder),
     file("project_path", OPT(project_folder)).then(act_project_folder),
-    action("time_series_file", act_time_series),
-    action("elev_series_file", act_elev_series),
+    action("time_series_file", hand_word<tsReadTSFile>),
+    action("elev_series_file", hand_word<elReadESFile>),
 
     // summary, hydrographs and location series
     FILE_FLAG("sig_outlet_hydro", sig_outlet_hydro),
@@ -969,9 +972,9 @@ constexpr dq_card CATALOGUE[] = {
     file("calib_obs_data", OPT(calib_obs_data_file)),
     action_on("calib_obj_func", act_calib_obj_func, OPT(calib_obj_func)),
     FILE_FLAG("analyzers", analyzers),
-    action("replace_params", act_replace_params),
+    action("replace_params", hand_word<rpSetupParameterList>),
     action("replace_line", act_replace_line),
-    action("replace_vals", act_replace_vals),
+    action("replace_vals", hand_word<rpReadValueFile>),
 
     // land-management coupling
     flag("tpx", OPT(tpx)),
@@ -1016,8 +1019,7 @@ constexpr dq_card CATALOGUE[] = {
     // XY boundary inputs from an enclosing model, read at once
     flag("xybdyinput_ovdep", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input),
     flag("xybdyinput_ovdepthinterp", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input),
-    flag("xybdyinput_ov_stage_interp", OPT(ov_boundary), OPT(xy_ov_input),
-         OPT(xy_ov_stage_input))
+    flag("xybdyinput_ov_stage_interp", OPT(ov_boundary), OPT(xy_ov_input), OPT(xy_ov_stage_input))
         .then(act_xy_input),
     action("xybdyinput_gwhead", act_xy_input),
     action("xybdyinput_gwheadinterp", act_xy_input),
@@ -1045,7 +1047,9 @@ const std::unordered_map<std::string_view, int>& card_index() {
 
 } // namespace
 
-std::span<const dq_card> dq_catalogue() { return CATALOGUE; }
+std::span<const dq_card> dq_catalogue() {
+    return CATALOGUE;
+}
 
 int dq_find_card(std::string_view lower_word) {
     const auto& index = card_index();

@@ -73,8 +73,8 @@ struct dq_card {
     const char* word = nullptr; // card word, lower case
     dq_shape shape = dq_shape::inert;
     dq_field fields[5] = {};
-    int value = 1;              // value that flag cards store in their first field
-    int index = 0;              // what the action acts on (a slot, a species, a kind)
+    int value = 1; // value that flag cards store in their first field
+    int index = 0; // what the action acts on (a slot, a species, a kind)
     dq_action action = nullptr;
     const char* text = nullptr; // print format of echo cards and of cards that print their value
 
@@ -104,12 +104,18 @@ bool dq_run_card(dq_reader& reader, const dq_card& card);
 // ---- field handles ---------------------------------------------------------------------
 
 template <class R> R& dq_record_of(dq_records& r);
-template <> inline dunveloptions& dq_record_of<dunveloptions>(dq_records& r) { return r.options; }
+template <> inline dunveloptions& dq_record_of<dunveloptions>(dq_records& r) {
+    return r.options;
+}
 template <> inline dunveljobcontrolrecord& dq_record_of<dunveljobcontrolrecord>(dq_records& r) {
     return r.job;
 }
-template <> inline dunvelprecip& dq_record_of<dunvelprecip>(dq_records& r) { return r.precip; }
-template <> inline q8_options& dq_record_of<q8_options>(dq_records& r) { return r.options.q8; }
+template <> inline dunvelprecip& dq_record_of<dunvelprecip>(dq_records& r) {
+    return r.precip;
+}
+template <> inline q8_options& dq_record_of<q8_options>(dq_records& r) {
+    return r.options.q8;
+}
 
 template <class M> struct dq_member_traits;
 template <class R, class T> struct dq_member_traits<T R::*> {

@@ -94,11 +94,16 @@ inline std::string number_text(double v) {
 inline std::string field_text(const dq_field& f, dq_records& rec) {
     void* p = f.at(rec);
     switch (f.kind) {
-    case dq_kind::int_value: return std::to_string(*static_cast<int*>(p));
-    case dq_kind::double_value: return number_text(*static_cast<double*>(p));
-    case dq_kind::text_array: return static_cast<const char*>(p);
-    case dq_kind::text_string: return *static_cast<std::string*>(p);
-    case dq_kind::none: break;
+    case dq_kind::int_value:
+        return std::to_string(*static_cast<int*>(p));
+    case dq_kind::double_value:
+        return number_text(*static_cast<double*>(p));
+    case dq_kind::text_array:
+        return static_cast<const char*>(p);
+    case dq_kind::text_string:
+        return *static_cast<std::string*>(p);
+    case dq_kind::none:
+        break;
     }
     return "?";
 }
@@ -106,7 +111,8 @@ inline std::string field_text(const dq_field& f, dq_records& rec) {
 using snapshot = std::map<std::string, std::string>;
 
 // Adds the members of a nutrient holder that are not empty.
-template <class Input> void add_inputs(snapshot& s, const std::string& tag, const Input& in, int n) {
+template <class Input>
+void add_inputs(snapshot& s, const std::string& tag, const Input& in, int n) {
     for (int i = 0; i < n; ++i) {
         const std::string k = tag + "[" + std::to_string(i) + "]";
         if (in.init_kind[i] != 0) s[k + ".kind"] = std::to_string(in.init_kind[i]);
@@ -144,7 +150,8 @@ inline snapshot take_snapshot(records& r) {
         s["kvl"] = "yes";
         for (int i = 0; i < 12; ++i)
             if (o.kvl_nutrient_properties->value[i] != 0.0)
-                s["kvl[" + std::to_string(i) + "]"] = number_text(o.kvl_nutrient_properties->value[i]);
+                s["kvl[" + std::to_string(i) + "]"] =
+                    number_text(o.kvl_nutrient_properties->value[i]);
     }
     s["xy_out.input_type"] = std::to_string(o.xy_out.input_type);
     if (o.xy_out.input_file[0] != '\0') s["xy_out.input_file"] = o.xy_out.input_file;
@@ -168,7 +175,8 @@ inline snapshot changes(const snapshot& before, const snapshot& after) {
 
 inline std::string describe(const snapshot& s) {
     std::string t;
-    for (const auto& [k, v] : s) t += "  " + k + " = '" + v + "'\n";
+    for (const auto& [k, v] : s)
+        t += "  " + k + " = '" + v + "'\n";
     return t.empty() ? "  (nothing)\n" : t;
 }
 

@@ -26,7 +26,8 @@ struct card_case {
 };
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -38,28 +39,34 @@ class table {
     // A flag card: each field becomes 1.
     void flag(const std::string& card, std::initializer_list<const char*> fields) {
         card_case c{card, {}};
-        for (const char* f : fields) c.expect[f] = "1";
+        for (const char* f : fields)
+            c.expect[f] = "1";
         rows.push_back(c);
     }
     // A card that stores `code` in `field` (and 1 in each further flag).
     void code(const std::string& card, const char* field, int code,
               std::initializer_list<const char*> flags = {}) {
         card_case c{card, {{field, std::to_string(code)}}};
-        for (const char* f : flags) c.expect[f] = "1";
+        for (const char* f : flags)
+            c.expect[f] = "1";
         rows.push_back(c);
     }
     // A file card: its own name into `name`, 1 into each flag.
-    void file(const std::string& card, const char* name, std::initializer_list<const char*> flags = {}) {
+    void file(const std::string& card, const char* name,
+              std::initializer_list<const char*> flags = {}) {
         const std::string value = "in_" + lower(card) + ".dat";
         card_case c{card + " " + value, {{name, value}}};
-        for (const char* f : flags) c.expect[f] = "1";
+        for (const char* f : flags)
+            c.expect[f] = "1";
         rows.push_back(c);
     }
     // A number card reading an int.
-    void int_number(const std::string& card, const char* field, std::initializer_list<const char*> flags = {}) {
+    void int_number(const std::string& card, const char* field,
+                    std::initializer_list<const char*> flags = {}) {
         const std::string v = std::to_string(next++);
         card_case c{card + " " + v, {{field, v}}};
-        for (const char* f : flags) c.expect[f] = "1";
+        for (const char* f : flags)
+            c.expect[f] = "1";
         rows.push_back(c);
     }
     // A number card reading a double.
@@ -67,7 +74,8 @@ class table {
                        std::initializer_list<const char*> flags = {}) {
         const std::string v = std::to_string(next++) + ".25";
         card_case c{card + " " + v, {{field, v}}};
-        for (const char* f : flags) c.expect[f] = "1";
+        for (const char* f : flags)
+            c.expect[f] = "1";
         rows.push_back(c);
     }
     // A card reading several ints, one per field.
@@ -130,7 +138,9 @@ std::vector<card_case> all_cards() {
     t.flag("QOUT_CFS", {"qout_cfs"});
     t.flag("STREAM_INFO", {"stream_info"});
     const int threads = omp_get_max_threads();
-    t.add({"NUM_THREADS " + std::to_string(threads), {}, "",
+    t.add({"NUM_THREADS " + std::to_string(threads),
+           {},
+           "",
            "Setting the thread level to " + std::to_string(threads) + ".\n"});
     t.add({"OUTPUT_FOLDER out_a", {}, "", ""});
     t.add({"REPLACE_FOLDER out_b", {}, "", ""});
@@ -140,11 +150,11 @@ std::vector<card_case> all_cards() {
     t.add({"ELEV_SERIES_FILE missing_series.es", {}});
 
     // summary, hydrographs and location series
-    for (const char* c : {"SIG_OUTLET_HYDRO", "QRZ_HYDRO", "RUNOFF_MMPH", "RAINFALL_MMPH",
-                          "IN_HYD_LOCATION", "IN_GWFLUX_LOCATION", "IN_CELLDEPDIS_LOCATION",
-                          "IN_THETA_LOCATION", "OVERLAND_DEPTHS", "OVERLAND_WSE", "FLOOD_GRID",
-                          "FLOOD_STREAM", "FYSSI", "DAILY_OUTPUT", "WRITE_OV_HOTSTART",
-                          "WRITE_SM_HOTSTART"}) {
+    for (const char* c :
+         {"SIG_OUTLET_HYDRO", "QRZ_HYDRO", "RUNOFF_MMPH", "RAINFALL_MMPH", "IN_HYD_LOCATION",
+          "IN_GWFLUX_LOCATION", "IN_CELLDEPDIS_LOCATION", "IN_THETA_LOCATION", "OVERLAND_DEPTHS",
+          "OVERLAND_WSE", "FLOOD_GRID", "FLOOD_STREAM", "FYSSI", "DAILY_OUTPUT",
+          "WRITE_OV_HOTSTART", "WRITE_SM_HOTSTART"}) {
         const std::string flag = lower(c), name = flag + "_file";
         t.file(c, name.c_str(), {flag.c_str()});
     }
@@ -172,8 +182,8 @@ std::vector<card_case> all_cards() {
     t.double_number("HYD_FREQ", "hyd_freq");
 
     // X11 plot window
-    for (const char* c : {"XWINDOWS", "XRAIN", "XGWRECHARGE", "XDEPTH", "XINFDEP", "XSURF",
-                          "XCHAN", "XBIG"}) {
+    for (const char* c :
+         {"XWINDOWS", "XRAIN", "XGWRECHARGE", "XDEPTH", "XINFDEP", "XSURF", "XCHAN", "XBIG"}) {
         const std::string f = lower(c);
         t.flag(c, {f.c_str()});
     }
@@ -223,18 +233,18 @@ std::vector<card_case> all_cards() {
     t.flag("INTERCEPTION", {"interception", "storage_capacity"});
 
     // snow
-    for (const char* c : {"SNOW_CANOPY_INTERCEPT", "NWSRFS_SNOW", "NWSRFS_SNOW_W_RAD", "EB_SNOW",
-                          "HY_SNOW", "REB_SNOW", "NWSRFS_RETENTION", "SNAP_RETENTION",
-                          "MULTIPLE_MELT_WAVES", "SNAP_SNOW_DEPTH", "ROUTE_LAT_SNOW",
-                          "SNOW_NO_INFILTRATE", "SNOW_CALIBRATE"}) {
+    for (const char* c :
+         {"SNOW_CANOPY_INTERCEPT", "NWSRFS_SNOW", "NWSRFS_SNOW_W_RAD", "EB_SNOW", "HY_SNOW",
+          "REB_SNOW", "NWSRFS_RETENTION", "SNAP_RETENTION", "MULTIPLE_MELT_WAVES",
+          "SNAP_SNOW_DEPTH", "ROUTE_LAT_SNOW", "SNOW_NO_INFILTRATE", "SNOW_CALIBRATE"}) {
         const std::string f = lower(c);
         t.flag(c, {f.c_str()});
     }
     t.inert("TOBUS_WAVES");
-    for (const char* c : {"NWSRFS_MF_MAX", "NWSRFS_MF_MIN", "NWSRFS_FR_USE", "NWSRFS_SCF",
-                          "NWSRFS_TIPM", "NWSRFS_NMF", "NWSRFS_FUA", "NWSRFS_PLWHC",
-                          "SNOW_TEMP_BASE", "SNOW_PXTEMP", "SNOW_ROUGHNESS", "SNOW_DARCY",
-                          "SNOW_REYNOLDS"}) {
+    for (const char* c :
+         {"NWSRFS_MF_MAX", "NWSRFS_MF_MIN", "NWSRFS_FR_USE", "NWSRFS_SCF", "NWSRFS_TIPM",
+          "NWSRFS_NMF", "NWSRFS_FUA", "NWSRFS_PLWHC", "SNOW_TEMP_BASE", "SNOW_PXTEMP",
+          "SNOW_ROUGHNESS", "SNOW_DARCY", "SNOW_REYNOLDS"}) {
         const std::string f = lower(c), given = f + "_given";
         t.double_number(c, f.c_str(), {given.c_str()});
     }
@@ -315,7 +325,8 @@ std::vector<card_case> all_cards() {
     t.double_number("M_LAKE", "m_lake");
     t.file("LAKE_OUTPUT", "lake_output_file", {"lake_output"});
     t.file("LAKE_PUMP", "lake_pump_file", {"lake_pump"});
-    for (const char* c : {"LAKE", "LAKE_ELEV", "LAKES_MASK", "LAKES_ELEVATION", "FLINE"}) t.inert(c);
+    for (const char* c : {"LAKE", "LAKE_ELEV", "LAKES_MASK", "LAKES_ELEVATION", "FLINE"})
+        t.inert(c);
     t.echo("ALPHA", "0.5", "Alpha = 0.500000\n");
     t.echo("BETA", "1.5", "Beta = 1.500000\n");
     t.echo("THETA", "2.5", "Theta = 2.500000\n");
@@ -334,8 +345,8 @@ std::vector<card_case> all_cards() {
     t.flag("NO_CONT_INF_REDIST", {"no_cont_inf_redist"});
     t.file("SOIL_TYPE_MAP", "soil_type_map_file");
     t.file("SOIL_LAYER_INPUT_FILE", "soil_layer_input_file");
-    for (const char* c : {"CONDUCTIVITY", "CAPILLARY", "POROSITY", "PORE_INDEX", "RESIDUAL_SAT",
-                          "MOISTURE"}) {
+    for (const char* c :
+         {"CONDUCTIVITY", "CAPILLARY", "POROSITY", "PORE_INDEX", "RESIDUAL_SAT", "MOISTURE"}) {
         const std::string flag = lower(c), name = flag + "_file";
         t.file(c, name.c_str(), {flag.c_str()});
     }
@@ -415,8 +426,8 @@ std::vector<card_case> all_cards() {
 
     // contaminants
     t.file("CONTAM_MAP", "contam_map_file", {"contam_map"});
-    for (const char* c : {"CHAN_CON_TRANS", "OV_CON_TRANS", "ALL_CONTAM_OUTPUT",
-                          "SOIL_STATIC_CONC", "SOIL_NOFLUX", "SEDIMENT_CONTAM"}) {
+    for (const char* c : {"CHAN_CON_TRANS", "OV_CON_TRANS", "ALL_CONTAM_OUTPUT", "SOIL_STATIC_CONC",
+                          "SOIL_NOFLUX", "SEDIMENT_CONTAM"}) {
         const std::string f = lower(c);
         t.flag(c, {f.c_str()});
     }
@@ -440,8 +451,10 @@ std::vector<card_case> all_cards() {
     t.add({"AQ_ENV aq.env", {{"nutr.aqenv", "aq.env"}}, "NUTRIENTS"});
     const char* species[] = {"NO2", "NO3", "NH4", "ON", "OP", "DP", "ALG", "CBOD", "DO"};
     for (int i = 0; i < 12; ++i) {
-        const std::string card = i < 9 ? std::string("OV_INIT_") + species[i]
-                                 : i == 9 ? "OV_DOC_INIT" : i == 10 ? "OV_DOC_FOC" : "OV_DISPERSION";
+        const std::string card = i < 9     ? std::string("OV_INIT_") + species[i]
+                                 : i == 9  ? "OV_DOC_INIT"
+                                 : i == 10 ? "OV_DOC_FOC"
+                                           : "OV_DISPERSION";
         const std::string k = "nutr.ov[" + std::to_string(i) + "]";
         const std::string v = std::to_string(i + 1) + ".5";
         t.add({card + " " + v, {{k + ".kind", "3"}, {k + ".value", v}}, "NUTRIENTS"});
@@ -450,17 +463,20 @@ std::vector<card_case> all_cards() {
         const std::string k = "nutr.st[" + std::to_string(i) + "]";
         const std::string file = "st_" + std::to_string(i) + ".map";
         t.add({std::string("ST_INIT_") + species[i] + " " + file,
-               {{k + ".kind", "1"}, {k + ".file", file}}, "NUTRIENTS"});
+               {{k + ".kind", "1"}, {k + ".file", file}},
+               "NUTRIENTS"});
     }
     for (const char* group : {"OV", "ST", "HYD"}) {
         for (int i = 0; i < 9; ++i) {
             const std::string k = "nutr.out_" + lower(group) + "[" + std::to_string(i) + "]";
             const std::string file = lower(group) + "_" + species[i] + ".out";
             t.add({std::string("OUT_") + group + "_" + species[i] + " " + file,
-                   {{k + ".on", "1"}, {k + ".file", file}}, "NUTRIENTS"});
+                   {{k + ".on", "1"}, {k + ".file", file}},
+                   "NUTRIENTS"});
         }
     }
-    for (const char* c : {"TOTAL_OV_N", "TOTAL_OV_P", "TOTAL_CHAN_N", "TOTAL_CHAN_KN", "TOTAL_CHAN_P"}) {
+    for (const char* c :
+         {"TOTAL_OV_N", "TOTAL_OV_P", "TOTAL_CHAN_N", "TOTAL_CHAN_KN", "TOTAL_CHAN_P"}) {
         const std::string flag = lower(c), name = flag + "_file";
         t.file(c, name.c_str(), {flag.c_str()});
     }
@@ -468,7 +484,7 @@ std::vector<card_case> all_cards() {
     t.code("SOILS_KVL_P", "soils_kvl_p", 2);
     t.code("SOILS_KVL_N", "soils_kvl_n", 2);
     t.code("SOILS_KVL_C", "soils_kvl_c", 2);
-    const char* kvl[] = {"NO2_KM", "NO3_KM", "NH4_KM", "ON_KM", "OP_KM", "DP_KM",
+    const char* kvl[] = {"NO2_KM",  "NO3_KM",  "NH4_KM",  "ON_KM",  "OP_KM",  "DP_KM",
                          "NO2_KOC", "NO3_KOC", "NH4_KOC", "ON_KOC", "OP_KOC", "DP_KOC"};
     for (int i = 0; i < 12; ++i) {
         const std::string v = std::to_string(20 + i) + ".5";
@@ -493,10 +509,10 @@ std::vector<card_case> all_cards() {
     t.add({"TPX_EVENT_NUM 3", {{"tpx_event_num", "3"}, {"tpx_event_num_given", "1"}}});
     t.file("BRUK", "bruk_file", {"bruk"});
     t.flag("BRUK_FIRST", {"bruk_first"});
-    for (const char* c : {"MOIST_TO_BRUK", "KSAT_TO_BRUK", "ROUGH_TO_BRUK", "POROS_TO_BRUK",
-                          "EROSIVITY_TO_BRUK", "CROP_FACT_TO_BRUK", "NET_EROSION_TO_BRUK",
-                          "MOIST_FROM_BRUK", "KSAT_FROM_BRUK", "ROUGH_FROM_BRUK",
-                          "EROSIVITY_FROM_BRUK", "CROP_FACT_FROM_BRUK", "ET_DEMAND_FROM_BRUK"}) {
+    for (const char* c :
+         {"MOIST_TO_BRUK", "KSAT_TO_BRUK", "ROUGH_TO_BRUK", "POROS_TO_BRUK", "EROSIVITY_TO_BRUK",
+          "CROP_FACT_TO_BRUK", "NET_EROSION_TO_BRUK", "MOIST_FROM_BRUK", "KSAT_FROM_BRUK",
+          "ROUGH_FROM_BRUK", "EROSIVITY_FROM_BRUK", "CROP_FACT_FROM_BRUK", "ET_DEMAND_FROM_BRUK"}) {
         const std::string flag = lower(c), name = flag + "_file";
         t.file(c, name.c_str(), {flag.c_str()});
     }
@@ -519,29 +535,40 @@ std::vector<card_case> all_cards() {
     t.add({"XYBDYOUTPUT_PTS pts.txt",
            {{"xy_output_given", "1"}, {"xy_out.input_file", "pts.txt"}}}); // kind 0 as cleared
     t.add({"XYBDYOUTPUT_MASK inset.asc",
-           {{"xy_output_given", "1"}, {"xy_out.input_file", "inset.asc"}, {"xy_out.input_type", "1"}}});
+           {{"xy_output_given", "1"},
+            {"xy_out.input_file", "inset.asc"},
+            {"xy_out.input_type", "1"}}});
     t.add({"XYBDYOUTPUT_OVDEP ov.xy", {{"xy_out.ov_file", "ov.xy"}}});
     t.add({"XYBDYOUTPUT_GWHEAD gw.xy", {{"xy_out.gw_file", "gw.xy"}}});
     t.add({"XYBDYOUTPUT_STFLOW st.xy", {{"xy_out.st_file", "st.xy"}}});
 
     // XY boundary inputs: their readers are not part of this build, so the run stops
     for (const char* c : {"XYBDYINPUT_OVDEP", "XYBDYINPUT_OVDEPTHINTERP"})
-        t.add({std::string(c) + " in.xy", {{"ov_boundary", "1"}, {"xy_ov_input", "1"}}, "", {}, true});
+        t.add({std::string(c) + " in.xy",
+               {{"ov_boundary", "1"}, {"xy_ov_input", "1"}},
+               "",
+               {},
+               true});
     t.add({"XYBDYINPUT_OV_STAGE_INTERP in.xy",
-           {{"ov_boundary", "1"}, {"xy_ov_input", "1"}, {"xy_ov_stage_input", "1"}}, "", {}, true});
+           {{"ov_boundary", "1"}, {"xy_ov_input", "1"}, {"xy_ov_stage_input", "1"}},
+           "",
+           {},
+           true});
     for (const char* c : {"XYBDYINPUT_GWHEAD", "XYBDYINPUT_GWHEADINTERP", "XYBDYINPUT_STFLOW",
                           "XYBDYINPUT_STTIMESERIES"})
         t.add({std::string(c) + " in.xy", {}, "", {}, true});
     return t.rows;
 }
 
-std::string first_word(const std::string& line) { return lower(line.substr(0, line.find(' '))); }
+std::string first_word(const std::string& line) {
+    return lower(line.substr(0, line.find(' ')));
+}
 
 // Undoes the process-wide effects that some cards have.
 void restore_process_state() {
     errptr.quiet = false;
     ResetNamingSettings();
-    rpSetLinenum(0);
+    rpResetReplaceState();
 }
 
 } // namespace
@@ -556,9 +583,12 @@ TEST(Cards, TableCoversTheWholeCatalogue) {
     }
     EXPECT_EQ(catalogue.size(), 468u);
     std::set<std::string> covered;
-    for (const card_case& c : all_cards()) covered.insert(first_word(c.line));
-    for (const std::string& w : catalogue) EXPECT_TRUE(covered.count(w)) << "no case for " << w;
-    for (const std::string& w : covered) EXPECT_TRUE(catalogue.count(w)) << "not a card: " << w;
+    for (const card_case& c : all_cards())
+        covered.insert(first_word(c.line));
+    for (const std::string& w : catalogue)
+        EXPECT_TRUE(covered.count(w)) << "no case for " << w;
+    for (const std::string& w : covered)
+        EXPECT_TRUE(catalogue.count(w)) << "not a card: " << w;
 }
 
 // Each card, read alone (after its prefix), changes exactly the fields it names.
@@ -578,7 +608,9 @@ TEST(Cards, EveryCardLandsInItsField) {
         restore_process_state();
 
         const snapshot diff = changes(baseline[prefix], take_snapshot(after));
-        EXPECT_EQ(diff, c.expect) << "changed:\n" << describe(diff) << "expected:\n" << describe(c.expect);
+        EXPECT_EQ(diff, c.expect) << "changed:\n"
+                                  << describe(diff) << "expected:\n"
+                                  << describe(c.expect);
         EXPECT_EQ(o.out.find("unknown card"), std::string::npos) << o.out;
         if (c.out) {
             EXPECT_EQ(o.out, *c.out);

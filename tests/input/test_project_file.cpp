@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/replace.h"
 #include "input/project_support.h"
 
 using namespace project_test;
@@ -18,7 +19,9 @@ const char* const BAD_HEADER =
     "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
     "KORVE Terminating....\n";
 
-bool is_zero(const std::string& v) { return v.empty() || v == "0"; }
+bool is_zero(const std::string& v) {
+    return v.empty() || v == "0";
+}
 
 // Marks records so that a test can tell whether a reading touched them.
 void dirty(records& r) {
@@ -38,19 +41,32 @@ void dirty(records& r) {
 // held before.
 TEST(ProjectFile, HeaderOnlyGivesTheDefaults) {
     const snapshot defaults = {
-        {"m_river", "1"},          {"m_lake", "10"},
-        {"event_min_q", "0.1"},    {"overtype", "2"},
-        {"soil_moist_depth", "0.4"}, {"richards_weight", "1"},
-        {"richards_dtheta_max", "0.0025"}, {"richards_k_option", "2"},
-        {"richards_iter_max", "1"}, {"richards_upper_option", "1"},
-        {"aquifer_delta_z", "-999.9"}, {"max_courant_number", "0.04"},
-        {"x_freq", "-1"},          {"xwin_width", "1000"},
-        {"xwin_height", "660"},    {"gw_timestep", "1"},
-        {"gw_lsor_con", "1e-05"},  {"single_unsat_sat", "0.75"},
-        {"kinetics_timestep_factor", "1"}, {"soil_erosion", "1"},
-        {"tpx_event_num", "-1"},   {"calib_comp_data", "2"},
-        {"calib_obj_func", "2"},   {"chan_ph", "7.2"},
-        {"cfgi_index", "83"},      {"cfgi_k", "0.5"},
+        {"m_river", "1"},
+        {"m_lake", "10"},
+        {"event_min_q", "0.1"},
+        {"overtype", "2"},
+        {"soil_moist_depth", "0.4"},
+        {"richards_weight", "1"},
+        {"richards_dtheta_max", "0.0025"},
+        {"richards_k_option", "2"},
+        {"richards_iter_max", "1"},
+        {"richards_upper_option", "1"},
+        {"aquifer_delta_z", "-999.9"},
+        {"max_courant_number", "0.04"},
+        {"x_freq", "-1"},
+        {"xwin_width", "1000"},
+        {"xwin_height", "660"},
+        {"gw_timestep", "1"},
+        {"gw_lsor_con", "1e-05"},
+        {"single_unsat_sat", "0.75"},
+        {"kinetics_timestep_factor", "1"},
+        {"soil_erosion", "1"},
+        {"tpx_event_num", "-1"},
+        {"calib_comp_data", "2"},
+        {"calib_obj_func", "2"},
+        {"chan_ph", "7.2"},
+        {"cfgi_index", "83"},
+        {"cfgi_k", "0.5"},
     };
     for (const char* header : {"KORVEPROJECT", "DUNVELPROJECT"}) {
         SCOPED_TRACE(header);
@@ -63,8 +79,10 @@ TEST(ProjectFile, HeaderOnlyGivesTheDefaults) {
         EXPECT_EQ(errptr.stop, 0);
         for (const auto& [name, value] : take_snapshot(r)) {
             auto it = defaults.find(name);
-            if (it != defaults.end()) EXPECT_EQ(value, it->second) << name;
-            else EXPECT_TRUE(is_zero(value)) << name << " = " << value;
+            if (it != defaults.end())
+                EXPECT_EQ(value, it->second) << name;
+            else
+                EXPECT_TRUE(is_zero(value)) << name << " = " << value;
         }
         EXPECT_EQ(r.options->nutr, nullptr);
         EXPECT_EQ(r.options->kvl_nutrient_properties, nullptr);
@@ -80,10 +98,10 @@ TEST(ProjectFile, HeaderFailures) {
         "KORVEPROJECT\r\nROWS 3\r\n", // carriage-return line ends
         "korveproject\nROWS 3\n",     // case matters on this line
         "Korveproject\n",
-        "KORVEPROJECT extra\n",       // nothing else on the line
+        "KORVEPROJECT extra\n", // nothing else on the line
         " KORVEPROJECT\n",
         "ROWS 3\n",
-        "",                           // empty file
+        "", // empty file
     };
     for (const std::string& text : files) {
         SCOPED_TRACE(text);
@@ -128,7 +146,8 @@ TEST(ProjectFile, LineForms) {
         {"   ROUGHNESS r.map\n", {{"roughness", "1"}, {"roughness_file", "r.map"}}, ""},
         {"\n   \n\t\nROWS 4\n", {{"rows", "4"}}, ""},
         {"qrz\nMETRIC\nsimulation_input\nLAKE 1 2\nFLINE\nROWS 4\n", {{"rows", "4"}}, ""},
-        {"BOGUS_CARD 1\nROWS 4\n", {{"rows", "4"}},
+        {"BOGUS_CARD 1\nROWS 4\n",
+         {{"rows", "4"}},
          "Warning: unknown card found in the project file: bogus_card\n"},
         {"ROWS\r\n", {{"rows", "0"}}, "Warning: unknown card found in the project file: rows\r\n"},
         {"SUMMARY \"my summary.txt\" ignored\n", {{"summary_file", "my summary.txt"}}, ""},
@@ -136,7 +155,9 @@ TEST(ProjectFile, LineForms) {
         {"SUMMARY a.txt\r\n", {{"summary_file", "a.txt\r"}}, ""}, // a CR stays in the word
         {"SUMMARY a.txt\nSUMMARY b.txt\n", {{"summary_file", "b.txt"}}, ""},
         {"X_FREQ\n", {{"x_freq", "0"}}, ""},
-        {"START_DATE 2004\n", {{"start_year", "2004"}, {"start_month", "0"}, {"start_day", "0"}}, ""},
+        {"START_DATE 2004\n",
+         {{"start_year", "2004"}, {"start_month", "0"}, {"start_day", "0"}},
+         ""},
         {"END_TIME 2004 7 16 12\n", {{"end_hour", "12"}, {"end_minute", "0"}}, ""},
         {"ROWS 3.7\n", {{"rows", "3"}}, ""},
         {"MANNING_N abc\n", {{"manning_n", "0"}, {"manning_n_given", "1"}}, ""},
@@ -146,7 +167,8 @@ TEST(ProjectFile, LineForms) {
         records r;
         const output o = read_project(r, c.body);
         const snapshot s = take_snapshot(r);
-        for (const auto& [name, value] : c.expect) EXPECT_EQ(s.at(name), value) << name;
+        for (const auto& [name, value] : c.expect)
+            EXPECT_EQ(s.at(name), value) << name;
         EXPECT_EQ(o.out, c.out);
     }
     records r;
@@ -168,7 +190,8 @@ TEST(ProjectFile, KeywordAndNumberOrWordCards) {
         {"OVERTYPE EXPLICIT\n", {{"overtype", "1"}}},
         {"OVERTYPE ade\n", {{"overtype", "2"}}},
         {"RICHARDS_K_OPTION Arith\n", {{"richards_k_option", "1"}}},
-        {"RICHARDS_K_OPTION arithmetic\nRICHARDS_K_OPTION GEOMETRIC\n", {{"richards_k_option", "2"}}},
+        {"RICHARDS_K_OPTION arithmetic\nRICHARDS_K_OPTION GEOMETRIC\n",
+         {{"richards_k_option", "2"}}},
         {"RICHARDS_K_OPTION other\n", {{"richards_k_option", "2"}}},
         {"RICHARDS_C_OPTION Brooks\n", {{"richards_c_option", "1"}}},
         {"RICHARDS_C_OPTION other\n", {{"richards_c_option", "0"}}},
@@ -179,13 +202,16 @@ TEST(ProjectFile, KeywordAndNumberOrWordCards) {
         {"INIT_SWE_DEPTH 0.25\n", {{"init_swe_depth", "3"}, {"init_swe_depth_value", "0.25"}}},
         {"INIT_SWE_DEPTH 1e-3\n", {{"init_swe_depth", "3"}, {"init_swe_depth_value", "0.001"}}},
         {"INIT_SWE_DEPTH swe.asc\n", {{"init_swe_depth", "1"}, {"init_swe_depth_file", "swe.asc"}}},
-        {"INIT_SWE_DEPTH inflow.asc\n", {{"init_swe_depth", "1"}, {"init_swe_depth_file", "inflow.asc"}}},
+        {"INIT_SWE_DEPTH inflow.asc\n",
+         {{"init_swe_depth", "1"}, {"init_swe_depth_file", "inflow.asc"}}},
         {"RETEN_DEPTH ret.map\n", {{"reten_depth", "1"}, {"reten_depth_file", "ret.map"}}},
         {"RETEN_DEPTH\n", {{"reten_depth", "1"}, {"reten_depth_file", ""}}},
         {"MOISTURE m.map\nMOISTURE\n", {{"moisture", "1"}, {"moisture_file", "m.map"}}},
-        {"AREA_REDUCTION a.map\nAREA_REDUCTION\n", {{"area_reduction", "1"}, {"area_reduction_file", ""}}},
+        {"AREA_REDUCTION a.map\nAREA_REDUCTION\n",
+         {{"area_reduction", "1"}, {"area_reduction_file", ""}}},
         {"GW_BOUNDFILE\n", {{"gw_boundfile_given", "0"}, {"gw_boundfile", ""}}},
-        {"GW_BOUNDFILE b.txt\nGW_BOUNDFILE\n", {{"gw_boundfile_given", "1"}, {"gw_boundfile", "b.txt"}}},
+        {"GW_BOUNDFILE b.txt\nGW_BOUNDFILE\n",
+         {{"gw_boundfile_given", "1"}, {"gw_boundfile", "b.txt"}}},
         {"TPX_EVENT_NUM\n", {{"tpx_event_num", "-1"}, {"tpx_event_num_given", "1"}}},
         {"PRECIP_FILE g.txt\nPRECIP_UNIF\n", {{"mode", "0"}, {"precip_file", "g.txt"}}},
         {"HMET_SAMSON a.txt\nHMET_ASCII b.txt\n",
@@ -201,7 +227,8 @@ TEST(ProjectFile, KeywordAndNumberOrWordCards) {
         const output o = read_project(r, c.body);
         EXPECT_EQ(errptr.stop, 0);
         const snapshot s = take_snapshot(r);
-        for (const auto& [name, value] : c.expect) EXPECT_EQ(s.at(name), value) << name;
+        for (const auto& [name, value] : c.expect)
+            EXPECT_EQ(s.at(name), value) << name;
     }
 }
 
@@ -260,6 +287,8 @@ TEST(ProjectFile, OverlongArgumentsAndLines) {
         "RICHARDS_K_OPTION geometric" + std::string(30, 'x') + "\n",
         "XYBDYOUTPUT_OVDEP " + std::string(1024, 'o') + "\n",
         "SUMMARY a\nROWS " + std::string(25000, '1') + "\n",
+        "SUMMARY " + std::string(2100, 'n') + "\n",
+        "SUMMARY \"" + std::string(2100, ' ') + "\"\n",
     };
     for (const std::string& body : bodies) {
         SCOPED_TRACE(body.substr(0, 40));
@@ -314,7 +343,8 @@ TEST(ProjectFile, ThreadCountCard) {
         EXPECT_EQ(omp_get_max_threads(), threads);
     }
     records r;
-    const output o = read_project(r, "NUM_THREADS 1\nNUM_THREADS " + std::to_string(threads) + "\n");
+    const output o =
+        read_project(r, "NUM_THREADS 1\nNUM_THREADS " + std::to_string(threads) + "\n");
     EXPECT_EQ(o.out, "Setting the thread level to 1.\nSetting the thread level to " +
                          std::to_string(threads) + ".\n");
     EXPECT_EQ(omp_get_max_threads(), threads);
@@ -354,8 +384,10 @@ TEST(ProjectFile, ProjectFolderScan) {
         dqReadDUNVELProjectPath(path);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, "Warning: unknown card found in the project file: korveproject\n");
-        if (c.folder.empty()) EXPECT_EQ(GetProjectFolder(), "");
-        else EXPECT_EQ(GetProjectFolder().rfind(c.folder, 0), 0u) << GetProjectFolder();
+        if (c.folder.empty())
+            EXPECT_EQ(GetProjectFolder(), "");
+        else
+            EXPECT_EQ(GetProjectFolder().rfind(c.folder, 0), 0u) << GetProjectFolder();
     }
     ResetNamingSettings();
     testing::internal::CaptureStderr();
@@ -363,4 +395,23 @@ TEST(ProjectFile, ProjectFolderScan) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Error opening project file named: " + dir.path + "/none.prj\n");
     EXPECT_EQ(GetProjectFolder(), "");
+}
+
+// Replacement starts at the line after REPLACE_VALS, with the value line REPLACE_LINE chose;
+// the lines above it are read as they stand.
+TEST(ProjectFile, ReplacementAppliesToLaterLines) {
+    rpResetReplaceState();
+    temp_folder dir;
+    const std::string params = dir.write("params.txt", "1\n[MANN] \"%4.2lf\"\n");
+    const std::string values = dir.write("values.txt", "0.01\n0.07\n");
+    records r;
+    const output o =
+        read_project(r, "MANNING_N [MANN]\nREPLACE_PARAMS " + params +
+                            "\nREPLACE_LINE 2\nREPLACE_VALS " + values + "\nRETENTION [MANN]\n");
+    EXPECT_EQ(r.options->manning_n_given, 1);
+    EXPECT_EQ(r.options->manning_n, 0.0);
+    EXPECT_EQ(r.options->retention, 0.07);
+    EXPECT_NE(DoingReplace(), 0);
+    EXPECT_EQ(errptr.stop, 0);
+    rpResetReplaceState();
 }
