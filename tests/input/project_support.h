@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +16,7 @@
 #include "input/options.h"
 #include "input/project_file.h"
 #include "quality/nutrients.h"
+#include "test_util.h"
 
 namespace project_test {
 
@@ -31,24 +30,13 @@ struct records {
     dq_records rec() { return {*options, *job, *precip}; }
 };
 
-// A fresh temporary folder, removed with the object.
-struct temp_folder {
-    std::string path;
-    temp_folder() {
-        char tmpl[] = "/tmp/korve_project_XXXXXX";
-        if (mkdtemp(tmpl) != nullptr) path = tmpl;
-    }
-    ~temp_folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    // Writes `text` to the file `name` in the folder and returns its path.
-    std::string write(const std::string& name, const std::string& text) const {
-        std::string file = path + "/" + name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-};
+// Writes `text` to the file `name` in `dir` and returns its path.
+inline std::string put_file(const korve_test::TempDir& dir, const std::string& name,
+                            const std::string& text) {
+    const std::string path = dir.file(name);
+    korve_test::write_file(path, text);
+    return path;
+}
 
 struct output {
     std::string out; // standard output
@@ -65,7 +53,7 @@ inline void reset_errors() {
 }
 
 // Reads the project file `path` into `r`, capturing what the reading prints.
-inline output read_file(records& r, const std::string& path, int toolbox_mode = 0) {
+inline output read_project_file(records& r, const std::string& path, int toolbox_mode = 0) {
     reset_errors();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -80,9 +68,8 @@ inline output read_file(records& r, const std::string& path, int toolbox_mode = 
 
 // Writes a project holding `body` after the header line and reads it.
 inline output read_project(records& r, const std::string& body, int toolbox_mode = 0) {
-    temp_folder dir;
-    std::string path = dir.write("test.prj", "KORVEPROJECT\n" + body);
-    return read_file(r, path, toolbox_mode);
+    korve_test::TempDir dir;
+    return read_project_file(r, put_file(dir, "test.prj", "KORVEPROJECT\n" + body), toolbox_mode);
 }
 
 inline std::string number_text(double v) {

@@ -72,8 +72,8 @@ TEST(ProjectFile, HeaderOnlyGivesTheDefaults) {
         SCOPED_TRACE(header);
         records r;
         dirty(r);
-        temp_folder dir;
-        const output o = read_file(r, dir.write("h.prj", std::string(header) + "\n"));
+        korve_test::TempDir dir;
+        const output o = read_project_file(r, put_file(dir, "h.prj", std::string(header) + "\n"));
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, "");
         EXPECT_EQ(errptr.stop, 0);
@@ -107,8 +107,8 @@ TEST(ProjectFile, HeaderFailures) {
         SCOPED_TRACE(text);
         records r;
         dirty(r);
-        temp_folder dir;
-        const output o = read_file(r, dir.write("bad.prj", text));
+        korve_test::TempDir dir;
+        const output o = read_project_file(r, put_file(dir, "bad.prj", text));
         EXPECT_EQ(o.err, BAD_HEADER);
         EXPECT_EQ(errptr.stop, 1);
         EXPECT_EQ(r.options->manning_n, 5.0);
@@ -120,9 +120,9 @@ TEST(ProjectFile, HeaderFailures) {
 TEST(ProjectFile, MissingFile) {
     records r;
     dirty(r);
-    temp_folder dir;
-    const std::string path = dir.path + "/no_such.prj";
-    const output o = read_file(r, path);
+    korve_test::TempDir dir;
+    const std::string path = dir.path() + "/no_such.prj";
+    const output o = read_project_file(r, path);
     EXPECT_EQ(o.err, "Error opening project file named: " + path + "\n");
     EXPECT_EQ(r.job->read_failed, 1);
     EXPECT_EQ(errptr.stop, 0);
@@ -366,20 +366,20 @@ TEST(ProjectFile, SuperQuietAndFolders) {
 // The folder scan takes the first PROJECT_FOLDER card, else a folder from a path written with
 // backslashes; a path with forward slashes only sets nothing.
 TEST(ProjectFile, ProjectFolderScan) {
-    temp_folder dir;
+    korve_test::TempDir dir;
     struct Case {
         std::string file, text, folder;
     };
     const std::vector<Case> cases = {
         {"a.prj", "KORVEPROJECT\nROWS 3\nPROJECT_PATH /tmp/scan_a\nPROJECT_FOLDER /tmp/scan_b\n",
          "/tmp/scan_a"},
-        {"runs\\b.prj", "KORVEPROJECT\nROWS 3\n", dir.path + "/runs\\"},
+        {"runs\\b.prj", "KORVEPROJECT\nROWS 3\n", dir.path() + "/runs\\"},
         {"c.prj", "KORVEPROJECT\nROWS 3\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ResetNamingSettings();
-        const std::string path = dir.write(c.file, c.text);
+        const std::string path = put_file(dir, c.file, c.text);
         testing::internal::CaptureStdout();
         dqReadDUNVELProjectPath(path);
         const std::string out = testing::internal::GetCapturedStdout();
@@ -391,9 +391,9 @@ TEST(ProjectFile, ProjectFolderScan) {
     }
     ResetNamingSettings();
     testing::internal::CaptureStderr();
-    dqReadDUNVELProjectPath(dir.path + "/none.prj");
+    dqReadDUNVELProjectPath(dir.path() + "/none.prj");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error opening project file named: " + dir.path + "/none.prj\n");
+              "Error opening project file named: " + dir.path() + "/none.prj\n");
     EXPECT_EQ(GetProjectFolder(), "");
 }
 
@@ -401,9 +401,9 @@ TEST(ProjectFile, ProjectFolderScan) {
 // the lines above it are read as they stand.
 TEST(ProjectFile, ReplacementAppliesToLaterLines) {
     rpResetReplaceState();
-    temp_folder dir;
-    const std::string params = dir.write("params.txt", "1\n[MANN] \"%4.2lf\"\n");
-    const std::string values = dir.write("values.txt", "0.01\n0.07\n");
+    korve_test::TempDir dir;
+    const std::string params = put_file(dir, "params.txt", "1\n[MANN] \"%4.2lf\"\n");
+    const std::string values = put_file(dir, "values.txt", "0.01\n0.07\n");
     records r;
     const output o =
         read_project(r, "MANNING_N [MANN]\nREPLACE_PARAMS " + params +
