@@ -2,8 +2,14 @@
 
 #include <omp.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -82,21 +88,22 @@ bool refuse_long_name(dq_reader& r, std::size_t capacity) {
     return false;
 }
 
-// Copies `word` into a text member; a name longer than a fixed field is refused.
-template <std::size_t N> bool put_text(dq_reader& r, char (&dest)[N], const std::string& word) {
-    if (word.size() >= N) return refuse_long_name(r, N);
+// Copies `word` into a text array of `capacity` bytes; a longer name is refused, never cut.
+bool copy_name(dq_reader& r, char* dest, std::size_t capacity, const std::string& word) {
+    if (word.size() >= capacity) return refuse_long_name(r, capacity);
     std::memcpy(dest, word.c_str(), word.size() + 1);
     return true;
 }
 
+template <std::size_t N> bool put_text(dq_reader& r, char (&dest)[N], const std::string& word) {
+    return copy_name(r, dest, N, word);
+}
+
 bool store_text(dq_reader& r, const dq_field& f, const std::string& word) {
     void* p = f.at(r.rec);
-    if (f.kind == dq_kind::text_string) {
-        *static_cast<std::string*>(p) = word;
-        return true;
-    }
-    if (word.size() >= f.capacity) return refuse_long_name(r, f.capacity);
-    std::memcpy(p, word.c_str(), word.size() + 1);
+    if (f.kind != dq_kind::text_string)
+        return copy_name(r, static_cast<char*>(p), f.capacity, word);
+    *static_cast<std::string*>(p) = word;
     return true;
 }
 
@@ -123,9 +130,15 @@ std::string text_of(dq_reader& r, const dq_field& f) {
     return std::string(static_cast<const char*>(p));
 }
 
-// True when `word` reads as an int the way "%d" reads it.
+// True when `word` begins with an int the way "%d" reads it (out-of-range values are held at
+// the int limits rather than left to the C library).
 bool scan_int(const std::string& word, int& v) {
-    return std::sscanf(word.c_str(), "%d", &v) == 1;
+    const char* s = word.c_str();
+    char* end = nullptr;
+    const long n = std::strtol(s, &end, 10);
+    if (end == s) return false;
+    v = static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
+    return true;
 }
 
 // True when `word` reads as a finite number the way "%lf" reads it. A word that reads as an

@@ -186,6 +186,7 @@ TEST(ProjectFile, KeywordAndNumberOrWordCards) {
         {"OVERTYPE ADE-PC\n", {{"overtype", "3"}}},
         {"OVERTYPE 1\n", {{"overtype", "1"}}},
         {"OVERTYPE 7\n", {{"overtype", "7"}}},
+        {"OVERTYPE 99999999999\n", {{"overtype", "2147483647"}}},
         {"OVERTYPE upwind\n", {{"overtype", "2"}}},
         {"OVERTYPE EXPLICIT\n", {{"overtype", "1"}}},
         {"OVERTYPE ade\n", {{"overtype", "2"}}},
