@@ -5,3 +5,6 @@
 int DoingReplace() { return 0; }
 
 void rpReplaceValues(std::string&) {}
+
+// Nothing builds a replacement set until the replacement cards exist.
+void rpDestroyReplaceSet() {}

@@ -9,3 +9,5 @@
 int DoingReplace();
 // Rewrites the bracketed keys of `line` with their current values, in place.
 void rpReplaceValues(std::string& line);
+// Frees the process-wide parameter-replacement set and leaves it empty.
+void rpDestroyReplaceSet();
