@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calibration/analyzers.h"
+#include "calibration/replace.h"
 #include "calibration/run_results.h"
 #include "channel/structures.h"
 #include "framework/alloc.h"
@@ -223,4 +224,23 @@ TEST(RunState, CallerOwnedResultsSurvive) {
     v->calib_results = nullptr; // the driver takes its record back before destruction
     delete v;
     EXPECT_EQ(results.num_events, 2);
+}
+
+// The process-wide lists of a run end with its record, so the next run of a batch or
+// calibration starts without them.
+TEST(RunState, DestructionEmptiesProcessWideLists) {
+    ASSERT_EQ(rpAddReplaceSet("[ROUGH] %.3f"), 0);
+    rpSetupValuesInList("0.125");
+    std::string line = "MANNING_N [ROUGH]";
+    rpReplaceValues(line);
+    ASSERT_EQ(line, "MANNING_N 0.125");
+
+    delete new main_var_struct;
+
+    line = "MANNING_N [ROUGH]";
+    testing::internal::CaptureStdout(); // the unmatched key is reported
+    rpReplaceValues(line);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(line, "MANNING_N [ROUGH]");
+    rpResetReplaceState();
 }
