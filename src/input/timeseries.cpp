@@ -1,0 +1,4 @@
+#include "input/timeseries.h"
+
+// No series is ever put on the list until the series reader exists.
+void tsDestroyTheList() {}
