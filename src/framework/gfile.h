@@ -11,14 +11,25 @@
 class gFILE {
   public:
     gFILE() = default;
+    // Closes the stream when one is open.
     ~gFILE();
     gFILE(const gFILE&) = delete;
-    // Hands the other wrapper's stream over; closes a stream this wrapper still holds.
+    // Takes the other wrapper's stream, leaving the other closed.
+    gFILE(gFILE&& other) noexcept;
+    // Hands the other wrapper's stream over (the other is left closed); a stream this
+    // wrapper still holds is closed first.
     gFILE& operator=(gFILE& other);
+    gFILE& operator=(gFILE&& other) noexcept;
 
-    // Resolves `name` (its quotes removed in place) and opens it in `mode`; true when open.
-    bool open(char* name, const char* mode);
+    // Resolves `name` and opens it in `mode` ("r", "w", "a", "wb"...); true when open.
+    // The caller's text loses its surrounding double quotes. A wrapper that is still open
+    // prints a warning and closes its earlier stream first; after a failed open the wrapper
+    // is closed.
     bool open(std::string& name, const char* mode);
+    bool open(char* name, const char* mode);
+    // As above for a name the caller keeps unchanged.
+    bool open(const char* name, const char* mode);
+    bool open(const std::string& name, const char* mode);
     // Closes the stream when one is open and clears the wrapper.
     void close();
     // True when the stream handle matches its check copy; prints a warning otherwise.
@@ -31,36 +42,56 @@ class gFILE {
     bool operator!=(const FILE* f) const { return fp != f; }
     // True when no stream is open or the stream is at its end.
     bool get_eof_status() const;
-    // Diagnostic dump of the wrapper.
+    // Diagnostic dump of the wrapper to standard output.
     void printdata() const;
 
     const std::string& get_file_name() const { return file_name; }
     const std::string& get_file_mode() const { return file_mode; }
 
   private:
+    void take(gFILE& other);
+
     FILE* fp = nullptr;
-    FILE* fp_check = nullptr;  // copy of fp; a difference means the wrapper was overwritten
-    std::string file_name;     // resolved name the stream was opened under
-    std::string file_mode;     // mode string the stream was opened with
-    bool failed = false;       // status flag shown by printdata
+    FILE* fp_check = nullptr; // copy of fp; a difference means the wrapper was overwritten
+    std::string file_name;    // resolved name the stream was opened under
+    std::string file_mode;    // mode string the stream was opened with
+    bool failed = false;      // status flag shown by printdata
 };
 
 // Process-wide naming settings (kept across the runs of one process).
+// Sets the output folder ('/' appended when missing; empty clears it); output files opened
+// afterwards go there. An absolute folder is used as it is, a relative one lies under the
+// project folder; either is created (one level) on first use.
 void SetOutputFolder(const std::string& folder);
+// Sets the project folder; appends '/' to the caller's text when missing. Empty: no change.
 void SetProjectFolder(std::string& folder);
+// Switches the run-number prefix of written files on (1) or off (0).
 void SetBatchMode(int on);
+// Sets the run number of the prefix.
 void SetBatchNum(int num);
 // Resolves a name as gFILE::open does, without opening it for good; result in `out`.
+// Each candidate is probed by opening and closing it in `mode` (so "w" creates or empties).
 void getGopenName(std::string& name, const char* mode, std::string& out, bool prefix);
 // Name search over the project folder P and output folder O; true when a candidate opened.
+// The write order tries P+R+name, name, P+name; the read order name, P+R+name, P+name (R is
+// the output folder relative to P, or absolute). An absolute name is tried only as it is.
 bool GetNewName(const std::string& P, const std::string& O, const std::string& name,
                 const char* mode, bool write_order, std::string& out);
-// Turns an output folder under the project folder into its relative form (creating it).
+// Works out the output folder R to use from O and P, creating the folder when missing; an
+// output folder that cannot be made is cleared (R empty).
 void FixOutputFolderIfNecessary(const std::string& O, const std::string& P, std::string& R);
 // True when a directory exists at `path`.
 bool DirectoryExists(const std::string& path);
 // Opens `name` in `mode` and closes it again; true when the open succeeded.
 bool FileCheck(const std::string& name, const char* mode);
+
+// Path helpers.
+// Copies `source` cut after its last '/' (empty when it has none).
+void copyPath(const std::string& source, std::string& destination);
+// True when the path begins with '/' or its second character is ':'.
+bool isPathAbsolute(const std::string& path);
+// Appends `component` to `buffer` with exactly one '/' between them.
+void appendPath(std::string& buffer, const std::string& component);
 
 // Read access to the naming settings (for tests and diagnostics).
 const std::string& GetOutputFolder();
