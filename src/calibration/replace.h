@@ -1,11 +1,52 @@
 // Parameter replacement: trial values of batch and calibration runs put into input lines.
-// The line readers call DoingReplace after every line and hand the line to rpReplaceValues
-// while replacement is active.
+// A parameter-list file declares bracketed keys with their printf formats, a value file (or
+// the calibration callback) gives their values; the line readers call DoingReplace after
+// every line and hand the line to rpReplaceValues while replacement is active. The state is
+// process-wide on purpose: the switch, the selected value line and the count outlive a run.
 #pragma once
 
 #include <string>
 
-// Non-zero while parameter replacement is active in the process.
+class gFILE;
+
+// Largest rewritten line, in characters: the rebuilt line must fit a work area of 20,000.
+constexpr int rp_max_line = 19999;
+
+// Non-zero while parameter replacement is active in the process (never switched off).
 int DoingReplace();
 // Rewrites the bracketed keys of `line` with their current values, in place.
 void rpReplaceValues(std::string& line);
+// At the "[" at `position`, replaces the first matching key; `length` becomes the new
+// length. Returns 1 when a key was replaced, 0 when none matched or the result was refused.
+int rpSearchAndReplace(std::string& line, int position, int& length);
+
+// Empties the list and reads the parameter-list file `name` into a new one; 0 or -1.
+int rpSetupParameterList(const std::string& name);
+// Parses one line of the parameter-list file (read from `file`, named in messages) and
+// appends its key; -1 when the line is rejected.
+int rpAddReplaceSet(const std::string& line, const std::string& file = std::string());
+// Frees every entry of the list; the list is empty afterwards.
+void rpDestroyReplaceSet();
+
+// Selects the 0-based line of the value file that the next rpReadValueFile uses.
+void rpSetLinenum(int n);
+// Reads the selected line of the value file `name` into the list and switches replacement on.
+int rpReadValueFile(const std::string& name);
+// Gives the keys their values from one value-file line (one word per key, in list order);
+// clears the used marks and the substitution count.
+void rpSetupValuesInList(const std::string& line);
+// Gives the k-th key the value values[k], k from 1, and switches replacement on.
+void rpCalibReplace_sce(const double* values);
+// The same with k from 0.
+void rpCalibReplace(const double* values);
+
+// Writes the keys and their current values to `file`, and to the screen unless quiet is 1.
+void rpPrintValuesInList(gFILE& file, int quiet);
+// Writes the substitution count and which keys were used to `file`, and to the screen
+// unless quiet is 1; resets the count.
+void report_total_replaced(gFILE& file, int quiet);
+// Writes every key followed by a tab (heading of the Monte Carlo log).
+void rpWriteFileHeader(gFILE& file);
+
+// Resets every replacement setting to its program-start state (tests only).
+void rpResetReplaceState();
