@@ -622,7 +622,7 @@ void SetupMTableFlags(const std::string& file, master_table_flags* flags, int ta
 void ReadOffQuotedString(std::string& line, std::string& quoted) {
     size_t q1 = line.find('"');
     if (q1 == std::string::npos) {
-        quoted = "\"";
+        quoted.assign(1, '"');
         line.clear();
         return;
     }
