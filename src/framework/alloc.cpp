@@ -1,0 +1,156 @@
+#include "framework/alloc.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+#include "framework/errors.h"
+
+namespace alloc_detail {
+
+void print_refused() {
+    std::fputs("Error: Attempting to allocate array of size 0\n", stdout);
+}
+
+void refuse_and_stop() {
+    print_refused();
+    raise_stop();
+}
+
+std::size_t block_count(const long long* dims, int count, std::size_t elem_size) {
+    // Blocks beyond PTRDIFF_MAX bytes cannot be indexed safely; treat them as unsatisfiable.
+    const std::size_t limit = static_cast<std::size_t>(PTRDIFF_MAX) / elem_size;
+    std::size_t total = 1;
+    for (int i = 0; i < count; ++i) {
+        if (dims[i] <= 0) return 0;
+        const auto d = static_cast<unsigned long long>(dims[i]);
+        if (d > limit || total > limit / d) return 0;
+        total *= d;
+    }
+    return total;
+}
+
+} // namespace alloc_detail
+
+// The named families report a null result with the array's name; the stop flag (if any)
+// was already raised by the template.
+template <typename T> static void vector_alloc(T** p, int n, const char* name) {
+    *p = nullptr;
+    if (n == 0) return;
+    *p = T_alloc<T>(n);
+    if (*p == nullptr) {
+        PrintErr(name, 0, 0);
+        return;
+    }
+    T_init<T>(*p, n, T{});
+}
+
+template <typename T> static void matrix_alloc(int n, int m, T*** p, const char* name) {
+    *p = T_two_alloc<T>(n, m, false);
+    if (*p == nullptr) {
+        PrintErr(name, 0, 0);
+        return;
+    }
+    T_two_init<T>(*p, n, m, T{});
+}
+
+template <typename T> static void cube_alloc(int n, int m, int k, T**** p, const char* name) {
+    *p = T_three_alloc<T>(n, m, k);
+    if (*p == nullptr) {
+        PrintErr(name, 0, 0);
+        return;
+    }
+    T_three_init<T>(*p, n, m, k, T{});
+}
+
+void d_alloc(double** p, int n, const char* name) {
+    vector_alloc(p, n, name);
+}
+void l_alloc(int** p, int n, const char* name) {
+    vector_alloc(p, n, name);
+}
+void d2_alloc(int n, int m, double*** p, const char* name) {
+    matrix_alloc(n, m, p, name);
+}
+void c2_alloc(int n, int m, char*** p, const char* name) {
+    matrix_alloc(n, m, p, name);
+}
+void i2_alloc(int*** p, int n, int m, const char* name) {
+    matrix_alloc(n, m, p, name);
+}
+void l2_alloc(int n, int m, int*** p, const char* name) {
+    matrix_alloc(n, m, p, name);
+}
+void i3_alloc(int n, int m, int k, int**** p, const char* name) {
+    cube_alloc(n, m, k, p, name);
+}
+void d3_alloc(int n, int m, int k, double**** p, const char* name) {
+    cube_alloc(n, m, k, p, name);
+}
+
+// Pointer matrices of `extra_rows` more rows than asked for. A zero size is reported up
+// front and the allocation is still attempted (a zero row count then still yields rows).
+template <typename T>
+static void pointer_matrix_alloc(T*** p, int n, int m, int extra_rows, const char* name) {
+    *p = nullptr;
+    if (n < 0 || m < 0 || n > INT_MAX - extra_rows) {
+        alloc_detail::refuse_and_stop();
+        PrintErr(name, 0, 0);
+        return;
+    }
+    if (n == 0 || m == 0) {
+        alloc_detail::print_refused();
+        PrintErr(name, 0, 0);
+    }
+    *p = T_two_alloc<T>(n + extra_rows, m, false);
+    if (*p != nullptr) T_two_init<T>(*p, n + extra_rows, m, nullptr);
+}
+
+void ts2DMalloc(ts_struct**** p, int n, int m, const char* name) {
+    pointer_matrix_alloc(p, n, m, 1, name);
+}
+
+void pm2DMalloc(pump_struct**** p, int n, int m, const char* name) {
+    pointer_matrix_alloc(p, n, m, 0, name);
+}
+
+void g_realloc(int n, double** p, const char* name) {
+    // Callers size this either with index 0 counted or not; n+1 elements serve both.
+    d_free(p);
+    *p = T_alloc<double>(n);
+    if (*p == nullptr) PrintErr(name, 0, 0);
+}
+
+void d_free(double** p) {
+    T_1_free(p);
+}
+void f_free(double** p) {
+    T_1_free(p);
+}
+void i_free(int** p) {
+    T_1_free(p);
+}
+void l_free(int** p) {
+    T_1_free(p);
+}
+void d2_free(double*** p) {
+    T_2_free(p);
+}
+void i2_free(int*** p) {
+    T_2_free(p);
+}
+void l2_free(int*** p) {
+    T_2_free(p);
+}
+void d3_free(double**** p) {
+    T_3_free(p);
+}
+void i3_free(int**** p) {
+    T_3_free(p);
+}
+void ts_2_free(int, ts_struct**** p) {
+    T_2_free(p);
+}
+void pm_2_free(int, pump_struct**** p) {
+    T_2_free(p);
+}

@@ -1,0 +1,71 @@
+#include "framework/calendar.h"
+
+int days_month[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Both conversions count in 64 bits and truncate divisions toward zero.
+
+double greg_2_jul(int year, int month, int day, int hour, int minute, double second) {
+    double s = 60.0 * minute + 3600.0 * hour + second; // seconds since midnight
+    std::int64_t y_full = year;
+    std::int64_t m;
+    if (month > 2) {
+        m = month - 3;
+    } else {
+        m = month + 9;
+        y_full -= 1;
+    }
+    const std::int64_t c = y_full / 100;
+    const std::int64_t y = y_full - 100 * c;
+    std::int64_t j = (146097 * c) / 4 + (1461 * y) / 4 + (153 * m + 2) / 5 + day + 1721119;
+    // The Julian day begins at noon.
+    if (s < 43200.0) {
+        j -= 1;
+        s += 43200.0;
+    } else {
+        s -= 43200.0;
+    }
+    return static_cast<double>(j) + s / 3600.0 / 24.0;
+}
+
+void calc_date(double jd, int* year, int* month, int* day, int* hour, int* minute, double* second) {
+    jd += 1.1574074074074074e-7;
+    std::int64_t j = static_cast<std::int64_t>(jd);
+    double f = jd - static_cast<double>(j);
+    // Shift to the civil day, which begins at midnight.
+    if (f >= 0.5) {
+        f -= 0.5;
+        j += 1;
+    } else {
+        f += 0.5;
+    }
+    j -= 1721119;
+    const std::int64_t c = (4 * j - 1) / 146097;
+    j = 4 * j - 1 - 146097 * c;
+    std::int64_t d = j / 4;
+    const std::int64_t y = (4 * d + 3) / 1461;
+    d = 4 * d + 3 - 1461 * y;
+    d = (d + 4) / 4;
+    const std::int64_t m = (5 * d - 3) / 153;
+    d = 5 * d - 3 - 153 * m;
+    d = (d + 5) / 5;
+    std::int64_t yr = 100 * c + y;
+    if (m < 10) {
+        *month = static_cast<int>(m + 3);
+    } else {
+        *month = static_cast<int>(m - 9);
+        yr += 1;
+    }
+    *year = static_cast<int>(yr);
+    *day = static_cast<int>(d);
+    double s = f * 24.0 * 3600.0;
+    const int h = static_cast<int>(s / 3600.0);
+    s -= 3600.0 * h;
+    const int mi = static_cast<int>(s / 60.0);
+    *hour = h;
+    *minute = mi;
+    *second = s - 60.0 * mi;
+}
+
+int dayofweek(double jd) {
+    return static_cast<int>(static_cast<std::int64_t>(jd + 0.5 + 1.0) % 7);
+}

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/alloc.h"
+#include "framework/errors.h"
+
+namespace {
+
+const std::string refused_line = "Error: Attempting to allocate array of size 0\n";
+
+std::string failure_line(const std::string& name) {
+    return "Error allocating memory for variable " + name + "\n";
+}
+
+// Runs `f` with standard output captured; returns what it printed.
+std::string printed_by(const std::function<void()>& f) {
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+}
+
+class Alloc : public testing::Test {
+  protected:
+    void SetUp() override { clear_record(); }
+    void TearDown() override { clear_record(); }
+    static void clear_record() {
+        errptr.code = ERR_NONE;
+        errptr.stop = 0;
+    }
+};
+
+TEST_F(Alloc, VectorsAreOneBasedAndZeroFilled) {
+    double* d = nullptr;
+    int* l = nullptr;
+    std::string out = printed_by([&] {
+        d_alloc(&d, 3, "d");
+        l_alloc(&l, 4, "l");
+    });
+    EXPECT_EQ(out, "");
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(l, nullptr);
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_EQ(d[i], 0.0);
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_EQ(l[i], 0);
+    d_free(&d);
+    l_free(&l);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(l, nullptr);
+    d_free(&d); // a released pointer may be released again
+    i_free(&l);
+}
+
+TEST_F(Alloc, EmptyVectorIsNullWithoutMessage) {
+    double* d = reinterpret_cast<double*>(0x1);
+    std::string out = printed_by([&] { d_alloc(&d, 0, "empty"); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+TEST_F(Alloc, MatrixIsOneBlockOfRows) {
+    double** p = nullptr;
+    d2_alloc(3, 2, &p, "p");
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i <= 3; ++i) {
+        EXPECT_EQ(p[i], p[0] + 3 * i) << "row " << i;
+        for (int j = 0; j <= 2; ++j)
+            EXPECT_EQ(p[i][j], 0.0);
+    }
+    p[3][2] = 1.0; // last of the 12 values of the block
+    EXPECT_EQ(p[0][11], 1.0);
+    d2_free(&p);
+    EXPECT_EQ(p, nullptr);
+    d2_free(&p);
+
+    // The int and char matrices take their sizes in their own argument orders.
+    int** a = nullptr;
+    int** b = nullptr;
+    char** c = nullptr;
+    i2_alloc(&a, 3, 2, "a");
+    l2_alloc(3, 2, &b, "b");
+    c2_alloc(3, 2, &c, "c");
+    ASSERT_TRUE(a && b && c);
+    for (int i = 0; i <= 3; ++i) {
+        EXPECT_EQ(a[i], a[0] + 3 * i);
+        EXPECT_EQ(b[i], b[0] + 3 * i);
+        EXPECT_EQ(c[i], c[0] + 3 * i);
+        for (int j = 0; j <= 2; ++j) {
+            EXPECT_EQ(a[i][j], 0);
+            EXPECT_EQ(b[i][j], 0);
+            EXPECT_EQ(c[i][j], '\0');
+        }
+    }
+    i2_free(&a);
+    l2_free(&b);
+    T_2_free(&c);
+    EXPECT_TRUE(a == nullptr && b == nullptr && c == nullptr);
+}
+
+TEST_F(Alloc, ThreeDimensionalArrayIsContiguous) {
+    double*** p = nullptr;
+    d3_alloc(2, 3, 4, &p, "p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[1][0], p[0][0] + 20);
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 3; ++j)
+            for (int k = 0; k <= 4; ++k) {
+                EXPECT_EQ(&p[i][j][k], p[0][0] + (i * 4 + j) * 5 + k);
+                EXPECT_EQ(p[i][j][k], 0.0);
+            }
+    d3_free(&p);
+    EXPECT_EQ(p, nullptr);
+
+    int*** q = nullptr;
+    i3_alloc(1, 1, 1, &q, "q");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q[1][1], q[0][0] + 6);
+    EXPECT_EQ(q[1][1][1], 0);
+    i3_free(&q);
+    EXPECT_EQ(q, nullptr);
+}
+
+// One allocation by a named family; true when it came back null (anything made is freed).
+struct Request {
+    const char* family;
+    int n, m, k;
+};
+
+bool comes_back_null(const Request& r) {
+    const std::string f = r.family;
+    const char* name = "NAME";
+    bool null_result = true;
+    if (f == "d") {
+        double* p;
+        d_alloc(&p, r.n, name);
+        null_result = p == nullptr;
+        d_free(&p);
+    } else if (f == "l") {
+        int* p;
+        l_alloc(&p, r.n, name);
+        null_result = p == nullptr;
+        l_free(&p);
+    } else if (f == "g") {
+        double* p = nullptr;
+        g_realloc(r.n, &p, name);
+        null_result = p == nullptr;
+        d_free(&p);
+    } else if (f == "d2" || f == "c2" || f == "i2" || f == "l2") {
+        void* made = nullptr;
+        if (f == "d2") {
+            double** p;
+            d2_alloc(r.n, r.m, &p, name);
+            made = p;
+            d2_free(&p);
+        } else if (f == "c2") {
+            char** p;
+            c2_alloc(r.n, r.m, &p, name);
+            made = p;
+            T_2_free(&p);
+        } else {
+            int** p;
+            if (f == "i2")
+                i2_alloc(&p, r.n, r.m, name);
+            else
+                l2_alloc(r.n, r.m, &p, name);
+            made = p;
+            i2_free(&p);
+        }
+        null_result = made == nullptr;
+    } else if (f == "d3") {
+        double*** p;
+        d3_alloc(r.n, r.m, r.k, &p, name);
+        null_result = p == nullptr;
+        d3_free(&p);
+    } else if (f == "i3") {
+        int*** p;
+        i3_alloc(r.n, r.m, r.k, &p, name);
+        null_result = p == nullptr;
+        i3_free(&p);
+    } else if (f == "ts") {
+        ts_struct*** p;
+        ts2DMalloc(&p, r.n, r.m, name);
+        null_result = p == nullptr;
+        ts_2_free(0, &p);
+    } else if (f == "pm") {
+        pump_struct*** p;
+        pm2DMalloc(&p, r.n, r.m, name);
+        null_result = p == nullptr;
+        pm_2_free(0, &p);
+    }
+    return null_result;
+}
+
+// Zero dimensions and the vector of -1 entries: two lines, a null array, the run goes on.
+TEST_F(Alloc, RefusedSizesPrintTwoLinesAndGoOn) {
+    const std::vector<Request> cases = {
+        {"d2", 0, 5, 0}, {"d2", 5, 0, 0}, {"c2", 0, 1, 0}, {"i2", 1, 0, 0}, {"l2", 0, 0, 0},
+        {"i3", 0, 2, 2}, {"d3", 2, 2, 0}, {"d", -1, 0, 0}, {"l", -1, 0, 0},
+    };
+    for (const Request& r : cases) {
+        bool null_result = false;
+        std::string out = printed_by([&] { null_result = comes_back_null(r); });
+        EXPECT_TRUE(null_result) << r.family << " " << r.n;
+        EXPECT_EQ(out, refused_line + failure_line("NAME")) << r.family << " " << r.n;
+        EXPECT_EQ(errptr.stop, 0) << r.family;
+        EXPECT_EQ(errptr.code, ERR_NONE) << r.family;
+    }
+}
+
+// Negative sizes and requests no heap can hold: the same two lines, and the run stops.
+TEST_F(Alloc, NegativeOrHopelessSizesStopTheRun) {
+    const int big = INT_MAX - 1;
+    const std::vector<Request> cases = {
+        {"d", -2, 0, 0},       {"l", -5, 0, 0},       {"g", -2, 0, 0},
+        {"d2", -1, 3, 0},      {"i2", 3, -1, 0},      {"d3", 1, -1, 1},
+        {"ts", -1, 2, 0},      {"pm", 2, -4, 0},      {"d2", INT_MAX, INT_MAX, 0},
+        {"d3", big, big, big}, {"ts", INT_MAX, 2, 0},
+    };
+    for (const Request& r : cases) {
+        errptr.code = ERR_NONE;
+        errptr.stop = 0;
+        bool null_result = false;
+        std::string out = printed_by([&] { null_result = comes_back_null(r); });
+        EXPECT_TRUE(null_result) << r.family << " " << r.n;
+        EXPECT_EQ(out, refused_line + failure_line("NAME")) << r.family << " " << r.n;
+        EXPECT_EQ(errptr.stop, 1) << r.family << " " << r.n;
+        EXPECT_EQ(errptr.code, ERR_STOP) << r.family << " " << r.n;
+    }
+
+    // The pointer matrix without a name has only the refusal line to give.
+    errptr.stop = 0;
+    double** m = reinterpret_cast<double**>(0x1);
+    std::string out = printed_by([&] { m = malloc_2d<double>(-1, 2, 0.0); });
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(out, refused_line);
+    EXPECT_EQ(errptr.stop, 1);
+}
+
+TEST_F(Alloc, SeriesAndPumpMatrices) {
+    ts_struct*** ts = nullptr;
+    std::string out = printed_by([&] { ts2DMalloc(&ts, 4, 3, "series"); });
+    EXPECT_EQ(out, "");
+    ASSERT_NE(ts, nullptr);
+    for (int i = 0; i <= 5; ++i) { // one row more than asked for
+        EXPECT_EQ(ts[i], ts[0] + 4 * i);
+        for (int j = 0; j <= 3; ++j)
+            EXPECT_EQ(ts[i][j], nullptr);
+    }
+    ts_2_free(4, &ts);
+    EXPECT_EQ(ts, nullptr);
+
+    pump_struct*** pm = nullptr;
+    pm2DMalloc(&pm, 4, 3, "pumps");
+    ASSERT_NE(pm, nullptr);
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 3; ++j)
+            EXPECT_EQ(pm[i][j], nullptr);
+    pm_2_free(4, &pm);
+    EXPECT_EQ(pm, nullptr);
+
+    // No rows asked for: reported, yet rows 0..1 are still made.
+    out = printed_by([&] { ts2DMalloc(&ts, 0, 2, "series"); });
+    EXPECT_EQ(out, refused_line + failure_line("series"));
+    ASSERT_NE(ts, nullptr);
+    EXPECT_EQ(ts[1][2], nullptr);
+    ts_2_free(0, &ts);
+
+    // No columns: reported, then refused once more by the matrix itself.
+    out = printed_by([&] { ts2DMalloc(&ts, 2, 0, "series"); });
+    EXPECT_EQ(out, refused_line + failure_line("series") + refused_line);
+    EXPECT_EQ(ts, nullptr);
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+struct Cell;
+
+TEST_F(Alloc, PointerMatrixRows) {
+    double** m = malloc_2d<double>(3, 2, 7.5);
+    ASSERT_NE(m, nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_NE(m[i], nullptr);
+        for (int j = 1; j <= 2; ++j)
+            EXPECT_EQ(m[i][j], 7.5);
+    }
+    free_2d(m, 3);
+
+    Cell*** cells = malloc_2d<Cell*>(2, 4, nullptr); // a matrix of pointers to cells
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells[2][4], nullptr);
+    free_2d(cells, 2);
+    free_2d<double>(nullptr, 5);
+}
+
+TEST_F(Alloc, ReallocGivesAFreshVector) {
+    double* p = nullptr;
+    g_realloc(4, &p, "gauges");
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i <= 4; ++i)
+        p[i] = i;
+    g_realloc(6, &p, "gauges");
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i <= 6; ++i)
+        p[i] = -i;
+    d_free(&p);
+}
+
+TEST_F(Alloc, TemplatesInitialiseEveryIndex) {
+    int* v = T_alloc<int>(3);
+    ASSERT_NE(v, nullptr);
+    T_init(v, 3, 9);
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_EQ(v[i], 9);
+    T_1_free(&v);
+    EXPECT_EQ(v, nullptr);
+
+    int** m = T_two_alloc<int>(2, 2, false);
+    T_two_init(m, 2, 2, 4);
+    EXPECT_EQ(m[0][0] + m[2][2], 8);
+    T_2_free(&m);
+
+    double*** c = T_three_alloc<double>(1, 2, 3);
+    T_three_init(c, 1, 2, 3, 0.5);
+    EXPECT_EQ(c[0][0][0], 0.5);
+    EXPECT_EQ(c[1][2][3], 0.5);
+    T_3_free(&c);
+    EXPECT_EQ(c, nullptr);
+}
+
+} // namespace
