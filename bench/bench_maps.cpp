@@ -100,8 +100,8 @@ void BM_ReadIndexMapCellIds(benchmark::State& state) {
     for (auto _ : state) {
         gFILE file;
         file.open(path.c_str(), "r");
-        read_grass_map(file, "index", MAPREAD_CELL_IDS, &n, &s, &e, &w, &rows, &cols, mask,
-                       nullptr, nullptr, ids.data(), kIndexSide, kIndexSide, 1);
+        read_grass_map(file, "index", MAPREAD_CELL_IDS, &n, &s, &e, &w, &rows, &cols, mask, nullptr,
+                       nullptr, ids.data(), kIndexSide, kIndexSide, 1);
         file.close();
         benchmark::DoNotOptimize(ids.data());
     }
@@ -161,8 +161,12 @@ template <class T> void plain_parse(benchmark::State& state, const std::string& 
     }
 }
 
-void BM_PlainParseRealMap(benchmark::State& state) { plain_parse<double>(state, real_map(), kRealSide); }
-void BM_PlainParseIndexMap(benchmark::State& state) { plain_parse<int>(state, index_map(), kIndexSide); }
+void BM_PlainParseRealMap(benchmark::State& state) {
+    plain_parse<double>(state, real_map(), kRealSide);
+}
+void BM_PlainParseIndexMap(benchmark::State& state) {
+    plain_parse<int>(state, index_map(), kIndexSide);
+}
 
 struct Cleanup {
     ~Cleanup() {

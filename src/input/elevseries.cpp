@@ -34,30 +34,28 @@ constexpr const char* kMsgBadLine = "Error: data line %d of elevation series [%s
 constexpr const char* kMsgOrder = "Error: the elevations of elevation series [%s] in file %s are "
                                   "not in increasing order (data line %d).\n";
 
-// Interval of x for both lookups after the common checks; -2 when a value was already
-// decided (`held`), -1 after an error.
-int locate(double x, elv_struct* es, double& held) {
-    held = 0.0;
+// Both lookups: the common checks, the held first and last values, then in the first interval
+// holding x the lower breakpoint's value (rule) or the linear interpolation (rating).
+double lookup(double x, elv_struct* es, bool rule) {
     if (es == nullptr) {
         stop_run(kMsgNoSeries);
-        return -1;
+        return 0.0;
     }
     if (es->count <= 0) {
         stop_run(format(kMsgNoEntries, es->name.c_str()));
-        return -1;
+        return 0.0;
     }
     const int n = es->count;
-    if (n == 1 || x <= es->elevs[0]) {
-        held = es->values[0];
-        return -2;
-    }
-    if (x >= es->elevs[n - 1]) {
-        held = es->values[n - 1];
-        return -2;
-    }
+    if (n == 1 || x <= es->elevs[0]) return es->values[0];
+    if (x >= es->elevs[n - 1]) return es->values[n - 1];
     int i = series_first_interval(es->elevs, n, x, -1);
-    if (i < 0) print(format(kMsgMessedUp, es->name.c_str()));
-    return i;
+    if (i < 0) {
+        print(format(kMsgMessedUp, es->name.c_str()));
+        return 0.0;
+    }
+    if (rule) return es->values[i];
+    double f = (x - es->elevs[i]) / (es->elevs[i + 1] - es->elevs[i]);
+    return es->values[i] * (1.0 - f) + es->values[i + 1] * f;
 }
 
 } // namespace
@@ -69,30 +67,13 @@ elv_struct* elCreateEmptyElevSeries() {
 }
 
 void elAddESToList(elv_struct* series) {
-    series->next = nullptr;
-    if (elv_listhead == nullptr) {
-        elv_listhead = series;
-    } else {
-        if (elv_listtail == nullptr)
-            for (elv_listtail = elv_listhead; elv_listtail->next; elv_listtail = elv_listtail->next) {
-            }
-        elv_listtail->next = series;
-    }
-    elv_listtail = series;
+    series_append(elv_listhead, elv_listtail, series);
 }
 
 void elDestroyTheList() {
-    while (elv_listhead != nullptr) {
-        elv_struct* next = elv_listhead->next;
-        delete elv_listhead;
-        elv_listhead = next;
-    }
+    series_free(elv_listhead);
     elv_listtail = nullptr;
-    while (elv_table_listhead != nullptr) {
-        elv_index_entry* next = elv_table_listhead->next;
-        delete elv_table_listhead;
-        elv_table_listhead = next;
-    }
+    series_free(elv_table_listhead);
 }
 
 int elReadCard(const std::string& line) {
@@ -121,62 +102,39 @@ int elReadESFromFile(gFILE& file) {
     std::vector<std::string> data;
     series_collect_data(file, "END_ES", data);
     es->count = static_cast<int>(data.size());
-    es->elevs.resize(data.size());
-    es->values.resize(data.size());
-    for (int k = 0; k < es->count; ++k) {
-        if (!elAddElevValLine(data[k], &es->elevs[k], &es->values[k])) {
-            stop_run(format(kMsgBadLine, k + 1, es->name.c_str(), file.get_file_name().c_str()));
-            delete es;
-            return 0;
-        }
-        if (k > 0 && es->elevs[k] < es->elevs[k - 1]) {
-            stop_run(format(kMsgOrder, es->name.c_str(), file.get_file_name().c_str(), k + 1));
-            delete es;
-            return 0;
-        }
+    int bad =
+        series_fill(data, es->elevs, es->values, [](const std::string& l, double* x, double* v) {
+            return elAddElevValLine(l, x, v) != 0;
+        });
+    if (bad != 0) {
+        const char* file_name = file.get_file_name().c_str();
+        stop_run(bad > 0 ? format(kMsgBadLine, bad, es->name.c_str(), file_name)
+                         : format(kMsgOrder, es->name.c_str(), file_name, -bad));
+        delete es;
+        return 0;
     }
     elAddESToList(es);
     return 1;
 }
 
 void elReadESFile(const std::string& file_name) {
-    gFILE file;
-    std::string name = file_name;
-    if (!file.open(name, "r")) {
-        print(format(kMsgFileNotFound, file_name.c_str()));
-        return;
-    }
-    int n = 0;
-    while (errptr.stop == 0 && elReadESFromFile(file))
-        ++n;
-    print(format(kMsgFileCount, n, file_name.c_str()));
-    file.close();
+    series_read_file(file_name, elReadESFromFile, kMsgFileNotFound, kMsgFileCount);
 }
 
 elv_struct* elPointerFromName(const std::string& name) {
-    std::string_view want = trim_name_end(name);
-    for (elv_struct* es = elv_listhead; es != nullptr; es = es->next)
-        if (trim_name_end(es->name) == want) return es;
-    return nullptr;
+    return series_find(elv_listhead, name);
 }
 
 double elValFromElev(double x, elv_struct* es) {
-    double held;
-    int i = locate(x, es, held);
-    if (i == -2) return held;
-    if (i < 0) return 0.0;
-    double f = (x - es->elevs[i]) / (es->elevs[i + 1] - es->elevs[i]);
-    return es->values[i] * (1.0 - f) + es->values[i + 1] * f;
+    return lookup(x, es, false);
 }
 
-double elValFromElev_rating(double x, elv_struct* es) { return elValFromElev(x, es); }
+double elValFromElev_rating(double x, elv_struct* es) {
+    return lookup(x, es, false);
+}
 
 double elValFromElev_rule(double x, elv_struct* es) {
-    double held;
-    int i = locate(x, es, held);
-    if (i == -2) return held;
-    if (i < 0) return 0.0;
-    return es->values[i];
+    return lookup(x, es, true);
 }
 
 void elAddTableIndex(int index, const std::string& name) {

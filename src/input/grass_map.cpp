@@ -165,7 +165,9 @@ grass_int_stream::grass_int_stream(FILE* fp, const grass_header& h) : fp_(fp), h
     flockfile(fp_);
 }
 
-grass_int_stream::~grass_int_stream() { funlockfile(fp_); }
+grass_int_stream::~grass_int_stream() {
+    funlockfile(fp_);
+}
 
 int grass_int_stream::next(int& v, std::string& bad) {
     std::string& tok = tok_;
@@ -289,4 +291,6 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
 void talf_read_map(int, const std::string&, const std::string&, int, double*, double*, double*,
                    double*, int*, int*, int**, double*, double*, int*, int, int) {}
 
-int talf_check_prop_path(int, const std::string&, const std::string&) { return 0; }
+int talf_check_prop_path(int, const std::string&, const std::string&) {
+    return 0;
+}

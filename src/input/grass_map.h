@@ -41,8 +41,8 @@ int talf_check_prop_path(int talf_id, const std::string& talf_file, const std::s
 struct grass_header {
     double north = 0, south = 0, east = 0, west = 0;
     int rows = 0, cols = 0;
-    bool has_null = false;   // a "null:" line was given
-    std::string null_text;   // its value as written
+    bool has_null = false; // a "null:" line was given
+    std::string null_text; // its value as written
     bool null_numeric = false;
     double null_value = 0;   // its value as a number, when it is one
     double multiplier = 1.0; // from a "multiplier:" line

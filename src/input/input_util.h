@@ -17,10 +17,14 @@ namespace input_util {
 
 // Blank, TAB, carriage return, line feed, vertical tab and form feed: the characters the C
 // library's formatted input skips.
-inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Separators of the series data lines: white space and commas.
-inline bool is_series_sep(char c) { return is_space(c) || c == ','; }
+inline bool is_series_sep(char c) {
+    return is_space(c) || c == ',';
+}
 
 // Removes white space from both ends of `s`.
 inline std::string_view trim(std::string_view s) {
@@ -42,8 +46,7 @@ inline std::string_view trim_name_end(std::string_view s) {
 // returns the character after the number, or `p` itself when no number starts there.
 inline const char* double_prefix(const char* p, const char* end, double& v) {
     const char* q = p;
-    if (q < end && *q == '+' && q + 1 < end && *(q + 1) != '-' && *(q + 1) != '+')
-        ++q;
+    if (q < end && *q == '+' && q + 1 < end && *(q + 1) != '-' && *(q + 1) != '+') ++q;
     auto r = std::from_chars(q, end, v);
     if (r.ec == std::errc::invalid_argument) return p;
     if (r.ec == std::errc::result_out_of_range) {
@@ -58,8 +61,7 @@ inline const char* double_prefix(const char* p, const char* end, double& v) {
 inline const char* int_prefix(const char* p, const char* end, int& v, bool& overflow) {
     const char* q = p;
     overflow = false;
-    if (q < end && *q == '+' && q + 1 < end && *(q + 1) != '-' && *(q + 1) != '+')
-        ++q;
+    if (q < end && *q == '+' && q + 1 < end && *(q + 1) != '-' && *(q + 1) != '+') ++q;
     auto r = std::from_chars(q, end, v, 10);
     if (r.ec == std::errc::invalid_argument) return p;
     if (r.ec == std::errc::result_out_of_range) overflow = true;
@@ -114,7 +116,9 @@ template <class... A> std::string format(const char* f, A... a) {
 }
 
 // Writes a text on standard output as it is (a "%" in a name prints unchanged).
-inline void print(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+inline void print(const std::string& s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+}
 
 // Prints `text` on standard output and stops the run: code 4000 reported through the error
 // record (main thread only; the record has no lock).

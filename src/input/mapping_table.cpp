@@ -15,8 +15,8 @@
 
 using namespace input_util;
 
-const int table_sizes[36] = {1, 2, 1, 7, 1, 9, 11, 4, 0,  5, 8, 7, 0, 2, 1, 3, 2, 1,
-                             1, 4, 3, 2, 3, 1, 2, 5, 6, 4, 4, 2, 6, 6, 1, 5, 10, 3};
+const int table_sizes[36] = {1, 2, 1, 7, 1, 9, 11, 4, 0, 5, 8, 7, 0, 2, 1, 3, 2,  1,
+                             1, 4, 3, 2, 3, 1, 2,  5, 6, 4, 4, 2, 6, 6, 1, 5, 10, 3};
 
 int gsTimeSeriesRead = 0;
 
@@ -127,7 +127,9 @@ void raise_error(int code, const std::string& file, const std::string& name = st
 }
 
 // Reads the next line whole into `line`; false at the end of the file (`line` kept).
-bool next_line(gFILE& file, da_line& line) { return daGetWholeLine(line, file) != 0; }
+bool next_line(gFILE& file, da_line& line) {
+    return daGetWholeLine(line, file) != 0;
+}
 
 // Reads the ID of a row from its first six characters like "%d"; false when none is there.
 bool row_id(const std::string& text, int& id) {
@@ -294,9 +296,15 @@ int ReadNumIds(gFILE& file) {
     current.rows = read_count_line(file, kCardNumIds);
     return current.rows;
 }
-int ReadNumSed(gFILE& file) { return read_count_line(file, kCardNumSed); }
-int ReadNumContam(gFILE& file) { return read_count_line(file, kCardNumContam); }
-int ReadNumCon(gFILE& file) { return read_count_line(file, kCardNumCon); }
+int ReadNumSed(gFILE& file) {
+    return read_count_line(file, kCardNumSed);
+}
+int ReadNumContam(gFILE& file) {
+    return read_count_line(file, kCardNumContam);
+}
+int ReadNumCon(gFILE& file) {
+    return read_count_line(file, kCardNumCon);
+}
 
 void ReadDummyLine(gFILE& file) {
     da_line line;
@@ -449,7 +457,9 @@ int ReadTimeSeriesMasterTable(const std::string& file) {
     return result;
 }
 
-void reset_gsTimeSeriesRead() { gsTimeSeriesRead = 0; }
+void reset_gsTimeSeriesRead() {
+    gsTimeSeriesRead = 0;
+}
 
 int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
                     const std::string& talf_input_file, const std::string& file, int code,
@@ -632,4 +642,6 @@ void ReadOffQuotedString(std::string& line, std::string& quoted) {
     line = (q3 == std::string::npos) ? std::string() : line.substr(q3);
 }
 
-void RemoveQuotes(std::string& s) { s.erase(std::remove(s.begin(), s.end(), '"'), s.end()); }
+void RemoveQuotes(std::string& s) {
+    s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
+}

@@ -57,3 +57,18 @@ int series_first_interval(const std::vector<double>& x, int count, double v, int
         if (x[i] <= v && v <= x[i + 1]) return i;
     return -1;
 }
+
+void series_read_file(const std::string& file_name, int (*read_block)(gFILE&),
+                      const char* missing_fmt, const char* count_fmt) {
+    gFILE file;
+    std::string name = file_name;
+    if (!file.open(name, "r")) {
+        print(format(missing_fmt, file_name.c_str()));
+        return;
+    }
+    int n = 0;
+    while (read_block(file))
+        ++n;
+    print(format(count_fmt, n, file_name.c_str()));
+    file.close();
+}

@@ -101,30 +101,13 @@ ts_struct* tsCreateEmptyTimeSeries() {
 }
 
 void tsAddTSToList(ts_struct* series) {
-    series->next = nullptr;
-    if (ts_listhead == nullptr) {
-        ts_listhead = series;
-    } else {
-        if (ts_listtail == nullptr) // list built before the tail was known
-            for (ts_listtail = ts_listhead; ts_listtail->next; ts_listtail = ts_listtail->next) {
-            }
-        ts_listtail->next = series;
-    }
-    ts_listtail = series;
+    series_append(ts_listhead, ts_listtail, series);
 }
 
 void tsDestroyTheList() {
-    while (ts_listhead != nullptr) {
-        ts_struct* next = ts_listhead->next;
-        delete ts_listhead;
-        ts_listhead = next;
-    }
+    series_free(ts_listhead);
     ts_listtail = nullptr;
-    while (ts_table_listhead != nullptr) {
-        ts_index_entry* next = ts_table_listhead->next;
-        delete ts_table_listhead;
-        ts_table_listhead = next;
-    }
+    series_free(ts_table_listhead);
 }
 
 int tsReadCard(const std::string& line) {
@@ -147,8 +130,7 @@ int tsAddDateTimeValLine(const std::string& line, double* time, double* value, i
 double tsReadDateTime(gFILE& file, int relative) {
     FILE* fp = file.get_fp();
     int f[5];
-    if (fp == nullptr ||
-        std::fscanf(fp, "%d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4]) != 5)
+    if (fp == nullptr || std::fscanf(fp, "%d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4]) != 5)
         return -1;
     return date_to_time(f, relative);
 }
@@ -165,19 +147,16 @@ int tsReadTSFromFile(gFILE& file) {
     std::vector<std::string> data;
     series_collect_data(file, "END_TS", data);
     ts->count = static_cast<int>(data.size());
-    ts->times.resize(data.size());
-    ts->values.resize(data.size());
-    for (int k = 0; k < ts->count; ++k) {
-        if (!tsAddDateTimeValLine(data[k], &ts->times[k], &ts->values[k], ts->relative)) {
-            stop_run(format(kMsgBadLine, k + 1, ts->name.c_str(), file.get_file_name().c_str()));
-            delete ts;
-            return 0;
-        }
-        if (k > 0 && ts->times[k] < ts->times[k - 1]) {
-            stop_run(format(kMsgOrder, ts->name.c_str(), file.get_file_name().c_str(), k + 1));
-            delete ts;
-            return 0;
-        }
+    int bad =
+        series_fill(data, ts->times, ts->values, [&](const std::string& l, double* t, double* v) {
+            return tsAddDateTimeValLine(l, t, v, ts->relative) != 0;
+        });
+    if (bad != 0) {
+        const char* file_name = file.get_file_name().c_str();
+        stop_run(bad > 0 ? format(kMsgBadLine, bad, ts->name.c_str(), file_name)
+                         : format(kMsgOrder, ts->name.c_str(), file_name, -bad));
+        delete ts;
+        return 0;
     }
     tsAddTSToList(ts);
     print(format(kMsgSeriesRead, ts->name.c_str()));
@@ -185,24 +164,11 @@ int tsReadTSFromFile(gFILE& file) {
 }
 
 void tsReadTSFile(const std::string& file_name) {
-    gFILE file;
-    std::string name = file_name;
-    if (!file.open(name, "r")) {
-        print(format(kMsgFileNotFound, file_name.c_str()));
-        return;
-    }
-    int n = 0;
-    while (errptr.stop == 0 && tsReadTSFromFile(file))
-        ++n;
-    print(format(kMsgFileCount, n, file_name.c_str()));
-    file.close();
+    series_read_file(file_name, tsReadTSFromFile, kMsgFileNotFound, kMsgFileCount);
 }
 
 ts_struct* tsPointerFromName(const std::string& name) {
-    std::string_view want = trim_name_end(name);
-    for (ts_struct* ts = ts_listhead; ts != nullptr; ts = ts->next)
-        if (trim_name_end(ts->name) == want) return ts;
-    return nullptr;
+    return series_find(ts_listhead, name);
 }
 
 double tsValFromTime(double t, ts_struct* ts) {
@@ -286,8 +252,7 @@ ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base
     long at = fp ? std::ftell(fp) : -1;
     int lines = 0;
     while (series_next_line(file, line)) {
-        if (series_line_begins(line, "END_TS") || line.empty() || line[0] < '0' ||
-            line[0] > '9') {
+        if (series_line_begins(line, "END_TS") || line.empty() || line[0] < '0' || line[0] > '9') {
             if (at >= 0) {
                 std::clearerr(fp);
                 std::fseek(fp, at, SEEK_SET);

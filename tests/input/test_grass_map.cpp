@@ -137,10 +137,10 @@ TEST_F(GrassMap, SizeDifferentFromTheProjectGridStopsBeforeTheBody) {
         int rows, cols;
         std::string message;
     };
-    for (const Case& c : std::vector<Case>{
-             {3, 4, "Incorrect number of rows and columns in map: map.asc\n"},
-             {3, 2, "Incorrect number of rows in map: map.asc\n"},
-             {2, 4, "Incorrect number of columns in map: map.asc\n"}}) {
+    for (const Case& c :
+         std::vector<Case>{{3, 4, "Incorrect number of rows and columns in map: map.asc\n"},
+                           {3, 2, "Incorrect number of rows in map: map.asc\n"},
+                           {2, 4, "Incorrect number of columns in map: map.asc\n"}}) {
         errptr = err_struct();
         mask(2, 2, {1, 1, 1, 1});
         std::string out = read(header(2, 2) + "1 2\n3 4\n", MAPREAD_CELL_VALUES, c.rows, c.cols);

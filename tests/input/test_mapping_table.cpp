@@ -1,6 +1,5 @@
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <vector>
 
 #include "framework/gfile.h"
@@ -46,8 +45,8 @@ class MappingTable : public InputTest {
     std::string table(const std::string& body) {
         return write("table.cmt", "KORVE_INDEX_MAP_TABLES extra words\n"
                                   "INDEX_MAP \"" +
-                                      path("land use.asc") + "\" Land use\n" +
-                                      "INDEX_MAP " + path("soil.asc") + " Soils\n" + body);
+                                      path("land use.asc") + "\" Land use\n" + "INDEX_MAP " +
+                                      path("soil.asc") + " Soils\n" + body);
     }
 
     // ReadMasterTable with the fixture's grid, capturing what it prints.
@@ -57,16 +56,13 @@ class MappingTable : public InputTest {
         summary.close();
         EXPECT_TRUE(summary.open(s.c_str(), "w"));
         capture();
-        int r = ReadMasterTable(quiet, 0, 0, "", file, code, cols[0].data(), cols[1].data(),
-                                nullptr, nullptr, nullptr, nullptr, nullptr, &north, &south,
-                                &east, &west, &map_rows, &map_cols, mask.data(), 2, 3, summary,
-                                nconc, conc);
+        int r =
+            ReadMasterTable(quiet, 0, 0, "", file, code, cols[0].data(), cols[1].data(), nullptr,
+                            nullptr, nullptr, nullptr, nullptr, &north, &south, &east, &west,
+                            &map_rows, &map_cols, mask.data(), 2, 3, summary, nconc, conc);
         out = captured();
         summary.close();
-        std::ifstream in(s);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        summary_text = ss.str();
+        summary_text = korve_test::read_file(s);
         return r;
     }
 
@@ -118,8 +114,7 @@ TEST_F(MappingTable, ErrorsOfTheTableAndItsIndexMap) {
     const std::string head = "INTERCEPTION Land use\nNUM_IDS 3\nheader\n" + row("1", "1 1") +
                              row("3", "3 3") + row("7", "7 7");
     std::vector<Case> cases = {
-        {head, "3 2 9\n8 3 1\n",
-         "Index ID exceeds table limit, file: %M [row 2:col 1]\n", 1},
+        {head, "3 2 9\n8 3 1\n", "Index ID exceeds table limit, file: %M [row 2:col 1]\n", 1},
         {head, "3 2 9\n7 3\n", "Unexpected end of file in file: %M\n", 1},
         {head, "3 0 9\n7 3 1\n",
          "Error: watershed cell at row 1, column 2 of index map %M has ID 0; every watershed "
@@ -164,8 +159,8 @@ TEST_F(MappingTable, ErrorsOfTheTableAndItsIndexMap) {
         if (!c.map_body.empty()) write("land use.asc", map_text(2, 3, c.map_body));
         std::string f = table(c.table_body);
         std::string want = c.message;
-        for (auto [key, value] : {std::pair<std::string, std::string>{"%M", path("land use.asc")},
-                                  {"%T", f}})
+        for (auto [key, value] :
+             {std::pair<std::string, std::string>{"%M", path("land use.asc")}, {"%T", f}})
             if (want.find(key) != std::string::npos) want.replace(want.find(key), 2, value);
         EXPECT_EQ(read(f, 2, 1), c.result);
         EXPECT_NE(out.find(want), std::string::npos) << out;
@@ -178,10 +173,9 @@ TEST_F(MappingTable, IndexMapOfAnotherSizeRaisesItsError) {
         int rows, cols;
         std::string message;
     };
-    for (const Case& c : std::vector<Case>{
-             {3, 4, "Incorrect number of rows and columns in map: "},
-             {3, 3, "Incorrect number of rows in map: "},
-             {2, 4, "Incorrect number of columns in map: "}}) {
+    for (const Case& c : std::vector<Case>{{3, 4, "Incorrect number of rows and columns in map: "},
+                                           {3, 3, "Incorrect number of rows in map: "},
+                                           {2, 4, "Incorrect number of columns in map: "}}) {
         errptr = err_struct();
         write("land use.asc", map_text(c.rows, c.cols, ""));
         read(table(kInterception), 2, 1);
@@ -216,8 +210,8 @@ TEST_F(MappingTable, MissingValuesReadZeroAndAreNeverReRead) {
 
 TEST_F(MappingTable, PrecipitationConcentrationsBeforeTheRows) {
     write("land use.asc", map_text(2, 3, "1 1 1\n1 1 1\n"));
-    std::string body = "INTERCEPTION Land use\nNUM_IDS 1\nPRECIP_CONC 0.5 0.25\nheader\n" +
-                       row("1", "1 2");
+    std::string body =
+        "INTERCEPTION Land use\nNUM_IDS 1\nPRECIP_CONC 0.5 0.25\nheader\n" + row("1", "1 2");
     std::vector<double> conc(4, -1.0);
     EXPECT_EQ(read(table(body), 2, 1, 3, conc.data()), 1);
     EXPECT_EQ(conc, (std::vector<double>{-1.0, 0.5, 0.25, 0.0}));
@@ -248,8 +242,8 @@ TEST_F(MappingTable, TimeSeriesIndexIsReadOncePerRun) {
 TEST_F(MappingTable, CheckListIsPrintedInItsOrder) {
     write("land use.asc", map_text(2, 3, ""));
     std::string f = table("ROUGHNESS Land use\n"
-                          "INTERCEPTION Soils\n"                // map file missing
-                          "RETENTION Land use \n"               // name not listed
+                          "INTERCEPTION Soils\n"  // map file missing
+                          "RETENTION Land use \n" // name not listed
                           "CONTAMINANT_TRANSPORT\nNUM_CONTAM 0\n"
                           "SEDIMENTS\nNUM_SED 2\n"
                           "KVL_C Land use\n"
@@ -298,7 +292,8 @@ TEST_F(MappingTable, CheckListIsPrintedInItsOrder) {
     std::string want = "\nChecking 2D grid mapping tables...\n";
     for (const auto& [label, flag] : want_lines) {
         // The file wrapper reports the index map it cannot find.
-        if (label == "Interception") want += "Error getting new filename from " + path("soil.asc") + "\n";
+        if (label == "Interception")
+            want += "Error getting new filename from " + path("soil.asc") + "\n";
         want += "  " + label + std::string(35 - label.size(), '.') + (flag ? "Y\n" : "N\n");
     }
     EXPECT_EQ(got, want);

@@ -116,8 +116,8 @@ TEST_F(TimeSeries, InterpolatesAndHoldsOutsideTheRange) {
     struct Case {
         double t, want;
     };
-    for (Case c : std::vector<Case>{
-             {-5, 1.0}, {0, 1.0}, {0.5, 2.0}, {1, 3.0}, {2, 5.0}, {3, 7.0}, {7, 7.0}})
+    for (Case c :
+         std::vector<Case>{{-5, 1.0}, {0, 1.0}, {0.5, 2.0}, {1, 3.0}, {2, 5.0}, {3, 7.0}, {7, 7.0}})
         EXPECT_DOUBLE_EQ(tsValFromTime(c.t, ts), c.want) << c.t;
     ts_struct* one = make("one", {5}, {4.0});
     for (double t : {-1.0, 5.0, 9.0})
@@ -257,12 +257,11 @@ TEST_F(TimeSeries, IntegratesOverASpan) {
     struct Case {
         double t, dt, want;
     };
-    for (Case c : std::vector<Case>{
-             {2, 1, 1.0},     // ramp 0..2 over one day
-             {3, 2, 3.0},     // ramp plus one day at 2
-             {1.5, 0.5, 0.25}, // half the ramp
-             {2, 2, 1.0},     // starts a day before the first entry, held at 0
-             {5, 1, 2.0}})    // after the last entry, held at 2
+    for (Case c : std::vector<Case>{{2, 1, 1.0},      // ramp 0..2 over one day
+                                    {3, 2, 3.0},      // ramp plus one day at 2
+                                    {1.5, 0.5, 0.25}, // half the ramp
+                                    {2, 2, 1.0},  // starts a day before the first entry, held at 0
+                                    {5, 1, 2.0}}) // after the last entry, held at 2
         EXPECT_DOUBLE_EQ(tsIntegrateOverTime(c.t, c.dt, ts, 1.0), c.want) << c.t << " " << c.dt;
     EXPECT_DOUBLE_EQ(tsIntegrateOverTime(3, 2, ts, 0.5), 1.5);
 }
