@@ -295,3 +295,7 @@ ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base
     }
     return first;
 }
+
+void main_timeseries_init(main_var_struct*, double start_julian) {
+    tsUpdateRelativeTimes(start_julian);
+}

@@ -9,7 +9,7 @@
 #include <vector>
 
 class gFILE;
-struct main_var_struct;
+class main_var_struct;
 
 // One series; created by tsCreateEmptyTimeSeries and owned by the list.
 struct ts_struct {
@@ -68,3 +68,6 @@ void tsAddTableIndex(int index, const std::string& name);
 double tsValFromTimeIndex(int index, double t);
 // Reads the dated table of an XY boundary file into n new series named "<base>_%04d".
 ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base);
+// Start-up step: places the relative series at the run's real start `start_julian` (Julian
+// days, from the driver's start rule; the record's `now` may not hold it yet).
+void main_timeseries_init(main_var_struct* mv, double start_julian);

@@ -207,7 +207,7 @@ TEST_F(TimeSeries, RelativeSeriesAreAnchoredAtTheStartOnly) {
     ts_struct* a = tsPointerFromName("A");
     ASSERT_TRUE(r && a);
     const double start = greg_2_jul(2010, 6, 1, 6, 0, 0.0);
-    tsUpdateRelativeTimes(start);
+    main_timeseries_init(nullptr, start);
     EXPECT_NEAR(r->times[0], start + 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(a->times[0], kJan1);
     EXPECT_EQ(errptr.stop, 0);
