@@ -1,0 +1,22 @@
+// Run-time analyzers: tests of run-state arrays at chosen trigger points of a run, kept
+// in the run's list (`analyzer_list`). The analyzer kinds and their reader come with the
+// calibration toolbox.
+#pragma once
+
+#include "framework/gfile.h"
+
+class analyzer {
+  public:
+    analyzer() = default;
+    // The output file closes with its wrapper.
+    virtual ~analyzer() = default;
+    analyzer(const analyzer&) = delete;
+    analyzer& operator=(const analyzer&) = delete;
+
+    int time_flags = 0;       // trigger points at which the analyzer acts
+    int print_flags = 0;      // what and where it reports
+    analyzer* next = nullptr; // next analyzer of the run's list
+    int op = 0;               // comparison operator
+    double test_value = 0.0;  // right-hand value of the comparison
+    gFILE out_file;           // the analyzer's own output file
+};

@@ -1,0 +1,20 @@
+// Calibration results of one model run: event peaks and volumes at every output location.
+// Held by the run state as `calib_results`; owned by the caller that handed it to the
+// per-run driver, else by the run state.
+#pragma once
+
+class run_results {
+  public:
+    run_results() = default;
+    // Frees each of the four arrays that exists.
+    ~run_results();
+    run_results(const run_results&) = delete;
+    run_results& operator=(const run_results&) = delete;
+
+    int num_events = 0;        // events of the run
+    int num_locations = 0;     // output locations + 1 (location 0 is the outlet)
+    double* peaks = nullptr;   // event-major: event e, location k at k + num_locations x (e-1) + 1
+    double* volumes = nullptr; // same layout as peaks
+    double* qp_loc = nullptr;  // [1..L] peak of the latest event
+    double* vol_loc = nullptr; // [1..L] volume of the latest event
+};

@@ -1,0 +1,6 @@
+#include "output/q8.h"
+
+void q8FluxFree(q8_data_struct** p) {
+    delete *p;
+    *p = nullptr;
+}

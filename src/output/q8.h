@@ -1,0 +1,27 @@
+// Reservoir-model (Q8) segment fluxes: the options block of the option record and the
+// flux record the run state owns through `q8_data`.
+#pragma once
+
+// Q8 options, filled by the Q8 cards; all clear when constructed.
+struct q8_options {
+    int q8_input = 0;                       // 1 when Q8_INPUT was given
+    char q8_input_file[2056] = {};          // inflow file of Q8_INPUT
+    int q8_fluxes = 0;                      // 1 when Q8_FLUXES was given
+    char q8_nodes_to_segs_file[2056] = {};  // link/node-to-segment list (Q8_NODES_TO_SEGS)
+    char q8_segment_map_file[2056] = {};    // segment map (Q8_SEGMENT_MAP)
+    char q8_segment_fluxes_file[2056] = {}; // segment flux output (Q8_SEGMENT_FLUXES)
+};
+
+// Segment-flux state; its lists and flux file come with the flux set-up. Empty when
+// constructed.
+class q8_data_struct {
+  public:
+    q8_data_struct() = default;
+    ~q8_data_struct() = default;
+    q8_data_struct(const q8_data_struct&) = delete;
+    q8_data_struct& operator=(const q8_data_struct&) = delete;
+};
+
+// Releases the flux record with everything it holds (closing its file) and clears *p;
+// nothing when *p is null.
+void q8FluxFree(q8_data_struct** p);

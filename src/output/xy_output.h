@@ -1,0 +1,26 @@
+// XY boundary output of a nested model: the object embedded in the option record
+// (`xy_out`) that names the output points and the overland-depth, groundwater-head and
+// stream-flow output files.
+#pragma once
+
+#include "framework/gfile.h"
+
+class xy_output {
+  public:
+    xy_output() = default;
+    ~xy_output() = default; // the three wrappers close their files
+    xy_output(const xy_output&) = delete;
+    xy_output& operator=(const xy_output&) = delete;
+
+    int input_type = -1;            // 0 points list file, 1 inset mask; -1 none named
+    int gw_on = 0;                  // groundwater-head output active
+    int ov_on = 0;                  // overland-depth output active
+    int st_on = 0;                  // stream output active
+    char input_file[1024] = {};     // points file or inset mask
+    char ov_output_file[1024] = {}; // overland-depth output file
+    char gw_output_file[1024] = {}; // groundwater-head output file
+    char st_output_file[1024] = {}; // stream-flow output file
+    gFILE gw_fp;
+    gFILE ov_fp;
+    gFILE st_fp;
+};

@@ -1,0 +1,21 @@
+// Container of pluggable constituent-transport modules: a list of modules that the
+// container owns. No module exists yet, so the list stays empty.
+#pragma once
+
+// Base of a transport module on the container's list.
+class transport_module_template {
+  public:
+    virtual ~transport_module_template() = default;
+    transport_module_template* next = nullptr; // next module of the list
+};
+
+class TMT_container {
+  public:
+    TMT_container() = default;
+    // Deletes every module of the list.
+    ~TMT_container();
+    TMT_container(const TMT_container&) = delete;
+    TMT_container& operator=(const TMT_container&) = delete;
+
+    transport_module_template* first = nullptr; // head of the module list
+};

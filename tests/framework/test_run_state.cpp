@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calibration/analyzers.h"
+#include "calibration/replace.h"
+#include "calibration/run_results.h"
+#include "channel/structures.h"
+#include "framework/alloc.h"
+#include "framework/run_state.h"
+#include "output/q8.h"
+#include "overland/bmp.h"
+#include "overland/dikes.h"
+#include "overland/overland_lakes.h"
+#include "overland/wetlands.h"
+#include "quality/nutrients.h"
+#include "subsurface/drains.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// Under the sanitizer build, fails the current test when anything allocated so far in
+// this process is unreachable. Each test runs in its own process under ctest.
+void expect_no_leaks() {
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory leaked";
+#endif
+}
+
+struct default_case {
+    const char* field;
+    double actual;
+    double expected;
+};
+
+} // namespace
+
+// Construction gives every non-zero default; everything else starts empty.
+TEST(RunState, ConstructionDefaults) {
+    auto* v = new main_var_struct;
+    const std::vector<default_case> cases = {
+        {"overtype", double(v->overtype), 2},
+        {"ov_alternate", double(v->ov_alternate), 1},
+        {"ov_transport_alternate", double(v->ov_transport_alternate), 1},
+        {"gw_alternate", double(v->gw_alternate), 1},
+        {"soil_moist_depth", v->soil_moist_depth, 40.0},
+        {"top_layer_depth", v->top_layer_depth, 40.0},
+        {"mixing_layer_depth", v->mixing_layer_depth, 40.0},
+        {"snow_darcy", v->snow_darcy, -1.0},
+        {"kinetics_timestep_factor", v->kinetics_timestep_factor, 1.0},
+        {"overbank_max_dv", v->overbank_max_dv, 0.01},
+        {"rain_period", double(v->rain_period), 1},
+        {"snap_param_defaults[0]", v->snap_param_defaults[0], 0.0},
+        {"snap_param_defaults[1]", v->snap_param_defaults[1], 0.0},
+        {"snap_param_defaults[2]", v->snap_param_defaults[2], 0.0},
+        {"snap_param_defaults[3]", v->snap_param_defaults[3], 3.0},
+        {"snap_param_defaults[4]", v->snap_param_defaults[4], 0.67},
+        {"snap_param_defaults[5]", v->snap_param_defaults[5], 10.0},
+        {"snap_param_defaults[6]", v->snap_param_defaults[6], 3.0},
+        {"snap_param_defaults[7]", v->snap_param_defaults[7], 0.0},
+        {"snap_timestep", double(v->snap_timestep), 3600},
+        {"snap_param_9", v->snap_param_9, 1.0},
+        {"snap_param_10", v->snap_param_10, 0.077},
+        {"snow_melt_param_a", v->snow_melt_param_a, 80.0},
+        {"snow_melt_param_b", v->snow_melt_param_b, 27.0},
+        {"snow_to_ov_dt", v->snow_to_ov_dt, 1.0},
+        {"cfgi_index", v->cfgi_index, 83.0},
+        {"cfgi_k", v->cfgi_k, 0.5},
+        {"snow_albedo_adjust", double(v->snow_albedo_adjust), 1},
+        {"m_river", v->m_river, 1.0},
+        {"gw_relax_coeff", v->gw_relax_coeff, 1.0},
+        {"satsource_output", double(v->satsource_output), 1},
+        {"num_hmet_gages", double(v->num_hmet_gages), 1},
+        {"hmet_band_height", v->hmet_band_height, 100.0},
+        {"lake_first_step", double(v->lake_first_step), 1},
+        {"sed_flags.num_flux_dirs", double(v->sed_flags.num_flux_dirs), 4},
+        {"qrz_project", double(v->qrz_project), 1},
+        {"cfs_per_cms", v->cfs_per_cms, 35.314667},
+        {"xwin_width", double(v->xwin_width), 1000},
+        {"xwin_height", double(v->xwin_height), 660},
+        {"xwin_ordinates", double(v->xwin_ordinates), 600},
+        {"x_freq", double(v->x_freq), -1},
+        {"flush_buffer", double(v->flush_buffer), 5000},
+        {"terrain_shading", double(v->terrain_shading), 1},
+        // a few of the fields that must start empty
+        {"event_hour", double(v->event_hour), 0},
+        {"step", double(v->step), 0},
+        {"now", v->now, 0.0},
+        {"radar.ri", double(v->radar.ri != nullptr), 0},
+        {"calib_results", double(v->calib_results != nullptr), 0},
+        {"nutr", double(v->nutr != nullptr), 0},
+        {"sed_flags.soil_erosion", double(v->sed_flags.soil_erosion), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.field;
+
+    EXPECT_STREQ(v->chan_con_output_file, "con_output");
+    EXPECT_STREQ(v->summary_file, "");
+    EXPECT_EQ(sizeof v->gw_boundfile, 2056u);
+    EXPECT_EQ(sizeof v->bound_ts, 152u);
+    for (double t : v->event_start_julian)
+        ASSERT_EQ(t, 0.0);
+    // The big tables read as zero anywhere, also at their far end.
+    for (std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(99999)}) {
+        EXPECT_EQ(v->event_dates[i].year, 0);
+        EXPECT_EQ(v->event_dates[i].second, 0);
+        EXPECT_EQ(v->soil_layers[i].values[0], 0.0);
+        EXPECT_EQ(v->soil_layers[i].values[70], 0.0);
+    }
+    EXPECT_EQ(v->event_dates.size(), 100000u);
+    EXPECT_EQ(v->soil_layers.size(), 100000u);
+    EXPECT_EQ(v->options.xy_out.input_type, -1);
+    EXPECT_EQ(v->options.kvl_nutrient_properties, nullptr);
+    EXPECT_EQ(v->q8_opts, nullptr);
+    delete v;
+}
+
+// Many runs in one process: every record starts from the same defaults, and creating
+// and destroying them leaks nothing.
+TEST(RunState, RepeatedRunsStartAlikeAndLeakNothing) {
+    for (int run = 0; run < 100; run++) {
+        auto* v = new main_var_struct;
+        ASSERT_EQ(v->overtype, 2) << run;
+        ASSERT_EQ(v->rain_period, 1) << run;
+        ASSERT_EQ(v->soil_moist_depth, 40.0) << run;
+        ASSERT_EQ(v->event_start_julian[1], 0.0) << run;
+        ASSERT_EQ(v->event_dates[7].day, 0) << run;
+        // What one run changes must not reach the next.
+        v->overtype = 3;
+        v->rain_period = 9;
+        v->event_start_julian[1] = 2451545.0;
+        v->event_dates[7].day = 12;
+        v->soil_layers[5].values[4] = 1.5;
+        delete v;
+    }
+    expect_no_leaks();
+}
+
+// A record in which one array of every kind was allocated releases all of them.
+TEST(RunState, ReleasesOneArrayOfEveryKind) {
+    auto* v = new main_var_struct;
+    v->num_cells = 3;
+
+    // plain vectors, matrices and 3-D arrays
+    d_alloc(&v->h, 3, "h");
+    l_alloc(&v->rightcon, 3, "rightcon");
+    d2_alloc(2, 3, &v->qlat, "qlat");
+    i2_alloc(&v->mask, 2, 3, "mask");
+    d3_alloc(2, 2, 2, &v->Melt_Waves, "Melt_Waves");
+    i3_alloc(2, 2, 2, &v->lake_search, "lake_search");
+    // character matrices
+    c2_alloc(2, 150, &v->radar_filenames, "radar_filenames");
+    c2_alloc(2, 300, &v->contamdescriptions, "contamdescriptions");
+    // the shading row table
+    v->hourly_shade = new bool*[v->num_cells + 1]();
+    for (int c = 1; c <= v->num_cells; c++)
+        v->hourly_shade[c] = new bool[24]();
+    // growable arrays
+    v->OV_MASS_INIT.add_cells(2);
+    v->constituent_type.add_cells(2);
+    v->ov_conc.add_arrays(2, 3);
+    v->cell_x.add_cells(3);
+    v->soil_mass.add_arrays(2, 0.0, 3, 4);
+    // owned sub-records
+    v->drain_vars = new drain_var_struct;
+    v->ov_sed = new ov_sed_var_struct;
+    v->BMP = new BMP_struct;
+    v->nutr = new nutr_main;
+    v->q8_data = new q8_data_struct;
+    v->calib_results = new run_results;
+    d_alloc(&v->calib_results->peaks, 4, "peaks");
+    d_alloc(&v->calib_results->qp_loc, 2, "qp_loc");
+    v->analyzer_list = new analyzer;
+    v->analyzer_list->next = new analyzer;
+    v->options.kvl_nutrient_properties = new KVLNutrientProperties;
+    v->q8_opts = &v->options.q8; // borrowed: must not be freed
+    v->daily_output.line_buffer = new char[16];
+    // record arrays
+    v->oland_lakes = new lk[3];
+    v->lowspots = new ls[2];
+    v->wetland_props = new wland[2];
+    v->struct_links = new strel[2];
+    v->hydr_elements = new hydr_element[2];
+    // radar arrays the container made itself, and the borrowed rain rate
+    l_alloc(&v->radar.korve_to_precip, 3, "korve_to_precip");
+    d_alloc(&v->radar.precip_data, 5, "precip_data");
+    d_alloc(&v->ri, 3, "ri");
+    v->radar.ri = v->ri;
+
+    delete v;
+    expect_no_leaks();
+}
+
+// The radar container leaves the borrowed rain-rate array alone: it is still usable after
+// the container is gone and is released once, by its owner.
+TEST(RunState, RadarLeavesBorrowedRainRateAlone) {
+    double* ri = nullptr;
+    d_alloc(&ri, 4, "ri");
+    {
+        radar_container radar;
+        radar.ri = ri;
+        l_alloc(&radar.korve_to_precip, 4, "korve_to_precip");
+    }
+    ri[4] = 2.5; // a use after free here would stop the sanitizer build
+    EXPECT_EQ(ri[4], 2.5);
+    d_free(&ri);
+    EXPECT_EQ(ri, nullptr);
+    expect_no_leaks();
+}
+
+// A results record handed in by the caller survives the run state once the driver has
+// taken it back.
+TEST(RunState, CallerOwnedResultsSurvive) {
+    run_results results;
+    results.num_events = 2;
+    auto* v = new main_var_struct;
+    v->calib_results = &results;
+    v->optimize = 1;
+    v->calib_results = nullptr; // the driver takes its record back before destruction
+    delete v;
+    EXPECT_EQ(results.num_events, 2);
+}
+
+// The process-wide lists of a run end with its record, so the next run of a batch or
+// calibration starts without them.
+TEST(RunState, DestructionEmptiesProcessWideLists) {
+    ASSERT_EQ(rpAddReplaceSet("[ROUGH] %.3f"), 0);
+    rpSetupValuesInList("0.125");
+    std::string line = "MANNING_N [ROUGH]";
+    rpReplaceValues(line);
+    ASSERT_EQ(line, "MANNING_N 0.125");
+
+    delete new main_var_struct;
+
+    line = "MANNING_N [ROUGH]";
+    testing::internal::CaptureStdout(); // the unmatched key is reported
+    rpReplaceValues(line);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(line, "MANNING_N [ROUGH]");
+    rpResetReplaceState();
+}
