@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
 
 #include "calibration/replace.h"
@@ -380,43 +381,35 @@ bool act_init_swe_depth(dq_reader& r, const dq_card& c) {
     return store_text(r, c.fields[2], word);
 }
 
-// The first four letters of the keyword decide, whatever their case.
-bool keyword_starts(const std::string& word, const char* prefix) {
-    return strncasecmp(word.c_str(), prefix, 4) == 0;
+// The first four letters of a keyword decide, whatever their case: the first choice that
+// matches sets fields[0]; any other keyword sets `other`, or keeps the value when it is KEEP.
+struct keyword_choice {
+    const char* prefix;
+    int value;
+};
+constexpr int KEEP = -1;
+
+bool choose_keyword(dq_reader& r, const dq_card& c, std::initializer_list<keyword_choice> choices,
+                    int other) {
+    std::string word;
+    if (!next_keyword(r, word)) return false;
+    for (const keyword_choice& k : choices)
+        if (strncasecmp(word.c_str(), k.prefix, 4) == 0) {
+            store_int(r, c.fields[0], k.value);
+            return true;
+        }
+    if (other != KEEP) store_int(r, c.fields[0], other);
+    return true;
 }
 
-// fields of the three keyword cards: the option.
 bool act_richards_k(dq_reader& r, const dq_card& c) {
-    std::string word;
-    if (!next_keyword(r, word)) return false;
-    if (keyword_starts(word, "geom"))
-        store_int(r, c.fields[0], 2);
-    else if (keyword_starts(word, "arit"))
-        store_int(r, c.fields[0], 1);
-    return true;
+    return choose_keyword(r, c, {{"geom", 2}, {"arit", 1}}, KEEP);
 }
-
 bool act_richards_c(dq_reader& r, const dq_card& c) {
-    std::string word;
-    if (!next_keyword(r, word)) return false;
-    if (keyword_starts(word, "have"))
-        store_int(r, c.fields[0], 2);
-    else if (keyword_starts(word, "broo"))
-        store_int(r, c.fields[0], 1);
-    return true;
+    return choose_keyword(r, c, {{"have", 2}, {"broo", 1}}, KEEP);
 }
-
 bool act_richards_upper(dq_reader& r, const dq_card& c) {
-    std::string word;
-    if (!next_keyword(r, word)) return false;
-    int& option = int_at(r, c.fields[0]);
-    if (keyword_starts(word, "gree"))
-        option = 2;
-    else if (keyword_starts(word, "aver"))
-        option = 3;
-    else
-        option = 0;
-    return true;
+    return choose_keyword(r, c, {{"gree", 2}, {"aver", 3}}, 0);
 }
 
 // The rest of the line is compared over five characters, the terminator included: a

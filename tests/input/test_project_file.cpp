@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "calibration/replace.h"
+#include "input/elevseries.h"
+#include "input/timeseries.h"
 #include "input/project_support.h"
 
 using namespace project_test;
@@ -303,6 +305,9 @@ TEST(ProjectFile, OverlongArgumentsAndLines) {
     read_project(r, "BOUND_TS " + std::string(151, 's') + "\n");
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_EQ(std::string(r.options->bound_ts), std::string(151, 's'));
+    read_project(r, "SUMMARY " + std::string(2055, 'n') + "\n");
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(std::string(r.options->summary_file), std::string(2055, 'n'));
 }
 
 // The nutrient cards fill the record that NUTRIENTS made; a repeated NUTRIENTS starts again.
@@ -415,4 +420,28 @@ TEST(ProjectFile, ReplacementAppliesToLaterLines) {
     EXPECT_NE(DoingReplace(), 0);
     EXPECT_EQ(errptr.stop, 0);
     rpResetReplaceState();
+}
+
+// Series files are read at the line where their card stands, between the lines around it.
+TEST(ProjectFile, SeriesFilesAreReadInFileOrder) {
+    korve_test::TempDir dir;
+    const std::string ts =
+        put_file(dir, "flows.ts", "KORVE_TS\ninflow\nABSOLUTE\n2004 7 15 0 0 1.5\nEND_TS\n");
+    const std::string es = put_file(dir, "rating.es", "KORVE_ES\nweir\n1.0 2.0\n2.0 4.0\nEND_ES\n");
+    records r;
+    const output o = read_project(r, "ALPHA 1\nTIME_SERIES_FILE " + ts +
+                                         "\nBETA 2\nELEV_SERIES_FILE " + es + "\nTHETA 3\n");
+    const size_t alpha = o.out.find("Alpha"), series = o.out.find("time series read from file");
+    const size_t beta = o.out.find("Beta"), elev = o.out.find("elevation series read from file");
+    const size_t theta = o.out.find("Theta");
+    ASSERT_NE(series, std::string::npos) << o.out;
+    ASSERT_NE(elev, std::string::npos) << o.out;
+    EXPECT_LT(alpha, series);
+    EXPECT_LT(series, beta);
+    EXPECT_LT(beta, elev);
+    EXPECT_LT(elev, theta);
+    EXPECT_NE(tsPointerFromName("inflow"), nullptr);
+    EXPECT_NE(elPointerFromName("weir"), nullptr);
+    tsDestroyTheList();
+    elDestroyTheList();
 }
