@@ -105,7 +105,8 @@ TEST_F(LinkNode, StartupHeaders) {
     open(var->pipe_head_fp, "ph");
     open(var->pipe_tile_fp, "pt");
     main_write_openlinknodedatasets(var);
-    const std::string tail = "TIME_STEP     15\nNUM_TS        96\nSTART_TIME     5  3 2004  8 30  0\n";
+    const std::string tail =
+        "TIME_STEP     15\nNUM_TS        96\nSTART_TIME     5  3 2004  8 30  0\n";
     struct header_case {
         gFILE* file;
         const char* name;
@@ -191,8 +192,9 @@ TEST_F(LinkNode, StormSewerRecords) {
         {0, 0,
          "TS    2\n5   1  1.10000   1  2.10000   1  3.10000   1  4.10000   1  5.10000   \n"
          "2   1  1.20000   1  2.20000   \n\n"},
-        {1, 1, "TS    2\n4   1  102.20000   1  104.20000   1  106.20000   1  108.20000   \n"
-               "1   1  102.40000   \n\n"},
+        {1, 1,
+         "TS    2\n4   1  102.20000   1  104.20000   1  106.20000   1  108.20000   \n"
+         "1   1  102.40000   \n\n"},
     };
     for (const auto& c : cases) {
         gFILE f;

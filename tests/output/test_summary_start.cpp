@@ -100,12 +100,12 @@ TEST_F(SummaryStart, CrashReport) {
          "elev[3]=30.000000 time=    12.50\n" +
              kAdvice + "program stopped for negative depth at grid=3\n"},
         // A number the mask does not hold has no position and no elevation to read.
-        {9,
-         "\nPROGRAM STOPPED FOR NEGATIVE DEPTH at j=9\nelev[9]=nan time=    12.50\n" + kAdvice,
-         "elev[9]=nan time=    12.50\n" + kAdvice + "program stopped for negative depth at grid=9\n"},
-        {0,
-         "\nPROGRAM STOPPED FOR NEGATIVE DEPTH at j=0\nelev[0]=nan time=    12.50\n" + kAdvice,
-         "elev[0]=nan time=    12.50\n" + kAdvice + "program stopped for negative depth at grid=0\n"},
+        {9, "\nPROGRAM STOPPED FOR NEGATIVE DEPTH at j=9\nelev[9]=nan time=    12.50\n" + kAdvice,
+         "elev[9]=nan time=    12.50\n" + kAdvice +
+             "program stopped for negative depth at grid=9\n"},
+        {0, "\nPROGRAM STOPPED FOR NEGATIVE DEPTH at j=0\nelev[0]=nan time=    12.50\n" + kAdvice,
+         "elev[0]=nan time=    12.50\n" + kAdvice +
+             "program stopped for negative depth at grid=0\n"},
     };
     for (const auto& c : cases) {
         gFILE summary;
