@@ -2,7 +2,10 @@
 // cell-number order of the values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "framework/gfile.h"
+#include "input/grass_map.h"
 #include "output/grid_writers.h"
 #include "output_fixtures.h"
 
@@ -90,6 +93,30 @@ TEST_F(GridWriters, ClosedFileReceivesNothing) {
     write_double_ascii_map(closed, mask, 10, 0, 10, 0, 1, 1, one, 10);
     write_float_grass_map(closed, mask, 10, 0, 10, 0, 1, 1, one);
     EXPECT_FALSE(closed);
+}
+
+TEST_F(GridWriters, GrassMapReadsBack) {
+    mask = make_mask({"0110", "1111", "1001"});
+    const double values[] = {0, 1.234567, -0.5, 1e6, 3.1415926535, 0.0000004, -123.456789, 7, 8};
+    gFILE f;
+    ASSERT_TRUE(f.open(path("back.map"), "w"));
+    write_float_grass_map(f, mask, 3030.5, 3000.5, 540, 500, 3, 4, values);
+    f.close();
+
+    double north = 0, south = 0, east = 0, west = 0;
+    int rows = 0, cols = 0;
+    double back[9] = {};
+    ASSERT_TRUE(f.open(path("back.map"), "r"));
+    read_grass_map(f, path("back.map"), MAPREAD_CELL_VALUES, &north, &south, &east, &west, &rows,
+                   &cols, mask, back, nullptr, nullptr, 3, 4, 1);
+    f.close();
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(cols, 4);
+    EXPECT_DOUBLE_EQ(north, 3030.5);
+    EXPECT_DOUBLE_EQ(west, 500);
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_NEAR(back[k], values[k], 5e-7) << k;
 }
 
 } // namespace
