@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/errors.h"
 #include "framework/run_state.h"
 
 namespace {
@@ -142,6 +143,8 @@ void main_close_all_files(main_var_struct* var) {
     var->snow_temp_dataset.close();
     var->daily_output.file.close();
     var->options.spare_fp.close();
+    // The record goes right after this; the error reporter must not keep its summary file.
+    if (errptr.out == &var->summary_fp) errptr.out = nullptr;
 }
 
 void main_endgraphics() {

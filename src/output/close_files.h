@@ -5,8 +5,9 @@
 
 class main_var_struct;
 
-// Closes every file of the run state, its sediment options and its map datasets; handles that
-// were never opened or are already closed are left as they are.
+// Closes every file of the run state, its sediment options and its map datasets (handles that
+// were never opened or are already closed are left as they are), and detaches the error
+// reporter from the run's summary file.
 void main_close_all_files(main_var_struct* var);
 // Flushes standard output, then standard error.
 void main_endgraphics();

@@ -37,10 +37,8 @@ TEST_F(CloseFiles, ClosesEverythingTheRunOpened) {
     main_close_all_files(&var);
     for (size_t k = 0; k < handles.size(); ++k)
         EXPECT_FALSE(*handles[k]) << k;
-    // The error reporter still works with the summary file closed.
-    errptr.code = ERR_STOP;
-    captured([] { main_err(&errptr); });
-    errptr.out = nullptr;
+    // The error reporter no longer points at the run's summary file.
+    EXPECT_EQ(errptr.out, nullptr);
 }
 
 TEST_F(CloseFiles, EndGraphicsFlushesTheScreen) {
