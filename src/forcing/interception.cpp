@@ -1,5 +1,12 @@
 #include "forcing/interception.h"
 
+#include <cstdio>
+
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/grass_map.h"
+#include "input/mapping_table.h"
+
 namespace {
 
 // Season divisors by month, for latitudes of 37 degrees and more, and below.
@@ -9,7 +16,50 @@ constexpr double latitude_split = 37.0;
 // Mid-winter divisor of the season months; 1 in summer.
 constexpr double winter_factor = 4.0;
 
+// Mapping-table code of the INTERCEPTION table.
+constexpr int interception_table = 2;
+
+// One parameter map over the table's values, when its file is open. `from_file` prints the
+// file name; `from_table` is the line when the values stay the table's (the screen gets it
+// without a line end).
+void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, const char* from_file,
+                        const char* from_table, double* values) {
+    if (!map) {
+        std::fputs(from_table, stdout);
+        if (var->summary_fp) std::fprintf(var->summary_fp, "%s\n", from_table);
+        return;
+    }
+    std::printf(from_file, file);
+    if (var->summary_fp) std::fprintf(var->summary_fp, from_file, file);
+    read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east,
+                   &var->west, &var->map_rows, &var->map_cols, var->mask, values, nullptr, nullptr,
+                   var->rows, var->cols, var->toolbox_mode);
+    map.close();
+}
+
 } // namespace
+
+void Read_Interception(main_var_struct* var) {
+    if (!var->interception) return;
+    if (var->mapping_table && var->mtable_flags.interception) {
+        ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id,
+                        var->talf_input_file, var->mapping_table_file, interception_table,
+                        var->icep_stor, var->icep_coef, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+                        &var->map_cols, var->mask, var->rows, var->cols, var->summary_fp, 0,
+                        nullptr);
+        if (errptr.stop) return;
+    }
+    read_parameter_map(var, var->storage_capacity_fp, var->storage_capacity_file,
+                       "reading interception storage from file: %s\n",
+                       "reading interception storage table and map from master table file",
+                       var->icep_stor);
+    if (errptr.stop) return;
+    read_parameter_map(var, var->interception_coeff_fp, var->interception_coeff_file,
+                       "reading interception coeff. from file: %s\n",
+                       "reading interception coeff. table and map from the master table file",
+                       var->icep_coef);
+}
 
 double interception_season_factor(int month, int seasonal_rs, double latitude, int spring,
                                   int fall, int summer_start, int summer_end) {

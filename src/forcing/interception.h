@@ -4,6 +4,13 @@
 // rain_intercept every overland step while it rains.
 #pragma once
 
+class main_var_struct;
+
+// Start-up reader (interception on): storage capacity (mm) and coefficient of every cell from
+// the mapping table's INTERCEPTION table, replaced by the STORAGE_CAPACITY and
+// INTERCEPTION_COEFF maps when those are given.
+void Read_Interception(main_var_struct* var);
+
 // Divisor of the storage capacity and coefficient for the month: 1 without seasons; with
 // seasons a table by latitude (no spring month given) or the four season months.
 double interception_season_factor(int month, int seasonal_rs, double latitude, int spring,

@@ -341,3 +341,49 @@ TEST(RainToSurface, VolumesClose) {
     EXPECT_NEAR(held, v->tot_interception_vol, 1e-12 * v->tot_interception_vol);
     v->easting = v->northing = nullptr; // borrowed from this test
 }
+
+// The INTERCEPTION table gives both parameters; a STORAGE_CAPACITY map replaces the storage.
+TEST(Interception, ReadsTableAndMaps) {
+    korve_test::TempDir dir;
+    auto v = make_state(2, 2, 5.0);
+    auto row = [](const std::string& id, const std::string& values) {
+        std::string s = id;
+        s.resize(86, ' ');
+        return s + values + "\n";
+    };
+    const std::string head = "north: 10\nsouth: 0\neast: 10\nwest: 0\nrows: 2\ncols: 2\n";
+    korve_test::write_file(dir.file("land.asc"), head + "1 2\n2 1\n");
+    korve_test::write_file(dir.file("storage.asc"), head + "1.5 2.5\n3.5 4.5\n");
+    const std::string table = dir.file("table.cmt");
+    korve_test::write_file(table, "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + dir.file("land.asc") +
+                                      " Land\nINTERCEPTION Land\nNUM_IDS 2\nID  STORAGE COEFF\n" +
+                                      row("1", "2.0 0.1") + row("2", "3.0 0.3"));
+    v->interception = 1;
+    v->mapping_table = 1;
+    v->mtable_flags.interception = 1;
+    v->toolbox_mode = 1; // keeps the table's cell counts off the screen
+    std::snprintf(v->mapping_table_file, sizeof v->mapping_table_file, "%s", table.c_str());
+    std::snprintf(v->storage_capacity_file, sizeof v->storage_capacity_file, "%s",
+                  dir.file("storage.asc").c_str());
+    ASSERT_TRUE(v->storage_capacity_fp.open(v->storage_capacity_file, "r"));
+    ASSERT_TRUE(v->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
+    CaptureStdout();
+    Read_Interception(v.get());
+    const std::string out = GetCapturedStdout();
+    v->summary_fp.close();
+    EXPECT_EQ(errptr.stop, 0) << out;
+    EXPECT_EQ(out, "reading interception storage from file: " + dir.file("storage.asc") +
+                       "\nreading interception coeff. table and map from the master table file");
+    const std::string summary = korve_test::read_file(dir.file("summary.txt"));
+    EXPECT_NE(summary.find("reading interception coeff. table and map from the master table "
+                           "file\n"),
+              std::string::npos)
+        << summary;
+    const double stor[5] = {0, 1.5, 2.5, 3.5, 4.5};
+    const double coef[5] = {0, 0.1, 0.3, 0.3, 0.1};
+    for (int c = 1; c <= 4; ++c) {
+        EXPECT_EQ(v->icep_stor[c], stor[c]) << c;
+        EXPECT_EQ(v->icep_coef[c], coef[c]) << c;
+    }
+    EXPECT_FALSE(v->storage_capacity_fp);
+}
