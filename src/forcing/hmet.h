@@ -10,9 +10,8 @@ int read_hmet(gFILE& file, int read_count, double* direct, double* diffuse, doub
               double* temper, double* rh, double* pres, double* vel, int* start_year,
               int* start_month, int* start_day, int* start_hour, int* end_year, int* end_month,
               int* end_day, int* end_hour, double* station_lat, double* station_lon,
-              int* record_count, int surfaways, int samson, int qta, int ascii,
-              char* station_name, int* repaired, int super_quiet, double* direct_gridded,
-              double* diffuse_gridded, double* cloud_cover_gridded, double* temper_gridded,
-              double* rh_gridded, double* pres_gridded, double* vel_gridded, int map_cols,
-              int map_rows, int num_cells, int** mask, int toolbox_mode, double west,
-              double north, double gridsize);
+              int* record_count, int surfaways, int samson, int qta, int ascii, char* station_name,
+              int* repaired, int super_quiet, double* direct_gridded, double* diffuse_gridded,
+              double* cloud_cover_gridded, double* temper_gridded, double* rh_gridded,
+              double* pres_gridded, double* vel_gridded, int map_cols, int map_rows, int num_cells,
+              int** mask, int toolbox_mode, double west, double north, double gridsize);

@@ -31,9 +31,9 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
     }
     std::printf(from_file, file);
     if (var->summary_fp) std::fprintf(var->summary_fp, from_file, file);
-    read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east,
-                   &var->west, &var->map_rows, &var->map_cols, var->mask, values, nullptr, nullptr,
-                   var->rows, var->cols, var->toolbox_mode);
+    read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east, &var->west,
+                   &var->map_rows, &var->map_cols, var->mask, values, nullptr, nullptr, var->rows,
+                   var->cols, var->toolbox_mode);
     map.close();
 }
 
@@ -44,8 +44,8 @@ void Read_Interception(main_var_struct* var) {
     if (var->mapping_table && var->mtable_flags.interception) {
         ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id,
                         var->talf_input_file, var->mapping_table_file, interception_table,
-                        var->icep_stor, var->icep_coef, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+                        var->icep_stor, var->icep_coef, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        &var->north, &var->south, &var->east, &var->west, &var->map_rows,
                         &var->map_cols, var->mask, var->rows, var->cols, var->summary_fp, 0,
                         nullptr);
         if (errptr.stop) return;
@@ -61,8 +61,8 @@ void Read_Interception(main_var_struct* var) {
                        var->icep_coef);
 }
 
-double interception_season_factor(int month, int seasonal_rs, double latitude, int spring,
-                                  int fall, int summer_start, int summer_end) {
+double interception_season_factor(int month, int seasonal_rs, double latitude, int spring, int fall,
+                                  int summer_start, int summer_end) {
     if (!seasonal_rs || month < 1 || month > 12) return 1.0;
     if (spring < 1) return latitude >= latitude_split ? season_north[month] : season_south[month];
     if (!(spring < month && month < fall)) return winter_factor;

@@ -13,8 +13,8 @@ void Read_Interception(main_var_struct* var);
 
 // Divisor of the storage capacity and coefficient for the month: 1 without seasons; with
 // seasons a table by latitude (no spring month given) or the four season months.
-double interception_season_factor(int month, int seasonal_rs, double latitude, int spring,
-                                  int fall, int summer_start, int summer_end);
+double interception_season_factor(int month, int seasonal_rs, double latitude, int spring, int fall,
+                                  int summer_start, int summer_end);
 // Fills ri_eff (mm/h) of cells 1..n from ri over a step of dt seconds and adds the held
 // depth to icep_dep (mm) and its volume to *tot_interception_vol (m3, cells dx metres wide).
 // Cells of channel lakes and overland lakes, and cells where the snow canopy takes the

@@ -155,8 +155,8 @@ void report_record_kinds(bool several) {
 }
 
 void print_date(const date& d) {
-    std::printf("%ld/%ld/%ld %ld:%2.2ld\n", long(d.year), long(d.month), long(d.day),
-                long(d.hour), long(d.minute));
+    std::printf("%ld/%ld/%ld %ld:%2.2ld\n", long(d.year), long(d.month), long(d.day), long(d.hour),
+                long(d.minute));
 }
 
 void report_earlier_date(const std::string& title, int record, const date& now,
@@ -331,8 +331,7 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
     *nrpds = records;
 
     gage_values.make_atleast_size(radar_files ? 0 : gages + 1, records + 1, 0.0);
-    if (gage_values.row_length < records + 1 ||
-        (!radar_files && gage_values.row_count < gages + 1))
+    if (gage_values.row_length < records + 1 || (!radar_files && gage_values.row_count < gages + 1))
         return 0; // the growth was refused and has stopped the run
 
     // Gage coordinates, one COORD card per gage.

@@ -18,8 +18,12 @@ constexpr double suspicious_rate = 100.0;
 constexpr double mm_per_inch = 25.4;
 
 // Reads "label value" header entries: the label is passed over, never compared.
-bool header_int(FILE* fp, int* v) { return std::fscanf(fp, "%*s %d", v) == 1; }
-bool header_real(FILE* fp, double* v) { return std::fscanf(fp, "%*s %lf", v) == 1; }
+bool header_int(FILE* fp, int* v) {
+    return std::fscanf(fp, "%*s %d", v) == 1;
+}
+bool header_real(FILE* fp, double* v) {
+    return std::fscanf(fp, "%*s %lf", v) == 1;
+}
 
 // A grid size the value table can hold.
 bool usable_size(int ncols, int nrows) {

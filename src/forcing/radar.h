@@ -52,7 +52,8 @@ int ReadRadarPrecip(const char* file, radar_container* radar, int radar_mm);
 // Copies the current radar values onto the cells' rain rates; false after a printed
 // failure (a cell mapped outside the grid).
 bool PutRadarPrecipToGrid(radar_container* radar);
-// Centre of model cell (row, col), both from 1: x = west + (col - 0.5) dx, y = north - (row - 0.5) dx.
+// Centre of model cell (row, col), both from 1: x = west + (col - 0.5) dx, y = north - (row - 0.5)
+// dx.
 void XYfromIJ(double north, double west, int row, int col, double* x, double* y, double dx);
 // Radar cell (row, col), both from 0, under point (x, y); 0 for a point north or west of the grid.
 void IJfromXY(double radar_north, double radar_west, double x, double y, int* row, int* col,

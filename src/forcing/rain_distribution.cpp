@@ -118,8 +118,8 @@ void inv_dist_rain(double dx, int period, int** mask, int nrgag, double* northin
             double weights = 0.0;
             bool at_gage = false;
             for (int k = 1; k <= nrgag; ++k) {
-                const double d2 = (x - easting[k]) * (x - easting[k]) +
-                                  (y - northing[k]) * (y - northing[k]);
+                const double d2 =
+                    (x - easting[k]) * (x - easting[k]) + (y - northing[k]) * (y - northing[k]);
                 if (d2 < dx * dx) {
                     ri[cell] = v[k][period];
                     at_gage = true;

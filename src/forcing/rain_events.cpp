@@ -64,7 +64,8 @@ void roll_hour_24(int* year, int* month, int* day, int* hour) {
 }
 
 // Writes to the summary file when it is open.
-void to_summary(main_var_struct* var, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void to_summary(main_var_struct* var, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 void to_summary(main_var_struct* var, const char* format, ...) {
     if (!var->summary_fp) return;
     va_list args;
@@ -123,15 +124,15 @@ void setup_long_term_weather(main_var_struct* var) {
     }
     read_hmet(var->hmet_fp, var->hmet_read_count, &var->hmet_direct, &var->hmet_diffuse,
               &var->hmet_cloud_cover, &var->hmet_temper, &var->hmet_rh, &var->hmet_pres,
-              &var->hmet_vel, &var->hmet_start_year, &var->hmet_start_month,
-              &var->hmet_start_day, &var->hmet_start_hour, &var->hmet_end_year,
-              &var->hmet_end_month, &var->hmet_end_day, &var->hmet_end_hour,
-              &var->hmet_station_lat, &var->hmet_station_lon, &var->hmet_record_count,
-              var->hmet_surfaways, var->hmet_samson, var->hmet_qta, var->hmet_ascii,
-              var->hmet_station_name, &var->hmet_repaired, var->super_quiet, var->direct_gridded,
-              var->diffuse_gridded, var->cloud_cover_gridded, var->temper_gridded,
-              var->rh_gridded, var->pres_gridded, var->vel_gridded, var->map_cols, var->map_rows,
-              var->num_cells, var->mask, var->toolbox_mode, var->west, var->north, var->gridsize);
+              &var->hmet_vel, &var->hmet_start_year, &var->hmet_start_month, &var->hmet_start_day,
+              &var->hmet_start_hour, &var->hmet_end_year, &var->hmet_end_month, &var->hmet_end_day,
+              &var->hmet_end_hour, &var->hmet_station_lat, &var->hmet_station_lon,
+              &var->hmet_record_count, var->hmet_surfaways, var->hmet_samson, var->hmet_qta,
+              var->hmet_ascii, var->hmet_station_name, &var->hmet_repaired, var->super_quiet,
+              var->direct_gridded, var->diffuse_gridded, var->cloud_cover_gridded,
+              var->temper_gridded, var->rh_gridded, var->pres_gridded, var->vel_gridded,
+              var->map_cols, var->map_rows, var->num_cells, var->mask, var->toolbox_mode, var->west,
+              var->north, var->gridsize);
     if (errptr.stop) return;
     var->start_hhmm = var->hmet_start_hour * 100;
     var->start_yyyymmdd =
@@ -255,8 +256,8 @@ void print_reading_event(main_var_struct* var) {
         if (var->toolbox_mode == 0)
             std::printf("reading precip. data for event %3d from file: %s\n", var->event_num + 1,
                         var->precip_file);
-        to_summary(var, "---reading precip. data for event %3d from file: %s\n",
-                   var->event_num + 1, var->precip_file);
+        to_summary(var, "---reading precip. data for event %3d from file: %s\n", var->event_num + 1,
+                   var->precip_file);
     } else {
         std::printf("reading precip data from file: %s\n", var->precip_file);
         to_summary(var, "reading precip data from file: %s\n", var->precip_file);
@@ -288,11 +289,49 @@ void start_event(main_var_struct* var) {
     }
 }
 
+const char* const dates_terminating = "Program terminating.  Check your dates.\n";
+// Result of check_span_end when the rain starts inside the weather data at that end.
+constexpr int span_inside = 2;
+
+// The rain start r against one end w of the weather data (its start when `start`): in w's
+// year a month beyond it prints and gives 0; in its month a day or an hour beyond it warns
+// and gives 1; span_inside otherwise.
+int check_span_end(bool start, int w_year, int w_month, int w_day, int w_hour, int r_year,
+                   int r_month, int r_day, int r_hour) {
+    auto beyond = [start](int r, int w) { return start ? r < w : r > w; };
+    if (r_year != w_year) return span_inside;
+    if (beyond(r_month, w_month)) {
+        std::printf("\nRaingage Data starts in month %ld of %ld while hmet data %s in\n",
+                    long(r_month), long(r_year), start ? "starts" : "ends");
+        std::printf("month %ld of %ld\n", long(w_month), long(w_year));
+        std::printf("%s", dates_terminating);
+        return 0;
+    }
+    if (r_month != w_month) return span_inside;
+    const char* verb = start ? "begins" : "ends";
+    if (beyond(r_day, w_day)) {
+        std::printf("\nRaingage data starts on day %ld of month %ld in year %ld\n", long(r_day),
+                    long(r_month), long(r_year));
+        std::printf("while the hmet data %s on day %ld of month %ld in year %ld\n", verb,
+                    long(w_day), long(w_month), long(w_year));
+        std::printf("Check your dates.\n");
+        return 1;
+    }
+    if (r_day == w_day && beyond(r_hour, w_hour)) {
+        std::printf("\nRaingage data starts on hour %ld day %ld month %ld in year %ld\n",
+                    long(r_hour), long(r_day), long(r_month), long(r_year));
+        std::printf("while the hmet data %s on hour %ld day %ld of month %ld in year %ld\n", verb,
+                    long(w_hour), long(w_day), long(w_month), long(w_year));
+        std::printf("Check your times and dates.\n");
+        return 1;
+    }
+    return span_inside;
+}
+
 } // namespace
 
 double precip_delta_t_hours(const date& a, const date& b) {
-    const long long days =
-        day_number(b.year, b.month, b.day) - day_number(a.year, a.month, a.day);
+    const long long days = day_number(b.year, b.month, b.day) - day_number(a.year, a.month, a.day);
     return days * 24.0 + (b.hour - a.hour) + (b.minute - a.minute) / 60.0;
 }
 
@@ -362,76 +401,25 @@ bool find_neighbor(int nrgag, int** mask, double* easting, double* northing, dou
 
 int check_dates(int hs_year, int hs_month, int hs_day, int hs_hour, int he_year, int he_month,
                 int he_day, int he_hour, int r_year, int r_month, int r_day, int r_hour) {
-    const char* terminating = "Program terminating.  Check your dates.\n";
     if (r_year < hs_year) {
         std::printf("\nRaingage Data starts in %ld, hydromet data doesn't start until %ld.\n",
                     long(r_year), long(hs_year));
-        std::printf("%s", terminating);
+        std::printf("%s", dates_terminating);
         return 0;
     }
     if (r_year > he_year) {
         std::printf("\nRaingage Data starts in %ld, hydromet data ends in %ld.\n", long(r_year),
                     long(he_year));
-        std::printf("%s", terminating);
+        std::printf("%s", dates_terminating);
         return 0;
     }
-    if (r_year == hs_year) {
-        if (r_month < hs_month) {
-            std::printf("\nRaingage Data starts in month %ld of %ld while hmet data starts in\n",
-                        long(r_month), long(r_year));
-            std::printf("month %ld of %ld\n", long(hs_month), long(hs_year));
-            std::printf("%s", terminating);
-            return 0;
-        }
-        if (r_month == hs_month) {
-            if (r_day < hs_day) {
-                std::printf("\nRaingage data starts on day %ld of month %ld in year %ld\n",
-                            long(r_day), long(r_month), long(r_year));
-                std::printf("while the hmet data begins on day %ld of month %ld in year %ld\n",
-                            long(hs_day), long(hs_month), long(hs_year));
-                std::printf("Check your dates.\n");
-                return 1;
-            }
-            if (r_day == hs_day && r_hour < hs_hour) {
-                std::printf("\nRaingage data starts on hour %ld day %ld month %ld in year %ld\n",
-                            long(r_hour), long(r_day), long(r_month), long(r_year));
-                std::printf("while the hmet data begins on hour %ld day %ld of month %ld in year "
-                            "%ld\n",
-                            long(hs_hour), long(hs_day), long(hs_month), long(hs_year));
-                std::printf("Check your times and dates.\n");
-                return 1;
-            }
-        }
-    }
-    if (r_year == he_year) {
-        if (r_month > he_month) {
-            std::printf("\nRaingage Data starts in month %ld of %ld while hmet data ends in\n",
-                        long(r_month), long(r_year));
-            std::printf("month %ld of %ld\n", long(he_month), long(he_year));
-            std::printf("%s", terminating);
-            return 0;
-        }
-        if (r_month == he_month) {
-            if (r_day > he_day) {
-                std::printf("\nRaingage data starts on day %ld of month %ld in year %ld\n",
-                            long(r_day), long(r_month), long(r_year));
-                std::printf("while the hmet data ends on day %ld of month %ld in year %ld\n",
-                            long(he_day), long(he_month), long(he_year));
-                std::printf("Check your dates.\n");
-                return 1;
-            }
-            if (r_day == he_day && r_hour > he_hour) {
-                std::printf("\nRaingage data starts on hour %ld day %ld month %ld in year %ld\n",
-                            long(r_hour), long(r_day), long(r_month), long(r_year));
-                std::printf("while the hmet data ends on hour %ld day %ld of month %ld in year "
-                            "%ld\n",
-                            long(he_hour), long(he_day), long(he_month), long(he_year));
-                std::printf("Check your times and dates.\n");
-                return 1;
-            }
-        }
-    }
-    return 1;
+    const int at_start =
+        check_span_end(true, hs_year, hs_month, hs_day, hs_hour, r_year, r_month, r_day, r_hour);
+    if (at_start != span_inside) return at_start;
+    return check_span_end(false, he_year, he_month, he_day, he_hour, r_year, r_month, r_day,
+                          r_hour) == 0
+               ? 0
+               : 1;
 }
 
 void main_precip_hmet_init(main_var_struct* var) {
@@ -481,8 +469,7 @@ void mainloop_read_rainfall(main_var_struct* var) {
     print_reading_event(var);
     // The start-up pass leaves the file rewound, so position 0 means no event has been read
     // in this run yet.
-    const bool first_read =
-        var->precip_file_fp && std::ftell(var->precip_file_fp.get_fp()) == 0;
+    const bool first_read = var->precip_file_fp && std::ftell(var->precip_file_fp.get_fp()) == 0;
     int to_read = 1;
     if (tpx_event_run(var))
         to_read = var->tpx_event_num;
@@ -507,8 +494,7 @@ void mainloop_read_rainfall(main_var_struct* var) {
                         var->hmet_start_hour, var->hmet_end_year, var->hmet_end_month,
                         var->hmet_end_day, var->hmet_end_hour, var->event_year, var->event_month,
                         var->event_day, var->event_hour) == 0) {
-            std::printf("Error: KORVE failed on date check for precip event %d\n",
-                        var->event_num);
+            std::printf("Error: KORVE failed on date check for precip event %d\n", var->event_num);
             raise_stop();
         }
         return;

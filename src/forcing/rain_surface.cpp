@@ -61,8 +61,7 @@ void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) 
 } // namespace
 
 void mainloop_rain_to_overland(main_var_struct* var) {
-    if (!(std::fabs(var->ov_next_time - var->now) < var->time_tol) || var->rain_status != 1)
-        return;
+    if (!(std::fabs(var->ov_next_time - var->now) < var->time_tol) || var->rain_status != 1) return;
     const double dt = (var->now - var->ov_last_time) * 86400.0;
     const double dx = var->gridsize;
     const double area = dx * dx;
@@ -71,8 +70,8 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     if (var->precip_unif) var->rain_period += 1;
     if (var->interception) {
         rain_intercept(n, dt, var->icep_stor, var->icep_coef, var->ri, var->ri_eff, var->icep_dep,
-                       &var->tot_interception_vol, dx, var->month, var->seasonal_rs,
-                       var->latitude, var->lakes_present, var->lake_mask, var->seasonal_rs_spring,
+                       &var->tot_interception_vol, dx, var->month, var->seasonal_rs, var->latitude,
+                       var->lakes_present, var->lake_mask, var->seasonal_rs_spring,
                        var->seasonal_rs_fall, var->seasonal_rs_summer_start,
                        var->seasonal_rs_summer_end, var->snow_canopy_intercept,
                        var->Intercepted_Snow, var->temper_gridded, var->pxtemp,

@@ -513,9 +513,9 @@ class main_var_struct {
     int hmet_read_count = 0;
     // number of weather records found by the set-up scan; 1 in event runs
     int hmet_record_count = 0;
-    double hmet_station_lat = 0.0;    // station latitude from the SAMSON header, degrees
-    double hmet_station_lon = 0.0;    // station longitude from the SAMSON header, degrees
-    char hmet_station_name[22] = {};  // station name from the first SAMSON header line
+    double hmet_station_lat = 0.0;   // station latitude from the SAMSON header, degrees
+    double hmet_station_lon = 0.0;   // station longitude from the SAMSON header, degrees
+    char hmet_station_name[22] = {}; // station name from the first SAMSON header line
     // basin actual evapotranspiration of the last hour in cm/h; used by the Sacramento model
     double aet_rate = 0.0;
     // basin average of the initial soil water content relative to porosity (fraction), computed at

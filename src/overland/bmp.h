@@ -13,9 +13,9 @@ class BMP_struct {
     BMP_struct(const BMP_struct&) = delete;
     BMP_struct& operator=(const BMP_struct&) = delete;
 
-    int num_bmps = 0;        // number of BMP cells
-    double* area = nullptr;  // [BMP] surface area, m2
-    double* vol = nullptr;   // [BMP] water stored, m3
+    int num_bmps = 0;       // number of BMP cells
+    double* area = nullptr; // [BMP] surface area, m2
+    double* vol = nullptr;  // [BMP] water stored, m3
     // 1 when some BMP released water (above 1e-16 m3) in the current BMP step; cleared at
     // the start of every BMP step
     int released = 0;

@@ -24,12 +24,23 @@ inline void clear_errors() {
     errptr.out = nullptr;
 }
 
+// A calendar record of a rain-file date (seconds 0).
+inline date make_date(int year, int month, int day, int hour, int minute) {
+    date d;
+    d.year = year;
+    d.month = month;
+    d.day = day;
+    d.hour = hour;
+    d.minute = minute;
+    return d;
+}
+
 // A run state whose grid has `rows` x `cols` cells of `dx` metres with its north-west corner
 // at (west, north); `active` lists the active cells row by row (1 = active), all active
 // when empty. Cells are numbered in row order. Allocates the arrays of every rain step.
 inline std::unique_ptr<main_var_struct> make_state(int rows, int cols, double dx,
-                                                   std::vector<int> active = {},
-                                                   double west = 0.0, double north = 0.0) {
+                                                   std::vector<int> active = {}, double west = 0.0,
+                                                   double north = 0.0) {
     clear_errors();
     auto var = std::make_unique<main_var_struct>();
     var->rows = var->grid_rows = var->map_rows = rows;
@@ -46,8 +57,8 @@ inline std::unique_ptr<main_var_struct> make_state(int rows, int cols, double dx
             if (active.empty() || active[k]) var->mask[i][j] = ++n;
         }
     var->num_cells = n;
-    for (double** a : {&var->ri, &var->ri_eff, &var->h, &var->dh, &var->icep_stor,
-                       &var->icep_coef, &var->icep_dep, &var->temper_gridded})
+    for (double** a : {&var->ri, &var->ri_eff, &var->h, &var->dh, &var->icep_stor, &var->icep_coef,
+                       &var->icep_dep, &var->temper_gridded})
         d_alloc(a, n, "test");
     return var;
 }
@@ -66,8 +77,8 @@ inline void open_rain_file(main_var_struct* var, const korve_test::TempDir& dir,
 inline std::string event_text(const std::string& title, const std::string& nrgag,
                               const std::vector<std::string>& coords,
                               const std::vector<std::string>& records) {
-    std::string s = "EVENT " + title + "\nNRGAG " + nrgag + "\nNRPDS " +
-                    std::to_string(records.size()) + "\n";
+    std::string s =
+        "EVENT " + title + "\nNRGAG " + nrgag + "\nNRPDS " + std::to_string(records.size()) + "\n";
     for (const auto& c : coords)
         s += "COORD " + c + "\n";
     for (const auto& r : records)

@@ -80,8 +80,8 @@ TEST(PrecipFile, ReadsGageEventThenEndsQuietly) {
 
 // Two-digit years are of the 1900s; others are kept.
 TEST(PrecipFile, YearsBelowHundredGet1900) {
-    const std::vector<std::pair<int, int>> cases = {{98, 1998}, {0, 1900}, {2004, 2004},
-                                                    {100, 100}};
+    const std::vector<std::pair<int, int>> cases = {
+        {98, 1998}, {0, 1900}, {2004, 2004}, {100, 100}};
     for (const auto& [written, stored] : cases) {
         korve_test::TempDir dir;
         auto v = make_state(1, 1, 10.0);
@@ -105,8 +105,7 @@ TEST(PrecipFile, ReportsBadEvents) {
     };
     const std::string date_error_head = "\nERROR:\nThere is a data error in the precipitation "
                                         "file.  This error occurred in the\nEVENT titled:\n  s\n\n";
-    const std::string kinds_tail =
-        "There may only be one of the following card types per event:\n";
+    const std::string kinds_tail = "There may only be one of the following card types per event:\n";
     const std::vector<bad_case> cases = {
         {"no event card in 10,000 words", repeat("xx", 10000), 0,
          "There is a problem with your rainfall input file.  KORVE cannot\nfind the first event "
@@ -126,12 +125,13 @@ TEST(PrecipFile, ReportsBadEvents) {
          "\nCannot find gage coordinate card in rainfall input file for event entitled:\n"
          "        s\n\n\nCheck rainfall input file format.\n",
          true},
-        {"two kinds", event_text("s", "1", {"0 0"}, {"GAGES 2004 1 1 0 0 1", "RATES 2004 1 1 1 0 1"}),
-         0,
+        {"two kinds",
+         event_text("s", "1", {"0 0"}, {"GAGES 2004 1 1 0 0 1", "RATES 2004 1 1 1 0 1"}), 0,
          "\nERROR:\n\nThere is a problem in the precipitation input file.\nMore than one "
          "precipitation data card type has been specified.\n" +
-             kinds_tail + "     1) RADAR\n     2) GAGES\n     3) RATES\nCheck the precipitation "
-                          "input file.  KORVE exiting\n",
+             kinds_tail +
+             "     1) RADAR\n     2) GAGES\n     3) RATES\nCheck the precipitation "
+             "input file.  KORVE exiting\n",
          true},
         {"no kind", event_text("s", "1", {"0 0"}, {"DEPTH 2004 1 1 0 0 1"}), 0,
          "\nERROR:\n\nThere is a problem in the precipitation input file.\nAt least one "
@@ -163,8 +163,8 @@ TEST(PrecipFile, ReportsBadEvents) {
          event_text("s", "2", {"0 0", "1 1"}, {"GAGES 2004 1 1 10 0 1 x"}), -1,
          "\n ERROR: \n\n check out gage input for precip record 1\n\n look at gage 2 \n", false},
         {"the end inside a date",
-         "EVENT s\nNRGAG 1\nNRPDS 2\nCOORD 0 0\nGAGES 2004 1 1 10 0 1\nGAGES 2004 2",
-         -1, "\n last year 2004 last month 2 last day 1 last hour 10 last minute 0 \n", false},
+         "EVENT s\nNRGAG 1\nNRPDS 2\nCOORD 0 0\nGAGES 2004 1 1 10 0 1\nGAGES 2004 2", -1,
+         "\n last year 2004 last month 2 last day 1 last hour 10 last minute 0 \n", false},
         {"the end in the count cards", "EVENT s\nNRGAG 1\n", -1, "", false},
         {"the end in a COORD card", "EVENT s\nNRGAG 1\nNRPDS 1\nCOORD 5", -1, "", false},
     };
@@ -203,8 +203,8 @@ TEST(PrecipFile, RefusesLimitsCountsAndZeroLengthPeriods) {
         {"record count", "EVENT s\nNRGAG 1\nNRPDS x\n", "does not give a number of records"},
         {"radar files", "EVENT s\nNRGAG files\nNRPDS 2001\n",
          "gives 2001 records; an event with radar grid files holds 1 to 2000"},
-        {"radar name", "EVENT s\nNRGAG FILES\nNRPDS 1\nRADAR 2004 1 1 0 0 " +
-                           std::string(150, 'n') + "\n",
+        {"radar name",
+         "EVENT s\nNRGAG FILES\nNRPDS 1\nRADAR 2004 1 1 0 0 " + std::string(150, 'n') + "\n",
          "The radar grid file name of record 1 of event 1"},
         {"files of gages", "EVENT s\nNRGAG FILES\nNRPDS 1\nGAGES 2004 1 1 0 0 a.asc\n",
          "names radar grid files, but its records are not RADAR records"},
@@ -232,8 +232,7 @@ TEST(PrecipFile, RefusesLimitsCountsAndZeroLengthPeriods) {
 // to the radar container.
 TEST(PrecipFile, RadarFileEventKeepsNamesAndFirstHeader) {
     korve_test::TempDir dir;
-    korve_test::write_file(dir.file("first grid.asc"),
-                           grid_text(3, 2, 1000, 2000, 50, -9999, {}));
+    korve_test::write_file(dir.file("first grid.asc"), grid_text(3, 2, 1000, 2000, 50, -9999, {}));
     auto v = make_state(1, 1, 10.0);
     c2_alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, &v->radar_filenames, "names");
     const std::string text = "EVENT radar\nNRGAG RadarFiles\nNRPDS 3\n"

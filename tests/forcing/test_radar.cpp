@@ -94,15 +94,15 @@ TEST(Radar, ReadsGridValuesInMillimetresPerHour) {
         bool suspicious;
     };
     const std::vector<value_case> cases = {
-        {2.0, 0, 50.8, false},    {2.0, 1, 2.0, false},  {5.0, 0, 127.0, true},
-        {150.0, 1, 150.0, true},  {-3.0, 0, 0.0, false}, {-9998.995, 0, 0.0, false},
+        {2.0, 0, 50.8, false},   {2.0, 1, 2.0, false},  {5.0, 0, 127.0, true},
+        {150.0, 1, 150.0, true}, {-3.0, 0, 0.0, false}, {-9998.995, 0, 0.0, false},
         {7.005, 1, 0.0, false}, // within 0.01 of the no-data value 7
     };
     for (const auto& c : cases) {
         radar_case r;
         const double nodata = c.value > 7 && c.value < 7.01 ? 7.0 : -9999.0;
-        const std::string grid = r.write("g.asc", grid_text(3, 3, 0, 0, 100, nodata,
-                                                            {0.5, 0, 0, 0, c.value, 0, 0, 0, 0}));
+        const std::string grid = r.write(
+            "g.asc", grid_text(3, 3, 0, 0, 100, nodata, {0.5, 0, 0, 0, c.value, 0, 0, 0, 0}));
         ASSERT_EQ(r.map(grid), "");
         CaptureStdout();
         ASSERT_EQ(ReadRadarPrecip(grid.c_str(), &r.var->radar, c.radar_mm), 0);
@@ -151,8 +151,8 @@ TEST(Radar, GridFailuresNameTheFile) {
 // The grid goes onto the cells through the map; the applied peak is printed.
 TEST(Radar, PutsGridOntoCells) {
     radar_case r;
-    const std::string grid = r.write(
-        "g.asc", grid_text(3, 3, 0, 0, 100, -9999, {1, 2, 3, 4, 5, 6, 70, 80, 90}));
+    const std::string grid =
+        r.write("g.asc", grid_text(3, 3, 0, 0, 100, -9999, {1, 2, 3, 4, 5, 6, 70, 80, 90}));
     ASSERT_EQ(r.map(grid), "");
     CaptureStdout();
     ASSERT_EQ(ReadRadarPrecip(grid.c_str(), &r.var->radar, 1), 0);
@@ -160,8 +160,7 @@ TEST(Radar, PutsGridOntoCells) {
     const std::string out = GetCapturedStdout();
     for (int cell = 1; cell <= 6; ++cell)
         EXPECT_EQ(r.var->ri[cell], double(cell)) << cell;
-    EXPECT_NE(out.find("Peak rainfall applied to watershed: 6.000000 mm/hr\n"),
-              std::string::npos);
+    EXPECT_NE(out.find("Peak rainfall applied to watershed: 6.000000 mm/hr\n"), std::string::npos);
 
     r.var->radar.korve_to_precip[3] = 9;
     CaptureStdout();

@@ -23,13 +23,7 @@ date at_minutes(int m) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     double s = 0.0;
     calc_date(t0 + m * minute, &y, &mo, &d, &h, &mi, &s);
-    date x;
-    x.year = y;
-    x.month = mo;
-    x.day = d;
-    x.hour = h;
-    x.minute = mi;
-    return x;
+    return make_date(y, mo, d, h, mi);
 }
 
 // Puts an event read and converted on the state: records at the given minutes after t0 and
@@ -88,8 +82,8 @@ TEST(RainDistribution, InverseDistance) {
         v->gage_values.make_atleast_size(g + 1, 3, 0.0);
         for (int k = 1; k <= g; ++k)
             v->gage_values[k][2] = c.rate[k - 1];
-        inv_dist_rain(10.0, 2, v->mask, g, n.data(), e.data(), 0.0, 0.0, v->gage_values, v->ri,
-                      1, 1);
+        inv_dist_rain(10.0, 2, v->mask, g, n.data(), e.data(), 0.0, 0.0, v->gage_values, v->ri, 1,
+                      1);
         EXPECT_NEAR(v->ri[1], c.expect, 1e-12) << c.what;
     }
 

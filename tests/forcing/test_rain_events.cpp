@@ -21,8 +21,7 @@ namespace {
 std::string two_events() {
     return event_text("first", "1", {"50 -50"},
                       {"GAGES 2004 5 1 10 0 0", "GAGES 2004 5 1 10 30 5"}) +
-           event_text("second", "1", {"50 -50"},
-                      {"GAGES 2004 6 2 3 4 0", "GAGES 2004 6 2 4 4 2"});
+           event_text("second", "1", {"50 -50"}, {"GAGES 2004 6 2 3 4 0", "GAGES 2004 6 2 4 4 2"});
 }
 
 std::string init_output(main_var_struct* v) {
@@ -83,7 +82,7 @@ TEST(RainEvents, EventRunSimulatesFirstEventOnly) {
     EXPECT_EQ(v->event_begin_time, v->now);
     EXPECT_EQ(v->event_minute, 0);
     EXPECT_DOUBLE_EQ(v->gage_values[1][1], 10.0); // 5 mm in half an hour
-    EXPECT_EQ(v->nearest, nullptr);                // one gage: no nearest-gage map
+    EXPECT_EQ(v->nearest, nullptr);               // one gage: no nearest-gage map
 }
 
 // TPX: the event list run writes exchange/TPX_PRECIP.SUM and stops; a TPX run counts every
@@ -184,15 +183,7 @@ TEST(RainEvents, ConvertsValuesToPeriodRates) {
         std::vector<double> rates; // values after the conversion
         int warnings;
     };
-    auto d = [](int y, int mo, int da, int h, int mi) {
-        date x;
-        x.year = y;
-        x.month = mo;
-        x.day = da;
-        x.hour = h;
-        x.minute = mi;
-        return x;
-    };
+    const auto d = make_date;
     const std::vector<rate_case> cases = {
         {"GAGES", {d(2004, 5, 1, 10, 0), d(2004, 5, 1, 10, 30)}, {0, 5}, {10, 5}, 0},
         {"GAGES", {d(2004, 5, 1, 0, 0), d(2004, 5, 3, 0, 0)}, {0, 48}, {1, 48}, 1},
@@ -284,8 +275,8 @@ TEST(RainEvents, FindNeighbor) {
     for (int threads : {1, 3}) {
         omp_set_num_threads(threads);
         std::vector<int> nearest(n + 1, -1);
-        ASSERT_TRUE(find_neighbor(3, v->mask, easting, northing, 30.0, 0.0, nearest.data(), 10.0,
-                                  3, 4));
+        ASSERT_TRUE(
+            find_neighbor(3, v->mask, easting, northing, 30.0, 0.0, nearest.data(), 10.0, 3, 4));
         if (first.empty())
             first = nearest;
         else
@@ -311,32 +302,49 @@ TEST(RainEvents, CheckDates) {
     struct date_case {
         int r[4]; // year, month, day, hour of the rain
         int result;
-        std::string first_line;
+        std::string out;
     };
+    const std::string stop = "Program terminating.  Check your dates.\n";
     // Weather from 2004-03-10 06:00 to 2005-08-20 18:00.
     const std::vector<date_case> cases = {
-        {{2003, 12, 1, 0}, 0, "\nRaingage Data starts in 2003, hydromet data doesn't start until 2004.\n"},
-        {{2006, 1, 1, 0}, 0, "\nRaingage Data starts in 2006, hydromet data ends in 2005.\n"},
-        {{2004, 2, 28, 0}, 0, "\nRaingage Data starts in month 2 of 2004 while hmet data starts in\n"},
-        {{2004, 3, 9, 12}, 1, "\nRaingage data starts on day 9 of month 3 in year 2004\n"},
-        {{2004, 3, 10, 5}, 1, "\nRaingage data starts on hour 5 day 10 month 3 in year 2004\n"},
-        {{2005, 9, 1, 0}, 0, "\nRaingage Data starts in month 9 of 2005 while hmet data ends in\n"},
-        {{2005, 8, 21, 0}, 1, "\nRaingage data starts on day 21 of month 8 in year 2005\n"},
-        {{2005, 8, 20, 19}, 1, "\nRaingage data starts on hour 19 day 20 month 8 in year 2005\n"},
+        {{2003, 12, 1, 0},
+         0,
+         "\nRaingage Data starts in 2003, hydromet data doesn't start until 2004.\n" + stop},
+        {{2006, 1, 1, 0},
+         0,
+         "\nRaingage Data starts in 2006, hydromet data ends in 2005.\n" + stop},
+        {{2004, 2, 28, 0},
+         0,
+         "\nRaingage Data starts in month 2 of 2004 while hmet data starts in\nmonth 3 of 2004\n" +
+             stop},
+        {{2004, 3, 9, 12},
+         1,
+         "\nRaingage data starts on day 9 of month 3 in year 2004\nwhile the hmet data begins on "
+         "day 10 of month 3 in year 2004\nCheck your dates.\n"},
+        {{2004, 3, 10, 5},
+         1,
+         "\nRaingage data starts on hour 5 day 10 month 3 in year 2004\nwhile the hmet data "
+         "begins on hour 6 day 10 of month 3 in year 2004\nCheck your times and dates.\n"},
+        {{2005, 9, 1, 0},
+         0,
+         "\nRaingage Data starts in month 9 of 2005 while hmet data ends in\nmonth 8 of 2005\n" +
+             stop},
+        {{2005, 8, 21, 0},
+         1,
+         "\nRaingage data starts on day 21 of month 8 in year 2005\nwhile the hmet data ends on "
+         "day 20 of month 8 in year 2005\nCheck your dates.\n"},
+        {{2005, 8, 20, 19},
+         1,
+         "\nRaingage data starts on hour 19 day 20 month 8 in year 2005\nwhile the hmet data ends "
+         "on hour 18 day 20 of month 8 in year 2005\nCheck your times and dates.\n"},
         {{2004, 7, 1, 0}, 1, ""},
+        {{2005, 8, 20, 18}, 1, ""},
     };
     for (const auto& c : cases) {
         CaptureStdout();
         EXPECT_EQ(check_dates(2004, 3, 10, 6, 2005, 8, 20, 18, c.r[0], c.r[1], c.r[2], c.r[3]),
                   c.result);
-        const std::string out = GetCapturedStdout();
-        EXPECT_EQ(out.substr(0, c.first_line.size()), c.first_line) << out;
-        if (c.first_line.empty()) {
-            EXPECT_EQ(out, "");
-        }
-        const bool terminating =
-            out.find("Program terminating.  Check your dates.\n") != std::string::npos;
-        EXPECT_EQ(terminating, c.result == 0) << out;
+        EXPECT_EQ(GetCapturedStdout(), c.out);
     }
 }
 
@@ -388,11 +396,11 @@ TEST(RainEvents, NoFurtherEventEndsTheRainData) {
     EXPECT_EQ(v->event_year, 1000);
     EXPECT_NE(out.find("Data was not correctly read from the rainfall input file.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("Precip data for event 1 was not found in file: " +
-                       std::string(v->precip_file) +
-                       "\nKORVE assumes this means all events have been simulated.\n"
-                       "Program terminating normally.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("Precip data for event 1 was not found in file: " + std::string(v->precip_file) +
+                 "\nKORVE assumes this means all events have been simulated.\n"
+                 "Program terminating normally.\n"),
+        std::string::npos)
         << out;
     EXPECT_EQ(errptr.stop, 0);
 }

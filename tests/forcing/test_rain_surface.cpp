@@ -118,8 +118,8 @@ TEST(Interception, SeasonFactors) {
         double latitude, f;
     };
     std::vector<season_case> cases = {
-        {3, 0, 0, 0, 0, 0, 40, 1},   {3, 1, 0, 0, 0, 0, 40, 4},   {8, 1, 0, 0, 0, 0, 40, 1},
-        {5, 1, 0, 0, 0, 0, 40, 3},   {10, 1, 0, 0, 0, 0, 40, 2.5}, {4, 1, 0, 0, 0, 0, 36.9, 2.5},
+        {3, 0, 0, 0, 0, 0, 40, 1}, {3, 1, 0, 0, 0, 0, 40, 4},    {8, 1, 0, 0, 0, 0, 40, 1},
+        {5, 1, 0, 0, 0, 0, 40, 3}, {10, 1, 0, 0, 0, 0, 40, 2.5}, {4, 1, 0, 0, 0, 0, 36.9, 2.5},
         {4, 1, 0, 0, 0, 0, 37, 4},
     };
     const double by_month[13] = {0, 4, 4, 4, 3, 2, 1, 1, 1, 2, 3, 4, 4};
@@ -134,8 +134,8 @@ TEST(Interception, SeasonFactors) {
     // In March at latitude 40 storage 8 mm and coefficient 0.8 act as 2 mm and 0.2.
     double ri[2] = {0, 5}, eff[2] = {0, 0}, stor[2] = {0, 8}, coef[2] = {0, 0.8}, dep[2] = {0, 0};
     double total = 0.0;
-    rain_intercept(1, 3600.0, stor, coef, ri, eff, dep, &total, dx, 3, 1, 40.0, 0, nullptr, 0, 0,
-                   0, 0, 0, nullptr, nullptr, 0.0, 0, nullptr);
+    rain_intercept(1, 3600.0, stor, coef, ri, eff, dep, &total, dx, 3, 1, 40.0, 0, nullptr, 0, 0, 0,
+                   0, 0, nullptr, nullptr, 0.0, 0, nullptr);
     EXPECT_NEAR(eff[1], 2.4, 1e-12);
 }
 
@@ -256,7 +256,8 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
 // precipitation volume, and the canopy holds exactly the interception total.
 TEST(RainToSurface, VolumesClose) {
     const int rows = 4, cols = 5;
-    auto v = make_state(rows, cols, dx, {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    auto v =
+        make_state(rows, cols, dx, {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     const int n = v->num_cells;
     add_long_term(v.get(), 0.0);
     add_lakes(v.get(), 2, 1);
@@ -297,14 +298,8 @@ TEST(RainToSurface, VolumesClose) {
     for (int g = 1; g <= 3; ++g)
         for (int p = 1; p <= 3; ++p)
             v->gage_values[g][p] = rates[g - 1][p - 1];
-    for (int m = 1; m <= 4; ++m) {
-        date d;
-        d.year = 2004;
-        d.month = 7;
-        d.day = 1;
-        d.minute = 5 * (m - 1);
-        v->event_dates[m] = d;
-    }
+    for (int m = 1; m <= 4; ++m)
+        v->event_dates[m] = make_date(2004, 7, 1, 0, 5 * (m - 1));
     v->rain_status = 1;
     v->radar_file_index = 1;
     v->rain_start_time = t0;
