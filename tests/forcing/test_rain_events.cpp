@@ -404,3 +404,71 @@ TEST(RainEvents, NoFurtherEventEndsTheRainData) {
         << out;
     EXPECT_EQ(errptr.stop, 0);
 }
+
+// The optimisation output, and the lines of the start-up and loop failures not met above.
+TEST(RainEvents, OptimizeOutputAndFileFailures) {
+    using testing::internal::CaptureStderr;
+    using testing::internal::GetCapturedStderr;
+    {
+        korve_test::TempDir dir;
+        auto v = make_state(1, 1, 100.0);
+        open_rain_file(v.get(), dir, two_events());
+        v->optimize = 1;
+        std::snprintf(v->optimize_file, sizeof v->optimize_file, "%s",
+                      dir.file("optim.out").c_str());
+        ASSERT_TRUE(v->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
+        CaptureStderr();
+        init_output(v.get());
+        const std::string err = GetCapturedStderr();
+        v->summary_fp.close();
+        const std::string line =
+            "writing output for optimization to file " + dir.file("optim.out") + "\n";
+        EXPECT_EQ(err, line);
+        EXPECT_NE(korve_test::read_file(dir.file("summary.txt")).find(line), std::string::npos);
+        EXPECT_TRUE(v->optimize_fp);
+        EXPECT_NE(v->qp_loc, nullptr);
+        EXPECT_NE(v->vol_loc, nullptr);
+        EXPECT_EQ(errptr.stop, 0);
+    }
+    {
+        korve_test::TempDir dir;
+        auto v = make_state(1, 1, 100.0);
+        open_rain_file(v.get(), dir, two_events());
+        v->optimize = 1;
+        std::snprintf(v->optimize_file, sizeof v->optimize_file, "%s",
+                      dir.file("no such folder/optim.out").c_str());
+        CaptureStderr();
+        init_output(v.get());
+        EXPECT_EQ(GetCapturedStderr(), "Problem opening optimization output file named:" +
+                                           dir.file("no such folder/optim.out") + " for writing\n");
+        EXPECT_EQ(errptr.code, ERR_STOP);
+    }
+    {
+        korve_test::TempDir dir; // no exchange folder in the project folder
+        std::string folder = dir.path();
+        SetProjectFolder(folder);
+        auto v = make_state(1, 1, 100.0);
+        open_rain_file(v.get(), dir, two_events());
+        v->tpx_run = v->tpx_event_num_given = 1;
+        const std::string out = init_output(v.get());
+        EXPECT_NE(out.find("Unable to open file TPX_PRECIP.SUM for writing. Program terminated\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(errptr.code, ERR_STOP);
+        ResetNamingSettings();
+    }
+    {
+        korve_test::TempDir dir;
+        auto v = make_state(1, 1, 100.0);
+        open_rain_file(v.get(), dir, "EVENT cut\nNRGAG 1\nNRPDS 2\nCOORD 0 0\n");
+        v->num_precip_events = 1;
+        v->event_start_julian[1] = v->now = 2450000.5;
+        EXPECT_EQ(read_output(v.get()), std::string("reading precip data from file: ") +
+                                            v->precip_file +
+                                            "\n\n last year 0 last month 0 last day 0 last hour "
+                                            "0 last minute 0 \nUnexpected end of file in rain "
+                                            "gauge data file.\nCheck the format of the data "
+                                            "file.\nProgram terminated.\n");
+        EXPECT_EQ(errptr.code, ERR_STOP);
+    }
+}
