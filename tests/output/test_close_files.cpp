@@ -31,7 +31,7 @@ TEST_F(CloseFiles, ClosesEverythingTheRunOpened) {
                                    &var.sed_flags.out_tss_loc_fp,
                                    &var.snow_temp_dataset.file};
     for (size_t k = 0; k < handles.size(); ++k)
-        ASSERT_TRUE(handles[k]->open(path("f" + std::to_string(k)), "w"));
+        ASSERT_TRUE(handles[k]->open(path(std::string("f").append(std::to_string(k))), "w"));
     errptr.out = &var.summary_fp;
     var.optimize_fp.close(); // one closed already by the end of the run
     main_close_all_files(&var);

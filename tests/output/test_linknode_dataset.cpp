@@ -237,7 +237,7 @@ TEST_F(LinkNode, DatasetObjectLayouts) {
                              "START_TIME     1  6 2010  0  0  0\n";
     // Values at nodes 1-3, 0 at the link's last node; the lake prints the filler and the
     // structure its staged 0.
-    const std::string rest = "\n" + std::string(F) + "\n-2  0.00000   \n\n";
+    const std::string rest = std::string("\n").append(F).append("\n-2  0.00000   \n\n");
     EXPECT_EQ(read_file(path("c1.chan.conc")),
               "KORVE_LINKNODE_CONCENTRATION\n" + head +
                   "TS    0\n4   1  1.00000   1  2.00000   1  3.00000   1  0.00000   " + rest +
