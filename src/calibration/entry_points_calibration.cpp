@@ -15,7 +15,6 @@ int not_available(const char* mode) {
 
 void main_calib_init(main_var_struct*) {}
 void add_analyzers(main_var_struct*, const char*) {}
-void do_analyzers(main_var_struct*, int) {}
 int slm_qel(int, char**) { return not_available("calibration toolbox SLM"); }
 int ms_qel(int, char**) { return not_available("calibration toolbox MS"); }
 int tr_qel(int, char**) { return not_available("calibration toolbox TR"); }

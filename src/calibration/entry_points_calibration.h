@@ -9,8 +9,6 @@ class main_var_struct;
 void main_calib_init(main_var_struct* var);
 // Reads the analyzer definitions of `file`.
 void add_analyzers(main_var_struct* var, const char* file);
-// Runs the analyzers of `trigger`.
-void do_analyzers(main_var_struct* var, int trigger);
 // Toolbox SLM mode.
 int slm_qel(int argc, char** argv);
 // Toolbox MS mode.

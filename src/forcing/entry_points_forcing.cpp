@@ -2,11 +2,6 @@
 
 void Determine_HMET_Elevation_Bands_Information(main_var_struct*) {}
 void Read_OrogVar_HMET(main_var_struct*) {}
-void Read_Interception(main_var_struct*) {}
 void main_setup_hmet_elevation_adjustments(main_var_struct*) {}
-void main_precip_hmet_init(main_var_struct*) {}
-void mainloop_read_rainfall(main_var_struct*) {}
-void mainloop_distribute_rainfall(main_var_struct*) {}
-void mainloop_rain_to_overland(main_var_struct*) {}
 void mainloop_Read_HMET(main_var_struct*) {}
 void mainloop_ET(main_var_struct*) {}

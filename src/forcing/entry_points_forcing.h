@@ -9,18 +9,8 @@ class main_var_struct;
 void Determine_HMET_Elevation_Bands_Information(main_var_struct* var);
 // Weather-gage position, orographic elevation and lapse rate.
 void Read_OrogVar_HMET(main_var_struct* var);
-// Interception storage capacity and coefficient per cell.
-void Read_Interception(main_var_struct* var);
 // Start-up: cell-to-gage distances and elevation bands of long-term runs.
 void main_setup_hmet_elevation_adjustments(main_var_struct* var);
-// Start-up: rainfall and weather input set-up, rain event table.
-void main_precip_hmet_init(main_var_struct* var);
-// Loop: reads the next rain event at its start.
-void mainloop_read_rainfall(main_var_struct* var);
-// Loop: per-cell rain rates at each rain-period boundary.
-void mainloop_distribute_rainfall(main_var_struct* var);
-// Loop: puts each cell's rain on the surface.
-void mainloop_rain_to_overland(main_var_struct* var);
 // Loop: hourly weather record of long-term runs.
 void mainloop_Read_HMET(main_var_struct* var);
 // Loop: hourly evapotranspiration of long-term runs.

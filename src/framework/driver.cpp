@@ -1,3 +1,7 @@
+#include "calibration/analyzers.h"
+#include "forcing/rain_distribution.h"
+#include "forcing/rain_events.h"
+#include "forcing/rain_surface.h"
 #include "framework/driver.h"
 
 #include <cstdio>
@@ -25,6 +29,7 @@
 #include "output/entry_points_output.h"
 #include "output/grid_dataset.h"
 #include "output/linknode_dataset.h"
+#include "output/mass_balance.h"
 #include "output/output_cards.h"
 #include "output/summary_start.h"
 #include "overland/entry_points_overland.h"

@@ -1,3 +1,4 @@
+#include "forcing/interception.h"
 #include "framework/project_vars.h"
 
 #include <cstdio>

@@ -5,7 +5,6 @@ void main_init_Graphics(main_var_struct*) {}
 void mainloop_do_win_graphics(main_var_struct*) {}
 void mainloop_trap_hyd_peak(main_var_struct*) {}
 void mainloop_screen_output(main_var_struct*) {}
-void mainloop_EoEv_Mass_Balance(main_var_struct*) {}
 void mainloop_hydrograph_output(main_var_struct*) {}
 void mainloop_do_xwin_graphics(main_var_struct*) {}
 void mainloop_write_maps(main_var_struct*) {}

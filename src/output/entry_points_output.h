@@ -15,8 +15,6 @@ void mainloop_do_win_graphics(main_var_struct* var);
 void mainloop_trap_hyd_peak(main_var_struct* var);
 // Loop: the progress line.
 void mainloop_screen_output(main_var_struct* var);
-// Loop: the end-of-event balance.
-void mainloop_EoEv_Mass_Balance(main_var_struct* var);
 // Loop: time-series outputs.
 void mainloop_hydrograph_output(main_var_struct* var);
 // Loop: the plot window.
