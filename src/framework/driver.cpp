@@ -44,16 +44,28 @@ main_step_probe step_probe = nullptr;
 
 // ---- start-up rows that need more than the run state ------------------------------------
 
-void read_project(main_var_struct* v) { main_readprj(v->project_file, v); }
+void read_project(main_var_struct* v) {
+    main_readprj(v->project_file, v);
+}
 // A calibration caller's run stays a calibration run whatever the project says.
 void keep_calibration_run(main_var_struct* v) {
     if (v->calib_results != nullptr) v->optimize = 1;
 }
-void check_options(main_var_struct* v) { (void)main_consistency_checks(v); }
-void check_output_cards(main_var_struct* v) { (void)main_check_output_cards(v); }
-void start_summary(main_var_struct* v) { main_sumfile_start(v, v->project_file); }
-void place_time_series(main_var_struct* v) { main_timeseries_init(v, main_run_start_time(v)); }
-void check_process_steps(main_var_struct* v) { (void)main_check_process_steps(v); }
+void check_options(main_var_struct* v) {
+    (void)main_consistency_checks(v);
+}
+void check_output_cards(main_var_struct* v) {
+    (void)main_check_output_cards(v);
+}
+void start_summary(main_var_struct* v) {
+    main_sumfile_start(v, v->project_file);
+}
+void place_time_series(main_var_struct* v) {
+    main_timeseries_init(v, main_run_start_time(v));
+}
+void check_process_steps(main_var_struct* v) {
+    (void)main_check_process_steps(v);
+}
 
 struct startup_row {
     const char* name;
@@ -186,7 +198,9 @@ bool is_toolbox_flag(const char* flag) {
     return false;
 }
 
-double seconds_since(double start) { return (get_time() - start) / CLOCKS_PER_SEC; }
+double seconds_since(double start) {
+    return (get_time() - start) / CLOCKS_PER_SEC;
+}
 
 } // namespace
 
@@ -198,7 +212,9 @@ void main_crash_report(main_var_struct* var, int cell, double elapsed_min) {
                elapsed_min);
 }
 
-double get_time() { return static_cast<double>(std::clock()); }
+double get_time() {
+    return static_cast<double>(std::clock());
+}
 
 double do_timer(double* values, int index, double start) {
     const double now = get_time();
@@ -215,15 +231,21 @@ void print_timers(const double* values, int count, const char* title) {
     if (count % 3 != 0) std::printf("\n");
 }
 
-int main_startup_chain_length() { return kChainLength; }
+int main_startup_chain_length() {
+    return kChainLength;
+}
 const char* main_startup_chain_name(int row) {
     return row >= 0 && row < kChainLength ? kStartupChain[row].name : "";
 }
-int main_time_loop_length() { return kLoopLength; }
+int main_time_loop_length() {
+    return kLoopLength;
+}
 const char* main_time_loop_name(int step) {
     return step >= 0 && step < kLoopLength ? kTimeLoop[step].name : "";
 }
-void main_set_step_probe(main_step_probe probe_fn) { step_probe = probe_fn; }
+void main_set_step_probe(main_step_probe probe_fn) {
+    step_probe = probe_fn;
+}
 
 int main_korve(const char* project_file, run_results* results, const char* flag_string) {
     const double start = get_time();

@@ -22,7 +22,9 @@ void end_event(main_var_struct* v) {
     v->mass_balance_due = 1;
 }
 
-bool last_event(const main_var_struct* v) { return v->event_num >= v->num_precip_events; }
+bool last_event(const main_var_struct* v) {
+    return v->event_num >= v->num_precip_events;
+}
 
 // True when the next event exists; its start is then in the event table.
 bool next_event_exists(const main_var_struct* v) {

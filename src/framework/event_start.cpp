@@ -28,9 +28,13 @@ constexpr const char* kMoistureLoweredText =
     "%lf\n";
 constexpr const char* kBadMoistureText = "bad initial value of soil moisture cell %d\n";
 
-double cell_area(const main_var_struct* v) { return v->gridsize * v->gridsize; }
+double cell_area(const main_var_struct* v) {
+    return v->gridsize * v->gridsize;
+}
 
-bool screen_lines(const main_var_struct* v) { return !v->super_quiet && v->toolbox_mode != 1; }
+bool screen_lines(const main_var_struct* v) {
+    return !v->super_quiet && v->toolbox_mode != 1;
+}
 
 // True when the cell lies inside a channel lake.
 bool in_channel_lake(const main_var_struct* v, int cell) {
@@ -113,9 +117,9 @@ void start_constituent_balance(main_var_struct* v) {
             zero(v->event_chan_sed_source_mass, k);
             zero(v->event_chan_outlet_sed_mass, k);
             if (v->lakes_present)
-                for (double* a : {v->event_ov_lake_sed_contam_mass, v->event_chan_lake_sed_contam_mass,
-                                  v->event_lake_sed_contam_source_mass,
-                                  v->event_lake_settled_sed_mass})
+                for (double* a :
+                     {v->event_ov_lake_sed_contam_mass, v->event_chan_lake_sed_contam_mass,
+                      v->event_lake_sed_contam_source_mass, v->event_lake_settled_sed_mass})
                     zero(a, k);
         }
     }
@@ -187,8 +191,8 @@ void book_soil_losses(main_var_struct* v, int i) {
 void set_surface_start(main_var_struct* v) {
     if (v->inf_richards || v->gw_simulation || v->ov_point_source || v->inf_redist) return;
     const bool depth_given = v->options.ov_init_depth || v->options.init_elev_head;
-    const bool wetland_cells = v->wetlands && v->wetland_mask != nullptr &&
-                               v->wetland_props != nullptr;
+    const bool wetland_cells =
+        v->wetlands && v->wetland_mask != nullptr && v->wetland_props != nullptr;
     const bool lower_ground = wetland_cells && !v->wetland_elev_lowered;
     for (int i = 1; i <= v->num_cells; ++i) {
         if (depth_given || !v->wetlands) v->dh[i] = 0.0;
@@ -303,9 +307,8 @@ void measure_initial_surface(main_var_struct* v) {
     const double A = cell_area(v);
     double volume = 0.0;
     for (int i = 1; i <= v->num_cells; ++i) {
-        const int lake = v->overland_lake_map && v->oland_lake_mask != nullptr
-                             ? v->oland_lake_mask[i]
-                             : 0;
+        const int lake =
+            v->overland_lake_map && v->oland_lake_mask != nullptr ? v->oland_lake_mask[i] : 0;
         if (lake > 0 && lake <= v->num_oland_lakes && v->oland_lakes != nullptr)
             volume += (v->oland_lakes[lake].wse - v->elev[i]) * A;
         else
@@ -427,20 +430,19 @@ void start_channel(main_var_struct* v) {
             v->chan_gw_last_time = v->chan_last_time;
         }
         for (int k = 1; k <= v->num_constituents; ++k) {
-            for (double* a : {v->event_chan_mass_out, v->event_chan_point_mass,
-                              v->event_chan_decay_mass, v->event_chan_lat_mass,
-                              v->event_chan_gw_mass, v->event_chan_mass_init})
+            for (double* a :
+                 {v->event_chan_mass_out, v->event_chan_point_mass, v->event_chan_decay_mass,
+                  v->event_chan_lat_mass, v->event_chan_gw_mass, v->event_chan_mass_init})
                 zero(a, k);
             if (v->nutrients) {
                 zero(v->event_chan_kvl_mass_in, k);
                 zero(v->event_chan_kvl_mass_out, k);
             }
             if (v->lakes_present)
-                for (double* a :
-                     {v->event_lake_ov_inflow_mass, v->event_lake_gw_mass, v->event_lake_point_mass,
-                      v->event_lake_precip_mass, v->event_lake_chan_exchange_mass,
-                      v->event_lake_decay_mass, v->event_lake_chan_inflow_mass,
-                      v->event_lake_chan_outflow_mass})
+                for (double* a : {v->event_lake_ov_inflow_mass, v->event_lake_gw_mass,
+                                  v->event_lake_point_mass, v->event_lake_precip_mass,
+                                  v->event_lake_chan_exchange_mass, v->event_lake_decay_mass,
+                                  v->event_lake_chan_inflow_mass, v->event_lake_chan_outflow_mass})
                     zero(a, k);
         }
     }
@@ -450,8 +452,7 @@ void start_channel(main_var_struct* v) {
     v->event_gw_to_chan_vol = v->event_chan_to_gw_vol = 0.0;
     // Between events of a run whose soil keeps exchanging water the channel carries on; it
     // starts dry only at the first pass or when nothing runs between events.
-    const bool runs_between =
-        v->inf_richards || v->gw_simulation || v->sm_accounting;
+    const bool runs_between = v->inf_richards || v->gw_simulation || v->sm_accounting;
     const int reset = (!runs_between || v->step_calls == 1) && !v->read_chan_hotstart;
     chan_event_start(v, reset);
 }

@@ -96,11 +96,20 @@ int run_count_of(const char* flag) {
 void echo_html(const char* text) {
     for (const char* p = text; *p != '\0'; ++p) {
         switch (*p) {
-        case '&': std::fputs("&amp;", stdout); break;
-        case '<': std::fputs("&lt;", stdout); break;
-        case '>': std::fputs("&gt;", stdout); break;
-        case '"': std::fputs("&quot;", stdout); break;
-        default: std::fputc(*p, stdout);
+        case '&':
+            std::fputs("&amp;", stdout);
+            break;
+        case '<':
+            std::fputs("&lt;", stdout);
+            break;
+        case '>':
+            std::fputs("&gt;", stdout);
+            break;
+        case '"':
+            std::fputs("&quot;", stdout);
+            break;
+        default:
+            std::fputc(*p, stdout);
         }
     }
 }
@@ -198,7 +207,9 @@ int main_parseflags(int argc, char** argv, command_struct* command) {
     return count;
 }
 
-void main_printhelp() { std::fputs(kUsageText, stdout); }
+void main_printhelp() {
+    std::fputs(kUsageText, stdout);
+}
 
 void main_version() {
     std::printf("\n    -- KORVE version %4.2lf%c --\n \n", kVersion, kVersionLetter);
@@ -237,18 +248,33 @@ int korve_main(int argc, char** argv) {
             mpidata.SetupPartitions(count);
             mpidata.main_batch(count, command.input_file, argv[1]);
             break;
-        case RUN_VERSION: main_version(); break;
-        case RUN_HELP: main_help(command.input_file); break;
+        case RUN_VERSION:
+            main_version();
+            break;
+        case RUN_HELP:
+            main_help(command.input_file);
+            break;
         case RUN_MONTECARLO:
             mpidata.SetupPartitions(count);
             mpidata.main_montecarlo(count, command.input_file);
             break;
-        case RUN_SENSITIVITY: mpidata.main_sensitivity(command.input_file); break;
-        case RUN_SLM: slm_qel(argc, argv); break;
-        case RUN_MS: ms_qel(argc, argv); break;
-        case RUN_TR: tr_qel(argc, argv); break;
-        case RUN_MLSL: mlsl_qel(argc, argv); break;
-        default: break;
+        case RUN_SENSITIVITY:
+            mpidata.main_sensitivity(command.input_file);
+            break;
+        case RUN_SLM:
+            slm_qel(argc, argv);
+            break;
+        case RUN_MS:
+            ms_qel(argc, argv);
+            break;
+        case RUN_TR:
+            tr_qel(argc, argv);
+            break;
+        case RUN_MLSL:
+            mlsl_qel(argc, argv);
+            break;
+        default:
+            break;
         }
     }
     if (is_web_version) std::printf("</P></body>\n");

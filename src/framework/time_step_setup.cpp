@@ -30,7 +30,9 @@ constexpr const char* kStepNotMultipleText =
     "Error: %s gives a time step of %g s, which is not a whole multiple of the base time\n"
     "step of %g s; that process would never act.\n";
 
-double days(double seconds) { return seconds / kSecondsPerDay; }
+double days(double seconds) {
+    return seconds / kSecondsPerDay;
+}
 
 // Element i of the event table, or the first event's start when i lies outside it.
 double event_start(const main_var_struct* v, int i) {
@@ -312,8 +314,8 @@ void set_pipe_clocks(main_var_struct* v, double T) {
     }
     if (v->storm_sewer) {
         v->superlink_dt = v->ov_dt;
-        const bool waits = v->long_term && !v->gw_exfiltration &&
-                           (v->tile_drains == 0 || !v->gw_simulation);
+        const bool waits =
+            v->long_term && !v->gw_exfiltration && (v->tile_drains == 0 || !v->gw_simulation);
         if (waits) {
             v->superlink_last_time = first_event(v);
             v->superlink_next_time = v->superlink_last_time + v->ov_dt_days;
@@ -414,8 +416,8 @@ void main_time_step_setup(main_var_struct* var) {
 
     if (!var->start_date_given) var->now = var->start_time;
     if (var->tpx_run)
-        var->now = var->tpx_event_num_given ? event_start(var, var->tpx_event_num)
-                                            : event_start(var, 1);
+        var->now =
+            var->tpx_event_num_given ? event_start(var, var->tpx_event_num) : event_start(var, 1);
     const double T = var->now;
 
     set_overland_clock(var, T);
@@ -469,8 +471,7 @@ int main_check_process_steps(main_var_struct* var) {
         {var->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
         {lake_step, "CHANNEL_INPUT (channel lakes)", var->chan_dt},
         {var->gw_simulation == 1, "GW_TIMESTEP", var->gw_dt},
-        {permafrost_on(var) && var->options.gipl_timestep_flag == 1, "GIPL_TIMESTEP",
-         var->gipl_dt},
+        {permafrost_on(var) && var->options.gipl_timestep_flag == 1, "GIPL_TIMESTEP", var->gipl_dt},
     };
     for (const process_step& s : steps) {
         if (!s.on || whole_multiple(s.step, dt)) continue;

@@ -117,7 +117,8 @@ bool read_maps_from_bruk(main_var_struct* v) {
         // Floor first, then the cap, so a wet cell can never end above its porosity.
         for (int i = 1; i <= n; ++i) {
             if (v->thi[i] < 0.1) v->thi[i] = 0.1;
-            if (v->phi_map != nullptr && v->thi[i] > v->phi_map[i]) v->thi[i] = 0.99 * v->phi_map[i];
+            if (v->phi_map != nullptr && v->thi[i] > v->phi_map[i])
+                v->thi[i] = 0.99 * v->phi_map[i];
         }
     }
     if (v->rough_from_bruk == 1) {
@@ -152,15 +153,14 @@ void main_tpx_init(main_var_struct* var) {
         raise_stop();
         return;
     }
-    if (var->rough_from_bruk == 1 && !read_exchange_map(var, var->rough_from_bruk_file,
-                                                        var->dist_rough,
-                                                        kReadFailStart[kRoughness])) {
+    if (var->rough_from_bruk == 1 &&
+        !read_exchange_map(var, var->rough_from_bruk_file, var->dist_rough,
+                           kReadFailStart[kRoughness])) {
         raise_stop();
         return;
     }
     if (var->ksat_from_bruk == 1) {
-        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map,
-                               kReadFailStart[kKsat])) {
+        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map, kReadFailStart[kKsat])) {
             raise_stop();
             return;
         }

@@ -9,4 +9,6 @@ void mainloop_hydrograph_output(main_var_struct*) {}
 void mainloop_do_xwin_graphics(main_var_struct*) {}
 void mainloop_write_maps(main_var_struct*) {}
 void main_finish_output(main_var_struct*) {}
-int q8FluxInit(q8_data_struct*, q8_options*, int**, int, int, int, double, int) { return 0; }
+int q8FluxInit(q8_data_struct*, q8_options*, int**, int, int, int, double, int) {
+    return 0;
+}

@@ -9,4 +9,6 @@ void mainloop_infiltrate(main_var_struct*) {}
 void mainloop_soil_moisture(main_var_struct*) {}
 void mainloop_sac_sma(main_var_struct*) {}
 void mainloop_conceptual_groundwater(main_var_struct*) {}
-double richards_solver(double, main_var_struct*) { return 0; }
+double richards_solver(double, main_var_struct*) {
+    return 0;
+}
