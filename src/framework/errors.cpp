@@ -59,9 +59,7 @@ void raise_planned_end() {
     errptr.planned_end = 1;
 }
 
-void Set_Pause() {
-    pause_at_end = 1;
-}
+void Set_Pause() { pause_at_end = 1; }
 
 void FreeAndExit() {
     if (pause_at_end != 0) {

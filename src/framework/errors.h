@@ -13,13 +13,13 @@
 class gFILE;
 
 struct err_struct {
-    int code = ERR_NONE;  // code raised last; 0 = none
-    int stop = 0;         // 1 = abandon the run after the current step
-    int fatal = 0;        // 1 after a fatal code (200, 300); the code then stays set
-    int num1 = 0;         // first integer printed by some messages
-    int num2 = 0;         // second integer printed by some messages
-    std::string name;     // short text printed by some messages (file role, table, card, series)
-    std::string file;     // file name or longer text printed by some messages
+    int code = ERR_NONE; // code raised last; 0 = none
+    int stop = 0;        // 1 = abandon the run after the current step
+    int fatal = 0;       // 1 after a fatal code (200, 300); the code then stays set
+    int num1 = 0;        // first integer printed by some messages
+    int num2 = 0;        // second integer printed by some messages
+    std::string name;    // short text printed by some messages (file role, table, card, series)
+    std::string file;    // file name or longer text printed by some messages
     gFILE* out = nullptr; // the current run's summary file (not owned), or null
     bool quiet = false;   // super-quiet screen mode (set by SUPER_QUIET, never cleared)
     // 1 when the stop ends the run as the project asked (no simulation wanted), not as a
