@@ -16,6 +16,7 @@
 #include "input/mapping_flags.h"
 #include "input/options.h"
 #include "output/daily_output.h"
+#include "output/grid_dataset.h"
 #include "quality/constituents.h"
 #include "quality/sediment.h"
 #include "snow/permafrost_soil.h"
@@ -1001,6 +1002,12 @@ class main_var_struct {
     int* sjunc = nullptr;       // vector
     int* sl_link = nullptr;     // vector
     int* sl_node = nullptr;     // vector
+    // counts of the groundwater-exchange, cell depth and discharge, storm-sewer junction and
+    // storm-sewer node output locations (first value of each location file)
+    int num_gwflux_locations = 0;
+    int num_celldepdis_locations = 0;
+    int num_superlink_junc_locations = 0;
+    int num_superlink_node_locations = 0;
     // baseflow added to event_min_q when deciding the end of a long-term event (set to 0 by the
     // project reader)
     double baseflow = 0.0;
@@ -1652,6 +1659,28 @@ class main_var_struct {
     // 1 when the QRZ map datasets are binary (MAP_TYPE 2): records of int 200, short 1 and the
     // double time instead of the text line "TS 1 %lf"
     int qrz_binary_maps = 0;
+    // Map dataset files of the map cards in the dataset forms (MAP_TYPE 1 and 2), opened at
+    // start-up; FLOOD_GRID uses flood_grid_fp and the sediment maps the files of sed_flags.
+    gFILE depth_map_fp;
+    gFILE discharge_map_fp;
+    gFILE dis_rain_map_fp;
+    gFILE inf_depth_map_fp;
+    gFILE rate_of_infil_map_fp;
+    gFILE surf_moist_map_fp;
+    gFILE gw_output_map_fp;
+    gFILE ov_con_map_fp;
+    gFILE gw_recharge_cum_map_fp;
+    gFILE gw_recharge_inc_map_fp;
+    gFILE snow_swe_map_fp;
+    gFILE snow_sd_map_fp; // SNOW_SD_FILE: no dataset is opened for it
+    // snow-temperature map dataset of card SNOW_TEMP (values ATI_2)
+    output_2dg_dataset snow_temp_dataset;
+    // TALF handles of the standard map datasets by index 0-14, and of the TALF groups (no
+    // input selects TALF, so they stay 0)
+    int map_talf_handles[kNumStandardMaps] = {};
+    int talf_opened = 0;
+    int talf_grid_group = 0;
+    int talf_stream_group = 0;
     // the project options record filled by the card reader; most cards land here and the project
     // reader copies them into the working fields
     dunveloptions options;
@@ -2102,6 +2131,7 @@ class main_var_struct {
     double richards_soil_water = 0.0;
     char in_theta_location_file[2056] = {};  // file name of card IN_THETA_LOCATION
     char out_theta_location_file[2056] = {}; // file name of card OUT_THETA_LOCATION
+    int num_theta_locations = 0; // count of the soil-moisture output locations
     int* cell_loc = nullptr;                 // vector
     int* cell_num = nullptr;                 // vector
     int** cell_num_2 = nullptr;              // matrix; allocation name "cell_num"
