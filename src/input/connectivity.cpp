@@ -138,6 +138,23 @@ bool check_lowspot(main_var_struct* v, ls& spot) {
     return true;
 }
 
+// Centred slope of every cell along one axis, positive when the ground falls toward the
+// `ahead` neighbour; a cell with neither neighbour takes the previous cell's slope.
+void centred_slopes(int n, const int* ahead, const int* behind, const double* e, double g,
+                    double* out) {
+    for (int i = 1; i <= n; ++i) {
+        const int a = ahead[i], b = behind[i];
+        if (a != 0 && b != 0)
+            out[i] = ((e[i] - e[a]) / g + (e[b] - e[i]) / g) / 2.0;
+        else if (a != 0)
+            out[i] = (e[i] - e[a]) / g;
+        else if (b != 0)
+            out[i] = (e[b] - e[i]) / g;
+        else
+            out[i] = out[i - 1];
+    }
+}
+
 } // namespace
 
 void o_connect(int rows, int cols, int* right, int* below, int* above, int* left, int** mask) {
@@ -189,32 +206,8 @@ void main_calc_slopes(main_var_struct* v) {
 }
 
 void main_calc_slopes_2_Sides(main_var_struct* v) {
-    const double g = v->gridsize;
-    const double* e = v->elev;
-    double* sox2 = v->sox2;
-    double* soy2 = v->soy2;
-    sox2[0] = 0.0;
-    soy2[0] = 0.0;
-    for (int i = 1; i <= v->num_cells; ++i) {
-        const int r = v->rightcon[i], l = v->leftcon[i];
-        if (r != 0 && l != 0)
-            sox2[i] = ((e[i] - e[r]) / g + (e[l] - e[i]) / g) / 2.0;
-        else if (r != 0)
-            sox2[i] = (e[i] - e[r]) / g;
-        else if (l != 0)
-            sox2[i] = (e[l] - e[i]) / g;
-        else
-            sox2[i] = sox2[i - 1];
-    }
-    for (int i = 1; i <= v->num_cells; ++i) {
-        const int a = v->abovecon[i], b = v->belowcon[i];
-        if (a != 0 && b != 0)
-            soy2[i] = ((e[i] - e[a]) / g + (e[b] - e[i]) / g) / 2.0;
-        else if (a != 0)
-            soy2[i] = (e[i] - e[a]) / g;
-        else if (b != 0)
-            soy2[i] = (e[b] - e[i]) / g;
-        else
-            soy2[i] = soy2[i - 1];
-    }
+    v->sox2[0] = 0.0;
+    v->soy2[0] = 0.0;
+    centred_slopes(v->num_cells, v->rightcon, v->leftcon, v->elev, v->gridsize, v->sox2);
+    centred_slopes(v->num_cells, v->abovecon, v->belowcon, v->elev, v->gridsize, v->soy2);
 }

@@ -88,24 +88,31 @@ void write_maskmap(main_var_struct* v) {
     v->maskmap_fp.close();
 }
 
+// Reads the mask (read type 2, into `mask`) or the elevation (type 1, into `values`) from its
+// file, closing it, or from the TALF source when that is selected; announces it first.
+void read_start_map(main_var_struct* v, int type, const char* what, gFILE& fp, const char* file,
+                    double* values, const std::string& talf_line) {
+    v->grid_read_type = type;
+    if (v->talf_input) {
+        if (gated(v)) print(talf_line);
+        talf_read_map(v->talf_input_id, v->talf_input_file, file, type, &v->north, &v->south,
+                      &v->east, &v->west, &v->map_rows, &v->map_cols, v->mask, values,
+                      v->null_dmap_b, v->null_imap, v->rows, v->cols);
+        return;
+    }
+    report(v, format("reading %s from file: %s\n", what, file));
+    read_grass_map(fp, file, type, &v->north, &v->south, &v->east, &v->west, &v->map_rows,
+                   &v->map_cols, v->mask, values, v->null_dmap_b, v->null_imap, v->rows, v->cols,
+                   v->toolbox_mode);
+    fp.close();
+}
+
 } // namespace
 
 void read_watershed_mask(main_var_struct* v) {
-    v->grid_read_type = MAPREAD_GRID;
-    if (v->talf_input) {
-        if (gated(v))
-            print(format("reading watershed mask from TALF grid: %s\n", v->talf_input_file));
-        talf_read_map(v->talf_input_id, v->talf_input_file, v->watershed_mask_file, MAPREAD_GRID,
-                      &v->north, &v->south, &v->east, &v->west, &v->map_rows, &v->map_cols, v->mask,
-                      v->null_dmap_a, v->null_dmap_b, v->null_imap, v->rows, v->cols);
-    } else {
-        report(v, format("reading watershed mask from file: %s\n", v->watershed_mask_file));
-        read_grass_map(v->watershed_mask_fp, v->watershed_mask_file, MAPREAD_GRID, &v->north,
-                       &v->south, &v->east, &v->west, &v->map_rows, &v->map_cols, v->mask,
-                       v->null_dmap_a, v->null_dmap_b, v->null_imap, v->rows, v->cols,
-                       v->toolbox_mode);
-        v->watershed_mask_fp.close();
-    }
+    read_start_map(v, MAPREAD_GRID, "watershed mask", v->watershed_mask_fp, v->watershed_mask_file,
+                   v->null_dmap_a,
+                   format("reading watershed mask from TALF grid: %s\n", v->talf_input_file));
 
     // Cell sizes of the mask header; a header without cells has been refused by the reader.
     const bool has_cells = v->map_rows > 0 && v->map_cols > 0;
@@ -141,21 +148,10 @@ void read_watershed_mask(main_var_struct* v) {
 }
 
 void Read_Elevation_Map(main_var_struct* v) {
-    v->grid_read_type = MAPREAD_CELL_VALUES;
-    if (v->talf_input) {
-        if (gated(v))
-            print(format("reading elevation map from TALF grid: %s, %s\n", v->talf_input_file,
-                         v->elevation_file));
-        talf_read_map(v->talf_input_id, v->talf_input_file, v->elevation_file, MAPREAD_CELL_VALUES,
-                      &v->north, &v->south, &v->east, &v->west, &v->map_rows, &v->map_cols, v->mask,
-                      v->elev, v->null_dmap_b, v->null_imap, v->rows, v->cols);
-    } else {
-        report(v, format("reading elevation map from file: %s\n", v->elevation_file));
-        read_grass_map(v->elevation_fp, v->elevation_file, MAPREAD_CELL_VALUES, &v->north,
-                       &v->south, &v->east, &v->west, &v->map_rows, &v->map_cols, v->mask, v->elev,
-                       v->null_dmap_b, v->null_imap, v->rows, v->cols, v->toolbox_mode);
-        v->elevation_fp.close();
-    }
+    read_start_map(v, MAPREAD_CELL_VALUES, "elevation map", v->elevation_fp, v->elevation_file,
+                   v->elev,
+                   format("reading elevation map from TALF grid: %s, %s\n", v->talf_input_file,
+                          v->elevation_file));
 
     // The outlet is looked up only inside both the map read and the mask's grid.
     v->outlet_cell = 0;
