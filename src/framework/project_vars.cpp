@@ -10,7 +10,7 @@
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
-#include "input/entry_points_input.h"
+#include "input/mask.h"
 #include "output/entry_points_output.h"
 #include "output/locations.h"
 #include "output/q8.h"

@@ -1,6 +1,7 @@
 #include "framework/tpx.h"
 
 #include <cstdio>
+#include <string>
 
 #include "framework/alloc.h"
 #include "framework/calendar.h"
@@ -37,10 +38,10 @@ enum exchange_map { kMoisture = 0, kRoughness = 1, kKsat = 2, kPorosity = 3 };
 
 // Reads one exchange map of doubles by cell into `target` (allocated when the run has none).
 // False after the printed open failure.
-bool read_exchange_map(main_var_struct* v, const char* file, double*& target,
+bool read_exchange_map(main_var_struct* v, const std::string& file, double*& target,
                        const char* fail_format) {
     if (!v->exchange_map_fp.open(file, "r")) {
-        std::printf(fail_format, file);
+        std::printf(fail_format, file.c_str());
         return false;
     }
     if (target == nullptr) d_alloc(&target, v->num_cells, "exchange map");
@@ -55,10 +56,10 @@ bool read_exchange_map(main_var_struct* v, const char* file, double*& target,
 
 // Writes values[1..num_cells] as an exchange map (zeros when the run has no such array).
 // False after the printed open failure.
-bool write_exchange_map(main_var_struct* v, const char* file, const double* values,
+bool write_exchange_map(main_var_struct* v, const std::string& file, const double* values,
                         const char* fail_format) {
     if (!v->exchange_map_fp.open(file, "w")) {
-        std::printf(fail_format, file);
+        std::printf(fail_format, file.c_str());
         return false;
     }
     if (values == nullptr) {
