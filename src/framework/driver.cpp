@@ -241,6 +241,9 @@ int main_startup_chain_length() {
 const char* main_startup_chain_name(int row) {
     return row >= 0 && row < kChainLength ? kStartupChain[row].name : "";
 }
+bool main_startup_chain_tested(int row) {
+    return row >= 0 && row < kChainLength && kStartupChain[row].tested;
+}
 int main_time_loop_length() {
     return kLoopLength;
 }

@@ -30,6 +30,7 @@ void print_timers(const double* values, int count, const char* title);
 // Number of rows of the start-up chain and of steps of the time loop, and their names.
 int main_startup_chain_length();
 const char* main_startup_chain_name(int row);
+bool main_startup_chain_tested(int row);
 int main_time_loop_length();
 const char* main_time_loop_name(int step);
 
