@@ -12,6 +12,8 @@
 #include "framework/driver.h"
 #include "framework/gfile.h"
 #include "framework/run_modes.h"
+#include "input/options.h"
+#include "input/project_file.h"
 #include "test_util.h"
 
 using driver_test::clear_errors;
@@ -316,14 +318,27 @@ TEST(Driver, TpxEventListingEndsWithStatusZero) {
 }
 
 TEST(Driver, NutrientRecordIsReleasedOnEveryPath) {
-    // Read to the end: the run state owns the record (the run then stops at the list of
-    // cards not available in this build). Reading stopped by a later error: the options
-    // still hold it. The sanitizer build checks that each is released once.
-    const std::string long_line = "MANNING_N 0.035 " + std::string(300, 'x') + "\n";
-    for (const std::string& extra : {std::string("NUTRIENTS\n"), "NUTRIENTS\n" + long_line}) {
+    // Read to the end, the run then refused at the list of cards not available in this build;
+    // reading stopped by a later card's error; the option records read on their own, taken
+    // over by no run state. The sanitizer build checks that each record is released once.
+    const std::string refused = "AQ_ENV " + std::string(3000, 'x') + "\n";
+    for (const std::string& extra : {std::string("NUTRIENTS\n"), "NUTRIENTS\n" + refused}) {
         reset_log();
         project_run r(extra);
         EXPECT_EQ(r.status, 1) << r.screen;
         EXPECT_FALSE(has(r.screen, "Running...."));
     }
+    korve_test::TempDir dir("korve_ntr");
+    const std::string prj = dir.file("n.prj");
+    korve_test::write_file(prj, "KORVEPROJECT\nNUTRIENTS\n" + refused);
+    auto options = std::make_unique<dunveloptions>();
+    auto job = std::make_unique<dunveljobcontrolrecord>();
+    auto precip = std::make_unique<dunvelprecip>();
+    clear_errors();
+    testing::internal::CaptureStdout();
+    dqReadDUNVELProject(prj, *options, *job, *precip, 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(options->nutr, nullptr);
+    EXPECT_EQ(errptr.stop, 1);
+    clear_errors();
 }
