@@ -60,3 +60,46 @@ class OutputTest : public ::testing::Test {
 };
 
 } // namespace output_test
+
+namespace output_test {
+
+// A 1-based vector holding `values` in entries 1..n (entry 0 is 0), from the run's allocator
+// so that the run state can release it.
+inline double* vec(const std::vector<double>& values) {
+    double* p = nullptr;
+    d_alloc(&p, static_cast<int>(values.size()) + 1, "test vector");
+    for (size_t i = 0; i < values.size(); ++i)
+        p[i + 1] = values[i];
+    return p;
+}
+inline int* ivec(const std::vector<int>& values) {
+    int* p = nullptr;
+    l_alloc(&p, static_cast<int>(values.size()) + 1, "test vector");
+    for (size_t i = 0; i < values.size(); ++i)
+        p[i + 1] = values[i];
+    return p;
+}
+// A zeroed [0..rows][0..cols] matrix from the run's allocator.
+inline double** mat(int rows, int cols) {
+    double** p = nullptr;
+    d2_alloc(rows, cols, &p, "test matrix");
+    return p;
+}
+
+// Lines of a text.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            out.push_back(text.substr(start));
+            break;
+        }
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace output_test
