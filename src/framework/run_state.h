@@ -2159,7 +2159,7 @@ class main_var_struct {
     double richards_soil_water = 0.0;
     char in_theta_location_file[2056] = {};  // file name of card IN_THETA_LOCATION
     char out_theta_location_file[2056] = {}; // file name of card OUT_THETA_LOCATION
-    int num_theta_locations = 0;             // count of the soil-moisture output locations
+    int num_theta_locations = 0; // count of the soil-moisture output locations
     int* cell_loc = nullptr;                 // vector
     int* cell_num = nullptr;                 // vector
     int** cell_num_2 = nullptr;              // matrix; allocation name "cell_num"
