@@ -26,6 +26,16 @@ bool routing_step_done(const main_var_struct* v) {
     return v->now == (channel ? v->chan_last_time : v->ov_last_time);
 }
 
+// Takes the value of node k of link l as the new extreme when it is strictly below (lowest)
+// or above it.
+void keep_extreme(double value, bool lowest, int k, int l, double& extreme, int& node, int& link) {
+    if (lowest ? value < extreme : value > extreme) {
+        extreme = value;
+        node = k;
+        link = l;
+    }
+}
+
 // Scans every node of every link but the last (the outlet link) for the extreme depths and
 // discharges; the first node in scan order keeps a tie.
 void find_channel_extremes(main_var_struct* v) {
@@ -40,26 +50,10 @@ void find_channel_extremes(main_var_struct* v) {
         for (int k = 1; k <= v->nx[l]; ++k) {
             const double d = v->yp[k][l] - v->bel[k][l];
             const double q = v->qp[k][l];
-            if (d < v->min_yp) {
-                v->min_yp = d;
-                v->min_yp_node = k;
-                v->min_yp_link = l;
-            }
-            if (d > v->max_yp) {
-                v->max_yp = d;
-                v->max_yp_node = k;
-                v->max_yp_link = l;
-            }
-            if (q < v->min_qp) {
-                v->min_qp = q;
-                v->min_qp_node = k;
-                v->min_qp_link = l;
-            }
-            if (q > v->max_qp) {
-                v->max_qp = q;
-                v->max_qp_node = k;
-                v->max_qp_link = l;
-            }
+            keep_extreme(d, true, k, l, v->min_yp, v->min_yp_node, v->min_yp_link);
+            keep_extreme(d, false, k, l, v->max_yp, v->max_yp_node, v->max_yp_link);
+            keep_extreme(q, true, k, l, v->min_qp, v->min_qp_node, v->min_qp_link);
+            keep_extreme(q, false, k, l, v->max_qp, v->max_qp_node, v->max_qp_link);
         }
 }
 

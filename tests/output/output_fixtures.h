@@ -10,6 +10,7 @@
 
 #include "framework/alloc.h"
 #include "framework/errors.h"
+#include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "test_util.h"
 
@@ -56,6 +57,15 @@ class OutputTest : public ::testing::Test {
     void SetUp() override { errptr = err_struct(); }
     void TearDown() override { errptr = err_struct(); }
     std::string path(const std::string& name) const { return dir.file(name); }
+    // Opens `name` in the temporary folder for writing into `file`.
+    void open_out(gFILE& file, const std::string& name) {
+        ASSERT_TRUE(file.open(path(name), "w")) << name;
+    }
+    // What `file`, opened on `name`, holds so far (the stream is flushed first).
+    std::string written(gFILE& file, const std::string& name) {
+        if (file) std::fflush(file);
+        return korve_test::read_file(path(name));
+    }
     korve_test::TempDir dir{"korve_output"};
 };
 

@@ -26,19 +26,11 @@ class HydrographOutput : public OutputTest {
         var->hour = 6;
         var->minute = 30;
         var->q_outlet = 1.23456789;
-        open(var->outlet_hydro_fp, "outlet.txt");
+        open_out(var->outlet_hydro_fp, "outlet.txt");
     }
     void TearDown() override {
         delete var;
         OutputTest::TearDown();
-    }
-    void open(gFILE& file, const std::string& name) {
-        ASSERT_TRUE(file.open(path(name), "w")) << name;
-    }
-    // Content of an output file written so far (flushes it first).
-    std::string text(gFILE& file, const std::string& name) {
-        if (file) std::fflush(file);
-        return read_file(path(name));
     }
     void run_at(int step) {
         var->step = step;
@@ -75,15 +67,15 @@ TEST_F(HydrographOutput, OutletLinesInEveryUnitAndTimeForm) {
     for (const auto& c : cases) {
         const std::string outlet = "outlet" + std::to_string(++n) + ".txt";
         const std::string sig = "sig" + std::to_string(n) + ".txt";
-        open(var->outlet_hydro_fp, outlet);
-        open(var->sig_outlet_hydro_fp, sig);
+        open_out(var->outlet_hydro_fp, outlet);
+        open_out(var->sig_outlet_hydro_fp, sig);
         var->sig_outlet_hydro = 1;
         var->qout_cfs = c.cfs;
         var->strict_julian_date = c.strict;
         var->long_term = c.long_term;
         run_at(1);
-        EXPECT_EQ(text(var->outlet_hydro_fp, outlet), c.outlet) << "case " << n;
-        EXPECT_EQ(text(var->sig_outlet_hydro_fp, sig), c.sig) << "case " << n;
+        EXPECT_EQ(written(var->outlet_hydro_fp, outlet), c.outlet) << "case " << n;
+        EXPECT_EQ(written(var->sig_outlet_hydro_fp, sig), c.sig) << "case " << n;
         var->outlet_hydro_fp.close();
         var->sig_outlet_hydro_fp.close();
     }
@@ -110,7 +102,7 @@ TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
     var->hour = var->minute = 0;
     run_at(1);
     EXPECT_EQ(var->lt_output_time, 2001.0);
-    EXPECT_EQ(text(var->outlet_hydro_fp, "outlet.txt"), "   2001.00000000      1.2346\n");
+    EXPECT_EQ(written(var->outlet_hydro_fp, "outlet.txt"), "   2001.00000000      1.2346\n");
     var->strict_julian_date = 1;
     run_at(2);
     EXPECT_EQ(var->lt_output_time, 2451545.25);
@@ -121,15 +113,15 @@ TEST_F(HydrographOutput, BasinRunoffAndRainfallKeepTheEventTime) {
     var->mean_rainfall = 12.5;
     var->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
     var->long_term = 1;
-    open(var->runoff_mmph_fp, "runoff.txt");
-    open(var->rainfall_mmph_fp, "rain.txt");
+    open_out(var->runoff_mmph_fp, "runoff.txt");
+    open_out(var->rainfall_mmph_fp, "rain.txt");
     run_at(1);
     var->strict_julian_date = 1;
     run_at(2);
-    EXPECT_EQ(text(var->runoff_mmph_fp, "runoff.txt"), "   90.00    1800.00000000\n"
-                                                       "  2451545.250000    1800.00000000\n");
-    EXPECT_EQ(text(var->rainfall_mmph_fp, "rain.txt"), "   90.00      12.50000000\n"
-                                                       "  2451545.250000      12.50000000\n");
+    EXPECT_EQ(written(var->runoff_mmph_fp, "runoff.txt"), "   90.00    1800.00000000\n"
+                                                          "  2451545.250000    1800.00000000\n");
+    EXPECT_EQ(written(var->rainfall_mmph_fp, "rain.txt"), "   90.00      12.50000000\n"
+                                                          "  2451545.250000      12.50000000\n");
 }
 
 TEST_F(HydrographOutput, OutletSedimentWithoutChannelRouting) {
@@ -137,11 +129,11 @@ TEST_F(HydrographOutput, OutletSedimentWithoutChannelRouting) {
     var->ov_sed = new ov_sed_var_struct;
     var->ov_sed->outlet_sed_vol = 0.3;
     var->ov_dt = 10.0;
-    open(var->sed_flags.outlet_sed_flux_fp, "sed.txt");
+    open_out(var->sed_flags.outlet_sed_flux_fp, "sed.txt");
     run_at(1);
     var->qout_cfs = 1;
     run_at(2);
-    EXPECT_EQ(text(var->sed_flags.outlet_sed_flux_fp, "sed.txt"),
+    EXPECT_EQ(written(var->sed_flags.outlet_sed_flux_fp, "sed.txt"),
               "     90.00000000     0.0300000000\n"
               "     90.00000000     1.0594400100\n");
 }
@@ -161,8 +153,8 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
     var->chan_sed_conc = mat(6, 1);
     var->chan_sed_conc[5][0] = 123.45678;
     var->outlet_sed_tss = 1;
-    open(var->sed_flags.outlet_sed_flux_fp, "sed.txt");
-    open(var->sed_flags.outlet_sed_tss_fp, "tss.txt");
+    open_out(var->sed_flags.outlet_sed_flux_fp, "sed.txt");
+    open_out(var->sed_flags.outlet_sed_tss_fp, "tss.txt");
     struct sed_case {
         int cfs, strict;
         const char* line;
@@ -182,8 +174,8 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
         expected_tss += c.strict ? "    2451545.2500         123.4568 \n"
                                  : "         90.0000         123.4568 \n";
     }
-    EXPECT_EQ(text(var->sed_flags.outlet_sed_flux_fp, "sed.txt"), expected);
-    EXPECT_EQ(text(var->sed_flags.outlet_sed_tss_fp, "tss.txt"), expected_tss);
+    EXPECT_EQ(written(var->sed_flags.outlet_sed_flux_fp, "sed.txt"), expected);
+    EXPECT_EQ(written(var->sed_flags.outlet_sed_tss_fp, "tss.txt"), expected_tss);
 }
 
 // A one-link stream network of two computational nodes.
@@ -220,15 +212,16 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
     var->qsmax[4][1] = 1e-6; // node 1 of link 1
     var->qsmax[4][2] = 2e-6;
     var->qsmax[5][1] = 5e-6; // node 2
-    open(var->chan_depth_fp, "depth.txt");
-    open(var->chan_sed_flux_fp, "flux.txt");
+    open_out(var->chan_depth_fp, "depth.txt");
+    open_out(var->chan_sed_flux_fp, "flux.txt");
     for (int step = 1; step <= 3; ++step)
         run_at(step);
-    EXPECT_EQ(text(var->chan_depth_fp, "depth.txt"), "TS    0\n2   1  0.50000   1  1.00000   \n\n"
-                                                     "TS    1\n2   1  0.50000   1  1.00000   \n\n"
-                                                     "TS    2\n2   1  0.50000   1  1.00000   \n\n");
+    EXPECT_EQ(written(var->chan_depth_fp, "depth.txt"),
+              "TS    0\n2   1  0.50000   1  1.00000   \n\n"
+              "TS    1\n2   1  0.50000   1  1.00000   \n\n"
+              "TS    2\n2   1  0.50000   1  1.00000   \n\n");
     // The work sums start again from zero after every record.
-    EXPECT_EQ(text(var->chan_sed_flux_fp, "flux.txt"),
+    EXPECT_EQ(written(var->chan_sed_flux_fp, "flux.txt"),
               "TS    0\n2   1  3.00000   1  5.00000   \n\n"
               "TS    1\n2   1  3.00000   1  5.00000   \n\n"
               "TS    2\n2   1  3.00000   1  5.00000   \n\n");
@@ -237,17 +230,20 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
 
 TEST_F(HydrographNetwork, DischargeVelocityAndStageRecords) {
     var->chan_discharge_output = var->chan_velocity_output = var->chan_stage_output = 1;
-    open(var->chan_discharge_fp, "q.txt");
-    open(var->chan_velocity_fp, "v.txt");
-    open(var->chan_stage_fp, "s.txt");
+    open_out(var->chan_discharge_fp, "q.txt");
+    open_out(var->chan_velocity_fp, "v.txt");
+    open_out(var->chan_stage_fp, "s.txt");
     run_at(1);
     run_at(2);
-    EXPECT_EQ(text(var->chan_discharge_fp, "q.txt"), "TS    0\n2   1  2.00000   1  4.00000   \n\n"
-                                                     "TS    1\n2   1  2.00000   1  4.00000   \n\n");
-    EXPECT_EQ(text(var->chan_velocity_fp, "v.txt"), "TS    0\n2   1  0.50000   1  1.00000   \n\n"
-                                                    "TS    1\n2   1  0.50000   1  1.00000   \n\n");
-    EXPECT_EQ(text(var->chan_stage_fp, "s.txt"), "TS    0\n2   1  100.50000   1  101.00000   \n\n"
-                                                 "TS    1\n2   1  100.50000   1  101.00000   \n\n");
+    EXPECT_EQ(written(var->chan_discharge_fp, "q.txt"),
+              "TS    0\n2   1  2.00000   1  4.00000   \n\n"
+              "TS    1\n2   1  2.00000   1  4.00000   \n\n");
+    EXPECT_EQ(written(var->chan_velocity_fp, "v.txt"),
+              "TS    0\n2   1  0.50000   1  1.00000   \n\n"
+              "TS    1\n2   1  0.50000   1  1.00000   \n\n");
+    EXPECT_EQ(written(var->chan_stage_fp, "s.txt"),
+              "TS    0\n2   1  100.50000   1  101.00000   \n\n"
+              "TS    1\n2   1  100.50000   1  101.00000   \n\n");
     // Without explicit channel routing no channel record is written.
     var->chan_explic = 0;
     run_at(3);
@@ -268,26 +264,27 @@ TEST_F(HydrographOutput, StormSewerRecords) {
         var->slink_node_depth[n][1] = 0.1 * n;
         var->slink_node_Zinv[n][1] = 50.0;
     }
-    open(var->pipe_flow_fp, "flow.txt");
-    open(var->pipe_head_fp, "head.txt");
-    open(var->pipe_tile_fp, "tile.txt");
+    open_out(var->pipe_flow_fp, "flow.txt");
+    open_out(var->pipe_head_fp, "head.txt");
+    open_out(var->pipe_tile_fp, "tile.txt");
     run_at(1);
-    EXPECT_EQ(text(var->pipe_flow_fp, "flow.txt"), "TS    0\n2   1  1.00000   1  2.00000   \n\n");
+    EXPECT_EQ(written(var->pipe_flow_fp, "flow.txt"),
+              "TS    0\n2   1  1.00000   1  2.00000   \n\n");
     // Heads: the depths alone, one more value than the node count.
-    EXPECT_EQ(text(var->pipe_head_fp, "head.txt"),
+    EXPECT_EQ(written(var->pipe_head_fp, "head.txt"),
               "TS    0\n3   1  0.10000   1  0.20000   1  0.30000   \n\n");
     // No tile network: no tile record.
-    EXPECT_EQ(text(var->pipe_tile_fp, "tile.txt"), "");
+    EXPECT_EQ(written(var->pipe_tile_fp, "tile.txt"), "");
 }
 
 TEST_F(HydrographOutput, NothingIsWrittenBetweenOutputTimes) {
     var->hyd_interval = 4;
     var->runoff_mmph = 1;
-    open(var->runoff_mmph_fp, "runoff.txt");
+    open_out(var->runoff_mmph_fp, "runoff.txt");
     for (int step = 1; step <= 3; ++step)
         run_at(step);
-    EXPECT_EQ(text(var->outlet_hydro_fp, "outlet.txt"), "");
-    EXPECT_EQ(text(var->runoff_mmph_fp, "runoff.txt"), "");
+    EXPECT_EQ(written(var->outlet_hydro_fp, "outlet.txt"), "");
+    EXPECT_EQ(written(var->runoff_mmph_fp, "runoff.txt"), "");
     EXPECT_EQ(var->hyd_output_count, 0);
 }
 

@@ -9,7 +9,6 @@
 #include "subsurface/drains.h"
 
 using namespace output_test;
-using korve_test::read_file;
 
 namespace {
 
@@ -29,13 +28,6 @@ class LocationSeries : public OutputTest {
     void TearDown() override {
         delete var;
         OutputTest::TearDown();
-    }
-    void open(gFILE& file, const std::string& name) {
-        ASSERT_TRUE(file.open(path(name), "w")) << name;
-    }
-    std::string text(gFILE& file, const std::string& name) {
-        if (file) std::fflush(file);
-        return read_file(path(name));
     }
     // A one-link channel of three nodes with hydrograph locations at nodes 1 and 3.
     void add_channel() {
@@ -57,24 +49,24 @@ class LocationSeries : public OutputTest {
 TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
     add_channel();
     var->in_hyd_location = 1;
-    open(var->out_hyd_location_fp, "hyd.txt");
+    open_out(var->out_hyd_location_fp, "hyd.txt");
     write_channel_location_series(var);
     var->qout_cfs = 1;
     var->long_term = 1;
     var->lt_output_time = 2001.5;
     write_channel_location_series(var);
-    EXPECT_EQ(text(var->out_hyd_location_fp, "hyd.txt"),
+    EXPECT_EQ(written(var->out_hyd_location_fp, "hyd.txt"),
               "   15.00000000       1.00000000       3.00000000 \n"
               "   2001.50000000      35.31466700     105.94400100 \n");
 }
 
 TEST_F(LocationSeries, RunWithoutChannelsWritesTheTimeAlone) {
     var->in_hyd_location = var->out_dep_location = 1;
-    open(var->out_hyd_location_fp, "hyd.txt");
-    open(var->out_dep_location_fp, "dep.txt");
+    open_out(var->out_hyd_location_fp, "hyd.txt");
+    open_out(var->out_dep_location_fp, "dep.txt");
     write_channel_location_series(var);
-    EXPECT_EQ(text(var->out_hyd_location_fp, "hyd.txt"), "   15.00000000 \n");
-    EXPECT_EQ(text(var->out_dep_location_fp, "dep.txt"), "   15.00000000 \n");
+    EXPECT_EQ(written(var->out_hyd_location_fp, "hyd.txt"), "   15.00000000 \n");
+    EXPECT_EQ(written(var->out_dep_location_fp, "dep.txt"), "   15.00000000 \n");
 }
 
 TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
@@ -87,10 +79,10 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     var->num_gwflux_locations = 2; // the same node twice
     var->gwflink = ivec({1, 1});
     var->gwfnode = ivec({2, 2});
-    open(var->out_gwflux_location_fp, "gw.txt");
+    open_out(var->out_gwflux_location_fp, "gw.txt");
     var->step = 3;
     mainloop_hydrograph_output(var);
-    EXPECT_EQ(text(var->out_gwflux_location_fp, "gw.txt"),
+    EXPECT_EQ(written(var->out_gwflux_location_fp, "gw.txt"),
               "   15.00000000       4.00000000       0.00000000 \n");
     EXPECT_EQ(var->av_qriv[2][1], 0.0);
 }
@@ -105,11 +97,11 @@ TEST_F(LocationSeries, CellDepthAndDischarge) {
     var->lake_mask = ivec({0, 1, 0, 0});
     var->lake_elev = vec({11.75});
     var->h_dep = vec({9, 9, 9, 9});
-    open(var->out_celldepdis_location_fp, "cell.txt");
+    open_out(var->out_celldepdis_location_fp, "cell.txt");
     write_channel_location_series(var);
     var->qout_cfs = 1;
     write_channel_location_series(var);
-    EXPECT_EQ(text(var->out_celldepdis_location_fp, "cell.txt"),
+    EXPECT_EQ(written(var->out_celldepdis_location_fp, "cell.txt"),
               "   15.00000000         0.100000      0.750000          "
               "    5.000000      0.000000  \n"
               "   15.00000000               176.573335      0.000000  \n");
@@ -128,8 +120,8 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     var->Q_node[1][1] = 0.5;
     var->Q_node[3][1] = 0.75;
     var->otc_node = nullptr;
-    open(var->superlink_junc_flow_fp, "junc.txt");
-    open(var->superlink_node_flow_fp, "node.txt");
+    open_out(var->superlink_junc_flow_fp, "junc.txt");
+    open_out(var->superlink_node_flow_fp, "node.txt");
     // Drains: junctions 1-4 with codes 888, 5, 999, 666.
     var->storm_drain = var->drain_output = 1;
     var->drain_vars = new drain_var_struct;
@@ -139,18 +131,18 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     for (int j = 1; j <= 4; ++j)
         var->drain_vars->inlet_type[0][j] = codes[j - 1];
     var->drain_vars->Q_junc = vec({0.1, 0.2, 0.3, 0.4});
-    open(var->drain_output_fp, "drain.txt");
+    open_out(var->drain_output_fp, "drain.txt");
     write_channel_location_series(var);
     // The node of a location is translated when the storm sewer numbers its nodes apart.
     var->superlink_c_opt = 1;
     i2_alloc(&var->otc_node, 1, 1, "otc_node");
     var->otc_node[1][1] = 3;
     write_channel_location_series(var);
-    EXPECT_EQ(text(var->superlink_junc_flow_fp, "junc.txt"),
+    EXPECT_EQ(written(var->superlink_junc_flow_fp, "junc.txt"),
               "   15.00000000       2.50000000 \n   15.00000000       2.50000000 \n");
-    EXPECT_EQ(text(var->superlink_node_flow_fp, "node.txt"),
+    EXPECT_EQ(written(var->superlink_node_flow_fp, "node.txt"),
               "   15.00000000       0.50000000 \n   15.00000000       0.75000000 \n");
-    EXPECT_EQ(lines_of(text(var->drain_output_fp, "drain.txt"))[0],
+    EXPECT_EQ(lines_of(written(var->drain_output_fp, "drain.txt"))[0],
               "   15.00000000       0.10000000       0.30000000       0.40000000 ");
 }
 
@@ -168,15 +160,15 @@ TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
         var->attached_chan_flux[c][5] = 0.5 * c;
     }
     var->sediment_contam = 1;
-    open(var->out_dep_location_fp, "dep.txt");
-    open(var->out_con_location_fp, "con.txt");
-    open(var->out_mass_location_fp, "mass.txt");
+    open_out(var->out_dep_location_fp, "dep.txt");
+    open_out(var->out_con_location_fp, "con.txt");
+    open_out(var->out_mass_location_fp, "mass.txt");
     write_channel_location_series(var);
-    EXPECT_EQ(text(var->out_dep_location_fp, "dep.txt"),
+    EXPECT_EQ(written(var->out_dep_location_fp, "dep.txt"),
               "   15.00000000     0.250000     0.750000 \n");
-    EXPECT_EQ(text(var->out_con_location_fp, "con.txt"),
+    EXPECT_EQ(written(var->out_con_location_fp, "con.txt"),
               "   15.00000000    10.000000    20.000000    20.000000    40.000000 \n");
-    EXPECT_EQ(text(var->out_mass_location_fp, "mass.txt"),
+    EXPECT_EQ(written(var->out_mass_location_fp, "mass.txt"),
               "   15.00000000     1.000000     0.500000     2.000000     1.000000     0.000000 "
               "    0.000000     0.000000     0.000000 \n");
 }
@@ -185,7 +177,7 @@ TEST_F(LocationSeries, SoilMoistureForms) {
     var->in_theta_location = 1;
     var->num_theta_locations = 2;
     var->cell_loc = ivec({1, 4});
-    open(var->out_theta_location_fp, "theta.txt");
+    open_out(var->out_theta_location_fp, "theta.txt");
     // Plain form.
     var->theta_all = vec({0.25, 0, 0, 0.35});
     write_theta_location_series(var);
@@ -213,7 +205,7 @@ TEST_F(LocationSeries, SoilMoistureForms) {
     var->THETA[1][3] = 0.3;
     var->THETA[4][2] = 0.42;
     write_theta_location_series(var);
-    EXPECT_EQ(text(var->out_theta_location_fp, "theta.txt"),
+    EXPECT_EQ(written(var->out_theta_location_fp, "theta.txt"),
               "   15.00000000     0.250000     0.350000 \n"
               "   2001.00000000     0.250000     0.200000     0.200000   999.990000 \n"
               "   2001.00000000     0.100000     0.300000     0.420000 \n");
@@ -232,14 +224,14 @@ TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
     var->num_overland_wse_locs = 1;
     var->overland_wse_row = ivec({2});
     var->overland_wse_col = ivec({2});
-    open(var->gw_well_level_fp, "wells.txt");
-    open(var->overland_depths_fp, "depths.txt");
-    open(var->overland_wse_fp, "wse.txt");
+    open_out(var->gw_well_level_fp, "wells.txt");
+    open_out(var->overland_depths_fp, "depths.txt");
+    open_out(var->overland_wse_fp, "wse.txt");
     write_cell_location_series(var);
-    EXPECT_EQ(text(var->gw_well_level_fp, "wells.txt"),
+    EXPECT_EQ(written(var->gw_well_level_fp, "wells.txt"),
               "   15.00000000     8.000000     0.000000 \n");
-    EXPECT_EQ(text(var->overland_depths_fp, "depths.txt"), "   15.00000000     0.200000 \n");
-    EXPECT_EQ(text(var->overland_wse_fp, "wse.txt"), "   15.00000000    12.300000 \n");
+    EXPECT_EQ(written(var->overland_depths_fp, "depths.txt"), "   15.00000000     0.200000 \n");
+    EXPECT_EQ(written(var->overland_wse_fp, "wse.txt"), "   15.00000000    12.300000 \n");
 }
 
 TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
@@ -247,12 +239,12 @@ TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
     var->num_lakes = 2;
     var->lake_elev = vec({101.25, 99.5});
     var->lake_volume = vec({12345.678, 10.0});
-    open(var->lake_output_fp, "lakes.txt");
+    open_out(var->lake_output_fp, "lakes.txt");
     write_cell_location_series(var);
     var->long_term = 1;
     var->now = 2451545.0 + 30.0 / 1440.0; // 1 January 2000 12:30
     write_cell_location_series(var);
-    EXPECT_EQ(text(var->lake_output_fp, "lakes.txt"),
+    EXPECT_EQ(written(var->lake_output_fp, "lakes.txt"),
               "   15.00000000   101.250  12345.678    99.500     10.000 \n"
               "2000  1  1 12 30   101.250  12345.678    99.500     10.000 \n");
 }
@@ -271,15 +263,15 @@ TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
     var->qsmax[6][3] = 0.125;
     var->chan_sed_conc = mat(8, 1);
     var->chan_sed_conc[6][0] = 42.0;
-    open(var->out_sed_hyd_location_fp, "sed.txt");
-    open(var->sed_flags.out_tss_loc_fp, "tss.txt");
+    open_out(var->out_sed_hyd_location_fp, "sed.txt");
+    open_out(var->sed_flags.out_tss_loc_fp, "tss.txt");
     write_cell_location_series(var); // grid-stream tables not built: the time alone
     var->gst_active = 1;
     write_cell_location_series(var);
-    EXPECT_EQ(text(var->out_sed_hyd_location_fp, "sed.txt"),
+    EXPECT_EQ(written(var->out_sed_hyd_location_fp, "sed.txt"),
               "   15.00000000 \n"
               "   15.00000000     0.5000000000     0.2500000000     0.1250000000 \n");
-    EXPECT_EQ(text(var->sed_flags.out_tss_loc_fp, "tss.txt"),
+    EXPECT_EQ(written(var->sed_flags.out_tss_loc_fp, "tss.txt"),
               "   15.00000000          42.0000\n   15.00000000          42.0000\n");
 }
 
@@ -310,7 +302,7 @@ class PermafrostSeries : public LocationSeries {
             var->perma_tem[45][2] = -0.2;
             var->perma_tem[45][3] = 0.75;
         }
-        open(var->out_gipl_temp_fp, "gipl.txt");
+        open_out(var->out_gipl_temp_fp, "gipl.txt");
     }
     void TearDown() override {
         permalayered& p = var->perma_soil;
@@ -328,7 +320,7 @@ TEST_F(PermafrostSeries, ProfileOfCell45) {
     write_gipl_temperature_series(var);
     var->elapsed_min = 60.0;
     write_gipl_temperature_series(var);
-    EXPECT_EQ(text(var->out_gipl_temp_fp, "gipl.txt"),
+    EXPECT_EQ(written(var->out_gipl_temp_fp, "gipl.txt"),
               "Time             Air Temp(C) Depth(m) Soil Temp(C)Depth(m) Soil Temp(C)\n"
               "      0.00000000  -12.500   1.0000      -0.2000  2.0000       0.7500 \n"
               "     60.00000000  -12.500   1.0000      -0.2000  2.0000       0.7500 \n");
@@ -346,9 +338,9 @@ TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
     var->now = 2451545.5;
     var->elapsed_min = 60.0;
     write_gipl_temperature_series(var);
-    EXPECT_EQ(text(var->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
-                                                       "      0.00000000  -12.500  \n"
-                                                       "2451545.50000000  -12.500  \n");
+    EXPECT_EQ(written(var->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
+                                                          "      0.00000000  -12.500  \n"
+                                                          "2451545.50000000  -12.500  \n");
 }
 
 TEST_F(PermafrostSeries, NoWarningWhenTheProfileExists) {
