@@ -28,6 +28,11 @@ class q8_data_struct {
 // nothing when *p is null.
 void q8FluxFree(q8_data_struct** p);
 
+// Starts the reservoir-model inflow file `name` (Q8_INPUT). The inflow writer is not part of
+// this build yet (the card is refused at start-up), so nothing is opened or written.
+void q8InitializeWrite(const char* name);
+// The TALF-format twin, called instead when MAP_TYPE is 4; does nothing.
+void q8InitializeWrite_x(const char* name);
 // Adds one base step of overland and channel flow to the segment sums (qx, qy: face
 // discharges in m3/s; channel: explicit channel routing on; width: cell size in m).
 void q8TrackFlux(q8_data_struct* data, double* qx, double* qy, int num_cells, int* rightcon,
