@@ -11,16 +11,8 @@ void main_write_open_constituentdatasets(main_var_struct* var);
 void main_init_Graphics(main_var_struct* var);
 // Loop: nothing to do.
 void mainloop_do_win_graphics(main_var_struct* var);
-// Loop: the event's peak outlet discharge.
-void mainloop_trap_hyd_peak(main_var_struct* var);
-// Loop: the progress line.
-void mainloop_screen_output(main_var_struct* var);
-// Loop: time-series outputs.
-void mainloop_hydrograph_output(main_var_struct* var);
 // Loop: the plot window.
 void mainloop_do_xwin_graphics(main_var_struct* var);
-// Loop: map outputs.
-void mainloop_write_maps(main_var_struct* var);
 // End of a normal run: summaries, reports, final maps.
 void main_finish_output(main_var_struct* var);
 
