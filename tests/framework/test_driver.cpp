@@ -78,7 +78,9 @@ struct project_run {
         main_set_step_probe(nullptr);
         ResetNamingSettings();
     }
-    std::string file(const std::string& name) const { return korve_test::read_file(dir.file(name)); }
+    std::string file(const std::string& name) const {
+        return korve_test::read_file(dir.file(name));
+    }
     int timing_lines() const {
         const std::string t = file("out_time.out");
         int n = 0;
@@ -89,7 +91,9 @@ struct project_run {
     }
 };
 
-void reset_log() { log_ = probe_log{}; }
+void reset_log() {
+    log_ = probe_log{};
+}
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -125,8 +129,9 @@ TEST(Driver, SuperQuietShowsOnlyTheRunTime) {
     project_run r("SUPER_QUIET\n");
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> allowed = {
-        "Parallel version of KORVE", "reading run parameters from project file: ",
-        "simulation duration 120 minutes", "0: Run time: ", "Run time: "};
+        "Parallel version of KORVE",
+        "reading run parameters from project file: ", "simulation duration 120 minutes",
+        "0: Run time: ", "Run time: "};
     size_t start = 0;
     while (start < r.screen.size()) {
         const size_t end = r.screen.find('\n', start);
@@ -290,11 +295,10 @@ TEST(Driver, TpxEventListingEndsWithStatusZero) {
     for (const char* f : {"small.msk", "small.ele"})
         std::filesystem::copy_file(kSmall + f, dir.file(f));
     std::filesystem::create_directory(dir.file("exchange"));
-    korve_test::write_file(dir.file("rain.gag"),
-                           "EVENT first\nNRGAG 1\nNRPDS 2\nCOORD 50 50\n"
-                           "GAGES 2001 7 4 13 30 0\nGAGES 2001 7 4 14 0 5\n"
-                           "EVENT second\nNRGAG 1\nNRPDS 2\nCOORD 50 50\n"
-                           "GAGES 2001 8 1 6 0 0\nGAGES 2001 8 1 7 0 2\n");
+    korve_test::write_file(dir.file("rain.gag"), "EVENT first\nNRGAG 1\nNRPDS 2\nCOORD 50 50\n"
+                                                 "GAGES 2001 7 4 13 30 0\nGAGES 2001 7 4 14 0 5\n"
+                                                 "EVENT second\nNRGAG 1\nNRPDS 2\nCOORD 50 50\n"
+                                                 "GAGES 2001 8 1 6 0 0\nGAGES 2001 8 1 7 0 2\n");
     std::string prj = korve_test::read_file(kSmall + "small.prj");
     for (const char* card : {"PRECIP_UNIF\n", "RAIN_INTENSITY    25.4\n", "RAIN_DURATION     30\n"})
         prj.erase(prj.find(card), std::string(card).size());

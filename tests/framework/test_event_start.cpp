@@ -175,12 +175,12 @@ TEST(EventStart, LayeredSoilContentsFromTheStores) {
     };
     // Layers of 20 and 30 cm, porosity 0.4, residual 0.05; stores 6 and 6.
     const std::vector<layered_case> cases = {
-        {60.0, 0.3, 0.2, 0.2},  // both layers inside the soil
-        {35.0, 0.3, 0.4, 0.4},  // the soil ends inside layer 2: its 15 cm hold the store (capped)
-        {50.0, 0.3, 0.2, 0.2},  // layer 2 ends with the soil: both layers fit
-        {20.0, 0.3, 0.4, 0.4},  // no part of layer 2 inside: its porosity
-        {10.0, 0.4, 0.4, 0.4},  // layer 1 does not fit: 6 / 10 capped at porosity
-        {0.0, 0.4, 0.4, 0.4},   // no soil
+        {60.0, 0.3, 0.2, 0.2}, // both layers inside the soil
+        {35.0, 0.3, 0.4, 0.4}, // the soil ends inside layer 2: its 15 cm hold the store (capped)
+        {50.0, 0.3, 0.2, 0.2}, // layer 2 ends with the soil: both layers fit
+        {20.0, 0.3, 0.4, 0.4}, // no part of layer 2 inside: its porosity
+        {10.0, 0.4, 0.4, 0.4}, // layer 1 does not fit: 6 / 10 capped at porosity
+        {0.0, 0.4, 0.4, 0.4},  // no soil
     };
     for (const layered_case& c : cases) {
         auto v = at_event_start(1);
@@ -188,8 +188,8 @@ TEST(EventStart, LayeredSoilContentsFromTheStores) {
         v->long_term = 1;
         l_alloc(&v->soiltype, 1, "soiltype");
         v->soiltype[1] = 2;
-        for (double** a : {&v->soil_depth, &v->Ws1_L1, &v->Ws1_L2, &v->wetdep, &v->fav,
-                           &v->infdep, &v->infdep2})
+        for (double** a :
+             {&v->soil_depth, &v->Ws1_L1, &v->Ws1_L2, &v->wetdep, &v->fav, &v->infdep, &v->infdep2})
             d_alloc(a, 1, "layered");
         d2_alloc(1, 4, &v->THETA_ML, "THETA_ML");
         double* p = v->soil_layers[2].values;

@@ -107,10 +107,11 @@ TEST(TimeStepSetup, UniformRainStops) {
         const char* text;
     };
     const std::vector<stop_case> cases = {
-        {0, 30, "You did not specify the starting date and time in the\n"
-                "project file.  You must do this for simulations with\n"
-                "uniform precipitation using the START_DATE and START_TIME\n"
-                "cards.  Edit the project file.   Program terminated.\n"},
+        {0, 30,
+         "You did not specify the starting date and time in the\n"
+         "project file.  You must do this for simulations with\n"
+         "uniform precipitation using the START_DATE and START_TIME\n"
+         "cards.  Edit the project file.   Program terminated.\n"},
         {2000, 0.1, "less than one overland time step"},
     };
     for (const stop_case& c : cases) {
@@ -285,8 +286,8 @@ TEST(Clocks, ProcessStepsMustFitTheBaseStep) {
         {"long-term hourly clocks with a 7 s step", 7, 0,
          [](main_var_struct* v) { long_term(v, {greg_2_jul(2000, 1, 5, 0, 0, 0.0)}); },
          ERR_TIMESTEP_NOT_DIVISOR, nullptr},
-        {"TIMESTEP 10 with ST_TIME_STEP 3", 10, 3,
-         [](main_var_struct* v) { uniform_rain(v, 30); }, ERR_STOP,
+        {"TIMESTEP 10 with ST_TIME_STEP 3", 10, 3, [](main_var_struct* v) { uniform_rain(v, 30); },
+         ERR_STOP,
          "Error: TIMESTEP gives a time step of 10 s, which is not a whole multiple of the base "
          "time\nstep of 3 s"},
         {"rain file with TIMESTEP 7", 7, 0,
@@ -303,8 +304,8 @@ TEST(Clocks, ProcessStepsMustFitTheBaseStep) {
              v->gw_timestep = 1.0;
          },
          ERR_STOP, "Error: GW_TIMESTEP gives a time step of 1 s"},
-        {"TIMESTEP 10 with ST_TIME_STEP 5", 10, 5,
-         [](main_var_struct* v) { uniform_rain(v, 30); }, 0, nullptr},
+        {"TIMESTEP 10 with ST_TIME_STEP 5", 10, 5, [](main_var_struct* v) { uniform_rain(v, 30); },
+         0, nullptr},
         {"uniform rain with TIMESTEP 7", 7, 0, [](main_var_struct* v) { uniform_rain(v, 30); }, 0,
          nullptr},
         {"GW_TIMESTEP 1800 with a 30 s step", 30, 0,
