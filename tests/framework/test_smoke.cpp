@@ -11,6 +11,5 @@ TEST(Program, PrintsBanner) {
     char buf[256] = {0};
     ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
     pclose(p);
-    EXPECT_EQ(std::string(buf).rfind("Parallel version of KORVE (7.0 ) with SCE (OpenMP), ", 0),
-              0u);
+    EXPECT_EQ(std::string(buf).rfind("Parallel version of KORVE (7.0 ) with SCE (OpenMP), ", 0), 0u);
 }
