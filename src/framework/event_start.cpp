@@ -6,6 +6,7 @@
 #include "calibration/run_results.h"
 #include "channel/entry_points_channel.h"
 #include "framework/run_state.h"
+#include "overland/bmp.h"
 #include "overland/overland_lakes.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
@@ -507,6 +508,7 @@ void start_other_processes(main_var_struct* v) {
         v->event_start_ov_q_bound_unmet_vol = v->tot_ov_q_bound_unmet_vol;
     }
     if (v->ov_bmp) {
+        if (v->BMP != nullptr) v->BMP->event_precip_vol = 0.0;
         v->bmp_next_time = v->ov_next_time;
         v->bmp_last_time = v->ov_last_time;
     }
