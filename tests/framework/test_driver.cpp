@@ -9,11 +9,13 @@
 
 #include "calibration/run_results.h"
 #include "driver_fixture.h"
+#include "framework/calendar.h"
 #include "framework/driver.h"
 #include "framework/gfile.h"
 #include "framework/run_modes.h"
 #include "input/options.h"
 #include "input/project_file.h"
+#include "input/timeseries.h"
 #include "test_util.h"
 
 using driver_test::clear_errors;
@@ -28,6 +30,7 @@ struct probe_log {
     int fail_on_call = 1;             // the call of that step that fails
     void (*fail)() = nullptr;         // what the failure does to the error record
     int optimize_after_read = -1;     // `optimize` once the project has been read
+    double series_start = 0.0;        // first time of series "R" once the series are placed
 };
 probe_log log_;
 
@@ -122,6 +125,21 @@ TEST(Driver, SmallProjectRunsItsWholeDuration) {
         expected.push_back(main_time_loop_name(i));
     EXPECT_EQ(log_.order, expected);
     EXPECT_EQ(main_time_loop_length(), 40);
+}
+
+TEST(Driver, RelativeSeriesStartAtTheRunsStart) {
+    reset_log();
+    log_.fail_at = "main_timeseries_init";
+    log_.fail = [] {
+        if (ts_struct* r = tsPointerFromName("R")) log_.series_start = r->times[0];
+    };
+    korve_test::TempDir series("korve_ts");
+    const std::string file = series.file("r.ts");
+    korve_test::write_file(file, "KORVE_TS\nR\nRELATIVE\n0 0 0 12 0 2.5\nEND_TS\n");
+    project_run r("TIME_SERIES_FILE " + file + "\n");
+    EXPECT_EQ(r.status, 0) << r.screen;
+    // Half a day after 4 July 2001, 13:30.
+    EXPECT_NEAR(log_.series_start, greg_2_jul(2001, 7, 4, 13, 30, 0.0) + 0.5, 1e-9);
 }
 
 TEST(Driver, SuperQuietShowsOnlyTheRunTime) {
