@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/entry_points_channel.h"
+#include "framework/process_clocks.h"
 #include "framework/run_state.h"
 #include "framework/tpx.h"
 #include "overland/bmp.h"
@@ -38,24 +39,6 @@ bool idle_between_events(const main_var_struct* v) {
            !bmp_released;
 }
 
-// The channel constituent clocks follow the channel clock.
-void follow_channel_clock(main_var_struct* v) {
-    v->chan_con_next_time = v->chan_outlet_next_time = v->chan_next_time;
-    v->chan_con_last_time = v->chan_outlet_last_time = v->chan_last_time;
-    if (v->contam_table) {
-        v->chan_decay_next_time = v->chan_next_time;
-        v->chan_decay_last_time = v->chan_last_time;
-    }
-    if (v->nutrients) {
-        v->chan_kinetics_next_time = v->chan_next_time;
-        v->chan_kinetics_last_time = v->chan_last_time;
-    }
-    if (v->stream_loss) {
-        v->chan_gw_next_time = v->chan_next_time;
-        v->chan_gw_last_time = v->chan_last_time;
-    }
-}
-
 // Step 4 of the end test: the idle process clocks move to the next event's start T.
 void jump_to_next_event(main_var_struct* v, bool after_flood) {
     if (v->ov_point_source || !idle_between_events(v) || !next_event_exists(v)) return;
@@ -66,7 +49,8 @@ void jump_to_next_event(main_var_struct* v, bool after_flood) {
         v->chan_next_time = T;
         if (!after_flood) v->chan_active = 0;
     }
-    if (v->chan_con_trans && (v->chan_explic || !after_flood)) follow_channel_clock(v);
+    if (v->chan_con_trans && (v->chan_explic || !after_flood))
+        chan_constituent_clocks_follow(v, v->stream_loss != 0);
     if (v->ov_con_trans) {
         v->ov_con_next_time = T;
         v->ov_con_last_time = v->ov_last_time;
@@ -162,12 +146,10 @@ void tpx_next_event(main_var_struct* v) {
     if (v->chan_explic) {
         v->chan_next_time = next;
         v->chan_last_time = v->now;
-        if (v->chan_con_trans) follow_channel_clock(v);
+        if (v->chan_con_trans) chan_constituent_clocks_follow(v, v->stream_loss != 0);
     }
     if (v->ov_con_trans) {
-        v->ov_con_next_time = v->ov_next_time;
-        v->ov_con_last_time = v->ov_last_time;
-        v->inf_src_next_time = v->inf_next_time;
+        ov_constituent_clocks_follow(v);
         if (v->chan_explic) {
             v->ov_chan_src_next_time = v->ov_next_time;
             v->ov_chan_src_last_time = v->ov_last_time;
@@ -176,10 +158,6 @@ void tpx_next_event(main_var_struct* v) {
             v->ov_exit_last_time = v->ov_last_time;
         }
         if (v->ov_con_next_time > v->inf_src_next_time) v->ov_con_next_time = v->inf_src_next_time;
-        if (v->contam_table) {
-            v->uptake_next_time = v->decay_next_time = v->ov_next_time;
-            v->uptake_last_time = v->decay_last_time = v->ov_last_time;
-        }
     }
     if (v->ov_bmp) {
         v->bmp_next_time = v->ov_next_time;

@@ -5,6 +5,7 @@
 
 #include "calibration/run_results.h"
 #include "channel/entry_points_channel.h"
+#include "framework/process_clocks.h"
 #include "framework/run_state.h"
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
@@ -76,16 +77,9 @@ void restart_surface_clocks(main_var_struct* v) {
     if (v->inf_next_time > v->ov_next_time + v->ov_dt_days)
         v->inf_next_time = v->ov_next_time + v->ov_dt_days;
     if (!v->ov_con_trans) return;
-    v->ov_con_dt = v->ov_dt;
-    v->ov_con_dt_days = v->ov_dt_days;
-    v->ov_con_next_time = v->precip_src_next_time = v->ov_exit_next_time = v->ov_next_time;
-    v->ov_con_last_time = v->precip_src_last_time = v->ov_exit_last_time = v->ov_last_time;
-    v->inf_src_next_time = v->inf_next_time;
-    v->inf_src_last_time = v->inf_last_time;
-    if (v->contam_table) {
-        v->decay_next_time = v->uptake_next_time = v->ov_next_time;
-        v->decay_last_time = v->uptake_last_time = v->ov_last_time;
-    }
+    ov_constituent_clocks_follow(v);
+    v->ov_exit_next_time = v->ov_next_time;
+    v->ov_exit_last_time = v->ov_last_time;
     if (v->nutrients) {
         v->kinetics_next_time = v->soil_interact_next_time = v->ov_next_time;
         v->kinetics_last_time = v->soil_interact_last_time = v->ov_last_time;
@@ -416,20 +410,7 @@ void start_channel(main_var_struct* v) {
         v->ov_chan_src_last_time = v->ov_last_time;
     }
     if (v->chan_con_trans) {
-        v->chan_con_next_time = v->chan_outlet_next_time = v->chan_next_time;
-        v->chan_con_last_time = v->chan_outlet_last_time = v->chan_last_time;
-        if (v->contam_table) {
-            v->chan_decay_next_time = v->chan_next_time;
-            v->chan_decay_last_time = v->chan_last_time;
-        }
-        if (v->nutrients) {
-            v->chan_kinetics_next_time = v->chan_next_time;
-            v->chan_kinetics_last_time = v->chan_last_time;
-        }
-        if (v->stream_loss) {
-            v->chan_gw_next_time = v->chan_next_time;
-            v->chan_gw_last_time = v->chan_last_time;
-        }
+        chan_constituent_clocks_follow(v, v->stream_loss != 0);
         for (int k = 1; k <= v->num_constituents; ++k) {
             for (double* a :
                  {v->event_chan_mass_out, v->event_chan_point_mass, v->event_chan_decay_mass,

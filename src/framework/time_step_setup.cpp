@@ -5,6 +5,7 @@
 
 #include "framework/calendar.h"
 #include "framework/errors.h"
+#include "framework/process_clocks.h"
 #include "framework/run_state.h"
 
 namespace {
@@ -276,21 +277,10 @@ void set_channel_clock(main_var_struct* v, double T) {
         v->chan_next_time = v->chan_last_time + v->chan_dt_days;
     }
     if (!v->chan_con_trans) return;
-    v->chan_con_next_time = v->chan_outlet_next_time = v->chan_next_time;
-    v->chan_con_last_time = v->chan_outlet_last_time = v->chan_last_time;
-    if (v->contam_table) {
-        v->chan_decay_next_time = v->chan_next_time;
-        v->chan_decay_last_time = v->chan_last_time;
-    }
+    chan_constituent_clocks_follow(v, v->gw_simulation != 0);
     if (v->nutrients) {
-        v->chan_kinetics_next_time = v->chan_next_time;
-        v->chan_kinetics_last_time = v->chan_last_time;
         v->soil_kinetics_next_time = v->sm_next_time;
         v->soil_kinetics_last_time = v->sm_last_time;
-    }
-    if (v->gw_simulation) {
-        v->chan_gw_next_time = v->chan_next_time;
-        v->chan_gw_last_time = v->chan_last_time;
     }
 }
 
@@ -331,16 +321,7 @@ void set_pipe_clocks(main_var_struct* v, double T) {
 // Steps 17 and 18: overland constituents and BMPs.
 void set_surface_clocks(main_var_struct* v, double T) {
     if (v->ov_con_trans) {
-        v->ov_con_dt = v->ov_dt;
-        v->ov_con_dt_days = v->ov_dt_days;
-        v->ov_con_next_time = v->precip_src_next_time = v->ov_next_time;
-        v->ov_con_last_time = v->precip_src_last_time = v->ov_last_time;
-        v->inf_src_next_time = v->inf_next_time;
-        v->inf_src_last_time = v->inf_last_time;
-        if (v->contam_table) {
-            v->uptake_next_time = v->decay_next_time = v->ov_next_time;
-            v->uptake_last_time = v->decay_last_time = v->ov_last_time;
-        }
+        ov_constituent_clocks_follow(v);
         if (v->nutrients) {
             v->kinetics_next_time = v->ov_next_time;
             v->kinetics_last_time = v->ov_last_time;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 
 #include "framework/alloc.h"
 #include "framework/errors.h"
@@ -42,6 +43,22 @@ inline std::unique_ptr<main_var_struct> make_state(int cells = 3, double dx = 10
     d_alloc(&v->elev, cells, "elev");
     d_alloc(&v->tmpv, cells, "tmpv");
     return v;
+}
+
+// Standard output of a shell command; `status` receives its exit status.
+inline std::string program_output(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) {
+        *status = -1;
+        return out;
+    }
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr)
+        out += buf;
+    const int raw = pclose(p);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
 }
 
 // What `f` prints on standard output.

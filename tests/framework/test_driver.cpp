@@ -48,38 +48,48 @@ void stop_failure() {
 
 const std::string kSmall = std::string(KORVE_TEST_DATA) + "/small_project/";
 
-// One run of the small project (its cards plus `extra`) through korve_main.
+// The small project (its cards plus `extra`) in a folder of its own, run through the entry
+// point or the driver with the step probe on.
 struct project_run {
     korve_test::TempDir dir{"korve_run"};
     std::string prj;
     std::string screen;
     int status = -1;
 
-    explicit project_run(const std::string& extra = "", const std::string& flag = "") {
+    explicit project_run(const std::string& extra = "", bool start = true) {
         for (const char* f : {"small.msk", "small.ele"})
             std::filesystem::copy_file(kSmall + f, dir.file(f));
         prj = dir.file("small.prj");
         korve_test::write_file(prj, korve_test::read_file(kSmall + "small.prj") + extra);
-        run(flag);
+        if (start) run();
     }
+    // korve_main with the flag (if any) before the project file.
     void run(const std::string& flag = "") {
-        clear_errors();
-        ResetNamingSettings();
-        std::string folder = dir.path() + "/";
-        SetProjectFolder(folder);
         std::vector<std::string> words = {"korve"};
         if (!flag.empty()) words.push_back(flag);
         words.push_back(prj);
         std::vector<char*> argv;
         for (std::string& w : words)
             argv.push_back(w.data());
+        status = in_project([&] { return korve_main(static_cast<int>(argv.size()), argv.data()); });
+    }
+    // main_korve itself.
+    void drive(run_results* results, const char* flag) {
+        status = in_project([&] { return main_korve(prj.c_str(), results, flag); });
+    }
+    template <class F> int in_project(F f) {
+        clear_errors();
+        ResetNamingSettings();
+        std::string folder = dir.path() + "/";
+        SetProjectFolder(folder);
         main_set_step_probe(record);
         testing::internal::CaptureStdout();
-        status = korve_main(static_cast<int>(argv.size()), argv.data());
+        const int result = f();
         std::fflush(stdout);
         screen = testing::internal::GetCapturedStdout();
         main_set_step_probe(nullptr);
         ResetNamingSettings();
+        return result;
     }
     std::string file(const std::string& name) const {
         return korve_test::read_file(dir.file(name));
@@ -172,65 +182,49 @@ TEST(Driver, ToolboxFlagIsTheWholeString) {
     };
     for (const toolbox_case& c : std::vector<toolbox_case>{{"-ms", true}, {"-msx", false}}) {
         reset_log();
-        clear_errors();
-        ResetNamingSettings();
-        korve_test::TempDir dir("korve_tb");
-        for (const char* f : {"small.msk", "small.ele", "small.prj"})
-            std::filesystem::copy_file(kSmall + f, dir.file(f));
-        std::string folder = dir.path() + "/";
-        SetProjectFolder(folder);
-        const std::string prj = dir.file("small.prj");
-        testing::internal::CaptureStdout();
-        const int status = main_korve(prj.c_str(), nullptr, c.flag);
-        const std::string screen = testing::internal::GetCapturedStdout();
-        ResetNamingSettings();
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(has(screen, "total time to init"), !c.toolbox) << c.flag;
-        EXPECT_EQ(has(screen, "Running...."), !c.toolbox) << c.flag;
-        EXPECT_EQ(has(screen, "Run time: "), !c.toolbox) << c.flag;
-        EXPECT_TRUE(has(korve_test::read_file(dir.file("small.sum")), "Running.... \n\n"));
+        project_run r("", false);
+        r.drive(nullptr, c.flag);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(has(r.screen, "total time to init"), !c.toolbox) << c.flag;
+        EXPECT_EQ(has(r.screen, "Running...."), !c.toolbox) << c.flag;
+        EXPECT_EQ(has(r.screen, "Run time: "), !c.toolbox) << c.flag;
+        EXPECT_TRUE(has(r.file("small.sum"), "Running.... \n\n"));
     }
 }
 
 TEST(Driver, CallerResultsMakeACalibrationRun) {
     reset_log();
-    clear_errors();
-    ResetNamingSettings();
-    korve_test::TempDir dir("korve_cal");
-    for (const char* f : {"small.msk", "small.ele", "small.prj"})
-        std::filesystem::copy_file(kSmall + f, dir.file(f));
-    std::string folder = dir.path() + "/";
-    SetProjectFolder(folder);
-    const std::string prj = dir.file("small.prj");
+    project_run r("", false);
     run_results results;
-    main_set_step_probe(record);
-    testing::internal::CaptureStdout();
-    const int status = main_korve(prj.c_str(), &results, prj.c_str());
-    testing::internal::GetCapturedStdout();
-    main_set_step_probe(nullptr);
-    ResetNamingSettings();
-    EXPECT_EQ(status, 0);
+    r.drive(&results, r.prj.c_str());
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(log_.optimize_after_read, 1); // the project has no OPTIMIZE card
     // The caller's record outlives the run (the sanitizer build would see a double release).
     results.num_events = 1;
 }
 
+TEST(Driver, DriverReturnsZeroAfterANonFatalStop) {
+    reset_log();
+    log_.fail_at = "mainloop_infiltrate";
+    log_.fail_on_call = 2;
+    log_.fail = stop_failure;
+    project_run r("", false);
+    r.drive(nullptr, "");
+    EXPECT_EQ(r.status, 0); // the calibration callers judge the run by its results
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_EQ(log_.calls["mainloop_Do_Time_Step"], 2);
+}
+
 TEST(Driver, MissingProjectStopsWithItsMessage) {
     korve_test::TempDir dir("korve_missing");
-    const std::string cmd =
-        "cd " + dir.path() + " && " + KORVE_BINARY + " missing.prj; echo \"status=$?\"";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr)
-        out += buf;
-    pclose(p);
+    int status = -1;
+    const std::string out = driver_test::program_output(
+        "cd " + dir.path() + " && " + KORVE_BINARY + " missing.prj", &status);
     EXPECT_EQ(out.rfind("Parallel version of KORVE (7.0 ) with SCE (OpenMP), ", 0), 0u);
     EXPECT_TRUE(has(out, "Error: The specified project file was not found.\n")) << out;
     EXPECT_TRUE(has(out, "Run time: "));
     EXPECT_FALSE(has(out, "Running...."));
-    EXPECT_TRUE(has(out, "status=1\n")) << out;
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(korve_test::read_file(dir.file("out_time.out")).rfind("total time (s): ", 0), 0u);
 }
 

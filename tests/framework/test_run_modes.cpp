@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_fixture.h"
 #include "framework/run_modes.h"
 #include "test_util.h"
 
@@ -173,13 +174,9 @@ TEST(RunModes, ProgramUnderAWebNameAnswersAsCgi) {
     const std::string cmd = "cd " + dir.path() +
                             " && printf '%s' 'q=a%26b&r=%3Cc' | CONTENT_LENGTH=14 " + link +
                             " -v x";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr)
-        out += buf;
-    EXPECT_EQ(pclose(p), 0);
+    int status = -1;
+    const std::string out = driver_test::program_output(cmd, &status);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(out.rfind(kWebHead + "q=a%26b&amp;r=%3Cc", 0), 0u) << out;
     EXPECT_EQ(out.find("Parallel version"), std::string::npos); // no banner in the web mode
     EXPECT_NE(out.find("-- KORVE version 7.00  --"), std::string::npos);
@@ -201,13 +198,9 @@ TEST(RunModes, ProgramPrintsUsageAndVersion) {
     };
     for (const program_case& c : cases) {
         const std::string cmd = std::string(KORVE_BINARY) + " " + c.args;
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p) != nullptr)
-            out += buf;
-        EXPECT_EQ(pclose(p), 0) << c.args; // every mode but a single run exits with 0
+        int status = -1;
+        const std::string out = driver_test::program_output(cmd, &status);
+        EXPECT_EQ(status, 0) << c.args; // every mode but a single run exits with 0
         EXPECT_EQ(out.rfind("Parallel version of KORVE (7.0 ) with SCE (OpenMP), ", 0), 0u);
         EXPECT_NE(out.find(c.expect), std::string::npos) << c.args << "\n" << out;
     }
