@@ -226,6 +226,9 @@ class main_var_struct {
     // 1 at event start until the first step with rain, when rain_start_min is taken
     int first_rain_pending = 0;
     int rain_steps = 0; // number of time steps with rain
+    // sum of the per-cell rain rates (mm/h) applied since the event start; zeroed by the event
+    // initialisation
+    double event_rain_rate_sum = 0.0;
     // initial surface volume at event start when above 1e-6 m3, else 0 (rain-to-surface step reads
     // and updates it)
     double event_start_ov_vol = 0.0;
@@ -511,6 +514,14 @@ class main_var_struct {
     // below 1e-5 set to 0.05)
     double event_min_q = 0.0;
     int hmet_repaired = 0; // number of hydrometeorological values repaired while reading
+    // weather read counter: 1 before the set-up scan of the weather file, 2 after it, then +1 after
+    // every hourly record; the weather reader scans when it is 1
+    int hmet_read_count = 0;
+    // number of weather records found by the set-up scan; 1 in event runs
+    int hmet_record_count = 0;
+    double hmet_station_lat = 0.0;   // station latitude from the SAMSON header, degrees
+    double hmet_station_lon = 0.0;   // station longitude from the SAMSON header, degrees
+    char hmet_station_name[22] = {}; // station name from the first SAMSON header line
     // basin actual evapotranspiration of the last hour in cm/h; used by the Sacramento model
     double aet_rate = 0.0;
     // basin average of the initial soil water content relative to porosity (fraction), computed at
@@ -1364,6 +1375,9 @@ class main_var_struct {
     int rain_period = 1;
     // cell-mean rainfall rate of the current step, written with the time to the RAINFALL_MMPH file
     double mean_rainfall = 0.0;
+    // 1 when `ri` was written since the rain distribution last checked it; the per-cell test and
+    // mean of the rates run only then (every writer of ri sets it; 1 at the start of a run)
+    int rain_rates_changed = 1;
     int rainfall_mmph = 0; // 1 when the cell-mean rainfall series is written (card RAINFALL_MMPH)
     char rainfall_mmph_file[2056] = {}; // file name of card RAINFALL_MMPH
 
@@ -1575,6 +1589,10 @@ class main_var_struct {
     int orogvar_hmet = 0;
     // 1 when orographic hydrometeorological gages are read (card HMET_OROG_GAGES)
     int hmet_orog_gages = 0;
+    // the two numbers of the orographic gage file's header: elevation of the weather-file gage and
+    // of the orographic gage, m
+    double orog_gage_elev1 = 0.0;
+    double orog_gage_elev2 = 0.0;
     int nwsrfs_mf_max = 0;       // 1 when card NWSRFS_MF_MAX is given
     int nwsrfs_mf_min = 0;       // 1 when card NWSRFS_MF_MIN (minimum melt factor) is given
     int nwsrfs_fr_use = 0;       // 1 when card NWSRFS_FR_USE is given
