@@ -8,12 +8,12 @@ int inf_gna(int n, double dt, double* h, const double* thi, double* infdep, doub
             const double* area_redux, const infil_cells& cells, double* bound_in_total, double* SFM,
             double* booked) {
     const double area = cells.gridsize * cells.gridsize;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i)
         SFM[i] = hc_map[i] * (phi_map[i] - thi[i]);
 
     int bad = INT_MAX;
-#pragma omp parallel for schedule(static) reduction(min : bad)
+#pragma omp parallel for schedule(static) reduction(min : bad) if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i) {
         booked[i] = 0.0;
         if (h[i] < 1e-16) {

@@ -6,6 +6,10 @@
 class main_var_struct;
 struct permalayered;
 
+// Cell count from which the methods' cell loops run on threads; below it the thread start-up
+// costs more than the loop.
+inline constexpr int INFIL_PARALLEL_MIN = 2048;
+
 // Most Newton iterations a cell's infiltration may take; a cell that needs more stops the run.
 inline constexpr int INFIL_MAX_ITERATIONS = 100;
 

@@ -12,6 +12,7 @@
 #include "input/mapping_table.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_canopy.h"
+#include "soil/infil_cells.h"
 #include "soil/richards.h"
 #include "soil/soil_tables.h"
 #include "subsurface/gw_inputs.h"
@@ -352,7 +353,7 @@ void Read_Area_Reduction(main_var_struct* var) {
 
 void theta_init(int n, double* thi, const double* phi_map, const double* thr_map, int residual,
                 double uniform) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i) {
         thi[i] = uniform;
         if (residual != 1) continue;

@@ -20,7 +20,8 @@ int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double*
     const double dt_h = dt / 3600.0;
     const double area = cells.gridsize * cells.gridsize;
     int bad = INT_MAX, not_real = INT_MAX;
-#pragma omp parallel for schedule(static) reduction(min : bad, not_real)
+#pragma omp parallel for schedule(static) reduction(min                                            \
+                                                    : bad, not_real) if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i) {
         booked[i] = 0.0;
         if (h[i] < 1e-16 || cells.in_channel_lake(i) || cells.shut(i)) {

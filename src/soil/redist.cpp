@@ -36,7 +36,7 @@ void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist
                 double* h, const int* yes_exfil, int area_reduction, const double* area_redux,
                 const infil_cells& cells, double* bound_in_total, double* booked) {
     const double area = cells.gridsize * cells.gridsize;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i) {
         booked[i] = 0.0;
         if (cells.in_overland_lake(i)) continue;

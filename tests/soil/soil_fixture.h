@@ -28,9 +28,10 @@ inline std::string grass_map(const std::vector<std::string>& rows) {
         if (!blank && !in_word) ++c;
         in_word = !blank;
     }
-    std::string s = "north: " + std::to_string(2000 + 10 * r) + "\nsouth: 2000\neast: " +
-                    std::to_string(1000 + 10 * c) + "\nwest: 1000\nrows: " + std::to_string(r) +
-                    "\ncols: " + std::to_string(c) + "\n";
+    std::string s = "north: " + std::to_string(2000 + 10 * r) +
+                    "\nsouth: 2000\neast: " + std::to_string(1000 + 10 * c) +
+                    "\nwest: 1000\nrows: " + std::to_string(r) + "\ncols: " + std::to_string(c) +
+                    "\n";
     for (const std::string& row : rows)
         s += row + "\n";
     return s;
@@ -43,8 +44,8 @@ class SoilTest : public ::testing::Test {
 
     // A fresh run state over `pattern` ('1' active, '0' outside); `flags` sets its switches
     // before the infiltration arrays are allocated.
-    template <class Flags> main_var_struct& make_run(const std::vector<std::string>& pattern,
-                                                     Flags flags) {
+    template <class Flags>
+    main_var_struct& make_run(const std::vector<std::string>& pattern, Flags flags) {
         var = std::make_unique<main_var_struct>();
         output_test::set_grid(var.get(), pattern);
         var->super_quiet = 1;
@@ -61,6 +62,23 @@ class SoilTest : public ::testing::Test {
         return make_run(pattern, [](main_var_struct&) {});
     }
 
+    // Starts the infiltration and soil-moisture clocks at time 0 with steps of dt seconds.
+    void start_clocks(double dt) {
+        var->time_tol = 1.1574074074074074e-7;
+        var->now = 0.0;
+        var->inf_dt = var->sm_dt = dt;
+        var->inf_dt_days = var->sm_dt_days = dt / 86400.0;
+        var->inf_last_time = var->sm_last_time = 0.0;
+        var->inf_next_time = var->sm_next_time = var->inf_dt_days;
+        clock_dt = dt;
+        clock_step = 0;
+    }
+    // Advances the clock by one step (as the driver does: from the step count).
+    void tick() {
+        ++clock_step;
+        var->now = clock_step * clock_dt / 86400.0;
+    }
+
     std::string write(const std::string& name, const std::string& text) {
         const std::string p = dir.file(name);
         korve_test::write_file(p, text);
@@ -71,6 +89,8 @@ class SoilTest : public ::testing::Test {
 
     korve_test::TempDir dir{"korve_soil"};
     std::unique_ptr<main_var_struct> var;
+    double clock_dt = 0.0;
+    int clock_step = 0;
 };
 
 } // namespace soil_test

@@ -103,12 +103,12 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
         v.mtable_flags.ga_infiltration = v.mtable_flags.ga_soil_moisture = 1;
     });
     const std::string map = write("soils.asc", grass_map({"1 2"}));
-    const std::string table =
-        "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + map + " Soils\n" +
-        "GREEN_AMPT_INFILTRATION Soils\nNUM_IDS 2\nheader\n" +
-        row("1", "0.36 5 0.35 0.25 0.04 0.2 0.1") + row("2", "0.72 8 0.4 0.3 0.05 0.25 0.12") +
-        "GREEN_AMPT_INITIAL_SOIL_MOISTURE Soils\nNUM_IDS 2\nheader\n" + row("1", "0.15") +
-        row("2", "0.22");
+    const std::string table = "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + map + " Soils\n" +
+                              "GREEN_AMPT_INFILTRATION Soils\nNUM_IDS 2\nheader\n" +
+                              row("1", "0.36 5 0.35 0.25 0.04 0.2 0.1") +
+                              row("2", "0.72 8 0.4 0.3 0.05 0.25 0.12") +
+                              "GREEN_AMPT_INITIAL_SOIL_MOISTURE Soils\nNUM_IDS 2\nheader\n" +
+                              row("1", "0.15") + row("2", "0.22");
     std::strcpy(var->mapping_table_file, write("table.cmt", table).c_str());
     give_map(var->conductivity_fp, var->conductivity_file, "k.asc", "3.6 7.2");
     summary();
@@ -170,9 +170,10 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
         give_map(var->residual_sat_fp, var->residual_sat_file, "thr.asc", "0.05 0.05");
         testing::internal::CaptureStderr();
         Read_Infiltration(var.get());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  c.first_line + "  (card " + c.card +
-                      " or table GREEN_AMPT_INFILTRATION of the mapping table)\nProgram stopped.\n");
+        EXPECT_EQ(
+            testing::internal::GetCapturedStderr(),
+            c.first_line + "  (card " + c.card +
+                " or table GREEN_AMPT_INFILTRATION of the mapping table)\nProgram stopped.\n");
         EXPECT_EQ(errptr.stop, 1) << c.card;
     }
 }
@@ -213,10 +214,11 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
     var->soil_type_map_fp.close();
     korve_test::write_file(var->soil_type_map_file, grass_map({"4 7", "7 0"}));
     ASSERT_TRUE(var->soil_type_map_fp.open(var->soil_type_map_file, "r"));
-    const std::string layers = "2\n3\n4\n1 0.3 10 0.4 0.3 0.1 0.05 0.21 10\n"
-                               "1 0.3 10 0.4 0.3 0.1 0.05 0.22 20\n1 0.3 10 0.4 0.3 0.1 0.05 0.23\n"
-                               "7\n1 0.3 10 0.4 0.3 0.1 0.05 0.31 10\n"
-                               "1 0.3 10 0.4 0.3 0.1 0.05 0.32 20\n1 0.3 10 0.4 0.3 0.1 0.05 0.33\n";
+    const std::string layers =
+        "2\n3\n4\n1 0.3 10 0.4 0.3 0.1 0.05 0.21 10\n"
+        "1 0.3 10 0.4 0.3 0.1 0.05 0.22 20\n1 0.3 10 0.4 0.3 0.1 0.05 0.23\n"
+        "7\n1 0.3 10 0.4 0.3 0.1 0.05 0.31 10\n"
+        "1 0.3 10 0.4 0.3 0.1 0.05 0.32 20\n1 0.3 10 0.4 0.3 0.1 0.05 0.33\n";
     ASSERT_TRUE(var->soil_layer_input_file_fp.open(write("layers.txt", layers), "r"));
     Read_Infiltration(var.get());
     ASSERT_EQ(errptr.stop, 0);
@@ -236,7 +238,8 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
     ASSERT_TRUE(var->soil_type_map_fp.open(var->soil_type_map_file, "r"));
     ASSERT_TRUE(var->soil_layer_input_file_fp.open(dir.file("layers.txt"), "r"));
     const std::string text = out([&] { Read_Infiltration(var.get()); });
-    EXPECT_NE(text.find("Error: soil type 5 of the cell at row 1, column 2 of "), std::string::npos);
+    EXPECT_NE(text.find("Error: soil type 5 of the cell at row 1, column 2 of "),
+              std::string::npos);
     EXPECT_EQ(errptr.stop, 1);
 }
 

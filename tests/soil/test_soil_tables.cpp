@@ -108,7 +108,8 @@ TEST_F(SoilTables, TableLimitViolationsPrintTheirMessageAndTheProblemReport) {
         int n = 0;
         const std::string text = out([&] { n = read_table(file); });
         EXPECT_EQ(n, -1) << c.message;
-        EXPECT_EQ(text, c.message + "\nProblems in your multi layer G&A table \nKORVE termanating \n");
+        EXPECT_EQ(text,
+                  c.message + "\nProblems in your multi layer G&A table \nKORVE termanating \n");
         // The same limits hold for the plain soil-layer file.
         int m = 0;
         EXPECT_EQ(out([&] { m = read_plain(plain(soil7)); }), c.message);
@@ -117,9 +118,9 @@ TEST_F(SoilTables, TableLimitViolationsPrintTheirMessageAndTheProblemReport) {
 }
 
 TEST_F(SoilTables, MissingIndexMapGivesCode136) {
-    const std::string file = write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " +
-                                                    dir.file("none.asc") +
-                                                    " Soils\nMULTI_LAYER_SOIL Soils\n");
+    const std::string file =
+        write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + dir.file("none.asc") +
+                               " Soils\nMULTI_LAYER_SOIL Soils\n");
     EXPECT_EQ(read_table(file), -1);
     EXPECT_EQ(errptr.code, ERR_MLGA_INDEX_MAP);
     EXPECT_EQ(error_message_text(errptr),
@@ -157,11 +158,12 @@ TEST_F(SoilTables, PlainFileRefusesWhatItCannotHold) {
     const std::string good = kLayers[0] + "\n" + kLayers[1] + "\n" + kLayers[2] + "\n";
     const std::vector<Case> cases = {
         {"", "Error: the soil count on line 1 of " + name + " must be between 1 and 100000\n"},
-        {"0\n3\n", "Error: the soil count on line 1 of " + name + " must be between 1 and 100000\n"},
+        {"0\n3\n",
+         "Error: the soil count on line 1 of " + name + " must be between 1 and 100000\n"},
         {"1\n3\n100000\n" + good,
          "Error: soil ID 100000 on line 3 of " + name + " must be between 0 and 99999\n"},
-        {"1\n3\n-1\n" + good, "Error: soil ID -1 on line 3 of " + name +
-                                  " must be between 0 and 99999\n"},
+        {"1\n3\n-1\n" + good,
+         "Error: soil ID -1 on line 3 of " + name + " must be between 0 and 99999\n"},
         {"2\n3\n7\n" + good + "8\n" + kLayers[0] + "\n",
          "Error: " + name + " ends at line 8, before the 2 soils it announces\n"},
         {"1\n3\n7\n" + kLayers[0] + std::string(1100, ' ') + "\n" + kLayers[1] + "\n",
