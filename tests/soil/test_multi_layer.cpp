@@ -35,8 +35,8 @@ class MultiLayer : public soil_test::SoilTest {
     }
     int step(double dt) {
         return inf_gna_multi(var->num_cells, dt, var->soiltype, var->infdep, var->fav, var->h,
-                             var->wetdep, var->soil_layers, var->area_reduction,
-                             var->area_redux, var->THETA_ML, infil_cells_of(var.get()),
+                             var->wetdep, var->soil_layers, var->area_reduction, var->area_redux,
+                             var->THETA_ML, infil_cells_of(var.get()),
                              &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
     }
 };

@@ -30,14 +30,14 @@ class Redist : public soil_test::SoilTest {
     }
     // One step of dt seconds as redistribution step `step` of the event.
     void step(int step, double dt) {
-        const redist_state st{var->teta_n, var->surf,          var->vinf_n,
-                              var->infdep, var->iter_n,        var->iter_pond_1,
+        const redist_state st{var->teta_n,        var->surf,        var->vinf_n,
+                              var->infdep,        var->iter_n,      var->iter_pond_1,
                               var->iter_i_less_k, var->no_wat_prof, var->fav};
         const redist_soil soil{var->ks_map,  var->hc_map,  var->phi_map,
                                var->lam_map, var->thr_map, var->thi};
-        INF_REDIST(var->num_cells, dt, step, st, soil, var->h, var->yes_exfil,
-                   var->area_reduction, var->area_redux, infil_cells_of(var.get()),
-                   &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
+        INF_REDIST(var->num_cells, dt, step, st, soil, var->h, var->yes_exfil, var->area_reduction,
+                   var->area_redux, infil_cells_of(var.get()), &var->tot_ov_head_bound_in_vol,
+                   var->inf_bound_vol);
     }
 };
 
@@ -175,23 +175,19 @@ TEST_F(Redist, LayerMoistureFromTheAccount) {
     const double thickness[] = {0, 0.1, 0.2, 0.3};
     double elev[] = {0, 100.0}, elevgw[] = {0, 100.0};
     // No water table: the top layer (and layer 2 of three) from the top-layer water.
-    EXPECT_DOUBLE_EQ(GAR_theta(1, 1, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness,
-                               0),
-                     0.2);
-    EXPECT_DOUBLE_EQ(GAR_theta(1, 2, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness,
-                               0),
-                     0.2);
-    EXPECT_DOUBLE_EQ(GAR_theta(1, 2, 2, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness,
-                               0),
-                     0.2);
-    EXPECT_DOUBLE_EQ(GAR_theta(1, 3, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness,
-                               0),
-                     0.2);
+    EXPECT_DOUBLE_EQ(
+        GAR_theta(1, 1, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 0), 0.2);
+    EXPECT_DOUBLE_EQ(
+        GAR_theta(1, 2, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 0), 0.2);
+    EXPECT_DOUBLE_EQ(
+        GAR_theta(1, 2, 2, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 0), 0.2);
+    EXPECT_DOUBLE_EQ(
+        GAR_theta(1, 3, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 0), 0.2);
     // The water table at the surface saturates every layer.
     for (int layer = 1; layer <= 3; ++layer)
-        EXPECT_DOUBLE_EQ(GAR_theta(1, layer, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev,
-                                   thickness, 1),
-                         0.4);
+        EXPECT_DOUBLE_EQ(
+            GAR_theta(1, layer, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 1),
+            0.4);
     // A table 5 cm down: the mixing layer of 10 cm is half saturated.
     elevgw[1] = 99.95;
     EXPECT_NEAR(GAR_theta(1, 1, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 1),

@@ -186,9 +186,9 @@ TEST_F(SoilMoisture, ThreeLayerTopDrainageIsCutToTheLayerBelow) {
     const double dt = 3600.0;
     run_step(dt);
     const double se2 = (0.3 - 0.05) / 0.35;
-    const double Q2 = std::sqrt(0.05 * std::pow(se2, 3.0 + 2.0 / 0.3) * 0.5 *
-                                std::pow(se2, 3.0 + 2.0 / 0.2)) *
-                      dt / 3600.0;
+    const double Q2 =
+        std::sqrt(0.05 * std::pow(se2, 3.0 + 2.0 / 0.3) * 0.5 * std::pow(se2, 3.0 + 2.0 / 0.2)) *
+        dt / 3600.0;
     EXPECT_NEAR(var->bottom_flux[1], Q2, 1e-15);
     EXPECT_NEAR(var->L1L2_Flux[1], Q2, 1e-15);
     EXPECT_NEAR(var->Ws1_L1[1], 3.5 - Q2, 1e-12);
