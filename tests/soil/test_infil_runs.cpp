@@ -65,6 +65,7 @@ class InfilRuns : public soil_test::SoilTest {
                     var->THETA_ML[i][k] = 0.15 + 0.02 * k;
         main_infil_init(var.get());
         var->event_inf_steps = 1;
+        var->event_running = 1; // an event is on: no jump of the clocks
         start_clocks(30.0);
     }
     // `steps` passes of rain (m/s, varying by cell) then infiltration and accounting.
@@ -97,7 +98,7 @@ TEST_F(InfilRuns, RainIsOnTheSurfaceOrInTheSoil) {
         const double soil_start = var->sm_accounting ? total(var->Ws1) : 0.0;
         const double rain = rain_steps(240, 2e-5);
         const double surface = total(var->h) * 100.0;
-        EXPECT_GT(var->tot_infil_vol, 0.01 * rain);
+        EXPECT_GT(var->tot_infil_vol, 0.1 * rain);
         EXPECT_NEAR(rain, surface + var->tot_infil_vol, 1e-6 * rain) << static_cast<int>(m);
         if (!var->sm_accounting) continue;
         // What entered the soil is held in the accounts or left through their bottom.
