@@ -41,7 +41,7 @@ void period_boundary(main_var_struct* var) {
         const char* name = var->radar_filenames ? var->radar_filenames[p] : "";
         std::printf("Reading radar precip file %s.\n", name);
         // A grid that fails stops the run: the last period's rates must not stand in for it.
-        if (ReadRadarPrecip(name, &var->radar, var->options.radar_mm) != 0 ||
+        if (ReadRadarPrecip(name, &var->radar, var->radar_mm) != 0 ||
             !PutRadarPrecipToGrid(&var->radar)) {
             raise_stop();
             return;

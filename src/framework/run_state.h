@@ -6,6 +6,8 @@
 // the model thousands of times in one process.
 #pragma once
 
+#include <string>
+
 #include "forcing/radar.h"
 #include "framework/calendar.h"
 #include "framework/flex_array.h"
@@ -15,6 +17,7 @@
 #include "input/options.h"
 #include "output/daily_output.h"
 #include "output/grid_dataset.h"
+#include "output/linknode_dataset.h"
 #include "quality/constituents.h"
 #include "quality/sediment.h"
 #include "snow/permafrost_soil.h"
@@ -1366,6 +1369,7 @@ class main_var_struct {
     // 1 when rain is uniform (precipitation mode 0, card PRECIP_UNIF): intensity and duration come
     // from the project file
     int precip_unif = 0;
+    int radar_mm = 0; // radar grid values are in mm/h instead of in/h (card RADAR_MM)
     double rain_duration = 0.0; // uniform rainfall duration in minutes (card RAIN_DURATION)
     // number of rain events found in the rain file (forced to 1 when neither LONG_TERM nor the TPX
     // coupling is on)
@@ -1675,7 +1679,38 @@ class main_var_struct {
     // 1 when storm-sewer node flows are written (card SUPERLINK_NODE_FLOW)
     int superlink_node_flow = 0;
     double* h_dep = nullptr; // overland depth prepared for the map and screen outputs
-    int ov_con_map = 0;      // 1 when overland concentration maps are written (card OV_CON_MAP)
+    // number of the last output time of the grid-file map form (the first files carry 0001)
+    int map_file_count = 0;
+    // first column of the series in long-term runs: the decimal year, or the Julian day with
+    // STRICT_JULIAN_DATE
+    double lt_output_time = 0.0;
+    // lines written to the outlet hydrograph file; the QRZ hydrograph reads back this many
+    int hyd_output_count = 0;
+    // record index of each link-node output, advanced after each record it writes
+    int chan_depth_ts = 0;
+    int chan_sed_flux_ts = 0;
+    int chan_discharge_ts = 0;
+    int chan_velocity_ts = 0;
+    int chan_stage_ts = 0;
+    int pipe_flow_ts = 0;
+    int pipe_head_ts = 0;
+    int pipe_tile_ts = 0;
+    // channel depth (m) and discharge (m3/s) extremes of the last STREAM_INFO report, with the
+    // node and link where each was found (-1 when none)
+    double max_yp = 0.0;
+    double min_yp = 0.0;
+    double max_qp = 0.0;
+    double min_qp = 0.0;
+    int max_yp_node = 0, max_yp_link = 0, min_yp_node = 0, min_yp_link = 0;
+    int max_qp_node = 0, max_qp_link = 0, min_qp_node = 0, min_qp_link = 0;
+    // constituent output datasets: the count of contaminant constituents, the same count when
+    // their map datasets exist, and per constituent its concentration (entry 1) and mass (entry
+    // 2) map and link-node datasets
+    int num_contam_datasets = 0;
+    int num_ov_contam_datasets = 0;
+    flex_array_2d<output_2dg_dataset> ov_contam_datasets{0};
+    flex_array_2d<output_ln_dataset> st_contam_datasets{0};
+    int ov_con_map = 0; // 1 when overland concentration maps are written (card OV_CON_MAP)
     // 1 when the SIG_OUTLET_HYDRO outlet hydrograph file is written (card SIG_OUTLET_HYDRO)
     int sig_outlet_hydro = 0;
     int lake_output = 0; // 1 when lake output is written (card LAKE_OUTPUT)
@@ -1737,15 +1772,13 @@ class main_var_struct {
     char hmet_file[2056] = {};
     char hmet_orog_gages_file[2056] = {}; // file name of card HMET_OROG_GAGES
     char links_file[2056] = {};           // file name of card LINKS
-    // channel hot-start depth file read: the EXPLIC_HOTSTART / READ_CHAN_HOTSTART base name +
-    char read_chan_hotstart_depth_file[2056] = {};
-    // channel hot-start discharge file read: the EXPLIC_HOTSTART / READ_CHAN_HOTSTART base name +
-    char read_chan_hotstart_discharge_file[2056] = {};
-    // channel hot-start depth file written: the WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER base name +
-    char write_chan_hotstart_depth_file[2056] = {};
-    // channel hot-start discharge file written: the WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER base
-    // name +
-    char write_chan_hotstart_discharge_file[2056] = {};
+    // channel hot-start files: the base name of EXPLIC_HOTSTART / READ_CHAN_HOTSTART (read) or of
+    // WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER (written) followed by ".dht" (depths) or ".qht"
+    // (discharges); held whole, however long the base name
+    std::string read_chan_hotstart_depth_file;
+    std::string read_chan_hotstart_discharge_file;
+    std::string write_chan_hotstart_depth_file;
+    std::string write_chan_hotstart_discharge_file;
     char channel_input_file[2056] = {};           // file name of card CHANNEL_INPUT
     char summary_file[2056] = {};                 // file name of card SUMMARY
     char outlet_hydro_file[2056] = {};            // file name of card OUTLET_HYDRO
@@ -1936,6 +1969,9 @@ class main_var_struct {
     char gw_porosity_map_file[2056] = {}; // file name of card GW_POROSITY_MAP
     char gw_well_level_file[2056] = {};   // file name of card GW_WELL_LEVEL (well level output)
     char overland_depths_file[2056] = {}; // file name of card OVERLAND_DEPTHS (output)
+    char overland_depth_location_file[2056] = {}; // card OVERLAND_DEPTH_LOCATION (locations)
+    char overland_wse_file[2056] = {};            // file name of card OVERLAND_WSE (output)
+    char overland_wse_location_file[2056] = {};   // card OVERLAND_WSE_LOCATION (locations)
     gFILE gw_boundfile_fp;                // groundwater boundary map (card GW_BOUNDFILE)
     gFILE gw_hycond_map_fp;               // groundwater conductivity map (card GW_HYCOND_MAP)
     gFILE gw_fluxboundtable_fp;           // file handle (opened by Read_GW2)
@@ -2179,7 +2215,7 @@ class main_var_struct {
     int tpx_event_num = 0;
     int bruk_first = 0; // 1 when the ecological model runs first (card BRUK_FIRST)
     // "exchange/" plus the file name through which data are shared with BRUK
-    char bruk_share_file[2056] = {};
+    std::string bruk_share_file;
     // whole days from 01:00 on 31 December of the previous year to the current time, written to the
     // BRUK exchange file at event end
     int tpx_today_day = 0;
@@ -2190,21 +2226,21 @@ class main_var_struct {
     int rough_to_bruk = 0; // 1 when roughness is written for BRUK (card ROUGH_TO_BRUK)
     int poros_to_bruk = 0; // 1 when porosity is written for BRUK (card POROS_TO_BRUK)
     // "exchange/" plus the soil moisture exchange file name for BRUK
-    char moist_to_bruk_file[2056] = {};
-    char ksat_to_bruk_file[2056] = {}; // "exchange/" plus the Ksat exchange file name for BRUK
+    std::string moist_to_bruk_file;
+    std::string ksat_to_bruk_file; // "exchange/" plus the Ksat exchange file name for BRUK
     // "exchange/" plus the roughness exchange file name for BRUK
-    char rough_to_bruk_file[2056] = {};
+    std::string rough_to_bruk_file;
     // "exchange/" plus the porosity exchange file name for BRUK, written at event end when
     // poros_to_bruk is set
-    char poros_to_bruk_file[2056] = {};
+    std::string poros_to_bruk_file;
     int moist_from_bruk = 0; // 1 when soil moisture is read back from BRUK (card MOIST_FROM_BRUK)
     // 1 when saturated conductivity is read back from BRUK (card KSAT_FROM_BRUK)
     int ksat_from_bruk = 0;
     int rough_from_bruk = 0; // 1 when roughness is read back from BRUK (card ROUGH_FROM_BRUK)
     // "exchange/" plus the soil moisture file read back from BRUK
-    char moist_from_bruk_file[2056] = {};
-    char ksat_from_bruk_file[2056] = {};  // "exchange/" plus the Ksat file read back from BRUK
-    char rough_from_bruk_file[2056] = {}; // "exchange/" plus the roughness file read back from BRUK
+    std::string moist_from_bruk_file;
+    std::string ksat_from_bruk_file;  // "exchange/" plus the Ksat file read back from BRUK
+    std::string rough_from_bruk_file; // "exchange/" plus the roughness file read back from BRUK
     char dike_map_file[2056] = {};        // file name of cards DIKE_MAP / EMBANKMENT
     char lowspot_file[2056] = {};         // file name of card LOWSPOT_FILE
 

@@ -262,7 +262,7 @@ TEST(RainDistribution, RadarPeriods) {
     v->precip_gages = 0;
     v->precip_radar = 2;
     v->nrgag = 1;
-    v->options.radar_mm = 1;
+    v->radar_mm = 1;
     SetupKORVEDataForRadar(&v->radar, v.get());
     CaptureStdout();
     SetupRadarMapping(v->radar_filenames[0], &v->radar, v->mask);
