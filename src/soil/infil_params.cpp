@@ -285,6 +285,8 @@ void alloc_infil_arrays(main_var_struct* var) {
 }
 
 void Read_Infiltration(main_var_struct* var) {
+    // The arrays are normally made by the per-cell allocation; this fills in any it left out.
+    alloc_infil_arrays(var);
     if (!(var->green_ampt || var->inf_redist == 1 || var->inf_layered_soil || var->inf_richards))
         return;
     Read_Area_Reduction(var);

@@ -36,6 +36,9 @@ constexpr const char* kMsgK2 =
     "Soil hydraulic conductivity for layer 2 of soil %d must be greater than zero \n";
 constexpr const char* kMsgK3 =
     "Soil hydraulic conductivity for layer 3 of soil %d must be greater than zero \n";
+// The accounting divides by the top layer's thickness.
+constexpr const char* kMsgThickness =
+    "Thickness for layer 1 of soil %d must be greater than zero \n";
 constexpr const char* kMsgProblems =
     "\nProblems in your multi layer G&A table \nKORVE termanating \n";
 // Refusals of what the files cannot be trusted with (line number, file).
@@ -130,7 +133,8 @@ bool check_layer(const layer_values& v, int layer, int id) {
     return false;
 }
 
-// Prints the conductivity limits of layers 2 and 3; false when one is broken.
+// Prints the conductivity limits of layers 2 and 3 and the top layer's thickness; false when one
+// is broken.
 bool check_conductivities(const layer_values* v, int id) {
     if (v[2].ks < 1e-16) {
         std::printf(kMsgK2, id);
@@ -138,6 +142,10 @@ bool check_conductivities(const layer_values* v, int id) {
     }
     if (v[3].ks < 1e-16) {
         std::printf(kMsgK3, id);
+        return false;
+    }
+    if (v[1].thickness < 1e-16) {
+        std::printf(kMsgThickness, id);
         return false;
     }
     return true;

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ TEST_F(SoilTables, TableLimitViolationsPrintTheirMessageAndTheProblemReport) {
          "Soil hydraulic conductivity for layer 2 of soil 7 must be greater than zero \n"},
         {3, "-0.2 0.2 25 0.38 0.3 0.15 0.05 0.25",
          "Soil hydraulic conductivity for layer 3 of soil 7 must be greater than zero \n"},
+        {1, "1.2 0.3 11.0 0.45 0.3 0.1 0.05 0.2 0",
+         "Thickness for layer 1 of soil 7 must be greater than zero \n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> soil7 = kLayers;
@@ -127,6 +130,20 @@ TEST_F(SoilTables, MissingIndexMapGivesCode136) {
               "You are trying to simulate MLGA soil dynamics but without using a valid soil type "
               "index map.\nIndex map filename = " +
                   dir.file("none.asc") + "\n");
+}
+
+TEST_F(SoilTables, InfiltrationReaderReportsTheMissingIndexMap) {
+    var->mapping_table = 1;
+    var->mtable_flags.multi_layer_ga = 1;
+    std::strcpy(var->mapping_table_file,
+                write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP none.asc Soils\n"
+                                   "MULTI_LAYER_SOIL Soils\n")
+                    .c_str());
+    const std::string text = out([&] { Read_Infiltration(var.get()); });
+    EXPECT_NE(text.find("You are trying to simulate MLGA soil dynamics but without using a valid "
+                        "soil type index map.\nIndex map filename = none.asc\n"),
+              std::string::npos);
+    EXPECT_EQ(errptr.stop, 1);
 }
 
 TEST_F(SoilTables, PlainFileReadsItsValuesInOrder) {
