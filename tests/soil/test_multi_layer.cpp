@@ -10,13 +10,13 @@
 namespace {
 
 // Layers 1-3: conductivity (cm/h), suction (cm), porosity, initial moisture; thicknesses 10, 20.
-struct layer_spec {
+struct layer_props {
     double K, psi, phi, theta;
 };
 
 class MultiLayer : public soil_test::SoilTest {
   protected:
-    void multi_run(const std::vector<std::string>& pattern, const std::vector<layer_spec>& layers,
+    void multi_run(const std::vector<std::string>& pattern, const std::vector<layer_props>& layers,
                    double L1 = 10.0, double L2 = 20.0) {
         make_run(pattern, [](main_var_struct& v) { v.inf_layered_soil = v.sm_accounting = 1; });
         layered& s = var->soil_layers[5];
@@ -41,7 +41,7 @@ class MultiLayer : public soil_test::SoilTest {
     }
 };
 
-const std::vector<layer_spec> kLayers = {
+const std::vector<layer_props> kLayers = {
     {1.0, 10.0, 0.45, 0.15}, {0.2, 20.0, 0.4, 0.2}, {0.1, 15.0, 0.38, 0.2}};
 
 // Rate (cm/h) and new cumulative depth of a single Green-Ampt layer over dt_h hours from F cm.
@@ -88,7 +88,7 @@ TEST_F(MultiLayer, FrontCrossingIntoLayerTwoThenUsesTheHarmonicMean) {
 }
 
 TEST_F(MultiLayer, SaturatedLayerTakesItsConductivityAndAFrontDepth) {
-    std::vector<layer_spec> layers = kLayers;
+    std::vector<layer_props> layers = kLayers;
     layers[0].theta = layers[0].phi;
     multi_run({"1"}, layers);
     var->h[1] = 1.0;
@@ -129,7 +129,7 @@ TEST_F(MultiLayer, ShallowPondEntersWholeAndHeadBoundaryKeepsItsDepth) {
 
 // Three identical layers behave as one Green-Ampt soil.
 TEST_F(MultiLayer, IdenticalLayersMatchSingleLayerGreenAmpt) {
-    const layer_spec same = {0.36, 10.0, 0.45, 0.15};
+    const layer_props same = {0.36, 10.0, 0.45, 0.15};
     multi_run({"11"}, {same, same, same}, 2.0, 3.0);
     // Cell 2 runs the single-layer method on the same soil in metres and seconds.
     double ks[] = {0, 0.36 / 360000.0}, hc[] = {0, 0.1}, phi[] = {0, 0.45}, thi[] = {0, 0.15};
