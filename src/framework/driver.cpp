@@ -43,6 +43,9 @@
 #include "quality/entry_points_quality.h"
 #include "snow/entry_points_snow.h"
 #include "soil/entry_points_soil.h"
+#include "soil/infil_init.h"
+#include "soil/infiltrate.h"
+#include "soil/soil_moisture.h"
 #include "subsurface/entry_points_subsurface.h"
 
 namespace {

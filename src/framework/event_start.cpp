@@ -12,6 +12,7 @@
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
 #include "soil/entry_points_soil.h"
+#include "soil/richards.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void zero(double* a, int k) {
 void richards_catch_up(main_var_struct* v) {
     if (!(v->long_term == 1 && v->step_calls != 1 && v->inf_richards)) return;
     const double A = cell_area(v);
-    v->step_evap = richards_solver((v->now - v->inf_last_time) * kSecondsPerDay, v);
+    v->step_evap = richards_solver(v, (v->now - v->inf_last_time) * kSecondsPerDay);
     v->tot_evap_vol += v->step_evap * A;
     if (v->summary_fp) std::fprintf(v->summary_fp, kEvapAtEventStartText, v->tot_evap_vol);
     v->event_evap_vol = 0.0;

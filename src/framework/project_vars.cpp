@@ -18,6 +18,7 @@
 #include "quality/entry_points_quality.h"
 #include "snow/entry_points_snow.h"
 #include "soil/entry_points_soil.h"
+#include "soil/infil_params.h"
 #include "subsurface/entry_points_subsurface.h"
 
 namespace {
