@@ -1,5 +1,6 @@
 #include "framework/cell_arrays.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -262,10 +263,17 @@ void alloc_long_term(main_var_struct* v, int n) {
     cube(v->El_T_P_e_es_LR, v->num_hmet_gages, v->num_elev_bands, 6, "El_T_P_e_es_LR");
 
     if (v->hourly_shade == nullptr && n > 0) {
-        // Hours 0..23 of every cell, one flag each; row 0 stays unused.
-        v->hourly_shade = new bool*[n + 1]();
-        for (int c = 1; c <= n; ++c)
-            v->hourly_shade[c] = new bool[24]();
+        // Hours 0..23 of every cell, one flag each; row 0 stays unused. A heap that cannot
+        // hold them stops the run like every other allocation (the record frees what exists).
+        v->hourly_shade = alloc_detail::new_block<bool*>(static_cast<std::size_t>(n) + 1);
+        for (int c = 1; v->hourly_shade != nullptr && c <= n; ++c) {
+            v->hourly_shade[c] = alloc_detail::new_block<bool>(24);
+            if (v->hourly_shade[c] == nullptr) {
+                alloc_detail::refuse_and_stop();
+                break;
+            }
+        }
+        if (v->hourly_shade == nullptr) alloc_detail::refuse_and_stop();
     }
 
     vec(v->R_short, n, "R_short");
