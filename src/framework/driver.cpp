@@ -1,17 +1,17 @@
-#include "calibration/analyzers.h"
-#include "forcing/rain_distribution.h"
-#include "forcing/rain_events.h"
-#include "forcing/rain_surface.h"
 #include "framework/driver.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "calibration/analyzers.h"
 #include "calibration/entry_points_calibration.h"
 #include "calibration/replace.h"
 #include "channel/entry_points_channel.h"
 #include "forcing/entry_points_forcing.h"
+#include "forcing/rain_distribution.h"
+#include "forcing/rain_events.h"
+#include "forcing/rain_surface.h"
 #include "framework/clock.h"
 #include "framework/errors.h"
 #include "framework/event_end.h"

@@ -1,8 +1,8 @@
-#include "calibration/analyzers.h"
 #include "framework/event_end.h"
 
 #include <cstdio>
 
+#include "calibration/analyzers.h"
 #include "channel/entry_points_channel.h"
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"

@@ -1,10 +1,10 @@
-#include "forcing/interception.h"
 #include "framework/project_vars.h"
 
 #include <cstdio>
 
 #include "channel/entry_points_channel.h"
 #include "forcing/entry_points_forcing.h"
+#include "forcing/interception.h"
 #include "framework/alloc.h"
 #include "framework/cell_arrays.h"
 #include "framework/errors.h"
