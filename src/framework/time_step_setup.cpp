@@ -1,3 +1,4 @@
+#include "framework/clock.h"
 #include "framework/time_step_setup.h"
 
 #include <cmath>
@@ -74,14 +75,7 @@ bool set_start(main_var_struct* v) {
     const dunveljobcontrolrecord& j = v->job;
     if (j.start_year == 0) return true;
     v->start_date_given = 1;
-    v->year = j.start_year;
-    v->month = j.start_month;
-    v->day = j.start_day;
-    v->hour = j.start_hour;
-    v->minute = j.start_minute;
-    v->second = 0;
-    v->start_hhmm = v->hour * 100 + v->minute;
-    v->start_yyyymmdd = v->year * 10000 + v->month * 100 + v->day;
+    set_calendar_from_start_cards(v);
     v->now = greg_2_jul(v->year, v->month, v->day, v->hour, v->minute, 0.0);
     // The table holds at most 2,000 entries; the search stops at the events the file has.
     const int last = v->num_precip_events < kMaxEventIndex ? v->num_precip_events : kMaxEventIndex;
