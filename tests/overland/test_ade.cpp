@@ -382,3 +382,126 @@ TEST(OverlandAde, SameResultsWithOneAndEightThreads) {
     }
     omp_set_num_threads(saved);
 }
+
+namespace {
+
+double land_volume(const main_var_struct* mv, int skip) {
+    double v = 0.0;
+    for (int i = 1; i <= mv->num_cells; ++i)
+        if (i != skip) v += mv->h[i] * mv->gridsize * mv->gridsize;
+    return v;
+}
+
+} // namespace
+
+// Water crossing the edge of a channel lake is booked into the lake, both ways; a lake that
+// holds less than a face would take from it keeps its water and the face carries nothing.
+TEST(OverlandAde, ChannelLakeFacesConserveWater) {
+    struct lake_case {
+        const char* name;
+        int lake_cell;     // in a row of three cells falling eastward
+        double level;      // lake level above the lake cell's ground, m
+        double volume;     // lake volume, m3
+        int sign;          // +1 water into the lake, -1 out of it, 0 face closed
+    };
+    const std::vector<lake_case> cases = {
+        {"into a low lake", 3, -0.5, 100.0, +1},
+        {"out of a high lake", 1, 0.1, 100.0, -1},
+        {"out of an almost empty lake: face closed", 1, 0.1, 1e-9, 0},
+    };
+    for (int overtype : {2, 3})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", overtype " + std::to_string(overtype));
+            clear_errors();
+            grid_spec g;
+            g.rows = 1;
+            g.cols = 3;
+            g.overtype = overtype;
+            run_state_ptr mv(make_grid(g));
+            mv->chan_explic = 1; // the outlet belongs to the channel
+            mv->lakes_present = 1;
+            mv->num_lakes = 1;
+            l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
+            for (double** p : {&mv->lake_elev, &mv->lake_volume, &mv->lake_in_dv, &mv->lake_out_dv})
+                d_alloc(p, 1, "lake");
+            mv->lake_mask[c.lake_cell] = 1;
+            mv->lake_elev[1] = mv->elev[c.lake_cell] + c.level;
+            mv->lake_volume[1] = c.volume;
+            for (int i = 1; i <= 3; ++i)
+                mv->h[i] = 0.05;
+            const double land0 = land_volume(mv, c.lake_cell);
+            mainloop_overland_routing(mv);
+            ASSERT_EQ(errptr.stop, 0);
+            const double gained = mv->lake_volume[1] - c.volume;
+            const double land_change = land_volume(mv, c.lake_cell) - land0;
+            EXPECT_NEAR(gained + land_change, 0.0, 1e-12);
+            EXPECT_NEAR(mv->ov_to_lake_vol - mv->ov_from_lake_vol, gained, 1e-12);
+            EXPECT_EQ(mv->lake_in_dv[1], 0.0); // moved to the totals by the overland step
+            if (c.sign > 0) {
+                EXPECT_GT(gained, 0.0);
+            } else if (c.sign < 0) {
+                EXPECT_LT(gained, 0.0);
+            } else {
+                EXPECT_EQ(gained, 0.0);
+                EXPECT_EQ(mv->qx[1], 0.0);
+            }
+            EXPECT_EQ(mv->lake_ov_exchange, c.sign != 0 ? 1 : 0);
+        }
+}
+
+// Specified-head cells keep their depths; what they would have gained or lost is booked, and
+// the ledger closes with those totals.
+TEST(OverlandAde, HeadBoundaryCellsKeepTheirDepths) {
+    for (int overtype : {2, 3}) {
+        SCOPED_TRACE("overtype " + std::to_string(overtype));
+        clear_errors();
+        grid_spec g;
+        g.rows = 4;
+        g.cols = 4;
+        g.overtype = overtype;
+        run_state_ptr mv(make_grid(g));
+        mv->ov_boundary = 1;
+        l_alloc(&mv->boundary_type, mv->num_cells, "boundary_type");
+        mv->boundary_type[1] = 2;  // a source in the north-west corner
+        mv->boundary_type[11] = 3; // a sink next to the outlet
+        mv->h[1] = 0.03;
+        const double initial = ov_test::storage(mv);
+        for (int k = 0; k < 200; ++k) {
+            ov_test::step(mv, 20.0);
+            ASSERT_EQ(errptr.stop, 0) << "step " << k;
+        }
+        EXPECT_EQ(mv->h[1], 0.03);
+        EXPECT_EQ(mv->h[11], 0.0);
+        EXPECT_GT(mv->tot_ov_head_bound_in_vol, 0.0);
+        EXPECT_GT(mv->tot_ov_head_bound_out_vol, 0.0);
+        EXPECT_LT(ov_test::ledger_error(mv, initial), 1e-9);
+    }
+}
+
+// Water crossing the edge of an overland lake is booked as the lake's step change.
+TEST(OverlandAde, OverlandLakeEdgesBookTheLakeChange) {
+    for (int overtype : {2, 3}) {
+        SCOPED_TRACE("overtype " + std::to_string(overtype));
+        clear_errors();
+        grid_spec g;
+        g.rows = 3;
+        g.cols = 3;
+        g.overtype = overtype;
+        run_state_ptr mv(make_grid(g));
+        mv->chan_explic = 1;
+        mv->overland_lake_map = 1;
+        mv->num_oland_lakes = 1;
+        l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
+        mv->oland_lakes = new lk[2];
+        mv->oland_lake_new[5] = 1; // the centre cell
+        mv->oland_lakes[1].wse = mv->elev[5] + 0.05;
+        for (int i = 1; i <= mv->num_cells; ++i)
+            mv->h[i] = 0.02;
+        const double land0 = land_volume(mv, 5);
+        mainloop_overland_routing(mv);
+        ASSERT_EQ(errptr.stop, 0);
+        EXPECT_NE(mv->oland_lakes[1].step_dvol, 0.0);
+        EXPECT_NEAR(land_volume(mv, 5) - land0 + mv->oland_lakes[1].step_dvol, 0.0, 1e-12);
+        EXPECT_EQ(mv->oland_lake_update, 1);
+    }
+}
