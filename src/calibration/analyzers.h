@@ -5,6 +5,8 @@
 
 #include "framework/gfile.h"
 
+class main_var_struct;
+
 class analyzer {
   public:
     analyzer() = default;
@@ -20,3 +22,6 @@ class analyzer {
     double test_value = 0.0;  // right-hand value of the comparison
     gFILE out_file;           // the analyzer's own output file
 };
+
+// Runs the analyzers of the run's list that act at `trigger` (2 = event start, ...).
+void do_analyzers(main_var_struct* var, int trigger);

@@ -1,8 +1,188 @@
 #include "forcing/radar.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
 #include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+
+namespace {
+
+// Values within this of the no-data value count as no data.
+constexpr double nodata_band = 0.01;
+// Rates above this (mm/h) are reported as suspicious.
+constexpr double suspicious_rate = 100.0;
+constexpr double mm_per_inch = 25.4;
+
+// Reads "label value" header entries: the label is passed over, never compared.
+bool header_int(FILE* fp, int* v) {
+    return std::fscanf(fp, "%*s %d", v) == 1;
+}
+bool header_real(FILE* fp, double* v) {
+    return std::fscanf(fp, "%*s %lf", v) == 1;
+}
+
+// A grid size the value table can hold.
+bool usable_size(int ncols, int nrows) {
+    return ncols >= 1 && nrows >= 1 && static_cast<long long>(ncols) * nrows <= INT_MAX;
+}
+
+} // namespace
 
 radar_container::~radar_container() {
     i_free(&korve_to_precip);
     d_free(&precip_data);
+}
+
+void print_radar_header_error(const char* file) {
+    std::printf("Error: unable to read radar header in file %s\n", file);
+}
+
+int ReadRadarHeader(radar_container* radar, const char* file) {
+    const int old_rows = radar->nrows;
+    const int old_cols = radar->ncols;
+    gFILE in;
+    if (!in.open(file, "r")) return -1;
+    int ncols = 0;
+    int nrows = 0;
+    double xll = 0.0;
+    double yll = 0.0;
+    double cellsize = 0.0;
+    double nodata = 0.0;
+    const bool read = header_int(in, &ncols) && header_int(in, &nrows) && header_real(in, &xll) &&
+                      header_real(in, &yll) && header_real(in, &cellsize) &&
+                      header_real(in, &nodata);
+    in.close();
+    // A header is taken whole or not at all, so a failure leaves no half-new geometry.
+    if (!read || !usable_size(ncols, nrows) || !(cellsize > 0.0)) return -1;
+    radar->ncols = ncols;
+    radar->nrows = nrows;
+    radar->xllcorner = xll;
+    radar->yllcorner = yll;
+    radar->cellsize = cellsize;
+    radar->nodata = nodata;
+    radar->radar_west = xll;
+    radar->radar_north = nrows * cellsize + yll;
+    if (nrows != old_rows || ncols != old_cols || radar->precip_data == nullptr) {
+        d_free(&radar->precip_data);
+        d_alloc(&radar->precip_data, nrows * ncols, "precip_data");
+    }
+    return 0;
+}
+
+void SetupKORVEDataForRadar(radar_container* radar, main_var_struct* var) {
+    radar->model_cols = var->map_cols;
+    radar->model_rows = var->map_rows;
+    radar->model_west = var->west;
+    radar->model_north = var->north;
+    radar->model_dx = var->gridsize;
+    radar->ri = var->ri;
+    radar->num_cells = var->num_cells;
+    i_free(&radar->korve_to_precip);
+    l_alloc(&radar->korve_to_precip, var->num_cells, "korve_to_precip");
+}
+
+void XYfromIJ(double north, double west, int row, int col, double* x, double* y, double dx) {
+    *x = west + (col - 0.5) * dx;
+    *y = north - (row - 0.5) * dx;
+}
+
+void IJfromXY(double radar_north, double radar_west, double x, double y, int* row, int* col,
+              double cellsize) {
+    *row = y > radar_north ? 0 : static_cast<int>((radar_north - y) / cellsize);
+    *col = x < radar_west ? 0 : static_cast<int>((x - radar_west) / cellsize);
+}
+
+void SetupRadarMapping(const char* file, radar_container* radar, int** mask) {
+    if (ReadRadarHeader(radar, file) != 0) {
+        print_radar_header_error(file);
+        raise_stop();
+        return;
+    }
+    if (radar->precip_data == nullptr || radar->korve_to_precip == nullptr) {
+        std::printf("Error: precip data not allocated\n");
+        raise_stop();
+        return;
+    }
+    for (int i = 1; i <= radar->model_rows; ++i) {
+        for (int j = 1; j <= radar->model_cols; ++j) {
+            const int cell = mask[i][j];
+            if (cell == 0) continue;
+            double x = 0.0;
+            double y = 0.0;
+            int p_i = 0;
+            int p_j = 0;
+            XYfromIJ(radar->model_north, radar->model_west, i, j, &x, &y, radar->model_dx);
+            IJfromXY(radar->radar_north, radar->radar_west, x, y, &p_i, &p_j, radar->cellsize);
+            if (p_i > radar->nrows - 1 || p_j > radar->ncols - 1) {
+                std::printf("Error!! p_I=%d, p_J=%d\n", p_i, p_j);
+                errptr.code = ERR_RADAR_MAPPING;
+                errptr.stop = 1;
+                return;
+            }
+            radar->korve_to_precip[cell] = p_i * radar->ncols + p_j;
+        }
+    }
+}
+
+int ReadRadarPrecip(const char* file, radar_container* radar, int radar_mm) {
+    gFILE in;
+    if (!in.open(file, "r")) {
+        std::printf("Error: unable to open radar precip file %s\n", file);
+        return -1;
+    }
+    int ncols = 0;
+    int nrows = 0;
+    if (!header_int(in, &ncols) || !header_int(in, &nrows) ||
+        std::fscanf(in, "%*s %*s %*s %*s %*s %*s %*s %*s") == EOF) {
+        std::printf("Error in reading radar precip file %s\n", file);
+        return -1;
+    }
+    if (ncols != radar->ncols || nrows != radar->nrows || radar->precip_data == nullptr) {
+        std::printf("Error: radar precip file %s is a grid of %d columns and %d rows; the "
+                    "event's radar grid has %d columns and %d rows.\n",
+                    file, ncols, nrows, radar->ncols, radar->nrows);
+        return -1;
+    }
+    double peak = 0.0;
+    for (int r = 0; r < nrows; ++r) {
+        for (int c = 0; c < ncols; ++c) {
+            double v = 0.0;
+            if (std::fscanf(in, "%lf", &v) != 1) {
+                std::printf("Error in reading radar precip file %s\n", file);
+                return -1;
+            }
+            if (std::fabs(v - radar->nodata) < nodata_band || !(v > 0.0)) v = 0.0;
+            if (!radar_mm && v > 0.0) v *= mm_per_inch;
+            if (v > suspicious_rate)
+                std::printf("Warning: suspiciously high value of precipitation: (%lf) in cell "
+                            "(%d,%d) from radar rainfall.\n",
+                            v, r, c);
+            if (v > peak) peak = v;
+            radar->precip_data[r * ncols + c] = v;
+        }
+    }
+    in.close();
+    std::printf("Peak rainfall rate read: %lf mm/hr\n", peak);
+    return 0;
+}
+
+bool PutRadarPrecipToGrid(radar_container* radar) {
+    const int total = radar->nrows * radar->ncols;
+    double peak = 0.0;
+    for (int cell = 1; cell <= radar->num_cells; ++cell) {
+        const int k = radar->korve_to_precip[cell];
+        if (k < 0 || k >= total) {
+            std::printf("Error: cellnum=%d, totcells=%d\n", k, total);
+            return false;
+        }
+        const double v = radar->precip_data[k] < 0.0 ? 0.0 : radar->precip_data[k];
+        radar->ri[cell] = v;
+        if (v > peak) peak = v;
+    }
+    std::printf("Peak rainfall applied to watershed: %lf mm/hr\n", peak);
+    return true;
 }

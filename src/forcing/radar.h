@@ -1,7 +1,10 @@
 // Radar rainfall: the geometry of the radar grid, the map from model cells to radar
 // cells and the current radar values. Embedded in the run state as `radar`; filled by
-// the rainfall set-up and copied onto the per-cell rain rate each rain period.
+// the rainfall set-up and the rain-file reader, and copied onto the per-cell rain rate
+// by the rain distribution at each rain period of a radar event.
 #pragma once
+
+class main_var_struct;
 
 class radar_container {
   public:
@@ -32,3 +35,28 @@ class radar_container {
     // radar values of the current grid, nrows x ncols, row 0 first (made with d_alloc)
     double* precip_data = nullptr;
 };
+
+// Reads the six header lines of a radar grid file (ESRI ASCII) into the container and
+// resizes `precip_data` when the grid size changed. 0, or -1 when the file cannot be opened
+// or a header value cannot be read (the container is then left as it was).
+int ReadRadarHeader(radar_container* radar, const char* file);
+// Copies the model grid, the rain-rate array and the cell count into the container and
+// makes the cell-to-radar map.
+void SetupKORVEDataForRadar(radar_container* radar, main_var_struct* var);
+// Maps every active model cell to the radar cell under its centre, using the header of
+// `file`. A failure prints its line and stops the run.
+void SetupRadarMapping(const char* file, radar_container* radar, int** mask);
+// Reads the grid of one rain period into `precip_data`, in mm/h (inches/h converted unless
+// radar_mm). 0, or -1 after a printed failure (cannot open, size differs, value unreadable).
+int ReadRadarPrecip(const char* file, radar_container* radar, int radar_mm);
+// Copies the current radar values onto the cells' rain rates; false after a printed
+// failure (a cell mapped outside the grid).
+bool PutRadarPrecipToGrid(radar_container* radar);
+// Centre of model cell (row, col), both from 1: x = west + (col - 0.5) dx, y = north - (row - 0.5)
+// dx.
+void XYfromIJ(double north, double west, int row, int col, double* x, double* y, double dx);
+// Radar cell (row, col), both from 0, under point (x, y); 0 for a point north or west of the grid.
+void IJfromXY(double radar_north, double radar_west, double x, double y, int* row, int* col,
+              double cellsize);
+// Prints the line reporting a radar grid header that cannot be read.
+void print_radar_header_error(const char* file);

@@ -6,6 +6,8 @@
 // the model thousands of times in one process.
 #pragma once
 
+#include <string>
+
 #include "forcing/radar.h"
 #include "framework/calendar.h"
 #include "framework/flex_array.h"
@@ -14,6 +16,7 @@
 #include "input/mapping_flags.h"
 #include "input/options.h"
 #include "output/daily_output.h"
+#include "output/grid_dataset.h"
 #include "quality/constituents.h"
 #include "quality/sediment.h"
 #include "snow/permafrost_soil.h"
@@ -226,6 +229,9 @@ class main_var_struct {
     // 1 at event start until the first step with rain, when rain_start_min is taken
     int first_rain_pending = 0;
     int rain_steps = 0; // number of time steps with rain
+    // sum of the per-cell rain rates (mm/h) applied since the event start; zeroed by the event
+    // initialisation
+    double event_rain_rate_sum = 0.0;
     // initial surface volume at event start when above 1e-6 m3, else 0 (rain-to-surface step reads
     // and updates it)
     double event_start_ov_vol = 0.0;
@@ -506,6 +512,14 @@ class main_var_struct {
     // below 1e-5 set to 0.05)
     double event_min_q = 0.0;
     int hmet_repaired = 0; // number of hydrometeorological values repaired while reading
+    // weather read counter: 1 before the set-up scan of the weather file, 2 after it, then +1 after
+    // every hourly record; the weather reader scans when it is 1
+    int hmet_read_count = 0;
+    // number of weather records found by the set-up scan; 1 in event runs
+    int hmet_record_count = 0;
+    double hmet_station_lat = 0.0;   // station latitude from the SAMSON header, degrees
+    double hmet_station_lon = 0.0;   // station longitude from the SAMSON header, degrees
+    char hmet_station_name[22] = {}; // station name from the first SAMSON header line
     // basin actual evapotranspiration of the last hour in cm/h; used by the Sacramento model
     double aet_rate = 0.0;
     // basin average of the initial soil water content relative to porosity (fraction), computed at
@@ -1014,6 +1028,12 @@ class main_var_struct {
     int* sjunc = nullptr;       // vector
     int* sl_link = nullptr;     // vector
     int* sl_node = nullptr;     // vector
+    // counts of the groundwater-exchange, cell depth and discharge, storm-sewer junction and
+    // storm-sewer node output locations (first value of each location file)
+    int num_gwflux_locations = 0;
+    int num_celldepdis_locations = 0;
+    int num_superlink_junc_locations = 0;
+    int num_superlink_node_locations = 0;
     // baseflow added to event_min_q when deciding the end of a long-term event (set to 0 by the
     // project reader)
     double baseflow = 0.0;
@@ -1352,6 +1372,7 @@ class main_var_struct {
     // 1 when rain is uniform (precipitation mode 0, card PRECIP_UNIF): intensity and duration come
     // from the project file
     int precip_unif = 0;
+    int radar_mm = 0; // radar grid values are in mm/h instead of in/h (card RADAR_MM)
     double rain_duration = 0.0; // uniform rainfall duration in minutes (card RAIN_DURATION)
     // number of rain events found in the rain file (forced to 1 when neither LONG_TERM nor the TPX
     // coupling is on)
@@ -1361,6 +1382,9 @@ class main_var_struct {
     int rain_period = 1;
     // cell-mean rainfall rate of the current step, written with the time to the RAINFALL_MMPH file
     double mean_rainfall = 0.0;
+    // 1 when `ri` was written since the rain distribution last checked it; the per-cell test and
+    // mean of the rates run only then (every writer of ri sets it; 1 at the start of a run)
+    int rain_rates_changed = 1;
     int rainfall_mmph = 0; // 1 when the cell-mean rainfall series is written (card RAINFALL_MMPH)
     char rainfall_mmph_file[2056] = {}; // file name of card RAINFALL_MMPH
 
@@ -1572,6 +1596,10 @@ class main_var_struct {
     int orogvar_hmet = 0;
     // 1 when orographic hydrometeorological gages are read (card HMET_OROG_GAGES)
     int hmet_orog_gages = 0;
+    // the two numbers of the orographic gage file's header: elevation of the weather-file gage and
+    // of the orographic gage, m
+    double orog_gage_elev1 = 0.0;
+    double orog_gage_elev2 = 0.0;
     int nwsrfs_mf_max = 0;       // 1 when card NWSRFS_MF_MAX is given
     int nwsrfs_mf_min = 0;       // 1 when card NWSRFS_MF_MIN (minimum melt factor) is given
     int nwsrfs_fr_use = 0;       // 1 when card NWSRFS_FR_USE is given
@@ -1667,6 +1695,28 @@ class main_var_struct {
     // 1 when the QRZ map datasets are binary (MAP_TYPE 2): records of int 200, short 1 and the
     // double time instead of the text line "TS 1 %lf"
     int qrz_binary_maps = 0;
+    // Map dataset files of the map cards in the dataset forms (MAP_TYPE 1 and 2), opened at
+    // start-up; FLOOD_GRID uses flood_grid_fp and the sediment maps the files of sed_flags.
+    gFILE depth_map_fp;
+    gFILE discharge_map_fp;
+    gFILE dis_rain_map_fp;
+    gFILE inf_depth_map_fp;
+    gFILE rate_of_infil_map_fp;
+    gFILE surf_moist_map_fp;
+    gFILE gw_output_map_fp;
+    gFILE ov_con_map_fp;
+    gFILE gw_recharge_cum_map_fp;
+    gFILE gw_recharge_inc_map_fp;
+    gFILE snow_swe_map_fp;
+    gFILE snow_sd_map_fp; // SNOW_SD_FILE: no dataset is opened for it
+    // snow-temperature map dataset of card SNOW_TEMP (values ATI_2)
+    output_2dg_dataset snow_temp_dataset;
+    // TALF handles of the standard map datasets by index 0-14, and of the TALF groups (no
+    // input selects TALF, so they stay 0)
+    int map_talf_handles[kNumStandardMaps] = {};
+    int talf_opened = 0;
+    int talf_grid_group = 0;
+    int talf_stream_group = 0;
     // the project options record filled by the card reader; most cards land here and the project
     // reader copies them into the working fields
     dunveloptions options;
@@ -1694,15 +1744,13 @@ class main_var_struct {
     char hmet_file[2056] = {};
     char hmet_orog_gages_file[2056] = {}; // file name of card HMET_OROG_GAGES
     char links_file[2056] = {};           // file name of card LINKS
-    // channel hot-start depth file read: the EXPLIC_HOTSTART / READ_CHAN_HOTSTART base name +
-    char read_chan_hotstart_depth_file[2056] = {};
-    // channel hot-start discharge file read: the EXPLIC_HOTSTART / READ_CHAN_HOTSTART base name +
-    char read_chan_hotstart_discharge_file[2056] = {};
-    // channel hot-start depth file written: the WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER base name +
-    char write_chan_hotstart_depth_file[2056] = {};
-    // channel hot-start discharge file written: the WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER base
-    // name +
-    char write_chan_hotstart_discharge_file[2056] = {};
+    // channel hot-start files: the base name of EXPLIC_HOTSTART / READ_CHAN_HOTSTART (read) or of
+    // WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER (written) followed by ".dht" (depths) or ".qht"
+    // (discharges); held whole, however long the base name
+    std::string read_chan_hotstart_depth_file;
+    std::string read_chan_hotstart_discharge_file;
+    std::string write_chan_hotstart_depth_file;
+    std::string write_chan_hotstart_discharge_file;
     char channel_input_file[2056] = {};           // file name of card CHANNEL_INPUT
     char summary_file[2056] = {};                 // file name of card SUMMARY
     char outlet_hydro_file[2056] = {};            // file name of card OUTLET_HYDRO
@@ -1893,6 +1941,9 @@ class main_var_struct {
     char gw_porosity_map_file[2056] = {}; // file name of card GW_POROSITY_MAP
     char gw_well_level_file[2056] = {};   // file name of card GW_WELL_LEVEL (well level output)
     char overland_depths_file[2056] = {}; // file name of card OVERLAND_DEPTHS (output)
+    char overland_depth_location_file[2056] = {}; // card OVERLAND_DEPTH_LOCATION (locations)
+    char overland_wse_file[2056] = {};            // file name of card OVERLAND_WSE (output)
+    char overland_wse_location_file[2056] = {};   // card OVERLAND_WSE_LOCATION (locations)
     gFILE gw_boundfile_fp;                // groundwater boundary map (card GW_BOUNDFILE)
     gFILE gw_hycond_map_fp;               // groundwater conductivity map (card GW_HYCOND_MAP)
     gFILE gw_fluxboundtable_fp;           // file handle (opened by Read_GW2)
@@ -2116,6 +2167,7 @@ class main_var_struct {
     double richards_soil_water = 0.0;
     char in_theta_location_file[2056] = {};  // file name of card IN_THETA_LOCATION
     char out_theta_location_file[2056] = {}; // file name of card OUT_THETA_LOCATION
+    int num_theta_locations = 0; // count of the soil-moisture output locations
     int* cell_loc = nullptr;                 // vector
     int* cell_num = nullptr;                 // vector
     int** cell_num_2 = nullptr;              // matrix; allocation name "cell_num"
@@ -2133,7 +2185,7 @@ class main_var_struct {
     int tpx_event_num = 0;
     int bruk_first = 0; // 1 when the ecological model runs first (card BRUK_FIRST)
     // "exchange/" plus the file name through which data are shared with BRUK
-    char bruk_share_file[2056] = {};
+    std::string bruk_share_file;
     // whole days from 01:00 on 31 December of the previous year to the current time, written to the
     // BRUK exchange file at event end
     int tpx_today_day = 0;
@@ -2144,21 +2196,21 @@ class main_var_struct {
     int rough_to_bruk = 0; // 1 when roughness is written for BRUK (card ROUGH_TO_BRUK)
     int poros_to_bruk = 0; // 1 when porosity is written for BRUK (card POROS_TO_BRUK)
     // "exchange/" plus the soil moisture exchange file name for BRUK
-    char moist_to_bruk_file[2056] = {};
-    char ksat_to_bruk_file[2056] = {}; // "exchange/" plus the Ksat exchange file name for BRUK
+    std::string moist_to_bruk_file;
+    std::string ksat_to_bruk_file; // "exchange/" plus the Ksat exchange file name for BRUK
     // "exchange/" plus the roughness exchange file name for BRUK
-    char rough_to_bruk_file[2056] = {};
+    std::string rough_to_bruk_file;
     // "exchange/" plus the porosity exchange file name for BRUK, written at event end when
     // poros_to_bruk is set
-    char poros_to_bruk_file[2056] = {};
+    std::string poros_to_bruk_file;
     int moist_from_bruk = 0; // 1 when soil moisture is read back from BRUK (card MOIST_FROM_BRUK)
     // 1 when saturated conductivity is read back from BRUK (card KSAT_FROM_BRUK)
     int ksat_from_bruk = 0;
     int rough_from_bruk = 0; // 1 when roughness is read back from BRUK (card ROUGH_FROM_BRUK)
     // "exchange/" plus the soil moisture file read back from BRUK
-    char moist_from_bruk_file[2056] = {};
-    char ksat_from_bruk_file[2056] = {};  // "exchange/" plus the Ksat file read back from BRUK
-    char rough_from_bruk_file[2056] = {}; // "exchange/" plus the roughness file read back from BRUK
+    std::string moist_from_bruk_file;
+    std::string ksat_from_bruk_file;  // "exchange/" plus the Ksat file read back from BRUK
+    std::string rough_from_bruk_file; // "exchange/" plus the roughness file read back from BRUK
     char dike_map_file[2056] = {};        // file name of cards DIKE_MAP / EMBANKMENT
     char lowspot_file[2056] = {};         // file name of card LOWSPOT_FILE
 

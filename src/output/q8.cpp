@@ -4,3 +4,7 @@ void q8FluxFree(q8_data_struct** p) {
     delete *p;
     *p = nullptr;
 }
+
+void q8InitializeWrite(const char*) {}
+
+void q8InitializeWrite_x(const char*) {}

@@ -25,3 +25,9 @@ class q8_data_struct {
 // Releases the flux record with everything it holds (closing its file) and clears *p;
 // nothing when *p is null.
 void q8FluxFree(q8_data_struct** p);
+
+// Starts the reservoir-model inflow file `name` (Q8_INPUT). The inflow writer is not part of
+// this build yet (the card is refused at start-up), so nothing is opened or written.
+void q8InitializeWrite(const char* name);
+// The TALF-format twin, called instead when MAP_TYPE is 4; does nothing.
+void q8InitializeWrite_x(const char* name);

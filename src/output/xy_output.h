@@ -3,6 +3,9 @@
 // stream-flow output files.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 #include "framework/gfile.h"
 
 class xy_output {
@@ -23,4 +26,20 @@ class xy_output {
     gFILE gw_fp;
     gFILE ov_fp;
     gFILE st_fp;
+
+    // Names the output points: a points list file (kind 0) or an inset mask (kind 1).
+    void SetInput(const char* name, int kind) {
+        copy_name(input_file, name);
+        input_type = kind;
+    }
+    // Name the overland-depth, groundwater-head and stream-flow output files.
+    void SetOVOutputFile(const char* name) { copy_name(ov_output_file, name); }
+    void SetGWOutputFile(const char* name) { copy_name(gw_output_file, name); }
+    void SetSTOutputFile(const char* name) { copy_name(st_output_file, name); }
+
+  private:
+    // Callers refuse longer names; a longer one would be cut here, never overflow.
+    template <std::size_t N> static void copy_name(char (&dest)[N], const char* name) {
+        std::snprintf(dest, N, "%s", name);
+    }
 };

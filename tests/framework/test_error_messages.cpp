@@ -7,37 +7,12 @@
 #include <string>
 
 #include "framework/errors.h"
+#include "golden_messages.h"
 
 namespace {
 
-struct golden_entry {
-    std::string kind;
-    std::string text;
-};
-
-// Reads "code <n> <kind> bytes <k>" headers, each followed by k bytes of text and a line feed.
-std::map<int, golden_entry> read_golden() {
-    std::ifstream in(std::string(KORVE_TEST_DATA) + "/error_messages.golden", std::ios::binary);
-    std::map<int, golden_entry> entries;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream header(line);
-        std::string word, kind, bytes_word;
-        int code = 0;
-        std::size_t bytes = 0;
-        header >> word >> code >> kind >> bytes_word >> bytes;
-        if (word != "code" || bytes_word != "bytes") {
-            ADD_FAILURE() << "bad golden header: " << line;
-            break;
-        }
-        std::string text(bytes, '\0');
-        in.read(text.data(), static_cast<std::streamsize>(bytes));
-        EXPECT_EQ(in.get(), '\n') << "code " << code;
-        entries[code] = {kind, text};
-    }
-    return entries;
-}
+using korve_test::golden_entry;
+using korve_test::read_golden;
 
 const char* kind_word(error_kind kind) {
     switch (kind) {

@@ -6,6 +6,8 @@
 
 #include "calibration/analyzers.h"
 #include "calibration/replace.h"
+#include "input/elevseries.h"
+#include "input/timeseries.h"
 #include "calibration/run_results.h"
 #include "channel/structures.h"
 #include "framework/alloc.h"
@@ -229,6 +231,14 @@ TEST(RunState, CallerOwnedResultsSurvive) {
 // The process-wide lists of a run end with its record, so the next run of a batch or
 // calibration starts without them.
 TEST(RunState, DestructionEmptiesProcessWideLists) {
+    tsCreateEmptyTimeSeries()->name = "inflow";
+    testing::internal::CaptureStdout(); // the index table reports each entry
+    tsAddTableIndex(1, "inflow");
+    testing::internal::GetCapturedStdout();
+    elCreateEmptyElevSeries()->name = "rating";
+    ASSERT_NE(ts_listhead, nullptr);
+    ASSERT_NE(ts_table_listhead, nullptr);
+    ASSERT_NE(elv_listhead, nullptr);
     ASSERT_EQ(rpAddReplaceSet("[ROUGH] %.3f"), 0);
     rpSetupValuesInList("0.125");
     std::string line = "MANNING_N [ROUGH]";
@@ -237,6 +247,9 @@ TEST(RunState, DestructionEmptiesProcessWideLists) {
 
     delete new main_var_struct;
 
+    EXPECT_EQ(ts_listhead, nullptr);
+    EXPECT_EQ(ts_table_listhead, nullptr);
+    EXPECT_EQ(elv_listhead, nullptr);
     line = "MANNING_N [ROUGH]";
     testing::internal::CaptureStdout(); // the unmatched key is reported
     rpReplaceValues(line);

@@ -1,0 +1,55 @@
+// Reading a project file of a few hundred cards: the cost per card of the lookup and the
+// argument readers. Items are cards.
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "input/cards.h"
+#include "input/options.h"
+#include "input/project_file.h"
+
+namespace {
+
+// One line per quiet card of the catalogue (no printing, no immediate action).
+std::string write_project(int& cards) {
+    std::string text = "KORVEPROJECT\n";
+    cards = 0;
+    for (const dq_card& c : dq_catalogue()) {
+        if (c.action != nullptr || c.text != nullptr || c.shape == dq_shape::action ||
+            c.shape == dq_shape::echo_int || c.shape == dq_shape::echo_double)
+            continue;
+        std::string word = c.word;
+        for (char& ch : word)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        text += word + " 12.5 3 4 5 6 \"some file.dat\"\n";
+        ++cards;
+    }
+    std::string path = std::filesystem::temp_directory_path() / "korve_bench_project.prj";
+    std::ofstream(path) << text;
+    return path;
+}
+
+void BM_ReadProject(benchmark::State& state) {
+    int cards = 0;
+    const std::string path = write_project(cards);
+    auto options = std::make_unique<dunveloptions>();
+    auto job = std::make_unique<dunveljobcontrolrecord>();
+    auto precip = std::make_unique<dunvelprecip>();
+    for (auto _ : state) {
+        dqReadDUNVELProject(path, *options, *job, *precip, 0);
+        benchmark::DoNotOptimize(job->rows);
+    }
+    state.SetItemsProcessed(state.iterations() * cards);
+    state.counters["cards"] = cards;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadProject)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

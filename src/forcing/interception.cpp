@@ -1,0 +1,113 @@
+#include "forcing/interception.h"
+
+#include <cstdio>
+
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/grass_map.h"
+#include "input/mapping_table.h"
+
+namespace {
+
+// Season divisors by month, for latitudes of 37 degrees and more, and below.
+constexpr double season_north[13] = {1, 4, 4, 4, 4, 3, 2, 1, 1, 1, 2.5, 4, 4};
+constexpr double season_south[13] = {1, 4, 4, 4, 2.5, 1, 1, 1, 1, 1, 2.5, 4, 4};
+constexpr double latitude_split = 37.0;
+// Mid-winter divisor of the season months; 1 in summer.
+constexpr double winter_factor = 4.0;
+
+// Mapping-table code of the INTERCEPTION table.
+constexpr int interception_table = 2;
+
+// One parameter map over the table's values, when its file is open. `from_file` prints the
+// file name; `from_table` is the line when the values stay the table's (the screen gets it
+// without a line end).
+void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, const char* from_file,
+                        const char* from_table, double* values) {
+    if (!map) {
+        std::fputs(from_table, stdout);
+        if (var->summary_fp) std::fprintf(var->summary_fp, "%s\n", from_table);
+        return;
+    }
+    std::printf(from_file, file);
+    if (var->summary_fp) std::fprintf(var->summary_fp, from_file, file);
+    read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east, &var->west,
+                   &var->map_rows, &var->map_cols, var->mask, values, nullptr, nullptr, var->rows,
+                   var->cols, var->toolbox_mode);
+    map.close();
+}
+
+} // namespace
+
+void Read_Interception(main_var_struct* var) {
+    if (!var->interception) return;
+    if (var->mapping_table && var->mtable_flags.interception) {
+        ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id,
+                        var->talf_input_file, var->mapping_table_file, interception_table,
+                        var->icep_stor, var->icep_coef, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+                        &var->map_cols, var->mask, var->rows, var->cols, var->summary_fp, 0,
+                        nullptr);
+        if (errptr.stop) return;
+    }
+    read_parameter_map(var, var->storage_capacity_fp, var->storage_capacity_file,
+                       "reading interception storage from file: %s\n",
+                       "reading interception storage table and map from master table file",
+                       var->icep_stor);
+    if (errptr.stop) return;
+    read_parameter_map(var, var->interception_coeff_fp, var->interception_coeff_file,
+                       "reading interception coeff. from file: %s\n",
+                       "reading interception coeff. table and map from the master table file",
+                       var->icep_coef);
+}
+
+double interception_season_factor(int month, int seasonal_rs, double latitude, int spring, int fall,
+                                  int summer_start, int summer_end) {
+    if (!seasonal_rs || month < 1 || month > 12) return 1.0;
+    if (spring < 1) return latitude >= latitude_split ? season_north[month] : season_south[month];
+    if (!(spring < month && month < fall)) return winter_factor;
+    if (month < summer_start)
+        return winter_factor - (winter_factor - 1.0) * (month - spring) / (summer_start - spring);
+    if (month > summer_end)
+        return 1.0 + (winter_factor - 1.0) * (month - summer_end) / (fall - summer_end);
+    return 1.0;
+}
+
+void rain_intercept(int n, double dt, double* icep_stor, double* icep_coef, double* ri,
+                    double* ri_eff, double* icep_dep, double* tot_interception_vol, double dx,
+                    int month, int seasonal_rs, double latitude, int lakes_present, int* lake_mask,
+                    int spring, int fall, int summer_start, int summer_end,
+                    int snow_canopy_intercept, double* Intercepted_Snow, double* temper_gridded,
+                    double pxtemp, int overland_lake_map, int* oland_lake_new) {
+    (void)Intercepted_Snow;
+    const double f = interception_season_factor(month, seasonal_rs, latitude, spring, fall,
+                                                summer_start, summer_end);
+    for (int c = 1; c <= n; ++c) {
+        if (snow_canopy_intercept && temper_gridded[c] <= pxtemp) {
+            ri_eff[c] = ri[c]; // snow: the snow canopy model takes it
+            continue;
+        }
+        if (ri[c] < 0.0) {
+            ri_eff[c] = 0.0;
+            continue;
+        }
+        if ((lakes_present && lake_mask[c] > 0) || (overland_lake_map && oland_lake_new[c] > 0)) {
+            ri_eff[c] = ri[c];
+            continue;
+        }
+        const double coef = icep_coef[c] / f;
+        double room = icep_stor[c] / f - icep_dep[c];
+        if (room < 0.0) room = 0.0;
+        const double rain = ri[c] * dt / 3600.0; // mm in the step
+        double held = 0.0;
+        if (room > rain) {
+            held = rain;
+            ri_eff[c] = 0.0;
+        } else {
+            held = room + coef * (rain - room);
+            ri_eff[c] = (1.0 - coef) * (rain - room) * 3600.0 / dt;
+        }
+        icep_dep[c] += held;
+        *tot_interception_vol += held * dx * dx / 1000.0; // mm over the cell to m3
+    }
+}

@@ -1,0 +1,452 @@
+#include "forcing/precip_file.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "forcing/radar.h"
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/text.h"
+
+namespace {
+
+// Tokens passed over while looking for a card before the file is taken as malformed.
+constexpr int card_search_limit = 10000;
+// Keywords are read as words of at most five characters and known by their first four.
+constexpr size_t keyword_size = 5;
+
+// EVENT cards found since the file was last read from its beginning (for one message).
+int events_found = 0;
+
+// Reads the rain file token by token from its stream; line ends matter only where a caller
+// asks for the rest of a line.
+class precip_scanner {
+  public:
+    explicit precip_scanner(FILE* f) : fp(f) {}
+
+    // Passes over white space; false at the end of the file.
+    bool skip_space() {
+        int c;
+        while ((c = std::getc(fp)) != EOF) {
+            if (!std::isspace(c)) {
+                std::ungetc(c, fp);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Next word, cut after `max` characters (the rest then is the next word); false at the
+    // end of the file.
+    bool word(std::string& w, size_t max) {
+        w.clear();
+        if (!skip_space()) return false;
+        int c;
+        while (w.size() < max && (c = std::getc(fp)) != EOF) {
+            if (std::isspace(c)) {
+                std::ungetc(c, fp);
+                break;
+            }
+            w.push_back(static_cast<char>(c));
+        }
+        return true;
+    }
+    // Next keyword, lower-cased.
+    bool keyword(std::string& w) {
+        if (!word(w, keyword_size)) return false;
+        for (char& ch : w)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return true;
+    }
+    // Number conversions of the C library: 1 read, 0 not a number, EOF at the end.
+    int integer(int* v) { return skip_space() ? std::fscanf(fp, "%d", v) : EOF; }
+    int real(double* v) { return skip_space() ? std::fscanf(fp, "%lf", v) : EOF; }
+    // The rest of the current line; `eol` tells whether a line end closed it.
+    void rest_of_line(std::string& s, bool& eol) {
+        s.clear();
+        eol = false;
+        int c;
+        while ((c = std::getc(fp)) != EOF) {
+            if (c == '\n') {
+                eol = true;
+                return;
+            }
+            s.push_back(static_cast<char>(c));
+        }
+    }
+    // Line (from 1) of the current position, counted afresh: used for messages only.
+    long line_number() {
+        const long pos = std::ftell(fp);
+        if (pos < 0) return 0;
+        std::rewind(fp);
+        long line = 1;
+        for (long i = 0; i < pos; ++i) {
+            const int c = std::getc(fp);
+            if (c == EOF) break;
+            if (c == '\n') ++line;
+        }
+        std::fseek(fp, pos, SEEK_SET);
+        return line;
+    }
+
+  private:
+    FILE* fp;
+};
+
+bool is_card(const std::string& w, const char* key) {
+    return w.size() >= 4 && w.compare(0, 4, key) == 0;
+}
+
+std::string lower(std::string s) {
+    for (char& ch : s)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+// 1 when a is later than b, -1 when earlier, 0 when equal (minutes are the finest unit).
+int compare_dates(const date& a, const date& b) {
+    const int ka[5] = {a.year, a.month, a.day, a.hour, a.minute};
+    const int kb[5] = {b.year, b.month, b.day, b.hour, b.minute};
+    for (int i = 0; i < 5; ++i)
+        if (ka[i] != kb[i]) return ka[i] > kb[i] ? 1 : -1;
+    return 0;
+}
+
+int stop_with(int result) {
+    raise_stop();
+    return result;
+}
+
+void report_no_event_card(int event) {
+    std::printf("There is a problem with your rainfall input file.  KORVE cannot\n");
+    std::printf("find the first event card.  Check the format of the rainfall input for event %d\n",
+                event);
+    std::printf("file.\n");
+}
+
+void report_no_count_cards(const std::string& title) {
+    std::printf("\nThere is a problem with your rainfall input file.  KORVE cannot\n");
+    std::printf("find the NRPDS or NRGAG card for the event entitled:\n");
+    std::printf("   %s\n\n", title.c_str());
+    std::printf("Check the format of the rainfall input file.\n");
+}
+
+void report_no_coord_card(const std::string& title) {
+    std::printf("\nCannot find gage coordinate card in rainfall input file for event entitled:\n");
+    std::printf("       %s\n\n", title.c_str());
+    std::printf("Check rainfall input file format.\n");
+}
+
+// Two or more record kinds in one event (`several`), or none.
+void report_record_kinds(bool several) {
+    std::printf("\nERROR:\n");
+    std::printf("\nThere is a problem in the precipitation input file.\n");
+    if (several)
+        std::printf("More than one precipitation data card type has been specified.\n");
+    else
+        std::printf("At least one precipitation data card type must be specified.\n");
+    std::printf("There may only be one of the following card types per event:\n");
+    if (several)
+        std::printf("     1) RADAR\n     2) GAGES\n     3) RATES\n");
+    else
+        std::printf("     1) RADAR\n     2) GAGES\n     3) RATES    4) ACCUM\n");
+    std::printf("Check the precipitation input file.  KORVE exiting\n");
+}
+
+void print_date(const date& d) {
+    std::printf("%ld/%ld/%ld %ld:%2.2ld\n", long(d.year), long(d.month), long(d.day), long(d.hour),
+                long(d.minute));
+}
+
+void report_earlier_date(const std::string& title, int record, const date& now,
+                         const date& before) {
+    std::printf("\nERROR:\n");
+    std::printf("There is a data error in the precipitation file.  This error occurred in the\n");
+    std::printf("EVENT titled:\n %s\n", title.c_str());
+    std::printf("On line no. %ld, the given time of the recorded data is:    ", long(record));
+    print_date(now);
+    std::printf("Which is earlier than the date/time on the previous line:  ");
+    print_date(before);
+    std::printf("This error in your precipitation input file must be corrected before KORVE\n");
+    std::printf("can continue.  Program exiting on error.\n");
+}
+
+// A record dated like the one before it would make a rain period of no length.
+void report_equal_date(const std::string& file, const std::string& title, int record,
+                       const date& d) {
+    std::printf("\nERROR:\n");
+    std::printf("There is a data error in the precipitation file %s.  This error occurred in "
+                "the\n",
+                file.c_str());
+    std::printf("EVENT titled:\n %s\n", title.c_str());
+    std::printf("On line no. %ld, the given time of the recorded data is the same as on the "
+                "previous line:  ",
+                long(record));
+    print_date(d);
+    std::printf("A rain period must have a length.  Program exiting on error.\n");
+}
+
+void report_accum_decrease(const std::string& title, int record, int gage, double value,
+                           double before) {
+    std::printf("\nERROR:\n");
+    std::printf("There is a data error in the precipitation file.  This error occurred in the\n");
+    std::printf("EVENT titled:\n %s\n", title.c_str());
+    std::printf("On line no. %ld, the accumulated precip. for gage number %d is: %8.5lf mm\n",
+                long(record), gage, value);
+    std::printf("Which is less than the accumulated precip. on the previous line: %8.5lf mm\n",
+                before);
+    std::printf("This error in your precipitation input file must be corrected before KORVE\n");
+    std::printf("can continue.  Accumulated precip is CUMULATIVE.  The values should increase\n");
+    std::printf("monotonically.  Program exiting on error.\n");
+}
+
+int end_in_date(const date& last) {
+    std::printf("\n last year %d last month %d last day %d last hour %d last minute %d \n",
+                last.year, last.month, last.day, last.hour, last.minute);
+    return -1;
+}
+
+// Reads a radar grid file name: the first word of the rest of the record's line, or of the
+// next line when the date ended its line. False at the end of the file.
+bool read_radar_name(gFILE& file, std::string& name) {
+    da_line line;
+    if (!daGetLine(line, file)) return false;
+    if (daReadString(line, name)) return true;
+    if (line.rest_view().find_first_not_of(" \t\r,") != std::string_view::npos) return true;
+    if (!daGetLine(line, file)) return false;
+    daReadString(line, name);
+    return true;
+}
+
+} // namespace
+
+int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int* precip_gages,
+                     int* precip_rates, int* precip_accum, double** easting, double** northing,
+                     flex_array_2d<double>& gage_values, date* event_dates, char** radar_filenames,
+                     radar_container* radar) {
+    *precip_radar = 0;
+    *precip_gages = 0;
+    *precip_rates = 0;
+    *precip_accum = 0;
+    FILE* fp = file.get_fp();
+    if (fp == nullptr) return 0;
+    if (std::ftell(fp) == 0) events_found = 0;
+    precip_scanner in(fp);
+    const std::string fname = file.get_file_name();
+    std::string tok;
+
+    // The EVENT card and the title on the rest of its line.
+    for (int tokens = 0;; ++tokens) {
+        if (tokens >= card_search_limit) {
+            report_no_event_card(events_found);
+            return stop_with(0);
+        }
+        if (!in.keyword(tok)) return 0;
+        if (is_card(tok, "even")) break;
+    }
+    const int event = ++events_found;
+    std::string title;
+    bool eol = false;
+    in.rest_of_line(title, eol);
+    if (title.size() > size_t(PRECIP_TITLE_MAX)) {
+        std::printf("\nERROR: The title of event %d in the precipitation file %s is longer than %d "
+                    "characters.\n",
+                    event, fname.c_str(), PRECIP_TITLE_MAX);
+        return stop_with(0);
+    }
+    if (eol) title += '\n';
+
+    // The NRGAG and NRPDS cards, in either order.
+    int gages = *nrgag;
+    int records = *nrpds;
+    bool radar_files = false;
+    bool have_gages = false;
+    bool have_records = false;
+    int cards = 0;
+    for (int tokens = 0; cards < 2;) {
+        if (!in.keyword(tok)) return -1;
+        if (is_card(tok, "nrga")) {
+            std::string w;
+            if (!in.word(w, std::string::npos)) return -1;
+            if (w.size() > size_t(PRECIP_NRGAG_WORD_MAX)) {
+                std::printf("\nERROR: The NRGAG word of event %d in the precipitation file %s "
+                            "(line %ld) is longer than %d characters.\n",
+                            event, fname.c_str(), in.line_number(), PRECIP_NRGAG_WORD_MAX);
+                return stop_with(0);
+            }
+            int n = 0;
+            if (std::sscanf(w.c_str(), "%d", &n) == 1) {
+                gages = n;
+                radar_files = false;
+            } else if (lower(w).find("files") != std::string::npos) {
+                gages = -1;
+                radar_files = true;
+            } else {
+                std::printf("\nERROR: The NRGAG card of event %d in the precipitation file %s "
+                            "(line %ld) gives \"%s\", which is neither a gage count nor FILES.\n",
+                            event, fname.c_str(), in.line_number(), w.c_str());
+                return stop_with(0);
+            }
+            have_gages = true;
+            ++cards;
+        } else if (is_card(tok, "nrpd")) {
+            int n = 0;
+            const int r = in.integer(&n);
+            if (r == EOF) return -1;
+            if (r != 1) {
+                std::printf("\nERROR: The NRPDS card of event %d in the precipitation file %s "
+                            "(line %ld) does not give a number of records.\n",
+                            event, fname.c_str(), in.line_number());
+                return stop_with(0);
+            }
+            records = n;
+            have_records = true;
+            ++cards;
+        } else if (++tokens >= card_search_limit) {
+            report_no_count_cards(title);
+            return stop_with(0);
+        }
+    }
+    // Two cards of one kind end the search too: the other count must not be a stale one.
+    if (!have_gages || !have_records) {
+        report_no_count_cards(title);
+        return stop_with(0);
+    }
+    const int max_records = radar_files ? PRECIP_MAX_RADAR_FILES : PRECIP_MAX_RECORDS;
+    if (records < 1 || records > max_records) {
+        std::printf("\nERROR: The NRPDS card of event %d in the precipitation file %s (line %ld) "
+                    "gives %d records; %s holds 1 to %d.\n",
+                    event, fname.c_str(), in.line_number(), records,
+                    radar_files ? "an event with radar grid files" : "an event", max_records);
+        return stop_with(0);
+    }
+    if (!radar_files && gages < 1) {
+        std::printf("\nERROR: Event %d in the precipitation file %s has %d rain gages; a gage "
+                    "event needs at least one.\n",
+                    event, fname.c_str(), gages);
+        return stop_with(0);
+    }
+    *nrgag = gages;
+    *nrpds = records;
+
+    gage_values.make_atleast_size(radar_files ? 0 : gages + 1, records + 1, 0.0);
+    if (gage_values.row_length < records + 1 || (!radar_files && gage_values.row_count < gages + 1))
+        return 0; // the growth was refused and has stopped the run
+
+    // Gage coordinates, one COORD card per gage.
+    if (gages < 1) {
+        g_realloc(1, easting, "easting");
+        g_realloc(1, northing, "northing");
+        if (*easting == nullptr || *northing == nullptr) return 0;
+        (*easting)[1] = 0.0;
+        (*northing)[1] = 0.0;
+    } else {
+        g_realloc(gages, easting, "easting");
+        g_realloc(gages, northing, "northing");
+        if (*easting == nullptr || *northing == nullptr) return 0;
+        for (int g = 1; g <= gages; ++g) {
+            if (!in.keyword(tok)) return -1;
+            if (!is_card(tok, "coor")) {
+                report_no_coord_card(title);
+                return stop_with(0);
+            }
+            if (in.real(&(*easting)[g]) != 1 || in.real(&(*northing)[g]) != 1) return -1;
+            std::string comment;
+            in.rest_of_line(comment, eol);
+        }
+    }
+
+    // The dated records.
+    date last;
+    std::string first_name;
+    for (int m = 1; m <= records; ++m) {
+        if (!in.keyword(tok)) return end_in_date(last);
+        int* fields[5] = {&last.year, &last.month, &last.day, &last.hour, &last.minute};
+        for (int* f : fields) {
+            int v = 0;
+            const int r = in.integer(&v);
+            if (r == EOF) return end_in_date(last);
+            if (r == 1) *f = v;
+        }
+        if (is_card(tok, "gage")) *precip_gages = 1;
+        if (is_card(tok, "rate")) *precip_rates = 1;
+        if (is_card(tok, "accu")) *precip_accum = 1;
+        if (is_card(tok, "rada")) *precip_radar = 1;
+        const int kinds = *precip_gages + *precip_rates + *precip_accum + *precip_radar;
+        if (kinds != 1) {
+            report_record_kinds(kinds > 1);
+            return stop_with(0);
+        }
+        if (last.year <= 99) last.year += 1900;
+        // The month indexes the month-length table of the period lengths.
+        if (last.month < 1 || last.month > 12) {
+            std::printf("\nERROR: Record %d of event %d in the precipitation file %s (line %ld) "
+                        "is dated in month %d.\n",
+                        m, event, fname.c_str(), in.line_number(), last.month);
+            return stop_with(0);
+        }
+        date d;
+        d.year = last.year;
+        d.month = last.month;
+        d.day = last.day;
+        d.hour = last.hour;
+        d.minute = last.minute;
+        event_dates[m] = d;
+        if (m >= 2) {
+            const int order = compare_dates(d, event_dates[m - 1]);
+            if (order < 0) {
+                report_earlier_date(title, m, d, event_dates[m - 1]);
+                return stop_with(0);
+            }
+            if (order == 0) {
+                report_equal_date(fname, title, m, d);
+                return stop_with(0);
+            }
+        }
+        if (radar_files) {
+            std::string name;
+            if (!read_radar_name(file, name)) return end_in_date(last);
+            if (name.size() > size_t(PRECIP_RADAR_NAME_MAX)) {
+                std::printf("\nERROR: The radar grid file name of record %d of event %d in the "
+                            "precipitation file %s is longer than %d characters.\n",
+                            m, event, fname.c_str(), PRECIP_RADAR_NAME_MAX);
+                return stop_with(0);
+            }
+            if (m == 1) first_name = name;
+            if (radar_filenames != nullptr)
+                std::snprintf(radar_filenames[m - 1], PRECIP_RADAR_NAME_SIZE, "%s", name.c_str());
+            continue;
+        }
+        for (int g = 1; g <= gages; ++g) {
+            double v = 0.0;
+            if (in.real(&v) != 1) {
+                std::printf("\n ERROR: \n");
+                std::printf("\n check out gage input for precip record %d\n", m);
+                std::printf("\n look at gage %d \n", g);
+                return -1;
+            }
+            gage_values[g][m] = v;
+            if (*precip_accum && m >= 2 && v < gage_values[g][m - 1]) {
+                report_accum_decrease(title, m, g, v, gage_values[g][m - 1]);
+                return stop_with(0);
+            }
+        }
+    }
+
+    if (radar_files) {
+        if (*precip_radar != 1) {
+            std::printf("\nERROR: Event %d in the precipitation file %s names radar grid files, "
+                        "but its records are not RADAR records.\n",
+                        event, fname.c_str());
+            return stop_with(0);
+        }
+        *precip_radar = 2;
+        *nrgag = 1;
+        if (ReadRadarHeader(radar, first_name.c_str()) != 0) {
+            print_radar_header_error(first_name.c_str());
+            return stop_with(0);
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,152 @@
+#include "forcing/rain_distribution.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "forcing/radar.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+
+namespace {
+
+// Rates below this are negative beyond round-off.
+constexpr double negative_rate = -1e-16;
+
+void set_all(double* a, int n, double v) {
+    if (a == nullptr) return;
+    for (int c = 1; c <= n; ++c)
+        a[c] = v;
+}
+
+// The event's rain stops: every cell's rate goes to 0.
+void stop_rain(main_var_struct* var) {
+    var->raining = 0;
+    if (var->rain_status == 1) var->rain_status = 0;
+    if (var->rain_status == 2) var->rain_status = 3;
+    set_all(var->ri, var->num_cells, 0.0);
+    if (var->interception) set_all(var->ri_eff, var->num_cells, 0.0);
+    var->rain_rates_changed = 1;
+}
+
+// The boundary of record p = radar_file_index: the last record ends the rain; any other
+// starts period p and moves the boundary on to the next record.
+void period_boundary(main_var_struct* var) {
+    const int p = var->radar_file_index;
+    const int records = var->precip_rates ? var->nrpds - 1 : var->nrpds;
+    if (p >= records) {
+        stop_rain(var);
+        return;
+    }
+    if (var->precip_radar == 2) {
+        const char* name = var->radar_filenames ? var->radar_filenames[p] : "";
+        std::printf("Reading radar precip file %s.\n", name);
+        // A grid that fails stops the run: the last period's rates must not stand in for it.
+        if (ReadRadarPrecip(name, &var->radar, var->radar_mm) != 0 ||
+            !PutRadarPrecipToGrid(&var->radar)) {
+            raise_stop();
+            return;
+        }
+    } else {
+        if (var->rain_inv_distance)
+            inv_dist_rain(var->gridsize, p, var->mask, var->nrgag, var->northing, var->easting,
+                          var->north, var->west, var->gage_values, var->ri, var->grid_rows,
+                          var->grid_cols);
+        if (var->rain_thiessen)
+            thiess_rain(p, var->nrgag, var->nearest, var->gage_values, var->ri, var->num_cells);
+    }
+    var->rain_rates_changed = 1;
+    var->radar_file_index = p + 1;
+    const date& d = var->event_dates[p + 1];
+    var->rain_start_time = greg_2_jul(d.year, d.month, d.day, d.hour, d.minute, 0.0);
+}
+
+// The uniform storm starts on the run's first step and lasts nrpds overland steps.
+void uniform_storm(main_var_struct* var) {
+    if (var->step == 0) {
+        var->event_running = 1;
+        var->raining = 1;
+        set_all(var->ri, var->num_cells, var->rain_intensity);
+        var->rain_rates_changed = 1;
+    }
+    if (var->rain_period == var->nrpds + 1) {
+        set_all(var->ri, var->num_cells, 0.0);
+        if (var->interception) set_all(var->ri_eff, var->num_cells, 0.0);
+        var->event_running = 0;
+        var->raining = 0;
+        var->rain_status = 3;
+        var->rain_rates_changed = 1;
+    }
+}
+
+// The rates change only at boundaries and at the start and end of a uniform storm, so the
+// test of every cell and the mean are redone only then; the mean is kept in between.
+void check_rates(main_var_struct* var) {
+    if (!var->rain_rates_changed) return;
+    var->rain_rates_changed = 0;
+    double sum = 0.0;
+    for (int c = 1; c <= var->num_cells; ++c) {
+        if (var->rainfall_mmph) sum += var->ri[c];
+        if (var->ri[c] < negative_rate) {
+            std::printf("A negative rainfall has been detected for overland cell %d, check your "
+                        "rainfall input for negative values\n",
+                        c);
+            raise_stop();
+            return;
+        }
+    }
+    if (var->rainfall_mmph && var->num_cells > 0) var->mean_rainfall = sum / var->num_cells;
+}
+
+} // namespace
+
+void inv_dist_rain(double dx, int period, int** mask, int nrgag, double* northing, double* easting,
+                   double north, double west, flex_array_2d<double>& gage_values, double* ri,
+                   int rows, int cols) {
+    double** v = gage_values;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= rows; ++i) {
+        for (int j = 1; j <= cols; ++j) {
+            const int cell = mask[i][j];
+            if (cell == 0) continue;
+            if (nrgag == 1) {
+                ri[cell] = v[1][period];
+                continue;
+            }
+            const double x = west + (j - 0.5) * dx;
+            const double y = north - (i - 0.5) * dx;
+            double weighted = 0.0;
+            double weights = 0.0;
+            bool at_gage = false;
+            for (int k = 1; k <= nrgag; ++k) {
+                const double d2 =
+                    (x - easting[k]) * (x - easting[k]) + (y - northing[k]) * (y - northing[k]);
+                if (d2 < dx * dx) {
+                    ri[cell] = v[k][period];
+                    at_gage = true;
+                    break;
+                }
+                weighted += v[k][period] / d2;
+                weights += 1.0 / d2;
+            }
+            if (!at_gage) ri[cell] = weighted / weights;
+        }
+    }
+}
+
+void thiess_rain(int period, int nrgag, int* nearest, flex_array_2d<double>& gage_values,
+                 double* ri, int num_cells) {
+    double** v = gage_values;
+#pragma omp parallel for schedule(static)
+    for (int c = 1; c <= num_cells; ++c)
+        ri[c] = v[nrgag == 1 ? 1 : nearest[c]][period];
+}
+
+void mainloop_distribute_rainfall(main_var_struct* var) {
+    if (var->precip_file_given && (var->rain_status == 1 || var->rain_status == 2) &&
+        std::fabs(var->now - var->rain_start_time) < var->time_tol) {
+        period_boundary(var);
+        if (errptr.stop) return;
+    }
+    if (var->precip_unif && var->rain_status == 1) uniform_storm(var);
+    check_rates(var);
+}

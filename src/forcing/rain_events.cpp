@@ -1,0 +1,517 @@
+#include "forcing/rain_events.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "calibration/analyzers.h"
+#include "forcing/hmet.h"
+#include "forcing/precip_file.h"
+#include "forcing/radar.h"
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "output/mass_balance.h"
+
+namespace {
+
+// Gage search: the starting distance and the distance beyond which no gage counts (m).
+constexpr double no_gage_distance = 1000000.0;
+constexpr double far_gage_distance = 900000.0;
+// Rates below this are negative beyond round-off.
+constexpr double negative_rate = -1e-16;
+// A period longer than this (hours) is reported.
+constexpr double long_period_hours = 24.0;
+// Calibration locations held by the optimisation outputs.
+constexpr int optimize_locations = 100;
+
+// Every year divisible by 4 is a leap year in the rain and weather calendars.
+int days_in_month(int year, int month) {
+    static const int lengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 31;
+    if (month == 2) return (year % 4 == 0) ? 29 : 28;
+    return lengths[month];
+}
+
+long long floor_div(long long a, long long b) {
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Day count of a date from a fixed origin in the calendar above.
+long long day_number(int year, int month, int day) {
+    long long n = 365LL * year + floor_div(year + 3LL, 4);
+    for (int m = 1; m < month && m <= 12; ++m)
+        n += days_in_month(year, m);
+    return n + day;
+}
+
+// A weather date at hour 24 is hour 0 of the next day.
+void roll_hour_24(int* year, int* month, int* day, int* hour) {
+    if (*hour != 24) return;
+    *hour = 0;
+    *day += 1;
+    if (*day > days_in_month(*year, *month)) {
+        *day = 1;
+        *month += 1;
+        if (*month > 12) {
+            *month = 1;
+            *year += 1;
+        }
+    }
+}
+
+// Writes to the summary file when it is open.
+void to_summary(main_var_struct* var, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void to_summary(main_var_struct* var, const char* format, ...) {
+    if (!var->summary_fp) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(var->summary_fp, format, args);
+    va_end(args);
+}
+
+bool tpx_event_run(const main_var_struct* var) {
+    return var->tpx_run != 0 && var->tpx_event_num_given != 0;
+}
+
+bool screen_lines(const main_var_struct* var) {
+    return var->super_quiet == 0 && var->toolbox_mode == 0;
+}
+
+int read_event(main_var_struct* var) {
+    return read_precip_data(var->precip_file_fp, &var->nrgag, &var->nrpds, &var->precip_radar,
+                            &var->precip_gages, &var->precip_rates, &var->precip_accum,
+                            &var->easting, &var->northing, var->gage_values, var->event_dates,
+                            var->radar_filenames, &var->radar);
+}
+
+void take_event_date(main_var_struct* var) {
+    const date& d = var->event_dates[1];
+    var->event_year = d.year;
+    var->event_month = d.month;
+    var->event_day = d.day;
+    var->event_hour = d.hour;
+    var->event_minute = d.minute;
+}
+
+double event_date_julian(const main_var_struct* var) {
+    return greg_2_jul(var->event_year, var->event_month, var->event_day, var->event_hour,
+                      var->event_minute, 0.0);
+}
+
+void print_no_rain_data() {
+    std::printf("\n**********************************\n");
+    std::printf("Data was not correctly read from the rainfall input file.\n");
+    std::printf("Verify the file format.\n");
+    std::printf("***********************************\n");
+}
+
+// First weather scan of a long-term run and the orographic gage header.
+void setup_long_term_weather(main_var_struct* var) {
+    var->hmet_repaired = 0;
+    var->hmet_read_count = 1;
+    if (var->hmet_orog_gages && var->hmet_orog_gages_fp) {
+        FILE* fp = var->hmet_orog_gages_fp;
+        if (std::fscanf(fp, "%*s %*s") != EOF &&
+            std::fscanf(fp, "%*s %lf", &var->orog_gage_elev1) == 1 &&
+            std::fscanf(fp, "%*s %lf", &var->orog_gage_elev2) == 1)
+            std::fscanf(fp, "%*s %*s %*s %*s %*s");
+        var->yes_dalr_flag = 1;
+    }
+    read_hmet(var->hmet_fp, var->hmet_read_count, &var->hmet_direct, &var->hmet_diffuse,
+              &var->hmet_cloud_cover, &var->hmet_temper, &var->hmet_rh, &var->hmet_pres,
+              &var->hmet_vel, &var->hmet_start_year, &var->hmet_start_month, &var->hmet_start_day,
+              &var->hmet_start_hour, &var->hmet_end_year, &var->hmet_end_month, &var->hmet_end_day,
+              &var->hmet_end_hour, &var->hmet_station_lat, &var->hmet_station_lon,
+              &var->hmet_record_count, var->hmet_surfaways, var->hmet_samson, var->hmet_qta,
+              var->hmet_ascii, var->hmet_station_name, &var->hmet_repaired, var->super_quiet,
+              var->direct_gridded, var->diffuse_gridded, var->cloud_cover_gridded,
+              var->temper_gridded, var->rh_gridded, var->pres_gridded, var->vel_gridded,
+              var->map_cols, var->map_rows, var->num_cells, var->mask, var->toolbox_mode, var->west,
+              var->north, var->gridsize);
+    if (errptr.stop) return;
+    var->start_hhmm = var->hmet_start_hour * 100;
+    var->start_yyyymmdd =
+        var->hmet_start_year * 10000 + var->hmet_start_month * 100 + var->hmet_start_day;
+    roll_hour_24(&var->hmet_start_year, &var->hmet_start_month, &var->hmet_start_day,
+                 &var->hmet_start_hour);
+    roll_hour_24(&var->hmet_end_year, &var->hmet_end_month, &var->hmet_end_day,
+                 &var->hmet_end_hour);
+}
+
+// Optimisation output file and the calibration location arrays.
+void setup_optimize_output(main_var_struct* var) {
+    if (var->optimize_file[0] == '\0')
+        std::snprintf(var->optimize_file, sizeof var->optimize_file, "%s", "korve_optim.out");
+    if (!var->optimize_fp.open(var->optimize_file, "w")) {
+        std::fprintf(stderr, "Problem opening optimization output file named:%s for writing\n",
+                     var->optimize_file);
+        raise_stop();
+        return;
+    }
+    d_free(&var->qp_loc);
+    d_free(&var->vol_loc);
+    d_alloc(&var->qp_loc, optimize_locations, "qp_loc");
+    d_alloc(&var->vol_loc, optimize_locations, "vol_loc");
+    if (screen_lines(var))
+        std::fprintf(stderr, "writing output for optimization to file %s\n", var->optimize_file);
+    to_summary(var, "writing output for optimization to file %s\n", var->optimize_file);
+}
+
+// One pass over the rain file: counts the events and tabulates their starts.
+void count_rain_events(main_var_struct* var) {
+    const bool tpx_list = tpx_event_run(var) && var->tpx_event_num == 0;
+    gFILE summary;
+    if (tpx_list && !summary.open("exchange/TPX_PRECIP.SUM", "w")) {
+        std::printf("Unable to open file TPX_PRECIP.SUM for writing. Program terminated\n");
+        raise_stop();
+        return;
+    }
+    int count = 0;
+    bool radar_seen = false;
+    int r = 0;
+    while ((r = read_event(var)) == 1) {
+        if (count == PRECIP_MAX_EVENTS) {
+            std::printf("\nERROR: The precipitation file %s holds more than %d events.\n",
+                        var->precip_file, PRECIP_MAX_EVENTS);
+            raise_stop();
+            return;
+        }
+        take_event_date(var);
+        ++count;
+        var->event_start_julian[count] = event_date_julian(var);
+        if (var->precip_radar == 2) {
+            radar_seen = true;
+            if (var->radar_filenames == nullptr) {
+                c2_alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, &var->radar_filenames,
+                         "radar_filenames");
+                if (var->radar_filenames == nullptr) return;
+            }
+        }
+    }
+    if (errptr.stop) return;
+    if (r == -1) {
+        std::printf("Unexpected end of file in rain gage data file.\n");
+        std::printf("Check the format of the data file.\nProgram terminated.\n");
+        std::printf("Check rain event %d, event after %d %d %d \n", count + 1, var->event_year,
+                    var->event_month, var->event_day);
+        raise_stop();
+        return;
+    }
+    if (screen_lines(var)) {
+        std::printf("End of precipitation input file reached.\n");
+        if (var->tpx_run) {
+            std::printf("Precip. file contains %d events.\n", count);
+        } else if (var->long_term) {
+            std::printf("Precip. file contains %d events\n", count);
+        } else {
+            std::printf("Precip. file contains %d events, simulating first event only\n", count);
+            std::printf("because LONG_TERM project file card not set in project file.\n");
+        }
+    }
+    // A rain file without a single event leaves the run without a start.
+    if (count == 0 && var->precip_file_given) {
+        print_no_rain_data();
+        raise_stop();
+        return;
+    }
+    var->num_precip_events = (var->long_term || var->tpx_run) ? count : 1;
+    if (radar_seen) SetupKORVEDataForRadar(&var->radar, var);
+    if (var->precip_file_fp) std::rewind(var->precip_file_fp);
+
+    if (tpx_list) {
+        std::fprintf(summary, "%d\n", count);
+        for (int e = 1; e <= count; ++e) {
+            int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+            double seconds = 0.0;
+            calc_date(var->event_start_julian[e], &year, &month, &day, &hour, &minute, &seconds);
+            std::fprintf(summary, "%4d %2d %2d %2d %2d\n", year, month, day, hour, minute);
+        }
+        summary.close();
+        std::printf("KORVE wrote precipitation data event summary to file: "
+                    "exchange/TPX_PRECIP.SUM\n");
+        std::printf("No simulations performed.  KORVE terminated.\n");
+        raise_stop();
+        return;
+    }
+    if (tpx_event_run(var) && (var->tpx_event_num > count || var->tpx_event_num < 0)) {
+        std::printf("\n\nTPX has requested that KORVE run event %d.\n", var->tpx_event_num);
+        std::printf("The precip file specified in the project file: %s\n", var->precip_file);
+        std::printf("contains only %d events.  PROGRAM TERMINATED.\n\n", count);
+        raise_stop();
+    }
+}
+
+void print_reading_event(main_var_struct* var) {
+    if (tpx_event_run(var)) {
+        if (screen_lines(var))
+            std::printf("Searching through precip input file for TPX event %d\n",
+                        var->tpx_event_num);
+        var->event_num = var->tpx_event_num;
+    } else if (var->long_term) {
+        if (var->toolbox_mode == 0)
+            std::printf("reading precip. data for event %3d from file: %s\n", var->event_num + 1,
+                        var->precip_file);
+        to_summary(var, "---reading precip. data for event %3d from file: %s\n", var->event_num + 1,
+                   var->precip_file);
+    } else {
+        std::printf("reading precip data from file: %s\n", var->precip_file);
+        to_summary(var, "reading precip data from file: %s\n", var->precip_file);
+    }
+    to_summary(var, "\n\n");
+    if (var->summary_fp) std::fflush(var->summary_fp);
+}
+
+// The event has been read: its clock, its radar map, its rates and its nearest gages.
+void start_event(main_var_struct* var) {
+    take_event_date(var);
+    var->event_begin_time = var->now;
+    var->event_start_time = event_date_julian(var);
+    var->rain_status = 1;
+    var->event_num += 1;
+    var->rain_start_time = var->event_start_time;
+    if (var->precip_radar == 2) {
+        const char* first = var->radar_filenames ? var->radar_filenames[0] : "";
+        SetupRadarMapping(first, &var->radar, var->mask);
+        if (errptr.stop) return;
+    }
+    if (tpx_event_run(var)) var->event_num = var->tpx_event_num;
+    if (!convert_precip_rates(var)) return;
+    if (var->nrgag > 1 && var->rain_thiessen) {
+        if (var->nearest == nullptr) l_alloc(&var->nearest, var->num_cells, "nearest");
+        if (var->nearest == nullptr) return;
+        find_neighbor(var->nrgag, var->mask, var->easting, var->northing, var->north, var->west,
+                      var->nearest, var->gridsize, var->grid_rows, var->grid_cols);
+    }
+}
+
+const char* const dates_terminating = "Program terminating.  Check your dates.\n";
+// Result of check_span_end when the rain starts inside the weather data at that end.
+constexpr int span_inside = 2;
+
+// The rain start r against one end w of the weather data (its start when `start`): in w's
+// year a month beyond it prints and gives 0; in its month a day or an hour beyond it warns
+// and gives 1; span_inside otherwise.
+int check_span_end(bool start, int w_year, int w_month, int w_day, int w_hour, int r_year,
+                   int r_month, int r_day, int r_hour) {
+    auto beyond = [start](int r, int w) { return start ? r < w : r > w; };
+    if (r_year != w_year) return span_inside;
+    if (beyond(r_month, w_month)) {
+        std::printf("\nRaingage Data starts in month %ld of %ld while hmet data %s in\n",
+                    long(r_month), long(r_year), start ? "starts" : "ends");
+        std::printf("month %ld of %ld\n", long(w_month), long(w_year));
+        std::printf("%s", dates_terminating);
+        return 0;
+    }
+    if (r_month != w_month) return span_inside;
+    const char* verb = start ? "begins" : "ends";
+    if (beyond(r_day, w_day)) {
+        std::printf("\nRaingage data starts on day %ld of month %ld in year %ld\n", long(r_day),
+                    long(r_month), long(r_year));
+        std::printf("while the hmet data %s on day %ld of month %ld in year %ld\n", verb,
+                    long(w_day), long(w_month), long(w_year));
+        std::printf("Check your dates.\n");
+        return 1;
+    }
+    if (r_day == w_day && beyond(r_hour, w_hour)) {
+        std::printf("\nRaingage data starts on hour %ld day %ld month %ld in year %ld\n",
+                    long(r_hour), long(r_day), long(r_month), long(r_year));
+        std::printf("while the hmet data %s on hour %ld day %ld of month %ld in year %ld\n", verb,
+                    long(w_hour), long(w_day), long(w_month), long(w_year));
+        std::printf("Check your times and dates.\n");
+        return 1;
+    }
+    return span_inside;
+}
+
+} // namespace
+
+double precip_delta_t_hours(const date& a, const date& b) {
+    const long long days = day_number(b.year, b.month, b.day) - day_number(a.year, a.month, a.day);
+    return days * 24.0 + (b.hour - a.hour) + (b.minute - a.minute) / 60.0;
+}
+
+bool convert_precip_rates(main_var_struct* var) {
+    const bool per_gage_radar = var->precip_radar == 1;
+    if (!var->precip_gages && !var->precip_accum && !per_gage_radar) return true;
+    for (int i = 1; i <= var->nrpds - 1; ++i) {
+        const double hours = precip_delta_t_hours(var->event_dates[i], var->event_dates[i + 1]);
+        if (!per_gage_radar && !(hours > 0.0)) {
+            std::printf("\nERROR: Records %d and %d of rain event %d in the precipitation file %s "
+                        "are not a positive time apart.\n",
+                        i, i + 1, var->event_num, var->precip_file);
+            raise_stop();
+            return false;
+        }
+        for (int g = 1; g <= var->nrgag; ++g) {
+            double* v = var->gage_values[g];
+            if (per_gage_radar) {
+                v[i] = v[i + 1];
+            } else {
+                if (hours > long_period_hours)
+                    std::printf("WARNING: you have a long delta t in your precip file\n");
+                v[i] = var->precip_gages ? v[i + 1] / hours : (v[i + 1] - v[i]) / hours;
+            }
+            if (v[i] < negative_rate) {
+                std::printf("You have a negative precip value for gage %d, rain period %d\n", g, i);
+                std::printf("Check your rainfall inputs for event %d \n", var->event_num);
+                raise_stop();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool find_neighbor(int nrgag, int** mask, double* easting, double* northing, double north,
+                   double west, int* nearest, double dx, int rows, int cols) {
+    int failed = 0;
+#pragma omp parallel for schedule(static) reduction(max : failed)
+    for (int i = 1; i <= rows; ++i) {
+        for (int j = 1; j <= cols; ++j) {
+            const int cell = mask[i][j];
+            if (cell == 0) continue;
+            const double x = west + (j - 0.5) * dx;
+            const double y = north - (i - 0.5) * dx;
+            double best = no_gage_distance;
+            int gage = 0;
+            for (int k = 1; k <= nrgag; ++k) {
+                const double d = std::hypot(x - easting[k], y - northing[k]);
+                if (d < best) {
+                    best = d;
+                    gage = k;
+                }
+            }
+            nearest[cell] = gage;
+            if (!(best <= far_gage_distance)) failed = 1;
+        }
+    }
+    if (failed) {
+        std::printf("Failure to identify closest raingauge in find_neighbor\n");
+        std::printf("check rain gage data file, particularly gage coordinates\n");
+        raise_stop();
+        return false;
+    }
+    return true;
+}
+
+int check_dates(int hs_year, int hs_month, int hs_day, int hs_hour, int he_year, int he_month,
+                int he_day, int he_hour, int r_year, int r_month, int r_day, int r_hour) {
+    if (r_year < hs_year) {
+        std::printf("\nRaingage Data starts in %ld, hydromet data doesn't start until %ld.\n",
+                    long(r_year), long(hs_year));
+        std::printf("%s", dates_terminating);
+        return 0;
+    }
+    if (r_year > he_year) {
+        std::printf("\nRaingage Data starts in %ld, hydromet data ends in %ld.\n", long(r_year),
+                    long(he_year));
+        std::printf("%s", dates_terminating);
+        return 0;
+    }
+    const int at_start =
+        check_span_end(true, hs_year, hs_month, hs_day, hs_hour, r_year, r_month, r_day, r_hour);
+    if (at_start != span_inside) return at_start;
+    return check_span_end(false, he_year, he_month, he_day, he_hour, r_year, r_month, r_day,
+                          r_hour) == 0
+               ? 0
+               : 1;
+}
+
+void main_precip_hmet_init(main_var_struct* var) {
+    if (var->long_term) {
+        setup_long_term_weather(var);
+        if (errptr.stop) return;
+    } else {
+        var->hmet_record_count = 1;
+    }
+    var->hmet_read_count += 1;
+    var->event_num = 0;
+    var->events_done = 0;
+
+    if (var->optimize) {
+        setup_optimize_output(var);
+        if (errptr.stop) return;
+    }
+    if (var->quiet) {
+        if (screen_lines(var) && mpidata.GetMyId() == 0)
+            std::printf("using precipitation data from file: %s\n", var->precip_file);
+        to_summary(var, "using precipitation data from file: %s\n", var->precip_file);
+        if (tpx_event_run(var) && var->tpx_event_num == 0)
+            std::printf("\n\nReading precip file to write TPX summary in file: TPX_PRECIP.SUM\n");
+    }
+    if (!var->precip_unif) {
+        count_rain_events(var);
+        if (errptr.stop) return;
+    }
+    if (var->tpx_run) var->long_term = 0;
+}
+
+void mainloop_read_rainfall(main_var_struct* var) {
+    if (var->rain_status != 0 || var->event_num >= var->num_precip_events) return;
+    const bool at_start =
+        std::fabs(var->now - var->event_start_julian[var->event_num + 1]) < var->time_tol;
+    if (!at_start && !var->tpx_event_num_given) return;
+
+    do_analyzers(var, 2);
+    if (var->long_term && !var->start_date_given && var->events_done < var->event_num) {
+        var->mass_balance_due = 1;
+        mainloop_EoEv_Mass_Balance(var);
+    }
+    var->raining = 1;
+    var->event_running = 1;
+    if (!var->precip_file_given) return;
+
+    print_reading_event(var);
+    // The start-up pass leaves the file rewound, so position 0 means no event has been read
+    // in this run yet.
+    const bool first_read = var->precip_file_fp && std::ftell(var->precip_file_fp.get_fp()) == 0;
+    int to_read = 1;
+    if (tpx_event_run(var))
+        to_read = var->tpx_event_num;
+    else if (first_read && var->start_date_given)
+        to_read = var->event_num + 1;
+    int r = 0;
+    int events_read = 0;
+    for (int k = 0; k < to_read; ++k) {
+        r = read_event(var);
+        if (r != 1) break;
+        ++events_read;
+        if (var->precip_rates) var->nrpds += 1;
+    }
+    var->rain_period = 1;
+    if (errptr.stop) return;
+
+    if (r == 1) {
+        start_event(var);
+        if (errptr.stop) return;
+        if (var->long_term &&
+            check_dates(var->hmet_start_year, var->hmet_start_month, var->hmet_start_day,
+                        var->hmet_start_hour, var->hmet_end_year, var->hmet_end_month,
+                        var->hmet_end_day, var->hmet_end_hour, var->event_year, var->event_month,
+                        var->event_day, var->event_hour) == 0) {
+            std::printf("Error: KORVE failed on date check for precip event %d\n", var->event_num);
+            raise_stop();
+        }
+        return;
+    }
+    if (r == -1) {
+        std::printf("Unexpected end of file in rain gauge data file.\n");
+        std::printf("Check the format of the data file.\nProgram terminated.\n");
+        raise_stop();
+        return;
+    }
+    var->rain_status = 2;
+    var->event_year = 1000;
+    if (first_read && events_read == 0) print_no_rain_data();
+    if (var->long_term && !var->quiet) {
+        std::printf("Precip data for event %d was not found in file: %s\n", var->event_num + 1,
+                    var->precip_file);
+        std::printf("KORVE assumes this means all events have been simulated.\n");
+        std::printf("Program terminating normally.\n");
+    }
+}

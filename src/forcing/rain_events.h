@@ -1,0 +1,31 @@
+// Rain events on the model clock: the start-up pass over the rain file (event count and
+// start times, radar geometry, the TPX event list), and the loop step that reads each event
+// at its start, turns its gage values into period rates (mm/h) and finds each cell's
+// nearest gage. Called by the per-run driver (start-up chain and time loop).
+#pragma once
+
+#include "framework/calendar.h"
+
+class main_var_struct;
+
+// Start-up step: first weather scan of a long-term run, optimisation output, one pass over
+// the rain file (event starts into `event_start_julian`), radar set-up and TPX requests.
+void main_precip_hmet_init(main_var_struct* var);
+// Loop step: at the next event's start reads the event, converts its values into period
+// rates, checks its dates against the weather data and finds the nearest gages.
+void mainloop_read_rainfall(main_var_struct* var);
+// 1 when a rain event starting at r may run with weather data from hs to he; 0 (after its
+// printed lines) when the run must stop. Day and hour differences only warn.
+int check_dates(int hs_year, int hs_month, int hs_day, int hs_hour, int he_year, int he_month,
+                int he_day, int he_hour, int r_year, int r_month, int r_day, int r_hour);
+// Fills nearest[cell] with the gage nearest to each active cell's centre (ties to the lower
+// gage); false after the printed failure when some cell has no gage within 900 km.
+bool find_neighbor(int nrgag, int** mask, double* easting, double* northing, double north,
+                   double west, int* nearest, double dx, int rows, int cols);
+// Hours from record date a to record date b, counted in days (every year divisible by 4 a
+// leap year), hours and minutes.
+double precip_delta_t_hours(const date& a, const date& b);
+// Turns the GAGES, ACCUM and per-gage RADAR values of the current event into the rate of
+// each period (mm/h) in place; false after a printed stop (negative rate, period of no
+// length).
+bool convert_precip_rates(main_var_struct* var);

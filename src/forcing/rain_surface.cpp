@@ -1,0 +1,133 @@
+#include "forcing/rain_surface.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "forcing/interception.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "overland/bmp.h"
+#include "overland/boundary.h"
+#include "overland/overland_lakes.h"
+
+namespace {
+
+// mm/h over s to m.
+constexpr double rate_to_depth = 3600000.0;
+// Depths and snow amounts below this count as none.
+constexpr double tiny = 1e-16;
+// Air temperature used outside long-term runs, far above any rain/snow threshold (deg C).
+constexpr double event_air_temperature = 1000.0;
+
+// Rain on a cell of a channel lake goes into the lake.
+void rain_to_channel_lake(main_var_struct* var, int lake, double v) {
+    var->lake_volume[lake] += v;
+    var->lake_inflow_vol += v;
+    var->total_lake_precip_vol += v;
+    var->event_lake_precip_vol += v;
+    var->tot_precip_vol += v;
+    if (var->chan_con_trans) var->lake_precip_vol[lake] += v;
+}
+
+// Rain on a cell of an overland lake goes into the lake like rain on a channel lake: the
+// overland-lake step turns the lake's step volume into its level.
+void rain_to_overland_lake(main_var_struct* var, int lake, double v) {
+    var->oland_lakes[lake].step_dvol += v;
+    var->oland_lake_in_vol += v;
+    var->rain_vol += v;
+    var->tot_precip_vol += v;
+    var->oland_lake_update = 1;
+}
+
+// Depth d (m) of rain or snow on an ordinary cell at air temperature t.
+void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) {
+    const bool snow_covered = var->long_term && var->snowdepth[c] > tiny;
+    if (snow_covered) var->H_Val[c] += var->SCF[c] * d * 1000.0;
+    if (var->long_term && var->pxtemp >= t - tiny) {
+        var->snow_present = 1;
+        var->snowdepth[c] += var->SCF[c] * d;
+        if (d > tiny) var->Snow_Accumulated_Hr[c] = 1;
+        return;
+    }
+    if (var->ovr_flow_block && var->ovr_flow_block_area_frac[c] < 1.0)
+        d *= 1.0 - var->ovr_flow_block_area_frac[c];
+    if (var->ov_bmp) d = BMP_take_precip(var->BMP, c, d, dx);
+    if (snow_covered)
+        var->snowdepth[c] += var->SCF[c] * d;
+    else
+        var->h[c] += d;
+}
+
+} // namespace
+
+void mainloop_rain_to_overland(main_var_struct* var) {
+    if (!(std::fabs(var->ov_next_time - var->now) < var->time_tol) || var->rain_status != 1) return;
+    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    const double dx = var->gridsize;
+    const double area = dx * dx;
+    const int n = var->num_cells;
+
+    if (var->precip_unif) var->rain_period += 1;
+    if (var->interception) {
+        rain_intercept(n, dt, var->icep_stor, var->icep_coef, var->ri, var->ri_eff, var->icep_dep,
+                       &var->tot_interception_vol, dx, var->month, var->seasonal_rs, var->latitude,
+                       var->lakes_present, var->lake_mask, var->seasonal_rs_spring,
+                       var->seasonal_rs_fall, var->seasonal_rs_summer_start,
+                       var->seasonal_rs_summer_end, var->snow_canopy_intercept,
+                       var->Intercepted_Snow, var->temper_gridded, var->pxtemp,
+                       var->overland_lake_map, var->oland_lake_new);
+    } else if (var->snow_canopy_intercept) {
+        for (int c = 1; c <= n; ++c)
+            var->ri_eff[c] = var->ri[c];
+    }
+    const double* rate = var->interception ? var->ri_eff : var->ri;
+    if (var->overland_lake_map)
+        for (int l = 1; l <= var->num_oland_lakes; ++l)
+            var->oland_lakes[l].step_dvol = 0.0;
+
+    for (int c = 1; c <= n; ++c) {
+        const double v = var->ri[c] * dt * area / rate_to_depth;
+        if (var->lakes_present && var->lake_mask[c] > 0) {
+            rain_to_channel_lake(var, var->lake_mask[c], v);
+            continue;
+        }
+        if (var->overland_lake_map && var->oland_lake_new[c] > 0) {
+            rain_to_overland_lake(var, var->oland_lake_new[c], v);
+            continue;
+        }
+        const double d = rate[c] * dt / rate_to_depth;
+        var->rain_vol += rate[c] * area * dt / rate_to_depth;
+        var->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
+        var->event_rain_rate_sum += rate[c];
+        if (var->ov_boundary && ov_is_head_boundary(var->boundary_type[c])) {
+            // The boundary step sets this cell's depth and would book the rain a second time.
+            var->tot_ov_head_bound_out_vol += area * d;
+        } else {
+            const double t = var->long_term ? var->temper_gridded[c] : event_air_temperature;
+            precip_to_cell(var, c, d, t, dx);
+        }
+        if (var->snow_calibrate) var->h[c] = 0.0;
+        if (std::isnan(var->h[c])) {
+            std::printf("A non-real number for water depth has been detected for overland cell "
+                        "%d after applying rainfall\n",
+                        c);
+            raise_stop();
+            return;
+        }
+        if (var->h[c] < -tiny) {
+            std::printf("A negative depth has been detected for overland cell %d after applying "
+                        "rainfall, check your rainfall input for negative values\n",
+                        c);
+            raise_stop();
+            return;
+        }
+        var->dh[c] = 0.0;
+    }
+    if (var->event_rain_rate_sum > 0.0) {
+        var->rain_steps += 1;
+        if (var->first_rain_pending) {
+            var->rain_start_min = var->elapsed_min;
+            var->first_rain_pending = 0;
+        }
+    }
+}

@@ -1,0 +1,10 @@
+// Rain to the surface: every overland step while an event's rain runs, passes the cells'
+// rain through the canopy and puts it where it belongs (channel lake, overland lake,
+// head-boundary loss, BMP storage, snowpack or the cell's water depth), keeping the event
+// and run rain volumes. Loop step of the per-run driver, after the rain distribution.
+#pragma once
+
+class main_var_struct;
+
+// Loop step: acts when the overland clock is due and an event's rain is under way.
+void mainloop_rain_to_overland(main_var_struct* var);

@@ -1,0 +1,33 @@
+#include "framework/unbuilt.h"
+
+#include <cstdio>
+
+#include "framework/errors.h"
+#include "framework/run_state.h"
+
+namespace {
+
+// One card of a process that is not built: its word and whether the project gave it.
+struct unbuilt_card {
+    const char* card;
+    bool (*given)(const main_var_struct&);
+};
+
+// The one list of such cards, tested in this order.
+constexpr unbuilt_card kUnbuilt[] = {
+    {"ST_MAPPING_TABLE", [](const main_var_struct& v) { return v.options.st_mapping_table != 0; }},
+    {"NUTRIENTS", [](const main_var_struct& v) { return v.options.nutrients != 0; }},
+    {"Q8_INPUT", [](const main_var_struct& v) { return v.options.q8.q8_input != 0; }},
+    {"Q8_FLUXES", [](const main_var_struct& v) { return v.options.q8.q8_fluxes != 0; }},
+};
+
+} // namespace
+
+void main_check_unbuilt_features(main_var_struct* var) {
+    for (const unbuilt_card& c : kUnbuilt) {
+        if (!c.given(*var)) continue;
+        std::printf("Error: %s is not available in this build.\n", c.card);
+        raise_stop();
+        return;
+    }
+}

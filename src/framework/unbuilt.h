@@ -1,0 +1,10 @@
+// Cards whose process is not part of this build yet. The per-run driver calls the check
+// right after the project has been read, so that a project asking for such a process stops
+// at start-up instead of running without it. Each process, once built, leaves the list.
+#pragma once
+
+class main_var_struct;
+
+// Prints "Error: <card> is not available in this build." for the first such card the project
+// gives and stops the run (code 4000); nothing when there is none.
+void main_check_unbuilt_features(main_var_struct* var);

@@ -1,0 +1,1117 @@
+#include "input/cards.h"
+
+#include <omp.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <unordered_map>
+
+#include "calibration/replace.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "input/elevseries.h"
+#include "input/timeseries.h"
+#include "quality/nutrients.h"
+
+namespace {
+
+// ---- messages of the cards ---------------------------------------------------------------
+
+constexpr const char* MSG_NAME_TOO_LONG =
+    "Error: the name on line %d of the project file %s is longer than the %zu characters "
+    "that card allows.\n";
+constexpr const char* MSG_KEYWORD_TOO_LONG =
+    "Error: the keyword on line %d of the project file %s is longer than %zu characters.\n";
+constexpr const char* MSG_WORD_REFUSED =
+    "Error: line %d of the project file %s: the card's argument was refused.\n";
+constexpr const char* MSG_XY_INPUT_MISSING =
+    "Error: the card %s on line %d of the project file %s needs the XY boundary input "
+    "readers, which are not available yet.\n";
+constexpr const char* MSG_RETEN_DEPTH =
+    "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH <filename>-or-\n"
+    "RETENTION <value>  -or-\nRETEN_DEPTH \n  Using %lf for the uniform retention depth\n\n";
+constexpr const char* MSG_THREADS_SET = "Setting the thread level to %d.\n";
+constexpr const char* MSG_THREADS_REFUSED = "Error: unable to set the thread level to %d.\n";
+
+// Longest keyword argument of the RICHARDS_*_OPTION cards.
+constexpr std::size_t KEYWORD_MAX = 31;
+
+// ---- argument helpers --------------------------------------------------------------------
+
+bool is_delimiter(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '\n';
+}
+
+// True when the rest of a line starts with a word longer than the word reader hands out.
+bool starts_with_overlong_word(std::string_view rest) {
+    std::size_t i = 0;
+    while (i < rest.size() && is_delimiter(rest[i]))
+        ++i;
+    if (i == rest.size()) return false;
+    std::size_t end = i;
+    if (rest[i] == '"') {
+        end = rest.find('"', i + 1);
+        if (end == std::string_view::npos) end = rest.size();
+        return end - i - 1 > DA_MAX_WORD;
+    }
+    while (end < rest.size() && !is_delimiter(rest[end]))
+        ++end;
+    return end - i > DA_MAX_WORD;
+}
+
+// Takes the next word of the card line into `word` (empty when there is none) and tells in
+// `found` whether there was one. Returns false, after a message, when the word reader refused
+// an over-long word: the reading then ends rather than go on with a wrong name.
+bool next_word(dq_reader& r, std::string& word, bool& found) {
+    found = daReadString(r.line, word) == 1;
+    if (found || !starts_with_overlong_word(r.line.rest_view())) return true;
+    std::printf(MSG_WORD_REFUSED, r.line_number, r.path.c_str());
+    raise_stop();
+    return false;
+}
+
+bool next_word(dq_reader& r, std::string& word) {
+    bool found = false;
+    return next_word(r, word, found);
+}
+
+bool refuse_long_name(dq_reader& r, std::size_t capacity) {
+    std::printf(MSG_NAME_TOO_LONG, r.line_number, r.path.c_str(), capacity - 1);
+    raise_stop();
+    return false;
+}
+
+// Copies `word` into a text array of `capacity` bytes; a longer name is refused, never cut.
+bool copy_name(dq_reader& r, char* dest, std::size_t capacity, const std::string& word) {
+    if (word.size() >= capacity) return refuse_long_name(r, capacity);
+    std::memcpy(dest, word.c_str(), word.size() + 1);
+    return true;
+}
+
+template <std::size_t N> bool put_text(dq_reader& r, char (&dest)[N], const std::string& word) {
+    return copy_name(r, dest, N, word);
+}
+
+bool store_text(dq_reader& r, const dq_field& f, const std::string& word) {
+    void* p = f.at(r.rec);
+    if (f.kind != dq_kind::text_string)
+        return copy_name(r, static_cast<char*>(p), f.capacity, word);
+    *static_cast<std::string*>(p) = word;
+    return true;
+}
+
+int& int_at(dq_reader& r, const dq_field& f) {
+    return *static_cast<int*>(f.at(r.rec));
+}
+double& double_at(dq_reader& r, const dq_field& f) {
+    return *static_cast<double*>(f.at(r.rec));
+}
+
+void store_int(dq_reader& r, const dq_field& f, int v) {
+    int_at(r, f) = v;
+}
+
+void raise_flags(dq_reader& r, const dq_card& c, int first) {
+    for (int i = first; i < 5 && c.fields[i]; ++i)
+        store_int(r, c.fields[i], 1);
+}
+
+// The text of a text field (for actions that hand a stored name on).
+std::string text_of(dq_reader& r, const dq_field& f) {
+    void* p = f.at(r.rec);
+    if (f.kind == dq_kind::text_string) return *static_cast<std::string*>(p);
+    return std::string(static_cast<const char*>(p));
+}
+
+// True when `word` begins with an int the way "%d" reads it (out-of-range values are held at
+// the int limits rather than left to the C library).
+bool scan_int(const std::string& word, int& v) {
+    const char* s = word.c_str();
+    char* end = nullptr;
+    const long n = std::strtol(s, &end, 10);
+    if (end == s) return false;
+    v = static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
+    return true;
+}
+
+// True when `word` reads as a finite number the way "%lf" reads it. A word that reads as an
+// infinity or NaN ("inflow.asc", "nan") is a name, not a number.
+bool scan_number(const std::string& word, double& v) {
+    double x = 0.0;
+    if (std::sscanf(word.c_str(), "%lf", &x) != 1 || !std::isfinite(x)) return false;
+    v = x;
+    return true;
+}
+
+// Takes a keyword argument, refusing one longer than the keyword field.
+bool next_keyword(dq_reader& r, std::string& word) {
+    if (!next_word(r, word)) return false;
+    if (word.size() > KEYWORD_MAX) {
+        std::printf(MSG_KEYWORD_TOO_LONG, r.line_number, r.path.c_str(), KEYWORD_MAX);
+        raise_stop();
+        return false;
+    }
+    return true;
+}
+
+// Ends the reading with error 79: a nutrient card stands before NUTRIENTS.
+bool need_nutrients(dq_reader& r, const char* group) {
+    if (r.rec.options.nutr != nullptr) return true;
+    errptr.code = ERR_NUTRIENTS_CARD_ORDER;
+    errptr.name = group;
+    errptr.stop = 1;
+    return false;
+}
+
+// ---- actions -----------------------------------------------------------------------------
+
+bool act_super_quiet(dq_reader&, const dq_card&) {
+    errptr.quiet = true;
+    return true;
+}
+
+bool act_num_threads(dq_reader& r, const dq_card&) {
+    int n = 0;
+    daReadInt(r.line, &n);
+    if (n >= 1) {
+        omp_set_num_threads(n);
+        std::printf(MSG_THREADS_SET, n);
+    } else {
+        std::printf(MSG_THREADS_REFUSED, n);
+    }
+    return true;
+}
+
+// After the folder is stored in `project_folder`, it also becomes the process's project folder.
+bool act_project_folder(dq_reader& r, const dq_card& c) {
+    std::string folder = text_of(r, c.fields[0]);
+    SetProjectFolder(folder);
+    return true;
+}
+
+// Hands the card's word to `F` at once; F reports its own failures and the reading goes on.
+template <auto F> bool hand_word(dq_reader& r, const dq_card&) {
+    std::string word;
+    if (!next_word(r, word)) return false;
+    (void)F(word);
+    return true;
+}
+
+bool act_replace_line(dq_reader& r, const dq_card&) {
+    int n = 0;
+    daReadInt(r.line, &n);
+    rpSetLinenum(n - 1);
+    return true;
+}
+
+// A repeated NUTRIENTS card starts again from an empty record.
+bool act_nutrients(dq_reader& r, const dq_card&) {
+    delete r.rec.options.nutr;
+    r.rec.options.nutr = nullptr;
+    r.rec.options.nutr = new nutr_main();
+    return true;
+}
+
+bool act_aq_env(dq_reader& r, const dq_card&) {
+    if (!need_nutrients(r, "AQ_ENV")) return false;
+    std::string file;
+    if (!next_word(r, file)) return false;
+    return put_text(r, r.rec.options.nutr->aqenv.file, file);
+}
+
+// Initial condition i: nothing (kind 2), a uniform value (kind 3) or a map file (kind 1).
+template <class Input> bool nutrient_init(dq_reader& r, Input& in, int i) {
+    std::string word;
+    bool found = false;
+    if (!next_word(r, word, found)) return false;
+    double v = 0.0;
+    if (!found) {
+        in.init_kind[i] = 2;
+    } else if (scan_number(word, v)) {
+        in.init_kind[i] = 3;
+        in.init_value[i] = v;
+    } else {
+        in.init_kind[i] = 1;
+        return put_text(r, in.init_file[i], word);
+    }
+    return true;
+}
+
+bool act_ov_init(dq_reader& r, const dq_card& c) {
+    if (!need_nutrients(r, "OV_INIT_XXX")) return false;
+    return nutrient_init(r, r.rec.options.nutr->ov_input, c.index);
+}
+
+bool act_st_init(dq_reader& r, const dq_card& c) {
+    if (!need_nutrients(r, "ST_INIT_XXX")) return false;
+    return nutrient_init(r, r.rec.options.nutr->st_input, c.index);
+}
+
+template <class Output> bool nutrient_output(dq_reader& r, Output& out, int i) {
+    std::string file;
+    if (!next_word(r, file)) return false;
+    out.out_on[i] = 1;
+    return put_text(r, out.out_file[i], file);
+}
+
+bool act_out_ov(dq_reader& r, const dq_card& c) {
+    if (!need_nutrients(r, "OUT_OV_XX")) return false;
+    return nutrient_output(r, r.rec.options.nutr->ov_output, c.index);
+}
+
+bool act_out_st(dq_reader& r, const dq_card& c) {
+    if (!need_nutrients(r, "OUT_ST_XX")) return false;
+    return nutrient_output(r, r.rec.options.nutr->st_output, c.index);
+}
+
+bool act_out_hyd(dq_reader& r, const dq_card& c) {
+    if (!need_nutrients(r, "OUT_HYD_XXX")) return false;
+    return nutrient_output(r, r.rec.options.nutr->oh_output, c.index);
+}
+
+// The first property card creates the record of twelve zero values.
+bool act_kvl_property(dq_reader& r, const dq_card& c) {
+    double v = 0.0;
+    daReadDouble(r.line, &v);
+    dunveloptions& o = r.rec.options;
+    if (o.kvl_nutrient_properties == nullptr)
+        o.kvl_nutrient_properties = new KVLNutrientProperties();
+    o.kvl_nutrient_properties->value[c.index] = v;
+    return true;
+}
+
+// The XY output object holds names of at most XY_NAME_SIZE - 1 characters.
+constexpr std::size_t XY_NAME_SIZE = sizeof(xy_output::input_file);
+
+bool next_xy_name(dq_reader& r, std::string& file) {
+    if (!next_word(r, file)) return false;
+    return file.size() < XY_NAME_SIZE || refuse_long_name(r, XY_NAME_SIZE);
+}
+
+// index: 0 points list, 1 inset mask.
+bool act_xy_output_source(dq_reader& r, const dq_card& c) {
+    std::string file;
+    if (!next_xy_name(r, file)) return false;
+    r.rec.options.xy_out.SetInput(file.c_str(), c.index);
+    return true;
+}
+
+// index: 0 overland depth, 1 groundwater head, 2 stream flow.
+bool act_xy_output_file(dq_reader& r, const dq_card& c) {
+    std::string file;
+    if (!next_xy_name(r, file)) return false;
+    xy_output& xy = r.rec.options.xy_out;
+    if (c.index == 0) xy.SetOVOutputFile(file.c_str());
+    if (c.index == 1) xy.SetGWOutputFile(file.c_str());
+    if (c.index == 2) xy.SetSTOutputFile(file.c_str());
+    return true;
+}
+
+bool act_xy_input(dq_reader& r, const dq_card& c) {
+    std::string upper(c.word);
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::printf(MSG_XY_INPUT_MISSING, upper.c_str(), r.line_number, r.path.c_str());
+    raise_stop();
+    return false;
+}
+
+// A number gives the scheme itself; otherwise one of three names; anything else keeps it.
+// fields: the scheme.
+bool act_overtype(dq_reader& r, const dq_card& c) {
+    std::string word;
+    if (!next_word(r, word)) return false;
+    int& overtype = int_at(r, c.fields[0]);
+    int n = 0;
+    if (scan_int(word, n)) {
+        overtype = n;
+        return true;
+    }
+    daMakeLowercase(word);
+    if (word == "explicit")
+        overtype = 1;
+    else if (word == "ade")
+        overtype = 2;
+    else if (word == "ade-pc")
+        overtype = 3;
+    return true;
+}
+
+// A map name, nothing (the map flag alone), or by mistake a number, which is taken as the
+// uniform retention depth. fields: map name, map flag, uniform depth, its flag.
+bool act_reten_depth(dq_reader& r, const dq_card& c) {
+    std::string word;
+    bool found = false;
+    if (!next_word(r, word, found)) return false;
+    if (!found) {
+        store_int(r, c.fields[1], 1);
+        return true;
+    }
+    if (!store_text(r, c.fields[0], word)) return false;
+    double v = 0.0;
+    if (scan_number(word, v)) {
+        std::printf(MSG_RETEN_DEPTH, v);
+        store_int(r, c.fields[3], 1);
+        double_at(r, c.fields[2]) = v;
+    } else {
+        store_int(r, c.fields[1], 1);
+    }
+    return true;
+}
+
+// A uniform depth (mode 3) or a map (mode 1). fields: mode, value, map name.
+bool act_init_swe_depth(dq_reader& r, const dq_card& c) {
+    std::string word;
+    if (!next_word(r, word)) return false;
+    double v = 0.0;
+    if (scan_number(word, v)) {
+        store_int(r, c.fields[0], 3);
+        double_at(r, c.fields[1]) = v;
+        return true;
+    }
+    store_int(r, c.fields[0], 1);
+    return store_text(r, c.fields[2], word);
+}
+
+// The first four letters of a keyword decide, whatever their case: the first choice that
+// matches sets fields[0]; any other keyword sets `other`, or keeps the value when it is KEEP.
+struct keyword_choice {
+    const char* prefix;
+    int value;
+};
+constexpr int KEEP = -1;
+
+bool choose_keyword(dq_reader& r, const dq_card& c, std::initializer_list<keyword_choice> choices,
+                    int other) {
+    std::string word;
+    if (!next_keyword(r, word)) return false;
+    for (const keyword_choice& k : choices)
+        if (strncasecmp(word.c_str(), k.prefix, 4) == 0) {
+            store_int(r, c.fields[0], k.value);
+            return true;
+        }
+    if (other != KEEP) store_int(r, c.fields[0], other);
+    return true;
+}
+
+bool act_richards_k(dq_reader& r, const dq_card& c) {
+    return choose_keyword(r, c, {{"geom", 2}, {"arit", 1}}, KEEP);
+}
+bool act_richards_c(dq_reader& r, const dq_card& c) {
+    return choose_keyword(r, c, {{"have", 2}, {"broo", 1}}, KEEP);
+}
+bool act_richards_upper(dq_reader& r, const dq_card& c) {
+    return choose_keyword(r, c, {{"gree", 2}, {"aver", 3}}, 0);
+}
+
+// The rest of the line is compared over five characters, the terminator included: a
+// four-letter word must end the line.
+int match_rest(const dq_reader& r, const char* first, const char* second) {
+    const char* rest = r.line.rest();
+    if (std::strncmp(rest, first, 5) == 0) return 0;
+    if (std::strncmp(rest, second, 5) == 0) return 1;
+    return 2;
+}
+
+// fields of the two calibration cards: the choice.
+bool act_calib_comp_data(dq_reader& r, const dq_card& c) {
+    int& v = int_at(r, c.fields[0]);
+    v = match_rest(r, "DAILY", "EVENT");
+    if (v != 2) return true;
+    errptr.code = ERR_CALIB_COMP_DATA;
+    errptr.stop = 1;
+    return false;
+}
+
+bool act_calib_obj_func(dq_reader& r, const dq_card& c) {
+    int& v = int_at(r, c.fields[0]);
+    v = match_rest(r, "RMSE", "HMLE");
+    if (v != 2) return true;
+    errptr.code = ERR_CALIB_OBJ_FUNC;
+    errptr.stop = 1;
+    return false;
+}
+
+// fields: the exponent and the option switch, which this card clears.
+bool act_m_lake(dq_reader& r, const dq_card& c) {
+    store_int(r, c.fields[1], 0);
+    daReadDouble(r.line, &double_at(r, c.fields[0]));
+    return true;
+}
+
+// A line without a number asks for every event (-1). fields: the event, its flag.
+bool act_tpx_event_num(dq_reader& r, const dq_card& c) {
+    int& event = int_at(r, c.fields[0]);
+    if (daReadInt(r.line, &event) == 0) event = -1;
+    store_int(r, c.fields[1], 1);
+    return true;
+}
+
+// ---- catalogue -----------------------------------------------------------------------------
+
+template <class... F> constexpr dq_card make(const char* w, dq_shape s, F... f) {
+    dq_card c;
+    c.word = w;
+    c.shape = s;
+    int i = 0;
+    ((c.fields[i++] = f), ...);
+    return c;
+}
+template <class... F> constexpr dq_card flag(const char* w, F... f) {
+    return make(w, dq_shape::flag, f...);
+}
+// A flag card that stores `code` instead of 1 in its first field.
+template <class... F> constexpr dq_card code(const char* w, int code, F... f) {
+    dq_card c = make(w, dq_shape::flag, f...);
+    c.value = code;
+    return c;
+}
+template <class... F> constexpr dq_card file(const char* w, F... f) {
+    return make(w, dq_shape::file, f...);
+}
+template <class... F> constexpr dq_card number(const char* w, F... f) {
+    return make(w, dq_shape::number, f...);
+}
+template <class... F> constexpr dq_card numbers(const char* w, F... f) {
+    return make(w, dq_shape::numbers, f...);
+}
+constexpr dq_card inert(const char* w) {
+    return make(w, dq_shape::inert);
+}
+constexpr dq_card action(const char* w, dq_action a, int i = 0) {
+    return make(w, dq_shape::action).then(a, i);
+}
+// An action card that writes the fields it lists.
+template <class... F> constexpr dq_card action_on(const char* w, dq_action a, F... f) {
+    return make(w, dq_shape::action, f...).then(a);
+}
+constexpr dq_card echo_int(const char* w, const char* format) {
+    return make(w, dq_shape::echo_int).print(format);
+}
+constexpr dq_card echo_double(const char* w, const char* format) {
+    return make(w, dq_shape::echo_double).print(format);
+}
+
+#define OPT(m) dq_member<&dunveloptions::m>(#m)
+#define JOB(m) dq_member<&dunveljobcontrolrecord::m>(#m)
+#define PRECIP(m) dq_member<&dunvelprecip::m>(#m)
+#define Q8(m) dq_member<&q8_options::m>(#m)
+// A file card whose name field is x_file and whose flag is x.
+#define FILE_FLAG(w, x) file(w, OPT(x##_file), OPT(x))
+// A number card whose field is x and whose presence flag is x_given.
+#define NUMBER_GIVEN(w, x) number(w, OPT(x), OPT(x##_given))
+
+constexpr dq_card CATALOGUE[] = {
+    // grid and outlet
+    number("rows", JOB(rows)),
+    number("cols", JOB(cols)),
+    number("gridsize", JOB(gridsize)),
+    number("outrow", JOB(outrow)),
+    number("outcol", JOB(outcol)),
+    number("outslope", JOB(outslope)),
+    number("latitude", JOB(latitude)),
+    number("longitude", JOB(longitude)),
+    number("gmt", JOB(gmt), JOB(gmt_given)),
+    number("units", JOB(units)).print("Units flag = %d\n"),
+    file("watershed_mask", OPT(watershed_mask_file)),
+    file("elevation", OPT(elevation_file)),
+    FILE_FLAG("mapping_table", mapping_table),
+    FILE_FLAG("st_mapping_table", st_mapping_table),
+
+    // period and time steps
+    number("tot_time", JOB(tot_time)),
+    number("timestep", JOB(timestep)),
+    number("st_time_step", JOB(st_time_step)),
+    numbers("start_date", JOB(start_year), JOB(start_month), JOB(start_day)),
+    numbers("start_time", JOB(start_hour), JOB(start_minute)),
+    numbers("end_time", JOB(end_year), JOB(end_month), JOB(end_day), JOB(end_hour),
+            JOB(end_minute)),
+    flag("long_term", OPT(long_term)),
+    flag("strict_julian_date", OPT(strict_julian_date)),
+    number("event_min_q", OPT(event_min_q)),
+
+    // printing, threads and folders
+    flag("quiet", JOB(quiet)),
+    flag("super_quiet", OPT(super_quiet)).then(act_super_quiet),
+    number("suppress_printing", OPT(suppress_printing)),
+    NUMBER_GIVEN("flush_buffer", flush_buffer),
+    flag("pause", OPT(pause)),
+    flag("qout_cfs", JOB(qout_cfs)),
+    flag("stream_info", OPT(stream_info)),
+    action("num_threads", act_num_threads),
+    action("output_folder", hand_word<SetOutputFolder>),
+    action("replace_folder", hand_word<SetOutputFolder>),
+    file("project_folder", OPT(project_folder)).then(act_project_folder),
+    file("project_path", OPT(project_folder)).then(act_project_folder),
+    action("time_series_file", hand_word<tsReadTSFile>),
+    action("elev_series_file", hand_word<elReadESFile>),
+
+    // summary, hydrographs and location series
+    FILE_FLAG("sig_outlet_hydro", sig_outlet_hydro),
+    FILE_FLAG("qrz_hydro", qrz_hydro),
+    FILE_FLAG("runoff_mmph", runoff_mmph),
+    FILE_FLAG("rainfall_mmph", rainfall_mmph),
+    FILE_FLAG("in_hyd_location", in_hyd_location),
+    FILE_FLAG("in_gwflux_location", in_gwflux_location),
+    FILE_FLAG("in_celldepdis_location", in_celldepdis_location),
+    FILE_FLAG("in_theta_location", in_theta_location),
+    FILE_FLAG("overland_depths", overland_depths),
+    FILE_FLAG("overland_wse", overland_wse),
+    FILE_FLAG("flood_grid", flood_grid),
+    FILE_FLAG("flood_stream", flood_stream),
+    FILE_FLAG("fyssi", fyssi),
+    FILE_FLAG("daily_output", daily_output),
+    FILE_FLAG("write_ov_hotstart", write_ov_hotstart),
+    FILE_FLAG("write_sm_hotstart", write_sm_hotstart),
+    file("summary", OPT(summary_file)),
+    file("outlet_hydro", OPT(outlet_hydro_file)),
+    file("cell_hydro", OPT(cell_hydro_file)),
+    file("out_hyd_location", OPT(out_hyd_location_file)),
+    file("out_gwflux_location", OPT(out_gwflux_location_file)),
+    file("out_celldepdis_location", OPT(out_celldepdis_location_file)),
+    file("out_theta_location", OPT(out_theta_location_file)),
+    file("out_well_location", OPT(out_well_location_file)),
+    file("overland_depth_location", OPT(overland_depth_location_file)),
+    file("overland_wse_location", OPT(overland_wse_location_file)),
+
+    // map and link output
+    FILE_FLAG("depth", depth),
+    FILE_FLAG("inf_depth", inf_depth),
+    FILE_FLAG("surf_moist", surf_moist),
+    FILE_FLAG("rate_of_infil", rate_of_infil),
+    FILE_FLAG("dis_rain", dis_rain),
+    FILE_FLAG("gw_recharge_cum", gw_recharge_cum),
+    FILE_FLAG("gw_recharge_inc", gw_recharge_inc),
+    FILE_FLAG("discharge", discharge),
+    FILE_FLAG("chan_depth", chan_depth),
+    FILE_FLAG("chan_discharge", chan_discharge),
+    FILE_FLAG("chan_stage", chan_stage),
+    FILE_FLAG("chan_velocity", chan_velocity),
+    FILE_FLAG("chan_sed_flux", chan_sed_flux),
+    flag("include_channel_depth", OPT(include_channel_depth)),
+    number("map_type", JOB(map_type)),
+    number("map_freq", JOB(map_freq)),
+    number("hyd_freq", JOB(hyd_freq)),
+
+    // X11 plot window
+    flag("xwindows", OPT(xwindows)),
+    flag("xrain", OPT(xrain)),
+    flag("xgwrecharge", OPT(xgwrecharge)),
+    flag("xdepth", OPT(xdepth)),
+    flag("xinfdep", OPT(xinfdep)),
+    flag("xsurf", OPT(xsurf)),
+    flag("xchan", OPT(xchan)),
+    flag("xbig", OPT(xbig)),
+    number("x_freq", OPT(x_freq)),
+    number("xwin_width", OPT(xwin_width)),
+    number("xwin_height", OPT(xwin_height)),
+
+    // rainfall
+    code("precip_unif", 0, PRECIP(mode)),
+    number("rain_intensity", PRECIP(rain_intensity)),
+    number("rain_duration", PRECIP(rain_duration)),
+    file("precip_file", PRECIP(precip_file), PRECIP(mode)),
+    code("rain_inv_distance", 0, PRECIP(distribution)),
+    code("rain_thiessen", 1, PRECIP(distribution)),
+    flag("radar_mm", OPT(radar_mm)),
+    inert("radar_intensity"),
+
+    // hourly weather and evapotranspiration
+    file("hmet_surfaways", OPT(hmet_file), OPT(hmet_surfaways)),
+    file("hmet_samson", OPT(hmet_file), OPT(hmet_samson)),
+    file("hmet_qta", OPT(hmet_file), OPT(hmet_qta)),
+    file("hmet_ascii", OPT(hmet_file), OPT(hmet_ascii)),
+    inert("hmet_ascii_pet"),
+    file("hmet_orog_gages", OPT(hmet_orog_gages_file), OPT(hmet_orog_gages), OPT(orogvar_hmet)),
+    flag("orogvar_hmet", OPT(orogvar_hmet)),
+    NUMBER_GIVEN("hmet_elev_gage", hmet_elev_gage),
+    number("hmet_xcoord_gage", OPT(hmet_xcoord_gage)),
+    number("hmet_ycoord_gage", OPT(hmet_ycoord_gage)),
+    NUMBER_GIVEN("hmet_lapse_rate", hmet_lapse_rate),
+    NUMBER_GIVEN("yes_dalr_flag", yes_dalr_flag),
+    NUMBER_GIVEN("veg_trans_min", veg_trans_min),
+    FILE_FLAG("albedo", albedo),
+    FILE_FLAG("vheight", vheight),
+    FILE_FLAG("tcoeff", tcoeff),
+    FILE_FLAG("canopy", canopy),
+    FILE_FLAG("wilting_point", wilting_point),
+    flag("et_calc_penman", OPT(et_calc_penman)),
+    flag("et_calc_deardorff", OPT(et_calc_deardorff)),
+    flag("seasonal_rs", OPT(seasonal_rs)),
+    number("seasonal_rs_spring", OPT(seasonal_rs_spring)),
+    number("seasonal_rs_fall", OPT(seasonal_rs_fall)),
+    number("seasonal_rs_summer_start", OPT(seasonal_rs_summer_start)),
+    number("seasonal_rs_summer_end", OPT(seasonal_rs_summer_end)),
+
+    // interception
+    FILE_FLAG("storage_capacity", storage_capacity),
+    file("interception_coeff", OPT(interception_coeff_file), OPT(interception)),
+    flag("interception", OPT(interception), OPT(storage_capacity)),
+
+    // snow
+    flag("snow_canopy_intercept", OPT(snow_canopy_intercept)),
+    flag("nwsrfs_snow", OPT(nwsrfs_snow)),
+    flag("nwsrfs_snow_w_rad", OPT(nwsrfs_snow_w_rad)),
+    flag("eb_snow", OPT(eb_snow)),
+    flag("hy_snow", OPT(hy_snow)),
+    flag("reb_snow", OPT(reb_snow)),
+    flag("nwsrfs_retention", OPT(nwsrfs_retention)),
+    flag("snap_retention", OPT(snap_retention)),
+    flag("multiple_melt_waves", OPT(multiple_melt_waves)),
+    flag("snap_snow_depth", OPT(snap_snow_depth)),
+    flag("route_lat_snow", OPT(route_lat_snow)),
+    flag("snow_no_infiltrate", OPT(snow_no_infiltrate)),
+    flag("snow_calibrate", OPT(snow_calibrate)),
+    inert("tobus_waves"),
+    NUMBER_GIVEN("nwsrfs_mf_max", nwsrfs_mf_max),
+    NUMBER_GIVEN("nwsrfs_mf_min", nwsrfs_mf_min),
+    NUMBER_GIVEN("nwsrfs_fr_use", nwsrfs_fr_use),
+    NUMBER_GIVEN("nwsrfs_scf", nwsrfs_scf),
+    NUMBER_GIVEN("nwsrfs_tipm", nwsrfs_tipm),
+    NUMBER_GIVEN("nwsrfs_nmf", nwsrfs_nmf),
+    NUMBER_GIVEN("nwsrfs_fua", nwsrfs_fua),
+    NUMBER_GIVEN("nwsrfs_plwhc", nwsrfs_plwhc),
+    NUMBER_GIVEN("snow_temp_base", snow_temp_base),
+    NUMBER_GIVEN("snow_pxtemp", snow_pxtemp),
+    NUMBER_GIVEN("snow_roughness", snow_roughness),
+    NUMBER_GIVEN("snow_darcy", snow_darcy),
+    NUMBER_GIVEN("snow_reynolds", snow_reynolds),
+    number("nwsrfs_mf_constant", OPT(nwsrfs_mf_constant)),
+    FILE_FLAG("nwsrfs_elev_snow", nwsrfs_elev_snow),
+    file("snow_swe_file", OPT(snow_swe_file), OPT(snow_swe_file_given)),
+    file("snow_sd_file", OPT(snow_sd_file), OPT(snow_sd_file_given)),
+    FILE_FLAG("snow_temp", snow_temp),
+    action_on("init_swe_depth", act_init_swe_depth, OPT(init_swe_depth), OPT(init_swe_depth_value),
+              OPT(init_swe_depth_file)),
+
+    // frozen ground and permafrost
+    flag("cfgi", OPT(cfgi)),
+    number("cfgi_index", OPT(cfgi_index)),
+    number("cfgi_k", OPT(cfgi_k)),
+    flag("gtfsm", OPT(gtfsm)),
+    file("permafrost_gipl", OPT(gipl_file), OPT(permafrost_gipl)),
+    file("multi_layer_infil_gipl", OPT(gipl_file), OPT(multi_layer_infil_gipl)),
+    file("out_gipl_temp", OPT(out_gipl_temp_file)),
+    number("gipl_timestep", OPT(gipl_timestep), OPT(gipl_timestep_flag)),
+
+    // overland flow
+    action_on("overtype", act_overtype, OPT(overtype)),
+    NUMBER_GIVEN("manning_n", manning_n),
+    FILE_FLAG("roughness", roughness),
+    NUMBER_GIVEN("retention", retention),
+    action_on("reten_depth", act_reten_depth, OPT(reten_depth_file), OPT(reten_depth),
+              OPT(retention), OPT(retention_given)),
+    FILE_FLAG("initial_depth", initial_depth),
+    FILE_FLAG("ov_init_depth", ov_init_depth),
+    FILE_FLAG("read_ov_hotstart", ov_init_depth),
+    number("init_elev_head", OPT(init_elev_head_value), OPT(init_elev_head)),
+    flag("ovr_flow_block", OPT(ovr_flow_block)),
+    flag("ov_bmp", OPT(ov_bmp)),
+    flag("overland_backwater", OPT(overland_backwater)),
+    flag("ov_boundary", OPT(ov_boundary)),
+    FILE_FLAG("ov_pump", ov_pump),
+    FILE_FLAG("dike_map", dike_map),
+    FILE_FLAG("embankment", dike_map),
+    file("lowspot_file", OPT(lowspot_file), OPT(lowspot_file_given)),
+    FILE_FLAG("overland_lake_map", overland_lake_map),
+    file("overland_lake_file", OPT(overland_lake_file)),
+    FILE_FLAG("area_reduction", area_reduction),
+    NUMBER_GIVEN("unif_area_reduction", unif_area_reduction),
+
+    // channels
+    code("chan_preiss", 1, JOB(chan_method)),
+    code("chan_drain", 2, JOB(chan_method)),
+    code("chan_explic", 3, JOB(chan_method), OPT(chan_explic_option)),
+    code("diffusive_wave", 3, JOB(chan_method), OPT(chan_explic_option)),
+    code("chan_mesh", 4, JOB(chan_method)),
+    code("chan_backwater", 5, JOB(chan_method)),
+    flag("non_ortho_channels", OPT(chan_explic_option)),
+    number("max_courant_number", OPT(max_courant_number)),
+    file("channel_input", OPT(channel_input)),
+    file("stream_cell", OPT(stream_cell_file)),
+    file("chan_point_input", OPT(chan_point_input_file)),
+    file("section_table", OPT(section_table_file)),
+    file("links", OPT(links_file)),
+    file("nodes", OPT(nodes_file)),
+    file("materials", OPT(materials_file)),
+    file("dis_profile", OPT(dis_profile_file)),
+    file("dis_profile_out", OPT(dis_profile_out_file)),
+    file("wat_surf_profile", OPT(wat_surf_profile_file)),
+    file("wat_surf_profile_out", OPT(wat_surf_profile_out_file)),
+    flag("overbank_flow", OPT(overbank_flow)),
+    NUMBER_GIVEN("overbank_max_dv", overbank_max_dv),
+    flag("head_bound", OPT(head_bound)),
+    number("bound_depth", OPT(bound_depth)),
+    file("bound_ts", OPT(bound_ts), OPT(bound_ts_given)),
+    number("k_river", OPT(k_river)),
+    number("m_river", OPT(m_river)),
+    number("first_order_chan_q", OPT(first_order_chan_q)),
+    flag("stream_loss", OPT(stream_loss)),
+    file("explic_backwater", OPT(chan_hotstart_out_file), OPT(explic_backwater)),
+    file("write_chan_hotstart", OPT(chan_hotstart_out_file), OPT(write_chan_hotstart)),
+    file("explic_hotstart", OPT(chan_hotstart_in_file), OPT(explic_hotstart)),
+    file("read_chan_hotstart", OPT(chan_hotstart_in_file), OPT(read_chan_hotstart)),
+    flag("hotstart_is_depth", OPT(hotstart_is_depth)),
+    action_on("m_lake", act_m_lake, OPT(m_lake), OPT(m_lake_option)),
+    FILE_FLAG("lake_output", lake_output),
+    FILE_FLAG("lake_pump", lake_pump),
+    inert("lake"),
+    inert("lake_elev"),
+    inert("lakes_mask"),
+    inert("lakes_elevation"),
+    inert("fline"),
+    echo_double("alpha", "Alpha = %lf\n"),
+    echo_double("beta", "Beta = %lf\n"),
+    echo_double("theta", "Theta = %lf\n"),
+    echo_double("channel_gridsize", "Channel grid size = %lf\n"),
+    echo_double("q_min", "Minimum channel flow = %lf\n"),
+    echo_int("channel_deltat", "Channel time step = %d\n"),
+    echo_int("drain_time", "Drainage time = %d\n"),
+    echo_int("n_links", "Number of links = %d\n"),
+    echo_int("max_nodes", "Number of nodes = %d\n"),
+
+    // infiltration and soils
+    code("green_ampt", 1, JOB(infil_method)),
+    code("inf_redist", 2, JOB(infil_method)),
+    code("inf_layered_soil", 3, JOB(infil_method)),
+    code("inf_richards", 4, JOB(infil_method)),
+    flag("no_cont_inf_redist", OPT(no_cont_inf_redist)),
+    file("soil_type_map", OPT(soil_type_map_file)),
+    file("soil_layer_input_file", OPT(soil_layer_input_file)),
+    FILE_FLAG("conductivity", conductivity),
+    FILE_FLAG("capillary", capillary),
+    FILE_FLAG("porosity", porosity),
+    FILE_FLAG("pore_index", pore_index),
+    FILE_FLAG("residual_sat", residual_sat),
+    make("moisture", dq_shape::file_keep, OPT(moisture_file), OPT(moisture)),
+    number("soil_moist_depth", OPT(soil_moist_depth)),
+    number("top_layer_depth", OPT(top_layer_depth)),
+    number("mixing_layer_depth", OPT(mixing_layer_depth)),
+    number("richards_weight", OPT(richards_weight)),
+    number("richards_dtheta_max", OPT(richards_dtheta_max)),
+    number("richards_iter_max", OPT(richards_iter_max)),
+    action_on("richards_k_option", act_richards_k, OPT(richards_k_option)),
+    action_on("richards_c_option", act_richards_c, OPT(richards_c_option)),
+    action_on("richards_upper_option", act_richards_upper, OPT(richards_upper_option)),
+    FILE_FLAG("read_sm_hotstart", read_sm_hotstart),
+    FILE_FLAG("sacramento", sacramento),
+    FILE_FLAG("sacramento_pars", sacramento),
+    flag("topo_index", OPT(topo_index)),
+    flag("topo_index_cgs", OPT(topo_index_cgs)),
+    FILE_FLAG("conceptual_gw", conceptual_gw),
+
+    // groundwater
+    flag("gw_simulation", OPT(gw_simulation)),
+    flag("gw_assign_theta", OPT(gw_assign_theta)),
+    flag("use_wells", OPT(use_wells)),
+    FILE_FLAG("water_table", water_table),
+    file("aquifer_bottom", OPT(aquifer_bottom_file)),
+    number("aquifer_delta_z", OPT(aquifer_delta_z)),
+    number("gw_lsor_dir", OPT(gw_lsor_dir)),
+    number("gw_timestep", OPT(gw_timestep)),
+    number("gw_lsor_con", OPT(gw_lsor_con)),
+    number("single_unsat_sat", OPT(single_unsat_sat)),
+    number("gw_leakage_rate", OPT(gw_leakage_rate)),
+    number("gw_relax_coeff", OPT(gw_relax_coeff)),
+    file("gw_fluxboundtable", OPT(gw_fluxboundtable_file), JOB(gw_flux_boundtable)),
+    file("gw_flux_boundtable", OPT(gw_fluxboundtable_file), JOB(gw_flux_boundtable)),
+    make("gw_boundfile", dq_shape::file_if, OPT(gw_boundfile), OPT(gw_boundfile_given)),
+    FILE_FLAG("gw_output", gw_output),
+    FILE_FLAG("gw_porosity_map", gw_porosity_map),
+    FILE_FLAG("gw_hycond_map", gw_hycond_map),
+    FILE_FLAG("gw_well_level", gw_well_level),
+    NUMBER_GIVEN("gw_unif_porosity", gw_unif_porosity),
+    NUMBER_GIVEN("gw_unif_hycond", gw_unif_hycond),
+
+    // storm sewers and subsurface drains
+    FILE_FLAG("storm_sewer", storm_sewer),
+    FILE_FLAG("storm_drain", storm_drain),
+    FILE_FLAG("drain_output", drain_output),
+    FILE_FLAG("pipe_flow", pipe_flow),
+    FILE_FLAG("pipe_head", pipe_head),
+    FILE_FLAG("pipe_tile", pipe_tile),
+    FILE_FLAG("superlink_junc_location", superlink_junc_location),
+    FILE_FLAG("superlink_node_location", superlink_node_location),
+    FILE_FLAG("superlink_junc_flow", superlink_junc_flow),
+    FILE_FLAG("superlink_node_flow", superlink_node_flow),
+    file("grid_pipe", OPT(grid_pipe_file)),
+    file("drain_grid_pipe", OPT(drain_grid_pipe_file)),
+    flag("superlink_c_opt", OPT(superlink_c_opt)),
+    flag("high_head_release", OPT(high_head_release)),
+    flag("superlink_drainmod", OPT(superlink_drainmod)),
+
+    // sediment
+    NUMBER_GIVEN("soil_erosion", soil_erosion),
+    flag("adjust_channel_bed", OPT(adjust_channel_bed)),
+    number("sand_size", OPT(sand_size)),
+    number("silt_size", OPT(silt_size)),
+    number("clay_size", OPT(clay_size)),
+    number("water_temp", OPT(water_temp)),
+    number("sed_porosity", OPT(sed_porosity)),
+    FILE_FLAG("in_sed_loc", in_sed_loc),
+    FILE_FLAG("outlet_sed_tss", outlet_sed_tss),
+    FILE_FLAG("out_tss_loc", out_tss_loc),
+    FILE_FLAG("adjust_elev", adjust_elev),
+    file("vol_sed_susp", OPT(vol_sed_susp), OPT(vol_sed_susp_given)),
+    file("max_sed_flux", OPT(max_sed_flux), OPT(max_sed_flux_given)),
+    file("net_sed_volume", OPT(net_sed_volume), OPT(net_sed_volume_given)),
+    file("outlet_sed_flux", OPT(outlet_sed_flux_file)),
+    file("out_sed_loc", OPT(out_sed_loc_file)),
+    file("soil_erodability", OPT(soil_erodability_file)),
+    file("crop_management", OPT(crop_management_file)),
+    file("conservation_practice", OPT(conservation_practice_file)),
+    file("sand_map", OPT(sand_map_file)),
+    file("silt_map", OPT(silt_map_file)),
+
+    // contaminants
+    FILE_FLAG("contam_map", contam_map),
+    flag("chan_con_trans", OPT(chan_con_trans)),
+    flag("ov_con_trans", OPT(ov_con_trans)),
+    flag("all_contam_output", OPT(all_contam_output)),
+    flag("soil_static_conc", OPT(soil_static_conc)),
+    flag("soil_noflux", OPT(soil_noflux)),
+    flag("sediment_contam", OPT(sediment_contam)),
+    flag("soil_con_trans", OPT(soil_con_trans)),
+    flag("soil_contam", OPT(soil_con_trans)),
+    number("chan_decay_coef", OPT(chan_decay_coef)),
+    number("chan_disp_coef", OPT(chan_disp_coef)),
+    number("init_chan_conc", OPT(init_chan_conc)),
+    number("ov_decay_coef", OPT(ov_decay_coef)),
+    number("ov_disp_coef", OPT(ov_disp_coef)),
+    number("ov_uptake_rate", OPT(ov_uptake_rate)),
+    number("ov_mass_load", OPT(ov_mass_load)),
+    number("kinetics_timestep_factor", OPT(kinetics_timestep_factor)),
+    number("soil_kinetics_timestep_factor", OPT(soil_kinetics_timestep_factor)),
+    FILE_FLAG("ov_point_source", ov_point_source),
+    FILE_FLAG("ov_con_map", ov_con_map),
+    FILE_FLAG("out_dep_location", out_dep_location),
+    FILE_FLAG("out_con_location", out_con_location),
+    FILE_FLAG("out_mass_location", out_mass_location),
+    FILE_FLAG("sourcefile", sourcefile),
+
+    // nutrients
+    flag("nutrients", OPT(nutrients)).then(act_nutrients),
+    action("aq_env", act_aq_env),
+    action("ov_init_no2", act_ov_init, 0),
+    action("ov_init_no3", act_ov_init, 1),
+    action("ov_init_nh4", act_ov_init, 2),
+    action("ov_init_on", act_ov_init, 3),
+    action("ov_init_op", act_ov_init, 4),
+    action("ov_init_dp", act_ov_init, 5),
+    action("ov_init_alg", act_ov_init, 6),
+    action("ov_init_cbod", act_ov_init, 7),
+    action("ov_init_do", act_ov_init, 8),
+    action("ov_doc_init", act_ov_init, 9),
+    action("ov_doc_foc", act_ov_init, 10),
+    action("ov_dispersion", act_ov_init, 11),
+    action("st_init_no2", act_st_init, 0),
+    action("st_init_no3", act_st_init, 1),
+    action("st_init_nh4", act_st_init, 2),
+    action("st_init_on", act_st_init, 3),
+    action("st_init_op", act_st_init, 4),
+    action("st_init_dp", act_st_init, 5),
+    action("st_init_alg", act_st_init, 6),
+    action("st_init_cbod", act_st_init, 7),
+    action("st_init_do", act_st_init, 8),
+    action("out_ov_no2", act_out_ov, 0),
+    action("out_ov_no3", act_out_ov, 1),
+    action("out_ov_nh4", act_out_ov, 2),
+    action("out_ov_on", act_out_ov, 3),
+    action("out_ov_op", act_out_ov, 4),
+    action("out_ov_dp", act_out_ov, 5),
+    action("out_ov_alg", act_out_ov, 6),
+    action("out_ov_cbod", act_out_ov, 7),
+    action("out_ov_do", act_out_ov, 8),
+    action("out_st_no2", act_out_st, 0),
+    action("out_st_no3", act_out_st, 1),
+    action("out_st_nh4", act_out_st, 2),
+    action("out_st_on", act_out_st, 3),
+    action("out_st_op", act_out_st, 4),
+    action("out_st_dp", act_out_st, 5),
+    action("out_st_alg", act_out_st, 6),
+    action("out_st_cbod", act_out_st, 7),
+    action("out_st_do", act_out_st, 8),
+    action("out_hyd_no2", act_out_hyd, 0),
+    action("out_hyd_no3", act_out_hyd, 1),
+    action("out_hyd_nh4", act_out_hyd, 2),
+    action("out_hyd_on", act_out_hyd, 3),
+    action("out_hyd_op", act_out_hyd, 4),
+    action("out_hyd_dp", act_out_hyd, 5),
+    action("out_hyd_alg", act_out_hyd, 6),
+    action("out_hyd_cbod", act_out_hyd, 7),
+    action("out_hyd_do", act_out_hyd, 8),
+    FILE_FLAG("total_ov_n", total_ov_n),
+    FILE_FLAG("total_ov_p", total_ov_p),
+    FILE_FLAG("total_chan_n", total_chan_n),
+    FILE_FLAG("total_chan_kn", total_chan_kn),
+    FILE_FLAG("total_chan_p", total_chan_p),
+    number("chan_ph", OPT(chan_ph)),
+    code("soils_kvl_p", 2, OPT(soils_kvl_p)),
+    code("soils_kvl_n", 2, OPT(soils_kvl_n)),
+    code("soils_kvl_c", 2, OPT(soils_kvl_c)),
+    action("no2_km", act_kvl_property, 0),
+    action("no3_km", act_kvl_property, 1),
+    action("nh4_km", act_kvl_property, 2),
+    action("on_km", act_kvl_property, 3),
+    action("op_km", act_kvl_property, 4),
+    action("dp_km", act_kvl_property, 5),
+    action("no2_koc", act_kvl_property, 6),
+    action("no3_koc", act_kvl_property, 7),
+    action("nh4_koc", act_kvl_property, 8),
+    action("on_koc", act_kvl_property, 9),
+    action("op_koc", act_kvl_property, 10),
+    action("dp_koc", act_kvl_property, 11),
+    inert("ntr_sum"),
+
+    // calibration and parameter replacement
+    FILE_FLAG("optimize", optimize),
+    flag("optimize_sed", OPT(optimize_sed)),
+    action_on("calib_comp_data", act_calib_comp_data, OPT(calib_comp_data)),
+    file("calib_obs_data", OPT(calib_obs_data_file)),
+    action_on("calib_obj_func", act_calib_obj_func, OPT(calib_obj_func)),
+    FILE_FLAG("analyzers", analyzers),
+    action("replace_params", hand_word<rpSetupParameterList>),
+    action("replace_line", act_replace_line),
+    action("replace_vals", hand_word<rpReadValueFile>),
+
+    // land-management coupling
+    flag("tpx", OPT(tpx)),
+    action_on("tpx_event_num", act_tpx_event_num, OPT(tpx_event_num), OPT(tpx_event_num_given)),
+    FILE_FLAG("bruk", bruk),
+    flag("bruk_first", OPT(bruk_first)),
+    FILE_FLAG("moist_to_bruk", moist_to_bruk),
+    FILE_FLAG("ksat_to_bruk", ksat_to_bruk),
+    FILE_FLAG("rough_to_bruk", rough_to_bruk),
+    FILE_FLAG("poros_to_bruk", poros_to_bruk),
+    FILE_FLAG("erosivity_to_bruk", erosivity_to_bruk),
+    FILE_FLAG("crop_fact_to_bruk", crop_fact_to_bruk),
+    FILE_FLAG("net_erosion_to_bruk", net_erosion_to_bruk),
+    FILE_FLAG("moist_from_bruk", moist_from_bruk),
+    FILE_FLAG("ksat_from_bruk", ksat_from_bruk),
+    FILE_FLAG("rough_from_bruk", rough_from_bruk),
+    FILE_FLAG("erosivity_from_bruk", erosivity_from_bruk),
+    FILE_FLAG("crop_fact_from_bruk", crop_fact_from_bruk),
+    FILE_FLAG("et_demand_from_bruk", et_demand_from_bruk),
+
+    // reservoir-model flux files
+    file("q8_input", Q8(q8_input_file), Q8(q8_input)),
+    flag("q8_fluxes", Q8(q8_fluxes)),
+    file("q8_nodes_to_segs", Q8(q8_nodes_to_segs_file)),
+    file("q8_segment_map", Q8(q8_segment_map_file)),
+    file("q8_segment_fluxes", Q8(q8_segment_fluxes_file)),
+
+    // TALF data files
+    file("talf_file", OPT(talf_file)),
+    file("talf_base_grid", OPT(talf_base_grid_file)),
+    file("talf_base_stream", OPT(talf_base_stream_file)),
+    file("talf_datasetgroup", OPT(talf_datasetgroup_file)),
+    number("talf_compression", OPT(talf_compression)),
+
+    // XY boundary outputs for a nested model
+    flag("xybdyoutput_pts", OPT(xy_output_given)).then(act_xy_output_source, 0),
+    flag("xybdyoutput_mask", OPT(xy_output_given)).then(act_xy_output_source, 1),
+    action("xybdyoutput_ovdep", act_xy_output_file, 0),
+    action("xybdyoutput_gwhead", act_xy_output_file, 1),
+    action("xybdyoutput_stflow", act_xy_output_file, 2),
+
+    // XY boundary inputs from an enclosing model, read at once
+    flag("xybdyinput_ovdep", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input),
+    flag("xybdyinput_ovdepthinterp", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input),
+    flag("xybdyinput_ov_stage_interp", OPT(ov_boundary), OPT(xy_ov_input), OPT(xy_ov_stage_input))
+        .then(act_xy_input),
+    action("xybdyinput_gwhead", act_xy_input),
+    action("xybdyinput_gwheadinterp", act_xy_input),
+    action("xybdyinput_stflow", act_xy_input),
+    action("xybdyinput_sttimeseries", act_xy_input),
+};
+
+#undef OPT
+#undef JOB
+#undef PRECIP
+#undef Q8
+#undef FILE_FLAG
+#undef NUMBER_GIVEN
+
+const std::unordered_map<std::string_view, int>& card_index() {
+    static const std::unordered_map<std::string_view, int> index = [] {
+        std::unordered_map<std::string_view, int> m;
+        m.reserve(std::size(CATALOGUE) * 2);
+        for (int i = 0; i < static_cast<int>(std::size(CATALOGUE)); ++i)
+            m.emplace(CATALOGUE[i].word, i);
+        return m;
+    }();
+    return index;
+}
+
+} // namespace
+
+std::span<const dq_card> dq_catalogue() {
+    return CATALOGUE;
+}
+
+int dq_find_card(std::string_view lower_word) {
+    const auto& index = card_index();
+    auto it = index.find(lower_word);
+    return it == index.end() ? -1 : it->second;
+}
+
+bool dq_run_card(dq_reader& r, const dq_card& c) {
+    switch (c.shape) {
+    case dq_shape::inert:
+    case dq_shape::action:
+        break;
+    case dq_shape::flag:
+        store_int(r, c.fields[0], c.value);
+        raise_flags(r, c, 1);
+        break;
+    case dq_shape::file:
+    case dq_shape::file_keep:
+    case dq_shape::file_if: {
+        std::string word;
+        bool found = false;
+        if (!next_word(r, word, found)) return false;
+        if (found || c.shape == dq_shape::file) {
+            if (!store_text(r, c.fields[0], word)) return false;
+        }
+        if (found || c.shape != dq_shape::file_if) raise_flags(r, c, 1);
+        break;
+    }
+    case dq_shape::number: {
+        void* p = c.fields[0].at(r.rec);
+        if (c.fields[0].kind == dq_kind::int_value) {
+            daReadInt(r.line, static_cast<int*>(p));
+            if (c.text != nullptr) std::printf(c.text, *static_cast<int*>(p));
+        } else {
+            daReadDouble(r.line, static_cast<double*>(p));
+            if (c.text != nullptr) std::printf(c.text, *static_cast<double*>(p));
+        }
+        raise_flags(r, c, 1);
+        break;
+    }
+    case dq_shape::numbers:
+        for (int i = 0; i < 5 && c.fields[i]; ++i)
+            daReadInt(r.line, static_cast<int*>(c.fields[i].at(r.rec)));
+        break;
+    case dq_shape::echo_int: {
+        int v = 0;
+        daReadInt(r.line, &v);
+        std::printf(c.text, v);
+        break;
+    }
+    case dq_shape::echo_double: {
+        double v = 0.0;
+        daReadDouble(r.line, &v);
+        std::printf(c.text, v);
+        break;
+    }
+    }
+    return c.action == nullptr || c.action(r, c);
+}

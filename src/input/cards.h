@@ -1,0 +1,150 @@
+// Card catalogue of the project file: every card word with the shape of its arguments, the
+// option field that receives them, the flags it raises and the action it starts at once.
+// The project-file reader (input/project_file.cpp) looks the first word of each line up here
+// and runs the card on the rest of the line.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "framework/text.h"
+#include "input/options.h"
+
+// The three option records that one project fills.
+struct dq_records {
+    dunveloptions& options;
+    dunveljobcontrolrecord& job;
+    dunvelprecip& precip;
+};
+
+// Kind of an option field that a card writes.
+enum class dq_kind : unsigned char {
+    none,         // no field
+    int_value,    // int
+    double_value, // double
+    text_array,   // fixed char array holding a NUL-terminated name
+    text_string,  // std::string
+};
+
+// One field of the option records: its kind, its member name and where it lies in a set of
+// records. `capacity` is the size of a text array, terminator included.
+struct dq_field {
+    dq_kind kind = dq_kind::none;
+    const char* name = nullptr;
+    void* (*at)(dq_records&) = nullptr;
+    std::size_t capacity = 0;
+
+    constexpr explicit operator bool() const { return kind != dq_kind::none; }
+};
+
+// How a card takes its arguments (the fields are those of its catalogue entry).
+enum class dq_shape : unsigned char {
+    inert,       // recognised; no effect
+    flag,        // no argument: fields[0] = value, every further field = 1
+    file,        // one word (empty when none) into fields[0]; every further field = 1
+    file_keep,   // as file, but a line without a word leaves fields[0] as it was
+    file_if,     // as file, but a line without a word changes nothing
+    number,      // one int or double (by the kind of fields[0]); every further field = 1
+    numbers,     // one int into each field in turn
+    echo_int,    // one int, printed with `text` and stored nowhere
+    echo_double, // one double, printed with `text` and stored nowhere
+    action,      // the action alone reads the line
+};
+
+struct dq_card;
+
+// State of one project reading that the cards act on.
+struct dq_reader {
+    dq_records rec;
+    da_line& line;           // the card line, read position behind the card word
+    const std::string& path; // project file name, for messages
+    int line_number;         // 1-based line of the project file
+    int toolbox_mode;        // 1 in toolbox runs
+};
+
+// Extra work of a card, after its shape's; returns false when the reading must end.
+using dq_action = bool (*)(dq_reader&, const dq_card&);
+
+// One card of the catalogue.
+struct dq_card {
+    const char* word = nullptr; // card word, lower case
+    dq_shape shape = dq_shape::inert;
+    dq_field fields[5] = {};
+    int value = 1; // value that flag cards store in their first field
+    int index = 0; // what the action acts on (a slot, a species, a kind)
+    dq_action action = nullptr;
+    const char* text = nullptr; // print format of echo cards and of cards that print their value
+
+    // The same card with an action run after its shape's work, acting on `i`.
+    constexpr dq_card then(dq_action a, int i = 0) const {
+        dq_card c = *this;
+        c.action = a;
+        c.index = i;
+        return c;
+    }
+    // The same card printing its value with `format` once it is stored.
+    constexpr dq_card print(const char* format) const {
+        dq_card c = *this;
+        c.text = format;
+        return c;
+    }
+};
+
+// Every card of the catalogue, in catalogue order.
+std::span<const dq_card> dq_catalogue();
+// Catalogue index of a lower-case card word, or -1 when the word is not a card (hash lookup).
+int dq_find_card(std::string_view lower_word);
+// Runs `card` on the rest of the reader's line; false when the reading must end (the error
+// record then holds the reason).
+bool dq_run_card(dq_reader& reader, const dq_card& card);
+
+// ---- field handles ---------------------------------------------------------------------
+
+template <class R> R& dq_record_of(dq_records& r);
+template <> inline dunveloptions& dq_record_of<dunveloptions>(dq_records& r) {
+    return r.options;
+}
+template <> inline dunveljobcontrolrecord& dq_record_of<dunveljobcontrolrecord>(dq_records& r) {
+    return r.job;
+}
+template <> inline dunvelprecip& dq_record_of<dunvelprecip>(dq_records& r) {
+    return r.precip;
+}
+template <> inline q8_options& dq_record_of<q8_options>(dq_records& r) {
+    return r.options.q8;
+}
+
+template <class M> struct dq_member_traits;
+template <class R, class T> struct dq_member_traits<T R::*> {
+    using record = R;
+    using type = T;
+};
+
+template <auto M> void* dq_member_at(dq_records& r) {
+    using tr = dq_member_traits<decltype(M)>;
+    return &(dq_record_of<typename tr::record>(r).*M);
+}
+
+// The field handle of member M of one of the option records (or of the embedded Q8 options).
+template <auto M> constexpr dq_field dq_member(const char* name) {
+    using T = typename dq_member_traits<decltype(M)>::type;
+    dq_field f;
+    f.name = name;
+    f.at = &dq_member_at<M>;
+    if constexpr (std::is_same_v<T, int>) {
+        f.kind = dq_kind::int_value;
+    } else if constexpr (std::is_same_v<T, double>) {
+        f.kind = dq_kind::double_value;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        f.kind = dq_kind::text_string;
+    } else {
+        static_assert(std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, char>,
+                      "a card field is an int, a double or a text");
+        f.kind = dq_kind::text_array;
+        f.capacity = std::extent_v<T>;
+    }
+    return f;
+}

@@ -1,0 +1,213 @@
+#include "input/connectivity.h"
+
+#include <algorithm>
+#include <string>
+
+#include "framework/alloc.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "input/input_util.h"
+#include "overland/dikes.h"
+
+using input_util::format;
+
+namespace {
+
+// What the checks need to know of each side of a cell.
+struct side_info {
+    int code;               // side code of the low-spot file
+    const char* name;       // "top", "right", ...
+    int facing_bit;         // dike bit the neighbour must carry on the side facing the cell
+    const char* along_line; // second line of the "runs along the dike" message
+    const char* dike_line;  // closing side line of the elevation messages
+};
+
+constexpr side_info kSides[] = {
+    {1, "top", 4, "is running in a different direction than along the top of the cell.",
+     "Dike / low spot on top side of cell"},
+    {2, "right", 8, "is running in a different direction than along the right side of the cell.",
+     "Dike / low spot on right side of cell"},
+    {4, "bottom", 1, "is running in a different direction than along the bottom of the cell.",
+     "Dike / low spot on bottom side of cell"},
+    {8, "left", 2, "is running in a different direction than along the left side of the cell.",
+     "Dike / low spot on left side of cell"},
+};
+
+const side_info* find_side(int code) {
+    for (const side_info& s : kSides)
+        if (s.code == code) return &s;
+    return nullptr;
+}
+
+// Checks one low spot; prints the message and stops the run (code 4000) on the first fault.
+bool check_lowspot(main_var_struct* v, ls& spot) {
+    spot.flow = 0.0;
+    const int R = spot.row, C = spot.col;
+    if (R < 1 || R > v->rows || C < 1 || C > v->cols) {
+        input_util::stop_run(format("\nThe low spot in row %d col %d of the file %s lies outside "
+                                    "the grid of %d rows and %d columns.\n"
+                                    "Edit your lowspot file and try again.  Program terminated.\n",
+                                    R, C, v->lowspot_file, v->rows, v->cols));
+        return false;
+    }
+    const int n = v->mask[R][C];
+    const double f = spot.width;
+    // Written so that a fraction that is not a number is refused too.
+    if (!(f >= 0.0 && f <= 1.5)) {
+        input_util::stop_run(
+            format("\nThe fraction of the grid-size specified for the lowspot in the grid at\n"
+                   "row %d col %d is unreasonable, with a value of %f.  Acceptable\n"
+                   " values range from 0.0 to 1.5.  Change the value.  Program terminated.\n",
+                   R, C, f));
+        return false;
+    }
+    const side_info* side = find_side(spot.side);
+    if (side == nullptr) {
+        input_util::stop_run(
+            format("\nThe low spot flow direction specified in row %d col %d in the file %s\n"
+                   "is not valid.  The only possible directions are: 1- top boundary, 2- right\n"
+                   "boundary, 4- bottom boundary, or 8- left boundary.\n"
+                   "Edit your lowspot file and try again.  Program terminated.\n",
+                   R, C, v->lowspot_file));
+        return false;
+    }
+    if (n == 0 || v->dike_mask[n] == 0) {
+        input_util::stop_run(format("\nYou have specified an overland flow dike in row %d col %d\n"
+                                    "There is no dike adjacent to this grid cell.  Program "
+                                    "stopped.\n",
+                                    R, C));
+        return false;
+    }
+    int m = 0;
+    switch (side->code) {
+    case 1:
+        m = v->abovecon[n];
+        break;
+    case 2:
+        m = v->rightcon[n];
+        break;
+    case 4:
+        m = v->belowcon[n];
+        break;
+    default:
+        m = v->leftcon[n];
+        break;
+    }
+    if (m == 0 || v->dike_mask[m] == 0) {
+        input_util::stop_run(
+            format("\nYou have specified a low spot on the %s boundary of the grid\n"
+                   "cell at row %d col %d.  Either the side you have specified is not on\n"
+                   "an overland flow dike, or the cell on the other side is out of the\n"
+                   "watershed.  Check your low spot file.  Program terminated.\n",
+                   side->name, R, C));
+        return false;
+    }
+    const double z = spot.elev;
+    const std::string crest =
+        format("\nThe elevation of the overland flow dike low spot you specified in the grid\n"
+               "cell located at row %d col %d is %f m.  This elevation is lower than the\n",
+               R, C, z);
+    if (z < v->elev[n]) {
+        input_util::stop_run(
+            crest +
+            format("elevation of the grid cell, which is %f m.  This situation is impossible.\n"
+                   "Please raise the low spot elevation to be greater than the grid cell "
+                   "elevation.\n%s\nProgram terminated\n",
+                   v->elev[n], side->dike_line));
+        return false;
+    }
+    if (z < v->elev[m]) {
+        input_util::stop_run(
+            crest + format("elevation of the grid cell on the other side of the dike, which is "
+                           "%f m.\n"
+                           "This situation is impossible.  Please raise the low spot elevation "
+                           "to be\n"
+                           "greater than the grid cell elevation.\n%s\nProgram terminated\n",
+                           v->elev[m], side->dike_line));
+        return false;
+    }
+    if ((v->dike_mask[m] & side->facing_bit) == 0) {
+        input_util::stop_run(
+            format("\nThe low spot you have specified in the grid at row %d  col %d does not\n"
+                   "cross the dike.  Rather, it runs _along_ the dike.  You specified flow\n"
+                   "at this low spot across the %s boundary of the cell, while the dike\n"
+                   "%s\nProgram terminated.\n",
+                   R, C, side->name, side->along_line));
+        return false;
+    }
+    return true;
+}
+
+// Centred slope of every cell along one axis, positive when the ground falls toward the
+// `ahead` neighbour; a cell with neither neighbour takes the previous cell's slope.
+void centred_slopes(int n, const int* ahead, const int* behind, const double* e, double g,
+                    double* out) {
+    for (int i = 1; i <= n; ++i) {
+        const int a = ahead[i], b = behind[i];
+        if (a != 0 && b != 0)
+            out[i] = ((e[i] - e[a]) / g + (e[b] - e[i]) / g) / 2.0;
+        else if (a != 0)
+            out[i] = (e[i] - e[a]) / g;
+        else if (b != 0)
+            out[i] = (e[b] - e[i]) / g;
+        else
+            out[i] = out[i - 1];
+    }
+}
+
+} // namespace
+
+void o_connect(int rows, int cols, int* right, int* below, int* above, int* left, int** mask) {
+    int i = 1;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            if (mask[r][c] == 0) continue;
+            right[i] = (c < cols) ? mask[r][c + 1] : 0;
+            left[i] = (c == 1) ? 0 : mask[r][c - 1];
+            below[i] = (r < rows) ? mask[r + 1][c] : 0;
+            above[i] = (r == 1) ? 0 : mask[r - 1][c];
+            ++i;
+        }
+}
+
+void main_BuildCheckConnectivity(main_var_struct* v) {
+    if (v->super_quiet == 0 && mpidata.GetMyId() == 0 && v->toolbox_mode != 1)
+        input_util::print("building cell to cell connectivity information\n");
+    // The mask holds the project grid; a map of another size has stopped the run before here.
+    o_connect(std::min(v->map_rows, v->rows), std::min(v->map_cols, v->cols), v->rightcon,
+              v->belowcon, v->abovecon, v->leftcon, v->mask);
+    if (!(v->dike_map && v->lowspot_file_given)) return;
+    i_free(&v->low_spot_flow_cell);
+    l_alloc(&v->low_spot_flow_cell, v->num_cells + 1, "low_spot_flow_cell");
+    if (v->lowspots == nullptr) return;
+    for (int k = 1; k <= v->num_lowspots; ++k)
+        if (!check_lowspot(v, v->lowspots[k])) return;
+}
+
+void main_calc_slopes(main_var_struct* v) {
+    const double g = v->gridsize;
+    const double* e = v->elev;
+    double* sox = v->sox;
+    double* soy = v->soy;
+    sox[0] = 0.0;
+    soy[0] = 0.0;
+    for (int i = 1; i <= v->num_cells; ++i) {
+        const int r = v->rightcon[i];
+        // A cell without an east neighbour takes the slope of the cell before it.
+        sox[i] = (r != 0) ? (e[i] - e[r]) / g : sox[i - 1];
+    }
+    for (int i = 1; i <= v->num_cells; ++i) {
+        const int b = v->belowcon[i];
+        if (b == 0) continue;
+        soy[i] = (e[i] - e[b]) / g;
+        // The last cell of a column run takes the slope of the cell above it.
+        if (v->belowcon[b] == 0) soy[b] = soy[i];
+    }
+}
+
+void main_calc_slopes_2_Sides(main_var_struct* v) {
+    v->sox2[0] = 0.0;
+    v->soy2[0] = 0.0;
+    centred_slopes(v->num_cells, v->rightcon, v->leftcon, v->elev, v->gridsize, v->sox2);
+    centred_slopes(v->num_cells, v->abovecon, v->belowcon, v->elev, v->gridsize, v->soy2);
+}

@@ -1,0 +1,18 @@
+// Cell connectivity and slopes: the four neighbours of every cell from the numbered mask, the
+// checks of the dike low spots against the dike map and the ground, and the ground slopes of
+// every cell (one-sided toward the east and south neighbours for overland routing, centred for
+// terrain and radiation). The per-run driver calls the three steps after the inputs are read.
+#pragma once
+
+class main_var_struct;
+
+// Fills the neighbour arrays and, with dikes and a low-spot file, checks every low spot;
+// the first bad low spot stops the run (code 4000).
+void main_BuildCheckConnectivity(main_var_struct* var);
+// One-sided slopes `sox` (falling eastward) and `soy` (falling southward), m/m.
+void main_calc_slopes(main_var_struct* var);
+// Centred slopes `sox2` (falling eastward) and `soy2` (falling northward), m/m.
+void main_calc_slopes_2_Sides(main_var_struct* var);
+// Neighbour cell numbers (0 for none) of every active cell of a numbered mask
+// [0..rows+1][0..cols+1], 1-based by cell in row-major order.
+void o_connect(int rows, int cols, int* right, int* below, int* above, int* left, int** mask);

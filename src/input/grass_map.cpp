@@ -1,0 +1,296 @@
+#include "input/grass_map.h"
+
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "framework/gfile.h"
+#include "framework/text.h"
+#include "input/input_util.h"
+
+using namespace input_util;
+
+namespace {
+
+// Message texts of the map reader.
+constexpr const char* kMsgRowsCols = "Incorrect number of rows and columns in map: %s\n";
+constexpr const char* kMsgRows = "Incorrect number of rows in map: %s\n";
+constexpr const char* kMsgCols = "Incorrect number of columns in map: %s\n";
+constexpr const char* kMsgEof = "Unexpected end of file in file: %s\n";
+constexpr const char* kMsgCategory = "In map %s category %d has %d values\n";
+constexpr const char* kMsgOnlyZeros = "Warning: Map contains only zero values. Map: %s\n";
+constexpr const char* kMsgZeroCells = "Warning: Map contains %d cells with zero values. Map: %s\n";
+constexpr const char* kMsgBadHeader = "Error: unable to read the header of map: %s\n";
+constexpr const char* kMsgNotInteger =
+    "Error: value \"%s\" at row %d, column %d of map %s is not an integer.\n";
+constexpr const char* kMsgNegativeId = "Error: negative ID %d at row %d, column %d of map %s.\n";
+
+// Size of the per-ID count table; larger IDs are counted apart.
+constexpr int kCountTable = 10000;
+
+// Longest token kept for a message or a number; longer ones are never numbers.
+constexpr size_t kMaxToken = 64;
+
+// Reads the next white-space separated token of the stream (at most kMaxToken characters
+// kept, the rest passed over); false at the end of the file.
+bool next_stream_token(FILE* fp, std::string& tok, bool& too_long) {
+    tok.clear();
+    too_long = false;
+    int c = getc_unlocked(fp);
+    while (c != EOF && is_space(static_cast<char>(c)))
+        c = getc_unlocked(fp);
+    if (c == EOF) return false;
+    while (c != EOF && !is_space(static_cast<char>(c))) {
+        if (tok.size() < kMaxToken)
+            tok.push_back(static_cast<char>(c));
+        else
+            too_long = true;
+        c = getc_unlocked(fp);
+    }
+    // The separator after the token is left in the stream, as formatted input leaves it.
+    if (c != EOF) ungetc(c, fp);
+    return true;
+}
+
+// One positional header entry: a label of at most `width` characters, then a number.
+bool header_entry(FILE* fp, int width, double& value) {
+    int c = getc_unlocked(fp);
+    while (c != EOF && is_space(static_cast<char>(c)))
+        c = getc_unlocked(fp);
+    for (int n = 0; c != EOF && !is_space(static_cast<char>(c)) && n < width; ++n)
+        c = getc_unlocked(fp);
+    if (c != EOF) ungetc(c, fp);
+    std::string tok;
+    bool too_long;
+    if (!next_stream_token(fp, tok, too_long) || too_long) return false;
+    const char* b = tok.data();
+    return double_prefix(b, b + tok.size(), value) != b;
+}
+
+// Reads the rest of the current line (line feed consumed); false at once at end of file.
+bool rest_of_line(FILE* fp, std::string& out) {
+    out.clear();
+    int c = getc_unlocked(fp);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        out.push_back(static_cast<char>(c));
+        c = getc_unlocked(fp);
+    }
+    return true;
+}
+
+// True when `v` (or the raw token) equals the header's null value.
+bool is_null(const grass_header& h, std::string_view tok, bool numeric, double v) {
+    if (!h.has_null) return false;
+    if (tok == h.null_text) return true;
+    return numeric && h.null_numeric && v == h.null_value;
+}
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+// Reads one real-valued row line into the active cells of row r.
+void read_real_row(std::string_view text, int r, int cols, const grass_header& h, int** grid,
+                   double* out, int& k, int& zero_cells, bool& any_nonzero) {
+    for (int c = 1; c <= cols; ++c) {
+        std::string_view tok = next_token(text, is_space);
+        double v = 0.0;
+        if (!tok.empty()) {
+            const char* b = tok.data();
+            bool numeric = double_prefix(b, b + tok.size(), v) != b;
+            if (!numeric) v = 0.0;
+            if (!numeric || v != 0.0) any_nonzero = true;
+            if (is_null(h, tok, numeric, v))
+                v = 0.0;
+            else
+                v *= h.multiplier;
+        }
+        if (grid[r][c] != 0) {
+            out[k++] = v;
+            if (v == 0.0) ++zero_cells;
+        }
+    }
+}
+
+} // namespace
+
+bool grass_read_header(FILE* fp, grass_header& h) {
+    static const int widths[6] = {6, 6, 5, 5, 5, 5};
+    double v[6];
+    flockfile(fp);
+    bool ok = true;
+    for (int i = 0; i < 6 && ok; ++i)
+        ok = header_entry(fp, widths[i], v[i]);
+    funlockfile(fp);
+    if (!ok) return false;
+    h = grass_header();
+    h.north = v[0];
+    h.south = v[1];
+    h.east = v[2];
+    h.west = v[3];
+    if (!(std::fabs(v[4]) < 2e9) || !(std::fabs(v[5]) < 2e9)) return false;
+    h.rows = static_cast<int>(v[4]);
+    h.cols = static_cast<int>(v[5]);
+    std::string line;
+    rest_of_line(fp, line);
+    // Optional lines of standard GRASS files; the first other line is the body's start.
+    for (;;) {
+        long at = std::ftell(fp);
+        if (!rest_of_line(fp, line)) break;
+        std::string_view rest = line;
+        std::string key = lower(next_token(rest, is_space));
+        std::string_view val = next_token(rest, is_space);
+        if (key == "null:") {
+            h.has_null = true;
+            h.null_text = std::string(val);
+            h.null_numeric = whole_double(val, h.null_value);
+        } else if (key == "multiplier:") {
+            double m;
+            if (whole_double(val, m)) h.multiplier = m;
+        } else if (key != "type:") {
+            std::clearerr(fp);
+            std::fseek(fp, at, SEEK_SET);
+            break;
+        }
+    }
+    return true;
+}
+
+grass_int_stream::grass_int_stream(FILE* fp, const grass_header& h) : fp_(fp), h_(h) {
+    flockfile(fp_);
+}
+
+grass_int_stream::~grass_int_stream() {
+    funlockfile(fp_);
+}
+
+int grass_int_stream::next(int& v, std::string& bad) {
+    std::string& tok = tok_;
+    bool too_long;
+    if (!next_stream_token(fp_, tok, too_long)) return 0;
+    bool numeric = !too_long && whole_int(tok, v);
+    if (!numeric) {
+        double d;
+        if (is_null(h_, tok, whole_double(tok, d), d) || tok == "*") {
+            v = 0;
+            last_nonzero_ = true;
+            return 1;
+        }
+        bad = tok;
+        return -1;
+    }
+    last_nonzero_ = (v != 0);
+    if (is_null(h_, tok, true, v)) {
+        v = 0;
+    } else if (h_.multiplier != 1.0) {
+        v = static_cast<int>(std::lround(v * h_.multiplier));
+    }
+    return 1;
+}
+
+std::string grass_size_message(const std::string& name, int rows, int cols, int expected_rows,
+                               int expected_cols) {
+    if (rows != expected_rows && cols != expected_cols) return format(kMsgRowsCols, name.c_str());
+    if (rows != expected_rows) return format(kMsgRows, name.c_str());
+    if (cols != expected_cols) return format(kMsgCols, name.c_str());
+    return std::string();
+}
+
+void read_grass_map(gFILE& file, const std::string& name, int type, double* north, double* south,
+                    double* east, double* west, int* rows, int* cols, int** grid, double* A,
+                    double* B, int* ids, int expected_rows, int expected_cols, int quiet) {
+    FILE* fp = file.get_fp();
+    grass_header h;
+    if (fp == nullptr || !grass_read_header(fp, h)) {
+        stop_run(format(kMsgBadHeader, name.c_str()));
+        return;
+    }
+    *north = h.north;
+    *south = h.south;
+    *east = h.east;
+    *west = h.west;
+    *rows = h.rows;
+    *cols = h.cols;
+    std::string size_msg = grass_size_message(name, h.rows, h.cols, expected_rows, expected_cols);
+    if (!size_msg.empty()) {
+        stop_run(size_msg);
+        return;
+    }
+    if (type < MAPREAD_CELL_VALUES || type > MAPREAD_CELL_IDS) return;
+
+    bool any_nonzero = false;
+    int zero_cells = 0;
+    if (type == MAPREAD_CELL_VALUES || type == MAPREAD_CELL_VALUES_B) {
+        double* out = (type == MAPREAD_CELL_VALUES) ? A : B;
+        int k = 1;
+        da_line line;
+        for (int r = 1; r <= h.rows; ++r) {
+            if (!daGetWholeLine(line, file)) {
+                stop_run(format(kMsgEof, name.c_str()));
+                return;
+            }
+            read_real_row(line.rest_view(), r, h.cols, h, grid, out, k, zero_cells, any_nonzero);
+        }
+    } else {
+        std::vector<int> num;
+        std::map<int, int> num_large;
+        if (type == MAPREAD_CELL_IDS) num.assign(kCountTable, 0);
+        std::string bad, msg;
+        {
+            grass_int_stream in(fp, h);
+            int k = 1;
+            for (int r = 1; r <= h.rows && msg.empty(); ++r) {
+                for (int c = 1; c <= h.cols; ++c) {
+                    int v = 0;
+                    int got = in.next(v, bad);
+                    if (got == 0) {
+                        msg = format(kMsgEof, name.c_str());
+                        break;
+                    }
+                    if (got < 0) {
+                        msg = format(kMsgNotInteger, bad.c_str(), r, c, name.c_str());
+                        break;
+                    }
+                    if (in.last_nonzero()) any_nonzero = true;
+                    if (type == MAPREAD_GRID) {
+                        grid[r][c] = v;
+                    } else if (grid[r][c] != 0) {
+                        if (v < 0) {
+                            msg = format(kMsgNegativeId, v, r, c, name.c_str());
+                            break;
+                        }
+                        ids[k++] = v;
+                        if (v < kCountTable)
+                            ++num[v];
+                        else
+                            ++num_large[v];
+                    }
+                }
+            }
+        }
+        if (!msg.empty()) {
+            stop_run(msg);
+            return;
+        }
+        if (type == MAPREAD_CELL_IDS && quiet != 1) {
+            for (int id = 1; id < kCountTable; ++id)
+                if (num[id] > 0) print(format(kMsgCategory, name.c_str(), id, num[id]));
+            for (const auto& [id, n] : num_large)
+                print(format(kMsgCategory, name.c_str(), id, n));
+        }
+    }
+    if (!any_nonzero) print(format(kMsgOnlyZeros, name.c_str()));
+    if (zero_cells > 0 && quiet != 1) print(format(kMsgZeroCells, zero_cells, name.c_str()));
+}
+
+void talf_read_map(int, const std::string&, const std::string&, int, double*, double*, double*,
+                   double*, int*, int*, int**, double*, double*, int*, int, int) {}
+
+int talf_check_prop_path(int, const std::string&, const std::string&) {
+    return 0;
+}

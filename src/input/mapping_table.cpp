@@ -1,0 +1,647 @@
+#include "input/mapping_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/text.h"
+#include "input/grass_map.h"
+#include "input/input_util.h"
+#include "input/mapping_flags.h"
+#include "input/timeseries.h"
+
+using namespace input_util;
+
+const int table_sizes[36] = {1, 2, 1, 7, 1, 9, 11, 4, 0, 5, 8, 7, 0, 2, 1, 3, 2,  1,
+                             1, 4, 3, 2, 3, 1, 2,  5, 6, 4, 4, 2, 6, 6, 1, 5, 10, 3};
+
+int gsTimeSeriesRead = 0;
+
+namespace {
+
+constexpr const char* kHeader = "KORVE_INDEX_MAP_TABLES";
+constexpr int kCardTimeSeriesIndex = 15;
+constexpr int kCardContaminants = 11;
+constexpr int kCardSediments = 9;
+constexpr int kCardNumIds = 137;
+constexpr int kCardIndexMap = 138;
+constexpr int kCardNumContam = 139;
+constexpr int kCardNumSed = 140;
+constexpr int kCardRatingCurves = 202;
+constexpr int kCardNumCon = 301;
+constexpr int kCardPrecipConc = 50000;
+constexpr int kCardPartition = 60000;
+constexpr int kMaxColumns = 7;      // value columns ReadMasterTable can deliver
+constexpr size_t kValueColumn = 86; // 0-based position of the first value of a row
+constexpr size_t kIdWidth = 6;      // characters of the ID field
+constexpr size_t kCheckWidth = 35;  // label and dots of a check-list line
+
+// Card keywords in the order they are tested: where one keyword begins another, the longer
+// one comes first.
+struct card {
+    const char* keyword;
+    int code;
+};
+constexpr card kCards[] = {
+    {"ROUGHNESS", 1},
+    {"ROUGH_EXP", 33},
+    {"OVR_FLOW_BLOCK", 34},
+    {"INTERCEPTION", 2},
+    {"RETENTION", 3},
+    {"GREEN_AMPT_INFILTRATION", 4},
+    {"GREEN_AMPT_INITIAL_SOIL_MOISTURE", 5},
+    {"RICHARDS_EQN_INFILTRAIION_HAVERCAMP", 6},
+    {"RICHARDS_EQN_INFILTRATION_BROOKS", 7},
+    {"EVAPOTRANSPIRATION", 8},
+    {"SNOW_CANOPY_INTERCEPTION", 36},
+    {"SEDIMENTS", 9},
+    {"SOIL_EROSION_PROPS", 10},
+    {"MATERIAL_INDEX", 13},
+    {"NUM_IDS", kCardNumIds},
+    {"NUM_CONTAM", kCardNumContam},
+    {"NUM_SED", kCardNumSed},
+    {"BMPS", 35},
+    {"NUM_CON", kCardNumCon},
+    {"MULTI_LAYER_SOIL", 201},
+    {"PERMAFROST_LAYER_SOIL", 203},
+    {"RATINGCURVES", kCardRatingCurves},
+    {"INDEX_MAP", kCardIndexMap},
+    {"CONTAMINANT_TRANSPORT", kCardContaminants},
+    {"WETLAND_PROPERTIES", 12},
+    {"OVERLAND_BOUNDARY", 14},
+    {"GROUNDWATER_BOUNDARY", 18},
+    {"TIME_SERIES_INDEX", kCardTimeSeriesIndex},
+    {"WELL_TABLE", 16},
+    {"GROUNDWATER", 17},
+    {"AREA_REDUCTION", 19},
+    {"KVL_N", 20},
+    {"KVL_P", 21},
+    {"KVL_C", 22},
+    {"KVL_OTH", 23},
+    {"DISPERSION", 24},
+    {"PRECIP_CONC", kCardPrecipConc},
+    {"PARTITION", kCardPartition},
+    {"KVL_SOIL_C", 25},
+    {"KVL_SOIL_N", 26},
+    {"KVL_SOIL_P", 27},
+    {"KVL_GW_N", 28},
+    {"KVL_GW_P", 29},
+    {"KVL_GW_OTH", 30},
+    {"KVL_SOIL_KM", 31},
+    {"KVL_SOIL_KOC", 32},
+};
+
+// Message texts of this module (the numbered errors' texts live in the message table).
+constexpr const char* kMsgCategory = "In map %s category %d has %d values\n";
+constexpr const char* kMsgCheckHead = "\nChecking 2D grid mapping tables...\n";
+constexpr const char* kMsgBadId = "Error: row %d of table %s in mapping table file %s has no ID "
+                                  "of 1 or more in characters 1-6:\n%s\n";
+constexpr const char* kMsgMissingRow =
+    "Error: table %s in mapping table file %s ends after %d of its rows (NUM_IDS is %d).\n";
+constexpr const char* kMsgBadHeader = "Error: unable to read the header of map: %s\n";
+constexpr const char* kMsgNotInteger =
+    "Error: value \"%s\" at row %d, column %d of map %s is not an integer.\n";
+constexpr const char* kMsgIdBelowOne =
+    "Error: watershed cell at row %d, column %d of index map %s has ID %d; every watershed cell "
+    "needs an ID of 1 or more.\n";
+
+// Table being read, for the row messages: set by the searches, rows counted by the readers.
+struct table_position {
+    std::string keyword;
+    int row = 0;
+    int rows = 0;
+};
+table_position current;
+
+void raise_error(int code, const std::string& file, const std::string& name = std::string(),
+                 int num1 = 0, int num2 = 0) {
+    errptr.code = code;
+    errptr.file = file;
+    errptr.name = name;
+    errptr.num1 = num1;
+    errptr.num2 = num2;
+    main_err(&errptr);
+}
+
+// Reads the next line whole into `line`; false at the end of the file (`line` kept).
+bool next_line(gFILE& file, da_line& line) {
+    return daGetWholeLine(line, file) != 0;
+}
+
+// Reads the ID of a row from its first six characters like "%d"; false when none is there.
+bool row_id(const std::string& text, int& id) {
+    return scan_int(std::string_view(text).substr(0, kIdWidth), id);
+}
+
+// Starts a new table for the row messages.
+void begin_table(int code) {
+    NameFromCard(code, current.keyword);
+    current.row = 0;
+    current.rows = 0;
+}
+
+// Takes the next row of the current table; false (run stopped) when it is missing or its ID
+// is not 1 or more.
+bool take_row(gFILE& file, da_line& line, int& id) {
+    ++current.row;
+    const std::string& fname = file.get_file_name();
+    if (!next_line(file, line)) {
+        stop_run(format(kMsgMissingRow, current.keyword.c_str(), fname.c_str(), current.row - 1,
+                        std::max(current.rows, current.row)));
+        return false;
+    }
+    if (!row_id(line.text, id) || id < 1) {
+        stop_run(format(kMsgBadId, current.row, current.keyword.c_str(), fname.c_str(),
+                        line.text.c_str()));
+        id = 0;
+        return false;
+    }
+    return true;
+}
+
+// The count of a block-head line read next, when its card is `code`; else 0.
+int read_count_line(gFILE& file, int code) {
+    da_line line;
+    if (!next_line(file, line) || IdentifyCard(line.text) != code) return 0;
+    std::string_view rest = line.text;
+    next_token(rest, is_space); // the card word, as "%s" takes it
+    int n = 0;
+    return scan_int(rest, n) ? n : 0;
+}
+
+// Reads an optional card line of values (PRECIP_CONC, PARTITION) and the column header.
+void read_card_values(gFILE& file, int code, int n, double* values) {
+    da_line line;
+    if (!next_line(file, line)) return;
+    if (IdentifyCard(line.text) != code) return; // that line was the column header
+    std::string word;
+    daReadString(line, word);
+    for (int i = 1; i <= n; ++i)
+        daReadDouble(line, &values[i]);
+    next_line(file, line);
+}
+
+// Prints one check-list line: two blanks, the label and dots to 35 columns, Y or N.
+void print_check(const std::string& label, int flag) {
+    std::string s = "  " + label;
+    if (label.size() < kCheckWidth) s.append(kCheckWidth - label.size(), '.');
+    s += flag ? "Y\n" : "N\n";
+    print(s);
+}
+
+// Opens a file for reading and closes it again; true when it opened.
+bool opens(const std::string& name) {
+    gFILE f;
+    if (!f.open(name.c_str(), "r")) return false;
+    f.close();
+    return true;
+}
+
+// Positions the file after the first line of code `code` following the header; the line
+// holding the card is left in `line`.
+bool search_card(gFILE& file, int code, da_line& line, indexmapname** list) {
+    if (!file.get_fp()) return false;
+    if (!next_line(file, line) || line.text.compare(0, std::strlen(kHeader), kHeader) != 0)
+        return false;
+    bool more = next_line(file, line);
+    if (list != nullptr)
+        while (more && ReadIndexMapNames(line.text, list))
+            more = next_line(file, line);
+    while (more) {
+        if (IdentifyCard(line.text) == code) return true;
+        more = next_line(file, line);
+    }
+    return false;
+}
+
+} // namespace
+
+int IdentifyCard(std::string_view line) {
+    for (const card& c : kCards) {
+        std::string_view kw(c.keyword);
+        if (line.substr(0, kw.size()) == kw) return c.code;
+    }
+    return 0;
+}
+
+void NameFromCard(int code, std::string& name) {
+    name.clear();
+    for (const card& c : kCards)
+        if (c.code == code) {
+            name = c.keyword;
+            return;
+        }
+}
+
+int ReadIndexMapNames(const std::string& line, indexmapname** list) {
+    if (IdentifyCard(line) != kCardIndexMap) return 0;
+    da_line l(line);
+    std::string word;
+    auto e = new indexmapname;
+    daReadString(l, word);
+    daReadString(l, e->file);
+    e->name = l.rest();
+    e->next = *list;
+    *list = e;
+    return 1;
+}
+
+void FreeIndexMapNames(indexmapname** list) {
+    while (*list != nullptr) {
+        indexmapname* next = (*list)->next;
+        delete *list;
+        *list = next;
+    }
+}
+
+int SearchToCard(gFILE& file, int code, std::string& index_file) {
+    index_file.clear();
+    begin_table(code);
+    indexmapname* list = nullptr;
+    da_line line;
+    int found = 0;
+    if (search_card(file, code, line, &list)) {
+        if (code == kCardTimeSeriesIndex || code == kCardContaminants) {
+            found = 1;
+        } else {
+            const char* map_name = PointerToXthWord(2, line.text.c_str());
+            for (indexmapname* e = list; e != nullptr; e = e->next)
+                if (e->name == map_name) {
+                    index_file = e->file;
+                    found = 1;
+                    break;
+                }
+        }
+    }
+    FreeIndexMapNames(&list);
+    return found;
+}
+
+int SearchToCardSed(gFILE& file) {
+    begin_table(kCardSediments);
+    da_line line;
+    return search_card(file, kCardSediments, line, nullptr) ? 1 : 0;
+}
+
+int SearchToCardRatingCurve(gFILE& file) {
+    begin_table(kCardRatingCurves);
+    da_line line;
+    return search_card(file, kCardRatingCurves, line, nullptr) ? 1 : 0;
+}
+
+int ReadNumIds(gFILE& file) {
+    current.rows = read_count_line(file, kCardNumIds);
+    return current.rows;
+}
+int ReadNumSed(gFILE& file) {
+    return read_count_line(file, kCardNumSed);
+}
+int ReadNumContam(gFILE& file) {
+    return read_count_line(file, kCardNumContam);
+}
+int ReadNumCon(gFILE& file) {
+    return read_count_line(file, kCardNumCon);
+}
+
+void ReadDummyLine(gFILE& file) {
+    da_line line;
+    while (next_line(file, line) && IdentifyCard(line.text) != 0) {
+    }
+}
+
+void ReadPrecipConc(gFILE& file, int n, double* conc) {
+    read_card_values(file, kCardPrecipConc, n, conc);
+}
+
+void ReadPartition(gFILE& file, int n, double* values) {
+    read_card_values(file, kCardPartition, n, values);
+}
+
+int ReadParams(gFILE& file, int* id, int n, double* values) {
+    da_line line;
+    if (!take_row(file, line, *id)) return 0;
+    const std::string& t = line.text;
+    if (t.size() <= kValueColumn) return n <= 0 ? 1 : 0;
+    const char* p = t.c_str() + kValueColumn;
+    const char* end = t.c_str() + t.size();
+    for (int k = 0; k < n; ++k) {
+        while (p < end && is_space(*p))
+            ++p;
+        double v;
+        const char* q = double_prefix(p, end, v);
+        if (q == p) return 0;
+        values[k] = v;
+        // On to the next word; a row that ends here leaves the later values as they are.
+        while (p < end && !IsWhitespace(*p))
+            ++p;
+        while (p < end && IsWhitespace(*p))
+            ++p;
+        if (p >= end && k + 1 < n) return 0;
+    }
+    return 1;
+}
+
+void ExtractArray(double** data, int rows, int col, int* ids, int maxid, double* column) {
+    for (int i = 0; i < maxid; ++i)
+        column[i] = 0.0;
+    for (int i = 0; i < rows; ++i)
+        if (ids[i] >= 1 && ids[i] <= maxid) column[ids[i] - 1] = data[i][col];
+}
+
+void FillArrayFromFileData(double* out, double* column, int** idx, int nrows, int ncols) {
+    int k = 1;
+    for (int r = 1; r <= nrows; ++r)
+        for (int c = 1; c <= ncols; ++c)
+            if (idx[r][c] != 0) out[k++] = column[idx[r][c] - 1];
+}
+
+void read_index_map(gFILE& file, const std::string& name, double* north, double* south,
+                    double* east, double* west, int* rows, int* cols, int** mask, int** idx,
+                    int maxid, int nrows, int ncols, gFILE& summary, int quiet) {
+    FILE* fp = file.get_fp();
+    grass_header h;
+    if (fp == nullptr || !grass_read_header(fp, h)) {
+        stop_run(format(kMsgBadHeader, name.c_str()));
+        return;
+    }
+    *north = h.north;
+    *south = h.south;
+    *east = h.east;
+    *west = h.west;
+    *rows = h.rows;
+    *cols = h.cols;
+    if (h.rows != nrows || h.cols != ncols) {
+        int code = (h.rows != nrows && h.cols != ncols) ? ERR_MAP_ROWS_COLS
+                   : (h.rows != nrows)                  ? ERR_MAP_ROWS
+                                                        : ERR_MAP_COLS;
+        raise_error(code, name);
+        return;
+    }
+    std::vector<int> num(static_cast<size_t>(std::max(maxid, 0)) + 1, 0);
+    {
+        grass_int_stream in(fp, h);
+        std::string bad, msg;
+        for (int r = 1; r <= nrows; ++r) {
+            for (int c = 1; c <= ncols; ++c) {
+                int v = 0;
+                int got = in.next(v, bad);
+                if (got == 0) {
+                    raise_error(ERR_UNEXPECTED_EOF, name);
+                    return;
+                }
+                if (got < 0) {
+                    msg = format(kMsgNotInteger, bad.c_str(), r, c, name.c_str());
+                } else if (mask[r][c] != 0) {
+                    if (v > maxid) {
+                        raise_error(ERR_INDEX_ID_LIMIT, name, std::string(), r, c);
+                        return;
+                    }
+                    if (v < 1) msg = format(kMsgIdBelowOne, r, c, name.c_str(), v);
+                    if (msg.empty()) {
+                        idx[r][c] = v;
+                        ++num[v];
+                    }
+                }
+                if (!msg.empty()) {
+                    stop_run(msg);
+                    return;
+                }
+            }
+        }
+    }
+    FILE* sfp = summary.get_fp();
+    for (int id = 1; id <= maxid; ++id) {
+        if (num[id] <= 0) continue;
+        std::string line = format(kMsgCategory, name.c_str(), id, num[id]);
+        if (sfp) std::fwrite(line.data(), 1, line.size(), sfp);
+        if (quiet != 1) print(line);
+    }
+}
+
+void read_TALF_index_map(int talf_input_id, const std::string& talf_input_file,
+                         const std::string& name, double* north, double* south, double* east,
+                         double* west, int* rows, int* cols, int** idx, int nrows, int ncols) {
+    talf_read_map(talf_input_id, talf_input_file, name, 5, north, south, east, west, rows, cols,
+                  idx, nullptr, nullptr, nullptr, nrows, ncols);
+}
+
+int ReadTimeSeriesMasterTable(const std::string& file) {
+    gsTimeSeriesRead = 1;
+    gFILE fp;
+    if (!fp.open(file.c_str(), "r")) {
+        raise_error(ERR_MTABLE_OPEN, file);
+        return 0;
+    }
+    std::string index_file;
+    int n = SearchToCard(fp, kCardTimeSeriesIndex, index_file) ? ReadNumIds(fp) : 0;
+    int result = 1;
+    if (n > 0) {
+        ReadDummyLine(fp);
+        da_line line;
+        for (int i = 0; i < n; ++i) {
+            int id;
+            if (!take_row(fp, line, id)) {
+                result = 0;
+                break;
+            }
+            line.skip(kIdWidth);
+            std::string name;
+            daReadString(line, name);
+            tsAddTableIndex(id, name);
+        }
+    }
+    fp.close();
+    return result;
+}
+
+void reset_gsTimeSeriesRead() {
+    gsTimeSeriesRead = 0;
+}
+
+int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
+                    const std::string& talf_input_file, const std::string& file, int code,
+                    double* out1, double* out2, double* out3, double* out4, double* out5,
+                    double* out6, double* out7, double* north, double* south, double* east,
+                    double* west, int* rows, int* cols, int** mask, int nrows, int ncols,
+                    gFILE& summary, int nconc, double* conc) {
+    if (gsTimeSeriesRead == 0) ReadTimeSeriesMasterTable(file);
+    gFILE fp;
+    if (!fp.open(file.c_str(), "r")) {
+        raise_error(ERR_MTABLE_OPEN, file);
+        return 0;
+    }
+    std::string index_file;
+    int n = SearchToCard(fp, code, index_file) ? ReadNumIds(fp) : 0;
+    if (nconc >= 1 && conc != nullptr)
+        ReadPrecipConc(fp, nconc, conc);
+    else
+        ReadDummyLine(fp);
+    if (n <= 0) {
+        std::string keyword;
+        NameFromCard(code, keyword);
+        raise_error(ERR_MTABLE_EMPTY, std::string(), keyword);
+        fp.close();
+        return 0;
+    }
+
+    const int nvals = (code >= 1 && code <= 36) ? table_sizes[code - 1] : 0;
+    int* ids = nullptr;
+    double** data = nullptr;
+    int** idx = nullptr;
+    double* column = nullptr;
+    l_alloc(&ids, n, "Table IDs");
+    if (nvals > 0) d2_alloc(n, nvals, &data, "Table Data");
+    i2_alloc(&idx, nrows, ncols, "Index File Data");
+    auto release = [&]() {
+        l_free(&ids);
+        d2_free(&data);
+        i2_free(&idx);
+        d_free(&column);
+        fp.close();
+    };
+    if (ids == nullptr || (nvals > 0 && data == nullptr) || idx == nullptr) {
+        release();
+        return 0;
+    }
+
+    int maxid = 0;
+    std::vector<double> scratch;
+    for (int i = 0; i < n; ++i) {
+        double* row = data ? data[i] : nullptr;
+        ReadParams(fp, &ids[i], nvals, row);
+        if (errptr.stop) {
+            release();
+            return 0;
+        }
+        maxid = std::max(maxid, ids[i]);
+    }
+
+    if (talf_input) {
+        read_TALF_index_map(talf_input_id, talf_input_file, index_file, north, south, east, west,
+                            rows, cols, idx, nrows, ncols);
+    } else {
+        gFILE map;
+        if (!map.open(index_file.c_str(), "r")) {
+            raise_error(ERR_INDEX_FILE_OPEN, index_file);
+            release();
+            return 0;
+        }
+        read_index_map(map, index_file, north, south, east, west, rows, cols, mask, idx, maxid,
+                       nrows, ncols, summary, quiet);
+        map.close();
+    }
+
+    d_alloc(&column, maxid, "columndata");
+    double* outs[kMaxColumns] = {out1, out2, out3, out4, out5, out6, out7};
+    for (int c = 0; c < std::min(nvals, kMaxColumns) && column != nullptr; ++c) {
+        if (outs[c] == nullptr) continue;
+        ExtractArray(data, n, c, ids, maxid, column);
+        FillArrayFromFileData(outs[c], column, idx, nrows, ncols);
+    }
+    release();
+    return 1;
+}
+
+void do_mtable_check(int& flag, int code, const std::string& file, int talf_input,
+                     int talf_input_id, const std::string& talf_input_file,
+                     const std::string& label, int quiet) {
+    gFILE fp;
+    std::string index_file;
+    flag = 0;
+    if (fp.open(file.c_str(), "r")) {
+        flag = SearchToCard(fp, code, index_file);
+        if (code == kCardContaminants || code == kCardSediments) {
+            const char* count_word = (code == kCardContaminants) ? "NUM_CONTAM" : "NUM_SED";
+            da_line line;
+            std::string word;
+            if (next_line(fp, line) && daReadString(line, word) &&
+                word.compare(0, std::strlen(count_word), count_word) == 0) {
+                int count = 0;
+                daReadInt(line, &count);
+                flag = (count >= 1) ? 1 : 0;
+            }
+        } else if (flag == 1) {
+            if (talf_input)
+                flag = talf_check_prop_path(talf_input_id, talf_input_file, index_file);
+            else if (!opens(index_file))
+                flag = 0;
+        }
+        fp.close();
+    }
+    if (quiet != 1) print_check(label, flag);
+}
+
+void SetupMTableFlags(const std::string& file, master_table_flags* flags, int talf_input,
+                      int talf_input_id, const std::string& talf_input_file, int quiet) {
+    if (!opens(file)) {
+        raise_error(ERR_MTABLE_OPEN, file);
+        return;
+    }
+    if (quiet != 1) print(kMsgCheckHead);
+    master_table_flags& f = *flags;
+    struct check {
+        int& flag;
+        int code;
+        const char* label;
+    };
+    const check checks[] = {
+        {f.roughness, 1, "Roughness"},
+        {f.rough_exp, 33, "Rough_exp"},
+        {f.ovr_flow_block, 34, "Ovr_flow_block"},
+        {f.interception, 2, "Interception"},
+        {f.retention, 3, "Retention"},
+        {f.ga_infiltration, 4, "G&A Infiltration"},
+        {f.ga_soil_moisture, 5, "G&A Soil Moisture"},
+        {f.multi_layer_ga, 201, "Multi layer G&A Infiltration"},
+        {f.richards_havercamp, 6, "Richards Havercamp"},
+        {f.richards_brooks, 7, "Richards Brooks"},
+        {f.evapotranspiration, 8, "Evapotranspiration"},
+        {f.snow_canopy, 36, "Snow Canopy Interception"},
+        {f.sediments, 9, "Sediments"},
+        {f.sediment_erosion, 10, "Sediment Erosion Properties"},
+        {f.contaminants, 11, "Contaminants"},
+        {f.wetlands, 12, "Wetlands"},
+        {f.overland_boundary, 14, "Overland Boundary"},
+        {f.groundwater_wells, 16, "Groundwater Wells"},
+        {f.groundwater, 17, "Groundwater"},
+        {f.groundwater_boundary, 18, "Groundwater Boundary"},
+        {f.area_reduction, 19, "Area Reduction"},
+        {f.kvl_nitrogen, 20, "KVL Nitrogen"},
+        {f.kvl_phosphorus, 21, "KVL Phosphorus"},
+        {f.kvl_other, 23, "KVL Other"},
+        {f.kvl_carbon, 22, "KVL Carbon"},
+        {f.kvl_dispersion, 24, "KVL Dispersion"},
+        {f.kvl_soil_carbon, 25, "KVL Soil Carbon"},
+        {f.kvl_soil_nitrogen, 26, "KVL Soil Nitrogen"},
+        {f.kvl_soil_phosphorus, 27, "KVL Soil Phosphorus"},
+        {f.kvl_gw_nitrogen, 28, "KVL Groundwater Nitrogen"},
+        {f.kvl_gw_phosphorus, 29, "KVL Groundwater Phosphorus"},
+        {f.kvl_gw_other, 30, "KVL Groundwater Other"},
+        {f.kvl_soil_km, 31, "KVL Soil Km"},
+        {f.kvl_soil_koc, 32, "KVL Soil Koc"},
+        {f.bmp, 35, "BMP Point Models"},
+    };
+    for (const check& c : checks)
+        do_mtable_check(c.flag, c.code, file, talf_input, talf_input_id, talf_input_file, c.label,
+                        quiet);
+}
+
+void ReadOffQuotedString(std::string& line, std::string& quoted) {
+    size_t q1 = line.find('"');
+    if (q1 == std::string::npos) {
+        quoted.assign(1, '"');
+        line.clear();
+        return;
+    }
+    size_t q2 = line.find('"', q1 + 1);
+    quoted = line.substr(q1, (q2 == std::string::npos ? line.size() : q2) - q1) + "\"";
+    size_t q3 = (q2 == std::string::npos) ? std::string::npos : line.find('"', q2 + 1);
+    line = (q3 == std::string::npos) ? std::string() : line.substr(q3);
+}
+
+void RemoveQuotes(std::string& s) {
+    s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
+}

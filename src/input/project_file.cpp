@@ -1,0 +1,150 @@
+#include "input/project_file.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_context.h"
+#include "input/cards.h"
+
+namespace {
+
+constexpr const char* MSG_OPEN_FAILED = "Error opening project file named: %s\n";
+constexpr const char* MSG_BAD_HEADER =
+    "File Does not Appear to be a Valid KORVE/DUNVEL Project file\n"
+    "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
+    "KORVE Terminating....\n";
+constexpr const char* MSG_UNKNOWN_CARD = "Warning: unknown card found in the project file: %s\n";
+constexpr const char* MSG_LINE_TOO_LONG =
+    "Error: line %d of the project file %s is longer than %zu characters.\n";
+
+bool is_header(const std::string& text) {
+    return text == "DUNVELPROJECT" || text == "KORVEPROJECT";
+}
+
+// Every reading starts from freshly constructed records, so nothing of an earlier run (and
+// nothing a constructor might preset) reaches this one. The nutrient record is not owned by
+// the options record: it has been handed to the earlier run's state.
+template <class T> void reconstruct(T& record) {
+    std::destroy_at(&record);
+    std::construct_at(&record);
+}
+
+void clear_records(dunveloptions& options, dunveljobcontrolrecord& job, dunvelprecip& precip) {
+    reconstruct(options);
+    options.xy_out.input_type = 0; // its constructor says "none named" with -1
+    reconstruct(job);
+    reconstruct(precip);
+}
+
+// The only non-zero values a run starts from.
+void set_defaults(dunveloptions& o) {
+    o.m_river = 1.0;
+    o.m_lake = 10.0;
+    o.event_min_q = 0.1;
+    o.overtype = 2;
+    o.soil_moist_depth = 0.4;
+    o.richards_weight = 1.0;
+    o.richards_dtheta_max = 0.0025;
+    o.richards_k_option = 2;
+    o.richards_iter_max = 1;
+    o.richards_upper_option = 1;
+    o.aquifer_delta_z = -999.9;
+    o.max_courant_number = 0.04;
+    o.x_freq = -1;
+    o.xwin_width = 1000;
+    o.xwin_height = 660;
+    o.gw_timestep = 1.0;
+    o.gw_lsor_con = 1e-5;
+    o.single_unsat_sat = 0.75;
+    o.kinetics_timestep_factor = 1.0;
+    o.soil_erosion = 1;
+    o.tpx_event_num = -1;
+    o.calib_comp_data = 2;
+    o.calib_obj_func = 2;
+    o.chan_ph = 7.2;
+    o.cfgi_index = 83.0;
+    o.cfgi_k = 0.5;
+}
+
+bool open_project(gFILE& file, const std::string& path) {
+    std::string name = path;
+    if (file.open(name, "r")) return true;
+    std::fprintf(stderr, MSG_OPEN_FAILED, path.c_str());
+    return false;
+}
+
+} // namespace
+
+int dqGetDUNVELCommand(da_line& line, int toolbox_mode) {
+    std::string word;
+    if (daReadString(line, word) == 0) return DQ_IGNORE;
+    daMakeLowercase(word);
+    if (word[0] == '#' || word == "qrz" || word == "metric" || word == "simulation_input")
+        return DQ_IGNORE;
+    int code = dq_find_card(word);
+    if (code >= 0) return code;
+    if (mpidata.GetMyId() == 0 && toolbox_mode != 1) std::printf(MSG_UNKNOWN_CARD, word.c_str());
+    return DQ_IGNORE;
+}
+
+void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
+                         dunveljobcontrolrecord& job, dunvelprecip& precip, int toolbox_mode) {
+    job.read_failed = 0;
+    gFILE file;
+    if (!open_project(file, path)) {
+        job.read_failed = 1;
+        return;
+    }
+    da_line line;
+    if (daGetLine(line, file) == 0 || line.cut || !is_header(line.text)) {
+        std::fputs(MSG_BAD_HEADER, stderr);
+        file.close();
+        raise_stop();
+        main_err(&errptr);
+        return;
+    }
+
+    clear_records(options, job, precip);
+    set_defaults(options);
+
+    dq_records rec{options, job, precip};
+    const auto catalogue = dq_catalogue();
+    int number = 1;
+    while (daGetLine(line, file) != 0) {
+        ++number;
+        if (line.cut) {
+            std::printf(MSG_LINE_TOO_LONG, number, path.c_str(), DA_LINE_SIZE - 1);
+            raise_stop();
+            break;
+        }
+        int code = dqGetDUNVELCommand(line, toolbox_mode);
+        if (code == DQ_IGNORE) continue;
+        dq_reader reader{rec, line, path, number, toolbox_mode};
+        if (!dq_run_card(reader, catalogue[code])) break;
+    }
+    file.close();
+}
+
+void dqReadDUNVELProjectPath(const std::string& path) {
+    gFILE file;
+    if (!open_project(file, path)) return;
+    const int folder_card = dq_find_card("project_folder");
+    const int path_card = dq_find_card("project_path");
+    da_line line;
+    while (daGetLine(line, file) != 0) {
+        int code = dqGetDUNVELCommand(line, 0);
+        if (code != folder_card && code != path_card) continue;
+        std::string folder;
+        daReadString(line, folder);
+        SetProjectFolder(folder);
+        file.close();
+        return;
+    }
+    file.close();
+    const auto slash = path.rfind('\\');
+    if (slash == std::string::npos) return;
+    std::string folder = path.substr(0, slash + 1);
+    SetProjectFolder(folder);
+}

@@ -1,0 +1,14 @@
+// Options into the run state: the first working step of every run. Has the project file read
+// into the three option records of the run state and copies them, with the settings that no
+// single card holds (method flags, mapping-table presence, unit changes, composed file names),
+// into the working fields that every later step reads. Called by the per-run driver.
+#pragma once
+
+class main_var_struct;
+
+// Reads `project_file` into the option records of `var` and copies them into its working
+// fields; a missing project (code 3) or the TALF map type (code 5) stop the run.
+void main_readprj(char* project_file, main_var_struct* var);
+// The copy alone, on option records already filled: everything main_readprj does after the
+// reading, from the missing-project test on.
+void main_copy_options(main_var_struct* var);

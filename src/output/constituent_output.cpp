@@ -1,0 +1,3 @@
+#include "output/constituent_output.h"
+
+void Mapwrite_OpenTheNutrientFiles(nutr_main*, main_var_struct*) {}

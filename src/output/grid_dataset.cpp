@@ -1,0 +1,353 @@
+#include "output/grid_dataset.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "output/constituent_output.h"
+#include "output/grid_writers.h"
+
+namespace {
+
+// Message texts of the gridded datasets.
+constexpr const char* kMsgOpeningFile = "opening file %s\n";
+constexpr const char* kMsgCantOpenMap = "Can't open map for writing: %s\n";
+
+// OBJID and name of the snow-temperature dataset.
+constexpr int kSnowTempObjid = 1060;
+constexpr const char* kSnowTempName = "Snow_Temperature";
+
+// Width of the name field of the binary header.
+constexpr int kBinaryNameWidth = 40;
+
+// One standard map dataset: its card switch, file name, dataset file, OBJID and name.
+struct standard_map {
+    bool (*on)(const main_var_struct*);
+    const char* (*file_name)(const main_var_struct*);
+    gFILE& (*file)(main_var_struct*);
+    int objid;
+    const char* name;
+};
+
+bool erosion(const main_var_struct* v) {
+    return v->sed_flags.soil_erosion != 0;
+}
+
+// The fifteen standard datasets by index.
+const standard_map kStandardMaps[kNumStandardMaps] = {
+    {[](const main_var_struct* v) { return v->depth != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.depth_file; },
+     [](main_var_struct* v) -> gFILE& { return v->depth_map_fp; }, 1010, "depth"},
+    {[](const main_var_struct* v) { return v->discharge != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.discharge_file; },
+     [](main_var_struct* v) -> gFILE& { return v->discharge_map_fp; }, 1011, "discharge"},
+    {[](const main_var_struct* v) { return v->dis_rain != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.dis_rain_file; },
+     [](main_var_struct* v) -> gFILE& { return v->dis_rain_map_fp; }, 1012, "rain"},
+    {[](const main_var_struct* v) { return v->inf_depth != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.inf_depth_file; },
+     [](main_var_struct* v) -> gFILE& { return v->inf_depth_map_fp; }, 1013, "infiltrated_depth"},
+    {[](const main_var_struct* v) { return v->rate_of_infil != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.rate_of_infil_file; },
+     [](main_var_struct* v) -> gFILE& { return v->rate_of_infil_map_fp; }, 1014,
+     "infiltration_rate"},
+    {[](const main_var_struct* v) { return v->surf_moist != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.surf_moist_file; },
+     [](main_var_struct* v) -> gFILE& { return v->surf_moist_map_fp; }, 1015, "surface_moisture"},
+    {[](const main_var_struct* v) { return v->gw_output != 0; },
+     [](const main_var_struct* v) -> const char* { return v->gw_output_file; },
+     [](main_var_struct* v) -> gFILE& { return v->gw_output_map_fp; }, 1016, "groundwater_head"},
+    {[](const main_var_struct* v) { return erosion(v) && v->sed_flags.max_sed_flux != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.max_sed_flux; },
+     [](main_var_struct* v) -> gFILE& { return v->sed_flags.max_sed_flux_fp; }, 1017,
+     "sediment_flux"},
+    {[](const main_var_struct* v) { return erosion(v) && v->sed_flags.net_sed_volume != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.net_sed_volume; },
+     [](main_var_struct* v) -> gFILE& { return v->sed_flags.net_sed_volume_fp; }, 1018,
+     "sediment_volume"},
+    {[](const main_var_struct* v) { return erosion(v) && v->sed_flags.vol_sed_susp != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.vol_sed_susp; },
+     [](main_var_struct* v) -> gFILE& { return v->sed_flags.vol_sed_susp_fp; }, 1019,
+     "suspended_sediment_conc"},
+    {[](const main_var_struct* v) { return v->ov_con_trans != 0 && v->ov_con_map != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.ov_con_map_file; },
+     [](main_var_struct* v) -> gFILE& { return v->ov_con_map_fp; }, 1020, "contaminant_conc"},
+    {[](const main_var_struct* v) { return v->flood_grid != 0; },
+     [](const main_var_struct* v) -> const char* { return v->flood_grid_file; },
+     [](main_var_struct* v) -> gFILE& { return v->flood_grid_fp; }, 1021, "flood_grid"},
+    {[](const main_var_struct* v) { return v->gw_recharge_cum != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.gw_recharge_cum_file; },
+     [](main_var_struct* v) -> gFILE& { return v->gw_recharge_cum_map_fp; }, 1022,
+     "gw_recharge_cum"},
+    {[](const main_var_struct* v) { return v->gw_recharge_inc != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.gw_recharge_inc_file; },
+     [](main_var_struct* v) -> gFILE& { return v->gw_recharge_inc_map_fp; }, 1023,
+     "gw_recharge_inc"},
+    {[](const main_var_struct* v) { return v->options.snow_swe_file_given != 0; },
+     [](const main_var_struct* v) -> const char* { return v->options.snow_swe_file; },
+     [](main_var_struct* v) -> gFILE& { return v->snow_swe_map_fp; }, 1024,
+     "snow_water_equivalent"},
+};
+
+// Order in which start-up opens the standard datasets.
+constexpr int kOpenOrder[kNumStandardMaps] = {0, 1, 2, 12, 13, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14};
+
+// Records an output file that cannot be opened; the driver reports it after the step, so
+// with several failures the last name is the one reported.
+void output_open_failed(const std::string& file_name) {
+    errptr.code = ERR_OUTPUT_OPEN;
+    errptr.stop = 1;
+    errptr.file = file_name;
+}
+
+template <typename T> void put_binary(FILE* fp, T value) {
+    std::fwrite(&value, sizeof value, 1, fp);
+}
+
+} // namespace
+
+// ---- Dataset files ---------------------------------------------------------------------
+
+int get_filetype(const main_var_struct* var) {
+    if (var->map_type != 0) return DATASET_GRID_FILES;
+    if (var->qrz_binary_maps != 0) return DATASET_BINARY;
+    if (var->talf_input != 0) return DATASET_TALF;
+    return DATASET_ASCII;
+}
+
+void Mapwrite_OpenQRZGrid(const std::string& file_name, gFILE& file, int objid,
+                          const std::string& name, main_var_struct* var) {
+    if (!file.open(file_name, "w")) {
+        output_open_failed(file_name);
+        return;
+    }
+    const int cells = var->map_rows * var->map_cols;
+    std::fprintf(file, "DATASET\nOBJTYPE grid2d\nBEGSCL\nOBJID %d\nND %d\nNC %d\nNAME %s\n", objid,
+                 cells, cells, name.c_str());
+}
+
+void Mapwrite_OpenBinaryGrid(const std::string& file_name, gFILE& file, int objid,
+                             const std::string& name, main_var_struct* var) {
+    if (!file.open(file_name, "wb")) {
+        output_open_failed(file_name);
+        return;
+    }
+    FILE* fp = file.get_fp();
+    const int32_t cells = var->map_rows * var->map_cols;
+    const int32_t head[] = {3000, 100,   4,   110,   8,   120,   2,  130,
+                            160,  objid, 170, cells, 180, cells, 190};
+    for (int32_t v : head)
+        put_binary(fp, v);
+    char field[kBinaryNameWidth] = {};
+    std::memcpy(field, name.data(), std::min<size_t>(name.size(), kBinaryNameWidth));
+    std::fwrite(field, 1, kBinaryNameWidth, fp);
+}
+
+void write_QRZ_map(gFILE& file, double time, int rows, int cols, int** mask, const double* values,
+                   int binary) {
+    FILE* fp = file.get_fp();
+    if (fp == nullptr) return;
+    if (binary != 0) {
+        put_binary<int32_t>(fp, 200);
+        put_binary<int16_t>(fp, 1);
+        put_binary<double>(fp, time);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c)
+                put_binary<int16_t>(fp, mask[r][c] != 0 ? 1 : 0);
+        int next = 1;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c)
+                put_binary<double>(fp, mask[r][c] != 0 ? values[next++] : 0.0);
+        return;
+    }
+    std::fprintf(fp, "TS 1 %lf\n", time);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            std::fputs(mask[r][c] != 0 ? "1\n" : "0\n", fp);
+    int next = 1;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            std::fprintf(fp, "%lf\n", mask[r][c] != 0 ? values[next++] : 0.0);
+}
+
+void write_QRZ_end(gFILE& file, int binary) {
+    FILE* fp = file.get_fp();
+    if (fp == nullptr) return;
+    if (binary != 0)
+        put_binary<int32_t>(fp, 210);
+    else
+        std::fputs("ENDDS\n", fp);
+}
+
+void Mapwrite_OpenAGridFile(int objid, const std::string& file_name, const std::string& name,
+                            gFILE& file, int* talf_handle, main_var_struct* var) {
+    if (var->qrz_binary_maps != 0)
+        Mapwrite_OpenBinaryGrid(file_name, file, objid, name, var);
+    else if (var->talf_input != 0) {
+        if (var->talf_opened == 0) main_talf_firstopen(var);
+        Mapwrite_OpenTALFGrid(objid, name, talf_handle, var);
+    } else if (var->map_type == 0)
+        Mapwrite_OpenQRZGrid(file_name, file, objid, name, var);
+}
+
+void Mapwrite_OpenAFile(int index, main_var_struct* var) {
+    if (index < 0 || index >= kNumStandardMaps) return;
+    const standard_map& m = kStandardMaps[index];
+    Mapwrite_OpenAGridFile(m.objid, m.file_name(var), m.name, m.file(var),
+                           &var->map_talf_handles[index], var);
+}
+
+void Mapwrite_OpenTheSedimentFiles(main_var_struct*) {}
+
+void main_mapwrite_startfiles(main_var_struct* var) {
+    for (int index : kOpenOrder)
+        if (kStandardMaps[index].on(var)) Mapwrite_OpenAFile(index, var);
+    if (var->options.snow_temp != 0) {
+        var->snow_temp_dataset.init_data(var->ATI_2, var->mask, var->north, var->east, var->south,
+                                         var->west, var->grid_rows, var->grid_cols, var->gridsize);
+        var->snow_temp_dataset.init_file(get_filetype(var), var->options.snow_temp_file, "", "",
+                                         kSnowTempObjid, kSnowTempName, var);
+    }
+    if (var->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->nutr, var);
+    if (var->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
+}
+
+// ---- TALF entry points -----------------------------------------------------------------
+
+int talf_CreateDatasetGroup(const std::string&, const std::string&) {
+    return 0;
+}
+int talf_CreateDataset(int, int, const std::string&) {
+    return 0;
+}
+void talf_WriteDatasetTimeStep(int, double, int, int, int**, const double*) {}
+void talf_WriteStreamDataset(int, double) {}
+
+void main_talf_firstopen(main_var_struct* var) {
+    var->talf_grid_group = talf_CreateDatasetGroup(var->talf_input_file, "grid");
+    if (var->gst_active != 0)
+        var->talf_stream_group = talf_CreateDatasetGroup(var->talf_input_file, "stream");
+    var->talf_opened = 1;
+    if (var->talf_grid_group < 0) {
+        errptr.code = ERR_TALF_GRID_GROUP;
+        errptr.stop = 1;
+    } else if (var->talf_stream_group < 0) {
+        errptr.code = ERR_TALF_STREAM_GROUP;
+        errptr.stop = 1;
+    }
+}
+
+void Mapwrite_OpenTALFGrid(int objid, const std::string& name, int* talf_handle,
+                           main_var_struct* var) {
+    *talf_handle = talf_CreateDataset(var->talf_grid_group, objid, name);
+    if (*talf_handle < 0) {
+        errptr.code = ERR_TALF_MAP_CREATE;
+        errptr.stop = 1;
+    }
+}
+
+// ---- Dataset object --------------------------------------------------------------------
+
+void output_2dg_dataset::init_data(double* v, int** m, double n, double e, double s, double w,
+                                   int r, int c, double size) {
+    values = v;
+    mask = m;
+    north = n;
+    east = e;
+    south = s;
+    west = w;
+    rows = r;
+    cols = c;
+    cellsize = size;
+}
+
+void output_2dg_dataset::init_sed_2d_data(double** a, int** m, double n, double e, double s,
+                                          double w, int r, int c, double size, int classes,
+                                          int cells) {
+    init_data(nullptr, m, n, e, s, w, r, c, size);
+    first = a;
+    num_classes = classes;
+    num_cells = cells;
+    summing = 1;
+    first_sum.assign(cells > 0 ? cells + 1 : 1, 0.0);
+    values = first_sum.data();
+}
+
+void output_2dg_dataset::init_sed_2d_diff_data(double** a, double** b, int** m, double n, double e,
+                                               double s, double w, int r, int c, double size,
+                                               int classes, int cells) {
+    init_sed_2d_data(a, m, n, e, s, w, r, c, size, classes, cells);
+    second = b;
+    difference = 1;
+    second_sum.assign(first_sum.size(), 0.0);
+    difference_sum.assign(first_sum.size(), 0.0);
+    values = difference_sum.data();
+}
+
+void output_2dg_dataset::init_file(int type, const std::string& f, const std::string& p1,
+                                   const std::string& p2, int objid, const std::string& n,
+                                   main_var_struct* var) {
+    dataset_file_type = type;
+    folder = f;
+    part1 = p1;
+    part2 = p2;
+    name = n;
+    Mapwrite_OpenAGridFile(objid, folder + part1, name, file, &talf_handle, var);
+}
+
+std::string output_2dg_dataset::grid_file_name() const {
+    char number[16];
+    std::snprintf(number, sizeof number, ".%04d", step_counter);
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + name + part1 + number + part2;
+}
+
+void output_2dg_dataset::write_ts(double time) {
+    if (summing != 0) {
+        for (int c = 1; c <= num_cells; ++c) {
+            double s1 = 0.0, s2 = 0.0;
+            for (int k = 1; k <= num_classes; ++k) {
+                s1 += first[c][k];
+                if (second != nullptr) s2 += second[c][k];
+            }
+            first_sum[c] = s1;
+            if (second != nullptr) second_sum[c] = s2;
+            if (difference != 0) difference_sum[c] = s1 - s2;
+        }
+    }
+    switch (dataset_file_type) {
+    case DATASET_GRID_FILES: {
+        const std::string path = grid_file_name();
+        std::printf(kMsgOpeningFile, path.c_str());
+        if (!file.open(path, "w")) {
+            std::printf(kMsgCantOpenMap, path.c_str());
+            raise_stop();
+            main_err(&errptr);
+            return;
+        }
+        write_grass_map(file, mask, north, south, east, west, rows, cols, values, cellsize);
+        file.close();
+        ++step_counter;
+        break;
+    }
+    case DATASET_ASCII:
+        write_QRZ_map(file, time, rows, cols, mask, values, 0);
+        break;
+    case DATASET_BINARY:
+        write_QRZ_map(file, time, rows, cols, mask, values, 1);
+        break;
+    case DATASET_TALF:
+        talf_WriteDatasetTimeStep(talf_handle, time, rows, cols, mask, values);
+        break;
+    default:
+        break;
+    }
+}
+
+void output_2dg_dataset::end_file() {
+    write_QRZ_end(file, dataset_file_type == DATASET_BINARY);
+}

@@ -1,0 +1,276 @@
+#include "output/locations.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+
+namespace {
+
+// Message texts of the location readers.
+constexpr const char* kMsgEof = "End of file reached in file %s, exiting\n";
+constexpr const char* kMsgCellFound = "%d  %d   %d \n";
+constexpr const char* kMsgBadCount =
+    "Error: location file %s begins with \"%s\", which is not a location count.\n";
+constexpr const char* kMsgNegativeCount = "Error: location file %s gives the negative count %d.\n";
+constexpr const char* kMsgNotInteger =
+    "Error: record %d of location file %s holds \"%s\", which is not an integer.\n";
+constexpr const char* kMsgOutsideGrid = "Error: record %d of location file %s gives row %d, "
+                                        "column %d, outside the grid of %d rows and %d columns.\n";
+constexpr const char* kMsgNodeCount = "Error: record %d of location file %s lists %d soil nodes; "
+                                      "the file's first line allows 0 to %d.\n";
+constexpr const char* kMsgSoilNode = "Error: record %d of location file %s lists soil node %d; "
+                                     "the soil columns hold nodes 0 to %d.\n";
+
+// Longest token kept for a message; longer tokens are never integers.
+constexpr size_t kMaxToken = 64;
+
+// Reports a location file problem whose message was printed: code 4000, reported at once.
+void stop_run() {
+    raise_stop();
+    main_err(&errptr);
+}
+
+// The values of one location file, read as white-space separated integers (line breaks carry
+// no meaning). Every failure prints its message and stops the run; the reader then returns.
+class location_file {
+  public:
+    location_file(gFILE& file, const char* name) : fp_(file.get_fp()), name_(name) {}
+
+    // Reads a count: 1 read, 0 at the end of the file (no message), -1 refused (the run stops).
+    int count(int& n) {
+        std::string tok;
+        const int r = next(n, tok);
+        if (r == 0) return 0;
+        // Counts near INT_MAX would overflow the array sizes (count + 2).
+        if (r < 0 || n > INT_MAX - 2) {
+            std::printf(kMsgBadCount, name_, tok.c_str());
+            stop_run();
+            return -1;
+        }
+        if (n < 0) {
+            std::printf(kMsgNegativeCount, name_, n);
+            stop_run();
+            return -1;
+        }
+        return 1;
+    }
+
+    // Reports the end-of-file failure.
+    void eof() {
+        std::printf(kMsgEof, name_);
+        stop_run();
+    }
+
+    // Reads the next value of record `record`; the end of the file here is the end-of-file
+    // failure.
+    bool value(int record, int& v) {
+        std::string tok;
+        const int r = next(v, tok);
+        if (r == 0) {
+            eof();
+            return false;
+        }
+        if (r < 0) {
+            std::printf(kMsgNotInteger, record, name_, tok.c_str());
+            stop_run();
+            return false;
+        }
+        return true;
+    }
+
+    // Reads row and column of record `record` and checks them against the grid.
+    bool grid_position(int record, int rows, int cols, int& row, int& col) {
+        if (!value(record, row) || !value(record, col)) return false;
+        if (row < 1 || row > rows || col < 1 || col > cols) {
+            std::printf(kMsgOutsideGrid, record, name_, row, col, rows, cols);
+            stop_run();
+            return false;
+        }
+        return true;
+    }
+
+    const char* name() const { return name_; }
+
+  private:
+    // Next token as an int: 1 read, 0 end of file, -1 not an integer (`tok` holds it).
+    int next(int& v, std::string& tok) {
+        v = 0;
+        tok.clear();
+        if (fp_ == nullptr) return 0;
+        int c = std::fgetc(fp_);
+        while (c != EOF && std::isspace(static_cast<unsigned char>(c)))
+            c = std::fgetc(fp_);
+        if (c == EOF) return 0;
+        bool too_long = false;
+        while (c != EOF && !std::isspace(static_cast<unsigned char>(c))) {
+            if (tok.size() < kMaxToken)
+                tok.push_back(static_cast<char>(c));
+            else
+                too_long = true;
+            c = std::fgetc(fp_);
+        }
+        if (too_long) return -1;
+        errno = 0;
+        char* end = nullptr;
+        const long x = std::strtol(tok.c_str(), &end, 10);
+        if (end == tok.c_str() || *end != '\0' || errno == ERANGE || x < INT_MIN || x > INT_MAX)
+            return -1;
+        v = static_cast<int>(x);
+        return 1;
+    }
+
+    FILE* fp_;
+    const char* name_;
+};
+
+// Allocates a location array of count + 2 zeroed entries (1..count used).
+void alloc_locations(int*& p, int count, const char* name) {
+    i_free(&p);
+    l_alloc(&p, count + 1, name);
+}
+
+// Reads a list of one (`b_name` null) or two values per location into `a` (and `b`); closes
+// the file after the last record when `close_after` is set. True when every record was read.
+bool read_value_list(gFILE& file, const char* file_name, int& num, int*& a, const char* a_name,
+                     int*& b, const char* b_name, bool close_after) {
+    location_file in(file, file_name);
+    int n = 0;
+    if (in.count(n) <= 0) return false;
+    num = n;
+    alloc_locations(a, n, a_name);
+    if (b_name != nullptr) alloc_locations(b, n, b_name);
+    if (a == nullptr || (b_name != nullptr && b == nullptr)) return false;
+    for (int i = 1; i <= n; ++i) {
+        if (!in.value(i, a[i])) return false;
+        if (b_name != nullptr && !in.value(i, b[i])) return false;
+    }
+    if (close_after) file.close();
+    return true;
+}
+
+} // namespace
+
+void Read_Theta_Locations(main_var_struct* var) {
+    if (var->in_theta_location == 0) return;
+    location_file in(var->in_theta_location_fp, var->in_theta_location_file);
+    int n = 0;
+    if (in.count(n) <= 0) return;
+    if (var->inf_richards == 0) {
+        var->num_theta_locations = n;
+        alloc_locations(var->cell_loc, n, "cell_loc");
+        if (var->cell_loc == nullptr) return;
+        for (int i = 1; i <= n; ++i) {
+            int row = 0, col = 0;
+            if (!in.grid_position(i, var->rows, var->cols, row, col)) return;
+            var->cell_loc[i] = var->mask[row][col];
+        }
+        return;
+    }
+    // The first line also gives the largest node count of any record.
+    int max_nodes = 0;
+    const int r = in.count(max_nodes);
+    if (r < 0) return;
+    if (r == 0 && n > 0) {
+        in.eof();
+        return;
+    }
+    var->num_theta_locations = n;
+    alloc_locations(var->cell_loc, n, "cell_loc");
+    alloc_locations(var->cell_num, n, "cell_num");
+    i2_free(&var->cell_num_2);
+    i2_alloc(&var->cell_num_2, n + 1, max_nodes + 1, "cell_num");
+    if (var->cell_loc == nullptr || var->cell_num == nullptr || var->cell_num_2 == nullptr) return;
+    for (int i = 1; i <= n; ++i) {
+        int row = 0, col = 0, k = 0;
+        if (!in.grid_position(i, var->rows, var->cols, row, col) || !in.value(i, k)) return;
+        var->cell_loc[i] = var->mask[row][col];
+        if (k < 0 || k > max_nodes) {
+            std::printf(kMsgNodeCount, i, in.name(), k, max_nodes);
+            stop_run();
+            return;
+        }
+        var->cell_num[i] = k;
+        for (int j = 1; j <= k; ++j) {
+            int node = 0;
+            if (!in.value(i, node)) return;
+            // The soil columns hold nodes 0..richards_node_count.
+            if (node < 0 || node > var->richards_node_count) {
+                std::printf(kMsgSoilNode, i, in.name(), node, var->richards_node_count);
+                stop_run();
+                return;
+            }
+            var->cell_num_2[i][j] = node;
+        }
+    }
+}
+
+void Read_Hydrograph_Locations(main_var_struct* var) {
+    if (var->in_hyd_location == 0) return;
+    read_value_list(var->in_hyd_location_fp, var->in_hyd_location_file, var->num_hyd_locations,
+                    var->hlink, "hlink", var->hnode, "hnode", true);
+}
+
+void Read_gwflux_Locations(main_var_struct* var) {
+    if (var->in_gwflux_location == 0) return;
+    read_value_list(var->in_gwflux_location_fp, var->in_gwflux_location_file,
+                    var->num_gwflux_locations, var->gwflink, "gwflink", var->gwfnode, "gwfnode",
+                    true);
+}
+
+void Read_celldepdis_Locations(main_var_struct* var) {
+    if (var->in_celldepdis_location == 0) return;
+    location_file in(var->in_celldepdis_location_fp, var->in_celldepdis_location_file);
+    int n = 0;
+    if (in.count(n) <= 0) return;
+    var->num_celldepdis_locations = n;
+    alloc_locations(var->celrowloc, n, "celrowloc");
+    alloc_locations(var->celcolloc, n, "celcolloc");
+    alloc_locations(var->gnumlocater, n, "gnumlocater");
+    if (var->celrowloc == nullptr || var->celcolloc == nullptr || var->gnumlocater == nullptr)
+        return;
+    for (int i = 1; i <= n; ++i)
+        if (!in.grid_position(i, var->rows, var->cols, var->celrowloc[i], var->celcolloc[i]))
+            return;
+    var->in_celldepdis_location_fp.close();
+    // The mask holds each active cell's number; an inactive cell keeps 0 and is not echoed.
+    for (int i = 1; i <= n; ++i) {
+        const int row = var->celrowloc[i], col = var->celcolloc[i];
+        const int cell = var->mask[row][col];
+        if (cell == 0) continue;
+        var->gnumlocater[i] = cell;
+        std::printf(kMsgCellFound, row, col, cell);
+    }
+}
+
+void Read_Sedograph_Locations(main_var_struct* var) {
+    if (var->in_sed_loc == 0 || var->chan_sed_routing == 0) return;
+    if (!read_value_list(var->in_sed_hyd_location_fp, var->in_sed_loc_file, var->num_sed_locations,
+                         var->slink, "slink", var->snode, "snode", true))
+        return;
+    FILE* out = var->out_sed_hyd_location_fp.get_fp();
+    if (out == nullptr) return;
+    std::fprintf(out, "%d\n", var->num_sed_locations);
+    for (int i = 1; i <= var->num_sed_locations; ++i)
+        std::fprintf(out, "%4d %4d\n", var->slink[i], var->snode[i]);
+}
+
+void Read_Superlink_Junc_Locations(main_var_struct* var) {
+    if (var->superlink_junc_location == 0) return;
+    int* none = nullptr;
+    read_value_list(var->superlink_junc_location_fp, var->superlink_junc_location_file,
+                    var->num_superlink_junc_locations, var->sjunc, "sjunc", none, nullptr, false);
+}
+
+void Read_Superlink_Node_Locations(main_var_struct* var) {
+    if (var->superlink_node_location == 0) return;
+    read_value_list(var->superlink_node_location_fp, var->superlink_node_location_file,
+                    var->num_superlink_node_locations, var->sl_link, "sl_link", var->sl_node,
+                    "sl_node", false);
+}

@@ -1,0 +1,11 @@
+// Outlet series of the nutrient model: total channel nitrogen, Kjeldahl nitrogen and
+// phosphorus, and the concentration and mass series of each nutrient species. The
+// file-opening step opens them when the project couples the nutrient model. The nutrient
+// model is not part of this build yet (its card is refused at start-up), so nothing is opened.
+#pragma once
+
+class main_var_struct;
+
+// Opens the nutrient outlet files that the cards ask for; the first failure stops the run
+// (code 4, naming the file's role and name).
+void ntr_OpenNutrientHydOut(main_var_struct* var);

@@ -1,0 +1,14 @@
+// The summary file's start-up block (banner, project file, replacement values) and the crash
+// report of a negative overland depth. The start-up chain writes the block right after the
+// run's files are opened; the crash report is reached through the run framework's hook.
+#pragma once
+
+class gFILE;
+class main_var_struct;
+
+// Writes the start-up block to summary_fp; project_file is the name as the driver got it.
+void main_sumfile_start(main_var_struct* var, const char* project_file);
+// Writes the crash report of active cell `cell` (time in elapsed minutes) to `summary` and
+// to standard output.
+void crash_rept(gFILE& summary, int rows, int cols, int** mask, double* elev, int cell,
+                double time);

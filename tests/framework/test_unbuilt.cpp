@@ -1,0 +1,43 @@
+// Cards of processes that are not built stop the run at start-up, naming the card.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "framework/unbuilt.h"
+
+namespace {
+
+TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
+    const std::vector<std::pair<std::string, std::function<void(main_var_struct&)>>> cases = {
+        {"", [](main_var_struct&) {}},
+        {"ST_MAPPING_TABLE", [](main_var_struct& v) { v.options.st_mapping_table = 1; }},
+        {"NUTRIENTS", [](main_var_struct& v) { v.options.nutrients = 1; }},
+        {"Q8_INPUT", [](main_var_struct& v) { v.options.q8.q8_input = 1; }},
+        {"Q8_FLUXES", [](main_var_struct& v) { v.options.q8.q8_fluxes = 1; }},
+    };
+    for (const auto& [card, set] : cases) {
+        SCOPED_TRACE(card);
+        errptr = err_struct();
+        auto v = std::make_unique<main_var_struct>();
+        set(*v);
+        testing::internal::CaptureStdout();
+        main_check_unbuilt_features(v.get());
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (card.empty()) {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(errptr.stop, 0);
+        } else {
+            EXPECT_EQ(out, "Error: " + card + " is not available in this build.\n");
+            EXPECT_EQ(errptr.code, ERR_STOP);
+            EXPECT_EQ(errptr.stop, 1);
+        }
+    }
+    errptr = err_struct();
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// Helpers of the project-file tests: option records on the heap, project files written into a
+// temporary folder, a reading with its screen output captured, and a snapshot of every option
+// field by name so that a test can say exactly which fields a reading changed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "input/cards.h"
+#include "input/options.h"
+#include "input/project_file.h"
+#include "quality/nutrients.h"
+#include "test_util.h"
+
+namespace project_test {
+
+// The three records of one reading. The nutrient record is handed to the caller of the
+// reader, so the holder frees it.
+struct records {
+    std::unique_ptr<dunveloptions> options = std::make_unique<dunveloptions>();
+    std::unique_ptr<dunveljobcontrolrecord> job = std::make_unique<dunveljobcontrolrecord>();
+    std::unique_ptr<dunvelprecip> precip = std::make_unique<dunvelprecip>();
+    ~records() { delete options->nutr; }
+    dq_records rec() { return {*options, *job, *precip}; }
+};
+
+// Writes `text` to the file `name` in `dir` and returns its path.
+inline std::string put_file(const korve_test::TempDir& dir, const std::string& name,
+                            const std::string& text) {
+    const std::string path = dir.file(name);
+    korve_test::write_file(path, text);
+    return path;
+}
+
+struct output {
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+// Clears the error record's per-run members, as the driver does at the start of a run.
+inline void reset_errors() {
+    errptr.code = ERR_NONE;
+    errptr.stop = 0;
+    errptr.fatal = 0;
+    errptr.name.clear();
+    errptr.file.clear();
+}
+
+// Reads the project file `path` into `r`, capturing what the reading prints.
+inline output read_project_file(records& r, const std::string& path, int toolbox_mode = 0) {
+    reset_errors();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    dqReadDUNVELProject(path, *r.options, *r.job, *r.precip, toolbox_mode);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    output o;
+    o.out = testing::internal::GetCapturedStdout();
+    o.err = testing::internal::GetCapturedStderr();
+    return o;
+}
+
+// Writes a project holding `body` after the header line and reads it.
+inline output read_project(records& r, const std::string& body, int toolbox_mode = 0) {
+    korve_test::TempDir dir;
+    return read_project_file(r, put_file(dir, "test.prj", "KORVEPROJECT\n" + body), toolbox_mode);
+}
+
+inline std::string number_text(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+inline std::string field_text(const dq_field& f, dq_records& rec) {
+    void* p = f.at(rec);
+    switch (f.kind) {
+    case dq_kind::int_value:
+        return std::to_string(*static_cast<int*>(p));
+    case dq_kind::double_value:
+        return number_text(*static_cast<double*>(p));
+    case dq_kind::text_array:
+        return static_cast<const char*>(p);
+    case dq_kind::text_string:
+        return *static_cast<std::string*>(p);
+    case dq_kind::none:
+        break;
+    }
+    return "?";
+}
+
+using snapshot = std::map<std::string, std::string>;
+
+// Adds the members of a nutrient holder that are not empty.
+template <class Input>
+void add_inputs(snapshot& s, const std::string& tag, const Input& in, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::string k = tag + "[" + std::to_string(i) + "]";
+        if (in.init_kind[i] != 0) s[k + ".kind"] = std::to_string(in.init_kind[i]);
+        if (in.init_file[i][0] != '\0') s[k + ".file"] = in.init_file[i];
+        if (in.init_value[i] != 0.0) s[k + ".value"] = number_text(in.init_value[i]);
+    }
+}
+template <class Output> void add_outputs(snapshot& s, const std::string& tag, const Output& out) {
+    for (int i = 0; i < 9; ++i) {
+        const std::string k = tag + "[" + std::to_string(i) + "]";
+        if (out.out_on[i] != 0) s[k + ".on"] = std::to_string(out.out_on[i]);
+        if (out.out_file[i][0] != '\0') s[k + ".file"] = out.out_file[i];
+    }
+}
+
+// Every field that a card of the catalogue writes, by member name, and the members of the
+// nutrient, nutrient-property and XY output records that are not empty.
+inline snapshot take_snapshot(records& r) {
+    snapshot s;
+    dq_records rec = r.rec();
+    for (const dq_card& c : dq_catalogue())
+        for (const dq_field& f : c.fields)
+            if (f) s[f.name] = field_text(f, rec);
+    const dunveloptions& o = *r.options;
+    if (o.nutr != nullptr) {
+        s["nutr"] = "yes";
+        if (o.nutr->aqenv.file[0] != '\0') s["nutr.aqenv"] = o.nutr->aqenv.file;
+        add_inputs(s, "nutr.ov", o.nutr->ov_input, 12);
+        add_inputs(s, "nutr.st", o.nutr->st_input, 9);
+        add_outputs(s, "nutr.out_ov", o.nutr->ov_output);
+        add_outputs(s, "nutr.out_st", o.nutr->st_output);
+        add_outputs(s, "nutr.out_hyd", o.nutr->oh_output);
+    }
+    if (o.kvl_nutrient_properties != nullptr) {
+        s["kvl"] = "yes";
+        for (int i = 0; i < 12; ++i)
+            if (o.kvl_nutrient_properties->value[i] != 0.0)
+                s["kvl[" + std::to_string(i) + "]"] =
+                    number_text(o.kvl_nutrient_properties->value[i]);
+    }
+    s["xy_out.input_type"] = std::to_string(o.xy_out.input_type);
+    if (o.xy_out.input_file[0] != '\0') s["xy_out.input_file"] = o.xy_out.input_file;
+    if (o.xy_out.ov_output_file[0] != '\0') s["xy_out.ov_file"] = o.xy_out.ov_output_file;
+    if (o.xy_out.gw_output_file[0] != '\0') s["xy_out.gw_file"] = o.xy_out.gw_output_file;
+    if (o.xy_out.st_output_file[0] != '\0') s["xy_out.st_file"] = o.xy_out.st_output_file;
+    return s;
+}
+
+// The entries of `after` that differ from `before` (or are new in it).
+inline snapshot changes(const snapshot& before, const snapshot& after) {
+    snapshot d;
+    for (const auto& [k, v] : after) {
+        auto it = before.find(k);
+        if (it == before.end() || it->second != v) d[k] = v;
+    }
+    for (const auto& [k, v] : before)
+        if (after.find(k) == after.end()) d[k] = "(gone)";
+    return d;
+}
+
+inline std::string describe(const snapshot& s) {
+    std::string t;
+    for (const auto& [k, v] : s)
+        t += "  " + k + " = '" + v + "'\n";
+    return t.empty() ? "  (nothing)\n" : t;
+}
+
+} // namespace project_test

@@ -1,0 +1,209 @@
+#include <vector>
+
+#include "framework/gfile.h"
+#include "input/grass_map.h"
+#include "input/input_fixture.h"
+
+namespace {
+
+// An integer grid [0..rows+1][0..cols+1] reached through row pointers, like the mask.
+struct Grid {
+    Grid(int rows, int cols, std::vector<int> active = {})
+        : data(static_cast<size_t>(rows + 2), std::vector<int>(static_cast<size_t>(cols + 2))) {
+        for (auto& row : data)
+            ptr.push_back(row.data());
+        for (size_t i = 0; i < active.size(); ++i)
+            data[i / cols + 1][i % cols + 1] = active[i];
+    }
+    int** get() { return ptr.data(); }
+    std::vector<std::vector<int>> data;
+    std::vector<int*> ptr;
+};
+
+std::string header(int rows, int cols) {
+    return "north: 1000.0\nsouth: 0.0\neast: 900.0\nwest: 100.0\nrows: " + std::to_string(rows) +
+           "\ncols: " + std::to_string(cols) + "\n";
+}
+
+class GrassMap : public InputTest {
+  protected:
+    // Reads a map file by read type into the members, capturing what it prints.
+    std::string read(const std::string& text, int type, int rows, int cols, int quiet = 0) {
+        std::string f = write("map.asc", text);
+        gFILE file;
+        EXPECT_TRUE(file.open(f.c_str(), "r"));
+        capture();
+        read_grass_map(file, "map.asc", type, &north, &south, &east, &west, &map_rows, &map_cols,
+                       grid->get(), a.data(), b.data(), ids.data(), rows, cols, quiet);
+        return captured();
+    }
+    void mask(int rows, int cols, std::vector<int> active) {
+        grid = std::make_unique<Grid>(rows, cols, active);
+    }
+    std::unique_ptr<Grid> grid;
+    std::vector<double> a = std::vector<double>(64, -1.0), b = std::vector<double>(64, -1.0);
+    std::vector<int> ids = std::vector<int>(64, -1);
+    double north = 0, south = 0, east = 0, west = 0;
+    int map_rows = 0, map_cols = 0;
+};
+
+TEST_F(GrassMap, RealMapTakesTheFirstColsValuesAndZeroForMissingOnes) {
+    mask(2, 3, {1, 1, 0, 1, 1, 1});
+    std::string out = read(header(2, 3) + "1.5 2.5 3.5 9 9\n4.5\n", MAPREAD_CELL_VALUES, 2, 3);
+    EXPECT_EQ(std::vector<double>(a.begin() + 1, a.begin() + 6),
+              (std::vector<double>{1.5, 2.5, 4.5, 0, 0}));
+    EXPECT_EQ(a[6], -1.0);
+    EXPECT_EQ(out, "Warning: Map contains 2 cells with zero values. Map: map.asc\n");
+    EXPECT_DOUBLE_EQ(north, 1000.0);
+    EXPECT_DOUBLE_EQ(west, 100.0);
+    EXPECT_EQ(map_rows, 2);
+    EXPECT_EQ(map_cols, 3);
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+TEST_F(GrassMap, StarAndOtherWordsReadAsZeroCells) {
+    mask(1, 3, {1, 1, 1});
+    std::string out = read(header(1, 3) + "* 2 abc\n", MAPREAD_CELL_VALUES_B, 1, 3, 1);
+    EXPECT_EQ(std::vector<double>(b.begin() + 1, b.begin() + 4), (std::vector<double>{0, 2, 0}));
+    EXPECT_EQ(a[1], -1.0);
+    EXPECT_EQ(out, ""); // quiet: no zero-cells warning
+    out = read(header(1, 3) + "* 2 abc\n", MAPREAD_CELL_VALUES_B, 1, 3, 0);
+    EXPECT_EQ(out, "Warning: Map contains 2 cells with zero values. Map: map.asc\n");
+}
+
+TEST_F(GrassMap, OnlyZeroValuesAreReportedEvenWhenQuiet) {
+    mask(2, 2, {1, 0, 0, 1});
+    std::string out = read(header(2, 2) + "0 0\n0 0.0\n", MAPREAD_CELL_VALUES, 2, 2, 1);
+    EXPECT_EQ(out, "Warning: Map contains only zero values. Map: map.asc\n");
+    out = read(header(2, 2) + "0 0\n0 0\n", MAPREAD_GRID, 2, 2, 1);
+    EXPECT_EQ(out, "Warning: Map contains only zero values. Map: map.asc\n");
+}
+
+TEST_F(GrassMap, HeaderIsTakenByPositionAndItsLastLineIsConsumed) {
+    mask(1, 2, {1, 1});
+    // Misspelt labels, blank lines between entries, a label glued to its number, and text
+    // after the column count.
+    std::string text = "nrth: 10\n\nsuth: 0\neast:30\nwst: 0\nrws: 1\ncols: 2 trailing\n5 6\n";
+    read(text, MAPREAD_CELL_VALUES, 1, 2);
+    EXPECT_DOUBLE_EQ(east, 30.0);
+    EXPECT_EQ(a[1], 5.0);
+    EXPECT_EQ(a[2], 6.0);
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+TEST_F(GrassMap, OptionalHeaderLinesAreRecognised) {
+    mask(1, 4, {1, 1, 1, 1});
+    std::string text = header(1, 4) + "null: -9999\ntype: float\nmultiplier: 0.5\n"
+                                      "2 -9999 4 -9999.0\n";
+    read(text, MAPREAD_CELL_VALUES, 1, 4);
+    EXPECT_EQ(std::vector<double>(a.begin() + 1, a.begin() + 5), (std::vector<double>{1, 0, 2, 0}));
+    text = header(2, 2) + "NULL: -1\n3 -1\n* 2\n";
+    mask(2, 2, {});
+    read(text, MAPREAD_GRID, 2, 2);
+    EXPECT_EQ(grid->data[1][1], 3);
+    EXPECT_EQ(grid->data[1][2], 0);
+    EXPECT_EQ(grid->data[2][1], 0);
+    EXPECT_EQ(grid->data[2][2], 2);
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+TEST_F(GrassMap, IntegerBodyIsAFreeStream) {
+    const std::string body[] = {"1 2 3\n4 5 6\n", "1 2 3 4 5 6\n", "1\n2\n3 4\n\n5\t6"};
+    for (const std::string& text : body) {
+        mask(2, 3, {});
+        read(header(2, 3) + text, MAPREAD_GRID, 2, 3);
+        EXPECT_EQ(grid->data[1], (std::vector<int>{0, 1, 2, 3, 0}));
+        EXPECT_EQ(grid->data[2], (std::vector<int>{0, 4, 5, 6, 0}));
+    }
+}
+
+TEST_F(GrassMap, ShortBodiesStopWithUnexpectedEndOfFile) {
+    struct Case {
+        int type;
+        std::string body;
+    };
+    for (const Case& c : std::vector<Case>{
+             {MAPREAD_CELL_VALUES, "1 2\n"}, {MAPREAD_GRID, "1 2\n3"}, {MAPREAD_CELL_IDS, ""}}) {
+        errptr = err_struct();
+        mask(2, 2, {1, 1, 1, 1});
+        std::string out = read(header(2, 2) + c.body, c.type, 2, 2);
+        EXPECT_EQ(out, "Unexpected end of file in file: map.asc\n\n") << c.type;
+        EXPECT_EQ(errptr.stop, 1);
+    }
+}
+
+TEST_F(GrassMap, SizeDifferentFromTheProjectGridStopsBeforeTheBody) {
+    struct Case {
+        int rows, cols;
+        std::string message;
+    };
+    for (const Case& c :
+         std::vector<Case>{{3, 4, "Incorrect number of rows and columns in map: map.asc\n"},
+                           {3, 2, "Incorrect number of rows in map: map.asc\n"},
+                           {2, 4, "Incorrect number of columns in map: map.asc\n"}}) {
+        errptr = err_struct();
+        mask(2, 2, {1, 1, 1, 1});
+        std::string out = read(header(2, 2) + "1 2\n3 4\n", MAPREAD_CELL_VALUES, c.rows, c.cols);
+        EXPECT_EQ(out, c.message + "\n");
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_EQ(map_rows, 2);
+        EXPECT_EQ(a[1], -1.0);
+    }
+}
+
+TEST_F(GrassMap, IdMapCountsActiveCellsPerId) {
+    mask(2, 3, {1, 0, 1, 1, 1, 0});
+    std::string out = read(header(2, 3) + "3 5 7\n3 12345 3\n", MAPREAD_CELL_IDS, 2, 3);
+    EXPECT_EQ(std::vector<int>(ids.begin() + 1, ids.begin() + 5),
+              (std::vector<int>{3, 7, 3, 12345}));
+    EXPECT_EQ(out, "In map map.asc category 3 has 2 values\n"
+                   "In map map.asc category 7 has 1 values\n"
+                   "In map map.asc category 12345 has 1 values\n");
+    out = read(header(2, 3) + "3 5 7\n3 12345 3\n", MAPREAD_CELL_IDS, 2, 3, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+TEST_F(GrassMap, BadIntegerTokensAndNegativeIdsStop) {
+    struct Case {
+        int type;
+        std::string body, message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {MAPREAD_GRID, "1 2\n3.5 4\n",
+              "Error: value \"3.5\" at row 2, column 1 of map map.asc is not an integer.\n"},
+             {MAPREAD_CELL_IDS, "1 x\n3 4\n",
+              "Error: value \"x\" at row 1, column 2 of map map.asc is not an integer.\n"},
+             {MAPREAD_CELL_IDS, "1 2\n-3 4\n",
+              "Error: negative ID -3 at row 2, column 1 of map map.asc.\n"}}) {
+        errptr = err_struct();
+        mask(2, 2, {1, 1, 1, 1});
+        std::string out = read(header(2, 2) + c.body, c.type, 2, 2);
+        EXPECT_EQ(out, c.message + "\n");
+        EXPECT_EQ(errptr.stop, 1);
+    }
+    // A negative ID outside the watershed is read and dropped.
+    errptr = err_struct();
+    mask(2, 2, {1, 1, 0, 1});
+    read(header(2, 2) + "1 2\n-3 4\n", MAPREAD_CELL_IDS, 2, 2, 1);
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(ids[3], 4);
+}
+
+TEST_F(GrassMap, RowsLongerThanTheLineLimitAreReadWhole) {
+    const int cols = 3000;
+    std::string row;
+    for (int c = 1; c <= cols; ++c)
+        row += "1234567." + std::to_string(c % 10) + " ";
+    ASSERT_GT(row.size(), 25000u);
+    std::vector<int> active(2 * cols, 1);
+    mask(2, cols, active);
+    a.assign(2 * cols + 1, -1.0);
+    read(header(2, cols) + row + "\n" + row + "\n", MAPREAD_CELL_VALUES, 2, cols);
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_DOUBLE_EQ(a[cols], 1234567.0);
+    EXPECT_DOUBLE_EQ(a[cols + 1], 1234567.1);
+    EXPECT_DOUBLE_EQ(a[2 * cols], 1234567.0);
+}
+
+} // namespace

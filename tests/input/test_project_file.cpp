@@ -1,0 +1,447 @@
+// Reading a project file: header, defaults, line forms, immediate actions and their order,
+// errors, and the project-folder scan.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <string>
+#include <vector>
+
+#include "calibration/replace.h"
+#include "input/elevseries.h"
+#include "input/timeseries.h"
+#include "input/project_support.h"
+
+using namespace project_test;
+
+namespace {
+
+const char* const BAD_HEADER =
+    "File Does not Appear to be a Valid KORVE/DUNVEL Project file\n"
+    "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
+    "KORVE Terminating....\n";
+
+bool is_zero(const std::string& v) {
+    return v.empty() || v == "0";
+}
+
+// Marks records so that a test can tell whether a reading touched them.
+void dirty(records& r) {
+    r.options->manning_n = 5.0;
+    r.options->roughness_file[0] = 'x';
+    r.options->roughness_file[1] = '\0';
+    r.options->xy_out.input_type = -1;
+    r.options->kvl_nutrient_properties = new KVLNutrientProperties();
+    r.job->rows = 7;
+    r.job->infil_method = 4;
+    r.precip->mode = 1;
+}
+
+} // namespace
+
+// A project of the header alone holds exactly the reader's defaults, whatever the records
+// held before.
+TEST(ProjectFile, HeaderOnlyGivesTheDefaults) {
+    const snapshot defaults = {
+        {"m_river", "1"},
+        {"m_lake", "10"},
+        {"event_min_q", "0.1"},
+        {"overtype", "2"},
+        {"soil_moist_depth", "0.4"},
+        {"richards_weight", "1"},
+        {"richards_dtheta_max", "0.0025"},
+        {"richards_k_option", "2"},
+        {"richards_iter_max", "1"},
+        {"richards_upper_option", "1"},
+        {"aquifer_delta_z", "-999.9"},
+        {"max_courant_number", "0.04"},
+        {"x_freq", "-1"},
+        {"xwin_width", "1000"},
+        {"xwin_height", "660"},
+        {"gw_timestep", "1"},
+        {"gw_lsor_con", "1e-05"},
+        {"single_unsat_sat", "0.75"},
+        {"kinetics_timestep_factor", "1"},
+        {"soil_erosion", "1"},
+        {"tpx_event_num", "-1"},
+        {"calib_comp_data", "2"},
+        {"calib_obj_func", "2"},
+        {"chan_ph", "7.2"},
+        {"cfgi_index", "83"},
+        {"cfgi_k", "0.5"},
+    };
+    for (const char* header : {"KORVEPROJECT", "DUNVELPROJECT"}) {
+        SCOPED_TRACE(header);
+        records r;
+        dirty(r);
+        korve_test::TempDir dir;
+        const output o = read_project_file(r, put_file(dir, "h.prj", std::string(header) + "\n"));
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(errptr.stop, 0);
+        for (const auto& [name, value] : take_snapshot(r)) {
+            auto it = defaults.find(name);
+            if (it != defaults.end())
+                EXPECT_EQ(value, it->second) << name;
+            else
+                EXPECT_TRUE(is_zero(value)) << name << " = " << value;
+        }
+        EXPECT_EQ(r.options->nutr, nullptr);
+        EXPECT_EQ(r.options->kvl_nutrient_properties, nullptr);
+        EXPECT_EQ(r.options->soil_erosion_given, 0);
+        EXPECT_EQ(r.job->read_failed, 0);
+    }
+}
+
+// A file that is not a project prints the three lines on standard error, stops the run and
+// leaves the records alone.
+TEST(ProjectFile, HeaderFailures) {
+    const std::vector<std::string> files = {
+        "KORVEPROJECT\r\nROWS 3\r\n", // carriage-return line ends
+        "korveproject\nROWS 3\n",     // case matters on this line
+        "Korveproject\n",
+        "KORVEPROJECT extra\n", // nothing else on the line
+        " KORVEPROJECT\n",
+        "ROWS 3\n",
+        "", // empty file
+    };
+    for (const std::string& text : files) {
+        SCOPED_TRACE(text);
+        records r;
+        dirty(r);
+        korve_test::TempDir dir;
+        const output o = read_project_file(r, put_file(dir, "bad.prj", text));
+        EXPECT_EQ(o.err, BAD_HEADER);
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_EQ(r.options->manning_n, 5.0);
+        EXPECT_EQ(r.job->rows, 7);
+        EXPECT_EQ(r.precip->mode, 1);
+    }
+}
+
+TEST(ProjectFile, MissingFile) {
+    records r;
+    dirty(r);
+    korve_test::TempDir dir;
+    const std::string path = dir.path() + "/no_such.prj";
+    const output o = read_project_file(r, path);
+    EXPECT_EQ(o.err, "Error opening project file named: " + path + "\n");
+    EXPECT_EQ(r.job->read_failed, 1);
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(r.options->manning_n, 5.0);
+    EXPECT_EQ(r.job->rows, 7);
+}
+
+// Card words ignore case; comments, blank lines, ignored and inert words pass silently;
+// an unknown word warns once (lower-cased) and the reading goes on.
+TEST(ProjectFile, LineForms) {
+    struct Case {
+        std::string body;
+        snapshot expect; // fields that must hold these values
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"MANNING_N 0.05\n", {{"manning_n", "0.05"}, {"manning_n_given", "1"}}, ""},
+        {"manning_n 0.05\n", {{"manning_n", "0.05"}}, ""},
+        {"Manning_N 0.05\n", {{"manning_n", "0.05"}}, ""},
+        {"#ROUGHNESS r.map\n# any text at all\n", {{"roughness", "0"}, {"roughness_file", ""}}, ""},
+        {"   ROUGHNESS r.map\n", {{"roughness", "1"}, {"roughness_file", "r.map"}}, ""},
+        {"\n   \n\t\nROWS 4\n", {{"rows", "4"}}, ""},
+        {"qrz\nMETRIC\nsimulation_input\nLAKE 1 2\nFLINE\nROWS 4\n", {{"rows", "4"}}, ""},
+        {"BOGUS_CARD 1\nROWS 4\n",
+         {{"rows", "4"}},
+         "Warning: unknown card found in the project file: bogus_card\n"},
+        {"ROWS\r\n", {{"rows", "0"}}, "Warning: unknown card found in the project file: rows\r\n"},
+        {"SUMMARY \"my summary.txt\" ignored\n", {{"summary_file", "my summary.txt"}}, ""},
+        {"ROWS,5\nCOLS\t6 7\n", {{"rows", "5"}, {"cols", "6"}}, ""},
+        {"SUMMARY a.txt\r\n", {{"summary_file", "a.txt\r"}}, ""}, // a CR stays in the word
+        {"SUMMARY a.txt\nSUMMARY b.txt\n", {{"summary_file", "b.txt"}}, ""},
+        {"X_FREQ\n", {{"x_freq", "0"}}, ""},
+        {"START_DATE 2004\n",
+         {{"start_year", "2004"}, {"start_month", "0"}, {"start_day", "0"}},
+         ""},
+        {"END_TIME 2004 7 16 12\n", {{"end_hour", "12"}, {"end_minute", "0"}}, ""},
+        {"ROWS 3.7\n", {{"rows", "3"}}, ""},
+        {"MANNING_N abc\n", {{"manning_n", "0"}, {"manning_n_given", "1"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        records r;
+        const output o = read_project(r, c.body);
+        const snapshot s = take_snapshot(r);
+        for (const auto& [name, value] : c.expect)
+            EXPECT_EQ(s.at(name), value) << name;
+        EXPECT_EQ(o.out, c.out);
+    }
+    records r;
+    const output o = read_project(r, "BOGUS_CARD 1\n", 1);
+    EXPECT_EQ(o.out, "") << "toolbox runs do not warn";
+}
+
+// Cards whose argument decides between a number, a keyword and a file.
+TEST(ProjectFile, KeywordAndNumberOrWordCards) {
+    struct Case {
+        std::string body;
+        snapshot expect;
+    };
+    const std::vector<Case> cases = {
+        {"OVERTYPE ADE-PC\n", {{"overtype", "3"}}},
+        {"OVERTYPE 1\n", {{"overtype", "1"}}},
+        {"OVERTYPE 7\n", {{"overtype", "7"}}},
+        {"OVERTYPE 99999999999\n", {{"overtype", "2147483647"}}},
+        {"OVERTYPE upwind\n", {{"overtype", "2"}}},
+        {"OVERTYPE EXPLICIT\n", {{"overtype", "1"}}},
+        {"OVERTYPE ade\n", {{"overtype", "2"}}},
+        {"RICHARDS_K_OPTION Arith\n", {{"richards_k_option", "1"}}},
+        {"RICHARDS_K_OPTION arithmetic\nRICHARDS_K_OPTION GEOMETRIC\n",
+         {{"richards_k_option", "2"}}},
+        {"RICHARDS_K_OPTION other\n", {{"richards_k_option", "2"}}},
+        {"RICHARDS_C_OPTION Brooks\n", {{"richards_c_option", "1"}}},
+        {"RICHARDS_C_OPTION other\n", {{"richards_c_option", "0"}}},
+        {"RICHARDS_UPPER_OPTION none\n", {{"richards_upper_option", "0"}}},
+        {"RICHARDS_UPPER_OPTION green_ampt\n", {{"richards_upper_option", "2"}}},
+        {"CALIB_COMP_DATA DAILYX\n", {{"calib_comp_data", "0"}}},
+        {"CALIB_OBJ_FUNC RMSE\n", {{"calib_obj_func", "0"}}},
+        {"INIT_SWE_DEPTH 0.25\n", {{"init_swe_depth", "3"}, {"init_swe_depth_value", "0.25"}}},
+        {"INIT_SWE_DEPTH 1e-3\n", {{"init_swe_depth", "3"}, {"init_swe_depth_value", "0.001"}}},
+        {"INIT_SWE_DEPTH swe.asc\n", {{"init_swe_depth", "1"}, {"init_swe_depth_file", "swe.asc"}}},
+        {"INIT_SWE_DEPTH inflow.asc\n",
+         {{"init_swe_depth", "1"}, {"init_swe_depth_file", "inflow.asc"}}},
+        {"RETEN_DEPTH ret.map\n", {{"reten_depth", "1"}, {"reten_depth_file", "ret.map"}}},
+        {"RETEN_DEPTH\n", {{"reten_depth", "1"}, {"reten_depth_file", ""}}},
+        {"MOISTURE m.map\nMOISTURE\n", {{"moisture", "1"}, {"moisture_file", "m.map"}}},
+        {"AREA_REDUCTION a.map\nAREA_REDUCTION\n",
+         {{"area_reduction", "1"}, {"area_reduction_file", ""}}},
+        {"GW_BOUNDFILE\n", {{"gw_boundfile_given", "0"}, {"gw_boundfile", ""}}},
+        {"GW_BOUNDFILE b.txt\nGW_BOUNDFILE\n",
+         {{"gw_boundfile_given", "1"}, {"gw_boundfile", "b.txt"}}},
+        {"TPX_EVENT_NUM\n", {{"tpx_event_num", "-1"}, {"tpx_event_num_given", "1"}}},
+        {"PRECIP_FILE g.txt\nPRECIP_UNIF\n", {{"mode", "0"}, {"precip_file", "g.txt"}}},
+        {"HMET_SAMSON a.txt\nHMET_ASCII b.txt\n",
+         {{"hmet_file", "b.txt"}, {"hmet_samson", "1"}, {"hmet_ascii", "1"}}},
+        {"INTERCEPTION\n", {{"interception", "1"}, {"interception_coeff_file", ""}}},
+        {"CHAN_EXPLIC\nCHAN_MESH\n", {{"chan_method", "4"}, {"chan_explic_option", "1"}}},
+        {"GREEN_AMPT\nINF_RICHARDS\n", {{"infil_method", "4"}}},
+        {"SOIL_EROSION 0\n", {{"soil_erosion", "0"}, {"soil_erosion_given", "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        records r;
+        const output o = read_project(r, c.body);
+        EXPECT_EQ(errptr.stop, 0);
+        const snapshot s = take_snapshot(r);
+        for (const auto& [name, value] : c.expect)
+            EXPECT_EQ(s.at(name), value) << name;
+    }
+}
+
+TEST(ProjectFile, RetentionDepthGivenAsNumber) {
+    records r;
+    const output o = read_project(r, "RETEN_DEPTH 0.002\n");
+    EXPECT_EQ(o.out, "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH "
+                     "<filename>-or-\nRETENTION <value>  -or-\nRETEN_DEPTH \n  Using 0.002000 "
+                     "for the uniform retention depth\n\n");
+    EXPECT_EQ(r.options->retention_given, 1);
+    EXPECT_EQ(r.options->retention, 0.002);
+    EXPECT_EQ(r.options->reten_depth, 0);
+}
+
+// A card that reports an error ends the reading at its line: later cards are not read.
+TEST(ProjectFile, ErrorsEndTheReading) {
+    struct Case {
+        std::string line;
+        int code;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"AQ_ENV aq.txt", ERR_NUTRIENTS_CARD_ORDER, "AQ_ENV"},
+        {"OV_INIT_NO3 2.5", ERR_NUTRIENTS_CARD_ORDER, "OV_INIT_XXX"},
+        {"OV_DISPERSION", ERR_NUTRIENTS_CARD_ORDER, "OV_INIT_XXX"},
+        {"ST_INIT_DO 8", ERR_NUTRIENTS_CARD_ORDER, "ST_INIT_XXX"},
+        {"OUT_OV_NO3 no3.out", ERR_NUTRIENTS_CARD_ORDER, "OUT_OV_XX"},
+        {"OUT_ST_DP dp.out", ERR_NUTRIENTS_CARD_ORDER, "OUT_ST_XX"},
+        {"OUT_HYD_ALG alg.out", ERR_NUTRIENTS_CARD_ORDER, "OUT_HYD_XXX"},
+        {"CALIB_COMP_DATA HOURLY", ERR_CALIB_COMP_DATA, ""},
+        {"CALIB_COMP_DATA daily", ERR_CALIB_COMP_DATA, ""},
+        {"CALIB_OBJ_FUNC RMSE ", ERR_CALIB_OBJ_FUNC, ""},
+        {"CALIB_OBJ_FUNC rmse", ERR_CALIB_OBJ_FUNC, ""},
+        {"CALIB_OBJ_FUNC RMSE\r", ERR_CALIB_OBJ_FUNC, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        records r;
+        read_project(r, "ROWS 4\n" + c.line + "\nCOLS 9\nNUTRIENTS\n");
+        EXPECT_EQ(errptr.code, c.code);
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_EQ(errptr.name, c.name);
+        EXPECT_EQ(r.job->rows, 4);
+        EXPECT_EQ(r.job->cols, 0);
+        EXPECT_EQ(r.options->nutr, nullptr);
+    }
+    records r;
+    read_project(r, "CALIB_COMP_DATA HOURLY\n");
+    EXPECT_EQ(r.options->calib_comp_data, 2);
+}
+
+// Names and keywords longer than their fields, and over-long lines, are refused and stop.
+TEST(ProjectFile, OverlongArgumentsAndLines) {
+    const std::vector<std::string> bodies = {
+        "BOUND_TS " + std::string(152, 's') + "\n",
+        "RICHARDS_K_OPTION geometric" + std::string(30, 'x') + "\n",
+        "XYBDYOUTPUT_OVDEP " + std::string(1024, 'o') + "\n",
+        "SUMMARY a\nROWS " + std::string(25000, '1') + "\n",
+        "SUMMARY " + std::string(2100, 'n') + "\n",
+        "SUMMARY \"" + std::string(2100, ' ') + "\"\n",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 40));
+        records r;
+        const output o = read_project(r, body + "COLS 9\n");
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_NE(o.out.find("Error:"), std::string::npos) << o.out;
+        EXPECT_EQ(r.job->cols, 0);
+    }
+    records r;
+    read_project(r, "BOUND_TS " + std::string(151, 's') + "\n");
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(std::string(r.options->bound_ts), std::string(151, 's'));
+    read_project(r, "SUMMARY " + std::string(2055, 'n') + "\n");
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(std::string(r.options->summary_file), std::string(2055, 'n'));
+}
+
+// The nutrient cards fill the record that NUTRIENTS made; a repeated NUTRIENTS starts again.
+TEST(ProjectFile, NutrientRecord) {
+    records r;
+    read_project(r, "NUTRIENTS\nOV_INIT_NO3 2.5\nOV_INIT_NH4 nh4.map\nOV_INIT_ON\n"
+                    "OV_DISPERSION 0.1\nST_INIT_DO 8\nOUT_HYD_DO do.out\n");
+    ASSERT_NE(r.options->nutr, nullptr);
+    const nutr_main& n = *r.options->nutr;
+    EXPECT_EQ(n.ov_input.init_kind[1], 3);
+    EXPECT_EQ(n.ov_input.init_value[1], 2.5);
+    EXPECT_EQ(n.ov_input.init_kind[2], 1);
+    EXPECT_STREQ(n.ov_input.init_file[2], "nh4.map");
+    EXPECT_EQ(n.ov_input.init_kind[3], 2);
+    EXPECT_EQ(n.ov_input.init_value[11], 0.1);
+    EXPECT_EQ(n.st_input.init_kind[8], 3);
+    EXPECT_EQ(n.st_input.init_value[8], 8.0);
+    EXPECT_EQ(n.oh_output.out_on[8], 1);
+    EXPECT_STREQ(n.oh_output.out_file[8], "do.out");
+
+    records again;
+    read_project(again, "NUTRIENTS\nOV_INIT_NO3 2.5\nNUTRIENTS\n");
+    ASSERT_NE(again.options->nutr, nullptr);
+    EXPECT_EQ(again.options->nutr->ov_input.init_kind[1], 0);
+
+    records kvl;
+    read_project(kvl, "NO3_KOC 12.5\n");
+    ASSERT_NE(kvl.options->kvl_nutrient_properties, nullptr);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(kvl.options->kvl_nutrient_properties->value[i], i == 7 ? 12.5 : 0.0) << i;
+}
+
+TEST(ProjectFile, ThreadCountCard) {
+    const int threads = omp_get_max_threads();
+    for (const char* n : {"0", "-3"}) {
+        records r;
+        const output o = read_project(r, std::string("NUM_THREADS ") + n + "\n");
+        EXPECT_EQ(o.out, std::string("Error: unable to set the thread level to ") + n + ".\n");
+        EXPECT_EQ(omp_get_max_threads(), threads);
+    }
+    records r;
+    const output o =
+        read_project(r, "NUM_THREADS 1\nNUM_THREADS " + std::to_string(threads) + "\n");
+    EXPECT_EQ(o.out, "Setting the thread level to 1.\nSetting the thread level to " +
+                         std::to_string(threads) + ".\n");
+    EXPECT_EQ(omp_get_max_threads(), threads);
+}
+
+TEST(ProjectFile, SuperQuietAndFolders) {
+    ResetNamingSettings();
+    records r;
+    read_project(r, "SUPER_QUIET\nPROJECT_FOLDER /tmp/korve_pf\nOUTPUT_FOLDER /tmp/korve_out\n");
+    EXPECT_TRUE(errptr.quiet);
+    EXPECT_EQ(r.options->super_quiet, 1);
+    EXPECT_STREQ(r.options->project_folder, "/tmp/korve_pf");
+    EXPECT_EQ(GetProjectFolder().rfind("/tmp/korve_pf", 0), 0u);
+    EXPECT_EQ(GetOutputFolder().rfind("/tmp/korve_out", 0), 0u);
+    errptr.quiet = false;
+    ResetNamingSettings();
+}
+
+// The folder scan takes the first PROJECT_FOLDER card, else a folder from a path written with
+// backslashes; a path with forward slashes only sets nothing.
+TEST(ProjectFile, ProjectFolderScan) {
+    korve_test::TempDir dir;
+    struct Case {
+        std::string file, text, folder;
+    };
+    const std::vector<Case> cases = {
+        {"a.prj", "KORVEPROJECT\nROWS 3\nPROJECT_PATH /tmp/scan_a\nPROJECT_FOLDER /tmp/scan_b\n",
+         "/tmp/scan_a"},
+        {"runs\\b.prj", "KORVEPROJECT\nROWS 3\n", dir.path() + "/runs\\"},
+        {"c.prj", "KORVEPROJECT\nROWS 3\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ResetNamingSettings();
+        const std::string path = put_file(dir, c.file, c.text);
+        testing::internal::CaptureStdout();
+        dqReadDUNVELProjectPath(path);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "Warning: unknown card found in the project file: korveproject\n");
+        if (c.folder.empty())
+            EXPECT_EQ(GetProjectFolder(), "");
+        else
+            EXPECT_EQ(GetProjectFolder().rfind(c.folder, 0), 0u) << GetProjectFolder();
+    }
+    ResetNamingSettings();
+    testing::internal::CaptureStderr();
+    dqReadDUNVELProjectPath(dir.path() + "/none.prj");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error opening project file named: " + dir.path() + "/none.prj\n");
+    EXPECT_EQ(GetProjectFolder(), "");
+}
+
+// Replacement starts at the line after REPLACE_VALS, with the value line REPLACE_LINE chose;
+// the lines above it are read as they stand.
+TEST(ProjectFile, ReplacementAppliesToLaterLines) {
+    rpResetReplaceState();
+    korve_test::TempDir dir;
+    const std::string params = put_file(dir, "params.txt", "1\n[MANN] \"%4.2lf\"\n");
+    const std::string values = put_file(dir, "values.txt", "0.01\n0.07\n");
+    records r;
+    const output o =
+        read_project(r, "MANNING_N [MANN]\nREPLACE_PARAMS " + params +
+                            "\nREPLACE_LINE 2\nREPLACE_VALS " + values + "\nRETENTION [MANN]\n");
+    EXPECT_EQ(r.options->manning_n_given, 1);
+    EXPECT_EQ(r.options->manning_n, 0.0);
+    EXPECT_EQ(r.options->retention, 0.07);
+    EXPECT_NE(DoingReplace(), 0);
+    EXPECT_EQ(errptr.stop, 0);
+    rpResetReplaceState();
+}
+
+// Series files are read at the line where their card stands, between the lines around it.
+TEST(ProjectFile, SeriesFilesAreReadInFileOrder) {
+    korve_test::TempDir dir;
+    const std::string ts =
+        put_file(dir, "flows.ts", "KORVE_TS\ninflow\nABSOLUTE\n2004 7 15 0 0 1.5\nEND_TS\n");
+    const std::string es = put_file(dir, "rating.es", "KORVE_ES\nweir\n1.0 2.0\n2.0 4.0\nEND_ES\n");
+    records r;
+    const output o = read_project(r, "ALPHA 1\nTIME_SERIES_FILE " + ts +
+                                         "\nBETA 2\nELEV_SERIES_FILE " + es + "\nTHETA 3\n");
+    const size_t alpha = o.out.find("Alpha"), series = o.out.find("time series read from file");
+    const size_t beta = o.out.find("Beta"), elev = o.out.find("elevation series read from file");
+    const size_t theta = o.out.find("Theta");
+    ASSERT_NE(series, std::string::npos) << o.out;
+    ASSERT_NE(elev, std::string::npos) << o.out;
+    EXPECT_LT(alpha, series);
+    EXPECT_LT(series, beta);
+    EXPECT_LT(beta, elev);
+    EXPECT_LT(elev, theta);
+    EXPECT_NE(tsPointerFromName("inflow"), nullptr);
+    EXPECT_NE(elPointerFromName("weir"), nullptr);
+    tsDestroyTheList();
+    elDestroyTheList();
+}

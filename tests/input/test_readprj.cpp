@@ -1,0 +1,356 @@
+// Options into the run state: the screen lines, the missing project and the refused map type,
+// and the values derived from the cards, each from a small project.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/calendar.h"
+#include "golden_messages.h"
+#include "input/readprj.h"
+#include "input/run_state_fixture.h"
+
+namespace {
+
+using korve_test::golden_message;
+
+class ReadPrj : public RunStateTest {
+  protected:
+    // Writes a project of the given cards and reads it; returns the screen output.
+    std::string read(const std::string& cards) {
+        prj = write("test.prj", "KORVEPROJECT\n" + cards);
+        return read_file(prj);
+    }
+    std::string read_file(const std::string& name) {
+        std::string copy = name;
+        capture();
+        main_readprj(copy.data(), v.get());
+        if (errptr.code > 0) main_err(&errptr);
+        return captured();
+    }
+    // A mapping table holding the given sections, all over one index map that exists.
+    std::string table(const std::string& name, const std::vector<std::string>& sections) {
+        std::string text =
+            "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + write("ids.asc", "x\n") + " Land use\n";
+        for (const std::string& s : sections)
+            text += s + " Land use\nNUM_IDS 1\nID DESCRIPTION VALUES\n1\n";
+        return write(name, text);
+    }
+    std::string prj;
+};
+
+TEST_F(ReadPrj, ScreenLinesAroundTheReading) {
+    const std::string out = read("RAIN_INTENSITY 10\n");
+    EXPECT_EQ(out, "reading run parameters from project file: " + prj +
+                       "\n\nfinished reading project file\n");
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+TEST_F(ReadPrj, QuietRunsPrintNoScreenLines) {
+    v->toolbox_mode = 1;
+    EXPECT_EQ(read("RAIN_INTENSITY 10\n"), "");
+    v = std::make_unique<main_var_struct>();
+    // SUPER_QUIET is known only once the project has been read.
+    const std::string out = read("SUPER_QUIET\n");
+    EXPECT_EQ(out, "reading run parameters from project file: " + prj + "\n");
+    EXPECT_EQ(v->super_quiet, 1);
+    errptr.quiet = false;
+}
+
+TEST_F(ReadPrj, MissingProjectStopsBeforeAnyCopy) {
+    testing::internal::CaptureStderr();
+    const std::string out = read_file(path("none.prj"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "reading run parameters from project file: " + path("none.prj") +
+                       "\nError getting new filename from " + path("none.prj") + "\n\n" +
+                       golden_message(ERR_PROJECT_NOT_FOUND));
+    EXPECT_EQ(err, "Error opening project file named: " + path("none.prj") + "\n");
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_EQ(v->uniform_moisture, 0.0);
+    EXPECT_EQ(v->precip_unif, 0);
+}
+
+// MAP_TYPE 4 is refused after the early copies; nothing else is copied.
+TEST_F(ReadPrj, TalfMapTypeIsRefusedAfterTheEarlyCopies) {
+    const std::string out = read("MAP_TYPE 4\nEND_TIME 2001 7 5 6 30\nFLOOD_GRID flood.asc\n"
+                                 "FLUSH_BUFFER 7\nSUMMARY s.out\nOV_BOUNDARY\n");
+    EXPECT_EQ(out, "reading run parameters from project file: " + prj + "\n\n" +
+                       golden_message(ERR_TALF_NOT_BUILT));
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_EQ(v->end_time_given, 1);
+    EXPECT_EQ(v->end_time_julian, greg_2_jul(2001, 7, 5, 6, 30, 0.0));
+    EXPECT_EQ(v->flood_grid, 1);
+    EXPECT_STREQ(v->flood_grid_file, "flood.asc");
+    EXPECT_EQ(v->flush_buffer, 7);
+    EXPECT_EQ(v->ov_boundary, 1);
+    EXPECT_STREQ(v->summary_file, "");
+    EXPECT_EQ(v->uniform_moisture, 0.0);
+}
+
+struct derived_case {
+    const char* what;
+    std::string cards;
+    std::function<void(const main_var_struct&)> check;
+};
+
+TEST_F(ReadPrj, DerivedValues) {
+    const std::string ga_table = table("ga.cmt", {"GREEN_AMPT_INFILTRATION"});
+    const std::string tables =
+        table("tables.cmt", {"ROUGHNESS", "EVAPOTRANSPIRATION", "WETLAND_PROPERTIES"});
+    const std::vector<derived_case> cases = {
+        {"no precipitation card", "",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.precip_unif, 1);
+             EXPECT_EQ(v.rain_intensity, 0.0);
+             EXPECT_EQ(v.rain_duration, 0.0);
+             EXPECT_EQ(v.raining, 1);
+             EXPECT_EQ(v.uniform_moisture, 0.15);
+             EXPECT_EQ(v.retention, 0.0);
+         }},
+        {"uniform storm", "PRECIP_UNIF\nRAIN_INTENSITY 25.5\nRAIN_DURATION 90\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.rain_intensity, 25.5);
+             EXPECT_EQ(v.rain_duration, 90.0);
+         }},
+        {"event run: EVENT_MIN_Q always 0.05", "EVENT_MIN_Q 0.3\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.event_min_q, 0.05); }},
+        {"long-term EVENT_MIN_Q 0", "LONG_TERM\nEVENT_MIN_Q 0\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.event_min_q, 0.05); }},
+        {"long-term EVENT_MIN_Q 0.00002", "LONG_TERM\nEVENT_MIN_Q 0.00002\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.event_min_q, 0.00002); }},
+        {"long-term default EVENT_MIN_Q", "LONG_TERM\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.event_min_q, 0.1); }},
+        {"soil depths in centimetres", "SOIL_MOIST_DEPTH 0.25\nTOP_LAYER_DEPTH 0.1\n",
+         [](const main_var_struct& v) {
+             EXPECT_DOUBLE_EQ(v.soil_moist_depth, 25.0);
+             EXPECT_DOUBLE_EQ(v.top_layer_depth, 10.0);
+             EXPECT_EQ(v.mixing_layer_depth, 0.0);
+         }},
+        {"default soil depth", "",
+         [](const main_var_struct& v) {
+             EXPECT_DOUBLE_EQ(v.soil_moist_depth, 40.0);
+             EXPECT_EQ(v.top_layer_depth, 0.0);
+         }},
+        {"mapping table sections", "MAPPING_TABLE " + tables + "\n",
+         [&](const main_var_struct& v) {
+             EXPECT_EQ(v.mapping_table, 1);
+             EXPECT_EQ(std::string(v.mapping_table_file), tables);
+             EXPECT_EQ(v.moisture, 1);
+             EXPECT_EQ(v.roughness, 1);
+             EXPECT_EQ(v.wetlands, 1);
+             EXPECT_EQ(v.albedo + v.vheight + v.tcoeff + v.canopy + v.wilting_point, 5);
+         }},
+        {"MANNING_N outweighs the Roughness section",
+         "MAPPING_TABLE " + tables + "\nMANNING_N 0.035\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.roughness, 0);
+             EXPECT_EQ(v.manning_n_given, 1);
+             EXPECT_EQ(v.manning_n, 0.035);
+         }},
+        {"no mapping table", "",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.moisture, 0);
+             EXPECT_EQ(v.wetlands, 0);
+             EXPECT_EQ(v.albedo, 0);
+         }},
+        {"Green-Ampt with the G&A Infiltration section",
+         "GREEN_AMPT\nMAPPING_TABLE " + ga_table + "\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.green_ampt, 1);
+             EXPECT_EQ(v.conductivity + v.capillary + v.porosity + v.pore_index + v.residual_sat,
+                       5);
+         }},
+        {"event Richards takes the bare map cards",
+         "INF_RICHARDS\nCONDUCTIVITY k.asc\nMAPPING_TABLE " + ga_table + "\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.inf_richards, 1);
+             EXPECT_EQ(v.conductivity, 1);
+             EXPECT_EQ(v.capillary + v.porosity + v.pore_index + v.residual_sat, 0);
+             EXPECT_EQ(v.sm_accounting, 0);
+         }},
+        {"redistribution", "INF_REDIST\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.inf_redist, 1);
+             EXPECT_EQ(v.sm_accounting, 1);
+         }},
+        {"layered soil", "INF_LAYERED_SOIL\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.inf_layered_soil, 1);
+             EXPECT_EQ(v.sm_accounting, 1);
+             EXPECT_EQ(v.green_ampt + v.inf_redist + v.inf_richards, 0);
+         }},
+        {"RATE_OF_INFIL without a method", "RATE_OF_INFIL r.asc\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.rate_of_infil, 0); }},
+        {"RATE_OF_INFIL with a method", "RATE_OF_INFIL r.asc\nGREEN_AMPT\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.rate_of_infil, 1); }},
+        {"CHAN_DRAIN", "CHAN_DRAIN\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.chan_implicit, 1);
+             EXPECT_EQ(v.chan_drain, 1);
+             EXPECT_EQ(v.chan_explic, 0);
+         }},
+        {"CHAN_BACKWATER", "CHAN_BACKWATER\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.chan_implicit, 1);
+             EXPECT_EQ(v.chan_drain, 0);
+         }},
+        {"CHAN_PREISS", "CHAN_PREISS\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.chan_implicit + v.chan_drain + v.chan_explic + v.chan_mesh, 0);
+         }},
+        {"explicit channels", "DIFFUSIVE_WAVE\nSTREAM_LOSS\nREAD_CHAN_HOTSTART run1\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.chan_explic, 1);
+             EXPECT_EQ(v.gst_active, 1);
+             EXPECT_EQ(v.stream_loss, 1);
+             EXPECT_EQ(v.read_chan_hotstart, 1);
+             EXPECT_EQ(v.write_chan_hotstart, 0);
+         }},
+        {"STREAM_LOSS and hot starts without explicit channels",
+         "STREAM_LOSS\nREAD_CHAN_HOTSTART run1\nWRITE_CHAN_HOTSTART out/run2\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.stream_loss, 0);
+             EXPECT_EQ(v.gst_active, 0);
+             EXPECT_EQ(v.read_chan_hotstart, 0);
+             EXPECT_EQ(v.read_chan_hotstart_depth_file, "run1.dht");
+             EXPECT_EQ(v.read_chan_hotstart_discharge_file, "run1.qht");
+             EXPECT_EQ(v.write_chan_hotstart_discharge_file, "out/run2.qht");
+             EXPECT_EQ(v.write_chan_hotstart_depth_file, "out/run2.dht");
+         }},
+        {"no hot-start cards", "",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.read_chan_hotstart_depth_file, ".dht");
+             EXPECT_EQ(v.write_chan_hotstart_discharge_file, ".qht");
+         }},
+        {"groundwater makes streams lose", "WATER_TABLE wt.asc\nGW_SIMULATION\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.stream_loss, 1);
+             EXPECT_EQ(v.gw_simulation, 1);
+             EXPECT_STREQ(v.water_table_file, "wt.asc");
+             EXPECT_EQ(v.aquifer_delta_z, -999.9);
+         }},
+        {"GW_SIMULATION without a water table", "GW_SIMULATION\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.gw_simulation, 0); }},
+        {"SEASONAL_RS without a spring month", "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_FALL 10\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.seasonal_rs, 1);
+             EXPECT_EQ(v.seasonal_rs_spring + v.seasonal_rs_fall + v.seasonal_rs_summer_start +
+                           v.seasonal_rs_summer_end,
+                       0);
+         }},
+        {"SEASONAL_RS with its months",
+         "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_SPRING 4\nSEASONAL_RS_FALL 10\n"
+         "SEASONAL_RS_SUMMER_START 6\nSEASONAL_RS_SUMMER_END 8\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.seasonal_rs_spring, 4);
+             EXPECT_EQ(v.seasonal_rs_fall, 10);
+             EXPECT_EQ(v.seasonal_rs_summer_start, 6);
+             EXPECT_EQ(v.seasonal_rs_summer_end, 8);
+         }},
+        {"BRUK exchange names", "BRUK share.txt\nMOIST_TO_BRUK m.asc\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.bruk_exchange, 1);
+             EXPECT_EQ(v.bruk_share_file, "exchange/share.txt");
+             EXPECT_EQ(v.moist_to_bruk_file, "exchange/m.asc");
+             EXPECT_EQ(v.rough_from_bruk_file, "exchange/");
+         }},
+        {"no BRUK card", "",
+         [](const main_var_struct& v) { EXPECT_EQ(v.bruk_share_file, "exchange/"); }},
+        {"MAP_TYPE 0", "MAP_TYPE 0\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.map_type, 1);
+             EXPECT_EQ(v.qrz_maps + v.qrz_binary_maps, 0);
+         }},
+        {"MAP_TYPE 1", "MAP_TYPE 1\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.qrz_maps, 1);
+             EXPECT_EQ(v.map_type + v.qrz_binary_maps, 0);
+         }},
+        {"MAP_TYPE 2", "MAP_TYPE 2\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.qrz_maps + v.qrz_binary_maps, 2);
+             EXPECT_EQ(v.map_type, 0);
+         }},
+        {"MAP_TYPE 3", "MAP_TYPE 3\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.map_type + v.qrz_maps + v.qrz_binary_maps, 0);
+         }},
+        {"start date and time", "START_DATE 2001 7 4\nSTART_TIME 13 30\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.start_yyyymmdd, 20010704);
+             EXPECT_EQ(v.start_hhmm, 1330);
+             const double t = greg_2_jul(2001, 7, 4, 13, 30, 0.0);
+             EXPECT_EQ(v.now, t);
+             EXPECT_EQ(v.start_time, t);
+             EXPECT_EQ(v.event_start_time, t);
+             EXPECT_EQ(v.event_start_julian[1], t);
+             EXPECT_EQ(v.event_year * 10000 + v.event_month * 100 + v.event_day, 20010704);
+             EXPECT_EQ(v.event_hour * 100 + v.event_minute, 1330);
+         }},
+        {"rain file with Thiessen polygons", "PRECIP_FILE rain.gag\nRAIN_THIESSEN\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.precip_file_given, 1);
+             EXPECT_EQ(v.precip_unif, 0);
+             EXPECT_EQ(v.rain_thiessen, 1);
+             EXPECT_EQ(v.rain_inv_distance, 0);
+             EXPECT_EQ(v.raining, 0);
+             EXPECT_EQ(v.now, 0.0);
+             EXPECT_STREQ(v.precip_file, "rain.gag");
+         }},
+        {"rain file by inverse distance", "PRECIP_FILE rain.gag\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.rain_inv_distance, 1); }},
+        {"END_TIME of year 0 is absent", "END_TIME 0 7 5 6 30\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.end_time_given, 0); }},
+        {"RADAR_MM", "RADAR_MM\n", [](const main_var_struct& v) { EXPECT_EQ(v.radar_mm, 1); }},
+        {"overland contaminants", "OV_CON_TRANS\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.ov_contaminants, 1);
+             EXPECT_EQ(v.con_trans, 1);
+         }},
+        {"SNOW_DARCY absent", "",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.snow_darcy, -1.0);
+             EXPECT_EQ(v.overtype, 2);
+             EXPECT_EQ(v.lakes_present, 0);
+         }},
+        {"uniform retention", "RETENTION 5\n",
+         [](const main_var_struct& v) {
+             EXPECT_EQ(v.retention_given, 1);
+             EXPECT_EQ(v.retention, 5.0);
+         }},
+        {"SOIL_EROSION switches sediment on", "SOIL_EROSION 1\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.sed_flags.soil_erosion, 1); }},
+        {"no SOIL_EROSION", "",
+         [](const main_var_struct& v) { EXPECT_EQ(v.sed_flags.soil_erosion, 0); }},
+        {"daily output switch", "DAILY_OUTPUT d.txt\n",
+         [](const main_var_struct& v) { EXPECT_EQ(v.daily_output.on, 1); }},
+        {"file names", "SUMMARY s.out\nOUTLET_HYDRO q.otl\nWATERSHED_MASK m.asc\n",
+         [](const main_var_struct& v) {
+             EXPECT_STREQ(v.summary_file, "s.out");
+             EXPECT_STREQ(v.outlet_hydro_file, "q.otl");
+             EXPECT_STREQ(v.watershed_mask_file, "m.asc");
+         }},
+    };
+    for (const derived_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errptr = err_struct();
+        v = std::make_unique<main_var_struct>();
+        read(c.cards);
+        EXPECT_EQ(errptr.stop, 0);
+        c.check(*v);
+    }
+}
+
+// Composed names are held whole, however long the name that a card gives.
+TEST_F(ReadPrj, ComposedNamesAreNeverCut) {
+    const std::string name(2055, 'n');
+    std::snprintf(v->options.chan_hotstart_in_file, 2056, "%s", name.c_str());
+    std::snprintf(v->options.bruk_file, 2056, "%s", name.c_str());
+    v->job.map_type = 0;
+    capture();
+    main_copy_options(v.get());
+    captured();
+    EXPECT_EQ(v->read_chan_hotstart_depth_file, name + ".dht");
+    EXPECT_EQ(v->bruk_share_file, "exchange/" + name);
+}
+
+} // namespace

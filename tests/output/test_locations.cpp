@@ -1,0 +1,226 @@
+// Output locations: each reader's arrays, the echo lines, the end-of-file failure, and the
+// refusal of positions outside the grid, negative counts and node numbers out of range.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/gfile.h"
+#include "output/locations.h"
+#include "output_fixtures.h"
+
+using namespace output_test;
+using korve_test::read_file;
+using korve_test::write_file;
+
+namespace {
+
+class Locations : public OutputTest {
+  protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        var = new main_var_struct;
+        set_grid(var, {"110", "011"}); // cells 1 (1,1), 2 (1,2), 3 (2,2), 4 (2,3)
+    }
+    void TearDown() override {
+        delete var;
+        OutputTest::TearDown();
+    }
+    // Writes `text` to a location file, names it in `name_field` and opens it into `fp`.
+    std::string give(gFILE& fp, char* name_field, const std::string& text) {
+        const std::string p = path("loc.txt");
+        write_file(p, text);
+        std::strcpy(name_field, p.c_str());
+        EXPECT_TRUE(fp.open(p, "r"));
+        return p;
+    }
+    void theta(const std::string& text, int richards = 0) {
+        var->in_theta_location = 1;
+        var->inf_richards = richards;
+        var->richards_node_count = 6;
+        name = give(var->in_theta_location_fp, var->in_theta_location_file, text);
+    }
+    main_var_struct* var = nullptr;
+    std::string name;
+};
+
+TEST_F(Locations, SoilMoistureCells) {
+    theta("3\n1 1\n1 3\n2 3\n");
+    EXPECT_EQ(captured([&] { Read_Theta_Locations(var); }), "");
+    ASSERT_EQ(var->num_theta_locations, 3);
+    EXPECT_EQ(var->cell_loc[1], 1);
+    EXPECT_EQ(var->cell_loc[2], 0); // an inactive cell inside the grid
+    EXPECT_EQ(var->cell_loc[3], 4);
+    EXPECT_EQ(var->cell_loc[4], 0);         // the spare entry
+    EXPECT_TRUE(var->in_theta_location_fp); // left open for the run's closing
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+TEST_F(Locations, SoilMoistureNodesWithRichards) {
+    theta("2 3\n1 2 2\n4\n5\n2 2 3 1 2 3\n", 1);
+    Read_Theta_Locations(var);
+    ASSERT_EQ(var->num_theta_locations, 2);
+    EXPECT_EQ(var->cell_loc[1], 2);
+    EXPECT_EQ(var->cell_loc[2], 3);
+    EXPECT_EQ(var->cell_num[1], 2);
+    EXPECT_EQ(var->cell_num[2], 3);
+    EXPECT_EQ(var->cell_num_2[1][1], 4);
+    EXPECT_EQ(var->cell_num_2[1][2], 5);
+    EXPECT_EQ(var->cell_num_2[2][3], 3);
+    EXPECT_EQ(var->cell_num_2[3][4], 0); // (count + 2) x (maximum + 2), zeroed
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+TEST_F(Locations, EmptyAndZeroCounts) {
+    // A file ending before its count: no locations, no arrays, no message.
+    theta("");
+    EXPECT_EQ(captured([&] { Read_Theta_Locations(var); }), "");
+    EXPECT_EQ(var->num_theta_locations, 0);
+    EXPECT_EQ(var->cell_loc, nullptr);
+    // A count of 0 allocates the arrays and reads nothing.
+    var->in_theta_location_fp.close();
+    theta("0\n", 1);
+    Read_Theta_Locations(var);
+    EXPECT_NE(var->cell_loc, nullptr);
+    EXPECT_NE(var->cell_num_2, nullptr);
+    EXPECT_EQ(errptr.stop, 0);
+    // A card that is off reads nothing.
+    var->in_hyd_location = 0;
+    Read_Hydrograph_Locations(var);
+    EXPECT_EQ(var->hlink, nullptr);
+}
+
+// Each bad file stops the run with a message naming the file (and the record).
+TEST_F(Locations, RefusedFiles) {
+    struct bad_case {
+        std::string text;
+        int richards;
+        std::string message; // followed by the file name or the record
+    };
+    const std::vector<bad_case> cases = {
+        {"3\n1 1\n2 2\n", 0, "End of file reached in file "},
+        {"2 2\n1 1 2\n3\n4\n2 2 2\n5\n", 1, "End of file reached in file "},
+        {"2\n1 1\n1", 0, "End of file reached in file "},
+        {"2 2\n", 1, "End of file reached in file "},
+        {"2\n1 1\n3 1\n", 0, "Error: record 2 of location file "},
+        {"1\n1 4\n", 0, "outside the grid of 2 rows and 3 columns"},
+        {"1\n0 1\n", 0, "gives row 0, column 1, outside the grid"},
+        {"-1\n", 0, "gives the negative count -1"},
+        {"x\n", 0, "begins with \"x\", which is not a location count"},
+        {"99999999999\n", 0, "which is not a location count"},
+        {"1\n1 1.5\n", 0, "holds \"1.5\", which is not an integer"},
+        {"1 2\n1 1 3\n1\n2\n3\n", 1, "lists 3 soil nodes; the file's first line allows 0 to 2"},
+        {"1 2\n1 1 -1\n", 1, "lists -1 soil nodes"},
+        {"1 -2\n1 1 0\n", 1, "gives the negative count -2"},
+        {"1 2\n1 1 2\n3 7\n", 1, "lists soil node 7; the soil columns hold nodes 0 to 6"},
+    };
+    for (const auto& c : cases) {
+        errptr = err_struct();
+        var->in_theta_location_fp.close();
+        theta(c.text, c.richards);
+        const std::string out = captured([&] { Read_Theta_Locations(var); });
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
+        EXPECT_NE(out.find(name), std::string::npos) << out;
+        EXPECT_TRUE(out.ends_with("\n\n")) << out; // the report's empty line
+        EXPECT_EQ(errptr.stop, 1) << c.text;
+    }
+}
+
+TEST_F(Locations, EndOfFileKeepsTheRecordsRead) {
+    theta("3\n1 1\n2 3\n");
+    captured([&] { Read_Theta_Locations(var); });
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_EQ(var->cell_loc[1], 1);
+    EXPECT_EQ(var->cell_loc[2], 4);
+}
+
+TEST_F(Locations, ChannelAndSewerLists) {
+    struct list_case {
+        int* flag;
+        gFILE* fp;
+        char* file_name;
+        void (*reader)(main_var_struct*);
+        int* count;
+        int** first;
+        int** second;
+        bool closes;
+    };
+    main_var_struct* v = var;
+    const std::vector<list_case> cases = {
+        {&v->in_hyd_location, &v->in_hyd_location_fp, v->in_hyd_location_file,
+         Read_Hydrograph_Locations, &v->num_hyd_locations, &v->hlink, &v->hnode, true},
+        {&v->in_gwflux_location, &v->in_gwflux_location_fp, v->in_gwflux_location_file,
+         Read_gwflux_Locations, &v->num_gwflux_locations, &v->gwflink, &v->gwfnode, true},
+        {&v->superlink_node_location, &v->superlink_node_location_fp,
+         v->superlink_node_location_file, Read_Superlink_Node_Locations,
+         &v->num_superlink_node_locations, &v->sl_link, &v->sl_node, false},
+        {&v->superlink_junc_location, &v->superlink_junc_location_fp,
+         v->superlink_junc_location_file, Read_Superlink_Junc_Locations,
+         &v->num_superlink_junc_locations, &v->sjunc, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        *c.flag = 1;
+        give(*c.fp, c.file_name, c.second ? "2\n5 3\n7\n1\n" : "3 4 8\n9");
+        EXPECT_EQ(captured([&] { c.reader(var); }), "");
+        if (c.second != nullptr) {
+            ASSERT_EQ(*c.count, 2);
+            EXPECT_EQ((*c.first)[1], 5);
+            EXPECT_EQ((*c.second)[1], 3);
+            EXPECT_EQ((*c.first)[2], 7);
+            EXPECT_EQ((*c.second)[2], 1);
+        } else {
+            ASSERT_EQ(*c.count, 3);
+            EXPECT_EQ((*c.first)[1], 4);
+            EXPECT_EQ((*c.first)[3], 9);
+        }
+        EXPECT_EQ(static_cast<bool>(*c.fp), !c.closes) << c.file_name;
+        EXPECT_EQ(errptr.stop, 0);
+    }
+    // A list that ends early is refused the same way, and its file stays open.
+    errptr = err_struct();
+    var->in_hyd_location_fp.close();
+    give(var->in_hyd_location_fp, var->in_hyd_location_file, "2\n5 3\n7\n");
+    const std::string out = captured([&] { Read_Hydrograph_Locations(var); });
+    EXPECT_EQ(out, "End of file reached in file " + std::string(var->in_hyd_location_file) +
+                       ", exiting\n\n");
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_TRUE(var->in_hyd_location_fp);
+}
+
+TEST_F(Locations, CellDepthAndDischarge) {
+    var->in_celldepdis_location = 1;
+    give(var->in_celldepdis_location_fp, var->in_celldepdis_location_file,
+         "4\n2 3\n1 3\n2 3\n1 1\n");
+    const std::string out = captured([&] { Read_celldepdis_Locations(var); });
+    EXPECT_EQ(out, "2  3   4 \n2  3   4 \n1  1   1 \n");
+    ASSERT_EQ(var->num_celldepdis_locations, 4);
+    const int cells[] = {0, 4, 0, 4, 1};
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(var->gnumlocater[i], cells[i]) << i;
+    EXPECT_EQ(var->celrowloc[2], 1);
+    EXPECT_EQ(var->celcolloc[2], 3);
+    EXPECT_FALSE(var->in_celldepdis_location_fp);
+
+    give(var->in_celldepdis_location_fp, var->in_celldepdis_location_file, "1\n2 9\n");
+    const std::string bad = captured([&] { Read_celldepdis_Locations(var); });
+    EXPECT_NE(bad.find("Error: record 1 of location file " + name), std::string::npos) << bad;
+    EXPECT_EQ(errptr.stop, 1);
+}
+
+TEST_F(Locations, SedigraphEcho) {
+    var->in_sed_loc = 1;
+    ASSERT_TRUE(var->out_sed_hyd_location_fp.open(path("sed.out"), "w"));
+    give(var->in_sed_hyd_location_fp, var->in_sed_loc_file, "2\n5 3\n17 1\n");
+    // Without channel sediment routing nothing is read or echoed.
+    Read_Sedograph_Locations(var);
+    EXPECT_EQ(var->num_sed_locations, 0);
+    var->chan_sed_routing = 1;
+    Read_Sedograph_Locations(var);
+    EXPECT_EQ(var->num_sed_locations, 2);
+    EXPECT_FALSE(var->in_sed_hyd_location_fp);
+    give(var->in_sed_hyd_location_fp, var->in_sed_loc_file, "0\n");
+    Read_Sedograph_Locations(var);
+    var->out_sed_hyd_location_fp.close();
+    EXPECT_EQ(read_file(path("sed.out")), "2\n   5    3\n  17    1\n0\n");
+}
+
+} // namespace

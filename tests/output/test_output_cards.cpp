@@ -1,0 +1,83 @@
+// Output cards that read arrays a process allocates are refused when that process is off.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "output/output_cards.h"
+#include "output_fixtures.h"
+
+using namespace output_test;
+
+namespace {
+
+using OutputCards = OutputTest;
+
+TEST_F(OutputCards, RefusedWithoutTheirProcess) {
+    struct card_case {
+        const char* card;
+        std::function<void(main_var_struct&)> card_on;
+        std::function<void(main_var_struct&)> process_on; // one process that satisfies it
+        const char* needs;
+    };
+    const char* kInf = "an infiltration method";
+    const std::vector<card_case> cases = {
+        {"INF_DEPTH", [](main_var_struct& v) { v.inf_depth = 1; },
+         [](main_var_struct& v) { v.green_ampt = 1; }, kInf},
+        {"RATE_OF_INFIL", [](main_var_struct& v) { v.rate_of_infil = 1; },
+         [](main_var_struct& v) { v.inf_redist = 1; }, kInf},
+        {"SURF_MOIST", [](main_var_struct& v) { v.surf_moist = 1; },
+         [](main_var_struct& v) { v.inf_layered_soil = 1; }, kInf},
+        {"GW_RECHARGE_CUM", [](main_var_struct& v) { v.gw_recharge_cum = 1; },
+         [](main_var_struct& v) { v.inf_richards = 1; }, kInf},
+        {"GW_RECHARGE_INC", [](main_var_struct& v) { v.gw_recharge_inc = 1; },
+         [](main_var_struct& v) { v.green_ampt = 1; }, kInf},
+        {"IN_THETA_LOCATION", [](main_var_struct& v) { v.in_theta_location = 1; },
+         [](main_var_struct& v) { v.green_ampt = 1; }, kInf},
+        {"WRITE_SM_HOTSTART", [](main_var_struct& v) { v.options.write_sm_hotstart = 1; },
+         [](main_var_struct& v) { v.inf_redist = 1; }, kInf},
+        {"GW_OUTPUT", [](main_var_struct& v) { v.gw_output = 1; },
+         [](main_var_struct& v) { v.water_table = 1; }, "a water table (WATER_TABLE)"},
+        {"GW_OUTPUT", [](main_var_struct& v) { v.gw_output = 1; },
+         [](main_var_struct& v) { v.inf_richards = 1; }, "a water table (WATER_TABLE)"},
+        {"SNOW_SWE_FILE", [](main_var_struct& v) { v.options.snow_swe_file_given = 1; },
+         [](main_var_struct& v) { v.long_term = 1; }, "a long-term run (LONG_TERM)"},
+        {"SNOW_SD_FILE", [](main_var_struct& v) { v.options.snow_sd_file_given = 1; },
+         [](main_var_struct& v) { v.long_term = 1; }, "a long-term run (LONG_TERM)"},
+        {"SNOW_TEMP", [](main_var_struct& v) { v.options.snow_temp = 1; },
+         [](main_var_struct& v) { v.long_term = 1; }, "a long-term run (LONG_TERM)"},
+    };
+    for (const auto& c : cases) {
+        errptr = err_struct();
+        main_var_struct var;
+        c.card_on(var);
+        int refused = 0;
+        const std::string out = captured([&] { refused = main_check_output_cards(&var); });
+        EXPECT_EQ(refused, 1) << c.card;
+        EXPECT_TRUE(
+            out.starts_with(std::string("Error: output card ") + c.card + " needs " + c.needs))
+            << out;
+        EXPECT_EQ(errptr.code, ERR_STOP);
+        EXPECT_EQ(errptr.stop, 1);
+
+        errptr = err_struct();
+        c.process_on(var);
+        EXPECT_EQ(captured([&] { refused = main_check_output_cards(&var); }), "") << c.card;
+        EXPECT_EQ(refused, 0);
+        EXPECT_EQ(errptr.stop, 0);
+    }
+}
+
+TEST_F(OutputCards, EveryRefusalIsListed) {
+    main_var_struct var;
+    var.inf_depth = var.surf_moist = 1;
+    var.options.snow_temp = 1;
+    var.depth = var.discharge = 1; // always available
+    int refused = 0;
+    const std::string out = captured([&] { refused = main_check_output_cards(&var); });
+    EXPECT_EQ(refused, 3);
+    EXPECT_NE(out.find("INF_DEPTH"), std::string::npos);
+    EXPECT_NE(out.find("SURF_MOIST"), std::string::npos);
+    EXPECT_NE(out.find("SNOW_TEMP"), std::string::npos);
+}
+
+} // namespace
