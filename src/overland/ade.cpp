@@ -10,6 +10,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "overland/ov_threads.h"
+#include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
 #include "overland/surface.h"
@@ -53,10 +54,10 @@ inline double pow_two_thirds(double d) {
     return d * r;
 }
 
-// Specified-head boundary codes: cells whose depths the schemes leave alone.
-inline bool head_code(int c) { return c == 2 || c == 3 || c == 8 || c == 9; }
-// Codes the ADE opening test passes over.
-inline bool check_skip_code(int c) { return head_code(c) || c == 4 || c == 5; }
+// Codes the ADE opening test passes over: the specified-head codes and the two flux codes.
+inline bool check_skip_code(int c) {
+    return ov_is_head_boundary(c) || c == OV_BOUND_TS_FLUX_CFS || c == OV_BOUND_TS_FLUX_CMS;
+}
 
 // What the passes read of the run state. Optional inputs are null while their option is off;
 // `plain` says that all of them are off, which selects the lean instantiation of every pass.
@@ -133,7 +134,7 @@ ov_view make_view(const main_var_struct* mv, const double* rough) {
 inline bool lake_cell(const ov_view& v, int i) {
     return (v.clake && v.clake[i] >= 1) || (v.olake && v.olake[i] >= 1);
 }
-inline bool head_cell(const ov_view& v, int i) { return v.btype && head_code(v.btype[i]); }
+inline bool head_cell(const ov_view& v, int i) { return v.btype && ov_is_head_boundary(v.btype[i]); }
 // Both cells of a face lie in channel lakes, or both in overland lakes.
 inline bool lake_pair(const ov_view& v, int i, int j) {
     if (j == 0) return false;
