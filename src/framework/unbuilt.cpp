@@ -24,7 +24,8 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"OV_BMP", [](const main_var_struct& v) { return v.options.ov_bmp != 0; }},
     {"DIKE_MAP", [](const main_var_struct& v) { return v.options.dike_map != 0; }},
     {"LOWSPOT_FILE", [](const main_var_struct& v) { return v.options.lowspot_file_given != 0; }},
-    {"OVERLAND_LAKE_MAP", [](const main_var_struct& v) { return v.options.overland_lake_map != 0; }},
+    {"OVERLAND_LAKE_MAP",
+     [](const main_var_struct& v) { return v.options.overland_lake_map != 0; }},
     {"SOIL_EROSION", [](const main_var_struct& v) { return v.options.soil_erosion_given != 0; }},
 };
 

@@ -26,8 +26,8 @@ void startup_line(main_var_struct* mv, const std::string& text) {
 // Reads one real per cell from an open map into `out` and closes the map.
 void read_cell_map(main_var_struct* mv, gFILE& map, const char* name, double* out) {
     read_grass_map(map, name, MAPREAD_CELL_VALUES, &mv->north, &mv->south, &mv->east, &mv->west,
-                   &mv->map_rows, &mv->map_cols, mv->mask, out, nullptr, nullptr, mv->rows, mv->cols,
-                   mv->toolbox_mode);
+                   &mv->map_rows, &mv->map_cols, mv->mask, out, nullptr, nullptr, mv->rows,
+                   mv->cols, mv->toolbox_mode);
     map.close();
 }
 

@@ -59,8 +59,8 @@ void stop_run() {
 // Reads one real per cell from an open map into `out` and closes the map.
 void read_cell_map(main_var_struct* mv, gFILE& map, const char* name, double* out) {
     read_grass_map(map, name, MAPREAD_CELL_VALUES, &mv->north, &mv->south, &mv->east, &mv->west,
-                   &mv->map_rows, &mv->map_cols, mv->mask, out, nullptr, nullptr, mv->rows, mv->cols,
-                   mv->toolbox_mode);
+                   &mv->map_rows, &mv->map_cols, mv->mask, out, nullptr, nullptr, mv->rows,
+                   mv->cols, mv->toolbox_mode);
     map.close();
 }
 
@@ -87,8 +87,7 @@ void refresh_overland_roughness(main_var_struct* mv) {
     if (!mv->ov_mann_exp || !mv->dist_rough) return;
     const int n = mv->num_cells;
     if (mv->roughness_exp && mv->h) {
-        compute_overland_roughness(0, n, mv->dist_rough, mv->h, mv->roughness_exp,
-                                   mv->ov_mann_exp);
+        compute_overland_roughness(0, n, mv->dist_rough, mv->h, mv->roughness_exp, mv->ov_mann_exp);
         return;
     }
     for (int i = 1; i <= n; ++i)
@@ -181,7 +180,8 @@ void Copy_Overland_Roughness_Values(main_var_struct* mv) {
 void Read_Ovr_Flow_Block(main_var_struct* mv) {
     if (!mv->ovr_flow_block || !mv->mapping_table || !mv->mtable_flags.ovr_flow_block) return;
     const int n = mv->num_cells;
-    if (!mv->ovr_flow_block_area_frac) d_alloc(&mv->ovr_flow_block_area_frac, n, "ovr_flow_block_area_frac");
+    if (!mv->ovr_flow_block_area_frac)
+        d_alloc(&mv->ovr_flow_block_area_frac, n, "ovr_flow_block_area_frac");
     if (!mv->ovr_flow_block_frac) d2_alloc(n, 4, &mv->ovr_flow_block_frac, "ovr_flow_block_frac");
     double* side[4] = {};
     const char* names[4] = {"d1", "d2", "d3", "d4"};

@@ -69,8 +69,8 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
                              const std::string& mapping_table_file, int table_code, double*,
                              double*, double*, double*, double*, double*, int* num_ids,
                              wland** props, int* wetland_mask, double* north, double* south,
-                             double* east, double* west, int* map_rows, int* map_cols,
-                             int** mask, int rows, int cols, gFILE& summary, int toolbox_mode) {
+                             double* east, double* west, int* map_rows, int* map_cols, int** mask,
+                             int rows, int cols, gFILE& summary, int toolbox_mode) {
     (void)summary;
     gFILE table;
     if (!table.open(mapping_table_file, "r")) {
@@ -111,8 +111,8 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
             l2_free(&index);
             return false;
         }
-        read_grass_map(map, index_file, MAPREAD_GRID, north, south, east, west, map_rows,
-                       map_cols, index, nullptr, nullptr, nullptr, rows, cols, toolbox_mode);
+        read_grass_map(map, index_file, MAPREAD_GRID, north, south, east, west, map_rows, map_cols,
+                       index, nullptr, nullptr, nullptr, rows, cols, toolbox_mode);
     }
     if (errptr.stop) {
         l2_free(&index);

@@ -29,8 +29,8 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
                              const std::string& mapping_table_file, int table_code, double*,
                              double*, double*, double*, double*, double*, int* num_ids,
                              wland** props, int* wetland_mask, double* north, double* south,
-                             double* east, double* west, int* map_rows, int* map_cols,
-                             int** mask, int rows, int cols, gFILE& summary, int toolbox_mode);
+                             double* east, double* west, int* map_rows, int* map_cols, int** mask,
+                             int rows, int cols, gFILE& summary, int toolbox_mode);
 
 // Allocates n + 1 zeroed records into *props (null, with a message, when out of memory).
 void wland_struct_alloc(int n, wland** props);

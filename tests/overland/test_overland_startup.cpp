@@ -46,8 +46,7 @@ class OverlandStartup : public RunStateTest {
                 v->mask[r][c] = layout[r - 1][c - 1];
         v->num_cells = 5;
         for (double** p : {&v->retent_dep, &v->dist_rough, &v->roughness_exp, &v->ov_mann_exp,
-                           &v->h, &v->h_old, &v->hold_ov, &v->elev, &v->snowdepth,
-                           &v->snowdepth_m})
+                           &v->h, &v->h_old, &v->hold_ov, &v->elev, &v->snowdepth, &v->snowdepth_m})
             d_alloc(p, 5, "array");
         ASSERT_TRUE(v->summary_fp.open(path("summary.txt"), "w"));
     }
@@ -83,11 +82,13 @@ TEST_F(OverlandStartup, RetentionDepths) {
         std::string screen;
     };
     const std::vector<ret_case> cases = {
-        {"uniform RETENTION in mm", [this] {
+        {"uniform RETENTION in mm",
+         [this] {
              v->retention_given = 1;
              v->retention = 5.0;
          },
-         {0.005, 0.005, 0.005, 0.005, 0.005}, ""},
+         {0.005, 0.005, 0.005, 0.005, 0.005},
+         ""},
         {"RETEN_DEPTH map in mm",
          [this] {
              v->reten_depth = 1;
@@ -96,19 +97,22 @@ TEST_F(OverlandStartup, RetentionDepths) {
              std::snprintf(v->reten_depth_file, 64, "%s", path("ret.asc").c_str());
              ASSERT_TRUE(v->reten_depth_fp.open(v->reten_depth_file, "r"));
          },
-         {0.001, 0.002, 0.003, 0.004, 0.005}, "reading retention storage map from file: %F\n"},
+         {0.001, 0.002, 0.003, 0.004, 0.005},
+         "reading retention storage map from file: %F\n"},
         {"RETEN_DEPTH from the mapping table",
          [this] {
              v->reten_depth = 1;
              v->mtable_flags.retention = 1;
              mapping_table("RETENTION Land use\nNUM_IDS 2\nID DESC DEPTH\n" + row("1", "2") +
-                                  row("2", "6"),
-                              "1 2 1\n2 2 1\n");
+                               row("2", "6"),
+                           "1 2 1\n2 2 1\n");
          },
          {0.002, 0.006, 0.006, 0.006, 0.002},
          "reading retention storage table and map from master table file\n"},
-        {"RETEN_DEPTH without a map or a table", [this] { v->reten_depth = 1; },
-         {0, 0, 0, 0, 0}, "reading retention storage table and map from master table file\n"},
+        {"RETEN_DEPTH without a map or a table",
+         [this] { v->reten_depth = 1; },
+         {0, 0, 0, 0, 0},
+         "reading retention storage table and map from master table file\n"},
         {"nothing", [] {}, {0, 0, 0, 0, 0}, ""},
     };
     for (const auto& c : cases) {
@@ -142,9 +146,16 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
                               row("2", "0.1") + "ROUGH_EXP Land use\nNUM_IDS 2\nID DESC A\n" +
                               row("1", "2.5") + row("2", "0");
     const std::vector<rough_case> cases = {
-        {"uniform", [this] { v->manning_n = 0.035; },
-         {0.035, 0.035, 0.035, 0.035, 0.035}, {0, 0, 0, 0, 0}, "", false},
-        {"invalid uniform", [this] { v->manning_n = 0.000001; }, {}, {},
+        {"uniform",
+         [this] { v->manning_n = 0.035; },
+         {0.035, 0.035, 0.035, 0.035, 0.035},
+         {0, 0, 0, 0, 0},
+         "",
+         false},
+        {"invalid uniform",
+         [this] { v->manning_n = 0.000001; },
+         {},
+         {},
          "\nInvalid spatially uniform overland flow Manning n value=0.000001\n"
          "Check your overland roughness inputs \n"
          "If you specified a overland roughness mapping table, you either didn't assign an "
@@ -158,7 +169,9 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
              std::snprintf(v->roughness_file, 64, "%s", path("n.asc").c_str());
              ASSERT_TRUE(v->roughness_fp.open(v->roughness_file, "r"));
          },
-         {0.1, 0.2, 0.3, 0.4, 0.5}, {0, 0, 0, 0, 0}, "reading roughness map from file: %F\n",
+         {0.1, 0.2, 0.3, 0.4, 0.5},
+         {0, 0, 0, 0, 0},
+         "reading roughness map from file: %F\n",
          false},
         {"map with a zero cell",
          [this] {
@@ -167,7 +180,8 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
              std::snprintf(v->roughness_file, 64, "%s", path("n.asc").c_str());
              ASSERT_TRUE(v->roughness_fp.open(v->roughness_file, "r"));
          },
-         {}, {},
+         {},
+         {},
          "reading roughness map from file: %F\n"
          "Warning: Map contains 1 cells with zero values. Map: %F\n"
          "Overland Manning n=0 at grid cell 4.  Program terminating.\n"
@@ -180,16 +194,20 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
              v->mtable_flags.rough_exp = 1;
              mapping_table(table, "1 2 1\n2 1 1\n");
          },
-         {0.03, 0.1, 0.1, 0.03, 0.03}, {2.5, 0, 0, 2.5, 2.5},
-         "reading roughness table and map from master table file\n", false},
+         {0.03, 0.1, 0.1, 0.03, 0.03},
+         {2.5, 0, 0, 2.5, 2.5},
+         "reading roughness table and map from master table file\n",
+         false},
         {"mapping table without exponents",
          [&] {
              v->roughness = 1;
              v->mtable_flags.roughness = 1;
              mapping_table(table, "1 2 1\n2 1 1\n");
          },
-         {0.03, 0.1, 0.1, 0.03, 0.03}, {0, 0, 0, 0, 0},
-         "reading roughness table and map from master table file\n", false},
+         {0.03, 0.1, 0.1, 0.03, 0.03},
+         {0, 0, 0, 0, 0},
+         "reading roughness table and map from master table file\n",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,9 +263,10 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
     v->snow_darcy_given = 1;
     capture();
     Copy_Overland_Roughness_Values(v.get());
-    const std::string lines = "Both manning and darcy flow are turned on for when snow is present \n"
-                              "Turning off manning flow for when snow is present.  Darcy still "
-                              "turned on. \n";
+    const std::string lines =
+        "Both manning and darcy flow are turned on for when snow is present \n"
+        "Turning off manning flow for when snow is present.  Darcy still "
+        "turned on. \n";
     EXPECT_EQ(captured(), lines);
     EXPECT_EQ(summary(), lines);
     EXPECT_EQ(v->snow_roughness, 0);
@@ -263,7 +282,8 @@ TEST_F(OverlandStartup, FlowBlockageFractions) {
     capture();
     Read_Ovr_Flow_Block(v.get());
     const std::string out = captured();
-    EXPECT_EQ(out.substr(0, 63), "reading overland blockage table and map from master table file\n");
+    EXPECT_EQ(out.substr(0, 63),
+              "reading overland blockage table and map from master table file\n");
     ASSERT_EQ(errptr.stop, 0);
     expect_cells(cells(v->ovr_flow_block_area_frac), {0.1, 0.6, 0.1, 0.1, 0.6});
     for (int k = 1; k <= 4; ++k) {
@@ -378,8 +398,8 @@ TEST_F(OverlandStartup, WetlandTableErrors) {
         std::string tables, index;
         std::string screen; // what the reader and the error report print
     };
-    const std::string three = "NUM_IDS 3\nID DESC VALUES\n" + wet_row(2, 1) + wet_row(5, 1) +
-                              wet_row(9, 1);
+    const std::string three =
+        "NUM_IDS 3\nID DESC VALUES\n" + wet_row(2, 1) + wet_row(5, 1) + wet_row(9, 1);
     const std::vector<wet_case> cases = {
         {"more table IDs than map values",
          kWetlandHead + "NUM_IDS 4\nID DESC VALUES\n" + wet_row(2, 1) + wet_row(5, 1) +
@@ -388,8 +408,9 @@ TEST_F(OverlandStartup, WetlandTableErrors) {
          "\nThere is a problem with the wetlands index map.  It contains\n3 ID's, while the "
          "mapping table file contains 4 ID's.\nThe index map and mapping table file must have the "
          "same number\nof ID's. \n"},
-        {"an ID above 300", kWetlandHead + "NUM_IDS 3\nID DESC VALUES\n" + wet_row(2, 1) +
-                                wet_row(5, 1) + wet_row(301, 1),
+        {"an ID above 300",
+         kWetlandHead + "NUM_IDS 3\nID DESC VALUES\n" + wet_row(2, 1) + wet_row(5, 1) +
+             wet_row(301, 1),
          "5 2 5\n0 301 2\n",
          "\nThe number of wetland ids specified in the master table file \nis over 300!  This is "
          "highly unusual.  I'm bombing... in a   \ndazed and confused state.  So many "
