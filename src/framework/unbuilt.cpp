@@ -46,11 +46,10 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"OV_BMP", [](const main_var_struct& v) { return v.options.ov_bmp != 0; }},
     {"XYBDYINPUT_OVDEP", [](const main_var_struct& v) { return v.options.xy_ov_input != 0; }},
     {"OV_BOUNDARY", [](const main_var_struct& v) { return v.options.ov_boundary != 0; }},
-    {"OV_INIT_DEPTH", [](const main_var_struct& v) { return v.options.ov_init_depth != 0; }},
-    {"INIT_ELEV_HEAD", [](const main_var_struct& v) { return v.options.init_elev_head != 0; }},
-    {"MAPPING_TABLE wetlands", [](const main_var_struct& v) { return v.wetlands != 0; }},
     {"XWINDOWS", [](const main_var_struct& v) { return v.options.xwindows != 0; }},
     {"ANALYZERS", [](const main_var_struct& v) { return v.options.analyzers != 0; }},
+    {"OVERTYPE 1", [](const main_var_struct& v) { return v.options.overtype == 1; }},
+    {"LOWSPOT_FILE", [](const main_var_struct& v) { return v.options.lowspot_file_given != 0; }},
 };
 
 } // namespace
