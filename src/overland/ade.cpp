@@ -73,8 +73,8 @@ struct ov_view {
     const int* left = nullptr;
     const double* elev = nullptr;
     const double* ret = nullptr;
-    const double* rough =
-        nullptr; // Manning n per cell: ov_mann_exp, or dist_rough without exponents
+    // Manning n per cell: ov_mann_exp, or dist_rough itself when no cell has an exponent
+    const double* rough = nullptr;
     int outlet = 0;
     bool chan = false; // channel routing on: the outlet does not drain by itself
 
