@@ -26,3 +26,15 @@ void mainloop_Do_Time_Step(main_var_struct* var) {
         doy += days_month[m];
     var->day_of_year = doy;
 }
+
+void set_calendar_from_start_cards(main_var_struct* v) {
+    const dunveljobcontrolrecord& j = v->job;
+    v->year = j.start_year;
+    v->month = j.start_month;
+    v->day = j.start_day;
+    v->hour = j.start_hour;
+    v->minute = j.start_minute;
+    v->second = 0;
+    v->start_hhmm = v->hour * 100 + v->minute;
+    v->start_yyyymmdd = v->year * 10000 + v->month * 100 + v->day;
+}

@@ -17,6 +17,7 @@
 #include "input/options.h"
 #include "output/daily_output.h"
 #include "output/grid_dataset.h"
+#include "output/linknode_dataset.h"
 #include "quality/constituents.h"
 #include "quality/sediment.h"
 #include "snow/permafrost_soil.h"
@@ -438,6 +439,8 @@ class main_var_struct {
     // wetland property records read from the wetland master table, indexed by wetland index
     wland* wetland_props = nullptr;
     int num_wetland_ids = 0; // NUM_IDS of the WETLAND_PROPERTIES table
+    // 1 once the first event start has lowered the wetland cells' ground by the table's drop
+    int wetland_elev_lowered = 0;
     int inf_redist = 0; // infiltration with redistribution (infiltration type card INF_REDIST)
     int green_ampt = 0; // Green-Ampt infiltration (card GREEN_AMPT)
     // with inf_redist: 1 while the wetting profile is active; cleared when the infiltration clock
@@ -449,6 +452,12 @@ class main_var_struct {
     int* iter_i_less_k = nullptr;             // per-cell vector
     double* teta_n = nullptr;                 // per-cell vector
     double* vinf_n = nullptr;                 // per-cell vector
+    // 1 when some cell outside lakes holds more than 1e-16 m of water (set by the overland step)
+    int ov_water_present = 0;
+    // Green-Ampt work vector: capillary head x moisture deficit per cell (m), kept for the run
+    double* SFM = nullptr;
+    // volume each cell booked to its overland head boundary in the last infiltration step (m3)
+    double* inf_bound_vol = nullptr;
     double* Intercepted_Snow = nullptr;       // per-cell vector
     double* Sublimated_from_Canopy = nullptr; // per-cell vector
     double* Drip_from_Canopy = nullptr;       // per-cell vector
@@ -582,8 +591,6 @@ class main_var_struct {
     int ov_transport_alternate = 1;
     // overland routing calls made in the run (0 at the first); 0 resets the ADE stability control
     int ov_route_calls = 0;
-    // 1 when some cell outside lakes holds more than 1e-16 m of water (set by the overland step)
-    int ov_water_present = 0;
     // 1 when some cell outside lakes has a face discharge above 1e-16 (set by the overland step)
     int ov_flow_present = 0;
     // Manning n of snow-covered cells while snow roughness is on (the SNOW_ROUGHNESS value)
@@ -711,6 +718,12 @@ class main_var_struct {
     double ov_exit_vol = 0.0;
     double* ov_precip_vol = nullptr; // vector
     double* ov_exfil_vol = nullptr;  // vector
+    // exfiltrated volume per cell handed to soil constituent transport (m3)
+    double* soil_exfil_vol = nullptr;
+    // constituent mass brought to the surface by exfiltration [constituent][cell] (g)
+    flex_array_2d<double> ov_exfil_con_mass{0};
+    // groundwater constituent concentration [constituent][cell] (g/m3)
+    flex_array_2d<double> gw_con_conc{0};
     double* ov_qlat_vol = nullptr;   // vector
     double* ov_infil_vol = nullptr;  // vector
     // constituent mass added by precipitation [constituent][cell], accumulated
@@ -769,6 +782,8 @@ class main_var_struct {
     int soil_noflux = 0;      // no flux between soil and surface (card SOIL_NOFLUX)
     // number of soil layers used by soil constituent transport (third index of soil_mass)
     int con_soil_layers = 0;
+    // thicknesses of the constituent soil layers 1..3 in m (filled by the soil constituent step)
+    double con_layer_thickness[4] = {};
     // Julian time of the next soil constituent step (follows the soil-moisture or infiltration
     // clock)
     double soil_con_next_time = 0.0;
@@ -1682,7 +1697,38 @@ class main_var_struct {
     // 1 when storm-sewer node flows are written (card SUPERLINK_NODE_FLOW)
     int superlink_node_flow = 0;
     double* h_dep = nullptr; // overland depth prepared for the map and screen outputs
-    int ov_con_map = 0;      // 1 when overland concentration maps are written (card OV_CON_MAP)
+    // number of the last output time of the grid-file map form (the first files carry 0001)
+    int map_file_count = 0;
+    // first column of the series in long-term runs: the decimal year, or the Julian day with
+    // STRICT_JULIAN_DATE
+    double lt_output_time = 0.0;
+    // lines written to the outlet hydrograph file; the QRZ hydrograph reads back this many
+    int hyd_output_count = 0;
+    // record index of each link-node output, advanced after each record it writes
+    int chan_depth_ts = 0;
+    int chan_sed_flux_ts = 0;
+    int chan_discharge_ts = 0;
+    int chan_velocity_ts = 0;
+    int chan_stage_ts = 0;
+    int pipe_flow_ts = 0;
+    int pipe_head_ts = 0;
+    int pipe_tile_ts = 0;
+    // channel depth (m) and discharge (m3/s) extremes of the last STREAM_INFO report, with the
+    // node and link where each was found (-1 when none)
+    double max_yp = 0.0;
+    double min_yp = 0.0;
+    double max_qp = 0.0;
+    double min_qp = 0.0;
+    int max_yp_node = 0, max_yp_link = 0, min_yp_node = 0, min_yp_link = 0;
+    int max_qp_node = 0, max_qp_link = 0, min_qp_node = 0, min_qp_link = 0;
+    // constituent output datasets: the count of contaminant constituents, the same count when
+    // their map datasets exist, and per constituent its concentration (entry 1) and mass (entry
+    // 2) map and link-node datasets
+    int num_contam_datasets = 0;
+    int num_ov_contam_datasets = 0;
+    flex_array_2d<output_2dg_dataset> ov_contam_datasets{0};
+    flex_array_2d<output_ln_dataset> st_contam_datasets{0};
+    int ov_con_map = 0; // 1 when overland concentration maps are written (card OV_CON_MAP)
     // 1 when the SIG_OUTLET_HYDRO outlet hydrograph file is written (card SIG_OUTLET_HYDRO)
     int sig_outlet_hydro = 0;
     int lake_output = 0; // 1 when lake output is written (card LAKE_OUTPUT)
@@ -2151,6 +2197,8 @@ class main_var_struct {
     // area to tot_evap_vol and event_evap_vol
     double step_evap = 0.0;
     double tot_evap_vol = 0.0;            // run total evaporation volume
+    // run total of evapotranspiration the soil-moisture accounts drew from below their depth (m3)
+    double tot_subsoil_evap_vol = 0.0;
     double event_evap_vol = 0.0;          // event evaporation volume
     double tot_direct_evap_vol = 0.0;     // run total direct evaporation
     double tot_discharge_vol = 0.0;       // run total discharge volume at the outlet
@@ -2186,6 +2234,7 @@ class main_var_struct {
     int bruk_first = 0; // 1 when the ecological model runs first (card BRUK_FIRST)
     // "exchange/" plus the file name through which data are shared with BRUK
     std::string bruk_share_file;
+    gFILE bruk_share_fp; // the two-number day file written for BRUK at the end of every event
     // whole days from 01:00 on 31 December of the previous year to the current time, written to the
     // BRUK exchange file at event end
     int tpx_today_day = 0;
@@ -2255,6 +2304,8 @@ class main_var_struct {
     // accumulated by the Sacramento step; reset at event start
     double sac_pet_vol = 0.0;
     double event_sac_infil_vol = 0.0; // event infiltration handed to the Sacramento model
+    // depth infiltrated (m) summed over cells and infiltration steps, for the Sacramento step
+    double sac_infil_depth = 0.0;
     double sac_init_storage_mm = 0.0; // initial subsurface storage in mm
     double sac_pet_mm = 0.0;          // potential ET handed to the Sacramento model in mm
     double sac_aet_mm = 0.0;          // actual ET of the Sacramento model in mm
@@ -2284,6 +2335,9 @@ class main_var_struct {
     double congw_dt_days = 0.0;   // conceptual groundwater step interval in days (3600 s)
     double congw_last_time = 0.0; // simulation time of the last conceptual groundwater step
     double congw_next_time = 0.0; // simulation time of the next conceptual groundwater step
+    // depth infiltrated (m) summed over cells and infiltration steps, for the conceptual
+    // groundwater step
+    double congw_infil_depth = 0.0;
     // conceptual groundwater outflow of the last step as a discharge: watershed_area x outflow (mm)
     // / 3,600,000; handed to the channel lateral inflow
     double congw_outflow_cms = 0.0;
@@ -2371,6 +2425,7 @@ class main_var_struct {
     double event_start_lake_point_source_vol = 0.0;
     double event_start_lake_point_sink_vol = 0.0;     // tot_lake_point_sink_vol at event start
     double event_start_stream_point_source_vol = 0.0; // tot_stream_point_source_vol at event start
+    double event_start_stream_point_sink_vol = 0.0;   // tot_stream_point_sink_vol at event start
     double event_start_lake_evap_vol = 0.0;           // lake evaporation total at event start
     // run total of the mass-cleanup error of overland routing (accumulated by the routing)
     double ov_cleanup_error = 0.0;

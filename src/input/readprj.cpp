@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/clock.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
@@ -389,7 +390,6 @@ void copy_soil_models(main_var_struct* v) {
 // Group L: precipitation mode and, for uniform rain, the start of the run.
 void copy_precipitation(main_var_struct* v) {
     const dunvelprecip& p = v->precip;
-    const dunveljobcontrolrecord& j = v->job;
     v->precip_unif = 0;
     v->rain_thiessen = 0;
     v->rain_inv_distance = 0;
@@ -401,14 +401,7 @@ void copy_precipitation(main_var_struct* v) {
         v->precip_unif = 1;
         v->rain_intensity = p.rain_intensity;
         v->rain_duration = static_cast<double>(p.rain_duration);
-        v->year = j.start_year;
-        v->month = j.start_month;
-        v->day = j.start_day;
-        v->hour = j.start_hour;
-        v->minute = j.start_minute;
-        v->second = 0;
-        v->start_hhmm = v->hour * 100 + v->minute;
-        v->start_yyyymmdd = v->year * 10000 + v->month * 100 + v->day;
+        set_calendar_from_start_cards(v);
         v->event_year = v->year;
         v->event_month = v->month;
         v->event_day = v->day;
