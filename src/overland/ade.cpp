@@ -208,14 +208,13 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
                                 : std::max(v.bl_side[j][1], v.bl_side[i][3]);
         }
     }
-    int k;
-    double zk, sign;
-    int w;
-    if (S > 0.0) {
-        k = i, zk = zi, sign = 1.0, w = wi;
-    } else {
-        k = j, zk = zj, sign = -1.0, w = wj;
-    }
+    // The upwind cell, chosen by selects rather than a branch: on rough ground the direction
+    // of a face changes from cell to cell and would defeat branch prediction.
+    const bool down = S > 0.0;
+    const int k = down ? i : j;
+    const double zk = down ? zi : zj;
+    const double sign = down ? 1.0 : -1.0;
+    const int w = down ? wi : wj;
     double d = zk - v.elev[k];
     if (w == 0) d -= v.ret[k]; // wetland cells keep no retention
     if (d < kTiny) return 0.0;
@@ -466,7 +465,10 @@ check_result check_pass(const ov_view& v, const double* q, double s, const doubl
     const double limit = 0.25 * stab;
     const bool long_step = s > 0.1;
     int fail = 0, nans = 0;
-#pragma omp parallel for schedule(static) reduction(max : fail) reduction(+ : nans) if (n >= kOvParallelCells)
+    // clang-format off
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells) \
+    reduction(max : fail) reduction(+ : nans)
+    // clang-format on
     for (int b = 0; b < nblocks; ++b) {
         const int lo = 1 + b * kBlock;
         const int hi = std::min(n, lo + kBlock - 1);
