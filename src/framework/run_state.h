@@ -438,9 +438,9 @@ class main_var_struct {
     int* wetland_mask = nullptr; // per-cell vector
     // wetland property records read from the wetland master table, indexed by wetland index
     wland* wetland_props = nullptr;
+    int num_wetland_ids = 0; // NUM_IDS of the WETLAND_PROPERTIES table
     // 1 once the first event start has lowered the wetland cells' ground by the table's drop
     int wetland_elev_lowered = 0;
-    int num_wetland_ids = 0; // NUM_IDS of the WETLAND_PROPERTIES table
     int inf_redist = 0; // infiltration with redistribution (infiltration type card INF_REDIST)
     int green_ampt = 0; // Green-Ampt infiltration (card GREEN_AMPT)
     // with inf_redist: 1 while the wetting profile is active; cleared when the infiltration clock

@@ -41,15 +41,15 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"SEDIMENT_CONTAM", [](const main_var_struct& v) { return v.options.sediment_contam != 0; }},
     {"OV_POINT_SOURCE", [](const main_var_struct& v) { return v.options.ov_point_source != 0; }},
     {"DIKE_MAP", [](const main_var_struct& v) { return v.options.dike_map != 0; }},
+    {"LOWSPOT_FILE", [](const main_var_struct& v) { return v.options.lowspot_file_given != 0; }},
     {"OVERLAND_LAKE_MAP",
      [](const main_var_struct& v) { return v.options.overland_lake_map != 0; }},
     {"OV_BMP", [](const main_var_struct& v) { return v.options.ov_bmp != 0; }},
     {"XYBDYINPUT_OVDEP", [](const main_var_struct& v) { return v.options.xy_ov_input != 0; }},
     {"OV_BOUNDARY", [](const main_var_struct& v) { return v.options.ov_boundary != 0; }},
+    {"OVERTYPE 1", [](const main_var_struct& v) { return v.options.overtype == 1; }},
     {"XWINDOWS", [](const main_var_struct& v) { return v.options.xwindows != 0; }},
     {"ANALYZERS", [](const main_var_struct& v) { return v.options.analyzers != 0; }},
-    {"OVERTYPE 1", [](const main_var_struct& v) { return v.options.overtype == 1; }},
-    {"LOWSPOT_FILE", [](const main_var_struct& v) { return v.options.lowspot_file_given != 0; }},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <omp.h>
 #include <type_traits>
 
 #include "framework/errors.h"
@@ -40,6 +41,8 @@ constexpr double kSnowPermeabilityFactor = 5489647.45;
 // Cells per block of the passes that sum volumes or search a maximum. The blocks, not the
 // threads, fix the order of the additions, so totals come out the same with any thread count.
 constexpr int kBlock = 1024;
+// Cells per tile of a fused sweep (a block holds whole tiles).
+constexpr int kTile = 256;
 // Values kept per block in ade_state::partial.
 constexpr int kPartWidth = 4;
 
@@ -70,8 +73,8 @@ struct ov_view {
     const int* left = nullptr;
     const double* elev = nullptr;
     const double* ret = nullptr;
-    const double* rough =
-        nullptr; // Manning n per cell: ov_mann_exp, or dist_rough without exponents
+    // Manning n per cell: ov_mann_exp, or dist_rough itself when no cell has an exponent
+    const double* rough = nullptr;
     int outlet = 0;
     bool chan = false; // channel routing on: the outlet does not drain by itself
 
@@ -205,14 +208,13 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
                                 : std::max(v.bl_side[j][1], v.bl_side[i][3]);
         }
     }
-    int k;
-    double zk, sign;
-    int w;
-    if (S > 0.0) {
-        k = i, zk = zi, sign = 1.0, w = wi;
-    } else {
-        k = j, zk = zj, sign = -1.0, w = wj;
-    }
+    // The upwind cell, chosen by selects rather than a branch: on rough ground the direction
+    // of a face changes from cell to cell and would defeat branch prediction.
+    const bool down = S > 0.0;
+    const int k = down ? i : j;
+    const double zk = down ? zi : zj;
+    const double sign = down ? 1.0 : -1.0;
+    const int w = down ? wi : wj;
     double d = zk - v.elev[k];
     if (w == 0) d -= v.ret[k]; // wetland cells keep no retention
     if (d < kTiny) return 0.0;
@@ -292,86 +294,155 @@ struct pass_sums {
     double cleanup = 0.0; // m3 created by clamping negative depths to 0
 };
 
-pass_sums add_blocks(const double* part, int nblocks) {
-    pass_sums s;
-    for (int b = 0; b < nblocks; ++b) {
-        const double* p = part + static_cast<size_t>(b) * kPartWidth;
-        s.gained += p[0];
-        s.lost += p[1];
-        s.outvol += p[2];
-        s.cleanup += p[3];
-    }
-    return s;
-}
+// The same sums for one block of cells, kept in ade_state::partial.
+struct block_acc {
+    int status = 0;
+    double gained = 0.0, lost = 0.0, outvol = 0.0, cleanup = 0.0;
+};
 
 // Head-boundary booking of a depth change d the cell does not take: at an outlet that drains
 // by itself it leaves through the outlet; elsewhere it is lost to (d > 0) or gained from the
 // boundary.
-inline void book_head(const ov_view& v, int i, double d, double& g, double& l, double& o) {
+inline void book_head(const ov_view& v, int i, double d, block_acc& a) {
     if (i == v.outlet && !v.chan)
-        o += v.dx2 * d;
+        a.outvol += v.dx2 * d;
     else if (d > 0.0)
-        l += v.dx2 * d;
+        a.lost += v.dx2 * d;
     else
-        g += v.dx2 * std::fabs(d);
+        a.gained += v.dx2 * std::fabs(d);
 }
 
-// One ADE pass in direction Dir with sub-step s: moves every non-lake cell's depth by the
-// face discharges q, clamps negative depths, grades the pass and adds s x q to vol. `hold`
-// is the depth at the start of the pass, except at the outlet, whose drainage lowers its
-// depth between passes: hold_outlet carries its depth after the last pass instead.
-template <bool Plain, int Dir>
-pass_sums ade_pass(const ov_view& v, const double* q, double s, double* h, double* dh, double* vol,
-                   double hold_outlet, double stab, double* part) {
-    const int* up = upstream<Dir>(v);
+// One sweep of direction Dir over the cells, block by block, each thread taking a contiguous
+// run of blocks: cell(i, acc) visits every cell. With Fused, the sweep also computes the
+// direction's face discharges, q[i] := face(i, j) for the neighbour j downstream, a tile of
+// cells before it visits them. Cells are numbered row by row, so the upstream face of a cell
+// has been computed before the cell is visited, and no face still to be computed reads a cell
+// already visited: a visit that moves a depth cannot change a discharge still to come. The
+// faces that leave a thread's run are computed by that thread before any thread visits a cell.
+// The per-block sums are added in block order, so the totals do not depend on the threads.
+template <int Dir, bool Fused, class FaceFn, class CellFn>
+pass_sums sweep(const ov_view& v, double* q, double* part, FaceFn face, CellFn cell) {
     const int n = v.n;
     const int nblocks = block_count(n);
-    const double sdx = s / v.dx2;
-    const bool long_step = s > 0.1;
-    const double warn = 0.5 * stab;
+    const int* dn = downstream<Dir>(v);
     int status = 0;
-#pragma omp parallel for schedule(static) reduction(max : status) if (n >= kOvParallelCells)
-    for (int b = 0; b < nblocks; ++b) {
-        const int lo = 1 + b * kBlock;
-        const int hi = std::min(n, lo + kBlock - 1);
-        double g = 0.0, l = 0.0, o = 0.0, c = 0.0;
-        int st = 0;
-        for (int i = lo; i <= hi; ++i) {
-            if constexpr (!Plain) {
-                if (lake_cell(v, i)) continue;
+#pragma omp parallel if (n >= kOvParallelCells) reduction(max : status)
+    {
+        const int nt = omp_get_num_threads();
+        const int t = omp_get_thread_num();
+        const int b0 = static_cast<int>(static_cast<long long>(nblocks) * t / nt);
+        const int b1 = static_cast<int>(static_cast<long long>(nblocks) * (t + 1) / nt);
+        const int lo = 1 + b0 * kBlock;
+        const int hi = std::min(n, b1 * kBlock);
+        if constexpr (Fused) {
+            // The cells whose downstream neighbour lies beyond the run form its tail.
+            for (int i = hi; i >= lo; --i) {
+                const int j = dn[i];
+                if (j != 0 && j <= hi) break;
+                if (j != 0) q[i] = face(i, j);
             }
-            double d = (q[up[i]] - q[i]) * sdx;
-            if constexpr (!Plain) d /= open_share(v, i);
-            if (dh) dh[i] = d;
-            vol[i] += s * q[i];
-            if constexpr (!Plain) {
-                if (head_cell(v, i)) {
-                    book_head(v, i, d, g, l, o);
-                    continue;
-                }
-            }
-            const double hold = i == v.outlet ? hold_outlet : h[i];
-            double hn = h[i] + d;
-            int cs = 0;
-            if (std::isnan(hn) || hn < -1e-5)
-                cs = 2;
-            else if (hn < -1e-8)
-                cs = 1;
-            if (hn < 0.0) {
-                c -= hn * v.dx2;
-                hn = 0.0;
-            }
-            if (cs == 0 && long_step && hold > 0.01 && std::fabs(d) > warn * hold) cs = 1;
-            h[i] = hn;
-            st = std::max(st, cs);
+#pragma omp barrier
         }
-        double* p = part + static_cast<size_t>(b) * kPartWidth;
-        p[0] = g, p[1] = l, p[2] = o, p[3] = c;
-        status = std::max(status, st);
+        for (int b = b0; b < b1; ++b) {
+            const int blo = 1 + b * kBlock;
+            const int bhi = std::min(n, blo + kBlock - 1);
+            block_acc acc;
+            if constexpr (Fused) {
+                // Discharges and visits go by tiles: the discharges of a tile are independent
+                // of each other, which keeps the processor busy, and still in cache for the visits.
+                for (int tlo = blo; tlo <= bhi; tlo += kTile) {
+                    const int thi = std::min(bhi, tlo + kTile - 1);
+                    for (int i = tlo; i <= thi; ++i) {
+                        const int j = dn[i];
+                        if (j <= hi) q[i] = j ? face(i, j) : 0.0;
+                    }
+                    for (int i = tlo; i <= thi; ++i)
+                        cell(i, acc);
+                }
+            } else {
+                for (int i = blo; i <= bhi; ++i)
+                    cell(i, acc);
+            }
+            double* p = part + static_cast<size_t>(b) * kPartWidth;
+            p[0] = acc.gained, p[1] = acc.lost, p[2] = acc.outvol, p[3] = acc.cleanup;
+            status = std::max(status, acc.status);
+        }
     }
-    pass_sums r = add_blocks(part, nblocks);
+    pass_sums r;
+    for (int b = 0; b < nblocks; ++b) {
+        const double* p = part + static_cast<size_t>(b) * kPartWidth;
+        r.gained += p[0];
+        r.lost += p[1];
+        r.outvol += p[2];
+        r.cleanup += p[3];
+    }
     r.status = status;
     return r;
+}
+
+// What a pass of a scheme needs besides the view: the depths it moves, the discharges of its
+// direction and the step.
+struct pass_args {
+    double* h;             // depths moved by the pass
+    double* dh;            // depth changes, or null where they are not kept
+    double* q;             // the direction's discharges
+    double s;              // (sub-)step, s
+    double* vol = nullptr; // ADE: the direction's face volumes
+    double hold_outlet = 0.0;
+    double stab = 1.0;
+    const double* hd = nullptr; // ADE-PC: depths the discharges come from
+    double* hpred = nullptr;    // ADE-PC predictor: predicted depths
+    double* qsave = nullptr;    // ADE-PC: saved predictor discharges
+};
+
+// One ADE pass in direction Dir: moves every non-lake cell's depth by the face discharges,
+// clamps negative depths, grades the pass and adds s x q to the face volumes. The grade's
+// depth at the start of the pass is the cell's depth, except at the outlet, whose drainage
+// lowers its depth between passes: hold_outlet carries its depth after the last pass.
+// Fused, the sweep computes the discharges from the depths as it goes.
+template <bool Plain, int Dir, bool Fused>
+pass_sums ade_pass(const ov_view& v, const pass_args& a, double* part) {
+    const int* up = upstream<Dir>(v);
+    double* h = a.h;
+    double* dh = a.dh;
+    double* q = a.q;
+    double* vol = a.vol;
+    const double s = a.s;
+    const double sdx = s / v.dx2;
+    const bool long_step = s > 0.1;
+    const double warn = 0.5 * a.stab;
+    const double hold_outlet = a.hold_outlet;
+    auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, h, i, j); };
+    auto cell = [&](int i, block_acc& acc) {
+        if constexpr (!Plain) {
+            if (lake_cell(v, i)) return;
+        }
+        double d = (q[up[i]] - q[i]) * sdx;
+        if constexpr (!Plain) d /= open_share(v, i);
+        if (dh) dh[i] = d;
+        vol[i] += s * q[i];
+        if constexpr (!Plain) {
+            if (head_cell(v, i)) {
+                book_head(v, i, d, acc);
+                return;
+            }
+        }
+        const double hold = i == v.outlet ? hold_outlet : h[i];
+        double hn = h[i] + d;
+        int cs = 0;
+        if (std::isnan(hn) || hn < -1e-5)
+            cs = 2;
+        else if (hn < -1e-8)
+            cs = 1;
+        if (hn < 0.0) {
+            acc.cleanup -= hn * v.dx2;
+            hn = 0.0;
+        }
+        if (cs == 0 && long_step && hold > 0.01 && std::fabs(d) > warn * hold) cs = 1;
+        h[i] = hn;
+        acc.status = std::max(acc.status, cs);
+    };
+    return sweep<Dir, Fused>(v, q, part, face, cell);
 }
 
 // Result of the ADE opening test of one direction.
@@ -394,7 +465,10 @@ check_result check_pass(const ov_view& v, const double* q, double s, const doubl
     const double limit = 0.25 * stab;
     const bool long_step = s > 0.1;
     int fail = 0, nans = 0;
-#pragma omp parallel for schedule(static) reduction(max : fail) reduction(+ : nans) if (n >= kOvParallelCells)
+    // clang-format off
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells) \
+    reduction(max : fail) reduction(+ : nans)
+    // clang-format on
     for (int b = 0; b < nblocks; ++b) {
         const int lo = 1 + b * kBlock;
         const int hi = std::min(n, lo + kBlock - 1);
@@ -435,65 +509,70 @@ check_result check_pass(const ov_view& v, const double* q, double s, const doubl
     return r;
 }
 
-// ADE-PC predictor of direction Dir: saves the discharges in qsave (not on faces inside
-// lakes) and predicts every non-lake cell's depth into hd (head-boundary cells keep theirs).
-template <bool Plain, int Dir>
-void pc_predict(const ov_view& v, const double* q, double dt, const double* h, double* hd,
-                double* dh, double* qsave) {
+// ADE-PC predictor of direction Dir: saves the discharges (not on faces inside lakes) and
+// predicts every non-lake cell's depth (head-boundary cells keep theirs). Fused, the sweep
+// computes the discharges from the depths as it goes.
+template <bool Plain, int Dir, bool Fused>
+void pc_predict(const ov_view& v, const pass_args& a, double* part) {
     const int* up = upstream<Dir>(v);
     const int* dn = downstream<Dir>(v);
-    const int n = v.n;
-    const double sdx = dt / v.dx2;
-#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
-    for (int i = 1; i <= n; ++i) {
+    const double* h = a.h;
+    double* hd = a.hpred;
+    double* dh = a.dh;
+    double* q = a.q;
+    double* qsave = a.qsave;
+    const double sdx = a.s / v.dx2;
+    auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, h, i, j); };
+    auto cell = [&](int i, block_acc&) {
         if (Plain || !lake_pair(v, i, dn[i])) qsave[i] = q[i];
         if constexpr (!Plain) {
-            if (lake_cell(v, i)) continue;
+            if (lake_cell(v, i)) return;
             if (head_cell(v, i)) {
                 hd[i] = h[i];
-                continue;
+                return;
             }
         }
         double d = (q[up[i]] - q[i]) * sdx;
         if constexpr (!Plain) d /= open_share(v, i);
         dh[i] = d;
         hd[i] = h[i] + d;
-    }
+    };
+    sweep<Dir, Fused>(v, q, part, face, cell);
 }
 
-// ADE-PC corrector of direction Dir with the averaged discharges q: moves every non-lake
-// cell's depth (unclamped) and books the head-boundary cells' changes.
-template <bool Plain, int Dir>
-pass_sums pc_correct(const ov_view& v, const double* q, double dt, double* h, double* dh,
-                     double* part) {
+// ADE-PC corrector of direction Dir with the averaged discharges: moves every non-lake cell's
+// depth (unclamped) and books the head-boundary cells' changes. Fused, the sweep computes the
+// discharges from the predicted depths and averages them with the saved ones as it goes.
+template <bool Plain, int Dir, bool Fused>
+pass_sums pc_correct(const ov_view& v, const pass_args& a, double* part) {
     const int* up = upstream<Dir>(v);
-    const int n = v.n;
-    const int nblocks = block_count(n);
-    const double sdx = dt / v.dx2;
-#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
-    for (int b = 0; b < nblocks; ++b) {
-        const int lo = 1 + b * kBlock;
-        const int hi = std::min(n, lo + kBlock - 1);
-        double g = 0.0, l = 0.0, o = 0.0;
-        for (int i = lo; i <= hi; ++i) {
-            if constexpr (!Plain) {
-                if (lake_cell(v, i)) continue;
-            }
-            double d = (q[up[i]] - q[i]) * sdx;
-            if constexpr (!Plain) d /= open_share(v, i);
-            dh[i] = d;
-            if constexpr (!Plain) {
-                if (head_cell(v, i)) {
-                    book_head(v, i, d, g, l, o);
-                    continue;
-                }
-            }
-            h[i] += d;
+    double* h = a.h;
+    double* dh = a.dh;
+    double* q = a.q;
+    const double* hd = a.hd;
+    const double* qsave = a.qsave;
+    const double sdx = a.s / v.dx2;
+    auto face = [&](int i, int j) {
+        const double qn = face_flux<Plain, Dir>(v, hd, i, j);
+        if (!Plain && lake_pair(v, i, j)) return qn;
+        return (qsave[i] + qn) / 2.0;
+    };
+    auto cell = [&](int i, block_acc& acc) {
+        if constexpr (!Plain) {
+            if (lake_cell(v, i)) return;
         }
-        double* p = part + static_cast<size_t>(b) * kPartWidth;
-        p[0] = g, p[1] = l, p[2] = o, p[3] = 0.0;
-    }
-    return add_blocks(part, nblocks);
+        double d = (q[up[i]] - q[i]) * sdx;
+        if constexpr (!Plain) d /= open_share(v, i);
+        dh[i] = d;
+        if constexpr (!Plain) {
+            if (head_cell(v, i)) {
+                book_head(v, i, d, acc);
+                return;
+            }
+        }
+        h[i] += d;
+    };
+    return sweep<Dir, Fused>(v, q, part, face, cell);
 }
 
 // Bookings of channel lakes across the faces of direction Dir, over a step of s seconds.
@@ -737,6 +816,11 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
     int order[2];
     sweep_order(mv->ov_alternate, order);
     save_or_restore(v, mv, false);
+    double* part = st.partial.data();
+    // The discharges can be computed in the sweep that moves the depths, except where all of
+    // them must be known first: to close the faces of channel lakes, or to take the depth-
+    // dependent roughness of every cell.
+    const bool fused = !v.clake && !st.rough_exp_any;
     bool restart = false;
     for (;;) {
         if (v.clake && mv->lake_volume) {
@@ -775,19 +859,27 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
             for (int k = 0; k < 2; ++k) {
                 const int dir = order[k];
                 double* q = dir_q(mv, dir);
-                refresh_roughness(mv, st, mv->h);
-                dispatch(v, dir, [&](auto P, auto D) {
-                    flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, mv->h, q,
-                                                                               nullptr);
-                });
-                book_channel_lakes(mv, v, dir, q, s);
                 // Only the depth changes of the last pass survive the step.
-                double* dh = (remaining <= 0.0 && k == 1) ? mv->dh : nullptr;
-                const pass_sums ps = dispatch(v, dir, [&](auto P, auto D) {
-                    return ade_pass<decltype(P)::value, decltype(D)::value>(
-                        v, q, s, mv->h, dh, dir_vol(mv, dir), hold_outlet, st.stab_factor,
-                        st.partial.data());
-                });
+                pass_args a{mv->h, (remaining <= 0.0 && k == 1) ? mv->dh : nullptr, q, s};
+                a.vol = dir_vol(mv, dir);
+                a.hold_outlet = hold_outlet;
+                a.stab = st.stab_factor;
+                pass_sums ps;
+                if (fused) {
+                    ps = dispatch(v, dir, [&](auto P, auto D) {
+                        return ade_pass<decltype(P)::value, decltype(D)::value, true>(v, a, part);
+                    });
+                } else {
+                    refresh_roughness(mv, st, mv->h);
+                    dispatch(v, dir, [&](auto P, auto D) {
+                        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, mv->h, q,
+                                                                                   nullptr);
+                    });
+                    book_channel_lakes(mv, v, dir, q, s);
+                    ps = dispatch(v, dir, [&](auto P, auto D) {
+                        return ade_pass<decltype(P)::value, decltype(D)::value, false>(v, a, part);
+                    });
+                }
                 if (ps.status == 2) {
                     s = s / 2.0;
                     st.stab_factor /= 2.0;
@@ -832,17 +924,28 @@ void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
     const bool outlet_on = !v.chan && o > 0;
     const double f_o = outlet_on && v.bl_area ? open_share(v, o) : 1.0;
     ++st.substeps;
+    double* part = st.partial.data();
+    const bool fused = !v.clake && !st.rough_exp_any; // as for ADE
     for (int k = 0; k < 2; ++k) {
         const int dir = order[k];
         double* q = dir_q(mv, dir);
-        refresh_roughness(mv, st, mv->h);
-        dispatch(v, dir, [&](auto P, auto D) {
-            flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, mv->h, q, nullptr);
-        });
-        dispatch(v, dir, [&](auto P, auto D) {
-            pc_predict<decltype(P)::value, decltype(D)::value>(v, q, dt, mv->h, mv->hdummy, mv->dh,
-                                                               mv->qdummy);
-        });
+        pass_args a{mv->h, mv->dh, q, dt};
+        a.hd = mv->hdummy;
+        a.hpred = mv->hdummy;
+        a.qsave = mv->qdummy;
+        if (fused) {
+            dispatch(v, dir, [&](auto P, auto D) {
+                pc_predict<decltype(P)::value, decltype(D)::value, true>(v, a, part);
+            });
+        } else {
+            refresh_roughness(mv, st, mv->h);
+            dispatch(v, dir, [&](auto P, auto D) {
+                flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, mv->h, q, nullptr);
+            });
+            dispatch(v, dir, [&](auto P, auto D) {
+                pc_predict<decltype(P)::value, decltype(D)::value, false>(v, a, part);
+            });
+        }
         if (outlet_on) {
             const double qo = outlet_discharge(mv, o, mv->hdummy[o]);
             if (!head_cell(v, o)) {
@@ -851,15 +954,21 @@ void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
                 mv->dh[o] = drop;
             }
         }
-        refresh_roughness(mv, st, mv->hdummy);
-        dispatch(v, dir, [&](auto P, auto D) {
-            flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, mv->hdummy, q, mv->qdummy);
-        });
-        book_channel_lakes(mv, v, dir, q, dt);
-        tot.add(dispatch(v, dir, [&](auto P, auto D) {
-            return pc_correct<decltype(P)::value, decltype(D)::value>(v, q, dt, mv->h, mv->dh,
-                                                                      st.partial.data());
-        }));
+        if (fused) {
+            tot.add(dispatch(v, dir, [&](auto P, auto D) {
+                return pc_correct<decltype(P)::value, decltype(D)::value, true>(v, a, part);
+            }));
+        } else {
+            refresh_roughness(mv, st, mv->hdummy);
+            dispatch(v, dir, [&](auto P, auto D) {
+                flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, mv->hdummy, q,
+                                                                          mv->qdummy);
+            });
+            book_channel_lakes(mv, v, dir, q, dt);
+            tot.add(dispatch(v, dir, [&](auto P, auto D) {
+                return pc_correct<decltype(P)::value, decltype(D)::value, false>(v, a, part);
+            }));
+        }
         if (outlet_on && !head_cell(v, o)) {
             double& ho = mv->h[o];
             const double qo = outlet_discharge(mv, o, ho);

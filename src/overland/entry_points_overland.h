@@ -3,27 +3,25 @@
 // on is refused at start-up (framework/unbuilt.h).
 #pragma once
 
+// The built ones come from their modules.
+#include "overland/initial_state.h"
+#include "overland/routing.h"
+#include "overland/surface.h"
+#include "overland/wetlands.h"
+
 class main_var_struct;
 
 // Dike map and low-spot file.
 void Read_Dikes(main_var_struct* var);
-// Wetland mask and wetland table.
 // Overland boundary codes, values and rating curves.
 void Read_OV_Boundary(main_var_struct* var);
 // Overland lake map and lake data.
 void Read_Overland_Lakes(main_var_struct* var);
-// Retention depth per cell.
-// Manning roughness per cell and its depth exponent.
-// Roughness copy for snow-covered cells.
-// Blocked area and side fractions.
 // Best-management-practice table.
 void Read_BMPs(main_var_struct* var);
-// Initial overland depth, water-surface level and snow.
-// Start-up: initial overland water volume.
 // Loop: overland boundary values and pumping.
 void mainloop_ov_boundary(main_var_struct* var);
 // Loop: BMP storage units.
 void mainloop_ov_BMP(main_var_struct* var);
-// Loop: the overland routing step.
 // Loop: overland lake volumes and extents.
 void mainloop_overland_lakes(main_var_struct* var);

@@ -1,5 +1,6 @@
 #include "overland/routing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -48,10 +49,10 @@ presence scan_cells(main_var_struct* mv) {
     const double* qx = mv->qx;
     const double* qy = mv->qy;
     int water = 0, flow = 0, nan_cell = n + 1;
-#pragma omp parallel for schedule(static) reduction(max                                            \
-                                                    : water, flow)                                 \
-    reduction(min                                                                                  \
-              : nan_cell) if (n >= kOvParallelCells)
+    // clang-format off
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells) \
+    reduction(max : water, flow) reduction(min : nan_cell)
+    // clang-format on
     for (int i = 1; i <= n; ++i) {
         if ((olake && olake[i] > 0) || (clake && clake[i] > 0)) continue;
         if (h[i] > kTiny) water = 1;

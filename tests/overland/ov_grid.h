@@ -114,19 +114,26 @@ inline double rain(main_var_struct* mv, double rate) {
     const double dt = (mv->now - mv->ov_last_time) * 86400.0;
     const double d = rate * dt / 3600000.0;
     const double dx2 = mv->gridsize * mv->gridsize;
-    double vol = 0.0;
-    for (int i = 1; i <= mv->num_cells; ++i) {
-        vol += rate * dx2 * dt / 3600000.0;
-        mv->dh[i] = 0.0;
-        const int code = mv->ov_boundary ? mv->boundary_type[i] : 0;
-        if (code == 2 || code == 3 || code == 9)
-            mv->tot_ov_head_bound_out_vol += dx2 * d;
+    const int n = mv->num_cells;
+    double* h = mv->h;
+    double* dh = mv->dh;
+    const int* code = mv->ov_boundary ? mv->boundary_type : nullptr;
+    int head_cells = 0;
+#pragma omp parallel for schedule(static) reduction(+ : head_cells)
+    for (int i = 1; i <= n; ++i) {
+        dh[i] = 0.0;
+        const int c = code ? code[i] : 0;
+        if (c == 2 || c == 3 || c == 9)
+            ++head_cells;
         else
-            mv->h[i] += d;
+            h[i] += d;
     }
-    mv->rain_vol += vol;
-    mv->tot_precip_vol += vol;
-    return vol;
+    // Every cell gets the same volume, so the totals need no sum over cells.
+    const double cell_vol = rate * dx2 * dt / 3600000.0;
+    mv->tot_ov_head_bound_out_vol += head_cells * dx2 * d;
+    mv->rain_vol += n * cell_vol;
+    mv->tot_precip_vol += n * cell_vol;
+    return n * cell_vol;
 }
 
 // One pass of the loop: rain, the overland step, and the clock moved to the next step.

@@ -326,47 +326,77 @@ TEST(OverlandAde, FaceDischargeRules) {
     }
 }
 
-// The depths, and the totals, come out bit for bit the same with one thread and with eight.
-// The ADE case takes a step long enough for failed passes and restarts.
-TEST(OverlandAde, SameResultsWithOneAndEightThreads) {
+// A stormy run on a rough grid, long enough in ADE for failed passes and restarts. `setup`
+// switches options on before the run. Returns the depths, face volumes and totals.
+std::vector<double> stormy_run(int overtype, int threads,
+                               const std::function<void(main_var_struct*)>& setup) {
     const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    clear_errors();
+    grid_spec g;
+    g.rows = 50; // 2,250 cells: enough for the loops to use the threads
+    g.cols = 45;
+    g.noise = 0.2;
+    g.overtype = overtype;
+    g.dt = overtype == 2 ? 120.0 : 20.0;
+    run_state_ptr mv(make_grid(g));
+    for (int i = 13; i <= mv->num_cells; i += 13)
+        mv->elev[i] -= 0.2; // pits
+    setup(mv);
+    const int steps = overtype == 2 ? 2 : 20;
+    for (int k = 0; k < steps; ++k)
+        ov_test::step(mv, 80.0);
+    omp_set_num_threads(saved);
+    EXPECT_EQ(errptr.stop, 0);
+    if (overtype == 2) {
+        EXPECT_LT(mv->ov_ade->stab_factor, 1.0); // passes failed and restarted
+    }
+    EXPECT_LT(ov_test::ledger_error(mv), 1e-9);
+    std::vector<double> r(mv->h + 1, mv->h + mv->num_cells + 1);
+    r.insert(r.end(), mv->volx + 1, mv->volx + mv->num_cells + 1);
+    r.insert(r.end(), mv->voly + 1, mv->voly + mv->num_cells + 1);
+    r.push_back(mv->tot_discharge_vol);
+    r.push_back(mv->ov_cleanup_error);
+    r.push_back(static_cast<double>(mv->ov_ade->substeps));
+    return r;
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The depths, and the totals, come out bit for bit the same with one thread and with eight.
+TEST(OverlandAde, SameResultsWithOneAndEightThreads) {
     for (int overtype : {2, 3}) {
         SCOPED_TRACE("overtype " + std::to_string(overtype));
-        std::vector<std::vector<double>> results;
-        for (int threads : {1, 8}) {
-            omp_set_num_threads(threads);
-            clear_errors();
-            grid_spec g;
-            g.rows = 50; // 2,250 cells: enough for the loops to use the threads
-            g.cols = 45;
-            g.noise = 0.2;
-            g.overtype = overtype;
-            g.dt = overtype == 2 ? 120.0 : 20.0;
-            run_state_ptr mv(make_grid(g));
-            for (int i = 13; i <= mv->num_cells; i += 13)
-                mv->elev[i] -= 0.2; // pits
-            const int steps = overtype == 2 ? 2 : 20;
-            for (int k = 0; k < steps; ++k)
-                ov_test::step(mv, 80.0);
-            ASSERT_EQ(errptr.stop, 0);
-            if (overtype == 2) {
-                EXPECT_LT(mv->ov_ade->stab_factor, 1.0); // passes failed and restarted
-            }
-            std::vector<double> r(mv->h + 1, mv->h + mv->num_cells + 1);
-            r.insert(r.end(), mv->qx + 1, mv->qx + mv->num_cells + 1);
-            r.insert(r.end(), mv->qy + 1, mv->qy + mv->num_cells + 1);
-            r.push_back(mv->tot_discharge_vol);
-            r.push_back(mv->ov_cleanup_error);
-            r.push_back(static_cast<double>(mv->ov_ade->substeps));
-            EXPECT_LT(ov_test::ledger_error(mv), 1e-9);
-            results.push_back(r);
-        }
-        ASSERT_EQ(results[0].size(), results[1].size());
-        EXPECT_EQ(
-            std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(double)),
-            0);
+        auto none = [](main_var_struct*) {};
+        EXPECT_TRUE(same_bits(stormy_run(overtype, 1, none), stormy_run(overtype, 8, none)));
     }
-    omp_set_num_threads(saved);
+}
+
+// The sweeps that compute the discharges as they move the depths give exactly what separate
+// passes give: options that change nothing on this grid select the other forms. Three threads
+// split the blocks unevenly.
+TEST(OverlandAde, FusedAndSeparatePassesAgree) {
+    for (int overtype : {2, 3}) {
+        SCOPED_TRACE("overtype " + std::to_string(overtype));
+        const auto plain = stormy_run(overtype, 3, [](main_var_struct*) {});
+        // General cells, fused sweeps: boundaries on, no boundary cell.
+        const auto general = stormy_run(overtype, 3, [](main_var_struct* mv) {
+            mv->ov_boundary = 1;
+            l_alloc(&mv->boundary_type, mv->num_cells, "boundary_type");
+        });
+        // Separate passes: channel lakes on, no lake cell.
+        const auto separate = stormy_run(overtype, 3, [](main_var_struct* mv) {
+            mv->lakes_present = 1;
+            mv->num_lakes = 1;
+            l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
+            for (double** p : {&mv->lake_elev, &mv->lake_volume, &mv->lake_in_dv, &mv->lake_out_dv})
+                d_alloc(p, 1, "lake");
+        });
+        EXPECT_TRUE(same_bits(plain, general));
+        EXPECT_TRUE(same_bits(plain, separate));
+    }
 }
 
 namespace {
