@@ -10,6 +10,7 @@
 #include "output/q8.h"
 #include "overland/ade.h"
 #include "overland/bmp.h"
+#include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
 #include "overland/pumps.h"
@@ -694,6 +695,7 @@ main_var_struct::~main_var_struct() {
     i_free(&boundary_type);
     i_free(&face_dir);
     d_free(&face_head);
+    delete_records(ov_hydr_elements);
     delete_record(BMP);
     d_free(&area_redux);
     d2_free(&yp_max_flood);
