@@ -19,6 +19,14 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"NUTRIENTS", [](const main_var_struct& v) { return v.options.nutrients != 0; }},
     {"Q8_INPUT", [](const main_var_struct& v) { return v.options.q8.q8_input != 0; }},
     {"Q8_FLUXES", [](const main_var_struct& v) { return v.options.q8.q8_fluxes != 0; }},
+    {"OVERTYPE 1", [](const main_var_struct& v) { return v.options.overtype == 1; }},
+    {"OV_BOUNDARY", [](const main_var_struct& v) { return v.options.ov_boundary != 0; }},
+    {"OV_BMP", [](const main_var_struct& v) { return v.options.ov_bmp != 0; }},
+    {"DIKE_MAP", [](const main_var_struct& v) { return v.options.dike_map != 0; }},
+    {"LOWSPOT_FILE", [](const main_var_struct& v) { return v.options.lowspot_file_given != 0; }},
+    {"OVERLAND_LAKE_MAP",
+     [](const main_var_struct& v) { return v.options.overland_lake_map != 0; }},
+    {"SOIL_EROSION", [](const main_var_struct& v) { return v.options.soil_erosion_given != 0; }},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "overland/ov_threads.h"
+#include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
 #include "overland/surface.h"
@@ -53,10 +54,10 @@ inline double pow_two_thirds(double d) {
     return d * r;
 }
 
-// Specified-head boundary codes: cells whose depths the schemes leave alone.
-inline bool head_code(int c) { return c == 2 || c == 3 || c == 8 || c == 9; }
-// Codes the ADE opening test passes over.
-inline bool check_skip_code(int c) { return head_code(c) || c == 4 || c == 5; }
+// Codes the ADE opening test passes over: the specified-head codes and the two flux codes.
+inline bool check_skip_code(int c) {
+    return ov_is_head_boundary(c) || c == OV_BOUND_TS_FLUX_CFS || c == OV_BOUND_TS_FLUX_CMS;
+}
 
 // What the passes read of the run state. Optional inputs are null while their option is off;
 // `plain` says that all of them are off, which selects the lean instantiation of every pass.
@@ -69,7 +70,8 @@ struct ov_view {
     const int* left = nullptr;
     const double* elev = nullptr;
     const double* ret = nullptr;
-    const double* rough = nullptr; // Manning n per cell: ov_mann_exp, or dist_rough without exponents
+    const double* rough =
+        nullptr; // Manning n per cell: ov_mann_exp, or dist_rough without exponents
     int outlet = 0;
     bool chan = false; // channel routing on: the outlet does not drain by itself
 
@@ -133,7 +135,9 @@ ov_view make_view(const main_var_struct* mv, const double* rough) {
 inline bool lake_cell(const ov_view& v, int i) {
     return (v.clake && v.clake[i] >= 1) || (v.olake && v.olake[i] >= 1);
 }
-inline bool head_cell(const ov_view& v, int i) { return v.btype && head_code(v.btype[i]); }
+inline bool head_cell(const ov_view& v, int i) {
+    return v.btype && ov_is_head_boundary(v.btype[i]);
+}
 // Both cells of a face lie in channel lakes, or both in overland lakes.
 inline bool lake_pair(const ov_view& v, int i, int j) {
     if (j == 0) return false;
@@ -275,7 +279,9 @@ template <class F> decltype(auto) dispatch(const ov_view& v, int dir, F&& f) {
     return f(std::false_type{}, PY{});
 }
 
-int block_count(int n) { return (n + kBlock - 1) / kBlock; }
+int block_count(int n) {
+    return (n + kBlock - 1) / kBlock;
+}
 
 // Sums of one pass over the blocks.
 struct pass_sums {
@@ -315,8 +321,8 @@ inline void book_head(const ov_view& v, int i, double d, double& g, double& l, d
 // is the depth at the start of the pass, except at the outlet, whose drainage lowers its
 // depth between passes: hold_outlet carries its depth after the last pass instead.
 template <bool Plain, int Dir>
-pass_sums ade_pass(const ov_view& v, const double* q, double s, double* h, double* dh,
-                   double* vol, double hold_outlet, double stab, double* part) {
+pass_sums ade_pass(const ov_view& v, const double* q, double s, double* h, double* dh, double* vol,
+                   double hold_outlet, double stab, double* part) {
     const int* up = upstream<Dir>(v);
     const int n = v.n;
     const int nblocks = block_count(n);
@@ -494,7 +500,8 @@ pass_sums pc_correct(const ov_view& v, const double* q, double dt, double* h, do
 // A lake that would lose more than it holds across a face loses nothing there, and the face
 // is closed (its discharge set to 0); this runs before the depths are updated, so a closed
 // face moves no water on either side.
-template <int Dir> void book_channel_lakes(main_var_struct* mv, const ov_view& v, double* q, double s) {
+template <int Dir>
+void book_channel_lakes(main_var_struct* mv, const ov_view& v, double* q, double s) {
     const int* up = upstream<Dir>(v);
     const int* dn = downstream<Dir>(v);
     const int* lm = v.clake;
@@ -591,7 +598,8 @@ void prepare_state(main_var_struct* mv, ade_state& st, double dt) {
     const size_t parts = static_cast<size_t>(block_count(mv->num_cells)) * kPartWidth;
     if (st.partial.size() < parts) st.partial.assign(parts, 0.0);
     const size_t lakes = static_cast<size_t>(std::max(mv->num_oland_lakes, 0)) + 1;
-    if (mv->overland_lake_map && st.oland_lake_dv.size() < lakes) st.oland_lake_dv.assign(lakes, 0.0);
+    if (mv->overland_lake_map && st.oland_lake_dv.size() < lakes)
+        st.oland_lake_dv.assign(lakes, 0.0);
 }
 
 // Stops the run after a message the caller printed.
@@ -682,8 +690,12 @@ void sweep_order(int toggle, int order[2]) {
     order[1] = toggle == 1 ? OV_DIR_Y : OV_DIR_X;
 }
 
-double* dir_q(main_var_struct* mv, int dir) { return dir == OV_DIR_X ? mv->qx : mv->qy; }
-double* dir_vol(main_var_struct* mv, int dir) { return dir == OV_DIR_X ? mv->volx : mv->voly; }
+double* dir_q(main_var_struct* mv, int dir) {
+    return dir == OV_DIR_X ? mv->qx : mv->qy;
+}
+double* dir_vol(main_var_struct* mv, int dir) {
+    return dir == OV_DIR_X ? mv->volx : mv->voly;
+}
 
 // ADE (overtype 2): stability-controlled sub-steps, restarted from the step's start with half
 // the sub-step when a pass fails. Returns false after a fatal error.
@@ -697,11 +709,11 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
         double* part = st.partial.data();
         const check_result cy = dispatch(v, OV_DIR_Y, [&](auto P, auto D) {
             return check_pass<decltype(P)::value, decltype(D)::value>(v, mv->qy, s, mv->h,
-                                                                       st.stab_factor, part);
+                                                                      st.stab_factor, part);
         });
         const check_result cx = dispatch(v, OV_DIR_X, [&](auto P, auto D) {
             return check_pass<decltype(P)::value, decltype(D)::value>(v, mv->qx, s, mv->h,
-                                                                       st.stab_factor, part);
+                                                                      st.stab_factor, part);
         });
         for (int k = cy.nan_count + cx.nan_count; k > 0; --k)
             std::fputs(kMsgGreen, stdout);
@@ -813,8 +825,7 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
 }
 
 // ADE-PC (overtype 3): the whole step at once, a predictor and a corrector per direction.
-void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
-                step_totals& tot) {
+void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, step_totals& tot) {
     int order[2];
     sweep_order(mv->ov_alternate, order);
     const int o = v.outlet;
@@ -842,8 +853,7 @@ void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
         }
         refresh_roughness(mv, st, mv->hdummy);
         dispatch(v, dir, [&](auto P, auto D) {
-            flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, mv->hdummy, q,
-                                                                      mv->qdummy);
+            flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, mv->hdummy, q, mv->qdummy);
         });
         book_channel_lakes(mv, v, dir, q, dt);
         tot.add(dispatch(v, dir, [&](auto P, auto D) {

@@ -15,13 +15,13 @@ enum ov_direction : int { OV_DIR_X = 1, OV_DIR_Y = 2 };
 // Stability control and work space of the schemes, owned by the run state, so that every run
 // starts afresh and nothing is allocated inside a step once the first step has sized it.
 struct ade_state {
-    bool ready = false;          // set up for this run
-    double stab_factor = 1.0;    // stability factor of the ADE opening test and passes
-    int stab_factor_count = 0;   // opening choices in a row that found every ratio below 0.5
-    double dtt_last = 0.0;       // last sub-step (s) before trimming to the remainder
-    int loopbreak = 0;           // worst pass status of the current sub-step
-    bool rough_exp_any = false;  // some cell has a roughness depth exponent
-    long long substeps = 0;      // sub-steps started in the run (an ADE-PC step counts one)
+    bool ready = false;                // set up for this run
+    double stab_factor = 1.0;          // stability factor of the ADE opening test and passes
+    int stab_factor_count = 0;         // opening choices in a row that found every ratio below 0.5
+    double dtt_last = 0.0;             // last sub-step (s) before trimming to the remainder
+    int loopbreak = 0;                 // worst pass status of the current sub-step
+    bool rough_exp_any = false;        // some cell has a roughness depth exponent
+    long long substeps = 0;            // sub-steps started in the run (an ADE-PC step counts one)
     std::vector<double> oland_lake_dv; // m3 booked into each overland lake in the step
     std::vector<double> partial;       // per-block sums of the parallel passes
 };

@@ -48,7 +48,10 @@ presence scan_cells(main_var_struct* mv) {
     const double* qx = mv->qx;
     const double* qy = mv->qy;
     int water = 0, flow = 0, nan_cell = n + 1;
-#pragma omp parallel for schedule(static) reduction(max : water, flow) reduction(min : nan_cell) if (n >= kOvParallelCells)
+#pragma omp parallel for schedule(static) reduction(max                                            \
+                                                    : water, flow)                                 \
+    reduction(min                                                                                  \
+              : nan_cell) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i) {
         if ((olake && olake[i] > 0) || (clake && clake[i] > 0)) continue;
         if (h[i] > kTiny) water = 1;
@@ -121,8 +124,7 @@ double routed_channel_volume(const main_var_struct* mv) {
 // Event mode with channel routing: the run ends once the rain has stopped, the cells are dry
 // and the channel holds less than 0.0001 of the event's rain.
 void check_event_end(main_var_struct* mv) {
-    if (mv->long_term != 0 || mv->ov_water_present != 0 || mv->tpx_run != 0 ||
-        mv->chan_explic != 1)
+    if (mv->long_term != 0 || mv->ov_water_present != 0 || mv->tpx_run != 0 || mv->chan_explic != 1)
         return;
     mv->final_chan_vol = routed_channel_volume(mv);
     if (mv->final_chan_vol < 0.0001 * mv->rain_vol) {
@@ -208,11 +210,17 @@ void dry_period_jump(main_var_struct* mv) {
     }
 }
 
-// Stops the run after the message naming the cell.
-void stop_on_nan(const char* format, int cell) {
-    std::printf(format, cell);
+// Sets the presence flags from a scan of the cells; a depth that is not a number stops the run
+// with `nan_message` naming its cell, and the result is false.
+bool scan_presence(main_var_struct* mv, const char* nan_message) {
+    const presence p = scan_cells(mv);
+    mv->ov_water_present = p.water;
+    mv->ov_flow_present = p.flow;
+    if (p.nan_cell == 0) return true;
+    std::printf(nan_message, p.nan_cell);
     errptr.code = ERR_STOP;
     main_err(&errptr);
+    return false;
 }
 
 } // namespace
@@ -227,20 +235,12 @@ void mainloop_overland_routing(main_var_struct* mv) {
     if (!(std::fabs(mv->ov_next_time - mv->now) < mv->time_tol)) return;
 
     const double dt = (mv->now - mv->ov_last_time) * 86400.0;
-    mv->ov_flow_present = 0;
-    mv->ov_water_present = 0;
 
     if (mv->long_term && mv->snow_roughness == 1) apply_snow_roughness(mv);
 
-    const presence entry = scan_cells(mv);
-    mv->ov_water_present = entry.water;
-    mv->ov_flow_present = entry.flow;
-    if (entry.nan_cell != 0) {
-        stop_on_nan(kMsgNanBeforeRouting, entry.nan_cell);
-        return;
-    }
+    if (!scan_presence(mv, kMsgNanBeforeRouting)) return;
     // Erosion works on the flow found before routing.
-    const bool was_flowing = entry.flow != 0;
+    const bool was_flowing = mv->ov_flow_present != 0;
 
     mv->q_outlet = 0.0;
     mv->lake_ov_exchange = 0;
@@ -248,8 +248,8 @@ void mainloop_overland_routing(main_var_struct* mv) {
 
     if (mv->ov_water_present || mv->ov_flow_present) {
         const int stop_before = errptr.stop;
-        double outvol = mv->overtype == 1 ? route_overland_adtv_wetlands(mv, dt)
-                                          : route_overland_ADEPC(mv, dt);
+        double outvol =
+            mv->overtype == 1 ? route_overland_adtv_wetlands(mv, dt) : route_overland_ADEPC(mv, dt);
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = mv->num_cells;
@@ -286,13 +286,7 @@ void mainloop_overland_routing(main_var_struct* mv) {
     mv->ov_next_time = mv->now + mv->ov_dt_days;
 
     if (mv->raining == 0) {
-        const presence exit = scan_cells(mv);
-        mv->ov_water_present = exit.water;
-        mv->ov_flow_present = exit.flow;
-        if (exit.nan_cell != 0) {
-            stop_on_nan(kMsgNanAfterRouting, exit.nan_cell);
-            return;
-        }
+        if (!scan_presence(mv, kMsgNanAfterRouting)) return;
         check_event_end(mv);
         dry_period_jump(mv);
     }

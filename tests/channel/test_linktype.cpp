@@ -55,8 +55,8 @@ TEST(LinkType, PredicatesOverWords) {
         {32, "0000010010000000110"},         // lake
         {32 | 128 | 256 | 512, "0000010010000000110"}, // stream-only bits mean nothing on a lake
         {64, "0000001010000000010"},                   // structure
-        {4 | 128, "0010000100000100110"}, // flooded stream
-        {8 | 256 | 512, "0001000100000011001"},                           // overbank, backwater
+        {4 | 128, "0010000100000100110"},              // flooded stream
+        {8 | 256 | 512, "0001000100000011001"},        // overbank, backwater
     };
     for (const auto& c : cases) {
         std::string got;

@@ -19,6 +19,13 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         {"NUTRIENTS", [](main_var_struct& v) { v.options.nutrients = 1; }},
         {"Q8_INPUT", [](main_var_struct& v) { v.options.q8.q8_input = 1; }},
         {"Q8_FLUXES", [](main_var_struct& v) { v.options.q8.q8_fluxes = 1; }},
+        {"OVERTYPE 1", [](main_var_struct& v) { v.options.overtype = 1; }},
+        {"OV_BOUNDARY", [](main_var_struct& v) { v.options.ov_boundary = 1; }},
+        {"OV_BMP", [](main_var_struct& v) { v.options.ov_bmp = 1; }},
+        {"DIKE_MAP", [](main_var_struct& v) { v.options.dike_map = 1; }},
+        {"LOWSPOT_FILE", [](main_var_struct& v) { v.options.lowspot_file_given = 1; }},
+        {"OVERLAND_LAKE_MAP", [](main_var_struct& v) { v.options.overland_lake_map = 1; }},
+        {"SOIL_EROSION", [](main_var_struct& v) { v.options.soil_erosion_given = 1; }},
     };
     for (const auto& [card, set] : cases) {
         SCOPED_TRACE(card);

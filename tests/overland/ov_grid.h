@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "overland/routing.h"
 
@@ -18,15 +19,15 @@ namespace ov_test {
 struct grid_spec {
     int rows = 5;
     int cols = 5;
-    double dx = 10.0;        // cell size, m
-    double slope_x = 0.01;   // ground falls eastward by this slope
-    double slope_y = 0.005;  // ground falls southward by this slope
-    double noise = 0.0;      // amplitude of a deterministic bump pattern, m
-    double manning = 0.03;   // Manning n of every cell
-    double dt = 10.0;        // overland step, s
-    int overtype = 2;        // 2 ADE, 3 ADE-PC
-    double outslope = 0.01;  // slope over which the outlet cell drains
-    std::vector<int> holes;  // grid positions r * cols + c (0-based) outside the watershed
+    double dx = 10.0;       // cell size, m
+    double slope_x = 0.01;  // ground falls eastward by this slope
+    double slope_y = 0.005; // ground falls southward by this slope
+    double noise = 0.0;     // amplitude of a deterministic bump pattern, m
+    double manning = 0.03;  // Manning n of every cell
+    double dt = 10.0;       // overland step, s
+    int overtype = 2;       // 2 ADE, 3 ADE-PC
+    double outslope = 0.01; // slope over which the outlet cell drains
+    std::vector<int> holes; // grid positions r * cols + c (0-based) outside the watershed
 };
 
 // Deterministic pseudo-random number in [-1, 1) from an integer seed.
@@ -81,10 +82,10 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
         mv->abovecon[i] = mask[r - 1][c];
         mv->belowcon[i] = mask[r + 1][c];
     }
-    for (double** p : {&mv->h, &mv->h_old, &mv->hold_ov, &mv->dh, &mv->qx, &mv->qy, &mv->volx,
-                       &mv->voly, &mv->hdummy, &mv->qdummy, &mv->elev, &mv->retent_dep,
-                       &mv->dist_rough, &mv->roughness_exp, &mv->ov_mann_exp, &mv->h_max_flood,
-                       &mv->snowdepth})
+    for (double** p :
+         {&mv->h, &mv->h_old, &mv->hold_ov, &mv->dh, &mv->qx, &mv->qy, &mv->volx, &mv->voly,
+          &mv->hdummy, &mv->qdummy, &mv->elev, &mv->retent_dep, &mv->dist_rough, &mv->roughness_exp,
+          &mv->ov_mann_exp, &mv->h_max_flood, &mv->snowdepth})
         d_alloc(p, n, "overland");
     for (int i = 1; i <= n; ++i) {
         const int r = cells.row[i], c = cells.col[i];
@@ -145,10 +146,27 @@ inline double storage(const main_var_struct* mv) {
 
 // rain in + cleanup - (outlet + storage + boundary out - boundary in), relative to the rain.
 inline double ledger_error(const main_var_struct* mv, double initial_storage = 0.0) {
-    const double in = mv->tot_precip_vol + mv->ov_cleanup_error + initial_storage +
-                      mv->tot_ov_head_bound_in_vol;
+    const double in =
+        mv->tot_precip_vol + mv->ov_cleanup_error + initial_storage + mv->tot_ov_head_bound_in_vol;
     const double out = mv->tot_discharge_vol + storage(mv) + mv->tot_ov_head_bound_out_vol;
     return std::fabs(in - out) / std::max(mv->tot_precip_vol, 1e-300);
+}
+
+// Owner of a run state made by make_grid.
+struct run_state_ptr {
+    main_var_struct* p;
+    explicit run_state_ptr(main_var_struct* mv) : p(mv) {}
+    ~run_state_ptr() { delete p; }
+    run_state_ptr(const run_state_ptr&) = delete;
+    run_state_ptr& operator=(const run_state_ptr&) = delete;
+    main_var_struct* operator->() const { return p; }
+    operator main_var_struct*() const { return p; }
+};
+
+// A clean error record.
+inline void clear_errors() {
+    errptr.code = ERR_NONE;
+    errptr.stop = 0;
 }
 
 } // namespace ov_test

@@ -20,22 +20,8 @@
 using ov_test::grid_spec;
 using ov_test::make_grid;
 
-namespace {
-
-struct run_state_ptr {
-    main_var_struct* p;
-    explicit run_state_ptr(main_var_struct* mv) : p(mv) {}
-    ~run_state_ptr() { delete p; }
-    main_var_struct* operator->() const { return p; }
-    operator main_var_struct*() const { return p; }
-};
-
-void clear_errors() {
-    errptr.code = ERR_NONE;
-    errptr.stop = 0;
-}
-
-} // namespace
+using ov_test::clear_errors;
+using ov_test::run_state_ptr;
 
 // Uniform rain on a tilted plane: the outlet discharge rises to rain x area and the water
 // ledger closes to round-off at every step.
@@ -105,8 +91,8 @@ TEST(OverlandAde, OpeningTestStartsAtTheThirdStep) {
 TEST(OverlandAde, DepthChecksAndStops) {
     struct check_case {
         const char* name;
-        double depth;   // given to cell 5 before the step
-        double rough5;  // Manning n of cell 5
+        double depth;       // given to cell 5 before the step
+        double rough5;      // Manning n of cell 5
         std::string expect; // screen output
         bool stops;
         double cleanup; // m3 booked as created water
@@ -170,8 +156,8 @@ TEST(OverlandAde, FaceDischargeRules) {
     };
     struct face_case {
         const char* name;
-        int dir;                                          // OV_DIR_X: cells 1|2; OV_DIR_Y: 1 above 2
-        std::function<void(main_var_struct*)> setup;      // options and cell data
+        int dir;                                         // OV_DIR_X: cells 1|2; OV_DIR_Y: 1 above 2
+        std::function<void(main_var_struct*)> setup;     // options and cell data
         std::function<double(const main_var_struct*)> q; // expected discharge of cell 1
     };
     auto slope = [&](const main_var_struct* mv) {
@@ -376,9 +362,9 @@ TEST(OverlandAde, SameResultsWithOneAndEightThreads) {
             results.push_back(r);
         }
         ASSERT_EQ(results[0].size(), results[1].size());
-        EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(),
-                              results[0].size() * sizeof(double)),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(double)),
+            0);
     }
     omp_set_num_threads(saved);
 }
@@ -399,10 +385,10 @@ double land_volume(const main_var_struct* mv, int skip) {
 TEST(OverlandAde, ChannelLakeFacesConserveWater) {
     struct lake_case {
         const char* name;
-        int lake_cell;     // in a row of three cells falling eastward
-        double level;      // lake level above the lake cell's ground, m
-        double volume;     // lake volume, m3
-        int sign;          // +1 water into the lake, -1 out of it, 0 face closed
+        int lake_cell; // in a row of three cells falling eastward
+        double level;  // lake level above the lake cell's ground, m
+        double volume; // lake volume, m3
+        int sign;      // +1 water into the lake, -1 out of it, 0 face closed
     };
     const std::vector<lake_case> cases = {
         {"into a low lake", 3, -0.5, 100.0, +1},

@@ -17,22 +17,8 @@
 using ov_test::grid_spec;
 using ov_test::make_grid;
 
-namespace {
-
-struct run_state_ptr {
-    main_var_struct* p;
-    explicit run_state_ptr(main_var_struct* mv) : p(mv) {}
-    ~run_state_ptr() { delete p; }
-    main_var_struct* operator->() const { return p; }
-    operator main_var_struct*() const { return p; }
-};
-
-void clear_errors() {
-    errptr.code = ERR_NONE;
-    errptr.stop = 0;
-}
-
-} // namespace
+using ov_test::clear_errors;
+using ov_test::run_state_ptr;
 
 // A grid with no water and no flow is not routed, yet the lakes are booked and the clock moves.
 TEST(OverlandStep, DryGridSkipsRouting) {
@@ -183,7 +169,7 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
         d_alloc(&mv->chan_dx, 3, "chan_dx");
         d2_alloc(4, 3, &mv->area, "area");
         mv->ltype[1] = LTYPE_TRAPEZOID;
-        mv->ltype[2] = LTYPE_STRUCTURE;                 // not counted
+        mv->ltype[2] = LTYPE_STRUCTURE;                  // not counted
         mv->ltype[3] = LTYPE_BREAKPOINT | LTYPE_FLOODED; // not counted
         for (int k = 1; k <= 3; ++k) {
             mv->nx[k] = 4;

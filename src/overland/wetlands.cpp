@@ -1,0 +1,207 @@
+#include "overland/wetlands.h"
+
+#include <cstdio>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "input/grass_map.h"
+#include "input/input_util.h"
+#include "input/mapping_table.h"
+
+namespace {
+
+const char* const kMsgSimulating = "Simulating wetlands\n";
+const char* const kMsgNoMemory =
+    "Problem allocating memory for array of structures in struct_alloc.\n";
+const char* const kMsgIdNotInMap =
+    "Wetland ID %d of the WETLAND_PROPERTIES table does not occur in the wetland index map "
+    "%s.  Program stopped.\n";
+const char* const kMsgMapIdNoRow =
+    "The wetland index map %s holds the ID %d, which has no row in the WETLAND_PROPERTIES "
+    "table.  Program stopped.\n";
+
+// Mapping-table code of the WETLAND_PROPERTIES table and its values per row.
+constexpr int kTableWetlands = 12;
+constexpr int kWetlandValues = 7;
+// Largest wetland ID an index map may hold.
+constexpr int kMaxWetlandId = 300;
+
+// Raises a code of the message table and reports it.
+void raise_code(int code) {
+    errptr.code = code;
+    main_err(&errptr);
+}
+
+// Prints a message of this reader and stops the run.
+void stop_with(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    raise_code(ERR_STOP);
+}
+
+// One table row converted to the record's units: depths in mm to m, conductivities in m per
+// day to m/s.
+wland record_from_row(const double* v) {
+    wland w;
+    w.init_depth = v[0] / 1000.0;
+    w.flow_layer_depth = v[1] / 1000.0;
+    w.flow_layer_k = v[2] / 86400.0;
+    w.transition_depth = v[3] / 1000.0;
+    w.transition_k = v[4] / 86400.0;
+    w.manning_n = v[5];
+    w.elev_drop = v[6] / 1000.0;
+    return w;
+}
+
+} // namespace
+
+void wland_struct_alloc(int n, wland** props) {
+    *props = new (std::nothrow) wland[static_cast<size_t>(n < 0 ? 0 : n) + 1];
+    if (*props == nullptr) std::fputs(kMsgNoMemory, stdout);
+}
+
+bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& talf_file,
+                             const std::string& mapping_table_file, int table_code, double*,
+                             double*, double*, double*, double*, double*, int* num_ids,
+                             wland** props, int* wetland_mask, double* north, double* south,
+                             double* east, double* west, int* map_rows, int* map_cols, int** mask,
+                             int rows, int cols, gFILE& summary, int toolbox_mode) {
+    (void)summary;
+    gFILE table;
+    if (!table.open(mapping_table_file, "r")) {
+        errptr.file = mapping_table_file;
+        raise_code(ERR_MTABLE_OPEN);
+        return false;
+    }
+    std::string index_file;
+    const int ids = SearchToCard(table, table_code, index_file) ? ReadNumIds(table) : 0;
+    if (ids <= 0) {
+        NameFromCard(table_code, errptr.name);
+        raise_code(ERR_MTABLE_EMPTY);
+        return false;
+    }
+
+    ReadDummyLine(table);
+    std::vector<int> row_id(static_cast<size_t>(ids));
+    std::vector<wland> row_values(static_cast<size_t>(ids));
+    for (int k = 0; k < ids; ++k) {
+        double v[kWetlandValues] = {}; // a value missing from a row reads 0
+        ReadParams(table, &row_id[static_cast<size_t>(k)], kWetlandValues, v);
+        if (errptr.stop) return false;
+        row_values[static_cast<size_t>(k)] = record_from_row(v);
+    }
+
+    // The index map: every grid position, inside the watershed or not.
+    int** index = nullptr;
+    l2_alloc(rows + 1, cols + 1, &index, "wetland index map");
+    if (index == nullptr) return false;
+    if (talf_input) {
+        read_TALF_index_map(talf_id, talf_file, index_file, north, south, east, west, map_rows,
+                            map_cols, index, rows, cols);
+    } else {
+        gFILE map;
+        if (!map.open(index_file, "r")) {
+            errptr.file = index_file;
+            raise_code(ERR_INDEX_FILE_OPEN);
+            l2_free(&index);
+            return false;
+        }
+        read_grass_map(map, index_file, MAPREAD_GRID, north, south, east, west, map_rows, map_cols,
+                       index, nullptr, nullptr, nullptr, rows, cols, toolbox_mode);
+    }
+    if (errptr.stop) {
+        l2_free(&index);
+        return false;
+    }
+
+    // Distinct non-zero values numbered 1, 2, ... in order of first appearance from the
+    // north-west corner, row by row.
+    std::map<int, int> number;
+    bool any = false;
+    int largest = 0;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            const int v = index[r][c];
+            if (!any || v > largest) largest = v;
+            any = true;
+            if (v != 0 && number.find(v) == number.end())
+                number.emplace(v, static_cast<int>(number.size()) + 1);
+        }
+    const int count = static_cast<int>(number.size());
+    if (count != ids) {
+        errptr.num1 = count;
+        errptr.num2 = ids;
+        raise_code(ERR_WETLAND_ID_COUNT);
+        l2_free(&index);
+        return false;
+    }
+    *num_ids = ids;
+    if (largest > kMaxWetlandId) {
+        raise_code(ERR_WETLAND_ID_LIMIT);
+        l2_free(&index);
+        return false;
+    }
+
+    // Every table ID must be a map value and every map value must have its row: a record left
+    // at zero would route with a Manning n of 0.
+    std::vector<bool> filled(static_cast<size_t>(count) + 1, false);
+    for (int k = 0; k < ids; ++k) {
+        const auto it = number.find(row_id[static_cast<size_t>(k)]);
+        if (it == number.end()) {
+            stop_with(input_util::format(kMsgIdNotInMap, row_id[static_cast<size_t>(k)],
+                                         index_file.c_str()));
+            l2_free(&index);
+            return false;
+        }
+        filled[static_cast<size_t>(it->second)] = true;
+    }
+    for (const auto& [value, pos] : number) {
+        if (!filled[static_cast<size_t>(pos)]) {
+            stop_with(input_util::format(kMsgMapIdNoRow, index_file.c_str(), value));
+            l2_free(&index);
+            return false;
+        }
+    }
+
+    wland_struct_alloc(largest, props);
+    if (*props == nullptr) {
+        l2_free(&index);
+        raise_code(ERR_STOP);
+        return false;
+    }
+    for (int k = 0; k < ids; ++k)
+        (*props)[number[row_id[static_cast<size_t>(k)]]] = row_values[static_cast<size_t>(k)];
+
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            const int cell = mask[r][c];
+            if (cell == 0) continue;
+            const int v = index[r][c];
+            wetland_mask[cell] = v == 0 ? 0 : number[v];
+        }
+    l2_free(&index);
+    return true;
+}
+
+void Read_Wetlands(main_var_struct* mv) {
+    if (!mv->wetlands) return;
+    i_free(&mv->wetland_mask);
+    l_alloc(&mv->wetland_mask, mv->num_cells, "wetland_mask");
+    if (!mv->wetland_mask) return;
+    delete[] mv->wetland_props;
+    mv->wetland_props = nullptr;
+    if (!ReadWetlandsMasterTable(mv->talf_input, mv->talf_input_id, mv->talf_input_file,
+                                 mv->mapping_table_file, kTableWetlands, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, &mv->num_wetland_ids,
+                                 &mv->wetland_props, mv->wetland_mask, &mv->north, &mv->south,
+                                 &mv->east, &mv->west, &mv->map_rows, &mv->map_cols, mv->mask,
+                                 mv->rows, mv->cols, mv->summary_fp, mv->toolbox_mode))
+        return;
+    if (mv->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(kMsgSimulating, stdout);
+    if (mv->summary_fp) std::fputs(kMsgSimulating, mv->summary_fp);
+}
