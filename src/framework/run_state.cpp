@@ -149,6 +149,8 @@ main_var_struct::~main_var_struct() {
     i_free(&iter_i_less_k);
     d_free(&teta_n);
     d_free(&vinf_n);
+    d_free(&SFM);
+    d_free(&inf_bound_vol);
     d_free(&Intercepted_Snow);
     d_free(&Sublimated_from_Canopy);
     d_free(&Drip_from_Canopy);
@@ -210,6 +212,7 @@ main_var_struct::~main_var_struct() {
     d_free(&ov_cell_mass_all);
     d_free(&ov_precip_vol);
     d_free(&ov_exfil_vol);
+    d_free(&soil_exfil_vol);
     d_free(&ov_qlat_vol);
     d_free(&ov_infil_vol);
     d_free(&conc_ov_cell);

@@ -451,6 +451,12 @@ class main_var_struct {
     int* iter_i_less_k = nullptr;             // per-cell vector
     double* teta_n = nullptr;                 // per-cell vector
     double* vinf_n = nullptr;                 // per-cell vector
+    // 1 when some cell outside lakes holds more than 1e-16 m of water (set by the overland step)
+    int ov_water_present = 0;
+    // Green-Ampt work vector: capillary head x moisture deficit per cell (m), kept for the run
+    double* SFM = nullptr;
+    // volume each cell booked to its overland head boundary in the last infiltration step (m3)
+    double* inf_bound_vol = nullptr;
     double* Intercepted_Snow = nullptr;       // per-cell vector
     double* Sublimated_from_Canopy = nullptr; // per-cell vector
     double* Drip_from_Canopy = nullptr;       // per-cell vector
@@ -713,6 +719,12 @@ class main_var_struct {
     double ov_exit_vol = 0.0;
     double* ov_precip_vol = nullptr; // vector
     double* ov_exfil_vol = nullptr;  // vector
+    // exfiltrated volume per cell handed to soil constituent transport (m3)
+    double* soil_exfil_vol = nullptr;
+    // constituent mass brought to the surface by exfiltration [constituent][cell] (g)
+    flex_array_2d<double> ov_exfil_con_mass{0};
+    // groundwater constituent concentration [constituent][cell] (g/m3)
+    flex_array_2d<double> gw_con_conc{0};
     double* ov_qlat_vol = nullptr;   // vector
     double* ov_infil_vol = nullptr;  // vector
     // constituent mass added by precipitation [constituent][cell], accumulated
@@ -771,6 +783,8 @@ class main_var_struct {
     int soil_noflux = 0;      // no flux between soil and surface (card SOIL_NOFLUX)
     // number of soil layers used by soil constituent transport (third index of soil_mass)
     int con_soil_layers = 0;
+    // thicknesses of the constituent soil layers 1..3 in m (filled by the soil constituent step)
+    double con_layer_thickness[4] = {};
     // Julian time of the next soil constituent step (follows the soil-moisture or infiltration
     // clock)
     double soil_con_next_time = 0.0;
@@ -2184,6 +2198,8 @@ class main_var_struct {
     // area to tot_evap_vol and event_evap_vol
     double step_evap = 0.0;
     double tot_evap_vol = 0.0;            // run total evaporation volume
+    // run total of evapotranspiration the soil-moisture accounts drew from below their depth (m3)
+    double tot_subsoil_evap_vol = 0.0;
     double event_evap_vol = 0.0;          // event evaporation volume
     double tot_direct_evap_vol = 0.0;     // run total direct evaporation
     double tot_discharge_vol = 0.0;       // run total discharge volume at the outlet
@@ -2288,6 +2304,8 @@ class main_var_struct {
     // accumulated by the Sacramento step; reset at event start
     double sac_pet_vol = 0.0;
     double event_sac_infil_vol = 0.0; // event infiltration handed to the Sacramento model
+    // depth infiltrated (m) summed over cells and infiltration steps, for the Sacramento step
+    double sac_infil_depth = 0.0;
     double sac_init_storage_mm = 0.0; // initial subsurface storage in mm
     double sac_pet_mm = 0.0;          // potential ET handed to the Sacramento model in mm
     double sac_aet_mm = 0.0;          // actual ET of the Sacramento model in mm
@@ -2317,6 +2335,9 @@ class main_var_struct {
     double congw_dt_days = 0.0;   // conceptual groundwater step interval in days (3600 s)
     double congw_last_time = 0.0; // simulation time of the last conceptual groundwater step
     double congw_next_time = 0.0; // simulation time of the next conceptual groundwater step
+    // depth infiltrated (m) summed over cells and infiltration steps, for the conceptual
+    // groundwater step
+    double congw_infil_depth = 0.0;
     // conceptual groundwater outflow of the last step as a discharge: watershed_area x outflow (mm)
     // / 3,600,000; handed to the channel lateral inflow
     double congw_outflow_cms = 0.0;

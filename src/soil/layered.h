@@ -17,3 +17,24 @@
 struct layered {
     double values[71];
 };
+
+// Layer properties of a record by name; layer k = 1..3 from the surface down.
+enum layered_field : int {
+    LY_SUCTION = 0,     // capillary head, cm
+    LY_KS = 4,          // saturated conductivity, cm/h
+    LY_POROSITY = 7,    // porosity
+    LY_INITIAL = 10,    // initial moisture
+    LY_WILTING = 13,    // wilting point
+    LY_FIELD_CAP = 16,  // field capacity
+    LY_RESIDUAL = 19,   // residual moisture
+    LY_THICKNESS = 22,  // thickness, cm (0 for the third layer: it has no bottom)
+    LY_PORE_INDEX = 25, // pore-size distribution index (lambda)
+};
+
+// The value of `field` for layer k (1..3).
+inline double& ly(layered& s, layered_field field, int k) {
+    return s.values[field + k - 1];
+}
+inline double ly(const layered& s, layered_field field, int k) {
+    return s.values[field + k - 1];
+}

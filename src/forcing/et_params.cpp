@@ -1,0 +1,101 @@
+#include "forcing/et_params.h"
+
+#include <cstdio>
+
+#include "framework/errors.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "input/grass_map.h"
+#include "input/mapping_table.h"
+
+namespace {
+
+// Card codes of the two tables of the mapping-table file read here.
+constexpr int kTableEvapotranspiration = 8;
+constexpr int kTableInitialMoisture = 5;
+
+// Screen messages of the start-up readers are kept off quiet and toolbox runs.
+bool screen(const main_var_struct* var) {
+    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1;
+}
+
+// One parameter map: read from its file when that is open, else the values stay those of the
+// mapping table (`from_table` goes to the screen as it is and to the summary with a line end).
+void read_parameter(main_var_struct* var, gFILE& map, const char* file, const char* from_file,
+                    const char* from_table, double* target) {
+    if (target == nullptr) return;
+    if (map) {
+        if (screen(var)) std::printf(from_file, file);
+        if (var->summary_fp) std::fprintf(var->summary_fp, from_file, file);
+        read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east,
+                       &var->west, &var->map_rows, &var->map_cols, var->mask, target, nullptr,
+                       nullptr, var->rows, var->cols, var->toolbox_mode);
+        return;
+    }
+    if (screen(var)) std::fputs(from_table, stdout);
+    if (var->summary_fp) std::fprintf(var->summary_fp, "%s\n", from_table);
+}
+
+// Reads one table of the mapping-table file into up to four per-cell arrays.
+void read_table(main_var_struct* var, int code, double* a, double* b, double* c, double* d) {
+    ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id, var->talf_input_file,
+                    var->mapping_table_file, code, a, b, c, d, nullptr, nullptr, nullptr,
+                    &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+                    &var->map_cols, var->mask, var->rows, var->cols, var->summary_fp, 0, nullptr);
+}
+
+} // namespace
+
+void Read_ET(main_var_struct* var) {
+    if (var->mapping_table && var->mtable_flags.evapotranspiration)
+        read_table(var, kTableEvapotranspiration, var->alb, var->veg, var->Kt, var->Rs);
+    if (errptr.stop) return;
+
+    if (var->long_term && var->albedo == 1) {
+        read_parameter(var, var->albedo_fp, var->albedo_file, "reading albedo map from file: %s\n",
+                       "reading albedo table and map from the master table file", var->alb);
+        if (errptr.stop) return;
+        if (var->alb != nullptr && var->albedo_w_snow != nullptr)
+            for (int i = 1; i <= var->num_cells; ++i)
+                var->albedo_w_snow[i] = var->alb[i];
+    }
+
+    if (var->long_term && var->et_calc_penman) {
+        struct map_row {
+            bool given;
+            gFILE& file;
+            const char* name;
+            const char* from_file;
+            const char* from_table;
+            double* target;
+        };
+        const map_row maps[] = {
+            {var->vheight != 0, var->vheight_fp, var->vheight_file,
+             "reading vegetation-height map from file: %s\n",
+             "reading vegetation-height table and map from the master table file", var->veg},
+            {var->tcoeff == 1, var->tcoeff_fp, var->tcoeff_file,
+             "reading transmission-coefficient map from file: %s\n",
+             "reading transmission-coefficient table and map from the master table file", var->Kt},
+            {var->canopy == 1, var->canopy_fp, var->canopy_file,
+             "reading canopy resistance map from file: %s\n",
+             "reading canopy resistance table and map from the master table file", var->Rs},
+            {var->wilting_point == 1, var->wilting_point_fp, var->wilting_point_file,
+             "reading wilting point map from file: %s\n",
+             "reading wilting point table and map from the master table file", var->Wp},
+        };
+        for (const map_row& m : maps) {
+            if (!m.given) continue;
+            read_parameter(var, m.file, m.name, m.from_file, m.from_table, m.target);
+            if (errptr.stop) return;
+        }
+    }
+
+    if (var->moisture == 1 && var->thi != nullptr) {
+        read_parameter(var, var->moisture_fp, var->moisture_file,
+                       "reading soil moisture map from file: %s\n",
+                       "reading soil moisture table and map from the master table file", var->thi);
+        if (errptr.stop) return;
+        if (!var->moisture_fp && var->mapping_table && var->mtable_flags.ga_soil_moisture)
+            read_table(var, kTableInitialMoisture, var->thi, nullptr, nullptr, nullptr);
+    }
+}

@@ -1,0 +1,3 @@
+#include "snow/snow_canopy.h"
+
+void Read_Snow_Canopy(main_var_struct*) {}

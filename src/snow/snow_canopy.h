@@ -1,0 +1,9 @@
+// Snow held in the canopy: the start-up reader of its per-cell table. Called by the
+// infiltration reader when card SNOW_CANOPY_INTERCEPT is on.
+#pragma once
+
+class main_var_struct;
+
+// Reads the SNOW_CANOPY_INTERCEPTION table into the canopy snow arrays (not built yet: reads
+// nothing).
+void Read_Snow_Canopy(main_var_struct* var);

@@ -1,0 +1,60 @@
+#include "soil/infil_cells.h"
+
+#include <cstdio>
+
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "snow/permafrost_links.h"
+
+namespace {
+constexpr const char* kMsgNoConvergence =
+    "Error: the %s infiltration did not converge in %d iterations in cell %d\n";
+} // namespace
+
+infil_cells infil_cells_of(const main_var_struct* var) {
+    infil_cells c;
+    c.lakes_present = var->lakes_present;
+    c.lake_mask = var->lake_mask;
+    c.overland_lake_map = var->overland_lake_map;
+    c.oland_lake_new = var->oland_lake_new;
+    c.ov_boundary = var->ov_boundary;
+    c.boundary_type = var->boundary_type;
+    c.gridsize = var->gridsize;
+    c.long_term = var->long_term;
+    c.snow_no_infiltrate = var->snow_no_infiltrate;
+    c.snow_no_infil_cell = var->snow_no_infil_cell;
+    c.cfgi_flag = var->cfgi_flag;
+    c.CFGI = var->CFGI;
+    c.cfgi_index = var->cfgi_index;
+    c.gtfsm = var->gtfsm;
+    c.SE = var->SE;
+    c.gipl = var->options.permafrost_gipl == 1 || var->options.multi_layer_infil_gipl == 1;
+    c.soiltype = var->soiltype;
+    c.fr_lq_wat = var->fr_lq_wat;
+    c.perma_tem = var->perma_tem;
+    c.permaf_mask = var->permaf_mask;
+    c.GIPL_soiltype = var->GIPL_soiltype;
+    c.node_fromGIPL = var->node_fromGIPL;
+    c.perma_soil = const_cast<permalayered*>(&var->perma_soil);
+    return c;
+}
+
+double infil_cells::permafrost_k(int i, double K, int k) const {
+    return GIPLthermal_hydroconductivity_linkage_multiGA(i, soiltype, fr_lq_wat, perma_tem, K,
+                                                         permaf_mask, GIPL_soiltype, node_fromGIPL,
+                                                         perma_soil, k);
+}
+
+double sum_in_cell_order(const double* v, int n) {
+    double s = 0.0;
+    for (int i = 1; i <= n; ++i)
+        s += v[i];
+    return s;
+}
+
+bool stop_if_not_converged(const char* method, int cell) {
+    if (cell == 0) return false;
+    std::printf(kMsgNoConvergence, method, INFIL_MAX_ITERATIONS, cell);
+    raise_stop();
+    return true;
+}

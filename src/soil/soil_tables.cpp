@@ -1,0 +1,293 @@
+#include "soil/soil_tables.h"
+
+#include <cstdio>
+#include <string>
+
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/text.h"
+#include "input/grass_map.h"
+#include "input/mapping_table.h"
+
+namespace {
+
+// Card code of the MULTI_LAYER_SOIL table in the mapping-table file.
+constexpr int kCardMultiLayerSoil = 201;
+// Lines of both files are read into a line buffer of this size (terminator included).
+constexpr std::size_t kLineBuffer = 1024;
+// Description words a table line may carry before its conductivity.
+constexpr int kMaxDescriptionWords = 86;
+
+// Limit messages of the table, by the value checked (layer number, soil ID).
+constexpr const char* kMsgLambda = "Lamda for layer %d of soil %d must be between 0.0 and 1.0 \n";
+constexpr const char* kMsgSuction =
+    "Suction head for layer %d of soil %d must be greater than zero \n";
+constexpr const char* kMsgPorosity =
+    "Porosity for layer %d of soil %d must be between 0.0 and 1.0 \n";
+constexpr const char* kMsgFieldCap =
+    "Field Capacity for layer %d of soil %d must be between 0.0 and porosity \n";
+constexpr const char* kMsgWilting =
+    "Wilting point for layer %d of soil %d must be between 0.0 and field capacity \n";
+constexpr const char* kMsgResidual =
+    "Residual saturation for layer %d of soil %d must be between 0.0 and wilting point \n";
+constexpr const char* kMsgInitial = "Initial moisture for layer %d of soil %d must be between "
+                                    "residual saturation and porosity \n ";
+constexpr const char* kMsgK2 =
+    "Soil hydraulic conductivity for layer 2 of soil %d must be greater than zero \n";
+constexpr const char* kMsgK3 =
+    "Soil hydraulic conductivity for layer 3 of soil %d must be greater than zero \n";
+// The accounting divides by the top layer's thickness.
+constexpr const char* kMsgThickness =
+    "Thickness for layer 1 of soil %d must be greater than zero \n";
+constexpr const char* kMsgProblems =
+    "\nProblems in your multi layer G&A table \nKORVE termanating \n";
+// Refusals of what the files cannot be trusted with (line number, file).
+constexpr const char* kMsgLongLine = "Error: line %d of %s is longer than 1023 characters\n";
+constexpr const char* kMsgCount =
+    "Error: the soil count on line %d of %s must be between 1 and 100000\n";
+constexpr const char* kMsgSoilId =
+    "Error: soil ID %d on line %d of %s must be between 0 and 99999\n";
+constexpr const char* kMsgEnd = "Error: %s ends at line %d, before the %d soils it announces\n";
+constexpr const char* kMsgCellSoil =
+    "Error: soil type %d of the cell at row %d, column %d of %s has no soil-layer record\n";
+
+// The values of one layer line in file order.
+struct layer_values {
+    double ks = 0, lambda = 0, suction = 0, porosity = 0, field_cap = 0, wilting = 0, residual = 0,
+           initial = 0, thickness = 0;
+};
+
+// A text file read line by line with its line number.
+class line_source {
+  public:
+    line_source(gFILE& f, int first_line) : file(f), number(first_line - 1) {}
+    // Next line: 1 read, 0 at the end, -1 when it is longer than the line buffer (refused).
+    int next(da_line& line) {
+        if (!daGetWholeLine(line, file)) return 0;
+        ++number;
+        if (line.text.size() >= kLineBuffer) {
+            std::printf(kMsgLongLine, number, name().c_str());
+            return -1;
+        }
+        return 1;
+    }
+    int line_number() const { return number; }
+    std::string name() const { return file.get_file_name(); }
+
+  private:
+    gFILE& file;
+    int number;
+};
+
+// Number of the line that the file's read position starts (1 at the start of the file).
+int line_at_position(gFILE& file) {
+    FILE* fp = file.get_fp();
+    if (fp == nullptr) return 1;
+    const long pos = std::ftell(fp);
+    if (pos < 0) return 1;
+    std::rewind(fp);
+    int line = 1;
+    for (long i = 0; i < pos; ++i) {
+        const int c = std::fgetc(fp);
+        if (c == EOF) break;
+        if (c == '\n') ++line;
+    }
+    std::fseek(fp, pos, SEEK_SET);
+    return line;
+}
+
+// Takes the values of a layer line after its leading words; missing values read as 0.
+layer_values take_values(da_line& line, int layer, bool skip_descriptions) {
+    layer_values v;
+    daReadDouble(line, &v.ks);
+    for (int skipped = 0; skip_descriptions && v.ks == 0.0 && skipped < kMaxDescriptionWords;
+         ++skipped)
+        if (!daReadDouble(line, &v.ks)) break;
+    double* rest[] = {&v.lambda,  &v.suction,  &v.porosity, &v.field_cap,
+                      &v.wilting, &v.residual, &v.initial,  &v.thickness};
+    const int count = layer < 3 ? 8 : 7;
+    for (int i = 0; i < count; ++i)
+        daReadDouble(line, rest[i]);
+    return v;
+}
+
+// Prints the first limit a layer breaks; false then.
+bool check_layer(const layer_values& v, int layer, int id) {
+    const char* msg = nullptr;
+    if (v.lambda < 1e-16 || v.lambda > 1.0)
+        msg = kMsgLambda;
+    else if (v.suction < 1e-16)
+        msg = kMsgSuction;
+    else if (v.porosity < 1e-16 || v.porosity > 1.0)
+        msg = kMsgPorosity;
+    else if (v.field_cap < 1e-16 || v.field_cap > v.porosity)
+        msg = kMsgFieldCap;
+    else if (v.wilting < 1e-16 || v.wilting > v.field_cap)
+        msg = kMsgWilting;
+    else if (v.residual < 1e-16 || v.residual > v.wilting)
+        msg = kMsgResidual;
+    else if (v.initial < v.residual || v.initial > v.porosity)
+        msg = kMsgInitial;
+    if (msg == nullptr) return true;
+    std::printf(msg, layer, id);
+    return false;
+}
+
+// Prints the conductivity limits of layers 2 and 3 and the top layer's thickness; false when one
+// is broken.
+bool check_conductivities(const layer_values* v, int id) {
+    if (v[2].ks < 1e-16) {
+        std::printf(kMsgK2, id);
+        return false;
+    }
+    if (v[3].ks < 1e-16) {
+        std::printf(kMsgK3, id);
+        return false;
+    }
+    if (v[1].thickness < 1e-16) {
+        std::printf(kMsgThickness, id);
+        return false;
+    }
+    return true;
+}
+
+void store(layered& s, const layer_values* v) {
+    for (int k = 1; k <= 3; ++k) {
+        ly(s, LY_SUCTION, k) = v[k].suction;
+        ly(s, LY_KS, k) = v[k].ks;
+        ly(s, LY_POROSITY, k) = v[k].porosity;
+        ly(s, LY_INITIAL, k) = v[k].initial;
+        ly(s, LY_WILTING, k) = v[k].wilting;
+        ly(s, LY_FIELD_CAP, k) = v[k].field_cap;
+        ly(s, LY_RESIDUAL, k) = v[k].residual;
+        ly(s, LY_PORE_INDEX, k) = v[k].lambda;
+        ly(s, LY_THICKNESS, k) = k < 3 ? v[k].thickness : 0.0;
+    }
+}
+
+// Reads the soil count from the first words of the next line (after `words_before` words).
+// Returns the count, or 0 after a message.
+int read_count(line_source& src, int words_before) {
+    da_line line;
+    const int got = src.next(line);
+    if (got < 0) return 0;
+    int n = 0;
+    if (got > 0) {
+        std::string word;
+        for (int i = 0; i < words_before; ++i)
+            daReadString(line, word);
+        daReadInt(line, &n);
+    }
+    if (got == 0 || n < 1 || n > SOIL_TYPE_LIMIT) {
+        std::printf(kMsgCount, src.line_number() + (got == 0 ? 1 : 0), src.name().c_str());
+        return 0;
+    }
+    return n;
+}
+
+// The soil ID that begins `line`; false after a message when it lies outside the table.
+bool take_soil_id(da_line& line, const line_source& src, int& id) {
+    id = 0;
+    daReadInt(line, &id);
+    if (id >= 0 && id < SOIL_TYPE_LIMIT) return true;
+    std::printf(kMsgSoilId, id, src.line_number(), src.name().c_str());
+    return false;
+}
+
+// Next line of a soil that must still be there; false after a message.
+bool soil_line(line_source& src, da_line& line, int n) {
+    const int got = src.next(line);
+    if (got > 0) return true;
+    if (got == 0) std::printf(kMsgEnd, src.name().c_str(), src.line_number(), n);
+    return false;
+}
+
+// Reads n soils; `table_form` chooses the mapping-table layout (ID on the first layer line,
+// description words before the values) over the plain file (ID on a line of its own).
+int read_soils(line_source& src, int n, bool table_form, layered* soil_layers, soil_seen* seen) {
+    if (seen != nullptr && seen->size() < static_cast<std::size_t>(SOIL_TYPE_LIMIT))
+        seen->assign(SOIL_TYPE_LIMIT, 0);
+    for (int s = 1; s <= n; ++s) {
+        da_line line;
+        int id = 0;
+        if (!table_form) {
+            if (!soil_line(src, line, n) || !take_soil_id(line, src, id)) return 0;
+        }
+        layer_values v[4];
+        for (int k = 1; k <= 3; ++k) {
+            if (!soil_line(src, line, n)) return 0;
+            if (table_form && k == 1 && !take_soil_id(line, src, id)) return 0;
+            v[k] = take_values(line, k, table_form);
+            if (!check_layer(v[k], k, id)) return 0;
+        }
+        if (!check_conductivities(v, id)) return 0;
+        store(soil_layers[id], v);
+        if (seen != nullptr) (*seen)[id] = 1;
+    }
+    return n;
+}
+
+} // namespace
+
+int read_multi_layered_soil_table(gFILE& table, int*, layered* soil_layers, soil_seen* seen) {
+    line_source src(table, line_at_position(table));
+    const int n = read_count(src, 1);
+    if (n < 1) return 0;
+    da_line unused;
+    if (src.next(unused) < 0) return 0;
+    ReadDummyLine(table);
+    line_source body(table, line_at_position(table));
+    return read_soils(body, n, true, soil_layers, seen);
+}
+
+int read_multi_table(gFILE& file, layered* soil_layers, soil_seen* seen) {
+    line_source src(file, 1);
+    const int n = read_count(src, 0);
+    if (n < 1) return 0;
+    da_line unused;
+    if (src.next(unused) < 0) return 0;
+    return read_soils(src, n, false, soil_layers, seen);
+}
+
+bool check_cell_soil_types(int** mask, int rows, int cols, const int* soiltype,
+                           const soil_seen& seen, const std::string& map_name) {
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            const int cell = mask[r][c];
+            if (cell == 0) continue;
+            const int id = soiltype[cell];
+            if (id >= 0 && id < static_cast<int>(seen.size()) && seen[id] != 0) continue;
+            std::printf(kMsgCellSoil, id, r, c, map_name.c_str());
+            return false;
+        }
+    return true;
+}
+
+int Read_multi_layered_soil_data(const std::string& mtable_file, int* soiltype,
+                                 layered* soil_layers, double* north, double* south, double* east,
+                                 double* west, int* map_rows, int* map_cols, int** mask, int rows,
+                                 int cols, int toolbox_mode) {
+    gFILE table;
+    std::string index_file;
+    if (table.open(mtable_file, "r")) SearchToCard(table, kCardMultiLayerSoil, index_file);
+    gFILE index_map;
+    if (!index_map.open(index_file, "r")) {
+        errptr.code = ERR_MLGA_INDEX_MAP;
+        errptr.file = index_file;
+        table.close();
+        return -1;
+    }
+    read_grass_map(index_map, index_file, MAPREAD_CELL_IDS, north, south, east, west, map_rows,
+                   map_cols, mask, nullptr, nullptr, soiltype, rows, cols, toolbox_mode);
+    index_map.close();
+    if (errptr.stop) return -1;
+    soil_seen seen;
+    const int n = read_multi_layered_soil_table(table, soiltype, soil_layers, &seen);
+    if (n < 1) {
+        std::fputs(kMsgProblems, stdout);
+        return -1;
+    }
+    table.close();
+    if (!check_cell_soil_types(mask, rows, cols, soiltype, seen, index_file)) return -1;
+    return n;
+}

@@ -1,0 +1,3 @@
+#include "subsurface/gw_inputs.h"
+
+void Read_GW1(main_var_struct*) {}

@@ -1,0 +1,60 @@
+#include <cstring>
+#include <string>
+
+#include "forcing/et_params.h"
+#include "framework/alloc.h"
+#include "soil/soil_fixture.h"
+
+namespace {
+
+using soil_test::grass_map;
+
+class EtParams : public soil_test::SoilTest {};
+
+TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
+    make_run({"11"}, [](main_var_struct& v) {
+        v.long_term = v.et_calc_penman = 1;
+        v.albedo = v.vheight = v.wilting_point = 1;
+    });
+    for (double** p : {&var->alb, &var->veg, &var->albedo_w_snow})
+        d_alloc(p, 2, "test");
+    std::strcpy(var->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
+    ASSERT_TRUE(var->albedo_fp.open(var->albedo_file, "r"));
+    std::strcpy(var->wilting_point_file, write("wp.asc", grass_map({"0.1 0.1"})).c_str());
+    ASSERT_TRUE(var->wilting_point_fp.open(var->wilting_point_file, "r"));
+    ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt"), "w"));
+    var->super_quiet = 0;
+    var->toolbox_mode = 0;
+    const std::string screen = out([&] { Read_ET(var.get()); });
+    var->summary_fp.close();
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_DOUBLE_EQ(var->alb[2], 0.3);
+    EXPECT_DOUBLE_EQ(var->albedo_w_snow[1], 0.2);
+    // The vegetation height stays the mapping table's: the screen line has no line end.
+    EXPECT_EQ(screen, "reading albedo map from file: " + std::string(var->albedo_file) +
+                          "\nreading vegetation-height table and map from the master table file");
+    EXPECT_EQ(korve_test::read_file(dir.file("summary.txt")),
+              "reading albedo map from file: " + std::string(var->albedo_file) +
+                  "\nreading vegetation-height table and map from the master table file\n");
+    // This run has no wilting-point array: the map is left unread.
+    EXPECT_EQ(var->Wp, nullptr);
+    EXPECT_TRUE(static_cast<bool>(var->wilting_point_fp));
+}
+
+TEST_F(EtParams, EventRunsReadOnlyTheInitialMoisture) {
+    make_run({"11"}, [](main_var_struct& v) {
+        v.green_ampt = 1;
+        v.albedo = v.moisture = 1;
+    });
+    d_alloc(&var->alb, 2, "alb");
+    std::strcpy(var->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
+    ASSERT_TRUE(var->albedo_fp.open(var->albedo_file, "r"));
+    std::strcpy(var->moisture_file, write("thi.asc", grass_map({"0.25 0.3"})).c_str());
+    ASSERT_TRUE(var->moisture_fp.open(var->moisture_file, "r"));
+    Read_ET(var.get());
+    EXPECT_DOUBLE_EQ(var->alb[1], 0.0);
+    EXPECT_DOUBLE_EQ(var->thi[1], 0.25);
+    EXPECT_DOUBLE_EQ(var->thi[2], 0.3);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "framework/alloc.h"
+#include "soil/redist.h"
+#include "soil/soil_fixture.h"
+
+namespace {
+
+// Soil of the tests: K 1e-6 m/s, capillary head 0.1 m, porosity 0.45, residual 0.05, lambda
+// 0.3, initial moisture 0.15.
+constexpr double kK = 1e-6, kPsi = 0.1, kPhi = 0.45, kThr = 0.05, kLam = 0.3, kThi = 0.15;
+
+class Redist : public soil_test::SoilTest {
+  protected:
+    void redist_run(const std::vector<std::string>& pattern) {
+        make_run(pattern, [](main_var_struct& v) {
+            v.inf_redist = v.sm_accounting = 1;
+            v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat = 1;
+        });
+        for (int i = 1; i <= var->num_cells; ++i) {
+            var->ks_map[i] = kK;
+            var->hc_map[i] = kPsi;
+            var->phi_map[i] = kPhi;
+            var->thr_map[i] = kThr;
+            var->lam_map[i] = kLam;
+            var->thi[i] = kThi;
+        }
+    }
+    // One step of dt seconds as redistribution step `step` of the event.
+    void step(int step, double dt) {
+        const redist_state st{var->teta_n,        var->surf,        var->vinf_n,
+                              var->infdep,        var->iter_n,      var->iter_pond_1,
+                              var->iter_i_less_k, var->no_wat_prof, var->fav};
+        const redist_soil soil{var->ks_map,  var->hc_map,  var->phi_map,
+                               var->lam_map, var->thr_map, var->thi};
+        INF_REDIST(var->num_cells, dt, step, st, soil, var->h, var->yes_exfil, var->area_reduction,
+                   var->area_redux, infil_cells_of(var.get()), &var->tot_ov_head_bound_in_vol,
+                   var->inf_bound_vol);
+    }
+};
+
+TEST_F(Redist, EventStartRestartsTheProfileFromTheInitialMoisture) {
+    redist_run({"111"});
+    for (int i = 1; i <= 3; ++i)
+        var->teta_n[i] = var->surf[i] = 0.3;
+    var->yes_exfil[2] = 1;
+    var->h[2] = 0.02;
+    var->lakes_present = 1;
+    l_alloc(&var->lake_mask, 3, "lake_mask");
+    var->lake_mask[3] = 1;
+    step(1, 60.0);
+    EXPECT_DOUBLE_EQ(var->surf[1], kThi);
+    // An exfiltrating cell restarts too, then stands saturated and keeps its pond.
+    EXPECT_DOUBLE_EQ(var->surf[2], kThi);
+    EXPECT_DOUBLE_EQ(var->teta_n[2], kPhi);
+    EXPECT_DOUBLE_EQ(var->h[2], 0.02);
+    EXPECT_DOUBLE_EQ(var->infdep[2], 0.0);
+    EXPECT_DOUBLE_EQ(var->fav[2], 0.0);
+    // A channel-lake cell is left alone.
+    EXPECT_DOUBLE_EQ(var->surf[3], 0.3);
+}
+
+TEST_F(Redist, SupplyBelowConductivityEntersWholeUntilOnePulseExceedsIt) {
+    redist_run({"1"});
+    const double dt = 60.0;
+    for (int s = 1; s <= 3; ++s) {
+        var->h[1] = 0.5 * kK * dt;
+        step(s, dt);
+        EXPECT_DOUBLE_EQ(var->h[1], 0.0);
+        EXPECT_DOUBLE_EQ(var->surf[1], kThi);
+        EXPECT_EQ(var->iter_i_less_k[1], s);
+        EXPECT_NEAR(var->fav[1], 0.5 * kK * 360000.0, 1e-12);
+    }
+    EXPECT_NEAR(var->infdep[1], 1.5 * kK * dt, 1e-15);
+    var->h[1] = 2.0 * kK * dt;
+    step(4, dt);
+    EXPECT_GT(var->teta_n[1], kThi);
+    // Low supply from now on redistributes the profile instead of the opening run.
+    var->h[1] = 0.5 * kK * dt;
+    step(5, dt);
+    EXPECT_EQ(var->iter_i_less_k[1], 3);
+    EXPECT_EQ(var->iter_n[1], 5);
+    EXPECT_DOUBLE_EQ(var->vinf_n[1], var->infdep[1]);
+    EXPECT_DOUBLE_EQ(var->surf[1], var->teta_n[1]);
+    EXPECT_NEAR(var->infdep[1], (1.5 + 2.0 + 0.5) * kK * dt, 1e-15);
+}
+
+TEST_F(Redist, SupplyEqualToTheReducedConductivityPonds) {
+    redist_run({"1"});
+    var->area_reduction = 1;
+    d_alloc(&var->area_redux, 1, "area_redux");
+    var->area_redux[1] = 0.5;
+    var->iter_i_less_k[1] = 0; // the opening run ended before step 2
+    var->teta_n[1] = kThi;
+    const double dt = 60.0;
+    var->h[1] = 0.5 * kK * dt;
+    step(3, dt);
+    EXPECT_EQ(var->iter_n[1], 0);
+    EXPECT_EQ(var->iter_i_less_k[1], 0);
+    // All of it entered through the Green-Ampt branch, whose first step moves the surface
+    // moisture towards saturation.
+    EXPECT_DOUBLE_EQ(var->h[1], 0.0);
+    EXPECT_GT(var->teta_n[1], kThi);
+}
+
+TEST_F(Redist, SlowSupplyJustAboveConductivityUsesTheLongPondingTime) {
+    redist_run({"1"});
+    const double dt = 60.0;
+    var->h[1] = (kK + 1e-7) * dt;
+    step(1, dt);
+    EXPECT_NEAR(var->teta_n[1], kThi + (kPhi - kThi) * dt / 100000.0, 1e-15);
+    EXPECT_DOUBLE_EQ(var->surf[1], var->teta_n[1]);
+}
+
+TEST_F(Redist, HeadBoundaryBooksWhatTheSoilTakes) {
+    redist_run({"1"});
+    var->ov_boundary = 1;
+    l_alloc(&var->boundary_type, 1, "boundary_type");
+    var->boundary_type[1] = 3;
+    var->h[1] = 1.0;
+    const double dt = 60.0;
+    step(1, dt);
+    const double f = var->fav[1] / 360000.0;
+    EXPECT_DOUBLE_EQ(var->h[1], 1.0);
+    EXPECT_NEAR(var->tot_ov_head_bound_in_vol, dt * f * 100.0, 1e-15);
+    EXPECT_NEAR(var->infdep[1], dt * f, 1e-18);
+    EXPECT_DOUBLE_EQ(var->teta_n[1], kPhi);
+}
+
+// A pulse that enters whole, redistribution without supply, a new pulse whose front forms
+// above the old profile, and the merge of the two once the pond is gone: every step keeps the
+// moisture within its bounds and books the water it takes.
+TEST_F(Redist, ProfilesFormRedistributeAndMerge) {
+    redist_run({"1"});
+    const double dt = 60.0;
+    double taken = 0.0;
+    int s = 0;
+    auto pulse = [&](double depth) {
+        var->h[1] += depth;
+        const double before = var->h[1];
+        step(++s, dt);
+        taken += before - var->h[1];
+        EXPECT_NEAR(var->infdep[1], taken, 1e-15) << s;
+        EXPECT_GE(var->teta_n[1], kThi) << s;
+        EXPECT_LE(var->teta_n[1], kPhi) << s;
+    };
+    pulse(1.2e-3);
+    EXPECT_DOUBLE_EQ(var->h[1], 0.0);
+    EXPECT_GT(var->teta_n[1], kThi); // the surface moistened towards ponding
+    double last = var->teta_n[1];
+    for (int k = 0; k < 3; ++k) {
+        pulse(0.0);
+        EXPECT_EQ(var->iter_n[1], s);
+        EXPECT_LT(var->teta_n[1], last) << "drains at step " << s;
+        last = var->teta_n[1];
+    }
+    EXPECT_DOUBLE_EQ(var->vinf_n[1], 1.2e-3);
+    pulse(6e-3);
+    EXPECT_EQ(var->no_wat_prof[1], 2);
+    EXPECT_DOUBLE_EQ(var->surf[1], kPhi);
+    EXPECT_LT(var->teta_n[1], last); // the old profile went on draining beneath
+    while (var->h[1] > 0.0 && s < 200)
+        pulse(0.0);
+    pulse(0.0);
+    EXPECT_EQ(var->no_wat_prof[1], 0);
+    EXPECT_DOUBLE_EQ(var->surf[1], var->teta_n[1]);
+}
+
+TEST_F(Redist, LayerMoistureFromTheAccount) {
+    redist_run({"1"});
+    const double Ws1_L1[] = {0, 6.0}, Ws1_L2[] = {0, 4.0};
+    const double phi[] = {0, 0.4};
+    const double thickness[] = {0, 0.1, 0.2, 0.3};
+    double elev[] = {0, 100.0}, elevgw[] = {0, 100.0};
+    // No water table: the top layer (and layer 2 of three) from the top-layer water.
+    EXPECT_DOUBLE_EQ(
+        GAR_theta(1, 1, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 0), 0.2);
+    EXPECT_DOUBLE_EQ(
+        GAR_theta(1, 2, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 0), 0.2);
+    EXPECT_DOUBLE_EQ(
+        GAR_theta(1, 2, 2, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 0), 0.2);
+    EXPECT_DOUBLE_EQ(
+        GAR_theta(1, 3, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 0), 0.2);
+    // The water table at the surface saturates every layer.
+    for (int layer = 1; layer <= 3; ++layer)
+        EXPECT_DOUBLE_EQ(
+            GAR_theta(1, layer, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 1),
+            0.4);
+    // A table 5 cm down: the mixing layer of 10 cm is half saturated.
+    elevgw[1] = 99.95;
+    EXPECT_NEAR(GAR_theta(1, 1, 3, Ws1_L1, Ws1_L2, 30, phi, 50, 10, elevgw, elev, thickness, 1),
+                (10.0 / 30.0 * 6.0 / 100.0 + 0.05 * 0.4) / 0.1, 1e-12);
+}
+
+} // namespace
