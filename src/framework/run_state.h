@@ -590,8 +590,6 @@ class main_var_struct {
     int ov_transport_alternate = 1;
     // overland routing calls made in the run (0 at the first); 0 resets the ADE stability control
     int ov_route_calls = 0;
-    // 1 when some cell outside lakes holds more than 1e-16 m of water (set by the overland step)
-    int ov_water_present = 0;
     // 1 when some cell outside lakes has a face discharge above 1e-16 (set by the overland step)
     int ov_flow_present = 0;
     // Manning n of snow-covered cells while snow roughness is on (the SNOW_ROUGHNESS value)
