@@ -44,6 +44,19 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The first word of `text`, lower-cased, and the position just after it.
+std::string first_word(const std::string& text, size_t& end) {
+    size_t i = 0;
+    while (i < text.size() && is_blank(text[i]))
+        ++i;
+    end = i;
+    while (end < text.size() && !is_blank(text[end]))
+        ++end;
+    std::string word = text.substr(i, end - i);
+    daMakeLowercase(word);
+    return word;
+}
+
 // Where the water of a low spot's side is kept.
 enum class store { cell, head_boundary, overland_lake, channel_lake };
 
@@ -123,15 +136,9 @@ void apply(main_var_struct* mv, const weir_side& s, double v, int sign, double d
 } // namespace
 
 int dqGetCard(std::string& line) {
-    size_t i = 0;
-    while (i < line.size() && is_blank(line[i]))
-        ++i;
-    size_t j = i;
-    while (j < line.size() && !is_blank(line[j]))
-        ++j;
-    std::string word = line.substr(i, j - i);
-    line.erase(0, j);
-    daMakeLowercase(word);
+    size_t end = 0;
+    const std::string word = first_word(line, end);
+    line.erase(0, end);
     return word == "spot" ? 0 : 1;
 }
 
@@ -139,17 +146,8 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
     *count = 0;
     da_line line;
     std::string first;
-    if (daGetWholeLine(line, file)) {
-        std::string_view rest = line.text;
-        size_t i = 0;
-        while (i < rest.size() && is_blank(rest[i]))
-            ++i;
-        size_t j = i;
-        while (j < rest.size() && !is_blank(rest[j]))
-            ++j;
-        first = std::string(rest.substr(i, j - i));
-        daMakeLowercase(first);
-    }
+    size_t end = 0;
+    if (daGetWholeLine(line, file)) first = first_word(line.text, end);
     const std::string card = "lowspot";
     if (first.size() > card.size() || card.compare(0, first.size(), first) != 0) {
         std::fprintf(stderr, kMsgNotLowspot[0], name.c_str());
