@@ -231,9 +231,12 @@ void lowspot_q(main_var_struct* mv, double dt, double* lost, double* gained) {
     const double dx2 = dx * dx;
     for (int k = 1; k <= mv->num_lowspots; ++k) {
         ls& spot = mv->lowspots[k];
+        // The start-up checks refuse a low spot outside the grid; this pass never reads
+        // beyond the mask whatever it is handed.
+        if (spot.row < 1 || spot.row > mv->rows || spot.col < 1 || spot.col > mv->cols) continue;
         const int a = mv->mask[spot.row][spot.col];
         const int b = across(mv, spot.row, spot.col, spot.side);
-        if (a == 0 || b == 0) continue; // the start-up checks leave none such
+        if (a == 0 || b == 0) continue;
         const weir_side sa = classify(mv, a);
         const weir_side sb = classify(mv, b);
         const double crest = spot.elev;
