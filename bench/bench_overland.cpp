@@ -8,12 +8,13 @@
 #include <omp.h>
 
 #include "../tests/overland/ov_grid.h"
+#include "framework/errors.h"
 #include "overland/ade.h"
 
 namespace {
 
-// A generated terrain: the tilted plane of the test grid with bumps of 5 cm and one pit of
-// 30 cm in every 97 cells.
+// A generated terrain: the tilted plane of the test grid with bumps of up to 30 cm and one pit
+// of 30 cm in every 97 cells, so that the water takes many paths and fills many hollows.
 main_var_struct* make_terrain(int side, int overtype) {
     ov_test::grid_spec g;
     g.rows = side;
@@ -21,9 +22,10 @@ main_var_struct* make_terrain(int side, int overtype) {
     g.dx = 10.0;
     g.slope_x = 0.01;
     g.slope_y = 0.005;
-    g.noise = 0.05;
+    g.noise = 0.3;
     g.manning = 0.035;
-    g.dt = 10.0;
+    // ADE-PC has no stability control: on this terrain it needs a step of 1 s to last the hour.
+    g.dt = overtype == 3 ? 1.0 : 10.0;
     g.overtype = overtype;
     main_var_struct* mv = ov_test::make_grid(g);
     for (int i = 97; i <= mv->num_cells; i += 97)
@@ -43,9 +45,10 @@ void BM_Overland(benchmark::State& state) {
         main_var_struct* mv = make_terrain(side, overtype);
         state.ResumeTiming();
         const int steps = static_cast<int>(3600.0 / mv->ov_dt);
-        for (int k = 0; k < steps; ++k)
+        for (int k = 0; k < steps && !errptr.stop; ++k)
             ov_test::step(mv, 50.0);
         state.PauseTiming();
+        if (errptr.stop) state.SkipWithError("the run stopped");
         substeps += static_cast<double>(mv->ov_ade->substeps);
         cells = mv->num_cells;
         delete mv;
