@@ -235,7 +235,7 @@ void count_rain_events(main_var_struct* var) {
         std::printf("KORVE wrote precipitation data event summary to file: "
                     "exchange/TPX_PRECIP.SUM\n");
         std::printf("No simulations performed.  KORVE terminated.\n");
-        raise_stop();
+        raise_planned_end();
         return;
     }
     if (tpx_event_run(var) && (var->tpx_event_num > count || var->tpx_event_num < 0)) {

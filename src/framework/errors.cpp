@@ -54,6 +54,11 @@ void raise_stop() {
     errptr.stop = 1;
 }
 
+void raise_planned_end() {
+    raise_stop();
+    errptr.planned_end = 1;
+}
+
 void Set_Pause() { pause_at_end = 1; }
 
 void FreeAndExit() {

@@ -22,6 +22,9 @@ struct err_struct {
     std::string file;    // file name or longer text printed by some messages
     gFILE* out = nullptr; // the current run's summary file (not owned), or null
     bool quiet = false;   // super-quiet screen mode (set by SUPER_QUIET, never cleared)
+    // 1 when the stop ends the run as the project asked (no simulation wanted), not as a
+    // failure; the program's exit status is then 0
+    int planned_end = 0;
 
     err_struct() = default;
 };
@@ -39,6 +42,8 @@ std::string error_message_text(const err_struct& err);
 void PrintErr(const char* name, int, int);
 // Raises a stopping error after the caller printed its own message: stores ERR_STOP.
 void raise_stop();
+// Stops the run as raise_stop does, marking the stop as the end the project asked for.
+void raise_planned_end();
 // Pause switch used by FreeAndExit (nothing in the program sets it).
 void Set_Pause();
 // Waits for a key when the pause switch is on; never ends the process.

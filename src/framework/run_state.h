@@ -440,6 +440,8 @@ class main_var_struct {
     // wetland property records read from the wetland master table, indexed by wetland index
     wland* wetland_props = nullptr;
     int num_wetland_ids = 0; // NUM_IDS of the WETLAND_PROPERTIES table
+    // 1 once the first event start has lowered the wetland cells' ground by the table's drop
+    int wetland_elev_lowered = 0;
     int inf_redist = 0; // infiltration with redistribution (infiltration type card INF_REDIST)
     int green_ampt = 0; // Green-Ampt infiltration (card GREEN_AMPT)
     // with inf_redist: 1 while the wetting profile is active; cleared when the infiltration clock
@@ -2233,6 +2235,7 @@ class main_var_struct {
     int bruk_first = 0; // 1 when the ecological model runs first (card BRUK_FIRST)
     // "exchange/" plus the file name through which data are shared with BRUK
     std::string bruk_share_file;
+    gFILE bruk_share_fp; // the two-number day file written for BRUK at the end of every event
     // whole days from 01:00 on 31 December of the previous year to the current time, written to the
     // BRUK exchange file at event end
     int tpx_today_day = 0;
@@ -2426,6 +2429,7 @@ class main_var_struct {
     double event_start_lake_point_source_vol = 0.0;
     double event_start_lake_point_sink_vol = 0.0;     // tot_lake_point_sink_vol at event start
     double event_start_stream_point_source_vol = 0.0; // tot_stream_point_source_vol at event start
+    double event_start_stream_point_sink_vol = 0.0;   // tot_stream_point_sink_vol at event start
     double event_start_lake_evap_vol = 0.0;           // lake evaporation total at event start
     // run total of the mass-cleanup error of overland routing (accumulated by the routing)
     double ov_cleanup_error = 0.0;

@@ -22,7 +22,8 @@ struct KVLNutrientProperties;
 class dunveloptions {
   public:
     dunveloptions() = default;
-    // Deletes the nutrient property record; `nutr` belongs to whoever took it over.
+    // Deletes the nutrient property record and the nutrient record unless a run state took
+    // `nutr` over (it then holds null).
     ~dunveloptions();
     dunveloptions(const dunveloptions&) = delete;
     dunveloptions& operator=(const dunveloptions&) = delete;
@@ -434,7 +435,8 @@ class dunveloptions {
     int talf_compression = 0;
     int stream_info = 0;
     int nutrients = 0;
-    nutr_main* nutr = nullptr; // record of the NUTRIENTS card; the run state takes it over
+    // record of the NUTRIENTS card; owned here until the run state takes it over (and nulls it)
+    nutr_main* nutr = nullptr;
     int ov_init_depth = 0;
     int write_ov_hotstart = 0;
     char write_ov_hotstart_file[2056] = {};

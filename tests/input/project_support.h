@@ -20,13 +20,11 @@
 
 namespace project_test {
 
-// The three records of one reading. The nutrient record is handed to the caller of the
-// reader, so the holder frees it.
+// The three records of one reading; the options free a nutrient record nobody took over.
 struct records {
     std::unique_ptr<dunveloptions> options = std::make_unique<dunveloptions>();
     std::unique_ptr<dunveljobcontrolrecord> job = std::make_unique<dunveljobcontrolrecord>();
     std::unique_ptr<dunvelprecip> precip = std::make_unique<dunvelprecip>();
-    ~records() { delete options->nutr; }
     dq_records rec() { return {*options, *job, *precip}; }
 };
 

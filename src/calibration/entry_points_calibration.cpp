@@ -1,0 +1,42 @@
+#include "calibration/entry_points_calibration.h"
+
+#include <cstdio>
+
+#include "framework/run_context.h"
+
+namespace {
+
+int not_available(const char* mode) {
+    std::printf("Error: The %s run mode is not available in this build.\n", mode);
+    return 0;
+}
+
+} // namespace
+
+void main_calib_init(main_var_struct*) {}
+void add_analyzers(main_var_struct*, const char*) {}
+int slm_qel(int, char**) {
+    return not_available("calibration toolbox SLM");
+}
+int ms_qel(int, char**) {
+    return not_available("calibration toolbox MS");
+}
+int tr_qel(int, char**) {
+    return not_available("calibration toolbox TR");
+}
+int mlsl_qel(int, char**) {
+    return not_available("calibration toolbox MLSL");
+}
+
+int mpi_setup::main_batch(int, char*, char*) {
+    return not_available("batch");
+}
+void mpi_setup::main_sce(char*) {
+    not_available("SCE calibration");
+}
+int mpi_setup::main_montecarlo(int, char*) {
+    return not_available("Monte Carlo");
+}
+int mpi_setup::main_sensitivity(char*) {
+    return not_available("sensitivity");
+}

@@ -1,0 +1,10 @@
+// Per-cell array allocation: once per run, after the mask has numbered the cells, the arrays
+// that the processes share are allocated (1-based, zero-filled) by the options the project
+// switched on; the run-state record frees them. Called by the input reading of the start-up.
+#pragma once
+
+class main_var_struct;
+
+// Allocates the per-cell arrays of the run's options and reads the overland depth and
+// water-surface output locations; an array that already exists is kept.
+void Alloc_memory(main_var_struct* var);

@@ -1,0 +1,328 @@
+#include "framework/driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "calibration/analyzers.h"
+#include "calibration/entry_points_calibration.h"
+#include "calibration/replace.h"
+#include "channel/entry_points_channel.h"
+#include "forcing/entry_points_forcing.h"
+#include "forcing/rain_distribution.h"
+#include "forcing/rain_events.h"
+#include "forcing/rain_surface.h"
+#include "framework/clock.h"
+#include "framework/errors.h"
+#include "framework/event_end.h"
+#include "framework/event_start.h"
+#include "framework/gfile.h"
+#include "framework/project_vars.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "framework/time_step_setup.h"
+#include "framework/tpx.h"
+#include "framework/unbuilt.h"
+#include "input/checks.h"
+#include "input/connectivity.h"
+#include "input/mapping_table.h"
+#include "input/openfiles.h"
+#include "input/readprj.h"
+#include "input/timeseries.h"
+#include "output/close_files.h"
+#include "output/entry_points_output.h"
+#include "output/grid_dataset.h"
+#include "output/hydrograph_output.h"
+#include "output/linknode_dataset.h"
+#include "output/map_output.h"
+#include "output/mass_balance.h"
+#include "output/output_cards.h"
+#include "output/progress.h"
+#include "output/summary_start.h"
+#include "overland/entry_points_overland.h"
+#include "quality/entry_points_quality.h"
+#include "snow/entry_points_snow.h"
+#include "soil/entry_points_soil.h"
+#include "soil/infil_init.h"
+#include "soil/infiltrate.h"
+#include "soil/soil_moisture.h"
+#include "subsurface/entry_points_subsurface.h"
+
+namespace {
+
+main_step_probe step_probe = nullptr;
+
+// ---- start-up rows that need more than the run state ------------------------------------
+
+void read_project(main_var_struct* v) {
+    main_readprj(v->project_file, v);
+}
+// A calibration caller's run stays a calibration run whatever the project says.
+void keep_calibration_run(main_var_struct* v) {
+    if (v->calib_results != nullptr) v->optimize = 1;
+}
+void check_options(main_var_struct* v) {
+    (void)main_consistency_checks(v);
+}
+void check_output_cards(main_var_struct* v) {
+    (void)main_check_output_cards(v);
+}
+void start_summary(main_var_struct* v) {
+    main_sumfile_start(v, v->project_file);
+}
+void place_time_series(main_var_struct* v) {
+    main_timeseries_init(v, main_run_start_time(v));
+}
+void check_process_steps(main_var_struct* v) {
+    (void)main_check_process_steps(v);
+}
+
+struct startup_row {
+    const char* name;
+    void (*run)(main_var_struct* v);
+    bool tested; // the error record is tested after the row
+};
+
+// The start-up chain: a row that is not tested has its failure caught by the next tested one.
+constexpr startup_row kStartupChain[] = {
+    {"main_startup", main_startup, false},
+    {"main_readprj", read_project, true},
+    {"calibration run kept", keep_calibration_run, false},
+    {"main_check_unbuilt_features", main_check_unbuilt_features, true},
+    {"main_consistency_checks", check_options, true},
+    {"main_check_output_cards", check_output_cards, true},
+    {"main_openfiles", main_openfiles, true},
+    {"main_sumfile_start", start_summary, false},
+    {"main_prjvarinit", main_prjvarinit, true},
+    {"main_alloc_and_read", main_alloc_and_read, true},
+    {"main_mapwrite_startfiles", main_mapwrite_startfiles, true},
+    {"main_write_openlinknodedatasets", main_write_openlinknodedatasets, true},
+    {"main_write_open_constituentdatasets", main_write_open_constituentdatasets, true},
+    {"main_BuildCheckConnectivity", main_BuildCheckConnectivity, true},
+    {"main_calc_slopes", main_calc_slopes, true},
+    {"main_calc_slopes_2_Sides", main_calc_slopes_2_Sides, true},
+    {"main_setup_hmet_elevation_adjustments", main_setup_hmet_elevation_adjustments, true},
+    {"main_precip_hmet_init", main_precip_hmet_init, true},
+    {"main_infil_init", main_infil_init, true},
+    {"main_timeseries_init", place_time_series, true},
+    {"main_channel_init", main_channel_init, true},
+    {"main_calib_init", main_calib_init, false},
+    {"main_tpx_init", main_tpx_init, true},
+    {"main_init_Graphics", main_init_Graphics, true},
+    {"compute_OV_VOLSTART", compute_OV_VOLSTART, false},
+    {"init_ov_constituent_mb", init_ov_constituent_mb, false},
+    {"main_init_TMT", main_init_TMT, false},
+    {"main_time_step_setup", main_time_step_setup, true},
+    {"main_check_process_steps", check_process_steps, true},
+};
+
+struct loop_step {
+    const char* name;
+    void (*run)(main_var_struct* v);
+};
+
+// One pass of the time loop; the error record is tested after every step.
+constexpr loop_step kTimeLoop[] = {
+    {"mainloop_Do_Time_Step", mainloop_Do_Time_Step},
+    {"mainloop_do_win_graphics", mainloop_do_win_graphics},
+    {"mainloop_read_rainfall", mainloop_read_rainfall},
+    {"mainloop_event_init", mainloop_event_init},
+    {"mainloop_distribute_rainfall", mainloop_distribute_rainfall},
+    {"mainloop_rain_to_overland", mainloop_rain_to_overland},
+    {"mainloop_ov_contam_pointsource", mainloop_ov_contam_pointsource},
+    {"mainloop_infiltrate", mainloop_infiltrate},
+    {"mainloop_Read_HMET", mainloop_Read_HMET},
+    {"mainloop_ET", mainloop_ET},
+    {"mainloop_GIPL", mainloop_GIPL},
+    {"mainloop_snowmelt", mainloop_snowmelt},
+    {"mainloop_snow_melt_to_ov", mainloop_snow_melt_to_ov},
+    {"mainloop_soil_moisture", mainloop_soil_moisture},
+    {"mainloop_sac_sma", mainloop_sac_sma},
+    {"mainloop_conceptual_groundwater", mainloop_conceptual_groundwater},
+    {"mainloop_soil_contaminant", mainloop_soil_contaminant},
+    {"mainloop_ov_boundary", mainloop_ov_boundary},
+    {"mainloop_ov_BMP", mainloop_ov_BMP},
+    {"mainloop_overland_routing", mainloop_overland_routing},
+    {"mainloop_drains", mainloop_drains},
+    {"mainloop_superlink_routing", mainloop_superlink_routing},
+    {"mainloop_ov_sediment_contam", mainloop_ov_sediment_contam},
+    {"mainloop_ov_source_term", mainloop_ov_source_term},
+    {"mainloop_overland_transport", mainloop_overland_transport},
+    {"mainloop_groundwater", mainloop_groundwater},
+    {"mainloop_overland_lakes", mainloop_overland_lakes},
+    {"mainloop_channel_routing", mainloop_channel_routing},
+    {"mainloop_channel_point_inputs", mainloop_channel_point_inputs},
+    {"mainloop_trap_hyd_peak", mainloop_trap_hyd_peak},
+    {"mainloop_chan_sediment_contam", mainloop_chan_sediment_contam},
+    {"mainloop_chan_source_term", mainloop_chan_source_term},
+    {"mainloop_chan_transport", mainloop_chan_transport},
+    {"mainloop_screen_output", mainloop_screen_output},
+    {"mainloop_check_end_of_event", mainloop_check_end_of_event},
+    {"mainloop_event_over", mainloop_event_over},
+    {"mainloop_EoEv_Mass_Balance", mainloop_EoEv_Mass_Balance},
+    {"mainloop_hydrograph_output", mainloop_hydrograph_output},
+    {"mainloop_do_xwin_graphics", mainloop_do_xwin_graphics},
+    {"mainloop_write_maps", mainloop_write_maps},
+};
+
+constexpr int kChainLength = static_cast<int>(sizeof kStartupChain / sizeof kStartupChain[0]);
+constexpr int kLoopLength = static_cast<int>(sizeof kTimeLoop / sizeof kTimeLoop[0]);
+
+// The driver's test after a step: reports a pending code; false when the run must stop.
+bool run_goes_on() {
+    if (errptr.code > 0) main_err(&errptr);
+    return errptr.stop == 0;
+}
+
+void probe(main_var_struct* v, const char* name) {
+    if (step_probe != nullptr) step_probe(v, name);
+}
+
+// False when a tested row stopped the run.
+bool run_startup_chain(main_var_struct* v) {
+    for (const startup_row& row : kStartupChain) {
+        row.run(v);
+        probe(v, row.name);
+        if (row.tested && !run_goes_on()) return false;
+    }
+    return true;
+}
+
+// Passes until `running` is cleared or a code is left pending; false after a stop.
+bool run_time_loop(main_var_struct* v) {
+    do {
+        for (const loop_step& step : kTimeLoop) {
+            step.run(v);
+            probe(v, step.name);
+            if (!run_goes_on()) return false;
+        }
+        do_analyzers(v, 1);
+    } while (v->running != 0 && errptr.code == 0);
+    return true;
+}
+
+bool is_toolbox_flag(const char* flag) {
+    if (flag == nullptr) return false;
+    for (const char* f : {"-slm", "-ms", "-tr", "-mlsl"})
+        if (std::strcmp(flag, f) == 0) return true;
+    return false;
+}
+
+double seconds_since(double start) {
+    return (get_time() - start) / CLOCKS_PER_SEC;
+}
+
+} // namespace
+
+void main_startup(main_var_struct*) {}
+void main_endmpi(main_var_struct*) {}
+
+void main_crash_report(main_var_struct* var, int cell, double elapsed_min) {
+    crash_rept(var->summary_fp, var->grid_rows, var->grid_cols, var->mask, var->elev, cell,
+               elapsed_min);
+}
+
+double get_time() {
+    return static_cast<double>(std::clock());
+}
+
+double do_timer(double* values, int index, double start) {
+    const double now = get_time();
+    values[index] += (now - start) / 1000000.0;
+    return now;
+}
+
+void print_timers(const double* values, int count, const char* title) {
+    std::printf("%s:\n", title);
+    for (int i = 0; i < count; ++i) {
+        std::printf("%2d: %8.6lf\t", i, values[i]);
+        if ((i + 1) % 3 == 0) std::printf("\n");
+    }
+    if (count % 3 != 0) std::printf("\n");
+}
+
+int main_startup_chain_length() {
+    return kChainLength;
+}
+const char* main_startup_chain_name(int row) {
+    return row >= 0 && row < kChainLength ? kStartupChain[row].name : "";
+}
+bool main_startup_chain_tested(int row) {
+    return row >= 0 && row < kChainLength && kStartupChain[row].tested;
+}
+int main_time_loop_length() {
+    return kLoopLength;
+}
+const char* main_time_loop_name(int step) {
+    return step >= 0 && step < kLoopLength ? kTimeLoop[step].name : "";
+}
+void main_set_step_probe(main_step_probe probe_fn) {
+    step_probe = probe_fn;
+}
+
+int main_korve(const char* project_file, run_results* results, const char* flag_string) {
+    const double start = get_time();
+    auto* var = new main_var_struct;
+    errptr.code = ERR_NONE;
+    errptr.stop = 0;
+    errptr.fatal = 0;
+    errptr.planned_end = 0;
+    errptr.out = nullptr;
+
+    var->toolbox_mode = is_toolbox_flag(flag_string) ? 1 : 0;
+    const int toolbox_mode = var->toolbox_mode;
+    if (results != nullptr) {
+        var->optimize = 1;
+        var->calib_results = results;
+    }
+    // The command line refuses longer names; a caller's longer text is cut, never overrun.
+    std::snprintf(var->project_file, sizeof var->project_file, "%s",
+                  project_file != nullptr ? project_file : "");
+
+    bool completed = run_startup_chain(var);
+    if (completed) {
+        if (var->options.analyzers) add_analyzers(var, var->options.analyzers_file);
+        do_analyzers(var, 8);
+        const double init_time = seconds_since(start);
+        if (DoingReplace()) report_total_replaced(var->summary_fp, var->toolbox_mode);
+        const bool screen = !var->super_quiet && var->toolbox_mode != 1;
+        if (screen) std::printf("total time to init(s): %8.1lf\n", init_time);
+        if (errptr.code == 0) {
+            if (screen) std::printf("Running....\n");
+            if (var->summary_fp) std::fputs("Running.... \n\n", var->summary_fp);
+            completed = run_time_loop(var);
+        }
+    }
+    if (completed) {
+        if (errptr.code == 0) {
+            main_finish_output(var);
+            if (run_goes_on()) do_analyzers(var, 16);
+        } else {
+            do_analyzers(var, 32);
+        }
+    }
+
+    reset_gsTimeSeriesRead();
+    main_close_all_files(var);
+    main_endmpi(var);
+    main_endgraphics();
+
+    errptr.out = nullptr;
+    if (results != nullptr) var->calib_results = nullptr;
+    delete var;
+
+    const double run_time = seconds_since(start);
+    {
+        gFILE timing;
+        if (timing.open("out_time.out", "a"))
+            std::fprintf(timing, "total time (s): %8.2lf\n", run_time);
+    }
+    if (toolbox_mode != 1) {
+        if (mpidata.GetNPes() > 1)
+            std::printf("%d: Run time: %6.2lf(s) \n", mpidata.GetMyId(), run_time);
+        else
+            std::printf("Run time: %6.2lf(s) \n", run_time);
+    }
+    std::fflush(stdout);
+    return errptr.code;
+}

@@ -1,0 +1,41 @@
+// Per-run driver: one whole simulation of one project file. Creates a fresh run state, runs
+// the start-up chain and the time loop (the two tables in driver.cpp are the order of a
+// run), writes the end-of-run output, releases everything and appends the run's processor
+// time to "out_time.out". Called by the entry point and by the batch and calibration modes.
+#pragma once
+
+class main_var_struct;
+class run_results;
+
+// Runs `project_file`; `results` (may be null) receives a calibration run's peaks and volumes
+// and stays the caller's; `flag_string` "-slm", "-ms", "-tr" or "-mlsl" (whole string) makes
+// a toolbox run. Returns the error code left at the end: 0 after a complete run and after a
+// run stopped by a non-fatal error, 200 or 300 after a fatal one.
+int main_korve(const char* project_file, run_results* results, const char* flag_string);
+
+// First start-up step; nothing to do in a single-process run.
+void main_startup(main_var_struct* var);
+// Clean-up step after the files are closed; nothing to do in a single-process run.
+void main_endmpi(main_var_struct* var);
+// Hands the crash report of a negative depth in `cell` at `elapsed_min` to the summary file.
+void main_crash_report(main_var_struct* var, int cell, double elapsed_min);
+
+// Processor time in clock counts.
+double get_time();
+// Adds the seconds since `start` to values[index]; returns the clock count now.
+double do_timer(double* values, int index, double start);
+// Prints `count` timers under `title`, three to a line.
+void print_timers(const double* values, int count, const char* title);
+
+// Number of rows of the start-up chain and of steps of the time loop, and their names.
+int main_startup_chain_length();
+const char* main_startup_chain_name(int row);
+bool main_startup_chain_tested(int row);
+int main_time_loop_length();
+const char* main_time_loop_name(int step);
+
+// Called after every start-up row and every loop step with the run state and the row's or
+// step's name, before the driver's test of the error record; null (the default) for none.
+// Lets a test make any row fail.
+using main_step_probe = void (*)(main_var_struct* var, const char* name);
+void main_set_step_probe(main_step_probe probe);

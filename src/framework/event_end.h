@@ -1,0 +1,15 @@
+// End of an event and of the run: the end test decides each pass whether the current event
+// (and the run) is over, and between the events of a long-term run moves the idle process
+// clocks to the next event's start; the event-over step then does the end-of-event actions
+// (TPX/BRUK exchange, channel beds) and hands the event to the end-of-event balance.
+// Loop steps of the per-run driver, after the channel step and the progress line.
+#pragma once
+
+class main_var_struct;
+
+// Ends the run at END_TIME or after TOT_TIME (event mode), ends long-term and TPX events
+// when the outlet has fallen back below EVENT_MIN_Q after the rain; runs analyzer trigger 4.
+void mainloop_check_end_of_event(main_var_struct* var);
+// Acts once per ended event: BRUK exchange and the TPX next-event clocks, channel beds,
+// then `mass_balance_due` = 1; a failed exchange file stops the run.
+void mainloop_event_over(main_var_struct* var);

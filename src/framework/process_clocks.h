@@ -1,0 +1,14 @@
+// Clocks that follow other clocks: the constituent sub-clocks take the overland or channel
+// clock whenever those are set or moved. Shared by the time-step set-up, the event start and
+// the end-of-event steps.
+#pragma once
+
+class main_var_struct;
+
+// Overland constituent transport, precipitation source and, with the contaminant table, uptake
+// and decay take the overland clock; the infiltration source takes the infiltration clock.
+void ov_constituent_clocks_follow(main_var_struct* var);
+// Channel constituent transport and outlet and, with the contaminant table, decay and, with
+// nutrients, kinetics take the channel clock; so does the groundwater exchange when
+// `gw_exchange` is true.
+void chan_constituent_clocks_follow(main_var_struct* var, bool gw_exchange);

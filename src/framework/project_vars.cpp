@@ -1,0 +1,205 @@
+#include "framework/project_vars.h"
+
+#include <cstdio>
+
+#include "channel/entry_points_channel.h"
+#include "forcing/entry_points_forcing.h"
+#include "forcing/interception.h"
+#include "framework/alloc.h"
+#include "framework/cell_arrays.h"
+#include "framework/errors.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "input/mask.h"
+#include "output/entry_points_output.h"
+#include "output/locations.h"
+#include "output/q8.h"
+#include "overland/entry_points_overland.h"
+#include "quality/entry_points_quality.h"
+#include "snow/entry_points_snow.h"
+#include "soil/entry_points_soil.h"
+#include "soil/infil_params.h"
+#include "subsurface/entry_points_subsurface.h"
+
+namespace {
+
+constexpr const char* kMapFreqDefaultText =
+    "Warning: Write solution time step not specified, defaulting to 6 hours.\n";
+
+// Rows 1 and 3: the grids and the elevation vectors.
+void alloc_grids(main_var_struct* v) {
+    i2_alloc(&v->mask, v->grid_rows + 1, v->grid_cols + 1, "mask");
+    i2_alloc(&v->data, v->grid_rows + 1, v->grid_cols + 1, "data");
+}
+void alloc_elevation(main_var_struct* v) {
+    d_alloc(&v->elev, v->num_cells, "elev");
+    d_alloc(&v->tmpv, v->num_cells, "tmpv");
+}
+
+// Row 30: the channel sediment request, taken before the channel input file is read.
+void note_chan_sed_request(main_var_struct* v) {
+    if (v->chan_sed_routing == 1) v->chan_sed_routing_requested = 1;
+}
+
+// Row 31: the Richards, groundwater and channel work vector. The channel's node count is
+// still 0 here, since the channel input file is read later in the order.
+void alloc_pheadold(main_var_struct* v) {
+    int n = v->richards_node_count;
+    if (v->num_cells > n) n = v->num_cells;
+    d_alloc(&v->PHEADOLD, n, "PHEADOLD");
+}
+
+// Row 34: the nutrient start-up; the nutrient species are then carried as constituents.
+void nutrient_startup(main_var_struct* v) {
+    ntr_startup(v);
+    if (errptr.code != 0 || errptr.stop) return;
+    v->ov_con_trans = 1;
+    v->con_trans = 1;
+}
+
+// Row 41: the reservoir-model flux record and its set-up (its result is not used).
+void q8_flux_startup(main_var_struct* v) {
+    if (v->q8_data == nullptr) v->q8_data = new q8_data_struct;
+    (void)q8FluxInit(v->q8_data, v->q8_opts, v->mask, v->rows, v->cols, v->num_cells,
+                     static_cast<double>(v->day_of_year), v->toolbox_mode);
+}
+
+enum class after_row { go_on, stop_test, code_test };
+
+// One row of the reading order: when it acts, what it runs and what ends the reading after it.
+struct read_row {
+    bool (*when)(const main_var_struct& v); // null: every run
+    void (*run)(main_var_struct* v);
+    after_row after;
+};
+
+using R = const main_var_struct&;
+constexpr read_row kReadingOrder[] = {
+    {nullptr, alloc_grids, after_row::go_on},
+    {nullptr, read_watershed_mask, after_row::go_on},
+    {nullptr, alloc_elevation, after_row::go_on},
+    {nullptr, Read_Elevation_Map, after_row::stop_test},
+    {nullptr, Determine_HMET_Elevation_Bands_Information, after_row::stop_test},
+    {nullptr, Alloc_memory, after_row::stop_test},
+    {[](R v) { return v.dike_map != 0; }, Read_Dikes, after_row::stop_test},
+    {[](R v) { return v.wetlands != 0; }, Read_Wetlands, after_row::stop_test},
+    {[](R v) { return v.ov_boundary != 0; }, Read_OV_Boundary, after_row::stop_test},
+    {[](R v) { return v.options.permafrost_gipl || v.options.multi_layer_infil_gipl; }, Setup_GIPL,
+     after_row::stop_test},
+    {nullptr, Read_Infiltration, after_row::stop_test},
+    {[](R v) { return v.gw_simulation != 0; }, Read_GW2, after_row::stop_test},
+    {[](R v) { return v.sacramento != 0; }, Read_Sacramento, after_row::stop_test},
+    {[](R v) { return v.conceptual_gw != 0; }, Read_Conceptual_GW, after_row::stop_test},
+    {[](R v) { return v.chan_explic && v.conceptual_gw; }, Read_Old_Streams, after_row::go_on},
+    {nullptr, Read_NWSRFS_Model, after_row::stop_test},
+    {nullptr, Setup_NWSRFS_Ret, after_row::stop_test},
+    {nullptr, Read_OrogVar_HMET, after_row::stop_test},
+    {nullptr, Setup_Snow_Variables, after_row::stop_test},
+    {[](R v) { return v.interception == 1; }, Read_Interception, after_row::stop_test},
+    {[](R v) { return v.overland_lake_map == 1; }, Read_Overland_Lakes, after_row::stop_test},
+    {nullptr, Read_Retention_Depth, after_row::stop_test},
+    {nullptr, Read_Overland_Roughness, after_row::stop_test},
+    {[](R v) { return v.snow_roughness != 0; }, Copy_Overland_Roughness_Values,
+     after_row::stop_test},
+    {[](R v) { return v.ovr_flow_block != 0; }, Read_Ovr_Flow_Block, after_row::stop_test},
+    {[](R v) { return v.sed_flags.soil_erosion != 0; }, Read_Sediments, after_row::stop_test},
+    {[](R v) { return v.ov_con_trans != 0; }, Read_Overland_Contaminants, after_row::stop_test},
+    {[](R v) { return v.in_theta_location == 1; }, Read_Theta_Locations, after_row::stop_test},
+    {[](R v) { return v.ov_bmp != 0; }, Read_BMPs, after_row::stop_test},
+    {nullptr, note_chan_sed_request, after_row::go_on},
+    {[](R v) { return v.inf_richards || v.gw_simulation || v.chan_explic; }, alloc_pheadold,
+     after_row::go_on},
+    {nullptr, ReadOVHotstart, after_row::stop_test},
+    {[](R v) { return v.options.read_sm_hotstart != 0; }, ReadSMHotstart, after_row::stop_test},
+    {[](R v) { return v.nutrients != 0; }, nutrient_startup, after_row::code_test},
+    {[](R v) { return v.chan_explic != 0; }, Read_New_Streams, after_row::stop_test},
+    {[](R v) { return v.storm_sewer == 1; }, Read_Superlink, after_row::stop_test},
+    {[](R v) { return v.storm_drain == 1; }, Read_Drain_Pipe_Network, after_row::stop_test},
+    {[](R v) { return v.storm_sewer && v.chan_explic; }, Setup_Superlink_Info, after_row::go_on},
+    {[](R v) { return v.storm_drain && v.chan_explic; }, Setup_Drain_Info, after_row::go_on},
+    {[](R v) { return v.nutrients && v.soil_con_trans; }, ntr_soil_startup, after_row::go_on},
+    {[](R v) { return v.q8_opts != nullptr && v.q8_opts->q8_fluxes != 0; }, q8_flux_startup,
+     after_row::go_on},
+};
+
+} // namespace
+
+void main_prjvarinit(main_var_struct* var) {
+    dunveljobcontrolrecord& j = var->job;
+    if (var->snow_calibrate == 1) {
+        j.st_time_step = j.timestep;
+        var->dt = j.timestep;
+        var->super_quiet = 1;
+    }
+    if (j.st_time_step < 0.01) {
+        j.st_time_step = j.timestep;
+        var->dt = j.timestep;
+    } else {
+        var->dt = j.st_time_step < j.timestep ? j.st_time_step : j.timestep;
+    }
+    if (var->dt <= 0.001) {
+        errptr.code = ERR_TIMESTEP_ZERO;
+        errptr.stop = 1;
+        return;
+    }
+    var->base_dt = var->dt;
+    var->rows = j.rows;
+    var->cols = j.cols;
+    var->tot_time = j.tot_time;
+
+    double hyd_freq = j.hyd_freq;
+    if (!(hyd_freq > 0.0)) {
+        errptr.code = ERR_WARN_HYD_FREQ_DEFAULT;
+        main_err(&errptr);
+        hyd_freq = 60.0;
+    }
+    var->hyd_interval = static_cast<int>(60.0 / var->dt * hyd_freq);
+    // An output interval shorter than one base step writes every step (the output steps
+    // divide by the interval).
+    if (var->hyd_interval < 1) var->hyd_interval = 1;
+
+    int map_freq = j.map_freq;
+    if (map_freq == 0) {
+        map_freq = 360;
+        if (!var->super_quiet && mpidata.GetMyId() == 0) std::fputs(kMapFreqDefaultText, stdout);
+    }
+    var->map_interval = static_cast<int>(60.0 / var->dt * map_freq);
+    if (var->map_interval == 0) var->map_interval = 1;
+
+    var->outrow = j.outrow;
+    var->outcol = j.outcol;
+    var->outslope = j.outslope;
+    if (var->outslope < 1e-9) {
+        errptr.code = ERR_OUTSLOPE;
+        errptr.stop = 1;
+        return;
+    }
+    var->gridsize = j.gridsize;
+    var->latitude = j.latitude;
+    var->longitude = j.longitude;
+    if (var->long_term && (var->latitude < 0.01 || var->longitude < 0.01)) {
+        errptr.code = ERR_LAT_LON_MISSING;
+        errptr.stop = 1;
+        return;
+    }
+    var->gmt = j.gmt;
+    var->gmt_given = j.gmt_given;
+    var->qout_cfs = j.qout_cfs;
+    var->quiet = j.quiet;
+    if (var->long_term && !var->gmt_given) {
+        errptr.code = ERR_GMT_MISSING;
+        errptr.stop = 1;
+        return;
+    }
+    var->grid_rows = var->rows;
+    var->grid_cols = var->cols;
+}
+
+void main_alloc_and_read(main_var_struct* var) {
+    for (const read_row& row : kReadingOrder) {
+        if (row.when != nullptr && !row.when(*var)) continue;
+        row.run(var);
+        if (row.after == after_row::stop_test && errptr.stop == 1) return;
+        if (row.after == after_row::code_test && (errptr.code != 0 || errptr.stop == 1)) return;
+    }
+}

@@ -1,0 +1,283 @@
+#include "framework/run_modes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "calibration/entry_points_calibration.h"
+#include "framework/driver.h"
+#include "framework/errors.h"
+#include "framework/run_context.h"
+
+namespace {
+
+constexpr double kVersion = 7.0;
+constexpr char kVersionLetter = ' ';
+constexpr long kFormMax = 1024; // characters of form data the web mode accepts
+
+bool is_web_version = false;
+bool name_refused = false; // the last parse refused a file name that does not fit
+
+constexpr const char* kUsageText =
+    "\n"
+    "Usage: korve [-option] [inputfile]\n"
+    "\n"
+    " where -option is one of:\n"
+    "      -c = SCE calibration mode (input file is the calibration control file)\n"
+    "      -m = Monte Carlo calibration mode (input file is the calibration control file)\n"
+    "      -b = batch mode (input file is the batch control file)\n"
+    "      -s = sensitivity mode (input file is the sensitivity control file)\n"
+    "      -v = display version information (no project will be run)\n"
+    "  The c, m, b, and v commands are optional and if not present the input file is\n"
+    " treated as the project file\n"
+    "\n"
+    "  For the -b option, the command line should be:\n"
+    "      korve -b[num_batch] korve_inputfile\n"
+    "\n"
+    "  For the -c option, the command line should be:\n"
+    "      korve -c sce_inputfile\n"
+    "\n"
+    "  For the -m option, the command line should be:\n"
+    "      korve -m[num_batch] mc_inputfile\n"
+    "\n"
+    "  For the -s option, the command line should be:\n"
+    "      korve -s sen_inputfile\n"
+    "\n"
+    "  For the -t option (and -tv), the command line should be:\n"
+    "      korve -t[v]\n"
+    "\n"
+    "  where [num_batch] is the number of batch runs to make, sce_inputfile is the SCE input "
+    "file, mc_intputfile is\n"
+    "  the Monte Carlo input file, and sen_inputfile is the sensitivity input file.\n"
+    "\n";
+
+constexpr const char* kCreditText =
+    "    KORVE: a gridded, physically based,\n"
+    "    distributed hydrologic model,\n"
+    "    developed in the open by the\n"
+    "    contributors of the KORVE project.\n"
+    " \n"
+    "    The SCE calibration routines follow the published\n"
+    "    description of the shuffled complex evolution method.\n"
+    " \n"
+    "    Questions and reports:\n"
+    "    the maintainers of the KORVE project,\n"
+    "    through the project's issue tracker.\n"
+    "    Please name the version shown above\n"
+    "    and attach the project file concerned.\n"
+    " \n"
+    "    This version is meant for use with QRZ version 7.0 or later.\n"
+    " \n";
+
+constexpr const char* kArgumentTooLongText =
+    "Error: The file name given on the command line is longer than %d characters.\n";
+
+// Copies an argument into the command's file name; false (after the message) when it does
+// not fit.
+bool take_file_name(command_struct* command, const char* argument) {
+    const std::size_t capacity = sizeof command->input_file;
+    if (std::strlen(argument) >= capacity) {
+        std::printf(kArgumentTooLongText, static_cast<int>(capacity - 1));
+        name_refused = true;
+        return false;
+    }
+    std::memcpy(command->input_file, argument, std::strlen(argument) + 1);
+    return true;
+}
+
+// The run count written after the two letters of "-b" or "-m"; 1 when none can be read.
+int run_count_of(const char* flag) {
+    int count = 1;
+    if (std::sscanf(flag + 2, "%d", &count) != 1) count = 1;
+    return count;
+}
+
+// Writes `text` with the characters that HTML gives a meaning to escaped.
+void echo_html(const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        switch (*p) {
+        case '&':
+            std::fputs("&amp;", stdout);
+            break;
+        case '<':
+            std::fputs("&lt;", stdout);
+            break;
+        case '>':
+            std::fputs("&gt;", stdout);
+            break;
+        case '"':
+            std::fputs("&quot;", stdout);
+            break;
+        default:
+            std::fputc(*p, stdout);
+        }
+    }
+}
+
+} // namespace
+
+void unencode(const char* start, const char* end, char* destination) {
+    const char* p = start;
+    char* out = destination;
+    while (p < end) {
+        if (*p == '+') {
+            *out++ = ' ';
+            ++p;
+        } else if (*p == '%' && end - p > 2) {
+            // The two characters after "%" are consumed whether or not they read as hex.
+            const char digits[3] = {p[1], p[2], '\0'};
+            unsigned int code = 0;
+            *out++ = std::sscanf(digits, "%2x", &code) == 1 ? static_cast<char>(code) : '?';
+            p += 3;
+        } else {
+            // A "%" among the last two bytes has no two characters to read: kept as it is.
+            *out++ = *p++;
+        }
+    }
+    *out++ = '\n';
+    *out = '\0';
+}
+
+void main_web_start(const char* content_length, std::FILE* in) {
+    std::printf("%s%c%c\n", "Content-Type:text/text;charset=iso-8859-1", 13, 10);
+    std::printf("<title>KORVE Test Case</title><body><P> Web version of KORVE (%2.1lf%c) with SCE "
+                "starting...</P><P>",
+                kVersion, kVersionLetter);
+    long length = -1;
+    if (content_length == nullptr || std::sscanf(content_length, "%ld", &length) != 1 ||
+        length < 0 || length > kFormMax) {
+        std::printf("<P>Error in invocation - wrong FORM probably.");
+        return;
+    }
+    char form[kFormMax + 1] = {};
+    char decoded[kFormMax + 2] = {};
+    if (in == nullptr || std::fgets(form, static_cast<int>(length) + 1, in) == nullptr)
+        form[0] = '\0';
+    unencode(form, form + std::strlen(form), decoded);
+    echo_html(form);
+}
+
+int main_parseflags(int argc, char** argv, command_struct* command) {
+    *command = command_struct{};
+    name_refused = false;
+    int count = 1;
+    if (argc < 2) {
+        main_printhelp();
+        return -1;
+    }
+    if (argc == 2) {
+        // A lone argument is always a project file, "-v" and "-h" included.
+        if (!take_file_name(command, argv[1])) return -1;
+        command->run_mode = RUN_SINGLE;
+        return 1;
+    }
+    const char* flag = argv[1];
+    auto starts = [flag](const char* prefix, std::size_t n) {
+        return std::strncmp(flag, prefix, n) == 0;
+    };
+    if (starts("-slm", 2)) {
+        command->run_mode = RUN_SLM;
+    } else if (std::strcmp(flag, "-ms") == 0) {
+        command->run_mode = RUN_MS;
+    } else if (starts("-tr", 2)) {
+        command->run_mode = RUN_TR;
+    } else if (starts("-mlsl", 4)) {
+        command->run_mode = RUN_MLSL;
+    } else if (starts("-c", 2)) {
+        command->run_mode = RUN_SCE;
+    } else if (starts("-b", 2)) {
+        command->run_mode = RUN_BATCH;
+        count = run_count_of(flag);
+    } else if (starts("-m", 2)) {
+        command->run_mode = RUN_MONTECARLO;
+        count = run_count_of(flag);
+    } else if (starts("-h", 2)) {
+        command->run_mode = RUN_HELP;
+    } else if (starts("-v", 2)) {
+        command->run_mode = RUN_VERSION;
+        return count;
+    } else {
+        main_printhelp();
+        return -1;
+    }
+    if (!take_file_name(command, argv[2])) {
+        command->run_mode = RUN_NONE;
+        return -1;
+    }
+    return count;
+}
+
+void main_printhelp() {
+    std::fputs(kUsageText, stdout);
+}
+
+void main_version() {
+    std::printf("\n    -- KORVE version %4.2lf%c --\n \n", kVersion, kVersionLetter);
+    std::fputs(kCreditText, stdout);
+}
+
+void main_help(const char*) {}
+
+int korve_main(int argc, char** argv) {
+    is_web_version = argc > 0 && argv[0] != nullptr && std::strstr(argv[0], "web") != nullptr;
+    if (is_web_version) {
+        main_web_start(std::getenv("CONTENT_LENGTH"), stdin);
+    } else {
+        std::printf("Parallel version of KORVE (%2.1lf%c) with SCE (OpenMP), %d total threads.\n",
+                    kVersion, kVersionLetter, mpidata.GetNPes());
+        std::fflush(stdout);
+    }
+    command_struct command;
+    const int count = main_parseflags(argc, argv, &command);
+    // A file name that did not fit: a run was asked for and could not be made.
+    int status = name_refused ? 1 : 0;
+    if (count != -1) {
+        switch (command.run_mode) {
+        case RUN_SINGLE: {
+            mpidata.SetupPartitions(count);
+            status = main_korve(command.input_file, nullptr, argv[1]);
+            // A run stopped by a non-fatal error returns 0 from the driver; the shell is told.
+            if (status == 0 && errptr.stop && !errptr.planned_end) status = 1;
+            break;
+        }
+        case RUN_SCE:
+            mpidata.SetupPartitions(count);
+            mpidata.main_sce(command.input_file);
+            break;
+        case RUN_BATCH:
+            mpidata.SetupPartitions(count);
+            mpidata.main_batch(count, command.input_file, argv[1]);
+            break;
+        case RUN_VERSION:
+            main_version();
+            break;
+        case RUN_HELP:
+            main_help(command.input_file);
+            break;
+        case RUN_MONTECARLO:
+            mpidata.SetupPartitions(count);
+            mpidata.main_montecarlo(count, command.input_file);
+            break;
+        case RUN_SENSITIVITY:
+            mpidata.main_sensitivity(command.input_file);
+            break;
+        case RUN_SLM:
+            slm_qel(argc, argv);
+            break;
+        case RUN_MS:
+            ms_qel(argc, argv);
+            break;
+        case RUN_TR:
+            tr_qel(argc, argv);
+            break;
+        case RUN_MLSL:
+            mlsl_qel(argc, argv);
+            break;
+        default:
+            break;
+        }
+    }
+    if (is_web_version) std::printf("</P></body>\n");
+    std::fflush(stdout);
+    return status;
+}

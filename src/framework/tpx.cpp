@@ -1,0 +1,193 @@
+#include "framework/tpx.h"
+
+#include <cstdio>
+#include <string>
+
+#include "framework/alloc.h"
+#include "framework/calendar.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/grass_map.h"
+#include "output/grid_writers.h"
+
+namespace {
+
+// The exchange maps hold conductivity in cm/h; the model works in m/s.
+constexpr double kCmPerHourPerMetrePerSecond = 360000.0;
+
+constexpr const char* kReadFailStart[] = {
+    "1 Can't open soil moisture exchange file %s for reading\n",
+    "1 Can't open roughness exchange file %s for reading\n",
+    "1 Can't open Ksat exchange file %s for reading\n",
+};
+constexpr const char* kReadFailEvent[] = {
+    "2 Can't open soil moisture exchange file %s for reading\n",
+    "2 Can't open roughness exchange file %s for reading\n",
+    "2 Can't open Ksat exchange file %s for reading\n",
+};
+constexpr const char* kWriteFail[] = {
+    "Can't open soil moisture exchange file %s for writing\n",
+    "Can't open roughness exchange file %s for writing\n",
+    "Can't open Ksat exchange file %s for writing\n",
+    "Can't open porosity exchange file %s for writing\n",
+};
+constexpr const char* kShareFileFail = "unable to open bruk exchange file for writing\n";
+constexpr const char* kReadingMaps = "reading BRUK exchange maps\n";
+
+enum exchange_map { kMoisture = 0, kRoughness = 1, kKsat = 2, kPorosity = 3 };
+
+// Reads one exchange map of doubles by cell into `target` (allocated when the run has none).
+// False after the printed open failure.
+bool read_exchange_map(main_var_struct* v, const std::string& file, double*& target,
+                       const char* fail_format) {
+    if (!v->exchange_map_fp.open(file, "r")) {
+        std::printf(fail_format, file.c_str());
+        return false;
+    }
+    if (target == nullptr) d_alloc(&target, v->num_cells, "exchange map");
+    // Read by cell whatever mode the last reader left in grid_read_type: a grid-mode read
+    // would write the values over the mask.
+    read_grass_map(v->exchange_map_fp, file, MAPREAD_CELL_VALUES, &v->north, &v->south, &v->east,
+                   &v->west, &v->map_rows, &v->map_cols, v->mask, target, v->null_dmap_b,
+                   v->null_imap, v->rows, v->cols, v->super_quiet);
+    v->exchange_map_fp.close();
+    return true;
+}
+
+// Writes values[1..num_cells] as an exchange map (zeros when the run has no such array).
+// False after the printed open failure.
+bool write_exchange_map(main_var_struct* v, const std::string& file, const double* values,
+                        const char* fail_format) {
+    if (!v->exchange_map_fp.open(file, "w")) {
+        std::printf(fail_format, file.c_str());
+        return false;
+    }
+    if (values == nullptr) {
+        for (int i = 1; i <= v->num_cells; ++i)
+            v->tmpv[i] = 0.0;
+        values = v->tmpv;
+    }
+    write_float_grass_map(v->exchange_map_fp, v->mask, v->north, v->south, v->east, v->west,
+                          v->map_rows, v->map_cols, values);
+    v->exchange_map_fp.close();
+    return true;
+}
+
+void scale(double* values, int n, double factor) {
+    if (values == nullptr) return;
+    for (int i = 1; i <= n; ++i)
+        values[i] *= factor;
+}
+
+// Stops the run from inside the loop: the message is printed, main_err reports the stop.
+bool stop_now() {
+    errptr.code = ERR_STOP;
+    errptr.stop = 1;
+    main_err(&errptr);
+    return false;
+}
+
+// Maps for BRUK, in their fixed order.
+bool write_maps_for_bruk(main_var_struct* v) {
+    const int n = v->num_cells;
+    if (v->moist_to_bruk == 1 &&
+        !write_exchange_map(v, v->moist_to_bruk_file, v->infdep_all, kWriteFail[kMoisture]))
+        return false;
+    if (v->rough_to_bruk == 1 &&
+        !write_exchange_map(v, v->rough_to_bruk_file, v->dist_rough, kWriteFail[kRoughness]))
+        return false;
+    if (v->ksat_to_bruk == 1) {
+        for (int i = 1; i <= n; ++i)
+            v->tmpv[i] = v->ks_map != nullptr ? v->ks_map[i] * kCmPerHourPerMetrePerSecond : 0.0;
+        if (!write_exchange_map(v, v->ksat_to_bruk_file, v->tmpv, kWriteFail[kKsat])) return false;
+    }
+    if (v->poros_to_bruk == 1 &&
+        !write_exchange_map(v, v->poros_to_bruk_file, v->phi_map, kWriteFail[kPorosity]))
+        return false;
+    return true;
+}
+
+// BRUK's maps for the next event.
+bool read_maps_from_bruk(main_var_struct* v) {
+    const int n = v->num_cells;
+    std::fputs(kReadingMaps, stdout);
+    std::fflush(stdout);
+    if (v->moist_from_bruk == 1) {
+        if (!read_exchange_map(v, v->moist_from_bruk_file, v->thi, kReadFailEvent[kMoisture]))
+            return false;
+        // Floor first, then the cap, so a wet cell can never end above its porosity.
+        for (int i = 1; i <= n; ++i) {
+            if (v->thi[i] < 0.1) v->thi[i] = 0.1;
+            if (v->phi_map != nullptr && v->thi[i] > v->phi_map[i])
+                v->thi[i] = 0.99 * v->phi_map[i];
+        }
+    }
+    if (v->rough_from_bruk == 1) {
+        if (!read_exchange_map(v, v->rough_from_bruk_file, v->dist_rough,
+                               kReadFailEvent[kRoughness]))
+            return false;
+        for (int i = 1; i <= n; ++i)
+            if (v->dist_rough[i] <= 0.0) v->dist_rough[i] = 0.04;
+    }
+    if (v->ksat_from_bruk == 1) {
+        if (!read_exchange_map(v, v->ksat_from_bruk_file, v->ks_map, kReadFailEvent[kKsat]))
+            return false;
+        scale(v->ks_map, n, 1.0 / kCmPerHourPerMetrePerSecond);
+    }
+    return true;
+}
+
+} // namespace
+
+int tpx_day_number(double now, double t) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double second = 0.0;
+    calc_date(now, &year, &month, &day, &hour, &minute, &second);
+    const double reference = greg_2_jul(year - 1, 12, 31, 1, 0, 0.0);
+    return static_cast<int>(t - reference);
+}
+
+void main_tpx_init(main_var_struct* var) {
+    if (!(var->tpx_run && var->bruk_exchange && var->bruk_first)) return;
+    if (var->moist_from_bruk == 1 &&
+        !read_exchange_map(var, var->moist_from_bruk_file, var->thi, kReadFailStart[kMoisture])) {
+        raise_stop();
+        return;
+    }
+    if (var->rough_from_bruk == 1 &&
+        !read_exchange_map(var, var->rough_from_bruk_file, var->dist_rough,
+                           kReadFailStart[kRoughness])) {
+        raise_stop();
+        return;
+    }
+    if (var->ksat_from_bruk == 1) {
+        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map, kReadFailStart[kKsat])) {
+            raise_stop();
+            return;
+        }
+        scale(var->ks_map, var->num_cells, 1.0 / kCmPerHourPerMetrePerSecond);
+    }
+}
+
+bool tpx_exchange_at_event_end(main_var_struct* var) {
+    if (!write_maps_for_bruk(var)) return stop_now();
+
+    const bool last_event = var->event_num >= var->num_precip_events;
+    var->tpx_today_day = tpx_day_number(var->now, var->now);
+    var->tpx_next_event_day =
+        last_event ? -1 : tpx_day_number(var->now, var->event_start_julian[var->event_num + 1]);
+
+    if (!var->bruk_share_fp.open(var->bruk_share_file, "w")) {
+        std::fputs(kShareFileFail, stdout);
+        return stop_now();
+    }
+    if (last_event)
+        std::fputs("999 999\n", var->bruk_share_fp);
+    else
+        std::fprintf(var->bruk_share_fp, "%3d %3d\n", var->tpx_today_day, var->tpx_next_event_day);
+    var->bruk_share_fp.close();
+
+    if (!last_event && var->tpx_event_num_given == 0 && !read_maps_from_bruk(var))
+        return stop_now();
+    return true;
+}

@@ -1,0 +1,38 @@
+// Entry points of the sediment, contaminant and nutrient readers and steps that the start-up
+// chain and the time loop call before their modules exist. Each does nothing; a project that
+// switches such a process on is refused at start-up (framework/unbuilt.h).
+#pragma once
+
+class main_var_struct;
+
+// Sediment record and tables.
+void Read_Sediments(main_var_struct* var);
+// Contaminant parameters and arrays.
+void Read_Overland_Contaminants(main_var_struct* var);
+// Nutrient object, aquatic environment, species arrays and initial conditions.
+void ntr_startup(main_var_struct* var);
+// Soil nutrient pools and their link to the overland nutrient holder.
+void ntr_soil_startup(main_var_struct* var);
+// Start-up: initial constituent masses.
+void init_ov_constituent_mb(main_var_struct* var);
+// Start-up: transport modules.
+void main_init_TMT(main_var_struct* var);
+// Loop: overland point-source water.
+void mainloop_ov_contam_pointsource(main_var_struct* var);
+// Loop: soil-column constituents.
+void mainloop_soil_contaminant(main_var_struct* var);
+// Loop: sediment-bound constituents overland.
+void mainloop_ov_sediment_contam(main_var_struct* var);
+// Loop: overland constituent sources and sinks.
+void mainloop_ov_source_term(main_var_struct* var);
+// Loop: overland constituent transport.
+void mainloop_overland_transport(main_var_struct* var);
+// Loop: sediment-bound constituents in channels.
+void mainloop_chan_sediment_contam(main_var_struct* var);
+// Loop: channel and lake constituent sources.
+void mainloop_chan_source_term(main_var_struct* var);
+// Loop: channel constituent transport.
+void mainloop_chan_transport(main_var_struct* var);
+// Event start: sediment event totals into the running totals, suspended sediment-bound mass
+// settled, channel, lake and storm-sewer sediment event totals cleared.
+void sed_event_start(main_var_struct* var);

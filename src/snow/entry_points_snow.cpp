@@ -1,0 +1,9 @@
+#include "snow/entry_points_snow.h"
+
+void Setup_GIPL(main_var_struct*) {}
+void Read_NWSRFS_Model(main_var_struct*) {}
+void Setup_NWSRFS_Ret(main_var_struct*) {}
+void Setup_Snow_Variables(main_var_struct*) {}
+void mainloop_GIPL(main_var_struct*) {}
+void mainloop_snowmelt(main_var_struct*) {}
+void mainloop_snow_melt_to_ov(main_var_struct*) {}

@@ -1,0 +1,21 @@
+// Entry points of the snow and permafrost readers and steps that the start-up chain and the
+// time loop call before their modules exist. Each does nothing; a project that switches such a
+// process on is refused at start-up (framework/unbuilt.h).
+#pragma once
+
+class main_var_struct;
+
+// Permafrost mask and soil table.
+void Setup_GIPL(main_var_struct* var);
+// Per-cell snow-model parameters.
+void Read_NWSRFS_Model(main_var_struct* var);
+// Snow liquid-water retention store.
+void Setup_NWSRFS_Ret(main_var_struct* var);
+// Snow variables (nothing to set up).
+void Setup_Snow_Variables(main_var_struct* var);
+// Loop: permafrost heat model.
+void mainloop_GIPL(main_var_struct* var);
+// Loop: canopy snow and snowmelt.
+void mainloop_snowmelt(main_var_struct* var);
+// Loop: melt water onto the surface.
+void mainloop_snow_melt_to_ov(main_var_struct* var);

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calibration/run_results.h"
+#include "driver_fixture.h"
+#include "framework/calendar.h"
+#include "framework/event_start.h"
+#include "overland/wetlands.h"
+
+using driver_test::kDay;
+using driver_test::kTol;
+using driver_test::make_state;
+using driver_test::screen_of;
+
+namespace {
+
+const double T0 = greg_2_jul(2003, 3, 1, 6, 0, 0.0);
+
+// A state in the pass of an event start at T0, overland step 10 s.
+std::unique_ptr<main_var_struct> at_event_start(int cells = 3, double dx = 10.0) {
+    auto v = make_state(cells, dx);
+    v->now = v->event_start_time = v->start_time = T0;
+    v->ov_dt = 10.0;
+    v->ov_dt_days = 10.0 / kDay;
+    v->step_calls = 5;
+    v->toolbox_mode = 1; // keeps the screen lines out of the way
+    return v;
+}
+
+} // namespace
+
+TEST(EventStart, ActsOnlyAtTheEventStart) {
+    auto v = at_event_start();
+    v->now = T0 + 0.02 / kDay;
+    v->ov_next_time = 7.0;
+    mainloop_event_init(v.get());
+    EXPECT_EQ(v->wet_period, 0);
+    EXPECT_EQ(v->ov_next_time, 7.0);
+
+    v->now = T0 + 0.005 / kDay;
+    mainloop_event_init(v.get());
+    EXPECT_EQ(v->wet_period, 1);
+    EXPECT_EQ(v->ov_last_time, v->now);
+    EXPECT_DOUBLE_EQ(v->ov_next_time, v->now + 10.0 / kDay);
+}
+
+TEST(EventStart, EventModeFixesTheEndOfTheRun) {
+    auto v = at_event_start();
+    v->toolbox_mode = 0;
+    v->tot_time = 120;
+    v->inf_next_time = T0 + 1.0;
+    v->peak_q = 5.0;
+    v->rain_vol = 3.0;
+    v->total_exfil_vol = 2.0;
+    const std::string out = screen_of([&] { mainloop_event_init(v.get()); });
+    EXPECT_EQ(out, "Initialized Arrays\nsimulation duration 120 minutes\n");
+    EXPECT_NEAR(v->event_end_time, T0 + 0.0833333, 1e-7);
+    EXPECT_DOUBLE_EQ(v->inf_next_time, T0 + 20.0 / kDay); // lowered to one step after overland
+    EXPECT_EQ(v->peak_q, 0.0);
+    EXPECT_EQ(v->rain_vol, 0.0);
+    EXPECT_EQ(v->event_start_exfil_vol, 2.0);
+    EXPECT_EQ(v->first_rain_pending, 1);
+    EXPECT_EQ(v->event_steps, 1);
+    EXPECT_EQ(v->event_inf_steps, 1);
+}
+
+TEST(EventStart, InitialSurfaceVolume) {
+    struct volume_case {
+        double h1;
+        int pending;
+        double start_volume;
+    };
+    for (const volume_case& c : std::vector<volume_case>{{1e-6, 1, 0.0}, {2e-6, 0, 2e-6}}) {
+        auto v = at_event_start(3, 1.0); // cells of 1 m2
+        v->options.ov_init_depth = 1;
+        v->h[1] = c.h1;
+        mainloop_event_init(v.get());
+        EXPECT_EQ(v->init_ov_vol, c.h1);
+        EXPECT_EQ(v->first_rain_pending, c.pending) << c.h1;
+        EXPECT_EQ(v->event_start_ov_vol, c.start_volume) << c.h1;
+    }
+}
+
+TEST(EventStart, CalibrationLocationsStartEmpty) {
+    auto v = at_event_start();
+    run_results results;
+    results.num_locations = 3;
+    d_alloc(&results.qp_loc, 3, "qp");
+    d_alloc(&results.vol_loc, 3, "vol");
+    v->calib_results = &results;
+    v->optimize = 1;
+    v->in_hyd_location = 1;
+    v->num_hyd_locations = 2;
+    d_alloc(&v->qp_loc, 2, "qp_loc");
+    d_alloc(&v->vol_loc, 2, "vol_loc");
+    v->qp_loc[1] = v->qp_loc[2] = v->vol_loc[2] = 4.0;
+    mainloop_event_init(v.get());
+    EXPECT_EQ(v->qp_loc[1], 0.0);
+    EXPECT_EQ(v->qp_loc[2], 0.0);
+    EXPECT_EQ(v->vol_loc[2], 0.0);
+    for (int j = 1; j <= 3; ++j) {
+        EXPECT_EQ(results.qp_loc[j], -999.99);
+        EXPECT_EQ(results.vol_loc[j], -999.99);
+    }
+    v->calib_results = nullptr;
+}
+
+TEST(EventStart, WetlandGroundIsLoweredOnceAndOtherWaterStays) {
+    auto v = at_event_start();
+    v->wetlands = 1;
+    l_alloc(&v->wetland_mask, 3, "wetland_mask");
+    v->wetland_mask[2] = 1;
+    v->wetland_props = new wland[2];
+    v->wetland_props[1].init_depth = 0.2;
+    v->wetland_props[1].elev_drop = 0.5;
+    for (int i = 1; i <= 3; ++i)
+        v->elev[i] = 100.0;
+    v->h[1] = 0.3;
+    v->dh[1] = 0.1;
+    mainloop_event_init(v.get());
+    EXPECT_EQ(v->h[1], 0.3); // surface water of a cell outside the wetland stays
+    EXPECT_EQ(v->h[2], 0.2);
+    EXPECT_EQ(v->elev[2], 99.5);
+    EXPECT_EQ(v->elev[1], 100.0);
+    v->h[2] = 0.05;
+    v->now = v->event_start_time = T0 + 1.0;
+    mainloop_event_init(v.get());
+    EXPECT_EQ(v->h[2], 0.2);
+    EXPECT_EQ(v->elev[2], 99.5); // not lowered a second time
+}
+
+TEST(EventStart, RedistributionStartsFromTheTopLayerStore) {
+    auto v = at_event_start();
+    v->toolbox_mode = 0;
+    v->super_quiet = 1;
+    v->inf_redist = 1;
+    v->long_term = 1;
+    v->top_layer_depth = 40.0;
+    for (double** a : {&v->thi, &v->thr_map, &v->phi_map, &v->soil_depth, &v->Ws1_L1, &v->vinf_n,
+                       &v->infdep, &v->infdep2, &v->teta_n, &v->surf, &v->bottomfav})
+        d_alloc(a, 3, "redist");
+    for (int** a : {&v->iter_pond_1, &v->iter_n, &v->no_wat_prof, &v->iter_i_less_k})
+        l_alloc(a, 3, "redist");
+    const double ws[4] = {0, 0.8, 20.0, 8.0}; // thi 0.02, 0.5, 0.2
+    for (int i = 1; i <= 3; ++i) {
+        v->thr_map[i] = 0.05;
+        v->phi_map[i] = 0.4;
+        v->soil_depth[i] = 50.0;
+        v->Ws1_L1[i] = ws[i];
+        v->bottomfav[i] = 1.0;
+    }
+    const std::string out = screen_of([&] { mainloop_event_init(v.get()); });
+    EXPECT_EQ(out, "cell: 1  thi: 0.020000  thr: 0.050000   phi: 0.400000\n"
+                   "Problem initializing inf_redist in main loop, thi<thr at grid cell 1, "
+                   "increasing it to 0.060000\n"
+                   "cell: 2  thi: 0.500000  thr: 0.050000   phi: 0.400000\n"
+                   "Problem initializing inf_redist in main loop, thi>phi at grid cell 2, "
+                   "decreasing it to 0.390000\n");
+    EXPECT_DOUBLE_EQ(v->thi[1], 0.06);
+    EXPECT_DOUBLE_EQ(v->thi[2], 0.39);
+    EXPECT_DOUBLE_EQ(v->thi[3], 0.2);
+    EXPECT_DOUBLE_EQ(v->teta_n[3], 0.2);
+    EXPECT_DOUBLE_EQ(v->init_soil_water_content, (0.06 + 0.39 + 0.2) / 0.4 / 3);
+    EXPECT_EQ(v->redist_active, 1);
+    EXPECT_DOUBLE_EQ(v->tot_unsat_downward_flux, 3 * 1.0 / 100.0 * 100.0);
+    EXPECT_EQ(v->bottomfav[1], 0.0);
+}
+
+TEST(EventStart, LayeredSoilContentsFromTheStores) {
+    struct layered_case {
+        double soil_depth;
+        double l1, l2, l3;
+    };
+    // Layers of 20 and 30 cm, porosity 0.4, residual 0.05; stores 6 and 6.
+    const std::vector<layered_case> cases = {
+        {60.0, 0.3, 0.2, 0.2}, // both layers inside the soil
+        {35.0, 0.3, 0.4, 0.4}, // the soil ends inside layer 2: its 15 cm hold the store (capped)
+        {50.0, 0.3, 0.2, 0.2}, // layer 2 ends with the soil: both layers fit
+        {20.0, 0.3, 0.4, 0.4}, // no part of layer 2 inside: its porosity
+        {10.0, 0.4, 0.4, 0.4}, // layer 1 does not fit: 6 / 10 capped at porosity
+        {0.0, 0.4, 0.4, 0.4},  // no soil
+    };
+    for (const layered_case& c : cases) {
+        auto v = at_event_start(1);
+        v->inf_layered_soil = 1;
+        v->long_term = 1;
+        l_alloc(&v->soiltype, 1, "soiltype");
+        v->soiltype[1] = 2;
+        for (double** a :
+             {&v->soil_depth, &v->Ws1_L1, &v->Ws1_L2, &v->wetdep, &v->fav, &v->infdep, &v->infdep2})
+            d_alloc(a, 1, "layered");
+        d2_alloc(1, 4, &v->THETA_ML, "THETA_ML");
+        double* p = v->soil_layers[2].values;
+        for (int l = 0; l < 3; ++l) {
+            p[7 + l] = 0.4;
+            p[19 + l] = 0.05;
+        }
+        p[22] = 20.0;
+        p[23] = 30.0;
+        p[24] = 30.0;
+        v->soil_depth[1] = c.soil_depth;
+        v->Ws1_L1[1] = 6.0;
+        v->Ws1_L2[1] = 6.0;
+        mainloop_event_init(v.get());
+        EXPECT_DOUBLE_EQ(v->THETA_ML[1][1], c.l1) << c.soil_depth;
+        EXPECT_DOUBLE_EQ(v->THETA_ML[1][2], c.l2) << c.soil_depth;
+        EXPECT_DOUBLE_EQ(v->THETA_ML[1][3], c.l3) << c.soil_depth;
+        EXPECT_DOUBLE_EQ(v->init_soil_water_content, c.l1 / 0.4) << c.soil_depth;
+    }
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver_fixture.h"
+#include "framework/cell_arrays.h"
+#include "framework/project_vars.h"
+#include "test_util.h"
+
+using driver_test::make_state;
+using driver_test::screen_of;
+
+namespace {
+
+// A job record that passes every check of the project-variable step.
+void valid_job(main_var_struct* v) {
+    dunveljobcontrolrecord& j = v->job;
+    j.timestep = 10;
+    j.rows = 4;
+    j.cols = 5;
+    j.tot_time = 60;
+    j.hyd_freq = 15;
+    j.map_freq = 30;
+    j.outslope = 0.01;
+    j.gridsize = 30;
+}
+
+} // namespace
+
+TEST(ProjectVars, BaseStepAndIntervals) {
+    struct vars_case {
+        const char* name;
+        double timestep, st;
+        double hyd_freq;
+        int map_freq;
+        int snow_calibrate;
+        double dt;
+        int hyd_interval, map_interval;
+    };
+    const std::vector<vars_case> cases = {
+        {"TIMESTEP 10, ST_TIME_STEP 5", 10, 5, 15, 30, 0, 5, 180, 360},
+        {"TIMESTEP 10 alone", 10, 0, 15, 30, 0, 10, 90, 180},
+        {"TIMESTEP 7, MAP_FREQ 1", 7, 0, 15, 1, 0, 7, 128, 8},
+        {"snow calibration keeps TIMESTEP", 30, 5, 15, 30, 1, 30, 30, 60},
+        {"output below one step writes every step", 120, 0, 1, 1, 0, 120, 1, 1},
+        {"negative MAP_FREQ used unchanged", 10, 0, 15, -30, 0, 10, 90, -180},
+    };
+    for (const vars_case& c : cases) {
+        auto v = make_state();
+        valid_job(v.get());
+        v->job.timestep = c.timestep;
+        v->job.st_time_step = c.st;
+        v->job.hyd_freq = c.hyd_freq;
+        v->job.map_freq = c.map_freq;
+        v->snow_calibrate = c.snow_calibrate;
+        main_prjvarinit(v.get());
+        EXPECT_EQ(errptr.stop, 0) << c.name;
+        EXPECT_EQ(v->dt, c.dt) << c.name;
+        EXPECT_EQ(v->base_dt, c.dt) << c.name;
+        EXPECT_EQ(v->hyd_interval, c.hyd_interval) << c.name;
+        EXPECT_EQ(v->map_interval, c.map_interval) << c.name;
+        EXPECT_EQ(v->grid_rows, 4) << c.name;
+        EXPECT_EQ(v->grid_cols, 5) << c.name;
+        if (c.snow_calibrate) {
+            EXPECT_EQ(v->super_quiet, 1);
+        }
+    }
+}
+
+TEST(ProjectVars, MissingFrequenciesTakeTheirDefaults) {
+    auto v = make_state();
+    valid_job(v.get());
+    v->job.hyd_freq = 0;
+    v->job.map_freq = 0;
+    const std::string out = screen_of([&] { main_prjvarinit(v.get()); });
+    EXPECT_EQ(out, "\nWarning: Write hydrograph time step not specified, defaulting to 1 hour.\n"
+                   "Warning: Write solution time step not specified, defaulting to 6 hours.\n");
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(errptr.code, 0);
+    EXPECT_EQ(v->hyd_interval, 360);
+    EXPECT_EQ(v->map_interval, 2160);
+}
+
+TEST(ProjectVars, ChecksStopTheRun) {
+    struct check_case {
+        const char* name;
+        void (*prepare)(main_var_struct* v);
+        int code;
+    };
+    const std::vector<check_case> cases = {
+        {"zero time step",
+         [](main_var_struct* v) {
+             v->job.timestep = 0;
+             v->job.st_time_step = 5;
+         },
+         ERR_TIMESTEP_ZERO},
+        {"outlet slope 0", [](main_var_struct* v) { v->job.outslope = 0; }, ERR_OUTSLOPE},
+        {"long-term longitude -90",
+         [](main_var_struct* v) {
+             v->long_term = 1;
+             v->job.latitude = 40;
+             v->job.longitude = -90;
+             v->job.gmt_given = 1;
+         },
+         ERR_LAT_LON_MISSING},
+        {"long-term without GMT",
+         [](main_var_struct* v) {
+             v->long_term = 1;
+             v->job.latitude = 40;
+             v->job.longitude = 90;
+         },
+         ERR_GMT_MISSING},
+        {"event run without position", [](main_var_struct*) {}, ERR_NONE},
+    };
+    for (const check_case& c : cases) {
+        auto v = make_state();
+        valid_job(v.get());
+        v->grid_rows = 0;
+        c.prepare(v.get());
+        main_prjvarinit(v.get());
+        EXPECT_EQ(errptr.code, c.code) << c.name;
+        EXPECT_EQ(errptr.stop, c.code == ERR_NONE ? 0 : 1) << c.name;
+        EXPECT_EQ(v->grid_rows, c.code == ERR_NONE ? 4 : 0) << c.name;
+    }
+}
+
+TEST(CellArrays, GroupsFollowTheOptions) {
+    {
+        auto v = make_state(4);
+        Alloc_memory(v.get());
+        EXPECT_NE(v->ri, nullptr);
+        EXPECT_NE(v->dist_rough, nullptr);
+        EXPECT_NE(v->rightcon, nullptr);
+        EXPECT_EQ(v->theta_all, nullptr); // no infiltration method
+        EXPECT_EQ(v->infdep, nullptr);
+        EXPECT_EQ(v->SCF, nullptr); // no long-term arrays in an event run
+        EXPECT_EQ(v->hourly_shade, nullptr);
+        EXPECT_EQ(v->qmap, nullptr);
+    }
+    {
+        auto v = make_state(4);
+        v->long_term = 1;
+        v->snap_retention = 1;
+        v->num_elev_bands = 3;
+        Alloc_memory(v.get());
+        ASSERT_NE(v->SCF, nullptr);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(v->SCF[i], 1.0);
+        EXPECT_EQ(v->num_melt_waves, 6);
+        EXPECT_NE(v->hourly_shade, nullptr);
+        EXPECT_NE(v->El_T_P_e_es_LR, nullptr);
+        EXPECT_EQ(v->veg_trans_min, 0.4);
+        EXPECT_EQ(v->num_hmet_gages, 1);
+    }
+    {
+        auto v = make_state(4);
+        v->long_term = 1;
+        Alloc_memory(v.get());
+        EXPECT_EQ(v->num_melt_waves, 1);
+    }
+    {
+        // Richards with groundwater: the heads are allocated once (the sanitizer build would
+        // see a second allocation lost).
+        auto v = make_state(4);
+        v->inf_richards = 1;
+        v->gw_simulation = 1;
+        v->water_table = 1;
+        Alloc_memory(v.get());
+        ASSERT_NE(v->bound_type, nullptr);
+        EXPECT_EQ(v->bound_type[4], 1);
+        EXPECT_NE(v->elevgw, nullptr);
+        EXPECT_NE(v->bottom_elev, nullptr);
+        EXPECT_EQ(v->A, nullptr); // the groundwater solver's vectors come with Richards
+        EXPECT_NE(v->theta_all, nullptr);
+    }
+}
+
+TEST(CellArrays, LocationFiles) {
+    struct location_case {
+        const char* name;
+        std::string text;
+        int stop;
+        int count;
+        std::vector<int> rows, cols; // locations 1..count
+        const char* message;
+    };
+    const std::vector<location_case> cases = {
+        {"two locations", "2\n1 1\n2 3\n", 0, 2, {1, 2}, {1, 3}, nullptr},
+        {"short file", "3\n1 2\n", 0, 3, {1, 0, 0}, {2, 0, 0}, nullptr},
+        {"negative count", "-2\n1 1\n", 1, 0, {}, {}, "gives a negative number of locations"},
+        {"row outside", "2\n1 1\n3 1\n", 1, 2, {}, {}, "(line 3) lies outside the grid"},
+        {"column outside", "1\n1 0\n", 1, 1, {}, {}, "(line 2) lies outside the grid"},
+    };
+    for (const location_case& c : cases) {
+        korve_test::TempDir dir("korve_loc");
+        korve_test::write_file(dir.file("loc"), c.text);
+        auto v = make_state(3);
+        v->grid_rows = 2;
+        v->grid_cols = 3;
+        v->overland_depths = 1;
+        ASSERT_TRUE(v->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
+        const std::string out = screen_of([&] { Alloc_memory(v.get()); });
+        EXPECT_EQ(errptr.stop, c.stop) << c.name;
+        EXPECT_EQ(v->num_overland_depth_locs, c.count) << c.name;
+        if (c.message != nullptr) {
+            EXPECT_NE(out.find(c.message), std::string::npos) << out;
+            EXPECT_NE(out.find(dir.file("loc")), std::string::npos) << out;
+        }
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(v->overland_depth_row[i + 1], c.rows[i]) << c.name;
+            EXPECT_EQ(v->overland_depth_col[i + 1], c.cols[i]) << c.name;
+        }
+    }
+}
