@@ -76,6 +76,15 @@ BMP_struct::~BMP_struct() {
         d2_free(p);
 }
 
+void BMP_struct::clear_event_totals(int num_contaminants) {
+    event_vol_out = event_vol_in = event_sed_out = event_sed_in = 0.0;
+    event_precip_vol = event_infil_vol = event_drain_vol = event_evap_vol = 0.0;
+    for (double* m : {event_Con_mass_int, event_Con_mass_out})
+        if (m != nullptr)
+            for (int c = 1; c <= num_contaminants; ++c)
+                m[c] = 0.0;
+}
+
 double BMP_take_precip(BMP_struct* bmp, int cell, double depth, double dx) {
     if (bmp == nullptr || bmp->GNUM_num == nullptr) return depth;
     const int b = bmp->GNUM_num[cell];

@@ -22,6 +22,9 @@ class BMP_struct {
     ~BMP_struct();
     BMP_struct(const BMP_struct&) = delete;
     BMP_struct& operator=(const BMP_struct&) = delete;
+    // Clears every event total (water, sediment, and the mass of each of num_contaminants
+    // constituents); for the event start.
+    void clear_event_totals(int num_contaminants);
 
     int* type = nullptr;         // [BMP] type ("bmp type", sized for every cell)
     int num_bmps = 0;            // number of BMP cells

@@ -267,6 +267,13 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     EXPECT_EQ(b.released, 1);
     EXPECT_EQ(mv->bmp_last_time, mv->now);
     EXPECT_DOUBLE_EQ(mv->bmp_next_time, mv->now + mv->bmp_dt_days);
+    // The event start clears the event totals and keeps the run totals.
+    mv->BMP->clear_event_totals(mv->num_contaminants);
+    EXPECT_EQ(b.event_vol_in, 0.0);
+    EXPECT_EQ(b.event_vol_out, 0.0);
+    EXPECT_EQ(b.event_drain_vol, 0.0);
+    EXPECT_EQ(b.event_infil_vol, 0.0);
+    EXPECT_NEAR(b.tot_vol_in, in, 1e-12);
     // Nothing released in the next step: the flag falls back.
     mv->BMP->outflow_type[1] = 0;
     mv->bmp_next_time = mv->now;
