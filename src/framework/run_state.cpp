@@ -10,8 +10,10 @@
 #include "output/q8.h"
 #include "overland/ade.h"
 #include "overland/bmp.h"
+#include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
+#include "overland/pumps.h"
 #include "overland/wetlands.h"
 #include "quality/nutrients.h"
 #include "subsurface/drains.h"
@@ -696,6 +698,7 @@ main_var_struct::~main_var_struct() {
     i_free(&boundary_type);
     i_free(&face_dir);
     d_free(&face_head);
+    delete_records(ov_hydr_elements);
     delete_record(BMP);
     d_free(&area_redux);
     d2_free(&yp_max_flood);
@@ -730,6 +733,7 @@ main_var_struct::~main_var_struct() {
     // Process-wide lists that end with the run.
     tsDestroyTheList();
     elDestroyTheList();
+    pmDestroyLists();
     wlDestroyWellList();
     rpDestroyReplaceSet();
 

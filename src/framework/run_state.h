@@ -36,6 +36,7 @@ class run_results;
 struct hydr_element;
 struct lk;
 struct ls;
+struct ov_hydr_element;
 struct q8_options;
 struct strel;
 struct wland;
@@ -2376,6 +2377,9 @@ class main_var_struct {
     int* boundary_type = nullptr;    // overland boundary type
     int* face_dir = nullptr;         // vector
     double* face_head = nullptr;     // vector
+    // [cell] rating curves of the cells with overland boundary codes 6 and 7 (null elsewhere);
+    // made by the boundary reader only when some cell has one of those codes
+    ov_hydr_element* ov_hydr_elements = nullptr;
     // run total volume lost to the specified-slope overland boundary
     double tot_ov_slope_bound_out_vol = 0.0;
     // run total volume lost to the specified-head overland boundary

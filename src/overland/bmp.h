@@ -1,28 +1,110 @@
-// Best-management-practice storage units: the record the BMP reader creates and the run
-// state owns (`BMP`). The BMP step fills it; the event start and the end tests read it; the
-// rain step puts the rain that falls on a BMP's area into its storage.
+// Best-management-practice storage units: a storage inside one cell that takes water from
+// the cell's depth by an inflow rule, loses it to floor infiltration (through an optional soil
+// layer, whose drainage goes to the subsurface) and evaporation, and releases it by an outflow
+// rule above its detention volume. The start-up chain calls the reader (card OV_BMP), the
+// time loop the BMP step after the overland boundaries and before routing; the rain step puts
+// the rain that falls on a BMP's area into its storage.
 #pragma once
 
-// Created by the BMP reader; its arrays come with the BMP model and its destructor
-// releases them.
+#include <string>
+
+class gFILE;
+class main_var_struct;
+
+// Number of the BMPS table's values per ID before the constituent values.
+constexpr int kBmpTableValues = 10;
+
+// Created by the BMP reader and owned by the run state (`BMP`); its destructor releases its
+// arrays. Volumes in m3; event totals are cleared at each event start, run totals never.
 class BMP_struct {
   public:
     BMP_struct() = default;
-    // Releases the per-cell and per-BMP arrays.
     ~BMP_struct();
     BMP_struct(const BMP_struct&) = delete;
     BMP_struct& operator=(const BMP_struct&) = delete;
+    // Clears every event total (water, sediment, and the mass of each of num_contaminants
+    // constituents); for the event start.
+    void clear_event_totals(int num_contaminants);
 
-    int num_bmps = 0;       // number of BMP cells
-    double* area = nullptr; // [BMP] surface area, m2
-    double* vol = nullptr;  // [BMP] water stored, m3
+    int* type = nullptr;         // [BMP] type ("bmp type", sized for every cell)
+    int num_bmps = 0;            // number of BMP cells
+    int* GNUM = nullptr;         // [BMP] cell of the BMP (sized for every cell)
+    double* area = nullptr;      // [BMP] surface area, m2
+    double* vol = nullptr;       // [BMP] water stored, m3
+    double* Ksat = nullptr;      // [BMP] floor infiltration rate, cm/h
+    double* det = nullptr;       // [BMP] detention depth, m
+    double* TSS = nullptr;       // [BMP] sediment state (with sediment transport)
+    double** Con_conc = nullptr; // [BMP][constituent] (with overland constituent transport)
+    double** MASS = nullptr;     // [BMP][constituent] (with sediment transport)
+    double* TSS_TE = nullptr;    // [BMP] sediment trap efficiency
+    double** Con_TE = nullptr;   // [BMP][constituent] constituent trap efficiency
+    double step_vol_in = 0.0;    // into the BMPs from their cells in the current step
+    double step_vol_out = 0.0;   // out of the BMPs to their cells in the current step
+    double step_sed_in = 0.0;
+    double step_sed_out = 0.0;
+    double* Con_in = nullptr;  // [constituent] mass into the BMPs in the step
+    double* Con_out = nullptr; // [constituent] mass out of the BMPs in the step
+    double tot_vol_in = 0.0;   // run total into the BMPs from their cells
+    double tot_vol_out = 0.0;  // run total out of the BMPs to their cells
+    double tot_sed_in = 0.0;
+    double tot_sed_out = 0.0;
+    double* global_Con_mass_in = nullptr;  // [constituent] run total mass in
+    double* global_Con_mass_out = nullptr; // [constituent] run total mass out
+    double event_vol_out = 0.0;            // event total out to the cells
+    double event_vol_in = 0.0;             // event total into the BMPs
+    double event_sed_out = 0.0;
+    double event_sed_in = 0.0;
+    double* event_Con_mass_int = nullptr; // [constituent] event total mass in
+    double* event_Con_mass_out = nullptr; // [constituent] event total mass out
+    double* inflow_var = nullptr;         // [BMP] parameter of the inflow rule
+    double* outflow_var = nullptr;        // [BMP] parameter of the outflow rule
+    int* inflow_type = nullptr;           // [BMP] inflow rule, 1 to 4
+    int* outflow_type = nullptr;          // [BMP] outflow rule, 1 to 4
     // 1 when some BMP released water (above 1e-16 m3) in the current BMP step; cleared at
     // the start of every BMP step
     int released = 0;
     int* GNUM_num = nullptr;       // [cell] BMP number of each cell, 0 for a cell without one
-    double event_precip_vol = 0.0; // rain into the BMPs in the current event, m3
-    double tot_precip_vol = 0.0;   // rain into the BMPs over the run, m3
+    double event_precip_vol = 0.0; // rain into the BMPs in the current event
+    double tot_precip_vol = 0.0;   // rain into the BMPs over the run
+    double event_infil_vol = 0.0;  // floor infiltration in the current event
+    double tot_infil_vol = 0.0;    // floor infiltration over the run
+    double* soil_vol = nullptr;    // [BMP] water held in the soil layer, m3
+    double* soil_depth = nullptr;  // [BMP] thickness of the soil layer, m; 0 for none
+    double event_drain_vol = 0.0;  // drainage to groundwater in the current event
+    double tot_drain_vol = 0.0;    // drainage to groundwater over the run
+    double event_evap_vol = 0.0;   // evaporation from the BMPs in the current event
+    double tot_evap_vol = 0.0;     // evaporation from the BMPs over the run
 };
+
+// What one BMP exchanged in one step, m3.
+struct bmp_balance {
+    double v_in = 0.0;  // from the cell into the BMP
+    double v_out = 0.0; // released to the cell
+    double infil = 0.0; // through the floor
+    double drain = 0.0; // out of the soil layer to the subsurface
+    double evap = 0.0;  // evaporated
+};
+
+// Start-up reader, when OV_BMP is on: the BMP cells and their properties from the BMPS table.
+// Errors stop the run.
+void Read_BMPs(main_var_struct* mv);
+// Reads table `code` (BMPS) of the mapping-table file with its index map into the ten
+// per-cell arrays values[0..9] and, for num_contaminants >= 1, con_values[cell][1..n]; the
+// map header goes to north..cols. 1 on success, 0 after an error (the run stops).
+int ReadBMPMasterTable(const std::string& file, int code, double* const values[kBmpTableValues],
+                       double* north, double* south, double* east, double* west, int* rows,
+                       int* cols, int** mask, int nrows, int ncols, int num_contaminants,
+                       double** con_values, gFILE& summary, int quiet);
+// Loop step, when the BMP clock is due: every BMP's water balance, the totals, the clock.
+void mainloop_ov_BMP(main_var_struct* mv);
+// Water balance of BMP k over dt seconds with the evaporation rate evap (m/s); changes the
+// cell's depth, the BMP's storage and `released`.
+bmp_balance BMP_structure(main_var_struct* mv, int k, double dt, double evap);
+// Volume (m3) moved in dt seconds by rule 1-4 with parameter p, from depth y (m) and at most
+// the available volume V (m3); slopes sx, sy and roughness n for the Manning rule.
+double bmp_flow(int rule, double p, double y, double V, double dt, double sx, double sy, double n);
+// Evaporation rate (m/s) of the BMP surfaces from the hour's weather in long-term runs.
+double bmp_evaporation_rate(const main_var_struct* mv);
 
 // Rain of `depth` (m) on `cell` of size dx (m): the cell's BMP takes the share that falls on
 // its area into storage and into the rain totals; returns the depth left for the rest of the

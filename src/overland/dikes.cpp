@@ -1,5 +1,263 @@
 #include "overland/dikes.h"
 
-// The low-spot weirs are not built yet: the start-up refuses a low-spot file, so this pass
-// never finds a low spot to serve.
-void lowspot_q(main_var_struct* /*mv*/, double /*dt*/, double* /*lost*/, double* /*gained*/) {}
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "framework/text.h"
+#include "input/grass_map.h"
+#include "overland/boundary.h"
+#include "overland/overland_lakes.h"
+
+namespace {
+
+const char* const kMsgCantOpen = "Can't open input dike mask file named: %s\n";
+const char* const kMsgReadingMap = "reading overland flow dike map from file: %s\n";
+const char* const kMsgNotLowspot[] = {
+    "The lowspot input file: %s does not start with the LOWSPOT card.\n",
+    "The file format is invalid.  Program terminated.\n",
+};
+const char* const kMsgNoSpots[] = {
+    "Premature end-of-file in the lowspot input file.\n",
+    "No SPOT cards encountered before end of file.\n",
+    "Program terminated.\n",
+};
+
+// Water levels of the two cells closer than this (m) move nothing.
+constexpr double kLevelTol = 0.001;
+// Weir coefficient of the low spots, m^0.5/s.
+constexpr double kWeirCoeff = 1.48;
+// Below this ratio of downstream to upstream head the weir flows free.
+constexpr double kFreeRatio = 0.75;
+
+// Submergence table: (H2/H1)^1.5 against the factor.
+constexpr double kSubRatio[] = {0.76, 0.8, 0.95, 1.0};
+constexpr double kSubFactor[] = {1.0, 0.947, 0.75, 0.0};
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The first word of `text`, lower-cased, and the position just after it.
+std::string first_word(const std::string& text, size_t& end) {
+    size_t i = 0;
+    while (i < text.size() && is_blank(text[i]))
+        ++i;
+    end = i;
+    while (end < text.size() && !is_blank(text[end]))
+        ++end;
+    std::string word = text.substr(i, end - i);
+    daMakeLowercase(word);
+    return word;
+}
+
+// Where the water of a low spot's side is kept.
+enum class store { cell, head_boundary, overland_lake, channel_lake };
+
+struct weir_side {
+    int c = 0;
+    store kind = store::cell;
+    int lake = 0;
+    double z = 0.0; // water-surface elevation, m
+};
+
+weir_side classify(const main_var_struct* mv, int c) {
+    weir_side s;
+    s.c = c;
+    if (mv->lakes_present && mv->lake_mask && mv->lake_mask[c] >= 1) {
+        s.kind = store::channel_lake;
+        s.lake = mv->lake_mask[c];
+        s.z = mv->lake_elev[s.lake];
+    } else if (mv->overland_lake_map && mv->oland_lake_new && mv->oland_lake_new[c] >= 1) {
+        s.kind = store::overland_lake;
+        s.lake = mv->oland_lake_new[c];
+        s.z = mv->oland_lakes[s.lake].wse;
+    } else {
+        if (mv->ov_boundary && mv->boundary_type && ov_is_head_boundary(mv->boundary_type[c]))
+            s.kind = store::head_boundary;
+        s.z = mv->elev[c] + mv->h[c];
+    }
+    return s;
+}
+
+// The cell across `side` of the cell at (row, col), or 0.
+int across(const main_var_struct* mv, int row, int col, int side) {
+    switch (side) {
+    case 1:
+        return mv->mask[row - 1][col];
+    case 2:
+        return mv->mask[row][col + 1];
+    case 4:
+        return mv->mask[row + 1][col];
+    case 8:
+        return mv->mask[row][col - 1];
+    default:
+        return 0;
+    }
+}
+
+// Books the volume v (m3) leaving (sign -1) or entering (+1) one side of a low spot.
+void apply(main_var_struct* mv, const weir_side& s, double v, int sign, double dx2, double& lost,
+           double& gained) {
+    switch (s.kind) {
+    case store::cell:
+        mv->h[s.c] += sign * v / dx2;
+        if (mv->h[s.c] < 0.0) {
+            mv->ov_cleanup_error -= mv->h[s.c] * dx2;
+            mv->h[s.c] = 0.0;
+        }
+        break;
+    case store::head_boundary:
+        // The boundary keeps the depth: water into it is lost, water out of it gained.
+        if (sign > 0)
+            lost += v;
+        else
+            gained += v;
+        break;
+    case store::overland_lake:
+        mv->oland_lakes[s.lake].step_dvol += sign * v;
+        break;
+    case store::channel_lake:
+        mv->lake_volume[s.lake] += sign * v;
+        if (sign > 0)
+            mv->lake_in_dv[s.lake] += v;
+        else
+            mv->lake_out_dv[s.lake] += v;
+        break;
+    }
+}
+
+} // namespace
+
+int dqGetCard(std::string& line) {
+    size_t end = 0;
+    const std::string word = first_word(line, end);
+    line.erase(0, end);
+    return word == "spot" ? 0 : 1;
+}
+
+int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records) {
+    *count = 0;
+    da_line line;
+    std::string first;
+    size_t end = 0;
+    if (daGetWholeLine(line, file)) first = first_word(line.text, end);
+    const std::string card = "lowspot";
+    if (first.size() > card.size() || card.compare(0, first.size(), first) != 0) {
+        std::fprintf(stderr, kMsgNotLowspot[0], name.c_str());
+        std::fputs(kMsgNotLowspot[1], stderr);
+        raise_stop();
+        return 0;
+    }
+
+    int n = 0;
+    while (daGetWholeLine(line, file))
+        if (dqGetCard(line.text) == 0) ++n;
+    if (n == 0) {
+        for (const char* m : kMsgNoSpots)
+            std::fputs(m, stderr);
+        raise_stop();
+        return 0;
+    }
+
+    delete[] * records;
+    *records = new ls[static_cast<size_t>(n) + 1];
+    std::rewind(file.get_fp());
+    int k = 0;
+    while (k < n && daGetWholeLine(line, file)) {
+        if (dqGetCard(line.text) != 0) continue;
+        ls& r = (*records)[++k];
+        line.pos = 0;
+        daReadInt(line, &r.row);
+        daReadInt(line, &r.col);
+        daReadInt(line, &r.side);
+        daReadDouble(line, &r.width);
+        daReadDouble(line, &r.elev);
+    }
+    *count = n;
+    return 1;
+}
+
+void Read_Dikes(main_var_struct* mv) {
+    if (!mv->dike_map) return;
+    gFILE& map = mv->dike_map_fp;
+    if (!map && !map.open(mv->dike_map_file, "r")) {
+        std::printf(kMsgCantOpen, mv->dike_map_file);
+        raise_stop();
+        return;
+    }
+    i_free(&mv->dike_mask);
+    l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
+    if (mv->super_quiet == 0 && mpidata.GetMyId() == 0 && mv->toolbox_mode != 1)
+        std::printf(kMsgReadingMap, mv->dike_map_file);
+    if (mv->summary_fp) std::fprintf(mv->summary_fp, kMsgReadingMap, mv->dike_map_file);
+    read_grass_map(map, mv->dike_map_file, MAPREAD_CELL_IDS, &mv->north, &mv->south, &mv->east,
+                   &mv->west, &mv->map_rows, &mv->map_cols, mv->mask, nullptr, nullptr,
+                   mv->dike_mask, mv->rows, mv->cols, mv->toolbox_mode);
+    map.close();
+    if (errptr.stop || !mv->lowspot_file_given) return;
+
+    gFILE& spots = mv->lowspot_file_fp;
+    if (!spots && !spots.open(mv->lowspot_file, "r")) {
+        std::printf(kMsgCantOpen, mv->lowspot_file);
+        raise_stop();
+        return;
+    }
+    mv->num_lowspots = 0;
+    read_lowspots(spots, mv->lowspot_file, &mv->num_lowspots, &mv->lowspots);
+    spots.close();
+}
+
+double submerged_weir_lookup(double h1, double h2) {
+    const double r = std::pow(h2 / h1, 1.5);
+    if (r < kSubRatio[0]) return 1.0;
+    for (int k = 1; k < 4; ++k)
+        if (r < kSubRatio[k]) {
+            const double f = (r - kSubRatio[k - 1]) / (kSubRatio[k] - kSubRatio[k - 1]);
+            return kSubFactor[k - 1] + f * (kSubFactor[k] - kSubFactor[k - 1]);
+        }
+    return 0.0;
+}
+
+void lowspot_q(main_var_struct* mv, double dt, double* lost, double* gained) {
+    if (mv->lowspots == nullptr) return;
+    const double dx = mv->gridsize;
+    const double dx2 = dx * dx;
+    for (int k = 1; k <= mv->num_lowspots; ++k) {
+        ls& spot = mv->lowspots[k];
+        // The start-up checks refuse a low spot outside the grid; this pass never reads
+        // beyond the mask whatever it is handed.
+        if (spot.row < 1 || spot.row > mv->rows || spot.col < 1 || spot.col > mv->cols) continue;
+        const int a = mv->mask[spot.row][spot.col];
+        const int b = across(mv, spot.row, spot.col, spot.side);
+        if (a == 0 || b == 0) continue;
+        const weir_side sa = classify(mv, a);
+        const weir_side sb = classify(mv, b);
+        const double crest = spot.elev;
+        if (!(std::fabs(sa.z - sb.z) > kLevelTol) || !(crest < sa.z || crest < sb.z)) continue;
+        if (mv->low_spot_flow_cell) mv->low_spot_flow_cell[a] = mv->low_spot_flow_cell[b] = 1;
+
+        const weir_side& up = sa.z > sb.z ? sa : sb;
+        const weir_side& down = sa.z > sb.z ? sb : sa;
+        const double h1 = up.z - crest;
+        const double h2 = std::max(down.z - crest, 0.0);
+        const double c = h2 / h1 < kFreeRatio ? 1.0 : submerged_weir_lookup(h1, h2);
+        const double q = spot.width * std::pow(h1, 1.5) * c * kWeirCoeff * dx;
+        spot.flow = q;
+
+        double d = q * dt / dx2;
+        if (up.kind == store::cell)
+            d = std::min({d, h1, std::max(mv->h[up.c], 0.0)}); // never below the crest
+        else if (up.kind == store::channel_lake)
+            d = std::min(d, std::max(mv->lake_volume[up.lake], 0.0) / dx2);
+        const double v = d * dx2;
+        apply(mv, up, v, -1, dx2, *lost, *gained);
+        apply(mv, down, v, +1, dx2, *lost, *gained);
+    }
+}

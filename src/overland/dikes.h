@@ -1,7 +1,15 @@
-// Dike low spots, one record per low spot 1..num_lowspots, read from the low-spot file
-// before the connectivity step; the run state owns the array (`lowspots`).
+// Dikes and their low spots: the dike map (which sides of each cell carry a dike; the overland
+// schemes close those faces) and the low-spot file (notches in the dikes, each a weir on one
+// side of one cell). The start-up chain calls the reader before the connectivity checks; the
+// overland schemes call the low-spot pass after routing every overland step.
 #pragma once
 
+#include <string>
+
+class gFILE;
+class main_var_struct;
+
+// One low spot, records 1..num_lowspots; the run state owns the array (`lowspots`).
 struct ls {
     int row = 0;        // grid row of the low spot's cell
     int col = 0;        // grid column of the low spot's cell
@@ -11,8 +19,17 @@ struct ls {
     double flow = 0.0;  // discharge of the last step with flow, m3/s; 0 at start-up
 };
 
-class main_var_struct;
-
-// Moves water across the dike low spots over one overland step of dt seconds, after the
-// routing scheme; adds the head-boundary volumes it causes to *lost and *gained (m3).
+// Start-up reader, when a dike map is given: dike_mask from the map and, with a low-spot file,
+// the low spots. Errors stop the run.
+void Read_Dikes(main_var_struct* mv);
+// Reads the open low-spot file `name` into *count records 1..*count (*records, made with new[]).
+// Returns 1, or 0 after a format error (the run stops).
+int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records);
+// Removes the first word of `line` with the blanks before it; 0 when that word is "spot" in
+// any case, 1 otherwise (also for a line without a word).
+int dqGetCard(std::string& line);
+// Moves water across the low spots over one overland step of dt seconds, after the routing
+// scheme; adds the head-boundary volumes it causes to *lost and *gained (m3).
 void lowspot_q(main_var_struct* mv, double dt, double* lost, double* gained);
+// Submergence factor of a low-spot weir with upstream head h1 and downstream head h2 (m).
+double submerged_weir_lookup(double h1, double h2);

@@ -20,7 +20,8 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         {"Q8_INPUT", [](main_var_struct& v) { v.options.q8.q8_input = 1; }},
         {"Q8_FLUXES", [](main_var_struct& v) { v.options.q8.q8_fluxes = 1; }},
         {"OVERTYPE 1", [](main_var_struct& v) { v.options.overtype = 1; }},
-        {"LOWSPOT_FILE", [](main_var_struct& v) { v.options.lowspot_file_given = 1; }},
+        {"OVERLAND_LAKE_MAP", [](main_var_struct& v) { v.options.overland_lake_map = 1; }},
+        {"SOIL_EROSION", [](main_var_struct& v) { v.options.soil_erosion_given = 1; }},
         // Built overland inputs do not stop the run.
         {"",
          [](main_var_struct& v) {
@@ -48,6 +49,21 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         }
     }
     errptr = err_struct();
+}
+
+// The overland boundaries, BMPs, dikes and low spots are built: their cards pass.
+TEST(Unbuilt, BuiltOverlandCardsPass) {
+    errptr = err_struct();
+    auto v = std::make_unique<main_var_struct>();
+    v->options.ov_boundary = 1;
+    v->options.ov_bmp = 1;
+    v->options.dike_map = 1;
+    v->options.lowspot_file_given = 1;
+    v->options.ov_pump = 1;
+    testing::internal::CaptureStdout();
+    main_check_unbuilt_features(v.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(errptr.stop, 0);
 }
 
 } // namespace

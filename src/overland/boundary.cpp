@@ -1,0 +1,467 @@
+#include "overland/boundary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "framework/text.h"
+#include "input/elevseries.h"
+#include "input/input_util.h"
+#include "input/mapping_table.h"
+#include "input/timeseries.h"
+#include "overland/ov_threads.h"
+#include "overland/pumps.h"
+#include "overland/surface.h"
+
+namespace {
+
+constexpr int kOverlandBoundaryTable = 14; // mapping-table code of OVERLAND_BOUNDARY
+constexpr double kCfsToCms = 0.0283168466;
+constexpr double kTiny = 1e-16;
+// Water-surface elevations closer than this (m) exchange nothing through a rating curve.
+constexpr double kLevelTol = 1e-8;
+constexpr double kManningPower = 1.666667;
+constexpr size_t kIdWidth = 6; // characters of the ID field of a table row
+
+const char* const kMsgRatingRow = "Error: row %d of the RATINGCURVES table in mapping table "
+                                  "file %s is missing or has no ID in characters 1-6.\n";
+const char* const kMsgXyCell = "Error: point %d of the overland XY input names cell %d; the "
+                               "watershed has cells 1 to %d.\n";
+
+void raise_code(int code, const std::string& file = std::string()) {
+    errptr.code = code;
+    errptr.file = file;
+    main_err(&errptr);
+}
+
+// One row of the RATINGCURVES table: its ID and the name of its elevation series.
+struct rating_row {
+    int id = 0;
+    std::string series;
+};
+
+// Reads the rows of the RATINGCURVES table; false after an error (the run stops).
+bool read_rating_rows(const std::string& file, std::vector<rating_row>& rows) {
+    gFILE fp;
+    if (!fp.open(file.c_str(), "r")) {
+        raise_code(ERR_MTABLE_OPEN, file);
+        return false;
+    }
+    const int n = SearchToCardRatingCurve(fp) ? ReadNumIds(fp) : 0;
+    if (n != 0) ReadDummyLine(fp);
+    da_line line;
+    for (int k = 1; k <= n; ++k) {
+        rating_row r;
+        if (!daGetWholeLine(line, fp) ||
+            !input_util::scan_int(std::string_view(line.text).substr(0, kIdWidth), r.id)) {
+            // A table shorter than its NUM_IDS count would leave cells without their curve.
+            input_util::stop_run(input_util::format(kMsgRatingRow, k, file.c_str()));
+            fp.close();
+            return false;
+        }
+        line.skip(kIdWidth);
+        daReadString(line, r.series);
+        rows.push_back(std::move(r));
+    }
+    fp.close();
+    return true;
+}
+
+// The series registered under a mapping-table time-series index, or null when none is.
+ts_struct* indexed_series(int index, bool& found) {
+    for (ts_index_entry* e = ts_table_listhead; e != nullptr; e = e->next)
+        if (e->index == index) {
+            found = true;
+            return e->series;
+        }
+    found = false;
+    return nullptr;
+}
+
+// Where the water of a cell is kept: its depth, or the volume of its channel lake.
+struct cell_store {
+    main_var_struct* mv;
+    double dx2;
+
+    int lake(int c) const {
+        return mv->lakes_present && mv->lake_mask && mv->lake_mask[c] >= 1 ? mv->lake_mask[c] : 0;
+    }
+    // Water-surface elevation, m.
+    double level(int c) const {
+        const int L = lake(c);
+        return L ? mv->lake_elev[L] : mv->h[c] + mv->elev[c];
+    }
+    // Takes up to d (m over the cell) out of the cell; returns the depth taken.
+    double give(int c, double d) const {
+        const int L = lake(c);
+        if (L) {
+            const double v = std::min(d * dx2, std::max(mv->lake_volume[L], 0.0));
+            mv->lake_volume[L] -= v;
+            mv->lake_out_dv[L] += v;
+            return v / dx2;
+        }
+        d = std::min(d, std::max(mv->h[c], 0.0));
+        mv->h[c] -= d;
+        return d;
+    }
+    void receive(int c, double d) const {
+        const int L = lake(c);
+        if (L) {
+            mv->lake_volume[L] += d * dx2;
+            mv->lake_in_dv[L] += d * dx2;
+        } else {
+            mv->h[c] += d;
+        }
+    }
+};
+
+// The six volume sums of one boundary step, m3.
+struct bound_sums {
+    double slope_out = 0.0;
+    double head_in = 0.0;
+    double head_out = 0.0;
+    double q_in = 0.0;
+    double q_out = 0.0;
+    double q_unmet = 0.0;
+};
+
+// Rating-curve depth (m) moved in dt seconds at head or depth x; a curve never runs backwards.
+double rating_depth(const ov_hydr_element* rec, int c, double x, double dt, double dx2) {
+    elv_struct* curve = rec ? rec[c].elev_series : nullptr;
+    return std::max(elValFromElev_rating(x, curve) * dt / dx2, 0.0);
+}
+
+// Neighbours in the order above, right, below, left.
+void sides(const main_var_struct* mv, int c, int nb[4]) {
+    nb[0] = mv->abovecon[c];
+    nb[1] = mv->rightcon[c];
+    nb[2] = mv->belowcon[c];
+    nb[3] = mv->leftcon[c];
+}
+
+bool receiver(const main_var_struct* mv, int nb) {
+    return nb != 0 && mv->boundary_type[nb] == OV_BOUND_RATING_RECEIVER;
+}
+
+// Code 1: outflow at normal depth across the watershed edge.
+void normal_depth(const cell_store& s, int c, double dt, double dx, bound_sums& b) {
+    main_var_struct* mv = s.mv;
+    const int m = (mv->rightcon[c] == 0) + (mv->leftcon[c] == 0) + (mv->abovecon[c] == 0) +
+                  (mv->belowcon[c] == 0);
+    if (m == 0) return;
+    const double n = mv->ov_mann_exp ? mv->ov_mann_exp[c] : mv->dist_rough[c];
+    // A negative slope in the table drains nothing rather than turning the depth into NaN.
+    const double root_slope = std::sqrt(std::max(mv->boundary_temp[c], 0.0));
+    const int L = s.lake(c);
+    if (L) {
+        const double y = mv->lake_elev[L] - mv->elev[c];
+        const double q = y > 0.0 ? root_slope * std::pow(y, kManningPower) * dx / n : 0.0;
+        const double v = std::min(q * dt, std::max(mv->lake_volume[L], 0.0));
+        b.slope_out += v;
+        mv->lake_out_dv[L] += v;
+        mv->lake_volume[L] -= v;
+        return;
+    }
+    double& h = mv->h[c];
+    if (!(h > 0.0)) return;
+    const double q = root_slope * std::pow(h, kManningPower) * dx / n;
+    const double d = q * dt / s.dx2;
+    // One side's discharge is taken, however many sides lie on the edge; a cell that cannot
+    // supply it on every open side is emptied.
+    if (m * d <= h) {
+        h -= d;
+        b.slope_out += d * s.dx2;
+    } else {
+        b.slope_out += h * s.dx2;
+        h = 0.0;
+    }
+}
+
+// Codes 2 and 3: the depth set from a stage.
+void fixed_stage(const cell_store& s, int c, bound_sums& b) {
+    main_var_struct* mv = s.mv;
+    const double y = std::max(mv->boundary_temp[c] - mv->elev[c], 0.0);
+    const double v = (y - mv->h[c]) * s.dx2;
+    if (v >= 0.0)
+        b.head_in += v;
+    else
+        b.head_out -= v;
+    mv->h[c] = y;
+}
+
+// Codes 4 and 5: a given discharge into (positive) or out of the cell.
+void given_discharge(const cell_store& s, int c, double dt, double factor, bound_sums& b) {
+    main_var_struct* mv = s.mv;
+    const double d = mv->boundary_temp[c] * dt / s.dx2 * factor;
+    const int L = s.lake(c);
+    if (L) {
+        double v = d * s.dx2;
+        const double held = std::max(mv->lake_volume[L], 0.0);
+        if (d < 0.0 && held < std::fabs(v)) v = -held;
+        mv->lake_volume[L] += v;
+        if (d <= 0.0) {
+            b.q_out += std::fabs(v);
+            mv->lake_out_dv[L] += std::fabs(v);
+        } else {
+            b.q_in += v;
+            mv->lake_in_dv[L] += v;
+        }
+        return;
+    }
+    double& h = mv->h[c];
+    if (d >= -kTiny) {
+        h += d;
+        b.q_in += d * s.dx2;
+        if (h < 0.0) {
+            // A withdrawal within round-off of zero from a dry cell.
+            mv->ov_cleanup_error -= h * s.dx2;
+            h = 0.0;
+        }
+    } else if (std::fabs(d) <= h) {
+        h += d;
+        b.q_out += std::fabs(d) * s.dx2;
+    } else {
+        b.q_out += std::max(h, 0.0) * s.dx2;
+        b.q_unmet += (std::fabs(d) - std::max(h, 0.0)) * s.dx2;
+        h = 0.0;
+    }
+}
+
+// Code 6: two-way exchange with every code-99 neighbour, driven by the difference of the
+// water-surface elevations measured before any exchange of the cell; inflow sides first.
+void rating_exchange(const cell_store& s, int c, double dt) {
+    main_var_struct* mv = s.mv;
+    int local_dir[5];
+    double local_head[5];
+    int* dir = mv->face_dir ? mv->face_dir : local_dir;
+    double* head = mv->face_head ? mv->face_head : local_head;
+    int nb[4];
+    sides(mv, c, nb);
+    const double z = s.level(c);
+    for (int k = 0; k < 4; ++k) {
+        dir[k + 1] = 0;
+        head[k + 1] = 0.0;
+        if (!receiver(mv, nb[k])) continue;
+        head[k + 1] = z - s.level(nb[k]);
+        if (head[k + 1] > kLevelTol)
+            dir[k + 1] = 1;
+        else if (head[k + 1] < -kLevelTol)
+            dir[k + 1] = -1;
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (dir[k + 1] != -1) continue;
+        const double dh = std::fabs(head[k + 1]);
+        double d = std::min(rating_depth(mv->ov_hydr_elements, c, dh, dt, s.dx2), dh);
+        d = s.give(nb[k], d);
+        s.receive(c, d);
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (dir[k + 1] != 1) continue;
+        const double dh = head[k + 1];
+        double d = std::min(rating_depth(mv->ov_hydr_elements, c, dh, dt, s.dx2), dh);
+        d = s.give(c, d);
+        s.receive(nb[k], d);
+    }
+}
+
+// Code 7: one-way outflow to every code-99 neighbour, driven by the cell's depth.
+void rating_outflow(const cell_store& s, int c, double dt) {
+    main_var_struct* mv = s.mv;
+    const int L = s.lake(c);
+    double y = L ? mv->lake_elev[L] - mv->elev[c] : mv->h[c];
+    if (!(y > kTiny)) return;
+    int nb[4];
+    sides(mv, c, nb);
+    for (int k = 0; k < 4; ++k) {
+        if (!receiver(mv, nb[k])) continue;
+        if (!L) y = mv->h[c];
+        const double d = s.give(c, rating_depth(mv->ov_hydr_elements, c, y, dt, s.dx2));
+        s.receive(nb[k], d);
+    }
+}
+
+} // namespace
+
+int ReadOvHydroStructMasterTable(const std::string& file, ov_hydr_element** records,
+                                 const int* boundary_type, const double* boundary_val,
+                                 int num_cells) {
+    delete[] * records;
+    *records = new ov_hydr_element[static_cast<size_t>(num_cells) + 1];
+    std::vector<rating_row> rows;
+    bool read = false;
+    for (int c = 1; c <= num_cells; ++c) {
+        const int code = boundary_type[c];
+        if (code != OV_BOUND_RATING_EXCHANGE && code != OV_BOUND_RATING_OUTFLOW) continue;
+        if (!read) {
+            if (!read_rating_rows(file, rows)) return 0;
+            read = true;
+        }
+        const int id = table_int_part(boundary_val[c]);
+        for (const rating_row& r : rows) {
+            if (r.id != id) continue;
+            elv_struct* series = elPointerFromName(r.series);
+            if (series == nullptr) {
+                raise_code(ERR_ELEV_SERIES_MISSING);
+                return 0;
+            }
+            (*records)[c].elev_series = series;
+        }
+    }
+    return 1;
+}
+
+void Read_OV_Boundary(main_var_struct* mv) {
+    if (!mv->ov_boundary) return;
+    const int n = mv->num_cells;
+    d_free(&mv->boundary_temp);
+    d_free(&mv->boundary_val);
+    i_free(&mv->boundary_type);
+    i_free(&mv->face_dir);
+    d_free(&mv->face_head);
+    delete[] mv->ov_hydr_elements;
+    mv->ov_hydr_elements = nullptr;
+    d_alloc(&mv->boundary_temp, n, "boundary_temp");
+    d_alloc(&mv->boundary_val, n, "boundary_val");
+    l_alloc(&mv->boundary_type, n, "boundary_type");
+    if (!mv->boundary_temp || !mv->boundary_val || !mv->boundary_type) {
+        raise_stop();
+        return;
+    }
+
+    const bool table = mv->mapping_table && mv->mtable_flags.overland_boundary;
+    if (!table && !mv->xy_ov_boundary) {
+        raise_code(ERR_OV_BOUNDARY_TABLE);
+        return;
+    }
+    if (table) {
+        const int ok = ReadMasterTable(
+            mv->toolbox_mode, mv->talf_input, mv->talf_input_id, mv->talf_input_file,
+            mv->mapping_table_file, kOverlandBoundaryTable, mv->boundary_temp, mv->boundary_val,
+            nullptr, nullptr, nullptr, nullptr, nullptr, &mv->north, &mv->south, &mv->east,
+            &mv->west, &mv->map_rows, &mv->map_cols, mv->mask, mv->rows, mv->cols, mv->summary_fp,
+            0, nullptr);
+        if (!ok || errptr.stop) return;
+        bool rating = false;
+        for (int c = 1; c <= n; ++c) {
+            mv->boundary_type[c] = table_int_part(mv->boundary_temp[c]);
+            rating = rating || mv->boundary_type[c] == OV_BOUND_RATING_EXCHANGE ||
+                     mv->boundary_type[c] == OV_BOUND_RATING_OUTFLOW;
+        }
+        if (rating) {
+            l_alloc(&mv->face_dir, 4, "face_dir");
+            d_alloc(&mv->face_head, 4, "face_head");
+            if (!ReadOvHydroStructMasterTable(mv->mapping_table_file, &mv->ov_hydr_elements,
+                                              mv->boundary_type, mv->boundary_val, n))
+                return;
+        }
+    }
+    if (mv->xy_ov_boundary) {
+        xy_input& xy = mv->options.xy_input;
+        if (xy.do_ov()) {
+            for (int p = 0; p < xy.num_ov(); ++p) {
+                const int c = xy.ov_point_cell(p);
+                if (c < 1 || c > n) {
+                    input_util::stop_run(input_util::format(kMsgXyCell, p + 1, c, n));
+                    return;
+                }
+                mv->boundary_type[c] = OV_BOUND_XY_SERIES;
+            }
+        }
+        xy.InitOvInterpBdy(mv->boundary_type, n, mv->cell_x, mv->cell_y);
+    }
+}
+
+void SetOverlandBoundaryValues(int num_cells, const double* boundary_val, const int* boundary_type,
+                               double* boundary_temp, double now) {
+    const int n = num_cells;
+    int bad = n + 1; // first cell whose series cannot be evaluated
+#pragma omp parallel for schedule(static) if (n > kOvParallelCells) reduction(min : bad)
+    for (int c = 1; c <= n; ++c) {
+        const int code = boundary_type[c];
+        double v = 0.0;
+        if (code == OV_BOUND_NORMAL_DEPTH || code == OV_BOUND_FIXED_STAGE) {
+            v = boundary_val[c];
+        } else if (code == OV_BOUND_TS_STAGE || code == OV_BOUND_TS_FLUX_CFS ||
+                   code == OV_BOUND_TS_FLUX_CMS) {
+            bool found = false;
+            ts_struct* ts = indexed_series(table_int_part(boundary_val[c]), found);
+            if (found && ts != nullptr && ts->count > 0)
+                v = tsValFromTime(now, ts);
+            else
+                bad = std::min(bad, c);
+        }
+        boundary_temp[c] = v;
+    }
+    // The series module reports the failure, once, on this thread.
+    if (bad <= n) tsValFromTimeIndex(table_int_part(boundary_val[bad]), now);
+}
+
+void DoOverlandBoundaryConditions(main_var_struct* mv, double dt, double dx, double now) {
+    const cell_store s{mv, dx * dx};
+    bound_sums b;
+    if (mv->xy_ov_boundary) {
+        xy_input& xy = mv->options.xy_input;
+        if (xy.do_ov()) {
+            if (mv->xy_ov_stage_interp == 1)
+                xy.put_ovtsstage(mv->h, mv->elev, dx, b.head_in, b.head_out, now);
+            else
+                xy.put_ovts(mv->h, dx, b.head_in, b.head_out, now);
+        }
+    }
+    refresh_overland_roughness(mv);
+
+    for (int c = 1; c <= mv->num_cells; ++c) {
+        switch (mv->boundary_type[c]) {
+        case OV_BOUND_NORMAL_DEPTH:
+            normal_depth(s, c, dt, dx, b);
+            break;
+        case OV_BOUND_FIXED_STAGE:
+            fixed_stage(s, c, b);
+            break;
+        case OV_BOUND_TS_STAGE:
+            if (!s.lake(c)) fixed_stage(s, c, b);
+            break;
+        case OV_BOUND_TS_FLUX_CFS:
+            given_discharge(s, c, dt, kCfsToCms, b);
+            break;
+        case OV_BOUND_TS_FLUX_CMS:
+            given_discharge(s, c, dt, 1.0, b);
+            break;
+        case OV_BOUND_RATING_EXCHANGE:
+            rating_exchange(s, c, dt);
+            break;
+        case OV_BOUND_RATING_OUTFLOW:
+            rating_outflow(s, c, dt);
+            break;
+        default:
+            break;
+        }
+    }
+
+    mv->tot_ov_slope_bound_out_vol += b.slope_out;
+    mv->tot_ov_head_bound_in_vol += b.head_in;
+    mv->tot_ov_head_bound_out_vol += b.head_out;
+    mv->tot_ov_q_bound_in_vol += b.q_in;
+    mv->tot_ov_q_bound_out_vol += b.q_out;
+    mv->tot_ov_q_bound_unmet_vol += b.q_unmet;
+}
+
+void mainloop_ov_boundary(main_var_struct* mv) {
+    if (!(std::fabs(mv->ov_next_time - mv->now) < mv->time_tol)) return;
+    const double dt = (mv->now - mv->ov_last_time) * 86400.0;
+    const double dx = mv->gridsize;
+    if (mv->ov_boundary && mv->boundary_type) {
+        const int stop_before = errptr.stop;
+        SetOverlandBoundaryValues(mv->num_cells, mv->boundary_val, mv->boundary_type,
+                                  mv->boundary_temp, mv->now);
+        if (!stop_before && errptr.stop) return;
+        DoOverlandBoundaryConditions(mv, dt, dx, mv->now);
+    }
+    if (mv->options.ov_pump) pmOverlandPumping(mv->h, dt, mv->now, dx);
+}

@@ -1,0 +1,142 @@
+// Helpers of the boundary, BMP and low-spot tests: a small flat grid built on the synthetic
+// overland grid with its mask, boundary arrays, one channel lake and the record of errors
+// cleared; mapping-table text (table rows, index maps) written to a temporary folder; and
+// capture of what a step prints.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/elevseries.h"
+#include "input/mapping_table.h"
+#include "input/timeseries.h"
+#include "overland/boundary.h"
+#include "overland/ov_grid.h"
+#include "overland/pumps.h"
+#include "test_util.h"
+
+namespace bound_test {
+
+inline void clear_errors() {
+    errptr = err_struct();
+}
+
+using state_ptr = std::unique_ptr<main_var_struct>;
+
+// A grid of rows x cols cells of dx metres, ground flat at 100 m unless slopes are given, with
+// the numbered mask [0..rows+1][0..cols+1] the readers and the low spots use.
+inline state_ptr make_state(int rows, int cols, double dx = 10.0, double slope_x = 0.0,
+                            double slope_y = 0.0) {
+    clear_errors();
+    ov_test::grid_spec g;
+    g.rows = rows;
+    g.cols = cols;
+    g.dx = dx;
+    g.slope_x = slope_x;
+    g.slope_y = slope_y;
+    ov_test::grid_cells cells;
+    state_ptr mv(ov_test::make_grid(g, &cells));
+    mv->map_rows = rows;
+    mv->map_cols = cols;
+    i2_alloc(&mv->mask, rows + 1, cols + 1, "mask");
+    for (int i = 1; i <= mv->num_cells; ++i)
+        mv->mask[cells.row[static_cast<size_t>(i)]][cells.col[static_cast<size_t>(i)]] = i;
+    return mv;
+}
+
+// Switches the overland boundaries on with every cell at code 0.
+inline void add_boundaries(main_var_struct* mv) {
+    const int n = mv->num_cells;
+    mv->ov_boundary = 1;
+    d_alloc(&mv->boundary_temp, n, "boundary_temp");
+    d_alloc(&mv->boundary_val, n, "boundary_val");
+    l_alloc(&mv->boundary_type, n, "boundary_type");
+    l_alloc(&mv->face_dir, 4, "face_dir");
+    d_alloc(&mv->face_head, 4, "face_head");
+}
+
+// One channel lake (number 1) holding `volume` m3 at level `level`, over the given cells.
+inline void add_channel_lake(main_var_struct* mv, const std::vector<int>& cells, double level,
+                             double volume) {
+    mv->lakes_present = 1;
+    mv->num_lakes = 1;
+    l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
+    for (double** p : {&mv->lake_elev, &mv->lake_volume, &mv->lake_in_dv, &mv->lake_out_dv})
+        d_alloc(p, 1, "lake");
+    for (int c : cells)
+        mv->lake_mask[c] = 1;
+    mv->lake_elev[1] = level;
+    mv->lake_volume[1] = volume;
+}
+
+// A mapping-table row: the ID in characters 1-6, a description to character 86, the values.
+inline std::string table_row(int id, const std::string& values) {
+    std::string s = std::to_string(id);
+    s.resize(6, ' ');
+    s += "class";
+    s.resize(86, ' ');
+    return s + values + "\n";
+}
+
+// A GRASS ASCII map of the given rows.
+inline std::string map_text(int rows, int cols, const std::string& body) {
+    return "north: 100\nsouth: 0\neast: 100\nwest: 0\nrows: " + std::to_string(rows) +
+           "\ncols: " + std::to_string(cols) + "\n" + body;
+}
+
+// A temporary folder for the test's files, with the series lists emptied around the test.
+class files {
+  public:
+    files() {
+        tsDestroyTheList();
+        elDestroyTheList();
+        reset_gsTimeSeriesRead();
+    }
+    ~files() {
+        tsDestroyTheList();
+        elDestroyTheList();
+        reset_gsTimeSeriesRead();
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        korve_test::write_file(dir_.file(name), text);
+        return dir_.file(name);
+    }
+    std::string path(const std::string& name) const { return dir_.file(name); }
+
+  private:
+    korve_test::TempDir dir_{"korve_ovbound"};
+};
+
+// Standard output (or error) printed while `f` runs.
+template <class F> std::string printed(F&& f, bool err = false) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (err)
+        ::testing::internal::CaptureStderr();
+    else
+        ::testing::internal::CaptureStdout();
+    f();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return err ? ::testing::internal::GetCapturedStderr()
+               : ::testing::internal::GetCapturedStdout();
+}
+
+// An elevation series of breakpoints (x, value), owned by the test.
+inline elv_struct make_curve(const std::vector<double>& x, const std::vector<double>& v) {
+    elv_struct e;
+    e.elevs = x;
+    e.values = v;
+    e.count = static_cast<int>(x.size());
+    e.name = "curve";
+    return e;
+}
+
+} // namespace bound_test

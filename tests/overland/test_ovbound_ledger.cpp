@@ -1,0 +1,202 @@
+// The run's water ledger with every overland boundary code, BMPs, a dike and its low spots on:
+// rain (also on boundary and BMP cells), the boundary step, the BMP step and the routing
+// step in loop order on a tilted grid; the overland, BMP and whole ledgers close to round-off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "bound_fixture.h"
+#include "forcing/rain_surface.h"
+#include "framework/errors.h"
+#include "overland/bmp.h"
+#include "overland/boundary.h"
+#include "overland/dikes.h"
+#include "overland/routing.h"
+
+using bound_test::make_state;
+using bound_test::printed;
+
+namespace {
+
+elv_struct g_curve = bound_test::make_curve({0.0, 1.0}, {0.0, 0.5});
+
+// Cell number of grid row r, column c on the 6 x 6 grid.
+int cell(int r, int c) {
+    return (r - 1) * 6 + c;
+}
+
+struct ledger {
+    double overland = 0.0; // overland in minus out, m3
+    double bmp = 0.0;      // BMP in minus out minus storage, m3
+    double whole = 0.0;    // everything in minus out minus storage, m3
+};
+
+ledger balance(const main_var_struct* mv, double initial) {
+    const BMP_struct& b = *mv->BMP;
+    const double dx2 = mv->gridsize * mv->gridsize;
+    double surface = 0.0;
+    for (int i = 1; i <= mv->num_cells; ++i)
+        surface += mv->h[i] * dx2;
+    double stored = 0.0;
+    for (int k = 1; k <= b.num_bmps; ++k)
+        stored += b.vol[k] + b.soil_vol[k];
+    const double boundary_in = mv->tot_ov_head_bound_in_vol + mv->tot_ov_q_bound_in_vol;
+    const double boundary_out =
+        mv->tot_ov_head_bound_out_vol + mv->tot_ov_q_bound_out_vol + mv->tot_ov_slope_bound_out_vol;
+    ledger l;
+    l.overland = (mv->tot_precip_vol - b.tot_precip_vol) + mv->ov_cleanup_error + initial +
+                 boundary_in + b.tot_vol_out -
+                 (mv->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
+    l.bmp = b.tot_precip_vol + b.tot_vol_in - (b.tot_vol_out + b.tot_evap_vol + b.tot_drain_vol) -
+            stored;
+    l.whole = mv->tot_precip_vol + mv->ov_cleanup_error + initial + boundary_in -
+              (mv->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
+               b.tot_drain_vol);
+    return l;
+}
+
+} // namespace
+
+TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
+    for (int overtype : {2, 3}) {
+        SCOPED_TRACE("overtype " + std::to_string(overtype));
+        bound_test::files f;
+        const std::string ts =
+            f.write("series.ts", "KORVE_TS\nsource\nABSOLUTE\n1900 1 1 0 0 0.02\nEND_TS\n"
+                                 "KORVE_TS\nsink\nABSOLUTE\n1900 1 1 0 0 -0.05\nEND_TS\n"
+                                 "KORVE_TS\nstage\nABSOLUTE\n1900 1 1 0 0 99.57\nEND_TS\n");
+        printed([&] {
+            tsReadTSFile(ts);
+            tsAddTableIndex(1, "source");
+            tsAddTableIndex(2, "sink");
+            tsAddTableIndex(3, "stage");
+        });
+        auto mv = make_state(6, 6, 10.0, 0.01, 0.005);
+        mv->overtype = overtype;
+        mv->ov_dt = 5.0;
+        mv->ov_dt_days = 5.0 / 86400.0;
+        mv->now = mv->ov_next_time = mv->ov_last_time + mv->ov_dt_days;
+        const int n = mv->num_cells;
+
+        // Boundaries.
+        bound_test::add_boundaries(mv.get());
+        auto code = [&](int c, int type, double val) {
+            mv->boundary_type[c] = type;
+            mv->boundary_val[c] = val;
+        };
+        code(cell(2, 1), 1, 0.01); // west edge: normal depth
+        code(cell(3, 1), 1, 0.01);
+        code(cell(1, 5), 2, mv->elev[cell(1, 5)] + 0.01); // fixed stage behind the dike
+        code(cell(3, 3), 3, 3);                           // series stage
+        code(cell(4, 2), 4, 1);                           // 0.02 ft3/s in
+        code(cell(5, 5), 5, 2);                           // 0.05 m3/s out: mostly unmet
+        code(cell(6, 1), 5, 1);                           // 0.02 m3/s in
+        code(cell(2, 2), 6, 1);                           // exchange with a receiver
+        code(cell(2, 3), 99, 0);
+        code(cell(4, 4), 7, 2); // outflow to two receivers
+        code(cell(4, 5), 99, 0);
+        code(cell(5, 4), 99, 0);
+        mv->ov_hydr_elements = new ov_hydr_element[n + 1];
+        mv->ov_hydr_elements[cell(2, 2)].elev_series = &g_curve;
+        mv->ov_hydr_elements[cell(4, 4)].elev_series = &g_curve;
+
+        // BMPs: one releasing by Manning flow, one with a soil layer and a weir outlet.
+        mv->ov_bmp = 1;
+        mv->BMP = new BMP_struct;
+        BMP_struct& b = *mv->BMP;
+        b.num_bmps = 2;
+        l_alloc(&b.GNUM, n, "g");
+        l_alloc(&b.GNUM_num, n, "gn");
+        for (double** p : {&b.area, &b.vol, &b.Ksat, &b.det, &b.inflow_var, &b.outflow_var,
+                           &b.soil_depth, &b.soil_vol})
+            d_alloc(p, 2, "bmp");
+        l_alloc(&b.inflow_type, 2, "i");
+        l_alloc(&b.outflow_type, 2, "o");
+        const int bc[3] = {0, cell(3, 5), cell(5, 2)};
+        for (int k = 1; k <= 2; ++k) {
+            b.GNUM[k] = bc[k];
+            b.GNUM_num[bc[k]] = k;
+        }
+        b.area[1] = 30.0, b.det[1] = 0.005, b.Ksat[1] = 2.0, b.inflow_type[1] = 1;
+        b.inflow_var[1] = 40.0, b.outflow_type[1] = 4, b.outflow_var[1] = 1.0;
+        b.area[2] = 60.0, b.det[2] = 0.002, b.Ksat[2] = 5.0, b.inflow_type[2] = 2;
+        b.inflow_var[2] = 0.001, b.outflow_type[2] = 3, b.outflow_var[2] = 0.5;
+        b.soil_depth[2] = 0.3;
+        d_alloc(&mv->sox, n, "sox");
+        d_alloc(&mv->soy, n, "soy");
+        d_alloc(&mv->bottomfav, n, "bottomfav");
+        for (int i = 1; i <= n; ++i)
+            mv->sox[i] = 0.01, mv->soy[i] = 0.005;
+        mv->bmp_dt_days = mv->ov_dt_days;
+        mv->bmp_next_time = mv->ov_next_time;
+        mv->long_term = 1; // evaporation from the BMPs
+        mv->hmet_temper = 25.0;
+        mv->hmet_rh = 20.0;
+        mv->hmet_vel = 8.0;
+
+        // A dike between columns 4 and 5 of rows 1-3 with two low spots.
+        mv->dike_map = 1;
+        l_alloc(&mv->dike_mask, n, "dike_mask");
+        for (int r = 1; r <= 3; ++r) {
+            mv->dike_mask[cell(r, 4)] = 2;
+            mv->dike_mask[cell(r, 5)] = 8;
+        }
+        mv->lowspot_file_given = 1;
+        mv->num_lowspots = 2;
+        mv->lowspots = new ls[3];
+        mv->lowspots[1] = {2, 4, 2, 0.8, mv->elev[cell(2, 4)] + 0.003, 0.0};
+        mv->lowspots[2] = {1, 4, 2, 0.5, mv->elev[cell(1, 4)] + 0.002, 0.0};
+        l_alloc(&mv->low_spot_flow_cell, n + 1, "low_spot_flow_cell");
+
+        // Rain from the rain step, on a warm surface.
+        mv->rain_status = 1;
+        mv->pxtemp = -100.0;
+        d_alloc(&mv->ri, n, "ri");
+        d_alloc(&mv->temper_gridded, n, "temper_gridded");
+        for (int i = 1; i <= n; ++i)
+            mv->temper_gridded[i] = 20.0;
+
+        for (int i = 1; i <= n; ++i)
+            mv->h[i] = 0.002 * (i % 3);
+        double initial = 0.0;
+        for (int i = 1; i <= n; ++i)
+            initial += mv->h[i] * 100.0;
+
+        double worst = 0.0;
+        const int steps = 1200;
+        for (int k = 0; k < steps; ++k) {
+            const double rate = k < steps / 2 ? 60.0 : 0.0;
+            for (int i = 1; i <= n; ++i)
+                mv->ri[i] = rate;
+            mainloop_rain_to_overland(mv.get());
+            mainloop_ov_boundary(mv.get());
+            mainloop_ov_BMP(mv.get());
+            mainloop_overland_routing(mv.get());
+            ASSERT_EQ(errptr.stop, 0) << "step " << k;
+            mv->now = mv->ov_next_time;
+            const ledger l = balance(mv.get(), initial);
+            worst = std::max({worst, std::fabs(l.overland), std::fabs(l.bmp), std::fabs(l.whole)});
+        }
+        EXPECT_LT(worst / mv->tot_precip_vol, 1e-11);
+        // Every booking took part.
+        EXPECT_GT(mv->tot_precip_vol, 0.0);
+        EXPECT_GT(b.tot_precip_vol, 0.0);
+        EXPECT_GT(mv->tot_ov_slope_bound_out_vol, 0.0);
+        EXPECT_GT(mv->tot_ov_head_bound_in_vol, 0.0);
+        EXPECT_GT(mv->tot_ov_head_bound_out_vol, 0.0);
+        EXPECT_GT(mv->tot_ov_q_bound_in_vol, 0.0);
+        EXPECT_GT(mv->tot_ov_q_bound_out_vol, 0.0);
+        EXPECT_GT(mv->tot_ov_q_bound_unmet_vol, 0.0);
+        EXPECT_GT(b.tot_vol_in, 0.0);
+        EXPECT_GT(b.tot_vol_out, 0.0);
+        EXPECT_GT(b.tot_evap_vol, 0.0);
+        EXPECT_GT(b.tot_drain_vol, 0.0);
+        EXPECT_GT(b.soil_vol[2], 0.0);
+        EXPECT_GT(mv->tot_discharge_vol, 0.0);
+        EXPECT_EQ(mv->low_spot_flow_cell[cell(2, 4)], 1);
+        EXPECT_EQ(mv->low_spot_flow_cell[cell(1, 5)], 1);
+        // The fixed-stage cell behind the dike kept its stage.
+        EXPECT_NEAR(mv->h[cell(1, 5)], 0.01, 1e-12);
+    }
+}
