@@ -8,6 +8,7 @@
 #include "input/elevseries.h"
 #include "input/timeseries.h"
 #include "output/q8.h"
+#include "overland/ade.h"
 #include "overland/bmp.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
@@ -194,6 +195,7 @@ main_var_struct::~main_var_struct() {
     i_free(&lake_num);
     d_free(&hdummy);
     d_free(&qdummy);
+    delete_record(ov_ade);
     d2_free(&Temp_Daily_Avg);
     d_free(&ovr_flow_block_area_frac);
     d2_free(&ovr_flow_block_frac);

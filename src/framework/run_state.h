@@ -25,6 +25,7 @@
 #include "soil/sacramento.h"
 
 class BMP_struct;
+struct ade_state;
 class analyzer;
 class drain_var_struct;
 class nutr_main;
@@ -436,6 +437,7 @@ class main_var_struct {
     int* wetland_mask = nullptr; // per-cell vector
     // wetland property records read from the wetland master table, indexed by wetland index
     wland* wetland_props = nullptr;
+    int num_wetland_ids = 0; // NUM_IDS of the WETLAND_PROPERTIES table
     int inf_redist = 0; // infiltration with redistribution (infiltration type card INF_REDIST)
     int green_ampt = 0; // Green-Ampt infiltration (card GREEN_AMPT)
     // with inf_redist: 1 while the wetting profile is active; cleared when the infiltration clock
@@ -578,6 +580,16 @@ class main_var_struct {
     // sweep-order toggle of overland constituent transport, 1 or 2, flipped after every transport
     // step; default 1
     int ov_transport_alternate = 1;
+    // overland routing calls made in the run (0 at the first); 0 resets the ADE stability control
+    int ov_route_calls = 0;
+    // 1 when some cell outside lakes holds more than 1e-16 m of water (set by the overland step)
+    int ov_water_present = 0;
+    // 1 when some cell outside lakes has a face discharge above 1e-16 (set by the overland step)
+    int ov_flow_present = 0;
+    // Manning n of snow-covered cells while snow roughness is on (the SNOW_ROUGHNESS value)
+    double snow_manning_n = 0.0;
+    // stability control and work space of the ADE schemes for this run; made on the first call
+    ade_state* ov_ade = nullptr;
     double** Temp_Daily_Avg = nullptr; // matrix
     int ovr_flow_block = 0;            // overland flow blockage fractions on (card OVR_FLOW_BLOCK)
     double* ovr_flow_block_area_frac = nullptr; // per-cell vector
@@ -834,6 +846,9 @@ class main_var_struct {
     double final_drain_vol = 0.0;              // volume remaining in the sub-surface drains
     int superlink_junctions = 0;               // number of storm-sewer junctions
     int superlink_links = 0;                   // number of storm-sewer links (same label)
+    // set when the storm-sewer step put water on the cells in its last step; keeps the overland
+    // clock on its base step in dry periods
+    int superlink_to_ov_flag = 0;
     int* nnodes = nullptr;                     // vector
     int** otc_node = nullptr;                  // matrix
     int** inlet_type = nullptr;                // matrix
@@ -1078,6 +1093,9 @@ class main_var_struct {
     double init_lake_vol = 0.0;              // initial volume in lakes at event start
     double* lake_in_dv = nullptr;            // vector
     double* lake_out_dv = nullptr;           // vector
+    // cleared by the overland step; set when overland, channel or end-of-event bookings move water
+    // between a lake and the cells
+    int lake_ov_exchange = 0;
     // 1 until the channel-lake step has run its first-step set-up after lake_calcs, then 0; default
     // 1
     int lake_first_step = 1;

@@ -10,3 +10,9 @@ struct ls {
     double elev = 0.0;  // crest elevation, m
     double flow = 0.0;  // discharge of the last step with flow, m3/s; 0 at start-up
 };
+
+class main_var_struct;
+
+// Moves water across the dike low spots over one overland step of dt seconds, after the
+// routing scheme; adds the head-boundary volumes it causes to *lost and *gained (m3).
+void lowspot_q(main_var_struct* mv, double dt, double* lost, double* gained);

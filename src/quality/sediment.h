@@ -3,6 +3,7 @@
 // fills them; erosion, channel sediment and the sediment-bound constituents read them.
 #pragma once
 
+#include "framework/alloc.h"
 #include "framework/gfile.h"
 
 // Sediment options, class count and the six sediment output files.
@@ -42,7 +43,11 @@ class ov_sed_flags {
 class ov_sed_var_struct {
   public:
     ov_sed_var_struct() = default;
-    ~ov_sed_var_struct() = default;
+    ~ov_sed_var_struct() { d2_free(&ov_qsvol); }
     ov_sed_var_struct(const ov_sed_var_struct&) = delete;
     ov_sed_var_struct& operator=(const ov_sed_var_struct&) = delete;
+
+    // [cell][class 0..num_sed_classes] net deposited volume over the run, m3; the overland
+    // step adds deposited minus eroded after every erosion call
+    double** ov_qsvol = nullptr;
 };

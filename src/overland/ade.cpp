@@ -1,0 +1,895 @@
+#include "overland/ade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "overland/dikes.h"
+#include "overland/overland_lakes.h"
+#include "overland/surface.h"
+#include "overland/wetlands.h"
+
+namespace {
+
+const char* const kMsgEntryNaN =
+    "Overland depth is NaN at beginning of overland routing time step in cell %ld \n";
+const char* const kMsgEntryNegative =
+    "Negative depth encountered at the beginning of the overland routing time step in cell %ld \n";
+const char* const kMsgProgramStopped = "Program stopped.\n";
+const char* const kMsgGreen = "green";
+const char* const kMsgTooSmall[] = {
+    "The ADE overland routing time step is getting really small\n",
+    "Your time step is %lf seconds \n",
+    "Minimum time step allowed for your problem is %lf seconds \n",
+    "The biggest instability problem was encountered at cell %ld \n",
+    "Reduce the model time step by a factor of 2 and try again.\n",
+    "Program stopped.\n",
+};
+
+constexpr double kTiny = 1e-16;
+// Velocity factor of water moving through the snowpack per unit of snow permeability (cm2).
+constexpr double kSnowPermeabilityFactor = 5489647.45;
+
+// Cells per block of the passes that sum volumes or search a maximum. The blocks, not the
+// threads, fix the order of the additions, so totals come out the same with any thread count.
+constexpr int kBlock = 1024;
+// Values kept per block in ade_state::partial.
+constexpr int kPartWidth = 4;
+
+// Specified-head boundary codes: cells whose depths the schemes leave alone.
+inline bool head_code(int c) { return c == 2 || c == 3 || c == 8 || c == 9; }
+// Codes the ADE opening test passes over.
+inline bool check_skip_code(int c) { return head_code(c) || c == 4 || c == 5; }
+
+// What the passes read of the run state. Optional inputs are null while their option is off;
+// `plain` says that all of them are off, which selects the lean instantiation of every pass.
+struct ov_view {
+    int n = 0;
+    double dx = 0.0, dx2 = 0.0;
+    const int* right = nullptr;
+    const int* below = nullptr;
+    const int* above = nullptr;
+    const int* left = nullptr;
+    const double* elev = nullptr;
+    const double* ret = nullptr;
+    const double* rough = nullptr; // Manning n per cell: ov_mann_exp, or dist_rough without exponents
+    int outlet = 0;
+    bool chan = false; // channel routing on: the outlet does not drain by itself
+
+    const int* dike = nullptr;  // dike side bits
+    const int* olake = nullptr; // current overland-lake number
+    const lk* olk = nullptr;
+    const int* clake = nullptr; // channel-lake number
+    const double* clake_elev = nullptr;
+    const int* wmask = nullptr; // wetland number
+    const wland* wprops = nullptr;
+    const double* swe = nullptr; // snow water equivalent, when water is routed through snow
+    double* const* snap = nullptr;
+    double snow_darcy = 0.0;
+    const double* bl_area = nullptr; // blocked area fraction
+    double* const* bl_side = nullptr;
+    const int* btype = nullptr; // overland boundary codes
+    bool plain = true;
+};
+
+ov_view make_view(const main_var_struct* mv, const double* rough) {
+    ov_view v;
+    v.n = mv->num_cells;
+    v.dx = mv->gridsize;
+    v.dx2 = mv->gridsize * mv->gridsize;
+    v.right = mv->rightcon;
+    v.below = mv->belowcon;
+    v.above = mv->abovecon;
+    v.left = mv->leftcon;
+    v.elev = mv->elev;
+    v.ret = mv->retent_dep;
+    v.rough = rough;
+    v.outlet = mv->outlet_cell;
+    v.chan = mv->chan_explic != 0;
+    if (mv->dike_map && mv->dike_mask) v.dike = mv->dike_mask;
+    if (mv->overland_lake_map && mv->oland_lake_new && mv->oland_lakes) {
+        v.olake = mv->oland_lake_new;
+        v.olk = mv->oland_lakes;
+    }
+    if (mv->lakes_present && mv->lake_mask && mv->lake_elev) {
+        v.clake = mv->lake_mask;
+        v.clake_elev = mv->lake_elev;
+    }
+    if (mv->wetlands && mv->wetland_mask && mv->wetland_props) {
+        v.wmask = mv->wetland_mask;
+        v.wprops = mv->wetland_props;
+    }
+    if (mv->route_lat_snow && mv->snowdepth && mv->snap_korve_params) {
+        v.swe = mv->snowdepth;
+        v.snap = mv->snap_korve_params;
+        v.snow_darcy = mv->snow_darcy;
+    }
+    if (mv->ovr_flow_block && mv->ovr_flow_block_area_frac && mv->ovr_flow_block_frac) {
+        v.bl_area = mv->ovr_flow_block_area_frac;
+        v.bl_side = mv->ovr_flow_block_frac;
+    }
+    if (mv->ov_boundary && mv->boundary_type) v.btype = mv->boundary_type;
+    v.plain = !(v.dike || v.olake || v.clake || v.wmask || v.swe || v.bl_area || v.btype);
+    return v;
+}
+
+inline bool lake_cell(const ov_view& v, int i) {
+    return (v.clake && v.clake[i] >= 1) || (v.olake && v.olake[i] >= 1);
+}
+inline bool head_cell(const ov_view& v, int i) { return v.btype && head_code(v.btype[i]); }
+// Both cells of a face lie in channel lakes, or both in overland lakes.
+inline bool lake_pair(const ov_view& v, int i, int j) {
+    if (j == 0) return false;
+    return (v.clake && v.clake[i] > 0 && v.clake[j] > 0) ||
+           (v.olake && v.olake[i] > 0 && v.olake[j] > 0);
+}
+// Divisor of a cell's depth change: the unblocked share of its area.
+inline double open_share(const ov_view& v, int i) {
+    if (v.bl_area) {
+        const double f = v.bl_area[i];
+        if (f < 1.0) return 1.0 - f;
+    }
+    return 1.0;
+}
+
+template <int Dir> inline const int* downstream(const ov_view& v) {
+    return Dir == OV_DIR_X ? v.right : v.below;
+}
+template <int Dir> inline const int* upstream(const ov_view& v) {
+    return Dir == OV_DIR_X ? v.left : v.above;
+}
+
+// Discharge (m3/s) across the face from cell i to its neighbour j in direction Dir:
+// diffusive-wave Manning flow over the depth above retention, with the exceptions of dikes,
+// lakes, wetlands, snow and blocked sides.
+template <bool Plain, int Dir>
+inline double face_flux(const ov_view& v, const double* h, int i, int j) {
+    double di = h[i], dj = h[j];
+    if constexpr (!Plain) {
+        // Only the upper or left cell of the face carries the dike bit that closes it.
+        if (v.dike && (v.dike[i] & (Dir == OV_DIR_X ? 2 : 4))) return 0.0;
+        if (v.swe) {
+            // Water inside a snowpack stands higher than its depth by the pack's divisor.
+            if (v.swe[i] > kTiny) di = h[i] / v.snap[i][4];
+            if (v.swe[j] > kTiny) dj = h[j] / v.snap[j][4];
+        }
+    }
+    double zi = v.elev[i] + di;
+    double zj = v.elev[j] + dj;
+    int wi = 0, wj = 0;
+    if constexpr (!Plain) {
+        if (v.olake) {
+            const int li = v.olake[i], lj = v.olake[j];
+            if (li > 0 && lj > 0) return 0.0;
+            if (li > 0) zi = v.olk[li].wse;
+            if (lj > 0) zj = v.olk[lj].wse;
+        }
+        if (v.clake) {
+            const int li = v.clake[i], lj = v.clake[j];
+            if (li > 0 && lj > 0) return 0.0;
+            if (li > 0) zi = v.clake_elev[li];
+            if (lj > 0) zj = v.clake_elev[lj];
+        }
+        if (v.wmask) {
+            wi = v.wmask[i];
+            wj = v.wmask[j];
+        }
+    }
+    const double S = (zi - zj) / v.dx;
+    if (std::fabs(S) < kTiny) return 0.0;
+    double B = 0.0;
+    if constexpr (!Plain) {
+        if (v.bl_side) {
+            B = Dir == OV_DIR_X ? std::max(v.bl_side[j][4], v.bl_side[i][2])
+                                : std::max(v.bl_side[j][1], v.bl_side[i][3]);
+        }
+    }
+    int k;
+    double zk, sign;
+    int w;
+    if (S > 0.0) {
+        k = i, zk = zi, sign = 1.0, w = wi;
+    } else {
+        k = j, zk = zj, sign = -1.0, w = wj;
+    }
+    double d = zk - v.elev[k];
+    if (w == 0) d -= v.ret[k]; // wetland cells keep no retention
+    if (d < kTiny) return 0.0;
+    double q = 0.0;
+    double vel;
+    if constexpr (!Plain) {
+        if (w > 0) {
+            const wland& wl = v.wprops[w];
+            // Up to the layer depth water seeps through the wetland layer, linear in depth.
+            if (d <= wl.flow_layer_depth) return d * S * wl.flow_layer_k * v.dx;
+            q = wl.flow_layer_depth * S * wl.flow_layer_k * v.dx;
+            d -= wl.flow_layer_depth;
+        }
+        if (v.swe && v.swe[k] > kTiny) {
+            // Darcy flow through the pack.
+            vel = v.snow_darcy >= kTiny ? v.snow_darcy * S
+                                        : kSnowPermeabilityFactor * (v.snap[k][11] / 10000.0) * S;
+            return (1.0 - B) * (q + d * vel * v.dx);
+        }
+        if (w > 0) {
+            const wland& wl = v.wprops[w];
+            vel = sign * std::sqrt(std::fabs(S)) * std::cbrt(d * d) / wl.manning_n;
+            if (d < wl.transition_depth) {
+                const double r = d / wl.transition_depth;
+                vel = vel * r + (1.0 - r) * wl.transition_k * S;
+            }
+            return (1.0 - B) * (q + d * vel * v.dx);
+        }
+    }
+    vel = sign * std::sqrt(std::fabs(S)) * std::cbrt(d * d) / v.rough[k];
+    return (1.0 - B) * (q + d * vel * v.dx);
+}
+
+// Face discharges of every cell in direction Dir from the depths h. With Avg, the result is
+// averaged with the saved predictor discharge qsave, except on faces inside lakes.
+template <bool Plain, int Dir, bool Avg>
+void flowxy_pass(const ov_view& v, const double* h, double* q, const double* qsave) {
+    const int* nb = downstream<Dir>(v);
+    const int n = v.n;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+        const int j = nb[i];
+        const double qn = j ? face_flux<Plain, Dir>(v, h, i, j) : 0.0;
+        if constexpr (Avg) {
+            if (!Plain && lake_pair(v, i, j))
+                q[i] = qn;
+            else
+                q[i] = (qsave[i] + qn) / 2.0;
+        } else {
+            q[i] = qn;
+        }
+    }
+}
+
+// Calls f with the instantiation flags (plain or general, direction) as integral constants.
+template <class F> decltype(auto) dispatch(const ov_view& v, int dir, F&& f) {
+    using PX = std::integral_constant<int, OV_DIR_X>;
+    using PY = std::integral_constant<int, OV_DIR_Y>;
+    if (v.plain) {
+        if (dir == OV_DIR_X) return f(std::true_type{}, PX{});
+        return f(std::true_type{}, PY{});
+    }
+    if (dir == OV_DIR_X) return f(std::false_type{}, PX{});
+    return f(std::false_type{}, PY{});
+}
+
+int block_count(int n) { return (n + kBlock - 1) / kBlock; }
+
+// Sums of one pass over the blocks.
+struct pass_sums {
+    int status = 0;       // 0 ok, 1 warning, 2 failure
+    double gained = 0.0;  // m3 gained from head-boundary cells
+    double lost = 0.0;    // m3 lost to head-boundary cells
+    double outvol = 0.0;  // m3 booked at a head-boundary outlet
+    double cleanup = 0.0; // m3 created by clamping negative depths to 0
+};
+
+pass_sums add_blocks(const double* part, int nblocks) {
+    pass_sums s;
+    for (int b = 0; b < nblocks; ++b) {
+        const double* p = part + static_cast<size_t>(b) * kPartWidth;
+        s.gained += p[0];
+        s.lost += p[1];
+        s.outvol += p[2];
+        s.cleanup += p[3];
+    }
+    return s;
+}
+
+// Head-boundary booking of a depth change d the cell does not take: at an outlet that drains
+// by itself it leaves through the outlet; elsewhere it is lost to (d > 0) or gained from the
+// boundary.
+inline void book_head(const ov_view& v, int i, double d, double& g, double& l, double& o) {
+    if (i == v.outlet && !v.chan)
+        o += v.dx2 * d;
+    else if (d > 0.0)
+        l += v.dx2 * d;
+    else
+        g += v.dx2 * std::fabs(d);
+}
+
+// One ADE pass in direction Dir with sub-step s: moves every non-lake cell's depth by the
+// face discharges q, clamps negative depths, grades the pass and adds s x q to vol. `hold`
+// is the depth at the start of the pass, except at the outlet, whose drainage lowers its
+// depth between passes: hold_outlet carries its depth after the last pass instead.
+template <bool Plain, int Dir>
+pass_sums ade_pass(const ov_view& v, const double* q, double s, double* h, double* dh,
+                   double* vol, double hold_outlet, double stab, double* part) {
+    const int* up = upstream<Dir>(v);
+    const int n = v.n;
+    const int nblocks = block_count(n);
+    const double sdx = s / v.dx2;
+    const bool long_step = s > 0.1;
+    const double warn = 0.5 * stab;
+    int status = 0;
+#pragma omp parallel for schedule(static) reduction(max : status)
+    for (int b = 0; b < nblocks; ++b) {
+        const int lo = 1 + b * kBlock;
+        const int hi = std::min(n, lo + kBlock - 1);
+        double g = 0.0, l = 0.0, o = 0.0, c = 0.0;
+        int st = 0;
+        for (int i = lo; i <= hi; ++i) {
+            if constexpr (!Plain) {
+                if (lake_cell(v, i)) continue;
+            }
+            double d = (q[up[i]] - q[i]) * sdx;
+            if constexpr (!Plain) d /= open_share(v, i);
+            if (dh) dh[i] = d;
+            vol[i] += s * q[i];
+            if constexpr (!Plain) {
+                if (head_cell(v, i)) {
+                    book_head(v, i, d, g, l, o);
+                    continue;
+                }
+            }
+            const double hold = i == v.outlet ? hold_outlet : h[i];
+            double hn = h[i] + d;
+            int cs = 0;
+            if (std::isnan(hn) || hn < -1e-5)
+                cs = 2;
+            else if (hn < -1e-8)
+                cs = 1;
+            if (hn < 0.0) {
+                c -= hn * v.dx2;
+                hn = 0.0;
+            }
+            if (cs == 0 && long_step && hold > 0.01 && std::fabs(d) > warn * hold) cs = 1;
+            h[i] = hn;
+            st = std::max(st, cs);
+        }
+        double* p = part + static_cast<size_t>(b) * kPartWidth;
+        p[0] = g, p[1] = l, p[2] = o, p[3] = c;
+        status = std::max(status, st);
+    }
+    pass_sums r = add_blocks(part, nblocks);
+    r.status = status;
+    return r;
+}
+
+// Result of the ADE opening test of one direction.
+struct check_result {
+    bool fail = false;
+    double ratio = 0.0; // largest |dh| / (0.25 x stab x h)
+    int cell = 0;       // where it occurs (lowest cell number on ties)
+    int nan_count = 0;  // ratios that were not a number
+};
+
+// The ADE opening test of direction Dir for a trial sub-step s, with the discharges q left
+// by the previous step.
+template <bool Plain, int Dir>
+check_result check_pass(const ov_view& v, const double* q, double s, const double* h, double stab,
+                        double* part) {
+    const int* up = upstream<Dir>(v);
+    const int n = v.n;
+    const int nblocks = block_count(n);
+    const double sdx = s / v.dx2;
+    const double limit = 0.25 * stab;
+    const bool long_step = s > 0.1;
+    int fail = 0, nans = 0;
+#pragma omp parallel for schedule(static) reduction(max : fail) reduction(+ : nans)
+    for (int b = 0; b < nblocks; ++b) {
+        const int lo = 1 + b * kBlock;
+        const int hi = std::min(n, lo + kBlock - 1);
+        double best = 0.0;
+        int cell = 0;
+        for (int i = lo; i <= hi; ++i) {
+            if constexpr (!Plain) {
+                if (lake_cell(v, i)) continue;
+                if (v.btype && check_skip_code(v.btype[i])) continue;
+            }
+            const double hi_ = h[i];
+            if (!(hi_ > 0.01)) continue;
+            double d = (q[up[i]] - q[i]) * sdx;
+            if constexpr (!Plain) {
+                if (v.bl_area) {
+                    const double f = v.bl_area[i];
+                    d = f < 1.0 ? d / (1.0 - f) : 0.0;
+                }
+            }
+            const double r = std::fabs(d) / (limit * hi_);
+            if (std::isnan(r)) {
+                ++nans;
+                continue;
+            }
+            if (long_step && std::fabs(d) / hi_ > limit) fail = 1;
+            if (r > best) best = r, cell = i;
+        }
+        double* p = part + static_cast<size_t>(b) * kPartWidth;
+        p[0] = best, p[1] = cell;
+    }
+    check_result r;
+    for (int b = 0; b < nblocks; ++b) {
+        const double* p = part + static_cast<size_t>(b) * kPartWidth;
+        if (p[0] > r.ratio) r.ratio = p[0], r.cell = static_cast<int>(p[1]);
+    }
+    r.fail = fail != 0;
+    r.nan_count = nans;
+    return r;
+}
+
+// ADE-PC predictor of direction Dir: saves the discharges in qsave (not on faces inside
+// lakes) and predicts every non-lake cell's depth into hd (head-boundary cells keep theirs).
+template <bool Plain, int Dir>
+void pc_predict(const ov_view& v, const double* q, double dt, const double* h, double* hd,
+                double* dh, double* qsave) {
+    const int* up = upstream<Dir>(v);
+    const int* dn = downstream<Dir>(v);
+    const int n = v.n;
+    const double sdx = dt / v.dx2;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+        if (Plain || !lake_pair(v, i, dn[i])) qsave[i] = q[i];
+        if constexpr (!Plain) {
+            if (lake_cell(v, i)) continue;
+            if (head_cell(v, i)) {
+                hd[i] = h[i];
+                continue;
+            }
+        }
+        double d = (q[up[i]] - q[i]) * sdx;
+        if constexpr (!Plain) d /= open_share(v, i);
+        dh[i] = d;
+        hd[i] = h[i] + d;
+    }
+}
+
+// ADE-PC corrector of direction Dir with the averaged discharges q: moves every non-lake
+// cell's depth (unclamped) and books the head-boundary cells' changes.
+template <bool Plain, int Dir>
+pass_sums pc_correct(const ov_view& v, const double* q, double dt, double* h, double* dh,
+                     double* part) {
+    const int* up = upstream<Dir>(v);
+    const int n = v.n;
+    const int nblocks = block_count(n);
+    const double sdx = dt / v.dx2;
+#pragma omp parallel for schedule(static)
+    for (int b = 0; b < nblocks; ++b) {
+        const int lo = 1 + b * kBlock;
+        const int hi = std::min(n, lo + kBlock - 1);
+        double g = 0.0, l = 0.0, o = 0.0;
+        for (int i = lo; i <= hi; ++i) {
+            if constexpr (!Plain) {
+                if (lake_cell(v, i)) continue;
+            }
+            double d = (q[up[i]] - q[i]) * sdx;
+            if constexpr (!Plain) d /= open_share(v, i);
+            dh[i] = d;
+            if constexpr (!Plain) {
+                if (head_cell(v, i)) {
+                    book_head(v, i, d, g, l, o);
+                    continue;
+                }
+            }
+            h[i] += d;
+        }
+        double* p = part + static_cast<size_t>(b) * kPartWidth;
+        p[0] = g, p[1] = l, p[2] = o, p[3] = 0.0;
+    }
+    return add_blocks(part, nblocks);
+}
+
+// Bookings of channel lakes across the faces of direction Dir, over a step of s seconds.
+// A lake that would lose more than it holds across a face loses nothing there, and the face
+// is closed (its discharge set to 0); this runs before the depths are updated, so a closed
+// face moves no water on either side.
+template <int Dir> void book_channel_lakes(main_var_struct* mv, const ov_view& v, double* q, double s) {
+    const int* up = upstream<Dir>(v);
+    const int* dn = downstream<Dir>(v);
+    const int* lm = v.clake;
+    double* vol = mv->lake_volume;
+    double* in = mv->lake_in_dv;
+    double* out = mv->lake_out_dv;
+    for (int i = 1; i <= v.n; ++i) {
+        const int L = lm[i];
+        if (L <= 0) continue;
+        const int u = up[i];
+        if (u != 0 && lm[u] == 0) {
+            double w = q[u] * s;
+            if (w > 0.0) {
+                in[L] += w;
+            } else {
+                if (vol[L] < std::fabs(w)) w = 0.0, q[u] = 0.0;
+                out[L] += std::fabs(w);
+            }
+            vol[L] += w;
+        }
+        const int d = dn[i];
+        if (d != 0 && lm[d] == 0) {
+            double w = q[i] * s;
+            if (w >= 0.0) {
+                if (vol[L] < w) w = 0.0, q[i] = 0.0;
+                out[L] += w;
+            } else {
+                in[L] += std::fabs(w);
+            }
+            vol[L] -= w;
+        }
+    }
+}
+
+void book_channel_lakes(main_var_struct* mv, const ov_view& v, int dir, double* q, double s) {
+    if (!v.clake) return;
+    if (dir == OV_DIR_X)
+        book_channel_lakes<OV_DIR_X>(mv, v, q, s);
+    else
+        book_channel_lakes<OV_DIR_Y>(mv, v, q, s);
+}
+
+// ADE bookings of overland lakes across the faces of one direction over s seconds.
+void book_overland_lakes_ade(const ov_view& v, int dir, const double* q, double s,
+                             std::vector<double>& dv) {
+    if (!v.olake) return;
+    const int* up = dir == OV_DIR_X ? v.left : v.above;
+    const int* dn = dir == OV_DIR_X ? v.right : v.below;
+    for (int i = 1; i <= v.n; ++i) {
+        const int L = v.olake[i];
+        if (L <= 0) continue;
+        const int u = up[i], d = dn[i];
+        if (u != 0 && v.olake[u] == 0) dv[L] += q[u] * s;
+        if (d != 0 && v.olake[d] == 0) dv[L] -= q[i] * s;
+    }
+}
+
+// The roughness of one cell at depth `depth`, kept in ov_mann_exp as for every other cell.
+double cell_roughness(main_var_struct* mv, int i, double depth) {
+    const double a = mv->roughness_exp ? mv->roughness_exp[i] : 0.0;
+    const double n = depth_roughness(mv->dist_rough[i], a, depth);
+    if (mv->ov_mann_exp) mv->ov_mann_exp[i] = n;
+    return n;
+}
+
+// Normal-depth discharge (m3/s) of the outlet cell over the outlet slope at depth hd.
+double outlet_discharge(main_var_struct* mv, int o, double hd) {
+    const double n = cell_roughness(mv, o, hd);
+    if (!(hd > 0.0)) return 0.0; // no water, no outflow (and no power of a negative depth)
+    return mv->gridsize * std::pow(hd, 5.0 / 3.0) * std::sqrt(mv->outslope) / n;
+}
+
+// Recomputes ov_mann_exp from `depth` when some cell has a depth exponent.
+void refresh_roughness(main_var_struct* mv, const ade_state& st, const double* depth) {
+    if (st.rough_exp_any)
+        compute_overland_roughness(0, mv->num_cells, mv->dist_rough, depth, mv->roughness_exp,
+                                   mv->ov_mann_exp);
+}
+
+// Per-run set-up of the scheme state (first call of a run) and sizing of the work space.
+void prepare_state(main_var_struct* mv, ade_state& st, double dt) {
+    if (!st.ready || mv->ov_route_calls == 0) {
+        st.stab_factor = 1.0;
+        st.stab_factor_count = 0;
+        st.dtt_last = dt;
+        st.loopbreak = 0;
+        st.substeps = 0;
+        st.rough_exp_any = false;
+        if (mv->roughness_exp)
+            for (int i = 1; i <= mv->num_cells; ++i)
+                if (mv->roughness_exp[i] != 0.0) st.rough_exp_any = true;
+        st.ready = true;
+    }
+    const size_t parts = static_cast<size_t>(block_count(mv->num_cells)) * kPartWidth;
+    if (st.partial.size() < parts) st.partial.assign(parts, 0.0);
+    const size_t lakes = static_cast<size_t>(std::max(mv->num_oland_lakes, 0)) + 1;
+    if (mv->overland_lake_map && st.oland_lake_dv.size() < lakes) st.oland_lake_dv.assign(lakes, 0.0);
+}
+
+// Stops the run after a message the caller printed.
+double fatal() {
+    errptr.code = ERR_STOP;
+    main_err(&errptr);
+    return -1.0;
+}
+
+// The entry test of both schemes: a depth that is not a number, or below -1e-5 m, stops the
+// run; a smaller negative depth is reported, set to 0 and booked as water created.
+bool entry_check(main_var_struct* mv) {
+    const int n = mv->num_cells;
+    const double* h = mv->h;
+    int first = n + 1;
+#pragma omp parallel for schedule(static) reduction(min : first)
+    for (int i = 1; i <= n; ++i)
+        if (std::isnan(h[i]) || h[i] < 0.0) first = std::min(first, i);
+    const double dx2 = mv->gridsize * mv->gridsize;
+    for (int i = first; i <= n; ++i) {
+        if (std::isnan(mv->h[i])) {
+            std::printf(kMsgEntryNaN, static_cast<long>(i));
+            std::fputs(kMsgProgramStopped, stdout);
+            fatal();
+            return false;
+        }
+        if (mv->h[i] < 0.0) {
+            std::printf(kMsgEntryNegative, static_cast<long>(i));
+            if (mv->h[i] < -1e-5) {
+                std::fputs(kMsgProgramStopped, stdout);
+                fatal();
+                return false;
+            }
+            mv->ov_cleanup_error -= mv->h[i] * dx2;
+            mv->h[i] = 0.0;
+        }
+    }
+    return true;
+}
+
+// Copies of the non-lake cells' depths and the zeroing of the face volumes: at the start of
+// the step (hold_ov := h) and at a restart (h := hold_ov).
+void save_or_restore(const ov_view& v, main_var_struct* mv, bool restore) {
+    double* h = mv->h;
+    double* hold = mv->hold_ov;
+    double* vx = mv->volx;
+    double* vy = mv->voly;
+    const int n = v.n;
+    const bool plain = v.plain;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+        if (!plain && lake_cell(v, i)) continue;
+        if (restore)
+            h[i] = hold[i];
+        else
+            hold[i] = h[i];
+        vx[i] = 0.0;
+        vy[i] = 0.0;
+    }
+}
+
+void print_too_small(double s, double min_dt, int cell) {
+    std::fputs(kMsgTooSmall[0], stdout);
+    std::printf(kMsgTooSmall[1], s);
+    std::printf(kMsgTooSmall[2], min_dt);
+    std::printf(kMsgTooSmall[3], static_cast<long>(cell));
+    std::fputs(kMsgTooSmall[4], stdout);
+    std::fputs(kMsgTooSmall[5], stdout);
+}
+
+// Totals of one overland step.
+struct step_totals {
+    double outvol = 0.0;
+    double gained = 0.0;
+    double lost = 0.0;
+    double cleanup = 0.0;
+    void add(const pass_sums& p) {
+        outvol += p.outvol;
+        gained += p.gained;
+        lost += p.lost;
+        cleanup += p.cleanup;
+    }
+};
+
+// The two directions in the order the sweep toggle gives.
+void sweep_order(int toggle, int order[2]) {
+    order[0] = toggle == 1 ? OV_DIR_X : OV_DIR_Y;
+    order[1] = toggle == 1 ? OV_DIR_Y : OV_DIR_X;
+}
+
+double* dir_q(main_var_struct* mv, int dir) { return dir == OV_DIR_X ? mv->qx : mv->qy; }
+double* dir_vol(main_var_struct* mv, int dir) { return dir == OV_DIR_X ? mv->volx : mv->voly; }
+
+// ADE (overtype 2): stability-controlled sub-steps, restarted from the step's start with half
+// the sub-step when a pass fails. Returns false after a fatal error.
+bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, double min_dt,
+              step_totals& tot) {
+    double s = dt;
+    int big_cell = 0;
+    // The opening choice needs the discharges of two earlier steps.
+    if (mv->ov_route_calls > 1) {
+        if (dt - st.dtt_last > 0.001) s = st.dtt_last;
+        double* part = st.partial.data();
+        const check_result cy = dispatch(v, OV_DIR_Y, [&](auto P, auto D) {
+            return check_pass<decltype(P)::value, decltype(D)::value>(v, mv->qy, s, mv->h,
+                                                                       st.stab_factor, part);
+        });
+        const check_result cx = dispatch(v, OV_DIR_X, [&](auto P, auto D) {
+            return check_pass<decltype(P)::value, decltype(D)::value>(v, mv->qx, s, mv->h,
+                                                                       st.stab_factor, part);
+        });
+        for (int k = cy.nan_count + cx.nan_count; k > 0; --k)
+            std::fputs(kMsgGreen, stdout);
+        big_cell = cx.ratio != 0.0 ? cx.cell : cy.cell;
+        const double m = std::max(cy.ratio, cx.ratio);
+        if (cy.fail || cx.fail) {
+            s = s / m;
+            if (s < min_dt) s = 1.1 * min_dt;
+        } else {
+            if (m < 0.5) {
+                if (1.4 * s - dt <= kTiny) s = 1.4 * s;
+                ++st.stab_factor_count;
+            }
+        }
+        if (st.stab_factor < 1.0 && st.stab_factor_count > 100) {
+            st.stab_factor *= 2.0;
+            st.stab_factor_count = 0;
+        }
+    }
+
+    int order[2];
+    sweep_order(mv->ov_alternate, order);
+    save_or_restore(v, mv, false);
+    bool restart = false;
+    for (;;) {
+        if (v.clake && mv->lake_volume) {
+            for (int L = 1; L <= mv->num_lakes; ++L) {
+                if (restart) mv->lake_volume[L] += mv->lake_out_dv[L] - mv->lake_in_dv[L];
+                mv->lake_in_dv[L] = 0.0;
+                mv->lake_out_dv[L] = 0.0;
+            }
+        }
+        st.loopbreak = 0;
+        std::fill(st.oland_lake_dv.begin(), st.oland_lake_dv.end(), 0.0);
+        if (s < min_dt) {
+            print_too_small(s, min_dt, big_cell);
+            return false;
+        }
+        if (restart) save_or_restore(v, mv, true);
+        tot = step_totals{};
+        const int o = v.outlet;
+        double hold_outlet = o > 0 ? mv->h[o] : 0.0;
+        const bool drains = !v.chan && o > 0 && !head_cell(v, o);
+        double remaining = dt;
+        bool failed = false;
+        while (remaining > kTiny) {
+            if (st.loopbreak == 1) {
+                s = 0.6 * s;
+                if (s < min_dt) s = 1.1 * min_dt;
+            }
+            st.dtt_last = s;
+            remaining -= s;
+            if (remaining < s / 2.0) {
+                s += remaining;
+                remaining = 0.0;
+            }
+            st.loopbreak = 0;
+            ++st.substeps;
+            for (int k = 0; k < 2; ++k) {
+                const int dir = order[k];
+                double* q = dir_q(mv, dir);
+                refresh_roughness(mv, st, mv->h);
+                dispatch(v, dir, [&](auto P, auto D) {
+                    flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, mv->h, q,
+                                                                               nullptr);
+                });
+                book_channel_lakes(mv, v, dir, q, s);
+                // Only the depth changes of the last pass survive the step.
+                double* dh = (remaining <= 0.0 && k == 1) ? mv->dh : nullptr;
+                const pass_sums ps = dispatch(v, dir, [&](auto P, auto D) {
+                    return ade_pass<decltype(P)::value, decltype(D)::value>(
+                        v, q, s, mv->h, dh, dir_vol(mv, dir), hold_outlet, st.stab_factor,
+                        st.partial.data());
+                });
+                if (ps.status == 2) {
+                    s = s / 2.0;
+                    st.stab_factor /= 2.0;
+                    st.stab_factor_count = 0;
+                    failed = true;
+                    break;
+                }
+                st.loopbreak = std::max(st.loopbreak, ps.status);
+                tot.add(ps);
+                if (o > 0) hold_outlet = mv->h[o];
+                book_overland_lakes_ade(v, dir, q, s, st.oland_lake_dv);
+            }
+            if (failed) break;
+            if (drains) {
+                double& ho = mv->h[o];
+                const double qo = outlet_discharge(mv, o, ho);
+                const double drop = qo * s / v.dx2;
+                mv->dh[o] = drop;
+                if (drop <= ho) {
+                    ho -= drop;
+                    tot.outvol += qo * s;
+                } else {
+                    tot.outvol += ho * v.dx2;
+                    ho = 0.0;
+                }
+            }
+        }
+        if (!failed) break;
+        restart = true;
+    }
+    if (v.olake)
+        for (int L = 1; L <= mv->num_oland_lakes; ++L)
+            mv->oland_lakes[L].step_dvol += st.oland_lake_dv[static_cast<size_t>(L)];
+    return true;
+}
+
+// ADE-PC (overtype 3): the whole step at once, a predictor and a corrector per direction.
+void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
+                step_totals& tot) {
+    int order[2];
+    sweep_order(mv->ov_alternate, order);
+    const int o = v.outlet;
+    const bool outlet_on = !v.chan && o > 0;
+    const double f_o = outlet_on && v.bl_area ? open_share(v, o) : 1.0;
+    ++st.substeps;
+    for (int k = 0; k < 2; ++k) {
+        const int dir = order[k];
+        double* q = dir_q(mv, dir);
+        refresh_roughness(mv, st, mv->h);
+        dispatch(v, dir, [&](auto P, auto D) {
+            flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, mv->h, q, nullptr);
+        });
+        dispatch(v, dir, [&](auto P, auto D) {
+            pc_predict<decltype(P)::value, decltype(D)::value>(v, q, dt, mv->h, mv->hdummy, mv->dh,
+                                                               mv->qdummy);
+        });
+        if (outlet_on) {
+            const double qo = outlet_discharge(mv, o, mv->hdummy[o]);
+            if (!head_cell(v, o)) {
+                const double drop = 0.5 * qo * dt / v.dx2 / f_o;
+                mv->hdummy[o] -= drop;
+                mv->dh[o] = drop;
+            }
+        }
+        refresh_roughness(mv, st, mv->hdummy);
+        dispatch(v, dir, [&](auto P, auto D) {
+            flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, mv->hdummy, q,
+                                                                      mv->qdummy);
+        });
+        book_channel_lakes(mv, v, dir, q, dt);
+        tot.add(dispatch(v, dir, [&](auto P, auto D) {
+            return pc_correct<decltype(P)::value, decltype(D)::value>(v, q, dt, mv->h, mv->dh,
+                                                                      st.partial.data());
+        }));
+        if (outlet_on && !head_cell(v, o)) {
+            double& ho = mv->h[o];
+            const double qo = outlet_discharge(mv, o, ho);
+            const double drop = 0.5 * qo * dt / v.dx2 / f_o;
+            mv->dh[o] = drop;
+            if (drop <= ho) {
+                ho -= drop;
+                tot.outvol += 0.5 * qo * dt;
+            } else {
+                tot.outvol += ho * v.dx2;
+                ho = 0.0;
+            }
+        }
+    }
+    if (v.olake) {
+        for (int i = 1; i <= v.n; ++i) {
+            const int L = v.olake[i];
+            if (L <= 0) continue;
+            double& dv = mv->oland_lakes[L].step_dvol;
+            const int r = v.right[i], l = v.left[i], a = v.above[i], b = v.below[i];
+            if (r != 0 && v.olake[r] == 0) dv -= mv->qx[i] * dt;
+            if (l != 0 && v.olake[l] == 0) dv += mv->qx[l] * dt;
+            if (a != 0 && v.olake[a] == 0) dv += mv->qy[a] * dt;
+            if (b != 0 && v.olake[b] == 0) dv -= mv->qy[i] * dt;
+        }
+    }
+}
+
+} // namespace
+
+void FLOWXY(main_var_struct* mv, int dir, const double* depth, double* q) {
+    const ov_view v = make_view(mv, mv->ov_mann_exp);
+    dispatch(v, dir, [&](auto P, auto D) {
+        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, depth, q, nullptr);
+    });
+}
+
+double route_overland_ADEPC(main_var_struct* mv, double dt) {
+    if (!mv->ov_ade) mv->ov_ade = new ade_state;
+    ade_state& st = *mv->ov_ade;
+    prepare_state(mv, st, dt);
+    const double min_dt = 0.001 * mv->gridsize / 100.0;
+    if (!entry_check(mv)) return -1.0;
+
+    const ov_view v = make_view(mv, st.rough_exp_any ? mv->ov_mann_exp : mv->dist_rough);
+    step_totals tot;
+    if (mv->overtype == 3) {
+        adepc_step(mv, st, v, dt, tot);
+    } else if (!ade_step(mv, st, v, dt, min_dt, tot)) {
+        return fatal();
+    }
+    mv->ov_cleanup_error += tot.cleanup;
+    if (mv->lowspot_file_given) lowspot_q(mv, dt, &tot.lost, &tot.gained);
+    mv->tot_ov_head_bound_out_vol += tot.lost;
+    mv->tot_ov_head_bound_in_vol += tot.gained;
+    return tot.outvol;
+}

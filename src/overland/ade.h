@@ -1,0 +1,37 @@
+// The ADE and ADE-PC overland schemes: alternating-direction sweeps that move the water
+// standing on the cells across their faces once per overland step, ADE with stability-
+// controlled sub-steps, ADE-PC with a predictor and a corrector pass per direction. The
+// overland routing step is their only caller.
+#pragma once
+
+#include <vector>
+
+class main_var_struct;
+
+// Sweep directions: X crosses the face with the right-hand neighbour, Y the face with the
+// neighbour below.
+enum ov_direction : int { OV_DIR_X = 1, OV_DIR_Y = 2 };
+
+// Stability control and work space of the schemes, owned by the run state, so that every run
+// starts afresh and nothing is allocated inside a step once the first step has sized it.
+struct ade_state {
+    bool ready = false;          // set up for this run
+    double stab_factor = 1.0;    // stability factor of the ADE opening test and passes
+    int stab_factor_count = 0;   // opening choices in a row that found every ratio below 0.5
+    double dtt_last = 0.0;       // last sub-step (s) before trimming to the remainder
+    int loopbreak = 0;           // worst pass status of the current sub-step
+    bool rough_exp_any = false;  // some cell has a roughness depth exponent
+    long long substeps = 0;      // sub-steps started in the run (an ADE-PC step counts one)
+    std::vector<double> oland_lake_dv; // m3 booked into each overland lake in the step
+    std::vector<double> partial;       // per-block sums of the parallel passes
+};
+
+// Routes one overland step of dt seconds by ADE (overtype 2) or ADE-PC (overtype 3).
+// Returns the volume (m3) that left through the outlet cell, or -1 after a fatal error
+// (code 4000 raised through the error record).
+double route_overland_ADEPC(main_var_struct* mv, double dt);
+
+// Face discharges (m3/s) of every cell towards its right-hand neighbour (OV_DIR_X) or its
+// neighbour below (OV_DIR_Y), from the depths `depth` and the roughness in ov_mann_exp;
+// writes q[1..num_cells].
+void FLOWXY(main_var_struct* mv, int dir, const double* depth, double* q);

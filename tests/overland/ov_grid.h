@@ -1,0 +1,149 @@
+// A small synthetic overland grid for the tests: a run state with a rectangular block of
+// active cells (optionally with holes), numbered row by row from the north-west, the four
+// neighbour arrays as the connectivity step fills them, a tilted ground with optional noise,
+// every overland array allocated, and a clock. Also a driver that rains uniformly onto the
+// cells, books the rain as the rain step would, and calls the overland step.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "framework/alloc.h"
+#include "framework/run_state.h"
+#include "overland/routing.h"
+
+namespace ov_test {
+
+struct grid_spec {
+    int rows = 5;
+    int cols = 5;
+    double dx = 10.0;        // cell size, m
+    double slope_x = 0.01;   // ground falls eastward by this slope
+    double slope_y = 0.005;  // ground falls southward by this slope
+    double noise = 0.0;      // amplitude of a deterministic bump pattern, m
+    double manning = 0.03;   // Manning n of every cell
+    double dt = 10.0;        // overland step, s
+    int overtype = 2;        // 2 ADE, 3 ADE-PC
+    double outslope = 0.01;  // slope over which the outlet cell drains
+    std::vector<int> holes;  // grid positions r * cols + c (0-based) outside the watershed
+};
+
+// Deterministic pseudo-random number in [-1, 1) from an integer seed.
+inline double bump(uint32_t k) {
+    k ^= k >> 16;
+    k *= 0x7feb352dU;
+    k ^= k >> 15;
+    k *= 0x846ca68bU;
+    k ^= k >> 16;
+    return (k & 0xffffff) / double(0x800000) - 1.0;
+}
+
+// The grid position of every cell, 1-based by cell number.
+struct grid_cells {
+    std::vector<int> row, col; // 1-based grid row and column
+};
+
+// Builds the run state of a grid. The outlet is the south-east active cell.
+inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nullptr) {
+    auto* mv = new main_var_struct;
+    std::vector<std::vector<int>> mask(g.rows + 2, std::vector<int>(g.cols + 2, 0));
+    grid_cells cells;
+    cells.row.push_back(0);
+    cells.col.push_back(0);
+    int n = 0;
+    for (int r = 1; r <= g.rows; ++r)
+        for (int c = 1; c <= g.cols; ++c) {
+            bool hole = false;
+            for (int p : g.holes)
+                if (p == (r - 1) * g.cols + (c - 1)) hole = true;
+            if (hole) continue;
+            mask[r][c] = ++n;
+            cells.row.push_back(r);
+            cells.col.push_back(c);
+        }
+    mv->num_cells = n;
+    mv->rows = mv->grid_rows = g.rows;
+    mv->cols = mv->grid_cols = g.cols;
+    mv->gridsize = g.dx;
+    mv->overtype = g.overtype;
+    mv->outslope = g.outslope;
+    mv->manning_n = g.manning;
+
+    l_alloc(&mv->rightcon, n, "rightcon");
+    l_alloc(&mv->leftcon, n, "leftcon");
+    l_alloc(&mv->abovecon, n, "abovecon");
+    l_alloc(&mv->belowcon, n, "belowcon");
+    for (int i = 1; i <= n; ++i) {
+        const int r = cells.row[i], c = cells.col[i];
+        mv->rightcon[i] = mask[r][c + 1];
+        mv->leftcon[i] = mask[r][c - 1];
+        mv->abovecon[i] = mask[r - 1][c];
+        mv->belowcon[i] = mask[r + 1][c];
+    }
+    for (double** p : {&mv->h, &mv->h_old, &mv->hold_ov, &mv->dh, &mv->qx, &mv->qy, &mv->volx,
+                       &mv->voly, &mv->hdummy, &mv->qdummy, &mv->elev, &mv->retent_dep,
+                       &mv->dist_rough, &mv->roughness_exp, &mv->ov_mann_exp, &mv->h_max_flood,
+                       &mv->snowdepth})
+        d_alloc(p, n, "overland");
+    for (int i = 1; i <= n; ++i) {
+        const int r = cells.row[i], c = cells.col[i];
+        mv->elev[i] = 100.0 - g.slope_x * g.dx * c - g.slope_y * g.dx * r +
+                      g.noise * bump(static_cast<uint32_t>(i * 7919));
+        mv->dist_rough[i] = g.manning;
+        mv->ov_mann_exp[i] = g.manning;
+    }
+    mv->outlet_cell = n;
+    // Clock: Julian days near 100, where a step of seconds keeps plenty of digits.
+    mv->ov_dt = g.dt;
+    mv->ov_dt_days = g.dt / 86400.0;
+    mv->time_tol = 1.1574074074074074e-7;
+    mv->ov_last_time = 100.0;
+    mv->now = mv->ov_next_time = 100.0 + mv->ov_dt_days;
+    mv->ov_alternate = 1;
+    mv->raining = 1;
+    if (cells_out) *cells_out = cells;
+    return mv;
+}
+
+// Puts rate (mm/h) of rain on every cell for the coming overland step and books it as the rain
+// step does (rain_vol, tot_precip_vol); returns the volume, m3.
+inline double rain(main_var_struct* mv, double rate) {
+    const double dt = (mv->now - mv->ov_last_time) * 86400.0;
+    const double d = rate * dt / 3600000.0;
+    const double dx2 = mv->gridsize * mv->gridsize;
+    double vol = 0.0;
+    for (int i = 1; i <= mv->num_cells; ++i) {
+        mv->h[i] += d;
+        vol += rate * dx2 * dt / 3600000.0;
+        mv->dh[i] = 0.0;
+    }
+    mv->rain_vol += vol;
+    mv->tot_precip_vol += vol;
+    return vol;
+}
+
+// One pass of the loop: rain, the overland step, and the clock moved to the next step.
+inline void step(main_var_struct* mv, double rate) {
+    if (rate > 0.0) rain(mv, rate);
+    mainloop_overland_routing(mv);
+    mv->now = mv->ov_next_time;
+}
+
+// Water standing on the cells, m3.
+inline double storage(const main_var_struct* mv) {
+    double s = 0.0;
+    for (int i = 1; i <= mv->num_cells; ++i)
+        s += mv->h[i] * mv->gridsize * mv->gridsize;
+    return s;
+}
+
+// rain in + cleanup - (outlet + storage + boundary out - boundary in), relative to the rain.
+inline double ledger_error(const main_var_struct* mv, double initial_storage = 0.0) {
+    const double in = mv->tot_precip_vol + mv->ov_cleanup_error + initial_storage +
+                      mv->tot_ov_head_bound_in_vol;
+    const double out = mv->tot_discharge_vol + storage(mv) + mv->tot_ov_head_bound_out_vol;
+    return std::fabs(in - out) / std::max(mv->tot_precip_vol, 1e-300);
+}
+
+} // namespace ov_test
