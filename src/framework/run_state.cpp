@@ -12,6 +12,7 @@
 #include "overland/bmp.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
+#include "overland/pumps.h"
 #include "overland/wetlands.h"
 #include "quality/nutrients.h"
 #include "subsurface/drains.h"
@@ -750,6 +751,7 @@ main_var_struct::~main_var_struct() {
     // Process-wide lists that end with the run.
     tsDestroyTheList();
     elDestroyTheList();
+    pmDestroyLists();
     wlDestroyWellList();
     rpDestroyReplaceSet();
 

@@ -17,6 +17,7 @@
 #include "input/options.h"
 #include "output/daily_output.h"
 #include "output/grid_dataset.h"
+#include "output/linknode_dataset.h"
 #include "quality/constituents.h"
 #include "quality/sediment.h"
 #include "snow/permafrost_soil.h"
@@ -1727,7 +1728,38 @@ class main_var_struct {
     // 1 when storm-sewer node flows are written (card SUPERLINK_NODE_FLOW)
     int superlink_node_flow = 0;
     double* h_dep = nullptr; // overland depth prepared for the map and screen outputs
-    int ov_con_map = 0;      // 1 when overland concentration maps are written (card OV_CON_MAP)
+    // number of the last output time of the grid-file map form (the first files carry 0001)
+    int map_file_count = 0;
+    // first column of the series in long-term runs: the decimal year, or the Julian day with
+    // STRICT_JULIAN_DATE
+    double lt_output_time = 0.0;
+    // lines written to the outlet hydrograph file; the QRZ hydrograph reads back this many
+    int hyd_output_count = 0;
+    // record index of each link-node output, advanced after each record it writes
+    int chan_depth_ts = 0;
+    int chan_sed_flux_ts = 0;
+    int chan_discharge_ts = 0;
+    int chan_velocity_ts = 0;
+    int chan_stage_ts = 0;
+    int pipe_flow_ts = 0;
+    int pipe_head_ts = 0;
+    int pipe_tile_ts = 0;
+    // channel depth (m) and discharge (m3/s) extremes of the last STREAM_INFO report, with the
+    // node and link where each was found (-1 when none)
+    double max_yp = 0.0;
+    double min_yp = 0.0;
+    double max_qp = 0.0;
+    double min_qp = 0.0;
+    int max_yp_node = 0, max_yp_link = 0, min_yp_node = 0, min_yp_link = 0;
+    int max_qp_node = 0, max_qp_link = 0, min_qp_node = 0, min_qp_link = 0;
+    // constituent output datasets: the count of contaminant constituents, the same count when
+    // their map datasets exist, and per constituent its concentration (entry 1) and mass (entry
+    // 2) map and link-node datasets
+    int num_contam_datasets = 0;
+    int num_ov_contam_datasets = 0;
+    flex_array_2d<output_2dg_dataset> ov_contam_datasets{0};
+    flex_array_2d<output_ln_dataset> st_contam_datasets{0};
+    int ov_con_map = 0; // 1 when overland concentration maps are written (card OV_CON_MAP)
     // 1 when the SIG_OUTLET_HYDRO outlet hydrograph file is written (card SIG_OUTLET_HYDRO)
     int sig_outlet_hydro = 0;
     int lake_output = 0; // 1 when lake output is written (card LAKE_OUTPUT)

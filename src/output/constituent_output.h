@@ -1,6 +1,7 @@
 // Constituent and nutrient output datasets: the nutrient map and link-node datasets set up
-// at start-up. Called by the map dataset start-up. The datasets themselves come with the
-// nutrient output; until then the set-up has nothing to open.
+// at start-up and written at each map time. Called by the map dataset start-up and the map
+// step. The datasets themselves come with the nutrient output; until then there is nothing
+// to open or write.
 #pragma once
 
 class main_var_struct;
@@ -8,3 +9,5 @@ class nutr_main;
 
 // Sets up the nutrient datasets of `nutr` (start-up, when NUTRIENTS is on).
 void Mapwrite_OpenTheNutrientFiles(nutr_main* nutr, main_var_struct* var);
+// Writes one map time of the nutrient datasets.
+void ntr_WriteNutrients(main_var_struct* var);

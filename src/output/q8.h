@@ -1,5 +1,7 @@
-// Reservoir-model (Q8) segment fluxes: the options block of the option record and the
-// flux record the run state owns through `q8_data`.
+// Reservoir-model (Q8) segment fluxes: the options block of the option record, the
+// flux record the run state owns through `q8_data`, and the inflow and segment-flux rows
+// the hydrograph step hands over. The files themselves come with the reservoir-model
+// output; until then the row writers have nothing to write to.
 #pragma once
 
 // Q8 options, filled by the Q8 cards; all clear when constructed.
@@ -31,3 +33,11 @@ void q8FluxFree(q8_data_struct** p);
 void q8InitializeWrite(const char* name);
 // The TALF-format twin, called instead when MAP_TYPE is 4; does nothing.
 void q8InitializeWrite_x(const char* name);
+// Adds one base step of overland and channel flow to the segment sums (qx, qy: face
+// discharges in m3/s; channel: explicit channel routing on; width: cell size in m).
+void q8TrackFlux(q8_data_struct* data, double* qx, double* qy, int num_cells, int* rightcon,
+                 int* belowcon, int channel, double** qp, double width);
+// Writes one inflow row (day of the year with its fraction, outlet discharge in m3/s).
+void q8WriteTimeStep(double day, float q);
+// Writes one row of segment fluxes (day of the year with its fraction).
+void q8WriteFlux(q8_data_struct* data, double day);

@@ -8,6 +8,8 @@
 
 #include "framework/gfile.h"
 
+class main_var_struct;
+
 class xy_output {
   public:
     xy_output() = default;
@@ -43,3 +45,7 @@ class xy_output {
         std::snprintf(dest, N, "%s", name);
     }
 };
+
+// Loop hand-over at each hydrograph output time: writes one time of the nested-model files
+// once they have been set up (nothing is set up yet, so nothing is written).
+void Do_XY_Output(main_var_struct* var);

@@ -1,12 +1,15 @@
 #include "overland/ade.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <type_traits>
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "overland/ov_threads.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
 #include "overland/surface.h"
@@ -38,6 +41,17 @@ constexpr double kSnowPermeabilityFactor = 5489647.45;
 constexpr int kBlock = 1024;
 // Values kept per block in ade_state::partial.
 constexpr int kPartWidth = 4;
+
+// d^(2/3) for a depth d of at least 1e-16 m, to within a few units in the last place. The
+// library cube root costs more than the rest of a face's discharge together: here an estimate
+// of d^(-1/3) from the bits of d is refined by four Newton steps, which need no division.
+inline double pow_two_thirds(double d) {
+    const uint64_t bits = 0x553EF0FF289DD796ULL - std::bit_cast<uint64_t>(d) / 3;
+    double r = std::bit_cast<double>(bits);
+    for (int k = 0; k < 4; ++k)
+        r = r * (4.0 - d * r * r * r) * (1.0 / 3.0);
+    return d * r;
+}
 
 // Specified-head boundary codes: cells whose depths the schemes leave alone.
 inline bool head_code(int c) { return c == 2 || c == 3 || c == 8 || c == 9; }
@@ -216,7 +230,7 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
         }
         if (w > 0) {
             const wland& wl = v.wprops[w];
-            vel = sign * std::sqrt(std::fabs(S)) * std::cbrt(d * d) / wl.manning_n;
+            vel = sign * std::sqrt(std::fabs(S)) * pow_two_thirds(d) / wl.manning_n;
             if (d < wl.transition_depth) {
                 const double r = d / wl.transition_depth;
                 vel = vel * r + (1.0 - r) * wl.transition_k * S;
@@ -224,7 +238,7 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
             return (1.0 - B) * (q + d * vel * v.dx);
         }
     }
-    vel = sign * std::sqrt(std::fabs(S)) * std::cbrt(d * d) / v.rough[k];
+    vel = sign * std::sqrt(std::fabs(S)) * pow_two_thirds(d) / v.rough[k];
     return (1.0 - B) * (q + d * vel * v.dx);
 }
 
@@ -234,7 +248,7 @@ template <bool Plain, int Dir, bool Avg>
 void flowxy_pass(const ov_view& v, const double* h, double* q, const double* qsave) {
     const int* nb = downstream<Dir>(v);
     const int n = v.n;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i) {
         const int j = nb[i];
         const double qn = j ? face_flux<Plain, Dir>(v, h, i, j) : 0.0;
@@ -310,7 +324,7 @@ pass_sums ade_pass(const ov_view& v, const double* q, double s, double* h, doubl
     const bool long_step = s > 0.1;
     const double warn = 0.5 * stab;
     int status = 0;
-#pragma omp parallel for schedule(static) reduction(max : status)
+#pragma omp parallel for schedule(static) reduction(max : status) if (n >= kOvParallelCells)
     for (int b = 0; b < nblocks; ++b) {
         const int lo = 1 + b * kBlock;
         const int hi = std::min(n, lo + kBlock - 1);
@@ -374,7 +388,7 @@ check_result check_pass(const ov_view& v, const double* q, double s, const doubl
     const double limit = 0.25 * stab;
     const bool long_step = s > 0.1;
     int fail = 0, nans = 0;
-#pragma omp parallel for schedule(static) reduction(max : fail) reduction(+ : nans)
+#pragma omp parallel for schedule(static) reduction(max : fail) reduction(+ : nans) if (n >= kOvParallelCells)
     for (int b = 0; b < nblocks; ++b) {
         const int lo = 1 + b * kBlock;
         const int hi = std::min(n, lo + kBlock - 1);
@@ -424,7 +438,7 @@ void pc_predict(const ov_view& v, const double* q, double dt, const double* h, d
     const int* dn = downstream<Dir>(v);
     const int n = v.n;
     const double sdx = dt / v.dx2;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i) {
         if (Plain || !lake_pair(v, i, dn[i])) qsave[i] = q[i];
         if constexpr (!Plain) {
@@ -450,7 +464,7 @@ pass_sums pc_correct(const ov_view& v, const double* q, double dt, double* h, do
     const int n = v.n;
     const int nblocks = block_count(n);
     const double sdx = dt / v.dx2;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
     for (int b = 0; b < nblocks; ++b) {
         const int lo = 1 + b * kBlock;
         const int hi = std::min(n, lo + kBlock - 1);
@@ -593,7 +607,7 @@ bool entry_check(main_var_struct* mv) {
     const int n = mv->num_cells;
     const double* h = mv->h;
     int first = n + 1;
-#pragma omp parallel for schedule(static) reduction(min : first)
+#pragma omp parallel for schedule(static) reduction(min : first) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i)
         if (std::isnan(h[i]) || h[i] < 0.0) first = std::min(first, i);
     const double dx2 = mv->gridsize * mv->gridsize;
@@ -627,7 +641,7 @@ void save_or_restore(const ov_view& v, main_var_struct* mv, bool restore) {
     double* vy = mv->voly;
     const int n = v.n;
     const bool plain = v.plain;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i) {
         if (!plain && lake_cell(v, i)) continue;
         if (restore)

@@ -6,6 +6,7 @@
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "overland/ov_threads.h"
 #include "overland/ade.h"
 #include "overland/bmp.h"
 #include "overland/explicit_scheme.h"
@@ -47,7 +48,7 @@ presence scan_cells(main_var_struct* mv) {
     const double* qx = mv->qx;
     const double* qy = mv->qy;
     int water = 0, flow = 0, nan_cell = n + 1;
-#pragma omp parallel for schedule(static) reduction(max : water, flow) reduction(min : nan_cell)
+#pragma omp parallel for schedule(static) reduction(max : water, flow) reduction(min : nan_cell) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i) {
         if ((olake && olake[i] > 0) || (clake && clake[i] > 0)) continue;
         if (h[i] > kTiny) water = 1;
@@ -217,7 +218,7 @@ void stop_on_nan(const char* format, int cell) {
 } // namespace
 
 void FindMaxGridDepth(const double* depth, double* max_depth, int n) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i)
         if (depth[i] > max_depth[i]) max_depth[i] = depth[i];
 }
@@ -257,7 +258,7 @@ void mainloop_overland_routing(main_var_struct* mv) {
             double* qy = mv->qy;
             const double* vx = mv->volx;
             const double* vy = mv->voly;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
             for (int i = 1; i <= n; ++i) {
                 qx[i] = vx[i] / dt;
                 qy[i] = vy[i] / dt;

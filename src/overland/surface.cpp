@@ -1,15 +1,11 @@
 #include "overland/surface.h"
 
 #include "framework/run_state.h"
-
-namespace {
-// Below this many cells the roughness loop is not worth the threads.
-constexpr int kParallelCells = 4096;
-} // namespace
+#include "overland/ov_threads.h"
 
 double compute_overland_roughness(int /*first*/, int n, const double* rough, const double* depth,
                                   const double* exponent, double* out) {
-#pragma omp parallel for schedule(static) if (n > kParallelCells)
+#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i)
         out[i] = depth_roughness(rough[i], exponent[i], depth[i]);
     return n >= 1 ? out[n] : 0.0;

@@ -43,11 +43,26 @@ class ov_sed_flags {
 class ov_sed_var_struct {
   public:
     ov_sed_var_struct() = default;
-    ~ov_sed_var_struct() { d2_free(&ov_qsvol); }
+    ~ov_sed_var_struct() {
+        d2_free(&ov_qsmax);
+        d_free(&ov_qsmax_total);
+        d2_free(&ov_qsvol);
+        d2_free(&ov_qsconc);
+        d_free(&ov_conc);
+        d_free(&ov_net_sed);
+    }
     ov_sed_var_struct(const ov_sed_var_struct&) = delete;
     ov_sed_var_struct& operator=(const ov_sed_var_struct&) = delete;
 
-    // [cell][class 0..num_sed_classes] net deposited volume over the run, m3; the overland
-    // step adds deposited minus eroded after every erosion call
-    double** ov_qsvol = nullptr;
+    // suspended sediment volume that left through the outlet cell in the last overland step
+    // (m3; runs without channel sediment routing)
+    double outlet_sed_vol = 0.0;
+    // Per cell and class (class 0 the cell total), read by the map outputs:
+    double** ov_qsmax = nullptr;  // sediment flux out of the cell in the last step, m3/s
+    double** ov_qsvol = nullptr;  // net deposited volume over the run, m3
+    double** ov_qsconc = nullptr; // suspended sediment volume after the last step, m3
+    // Per cell, filled by the map outputs at each map time:
+    double* ov_qsmax_total = nullptr; // class sum of ov_qsmax x 1e6
+    double* ov_conc = nullptr;        // class 0 of ov_qsconc (the suspended sediment map)
+    double* ov_net_sed = nullptr;     // class 0 of ov_qsvol over the cell area, mm
 };

@@ -9,4 +9,6 @@ struct permalayered {
     double** Depth = nullptr;   // [t][node] depth of each model node, m
     int* Dn_out_nums = nullptr; // [t] number of output depths
     double** Dn_out = nullptr;  // [t][point] output depths, m
+    int num_types = 0;          // number of soil types described
+    int max_nodes = 0;          // largest node count of any type (node rows of the cell arrays)
 };

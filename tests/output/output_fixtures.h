@@ -10,6 +10,7 @@
 
 #include "framework/alloc.h"
 #include "framework/errors.h"
+#include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "test_util.h"
 
@@ -56,7 +57,59 @@ class OutputTest : public ::testing::Test {
     void SetUp() override { errptr = err_struct(); }
     void TearDown() override { errptr = err_struct(); }
     std::string path(const std::string& name) const { return dir.file(name); }
+    // Opens `name` in the temporary folder for writing into `file`.
+    void open_out(gFILE& file, const std::string& name) {
+        ASSERT_TRUE(file.open(path(name), "w")) << name;
+    }
+    // What `file`, opened on `name`, holds so far (the stream is flushed first).
+    std::string written(gFILE& file, const std::string& name) {
+        if (file) std::fflush(file);
+        return korve_test::read_file(path(name));
+    }
     korve_test::TempDir dir{"korve_output"};
 };
+
+} // namespace output_test
+
+namespace output_test {
+
+// A 1-based vector holding `values` in entries 1..n (entry 0 is 0), from the run's allocator
+// so that the run state can release it.
+inline double* vec(const std::vector<double>& values) {
+    double* p = nullptr;
+    d_alloc(&p, static_cast<int>(values.size()) + 1, "test vector");
+    for (size_t i = 0; i < values.size(); ++i)
+        p[i + 1] = values[i];
+    return p;
+}
+inline int* ivec(const std::vector<int>& values) {
+    int* p = nullptr;
+    l_alloc(&p, static_cast<int>(values.size()) + 1, "test vector");
+    for (size_t i = 0; i < values.size(); ++i)
+        p[i + 1] = values[i];
+    return p;
+}
+// A zeroed [0..rows][0..cols] matrix from the run's allocator.
+inline double** mat(int rows, int cols) {
+    double** p = nullptr;
+    d2_alloc(rows, cols, &p, "test matrix");
+    return p;
+}
+
+// Lines of a text.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            out.push_back(text.substr(start));
+            break;
+        }
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
 
 } // namespace output_test

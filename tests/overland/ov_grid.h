@@ -107,16 +107,21 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
 }
 
 // Puts rate (mm/h) of rain on every cell for the coming overland step and books it as the rain
-// step does (rain_vol, tot_precip_vol); returns the volume, m3.
+// step does (rain_vol, tot_precip_vol; rain on a specified-head cell is lost to the boundary);
+// returns the volume, m3.
 inline double rain(main_var_struct* mv, double rate) {
     const double dt = (mv->now - mv->ov_last_time) * 86400.0;
     const double d = rate * dt / 3600000.0;
     const double dx2 = mv->gridsize * mv->gridsize;
     double vol = 0.0;
     for (int i = 1; i <= mv->num_cells; ++i) {
-        mv->h[i] += d;
         vol += rate * dx2 * dt / 3600000.0;
         mv->dh[i] = 0.0;
+        const int code = mv->ov_boundary ? mv->boundary_type[i] : 0;
+        if (code == 2 || code == 3 || code == 9)
+            mv->tot_ov_head_bound_out_vol += dx2 * d;
+        else
+            mv->h[i] += d;
     }
     mv->rain_vol += vol;
     mv->tot_precip_vol += vol;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <omp.h>
@@ -12,7 +13,9 @@
 
 #include "framework/errors.h"
 #include "overland/ade.h"
+#include "overland/overland_lakes.h"
 #include "overland/ov_grid.h"
+#include "overland/wetlands.h"
 
 using ov_test::grid_spec;
 using ov_test::make_grid;
@@ -68,5 +71,437 @@ TEST(OverlandAde, TiltedPlaneReachesSteadyStateAndLedgerCloses) {
         EXPECT_NEAR(last_pair, steady, 1e-3 * steady);
         EXPECT_LT(max_ledger, 1e-9);
         EXPECT_DOUBLE_EQ(mv->discharge_vol_sum, mv->tot_discharge_vol);
+    }
+}
+
+// The first two overland steps of a run open with the whole step; from the third on the
+// opening test shortens it when the discharges left by the last step ask for it.
+TEST(OverlandAde, OpeningTestStartsAtTheThirdStep) {
+    clear_errors();
+    grid_spec g;
+    g.dt = 10.0;
+    run_state_ptr mv(make_grid(g));
+    for (int i = 1; i <= mv->num_cells; ++i)
+        mv->h[i] = 0.02;
+    std::vector<double> opening;
+    for (int k = 0; k < 3; ++k) {
+        // Discharges that the opening test reads as far too large for a 10 s step.
+        for (int i = 1; i <= mv->num_cells; ++i)
+            mv->qy[i] = mv->qx[i] = (i % 2) ? 5.0 : -5.0;
+        const long long before = mv->ov_ade ? mv->ov_ade->substeps : 0;
+        mainloop_overland_routing(mv);
+        mv->now = mv->ov_next_time;
+        ASSERT_EQ(errptr.stop, 0);
+        opening.push_back(mv->ov_ade->substeps - before == 1 ? mv->ov_ade->dtt_last : 0.0);
+    }
+    // The step length comes from the clock, within round-off of 10 s.
+    EXPECT_NEAR(opening[0], g.dt, 1e-6);
+    EXPECT_NEAR(opening[1], g.dt, 1e-6);
+    EXPECT_LT(mv->ov_ade->dtt_last, 0.5 * g.dt);
+    EXPECT_EQ(mv->ov_route_calls, 3);
+}
+
+// Stops and clean-ups at the schemes' entry and inside ADE.
+TEST(OverlandAde, DepthChecksAndStops) {
+    struct check_case {
+        const char* name;
+        double depth;   // given to cell 5 before the step
+        double rough5;  // Manning n of cell 5
+        std::string expect; // screen output
+        bool stops;
+        double cleanup; // m3 booked as created water
+    };
+    const double dx2 = 100.0;
+    const std::vector<check_case> cases = {
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), 0.03,
+         "A non-real overland flow water depth has been detected in cell 5 after applying "
+         "overland boundary conditions and overland pumping.\n\n",
+         true, 0.0},
+        {"below -1e-5", -2e-5, 0.03,
+         "Negative depth encountered at the beginning of the overland routing time step in cell "
+         "5 \nProgram stopped.\n\n",
+         true, 0.0},
+        {"small negative", -1e-6, 0.03,
+         "Negative depth encountered at the beginning of the overland routing time step in cell "
+         "5 \n",
+         false, 1e-6 * dx2},
+        // A roughness that makes the face discharges overflow: every pass fails, the sub-step
+        // halves from 10 s until it falls below 1e-4 s.
+        {"unstable", 0.05, 1e-300,
+         "The ADE overland routing time step is getting really small\n"
+         "Your time step is 0.000076 seconds \n"
+         "Minimum time step allowed for your problem is 0.000100 seconds \n"
+         "The biggest instability problem was encountered at cell 0 \n"
+         "Reduce the model time step by a factor of 2 and try again.\n"
+         "Program stopped.\n\n",
+         true, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_errors();
+        grid_spec g;
+        run_state_ptr mv(make_grid(g));
+        for (int i = 1; i <= mv->num_cells; ++i)
+            mv->h[i] = 0.01;
+        mv->h[5] = c.depth;
+        mv->dist_rough[5] = c.rough5;
+        const double before = mv->tot_discharge_vol;
+        testing::internal::CaptureStdout();
+        mainloop_overland_routing(mv);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.expect);
+        EXPECT_EQ(errptr.stop, c.stops ? 1 : 0);
+        EXPECT_DOUBLE_EQ(mv->ov_cleanup_error, c.cleanup);
+        if (c.stops) {
+            EXPECT_EQ(mv->tot_discharge_vol, before); // no -1 booked as outflow
+        } else {
+            EXPECT_GE(mv->h[5], 0.0);
+        }
+    }
+    clear_errors();
+}
+
+// Face discharges of one face under each of the rules that change it.
+TEST(OverlandAde, FaceDischargeRules) {
+    const double dx = 10.0, n = 0.03, h1 = 0.05, h2 = 0.01;
+    // Manning discharge across a face dx wide at depth d and slope s (signed).
+    auto manning = [&](double d, double s, double nn) {
+        return (s > 0 ? 1 : -1) * std::pow(d, 5.0 / 3.0) * std::sqrt(std::fabs(s)) / nn * dx;
+    };
+    struct face_case {
+        const char* name;
+        int dir;                                          // OV_DIR_X: cells 1|2; OV_DIR_Y: 1 above 2
+        std::function<void(main_var_struct*)> setup;      // options and cell data
+        std::function<double(const main_var_struct*)> q; // expected discharge of cell 1
+    };
+    auto slope = [&](const main_var_struct* mv) {
+        return (mv->elev[1] + h1 - mv->elev[2] - h2) / dx;
+    };
+    auto lake_arrays = [](main_var_struct* mv) {
+        mv->lakes_present = 1;
+        mv->num_lakes = 2;
+        l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
+        d_alloc(&mv->lake_elev, 2, "lake_elev");
+    };
+    const std::vector<face_case> cases = {
+        {"plain", OV_DIR_X, [](main_var_struct*) {},
+         [&](const main_var_struct* mv) { return manning(h1, slope(mv), n); }},
+        {"plain, Y", OV_DIR_Y, [](main_var_struct*) {},
+         [&](const main_var_struct* mv) { return manning(h1, slope(mv), n); }},
+        {"retention of the upwind cell", OV_DIR_X,
+         [](main_var_struct* mv) { mv->retent_dep[1] = 0.02; },
+         [&](const main_var_struct* mv) { return manning(h1 - 0.02, slope(mv), n); }},
+        {"depth below retention", OV_DIR_X, [](main_var_struct* mv) { mv->retent_dep[1] = 0.06; },
+         [](const main_var_struct*) { return 0.0; }},
+        {"dike on the right side of the left cell closes", OV_DIR_X,
+         [](main_var_struct* mv) {
+             mv->dike_map = 1;
+             l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
+             mv->dike_mask[1] = 2;
+         },
+         [](const main_var_struct*) { return 0.0; }},
+        {"dike on the left side of the right cell does not", OV_DIR_X,
+         [](main_var_struct* mv) {
+             mv->dike_map = 1;
+             l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
+             mv->dike_mask[2] = 8;
+         },
+         [&](const main_var_struct* mv) { return manning(h1, slope(mv), n); }},
+        {"dike on the bottom of the upper cell closes", OV_DIR_Y,
+         [](main_var_struct* mv) {
+             mv->dike_map = 1;
+             l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
+             mv->dike_mask[1] = 4;
+         },
+         [](const main_var_struct*) { return 0.0; }},
+        {"blocked sides: the larger fraction", OV_DIR_X,
+         [](main_var_struct* mv) {
+             mv->ovr_flow_block = 1;
+             d_alloc(&mv->ovr_flow_block_area_frac, mv->num_cells, "area");
+             d2_alloc(mv->num_cells, 4, &mv->ovr_flow_block_frac, "sides");
+             mv->ovr_flow_block_frac[1][2] = 0.3;
+             mv->ovr_flow_block_frac[2][4] = 0.5;
+             mv->ovr_flow_block_frac[1][3] = 0.9; // a Y side: not this face
+         },
+         [&](const main_var_struct* mv) { return 0.5 * manning(h1, slope(mv), n); }},
+        {"blocked sides, Y", OV_DIR_Y,
+         [](main_var_struct* mv) {
+             mv->ovr_flow_block = 1;
+             d_alloc(&mv->ovr_flow_block_area_frac, mv->num_cells, "area");
+             d2_alloc(mv->num_cells, 4, &mv->ovr_flow_block_frac, "sides");
+             mv->ovr_flow_block_frac[1][3] = 0.2;
+             mv->ovr_flow_block_frac[2][1] = 0.1;
+         },
+         [&](const main_var_struct* mv) { return 0.8 * manning(h1, slope(mv), n); }},
+        {"wetland within its layer: seepage, no retention, no blockage", OV_DIR_X,
+         [](main_var_struct* mv) {
+             mv->wetlands = 1;
+             l_alloc(&mv->wetland_mask, mv->num_cells, "wetland_mask");
+             mv->wetland_mask[1] = 1;
+             mv->wetland_props = new wland[2];
+             mv->wetland_props[1].flow_layer_depth = 0.1;
+             mv->wetland_props[1].flow_layer_k = 0.001;
+             mv->retent_dep[1] = 0.02;
+             mv->ovr_flow_block = 1;
+             d_alloc(&mv->ovr_flow_block_area_frac, mv->num_cells, "area");
+             d2_alloc(mv->num_cells, 4, &mv->ovr_flow_block_frac, "sides");
+             mv->ovr_flow_block_frac[1][2] = 0.5;
+         },
+         [&](const main_var_struct* mv) { return h1 * slope(mv) * 0.001 * dx; }},
+        {"wetland above its layer, in the transition", OV_DIR_X,
+         [](main_var_struct* mv) {
+             mv->wetlands = 1;
+             l_alloc(&mv->wetland_mask, mv->num_cells, "wetland_mask");
+             mv->wetland_mask[1] = 1;
+             mv->wetland_props = new wland[2];
+             wland& w = mv->wetland_props[1];
+             w.flow_layer_depth = 0.02;
+             w.flow_layer_k = 0.001;
+             w.transition_depth = 0.1;
+             w.transition_k = 0.05;
+             w.manning_n = 0.2;
+         },
+         [&](const main_var_struct* mv) {
+             const double s = slope(mv), d = h1 - 0.02, r = d / 0.1;
+             const double v = std::sqrt(s) * std::pow(d, 2.0 / 3.0) / 0.2;
+             return 0.02 * s * 0.001 * dx + d * (v * r + (1 - r) * 0.05 * s) * dx;
+         }},
+        {"snow: Darcy flow from the given value", OV_DIR_X,
+         [](main_var_struct* mv) {
+             mv->route_lat_snow = 1;
+             d2_alloc(mv->num_cells, 11, &mv->snap_korve_params, "snap");
+             mv->snap_korve_params[1][4] = 2.0;
+             mv->snap_korve_params[2][4] = 2.0;
+             mv->snowdepth[1] = 0.1;
+             mv->snow_darcy = 0.002;
+         },
+         [&](const main_var_struct* mv) {
+             const double s = (mv->elev[1] + h1 / 2 - mv->elev[2] - h2) / dx;
+             return (h1 / 2) * (0.002 * s) * dx;
+         }},
+        {"snow: Darcy flow from the pack's permeability", OV_DIR_X,
+         [](main_var_struct* mv) {
+             mv->route_lat_snow = 1;
+             d2_alloc(mv->num_cells, 11, &mv->snap_korve_params, "snap");
+             mv->snap_korve_params[1][4] = 1.0;
+             mv->snap_korve_params[1][11] = 0.5;
+             mv->snowdepth[1] = 0.1;
+             mv->snow_darcy = -1.0;
+         },
+         [&](const main_var_struct* mv) {
+             return h1 * (5489647.45 * (0.5 / 10000) * slope(mv)) * dx;
+         }},
+        {"channel lake on the lower cell flows back at its level", OV_DIR_X,
+         [&](main_var_struct* mv) {
+             lake_arrays(mv);
+             mv->lake_mask[2] = 1;
+             mv->lake_elev[1] = mv->elev[1] + 0.2;
+         },
+         [&](const main_var_struct* mv) {
+             const double s = (mv->elev[1] + h1 - mv->lake_elev[1]) / dx;
+             return manning(mv->lake_elev[1] - mv->elev[2], s, n);
+         }},
+        {"both cells in channel lakes", OV_DIR_X,
+         [&](main_var_struct* mv) {
+             lake_arrays(mv);
+             mv->lake_mask[1] = 1;
+             mv->lake_mask[2] = 2;
+         },
+         [](const main_var_struct*) { return 0.0; }},
+        {"overland lake on the upper cell flows at its level", OV_DIR_X,
+         [](main_var_struct* mv) {
+             mv->overland_lake_map = 1;
+             mv->num_oland_lakes = 1;
+             l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
+             mv->oland_lakes = new lk[2];
+             mv->oland_lake_new[1] = 1;
+             mv->oland_lakes[1].wse = mv->elev[1] + 0.3;
+         },
+         [&](const main_var_struct* mv) {
+             const double s = (mv->oland_lakes[1].wse - mv->elev[2] - h2) / dx;
+             return manning(0.3, s, n);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_spec g;
+        g.rows = c.dir == OV_DIR_X ? 1 : 2;
+        g.cols = c.dir == OV_DIR_X ? 2 : 1;
+        g.manning = n;
+        run_state_ptr mv(make_grid(g));
+        mv->h[1] = h1;
+        mv->h[2] = h2;
+        c.setup(mv);
+        std::vector<double> q(3, -99.0);
+        FLOWXY(mv, c.dir, mv->h, q.data());
+        const double expect = c.q(mv);
+        EXPECT_NEAR(q[1], expect, 1e-12 * std::max(1e-12, std::fabs(expect)));
+        EXPECT_EQ(q[2], 0.0); // no neighbour on that side
+    }
+}
+
+// The depths, and the totals, come out bit for bit the same with one thread and with eight.
+// The ADE case takes a step long enough for failed passes and restarts.
+TEST(OverlandAde, SameResultsWithOneAndEightThreads) {
+    const int saved = omp_get_max_threads();
+    for (int overtype : {2, 3}) {
+        SCOPED_TRACE("overtype " + std::to_string(overtype));
+        std::vector<std::vector<double>> results;
+        for (int threads : {1, 8}) {
+            omp_set_num_threads(threads);
+            clear_errors();
+            grid_spec g;
+            g.rows = 50; // 2,250 cells: enough for the loops to use the threads
+            g.cols = 45;
+            g.noise = 0.2;
+            g.overtype = overtype;
+            g.dt = overtype == 2 ? 120.0 : 20.0;
+            run_state_ptr mv(make_grid(g));
+            for (int i = 13; i <= mv->num_cells; i += 13)
+                mv->elev[i] -= 0.2; // pits
+            const int steps = overtype == 2 ? 2 : 20;
+            for (int k = 0; k < steps; ++k)
+                ov_test::step(mv, 80.0);
+            ASSERT_EQ(errptr.stop, 0);
+            if (overtype == 2) {
+                EXPECT_LT(mv->ov_ade->stab_factor, 1.0); // passes failed and restarted
+            }
+            std::vector<double> r(mv->h + 1, mv->h + mv->num_cells + 1);
+            r.insert(r.end(), mv->qx + 1, mv->qx + mv->num_cells + 1);
+            r.insert(r.end(), mv->qy + 1, mv->qy + mv->num_cells + 1);
+            r.push_back(mv->tot_discharge_vol);
+            r.push_back(mv->ov_cleanup_error);
+            r.push_back(static_cast<double>(mv->ov_ade->substeps));
+            EXPECT_LT(ov_test::ledger_error(mv), 1e-9);
+            results.push_back(r);
+        }
+        ASSERT_EQ(results[0].size(), results[1].size());
+        EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(),
+                              results[0].size() * sizeof(double)),
+                  0);
+    }
+    omp_set_num_threads(saved);
+}
+
+namespace {
+
+double land_volume(const main_var_struct* mv, int skip) {
+    double v = 0.0;
+    for (int i = 1; i <= mv->num_cells; ++i)
+        if (i != skip) v += mv->h[i] * mv->gridsize * mv->gridsize;
+    return v;
+}
+
+} // namespace
+
+// Water crossing the edge of a channel lake is booked into the lake, both ways; a lake that
+// holds less than a face would take from it keeps its water and the face carries nothing.
+TEST(OverlandAde, ChannelLakeFacesConserveWater) {
+    struct lake_case {
+        const char* name;
+        int lake_cell;     // in a row of three cells falling eastward
+        double level;      // lake level above the lake cell's ground, m
+        double volume;     // lake volume, m3
+        int sign;          // +1 water into the lake, -1 out of it, 0 face closed
+    };
+    const std::vector<lake_case> cases = {
+        {"into a low lake", 3, -0.5, 100.0, +1},
+        {"out of a high lake", 1, 0.1, 100.0, -1},
+        {"out of an almost empty lake: face closed", 1, 0.1, 1e-9, 0},
+    };
+    for (int overtype : {2, 3})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", overtype " + std::to_string(overtype));
+            clear_errors();
+            grid_spec g;
+            g.rows = 1;
+            g.cols = 3;
+            g.overtype = overtype;
+            run_state_ptr mv(make_grid(g));
+            mv->chan_explic = 1; // the outlet belongs to the channel
+            mv->lakes_present = 1;
+            mv->num_lakes = 1;
+            l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
+            for (double** p : {&mv->lake_elev, &mv->lake_volume, &mv->lake_in_dv, &mv->lake_out_dv})
+                d_alloc(p, 1, "lake");
+            mv->lake_mask[c.lake_cell] = 1;
+            mv->lake_elev[1] = mv->elev[c.lake_cell] + c.level;
+            mv->lake_volume[1] = c.volume;
+            for (int i = 1; i <= 3; ++i)
+                mv->h[i] = 0.05;
+            const double land0 = land_volume(mv, c.lake_cell);
+            mainloop_overland_routing(mv);
+            ASSERT_EQ(errptr.stop, 0);
+            const double gained = mv->lake_volume[1] - c.volume;
+            const double land_change = land_volume(mv, c.lake_cell) - land0;
+            EXPECT_NEAR(gained + land_change, 0.0, 1e-12);
+            EXPECT_NEAR(mv->ov_to_lake_vol - mv->ov_from_lake_vol, gained, 1e-12);
+            EXPECT_EQ(mv->lake_in_dv[1], 0.0); // moved to the totals by the overland step
+            if (c.sign > 0) {
+                EXPECT_GT(gained, 0.0);
+            } else if (c.sign < 0) {
+                EXPECT_LT(gained, 0.0);
+            } else {
+                EXPECT_EQ(gained, 0.0);
+                EXPECT_EQ(mv->qx[1], 0.0);
+            }
+            EXPECT_EQ(mv->lake_ov_exchange, c.sign != 0 ? 1 : 0);
+        }
+}
+
+// Specified-head cells keep their depths; what they would have gained or lost is booked, and
+// the ledger closes with those totals.
+TEST(OverlandAde, HeadBoundaryCellsKeepTheirDepths) {
+    for (int overtype : {2, 3}) {
+        SCOPED_TRACE("overtype " + std::to_string(overtype));
+        clear_errors();
+        grid_spec g;
+        g.rows = 4;
+        g.cols = 4;
+        g.overtype = overtype;
+        run_state_ptr mv(make_grid(g));
+        mv->ov_boundary = 1;
+        l_alloc(&mv->boundary_type, mv->num_cells, "boundary_type");
+        mv->boundary_type[1] = 2;  // a source in the north-west corner
+        mv->boundary_type[11] = 3; // a sink next to the outlet
+        mv->h[1] = 0.03;
+        const double initial = ov_test::storage(mv);
+        for (int k = 0; k < 200; ++k) {
+            ov_test::step(mv, 20.0);
+            ASSERT_EQ(errptr.stop, 0) << "step " << k;
+        }
+        EXPECT_EQ(mv->h[1], 0.03);
+        EXPECT_EQ(mv->h[11], 0.0);
+        EXPECT_GT(mv->tot_ov_head_bound_in_vol, 0.0);
+        EXPECT_GT(mv->tot_ov_head_bound_out_vol, 0.0);
+        EXPECT_LT(ov_test::ledger_error(mv, initial), 1e-9);
+    }
+}
+
+// Water crossing the edge of an overland lake is booked as the lake's step change.
+TEST(OverlandAde, OverlandLakeEdgesBookTheLakeChange) {
+    for (int overtype : {2, 3}) {
+        SCOPED_TRACE("overtype " + std::to_string(overtype));
+        clear_errors();
+        grid_spec g;
+        g.rows = 3;
+        g.cols = 3;
+        g.overtype = overtype;
+        run_state_ptr mv(make_grid(g));
+        mv->chan_explic = 1;
+        mv->overland_lake_map = 1;
+        mv->num_oland_lakes = 1;
+        l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
+        mv->oland_lakes = new lk[2];
+        mv->oland_lake_new[5] = 1; // the centre cell
+        mv->oland_lakes[1].wse = mv->elev[5] + 0.05;
+        for (int i = 1; i <= mv->num_cells; ++i)
+            mv->h[i] = 0.02;
+        const double land0 = land_volume(mv, 5);
+        mainloop_overland_routing(mv);
+        ASSERT_EQ(errptr.stop, 0);
+        EXPECT_NE(mv->oland_lakes[1].step_dvol, 0.0);
+        EXPECT_NEAR(land_volume(mv, 5) - land0 + mv->oland_lakes[1].step_dvol, 0.0, 1e-12);
+        EXPECT_EQ(mv->oland_lake_update, 1);
     }
 }

@@ -1,0 +1,78 @@
+// Overland routing speed: one hour of 50 mm/h rain on a generated terrain (a tilted plane with
+// noise and pits) of 250,000 and 1,000,000 cells, by ADE and ADE-PC, at 1, 2, 4 and 8 threads.
+// Reports cell sub-steps per second (both direction sweeps of a sub-step count as one) and the
+// same per thread. Each case runs once: the hour is long enough to time.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <omp.h>
+
+#include "../tests/overland/ov_grid.h"
+#include "overland/ade.h"
+
+namespace {
+
+// A generated terrain: the tilted plane of the test grid with bumps of 5 cm and one pit of
+// 30 cm in every 97 cells.
+main_var_struct* make_terrain(int side, int overtype) {
+    ov_test::grid_spec g;
+    g.rows = side;
+    g.cols = side;
+    g.dx = 10.0;
+    g.slope_x = 0.01;
+    g.slope_y = 0.005;
+    g.noise = 0.05;
+    g.manning = 0.035;
+    g.dt = 10.0;
+    g.overtype = overtype;
+    main_var_struct* mv = ov_test::make_grid(g);
+    for (int i = 97; i <= mv->num_cells; i += 97)
+        mv->elev[i] -= 0.3;
+    mv->raining = 1;
+    return mv;
+}
+
+void BM_Overland(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const int overtype = static_cast<int>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
+    omp_set_num_threads(threads);
+    double substeps = 0.0, cells = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        main_var_struct* mv = make_terrain(side, overtype);
+        state.ResumeTiming();
+        const int steps = static_cast<int>(3600.0 / mv->ov_dt);
+        for (int k = 0; k < steps; ++k)
+            ov_test::step(mv, 50.0);
+        state.PauseTiming();
+        substeps += static_cast<double>(mv->ov_ade->substeps);
+        cells = mv->num_cells;
+        delete mv;
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = cells;
+    state.counters["substeps"] = substeps / static_cast<double>(state.iterations());
+    state.counters["cell_substeps_per_s"] =
+        benchmark::Counter(substeps * cells, benchmark::Counter::kIsRate);
+    state.counters["per_thread"] =
+        benchmark::Counter(substeps * cells / threads, benchmark::Counter::kIsRate);
+}
+
+void cases(benchmark::internal::Benchmark* b) {
+    for (int side : {500, 1000})
+        for (int overtype : {2, 3})
+            for (int threads : {1, 2, 4, 8})
+                b->Args({side, overtype, threads});
+}
+
+} // namespace
+
+BENCHMARK(BM_Overland)
+    ->Apply(cases)
+    ->ArgNames({"side", "overtype", "threads"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();

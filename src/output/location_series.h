@@ -1,0 +1,35 @@
+// Location and network time series: at every hydrograph output time one line of each series
+// the project asked for (channel locations, cells, storm-sewer and drain flows, soil
+// moisture, wells, overland depths and levels, lakes, channel sediment, the permafrost
+// profile). Called by the hydrograph output step in its order; the start-up check warns
+// about a permafrost series that has nothing to show.
+#pragma once
+
+#include <cstdio>
+
+class main_var_struct;
+
+// Discharges (m3/s) as the series print them: times the cubic feet per cubic metre with
+// QOUT_CFS, else unchanged.
+double series_discharge_factor(const main_var_struct* var);
+// Writes the time column of a series line: elapsed minutes "%14.8lf" in event runs, the
+// long-term time "%16.8lf" in long-term runs, followed by `tail`.
+void put_series_time(FILE* fp, const main_var_struct* var, const char* tail);
+
+// Channel and network series at the hydrograph locations and cells: channel discharge,
+// groundwater exchange (its accumulator is reset), cell depth and discharge, storm-sewer
+// junction and node flows, drain outlet flows, channel depth, concentration and mass.
+void write_channel_location_series(main_var_struct* var);
+// Soil moisture at the soil-moisture locations.
+void write_theta_location_series(main_var_struct* var);
+// Wells, overland depths and water-surface elevations, lakes, and channel sediment at the
+// sediment locations.
+void write_cell_location_series(main_var_struct* var);
+// Permafrost temperature profile of watershed cell 45 with the nodes of soil type 1.
+void write_gipl_temperature_series(main_var_struct* var);
+
+// True when the permafrost profile has its cell and soil type to read.
+bool gipl_series_has_profile(const main_var_struct* var);
+// Start-up check after the permafrost set-up: warns once when the permafrost temperature
+// output is on but has no profile (only the time and air temperature are then written).
+void main_check_gipl_output(main_var_struct* var);

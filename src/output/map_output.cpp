@@ -1,0 +1,317 @@
+#include "output/map_output.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "framework/errors.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "output/constituent_output.h"
+#include "output/grid_dataset.h"
+#include "output/grid_writers.h"
+#include "quality/sediment.h"
+
+namespace {
+
+// Message texts of the map step.
+constexpr const char* kMsgOpeningFile = "opening file %s\n";
+constexpr const char* kMsgDepth = "Can't open depth map for writing: %s\n";
+constexpr const char* kMsgSnowDepth = "Can't open snow depth map for writing: %s\n";
+constexpr const char* kMsgDischarge = "Can't open discharge map for writing: %s\n";
+constexpr const char* kMsgRain = "Can't open rainfall map for writing: %s\n";
+constexpr const char* kMsgInfDepth = "Can't open Cum. infilt. depth map for writing: %s\n";
+constexpr const char* kMsgInfRate = "Can't open infiltration rate map for writing: %s\n";
+constexpr const char* kMsgSurfMoist = "Can't open surface moisture content map for writing: %s\n";
+constexpr const char* kMsgSedFlux = "Can't open sediment flux map for writing: %s\n";
+constexpr const char* kMsgGwHead = "Can't open groundwater head map for writing: %s\n";
+constexpr const char* kMsgGwCum = "Can't open cum gw recharge map for writing: %s\n";
+constexpr const char* kMsgGwInc =
+    "Can't open incremental groundwater recharge map for writing: %s\n";
+
+// ---- Vectors formed before writing (null when the run has no such array) ----
+
+double* depth_vector(main_var_struct* v) {
+    if (v->h == nullptr || v->h_dep == nullptr) return nullptr;
+    fill_map_depths(v);
+    return v->h_dep;
+}
+
+// Discharge magnitude per cell from the face discharges (m3/s).
+double* discharge_vector(main_var_struct* v) {
+    if (v->qmap == nullptr || v->qx == nullptr || v->qy == nullptr) return nullptr;
+    const int n = v->num_cells;
+    double* qmap = v->qmap;
+    const double* qx = v->qx;
+    const double* qy = v->qy;
+#pragma omp parallel for schedule(static)
+    for (int c = 1; c <= n; ++c)
+        qmap[c] = std::sqrt(qx[c] * qx[c] + qy[c] * qy[c]);
+    return qmap;
+}
+
+// Recharge since the previous map time, formed in place of the previous cumulative value;
+// recharge_increment_done puts the cumulative value back once the map is written.
+double* recharge_increment(main_var_struct* v) {
+    if (v->gwrechage == nullptr || v->gwrechargecalc == nullptr) return nullptr;
+    const int n = v->num_cells;
+    double* calc = v->gwrechargecalc;
+    const double* cum = v->gwrechage;
+#pragma omp parallel for schedule(static)
+    for (int c = 1; c <= n; ++c)
+        calc[c] = cum[c] - calc[c];
+    return calc;
+}
+
+void recharge_increment_done(main_var_struct* v) {
+    const int n = v->num_cells;
+    double* calc = v->gwrechargecalc;
+    const double* cum = v->gwrechage;
+#pragma omp parallel for schedule(static)
+    for (int c = 1; c <= n; ++c)
+        calc[c] = cum[c];
+}
+
+// Sediment flux out of each cell summed over the classes, x 1e6.
+double* sediment_flux_vector(main_var_struct* v) {
+    ov_sed_var_struct* s = v->ov_sed;
+    if (s == nullptr || s->ov_qsmax == nullptr || s->ov_qsmax_total == nullptr) return nullptr;
+    const int n = v->num_cells;
+    const int classes = v->sed_flags.num_sed_classes;
+#pragma omp parallel for schedule(static)
+    for (int c = 1; c <= n; ++c) {
+        double sum = 0.0;
+        for (int k = 1; k <= classes; ++k)
+            sum += s->ov_qsmax[c][k];
+        s->ov_qsmax_total[c] = 1.0e6 * sum;
+    }
+    return s->ov_qsmax_total;
+}
+
+// Net deposited sediment of each cell as a depth over the cell (mm).
+double* net_sediment_vector(main_var_struct* v) {
+    ov_sed_var_struct* s = v->ov_sed;
+    if (s == nullptr || s->ov_qsvol == nullptr || s->ov_net_sed == nullptr) return nullptr;
+    const int n = v->num_cells;
+    const double area = v->gridsize * v->gridsize;
+#pragma omp parallel for schedule(static)
+    for (int c = 1; c <= n; ++c)
+        s->ov_net_sed[c] = 1000.0 * s->ov_qsvol[c][0] / area;
+    return s->ov_net_sed;
+}
+
+double* suspended_sediment_vector(main_var_struct* v) {
+    ov_sed_var_struct* s = v->ov_sed;
+    if (s == nullptr || s->ov_qsconc == nullptr || s->ov_conc == nullptr) return nullptr;
+    const int n = v->num_cells;
+#pragma omp parallel for schedule(static)
+    for (int c = 1; c <= n; ++c)
+        s->ov_conc[c] = s->ov_qsconc[c][0];
+    return s->ov_conc;
+}
+
+bool erosion(const main_var_struct* v) {
+    return v->sed_flags.soil_erosion != 0;
+}
+
+// One map output: its switch, the vector it writes, where the grid files go and the dataset
+// file of the dataset forms.
+struct map_row {
+    bool (*on)(const main_var_struct*);
+    // the dataset forms write this map only in long-term runs
+    bool long_term_datasets;
+    double* (*vector)(main_var_struct*);
+    // run after the map is written (null: nothing)
+    void (*written)(main_var_struct*);
+    // folder of the grid files (card argument); null: no grid file
+    const char* (*folder)(const main_var_struct*);
+    const char* stem;
+    // stem used instead when the folder ends in '/' (null: the same stem)
+    const char* stem_after_slash;
+    // printed when the grid file cannot be opened (null: nothing printed)
+    const char* open_failure;
+    gFILE& (*dataset)(main_var_struct*);
+};
+
+enum map_id {
+    MAP_DEPTH,
+    MAP_SWE,
+    MAP_SNOW_DEPTH,
+    MAP_DISCHARGE,
+    MAP_RAIN,
+    MAP_INF_DEPTH,
+    MAP_INF_RATE,
+    MAP_SURF_MOIST,
+    MAP_SED_FLUX,
+    MAP_GW_HEAD,
+    MAP_GW_CUM,
+    MAP_GW_INC,
+    MAP_NET_SED,
+    MAP_SUSP_SED,
+    kNumMaps
+};
+
+using V = main_var_struct;
+
+const map_row kMaps[kNumMaps] = {
+    // MAP_DEPTH
+    {[](const V* v) { return v->depth != 0; }, false, depth_vector, nullptr,
+     [](const V* v) -> const char* { return v->options.depth_file; }, "depth.", nullptr, kMsgDepth,
+     [](V* v) -> gFILE& { return v->depth_map_fp; }},
+    // MAP_SWE
+    {[](const V* v) { return v->options.snow_swe_file_given != 0; }, true,
+     [](V* v) { return v->snowdepth; }, nullptr,
+     [](const V* v) -> const char* { return v->options.snow_swe_file; }, "swe.", nullptr, nullptr,
+     [](V* v) -> gFILE& { return v->snow_swe_map_fp; }},
+    // MAP_SNOW_DEPTH
+    {[](const V* v) { return v->options.snow_sd_file_given != 0; }, true,
+     [](V* v) { return v->snowdepth_m; }, nullptr,
+     [](const V* v) -> const char* { return v->options.snow_sd_file; }, "sd.", nullptr,
+     kMsgSnowDepth, [](V* v) -> gFILE& { return v->snow_sd_map_fp; }},
+    // MAP_DISCHARGE
+    {[](const V* v) { return v->discharge != 0; }, false, discharge_vector, nullptr,
+     [](const V* v) -> const char* { return v->options.discharge_file; }, "discharge.", nullptr,
+     kMsgDischarge, [](V* v) -> gFILE& { return v->discharge_map_fp; }},
+    // MAP_RAIN
+    {[](const V* v) { return v->dis_rain != 0; }, false, [](V* v) { return v->ri; }, nullptr,
+     [](const V* v) -> const char* { return v->options.dis_rain_file; }, "rain.", nullptr, kMsgRain,
+     [](V* v) -> gFILE& { return v->dis_rain_map_fp; }},
+    // MAP_INF_DEPTH
+    {[](const V* v) { return v->inf_depth != 0; }, false, [](V* v) { return v->infdep_all; },
+     nullptr, [](const V* v) -> const char* { return v->options.inf_depth_file; }, "infdep.",
+     nullptr, kMsgInfDepth, [](V* v) -> gFILE& { return v->inf_depth_map_fp; }},
+    // MAP_INF_RATE
+    {[](const V* v) { return v->rate_of_infil != 0; }, false, [](V* v) { return v->fav; }, nullptr,
+     [](const V* v) -> const char* { return v->options.rate_of_infil_file; }, "infrate.", nullptr,
+     kMsgInfRate, [](V* v) -> gFILE& { return v->rate_of_infil_map_fp; }},
+    // MAP_SURF_MOIST
+    {[](const V* v) { return v->surf_moist != 0; }, false, [](V* v) { return v->theta_all; },
+     nullptr, [](const V* v) -> const char* { return v->options.surf_moist_file; }, "smoist.",
+     "surf.", kMsgSurfMoist, [](V* v) -> gFILE& { return v->surf_moist_map_fp; }},
+    // MAP_SED_FLUX
+    {[](const V* v) { return erosion(v) && v->sed_flags.max_sed_flux != 0; }, false,
+     sediment_flux_vector, nullptr,
+     [](const V* v) -> const char* { return v->options.max_sed_flux; }, "max_sed_flux.", nullptr,
+     kMsgSedFlux, [](V* v) -> gFILE& { return v->sed_flags.max_sed_flux_fp; }},
+    // MAP_GW_HEAD
+    {[](const V* v) { return v->gw_output != 0; }, false, [](V* v) { return v->elevgw; }, nullptr,
+     [](const V* v) -> const char* { return v->gw_output_file; }, "gw_head.", nullptr, kMsgGwHead,
+     [](V* v) -> gFILE& { return v->gw_output_map_fp; }},
+    // MAP_GW_CUM
+    {[](const V* v) { return v->gw_recharge_cum != 0; }, false, [](V* v) { return v->gwrechage; },
+     nullptr, [](const V* v) -> const char* { return v->options.gw_recharge_cum_file; },
+     "gwrechargecum.", nullptr, kMsgGwCum,
+     [](V* v) -> gFILE& { return v->gw_recharge_cum_map_fp; }},
+    // MAP_GW_INC
+    {[](const V* v) { return v->gw_recharge_inc != 0; }, false, recharge_increment,
+     recharge_increment_done,
+     [](const V* v) -> const char* { return v->options.gw_recharge_inc_file; }, "gwrechargeinc.",
+     nullptr, kMsgGwInc, [](V* v) -> gFILE& { return v->gw_recharge_inc_map_fp; }},
+    // MAP_NET_SED
+    {[](const V* v) { return erosion(v) && v->sed_flags.net_sed_volume != 0; }, false,
+     net_sediment_vector, nullptr,
+     [](const V* v) -> const char* { return v->options.net_sed_volume; }, "net_sed_volume.",
+     nullptr, nullptr, [](V* v) -> gFILE& { return v->sed_flags.net_sed_volume_fp; }},
+    // MAP_SUSP_SED: no grid file
+    {[](const V* v) { return erosion(v) && v->sed_flags.vol_sed_susp != 0; }, false,
+     suspended_sediment_vector, nullptr, nullptr, nullptr, nullptr, nullptr,
+     [](V* v) -> gFILE& { return v->sed_flags.vol_sed_susp_fp; }},
+};
+
+constexpr map_id kGridFileOrder[] = {MAP_DEPTH,    MAP_SWE,       MAP_SNOW_DEPTH, MAP_DISCHARGE,
+                                     MAP_RAIN,     MAP_INF_DEPTH, MAP_INF_RATE,   MAP_SURF_MOIST,
+                                     MAP_SED_FLUX, MAP_GW_HEAD,   MAP_GW_CUM,     MAP_GW_INC,
+                                     MAP_NET_SED};
+constexpr map_id kDatasetOrder[] = {MAP_DEPTH,     MAP_SWE,      MAP_SNOW_DEPTH, MAP_DISCHARGE,
+                                    MAP_GW_HEAD,   MAP_RAIN,     MAP_GW_CUM,     MAP_GW_INC,
+                                    MAP_INF_DEPTH, MAP_INF_RATE, MAP_SURF_MOIST, MAP_SED_FLUX,
+                                    MAP_NET_SED,   MAP_SUSP_SED};
+
+// Name of a grid file: folder, '/' unless the folder is empty or ends in one, stem, the map
+// number in four digits and ".asc".
+std::string grid_file_name(const map_row& row, int number, const main_var_struct* v) {
+    std::string name = row.folder(v);
+    const bool slash = !name.empty() && name.back() == '/';
+    if (!name.empty() && !slash) name += '/';
+    name += slash && row.stem_after_slash != nullptr ? row.stem_after_slash : row.stem;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "%04d.asc", number);
+    return name + tail;
+}
+
+// Writes the grid files of one output time; false when one could not be opened (the run
+// then stops and nothing later in the step is written).
+bool write_grid_files(main_var_struct* v) {
+    ++v->map_file_count;
+    for (map_id id : kGridFileOrder) {
+        const map_row& row = kMaps[id];
+        if (!row.on(v)) continue;
+        double* values = row.vector(v);
+        if (values == nullptr) continue;
+        const std::string name = grid_file_name(row, v->map_file_count, v);
+        std::printf(kMsgOpeningFile, name.c_str());
+        gFILE file;
+        if (!file.open(name, "w")) {
+            if (row.open_failure != nullptr) std::printf(row.open_failure, name.c_str());
+            raise_stop();
+            main_err(&errptr);
+            return false;
+        }
+        write_grass_map(file, v->mask, v->north, v->south, v->east, v->west, v->map_rows,
+                        v->map_cols, values, v->gridsize);
+        file.close();
+        if (row.written != nullptr) row.written(v);
+    }
+    return true;
+}
+
+void write_dataset_steps(main_var_struct* v) {
+    for (map_id id : kDatasetOrder) {
+        const map_row& row = kMaps[id];
+        if (!row.on(v) || (row.long_term_datasets && v->long_term == 0)) continue;
+        double* values = row.vector(v);
+        if (values == nullptr) continue;
+        write_QRZ_map(row.dataset(v), v->elapsed_min, v->map_rows, v->map_cols, v->mask, values,
+                      v->qrz_binary_maps);
+        if (row.written != nullptr) row.written(v);
+    }
+}
+
+} // namespace
+
+double map_cell_depth(const main_var_struct* v, int c) {
+    if (v->lakes_present != 0 && v->lake_mask != nullptr && v->lake_elev != nullptr) {
+        const int lake = v->lake_mask[c];
+        if (lake > 0 && lake <= v->num_lakes) return v->lake_elev[lake] - v->elev[c];
+    }
+    return v->h[c];
+}
+
+void fill_map_depths(main_var_struct* v) {
+    const int n = v->num_cells;
+    double* out = v->h_dep;
+#pragma omp parallel for schedule(static)
+    for (int c = 1; c <= n; ++c)
+        out[c] = map_cell_depth(v, c);
+}
+
+void mainloop_write_maps(main_var_struct* var) {
+    const int interval = var->map_interval < 1 ? 1 : var->map_interval;
+    if ((var->step - 1) % interval != 0 || mpidata.GetMyPartitionRank() != 0) return;
+
+    if (var->map_type != 0) {
+        if (!write_grid_files(var)) return;
+    } else if (var->qrz_maps != 0) {
+        write_dataset_steps(var);
+    }
+
+    if (var->nutrients != 0) ntr_WriteNutrients(var);
+    for (int c = 1; c <= var->num_ov_contam_datasets && errptr.stop == 0; ++c) {
+        output_2dg_dataset* row = var->ov_contam_datasets[c];
+        if (row == nullptr) break;
+        row[1].write_ts(var->elapsed_min);
+        row[2].write_ts(var->elapsed_min);
+    }
+    if (var->options.snow_temp != 0 && errptr.stop == 0)
+        var->snow_temp_dataset.write_ts(var->elapsed_min);
+}

@@ -1,0 +1,15 @@
+// Map output step: every map interval writes the maps the project asked for, as one grid
+// file per variable and output time (MAP_TYPE 0) or as one step record of each open map
+// dataset (MAP_TYPE 1 and 2), then the nutrient, constituent and snow-temperature maps.
+// Called by the per-run driver as the last step of every pass of the time loop.
+#pragma once
+
+class main_var_struct;
+
+// Last loop step: writes the maps at steps 1, 1 + map_interval, 1 + 2 map_interval, ...
+void mainloop_write_maps(main_var_struct* var);
+// Water depth of cell c as the maps show it (m): on a channel-lake cell the lake surface
+// above the ground, elsewhere the overland depth h.
+double map_cell_depth(const main_var_struct* var, int c);
+// Fills h_dep with map_cell_depth of every cell.
+void fill_map_depths(main_var_struct* var);

@@ -1,0 +1,104 @@
+#include "output/progress.h"
+
+#include <cstdio>
+
+#include "framework/run_state.h"
+
+namespace {
+
+// Message texts of the progress step.
+constexpr const char* kMsgProgressCms =
+    "event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%16.8lf cms\n";
+constexpr const char* kMsgProgressCfs =
+    "event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%16.8lf cfs\n";
+constexpr const char* kMsgMaxYp = "    ==> Max Yp (N %d, L %d) = %lf\n";
+constexpr const char* kMsgMinYp = "    ==> Min Yp (N %d, L %d) = %lf\n";
+constexpr const char* kMsgMaxQp = "    ==> Max Qp (N %d, L %d) = %lf\n";
+constexpr const char* kMsgMinQp = "    ==> Min Qp (N %d, L %d) = %lf\n";
+
+// Start values of the channel extremes, beaten by any real depth or discharge.
+constexpr double kExtremeStart = 5000.0;
+
+// True when this pass has just run the routing step: the channel step in runs with channel
+// routing, else the overland step (both times are set from `now`, so they compare exactly).
+bool routing_step_done(const main_var_struct* v) {
+    const bool channel = v->chan_explic != 0 || v->chan_mesh != 0;
+    return v->now == (channel ? v->chan_last_time : v->ov_last_time);
+}
+
+// Takes the value of node k of link l as the new extreme when it is strictly below (lowest)
+// or above it.
+void keep_extreme(double value, bool lowest, int k, int l, double& extreme, int& node, int& link) {
+    if (lowest ? value < extreme : value > extreme) {
+        extreme = value;
+        node = k;
+        link = l;
+    }
+}
+
+// Scans every node of every link but the last (the outlet link) for the extreme depths and
+// discharges; the first node in scan order keeps a tie.
+void find_channel_extremes(main_var_struct* v) {
+    v->max_yp = -kExtremeStart;
+    v->min_yp = kExtremeStart;
+    v->max_qp = -kExtremeStart;
+    v->min_qp = kExtremeStart;
+    v->max_yp_node = v->max_yp_link = v->min_yp_node = v->min_yp_link = -1;
+    v->max_qp_node = v->max_qp_link = v->min_qp_node = v->min_qp_link = -1;
+    if (v->yp == nullptr || v->bel == nullptr || v->qp == nullptr || v->nx == nullptr) return;
+    for (int l = 1; l <= v->links - 1; ++l)
+        for (int k = 1; k <= v->nx[l]; ++k) {
+            const double d = v->yp[k][l] - v->bel[k][l];
+            const double q = v->qp[k][l];
+            keep_extreme(d, true, k, l, v->min_yp, v->min_yp_node, v->min_yp_link);
+            keep_extreme(d, false, k, l, v->max_yp, v->max_yp_node, v->max_yp_link);
+            keep_extreme(q, true, k, l, v->min_qp, v->min_qp_node, v->min_qp_link);
+            keep_extreme(q, false, k, l, v->max_qp, v->max_qp_node, v->max_qp_link);
+        }
+}
+
+} // namespace
+
+void mainloop_trap_hyd_peak(main_var_struct* var) {
+    if (var->q_outlet > var->peak_q) {
+        var->peak_q = var->q_outlet;
+        var->peak_date.year = var->year;
+        var->peak_date.month = var->month;
+        var->peak_date.day = var->day;
+        var->peak_date.hour = var->hour;
+        var->peak_date.minute = var->minute;
+        var->peak_date.second = var->second;
+        var->peak_time = var->now;
+    }
+    if (var->optimize == 0 || var->in_hyd_location == 0 || var->chan_explic == 0 ||
+        var->optimize_sed != 0 || var->qp == nullptr || var->qp_loc == nullptr)
+        return;
+    for (int i = 1; i <= var->num_hyd_locations; ++i) {
+        const double q = var->qp[var->hnode[i]][var->hlink[i]];
+        if (q >= var->qp_loc[i]) var->qp_loc[i] = q;
+    }
+}
+
+void mainloop_screen_output(main_var_struct* var) {
+    if (var->quiet != 0 || !routing_step_done(var)) return;
+    if (var->super_quiet == 0 && var->toolbox_mode != 1) {
+        if (var->qout_cfs != 0)
+            std::printf(kMsgProgressCfs, var->event_num, var->elapsed_min, var->month, var->day,
+                        var->year, var->hour, var->minute, var->second,
+                        var->q_outlet * var->cfs_per_cms);
+        else
+            std::printf(kMsgProgressCms, var->event_num, var->elapsed_min, var->month, var->day,
+                        var->year, var->hour, var->minute, var->second, var->q_outlet);
+    }
+    if (var->flush_buffer_given != 0 && ++var->flush_count >= var->flush_buffer) {
+        std::fflush(stdout);
+        var->flush_count = 0;
+    }
+    if (var->options.stream_info != 0) {
+        find_channel_extremes(var);
+        std::printf(kMsgMaxYp, var->max_yp_node, var->max_yp_link, var->max_yp);
+        std::printf(kMsgMinYp, var->min_yp_node, var->min_yp_link, var->min_yp);
+        std::printf(kMsgMaxQp, var->max_qp_node, var->max_qp_link, var->max_qp);
+        std::printf(kMsgMinQp, var->min_qp_node, var->min_qp_link, var->min_qp);
+    }
+}

@@ -1,0 +1,291 @@
+// Hydrograph output step: output times, the outlet hydrograph and its second copy in every
+// unit and time form, basin rates, outlet sediment, the decimal year and the channel
+// link-node records with their counters.
+#include <gtest/gtest.h>
+
+#include "output/hydrograph_output.h"
+#include "output_fixtures.h"
+#include "quality/sediment.h"
+
+using namespace output_test;
+using korve_test::read_file;
+
+namespace {
+
+class HydrographOutput : public OutputTest {
+  protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        var = new main_var_struct;
+        set_grid(var, {"110", "011"});
+        var->hyd_interval = 1;
+        var->elapsed_min = 90.0;
+        var->now = 2451545.25;
+        var->year = 2001;
+        var->day_of_year = 32;
+        var->hour = 6;
+        var->minute = 30;
+        var->q_outlet = 1.23456789;
+        open_out(var->outlet_hydro_fp, "outlet.txt");
+    }
+    void TearDown() override {
+        delete var;
+        OutputTest::TearDown();
+    }
+    void run_at(int step) {
+        var->step = step;
+        mainloop_hydrograph_output(var);
+    }
+    main_var_struct* var = nullptr;
+};
+
+TEST_F(HydrographOutput, WritesOnMultiplesOfTheInterval) {
+    var->hyd_interval = 3;
+    for (int step = 0; step <= 10; ++step)
+        run_at(step);
+    // Steps 0, 3, 6 and 9; the count matches the lines and the file is complete on disk
+    // without any flush here.
+    EXPECT_EQ(var->hyd_output_count, 4);
+    EXPECT_EQ(lines_of(read_file(path("outlet.txt"))).size(), 4u);
+}
+
+TEST_F(HydrographOutput, OutletLinesInEveryUnitAndTimeForm) {
+    struct outlet_case {
+        int cfs, strict, long_term;
+        const char* outlet;
+        const char* sig;
+    };
+    const std::vector<outlet_case> cases = {
+        {0, 0, 0, "   90.00       1.23456789\n", "   90.00       1.23456789\n"},
+        {0, 1, 0, "2451545.25000000       1.23456789\n", "2451545.25       1.23456789\n"},
+        {0, 0, 1, "   2001.08567352      1.2346\n", " 2001.09       1.23456789\n"},
+        {1, 0, 0, "   90.00     43.598\n", "   90.00      43.59835392\n"},
+        {1, 1, 0, "2451545.25000000      43.59835392\n", "2451545.25      43.59835392\n"},
+        {1, 0, 1, "   2001.08567352      43.59835392\n", " 2001.09      43.59835392\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string outlet = "outlet" + std::to_string(++n) + ".txt";
+        const std::string sig = "sig" + std::to_string(n) + ".txt";
+        open_out(var->outlet_hydro_fp, outlet);
+        open_out(var->sig_outlet_hydro_fp, sig);
+        var->sig_outlet_hydro = 1;
+        var->qout_cfs = c.cfs;
+        var->strict_julian_date = c.strict;
+        var->long_term = c.long_term;
+        run_at(1);
+        EXPECT_EQ(written(var->outlet_hydro_fp, outlet), c.outlet) << "case " << n;
+        EXPECT_EQ(written(var->sig_outlet_hydro_fp, sig), c.sig) << "case " << n;
+        var->outlet_hydro_fp.close();
+        var->sig_outlet_hydro_fp.close();
+    }
+    // The second copy never adds to the count.
+    EXPECT_EQ(var->hyd_output_count, 6);
+}
+
+TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
+    struct year_case {
+        int year, day_of_year, hour, minute;
+        double expected;
+    };
+    const std::vector<year_case> cases = {
+        {2001, 1, 0, 0, 2001.0},
+        {2000, 1, 12, 0, 2000.0 + 720.0 / 527040.0},
+        {2001, 365, 23, 59, 2001.0 + (364.0 * 1440.0 + 1439.0) / 525600.0},
+        {2004, 366, 0, 0, 2004.0 + 365.0 * 1440.0 / 527040.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(decimal_year(c.year, c.day_of_year, c.hour, c.minute), c.expected);
+
+    var->long_term = 1;
+    var->day_of_year = 1;
+    var->hour = var->minute = 0;
+    run_at(1);
+    EXPECT_EQ(var->lt_output_time, 2001.0);
+    EXPECT_EQ(written(var->outlet_hydro_fp, "outlet.txt"), "   2001.00000000      1.2346\n");
+    var->strict_julian_date = 1;
+    run_at(2);
+    EXPECT_EQ(var->lt_output_time, 2451545.25);
+}
+
+TEST_F(HydrographOutput, BasinRunoffAndRainfallKeepTheEventTime) {
+    var->runoff_mmph = var->rainfall_mmph = 1;
+    var->mean_rainfall = 12.5;
+    var->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
+    var->long_term = 1;
+    open_out(var->runoff_mmph_fp, "runoff.txt");
+    open_out(var->rainfall_mmph_fp, "rain.txt");
+    run_at(1);
+    var->strict_julian_date = 1;
+    run_at(2);
+    EXPECT_EQ(written(var->runoff_mmph_fp, "runoff.txt"), "   90.00    1800.00000000\n"
+                                                          "  2451545.250000    1800.00000000\n");
+    EXPECT_EQ(written(var->rainfall_mmph_fp, "rain.txt"), "   90.00      12.50000000\n"
+                                                          "  2451545.250000      12.50000000\n");
+}
+
+TEST_F(HydrographOutput, OutletSedimentWithoutChannelRouting) {
+    var->sed_flags.soil_erosion = 1;
+    var->ov_sed = new ov_sed_var_struct;
+    var->ov_sed->outlet_sed_vol = 0.3;
+    var->ov_dt = 10.0;
+    open_out(var->sed_flags.outlet_sed_flux_fp, "sed.txt");
+    run_at(1);
+    var->qout_cfs = 1;
+    run_at(2);
+    EXPECT_EQ(written(var->sed_flags.outlet_sed_flux_fp, "sed.txt"),
+              "     90.00000000     0.0300000000\n"
+              "     90.00000000     1.0594400100\n");
+}
+
+TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
+    var->sed_flags.soil_erosion = 1;
+    var->chan_sed_routing = 1;
+    var->num_wash_classes = 1;
+    var->num_sand_classes = 1;
+    var->qs_out_chan_wash = vec({0.5});
+    var->qs_out_chan_sand = vec({0.25, 0.125});
+    // A one-link network of 2 nodes; the outlet is node 2 of link 1.
+    var->chan_explic = 1;
+    var->links = 1;
+    var->node_dim = 3;
+    var->nx = ivec({2});
+    var->chan_sed_conc = mat(6, 1);
+    var->chan_sed_conc[5][0] = 123.45678;
+    var->outlet_sed_tss = 1;
+    open_out(var->sed_flags.outlet_sed_flux_fp, "sed.txt");
+    open_out(var->sed_flags.outlet_sed_tss_fp, "tss.txt");
+    struct sed_case {
+        int cfs, strict;
+        const char* line;
+    };
+    const std::vector<sed_case> cases = {
+        {0, 0, "   90.0000000000     0.5000000000     0.2500000000     0.1250000000\n"},
+        {0, 1, "2451545.2500000000     0.5000000000     0.2500000000     0.1250000000\n"},
+        {1, 0, "     90.00000000    17.6573335000     8.8286667500     4.4143333750\n"},
+        {1, 1, "2451545.25000000     17.6573335000     8.8286667500     4.4143333750\n"},
+    };
+    std::string expected, expected_tss;
+    for (const auto& c : cases) {
+        var->qout_cfs = c.cfs;
+        var->strict_julian_date = c.strict;
+        run_at(1);
+        expected += c.line;
+        expected_tss += c.strict ? "    2451545.2500         123.4568 \n"
+                                 : "         90.0000         123.4568 \n";
+    }
+    EXPECT_EQ(written(var->sed_flags.outlet_sed_flux_fp, "sed.txt"), expected);
+    EXPECT_EQ(written(var->sed_flags.outlet_sed_tss_fp, "tss.txt"), expected_tss);
+}
+
+// A one-link stream network of two computational nodes.
+class HydrographNetwork : public HydrographOutput {
+  protected:
+    void SetUp() override {
+        HydrographOutput::SetUp();
+        var->chan_explic = 1;
+        var->links = 1;
+        var->node_dim = 3;
+        var->nx = ivec({2});
+        var->og_nx1 = ivec({2});
+        var->ltype = ivec({4});
+        var->yp = mat(3, 1);
+        var->bel = mat(3, 1);
+        var->qp = mat(3, 1);
+        var->area = mat(3, 1);
+        for (int n = 1; n <= 2; ++n) {
+            var->bel[n][1] = 100.0;
+            var->yp[n][1] = 100.0 + 0.5 * n;
+            var->qp[n][1] = 2.0 * n;
+            var->area[n][1] = 4.0;
+        }
+    }
+};
+
+TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
+    var->chan_depth_output = 1;
+    var->chan_sed_routing = 1;
+    var->chan_sed_flux_output = 1;
+    var->sed_flags.num_sed_classes = 2;
+    var->qsmax = mat(6, 2);
+    var->qsmax_total = mat(3, 1);
+    var->qsmax[4][1] = 1e-6; // node 1 of link 1
+    var->qsmax[4][2] = 2e-6;
+    var->qsmax[5][1] = 5e-6; // node 2
+    open_out(var->chan_depth_fp, "depth.txt");
+    open_out(var->chan_sed_flux_fp, "flux.txt");
+    for (int step = 1; step <= 3; ++step)
+        run_at(step);
+    EXPECT_EQ(written(var->chan_depth_fp, "depth.txt"),
+              "TS    0\n2   1  0.50000   1  1.00000   \n\n"
+              "TS    1\n2   1  0.50000   1  1.00000   \n\n"
+              "TS    2\n2   1  0.50000   1  1.00000   \n\n");
+    // The work sums start again from zero after every record.
+    EXPECT_EQ(written(var->chan_sed_flux_fp, "flux.txt"),
+              "TS    0\n2   1  3.00000   1  5.00000   \n\n"
+              "TS    1\n2   1  3.00000   1  5.00000   \n\n"
+              "TS    2\n2   1  3.00000   1  5.00000   \n\n");
+    EXPECT_EQ(var->qsmax_total[1][1], 0.0);
+}
+
+TEST_F(HydrographNetwork, DischargeVelocityAndStageRecords) {
+    var->chan_discharge_output = var->chan_velocity_output = var->chan_stage_output = 1;
+    open_out(var->chan_discharge_fp, "q.txt");
+    open_out(var->chan_velocity_fp, "v.txt");
+    open_out(var->chan_stage_fp, "s.txt");
+    run_at(1);
+    run_at(2);
+    EXPECT_EQ(written(var->chan_discharge_fp, "q.txt"),
+              "TS    0\n2   1  2.00000   1  4.00000   \n\n"
+              "TS    1\n2   1  2.00000   1  4.00000   \n\n");
+    EXPECT_EQ(written(var->chan_velocity_fp, "v.txt"),
+              "TS    0\n2   1  0.50000   1  1.00000   \n\n"
+              "TS    1\n2   1  0.50000   1  1.00000   \n\n");
+    EXPECT_EQ(written(var->chan_stage_fp, "s.txt"),
+              "TS    0\n2   1  100.50000   1  101.00000   \n\n"
+              "TS    1\n2   1  100.50000   1  101.00000   \n\n");
+    // Without explicit channel routing no channel record is written.
+    var->chan_explic = 0;
+    run_at(3);
+    EXPECT_EQ(var->chan_discharge_ts, 2);
+}
+
+TEST_F(HydrographOutput, StormSewerRecords) {
+    var->storm_sewer = 1;
+    var->options.pipe_flow = var->options.pipe_head = var->options.pipe_tile = 1;
+    var->superlink_links = 1;
+    var->nnodes = ivec({2});
+    var->Q_node = mat(3, 1);
+    var->slink_node_depth = mat(3, 1);
+    var->slink_node_Zinv = mat(3, 1);
+    var->superlink_tile_flow = mat(3, 1);
+    for (int n = 1; n <= 3; ++n) {
+        var->Q_node[n][1] = n;
+        var->slink_node_depth[n][1] = 0.1 * n;
+        var->slink_node_Zinv[n][1] = 50.0;
+    }
+    open_out(var->pipe_flow_fp, "flow.txt");
+    open_out(var->pipe_head_fp, "head.txt");
+    open_out(var->pipe_tile_fp, "tile.txt");
+    run_at(1);
+    EXPECT_EQ(written(var->pipe_flow_fp, "flow.txt"),
+              "TS    0\n2   1  1.00000   1  2.00000   \n\n");
+    // Heads: the depths alone, one more value than the node count.
+    EXPECT_EQ(written(var->pipe_head_fp, "head.txt"),
+              "TS    0\n3   1  0.10000   1  0.20000   1  0.30000   \n\n");
+    // No tile network: no tile record.
+    EXPECT_EQ(written(var->pipe_tile_fp, "tile.txt"), "");
+}
+
+TEST_F(HydrographOutput, NothingIsWrittenBetweenOutputTimes) {
+    var->hyd_interval = 4;
+    var->runoff_mmph = 1;
+    open_out(var->runoff_mmph_fp, "runoff.txt");
+    for (int step = 1; step <= 3; ++step)
+        run_at(step);
+    EXPECT_EQ(written(var->outlet_hydro_fp, "outlet.txt"), "");
+    EXPECT_EQ(written(var->runoff_mmph_fp, "runoff.txt"), "");
+    EXPECT_EQ(var->hyd_output_count, 0);
+}
+
+} // namespace

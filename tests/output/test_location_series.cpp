@@ -1,0 +1,353 @@
+// Location and network series: line formats, the discharge unit, the groundwater-exchange
+// accumulator, the cell depths taken at the output time, the soil-moisture forms, lakes,
+// channel sediment and the permafrost profile.
+#include <gtest/gtest.h>
+
+#include "output/hydrograph_output.h"
+#include "output/location_series.h"
+#include "output_fixtures.h"
+#include "subsurface/drains.h"
+
+using namespace output_test;
+
+namespace {
+
+class LocationSeries : public OutputTest {
+  protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        var = new main_var_struct;
+        set_grid(var, {"110", "011"}); // cells 1, 2 in row 1; 3, 4 in row 2
+        var->hyd_interval = 1;
+        var->elapsed_min = 15.0;
+        var->h = vec({0.1, 0.2, 0.3, 0.4});
+        var->elev = vec({10, 11, 12, 13});
+        var->qx = vec({3, 0, 0, 0});
+        var->qy = vec({4, 0, 0, 1});
+    }
+    void TearDown() override {
+        delete var;
+        OutputTest::TearDown();
+    }
+    // A one-link channel of three nodes with hydrograph locations at nodes 1 and 3.
+    void add_channel() {
+        var->links = 1;
+        var->node_dim = 4;
+        var->qp = mat(4, 1);
+        var->chan_depth = mat(4, 1);
+        for (int n = 1; n <= 3; ++n) {
+            var->qp[n][1] = n;
+            var->chan_depth[n][1] = 0.25 * n;
+        }
+        var->num_hyd_locations = 2;
+        var->hlink = ivec({1, 1});
+        var->hnode = ivec({1, 3});
+    }
+    main_var_struct* var = nullptr;
+};
+
+TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
+    add_channel();
+    var->in_hyd_location = 1;
+    open_out(var->out_hyd_location_fp, "hyd.txt");
+    write_channel_location_series(var);
+    var->qout_cfs = 1;
+    var->long_term = 1;
+    var->lt_output_time = 2001.5;
+    write_channel_location_series(var);
+    EXPECT_EQ(written(var->out_hyd_location_fp, "hyd.txt"),
+              "   15.00000000       1.00000000       3.00000000 \n"
+              "   2001.50000000      35.31466700     105.94400100 \n");
+}
+
+TEST_F(LocationSeries, RunWithoutChannelsWritesTheTimeAlone) {
+    var->in_hyd_location = var->out_dep_location = 1;
+    open_out(var->out_hyd_location_fp, "hyd.txt");
+    open_out(var->out_dep_location_fp, "dep.txt");
+    write_channel_location_series(var);
+    EXPECT_EQ(written(var->out_hyd_location_fp, "hyd.txt"), "   15.00000000 \n");
+    EXPECT_EQ(written(var->out_dep_location_fp, "dep.txt"), "   15.00000000 \n");
+}
+
+TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
+    add_channel();
+    var->hyd_interval = 3;
+    var->av_qriv = mat(4, 1);
+    var->av_qriv[2][1] = 6.0;
+    var->chan_dx = vec({2.0});
+    var->in_gwflux_location = 1;
+    var->num_gwflux_locations = 2; // the same node twice
+    var->gwflink = ivec({1, 1});
+    var->gwfnode = ivec({2, 2});
+    open_out(var->out_gwflux_location_fp, "gw.txt");
+    var->step = 3;
+    mainloop_hydrograph_output(var);
+    EXPECT_EQ(written(var->out_gwflux_location_fp, "gw.txt"),
+              "   15.00000000       4.00000000       0.00000000 \n");
+    EXPECT_EQ(var->av_qriv[2][1], 0.0);
+}
+
+TEST_F(LocationSeries, CellDepthAndDischarge) {
+    var->in_celldepdis_location = 1;
+    var->num_celldepdis_locations = 2;
+    var->gnumlocater = ivec({1, 2});
+    // Cell 2 lies in channel lake 1 (surface 11.75 m); h_dep is stale and not read.
+    var->lakes_present = 1;
+    var->num_lakes = 1;
+    var->lake_mask = ivec({0, 1, 0, 0});
+    var->lake_elev = vec({11.75});
+    var->h_dep = vec({9, 9, 9, 9});
+    open_out(var->out_celldepdis_location_fp, "cell.txt");
+    write_channel_location_series(var);
+    var->qout_cfs = 1;
+    write_channel_location_series(var);
+    EXPECT_EQ(written(var->out_celldepdis_location_fp, "cell.txt"),
+              "   15.00000000         0.100000      0.750000          "
+              "    5.000000      0.000000  \n"
+              "   15.00000000               176.573335      0.000000  \n");
+}
+
+TEST_F(LocationSeries, StormSewerAndDrainFlows) {
+    var->storm_sewer = 1;
+    var->superlink_junc_flow = var->superlink_node_flow = 1;
+    var->num_superlink_junc_locations = 1;
+    var->sjunc = ivec({2});
+    var->Q_junc = vec({1.0, 2.5});
+    var->num_superlink_node_locations = 1;
+    var->sl_link = ivec({1});
+    var->sl_node = ivec({1});
+    var->Q_node = mat(3, 1);
+    var->Q_node[1][1] = 0.5;
+    var->Q_node[3][1] = 0.75;
+    var->otc_node = nullptr;
+    open_out(var->superlink_junc_flow_fp, "junc.txt");
+    open_out(var->superlink_node_flow_fp, "node.txt");
+    // Drains: junctions 1-4 with codes 888, 5, 999, 666.
+    var->storm_drain = var->drain_output = 1;
+    var->drain_vars = new drain_var_struct;
+    var->drain_vars->drain_junctions = 4;
+    i2_alloc(&var->drain_vars->inlet_type, 1, 4, "inlet_type");
+    const int codes[] = {888, 5, 999, 666};
+    for (int j = 1; j <= 4; ++j)
+        var->drain_vars->inlet_type[0][j] = codes[j - 1];
+    var->drain_vars->Q_junc = vec({0.1, 0.2, 0.3, 0.4});
+    open_out(var->drain_output_fp, "drain.txt");
+    write_channel_location_series(var);
+    // The node of a location is translated when the storm sewer numbers its nodes apart.
+    var->superlink_c_opt = 1;
+    i2_alloc(&var->otc_node, 1, 1, "otc_node");
+    var->otc_node[1][1] = 3;
+    write_channel_location_series(var);
+    EXPECT_EQ(written(var->superlink_junc_flow_fp, "junc.txt"),
+              "   15.00000000       2.50000000 \n   15.00000000       2.50000000 \n");
+    EXPECT_EQ(written(var->superlink_node_flow_fp, "node.txt"),
+              "   15.00000000       0.50000000 \n   15.00000000       0.75000000 \n");
+    EXPECT_EQ(lines_of(written(var->drain_output_fp, "drain.txt"))[0],
+              "   15.00000000       0.10000000       0.30000000       0.40000000 ");
+}
+
+TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
+    add_channel();
+    var->out_dep_location = var->out_con_location = var->out_mass_location = 1;
+    var->num_constituents = 2;
+    var->chan_conc.add_arrays(2, 0.0, 8);
+    var->dissolved_chan_flux = mat(2, 8);
+    var->attached_chan_flux = mat(2, 8);
+    for (int c = 1; c <= 2; ++c) {
+        var->chan_conc[c][5] = 10.0 * c; // link 1 node 1
+        var->chan_conc[c][7] = 20.0 * c; // link 1 node 3
+        var->dissolved_chan_flux[c][5] = c;
+        var->attached_chan_flux[c][5] = 0.5 * c;
+    }
+    var->sediment_contam = 1;
+    open_out(var->out_dep_location_fp, "dep.txt");
+    open_out(var->out_con_location_fp, "con.txt");
+    open_out(var->out_mass_location_fp, "mass.txt");
+    write_channel_location_series(var);
+    EXPECT_EQ(written(var->out_dep_location_fp, "dep.txt"),
+              "   15.00000000     0.250000     0.750000 \n");
+    EXPECT_EQ(written(var->out_con_location_fp, "con.txt"),
+              "   15.00000000    10.000000    20.000000    20.000000    40.000000 \n");
+    EXPECT_EQ(written(var->out_mass_location_fp, "mass.txt"),
+              "   15.00000000     1.000000     0.500000     2.000000     1.000000     0.000000 "
+              "    0.000000     0.000000     0.000000 \n");
+}
+
+TEST_F(LocationSeries, SoilMoistureForms) {
+    var->in_theta_location = 1;
+    var->num_theta_locations = 2;
+    var->cell_loc = ivec({1, 4});
+    open_out(var->out_theta_location_fp, "theta.txt");
+    // Plain form.
+    var->theta_all = vec({0.25, 0, 0, 0.35});
+    write_theta_location_series(var);
+    // Accounting form in a long-term run with three-layer soils: each cell's own first layer.
+    var->long_term = 1;
+    var->sm_accounting = 1;
+    var->inf_layered_soil = 1;
+    var->soiltype = ivec({1, 1, 1, 2});
+    var->soil_layers[1].values[22] = 20.0;
+    var->soil_layers[2].values[22] = 50.0;
+    var->soil_depth = vec({100, 0, 0, 40}); // cell 4 is thinner than its top layer
+    var->Ws1_L1 = vec({5, 0, 0, 8});
+    var->Ws1_L2 = vec({16, 0, 0, 0});
+    var->lt_output_time = 2001.0;
+    write_theta_location_series(var);
+    // Richards form: the listed nodes of each location on one line.
+    var->inf_richards = 1;
+    var->cell_num = ivec({2, 1});
+    i2_alloc(&var->cell_num_2, 2, 2, "cell_num");
+    var->cell_num_2[1][1] = 1;
+    var->cell_num_2[1][2] = 3;
+    var->cell_num_2[2][1] = 2;
+    var->THETA = mat(4, 3);
+    var->THETA[1][1] = 0.1;
+    var->THETA[1][3] = 0.3;
+    var->THETA[4][2] = 0.42;
+    write_theta_location_series(var);
+    EXPECT_EQ(written(var->out_theta_location_fp, "theta.txt"),
+              "   15.00000000     0.250000     0.350000 \n"
+              "   2001.00000000     0.250000     0.200000     0.200000   999.990000 \n"
+              "   2001.00000000     0.100000     0.300000     0.420000 \n");
+    EXPECT_EQ(var->top_layer_depth, 40.0); // the run-wide depth is not changed
+}
+
+TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
+    var->gw_well_level = var->overland_depths = var->overland_wse = 1;
+    var->elevgw = vec({5, 6, 7, 8});
+    var->num_wells = 2;
+    var->well_row = ivec({2, 9}); // the second lies outside the grid
+    var->well_column = ivec({3, 1});
+    var->num_overland_depth_locs = 1;
+    var->overland_depth_row = ivec({1});
+    var->overland_depth_col = ivec({2});
+    var->num_overland_wse_locs = 1;
+    var->overland_wse_row = ivec({2});
+    var->overland_wse_col = ivec({2});
+    open_out(var->gw_well_level_fp, "wells.txt");
+    open_out(var->overland_depths_fp, "depths.txt");
+    open_out(var->overland_wse_fp, "wse.txt");
+    write_cell_location_series(var);
+    EXPECT_EQ(written(var->gw_well_level_fp, "wells.txt"),
+              "   15.00000000     8.000000     0.000000 \n");
+    EXPECT_EQ(written(var->overland_depths_fp, "depths.txt"), "   15.00000000     0.200000 \n");
+    EXPECT_EQ(written(var->overland_wse_fp, "wse.txt"), "   15.00000000    12.300000 \n");
+}
+
+TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
+    var->lakes_present = var->lake_output = 1;
+    var->num_lakes = 2;
+    var->lake_elev = vec({101.25, 99.5});
+    var->lake_volume = vec({12345.678, 10.0});
+    open_out(var->lake_output_fp, "lakes.txt");
+    write_cell_location_series(var);
+    var->long_term = 1;
+    var->now = 2451545.0 + 30.0 / 1440.0; // 1 January 2000 12:30
+    write_cell_location_series(var);
+    EXPECT_EQ(written(var->lake_output_fp, "lakes.txt"),
+              "   15.00000000   101.250  12345.678    99.500     10.000 \n"
+              "2000  1  1 12 30   101.250  12345.678    99.500     10.000 \n");
+}
+
+TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
+    var->chan_sed_routing = var->in_sed_loc = var->out_tss_loc = 1;
+    var->node_dim = 4;
+    var->num_sed_locations = 1;
+    var->slink = ivec({1});
+    var->snode = ivec({2});
+    var->num_wash_classes = 1;
+    var->num_sand_classes = 1;
+    var->qsmax = mat(8, 3);
+    var->qsmax[6][1] = 0.5;
+    var->qsmax[6][2] = 0.25;
+    var->qsmax[6][3] = 0.125;
+    var->chan_sed_conc = mat(8, 1);
+    var->chan_sed_conc[6][0] = 42.0;
+    open_out(var->out_sed_hyd_location_fp, "sed.txt");
+    open_out(var->sed_flags.out_tss_loc_fp, "tss.txt");
+    write_cell_location_series(var); // grid-stream tables not built: the time alone
+    var->gst_active = 1;
+    write_cell_location_series(var);
+    EXPECT_EQ(written(var->out_sed_hyd_location_fp, "sed.txt"),
+              "   15.00000000 \n"
+              "   15.00000000     0.5000000000     0.2500000000     0.1250000000 \n");
+    EXPECT_EQ(written(var->sed_flags.out_tss_loc_fp, "tss.txt"),
+              "   15.00000000          42.0000\n   15.00000000          42.0000\n");
+}
+
+// Permafrost profile: a watershed of `cells` cells, soil type 1 with nodes at 0.5, 1.0 and
+// 2.0 m and outputs at 1.0 and 2.0 m.
+class PermafrostSeries : public LocationSeries {
+  protected:
+    void build(int cells) {
+        var->num_cells = cells;
+        var->options.permafrost_gipl = 1;
+        var->hmet_temper = -12.5;
+        permalayered& p = var->perma_soil;
+        p.num_types = 1;
+        p.max_nodes = 3;
+        p.Dn_nums = ivec({3});
+        p.Dn_out_nums = ivec({2});
+        d2_alloc(1, 3, &p.Depth, "Depth");
+        d2_alloc(1, 2, &p.Dn_out, "Dn_out");
+        p.Depth[1][1] = 0.5;
+        p.Depth[1][2] = 1.0;
+        p.Depth[1][3] = 2.0;
+        p.Dn_out[1][1] = 1.0;
+        p.Dn_out[1][2] = 2.0;
+        var->perma_tem = mat(cells, 3);
+        var->fr_lq_wat = mat(cells, 3);
+        if (cells >= 45) {
+            var->perma_tem[45][1] = -1.0;
+            var->perma_tem[45][2] = -0.2;
+            var->perma_tem[45][3] = 0.75;
+        }
+        open_out(var->out_gipl_temp_fp, "gipl.txt");
+    }
+    void TearDown() override {
+        permalayered& p = var->perma_soil;
+        l_free(&p.Dn_nums);
+        l_free(&p.Dn_out_nums);
+        d2_free(&p.Depth);
+        d2_free(&p.Dn_out);
+        LocationSeries::TearDown();
+    }
+};
+
+TEST_F(PermafrostSeries, ProfileOfCell45) {
+    build(50);
+    var->elapsed_min = 0.0;
+    write_gipl_temperature_series(var);
+    var->elapsed_min = 60.0;
+    write_gipl_temperature_series(var);
+    EXPECT_EQ(written(var->out_gipl_temp_fp, "gipl.txt"),
+              "Time             Air Temp(C) Depth(m) Soil Temp(C)Depth(m) Soil Temp(C)\n"
+              "      0.00000000  -12.500   1.0000      -0.2000  2.0000       0.7500 \n"
+              "     60.00000000  -12.500   1.0000      -0.2000  2.0000       0.7500 \n");
+    // The output changes no state the computation reads.
+    EXPECT_EQ(var->fr_lq_wat[45][2], 0.0);
+}
+
+TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
+    build(20);
+    var->elapsed_min = 0.0;
+    const std::string warning = captured([&] { main_check_gipl_output(var); });
+    EXPECT_NE(warning.find("cell 45"), std::string::npos) << warning;
+    write_gipl_temperature_series(var);
+    var->long_term = 1;
+    var->now = 2451545.5;
+    var->elapsed_min = 60.0;
+    write_gipl_temperature_series(var);
+    EXPECT_EQ(written(var->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
+                                                          "      0.00000000  -12.500  \n"
+                                                          "2451545.50000000  -12.500  \n");
+}
+
+TEST_F(PermafrostSeries, NoWarningWhenTheProfileExists) {
+    build(45);
+    EXPECT_EQ(captured([&] { main_check_gipl_output(var); }), "");
+    var->perma_soil.num_types = 0; // soil type 1 not described
+    EXPECT_NE(captured([&] { main_check_gipl_output(var); }), "");
+}
+
+} // namespace
