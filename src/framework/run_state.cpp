@@ -329,7 +329,7 @@ main_var_struct::~main_var_struct() {
     pm_2_free(0, &stream_pumps);
     d3_free(&xbp_lnn);
     d3_free(&ybp_lnn);
-    d2_free(&max_yp);
+    d2_free(&xsec_max_yp);
     d2_free(&ch_sand_vol0);
     d2_free(&xsec_low_bel);
     i_free(&og_ndep);

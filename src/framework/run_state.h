@@ -1078,7 +1078,7 @@ class main_var_struct {
     int num_hydr_elements = 0;     // hydraulic-structure elements (known STRUCTTYPE cards)
     int max_xsec_pairs = 0;        // largest NPAIRS of any breakpoint cross-section
     int max_num_interp = 0;        // largest NUM_INTERP; rows of the depth tables
-    int num_erodible_bp_links = 0; // erodible breakpoint links (rows of xbp_lnn, max_yp, ...)
+    int num_erodible_bp_links = 0; // erodible breakpoint links (rows of xbp_lnn, xsec_max_yp, ...)
     int num_xsec_tables = 0;       // columns of the depth tables
     // rank of an erodible breakpoint link among those links, 1-based [link]
     int* bplink = nullptr;
@@ -1097,8 +1097,9 @@ class main_var_struct {
     // nodes [bplink][node][pair] (m)
     double*** xbp_lnn = nullptr;
     double*** ybp_lnn = nullptr;
-    // highest water-surface elevation of each erodible breakpoint node [bplink][node] (m)
-    double** max_yp = nullptr;
+    // highest water-surface elevation of each erodible breakpoint node [bplink][node] (m), kept by
+    // the channel step for the bed update (max_yp is the depth of the STREAM_INFO report)
+    double** xsec_max_yp = nullptr;
     // sand volume of each erodible breakpoint node when its section was last set [bplink][node]
     double** ch_sand_vol0 = nullptr;
     // lowest bed the bed update allows [node][link] (m): bel - max_eros at the run's first
