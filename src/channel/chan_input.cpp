@@ -168,10 +168,9 @@ bool fatal(const char* file) {
     return false;
 }
 
-// Raises the stop code after the caller's printed message and reports it.
+// Raises the stop code after the caller's printed message; the driver reports it.
 bool stop_run() {
     raise_stop();
-    main_err(&errptr);
     return false;
 }
 
@@ -576,6 +575,11 @@ bool chan_reader::counting_card(int card, da_line& line) {
         section_line_[link_] = line_no();
         v_->max_xsec_pairs = std::max(v_->max_xsec_pairs, n);
         ++num_xsec_per_bp_link_[link_];
+        return true;
+    case CC_X1:
+        if (!need_link(card)) return false;
+        if (!is_breakpoint(ltype[link_]))
+            return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
         return true;
     case CC_NUMRATE:
         daReadInt(line, &n);

@@ -110,7 +110,7 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var);
 // The lines of an open file, each read whole, from its current position to its end.
 std::vector<std::string> chan_read_lines(gFILE& file);
 // Prints "Error in file <file>, line <line>: " and the printf message, and raises the stop
-// code (reported at once). Always returns false.
+// code (code 4000, left for the driver to report). Always returns false.
 bool chan_line_error(const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 

@@ -46,7 +46,6 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
     if (word.rfind(kHeaderWord, 0) != 0) {
         std::printf(chan_msg::kGstHeader, file);
         raise_stop();
-        main_err(&errptr);
         return false;
     }
     auto fatal = [&](const char* text) {
