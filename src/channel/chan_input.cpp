@@ -120,9 +120,9 @@ constexpr keyword kKeywords[] = {
 };
 
 // Hydraulic-element type names; a STRUCTTYPE word beginning with the k-th is of type k + 1.
-constexpr const char* kElementTypes[] = {"weir",         "sag_weir",     "round_culvert",
-                                         "oval_culvert", "rect_culvert", "rating_curve",
-                                         "scheduled_release", "rule_curve"};
+constexpr const char* kElementTypes[] = {
+    "weir",         "sag_weir",     "round_culvert",     "oval_culvert",
+    "rect_culvert", "rating_curve", "scheduled_release", "rule_curve"};
 
 // Header word of a channel input file (its first ten characters).
 constexpr const char* kChanHeader = "korve_chan";
@@ -252,9 +252,9 @@ class chan_reader {
     std::vector<std::string> lines_;
     const char* file_;
     size_t idx_ = 0;
-    int link_ = 0; // current link (LINK card)
-    int node_ = 0; // current node (NODE card), not reset by LINK
-    size_t body_start_ = 0;    // line after the fifth header card
+    int link_ = 0;              // current link (LINK card)
+    int node_ = 0;              // current node (NODE card), not reset by LINK
+    size_t body_start_ = 0;     // line after the fifth header card
     size_t elements_start_ = 0; // line after the last CONNECT card read
     int links_line_ = 0, maxnodes_line_ = 0;
     chan_counts n_;
@@ -621,8 +621,7 @@ bool chan_reader::after_counting() {
         return fatal(file_);
     }
     if (n_.structure_links > 0) v_->struct_links = new strel[v_->link_dim + 1];
-    if (v_->num_hydr_elements > 0)
-        v_->hydr_elements = new hydr_element[v_->num_hydr_elements + 1];
+    if (v_->num_hydr_elements > 0) v_->hydr_elements = new hydr_element[v_->num_hydr_elements + 1];
     v_->num_erodible_bp_links = n_.bp_ero;
     if (n_.bp_ero > 0) {
         const int rows = n_.bp_ero + 1;
@@ -732,8 +731,7 @@ bool chan_reader::section_pass() {
             if (seen == 0) first_[l] = k;
             if (++seen == num_xsec_per_bp_link_[l]) last_[l] = k;
         }
-        v_->num_xsec_tables +=
-            is_erodible(v_->ltype[l]) ? v_->nx1[l] : last_[l] - first_[l] + 1;
+        v_->num_xsec_tables += is_erodible(v_->ltype[l]) ? v_->nx1[l] : last_[l] - first_[l] + 1;
     }
     // The marks served only to find first and last.
     for (int l = 0; l <= v_->link_dim; ++l)
@@ -759,8 +757,8 @@ bool chan_reader::allocate_network() {
     d2_alloc(nd, ld, &v_->qp_vol, "qp_vol");
     d2_alloc(nd, ld, &v_->qp_vol_sed, "qp_vol_sed");
     bool ok = v_->uslinks && v_->bel && v_->yp && v_->qp && v_->bottom && v_->sslope &&
-              v_->sslope2 && v_->bankfull_dep && v_->max_eros && v_->lnx && v_->lny &&
-              v_->qp_vol && v_->qp_vol_sed;
+              v_->sslope2 && v_->bankfull_dep && v_->max_eros && v_->lnx && v_->lny && v_->qp_vol &&
+              v_->qp_vol_sed;
     if (n_.bed_cards > 0 || v_->stream_loss == 1) {
         d2_alloc(nd, ld, &v_->Krb, "Krb");
         d2_alloc(nd, ld, &v_->Mrb, "Mrb");
@@ -946,9 +944,9 @@ bool chan_reader::element_card(int card, da_line& line) {
     case CC_X_Y: {
         if (!need_node(card)) return false;
         const int k = node_, l = link_;
-        double** target = card == CC_MAX_EROSION    ? v_->max_eros
-                          : card == CC_ELEV         ? v_->bel
-                          : card == CC_BOTTOM_WIDTH ? v_->bottom
+        double** target = card == CC_MAX_EROSION      ? v_->max_eros
+                          : card == CC_ELEV           ? v_->bel
+                          : card == CC_BOTTOM_WIDTH   ? v_->bottom
                           : card == CC_BANKFULL_DEPTH ? v_->bankfull_dep
                           : card == CC_SIDE_SLOPE     ? v_->sslope
                                                       : v_->lnx;
@@ -976,8 +974,7 @@ bool chan_reader::element_card(int card, da_line& line) {
         if (is_lake(v_->ltype[link_])) node_ = 1;
         if (!need_node(card)) return false;
         ts_struct* ts = tsPointerFromName(name);
-        if (ts == nullptr)
-            return refuse(chan_msg::kUnknownPointSource, name.c_str(), link_, node_);
+        if (ts == nullptr) return refuse(chan_msg::kUnknownPointSource, name.c_str(), link_, node_);
         v_->stream_pointsource[node_][link_] = ts;
         return true;
     }
@@ -1069,8 +1066,7 @@ bool chan_reader::breakpoint_pass() {
     l_alloc(&v_->numpairs, cols, "numpairs");
     l_alloc(&v_->numhts, cols, "numhts");
     d_alloc(&v_->ht_spc, cols, "ht_spc");
-    if (!v_->xarea || !v_->xtw || !v_->xk || !v_->xp || !v_->numpairs || !v_->numhts ||
-        !v_->ht_spc)
+    if (!v_->xarea || !v_->xtw || !v_->xk || !v_->xp || !v_->numpairs || !v_->numhts || !v_->ht_spc)
         return false;
     const bool talk = v_->super_quiet == 0 && mpidata.GetMyId() == 0;
     if (talk) std::fputs(chan_msg::kReadingSections, stdout);

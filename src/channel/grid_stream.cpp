@@ -92,8 +92,8 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
             daReadInt(line, &col);
             if (++cell > n) return chan_line_error(file, at, chan_msg::kGstTooMany, "CELLIJ", n);
             if (row < 1 || row > var->grid_rows || col < 1 || col > var->grid_cols)
-                return chan_line_error(file, at, chan_msg::kOutsideGrid, row, col,
-                                       var->grid_rows, var->grid_cols);
+                return chan_line_error(file, at, chan_msg::kOutsideGrid, row, col, var->grid_rows,
+                                       var->grid_cols);
             if (var->mask == nullptr || var->mask[row][col] < 1)
                 return chan_line_error(file, at, chan_msg::kOutsideWatershed, row, col);
             slot = 1;

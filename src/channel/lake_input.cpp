@@ -220,10 +220,10 @@ void initial_state(main_var_struct* v, int lake) {
     if (v->yes_defined_curve_lake[lake] == 1) {
         const int n = v->numrate[lake];
         v->lake_elev[lake] = wse;
-        v->lake_volume[lake] = lake_rating_curve_interpolator(lake, wse, n, v->lake_rate_elev,
-                                                              v->lake_rate_volume);
-        v->lake_area[lake] = lake_rating_curve_interpolator(
-            lake, v->lake_volume[lake], n, v->lake_rate_volume, v->lake_rate_area);
+        v->lake_volume[lake] =
+            lake_rating_curve_interpolator(lake, wse, n, v->lake_rate_elev, v->lake_rate_volume);
+        v->lake_area[lake] = lake_rating_curve_interpolator(lake, v->lake_volume[lake], n,
+                                                            v->lake_rate_volume, v->lake_rate_area);
         v->prevlake_volume[lake] = v->lake_volume[lake];
         for (int k = 1; k <= v->numpts[lake]; ++k) {
             const int cell = cell_of(k);

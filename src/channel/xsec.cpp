@@ -39,7 +39,9 @@ struct wet_segments {
     double xr[kMaxSegments + 1] = {};
 };
 
-double sq(double a) { return a * a; }
+double sq(double a) {
+    return a * a;
+}
 
 // Station at which the level w crosses the bed between points i-1 and i. Two neighbours at the
 // same elevation lie both at the level; the edge is then the station `flat` (no division).
@@ -51,8 +53,8 @@ double edge(const double* x, const double* y, int i, double w, double flat) {
 // Scans breakpoints 1..m at level w. With `initial_test` a first point at or below the level
 // starts wet. `z_link` > 0 prints the equal-neighbours message (with that link) when a segment
 // opens between two points lying exactly at the level.
-void find_segments(const double* x, const double* y, int m, double w, bool initial_test,
-                   int z_link, wet_segments& s) {
+void find_segments(const double* x, const double* y, int m, double w, bool initial_test, int z_link,
+                   wet_segments& s) {
     s.count = 0;
     s.overflow = false;
     bool wet = false;
@@ -118,9 +120,8 @@ void segment_strips(const double* x, const double* y, double w, int left, int ri
         // section): one strip under the level over the bed line between them.
         const double span = x[right] - x[left];
         auto depth = [&](double xs) {
-            const double bed =
-                span == 0.0 ? std::min(y[left], y[right])
-                            : y[left] + (y[right] - y[left]) * (xs - x[left]) / span;
+            const double bed = span == 0.0 ? std::min(y[left], y[right])
+                                           : y[left] + (y[right] - y[left]) * (xs - x[left]) / span;
             return std::max(0.0, w - bed);
         };
         const double dl = depth(xl), dr = depth(xr);
@@ -327,8 +328,7 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
         stop_now();
         return false;
     }
-    const int stored_to = std::min(erodible || in.num_sections == 1 ? last_table
-                                                                    : b + in.nx1 - 1,
+    const int stored_to = std::min(erodible || in.num_sections == 1 ? last_table : b + in.nx1 - 1,
                                    var->num_xsec_tables);
     for (int t = b; t <= stored_to; ++t) {
         var->numhts[t] = levels;
@@ -457,8 +457,7 @@ int xsec_update(main_var_struct* var) {
             }
             const double ymin = *std::min_element(Y.begin() + 1, Y.begin() + m + 1);
             const int level =
-                std::min(static_cast<int>(std::floor(depth / var->ht_spc[t])) + 1,
-                         var->numhts[t]);
+                std::min(static_cast<int>(std::floor(depth / var->ht_spc[t])) + 1, var->numhts[t]);
             double dz = dv / (var->xp[level][t] * dx);
             if (std::fabs(dz) > depth) {
                 std::fputs(chan_msg::kUpdateCapped, stdout);
@@ -478,8 +477,8 @@ int xsec_update(main_var_struct* var) {
                         double f = std::min((Y[i] - ymin) / depth, 1.0);
                         if (dv < 0.0) f = std::sqrt(f);
                         y[i] -= (1.0 - f) * dz;
-                        vol += 0.5 * ((Y[i - 1] - y[i - 1]) + (Y[i] - y[i])) * (X[i] - X[i - 1]) *
-                               dx;
+                        vol +=
+                            0.5 * ((Y[i - 1] - y[i - 1]) + (Y[i] - y[i])) * (X[i] - X[i - 1]) * dx;
                         perim += std::sqrt(sq(y[i] - y[i - 1]) + sq(X[i] - X[i - 1]));
                     }
                 }

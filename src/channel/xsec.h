@@ -10,12 +10,12 @@ class main_var_struct;
 // Sections are numbered 1..num_sections in file order, at increasing nodes.
 struct xsec_link_sections {
     int link = 0;
-    int nx1 = 0;               // given nodes of the link
-    int ltype = 0;             // the link-type word
-    double mannings_n = 0.0;   // Manning's n of the link
-    int num_sections = 0;      // cross-sections given for the link
-    int first = 1;             // first node with a section (several sections only)
-    int last = 1;              // node of the last section (several sections only)
+    int nx1 = 0;                        // given nodes of the link
+    int ltype = 0;                      // the link-type word
+    double mannings_n = 0.0;            // Manning's n of the link
+    int num_sections = 0;               // cross-sections given for the link
+    int first = 1;                      // first node with a section (several sections only)
+    int last = 1;                       // node of the last section (several sections only)
     const int* node_num_xsec = nullptr; // [section]: node the section stands at
     const int* tmp_numpairs = nullptr;  // [section]: its NPAIRS
     const int* tmp_numhts = nullptr;    // [section]: its NUM_INTERP

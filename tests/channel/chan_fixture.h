@@ -43,14 +43,12 @@ class ChanTest : public RunStateTest {
     // grid-stream tables on), reads them and keeps the screen output in `out`.
     int read(const std::string& chan_text, const std::string& gst_text = "") {
         const std::string chan_path = write("chan.txt", chan_text);
-        std::snprintf(v->channel_input_file, sizeof v->channel_input_file, "%s",
-                      chan_path.c_str());
+        std::snprintf(v->channel_input_file, sizeof v->channel_input_file, "%s", chan_path.c_str());
         gFILE chan, gst;
         chan.open(chan_path.c_str(), "r");
         if (!gst_text.empty()) {
             const std::string gst_path = write("chan.gst", gst_text);
-            std::snprintf(v->stream_cell_file, sizeof v->stream_cell_file, "%s",
-                          gst_path.c_str());
+            std::snprintf(v->stream_cell_file, sizeof v->stream_cell_file, "%s", gst_path.c_str());
             gst.open(gst_path.c_str(), "r");
             v->gst_active = 1;
         }

@@ -21,9 +21,11 @@ namespace {
 
 // The start-up summary of a file with the given counts, line by line as the system prints it.
 std::string summary(int upstream, int trap, int trap_sub, int trap_ero, int bp, int bp_sub,
-                    int bp_ero, int max_sec, int max_pairs, int lakes, int structures,
-                    int elements, int gw_links) {
-    auto row = [](const char* label, int n) { return std::string(label) + std::to_string(n) + "\n"; };
+                    int bp_ero, int max_sec, int max_pairs, int lakes, int structures, int elements,
+                    int gw_links) {
+    auto row = [](const char* label, int n) {
+        return std::string(label) + std::to_string(n) + "\n";
+    };
     return std::string("\n\nChannel input data:\n") +
            row("  max. number of u.s. dependencies:      ", upstream) +
            row("  number of trapezoidal links:           ", trap) +
@@ -128,8 +130,7 @@ TEST_F(ChanTest, LinkFamilies) {
              EXPECT_DOUBLE_EQ(v->Krb[2][1], 1e-6);
              EXPECT_DOUBLE_EQ(v->Mrb[2][2], 1.0);
              EXPECT_DOUBLE_EQ(v->Krb[1][3], v->k_river);
-             EXPECT_NE(out.find(summary(2, 3, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2)),
-                       std::string::npos)
+             EXPECT_NE(out.find(summary(2, 3, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2)), std::string::npos)
                  << out;
          }},
         {"breakpoint, one section", chan_file(1, 4, one, breakpoint_link(1)),
@@ -212,8 +213,7 @@ TEST_F(ChanTest, LinkFamilies) {
                    "STRUCTTYPE SCHEDULED_RELEASE rel\nA_VALUE 7\nB_VALUE 8\nWIDTH 9\nHEIGHT 10\n"
                    "NODE 1\nELEV 101\nNODE 2\nELEV 99\n"),
          [](main_var_struct* v, const std::string& out) {
-             EXPECT_NE(out.find(summary(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 5, 0)),
-                       std::string::npos);
+             EXPECT_NE(out.find(summary(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 5, 0)), std::string::npos);
              EXPECT_EQ(v->ltype[1], 64);
              EXPECT_EQ(v->nx1[1], 2);
              EXPECT_EQ(v->nx[1], 2);
@@ -347,8 +347,7 @@ TEST_F(ChanTest, MalformedFiles) {
          "line 6: MAXNODES must be positive, not -1.", ERR_STOP},
         {"LINK in the header", header + "LINK 1\nLINKS 1\nMAXNODES 3\n", "",
          "line 5: LINK stands before the header cards", ERR_STOP},
-        {"Manning's n of 0",
-         chan_file(1, 3, one, "LINK 1\nTRAPEZOID\nNODES 3\nMANNINGS_N 0\n"), "",
+        {"Manning's n of 0", chan_file(1, 3, one, "LINK 1\nTRAPEZOID\nNODES 3\nMANNINGS_N 0\n"), "",
          "Error encountered when reading the channel input file, link 1:\n    Manning's "
          "Roughness is 0.000\n",
          kFatal},
@@ -365,8 +364,7 @@ TEST_F(ChanTest, MalformedFiles) {
          "structure element cards (e.g. WEIR, ROUND_CULVERT,\netc.) is 1.  This inconstency is "
          "intolerable.  Check your channel\ninput file.  Program terminated.\n",
          kFatal},
-        {"links differ from CONNECT cards", chan_file(2, 3, one, trap + trapezoid_link(2)),
-         "",
+        {"links differ from CONNECT cards", chan_file(2, 3, one, trap + trapezoid_link(2)), "",
          "Your channel input file contains 2 links, and 1 CONNECT cards\nThese two numbers "
          "must be equal.  Therefore, you have a major \nproblem with your channel input file.  "
          "KORVE cannot proceed.\nprogram terminated.\n",
@@ -401,19 +399,18 @@ TEST_F(ChanTest, MalformedFiles) {
          "line 8: link 2 is outside 1..1.", ERR_STOP},
         {"node number out of range", chan_file(1, 3, one, trap + "NODE 4\n"), "",
          "node 4 is outside 1..3 of link 1.", ERR_STOP},
-        {"NODES above MAXNODES",
-         chan_file(1, 3, one, "LINK 1\nTRAPEZOID\nNODES 5\n"), "",
+        {"NODES above MAXNODES", chan_file(1, 3, one, "LINK 1\nTRAPEZOID\nNODES 5\n"), "",
          "NODES 5 is outside 1..3 (MAXNODES).", ERR_STOP},
         {"upstream count above the links", chan_file(1, 3, "CONNECT 1 0 3 1 1 1\n", trap), "",
          "line 7: upstream count 3 is outside 0..1.", ERR_STOP},
-        {"upstream link 0", chan_file(2, 3, "CONNECT 1 2 0\nCONNECT 2 0 1 0\n",
-                                      trap + trapezoid_link(2)),
-         "", "line 8: link 0 is outside 1..2.", ERR_STOP},
+        {"upstream link 0",
+         chan_file(2, 3, "CONNECT 1 2 0\nCONNECT 2 0 1 0\n", trap + trapezoid_link(2)), "",
+         "line 8: link 0 is outside 1..2.", ERR_STOP},
         {"downstream link out of range", chan_file(1, 3, "CONNECT 1 5 0\n", trap), "",
          "downstream link 5 is outside 0..1.", ERR_STOP},
         {"CONNECT after a LINK card",
-         chan_file(2, 3, "CONNECT 1 2 0\n", trap + "CONNECT 2 0 1 1\n" + trapezoid_link(2)),
-         "", "CONNECT cards must stand before the first LINK card.", ERR_STOP},
+         chan_file(2, 3, "CONNECT 1 2 0\n", trap + "CONNECT 2 0 1 1\n" + trapezoid_link(2)), "",
+         "CONNECT cards must stand before the first LINK card.", ERR_STOP},
         {"DX before any LINK card", chan_file(1, 3, one, "DX 5\n" + trap), "",
          "line 8: DX needs a LINK card before it.", ERR_STOP},
         {"X1 in a trapezoid link", chan_file(1, 3, one, trap + "X1 0 1\n"), "",
@@ -423,16 +420,13 @@ TEST_F(ChanTest, MalformedFiles) {
         {"sections not in node order",
          bp("NODE 2\nNPAIRS 3\nNUM_INTERP 2\nX1 0 1\nX1 1 0\nX1 2 1\nNODE 1\nNPAIRS 3\n"
             "X1 0 1\nX1 1 0\nX1 2 1\n"),
-         "",
-         "the cross-sections of link 1 must stand at increasing nodes (node 1 follows node 2).",
+         "", "the cross-sections of link 1 must stand at increasing nodes (node 1 follows node 2).",
          ERR_STOP},
         {"breakpoint link without a section",
          chan_file(1, 3, one, "LINK 1\nBREAKPOINT\nNODES 3\nMANNINGS_N 0.04\n"), "",
          "breakpoint link 1 of the channel input file", ERR_STOP},
         {"stream link of one computational node",
-         chan_file(1, 3, one,
-                   "LINK 1\nTRAPEZOID\nNODES 2\nMANNINGS_N 0.03\nNODE 1\nXSEC\n"),
-         "",
+         chan_file(1, 3, one, "LINK 1\nTRAPEZOID\nNODES 2\nMANNINGS_N 0.03\nNODE 1\nXSEC\n"), "",
          "\nWARNING: When reading the channel input file, link 1:\n    The number of channel "
          "defining end nodes in the link is less than 3 \n    Which results only 1 "
          "computational node in this link.\n    Consider increasing the number of end nodes "
@@ -442,27 +436,24 @@ TEST_F(ChanTest, MalformedFiles) {
          "structure link 1 of the channel input file", ERR_STOP},
         {"unknown STRUCTTYPE word", structure("STRUCTTYPE GATE\n"), "",
          "unknown STRUCTTYPE word \"gate\".", ERR_STOP},
-        {"NUMSTRUCTS outside a structure link", chan_file(1, 3, one, trap + "NUMSTRUCTS 1\n"),
-         "", "NUMSTRUCTS stands outside a structure link.", ERR_STOP},
-        {"STRUCTTYPE outside a structure link",
-         chan_file(1, 3, one, trap + "STRUCTTYPE WEIR\n"), "",
-         "STRUCTTYPE stands outside a structure link.", ERR_STOP},
-        {"element card before STRUCTTYPE",
-         structure("CREST_LENGTH 3\nSTRUCTTYPE WEIR\n"), "",
+        {"NUMSTRUCTS outside a structure link", chan_file(1, 3, one, trap + "NUMSTRUCTS 1\n"), "",
+         "NUMSTRUCTS stands outside a structure link.", ERR_STOP},
+        {"STRUCTTYPE outside a structure link", chan_file(1, 3, one, trap + "STRUCTTYPE WEIR\n"),
+         "", "STRUCTTYPE stands outside a structure link.", ERR_STOP},
+        {"element card before STRUCTTYPE", structure("CREST_LENGTH 3\nSTRUCTTYPE WEIR\n"), "",
          "CREST_LENGTH has no STRUCTTYPE card before it.", ERR_STOP},
         {"rating curve without a name", structure("STRUCTTYPE RATING_CURVE\n"), "", "",
          ERR_RATING_CURVE_USAGE},
-        {"rating curve of an unknown series", structure("STRUCTTYPE RATING_CURVE nothing\n"),
-         "", "", ERR_ELEV_SERIES_MISSING},
+        {"rating curve of an unknown series", structure("STRUCTTYPE RATING_CURVE nothing\n"), "",
+         "", ERR_ELEV_SERIES_MISSING},
         {"release without a name", structure("STRUCTTYPE SCHEDULED_RELEASE\n"), "", "",
          ERR_SCHEDULED_RELEASE_USAGE},
-        {"release of an unknown series",
-         structure("STRUCTTYPE SCHEDULED_RELEASE known_elev\n"), "", "",
-         ERR_RELEASE_SERIES_MISSING},
+        {"release of an unknown series", structure("STRUCTTYPE SCHEDULED_RELEASE known_elev\n"), "",
+         "", ERR_RELEASE_SERIES_MISSING},
         {"rule curve without a name", structure("STRUCTTYPE RULE_CURVE\n"), "", "",
          ERR_RULE_CURVE_USAGE},
-        {"rule curve of an unknown series", structure("STRUCTTYPE RULE_CURVE known_ts\n"), "",
-         "", ERR_RULE_CURVE_SERIES_MISSING},
+        {"rule curve of an unknown series", structure("STRUCTTYPE RULE_CURVE known_ts\n"), "", "",
+         ERR_RULE_CURVE_SERIES_MISSING},
         {"point source of an unknown series",
          chan_file(1, 3, one, trap + "POINTSOURCE no_such_series\n"), "",
          "Error: the point-source series \"no_such_series\" of link 1, node 3 in the channel "
@@ -476,8 +467,7 @@ TEST_F(ChanTest, MalformedFiles) {
          chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMPTS 2\n1 1 3 4\n"), "",
          "line 12: row 3, column 4 is not a watershed cell.", ERR_STOP},
         {"grid-stream header in lower case", chan_file(1, 3, one, trap),
-         "gridstreamfile\nSTREAMCELLS 1\n",
-         "Error: the grid-stream file ", ERR_STOP},
+         "gridstreamfile\nSTREAMCELLS 1\n", "Error: the grid-stream file ", ERR_STOP},
         {"grid-stream without STREAMCELLS", chan_file(1, 3, one, trap),
          "GRIDSTREAMFILE\nCELLIJ 1 1\n",
          "The second card in the grid-stream file must be STREAMCELLS\nFile format error, "
@@ -639,15 +629,15 @@ TEST_F(ChanTest, NotAChannelFileIsRefused) {
 TEST_F(ChanTest, SectionCardsAndPointSources) {
     ts_struct* src = tsCreateEmptyTimeSeries();
     src->name = "inflow";
-    const std::string file = chan_file(
-        2, 5, "CONNECT 1 2 0\nCONNECT 2 0 1 1\n",
-        // XSEC on nodes 2 and 5: the last one serves the link.
-        "LINK 1\nDX 20\nTRAPEZOID\nNODES 5\nMANNINGS_N 0.03\n"
-        "NODE 2\nXSEC\nBOTTOM_WIDTH 1\nSIDE_SLOPE 2\nBANKFULL_DEPTH 1\n"
-        "NODE 5\nXSEC\nBOTTOM_WIDTH 3\nSIDE_SLOPE 4\nBANKFULL_DEPTH 2\nX_Y 10 20\n"
-        "POINTSOURCE inflow\n"
-        "LINK 2\nLAKE\nNODE 1\nELEV 95\nPOINTSOURCE \"inflow\"\nINITWSE 96\n"
-        "NUMPTS 1\n1 1\n");
+    const std::string file =
+        chan_file(2, 5, "CONNECT 1 2 0\nCONNECT 2 0 1 1\n",
+                  // XSEC on nodes 2 and 5: the last one serves the link.
+                  "LINK 1\nDX 20\nTRAPEZOID\nNODES 5\nMANNINGS_N 0.03\n"
+                  "NODE 2\nXSEC\nBOTTOM_WIDTH 1\nSIDE_SLOPE 2\nBANKFULL_DEPTH 1\n"
+                  "NODE 5\nXSEC\nBOTTOM_WIDTH 3\nSIDE_SLOPE 4\nBANKFULL_DEPTH 2\nX_Y 10 20\n"
+                  "POINTSOURCE inflow\n"
+                  "LINK 2\nLAKE\nNODE 1\nELEV 95\nPOINTSOURCE \"inflow\"\nINITWSE 96\n"
+                  "NUMPTS 1\n1 1\n");
     read(file);
     ASSERT_EQ(errptr.stop, 0) << out;
     for (int k = 1; k <= 5; ++k) {
@@ -667,10 +657,10 @@ TEST_F(ChanTest, PumpCards) {
     q->name = "pumpq";
     elv_struct* curve = elCreateEmptyElevSeries();
     curve->name = "curve";
-    const std::string file = chan_file(
-        2, 3, "CONNECT 1 2 0\nCONNECT 2 0 1 1\n",
-        trapezoid_link(1) + "PUMPTO 2 3 TSX pumpq\n" + trapezoid_link(2, "TRAPEZOID_ERODE") +
-            "PUMPTO 1 2 ELEVATION curve\n");
+    const std::string file =
+        chan_file(2, 3, "CONNECT 1 2 0\nCONNECT 2 0 1 1\n",
+                  trapezoid_link(1) + "PUMPTO 2 3 TSX pumpq\n" +
+                      trapezoid_link(2, "TRAPEZOID_ERODE") + "PUMPTO 1 2 ELEVATION curve\n");
     read(file);
     ASSERT_EQ(errptr.stop, 0) << out;
     // On a plain trapezoid link the pump's node is 1, whatever the card says.
@@ -697,7 +687,7 @@ TEST_F(ChanTest, RatingTableLakes) {
     const std::string file = chan_file(1, 2, "CONNECT 1 0 0\n", block);
     v->gw_simulation = 1;
     l_alloc(&v->gwbound, v->num_cells, "gwbound");
-    v->elev[2] = 100.7; // above the initial surface
+    v->elev[2] = 100.7;       // above the initial surface
     EXPECT_EQ(read(file), 1); // the MLAKE flag
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(v->yes_defined_curve_lake[1], 1);
@@ -807,8 +797,9 @@ TEST_F(ChanTest, OutputLocationsMustBeComputationalNodes) {
         {1, 3, false,
          "Error: record 1 of location file hyd.loc names node 3 of link 1, outside its "
          "computational nodes 1..2.\n"},
-        {2, 1, false, "Error: record 1 of location file hyd.loc names link 2, outside the links "
-                      "1..1.\n"},
+        {2, 1, false,
+         "Error: record 1 of location file hyd.loc names link 2, outside the links "
+         "1..1.\n"},
         {1, 0, true,
          "Error: record 1 of location file sed.loc names node 0 of link 1, outside its "
          "computational nodes 1..2.\n"},
