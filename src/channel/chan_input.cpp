@@ -14,6 +14,7 @@
 #include "channel/pump_card.h"
 #include "channel/structures.h"
 #include "channel/xsec.h"
+#include "channel/chan_alloc.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -174,6 +175,13 @@ bool stop_run() {
     return false;
 }
 
+// Prints the file-and-line prefix and the message, and stops.
+void line_error(const char* file, int line, const char* format, va_list ap) {
+    std::printf(chan_msg::kAtLine, file, line);
+    std::vprintf(format, ap);
+    stop_run();
+}
+
 // Prints a formatted message and stops.
 bool refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool refuse(const char* format, ...) {
@@ -277,12 +285,11 @@ class chan_reader {
 };
 
 bool chan_reader::at_line(const char* format, ...) {
-    std::printf(chan_msg::kAtLine, file_, line_no());
     va_list ap;
     va_start(ap, format);
-    std::vprintf(format, ap);
+    line_error(file_, line_no(), format, ap);
     va_end(ap);
-    return stop_run();
+    return false;
 }
 
 bool chan_reader::need_link(int code) {
@@ -305,6 +312,11 @@ bool chan_reader::link_number(da_line& line, int& link) {
 
 bool chan_reader::read(gFILE& gst) {
     v_->chan_sed_routing = 0;
+    // Counts the reader builds up start afresh.
+    v_->num_lakes = v_->lakes_present = v_->overbank_links = 0;
+    v_->num_hydr_elements = v_->max_xsec_pairs = v_->max_num_interp = 0;
+    v_->num_erodible_bp_links = v_->num_xsec_tables = 0;
+    d2_free(&v_->xsec_low_bel);
     if (!header() || !counting_pass() || !after_counting()) return false;
     if (!section_pass() || !allocate_network() || !connect_pass()) return false;
     if (!element_pass() || !after_elements()) return false;
@@ -378,17 +390,17 @@ bool chan_reader::header() {
     v_->link_dim = v_->links + 1;
     v_->node_link_dim = v_->node_dim * v_->link_dim;
     const int ld = v_->link_dim, nd = v_->node_dim;
-    l_alloc(&v_->ltype, ld, "ltype");
-    l_alloc(&v_->ldex, ld, "ldex");
-    l_alloc(&v_->ndep, ld, "ndep");
-    d_alloc(&v_->strick, ld, "strick");
-    l_alloc(&v_->dslink, ld, "dslink");
-    l_alloc(&v_->nx, ld, "nx");
-    l_alloc(&v_->nx1, ld, "nx1");
-    l_alloc(&v_->og_nx1, ld, "og_nx1");
-    d_alloc(&v_->chan_dx, ld, "chan_dx");
-    i2_alloc(&v_->table_num, nd, ld, "table_num");
-    l_alloc(&v_->bplink, ld, "bplink");
+    chan_alloc::vec(v_->ltype, ld, "ltype");
+    chan_alloc::vec(v_->ldex, ld, "ldex");
+    chan_alloc::vec(v_->ndep, ld, "ndep");
+    chan_alloc::vec(v_->strick, ld, "strick");
+    chan_alloc::vec(v_->dslink, ld, "dslink");
+    chan_alloc::vec(v_->nx, ld, "nx");
+    chan_alloc::vec(v_->nx1, ld, "nx1");
+    chan_alloc::vec(v_->og_nx1, ld, "og_nx1");
+    chan_alloc::vec(v_->chan_dx, ld, "chan_dx");
+    chan_alloc::mat(v_->table_num, nd, ld, "table_num");
+    chan_alloc::vec(v_->bplink, ld, "bplink");
     d_alloc(&roughness_.p, ld, "roughness");
     d_alloc(&ksat_.p, ld, "ksat");
     d_alloc(&kthick_.p, ld, "kthick");
@@ -620,15 +632,18 @@ bool chan_reader::after_counting() {
         std::printf(chan_msg::kElementSum, n_.numstructs_sum, v_->num_hydr_elements);
         return fatal(file_);
     }
-    if (n_.structure_links > 0) v_->struct_links = new strel[v_->link_dim + 1];
-    if (v_->num_hydr_elements > 0) v_->hydr_elements = new hydr_element[v_->num_hydr_elements + 1];
+    delete[] v_->struct_links;
+    delete[] v_->hydr_elements;
+    v_->struct_links = n_.structure_links > 0 ? new strel[v_->link_dim + 1] : nullptr;
+    v_->hydr_elements =
+        v_->num_hydr_elements > 0 ? new hydr_element[v_->num_hydr_elements + 1] : nullptr;
     v_->num_erodible_bp_links = n_.bp_ero;
     if (n_.bp_ero > 0) {
         const int rows = n_.bp_ero + 1;
-        d3_alloc(rows, v_->node_dim, v_->max_xsec_pairs + 1, &v_->xbp_lnn, "xbp_lnn");
-        d3_alloc(rows, v_->node_dim, v_->max_xsec_pairs + 1, &v_->ybp_lnn, "ybp_lnn");
-        d2_alloc(rows, v_->node_dim, &v_->xsec_max_yp, "xsec_max_yp");
-        d2_alloc(rows, v_->node_dim, &v_->ch_sand_vol0, "ch_sand_vol0");
+        chan_alloc::cube(v_->xbp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "xbp_lnn");
+        chan_alloc::cube(v_->ybp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "ybp_lnn");
+        chan_alloc::mat(v_->xsec_max_yp, rows, v_->node_dim, "xsec_max_yp");
+        chan_alloc::mat(v_->ch_sand_vol0, rows, v_->node_dim, "ch_sand_vol0");
         if (!v_->xbp_lnn || !v_->ybp_lnn || !v_->xsec_max_yp || !v_->ch_sand_vol0) return false;
     }
     for (int l = 1; l <= v_->links; ++l) {
@@ -743,27 +758,29 @@ bool chan_reader::section_pass() {
 // The [node][link] arrays, connectivity and the optional pointer grids.
 bool chan_reader::allocate_network() {
     const int nd = v_->node_dim, ld = v_->link_dim;
-    i2_alloc(&v_->uslinks, ld, n_.max_upstream + 1, "uslinks");
-    d2_alloc(nd, ld, &v_->bel, "bel");
-    d2_alloc(nd, ld, &v_->yp, "yp");
-    d2_alloc(nd, ld, &v_->qp, "qp");
-    d2_alloc(nd, ld, &v_->bottom, "bottom");
-    d2_alloc(nd, ld, &v_->sslope, "sslope");
-    d2_alloc(nd, ld, &v_->sslope2, "sslope2");
-    d2_alloc(nd, ld, &v_->bankfull_dep, "bankfull_dep");
-    d2_alloc(nd, ld, &v_->max_eros, "max_eros");
-    d2_alloc(nd, ld, &v_->lnx, "lnx");
-    d2_alloc(nd, ld, &v_->lny, "lny");
-    d2_alloc(nd, ld, &v_->qp_vol, "qp_vol");
-    d2_alloc(nd, ld, &v_->qp_vol_sed, "qp_vol_sed");
+    chan_alloc::mat(v_->uslinks, ld, n_.max_upstream + 1, "uslinks");
+    chan_alloc::mat(v_->bel, nd, ld, "bel");
+    chan_alloc::mat(v_->yp, nd, ld, "yp");
+    chan_alloc::mat(v_->qp, nd, ld, "qp");
+    chan_alloc::mat(v_->bottom, nd, ld, "bottom");
+    chan_alloc::mat(v_->sslope, nd, ld, "sslope");
+    chan_alloc::mat(v_->sslope2, nd, ld, "sslope2");
+    chan_alloc::mat(v_->bankfull_dep, nd, ld, "bankfull_dep");
+    chan_alloc::mat(v_->max_eros, nd, ld, "max_eros");
+    chan_alloc::mat(v_->lnx, nd, ld, "lnx");
+    chan_alloc::mat(v_->lny, nd, ld, "lny");
+    chan_alloc::mat(v_->qp_vol, nd, ld, "qp_vol");
+    chan_alloc::mat(v_->qp_vol_sed, nd, ld, "qp_vol_sed");
     bool ok = v_->uslinks && v_->bel && v_->yp && v_->qp && v_->bottom && v_->sslope &&
               v_->sslope2 && v_->bankfull_dep && v_->max_eros && v_->lnx && v_->lny && v_->qp_vol &&
               v_->qp_vol_sed;
     if (n_.bed_cards > 0 || v_->stream_loss == 1) {
-        d2_alloc(nd, ld, &v_->Krb, "Krb");
-        d2_alloc(nd, ld, &v_->Mrb, "Mrb");
+        chan_alloc::mat(v_->Krb, nd, ld, "Krb");
+        chan_alloc::mat(v_->Mrb, nd, ld, "Mrb");
         ok = ok && v_->Krb && v_->Mrb;
     }
+    ts_2_free(0, &v_->stream_pointsource);
+    pm_2_free(0, &v_->stream_pumps);
     if (n_.point_sources > 0) {
         ts2DMalloc(&v_->stream_pointsource, nd, ld, "stream_pointsource");
         ok = ok && v_->stream_pointsource;
@@ -1059,13 +1076,13 @@ bool chan_reader::breakpoint_pass() {
         return fatal(file_);
     }
     const int rows = v_->max_num_interp, cols = v_->num_xsec_tables;
-    d2_alloc(rows, cols, &v_->xarea, "xarea");
-    d2_alloc(rows, cols, &v_->xtw, "xtw");
-    d2_alloc(rows, cols, &v_->xk, "xk");
-    d2_alloc(rows, cols, &v_->xp, "xp");
-    l_alloc(&v_->numpairs, cols, "numpairs");
-    l_alloc(&v_->numhts, cols, "numhts");
-    d_alloc(&v_->ht_spc, cols, "ht_spc");
+    chan_alloc::mat(v_->xarea, rows, cols, "xarea");
+    chan_alloc::mat(v_->xtw, rows, cols, "xtw");
+    chan_alloc::mat(v_->xk, rows, cols, "xk");
+    chan_alloc::mat(v_->xp, rows, cols, "xp");
+    chan_alloc::vec(v_->numpairs, cols, "numpairs");
+    chan_alloc::vec(v_->numhts, cols, "numhts");
+    chan_alloc::vec(v_->ht_spc, cols, "ht_spc");
     if (!v_->xarea || !v_->xtw || !v_->xk || !v_->xp || !v_->numpairs || !v_->numhts || !v_->ht_spc)
         return false;
     const bool talk = v_->super_quiet == 0 && mpidata.GetMyId() == 0;
@@ -1187,10 +1204,10 @@ void chan_reader::computational_nodes() {
 void chan_reader::keep_network_as_read() {
     const int ld = v_->link_dim, width = n_.max_upstream + 1;
     v_->og_links = v_->links;
-    l_alloc(&v_->og_ndep, ld, "og_ndep");
-    l_alloc(&v_->og_dslink, ld, "og_dslink");
-    l_alloc(&v_->og_lytpe, ld, "og_lytpe");
-    i2_alloc(&v_->og_uslinks, ld, width, "og_uslinks");
+    chan_alloc::vec(v_->og_ndep, ld, "og_ndep");
+    chan_alloc::vec(v_->og_dslink, ld, "og_dslink");
+    chan_alloc::vec(v_->og_lytpe, ld, "og_lytpe");
+    chan_alloc::mat(v_->og_uslinks, ld, width, "og_uslinks");
     if (!v_->og_ndep || !v_->og_dslink || !v_->og_lytpe || !v_->og_uslinks) return;
     for (int l = 0; l <= ld; ++l) {
         v_->og_ndep[l] = v_->ndep[l];
@@ -1231,12 +1248,11 @@ std::vector<std::string> chan_read_lines(gFILE& file) {
 }
 
 bool chan_line_error(const char* file, int line, const char* format, ...) {
-    std::printf(chan_msg::kAtLine, file, line);
     va_list ap;
     va_start(ap, format);
-    std::vprintf(format, ap);
+    line_error(file, line, format, ap);
     va_end(ap);
-    return stop_run();
+    return false;
 }
 
 int read_chan_input(gFILE& chan, gFILE& gst, main_var_struct* var) {

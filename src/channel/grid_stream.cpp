@@ -6,6 +6,7 @@
 
 #include "channel/chan_input.h"
 #include "channel/chan_messages.h"
+#include "channel/chan_alloc.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -20,14 +21,14 @@ constexpr const char* kHeaderWord = "GRIDSTREAMFILE";
 // Allocates the [stream cell][piece] tables.
 bool allocate_pieces(main_var_struct* v) {
     const int rows = v->streamcells, cols = std::max(v->gst_maxnodes, 1);
-    i2_alloc(&v->gst_link, rows, cols, "gst_link");
-    i2_alloc(&v->gst_node, rows, cols, "gst_node");
-    i2_alloc(&v->gst_gnum, rows, cols, "gst_gnum");
-    i2_alloc(&v->gst_row, rows, cols, "gst_row");
-    i2_alloc(&v->gst_col, rows, cols, "gst_col");
-    d2_alloc(rows, cols, &v->gst_pct, "gst_pct");
-    d2_alloc(rows, cols, &v->gst_sac_weight, "gst_sac_weight");
-    d2_alloc(rows, cols, &v->gst_Vlat, "gst_Vlat");
+    chan_alloc::mat(v->gst_link, rows, cols, "gst_link");
+    chan_alloc::mat(v->gst_node, rows, cols, "gst_node");
+    chan_alloc::mat(v->gst_gnum, rows, cols, "gst_gnum");
+    chan_alloc::mat(v->gst_row, rows, cols, "gst_row");
+    chan_alloc::mat(v->gst_col, rows, cols, "gst_col");
+    chan_alloc::mat(v->gst_pct, rows, cols, "gst_pct");
+    chan_alloc::mat(v->gst_sac_weight, rows, cols, "gst_sac_weight");
+    chan_alloc::mat(v->gst_Vlat, rows, cols, "gst_Vlat");
     return v->gst_link && v->gst_node && v->gst_gnum && v->gst_row && v->gst_col && v->gst_pct &&
            v->gst_sac_weight && v->gst_Vlat;
 }
@@ -61,7 +62,7 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
     daReadInt(second, &n);
     if (n < 1) return fatal(chan_msg::kGstFewStreamcells);
     var->streamcells = n;
-    l_alloc(&var->gst_ncellsingrid, n, "gst_ncellsingrid");
+    chan_alloc::vec(var->gst_ncellsingrid, n, "gst_ncellsingrid");
     if (var->gst_ncellsingrid == nullptr) return false;
 
     // The node count of every stream cell fixes the width of the tables.

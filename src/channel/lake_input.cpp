@@ -5,6 +5,7 @@
 
 #include "channel/chan_input.h"
 #include "channel/chan_messages.h"
+#include "channel/chan_alloc.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -23,28 +24,28 @@ constexpr int kGwBoundLake = 7;
 bool allocate_lake_arrays(main_var_struct* v, const lake_block_sizes& sizes) {
     const int n = v->num_lakes;
     const int rows = sizes.max_numpts > 0 ? sizes.max_numpts : 1;
-    l_alloc(&v->numpts, n, "numpts");
-    i3_alloc(n, 2, rows, &v->lake_search, "lake_search");
-    d_alloc(&v->minwse, n, "minwse");
-    d_alloc(&v->initwse, n, "initwse");
-    d_alloc(&v->maxwse, n, "maxwse");
-    l_alloc(&v->yes_static_lake, n, "yes_static_lake");
-    l_alloc(&v->yes_defined_curve_lake, n, "yes_defined_curve_lake");
-    l_alloc(&v->numrate, n, "numrate");
-    d_alloc(&v->lake_volume, n, "lake_volume");
-    d_alloc(&v->prevlake_volume, n, "prevlake_volume");
-    d_alloc(&v->lake_volume_last_chan, n, "lake_volume_last_chan");
-    d_alloc(&v->lake_elev, n, "lake_elev");
-    d_alloc(&v->lake_area, n, "lake_area");
-    l_alloc(&v->lake_cells, n, "lake_cells");
-    d_alloc(&v->lake_in_dv, n, "lake_in_dv");
-    d_alloc(&v->lake_out_dv, n, "lake_out_dv");
-    d_alloc(&v->cumulative_lake_evap, n, "cumulative_lake_evap");
-    l_alloc(&v->lake2link, v->link_dim, "lake2link");
-    l_alloc(&v->lake_mask, v->num_cells, "lake_mask");
-    l_alloc(&v->new_flooded_grid, v->num_cells, "new_flooded_grid");
-    d2_alloc(v->node_dim, v->link_dim, &v->pct_flooded, "pct_flooded");
-    i2_alloc(&v->status_node, v->node_dim, v->link_dim, "status_node");
+    chan_alloc::vec(v->numpts, n, "numpts");
+    chan_alloc::cube(v->lake_search, n, 2, rows, "lake_search");
+    chan_alloc::vec(v->minwse, n, "minwse");
+    chan_alloc::vec(v->initwse, n, "initwse");
+    chan_alloc::vec(v->maxwse, n, "maxwse");
+    chan_alloc::vec(v->yes_static_lake, n, "yes_static_lake");
+    chan_alloc::vec(v->yes_defined_curve_lake, n, "yes_defined_curve_lake");
+    chan_alloc::vec(v->numrate, n, "numrate");
+    chan_alloc::vec(v->lake_volume, n, "lake_volume");
+    chan_alloc::vec(v->prevlake_volume, n, "prevlake_volume");
+    chan_alloc::vec(v->lake_volume_last_chan, n, "lake_volume_last_chan");
+    chan_alloc::vec(v->lake_elev, n, "lake_elev");
+    chan_alloc::vec(v->lake_area, n, "lake_area");
+    chan_alloc::vec(v->lake_cells, n, "lake_cells");
+    chan_alloc::vec(v->lake_in_dv, n, "lake_in_dv");
+    chan_alloc::vec(v->lake_out_dv, n, "lake_out_dv");
+    chan_alloc::vec(v->cumulative_lake_evap, n, "cumulative_lake_evap");
+    chan_alloc::vec(v->lake2link, v->link_dim, "lake2link");
+    chan_alloc::vec(v->lake_mask, v->num_cells, "lake_mask");
+    chan_alloc::vec(v->new_flooded_grid, v->num_cells, "new_flooded_grid");
+    chan_alloc::mat(v->pct_flooded, v->node_dim, v->link_dim, "pct_flooded");
+    chan_alloc::mat(v->status_node, v->node_dim, v->link_dim, "status_node");
     bool ok = v->numpts && v->lake_search && v->minwse && v->initwse && v->maxwse &&
               v->yes_static_lake && v->yes_defined_curve_lake && v->numrate && v->lake_volume &&
               v->prevlake_volume && v->lake_volume_last_chan && v->lake_elev && v->lake_area &&
@@ -52,14 +53,14 @@ bool allocate_lake_arrays(main_var_struct* v, const lake_block_sizes& sizes) {
               v->lake2link && v->pct_flooded && v->status_node &&
               (v->num_cells == 0 || (v->lake_mask && v->new_flooded_grid));
     if (sizes.max_numrate > 0) {
-        d2_alloc(n, sizes.max_numrate, &v->lake_rate_elev, "lake_rate_elev");
-        d2_alloc(n, sizes.max_numrate, &v->lake_rate_volume, "lake_rate_volume");
-        d2_alloc(n, sizes.max_numrate, &v->lake_rate_area, "lake_rate_area");
+        chan_alloc::mat(v->lake_rate_elev, n, sizes.max_numrate, "lake_rate_elev");
+        chan_alloc::mat(v->lake_rate_volume, n, sizes.max_numrate, "lake_rate_volume");
+        chan_alloc::mat(v->lake_rate_area, n, sizes.max_numrate, "lake_rate_area");
         ok = ok && v->lake_rate_elev && v->lake_rate_volume && v->lake_rate_area;
     }
     if (sizes.any_mlake) {
-        d_alloc(&v->Mlake, n, "Mlake");
-        l_alloc(&v->calc_loss, n, "calc_loss");
+        chan_alloc::vec(v->Mlake, n, "Mlake");
+        chan_alloc::vec(v->calc_loss, n, "calc_loss");
         ok = ok && v->Mlake && v->calc_loss;
     }
     return ok;
