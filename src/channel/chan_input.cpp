@@ -208,6 +208,7 @@ template <class T> struct work_matrix {
 struct chan_counts {
     int trap = 0, trap_sub = 0, trap_ero = 0;
     int bp = 0, bp_sub = 0, bp_ero = 0;
+    int bp_links = 0; // links whose final word is a breakpoint word
     int structure_links = 0;
     int numstructs_sum = 0;
     int bed_cards = 0; // K_RIVER / GW_BED_CONDUCTIVITY cards
@@ -320,7 +321,7 @@ bool chan_reader::read(gFILE& gst) {
     if (!header() || !counting_pass() || !after_counting()) return false;
     if (!section_pass() || !allocate_network() || !connect_pass()) return false;
     if (!element_pass() || !after_elements()) return false;
-    if (n_.bp > 0 && !breakpoint_pass()) return false;
+    if (n_.bp_links > 0 && !breakpoint_pass()) return false;
     computational_nodes();
     if (v_->gst_active != 0 && !read_grid_stream_file(gst, v_)) return false;
     if (v_->lakes_present != 0) {
@@ -648,6 +649,7 @@ bool chan_reader::after_counting() {
     }
     for (int l = 1; l <= v_->links; ++l) {
         if (!is_breakpoint(v_->ltype[l])) continue;
+        ++n_.bp_links;
         n_.max_sections = std::max(n_.max_sections, num_xsec_per_bp_link_[l]);
         interp_list_[l] = num_xsec_per_bp_link_[l] >= 2;
         n_.multi_section = n_.multi_section || interp_list_[l] != 0;
@@ -710,7 +712,7 @@ bool chan_reader::section_pass() {
             return false;
     }
     if (!n_.multi_section) {
-        v_->num_xsec_tables = n_.bp;
+        v_->num_xsec_tables = n_.bp_links;
         return true;
     }
     l_alloc(&first_.p, v_->link_dim, "first");
