@@ -38,7 +38,9 @@ struct lk;
 struct ls;
 struct ov_hydr_element;
 struct q8_options;
+struct pump_struct;
 struct strel;
+struct ts_struct;
 struct wland;
 
 // Arrays are 1-based: [cell] means entries 1..num_cells, [constituent] 1..num_constituents,
@@ -1085,10 +1087,54 @@ class main_var_struct {
     int chan_mesh = 0;                // mesh channel routing (card CHAN_MESH; channel method 4)
     // first-order channel discharge coefficient (card FIRST_ORDER_CHAN_Q)
     double first_order_chan_q = 0.0;
+    // Channel network as the channel-input reader leaves it.
+    int node_link_dim = 0; // node_dim x link_dim: size of the flattened node/link arrays
+    int overbank_links = 0;        // 1 when some link carries the OVERBANK card
+    int num_hydr_elements = 0;     // hydraulic-structure elements (known STRUCTTYPE cards)
+    int max_xsec_pairs = 0;        // largest NPAIRS of any breakpoint cross-section
+    int max_num_interp = 0;        // largest NUM_INTERP; rows of the depth tables
+    int num_erodible_bp_links = 0; // erodible breakpoint links (rows of xbp_lnn, xsec_max_yp, ...)
+    int num_xsec_tables = 0;       // columns of the depth tables
+    // rank of an erodible breakpoint link among those links, 1-based [link]
+    int* bplink = nullptr;
+    double** max_eros = nullptr; // largest erosion depth of the bed [node][link] (m)
+    double** lnx = nullptr;      // x coordinate of a given node [node][link]
+    double** lny = nullptr;      // y coordinate of a given node [node][link]
+    double** Krb = nullptr;      // river-bed conductivity [node][link] (stream-aquifer exchange)
+    double** Mrb = nullptr;      // river-bed thickness [node][link] (m)
+    double** qp_vol_sed = nullptr; // discharge volume of every node for sediment transport (m3)
+    // time series of the point source of each node, null where none [node][link]; the series
+    // belong to the series list
+    ts_struct*** stream_pointsource = nullptr;
+    // pump whose water each node receives [node][link]; the pumps belong to the pump list
+    pump_struct*** stream_pumps = nullptr;
+    // current stations and elevations of the resampled breakpoints of erodible breakpoint
+    // nodes [bplink][node][pair] (m)
+    double*** xbp_lnn = nullptr;
+    double*** ybp_lnn = nullptr;
+    // highest water-surface elevation of each erodible breakpoint node [bplink][node] (m), kept by
+    // the channel step for the bed update (max_yp is the depth of the STREAM_INFO report)
+    double** xsec_max_yp = nullptr;
+    // sand volume of each erodible breakpoint node when its section was last set [bplink][node]
+    double** ch_sand_vol0 = nullptr;
+    // lowest bed the bed update allows [node][link] (m): bel - max_eros at the run's first
+    // bed update; null until then
+    double** xsec_low_bel = nullptr;
+    // copies of the network as read, for links that a channel lake takes over and gives back
+    int og_links = 0;
+    int* og_ndep = nullptr;
+    int* og_dslink = nullptr;
+    int* og_lytpe = nullptr; // copy of ltype
+    int** og_uslinks = nullptr;
 
     // ---- Channel lakes and point inputs ----
     double* minwse = nullptr;                // vector
     double* initwse = nullptr;               // vector
+    double* maxwse = nullptr; // maximum water-surface elevation per lake (printed only)
+    double* Mlake = nullptr;  // lake-bed thickness per lake (card MLAKE); null when no lake has it
+    int* calc_loss = nullptr; // 1 for a lake with an MLAKE card; allocated with Mlake
+    double** pct_flooded = nullptr; // share of each node's length in lake cells [node][link]
+    int** status_node = nullptr;    // 1 where a lake has taken the node over [node][link]
     double* lake_volume = nullptr;           // volume per lake
     double* cumulative_lake_evap = nullptr;  // vector
     double lake_evap_vol = 0.0;              // volume evaporated from lakes

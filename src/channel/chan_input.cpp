@@ -1,0 +1,1289 @@
+#include "channel/chan_input.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "channel/chan_messages.h"
+#include "channel/lake_input.h"
+#include "channel/linktype.h"
+#include "channel/pump_card.h"
+#include "channel/structures.h"
+#include "channel/xsec.h"
+#include "channel/chan_alloc.h"
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "framework/text.h"
+#include "input/elevseries.h"
+#include "input/timeseries.h"
+#include "overland/pumps.h"
+
+namespace {
+
+struct keyword {
+    const char* word;
+    int code;
+};
+
+// Keywords in lookup order; the first whole match wins.
+constexpr keyword kKeywords[] = {
+    {"alpha", CC_ALPHA},
+    {"beta", CC_BETA},
+    {"theta", CC_THETA},
+    {"dx", CC_DX},
+    {"links", CC_LINKS},
+    {"maxnodes", CC_MAXNODES},
+    {"connect", CC_CONNECT},
+    {"link", CC_LINK},
+    {"nodes", CC_NODES},
+    {"trapezoid", CC_TRAPEZOID},
+    {"subsurface_trapezoid", CC_SUBSURFACE_TRAPEZOID},
+    {"trapezoid_subsurface", CC_SUBSURFACE_TRAPEZOID},
+    {"trap_erode", CC_TRAPEZOID_ERODE},
+    {"trapezoid_erode", CC_TRAPEZOID_ERODE},
+    {"trapezoid_subsurface_erode", CC_TRAPEZOID_SUBSURFACE_ERODE},
+    {"trapezoid_erode_subsurface", CC_TRAPEZOID_SUBSURFACE_ERODE},
+    {"subsurface_trap_erode", CC_TRAPEZOID_SUBSURFACE_ERODE},
+    {"breakpoint", CC_BREAKPOINT},
+    {"break_erode", CC_BREAKPOINT_ERODE},
+    {"breakpoint_erode", CC_BREAKPOINT_ERODE},
+    {"subsurface_breakpoint", CC_SUBSURFACE_BREAKPOINT},
+    {"breakpoint_subsurface", CC_SUBSURFACE_BREAKPOINT},
+    {"breakpoint_subsurface_erode", CC_BREAKPOINT_SUBSURFACE_ERODE},
+    {"breakpoint_erode_subsurface", CC_BREAKPOINT_SUBSURFACE_ERODE},
+    {"erodible", CC_ERODIBLE},
+    {"erode", CC_ERODIBLE},
+    {"subsurface", CC_SUBSURFACE},
+    {"lake", CC_LAKE},
+    {"mlake", CC_MLAKE},
+    {"structure", CC_STRUCTURE},
+    {"structtype", CC_STRUCTTYPE},
+    {"mannings_n", CC_MANNINGS_N},
+    {"max_erosion", CC_MAX_EROSION},
+    {"gw_bed_conductivity", CC_K_RIVER},
+    {"k_river", CC_K_RIVER},
+    {"gw_bed_thickness", CC_M_RIVER},
+    {"m_river", CC_M_RIVER},
+    {"dispersion_coeff", CC_DISPERSION_COEFF},
+    {"decay_coeff", CC_DECAY_COEFF},
+    {"num_outlets", CC_NUM_OUTLETS},
+    {"static", CC_STATIC},
+    {"numrate", CC_NUMRATE},
+    {"node", CC_NODE},
+    {"elev", CC_ELEV},
+    {"xsec", CC_XSEC},
+    {"bottom_width", CC_BOTTOM_WIDTH},
+    {"bankfull_depth", CC_BANKFULL_DEPTH},
+    {"side_slope", CC_SIDE_SLOPE},
+    {"x1", CC_X1},
+    {"x_y", CC_X_Y},
+    {"npairs", CC_NPAIRS},
+    {"streamcells", CC_STREAMCELLS},
+    {"cellij", CC_CELLIJ},
+    {"numnodes", CC_NUMNODES},
+    {"linknode", CC_LINKNODE},
+    {"numstructs", CC_NUMSTRUCTS},
+    {"upinvert", CC_UPINVERT},
+    {"downinvert", CC_DOWNINVERT},
+    {"inlet_disch_coeff", CC_INLET_DISCH_COEFF},
+    {"rev_flow_disch_coeff", CC_REV_FLOW_DISCH_COEFF},
+    {"slope", CC_SLOPE},
+    {"length", CC_LENGTH},
+    {"width", CC_WIDTH},
+    {"height", CC_HEIGHT},
+    {"diameter", CC_DIAMETER},
+    {"rough_coeff", CC_ROUGH_COEFF},
+    {"a_value", CC_A_VALUE},
+    {"b_value", CC_B_VALUE},
+    {"minwse", CC_MINWSE},
+    {"initwse", CC_INITWSE},
+    {"maxwse", CC_MAXWSE},
+    {"numpts", CC_NUMPTS},
+    {"crest_length", CC_CREST_LENGTH},
+    {"crest_low_elev", CC_CREST_LOW_ELEV},
+    {"crest_low_loc", CC_CREST_LOW_LOC},
+    {"discharge_coeff_forward", CC_DISCHARGE_COEFF_FORWARD},
+    {"discharge_coeff_reverse", CC_DISCHARGE_COEFF_REVERSE},
+    {"steep_slope", CC_STEEP_SLOPE},
+    {"shallow_slope", CC_SHALLOW_SLOPE},
+    {"pointsource", CC_POINTSOURCE},
+    {"num_interp", CC_NUM_INTERP},
+    {"pumpto", CC_PUMPTO},
+    {"overbank", CC_OVERBANK},
+    {"backwater", CC_BACKWATER},
+};
+
+// Hydraulic-element type names; a STRUCTTYPE word beginning with the k-th is of type k + 1.
+constexpr const char* kElementTypes[] = {
+    "weir",         "sag_weir",     "round_culvert",     "oval_culvert",
+    "rect_culvert", "rating_curve", "scheduled_release", "rule_curve"};
+
+// Header word of a channel input file (its first ten characters).
+constexpr const char* kChanHeader = "korve_chan";
+// Manning's n below this counts as none.
+constexpr double kMinManning = 1e-8;
+// Above this many upstream links the reader warns and the run stops after the set-up.
+constexpr int kManyUpstream = 20;
+
+// The keyword of a card code in upper case, for messages.
+std::string card_name(int code) {
+    for (const keyword& k : kKeywords)
+        if (k.code == code) {
+            std::string s = k.word;
+            for (char& c : s)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return s;
+        }
+    return "?";
+}
+
+// Hydraulic-element type of a lower-cased STRUCTTYPE word; 0 for none.
+int element_type(const std::string& word) {
+    for (int k = 0; k < 8; ++k)
+        if (word.rfind(kElementTypes[k], 0) == 0) return k + 1;
+    return 0;
+}
+
+void lower(std::string& s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// True when the screen lines of the start-up are wanted.
+bool talkative(const main_var_struct* v) {
+    return v->super_quiet == 0 && mpidata.GetMyId() == 0 && v->toolbox_mode == 0;
+}
+
+// Leaves the fatal channel code (with the file it names) for the driver to report.
+bool fatal(const char* file) {
+    errptr.code = ERR_FATAL_CHANNEL_INPUT;
+    errptr.stop = 1;
+    errptr.file = file;
+    return false;
+}
+
+// Raises the stop code after the caller's printed message; the driver reports it.
+bool stop_run() {
+    raise_stop();
+    return false;
+}
+
+// Prints the file-and-line prefix and the message, and stops.
+void line_error(const char* file, int line, const char* format, va_list ap) {
+    std::printf(chan_msg::kAtLine, file, line);
+    std::vprintf(format, ap);
+    stop_run();
+}
+
+// Prints a formatted message and stops.
+bool refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool refuse(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::vprintf(format, ap);
+    va_end(ap);
+    return stop_run();
+}
+
+// Work arrays of the reader, released when it returns.
+template <class T> struct work_vector {
+    T* p = nullptr;
+    ~work_vector() { T_1_free(&p); }
+    T& operator[](int i) const { return p[i]; }
+};
+template <class T> struct work_matrix {
+    T** p = nullptr;
+    ~work_matrix() { T_2_free(&p); }
+    T* operator[](int i) const { return p[i]; }
+};
+
+// Counts of the reader's counting pass.
+struct chan_counts {
+    int trap = 0, trap_sub = 0, trap_ero = 0;
+    int bp = 0, bp_sub = 0, bp_ero = 0;
+    int bp_links = 0; // links whose final word is a breakpoint word
+    int structure_links = 0;
+    int numstructs_sum = 0;
+    int bed_cards = 0; // K_RIVER / GW_BED_CONDUCTIVITY cards
+    int connects = 0;
+    int point_sources = 0;
+    int pumps = 0;
+    int max_upstream = 0;
+    int max_sections = 0;
+    bool multi_section = false;
+    lake_block_sizes lakes;
+};
+
+class chan_reader {
+  public:
+    chan_reader(main_var_struct* v, std::vector<std::string> lines)
+        : v_(v), lines_(std::move(lines)), file_(v->channel_input_file) {}
+
+    // The passes in order; false when reading stopped with an error.
+    bool read(gFILE& gst);
+    bool any_mlake() const { return n_.lakes.any_mlake; }
+
+  private:
+    int line_no() const { return static_cast<int>(idx_) + 1; }
+    bool at_line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool need_link(int code);
+    bool need_node(int code);
+    bool link_number(da_line& line, int& link);
+
+    bool header();
+    bool counting_pass();
+    bool counting_card(int card, da_line& line);
+    bool after_counting();
+    bool check_links();
+    void print_summary();
+    bool section_pass();
+    bool allocate_network();
+    bool connect_pass();
+    bool element_pass();
+    bool element_card(int card, da_line& line);
+    bool structtype_card(da_line& line);
+    bool after_elements();
+    bool check_bed_parameters();
+    bool breakpoint_pass();
+    bool breakpoint_card(int card, da_line& line);
+    bool end_section_link();
+    void computational_nodes();
+    void keep_network_as_read();
+
+    main_var_struct* v_;
+    std::vector<std::string> lines_;
+    const char* file_;
+    size_t idx_ = 0;
+    int link_ = 0;              // current link (LINK card)
+    int node_ = 0;              // current node (NODE card), not reset by LINK
+    size_t body_start_ = 0;     // line after the fifth header card
+    size_t elements_start_ = 0; // line after the last CONNECT card read
+    int links_line_ = 0, maxnodes_line_ = 0;
+    chan_counts n_;
+    bool mismatch_printed_ = false;
+
+    // Reader's work arrays.
+    work_vector<double> roughness_, ksat_, kthick_;
+    work_vector<int> has_k_, has_m_, has_nodes_, num_xsec_per_bp_link_, interp_list_;
+    work_vector<int> section_node_, section_line_; // last section node of a link, its line
+    work_matrix<int> got_xsec_;
+    work_vector<int> first_, last_;
+    work_vector<int> tmp_numpairs_, tmp_numhts_, node_num_xsec_;
+    work_matrix<double> xbp_, ybp_;
+
+    // State of the breakpoint pass.
+    int sec_ = 1, pair_ = 1, count_ = 0, last_npairs_ = 0, table_count_ = 0;
+    bool pending_ = false; // an NPAIRS card whose X1 cards are not all read
+    bool fresh_ = false;   // the next X1 card is the first of its section
+    int pending_line_ = 0;
+};
+
+bool chan_reader::at_line(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    line_error(file_, line_no(), format, ap);
+    va_end(ap);
+    return false;
+}
+
+bool chan_reader::need_link(int code) {
+    if (link_ >= 1) return true;
+    return at_line(chan_msg::kNoLink, card_name(code).c_str());
+}
+
+bool chan_reader::need_node(int code) {
+    if (!need_link(code)) return false;
+    if (node_ < 1) return at_line(chan_msg::kNoNode, card_name(code).c_str());
+    if (node_ > v_->nx1[link_]) return at_line(chan_msg::kNodeRange, node_, v_->nx1[link_], link_);
+    return true;
+}
+
+bool chan_reader::link_number(da_line& line, int& link) {
+    daReadInt(line, &link);
+    if (link >= 1 && link <= v_->links) return true;
+    return at_line(chan_msg::kLinkRange, link, v_->links);
+}
+
+bool chan_reader::read(gFILE& gst) {
+    v_->chan_sed_routing = 0;
+    // Counts the reader builds up start afresh.
+    v_->num_lakes = v_->lakes_present = v_->overbank_links = 0;
+    v_->num_hydr_elements = v_->max_xsec_pairs = v_->max_num_interp = 0;
+    v_->num_erodible_bp_links = v_->num_xsec_tables = 0;
+    d2_free(&v_->xsec_low_bel);
+    if (!header() || !counting_pass() || !after_counting()) return false;
+    if (!section_pass() || !allocate_network() || !connect_pass()) return false;
+    if (!element_pass() || !after_elements()) return false;
+    if (n_.bp_links > 0 && !breakpoint_pass()) return false;
+    computational_nodes();
+    if (v_->gst_active != 0 && !read_grid_stream_file(gst, v_)) return false;
+    if (v_->lakes_present != 0) {
+        if (!read_lake_block(v_, lines_, n_.lakes)) return false;
+        keep_network_as_read();
+    }
+    return true;
+}
+
+// Pass 1: the header word and the five header cards; the per-link arrays.
+bool chan_reader::header() {
+    std::string word;
+    if (!lines_.empty()) {
+        da_line first(lines_[0]);
+        daReadString(first, word);
+        lower(word);
+    }
+    if (word.rfind(kChanHeader, 0) != 0) return refuse(chan_msg::kBadHeader, file_);
+    int found = 0;
+    double unused = 0.0; // ALPHA, BETA and THETA are read and not used
+    for (idx_ = 1; idx_ < lines_.size() && found < 5; ++idx_) {
+        da_line line(lines_[idx_]);
+        const int card = dqGetChannelCard(line);
+        switch (card) {
+        case CC_ALPHA:
+        case CC_BETA:
+        case CC_THETA:
+            daReadDouble(line, &unused);
+            ++found;
+            break;
+        case CC_LINKS:
+            daReadInt(line, &v_->links);
+            links_line_ = line_no();
+            ++found;
+            break;
+        case CC_MAXNODES:
+            daReadInt(line, &v_->maxnodes);
+            maxnodes_line_ = line_no();
+            ++found;
+            break;
+        case CC_LINK:
+        case CC_NODE:
+            return at_line(chan_msg::kBeforeHeader, card_name(card).c_str());
+        default:
+            break;
+        }
+    }
+    if (found < 5) {
+        std::fputs(chan_msg::kPrematureHeader, stdout);
+        return fatal(file_);
+    }
+    body_start_ = idx_;
+    if (v_->links < 1) {
+        idx_ = static_cast<size_t>(links_line_ - 1);
+        return at_line(chan_msg::kNotPositive, "LINKS", v_->links);
+    }
+    if (v_->maxnodes < 1) {
+        idx_ = static_cast<size_t>(maxnodes_line_ - 1);
+        return at_line(chan_msg::kNotPositive, "MAXNODES", v_->maxnodes);
+    }
+    const long long nodes = (static_cast<long long>(v_->maxnodes) + 1) * (v_->links + 1);
+    if (nodes >= INT_MAX / 2) {
+        idx_ = static_cast<size_t>(maxnodes_line_ - 1);
+        return at_line(chan_msg::kTooLarge, v_->links, v_->maxnodes);
+    }
+    v_->node_dim = v_->maxnodes + 1;
+    v_->link_dim = v_->links + 1;
+    v_->node_link_dim = v_->node_dim * v_->link_dim;
+    const int ld = v_->link_dim, nd = v_->node_dim;
+    chan_alloc::vec(v_->ltype, ld, "ltype");
+    chan_alloc::vec(v_->ldex, ld, "ldex");
+    chan_alloc::vec(v_->ndep, ld, "ndep");
+    chan_alloc::vec(v_->strick, ld, "strick");
+    chan_alloc::vec(v_->dslink, ld, "dslink");
+    chan_alloc::vec(v_->nx, ld, "nx");
+    chan_alloc::vec(v_->nx1, ld, "nx1");
+    chan_alloc::vec(v_->og_nx1, ld, "og_nx1");
+    chan_alloc::vec(v_->chan_dx, ld, "chan_dx");
+    chan_alloc::mat(v_->table_num, nd, ld, "table_num");
+    chan_alloc::vec(v_->bplink, ld, "bplink");
+    d_alloc(&roughness_.p, ld, "roughness");
+    d_alloc(&ksat_.p, ld, "ksat");
+    d_alloc(&kthick_.p, ld, "kthick");
+    l_alloc(&has_k_.p, ld, "ksat");
+    l_alloc(&has_m_.p, ld, "kthick");
+    l_alloc(&has_nodes_.p, ld, "nx1");
+    l_alloc(&num_xsec_per_bp_link_.p, ld, "num_xsec_per_bp_link");
+    l_alloc(&interp_list_.p, ld, "interp_list");
+    l_alloc(&section_node_.p, ld, "got_xsec");
+    l_alloc(&section_line_.p, ld, "got_xsec");
+    i2_alloc(&got_xsec_.p, nd, ld, "got_xsec");
+    return v_->ltype && v_->ldex && v_->ndep && v_->strick && v_->dslink && v_->nx && v_->nx1 &&
+           v_->og_nx1 && v_->chan_dx && v_->table_num && v_->bplink && roughness_.p && ksat_.p &&
+           kthick_.p && has_k_.p && has_m_.p && has_nodes_.p && num_xsec_per_bp_link_.p &&
+           interp_list_.p && section_node_.p && section_line_.p && got_xsec_.p;
+}
+
+// Pass 2: link-type words, counts and the largest sizes, from the line after the header.
+bool chan_reader::counting_pass() {
+    link_ = node_ = 0;
+    for (idx_ = body_start_; idx_ < lines_.size(); ++idx_) {
+        da_line line(lines_[idx_]);
+        if (!counting_card(dqGetChannelCard(line), line)) return false;
+    }
+    return true;
+}
+
+bool chan_reader::counting_card(int card, da_line& line) {
+    int* ltype = v_->ltype;
+    int n = 0;
+    switch (card) {
+    case CC_DX:
+        if (!need_link(card)) return false;
+        daReadDouble(line, &v_->chan_dx[link_]);
+        return true;
+    case CC_CONNECT: {
+        if (link_ >= 1) return at_line("%s", chan_msg::kConnectAfterLink);
+        int link = 0, down = 0;
+        daReadInt(line, &link);
+        daReadInt(line, &down);
+        daReadInt(line, &n);
+        if (n < 0 || n > v_->links) return at_line(chan_msg::kUpstreamCount, n, v_->links);
+        n_.max_upstream = std::max(n_.max_upstream, n);
+        ++n_.connects;
+        return true;
+    }
+    case CC_LINK:
+        return link_number(line, link_);
+    case CC_NODE:
+        if (!need_link(card)) return false;
+        daReadInt(line, &node_);
+        if (node_ < 1 || node_ > v_->maxnodes)
+            return at_line(chan_msg::kNodeRange, node_, v_->maxnodes, link_);
+        return true;
+    case CC_NODES:
+        if (!need_link(card)) return false;
+        daReadInt(line, &n);
+        if (n < 1 || n > v_->maxnodes) return at_line(chan_msg::kNodesRange, n, v_->maxnodes);
+        v_->nx1[link_] = n;
+        has_nodes_[link_] = 1;
+        if (n < 3) {
+            std::printf(chan_msg::kFewNodes, link_);
+            errptr.code = ERR_CLEAR_STOP;
+            main_err(&errptr);
+        }
+        return true;
+    case CC_TRAPEZOID:
+    case CC_SUBSURFACE_TRAPEZOID:
+    case CC_TRAPEZOID_ERODE:
+    case CC_TRAPEZOID_SUBSURFACE_ERODE:
+    case CC_BREAKPOINT:
+    case CC_BREAKPOINT_ERODE:
+    case CC_SUBSURFACE_BREAKPOINT:
+    case CC_BREAKPOINT_SUBSURFACE_ERODE: {
+        if (!need_link(card)) return false;
+        static const int kWord[] = {4, 5, 6, 7, 8, 10, 9, 11};
+        const int w = kWord[card - CC_TRAPEZOID];
+        ltype[link_] = w;
+        v_->ldex[link_] = link_;
+        const bool sub = is_subsurface(w), ero = is_erodible(w);
+        if (is_trapezoid(w)) {
+            ++n_.trap;
+            n_.trap_sub += sub;
+            n_.trap_ero += ero;
+        } else {
+            ++n_.bp;
+            n_.bp_sub += sub;
+            if (ero) v_->bplink[link_] = ++n_.bp_ero;
+        }
+        return true;
+    }
+    case CC_ERODIBLE:
+        if (!need_link(card)) return false;
+        if (!is_erodible(ltype[link_])) {
+            ltype[link_] += LTYPE_ERODIBLE;
+            if (is_trapezoid(ltype[link_]))
+                ++n_.trap_ero;
+            else if (is_breakpoint(ltype[link_]))
+                v_->bplink[link_] = ++n_.bp_ero;
+        }
+        return true;
+    case CC_SUBSURFACE:
+        if (!need_link(card)) return false;
+        if (!is_subsurface(ltype[link_])) {
+            ltype[link_] += LTYPE_SUBSURFACE;
+            if (is_trapezoid(ltype[link_]))
+                ++n_.trap_sub;
+            else if (is_breakpoint(ltype[link_]))
+                ++n_.bp_sub;
+        }
+        return true;
+    case CC_LAKE:
+        if (!need_link(card)) return false;
+        ltype[link_] = LTYPE_LAKE;
+        v_->ldex[link_] = ++v_->num_lakes;
+        v_->lakes_present = 1;
+        return true;
+    case CC_MLAKE:
+        n_.lakes.any_mlake = true;
+        return true;
+    case CC_STRUCTURE:
+        if (!need_link(card)) return false;
+        ++n_.structure_links;
+        v_->nx1[link_] = 2;
+        ltype[link_] = LTYPE_STRUCTURE;
+        v_->ldex[link_] = link_;
+        return true;
+    case CC_STRUCTTYPE: {
+        if (!need_link(card)) return false;
+        if (!is_structure(ltype[link_]))
+            return at_line(chan_msg::kNotStructure, card_name(card).c_str());
+        std::string word;
+        daReadString(line, word);
+        lower(word);
+        if (element_type(word) == 0) return at_line(chan_msg::kUnknownStructType, word.c_str());
+        ++v_->num_hydr_elements;
+        return true;
+    }
+    case CC_NUMSTRUCTS:
+        if (!need_link(card)) return false;
+        if (!is_structure(ltype[link_]))
+            return at_line(chan_msg::kNotStructure, card_name(card).c_str());
+        daReadInt(line, &n);
+        if (n < 0 || n > INT_MAX / 4)
+            return at_line(chan_msg::kCountRange, "NUMSTRUCTS", n, INT_MAX / 4);
+        n_.numstructs_sum += n;
+        if (n_.numstructs_sum > INT_MAX / 4)
+            return at_line(chan_msg::kCountRange, "NUMSTRUCTS", n, INT_MAX / 4);
+        return true;
+    case CC_MANNINGS_N:
+        if (!need_link(card)) return false;
+        daReadDouble(line, &roughness_[link_]);
+        if (roughness_[link_] < kMinManning) {
+            std::printf(chan_msg::kReadingLink, link_);
+            std::fputs(chan_msg::kManningZero, stdout);
+            return fatal(file_);
+        }
+        return true;
+    case CC_K_RIVER:
+        if (!need_link(card)) return false;
+        daReadDouble(line, &ksat_[link_]);
+        has_k_[link_] = 1;
+        ++n_.bed_cards;
+        return true;
+    case CC_M_RIVER:
+        if (!need_link(card)) return false;
+        daReadDouble(line, &kthick_[link_]);
+        has_m_[link_] = 1;
+        return true;
+    case CC_NPAIRS:
+        if (!need_link(card)) return false;
+        if (!is_breakpoint(ltype[link_]))
+            return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
+        daReadInt(line, &n);
+        if (n < 3) {
+            std::printf(chan_msg::kReadingLink, link_);
+            std::fputs(chan_msg::kFewPairs, stdout);
+            return fatal(file_);
+        }
+        if (node_ < 1) return at_line(chan_msg::kNoNode, card_name(card).c_str());
+        if (node_ <= section_node_[link_])
+            return at_line(chan_msg::kSectionOrder, link_, node_, section_node_[link_]);
+        section_node_[link_] = node_;
+        section_line_[link_] = line_no();
+        v_->max_xsec_pairs = std::max(v_->max_xsec_pairs, n);
+        ++num_xsec_per_bp_link_[link_];
+        return true;
+    case CC_X1:
+        if (!need_link(card)) return false;
+        if (!is_breakpoint(ltype[link_]))
+            return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
+        return true;
+    case CC_NUMRATE:
+        daReadInt(line, &n);
+        n_.lakes.max_numrate = std::max(n_.lakes.max_numrate, n);
+        return true;
+    case CC_NUMPTS:
+        daReadInt(line, &n);
+        n_.lakes.max_numpts = std::max(n_.lakes.max_numpts, n);
+        return true;
+    case CC_NUM_INTERP:
+        daReadInt(line, &n);
+        v_->max_num_interp = std::max(v_->max_num_interp, n);
+        return true;
+    case CC_POINTSOURCE:
+        ++n_.point_sources;
+        return true;
+    case CC_PUMPTO:
+        ++n_.pumps;
+        return true;
+    case CC_OVERBANK:
+        if (!need_link(card)) return false;
+        ltype[link_] |= LTYPE_OVERBANK;
+        v_->overbank_links = 1;
+        return true;
+    case CC_BACKWATER:
+        if (!need_link(card)) return false;
+        ltype[link_] |= LTYPE_BACKWATER;
+        return true;
+    default:
+        return true;
+    }
+}
+
+// After the counting pass: structure records, erodible-breakpoint storage, section counts,
+// the summary and the consistency checks.
+bool chan_reader::after_counting() {
+    if (v_->num_hydr_elements != n_.numstructs_sum) {
+        std::printf(chan_msg::kElementSum, n_.numstructs_sum, v_->num_hydr_elements);
+        return fatal(file_);
+    }
+    delete[] v_->struct_links;
+    delete[] v_->hydr_elements;
+    v_->struct_links = n_.structure_links > 0 ? new strel[v_->link_dim + 1] : nullptr;
+    v_->hydr_elements =
+        v_->num_hydr_elements > 0 ? new hydr_element[v_->num_hydr_elements + 1] : nullptr;
+    v_->num_erodible_bp_links = n_.bp_ero;
+    if (n_.bp_ero > 0) {
+        const int rows = n_.bp_ero + 1;
+        chan_alloc::cube(v_->xbp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "xbp_lnn");
+        chan_alloc::cube(v_->ybp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "ybp_lnn");
+        chan_alloc::mat(v_->xsec_max_yp, rows, v_->node_dim, "xsec_max_yp");
+        chan_alloc::mat(v_->ch_sand_vol0, rows, v_->node_dim, "ch_sand_vol0");
+        if (!v_->xbp_lnn || !v_->ybp_lnn || !v_->xsec_max_yp || !v_->ch_sand_vol0) return false;
+    }
+    for (int l = 1; l <= v_->links; ++l) {
+        if (!is_breakpoint(v_->ltype[l])) continue;
+        ++n_.bp_links;
+        n_.max_sections = std::max(n_.max_sections, num_xsec_per_bp_link_[l]);
+        interp_list_[l] = num_xsec_per_bp_link_[l] >= 2;
+        n_.multi_section = n_.multi_section || interp_list_[l] != 0;
+    }
+    if (talkative(v_)) print_summary();
+    if (n_.max_upstream > kManyUpstream) {
+        std::printf(chan_msg::kManyUpstream, n_.max_upstream);
+        raise_stop();
+        main_err(&errptr);
+    }
+    if (v_->links != n_.connects) {
+        std::printf(chan_msg::kConnectCount, v_->links, n_.connects);
+        return fatal(file_);
+    }
+    v_->num_xsec_tables = 0;
+    return check_links();
+}
+
+void chan_reader::print_summary() {
+    std::printf(chan_msg::kSummary, n_.max_upstream, n_.trap, n_.trap_sub, n_.trap_ero, n_.bp,
+                n_.bp_sub, n_.bp_ero, n_.max_sections, v_->max_xsec_pairs, v_->num_lakes,
+                n_.structure_links, v_->num_hydr_elements, n_.bed_cards);
+    if (n_.trap_sub + n_.bp_sub != n_.bed_cards) {
+        std::fputs(chan_msg::kSubsurfaceMismatch, stdout);
+        mismatch_printed_ = true;
+    }
+}
+
+// Node counts the network cannot route with, and sections beyond their link's nodes.
+bool chan_reader::check_links() {
+    for (int l = 1; l <= v_->links; ++l) {
+        const int w = v_->ltype[l];
+        // A lake link without a NODES card is a single node.
+        if (is_lake(w) && has_nodes_[l] == 0) v_->nx1[l] = 1;
+        if (is_structure(w) && v_->nx1[l] != 2)
+            return refuse(chan_msg::kStructureNodes, l, file_, v_->nx1[l]);
+        if (is_stream(w) && v_->nx1[l] - 1 < 2)
+            return refuse(chan_msg::kFewCompNodes, l, file_, v_->nx1[l] - 1);
+        if (is_breakpoint(w) && num_xsec_per_bp_link_[l] == 0)
+            return refuse(chan_msg::kNoBreakpointSection, l, file_);
+        if (section_node_[l] > v_->nx1[l]) {
+            idx_ = static_cast<size_t>(section_line_[l] - 1);
+            return at_line(chan_msg::kNodeRange, section_node_[l], v_->nx1[l], l);
+        }
+    }
+    return true;
+}
+
+// Pass 3: which nodes carry sections, the first and last of each multi-section link, and the
+// number of depth tables; the section buffers.
+bool chan_reader::section_pass() {
+    const int secs = n_.max_sections, pairs = v_->max_xsec_pairs;
+    if (n_.multi_section || (pairs > 0 && secs > 0)) {
+        l_alloc(&tmp_numpairs_.p, secs, "tmp_numpairs");
+        l_alloc(&tmp_numhts_.p, secs, "tmp_numhts");
+        l_alloc(&node_num_xsec_.p, secs, "node_num_xsec");
+        d2_alloc(pairs, secs, &xbp_.p, "xbp");
+        d2_alloc(pairs, secs, &ybp_.p, "ybp");
+        if (!tmp_numpairs_.p || !tmp_numhts_.p || !node_num_xsec_.p || !xbp_.p || !ybp_.p)
+            return false;
+    }
+    if (!n_.multi_section) {
+        v_->num_xsec_tables = n_.bp_links;
+        return true;
+    }
+    l_alloc(&first_.p, v_->link_dim, "first");
+    l_alloc(&last_.p, v_->link_dim, "last");
+    if (!first_.p || !last_.p) return false;
+    int link = 0, node = 0;
+    for (const std::string& text : lines_) {
+        da_line line(text);
+        switch (dqGetChannelCard(line)) {
+        case CC_LINK:
+            daReadInt(line, &link);
+            break;
+        case CC_NODE:
+            daReadInt(line, &node);
+            break;
+        case CC_NPAIRS:
+            if (link >= 1 && link <= v_->links && node >= 1 && node <= v_->maxnodes)
+                v_->table_num[node][link] = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    for (int l = 1; l <= v_->links; ++l) {
+        if (!is_breakpoint(v_->ltype[l])) continue;
+        if (interp_list_[l] == 0) {
+            ++v_->num_xsec_tables;
+            continue;
+        }
+        int seen = 0;
+        for (int k = 1; k <= v_->nx1[l]; ++k) {
+            if (v_->table_num[k][l] == 0) continue;
+            if (seen == 0) first_[l] = k;
+            if (++seen == num_xsec_per_bp_link_[l]) last_[l] = k;
+        }
+        v_->num_xsec_tables += is_erodible(v_->ltype[l]) ? v_->nx1[l] : last_[l] - first_[l] + 1;
+    }
+    // The marks served only to find first and last.
+    for (int l = 0; l <= v_->link_dim; ++l)
+        for (int k = 0; k <= v_->node_dim; ++k)
+            v_->table_num[k][l] = 0;
+    return true;
+}
+
+// The [node][link] arrays, connectivity and the optional pointer grids.
+bool chan_reader::allocate_network() {
+    const int nd = v_->node_dim, ld = v_->link_dim;
+    chan_alloc::mat(v_->uslinks, ld, n_.max_upstream + 1, "uslinks");
+    chan_alloc::mat(v_->bel, nd, ld, "bel");
+    chan_alloc::mat(v_->yp, nd, ld, "yp");
+    chan_alloc::mat(v_->qp, nd, ld, "qp");
+    chan_alloc::mat(v_->bottom, nd, ld, "bottom");
+    chan_alloc::mat(v_->sslope, nd, ld, "sslope");
+    chan_alloc::mat(v_->sslope2, nd, ld, "sslope2");
+    chan_alloc::mat(v_->bankfull_dep, nd, ld, "bankfull_dep");
+    chan_alloc::mat(v_->max_eros, nd, ld, "max_eros");
+    chan_alloc::mat(v_->lnx, nd, ld, "lnx");
+    chan_alloc::mat(v_->lny, nd, ld, "lny");
+    chan_alloc::mat(v_->qp_vol, nd, ld, "qp_vol");
+    chan_alloc::mat(v_->qp_vol_sed, nd, ld, "qp_vol_sed");
+    bool ok = v_->uslinks && v_->bel && v_->yp && v_->qp && v_->bottom && v_->sslope &&
+              v_->sslope2 && v_->bankfull_dep && v_->max_eros && v_->lnx && v_->lny && v_->qp_vol &&
+              v_->qp_vol_sed;
+    if (n_.bed_cards > 0 || v_->stream_loss == 1) {
+        chan_alloc::mat(v_->Krb, nd, ld, "Krb");
+        chan_alloc::mat(v_->Mrb, nd, ld, "Mrb");
+        ok = ok && v_->Krb && v_->Mrb;
+    }
+    ts_2_free(0, &v_->stream_pointsource);
+    pm_2_free(0, &v_->stream_pumps);
+    if (n_.point_sources > 0) {
+        ts2DMalloc(&v_->stream_pointsource, nd, ld, "stream_pointsource");
+        ok = ok && v_->stream_pointsource;
+    }
+    if (n_.pumps > 0) {
+        pm2DMalloc(&v_->stream_pumps, nd, ld, "stream_pumps");
+        ok = ok && v_->stream_pumps;
+    }
+    return ok;
+}
+
+// Pass 4: the CONNECT cards from the top of the file.
+bool chan_reader::connect_pass() {
+    int got = 0;
+    for (idx_ = 0; idx_ < lines_.size() && got < v_->links; ++idx_) {
+        da_line line(lines_[idx_]);
+        if (dqGetChannelCard(line) != CC_CONNECT) continue;
+        int link = 0, down = 0, n = 0;
+        if (!link_number(line, link)) return false;
+        daReadInt(line, &down);
+        if (down < 0 || down > v_->links)
+            return at_line(chan_msg::kDownstreamRange, down, v_->links);
+        daReadInt(line, &n);
+        if (n < 0 || n > n_.max_upstream)
+            return at_line(chan_msg::kUpstreamCount, n, n_.max_upstream);
+        for (int k = 1; k <= n; ++k) {
+            int up = 0;
+            if (!link_number(line, up)) return false;
+            v_->uslinks[link][k] = up;
+        }
+        v_->dslink[link] = down;
+        v_->ndep[link] = n;
+        ++got;
+    }
+    if (got < v_->links) {
+        std::printf(chan_msg::kPrematureConnect, v_->links);
+        return fatal(file_);
+    }
+    elements_start_ = idx_;
+    return true;
+}
+
+// Pass 5: structure elements and per-node values, from the line after the last CONNECT card.
+bool chan_reader::element_pass() {
+    if (n_.numstructs_sum > 0)
+        for (int l = 0; l <= v_->link_dim; ++l) {
+            v_->struct_links[l].last_element = 0;
+            v_->struct_links[l].first_element = 10000;
+        }
+    count_ = 0; // element counter
+    link_ = node_ = 0;
+    for (idx_ = elements_start_; idx_ < lines_.size(); ++idx_) {
+        da_line line(lines_[idx_]);
+        if (!element_card(dqGetChannelCard(line), line)) return false;
+    }
+    return true;
+}
+
+bool chan_reader::structtype_card(da_line& line) {
+    const int e = ++count_;
+    if (e > v_->num_hydr_elements) return at_line(chan_msg::kNoElement, "STRUCTTYPE");
+    strel& s = v_->struct_links[link_];
+    s.first_element = std::min(s.first_element, e);
+    s.last_element = std::max(s.last_element, e);
+    std::string word, name;
+    daReadString(line, word);
+    lower(word);
+    hydr_element& h = v_->hydr_elements[e];
+    h.type = element_type(word);
+    if (h.type < HYDR_RATING_CURVE) return true;
+    daReadString(line, name);
+    // The series named on the card must have been read before the channel file.
+    int missing_name = ERR_RATING_CURVE_USAGE, missing_series = ERR_ELEV_SERIES_MISSING;
+    if (h.type == HYDR_SCHEDULED_RELEASE) {
+        missing_name = ERR_SCHEDULED_RELEASE_USAGE;
+        missing_series = ERR_RELEASE_SERIES_MISSING;
+    } else if (h.type == HYDR_RULE_CURVE) {
+        missing_name = ERR_RULE_CURVE_USAGE;
+        missing_series = ERR_RULE_CURVE_SERIES_MISSING;
+    }
+    int code = 0;
+    if (name.empty()) {
+        code = missing_name;
+    } else if (h.type == HYDR_SCHEDULED_RELEASE) {
+        h.time_series = tsPointerFromName(name);
+        if (h.time_series == nullptr) code = missing_series;
+    } else {
+        h.elev_series = elPointerFromName(name);
+        if (h.elev_series == nullptr) code = missing_series;
+    }
+    if (code == 0) return true;
+    errptr.code = code;
+    errptr.stop = 1;
+    return false;
+}
+
+bool chan_reader::element_card(int card, da_line& line) {
+    switch (card) {
+    case CC_LINK:
+        return link_number(line, link_);
+    case CC_NODE:
+        daReadInt(line, &node_);
+        return true;
+    case CC_STRUCTTYPE:
+        return need_link(card) && structtype_card(line);
+    case CC_UPINVERT:
+    case CC_DOWNINVERT:
+    case CC_INLET_DISCH_COEFF:
+    case CC_REV_FLOW_DISCH_COEFF:
+    case CC_SLOPE:
+    case CC_LENGTH:
+    case CC_WIDTH:
+    case CC_HEIGHT:
+    case CC_DIAMETER:
+    case CC_ROUGH_COEFF:
+    case CC_A_VALUE:
+    case CC_B_VALUE:
+    case CC_CREST_LENGTH:
+    case CC_CREST_LOW_ELEV:
+    case CC_CREST_LOW_LOC:
+    case CC_DISCHARGE_COEFF_FORWARD:
+    case CC_DISCHARGE_COEFF_REVERSE:
+    case CC_STEEP_SLOPE:
+    case CC_SHALLOW_SLOPE: {
+        if (count_ < 1 || v_->hydr_elements == nullptr)
+            return at_line(chan_msg::kNoElement, card_name(card).c_str());
+        hydr_element& h = v_->hydr_elements[count_];
+        double x = 0.0;
+        daReadDouble(line, &x);
+        switch (card) {
+        case CC_UPINVERT:
+        case CC_CREST_LOW_ELEV:
+            h.upinvert = x;
+            break;
+        case CC_DOWNINVERT:
+            h.downinvert = x;
+            break;
+        case CC_INLET_DISCH_COEFF:
+        case CC_DISCHARGE_COEFF_FORWARD:
+            h.coeff_forward = x;
+            break;
+        case CC_REV_FLOW_DISCH_COEFF:
+        case CC_DISCHARGE_COEFF_REVERSE:
+            h.coeff_reverse = x;
+            break;
+        case CC_SLOPE:
+            h.slope = x;
+            break;
+        case CC_LENGTH:
+        case CC_CREST_LENGTH:
+            h.length = x;
+            break;
+        case CC_WIDTH:
+        case CC_DIAMETER:
+        case CC_A_VALUE:
+        case CC_STEEP_SLOPE:
+            h.width = x;
+            break;
+        case CC_HEIGHT:
+        case CC_B_VALUE:
+        case CC_SHALLOW_SLOPE:
+            h.height = x;
+            break;
+        case CC_ROUGH_COEFF:
+            h.rough_coeff = x;
+            break;
+        default: // CC_CREST_LOW_LOC
+            h.crest_low_loc = x;
+            break;
+        }
+        return true;
+    }
+    case CC_MAX_EROSION:
+    case CC_ELEV:
+    case CC_BOTTOM_WIDTH:
+    case CC_BANKFULL_DEPTH:
+    case CC_SIDE_SLOPE:
+    case CC_X_Y: {
+        if (!need_node(card)) return false;
+        const int k = node_, l = link_;
+        double** target = card == CC_MAX_EROSION      ? v_->max_eros
+                          : card == CC_ELEV           ? v_->bel
+                          : card == CC_BOTTOM_WIDTH   ? v_->bottom
+                          : card == CC_BANKFULL_DEPTH ? v_->bankfull_dep
+                          : card == CC_SIDE_SLOPE     ? v_->sslope
+                                                      : v_->lnx;
+        daReadDouble(line, &target[k][l]);
+        if (card == CC_X_Y) daReadDouble(line, &v_->lny[k][l]);
+        return true;
+    }
+    case CC_XSEC:
+        if (!need_node(card)) return false;
+        got_xsec_[node_][link_] = v_->ltype[link_];
+        return true;
+    case CC_NUMSTRUCTS: {
+        if (!need_link(card)) return false;
+        int n = 0;
+        daReadInt(line, &n);
+        v_->struct_links[link_].num_elements = n;
+        return true;
+    }
+    case CC_POINTSOURCE: {
+        if (!need_link(card)) return false;
+        std::string name;
+        daReadString(line, name);
+        if (name.empty()) return true;
+        // A lake is one node: its point source enters there.
+        if (is_lake(v_->ltype[link_])) node_ = 1;
+        if (!need_node(card)) return false;
+        ts_struct* ts = tsPointerFromName(name);
+        if (ts == nullptr) return refuse(chan_msg::kUnknownPointSource, name.c_str(), link_, node_);
+        v_->stream_pointsource[node_][link_] = ts;
+        return true;
+    }
+    case CC_PUMPTO: {
+        if (!need_node(card)) return false;
+        pump_struct* p = pmAddPump(line, link_, v_->ltype[link_]);
+        if (p == nullptr) return false;
+        if (p->link < 1 || p->link > v_->links)
+            return at_line(chan_msg::kLinkRange, p->link, v_->links);
+        if (p->node < 1 || p->node > v_->nx1[p->link])
+            return at_line(chan_msg::kNodeRange, p->node, v_->nx1[p->link], p->link);
+        v_->stream_pumps[node_][link_] = p;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// River-bed parameters, roughness and the one trapezoid section of each trapezoid link.
+bool chan_reader::after_elements() {
+    if (v_->Krb != nullptr)
+        for (int l = 1; l <= v_->links; ++l) {
+            const bool own = is_subsurface_stream(v_->ltype[l]);
+            for (int k = 1; k <= v_->nx1[l]; ++k) {
+                v_->Krb[k][l] = own ? ksat_[l] : v_->k_river;
+                v_->Mrb[k][l] = own ? kthick_[l] : v_->m_river;
+            }
+        }
+    if (!check_bed_parameters()) return false;
+    for (int l = 1; l <= v_->links; ++l) {
+        const int w = v_->ltype[l];
+        // Lakes and structures have no Manning's n.
+        if (!is_stream(w)) {
+            v_->strick[l] = 0.0;
+            continue;
+        }
+        if (roughness_[l] < kMinManning) {
+            std::printf(chan_msg::kReadingLink, l);
+            std::fputs(chan_msg::kManningZero, stdout);
+            return fatal(file_);
+        }
+        v_->strick[l] = 1.0 / roughness_[l];
+        if (!is_trapezoid(w)) continue;
+        int section = 0;
+        for (int k = 1; k <= v_->nx1[l]; ++k)
+            if (got_xsec_[k][l] == w) section = k;
+        if (section == 0) {
+            std::printf(chan_msg::kNoTrapSection, l);
+            return fatal(file_);
+        }
+        for (int k = 1; k <= v_->nx1[l]; ++k) {
+            v_->sslope[k][l] = v_->sslope[section][l];
+            v_->bottom[k][l] = v_->bottom[section][l];
+            v_->bankfull_dep[k][l] = v_->bankfull_dep[section][l];
+            if (is_erodible(w)) v_->max_eros[k][l] = v_->max_eros[section][l];
+        }
+    }
+    return true;
+}
+
+// With stream-aquifer exchange or groundwater on, a subsurface link without its bed cards
+// would exchange nothing: the run stops.
+bool chan_reader::check_bed_parameters() {
+    if (v_->stream_loss == 0 && v_->gw_simulation == 0) return true;
+    for (int l = 1; l <= v_->links; ++l) {
+        if (!is_subsurface_stream(v_->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
+        if (!mismatch_printed_) std::fputs(chan_msg::kSubsurfaceMismatch, stdout);
+        return refuse(chan_msg::kNoBedParameters, l, file_);
+    }
+    return true;
+}
+
+// Pass 6: the breakpoint sections, whose tables are built link by link.
+bool chan_reader::breakpoint_pass() {
+    const int tables = v_->num_xsec_tables;
+    if (static_cast<long long>(tables) * v_->node_dim >= INT_MAX / 2)
+        return refuse(chan_msg::kTableSpace, v_->links);
+    v_->num_xsec_tables = tables * v_->node_dim;
+    if (v_->max_num_interp < 1) {
+        std::fputs(chan_msg::kNoNumInterp, stdout);
+        return fatal(file_);
+    }
+    const int rows = v_->max_num_interp, cols = v_->num_xsec_tables;
+    chan_alloc::mat(v_->xarea, rows, cols, "xarea");
+    chan_alloc::mat(v_->xtw, rows, cols, "xtw");
+    chan_alloc::mat(v_->xk, rows, cols, "xk");
+    chan_alloc::mat(v_->xp, rows, cols, "xp");
+    chan_alloc::vec(v_->numpairs, cols, "numpairs");
+    chan_alloc::vec(v_->numhts, cols, "numhts");
+    chan_alloc::vec(v_->ht_spc, cols, "ht_spc");
+    if (!v_->xarea || !v_->xtw || !v_->xk || !v_->xp || !v_->numpairs || !v_->numhts || !v_->ht_spc)
+        return false;
+    const bool talk = v_->super_quiet == 0 && mpidata.GetMyId() == 0;
+    if (talk) std::fputs(chan_msg::kReadingSections, stdout);
+    link_ = node_ = 0;
+    sec_ = pair_ = 1;
+    count_ = last_npairs_ = table_count_ = 0;
+    pending_ = fresh_ = false;
+    for (idx_ = 0; idx_ < lines_.size(); ++idx_) {
+        da_line line(lines_[idx_]);
+        if (!breakpoint_card(dqGetChannelCard(line), line)) return false;
+    }
+    if (pending_) {
+        idx_ = static_cast<size_t>(pending_line_ - 1);
+        return at_line(chan_msg::kShortSection, sec_, link_);
+    }
+    if (talk) std::fputs("\n", stdout);
+    return true;
+}
+
+bool chan_reader::breakpoint_card(int card, da_line& line) {
+    switch (card) {
+    case CC_LINK:
+        if (pending_) break;
+        return link_number(line, link_);
+    case CC_NODE:
+        daReadInt(line, &node_);
+        return true;
+    case CC_NPAIRS: {
+        if (pending_) break;
+        if (!need_link(card)) return false;
+        if (!is_breakpoint(v_->ltype[link_]) || sec_ > num_xsec_per_bp_link_[link_])
+            return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
+        int n = 0;
+        daReadInt(line, &n);
+        tmp_numpairs_[sec_] = n;
+        node_num_xsec_[sec_] = node_;
+        last_npairs_ = n;
+        pending_ = fresh_ = true;
+        pending_line_ = line_no();
+        return true;
+    }
+    case CC_NUM_INTERP: {
+        int n = 0;
+        daReadInt(line, &n);
+        if (tmp_numhts_.p != nullptr && sec_ <= n_.max_sections) tmp_numhts_[sec_] = n;
+        return true;
+    }
+    case CC_X1: {
+        if (!need_link(card)) return false;
+        if (!is_breakpoint(v_->ltype[link_]))
+            return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
+        double x = 0.0, y = 0.0;
+        daReadDouble(line, &x);
+        daReadDouble(line, &y);
+        count_ = fresh_ ? 1 : count_ + 1;
+        fresh_ = false;
+        if (count_ > last_npairs_ || !pending_) {
+            std::printf(chan_msg::kTooManyX1, sec_, link_);
+            return fatal(file_);
+        }
+        xbp_[pair_][sec_] = x;
+        ybp_[pair_][sec_] = y;
+        if (pair_ == last_npairs_) {
+            pair_ = 1;
+            ++sec_;
+            pending_ = false;
+        } else {
+            ++pair_;
+        }
+        if (sec_ - 1 == num_xsec_per_bp_link_[link_]) return end_section_link();
+        return true;
+    }
+    default:
+        return true;
+    }
+    // A LINK or NPAIRS card came before the last X1 card of the section.
+    idx_ = static_cast<size_t>(pending_line_ - 1);
+    return at_line(chan_msg::kShortSection, sec_, link_);
+}
+
+// All sections of the current link are read: its tables.
+bool chan_reader::end_section_link() {
+    xsec_link_sections in;
+    in.link = link_;
+    in.nx1 = v_->nx1[link_];
+    in.ltype = v_->ltype[link_];
+    in.mannings_n = roughness_[link_];
+    in.num_sections = num_xsec_per_bp_link_[link_];
+    in.first = first_.p != nullptr ? first_[link_] : 1;
+    in.last = last_.p != nullptr ? last_[link_] : 1;
+    in.node_num_xsec = node_num_xsec_.p;
+    in.tmp_numpairs = tmp_numpairs_.p;
+    in.tmp_numhts = tmp_numhts_.p;
+    in.xbp = xbp_.p;
+    in.ybp = ybp_.p;
+    if (!xsec_interp(v_, in, &table_count_)) return false;
+    if (v_->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(".", stdout);
+    pair_ = sec_ = 1;
+    return true;
+}
+
+// Computational nodes: a stream link's node j lies midway between its given nodes j and j+1;
+// lake and structure links keep their given nodes.
+void chan_reader::computational_nodes() {
+    for (int l = 1; l <= v_->links; ++l) {
+        const int nx1 = v_->nx1[l];
+        const int nx = is_stream(v_->ltype[l]) ? nx1 - 1 : nx1;
+        v_->nx[l] = v_->og_nx1[l] = nx;
+        for (int j = 1; j <= nx; ++j) {
+            if (j + 1 <= nx1) v_->bel[j][l] = (v_->bel[j][l] + v_->bel[j + 1][l]) / 2.0;
+            v_->yp[j][l] = v_->bel[j][l];
+            v_->qp[j][l] = 0.0;
+        }
+    }
+}
+
+// Copies of the network as read, restored when a lake gives taken links back.
+void chan_reader::keep_network_as_read() {
+    const int ld = v_->link_dim, width = n_.max_upstream + 1;
+    v_->og_links = v_->links;
+    chan_alloc::vec(v_->og_ndep, ld, "og_ndep");
+    chan_alloc::vec(v_->og_dslink, ld, "og_dslink");
+    chan_alloc::vec(v_->og_lytpe, ld, "og_lytpe");
+    chan_alloc::mat(v_->og_uslinks, ld, width, "og_uslinks");
+    if (!v_->og_ndep || !v_->og_dslink || !v_->og_lytpe || !v_->og_uslinks) return;
+    for (int l = 0; l <= ld; ++l) {
+        v_->og_ndep[l] = v_->ndep[l];
+        v_->og_dslink[l] = v_->dslink[l];
+        v_->og_lytpe[l] = v_->ltype[l];
+        for (int k = 0; k <= width; ++k)
+            v_->og_uslinks[l][k] = v_->uslinks[l][k];
+    }
+}
+
+} // namespace
+
+int dqGetChannelCard(da_line& line) {
+    const std::string& t = line.text;
+    size_t p = line.pos;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    while (p < t.size() && blank(t[p]))
+        ++p;
+    size_t e = p;
+    while (e < t.size() && !blank(t[e]))
+        ++e;
+    line.pos = e;
+    if (e == p) return CC_OTHER;
+    std::string word = t.substr(p, e - p);
+    lower(word);
+    for (const keyword& k : kKeywords)
+        if (word == k.word) return k.code;
+    return CC_OTHER;
+}
+
+std::vector<std::string> chan_read_lines(gFILE& file) {
+    std::vector<std::string> lines;
+    if (!file) return lines;
+    da_line line;
+    while (daGetWholeLine(line, file))
+        lines.push_back(line.text);
+    return lines;
+}
+
+bool chan_line_error(const char* file, int line, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    line_error(file, line, format, ap);
+    va_end(ap);
+    return false;
+}
+
+int read_chan_input(gFILE& chan, gFILE& gst, main_var_struct* var) {
+    if (chan) std::rewind(chan.get_fp());
+    chan_reader reader(var, chan_read_lines(chan));
+    if (!reader.read(gst)) return 0;
+    return reader.any_mlake() ? 1 : 0;
+}
+
+bool chan_check_output_locations(main_var_struct* var) {
+    struct location_list {
+        int count;
+        const int* links;
+        const int* nodes;
+        const char* file;
+    };
+    const location_list lists[] = {
+        {var->num_hyd_locations, var->hlink, var->hnode, var->in_hyd_location_file},
+        {var->num_sed_locations, var->slink, var->snode, var->in_sed_loc_file},
+    };
+    for (const location_list& list : lists) {
+        if (list.links == nullptr || list.nodes == nullptr) continue;
+        for (int i = 1; i <= list.count; ++i) {
+            const int link = list.links[i], node = list.nodes[i];
+            if (link < 1 || link > var->links)
+                return refuse(chan_msg::kLocationLink, i, list.file, link, var->links);
+            if (node < 1 || node > var->nx[link])
+                return refuse(chan_msg::kLocationNode, i, list.file, node, link, var->nx[link]);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,128 @@
+// The grid-stream file: which channel nodes run through each stream cell.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "channel/chan_input.h"
+#include "channel/chan_messages.h"
+#include "channel/chan_alloc.h"
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "framework/text.h"
+
+namespace {
+
+constexpr const char* kHeaderWord = "GRIDSTREAMFILE";
+
+// Allocates the [stream cell][piece] tables.
+bool allocate_pieces(main_var_struct* v) {
+    const int rows = v->streamcells, cols = std::max(v->gst_maxnodes, 1);
+    chan_alloc::mat(v->gst_link, rows, cols, "gst_link");
+    chan_alloc::mat(v->gst_node, rows, cols, "gst_node");
+    chan_alloc::mat(v->gst_gnum, rows, cols, "gst_gnum");
+    chan_alloc::mat(v->gst_row, rows, cols, "gst_row");
+    chan_alloc::mat(v->gst_col, rows, cols, "gst_col");
+    chan_alloc::mat(v->gst_pct, rows, cols, "gst_pct");
+    chan_alloc::mat(v->gst_sac_weight, rows, cols, "gst_sac_weight");
+    chan_alloc::mat(v->gst_Vlat, rows, cols, "gst_Vlat");
+    return v->gst_link && v->gst_node && v->gst_gnum && v->gst_row && v->gst_col && v->gst_pct &&
+           v->gst_sac_weight && v->gst_Vlat;
+}
+
+} // namespace
+
+bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
+    const char* file = var->stream_cell_file;
+    if (gst) std::rewind(gst.get_fp());
+    const std::vector<std::string> lines = chan_read_lines(gst);
+    std::string word;
+    if (!lines.empty()) {
+        da_line first(lines[0]);
+        daReadString(first, word);
+    }
+    if (word.rfind(kHeaderWord, 0) != 0) {
+        std::printf(chan_msg::kGstHeader, file);
+        raise_stop();
+        return false;
+    }
+    auto fatal = [&](const char* text) {
+        std::fputs(text, stdout);
+        errptr.code = ERR_FATAL_CHANNEL_INPUT;
+        errptr.stop = 1;
+        errptr.file = file;
+        return false;
+    };
+    da_line second(lines.size() > 1 ? lines[1] : std::string());
+    if (dqGetChannelCard(second) != CC_STREAMCELLS) return fatal(chan_msg::kGstNoStreamcells);
+    int n = 0;
+    daReadInt(second, &n);
+    if (n < 1) return fatal(chan_msg::kGstFewStreamcells);
+    var->streamcells = n;
+    chan_alloc::vec(var->gst_ncellsingrid, n, "gst_ncellsingrid");
+    if (var->gst_ncellsingrid == nullptr) return false;
+
+    // The node count of every stream cell fixes the width of the tables.
+    int cells = 0;
+    var->gst_maxnodes = 0;
+    for (size_t i = 2; i < lines.size(); ++i) {
+        da_line line(lines[i]);
+        if (dqGetChannelCard(line) != CC_NUMNODES) continue;
+        const int at = static_cast<int>(i) + 1;
+        int m = 0;
+        daReadInt(line, &m);
+        if (++cells > n) return chan_line_error(file, at, chan_msg::kGstTooMany, "NUMNODES", n);
+        if (m < 0 || m > var->node_link_dim)
+            return chan_line_error(file, at, chan_msg::kCountRange, "NUMNODES", m,
+                                   var->node_link_dim);
+        var->gst_ncellsingrid[cells] = m;
+        var->gst_maxnodes = std::max(var->gst_maxnodes, m);
+    }
+    if (!allocate_pieces(var)) return false;
+
+    int cell = 0, slot = 0, row = 0, col = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        da_line line(lines[i]);
+        const int at = static_cast<int>(i) + 1;
+        const int card = dqGetChannelCard(line);
+        if (card == CC_CELLIJ) {
+            daReadInt(line, &row);
+            daReadInt(line, &col);
+            if (++cell > n) return chan_line_error(file, at, chan_msg::kGstTooMany, "CELLIJ", n);
+            if (row < 1 || row > var->grid_rows || col < 1 || col > var->grid_cols)
+                return chan_line_error(file, at, chan_msg::kOutsideGrid, row, col, var->grid_rows,
+                                       var->grid_cols);
+            if (var->mask == nullptr || var->mask[row][col] < 1)
+                return chan_line_error(file, at, chan_msg::kOutsideWatershed, row, col);
+            slot = 1;
+        } else if (card == CC_LINKNODE) {
+            int link = 0, node = 0;
+            double pct = 0.0;
+            daReadInt(line, &link);
+            daReadInt(line, &node);
+            daReadDouble(line, &pct);
+            if (cell == 0) return chan_line_error(file, at, "%s", chan_msg::kGstNoCell);
+            if (slot > var->gst_ncellsingrid[cell])
+                return chan_line_error(file, at, chan_msg::kGstTooManyPieces,
+                                       var->gst_ncellsingrid[cell], cell);
+            if (link < 1 || link > var->links)
+                return chan_line_error(file, at, chan_msg::kLinkRange, link, var->links);
+            if (node < 1 || node > var->nx[link])
+                return chan_line_error(file, at, chan_msg::kGstNodeRange, node, var->nx[link],
+                                       link);
+            var->gst_link[cell][slot] = link;
+            var->gst_node[cell][slot] = node;
+            var->gst_pct[cell][slot] = pct;
+            var->gst_gnum[cell][slot] = var->mask[row][col];
+            var->gst_row[cell][slot] = row;
+            var->gst_col[cell][slot] = col;
+            ++slot;
+        }
+    }
+    if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode == 0)
+        std::fputs(chan_msg::kGstFinished, stdout);
+    return true;
+}

@@ -1,0 +1,26 @@
+// Channel lakes at start-up: the lake cards of the channel input file (search cells, rating
+// tables, water-surface limits, static and lake-loss switches) and the initial lake state
+// (volume, level, area and the cells each lake holds), and the lookup in a lake's rating
+// table. The channel-input reader calls the block reader after the grid-stream file; the
+// lake steps use the lookup.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class main_var_struct;
+
+// Largest NUMRATE and NUMPTS of the file, from the reader's counting pass.
+struct lake_block_sizes {
+    int max_numrate = 0;
+    int max_numpts = 0;
+    bool any_mlake = false; // some lake carries an MLAKE card
+};
+
+// Reads the lake cards of `lines` (the channel input file) into the lake arrays and sets the
+// start-up state of every lake. False (error record set) for a malformed lake block.
+bool read_lake_block(main_var_struct* var, const std::vector<std::string>& lines,
+                     const lake_block_sizes& sizes);
+// The y of lake `lake`'s table at x, linear between rows 0..n of xcol[lake] (row 0 holds
+// zeros); 0 with a message when no row interval holds x.
+double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, double** ycol);

@@ -1,0 +1,13 @@
+// The PUMPTO card of the channel input file: a channel pump record on the process's channel
+// pump list, whose discharge comes from an elevation series or a time series. Called by the
+// channel-input reader for each PUMPTO card.
+#pragma once
+
+struct da_line;
+struct pump_struct;
+
+// Reads "link node ELEV|TS series" from the rest of the card line into a new channel pump at
+// the head of pm_listhead. `link` and `link_type` are the current link and its type word; on
+// a plain trapezoid link (word 4) the pump's node is 1. Null (code 4000 reported) when the
+// flow type is neither ELEV... nor TS....
+pump_struct* pmAddPump(da_line& rest, int link, int link_type);

@@ -1,0 +1,506 @@
+#include "channel/xsec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "channel/chan_messages.h"
+#include "channel/linktype.h"
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+
+namespace {
+
+// A level holds at most this many wet segments.
+constexpr int kMaxSegments = 49;
+constexpr double kTwoThirds = 0.6666666666666666;
+// Level-count limits of a given section's table.
+constexpr int kMinLevels = 1;
+constexpr int kMaxLevels = 30000;
+// Level-spacing limits of a given section's table (m), both ends allowed.
+constexpr double kMinSpacing = 0.0001;
+constexpr double kMaxSpacing = 1.0;
+// Bed update: iteration cap and relative volume tolerance.
+constexpr int kMaxUpdateIterations = 500;
+constexpr double kUpdateTolerance = 1e-5;
+
+// Which routine builds a table: the wording of the many-islands message differs.
+enum class table_caller { interp, other };
+
+// The wet segments of a section at one water level: breakpoint indices and edge stations.
+struct wet_segments {
+    int count = 0;
+    bool overflow = false; // a 50th segment was met and left out
+    int left[kMaxSegments + 1] = {};
+    int right[kMaxSegments + 1] = {};
+    double xl[kMaxSegments + 1] = {};
+    double xr[kMaxSegments + 1] = {};
+};
+
+double sq(double a) {
+    return a * a;
+}
+
+// Station at which the level w crosses the bed between points i-1 and i. Two neighbours at the
+// same elevation lie both at the level; the edge is then the station `flat` (no division).
+double edge(const double* x, const double* y, int i, double w, double flat) {
+    if (y[i] == y[i - 1]) return flat;
+    return x[i - 1] + (w - y[i - 1]) * (x[i] - x[i - 1]) / (y[i] - y[i - 1]);
+}
+
+// Scans breakpoints 1..m at level w. With `initial_test` a first point at or below the level
+// starts wet. `z_link` > 0 prints the equal-neighbours message (with that link) when a segment
+// opens between two points lying exactly at the level.
+void find_segments(const double* x, const double* y, int m, double w, bool initial_test, int z_link,
+                   wet_segments& s) {
+    s.count = 0;
+    s.overflow = false;
+    bool wet = false;
+    int open_point = 0;
+    int left = 0;
+    double xl = 0.0;
+    auto close = [&](int right, double xr) {
+        if (s.count == kMaxSegments) {
+            s.overflow = true;
+            return;
+        }
+        ++s.count;
+        s.left[s.count] = left;
+        s.xl[s.count] = xl;
+        s.right[s.count] = right;
+        s.xr[s.count] = xr;
+    };
+    if (initial_test && y[1] <= w) {
+        wet = true;
+        open_point = 1;
+        left = 1;
+        xl = x[1];
+    }
+    for (int i = 1; i <= m; ++i) {
+        if (!wet && y[i] <= w) {
+            wet = true;
+            open_point = i;
+            if (i == 1) {
+                left = 1;
+                xl = x[1];
+            } else {
+                left = i - 1;
+                if (y[i] == y[i - 1] && z_link > 0) {
+                    std::printf(chan_msg::kEqualNeighbours, z_link);
+                    FreeAndExit();
+                }
+                xl = edge(x, y, i, w, x[i]);
+            }
+        }
+        if (wet && y[i] >= w && i != open_point) {
+            close(i, edge(x, y, i, w, x[i - 1]));
+            wet = false;
+        }
+    }
+    if (wet) close(m, x[m]);
+}
+
+// Prints the many-islands lines of `link` and raises the stop code.
+void report_islands(table_caller who, int link) {
+    std::fputs(who == table_caller::interp ? chan_msg::kIslandsFirstInterp
+                                           : chan_msg::kIslandsFirst,
+               stdout);
+    std::printf(chan_msg::kIslandsRest, link);
+    raise_stop();
+    main_err(&errptr);
+}
+
+// Area and wetted perimeter of one wet segment at level w, added to a and p.
+void segment_strips(const double* x, const double* y, double w, int left, int right, double xl,
+                    double xr, double& a, double& p) {
+    if (right == left + 1) {
+        // The wet part lies between two neighbouring breakpoints (against an end point of the
+        // section): one strip under the level over the bed line between them.
+        const double span = x[right] - x[left];
+        auto depth = [&](double xs) {
+            const double bed = span == 0.0 ? std::min(y[left], y[right])
+                                           : y[left] + (y[right] - y[left]) * (xs - x[left]) / span;
+            return std::max(0.0, w - bed);
+        };
+        const double dl = depth(xl), dr = depth(xr);
+        a += 0.5 * (dl + dr) * (xr - xl);
+        p += std::sqrt(sq(xr - xl) + sq(dl - dr));
+        return;
+    }
+    a += 0.5 * (w - y[left + 1]) * (x[left + 1] - xl);
+    p += std::sqrt(sq(w - y[left + 1]) + sq(x[left + 1] - xl));
+    for (int i = left + 2; i <= right - 1; ++i) {
+        a += 0.5 * ((w - y[i]) + (w - y[i - 1])) * (x[i] - x[i - 1]);
+        p += std::sqrt(sq(y[i] - y[i - 1]) + sq(x[i] - x[i - 1]));
+    }
+    a += 0.5 * (w - y[right - 1]) * (xr - x[right - 1]);
+    p += std::sqrt(sq(w - y[right - 1]) + sq(xr - x[right - 1]));
+}
+
+// Levels 1..levels of table t from breakpoints 1..m, level j at ymin + j x spacing.
+void build_levels(main_var_struct* var, const double* x, const double* y, int m, int levels,
+                  double spacing, double ymin, double inv_n, int t, int link, table_caller who) {
+    wet_segments s;
+    bool reported = false;
+    for (int j = 1; j <= levels; ++j) {
+        const double w = ymin + j * spacing;
+        find_segments(x, y, m, w, true, who == table_caller::interp ? link : 0, s);
+        if (s.overflow && !reported) {
+            report_islands(who, link);
+            reported = true;
+        }
+        double top = 0.0, a = 0.0, p = 0.0;
+        for (int k = 1; k <= s.count; ++k) {
+            top += s.xr[k] - s.xl[k];
+            segment_strips(x, y, w, s.left[k], s.right[k], s.xl[k], s.xr[k], a, p);
+        }
+        const double k_conv = p > 0.0 ? a * std::pow(a / p, kTwoThirds) * inv_n : 0.0;
+        var->xarea[j][t] = a;
+        var->xtw[j][t] = top;
+        var->xp[j][t] = p;
+        var->xk[j][t] = k_conv;
+    }
+}
+
+// Stops the run through the fatal channel code, naming the channel input file.
+void fatal_channel(const main_var_struct* var) {
+    errptr.code = ERR_FATAL_CHANNEL_INPUT;
+    errptr.stop = 1;
+    errptr.file = var->channel_input_file;
+}
+
+// Prints a message already formatted by the caller's printf and raises the stop code.
+void stop_now() {
+    raise_stop();
+    main_err(&errptr);
+}
+
+// Resamples breakpoints 1..m to np equally spaced stations between the smallest and largest
+// station; elevations interpolated, the ends taken from the end pairs.
+void resample(const double* x, const double* y, int m, int np, double* xo, double* yo) {
+    double xmin = x[1], xmax = x[1];
+    for (int i = 2; i <= m; ++i) {
+        xmin = std::min(xmin, x[i]);
+        xmax = std::max(xmax, x[i]);
+    }
+    for (int i = 1; i <= np; ++i) {
+        const double xs = xmin + (i - 1) * (xmax - xmin) / (np - 1);
+        xo[i] = xs;
+        if (i == 1) {
+            yo[i] = y[1];
+        } else if (i == np) {
+            yo[i] = y[m];
+        } else {
+            int j = m;
+            for (int q = 1; q <= m; ++q)
+                if (x[q] >= xs) {
+                    j = q;
+                    break;
+                }
+            j = std::max(j, 2);
+            yo[i] = x[j] == x[j - 1]
+                        ? y[j]
+                        : y[j - 1] + (y[j] - y[j - 1]) * (xs - x[j - 1]) / (x[j] - x[j - 1]);
+        }
+    }
+}
+
+// The given sections nearest below and above node k (nodes at increasing order).
+void neighbours(const xsec_link_sections& in, int k, int& lo, int& up) {
+    lo = 0;
+    up = 0;
+    for (int s = 1; s <= in.num_sections && up == 0; ++s) {
+        const int node = in.node_num_xsec[s];
+        if (node < k) lo = node;
+        if (node > k) up = node;
+    }
+}
+
+// Tables of the nodes between two given sections of a non-erodible link.
+void interpolate_tables(main_var_struct* var, const xsec_link_sections& in) {
+    const int link = in.link;
+    for (int k = in.first + 1; k < in.last; ++k) {
+        bool given = false;
+        for (int s = 1; s <= in.num_sections; ++s)
+            given = given || in.node_num_xsec[s] == k;
+        if (given) continue;
+        int lo = 0, up = 0;
+        neighbours(in, k, lo, up);
+        if (lo == 0 || up == 0) continue;
+        const int t = var->table_num[k][link];
+        const int t_lo = var->table_num[lo][link], t_up = var->table_num[up][link];
+        const int levels = var->numhts[t];
+        const double s_lo = var->ht_spc[t_lo], s_up = var->ht_spc[t_up];
+        const double s_k = s_lo + (s_up - s_lo) * (k - lo) / (up - lo);
+        var->ht_spc[t] = s_k;
+        const double f = static_cast<double>(k - up) / (lo - up);
+        double d = 0.0;
+        for (int j = 1; j <= levels; ++j) {
+            d += s_k;
+            for (double** col : {var->xarea, var->xtw, var->xp, var->xk}) {
+                const double v_up = xsec_sample(col, t_up, s_up, levels, d);
+                const double v_lo = xsec_sample(col, t_lo, s_lo, levels, d);
+                col[j][t] = v_up + (v_lo - v_up) * f;
+            }
+        }
+    }
+}
+
+// Breakpoints of every node of an erodible link from the resampled sections, then the tables.
+bool erodible_nodes(main_var_struct* var, const xsec_link_sections& in, int np) {
+    const int link = in.link;
+    double** xs = var->xbp_lnn[var->bplink[link]];
+    double** ys = var->ybp_lnn[var->bplink[link]];
+    auto copy = [&](int to, int from) {
+        for (int i = 1; i <= np; ++i) {
+            xs[to][i] = xs[from][i];
+            ys[to][i] = ys[from][i];
+        }
+    };
+    const int first_node = in.node_num_xsec[1];
+    const int last_node = in.node_num_xsec[in.num_sections];
+    for (int k = 1; k <= in.nx1; ++k) {
+        bool given = false;
+        for (int s = 1; s <= in.num_sections; ++s)
+            given = given || in.node_num_xsec[s] == k;
+        if (given) continue;
+        if (in.num_sections == 1 || k < first_node) {
+            copy(k, first_node);
+        } else if (k > last_node) {
+            copy(k, last_node);
+        } else {
+            int lo = 0, up = 0;
+            neighbours(in, k, lo, up);
+            const double f = static_cast<double>(k - up) / (lo - up);
+            for (int i = 1; i <= np; ++i) {
+                xs[k][i] = xs[up][i] + (xs[lo][i] - xs[up][i]) * f;
+                ys[k][i] = ys[up][i] + (ys[lo][i] - ys[up][i]) * f;
+            }
+        }
+    }
+    bool ok = true;
+    for (int k = 1; k <= in.nx1; ++k)
+        ok = xsec_calculation(var, 1.0 / in.mannings_n, link, k) && ok;
+    return ok;
+}
+
+} // namespace
+
+double xsec_sample(double** col, int table, double spacing, int levels, double d) {
+    const double top = levels * spacing;
+    if (d > top)
+        return col[levels][table] +
+               (col[levels][table] - col[levels - 1][table]) * (d - top) / spacing;
+    if (d < spacing) return (d / spacing) * col[1][table];
+    const int i = static_cast<int>(std::floor(d / spacing));
+    if (i >= levels) return col[levels][table];
+    return col[i][table] + (col[i + 1][table] - col[i][table]) * (d - i * spacing) / spacing;
+}
+
+bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_count) {
+    const int link = in.link;
+    const bool erodible = is_erodible(in.ltype);
+    const int b = ++*table_count;
+    int last_table = b;
+    int levels = 0, pairs = 0;
+
+    // Table numbering.
+    if (erodible || in.num_sections == 1) {
+        levels = in.tmp_numhts[1];
+        pairs = in.tmp_numpairs[1];
+        last_table = erodible ? b + in.nx1 - 1 : b;
+    } else {
+        const int p1 = in.tmp_numpairs[1], p2 = in.tmp_numpairs[2];
+        levels = std::max(in.tmp_numhts[1], in.tmp_numhts[2]);
+        pairs = std::min(p1, p2);
+        if (p1 != p2) {
+            std::printf(chan_msg::kPairsDiffer, link);
+            std::printf(p2 > p1 ? chan_msg::kDropSecondPairs : chan_msg::kDropFirstPairs,
+                        std::abs(p2 - p1));
+        }
+        if (in.tmp_numhts[1] != in.tmp_numhts[2]) std::printf(chan_msg::kLevelsDiffer, link);
+        last_table = b + in.last - in.first;
+    }
+    if (last_table > var->num_xsec_tables) {
+        std::printf(chan_msg::kTableSpace, link);
+        stop_now();
+        return false;
+    }
+    const int stored_to = std::min(erodible || in.num_sections == 1 ? last_table : b + in.nx1 - 1,
+                                   var->num_xsec_tables);
+    for (int t = b; t <= stored_to; ++t) {
+        var->numhts[t] = levels;
+        var->numpairs[t] = pairs;
+    }
+    for (int k = 1; k <= in.nx1; ++k) {
+        if (erodible)
+            var->table_num[k][link] = b + k - 1;
+        else if (in.num_sections == 1 || k <= in.first)
+            var->table_num[k][link] = b;
+        else if (k <= in.last)
+            var->table_num[k][link] = var->table_num[k - 1][link] + 1;
+        else
+            var->table_num[k][link] = var->table_num[in.last][link];
+    }
+    *table_count = last_table;
+
+    // Tables (or resampled breakpoints) of the given sections.
+    std::vector<double> x(static_cast<size_t>(var->max_xsec_pairs) + 2);
+    std::vector<double> y(x.size());
+    for (int s = 1; s <= in.num_sections; ++s) {
+        const int node = in.node_num_xsec[s];
+        const int t = var->table_num[node][link];
+        // A later section uses its own pairs; the first two share the shorter count.
+        int m = var->numpairs[t];
+        if (!erodible && s > 2) m = var->numpairs[t] = in.tmp_numpairs[s];
+        if (erodible) m = in.tmp_numpairs[s];
+        double ymin = 0.0, ymax = 0.0;
+        for (int p = 1; p <= m; ++p) {
+            x[p] = in.xbp[p][s];
+            y[p] = in.ybp[p][s];
+            if (p == 1 || y[p] < ymin) ymin = y[p];
+            if (p == 1 || y[p] > ymax) ymax = y[p];
+        }
+        if (erodible) {
+            const int b_row = var->bplink[link];
+            resample(x.data(), y.data(), m, var->numpairs[t], var->xbp_lnn[b_row][node],
+                     var->ybp_lnn[b_row][node]);
+            continue;
+        }
+        const int n_levels = var->numhts[t];
+        if (n_levels < kMinLevels || n_levels > kMaxLevels) {
+            std::printf(chan_msg::kLevelCount, n_levels, s, link);
+            stop_now();
+            return false;
+        }
+        const double spacing = (ymax - ymin) / n_levels;
+        if (spacing < kMinSpacing || spacing > kMaxSpacing) {
+            std::printf(chan_msg::kLevelSpacing, spacing, n_levels, s, link);
+            fatal_channel(var);
+            return false;
+        }
+        var->ht_spc[t] = spacing;
+        build_levels(var, x.data(), y.data(), m, n_levels, spacing, ymin, 1.0 / in.mannings_n, t,
+                     link, table_caller::interp);
+    }
+
+    if (erodible) return erodible_nodes(var, in, pairs);
+    if (in.num_sections > 1 && in.last - in.first > 1) interpolate_tables(var, in);
+    return true;
+}
+
+bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node) {
+    const int t = var->table_num[node][link];
+    const int b = var->bplink[link];
+    if (t < 1 || b < 1 || var->numpairs[t] < 3 || var->numhts[t] < 1) {
+        std::printf(chan_msg::kInvalidTable, link);
+        stop_now();
+        return false;
+    }
+    const int m = var->numpairs[t];
+    const int levels = var->numhts[t];
+    const double* x = var->xbp_lnn[b][node];
+    const double* y = var->ybp_lnn[b][node];
+    const double ymin = *std::min_element(y + 1, y + m + 1);
+    const double ymax = *std::max_element(y + 1, y + m + 1);
+    if (!(ymax > ymin)) {
+        std::printf(chan_msg::kFlatSection, node, link);
+        stop_now();
+        return false;
+    }
+    const double spacing = (ymax - ymin) / levels;
+    var->ht_spc[t] = spacing;
+    build_levels(var, x, y, m, levels, spacing, ymin, inv_n, t, link, table_caller::other);
+    return true;
+}
+
+int xsec_update(main_var_struct* var) {
+    if (var->num_erodible_bp_links <= 0 || var->xbp_lnn == nullptr || var->ch_sand_vol == nullptr ||
+        var->new_bel == nullptr || var->xsec_max_yp == nullptr || var->ch_sand_vol0 == nullptr)
+        return 0;
+    // The lowest bed is fixed by the bed as it stands at the first update of the run.
+    if (var->xsec_low_bel == nullptr) {
+        d2_alloc(var->node_dim, var->link_dim, &var->xsec_low_bel, "xsec_low_bel");
+        if (var->xsec_low_bel == nullptr) return 0;
+        for (int l = 1; l <= var->links; ++l)
+            for (int k = 1; k <= var->node_dim; ++k)
+                var->xsec_low_bel[k][l] =
+                    var->bel[k][l] - (var->max_eros != nullptr ? var->max_eros[k][l] : 0.0);
+    }
+    const size_t n_work = static_cast<size_t>(var->max_xsec_pairs) + 2;
+    std::vector<double> X(n_work), Y(n_work), y(n_work);
+    wet_segments seg;
+    int updated = 0;
+    for (int link = 1; link <= var->links; ++link) {
+        if (!is_erodible_breakpoint(var->ltype[link])) continue;
+        const int b = var->bplink[link];
+        const double dx = var->chan_dx[link];
+        for (int node = 1; node <= var->nx[link]; ++node) {
+            const int t = var->table_num[node][link];
+            double dv = (var->ch_sand_vol0[b][node] - var->ch_sand_vol[node][link][0]) /
+                        (1.0 - var->sed_porosity);
+            double& new_bel = var->new_bel[node][link];
+            const double low = var->xsec_low_bel[node][link];
+            if (!(std::fabs(dv) > 1e-16 && (dv <= 1e-16 || new_bel > low))) continue;
+            const double depth = t >= 1 ? var->xsec_max_yp[b][node] - var->bel[node][link] : -1.0;
+            if (t < 1 || depth < 0.0) {
+                std::printf(chan_msg::kUpdateStopped, node, link);
+                fatal_channel(var);
+                return updated;
+            }
+            const int m = var->numpairs[t];
+            for (int i = 1; i <= m; ++i) {
+                X[i] = var->xbp_lnn[b][node][i];
+                Y[i] = y[i] = var->ybp_lnn[b][node][i];
+            }
+            const double ymin = *std::min_element(Y.begin() + 1, Y.begin() + m + 1);
+            const int level =
+                std::min(static_cast<int>(std::floor(depth / var->ht_spc[t])) + 1, var->numhts[t]);
+            double dz = dv / (var->xp[level][t] * dx);
+            if (std::fabs(dz) > depth) {
+                std::fputs(chan_msg::kUpdateCapped, stdout);
+                dz = dz < -1e-16 ? -depth : depth;
+                dv = var->xp[level][t] * dx * dz;
+            }
+            // A node whose water never rose above its bed takes no change.
+            if (!(std::fabs(dv) > 1e-16)) continue;
+            find_segments(X.data(), Y.data(), m, level * var->ht_spc[t] + ymin, false, 0, seg);
+            if (seg.overflow) report_islands(table_caller::other, link);
+            for (int iter = 1;; ++iter) {
+                double vol = 0.0, perim = 0.0;
+                for (int s = 1; s <= seg.count; ++s) {
+                    const int ls = seg.left[s], rs = seg.right[s];
+                    y[ls] = Y[ls];
+                    for (int i = ls + 1; i <= rs; ++i) {
+                        double f = std::min((Y[i] - ymin) / depth, 1.0);
+                        if (dv < 0.0) f = std::sqrt(f);
+                        y[i] -= (1.0 - f) * dz;
+                        vol +=
+                            0.5 * ((Y[i - 1] - y[i - 1]) + (Y[i] - y[i])) * (X[i] - X[i - 1]) * dx;
+                        perim += std::sqrt(sq(y[i] - y[i - 1]) + sq(X[i] - X[i - 1]));
+                    }
+                }
+                if (perim > 0.0) dz = (dv - vol) / (dx * perim);
+                if (iter > kMaxUpdateIterations) {
+                    std::printf(chan_msg::kUpdateNoConvergence, node, link);
+                    fatal_channel(var);
+                    return updated;
+                }
+                if (std::fabs((vol - dv) / dv) <= kUpdateTolerance) break;
+            }
+            const double lowest = *std::min_element(y.begin() + 1, y.begin() + m + 1);
+            new_bel += lowest - ymin;
+            if (new_bel < low) new_bel = low;
+            ++updated;
+            if (var->sed_flags.adjust_channel_bed == 1) {
+                for (int i = 1; i <= m; ++i)
+                    var->ybp_lnn[b][node][i] = y[i];
+                var->bel[node][link] = new_bel;
+                xsec_calculation(var, var->strick[link], link, node);
+            }
+        }
+    }
+    return updated;
+}
