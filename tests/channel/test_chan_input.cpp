@@ -531,6 +531,12 @@ TEST_F(ChanTest, MessagesReportedAsTheyHappen) {
          chan_file(1, 3, one, trapezoid_link(1) + "PUMPTO 1 2 elev pumpcurve\n"),
          "\n\nError in the channel input file: Flow type for pump is incorrectly\ndefined for "
          "link 1. Must be ELEV or TS.\n"},
+        {"flat erodible section",
+         chan_file(1, 3, one,
+                   "LINK 1\nBREAKPOINT_ERODE\nNODES 3\nMANNINGS_N 0.04\nNODE 1\nNPAIRS 3\n"
+                   "NUM_INTERP 2\nX1 0 1\nX1 1 1\nX1 2 1\n"),
+         "Error: the break-point cross section of node 1 in link 1 is flat (all elevations "
+         "equal), so its depth table cannot be built.\n"},
     };
     for (const reported& c : cases) {
         SCOPED_TRACE(c.name);
@@ -751,6 +757,17 @@ TEST(LakeRating, LookupBetweenRows) {
               "Error: something is really messed up with your lake rating curve for lake [1].\n");
     d2_free(&x);
     d2_free(&y);
+}
+
+// A line longer than 255 characters is one line: the words beyond character 255 are not read
+// as a card of their own, in the channel file or in the grid-stream file.
+TEST_F(ChanTest, LongLinesAreReadWhole) {
+    const std::string pad(260, '#');
+    const std::string gst = "GRIDSTREAMFILE\nSTREAMCELLS 1\n" + pad + " CELLIJ 9 9\n" +
+                            "CELLIJ 1 2\nNUMNODES 1\nLINKNODE 1 1 1.0\n";
+    read(chan_file(1, 3, "CONNECT 1 0 0\n", trapezoid_link(1) + pad + " LINK 7\n"), gst);
+    EXPECT_EQ(errptr.stop, 0) << out;
+    EXPECT_EQ(v->gst_gnum[1][1], 2);
 }
 
 TEST_F(ChanTest, GridStreamFilePlacesNodesOnCells) {
