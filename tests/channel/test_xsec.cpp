@@ -368,3 +368,18 @@ TEST_F(BedUpdate, NodeWithoutTableOrWithNegativeDepthStops) {
         EXPECT_EQ(errptr.file, v->channel_input_file);
     }
 }
+
+// A section whose only low point is its first: the wet points above it never move, the
+// displaced volume stays 0, and the update stops after its iteration limit.
+TEST_F(BedUpdate, IterationLimitStops) {
+    const double y[] = {0, 0.0, 2.0, 2.0, 2.0};
+    for (int i = 1; i <= 4; ++i)
+        v->ybp_lnn[1][1][i] = y[i];
+    lose(1, 0.5);
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(out, "In xsec_update- \nprogram stopped for difficulty in convergence, node 1, "
+                   "link 1\n");
+    EXPECT_EQ(errptr.code, ERR_FATAL_CHANNEL_INPUT);
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_DOUBLE_EQ(v->new_bel[1][1], 5.0);
+}
