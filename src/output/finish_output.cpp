@@ -25,10 +25,11 @@ constexpr const char* kSacramentoNote =
     "the channel routing time step, which is generally much less than one\n"
     "hour.  However, this error should be less than one percent, except for\n"
     "simulations of very short events (only a few hours long).\n \n";
-constexpr const char* kDikeLines = "You specifed overland dikes and lowspots \n"
-                                   "The following cells experienced flow from over the embankment \n"
-                                   "If no cells are listed then there was no flow overtopping the dike \n"
-                                   "Check the 'maskmap' to see the location of these cells \n";
+constexpr const char* kDikeLines =
+    "You specifed overland dikes and lowspots \n"
+    "The following cells experienced flow from over the embankment \n"
+    "If no cells are listed then there was no flow overtopping the dike \n"
+    "Check the 'maskmap' to see the location of these cells \n";
 // Cubic feet per cubic metre of the calibration result line.
 constexpr double kCalibrationCfs = 35.32;
 
@@ -102,7 +103,8 @@ void channel_volume(main_var_struct* v) {
 // Step 6.
 void snow_and_melt(main_var_struct* v, double A) {
     for (int i = 1; i <= v->num_cells; ++i) {
-        if (v->snow_present && v->snowdepth != nullptr) v->run_final_snow_vol += v->snowdepth[i] * A;
+        if (v->snow_present && v->snowdepth != nullptr)
+            v->run_final_snow_vol += v->snowdepth[i] * A;
         if (v->melt_water_left && v->snow_melt_to_ov != nullptr)
             v->run_final_melt_vol += v->snow_melt_to_ov[i] * A;
     }
@@ -162,7 +164,8 @@ double finish_global_balance(main_var_struct* v) {
                   v->total_superlink_to_chan_vol + v->total_superlink_to_ov_vol +
                   v->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
-    const double start_s = v->run_init_chan_vol + v->run_init_surface_vol + v->init_perennial_lake_vol;
+    const double start_s =
+        v->run_init_chan_vol + v->run_init_surface_vol + v->init_perennial_lake_vol;
     if (!(in_s > 0.0)) {
         v->surface_mb_error = 0.0;
     } else {
@@ -200,7 +203,8 @@ void finish_global_block(main_var_struct* v, double simple_soil_error) {
         out("Initial volume in soil over simple soil depth   %14.2lf \n", v->run_init_soil_vol);
     out("Initial volume in groundwater=                  %14.2lf \n", v->run_init_gw_vol);
     if (v->lakes_present)
-        out("Initial volume in perennial lakes               %14.2lf \n", v->init_perennial_lake_vol);
+        out("Initial volume in perennial lakes               %14.2lf \n",
+            v->init_perennial_lake_vol);
     out("\n");
     out("Final volume on surface=                        %14.2lf\n", v->final_surface_vol);
     if (v->overland_lake_map)
@@ -216,7 +220,8 @@ void finish_global_block(main_var_struct* v, double simple_soil_error) {
     out("Final volume of snow=                           %14.2lf\n", v->run_final_snow_vol);
     out("Final volume of melt water =                    %14.2lf\n", v->run_final_melt_vol);
     if (v->lakes_present)
-        out("Final volume in perennial lakes                 %14.2lf\n", v->final_perennial_lake_vol);
+        out("Final volume in perennial lakes                 %14.2lf\n",
+            v->final_perennial_lake_vol);
     out("\n");
     out("Total amount of precip=                         %14.2lf\n", v->tot_precip_vol);
     out("Total amount of interception=                   %14.2lf\n", v->tot_interception_vol);
@@ -232,13 +237,15 @@ void finish_global_block(main_var_struct* v, double simple_soil_error) {
         out("Total pumping from groundwater=                 %14.2lf\n", v->tot_gw_pumping);
     }
     if (!v->sacramento) {
-        out("Total downward flux from unsaturated zone=      %14.2lf\n", v->tot_unsat_downward_flux);
+        out("Total downward flux from unsaturated zone=      %14.2lf\n",
+            v->tot_unsat_downward_flux);
         out("Total flux of gw across bounds=                 %14.2lf\n", v->tot_gw_head_bound_flux);
     } else {
         out("Total recharge to deep g.w.=                    %14.2lf\n", v->sac_deep_recharge_mm);
     }
     out("Total overland point sources=                   %14.2lf\n", v->total_ov_point_vol);
-    out("Total channel point sources=                    %14.2lf\n\n", v->tot_stream_point_source_vol);
+    out("Total channel point sources=                    %14.2lf\n\n",
+        v->tot_stream_point_source_vol);
     if (bounds) {
         out("Volume overland lost to specified head boundary:         %14.2lf\n",
             v->tot_ov_head_bound_out_vol);
@@ -276,8 +283,10 @@ void finish_global_block(main_var_struct* v, double simple_soil_error) {
         out("Volume of flow from lakes=                      %14.2lf\n", v->lake_outflow_vol);
         out("Volume of lake evap=                            %14.2lf\n", v->lake_evap_vol);
         if (v->lake_gw_exchange) {
-            out("Total flux from lakes to gw=                    %14.2lf\n", v->tot_lake_to_gw_flux);
-            out("Total flux from gw to lakes=                    %14.2lf\n", v->tot_gw_to_lake_flux);
+            out("Total flux from lakes to gw=                    %14.2lf\n",
+                v->tot_lake_to_gw_flux);
+            out("Total flux from gw to lakes=                    %14.2lf\n",
+                v->tot_gw_to_lake_flux);
         }
     }
     if (v->storm_sewer || v->storm_drain) {
@@ -317,7 +326,8 @@ void finish_global_block(main_var_struct* v, double simple_soil_error) {
         std::fputs(kScreenCheckLine, stdout);
     }
     if (v->sm_accounting)
-        out("Simple soil moisture mass balance =             %19.6lf percent \n\n", simple_soil_error);
+        out("Simple soil moisture mass balance =             %19.6lf percent \n\n",
+            simple_soil_error);
     if (v->overland_lake_map) {
         out("Volume of flow into overland lakes:             %14.2lf\n", v->oland_lake_in_vol);
         out("Volume of flow from overland lakes:             %14.2lf\n", v->oland_lake_out_vol);
@@ -330,7 +340,8 @@ void finish_global_block(main_var_struct* v, double simple_soil_error) {
         v->perennial_lake_mb_error = v->lake_inflow_vol - v->lake_outflow_vol -
                                      v->final_perennial_lake_vol + v->init_perennial_lake_vol -
                                      v->lake_evap_vol;
-        out("Perennial lake mass bal error m^3=              %14.2lf\n\n", v->perennial_lake_mb_error);
+        out("Perennial lake mass bal error m^3=              %14.2lf\n\n",
+            v->perennial_lake_mb_error);
     }
     if (v->storm_sewer) {
         const double drain_error = v->total_gw_to_tile_vol + v->total_ov_to_superlink_vol -

@@ -20,7 +20,8 @@ namespace {
 constexpr const char* kTwoKindsOfLakesText =
     "You are simulating overland lakes and perennial lakes, not recommended presently. Contact "
     "your KORVE developer for further advice\n";
-constexpr const char* kNoUnsaturatedCellsText = "\n No Unsaturated Cells in Grid, No infiltration \n";
+constexpr const char* kNoUnsaturatedCellsText =
+    "\n No Unsaturated Cells in Grid, No infiltration \n";
 constexpr const char* kBadSoilMoistureText = "problem with final soil moisture in cell: %d\n";
 constexpr const char* kFinishedEventText = "finished event ";
 // Cubic feet per cubic metre of the calibration lines and records.
@@ -116,10 +117,10 @@ void soil_water(main_var_struct* v, double A) {
         v->richards_mass_error = 0.0;
         if (v->summary_fp) std::fputs(kNoUnsaturatedCellsText, v->summary_fp);
     } else {
-        v->richards_mass_error = (v->final_soil_vol - v->event_init_soil_vol -
-                                  v->event_net_infil_vol + v->event_recharge_vol -
-                                  v->event_gw_to_unsat_vol) /
-                                 v->event_init_soil_vol * 100.0;
+        v->richards_mass_error =
+            (v->final_soil_vol - v->event_init_soil_vol - v->event_net_infil_vol +
+             v->event_recharge_vol - v->event_gw_to_unsat_vol) /
+            v->event_init_soil_vol * 100.0;
     }
 }
 
@@ -151,7 +152,8 @@ void event_figures(main_var_struct* v) {
     v->event_interception_vol = v->tot_interception_vol - v->event_start_interception_vol;
     v->event_ov_head_bound_out_vol =
         v->tot_ov_head_bound_out_vol - v->event_start_ov_head_bound_out_vol;
-    v->event_ov_head_bound_in_vol = v->tot_ov_head_bound_in_vol - v->event_start_ov_head_bound_in_vol;
+    v->event_ov_head_bound_in_vol =
+        v->tot_ov_head_bound_in_vol - v->event_start_ov_head_bound_in_vol;
     v->event_ov_slope_bound_out_vol =
         v->tot_ov_slope_bound_out_vol - v->event_start_ov_slope_bound_out_vol;
     v->event_ov_q_bound_in_vol = v->tot_ov_q_bound_in_vol - v->event_start_ov_q_bound_in_vol;
@@ -195,8 +197,7 @@ void water_balance(main_var_struct* v) {
                 v->event_init_snow_vol + v->event_melt_vol + v->ov_point_vol +
                 v->event_ov_head_bound_in_vol + v->event_lake_point_source_vol +
                 v->event_stream_point_source_vol + v->event_ov_q_bound_in_vol +
-                v->superlink_to_chan_vol + v->superlink_to_ov_vol +
-                v->event_start_sac_storage_vol;
+                v->superlink_to_chan_vol + v->superlink_to_ov_vol + v->event_start_sac_storage_vol;
     double out = v->infil_vol + v->final_surface_vol + v->final_chan_vol + v->discharge_vol +
                  v->event_direct_evap_vol + v->final_snow_vol + v->final_melt_vol +
                  v->final_lake_vol + v->event_chan_to_gw_vol + v->lake_to_gw_vol +
@@ -272,7 +273,9 @@ void calibration_event(main_var_struct* v) {
     const double volume = (sediment ? v->event_wash_out : v->discharge_vol) * factor;
     const bool locations = sediment ? v->in_sed_loc == 1 : v->in_hyd_location == 1;
     const int count = sediment ? v->num_sed_locations : v->num_hyd_locations;
-    const char* head = sediment ? "%d %9.6lf %16.6lf" : cfs ? "%d %8.2lf %16.5lf" : "%d %9.3lf %16.4lf";
+    const char* head = sediment ? "%d %9.6lf %16.6lf"
+                       : cfs    ? "%d %8.2lf %16.5lf"
+                                : "%d %9.3lf %16.4lf";
     const char* each = sediment ? "%9.6lf %16.6lf" : cfs ? "%8.2lf %16.5lf" : "%9.3lf %16.4lf";
     run_results* r = v->calib_results;
     FILE* fp = v->optimize_fp.get_fp();
@@ -284,7 +287,8 @@ void calibration_event(main_var_struct* v) {
                 r->qp_loc[i] = v->qp_loc[i];
                 r->vol_loc[i] = v->vol_loc[i];
             }
-            if (fp != nullptr) std::fprintf(fp, each, v->qp_loc[i] * factor, v->vol_loc[i] * factor);
+            if (fp != nullptr)
+                std::fprintf(fp, each, v->qp_loc[i] * factor, v->vol_loc[i] * factor);
         }
     }
     if (fp != nullptr) {

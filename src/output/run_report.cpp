@@ -139,7 +139,8 @@ void water_volumes(const main_var_struct* v, const report_out& out) {
     out("volume of infiltrated water:         %16.1lf\n", v->infil_vol);
     out("volume of water exfiltrated:         %16.1lf\n", v->exfil_vol);
     out("volume of discharge:                 %16.1lf\n", v->discharge_vol);
-    if (v->sm_accounting) out("volume of groundwater recharge:      %16.1lf\n", v->event_recharge_vol);
+    if (v->sm_accounting)
+        out("volume of groundwater recharge:      %16.1lf\n", v->event_recharge_vol);
     if (chan) {
         out("net volume of lateral inflow:        %16.1lf\n",
             v->chan_lat_net_vol - v->event_start_chan_lat_net_vol);
@@ -379,7 +380,8 @@ void fprintline(FILE* fp, const char* label, double value, int column, const cha
     std::snprintf(text, sizeof text, format, value);
     const char* point = std::strchr(text, '.');
     // A value without a point (not a finite number) is aligned as if its point ended it.
-    const int p = point != nullptr ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
+    const int p =
+        point != nullptr ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
     int pad = width - p;
     if (pad < 0) pad = 0;
     std::fprintf(fp, "%s ", label);

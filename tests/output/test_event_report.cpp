@@ -99,8 +99,9 @@ TEST_F(EventReport, NoWaterGivesTheSentinelAndEveryWarning) {
     EXPECT_TRUE(has(sum, "Note: no rainfall was input.\n"));
     EXPECT_TRUE(has(sum, " Mass conservation error is larger than typical values (<1 percent).\n"));
     EXPECT_FALSE(has(sum, "No Warnings."));
-    EXPECT_TRUE(has(screen, " Mass conservation error is high for this event! -100.000000 percent. \n"
-                            "Check the Summary File (*.sum) for more detail. \n \n"));
+    EXPECT_TRUE(has(screen,
+                    " Mass conservation error is high for this event! -100.000000 percent. \n"
+                    "Check the Summary File (*.sum) for more detail. \n \n"));
     EXPECT_TRUE(has(screen, "finished event \n"));
     EXPECT_EQ(var->events_done, 1);
     EXPECT_EQ(var->mass_balance_due, 0);
@@ -121,21 +122,22 @@ TEST_F(EventReport, BlocksComeInTheirOrder) {
     var->peak_q = 0.5;
     balance(10.0, 0.01, 5.6);
     const std::string sum = summary();
-    const char* order[] = {"         KORVE EVENT RUNOFF SIMULATION SUMMARY\n",
-                           "   With uniform rainfall of",
-                           "date/time of peak discharge:",
-                           "Event peak discharge (cubic meters per second):        0.5000\n",
-                           "Note: all volumes in cubic meters.\n",
-                           "volume of infiltrated water:                      0.4\n",
-                           "volume remaining on surface:                      4.0\n",
-                           "mass conservation error:",
-                           "THE FOLLOWING WARNINGS ARE GIVEN:\n",
-                           " THE FOLLOWING INPUTS WERE READ:\n",
-                           " THE FOLLOWING PROCESSES WERE SIMULATED:\nUniform overland roughness.\n"
-                           "Green & Ampt infiltration.\n",
-                           " THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY 360 TIMESTEP(S):\n",
-                           " THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY 30 TIMESTEP(S):\n"
-                           "     hydrograph at the catchment outlet.\n"};
+    const char* order[] = {
+        "         KORVE EVENT RUNOFF SIMULATION SUMMARY\n",
+        "   With uniform rainfall of",
+        "date/time of peak discharge:",
+        "Event peak discharge (cubic meters per second):        0.5000\n",
+        "Note: all volumes in cubic meters.\n",
+        "volume of infiltrated water:                      0.4\n",
+        "volume remaining on surface:                      4.0\n",
+        "mass conservation error:",
+        "THE FOLLOWING WARNINGS ARE GIVEN:\n",
+        " THE FOLLOWING INPUTS WERE READ:\n",
+        " THE FOLLOWING PROCESSES WERE SIMULATED:\nUniform overland roughness.\n"
+        "Green & Ampt infiltration.\n",
+        " THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY 360 TIMESTEP(S):\n",
+        " THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY 30 TIMESTEP(S):\n"
+        "     hydrograph at the catchment outlet.\n"};
     size_t at = 0;
     for (const char* part : order) {
         const size_t found = sum.find(part, at);
@@ -167,9 +169,9 @@ TEST_F(EventReport, ErrorSignNotesAndWarnings) {
         fresh();
         const std::string screen = balance(100.0, 0.0025, c.discharge);
         const std::string sum = summary();
-        EXPECT_TRUE(has(sum, "mass conservation error:" + std::string(25, ' ') +
-                                 c.percent))
-            << c.name << "\n" << sum;
+        EXPECT_TRUE(has(sum, "mass conservation error:" + std::string(25, ' ') + c.percent))
+            << c.name << "\n"
+            << sum;
         EXPECT_EQ(has(sum, "Note: negative mass conservation error indicates mass was gained.\n"),
                   c.negative_note)
             << c.name;

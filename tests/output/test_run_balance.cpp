@@ -68,7 +68,9 @@ struct folder_run {
         main_set_step_probe(nullptr);
         ResetNamingSettings();
     }
-    std::string file(const std::string& name) const { return korve_test::read_file(dir.file(name)); }
+    std::string file(const std::string& name) const {
+        return korve_test::read_file(dir.file(name));
+    }
 };
 
 // The number printed after `label` in `text` (NaN when the label is missing).
