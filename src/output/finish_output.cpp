@@ -1,6 +1,5 @@
 #include "output/finish_output.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "channel/linktype.h"
@@ -9,6 +8,7 @@
 #include "input/options.h"
 #include "output/entry_points_output.h"
 #include "output/final_maps.h"
+#include "output/run_report.h"
 #include "overland/bmp.h"
 #include "soil/layered.h"
 
@@ -32,18 +32,6 @@ constexpr const char* kDikeLines =
     "Check the 'maskmap' to see the location of these cells \n";
 // Cubic feet per cubic metre of the calibration result line.
 constexpr double kCalibrationCfs = 35.32;
-
-// The summary writer: a closed summary file receives nothing.
-struct summary_out {
-    FILE* fp;
-    void operator()(const char* format, ...) const __attribute__((format(printf, 2, 3))) {
-        if (fp == nullptr) return;
-        va_list args;
-        va_start(args, format);
-        std::vfprintf(fp, format, args);
-        va_end(args);
-    }
-};
 
 // Step 1 (water part).
 void perennial_lake_volume(main_var_struct* v) {
@@ -188,7 +176,7 @@ double finish_global_balance(main_var_struct* v) {
 }
 
 void finish_global_block(main_var_struct* v, double simple_soil_error) {
-    const summary_out out{v->summary_fp.get_fp()};
+    const report_out out{v->summary_fp.get_fp()};
     const bool soils_in = !v->sm_accounting || v->gw_simulation;
     const bool bounds = v->ov_boundary || v->xy_ov_boundary;
     out("\n \n");

@@ -35,18 +35,6 @@ constexpr const char* kNegativeNote =
 constexpr const char* kPositiveNote =
     "Note: positive mass conservation error indicates mass was lost.\n";
 
-// The summary writer: a closed summary file receives nothing.
-struct report_out {
-    FILE* fp;
-    void operator()(const char* format, ...) const __attribute__((format(printf, 2, 3))) {
-        if (fp == nullptr) return;
-        va_list args;
-        va_start(args, format);
-        std::vfprintf(fp, format, args);
-        va_end(args);
-    }
-};
-
 // The leading run of capital letters of a station name.
 std::string station_name(const char* name) {
     std::string out;
@@ -372,6 +360,14 @@ void inputs_and_outputs(const main_var_struct* v, const report_out& out) {
 }
 
 } // namespace
+
+void report_out::operator()(const char* format, ...) const {
+    if (fp == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(fp, format, args);
+    va_end(args);
+}
 
 void fprintline(FILE* fp, const char* label, double value, int column, const char* format,
                 char fill, int width, int extra_newlines) {

@@ -8,6 +8,12 @@
 
 class main_var_struct;
 
+// Formatted writing into the summary file; a closed file receives nothing.
+struct report_out {
+    FILE* fp;
+    void operator()(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+};
+
 // Writes the event report of `var` to its summary file; the high-error warning also goes to
 // standard output.
 void run_report(main_var_struct* var);
