@@ -68,6 +68,8 @@ TEST(InfilBalance, RainIsOutflowStorageAndInfiltration) {
         EXPECT_NE(sum.find("Total amount of infiltration="), std::string::npos) << c.name;
         // The soil accounts of the methods that keep them close too.
         const double soil = value_after(sum, "Simple soil moisture mass balance =             ");
-        if (!std::isnan(soil)) EXPECT_LT(std::fabs(soil), 0.01) << c.name;
+        if (!std::isnan(soil)) {
+            EXPECT_LT(std::fabs(soil), 0.01) << c.name;
+        }
     }
 }
