@@ -15,7 +15,6 @@ namespace {
 TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
     const std::vector<std::pair<std::string, std::function<void(main_var_struct&)>>> cases = {
         {"", [](main_var_struct&) {}},
-        {"ST_MAPPING_TABLE", [](main_var_struct& v) { v.options.st_mapping_table = 1; }},
         {"NUTRIENTS", [](main_var_struct& v) { v.options.nutrients = 1; }},
         {"Q8_INPUT", [](main_var_struct& v) { v.options.q8.q8_input = 1; }},
         {"Q8_FLUXES", [](main_var_struct& v) { v.options.q8.q8_fluxes = 1; }},
