@@ -144,12 +144,16 @@ int read_table(const std::string& name, const xy_kind& k, int& count, ts_struct*
             stop_at(format(kMsgValueCount, line_no + (got ? 0 : 1), fname.c_str(), label_text, n,
                            value_text),
                     fname, line_no + (got ? 0 : 1));
+            count = 0;
             return 0;
         }
         if (out == &t.a) t.line_a = line_no;
     }
     t.first = tsReadTSTable_From_XYFILE(f, n, k.keyword, line_no + 1);
-    if (errptr.stop || t.first == nullptr) return 0;
+    if (errptr.stop || t.first == nullptr) {
+        count = 0;
+        return 0;
+    }
     first = t.first;
     return n;
 }
