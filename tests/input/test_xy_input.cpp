@@ -8,6 +8,7 @@
 
 #include "channel/linktype.h"
 #include "input/input_fixture.h"
+#include "input/project_support.h"
 #include "input/xy_input.h"
 
 namespace {
@@ -419,6 +420,28 @@ TEST_F(XYInput, StreamPointsAreMatchedToTheNearestNodePair) {
                    "\n \n\n");
     EXPECT_EQ(xy.stpts[1].link, 4);
     EXPECT_EQ(xy.stpts[2].link, 9);
+}
+
+// The cards read their files at once, in card order: a keyed stream file finds the series of a
+// time-series file named above it.
+TEST_F(XYInput, ProjectCardsReadTheirFilesAtOnce) {
+    const std::string ov = write("ov.xy", "XY_OV_DEPTH_INTERP\n1\nX 1\nY 2\n" + table_rows(1));
+    const std::string ts = write("q.ts", "KORVE_TS\nq\nABSOLUTE\n2000 1 1 0 0 1\nEND_TS\n");
+    const std::string keyed =
+        write("k.ts", "KORVE_XY_ST_BDY_TS\nKORVE_TS\nLINKNODE 1 1\nTIMESERIES q\nEND_TS\n");
+    const std::string prj =
+        write("p.prj", "KORVEPROJECT\nXYBDYINPUT_OV_STAGE_INTERP " + ov + "\nTIME_SERIES_FILE " +
+                           ts + "\nXYBDYINPUT_STTIMESERIES " + keyed + "\n");
+    project_test::records r;
+    project_test::read_project_file(r, prj);
+    ASSERT_EQ(errptr.stop, 0);
+    xy_input& xy = r.options->xy_input;
+    EXPECT_EQ(xy.num_ov_interp, 1);
+    EXPECT_EQ(r.options->xy_ov_stage_input, 1);
+    EXPECT_EQ(r.options->ov_boundary, 1);
+    EXPECT_EQ(xy.stpts.get_num_cells(), 1);
+    EXPECT_FALSE(xy.do_st()); // keyed records are not counted
+    EXPECT_EQ(xy.stpts[0].series, tsPointerFromName("q"));
 }
 
 } // namespace
