@@ -230,6 +230,11 @@ void NameFromCard(int code, std::string& name) {
 
 int ReadIndexMapNames(const std::string& line, indexmapname** list) {
     if (IdentifyCard(line) != kCardIndexMap) return 0;
+    PushIndexMapName(line, list);
+    return 1;
+}
+
+void PushIndexMapName(const std::string& line, indexmapname** list) {
     da_line l(line);
     std::string word;
     auto e = new indexmapname;
@@ -238,7 +243,6 @@ int ReadIndexMapNames(const std::string& line, indexmapname** list) {
     e->name = l.rest();
     e->next = *list;
     *list = e;
-    return 1;
 }
 
 void FreeIndexMapNames(indexmapname** list) {

@@ -69,6 +69,8 @@ int SearchToCardSed(gFILE& file);
 int SearchToCardRatingCurve(gFILE& file);
 // For an INDEX_MAP line, pushes its entry on the list and returns 1; otherwise 0.
 int ReadIndexMapNames(const std::string& line, indexmapname** list);
+// Pushes the entry of a map-list line (card word, file word, map name) on the list.
+void PushIndexMapName(const std::string& line, indexmapname** list);
 // Frees every entry of the list and clears its head.
 void FreeIndexMapNames(indexmapname** list);
 // The count of a NUM_IDS (NUM_SED, NUM_CONTAM, NUM_CON) line read next; 0 for other lines.

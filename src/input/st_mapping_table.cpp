@@ -230,14 +230,7 @@ void StNameFromCard(int code, std::string& name) {
 
 int Readstindexmapnames(const std::string& line, stindexmapname** list) {
     if (StIdentifyCard(line) != kCardIndexMap) return 0;
-    da_line l(line);
-    std::string word;
-    auto e = new stindexmapname;
-    daReadString(l, word);
-    daReadString(l, e->file);
-    e->name = l.rest();
-    e->next = *list;
-    *list = e;
+    PushIndexMapName(line, list);
     return 1;
 }
 

@@ -106,6 +106,50 @@ void book(double old, double now, double factor, double& gained, double& lost) {
         lost += -delta * factor;
 }
 
+// What a series value becomes in a cell: (cell, value) -> depth or head.
+double as_is(int, double v) {
+    return v;
+}
+double non_negative(int, double v) {
+    return std::max(v, 0.0);
+}
+// Stages to depths over the ground elevation, never below 0.
+auto depth_below(const double* elev) {
+    return [elev](int c, double v) { return std::max(v - elev[c], 0.0); };
+}
+// Volume per unit of change in a cell, m3: the cell area, or storage times the area.
+auto area_of(double area) {
+    return [area](int) { return area; };
+}
+auto stored_over(const double* storage, double area) {
+    return [storage, area](int c) { return storage[c] * area; };
+}
+
+// Sets x at the cell of each of the first n points from its series at t and books the changes.
+template <class V, class F>
+void apply_points(flex_array_1d<tspointholder>& pts, int n, double t, double* x, V value, F factor,
+                  double& gained, double& lost) {
+    for (int i = 0; i < n; ++i) {
+        const tspointholder& p = pts[i];
+        const double v = value(p.cell, tsValFromTime(t, p.series));
+        book(x[p.cell], v, factor(p.cell), gained, lost);
+        x[p.cell] = v;
+    }
+}
+
+// The same for the first n interpolation records, from their weighted means at t.
+template <class V, class F>
+void apply_records(flex_array_1d<XYInterpData>& recs, int n, double t, double* x, V value, F factor,
+                   double& gained, double& lost) {
+    for (int r = 0; r < n; ++r) {
+        const XYInterpData& rec = recs[r];
+        const double v =
+            value(rec.cell, xy_input::get_interp_val(rec.series, rec.weights, rec.count, t));
+        book(x[rec.cell], v, factor(rec.cell), gained, lost);
+        x[rec.cell] = v;
+    }
+}
+
 } // namespace
 
 double dist(double x1, double y1, double x2, double y2) {
@@ -203,12 +247,7 @@ void xy_input::put_ovts(double* depth, double size, double& gained, double& lost
     gained = 0.0;
     lost = 0.0;
     const double area = size * size;
-    for (int i = 0; i < num_ov; ++i) {
-        const tspointholder& p = ovpts[i];
-        const double v = std::max(tsValFromTime(t, p.series), 0.0);
-        book(depth[p.cell], v, area, gained, lost);
-        depth[p.cell] = v;
-    }
+    apply_points(ovpts, num_ov, t, depth, non_negative, area_of(area), gained, lost);
     put_interp_ovts(depth, size, gained, lost, t);
 }
 
@@ -217,58 +256,31 @@ void xy_input::put_ovtsstage(double* depth, double* elev, double size, double& g
     gained = 0.0;
     lost = 0.0;
     const double area = size * size;
-    for (int i = 0; i < num_ov; ++i) {
-        const tspointholder& p = ovpts[i];
-        const double v = std::max(tsValFromTime(t, p.series) - elev[p.cell], 0.0);
-        book(depth[p.cell], v, area, gained, lost);
-        depth[p.cell] = v;
-    }
+    apply_points(ovpts, num_ov, t, depth, depth_below(elev), area_of(area), gained, lost);
     put_interp_ovts_stage(depth, elev, size, gained, lost, t);
 }
 
 void xy_input::put_interp_ovts(double* depth, double size, double& gained, double& lost, double t) {
-    const double area = size * size;
-    for (int r = 0; r < num_ov_interp_cells; ++r) {
-        const XYInterpData& rec = ovInterpPts[r];
-        const double v = std::max(get_interp_val(rec.series, rec.weights, rec.count, t), 0.0);
-        book(depth[rec.cell], v, area, gained, lost);
-        depth[rec.cell] = v;
-    }
+    apply_records(ovInterpPts, num_ov_interp_cells, t, depth, non_negative, area_of(size * size),
+                  gained, lost);
 }
 
 void xy_input::put_interp_ovts_stage(double* depth, double* elev, double size, double& gained,
                                      double& lost, double t) {
-    const double area = size * size;
-    for (int r = 0; r < num_ov_interp_cells; ++r) {
-        const XYInterpData& rec = ovInterpPts[r];
-        const double v =
-            std::max(get_interp_val(rec.series, rec.weights, rec.count, t) - elev[rec.cell], 0.0);
-        book(depth[rec.cell], v, area, gained, lost);
-        depth[rec.cell] = v;
-    }
+    apply_records(ovInterpPts, num_ov_interp_cells, t, depth, depth_below(elev),
+                  area_of(size * size), gained, lost);
 }
 
 void xy_input::put_gwts(double* head, double* storage, double size, double& gained, double& lost,
                         double t) {
     gained = 0.0;
     lost = 0.0;
-    const double area = size * size;
-    for (int i = 0; i < num_gw; ++i) {
-        const tspointholder& p = gwpts[i];
-        const double v = tsValFromTime(t, p.series);
-        book(head[p.cell], v, storage[p.cell] * area, gained, lost);
-        head[p.cell] = v;
-    }
+    apply_points(gwpts, num_gw, t, head, as_is, stored_over(storage, size * size), gained, lost);
     if (num_gw_interp_cells > 0) put_interp_gwts(head, storage, size, gained, lost, t);
 }
 
 void xy_input::put_interp_gwts(double* head, double* storage, double size, double& gained,
                                double& lost, double t) {
-    const double area = size * size;
-    for (int r = 0; r < num_gw_interp_cells; ++r) {
-        const XYInterpData& rec = gwInterpPts[r];
-        const double v = get_interp_val(rec.series, rec.weights, rec.count, t);
-        book(head[rec.cell], v, storage[rec.cell] * area, gained, lost);
-        head[rec.cell] = v;
-    }
+    apply_records(gwInterpPts, num_gw_interp_cells, t, head, as_is,
+                  stored_over(storage, size * size), gained, lost);
 }
