@@ -33,8 +33,7 @@ class ChanSetupTest : public ChanTest {
                const std::string& hotstart = "") {
         v->chan_explic = 1;
         const std::string chan_path = write("chan.txt", chan);
-        std::snprintf(v->channel_input_file, sizeof v->channel_input_file, "%s",
-                      chan_path.c_str());
+        std::snprintf(v->channel_input_file, sizeof v->channel_input_file, "%s", chan_path.c_str());
         v->channel_input_fp.open(chan_path.c_str(), "r");
         if (!gst.empty()) {
             const std::string p = write("chan.gst", gst);
@@ -55,7 +54,7 @@ class ChanSetupTest : public ChanTest {
 } // namespace
 
 TEST_F(ChanSetupTest, ReaderMessagesAndDiagnostics) {
-    v->elev[3] = 99.0; // below the bed of link 2, node 1 (99.75)
+    v->elev[3] = 99.0;  // below the bed of link 2, node 1 (99.75)
     v->elev[4] = 99.25; // exactly at the bed of link 2, node 2
     setup(two_links());
     ASSERT_EQ(errptr.stop, 0) << out;
@@ -93,8 +92,7 @@ TEST_F(ChanSetupTest, TinyNodeSpacingStops) {
 // The hot start: one line per node in link and node order, water below the bed clamped, the
 // fourth value kept as the area until the start-up hydraulics replace it.
 TEST_F(ChanSetupTest, HotStartSetsTheWaterSurface) {
-    setup(two_links(), kGst,
-          "1 1 100.25 3.5\n2 1 99.0\n1 2 99.95\n2 2 99.25\n");
+    setup(two_links(), kGst, "1 1 100.25 3.5\n2 1 99.0\n1 2 99.95\n2 2 99.25\n");
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_DOUBLE_EQ(v->yp[1][1], 100.25);
     EXPECT_DOUBLE_EQ(v->chan_depth[1][1], 0.5);
