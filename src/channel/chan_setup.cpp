@@ -15,6 +15,7 @@
 #include "framework/run_state.h"
 #include "input/grass_map.h"
 #include "input/timeseries.h"
+#include "input/xy_input.h"
 #include "output/locations.h"
 
 namespace {
@@ -198,6 +199,9 @@ void Read_New_Streams(main_var_struct* v) {
     if (errptr.stop) return;
     Read_Channel_Hotstart(v);
     if (errptr.stop) return;
+
+    xy_input& xy = v->options.xy_input;
+    if (xy.do_st()) xy.set_st_linknodes(v->links, v->nx1, v->ltype, v->lnx, v->lny);
 
     if (v->stream_loss || v->chan_con_trans) {
         chan_alloc::mat(v->qriv, nd, ld, "qriv");
