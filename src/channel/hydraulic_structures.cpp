@@ -207,7 +207,7 @@ double zbrent(int shape, double D, double B, double c, double H, double q1, doub
               double tol, int* iter) {
     auto f = [&](double q) { return circ_func(shape, D, B, c, H, q); };
     double a = q1, b = q2, fa = f(a), fb = f(b);
-    if (fa * fb > 0.0) {
+    if (!(fa * fb <= 0.0)) { // a residual that is not a number brackets nothing either
         line(route_msg::kZbrentProblem);
         line(route_msg::kZbrentBracket);
         return kCulvertFailed;
