@@ -3,6 +3,8 @@
 // channel routing on is refused at start-up (framework/unbuilt.h).
 #pragma once
 
+#include "channel/channel_step.h"
+
 class main_var_struct;
 
 // Old-style links map of stream cells.
@@ -11,8 +13,6 @@ void Read_Old_Streams(main_var_struct* var);
 void Read_New_Streams(main_var_struct* var);
 // Start-up: point inputs, outlet boundary, initial channel state.
 void main_channel_init(main_var_struct* var);
-// Loop: the channel step.
-void mainloop_channel_routing(main_var_struct* var);
 // Loop: next channel point-input record.
 void mainloop_channel_point_inputs(main_var_struct* var);
 // End of an event with channel sediment routing: breakpoint sections and erodible trapezoid

@@ -3,6 +3,7 @@
 #include "calibration/analyzers.h"
 #include "calibration/replace.h"
 #include "calibration/run_results.h"
+#include "channel/routing.h"
 #include "channel/structures.h"
 #include "framework/alloc.h"
 #include "input/elevseries.h"
@@ -262,6 +263,7 @@ main_var_struct::~main_var_struct() {
     d_free(&superlink_q_to_cell);
     // Channels
     delete_record(drain_vars);
+    delete_record(route_work);
     d2_free(&qlat);
     d_free(&chan_dx);
     i_free(&ndep);

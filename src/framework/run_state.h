@@ -27,6 +27,7 @@
 
 class BMP_struct;
 struct ade_state;
+struct chan_route_work;
 class analyzer;
 class drain_var_struct;
 class nutr_main;
@@ -981,8 +982,8 @@ class main_var_struct {
     double overbank_max_dv = 0.01;
     int overland_backwater = 0; // overland backwater on (card OVERLAND_BACKWATER)
     int stream_loss = 0;        // stream-aquifer exchange (losing streams) on (card STREAM_LOSS)
-    // maximum Courant number for channel sub-steps (card MAX_COURANT_NUMBER)
-    double max_courant_number = 0.0;
+    // maximum Courant number for channel sub-steps (card MAX_COURANT_NUMBER; default 0.04)
+    double max_courant_number = 0.04;
     double* chan_dx = nullptr; // node spacing per link (channel-file card DX)
     // channel routing step: set to dt in seconds at setup, then held in minutes
     double chan_dt_min = 0.0;
@@ -1062,6 +1063,7 @@ class main_var_struct {
     int bound_ts_given = 0;        // a boundary time series was named (card BOUND_TS)
     char bound_ts[152] = {};       // name of the boundary time series (card BOUND_TS)
     double bound_depth = 0.0;      // channel boundary depth (card BOUND_DEPTH)
+    ts_struct* bound_ts_ptr = nullptr; // series of card BOUND_TS (belongs to the series list)
     double** chan_depth = nullptr; // [node][link] matrix
     int gst_active = 0; // 1 when the grid-stream tables are built (explicit channel routing)
     // number of stream cells in the grid-stream file (card STREAMCELLS); rows of the gst_ arrays
@@ -1126,6 +1128,11 @@ class main_var_struct {
     int* og_dslink = nullptr;
     int* og_lytpe = nullptr; // copy of ltype
     int** og_uslinks = nullptr;
+    // work arrays of the channel routing scheme, made at its first call of the run (owned)
+    chan_route_work* route_work = nullptr;
+    int chan_route_count = 0; // channel routing calls so far in the run
+    // the storm-sewer step delivered water to the channel in its last step
+    int superlink_to_chan_flag = 0;
 
     // ---- Channel lakes and point inputs ----
     double* minwse = nullptr;                // vector
@@ -1158,6 +1165,13 @@ class main_var_struct {
     // cleared by the overland step; set when overland, channel or end-of-event bookings move water
     // between a lake and the cells
     int lake_ov_exchange = 0;
+    // at the channel step's last lake booking some lake gained water, or lost water while
+    // holding more than 1e-8 m3; read by the end-of-event tests
+    int lake_chan_active = 0;
+    int lake_gw_dv_flag = 0;  // the groundwater step's last lake booking found lake exchange
+    int lakes_hold_water = 0; // some lake holds more than 1e-16 m3 (dry-period test)
+    // 1 until the first channel step with lakes has marked the lake cells as newly flooded
+    int lake_flood_grid_pending = 1;
     // 1 until the channel-lake step has run its first-step set-up after lake_calcs, then 0; default
     // 1
     int lake_first_step = 1;
