@@ -2,7 +2,7 @@
 // with % conversions are printf formats.
 #pragma once
 
-namespace route_msg {
+namespace step_msg {
 
 inline constexpr const char* kAreaNaN =
     "In ex_flow_route 1:  cross-sectional area is not a number at link %d node %d\n";
@@ -18,4 +18,4 @@ inline constexpr const char* kCourantNotPositive =
     "Error: MAX_COURANT_NUMBER must be greater than 0.\n";
 inline constexpr const char* kQlatSedNaN = "qlat_sed is not a number, exiting.\n";
 
-} // namespace route_msg
+} // namespace step_msg
