@@ -1045,6 +1045,10 @@ bool chan_reader::after_elements() {
             std::printf(chan_msg::kNoTrapSection, l);
             return fatal(file_);
         }
+        const double b = v_->bottom[section][l], z = v_->sslope[section][l];
+        // A section without width and without slope holds no water; its depth is undefined.
+        if (b < 0.0 || z < 0.0 || (b == 0.0 && z == 0.0))
+            return refuse(chan_msg::kBadTrapezoid, l, file_, b, z);
         for (int k = 1; k <= v_->nx1[l]; ++k) {
             v_->sslope[k][l] = v_->sslope[section][l];
             v_->bottom[k][l] = v_->bottom[section][l];

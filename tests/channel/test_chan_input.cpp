@@ -354,6 +354,16 @@ TEST_F(ChanTest, MalformedFiles) {
         {"stream link without Manning's n",
          chan_file(1, 3, one, "LINK 1\nTRAPEZOID\nNODES 3\nNODE 1\nXSEC\n"), "",
          "Manning's Roughness is 0.000", kFatal},
+        {"trapezoid without width or slope",
+         chan_file(1, 3, one,
+                   "LINK 1\nTRAPEZOID\nNODES 3\nMANNINGS_N 0.03\nNODE 1\nXSEC\n"
+                   "BOTTOM_WIDTH 0\nSIDE_SLOPE 0\n"),
+         "", "has bottom width 0 and side slope 0; neither may be negative", ERR_STOP},
+        {"trapezoid with a negative side slope",
+         chan_file(1, 3, one,
+                   "LINK 1\nTRAPEZOID\nNODES 3\nMANNINGS_N 0.03\nNODE 1\nXSEC\n"
+                   "BOTTOM_WIDTH 2\nSIDE_SLOPE -1\n"),
+         "", "has bottom width 2 and side slope -1;", ERR_STOP},
         {"two breakpoint pairs", bp("NPAIRS 2\nNUM_INTERP 2\nX1 0 1\nX1 1 0\n"), "",
          "Error encountered when reading the channel input file, link 1:\n Number of break "
          "point cross section pairs is less than 3\n",
