@@ -40,4 +40,22 @@ inline constexpr const char* kExDtNegDepth = "In ex_section - 4\n"
                                              "program stopped for negative depth, node %d, "
                                              "link %d\n";
 
+// ---- Channel lakes ---------------------------------------------------------------------
+inline constexpr const char* kLakeRemoveRating = "Removing cell %d from lake %d \n";
+inline constexpr const char* kLakeRemovePool = "Removing cell %d from lake %d\n";
+inline constexpr const char* kLakeDry =
+    "Lake %d has gone completely dry and has no inundated overland flow cells \n"
+    "KORVE will proceed assuming there is one cell inundated \n"
+    "Consider increasing the initial water surface elevation, or using the static lake option \n";
+inline constexpr const char* kLakeMaxExtent =
+    "Warning: Lake #%d has reached your specified maximum areal extent\n"
+    "This likely means you should increase the maximum water surface elevation\n"
+    "The last grid cell coordinates defined in your input file are: [%d][%d] \n";
+inline constexpr const char* kLakeMerged =
+    "Your lake has potentially merged with another lake.....\n"
+    "Current KORVE formulation is not up for this. Will be "
+    "soon.\n"
+    "KORVE Terminating.\n";
+inline constexpr const char* kLakeTaking = "Lake %d is taking cell %d with depth %lf\n";
+
 } // namespace chan_msg

@@ -92,10 +92,10 @@ bool trapezoid_stage_to_area(section_arrays& s, int k, int l) {
     s.topw[k][l] = t;
     s.area[k][l] = a;
     s.conv[k][l] = std::pow(a / p, 0.6666666666666666) * n * a;
-    s.dconv[k][l] = n * ((5.0 / 3.0) * std::pow(a, 0.6666666666666666) *
-                             std::pow(p, -0.6666666666666666) * t -
-                         (2.0 / 3.0) * std::pow(a, 1.6666666666666667) *
-                             std::pow(p, -1.6666666666666667) * 2.0 * root);
+    s.dconv[k][l] =
+        n * ((5.0 / 3.0) * std::pow(a, 0.6666666666666666) * std::pow(p, -0.6666666666666666) * t -
+             (2.0 / 3.0) * std::pow(a, 1.6666666666666667) * std::pow(p, -1.6666666666666667) *
+                 2.0 * root);
     return true;
 }
 
@@ -215,9 +215,9 @@ bool compound_area_to_depth(section_arrays& s, int k, int l) {
     s.chan_depth[k][l] = y;
     s.yp[k][l] = s.bel[k][l] + y;
     // A dry node (no area, no wetted perimeter) conveys nothing.
-    s.conv[k][l] = p > 0.0 ? std::pow(a, 1.6666666666666667) * s.strick[l] /
-                                 std::pow(p, 0.6666666666666666)
-                           : 0.0;
+    s.conv[k][l] =
+        p > 0.0 ? std::pow(a, 1.6666666666666667) * s.strick[l] / std::pow(p, 0.6666666666666666)
+                : 0.0;
     return true;
 }
 
@@ -266,10 +266,10 @@ void ex_section(int links, int mode, double** bottom, double** sslope, double** 
                 double** xk, int* numhts, double* ht_spc, int num_xsec_tables, int** table_num,
                 double** chan_depth) {
     if (mode != EX_AREA_TO_DEPTH && mode != EX_STAGE_TO_AREA) return;
-    section_arrays s{bottom, sslope,       sslope2, strick, yp,     bel,    area,
-                     conv,   dconv,        topw,    ldex,   bankfull_dep,   xarea,
-                     xtw,    xk,           numhts,  ht_spc, num_xsec_tables, table_num,
-                     chan_depth};
+    section_arrays s{bottom,    sslope,    sslope2, strick, yp,     bel,
+                     area,      conv,      dconv,   topw,   ldex,   bankfull_dep,
+                     xarea,     xtw,       xk,      numhts, ht_spc, num_xsec_tables,
+                     table_num, chan_depth};
     const bool to_depth = mode == EX_AREA_TO_DEPTH;
     bool ok = true;
     for (int l = 1; l <= links && ok; ++l) {

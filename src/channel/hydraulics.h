@@ -30,4 +30,3 @@ void ex_section(int links, int mode, double** bottom, double** sslope, double** 
 
 // ex_section on the run state's own arrays.
 void ex_section_all(main_var_struct* var, int mode);
-

@@ -1188,6 +1188,8 @@ class main_var_struct {
     double** lake_rate_area = nullptr;     // matrix
     double** lake_rate_volume = nullptr;   // matrix
     int* numrate = nullptr;                // vector
+    // 1 once a level-pool lake has warned that it covers its whole search list (once per run)
+    int lake_max_extent_warned = 0;
     // channel point-input file, opened "r" on the file of card CHAN_POINT_INPUT
     gFILE chan_point_input_fp;
     // 1 when channel point inputs were read; the point-input step runs only then

@@ -759,6 +759,9 @@ TEST(LakeRating, LookupBetweenRows) {
     EXPECT_DOUBLE_EQ(lake_rating_curve_interpolator(1, 25.0, 2, x, y), 0.0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error: something is really messed up with your lake rating curve for lake [1].\n");
+    // A value outside the table must not pass for an empty lake.
+    EXPECT_EQ(errptr.code, ERR_STOP);
+    errptr = err_struct();
     d2_free(&x);
     d2_free(&y);
 }

@@ -25,7 +25,9 @@ constexpr double kTabB = 1.0, kTabZ = 2.0, kTabS = 0.5;
 constexpr int kTabN = 5;
 constexpr double kN = 0.04;
 
-double trap_area(double y, double b, double z) { return (z * y + b) * y; }
+double trap_area(double y, double b, double z) {
+    return (z * y + b) * y;
+}
 
 class HydraulicsTest : public RunStateTest {
   protected:
@@ -34,9 +36,9 @@ class HydraulicsTest : public RunStateTest {
         const int links = L_COUNT - 1;
         v->links = links;
         const int nd = kNodes, ld = links;
-        double*** mats[] = {&v->bottom, &v->sslope, &v->sslope2, &v->yp,   &v->bel,
-                            &v->area,   &v->conv,   &v->dconv,   &v->topw, &v->bankfull_dep,
-                            &v->chan_depth};
+        double*** mats[] = {&v->bottom, &v->sslope,       &v->sslope2,   &v->yp,
+                            &v->bel,    &v->area,         &v->conv,      &v->dconv,
+                            &v->topw,   &v->bankfull_dep, &v->chan_depth};
         for (double*** m : mats)
             d2_alloc(nd, ld, m, "m");
         d_alloc(&v->strick, ld, "strick");
@@ -44,13 +46,9 @@ class HydraulicsTest : public RunStateTest {
         l_alloc(&v->ltype, ld, "ltype");
         l_alloc(&v->ldex, ld, "ldex");
         i2_alloc(&v->table_num, nd, ld, "table_num");
-        const int words[] = {0,
-                             LTYPE_TRAPEZOID,
-                             LTYPE_TRAPEZOID,
-                             LTYPE_DOUBLE_TRAP,
-                             LTYPE_BREAKPOINT,
-                             LTYPE_LAKE,
-                             LTYPE_DOUBLE_TRAP};
+        const int words[] = {
+            0,          LTYPE_TRAPEZOID,  LTYPE_TRAPEZOID, LTYPE_DOUBLE_TRAP, LTYPE_BREAKPOINT,
+            LTYPE_LAKE, LTYPE_DOUBLE_TRAP};
         for (int l = 1; l <= links; ++l) {
             v->nx[l] = kNodes;
             v->ltype[l] = words[l];
@@ -103,8 +101,8 @@ TEST_F(HydraulicsTest, RoundTripsOverShapesAndDepths) {
     struct rt_case {
         int link;
         double depth;
-        double area;      // expected mode-2 area (< 0: not checked)
-        bool exceeds;     // above the breakpoint table
+        double area;  // expected mode-2 area (< 0: not checked)
+        bool exceeds; // above the breakpoint table
     };
     const double tab_top = kTabN * kTabS;
     const double a_n = trap_area(tab_top, kTabB, kTabZ);
@@ -121,7 +119,8 @@ TEST_F(HydraulicsTest, RoundTripsOverShapesAndDepths) {
         {L_COMPOUND_RECT, 0.5, 1.0, false},
         {L_COMPOUND_RECT, 1.8, 3.6, false},
         // Below the first level: the 5/3 power form.
-        {L_BREAKPOINT, 0.2, trap_area(kTabS, kTabB, kTabZ) * std::pow(0.2 / kTabS, 5.0 / 3.0), false},
+        {L_BREAKPOINT, 0.2, trap_area(kTabS, kTabB, kTabZ) * std::pow(0.2 / kTabS, 5.0 / 3.0),
+         false},
         {L_BREAKPOINT, 0.5, trap_area(0.5, kTabB, kTabZ), false},
         {L_BREAKPOINT, 1.3, -1.0, false},
         {L_BREAKPOINT, tab_top, a_n, false},
@@ -164,7 +163,10 @@ TEST_F(HydraulicsTest, ConveyanceDerivativeMatchesDifference) {
         double rel_tol;
     };
     const std::vector<d_case> cases = {
-        {L_TRAP, 0.8, 1e-6}, {L_RECT, 0.8, 1e-6}, {L_COMPOUND, 0.7, 1e-4}, {L_COMPOUND, 1.6, 1e-4},
+        {L_TRAP, 0.8, 1e-6},
+        {L_RECT, 0.8, 1e-6},
+        {L_COMPOUND, 0.7, 1e-4},
+        {L_COMPOUND, 1.6, 1e-4},
     };
     for (const d_case& c : cases) {
         SCOPED_TRACE("link " + std::to_string(c.link));
