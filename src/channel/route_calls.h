@@ -13,8 +13,10 @@ bool chan_lake_takeover(main_var_struct* v);
 // Discharge of every node into qp_out; 0, or -1 when the outlet cannot be computed.
 int chan_update_flux(main_var_struct* v, double** qp_out, double** area, double dt_sub, double step);
 // Continuity over one sub-step; returns the lateral inflow volume (m3).
-double chan_update_areas(main_var_struct* v, double** q, double** area, double dt_sub, double step,
-                    double* sewer_vol, double* out_vol);
+// *point_in / *point_out receive the point-source and first-order inflow volumes (m3).
+double chan_update_areas(main_var_struct* v, double** q, double** area, double dt_sub,
+                         double step, double* sewer_vol, double* out_vol, double* point_in,
+                         double* point_out);
 // Stream-aquifer (and lake-aquifer) exchange of one sub-step; 1, 2 or 0 by the exchange found.
 int gw_chan_exchange(main_var_struct* v);
 

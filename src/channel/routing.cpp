@@ -256,7 +256,7 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
     double dt_sub = step;
     double remaining = step;
     int result = 0;
-    double out_vol = 0.0, lat_in = 0.0, lat_out = 0.0, sewer = 0.0, kept = 0.0;
+    double out_vol = 0.0, lat_in = 0.0, lat_out = 0.0, sewer = 0.0, kept = 0.0, point = 0.0;
 
     while (remaining > 1e-16) {
         const double c = courant_number(v, dt_sub);
@@ -280,7 +280,7 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
                 w->hold[i] = v->h[i];
         }
 
-        double it_in = 0.0, it_out = 0.0, it_sewer = 0.0;
+        double it_in = 0.0, it_out = 0.0, it_sewer = 0.0, it_point_in = 0.0, it_point_out = 0.0;
         for (;;) {
             if (dt_sub < 0.001) {
                 std::printf("%s", step_msg::kSubStepTooSmall);
@@ -307,8 +307,9 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
                 }
                 chan_xsec(v, 1, w->area_iter);
                 {
-                    double s_unused = 0.0, o_unused = 0.0;
-                    chan_update_areas(v, w->qp_last, w->area_iter, dt_sub, step, &s_unused, &o_unused);
+                    double s_unused = 0.0, o_unused = 0.0, pi_unused = 0.0, po_unused = 0.0;
+                    chan_update_areas(v, w->qp_last, w->area_iter, dt_sub, step, &s_unused,
+                                      &o_unused, &pi_unused, &po_unused);
                 }
                 for (int l = 1; l <= v->links; ++l) {
                     if (!routed(v, l)) continue;
@@ -325,7 +326,8 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
                     }
                 }
                 it_out = 0.0;
-                it_in = chan_update_areas(v, v->qp, v->area, dt_sub, step, &it_sewer, &it_out);
+                it_in = chan_update_areas(v, v->qp, v->area, dt_sub, step, &it_sewer, &it_out,
+                                          &it_point_in, &it_point_out);
                 change = 0.0;
                 for (int l = 1; l <= v->links && !negative; ++l) {
                     if (!routed(v, l)) continue;
@@ -361,6 +363,7 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
         lat_in += it_in;
         lat_out += it_out;
         sewer += it_sewer;
+        point += it_point_in + it_point_out;
         for (int l = 1; l <= v->links; ++l) {
             if (!routed(v, l)) continue;
             for (int n = 1; n <= v->nx[l]; ++n)
@@ -397,6 +400,8 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
     v->chan_out_vol = out_vol;
     v->chan_lat_in_vol += lat_in;
     v->chan_lat_out_vol += lat_out;
+    // Point-source series and the first-order inflow, of the accepted sub-steps only.
+    v->tot_stream_point_source_vol += point;
     *sewer_vol = sewer;
     *hb_in_vol = kept;
     *hb_out_vol = 0.0;
