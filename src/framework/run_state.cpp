@@ -450,6 +450,10 @@ main_var_struct::~main_var_struct() {
     d_free(&event_lake_chan_outflow_mass);
     d_free(&lake_chan_outflow_dmt);
     d3_free(&chan_qlat_sed_mass);
+    d3_free(&soil_diss_frac);
+    d3_free(&ov_susp_sed_conc);
+    d2_free(&ov_susp_sed_mass);
+    d2_free(&ov_soil_sed_mass);
     d_free(&event_chan_qlat_sed_mass);
     d_free(&CHAN_QLAT_SED_MASS);
     d2_free(&chan_tot_node_mass);

@@ -1286,6 +1286,13 @@ class main_var_struct {
     double*** chan_qlat_sed_mass = nullptr;     // [constituent][channel node][sediment class] array
     double* event_chan_qlat_sed_mass = nullptr; // per-constituent vector
     double* CHAN_QLAT_SED_MASS = nullptr;       // per-constituent vector
+    // sediment-bound constituents of the cells, read and moved by the channel sediment exchange:
+    // dissolved fraction of the soil mass [constituent][cell][layer]
+    double*** soil_diss_frac = nullptr;
+    // attached mass per unit volume of suspended sediment [constituent][cell][class]
+    double*** ov_susp_sed_conc = nullptr;
+    double** ov_susp_sed_mass = nullptr; // attached mass of suspended sediment [constituent][cell]
+    double** ov_soil_sed_mass = nullptr; // attached mass of loose sediment [constituent][cell]
     double** chan_tot_node_mass = nullptr;      // [constituent][channel node] matrix
     // [constituent][channel node][sediment class] array
     double*** chan_sed_contam_node_conc = nullptr;
