@@ -1063,7 +1063,7 @@ class main_var_struct {
     int bound_ts_given = 0;        // a boundary time series was named (card BOUND_TS)
     char bound_ts[152] = {};       // name of the boundary time series (card BOUND_TS)
     double bound_depth = 0.0;      // channel boundary depth (card BOUND_DEPTH)
-    ts_struct* bound_ts_ptr = nullptr; // series of card BOUND_TS (belongs to the series list)
+    ts_struct* bound_ts_ptr = nullptr; // series of card BOUND_TS (not owned), found at start-up
     double** chan_depth = nullptr; // [node][link] matrix
     int gst_active = 0; // 1 when the grid-stream tables are built (explicit channel routing)
     // number of stream cells in the grid-stream file (card STREAMCELLS); rows of the gst_ arrays
@@ -1194,8 +1194,18 @@ class main_var_struct {
     gFILE chan_point_input_fp;
     // 1 when channel point inputs were read; the point-input step runs only then
     int chan_point_inputs = 0;
-    int* chan_point_address = nullptr; // vector
-    double* vol_chan_point = nullptr;  // vector
+    int* chan_point_address = nullptr; // flattened node index of each point [point]
+    double* vol_chan_point = nullptr;  // point water delivered per node since the last booking (m3)
+    int chan_point_numpt = 0;          // number of points (card NUMPT of the point-input file)
+    int chan_point_nrpds = 0;          // number of dated value sets (card NRPDS)
+    // pending date of the next value set
+    int chan_point_year = 0;
+    int chan_point_month = 0;
+    int chan_point_day = 0;
+    int chan_point_hour = 0;
+    int chan_point_minute = 0;
+    double chan_point_next_time = 0.0; // Julian time of the pending set; 0 when none is pending
+    int chan_point_sets_read = 0;      // value sets read in this run
     gFILE con_output_fp; // channel constituent output file, opened "w" on the base name con_output
     char chan_point_input_file[2056] = {}; // channel point-input file name (card CHAN_POINT_INPUT
     // name of the channel constituent output file; opened "w" into con_output_fp by
