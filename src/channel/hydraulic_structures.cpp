@@ -470,7 +470,6 @@ double structure_link_flow(main_var_struct* var, int link, double** q, double** 
         }
         Q += qe;
     }
-    q[1][link] = Q;
     // The sub-step's share of a lake's volume, or the whole water of the neighbouring node.
     const double share = step_len > 0.0 ? dt_sub / step_len : 1.0;
     if (Q > 1e-16) {
@@ -484,7 +483,9 @@ double structure_link_flow(main_var_struct* var, int link, double** q, double** 
         if (Q * dt_sub + V < 0.0) Q = -V / dt_sub;
         if (Q > 0.0) Q = 0.0;
     }
-    q[2][link] = Q;
+    // Both nodes carry the limited discharge: the node or lake above gives exactly what the
+    // node below receives.
+    q[1][link] = q[2][link] = Q;
     return Q;
 }
 

@@ -15,8 +15,9 @@ enum culvert_shape : int { CULV_ROUND = 1, CULV_OVAL = 2, CULV_BOX = 3 };
 inline constexpr double kCulvertFailed = -9999.99;
 
 // Discharge (m3/s) of structure link `link` for the sub-step `dt_sub` (s) of a channel step of
-// `step_len` s at time `now` (Julian days); writes it to q[1][link] and q[2][link]. `area` is
-// the area array of the same stage (the limits read the neighbouring nodes' volumes).
+// `step_len` s at time `now` (Julian days), limited by the water above (forward) or below
+// (reverse); writes it to q[1][link] and q[2][link]. `area` is the area array of the same
+// stage (the limits read the neighbouring nodes' volumes).
 double structure_link_flow(main_var_struct* var, int link, double** q, double** area,
                            double dt_sub, double step_len, double now);
 

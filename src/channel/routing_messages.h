@@ -63,9 +63,6 @@ inline constexpr const char* kNodeReleased = "node released:[%d][%d], elev:%.1lf
                                              "lakeelev:%.1lf, dslink:%d,nx: %d, nx1_og: %d\n";
 inline constexpr const char* kLakeVolumeNegative =
     "Error: lake %d holds a negative volume (%g m3) while releasing node %d of link %d.\n";
-inline constexpr const char* kReleaseFitCap =
-    "Error: the depth of released node %d of link %d does not fit lake %d after %d halvings.\n";
-
 // ---- Overland-channel exchange -------------------------------------------------------
 inline constexpr const char* kLateralNaN = "lateral inflow for node %ld link %ld is not a number \n";
 

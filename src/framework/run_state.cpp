@@ -404,6 +404,7 @@ main_var_struct::~main_var_struct() {
     d2_free(&lake_decay_coef);
     d2_free(&lake_decay_mass);
     d2_free(&lake_chan_exchange_mass);
+    d2_free(&chan_node_mass);
     d2_free(&lake_gw_mass);
     d2_free(&lake_precip_mass);
     d2_free(&lake_chan_inflow_mass);

@@ -1248,6 +1248,8 @@ class main_var_struct {
     double** lake_decay_coef = nullptr;              // matrix
     double** lake_decay_mass = nullptr;              // matrix
     double** lake_chan_exchange_mass = nullptr;      // [constituent][lake] matrix
+    // constituent mass held by each channel node [constituent][node + link x node_dim] (kg)
+    double** chan_node_mass = nullptr;
     double** lake_gw_mass = nullptr;                 // matrix
     double** lake_precip_mass = nullptr;             // matrix
     double** lake_chan_inflow_mass = nullptr;        // matrix

@@ -3,6 +3,8 @@
 // with captured screen output.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "channel/linktype.h"
@@ -87,6 +89,56 @@ class NetTest : public RunStateTest {
         for (int e = 1; e <= n; ++e)
             v->hydr_elements[e] = els[e - 1];
         v->struct_links[link] = {n, 1, n};
+    }
+
+    // One piece of a stream node in a grid cell.
+    struct piece {
+        int link, node, cell;
+        double pct;
+    };
+    // Gives the run state `cells` cells of 10 m at ground `ground` (dry, Manning n 0.05) and one
+    // stream cell per entry of `cells_pieces`, each with its pieces.
+    void stream_cells(int cells, double ground, const std::vector<std::vector<piece>>& sc) {
+        v->num_cells = cells;
+        v->gridsize = 10.0;
+        for (double** p : {&v->h, &v->elev, &v->dist_rough, &v->ov_mann_exp, &v->ov_qlat_vol})
+            d_alloc(p, cells, "cells");
+        l_alloc(&v->lake_mask, cells, "lake_mask");
+        l_alloc(&v->boundary_type, cells, "boundary_type");
+        for (int c = 1; c <= cells; ++c) {
+            v->elev[c] = ground;
+            v->dist_rough[c] = v->ov_mann_exp[c] = 0.05;
+        }
+        const int S = static_cast<int>(sc.size());
+        int m = 1;
+        for (const auto& pcs : sc)
+            m = std::max(m, static_cast<int>(pcs.size()));
+        v->streamcells = S;
+        l_alloc(&v->gst_ncellsingrid, S, "gst");
+        for (int*** p : {&v->gst_link, &v->gst_node, &v->gst_gnum})
+            i2_alloc(p, S, m, "gst");
+        for (double*** p : {&v->gst_pct, &v->gst_qlat, &v->gst_Vlat, &v->gst_sac_weight})
+            d2_alloc(S, m, p, "gst");
+        for (int s = 1; s <= S; ++s) {
+            v->gst_ncellsingrid[s] = static_cast<int>(sc[s - 1].size());
+            for (int k = 1; k <= v->gst_ncellsingrid[s]; ++k) {
+                const piece& q = sc[s - 1][k - 1];
+                v->gst_link[s][k] = q.link;
+                v->gst_node[s][k] = q.node;
+                v->gst_gnum[s][k] = q.cell;
+                v->gst_pct[s][k] = q.pct;
+            }
+        }
+    }
+
+    // Water in the routed links: sum of dx x area (m3).
+    double channel_volume() const {
+        double sum = 0.0;
+        for (int l = 1; l <= v->links; ++l)
+            if (!is_structure_lake_or_flooded(v->ltype[l]))
+                for (int n = 1; n <= v->nx[l]; ++n)
+                    sum += v->chan_dx[l] * v->area[n][l];
+        return sum;
     }
 
     // Sets the depth of a trapezoid node (bottom 2, side slope 1, strick 20) with its area and

@@ -259,7 +259,8 @@ TEST_F(StructureLink, VolumeLimitsAndLakes) {
     depth(3, 1, 1.0);
     v->area[3][1] = 0.01; // 1 m3 at a 100 m spacing
     EXPECT_NEAR(flow(10.0), 0.1, 1e-12);
-    EXPECT_EQ(q[1][2], weir_q(v->hydr_elements[1], 101.0, 100.0));
+    EXPECT_GT(weir_q(v->hydr_elements[1], 101.0, 100.0), 0.1);
+    EXPECT_NEAR(q[1][2], 0.1, 1e-12);
     EXPECT_NEAR(q[2][2], 0.1, 1e-12);
     // Reverse: never more than the downstream link's first node holds.
     depth(3, 1, 0.0);
