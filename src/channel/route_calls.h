@@ -17,8 +17,6 @@ int chan_update_flux(main_var_struct* v, double** qp_out, double** area, double 
 double chan_update_areas(main_var_struct* v, double** q, double** area, double dt_sub,
                          double step, double* sewer_vol, double* out_vol, double* point_in,
                          double* point_out);
-// Stream-aquifer (and lake-aquifer) exchange of one sub-step; 1, 2 or 0 by the exchange found.
-int gw_chan_exchange(main_var_struct* v);
 
 // Calls of the channel step into its neighbours.
 // Overland-channel exchange over `step` seconds; returns the soil-model volume put into the

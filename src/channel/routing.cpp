@@ -6,6 +6,7 @@
 #include "channel/chan_alloc.h"
 #include "channel/linktype.h"
 #include "channel/route_calls.h"
+#include "subsurface/entry_points_subsurface.h"
 #include "channel/chan_step_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"

@@ -105,7 +105,9 @@ TEST_F(ChanSediment, DeliveryAndReturn) {
         EXPECT_NEAR(v->tot_sed_to_chan[0], c.wash_total, 1e-12);
         EXPECT_NEAR(v->event_sed_to_chan[0], c.wash_total, 1e-12);
         // Sand moves like wash load but stays out of entry 0.
-        if (c.node1_wash > 0.0) EXPECT_NEAR(v->tot_sed_to_chan[2], 9.0, 1e-12);
+        if (c.node1_wash > 0.0) {
+            EXPECT_NEAR(v->tot_sed_to_chan[2], 9.0, 1e-12);
+        }
     }
 }
 
