@@ -50,8 +50,8 @@ void return_wash_load(main_var_struct* v, int s, int k, double step) {
     const double p = v->gst_pct[s][k];
     for (int w = 1; w <= v->num_wash_classes; ++w) {
         const int cls = v->ov_sed->sed_class[w];
-        const double vol = v->chan_dx[l] * p * v->qlat[j][l] *
-                           v->SS_node_conc_vol[j + l * v->node_dim][w] * step;
+        const double vol =
+            v->chan_dx[l] * p * v->qlat[j][l] * v->SS_node_conc_vol[j + l * v->node_dim][w] * step;
         v->qlat_sed[j][l][cls] += vol;
         v->qlat_tot_sed[j][l][cls] += vol;
         v->tot_sed_to_chan[cls] += vol;

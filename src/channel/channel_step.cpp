@@ -69,7 +69,8 @@ void book_point_inputs(main_var_struct* v, double step) {
             v->tot_stream_point_source_vol += v->chan_point_Q[i] * step;
             if (v->chan_con_trans && v->vol_chan_point != nullptr) {
                 for (int c = 1; c <= v->num_constituents; ++c)
-                    v->chan_point_mass_flux[c][i] += v->chan_point_conc[c][i] * v->vol_chan_point[i];
+                    v->chan_point_mass_flux[c][i] +=
+                        v->chan_point_conc[c][i] * v->vol_chan_point[i];
                 v->vol_chan_point[i] = 0.0;
             }
         }
@@ -142,8 +143,7 @@ void dry_period_step(main_var_struct* v) {
             if (std::fabs(v->qp[n][l]) > 1e-16) flowing = true;
         }
     }
-    const bool quiet =
-        v->final_chan_vol < 0.01 * v->rain_vol || v->rain_vol < 1e-16 || !flowing;
+    const bool quiet = v->final_chan_vol < 0.01 * v->rain_vol || v->rain_vol < 1e-16 || !flowing;
     if (!quiet) return;
     if (v->lake_chan_active) {
         v->chan_dt = v->dt;

@@ -17,15 +17,16 @@ void chan_xsec(main_var_struct* v, int mode, double** area) {
                v->num_xsec_tables, v->table_num, v->chan_depth);
 }
 
-bool chan_lake_takeover(main_var_struct* v) { return lake_takeover(v) == 0; }
+bool chan_lake_takeover(main_var_struct* v) {
+    return lake_takeover(v) == 0;
+}
 
 int chan_update_flux(main_var_struct* v, double** q, double** area, double dt_sub, double step) {
     return update_flux(v, q, area, dt_sub, v->now, step);
 }
 
-double chan_update_areas(main_var_struct* v, double** q, double** area, double dt_sub,
-                         double step, double* sewer, double* out, double* point_in,
-                         double* point_out) {
+double chan_update_areas(main_var_struct* v, double** q, double** area, double dt_sub, double step,
+                         double* sewer, double* out, double* point_in, double* point_out) {
     return update_areas(v, q, area, dt_sub, v->now, step, sewer, out, point_in, point_out);
 }
 
@@ -33,6 +34,10 @@ double chan_lateral_inflow(main_var_struct* v, double step, double* hb_in, doubl
     return lateral_inflow(v, step, hb_in, hb_out);
 }
 
-void chan_lake_calcs(main_var_struct* v) { lake_calcs(v); }
+void chan_lake_calcs(main_var_struct* v) {
+    lake_calcs(v);
+}
 
-int chan_head_bound(main_var_struct* v) { return main_update_stream_head_bound(v); }
+int chan_head_bound(main_var_struct* v) {
+    return main_update_stream_head_bound(v);
+}

@@ -11,12 +11,12 @@ void chan_xsec(main_var_struct* v, int mode, double** area);
 // Lake take-over and release of stream nodes; false after a failure (error record set).
 bool chan_lake_takeover(main_var_struct* v);
 // Discharge of every node into qp_out; 0, or -1 when the outlet cannot be computed.
-int chan_update_flux(main_var_struct* v, double** qp_out, double** area, double dt_sub, double step);
+int chan_update_flux(main_var_struct* v, double** qp_out, double** area, double dt_sub,
+                     double step);
 // Continuity over one sub-step; returns the lateral inflow volume (m3).
 // *point_in / *point_out receive the point-source and first-order inflow volumes (m3).
-double chan_update_areas(main_var_struct* v, double** q, double** area, double dt_sub,
-                         double step, double* sewer_vol, double* out_vol, double* point_in,
-                         double* point_out);
+double chan_update_areas(main_var_struct* v, double** q, double** area, double dt_sub, double step,
+                         double* sewer_vol, double* out_vol, double* point_in, double* point_out);
 
 // Calls of the channel step into its neighbours.
 // Overland-channel exchange over `step` seconds; returns the soil-model volume put into the

@@ -77,8 +77,8 @@ double soil_model_inflow(const main_var_struct* v, int s, int k) {
 // True when the exchange skipped the entry (and so added no soil-model water to it).
 bool exchange_skips(const main_var_struct* v, int link, int node, int cell) {
     if (is_structure_lake_or_flooded(v->ltype[link])) return true;
-    return v->lakes_present && ((v->lake_mask != nullptr && v->lake_mask[cell] > 0) ||
-                                node > v->nx[link]);
+    return v->lakes_present &&
+           ((v->lake_mask != nullptr && v->lake_mask[cell] > 0) || node > v->nx[link]);
 }
 
 // Step 1 of a sub-step: the largest Courant number of the routed nodes, or -1 on a bad node.
@@ -100,7 +100,8 @@ double courant_number(main_var_struct* v, double dt_sub) {
                 return -1.0;
             }
             // Reverse flow moves water as fast as forward flow: the limit takes |velocity|.
-            const double cn = a > 1e-16 ? std::fabs(v->qp[n][l] / a) * (dt_sub / v->chan_dx[l]) : 0.0;
+            const double cn =
+                a > 1e-16 ? std::fabs(v->qp[n][l] / a) * (dt_sub / v->chan_dx[l]) : 0.0;
             if (cn > c) c = cn;
         }
     }
@@ -173,7 +174,8 @@ void book_stream_aquifer(main_var_struct* v, const chan_route_work* w, double dt
                 continue;
             }
             const double q0 = w->qriv_old[n][l];
-            // Part 5.151 may have cut the node's loss; the pieces keep their shares of what is left.
+            // Part 5.151 may have cut the node's loss; the pieces keep their shares of what is
+            // left.
             if (std::fabs(q0) < 1e-16)
                 v->gst_qriv[s][k] = 0.0;
             else
@@ -204,7 +206,8 @@ double overbank_correction(main_var_struct* v, double remaining) {
                 continue;
             }
             // The exchange added the soil models' water to qlat directly; it stays in.
-            if (!exchange_skips(v, l, n, c)) v->qlat[n][l] += soil_model_inflow(v, s, k) / v->chan_dx[l];
+            if (!exchange_skips(v, l, n, c))
+                v->qlat[n][l] += soil_model_inflow(v, s, k) / v->chan_dx[l];
             const double g = v->gst_qlat[s][k];
             if (g < -1e-16 && (v->yp[n][l] < v->bankfull_dep[n][l] + v->bel[n][l] ||
                                v->yp[n][l] < v->h[c] + v->elev[c])) {
@@ -242,10 +245,10 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
     chan_route_work* w = work_arrays(v);
     if (w->area_old == nullptr || w->qlat_old == nullptr) return fail();
     const bool overbank = v->overbank_flow == 1 || v->overbank_links == 1;
-    const int max_iter = (overbank || v->chan_sed_routing == 1 || v->chan_con_trans == 1 ||
-                          v->lakes_present == 1)
-                             ? 2
-                             : 1;
+    const int max_iter =
+        (overbank || v->chan_sed_routing == 1 || v->chan_con_trans == 1 || v->lakes_present == 1)
+            ? 2
+            : 1;
     const bool sl = v->stream_loss != 0 && v->qriv != nullptr;
 
     if (v->lakes_present && !chan_lake_takeover(v)) {
@@ -318,7 +321,8 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
                         if (w->area_iter[n][l] < 0.0) w->area_iter[n][l] = 0.0;
                 }
                 chan_xsec(v, 1, w->area_iter);
-                if (chan_update_flux(v, w->qp_iter, w->area_iter, dt_sub, step) == -1) return fail();
+                if (chan_update_flux(v, w->qp_iter, w->area_iter, dt_sub, step) == -1)
+                    return fail();
                 for (int l = 1; l <= v->links; ++l) {
                     if (is_lake_or_flooded(v->ltype[l])) continue;
                     for (int n = 1; n <= v->nx[l]; ++n) {

@@ -37,9 +37,9 @@ class RouteTest : public RunStateTest {
         v->link_dim = L + 1;
         v->node_link_dim = v->node_dim * v->link_dim;
         const int nd = v->node_dim, ld = v->link_dim;
-        for (double*** a : {&v->area, &v->yp, &v->qp, &v->bel, &v->bottom, &v->sslope,
-                            &v->sslope2, &v->bankfull_dep, &v->conv, &v->dconv, &v->topw,
-                            &v->chan_depth, &v->qlat, &v->qp_vol, &v->qp_vol_sed})
+        for (double*** a : {&v->area, &v->yp, &v->qp, &v->bel, &v->bottom, &v->sslope, &v->sslope2,
+                            &v->bankfull_dep, &v->conv, &v->dconv, &v->topw, &v->chan_depth,
+                            &v->qlat, &v->qp_vol, &v->qp_vol_sed})
             d2_alloc(nd, ld, a, "test");
         for (int** a : {&v->nx, &v->og_nx1, &v->nx1, &v->ldex, &v->dslink, &v->ndep, &v->ltype})
             l_alloc(a, ld, "test");

@@ -69,14 +69,14 @@ class ChanSediment : public RouteTest {
 TEST_F(ChanSediment, DeliveryAndReturn) {
     struct exchange_case {
         const char* name;
-        double h;           // cell depth, m
-        double qlat;        // lateral flow of both nodes, m2/s
-        int overbank_flow;  // card OVERBANK_FLOW
-        int overbank_link;  // OVERBANK card on the link
-        double node1_wash;  // expected wash volume into node 1
-        double node2_wash;  // into node 2
-        double cell_susp;   // suspended wash load left on the cell
-        double wash_total;  // entry 0 of tot_sed_to_chan
+        double h;          // cell depth, m
+        double qlat;       // lateral flow of both nodes, m2/s
+        int overbank_flow; // card OVERBANK_FLOW
+        int overbank_link; // OVERBANK card on the link
+        double node1_wash; // expected wash volume into node 1
+        double node2_wash; // into node 2
+        double cell_susp;  // suspended wash load left on the cell
+        double wash_total; // entry 0 of tot_sed_to_chan
     };
     // Wash load in suspension 4, loose 8: node 1 takes half (6), node 2 half of the rest (3).
     // Returning water (qlat -0.001 m2/s, concentration 0.01, 100 m x 0.5, 60 s) carries
@@ -144,7 +144,7 @@ TEST_F(ChanSediment, AttachedConstituents) {
     v->inf_layered_soil = 1;
     l_alloc(&v->soiltype, 1, "t");
     v->soiltype[1] = 3;
-    ly(v->soil_layers[3], LY_THICKNESS, 1) = 10.0;  // cm
+    ly(v->soil_layers[3], LY_THICKNESS, 1) = 10.0; // cm
     ly(v->soil_layers[3], LY_POROSITY, 1) = 0.5;
     v->soil_mass.add_arrays(1, 0.0, 1, 1);
     v->soil_mass[1][1][1] = 200.0;

@@ -29,9 +29,8 @@ TEST_F(Routing, SteadyInflowReachesNormalDepth) {
     struct shape {
         double q, bottom, side, n, slope;
     };
-    const shape cases[] = {{2.0, 5.0, 1.0, 0.03, 0.001},
-                           {0.5, 2.0, 2.0, 0.05, 0.002},
-                           {5.0, 8.0, 0.0, 0.035, 0.0005}};
+    const shape cases[] = {
+        {2.0, 5.0, 1.0, 0.03, 0.001}, {0.5, 2.0, 2.0, 0.05, 0.002}, {5.0, 8.0, 0.0, 0.035, 0.0005}};
     for (const shape& c : cases) {
         SCOPED_TRACE(c.q);
         test_link t;
