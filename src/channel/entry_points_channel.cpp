@@ -1,6 +1,5 @@
 #include "channel/entry_points_channel.h"
 
-void mainloop_channel_routing(main_var_struct*) {}
 void chan_event_end_bed(main_var_struct*) {}
 void chan_event_start(main_var_struct*, int) {}
 void lake_calcs(main_var_struct*) {}

@@ -6,11 +6,10 @@
 
 #include "channel/chan_point_input.h"
 #include "channel/chan_setup.h"
+#include "channel/channel_step.h"
 
 class main_var_struct;
 
-// Loop: the channel step.
-void mainloop_channel_routing(main_var_struct* var);
 // End of an event with channel sediment routing: breakpoint sections and erodible trapezoid
 // beds follow the event's erosion and deposition.
 void chan_event_end_bed(main_var_struct* var);

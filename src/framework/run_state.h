@@ -27,6 +27,7 @@
 
 class BMP_struct;
 struct ade_state;
+struct chan_route_work;
 class analyzer;
 class drain_var_struct;
 class nutr_main;
@@ -986,8 +987,8 @@ class main_var_struct {
     double overbank_max_dv = 0.01;
     int overland_backwater = 0; // overland backwater on (card OVERLAND_BACKWATER)
     int stream_loss = 0;        // stream-aquifer exchange (losing streams) on (card STREAM_LOSS)
-    // maximum Courant number for channel sub-steps (card MAX_COURANT_NUMBER)
-    double max_courant_number = 0.0;
+    // maximum Courant number for channel sub-steps (card MAX_COURANT_NUMBER; default 0.04)
+    double max_courant_number = 0.04;
     double* chan_dx = nullptr; // node spacing per link (channel-file card DX)
     // channel routing step: set to dt in seconds at setup, then held in minutes
     double chan_dt_min = 0.0;
@@ -1132,6 +1133,11 @@ class main_var_struct {
     int* og_dslink = nullptr;
     int* og_lytpe = nullptr; // copy of ltype
     int** og_uslinks = nullptr;
+    // work arrays of the channel routing scheme, made at its first call of the run (owned)
+    chan_route_work* route_work = nullptr;
+    int chan_route_count = 0; // channel routing calls so far in the run
+    // the storm-sewer step delivered water to the channel in its last step
+    int superlink_to_chan_flag = 0;
 
     // ---- Channel lakes and point inputs ----
     double* minwse = nullptr;                // vector
@@ -1164,6 +1170,13 @@ class main_var_struct {
     // cleared by the overland step; set when overland, channel or end-of-event bookings move water
     // between a lake and the cells
     int lake_ov_exchange = 0;
+    // at the channel step's last lake booking some lake gained water, or lost water while
+    // holding more than 1e-8 m3; read by the end-of-event tests
+    int lake_chan_active = 0;
+    int lake_gw_dv_flag = 0;  // the groundwater step's last lake booking found lake exchange
+    int lakes_hold_water = 0; // some lake holds more than 1e-16 m3 (dry-period test)
+    // 1 until the first channel step with lakes has marked the lake cells as newly flooded
+    int lake_flood_grid_pending = 1;
     // 1 until the channel-lake step has run its first-step set-up after lake_calcs, then 0; default
     // 1
     int lake_first_step = 1;
@@ -1290,6 +1303,13 @@ class main_var_struct {
     double*** chan_qlat_sed_mass = nullptr;     // [constituent][channel node][sediment class] array
     double* event_chan_qlat_sed_mass = nullptr; // per-constituent vector
     double* CHAN_QLAT_SED_MASS = nullptr;       // per-constituent vector
+    // sediment-bound constituents of the cells, read and moved by the channel sediment exchange:
+    // dissolved fraction of the soil mass [constituent][cell][layer]
+    double*** soil_diss_frac = nullptr;
+    // attached mass per unit volume of suspended sediment [constituent][cell][class]
+    double*** ov_susp_sed_conc = nullptr;
+    double** ov_susp_sed_mass = nullptr; // attached mass of suspended sediment [constituent][cell]
+    double** ov_soil_sed_mass = nullptr; // attached mass of loose sediment [constituent][cell]
     double** chan_tot_node_mass = nullptr;      // [constituent][channel node] matrix
     // [constituent][channel node][sediment class] array
     double*** chan_sed_contam_node_conc = nullptr;

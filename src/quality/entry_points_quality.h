@@ -42,3 +42,7 @@ void event_sediment_sums(main_var_struct* var);
 // End of an event with constituent transport: the constituent masses left overland, in the
 // soil, the channels and the lakes.
 void event_constituent_masses(main_var_struct* var);
+// Channel step: sand transport of the channel nodes over `step` seconds.
+void chan_sedxport(main_var_struct* var, double step);
+// Channel step: wash-load transport of the channel nodes over `step` seconds.
+void chan_wash_transport(main_var_struct* var, double step);
