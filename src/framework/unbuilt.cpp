@@ -40,10 +40,7 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"SOIL_CON_TRANS", [](const main_var_struct& v) { return v.options.soil_con_trans != 0; }},
     {"SEDIMENT_CONTAM", [](const main_var_struct& v) { return v.options.sediment_contam != 0; }},
     {"OV_POINT_SOURCE", [](const main_var_struct& v) { return v.options.ov_point_source != 0; }},
-    {"OVERLAND_LAKE_MAP",
-     [](const main_var_struct& v) { return v.options.overland_lake_map != 0; }},
     {"XYBDYINPUT_OVDEP", [](const main_var_struct& v) { return v.options.xy_ov_input != 0; }},
-    {"OVERTYPE 1", [](const main_var_struct& v) { return v.options.overtype == 1; }},
     {"XWINDOWS", [](const main_var_struct& v) { return v.options.xwindows != 0; }},
     {"ANALYZERS", [](const main_var_struct& v) { return v.options.analyzers != 0; }},
 };
