@@ -266,19 +266,26 @@ sweep_counts sweep_faces(const xview& v, const double* h, int dir, double p, dou
     return {requests, bars};
 }
 
-// Second half of a sweep: each cell adds the increment of the face it owns and of the face
-// whose neighbour it is; the order of the two additions is that of a serial sweep.
-void sweep_cells(const xview& v, int dir, const double* own, const double* nb, double* dh) {
-    const int n = v.n;
-    const int* up = dir == DIR_X ? v.left : v.above;
-    const bool par = v.form != FORM_B && n >= kOvParallelCells;
-#pragma omp parallel for schedule(static) if (par)
-    for (int i = 1; i <= n; ++i) {
-        const int u = up[i];
-        double d = dh[i];
+// The sweeps of a pass whose increments are still to be added, in sweep order.
+struct pass_sweeps {
+    int count = 0;
+    int dir[2] = {DIR_X, DIR_Y};
+};
+
+// The depth change of cell i from the sweeps of the pass: in each sweep the increment of the
+// face whose neighbour it is, then that of the face it owns, the order of a serial sweep.
+inline double cell_change(const xview& v, const explicit_state& st, const pass_sweeps& ps,
+                          int i) {
+    double d = 0.0;
+    for (int s = 0; s < ps.count; ++s) {
+        const bool x = ps.dir[s] == DIR_X;
+        const int u = x ? v.left[i] : v.above[i];
+        const double* own = (x ? st.own_x : st.own_y).data();
+        const double* nb = (x ? st.nb_x : st.nb_y).data();
         if (u != 0) d += nb[u];
-        dh[i] = d + own[i];
+        d += own[i];
     }
+    return d;
 }
 
 // Volumes a pass books for the specified-head cells, m3.
@@ -287,32 +294,35 @@ struct head_sums {
     void clear() { lost = gained = outvol = 0.0; }
 };
 
-// h += dh and dh := 0, except for the cells the form keeps (lake cells) and the specified-head
-// cells, whose change is booked instead.
-void apply_depths(const xview& v, explicit_state& st, double* h, double* dh, head_sums& hs) {
+// Second half of the sweeps: every cell takes its change, except the cells the form keeps
+// (lake cells) and the specified-head cells, whose change is booked instead. Parallel over
+// cells in forms A and C.
+void apply_changes(const xview& v, const explicit_state& st, const pass_sweeps& ps, double* h,
+                   head_sums& hs) {
     for (int i : st.head_cells) {
-        const double d = dh[i];
+        const double d = cell_change(v, st, ps, i);
         if (i == v.outlet && !v.chan)
             hs.outvol += d * v.dx2;
         else if (d > 0.0)
             hs.lost += d * v.dx2;
         else
             hs.gained -= d * v.dx2;
-        dh[i] = 0.0;
     }
     const int n = v.n;
     const int* keep = v.form == FORM_B ? v.olake : v.form == FORM_C ? v.clake : nullptr;
+    const int* btype = v.btype;
     const bool par = v.form != FORM_B && n >= kOvParallelCells;
 #pragma omp parallel for schedule(static) if (par)
     for (int i = 1; i <= n; ++i) {
-        if (!keep || keep[i] <= 0) h[i] += dh[i];
-        dh[i] = 0.0;
+        if (keep && keep[i] > 0) continue;
+        if (btype && ov_is_head_boundary(btype[i])) continue;
+        h[i] += cell_change(v, st, ps, i);
     }
 }
 
 // Form C: the water that crossed the faces beside channel lakes goes into or out of the lakes.
 // A lake never gives more than it holds: such a face is closed before the depths move.
-void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* mv, double* dh) {
+void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* mv) {
     double* vol = mv->lake_volume;
     double* in = mv->lake_in_dv;
     double* out = mv->lake_out_dv;
@@ -321,7 +331,6 @@ void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* mv,
         const int dir = code % 2;
         const int k = dir == DIR_X ? v.right[j] : v.below[j];
         const bool owner_out = v.clake[j] == 0;
-        const int c = owner_out ? j : k;
         const int L = owner_out ? v.clake[k] : v.clake[j];
         double& inc = owner_out ? (dir == DIR_X ? st.own_x : st.own_y)[static_cast<size_t>(j)]
                                 : (dir == DIR_X ? st.nb_x : st.nb_y)[static_cast<size_t>(j)];
@@ -330,7 +339,6 @@ void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* mv,
             vol[L] += w;
             in[L] += w;
         } else if (vol[L] < -w) {
-            dh[c] -= inc;
             inc = 0.0;
             (dir == DIR_X ? mv->qx : mv->qy)[j] = 0.0;
         } else {
@@ -464,6 +472,7 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
         long long passes = 0;
         while (!(dt - elapsed < kStepTol)) {
             const double p = std::min(dt_cur, dt - elapsed);
+            pass_sweeps ps;
             for (int k = 0; k < 2 && !restart; ++k) {
                 const int dir = order[k];
                 double* own = (dir == DIR_X ? st.own_x : st.own_y).data();
@@ -486,11 +495,11 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
                         if (!quiet) std::fputs(kMsgTooSmall, stdout);
                     }
                 }
-                sweep_cells(v, dir, own, nb, dh);
+                ps.dir[ps.count++] = dir;
             }
             if (restart) break;
-            if (form_c) book_channel_lakes(v, st, mv, dh);
-            apply_depths(v, st, h, dh, hs);
+            if (form_c) book_channel_lakes(v, st, mv);
+            apply_changes(v, st, ps, h, hs);
             elapsed += p;
             ++passes;
         }
@@ -512,8 +521,9 @@ void overland_lake_pass(main_var_struct* mv, explicit_state& st, const xview& v,
         double* own = (dir == DIR_X ? st.own_x : st.own_y).data();
         double* nb = (dir == DIR_X ? st.nb_x : st.nb_y).data();
         sweep_faces(v, h, dir, dt, dt, false, dir == DIR_X ? mv->qx : mv->qy, own, nb);
-        sweep_cells(v, dir, own, nb, dh);
-        apply_depths(v, st, h, dh, hs);
+        pass_sweeps ps;
+        ps.dir[ps.count++] = dir;
+        apply_changes(v, st, ps, h, hs);
     }
     st.cell_passes += v.n;
 }

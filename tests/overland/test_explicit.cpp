@@ -412,7 +412,10 @@ TEST(OverlandExplicit, SameResultsWithOneAndEightThreads) {
         std::vector<int> cells;
         for (int i = 1000; i <= 1010; ++i)
             cells.push_back(i);
-        bound_test::add_channel_lake(mv, cells, mv->elev[1005], 500.0);
+        double low = 1e9;
+        for (int c : cells)
+            low = std::min(low, mv->elev[c]);
+        bound_test::add_channel_lake(mv, cells, low + 0.02, 500.0);
     };
     EXPECT_TRUE(same_bits(stormy(1, lake), stormy(8, lake)));
 }
