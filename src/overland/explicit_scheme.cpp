@@ -83,12 +83,12 @@ struct xview {
 
 // Result of one face.
 struct face_result {
-    double q = 0.0;    // unit-width flux, m2/s, positive from owner to neighbour
-    bool set = false;  // the face carried something (q is written)
-    double own = 0.0;  // depth increment of the owner, m
-    double nb = 0.0;   // depth increment of the neighbour, m
-    bool test = false; // the face takes the split tests
-    int tested = 0;    // the cell whose depth is tested (it loses water), 0 for none
+    double q = 0.0;     // unit-width flux, m2/s, positive from owner to neighbour
+    bool set = false;   // the face carried something (q is written)
+    double own = 0.0;   // depth increment of the owner, m
+    double nb = 0.0;    // depth increment of the neighbour, m
+    bool test = false;  // the face takes the split tests
+    int tested = 0;     // the cell whose depth is tested (it loses water), 0 for none
     double after = 0.0; // that cell's depth after the face, m
 };
 
@@ -274,8 +274,7 @@ struct pass_sweeps {
 
 // The depth change of cell i from the sweeps of the pass: in each sweep the increment of the
 // face whose neighbour it is, then that of the face it owns, the order of a serial sweep.
-inline double cell_change(const xview& v, const explicit_state& st, const pass_sweeps& ps,
-                          int i) {
+inline double cell_change(const xview& v, const explicit_state& st, const pass_sweeps& ps, int i) {
     double d = 0.0;
     for (int s = 0; s < ps.count; ++s) {
         const bool x = ps.dir[s] == DIR_X;
@@ -405,7 +404,8 @@ void prepare(explicit_state& st, const main_var_struct* mv, int form, const xvie
         for (int j = 1; j <= v.n; ++j)
             for (int dir : {DIR_X, DIR_Y}) {
                 const int k = dir == DIR_X ? v.right[j] : v.below[j];
-                if (k != 0 && (v.clake[j] > 0) != (v.clake[k] > 0)) st.lake_edge.push_back(2 * j + dir);
+                if (k != 0 && (v.clake[j] > 0) != (v.clake[k] > 0))
+                    st.lake_edge.push_back(2 * j + dir);
             }
 }
 
@@ -477,8 +477,8 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
                 const int dir = order[k];
                 double* own = (dir == DIR_X ? st.own_x : st.own_y).data();
                 double* nb = (dir == DIR_X ? st.nb_x : st.nb_y).data();
-                const sweep_counts c = sweep_faces(v, h, dir, p, dt_cur, !barred,
-                                                   dir == DIR_X ? qx : qy, own, nb);
+                const sweep_counts c =
+                    sweep_faces(v, h, dir, p, dt_cur, !barred, dir == DIR_X ? qx : qy, own, nb);
                 if (!barred && (c.requests > 0 || c.bars > 0)) {
                     if (c.bars > 0 || (form_c && dt_cur <= kShortestPass)) {
                         barred = true;
@@ -536,8 +536,8 @@ double route_overland_adtv_wetlands(main_var_struct* mv, double dt) {
     const int n = mv->num_cells;
     const bool clakes = mv->lakes_present && mv->num_lakes > 0 && mv->lake_mask && mv->lake_elev &&
                         mv->lake_volume && mv->lake_in_dv && mv->lake_out_dv;
-    const bool olakes = mv->overland_lake_map && mv->num_oland_lakes > 0 && mv->oland_lake_new &&
-                        mv->oland_lakes;
+    const bool olakes =
+        mv->overland_lake_map && mv->num_oland_lakes > 0 && mv->oland_lake_new && mv->oland_lakes;
     const int form = clakes ? FORM_C : olakes ? FORM_B : FORM_A;
     const xview v = make_view(mv, form);
     prepare(st, mv, form, v);
@@ -589,8 +589,7 @@ double route_overland_adtv_wetlands(main_var_struct* mv, double dt) {
     mv->tot_ov_head_bound_in_vol += hs.gained;
     double outvol = hs.outvol;
     const int o = v.outlet;
-    const bool head_outlet =
-        o > 0 && v.btype && ov_is_head_boundary(v.btype[o]);
+    const bool head_outlet = o > 0 && v.btype && ov_is_head_boundary(v.btype[o]);
     if (!v.chan && o > 0 && !head_outlet && h[o] > 0.0) {
         const double Q =
             std::sqrt(mv->outslope) * std::pow(h[o], kOutletExp) * v.dx / mv->dist_rough[o];

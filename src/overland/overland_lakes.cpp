@@ -269,23 +269,21 @@ void Read_Overland_Lakes(main_var_struct* mv) {
 void mainloop_overland_lakes(main_var_struct* mv) {
     if (!mv->overland_lake_map || !mv->oland_lake_update || !mv->oland_lakes) return;
     if (!mv->ov_olake_work) mv->ov_olake_work = new olake_work;
-    const bool ok = olake_extent(mv->mask, mv->gridsize, mv->elev, mv->h, mv->abovecon,
-                                 mv->belowcon, mv->leftcon, mv->rightcon, mv->num_oland_lakes,
-                                 mv->oland_lake_mask, mv->oland_lake_new, mv->oland_lakes,
-                                 mv->dike_map, mv->dike_mask, &mv->ov_olake_work->in_vol,
-                                 &mv->oland_lake_out_vol, mv->num_cells, mv->rows, mv->cols,
-                                 &mv->ov_cleanup_error, mv->ov_olake_work);
+    const bool ok = olake_extent(
+        mv->mask, mv->gridsize, mv->elev, mv->h, mv->abovecon, mv->belowcon, mv->leftcon,
+        mv->rightcon, mv->num_oland_lakes, mv->oland_lake_mask, mv->oland_lake_new, mv->oland_lakes,
+        mv->dike_map, mv->dike_mask, &mv->ov_olake_work->in_vol, &mv->oland_lake_out_vol,
+        mv->num_cells, mv->rows, mv->cols, &mv->ov_cleanup_error, mv->ov_olake_work);
     if (!ok) return;
     for (int k = 1; k <= mv->num_oland_lakes; ++k)
         mv->oland_lakes[k].step_dvol = 0.0;
     mv->oland_lake_update = 0;
 }
 
-bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* abovecon,
-                  int* belowcon, int* leftcon, int* rightcon, int num_lakes, int* lake_mask,
-                  int* lake_new, lk* lakes, int dike_map, int* dike_mask, double* in_vol,
-                  double* out_vol, int num_cells, int /*rows*/, int /*cols*/, double* cleanup,
-                  olake_work* work) {
+bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* abovecon, int* belowcon,
+                  int* leftcon, int* rightcon, int num_lakes, int* lake_mask, int* lake_new,
+                  lk* lakes, int dike_map, int* dike_mask, double* in_vol, double* out_vol,
+                  int num_cells, int /*rows*/, int /*cols*/, double* cleanup, olake_work* work) {
     olake_work local;
     olake_work& w = work ? *work : local;
     const double dx2 = dx * dx;

@@ -92,9 +92,9 @@ TEST(OverlandExplicit, FiveDivisionsThenTooSmall) {
     std::string out;
     route(mv, 60.0, &out);
     for (const char* len : {"20.00", "6.67", "2.22", "0.74", "0.25"})
-        EXPECT_EQ(count_of(out, std::string(" *Changing overland time step to ") + len +
-                                    " seconds...\n"),
-                  1)
+        EXPECT_EQ(
+            count_of(out, std::string(" *Changing overland time step to ") + len + " seconds...\n"),
+            1)
             << len;
     EXPECT_EQ(count_of(out, " *Changing"), 5);
     EXPECT_EQ(count_of(out, " *Time step to small to divide, continuing with current time step\n"),
@@ -271,10 +271,10 @@ TEST(OverlandExplicit, ChannelLakeFaces) {
         double level, volume, h1;
         int sign; // +1 water into the lake, -1 out of it, 0 nothing
     };
-    for (const auto& c : std::vector<lake_case>{{"into the lake", 99.5, 10.0, 0.02, +1},
-                                                {"lake spills onto a dry cell", 100.05, 10.0, 0.0,
-                                                 -1},
-                                                {"empty lake gives nothing", 100.05, 0.0, 0.0, 0}}) {
+    for (const auto& c :
+         std::vector<lake_case>{{"into the lake", 99.5, 10.0, 0.02, +1},
+                                {"lake spills onto a dry cell", 100.05, 10.0, 0.0, -1},
+                                {"empty lake gives nothing", 100.05, 0.0, 0.0, 0}}) {
         SCOPED_TRACE(c.name);
         const auto owner = flat_grid(1, 2);
         main_var_struct* mv = owner.get();
@@ -321,8 +321,8 @@ TEST(OverlandExplicit, OverlandLakeFacesNeverDivide) {
     EXPECT_EQ(mv->ov_explicit->cell_passes, mv->num_cells);
     EXPECT_EQ(mv->h[3], 0.0);
     EXPECT_GT(mv->oland_lakes[1].step_dvol, 0.0);
-    EXPECT_NEAR(ov_test::storage(mv) + mv->oland_lakes[1].step_dvol - mv->ov_cleanup_error,
-                350.0, 1e-9);
+    EXPECT_NEAR(ov_test::storage(mv) + mv->oland_lakes[1].step_dvol - mv->ov_cleanup_error, 350.0,
+                1e-9);
 }
 
 // The tilted plane under steady rain: the explicit scheme's outlet hydrograph follows ADE's

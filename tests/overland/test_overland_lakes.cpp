@@ -77,10 +77,10 @@ struct extent_totals {
 extent_totals run_extent(main_var_struct* mv) {
     extent_totals t;
     olake_work w;
-    olake_extent(mv->mask, mv->gridsize, mv->elev, mv->h, mv->abovecon, mv->belowcon,
-                 mv->leftcon, mv->rightcon, mv->num_oland_lakes, mv->oland_lake_mask,
-                 mv->oland_lake_new, mv->oland_lakes, mv->dike_map, mv->dike_mask, &t.in, &t.out,
-                 mv->num_cells, mv->rows, mv->cols, &t.cleanup, &w);
+    olake_extent(mv->mask, mv->gridsize, mv->elev, mv->h, mv->abovecon, mv->belowcon, mv->leftcon,
+                 mv->rightcon, mv->num_oland_lakes, mv->oland_lake_mask, mv->oland_lake_new,
+                 mv->oland_lakes, mv->dike_map, mv->dike_mask, &t.in, &t.out, mv->num_cells,
+                 mv->rows, mv->cols, &t.cleanup, &w);
     return t;
 }
 
@@ -127,10 +127,8 @@ TEST(OverlandLakeFile, FirstWordAndCards) {
 }
 
 TEST(OverlandLakeFile, CardTest) {
-    for (const auto& [line, result, rest] :
-         std::vector<std::tuple<std::string, int, std::string>>{{"  LaKe 1 2", 0, " 1 2"},
-                                                                {"LAKES 1", 1, " 1"},
-                                                                {"", 1, ""}}) {
+    for (const auto& [line, result, rest] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"  LaKe 1 2", 0, " 1 2"}, {"LAKES 1", 1, " 1"}, {"", 1, ""}}) {
         std::string buf = line;
         EXPECT_EQ(dqGetLakeCard(buf.data()), result) << line;
         EXPECT_STREQ(buf.c_str(), rest.c_str());
@@ -189,12 +187,12 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
         std::function<void(main_var_struct*)> setup; // lakes, ground, depths, step volume
         double wse;                                  // expected level
         double tol;
-        int cells;                                   // expected cell count of lake 1
-        double in, out, cleanup;                     // expected bookings, m3
+        int cells;               // expected cell count of lake 1
+        double in, out, cleanup; // expected bookings, m3
     };
     const double A = 100.0; // m2 per cell
-    auto lake_row = [](main_var_struct* mv, const std::vector<int>& lake, double ground,
-                       double W, double init) {
+    auto lake_row = [](main_var_struct* mv, const std::vector<int>& lake, double ground, double W,
+                       double init) {
         set_lakes(mv, lake, 1);
         for (int i = 1; i <= mv->num_cells; ++i)
             if (lake[static_cast<size_t>(i - 1)] == 1) mv->elev[i] = ground;
@@ -383,8 +381,8 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
                 const lk& L = mv->oland_lakes[1];
                 ASSERT_NEAR(L.volume, pool(mv, 1), 1e-8) << "step " << k;
                 const double in = mv->tot_precip_vol + mv->ov_cleanup_error;
-                const double held = ov_test::storage(mv) + pool(mv, 1) - init_pool +
-                                    mv->tot_discharge_vol + pumped;
+                const double held =
+                    ov_test::storage(mv) + pool(mv, 1) - init_pool + mv->tot_discharge_vol + pumped;
                 ASSERT_NEAR(held, in, 1e-9 * in) << "step " << k;
                 if (L.wse > peak) peak = L.wse, low_after_peak = L.wse;
                 low_after_peak = std::min(low_after_peak, L.wse);
