@@ -16,7 +16,6 @@ namespace {
 // A cell joins a lake when its ground lies this far (m) below the lake's surface.
 constexpr double kJoinMargin = 1e-7;
 // Search cells given on one line of a NUMPTS list.
-constexpr int kPairsPerLine = 10;
 // Groundwater boundary type of a cell under a lake.
 constexpr int kGwBoundLake = 7;
 
@@ -164,7 +163,7 @@ class lake_block_reader {
         const int card_line = line_no();
         da_line pairs;
         for (int k = 1; k <= n; ++k) {
-            if ((k - 1) % kPairsPerLine == 0) {
+            if ((k - 1) % kLakeCellsPerLine == 0) {
                 if (++index_ >= lines_.size())
                     return chan_line_error(file_, card_line, chan_msg::kListPastEnd, "NUMPTS", n);
                 pairs.set(lines_[index_]);

@@ -10,6 +10,9 @@
 
 class main_var_struct;
 
+// Search cells of a NUMPTS list given on one line (row-column pairs).
+constexpr int kLakeCellsPerLine = 10;
+
 // Largest NUMRATE and NUMPTS of the file, from the reader's counting pass.
 struct lake_block_sizes {
     int max_numrate = 0;

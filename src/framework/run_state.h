@@ -926,6 +926,8 @@ class main_var_struct {
     double gw_to_tile_vol = 0.0; // groundwater volume into tile drains in the event:")
     // run total of groundwater volume into tile drains ("Volume of groundwater to tile drains")
     double total_gw_to_tile_vol = 0.0;
+    double superlink_init_vol = 0.0; // storm-sewer volume printed as the initial drain volume
+    int pipe_tiles_present = 0;      // 1 when the storm sewer has tile pipes
     double* superlink_q_to_cell = nullptr; // vector
     double init_drain_vol = 0.0;           // initial volume in the sub-surface drains
     int superlink_c_opt = 0;               // storm-sewer option (card SUPERLINK_C_OPT)
@@ -976,6 +978,9 @@ class main_var_struct {
     // pointer by the channel-input reader
     int chan_table_slots = 0;
     int chan_drain = 0; // channel method 2 (card CHAN_DRAIN)
+    int chan_trap_preissmann = 0;  // trapezoidal sections with Preissmann slots
+    int chan_table_preissmann = 0; // look-up table sections with Preissmann slots
+    int chan_tables_read = 0;      // look-up table section data were read
     // backwater channel initialisation flag; cleared by main_readprj and set by nothing
     int chan_backwater = 0;
     // look-up table data were read; cleared by main_readprj, set through a pointer by the channel-
@@ -2274,6 +2279,47 @@ class main_var_struct {
     int* cell_num = nullptr;                 // vector
     int** cell_num_2 = nullptr;              // matrix; allocation name "cell_num"
 
+    // Figures of the end-of-event balance (m3 unless said), overwritten at every event end.
+    double final_oland_lake_vol = 0.0;  // water held in overland lakes
+    double final_lake_vol = 0.0;        // water in the channel lakes
+    double final_snow_vol = 0.0;        // snow water on the ground and in the canopy
+    double final_melt_vol = 0.0;        // melt water released and not yet routed
+    double final_sac_storage_vol = 0.0; // Sacramento subsurface storage
+    double event_recharge_vol = 0.0;    // recharge from the soil accounts
+    // water in the soil at the end (Richards columns at event end; every soil store at run end)
+    double final_soil_vol = 0.0;
+    int event_end_num_cells = 0;        // soil nodes counted over the Richards columns
+    double richards_mass_error = 0.0;   // Richards-column balance error, percent
+    double event_ov_cleanup_error = 0.0; // overland mass-cleanup error of the event
+    double event_interception_vol = 0.0;
+    double event_lake_point_source_vol = 0.0;
+    double event_lake_point_sink_vol = 0.0;
+    double event_stream_point_source_vol = 0.0;
+    double event_stream_point_sink_vol = 0.0;
+    double event_lake_evap_vol = 0.0;
+    double event_mass_in = 0.0;  // input plus initial storage of the event
+    double event_mass_out = 0.0; // output plus final storage of the event
+    // (in - out) / in of the event, -1 when nothing came in
+    double mass_balance_error = 0.0;
+    double event_final_soil_moisture = 0.0; // basin-averaged saturation at event end, fraction
+    double final_chan_sand_vol = 0.0;       // sand left in the channels
+    double final_chan_wash_vol = 0.0;       // wash load left in suspension in the channels
+    int lake_exchange_active = 0; // 1 once channel lakes and the overland exchanged water
+    // Totals of the end-of-run balance (m3; errors in percent), all written once.
+    double final_simple_soil_vol = 0.0;    // soil water within the accounting depth
+    double final_perennial_lake_vol = 0.0; // water in the channel lakes
+    double final_gw_vol = 0.0;             // water in the aquifer
+    double run_final_snow_vol = 0.0;
+    double run_final_melt_vol = 0.0;
+    double tot_ov_bound_in_vol = 0.0;  // overland boundary gains
+    double tot_ov_bound_out_vol = 0.0; // overland boundary losses
+    double run_init_total_vol = 0.0;   // initial stores of the global balance
+    double final_total_vol = 0.0;      // final stores of the global balance
+    double overall_mb_error = 0.0;
+    double surface_mb_error = 0.0;
+    double oland_lake_mb_error = 0.0;
+    double perennial_lake_mb_error = 0.0;
+
     // ---- Land-management coupling ----
     // 1 when the model runs inside the TPX land-management framework (card TPX); long_term is then
     // cleared after reading the rain file
@@ -2330,6 +2376,7 @@ class main_var_struct {
     // 1 when the Sacramento soil-moisture accounting model is used (cards SACRAMENTO,
     // SACRAMENTO_PARS)
     int sacramento = 0;
+    double sac_et_vol = 0.0; // Sacramento evapotranspiration volume of the event, m3
     // Sacramento model parameters and state of the basin (capacities first, current storages uztwc,
     // uzfwc, lztwc, lzfsc, lzfpc, total residual)
     fland_params sac_params;

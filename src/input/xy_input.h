@@ -13,6 +13,8 @@ class xy_input {
 
     // True when an overland XY input is active.
     bool do_ov() const { return false; }
+    // True when a groundwater XY input is active.
+    bool do_gw() const { return false; }
     // Number of points of the cell-form overland file.
     int num_ov() const { return 0; }
     // Cell number of overland point i, 0..num_ov()-1.

@@ -463,6 +463,20 @@ TEST_F(ChanTest, MalformedFiles) {
          chan_file(2, 3, "CONNECT 1 2 0\nCONNECT 2 0 1 1\n",
                    trap + "MINWSE 3\nLINK 2\nLAKE\nINITWSE 101\n"),
          "", "MINWSE needs a LAKE card before it.", ERR_STOP},
+        {"NUMRATE beyond the end of the file",
+         chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMRATE 1000000000\n1 0 0\n"), "",
+         "line 11: the file ends within the list of NUMRATE 1000000000.", ERR_STOP},
+        {"NUMPTS beyond the end of the file",
+         chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMPTS 11\n1 1 1 2 2 1\n"), "",
+         "line 11: the file ends within the list of NUMPTS 11.", ERR_STOP},
+        {"level count beyond the table limit",
+         chan_file(1, 3, one,
+                   "LINK 1\nBREAKPOINT_ERODE\nNODES 3\nMANNINGS_N 0.04\nNODE 1\nNPAIRS 3\n"
+                   "NUM_INTERP 2000000000\nX1 0 1\nX1 1 0\nX1 2 1\n"),
+         "",
+         "\n\nError: The number of interpolation points [2000000000] for table 1 in link 1 is "
+         "invalid. (Range is 1-30000.) \n",
+         ERR_STOP},
         {"lake cell outside the watershed",
          chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMPTS 2\n1 1 3 4\n"), "",
          "line 12: row 3, column 4 is not a watershed cell.", ERR_STOP},
@@ -531,6 +545,12 @@ TEST_F(ChanTest, MessagesReportedAsTheyHappen) {
          chan_file(1, 3, one, trapezoid_link(1) + "PUMPTO 1 2 elev pumpcurve\n"),
          "\n\nError in the channel input file: Flow type for pump is incorrectly\ndefined for "
          "link 1. Must be ELEV or TS.\n"},
+        {"flat erodible section",
+         chan_file(1, 3, one,
+                   "LINK 1\nBREAKPOINT_ERODE\nNODES 3\nMANNINGS_N 0.04\nNODE 1\nNPAIRS 3\n"
+                   "NUM_INTERP 2\nX1 0 1\nX1 1 1\nX1 2 1\n"),
+         "Error: the break-point cross section of node 1 in link 1 is flat (all elevations "
+         "equal), so its depth table cannot be built.\n"},
     };
     for (const reported& c : cases) {
         SCOPED_TRACE(c.name);
@@ -751,6 +771,17 @@ TEST(LakeRating, LookupBetweenRows) {
               "Error: something is really messed up with your lake rating curve for lake [1].\n");
     d2_free(&x);
     d2_free(&y);
+}
+
+// A line longer than 255 characters is one line: the words beyond character 255 are not read
+// as a card of their own, in the channel file or in the grid-stream file.
+TEST_F(ChanTest, LongLinesAreReadWhole) {
+    const std::string pad(260, '#');
+    const std::string gst = "GRIDSTREAMFILE\nSTREAMCELLS 1\n" + pad + " CELLIJ 9 9\n" +
+                            "CELLIJ 1 2\nNUMNODES 1\nLINKNODE 1 1 1.0\n";
+    read(chan_file(1, 3, "CONNECT 1 0 0\n", trapezoid_link(1) + pad + " LINK 7\n"), gst);
+    EXPECT_EQ(errptr.stop, 0) << out;
+    EXPECT_EQ(v->gst_gnum[1][1], 2);
 }
 
 TEST_F(ChanTest, GridStreamFilePlacesNodesOnCells) {
