@@ -451,12 +451,12 @@ class main_var_struct {
     // with inf_redist: 1 while the wetting profile is active; cleared when the infiltration clock
     // jumps over a dry period, set again when water arrives
     int redist_active = 0;
-    int* iter_pond_1 = nullptr;   // per-cell vector
-    int* iter_n = nullptr;        // per-cell vector
-    int* no_wat_prof = nullptr;   // per-cell vector
-    int* iter_i_less_k = nullptr; // per-cell vector
-    double* teta_n = nullptr;     // per-cell vector
-    double* vinf_n = nullptr;     // per-cell vector
+    int* iter_pond_1 = nullptr;               // per-cell vector
+    int* iter_n = nullptr;                    // per-cell vector
+    int* no_wat_prof = nullptr;               // per-cell vector
+    int* iter_i_less_k = nullptr;             // per-cell vector
+    double* teta_n = nullptr;                 // per-cell vector
+    double* vinf_n = nullptr;                 // per-cell vector
     // 1 when some cell outside lakes holds more than 1e-16 m of water (set by the overland step)
     int ov_water_present = 0;
     // Green-Ampt work vector: capillary head x moisture deficit per cell (m), kept for the run
@@ -732,8 +732,8 @@ class main_var_struct {
     flex_array_2d<double> ov_exfil_con_mass{0};
     // groundwater constituent concentration [constituent][cell] (g/m3)
     flex_array_2d<double> gw_con_conc{0};
-    double* ov_qlat_vol = nullptr;  // vector
-    double* ov_infil_vol = nullptr; // vector
+    double* ov_qlat_vol = nullptr;   // vector
+    double* ov_infil_vol = nullptr;  // vector
     // constituent mass added by precipitation [constituent][cell], accumulated
     flex_array_2d<double> precip_mass{0};
     // constituent mass in the whole soil column [constituent][cell] (sum of soil_mass over the
@@ -863,12 +863,12 @@ class main_var_struct {
     char grid_pipe_file[2056] = {};   // grid-to-pipe file name (card GRID_PIPE)
     // storm-sewer step in seconds, set by the time-step setup; superlink_dt_days is derived from it
     double superlink_dt = 0.0;
-    double superlink_dt_days = 0.0;   // storm-sewer time step in days
-    double superlink_next_time = 0.0; // Julian time of the next storm-sewer step
-    double superlink_last_time = 0.0; // Julian time of the last storm-sewer step
-    double final_drain_vol = 0.0;     // volume remaining in the sub-surface drains
-    int superlink_junctions = 0;      // number of storm-sewer junctions
-    int superlink_links = 0;          // number of storm-sewer links (same label)
+    double superlink_dt_days = 0.0;            // storm-sewer time step in days
+    double superlink_next_time = 0.0;          // Julian time of the next storm-sewer step
+    double superlink_last_time = 0.0;          // Julian time of the last storm-sewer step
+    double final_drain_vol = 0.0;              // volume remaining in the sub-surface drains
+    int superlink_junctions = 0;               // number of storm-sewer junctions
+    int superlink_links = 0;                   // number of storm-sewer links (same label)
     // set when the storm-sewer step put water on the cells in its last step; keeps the overland
     // clock on its base step in dry periods
     int superlink_to_ov_flag = 0;
@@ -1098,7 +1098,7 @@ class main_var_struct {
     // first-order channel discharge coefficient (card FIRST_ORDER_CHAN_Q)
     double first_order_chan_q = 0.0;
     // Channel network as the channel-input reader leaves it.
-    int node_link_dim = 0;         // node_dim x link_dim: size of the flattened node/link arrays
+    int node_link_dim = 0; // node_dim x link_dim: size of the flattened node/link arrays
     int overbank_links = 0;        // 1 when some link carries the OVERBANK card
     int num_hydr_elements = 0;     // hydraulic-structure elements (known STRUCTTYPE cards)
     int max_xsec_pairs = 0;        // largest NPAIRS of any breakpoint cross-section
@@ -1107,11 +1107,11 @@ class main_var_struct {
     int num_xsec_tables = 0;       // columns of the depth tables
     // rank of an erodible breakpoint link among those links, 1-based [link]
     int* bplink = nullptr;
-    double** max_eros = nullptr;   // largest erosion depth of the bed [node][link] (m)
-    double** lnx = nullptr;        // x coordinate of a given node [node][link]
-    double** lny = nullptr;        // y coordinate of a given node [node][link]
-    double** Krb = nullptr;        // river-bed conductivity [node][link] (stream-aquifer exchange)
-    double** Mrb = nullptr;        // river-bed thickness [node][link] (m)
+    double** max_eros = nullptr; // largest erosion depth of the bed [node][link] (m)
+    double** lnx = nullptr;      // x coordinate of a given node [node][link]
+    double** lny = nullptr;      // y coordinate of a given node [node][link]
+    double** Krb = nullptr;      // river-bed conductivity [node][link] (stream-aquifer exchange)
+    double** Mrb = nullptr;      // river-bed thickness [node][link] (m)
     double** qp_vol_sed = nullptr; // discharge volume of every node for sediment transport (m3)
     // time series of the point source of each node, null where none [node][link]; the series
     // belong to the series list
@@ -1138,14 +1138,14 @@ class main_var_struct {
     int** og_uslinks = nullptr;
 
     // ---- Channel lakes and point inputs ----
-    double* minwse = nullptr;  // vector
-    double* initwse = nullptr; // vector
-    double* maxwse = nullptr;  // maximum water-surface elevation per lake (printed only)
-    double* Mlake = nullptr;   // lake-bed thickness per lake (card MLAKE); null when no lake has it
-    int* calc_loss = nullptr;  // 1 for a lake with an MLAKE card; allocated with Mlake
+    double* minwse = nullptr;                // vector
+    double* initwse = nullptr;               // vector
+    double* maxwse = nullptr; // maximum water-surface elevation per lake (printed only)
+    double* Mlake = nullptr;  // lake-bed thickness per lake (card MLAKE); null when no lake has it
+    int* calc_loss = nullptr; // 1 for a lake with an MLAKE card; allocated with Mlake
     double** pct_flooded = nullptr; // share of each node's length in lake cells [node][link]
     int** status_node = nullptr;    // 1 where a lake has taken the node over [node][link]
-    double* lake_volume = nullptr;  // volume per lake
+    double* lake_volume = nullptr;           // volume per lake
     double* cumulative_lake_evap = nullptr;  // vector
     double lake_evap_vol = 0.0;              // volume evaporated from lakes
     double* prevlake_volume = nullptr;       // vector
@@ -1444,7 +1444,7 @@ class main_var_struct {
     // 1 when rain is uniform (precipitation mode 0, card PRECIP_UNIF): intensity and duration come
     // from the project file
     int precip_unif = 0;
-    int radar_mm = 0;           // radar grid values are in mm/h instead of in/h (card RADAR_MM)
+    int radar_mm = 0; // radar grid values are in mm/h instead of in/h (card RADAR_MM)
     double rain_duration = 0.0; // uniform rainfall duration in minutes (card RAIN_DURATION)
     // number of rain events found in the rain file (forced to 1 when neither LONG_TERM nor the TPX
     // coupling is on)
@@ -2049,11 +2049,11 @@ class main_var_struct {
     char overland_depth_location_file[2056] = {}; // card OVERLAND_DEPTH_LOCATION (locations)
     char overland_wse_file[2056] = {};            // file name of card OVERLAND_WSE (output)
     char overland_wse_location_file[2056] = {};   // card OVERLAND_WSE_LOCATION (locations)
-    gFILE gw_boundfile_fp;                        // groundwater boundary map (card GW_BOUNDFILE)
-    gFILE gw_hycond_map_fp;     // groundwater conductivity map (card GW_HYCOND_MAP)
-    gFILE gw_fluxboundtable_fp; // file handle (opened by Read_GW2)
-    gFILE gw_porosity_map_fp;   // groundwater porosity map (card GW_POROSITY_MAP)
-    gFILE gw_well_level_fp;     // well level output (card GW_WELL_LEVEL)
+    gFILE gw_boundfile_fp;                // groundwater boundary map (card GW_BOUNDFILE)
+    gFILE gw_hycond_map_fp;               // groundwater conductivity map (card GW_HYCOND_MAP)
+    gFILE gw_fluxboundtable_fp;           // file handle (opened by Read_GW2)
+    gFILE gw_porosity_map_fp;             // groundwater porosity map (card GW_POROSITY_MAP)
+    gFILE gw_well_level_fp;               // well level output (card GW_WELL_LEVEL)
     // overland depth output locations (card OVERLAND_DEPTH_LOCATION)
     gFILE overland_depth_location_fp;
     // overland water-surface output locations (card OVERLAND_WSE_LOCATION)
@@ -2255,7 +2255,7 @@ class main_var_struct {
     // evaporation returned by the last Richards or soil-moisture call (depth); added times the cell
     // area to tot_evap_vol and event_evap_vol
     double step_evap = 0.0;
-    double tot_evap_vol = 0.0; // run total evaporation volume
+    double tot_evap_vol = 0.0;            // run total evaporation volume
     // run total of evapotranspiration the soil-moisture accounts drew from below their depth (m3)
     double tot_subsoil_evap_vol = 0.0;
     double event_evap_vol = 0.0;          // event evaporation volume
@@ -2274,7 +2274,7 @@ class main_var_struct {
     double richards_soil_water = 0.0;
     char in_theta_location_file[2056] = {};  // file name of card IN_THETA_LOCATION
     char out_theta_location_file[2056] = {}; // file name of card OUT_THETA_LOCATION
-    int num_theta_locations = 0;             // count of the soil-moisture output locations
+    int num_theta_locations = 0; // count of the soil-moisture output locations
     int* cell_loc = nullptr;                 // vector
     int* cell_num = nullptr;                 // vector
     int** cell_num_2 = nullptr;              // matrix; allocation name "cell_num"
@@ -2360,8 +2360,8 @@ class main_var_struct {
     std::string moist_from_bruk_file;
     std::string ksat_from_bruk_file;  // "exchange/" plus the Ksat file read back from BRUK
     std::string rough_from_bruk_file; // "exchange/" plus the roughness file read back from BRUK
-    char dike_map_file[2056] = {};    // file name of cards DIKE_MAP / EMBANKMENT
-    char lowspot_file[2056] = {};     // file name of card LOWSPOT_FILE
+    char dike_map_file[2056] = {};        // file name of cards DIKE_MAP / EMBANKMENT
+    char lowspot_file[2056] = {};         // file name of card LOWSPOT_FILE
 
     // ---- Sub-records, options and totals ----
     // one int per mapping-table section (35) set by SetupMTableFlags, in the order Roughness,
