@@ -17,6 +17,7 @@
 #include "overland/explicit_scheme.h"
 #include "overland/overland_lakes.h"
 #include "overland/ov_grid.h"
+#include "overland/wetlands.h"
 
 using bound_test::printed;
 using ov_test::grid_spec;
@@ -181,6 +182,47 @@ TEST(OverlandExplicit, FaceDischargeAfterTheCall) {
         EXPECT_EQ(mv->qx[2], 0.0);
         EXPECT_EQ(mv->qy[1], 0.0);
         EXPECT_NEAR(mv->h[2], c.h2 + expect * 1.0 / dx, 1e-15);
+    }
+}
+
+// Faces owned by wetland cells: seepage through the layer, Manning flow above it at the
+// neighbour's roughness, and the blend towards the layer velocity below the transition depth.
+TEST(OverlandExplicit, WetlandFaces) {
+    const double Lw = 0.1, Kw = 0.01, Tw = 0.05, Vw = 0.02, Nw = 0.05, dx = 10.0;
+    auto man = [](double S, double d, double n) {
+        return (S >= 0 ? 1 : -1) * std::sqrt(std::fabs(S)) / n * std::pow(d, 5.0 / 3.0);
+    };
+    struct wet_case {
+        const char* name;
+        double h1, h2, ret2;
+        bool wet2;
+        double expect_q; // m2/s
+    };
+    const double S3 = 0.013, d3 = 0.03;
+    const std::vector<wet_case> cases = {
+        {"within the layer, to a lower plain cell", 0.05, 0.0, 0.0, false, 0.05 * 0.005 * Kw},
+        {"above the layer, at the neighbour's roughness", 0.3, 0.0, 0.0, false,
+         man(0.03, 0.2, 0.04)},
+        {"wetland to wetland below the transition depth", 0.13, 0.0, 0.0, true,
+         Lw * S3 * Kw + man(S3, d3, Nw) * d3 / Tw + (1 - d3 / Tw) * d3 * S3 * Vw},
+        {"a higher plain cell within its retention gives nothing", 0.0, 0.05, 0.06, false, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto owner = flat_grid(1, 2);
+        main_var_struct* mv = owner.get();
+        mv->wetlands = 1;
+        l_alloc(&mv->wetland_mask, mv->num_cells, "wetland_mask");
+        mv->wetland_props = new wland[2];
+        mv->wetland_props[1] = wland{0.0, Lw, Kw, Tw, Vw, Nw, 0.0};
+        mv->wetland_mask[1] = 1;
+        mv->wetland_mask[2] = c.wet2 ? 1 : 0;
+        mv->dist_rough[2] = 0.04;
+        mv->retent_dep[2] = c.ret2;
+        mv->h[1] = c.h1;
+        mv->h[2] = c.h2;
+        route(mv, 1.0);
+        EXPECT_NEAR(mv->qx[1], dx * c.expect_q, 1e-15 + 1e-12 * std::fabs(dx * c.expect_q));
     }
 }
 
