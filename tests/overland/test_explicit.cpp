@@ -316,7 +316,9 @@ TEST(OverlandExplicit, ChannelLakeFaces) {
     for (const auto& c :
          std::vector<lake_case>{{"into the lake", 99.5, 10.0, 0.02, +1},
                                 {"lake spills onto a dry cell", 100.05, 10.0, 0.0, -1},
-                                {"empty lake gives nothing", 100.05, 0.0, 0.0, 0}}) {
+                                {"empty lake gives nothing", 100.05, 0.0, 0.0, 0},
+                                // 1e-4 m3 is far less than one step's spill: the face closes
+                                {"tiny lake is never drawn below zero", 100.05, 1e-4, 0.0, 0}}) {
         SCOPED_TRACE(c.name);
         const auto owner = flat_grid(1, 2);
         main_var_struct* mv = owner.get();
