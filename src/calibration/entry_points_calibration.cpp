@@ -40,3 +40,4 @@ int mpi_setup::main_montecarlo(int, char*) {
 int mpi_setup::main_sensitivity(char*) {
     return not_available("sensitivity");
 }
+void Add_Event_To_Calib(run_results*, int, int, double, double) {}

@@ -17,3 +17,8 @@ int ms_qel(int argc, char** argv);
 int tr_qel(int argc, char** argv);
 // Toolbox MLSL mode.
 int mlsl_qel(int argc, char** argv);
+
+class run_results;
+// Stores one event's peak and volume at one location (0 = outlet) in the calibration results.
+void Add_Event_To_Calib(run_results* results, int event, int location, double peak,
+                        double volume);

@@ -595,15 +595,25 @@ bool chan_reader::counting_card(int card, da_line& line) {
             return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
         return true;
     case CC_NUMRATE:
+    case CC_NUMPTS: {
         daReadInt(line, &n);
-        n_.lakes.max_numrate = std::max(n_.lakes.max_numrate, n);
+        // The rows (one a line) or search cells (ten a line) follow the card; a count the rest
+        // of the file cannot hold would only size the lake arrays beyond any use.
+        const long long room = static_cast<long long>(lines_.size() - idx_ - 1) *
+                               (card == CC_NUMPTS ? kLakeCellsPerLine : 1);
+        if (n > room) return at_line(chan_msg::kListPastEnd, card_name(card).c_str(), n);
+        int& largest = card == CC_NUMPTS ? n_.lakes.max_numpts : n_.lakes.max_numrate;
+        largest = std::max(largest, n);
         return true;
-    case CC_NUMPTS:
-        daReadInt(line, &n);
-        n_.lakes.max_numpts = std::max(n_.lakes.max_numpts, n);
-        return true;
+    }
     case CC_NUM_INTERP:
         daReadInt(line, &n);
+        // The depth tables are sized by the largest count: one beyond the table limit is
+        // refused here, before anything is allocated for it.
+        if (n > kXsecMaxLevels) {
+            std::printf(chan_msg::kLevelCount, n, num_xsec_per_bp_link_[link_], link_);
+            return stop_run();
+        }
         v_->max_num_interp = std::max(v_->max_num_interp, n);
         return true;
     case CC_POINTSOURCE:
@@ -1045,6 +1055,10 @@ bool chan_reader::after_elements() {
             std::printf(chan_msg::kNoTrapSection, l);
             return fatal(file_);
         }
+        const double b = v_->bottom[section][l], z = v_->sslope[section][l];
+        // A section without width and without slope holds no water; its depth is undefined.
+        if (b < 0.0 || z < 0.0 || (b == 0.0 && z == 0.0))
+            return refuse(chan_msg::kBadTrapezoid, l, file_, b, z);
         for (int k = 1; k <= v_->nx1[l]; ++k) {
             v_->sslope[k][l] = v_->sslope[section][l];
             v_->bottom[k][l] = v_->bottom[section][l];

@@ -115,6 +115,9 @@ inline constexpr const char* kUnknownPointSource =
 inline constexpr const char* kNoBedParameters =
     "Error: subsurface link %d of the channel input file %s has no K_RIVER and M_RIVER cards, "
     "so it would exchange no water with the aquifer.\n";
+inline constexpr const char* kBadTrapezoid =
+    "Error: trapezoid link %d of the channel input file %s has bottom width %g and side slope "
+    "%g; neither may be negative, and one must be above 0.\n";
 
 // ---- Grid-stream file -----------------------------------------------------------------
 inline constexpr const char* kGstHeader =

@@ -1,20 +1,16 @@
 // Entry points of the channel readers and steps that the start-up chain, the time loop and the
-// event steps call before their modules exist. Each does nothing; a project that switches
-// channel routing on is refused at start-up (framework/unbuilt.h).
+// event steps call. The built ones come from their modules' headers; the rest do nothing
+// until their modules exist, and a project that switches channel routing on is refused at
+// start-up (framework/unbuilt.h).
 #pragma once
+
+#include "channel/chan_point_input.h"
+#include "channel/chan_setup.h"
+#include "channel/lake_step.h"
+#include "channel/channel_step.h"
 
 class main_var_struct;
 
-// Old-style links map of stream cells.
-void Read_Old_Streams(main_var_struct* var);
-// Channel network and its per-node arrays.
-void Read_New_Streams(main_var_struct* var);
-// Start-up: point inputs, outlet boundary, initial channel state.
-void main_channel_init(main_var_struct* var);
-// Loop: the channel step.
-void mainloop_channel_routing(main_var_struct* var);
-// Loop: next channel point-input record.
-void mainloop_channel_point_inputs(main_var_struct* var);
 // End of an event with channel sediment routing: breakpoint sections and erodible trapezoid
 // beds follow the event's erosion and deposition.
 void chan_event_end_bed(main_var_struct* var);

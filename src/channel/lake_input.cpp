@@ -16,7 +16,6 @@ namespace {
 // A cell joins a lake when its ground lies this far (m) below the lake's surface.
 constexpr double kJoinMargin = 1e-7;
 // Search cells given on one line of a NUMPTS list.
-constexpr int kPairsPerLine = 10;
 // Groundwater boundary type of a cell under a lake.
 constexpr int kGwBoundLake = 7;
 
@@ -164,7 +163,7 @@ class lake_block_reader {
         const int card_line = line_no();
         da_line pairs;
         for (int k = 1; k <= n; ++k) {
-            if ((k - 1) % kPairsPerLine == 0) {
+            if ((k - 1) % kLakeCellsPerLine == 0) {
                 if (++index_ >= lines_.size())
                     return chan_line_error(file_, card_line, chan_msg::kListPastEnd, "NUMPTS", n);
                 pairs.set(lines_[index_]);
@@ -261,16 +260,24 @@ bool read_lake_block(main_var_struct* var, const std::vector<std::string>& lines
     return true;
 }
 
-double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, double** ycol) {
+bool lake_rating_lookup(int lake, double x, int n, double** xcol, double** ycol, double* y) {
     const double* xs = xcol[lake];
     const double* ys = ycol[lake];
     for (int k = 0; k < n; ++k) {
         if (xs[k] <= x && x <= xs[k + 1]) {
             const double width = xs[k + 1] - xs[k];
-            if (width == 0.0) return ys[k + 1];
-            return ys[k] + (x - xs[k]) / width * (ys[k + 1] - ys[k]);
+            *y = width == 0.0 ? ys[k + 1] : ys[k] + (x - xs[k]) / width * (ys[k + 1] - ys[k]);
+            return true;
         }
     }
     std::printf(chan_msg::kLakeRating, std::to_string(lake).c_str());
-    return 0.0;
+    *y = 0.0;
+    return false;
+}
+
+double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, double** ycol) {
+    double y = 0.0;
+    // A level or area of 0 read from outside the table would pass for an empty lake.
+    if (!lake_rating_lookup(lake, x, n, xcol, ycol, &y)) raise_stop();
+    return y;
 }

@@ -10,6 +10,9 @@
 
 class main_var_struct;
 
+// Search cells of a NUMPTS list given on one line (row-column pairs).
+constexpr int kLakeCellsPerLine = 10;
+
 // Largest NUMRATE and NUMPTS of the file, from the reader's counting pass.
 struct lake_block_sizes {
     int max_numrate = 0;
@@ -22,5 +25,8 @@ struct lake_block_sizes {
 bool read_lake_block(main_var_struct* var, const std::vector<std::string>& lines,
                      const lake_block_sizes& sizes);
 // The y of lake `lake`'s table at x, linear between rows 0..n of xcol[lake] (row 0 holds
-// zeros); 0 with a message when no row interval holds x.
+// zeros). When no row interval holds x: the rating message, 0 and the stop code (4000).
 double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, double** ycol);
+// As lake_rating_curve_interpolator, for parallel loops: the value into *y and true, or the
+// message, *y = 0 and false, leaving the error record alone.
+bool lake_rating_lookup(int lake, double x, int n, double** xcol, double** ycol, double* y);

@@ -18,7 +18,6 @@ constexpr int kMaxSegments = 49;
 constexpr double kTwoThirds = 0.6666666666666666;
 // Level-count limits of a given section's table.
 constexpr int kMinLevels = 1;
-constexpr int kMaxLevels = 30000;
 // Level-spacing limits of a given section's table (m), both ends allowed.
 constexpr double kMinSpacing = 0.0001;
 constexpr double kMaxSpacing = 1.0;
@@ -370,7 +369,7 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
             continue;
         }
         const int n_levels = var->numhts[t];
-        if (n_levels < kMinLevels || n_levels > kMaxLevels) {
+        if (n_levels < kMinLevels || n_levels > kXsecMaxLevels) {
             std::printf(chan_msg::kLevelCount, n_levels, s, link);
             stop_now();
             return false;

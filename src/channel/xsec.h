@@ -6,6 +6,9 @@
 
 class main_var_struct;
 
+// Largest level count of a depth table.
+constexpr int kXsecMaxLevels = 30000;
+
 // The cross-sections given for one breakpoint link, as the channel-input reader collects them.
 // Sections are numbered 1..num_sections in file order, at increasing nodes.
 struct xsec_link_sections {

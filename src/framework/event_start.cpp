@@ -490,7 +490,7 @@ void start_other_processes(main_var_struct* v) {
         v->event_start_ov_q_bound_unmet_vol = v->tot_ov_q_bound_unmet_vol;
     }
     if (v->ov_bmp) {
-        if (v->BMP != nullptr) v->BMP->event_precip_vol = 0.0;
+        if (v->BMP != nullptr) v->BMP->clear_event_totals(v->num_contaminants);
         v->bmp_next_time = v->ov_next_time;
         v->bmp_last_time = v->ov_last_time;
     }

@@ -3,6 +3,7 @@
 #include "calibration/analyzers.h"
 #include "calibration/replace.h"
 #include "calibration/run_results.h"
+#include "channel/routing.h"
 #include "channel/structures.h"
 #include "framework/alloc.h"
 #include "input/elevseries.h"
@@ -262,6 +263,7 @@ main_var_struct::~main_var_struct() {
     d_free(&superlink_q_to_cell);
     // Channels
     delete_record(drain_vars);
+    delete_record(route_work);
     d2_free(&qlat);
     d_free(&chan_dx);
     i_free(&ndep);
@@ -402,6 +404,7 @@ main_var_struct::~main_var_struct() {
     d2_free(&lake_decay_coef);
     d2_free(&lake_decay_mass);
     d2_free(&lake_chan_exchange_mass);
+    d2_free(&chan_node_mass);
     d2_free(&lake_gw_mass);
     d2_free(&lake_precip_mass);
     d2_free(&lake_chan_inflow_mass);
@@ -448,6 +451,10 @@ main_var_struct::~main_var_struct() {
     d_free(&event_lake_chan_outflow_mass);
     d_free(&lake_chan_outflow_dmt);
     d3_free(&chan_qlat_sed_mass);
+    d3_free(&soil_diss_frac);
+    d3_free(&ov_susp_sed_conc);
+    d2_free(&ov_susp_sed_mass);
+    d2_free(&ov_soil_sed_mass);
     d_free(&event_chan_qlat_sed_mass);
     d_free(&CHAN_QLAT_SED_MASS);
     d2_free(&chan_tot_node_mass);

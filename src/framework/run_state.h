@@ -27,6 +27,7 @@
 
 class BMP_struct;
 struct ade_state;
+struct chan_route_work;
 class analyzer;
 class drain_var_struct;
 class nutr_main;
@@ -921,6 +922,8 @@ class main_var_struct {
     double gw_to_tile_vol = 0.0; // groundwater volume into tile drains in the event:")
     // run total of groundwater volume into tile drains ("Volume of groundwater to tile drains")
     double total_gw_to_tile_vol = 0.0;
+    double superlink_init_vol = 0.0; // storm-sewer volume printed as the initial drain volume
+    int pipe_tiles_present = 0;      // 1 when the storm sewer has tile pipes
     double* superlink_q_to_cell = nullptr; // vector
     double init_drain_vol = 0.0;           // initial volume in the sub-surface drains
     int superlink_c_opt = 0;               // storm-sewer option (card SUPERLINK_C_OPT)
@@ -971,6 +974,9 @@ class main_var_struct {
     // pointer by the channel-input reader
     int chan_table_slots = 0;
     int chan_drain = 0; // channel method 2 (card CHAN_DRAIN)
+    int chan_trap_preissmann = 0;  // trapezoidal sections with Preissmann slots
+    int chan_table_preissmann = 0; // look-up table sections with Preissmann slots
+    int chan_tables_read = 0;      // look-up table section data were read
     // backwater channel initialisation flag; cleared by main_readprj and set by nothing
     int chan_backwater = 0;
     // look-up table data were read; cleared by main_readprj, set through a pointer by the channel-
@@ -981,8 +987,8 @@ class main_var_struct {
     double overbank_max_dv = 0.01;
     int overland_backwater = 0; // overland backwater on (card OVERLAND_BACKWATER)
     int stream_loss = 0;        // stream-aquifer exchange (losing streams) on (card STREAM_LOSS)
-    // maximum Courant number for channel sub-steps (card MAX_COURANT_NUMBER)
-    double max_courant_number = 0.0;
+    // maximum Courant number for channel sub-steps (card MAX_COURANT_NUMBER; default 0.04)
+    double max_courant_number = 0.04;
     double* chan_dx = nullptr; // node spacing per link (channel-file card DX)
     // channel routing step: set to dt in seconds at setup, then held in minutes
     double chan_dt_min = 0.0;
@@ -1062,6 +1068,7 @@ class main_var_struct {
     int bound_ts_given = 0;        // a boundary time series was named (card BOUND_TS)
     char bound_ts[152] = {};       // name of the boundary time series (card BOUND_TS)
     double bound_depth = 0.0;      // channel boundary depth (card BOUND_DEPTH)
+    ts_struct* bound_ts_ptr = nullptr; // series of card BOUND_TS (not owned), found at start-up
     double** chan_depth = nullptr; // [node][link] matrix
     int gst_active = 0; // 1 when the grid-stream tables are built (explicit channel routing)
     // number of stream cells in the grid-stream file (card STREAMCELLS); rows of the gst_ arrays
@@ -1126,6 +1133,11 @@ class main_var_struct {
     int* og_dslink = nullptr;
     int* og_lytpe = nullptr; // copy of ltype
     int** og_uslinks = nullptr;
+    // work arrays of the channel routing scheme, made at its first call of the run (owned)
+    chan_route_work* route_work = nullptr;
+    int chan_route_count = 0; // channel routing calls so far in the run
+    // the storm-sewer step delivered water to the channel in its last step
+    int superlink_to_chan_flag = 0;
 
     // ---- Channel lakes and point inputs ----
     double* minwse = nullptr;                // vector
@@ -1158,6 +1170,13 @@ class main_var_struct {
     // cleared by the overland step; set when overland, channel or end-of-event bookings move water
     // between a lake and the cells
     int lake_ov_exchange = 0;
+    // at the channel step's last lake booking some lake gained water, or lost water while
+    // holding more than 1e-8 m3; read by the end-of-event tests
+    int lake_chan_active = 0;
+    int lake_gw_dv_flag = 0;  // the groundwater step's last lake booking found lake exchange
+    int lakes_hold_water = 0; // some lake holds more than 1e-16 m3 (dry-period test)
+    // 1 until the first channel step with lakes has marked the lake cells as newly flooded
+    int lake_flood_grid_pending = 1;
     // 1 until the channel-lake step has run its first-step set-up after lake_calcs, then 0; default
     // 1
     int lake_first_step = 1;
@@ -1174,12 +1193,24 @@ class main_var_struct {
     double** lake_rate_area = nullptr;     // matrix
     double** lake_rate_volume = nullptr;   // matrix
     int* numrate = nullptr;                // vector
+    // 1 once a level-pool lake has warned that it covers its whole search list (once per run)
+    int lake_max_extent_warned = 0;
     // channel point-input file, opened "r" on the file of card CHAN_POINT_INPUT
     gFILE chan_point_input_fp;
     // 1 when channel point inputs were read; the point-input step runs only then
     int chan_point_inputs = 0;
-    int* chan_point_address = nullptr; // vector
-    double* vol_chan_point = nullptr;  // vector
+    int* chan_point_address = nullptr; // flattened node index of each point [point]
+    double* vol_chan_point = nullptr;  // point water delivered per node since the last booking (m3)
+    int chan_point_numpt = 0;          // number of points (card NUMPT of the point-input file)
+    int chan_point_nrpds = 0;          // number of dated value sets (card NRPDS)
+    // pending date of the next value set
+    int chan_point_year = 0;
+    int chan_point_month = 0;
+    int chan_point_day = 0;
+    int chan_point_hour = 0;
+    int chan_point_minute = 0;
+    double chan_point_next_time = 0.0; // Julian time of the pending set; 0 when none is pending
+    int chan_point_sets_read = 0;      // value sets read in this run
     gFILE con_output_fp; // channel constituent output file, opened "w" on the base name con_output
     char chan_point_input_file[2056] = {}; // channel point-input file name (card CHAN_POINT_INPUT
     // name of the channel constituent output file; opened "w" into con_output_fp by
@@ -1222,6 +1253,8 @@ class main_var_struct {
     double** lake_decay_coef = nullptr;              // matrix
     double** lake_decay_mass = nullptr;              // matrix
     double** lake_chan_exchange_mass = nullptr;      // [constituent][lake] matrix
+    // constituent mass held by each channel node [constituent][node + link x node_dim] (kg)
+    double** chan_node_mass = nullptr;
     double** lake_gw_mass = nullptr;                 // matrix
     double** lake_precip_mass = nullptr;             // matrix
     double** lake_chan_inflow_mass = nullptr;        // matrix
@@ -1270,6 +1303,13 @@ class main_var_struct {
     double*** chan_qlat_sed_mass = nullptr;     // [constituent][channel node][sediment class] array
     double* event_chan_qlat_sed_mass = nullptr; // per-constituent vector
     double* CHAN_QLAT_SED_MASS = nullptr;       // per-constituent vector
+    // sediment-bound constituents of the cells, read and moved by the channel sediment exchange:
+    // dissolved fraction of the soil mass [constituent][cell][layer]
+    double*** soil_diss_frac = nullptr;
+    // attached mass per unit volume of suspended sediment [constituent][cell][class]
+    double*** ov_susp_sed_conc = nullptr;
+    double** ov_susp_sed_mass = nullptr; // attached mass of suspended sediment [constituent][cell]
+    double** ov_soil_sed_mass = nullptr; // attached mass of loose sediment [constituent][cell]
     double** chan_tot_node_mass = nullptr;      // [constituent][channel node] matrix
     // [constituent][channel node][sediment class] array
     double*** chan_sed_contam_node_conc = nullptr;
@@ -2267,6 +2307,47 @@ class main_var_struct {
     int* cell_num = nullptr;                 // vector
     int** cell_num_2 = nullptr;              // matrix; allocation name "cell_num"
 
+    // Figures of the end-of-event balance (m3 unless said), overwritten at every event end.
+    double final_oland_lake_vol = 0.0;  // water held in overland lakes
+    double final_lake_vol = 0.0;        // water in the channel lakes
+    double final_snow_vol = 0.0;        // snow water on the ground and in the canopy
+    double final_melt_vol = 0.0;        // melt water released and not yet routed
+    double final_sac_storage_vol = 0.0; // Sacramento subsurface storage
+    double event_recharge_vol = 0.0;    // recharge from the soil accounts
+    // water in the soil at the end (Richards columns at event end; every soil store at run end)
+    double final_soil_vol = 0.0;
+    int event_end_num_cells = 0;        // soil nodes counted over the Richards columns
+    double richards_mass_error = 0.0;   // Richards-column balance error, percent
+    double event_ov_cleanup_error = 0.0; // overland mass-cleanup error of the event
+    double event_interception_vol = 0.0;
+    double event_lake_point_source_vol = 0.0;
+    double event_lake_point_sink_vol = 0.0;
+    double event_stream_point_source_vol = 0.0;
+    double event_stream_point_sink_vol = 0.0;
+    double event_lake_evap_vol = 0.0;
+    double event_mass_in = 0.0;  // input plus initial storage of the event
+    double event_mass_out = 0.0; // output plus final storage of the event
+    // (in - out) / in of the event, -1 when nothing came in
+    double mass_balance_error = 0.0;
+    double event_final_soil_moisture = 0.0; // basin-averaged saturation at event end, fraction
+    double final_chan_sand_vol = 0.0;       // sand left in the channels
+    double final_chan_wash_vol = 0.0;       // wash load left in suspension in the channels
+    int lake_exchange_active = 0; // 1 once channel lakes and the overland exchanged water
+    // Totals of the end-of-run balance (m3; errors in percent), all written once.
+    double final_simple_soil_vol = 0.0;    // soil water within the accounting depth
+    double final_perennial_lake_vol = 0.0; // water in the channel lakes
+    double final_gw_vol = 0.0;             // water in the aquifer
+    double run_final_snow_vol = 0.0;
+    double run_final_melt_vol = 0.0;
+    double tot_ov_bound_in_vol = 0.0;  // overland boundary gains
+    double tot_ov_bound_out_vol = 0.0; // overland boundary losses
+    double run_init_total_vol = 0.0;   // initial stores of the global balance
+    double final_total_vol = 0.0;      // final stores of the global balance
+    double overall_mb_error = 0.0;
+    double surface_mb_error = 0.0;
+    double oland_lake_mb_error = 0.0;
+    double perennial_lake_mb_error = 0.0;
+
     // ---- Land-management coupling ----
     // 1 when the model runs inside the TPX land-management framework (card TPX); long_term is then
     // cleared after reading the rain file
@@ -2323,6 +2404,7 @@ class main_var_struct {
     // 1 when the Sacramento soil-moisture accounting model is used (cards SACRAMENTO,
     // SACRAMENTO_PARS)
     int sacramento = 0;
+    double sac_et_vol = 0.0; // Sacramento evapotranspiration volume of the event, m3
     // Sacramento model parameters and state of the basin (capacities first, current storages uztwc,
     // uzfwc, lztwc, lzfsc, lzfpc, total residual)
     fland_params sac_params;

@@ -15,7 +15,6 @@ struct unbuilt_card {
 
 // The one list of such cards, tested in this order.
 constexpr unbuilt_card kUnbuilt[] = {
-    {"ST_MAPPING_TABLE", [](const main_var_struct& v) { return v.options.st_mapping_table != 0; }},
     {"NUTRIENTS", [](const main_var_struct& v) { return v.options.nutrients != 0; }},
     {"Q8_INPUT", [](const main_var_struct& v) { return v.options.q8.q8_input != 0; }},
     {"Q8_FLUXES", [](const main_var_struct& v) { return v.options.q8.q8_fluxes != 0; }},
@@ -23,9 +22,9 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"INF_RICHARDS", [](const main_var_struct& v) { return v.job.infil_method == 4; }},
     {"CHAN_PREISS", [](const main_var_struct& v) { return v.job.chan_method == 1; }},
     {"CHAN_DRAIN", [](const main_var_struct& v) { return v.job.chan_method == 2; }},
-    {"CHAN_EXPLIC", [](const main_var_struct& v) { return v.job.chan_method == 3; }},
     {"CHAN_MESH", [](const main_var_struct& v) { return v.job.chan_method == 4; }},
     {"CHAN_BACKWATER", [](const main_var_struct& v) { return v.job.chan_method == 5; }},
+    {"STREAM_LOSS", [](const main_var_struct& v) { return v.options.stream_loss != 0; }},
     {"GW_SIMULATION", [](const main_var_struct& v) { return v.options.gw_simulation != 0; }},
     {"STORM_SEWER", [](const main_var_struct& v) { return v.options.storm_sewer != 0; }},
     {"STORM_DRAIN", [](const main_var_struct& v) { return v.options.storm_drain != 0; }},
@@ -42,7 +41,20 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"OV_POINT_SOURCE", [](const main_var_struct& v) { return v.options.ov_point_source != 0; }},
     {"OVERLAND_LAKE_MAP",
      [](const main_var_struct& v) { return v.options.overland_lake_map != 0; }},
-    {"XYBDYINPUT_OVDEP", [](const main_var_struct& v) { return v.options.xy_ov_input != 0; }},
+    {"XYBDYOUTPUT_PTS",
+     [](const main_var_struct& v) {
+         return v.options.xy_output_given != 0 && v.options.xy_out.input_type != 1;
+     }},
+    {"XYBDYOUTPUT_MASK",
+     [](const main_var_struct& v) {
+         return v.options.xy_output_given != 0 && v.options.xy_out.input_type == 1;
+     }},
+    {"XYBDYOUTPUT_OVDEP",
+     [](const main_var_struct& v) { return v.options.xy_out.ov_output_file[0] != '\0'; }},
+    {"XYBDYOUTPUT_GWHEAD",
+     [](const main_var_struct& v) { return v.options.xy_out.gw_output_file[0] != '\0'; }},
+    {"XYBDYOUTPUT_STFLOW",
+     [](const main_var_struct& v) { return v.options.xy_out.st_output_file[0] != '\0'; }},
     {"OVERTYPE 1", [](const main_var_struct& v) { return v.options.overtype == 1; }},
     {"XWINDOWS", [](const main_var_struct& v) { return v.options.xwindows != 0; }},
     {"ANALYZERS", [](const main_var_struct& v) { return v.options.analyzers != 0; }},

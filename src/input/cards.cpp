@@ -32,9 +32,6 @@ constexpr const char* MSG_KEYWORD_TOO_LONG =
     "Error: the keyword on line %d of the project file %s is longer than %zu characters.\n";
 constexpr const char* MSG_WORD_REFUSED =
     "Error: line %d of the project file %s: the card's argument was refused.\n";
-constexpr const char* MSG_XY_INPUT_MISSING =
-    "Error: the card %s on line %d of the project file %s needs the XY boundary input "
-    "readers, which are not available yet.\n";
 constexpr const char* MSG_RETEN_DEPTH =
     "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH <filename>-or-\n"
     "RETENTION <value>  -or-\nRETEN_DEPTH \n  Using %lf for the uniform retention depth\n\n";
@@ -315,13 +312,33 @@ bool act_xy_output_file(dq_reader& r, const dq_card& c) {
     return true;
 }
 
+// index: 0 overland cell form, 1 overland coordinate form (depths or stages), 2 groundwater
+// cell form, 3 groundwater coordinate form, 4 stream hydrographs, 5 keyed stream series.
 bool act_xy_input(dq_reader& r, const dq_card& c) {
-    std::string upper(c.word);
-    for (char& ch : upper)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    std::printf(MSG_XY_INPUT_MISSING, upper.c_str(), r.line_number, r.path.c_str());
-    raise_stop();
-    return false;
+    std::string file;
+    if (!next_word(r, file)) return false;
+    xy_input& xy = r.rec.options.xy_input;
+    switch (c.index) {
+    case 0:
+        xy.readovts(file);
+        break;
+    case 1:
+        xy.readovtsinterp(file);
+        break;
+    case 2:
+        xy.readgwts(file);
+        break;
+    case 3:
+        xy.readgwtsinterp(file);
+        break;
+    case 4:
+        xy.readstts(file);
+        break;
+    default:
+        xy.readst_KORVEts(file);
+        break;
+    }
+    return true;
 }
 
 // A number gives the scheme itself; otherwise one of three names; anything else keeps it.
@@ -1023,14 +1040,14 @@ constexpr dq_card CATALOGUE[] = {
     action("xybdyoutput_stflow", act_xy_output_file, 2),
 
     // XY boundary inputs from an enclosing model, read at once
-    flag("xybdyinput_ovdep", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input),
-    flag("xybdyinput_ovdepthinterp", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input),
+    flag("xybdyinput_ovdep", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input, 0),
+    flag("xybdyinput_ovdepthinterp", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input, 1),
     flag("xybdyinput_ov_stage_interp", OPT(ov_boundary), OPT(xy_ov_input), OPT(xy_ov_stage_input))
-        .then(act_xy_input),
-    action("xybdyinput_gwhead", act_xy_input),
-    action("xybdyinput_gwheadinterp", act_xy_input),
-    action("xybdyinput_stflow", act_xy_input),
-    action("xybdyinput_sttimeseries", act_xy_input),
+        .then(act_xy_input, 1),
+    action("xybdyinput_gwhead", act_xy_input, 2),
+    action("xybdyinput_gwheadinterp", act_xy_input, 3),
+    action("xybdyinput_stflow", act_xy_input, 4),
+    action("xybdyinput_sttimeseries", act_xy_input, 5),
 };
 
 #undef OPT

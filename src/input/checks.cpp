@@ -120,6 +120,12 @@ int main_consistency_checks(main_var_struct* v) {
         clear_ga_maps(v);
     }
     if (v->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
+    // The channel sub-step divides by the Courant limit.
+    if (v->chan_explic == 1 && !(v->max_courant_number > 0.0)) {
+        std::printf("Error: MAX_COURANT_NUMBER must be greater than 0.\n");
+        raise_stop();
+        return 0;
+    }
     if (v->chan_explic == 1 && v->sed_flags.soil_erosion == 1) v->chan_sed_routing = 1;
     if (v->chan_discharge && !v->chan_explic) v->chan_discharge = 0;
 

@@ -184,14 +184,6 @@ void read_card_values(gFILE& file, int code, int n, double* values) {
     next_line(file, line);
 }
 
-// Prints one check-list line: two blanks, the label and dots to 35 columns, Y or N.
-void print_check(const std::string& label, int flag) {
-    std::string s = "  " + label;
-    if (label.size() < kCheckWidth) s.append(kCheckWidth - label.size(), '.');
-    s += flag ? "Y\n" : "N\n";
-    print(s);
-}
-
 // Opens a file for reading and closes it again; true when it opened.
 bool opens(const std::string& name) {
     gFILE f;
@@ -238,6 +230,11 @@ void NameFromCard(int code, std::string& name) {
 
 int ReadIndexMapNames(const std::string& line, indexmapname** list) {
     if (IdentifyCard(line) != kCardIndexMap) return 0;
+    PushIndexMapName(line, list);
+    return 1;
+}
+
+void PushIndexMapName(const std::string& line, indexmapname** list) {
     da_line l(line);
     std::string word;
     auto e = new indexmapname;
@@ -246,7 +243,6 @@ int ReadIndexMapNames(const std::string& line, indexmapname** list) {
     e->name = l.rest();
     e->next = *list;
     *list = e;
-    return 1;
 }
 
 void FreeIndexMapNames(indexmapname** list) {
@@ -323,7 +319,10 @@ void ReadPartition(gFILE& file, int n, double* values) {
 int ReadParams(gFILE& file, int* id, int n, double* values) {
     da_line line;
     if (!take_row(file, line, *id)) return 0;
-    const std::string& t = line.text;
+    return ReadRowValues(line.text, n, values);
+}
+
+int ReadRowValues(const std::string& t, int n, double* values) {
     if (t.size() <= kValueColumn) return n <= 0 ? 1 : 0;
     const char* p = t.c_str() + kValueColumn;
     const char* end = t.c_str() + t.size();
@@ -571,7 +570,7 @@ void do_mtable_check(int& flag, int code, const std::string& file, int talf_inpu
         }
         fp.close();
     }
-    if (quiet != 1) print_check(label, flag);
+    if (quiet != 1) PrintCheckLine(label, flag);
 }
 
 void SetupMTableFlags(const std::string& file, master_table_flags* flags, int talf_input,
@@ -640,6 +639,13 @@ void ReadOffQuotedString(std::string& line, std::string& quoted) {
     quoted = line.substr(q1, (q2 == std::string::npos ? line.size() : q2) - q1) + "\"";
     size_t q3 = (q2 == std::string::npos) ? std::string::npos : line.find('"', q2 + 1);
     line = (q3 == std::string::npos) ? std::string() : line.substr(q3);
+}
+
+void PrintCheckLine(const std::string& label, int flag) {
+    std::string s = "  " + label;
+    if (label.size() < kCheckWidth) s.append(kCheckWidth - label.size(), '.');
+    s += flag ? "Y\n" : "N\n";
+    print(s);
 }
 
 void RemoveQuotes(std::string& s) {

@@ -69,6 +69,8 @@ int SearchToCardSed(gFILE& file);
 int SearchToCardRatingCurve(gFILE& file);
 // For an INDEX_MAP line, pushes its entry on the list and returns 1; otherwise 0.
 int ReadIndexMapNames(const std::string& line, indexmapname** list);
+// Pushes the entry of a map-list line (card word, file word, map name) on the list.
+void PushIndexMapName(const std::string& line, indexmapname** list);
 // Frees every entry of the list and clears its head.
 void FreeIndexMapNames(indexmapname** list);
 // The count of a NUM_IDS (NUM_SED, NUM_CONTAM, NUM_CON) line read next; 0 for other lines.
@@ -88,6 +90,11 @@ void ReadPartition(gFILE& file, int n, double* values);
 // they were). Returns 1 when the ID and all n values were read. A row without an ID of 1 or
 // more, or a missing row, stops the run with a message naming the table and the row.
 int ReadParams(gFILE& file, int* id, int n, double* values);
+// The value part of a row (from character 87): n values into values[0..n-1], with the rules
+// of ReadParams; 1 when all n were read.
+int ReadRowValues(const std::string& text, int n, double* values);
+// Prints one check-list line: two blanks, the label and dots to 35 columns, then Y or N.
+void PrintCheckLine(const std::string& label, int flag);
 // column[ID-1] = data[i][col] for every row i (later rows win); 0 for IDs no row names.
 void ExtractArray(double** data, int rows, int col, int* ids, int maxid, double* column);
 // out[k] = column[ID-1] for the k-th cell with a non-zero ID, in row-major order over

@@ -51,6 +51,7 @@ void copy_early(main_var_struct* v) {
     v->ov_boundary = o.ov_boundary;
     v->xy_ov_boundary = o.xy_ov_input;
     v->xy_ov_stage_interp = o.xy_ov_stage_input;
+    o.xy_input.warn_streams_unapplied();
     if (o.flood_grid) {
         v->flood_grid = 1;
         copy_name(v->flood_grid_file, o.flood_grid_file);

@@ -43,7 +43,7 @@ constexpr const char* kMsgBadLine = "Error: data line %d of time series [%s] in 
 constexpr const char* kMsgOrder = "Error: the times of time series [%s] in file %s are not in "
                                   "increasing order (data line %d).\n";
 constexpr const char* kMsgXYBadLine =
-    "Error: line %d of the table in file %s does not hold a date and %d values.\n";
+    "Error: line %d of file %s does not hold a date and %d values.\n";
 constexpr const char* kMsgXYOrder =
     "Error: the dates of the table in file %s are not in increasing order (line %d).\n";
 constexpr const char* kMsgNoStart = "Error: relative time series [%s] cannot be placed in time: "
@@ -240,7 +240,7 @@ double tsValFromTimeIndex(int index, double t) {
     return 0.0;
 }
 
-ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base) {
+ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base, int first_line) {
     if (n <= 0) return nullptr;
     FILE* fp = file.get_fp();
     const std::string& fname = file.get_file_name();
@@ -269,12 +269,12 @@ ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base
             ok = next_token(rest, is_series_sep).empty();
         }
         if (!ok) {
-            stop_run(format(kMsgXYBadLine, lines, fname.c_str(), n));
+            stop_run(format(kMsgXYBadLine, first_line + lines - 1, fname.c_str(), n));
             return nullptr;
         }
         double t = date_to_time(date.data(), 0);
         if (!times.empty() && t < times.back()) {
-            stop_run(format(kMsgXYOrder, fname.c_str(), lines));
+            stop_run(format(kMsgXYOrder, fname.c_str(), first_line + lines - 1));
             return nullptr;
         }
         times.push_back(t);

@@ -66,8 +66,11 @@ void tsUpdateRelativeTimes(double start_julian);
 void tsAddTableIndex(int index, const std::string& name);
 // The value at time t of the series registered under `index`.
 double tsValFromTimeIndex(int index, double t);
-// Reads the dated table of an XY boundary file into n new series named "<base>_%04d".
-ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base);
+// Reads the dated table of an XY boundary file into n new series named "<base>_%04d". Lines
+// are read whole; a line without a date and exactly n values stops the run, naming the file
+// line (the table's first line is line `first_line` of the file).
+ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base,
+                                     int first_line = 1);
 // Start-up step: places the relative series at the run's real start `start_julian` (Julian
 // days, from the driver's start rule; the record's `now` may not hold it yet).
 void main_timeseries_init(main_var_struct* mv, double start_julian);

@@ -4,7 +4,17 @@ void main_write_open_constituentdatasets(main_var_struct*) {}
 void main_init_Graphics(main_var_struct*) {}
 void mainloop_do_win_graphics(main_var_struct*) {}
 void mainloop_do_xwin_graphics(main_var_struct*) {}
-void main_finish_output(main_var_struct*) {}
+void report_constituent_summaries(main_var_struct*) {}
+void report_sediment_summaries(main_var_struct*) {}
+void finish_groundwater_summary(main_var_struct*) {}
+void finish_sacramento_summary(main_var_struct*) {}
+void finish_constituent_prepare(main_var_struct*) {}
+bool finish_sediment_summary(main_var_struct*) {
+    return true;
+}
+void finish_constituent_summaries(main_var_struct*) {}
+void finish_nutrient_datasets(main_var_struct*) {}
+void q8FinalizeWrite() {}
 int q8FluxInit(q8_data_struct*, q8_options*, int**, int, int, int, double, int) {
     return 0;
 }

@@ -13,8 +13,25 @@ void main_init_Graphics(main_var_struct* var);
 void mainloop_do_win_graphics(main_var_struct* var);
 // Loop: the plot window.
 void mainloop_do_xwin_graphics(main_var_struct* var);
-// End of a normal run: summaries, reports, final maps.
-void main_finish_output(main_var_struct* var);
+// Event report: the constituent balances of the event.
+void report_constituent_summaries(main_var_struct* var);
+// Event report: the sediment summaries of the event.
+void report_sediment_summaries(main_var_struct* var);
+// End of the run: the groundwater summary.
+void finish_groundwater_summary(main_var_struct* var);
+// End of the run: the Sacramento summary, which restates the global balance.
+void finish_sacramento_summary(main_var_struct* var);
+// End of the run: the constituents' final stores.
+void finish_constituent_prepare(main_var_struct* var);
+// End of the run: the sediment summary and the bed-elevation file; false when a file could
+// not be opened (the end-of-run output stops).
+bool finish_sediment_summary(main_var_struct* var);
+// End of the run: the constituent transport summaries.
+void finish_constituent_summaries(main_var_struct* var);
+// End of the run: the closing records of the nutrient datasets.
+void finish_nutrient_datasets(main_var_struct* var);
+// End of the run: closes the reservoir-model inflow file.
+void q8FinalizeWrite();
 
 class q8_data_struct;
 struct q8_options;

@@ -31,8 +31,6 @@ constexpr size_t kIdWidth = 6; // characters of the ID field of a table row
 
 const char* const kMsgRatingRow = "Error: row %d of the RATINGCURVES table in mapping table "
                                   "file %s is missing or has no ID in characters 1-6.\n";
-const char* const kMsgXyCell = "Error: point %d of the overland XY input names cell %d; the "
-                               "watershed has cells 1 to %d.\n";
 
 void raise_code(int code, const std::string& file = std::string()) {
     errptr.code = code;
@@ -364,14 +362,9 @@ void Read_OV_Boundary(main_var_struct* mv) {
     if (mv->xy_ov_boundary) {
         xy_input& xy = mv->options.xy_input;
         if (xy.do_ov()) {
-            for (int p = 0; p < xy.num_ov(); ++p) {
-                const int c = xy.ov_point_cell(p);
-                if (c < 1 || c > n) {
-                    input_util::stop_run(input_util::format(kMsgXyCell, p + 1, c, n));
-                    return;
-                }
-                mv->boundary_type[c] = OV_BOUND_XY_SERIES;
-            }
+            if (!xy.check_ov_cells(n)) return;
+            for (int p = 0; p < xy.num_ov; ++p)
+                mv->boundary_type[xy.ovpts[p].cell] = OV_BOUND_XY_SERIES;
         }
         xy.InitOvInterpBdy(mv->boundary_type, n, mv->cell_x, mv->cell_y);
     }

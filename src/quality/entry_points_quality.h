@@ -36,3 +36,13 @@ void mainloop_chan_transport(main_var_struct* var);
 // Event start: sediment event totals into the running totals, suspended sediment-bound mass
 // settled, channel, lake and storm-sewer sediment event totals cleared.
 void sed_event_start(main_var_struct* var);
+// End of an event with soil erosion: the overland class totals and the channel sand and wash
+// load left.
+void event_sediment_sums(main_var_struct* var);
+// End of an event with constituent transport: the constituent masses left overland, in the
+// soil, the channels and the lakes.
+void event_constituent_masses(main_var_struct* var);
+// Channel step: sand transport of the channel nodes over `step` seconds.
+void chan_sedxport(main_var_struct* var, double step);
+// Channel step: wash-load transport of the channel nodes over `step` seconds.
+void chan_wash_transport(main_var_struct* var, double step);

@@ -50,6 +50,9 @@ class ov_sed_var_struct {
         d2_free(&ov_qsconc);
         d_free(&ov_conc);
         d_free(&ov_net_sed);
+        d3_free(&vol_sed);
+        d3_free(&sed_fract);
+        i_free(&sed_class);
     }
     ov_sed_var_struct(const ov_sed_var_struct&) = delete;
     ov_sed_var_struct& operator=(const ov_sed_var_struct&) = delete;
@@ -65,4 +68,10 @@ class ov_sed_var_struct {
     double* ov_qsmax_total = nullptr; // class sum of ov_qsmax x 1e6
     double* ov_conc = nullptr;        // class 0 of ov_qsconc (the suspended sediment map)
     double* ov_net_sed = nullptr;     // class 0 of ov_qsvol over the cell area, mm
+    // sediment volume per cell, class and store [cell][class][store] (m3): store 2 in
+    // suspension, store 3 loose on the surface
+    double*** vol_sed = nullptr;
+    // volume fraction of each class per cell and soil layer [cell][class][layer]
+    double*** sed_fract = nullptr;
+    int* sed_class = nullptr; // sediment class of the w-th wash-load class, fine classes first
 };

@@ -11,6 +11,9 @@ class drain_var_struct {
     ~drain_var_struct() {
         i2_free(&inlet_type);
         d_free(&Q_junc);
+        i_free(&outlet_chan_node);
+        i_free(&outlet_chan_link);
+        d_free(&outlet_q_to_channel);
     }
     drain_var_struct(const drain_var_struct&) = delete;
     drain_var_struct& operator=(const drain_var_struct&) = delete;
@@ -18,4 +21,10 @@ class drain_var_struct {
     int drain_junctions = 0;    // number of junctions
     int** inlet_type = nullptr; // [node][link] inlet codes; row 0 holds the junction codes
     double* Q_junc = nullptr;   // flow at each junction in the current step, m3/s
+    // Outlets into the channel: the channel node and link of each, and the volume (m3) each
+    // delivers over the current channel step.
+    int chan_outlets = 0;
+    int* outlet_chan_node = nullptr;
+    int* outlet_chan_link = nullptr;
+    double* outlet_q_to_channel = nullptr;
 };

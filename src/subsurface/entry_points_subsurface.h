@@ -21,3 +21,6 @@ void mainloop_drains(main_var_struct* var);
 void mainloop_superlink_routing(main_var_struct* var);
 // Loop: saturated groundwater.
 void mainloop_groundwater(main_var_struct* var);
+// Channel routing: stream-aquifer (and lake-aquifer) exchange of one channel sub-step; 1 when
+// some node gains water, 2 when some node loses water, otherwise 0.
+int gw_chan_exchange(main_var_struct* var);

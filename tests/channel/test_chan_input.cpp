@@ -354,6 +354,16 @@ TEST_F(ChanTest, MalformedFiles) {
         {"stream link without Manning's n",
          chan_file(1, 3, one, "LINK 1\nTRAPEZOID\nNODES 3\nNODE 1\nXSEC\n"), "",
          "Manning's Roughness is 0.000", kFatal},
+        {"trapezoid without width or slope",
+         chan_file(1, 3, one,
+                   "LINK 1\nTRAPEZOID\nNODES 3\nMANNINGS_N 0.03\nNODE 1\nXSEC\n"
+                   "BOTTOM_WIDTH 0\nSIDE_SLOPE 0\n"),
+         "", "has bottom width 0 and side slope 0; neither may be negative", ERR_STOP},
+        {"trapezoid with a negative side slope",
+         chan_file(1, 3, one,
+                   "LINK 1\nTRAPEZOID\nNODES 3\nMANNINGS_N 0.03\nNODE 1\nXSEC\n"
+                   "BOTTOM_WIDTH 2\nSIDE_SLOPE -1\n"),
+         "", "has bottom width 2 and side slope -1;", ERR_STOP},
         {"two breakpoint pairs", bp("NPAIRS 2\nNUM_INTERP 2\nX1 0 1\nX1 1 0\n"), "",
          "Error encountered when reading the channel input file, link 1:\n Number of break "
          "point cross section pairs is less than 3\n",
@@ -463,6 +473,20 @@ TEST_F(ChanTest, MalformedFiles) {
          chan_file(2, 3, "CONNECT 1 2 0\nCONNECT 2 0 1 1\n",
                    trap + "MINWSE 3\nLINK 2\nLAKE\nINITWSE 101\n"),
          "", "MINWSE needs a LAKE card before it.", ERR_STOP},
+        {"NUMRATE beyond the end of the file",
+         chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMRATE 1000000000\n1 0 0\n"), "",
+         "line 11: the file ends within the list of NUMRATE 1000000000.", ERR_STOP},
+        {"NUMPTS beyond the end of the file",
+         chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMPTS 11\n1 1 1 2 2 1\n"), "",
+         "line 11: the file ends within the list of NUMPTS 11.", ERR_STOP},
+        {"level count beyond the table limit",
+         chan_file(1, 3, one,
+                   "LINK 1\nBREAKPOINT_ERODE\nNODES 3\nMANNINGS_N 0.04\nNODE 1\nNPAIRS 3\n"
+                   "NUM_INTERP 2000000000\nX1 0 1\nX1 1 0\nX1 2 1\n"),
+         "",
+         "\n\nError: The number of interpolation points [2000000000] for table 1 in link 1 is "
+         "invalid. (Range is 1-30000.) \n",
+         ERR_STOP},
         {"lake cell outside the watershed",
          chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMPTS 2\n1 1 3 4\n"), "",
          "line 12: row 3, column 4 is not a watershed cell.", ERR_STOP},
@@ -531,6 +555,12 @@ TEST_F(ChanTest, MessagesReportedAsTheyHappen) {
          chan_file(1, 3, one, trapezoid_link(1) + "PUMPTO 1 2 elev pumpcurve\n"),
          "\n\nError in the channel input file: Flow type for pump is incorrectly\ndefined for "
          "link 1. Must be ELEV or TS.\n"},
+        {"flat erodible section",
+         chan_file(1, 3, one,
+                   "LINK 1\nBREAKPOINT_ERODE\nNODES 3\nMANNINGS_N 0.04\nNODE 1\nNPAIRS 3\n"
+                   "NUM_INTERP 2\nX1 0 1\nX1 1 1\nX1 2 1\n"),
+         "Error: the break-point cross section of node 1 in link 1 is flat (all elevations "
+         "equal), so its depth table cannot be built.\n"},
     };
     for (const reported& c : cases) {
         SCOPED_TRACE(c.name);
@@ -749,8 +779,22 @@ TEST(LakeRating, LookupBetweenRows) {
     EXPECT_DOUBLE_EQ(lake_rating_curve_interpolator(1, 25.0, 2, x, y), 0.0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error: something is really messed up with your lake rating curve for lake [1].\n");
+    // A value outside the table must not pass for an empty lake.
+    EXPECT_EQ(errptr.code, ERR_STOP);
+    errptr = err_struct();
     d2_free(&x);
     d2_free(&y);
+}
+
+// A line longer than 255 characters is one line: the words beyond character 255 are not read
+// as a card of their own, in the channel file or in the grid-stream file.
+TEST_F(ChanTest, LongLinesAreReadWhole) {
+    const std::string pad(260, '#');
+    const std::string gst = "GRIDSTREAMFILE\nSTREAMCELLS 1\n" + pad + " CELLIJ 9 9\n" +
+                            "CELLIJ 1 2\nNUMNODES 1\nLINKNODE 1 1 1.0\n";
+    read(chan_file(1, 3, "CONNECT 1 0 0\n", trapezoid_link(1) + pad + " LINK 7\n"), gst);
+    EXPECT_EQ(errptr.stop, 0) << out;
+    EXPECT_EQ(v->gst_gnum[1][1], 2);
 }
 
 TEST_F(ChanTest, GridStreamFilePlacesNodesOnCells) {

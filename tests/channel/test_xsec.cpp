@@ -182,6 +182,32 @@ TEST_F(ChanTest, InterpolatedSpacingBetweenSections) {
     EXPECT_NEAR(v->xarea[1][v->table_num[3][1]], 0.34375, kNear);
 }
 
+// Every section is read with its own pair count: a third, shorter section of a plain link, and
+// the shorter second section of an erodible link resampled to the table's count of four.
+TEST_F(ChanTest, SectionsKeepTheirOwnPairCounts) {
+    read(bp_file(section(1, v_section(5), 4) + section(3, v_section(5), 4) +
+                     section(5, v_section(3), 4),
+                 5));
+    ASSERT_EQ(errptr.stop, 0) << out;
+    const int t = v->table_num[5][1];
+    EXPECT_EQ(v->numpairs[t], 3);
+    // V of slope 2 over its 3 pairs: level 1 (depth 0.5) is 0.5 wide with area 0.125.
+    EXPECT_NEAR(v->xtw[1][t], 0.5, kNear);
+    EXPECT_NEAR(v->xarea[1][t], 0.125, kNear);
+
+    v = std::make_unique<main_var_struct>();
+    grid({"11"}, 100.0);
+    errptr = err_struct();
+    read(bp_file(section(1, {{0, 2}, {1, 0}, {2, 0}, {3, 2}}, 4) + section(3, v_section(3), 4), 3,
+                 "BREAKPOINT_ERODE"));
+    ASSERT_EQ(errptr.stop, 0) << out;
+    const double xs[] = {0, 0, 2.0 / 3.0, 4.0 / 3.0, 2}, ys[] = {0, 2, 2.0 / 3.0, 2.0 / 3.0, 2};
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_NEAR(v->xbp_lnn[1][3][i], xs[i], kNear) << i;
+        EXPECT_NEAR(v->ybp_lnn[1][3][i], ys[i], kNear) << i;
+    }
+}
+
 TEST(XsecSample, BetweenBelowAndAboveTheLevels) {
     double** col = nullptr;
     d2_alloc(3, 1, &col, "col");
@@ -341,4 +367,19 @@ TEST_F(BedUpdate, NodeWithoutTableOrWithNegativeDepthStops) {
         EXPECT_EQ(errptr.stop, 1);
         EXPECT_EQ(errptr.file, v->channel_input_file);
     }
+}
+
+// A section whose only low point is its first: the wet points above it never move, the
+// displaced volume stays 0, and the update stops after its iteration limit.
+TEST_F(BedUpdate, IterationLimitStops) {
+    const double y[] = {0, 0.0, 2.0, 2.0, 2.0};
+    for (int i = 1; i <= 4; ++i)
+        v->ybp_lnn[1][1][i] = y[i];
+    lose(1, 0.5);
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(out, "In xsec_update- \nprogram stopped for difficulty in convergence, node 1, "
+                   "link 1\n");
+    EXPECT_EQ(errptr.code, ERR_FATAL_CHANNEL_INPUT);
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_DOUBLE_EQ(v->new_bel[1][1], 5.0);
 }

@@ -7,6 +7,7 @@
 #include "driver_fixture.h"
 #include "framework/calendar.h"
 #include "framework/event_start.h"
+#include "overland/bmp.h"
 #include "overland/wetlands.h"
 
 using driver_test::kDay;
@@ -105,6 +106,35 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
         EXPECT_EQ(results.vol_loc[j], -999.99);
     }
     v->calib_results = nullptr;
+}
+
+// Every event total of the BMPs starts again at 0; the stored water, the run totals and the
+// constituent totals' arrays stay, and the BMP clock follows the overland clock.
+TEST(EventStart, BmpEventTotalsStartEmpty) {
+    auto v = at_event_start();
+    v->ov_bmp = 1;
+    v->num_contaminants = 2;
+    v->BMP = new BMP_struct;
+    BMP_struct& b = *v->BMP;
+    d_alloc(&b.vol, 1, "vol");
+    d_alloc(&b.event_Con_mass_int, 2, "in");
+    d_alloc(&b.event_Con_mass_out, 2, "out");
+    b.vol[1] = 7.0;
+    b.event_Con_mass_int[2] = b.event_Con_mass_out[1] = 1.0;
+    for (double* t : {&b.event_vol_in, &b.event_vol_out, &b.event_sed_in, &b.event_sed_out,
+                      &b.event_precip_vol, &b.event_infil_vol, &b.event_drain_vol,
+                      &b.event_evap_vol, &b.tot_vol_in, &b.tot_evap_vol})
+        *t = 3.0;
+    mainloop_event_init(v.get());
+    for (double t : {b.event_vol_in, b.event_vol_out, b.event_sed_in, b.event_sed_out,
+                     b.event_precip_vol, b.event_infil_vol, b.event_drain_vol, b.event_evap_vol,
+                     b.event_Con_mass_int[2], b.event_Con_mass_out[1]})
+        EXPECT_EQ(t, 0.0);
+    EXPECT_EQ(b.vol[1], 7.0);
+    EXPECT_EQ(b.tot_vol_in, 3.0);
+    EXPECT_EQ(b.tot_evap_vol, 3.0);
+    EXPECT_EQ(v->bmp_next_time, v->ov_next_time);
+    EXPECT_EQ(v->bmp_last_time, v->ov_last_time);
 }
 
 TEST(EventStart, WetlandGroundIsLoweredOnceAndOtherWaterStays) {

@@ -15,13 +15,25 @@ namespace {
 TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
     const std::vector<std::pair<std::string, std::function<void(main_var_struct&)>>> cases = {
         {"", [](main_var_struct&) {}},
-        {"ST_MAPPING_TABLE", [](main_var_struct& v) { v.options.st_mapping_table = 1; }},
         {"NUTRIENTS", [](main_var_struct& v) { v.options.nutrients = 1; }},
         {"Q8_INPUT", [](main_var_struct& v) { v.options.q8.q8_input = 1; }},
         {"Q8_FLUXES", [](main_var_struct& v) { v.options.q8.q8_fluxes = 1; }},
         {"OVERTYPE 1", [](main_var_struct& v) { v.options.overtype = 1; }},
+        {"STREAM_LOSS", [](main_var_struct& v) { v.options.stream_loss = 1; }},
         {"OVERLAND_LAKE_MAP", [](main_var_struct& v) { v.options.overland_lake_map = 1; }},
         {"SOIL_EROSION", [](main_var_struct& v) { v.options.soil_erosion_given = 1; }},
+        {"XYBDYOUTPUT_PTS",
+         [](main_var_struct& v) {
+             v.options.xy_output_given = 1;
+             v.options.xy_out.input_type = 0;
+         }},
+        {"XYBDYOUTPUT_MASK",
+         [](main_var_struct& v) {
+             v.options.xy_output_given = 1;
+             v.options.xy_out.input_type = 1;
+         }},
+        {"XYBDYOUTPUT_OVDEP", [](main_var_struct& v) { v.options.xy_out.SetOVOutputFile("o"); }},
+        {"XYBDYOUTPUT_STFLOW", [](main_var_struct& v) { v.options.xy_out.SetSTOutputFile("s"); }},
         // Built overland inputs do not stop the run.
         {"",
          [](main_var_struct& v) {
@@ -49,6 +61,19 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         }
     }
     errptr = err_struct();
+}
+
+// The XY boundary inputs and the stream mapping table are built: their cards pass.
+TEST(Unbuilt, XYInputsAndStreamTablesPass) {
+    errptr = err_struct();
+    auto v = std::make_unique<main_var_struct>();
+    v->options.st_mapping_table = 1;
+    v->options.xy_ov_input = 1;
+    v->options.xy_ov_stage_input = 1;
+    testing::internal::CaptureStdout();
+    main_check_unbuilt_features(v.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(errptr.stop, 0);
 }
 
 // The overland boundaries, BMPs, dikes and low spots are built: their cards pass.

@@ -542,7 +542,7 @@ std::vector<card_case> all_cards() {
     t.add({"XYBDYOUTPUT_GWHEAD gw.xy", {{"xy_out.gw_file", "gw.xy"}}});
     t.add({"XYBDYOUTPUT_STFLOW st.xy", {{"xy_out.st_file", "st.xy"}}});
 
-    // XY boundary inputs: their readers are not part of this build, so the run stops
+    // XY boundary inputs: each file is read at once; a file that does not open stops the run
     for (const char* c : {"XYBDYINPUT_OVDEP", "XYBDYINPUT_OVDEPTHINTERP"})
         t.add({std::string(c) + " in.xy",
                {{"ov_boundary", "1"}, {"xy_ov_input", "1"}},

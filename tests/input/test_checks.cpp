@@ -373,6 +373,14 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          [](main_var_struct& v) { v.bruk_exchange = 1; },
          {},
          ERR_BRUK_WITHOUT_TPX},
+        {"channel routing with a Courant limit of 0",
+         [](main_var_struct& v) {
+             v.chan_explic = 1;
+             v.max_courant_number = 0.0;
+         },
+         {},
+         ERR_STOP,
+         "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
         {"nutrients pass their own checks", [](main_var_struct& v) { v.nutrients = 1; }, {}, 0},
     };
     for (const check_case& c : cases) {

@@ -301,7 +301,7 @@ TEST_F(TimeSeries, RefusesXYTableLinesWithTheWrongNumberOfValues) {
         ASSERT_TRUE(file.open(f.c_str(), "r"));
         capture();
         EXPECT_EQ(tsReadTSTable_From_XYFILE(file, 3, "XY"), nullptr);
-        EXPECT_EQ(captured(), "Error: line 2 of the table in file " + f +
+        EXPECT_EQ(captured(), "Error: line 2 of file " + f +
                                   " does not hold a date and 3 values.\n\n");
         EXPECT_EQ(errptr.stop, 1);
         EXPECT_EQ(ts_listhead, nullptr);

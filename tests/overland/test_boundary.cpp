@@ -565,10 +565,13 @@ TEST(OverlandBoundaryReader, StartUpErrors) {
         EXPECT_EQ(errptr.stop, 1);
         delete[] rec;
     }
-    {
+    // An unknown name, and a leading part of a known one: a series is found by its whole name.
+    for (const char* name : {"weir_x", "weir"}) {
+        SCOPED_TRACE(name);
         bound_test::clear_errors();
         boundary_project p("1 1 1\n3 2 3\n1 1 1\n", kBoundaryRows,
-                           "RATINGCURVES\nNUM_IDS 1\nID   SERIES\n21    weir_x\n");
+                           "RATINGCURVES\nNUM_IDS 1\nID   SERIES\n21    " + std::string(name) +
+                               "\n");
         auto mv = make_state(3, 3);
         p.attach(mv.get());
         const std::string out = printed([&] { Read_OV_Boundary(mv.get()); });

@@ -1,0 +1,264 @@
+#include "channel/chan_point_input.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "channel/chan_alloc.h"
+#include "channel/chan_setup_messages.h"
+#include "channel/linktype.h"
+#include "framework/calendar.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+
+namespace {
+
+// Words a card search may pass over before it gives up.
+constexpr int kSearchWords = 10000;
+// Years below this are two-digit years of the 1900s.
+constexpr int kTwoDigitYears = 100;
+
+// The point-input file as a stream of blank-separated words.
+class word_reader {
+  public:
+    explicit word_reader(gFILE& file) : fp_(file.get_fp()), name_(file.get_file_name()) {}
+
+    // The next word; false at the end of the file.
+    bool word(std::string& w) {
+        w.clear();
+        if (fp_ == nullptr) return false;
+        int c = 0;
+        while ((c = std::fgetc(fp_)) != EOF && std::isspace(c))
+            ;
+        while (c != EOF && !std::isspace(c)) {
+            w.push_back(static_cast<char>(c));
+            c = std::fgetc(fp_);
+        }
+        return !w.empty();
+    }
+
+    // Searches for `card` (whole word, any case), counting words against the shared budget
+    // `count`. 1 found, 0 budget spent, -1 end of file.
+    int find(const char* card, int& count) {
+        std::string w;
+        while (true) {
+            if (count >= kSearchWords) return 0;
+            if (!word(w)) return -1;
+            ++count;
+            if (is(w, card)) return 1;
+        }
+    }
+
+    static bool is(std::string w, const char* card) {
+        for (char& ch : w)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return w == card;
+    }
+
+    // Numbers: 1 read, -1 end of file, -2 not a number (message printed, stop raised).
+    int real(double* x, const char* what) {
+        std::string w;
+        if (!word(w)) return -1;
+        char* end = nullptr;
+        errno = 0;
+        const double d = std::strtod(w.c_str(), &end);
+        if (end == w.c_str() || *end != '\0' || errno == ERANGE) return not_number(w, what);
+        *x = d;
+        return 1;
+    }
+    int integer(int* x, const char* what) {
+        std::string w;
+        if (!word(w)) return -1;
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(w.c_str(), &end, 10);
+        if (end == w.c_str() || *end != '\0' || errno == ERANGE || n < INT_MIN || n > INT_MAX)
+            return not_number(w, what);
+        *x = static_cast<int>(n);
+        return 1;
+    }
+
+    const char* name() const { return name_.c_str(); }
+
+  private:
+    int not_number(const std::string& w, const char* what) {
+        std::printf(chan_msg::kPointNumber, name(), w.c_str(), what);
+        raise_stop();
+        return -2;
+    }
+
+    FILE* fp_;
+    std::string name_;
+};
+
+// Reads the values of every point (Q and the concentrations) into their nodes.
+int read_values(word_reader& in, main_var_struct* v, int point) {
+    const int index = v->chan_point_address[point];
+    int r = in.real(&v->chan_point_Q[index], "discharge");
+    for (int c = 1; r == 1 && c <= v->num_constituents; ++c)
+        r = in.real(&v->chan_point_conc[c][index], "concentration");
+    return r;
+}
+
+// A dated record: "INPUT yyyy mm dd hh mm" into the pending date. 1 read, -1 end of file,
+// -2 malformed.
+int read_date(word_reader& in, main_var_struct* v) {
+    std::string w;
+    int f[5] = {0, 0, 0, 0, 0};
+    const bool got_word = in.word(w);
+    int r = got_word ? 1 : -1;
+    static const char* const kFields[5] = {"year", "month", "day", "hour", "minute"};
+    for (int i = 0; i < 5 && r == 1; ++i)
+        r = in.integer(&f[i], kFields[i]);
+    if (r == -1) {
+        std::printf(chan_msg::kPointLast, f[0], f[1], f[2], f[3], f[4]);
+        return -1;
+    }
+    if (r == -2) return -2;
+    if (!word_reader::is(w, "input")) {
+        std::printf(chan_msg::kPointNotInput, in.name(), w.c_str());
+        raise_stop();
+        return -2;
+    }
+    if (f[0] < kTwoDigitYears) f[0] += 1900;
+    v->chan_point_year = f[0];
+    v->chan_point_month = f[1];
+    v->chan_point_day = f[2];
+    v->chan_point_hour = f[3];
+    v->chan_point_minute = f[4];
+    return 1;
+}
+
+// The search gave up: its two lines and the stop code.
+void search_failed(const char* second_line) {
+    std::fputs(chan_msg::kPointSearch, stdout);
+    std::fputs(second_line, stdout);
+    raise_stop();
+}
+
+void set_next_time(main_var_struct* v) {
+    v->chan_point_next_time = greg_2_jul(v->chan_point_year, v->chan_point_month, v->chan_point_day,
+                                         v->chan_point_hour, v->chan_point_minute, 0.0);
+}
+
+} // namespace
+
+int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
+    word_reader in(file);
+    int count = 0;
+    int r = in.find("numpt", count);
+    if (r == 0) search_failed(chan_msg::kPointNoNumpt);
+    if (r != 1) return r;
+    int n = 0;
+    r = in.integer(&n, "NUMPT");
+    if (r == -1) return -1;
+    if (r == -2) return 0;
+    // Each point needs its own address entry.
+    if (n < 0 || n > v->node_link_dim) {
+        std::printf(chan_msg::kPointCount, in.name(), n, v->node_link_dim);
+        raise_stop();
+        return 0;
+    }
+    v->chan_point_numpt = n;
+    count = 0;
+    for (int i = 1; i <= n; ++i) {
+        r = in.find("point", count);
+        if (r == 0) search_failed(chan_msg::kPointNoPoint);
+        if (r != 1) return r;
+        int node = 0, link = 0;
+        r = in.integer(&node, "node");
+        if (r == 1) r = in.integer(&link, "link");
+        if (r == -1) return -1;
+        if (r == -2) return 0;
+        if (link < 1 || link > v->links || !is_stream(v->ltype[link]) || node < 1 ||
+            node > v->nx[link]) {
+            std::printf(chan_msg::kPointPlace, in.name(), i, node, link);
+            raise_stop();
+            return 0;
+        }
+        v->chan_point_address[i] = link * v->node_dim + node;
+        r = read_values(in, v, i);
+        if (r == -1) return -1;
+        if (r == -2) return 0;
+    }
+    count = 0;
+    r = in.find("nrpds", count);
+    if (r == -1) {
+        v->chan_point_nrpds = 0;
+        return 0;
+    }
+    if (r == 0) {
+        search_failed(chan_msg::kPointNoNrpds);
+        return -1;
+    }
+    int m = 0;
+    r = in.integer(&m, "NRPDS");
+    if (r == -1) return -1;
+    if (r == -2) return 0;
+    v->chan_point_nrpds = m;
+    if (m <= 0) return 0;
+    r = read_date(in, v);
+    return r == -2 ? 0 : r;
+}
+
+int update_chan_point_input(gFILE& file, main_var_struct* v) {
+    word_reader in(file);
+    for (int i = 1; i <= v->chan_point_numpt; ++i) {
+        const int r = read_values(in, v, i);
+        if (r != 1) return r;
+    }
+    if (v->chan_point_sets_read >= v->chan_point_nrpds) return 0;
+    return read_date(in, v);
+}
+
+void chan_point_input_init(main_var_struct* v) {
+    if (!v->chan_point_input_fp.open(v->chan_point_input_file, "r")) {
+        // The project asked for point inputs: running without them would be a different run.
+        std::printf(chan_msg::kPointOpen, v->chan_point_input_file);
+        raise_stop();
+        return;
+    }
+    v->chan_point_inputs = 1;
+    v->chan_active = 1;
+    v->chan_point_sets_read = 0;
+    v->chan_point_next_time = 0.0;
+    chan_alloc::vec(v->chan_point_Q, v->node_link_dim, "chan_point_Q");
+    chan_alloc::vec(v->chan_point_address, v->node_link_dim, "chan_point_address");
+    if (v->chan_con_trans) chan_alloc::vec(v->vol_chan_point, v->node_link_dim, "vol_chan_point");
+    if (v->num_constituents > 0 && v->chan_point_conc == nullptr)
+        chan_alloc::mat(v->chan_point_conc, v->num_constituents, v->node_link_dim,
+                        "chan_point_conc");
+    if (errptr.stop) return;
+    const int r = read_chan_point_input_data(v->chan_point_input_fp, v);
+    if (r == 1) {
+        set_next_time(v);
+    } else if (r == -1) {
+        std::fputs(chan_msg::kPointEofStart, stdout);
+        raise_stop();
+    }
+}
+
+void mainloop_channel_point_inputs(main_var_struct* v) {
+    if (!v->chan_point_inputs) return;
+    // Every set whose date has come, so that a date between two loop times is not lost.
+    while (v->chan_point_next_time > 0.0 && v->now >= v->chan_point_next_time - v->time_tol) {
+        ++v->chan_point_sets_read;
+        const int r = update_chan_point_input(v->chan_point_input_fp, v);
+        if (r == 1) {
+            set_next_time(v);
+        } else if (r == 0) {
+            v->chan_point_next_time = 0.0;
+        } else {
+            if (r == -1) {
+                std::fputs(chan_msg::kPointEofLoop, stdout);
+                raise_stop();
+            }
+            v->chan_point_next_time = 0.0;
+            return;
+        }
+    }
+}

@@ -1,0 +1,12 @@
+// The channel step of the time loop: exchange with the cells, channel lakes, the outlet head
+// boundary, routing, the bookings of the water that sewers, drains, point inputs, lakes and the
+// aquifer exchanged with the channel, the flood maxima, the sediment exchange and the channel
+// clock with its dry-period rule. Called by the driver on every pass; acts when its clock is due.
+#pragma once
+
+class main_var_struct;
+
+// Loop: the channel step.
+void mainloop_channel_routing(main_var_struct* v);
+// Keeps in yp_max_flood the highest water-surface elevation of every node 1..nx1[link].
+void FindMaxStreamDepth(double** yp, double** yp_max_flood, int* nx1, int links);

@@ -1,0 +1,297 @@
+#include "channel/hydraulics.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "channel/chan_setup_messages.h"
+#include "channel/linktype.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+
+namespace {
+
+// Areas and depths down to this much below zero are rounding of a dry node.
+constexpr double kNegTol = 0.0001;
+
+// The arrays of one ex_section call.
+struct section_arrays {
+    double** bottom;
+    double** sslope;
+    double** sslope2;
+    double* strick;
+    double** yp;
+    double** bel;
+    double** area;
+    double** conv;
+    double** dconv;
+    double** topw;
+    int* ldex;
+    double** bankfull_dep;
+    double** xarea;
+    double** xtw;
+    double** xk;
+    int* numhts;
+    double* ht_spc;
+    int num_xsec_tables;
+    int** table_num;
+    double** chan_depth;
+    bool exceeded = false;
+};
+
+bool stop_with(const char* format, int a, int b) {
+    std::printf(format, a, b);
+    raise_stop();
+    return false;
+}
+
+// Depth of a trapezoid of bottom b and side slope z holding area a; a rectangle when z is 0.
+double trapezoid_depth(double a, double b, double z) {
+    if (z == 0.0) return b > 0.0 ? a / b : 0.0;
+    return (std::sqrt(4.0 * z * a + b * b) - b) / (2.0 * z);
+}
+
+bool trapezoid_area_to_depth(section_arrays& s, int k, int l) {
+    const int c = s.ldex[l];
+    const double b = s.bottom[k][c], z = s.sslope[k][c];
+    double a = s.area[k][l];
+    if (a < 0.0) {
+        if (a <= -kNegTol) return stop_with(chan_msg::kExTrapNegArea, k, l);
+        a = 0.0;
+        s.area[k][l] = 0.0;
+    }
+    double y = 0.0;
+    if (a != 0.0) {
+        y = trapezoid_depth(a, b, z);
+        if (y > -kNegTol && y < 0.0) y = 0.0;
+    }
+    s.chan_depth[k][l] = y;
+    s.yp[k][l] = s.bel[k][l] + y;
+    double conv = 0.0;
+    if (y > 0.0) {
+        const double p = b + 2.0 * y * std::sqrt(z * z + 1.0);
+        conv = s.strick[l] * a * std::pow(a / p, 2.0 / 3.0);
+    }
+    s.conv[k][l] = conv;
+    return true;
+}
+
+bool trapezoid_stage_to_area(section_arrays& s, int k, int l) {
+    const int c = s.ldex[l];
+    const double b = s.bottom[k][c], z = s.sslope[k][c];
+    const double y = s.yp[k][l] - s.bel[k][l];
+    if (y < -kNegTol) return stop_with(chan_msg::kExTrapNegDepth, k, l);
+    if (y <= 0.0) {
+        s.area[k][l] = s.topw[k][l] = s.conv[k][l] = s.dconv[k][l] = 0.0;
+        return true;
+    }
+    const double root = std::sqrt(z * z + 1.0);
+    const double t = 2.0 * y * z + b;
+    const double p = b + 2.0 * y * root;
+    const double a = (z * y + b) * y;
+    const double n = s.strick[l];
+    s.topw[k][l] = t;
+    s.area[k][l] = a;
+    s.conv[k][l] = std::pow(a / p, 0.6666666666666666) * n * a;
+    s.dconv[k][l] =
+        n * ((5.0 / 3.0) * std::pow(a, 0.6666666666666666) * std::pow(p, -0.6666666666666666) * t -
+             (2.0 / 3.0) * std::pow(a, 1.6666666666666667) * std::pow(p, -1.6666666666666667) *
+                 2.0 * root);
+    return true;
+}
+
+// The node's table, or 0 after its error.
+int node_table(const section_arrays& s, int k, int l, bool stage_mode) {
+    const int t = s.table_num[k][l];
+    if (t == 0) {
+        std::fprintf(stderr, chan_msg::kExBpNoTable, k, l);
+        raise_stop();
+        return 0;
+    }
+    if (t > s.num_xsec_tables || t < 0) {
+        if (stage_mode)
+            std::fprintf(stderr, chan_msg::kExBpTableMax2, k, l);
+        else
+            std::fputs(chan_msg::kExBpTableMax, stderr);
+        raise_stop();
+        return 0;
+    }
+    return t;
+}
+
+bool breakpoint_area_to_depth(section_arrays& s, int k, int l) {
+    const double a = s.area[k][l];
+    if (a < -kNegTol) return stop_with(chan_msg::kExBpNegArea, k, l);
+    const int t = node_table(s, k, l, false);
+    if (t == 0) return false;
+    if (a <= 0.0) {
+        s.yp[k][l] = s.bel[k][l];
+        s.conv[k][l] = 0.0;
+        s.chan_depth[k][l] = 0.0;
+        return true;
+    }
+    const double sp = s.ht_spc[t];
+    const int n = s.numhts[t];
+    auto A = [&](int i) { return s.xarea[i][t]; };
+    auto K = [&](int i) { return s.xk[i][t]; };
+    double y = 0.0, conv = 0.0;
+    if (a < A(1)) {
+        y = sp * std::pow(a / A(1), 0.6);
+        conv = K(1) / std::pow(sp, 5.0 / 3.0) * std::pow(y, 5.0 / 3.0);
+    } else if (a <= A(n)) {
+        int lo = n - 1;
+        for (int i = 1; i <= n - 1; ++i)
+            if (A(i) <= a && a < A(i + 1)) lo = i;
+        y = lo * sp + (a - A(lo)) / ((A(lo + 1) - A(lo)) / sp);
+        conv = K(lo) + (y - lo * sp) * (K(lo + 1) - K(lo)) / sp;
+    } else {
+        y = n * sp + (a - A(n)) * sp / (A(n) - A(n - 1));
+        conv = K(n) + (K(n) - K(n - 1)) * (y - n * sp) / sp;
+        s.exceeded = true;
+    }
+    s.chan_depth[k][l] = y;
+    s.yp[k][l] = s.bel[k][l] + y;
+    s.conv[k][l] = conv;
+    return true;
+}
+
+bool breakpoint_stage_to_area(section_arrays& s, int k, int l) {
+    const double y = s.yp[k][l] - s.bel[k][l];
+    if (y < -kNegTol) return stop_with(chan_msg::kExBpNegDepth, k, l);
+    const int t = node_table(s, k, l, true);
+    if (t == 0) return false;
+    if (y <= 0.0) {
+        s.area[k][l] = s.topw[k][l] = s.conv[k][l] = s.dconv[k][l] = 0.0;
+        return true;
+    }
+    const double sp = s.ht_spc[t];
+    const int n = s.numhts[t];
+    double** cols[3] = {s.xarea, s.xtw, s.xk};
+    double* out[3] = {&s.area[k][l], &s.topw[k][l], &s.conv[k][l]};
+    if (y < sp) {
+        const double c = 1.0 / std::pow(sp, 5.0 / 3.0);
+        const double y53 = std::pow(y, 5.0 / 3.0);
+        for (int j = 0; j < 3; ++j)
+            *out[j] = cols[j][1][t] * c * y53;
+        s.dconv[k][l] = s.xk[1][t] * c * std::pow(y, 2.0 / 3.0);
+    } else if (y <= n * sp) {
+        int i = static_cast<int>(std::floor(y / sp));
+        if (i >= n) i = n - 1;
+        const double r = y - i * sp;
+        for (int j = 0; j < 3; ++j)
+            *out[j] = cols[j][i][t] + r * (cols[j][i + 1][t] - cols[j][i][t]) / sp;
+        s.dconv[k][l] = (s.xk[i + 1][t] - s.xk[i][t]) / sp;
+    } else {
+        s.exceeded = true;
+        const double r = y - n * sp;
+        for (int j = 0; j < 3; ++j)
+            *out[j] = cols[j][n][t] + (cols[j][n][t] - cols[j][n - 1][t]) * r / sp;
+        s.dconv[k][l] = (s.xk[n][t] - s.xk[n - 1][t]) / sp;
+    }
+    return true;
+}
+
+bool compound_area_to_depth(section_arrays& s, int k, int l) {
+    const int c = s.ldex[l];
+    const double b = s.bottom[k][c], z1 = s.sslope[k][c], z2 = s.sslope2[k][c];
+    const double yb = s.bankfull_dep[k][c];
+    const double a = s.area[k][l];
+    if (a < 0.0) return stop_with(chan_msg::kExDtNegArea, k, l);
+    const double tbf = 2.0 * z1 * yb + b;
+    const double abf = (z1 * yb + b) * yb;
+    double y = 0.0, p = 0.0;
+    if (a <= abf) {
+        if (4.0 * z1 * a + b * b < 0.0) return stop_with(chan_msg::kExDtRoot1, l, k);
+        y = trapezoid_depth(a, b, z1);
+        if (y < 0.0) return stop_with(chan_msg::kExDtDepth2, l, k);
+        p = b + 2.0 * y * std::sqrt(z1 * z1 + 1.0);
+    } else {
+        if (4.0 * z2 * (a - abf) + tbf * tbf < 0.0) return stop_with(chan_msg::kExDtRoot3, l, k);
+        const double ya = trapezoid_depth(a - abf, tbf, z2);
+        if (ya < 0.0) return stop_with(chan_msg::kExDtYabf, l, k);
+        y = yb + ya;
+        if (y < 0.0) return stop_with(chan_msg::kExDtDepth4, l, k);
+        p = b + 2.0 * yb * std::sqrt(z1 * z1 + 1.0) + 2.0 * ya * std::sqrt(z2 * z2 + 1.0);
+    }
+    s.chan_depth[k][l] = y;
+    s.yp[k][l] = s.bel[k][l] + y;
+    // A dry node (no area, no wetted perimeter) conveys nothing.
+    s.conv[k][l] =
+        p > 0.0 ? std::pow(a, 1.6666666666666667) * s.strick[l] / std::pow(p, 0.6666666666666666)
+                : 0.0;
+    return true;
+}
+
+bool compound_stage_to_area(section_arrays& s, int k, int l) {
+    const int c = s.ldex[l];
+    const double b = s.bottom[k][c], z1 = s.sslope[k][c], z2 = s.sslope2[k][c];
+    const double yb = s.bankfull_dep[k][c];
+    const double n = s.strick[l];
+    const double y = s.yp[k][l] - s.bel[k][l];
+    if (y < 0.0) return stop_with(chan_msg::kExDtNegDepth, k, l);
+    const double r1 = std::sqrt(z1 * z1 + 1.0);
+    double t = 0.0, p = 0.0, a = 0.0, dk = 0.0;
+    if (y <= yb) {
+        t = 2.0 * y * z1 + b;
+        p = b + 2.0 * y * r1;
+        a = (z1 * y + b) * y;
+        if (p > 0.0) {
+            const double r = a / p;
+            dk = (std::pow(r, 0.6666667) * (2.0 * z1 * y + b) * 1.66667 -
+                  std::pow(r, 1.6666667) * r1 * 1.33333) *
+                 n;
+        }
+    } else {
+        const double ya = y - yb;
+        const double r2 = std::sqrt(z2 * z2 + 1.0);
+        t = 2.0 * z2 * ya + b + 2.0 * yb * z1;
+        p = 2.0 * ya * r2 + 2.0 * yb * r1 + b;
+        a = (2.0 * yb * z1 + b + t) * ya * 0.5 + (z1 * yb + b) * yb;
+        const double r = a / p;
+        dk = n * 1.6666666666666667 * std::pow(r, 0.6666667) * (2.0 * z2 * ya + b + 2.0 * yb * z1) -
+             r2 * std::pow(r, 1.6666667) * n * 1.3333333333333333;
+    }
+    s.topw[k][l] = t;
+    s.area[k][l] = a;
+    s.dconv[k][l] = dk;
+    s.conv[k][l] = p > 0.0 ? std::pow(a, 1.666667) * n / std::pow(p, 0.666667) : 0.0;
+    return true;
+}
+
+} // namespace
+
+void ex_section(int links, int mode, double** bottom, double** sslope, double** sslope2,
+                double* strick, double** yp, double** bel, double** area, double** conv,
+                double** dconv, double** topw, int* nx, int* ltype, int* ldex,
+                double** bankfull_dep, int* xsec_table_exceeded, double** xarea, double** xtw,
+                double** xk, int* numhts, double* ht_spc, int num_xsec_tables, int** table_num,
+                double** chan_depth) {
+    if (mode != EX_AREA_TO_DEPTH && mode != EX_STAGE_TO_AREA) return;
+    section_arrays s{bottom,    sslope,    sslope2, strick, yp,     bel,
+                     area,      conv,      dconv,   topw,   ldex,   bankfull_dep,
+                     xarea,     xtw,       xk,      numhts, ht_spc, num_xsec_tables,
+                     table_num, chan_depth};
+    const bool to_depth = mode == EX_AREA_TO_DEPTH;
+    bool ok = true;
+    for (int l = 1; l <= links && ok; ++l) {
+        const int w = ltype[l];
+        bool (*node_fn)(section_arrays&, int, int) = nullptr;
+        if (is_trapezoid(w))
+            node_fn = to_depth ? trapezoid_area_to_depth : trapezoid_stage_to_area;
+        else if (is_breakpoint(w))
+            node_fn = to_depth ? breakpoint_area_to_depth : breakpoint_stage_to_area;
+        else if (is_double_trap(w))
+            node_fn = to_depth ? compound_area_to_depth : compound_stage_to_area;
+        else
+            continue;
+        for (int k = 1; k <= nx[l] && ok; ++k)
+            ok = node_fn(s, k, l);
+    }
+    if (s.exceeded) *xsec_table_exceeded = 1;
+}
+
+void ex_section_all(main_var_struct* v, int mode) {
+    ex_section(v->links, mode, v->bottom, v->sslope, v->sslope2, v->strick, v->yp, v->bel, v->area,
+               v->conv, v->dconv, v->topw, v->nx, v->ltype, v->ldex, v->bankfull_dep,
+               &v->xsec_table_exceeded, v->xarea, v->xtw, v->xk, v->numhts, v->ht_spc,
+               v->num_xsec_tables, v->table_num, v->chan_depth);
+}

@@ -1,0 +1,180 @@
+// Node discharges and the flow-area update of the channel network.
+#include "channel/node_flux.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "channel/hydraulic_structures.h"
+#include "channel/linktype.h"
+#include "channel/routing_messages.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/timeseries.h"
+#include "subsurface/drains.h"
+
+namespace {
+
+// Prints an empty line and then the message lines, and stops the run after the step.
+template <std::size_t N> int outlet_failure(const char* const (&lines)[N]) {
+    std::printf("\n");
+    for (const char* l : lines)
+        std::printf("%s\n", l);
+    raise_stop();
+    main_err(&errptr);
+    return -1;
+}
+
+// Diffusive-wave discharge between two water surfaces: the conveyance of the upstream side.
+inline double manning_q(double slope, double conv_up, double conv_down) {
+    return slope >= 0.0 ? conv_up * std::sqrt(slope) : -conv_down * std::sqrt(-slope);
+}
+
+} // namespace
+
+int update_flux(main_var_struct* var, double** q_out, double** area, double dt_sub, double now,
+                double step_len) {
+    const int links = var->links;
+    const int* lt = var->ltype;
+    double** conv = var->conv;
+    auto w = [var](int n, int l) { return var->chan_depth[n][l] + var->bel[n][l]; };
+
+    // Structure links first, so that a stream always takes the discharge of this evaluation
+    // from the structure below it, whatever the numbering.
+    for (int link = 1; link <= links; ++link)
+        if (is_structure(lt[link]))
+            structure_link_flow(var, link, q_out, area, dt_sub, step_len, now);
+
+    for (int link = links; link >= 1; --link) {
+        if (is_lake_or_flooded(lt[link]) || is_structure(lt[link])) continue;
+        const int n = var->nx[link];
+        const double dx = var->chan_dx[link];
+        if (link != links) {
+            const int d = var->dslink[link];
+            const int t = lt[d];
+            if (is_stream(t) && !is_flooded_stream(t)) {
+                const double S = (w(n, link) - w(1, d)) / ((var->chan_dx[d] + dx) / 2.0);
+                q_out[n][link] = manning_q(S, conv[n][link], conv[1][d]);
+            } else if (is_structure(t)) {
+                q_out[n][link] = q_out[1][d];
+            } else if (is_lake_or_flooded(t)) {
+                const double S = (w(n, link) - var->lake_elev[var->lake2link[d]]) / (2.0 * dx);
+                q_out[n][link] = S > 0.0 ? conv[n][link] * std::sqrt(S) : 0.0; // never out of a lake
+            }
+        }
+        for (int node = n - 1; node >= 1; --node) {
+            const double S = (w(node, link) - w(node + 1, link)) / dx;
+            q_out[node][link] = manning_q(S, conv[node][link], conv[node + 1][link]);
+        }
+    }
+
+    const int n = var->nx[links];
+    const double dx = var->chan_dx[links];
+    if (var->head_bound == 0) {
+        if (n < 2) return outlet_failure(route_msg::kOutletFewNodes);
+        const double S0 = (var->bel[n - 1][links] - var->bel[n][links]) / dx;
+        if (S0 < 0.0) return outlet_failure(route_msg::kOutletNegativeSlope);
+        q_out[n][links] = conv[n][links] * std::sqrt(S0);
+    } else {
+        // The held outlet passes on what reaches it. A one-node outlet link receives from the
+        // links above it (or the first-order inflow) rather than from a node of its own.
+        double in = 0.0;
+        if (n >= 2) {
+            in = q_out[n - 1][links];
+        } else if (var->ndep[links] == 0) {
+            in = var->first_order_chan_q;
+        } else {
+            for (int k = 1; k <= var->ndep[links]; ++k) {
+                const int u = var->uslinks[links][k];
+                if (!is_lake_or_flooded(lt[u])) in += q_out[var->nx[u]][u];
+            }
+        }
+        double q = in + dx * var->qlat[n][links];
+        if (var->stream_loss) q += dx * var->qriv[n][links];
+        if (var->chan_point_inputs) q += var->chan_point_Q[n + links * var->node_dim];
+        q_out[n][links] = q;
+    }
+    return 0;
+}
+
+double update_areas(main_var_struct* var, double** q, double** area, double dt_sub, double now,
+                    double step_len, double* sewer_vol, double* outflow_vol, double* point_in_vol,
+                    double* point_out_vol) {
+    const double dt = dt_sub;
+    const int links = var->links;
+    const int* lt = var->ltype;
+    const double share = step_len > 0.0 ? dt / step_len : 1.0;
+    const drain_var_struct* dr = var->storm_drain ? var->drain_vars : nullptr;
+    double inflow = 0.0, outsum = 0.0, sewer = 0.0, p_in = 0.0, p_out = 0.0;
+    auto point = [&](double v) { (v >= 0.0 ? p_in : p_out) += v; };
+
+    for (int link = 1; link <= links; ++link) {
+        if (is_structure_lake_or_flooded(lt[link])) continue;
+        const double dx = var->chan_dx[link];
+        for (int node = 1; node <= var->nx[link]; ++node) {
+            const double V = dx * area[node][link];
+            const double Lt = dx * var->qlat[node][link] * dt;
+            if (Lt > 0.0)
+                inflow += Lt;
+            else
+                outsum += Lt;
+            const bool held = var->head_bound == 1 && link == links && node == var->nx[links];
+            double dV = Lt;
+            if (held) {
+                // The held outlet sends the lateral, exchange and point inflows straight out
+                // (update_flux adds them to its discharge); only the other sources stay.
+                dV = 0.0;
+                if (node == 1 && var->ndep[link] == 0) point(var->first_order_chan_q * dt);
+            } else if (node == 1 && var->ndep[link] == 0) {
+                dV += (var->first_order_chan_q - q[1][link]) * dt;
+                point(var->first_order_chan_q * dt);
+            } else if (node == 1) {
+                for (int k = 1; k <= var->ndep[link]; ++k) {
+                    const int u = var->uslinks[link][k];
+                    // A lake gives the node exactly what the lake booking takes from it.
+                    if (is_lake(lt[u]))
+                        dV += q[1][link] * dt;
+                    else if (!is_flooded_stream(lt[u]))
+                        dV += q[var->nx[u]][u] * dt;
+                }
+                dV -= q[1][link] * dt;
+            } else {
+                dV += (q[node - 1][link] - q[node][link]) * dt;
+            }
+            if (var->chan_point_inputs && !held)
+                dV += var->chan_point_Q[node + link * var->node_dim] * dt;
+            if (var->storm_sewer)
+                for (int j = 1; j <= var->superlink_junctions; ++j)
+                    if (var->superlink_chan_con_node[j] == node &&
+                        var->superlink_chan_con_link[j] == link &&
+                        std::fabs(var->superlink_q_to_channel[j]) > 1e-16) {
+                        const double v = var->superlink_q_to_channel[j] * share;
+                        dV += v;
+                        sewer += v;
+                    }
+            if (dr != nullptr)
+                for (int k = 1; k <= dr->chan_outlets; ++k)
+                    if (dr->outlet_chan_node[k] == node && dr->outlet_chan_link[k] == link &&
+                        std::fabs(dr->outlet_q_to_channel[k]) > 1e-16)
+                        dV += dr->outlet_q_to_channel[k] * share;
+            if (var->stream_pointsource != nullptr &&
+                var->stream_pointsource[node][link] != nullptr) {
+                const double v = tsValFromTime(now, var->stream_pointsource[node][link]) * dt;
+                dV += v;
+                point(v);
+            }
+            if (var->stream_loss && !held) {
+                double& qr = var->qriv[node][link];
+                // A loss that would empty the node takes only what the node holds.
+                if (qr * dt * dx + V + dV < 0.0 && qr < 0.0)
+                    qr = dV >= 0.0 ? -V / (dx * dt) : -(V + dV) / (dx * dt);
+                dV += qr * dt * dx;
+            }
+            area[node][link] = (V + dV) / dx;
+        }
+    }
+    *sewer_vol = sewer;
+    *outflow_vol += outsum;
+    if (point_in_vol != nullptr) *point_in_vol = p_in;
+    if (point_out_vol != nullptr) *point_out_vol = p_out;
+    return inflow;
+}

@@ -1,0 +1,17 @@
+// End-of-run output: the run's final stores, its global water balance and the summary file's
+// closing block, the subsystem summaries, the calibration result line, then the final maps
+// and hot starts. Called once by the per-run driver after a time loop that ended cleanly.
+#pragma once
+
+class main_var_struct;
+
+// Completes the run totals and writes the end-of-run summary, the calibration line and the
+// final maps; a file that cannot be opened stops it with code 4000 reported.
+void main_finish_output(main_var_struct* var);
+
+// The global balance of step 8 alone (final totals, overall and surface errors in percent);
+// returns the simple soil-moisture balance in percent (0 without soil-moisture accounting).
+double finish_global_balance(main_var_struct* var);
+
+// Writes the global mass-balance block, its warning and the lake, drain and dike lines.
+void finish_global_block(main_var_struct* var, double simple_soil_error);

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "channel/chan_sediment.h"
+#include "quality/sediment.h"
+#include "route_fixture.h"
+
+namespace {
+
+// One link of two nodes; stream cell 1 (cell 1) touches both nodes, half of each node's
+// length. Class 1 is wash load, class 2 sand.
+class ChanSediment : public RouteTest {
+  protected:
+    void SetUp() override {
+        RouteTest::SetUp();
+        test_link t;
+        t.nodes = 2;
+        network({t});
+        v->num_cells = 1;
+        d_alloc(&v->h, 1, "h");
+        v->h[1] = 0.01;
+        v->streamcells = 1;
+        l_alloc(&v->gst_ncellsingrid, 1, "t");
+        v->gst_ncellsingrid[1] = 2;
+        l2_alloc(1, 2, &v->gst_link, "t");
+        l2_alloc(1, 2, &v->gst_node, "t");
+        l2_alloc(1, 2, &v->gst_gnum, "t");
+        d2_alloc(1, 2, &v->gst_pct, "t");
+        for (int k = 1; k <= 2; ++k) {
+            v->gst_link[1][k] = 1;
+            v->gst_node[1][k] = k;
+            v->gst_gnum[1][k] = 1;
+            v->gst_pct[1][k] = 0.5;
+        }
+        v->sed_flags.num_sed_classes = 2;
+        v->num_wash_classes = v->num_sand_classes = 1;
+        l_alloc(&v->sand, 2, "sand");
+        v->sand[2] = 1;
+        v->ov_sed = new ov_sed_var_struct;
+        d3_alloc(1, 2, 3, &v->ov_sed->vol_sed, "vol_sed");
+        d3_alloc(1, 2, 1, &v->ov_sed->sed_fract, "sed_fract");
+        l_alloc(&v->ov_sed->sed_class, 2, "sed_class");
+        v->ov_sed->sed_class[1] = 1;
+        v->ov_sed->sed_class[2] = 2;
+        for (int k = 1; k <= 2; ++k) {
+            v->ov_sed->vol_sed[1][k][2] = 4.0; // suspended
+            v->ov_sed->vol_sed[1][k][3] = 8.0; // loose
+        }
+        d3_alloc(v->node_dim, v->link_dim, 2, &v->qlat_sed, "qlat_sed");
+        d3_alloc(v->node_dim, v->link_dim, 2, &v->qlat_tot_sed, "qlat_tot_sed");
+        d_alloc(&v->tot_sed_to_chan, 2, "t");
+        d_alloc(&v->event_sed_to_chan, 2, "t");
+        d2_alloc(v->node_link_dim, 1, &v->SS_node_conc_vol, "t");
+        d_alloc(&v->totalsand, 1, "t");
+        d_alloc(&v->qs_out_chan_sand, 2, "t");
+        d_alloc(&v->qs_out_chan_wash, 1, "t");
+    }
+    void TearDown() override {
+        delete v->ov_sed;
+        v->ov_sed = nullptr;
+        RouteTest::TearDown();
+    }
+    double node_sed(int node, int cls) const { return v->qlat_sed[node][1][cls]; }
+};
+
+TEST_F(ChanSediment, DeliveryAndReturn) {
+    struct exchange_case {
+        const char* name;
+        double h;          // cell depth, m
+        double qlat;       // lateral flow of both nodes, m2/s
+        int overbank_flow; // card OVERBANK_FLOW
+        int overbank_link; // OVERBANK card on the link
+        double node1_wash; // expected wash volume into node 1
+        double node2_wash; // into node 2
+        double cell_susp;  // suspended wash load left on the cell
+        double wash_total; // entry 0 of tot_sed_to_chan
+    };
+    // Wash load in suspension 4, loose 8: node 1 takes half (6), node 2 half of the rest (3).
+    // Returning water (qlat -0.001 m2/s, concentration 0.01, 100 m x 0.5, 60 s) carries
+    // 0.03 m3 per node back.
+    const exchange_case cases[] = {
+        {"dry cell delivers nothing", 1e-17, 0.0, 0, 0, 0.0, 0.0, 4.0, 0.0},
+        {"shared cell, shares in turn", 0.01, 0.0, 0, 0, 6.0, 3.0, 1.0, 9.0},
+        {"overbank link, no card, outflow", 0.01, -0.001, 0, 1, 0.0, 0.0, 4.0, 0.0},
+        {"overbank flow returns wash load", 0.01, -0.001, 1, 0, -0.03, -0.03, 4.06, -0.06},
+        {"overbank flow with inflow delivers", 0.01, 0.001, 1, 0, 6.0, 3.0, 1.0, 9.0},
+    };
+    for (const exchange_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        v->h[1] = c.h;
+        v->qlat[1][1] = v->qlat[2][1] = c.qlat;
+        v->overbank_flow = c.overbank_flow;
+        if (c.overbank_link) v->ltype[1] |= LTYPE_OVERBANK;
+        for (int n = 1; n <= 2; ++n)
+            v->SS_node_conc_vol[n + v->node_dim][1] = 0.01;
+        ASSERT_TRUE(chan_sediment_exchange(v.get(), 60.0));
+        EXPECT_NEAR(node_sed(1, 1), c.node1_wash, 1e-12);
+        EXPECT_NEAR(node_sed(2, 1), c.node2_wash, 1e-12);
+        EXPECT_NEAR(v->ov_sed->vol_sed[1][1][2], c.cell_susp, 1e-12);
+        EXPECT_NEAR(v->tot_sed_to_chan[0], c.wash_total, 1e-12);
+        EXPECT_NEAR(v->event_sed_to_chan[0], c.wash_total, 1e-12);
+        // Sand moves like wash load but stays out of entry 0.
+        if (c.node1_wash > 0.0) {
+            EXPECT_NEAR(v->tot_sed_to_chan[2], 9.0, 1e-12);
+        }
+    }
+}
+
+TEST_F(ChanSediment, BadVolumeStopsTheStep) {
+    v->ov_sed->vol_sed[1][2][3] = std::numeric_limits<double>::quiet_NaN();
+    capture();
+    EXPECT_FALSE(chan_sediment_exchange(v.get(), 60.0));
+    EXPECT_EQ(captured().rfind("qlat_sed is not a number, exiting.\n", 0), 0u);
+    EXPECT_EQ(errptr.stop, 1);
+}
+
+TEST_F(ChanSediment, StepTotals) {
+    v->totalsand[1] = 2.0;
+    v->qs_out_chan_sand[1] = 0.01;
+    v->qs_out_chan_sand[2] = 0.02;
+    v->qs_out_chan_wash[0] = 0.5;
+    v->event_max_wash_rate = 0.2;
+    v->qp_vol_sed[1][1] = 7.0;
+    ASSERT_TRUE(chan_sediment_exchange(v.get(), 60.0));
+    EXPECT_EQ(v->tot_sand_to_chan, 2.0);
+    EXPECT_EQ(v->totalsand[1], 0.0);
+    EXPECT_NEAR(v->tot_sand_out, 1.8, 1e-12);
+    EXPECT_NEAR(v->tot_wash_out, 30.0, 1e-12);
+    EXPECT_EQ(v->event_max_wash_rate, 0.5);
+    EXPECT_EQ(v->qp_vol_sed[1][1], 0.0);
+}
+
+// Sediment-bound constituents: the attached mass follows the delivered sediment, the run's
+// mixing-layer setting stays, and a layer without fines gives no attached mass.
+TEST_F(ChanSediment, AttachedConstituents) {
+    v->sediment_contam = 1;
+    v->num_constituents = 1;
+    v->mixing_layer_depth = 0.0;
+    v->inf_layered_soil = 1;
+    l_alloc(&v->soiltype, 1, "t");
+    v->soiltype[1] = 3;
+    ly(v->soil_layers[3], LY_THICKNESS, 1) = 10.0; // cm
+    ly(v->soil_layers[3], LY_POROSITY, 1) = 0.5;
+    v->soil_mass.add_arrays(1, 0.0, 1, 1);
+    v->soil_mass[1][1][1] = 200.0;
+    d3_alloc(1, 1, 1, &v->soil_diss_frac, "t");
+    d3_alloc(1, 1, 2, &v->ov_susp_sed_conc, "t");
+    v->ov_susp_sed_conc[1][1][1] = 3.0;
+    d2_alloc(1, 1, &v->ov_susp_sed_mass, "t");
+    d2_alloc(1, 1, &v->ov_soil_sed_mass, "t");
+    d3_alloc(1, v->node_link_dim, 2, &v->chan_qlat_sed_mass, "t");
+    d_alloc(&v->event_chan_qlat_sed_mass, 1, "t");
+    d_alloc(&v->CHAN_QLAT_SED_MASS, 1, "t");
+    for (double fine : {0.25, 0.0}) {
+        SCOPED_TRACE(fine);
+        v->ov_sed->sed_fract[1][1][1] = fine;
+        for (int k = 1; k <= 2; ++k) {
+            v->ov_sed->vol_sed[1][k][2] = 4.0;
+            v->ov_sed->vol_sed[1][k][3] = 8.0;
+        }
+        v->chan_qlat_sed_mass[1][1 + v->node_dim][1] = 0.0;
+        ASSERT_TRUE(chan_sediment_exchange(v.get(), 60.0));
+        // Soil volume (1 - 0.5) x 10 cm x 400 m2 / 100 = 20 m3; m = 200 / (20 F).
+        const double m = fine > 0.0 ? 200.0 / (20.0 * fine) : 0.0;
+        EXPECT_NEAR(v->chan_qlat_sed_mass[1][1 + v->node_dim][1], 3.0 * 2.0 + 4.0 * m, 1e-9);
+        EXPECT_EQ(v->mixing_layer_depth, 0.0);
+    }
+}
+
+} // namespace

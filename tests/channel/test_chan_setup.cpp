@@ -1,0 +1,179 @@
+// Channel set-up: the reader's messages, the hot start and its refusals, the node-spacing
+// check, the two start-up diagnostics, the outlet head boundary and the initial volume.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chan_fixture.h"
+#include "channel/chan_setup.h"
+#include "framework/errors.h"
+#include "input/timeseries.h"
+
+namespace {
+
+// Two trapezoid links of three given nodes (two computational nodes each) into one outlet.
+std::string two_links(const std::string& dx = "50.0") {
+    std::string second = trapezoid_link(2);
+    second.replace(second.find("DX 50.0"), 7, "DX " + dx);
+    return chan_file(2, 3, "CONNECT 1 2 0\nCONNECT 2 0 1 1\n", trapezoid_link(1) + second);
+}
+
+// One grid-stream entry per computational node, on cells 1..4.
+const char* kGst = "GRIDSTREAMFILE\nSTREAMCELLS 4\n"
+                   "CELLIJ 1 1\nNUMNODES 1\nLINKNODE 1 1 1.0\n"
+                   "CELLIJ 1 2\nNUMNODES 1\nLINKNODE 1 2 1.0\n"
+                   "CELLIJ 1 3\nNUMNODES 1\nLINKNODE 2 1 1.0\n"
+                   "CELLIJ 1 4\nNUMNODES 1\nLINKNODE 2 2 1.0\n";
+
+class ChanSetupTest : public ChanTest {
+  protected:
+    // Writes the files and runs the channel reader of the input step.
+    void setup(const std::string& chan, const std::string& gst = kGst,
+               const std::string& hotstart = "") {
+        v->chan_explic = 1;
+        const std::string chan_path = write("chan.txt", chan);
+        std::snprintf(v->channel_input_file, sizeof v->channel_input_file, "%s", chan_path.c_str());
+        v->channel_input_fp.open(chan_path.c_str(), "r");
+        if (!gst.empty()) {
+            const std::string p = write("chan.gst", gst);
+            std::snprintf(v->stream_cell_file, sizeof v->stream_cell_file, "%s", p.c_str());
+            v->stream_cell_fp.open(p.c_str(), "r");
+            v->gst_active = 1;
+        }
+        if (!hotstart.empty()) {
+            v->read_chan_hotstart = 1;
+            v->read_chan_hotstart_depth_fp.open(write("hot.dht", hotstart).c_str(), "r");
+        }
+        capture();
+        Read_New_Streams(v.get());
+        out = captured();
+    }
+};
+
+} // namespace
+
+TEST_F(ChanSetupTest, ReaderMessagesAndDiagnostics) {
+    v->elev[3] = 99.0;  // below the bed of link 2, node 1 (99.75)
+    v->elev[4] = 99.25; // exactly at the bed of link 2, node 2
+    setup(two_links());
+    ASSERT_EQ(errptr.stop, 0) << out;
+    EXPECT_EQ(out.rfind("reading channel input data from file " + path("chan.txt") + "\n", 0), 0u)
+        << out;
+    EXPECT_NE(out.find("Setting up the grid-stream data... \ndone.\n"), std::string::npos) << out;
+    EXPECT_EQ(korve_test::read_file(path("short_links.out")), "Links with 1 node:\n");
+    EXPECT_EQ(korve_test::read_file(path("bad_thalweg.out")),
+              "Problem    link    node    thalweg     cell    elev\n"
+              "0        2       1   99.750000   3   99.000000\n");
+    EXPECT_NE(v->gst_qlat, nullptr);
+    EXPECT_NE(v->topw, nullptr);
+}
+
+TEST_F(ChanSetupTest, ShortLinksAreListed) {
+    // Stream links have at least two computational nodes; a lake link has one.
+    setup(chan_file(2, 3, "CONNECT 1 2 0\nCONNECT 2 0 1 1\n",
+                    trapezoid_link(1) + "LINK 2\nLAKE\nINITWSE 100.2\nNUMPTS 1\n3 1\n"),
+          "");
+    ASSERT_EQ(errptr.stop, 0) << out;
+    EXPECT_EQ(korve_test::read_file(path("short_links.out")), "Links with 1 node:\n2\n");
+    EXPECT_NEAR(v->init_perennial_lake_vol, 20.0, 1e-9);
+}
+
+TEST_F(ChanSetupTest, TinyNodeSpacingStops) {
+    setup(two_links("0.00005"));
+    EXPECT_NE(out.find("\nYour channel node spacing is 0.000050 in link 2\n"
+                       "You must specify a realistic value.  Program terminated.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(errptr.code, ERR_STOP);
+    EXPECT_EQ(out.find("done."), std::string::npos);
+}
+
+// The hot start: one line per node in link and node order, water below the bed clamped, the
+// fourth value kept as the area until the start-up hydraulics replace it.
+TEST_F(ChanSetupTest, HotStartSetsTheWaterSurface) {
+    setup(two_links(), kGst, "1 1 100.25 3.5\n2 1 99.0\n1 2 99.95\n2 2 99.25\n");
+    ASSERT_EQ(errptr.stop, 0) << out;
+    EXPECT_DOUBLE_EQ(v->yp[1][1], 100.25);
+    EXPECT_DOUBLE_EQ(v->chan_depth[1][1], 0.5);
+    EXPECT_DOUBLE_EQ(v->area[1][1], 3.5);
+    EXPECT_DOUBLE_EQ(v->yp[2][1], v->bel[2][1]); // below its bed 99.25
+    EXPECT_DOUBLE_EQ(v->chan_depth[2][1], 0.0);
+    EXPECT_NEAR(v->chan_depth[1][2], 0.2, 1e-12);
+    EXPECT_EQ(v->chan_active, 1);
+    capture();
+    main_channel_init(v.get());
+    captured();
+    EXPECT_DOUBLE_EQ(v->area[1][1], (0.5 + 2.0) * 0.5); // from the level, not the file
+}
+
+TEST_F(ChanSetupTest, HotStartFilesThatDoNotFitAreRefused) {
+    struct hot_case {
+        const char* name;
+        const char* text;
+        const char* message;
+    };
+    const std::vector<hot_case> cases = {
+        {"short file", "1 1 100.25\n2 1 99.5\n\n",
+         "line 4: the channel hot-start file ends before node 1 of link 2."},
+        {"wrong node", "1 1 100.25\n1 2 99.5\n1 2 99.9\n2 2 99.3\n",
+         "line 2: the channel hot-start line is for node 1 of link 2, but node 2 of link 1 is "
+         "due."},
+        {"long file", "1 1 100\n2 1 99.5\n1 2 99.9\n2 2 99.3\n3 2 99.0\n",
+         "line 5: the channel hot-start file holds more lines than the 4 stream nodes"},
+        {"no elevation", "1 1\n", "line 1: a channel hot-start line needs a node, a link and"},
+    };
+    for (const hot_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        v = std::make_unique<main_var_struct>();
+        grid({"1111", "1111", "1110"}, 100.0);
+        errptr = err_struct();
+        setup(two_links(), kGst, c.text);
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_NE(out.find("hot.dht"), std::string::npos);
+        EXPECT_EQ(errptr.code, ERR_STOP);
+    }
+}
+
+TEST_F(ChanSetupTest, StartUpStateAndHeadBoundary) {
+    setup(two_links());
+    ASSERT_EQ(errptr.stop, 0) << out;
+    v->head_bound = 1;
+    v->bound_depth = 0.4;
+    // Water in link 1, none in link 2 except the boundary at the outlet.
+    v->yp[1][1] = v->bel[1][1] + 1.0;
+    v->yp[2][1] = v->bel[2][1] + 0.5;
+    main_channel_init(v.get());
+    ASSERT_EQ(errptr.stop, 0);
+    EXPECT_DOUBLE_EQ(v->yp[2][2], v->bel[2][2] + 0.4);
+    EXPECT_DOUBLE_EQ(v->chan_depth[2][2], 0.4);
+    EXPECT_EQ(v->chan_active, 1);
+    double expected = 0.0;
+    for (int l = 1; l <= 2; ++l)
+        for (int k = 1; k <= 2; ++k)
+            expected += 50.0 * v->area[k][l];
+    EXPECT_DOUBLE_EQ(v->run_init_chan_vol, expected);
+    EXPECT_NEAR(v->area[2][2], (0.4 + 2.0) * 0.4, 1e-12);
+    EXPECT_NEAR(v->area[1][1], (1.0 + 2.0) * 1.0, 1e-12);
+}
+
+TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
+    setup(two_links());
+    v->head_bound = 1;
+    v->bound_ts_given = 1;
+    std::snprintf(v->bound_ts, sizeof v->bound_ts, "%s", "tide");
+    main_channel_init(v.get());
+    EXPECT_EQ(errptr.code, ERR_STREAM_HEAD_SERIES);
+    EXPECT_EQ(errptr.name, "tide");
+    // With the series, the outlet follows it.
+    errptr = err_struct();
+    ts_struct* ts = tsCreateEmptyTimeSeries();
+    ts->name = "tide";
+    ts->times = {0.0, 10.0};
+    ts->values = {0.3, 0.3};
+    ts->count = 2;
+    v->now = 1.0;
+    main_channel_init(v.get());
+    EXPECT_EQ(errptr.code, 0);
+    EXPECT_DOUBLE_EQ(v->chan_depth[2][2], 0.3);
+}

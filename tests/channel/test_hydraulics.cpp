@@ -1,0 +1,290 @@
+// Cross-section hydraulics: round trips between stage and area for every section kind, the
+// table edges and extrapolation, dry and slightly negative nodes, the errors and where they
+// leave the arrays, and the links the conversion must not touch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "channel/hydraulics.h"
+#include "channel/linktype.h"
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "input/run_state_fixture.h"
+
+namespace {
+
+constexpr int kNodes = 3;
+
+// Link kinds of the test network, in link order.
+enum test_link { L_TRAP = 1, L_RECT, L_COMPOUND, L_BREAKPOINT, L_LAKE, L_COMPOUND_RECT, L_COUNT };
+
+// Breakpoint table of a trapezoid of bottom 1 m and side slope 2, levels every 0.5 m.
+constexpr double kTabB = 1.0, kTabZ = 2.0, kTabS = 0.5;
+constexpr int kTabN = 5;
+constexpr double kN = 0.04;
+
+double trap_area(double y, double b, double z) {
+    return (z * y + b) * y;
+}
+
+class HydraulicsTest : public RunStateTest {
+  protected:
+    void SetUp() override {
+        RunStateTest::SetUp();
+        const int links = L_COUNT - 1;
+        v->links = links;
+        const int nd = kNodes, ld = links;
+        double*** mats[] = {&v->bottom, &v->sslope,       &v->sslope2,   &v->yp,
+                            &v->bel,    &v->area,         &v->conv,      &v->dconv,
+                            &v->topw,   &v->bankfull_dep, &v->chan_depth};
+        for (double*** m : mats)
+            d2_alloc(nd, ld, m, "m");
+        d_alloc(&v->strick, ld, "strick");
+        l_alloc(&v->nx, ld, "nx");
+        l_alloc(&v->ltype, ld, "ltype");
+        l_alloc(&v->ldex, ld, "ldex");
+        i2_alloc(&v->table_num, nd, ld, "table_num");
+        const int words[] = {
+            0,          LTYPE_TRAPEZOID,  LTYPE_TRAPEZOID, LTYPE_DOUBLE_TRAP, LTYPE_BREAKPOINT,
+            LTYPE_LAKE, LTYPE_DOUBLE_TRAP};
+        for (int l = 1; l <= links; ++l) {
+            v->nx[l] = kNodes;
+            v->ltype[l] = words[l];
+            v->ldex[l] = l;
+            v->strick[l] = 1.0 / kN;
+            for (int k = 1; k <= kNodes; ++k)
+                v->yp[k][l] = v->bel[k][l] = 10.0 - k;
+        }
+        set_trap(L_TRAP, 2.0, 1.0, 0.0, 0.0);
+        set_trap(L_RECT, 3.0, 0.0, 0.0, 0.0);
+        set_trap(L_COMPOUND, 2.0, 1.0, 4.0, 1.0);
+        set_trap(L_COMPOUND_RECT, 2.0, 0.0, 0.0, 1.0);
+        // One table shared by the breakpoint nodes.
+        v->num_xsec_tables = 1;
+        d2_alloc(kTabN, 1, &v->xarea, "xarea");
+        d2_alloc(kTabN, 1, &v->xtw, "xtw");
+        d2_alloc(kTabN, 1, &v->xk, "xk");
+        d_alloc(&v->ht_spc, 1, "ht_spc");
+        l_alloc(&v->numhts, 1, "numhts");
+        v->ht_spc[1] = kTabS;
+        v->numhts[1] = kTabN;
+        for (int i = 1; i <= kTabN; ++i) {
+            const double y = i * kTabS;
+            const double a = trap_area(y, kTabB, kTabZ);
+            const double p = kTabB + 2 * y * std::sqrt(kTabZ * kTabZ + 1);
+            v->xarea[i][1] = a;
+            v->xtw[i][1] = kTabB + 2 * kTabZ * y;
+            v->xk[i][1] = a * std::pow(a / p, 2.0 / 3.0) / kN;
+        }
+        for (int k = 1; k <= kNodes; ++k)
+            v->table_num[k][L_BREAKPOINT] = 1;
+    }
+
+    void set_trap(int l, double b, double z, double z2, double yb) {
+        for (int k = 1; k <= kNodes; ++k) {
+            v->bottom[k][l] = b;
+            v->sslope[k][l] = z;
+            v->sslope2[k][l] = z2;
+            v->bankfull_dep[k][l] = yb;
+        }
+    }
+    void run(int mode) { ex_section_all(v.get(), mode); }
+};
+
+} // namespace
+
+// Mode 2 then mode 1 returns the depth, over every section kind and a range of depths; the
+// stage-to-area values match the closed forms where they exist.
+TEST_F(HydraulicsTest, RoundTripsOverShapesAndDepths) {
+    struct rt_case {
+        int link;
+        double depth;
+        double area;  // expected mode-2 area (< 0: not checked)
+        bool exceeds; // above the breakpoint table
+    };
+    const double tab_top = kTabN * kTabS;
+    const double a_n = trap_area(tab_top, kTabB, kTabZ);
+    const double a_n1 = trap_area(tab_top - kTabS, kTabB, kTabZ);
+    const std::vector<rt_case> cases = {
+        {L_TRAP, 0.3, trap_area(0.3, 2, 1), false},
+        {L_TRAP, 2.7, trap_area(2.7, 2, 1), false},
+        {L_RECT, 0.01, 0.03, false},
+        {L_RECT, 1.5, 4.5, false},
+        {L_COMPOUND, 0.6, trap_area(0.6, 2, 1), false},
+        {L_COMPOUND, 1.0, trap_area(1.0, 2, 1), false},
+        // 1 m above bankfull: the upper trapezoid starts from the bankfull top width 4 m.
+        {L_COMPOUND, 2.0, 3.0 + (4.0 + 4.0 + 8.0) * 0.5, false},
+        {L_COMPOUND_RECT, 0.5, 1.0, false},
+        {L_COMPOUND_RECT, 1.8, 3.6, false},
+        // Below the first level: the 5/3 power form.
+        {L_BREAKPOINT, 0.2, trap_area(kTabS, kTabB, kTabZ) * std::pow(0.2 / kTabS, 5.0 / 3.0),
+         false},
+        {L_BREAKPOINT, 0.5, trap_area(0.5, kTabB, kTabZ), false},
+        {L_BREAKPOINT, 1.3, -1.0, false},
+        {L_BREAKPOINT, tab_top, a_n, false},
+        {L_BREAKPOINT, tab_top + 0.4, a_n + (a_n - a_n1) * 0.4 / kTabS, true},
+    };
+    for (const rt_case& c : cases) {
+        SCOPED_TRACE("link " + std::to_string(c.link) + " depth " + std::to_string(c.depth));
+        v->xsec_table_exceeded = 0;
+        for (int k = 1; k <= kNodes; ++k)
+            v->yp[k][c.link] = v->bel[k][c.link] + c.depth;
+        run(EX_STAGE_TO_AREA);
+        ASSERT_EQ(errptr.code, 0);
+        EXPECT_EQ(v->xsec_table_exceeded, c.exceeds ? 1 : 0);
+        if (c.area >= 0) {
+            EXPECT_NEAR(v->area[2][c.link], c.area, 1e-9);
+        }
+        EXPECT_GT(v->topw[2][c.link], 0.0);
+        EXPECT_GT(v->conv[2][c.link], 0.0);
+        const double k2 = v->conv[2][c.link];
+        // Forget the stage, then get it back from the area.
+        for (int k = 1; k <= kNodes; ++k)
+            v->yp[k][c.link] = -99.0;
+        v->xsec_table_exceeded = 0;
+        run(EX_AREA_TO_DEPTH);
+        ASSERT_EQ(errptr.code, 0);
+        EXPECT_EQ(v->xsec_table_exceeded, c.exceeds ? 1 : 0);
+        for (int k = 1; k <= kNodes; ++k) {
+            EXPECT_NEAR(v->chan_depth[k][c.link], c.depth, 1e-9);
+            EXPECT_NEAR(v->yp[k][c.link], v->bel[k][c.link] + c.depth, 1e-9);
+        }
+        EXPECT_NEAR(v->conv[2][c.link], k2, 1e-6 * k2);
+    }
+}
+
+// Conveyance and its derivative in depth agree with a finite difference of mode 2.
+TEST_F(HydraulicsTest, ConveyanceDerivativeMatchesDifference) {
+    struct d_case {
+        int link;
+        double depth;
+        double rel_tol;
+    };
+    const std::vector<d_case> cases = {
+        {L_TRAP, 0.8, 1e-6},
+        {L_RECT, 0.8, 1e-6},
+        {L_COMPOUND, 0.7, 1e-4},
+        {L_COMPOUND, 1.6, 1e-4},
+    };
+    for (const d_case& c : cases) {
+        SCOPED_TRACE("link " + std::to_string(c.link));
+        const double h = 1e-6;
+        v->yp[1][c.link] = v->bel[1][c.link] + c.depth - h;
+        v->yp[2][c.link] = v->bel[2][c.link] + c.depth + h;
+        v->yp[3][c.link] = v->bel[3][c.link] + c.depth;
+        run(EX_STAGE_TO_AREA);
+        const double fd = (v->conv[2][c.link] - v->conv[1][c.link]) / (2 * h);
+        EXPECT_NEAR(v->dconv[3][c.link], fd, c.rel_tol * fd);
+    }
+}
+
+// Dry and slightly negative nodes, and the untouched links and modes.
+TEST_F(HydraulicsTest, DryNodesAndUntouchedLinks) {
+    // Mode 1: a trapezoid area of -0.00005 is rounding and becomes 0; a breakpoint area in
+    // the same band stays as it is, both give a dry node.
+    v->area[1][L_TRAP] = -0.00005;
+    v->area[1][L_BREAKPOINT] = -0.00005;
+    v->area[1][L_LAKE] = 5.0;
+    v->yp[1][L_LAKE] = 123.0;
+    run(EX_AREA_TO_DEPTH);
+    ASSERT_EQ(errptr.code, 0);
+    EXPECT_EQ(v->area[1][L_TRAP], 0.0);
+    EXPECT_EQ(v->area[1][L_BREAKPOINT], -0.00005);
+    for (int l : {int(L_TRAP), int(L_BREAKPOINT), int(L_COMPOUND)}) {
+        EXPECT_EQ(v->chan_depth[1][l], 0.0);
+        EXPECT_EQ(v->yp[1][l], v->bel[1][l]);
+        EXPECT_EQ(v->conv[1][l], 0.0);
+    }
+    EXPECT_EQ(v->yp[1][L_LAKE], 123.0);
+    EXPECT_EQ(v->conv[1][L_LAKE], 0.0);
+
+    // Mode 2 at the bed: everything 0.
+    for (int l = 1; l < L_COUNT; ++l)
+        for (int k = 1; k <= kNodes; ++k) {
+            v->yp[k][l] = v->bel[k][l];
+            v->topw[k][l] = 7.0;
+        }
+    v->yp[1][L_LAKE] = 123.0;
+    run(EX_STAGE_TO_AREA);
+    ASSERT_EQ(errptr.code, 0);
+    for (int l : {int(L_TRAP), int(L_BREAKPOINT), int(L_RECT)})
+        EXPECT_EQ(v->area[2][l] + v->topw[2][l] + v->conv[2][l] + v->dconv[2][l], 0.0);
+    // A dry compound node keeps its bottom width as top width.
+    EXPECT_EQ(v->area[2][L_COMPOUND] + v->conv[2][L_COMPOUND], 0.0);
+    EXPECT_EQ(v->topw[2][L_COMPOUND], 2.0);
+    EXPECT_EQ(v->topw[1][L_LAKE], 7.0);
+    EXPECT_EQ(v->area[1][L_LAKE], 5.0);
+
+    // Any other mode changes nothing.
+    v->yp[2][L_TRAP] = v->bel[2][L_TRAP] + 1.0;
+    for (int mode : {0, 3, -1}) {
+        run(mode);
+        EXPECT_EQ(v->area[2][L_TRAP], 0.0);
+        EXPECT_EQ(v->topw[2][L_TRAP], 0.0);
+    }
+}
+
+// Each error prints its lines, stores code 4000 and stops the sweep where it was met.
+TEST_F(HydraulicsTest, ErrorsStopTheSweep) {
+    struct err_case {
+        const char* name;
+        int mode;
+        int link;
+        double value;    // area (mode 1) or depth (mode 2) at node 2
+        int table;       // table number of the breakpoint nodes
+        const char* out; // expected standard output
+    };
+    const std::vector<err_case> cases = {
+        {"trap area", 1, L_TRAP, -0.0001, 1,
+         "In ex_section - 1\nprogram stopped for negative area, node 2, link 1\n"},
+        {"bp area", 1, L_BREAKPOINT, -0.0002, 1,
+         "In ex_section - 4\nprogram stopped for negative area, node 2, link 4\n"},
+        {"bp table 0", 1, L_BREAKPOINT, 1.0, 0, ""},
+        {"bp table max", 2, L_BREAKPOINT, 1.0, 2, ""},
+        {"compound area", 1, L_COMPOUND, -1e-9, 1,
+         "In ex_section - 5\nstopped for negative area, node 2, link 3\n"},
+        {"trap depth", 2, L_TRAP, -0.0002, 1,
+         "In ex_section - 1\nprogram stopped for negative depth, node 2, link 1\n"},
+        {"bp depth", 2, L_BREAKPOINT, -0.0002, 1,
+         "In ex_section - 3\nprogram stopped for negative depth, node 2, link 4\n"},
+        {"compound depth", 2, L_COMPOUND, -1e-9, 1,
+         "In ex_section - 4\nprogram stopped for negative depth, node 2, link 3\n"},
+    };
+    for (const err_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errptr = err_struct();
+        for (int l = 1; l < L_COUNT; ++l)
+            for (int k = 1; k <= kNodes; ++k) {
+                v->area[k][l] = 1.0;
+                v->yp[k][l] = v->bel[k][l] + 0.5;
+                v->chan_depth[k][l] = v->conv[k][l] = v->topw[k][l] = -7.0;
+                v->table_num[k][l] = l == L_BREAKPOINT ? c.table : 0;
+            }
+        if (c.mode == 1)
+            v->area[2][c.link] = c.value;
+        else
+            v->yp[2][c.link] = v->bel[2][c.link] + c.value;
+        capture();
+        run(c.mode);
+        const std::string out = captured();
+        EXPECT_EQ(errptr.code, ERR_STOP);
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_EQ(out, c.out);
+        double* changed = c.mode == 1 ? v->conv[1] : v->topw[1];
+        const int bad_node = c.table == 1 ? 2 : 1;
+        // Earlier links and earlier nodes of the failing link are done; later ones untouched.
+        for (int l = 1; l < c.link; ++l)
+            if (l != L_LAKE) {
+                EXPECT_NE(changed[l], -7.0) << "link " << l;
+            }
+        if (bad_node == 2) {
+            EXPECT_NE(changed[c.link], -7.0);
+        }
+        double* later = c.mode == 1 ? v->conv[3] : v->topw[3];
+        EXPECT_EQ(later[c.link], -7.0);
+        for (int l = c.link + 1; l < L_COUNT; ++l)
+            EXPECT_EQ(changed[l], -7.0) << "link " << l;
+    }
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "channel/node_flux.h"
+#include "input/timeseries.h"
+#include "net_fixture.h"
+
+namespace {
+
+hydr_element broad_weir() {
+    hydr_element e;
+    e.type = HYDR_WEIR;
+    e.upinvert = 100.2;
+    e.length = 5.0;
+    e.coeff_forward = e.coeff_reverse = 0.6;
+    return e;
+}
+
+} // namespace
+
+class NodeFlux : public NetTest {
+  protected:
+    // Stream 1 (3 nodes) -> stream 2 (outlet, 3 nodes, bed falling 0.1 m per node).
+    void two_links() {
+        network({{3, LTYPE_TRAPEZOID, 2, {}}, {3, LTYPE_TRAPEZOID, 0, {1}, 50.0}});
+        for (int n = 1; n <= 3; ++n)
+            v->bel[n][2] = 100.0 - 0.1 * n;
+    }
+    int flux() { return update_flux(v.get(), v->qp, v->area, 10.0, 0.0, 60.0); }
+};
+
+TEST_F(NodeFlux, DiffusiveWaveBetweenNodes) {
+    two_links();
+    for (int n = 1; n <= 3; ++n) {
+        depth(n, 1, 0.5);
+        depth(n, 2, 0.5);
+    }
+    depth(2, 1, 0.8); // node 2 stands above both neighbours
+    ASSERT_EQ(flux(), 0);
+    EXPECT_NEAR(v->qp[1][1], -v->conv[2][1] * std::sqrt(0.3 / 100.0), 1e-12); // reversed
+    EXPECT_NEAR(v->qp[2][1], v->conv[2][1] * std::sqrt(0.3 / 100.0), 1e-12);
+    // Across the junction over the mean spacing.
+    EXPECT_NEAR(v->qp[3][1], v->conv[3][1] * std::sqrt((100.5 - 100.4) / 75.0), 1e-12);
+    // Normal-depth outflow on the bed slope.
+    EXPECT_NEAR(v->qp[3][2], v->conv[3][2] * std::sqrt(0.1 / 50.0), 1e-12);
+
+    depth(2, 1, 0.5); // a flat surface
+    ASSERT_EQ(flux(), 0);
+    EXPECT_EQ(v->qp[1][1], 0.0);
+    EXPECT_EQ(v->qp[2][1], 0.0);
+}
+
+TEST_F(NodeFlux, LakeBelowNeverGivesBack) {
+    network({{2, LTYPE_TRAPEZOID, 2, {}}, {1, LTYPE_LAKE, 3, {1}}, {3, LTYPE_TRAPEZOID, 0, {2}}},
+            1);
+    v->lake2link[2] = 1;
+    v->bel[3][3] = 99.9;
+    depth(2, 1, 0.5);
+    struct Case {
+        double lake, expect;
+    };
+    const double conv = v->conv[2][1];
+    for (const Case c : {Case{100.3, conv * std::sqrt(0.2 / 200.0)}, Case{100.5, 0.0},
+                         Case{100.9, 0.0}}) {
+        v->lake_elev[1] = c.lake;
+        ASSERT_EQ(flux(), 0);
+        EXPECT_NEAR(v->qp[2][1], c.expect, 1e-12) << c.lake;
+    }
+}
+
+TEST_F(NodeFlux, OutletFailures) {
+    struct Case {
+        int nx;
+        double last_bed;
+        const char* first_line;
+    };
+    for (const Case c : {Case{1, 100.0, "There is one or less nodes in the outlet link \n"},
+                         Case{3, 100.2, "The outlet slope is negative.  Make sure that the bed\n"}}) {
+        errptr = err_struct();
+        v = std::make_unique<main_var_struct>();
+        network({{c.nx, LTYPE_TRAPEZOID, 0, {}}});
+        v->bel[c.nx][1] = c.last_bed;
+        capture();
+        EXPECT_EQ(flux(), -1);
+        const std::string out = captured();
+        EXPECT_EQ(out.rfind(std::string("\n") + c.first_line, 0), 0u) << out;
+        EXPECT_NE(out.find("Program stopped.\n"), std::string::npos);
+        EXPECT_EQ(errptr.stop, 1);
+    }
+}
+
+TEST_F(NodeFlux, HeldOutletPassesOnWhatReachesIt) {
+    two_links();
+    v->head_bound = 1;
+    v->stream_loss = 1;
+    v->chan_point_inputs = 1;
+    for (int n = 1; n <= 3; ++n) {
+        depth(n, 1, 0.5);
+        depth(n, 2, 0.6 - 0.05 * n);
+    }
+    v->qlat[3][2] = 0.01;
+    v->qriv[3][2] = -0.002;
+    v->chan_point_Q[3 + 2 * v->node_dim] = 0.3;
+    ASSERT_EQ(flux(), 0);
+    EXPECT_NEAR(v->qp[3][2], v->qp[2][2] + 50.0 * 0.01 - 50.0 * 0.002 + 0.3, 1e-12);
+    // Its area keeps its value: the inflows leave at once.
+    const double a = v->area[3][2];
+    double sewer = 0, out = 0;
+    update_areas(v.get(), v->qp, v->area, 10.0, 0.0, 60.0, &sewer, &out);
+    EXPECT_EQ(v->area[3][2], a);
+}
+
+TEST_F(NodeFlux, ContinuityTerms) {
+    // Headwater 1 -> structure 2 -> stream 3 (outlet) <- headwater 4.
+    network({{3, LTYPE_TRAPEZOID, 2, {}},
+             {2, LTYPE_STRUCTURE, 3, {1}},
+             {3, LTYPE_TRAPEZOID, 0, {2, 4}, 80.0},
+             {2, LTYPE_TRAPEZOID, 3, {}, 120.0}});
+    structure(2, {broad_weir()});
+    for (int n = 1; n <= 3; ++n) {
+        v->bel[n][3] = 99.9 - 0.05 * n;
+        depth(n, 1, 0.3 + 0.1 * n);
+        depth(n, 3, 0.5 - 0.05 * n);
+    }
+    depth(1, 4, 0.4);
+    depth(2, 4, 0.2);
+    v->first_order_chan_q = 0.25;
+    v->qlat[2][1] = 0.004;
+    v->qlat[1][3] = -0.002;
+    const double dt = 5.0;
+    ASSERT_EQ(update_flux(v.get(), v->qp, v->area, dt, 0.0, 60.0), 0);
+    EXPECT_GT(v->qp[2][2], 0.0);
+    EXPECT_EQ(v->qp[3][1], v->qp[1][2]); // the stream above takes the structure's discharge
+    const double before = channel_volume();
+    double sewer = 0, out = 0, p_in = 0, p_out = 0;
+    const double in = update_areas(v.get(), v->qp, v->area, dt, 0.0, 60.0, &sewer, &out, &p_in,
+                                   &p_out);
+    EXPECT_NEAR(in, 100.0 * 0.004 * dt, 1e-12);
+    EXPECT_NEAR(out, -80.0 * 0.002 * dt, 1e-12);
+    EXPECT_NEAR(p_in, 2 * 0.25 * dt, 1e-12); // the first-order inflow of both headwaters
+    // The network's ledger: inflows less the outlet discharge.
+    EXPECT_NEAR(channel_volume() - before, in + out + p_in - v->qp[3][3] * dt, 1e-9);
+}
+
+TEST_F(NodeFlux, LakeCreditsTheNodeBelowAndSeries) {
+    // Lake 1 -> stream 2 (outlet).
+    network({{1, LTYPE_LAKE, 2, {}}, {3, LTYPE_TRAPEZOID, 0, {1}}}, 1);
+    v->lake2link[1] = 1;
+    ts2DMalloc(&v->stream_pointsource, v->node_dim, v->links, "stream_pointsource");
+    ts_struct* ts = tsCreateEmptyTimeSeries();
+    ts->times = {0.0, 1.0};
+    ts->values = {0.2, 0.4};
+    ts->count = 2;
+    v->stream_pointsource[2][2] = ts;
+    for (int n = 1; n <= 3; ++n)
+        v->qp[n][2] = 0.5;
+    v->area[1][2] = v->area[2][2] = 1.0;
+    double sewer = 0, out = 0, p_in = 0, p_out = 0;
+    update_areas(v.get(), v->qp, v->area, 10.0, 0.5, 60.0, &sewer, &out, &p_in, &p_out);
+    EXPECT_DOUBLE_EQ(v->area[1][2], 1.0); // given exactly what it passes on
+    EXPECT_NEAR(v->area[2][2], 1.0 + 0.3 * 10.0 / 100.0, 1e-12);
+    EXPECT_NEAR(p_in, 3.0, 1e-12);
+}
+
+TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {
+    network({{3, LTYPE_TRAPEZOID, 0, {}}});
+    v->stream_loss = 1;
+    struct Case {
+        const char* what;
+        double q1, q2, qriv, expect_area;
+    };
+    // Node 2 holds 1 m2 x 100 m; dt 10 s.
+    const std::vector<Case> cases = {
+        {"small loss", 0.0, 0.0, -0.01, 1.0 - 0.01 * 10.0},
+        {"other terms add: the loss takes V", 2.0, 0.0, -1.0, 2.0 * 10.0 / 100.0},
+        {"other terms remove: the node ends dry", 0.0, 2.0, -1.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        v->area[2][1] = 1.0;
+        v->qp[1][1] = c.q1;
+        v->qp[2][1] = c.q2;
+        v->qriv[2][1] = c.qriv;
+        double sewer = 0, out = 0;
+        update_areas(v.get(), v->qp, v->area, 10.0, 0.0, 60.0, &sewer, &out);
+        EXPECT_NEAR(v->area[2][1], c.expect_area, 1e-12) << c.what;
+    }
+}

@@ -1,0 +1,230 @@
+// End-of-event balance and run report on hand-built run states: the line writer's alignment,
+// the report's block order, the error's sign, notes and warnings, the event without water,
+// and the calibration line of an event.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "output/mass_balance.h"
+#include "output/run_report.h"
+#include "output_fixtures.h"
+
+using namespace output_test;
+
+namespace {
+
+class EventReport : public OutputTest {
+  protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        fresh();
+    }
+    // A new run state of four cells with its summary file.
+    void fresh() {
+        delete var;
+        errptr = err_struct();
+        var = new main_var_struct;
+        set_grid(var, {"11", "11"});
+        var->h = vec({0, 0, 0, 0});
+        var->dt = 10.0;
+        var->map_interval = 360;
+        var->hyd_interval = 30;
+        open_out(var->summary_fp, "run.sum");
+    }
+    void TearDown() override {
+        delete var;
+        var = nullptr;
+        OutputTest::TearDown();
+    }
+    std::string summary() { return written(var->summary_fp, "run.sum"); }
+    // The balance of an event of `rain` m3 that left `surface` m3 per cell and `discharge` m3
+    // at the outlet; returns the screen output.
+    std::string balance(double rain, double surface_depth, double discharge) {
+        var->rain_vol = rain;
+        for (int i = 1; i <= 4; ++i)
+            var->h[i] = surface_depth;
+        var->discharge_vol_sum = discharge;
+        var->mass_balance_due = 1;
+        return captured([&] { mainloop_EoEv_Mass_Balance(var); });
+    }
+    main_var_struct* var = nullptr;
+};
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(FprintLine, DecimalPointStandsInItsColumn) {
+    struct line_case {
+        const char* label;
+        double value;
+        const char* format;
+        int extra;
+        const char* expected;
+    };
+    const std::string dots39(39, '.');
+    const line_case cases[] = {
+        {"Decay loss", 12.5, "%14.2lf", 0, nullptr},
+        {"Soil mass balance error %", -3.25, "%14.4lf", 1, nullptr},
+        {"Initial mass", 123456789.0, "%14.2lf", 0, nullptr},
+    };
+    for (const line_case& c : cases) {
+        korve_test::TempDir dir("korve_line");
+        FILE* fp = std::fopen(dir.file("l.txt").c_str(), "w");
+        fprintline(fp, c.label, c.value, 50, c.format, '.', 14, c.extra);
+        std::fclose(fp);
+        const std::string text = korve_test::read_file(dir.file("l.txt"));
+        const std::vector<std::string> lines = lines_of(text);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(c.extra + 1)) << c.label;
+        EXPECT_EQ(lines[0].find('.', 50), 65u) << lines[0];
+        EXPECT_EQ(lines[0].substr(0, std::strlen(c.label) + 1), std::string(c.label) + " ");
+        EXPECT_EQ(lines[0][49], '.') << lines[0];
+    }
+    korve_test::TempDir dir("korve_line");
+    FILE* fp = std::fopen(dir.file("l.txt").c_str(), "w");
+    fprintline(fp, "Decay loss", 12.5, 50, "%14.2lf", '.', 14, -2);
+    std::fclose(fp);
+    EXPECT_EQ(korve_test::read_file(dir.file("l.txt")),
+              "Decay loss " + dots39 + "    " + "         12.50\n");
+}
+
+TEST_F(EventReport, NoWaterGivesTheSentinelAndEveryWarning) {
+    const std::string screen = balance(0.0, 0.0, 0.0);
+    const std::string sum = summary();
+    EXPECT_EQ(var->mass_balance_error, -1.0);
+    EXPECT_TRUE(has(sum, "mass conservation error:                         -100.000000 percent\n"
+                         "Note: positive mass conservation error indicates mass was lost.\n"));
+    EXPECT_TRUE(has(sum, "Note: no rainfall was input.\n"));
+    EXPECT_TRUE(has(sum, " Mass conservation error is larger than typical values (<1 percent).\n"));
+    EXPECT_FALSE(has(sum, "No Warnings."));
+    EXPECT_TRUE(has(screen,
+                    " Mass conservation error is high for this event! -100.000000 percent. \n"
+                    "Check the Summary File (*.sum) for more detail. \n \n"));
+    EXPECT_TRUE(has(screen, "finished event \n"));
+    EXPECT_EQ(var->events_done, 1);
+    EXPECT_EQ(var->mass_balance_due, 0);
+    // Nothing more is owed: a second call writes nothing.
+    balance(0.0, 0.0, 0.0);
+    var->mass_balance_due = 0;
+    const size_t length = summary().size();
+    captured([&] { mainloop_EoEv_Mass_Balance(var); });
+    EXPECT_EQ(summary().size(), length);
+    EXPECT_EQ(var->events_done, 2);
+}
+
+TEST_F(EventReport, BlocksComeInTheirOrder) {
+    var->precip_unif = 1;
+    var->manning_n_given = 1;
+    var->green_ampt = 1;
+    var->infdep = vec({0.001, 0.001, 0.001, 0.001});
+    var->peak_q = 0.5;
+    balance(10.0, 0.01, 5.6);
+    const std::string sum = summary();
+    const char* order[] = {
+        "         KORVE EVENT RUNOFF SIMULATION SUMMARY\n",
+        "   With uniform rainfall of",
+        "date/time of peak discharge:",
+        "Event peak discharge (cubic meters per second):        0.5000\n",
+        "Note: all volumes in cubic meters.\n",
+        "volume of infiltrated water:                      0.4\n",
+        "volume remaining on surface:                      4.0\n",
+        "mass conservation error:",
+        "THE FOLLOWING WARNINGS ARE GIVEN:\n",
+        " THE FOLLOWING INPUTS WERE READ:\n",
+        " THE FOLLOWING PROCESSES WERE SIMULATED:\nUniform overland roughness.\n"
+        "Green & Ampt infiltration.\n",
+        " THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY 360 TIMESTEP(S):\n",
+        " THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY 30 TIMESTEP(S):\n"
+        "     hydrograph at the catchment outlet.\n"};
+    size_t at = 0;
+    for (const char* part : order) {
+        const size_t found = sum.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part << "\n" << sum;
+        at = found;
+    }
+    // 10 in = 0.4 infiltrated + 4 on the surface + 5.6 out.
+    EXPECT_NEAR(var->mass_balance_error, 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(var->event_mass_in, 10.0);
+}
+
+TEST_F(EventReport, ErrorSignNotesAndWarnings) {
+    struct sign_case {
+        const char* name;
+        double discharge; // of 100 m3 of rain, with 1 m3 left on the surface
+        const char* percent;
+        bool negative_note;
+        bool warning;
+        bool no_warnings;
+    };
+    const sign_case cases[] = {
+        {"closed", 99.0, " 0.000000 percent", false, false, true},
+        {"1 percent lost", 98.0, " 1.000000 percent", false, false, true},
+        {"2 percent lost", 97.0, " 2.000000 percent", false, true, false},
+        {"1.5 percent created", 100.5, "-1.500000 percent", true, true, false},
+        {"half a percent created", 99.5, "-0.500000 percent", true, false, true},
+    };
+    for (const sign_case& c : cases) {
+        fresh();
+        const std::string screen = balance(100.0, 0.0025, c.discharge);
+        const std::string sum = summary();
+        EXPECT_TRUE(has(sum, "mass conservation error:" + std::string(25, ' ') + c.percent))
+            << c.name << "\n"
+            << sum;
+        EXPECT_EQ(has(sum, "Note: negative mass conservation error indicates mass was gained.\n"),
+                  c.negative_note)
+            << c.name;
+        EXPECT_EQ(has(sum, "Note: positive mass conservation error indicates mass was lost.\n"),
+                  !c.negative_note)
+            << c.name;
+        EXPECT_EQ(has(sum, " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!WARNING!!!"), c.warning) << c.name;
+        EXPECT_EQ(has(screen, " Mass conservation error is high for this event!"), c.warning)
+            << c.name;
+        EXPECT_EQ(has(sum, "No Warnings.\n"), c.no_warnings) << c.name;
+        EXPECT_FALSE(has(sum, "Note: no rainfall was input.")) << c.name;
+    }
+    fresh();
+    // More than 5 percent of the rain on the surface keeps "No Warnings." out, silently.
+    balance(100.0, 0.02, 92.0);
+    EXPECT_FALSE(has(summary(), "No Warnings."));
+    EXPECT_FALSE(has(summary(), "!!!WARNING!!!"));
+}
+
+TEST_F(EventReport, LongTermReportsAreSeparatedByARule) {
+    var->long_term = 1;
+    for (int event = 1; event <= 2; ++event) {
+        var->event_num = event;
+        balance(10.0, 0.0, 10.0);
+    }
+    const std::string sum = summary();
+    const std::string title = "       KORVE LONG-TERM RUNOFF SIMULATION SUMMARY- EVENT ";
+    EXPECT_EQ(sum.find(title + "1\n"), 0u);
+    EXPECT_TRUE(has(sum, "\n\n" + std::string(78, '-') + "\n" + title + "2\n"));
+    EXPECT_FALSE(has(sum, "KORVE EVENT RUNOFF SIMULATION SUMMARY"));
+}
+
+TEST_F(EventReport, CalibrationLineOfAnEvent) {
+    struct line_case {
+        int cfs;
+        const char* expected;
+    };
+    const line_case cases[] = {
+        {0, "3     1.500       12345.6789    0.250          10.0000\n"},
+        {1, "3    52.98     436049.37875    8.83        353.20000\n"},
+    };
+    for (const line_case& c : cases) {
+        fresh();
+        var->optimize = 1;
+        var->qout_cfs = c.cfs;
+        var->event_num = 3;
+        var->in_hyd_location = 1;
+        var->num_hyd_locations = 1;
+        var->qp_loc = vec({0.25});
+        var->vol_loc = vec({10.0});
+        open_out(var->optimize_fp, "opt.out");
+        var->peak_q = 1.5;
+        balance(12345.6789, 0.0, 12345.6789);
+        EXPECT_EQ(written(var->optimize_fp, "opt.out"), c.expected);
+    }
+}

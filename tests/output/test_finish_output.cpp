@@ -1,0 +1,250 @@
+// End-of-run output on hand-built run states: the global block of a minimal run, the global
+// balance and its warning, the calibration result line, and the final maps and hot starts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "output/finish_output.h"
+#include "output/grid_dataset.h"
+#include "output/grid_writers.h"
+#include "output_fixtures.h"
+#include "overland/initial_state.h"
+
+using namespace output_test;
+
+namespace {
+
+class FinishOutput : public OutputTest {
+  protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        var = new main_var_struct;
+        set_grid(var, {"110", "011"});
+        var->h = vec({0.0, 0.0, 0.0, 0.0});
+        var->elev = vec({10, 11, 12, 13});
+        open_out(var->summary_fp, "run.sum");
+    }
+    void TearDown() override {
+        delete var;
+        OutputTest::TearDown();
+    }
+    std::string summary() { return written(var->summary_fp, "run.sum"); }
+    std::string finish() {
+        return captured([&] { main_finish_output(var); });
+    }
+    main_var_struct* var = nullptr;
+};
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(FinishOutput, MinimalRunPrintsOnlyItsRows) {
+    // 100 m3 of rain: 60 out of the outlet, 40 left on the four cells of 100 m2.
+    var->tot_precip_vol = 100.0;
+    var->tot_discharge_vol = 60.0;
+    for (int i = 1; i <= 4; ++i)
+        var->h[i] = 0.1;
+    const std::string screen = finish();
+    const std::string expected =
+        "\n \n"
+        "SIMULATION TOTALS\n"
+        "GLOBAL MASS BALANCE CALCULATIONS \n"
+        "All volumes are in cubic meters \n \n"
+        "Initial volume on surface=                                0.00 \n"
+        "Initial volume in channels=                               0.00 \n"
+        "Initial volume in soils=                                  0.00 \n"
+        "Initial volume in groundwater=                            0.00 \n"
+        "\n"
+        "Final volume on surface=                                 40.00\n"
+        "Final volume in channels=                                 0.00\n"
+        "Final volume in soils=                                    0.00\n"
+        "Final volume in groundwater=                              0.00\n"
+        "Final volume of snow=                                     0.00\n"
+        "Final volume of melt water =                              0.00\n"
+        "\n"
+        "Total amount of precip=                                 100.00\n"
+        "Total amount of interception=                             0.00\n"
+        "Total amount of canopy sublimation=                       0.00\n"
+        "Total amount of infiltration=                             0.00\n"
+        "Total amount of evaporation=                              0.00\n"
+        "Total direct evaporation=                                 0.00\n"
+        "Total amount of exfiltration=                             0.00\n"
+        "\n"
+        "Total downward flux from unsaturated zone=                0.00\n"
+        "Total flux of gw across bounds=                           0.00\n"
+        "Total overland point sources=                             0.00\n"
+        "Total channel point sources=                              0.00\n\n"
+        "\n"
+        "Total lateral inflow into channels=                       0.00\n"
+        "Total amount of discharge=                               60.00\n"
+        "\n"
+        "Mass balance error of surface components =                0.000000 "
+        "percent\n\n"
+        "Overall mass balance error =                              0.000000 "
+        "percent\n \n";
+    EXPECT_EQ(summary(), expected);
+    EXPECT_EQ(screen, "");
+}
+
+TEST_F(FinishOutput, GlobalBalanceOfTheStores) {
+    struct balance_case {
+        const char* name;
+        double surface_depth; // m on each of the four cells
+        int green_ampt;
+        double overall; // percent
+    };
+    // 100 m3 of rain, 50 out of the outlet, 10 infiltrated (counted with Green-Ampt only).
+    const balance_case cases[] = {
+        {"closed with infiltration", 0.1, 1, 0.0},
+        {"infiltration not counted", 0.1, 0, 10.0},
+        {"two percent lost", 0.095, 1, 2.0},
+        {"three percent created", 0.1075, 1, -3.0},
+    };
+    for (const balance_case& c : cases) {
+        var->tot_precip_vol = 100.0;
+        var->tot_discharge_vol = 50.0;
+        var->tot_infil_vol = 10.0;
+        var->green_ampt = c.green_ampt;
+        var->final_surface_vol = 4 * 100.0 * c.surface_depth;
+        finish_global_balance(var);
+        EXPECT_NEAR(var->overall_mb_error, c.overall, 1e-9) << c.name;
+    }
+}
+
+TEST_F(FinishOutput, HighOverallErrorWarnsWhateverItsSign) {
+    struct warn_case {
+        double error;
+        bool warns;
+    };
+    const warn_case cases[] = {
+        {1.0, false}, {1.01, true}, {-1.01, true}, {-0.5, false}, {0.0, false}};
+    for (const warn_case& c : cases) {
+        open_out(var->summary_fp, "run.sum");
+        var->overall_mb_error = c.error;
+        const std::string screen = captured([&] { finish_global_block(var, 0.0); });
+        const std::string sum = summary();
+        EXPECT_EQ(has(sum, "WARNING:  Overall Mass balance ERROR is greater than 1 percent, CHECK "
+                           "YOUR MODEL! \n \n"),
+                  c.warns)
+            << c.error;
+        char line[120];
+        std::snprintf(line, sizeof line,
+                      "WARNING: Overall Mass Balance ERROR is high! %10.6lf percent \n"
+                      "Check the Summary File (*.sum) for more detail. \n \n",
+                      c.error);
+        EXPECT_EQ(screen, c.warns ? std::string(line) : std::string()) << c.error;
+    }
+}
+
+TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
+    struct line_case {
+        int cfs;
+        int sediment;
+        const char* expected;
+    };
+    const line_case cases[] = {
+        {0, 0, "3    100.000000\n"}, {1, 0, "3   3532.000000\n"}, {1, 1, "3      2.500000\n"}};
+    for (const line_case& c : cases) {
+        var->optimize = 1;
+        var->event_num = 2;
+        var->qout_cfs = c.cfs;
+        var->optimize_sed = c.sediment;
+        var->tot_discharge_vol = 100.0;
+        var->tot_wash_out = 2.5;
+        open_out(var->optimize_fp, "opt.out");
+        finish();
+        EXPECT_FALSE(var->optimize_fp);
+        EXPECT_EQ(korve_test::read_file(path("opt.out")), c.expected);
+    }
+}
+
+TEST_F(FinishOutput, FloodGridAsAnEsriGrid) {
+    var->flood_grid = 1;
+    var->map_type = 1; // one grid file per output time
+    var->h_max_flood = vec({0.5, 0.25, 0.125, 1.0});
+    std::snprintf(var->flood_grid_file, sizeof var->flood_grid_file, "%s",
+                  path("flood.asc").c_str());
+    finish();
+    gFILE reference;
+    open_out(reference, "reference.asc");
+    write_double_ascii_map(reference, var->mask, var->north, var->south, var->east, var->west,
+                           var->rows, var->cols, var->h_max_flood, var->gridsize);
+    reference.close();
+    const std::string grid = korve_test::read_file(path("flood.asc"));
+    EXPECT_EQ(grid, korve_test::read_file(path("reference.asc")));
+    EXPECT_EQ(grid.substr(0, 6), "ncols ");
+}
+
+TEST_F(FinishOutput, DatasetsReceiveTheirEndRecords) {
+    for (int binary : {0, 1}) {
+        var->map_type = 0;
+        var->qrz_maps = 1;
+        var->qrz_binary_maps = binary;
+        var->depth = 1;
+        var->flood_grid = 1;
+        var->h_max_flood = vec({0.5, 0.25, 0.125, 1.0});
+        open_out(var->depth_map_fp, "depth.dat");
+        open_out(var->flood_grid_fp, "flood.dat");
+        finish();
+        var->depth_map_fp.close();
+        var->flood_grid_fp.close();
+        const std::string depth = korve_test::read_file(path("depth.dat"));
+        const std::string flood = korve_test::read_file(path("flood.dat"));
+        if (binary) {
+            int32_t last = 0;
+            ASSERT_EQ(depth.size(), 4u);
+            std::memcpy(&last, depth.data(), 4);
+            EXPECT_EQ(last, 210);
+            std::memcpy(&last, flood.data() + flood.size() - 4, 4);
+            EXPECT_EQ(last, 210);
+        } else {
+            EXPECT_EQ(depth, "ENDDS\n");
+            EXPECT_EQ(flood.substr(0, 5), "TS 1 ");
+            EXPECT_EQ(flood.substr(flood.size() - 6), "ENDDS\n");
+        }
+        d_free(&var->h_max_flood);
+    }
+}
+
+TEST_F(FinishOutput, OverlandHotStartReadsBack) {
+    const std::vector<double> depths = {0.012345, 0.5, 0.0, 1.25};
+    for (int i = 1; i <= 4; ++i)
+        var->h[i] = depths[i - 1];
+    var->options.write_ov_hotstart = 1;
+    std::snprintf(var->options.write_ov_hotstart_file, sizeof var->options.write_ov_hotstart_file,
+                  "%s", path("ov_hot.map").c_str());
+    finish();
+
+    main_var_struct next;
+    set_grid(&next, {"110", "011"});
+    next.h = vec({9, 9, 9, 9});
+    next.h_old = vec({0, 0, 0, 0});
+    next.hold_ov = vec({0, 0, 0, 0});
+    next.options.ov_init_depth = 1;
+    std::snprintf(next.options.ov_init_depth_file, sizeof next.options.ov_init_depth_file, "%s",
+                  path("ov_hot.map").c_str());
+    ASSERT_TRUE(next.ov_init_depth_fp.open(path("ov_hot.map"), "r"));
+    captured([&] { ReadOVHotstart(&next); });
+    ASSERT_EQ(errptr.stop, 0);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_DOUBLE_EQ(next.h[i], depths[i - 1]) << i;
+}
+
+TEST_F(FinishOutput, QrzHydrographReadsTheFlushedOutletFile) {
+    // The outlet file is still open for writing, its last lines in the stream's buffer.
+    var->qrz_hydro = 1;
+    ASSERT_TRUE(var->outlet_hydro_fp.open(path("outlet.otl"), "w"));
+    std::fprintf(var->outlet_hydro_fp, "    0.00       0.00000000\n    5.00       0.12500000\n");
+    var->hyd_output_count = 2;
+    var->hyd_interval = 30;
+    std::snprintf(var->qrz_hydro_file, sizeof var->qrz_hydro_file, "%s", path("q.qrz").c_str());
+    const std::string screen = finish();
+    var->qrz_hydro_fp.close();
+    EXPECT_FALSE(has(screen, "Unable to open")) << screen;
+    EXPECT_TRUE(has(korve_test::read_file(path("q.qrz")), "0.125"))
+        << korve_test::read_file(path("q.qrz"));
+}

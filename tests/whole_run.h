@@ -1,0 +1,97 @@
+// Whole runs through the per-run driver for the tests: a project copied into a temporary
+// folder (its cards edited), run with that folder as the project folder, and the figures of
+// the event balance taken from the run state right after it was written.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/driver.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "test_util.h"
+
+namespace whole_run {
+
+// What the run state held right after the event's balance was written.
+struct event_figures {
+    int seen = 0;
+    double rain = 0.0, discharge = 0.0, surface = 0.0, infiltrated = 0.0, error = 0.0;
+    double in = 0.0, out = 0.0;
+};
+inline event_figures figures_;
+
+inline void take_figures(main_var_struct* v, const char* step) {
+    if (std::string(step) != "mainloop_EoEv_Mass_Balance" || v->events_done <= figures_.seen)
+        return;
+    figures_.seen = v->events_done;
+    figures_.rain = v->rain_vol;
+    figures_.discharge = v->discharge_vol;
+    figures_.surface = v->final_surface_vol;
+    figures_.infiltrated = v->infil_vol;
+    figures_.error = v->mass_balance_error;
+    figures_.in = v->event_mass_in;
+    figures_.out = v->event_mass_out;
+}
+
+// Copies `files` of `source` into a temporary folder, edits the project file there and runs
+// it through the driver with that folder as the project folder.
+struct folder_run {
+    korve_test::TempDir dir{"korve_balance"};
+    std::string screen;
+    int status = -1;
+
+    // `cards` replace the project's cards of the same first word, `appended` follows its
+    // cards, and `written` files (name, text) join the copied ones.
+    folder_run(const std::string& source, const std::vector<std::string>& files,
+               const std::string& project, const std::vector<std::string>& cards = {},
+               const std::string& appended = "",
+               const std::vector<std::pair<std::string, std::string>>& written = {}) {
+        for (const std::string& f : files)
+            std::filesystem::copy_file(source + f, dir.file(f));
+        for (const auto& [name, text] : written)
+            korve_test::write_file(dir.file(name), text);
+        std::string prj = korve_test::read_file(source + project);
+        for (const std::string& card : cards) {
+            const size_t at = prj.find(card.substr(0, card.find(' ')) + " ");
+            const size_t end = prj.find('\n', at);
+            prj.replace(at, end - at, card);
+        }
+        korve_test::write_file(dir.file(project), prj + appended);
+        figures_ = event_figures{};
+        errptr = err_struct();
+        ResetNamingSettings();
+        std::string folder = dir.path() + "/";
+        SetProjectFolder(folder);
+        main_set_step_probe(take_figures);
+        testing::internal::CaptureStdout();
+        status = main_korve(dir.file(project).c_str(), nullptr, nullptr);
+        std::fflush(stdout);
+        screen = testing::internal::GetCapturedStdout();
+        main_set_step_probe(nullptr);
+        ResetNamingSettings();
+    }
+    std::string file(const std::string& name) const {
+        return korve_test::read_file(dir.file(name));
+    }
+};
+
+// The number printed after `label` in `text` (NaN when the label is missing).
+inline double value_after(const std::string& text, const std::string& label) {
+    const size_t at = text.find(label);
+    if (at == std::string::npos) return std::nan("");
+    return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+// The project of tests/data/small_project.
+inline const std::string kSmall = std::string(KORVE_TEST_DATA) + "/small_project/";
+
+} // namespace whole_run
