@@ -3,9 +3,12 @@
 // 2, 4 and 8 threads. Reports cell sub-steps per second (both direction sweeps of a sub-step,
 // or of an explicit pass, count as one) and the same per thread. Each case runs once: the hour
 // is long enough to time.
+// KORVE_BENCH_MINUTES shortens the rain for a quick look (the rate then covers the first
+// minutes only).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <omp.h>
 
 #include "../tests/overland/ov_grid.h"
@@ -37,6 +40,13 @@ main_var_struct* make_terrain(int side, int overtype) {
     return mv;
 }
 
+// Seconds of rain to route: one hour, or KORVE_BENCH_MINUTES.
+double rain_seconds() {
+    const char* m = std::getenv("KORVE_BENCH_MINUTES");
+    const double minutes = m ? std::atof(m) : 0.0;
+    return minutes > 0.0 ? 60.0 * minutes : 3600.0;
+}
+
 void BM_Overland(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const int overtype = static_cast<int>(state.range(1));
@@ -47,7 +57,7 @@ void BM_Overland(benchmark::State& state) {
         state.PauseTiming();
         main_var_struct* mv = make_terrain(side, overtype);
         state.ResumeTiming();
-        const int steps = static_cast<int>(3600.0 / mv->ov_dt);
+        const int steps = static_cast<int>(rain_seconds() / mv->ov_dt);
         for (int k = 0; k < steps && !errptr.stop; ++k)
             ov_test::step(mv, 50.0);
         state.PauseTiming();

@@ -127,6 +127,8 @@ inline double rain(main_var_struct* mv, double rate) {
     double* dh = mv->dh;
     const int* code = mv->ov_boundary ? mv->boundary_type : nullptr;
     int head_cells = 0;
+    // Threads only where the grid is large enough for the schemes to use them too: a team
+    // started for a few dozen cells costs more than the step itself.
 #pragma omp parallel for schedule(static) reduction(+ : head_cells) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i) {
         dh[i] = 0.0;

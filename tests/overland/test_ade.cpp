@@ -96,6 +96,9 @@ TEST(OverlandAde, DepthChecksAndStops) {
         std::string expect; // screen output
         bool stops;
         double cleanup; // m3 booked as created water
+        // Hands the step the state of a later step: routing calls made and the discharges
+        // the opening test reads.
+        void (*later_step)(main_var_struct*) = nullptr;
     };
     const double dx2 = 100.0;
     const std::vector<check_case> cases = {
@@ -121,6 +124,23 @@ TEST(OverlandAde, DepthChecksAndStops) {
          "Reduce the model time step by a factor of 2 and try again.\n"
          "Program stopped.\n\n",
          true, 0.0},
+        // From the third step the opening test names the cell of the largest ratio: here the
+        // two cells of one face tie, and the lower number is printed. The test cuts the
+        // sub-step to 0.5 s, which then halves below the minimum.
+        {"unstable at a later step", 0.05, 1e-300,
+         "The ADE overland routing time step is getting really small\n"
+         "Your time step is 0.000061 seconds \n"
+         "Minimum time step allowed for your problem is 0.000100 seconds \n"
+         "The biggest instability problem was encountered at cell 12 \n"
+         "Reduce the model time step by a factor of 2 and try again.\n"
+         "Program stopped.\n\n",
+         true, 0.0,
+         [](main_var_struct* mv) {
+             mv->ov_route_calls = 2;
+             for (int i = 1; i <= mv->num_cells; ++i)
+                 mv->h[i] = 0.02;
+             mv->qx[12] = 1.0; // 0.1 m in 10 s out of cell 12 and into cell 13
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +149,7 @@ TEST(OverlandAde, DepthChecksAndStops) {
         run_state_ptr mv(make_grid(g));
         for (int i = 1; i <= mv->num_cells; ++i)
             mv->h[i] = 0.01;
+        if (c.later_step) c.later_step(mv);
         mv->h[5] = c.depth;
         mv->dist_rough[5] = c.rough5;
         const double before = mv->tot_discharge_vol;
@@ -145,6 +166,54 @@ TEST(OverlandAde, DepthChecksAndStops) {
         }
     }
     clear_errors();
+}
+
+// A pass that leaves a small negative depth clamps it to 0 and books the water created as
+// cleanup; a pass that fails makes the step start again, and the clamps of the abandoned
+// sub-step leave no trace. Two separate pairs of cells, A side by side and B one above the
+// other (the outlet): the roughness of each upstream cell is chosen so that its pass of 10 s
+// drains it by 5e-6 m (A, the X pass, first) or `over_b` (B, the Y pass) more than it holds.
+TEST(OverlandAde, PassClampsAreBookedAsCleanup) {
+    struct clamp_case {
+        const char* name;
+        double over_b;  // m; 0 leaves pair B dry
+        bool restarts;  // a pass fails and the step starts again with 5 s
+        double cleanup; // m3
+    };
+    const std::vector<clamp_case> cases = {
+        {"clamp kept", 0.0, false, 5e-6 * 100.0},
+        {"clamp of an abandoned sub-step", 1e-3, true, 0.0},
+    };
+    const double ha = 1e-3, hb = 0.01, over_a = 5e-6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_errors();
+        grid_spec g;
+        g.rows = 2;
+        g.cols = 4;
+        g.holes = {2, 4, 5, 6}; // cells 1|2 and 3 above 4
+        run_state_ptr mv(make_grid(g));
+        // The roughness of cell i that drains `drain` m from depth h into dry cell j in a pass.
+        auto roughness = [&](int i, int j, double h, double drain) {
+            const double slope = (mv->elev[i] + h - mv->elev[j]) / g.dx;
+            return std::pow(h, 5.0 / 3.0) * std::sqrt(slope) * g.dt / (g.dx * drain);
+        };
+        mv->h[1] = ha;
+        mv->dist_rough[1] = roughness(1, 2, ha, ha + over_a);
+        if (c.over_b > 0.0) {
+            mv->h[3] = hb;
+            mv->dist_rough[3] = roughness(3, 4, hb, hb + c.over_b);
+        }
+        const double before = ov_test::storage(mv);
+        testing::internal::CaptureStdout();
+        mainloop_overland_routing(mv);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(errptr.stop, 0);
+        EXPECT_EQ(mv->ov_ade->stab_factor, c.restarts ? 0.5 : 1.0);
+        EXPECT_NEAR(mv->ov_cleanup_error, c.cleanup, 1e-12);
+        EXPECT_NEAR(before + mv->ov_cleanup_error, ov_test::storage(mv) + mv->tot_discharge_vol,
+                    1e-12);
+    }
 }
 
 // Face discharges of one face under each of the rules that change it.
