@@ -2,4 +2,3 @@
 
 void chan_event_end_bed(main_var_struct*) {}
 void chan_event_start(main_var_struct*, int) {}
-void lake_calcs(main_var_struct*) {}

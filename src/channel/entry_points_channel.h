@@ -6,6 +6,7 @@
 
 #include "channel/chan_point_input.h"
 #include "channel/chan_setup.h"
+#include "channel/lake_step.h"
 #include "channel/channel_step.h"
 
 class main_var_struct;
@@ -16,6 +17,3 @@ void chan_event_end_bed(main_var_struct* var);
 // Event start: with `reset` a dry channel (qp, yp at the bed, qlat, the outlet head
 // boundary), then the sections recomputed and the initial lake and channel volumes and masses.
 void chan_event_start(main_var_struct* var, int reset);
-// Channel lakes: levels and extents from their volumes, the water moved between them and the
-// overland in lake_in_dv and lake_out_dv.
-void lake_calcs(main_var_struct* var);
