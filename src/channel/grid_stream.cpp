@@ -1,5 +1,6 @@
 // The grid-stream file: which channel nodes run through each stream cell.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
     int n = 0;
     daReadInt(second, &n);
     if (n < 1) return fatal(chan_msg::kGstFewStreamcells);
+    // Every stream cell takes a line of its own: a larger count is a broken file, and it would
+    // size eight tables.
+    const int line_count = static_cast<int>(std::min<size_t>(lines.size(), INT_MAX));
+    if (n > line_count)
+        return chan_line_error(file, 2, chan_msg::kCountRange, "STREAMCELLS", n, line_count);
     var->streamcells = n;
     chan_alloc::vec(var->gst_ncellsingrid, n, "gst_ncellsingrid");
     if (var->gst_ncellsingrid == nullptr) return false;

@@ -118,7 +118,14 @@ void read_watershed_mask(main_var_struct* v) {
     const bool has_cells = v->map_rows > 0 && v->map_cols > 0;
     const double dy = has_cells ? (v->north - v->south) / v->map_rows : 0.0;
     const double dx = has_cells ? (v->east - v->west) / v->map_cols : 0.0;
-    if (has_cells && grid_size_differs(v, dx, dy)) return;
+    if (has_cells && grid_size_differs(v, dx, dy)) {
+        // No cells are numbered: leave none active, or the elevation read that follows would
+        // store a value per unnumbered entry into an array of no cells.
+        for (int r = 0; r <= v->rows + 1; ++r)
+            for (int c = 0; c <= v->cols + 1; ++c)
+                v->mask[r][c] = 0;
+        return;
+    }
 
     // Every non-zero entry is active, whatever its value; numbers follow row-major order.
     int n = 0;

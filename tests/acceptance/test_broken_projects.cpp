@@ -1,0 +1,213 @@
+// Broken projects run through the real program: each run must end by itself with a message
+// and a non-zero exit status, never by a signal, a hang or a sanitizer report.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+// A 6 x 3 V-catchment: a channel link of 6 computational nodes down the middle column.
+constexpr const char* kHeader = "north: 60\nsouth: 0\neast: 30\nwest: 0\nrows: 6\ncols: 3\n";
+
+std::string base_mask() {
+    return std::string(kHeader) + "1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n";
+}
+std::string base_elev() {
+    std::string s = kHeader;
+    for (int r = 1; r <= 6; ++r) {
+        const double z = 100.0 + 0.1 * (6 - r);
+        char line[100];
+        std::snprintf(line, sizeof line, "%.2f %.2f %.2f\n", z + 0.5, z, z + 0.5);
+        s += line;
+    }
+    return s;
+}
+std::string base_chan() {
+    std::string s = "KORVE_CHAN\nALPHA 1.0\nBETA 1.0\nTHETA 1.0\nLINKS 1\nMAXNODES 7\n"
+                    "CONNECT 1 0 0\nLINK 1\nDX 10\nTRAPEZOID\nNODES 7\nMANNINGS_N 0.03\n";
+    for (int k = 1; k <= 7; ++k) {
+        char node[100];
+        std::snprintf(node, sizeof node, "NODE %d\nELEV %.2f\n", k, 99.55 - 0.1 * (k - 1));
+        s += node;
+        if (k == 1) s += "XSEC\nBOTTOM_WIDTH 2\nBANKFULL_DEPTH 0.5\nSIDE_SLOPE 1\n";
+    }
+    return s;
+}
+std::string base_gst() {
+    std::string s = "GRIDSTREAMFILE\nSTREAMCELLS 6\n";
+    for (int r = 1; r <= 6; ++r)
+        s += "CELLIJ " + std::to_string(r) + " 2\nNUMNODES 1\nLINKNODE 1 " + std::to_string(r) +
+             " 1.0\n";
+    return s;
+}
+std::string base_prj() {
+    return "KORVEPROJECT\nWATERSHED_MASK v.msk\nELEVATION v.ele\nROWS 6\nCOLS 3\nGRIDSIZE 10\n"
+           "TOT_TIME 10\nTIMESTEP 5\nHYD_FREQ 1\nOUTROW 6\nOUTCOL 2\nOUTSLOPE 0.01\n"
+           "START_DATE 2001 7 4\nSTART_TIME 0 0\nPRECIP_UNIF\nRAIN_INTENSITY 20\n"
+           "RAIN_DURATION 5\nMANNING_N 0.05\nOVERTYPE ADE\nCHAN_EXPLIC\nCHANNEL_INPUT v.chn\n"
+           "STREAM_CELL v.gst\nSUMMARY v.sum\nOUTLET_HYDRO v.otl\n";
+}
+
+// `text` with the first line starting with `from` replaced by `to` (removed when `to` is empty).
+std::string edit(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.rfind(from, 0) == 0 ? 0 : text.find("\n" + from);
+    if (at == std::string::npos) return text + "\n(edit target missing: " + from + ")";
+    const size_t start = at == 0 ? 0 : at + 1;
+    const size_t end = text.find('\n', start);
+    text.replace(start, end - start + (to.empty() ? 1 : 0), to);
+    return text;
+}
+
+std::string binary_garbage(size_t n) {
+    std::string s;
+    unsigned x = 12345;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        s += static_cast<char>((x >> 16) & 0xff);
+    }
+    return s;
+}
+
+// The last lines of `out`, for failure messages.
+std::string last_lines(const std::string& out, int n = 4) {
+    size_t at = out.size();
+    for (int k = 0; k <= n && at != std::string::npos && at > 0; ++k)
+        at = out.rfind('\n', at - 1);
+    return at == std::string::npos ? out : out.substr(at + 1);
+}
+
+// Standard output and error of a shell command; `status` its raw wait status.
+std::string run_program(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr)
+        out += buf;
+    *status = pclose(p);
+    return out;
+}
+
+} // namespace
+
+TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
+    struct broken_case {
+        const char* name;
+        const char* file;                     // file replaced ("" for none)
+        std::function<std::string()> content; // its new content; nullptr deletes it
+        const char* expected;                 // part of the message
+    };
+    const std::string prj = base_prj();
+    const std::string huge = "2000000000";
+    const std::vector<broken_case> cases = {
+        {"missing mask", "v.msk", nullptr, "Unable to open watershed mask file"},
+        {"truncated mask", "v.msk", [] { return base_mask().substr(0, 70); },
+         "Unexpected end of file in file: v.msk"},
+        {"truncated elevation", "v.ele", [] { return base_elev().substr(0, 100); },
+         "Unexpected end of file in file: v.ele"},
+        {"empty elevation", "v.ele", [] { return std::string(); },
+         "unable to read the header of map: v.ele"},
+        {"non-numeric mask", "v.msk", [] { return edit(base_mask(), "1 1 1", "1 x 1"); },
+         "value \"x\" at row 1, column 2 of map v.msk is not an integer"},
+        {"mask rows disagree with the project", "v.prj",
+         [&] { return edit(prj, "ROWS", "ROWS 7"); }, "Incorrect number of rows in map: v.ele"},
+        {"mask and elevation sizes disagree", "v.ele",
+         [] { return edit(base_elev(), "cols: 3", "cols: 4"); },
+         "Incorrect number of columns in map: v.ele"},
+        {"mask cells of another size than GRIDSIZE", "v.msk",
+         [] { return edit(base_mask(), "north: 60", "north: 61"); },
+         "from the WATERSHED_MASK header"},
+        {"huge map header", "v.msk", [&] { return edit(base_mask(), "rows: 6", "rows: " + huge); },
+         "unable to read the header of map: v.msk"},
+        {"zero time step", "v.prj", [&] { return edit(prj, "TIMESTEP", "TIMESTEP 0"); },
+         "Error: Time step is 0 seconds."},
+        {"negative time step", "v.prj", [&] { return edit(prj, "TIMESTEP", "TIMESTEP -5"); },
+         "Error: Time step is"},
+        {"outlet outside the grid", "v.prj",
+         [&] { return edit(edit(prj, "OUTROW", "OUTROW 99"), "CHAN_EXPLIC", ""); },
+         "are not\ninside the watershed mask"},
+        {"binary project file", "v.prj", [] { return binary_garbage(3000); },
+         "File Does not Appear to be a Valid"},
+        {"binary mask", "v.msk", [] { return binary_garbage(3000); },
+         "unable to read the header of map: v.msk"},
+        {"binary channel file", "v.chn", [] { return binary_garbage(3000); },
+         "does not begin with the word KORVE_CHAN"},
+        {"missing channel file", "v.chn", nullptr, "Unable to open channel input file"},
+        {"connection to a link that does not exist", "v.chn",
+         [] { return edit(base_chan(), "CONNECT", "CONNECT 1 5 0"); },
+         "line 7: downstream link 5 is outside 0..1"},
+        {"link number beyond the count", "v.chn",
+         [] { return edit(base_chan(), "LINK 1", "LINK 4"); }, "line 8: link 4 is outside 1..1"},
+        {"node number beyond the count", "v.chn",
+         [] { return edit(base_chan(), "NODE 7", "NODE 70"); },
+         "line 29: node 70 is outside 1..7 of link 1"},
+        {"huge link count", "v.chn", [&] { return edit(base_chan(), "LINKS", "LINKS " + huge); },
+         "LINKS 2000000000 and MAXNODES 7 give more channel nodes"},
+        {"huge node count", "v.chn",
+         [&] { return edit(base_chan(), "MAXNODES", "MAXNODES " + huge); },
+         "LINKS 1 and MAXNODES 2000000000 give more channel nodes"},
+        {"stream cell outside the grid", "v.gst",
+         [] { return edit(base_gst(), "CELLIJ 3 2", "CELLIJ 30 2"); },
+         "line 9: row 30, column 2 is outside the grid"},
+        {"stream cell of a link that does not exist", "v.gst",
+         [] { return edit(base_gst(), "LINKNODE 1 3", "LINKNODE 9 3 1.0"); },
+         "line 11: link 9 is outside 1..1"},
+        {"stream cell of a node that does not exist", "v.gst",
+         [] { return edit(base_gst(), "LINKNODE 1 3", "LINKNODE 1 99 1.0"); },
+         "line 11: node 99 is outside the computational nodes"},
+        {"huge stream-cell count", "v.gst",
+         [&] { return edit(base_gst(), "STREAMCELLS", "STREAMCELLS " + huge); },
+         "line 2: STREAMCELLS 2000000000 is outside"},
+    };
+    for (const broken_case& c : cases) {
+        korve_test::TempDir dir("korve_broken");
+        const std::pair<const char*, std::string> files[] = {{"v.prj", prj},
+                                                             {"v.msk", base_mask()},
+                                                             {"v.ele", base_elev()},
+                                                             {"v.chn", base_chan()},
+                                                             {"v.gst", base_gst()}};
+        for (const auto& [name, text] : files)
+            korve_test::write_file(dir.file(name), text);
+        if (c.content)
+            korve_test::write_file(dir.file(c.file), c.content());
+        else
+            std::filesystem::remove(dir.file(c.file));
+        int status = 0;
+        const std::string out =
+            run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by a signal\n" << last_lines(out);
+        const int code = WEXITSTATUS(status);
+        EXPECT_NE(code, 0) << c.name << "\n" << last_lines(out);
+        EXPECT_NE(code, 124) << c.name << ": did not end\n" << last_lines(out);
+        EXPECT_LT(code, 128) << c.name << ": ended by a signal\n" << last_lines(out);
+        EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << c.name << "\n" << last_lines(out);
+        EXPECT_EQ(out.find("runtime error"), std::string::npos) << c.name << "\n"
+                                                                << last_lines(out);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.name << "\n" << last_lines(out);
+    }
+}
+
+// The untouched project runs: the cases above fail for their own fault.
+TEST(BrokenProjects, TheProjectTheyBreakRuns) {
+    korve_test::TempDir dir("korve_broken");
+    const std::pair<const char*, std::string> files[] = {{"v.prj", base_prj()},
+                                                         {"v.msk", base_mask()},
+                                                         {"v.ele", base_elev()},
+                                                         {"v.chn", base_chan()},
+                                                         {"v.gst", base_gst()}};
+    for (const auto& [name, text] : files)
+        korve_test::write_file(dir.file(name), text);
+    int status = -1;
+    const std::string out =
+        run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("finished event"), std::string::npos) << out;
+}

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Writes a synthetic KORVE project into a folder: a tilted plane, a tilted V-catchment with a
+channel link down its middle, or a noisy terrain with pits. Each comes with its mask, elevation
+map, project file and uniform rain, and optionally Green-Ampt soil maps. Standard library only.
+
+    tools/make_project.py plane --rows 40 --cols 1 --out /tmp/plane
+    tools/make_project.py vee --rows 20 --half 10 --out /tmp/vee
+    tools/make_project.py pits --rows 500 --cols 500 --green-ampt --out /tmp/pits
+
+Every generated project file is named project.prj and writes its hydrograph to project.otl
+(time in minutes, discharge in m3/s) and its summary to project.sum.
+"""
+
+import argparse
+import os
+import random
+import sys
+
+
+def write_map(path, rows, cols, cell, value):
+    """GRASS ASCII map of rows x cols cells of `cell` m; value(r, c) gives the text of a cell
+    (1-based r from the north, c from the west)."""
+    with open(path, "w") as f:
+        f.write("north: %g\nsouth: 0\neast: %g\nwest: 0\nrows: %d\ncols: %d\n"
+                % (rows * cell, cols * cell, rows, cols))
+        for r in range(1, rows + 1):
+            f.write(" ".join(value(r, c) for c in range(1, cols + 1)))
+            f.write("\n")
+
+
+def plane_terrain(a):
+    """Falls `slope` per metre toward the south; the outlet is the middle cell of the last row."""
+    def elev(r, c):
+        return 100.0 + a.slope * a.cell * (a.rows - r)
+    return a.rows, a.cols, elev, (a.rows, (a.cols + 1) // 2), None
+
+
+def vee_terrain(a):
+    """Two planes falling `cross_slope` toward the middle column, which falls `slope` toward the
+    south and holds the channel; the outlet is the channel's last cell."""
+    cols = 2 * a.half + 1
+    mid = a.half + 1
+
+    def elev(r, c):
+        return 100.0 + a.slope * a.cell * (a.rows - r) + a.cross_slope * a.cell * abs(c - mid) \
+            + (a.bank_depth if c == mid else 0.0)
+    return a.rows, cols, elev, (a.rows, mid), mid
+
+
+def pits_terrain(a):
+    """A plane falling toward the south with seeded noise and a pit every `pit_every` cells
+    each way; the outlet is the middle cell of the last row, kept lowest."""
+    rnd = random.Random(a.seed)
+    noise = [[rnd.uniform(-a.noise, a.noise) for _ in range(a.cols)] for _ in range(a.rows)]
+    mid = (a.cols + 1) // 2
+
+    def elev(r, c):
+        z = 100.0 + a.slope * a.cell * (a.rows - r) + noise[r - 1][c - 1]
+        if a.pit_every > 0 and r % a.pit_every == a.pit_every // 2 \
+                and c % a.pit_every == a.pit_every // 2:
+            z -= a.pit_depth
+        if (r, c) == (a.rows, mid):
+            z -= 1.0
+        return z
+    return a.rows, a.cols, elev, (a.rows, mid), None
+
+
+def channel_files(a, rows, mid, elev):
+    """One trapezoid link down the middle column: a computational node per cell, the bed
+    `bank_depth` below the cell."""
+    nodes = rows + 1
+    lines = ["KORVE_CHAN", "ALPHA 1.0", "BETA 1.0", "THETA 1.0", "LINKS 1",
+             "MAXNODES %d" % nodes, "CONNECT 1 0 0", "LINK 1", "DX %g" % a.cell, "TRAPEZOID",
+             "NODES %d" % nodes, "MANNINGS_N %g" % a.chan_n]
+    for k in range(1, nodes + 1):
+        # Given node k sits at the upstream edge of cell k; the last one at the outlet edge.
+        bed = elev(min(k, rows), mid) - a.bank_depth + (0.5 if k <= rows else -0.5) \
+            * a.slope * a.cell
+        lines.append("NODE %d" % k)
+        lines.append("ELEV %.4f" % bed)
+        if k == 1:
+            lines += ["XSEC", "BOTTOM_WIDTH %g" % a.bottom_width,
+                      "BANKFULL_DEPTH %g" % a.bank_depth, "SIDE_SLOPE 1.0"]
+    gst = ["GRIDSTREAMFILE", "STREAMCELLS %d" % rows]
+    for r in range(1, rows + 1):
+        gst += ["CELLIJ %d %d" % (r, mid), "NUMNODES 1", "LINKNODE 1 %d 1.0" % r]
+    return "\n".join(lines) + "\n", "\n".join(gst) + "\n"
+
+
+def main(argv):
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("kind", choices=["plane", "vee", "pits"])
+    p.add_argument("--out", required=True, help="folder to write (created)")
+    p.add_argument("--rows", type=int, default=20)
+    p.add_argument("--cols", type=int, default=20, help="plane and pits")
+    p.add_argument("--half", type=int, default=10, help="vee: cells on each side of the channel")
+    p.add_argument("--cell", type=float, default=10.0, help="cell size, m")
+    p.add_argument("--slope", type=float, default=0.01, help="slope toward the outlet row")
+    p.add_argument("--cross-slope", type=float, default=0.05, help="vee: slope to the channel")
+    p.add_argument("--manning", type=float, default=0.05)
+    p.add_argument("--retention", type=float, default=0.0, help="m")
+    p.add_argument("--rain", type=float, default=10.0, help="rain intensity, mm/h")
+    p.add_argument("--rain-minutes", type=float, default=60.0)
+    p.add_argument("--minutes", type=float, default=120.0, help="run length")
+    p.add_argument("--dt", type=float, default=5.0, help="time step, s")
+    p.add_argument("--hyd-freq", type=float, default=1.0, help="hydrograph interval, min")
+    p.add_argument("--overtype", default="ADE", help="ADE, ADE-PC, EXPLICIT or a number")
+    p.add_argument("--outslope", type=float, default=None, help="default: --slope")
+    p.add_argument("--threads", type=int, default=0, help="NUM_THREADS card when above 0")
+    p.add_argument("--green-ampt", action="store_true", help="uniform Green-Ampt soil maps")
+    p.add_argument("--ks", type=float, default=0.5, help="conductivity, cm/h")
+    p.add_argument("--suction", type=float, default=10.0, help="capillary drive, cm")
+    p.add_argument("--porosity", type=float, default=0.45)
+    p.add_argument("--moisture", type=float, default=0.2)
+    p.add_argument("--chan-n", type=float, default=0.03, help="vee: channel Manning n")
+    p.add_argument("--bottom-width", type=float, default=2.0, help="vee: channel, m")
+    p.add_argument("--bank-depth", type=float, default=1.0, help="vee: channel, m")
+    p.add_argument("--noise", type=float, default=0.05, help="pits: elevation noise, m")
+    p.add_argument("--pit-every", type=int, default=7, help="pits: spacing of the pits, cells")
+    p.add_argument("--pit-depth", type=float, default=0.3, help="pits: m")
+    p.add_argument("--seed", type=int, default=1)
+    a = p.parse_args(argv)
+    if a.rows < 1 or a.cols < 1 or a.half < 1 or a.cell <= 0 or a.dt <= 0:
+        p.error("sizes, cell size and time step must be positive")
+
+    terrain = {"plane": plane_terrain, "vee": vee_terrain, "pits": pits_terrain}[a.kind]
+    rows, cols, elev, (orow, ocol), mid = terrain(a)
+    os.makedirs(a.out, exist_ok=True)
+    path = lambda name: os.path.join(a.out, name)
+    write_map(path("project.msk"), rows, cols, a.cell, lambda r, c: "1")
+    write_map(path("project.ele"), rows, cols, a.cell, lambda r, c: "%.4f" % elev(r, c))
+
+    cards = [
+        ("WATERSHED_MASK", "project.msk"), ("ELEVATION", "project.ele"),
+        ("ROWS", rows), ("COLS", cols), ("GRIDSIZE", "%g" % a.cell),
+        ("TOT_TIME", "%g" % a.minutes), ("TIMESTEP", "%g" % a.dt),
+        ("HYD_FREQ", "%g" % a.hyd_freq), ("OUTROW", orow), ("OUTCOL", ocol),
+        ("OUTSLOPE", "%g" % (a.slope if a.outslope is None else a.outslope)),
+        ("START_DATE", "2001 7 4"), ("START_TIME", "0 0"), ("PRECIP_UNIF", ""),
+        ("RAIN_INTENSITY", "%g" % a.rain), ("RAIN_DURATION", "%g" % a.rain_minutes),
+        ("MANNING_N", "%g" % a.manning), ("OVERTYPE", a.overtype),
+    ]
+    if a.retention > 0:
+        cards.append(("RETENTION", "%g" % a.retention))
+    if a.threads > 0:
+        cards.append(("NUM_THREADS", a.threads))
+    if a.green_ampt:
+        soil = [("CONDUCTIVITY", "soil_ks.asc", a.ks), ("CAPILLARY", "soil_hc.asc", a.suction),
+                ("POROSITY", "soil_phi.asc", a.porosity), ("MOISTURE", "soil_thi.asc", a.moisture)]
+        cards.append(("GREEN_AMPT", ""))
+        for card, name, value in soil:
+            write_map(path(name), rows, cols, a.cell, lambda r, c, v=value: "%g" % v)
+            cards.append((card, name))
+    if a.kind == "vee":
+        chan, gst = channel_files(a, rows, mid, elev)
+        with open(path("project.chn"), "w") as f:
+            f.write(chan)
+        with open(path("project.gst"), "w") as f:
+            f.write(gst)
+        cards += [("CHAN_EXPLIC", ""), ("CHANNEL_INPUT", "project.chn"),
+                  ("STREAM_CELL", "project.gst")]
+    cards += [("SUMMARY", "project.sum"), ("OUTLET_HYDRO", "project.otl")]
+    with open(path("project.prj"), "w") as f:
+        f.write("KORVEPROJECT\n# Generated by tools/make_project.py %s\n" % " ".join(argv))
+        for card, value in cards:
+            f.write(("%-18s%s" % (card, value)).rstrip() + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
