@@ -32,7 +32,7 @@ TEST(Acceptance, KinematicPlaneFollowsTheAnalyticHydrograph) {
     struct scheme_case {
         const char* overtype;
     };
-    const scheme_case cases[] = {{"ADE"}, {"ADE-PC"}};
+    const scheme_case cases[] = {{"ADE"}, {"ADE-PC"}, {"EXPLICIT"}};
     for (const scheme_case& c : cases) {
         synthetic::plane p;
         p.overtype = c.overtype;
