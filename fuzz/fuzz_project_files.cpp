@@ -1,6 +1,8 @@
 // libFuzzer harness: a small V-catchment project with a channel, one of whose files (chosen at
 // build time by KORVE_FUZZ_FILE) is the fuzzer's input, run whole through the driver. Any
-// crash, hang, leak or undefined behaviour in the readers of that file shows up here.
+// crash, hang, leak or undefined behaviour in the readers of that file shows up here. The
+// project carries a mapping table, a stream mapping table, XY boundary inputs, channel point
+// inputs and a channel hot start so that their readers see the fuzzer's input too.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "framework/driver.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "input/st_mapping_table.h"
 
 namespace {
 
@@ -32,11 +35,37 @@ const char* const kGst = "GRIDSTREAMFILE\nSTREAMCELLS 4\nCELLIJ 1 2\nNUMNODES 1\
 const char* const kRain =
     "EVENT \"storm\"\nNRGAG 1\nNRPDS 3\nCOORD 15 20\n"
     "GAGES 2001 7 4 0 0 0.0\nGAGES 2001 7 4 0 1 2.0\nGAGES 2001 7 4 0 2 1.0\n";
+// A mapping-table row: the ID in characters 1-6, a description up to 86, the values after.
+std::string table_row(const char* id, const char* values) {
+    std::string s = id;
+    s.resize(86, ' ');
+    return s + values + "\n";
+}
+
+const std::string kIndexMap = "north: 40\nsouth: 0\neast: 30\nwest: 0\nrows: 4\ncols: 3\n"
+                              "1 2 1\n1 2 1\n1 2 1\n1 2 1\n";
+const std::string kTable = "KORVE_INDEX_MAP_TABLES\nINDEX_MAP \"v.idx\" Land use\n"
+                           "ROUGHNESS Land use\nNUM_IDS 2\nID DESC N\n" +
+                           table_row("1", "0.05") + table_row("2", "0.03");
+const std::string kStTable = "KORVE_STREAM_INDEX_MAP_TABLES\nST_INDEX_MAP \"v.smp\" Reaches\n"
+                             "ROUGHNESS Reaches\nNUM_IDS 1\nID DESC N\n" +
+                             table_row("1", "0.03");
+const char* const kStMap = "STREAM_MAP\nLINKS 1\n1\n";
+const char* const kXyOverland = "XY_OV_DEPTH\n2 points\nDATE TIME 1 3\n"
+                                "2001 7 4 0 0 0.0 0.1\n2001 7 4 1 0 0.2 0.0\nEND_TS\n";
+const char* const kXyStream = "XY_STREAM_HYDROGRAPHS\n1\nX 15\nY 5\n"
+                              "2001 7 4 0 0 0.5\n2001 7 4 1 0 1.5\n";
+const char* const kPoints =
+    "NUMPT 2\nPOINT 1 1 0.5\nPOINT 3 1 0.25\nNRPDS 2\nINPUT 2001 7 4 0 0\n0.5 0.25\n"
+    "INPUT 2001 7 4 1 0\n1.0 0.0\n";
+const char* const kHot = "1 1 100.45\n2 1 100.30 0.1\n3 1 100.2\n4 1 100.05\n";
 const char* const kProject =
     "KORVEPROJECT\nWATERSHED_MASK v.msk\nELEVATION v.ele\nROWS 4\nCOLS 3\nGRIDSIZE 10\n"
     "TOT_TIME 2\nTIMESTEP 10\nHYD_FREQ 1\nOUTROW 4\nOUTCOL 2\nOUTSLOPE 0.01\n"
-    "START_DATE 2001 7 4\nSTART_TIME 0 0\nPRECIP_FILE v.gag\nMANNING_N 0.05\nOVERTYPE ADE\n"
-    "CHAN_EXPLIC\nCHANNEL_INPUT v.chn\nSTREAM_CELL v.gst\nSUMMARY v.sum\nOUTLET_HYDRO v.otl\n";
+    "START_DATE 2001 7 4\nSTART_TIME 0 0\nPRECIP_FILE v.gag\nMAPPING_TABLE v.cmt\n"
+    "ST_MAPPING_TABLE v.smt\nOVERTYPE ADE\nCHAN_EXPLIC\nCHANNEL_INPUT v.chn\n"
+    "STREAM_CELL v.gst\nXYBDYINPUT_OVDEP v.xyo\nXYBDYINPUT_STFLOW v.xys\n"
+    "CHAN_POINT_INPUT v.cpi\nREAD_CHAN_HOTSTART v\nSUMMARY v.sum\nOUTLET_HYDRO v.otl\n";
 
 std::string folder;
 
@@ -57,19 +86,32 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::pair<const char*, const char*> files[] = {{"v.prj", kProject}, {"v.msk", kMask},
-                                                         {"v.ele", kElev},    {"v.chn", kChan},
-                                                         {"v.gst", kGst},     {"v.gag", kRain}};
+    const std::pair<const char*, std::string> files[] = {
+        {"v.prj", kProject}, {"v.msk", kMask},     {"v.ele", kElev},     {"v.chn", kChan},
+        {"v.gst", kGst},     {"v.gag", kRain},     {"v.cmt", kTable},    {"v.idx", kIndexMap},
+        {"v.smt", kStTable}, {"v.smp", kStMap},    {"v.xyo", kXyOverland}, {"v.xys", kXyStream},
+        {"v.cpi", kPoints},  {"v.dht", kHot},      {"v.qht", ""}};
     for (const auto& [name, text] : files) {
         if (std::string(name) == KORVE_FUZZ_FILE)
             put(name, reinterpret_cast<const char*>(data), size);
         else
-            put(name, text, std::char_traits<char>::length(text));
+            put(name, text.data(), text.size());
     }
     errptr = err_struct();
     ResetNamingSettings();
     SetProjectFolder(folder);
     main_korve((folder + "v.prj").c_str(), nullptr, nullptr);
+    // No process of this build reads the stream tables during a run (only their check list),
+    // so every table is read here directly onto the one link of five nodes.
+    if (std::string("v.smt") == KORVE_FUZZ_FILE || std::string("v.smp") == KORVE_FUZZ_FILE) {
+        int nodes[2] = {0, 5};
+        double out[6][12];
+        for (int code = 1; code <= 6; ++code) {
+            errptr = err_struct();
+            ReadSt1dMasterTable(folder + "v.smt", code, out[0], out[1], out[2], out[3], out[4],
+                                out[5], 1, 5, nodes);
+        }
+    }
     ResetNamingSettings();
     return 0;
 }
