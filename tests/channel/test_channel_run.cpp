@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "vee_project.h"
 
@@ -28,4 +29,44 @@ TEST(ChannelRun, VeeCatchmentReachesSteadyOutflow) {
     // Rain = outflow + water on the cells + water in the channel (summary rounds to 0.01 m3).
     EXPECT_GT(in_channel, 0.0);
     EXPECT_NEAR(figures_.rain, figures_.discharge + figures_.surface + in_channel, 0.02) << sum;
+}
+
+// An outlet held at a fixed depth or at a depth series: the channel starts with the boundary's
+// water at the outlet node, and rain + initial storage = outflow + final storage.
+TEST(ChannelRun, HeadBoundaryOutletsCloseTheBalance) {
+    struct hb_case {
+        const char* name;
+        std::vector<std::string> cards;
+        double init_channel; // m3 at the start: the outlet node's water
+    };
+    // Outlet node: 20 m wide rectangle, 20 m long; 0.3 m deep at the start either way.
+    const hb_case cases[] = {
+        {"free outlet", {}, 0.0},
+        {"fixed depth", {"HEAD_BOUND", "BOUND_DEPTH 0.3"}, 20.0 * 20.0 * 0.3},
+        {"depth series", {"TIME_SERIES_FILE vee.ts", "HEAD_BOUND", "BOUND_TS stage"},
+         20.0 * 20.0 * 0.3},
+    };
+    for (const hb_case& c : cases) {
+        vee::shape s;
+        s.rows = 10;
+        s.half = 4;
+        s.rain_min = 30;
+        s.tot_min = 60;
+        s.cards = c.cards;
+        s.files = {{"vee.ts", "KORVE_TS\nstage\nABSOLUTE\n2020 6 1 0 0 0.3\n2020 6 1 0 30 0.6\n"
+                              "2020 6 1 1 0 0.05\nEND_TS\n"}};
+        vee::run r(s);
+        ASSERT_EQ(r.status, 0) << c.name << r.screen;
+        ASSERT_EQ(figures_.seen, 1) << c.name;
+        const std::string sum = r.file("vee.sum");
+        const double overall = value_after(sum, "Overall mass balance error =                        ");
+        const double init = value_after(sum, "Initial volume in channels=                        ");
+        const double final = value_after(sum, "Final volume in channels=                         ");
+        ASSERT_FALSE(std::isnan(overall) || std::isnan(init) || std::isnan(final)) << sum;
+        EXPECT_NEAR(init, c.init_channel, 0.01) << c.name << sum;
+        EXPECT_LT(std::fabs(overall), 0.01) << c.name << sum;
+        EXPECT_GT(figures_.discharge, 0.3 * figures_.rain) << c.name;
+        EXPECT_NEAR(figures_.rain + init, figures_.discharge + figures_.surface + final, 0.05)
+            << c.name << sum;
+    }
 }
