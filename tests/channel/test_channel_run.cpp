@@ -70,3 +70,33 @@ TEST(ChannelRun, HeadBoundaryOutletsCloseTheBalance) {
             << c.name << sum;
     }
 }
+
+// The channel example of examples/: its outlet hydrograph against the values it gave when it
+// was made, and its water balance.
+TEST(ChannelRun, ValleyExampleHydrograph) {
+    const std::string src = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
+    folder_run r(src, {"valley.prj", "valley.msk", "valley.ele", "valley.cif", "valley.gst"},
+                 "valley.prj");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    ASSERT_EQ(figures_.seen, 1);
+    const auto hyd = vee::hydrograph(r.file("valley.otl"));
+    const struct {
+        double minute, q; // m3/s
+    } expected[] = {{15.0, 0.60246256}, {30.0, 1.46254085}, {45.0, 1.49940244},
+                    {60.0, 0.54352437}, {90.0, 0.08765831}, {150.0, 0.01371542}};
+    for (const auto& e : expected) {
+        bool found = false;
+        for (const auto& [t, q] : hyd)
+            if (std::fabs(t - e.minute) < 1e-6) {
+                found = true;
+                EXPECT_NEAR(q, e.q, 0.01 * e.q) << "minute " << e.minute;
+            }
+        EXPECT_TRUE(found) << "minute " << e.minute << r.file("valley.otl");
+    }
+    const std::string sum = r.file("valley.sum");
+    const double overall = value_after(sum, "Overall mass balance error =                        ");
+    const double final = value_after(sum, "Final volume in channels=                         ");
+    ASSERT_FALSE(std::isnan(overall) || std::isnan(final)) << sum;
+    EXPECT_LT(std::fabs(overall), 0.01) << sum;
+    EXPECT_NEAR(figures_.rain, figures_.discharge + figures_.surface + final, 0.05) << sum;
+}
