@@ -31,6 +31,7 @@ struct shape {
     int dt = 10;                    // time step, s
     std::vector<std::string> cards; // more project cards
     std::string chan_extra;         // appended to the channel file
+    std::string channel, stream;    // channel and grid-stream files in place of the single link
     std::vector<std::pair<std::string, std::string>> files; // more files (name, text)
 };
 
@@ -112,8 +113,9 @@ struct run {
     explicit run(const shape& s) {
         korve_test::write_file(dir.file("vee.msk"), grass_map(s, false));
         korve_test::write_file(dir.file("vee.ele"), grass_map(s, true));
-        korve_test::write_file(dir.file("vee.cif"), channel_file(s));
-        korve_test::write_file(dir.file("vee.gst"), stream_file(s));
+        korve_test::write_file(dir.file("vee.cif"),
+                               s.channel.empty() ? channel_file(s) : s.channel);
+        korve_test::write_file(dir.file("vee.gst"), s.stream.empty() ? stream_file(s) : s.stream);
         korve_test::write_file(dir.file("vee.prj"), project_file(s));
         for (const auto& [name, text] : s.files)
             korve_test::write_file(dir.file(name), text);
