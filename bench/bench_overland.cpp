@@ -1,7 +1,8 @@
 // Overland routing speed: one hour of 50 mm/h rain on a generated terrain (a tilted plane with
-// noise and pits) of 250,000 and 1,000,000 cells, by ADE and ADE-PC, at 1, 2, 4 and 8 threads.
-// Reports cell sub-steps per second (both direction sweeps of a sub-step count as one) and the
-// same per thread. Each case runs once: the hour is long enough to time.
+// noise and pits) of 250,000 and 1,000,000 cells, by the explicit scheme, ADE and ADE-PC, at 1,
+// 2, 4 and 8 threads. Reports cell sub-steps per second (both direction sweeps of a sub-step,
+// or of an explicit pass, count as one) and the same per thread. Each case runs once: the hour
+// is long enough to time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "../tests/overland/ov_grid.h"
 #include "framework/errors.h"
 #include "overland/ade.h"
+#include "overland/explicit_scheme.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ main_var_struct* make_terrain(int side, int overtype) {
     main_var_struct* mv = ov_test::make_grid(g);
     for (int i = 97; i <= mv->num_cells; i += 97)
         mv->elev[i] -= 0.3;
+    ov_test::set_slopes(mv);
     mv->raining = 1;
     return mv;
 }
@@ -49,7 +52,10 @@ void BM_Overland(benchmark::State& state) {
             ov_test::step(mv, 50.0);
         state.PauseTiming();
         if (errptr.stop) state.SkipWithError("the run stopped");
-        substeps += static_cast<double>(mv->ov_ade->substeps);
+        if (overtype == 1)
+            substeps += static_cast<double>(mv->ov_explicit->cell_passes) / mv->num_cells;
+        else
+            substeps += static_cast<double>(mv->ov_ade->substeps);
         cells = mv->num_cells;
         delete mv;
         state.ResumeTiming();
@@ -64,7 +70,7 @@ void BM_Overland(benchmark::State& state) {
 
 void cases(benchmark::internal::Benchmark* b) {
     for (int side : {500, 1000})
-        for (int overtype : {2, 3})
+        for (int overtype : {1, 2, 3})
             for (int threads : {1, 2, 4, 8})
                 b->Args({side, overtype, threads});
 }

@@ -13,6 +13,7 @@
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/dikes.h"
+#include "overland/explicit_scheme.h"
 #include "overland/overland_lakes.h"
 #include "overland/pumps.h"
 #include "overland/wetlands.h"
@@ -201,6 +202,7 @@ main_var_struct::~main_var_struct() {
     d_free(&hdummy);
     d_free(&qdummy);
     delete_record(ov_ade);
+    delete_record(ov_explicit);
     d2_free(&Temp_Daily_Avg);
     d_free(&ovr_flow_block_area_frac);
     d2_free(&ovr_flow_block_frac);
@@ -601,6 +603,7 @@ main_var_struct::~main_var_struct() {
     i_free(&oland_lake_mask);
     i_free(&oland_lake_new);
     delete_records(oland_lakes);
+    delete_record(ov_olake_work);
     // Output switches and the option records
     d_free(&h_dep);
     // Card file names

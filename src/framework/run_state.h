@@ -28,6 +28,8 @@
 class BMP_struct;
 struct ade_state;
 struct chan_route_work;
+struct explicit_state;
+struct olake_work;
 class analyzer;
 class drain_var_struct;
 class nutr_main;
@@ -601,6 +603,9 @@ class main_var_struct {
     double snow_manning_n = 0.0;
     // stability control and work space of the ADE schemes for this run; made on the first call
     ade_state* ov_ade = nullptr;
+    // carried step division and work space of the explicit scheme for this run; made on the
+    // first call
+    explicit_state* ov_explicit = nullptr;
     double** Temp_Daily_Avg = nullptr; // matrix
     int ovr_flow_block = 0;            // overland flow blockage fractions on (card OVR_FLOW_BLOCK)
     double* ovr_flow_block_area_frac = nullptr; // per-cell vector
@@ -1745,6 +1750,8 @@ class main_var_struct {
     int oland_lake_update = 0;
     double oland_lake_in_vol = 0.0;  // run total volume of flow into overland lakes
     double oland_lake_out_vol = 0.0; // run total volume of flow from overland lakes
+    // work lists of the overland-lake step for this run; made on its first call
+    olake_work* ov_olake_work = nullptr;
 
     // ---- Output switches and the option records ----
     int depth = 0;    // 1 when overland depth maps are written (card DEPTH)

@@ -39,8 +39,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"SOIL_CON_TRANS", [](const main_var_struct& v) { return v.options.soil_con_trans != 0; }},
     {"SEDIMENT_CONTAM", [](const main_var_struct& v) { return v.options.sediment_contam != 0; }},
     {"OV_POINT_SOURCE", [](const main_var_struct& v) { return v.options.ov_point_source != 0; }},
-    {"OVERLAND_LAKE_MAP",
-     [](const main_var_struct& v) { return v.options.overland_lake_map != 0; }},
     {"XYBDYOUTPUT_PTS",
      [](const main_var_struct& v) {
          return v.options.xy_output_given != 0 && v.options.xy_out.input_type != 1;
@@ -55,7 +53,6 @@ constexpr unbuilt_card kUnbuilt[] = {
      [](const main_var_struct& v) { return v.options.xy_out.gw_output_file[0] != '\0'; }},
     {"XYBDYOUTPUT_STFLOW",
      [](const main_var_struct& v) { return v.options.xy_out.st_output_file[0] != '\0'; }},
-    {"OVERTYPE 1", [](const main_var_struct& v) { return v.options.overtype == 1; }},
     {"XWINDOWS", [](const main_var_struct& v) { return v.options.xwindows != 0; }},
     {"ANALYZERS", [](const main_var_struct& v) { return v.options.analyzers != 0; }},
 };

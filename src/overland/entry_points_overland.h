@@ -8,13 +8,8 @@
 #include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/initial_state.h"
+#include "overland/overland_lakes.h"
 #include "overland/routing.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 
-class main_var_struct;
-
-// Overland lake map and lake data.
-void Read_Overland_Lakes(main_var_struct* var);
-// Loop: overland lake volumes and extents.
-void mainloop_overland_lakes(main_var_struct* var);

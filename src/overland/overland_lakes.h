@@ -1,7 +1,17 @@
-// Overland lakes, one record per lake number 1..num_oland_lakes (record 0 unused), made
-// by the overland-lake reader; the run state owns the array (`oland_lakes`).
+// Overland lakes: groups of cells holding one level water surface each. The start-up chain
+// reads the lake map and the lake file; the overland schemes, the rain and the low spots book
+// what reaches or leaves a lake into its step volume; once per pass the overland-lake step
+// turns that volume into a new level, spreading the lake onto lower neighbours or
+// withdrawing it from the cells it had flooded.
 #pragma once
 
+#include <vector>
+
+class gFILE;
+class main_var_struct;
+
+// One record per lake number 1..num_oland_lakes (record 0 unused), made by the overland-lake
+// reader; the run state owns the array (`oland_lakes`).
 struct lk {
     double wse = 0.0;       // current water-surface elevation, m
     double init_wse = 0.0;  // initial water-surface elevation; the level never falls below it
@@ -9,3 +19,37 @@ struct lk {
     double step_dvol = 0.0; // volume gained (+) or lost (-) since the last overland-lake step, m3
     int cell_count = 0;     // number of cells of the lake
 };
+
+// Work lists of the extent computation, kept for the run so that a step allocates nothing
+// once they have grown to the largest lake edge met.
+struct olake_work {
+    std::vector<double> key; // sort keys of the candidates
+    std::vector<int> cell;   // candidate cells, moved with their keys
+    std::vector<int> order;  // index permutation of the sort
+    std::vector<double> tmp_key;
+    std::vector<int> tmp_cell;
+    double in_vol = 0.0; // what the extent books as lake inflow; the totals come from the steps
+};
+
+// Start-up reader: the lake map, the lake records and the lake file, with the check that no
+// lake cell lies above its lake's initial level. Does nothing unless overland lakes are on.
+void Read_Overland_Lakes(main_var_struct* mv);
+// Reads the open lake file (mode 1) into `wse` and `init_wse` of records 1..count; `name`
+// names the file in messages. Returns 1, or 0 after a failure (message printed, run stopped).
+int read_lake_data(gFILE& file, int mode, int count, lk* lakes, const char* name = "");
+// Removes the leading blanks and the first word of `line`; 0 when that word is LAKE in any
+// case, 1 otherwise.
+int dqGetLakeCard(char* line);
+// Loop step: when water reached or left a lake since the last step, new levels and extents.
+void mainloop_overland_lakes(main_var_struct* mv);
+// New level and extent of every lake from its step volume. Books the net inflow into *in_vol,
+// the net outflow into *out_vol and, when a lake is asked for more than it holds above its
+// initial level, the water it cannot give into *cleanup (m3, positive = created). False after
+// a failure that stopped the run. `mask`, `rows` and `cols` are not needed: cells are reached
+// through the neighbour arrays.
+bool olake_extent(int** mask, double dx, double* elev, double* h, int* abovecon, int* belowcon,
+                  int* leftcon, int* rightcon, int num_lakes, int* lake_mask, int* lake_new,
+                  lk* lakes, int dike_map, int* dike_mask, double* in_vol, double* out_vol,
+                  int num_cells, int rows, int cols, double* cleanup, olake_work* work = nullptr);
+// Sorts a[1..n] ascending and moves b[1..n] with it; equal keys are ordered by b.
+void sort2(int n, double* a, int* b);

@@ -18,9 +18,7 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         {"NUTRIENTS", [](main_var_struct& v) { v.options.nutrients = 1; }},
         {"Q8_INPUT", [](main_var_struct& v) { v.options.q8.q8_input = 1; }},
         {"Q8_FLUXES", [](main_var_struct& v) { v.options.q8.q8_fluxes = 1; }},
-        {"OVERTYPE 1", [](main_var_struct& v) { v.options.overtype = 1; }},
         {"STREAM_LOSS", [](main_var_struct& v) { v.options.stream_loss = 1; }},
-        {"OVERLAND_LAKE_MAP", [](main_var_struct& v) { v.options.overland_lake_map = 1; }},
         {"SOIL_EROSION", [](main_var_struct& v) { v.options.soil_erosion_given = 1; }},
         {"XYBDYOUTPUT_PTS",
          [](main_var_struct& v) {
@@ -37,7 +35,8 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         // Built overland inputs do not stop the run.
         {"",
          [](main_var_struct& v) {
-             v.options.overtype = 3;
+             v.options.overtype = 1;
+             v.options.overland_lake_map = 1;
              v.options.ov_init_depth = 1;
              v.options.init_elev_head = 1;
              v.wetlands = 1;

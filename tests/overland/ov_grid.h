@@ -12,6 +12,8 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/connectivity.h"
+#include "overland/ov_threads.h"
 #include "overland/routing.h"
 
 namespace ov_test {
@@ -25,7 +27,7 @@ struct grid_spec {
     double noise = 0.0;     // amplitude of a deterministic bump pattern, m
     double manning = 0.03;  // Manning n of every cell
     double dt = 10.0;       // overland step, s
-    int overtype = 2;       // 2 ADE, 3 ADE-PC
+    int overtype = 2;       // 1 explicit, 2 ADE, 3 ADE-PC
     double outslope = 0.01; // slope over which the outlet cell drains
     std::vector<int> holes; // grid positions r * cols + c (0-based) outside the watershed
 };
@@ -85,7 +87,7 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
     for (double** p :
          {&mv->h, &mv->h_old, &mv->hold_ov, &mv->dh, &mv->qx, &mv->qy, &mv->volx, &mv->voly,
           &mv->hdummy, &mv->qdummy, &mv->elev, &mv->retent_dep, &mv->dist_rough, &mv->roughness_exp,
-          &mv->ov_mann_exp, &mv->h_max_flood, &mv->snowdepth})
+          &mv->ov_mann_exp, &mv->h_max_flood, &mv->snowdepth, &mv->sox, &mv->soy})
         d_alloc(p, n, "overland");
     for (int i = 1; i <= n; ++i) {
         const int r = cells.row[i], c = cells.col[i];
@@ -94,6 +96,7 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
         mv->dist_rough[i] = g.manning;
         mv->ov_mann_exp[i] = g.manning;
     }
+    main_calc_slopes(mv);
     mv->outlet_cell = n;
     // Clock: Julian days near 100, where a step of seconds keeps plenty of digits.
     mv->ov_dt = g.dt;
@@ -105,6 +108,11 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
     mv->raining = 1;
     if (cells_out) *cells_out = cells;
     return mv;
+}
+
+// Recomputes the ground slopes of the explicit scheme after a test has changed `elev`.
+inline void set_slopes(main_var_struct* mv) {
+    main_calc_slopes(mv);
 }
 
 // Puts rate (mm/h) of rain on every cell for the coming overland step and books it as the rain
@@ -119,7 +127,7 @@ inline double rain(main_var_struct* mv, double rate) {
     double* dh = mv->dh;
     const int* code = mv->ov_boundary ? mv->boundary_type : nullptr;
     int head_cells = 0;
-#pragma omp parallel for schedule(static) reduction(+ : head_cells)
+#pragma omp parallel for schedule(static) reduction(+ : head_cells) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i) {
         dh[i] = 0.0;
         const int c = code ? code[i] : 0;

@@ -123,9 +123,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         b.area[2] = 60.0, b.det[2] = 0.002, b.Ksat[2] = 5.0, b.inflow_type[2] = 2;
         b.inflow_var[2] = 0.001, b.outflow_type[2] = 3, b.outflow_var[2] = 0.5;
         b.soil_depth[2] = 0.3;
-        d_alloc(&mv->sox, n, "sox");
-        d_alloc(&mv->soy, n, "soy");
-        d_alloc(&mv->bottomfav, n, "bottomfav");
+        d_alloc(&mv->bottomfav, n, "bottomfav"); // the grid has its slopes
         for (int i = 1; i <= n; ++i)
             mv->sox[i] = 0.01, mv->soy[i] = 0.005;
         mv->bmp_dt_days = mv->ov_dt_days;

@@ -87,8 +87,8 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
     }
 }
 
-// The explicit scheme (OVERTYPE 1) is not built: the step calls its entry point, which moves
-// nothing, and with channel routing the outlet discharge is 0.
+// OVERTYPE 1 routes by the explicit scheme: the water moves, the outlet discharge is 0 with
+// channel routing, and the face discharges are left in m3/s.
 TEST(OverlandStep, ExplicitSchemeEntryPoint) {
     clear_errors();
     run_state_ptr mv(make_grid(grid_spec{}));
@@ -96,8 +96,10 @@ TEST(OverlandStep, ExplicitSchemeEntryPoint) {
     mv->chan_explic = 1;
     mv->h[3] = 0.2;
     mainloop_overland_routing(mv);
-    EXPECT_EQ(mv->h[3], 0.2);
+    EXPECT_LT(mv->h[3], 0.2);
+    EXPECT_NEAR(ov_test::storage(mv), 0.2 * 100.0, 1e-9);
     EXPECT_EQ(mv->q_outlet, 0.0);
+    EXPECT_GT(mv->qx[3], 0.0);
     EXPECT_EQ(mv->ov_route_calls, 1);
 }
 

@@ -1,0 +1,522 @@
+#include "overland/overland_lakes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "framework/text.h"
+#include "input/grass_map.h"
+
+namespace {
+
+const char* const kMsgReadingMap = "reading overland lake map from file: %s\n";
+const char* const kMsgCantOpen = "Can't open overland lake file named: %s\n";
+const char* const kMsgLakeNumberTooLarge =
+    "Error: lake number %d in the overland lake map %s is larger than the number of cells (%d)."
+    "  Program stopped.\n";
+const char* const kMsgLakeCard = "%d   Elev: %.2lf   Volume: %.2lf\n";
+const char* const kMsgBadHeader[] = {
+    "The overland lake input data file doesn't start with\n",
+    " KORVE_OVERLAND_LAKE_FILE card.\n",
+    "The file format is invalid.  Program terminated.\n",
+};
+const char* const kMsgNoCards[] = {
+    "Premature end-of-file in the overland lake input data file.\n",
+    "No LAKE cards encountered before end of file.\n",
+};
+const char* const kMsgWrongCount[] = {
+    "Incorrect number of LAKE cards in the overland lake input data file.\n",
+    "Expected %d LAKE cards, read %d\n",
+};
+const char* const kMsgBadLakeNumber =
+    "Error: LAKE card on line %d of the overland lake file %s names lake %d; the lake map holds "
+    "lakes 1 to %d.\n";
+const char* const kMsgTerminated = "Program terminated.\n";
+const char* const kMsgCellAboveLake[] = {
+    "There is a lake cell in lake %d that is above the initial lake water surface\n",
+    "elevation in that lake, which is specified as %f.  This situation is not\n",
+    "physically realistic.  Check your lake map.  Program terminated.",
+};
+const char* const kMsgNotEnoughVolume[] = {
+    "Not enough volume in lake %d to satisfy drainage demand.\n",
+    "Program stopped in olake_extent",
+};
+
+const char* const kHeaderWord = "korve_overland_lake_file";
+
+// Ground levels (m) closer than this form one level of the extent computation.
+constexpr double kLevelTol = 0.0001;
+// A level change below this (m) moves nothing.
+constexpr double kTinyRise = 1e-10;
+
+void stop_run() {
+    errptr.code = ERR_STOP;
+    main_err(&errptr);
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The first word of `text`, lower-cased.
+std::string first_word_lower(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && is_blank(text[i]))
+        ++i;
+    size_t end = i;
+    while (end < text.size() && !is_blank(text[end]))
+        ++end;
+    std::string w = text.substr(i, end - i);
+    daMakeLowercase(w);
+    return w;
+}
+
+// Neighbour across side s (1 top, 2 right, 4 bottom, 8 left) of cell i.
+struct sides {
+    const int* above;
+    const int* right;
+    const int* below;
+    const int* left;
+    int at(int s, int i) const {
+        switch (s) {
+        case 1:
+            return above[i];
+        case 2:
+            return right[i];
+        case 4:
+            return below[i];
+        default:
+            return left[i];
+        }
+    }
+};
+
+// Level-pool volume (m3) of lake k at level w over its current cells.
+double pool_volume(int k, double w, int n, const int* lake_new, const double* elev, double dx2) {
+    double v = 0.0;
+    for (int i = 1; i <= n; ++i)
+        if (lake_new[i] == k) v += (w - elev[i]) * dx2;
+    return v;
+}
+
+// Sorts the work lists' candidates (keys and cells, 1-based) and drops repeated cells.
+int sort_unique(olake_work& w, int count) {
+    if (count >= 2) sort2(count, w.key.data(), w.cell.data());
+    int m = 0;
+    for (int k = 1; k <= count; ++k) {
+        if (m > 0 && w.cell[static_cast<size_t>(k)] == w.cell[static_cast<size_t>(m)]) continue;
+        ++m;
+        w.key[static_cast<size_t>(m)] = w.key[static_cast<size_t>(k)];
+        w.cell[static_cast<size_t>(m)] = w.cell[static_cast<size_t>(k)];
+    }
+    return m;
+}
+
+void push_candidate(olake_work& w, int& count, double key, int cell) {
+    ++count;
+    if (w.key.size() <= static_cast<size_t>(count)) {
+        w.key.resize(static_cast<size_t>(count) * 2 + 8);
+        w.cell.resize(static_cast<size_t>(count) * 2 + 8);
+    }
+    w.key[static_cast<size_t>(count)] = key;
+    w.cell[static_cast<size_t>(count)] = cell;
+}
+
+} // namespace
+
+int dqGetLakeCard(char* line) {
+    size_t i = 0;
+    const size_t len = std::strlen(line);
+    while (i < len && is_blank(line[i]))
+        ++i;
+    size_t end = i;
+    while (end < len && !is_blank(line[end]))
+        ++end;
+    std::string word(line + i, end - i);
+    daMakeLowercase(word);
+    std::memmove(line, line + end, len - end + 1);
+    return word == "lake" ? 0 : 1;
+}
+
+int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* name) {
+    da_line line;
+    std::string first;
+    if (daGetWholeLine(line, file)) first = first_word_lower(line.text);
+    const std::string header = kHeaderWord;
+    if (first.size() > header.size() || header.compare(0, first.size(), first) != 0) {
+        for (const char* m : kMsgBadHeader)
+            std::fputs(m, stderr);
+        stop_run();
+        return 0;
+    }
+    int cards = 0, line_no = 1;
+    std::string buf;
+    while (daGetWholeLine(line, file)) {
+        ++line_no;
+        buf = line.text;
+        if (dqGetLakeCard(buf.data()) != 0) continue;
+        ++cards;
+        da_line rest(buf);
+        int number = 0;
+        double elev = 0.0, volume = 0.0;
+        daReadInt(rest, &number);
+        daReadDouble(rest, &elev);
+        daReadDouble(rest, &volume);
+        if (number < 1 || number > count) {
+            std::fprintf(stderr, kMsgBadLakeNumber, line_no, name, number, count);
+            std::fputs(kMsgTerminated, stderr);
+            stop_run();
+            return 0;
+        }
+        lakes[number].wse = elev;
+        lakes[number].init_wse = elev;
+        std::printf(kMsgLakeCard, cards, elev, volume);
+    }
+    if (cards == 0) {
+        for (const char* m : kMsgNoCards)
+            std::fputs(m, stderr);
+        std::fputs(kMsgTerminated, stderr);
+        stop_run();
+        return 0;
+    }
+    if (cards != count) {
+        std::fputs(kMsgWrongCount[0], stderr);
+        std::fprintf(stderr, kMsgWrongCount[1], count, cards);
+        std::fputs(kMsgTerminated, stderr);
+        stop_run();
+        return 0;
+    }
+    return 1;
+}
+
+void Read_Overland_Lakes(main_var_struct* mv) {
+    if (mv->overland_lake_map != 1) return;
+    const int n = mv->num_cells;
+    const bool screen = mv->super_quiet == 0 && mpidata.GetMyId() == 0;
+    if (screen) std::printf(kMsgReadingMap, mv->overland_lake_map_file);
+    if (mv->summary_fp) std::fprintf(mv->summary_fp, kMsgReadingMap, mv->overland_lake_map_file);
+
+    gFILE& map = mv->overland_lake_map_fp;
+    if (!map && !map.open(mv->overland_lake_map_file, "r")) {
+        std::printf(kMsgCantOpen, mv->overland_lake_map_file);
+        stop_run();
+        return;
+    }
+    if (!mv->oland_lake_mask) l_alloc(&mv->oland_lake_mask, n, "oland_lake_mask");
+    if (!mv->oland_lake_new) l_alloc(&mv->oland_lake_new, n, "oland_lake_new");
+    read_grass_map(map, mv->overland_lake_map_file, MAPREAD_CELL_IDS, &mv->north, &mv->south,
+                   &mv->east, &mv->west, &mv->map_rows, &mv->map_cols, mv->mask, nullptr, nullptr,
+                   mv->oland_lake_mask, mv->rows, mv->cols, mv->toolbox_mode);
+    map.close();
+    if (errptr.stop) return;
+
+    int largest = 0;
+    for (int i = 1; i <= n; ++i) {
+        mv->oland_lake_new[i] = mv->oland_lake_mask[i];
+        largest = std::max(largest, mv->oland_lake_mask[i]);
+    }
+    // A lake number sizes the lake records: one beyond the cell count can only be a typing
+    // error, and would ask for a table far larger than the grid.
+    if (largest > n) {
+        std::printf(kMsgLakeNumberTooLarge, largest, mv->overland_lake_map_file, n);
+        stop_run();
+        return;
+    }
+    mv->num_oland_lakes = largest;
+    delete[] mv->oland_lakes;
+    mv->oland_lakes = new lk[static_cast<size_t>(largest) + 1];
+
+    gFILE& file = mv->overland_lake_file_fp;
+    if (!file && !file.open(mv->overland_lake_file, "r")) {
+        std::printf(kMsgCantOpen, mv->overland_lake_file);
+        stop_run();
+        return;
+    }
+    const int ok = read_lake_data(file, 1, largest, mv->oland_lakes, mv->overland_lake_file);
+    file.close();
+    if (!ok) return;
+
+    const double dx2 = mv->gridsize * mv->gridsize;
+    lk* lakes = mv->oland_lakes;
+    for (int k = 1; k <= largest; ++k) {
+        lakes[k].cell_count = 0;
+        lakes[k].volume = 0.0;
+    }
+    for (int i = 1; i <= n; ++i) {
+        const int k = mv->oland_lake_mask[i];
+        if (k <= 0) continue;
+        if (mv->elev[i] > lakes[k].wse) {
+            std::printf(kMsgCellAboveLake[0], k);
+            std::printf(kMsgCellAboveLake[1], lakes[k].init_wse);
+            std::fputs(kMsgCellAboveLake[2], stdout);
+            stop_run();
+            return;
+        }
+        lakes[k].cell_count += 1;
+        lakes[k].volume += (lakes[k].wse - mv->elev[i]) * dx2;
+    }
+}
+
+void mainloop_overland_lakes(main_var_struct* mv) {
+    if (!mv->overland_lake_map || !mv->oland_lake_update || !mv->oland_lakes) return;
+    if (!mv->ov_olake_work) mv->ov_olake_work = new olake_work;
+    const bool ok = olake_extent(
+        mv->mask, mv->gridsize, mv->elev, mv->h, mv->abovecon, mv->belowcon, mv->leftcon,
+        mv->rightcon, mv->num_oland_lakes, mv->oland_lake_mask, mv->oland_lake_new, mv->oland_lakes,
+        mv->dike_map, mv->dike_mask, &mv->ov_olake_work->in_vol, &mv->oland_lake_out_vol,
+        mv->num_cells, mv->rows, mv->cols, &mv->ov_cleanup_error, mv->ov_olake_work);
+    if (!ok) return;
+    for (int k = 1; k <= mv->num_oland_lakes; ++k)
+        mv->oland_lakes[k].step_dvol = 0.0;
+    mv->oland_lake_update = 0;
+}
+
+bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* abovecon, int* belowcon,
+                  int* leftcon, int* rightcon, int num_lakes, int* lake_mask, int* lake_new,
+                  lk* lakes, int dike_map, int* dike_mask, double* in_vol, double* out_vol,
+                  int num_cells, int /*rows*/, int /*cols*/, double* cleanup, olake_work* work) {
+    olake_work local;
+    olake_work& w = work ? *work : local;
+    const double dx2 = dx * dx;
+    const int n = num_cells;
+    const sides nb{abovecon, rightcon, belowcon, leftcon};
+    const bool dikes = dike_map && dike_mask;
+
+    for (int k = 1; k <= num_lakes; ++k) {
+        lk& L = lakes[k];
+        const int N = L.cell_count;
+        const double dV = L.step_dvol;
+        if (N <= 0) {
+            // A lake number the map skips has no cells; nothing can have reached it.
+            if (dV != 0.0) *cleanup -= dV;
+            continue;
+        }
+        const double W = L.wse;
+        const double dH = dV / (N * dx2);
+        const double Wp = W + dH;
+
+        if (Wp < L.init_wse) {
+            // The lake gives what it holds above its initial level; the cells that had
+            // received the rest got water the lake did not have.
+            const double target = L.init_wse;
+            const double v_old = pool_volume(k, W, n, lake_new, elev, dx2);
+            for (int i = 1; i <= n; ++i)
+                if (lake_new[i] == k && lake_mask[i] < 1 && elev[i] > target) {
+                    lake_new[i] = 0;
+                    L.cell_count -= 1;
+                }
+            const double v_new = pool_volume(k, target, n, lake_new, elev, dx2);
+            const double released = v_old - v_new;
+            *out_vol += released;
+            *cleanup += -dV - released;
+            L.wse = target;
+            L.volume = v_new;
+            continue;
+        }
+        if (std::fabs(dH) < kTinyRise) {
+            // Too small to move the level: the volume is dropped, and so booked.
+            *cleanup -= dV;
+            continue;
+        }
+
+        if (dH > 0.0) {
+            int count = 0;
+            for (int i = 1; i <= n; ++i) {
+                if (lake_new[i] != k) continue;
+                for (int s : {1, 2, 4, 8}) {
+                    const int c = nb.at(s, i);
+                    if (c == 0 || lake_new[c] != 0) continue;
+                    if (dikes && (dike_mask[i] & s)) continue;
+                    const double surface = h[c] + elev[c];
+                    if (surface < Wp) push_candidate(w, count, surface, c);
+                }
+            }
+            count = sort_unique(w, count);
+            if (count == 0) {
+                L.wse += dH;
+                L.volume += dV;
+                *in_vol += dV;
+                continue;
+            }
+            double Wn;
+            if (count == 1) {
+                Wn = (N * W + dV / dx2 + w.key[1]) / (N + 1);
+            } else {
+                // Levels of candidate surfaces, e_j with c_j cells at or below them, and the
+                // volume V_j that raises the lake to e_j.
+                double e = w.key[1];
+                double V = N * (e - W) * dx2;
+                int c = 0;
+                int idx = 1;
+                Wn = e;
+                for (;;) {
+                    while (idx <= count && w.key[static_cast<size_t>(idx)] - e < kLevelTol)
+                        ++idx, ++c;
+                    if (idx > count) {
+                        Wn = e + (dV - V) / ((N + c) * dx2);
+                        break;
+                    }
+                    const double e_next = w.key[static_cast<size_t>(idx)];
+                    const double V_next = V + (N + c) * (e_next - e) * dx2;
+                    if (V_next > dV) {
+                        Wn = e + (dV - V) / ((N + c) * dx2);
+                        break;
+                    }
+                    e = e_next;
+                    V = V_next;
+                }
+            }
+            // The candidates whose surface lies below the new level join it; the level is
+            // then set from the water of the cells that really joined, so that the lake's
+            // level-pool volume equals what it received.
+            int joined = 0;
+            double surfaces = 0.0, brought = 0.0;
+            for (int m = 1; m <= count; ++m) {
+                const double s = w.key[static_cast<size_t>(m)];
+                if (!(s < Wn)) continue;
+                const int c = w.cell[static_cast<size_t>(m)];
+                ++joined;
+                surfaces += s;
+                brought += h[c] * dx2;
+                h[c] = 0.0;
+                lake_new[c] = k;
+            }
+            L.cell_count += joined;
+            L.wse = (N * W + dV / dx2 + surfaces) / (N + joined);
+            L.volume += dV + brought;
+            *in_vol += dV + brought;
+            continue;
+        }
+
+        // Falling.
+        *out_vol += -dV;
+        bool above = false;
+        for (int i = 1; i <= n && !above; ++i)
+            if (lake_new[i] == k && elev[i] > Wp) above = true;
+        if (!above) {
+            L.wse = Wp;
+            L.volume += dV;
+            continue;
+        }
+        // Cells the lake took beyond its map may leave it, highest ground first.
+        int count = 0;
+        for (int i = 1; i <= n; ++i)
+            if (lake_new[i] == k && lake_mask[i] < 1) push_candidate(w, count, Wp - elev[i], i);
+        if (count >= 2) sort2(count, w.key.data(), w.cell.data());
+        double e = elev[w.cell[1]];
+        double R = N * (W - e) * dx2;
+        int c = 0;
+        int idx = 1;
+        double Wn;
+        for (;;) {
+            while (idx <= count && e - elev[w.cell[static_cast<size_t>(idx)]] < kLevelTol)
+                ++idx, ++c;
+            if (N - c <= 0) {
+                std::printf(kMsgNotEnoughVolume[0], k);
+                std::fputs(kMsgNotEnoughVolume[1], stdout);
+                stop_run();
+                return false;
+            }
+            if (idx > count) {
+                Wn = e + (dV + R) / ((N - c) * dx2);
+                break;
+            }
+            const double e_next = elev[w.cell[static_cast<size_t>(idx)]];
+            const double R_next = R + (N - c) * (e - e_next) * dx2;
+            if (R_next + dV > 0.0) {
+                Wn = e + (dV + R) / ((N - c) * dx2);
+                break;
+            }
+            e = e_next;
+            R = R_next;
+        }
+        // The cells whose ground lies above the new level leave; the level is then set from
+        // the cells that stay, so that the lake's level-pool volume falls by exactly -dV.
+        int left = 0;
+        double released = 0.0;
+        for (int m = 1; m <= count; ++m) {
+            const int i = w.cell[static_cast<size_t>(m)];
+            if (!(elev[i] > Wn)) continue;
+            ++left;
+            released += W - elev[i];
+            lake_new[i] = 0;
+        }
+        L.cell_count -= left;
+        L.wse = W + (dV / dx2 + released) / (N - left);
+        L.volume += dV;
+    }
+    return true;
+}
+
+void sort2(int n, double* a, int* b) {
+    auto before = [&](double ka, int kb, int j) { return ka < a[j] || (ka == a[j] && kb < b[j]); };
+    auto swap_at = [&](int i, int j) {
+        std::swap(a[i], a[j]);
+        std::swap(b[i], b[j]);
+    };
+    // The larger part waits on the stack and the smaller is sorted first, so the stack never
+    // holds more than two entries per halving of n.
+    int stack[2 * 64];
+    int top = 0;
+    int l = 1, r = n;
+    for (;;) {
+        if (r - l < 7) {
+            for (int j = l + 1; j <= r; ++j) {
+                const double ka = a[j];
+                const int kb = b[j];
+                int i = j - 1;
+                while (i >= l && before(ka, kb, i)) {
+                    a[i + 1] = a[i];
+                    b[i + 1] = b[i];
+                    --i;
+                }
+                a[i + 1] = ka;
+                b[i + 1] = kb;
+            }
+            if (top == 0) break;
+            r = stack[--top];
+            l = stack[--top];
+            continue;
+        }
+        // Median of three: a[l] <= a[l + 1] <= a[r], a[l + 1] the pivot.
+        swap_at((l + r) / 2, l + 1);
+        if (before(a[r], b[r], l)) swap_at(l, r);
+        if (before(a[r], b[r], l + 1)) swap_at(l + 1, r);
+        if (before(a[l + 1], b[l + 1], l)) swap_at(l, l + 1);
+        const double pa = a[l + 1];
+        const int pb = b[l + 1];
+        int i = l + 1, j = r;
+        for (;;) {
+            do
+                ++i;
+            while (a[i] < pa || (a[i] == pa && b[i] < pb));
+            do
+                --j;
+            while (a[j] > pa || (a[j] == pa && b[j] > pb));
+            if (j < i) break;
+            swap_at(i, j);
+        }
+        a[l + 1] = a[j];
+        b[l + 1] = b[j];
+        a[j] = pa;
+        b[j] = pb;
+        if (r - i + 1 >= j - l) {
+            stack[top++] = i;
+            stack[top++] = r;
+            r = j - 1;
+        } else {
+            stack[top++] = l;
+            stack[top++] = j - 1;
+            l = i;
+        }
+    }
+}

@@ -1,0 +1,400 @@
+// Overland lakes: the lake file and its errors, the start-up reader, the level-pool extent
+// (rise without and with candidates, fall with and without withdrawal, the initial-level floor,
+// dikes), the sort, and the water of a run with rising and falling lakes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bound_fixture.h"
+#include "framework/alloc.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "overland/overland_lakes.h"
+#include "overland/ov_grid.h"
+#include "overland/routing.h"
+
+using bound_test::make_state;
+using bound_test::printed;
+using bound_test::state_ptr;
+
+namespace {
+
+// Reads `text` as a lake file for `count` lakes; returns what went to the error stream.
+std::string read_lakes(const std::string& text, int count, std::vector<lk>& lakes,
+                       std::string* screen = nullptr) {
+    bound_test::clear_errors();
+    bound_test::files f;
+    const std::string name = f.write("lakes.txt", text);
+    gFILE file;
+    EXPECT_TRUE(file.open(name.c_str(), "r"));
+    lakes.assign(static_cast<size_t>(count) + 1, lk{});
+    std::string out;
+    const std::string err = printed(
+        [&] { out = printed([&] { read_lake_data(file, 1, count, lakes.data(), "lakes.txt"); }); },
+        true);
+    if (screen) *screen = out;
+    file.close();
+    return err;
+}
+
+// Overland lakes on for a grid; `lake` lists the lake number of every cell.
+void set_lakes(main_var_struct* mv, const std::vector<int>& lake, int count) {
+    mv->overland_lake_map = 1;
+    mv->num_oland_lakes = count;
+    l_alloc(&mv->oland_lake_mask, mv->num_cells, "oland_lake_mask");
+    l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
+    mv->oland_lakes = new lk[static_cast<size_t>(count) + 1];
+    for (int i = 1; i <= mv->num_cells; ++i)
+        mv->oland_lake_mask[i] = mv->oland_lake_new[i] = lake[static_cast<size_t>(i - 1)];
+}
+
+// Level-pool volume of lake k over its current cells, m3.
+double pool(const main_var_struct* mv, int k) {
+    double v = 0.0;
+    const double dx2 = mv->gridsize * mv->gridsize;
+    for (int i = 1; i <= mv->num_cells; ++i)
+        if (mv->oland_lake_new[i] == k) v += (mv->oland_lakes[k].wse - mv->elev[i]) * dx2;
+    return v;
+}
+
+// Records of the lakes from the current cells, as the start-up reader leaves them.
+void count_cells(main_var_struct* mv) {
+    for (int k = 1; k <= mv->num_oland_lakes; ++k) {
+        mv->oland_lakes[k].cell_count = 0;
+        for (int i = 1; i <= mv->num_cells; ++i)
+            if (mv->oland_lake_new[i] == k) ++mv->oland_lakes[k].cell_count;
+        mv->oland_lakes[k].volume = pool(mv, k);
+    }
+}
+
+struct extent_totals {
+    double in = 0.0, out = 0.0, cleanup = 0.0;
+};
+
+extent_totals run_extent(main_var_struct* mv) {
+    extent_totals t;
+    olake_work w;
+    olake_extent(mv->mask, mv->gridsize, mv->elev, mv->h, mv->abovecon, mv->belowcon, mv->leftcon,
+                 mv->rightcon, mv->num_oland_lakes, mv->oland_lake_mask, mv->oland_lake_new,
+                 mv->oland_lakes, mv->dike_map, mv->dike_mask, &t.in, &t.out, mv->num_cells,
+                 mv->rows, mv->cols, &t.cleanup, &w);
+    return t;
+}
+
+} // namespace
+
+TEST(OverlandLakeFile, FirstWordAndCards) {
+    struct file_case {
+        std::string text;
+        int count;
+        std::string err; // empty: read
+    };
+    const std::string bad_header = "The overland lake input data file doesn't start with\n "
+                                   "KORVE_OVERLAND_LAKE_FILE card.\nThe file format is invalid.  "
+                                   "Program terminated.\n";
+    const std::vector<file_case> cases = {
+        {"KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.5 20\n", 1, ""},
+        {"korve_over\nlake 1 100.5 20\n", 1, ""},
+        {"Korve_Overland_Lake_File extra\n# comment\n  Lake 2 101 0\nLAKE 1 100.5 20\n", 2, ""},
+        {"LAKE 1 100.5 20\n", 1, bad_header},
+        {"KORVE_OVERLAND_LAKE_FILES\nLAKE 1 100.5 20\n", 1, bad_header},
+        {"KORVE_OVERLAND_LAKE_FILE\nLAKES 1 100.5 20\n", 1,
+         "Premature end-of-file in the overland lake input data file.\nNo LAKE cards encountered "
+         "before end of file.\nProgram terminated.\n"},
+        {"KORVE_OVERLAND_LAKE_FILE\nLAKE 1 1 0\nLAKE 2 1 0\nLAKE 3 1 0\n", 4,
+         "Incorrect number of LAKE cards in the overland lake input data file.\nExpected 4 LAKE "
+         "cards, read 3\nProgram terminated.\n"},
+        {"KORVE_OVERLAND_LAKE_FILE\nLAKE 1 1 0\nLAKE 5 1 0\n", 2,
+         "Error: LAKE card on line 3 of the overland lake file lakes.txt names lake 5; the lake "
+         "map holds lakes 1 to 2.\nProgram terminated.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<lk> lakes;
+        std::string screen;
+        EXPECT_EQ(read_lakes(c.text, c.count, lakes, &screen), c.err);
+        EXPECT_EQ(errptr.stop, c.err.empty() ? 0 : 1);
+        if (c.err.empty()) {
+            EXPECT_EQ(lakes[1].wse, 100.5);
+            EXPECT_EQ(lakes[1].init_wse, 100.5);
+            EXPECT_NE(screen.find("   Elev: 100.50   Volume: 20.00\n"), std::string::npos);
+        }
+    }
+    bound_test::clear_errors();
+}
+
+TEST(OverlandLakeFile, CardTest) {
+    for (const auto& [line, result, rest] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"  LaKe 1 2", 0, " 1 2"}, {"LAKES 1", 1, " 1"}, {"", 1, ""}}) {
+        std::string buf = line;
+        EXPECT_EQ(dqGetLakeCard(buf.data()), result) << line;
+        EXPECT_STREQ(buf.c_str(), rest.c_str());
+    }
+}
+
+// The start-up reader: map, records, cell counts and volumes; a lake cell above its lake's
+// initial level, or a lake number beyond the cell count, stops the run.
+TEST(OverlandLakeStartup, ReaderAndChecks) {
+    struct startup_case {
+        std::string map, file;
+        std::string out; // expected in the screen text; empty: read
+    };
+    const std::string file = "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.5 0\nLAKE 2 100.2 0\n";
+    const std::vector<startup_case> cases = {
+        {"1 1\n0 2\n", file, ""},
+        {"1 1\n0 2\n", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.5 0\nLAKE 2 99.5 0\n",
+         "There is a lake cell in lake 2 that is above the initial lake water surface\nelevation "
+         "in that lake, which is specified as 99.500000.  This situation is not\nphysically "
+         "realistic.  Check your lake map.  Program terminated."},
+        {"1 1\n0 9\n", file, "Error: lake number 9 in the overland lake map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map + c.file);
+        state_ptr mv = make_state(2, 2);
+        bound_test::files f;
+        mv->overland_lake_map = 1;
+        std::snprintf(mv->overland_lake_map_file, sizeof mv->overland_lake_map_file, "%s",
+                      f.write("lakes.map", bound_test::map_text(2, 2, c.map)).c_str());
+        std::snprintf(mv->overland_lake_file, sizeof mv->overland_lake_file, "%s",
+                      f.write("lakes.txt", c.file).c_str());
+        const std::string out = printed([&] { Read_Overland_Lakes(mv.get()); });
+        if (!c.out.empty()) {
+            EXPECT_NE(out.find(c.out), std::string::npos) << out;
+            EXPECT_EQ(errptr.stop, 1);
+            continue;
+        }
+        ASSERT_EQ(errptr.stop, 0) << out;
+        EXPECT_NE(out.find("reading overland lake map from file: "), std::string::npos);
+        EXPECT_EQ(mv->num_oland_lakes, 2);
+        EXPECT_EQ(mv->oland_lake_new[4], 2);
+        EXPECT_EQ(mv->oland_lakes[1].cell_count, 2);
+        EXPECT_EQ(mv->oland_lakes[2].cell_count, 1);
+        EXPECT_NEAR(mv->oland_lakes[1].volume, 2 * 0.5 * 100.0, 1e-9);
+        EXPECT_NEAR(mv->oland_lakes[2].volume, 0.2 * 100.0, 1e-9);
+    }
+    bound_test::clear_errors();
+}
+
+// The level-pool extent on small grids of 10 m cells. After every case the lake's volume is
+// its level-pool volume.
+TEST(OverlandLakeExtent, LevelPoolExamples) {
+    struct extent_case {
+        const char* name;
+        int rows, cols;
+        std::function<void(main_var_struct*)> setup; // lakes, ground, depths, step volume
+        double wse;                                  // expected level
+        double tol;
+        int cells;               // expected cell count of lake 1
+        double in, out, cleanup; // expected bookings, m3
+    };
+    const double A = 100.0; // m2 per cell
+    auto lake_row = [](main_var_struct* mv, const std::vector<int>& lake, double ground, double W,
+                       double init) {
+        set_lakes(mv, lake, 1);
+        for (int i = 1; i <= mv->num_cells; ++i)
+            if (lake[static_cast<size_t>(i - 1)] == 1) mv->elev[i] = ground;
+        mv->oland_lakes[1].wse = W;
+        mv->oland_lakes[1].init_wse = init;
+        count_cells(mv);
+    };
+    const std::vector<extent_case> cases = {
+        {"rise without candidates", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 100.0, 100.2, 100.2);
+             mv->oland_lakes[1].step_dvol = 4 * A * 0.1;
+         },
+         100.3, 1e-12, 4, 40.0, 0.0, 0.0},
+        {"one candidate 0.05 m above the level", 1, 5,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1, 0}, 99.5, 100.0, 100.0);
+             mv->h[5] = 0.05;
+             mv->oland_lakes[1].step_dvol = 0.8 * A;
+         },
+         (4 * 100.0 + 0.8 + 100.05) / 5, 1e-12, 5, 0.8 * A + 5.0, 0.0, 0.0},
+        {"two candidates within 0.00005 m form one level", 1, 6,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {0, 1, 1, 1, 1, 0}, 99.5, 100.0, 100.0);
+             mv->h[1] = 0.05;
+             mv->h[6] = 0.05004;
+             mv->oland_lakes[1].step_dvol = 0.8 * A;
+         },
+         100.15, 1e-5, 6, 0.8 * A + 10.004, 0.0, 0.0},
+        {"the second level is not reached", 1, 6,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {0, 1, 1, 1, 1, 0}, 99.5, 100.0, 100.0);
+             mv->h[1] = 0.05;
+             mv->h[6] = 0.18;
+             mv->oland_lakes[1].step_dvol = 0.8 * A;
+         },
+         100.17, 1e-12, 5, 0.8 * A + 5.0, 0.0, 0.0},
+        {"a dike on the top side keeps the cell above out", 2, 1,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {0, 1}, 99.5, 100.0, 100.0);
+             mv->dike_map = 1;
+             l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
+             mv->dike_mask[2] = 1;
+             mv->oland_lakes[1].step_dvol = 0.3 * A;
+         },
+         100.3, 1e-12, 1, 30.0, 0.0, 0.0},
+        {"without the dike the cell above joins", 2, 1,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {0, 1}, 99.5, 100.0, 100.0);
+             mv->oland_lakes[1].step_dvol = 0.3 * A;
+         },
+         100.15, 1e-12, 2, 30.0, 0.0, 0.0},
+        {"fall within the cells", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 100.0, 100.5, 100.2);
+             mv->oland_lakes[1].step_dvol = -4 * A * 0.1;
+         },
+         100.4, 1e-12, 4, 0.0, 40.0, 0.0},
+        {"a fall below the initial level stops there", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 99.5, 100.1, 100.0);
+             mv->oland_lakes[1].step_dvol = -4 * A * 0.3;
+         },
+         100.0, 1e-12, 4, 0.0, 40.0, 80.0},
+        {"a fall withdraws from a cell beyond the map", 1, 6,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {0, 1, 1, 1, 1, 0}, 99.5, 100.2, 100.0);
+             mv->elev[6] = 100.1;
+             mv->oland_lake_new[6] = 1;
+             count_cells(mv);
+             mv->oland_lakes[1].step_dvol = -5 * A * 0.15;
+         },
+         100.0375, 1e-12, 4, 0.0, 75.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_ptr mv = make_state(c.rows, c.cols);
+        c.setup(mv.get());
+        const extent_totals t = run_extent(mv.get());
+        EXPECT_EQ(errptr.stop, 0);
+        EXPECT_NEAR(mv->oland_lakes[1].wse, c.wse, c.tol);
+        EXPECT_EQ(mv->oland_lakes[1].cell_count, c.cells);
+        int cells = 0;
+        for (int i = 1; i <= mv->num_cells; ++i)
+            if (mv->oland_lake_new[i] == 1) {
+                ++cells;
+                EXPECT_EQ(mv->h[i], 0.0) << "cell " << i;
+            }
+        EXPECT_EQ(cells, c.cells);
+        EXPECT_NEAR(t.in, c.in, 1e-9);
+        EXPECT_NEAR(t.out, c.out, 1e-9);
+        EXPECT_NEAR(t.cleanup, c.cleanup, 1e-9);
+        EXPECT_NEAR(mv->oland_lakes[1].volume, pool(mv.get(), 1), 1e-9);
+    }
+    bound_test::clear_errors();
+}
+
+TEST(OverlandLakeExtent, Sort2) {
+    for (int n : {1, 2, 7, 8, 40, 1000}) {
+        std::vector<double> a(static_cast<size_t>(n) + 1);
+        std::vector<int> b(static_cast<size_t>(n) + 1);
+        for (int i = 1; i <= n; ++i) {
+            a[static_cast<size_t>(i)] = std::floor(ov_test::bump(static_cast<uint32_t>(i)) * 5);
+            b[static_cast<size_t>(i)] = n - i;
+        }
+        sort2(n, a.data(), b.data());
+        for (int i = 2; i <= n; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            EXPECT_TRUE(a[k - 1] < a[k] || (a[k - 1] == a[k] && b[k - 1] < b[k])) << n << " " << i;
+            EXPECT_EQ(a[k], std::floor(ov_test::bump(static_cast<uint32_t>(n - b[k])) * 5));
+        }
+    }
+}
+
+namespace {
+
+// Rain on the cells as the rain step books it: on a lake cell into the lake's step volume.
+void lake_rain(main_var_struct* mv, double rate) {
+    const double dt = (mv->now - mv->ov_last_time) * 86400.0;
+    const double d = rate * dt / 3600000.0;
+    const double dx2 = mv->gridsize * mv->gridsize;
+    for (int i = 1; i <= mv->num_cells; ++i) {
+        const int k = mv->oland_lake_new[i];
+        if (k > 0) {
+            mv->oland_lakes[k].step_dvol += d * dx2;
+            mv->oland_lake_update = 1;
+        } else {
+            mv->h[i] += d;
+        }
+        mv->tot_precip_vol += d * dx2;
+    }
+}
+
+} // namespace
+
+// A lake in a hollow of a tilted plane rises and spreads under rain, and then falls and
+// withdraws while a pump draws on it, routed by the explicit scheme and by ADE. At every step
+// each lake's volume is its level-pool volume, and the water of the run is accounted for: rain
+// and water made by the clamps equal what stands on the cells, the lake's gain, the pumped
+// water and the outlet's discharge.
+TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
+    for (int overtype : {1, 2}) {
+        SCOPED_TRACE("overtype " + std::to_string(overtype));
+        ov_test::clear_errors();
+        ov_test::grid_spec g;
+        g.rows = 6;
+        g.cols = 6;
+        g.dt = 10.0;
+        g.overtype = overtype;
+        g.slope_x = 0.005;
+        g.slope_y = 0.002;
+        ov_test::run_state_ptr mv(ov_test::make_grid(g));
+        std::vector<int> lake(36, 0);
+        for (int r : {2, 3})
+            for (int c : {1, 2})
+                lake[static_cast<size_t>(r * 6 + c)] = 1;
+        set_lakes(mv, lake, 1);
+        double top = 0.0;
+        for (int i = 1; i <= mv->num_cells; ++i)
+            if (lake[static_cast<size_t>(i - 1)]) {
+                mv->elev[i] -= 0.3;
+                top = std::max(top, mv->elev[i]);
+            }
+        ov_test::set_slopes(mv);
+        const double init = top + 0.02;
+        mv->oland_lakes[1].wse = mv->oland_lakes[1].init_wse = init;
+        count_cells(mv);
+        const double init_pool = pool(mv, 1);
+        const double pump = 0.05; // m3/s drawn from the lake in the second hour
+        double peak = 0.0, low_after_peak = 1e9, pumped = 0.0;
+        int most_cells = 0, cells_at_end = 0;
+        const int steps = 2 * 3600 / 10;
+        printed([&] {
+            for (int k = 0; k < steps; ++k) {
+                if (k < steps / 2) {
+                    lake_rain(mv, 150.0);
+                } else {
+                    mv->oland_lakes[1].step_dvol -= pump * g.dt;
+                    pumped += pump * g.dt;
+                    mv->oland_lake_update = 1;
+                }
+                mainloop_overland_routing(mv);
+                mainloop_overland_lakes(mv);
+                mv->now = mv->ov_next_time;
+                ASSERT_EQ(errptr.stop, 0);
+                const lk& L = mv->oland_lakes[1];
+                ASSERT_NEAR(L.volume, pool(mv, 1), 1e-8) << "step " << k;
+                const double in = mv->tot_precip_vol + mv->ov_cleanup_error;
+                const double held =
+                    ov_test::storage(mv) + pool(mv, 1) - init_pool + mv->tot_discharge_vol + pumped;
+                ASSERT_NEAR(held, in, 1e-9 * in) << "step " << k;
+                if (L.wse > peak) peak = L.wse, low_after_peak = L.wse;
+                low_after_peak = std::min(low_after_peak, L.wse);
+                most_cells = std::max(most_cells, L.cell_count);
+                cells_at_end = L.cell_count;
+                ASSERT_GE(L.wse, init);
+            }
+        });
+        EXPECT_GT(peak, init + 0.1);
+        EXPECT_EQ(low_after_peak, init);
+        EXPECT_GT(most_cells, 4);
+        EXPECT_LT(cells_at_end, most_cells);
+        EXPECT_GT(mv->ov_cleanup_error, 0.0); // the pump asked for more than the lake held
+    }
+}
