@@ -1,7 +1,7 @@
 // Channel routing speed: two hours of diffusive-wave routing on a generated dendritic network of
 // 127 trapezoid links (a complete binary tree seven levels deep) of 79 nodes each, 10,033 nodes
-// in all, fed by a steady lateral inflow on every node from a start at 0.3 m depth. Reports node sub-steps
-// per second (an accepted sub-step of the whole network counts once per routed node). The
+// in all, fed by a steady lateral inflow on every node from a start at 0.3 m depth. Reports node
+// sub-steps per second (an accepted sub-step of the whole network counts once per routed node). The
 // routing runs on one thread, as it does in a run.
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,9 @@ constexpr double kDx = 100.0, kSlope = 0.002;
 
 // Tree position h (root 1, children 2h and 2h + 1) is link kLinks + 1 - h, so the outlet is the
 // last link and every link's upstream links have lower numbers.
-int link_of(int h) { return kLinks + 1 - h; }
+int link_of(int h) {
+    return kLinks + 1 - h;
+}
 
 main_var_struct* make_network() {
     auto* v = new main_var_struct;
@@ -33,9 +35,9 @@ main_var_struct* make_network() {
     v->link_dim = kLinks + 1;
     v->node_link_dim = v->node_dim * v->link_dim;
     const int nd = v->node_dim, ld = v->link_dim;
-    for (double*** a : {&v->area, &v->yp, &v->qp, &v->bel, &v->bottom, &v->sslope, &v->sslope2,
-                        &v->bankfull_dep, &v->conv, &v->dconv, &v->topw, &v->chan_depth, &v->qlat,
-                        &v->qp_vol, &v->qp_vol_sed})
+    for (double*** a :
+         {&v->area, &v->yp, &v->qp, &v->bel, &v->bottom, &v->sslope, &v->sslope2, &v->bankfull_dep,
+          &v->conv, &v->dconv, &v->topw, &v->chan_depth, &v->qlat, &v->qp_vol, &v->qp_vol_sed})
         d2_alloc(nd, ld, a, "bench");
     for (int** a : {&v->nx, &v->og_nx1, &v->nx1, &v->ldex, &v->dslink, &v->ndep, &v->ltype})
         l_alloc(a, ld, "bench");

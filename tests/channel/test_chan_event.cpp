@@ -54,8 +54,7 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
         for (int l = 1; l <= 2; ++l)
             for (int n = 1; n <= v->nx[l]; ++n) {
                 const bool outlet = l == 2 && n == v->nx[2];
-                const double depth =
-                    !c.reset ? 0.4 : (outlet && c.head_bound ? 0.25 : 0.0);
+                const double depth = !c.reset ? 0.4 : (outlet && c.head_bound ? 0.25 : 0.0);
                 EXPECT_NEAR(v->yp[n][l] - v->bel[n][l], depth, 1e-12) << c.name << n << l;
                 EXPECT_EQ(v->qp[n][l], c.reset ? 0.0 : 1.5) << c.name;
                 EXPECT_EQ(v->qlat[n][l], c.reset ? 0.0 : 0.01) << c.name;

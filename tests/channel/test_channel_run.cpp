@@ -21,9 +21,11 @@ TEST(ChannelRun, VeeCatchmentReachesSteadyOutflow) {
     const double steady = 3e-6 * s.rows * vee::cols(s) * s.cell * s.cell; // 4.86 m3/s
     EXPECT_NEAR(hyd.back().second, steady, 0.01 * steady) << r.file("vee.otl");
     const std::string sum = r.file("vee.sum");
-    const double event_error = value_after(sum, "mass conservation error:                         ");
+    const double event_error =
+        value_after(sum, "mass conservation error:                         ");
     const double overall = value_after(sum, "Overall mass balance error =                        ");
-    const double in_channel = value_after(sum, "Final volume in channels=                         ");
+    const double in_channel =
+        value_after(sum, "Final volume in channels=                         ");
     ASSERT_FALSE(std::isnan(event_error) || std::isnan(overall) || std::isnan(in_channel)) << sum;
     EXPECT_LT(std::fabs(event_error), 0.01) << sum;
     EXPECT_LT(std::fabs(overall), 0.01) << sum;
@@ -44,7 +46,8 @@ TEST(ChannelRun, HeadBoundaryOutletsCloseTheBalance) {
     const hb_case cases[] = {
         {"free outlet", {}, 0.0},
         {"fixed depth", {"HEAD_BOUND", "BOUND_DEPTH 0.3"}, 20.0 * 20.0 * 0.3},
-        {"depth series", {"TIME_SERIES_FILE vee.ts", "HEAD_BOUND", "BOUND_TS stage"},
+        {"depth series",
+         {"TIME_SERIES_FILE vee.ts", "HEAD_BOUND", "BOUND_TS stage"},
          20.0 * 20.0 * 0.3},
     };
     for (const hb_case& c : cases) {
@@ -60,7 +63,8 @@ TEST(ChannelRun, HeadBoundaryOutletsCloseTheBalance) {
         ASSERT_EQ(r.status, 0) << c.name << r.screen;
         ASSERT_EQ(figures_.seen, 1) << c.name;
         const std::string sum = r.file("vee.sum");
-        const double overall = value_after(sum, "Overall mass balance error =                        ");
+        const double overall =
+            value_after(sum, "Overall mass balance error =                        ");
         const double init = value_after(sum, "Initial volume in channels=                        ");
         const double final = value_after(sum, "Final volume in channels=                         ");
         ASSERT_FALSE(std::isnan(overall) || std::isnan(init) || std::isnan(final)) << sum;
@@ -154,7 +158,8 @@ TEST(ChannelRun, LakeAndWeirInTheNetwork) {
     ASSERT_EQ(figures_.seen, 1) << r.screen;
     const std::string sum = r.file("vee.sum");
     const double overall = value_after(sum, "Overall mass balance error =                        ");
-    const double event_error = value_after(sum, "mass conservation error:                         ");
+    const double event_error =
+        value_after(sum, "mass conservation error:                         ");
     ASSERT_FALSE(std::isnan(overall) || std::isnan(event_error)) << sum;
     EXPECT_LT(std::fabs(overall), 0.01) << sum;
     EXPECT_LT(std::fabs(event_error), 0.01) << sum;

@@ -35,7 +35,9 @@ struct shape {
     std::vector<std::pair<std::string, std::string>> files; // more files (name, text)
 };
 
-inline int cols(const shape& s) { return 2 * s.half + 1; }
+inline int cols(const shape& s) {
+    return 2 * s.half + 1;
+}
 
 // Ground of row i (1 at the north), column j; the stream cells lie in column half + 1.
 inline double ground(const shape& s, int i, int j) {
@@ -71,11 +73,10 @@ inline std::string channel_file(const shape& s) {
       << "\nMANNINGS_N " << s.chan_n << "\n";
     for (int k = 1; k <= s.rows + 1; ++k) {
         const double y = (k - 1) * s.cell;
-        o << "NODE " << k << "\nELEV "
-          << 10.0 + s.along_slope * (s.rows * s.cell - y) - s.bed_below << "\n";
+        o << "NODE " << k << "\nELEV " << 10.0 + s.along_slope * (s.rows * s.cell - y) - s.bed_below
+          << "\n";
         if (k == 1)
-            o << "XSEC\nBOTTOM_WIDTH " << s.chan_width
-              << "\nBANKFULL_DEPTH 2.0\nSIDE_SLOPE 0.0\n";
+            o << "XSEC\nBOTTOM_WIDTH " << s.chan_width << "\nBANKFULL_DEPTH 2.0\nSIDE_SLOPE 0.0\n";
     }
     return o.str() + s.chan_extra;
 }
@@ -93,10 +94,10 @@ inline std::string stream_file(const shape& s) {
 inline std::string project_file(const shape& s) {
     std::ostringstream o;
     o << "KORVEPROJECT\nWATERSHED_MASK vee.msk\nELEVATION vee.ele\nROWS " << s.rows << "\nCOLS "
-      << cols(s) << "\nGRIDSIZE " << s.cell << "\nTOT_TIME " << s.tot_min << "\nTIMESTEP "
-      << s.dt << "\nHYD_FREQ 5\nOUTROW " << s.rows << "\nOUTCOL " << s.half + 1
-      << "\nOUTSLOPE 0.000000002\nSTART_DATE 2020 6 1\nSTART_TIME 0 0\nPRECIP_UNIF\nRAIN_INTENSITY " << s.rain_mm_h
-      << "\nRAIN_DURATION " << s.rain_min << "\nMANNING_N " << s.plane_n
+      << cols(s) << "\nGRIDSIZE " << s.cell << "\nTOT_TIME " << s.tot_min << "\nTIMESTEP " << s.dt
+      << "\nHYD_FREQ 5\nOUTROW " << s.rows << "\nOUTCOL " << s.half + 1
+      << "\nOUTSLOPE 0.000000002\nSTART_DATE 2020 6 1\nSTART_TIME 0 0\nPRECIP_UNIF\nRAIN_INTENSITY "
+      << s.rain_mm_h << "\nRAIN_DURATION " << s.rain_min << "\nMANNING_N " << s.plane_n
       << "\nOVERTYPE ADE\nDIFFUSIVE_WAVE\nCHANNEL_INPUT vee.cif\nSTREAM_CELL vee.gst\n"
          "SUMMARY vee.sum\nOUTLET_HYDRO vee.otl\n";
     for (const std::string& c : s.cards)
