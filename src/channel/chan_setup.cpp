@@ -8,6 +8,7 @@
 #include "channel/chan_input.h"
 #include "channel/chan_point_input.h"
 #include "channel/chan_setup_messages.h"
+#include "channel/hydraulic_structures.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
@@ -173,6 +174,8 @@ void Read_New_Streams(main_var_struct* v) {
     v->sed_flag_saved = v->chan_sed_routing;
     v->lake_gw_exchange = read_chan_input(v->channel_input_fp, v->stream_cell_fp, v);
     if (errptr.code != 0) return;
+    // A structure that would lose or invent water at its junction is refused before the run.
+    if (!check_structure_links(v)) return;
 
     const int nd = v->node_dim, ld = v->link_dim;
     chan_alloc::mat(v->yp_max_flood, nd, ld, "yp_max_flood");

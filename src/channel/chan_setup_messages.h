@@ -5,6 +5,10 @@
 
 namespace chan_msg {
 
+// ---- Event start --------------------------------------------------------------------------
+inline constexpr const char* kEventNegArea =
+    "Negative Area Computed At Startup for [Node][Link]: [%d][%d] ltype: %d\n";
+
 // ---- Cross-section hydraulics ------------------------------------------------------------
 inline constexpr const char* kExTrapNegArea = "In ex_section - 1\n"
                                               "program stopped for negative area, node %d, "

@@ -364,6 +364,7 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
                     v->h[i] = w->hold[i];
         }
         if (errptr.stop) return -1;
+        ++w->substeps;
 
         lat_in += it_in;
         lat_out += it_out;

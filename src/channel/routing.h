@@ -20,6 +20,7 @@ struct chan_route_work {
     double** qriv_old = nullptr;  // stream-aquifer exchange of the sub-step as computed
     double** qlat_old = nullptr;  // lateral inflow at the start of the sub-step
     double* hold = nullptr;       // overland depth at the start of the sub-step
+    long long substeps = 0;       // sub-steps accepted in the run (for throughput figures)
 
     chan_route_work() = default;
     ~chan_route_work();

@@ -89,6 +89,23 @@ TEST_F(ChanSetupTest, TinyNodeSpacingStops) {
     EXPECT_EQ(out.find("done."), std::string::npos);
 }
 
+// A structure link that joins two upstream links is refused before anything is built on the
+// network.
+TEST_F(ChanSetupTest, StructureAtAJunctionStops) {
+    const std::string weir = "LINK 3\nSTRUCTURE\nNUMSTRUCTS 1\nNODE 1\nELEV 99.0\nNODE 2\n"
+                             "ELEV 98.9\nSTRUCTTYPE WEIR\nCREST_LENGTH 2.0\nCREST_LOW_ELEV 99.0\n";
+    std::string down = trapezoid_link(4);
+    setup(chan_file(4, 3, "CONNECT 1 3 0\nCONNECT 2 3 0\nCONNECT 3 4 2 1 2\nCONNECT 4 0 1 3\n",
+                    trapezoid_link(1) + trapezoid_link(2) + weir + down),
+          "");
+    EXPECT_NE(out.find("Error: structure link 3 has 2 upstream links; a structure link must "
+                       "have exactly one.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_EQ(out.find("Setting up the grid-stream data"), std::string::npos) << out;
+}
+
 // The hot start: one line per node in link and node order, water below the bed clamped, the
 // fourth value kept as the area until the start-up hydraulics replace it.
 TEST_F(ChanSetupTest, HotStartSetsTheWaterSurface) {

@@ -1,0 +1,91 @@
+// The channel at an event's start: the dry restart of the nodes (with the outlet held at its
+// boundary depth), the water the areas carry over, and the initial volume of the event.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "channel/chan_event.h"
+#include "framework/errors.h"
+#include "route_fixture.h"
+
+namespace {
+
+class ChanEvent : public RouteTest {
+  protected:
+    static test_link link(int nodes, double dx) {
+        test_link t;
+        t.nodes = nodes;
+        t.dx = dx;
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(ChanEvent, ResetAndInitialVolume) {
+    struct reset_case {
+        const char* name;
+        int reset;
+        int head_bound;
+    };
+    const reset_case cases[] = {{"carried over", 0, 0}, {"reset", 1, 0}, {"reset, head", 1, 1}};
+    for (const reset_case& c : cases) {
+        v = std::make_unique<main_var_struct>();
+        network({link(3, 100.0), link(2, 50.0)});
+        v->dslink[1] = 2;
+        v->ndep[2] = 1;
+        v->uslinks[2][1] = 1;
+        fill(0.4);
+        v->head_bound = c.head_bound;
+        v->bound_depth = 0.25;
+        for (int l = 1; l <= 2; ++l)
+            for (int n = 1; n <= v->nx[l]; ++n) {
+                v->qp[n][l] = 1.5;
+                v->qlat[n][l] = 0.01;
+            }
+        const double held = storage();
+        chan_event_start(v.get(), c.reset);
+        ASSERT_EQ(errptr.stop, 0) << c.name;
+        // The areas keep their water either way; the initial volume counts it.
+        EXPECT_NEAR(v->init_chan_vol, held, 1e-9) << c.name;
+        EXPECT_NEAR(storage(), held, 1e-9) << c.name;
+        for (int l = 1; l <= 2; ++l)
+            for (int n = 1; n <= v->nx[l]; ++n) {
+                const bool outlet = l == 2 && n == v->nx[2];
+                const double depth = !c.reset ? 0.4 : (outlet && c.head_bound ? 0.25 : 0.0);
+                EXPECT_NEAR(v->yp[n][l] - v->bel[n][l], depth, 1e-12) << c.name << n << l;
+                EXPECT_EQ(v->qp[n][l], c.reset ? 0.0 : 1.5) << c.name;
+                EXPECT_EQ(v->qlat[n][l], c.reset ? 0.0 : 0.01) << c.name;
+            }
+        if (c.head_bound) {
+            EXPECT_EQ(v->chan_depth[v->nx[2]][2], 0.25) << c.name;
+        }
+    }
+}
+
+TEST_F(ChanEvent, LakesAndUncountedLinks) {
+    network({link(3, 100.0), link(1, 10.0), link(2, 50.0)});
+    fill(0.5);
+    v->ltype[2] = LTYPE_LAKE;
+    v->lakes_present = 1;
+    v->num_lakes = 2;
+    d_alloc(&v->lake_volume, 2, "lake_volume");
+    v->lake_volume[1] = 300.0;
+    v->lake_volume[2] = 45.0;
+    const double streams = storage(); // the lake link's node is not channel water
+    const double a21 = v->area[2][1];
+    v->area[2][1] = std::numeric_limits<double>::quiet_NaN();
+    capture();
+    chan_event_start(v.get(), 1);
+    const std::string out = captured();
+    EXPECT_EQ(v->init_lake_vol, 345.0);
+    EXPECT_TRUE(std::isnan(v->init_chan_vol));
+    EXPECT_NE(out.find("Negative Area Computed At Startup for [Node][Link]: [2][1] ltype: 4\n"),
+              std::string::npos)
+        << out;
+    v->area[2][1] = 0.0;
+    chan_event_start(v.get(), 1);
+    EXPECT_NEAR(v->init_chan_vol, streams - 100.0 * a21, 1e-9);
+}
