@@ -174,7 +174,7 @@ void book_stream_aquifer(main_var_struct* v, const chan_route_work* w, double dt
                 continue;
             }
             const double q0 = w->qriv_old[n][l];
-            // Part 5.151 may have cut the node's loss; the pieces keep their shares of what is
+            // update_areas may have cut the node's loss; the pieces keep their shares of what is
             // left.
             if (std::fabs(q0) < 1e-16)
                 v->gst_qriv[s][k] = 0.0;

@@ -17,7 +17,7 @@ using bound_test::printed;
 namespace {
 
 // The BMP of one cell, with its rules and properties.
-struct bmp_spec {
+struct bmp_def {
     int cell = 1;
     double area = 20.0; // m2
     double det = 0.0;   // m
@@ -32,12 +32,12 @@ struct bmp_spec {
 };
 
 // Gives the run state a BMP record holding the given BMPs.
-void add_bmps(main_var_struct* mv, const std::vector<bmp_spec>& specs) {
+void add_bmps(main_var_struct* mv, const std::vector<bmp_def>& defs) {
     mv->ov_bmp = 1;
     mv->BMP = new BMP_struct;
     BMP_struct& b = *mv->BMP;
     const int n = mv->num_cells;
-    const int k = static_cast<int>(specs.size());
+    const int k = static_cast<int>(defs.size());
     b.num_bmps = k;
     l_alloc(&b.type, n, "t");
     l_alloc(&b.GNUM, n, "g");
@@ -48,7 +48,7 @@ void add_bmps(main_var_struct* mv, const std::vector<bmp_spec>& specs) {
     l_alloc(&b.inflow_type, k, "i");
     l_alloc(&b.outflow_type, k, "o");
     for (int i = 1; i <= k; ++i) {
-        const bmp_spec& s = specs[static_cast<size_t>(i - 1)];
+        const bmp_def& s = defs[static_cast<size_t>(i - 1)];
         b.GNUM[i] = s.cell;
         b.GNUM_num[s.cell] = i;
         b.area[i] = s.area;
@@ -113,7 +113,7 @@ TEST(OverlandBmp, WaterBalanceOfOneBmp) {
     const double I = 1.0 / 360000.0 * 20.0 * 60.0;
     struct Case {
         const char* name;
-        bmp_spec spec;
+        bmp_def def;
         double h0;
         double evap;
         double dx;
@@ -218,7 +218,7 @@ TEST(OverlandBmp, WaterBalanceOfOneBmp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto mv = make_state(1, 1, c.dx);
-        add_bmps(mv.get(), {c.spec});
+        add_bmps(mv.get(), {c.def});
         mv->h[1] = c.h0;
         const bmp_balance r = BMP_structure(mv.get(), 1, 60.0, c.evap);
         EXPECT_NEAR(r.v_in, c.r.v_in, 1e-12);
