@@ -287,6 +287,113 @@ inline double cell_change(const xview& v, const explicit_state& st, const pass_s
     return d;
 }
 
+// Water that cell i gives away over the sweeps of the pass (m3 per m2 of cell, positive), and
+// the largest single face of it: its depth moved (owner to neighbour, m) and its direction.
+struct cell_loss {
+    double out = 0.0;
+    double biggest = 0.0;
+    double face_dh = 0.0;
+    int dir = DIR_X;
+};
+
+inline cell_loss loss_of(const xview& v, const explicit_state& st, const pass_sweeps& ps, int i) {
+    cell_loss c;
+    for (int s = 0; s < ps.count; ++s) {
+        const bool x = ps.dir[s] == DIR_X;
+        const int u = x ? v.left[i] : v.above[i];
+        const double own = (x ? st.own_x : st.own_y)[static_cast<size_t>(i)];
+        const double nb = u != 0 ? (x ? st.nb_x : st.nb_y)[static_cast<size_t>(u)] : 0.0;
+        if (own < 0.0) {
+            c.out -= own;
+            if (-own > c.biggest) c.biggest = -own, c.face_dh = -own, c.dir = ps.dir[s];
+        }
+        if (nb < 0.0) {
+            c.out -= nb;
+            if (-nb > c.biggest) c.biggest = -nb, c.face_dh = nb, c.dir = ps.dir[s];
+        }
+    }
+    return c;
+}
+
+// A cell whose depth the scheme does not move (lake cells of the form, specified-head cells).
+inline bool kept_cell(const xview& v, int i) {
+    const int* keep = v.form == FORM_B ? v.olake : v.form == FORM_C ? v.clake : nullptr;
+    return (keep && keep[i] > 0) || (v.btype && ov_is_head_boundary(v.btype[i]));
+}
+
+// The cells' summed losses of the pass against the depths they hold at its start. A face alone
+// may pass its tests while the cell loses over two or more faces more than it holds, so every
+// cell is tested on its sum: with `testing`, a cell drawn below the overdraw limit asks for a
+// division (or bars it at the shortest pass, form A) and prints its diagnostic when no single
+// face of it did. Every cell that would still give more than it holds gets the factor that
+// empties it exactly in `scale` (1 elsewhere); returns the counts and sets `any_scaled`.
+sweep_counts test_cell_losses(const xview& v, explicit_state& st, const pass_sweeps& ps,
+                              const double* h, double dt_cur, bool testing,
+                              bool& any_scaled) {
+    const int n = v.n;
+    double* scale = st.scale.data();
+    const bool par = v.form != FORM_B && n >= kOvParallelCells;
+    int requests = 0, bars = 0, scaled = 0;
+#pragma omp parallel for schedule(static) if (par) reduction(+ : requests, bars, scaled)
+    for (int i = 1; i <= n; ++i) {
+        scale[i] = 1.0;
+        if (kept_cell(v, i)) continue;
+        const cell_loss c = loss_of(v, st, ps, i);
+        if (!(c.out > h[i])) continue;
+        scale[i] = h[i] > 0.0 ? h[i] / c.out : 0.0;
+        ++scaled;
+        const double after = h[i] - c.out;
+        if (!testing || !(after < kMaxOverdraw)) continue;
+        const bool face_saw_it = h[i] - c.biggest < kMaxOverdraw;
+        if (v.form == FORM_A) {
+            if (dt_cur <= kShortestPass)
+                ++bars;
+            else
+                ++requests;
+            if (!face_saw_it)
+                std::printf(c.dir == DIR_X ? kMsgNeedSplitX : kMsgNeedSplitY, c.biggest,
+                            c.face_dh, after);
+        } else {
+            ++requests;
+            if (!face_saw_it && !v.quiet) std::printf(kMsgDepth[c.dir], after, i);
+        }
+    }
+    any_scaled = scaled > 0;
+    return {requests, bars};
+}
+
+// Scales the faces along which a cell loses more than it holds by that cell's factor, so that
+// the cell empties exactly; its neighbours receive that much less. Every face loses water from
+// one cell only, so each face is scaled by one iteration.
+void scale_losses(const xview& v, explicit_state& st, const pass_sweeps& ps, double* qx,
+                  double* qy) {
+    const int n = v.n;
+    const double* scale = st.scale.data();
+    const bool par = v.form != FORM_B && n >= kOvParallelCells;
+#pragma omp parallel for schedule(static) if (par)
+    for (int i = 1; i <= n; ++i) {
+        const double f = scale[i];
+        if (!(f < 1.0)) continue;
+        for (int s = 0; s < ps.count; ++s) {
+            const bool x = ps.dir[s] == DIR_X;
+            double* own = (x ? st.own_x : st.own_y).data();
+            double* nb = (x ? st.nb_x : st.nb_y).data();
+            double* q = x ? qx : qy;
+            if (own[i] < 0.0) {
+                own[i] *= f;
+                nb[i] *= f;
+                q[i] *= f;
+            }
+            const int u = x ? v.left[i] : v.above[i];
+            if (u != 0 && nb[u] < 0.0) {
+                nb[u] *= f;
+                own[u] *= f;
+                q[u] *= f;
+            }
+        }
+    }
+}
+
 // Volumes a pass books for the specified-head cells, m3.
 struct head_sums {
     double lost = 0.0, gained = 0.0, outvol = 0.0;
@@ -386,7 +493,7 @@ xview make_view(main_var_struct* mv, int form) {
 // Sizes the work space for the run's grid and lakes (the first call of a run does the work).
 void prepare(explicit_state& st, const main_var_struct* mv, int form, const xview& v) {
     const size_t cells = static_cast<size_t>(mv->num_cells) + 1;
-    for (auto* a : {&st.h_old, &st.own_x, &st.nb_x, &st.own_y, &st.nb_y})
+    for (auto* a : {&st.h_old, &st.own_x, &st.nb_x, &st.own_y, &st.nb_y, &st.scale})
         if (a->size() < cells) a->assign(cells, 0.0);
     const size_t blocks = static_cast<size_t>((mv->num_cells + kBlock - 1) / kBlock);
     if (st.partial.size() < blocks) st.partial.assign(blocks, 0.0);
@@ -470,6 +577,26 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
         double elapsed = 0.0;
         bool restart = false;
         long long passes = 0;
+        // A sweep's (or the pass's) tests asked for a division or barred it: true when the
+        // step is to restart with a shorter pass.
+        auto divide = [&](const sweep_counts& c) {
+            if (barred || (c.requests == 0 && c.bars == 0)) return false;
+            if (c.bars > 0 || (form_c && dt_cur <= kShortestPass)) {
+                barred = true;
+                return false;
+            }
+            if (divisions < kMaxDivisions) {
+                dt_cur /= 3.0;
+                ++divisions;
+                if (!quiet) std::printf(kMsgChanging, dt_cur);
+                st.last_dt = dt_cur;
+                st.steps_more = 4;
+                return true;
+            }
+            barred = true;
+            if (!quiet) std::fputs(kMsgTooSmall, stdout);
+            return false;
+        };
         while (!(dt - elapsed < kStepTol)) {
             const double p = std::min(dt_cur, dt - elapsed);
             pass_sweeps ps;
@@ -479,25 +606,14 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
                 double* nb = (dir == DIR_X ? st.nb_x : st.nb_y).data();
                 const sweep_counts c =
                     sweep_faces(v, h, dir, p, dt_cur, !barred, dir == DIR_X ? qx : qy, own, nb);
-                if (!barred && (c.requests > 0 || c.bars > 0)) {
-                    if (c.bars > 0 || (form_c && dt_cur <= kShortestPass)) {
-                        barred = true;
-                    } else if (divisions < kMaxDivisions) {
-                        dt_cur /= 3.0;
-                        ++divisions;
-                        if (!quiet) std::printf(kMsgChanging, dt_cur);
-                        st.last_dt = dt_cur;
-                        st.steps_more = 4;
-                        restart = true;
-                        break;
-                    } else {
-                        barred = true;
-                        if (!quiet) std::fputs(kMsgTooSmall, stdout);
-                    }
-                }
+                restart = divide(c);
                 ps.dir[ps.count++] = dir;
             }
             if (restart) break;
+            bool any_scaled = false;
+            restart = divide(test_cell_losses(v, st, ps, h, dt_cur, !barred, any_scaled));
+            if (restart) break;
+            if (any_scaled) scale_losses(v, st, ps, qx, qy);
             if (form_c) book_channel_lakes(v, st, mv);
             apply_changes(v, st, ps, h, hs);
             elapsed += p;
@@ -523,6 +639,9 @@ void overland_lake_pass(main_var_struct* mv, explicit_state& st, const xview& v,
         sweep_faces(v, h, dir, dt, dt, false, dir == DIR_X ? mv->qx : mv->qy, own, nb);
         pass_sweeps ps;
         ps.dir[ps.count++] = dir;
+        bool any_scaled = false;
+        test_cell_losses(v, st, ps, h, dt, false, any_scaled);
+        if (any_scaled) scale_losses(v, st, ps, mv->qx, mv->qy);
         apply_changes(v, st, ps, h, hs);
     }
     st.cell_passes += v.n;

@@ -23,6 +23,7 @@ struct explicit_state {
     std::vector<int> head_cells; // specified-head cells of the call
     std::vector<int> lake_edge;  // faces beside a channel lake: 2 x owner + (1 for y)
     std::vector<double> partial; // per-block sums of the end-of-call clamp
+    std::vector<double> scale;   // per cell: the share of its losses a pass lets it give
     long long cell_passes = 0;   // cells x passes routed in the run (for the benchmark)
 };
 
