@@ -42,6 +42,11 @@ constexpr double kSlopeFloor = 1e-20;
 constexpr double kMaxRatio = 0.06;
 constexpr double kMaxDepthMove = 0.1;
 constexpr double kMaxOverdraw = -0.0001;
+// A cell whose depth a pass moves against the way the previous pass moved it, at the same
+// rate or faster, asks for a division once the change exceeds the larger of these two: a depth
+// (m) and a share of the cell's depth.
+constexpr double kMinSeesaw = 0.0001;
+constexpr double kSeesawShare = 0.01;
 // Pass lengths (s) at or below this are not divided further.
 constexpr double kShortestPass = 0.005;
 constexpr int kMaxDivisions = 5;
@@ -171,7 +176,6 @@ face_result face(const xview& v, const double* h, int dir, int j, double p) {
         } else {
             r.nb = dh;
         }
-        if (v.form == FORM_B) v.olk[L].step_dvol += owner_out ? dh * v.dx2 : -dh * v.dx2;
         return r;
     }
 
@@ -287,9 +291,11 @@ inline double cell_change(const xview& v, const explicit_state& st, const pass_s
     return d;
 }
 
-// Water that cell i gives away over the sweeps of the pass (m3 per m2 of cell, positive), and
-// the largest single face of it: its depth moved (owner to neighbour, m) and its direction.
+// Cell i over the sweeps of the pass: its depth change, the depth it gives away (m, positive),
+// and the largest single face of that: the depth it moves (owner to neighbour, m) and its
+// direction.
 struct cell_loss {
+    double net = 0.0; // the cell's depth change of the pass, m
     double out = 0.0;
     double biggest = 0.0;
     double face_dh = 0.0;
@@ -303,6 +309,8 @@ inline cell_loss loss_of(const xview& v, const explicit_state& st, const pass_sw
         const int u = x ? v.left[i] : v.above[i];
         const double own = (x ? st.own_x : st.own_y)[static_cast<size_t>(i)];
         const double nb = u != 0 ? (x ? st.nb_x : st.nb_y)[static_cast<size_t>(u)] : 0.0;
+        c.net += nb;
+        c.net += own;
         if (own < 0.0) {
             c.out -= own;
             if (-own > c.biggest) c.biggest = -own, c.face_dh = -own, c.dir = ps.dir[s];
@@ -321,41 +329,73 @@ inline bool kept_cell(const xview& v, int i) {
     return (keep && keep[i] > 0) || (v.btype && ov_is_head_boundary(v.btype[i]));
 }
 
-// The cells' summed losses of the pass against the depths they hold at its start. A face alone
-// may pass its tests while the cell loses over two or more faces more than it holds, so every
-// cell is tested on its sum: with `testing`, a cell drawn below the overdraw limit asks for a
-// division (or bars it at the shortest pass, form A) and prints its diagnostic when no single
-// face of it did. Every cell that would still give more than it holds gets the factor that
-// empties it exactly in `scale` (1 elsewhere); returns the counts and sets `any_scaled`.
-sweep_counts test_cell_losses(const xview& v, explicit_state& st, const pass_sweeps& ps,
-                              const double* h, double dt_cur, bool testing,
-                              bool& any_scaled) {
+// The pass's tests over cells, after the face tests of its sweeps.
+// - Overdraw: a face alone may pass its tests while the cell loses over two or more faces more
+//   than it holds, so every cell is tested on the sum of its losses. A cell drawn below the
+//   overdraw limit asks for a division (form A bars it at the shortest pass) and prints its
+//   diagnostic when no single face of it did.
+// - Seesaw (with `seesaw`): a cell whose depth the pass moves against the way the previous pass
+//   moved it, at the same rate or faster. Explicit diffusive flow where the water surface is
+//   nearly level (the cross-slope flow that gathers water to an outlet, ponds) is unstable at a
+//   pass length that every face's own tests accept, and settles into a cell-to-cell,
+//   pass-to-pass swing of depths that the outlet discharge follows; a shorter pass damps it.
+// Every cell that would still give more than it holds gets the factor that empties it exactly
+// in `scale` (1 elsewhere); `any_scaled` tells whether there is one.
+sweep_counts test_pass(const xview& v, explicit_state& st, const pass_sweeps& ps, const double* h,
+                       double p, double dt_cur, bool testing, bool seesaw, bool& any_scaled) {
     const int n = v.n;
     double* scale = st.scale.data();
+    const double* prev = st.prev_rate.data();
     const bool par = v.form != FORM_B && n >= kOvParallelCells;
     int requests = 0, bars = 0, scaled = 0;
-#pragma omp parallel for schedule(static) if (par) reduction(+ : requests, bars, scaled)
-    for (int i = 1; i <= n; ++i) {
-        scale[i] = 1.0;
-        if (kept_cell(v, i)) continue;
-        const cell_loss c = loss_of(v, st, ps, i);
-        if (!(c.out > h[i])) continue;
-        scale[i] = h[i] > 0.0 ? h[i] / c.out : 0.0;
-        ++scaled;
-        const double after = h[i] - c.out;
-        if (!testing || !(after < kMaxOverdraw)) continue;
-        const bool face_saw_it = h[i] - c.biggest < kMaxOverdraw;
-        if (v.form == FORM_A) {
-            if (dt_cur <= kShortestPass)
-                ++bars;
-            else
+#pragma omp parallel if (par) reduction(+ : requests, bars, scaled)
+    {
+        bool barred_here = false; // form A: this worker has barred division in this pass
+#pragma omp for schedule(static)
+        for (int i = 1; i <= n; ++i) {
+            scale[i] = 1.0;
+            if (kept_cell(v, i)) continue;
+            const cell_loss c = loss_of(v, st, ps, i);
+            const bool over = c.out > h[i];
+            if (over) {
+                scale[i] = h[i] > 0.0 ? h[i] / c.out : 0.0;
+                ++scaled;
+            }
+            if (!testing) continue;
+            const double after = h[i] - c.out;
+            const bool overdraw = over && after < kMaxOverdraw;
+            const double r = c.net / p;
+            const bool swing = seesaw && !overdraw && r * prev[i] < 0.0 &&
+                               std::fabs(r) >= std::fabs(prev[i]) &&
+                               std::fabs(c.net) > std::max(kMinSeesaw, kSeesawShare * h[i]);
+            if (!overdraw && !swing) continue;
+            // A face of this cell that failed its own test has printed the cell's line already.
+            const bool face_saw_it = overdraw && h[i] - c.biggest < kMaxOverdraw;
+            if (v.form == FORM_A) {
+                if (barred_here) continue;
+                if (!face_saw_it) {
+                    if (overdraw)
+                        std::printf(c.dir == DIR_X ? kMsgNeedSplitX : kMsgNeedSplitY, c.biggest,
+                                    c.face_dh, after);
+                    else
+                        std::printf(c.dir == DIR_X ? kMsgNeedSplitX : kMsgNeedSplitY,
+                                    std::fabs(c.net), c.net, h[i] + c.net);
+                }
+                if (dt_cur <= kShortestPass) {
+                    barred_here = true;
+                    ++bars;
+                } else {
+                    ++requests;
+                }
+            } else {
                 ++requests;
-            if (!face_saw_it)
-                std::printf(c.dir == DIR_X ? kMsgNeedSplitX : kMsgNeedSplitY, c.biggest,
-                            c.face_dh, after);
-        } else {
-            ++requests;
-            if (!face_saw_it && !v.quiet) std::printf(kMsgDepth[c.dir], after, i);
+                if (face_saw_it || v.quiet) continue;
+                if (overdraw)
+                    std::printf(kMsgDepth[c.dir], after, i);
+                else
+                    std::printf(kMsgHeight[c.dir], std::fabs(c.net), c.net, c.net * v.dx / p,
+                                dt_cur, i);
+            }
         }
     }
     any_scaled = scaled > 0;
@@ -403,7 +443,7 @@ struct head_sums {
 // Second half of the sweeps: every cell takes its change, except the cells the form keeps
 // (lake cells) and the specified-head cells, whose change is booked instead. Parallel over
 // cells in forms A and C.
-void apply_changes(const xview& v, const explicit_state& st, const pass_sweeps& ps, double* h,
+void apply_changes(const xview& v, explicit_state& st, const pass_sweeps& ps, double p, double* h,
                    head_sums& hs) {
     for (int i : st.head_cells) {
         const double d = cell_change(v, st, ps, i);
@@ -417,12 +457,16 @@ void apply_changes(const xview& v, const explicit_state& st, const pass_sweeps& 
     const int n = v.n;
     const int* keep = v.form == FORM_B ? v.olake : v.form == FORM_C ? v.clake : nullptr;
     const int* btype = v.btype;
+    double* rate = st.prev_rate.data();
     const bool par = v.form != FORM_B && n >= kOvParallelCells;
 #pragma omp parallel for schedule(static) if (par)
     for (int i = 1; i <= n; ++i) {
+        rate[i] = 0.0;
         if (keep && keep[i] > 0) continue;
         if (btype && ov_is_head_boundary(btype[i])) continue;
-        h[i] += cell_change(v, st, ps, i);
+        const double d = cell_change(v, st, ps, i);
+        h[i] += d;
+        rate[i] = d / p; // for the next pass's seesaw test
     }
 }
 
@@ -451,6 +495,22 @@ void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* mv)
             vol[L] += w;
             out[L] -= w;
         }
+    }
+}
+
+// Form B: the water that crossed the faces beside overland lakes in the sweep of `dir`, after
+// any scaling of the losses, goes into the lakes' volume change of the step.
+void book_overland_lakes(const xview& v, const explicit_state& st, int dir) {
+    for (int code : st.lake_edge) {
+        if (code % 2 != dir) continue;
+        const int j = code / 2;
+        const int k = dir == DIR_X ? v.right[j] : v.below[j];
+        const bool owner_out = v.olake[j] == 0;
+        const int L = owner_out ? v.olake[k] : v.olake[j];
+        const size_t at = static_cast<size_t>(j);
+        const double inc = owner_out ? (dir == DIR_X ? st.own_x : st.own_y)[at]
+                                     : (dir == DIR_X ? st.nb_x : st.nb_y)[at];
+        v.olk[L].step_dvol -= inc * v.dx2;
     }
 }
 
@@ -493,7 +553,7 @@ xview make_view(main_var_struct* mv, int form) {
 // Sizes the work space for the run's grid and lakes (the first call of a run does the work).
 void prepare(explicit_state& st, const main_var_struct* mv, int form, const xview& v) {
     const size_t cells = static_cast<size_t>(mv->num_cells) + 1;
-    for (auto* a : {&st.h_old, &st.own_x, &st.nb_x, &st.own_y, &st.nb_y, &st.scale})
+    for (auto* a : {&st.h_old, &st.own_x, &st.nb_x, &st.own_y, &st.nb_y, &st.scale, &st.prev_rate})
         if (a->size() < cells) a->assign(cells, 0.0);
     const size_t blocks = static_cast<size_t>((mv->num_cells + kBlock - 1) / kBlock);
     if (st.partial.size() < blocks) st.partial.assign(blocks, 0.0);
@@ -507,12 +567,12 @@ void prepare(explicit_state& st, const main_var_struct* mv, int form, const xvie
         for (int i = 1; i <= v.n; ++i)
             if (ov_is_head_boundary(v.btype[i])) st.head_cells.push_back(i);
     st.lake_edge.clear();
-    if (form == FORM_C)
+    const int* lake = form == FORM_C ? v.clake : form == FORM_B ? v.olake : nullptr;
+    if (lake)
         for (int j = 1; j <= v.n; ++j)
             for (int dir : {DIR_X, DIR_Y}) {
                 const int k = dir == DIR_X ? v.right[j] : v.below[j];
-                if (k != 0 && (v.clake[j] > 0) != (v.clake[k] > 0))
-                    st.lake_edge.push_back(2 * j + dir);
+                if (k != 0 && (lake[j] > 0) != (lake[k] > 0)) st.lake_edge.push_back(2 * j + dir);
             }
 }
 
@@ -611,11 +671,11 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
             }
             if (restart) break;
             bool any_scaled = false;
-            restart = divide(test_cell_losses(v, st, ps, h, dt_cur, !barred, any_scaled));
+            restart = divide(test_pass(v, st, ps, h, p, dt_cur, !barred, true, any_scaled));
             if (restart) break;
             if (any_scaled) scale_losses(v, st, ps, qx, qy);
             if (form_c) book_channel_lakes(v, st, mv);
-            apply_changes(v, st, ps, h, hs);
+            apply_changes(v, st, ps, p, h, hs);
             elapsed += p;
             ++passes;
         }
@@ -640,9 +700,10 @@ void overland_lake_pass(main_var_struct* mv, explicit_state& st, const xview& v,
         pass_sweeps ps;
         ps.dir[ps.count++] = dir;
         bool any_scaled = false;
-        test_cell_losses(v, st, ps, h, dt, false, any_scaled);
+        test_pass(v, st, ps, h, dt, dt, false, false, any_scaled);
         if (any_scaled) scale_losses(v, st, ps, mv->qx, mv->qy);
-        apply_changes(v, st, ps, h, hs);
+        book_overland_lakes(v, st, dir);
+        apply_changes(v, st, ps, dt, h, hs);
     }
     st.cell_passes += v.n;
 }

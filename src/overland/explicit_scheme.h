@@ -20,11 +20,12 @@ struct explicit_state {
     std::vector<double> lakeelev_old, lakevol_old, lakeindv_old, lakeoutdv_old;
     // depth increments (m) that each face gives its owner and its neighbour, per direction
     std::vector<double> own_x, nb_x, own_y, nb_y;
-    std::vector<int> head_cells; // specified-head cells of the call
-    std::vector<int> lake_edge;  // faces beside a channel lake: 2 x owner + (1 for y)
-    std::vector<double> partial; // per-block sums of the end-of-call clamp
-    std::vector<double> scale;   // per cell: the share of its losses a pass lets it give
-    long long cell_passes = 0;   // cells x passes routed in the run (for the benchmark)
+    std::vector<int> head_cells;   // specified-head cells of the call
+    std::vector<int> lake_edge;    // faces beside a channel lake: 2 x owner + (1 for y)
+    std::vector<double> partial;   // per-block sums of the end-of-call clamp
+    std::vector<double> scale;     // per cell: the share of its losses a pass lets it give
+    std::vector<double> prev_rate; // per cell: the rate of depth change of the last pass, m/s
+    long long cell_passes = 0;     // cells x passes routed in the run (for the benchmark)
 };
 
 // Routes one overland step of dt seconds by the explicit scheme; returns the volume (m3) that

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,5 +92,59 @@ TEST(Acceptance, HydrographDoesNotDependOnTheThreadCount) {
             EXPECT_EQ(otl, first) << "with " << threads << " threads";
             EXPECT_EQ(figures_.infiltrated, first_infiltrated);
         }
+    }
+}
+
+namespace {
+
+// The figure that follows `label` on its line of the summary file.
+double summary_figure(const std::string& sum, const std::string& label) {
+    const size_t at = sum.find(label);
+    return at == std::string::npos ? NAN : std::atof(sum.c_str() + at + label.size());
+}
+
+} // namespace
+
+// The explicit scheme on a long plane of 5 m cells whose side rows gather to an outlet in the
+// middle of its lower edge, and on a pitted one: no water is created, and the steady outflow
+// is rain x area (the cross-slope flow beside the outlet is where the scheme swings).
+TEST(Acceptance, ExplicitSchemeConservesAndReachesSteadyOutflow) {
+    struct scheme_case {
+        double dt;        // s
+        double tolerance; // of the steady outflow, share of rain x area
+        bool pits;
+    };
+    const scheme_case cases[] = {{2.0, 0.05, false}, {1.0, 0.01, false}, {2.0, 0.05, true}};
+    for (const scheme_case& c : cases) {
+        synthetic::plane p;
+        p.rows = 100;
+        p.cols = 5;
+        p.cell = 5.0;
+        p.slope = 0.005;
+        p.rain = 50.0;
+        p.rain_minutes = 150.0;
+        p.minutes = 150.0;
+        p.dt = c.dt;
+        p.overtype = "EXPLICIT";
+        if (c.pits) {
+            p.noise = 0.01;
+            p.pit_every = 7;
+        }
+        synthetic_run r(p);
+        const std::string what = "dt " + std::to_string(c.dt) + (c.pits ? " pits" : "");
+        ASSERT_EQ(r.run->status, 0) << what << r.run->screen;
+        const std::string sum = r.run->file("project.sum");
+        const double rain = summary_figure(sum, "volume of rainfall to overland:");
+        EXPECT_NEAR(rain, 1562.5, 0.1) << what;
+        EXPECT_LT(summary_figure(sum, "mass cleanup error from overland:"), 1e-4 * rain) << what;
+        EXPECT_LT(std::fabs(figures_.error), 1e-4) << what;
+        const double steady = p.rain / 3.6e6 * p.rows * p.cols * p.cell * p.cell;
+        int checked = 0;
+        for (const auto& [t, q] : synthetic::hydrograph(r.run->file("project.otl"))) {
+            if (t < 100.0 || t > 149.0) continue;
+            EXPECT_NEAR(q, steady, c.tolerance * steady) << what << " t=" << t;
+            ++checked;
+        }
+        EXPECT_GT(checked, 40) << what;
     }
 }

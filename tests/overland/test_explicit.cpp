@@ -26,14 +26,14 @@ using ov_test::run_state_ptr;
 
 namespace {
 
-// A flat grid of rows x cols cells of 10 m, Manning n 0.03, with channel routing on (so the
-// outlet keeps its water) unless `drain`.
-bound_test::state_ptr flat_grid(int rows, int cols, bool drain = false) {
+// A flat (or eastward-falling) grid of rows x cols cells of 10 m, Manning n 0.03, with channel
+// routing on (so the outlet keeps its water) unless `drain`.
+bound_test::state_ptr flat_grid(int rows, int cols, bool drain = false, double slope_x = 0.0) {
     ov_test::clear_errors();
     grid_spec g;
     g.rows = rows;
     g.cols = cols;
-    g.slope_x = 0.0;
+    g.slope_x = slope_x;
     g.slope_y = 0.0;
     g.overtype = 1;
     bound_test::state_ptr mv(make_grid(g));
@@ -61,9 +61,10 @@ double route(main_var_struct* mv, double dt, std::string* out = nullptr) {
 // One division: the step runs as three passes of dt/3, the next four calls start with dt/3,
 // the fifth with dt again and the reset line.
 TEST(OverlandExplicit, DivisionIsCarriedForFourSteps) {
-    const auto owner = flat_grid(1, 3);
+    // Downhill, so that the water runs on without swinging back.
+    const auto owner = flat_grid(1, 3, false, 0.01);
     main_var_struct* mv = owner.get();
-    mv->h[1] = 0.05; // moves 0.096 m across its face in 60 s, 0.032 m in 20 s
+    mv->h[1] = 0.03; // moves 0.071 m across its face in 60 s, 0.024 m in 20 s
     std::vector<std::string> out(6);
     std::vector<long long> passes(6);
     for (int k = 0; k < 6; ++k) {
@@ -80,12 +81,12 @@ TEST(OverlandExplicit, DivisionIsCarriedForFourSteps) {
     }
     EXPECT_EQ(out[5], "Resetting time step to 60.00 for overland flow...\n");
     EXPECT_EQ(passes[5], 1);
-    EXPECT_NEAR(ov_test::storage(mv), 0.05 * 100.0, 1e-12);
+    EXPECT_NEAR(ov_test::storage(mv), 0.03 * 100.0, 1e-12);
     EXPECT_EQ(mv->ov_cleanup_error, 0.0);
 }
 
 // Five divisions at most: a pass of dt/243, the too-small line once, and the call runs on at
-// that length; the water made by drawing a cell below zero is booked as created.
+// that length; a cell that would still be drawn below zero gives exactly what it holds.
 TEST(OverlandExplicit, FiveDivisionsThenTooSmall) {
     const auto owner = flat_grid(1, 2);
     main_var_struct* mv = owner.get();
@@ -104,9 +105,24 @@ TEST(OverlandExplicit, FiveDivisionsThenTooSmall) {
     EXPECT_EQ(mv->ov_explicit->steps_more, 4);
     for (int i = 1; i <= 2; ++i)
         EXPECT_GE(mv->h[i], 0.0);
-    const double created = mv->ov_cleanup_error;
-    EXPECT_GE(created, 0.0);
-    EXPECT_NEAR(ov_test::storage(mv), 5.0 * 100.0 + created, 1e-9);
+    EXPECT_EQ(mv->ov_cleanup_error, 0.0);
+    EXPECT_NEAR(ov_test::storage(mv), 5.0 * 100.0, 1e-9);
+}
+
+// A cell that loses over two faces, each of which alone leaves it water, but both together more
+// than it holds: the pass is divided (the cell's own diagnostic line) and nothing is created.
+TEST(OverlandExplicit, CellLosingOverTwoFacesIsDivided) {
+    const auto owner = flat_grid(1, 3);
+    main_var_struct* mv = owner.get();
+    mv->h[2] = 0.02; // each face moves 0.013 m of it in 60 s
+    std::string out;
+    route(mv, 60.0, &out);
+    EXPECT_EQ(count_of(out, "need to split...(x-dir)"), 1) << out;
+    EXPECT_EQ(count_of(out, " *Changing overland time step to 20.00 seconds...\n"), 1) << out;
+    EXPECT_EQ(mv->ov_cleanup_error, 0.0);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_GT(mv->h[i], 0.0) << i;
+    EXPECT_NEAR(ov_test::storage(mv), 0.02 * 100.0, 1e-12);
 }
 
 // A pass of 0.005 s or less is not divided: the failing face bars division and prints once.
@@ -431,7 +447,9 @@ std::vector<double> stormy(int threads, const std::function<void(main_var_struct
     });
     omp_set_num_threads(saved);
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_GT(mv->ov_explicit->cell_passes, 12LL * mv->num_cells); // some steps were divided
+    if (!mv->overland_lake_map) { // forms A and C divided some steps; form B never divides
+        EXPECT_GT(mv->ov_explicit->cell_passes, 12LL * mv->num_cells);
+    }
     std::vector<double> r(mv->h + 1, mv->h + mv->num_cells + 1);
     r.insert(r.end(), mv->qx + 1, mv->qx + mv->num_cells + 1);
     r.insert(r.end(), mv->qy + 1, mv->qy + mv->num_cells + 1);
@@ -448,7 +466,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 
 } // namespace
 
-// Forms A and C give the same numbers, bit for bit, with one thread and with eight.
+// Forms A, B and C give the same numbers, bit for bit, with one thread and with eight.
 TEST(OverlandExplicit, SameResultsWithOneAndEightThreads) {
     auto none = [](main_var_struct*) {};
     EXPECT_TRUE(same_bits(stormy(1, none), stormy(8, none)));
@@ -462,4 +480,16 @@ TEST(OverlandExplicit, SameResultsWithOneAndEightThreads) {
         bound_test::add_channel_lake(mv, cells, low + 0.02, 500.0);
     };
     EXPECT_TRUE(same_bits(stormy(1, lake), stormy(8, lake)));
+    auto overland_lake = [](main_var_struct* mv) {
+        mv->overland_lake_map = 1;
+        mv->num_oland_lakes = 1;
+        l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
+        l_alloc(&mv->oland_lake_mask, mv->num_cells, "oland_lake_mask");
+        for (int i = 1000; i <= 1010; ++i)
+            mv->oland_lake_new[i] = mv->oland_lake_mask[i] = 1;
+        mv->oland_lakes = new lk[2];
+        mv->oland_lakes[1].wse = mv->elev[1000] + 0.02;
+        mv->oland_lakes[1].cell_count = 11;
+    };
+    EXPECT_TRUE(same_bits(stormy(1, overland_lake), stormy(8, overland_lake)));
 }
