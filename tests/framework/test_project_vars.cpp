@@ -237,6 +237,7 @@ TEST(CellArrays, LocationFiles) {
         {"two locations", "2\n1 1\n2 3\n", 0, 2, {1, 2}, {1, 3}, nullptr},
         {"short file", "3\n1 2\n", 0, 3, {1, 0, 0}, {2, 0, 0}, nullptr},
         {"negative count", "-2\n1 1\n", 1, 0, {}, {}, "gives a negative number of locations"},
+        {"count beyond the limit", "2147483647\n", 1, 0, {}, {}, "more than the 100000000 a list"},
         {"row outside", "2\n1 1\n3 1\n", 1, 2, {}, {}, "(line 3) lies outside the grid"},
         {"column outside", "1\n1 0\n", 1, 1, {}, {}, "(line 2) lies outside the grid"},
     };
