@@ -21,6 +21,8 @@ inline constexpr long long XSEC_PAIR_VALUES_MAX = 100'000'000;
 inline constexpr int TABLE_ROWS_MAX = 1'000'000;
 // Values of one rain event, gages x records.
 inline constexpr long long RAIN_VALUES_MAX = 100'000'000;
+// Series of one table file (the points of an XY boundary table).
+inline constexpr int SERIES_COUNT_MAX = 1'000'000;
 // Entries of a location list: locations, or locations x soil nodes.
 inline constexpr long long LOCATION_VALUES_MAX = 100'000'000;
 
