@@ -15,7 +15,7 @@ inline constexpr long long GRID_CELLS_MAX = 100'000'000;
 inline constexpr long long CHANNEL_NODES_MAX = 100'000'000;
 // Station-elevation pairs of one breakpoint cross-section (NPAIRS).
 inline constexpr int XSEC_PAIRS_MAX = 10'000;
-// Pairs kept for the erodible breakpoint links, (links + 1) x (MAXNODES + 1) x (NPAIRS + 1).
+// Pairs kept for the erodible breakpoint links: (their count + 1) x (MAXNODES + 1) x (NPAIRS + 1).
 inline constexpr long long XSEC_PAIR_VALUES_MAX = 100'000'000;
 // Rows of one table of a mapping table (NUM_IDS); IDs have six characters.
 inline constexpr int TABLE_ROWS_MAX = 1'000'000;
