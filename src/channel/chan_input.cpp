@@ -20,6 +20,7 @@
 #include "framework/gfile.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/elevseries.h"
 #include "input/timeseries.h"
@@ -382,8 +383,9 @@ bool chan_reader::header() {
         idx_ = static_cast<size_t>(maxnodes_line_ - 1);
         return at_line(chan_msg::kNotPositive, "MAXNODES", v_->maxnodes);
     }
-    const long long nodes = (static_cast<long long>(v_->maxnodes) + 1) * (v_->links + 1);
-    if (nodes >= INT_MAX / 2) {
+    const long long nodes =
+        (static_cast<long long>(v_->maxnodes) + 1) * (static_cast<long long>(v_->links) + 1);
+    if (nodes > CHANNEL_NODES_MAX) {
         idx_ = static_cast<size_t>(maxnodes_line_ - 1);
         return at_line(chan_msg::kTooLarge, v_->links, v_->maxnodes);
     }
@@ -581,6 +583,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
             std::fputs(chan_msg::kFewPairs, stdout);
             return fatal(file_);
         }
+        if (n > XSEC_PAIRS_MAX) return at_line(chan_msg::kPairsRange, n, XSEC_PAIRS_MAX);
         if (node_ < 1) return at_line(chan_msg::kNoNode, card_name(card).c_str());
         if (node_ <= section_node_[link_])
             return at_line(chan_msg::kSectionOrder, link_, node_, section_node_[link_]);
@@ -651,6 +654,8 @@ bool chan_reader::after_counting() {
     v_->num_erodible_bp_links = n_.bp_ero;
     if (n_.bp_ero > 0) {
         const int rows = n_.bp_ero + 1;
+        if (count_product(rows, v_->node_dim) * (v_->max_xsec_pairs + 1) > XSEC_PAIR_VALUES_MAX)
+            return refuse(chan_msg::kPairSpace, n_.bp_ero, file_, v_->maxnodes, v_->max_xsec_pairs);
         chan_alloc::cube(v_->xbp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "xbp_lnn");
         chan_alloc::cube(v_->ybp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "ybp_lnn");
         chan_alloc::mat(v_->xsec_max_yp, rows, v_->node_dim, "xsec_max_yp");
@@ -1084,7 +1089,7 @@ bool chan_reader::check_bed_parameters() {
 // Pass 6: the breakpoint sections, whose tables are built link by link.
 bool chan_reader::breakpoint_pass() {
     const int tables = v_->num_xsec_tables;
-    if (static_cast<long long>(tables) * v_->node_dim >= INT_MAX / 2)
+    if (count_product(tables, v_->node_dim) > CHANNEL_NODES_MAX)
         return refuse(chan_msg::kTableSpace, v_->links);
     v_->num_xsec_tables = tables * v_->node_dim;
     if (v_->max_num_interp < 1) {

@@ -83,6 +83,10 @@ inline constexpr const char* kDownstreamRange = "downstream link %d is outside 0
 inline constexpr const char* kUpstreamCount = "upstream count %d is outside 0..%d.\n";
 inline constexpr const char* kNodeRange = "node %d is outside 1..%d of link %d.\n";
 inline constexpr const char* kNodesRange = "NODES %d is outside 1..%d (MAXNODES).\n";
+inline constexpr const char* kPairsRange = "NPAIRS %d is outside 3..%d.\n";
+inline constexpr const char* kPairSpace =
+    "Error: the %d erodible breakpoint links of channel file %s, with MAXNODES %d and NPAIRS up "
+    "to %d, give more cross-section pairs than can be held.\n";
 inline constexpr const char* kCountRange = "%s %d is outside 0..%d.\n";
 inline constexpr const char* kListPastEnd = "the file ends within the list of %s %d.\n";
 inline constexpr const char* kNoLink = "%s needs a LINK card before it.\n";

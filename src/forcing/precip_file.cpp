@@ -8,6 +8,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "framework/size_limits.h"
 #include "framework/text.h"
 
 namespace {
@@ -325,6 +326,12 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
         std::printf("\nERROR: Event %d in the precipitation file %s has %d rain gages; a gage "
                     "event needs at least one.\n",
                     event, fname.c_str(), gages);
+        return stop_with(0);
+    }
+    if (!radar_files && count_product(gages, records) > RAIN_VALUES_MAX) {
+        std::printf("\nERROR: Event %d in the precipitation file %s (line %ld) has %d rain gages "
+                    "of %d records, more than the %lld values an event may hold.\n",
+                    event, fname.c_str(), in.line_number(), gages, records, RAIN_VALUES_MAX);
         return stop_with(0);
     }
     *nrgag = gages;

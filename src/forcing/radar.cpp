@@ -1,6 +1,5 @@
 #include "forcing/radar.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -8,6 +7,7 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "framework/size_limits.h"
 
 namespace {
 
@@ -25,9 +25,10 @@ bool header_real(FILE* fp, double* v) {
     return std::fscanf(fp, "%*s %lf", v) == 1;
 }
 
-// A grid size the value table can hold.
+// A grid size within the limits of any grid of the run.
 bool usable_size(int ncols, int nrows) {
-    return ncols >= 1 && nrows >= 1 && static_cast<long long>(ncols) * nrows <= INT_MAX;
+    return ncols >= 1 && nrows >= 1 && ncols <= GRID_SIDE_MAX && nrows <= GRID_SIDE_MAX &&
+           count_product(ncols, nrows) <= GRID_CELLS_MAX;
 }
 
 } // namespace

@@ -37,8 +37,9 @@ class radar_container {
 };
 
 // Reads the six header lines of a radar grid file (ESRI ASCII) into the container and
-// resizes `precip_data` when the grid size changed. 0, or -1 when the file cannot be opened
-// or a header value cannot be read (the container is then left as it was).
+// resizes `precip_data` when the grid size changed. 0, or -1 when the file cannot be opened,
+// a header value cannot be read or the grid is beyond GRID_SIDE_MAX or GRID_CELLS_MAX (the
+// container is then left as it was).
 int ReadRadarHeader(radar_container* radar, const char* file);
 // Copies the model grid, the rain-rate array and the cell count into the container and
 // makes the cell-to-radar map.

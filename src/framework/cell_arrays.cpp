@@ -7,11 +7,14 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "framework/size_limits.h"
 
 namespace {
 
 constexpr const char* kNegativeCountText =
     "Error: The %s file %s gives a negative number of locations (%d) on line 1.\n";
+constexpr const char* kTooManyLocationsText =
+    "Error: The %s file %s gives %d locations on line 1, more than the %lld a list may hold.\n";
 constexpr const char* kLocationOutsideText =
     "Error: Location %d of the %s file %s (line %d) lies outside the grid of %d rows and %d "
     "columns: row %d, column %d.\n";
@@ -299,6 +302,12 @@ bool read_locations(main_var_struct* v, gFILE& file, const char* role, int& coun
     const std::string& name = file.get_file_name();
     if (count < 0) {
         std::printf(kNegativeCountText, role, name.c_str(), count);
+        count = 0;
+        raise_stop();
+        return false;
+    }
+    if (count > LOCATION_VALUES_MAX) {
+        std::printf(kTooManyLocationsText, role, name.c_str(), count, LOCATION_VALUES_MAX);
         count = 0;
         raise_stop();
         return false;

@@ -10,6 +10,7 @@
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "framework/size_limits.h"
 #include "input/mask.h"
 #include "output/entry_points_output.h"
 #include "output/locations.h"
@@ -29,6 +30,26 @@ namespace {
 
 constexpr const char* kMapFreqDefaultText =
     "Warning: Write solution time step not specified, defaulting to 6 hours.\n";
+constexpr const char* kGridSideText = "Error: %s %d in the project file is outside 1..%d.\n";
+constexpr const char* kGridCellsText = "Error: ROWS %d and COLS %d in the project file give %lld "
+                                       "grid cells, more than the %lld a grid may hold.\n";
+
+// True when ROWS and COLS size a grid that can be held; otherwise the run stops (code 4000)
+// after a message naming the card. Every grid of the run is sized from these two.
+bool grid_size_usable(int rows, int cols) {
+    if (rows < 1 || rows > GRID_SIDE_MAX || cols < 1 || cols > GRID_SIDE_MAX) {
+        const bool bad_rows = rows < 1 || rows > GRID_SIDE_MAX;
+        std::printf(kGridSideText, bad_rows ? "ROWS" : "COLS", bad_rows ? rows : cols,
+                    GRID_SIDE_MAX);
+    } else if (count_product(rows, cols) > GRID_CELLS_MAX) {
+        std::printf(kGridCellsText, rows, cols, count_product(rows, cols), GRID_CELLS_MAX);
+    } else {
+        return true;
+    }
+    errptr.code = ERR_STOP;
+    errptr.stop = 1;
+    return false;
+}
 
 // Rows 1 and 3: the grids and the elevation vectors.
 void alloc_grids(main_var_struct* v) {
@@ -195,6 +216,7 @@ void main_prjvarinit(main_var_struct* var) {
         errptr.stop = 1;
         return;
     }
+    if (!grid_size_usable(var->rows, var->cols)) return;
     var->grid_rows = var->rows;
     var->grid_cols = var->cols;
 }

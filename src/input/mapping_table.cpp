@@ -7,6 +7,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
 #include "input/input_util.h"
@@ -104,13 +105,17 @@ constexpr const char* kMsgMissingRow =
 constexpr const char* kMsgBadHeader = "Error: unable to read the header of map: %s\n";
 constexpr const char* kMsgNotInteger =
     "Error: value \"%s\" at row %d, column %d of map %s is not an integer.\n";
+constexpr const char* kMsgCountTooLarge = "Error: %s %d on line %d of mapping table file %s is "
+                                          "more than the %d a table may hold.\n";
 constexpr const char* kMsgIdBelowOne =
     "Error: watershed cell at row %d, column %d of index map %s has ID %d; every watershed cell "
     "needs an ID of 1 or more.\n";
 
-// Table being read, for the row messages: set by the searches, rows counted by the readers.
+// Table being read, for the row messages: set by the searches, rows counted by the readers,
+// every line read through next_line counted from the start of the file.
 struct table_position {
     std::string keyword;
+    int line = 0;
     int row = 0;
     int rows = 0;
 };
@@ -128,7 +133,9 @@ void raise_error(int code, const std::string& file, const std::string& name = st
 
 // Reads the next line whole into `line`; false at the end of the file (`line` kept).
 bool next_line(gFILE& file, da_line& line) {
-    return daGetWholeLine(line, file) != 0;
+    if (daGetWholeLine(line, file) == 0) return false;
+    ++current.line;
+    return true;
 }
 
 // Reads the ID of a row from its first six characters like "%d"; false when none is there.
@@ -139,6 +146,7 @@ bool row_id(const std::string& text, int& id) {
 // Starts a new table for the row messages.
 void begin_table(int code) {
     NameFromCard(code, current.keyword);
+    current.line = 0;
     current.row = 0;
     current.rows = 0;
 }
@@ -162,14 +170,23 @@ bool take_row(gFILE& file, da_line& line, int& id) {
     return true;
 }
 
-// The count of a block-head line read next, when its card is `code`; else 0.
+// The count of a block-head line read next, when its card is `code`; else 0. A count beyond
+// what a table may hold stops the run (and gives 0).
 int read_count_line(gFILE& file, int code) {
     da_line line;
     if (!next_line(file, line) || IdentifyCard(line.text) != code) return 0;
     std::string_view rest = line.text;
     next_token(rest, is_space); // the card word, as "%s" takes it
     int n = 0;
-    return scan_int(rest, n) ? n : 0;
+    if (!scan_int(rest, n)) return 0;
+    if (n > TABLE_ROWS_MAX) {
+        std::string word;
+        NameFromCard(code, word);
+        stop_run(format(kMsgCountTooLarge, word.c_str(), n, current.line,
+                        file.get_file_name().c_str(), TABLE_ROWS_MAX));
+        return 0;
+    }
+    return n;
 }
 
 // Reads an optional card line of values (PRECIP_CONC, PARTITION) and the column header.
@@ -479,9 +496,12 @@ int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
     else
         ReadDummyLine(fp);
     if (n <= 0) {
-        std::string keyword;
-        NameFromCard(code, keyword);
-        raise_error(ERR_MTABLE_EMPTY, std::string(), keyword);
+        // A count too large for a table has stopped the run with its own message.
+        if (errptr.stop == 0) {
+            std::string keyword;
+            NameFromCard(code, keyword);
+            raise_error(ERR_MTABLE_EMPTY, std::string(), keyword);
+        }
         fp.close();
         return 0;
     }

@@ -73,7 +73,8 @@ int ReadIndexMapNames(const std::string& line, indexmapname** list);
 void PushIndexMapName(const std::string& line, indexmapname** list);
 // Frees every entry of the list and clears its head.
 void FreeIndexMapNames(indexmapname** list);
-// The count of a NUM_IDS (NUM_SED, NUM_CONTAM, NUM_CON) line read next; 0 for other lines.
+// The count of a NUM_IDS (NUM_SED, NUM_CONTAM, NUM_CON) line read next; 0 for other lines,
+// and 0 after stopping the run (naming the file and line) for a count above TABLE_ROWS_MAX.
 int ReadNumIds(gFILE& file);
 int ReadNumSed(gFILE& file);
 int ReadNumContam(gFILE& file);

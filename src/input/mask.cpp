@@ -110,6 +110,8 @@ void read_start_map(main_var_struct* v, int type, const char* what, gFILE& fp, c
 } // namespace
 
 void read_watershed_mask(main_var_struct* v) {
+    // A grid the allocator refused has stopped the run already.
+    if (v->mask == nullptr) return;
     read_start_map(v, MAPREAD_GRID, "watershed mask", v->watershed_mask_fp, v->watershed_mask_file,
                    v->null_dmap_a,
                    format("reading watershed mask from TALF grid: %s\n", v->talf_input_file));
@@ -155,6 +157,7 @@ void read_watershed_mask(main_var_struct* v) {
 }
 
 void Read_Elevation_Map(main_var_struct* v) {
+    if (v->mask == nullptr) return;
     read_start_map(v, MAPREAD_CELL_VALUES, "elevation map", v->elevation_fp, v->elevation_file,
                    v->elev,
                    format("reading elevation map from TALF grid: %s, %s\n", v->talf_input_file,

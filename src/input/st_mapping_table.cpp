@@ -7,6 +7,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/input_util.h"
 #include "input/mapping_flags.h"
@@ -48,6 +49,8 @@ constexpr const char* kMsgBadRowId = "Error: the row on line %d of stream mappin
                                      "has no ID of 1 or more in characters 1-6:\n%s\n";
 constexpr const char* kMsgMissingRow =
     "Error: table %s in stream mapping table file %s ends at line %d after %d of its %d rows.\n";
+constexpr const char* kMsgTooManyRows = "Error: NUM_IDS %d on line %d of stream mapping table "
+                                        "file %s is more than the %d a table may hold.\n";
 constexpr const char* kMsgBadLinkId =
     "Error: link %d in stream map file %s has ID %d; the IDs of table %s run from 1 to %d.\n";
 
@@ -135,9 +138,12 @@ int read_st_table(const std::string& file, int code, const bool* wanted, int nli
     std::string index_file;
     int n = StSearchToCard(fp, code, index_file) ? StReadNumIds(fp) : 0;
     if (n <= 0) {
-        std::string keyword;
-        StNameFromCard(code, keyword);
-        raise_error(ERR_MTABLE_EMPTY, std::string(), keyword);
+        // A count too large for a table has stopped the run with its own message.
+        if (errptr.stop == 0) {
+            std::string keyword;
+            StNameFromCard(code, keyword);
+            raise_error(ERR_MTABLE_EMPTY, std::string(), keyword);
+        }
         fp.close();
         return 0;
     }
@@ -274,6 +280,10 @@ int StReadNumIds(gFILE& file) {
         std::string_view rest = line.text;
         next_token(rest, is_space); // the card word
         if (!scan_int(rest, n)) n = 0;
+    }
+    if (n > TABLE_ROWS_MAX) {
+        stop_run(format(kMsgTooManyRows, n, current.line, current.file.c_str(), TABLE_ROWS_MAX));
+        n = 0;
     }
     current.rows = n;
     return n;

@@ -58,7 +58,8 @@ void StNameFromCard(int code, std::string& name);
 // Positions an open stream mapping-table file after the head line of table `code` and gives
 // the name of its stream index file (empty when none); 1 when found.
 int StSearchToCard(gFILE& file, int code, std::string& index_file);
-// The count of a NUM_IDS line read next; 0 for any other line.
+// The count of a NUM_IDS line read next; 0 for any other line, and 0 after stopping the run
+// (naming the file and line) for a count above the rows a table may hold.
 int StReadNumIds(gFILE& file);
 // Reads one row: the ID from characters 1-6 and n values from character 87. A missing row, or
 // one whose ID is not an integer of 1 or more, stops the run naming the file and line.

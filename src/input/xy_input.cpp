@@ -7,6 +7,7 @@
 
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/input_util.h"
 #include "input/timeseries.h"
@@ -35,6 +36,8 @@ constexpr const char* kMsgWhere = "       (file %s, line %d)\n";
 constexpr const char* kMsgWhereFile = "       (file %s)\n";
 constexpr const char* kMsgValueCount =
     "Error: line %d of xy boundary input file %s does not hold %s and then %d %s.\n";
+constexpr const char* kMsgTooManyPoints =
+    "Error: xy boundary input file %s gives %d points, more than the %d a file may hold.\n";
 constexpr const char* kMsgLongName =
     "Error: the series name on line %d of xy boundary input file %s is longer than %d "
     "characters.\n";
@@ -131,6 +134,11 @@ int read_table(const std::string& name, const xy_kind& k, int& count, ts_struct*
     first = nullptr;
     if (n < 1) {
         print(k.msg_no_points);
+        return 0;
+    }
+    if (n > SERIES_COUNT_MAX) {
+        stop_at(format(kMsgTooManyPoints, fname.c_str(), n, SERIES_COUNT_MAX), fname, line_no);
+        count = 0;
         return 0;
     }
     const bool cells = k.form == xy_form::cell;

@@ -10,6 +10,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "framework/size_limits.h"
 
 namespace {
 
@@ -19,6 +20,11 @@ constexpr const char* kMsgCellFound = "%d  %d   %d \n";
 constexpr const char* kMsgBadCount =
     "Error: location file %s begins with \"%s\", which is not a location count.\n";
 constexpr const char* kMsgNegativeCount = "Error: location file %s gives the negative count %d.\n";
+constexpr const char* kMsgTooMany =
+    "Error: location file %s gives the count %d, more than the %lld a location list may hold.\n";
+constexpr const char* kMsgTooManyNodes =
+    "Error: location file %s gives %d locations of up to %d soil nodes, more than the %lld "
+    "entries a location list may hold.\n";
 constexpr const char* kMsgNotInteger =
     "Error: record %d of location file %s holds \"%s\", which is not an integer.\n";
 constexpr const char* kMsgOutsideGrid = "Error: record %d of location file %s gives row %d, "
@@ -48,14 +54,18 @@ class location_file {
         std::string tok;
         const int r = next(n, tok);
         if (r == 0) return 0;
-        // Counts near INT_MAX would overflow the array sizes (count + 2).
-        if (r < 0 || n > INT_MAX - 2) {
+        if (r < 0) {
             std::printf(kMsgBadCount, name_, tok.c_str());
             stop_run();
             return -1;
         }
         if (n < 0) {
             std::printf(kMsgNegativeCount, name_, n);
+            stop_run();
+            return -1;
+        }
+        if (n > LOCATION_VALUES_MAX) {
+            std::printf(kMsgTooMany, name_, n, LOCATION_VALUES_MAX);
             stop_run();
             return -1;
         }
@@ -179,6 +189,11 @@ void Read_Theta_Locations(main_var_struct* var) {
     if (r < 0) return;
     if (r == 0 && n > 0) {
         in.eof();
+        return;
+    }
+    if (count_product(n + 1, max_nodes + 1) > LOCATION_VALUES_MAX) {
+        std::printf(kMsgTooManyNodes, in.name(), n, max_nodes, LOCATION_VALUES_MAX);
+        stop_run();
         return;
     }
     var->num_theta_locations = n;

@@ -108,12 +108,15 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
     std::string index_file;
     const int n = SearchToCard(fp, code, index_file) ? ReadNumIds(fp) : 0;
     if (n <= 0) {
+        // A count too large for a table has stopped the run with its own message.
+        if (errptr.stop != 0) return 0;
         std::string keyword;
         NameFromCard(code, keyword);
         raise_code(ERR_MTABLE_EMPTY, std::string(), keyword);
         return 0;
     }
     const int ncon = ReadNumCon(fp);
+    if (errptr.stop != 0) return 0;
     if (ncon != num_contaminants) {
         input_util::stop_run(
             input_util::format(kMsgConCount, file.c_str(), ncon, num_contaminants));

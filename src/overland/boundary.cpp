@@ -52,6 +52,11 @@ bool read_rating_rows(const std::string& file, std::vector<rating_row>& rows) {
         return false;
     }
     const int n = SearchToCardRatingCurve(fp) ? ReadNumIds(fp) : 0;
+    if (errptr.stop != 0) {
+        // The count was too large for a table (the run stops with its message).
+        fp.close();
+        return false;
+    }
     if (n != 0) ReadDummyLine(fp);
     da_line line;
     for (int k = 1; k <= n; ++k) {

@@ -81,6 +81,8 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
     std::string index_file;
     const int ids = SearchToCard(table, table_code, index_file) ? ReadNumIds(table) : 0;
     if (ids <= 0) {
+        // A count too large for a table has stopped the run with its own message.
+        if (errptr.stop != 0) return false;
         NameFromCard(table_code, errptr.name);
         raise_code(ERR_MTABLE_EMPTY);
         return false;

@@ -487,6 +487,17 @@ TEST_F(ChanTest, MalformedFiles) {
          "\n\nError: The number of interpolation points [2000000000] for table 1 in link 1 is "
          "invalid. (Range is 1-30000.) \n",
          ERR_STOP},
+        {"NPAIRS beyond the pair limit",
+         bp("NPAIRS 2147483647\nNUM_INTERP 2\nX1 0 1\nX1 1 0\nX1 2 1\n"), "",
+         "NPAIRS 2147483647 is outside 3..10000.", ERR_STOP},
+        {"erodible sections of more pairs than can be held",
+         chan_file(1, 5000, one,
+                   "LINK 1\nBREAKPOINT_ERODE\nNODES 3\nMANNINGS_N 0.04\nNODE 1\nNPAIRS 10000\n"
+                   "NUM_INTERP 2\nX1 0 1\nX1 1 0\nX1 2 1\n"),
+         "",
+         "chan.txt, with MAXNODES 5000 and NPAIRS up to 10000, give more cross-section pairs "
+         "than can be held.",
+         ERR_STOP},
         {"lake cell outside the watershed",
          chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMPTS 2\n1 1 3 4\n"), "",
          "line 12: row 3, column 4 is not a watershed cell.", ERR_STOP},

@@ -200,6 +200,11 @@ TEST(PrecipFile, RefusesLimitsCountsAndZeroLengthPeriods) {
         {"gage count", "EVENT s\nNRGAG -1\nNRPDS 1\nGAGES 2004 1 1 0 0\n", "has -1 rain gages"},
         {"record count", "EVENT s\nNRGAG 1\nNRPDS 100000\n", "gives 100000 records; an event"},
         {"record count", "EVENT s\nNRGAG 1\nNRPDS 0\n", "gives 0 records"},
+        {"gages x records", "EVENT s\nNRGAG 2147483647\nNRPDS 2\n",
+         "(line 3) has 2147483647 rain gages of 2 records, more than the 100000000 values an "
+         "event may hold"},
+        {"gages x records", "EVENT s\nNRGAG 1001\nNRPDS 99999\n",
+         "has 1001 rain gages of 99999 records, more than the 100000000 values"},
         {"record count", "EVENT s\nNRGAG 1\nNRPDS x\n", "does not give a number of records"},
         {"radar files", "EVENT s\nNRGAG files\nNRPDS 2001\n",
          "gives 2001 records; an event with radar grid files holds 1 to 2000"},

@@ -84,6 +84,30 @@ TEST(Radar, UnreadableHeaderStopsTheMapping) {
     EXPECT_EQ(r.var->radar.ncols, 0); // nothing of the bad header was taken
 }
 
+// A radar grid beyond the limits of any grid of the run is refused as its header is read,
+// before its value table is sized.
+TEST(Radar, GridBeyondTheSizeLimitsIsRefused) {
+    const std::vector<std::pair<int, int>> sizes = {
+        {20000, 20000},  // 400 million cells: an int, but more than a grid may hold
+        {1000001, 1},    // columns beyond the limit
+        {1, 1000001},    // rows beyond the limit
+        {2147483647, 2}, // beyond an int
+    };
+    for (const auto& [ncols, nrows] : sizes) {
+        radar_case r;
+        const std::string big = r.write(
+            "big.asc", "ncols " + std::to_string(ncols) + "\nnrows " + std::to_string(nrows) +
+                           "\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -1\n");
+        const std::string out = r.map(big);
+        EXPECT_NE(out.find("Error: unable to read radar header in file " + big + "\n"),
+                  std::string::npos)
+            << ncols << " x " << nrows;
+        EXPECT_EQ(errptr.code, ERR_STOP);
+        EXPECT_EQ(r.var->radar.ncols, 0);
+        EXPECT_EQ(r.var->radar.precip_data, nullptr);
+    }
+}
+
 // Values in inches per hour become mm/h, RADAR_MM keeps them; no-data and negative values
 // are 0; above 100 mm/h is reported; the peak is printed.
 TEST(Radar, ReadsGridValuesInMillimetresPerHour) {

@@ -125,6 +125,54 @@ TEST(ProjectVars, ChecksStopTheRun) {
     }
 }
 
+// ROWS and COLS size every grid: a size the grids cannot hold stops the run before any of them
+// is allocated, and a grid at the limits is taken.
+TEST(ProjectVars, GridSizeCards) {
+    struct grid_case {
+        const char* name;
+        int rows, cols;
+        const char* message; // null: accepted
+    };
+    const std::vector<grid_case> cases = {
+        {"largest int rows", 2147483647, 3,
+         "Error: ROWS 2147483647 in the project file is outside 1..1000000.\n"},
+        {"largest int columns", 3, 2147483647,
+         "Error: COLS 2147483647 in the project file is outside 1..1000000.\n"},
+        {"no rows", 0, 3, "Error: ROWS 0 in the project file is outside 1..1000000.\n"},
+        {"negative columns", 3, -1, "Error: COLS -1 in the project file is outside 1..1000000.\n"},
+        {"rows refused before columns", -5, 0,
+         "Error: ROWS -5 in the project file is outside 1..1000000.\n"},
+        {"one row too many", 1000001, 1,
+         "Error: ROWS 1000001 in the project file is outside 1..1000000.\n"},
+        {"too many cells", 50000, 50000,
+         "Error: ROWS 50000 and COLS 50000 in the project file give 2500000000 grid cells, more "
+         "than the 100000000 a grid may hold.\n"},
+        {"one cell too many", 100000001, 1,
+         "Error: ROWS 100000001 in the project file is outside 1..1000000.\n"},
+        {"largest sides", 1000000, 100, nullptr},
+        {"one cell", 1, 1, nullptr},
+    };
+    for (const grid_case& c : cases) {
+        auto v = make_state();
+        valid_job(v.get());
+        v->job.rows = c.rows;
+        v->job.cols = c.cols;
+        v->grid_rows = v->grid_cols = 0;
+        const std::string out = screen_of([&] { main_prjvarinit(v.get()); });
+        if (c.message == nullptr) {
+            EXPECT_EQ(errptr.stop, 0) << c.name << "\n" << out;
+            EXPECT_EQ(v->grid_rows, c.rows) << c.name;
+            EXPECT_EQ(v->grid_cols, c.cols) << c.name;
+            continue;
+        }
+        EXPECT_EQ(out, c.message) << c.name;
+        EXPECT_EQ(errptr.code, ERR_STOP) << c.name;
+        EXPECT_EQ(errptr.stop, 1) << c.name;
+        EXPECT_EQ(v->grid_rows, 0) << c.name;
+        EXPECT_EQ(v->grid_cols, 0) << c.name;
+    }
+}
+
 TEST(CellArrays, GroupsFollowTheOptions) {
     {
         auto v = make_state(4);
@@ -189,6 +237,7 @@ TEST(CellArrays, LocationFiles) {
         {"two locations", "2\n1 1\n2 3\n", 0, 2, {1, 2}, {1, 3}, nullptr},
         {"short file", "3\n1 2\n", 0, 3, {1, 0, 0}, {2, 0, 0}, nullptr},
         {"negative count", "-2\n1 1\n", 1, 0, {}, {}, "gives a negative number of locations"},
+        {"count beyond the limit", "2147483647\n", 1, 0, {}, {}, "more than the 100000000 a list"},
         {"row outside", "2\n1 1\n3 1\n", 1, 2, {}, {}, "(line 3) lies outside the grid"},
         {"column outside", "1\n1 0\n", 1, 1, {}, {}, "(line 2) lies outside the grid"},
     };

@@ -168,6 +168,35 @@ TEST_F(MappingTable, ErrorsOfTheTableAndItsIndexMap) {
     }
 }
 
+// A count beyond the rows a table may hold stops the run at its line, before anything is
+// sized from it; the largest count allowed is read as any other.
+TEST_F(MappingTable, CountsAboveTheTableLimit) {
+    struct Case {
+        const char* count;
+        std::string message; // the whole screen output; %T is the table file
+    };
+    const std::vector<Case> cases = {
+        {"2147483647", "Error: NUM_IDS 2147483647 on line 5 of mapping table file %T is more "
+                       "than the 1000000 a table may hold.\n\n"},
+        {"1000001", "Error: NUM_IDS 1000001 on line 5 of mapping table file %T is more than the "
+                    "1000000 a table may hold.\n\n"},
+        {"1000000", "Error: table INTERCEPTION in mapping table file %T ends after 1 of its rows "
+                    "(NUM_IDS is 1000000).\n\n"},
+    };
+    write("land use.asc", map_text(2, 3, "1 1 1\n1 1 1\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        errptr = err_struct();
+        std::string f = table(std::string("INTERCEPTION Land use\nNUM_IDS ") + c.count +
+                              "\nheader\n" + row("1", "1 1"));
+        std::string want = c.message;
+        want.replace(want.find("%T"), 2, f);
+        EXPECT_EQ(read(f, 2, 1), 0);
+        EXPECT_EQ(out, want);
+        EXPECT_EQ(errptr.stop, 1);
+    }
+}
+
 TEST_F(MappingTable, IndexMapOfAnotherSizeRaisesItsError) {
     struct Case {
         int rows, cols;

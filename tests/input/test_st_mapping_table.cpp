@@ -145,6 +145,11 @@ TEST_F(StMappingTable, ErrorsOfTheTableAndTheStreamIndexFile) {
          "the row on line 6 of stream mapping table"},
         {"rows missing", hdr + row("1", "1 2 3"), "STREAM_MAP\nLINKS 3\n1 1 1\n",
          "ends at line 6 after 1 of its 2 rows"},
+        {"count beyond the table limit",
+         "KVL_P Reach classes\nNUM_IDS 2147483647\nheader\n" + row("1", "1 2 3"),
+         "STREAM_MAP\nLINKS 3\n1 1 1\n",
+         "NUM_IDS 2147483647 on line 4 of stream mapping table file " + path("table.smt") +
+             " is more than the 1000000 a table may hold.\n\n"},
     };
     for (const error_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -135,6 +135,11 @@ TEST_F(XYInput, BadFilesStopTheRunNamingFileAndLine) {
         {"four cells for three points", head3 + "DATE TIME 1 2 3 4\n", ov, "line 3 of"},
         {"a cell that is not a number", head3 + "DATE TIME 1 2 x\n", ov, "line 3 of"},
         {"no line 3", head3, ov, "(file %F, line 3)"},
+        {"more points than a file may hold", "XY_OV_DEPTH\n2147483647\nDATE TIME 1\n", ov,
+         "Error: xy boundary input file %F gives 2147483647 points, more than the 1000000 a file "
+         "may hold.\n       (file %F, line 2)\n"},
+        {"stream points beyond the limit", "XY_STREAM_HYDROGRAPHS\n1000001\nX 1\nY 1\n", st,
+         "gives 1000001 points, more than the 1000000"},
         {"line 4 short", "XY_OV_DEPTH_INTERP\n2\nX 1 2\nY 1\n", ovi,
          "Error: line 4 of xy boundary input file %F does not hold a label and then 2 "
          "coordinates.\n"},
