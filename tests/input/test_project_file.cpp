@@ -369,8 +369,8 @@ TEST(ProjectFile, SuperQuietAndFolders) {
     ResetNamingSettings();
 }
 
-// The folder scan takes the first PROJECT_FOLDER card, else a folder from a path written with
-// backslashes; a path with forward slashes only sets nothing.
+// The folder scan takes the first PROJECT_FOLDER card, else the folder part of the path, up to
+// its last '/' or backslash.
 TEST(ProjectFile, ProjectFolderScan) {
     korve_test::TempDir dir;
     struct Case {
@@ -378,9 +378,9 @@ TEST(ProjectFile, ProjectFolderScan) {
     };
     const std::vector<Case> cases = {
         {"a.prj", "KORVEPROJECT\nROWS 3\nPROJECT_PATH /tmp/scan_a\nPROJECT_FOLDER /tmp/scan_b\n",
-         "/tmp/scan_a"},
-        {"runs\\b.prj", "KORVEPROJECT\nROWS 3\n", dir.path() + "/runs\\"},
-        {"c.prj", "KORVEPROJECT\nROWS 3\n", ""},
+         "/tmp/scan_a/"},
+        {"runs\\b.prj", "KORVEPROJECT\nROWS 3\n", dir.path() + "/runs\\/"},
+        {"c.prj", "KORVEPROJECT\nROWS 3\n", dir.path() + "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -390,10 +390,7 @@ TEST(ProjectFile, ProjectFolderScan) {
         dqReadDUNVELProjectPath(path);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, "Warning: unknown card found in the project file: korveproject\n");
-        if (c.folder.empty())
-            EXPECT_EQ(GetProjectFolder(), "");
-        else
-            EXPECT_EQ(GetProjectFolder().rfind(c.folder, 0), 0u) << GetProjectFolder();
+        EXPECT_EQ(GetProjectFolder(), c.folder);
     }
     ResetNamingSettings();
     testing::internal::CaptureStderr();
