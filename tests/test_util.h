@@ -1,5 +1,5 @@
 // Small helpers shared by the tests: a temporary folder that removes itself, whole-file
-// reading and writing, and the output of a shell command.
+// reading and writing, CR LF line ends, and the output of a shell command.
 #pragma once
 
 #include <cstdio>
@@ -46,6 +46,14 @@ inline std::string read_file(const std::string& path) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// `text` with every line feed made a CR LF pair.
+inline std::string with_crlf(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
 }
 
 // Standard output and error of a shell command; `status` its raw wait status.
