@@ -1,7 +1,8 @@
-// Small helpers shared by the tests: a temporary folder that removes itself, and whole-file
-// reading and writing.
+// Small helpers shared by the tests: a temporary folder that removes itself, whole-file
+// reading and writing, CR LF line ends, and the output of a shell command.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,26 @@ inline std::string read_file(const std::string& path) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// `text` with every line feed made a CR LF pair.
+inline std::string with_crlf(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// Standard output and error of a shell command; `status` its raw wait status.
+inline std::string run_program(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr)
+        out += buf;
+    *status = pclose(p);
+    return out;
 }
 
 } // namespace korve_test

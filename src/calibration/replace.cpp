@@ -12,6 +12,7 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/gprint.h"
+#include "framework/text.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool read_line(FILE* fp, std::string& line) {
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    daRemoveCR(line);
     return any;
 }
 

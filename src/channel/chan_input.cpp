@@ -1244,11 +1244,10 @@ void chan_reader::keep_network_as_read() {
 int dqGetChannelCard(da_line& line) {
     const std::string& t = line.text;
     size_t p = line.pos;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
-    while (p < t.size() && blank(t[p]))
+    while (p < t.size() && IsWhitespace(t[p]))
         ++p;
     size_t e = p;
-    while (e < t.size() && !blank(t[e]))
+    while (e < t.size() && !IsWhitespace(t[e]))
         ++e;
     line.pos = e;
     if (e == p) return CC_OTHER;

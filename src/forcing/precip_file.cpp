@@ -63,7 +63,8 @@ class precip_scanner {
     // Number conversions of the C library: 1 read, 0 not a number, EOF at the end.
     int integer(int* v) { return skip_space() ? std::fscanf(fp, "%d", v) : EOF; }
     int real(double* v) { return skip_space() ? std::fscanf(fp, "%lf", v) : EOF; }
-    // The rest of the current line; `eol` tells whether a line end closed it.
+    // The rest of the current line without its line end (LF or CR LF); `eol` tells whether a
+    // line end closed it.
     void rest_of_line(std::string& s, bool& eol) {
         s.clear();
         eol = false;
@@ -71,10 +72,11 @@ class precip_scanner {
         while ((c = std::getc(fp)) != EOF) {
             if (c == '\n') {
                 eol = true;
-                return;
+                break;
             }
             s.push_back(static_cast<char>(c));
         }
+        daRemoveCR(s);
     }
     // Line (from 1) of the current position, counted afresh: used for messages only.
     long line_number() {

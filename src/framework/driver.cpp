@@ -219,7 +219,11 @@ double seconds_since(double start) {
 
 } // namespace
 
-void main_startup(main_var_struct*) {}
+void main_startup(main_var_struct* var) {
+    // Inputs named in the project are found next to it and outputs are written there, from
+    // whatever folder the run was started; a PROJECT_FOLDER card read next may say otherwise.
+    SetProjectFolderFromPath(var->project_file);
+}
 void main_endmpi(main_var_struct*) {}
 
 void main_crash_report(main_var_struct* var, int cell, double elapsed_min) {

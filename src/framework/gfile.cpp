@@ -167,6 +167,13 @@ void SetProjectFolder(std::string& folder) {
     project_folder = folder;
 }
 
+void SetProjectFolderFromPath(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return;
+    std::string folder = path.substr(0, slash + 1);
+    SetProjectFolder(folder);
+}
+
 void SetBatchMode(int on) {
     YesBatchMode = on;
 }

@@ -65,6 +65,9 @@ class gFILE {
 void SetOutputFolder(const std::string& folder);
 // Sets the project folder; appends '/' to the caller's text when missing. Empty: no change.
 void SetProjectFolder(std::string& folder);
+// Sets the project folder to the folder part of a project file's path: the text up to and
+// including its last '/' or backslash (either separates folders). A bare file name sets nothing.
+void SetProjectFolderFromPath(const std::string& path);
 // Switches the run-number prefix of written files on (1) or off (0).
 void SetBatchMode(int on);
 // Sets the run number of the prefix.

@@ -13,18 +13,14 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-bool is_delimiter(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == '\n';
-}
-
 size_t skip_delimiters(std::string_view s, size_t i) {
-    while (i < s.size() && is_delimiter(s[i]))
+    while (i < s.size() && daIsDelimiter(s[i]))
         ++i;
     return i;
 }
 
 size_t find_delimiter(std::string_view s, size_t i) {
-    while (i < s.size() && !is_delimiter(s[i]))
+    while (i < s.size() && !daIsDelimiter(s[i]))
         ++i;
     return i;
 }
@@ -68,12 +64,24 @@ void report_long_word(std::string_view word) {
                 word.size(), DA_MAX_WORD, std::string(word.substr(0, 60)).c_str());
 }
 
+// The next character of a text line, with a CR LF pair, and a CR that ends the file, read as
+// one line feed: a file written with CR LF line ends reads as the same file with LF ones. A
+// lone CR is returned as it is (the character after it goes back to the stream).
+int line_char(FILE* fp) {
+    const int c = getc_unlocked(fp);
+    if (c != '\r') return c;
+    const int d = getc_unlocked(fp);
+    if (d == '\n' || d == EOF) return '\n';
+    ungetc(d, fp);
+    return c;
+}
+
 // Reads up to max_chars characters of the next text line into `line`.
 int get_line(da_line& line, gFILE& file, size_t max_chars) {
     FILE* fp = file.get_fp();
     if (fp == nullptr || std::feof(fp)) return 0;
     flockfile(fp);
-    int c = getc_unlocked(fp);
+    int c = line_char(fp);
     if (c == EOF) {
         funlockfile(fp);
         return 0;
@@ -85,14 +93,16 @@ int get_line(da_line& line, gFILE& file, size_t max_chars) {
         line.text.push_back(static_cast<char>(c));
         if (line.text.size() >= max_chars) {
             // A line of exactly the limit is whole; anything more comes with the next call.
-            int d = getc_unlocked(fp);
+            // A lone CR met here cannot go back behind the character already pushed back; it
+            // is a blank, and the cut separates the pieces as it would have.
+            int d = line_char(fp);
             if (d != '\n' && d != EOF) {
-                ungetc(d, fp);
+                if (d != '\r') ungetc(d, fp);
                 line.cut = true;
             }
             break;
         }
-        c = getc_unlocked(fp);
+        c = line_char(fp);
         if (c == EOF) break;
     }
     funlockfile(fp);
@@ -114,7 +124,8 @@ bool take_number_token(const da_line& line, std::string& token, size_t& next) {
     if (i >= s.size()) return false;
     size_t e = find_delimiter(s, i);
     token.assign(s.substr(i, e - i));
-    // sscanf reports end of input for a token of white space only (a lone CR).
+    // sscanf reports end of input for a token of white space only (a vertical tab or form
+    // feed: the other white space delimits words).
     bool only_space = true;
     for (char c : token)
         if (!std::isspace(static_cast<unsigned char>(c))) only_space = false;
@@ -216,11 +227,19 @@ int daReadDelimitedString(da_line& line, std::string& word) {
 
 void daRemoveEoln(char* s) {
     size_t n = std::strlen(s);
-    if (n > 0 && s[n - 1] == '\n') s[n - 1] = '\0';
+    if (n == 0 || s[n - 1] != '\n') return;
+    s[--n] = '\0';
+    if (n > 0 && s[n - 1] == '\r') s[n - 1] = '\0';
 }
 
 void daRemoveEoln(std::string& s) {
-    if (!s.empty() && s.back() == '\n') s.pop_back();
+    if (s.empty() || s.back() != '\n') return;
+    s.pop_back();
+    daRemoveCR(s);
+}
+
+void daRemoveCR(std::string& s) {
+    if (!s.empty() && s.back() == '\r') s.pop_back();
 }
 
 int daInDelete(char* s, unsigned pos, unsigned n) {
@@ -263,8 +282,12 @@ void daMakeLowercase(std::string& s) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
+bool daIsDelimiter(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r';
+}
+
 bool IsWhitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\0';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0';
 }
 
 const char* PointerToXthWord(int n, const char* s) {

@@ -5,7 +5,7 @@
 // How a reader uses this module
 // -----------------------------
 //     da_line line;
-//     while (daGetLine(line, file)) {          // next line, line feed removed
+//     while (daGetLine(line, file)) {          // next line, line end removed
 //         if (line.cut) { ...line longer than 24,999 characters: report it... }
 //         std::string word;  int n;  double x;
 //         daReadString(line, word);             // first word (quotes handled)
@@ -21,11 +21,11 @@
 // taken had been deleted (quote rewrites included, see daReadString).
 //
 // Character classes (they differ on purpose):
-//   word delimiter: blank, TAB, comma, line feed      (word readers and cmp)
-//   whitespace:     blank, TAB, line feed, NUL        (IsWhitespace, PointerToXthWord)
-// A carriage return is in neither: a line with DOS line ends keeps its CR as the last
-// character of its last word. The double quote is the only quoting character and counts
-// only at the start of a word.
+//   word delimiter: blank, TAB, comma, line feed, CR      (word readers and cmp)
+//   whitespace:     blank, TAB, line feed, CR, NUL        (IsWhitespace, PointerToXthWord)
+// A line end is a line feed or a CR LF pair: files written with either read alike, and a
+// lone CR inside a line is a blank. The double quote is the only quoting character and
+// counts only at the start of a word.
 //
 // No function here reports through the error record: a 0 result is the only failure, and
 // the caller decides what it means. The one message printed is the refusal of a word
@@ -45,7 +45,7 @@ inline constexpr size_t DA_MAX_WORD = 2055;
 
 // One input line and the read position of the word readers.
 struct da_line {
-    std::string text; // the line as read (line feed removed), with any quote rewrites
+    std::string text; // the line as read (line end removed), with any quote rewrites
     size_t pos = 0;   // start of the unread rest within `text`
     // Set by the line readers: true when the read stopped at its character limit before the
     // end of the text line; the next read then continues that same text line.
@@ -76,10 +76,11 @@ struct da_line {
 // All three return 1 when a line was read and 0 otherwise. They return 0 without reading
 // when the file is not open or its end-of-file indicator is already set, and 0 when nothing
 // could be read; in both cases `line` keeps its text, position and flag as they were (after
-// the last line the line still holds what was left of it). A line read has its trailing line
-// feed removed (a CR before it stays), is cut at an embedded NUL, is passed through parameter
-// replacement while that is active (DoingReplace / rpReplaceValues), and is read from its
-// start (pos = 0). An empty text line is returned as empty text with result 1.
+// the last line the line still holds what was left of it). A line read has its line end
+// removed (a line feed, a CR LF pair, or a CR that ends the file), is cut at an embedded NUL,
+// is passed through parameter replacement while that is active (DoingReplace /
+// rpReplaceValues), and is read from its start (pos = 0). An empty text line is returned as
+// empty text with result 1. The line limits count the characters of the line without its end.
 
 // Reads the next line, at most 24,999 characters. A longer text line comes in pieces: this
 // piece has `cut` set and the next call continues with the rest of the same text line. A line
@@ -107,8 +108,8 @@ int daReadString(da_line& line, std::string& word);
 // Takes the first word (no quote handling) and converts it as sscanf "%lf" does: the longest
 // valid numeric prefix counts, and a word with no numeric prefix gives 0 with result 1 (the
 // result says a word was there, not that a number was). Stores 0 and returns 0 when only
-// delimiters remain, or when the word holds only white space that is not a delimiter (a lone
-// CR); the line is then unchanged.
+// delimiters remain, or when the word holds only white space that is not a delimiter (a
+// vertical tab or form feed); the line is then unchanged.
 int daReadDouble(da_line& line, double* value);
 // The same as daReadDouble.
 int daReadFloat(da_line& line, double* value);
@@ -125,9 +126,12 @@ int daReadDelimitedString(da_line& line, std::string& word);
 
 // ---- String functions ------------------------------------------------------------------
 
-// Removes one trailing line feed (a CR before it stays).
+// Removes one trailing line feed and a CR before it.
 void daRemoveEoln(char* s);
 void daRemoveEoln(std::string& s);
+// Removes one trailing CR: what a CR LF line end leaves once its line feed is gone (for readers
+// that take lines off a stream themselves).
+void daRemoveCR(std::string& s);
 // Deletes n characters at 0-based position pos; returns 0, or -1 when pos lies beyond the
 // terminator (pos equal to the length changes nothing and returns 0).
 int daInDelete(char* s, unsigned pos, unsigned n);
@@ -138,7 +142,9 @@ void daRemoveQuote(std::string& s);
 // Lower-cases every character in place (C library tolower).
 void daMakeLowercase(char* s);
 void daMakeLowercase(std::string& s);
-// True for blank, TAB, line feed and NUL.
+// True for the word delimiters: blank, TAB, comma, line feed and CR.
+bool daIsDelimiter(char c);
+// True for blank, TAB, line feed, CR and NUL.
 bool IsWhitespace(char c);
 // Points at the first character of the n-th whitespace-separated word of s (n from 1); at
 // the last character of s when s has fewer than n words; at s itself when s is empty.

@@ -43,14 +43,10 @@ constexpr std::size_t KEYWORD_MAX = 31;
 
 // ---- argument helpers --------------------------------------------------------------------
 
-bool is_delimiter(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == '\n';
-}
-
 // True when the rest of a line starts with a word longer than the word reader hands out.
 bool starts_with_overlong_word(std::string_view rest) {
     std::size_t i = 0;
-    while (i < rest.size() && is_delimiter(rest[i]))
+    while (i < rest.size() && daIsDelimiter(rest[i]))
         ++i;
     if (i == rest.size()) return false;
     std::size_t end = i;
@@ -59,7 +55,7 @@ bool starts_with_overlong_word(std::string_view rest) {
         if (end == std::string_view::npos) end = rest.size();
         return end - i - 1 > DA_MAX_WORD;
     }
-    while (end < rest.size() && !is_delimiter(rest[end]))
+    while (end < rest.size() && !daIsDelimiter(rest[end]))
         ++end;
     return end - i > DA_MAX_WORD;
 }

@@ -143,8 +143,5 @@ void dqReadDUNVELProjectPath(const std::string& path) {
         return;
     }
     file.close();
-    const auto slash = path.rfind('\\');
-    if (slash == std::string::npos) return;
-    std::string folder = path.substr(0, slash + 1);
-    SetProjectFolder(folder);
+    SetProjectFolderFromPath(path);
 }

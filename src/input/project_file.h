@@ -20,5 +20,5 @@ void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
 // warns of an unknown word on process 0 unless toolbox_mode is 1.
 int dqGetDUNVELCommand(da_line& line, int toolbox_mode);
 // Sets the process's project folder from a project file without reading its options: the
-// first PROJECT_FOLDER/PROJECT_PATH card, else the path up to its last backslash.
+// first PROJECT_FOLDER/PROJECT_PATH card, else the folder part of `path`.
 void dqReadDUNVELProjectPath(const std::string& path);

@@ -63,11 +63,10 @@ xy_kind table_kind(const char* role, const char* keyword, xy_form form) {
             format(kMsgNoPoints, role)};
 }
 
-// Reads the next line whole, counting lines; a trailing CR is dropped.
+// Reads the next line whole, counting lines.
 bool next_line(gFILE& f, da_line& line, int& line_no) {
     if (daGetWholeLine(line, f) == 0) return false;
     ++line_no;
-    if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
     return true;
 }
 

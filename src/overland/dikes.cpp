@@ -40,17 +40,13 @@ constexpr double kFreeRatio = 0.75;
 constexpr double kSubRatio[] = {0.76, 0.8, 0.95, 1.0};
 constexpr double kSubFactor[] = {1.0, 0.947, 0.75, 0.0};
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // The first word of `text`, lower-cased, and the position just after it.
 std::string first_word(const std::string& text, size_t& end) {
     size_t i = 0;
-    while (i < text.size() && is_blank(text[i]))
+    while (i < text.size() && IsWhitespace(text[i]))
         ++i;
     end = i;
-    while (end < text.size() && !is_blank(text[end]))
+    while (end < text.size() && !IsWhitespace(text[end]))
         ++end;
     std::string word = text.substr(i, end - i);
     daMakeLowercase(word);

@@ -63,17 +63,13 @@ void stop_run() {
     main_err(&errptr);
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // The first word of `text`, lower-cased.
 std::string first_word_lower(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && is_blank(text[i]))
+    while (i < text.size() && IsWhitespace(text[i]))
         ++i;
     size_t end = i;
-    while (end < text.size() && !is_blank(text[end]))
+    while (end < text.size() && !IsWhitespace(text[end]))
         ++end;
     std::string w = text.substr(i, end - i);
     daMakeLowercase(w);
@@ -136,10 +132,10 @@ void push_candidate(olake_work& w, int& count, double key, int cell) {
 int dqGetLakeCard(char* line) {
     size_t i = 0;
     const size_t len = std::strlen(line);
-    while (i < len && is_blank(line[i]))
+    while (i < len && IsWhitespace(line[i]))
         ++i;
     size_t end = i;
-    while (end < len && !is_blank(line[end]))
+    while (end < len && !IsWhitespace(line[end]))
         ++end;
     std::string word(line + i, end - i);
     daMakeLowercase(word);

@@ -11,6 +11,8 @@
 
 #include "test_util.h"
 
+using korve_test::run_program;
+
 namespace {
 
 // A 6 x 3 V-catchment: a channel link of 6 computational nodes down the middle column.
@@ -81,18 +83,6 @@ std::string last_lines(const std::string& out, int n = 4) {
     for (int k = 0; k <= n && at != std::string::npos && at > 0; ++k)
         at = out.rfind('\n', at - 1);
     return at == std::string::npos ? out : out.substr(at + 1);
-}
-
-// Standard output and error of a shell command; `status` its raw wait status.
-std::string run_program(const std::string& command, int* status) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr)
-        out += buf;
-    *status = pclose(p);
-    return out;
 }
 
 } // namespace

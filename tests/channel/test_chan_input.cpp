@@ -901,8 +901,9 @@ TEST(ChannelCards, KeywordsAnyCaseWholeWords) {
         {"break_erode", CC_BREAKPOINT_ERODE, ""},
         {"x_y 1 2", CC_X_Y, " 1 2"},
         {"STREAMCELLS 4", CC_STREAMCELLS, " 4"},
-        // A carriage return belongs to the word it ends.
-        {"TRAPEZOID\r", CC_OTHER, ""},
+        // A carriage return is a blank.
+        {"TRAPEZOID\r", CC_TRAPEZOID, "\r"},
+        {"Link\r3", CC_LINK, "\r3"},
     };
     for (const card_case& c : cases) {
         da_line line(c.line);

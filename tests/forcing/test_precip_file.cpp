@@ -94,7 +94,8 @@ TEST(PrecipFile, YearsBelowHundredGet1900) {
     }
 }
 
-// Every report of the reader, word for word, with its result and whether the run stops.
+// Every report of the reader, word for word, with its result and whether the run stops; the
+// same from a file written with CR LF line ends (the event title among them).
 TEST(PrecipFile, ReportsBadEvents) {
     struct bad_case {
         const char* what;
@@ -168,17 +169,18 @@ TEST(PrecipFile, ReportsBadEvents) {
         {"the end in the count cards", "EVENT s\nNRGAG 1\n", -1, "", false},
         {"the end in a COORD card", "EVENT s\nNRGAG 1\nNRPDS 1\nCOORD 5", -1, "", false},
     };
-    for (const auto& c : cases) {
-        korve_test::TempDir dir;
-        auto v = make_state(1, 1, 10.0);
-        const auto got = read_text(v.get(), dir, c.text);
-        EXPECT_EQ(got.ret, c.ret) << c.what;
-        EXPECT_EQ(got.out, c.out) << c.what;
-        EXPECT_EQ(errptr.stop == 1, c.stops) << c.what;
-        if (c.stops) {
-            EXPECT_EQ(errptr.code, ERR_STOP) << c.what;
+    for (const auto& c : cases)
+        for (const bool crlf : {false, true}) {
+            korve_test::TempDir dir;
+            auto v = make_state(1, 1, 10.0);
+            const auto got = read_text(v.get(), dir, crlf ? korve_test::with_crlf(c.text) : c.text);
+            EXPECT_EQ(got.ret, c.ret) << c.what << (crlf ? " (CR LF)" : "");
+            EXPECT_EQ(got.out, c.out) << c.what << (crlf ? " (CR LF)" : "");
+            EXPECT_EQ(errptr.stop == 1, c.stops) << c.what << (crlf ? " (CR LF)" : "");
+            if (c.stops) {
+                EXPECT_EQ(errptr.code, ERR_STOP) << c.what;
+            }
         }
-    }
 }
 
 // Limits and counts the file cannot be trusted with stop the run with a message naming the

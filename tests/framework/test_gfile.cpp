@@ -300,6 +300,34 @@ TEST_F(FileNames, SettersAndDiagnostics) {
     EXPECT_TRUE(f.test());
 }
 
+// The folder of a project file's path: up to its last separator, '/' and backslash alike;
+// a bare name leaves the folder set before.
+TEST(FilePaths, ProjectFolderFromPath) {
+    struct path_case {
+        const char* path;
+        const char* folder;
+    };
+    const std::vector<path_case> cases = {
+        {"examples/vee_catchment/vee.prj", "examples/vee_catchment/"},
+        {"/abs/p.prj", "/abs/"},
+        {"/p.prj", "/"},
+        {"C:\\runs\\a.prj", "C:\\runs\\/"}, // the folder gets its '/' as ever
+        {"mixed\\part/b.prj", "mixed\\part/"},
+        {"runs/mixed\\c.prj", "runs/mixed\\/"},
+        {"./d.prj", "./"},
+        {"bare.prj", "before/"},
+        {"", "before/"},
+    };
+    for (const path_case& c : cases) {
+        ResetNamingSettings();
+        std::string before = "before";
+        SetProjectFolder(before);
+        SetProjectFolderFromPath(c.path);
+        EXPECT_EQ(GetProjectFolder(), c.folder) << c.path;
+    }
+    ResetNamingSettings();
+}
+
 TEST(FilePaths, Helpers) {
     std::string d = "junk";
     copyPath("a/b/c.txt", d);

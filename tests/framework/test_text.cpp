@@ -52,7 +52,8 @@ TEST(TextWords, ReadStringCases) {
         {"", "", 0, ""},
         {"\"\" abc", "", 0, "   abc"}, // empty quoted word: quotes blanked
         {"\"unclosed text, here", "unclosed text, here", 1, ""},
-        {"last\r", "last\r", 1, ""}, // CR stays part of the last word
+        {"last\r", "last", 1, ""}, // a CR is a blank
+        {"one\rtwo", "one", 1, "two"},
         {"a,b", "a", 1, "b"},
         {"\"x y\"z w", "x y", 1, "z w"},
         {"\tone\t two", "one", 1, "two"},
@@ -228,7 +229,7 @@ TEST(TextStrings, DeleteAndTrim) {
     daRemoveQuote(static_cast<char*>(nullptr));
 
     const std::vector<std::pair<std::string, std::string>> eolns = {
-        {"a\r\n", "a\r"}, {"a\n\n", "a\n"}, {"", ""}, {"a", "a"}};
+        {"a\r\n", "a"}, {"a\r", "a\r"}, {"a\n\n", "a\n"}, {"", ""}, {"a", "a"}};
     for (const auto& [in, out] : eolns) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%s", in.c_str());
@@ -250,7 +251,7 @@ TEST(TextStrings, DeleteAndTrim) {
 TEST(TextStrings, PointerToXthWord) {
     EXPECT_TRUE(IsWhitespace('\0'));
     EXPECT_FALSE(IsWhitespace(','));
-    EXPECT_FALSE(IsWhitespace('\r'));
+    EXPECT_TRUE(IsWhitespace('\r'));
 
     struct Case {
         std::string s;
@@ -291,6 +292,7 @@ TEST(TextStrings, Cmp) {
         {"Key,rest", "key", false, true},
         {"Key", "key", true, false},
         {"key rest", "key other", true, true},
+        {"KEY\r", "key", false, true}, // a CR is a blank
     };
     for (const Case& c : cases) {
         char a[64];
@@ -310,7 +312,7 @@ TEST_F(TextFile, LinesCrLfAndLastLineWithoutLineFeed) {
         got.push_back(line.text);
         EXPECT_FALSE(line.cut);
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"first line", "second\r", "", "last 42"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"first line", "second", "", "last 42"}));
     // After the end the line keeps what a reader had left of it.
     EXPECT_EQ(line.text, "last 42");
     std::string word;
@@ -318,6 +320,39 @@ TEST_F(TextFile, LinesCrLfAndLastLineWithoutLineFeed) {
     EXPECT_EQ(daGetLine(line, file), 0);
     EXPECT_STREQ(line.rest(), "42");
     EXPECT_TRUE(file.get_eof_status());
+}
+
+// A CR LF pair, and a CR that ends the file, end a line as a line feed does; a lone CR stays
+// in the line as a blank.
+TEST_F(TextFile, CrLfLineEnds) {
+    const std::string exact(DA_LINE_SIZE - 1, 'b');
+    struct crlf_case {
+        std::string bytes;
+        std::vector<std::string> lines;
+        int cuts;
+    };
+    const std::vector<crlf_case> cases = {
+        {"a b\r\nc\r\n", {"a b", "c"}, 0},
+        {"\r\n\r\nx", {"", "", "x"}, 0},
+        {"last\r", {"last"}, 0},
+        {"a\rb\n", {"a\rb"}, 0},
+        {"a\r\r\n", {"a\r"}, 0},
+        {exact + "\r\nnext\r\n", {exact, "next"}, 0}, // the limit counts no line end
+        {exact + "\rX\n", {exact, "X"}, 1},           // a lone CR at the limit parts the pieces
+    };
+    for (const crlf_case& c : cases) {
+        file.close();
+        open_with(c.bytes);
+        da_line line;
+        std::vector<std::string> got;
+        int cuts = 0;
+        while (daGetLine(line, file)) {
+            got.push_back(line.text);
+            cuts += line.cut ? 1 : 0;
+        }
+        EXPECT_EQ(got, c.lines) << c.bytes.substr(0, 20);
+        EXPECT_EQ(cuts, c.cuts) << c.bytes.substr(0, 20);
+    }
 }
 
 TEST_F(TextFile, OverlongLineComesInPiecesOrWhole) {

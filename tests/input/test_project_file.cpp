@@ -97,8 +97,7 @@ TEST(ProjectFile, HeaderOnlyGivesTheDefaults) {
 // leaves the records alone.
 TEST(ProjectFile, HeaderFailures) {
     const std::vector<std::string> files = {
-        "KORVEPROJECT\r\nROWS 3\r\n", // carriage-return line ends
-        "korveproject\nROWS 3\n",     // case matters on this line
+        "korveproject\nROWS 3\n", // case matters on this line
         "Korveproject\n",
         "KORVEPROJECT extra\n", // nothing else on the line
         " KORVEPROJECT\n",
@@ -117,6 +116,27 @@ TEST(ProjectFile, HeaderFailures) {
         EXPECT_EQ(r.job->rows, 7);
         EXPECT_EQ(r.precip->mode, 1);
     }
+}
+
+// A project written with CR LF line ends reads as the same project written with LF ones: the
+// header line, card words, file names and the words that must end their line.
+TEST(ProjectFile, CrLfLineEndsReadAsLineFeeds) {
+    const std::string lf = "KORVEPROJECT\n# a comment\nROWS 3\nCOLS\nSUMMARY \"my sum.txt\"\n"
+                           "OUTLET_HYDRO out.otl\nMANNING_N 0.05\nCALIB_OBJ_FUNC HMLE\n"
+                           "CALIB_COMP_DATA EVENT\nBOGUS\n";
+    const std::string crlf = korve_test::with_crlf(lf);
+    korve_test::TempDir dir;
+    records a, b;
+    const output oa = read_project_file(a, put_file(dir, "lf.prj", lf));
+    const output ob = read_project_file(b, put_file(dir, "crlf.prj", crlf));
+    EXPECT_EQ(ob.err, oa.err);
+    EXPECT_EQ(ob.out, oa.out);
+    EXPECT_EQ(errptr.code, ERR_NONE);
+    EXPECT_EQ(take_snapshot(b), take_snapshot(a));
+    EXPECT_EQ(b.job->rows, 3);
+    EXPECT_STREQ(b.options->summary_file, "my sum.txt");
+    EXPECT_EQ(b.options->calib_obj_func, 1);
+    EXPECT_EQ(b.options->calib_comp_data, 1);
 }
 
 TEST(ProjectFile, MissingFile) {
@@ -151,10 +171,11 @@ TEST(ProjectFile, LineForms) {
         {"BOGUS_CARD 1\nROWS 4\n",
          {{"rows", "4"}},
          "Warning: unknown card found in the project file: bogus_card\n"},
-        {"ROWS\r\n", {{"rows", "0"}}, "Warning: unknown card found in the project file: rows\r\n"},
+        {"ROWS\r\n", {{"rows", "0"}}, ""}, // a CR LF line end is a line end
         {"SUMMARY \"my summary.txt\" ignored\n", {{"summary_file", "my summary.txt"}}, ""},
         {"ROWS,5\nCOLS\t6 7\n", {{"rows", "5"}, {"cols", "6"}}, ""},
-        {"SUMMARY a.txt\r\n", {{"summary_file", "a.txt\r"}}, ""}, // a CR stays in the word
+        {"SUMMARY a.txt\r\n", {{"summary_file", "a.txt"}}, ""},
+        {"SUMMARY a.txt\rb.txt\n", {{"summary_file", "a.txt"}}, ""}, // a lone CR is a blank
         {"SUMMARY a.txt\nSUMMARY b.txt\n", {{"summary_file", "b.txt"}}, ""},
         {"X_FREQ\n", {{"x_freq", "0"}}, ""},
         {"START_DATE 2004\n",
@@ -265,7 +286,6 @@ TEST(ProjectFile, ErrorsEndTheReading) {
         {"CALIB_COMP_DATA daily", ERR_CALIB_COMP_DATA, ""},
         {"CALIB_OBJ_FUNC RMSE ", ERR_CALIB_OBJ_FUNC, ""},
         {"CALIB_OBJ_FUNC rmse", ERR_CALIB_OBJ_FUNC, ""},
-        {"CALIB_OBJ_FUNC RMSE\r", ERR_CALIB_OBJ_FUNC, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -369,8 +389,8 @@ TEST(ProjectFile, SuperQuietAndFolders) {
     ResetNamingSettings();
 }
 
-// The folder scan takes the first PROJECT_FOLDER card, else a folder from a path written with
-// backslashes; a path with forward slashes only sets nothing.
+// The folder scan takes the first PROJECT_FOLDER card, else the folder part of the path, up to
+// its last '/' or backslash.
 TEST(ProjectFile, ProjectFolderScan) {
     korve_test::TempDir dir;
     struct Case {
@@ -378,9 +398,9 @@ TEST(ProjectFile, ProjectFolderScan) {
     };
     const std::vector<Case> cases = {
         {"a.prj", "KORVEPROJECT\nROWS 3\nPROJECT_PATH /tmp/scan_a\nPROJECT_FOLDER /tmp/scan_b\n",
-         "/tmp/scan_a"},
-        {"runs\\b.prj", "KORVEPROJECT\nROWS 3\n", dir.path() + "/runs\\"},
-        {"c.prj", "KORVEPROJECT\nROWS 3\n", ""},
+         "/tmp/scan_a/"},
+        {"runs\\b.prj", "KORVEPROJECT\nROWS 3\n", dir.path() + "/runs\\/"},
+        {"c.prj", "KORVEPROJECT\nROWS 3\n", dir.path() + "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -390,10 +410,7 @@ TEST(ProjectFile, ProjectFolderScan) {
         dqReadDUNVELProjectPath(path);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, "Warning: unknown card found in the project file: korveproject\n");
-        if (c.folder.empty())
-            EXPECT_EQ(GetProjectFolder(), "");
-        else
-            EXPECT_EQ(GetProjectFolder().rfind(c.folder, 0), 0u) << GetProjectFolder();
+        EXPECT_EQ(GetProjectFolder(), c.folder);
     }
     ResetNamingSettings();
     testing::internal::CaptureStderr();
