@@ -7,38 +7,172 @@
 
 namespace {
 
+using options = dunveloptions;
+
 // One card of a process that is not built: its word and whether the project gave it.
 struct unbuilt_card {
     const char* card;
     bool (*given)(const main_var_struct&);
 };
 
-// The one list of such cards, tested in this order.
+// A card that sets an int field of the options record.
+template <int options::*F> bool on(const main_var_struct& v) {
+    return v.options.*F != 0;
+}
+// A card that only names a file: its text field is not empty.
+template <char (options::*F)[2056]> bool named(const main_var_struct& v) {
+    return (v.options.*F)[0] != '\0';
+}
+
+// The one list of such cards, tested in this order. It holds every switch, input file and
+// output of a process that is not built; the plain numbers that only tune such a process
+// stay accepted, since without its switch they change nothing.
 constexpr unbuilt_card kUnbuilt[] = {
-    {"NUTRIENTS", [](const main_var_struct& v) { return v.options.nutrients != 0; }},
-    {"Q8_INPUT", [](const main_var_struct& v) { return v.options.q8.q8_input != 0; }},
-    {"Q8_FLUXES", [](const main_var_struct& v) { return v.options.q8.q8_fluxes != 0; }},
-    {"LONG_TERM", [](const main_var_struct& v) { return v.options.long_term != 0; }},
+    // long-term runs: hourly weather and evapotranspiration
+    {"LONG_TERM", on<&options::long_term>},
+    {"HMET_SURFAWAYS", on<&options::hmet_surfaways>},
+    {"HMET_SAMSON", on<&options::hmet_samson>},
+    {"HMET_QTA", on<&options::hmet_qta>},
+    {"HMET_ASCII", on<&options::hmet_ascii>},
+    {"HMET_OROG_GAGES", on<&options::hmet_orog_gages>},
+    {"OROGVAR_HMET", on<&options::orogvar_hmet>},
+    {"ALBEDO", on<&options::albedo>},
+    {"VHEIGHT", on<&options::vheight>},
+    {"TCOEFF", on<&options::tcoeff>},
+    {"CANOPY", on<&options::canopy>},
+    {"WILTING_POINT", on<&options::wilting_point>},
+    {"ET_CALC_PENMAN", on<&options::et_calc_penman>},
+    {"ET_CALC_DEARDORFF", on<&options::et_calc_deardorff>},
+
+    // snow
+    {"SNOW_CANOPY_INTERCEPT", on<&options::snow_canopy_intercept>},
+    {"NWSRFS_SNOW", on<&options::nwsrfs_snow>},
+    {"NWSRFS_SNOW_W_RAD", on<&options::nwsrfs_snow_w_rad>},
+    {"EB_SNOW", on<&options::eb_snow>},
+    {"HY_SNOW", on<&options::hy_snow>},
+    {"REB_SNOW", on<&options::reb_snow>},
+    {"NWSRFS_RETENTION", on<&options::nwsrfs_retention>},
+    {"SNAP_RETENTION", on<&options::snap_retention>},
+    {"MULTIPLE_MELT_WAVES", on<&options::multiple_melt_waves>},
+    {"SNAP_SNOW_DEPTH", on<&options::snap_snow_depth>},
+    {"ROUTE_LAT_SNOW", on<&options::route_lat_snow>},
+    {"SNOW_NO_INFILTRATE", on<&options::snow_no_infiltrate>},
+    {"SNOW_CALIBRATE", on<&options::snow_calibrate>},
+    {"NWSRFS_ELEV_SNOW", on<&options::nwsrfs_elev_snow>},
+    {"INIT_SWE_DEPTH", on<&options::init_swe_depth>},
+    {"SNOW_SWE_FILE", on<&options::snow_swe_file_given>},
+    {"SNOW_SD_FILE", on<&options::snow_sd_file_given>},
+    {"SNOW_TEMP", on<&options::snow_temp>},
+
+    // frozen ground and permafrost
+    {"CFGI", on<&options::cfgi>},
+    {"GTFSM", on<&options::gtfsm>},
+    {"PERMAFROST_GIPL", on<&options::permafrost_gipl>},
+    {"MULTI_LAYER_INFIL_GIPL", on<&options::multi_layer_infil_gipl>},
+    {"OUT_GIPL_TEMP", named<&options::out_gipl_temp_file>},
+
+    // Richards infiltration and the conceptual soil models
     {"INF_RICHARDS", [](const main_var_struct& v) { return v.job.infil_method == 4; }},
+    {"SACRAMENTO", on<&options::sacramento>},
+    {"TOPO_INDEX", on<&options::topo_index>},
+    {"CONCEPTUAL_GW", on<&options::conceptual_gw>},
+    {"TOPO_INDEX_CGS", on<&options::topo_index_cgs>},
+
+    // channel methods other than the explicit one, and the stream-aquifer exchange
     {"CHAN_PREISS", [](const main_var_struct& v) { return v.job.chan_method == 1; }},
     {"CHAN_DRAIN", [](const main_var_struct& v) { return v.job.chan_method == 2; }},
     {"CHAN_MESH", [](const main_var_struct& v) { return v.job.chan_method == 4; }},
     {"CHAN_BACKWATER", [](const main_var_struct& v) { return v.job.chan_method == 5; }},
-    {"STREAM_LOSS", [](const main_var_struct& v) { return v.options.stream_loss != 0; }},
-    {"GW_SIMULATION", [](const main_var_struct& v) { return v.options.gw_simulation != 0; }},
-    {"STORM_SEWER", [](const main_var_struct& v) { return v.options.storm_sewer != 0; }},
-    {"STORM_DRAIN", [](const main_var_struct& v) { return v.options.storm_drain != 0; }},
-    {"SACRAMENTO", [](const main_var_struct& v) { return v.options.sacramento != 0; }},
-    {"CONCEPTUAL_GW", [](const main_var_struct& v) { return v.options.conceptual_gw != 0; }},
-    {"PERMAFROST_GIPL", [](const main_var_struct& v) { return v.options.permafrost_gipl != 0; }},
-    {"MULTI_LAYER_INFIL_GIPL",
-     [](const main_var_struct& v) { return v.options.multi_layer_infil_gipl != 0; }},
-    {"SOIL_EROSION", [](const main_var_struct& v) { return v.options.soil_erosion_given != 0; }},
-    {"OV_CON_TRANS", [](const main_var_struct& v) { return v.options.ov_con_trans != 0; }},
-    {"CHAN_CON_TRANS", [](const main_var_struct& v) { return v.options.chan_con_trans != 0; }},
-    {"SOIL_CON_TRANS", [](const main_var_struct& v) { return v.options.soil_con_trans != 0; }},
-    {"SEDIMENT_CONTAM", [](const main_var_struct& v) { return v.options.sediment_contam != 0; }},
-    {"OV_POINT_SOURCE", [](const main_var_struct& v) { return v.options.ov_point_source != 0; }},
+    {"STREAM_LOSS", on<&options::stream_loss>},
+    {"IN_GWFLUX_LOCATION", on<&options::in_gwflux_location>},
+    {"OUT_GWFLUX_LOCATION", named<&options::out_gwflux_location_file>},
+
+    // groundwater
+    {"GW_SIMULATION", on<&options::gw_simulation>},
+    {"WATER_TABLE", on<&options::water_table>},
+    {"GW_ASSIGN_THETA", on<&options::gw_assign_theta>},
+    {"USE_WELLS", on<&options::use_wells>},
+    {"AQUIFER_BOTTOM", named<&options::aquifer_bottom_file>},
+    {"GW_FLUXBOUNDTABLE", [](const main_var_struct& v) { return v.job.gw_flux_boundtable != 0; }},
+    {"GW_BOUNDFILE", on<&options::gw_boundfile_given>},
+    {"GW_POROSITY_MAP", on<&options::gw_porosity_map>},
+    {"GW_HYCOND_MAP", on<&options::gw_hycond_map>},
+    {"GW_WELL_LEVEL", on<&options::gw_well_level>},
+    {"OUT_WELL_LOCATION", named<&options::out_well_location_file>},
+    {"GW_OUTPUT", on<&options::gw_output>},
+    {"XYBDYINPUT_GWHEAD", [](const main_var_struct& v) { return v.options.xy_input.num_gw > 0; }},
+    {"XYBDYINPUT_GWHEADINTERP",
+     [](const main_var_struct& v) { return v.options.xy_input.num_gw_interp > 0; }},
+
+    // storm sewers and subsurface drains
+    {"STORM_SEWER", on<&options::storm_sewer>},
+    {"STORM_DRAIN", on<&options::storm_drain>},
+    {"GRID_PIPE", named<&options::grid_pipe_file>},
+    {"DRAIN_GRID_PIPE", named<&options::drain_grid_pipe_file>},
+    {"SUPERLINK_C_OPT", on<&options::superlink_c_opt>},
+    {"HIGH_HEAD_RELEASE", on<&options::high_head_release>},
+    {"SUPERLINK_DRAINMOD", on<&options::superlink_drainmod>},
+    {"DRAIN_OUTPUT", on<&options::drain_output>},
+    {"PIPE_FLOW", on<&options::pipe_flow>},
+    {"PIPE_HEAD", on<&options::pipe_head>},
+    {"PIPE_TILE", on<&options::pipe_tile>},
+    {"SUPERLINK_JUNC_LOCATION", on<&options::superlink_junc_location>},
+    {"SUPERLINK_NODE_LOCATION", on<&options::superlink_node_location>},
+    {"SUPERLINK_JUNC_FLOW", on<&options::superlink_junc_flow>},
+    {"SUPERLINK_NODE_FLOW", on<&options::superlink_node_flow>},
+
+    // sediment
+    {"SOIL_EROSION", on<&options::soil_erosion_given>},
+    {"ADJUST_CHANNEL_BED", on<&options::adjust_channel_bed>},
+    {"ADJUST_ELEV", on<&options::adjust_elev>},
+    {"IN_SED_LOC", on<&options::in_sed_loc>},
+    {"OUTLET_SED_TSS", on<&options::outlet_sed_tss>},
+    {"OUT_TSS_LOC", on<&options::out_tss_loc>},
+    {"OUTLET_SED_FLUX", named<&options::outlet_sed_flux_file>},
+    {"OUT_SED_LOC", named<&options::out_sed_loc_file>},
+    {"VOL_SED_SUSP", on<&options::vol_sed_susp_given>},
+    {"MAX_SED_FLUX", on<&options::max_sed_flux_given>},
+    {"NET_SED_VOLUME", on<&options::net_sed_volume_given>},
+    {"CHAN_SED_FLUX", on<&options::chan_sed_flux>},
+    {"FYSSI", on<&options::fyssi>},
+    {"OPTIMIZE_SED", on<&options::optimize_sed>},
+
+    // contaminants
+    {"OV_CON_TRANS", on<&options::ov_con_trans>},
+    {"CHAN_CON_TRANS", on<&options::chan_con_trans>},
+    {"SOIL_CON_TRANS", on<&options::soil_con_trans>},
+    {"SEDIMENT_CONTAM", on<&options::sediment_contam>},
+    {"OV_POINT_SOURCE", on<&options::ov_point_source>},
+    {"CONTAM_MAP", on<&options::contam_map>},
+    {"ALL_CONTAM_OUTPUT", on<&options::all_contam_output>},
+    {"SOIL_STATIC_CONC", on<&options::soil_static_conc>},
+    {"SOIL_NOFLUX", on<&options::soil_noflux>},
+    {"OV_CON_MAP", on<&options::ov_con_map>},
+    {"OUT_CON_LOCATION", on<&options::out_con_location>},
+    {"OUT_MASS_LOCATION", on<&options::out_mass_location>},
+
+    // nutrients (the species cards need NUTRIENTS before them)
+    {"NUTRIENTS", on<&options::nutrients>},
+    {"SOILS_KVL_P", on<&options::soils_kvl_p>},
+    {"SOILS_KVL_N", on<&options::soils_kvl_n>},
+    {"SOILS_KVL_C", on<&options::soils_kvl_c>},
+    {"TOTAL_OV_N", on<&options::total_ov_n>},
+    {"TOTAL_OV_P", on<&options::total_ov_p>},
+    {"TOTAL_CHAN_N", on<&options::total_chan_n>},
+    {"TOTAL_CHAN_KN", on<&options::total_chan_kn>},
+    {"TOTAL_CHAN_P", on<&options::total_chan_p>},
+
+    // reservoir-model flux files
+    {"Q8_INPUT", [](const main_var_struct& v) { return v.options.q8.q8_input != 0; }},
+    {"Q8_FLUXES", [](const main_var_struct& v) { return v.options.q8.q8_fluxes != 0; }},
+    {"Q8_NODES_TO_SEGS",
+     [](const main_var_struct& v) { return v.options.q8.q8_nodes_to_segs_file[0] != '\0'; }},
+    {"Q8_SEGMENT_MAP",
+     [](const main_var_struct& v) { return v.options.q8.q8_segment_map_file[0] != '\0'; }},
+    {"Q8_SEGMENT_FLUXES",
+     [](const main_var_struct& v) { return v.options.q8.q8_segment_fluxes_file[0] != '\0'; }},
+
+    // XY boundary output for a nested model
     {"XYBDYOUTPUT_PTS",
      [](const main_var_struct& v) {
          return v.options.xy_output_given != 0 && v.options.xy_out.input_type != 1;
@@ -53,8 +187,18 @@ constexpr unbuilt_card kUnbuilt[] = {
      [](const main_var_struct& v) { return v.options.xy_out.gw_output_file[0] != '\0'; }},
     {"XYBDYOUTPUT_STFLOW",
      [](const main_var_struct& v) { return v.options.xy_out.st_output_file[0] != '\0'; }},
-    {"XWINDOWS", [](const main_var_struct& v) { return v.options.xwindows != 0; }},
-    {"ANALYZERS", [](const main_var_struct& v) { return v.options.analyzers != 0; }},
+
+    // X11 plot window
+    {"XWINDOWS", on<&options::xwindows>},
+    {"XRAIN", on<&options::xrain>},
+    {"XDEPTH", on<&options::xdepth>},
+    {"XINFDEP", on<&options::xinfdep>},
+    {"XSURF", on<&options::xsurf>},
+    {"XCHAN", on<&options::xchan>},
+    {"XBIG", on<&options::xbig>},
+
+    // calibration
+    {"ANALYZERS", on<&options::analyzers>},
 };
 
 } // namespace
@@ -66,4 +210,11 @@ void main_check_unbuilt_features(main_var_struct* var) {
         raise_stop();
         return;
     }
+}
+
+std::vector<std::string_view> unbuilt_cards() {
+    std::vector<std::string_view> cards;
+    for (const unbuilt_card& c : kUnbuilt)
+        cards.emplace_back(c.card);
+    return cards;
 }

@@ -3,8 +3,13 @@
 // at start-up instead of running without it. Each process, once built, leaves the list.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 class main_var_struct;
 
 // Prints "Error: <card> is not available in this build." for the first such card the project
 // gives and stops the run (code 4000); nothing when there is none.
 void main_check_unbuilt_features(main_var_struct* var);
+// The words of the listed cards, in the order they are tested.
+std::vector<std::string_view> unbuilt_cards();

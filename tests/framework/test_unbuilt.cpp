@@ -1,14 +1,22 @@
-// Cards of processes that are not built stop the run at start-up, naming the card.
+// Cards of processes that are not built stop the run at start-up, naming the card; every
+// other card of the catalogue passes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/unbuilt.h"
+#include "input/cards.h"
+#include "input/project_file.h"
+#include "input/timeseries.h"
+#include "test_util.h"
 
 namespace {
 
@@ -88,6 +96,156 @@ TEST(Unbuilt, BuiltOverlandCardsPass) {
     main_check_unbuilt_features(v.get());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(errptr.stop, 0);
+}
+
+// Reads a project holding `body` into the records of `v`, then runs the check; returns what the
+// check printed. What the reading itself prints or leaves in the error record is dropped.
+std::string check_project(main_var_struct& v, const korve_test::TempDir& dir,
+                          const std::string& body) {
+    const std::string path = dir.file("test.prj");
+    korve_test::write_file(path, "KORVEPROJECT\n" + body);
+    errptr = err_struct();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    dqReadDUNVELProject(path, v.options, v.job, v.precip, 0);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    errptr = err_struct();
+    testing::internal::CaptureStdout();
+    main_check_unbuilt_features(&v);
+    return testing::internal::GetCapturedStdout();
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+struct refused_line {
+    std::string body; // the project lines
+    std::string card; // the card the refusal names
+};
+
+// Every listed card, as a project gives it. Cards that share a field with a listed card are
+// refused under the listed name.
+std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::string& gw_points) {
+    const std::string flags =
+        "LONG_TERM OROGVAR_HMET ET_CALC_PENMAN ET_CALC_DEARDORFF "
+        "SNOW_CANOPY_INTERCEPT NWSRFS_SNOW NWSRFS_SNOW_W_RAD EB_SNOW HY_SNOW REB_SNOW "
+        "NWSRFS_RETENTION SNAP_RETENTION MULTIPLE_MELT_WAVES SNAP_SNOW_DEPTH ROUTE_LAT_SNOW "
+        "SNOW_NO_INFILTRATE SNOW_CALIBRATE CFGI GTFSM "
+        "INF_RICHARDS TOPO_INDEX TOPO_INDEX_CGS "
+        "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER STREAM_LOSS "
+        "GW_SIMULATION GW_ASSIGN_THETA USE_WELLS "
+        "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
+        "ADJUST_CHANNEL_BED OPTIMIZE_SED "
+        "OV_CON_TRANS CHAN_CON_TRANS SOIL_CON_TRANS SEDIMENT_CONTAM ALL_CONTAM_OUTPUT "
+        "SOIL_STATIC_CONC SOIL_NOFLUX "
+        "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C Q8_FLUXES "
+        "XWINDOWS XRAIN XDEPTH XINFDEP XSURF XCHAN XBIG";
+    const std::string files =
+        "HMET_SURFAWAYS HMET_SAMSON HMET_QTA HMET_ASCII HMET_OROG_GAGES "
+        "ALBEDO VHEIGHT TCOEFF CANOPY WILTING_POINT "
+        "NWSRFS_ELEV_SNOW SNOW_SWE_FILE SNOW_SD_FILE SNOW_TEMP "
+        "PERMAFROST_GIPL MULTI_LAYER_INFIL_GIPL OUT_GIPL_TEMP SACRAMENTO CONCEPTUAL_GW "
+        "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
+        "WATER_TABLE AQUIFER_BOTTOM GW_FLUXBOUNDTABLE GW_BOUNDFILE GW_POROSITY_MAP "
+        "GW_HYCOND_MAP GW_WELL_LEVEL OUT_WELL_LOCATION GW_OUTPUT "
+        "STORM_SEWER STORM_DRAIN GRID_PIPE DRAIN_GRID_PIPE DRAIN_OUTPUT PIPE_FLOW PIPE_HEAD "
+        "PIPE_TILE SUPERLINK_JUNC_LOCATION SUPERLINK_NODE_LOCATION SUPERLINK_JUNC_FLOW "
+        "SUPERLINK_NODE_FLOW "
+        "ADJUST_ELEV IN_SED_LOC OUTLET_SED_TSS OUT_TSS_LOC OUTLET_SED_FLUX OUT_SED_LOC "
+        "VOL_SED_SUSP MAX_SED_FLUX NET_SED_VOLUME CHAN_SED_FLUX FYSSI "
+        "OV_POINT_SOURCE CONTAM_MAP OV_CON_MAP OUT_CON_LOCATION OUT_MASS_LOCATION "
+        "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P "
+        "Q8_INPUT Q8_NODES_TO_SEGS Q8_SEGMENT_MAP Q8_SEGMENT_FLUXES "
+        "XYBDYOUTPUT_PTS XYBDYOUTPUT_MASK XYBDYOUTPUT_OVDEP XYBDYOUTPUT_GWHEAD "
+        "XYBDYOUTPUT_STFLOW ANALYZERS";
+    std::vector<refused_line> rows = {
+        {"INIT_SWE_DEPTH 0.25\n", "INIT_SWE_DEPTH"},
+        {"INIT_SWE_DEPTH swe.asc\n", "INIT_SWE_DEPTH"},
+        {"SOIL_EROSION 1\n", "SOIL_EROSION"},
+        {"XYBDYINPUT_GWHEAD " + gw_cells + "\n", "XYBDYINPUT_GWHEAD"},
+        {"XYBDYINPUT_GWHEADINTERP " + gw_points + "\n", "XYBDYINPUT_GWHEADINTERP"},
+        {"SACRAMENTO_PARS s.dat\n", "SACRAMENTO"},
+        {"GW_FLUX_BOUNDTABLE t.dat\n", "GW_FLUXBOUNDTABLE"},
+        {"SOIL_CONTAM\n", "SOIL_CON_TRANS"},
+    };
+    for (const std::string& card : words(flags))
+        rows.push_back({card + "\n", card});
+    for (const std::string& card : words(files))
+        rows.push_back({card + " named.dat\n", card});
+    return rows;
+}
+
+// Each listed card, given alone in a project, stops the run with its name; the table holds
+// every card of the list and nothing else.
+TEST(Unbuilt, EveryListedCardStopsAProjectThatGivesIt) {
+    korve_test::TempDir dir;
+    const std::string cells = dir.file("gw_cells.xy");
+    const std::string points = dir.file("gw_points.xy");
+    korve_test::write_file(cells, "XY_GW_HEAD\n1\nDATE TIME 1\n2000 1 1 0 0 5\n");
+    korve_test::write_file(points, "XY_GW_HEAD_INTERP\n1\nX 1\nY 2\n2000 1 1 0 0 5\n");
+    const std::vector<refused_line> rows = refused_lines(cells, points);
+
+    std::set<std::string> named;
+    for (const refused_line& r : rows)
+        named.insert(r.card);
+    std::set<std::string> listed;
+    for (std::string_view card : unbuilt_cards()) {
+        EXPECT_TRUE(named.count(std::string(card))) << card << " is listed but not tested";
+        listed.insert(std::string(card));
+    }
+    for (const std::string& card : named)
+        EXPECT_TRUE(listed.count(card)) << card << " is tested but not listed";
+
+    auto v = std::make_unique<main_var_struct>();
+    for (const refused_line& r : rows) {
+        SCOPED_TRACE(r.body);
+        EXPECT_EQ(check_project(*v, dir, r.body),
+                  "Error: " + r.card + " is not available in this build.\n");
+        EXPECT_EQ(errptr.stop, 1);
+    }
+    errptr = err_struct();
+    tsDestroyTheList();
+}
+
+// Every other card of the catalogue, given alone with the argument 1, leaves the run going:
+// OVERTYPE 1 (the explicit scheme), the overland lakes, the numbers that only tune a process
+// not built yet, and the cards that no process reads. Left out: the cards that act at once
+// on process-wide settings or read a file while the project is read.
+TEST(Unbuilt, EveryOtherCardOfTheCatalogueIsAccepted) {
+    const std::vector<std::string> at_once =
+        words("NUM_THREADS OUTPUT_FOLDER REPLACE_FOLDER PROJECT_FOLDER PROJECT_PATH "
+              "TIME_SERIES_FILE ELEV_SERIES_FILE REPLACE_PARAMS REPLACE_LINE REPLACE_VALS "
+              "XYBDYINPUT_OVDEP XYBDYINPUT_OVDEPTHINTERP XYBDYINPUT_OV_STAGE_INTERP "
+              "XYBDYINPUT_STFLOW XYBDYINPUT_STTIMESERIES");
+    std::set<std::string> skipped(at_once.begin(), at_once.end());
+    for (const refused_line& r : refused_lines("", ""))
+        skipped.insert(words(r.body).front());
+
+    korve_test::TempDir dir;
+    auto v = std::make_unique<main_var_struct>();
+    int accepted = 0;
+    for (const dq_card& c : dq_catalogue()) {
+        const std::string card = upper(c.word);
+        if (skipped.count(card) != 0) continue;
+        SCOPED_TRACE(card);
+        EXPECT_EQ(check_project(*v, dir, card + " 1\n"), "");
+        EXPECT_EQ(errptr.stop, 0);
+        ++accepted;
+    }
+    EXPECT_GT(accepted, 250);
+    errptr = err_struct();
 }
 
 } // namespace
