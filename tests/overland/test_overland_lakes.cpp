@@ -266,6 +266,35 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
              mv->oland_lakes[1].step_dvol = -5 * A * 0.15;
          },
          100.0375, 1e-12, 4, 0.0, 75.0, 0.0},
+        // The rain in the step volume is in the inflow total already: only the rest is booked.
+        {"rain and runoff: the runoff is inflow", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 100.0, 100.2, 100.2);
+             mv->oland_lakes[1].step_dvol = 4 * A * 0.1;
+             mv->oland_lakes[1].step_rain = 15.0;
+         },
+         100.3, 1e-12, 4, 25.0, 0.0, 0.0},
+        {"a rising lake passes on part of its rain", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 100.0, 100.2, 100.2);
+             mv->oland_lakes[1].step_dvol = 4 * A * 0.1;
+             mv->oland_lakes[1].step_rain = 55.0;
+         },
+         100.3, 1e-12, 4, 0.0, 15.0, 0.0},
+        {"a falling lake spills its rain and more", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 100.0, 100.5, 100.2);
+             mv->oland_lakes[1].step_dvol = -4 * A * 0.1;
+             mv->oland_lakes[1].step_rain = 10.0;
+         },
+         100.4, 1e-12, 4, 0.0, 50.0, 0.0},
+        {"at the initial level the lake gives what it holds above it and its rain", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 99.5, 100.1, 100.0);
+             mv->oland_lakes[1].step_dvol = -4 * A * 0.3;
+             mv->oland_lakes[1].step_rain = 20.0;
+         },
+         100.0, 1e-12, 4, 0.0, 60.0, 80.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
