@@ -26,6 +26,8 @@ struct event_figures {
     int seen = 0;
     double rain = 0.0, discharge = 0.0, surface = 0.0, infiltrated = 0.0, error = 0.0;
     double in = 0.0, out = 0.0;
+    // Overland lakes: water at the run's start, the run totals into and out of them, and now.
+    double lake_init = 0.0, lake_in = 0.0, lake_out = 0.0, lake_final = 0.0;
 };
 inline event_figures figures_;
 
@@ -40,6 +42,10 @@ inline void take_figures(main_var_struct* v, const char* step) {
     figures_.error = v->mass_balance_error;
     figures_.in = v->event_mass_in;
     figures_.out = v->event_mass_out;
+    figures_.lake_init = v->run_init_oland_lake_vol;
+    figures_.lake_in = v->oland_lake_in_vol;
+    figures_.lake_out = v->oland_lake_out_vol;
+    figures_.lake_final = v->final_oland_lake_vol;
 }
 
 // Copies `files` of `source` into a temporary folder, edits the project file there and runs

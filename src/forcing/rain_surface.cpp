@@ -33,6 +33,7 @@ void rain_to_channel_lake(main_var_struct* var, int lake, double v) {
 // overland-lake step turns the lake's step volume into its level.
 void rain_to_overland_lake(main_var_struct* var, int lake, double v) {
     var->oland_lakes[lake].step_dvol += v;
+    var->oland_lakes[lake].step_rain += v;
     var->oland_lake_in_vol += v;
     var->rain_vol += v;
     var->tot_precip_vol += v;
@@ -83,7 +84,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     const double* rate = var->interception ? var->ri_eff : var->ri;
     if (var->overland_lake_map)
         for (int l = 1; l <= var->num_oland_lakes; ++l)
-            var->oland_lakes[l].step_dvol = 0.0;
+            var->oland_lakes[l].step_dvol = var->oland_lakes[l].step_rain = 0.0;
 
     for (int c = 1; c <= n; ++c) {
         const double v = var->ri[c] * dt * area / rate_to_depth;

@@ -268,11 +268,11 @@ void mainloop_overland_lakes(main_var_struct* mv) {
     const bool ok = olake_extent(
         mv->mask, mv->gridsize, mv->elev, mv->h, mv->abovecon, mv->belowcon, mv->leftcon,
         mv->rightcon, mv->num_oland_lakes, mv->oland_lake_mask, mv->oland_lake_new, mv->oland_lakes,
-        mv->dike_map, mv->dike_mask, &mv->ov_olake_work->in_vol, &mv->oland_lake_out_vol,
-        mv->num_cells, mv->rows, mv->cols, &mv->ov_cleanup_error, mv->ov_olake_work);
+        mv->dike_map, mv->dike_mask, &mv->oland_lake_in_vol, &mv->oland_lake_out_vol, mv->num_cells,
+        mv->rows, mv->cols, &mv->ov_cleanup_error, mv->ov_olake_work);
     if (!ok) return;
     for (int k = 1; k <= mv->num_oland_lakes; ++k)
-        mv->oland_lakes[k].step_dvol = 0.0;
+        mv->oland_lakes[k].step_dvol = mv->oland_lakes[k].step_rain = 0.0;
     mv->oland_lake_update = 0;
 }
 
@@ -291,9 +291,19 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
         lk& L = lakes[k];
         const int N = L.cell_count;
         const double dV = L.step_dvol;
+        // Books the lake's volume change of the step (m3): besides its rain, which the rain
+        // step has booked as inflow already, it is water routed across the lake's edge.
+        auto book = [&](double change) {
+            const double routed = change - L.step_rain;
+            if (routed > 0.0)
+                *in_vol += routed;
+            else
+                *out_vol -= routed;
+        };
         if (N <= 0) {
             // A lake number the map skips has no cells; nothing can have reached it.
             if (dV != 0.0) *cleanup -= dV;
+            book(0.0);
             continue;
         }
         const double W = L.wse;
@@ -312,7 +322,7 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
                 }
             const double v_new = pool_volume(k, target, n, lake_new, elev, dx2);
             const double released = v_old - v_new;
-            *out_vol += released;
+            book(-released);
             *cleanup += -dV - released;
             L.wse = target;
             L.volume = v_new;
@@ -321,6 +331,7 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
         if (std::fabs(dH) < kTinyRise) {
             // Too small to move the level: the volume is dropped, and so booked.
             *cleanup -= dV;
+            book(0.0);
             continue;
         }
 
@@ -340,7 +351,7 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
             if (count == 0) {
                 L.wse += dH;
                 L.volume += dV;
-                *in_vol += dV;
+                book(dV);
                 continue;
             }
             double Wn;
@@ -389,12 +400,12 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
             L.cell_count += joined;
             L.wse = (N * W + dV / dx2 + surfaces) / (N + joined);
             L.volume += dV + brought;
-            *in_vol += dV + brought;
+            book(dV + brought);
             continue;
         }
 
-        // Falling.
-        *out_vol += -dV;
+        // Falling: whatever cells leave, the lake's level-pool volume falls by -dV.
+        book(dV);
         bool above = false;
         for (int i = 1; i <= n && !above; ++i)
             if (lake_new[i] == k && elev[i] > Wp) above = true;

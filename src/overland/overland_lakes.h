@@ -17,6 +17,7 @@ struct lk {
     double init_wse = 0.0;  // initial water-surface elevation; the level never falls below it
     double volume = 0.0;    // lake volume, m3
     double step_dvol = 0.0; // volume gained (+) or lost (-) since the last overland-lake step, m3
+    double step_rain = 0.0; // of step_dvol, the rain already booked as lake inflow, m3
     int cell_count = 0;     // number of cells of the lake
 };
 
@@ -28,7 +29,6 @@ struct olake_work {
     std::vector<int> order;  // index permutation of the sort
     std::vector<double> tmp_key;
     std::vector<int> tmp_cell;
-    double in_vol = 0.0; // what the extent books as lake inflow; the totals come from the steps
 };
 
 // Start-up reader: the lake map, the lake records and the lake file, with the check that no
@@ -42,11 +42,14 @@ int read_lake_data(gFILE& file, int mode, int count, lk* lakes, const char* name
 int dqGetLakeCard(char* line);
 // Loop step: when water reached or left a lake since the last step, new levels and extents.
 void mainloop_overland_lakes(main_var_struct* mv);
-// New level and extent of every lake from its step volume. Books the net inflow into *in_vol,
-// the net outflow into *out_vol and, when a lake is asked for more than it holds above its
-// initial level, the water it cannot give into *cleanup (m3, positive = created). False after
-// a failure that stopped the run. `mask`, `rows` and `cols` are not needed: cells are reached
-// through the neighbour arrays.
+// New level and extent of every lake from its step volume. Each lake's volume change, less the
+// rain already booked as inflow (`step_rain`), goes into *in_vol when positive and into
+// *out_vol when negative, so that the lakes' start volume plus the inflow total less the
+// outflow total is what they hold. When a lake is asked for more than it holds above its
+// initial level, or its change is too small to move its level, the water it cannot give or
+// take goes into *cleanup (m3, positive = created). False after a failure that stopped the
+// run. `mask`, `rows` and `cols` are not needed: cells are reached through the neighbour
+// arrays.
 bool olake_extent(int** mask, double dx, double* elev, double* h, int* abovecon, int* belowcon,
                   int* leftcon, int* rightcon, int num_lakes, int* lake_mask, int* lake_new,
                   lk* lakes, int dike_map, int* dike_mask, double* in_vol, double* out_vol,

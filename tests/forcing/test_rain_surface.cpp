@@ -169,6 +169,7 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     EXPECT_NEAR(v->event_lake_precip_vol, V, 1e-12);
     EXPECT_NEAR(v->total_lake_precip_vol, V, 1e-12);
     EXPECT_NEAR(v->oland_lakes[1].step_dvol, V, 1e-12);
+    EXPECT_NEAR(v->oland_lakes[1].step_rain, V, 1e-12);
     EXPECT_NEAR(v->oland_lake_in_vol, V, 1e-12);
     EXPECT_EQ(v->oland_lake_update, 1);
     EXPECT_NEAR(v->tot_ov_head_bound_out_vol, 2 * V, 1e-12);

@@ -1,6 +1,7 @@
 // Overland lakes: the lake file and its errors, the start-up reader, the level-pool extent
 // (rise without and with candidates, fall with and without withdrawal, the initial-level floor,
-// dikes), the sort, and the water of a run with rising and falling lakes.
+// dikes) and its inflow and outflow bookings, the sort, the water of a run with rising and
+// falling lakes, and the overland-lake lines of a whole run's summary.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "overland/overland_lakes.h"
 #include "overland/ov_grid.h"
 #include "overland/routing.h"
+#include "whole_run.h"
 
 using bound_test::make_state;
 using bound_test::printed;
@@ -266,6 +268,35 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
              mv->oland_lakes[1].step_dvol = -5 * A * 0.15;
          },
          100.0375, 1e-12, 4, 0.0, 75.0, 0.0},
+        // The rain in the step volume is in the inflow total already: only the rest is booked.
+        {"rain and runoff: the runoff is inflow", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 100.0, 100.2, 100.2);
+             mv->oland_lakes[1].step_dvol = 4 * A * 0.1;
+             mv->oland_lakes[1].step_rain = 15.0;
+         },
+         100.3, 1e-12, 4, 25.0, 0.0, 0.0},
+        {"a rising lake passes on part of its rain", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 100.0, 100.2, 100.2);
+             mv->oland_lakes[1].step_dvol = 4 * A * 0.1;
+             mv->oland_lakes[1].step_rain = 55.0;
+         },
+         100.3, 1e-12, 4, 0.0, 15.0, 0.0},
+        {"a falling lake spills its rain and more", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 100.0, 100.5, 100.2);
+             mv->oland_lakes[1].step_dvol = -4 * A * 0.1;
+             mv->oland_lakes[1].step_rain = 10.0;
+         },
+         100.4, 1e-12, 4, 0.0, 50.0, 0.0},
+        {"at the initial level the lake gives what it holds above it and its rain", 2, 2,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1}, 99.5, 100.1, 100.0);
+             mv->oland_lakes[1].step_dvol = -4 * A * 0.3;
+             mv->oland_lakes[1].step_rain = 20.0;
+         },
+         100.0, 1e-12, 4, 0.0, 60.0, 80.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,5 +427,83 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
         EXPECT_GT(most_cells, 4);
         EXPECT_LT(cells_at_end, most_cells);
         EXPECT_GT(mv->ov_cleanup_error, 0.0); // the pump asked for more than the lake held
+    }
+}
+
+namespace {
+
+// A valley of 8 rows and 5 columns of 10 m draining to the outlet at the foot of its middle
+// column. In that column a hollow of two cells holds a lake at 100.7 m; below it lie a lip at
+// 101.0 m and two cells falling to the outlet, all above the lake's initial level so that the
+// cells it takes in on its way over the lip leave it again as it falls. A storm fills the lake
+// from the runoff of the upper valley until it spreads over the lip.
+std::string valley_map(const std::function<std::string(int, int)>& cell) {
+    std::string t = "north: 80\nsouth: 0\neast: 50\nwest: 0\nrows: 8\ncols: 5\n";
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 1; c <= 5; ++c)
+            t += cell(r, c) + (c == 5 ? "\n" : " ");
+    return t;
+}
+
+std::string valley_ground(int r, int c) {
+    const double centre[] = {100.6, 100.4, 101.0, 100.9, 100.8}; // rows 4 to 8
+    const double side = std::abs(c - 3) * 0.3;
+    if (r >= 6 || (r >= 4 && c == 3)) return std::to_string(centre[r - 4] + side);
+    return std::to_string(100.0 + (8 - r) * 0.5 + side);
+}
+
+} // namespace
+
+// The overland-lake lines of the end-of-run summary close: the lake's water at the start plus
+// the flow into it (its rain and the runoff routed to it) less the flow from it and the
+// evaporation is its water at the end. The event report, whose surface holds the lake, closes
+// in the same run, and no water is made or dropped on the way.
+TEST(OverlandLakeRun, SummaryLinesClose) {
+    struct run_case {
+        const char* overtype;
+        bool spills; // the explicit scheme lets water off a lake only onto wet cells, which the
+                     // rising lake takes in: it spreads down to the outlet instead
+    };
+    for (const run_case& c : {run_case{"1", false}, run_case{"2", true}}) {
+        SCOPED_TRACE(std::string("overtype ") + c.overtype);
+        whole_run::folder_run r(
+            whole_run::kSmall, {"small.prj"}, "small.prj",
+            {"ROWS 8", "COLS 5", "GRIDSIZE 10", "TIMESTEP 2", "OUTROW 8", "OUTCOL 3",
+             "RAIN_INTENSITY 100"},
+            std::string("OVERTYPE ") + c.overtype +
+                "\nOVERLAND_LAKE_MAP lake.map\nOVERLAND_LAKE_FILE lake.txt\n",
+            {{"small.msk", valley_map([](int, int) { return std::string("1"); })},
+             {"small.ele", valley_map(valley_ground)},
+             {"lake.map", valley_map([](int r, int c) {
+                  return std::string(c == 3 && (r == 4 || r == 5) ? "1" : "0");
+              })},
+             {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.7 40\n"}});
+        ASSERT_EQ(r.status, 0) << r.screen;
+        ASSERT_EQ(whole_run::figures_.seen, 1);
+        const whole_run::event_figures& f = whole_run::figures_;
+        const std::string sum = r.file("small.sum");
+        auto line = [&](const std::string& label) {
+            const double x = whole_run::value_after(sum, label);
+            EXPECT_FALSE(std::isnan(x)) << label;
+            return x;
+        };
+        const double in = line("Volume of flow into overland lakes:");
+        const double out = line("Volume of flow from overland lakes:");
+        const double evap = line("Volume of evaporation from lakes:");
+        const double final = line("Final volume in overland lakes=");
+        const double precip = line("Total amount of precip=");
+        EXPECT_NEAR(f.lake_init, 40.0, 1e-9);
+        EXPECT_NEAR(f.lake_init + in - out - evap, final, 0.02) << sum;
+        EXPECT_NEAR(line("Overland lake mass bal error m^3:"), 0.0, 0.005);
+        EXPECT_NEAR(f.lake_init + f.lake_in - f.lake_out, f.lake_final, 1e-9 * f.lake_final);
+        // The lake gained more than half the storm, far more than the rain on its own cells.
+        EXPECT_GT(f.lake_final - f.lake_init, 0.5 * precip);
+        if (c.spills) {
+            EXPECT_GT(out, 1.0);
+            // The outlet passed more than the rain of the valley below the hollow.
+            EXPECT_GT(line("Total amount of discharge="), 15 * 100.0 * 0.05);
+        }
+        EXPECT_NEAR(line("mass conservation error:"), 0.0, 1e-6);
+        EXPECT_NEAR(line("mass cleanup error from overland:"), 0.0, 1e-9);
     }
 }
