@@ -122,11 +122,15 @@ void calibration_result(main_var_struct* v) {
 
 double finish_global_balance(main_var_struct* v) {
     const BMP_struct* b = v->ov_bmp ? v->BMP : nullptr;
+    // Overland lakes hold their water in their own records, not in the depths of their cells:
+    // the lakes are stores of the surface, at the start and at the end.
+    const double olake_init = v->overland_lake_map ? v->run_init_oland_lake_vol : 0.0;
+    const double olake_final = v->overland_lake_map ? v->final_oland_lake_vol : 0.0;
     v->run_init_total_vol = v->run_init_chan_vol + v->run_init_surface_vol + v->run_init_soil_vol +
-                            v->run_init_gw_vol + v->init_perennial_lake_vol;
+                            v->run_init_gw_vol + v->init_perennial_lake_vol + olake_init;
     v->final_total_vol = v->final_chan_vol + v->final_surface_vol + v->final_soil_vol +
                          v->final_gw_vol + v->run_final_snow_vol + v->run_final_melt_vol +
-                         v->final_perennial_lake_vol + v->final_drain_vol;
+                         v->final_perennial_lake_vol + v->final_drain_vol + olake_final;
     double in = v->tot_gw_head_bound_flux + v->tot_precip_vol + v->total_ov_point_vol +
                 v->tot_gw_to_lake_flux + v->tot_stream_point_source_vol + v->tot_ov_bound_in_vol;
     double out = v->tot_discharge_vol + v->tot_evap_vol + v->tot_ov_bound_out_vol +
@@ -153,7 +157,7 @@ double finish_global_balance(main_var_struct* v) {
                   v->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
     const double start_s =
-        v->run_init_chan_vol + v->run_init_surface_vol + v->init_perennial_lake_vol;
+        v->run_init_chan_vol + v->run_init_surface_vol + v->init_perennial_lake_vol + olake_init;
     if (!(in_s > 0.0)) {
         v->surface_mb_error = 0.0;
     } else {
@@ -162,7 +166,7 @@ double finish_global_balance(main_var_struct* v) {
                              v->tot_ov_bound_out_vol + v->lake_evap_vol +
                              v->total_ov_to_superlink_vol;
         double end_s = v->run_final_snow_vol + v->final_chan_vol + v->run_final_melt_vol +
-                       v->final_surface_vol + v->final_perennial_lake_vol;
+                       v->final_surface_vol + v->final_perennial_lake_vol + olake_final;
         if (b != nullptr) end_s += b->tot_precip_vol + b->tot_vol_in;
         v->surface_mb_error = ((in_s + start_s) - (out_s + end_s)) * 100.0 / (in_s + end_s);
     }

@@ -457,7 +457,7 @@ std::string valley_ground(int r, int c) {
 // The overland-lake lines of the end-of-run summary close: the lake's water at the start plus
 // the flow into it (its rain and the runoff routed to it) less the flow from it and the
 // evaporation is its water at the end. The event report, whose surface holds the lake, closes
-// in the same run, and no water is made or dropped on the way.
+// in the same run, and so do the global balances; no water is made or dropped on the way.
 TEST(OverlandLakeRun, SummaryLinesClose) {
     struct run_case {
         const char* overtype;
@@ -505,5 +505,8 @@ TEST(OverlandLakeRun, SummaryLinesClose) {
         }
         EXPECT_NEAR(line("mass conservation error:"), 0.0, 1e-6);
         EXPECT_NEAR(line("mass cleanup error from overland:"), 0.0, 1e-9);
+        // The global balance counts the lakes among the surface's stores.
+        EXPECT_NEAR(line("Mass balance error of surface components ="), 0.0, 1e-4) << sum;
+        EXPECT_NEAR(line("Overall mass balance error ="), 0.0, 1e-4) << sum;
     }
 }
