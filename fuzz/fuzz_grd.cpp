@@ -19,7 +19,7 @@
 #include <fstream>
 #include <string>
 
-#include "framework/driver.h"
+#include "run/driver.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/size_limits.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "framework/driver.h"
+#include "run/driver.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/st_mapping_table.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/driver.h"
+#include "run/driver.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"

@@ -1,6 +1,6 @@
 // Entry points of the calibration steps and run modes that the per-run driver and the command
 // line call before their modules exist. The run modes print that they are not available; the
-// steps do nothing (the ANALYZERS card is refused at start-up, framework/unbuilt.h).
+// steps do nothing (the ANALYZERS card is refused at start-up, run/unbuilt.h).
 #pragma once
 
 class main_var_struct;

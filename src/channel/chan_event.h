@@ -1,6 +1,6 @@
 // The channel at the start of an event: a dry restart of the network where nothing carries
 // the channel over from the last event, and the initial channel and lake volumes and masses
-// of the event balance. Called by the event start (framework/event_start.cpp).
+// of the event balance. Called by the event start (run/event_start.cpp).
 #pragma once
 
 class main_var_struct;

@@ -1,6 +1,6 @@
 // Entry points of the output steps that the start-up chain and the time loop call before their
 // modules exist. Each does nothing; a project that asks for such an output is refused at
-// start-up (framework/unbuilt.h).
+// start-up (run/unbuilt.h).
 #pragma once
 
 class main_var_struct;

@@ -1,7 +1,7 @@
 // Entry points of the overland readers and steps that the start-up chain and the time loop
 // call: the headers of the built modules, and those of the processes not built yet, which
 // do nothing; a project that switches such a process on is refused at start-up
-// (framework/unbuilt.h).
+// (run/unbuilt.h).
 #pragma once
 
 #include "overland/bmp.h"

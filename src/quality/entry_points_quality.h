@@ -1,6 +1,6 @@
 // Entry points of the sediment, contaminant and nutrient readers and steps that the start-up
 // chain and the time loop call before their modules exist. Each does nothing; a project that
-// switches such a process on is refused at start-up (framework/unbuilt.h).
+// switches such a process on is refused at start-up (run/unbuilt.h).
 #pragma once
 
 class main_var_struct;

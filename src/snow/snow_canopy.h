@@ -5,5 +5,5 @@
 class main_var_struct;
 
 // Reads the SNOW_CANOPY_INTERCEPTION table into the canopy snow arrays (not built yet: reads
-// nothing, and the card is refused at start-up, framework/unbuilt.h).
+// nothing, and the card is refused at start-up, run/unbuilt.h).
 void Read_Snow_Canopy(main_var_struct* var);

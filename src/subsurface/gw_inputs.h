@@ -6,5 +6,5 @@ class main_var_struct;
 
 // With WATER_TABLE reads the water-table map into `elevgw` and allocates `exfiltrate`; with
 // GW_SIMULATION reads the aquifer bottom (not built yet: reads nothing, and both cards are
-// refused at start-up, framework/unbuilt.h).
+// refused at start-up, run/unbuilt.h).
 void Read_GW1(main_var_struct* var);

@@ -5,7 +5,7 @@
 
 #include "framework/alloc.h"
 #include "framework/gfile.h"
-#include "framework/unbuilt.h"
+#include "run/unbuilt.h"
 #include "input/checks.h"
 #include "input/connectivity.h"
 #include "input/mask.h"

@@ -7,8 +7,8 @@
 #include "driver_fixture.h"
 #include "framework/calendar.h"
 #include "framework/clock.h"
-#include "framework/project_vars.h"
-#include "framework/time_step_setup.h"
+#include "run/project_vars.h"
+#include "run/time_step_setup.h"
 
 using driver_test::kDay;
 using driver_test::kTol;

@@ -1,4 +1,4 @@
-#include "framework/event_start.h"
+#include "run/event_start.h"
 
 #include <cmath>
 #include <cstdio>

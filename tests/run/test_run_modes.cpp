@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
-#include "framework/run_modes.h"
+#include "run/run_modes.h"
 #include "test_util.h"
 
 namespace {

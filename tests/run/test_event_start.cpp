@@ -6,7 +6,7 @@
 #include "calibration/run_results.h"
 #include "driver_fixture.h"
 #include "framework/calendar.h"
-#include "framework/event_start.h"
+#include "run/event_start.h"
 #include "overland/bmp.h"
 #include "overland/wetlands.h"
 

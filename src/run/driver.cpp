@@ -1,4 +1,4 @@
-#include "framework/driver.h"
+#include "run/driver.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,15 +14,15 @@
 #include "forcing/rain_surface.h"
 #include "framework/clock.h"
 #include "framework/errors.h"
-#include "framework/event_end.h"
-#include "framework/event_start.h"
+#include "run/event_end.h"
+#include "run/event_start.h"
 #include "framework/gfile.h"
-#include "framework/project_vars.h"
+#include "run/project_vars.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
-#include "framework/time_step_setup.h"
-#include "framework/tpx.h"
-#include "framework/unbuilt.h"
+#include "run/time_step_setup.h"
+#include "run/tpx.h"
+#include "run/unbuilt.h"
 #include "input/checks.h"
 #include "input/connectivity.h"
 #include "input/mapping_table.h"

@@ -1,5 +1,5 @@
 #include "framework/clock.h"
-#include "framework/time_step_setup.h"
+#include "run/time_step_setup.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "framework/unbuilt.h"
+#include "run/unbuilt.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
-#include "framework/run_modes.h"
+#include "run/run_modes.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "calibration/entry_points_calibration.h"
-#include "framework/driver.h"
+#include "run/driver.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 

@@ -5,7 +5,7 @@
 
 #include "driver_fixture.h"
 #include "framework/cell_arrays.h"
-#include "framework/project_vars.h"
+#include "run/project_vars.h"
 #include "test_util.h"
 
 using driver_test::make_state;

@@ -1,4 +1,4 @@
-#include "framework/project_vars.h"
+#include "run/project_vars.h"
 
 #include <cstdio>
 

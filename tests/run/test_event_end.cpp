@@ -6,9 +6,9 @@
 
 #include "driver_fixture.h"
 #include "framework/calendar.h"
-#include "framework/event_end.h"
+#include "run/event_end.h"
 #include "framework/gfile.h"
-#include "framework/tpx.h"
+#include "run/tpx.h"
 #include "test_util.h"
 
 using driver_test::kDay;

@@ -1,4 +1,4 @@
-#include "framework/event_end.h"
+#include "run/event_end.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "channel/entry_points_channel.h"
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
-#include "framework/tpx.h"
+#include "run/tpx.h"
 #include "overland/bmp.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "framework/unbuilt.h"
+#include "run/unbuilt.h"
 #include "input/cards.h"
 #include "input/project_file.h"
 #include "input/timeseries.h"

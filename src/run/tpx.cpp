@@ -1,4 +1,4 @@
-#include "framework/tpx.h"
+#include "run/tpx.h"
 
 #include <cstdio>
 #include <string>
