@@ -1,5 +1,8 @@
 #include "channel/chan_input.h"
 
+#include "channel/chan_lines.h"
+#include "channel/grid_stream.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -28,99 +31,6 @@
 
 namespace {
 
-struct keyword {
-    const char* word;
-    int code;
-};
-
-// Keywords in lookup order; the first whole match wins.
-constexpr keyword kKeywords[] = {
-    {"alpha", CC_ALPHA},
-    {"beta", CC_BETA},
-    {"theta", CC_THETA},
-    {"dx", CC_DX},
-    {"links", CC_LINKS},
-    {"maxnodes", CC_MAXNODES},
-    {"connect", CC_CONNECT},
-    {"link", CC_LINK},
-    {"nodes", CC_NODES},
-    {"trapezoid", CC_TRAPEZOID},
-    {"subsurface_trapezoid", CC_SUBSURFACE_TRAPEZOID},
-    {"trapezoid_subsurface", CC_SUBSURFACE_TRAPEZOID},
-    {"trap_erode", CC_TRAPEZOID_ERODE},
-    {"trapezoid_erode", CC_TRAPEZOID_ERODE},
-    {"trapezoid_subsurface_erode", CC_TRAPEZOID_SUBSURFACE_ERODE},
-    {"trapezoid_erode_subsurface", CC_TRAPEZOID_SUBSURFACE_ERODE},
-    {"subsurface_trap_erode", CC_TRAPEZOID_SUBSURFACE_ERODE},
-    {"breakpoint", CC_BREAKPOINT},
-    {"break_erode", CC_BREAKPOINT_ERODE},
-    {"breakpoint_erode", CC_BREAKPOINT_ERODE},
-    {"subsurface_breakpoint", CC_SUBSURFACE_BREAKPOINT},
-    {"breakpoint_subsurface", CC_SUBSURFACE_BREAKPOINT},
-    {"breakpoint_subsurface_erode", CC_BREAKPOINT_SUBSURFACE_ERODE},
-    {"breakpoint_erode_subsurface", CC_BREAKPOINT_SUBSURFACE_ERODE},
-    {"erodible", CC_ERODIBLE},
-    {"erode", CC_ERODIBLE},
-    {"subsurface", CC_SUBSURFACE},
-    {"lake", CC_LAKE},
-    {"mlake", CC_MLAKE},
-    {"structure", CC_STRUCTURE},
-    {"structtype", CC_STRUCTTYPE},
-    {"mannings_n", CC_MANNINGS_N},
-    {"max_erosion", CC_MAX_EROSION},
-    {"gw_bed_conductivity", CC_K_RIVER},
-    {"k_river", CC_K_RIVER},
-    {"gw_bed_thickness", CC_M_RIVER},
-    {"m_river", CC_M_RIVER},
-    {"dispersion_coeff", CC_DISPERSION_COEFF},
-    {"decay_coeff", CC_DECAY_COEFF},
-    {"num_outlets", CC_NUM_OUTLETS},
-    {"static", CC_STATIC},
-    {"numrate", CC_NUMRATE},
-    {"node", CC_NODE},
-    {"elev", CC_ELEV},
-    {"xsec", CC_XSEC},
-    {"bottom_width", CC_BOTTOM_WIDTH},
-    {"bankfull_depth", CC_BANKFULL_DEPTH},
-    {"side_slope", CC_SIDE_SLOPE},
-    {"x1", CC_X1},
-    {"x_y", CC_X_Y},
-    {"npairs", CC_NPAIRS},
-    {"streamcells", CC_STREAMCELLS},
-    {"cellij", CC_CELLIJ},
-    {"numnodes", CC_NUMNODES},
-    {"linknode", CC_LINKNODE},
-    {"numstructs", CC_NUMSTRUCTS},
-    {"upinvert", CC_UPINVERT},
-    {"downinvert", CC_DOWNINVERT},
-    {"inlet_disch_coeff", CC_INLET_DISCH_COEFF},
-    {"rev_flow_disch_coeff", CC_REV_FLOW_DISCH_COEFF},
-    {"slope", CC_SLOPE},
-    {"length", CC_LENGTH},
-    {"width", CC_WIDTH},
-    {"height", CC_HEIGHT},
-    {"diameter", CC_DIAMETER},
-    {"rough_coeff", CC_ROUGH_COEFF},
-    {"a_value", CC_A_VALUE},
-    {"b_value", CC_B_VALUE},
-    {"minwse", CC_MINWSE},
-    {"initwse", CC_INITWSE},
-    {"maxwse", CC_MAXWSE},
-    {"numpts", CC_NUMPTS},
-    {"crest_length", CC_CREST_LENGTH},
-    {"crest_low_elev", CC_CREST_LOW_ELEV},
-    {"crest_low_loc", CC_CREST_LOW_LOC},
-    {"discharge_coeff_forward", CC_DISCHARGE_COEFF_FORWARD},
-    {"discharge_coeff_reverse", CC_DISCHARGE_COEFF_REVERSE},
-    {"steep_slope", CC_STEEP_SLOPE},
-    {"shallow_slope", CC_SHALLOW_SLOPE},
-    {"pointsource", CC_POINTSOURCE},
-    {"num_interp", CC_NUM_INTERP},
-    {"pumpto", CC_PUMPTO},
-    {"overbank", CC_OVERBANK},
-    {"backwater", CC_BACKWATER},
-};
-
 // Hydraulic-element type names; a STRUCTTYPE word beginning with the k-th is of type k + 1.
 constexpr const char* kElementTypes[] = {
     "weir",         "sag_weir",     "round_culvert",     "oval_culvert",
@@ -132,18 +42,6 @@ constexpr const char* kChanHeader = "korve_chan";
 constexpr double kMinManning = 1e-8;
 // Above this many upstream links the reader warns and the run stops after the set-up.
 constexpr int kManyUpstream = 20;
-
-// The keyword of a card code in upper case, for messages.
-std::string card_name(int code) {
-    for (const keyword& k : kKeywords)
-        if (k.code == code) {
-            std::string s = k.word;
-            for (char& c : s)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            return s;
-        }
-    return "?";
-}
 
 // Hydraulic-element type of a lower-cased STRUCTTYPE word; 0 for none.
 int element_type(const std::string& word) {
@@ -174,13 +72,6 @@ bool fatal(const char* file) {
 bool stop_run() {
     raise_stop();
     return false;
-}
-
-// Prints the file-and-line prefix and the message, and stops.
-void line_error(const char* file, int line, const char* format, va_list ap) {
-    std::printf(chan_msg::kAtLine, file, line);
-    std::vprintf(format, ap);
-    stop_run();
 }
 
 // Prints a formatted message and stops.
@@ -289,19 +180,19 @@ class chan_reader {
 bool chan_reader::at_line(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    line_error(file_, line_no(), format, ap);
+    chan_line_verror(file_, line_no(), format, ap);
     va_end(ap);
     return false;
 }
 
 bool chan_reader::need_link(int code) {
     if (link_ >= 1) return true;
-    return at_line(chan_msg::kNoLink, card_name(code).c_str());
+    return at_line(chan_msg::kNoLink, chan_card_name(code).c_str());
 }
 
 bool chan_reader::need_node(int code) {
     if (!need_link(code)) return false;
-    if (node_ < 1) return at_line(chan_msg::kNoNode, card_name(code).c_str());
+    if (node_ < 1) return at_line(chan_msg::kNoNode, chan_card_name(code).c_str());
     if (node_ > v_->nx1[link_]) return at_line(chan_msg::kNodeRange, node_, v_->nx1[link_], link_);
     return true;
 }
@@ -365,7 +256,7 @@ bool chan_reader::header() {
             break;
         case CC_LINK:
         case CC_NODE:
-            return at_line(chan_msg::kBeforeHeader, card_name(card).c_str());
+            return at_line(chan_msg::kBeforeHeader, chan_card_name(card).c_str());
         default:
             break;
         }
@@ -534,7 +425,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_STRUCTTYPE: {
         if (!need_link(card)) return false;
         if (!is_structure(ltype[link_]))
-            return at_line(chan_msg::kNotStructure, card_name(card).c_str());
+            return at_line(chan_msg::kNotStructure, chan_card_name(card).c_str());
         std::string word;
         daReadString(line, word);
         lower(word);
@@ -545,7 +436,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_NUMSTRUCTS:
         if (!need_link(card)) return false;
         if (!is_structure(ltype[link_]))
-            return at_line(chan_msg::kNotStructure, card_name(card).c_str());
+            return at_line(chan_msg::kNotStructure, chan_card_name(card).c_str());
         daReadInt(line, &n);
         if (n < 0 || n > INT_MAX / 4)
             return at_line(chan_msg::kCountRange, "NUMSTRUCTS", n, INT_MAX / 4);
@@ -576,7 +467,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_NPAIRS:
         if (!need_link(card)) return false;
         if (!is_breakpoint(ltype[link_]))
-            return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
+            return at_line(chan_msg::kNotBreakpoint, chan_card_name(card).c_str());
         daReadInt(line, &n);
         if (n < 3) {
             std::printf(chan_msg::kReadingLink, link_);
@@ -584,7 +475,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
             return fatal(file_);
         }
         if (n > XSEC_PAIRS_MAX) return at_line(chan_msg::kPairsRange, n, XSEC_PAIRS_MAX);
-        if (node_ < 1) return at_line(chan_msg::kNoNode, card_name(card).c_str());
+        if (node_ < 1) return at_line(chan_msg::kNoNode, chan_card_name(card).c_str());
         if (node_ <= section_node_[link_])
             return at_line(chan_msg::kSectionOrder, link_, node_, section_node_[link_]);
         section_node_[link_] = node_;
@@ -595,7 +486,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_X1:
         if (!need_link(card)) return false;
         if (!is_breakpoint(ltype[link_]))
-            return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
+            return at_line(chan_msg::kNotBreakpoint, chan_card_name(card).c_str());
         return true;
     case CC_NUMRATE:
     case CC_NUMPTS: {
@@ -604,7 +495,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         // of the file cannot hold would only size the lake arrays beyond any use.
         const long long room = static_cast<long long>(lines_.size() - idx_ - 1) *
                                (card == CC_NUMPTS ? kLakeCellsPerLine : 1);
-        if (n > room) return at_line(chan_msg::kListPastEnd, card_name(card).c_str(), n);
+        if (n > room) return at_line(chan_msg::kListPastEnd, chan_card_name(card).c_str(), n);
         int& largest = card == CC_NUMPTS ? n_.lakes.max_numpts : n_.lakes.max_numrate;
         largest = std::max(largest, n);
         return true;
@@ -923,7 +814,7 @@ bool chan_reader::element_card(int card, da_line& line) {
     case CC_STEEP_SLOPE:
     case CC_SHALLOW_SLOPE: {
         if (count_ < 1 || v_->hydr_elements == nullptr)
-            return at_line(chan_msg::kNoElement, card_name(card).c_str());
+            return at_line(chan_msg::kNoElement, chan_card_name(card).c_str());
         hydr_element& h = v_->hydr_elements[count_];
         double x = 0.0;
         daReadDouble(line, &x);
@@ -1136,7 +1027,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
         if (pending_) break;
         if (!need_link(card)) return false;
         if (!is_breakpoint(v_->ltype[link_]) || sec_ > num_xsec_per_bp_link_[link_])
-            return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
+            return at_line(chan_msg::kNotBreakpoint, chan_card_name(card).c_str());
         int n = 0;
         daReadInt(line, &n);
         tmp_numpairs_[sec_] = n;
@@ -1155,7 +1046,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
     case CC_X1: {
         if (!need_link(card)) return false;
         if (!is_breakpoint(v_->ltype[link_]))
-            return at_line(chan_msg::kNotBreakpoint, card_name(card).c_str());
+            return at_line(chan_msg::kNotBreakpoint, chan_card_name(card).c_str());
         double x = 0.0, y = 0.0;
         daReadDouble(line, &x);
         daReadDouble(line, &y);
@@ -1240,40 +1131,6 @@ void chan_reader::keep_network_as_read() {
 }
 
 } // namespace
-
-int dqGetChannelCard(da_line& line) {
-    const std::string& t = line.text;
-    size_t p = line.pos;
-    while (p < t.size() && IsWhitespace(t[p]))
-        ++p;
-    size_t e = p;
-    while (e < t.size() && !IsWhitespace(t[e]))
-        ++e;
-    line.pos = e;
-    if (e == p) return CC_OTHER;
-    std::string word = t.substr(p, e - p);
-    lower(word);
-    for (const keyword& k : kKeywords)
-        if (word == k.word) return k.code;
-    return CC_OTHER;
-}
-
-std::vector<std::string> chan_read_lines(gFILE& file) {
-    std::vector<std::string> lines;
-    if (!file) return lines;
-    da_line line;
-    while (daGetWholeLine(line, file))
-        lines.push_back(line.text);
-    return lines;
-}
-
-bool chan_line_error(const char* file, int line, const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    line_error(file, line, format, ap);
-    va_end(ap);
-    return false;
-}
 
 int read_chan_input(gFILE& chan, gFILE& gst, main_var_struct* var) {
     if (chan) std::rewind(chan.get_fp());

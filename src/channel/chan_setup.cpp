@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "channel/chan_alloc.h"
+#include "channel/chan_lines.h"
 #include "channel/chan_input.h"
 #include "channel/chan_point_input.h"
 #include "channel/chan_setup_messages.h"

@@ -4,8 +4,11 @@
 
 #include "channel/chan_alloc.h"
 #include "channel/chan_sediment.h"
+#include "channel/chan_setup.h"
+#include "channel/hydraulics.h"
+#include "channel/lake_step.h"
+#include "channel/lateral_inflow.h"
 #include "channel/linktype.h"
-#include "channel/route_calls.h"
 #include "channel/routing.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -202,7 +205,7 @@ void mainloop_channel_routing(main_var_struct* v) {
     }
     // Areas carry the water; the event-start reset may have left depths at the bed.
     if (v->chan_explic == 1) {
-        chan_xsec(v, 1, v->area);
+        ex_section_on(v, 1, v->area);
         if (errptr.stop) return;
     }
 
@@ -210,7 +213,7 @@ void mainloop_channel_routing(main_var_struct* v) {
     const bool soil_models = v->sacramento || v->conceptual_gw;
     if (v->ov_water_present || v->overbank_flow || v->overbank_links || soil_models) {
         double hb_in = 0.0, hb_out = 0.0;
-        const double soil_vol = chan_lateral_inflow(v, step, &hb_in, &hb_out);
+        const double soil_vol = lateral_inflow(v, step, &hb_in, &hb_out);
         // The routing counts the soil-model water with the rest of the lateral inflow; it is
         // added here only when no routing follows.
         if (v->chan_explic != 1) v->chan_lat_in_vol += soil_vol;
@@ -223,7 +226,7 @@ void mainloop_channel_routing(main_var_struct* v) {
     if (v->lakes_present == 1) {
         v->chan_active = 1;
         if (book_lakes(v, true, false)) v->lake_ov_exchange = 1;
-        chan_lake_calcs(v);
+        lake_calcs(v);
         if (errptr.stop) return;
         if (v->lake_flood_grid_pending) {
             for (int i = 1; i <= v->num_cells; ++i)
@@ -239,8 +242,8 @@ void mainloop_channel_routing(main_var_struct* v) {
         if (v->head_bound) {
             if (v->bound_ts_given == 1) {
                 const double a0 = v->area[outlet_node][outlet_link];
-                chan_head_bound(v);
-                chan_xsec(v, 2, v->area);
+                main_update_stream_head_bound(v);
+                ex_section_on(v, 2, v->area);
                 if (errptr.stop) return;
                 released = (a0 - v->area[outlet_node][outlet_link]) * v->chan_dx[outlet_link];
                 v->qp[outlet_node][outlet_link] = released / step;

@@ -1,11 +1,12 @@
-// The grid-stream file: which channel nodes run through each stream cell.
+#include "channel/grid_stream.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "channel/chan_input.h"
+#include "channel/chan_lines.h"
 #include "channel/chan_messages.h"
 #include "channel/chan_alloc.h"
 #include "framework/alloc.h"

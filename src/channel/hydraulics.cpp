@@ -290,7 +290,11 @@ void ex_section(int links, int mode, double** bottom, double** sslope, double** 
 }
 
 void ex_section_all(main_var_struct* v, int mode) {
-    ex_section(v->links, mode, v->bottom, v->sslope, v->sslope2, v->strick, v->yp, v->bel, v->area,
+    ex_section_on(v, mode, v->area);
+}
+
+void ex_section_on(main_var_struct* v, int mode, double** area) {
+    ex_section(v->links, mode, v->bottom, v->sslope, v->sslope2, v->strick, v->yp, v->bel, area,
                v->conv, v->dconv, v->topw, v->nx, v->ltype, v->ldex, v->bankfull_dep,
                &v->xsec_table_exceeded, v->xarea, v->xtw, v->xk, v->numhts, v->ht_spc,
                v->num_xsec_tables, v->table_num, v->chan_depth);

@@ -30,3 +30,6 @@ void ex_section(int links, int mode, double** bottom, double** sslope, double** 
 
 // ex_section on the run state's own arrays.
 void ex_section_all(main_var_struct* var, int mode);
+// ex_section on the run state's arrays with the flow areas of `area` (the routing scheme's
+// trial areas, or the run state's own).
+void ex_section_on(main_var_struct* var, int mode, double** area);

@@ -6,6 +6,7 @@
 #include "channel/chan_input.h"
 #include "channel/chan_messages.h"
 #include "channel/chan_alloc.h"
+#include "channel/chan_lines.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"

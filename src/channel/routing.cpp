@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "channel/chan_alloc.h"
+#include "channel/hydraulics.h"
+#include "channel/lake_takeover.h"
+#include "channel/node_flux.h"
 #include "channel/linktype.h"
-#include "channel/route_calls.h"
 #include "subsurface/entry_points_subsurface.h"
 #include "channel/chan_step_messages.h"
 #include "framework/errors.h"
@@ -251,7 +253,7 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
             : 1;
     const bool sl = v->stream_loss != 0 && v->qriv != nullptr;
 
-    if (v->lakes_present && !chan_lake_takeover(v)) {
+    if (v->lakes_present && lake_takeover(v) != 0) {
         if (errptr.code != ERR_STOP) errptr.code = ERR_STOP;
         errptr.stop = 1;
         return -1;
@@ -299,8 +301,8 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
             int iter = 0;
             bool negative = false;
             while (change > 0.01 && iter < max_iter) {
-                if (iter > 0) chan_xsec(v, 1, v->area);
-                if (chan_update_flux(v, w->qp_last, v->area, dt_sub, step) == -1) return fail();
+                if (iter > 0) ex_section_on(v, 1, v->area);
+                if (update_flux(v, w->qp_last, v->area, dt_sub, v->now, step) == -1) return fail();
                 for (int l = 1; l <= v->links; ++l) {
                     if (!routed(v, l)) continue;
                     for (int n = 1; n <= v->nx[l]; ++n) {
@@ -309,19 +311,19 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
                         if (sl) v->qriv[n][l] = w->qriv_old[n][l];
                     }
                 }
-                chan_xsec(v, 1, w->area_iter);
+                ex_section_on(v, 1, w->area_iter);
                 {
                     double s_unused = 0.0, o_unused = 0.0, pi_unused = 0.0, po_unused = 0.0;
-                    chan_update_areas(v, w->qp_last, w->area_iter, dt_sub, step, &s_unused,
-                                      &o_unused, &pi_unused, &po_unused);
+                    update_areas(v, w->qp_last, w->area_iter, dt_sub, v->now, step, &s_unused,
+                                 &o_unused, &pi_unused, &po_unused);
                 }
                 for (int l = 1; l <= v->links; ++l) {
                     if (!routed(v, l)) continue;
                     for (int n = 1; n <= v->nx[l]; ++n)
                         if (w->area_iter[n][l] < 0.0) w->area_iter[n][l] = 0.0;
                 }
-                chan_xsec(v, 1, w->area_iter);
-                if (chan_update_flux(v, w->qp_iter, w->area_iter, dt_sub, step) == -1)
+                ex_section_on(v, 1, w->area_iter);
+                if (update_flux(v, w->qp_iter, w->area_iter, dt_sub, v->now, step) == -1)
                     return fail();
                 for (int l = 1; l <= v->links; ++l) {
                     if (is_lake_or_flooded(v->ltype[l])) continue;
@@ -331,8 +333,8 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
                     }
                 }
                 it_out = 0.0;
-                it_in = chan_update_areas(v, v->qp, v->area, dt_sub, step, &it_sewer, &it_out,
-                                          &it_point_in, &it_point_out);
+                it_in = update_areas(v, v->qp, v->area, dt_sub, v->now, step, &it_sewer, &it_out,
+                                     &it_point_in, &it_point_out);
                 change = 0.0;
                 for (int l = 1; l <= v->links && !negative; ++l) {
                     if (!routed(v, l)) continue;
@@ -358,7 +360,7 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
             set_routed(v, w->qp_iter, w->qp_old);
             if (sl) set_routed(v, v->qriv, w->qriv_old);
             if (overbank) set_routed(v, v->qlat, w->qlat_old);
-            chan_xsec(v, 1, v->area);
+            ex_section_on(v, 1, v->area);
             if (overbank)
                 for (int i = 1; i <= v->num_cells; ++i)
                     v->h[i] = w->hold[i];
@@ -375,7 +377,7 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
             for (int n = 1; n <= v->nx[l]; ++n)
                 if (v->area[n][l] < 0.0) v->area[n][l] = 0.0;
         }
-        chan_xsec(v, 1, v->area);
+        ex_section_on(v, 1, v->area);
         if (errptr.stop) return -1;
 
         if (v->lakes_present) book_lakes(v, dt_sub);

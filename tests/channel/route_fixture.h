@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "channel/linktype.h"
-#include "channel/route_calls.h"
+#include "channel/chan_setup.h"
+#include "channel/hydraulics.h"
 #include "framework/alloc.h"
 #include "input/run_state_fixture.h"
 
@@ -75,8 +76,8 @@ class RouteTest : public RunStateTest {
         for (int l = 1; l <= v->links; ++l)
             for (int n = 1; n <= v->nx[l]; ++n)
                 v->yp[n][l] = v->bel[n][l] + y;
-        chan_xsec(v.get(), 2, v->area);
-        chan_xsec(v.get(), 1, v->area);
+        ex_section_on(v.get(), 2, v->area);
+        ex_section_on(v.get(), 1, v->area);
     }
 
     // Water held by the routed nodes, m3.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chan_fixture.h"
+#include "channel/chan_lines.h"
 #include "channel/lake_input.h"
 #include "channel/linktype.h"
 #include "channel/structures.h"

@@ -96,8 +96,8 @@ TEST_F(ChannelStep, BoundarySeriesOutletLedger) {
     v->bound_ts_given = 1;
     v->bound_ts_ptr = &series;
     fill(1.0);
-    chan_head_bound(v.get());
-    chan_xsec(v.get(), 2, v->area);
+    main_update_stream_head_bound(v.get());
+    ex_section_on(v.get(), 2, v->area);
     v->chan_active = 1;
     const double start = storage();
     steps(100);

@@ -100,8 +100,8 @@ TEST_F(Routing, HeadBoundaryOutletConserves) {
     v->head_bound = 1;
     v->bound_depth = 1.2;
     fill(0.6);
-    chan_head_bound(v.get());
-    chan_xsec(v.get(), 2, v->area);
+    main_update_stream_head_bound(v.get());
+    ex_section_on(v.get(), 2, v->area);
     v->first_order_chan_q = 1.0;
     const double start = storage();
     ASSERT_TRUE(route(300, 60.0));
@@ -159,7 +159,7 @@ TEST_F(Routing, DryAndReverseFlow) {
     fill(0.2);
     v->yp[7][1] += 1.0;
     v->yp[8][1] += 1.0;
-    chan_xsec(v.get(), 2, v->area);
+    ex_section_on(v.get(), 2, v->area);
     v->bel[8][1] -= 0.01; // outlet needs a falling bed
     v->yp[8][1] -= 0.01;
     const double start = storage();
