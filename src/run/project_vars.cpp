@@ -6,7 +6,7 @@
 #include "forcing/entry_points_forcing.h"
 #include "forcing/interception.h"
 #include "framework/alloc.h"
-#include "framework/cell_arrays.h"
+#include "run/cell_arrays.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
-#include "framework/cell_arrays.h"
+#include "run/cell_arrays.h"
 #include "run/project_vars.h"
 #include "test_util.h"
 

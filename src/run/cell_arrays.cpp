@@ -1,4 +1,4 @@
-#include "framework/cell_arrays.h"
+#include "run/cell_arrays.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
+#include "soil/infil_params.h"
 
 namespace {
 
@@ -38,13 +39,8 @@ void fill(double* p, int n, double value) {
     for (int i = 1; i <= n; ++i)
         p[i] = value;
 }
-void fill(int* p, int n, int value) {
-    if (p == nullptr) return;
-    for (int i = 1; i <= n; ++i)
-        p[i] = value;
-}
 
-// Groups 1 to 5: the overland arrays of every run and the given soil parameter maps.
+// Groups 1 to 4: the overland arrays of every run.
 void alloc_overland(main_var_struct* v, int n) {
     vec(v->h, n, "h");
     if (v->flood_grid) vec(v->h_max_flood, n, "h_max_flood");
@@ -75,77 +71,6 @@ void alloc_overland(main_var_struct* v, int n) {
         vec(v->ovr_flow_block_area_frac, n, "ovr_flow_block_area_frac");
     }
     ivec(v->yes_exfil, n, "yes_exfil");
-
-    if (v->conductivity) vec(v->ks_map, n, "ks_map");
-    if (v->capillary) vec(v->hc_map, n, "hc_map");
-    if (v->porosity) vec(v->phi_map, n, "phi_map");
-    if (v->pore_index) vec(v->lam_map, n, "lam_map");
-    if (v->residual_sat) vec(v->thr_map, n, "thr_map");
-    if (v->area_reduction) vec(v->area_redux, n, "area_redux");
-}
-
-// Group 6: infiltration and the soil models that hang off it.
-void alloc_infiltration(main_var_struct* v, int n) {
-    if (!(v->inf_redist || v->green_ampt || v->inf_layered_soil || v->inf_richards)) return;
-    vec(v->thi, n, "thi");
-    vec(v->surf, n, "surf");
-    vec(v->infdep, n, "infdep");
-    vec(v->infdep2, n, "infdep");
-    vec(v->fav, n, "fav");
-    vec(v->theta_all, n, "theta_all");
-    vec(v->bottomfav, n, "bottomfav");
-    vec(v->gwrechage, n, "gwrechage");
-    vec(v->gwrechargecalc, n, "gwrechargecalc");
-    vec(v->bottom_flux, n, "bottomfav");
-    vec(v->infdep_all, n, "infdep_all");
-    if (v->inf_redist) {
-        vec(v->teta_n, n, "teta_n");
-        ivec(v->iter_pond_1, n, "iter_pond_1");
-        ivec(v->iter_n, n, "iter_n");
-        ivec(v->no_wat_prof, n, "no_wat_prof");
-        ivec(v->iter_i_less_k, n, "iter_i_less_k");
-        vec(v->vinf_n, n, "vinf_n");
-        vec(v->field_capacity, n, "field_capacity");
-        vec(v->Wp, n, "Wp");
-    }
-    if (v->sm_accounting) {
-        vec(v->L1L2_Flux, n, "L1L2_Flux");
-        vec(v->soil_depth, n, "soil_depth");
-        vec(v->Ws1, n, "Ws1");
-        vec(v->Ws1_L1, n, "Ws1_L1");
-        vec(v->Ws1_L2, n, "Ws1_L2");
-        vec(v->sm_inf_depth, n, "sm_inf_depth");
-        if (v->gw_simulation) {
-            vec(v->gw_inf_redist_theta, n, "gw_inf_redist_theta");
-            vec(v->sm_bottom_loss, n, "sm_bottom_loss");
-        }
-    }
-    if (v->sacramento && v->topo_index) vec(v->topo_dex, n, "topo_dex");
-    if (v->inf_layered_soil == 1 || v->inf_richards == 1) {
-        ivec(v->soiltype, n, "soiltype");
-        if (v->inf_layered_soil == 1) {
-            vec(v->wetdep, n, "wetdep");
-            mat(v->THETA_ML, n, 4, "THETA_ML");
-        }
-        if (v->inf_richards == 1) {
-            vec(v->VOLCHANGE, n, "VOLCHANGE");
-            vec(v->MASSERROR, n, "MASSERROR");
-            vec(v->dtr, n, "dtr");
-            vec(v->avgks, n, "avgks");
-            vec(v->totaldz, n, "totaldz");
-            ivec(v->num1, 151, "num1");
-            ivec(v->num2, 151, "num2");
-            ivec(v->num3, 151, "num3");
-            ivec(v->numcells, n, "numcells");
-            ivec(v->numtot, n, "numtot");
-            ivec(v->bound_type, n, "bound_type");
-            vec(v->elevgw, n, "elevgw");
-            vec(v->gw_flux, n, "gw_flux");
-            vec(v->bottom_elev, n, "bottom_elev");
-            vec(v->inf_rich, n, "inf_rich");
-            fill(v->bound_type, n, 1);
-        }
-    }
 }
 
 // Groups 7 to 9: groundwater and the implicit solvers' work vectors.
@@ -336,7 +261,7 @@ bool read_locations(main_var_struct* v, gFILE& file, const char* role, int& coun
 void Alloc_memory(main_var_struct* var) {
     const int n = var->num_cells;
     alloc_overland(var, n);
-    alloc_infiltration(var, n);
+    alloc_infil_arrays(var); // groups 5 and 6: soil maps, infiltration and its soil models
     alloc_groundwater(var, n);
     alloc_long_term(var, n);
 
