@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Tests of tools/check_layers.py on small trees written into a temporary folder: the check is
+run as a program, as CI runs it, and its exit status and report are compared. Standard library
+only; ctest runs it as LayerCheckTests."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
+
+# A tree whose includes all run down or sideways: same folder, lower layers, and one process
+# folder including another's header in both directions.
+CLEAN = {
+    "src/framework/errors.h": "#pragma once\n",
+    "src/framework/text.cpp": '#include "framework/errors.h"\n#include <string>\n',
+    "src/input/grid.h": '#pragma once\n#include "framework/errors.h"\n',
+    "src/input/grid.cpp": '#include "grid.h"\n',
+    "src/overland/routing.h": '#pragma once\n#include "input/grid.h"\n',
+    "src/overland/routing.cpp": '#include "overland/routing.h"\n#include "channel/lateral.h"\n',
+    "src/channel/lateral.h": '#pragma once\n#include "overland/routing.h"\n',
+    "src/output/maps.cpp": '#include "overland/routing.h"\n#include "framework/errors.h"\n',
+    "src/run/driver.cpp": '#include "output/maps.h"\n#include "calibration/replace.h"\n',
+    "src/output/maps.h": "#pragma once\n",
+    "src/calibration/replace.h": "#pragma once\n",
+}
+
+# The include planted into the clean tree by the failing cases.
+PLANTED = {"src/framework/a.cpp": '#include "framework/errors.h"\n#include "output/b.h"\n',
+           "src/output/b.h": "#pragma once\n"}
+PLANTED_REPORT = "src/framework/a.cpp:2: framework includes output/b.h of higher layer output"
+
+
+def run_check(files, exceptions=None):
+    """Writes `files` (path -> text) and, when given, the exception list into a fresh tree and
+    runs the check on it; returns (exit status, report lines)."""
+    with tempfile.TemporaryDirectory() as root:
+        tree = dict(files)
+        if exceptions is not None:
+            tree["tools/layer_exceptions.txt"] = exceptions
+        for path, text in tree.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, CHECK, "--root", root],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout.splitlines()
+
+
+class CheckLayers(unittest.TestCase):
+    def test_verdicts(self):
+        # (case, files, exception list, exit status, lines the report must hold)
+        cases = [
+            ("clean tree with process-to-process includes", CLEAN, None, 0, []),
+            ("planted upward include", {**CLEAN, **PLANTED}, None, 1, [PLANTED_REPORT]),
+            ("planted include listed as an exception", {**CLEAN, **PLANTED},
+             "# to go\nsrc/framework/a.cpp -> output/b.h\n", 0, []),
+            ("exception that no longer occurs", CLEAN,
+             "# to go\nsrc/framework/a.cpp -> output/b.h\n", 1,
+             ["stale exception: src/framework/a.cpp no longer includes output/b.h"]),
+            ("exception for a same-layer include is stale", CLEAN,
+             "src/overland/routing.cpp -> channel/lateral.h\n", 1,
+             ["stale exception: src/overland/routing.cpp no longer includes channel/lateral.h"]),
+            ("input including a process folder", {**CLEAN, "src/input/cards.cpp":
+                                                  '#include "soil/layered.h"\n'}, None, 1,
+             ["src/input/cards.cpp:1: input includes soil/layered.h of higher layer soil"]),
+            ("relative path climbing to a higher folder",
+             {**CLEAN, "src/framework/b.cpp": '#include "../output/maps.h"\n'}, None, 1,
+             ["src/framework/b.cpp:1: framework includes ../output/maps.h of higher layer output"]),
+            ("folder without a layer", {**CLEAN, "src/extras/x.cpp": '#include "run/d.h"\n'},
+             None, 1, ["src/extras/x.cpp: folder extras has no layer"]),
+        ]
+        for name, files, exceptions, status, lines in cases:
+            with self.subTest(name):
+                got_status, report = run_check(files, exceptions)
+                self.assertEqual(got_status, status, "\n".join(report))
+                text = "\n".join(report)
+                for line in lines:
+                    self.assertIn(line, text)
+                if status == 0:
+                    self.assertTrue(report[-1].startswith("layer check passed"), text)
+
+    def test_only_new_upward_include_reported(self):
+        # With one of two upward includes listed, the report names the other one alone.
+        files = {**CLEAN, **PLANTED,
+                 "src/input/open.cpp": '#include "output/b.h"\n'}
+        status, report = run_check(files, "# to go\nsrc/input/open.cpp -> output/b.h\n")
+        self.assertEqual(status, 1)
+        self.assertEqual(report, [PLANTED_REPORT, "layer check failed: 1 problem(s)"])
+
+
+if __name__ == "__main__":
+    unittest.main()
