@@ -11,6 +11,10 @@
 inline constexpr int GRID_SIDE_MAX = 1'000'000;
 // Cells of the grid, rows x columns.
 inline constexpr long long GRID_CELLS_MAX = 100'000'000;
+// Cell size (GRIDSIZE), m. The overland schemes divide by it and their sub-steps shrink with
+// it: a zero, negative or vanishing size would run forever.
+inline constexpr double GRID_CELL_SIZE_MIN = 0.01;
+inline constexpr double GRID_CELL_SIZE_MAX = 100'000.0;
 // Channel nodes of the [node][link] arrays, (MAXNODES + 1) x (LINKS + 1).
 inline constexpr long long CHANNEL_NODES_MAX = 100'000'000;
 // Station-elevation pairs of one breakpoint cross-section (NPAIRS).

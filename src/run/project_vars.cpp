@@ -31,13 +31,17 @@ namespace {
 constexpr const char* kMapFreqDefaultText =
     "Warning: Write solution time step not specified, defaulting to 6 hours.\n";
 constexpr const char* kGridSideText = "Error: %s %d in the project file is outside 1..%d.\n";
+constexpr const char* kCellSizeText =
+    "Error: GRIDSIZE %g in the project file is outside %g..%g m.\n";
 constexpr const char* kGridCellsText = "Error: ROWS %d and COLS %d in the project file give %lld "
                                        "grid cells, more than the %lld a grid may hold.\n";
 
 // True when ROWS and COLS size a grid that can be held; otherwise the run stops (code 4000)
 // after a message naming the card. Every grid of the run is sized from these two.
-bool grid_size_usable(int rows, int cols) {
-    if (rows < 1 || rows > GRID_SIDE_MAX || cols < 1 || cols > GRID_SIDE_MAX) {
+bool grid_size_usable(int rows, int cols, double cell) {
+    if (!(cell >= GRID_CELL_SIZE_MIN && cell <= GRID_CELL_SIZE_MAX)) {
+        std::printf(kCellSizeText, cell, GRID_CELL_SIZE_MIN, GRID_CELL_SIZE_MAX);
+    } else if (rows < 1 || rows > GRID_SIDE_MAX || cols < 1 || cols > GRID_SIDE_MAX) {
         const bool bad_rows = rows < 1 || rows > GRID_SIDE_MAX;
         std::printf(kGridSideText, bad_rows ? "ROWS" : "COLS", bad_rows ? rows : cols,
                     GRID_SIDE_MAX);
@@ -216,7 +220,7 @@ void main_prjvarinit(main_var_struct* var) {
         errptr.stop = 1;
         return;
     }
-    if (!grid_size_usable(var->rows, var->cols)) return;
+    if (!grid_size_usable(var->rows, var->cols, var->gridsize)) return;
     var->grid_rows = var->rows;
     var->grid_cols = var->cols;
 }

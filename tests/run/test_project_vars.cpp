@@ -132,6 +132,7 @@ TEST(ProjectVars, GridSizeCards) {
         const char* name;
         int rows, cols;
         const char* message; // null: accepted
+        double cell = 10.0;  // GRIDSIZE, m
     };
     const std::vector<grid_case> cases = {
         {"largest int rows", 2147483647, 3,
@@ -151,12 +152,23 @@ TEST(ProjectVars, GridSizeCards) {
          "Error: ROWS 100000001 in the project file is outside 1..1000000.\n"},
         {"largest sides", 1000000, 100, nullptr},
         {"one cell", 1, 1, nullptr},
+        // A cell size the overland schemes could not step over.
+        {"zero cell size", 3, 3,
+         "Error: GRIDSIZE 0 in the project file is outside 0.01..100000 m.\n", 0.0},
+        {"negative cell size", 3, 3,
+         "Error: GRIDSIZE -5 in the project file is outside 0.01..100000 m.\n", -5.0},
+        {"vanishing cell size", 3, 3,
+         "Error: GRIDSIZE 1e-300 in the project file is outside 0.01..100000 m.\n", 1e-300},
+        {"huge cell size", 3, 3,
+         "Error: GRIDSIZE 1e+06 in the project file is outside 0.01..100000 m.\n", 1e6},
+        {"smallest cell size", 3, 3, nullptr, 0.01},
     };
     for (const grid_case& c : cases) {
         auto v = make_state();
         valid_job(v.get());
         v->job.rows = c.rows;
         v->job.cols = c.cols;
+        v->job.gridsize = c.cell;
         v->grid_rows = v->grid_cols = 0;
         const std::string out = screen_of([&] { main_prjvarinit(v.get()); });
         if (c.message == nullptr) {
