@@ -45,7 +45,8 @@ void mainloop_overland_lakes(main_var_struct* mv);
 // New level and extent of every lake from its step volume. Each lake's volume change, less the
 // rain already booked as inflow (`step_rain`), goes into *in_vol when positive and into
 // *out_vol when negative, so that the lakes' start volume plus the inflow total less the
-// outflow total is what they hold. When a lake is asked for more than it holds above its
+// outflow total is what they hold. A rising lake takes in no cell that it would have to fall
+// below its initial level to fill. When a lake is asked for more than it holds above its
 // initial level, or its change is too small to move its level, the water it cannot give or
 // take goes into *cleanup (m3, positive = created). False after a failure that stopped the
 // run. `mask`, `rows` and `cols` are not needed: cells are reached through the neighbour

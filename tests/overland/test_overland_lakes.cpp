@@ -253,6 +253,15 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
              mv->oland_lakes[1].step_dvol = -4 * A * 0.1;
          },
          100.4, 1e-12, 4, 0.0, 40.0, 0.0},
+        // Filling the cell beyond the lip to a common level would take the lake below its
+        // initial level: it rises on its own cells.
+        {"a lower candidate that would draw the lake below its initial level stays out", 1, 5,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1, 0}, 99.5, 100.0, 100.0);
+             mv->elev[5] = 99.0;
+             mv->oland_lakes[1].step_dvol = 0.1 * A;
+         },
+         100.025, 1e-12, 4, 10.0, 0.0, 0.0},
         {"a fall below the initial level stops there", 2, 2,
          [&](main_var_struct* mv) {
              lake_row(mv, {1, 1, 1, 1}, 99.5, 100.1, 100.0);
