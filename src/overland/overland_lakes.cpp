@@ -477,6 +477,21 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
     return true;
 }
 
+void olake_room(int num_cells, const int* lake_new, const double* elev, double dx, int num_lakes,
+                const lk* lakes, double* room) {
+    const double dx2 = dx * dx;
+    for (int k = 1; k <= num_lakes; ++k)
+        room[k] = lakes[k].step_dvol;
+    // A cell beyond the map whose ground lies above the initial level gives all its water as
+    // the lake falls and leaves it; every other cell gives what stands above that level.
+    for (int i = 1; i <= num_cells; ++i) {
+        const int k = lake_new[i];
+        if (k <= 0 || k > num_lakes) continue;
+        const double above = lakes[k].wse - std::max(elev[i], lakes[k].init_wse);
+        if (above > 0.0) room[k] += above * dx2;
+    }
+}
+
 void sort2(int n, double* a, int* b) {
     auto before = [&](double ka, int kb, int j) { return ka < a[j] || (ka == a[j] && kb < b[j]); };
     auto swap_at = [&](int i, int j) {

@@ -55,5 +55,11 @@ bool olake_extent(int** mask, double dx, double* elev, double* h, int* abovecon,
                   int* leftcon, int* rightcon, int num_lakes, int* lake_mask, int* lake_new,
                   lk* lakes, int dike_map, int* dike_mask, double* in_vol, double* out_vol,
                   int num_cells, int rows, int cols, double* cleanup, olake_work* work = nullptr);
+// Water (m3) each lake 1..num_lakes may give in the routing of a step, into room[1..]: what its
+// current cells hold above its initial level, which it never falls below, and what reached it
+// since the last overland-lake step (`step_dvol`). The overland schemes close a face that
+// would take more from a lake than is left of this.
+void olake_room(int num_cells, const int* lake_new, const double* elev, double dx, int num_lakes,
+                const lk* lakes, double* room);
 // Sorts a[1..n] ascending and moves b[1..n] with it; equal keys are ordered by b.
 void sort2(int n, double* a, int* b);
