@@ -623,18 +623,28 @@ void book_channel_lakes(main_var_struct* mv, const ov_view& v, int dir, double* 
         book_channel_lakes<OV_DIR_Y>(mv, v, q, s);
 }
 
-// ADE bookings of overland lakes across the faces of one direction over s seconds.
-void book_overland_lakes_ade(const ov_view& v, int dir, const double* q, double s,
-                             std::vector<double>& dv) {
+// Bookings of overland lakes across the faces of one direction over s seconds, into dv. A
+// lake never gives more than its room: a face that would take more than is left of it (the
+// room less what dv holds) takes what is left, its discharge scaled down. This runs before the
+// depths are updated, so both sides of the face move the same water.
+void book_overland_lakes_ade(const ov_view& v, int dir, double* q, double s,
+                             const std::vector<double>& room, std::vector<double>& dv) {
     if (!v.olake) return;
     const int* up = dir == OV_DIR_X ? v.left : v.above;
     const int* dn = dir == OV_DIR_X ? v.right : v.below;
+    // Face discharge qf (m3/s, positive into the lake when `into` is +1) limited by the room.
+    auto take = [&](int L, double& qf, double into) {
+        const double out = -into * qf * s; // m3 out of the lake
+        const double left = std::max(room[L] + dv[L], 0.0);
+        if (out > left) qf *= left / out;
+        dv[L] += into * qf * s;
+    };
     for (int i = 1; i <= v.n; ++i) {
         const int L = v.olake[i];
         if (L <= 0) continue;
         const int u = up[i], d = dn[i];
-        if (u != 0 && v.olake[u] == 0) dv[L] += q[u] * s;
-        if (d != 0 && v.olake[d] == 0) dv[L] -= q[i] * s;
+        if (u != 0 && v.olake[u] == 0) take(L, q[u], 1.0);
+        if (d != 0 && v.olake[d] == 0) take(L, q[i], -1.0);
     }
 }
 
@@ -677,8 +687,10 @@ void prepare_state(main_var_struct* mv, ade_state& st, double dt) {
     const size_t parts = static_cast<size_t>(block_count(mv->num_cells)) * kPartWidth;
     if (st.partial.size() < parts) st.partial.assign(parts, 0.0);
     const size_t lakes = static_cast<size_t>(std::max(mv->num_oland_lakes, 0)) + 1;
-    if (mv->overland_lake_map && st.oland_lake_dv.size() < lakes)
+    if (mv->overland_lake_map && st.oland_lake_dv.size() < lakes) {
         st.oland_lake_dv.assign(lakes, 0.0);
+        st.oland_room.assign(lakes, 0.0);
+    }
 }
 
 // Stops the run after a message the caller printed.
@@ -818,9 +830,9 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
     save_or_restore(v, mv, false);
     double* part = st.partial.data();
     // The discharges can be computed in the sweep that moves the depths, except where all of
-    // them must be known first: to close the faces of channel lakes, or to take the depth-
-    // dependent roughness of every cell.
-    const bool fused = !v.clake && !st.rough_exp_any;
+    // them must be known first: to limit the faces of lakes, or to take the depth-dependent
+    // roughness of every cell.
+    const bool fused = !v.clake && !v.olake && !st.rough_exp_any;
     bool restart = false;
     for (;;) {
         if (v.clake && mv->lake_volume) {
@@ -876,6 +888,7 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
                                                                                    nullptr);
                     });
                     book_channel_lakes(mv, v, dir, q, s);
+                    book_overland_lakes_ade(v, dir, q, s, st.oland_room, st.oland_lake_dv);
                     ps = dispatch(v, dir, [&](auto P, auto D) {
                         return ade_pass<decltype(P)::value, decltype(D)::value, false>(v, a, part);
                     });
@@ -890,7 +903,6 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
                 st.loopbreak = std::max(st.loopbreak, ps.status);
                 tot.add(ps);
                 if (o > 0) hold_outlet = mv->h[o];
-                book_overland_lakes_ade(v, dir, q, s, st.oland_lake_dv);
             }
             if (failed) break;
             if (drains) {
@@ -925,7 +937,10 @@ void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
     const double f_o = outlet_on && v.bl_area ? open_share(v, o) : 1.0;
     ++st.substeps;
     double* part = st.partial.data();
-    const bool fused = !v.clake && !st.rough_exp_any; // as for ADE
+    const bool fused = !v.clake && !v.olake && !st.rough_exp_any; // as for ADE
+    // The overland lakes are booked once at the end; meanwhile this holds what the faces of
+    // both directions have moved into each lake, against its room.
+    std::fill(st.oland_lake_dv.begin(), st.oland_lake_dv.end(), 0.0);
     for (int k = 0; k < 2; ++k) {
         const int dir = order[k];
         double* q = dir_q(mv, dir);
@@ -965,6 +980,7 @@ void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
                                                                           mv->qdummy);
             });
             book_channel_lakes(mv, v, dir, q, dt);
+            book_overland_lakes_ade(v, dir, q, dt, st.oland_room, st.oland_lake_dv);
             tot.add(dispatch(v, dir, [&](auto P, auto D) {
                 return pc_correct<decltype(P)::value, decltype(D)::value, false>(v, a, part);
             }));
@@ -1014,6 +1030,8 @@ double route_overland_ADEPC(main_var_struct* mv, double dt) {
     if (!entry_check(mv)) return -1.0;
 
     const ov_view v = make_view(mv, st.rough_exp_any ? mv->ov_mann_exp : mv->dist_rough);
+    if (v.olake)
+        olake_room(v.n, v.olake, v.elev, v.dx, mv->num_oland_lakes, v.olk, st.oland_room.data());
     step_totals tot;
     if (mv->overtype == 3) {
         adepc_step(mv, st, v, dt, tot);

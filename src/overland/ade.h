@@ -23,6 +23,7 @@ struct ade_state {
     bool rough_exp_any = false;        // some cell has a roughness depth exponent
     long long substeps = 0;            // sub-steps started in the run (an ADE-PC step counts one)
     std::vector<double> oland_lake_dv; // m3 booked into each overland lake in the step
+    std::vector<double> oland_room;    // m3 each overland lake may give in the step
     std::vector<double> partial;       // per-block sums of the parallel passes
 };
 

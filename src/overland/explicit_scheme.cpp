@@ -499,8 +499,11 @@ void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* mv)
 }
 
 // Form B: the water that crossed the faces beside overland lakes in the sweep of `dir`, after
-// any scaling of the losses, goes into the lakes' volume change of the step.
-void book_overland_lakes(const xview& v, const explicit_state& st, int dir) {
+// any scaling of the losses, goes into the lakes' volume change of the step. A lake never
+// gives more than its room: a face that would take more takes what is left of it, before the
+// depths move.
+void book_overland_lakes(const xview& v, explicit_state& st, int dir, double* q) {
+    double* room = st.lake_room.data();
     for (int code : st.lake_edge) {
         if (code % 2 != dir) continue;
         const int j = code / 2;
@@ -508,9 +511,18 @@ void book_overland_lakes(const xview& v, const explicit_state& st, int dir) {
         const bool owner_out = v.olake[j] == 0;
         const int L = owner_out ? v.olake[k] : v.olake[j];
         const size_t at = static_cast<size_t>(j);
-        const double inc = owner_out ? (dir == DIR_X ? st.own_x : st.own_y)[at]
-                                     : (dir == DIR_X ? st.nb_x : st.nb_y)[at];
-        v.olk[L].step_dvol -= inc * v.dx2;
+        double& inc = owner_out ? (dir == DIR_X ? st.own_x : st.own_y)[at]
+                                : (dir == DIR_X ? st.nb_x : st.nb_y)[at];
+        double w = -inc * v.dx2; // m3 into the lake
+        const double left = std::max(room[L], 0.0);
+        if (w < -left) {
+            const double f = left / -w;
+            inc *= f;
+            q[j] *= f;
+            w = -inc * v.dx2;
+        }
+        room[L] += w;
+        v.olk[L].step_dvol += w;
     }
 }
 
@@ -561,6 +573,10 @@ void prepare(explicit_state& st, const main_var_struct* mv, int form, const xvie
         const size_t lakes = static_cast<size_t>(mv->num_lakes) + 1;
         for (auto* a : {&st.lakeelev_old, &st.lakevol_old, &st.lakeindv_old, &st.lakeoutdv_old})
             if (a->size() < lakes) a->assign(lakes, 0.0);
+    }
+    if (form == FORM_B) {
+        const size_t lakes = static_cast<size_t>(mv->num_oland_lakes) + 1;
+        if (st.lake_room.size() < lakes) st.lake_room.assign(lakes, 0.0);
     }
     st.head_cells.clear();
     if (v.btype)
@@ -693,6 +709,7 @@ void overland_lake_pass(main_var_struct* mv, explicit_state& st, const xview& v,
     for (int i = 1; i <= v.n; ++i)
         dh[i] = 0.0;
     hs.clear();
+    olake_room(v.n, v.olake, v.elev, v.dx, mv->num_oland_lakes, v.olk, st.lake_room.data());
     for (int dir : {DIR_X, DIR_Y}) {
         double* own = (dir == DIR_X ? st.own_x : st.own_y).data();
         double* nb = (dir == DIR_X ? st.nb_x : st.nb_y).data();
@@ -702,7 +719,7 @@ void overland_lake_pass(main_var_struct* mv, explicit_state& st, const xview& v,
         bool any_scaled = false;
         test_pass(v, st, ps, h, dt, dt, false, false, any_scaled);
         if (any_scaled) scale_losses(v, st, ps, mv->qx, mv->qy);
-        book_overland_lakes(v, st, dir);
+        book_overland_lakes(v, st, dir, dir == DIR_X ? mv->qx : mv->qy);
         apply_changes(v, st, ps, dt, h, hs);
     }
     st.cell_passes += v.n;

@@ -25,6 +25,7 @@ struct explicit_state {
     std::vector<double> partial;   // per-block sums of the end-of-call clamp
     std::vector<double> scale;     // per cell: the share of its losses a pass lets it give
     std::vector<double> prev_rate; // per cell: the rate of depth change of the last pass, m/s
+    std::vector<double> lake_room; // per overland lake: water it may still give in the call, m3
     long long cell_passes = 0;     // cells x passes routed in the run (for the benchmark)
 };
 

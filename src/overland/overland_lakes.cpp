@@ -390,15 +390,28 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
             for (int m = 1; m <= count; ++m) {
                 const double s = w.key[static_cast<size_t>(m)];
                 if (!(s < Wn)) continue;
-                const int c = w.cell[static_cast<size_t>(m)];
                 ++joined;
                 surfaces += s;
+            }
+            const double level = (N * W + dV / dx2 + surfaces) / (N + joined);
+            if (level < L.init_wse) {
+                // Filling cells that lie lower than the lake would draw it below its initial
+                // level, spending water it may not give: it rises on its own cells instead,
+                // and the routing passes on to those cells what the lake may give.
+                L.wse += dH;
+                L.volume += dV;
+                book(dV);
+                continue;
+            }
+            for (int m = 1; m <= count; ++m) {
+                if (!(w.key[static_cast<size_t>(m)] < Wn)) continue;
+                const int c = w.cell[static_cast<size_t>(m)];
                 brought += h[c] * dx2;
                 h[c] = 0.0;
                 lake_new[c] = k;
             }
             L.cell_count += joined;
-            L.wse = (N * W + dV / dx2 + surfaces) / (N + joined);
+            L.wse = level;
             L.volume += dV + brought;
             book(dV + brought);
             continue;
@@ -462,6 +475,21 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
         L.volume += dV;
     }
     return true;
+}
+
+void olake_room(int num_cells, const int* lake_new, const double* elev, double dx, int num_lakes,
+                const lk* lakes, double* room) {
+    const double dx2 = dx * dx;
+    for (int k = 1; k <= num_lakes; ++k)
+        room[k] = lakes[k].step_dvol;
+    // A cell beyond the map whose ground lies above the initial level gives all its water as
+    // the lake falls and leaves it; every other cell gives what stands above that level.
+    for (int i = 1; i <= num_cells; ++i) {
+        const int k = lake_new[i];
+        if (k <= 0 || k > num_lakes) continue;
+        const double above = lakes[k].wse - std::max(elev[i], lakes[k].init_wse);
+        if (above > 0.0) room[k] += above * dx2;
+    }
 }
 
 void sort2(int n, double* a, int* b) {

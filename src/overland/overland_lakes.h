@@ -45,7 +45,8 @@ void mainloop_overland_lakes(main_var_struct* mv);
 // New level and extent of every lake from its step volume. Each lake's volume change, less the
 // rain already booked as inflow (`step_rain`), goes into *in_vol when positive and into
 // *out_vol when negative, so that the lakes' start volume plus the inflow total less the
-// outflow total is what they hold. When a lake is asked for more than it holds above its
+// outflow total is what they hold. A rising lake takes in no cell that it would have to fall
+// below its initial level to fill. When a lake is asked for more than it holds above its
 // initial level, or its change is too small to move its level, the water it cannot give or
 // take goes into *cleanup (m3, positive = created). False after a failure that stopped the
 // run. `mask`, `rows` and `cols` are not needed: cells are reached through the neighbour
@@ -54,5 +55,11 @@ bool olake_extent(int** mask, double dx, double* elev, double* h, int* abovecon,
                   int* leftcon, int* rightcon, int num_lakes, int* lake_mask, int* lake_new,
                   lk* lakes, int dike_map, int* dike_mask, double* in_vol, double* out_vol,
                   int num_cells, int rows, int cols, double* cleanup, olake_work* work = nullptr);
+// Water (m3) each lake 1..num_lakes may give in the routing of a step, into room[1..]: what its
+// current cells hold above its initial level, which it never falls below, and what reached it
+// since the last overland-lake step (`step_dvol`). The overland schemes close a face that
+// would take more from a lake than is left of this.
+void olake_room(int num_cells, const int* lake_new, const double* elev, double dx, int num_lakes,
+                const lk* lakes, double* room);
 // Sorts a[1..n] ascending and moves b[1..n] with it; equal keys are ordered by b.
 void sort2(int n, double* a, int* b);

@@ -253,6 +253,15 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
              mv->oland_lakes[1].step_dvol = -4 * A * 0.1;
          },
          100.4, 1e-12, 4, 0.0, 40.0, 0.0},
+        // Filling the cell beyond the lip to a common level would take the lake below its
+        // initial level: it rises on its own cells.
+        {"a lower candidate that would draw the lake below its initial level stays out", 1, 5,
+         [&](main_var_struct* mv) {
+             lake_row(mv, {1, 1, 1, 1, 0}, 99.5, 100.0, 100.0);
+             mv->elev[5] = 99.0;
+             mv->oland_lakes[1].step_dvol = 0.1 * A;
+         },
+         100.025, 1e-12, 4, 10.0, 0.0, 0.0},
         {"a fall below the initial level stops there", 2, 2,
          [&](main_var_struct* mv) {
              lake_row(mv, {1, 1, 1, 1}, 99.5, 100.1, 100.0);
@@ -452,12 +461,62 @@ std::string valley_ground(int r, int c) {
     return std::to_string(100.0 + (8 - r) * 0.5 + side);
 }
 
+// The valley with the two cells below the lip at 100.5 m and 100.3 m, below the lake's initial
+// level: the lake that spills takes in the first of them and keeps it as it falls back to that
+// level, still beside the lower outlet cell.
+std::string low_below_lip_ground(int r, int c) {
+    if (c == 3 && r == 7) return "100.5";
+    if (c == 3 && r == 8) return "100.3";
+    return valley_ground(r, c);
+}
+
+// A storm of 100 mm/h for 30 minutes on the valley with its lake, routed by `overtype`.
+whole_run::folder_run valley_run(const std::string& overtype,
+                                 const std::function<std::string(int, int)>& ground) {
+    return whole_run::folder_run(
+        whole_run::kSmall, {"small.prj"}, "small.prj",
+        {"ROWS 8", "COLS 5", "GRIDSIZE 10", "TIMESTEP 2", "OUTROW 8", "OUTCOL 3",
+         "RAIN_INTENSITY 100"},
+        "OVERTYPE " + overtype + "\nOVERLAND_LAKE_MAP lake.map\nOVERLAND_LAKE_FILE lake.txt\n",
+        {{"small.msk", valley_map([](int, int) { return std::string("1"); })},
+         {"small.ele", valley_map(ground)},
+         {"lake.map", valley_map([](int r, int c) {
+              return std::string(c == 3 && (r == 4 || r == 5) ? "1" : "0");
+          })},
+         {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.7 40\n"}});
+}
+
+// The number after `label` in the summary text `sum`; a missing line fails the test.
+double summary_value(const std::string& sum, const std::string& label) {
+    const double x = whole_run::value_after(sum, label);
+    EXPECT_FALSE(std::isnan(x)) << label;
+    return x;
+}
+
+// The balances of a whole run's summary `sum` close: the overland lakes' lines (the water at
+// the start plus the flow in less the flow out and the evaporation is the water at the end),
+// the event's, whose surface holds the lakes, and the global ones, which count the lakes among
+// the surface's stores; no water is made or dropped by the overland clean-up.
+void expect_balances_close(const std::string& sum) {
+    auto line = [&](const char* label) { return summary_value(sum, label); };
+    const whole_run::event_figures& f = whole_run::figures_;
+    EXPECT_NEAR(f.lake_init + line("Volume of flow into overland lakes:") -
+                    line("Volume of flow from overland lakes:") -
+                    line("Volume of evaporation from lakes:"),
+                line("Final volume in overland lakes="), 0.02)
+        << sum;
+    EXPECT_NEAR(line("Overland lake mass bal error m^3:"), 0.0, 0.005);
+    EXPECT_NEAR(f.lake_init + f.lake_in - f.lake_out, f.lake_final, 1e-9 * f.lake_final);
+    EXPECT_NEAR(line("mass conservation error:"), 0.0, 1e-6);
+    EXPECT_NEAR(line("mass cleanup error from overland:"), 0.0, 1e-9) << sum;
+    EXPECT_NEAR(line("Mass balance error of surface components ="), 0.0, 1e-4) << sum;
+    EXPECT_NEAR(line("Overall mass balance error ="), 0.0, 1e-4) << sum;
+}
+
 } // namespace
 
-// The overland-lake lines of the end-of-run summary close: the lake's water at the start plus
-// the flow into it (its rain and the runoff routed to it) less the flow from it and the
-// evaporation is its water at the end. The event report, whose surface holds the lake, closes
-// in the same run, and so do the global balances; no water is made or dropped on the way.
+// The overland-lake lines of the end-of-run summary close, and so do the event report and the
+// global balances, in a run where a storm fills the lake from the runoff of the upper valley.
 TEST(OverlandLakeRun, SummaryLinesClose) {
     struct run_case {
         const char* overtype;
@@ -466,47 +525,37 @@ TEST(OverlandLakeRun, SummaryLinesClose) {
     };
     for (const run_case& c : {run_case{"1", false}, run_case{"2", true}}) {
         SCOPED_TRACE(std::string("overtype ") + c.overtype);
-        whole_run::folder_run r(
-            whole_run::kSmall, {"small.prj"}, "small.prj",
-            {"ROWS 8", "COLS 5", "GRIDSIZE 10", "TIMESTEP 2", "OUTROW 8", "OUTCOL 3",
-             "RAIN_INTENSITY 100"},
-            std::string("OVERTYPE ") + c.overtype +
-                "\nOVERLAND_LAKE_MAP lake.map\nOVERLAND_LAKE_FILE lake.txt\n",
-            {{"small.msk", valley_map([](int, int) { return std::string("1"); })},
-             {"small.ele", valley_map(valley_ground)},
-             {"lake.map", valley_map([](int r, int c) {
-                  return std::string(c == 3 && (r == 4 || r == 5) ? "1" : "0");
-              })},
-             {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.7 40\n"}});
+        const whole_run::folder_run r = valley_run(c.overtype, valley_ground);
         ASSERT_EQ(r.status, 0) << r.screen;
         ASSERT_EQ(whole_run::figures_.seen, 1);
         const whole_run::event_figures& f = whole_run::figures_;
         const std::string sum = r.file("small.sum");
-        auto line = [&](const std::string& label) {
-            const double x = whole_run::value_after(sum, label);
-            EXPECT_FALSE(std::isnan(x)) << label;
-            return x;
-        };
-        const double in = line("Volume of flow into overland lakes:");
-        const double out = line("Volume of flow from overland lakes:");
-        const double evap = line("Volume of evaporation from lakes:");
-        const double final = line("Final volume in overland lakes=");
-        const double precip = line("Total amount of precip=");
+        expect_balances_close(sum);
         EXPECT_NEAR(f.lake_init, 40.0, 1e-9);
-        EXPECT_NEAR(f.lake_init + in - out - evap, final, 0.02) << sum;
-        EXPECT_NEAR(line("Overland lake mass bal error m^3:"), 0.0, 0.005);
-        EXPECT_NEAR(f.lake_init + f.lake_in - f.lake_out, f.lake_final, 1e-9 * f.lake_final);
         // The lake gained more than half the storm, far more than the rain on its own cells.
-        EXPECT_GT(f.lake_final - f.lake_init, 0.5 * precip);
+        EXPECT_GT(f.lake_final - f.lake_init, 0.5 * summary_value(sum, "Total amount of precip="));
         if (c.spills) {
-            EXPECT_GT(out, 1.0);
+            EXPECT_GT(summary_value(sum, "Volume of flow from overland lakes:"), 1.0);
             // The outlet passed more than the rain of the valley below the hollow.
-            EXPECT_GT(line("Total amount of discharge="), 15 * 100.0 * 0.05);
+            EXPECT_GT(summary_value(sum, "Total amount of discharge="), 15 * 100.0 * 0.05);
         }
-        EXPECT_NEAR(line("mass conservation error:"), 0.0, 1e-6);
-        EXPECT_NEAR(line("mass cleanup error from overland:"), 0.0, 1e-9);
-        // The global balance counts the lakes among the surface's stores.
-        EXPECT_NEAR(line("Mass balance error of surface components ="), 0.0, 1e-4) << sum;
-        EXPECT_NEAR(line("Overall mass balance error ="), 0.0, 1e-4) << sum;
+    }
+}
+
+// A lake that spilled over its lip onto lower ground falls back to its initial level with a
+// cell beyond the lip still in it, beside a lower cell. It gives no more water than it holds
+// above that level: the outlet passes no more than the storm and the lake's water, and every
+// balance closes.
+TEST(OverlandLakeRun, FloorGivesNoMoreThanTheLakeHolds) {
+    for (const char* overtype : {"1", "2", "3"}) {
+        SCOPED_TRACE(std::string("overtype ") + overtype);
+        const whole_run::folder_run r = valley_run(overtype, low_below_lip_ground);
+        ASSERT_EQ(r.status, 0) << r.screen;
+        ASSERT_EQ(whole_run::figures_.seen, 1);
+        const std::string sum = r.file("small.sum");
+        expect_balances_close(sum);
+        EXPECT_GT(summary_value(sum, "Volume of flow from overland lakes:"), 1.0); // it spilled
+        EXPECT_LT(summary_value(sum, "Total amount of discharge="),
+                  summary_value(sum, "Total amount of precip=") + whole_run::figures_.lake_init);
     }
 }
