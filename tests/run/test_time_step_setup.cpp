@@ -30,6 +30,7 @@ std::unique_ptr<main_var_struct> with_steps(double timestep, double st = 0.0) {
     v->job.map_freq = 60;
     v->job.rows = 1;
     v->job.cols = 3;
+    v->job.gridsize = 10.0;
     v->job.latitude = 40.0;
     v->job.longitude = 100.0;
     v->job.gmt = -6.0;
