@@ -218,6 +218,17 @@ face_result face(const xview& v, const double* h, int dir, int j, double p) {
     return r;
 }
 
+// Form A: a failing test asks for a division, or bars further division (for the rest of the
+// worker's sweep) when the pass is already the shortest.
+inline void request_or_bar(double dt_cur, bool& barred_here, int& bars, int& requests) {
+    if (dt_cur <= kShortestPass) {
+        barred_here = true;
+        ++bars;
+    } else {
+        ++requests;
+    }
+}
+
 struct sweep_counts {
     int requests = 0; // faces that ask for a division
     int bars = 0;     // faces that bar further division (form A at a short pass)
@@ -249,12 +260,7 @@ sweep_counts sweep_faces(const xview& v, const double* h, int dir, double p, dou
             if (v.form == FORM_A) {
                 if (barred_here) continue;
                 std::printf(dir == DIR_X ? kMsgNeedSplitX : kMsgNeedSplitY, U, H, f.after);
-                if (dt_cur <= kShortestPass) {
-                    barred_here = true;
-                    ++bars;
-                } else {
-                    ++requests;
-                }
+                request_or_bar(dt_cur, barred_here, bars, requests);
             } else {
                 ++requests;
                 if (v.quiet) continue;
@@ -381,12 +387,7 @@ sweep_counts test_pass(const xview& v, explicit_state& st, const pass_sweeps& ps
                         std::printf(c.dir == DIR_X ? kMsgNeedSplitX : kMsgNeedSplitY,
                                     std::fabs(c.net), c.net, h[i] + c.net);
                 }
-                if (dt_cur <= kShortestPass) {
-                    barred_here = true;
-                    ++bars;
-                } else {
-                    ++requests;
-                }
+                request_or_bar(dt_cur, barred_here, bars, requests);
             } else {
                 ++requests;
                 if (face_saw_it || v.quiet) continue;
