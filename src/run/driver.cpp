@@ -39,6 +39,7 @@
 #include "output/mass_balance.h"
 #include "output/output_cards.h"
 #include "output/progress.h"
+#include "output/q8.h"
 #include "output/summary_start.h"
 #include "overland/entry_points_overland.h"
 #include "overland/initial_state.h"
@@ -92,6 +93,7 @@ struct startup_row {
 constexpr startup_row kStartupChain[] = {
     {"main_startup", main_startup, false},
     {"main_readprj", read_project, true},
+    {"main_q8_start", main_q8_start, false},
     {"calibration run kept", keep_calibration_run, false},
     {"main_check_unbuilt_features", main_check_unbuilt_features, true},
     {"main_consistency_checks", check_options, true},
