@@ -100,6 +100,7 @@ constexpr startup_row kStartupChain[] = {
     {"main_check_output_cards", check_output_cards, true},
     {"main_openfiles", main_openfiles, true},
     {"main_sumfile_start", start_summary, false},
+    {"main_sumfile_replacement", main_sumfile_replacement, false},
     {"main_prjvarinit", main_prjvarinit, true},
     {"main_alloc_and_read", main_alloc_and_read, true},
     {"main_mapwrite_startfiles", main_mapwrite_startfiles, true},
@@ -222,6 +223,8 @@ double seconds_since(double start) {
 } // namespace
 
 void main_startup(main_var_struct* var) {
+    // The project's replacement cards act through calibration's parameter replacement.
+    rpInstallCardActions();
     // Inputs named in the project are found next to it and outputs are written there, from
     // whatever folder the run was started; a PROJECT_FOLDER card read next may say otherwise.
     SetProjectFolderFromPath(var->project_file);
