@@ -36,7 +36,6 @@
 #include "output/hydrograph_output.h"
 #include "output/linknode_dataset.h"
 #include "output/map_output.h"
-#include "output/mass_balance.h"
 #include "output/output_cards.h"
 #include "output/progress.h"
 #include "output/q8.h"
@@ -133,7 +132,7 @@ struct loop_step {
 constexpr loop_step kTimeLoop[] = {
     {"mainloop_Do_Time_Step", mainloop_Do_Time_Step},
     {"mainloop_do_win_graphics", mainloop_do_win_graphics},
-    {"mainloop_read_rainfall", mainloop_read_rainfall},
+    {"mainloop_read_rainfall", mainloop_rain_row},
     {"mainloop_event_init", mainloop_event_init},
     {"mainloop_distribute_rainfall", mainloop_distribute_rainfall},
     {"mainloop_rain_to_overland", mainloop_rain_to_overland},
@@ -167,7 +166,7 @@ constexpr loop_step kTimeLoop[] = {
     {"mainloop_screen_output", mainloop_screen_output},
     {"mainloop_check_end_of_event", mainloop_check_end_of_event},
     {"mainloop_event_over", mainloop_event_over},
-    {"mainloop_EoEv_Mass_Balance", mainloop_EoEv_Mass_Balance},
+    {"mainloop_EoEv_Mass_Balance", mainloop_balance_row},
     {"mainloop_hydrograph_output", mainloop_hydrograph_output},
     {"mainloop_do_xwin_graphics", mainloop_do_xwin_graphics},
     {"mainloop_write_maps", mainloop_write_maps},
