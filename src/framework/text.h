@@ -79,8 +79,8 @@ struct da_line {
 // the last line the line still holds what was left of it). A line read has its line end
 // removed (a line feed, a CR LF pair, or a CR that ends the file), is cut at an embedded NUL,
 // is passed through the line filter when one is installed (daSetLineFilter below), and is
-// read from its start (pos = 0). An empty text line is returned as
-// empty text with result 1. The line limits count the characters of the line without its end.
+// read from its start (pos = 0). An empty text line is returned as empty text with result 1.
+// The line limits count the characters of the line without its end.
 
 // Reads the next line, at most 24,999 characters. A longer text line comes in pieces: this
 // piece has `cut` set and the next call continues with the rest of the same text line. A line

@@ -128,7 +128,9 @@ struct loop_step {
     void (*run)(main_var_struct* v);
 };
 
-// One pass of the time loop; the error record is tested after every step.
+// One pass of the time loop; the error record is tested after every step. The rain step and
+// the end-of-event balance run inside the run's own rows, which put the analyzers, an owed
+// balance and the calibration results around them (run/event_start, run/event_end).
 constexpr loop_step kTimeLoop[] = {
     {"mainloop_Do_Time_Step", mainloop_Do_Time_Step},
     {"mainloop_do_win_graphics", mainloop_do_win_graphics},
