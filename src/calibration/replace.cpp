@@ -12,7 +12,9 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/gprint.h"
+#include "framework/run_state.h"
 #include "framework/text.h"
+#include "input/cards.h"
 
 namespace {
 
@@ -45,6 +47,12 @@ int linenum = 0;                 // 0-based value-file line for the next value r
 int total_replaced = 0;          // substitutions since the last reset
 
 enum search_result { RP_REPLACED, RP_NO_MATCH, RP_REFUSED };
+
+// From here on every line the line readers return passes through the substitution.
+void switch_on() {
+    Replace_Setup = 1;
+    daSetLineFilter(rpReplaceValues);
+}
 
 // Messages are written as plain text: keys, lines and file names may hold "%".
 void say(const std::string& text) {
@@ -301,13 +309,22 @@ void set_calibration_values(const double* values, int first) {
         }
         if (e.type != RP_STRING) e.has_value = true;
     }
-    Replace_Setup = 1;
+    switch_on();
 }
 
 } // namespace
 
 int DoingReplace() {
     return Replace_Setup;
+}
+
+void rpInstallCardActions() {
+    dq_set_replace_actions({rpSetupParameterList, rpSetLinenum, rpReadValueFile});
+}
+
+void main_sumfile_replacement(main_var_struct* var) {
+    if (!var->summary_fp || DoingReplace() == 0) return;
+    rpPrintValuesInList(var->summary_fp, var->toolbox_mode);
 }
 
 void rpReplaceValues(std::string& line) {
@@ -427,7 +444,7 @@ int rpReadValueFile(const std::string& name) {
         return -1;
     }
     rpSetupValuesInList(last);
-    Replace_Setup = 1;
+    switch_on();
     return 0;
 }
 
@@ -490,6 +507,7 @@ void rpWriteFileHeader(gFILE& file) {
 void rpResetReplaceState() {
     rplist.clear();
     Replace_Setup = 0;
+    daSetLineFilter(nullptr);
     linenum = 0;
     total_replaced = 0;
 }

@@ -1,19 +1,30 @@
 // Parameter replacement: trial values of batch and calibration runs put into input lines.
 // A parameter-list file declares bracketed keys with their printf formats, a value file (or
-// the calibration callback) gives their values; the line readers call DoingReplace after
-// every line and hand the line to rpReplaceValues while replacement is active. The state is
-// process-wide on purpose: the switch, the selected value line and the count outlive a run.
+// the calibration callback) gives their values. Switching replacement on installs
+// rpReplaceValues as the line readers' filter (framework/text.h), so every line read from
+// then on passes through it; the project's replacement cards act through rpInstallCardActions.
+// The state is process-wide on purpose: the switch, the selected value line and the count
+// outlive a run. The list of keys lives for one run: the run state empties it when it goes,
+// and the next run's cards (or the next trial) build it again.
 #pragma once
 
 #include <string>
 
 class gFILE;
+class main_var_struct;
 
 // Largest rewritten line, in characters: the rebuilt line must fit a work area of 20,000.
 constexpr int rp_max_line = 19999;
 
 // Non-zero while parameter replacement is active in the process (never switched off).
 int DoingReplace();
+// Gives the project file's REPLACE_PARAMS, REPLACE_LINE and REPLACE_VALS cards their actions
+// (input/cards.h); the per-run driver calls it before the project is read.
+void rpInstallCardActions();
+// Start-up row after the summary's start block: while replacement is active, writes the keys
+// and their values to the summary file (and the screen unless toolbox_mode is 1); nothing
+// when the summary file is not open.
+void main_sumfile_replacement(main_var_struct* var);
 // Rewrites the bracketed keys of `line` with their current values, in place.
 void rpReplaceValues(std::string& line);
 // At the "[" at `position`, replaces the first matching key; `length` becomes the new
@@ -48,5 +59,6 @@ void report_total_replaced(gFILE& file, int quiet);
 // Writes every key followed by a tab (heading of the Monte Carlo log).
 void rpWriteFileHeader(gFILE& file);
 
-// Resets every replacement setting to its program-start state (tests only).
+// Resets every replacement setting to its program-start state, line filter included (tests
+// only).
 void rpResetReplaceState();

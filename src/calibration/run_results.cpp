@@ -1,10 +1,28 @@
 #include "calibration/run_results.h"
 
+#include "calibration/entry_points_calibration.h"
 #include "framework/alloc.h"
+#include "framework/run_state.h"
+#include "output/mass_balance.h"
 
 run_results::~run_results() {
     d_free(&peaks);
     d_free(&volumes);
     d_free(&qp_loc);
     d_free(&vol_loc);
+}
+
+void calib_record_event(main_var_struct* var) {
+    run_results* r = var->calib_results;
+    if (!var->optimize || r == nullptr) return;
+    const calib_event_figures e = calibration_event_figures(var);
+    if (r->qp_loc != nullptr && r->vol_loc != nullptr)
+        for (int i = 1; i <= e.locations && i <= r->num_locations; ++i) {
+            r->qp_loc[i] = var->qp_loc[i];
+            r->vol_loc[i] = var->vol_loc[i];
+        }
+    Add_Event_To_Calib(r, var->event_num, 0, e.peak, e.volume);
+    for (int i = 1; i <= e.locations; ++i)
+        Add_Event_To_Calib(r, var->event_num, i, var->qp_loc[i] * e.factor,
+                           var->vol_loc[i] * e.factor);
 }

@@ -18,3 +18,10 @@ class run_results {
     double* qp_loc = nullptr;  // [1..L] peak of the latest event
     double* vol_loc = nullptr; // [1..L] volume of the latest event
 };
+
+class main_var_struct;
+
+// Hands the event just balanced to the run's results (calibration runs holding a results
+// record): the latest location peaks and volumes, and the figures of the outlet and of each
+// location to Add_Event_To_Calib, as the event's calibration line gives them.
+void calib_record_event(main_var_struct* var);

@@ -16,9 +16,9 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/locations.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
-#include "output/locations.h"
 
 namespace {
 

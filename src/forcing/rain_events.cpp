@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "calibration/analyzers.h"
 #include "forcing/hmet.h"
 #include "forcing/precip_file.h"
 #include "forcing/radar.h"
@@ -12,7 +11,6 @@
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
-#include "output/mass_balance.h"
 
 namespace {
 
@@ -451,17 +449,15 @@ void main_precip_hmet_init(main_var_struct* var) {
     if (var->tpx_run) var->long_term = 0;
 }
 
-void mainloop_read_rainfall(main_var_struct* var) {
-    if (var->rain_status != 0 || var->event_num >= var->num_precip_events) return;
+bool rain_event_due(const main_var_struct* var) {
+    if (var->rain_status != 0 || var->event_num >= var->num_precip_events) return false;
     const bool at_start =
         std::fabs(var->now - var->event_start_julian[var->event_num + 1]) < var->time_tol;
-    if (!at_start && !var->tpx_event_num_given) return;
+    return at_start || var->tpx_event_num_given;
+}
 
-    do_analyzers(var, 2);
-    if (var->long_term && !var->start_date_given && var->events_done < var->event_num) {
-        var->mass_balance_due = 1;
-        mainloop_EoEv_Mass_Balance(var);
-    }
+void mainloop_read_rainfall(main_var_struct* var) {
+    if (!rain_event_due(var)) return;
     var->raining = 1;
     var->event_running = 1;
     if (!var->precip_file_given) return;

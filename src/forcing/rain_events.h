@@ -11,8 +11,13 @@ class main_var_struct;
 // Start-up step: first weather scan of a long-term run, optimisation output, one pass over
 // the rain file (event starts into `event_start_julian`), radar set-up and TPX requests.
 void main_precip_hmet_init(main_var_struct* var);
+// True in the pass in which the loop step reads the next event: no event under way, one
+// left, and the time at its start (or a TPX event run).
+bool rain_event_due(const main_var_struct* var);
 // Loop step: at the next event's start reads the event, converts its values into period
-// rates, checks its dates against the weather data and finds the nearest gages.
+// rates, checks its dates against the weather data and finds the nearest gages. The run's
+// row of this step fires the event-start analyzers and writes a balance still owed before
+// it (run/event_start).
 void mainloop_read_rainfall(main_var_struct* var);
 // 1 when a rain event starting at r may run with weather data from hs to he; 0 (after its
 // printed lines) when the run must stop. Day and hour differences only warn.

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "calibration/replace.h"
 #include "framework/gfile.h"
 
 namespace {
 
 constexpr size_t npos = std::string::npos;
+
+da_line_filter line_filter = nullptr; // applied to every line read; none at program start
 
 size_t skip_delimiters(std::string_view s, size_t i) {
     while (i < s.size() && daIsDelimiter(s[i]))
@@ -109,8 +110,8 @@ int get_line(da_line& line, gFILE& file, size_t max_chars) {
     // Text after an embedded NUL would be invisible through rest(); drop it.
     size_t z = line.text.find('\0');
     if (z != npos) line.text.resize(z);
-    if (DoingReplace()) {
-        rpReplaceValues(line.text);
+    if (line_filter != nullptr) {
+        line_filter(line.text);
         line.pos = 0;
     }
     return 1;
@@ -147,6 +148,10 @@ int daGetDataLine(da_line& line, gFILE& file, int size) {
 
 int daGetWholeLine(da_line& line, gFILE& file) {
     return get_line(line, file, npos);
+}
+
+void daSetLineFilter(da_line_filter filter) {
+    line_filter = filter;
 }
 
 int daReadString(da_line& line, std::string& word) {

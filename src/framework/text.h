@@ -78,9 +78,9 @@ struct da_line {
 // could be read; in both cases `line` keeps its text, position and flag as they were (after
 // the last line the line still holds what was left of it). A line read has its line end
 // removed (a line feed, a CR LF pair, or a CR that ends the file), is cut at an embedded NUL,
-// is passed through parameter replacement while that is active (DoingReplace /
-// rpReplaceValues), and is read from its start (pos = 0). An empty text line is returned as
-// empty text with result 1. The line limits count the characters of the line without its end.
+// is passed through the line filter when one is installed (daSetLineFilter below), and is
+// read from its start (pos = 0). An empty text line is returned as empty text with result 1.
+// The line limits count the characters of the line without its end.
 
 // Reads the next line, at most 24,999 characters. A longer text line comes in pieces: this
 // piece has `cut` set and the next call continues with the rest of the same text line. A line
@@ -91,6 +91,13 @@ int daGetLine(da_line& line, gFILE& file);
 int daGetDataLine(da_line& line, gFILE& file, int size);
 // As daGetLine, but a text line of any length is read whole (`cut` is always clear).
 int daGetWholeLine(da_line& line, gFILE& file);
+
+// A rewriting of every line the line readers return, installed by a higher layer: parameter
+// replacement puts the trial values of batch and calibration runs into the input lines this
+// way, from the moment it is switched on. None is installed at program start.
+using da_line_filter = void (*)(std::string& line);
+// Installs `filter` for every line read from now on; nullptr removes it.
+void daSetLineFilter(da_line_filter filter);
 
 // ---- Word readers ----------------------------------------------------------------------
 // Each takes the first word of the rest of `line` and returns 1 when a word was taken, 0

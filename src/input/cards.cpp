@@ -14,7 +14,6 @@
 #include <initializer_list>
 #include <unordered_map>
 
-#include "calibration/replace.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/elevseries.h"
@@ -40,6 +39,9 @@ constexpr const char* MSG_THREADS_REFUSED = "Error: unable to set the thread lev
 
 // Longest keyword argument of the RICHARDS_*_OPTION cards.
 constexpr std::size_t KEYWORD_MAX = 31;
+
+// What the replacement cards do, as installed from above; nothing at program start.
+dq_replace_actions replace_actions;
 
 // ---- argument helpers --------------------------------------------------------------------
 
@@ -198,10 +200,21 @@ template <auto F> bool hand_word(dq_reader& r, const dq_card&) {
     return true;
 }
 
+// REPLACE_PARAMS (index 0) and REPLACE_VALS (index 1): the card's word to the installed action.
+bool act_replace_file(dq_reader& r, const dq_card& c) {
+    std::string word;
+    if (!next_word(r, word)) return false;
+    const auto action =
+        c.index == 0 ? replace_actions.read_parameter_list : replace_actions.read_value_file;
+    if (action != nullptr) (void)action(word);
+    return true;
+}
+
+// The card counts value lines from 1, replacement from 0.
 bool act_replace_line(dq_reader& r, const dq_card&) {
     int n = 0;
     daReadInt(r.line, &n);
-    rpSetLinenum(n - 1);
+    if (replace_actions.select_value_line != nullptr) replace_actions.select_value_line(n - 1);
     return true;
 }
 
@@ -991,9 +1004,9 @@ constexpr dq_card CATALOGUE[] = {
     file("calib_obs_data", OPT(calib_obs_data_file)),
     action_on("calib_obj_func", act_calib_obj_func, OPT(calib_obj_func)),
     FILE_FLAG("analyzers", analyzers),
-    action("replace_params", hand_word<rpSetupParameterList>),
+    action("replace_params", act_replace_file, 0),
     action("replace_line", act_replace_line),
-    action("replace_vals", hand_word<rpReadValueFile>),
+    action("replace_vals", act_replace_file, 1),
 
     // land-management coupling
     flag("tpx", OPT(tpx)),
@@ -1065,6 +1078,10 @@ const std::unordered_map<std::string_view, int>& card_index() {
 }
 
 } // namespace
+
+void dq_set_replace_actions(const dq_replace_actions& actions) {
+    replace_actions = actions;
+}
 
 std::span<const dq_card> dq_catalogue() {
     return CATALOGUE;

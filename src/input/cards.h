@@ -101,6 +101,19 @@ int dq_find_card(std::string_view lower_word);
 // record then holds the reason).
 bool dq_run_card(dq_reader& reader, const dq_card& card);
 
+// ---- parameter-replacement cards -------------------------------------------------------
+// REPLACE_PARAMS, REPLACE_LINE and REPLACE_VALS act at once, where they stand in the project
+// file, through the parameter replacement that a higher layer installs here (the per-run
+// driver does, before the project is read); with none installed they are read and do
+// nothing. Their results are not looked at: replacement reports its own failures.
+struct dq_replace_actions {
+    int (*read_parameter_list)(const std::string& file) = nullptr; // REPLACE_PARAMS
+    void (*select_value_line)(int line) = nullptr;                 // REPLACE_LINE, from 0
+    int (*read_value_file)(const std::string& file) = nullptr;     // REPLACE_VALS
+};
+// Installs the actions of the replacement cards for every project read from now on.
+void dq_set_replace_actions(const dq_replace_actions& actions);
+
 // ---- field handles ---------------------------------------------------------------------
 
 template <class R> R& dq_record_of(dq_records& r);

@@ -12,7 +12,6 @@
 #include "input/mapping_table.h"
 #include "input/project_file.h"
 #include "input/st_mapping_table.h"
-#include "output/q8.h"
 
 namespace {
 
@@ -39,15 +38,8 @@ void copy_early(main_var_struct* v) {
         v->nutr = o.nutr;
         o.nutr = nullptr;
     }
-    if (o.q8.q8_input || o.q8.q8_fluxes) {
-        v->q8_opts = &o.q8;
-        if (o.q8.q8_input) {
-            if (j.map_type == 4)
-                q8InitializeWrite_x(o.q8.q8_input_file);
-            else
-                q8InitializeWrite(o.q8.q8_input_file);
-        }
-    }
+    // The Q8 inflow file is started by the next start-up row (main_q8_start).
+    if (o.q8.q8_input || o.q8.q8_fluxes) v->q8_opts = &o.q8;
     v->ov_boundary = o.ov_boundary;
     v->xy_ov_boundary = o.xy_ov_input;
     v->xy_ov_stage_interp = o.xy_ov_stage_input;

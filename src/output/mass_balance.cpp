@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calibration/entry_points_calibration.h"
-#include "calibration/run_results.h"
 #include "channel/entry_points_channel.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
@@ -263,46 +261,39 @@ void final_soil_moisture(main_var_struct* v) {
     v->event_final_soil_moisture = n > 0 ? sum / n : 0.0;
 }
 
-// Steps 17 and 18: the calibration line and records of the event.
-void calibration_event(main_var_struct* v) {
+// Step 17: the calibration line of the event (the records of step 18 are calibration's,
+// written from the same figures).
+void calibration_line(main_var_struct* v) {
     if (!v->optimize) return;
+    FILE* fp = v->optimize_fp.get_fp();
+    if (fp == nullptr) return;
+    const calib_event_figures e = calibration_event_figures(v);
     const bool sediment = v->optimize_sed != 0;
     const bool cfs = !sediment && v->qout_cfs;
-    const double factor = cfs ? kCalibrationCfs : 1.0;
-    const double peak = (sediment ? v->event_max_wash_rate : v->event_peak_q) * factor;
-    const double volume = (sediment ? v->event_wash_out : v->discharge_vol) * factor;
-    const bool locations = sediment ? v->in_sed_loc == 1 : v->in_hyd_location == 1;
-    const int count = sediment ? v->num_sed_locations : v->num_hyd_locations;
     const char* head = sediment ? "%d %9.6lf %16.6lf"
                        : cfs    ? "%d %8.2lf %16.5lf"
                                 : "%d %9.3lf %16.4lf";
     const char* each = sediment ? "%9.6lf %16.6lf" : cfs ? "%8.2lf %16.5lf" : "%9.3lf %16.4lf";
-    run_results* r = v->calib_results;
-    FILE* fp = v->optimize_fp.get_fp();
-    if (fp != nullptr) std::fprintf(fp, head, v->event_num, peak, volume);
-    if (locations && v->qp_loc != nullptr && v->vol_loc != nullptr) {
-        for (int i = 1; i <= count; ++i) {
-            if (r != nullptr && r->qp_loc != nullptr && r->vol_loc != nullptr &&
-                i <= r->num_locations) {
-                r->qp_loc[i] = v->qp_loc[i];
-                r->vol_loc[i] = v->vol_loc[i];
-            }
-            if (fp != nullptr)
-                std::fprintf(fp, each, v->qp_loc[i] * factor, v->vol_loc[i] * factor);
-        }
-    }
-    if (fp != nullptr) {
-        std::fputc('\n', fp);
-        std::fflush(fp);
-    }
-    if (r == nullptr) return;
-    Add_Event_To_Calib(r, v->event_num, 0, peak, volume);
-    if (locations && v->qp_loc != nullptr && v->vol_loc != nullptr)
-        for (int i = 1; i <= count; ++i)
-            Add_Event_To_Calib(r, v->event_num, i, v->qp_loc[i] * factor, v->vol_loc[i] * factor);
+    std::fprintf(fp, head, v->event_num, e.peak, e.volume);
+    for (int i = 1; i <= e.locations; ++i)
+        std::fprintf(fp, each, v->qp_loc[i] * e.factor, v->vol_loc[i] * e.factor);
+    std::fputc('\n', fp);
+    std::fflush(fp);
 }
 
 } // namespace
+
+calib_event_figures calibration_event_figures(const main_var_struct* v) {
+    const bool sediment = v->optimize_sed != 0;
+    calib_event_figures e;
+    e.factor = !sediment && v->qout_cfs ? kCalibrationCfs : 1.0;
+    e.peak = (sediment ? v->event_max_wash_rate : v->event_peak_q) * e.factor;
+    e.volume = (sediment ? v->event_wash_out : v->discharge_vol) * e.factor;
+    const bool locations = sediment ? v->in_sed_loc == 1 : v->in_hyd_location == 1;
+    if (locations && v->qp_loc != nullptr && v->vol_loc != nullptr)
+        e.locations = sediment ? v->num_sed_locations : v->num_hyd_locations;
+    return e;
+}
 
 void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     if (var->mass_balance_due == 0) return;
@@ -325,5 +316,5 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
         std::printf("%s\n", kFinishedEventText);
     if (var->summary_fp) std::fflush(var->summary_fp);
     var->events_done += 1;
-    calibration_event(var);
+    calibration_line(var);
 }

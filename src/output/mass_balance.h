@@ -1,9 +1,22 @@
 // End-of-event water balance: written once per finished event, when the event's end has
-// been flagged. Called by the loop and by the rainfall step before it reads the next event.
+// been flagged. Called by the run's loop rows: the balance row, and the rain row when a
+// balance is still owed as the next event begins (run/event_end, run/event_start).
 #pragma once
 
 class main_var_struct;
 
 // When `mass_balance_due` is set: clears it, writes the balance of the event just ended and
-// counts it in `events_done`.
+// counts it in `events_done`; in calibration runs it ends with the event's calibration line.
 void mainloop_EoEv_Mass_Balance(main_var_struct* var);
+
+// The event's figures as calibration takes them: the peak and volume at the outlet (discharge,
+// or the wash load in sediment calibration) times `factor` (cubic feet per cubic metre with
+// QOUT_CFS in discharge calibration, else 1), and the number of locations whose figures
+// `qp_loc` and `vol_loc` follow (0 when the location switch is off or they are not there).
+struct calib_event_figures {
+    double peak = 0.0;
+    double volume = 0.0;
+    double factor = 1.0;
+    int locations = 0;
+};
+calib_event_figures calibration_event_figures(const main_var_struct* var);

@@ -4,6 +4,8 @@
 // output; until then the row writers have nothing to write to.
 #pragma once
 
+class main_var_struct;
+
 // Q8 options, filled by the Q8 cards; all clear when constructed.
 struct q8_options {
     int q8_input = 0;                       // 1 when Q8_INPUT was given
@@ -28,6 +30,9 @@ class q8_data_struct {
 // nothing when *p is null.
 void q8FluxFree(q8_data_struct** p);
 
+// Start-up row right after the project is read: starts the inflow file of Q8_INPUT (the TALF
+// twin with MAP_TYPE 4), when the run points `q8_opts` at the options.
+void main_q8_start(main_var_struct* var);
 // Starts the reservoir-model inflow file `name` (Q8_INPUT). The inflow writer is not part of
 // this build yet (the card is refused at start-up), so nothing is opened or written.
 void q8InitializeWrite(const char* name);

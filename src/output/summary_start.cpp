@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calibration/replace.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 
@@ -46,7 +45,6 @@ void main_sumfile_start(main_var_struct* var, const char* project_file) {
     std::fputs("\n\n", fp);
     std::fputs(kBanner, fp);
     std::fprintf(fp, kProjectLine, project_file != nullptr ? project_file : "");
-    if (DoingReplace() != 0) rpPrintValuesInList(var->summary_fp, var->toolbox_mode);
 }
 
 void crash_rept(gFILE& summary, int rows, int cols, int** mask, double* elev, int cell,

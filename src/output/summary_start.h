@@ -1,6 +1,7 @@
-// The summary file's start-up block (banner, project file, replacement values) and the crash
-// report of a negative overland depth. The start-up chain writes the block right after the
-// run's files are opened; the crash report is reached through the run framework's hook.
+// The summary file's start-up block (banner and project file) and the crash report of a
+// negative overland depth. The start-up chain writes the block right after the run's files
+// are opened, and the parameter-replacement values right after it (calibration/replace); the
+// crash report is reached through the run framework's hook.
 #pragma once
 
 class gFILE;

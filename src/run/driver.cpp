@@ -36,9 +36,9 @@
 #include "output/hydrograph_output.h"
 #include "output/linknode_dataset.h"
 #include "output/map_output.h"
-#include "output/mass_balance.h"
 #include "output/output_cards.h"
 #include "output/progress.h"
+#include "output/q8.h"
 #include "output/summary_start.h"
 #include "overland/entry_points_overland.h"
 #include "overland/initial_state.h"
@@ -92,12 +92,14 @@ struct startup_row {
 constexpr startup_row kStartupChain[] = {
     {"main_startup", main_startup, false},
     {"main_readprj", read_project, true},
+    {"main_q8_start", main_q8_start, false},
     {"calibration run kept", keep_calibration_run, false},
     {"main_check_unbuilt_features", main_check_unbuilt_features, true},
     {"main_consistency_checks", check_options, true},
     {"main_check_output_cards", check_output_cards, true},
     {"main_openfiles", main_openfiles, true},
     {"main_sumfile_start", start_summary, false},
+    {"main_sumfile_replacement", main_sumfile_replacement, false},
     {"main_prjvarinit", main_prjvarinit, true},
     {"main_alloc_and_read", main_alloc_and_read, true},
     {"main_mapwrite_startfiles", main_mapwrite_startfiles, true},
@@ -126,11 +128,13 @@ struct loop_step {
     void (*run)(main_var_struct* v);
 };
 
-// One pass of the time loop; the error record is tested after every step.
+// One pass of the time loop; the error record is tested after every step. The rain step and
+// the end-of-event balance run inside the run's own rows, which put the analyzers, an owed
+// balance and the calibration results around them (run/event_start, run/event_end).
 constexpr loop_step kTimeLoop[] = {
     {"mainloop_Do_Time_Step", mainloop_Do_Time_Step},
     {"mainloop_do_win_graphics", mainloop_do_win_graphics},
-    {"mainloop_read_rainfall", mainloop_read_rainfall},
+    {"mainloop_read_rainfall", mainloop_rain_row},
     {"mainloop_event_init", mainloop_event_init},
     {"mainloop_distribute_rainfall", mainloop_distribute_rainfall},
     {"mainloop_rain_to_overland", mainloop_rain_to_overland},
@@ -164,7 +168,7 @@ constexpr loop_step kTimeLoop[] = {
     {"mainloop_screen_output", mainloop_screen_output},
     {"mainloop_check_end_of_event", mainloop_check_end_of_event},
     {"mainloop_event_over", mainloop_event_over},
-    {"mainloop_EoEv_Mass_Balance", mainloop_EoEv_Mass_Balance},
+    {"mainloop_EoEv_Mass_Balance", mainloop_balance_row},
     {"mainloop_hydrograph_output", mainloop_hydrograph_output},
     {"mainloop_do_xwin_graphics", mainloop_do_xwin_graphics},
     {"mainloop_write_maps", mainloop_write_maps},
@@ -220,6 +224,8 @@ double seconds_since(double start) {
 } // namespace
 
 void main_startup(main_var_struct* var) {
+    // The project's replacement cards act through calibration's parameter replacement.
+    rpInstallCardActions();
     // Inputs named in the project are found next to it and outputs are written there, from
     // whatever folder the run was started; a PROJECT_FOLDER card read next may say otherwise.
     SetProjectFolderFromPath(var->project_file);

@@ -13,7 +13,8 @@ class run_results;
 // run stopped by a non-fatal error, 200 or 300 after a fatal one.
 int main_korve(const char* project_file, run_results* results, const char* flag_string);
 
-// First start-up step: the project folder becomes the folder of the project file's path.
+// First start-up step: the replacement cards get their actions, and the project folder
+// becomes the folder of the project file's path.
 void main_startup(main_var_struct* var);
 // Clean-up step after the files are closed; nothing to do in a single-process run.
 void main_endmpi(main_var_struct* var);

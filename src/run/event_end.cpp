@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "calibration/analyzers.h"
+#include "calibration/run_results.h"
 #include "channel/entry_points_channel.h"
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
+#include "output/mass_balance.h"
 #include "run/tpx.h"
 #include "overland/bmp.h"
 
@@ -192,4 +194,10 @@ void mainloop_event_over(main_var_struct* var) {
     if (var->chan_sed_routing == 1) chan_event_end_bed(var);
     var->event_ended = 0;
     var->mass_balance_due = 1;
+}
+
+void mainloop_balance_row(main_var_struct* var) {
+    if (var->mass_balance_due == 0) return;
+    mainloop_EoEv_Mass_Balance(var);
+    calib_record_event(var);
 }

@@ -1,7 +1,8 @@
 // End of an event and of the run: the end test decides each pass whether the current event
 // (and the run) is over, and between the events of a long-term run moves the idle process
 // clocks to the next event's start; the event-over step then does the end-of-event actions
-// (TPX/BRUK exchange, channel beds) and hands the event to the end-of-event balance.
+// (TPX/BRUK exchange, channel beds) and hands the event to the end-of-event balance, whose
+// row writes it and gives the event to the calibration results.
 // Loop steps of the per-run driver, after the channel step and the progress line.
 #pragma once
 
@@ -13,3 +14,6 @@ void mainloop_check_end_of_event(main_var_struct* var);
 // Acts once per ended event: BRUK exchange and the TPX next-event clocks, channel beds,
 // then `mass_balance_due` = 1; a failed exchange file stops the run.
 void mainloop_event_over(main_var_struct* var);
+// Loop row of the end-of-event balance (mainloop_EoEv_Mass_Balance): when a balance is due,
+// writes it (output/mass_balance), then hands the event to the run's calibration results.
+void mainloop_balance_row(main_var_struct* var);

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "calibration/analyzers.h"
 #include "calibration/run_results.h"
 #include "channel/entry_points_channel.h"
+#include "forcing/rain_events.h"
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
 #include "overland/bmp.h"
+#include "run/event_end.h"
 #include "overland/overland_lakes.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
@@ -537,4 +540,15 @@ void mainloop_event_init(main_var_struct* var) {
     start_channel(var);
     start_snow(var);
     start_other_processes(var);
+}
+
+void mainloop_rain_row(main_var_struct* var) {
+    if (rain_event_due(var)) {
+        do_analyzers(var, 2);
+        if (var->long_term && !var->start_date_given && var->events_done < var->event_num) {
+            var->mass_balance_due = 1;
+            mainloop_balance_row(var);
+        }
+    }
+    mainloop_read_rainfall(var);
 }

@@ -12,6 +12,7 @@
 #include "calibration/replace.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "framework/text.h"
 
 namespace {
 
@@ -400,4 +401,29 @@ TEST_F(Replace, CalibrationValuesAndLifecycle) {
     line = "[A]";
     EXPECT_EQ(captured([&] { rpReplaceValues(line); }),
               "Error: unable to match replace pair: [A]\n");
+}
+
+// The line readers substitute from the moment replacement is switched on (by a value file or
+// by calibration values), in lines of any file, and no longer once it is reset.
+TEST_F(Replace, LineReadersSubstituteOnceSwitchedOn) {
+    const std::string input = write("input.txt", "MANNING_N [MANN]\n");
+    auto first_line = [&] {
+        gFILE f;
+        std::string name = input;
+        EXPECT_TRUE(f.open(name, "r"));
+        da_line line;
+        EXPECT_EQ(daGetLine(line, f), 1);
+        return line.text;
+    };
+    ASSERT_EQ(rpSetupParameterList(write("korve.in", "1\n[MANN] \"%6.3lf\"\n")), 0);
+    EXPECT_EQ(first_line(), "MANNING_N [MANN]"); // a list alone switches nothing on
+    ASSERT_EQ(rpReadValueFile(write("values.in", "0.05\n")), 0);
+    EXPECT_EQ(first_line(), "MANNING_N  0.050");
+
+    rpResetReplaceState();
+    EXPECT_EQ(first_line(), "MANNING_N [MANN]");
+    ASSERT_EQ(rpSetupParameterList(write("korve.in", "1\n[MANN] \"%5.2lf\"\n")), 0);
+    const double values[] = {0.0, 0.125};
+    rpCalibReplace_sce(values);
+    EXPECT_EQ(first_line(), "MANNING_N  0.12");
 }

@@ -24,6 +24,7 @@ class TextFile : public ::testing::Test {
         dir = tmpl;
     }
     void TearDown() override {
+        daSetLineFilter(nullptr);
         file.close();
         fs::remove_all(dir);
         ResetNamingSettings();
@@ -412,4 +413,44 @@ TEST_F(TextFile, ManyWordsOnOneLongLine) {
     }
     EXPECT_EQ(count, n);
     EXPECT_EQ(sum, static_cast<long long>(n) * (n + 1) / 2);
+}
+
+// An installed filter sees every line (or piece of a cut line) that each line reader returns,
+// after its line end is gone, and the line is read from the start of the filtered text; with
+// the filter removed the lines come as they stand.
+TEST_F(TextFile, LineFilterRewritesEveryLineRead) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    const da_line_filter bracket = [](std::string& line) {
+        seen.push_back(line);
+        line = "<" + line + ">";
+    };
+    daSetLineFilter(bracket);
+    open_with("first line\r\nsecond\nabcdefgh\n" + std::string(30000, 'w') + "\nraw\n");
+    da_line line("old text", 4);
+    ASSERT_EQ(daGetLine(line, file), 1);
+    EXPECT_EQ(line.text, "<first line>");
+    EXPECT_EQ(line.pos, 0u);
+    std::string word;
+    ASSERT_EQ(daReadString(line, word), 1);
+    EXPECT_EQ(word, "<first");
+    ASSERT_EQ(daGetDataLine(line, file, 4), 1); // the first piece of a cut line
+    EXPECT_EQ(line.text, "<sec>");
+    EXPECT_TRUE(line.cut);
+    ASSERT_EQ(daGetDataLine(line, file, 4), 1);
+    EXPECT_EQ(line.text, "<ond>");
+    ASSERT_EQ(daGetLine(line, file), 1);
+    EXPECT_EQ(line.text, "<abcdefgh>");
+    ASSERT_EQ(daGetWholeLine(line, file), 1);
+    EXPECT_EQ(line.text, "<" + std::string(30000, 'w') + ">");
+    EXPECT_EQ(seen, (std::vector<std::string>{"first line", "sec", "ond", "abcdefgh",
+                                              std::string(30000, 'w')}));
+
+    daSetLineFilter(nullptr);
+    ASSERT_EQ(daGetLine(line, file), 1);
+    EXPECT_EQ(line.text, "raw");
+    daSetLineFilter(bracket);
+    EXPECT_EQ(daGetLine(line, file), 0); // no line read, nothing filtered
+    EXPECT_EQ(line.text, "raw");
+    EXPECT_EQ(seen.size(), 5u);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calibration/replace.h"
+#include "input/cards.h"
 #include "input/elevseries.h"
 #include "input/timeseries.h"
 #include "input/project_support.h"
@@ -421,16 +422,25 @@ TEST(ProjectFile, ProjectFolderScan) {
 }
 
 // Replacement starts at the line after REPLACE_VALS, with the value line REPLACE_LINE chose;
-// the lines above it are read as they stand.
+// the lines above it are read as they stand. The cards act through the replacement installed
+// from above; with none installed they do nothing.
 TEST(ProjectFile, ReplacementAppliesToLaterLines) {
     rpResetReplaceState();
     korve_test::TempDir dir;
     const std::string params = put_file(dir, "params.txt", "1\n[MANN] \"%4.2lf\"\n");
     const std::string values = put_file(dir, "values.txt", "0.01\n0.07\n");
+    const std::string project = "MANNING_N [MANN]\nREPLACE_PARAMS " + params +
+                                "\nREPLACE_LINE 2\nREPLACE_VALS " + values + "\nRETENTION [MANN]\n";
+    dq_set_replace_actions({});
+    records plain;
+    const output none = read_project(plain, project);
+    EXPECT_EQ(plain.options->retention, 0.0);
+    EXPECT_EQ(DoingReplace(), 0);
+    EXPECT_EQ(none.out.find("Error"), std::string::npos) << none.out;
+
+    rpInstallCardActions();
     records r;
-    const output o =
-        read_project(r, "MANNING_N [MANN]\nREPLACE_PARAMS " + params +
-                            "\nREPLACE_LINE 2\nREPLACE_VALS " + values + "\nRETENTION [MANN]\n");
+    const output o = read_project(r, project);
     EXPECT_EQ(r.options->manning_n_given, 1);
     EXPECT_EQ(r.options->manning_n, 0.0);
     EXPECT_EQ(r.options->retention, 0.07);

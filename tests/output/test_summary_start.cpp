@@ -1,5 +1,5 @@
-// The summary file's start-up block (with and without replacement values) and the crash
-// report of a negative depth.
+// The summary file's start-up block (with and without the replacement values of the row after
+// it) and the crash report of a negative depth.
 #include <gtest/gtest.h>
 
 #include "calibration/replace.h"
@@ -28,10 +28,16 @@ class SummaryStart : public OutputTest {
 const std::string kBlock = "\n\n_________KORVE start-up information________\n"
                            "Run parameters read from QRZ project file: runs/basin.prj\n";
 
+// The two start-up rows in their order: the block, then the replacement values if any.
+void start_summary(main_var_struct* var) {
+    main_sumfile_start(var, "runs/basin.prj");
+    main_sumfile_replacement(var);
+}
+
 TEST_F(SummaryStart, PlainRunWritesTheBlock) {
     main_var_struct var;
     ASSERT_TRUE(var.summary_fp.open(path("run.sum"), "w"));
-    const std::string screen = captured([&] { main_sumfile_start(&var, "runs/basin.prj"); });
+    const std::string screen = captured([&] { start_summary(&var); });
     var.summary_fp.close();
     EXPECT_EQ(read_file(path("run.sum")), kBlock);
     EXPECT_EQ(screen, "");
@@ -56,12 +62,15 @@ TEST_F(SummaryStart, ReplacementValuesFollowTheBlock) {
         main_var_struct var;
         var.toolbox_mode = toolbox;
         ASSERT_TRUE(var.summary_fp.open(path("run.sum"), "w"));
-        const std::string screen = captured([&] { main_sumfile_start(&var, "runs/basin.prj"); });
+        const std::string screen = captured([&] { start_summary(&var); });
         var.summary_fp.close();
         EXPECT_EQ(read_file(path("run.sum")), kBlock + read_file(path("list"))) << toolbox;
         // A toolbox run keeps the values off the screen.
         EXPECT_EQ(screen, toolbox == 1 ? "" : list_screen) << toolbox;
     }
+    // Without a summary file neither row writes anything, on the screen either.
+    main_var_struct closed;
+    EXPECT_EQ(captured([&] { start_summary(&closed); }), "");
 }
 
 const std::string kAdvice =

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/run_results.h"
 #include "driver_fixture.h"
 #include "framework/calendar.h"
 #include "run/event_end.h"
@@ -332,4 +333,50 @@ TEST_F(TpxExchange, StartUpStopsAtAMissingMap) {
     EXPECT_EQ(errptr.code, ERR_STOP);
     EXPECT_DOUBLE_EQ(v->thi[2], 0.3); // read before the failure
     EXPECT_EQ(v->ks_map[2], 0.0);     // never opened
+}
+
+// The balance row writes a due balance and then gives the event to the caller's results: the
+// location figures as they stand, with the calibration line in cubic feet under QOUT_CFS.
+// Without a due balance the row leaves everything alone.
+TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
+    korve_test::TempDir dir("korve_balance_row");
+    auto v = make_state();
+    v->toolbox_mode = 1;
+    v->optimize = 1;
+    v->qout_cfs = 1;
+    v->event_num = 2;
+    v->peak_q = 1.5;
+    v->in_hyd_location = 1;
+    v->num_hyd_locations = 2;
+    d_alloc(&v->qp_loc, 2, "qp_loc");
+    d_alloc(&v->vol_loc, 2, "vol_loc");
+    v->qp_loc[1] = 0.25;
+    v->vol_loc[1] = 10.0;
+    v->qp_loc[2] = 0.5;
+    v->vol_loc[2] = 20.0;
+    run_results results;
+    results.num_locations = 1; // the caller sized its record for one location only
+    d_alloc(&results.qp_loc, 2, "qp");
+    d_alloc(&results.vol_loc, 2, "vol");
+    results.qp_loc[2] = results.vol_loc[2] = -1.0;
+    v->calib_results = &results;
+    ASSERT_TRUE(v->summary_fp.open(dir.file("run.sum").c_str(), "w"));
+    ASSERT_TRUE(v->optimize_fp.open(dir.file("opt.out").c_str(), "w"));
+
+    mainloop_balance_row(v.get());
+    EXPECT_EQ(v->events_done, 0);
+    EXPECT_EQ(results.qp_loc[1], 0.0);
+
+    v->mass_balance_due = 1;
+    screen_of([&] { mainloop_balance_row(v.get()); });
+    EXPECT_EQ(v->events_done, 1);
+    EXPECT_EQ(v->mass_balance_due, 0);
+    EXPECT_EQ(results.qp_loc[1], 0.25);
+    EXPECT_EQ(results.vol_loc[1], 10.0);
+    EXPECT_EQ(results.qp_loc[2], -1.0);
+    EXPECT_EQ(results.vol_loc[2], -1.0);
+    v->optimize_fp.close();
+    EXPECT_EQ(korve_test::read_file(dir.file("opt.out")),
+              "2    52.98          0.00000    8.83        353.20000   17.66        706.40000\n");
+    v->calib_results = nullptr;
 }

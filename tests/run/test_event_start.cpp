@@ -5,6 +5,7 @@
 
 #include "calibration/run_results.h"
 #include "driver_fixture.h"
+#include "forcing/rain_fixture.h"
 #include "framework/calendar.h"
 #include "run/event_start.h"
 #include "overland/bmp.h"
@@ -238,5 +239,60 @@ TEST(EventStart, LayeredSoilContentsFromTheStores) {
         EXPECT_DOUBLE_EQ(v->THETA_ML[1][2], c.l2) << c.soil_depth;
         EXPECT_DOUBLE_EQ(v->THETA_ML[1][3], c.l3) << c.soil_depth;
         EXPECT_DOUBLE_EQ(v->init_soil_water_content, c.l1 / 0.4) << c.soil_depth;
+    }
+}
+
+// In a long-term run without START_DATE, an event whose balance was not written when the next
+// rain event begins gets it from the rain step's row, before the next event is read; with a
+// START_DATE no balance is owed there. The event-start passes alone are touched.
+TEST(EventStart, RainRowWritesAnOwedBalanceBeforeTheNextEvent) {
+    const std::string two_events =
+        rain_test::event_text("first", "1", {"50 -50"},
+                              {"GAGES 2004 5 1 10 0 0", "GAGES 2004 5 1 10 30 5"}) +
+        rain_test::event_text("second", "1", {"50 -50"},
+                              {"GAGES 2004 6 2 3 4 0", "GAGES 2004 6 2 4 4 2"});
+    for (int start_date_given : {0, 1}) {
+        SCOPED_TRACE(start_date_given);
+        korve_test::TempDir dir("korve_rain_row");
+        auto v = rain_test::make_state(1, 1, 100.0);
+        rain_test::open_rain_file(v.get(), dir, two_events);
+        ASSERT_TRUE(v->summary_fp.open(dir.file("run.sum").c_str(), "w"));
+        v->long_term = 1;
+        v->start_date_given = start_date_given;
+        v->toolbox_mode = 1;
+        v->num_precip_events = 2;
+        v->event_start_julian[1] = greg_2_jul(2004, 5, 1, 10, 0, 0.0);
+        v->event_start_julian[2] = greg_2_jul(2004, 6, 2, 3, 4, 0.0);
+        v->hmet_start_year = 2004;
+        v->hmet_end_year = 2004;
+        v->hmet_start_month = v->hmet_start_day = 1;
+        v->hmet_end_month = 12;
+        v->hmet_end_day = 31;
+
+        v->now = v->event_start_julian[1] - 0.5;
+        screen_of([&] { mainloop_rain_row(v.get()); }); // no event due yet
+        EXPECT_EQ(v->event_num, 0);
+        v->now = v->event_start_julian[1];
+        screen_of([&] { mainloop_rain_row(v.get()); });
+        ASSERT_EQ(v->event_num, 1);
+        EXPECT_EQ(v->events_done, 0);
+
+        v->rain_status = 0; // the rain of the first event is over, its end not yet found
+        v->now = v->event_start_julian[2];
+        screen_of([&] { mainloop_rain_row(v.get()); });
+        ASSERT_EQ(v->event_num, 2);
+        EXPECT_EQ(v->mass_balance_due, 0);
+        v->summary_fp.close();
+        const std::string sum = korve_test::read_file(dir.file("run.sum"));
+        const size_t report = sum.find("LONG-TERM RUNOFF SIMULATION SUMMARY- EVENT 1\n");
+        const size_t second = sum.find("---reading precip. data for event   2 from file: ");
+        ASSERT_NE(second, std::string::npos) << sum;
+        if (start_date_given) {
+            EXPECT_EQ(v->events_done, 0);
+            EXPECT_EQ(report, std::string::npos) << sum;
+        } else {
+            EXPECT_EQ(v->events_done, 1);
+            EXPECT_LT(report, second) << sum;
+        }
     }
 }

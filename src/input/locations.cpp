@@ -1,4 +1,4 @@
-#include "output/locations.h"
+#include "input/locations.h"
 
 #include <cctype>
 #include <cerrno>

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "framework/gfile.h"
-#include "output/locations.h"
-#include "output_fixtures.h"
+#include "input/locations.h"
+#include "output/output_fixtures.h"
 
 using namespace output_test;
 using korve_test::read_file;

@@ -2,7 +2,8 @@
 // sample the model (soil-moisture cells and soil nodes, channel hydrograph, groundwater
 // exchange and sedigraph links and nodes, cells for depth and discharge, storm-sewer
 // junctions and nodes). Called once per run at start-up: the soil-moisture reader by the
-// input step, the others by the channel set-up. Each fills 1-based arrays of the run state.
+// input step, the others by the channel set-up; the output steps then sample at what they
+// read. Each fills 1-based arrays of the run state.
 #pragma once
 
 class main_var_struct;
