@@ -282,3 +282,7 @@ double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, 
     if (!lake_rating_lookup(lake, x, n, xcol, ycol, &y)) raise_stop();
     return y;
 }
+
+bool cell_in_channel_lake(const main_var_struct* v, int cell) {
+    return v->lakes_present && v->lake_mask != nullptr && v->lake_mask[cell] != 0;
+}
