@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/chan_clock.h"
 #include "channel/chan_setup_messages.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
@@ -41,10 +42,7 @@ void zero_constituent_totals(main_var_struct* v) {
 void chan_event_init(main_var_struct* v) {
     v->init_chan_vol = 0.0;
     if (v->chan_explic != 1) return;
-    v->chan_dt = v->ov_dt;
-    v->chan_dt_days = v->ov_dt_days;
-    v->chan_next_time = v->ov_next_time;
-    v->chan_last_time = v->ov_last_time;
+    chan_clock_event_start(v);
     if (v->ov_con_trans) {
         v->ov_chan_src_next_time = v->ov_next_time;
         v->ov_chan_src_last_time = v->ov_last_time;
