@@ -8,6 +8,7 @@
 #include "channel/chan_alloc.h"
 #include "channel/chan_lines.h"
 #include "framework/alloc.h"
+#include "framework/cell_alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
@@ -285,4 +286,8 @@ double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, 
 
 bool cell_in_channel_lake(const main_var_struct* v, int cell) {
     return v->lakes_present && v->lake_mask != nullptr && v->lake_mask[cell] != 0;
+}
+
+void alloc_lake_arrays(main_var_struct* v) {
+    if (v->lakes_present == 1) cell_alloc::vec(v->lake_num, v->num_cells, "lake_num");
 }
