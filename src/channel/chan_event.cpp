@@ -3,11 +3,64 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/chan_clock.h"
 #include "channel/chan_setup_messages.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
+#include "framework/process_clocks.h"
 #include "framework/run_state.h"
+
+namespace {
+
+void zero(double* a, int k) {
+    if (a != nullptr) a[k] = 0.0;
+}
+
+// The channel constituents' event totals (kg).
+void zero_constituent_totals(main_var_struct* v) {
+    for (int k = 1; k <= v->num_constituents; ++k) {
+        for (double* a :
+             {v->event_chan_mass_out, v->event_chan_point_mass, v->event_chan_decay_mass,
+              v->event_chan_lat_mass, v->event_chan_gw_mass, v->event_chan_mass_init})
+            zero(a, k);
+        if (v->nutrients) {
+            zero(v->event_chan_kvl_mass_in, k);
+            zero(v->event_chan_kvl_mass_out, k);
+        }
+        if (v->lakes_present)
+            for (double* a : {v->event_lake_ov_inflow_mass, v->event_lake_gw_mass,
+                              v->event_lake_point_mass, v->event_lake_precip_mass,
+                              v->event_lake_chan_exchange_mass, v->event_lake_decay_mass,
+                              v->event_lake_chan_inflow_mass, v->event_lake_chan_outflow_mass})
+                zero(a, k);
+    }
+}
+
+} // namespace
+
+void chan_event_init(main_var_struct* v) {
+    v->init_chan_vol = 0.0;
+    if (v->chan_explic != 1) return;
+    chan_clock_event_start(v);
+    if (v->ov_con_trans) {
+        v->ov_chan_src_next_time = v->ov_next_time;
+        v->ov_chan_src_last_time = v->ov_last_time;
+    }
+    if (v->chan_con_trans) {
+        chan_constituent_clocks_follow(v, v->stream_loss != 0);
+        zero_constituent_totals(v);
+    }
+    v->event_start_chan_lat_net_vol = v->chan_lat_net_vol;
+    v->event_start_chan_lat_in_vol = v->chan_lat_in_vol;
+    v->event_start_chan_lat_out_vol = v->chan_lat_out_vol;
+    v->event_gw_to_chan_vol = v->event_chan_to_gw_vol = 0.0;
+    // Between events of a run whose soil keeps exchanging water the channel carries on; it
+    // starts dry only at the first pass or when nothing runs between events.
+    const bool runs_between = v->inf_richards || v->gw_simulation || v->sm_accounting;
+    const int reset = (!runs_between || v->step_calls == 1) && !v->read_chan_hotstart;
+    chan_event_start(v, reset);
+}
 
 void chan_event_start(main_var_struct* v, int reset) {
     if (v->links <= 0 || v->yp == nullptr || v->area == nullptr) return;

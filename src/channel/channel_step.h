@@ -1,7 +1,8 @@
 // The channel step of the time loop: exchange with the cells, channel lakes, the outlet head
 // boundary, routing, the bookings of the water that sewers, drains, point inputs, lakes and the
-// aquifer exchanged with the channel, the flood maxima, the sediment exchange and the channel
-// clock with its dry-period rule. Called by the driver on every pass; acts when its clock is due.
+// aquifer exchanged with the channel, the flood maxima and the sediment exchange; then the
+// channel clock moves on (chan_clock). Called by the driver on every pass; acts when its clock
+// is due.
 #pragma once
 
 class main_var_struct;

@@ -8,6 +8,7 @@
 #include "channel/chan_alloc.h"
 #include "channel/chan_lines.h"
 #include "framework/alloc.h"
+#include "framework/cell_alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
@@ -281,4 +282,12 @@ double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, 
     // A level or area of 0 read from outside the table would pass for an empty lake.
     if (!lake_rating_lookup(lake, x, n, xcol, ycol, &y)) raise_stop();
     return y;
+}
+
+bool cell_in_channel_lake(const main_var_struct* v, int cell) {
+    return v->lakes_present && v->lake_mask != nullptr && v->lake_mask[cell] != 0;
+}
+
+void alloc_lake_arrays(main_var_struct* v) {
+    if (v->lakes_present == 1) cell_alloc::vec(v->lake_num, v->num_cells, "lake_num");
 }

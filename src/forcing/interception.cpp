@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/cell_alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
@@ -38,6 +39,18 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
 }
 
 } // namespace
+
+void alloc_interception_arrays(main_var_struct* var) {
+    const int n = var->num_cells;
+    if (var->interception == 1) {
+        cell_alloc::vec(var->icep_stor, n, "icep_stor");
+        cell_alloc::vec(var->icep_coef, n, "icep_coef");
+        cell_alloc::vec(var->icep_dep, n, "icep_dep");
+        cell_alloc::vec(var->ri_eff, n, "ri_eff");
+    } else if (var->snow_canopy_intercept == 1) {
+        cell_alloc::vec(var->ri_eff, n, "ri_eff");
+    }
+}
 
 void Read_Interception(main_var_struct* var) {
     if (!var->interception) return;

@@ -1,10 +1,14 @@
 // Canopy interception: the storage capacity and coefficient of every cell, and the part of
-// each step's rain that the canopy holds before the rest reaches the surface. The reader
-// runs in the start-up chain when interception is on; the rain-to-surface step calls
-// rain_intercept every overland step while it rains.
+// each step's rain that the canopy holds before the rest reaches the surface. The per-cell
+// allocation allocates its arrays and the reader runs in the start-up chain when interception
+// is on; the rain-to-surface step calls rain_intercept every overland step while it rains.
 #pragma once
 
 class main_var_struct;
+
+// Allocates (when still missing) the interception arrays with interception on, or only the
+// effective rain with the snow canopy.
+void alloc_interception_arrays(main_var_struct* var);
 
 // Start-up reader (interception on): storage capacity (mm) and coefficient of every cell from
 // the mapping table's INTERCEPTION table, replaced by the STORAGE_CAPACITY and

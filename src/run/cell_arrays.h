@@ -1,6 +1,7 @@
-// Per-cell array allocation: once per run, after the mask has numbered the cells, the arrays
-// that the processes share are allocated (1-based, zero-filled) by the options the project
-// switched on; the run-state record frees them. Called by the input reading of the start-up.
+// Per-cell array allocation: once per run, after the mask has numbered the cells, each
+// process's allocation group allocates its arrays (1-based, zero-filled) by the options the
+// project switched on, in a fixed order of groups; the run-state record frees them. Called by
+// the input reading of the start-up.
 #pragma once
 
 class main_var_struct;

@@ -5,7 +5,9 @@
 
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
+#include "channel/chan_event.h"
 #include "channel/entry_points_channel.h"
+#include "channel/lake_input.h"
 #include "forcing/rain_events.h"
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
@@ -14,8 +16,10 @@
 #include "overland/overland_lakes.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
+#include "snow/snow_event.h"
 #include "soil/entry_points_soil.h"
 #include "soil/richards.h"
+#include "soil/soil_event.h"
 
 namespace {
 
@@ -25,14 +29,6 @@ constexpr double kNoCalibrationValue = -999.99;
 constexpr const char* kEvapAtEventStartText = "Total evaporation at beginning of event %lf \n";
 constexpr const char* kInitializedText = "Initialized Arrays\n";
 constexpr const char* kDurationText = "simulation duration %d minutes\n";
-constexpr const char* kMoistureOutOfRangeText = "cell: %d  thi: %lf  thr: %lf   phi: %lf\n";
-constexpr const char* kMoistureRaisedText =
-    "Problem initializing inf_redist in main loop, thi<thr at grid cell %d, increasing it to "
-    "%lf\n";
-constexpr const char* kMoistureLoweredText =
-    "Problem initializing inf_redist in main loop, thi>phi at grid cell %d, decreasing it to "
-    "%lf\n";
-constexpr const char* kBadMoistureText = "bad initial value of soil moisture cell %d\n";
 
 double cell_area(const main_var_struct* v) {
     return v->gridsize * v->gridsize;
@@ -40,11 +36,6 @@ double cell_area(const main_var_struct* v) {
 
 bool screen_lines(const main_var_struct* v) {
     return !v->super_quiet && v->toolbox_mode != 1;
-}
-
-// True when the cell lies inside a channel lake.
-bool in_channel_lake(const main_var_struct* v, int cell) {
-    return v->lakes_present && v->lake_mask != nullptr && v->lake_mask[cell] != 0;
 }
 
 void zero(flex_array_1d<double>& a, int k) {
@@ -127,7 +118,7 @@ void start_constituent_balance(main_var_struct* v) {
         const double* land = v->soil_column_mass[k];
         double** soil = v->soil_mass[k];
         for (int i = 1; i <= v->num_cells; ++i) {
-            if (mass != nullptr && !in_channel_lake(v, i))
+            if (mass != nullptr && !cell_in_channel_lake(v, i))
                 v->event_ov_mass_init[k] += mass[i] / 1000.0;
             if (land != nullptr) v->event_ov_land_mass[k] += land[i] / 1000.0;
             if (v->soil_con_trans && soil != nullptr && soil[i] != nullptr)
@@ -169,19 +160,6 @@ void start_soil_models(main_var_struct* v) {
         const fland_params& s = v->sac_params;
         v->event_start_sac_storage_vol =
             (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * v->watershed_area / 1000.0;
-    }
-}
-
-// The downward flux and direct evaporation of a cell booked into the run totals (m3).
-void book_soil_losses(main_var_struct* v, int i) {
-    const double A = cell_area(v);
-    if (v->long_term && v->DIRECT_EVAP != nullptr) {
-        v->tot_direct_evap_vol += v->DIRECT_EVAP[i] / 100.0 * A;
-        v->DIRECT_EVAP[i] = 0.0;
-    }
-    if (!v->gw_simulation && v->bottomfav != nullptr) {
-        v->tot_unsat_downward_flux += v->bottomfav[i] / 100.0 * A;
-        v->bottomfav[i] = 0.0;
     }
 }
 
@@ -320,144 +298,6 @@ void measure_initial_surface(main_var_struct* v) {
     }
 }
 
-// Clamps a redistribution start moisture into (thr, phi), with the per-cell report.
-void clamp_moisture(main_var_struct* v, int i) {
-    double& thi = v->thi[i];
-    const double thr = v->thr_map[i], phi = v->phi_map[i];
-    if (!(thi < thr || thi > phi)) return;
-    std::printf(kMoistureOutOfRangeText, i, thi, thr, phi);
-    if (thi < thr) {
-        thi = thr + 0.01;
-        std::printf(kMoistureRaisedText, i, thi);
-    } else {
-        thi = phi - 0.01;
-        std::printf(kMoistureLoweredText, i, thi);
-    }
-}
-
-// Step 13: the redistribution method restarts its wetting fronts.
-void start_redistribution(main_var_struct* v) {
-    if (!v->inf_redist) return;
-    v->redist_active = 1;
-    v->init_soil_water_content = 0.0;
-    const int n = v->num_cells;
-    for (int i = 1; i <= n; ++i) {
-        v->iter_pond_1[i] = v->iter_n[i] = v->no_wat_prof[i] = v->iter_i_less_k[i] = 0;
-        v->vinf_n[i] = v->infdep[i] = v->infdep2[i] = 0.0;
-        if (v->long_term) {
-            if (v->soil_depth[i] <= 1e-16)
-                v->thi[i] = v->phi_map[i];
-            else if (v->top_layer_depth <= v->soil_depth[i])
-                v->thi[i] = v->Ws1_L1[i] / v->top_layer_depth;
-            else
-                v->thi[i] = v->Ws1_L1[i] / v->soil_depth[i];
-            clamp_moisture(v, i);
-            v->init_soil_water_content += v->thi[i] / v->phi_map[i];
-            if (std::isnan(v->init_soil_water_content) && v->toolbox_mode != 1)
-                std::printf(kBadMoistureText, i);
-            book_soil_losses(v, i);
-        }
-        v->teta_n[i] = v->surf[i] = v->thi[i];
-    }
-    if (n > 0) v->init_soil_water_content /= n;
-}
-
-// Step 14: the three layer contents of a layered-soil long-term run from the soil stores.
-void start_layered_soil(main_var_struct* v) {
-    if (!(v->inf_layered_soil && v->long_term)) return;
-    v->init_soil_water_content = 0.0;
-    const int n = v->num_cells;
-    for (int i = 1; i <= n; ++i) {
-        const int type = v->soiltype[i];
-        const double* p = v->soil_layers[type >= 0 && type < 100000 ? type : 0].values;
-        const double porosity[4] = {0.0, p[7], p[8], p[9]};
-        const double residual[4] = {0.0, p[19], p[20], p[21]};
-        const double d1 = p[22], d2 = p[23];
-        const double depth = v->soil_depth[i];
-        double theta[4] = {0.0, porosity[1], porosity[2], porosity[3]};
-        if (depth > 1e-16) {
-            if (d1 <= depth) {
-                theta[1] = v->Ws1_L1[i] / d1;
-                if (d1 + d2 <= depth) {
-                    theta[2] = theta[3] = v->Ws1_L2[i] / d2;
-                } else if (depth - d1 > 0.0) {
-                    // The soil ends inside layer 2: its store fills the part of the layer
-                    // that lies inside the soil.
-                    theta[2] = v->Ws1_L2[i] / (depth - d1);
-                }
-            } else {
-                theta[1] = v->Ws1_L1[i] / depth;
-            }
-        }
-        for (int l = 1; l <= 3; ++l) {
-            if (theta[l] < residual[l]) theta[l] = residual[l];
-            if (theta[l] > porosity[l]) theta[l] = porosity[l];
-            v->THETA_ML[i][l] = theta[l];
-        }
-        v->init_soil_water_content += theta[1] / porosity[1];
-        if (std::isnan(v->init_soil_water_content)) std::printf(kBadMoistureText, i);
-        book_soil_losses(v, i);
-    }
-    if (n > 0) v->init_soil_water_content /= n;
-}
-
-// Step 15: the channel clocks, event totals and initial state.
-void start_channel(main_var_struct* v) {
-    v->init_chan_vol = 0.0;
-    if (v->chan_explic != 1) return;
-    v->chan_dt = v->ov_dt;
-    v->chan_dt_days = v->ov_dt_days;
-    v->chan_next_time = v->ov_next_time;
-    v->chan_last_time = v->ov_last_time;
-    if (v->ov_con_trans) {
-        v->ov_chan_src_next_time = v->ov_next_time;
-        v->ov_chan_src_last_time = v->ov_last_time;
-    }
-    if (v->chan_con_trans) {
-        chan_constituent_clocks_follow(v, v->stream_loss != 0);
-        for (int k = 1; k <= v->num_constituents; ++k) {
-            for (double* a :
-                 {v->event_chan_mass_out, v->event_chan_point_mass, v->event_chan_decay_mass,
-                  v->event_chan_lat_mass, v->event_chan_gw_mass, v->event_chan_mass_init})
-                zero(a, k);
-            if (v->nutrients) {
-                zero(v->event_chan_kvl_mass_in, k);
-                zero(v->event_chan_kvl_mass_out, k);
-            }
-            if (v->lakes_present)
-                for (double* a : {v->event_lake_ov_inflow_mass, v->event_lake_gw_mass,
-                                  v->event_lake_point_mass, v->event_lake_precip_mass,
-                                  v->event_lake_chan_exchange_mass, v->event_lake_decay_mass,
-                                  v->event_lake_chan_inflow_mass, v->event_lake_chan_outflow_mass})
-                    zero(a, k);
-        }
-    }
-    v->event_start_chan_lat_net_vol = v->chan_lat_net_vol;
-    v->event_start_chan_lat_in_vol = v->chan_lat_in_vol;
-    v->event_start_chan_lat_out_vol = v->chan_lat_out_vol;
-    v->event_gw_to_chan_vol = v->event_chan_to_gw_vol = 0.0;
-    // Between events of a run whose soil keeps exchanging water the channel carries on; it
-    // starts dry only at the first pass or when nothing runs between events.
-    const bool runs_between = v->inf_richards || v->gw_simulation || v->sm_accounting;
-    const int reset = (!runs_between || v->step_calls == 1) && !v->read_chan_hotstart;
-    chan_event_start(v, reset);
-}
-
-// Step 16: the snow store at the event start.
-void start_snow(main_var_struct* v) {
-    v->event_init_snow_vol = 0.0;
-    const double A = cell_area(v);
-    if (v->snow_present && v->Intercepted_Snow != nullptr && v->snowdepth != nullptr)
-        for (int i = 1; i <= v->num_cells; ++i)
-            if (!in_channel_lake(v, i))
-                v->event_init_snow_vol += (v->Intercepted_Snow[i] + v->snowdepth[i]) * A;
-    if (v->long_term && v->snow_melt_to_ov != nullptr) {
-        v->event_melt_vol = 0.0;
-        for (int i = 1; i <= v->num_cells; ++i)
-            if (!in_channel_lake(v, i)) v->event_melt_vol += v->snow_melt_to_ov[i] * A;
-    }
-}
-
 // Step 17: exchange totals, pipes, overland boundaries, BMPs and permafrost.
 void start_other_processes(main_var_struct* v) {
     v->ov_point_vol = 0.0;
@@ -535,10 +375,10 @@ void mainloop_event_init(main_var_struct* var) {
         if (var->toolbox_mode != 1) std::printf(kDurationText, var->tot_time);
         var->event_end_time = var->start_time + var->tot_time / 1440.0;
     }
-    start_redistribution(var);
-    start_layered_soil(var);
-    start_channel(var);
-    start_snow(var);
+    redist_event_start(var);
+    layered_soil_event_start(var);
+    chan_event_init(var);
+    snow_event_start(var);
     start_other_processes(var);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/chan_clock.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
 #include "framework/process_clocks.h"
@@ -245,39 +246,6 @@ void set_rain(main_var_struct* v, double T) {
     v->rain_start_time = T;
 }
 
-// Step 14: the channel clock and the channel constituent clocks.
-void set_channel_clock(main_var_struct* v, double T) {
-    if (v->chan_explic != 1) return;
-    v->chan_dt = v->dt;
-    v->chan_dt_min = v->dt / 60.0;
-    v->lake_active = 0;
-    if (v->lakes_present == 1 && v->minwse != nullptr && v->initwse != nullptr) {
-        for (int i = 1; i <= v->num_lakes; ++i) {
-            if (v->minwse[i] < v->initwse[i]) {
-                v->chan_dt = v->dt >= 60.0 ? v->dt : 60.0;
-                v->chan_active = 1;
-                v->lake_active = 1;
-                break;
-            }
-        }
-    }
-    if (v->tpx_event_num_given) v->chan_active = 1;
-    v->chan_dt_days = days(v->chan_dt);
-    if (!v->long_term || v->chan_active) {
-        v->chan_last_time = T;
-        v->chan_next_time = T + v->chan_dt_days;
-    } else {
-        v->chan_last_time = first_event(v);
-        v->chan_next_time = v->chan_last_time + v->chan_dt_days;
-    }
-    if (!v->chan_con_trans) return;
-    chan_constituent_clocks_follow(v, v->gw_simulation != 0);
-    if (v->nutrients) {
-        v->soil_kinetics_next_time = v->sm_next_time;
-        v->soil_kinetics_last_time = v->sm_last_time;
-    }
-}
-
 // Steps 15 and 16: subsurface drains and the storm sewer.
 void set_pipe_clocks(main_var_struct* v, double T) {
     if (v->storm_drain) {
@@ -414,7 +382,7 @@ void main_time_step_setup(main_var_struct* var) {
         return;
     }
 
-    set_channel_clock(var, T);
+    chan_clock_start(var, T, first_event(var)); // step 14
     set_pipe_clocks(var, T);
     set_surface_clocks(var, T);
 

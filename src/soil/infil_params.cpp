@@ -5,6 +5,7 @@
 
 #include "forcing/et_params.h"
 #include "framework/alloc.h"
+#include "framework/cell_alloc.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
@@ -199,89 +200,84 @@ void read_layered_soils(main_var_struct* var) {
     }
 }
 
-void alloc_d(double*& p, int n, const char* name) {
-    if (p == nullptr) d_alloc(&p, n, name);
-}
-void alloc_i(int*& p, int n, const char* name) {
-    if (p == nullptr) l_alloc(&p, n, name);
-}
-
 } // namespace
+
+using cell_alloc::vec;
 
 void alloc_infil_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->conductivity) alloc_d(var->ks_map, n, "ks_map");
-    if (var->capillary) alloc_d(var->hc_map, n, "hc_map");
-    if (var->porosity) alloc_d(var->phi_map, n, "phi_map");
-    if (var->pore_index) alloc_d(var->lam_map, n, "lam_map");
-    if (var->residual_sat) alloc_d(var->thr_map, n, "thr_map");
-    if (var->area_reduction) alloc_d(var->area_redux, n, "area_redux");
+    if (var->conductivity) vec(var->ks_map, n, "ks_map");
+    if (var->capillary) vec(var->hc_map, n, "hc_map");
+    if (var->porosity) vec(var->phi_map, n, "phi_map");
+    if (var->pore_index) vec(var->lam_map, n, "lam_map");
+    if (var->residual_sat) vec(var->thr_map, n, "thr_map");
+    if (var->area_reduction) vec(var->area_redux, n, "area_redux");
     if (!(var->inf_redist || var->green_ampt || var->inf_layered_soil || var->inf_richards)) return;
 
-    alloc_d(var->thi, n, "thi");
-    alloc_d(var->surf, n, "surf");
-    alloc_d(var->infdep, n, "infdep");
-    alloc_d(var->infdep2, n, "infdep");
-    alloc_d(var->fav, n, "fav");
-    alloc_d(var->theta_all, n, "theta_all");
-    alloc_d(var->bottomfav, n, "bottomfav");
-    alloc_d(var->gwrechage, n, "gwrechage");
-    alloc_d(var->gwrechargecalc, n, "gwrechargecalc");
-    alloc_d(var->bottom_flux, n, "bottomfav");
-    alloc_d(var->infdep_all, n, "infdep_all");
+    vec(var->thi, n, "thi");
+    vec(var->surf, n, "surf");
+    vec(var->infdep, n, "infdep");
+    vec(var->infdep2, n, "infdep");
+    vec(var->fav, n, "fav");
+    vec(var->theta_all, n, "theta_all");
+    vec(var->bottomfav, n, "bottomfav");
+    vec(var->gwrechage, n, "gwrechage");
+    vec(var->gwrechargecalc, n, "gwrechargecalc");
+    vec(var->bottom_flux, n, "bottomfav");
+    vec(var->infdep_all, n, "infdep_all");
     if (var->inf_redist) {
-        alloc_d(var->teta_n, n, "teta_n");
-        alloc_i(var->iter_pond_1, n, "iter_pond_1");
-        alloc_i(var->iter_n, n, "iter_n");
-        alloc_i(var->no_wat_prof, n, "no_wat_prof");
-        alloc_i(var->iter_i_less_k, n, "iter_i_less_k");
-        alloc_d(var->vinf_n, n, "vinf_n");
-        alloc_d(var->field_capacity, n, "field_capacity");
-        alloc_d(var->Wp, n, "Wp");
+        vec(var->teta_n, n, "teta_n");
+        vec(var->iter_pond_1, n, "iter_pond_1");
+        vec(var->iter_n, n, "iter_n");
+        vec(var->no_wat_prof, n, "no_wat_prof");
+        vec(var->iter_i_less_k, n, "iter_i_less_k");
+        vec(var->vinf_n, n, "vinf_n");
+        vec(var->field_capacity, n, "field_capacity");
+        vec(var->Wp, n, "Wp");
     }
     if (var->sm_accounting) {
-        alloc_d(var->L1L2_Flux, n, "L1L2_Flux");
-        alloc_d(var->soil_depth, n, "soil_depth");
-        alloc_d(var->Ws1, n, "Ws1");
-        alloc_d(var->Ws1_L1, n, "Ws1_L1");
-        alloc_d(var->Ws1_L2, n, "Ws1_L2");
-        alloc_d(var->sm_inf_depth, n, "sm_inf_depth");
+        vec(var->L1L2_Flux, n, "L1L2_Flux");
+        vec(var->soil_depth, n, "soil_depth");
+        vec(var->Ws1, n, "Ws1");
+        vec(var->Ws1_L1, n, "Ws1_L1");
+        vec(var->Ws1_L2, n, "Ws1_L2");
+        vec(var->sm_inf_depth, n, "sm_inf_depth");
         if (var->gw_simulation) {
-            alloc_d(var->gw_inf_redist_theta, n, "gw_inf_redist_theta");
-            alloc_d(var->sm_bottom_loss, n, "sm_bottom_loss");
+            vec(var->gw_inf_redist_theta, n, "gw_inf_redist_theta");
+            vec(var->sm_bottom_loss, n, "sm_bottom_loss");
         }
     }
-    if (var->sacramento && var->topo_index) alloc_d(var->topo_dex, n, "topo_dex");
-    if (var->inf_layered_soil == 1 || var->inf_richards == 1) alloc_i(var->soiltype, n, "soiltype");
+    if (var->sacramento && var->topo_index) vec(var->topo_dex, n, "topo_dex");
+    if (var->inf_layered_soil == 1 || var->inf_richards == 1) vec(var->soiltype, n, "soiltype");
     if (var->inf_layered_soil == 1) {
-        alloc_d(var->wetdep, n, "wetdep");
-        if (var->THETA_ML == nullptr) d2_alloc(n, 4, &var->THETA_ML, "THETA_ML");
+        vec(var->wetdep, n, "wetdep");
+        cell_alloc::mat(var->THETA_ML, n, 4, "THETA_ML");
     }
     if (var->inf_richards == 1) {
-        alloc_d(var->VOLCHANGE, n, "VOLCHANGE");
-        alloc_d(var->MASSERROR, n, "MASSERROR");
-        alloc_d(var->dtr, n, "dtr");
-        alloc_d(var->avgks, n, "avgks");
-        alloc_d(var->totaldz, n, "totaldz");
-        alloc_i(var->num1, 150, "num1");
-        alloc_i(var->num2, 150, "num2");
-        alloc_i(var->num3, 150, "num3");
-        alloc_i(var->numcells, n, "numcells");
-        alloc_i(var->numtot, n, "numtot");
+        vec(var->VOLCHANGE, n, "VOLCHANGE");
+        vec(var->MASSERROR, n, "MASSERROR");
+        vec(var->dtr, n, "dtr");
+        vec(var->avgks, n, "avgks");
+        vec(var->totaldz, n, "totaldz");
+        vec(var->num1, 150, "num1");
+        vec(var->num2, 150, "num2");
+        vec(var->num3, 150, "num3");
+        vec(var->numcells, n, "numcells");
+        vec(var->numtot, n, "numtot");
         if (var->bound_type == nullptr) {
             l_alloc(&var->bound_type, n, "bound_type");
             for (int i = 1; var->bound_type != nullptr && i <= n; ++i)
                 var->bound_type[i] = 1;
         }
-        alloc_d(var->elevgw, n, "elevgw");
-        alloc_d(var->gw_flux, n, "gw_flux");
-        alloc_d(var->bottom_elev, n, "bottom_elev");
-        alloc_d(var->inf_rich, n, "inf_rich");
+        vec(var->elevgw, n, "elevgw");
+        vec(var->gw_flux, n, "gw_flux");
+        vec(var->bottom_elev, n, "bottom_elev");
+        vec(var->inf_rich, n, "inf_rich");
     }
     // Work vectors of the infiltration step live for the run.
-    if (var->green_ampt) alloc_d(var->SFM, n, "SFM");
+    if (var->green_ampt) vec(var->SFM, n, "SFM");
     if (var->green_ampt || var->inf_redist || var->inf_layered_soil)
-        alloc_d(var->inf_bound_vol, n, "inf_bound_vol");
+        vec(var->inf_bound_vol, n, "inf_bound_vol");
 }
 
 void Read_Infiltration(main_var_struct* var) {

@@ -89,3 +89,46 @@ TEST_F(ChanEvent, LakesAndUncountedLinks) {
     chan_event_start(v.get(), 1);
     EXPECT_NEAR(v->init_chan_vol, streams - 100.0 * a21, 1e-9);
 }
+
+// The channel's event start: its clock takes the overland clock, and the network starts dry
+// unless the soil kept exchanging water with it since the last event (not at the first pass)
+// or a hot start gave its state.
+TEST_F(ChanEvent, EventInitClockAndCarryOver) {
+    struct carry_case {
+        const char* name;
+        int sm_accounting;
+        int step_calls;
+        int hotstart;
+        bool dry;
+    };
+    const carry_case cases[] = {{"nothing runs between events", 0, 5, 0, true},
+                                {"soil runs between events", 1, 5, 0, false},
+                                {"soil runs, first pass", 1, 1, 0, true},
+                                {"hot start", 0, 1, 1, false}};
+    for (const carry_case& c : cases) {
+        v = std::make_unique<main_var_struct>();
+        network({link(3, 100.0)});
+        fill(0.4);
+        for (int n = 1; n <= 3; ++n)
+            v->qp[n][1] = 1.5;
+        v->chan_explic = 1;
+        v->sm_accounting = c.sm_accounting;
+        v->step_calls = c.step_calls;
+        v->read_chan_hotstart = c.hotstart;
+        v->ov_dt = 20.0;
+        v->ov_dt_days = 20.0 / 86400.0;
+        v->ov_last_time = 2450000.0;
+        v->ov_next_time = 2450000.0 + v->ov_dt_days;
+        v->chan_dt = 300.0;
+        v->chan_lat_in_vol = 7.0;
+        chan_event_init(v.get());
+        ASSERT_EQ(errptr.stop, 0) << c.name;
+        EXPECT_EQ(v->chan_dt, 20.0) << c.name;
+        EXPECT_EQ(v->chan_dt_days, v->ov_dt_days) << c.name;
+        EXPECT_EQ(v->chan_last_time, v->ov_last_time) << c.name;
+        EXPECT_EQ(v->chan_next_time, v->ov_next_time) << c.name;
+        EXPECT_EQ(v->event_start_chan_lat_in_vol, 7.0) << c.name;
+        EXPECT_EQ(v->qp[2][1], c.dry ? 0.0 : 1.5) << c.name;
+        EXPECT_NEAR(v->yp[2][1] - v->bel[2][1], c.dry ? 0.0 : 0.4, 1e-12) << c.name;
+    }
+}

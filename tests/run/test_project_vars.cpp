@@ -236,6 +236,26 @@ TEST(CellArrays, GroupsFollowTheOptions) {
     }
 }
 
+// Without cells every two- and three-dimensional array is refused by name, and the refusals
+// come in the fixed order of the groups: overland, soil, snow, snowmelt, radiation.
+TEST(CellArrays, GroupsRunInTheirFixedOrder) {
+    auto v = make_state(0);
+    v->ovr_flow_block = 1;
+    v->inf_layered_soil = 1;
+    v->long_term = 1;
+    v->num_elev_bands = 0;
+    const std::string out = screen_of([&] { Alloc_memory(v.get()); });
+    std::string expected;
+    for (const char* name :
+         {"ovr_flow_block_frac", "THETA_ML", "Melt_Waves", "sn_stat", "wave", "snap_korve_params",
+          "SNOW_PRECIP_6HR", "Dist_Cell2Gage", "El_T_P_e_es_LR"})
+        expected += std::string("Error: Attempting to allocate array of size 0\n"
+                                "Error allocating memory for variable ") +
+                    name + "\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(errptr.stop, 0);
+}
+
 TEST(CellArrays, LocationFiles) {
     struct location_case {
         const char* name;

@@ -1,0 +1,17 @@
+// The channel clock: the channel step (chan_dt in s, chan_dt_days) and the times of the last
+// and next channel step. This module is the only writer of the channel step: the time-step
+// set-up starts the clock, the channel's event start sets it to the overland clock, and the
+// channel step moves it on, with the longer or idle steps of long-term dry periods.
+#pragma once
+
+class main_var_struct;
+
+// Start-up at Julian time T: the base step, at least 60 s when a channel lake starts above its
+// lowest level; the first step one step after T, or after `first_event` (Julian) in a long-term
+// run whose channel is idle. The channel constituent clocks follow.
+void chan_clock_start(main_var_struct* var, double T, double first_event);
+// Event start: the channel takes the overland step and the overland step's times.
+void chan_clock_event_start(main_var_struct* var);
+// After a channel step: the next one a step later; in a long-term dry period a quiet channel
+// steps less often or waits idle on the overland clock.
+void chan_clock_after_step(main_var_struct* var);
