@@ -1,0 +1,265 @@
+// The texts of the folders' message headers (src/<folder>/<folder>_messages.h) against their
+// golden file, byte for byte, and the scheme they follow: one header per folder, its texts in
+// the namespace <folder>_msg, every text of every header listed below. A new text joins the
+// list and the golden file; a changed text fails here until its golden entry changes too.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "channel/channel_messages.h"
+
+#include "golden_messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The listed texts by name; an array lists each element as "<name>[i]".
+struct text_list {
+    std::map<std::string, std::string> texts;
+    std::set<std::string> names; // as declared: arrays without an index
+
+    void add(const std::string& name, const char* text) {
+        EXPECT_TRUE(names.insert(name).second) << name << " listed twice";
+        texts[name] = text;
+    }
+    template <std::size_t N> void add(const std::string& name, const char* const (&array)[N]) {
+        EXPECT_TRUE(names.insert(name).second) << name << " listed twice";
+        for (std::size_t i = 0; i < N; ++i)
+            texts[name + "[" + std::to_string(i) + "]"] = array[i];
+    }
+};
+
+#define TEXT(x) add(#x, x)
+
+const text_list& listed() {
+    static const text_list list = [] {
+        text_list l;
+        // channel
+        l.TEXT(channel_msg::kPrematureHeader);
+        l.TEXT(channel_msg::kFewNodes);
+        l.TEXT(channel_msg::kReadingLink);
+        l.TEXT(channel_msg::kManningZero);
+        l.TEXT(channel_msg::kFewPairs);
+        l.TEXT(channel_msg::kElementSum);
+        l.TEXT(channel_msg::kManyUpstream);
+        l.TEXT(channel_msg::kConnectCount);
+        l.TEXT(channel_msg::kPrematureConnect);
+        l.TEXT(channel_msg::kNoTrapSection);
+        l.TEXT(channel_msg::kNoNumInterp);
+        l.TEXT(channel_msg::kTooManyX1);
+        l.TEXT(channel_msg::kReadingSections);
+        l.TEXT(channel_msg::kSummary);
+        l.TEXT(channel_msg::kSubsurfaceMismatch);
+        l.TEXT(channel_msg::kAtLine);
+        l.TEXT(channel_msg::kBadHeader);
+        l.TEXT(channel_msg::kNotPositive);
+        l.TEXT(channel_msg::kTooLarge);
+        l.TEXT(channel_msg::kLinkRange);
+        l.TEXT(channel_msg::kDownstreamRange);
+        l.TEXT(channel_msg::kUpstreamCount);
+        l.TEXT(channel_msg::kNodeRange);
+        l.TEXT(channel_msg::kNodesRange);
+        l.TEXT(channel_msg::kPairsRange);
+        l.TEXT(channel_msg::kPairSpace);
+        l.TEXT(channel_msg::kCountRange);
+        l.TEXT(channel_msg::kListPastEnd);
+        l.TEXT(channel_msg::kNoLink);
+        l.TEXT(channel_msg::kNoNode);
+        l.TEXT(channel_msg::kNoLake);
+        l.TEXT(channel_msg::kBeforeHeader);
+        l.TEXT(channel_msg::kConnectAfterLink);
+        l.TEXT(channel_msg::kNotBreakpoint);
+        l.TEXT(channel_msg::kNotStructure);
+        l.TEXT(channel_msg::kUnknownStructType);
+        l.TEXT(channel_msg::kNoElement);
+        l.TEXT(channel_msg::kSectionOrder);
+        l.TEXT(channel_msg::kShortSection);
+        l.TEXT(channel_msg::kFewCompNodes);
+        l.TEXT(channel_msg::kStructureNodes);
+        l.TEXT(channel_msg::kNoBreakpointSection);
+        l.TEXT(channel_msg::kUnknownPointSource);
+        l.TEXT(channel_msg::kNoBedParameters);
+        l.TEXT(channel_msg::kBadTrapezoid);
+        l.TEXT(channel_msg::kGstHeader);
+        l.TEXT(channel_msg::kGstNoStreamcells);
+        l.TEXT(channel_msg::kGstFewStreamcells);
+        l.TEXT(channel_msg::kGstFinished);
+        l.TEXT(channel_msg::kOutsideGrid);
+        l.TEXT(channel_msg::kOutsideWatershed);
+        l.TEXT(channel_msg::kGstTooMany);
+        l.TEXT(channel_msg::kGstNoCell);
+        l.TEXT(channel_msg::kGstTooManyPieces);
+        l.TEXT(channel_msg::kGstNodeRange);
+        l.TEXT(channel_msg::kLocationLink);
+        l.TEXT(channel_msg::kLocationNode);
+        l.TEXT(channel_msg::kPumpFlowType);
+        l.TEXT(channel_msg::kLakeMinWse);
+        l.TEXT(channel_msg::kLakeInitWse);
+        l.TEXT(channel_msg::kLakeMaxWse);
+        l.TEXT(channel_msg::kLakeCoords);
+        l.TEXT(channel_msg::kLakeLosses);
+        l.TEXT(channel_msg::kLakeBelowCells);
+        l.TEXT(channel_msg::kLakeRating);
+        l.TEXT(channel_msg::kPairsDiffer);
+        l.TEXT(channel_msg::kDropSecondPairs);
+        l.TEXT(channel_msg::kDropFirstPairs);
+        l.TEXT(channel_msg::kLevelsDiffer);
+        l.TEXT(channel_msg::kLevelCount);
+        l.TEXT(channel_msg::kLevelSpacing);
+        l.TEXT(channel_msg::kIslandsFirstInterp);
+        l.TEXT(channel_msg::kIslandsFirst);
+        l.TEXT(channel_msg::kIslandsRest);
+        l.TEXT(channel_msg::kEqualNeighbours);
+        l.TEXT(channel_msg::kInvalidTable);
+        l.TEXT(channel_msg::kFlatSection);
+        l.TEXT(channel_msg::kTableSpace);
+        l.TEXT(channel_msg::kUpdateStopped);
+        l.TEXT(channel_msg::kUpdateCapped);
+        l.TEXT(channel_msg::kUpdateNoConvergence);
+        l.TEXT(channel_msg::kEventNegArea);
+        l.TEXT(channel_msg::kExTrapNegArea);
+        l.TEXT(channel_msg::kExBpNegArea);
+        l.TEXT(channel_msg::kExBpTableMax);
+        l.TEXT(channel_msg::kExBpNoTable);
+        l.TEXT(channel_msg::kExDtNegArea);
+        l.TEXT(channel_msg::kExDtRoot1);
+        l.TEXT(channel_msg::kExDtDepth2);
+        l.TEXT(channel_msg::kExDtRoot3);
+        l.TEXT(channel_msg::kExDtYabf);
+        l.TEXT(channel_msg::kExDtDepth4);
+        l.TEXT(channel_msg::kExTrapNegDepth);
+        l.TEXT(channel_msg::kExBpNegDepth);
+        l.TEXT(channel_msg::kExBpTableMax2);
+        l.TEXT(channel_msg::kExDtNegDepth);
+        l.TEXT(channel_msg::kLakeRemoveRating);
+        l.TEXT(channel_msg::kLakeRemovePool);
+        l.TEXT(channel_msg::kLakeDry);
+        l.TEXT(channel_msg::kLakeMaxExtent);
+        l.TEXT(channel_msg::kLakeMerged);
+        l.TEXT(channel_msg::kLakeTaking);
+        l.TEXT(channel_msg::kLinkFileOpen);
+        l.TEXT(channel_msg::kReadingLinkMap);
+        l.TEXT(channel_msg::kConLink);
+        l.TEXT(channel_msg::kConLinkRange);
+        l.TEXT(channel_msg::kReadingChannelInput);
+        l.TEXT(channel_msg::kSettingUpGst);
+        l.TEXT(channel_msg::kDone);
+        l.TEXT(channel_msg::kNodeSpacing);
+        l.TEXT(channel_msg::kShortLinksFile);
+        l.TEXT(channel_msg::kShortLinksHead);
+        l.TEXT(channel_msg::kShortLinksRow);
+        l.TEXT(channel_msg::kBadThalwegFile);
+        l.TEXT(channel_msg::kBadThalwegHead);
+        l.TEXT(channel_msg::kBadThalwegRow);
+        l.TEXT(channel_msg::kHotstartShort);
+        l.TEXT(channel_msg::kHotstartNode);
+        l.TEXT(channel_msg::kHotstartEnds);
+        l.TEXT(channel_msg::kHotstartLong);
+        l.TEXT(channel_msg::kPointOpen);
+        l.TEXT(channel_msg::kPointSearch);
+        l.TEXT(channel_msg::kPointNoNumpt);
+        l.TEXT(channel_msg::kPointNoPoint);
+        l.TEXT(channel_msg::kPointNoNrpds);
+        l.TEXT(channel_msg::kPointLast);
+        l.TEXT(channel_msg::kPointEofStart);
+        l.TEXT(channel_msg::kPointEofLoop);
+        l.TEXT(channel_msg::kPointCount);
+        l.TEXT(channel_msg::kPointPlace);
+        l.TEXT(channel_msg::kPointNumber);
+        l.TEXT(channel_msg::kPointNotInput);
+        l.TEXT(channel_msg::kCulvZeroLength1);
+        l.TEXT(channel_msg::kCulvZeroLength2);
+        l.TEXT(channel_msg::kZbrentFailed1);
+        l.TEXT(channel_msg::kZbrentFailed2);
+        l.TEXT(channel_msg::kZbrentProblem);
+        l.TEXT(channel_msg::kZbrentBracket);
+        l.TEXT(channel_msg::kZbrentMaxIter);
+        l.TEXT(channel_msg::kLinkErrorFirst);
+        l.TEXT(channel_msg::kLinkErrorNext);
+        l.TEXT(channel_msg::kStructManyUpstream);
+        l.TEXT(channel_msg::kStructNoUpstream);
+        l.TEXT(channel_msg::kStructIsOutlet);
+        l.TEXT(channel_msg::kSagWeirShape);
+        l.TEXT(channel_msg::kOvalInletControl);
+        l.TEXT(channel_msg::kOutletFewNodes);
+        l.TEXT(channel_msg::kOutletNegativeSlope);
+        l.TEXT(channel_msg::kCaptureProblem);
+        l.TEXT(channel_msg::kNodeTaken);
+        l.TEXT(channel_msg::kLinkTaken);
+        l.TEXT(channel_msg::kLinkReleased);
+        l.TEXT(channel_msg::kDepthNaN);
+        l.TEXT(channel_msg::kNodeReleased);
+        l.TEXT(channel_msg::kLakeVolumeNegative);
+        l.TEXT(channel_msg::kLateralNaN);
+        l.TEXT(channel_msg::kAreaNaN);
+        l.TEXT(channel_msg::kNegativeDepth);
+        l.TEXT(channel_msg::kProgramStopped);
+        l.TEXT(channel_msg::kSubStepTooSmall);
+        l.TEXT(channel_msg::kCourantNotPositive);
+        l.TEXT(channel_msg::kQlatSedNaN);
+        return l;
+    }();
+    return list;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+// Every listed text is its golden text, byte for byte, and every golden text is listed.
+TEST(FolderMessages, EveryTextMatchesGolden) {
+    const auto golden = korve_test::read_folder_golden();
+    const auto& texts = listed().texts;
+    ASSERT_FALSE(golden.empty());
+    std::set<std::string> seen;
+    for (const auto& [name, text] : golden) {
+        EXPECT_TRUE(seen.insert(name).second) << name << " twice in the golden file";
+        auto it = texts.find(name);
+        if (it == texts.end()) {
+            ADD_FAILURE() << name << " is in the golden file but not listed";
+            continue;
+        }
+        EXPECT_EQ(it->second, text) << name;
+    }
+    for (const auto& [name, text] : texts)
+        EXPECT_TRUE(seen.count(name)) << name << " has no golden text";
+}
+
+// Each folder's texts live in src/<folder>/<folder>_messages.h, namespace <folder>_msg, and
+// every text declared there is listed above (so none escapes the golden comparison).
+TEST(FolderMessages, OneHeaderPerFolderAndEveryTextListed) {
+    const fs::path src = KORVE_SOURCE_DIR;
+    const std::regex text_decl(
+        R"(inline\s+constexpr\s+const\s+char\s*\*\s*(k\w+)\s*(\[\s*\])?\s*=)");
+    const std::regex namespace_decl(R"(\nnamespace\s+(\w+)\s*\{)");
+    std::set<std::string> declared;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const std::string file = entry.path().filename().string();
+        if (!entry.is_regular_file() || !file.ends_with("_messages.h")) continue;
+        const std::string folder = entry.path().parent_path().filename().string();
+        EXPECT_EQ(entry.path().parent_path().parent_path(), src) << entry.path();
+        EXPECT_EQ(file, folder + "_messages.h") << entry.path();
+        const std::string text = read_file(entry.path());
+        std::smatch ns;
+        ASSERT_TRUE(std::regex_search(text, ns, namespace_decl)) << entry.path();
+        EXPECT_EQ(ns[1].str(), folder + "_msg") << entry.path();
+        for (std::sregex_iterator it(text.begin(), text.end(), text_decl), end; it != end; ++it)
+            EXPECT_TRUE(declared.insert(ns[1].str() + "::" + (*it)[1].str()).second)
+                << (*it)[1].str() << " declared twice in " << entry.path();
+    }
+    EXPECT_EQ(declared, listed().names);
+}
