@@ -16,6 +16,7 @@
 
 #include "channel/channel_messages.h"
 #include "forcing/forcing_messages.h"
+#include "overland/overland_messages.h"
 
 #include "golden_messages.h"
 
@@ -334,6 +335,60 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kStorageFromTable);
         l.TEXT(forcing_msg::kCoeffFromFile);
         l.TEXT(forcing_msg::kCoeffFromTable);
+        // overland
+        l.TEXT(overland_msg::kNanBeforeRouting);
+        l.TEXT(overland_msg::kNanAfterRouting);
+        l.TEXT(overland_msg::kRainEndedScreen);
+        l.TEXT(overland_msg::kRainEndedSummary);
+        l.TEXT(overland_msg::kAdeEntryNaN);
+        l.TEXT(overland_msg::kAdeEntryNegative);
+        l.TEXT(overland_msg::kAdeProgramStopped);
+        l.TEXT(overland_msg::kAdeGreen);
+        l.TEXT(overland_msg::kAdeStepTooSmall);
+        l.TEXT(overland_msg::kExplicitChanging);
+        l.TEXT(overland_msg::kExplicitCannotDivide);
+        l.TEXT(overland_msg::kExplicitReset);
+        l.TEXT(overland_msg::kExplicitNeedSplitX);
+        l.TEXT(overland_msg::kExplicitNeedSplitY);
+        l.TEXT(overland_msg::kExplicitCelerity);
+        l.TEXT(overland_msg::kExplicitHeight);
+        l.TEXT(overland_msg::kExplicitDepth);
+        l.TEXT(overland_msg::kRetentionMap);
+        l.TEXT(overland_msg::kRetentionTable);
+        l.TEXT(overland_msg::kRoughnessMap);
+        l.TEXT(overland_msg::kRoughnessTable);
+        l.TEXT(overland_msg::kRoughExpTable);
+        l.TEXT(overland_msg::kInvalidUniformRoughness);
+        l.TEXT(overland_msg::kZeroRoughness);
+        l.TEXT(overland_msg::kSnowDarcyWins);
+        l.TEXT(overland_msg::kBlockageTable);
+        l.TEXT(overland_msg::kSweMap);
+        l.TEXT(overland_msg::kHotstartMap);
+        l.TEXT(overland_msg::kRatingRow);
+        l.TEXT(overland_msg::kBmpReading);
+        l.TEXT(overland_msg::kBmpNoMappingTable);
+        l.TEXT(overland_msg::kBmpNoTable);
+        l.TEXT(overland_msg::kBmpConCount);
+        l.TEXT(overland_msg::kBmpArea);
+        l.TEXT(overland_msg::kDikeCantOpen);
+        l.TEXT(overland_msg::kDikeReadingMap);
+        l.TEXT(overland_msg::kLowspotNotLowspot);
+        l.TEXT(overland_msg::kLowspotNoSpots);
+        l.TEXT(overland_msg::kLakeReadingMap);
+        l.TEXT(overland_msg::kLakeCantOpen);
+        l.TEXT(overland_msg::kLakeNumberTooLarge);
+        l.TEXT(overland_msg::kLakeCard);
+        l.TEXT(overland_msg::kLakeBadHeader);
+        l.TEXT(overland_msg::kLakeNoCards);
+        l.TEXT(overland_msg::kLakeWrongCount);
+        l.TEXT(overland_msg::kLakeBadNumber);
+        l.TEXT(overland_msg::kLakeTerminated);
+        l.TEXT(overland_msg::kLakeCellAbove);
+        l.TEXT(overland_msg::kLakeNotEnoughVolume);
+        l.TEXT(overland_msg::kWetlandsSimulating);
+        l.TEXT(overland_msg::kWetlandsNoMemory);
+        l.TEXT(overland_msg::kWetlandIdNotInMap);
+        l.TEXT(overland_msg::kWetlandMapIdNoRow);
         return l;
     }();
     return list;
