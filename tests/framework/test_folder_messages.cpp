@@ -17,6 +17,7 @@
 #include "channel/channel_messages.h"
 #include "forcing/forcing_messages.h"
 #include "overland/overland_messages.h"
+#include "soil/soil_messages.h"
 
 #include "golden_messages.h"
 
@@ -389,6 +390,47 @@ const text_list& listed() {
         l.TEXT(overland_msg::kWetlandsNoMemory);
         l.TEXT(overland_msg::kWetlandIdNotInMap);
         l.TEXT(overland_msg::kWetlandMapIdNoRow);
+        // soil
+        l.TEXT(soil_msg::kConductivityFromFile);
+        l.TEXT(soil_msg::kConductivityFromTable);
+        l.TEXT(soil_msg::kCapillaryFromFile);
+        l.TEXT(soil_msg::kCapillaryFromTable);
+        l.TEXT(soil_msg::kPorosityFromFile);
+        l.TEXT(soil_msg::kPorosityFromTable);
+        l.TEXT(soil_msg::kPoreIndexFromFile);
+        l.TEXT(soil_msg::kPoreIndexFromTable);
+        l.TEXT(soil_msg::kResidualFromFile);
+        l.TEXT(soil_msg::kResidualFromTable);
+        l.TEXT(soil_msg::kSoilMapFromFile);
+        l.TEXT(soil_msg::kUniformMoisture);
+        l.TEXT(soil_msg::kAreaReductionFromFile);
+        l.TEXT(soil_msg::kAreaReductionFromTable);
+        l.TEXT(soil_msg::kMoistureHotstart);
+        l.TEXT(soil_msg::kMissingParameter);
+        l.TEXT(soil_msg::kAreaReductionOpen);
+        l.TEXT(soil_msg::kAbovePorosity);
+        l.TEXT(soil_msg::kBelowResidual);
+        l.TEXT(soil_msg::kLakeBelowCell);
+        l.TEXT(soil_msg::kNoConvergence);
+        l.TEXT(soil_msg::kThetaAboveOne);
+        l.TEXT(soil_msg::kMultiLayerNotReal);
+        l.TEXT(soil_msg::kSoilMoistureNotReal);
+        l.TEXT(soil_msg::kLambda);
+        l.TEXT(soil_msg::kSuction);
+        l.TEXT(soil_msg::kPorosity);
+        l.TEXT(soil_msg::kFieldCapacity);
+        l.TEXT(soil_msg::kWilting);
+        l.TEXT(soil_msg::kResidual);
+        l.TEXT(soil_msg::kInitial);
+        l.TEXT(soil_msg::kConductivity2);
+        l.TEXT(soil_msg::kConductivity3);
+        l.TEXT(soil_msg::kThickness);
+        l.TEXT(soil_msg::kProblems);
+        l.TEXT(soil_msg::kLongLine);
+        l.TEXT(soil_msg::kSoilCount);
+        l.TEXT(soil_msg::kSoilId);
+        l.TEXT(soil_msg::kEnd);
+        l.TEXT(soil_msg::kCellSoil);
         return l;
     }();
     return list;
