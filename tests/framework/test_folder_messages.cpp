@@ -17,6 +17,7 @@
 #include "channel/channel_messages.h"
 #include "forcing/forcing_messages.h"
 #include "input/input_messages.h"
+#include "output/output_messages.h"
 #include "overland/overland_messages.h"
 #include "soil/soil_messages.h"
 
@@ -458,6 +459,70 @@ const text_list& listed() {
         l.TEXT(input_msg::kXyMatchHead);
         l.TEXT(input_msg::kXyMatch);
         l.TEXT(input_msg::kXyStreamsUnapplied);
+        // output
+        l.TEXT(output_msg::kSummaryBanner);
+        l.TEXT(output_msg::kProjectLine);
+        l.TEXT(output_msg::kCrashHead);
+        l.TEXT(output_msg::kCrashCellScreen);
+        l.TEXT(output_msg::kCrashCellSummary);
+        l.TEXT(output_msg::kCrashElev);
+        l.TEXT(output_msg::kCrashTail);
+        l.TEXT(output_msg::kCrashAdvice);
+        l.TEXT(output_msg::kCardRefused);
+        l.TEXT(output_msg::kNeedsInfiltration);
+        l.TEXT(output_msg::kNeedsLongTerm);
+        l.TEXT(output_msg::kNeedsWaterTable);
+        l.TEXT(output_msg::kLocationsEof);
+        l.TEXT(output_msg::kLocationCell);
+        l.TEXT(output_msg::kLocationsBadCount);
+        l.TEXT(output_msg::kLocationsNegativeCount);
+        l.TEXT(output_msg::kLocationsTooMany);
+        l.TEXT(output_msg::kLocationsTooManyNodes);
+        l.TEXT(output_msg::kLocationsNotInteger);
+        l.TEXT(output_msg::kLocationsOutsideGrid);
+        l.TEXT(output_msg::kLocationsNodeCount);
+        l.TEXT(output_msg::kLocationsSoilNode);
+        l.TEXT(output_msg::kOpeningFile);
+        l.TEXT(output_msg::kCantOpenMap);
+        l.TEXT(output_msg::kLinkNodeCantOpen);
+        l.TEXT(output_msg::kLinkNodeCantWrite);
+        l.TEXT(output_msg::kMapDepth);
+        l.TEXT(output_msg::kMapSnowDepth);
+        l.TEXT(output_msg::kMapDischarge);
+        l.TEXT(output_msg::kMapRain);
+        l.TEXT(output_msg::kMapInfDepth);
+        l.TEXT(output_msg::kMapInfRate);
+        l.TEXT(output_msg::kMapSurfMoist);
+        l.TEXT(output_msg::kMapSedFlux);
+        l.TEXT(output_msg::kMapGwHead);
+        l.TEXT(output_msg::kMapGwCum);
+        l.TEXT(output_msg::kMapGwInc);
+        l.TEXT(output_msg::kGiplNoProfile);
+        l.TEXT(output_msg::kProgressCms);
+        l.TEXT(output_msg::kProgressCfs);
+        l.TEXT(output_msg::kMaxYp);
+        l.TEXT(output_msg::kMinYp);
+        l.TEXT(output_msg::kMaxQp);
+        l.TEXT(output_msg::kMinQp);
+        l.TEXT(output_msg::kTwoKindsOfLakes);
+        l.TEXT(output_msg::kNoUnsaturatedCells);
+        l.TEXT(output_msg::kBadSoilMoisture);
+        l.TEXT(output_msg::kFinishedEvent);
+        l.TEXT(output_msg::kEventFileWarning);
+        l.TEXT(output_msg::kEventScreenWarning);
+        l.TEXT(output_msg::kEventScreenError);
+        l.TEXT(output_msg::kCheckSummaryFile);
+        l.TEXT(output_msg::kNegativeErrorNote);
+        l.TEXT(output_msg::kPositiveErrorNote);
+        l.TEXT(output_msg::kRunFileWarning);
+        l.TEXT(output_msg::kRunScreenWarning);
+        l.TEXT(output_msg::kSacramentoNote);
+        l.TEXT(output_msg::kDikeLines);
+        l.TEXT(output_msg::kGwHotstartFail);
+        l.TEXT(output_msg::kAdjustElevFail);
+        l.TEXT(output_msg::kSatSourceFail);
+        l.TEXT(output_msg::kOvHotstartFail);
+        l.TEXT(output_msg::kQrzAbort);
         // overland
         l.TEXT(overland_msg::kNanBeforeRouting);
         l.TEXT(overland_msg::kNanAfterRouting);
