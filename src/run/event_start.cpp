@@ -11,6 +11,7 @@
 #include "overland/overland_lakes.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
+#include "run/run_messages.h"
 #include "soil/entry_points_soil.h"
 #include "soil/richards.h"
 
@@ -18,18 +19,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kNoCalibrationValue = -999.99;
-
-constexpr const char* kEvapAtEventStartText = "Total evaporation at beginning of event %lf \n";
-constexpr const char* kInitializedText = "Initialized Arrays\n";
-constexpr const char* kDurationText = "simulation duration %d minutes\n";
-constexpr const char* kMoistureOutOfRangeText = "cell: %d  thi: %lf  thr: %lf   phi: %lf\n";
-constexpr const char* kMoistureRaisedText =
-    "Problem initializing inf_redist in main loop, thi<thr at grid cell %d, increasing it to "
-    "%lf\n";
-constexpr const char* kMoistureLoweredText =
-    "Problem initializing inf_redist in main loop, thi>phi at grid cell %d, decreasing it to "
-    "%lf\n";
-constexpr const char* kBadMoistureText = "bad initial value of soil moisture cell %d\n";
 
 double cell_area(const main_var_struct* v) {
     return v->gridsize * v->gridsize;
@@ -57,7 +46,7 @@ void richards_catch_up(main_var_struct* v) {
     const double A = cell_area(v);
     v->step_evap = richards_solver(v, (v->now - v->inf_last_time) * kSecondsPerDay);
     v->tot_evap_vol += v->step_evap * A;
-    if (v->summary_fp) std::fprintf(v->summary_fp, kEvapAtEventStartText, v->tot_evap_vol);
+    if (v->summary_fp) std::fprintf(v->summary_fp, run_msg::kEvapAtEventStart, v->tot_evap_vol);
     v->event_evap_vol = 0.0;
     if (v->infdep != nullptr && v->infdep2 != nullptr)
         for (int i = 1; i <= v->num_cells; ++i)
@@ -322,13 +311,13 @@ void clamp_moisture(main_var_struct* v, int i) {
     double& thi = v->thi[i];
     const double thr = v->thr_map[i], phi = v->phi_map[i];
     if (!(thi < thr || thi > phi)) return;
-    std::printf(kMoistureOutOfRangeText, i, thi, thr, phi);
+    std::printf(run_msg::kMoistureOutOfRange, i, thi, thr, phi);
     if (thi < thr) {
         thi = thr + 0.01;
-        std::printf(kMoistureRaisedText, i, thi);
+        std::printf(run_msg::kMoistureRaised, i, thi);
     } else {
         thi = phi - 0.01;
-        std::printf(kMoistureLoweredText, i, thi);
+        std::printf(run_msg::kMoistureLowered, i, thi);
     }
 }
 
@@ -351,7 +340,7 @@ void start_redistribution(main_var_struct* v) {
             clamp_moisture(v, i);
             v->init_soil_water_content += v->thi[i] / v->phi_map[i];
             if (std::isnan(v->init_soil_water_content) && v->toolbox_mode != 1)
-                std::printf(kBadMoistureText, i);
+                std::printf(run_msg::kBadMoisture, i);
             book_soil_losses(v, i);
         }
         v->teta_n[i] = v->surf[i] = v->thi[i];
@@ -392,7 +381,7 @@ void start_layered_soil(main_var_struct* v) {
             v->THETA_ML[i][l] = theta[l];
         }
         v->init_soil_water_content += theta[1] / porosity[1];
-        if (std::isnan(v->init_soil_water_content)) std::printf(kBadMoistureText, i);
+        if (std::isnan(v->init_soil_water_content)) std::printf(run_msg::kBadMoisture, i);
         book_soil_losses(v, i);
     }
     if (n > 0) v->init_soil_water_content /= n;
@@ -525,11 +514,11 @@ void mainloop_event_init(main_var_struct* var) {
     var->infil_vol = var->rain_start_min = 0.0;
     var->rain_steps = 0;
     var->radar_file_index = 1;
-    if (screen_lines(var)) std::fputs(kInitializedText, stdout);
+    if (screen_lines(var)) std::fputs(run_msg::kInitialized, stdout);
 
     sed_event_start(var);
     if (!var->long_term && !var->tpx_run) {
-        if (var->toolbox_mode != 1) std::printf(kDurationText, var->tot_time);
+        if (var->toolbox_mode != 1) std::printf(run_msg::kDuration, var->tot_time);
         var->event_end_time = var->start_time + var->tot_time / 1440.0;
     }
     start_redistribution(var);

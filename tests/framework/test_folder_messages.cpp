@@ -19,6 +19,7 @@
 #include "input/input_messages.h"
 #include "output/output_messages.h"
 #include "overland/overland_messages.h"
+#include "run/run_messages.h"
 #include "soil/soil_messages.h"
 
 #include "golden_messages.h"
@@ -577,6 +578,46 @@ const text_list& listed() {
         l.TEXT(overland_msg::kWetlandsNoMemory);
         l.TEXT(overland_msg::kWetlandIdNotInMap);
         l.TEXT(overland_msg::kWetlandMapIdNoRow);
+        // run
+        l.TEXT(run_msg::kWebStarting);
+        l.TEXT(run_msg::kWebBadForm);
+        l.TEXT(run_msg::kVersionBanner);
+        l.TEXT(run_msg::kParallelVersion);
+        l.TEXT(run_msg::kWebPageEnd);
+        l.TEXT(run_msg::kUsage);
+        l.TEXT(run_msg::kCredit);
+        l.TEXT(run_msg::kArgumentTooLong);
+        l.TEXT(run_msg::kInitTime);
+        l.TEXT(run_msg::kRunning);
+        l.TEXT(run_msg::kRunningSummary);
+        l.TEXT(run_msg::kRunTimeOfProcess);
+        l.TEXT(run_msg::kRunTime);
+        l.TEXT(run_msg::kMapFreqDefault);
+        l.TEXT(run_msg::kGridSide);
+        l.TEXT(run_msg::kGridCells);
+        l.TEXT(run_msg::kNegativeCount);
+        l.TEXT(run_msg::kTooManyLocations);
+        l.TEXT(run_msg::kLocationOutside);
+        l.TEXT(run_msg::kNoStartDate);
+        l.TEXT(run_msg::kRainShorterThanStep);
+        l.TEXT(run_msg::kStartAfterLastEvent);
+        l.TEXT(run_msg::kStepNotMultiple);
+        l.TEXT(run_msg::kEvapAtEventStart);
+        l.TEXT(run_msg::kInitialized);
+        l.TEXT(run_msg::kDuration);
+        l.TEXT(run_msg::kMoistureOutOfRange);
+        l.TEXT(run_msg::kMoistureRaised);
+        l.TEXT(run_msg::kMoistureLowered);
+        l.TEXT(run_msg::kBadMoisture);
+        l.TEXT(run_msg::kEndOfData);
+        l.TEXT(run_msg::kBelowCutoff);
+        l.TEXT(run_msg::kEndOfTpxEvent);
+        l.TEXT(run_msg::kExchangeReadFailStart);
+        l.TEXT(run_msg::kExchangeReadFailEvent);
+        l.TEXT(run_msg::kExchangeWriteFail);
+        l.TEXT(run_msg::kExchangeShareFileFail);
+        l.TEXT(run_msg::kExchangeReadingMaps);
+        l.TEXT(run_msg::kNotInThisBuild);
         // soil
         l.TEXT(soil_msg::kConductivityFromFile);
         l.TEXT(soil_msg::kConductivityFromTable);
