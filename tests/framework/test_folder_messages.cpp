@@ -16,6 +16,7 @@
 
 #include "channel/channel_messages.h"
 #include "forcing/forcing_messages.h"
+#include "framework/framework_messages.h"
 #include "input/input_messages.h"
 #include "output/output_messages.h"
 #include "overland/overland_messages.h"
@@ -339,6 +340,21 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kStorageFromTable);
         l.TEXT(forcing_msg::kCoeffFromFile);
         l.TEXT(forcing_msg::kCoeffFromTable);
+        // framework
+        l.TEXT(framework_msg::kAllocSizeZero);
+        l.TEXT(framework_msg::kFlexBadRange);
+        l.TEXT(framework_msg::kFlexBadPointers1d);
+        l.TEXT(framework_msg::kFlexBadPointers2d);
+        l.TEXT(framework_msg::kFlexBadPointers3d);
+        l.TEXT(framework_msg::kTerminated);
+        l.TEXT(framework_msg::kAllocFailed);
+        l.TEXT(framework_msg::kTerminatedHitKey);
+        l.TEXT(framework_msg::kNewFilenameFailed);
+        l.TEXT(framework_msg::kFileStillOpen);
+        l.TEXT(framework_msg::kFilePointerCorrupt);
+        l.TEXT(framework_msg::kFileListing);
+        l.TEXT(framework_msg::kWordTooLong);
+        l.TEXT(framework_msg::kArrayListing);
         // input
         l.TEXT(input_msg::kProjectOpenFailed);
         l.TEXT(input_msg::kProjectBadHeader);
