@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_messages.h"
 #include "channel/channel_messages.h"
 #include "forcing/forcing_messages.h"
 #include "framework/framework_messages.h"
@@ -50,6 +51,39 @@ struct text_list {
 const text_list& listed() {
     static const text_list list = [] {
         text_list l;
+        // calibration
+        l.TEXT(calibration_msg::kNoValueForKey);
+        l.TEXT(calibration_msg::kReplacing);
+        l.TEXT(calibration_msg::kLineLongerThan);
+        l.TEXT(calibration_msg::kCharactersAfter);
+        l.TEXT(calibration_msg::kImproperLine);
+        l.TEXT(calibration_msg::kNoMatch);
+        l.TEXT(calibration_msg::kListOpenFailed);
+        l.TEXT(calibration_msg::kListNoCount);
+        l.TEXT(calibration_msg::kListEndAfter);
+        l.TEXT(calibration_msg::kListExpecting);
+        l.TEXT(calibration_msg::kLineAtMost);
+        l.TEXT(calibration_msg::kCharacters);
+        l.TEXT(calibration_msg::kKeyAtMost);
+        l.TEXT(calibration_msg::kKeyAtMostEnd);
+        l.TEXT(calibration_msg::kFormatRule);
+        l.TEXT(calibration_msg::kRefusedFormat);
+        l.TEXT(calibration_msg::kInListFile);
+        l.TEXT(calibration_msg::kValueFileOpen);
+        l.TEXT(calibration_msg::kErrorLine);
+        l.TEXT(calibration_msg::kOfValueFile);
+        l.TEXT(calibration_msg::kLineMissing);
+        l.TEXT(calibration_msg::kErrorValueFile);
+        l.TEXT(calibration_msg::kNoValueLine);
+        l.TEXT(calibration_msg::kLongerThan);
+        l.TEXT(calibration_msg::kValueOfKey);
+        l.TEXT(calibration_msg::kCutTo);
+        l.TEXT(calibration_msg::kUsingValues);
+        l.TEXT(calibration_msg::kTotalReplaced);
+        l.TEXT(calibration_msg::kWasUsed);
+        l.TEXT(calibration_msg::kYes);
+        l.TEXT(calibration_msg::kNo);
+        l.TEXT(calibration_msg::kModeNotAvailable);
         // channel
         l.TEXT(channel_msg::kPrematureHeader);
         l.TEXT(channel_msg::kFewNodes);
