@@ -137,12 +137,10 @@ inline constexpr const char* kBuildingConnectivity =
     "building cell to cell connectivity information\n";
 
 // ---- GRASS maps -------------------------------------------------------------------------
-// Message texts of the map reader.
 inline constexpr const char* kMapRowsCols = "Incorrect number of rows and columns in map: %s\n";
 inline constexpr const char* kMapRows = "Incorrect number of rows in map: %s\n";
 inline constexpr const char* kMapCols = "Incorrect number of columns in map: %s\n";
 inline constexpr const char* kMapEof = "Unexpected end of file in file: %s\n";
-// Message texts of this module (the numbered errors' texts live in the message table).
 inline constexpr const char* kMapCategoryCount = "In map %s category %d has %d values\n";
 inline constexpr const char* kMapOnlyZeros = "Warning: Map contains only zero values. Map: %s\n";
 inline constexpr const char* kMapZeroCells =
@@ -168,7 +166,6 @@ inline constexpr const char* kTableIdBelowOne =
     "needs an ID of 1 or more.\n";
 
 // ---- Stream mapping tables --------------------------------------------------------------
-// Message texts of this module (the numbered errors' texts live in the message table).
 inline constexpr const char* kStTableCheckHead = "\nChecking stream mapping table file...\n";
 inline constexpr const char* kStTableBadRowId =
     "Error: the row on line %d of stream mapping table file %s "
@@ -182,7 +179,6 @@ inline constexpr const char* kStTableBadLinkId =
     "Error: link %d in stream map file %s has ID %d; the IDs of table %s run from 1 to %d.\n";
 
 // ---- Time series ------------------------------------------------------------------------
-// Message texts of this module.
 inline constexpr const char* kTsFileNotFound = "Error: Time series file not found [%s]\n";
 inline constexpr const char* kTsFileCount = "%d time series read from file %s\n";
 inline constexpr const char* kTsSeriesRead = "Read time series %s\n";
@@ -214,7 +210,6 @@ inline constexpr const char* kTsNoStart =
     "the simulation start is not set.\n";
 
 // ---- Elevation series -------------------------------------------------------------------
-// Message texts of this module.
 inline constexpr const char* kEsFileNotFound = "Error: Elevation series file not found [%s]\n";
 inline constexpr const char* kEsFileCount = "%d elevation series read from file %s\n";
 inline constexpr const char* kEsNoSeries =
@@ -233,7 +228,6 @@ inline constexpr const char* kEsOrder =
     "not in increasing order (data line %d).\n";
 
 // ---- XY boundary input files ------------------------------------------------------------
-// Message texts of the readers.
 inline constexpr const char* kXyOpen = "Error: unable to open %s xy boundary input file.\n";
 inline constexpr const char* kXyType = "Error: file used for %s xy boundary input file is not of "
                                        "appropriate type. File header does not match %s.\n";

@@ -8,7 +8,6 @@
 namespace output_msg {
 
 // ---- Summary start block and crash report -----------------------------------------------
-// Message texts of the start-up block and the crash report.
 inline constexpr const char* kSummaryBanner = "_________KORVE start-up information________\n";
 inline constexpr const char* kProjectLine = "Run parameters read from QRZ project file: %s\n";
 inline constexpr const char* kCrashHead = "\nPROGRAM STOPPED FOR NEGATIVE DEPTH at j=%ld\n";
@@ -47,7 +46,6 @@ inline constexpr const char* kNeedsLongTerm = "a long-term run (LONG_TERM)";
 inline constexpr const char* kNeedsWaterTable = "a water table (WATER_TABLE)";
 
 // ---- Output locations -------------------------------------------------------------------
-// Message texts of the location readers.
 inline constexpr const char* kLocationsEof = "End of file reached in file %s, exiting\n";
 inline constexpr const char* kLocationCell = "%d  %d   %d \n";
 inline constexpr const char* kLocationsBadCount =
@@ -72,12 +70,10 @@ inline constexpr const char* kLocationsSoilNode =
     "the soil columns hold nodes 0 to %d.\n";
 
 // ---- Gridded map datasets ---------------------------------------------------------------
-// Message texts of the gridded datasets.
 inline constexpr const char* kOpeningFile = "opening file %s\n";
 inline constexpr const char* kCantOpenMap = "Can't open map for writing: %s\n";
 
 // ---- Link-node datasets -----------------------------------------------------------------
-// Message texts of the link-node datasets.
 inline constexpr const char* kLinkNodeCantOpen = "Error: unable to open file %s\n";
 inline constexpr const char* kLinkNodeCantWrite = "Error writing to link/node file...\n";
 
@@ -97,14 +93,12 @@ inline constexpr const char* kMapGwInc =
     "Can't open incremental groundwater recharge map for writing: %s\n";
 
 // ---- Location and network series --------------------------------------------------------
-// Message texts of the series.
 inline constexpr const char* kGiplNoProfile =
     "Warning: the permafrost temperature output (OUT_GIPL_TEMP) shows watershed cell %d with "
     "the nodes of permafrost soil type %d, which this run does not have; only the time and the "
     "air temperature are written.\n";
 
 // ---- Progress line and event peaks ------------------------------------------------------
-// Message texts of the progress step.
 inline constexpr const char* kProgressCms =
     "event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%16.8lf cms\n";
 inline constexpr const char* kProgressCfs =
