@@ -1,6 +1,7 @@
 // The golden texts of the error messages (tests/data/error_messages.golden), for the tests
 // that check a message byte for byte. The texts were built with name "NAME", file "FILE",
-// num1 11 and num2 -22; golden_message puts other values in their place.
+// num1 11 and num2 -22; golden_message puts other values in their place. The texts of the
+// folders' message headers have a golden file of their own (tests/data/folder_messages.golden).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korve_test {
 
@@ -37,6 +40,31 @@ inline std::map<int, golden_entry> read_golden() {
         in.read(text.data(), static_cast<std::streamsize>(bytes));
         EXPECT_EQ(in.get(), '\n') << "code " << code;
         entries[code] = {kind, text};
+    }
+    return entries;
+}
+
+// The golden texts of the folders' message headers in file order: "text <namespace>::<name>
+// bytes <k>" headers (an array element's name ends in its index, "[i]"), each followed by k
+// bytes of text and a line feed.
+inline std::vector<std::pair<std::string, std::string>> read_folder_golden() {
+    std::ifstream in(std::string(KORVE_TEST_DATA) + "/folder_messages.golden", std::ios::binary);
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream header(line);
+        std::string word, name, bytes_word;
+        std::size_t bytes = 0;
+        header >> word >> name >> bytes_word >> bytes;
+        if (word != "text" || bytes_word != "bytes") {
+            ADD_FAILURE() << "bad golden header: " << line;
+            break;
+        }
+        std::string text(bytes, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(bytes));
+        EXPECT_EQ(in.get(), '\n') << name;
+        entries.emplace_back(name, text);
     }
     return entries;
 }

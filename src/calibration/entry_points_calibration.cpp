@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "calibration/calibration_messages.h"
 #include "framework/run_context.h"
 
 namespace {
 
 int not_available(const char* mode) {
-    std::printf("Error: The %s run mode is not available in this build.\n", mode);
+    std::printf(calibration_msg::kModeNotAvailable, mode);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "calibration/calibration_messages.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/gprint.h"
@@ -244,15 +245,15 @@ search_result search_and_replace(std::string& line, int position, int& length) {
     for (replace_set& e : rplist) {
         if (line.compare(p, e.key.size(), e.key) != 0) continue;
         if (!e.has_value) {
-            say("Error: no value has been set for the replace key " + e.key + ": " + line + "\n");
+            say(calibration_msg::kNoValueForKey + e.key + ": " + line + "\n");
             return RP_REFUSED;
         }
         std::string value;
         const std::size_t rest = static_cast<std::size_t>(length) - p - e.key.size();
         if (!format_value(e, value) ||
             p + value.size() + rest > static_cast<std::size_t>(rp_max_line)) {
-            say("Error: replacing " + e.key + " would make the line longer than " +
-                std::to_string(rp_max_line) + " characters: " + line + "\n");
+            say(calibration_msg::kReplacing + e.key + calibration_msg::kLineLongerThan +
+                std::to_string(rp_max_line) + calibration_msg::kCharactersAfter + line + "\n");
             raise_stop();
             return RP_REFUSED;
         }
@@ -266,7 +267,7 @@ search_result search_and_replace(std::string& line, int position, int& length) {
 }
 
 void improper_line(const std::string& line) {
-    say("Error: Improperly formatted line in the replacement parameter file\nline:" + line + "\n");
+    say(calibration_msg::kImproperLine + line + "\n");
 }
 
 // The key column of the reports, as "%-14s = " would print it.
@@ -334,7 +335,7 @@ void rpReplaceValues(std::string& line) {
         // After a substitution the scan goes on inside the inserted value; every substitution
         // is held to the work area, so the line cannot grow without end.
         if (search_and_replace(line, p, length) == RP_NO_MATCH)
-            say("Error: unable to match replace pair: " + line + "\n");
+            say(calibration_msg::kNoMatch + line + "\n");
     }
 }
 
@@ -347,26 +348,27 @@ int rpSetupParameterList(const std::string& name) {
     gFILE fp;
     std::string open_name = name;
     if (!fp.open(open_name, "r")) {
-        say("Error: unable to open the replace parameter file.\n");
+        say(calibration_msg::kListOpenFailed);
         return -1;
     }
     int n = 0;
     if (!read_count(fp.get_fp(), n)) {
-        say("Error: unable to read the number of parameters in the parameter list file\n");
+        say(calibration_msg::kListNoCount);
         fp.close();
         return -1;
     }
     std::string line;
     for (int i = 0; i < n; ++i) {
         if (!read_line(fp.get_fp(), line)) {
-            say("Error: unexpected end of parameter list file after " + std::to_string(i) +
-                " parameters. Expecting " + std::to_string(n) + "\n");
+            say(calibration_msg::kListEndAfter + std::to_string(i) +
+                calibration_msg::kListExpecting + std::to_string(n) + "\n");
             fp.close();
             return -1;
         }
         if (line.size() > max_list_line) {
             improper_line(line);
-            say("---> A line may hold at most " + std::to_string(max_list_line) + " characters\n");
+            say(calibration_msg::kLineAtMost + std::to_string(max_list_line) +
+                calibration_msg::kCharacters);
             continue;
         }
         rpAddReplaceSet(line, name);
@@ -388,14 +390,13 @@ int rpAddReplaceSet(const std::string& line, const std::string& file) {
     next_word(line, pos, e.format);
     if (e.key.size() > max_key) {
         improper_line(line);
-        say("---> A key may hold at most " + std::to_string(max_key) +
-            " characters, brackets included\n");
+        say(calibration_msg::kKeyAtMost + std::to_string(max_key) + calibration_msg::kKeyAtMostEnd);
         return -1;
     }
     if (e.format.size() > max_format || !check_format(e.format, e.type)) {
         improper_line(line);
-        say("---> The format must be a C-style format in quotes, such as \"%4.2lf\"\n");
-        say("---> Refused format of key " + e.key + " in the parameter list file " + file + "\n");
+        say(calibration_msg::kFormatRule);
+        say(calibration_msg::kRefusedFormat + e.key + calibration_msg::kInListFile + file + "\n");
         raise_stop();
         return -1;
     }
@@ -415,12 +416,12 @@ int rpReadValueFile(const std::string& name) {
     gFILE fp;
     std::string open_name = name;
     if (!fp.open(open_name, "r")) {
-        say("Error: unable to open the value file " + name);
+        say(calibration_msg::kValueFileOpen + name);
         return -1;
     }
     if (linenum < 0) {
-        say("Error: line " + std::to_string(static_cast<long>(linenum) + 1) +
-            " of the value file " + name + " does not exist (lines count from 1)\n");
+        say(calibration_msg::kErrorLine + std::to_string(static_cast<long>(linenum) + 1) +
+            calibration_msg::kOfValueFile + name + calibration_msg::kLineMissing);
         fp.close();
         raise_stop();
         return -1;
@@ -433,13 +434,14 @@ int rpReadValueFile(const std::string& name) {
     }
     fp.close();
     if (last_index < 0) {
-        say("Error: the value file " + name + " holds no line of values\n");
+        say(calibration_msg::kErrorValueFile + name + calibration_msg::kNoValueLine);
         raise_stop();
         return -1;
     }
     if (last.size() > max_value_line) {
-        say("Error: line " + std::to_string(last_index + 1) + " of the value file " + name +
-            " is longer than " + std::to_string(max_value_line) + " characters\n");
+        say(calibration_msg::kErrorLine + std::to_string(last_index + 1) +
+            calibration_msg::kOfValueFile + name + calibration_msg::kLongerThan +
+            std::to_string(max_value_line) + calibration_msg::kCharacters);
         raise_stop();
         return -1;
     }
@@ -460,8 +462,8 @@ void rpSetupValuesInList(const std::string& line) {
             e.dvalue = parse_double(word);
         } else {
             if (word.size() > max_svalue) {
-                say("Warning: the value of key " + e.key + " was cut to " +
-                    std::to_string(max_svalue) + " characters\n");
+                say(calibration_msg::kValueOfKey + e.key + calibration_msg::kCutTo +
+                    std::to_string(max_svalue) + calibration_msg::kCharacters);
                 word.resize(max_svalue);
             }
             e.svalue = word;
@@ -481,7 +483,7 @@ void rpCalibReplace(const double* values) {
 }
 
 void rpPrintValuesInList(gFILE& file, int quiet) {
-    write_key_report(file, quiet, "\nUsing replacement values:\n", [](const replace_set& e) {
+    write_key_report(file, quiet, calibration_msg::kUsingValues, [](const replace_set& e) {
         std::string value;
         format_value(e, value);
         return value.append("\n");
@@ -489,11 +491,11 @@ void rpPrintValuesInList(gFILE& file, int quiet) {
 }
 
 void report_total_replaced(gFILE& file, int quiet) {
-    const std::string head =
-        "\nTotal times a value was replaced: " + std::to_string(total_replaced) +
-        "\n\n\nWas replacement value used?:\n";
-    write_key_report(file, quiet, head,
-                     [](const replace_set& e) { return std::string(e.used ? "Yes\n" : "No\n"); });
+    const std::string head = calibration_msg::kTotalReplaced + std::to_string(total_replaced) +
+                             calibration_msg::kWasUsed;
+    write_key_report(file, quiet, head, [](const replace_set& e) {
+        return std::string(e.used ? calibration_msg::kYes : calibration_msg::kNo);
+    });
     total_replaced = 0;
 }
 

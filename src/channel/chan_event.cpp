@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "channel/chan_clock.h"
-#include "channel/chan_setup_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
@@ -98,7 +98,8 @@ void chan_event_start(main_var_struct* v, int reset) {
     for (int l = 1; l <= v->links; ++l) {
         if (!is_not_structure_lake_or_flooded(v->ltype[l])) continue;
         for (int n = 1; n <= v->nx[l]; ++n) {
-            if (std::isnan(v->area[n][l])) std::printf(chan_msg::kEventNegArea, n, l, v->ltype[l]);
+            if (std::isnan(v->area[n][l]))
+                std::printf(channel_msg::kEventNegArea, n, l, v->ltype[l]);
             v->init_chan_vol += v->chan_dx[l] * v->area[n][l];
             if (con && v->chan_node_mass != nullptr && v->event_chan_mass_init != nullptr)
                 for (int c = 1; c <= v->num_constituents; ++c)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "channel/chan_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/lake_input.h"
 #include "channel/linktype.h"
 #include "channel/pump_card.h"
@@ -187,20 +187,21 @@ bool chan_reader::at_line(const char* format, ...) {
 
 bool chan_reader::need_link(int code) {
     if (link_ >= 1) return true;
-    return at_line(chan_msg::kNoLink, chan_card_name(code).c_str());
+    return at_line(channel_msg::kNoLink, chan_card_name(code).c_str());
 }
 
 bool chan_reader::need_node(int code) {
     if (!need_link(code)) return false;
-    if (node_ < 1) return at_line(chan_msg::kNoNode, chan_card_name(code).c_str());
-    if (node_ > v_->nx1[link_]) return at_line(chan_msg::kNodeRange, node_, v_->nx1[link_], link_);
+    if (node_ < 1) return at_line(channel_msg::kNoNode, chan_card_name(code).c_str());
+    if (node_ > v_->nx1[link_])
+        return at_line(channel_msg::kNodeRange, node_, v_->nx1[link_], link_);
     return true;
 }
 
 bool chan_reader::link_number(da_line& line, int& link) {
     daReadInt(line, &link);
     if (link >= 1 && link <= v_->links) return true;
-    return at_line(chan_msg::kLinkRange, link, v_->links);
+    return at_line(channel_msg::kLinkRange, link, v_->links);
 }
 
 bool chan_reader::read(gFILE& gst) {
@@ -231,7 +232,7 @@ bool chan_reader::header() {
         daReadString(first, word);
         lower(word);
     }
-    if (word.rfind(kChanHeader, 0) != 0) return refuse(chan_msg::kBadHeader, file_);
+    if (word.rfind(kChanHeader, 0) != 0) return refuse(channel_msg::kBadHeader, file_);
     int found = 0;
     double unused = 0.0; // ALPHA, BETA and THETA are read and not used
     for (idx_ = 1; idx_ < lines_.size() && found < 5; ++idx_) {
@@ -256,29 +257,29 @@ bool chan_reader::header() {
             break;
         case CC_LINK:
         case CC_NODE:
-            return at_line(chan_msg::kBeforeHeader, chan_card_name(card).c_str());
+            return at_line(channel_msg::kBeforeHeader, chan_card_name(card).c_str());
         default:
             break;
         }
     }
     if (found < 5) {
-        std::fputs(chan_msg::kPrematureHeader, stdout);
+        std::fputs(channel_msg::kPrematureHeader, stdout);
         return fatal(file_);
     }
     body_start_ = idx_;
     if (v_->links < 1) {
         idx_ = static_cast<size_t>(links_line_ - 1);
-        return at_line(chan_msg::kNotPositive, "LINKS", v_->links);
+        return at_line(channel_msg::kNotPositive, "LINKS", v_->links);
     }
     if (v_->maxnodes < 1) {
         idx_ = static_cast<size_t>(maxnodes_line_ - 1);
-        return at_line(chan_msg::kNotPositive, "MAXNODES", v_->maxnodes);
+        return at_line(channel_msg::kNotPositive, "MAXNODES", v_->maxnodes);
     }
     const long long nodes =
         (static_cast<long long>(v_->maxnodes) + 1) * (static_cast<long long>(v_->links) + 1);
     if (nodes > CHANNEL_NODES_MAX) {
         idx_ = static_cast<size_t>(maxnodes_line_ - 1);
-        return at_line(chan_msg::kTooLarge, v_->links, v_->maxnodes);
+        return at_line(channel_msg::kTooLarge, v_->links, v_->maxnodes);
     }
     v_->node_dim = v_->maxnodes + 1;
     v_->link_dim = v_->links + 1;
@@ -331,12 +332,12 @@ bool chan_reader::counting_card(int card, da_line& line) {
         daReadDouble(line, &v_->chan_dx[link_]);
         return true;
     case CC_CONNECT: {
-        if (link_ >= 1) return at_line("%s", chan_msg::kConnectAfterLink);
+        if (link_ >= 1) return at_line("%s", channel_msg::kConnectAfterLink);
         int link = 0, down = 0;
         daReadInt(line, &link);
         daReadInt(line, &down);
         daReadInt(line, &n);
-        if (n < 0 || n > v_->links) return at_line(chan_msg::kUpstreamCount, n, v_->links);
+        if (n < 0 || n > v_->links) return at_line(channel_msg::kUpstreamCount, n, v_->links);
         n_.max_upstream = std::max(n_.max_upstream, n);
         ++n_.connects;
         return true;
@@ -347,16 +348,16 @@ bool chan_reader::counting_card(int card, da_line& line) {
         if (!need_link(card)) return false;
         daReadInt(line, &node_);
         if (node_ < 1 || node_ > v_->maxnodes)
-            return at_line(chan_msg::kNodeRange, node_, v_->maxnodes, link_);
+            return at_line(channel_msg::kNodeRange, node_, v_->maxnodes, link_);
         return true;
     case CC_NODES:
         if (!need_link(card)) return false;
         daReadInt(line, &n);
-        if (n < 1 || n > v_->maxnodes) return at_line(chan_msg::kNodesRange, n, v_->maxnodes);
+        if (n < 1 || n > v_->maxnodes) return at_line(channel_msg::kNodesRange, n, v_->maxnodes);
         v_->nx1[link_] = n;
         has_nodes_[link_] = 1;
         if (n < 3) {
-            std::printf(chan_msg::kFewNodes, link_);
+            std::printf(channel_msg::kFewNodes, link_);
             errptr.code = ERR_CLEAR_STOP;
             main_err(&errptr);
         }
@@ -425,31 +426,31 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_STRUCTTYPE: {
         if (!need_link(card)) return false;
         if (!is_structure(ltype[link_]))
-            return at_line(chan_msg::kNotStructure, chan_card_name(card).c_str());
+            return at_line(channel_msg::kNotStructure, chan_card_name(card).c_str());
         std::string word;
         daReadString(line, word);
         lower(word);
-        if (element_type(word) == 0) return at_line(chan_msg::kUnknownStructType, word.c_str());
+        if (element_type(word) == 0) return at_line(channel_msg::kUnknownStructType, word.c_str());
         ++v_->num_hydr_elements;
         return true;
     }
     case CC_NUMSTRUCTS:
         if (!need_link(card)) return false;
         if (!is_structure(ltype[link_]))
-            return at_line(chan_msg::kNotStructure, chan_card_name(card).c_str());
+            return at_line(channel_msg::kNotStructure, chan_card_name(card).c_str());
         daReadInt(line, &n);
         if (n < 0 || n > INT_MAX / 4)
-            return at_line(chan_msg::kCountRange, "NUMSTRUCTS", n, INT_MAX / 4);
+            return at_line(channel_msg::kCountRange, "NUMSTRUCTS", n, INT_MAX / 4);
         n_.numstructs_sum += n;
         if (n_.numstructs_sum > INT_MAX / 4)
-            return at_line(chan_msg::kCountRange, "NUMSTRUCTS", n, INT_MAX / 4);
+            return at_line(channel_msg::kCountRange, "NUMSTRUCTS", n, INT_MAX / 4);
         return true;
     case CC_MANNINGS_N:
         if (!need_link(card)) return false;
         daReadDouble(line, &roughness_[link_]);
         if (roughness_[link_] < kMinManning) {
-            std::printf(chan_msg::kReadingLink, link_);
-            std::fputs(chan_msg::kManningZero, stdout);
+            std::printf(channel_msg::kReadingLink, link_);
+            std::fputs(channel_msg::kManningZero, stdout);
             return fatal(file_);
         }
         return true;
@@ -467,17 +468,17 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_NPAIRS:
         if (!need_link(card)) return false;
         if (!is_breakpoint(ltype[link_]))
-            return at_line(chan_msg::kNotBreakpoint, chan_card_name(card).c_str());
+            return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         daReadInt(line, &n);
         if (n < 3) {
-            std::printf(chan_msg::kReadingLink, link_);
-            std::fputs(chan_msg::kFewPairs, stdout);
+            std::printf(channel_msg::kReadingLink, link_);
+            std::fputs(channel_msg::kFewPairs, stdout);
             return fatal(file_);
         }
-        if (n > XSEC_PAIRS_MAX) return at_line(chan_msg::kPairsRange, n, XSEC_PAIRS_MAX);
-        if (node_ < 1) return at_line(chan_msg::kNoNode, chan_card_name(card).c_str());
+        if (n > XSEC_PAIRS_MAX) return at_line(channel_msg::kPairsRange, n, XSEC_PAIRS_MAX);
+        if (node_ < 1) return at_line(channel_msg::kNoNode, chan_card_name(card).c_str());
         if (node_ <= section_node_[link_])
-            return at_line(chan_msg::kSectionOrder, link_, node_, section_node_[link_]);
+            return at_line(channel_msg::kSectionOrder, link_, node_, section_node_[link_]);
         section_node_[link_] = node_;
         section_line_[link_] = line_no();
         v_->max_xsec_pairs = std::max(v_->max_xsec_pairs, n);
@@ -486,7 +487,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_X1:
         if (!need_link(card)) return false;
         if (!is_breakpoint(ltype[link_]))
-            return at_line(chan_msg::kNotBreakpoint, chan_card_name(card).c_str());
+            return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         return true;
     case CC_NUMRATE:
     case CC_NUMPTS: {
@@ -495,7 +496,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         // of the file cannot hold would only size the lake arrays beyond any use.
         const long long room = static_cast<long long>(lines_.size() - idx_ - 1) *
                                (card == CC_NUMPTS ? kLakeCellsPerLine : 1);
-        if (n > room) return at_line(chan_msg::kListPastEnd, chan_card_name(card).c_str(), n);
+        if (n > room) return at_line(channel_msg::kListPastEnd, chan_card_name(card).c_str(), n);
         int& largest = card == CC_NUMPTS ? n_.lakes.max_numpts : n_.lakes.max_numrate;
         largest = std::max(largest, n);
         return true;
@@ -505,7 +506,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         // The depth tables are sized by the largest count: one beyond the table limit is
         // refused here, before anything is allocated for it.
         if (n > kXsecMaxLevels) {
-            std::printf(chan_msg::kLevelCount, n, num_xsec_per_bp_link_[link_], link_);
+            std::printf(channel_msg::kLevelCount, n, num_xsec_per_bp_link_[link_], link_);
             return stop_run();
         }
         v_->max_num_interp = std::max(v_->max_num_interp, n);
@@ -534,7 +535,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
 // the summary and the consistency checks.
 bool chan_reader::after_counting() {
     if (v_->num_hydr_elements != n_.numstructs_sum) {
-        std::printf(chan_msg::kElementSum, n_.numstructs_sum, v_->num_hydr_elements);
+        std::printf(channel_msg::kElementSum, n_.numstructs_sum, v_->num_hydr_elements);
         return fatal(file_);
     }
     delete[] v_->struct_links;
@@ -546,7 +547,8 @@ bool chan_reader::after_counting() {
     if (n_.bp_ero > 0) {
         const int rows = n_.bp_ero + 1;
         if (count_product(rows, v_->node_dim) * (v_->max_xsec_pairs + 1) > XSEC_PAIR_VALUES_MAX)
-            return refuse(chan_msg::kPairSpace, n_.bp_ero, file_, v_->maxnodes, v_->max_xsec_pairs);
+            return refuse(channel_msg::kPairSpace, n_.bp_ero, file_, v_->maxnodes,
+                          v_->max_xsec_pairs);
         chan_alloc::cube(v_->xbp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "xbp_lnn");
         chan_alloc::cube(v_->ybp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "ybp_lnn");
         chan_alloc::mat(v_->xsec_max_yp, rows, v_->node_dim, "xsec_max_yp");
@@ -562,12 +564,12 @@ bool chan_reader::after_counting() {
     }
     if (talkative(v_)) print_summary();
     if (n_.max_upstream > kManyUpstream) {
-        std::printf(chan_msg::kManyUpstream, n_.max_upstream);
+        std::printf(channel_msg::kManyUpstream, n_.max_upstream);
         raise_stop();
         main_err(&errptr);
     }
     if (v_->links != n_.connects) {
-        std::printf(chan_msg::kConnectCount, v_->links, n_.connects);
+        std::printf(channel_msg::kConnectCount, v_->links, n_.connects);
         return fatal(file_);
     }
     v_->num_xsec_tables = 0;
@@ -575,11 +577,11 @@ bool chan_reader::after_counting() {
 }
 
 void chan_reader::print_summary() {
-    std::printf(chan_msg::kSummary, n_.max_upstream, n_.trap, n_.trap_sub, n_.trap_ero, n_.bp,
+    std::printf(channel_msg::kSummary, n_.max_upstream, n_.trap, n_.trap_sub, n_.trap_ero, n_.bp,
                 n_.bp_sub, n_.bp_ero, n_.max_sections, v_->max_xsec_pairs, v_->num_lakes,
                 n_.structure_links, v_->num_hydr_elements, n_.bed_cards);
     if (n_.trap_sub + n_.bp_sub != n_.bed_cards) {
-        std::fputs(chan_msg::kSubsurfaceMismatch, stdout);
+        std::fputs(channel_msg::kSubsurfaceMismatch, stdout);
         mismatch_printed_ = true;
     }
 }
@@ -591,14 +593,14 @@ bool chan_reader::check_links() {
         // A lake link without a NODES card is a single node.
         if (is_lake(w) && has_nodes_[l] == 0) v_->nx1[l] = 1;
         if (is_structure(w) && v_->nx1[l] != 2)
-            return refuse(chan_msg::kStructureNodes, l, file_, v_->nx1[l]);
+            return refuse(channel_msg::kStructureNodes, l, file_, v_->nx1[l]);
         if (is_stream(w) && v_->nx1[l] - 1 < 2)
-            return refuse(chan_msg::kFewCompNodes, l, file_, v_->nx1[l] - 1);
+            return refuse(channel_msg::kFewCompNodes, l, file_, v_->nx1[l] - 1);
         if (is_breakpoint(w) && num_xsec_per_bp_link_[l] == 0)
-            return refuse(chan_msg::kNoBreakpointSection, l, file_);
+            return refuse(channel_msg::kNoBreakpointSection, l, file_);
         if (section_node_[l] > v_->nx1[l]) {
             idx_ = static_cast<size_t>(section_line_[l] - 1);
-            return at_line(chan_msg::kNodeRange, section_node_[l], v_->nx1[l], l);
+            return at_line(channel_msg::kNodeRange, section_node_[l], v_->nx1[l], l);
         }
     }
     return true;
@@ -710,10 +712,10 @@ bool chan_reader::connect_pass() {
         if (!link_number(line, link)) return false;
         daReadInt(line, &down);
         if (down < 0 || down > v_->links)
-            return at_line(chan_msg::kDownstreamRange, down, v_->links);
+            return at_line(channel_msg::kDownstreamRange, down, v_->links);
         daReadInt(line, &n);
         if (n < 0 || n > n_.max_upstream)
-            return at_line(chan_msg::kUpstreamCount, n, n_.max_upstream);
+            return at_line(channel_msg::kUpstreamCount, n, n_.max_upstream);
         for (int k = 1; k <= n; ++k) {
             int up = 0;
             if (!link_number(line, up)) return false;
@@ -724,7 +726,7 @@ bool chan_reader::connect_pass() {
         ++got;
     }
     if (got < v_->links) {
-        std::printf(chan_msg::kPrematureConnect, v_->links);
+        std::printf(channel_msg::kPrematureConnect, v_->links);
         return fatal(file_);
     }
     elements_start_ = idx_;
@@ -749,7 +751,7 @@ bool chan_reader::element_pass() {
 
 bool chan_reader::structtype_card(da_line& line) {
     const int e = ++count_;
-    if (e > v_->num_hydr_elements) return at_line(chan_msg::kNoElement, "STRUCTTYPE");
+    if (e > v_->num_hydr_elements) return at_line(channel_msg::kNoElement, "STRUCTTYPE");
     strel& s = v_->struct_links[link_];
     s.first_element = std::min(s.first_element, e);
     s.last_element = std::max(s.last_element, e);
@@ -814,7 +816,7 @@ bool chan_reader::element_card(int card, da_line& line) {
     case CC_STEEP_SLOPE:
     case CC_SHALLOW_SLOPE: {
         if (count_ < 1 || v_->hydr_elements == nullptr)
-            return at_line(chan_msg::kNoElement, chan_card_name(card).c_str());
+            return at_line(channel_msg::kNoElement, chan_card_name(card).c_str());
         hydr_element& h = v_->hydr_elements[count_];
         double x = 0.0;
         daReadDouble(line, &x);
@@ -899,7 +901,8 @@ bool chan_reader::element_card(int card, da_line& line) {
         if (is_lake(v_->ltype[link_])) node_ = 1;
         if (!need_node(card)) return false;
         ts_struct* ts = tsPointerFromName(name);
-        if (ts == nullptr) return refuse(chan_msg::kUnknownPointSource, name.c_str(), link_, node_);
+        if (ts == nullptr)
+            return refuse(channel_msg::kUnknownPointSource, name.c_str(), link_, node_);
         v_->stream_pointsource[node_][link_] = ts;
         return true;
     }
@@ -908,9 +911,9 @@ bool chan_reader::element_card(int card, da_line& line) {
         pump_struct* p = pmAddPump(line, link_, v_->ltype[link_]);
         if (p == nullptr) return false;
         if (p->link < 1 || p->link > v_->links)
-            return at_line(chan_msg::kLinkRange, p->link, v_->links);
+            return at_line(channel_msg::kLinkRange, p->link, v_->links);
         if (p->node < 1 || p->node > v_->nx1[p->link])
-            return at_line(chan_msg::kNodeRange, p->node, v_->nx1[p->link], p->link);
+            return at_line(channel_msg::kNodeRange, p->node, v_->nx1[p->link], p->link);
         v_->stream_pumps[node_][link_] = p;
         return true;
     }
@@ -938,8 +941,8 @@ bool chan_reader::after_elements() {
             continue;
         }
         if (roughness_[l] < kMinManning) {
-            std::printf(chan_msg::kReadingLink, l);
-            std::fputs(chan_msg::kManningZero, stdout);
+            std::printf(channel_msg::kReadingLink, l);
+            std::fputs(channel_msg::kManningZero, stdout);
             return fatal(file_);
         }
         v_->strick[l] = 1.0 / roughness_[l];
@@ -948,13 +951,13 @@ bool chan_reader::after_elements() {
         for (int k = 1; k <= v_->nx1[l]; ++k)
             if (got_xsec_[k][l] == w) section = k;
         if (section == 0) {
-            std::printf(chan_msg::kNoTrapSection, l);
+            std::printf(channel_msg::kNoTrapSection, l);
             return fatal(file_);
         }
         const double b = v_->bottom[section][l], z = v_->sslope[section][l];
         // A section without width and without slope holds no water; its depth is undefined.
         if (b < 0.0 || z < 0.0 || (b == 0.0 && z == 0.0))
-            return refuse(chan_msg::kBadTrapezoid, l, file_, b, z);
+            return refuse(channel_msg::kBadTrapezoid, l, file_, b, z);
         for (int k = 1; k <= v_->nx1[l]; ++k) {
             v_->sslope[k][l] = v_->sslope[section][l];
             v_->bottom[k][l] = v_->bottom[section][l];
@@ -971,8 +974,8 @@ bool chan_reader::check_bed_parameters() {
     if (v_->stream_loss == 0 && v_->gw_simulation == 0) return true;
     for (int l = 1; l <= v_->links; ++l) {
         if (!is_subsurface_stream(v_->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
-        if (!mismatch_printed_) std::fputs(chan_msg::kSubsurfaceMismatch, stdout);
-        return refuse(chan_msg::kNoBedParameters, l, file_);
+        if (!mismatch_printed_) std::fputs(channel_msg::kSubsurfaceMismatch, stdout);
+        return refuse(channel_msg::kNoBedParameters, l, file_);
     }
     return true;
 }
@@ -981,10 +984,10 @@ bool chan_reader::check_bed_parameters() {
 bool chan_reader::breakpoint_pass() {
     const int tables = v_->num_xsec_tables;
     if (count_product(tables, v_->node_dim) > CHANNEL_NODES_MAX)
-        return refuse(chan_msg::kTableSpace, v_->links);
+        return refuse(channel_msg::kTableSpace, v_->links);
     v_->num_xsec_tables = tables * v_->node_dim;
     if (v_->max_num_interp < 1) {
-        std::fputs(chan_msg::kNoNumInterp, stdout);
+        std::fputs(channel_msg::kNoNumInterp, stdout);
         return fatal(file_);
     }
     const int rows = v_->max_num_interp, cols = v_->num_xsec_tables;
@@ -998,7 +1001,7 @@ bool chan_reader::breakpoint_pass() {
     if (!v_->xarea || !v_->xtw || !v_->xk || !v_->xp || !v_->numpairs || !v_->numhts || !v_->ht_spc)
         return false;
     const bool talk = v_->super_quiet == 0 && mpidata.GetMyId() == 0;
-    if (talk) std::fputs(chan_msg::kReadingSections, stdout);
+    if (talk) std::fputs(channel_msg::kReadingSections, stdout);
     link_ = node_ = 0;
     sec_ = pair_ = 1;
     count_ = last_npairs_ = table_count_ = 0;
@@ -1009,7 +1012,7 @@ bool chan_reader::breakpoint_pass() {
     }
     if (pending_) {
         idx_ = static_cast<size_t>(pending_line_ - 1);
-        return at_line(chan_msg::kShortSection, sec_, link_);
+        return at_line(channel_msg::kShortSection, sec_, link_);
     }
     if (talk) std::fputs("\n", stdout);
     return true;
@@ -1027,7 +1030,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
         if (pending_) break;
         if (!need_link(card)) return false;
         if (!is_breakpoint(v_->ltype[link_]) || sec_ > num_xsec_per_bp_link_[link_])
-            return at_line(chan_msg::kNotBreakpoint, chan_card_name(card).c_str());
+            return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         int n = 0;
         daReadInt(line, &n);
         tmp_numpairs_[sec_] = n;
@@ -1046,14 +1049,14 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
     case CC_X1: {
         if (!need_link(card)) return false;
         if (!is_breakpoint(v_->ltype[link_]))
-            return at_line(chan_msg::kNotBreakpoint, chan_card_name(card).c_str());
+            return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         double x = 0.0, y = 0.0;
         daReadDouble(line, &x);
         daReadDouble(line, &y);
         count_ = fresh_ ? 1 : count_ + 1;
         fresh_ = false;
         if (count_ > last_npairs_ || !pending_) {
-            std::printf(chan_msg::kTooManyX1, sec_, link_);
+            std::printf(channel_msg::kTooManyX1, sec_, link_);
             return fatal(file_);
         }
         xbp_[pair_][sec_] = x;
@@ -1073,7 +1076,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
     }
     // A LINK or NPAIRS card came before the last X1 card of the section.
     idx_ = static_cast<size_t>(pending_line_ - 1);
-    return at_line(chan_msg::kShortSection, sec_, link_);
+    return at_line(channel_msg::kShortSection, sec_, link_);
 }
 
 // All sections of the current link are read: its tables.
@@ -1155,9 +1158,9 @@ bool chan_check_output_locations(main_var_struct* var) {
         for (int i = 1; i <= list.count; ++i) {
             const int link = list.links[i], node = list.nodes[i];
             if (link < 1 || link > var->links)
-                return refuse(chan_msg::kLocationLink, i, list.file, link, var->links);
+                return refuse(channel_msg::kLocationLink, i, list.file, link, var->links);
             if (node < 1 || node > var->nx[link])
-                return refuse(chan_msg::kLocationNode, i, list.file, node, link, var->nx[link]);
+                return refuse(channel_msg::kLocationNode, i, list.file, node, link, var->nx[link]);
         }
     }
     return true;

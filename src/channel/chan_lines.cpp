@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "channel/chan_messages.h"
+#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/text.h"
 
@@ -143,7 +143,7 @@ std::vector<std::string> chan_read_lines(gFILE& file) {
 }
 
 void chan_line_verror(const char* file, int line, const char* format, va_list ap) {
-    std::printf(chan_msg::kAtLine, file, line);
+    std::printf(channel_msg::kAtLine, file, line);
     std::vprintf(format, ap);
     raise_stop();
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "channel/chan_alloc.h"
-#include "channel/chan_setup_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/linktype.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
@@ -86,7 +86,7 @@ class word_reader {
 
   private:
     int not_number(const std::string& w, const char* what) {
-        std::printf(chan_msg::kPointNumber, name(), w.c_str(), what);
+        std::printf(channel_msg::kPointNumber, name(), w.c_str(), what);
         raise_stop();
         return -2;
     }
@@ -115,12 +115,12 @@ int read_date(word_reader& in, main_var_struct* v) {
     for (int i = 0; i < 5 && r == 1; ++i)
         r = in.integer(&f[i], kFields[i]);
     if (r == -1) {
-        std::printf(chan_msg::kPointLast, f[0], f[1], f[2], f[3], f[4]);
+        std::printf(channel_msg::kPointLast, f[0], f[1], f[2], f[3], f[4]);
         return -1;
     }
     if (r == -2) return -2;
     if (!word_reader::is(w, "input")) {
-        std::printf(chan_msg::kPointNotInput, in.name(), w.c_str());
+        std::printf(channel_msg::kPointNotInput, in.name(), w.c_str());
         raise_stop();
         return -2;
     }
@@ -135,7 +135,7 @@ int read_date(word_reader& in, main_var_struct* v) {
 
 // The search gave up: its two lines and the stop code.
 void search_failed(const char* second_line) {
-    std::fputs(chan_msg::kPointSearch, stdout);
+    std::fputs(channel_msg::kPointSearch, stdout);
     std::fputs(second_line, stdout);
     raise_stop();
 }
@@ -151,7 +151,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
     word_reader in(file);
     int count = 0;
     int r = in.find("numpt", count);
-    if (r == 0) search_failed(chan_msg::kPointNoNumpt);
+    if (r == 0) search_failed(channel_msg::kPointNoNumpt);
     if (r != 1) return r;
     int n = 0;
     r = in.integer(&n, "NUMPT");
@@ -159,7 +159,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
     if (r == -2) return 0;
     // Each point needs its own address entry.
     if (n < 0 || n > v->node_link_dim) {
-        std::printf(chan_msg::kPointCount, in.name(), n, v->node_link_dim);
+        std::printf(channel_msg::kPointCount, in.name(), n, v->node_link_dim);
         raise_stop();
         return 0;
     }
@@ -167,7 +167,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
     count = 0;
     for (int i = 1; i <= n; ++i) {
         r = in.find("point", count);
-        if (r == 0) search_failed(chan_msg::kPointNoPoint);
+        if (r == 0) search_failed(channel_msg::kPointNoPoint);
         if (r != 1) return r;
         int node = 0, link = 0;
         r = in.integer(&node, "node");
@@ -176,7 +176,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
         if (r == -2) return 0;
         if (link < 1 || link > v->links || !is_stream(v->ltype[link]) || node < 1 ||
             node > v->nx[link]) {
-            std::printf(chan_msg::kPointPlace, in.name(), i, node, link);
+            std::printf(channel_msg::kPointPlace, in.name(), i, node, link);
             raise_stop();
             return 0;
         }
@@ -192,7 +192,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
         return 0;
     }
     if (r == 0) {
-        search_failed(chan_msg::kPointNoNrpds);
+        search_failed(channel_msg::kPointNoNrpds);
         return -1;
     }
     int m = 0;
@@ -218,7 +218,7 @@ int update_chan_point_input(gFILE& file, main_var_struct* v) {
 void chan_point_input_init(main_var_struct* v) {
     if (!v->chan_point_input_fp.open(v->chan_point_input_file, "r")) {
         // The project asked for point inputs: running without them would be a different run.
-        std::printf(chan_msg::kPointOpen, v->chan_point_input_file);
+        std::printf(channel_msg::kPointOpen, v->chan_point_input_file);
         raise_stop();
         return;
     }
@@ -237,7 +237,7 @@ void chan_point_input_init(main_var_struct* v) {
     if (r == 1) {
         set_next_time(v);
     } else if (r == -1) {
-        std::fputs(chan_msg::kPointEofStart, stdout);
+        std::fputs(channel_msg::kPointEofStart, stdout);
         raise_stop();
     }
 }
@@ -254,7 +254,7 @@ void mainloop_channel_point_inputs(main_var_struct* v) {
             v->chan_point_next_time = 0.0;
         } else {
             if (r == -1) {
-                std::fputs(chan_msg::kPointEofLoop, stdout);
+                std::fputs(channel_msg::kPointEofLoop, stdout);
                 raise_stop();
             }
             v->chan_point_next_time = 0.0;

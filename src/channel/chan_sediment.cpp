@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/chan_step_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -81,7 +81,7 @@ bool deliver_sediment(main_var_struct* v, int s, int k, const mixing_layer& mix)
             v->event_sed_to_chan[0] += vol;
         }
         if (std::isnan(v->qlat_sed[j][l][cls])) {
-            std::printf("%s", step_msg::kQlatSedNaN);
+            std::printf("%s", channel_msg::kQlatSedNaN);
             errptr.code = ERR_STOP;
             main_err(&errptr);
             return false;

@@ -8,7 +8,7 @@
 #include "channel/chan_lines.h"
 #include "channel/chan_input.h"
 #include "channel/chan_point_input.h"
-#include "channel/chan_setup_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/hydraulic_structures.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
@@ -50,11 +50,11 @@ void Read_Old_Streams(main_var_struct* v) {
     chan_alloc::vec(v->con_node, v->num_cells, "con_node");
     chan_alloc::vec(v->con_link, v->num_cells, "con_link");
     if (!v->links_fp.open(v->links_file, "r")) {
-        std::printf(chan_msg::kLinkFileOpen, v->links_file);
+        std::printf(channel_msg::kLinkFileOpen, v->links_file);
         raise_stop();
         return;
     }
-    std::printf(chan_msg::kReadingLinkMap, v->links_file);
+    std::printf(channel_msg::kReadingLinkMap, v->links_file);
     read_grass_map(v->links_fp, v->links_file, MAPREAD_GRID, &v->north, &v->south, &v->east,
                    &v->west, &v->map_rows, &v->map_cols, v->data, nullptr, nullptr, nullptr,
                    v->rows, v->cols, v->toolbox_mode);
@@ -67,12 +67,12 @@ void Read_Old_Streams(main_var_struct* v) {
             ++k;
             const int link = v->data[i][j];
             if (link < 0) {
-                std::printf(chan_msg::kConLinkRange, v->links_file, k, link);
+                std::printf(channel_msg::kConLinkRange, v->links_file, k, link);
                 raise_stop();
                 return;
             }
             v->con_link[k] = link;
-            if (link > 0) std::printf(chan_msg::kConLink, k, link);
+            if (link > 0) std::printf(channel_msg::kConLink, k, link);
         }
 }
 
@@ -90,7 +90,7 @@ void Read_Channel_Hotstart(main_var_struct* v) {
                 ++next;
             if (next >= lines.size()) {
                 chan_line_error(file.c_str(), static_cast<int>(lines.size()) + 1,
-                                chan_msg::kHotstartEnds, k, l);
+                                channel_msg::kHotstartEnds, k, l);
                 return;
             }
             const int line_no = static_cast<int>(next) + 1;
@@ -98,11 +98,12 @@ void Read_Channel_Hotstart(main_var_struct* v) {
             double wse = 0.0, area = 0.0;
             const int got = parse_hotstart_line(lines[next++], &node, &link, &wse, &area);
             if (got < 3) {
-                chan_line_error(file.c_str(), line_no, "%s", chan_msg::kHotstartShort);
+                chan_line_error(file.c_str(), line_no, "%s", channel_msg::kHotstartShort);
                 return;
             }
             if (node != k || link != l) {
-                chan_line_error(file.c_str(), line_no, chan_msg::kHotstartNode, node, link, k, l);
+                chan_line_error(file.c_str(), line_no, channel_msg::kHotstartNode, node, link, k,
+                                l);
                 return;
             }
             v->yp[k][l] = wse;
@@ -118,7 +119,8 @@ void Read_Channel_Hotstart(main_var_struct* v) {
     while (next < lines.size() && blank(lines[next]))
         ++next;
     if (next < lines.size())
-        chan_line_error(file.c_str(), static_cast<int>(next) + 1, chan_msg::kHotstartLong, nodes);
+        chan_line_error(file.c_str(), static_cast<int>(next) + 1, channel_msg::kHotstartLong,
+                        nodes);
 }
 
 void Setup_GST_Info(main_var_struct* v) {
@@ -126,7 +128,7 @@ void Setup_GST_Info(main_var_struct* v) {
     for (int l = 1; l <= v->links; ++l) {
         if (is_lake_or_structure(v->ltype[l])) continue;
         if (v->chan_dx[l] < kMinNodeSpacing) {
-            std::printf(chan_msg::kNodeSpacing, v->chan_dx[l], l);
+            std::printf(channel_msg::kNodeSpacing, v->chan_dx[l], l);
             raise_stop();
             return;
         }
@@ -144,23 +146,23 @@ void Setup_GST_Info(main_var_struct* v) {
 
 void check_short_links(int links, const int* nx) {
     gFILE out;
-    if (!out.open(chan_msg::kShortLinksFile, "w")) return;
-    std::fputs(chan_msg::kShortLinksHead, out);
+    if (!out.open(channel_msg::kShortLinksFile, "w")) return;
+    std::fputs(channel_msg::kShortLinksHead, out);
     for (int l = 1; l <= links; ++l)
-        if (nx[l] == 1) std::fprintf(out, chan_msg::kShortLinksRow, l);
+        if (nx[l] == 1) std::fprintf(out, channel_msg::kShortLinksRow, l);
     out.close();
 }
 
 void check_bad_thalweg(int streamcells, const int* gst_ncellsingrid, int** gst_gnum, int** gst_link,
                        int** gst_node, const double* elev, double** bel) {
     gFILE out;
-    if (!out.open(chan_msg::kBadThalwegFile, "w")) return;
-    std::fputs(chan_msg::kBadThalwegHead, out);
+    if (!out.open(channel_msg::kBadThalwegFile, "w")) return;
+    std::fputs(channel_msg::kBadThalwegHead, out);
     for (int i = 1; i <= streamcells; ++i)
         for (int j = 1; j <= gst_ncellsingrid[i]; ++j) {
             const int link = gst_link[i][j], node = gst_node[i][j], cell = gst_gnum[i][j];
             if (bel[node][link] > elev[cell])
-                std::fprintf(out, chan_msg::kBadThalwegRow, link, node, bel[node][link], cell,
+                std::fprintf(out, channel_msg::kBadThalwegRow, link, node, bel[node][link], cell,
                              elev[cell]);
         }
     out.close();
@@ -168,9 +170,9 @@ void check_bad_thalweg(int streamcells, const int* gst_ncellsingrid, int** gst_g
 
 void Read_New_Streams(main_var_struct* v) {
     if (!v->chan_explic) return;
-    if (screen_ok(v)) std::printf(chan_msg::kReadingChannelInput, v->channel_input_file);
+    if (screen_ok(v)) std::printf(channel_msg::kReadingChannelInput, v->channel_input_file);
     if (v->summary_fp)
-        std::fprintf(v->summary_fp, chan_msg::kReadingChannelInput, v->channel_input_file);
+        std::fprintf(v->summary_fp, channel_msg::kReadingChannelInput, v->channel_input_file);
 
     v->sed_flag_saved = v->chan_sed_routing;
     v->lake_gw_exchange = read_chan_input(v->channel_input_fp, v->stream_cell_fp, v);
@@ -225,10 +227,10 @@ void Read_New_Streams(main_var_struct* v) {
 
     chan_alloc::mat(v->con_vect, nd, ld, "con_vect");
     chan_alloc::mat(v->qlat, nd, ld, "qlat");
-    if (!v->toolbox_mode) std::fputs(chan_msg::kSettingUpGst, stdout);
+    if (!v->toolbox_mode) std::fputs(channel_msg::kSettingUpGst, stdout);
     Setup_GST_Info(v);
     if (errptr.stop) return;
-    if (screen_ok(v)) std::fputs(chan_msg::kDone, stdout);
+    if (screen_ok(v)) std::fputs(channel_msg::kDone, stdout);
 
     check_short_links(v->links, v->nx);
     if (v->gst_active)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "channel/chan_lines.h"
-#include "channel/chan_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/chan_alloc.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
@@ -47,7 +47,7 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         daReadString(first, word);
     }
     if (word.rfind(kHeaderWord, 0) != 0) {
-        std::printf(chan_msg::kGstHeader, file);
+        std::printf(channel_msg::kGstHeader, file);
         raise_stop();
         return false;
     }
@@ -59,15 +59,15 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         return false;
     };
     da_line second(lines.size() > 1 ? lines[1] : std::string());
-    if (dqGetChannelCard(second) != CC_STREAMCELLS) return fatal(chan_msg::kGstNoStreamcells);
+    if (dqGetChannelCard(second) != CC_STREAMCELLS) return fatal(channel_msg::kGstNoStreamcells);
     int n = 0;
     daReadInt(second, &n);
-    if (n < 1) return fatal(chan_msg::kGstFewStreamcells);
+    if (n < 1) return fatal(channel_msg::kGstFewStreamcells);
     // Every stream cell takes a line of its own: a larger count is a broken file, and it would
     // size eight tables.
     const int line_count = static_cast<int>(std::min<size_t>(lines.size(), INT_MAX));
     if (n > line_count)
-        return chan_line_error(file, 2, chan_msg::kCountRange, "STREAMCELLS", n, line_count);
+        return chan_line_error(file, 2, channel_msg::kCountRange, "STREAMCELLS", n, line_count);
     var->streamcells = n;
     chan_alloc::vec(var->gst_ncellsingrid, n, "gst_ncellsingrid");
     if (var->gst_ncellsingrid == nullptr) return false;
@@ -81,9 +81,9 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         const int at = static_cast<int>(i) + 1;
         int m = 0;
         daReadInt(line, &m);
-        if (++cells > n) return chan_line_error(file, at, chan_msg::kGstTooMany, "NUMNODES", n);
+        if (++cells > n) return chan_line_error(file, at, channel_msg::kGstTooMany, "NUMNODES", n);
         if (m < 0 || m > var->node_link_dim)
-            return chan_line_error(file, at, chan_msg::kCountRange, "NUMNODES", m,
+            return chan_line_error(file, at, channel_msg::kCountRange, "NUMNODES", m,
                                    var->node_link_dim);
         var->gst_ncellsingrid[cells] = m;
         var->gst_maxnodes = std::max(var->gst_maxnodes, m);
@@ -98,12 +98,12 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         if (card == CC_CELLIJ) {
             daReadInt(line, &row);
             daReadInt(line, &col);
-            if (++cell > n) return chan_line_error(file, at, chan_msg::kGstTooMany, "CELLIJ", n);
+            if (++cell > n) return chan_line_error(file, at, channel_msg::kGstTooMany, "CELLIJ", n);
             if (row < 1 || row > var->grid_rows || col < 1 || col > var->grid_cols)
-                return chan_line_error(file, at, chan_msg::kOutsideGrid, row, col, var->grid_rows,
-                                       var->grid_cols);
+                return chan_line_error(file, at, channel_msg::kOutsideGrid, row, col,
+                                       var->grid_rows, var->grid_cols);
             if (var->mask == nullptr || var->mask[row][col] < 1)
-                return chan_line_error(file, at, chan_msg::kOutsideWatershed, row, col);
+                return chan_line_error(file, at, channel_msg::kOutsideWatershed, row, col);
             slot = 1;
         } else if (card == CC_LINKNODE) {
             int link = 0, node = 0;
@@ -111,14 +111,14 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
             daReadInt(line, &link);
             daReadInt(line, &node);
             daReadDouble(line, &pct);
-            if (cell == 0) return chan_line_error(file, at, "%s", chan_msg::kGstNoCell);
+            if (cell == 0) return chan_line_error(file, at, "%s", channel_msg::kGstNoCell);
             if (slot > var->gst_ncellsingrid[cell])
-                return chan_line_error(file, at, chan_msg::kGstTooManyPieces,
+                return chan_line_error(file, at, channel_msg::kGstTooManyPieces,
                                        var->gst_ncellsingrid[cell], cell);
             if (link < 1 || link > var->links)
-                return chan_line_error(file, at, chan_msg::kLinkRange, link, var->links);
+                return chan_line_error(file, at, channel_msg::kLinkRange, link, var->links);
             if (node < 1 || node > var->nx[link])
-                return chan_line_error(file, at, chan_msg::kGstNodeRange, node, var->nx[link],
+                return chan_line_error(file, at, channel_msg::kGstNodeRange, node, var->nx[link],
                                        link);
             var->gst_link[cell][slot] = link;
             var->gst_node[cell][slot] = node;
@@ -130,6 +130,6 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         }
     }
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode == 0)
-        std::fputs(chan_msg::kGstFinished, stdout);
+        std::fputs(channel_msg::kGstFinished, stdout);
     return true;
 }

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "channel/linktype.h"
-#include "channel/routing_messages.h"
+#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/elevseries.h"
@@ -208,8 +208,8 @@ double zbrent(int shape, double D, double B, double c, double H, double q1, doub
     auto f = [&](double q) { return circ_func(shape, D, B, c, H, q); };
     double a = q1, b = q2, fa = f(a), fb = f(b);
     if (!(fa * fb <= 0.0)) { // a residual that is not a number brackets nothing either
-        line(route_msg::kZbrentProblem);
-        line(route_msg::kZbrentBracket);
+        line(channel_msg::kZbrentProblem);
+        line(channel_msg::kZbrentBracket);
         return kCulvertFailed;
     }
     // b is the best estimate, c the point that keeps the root bracketed with b, a the previous b.
@@ -262,7 +262,7 @@ double zbrent(int shape, double D, double B, double c, double H, double q1, doub
         b += std::fabs(d) > tol1 ? d : std::copysign(tol1, m);
         fb = f(b);
     }
-    line(route_msg::kZbrentMaxIter);
+    line(channel_msg::kZbrentMaxIter);
     return kCulvertFailed;
 }
 
@@ -279,8 +279,8 @@ void culv_flow(const hydr_element& el, int index, double hw, double tw, double* 
     *flow_type = 0;
     *q = 0.0;
     if (L < 1e-4) {
-        line(route_msg::kCulvZeroLength1);
-        std::printf(route_msg::kCulvZeroLength2, index);
+        line(channel_msg::kCulvZeroLength1);
+        std::printf(channel_msg::kCulvZeroLength2, index);
         *q = kCulvertFailed;
         return;
     }
@@ -345,8 +345,8 @@ void culv_flow(const hydr_element& el, int index, double hw, double tw, double* 
             int iter = 0;
             Q = zbrent(shape, D, B, coef, H, 1e-4, q2, 1e-4, &iter);
             if (Q == kCulvertFailed) {
-                line(route_msg::kZbrentFailed1);
-                std::printf(route_msg::kZbrentFailed2, index);
+                line(channel_msg::kZbrentFailed1);
+                std::printf(channel_msg::kZbrentFailed2, index);
                 *q = kCulvertFailed;
                 return;
             }
@@ -402,13 +402,13 @@ double culvert_element_flow(hydr_element& el, int index, int link, double hw, do
     el.culvert_coeff = 1.07;
     culv_flow(el, index, 1.5 * Dc + el.upinvert, zd, &q1, &type, &yy, &aa);
     if (q1 == kCulvertFailed) {
-        std::printf(route_msg::kLinkErrorFirst, link);
+        std::printf(channel_msg::kLinkErrorFirst, link);
         stop_after_step();
         fit_ok = false;
     }
     culv_flow(el, index, 1.49 * Dc + el.upinvert, zd, &q, &type, &y1, &a1);
     if (q == kCulvertFailed) {
-        std::printf(route_msg::kLinkErrorNext, link);
+        std::printf(channel_msg::kLinkErrorNext, link);
         stop_after_step();
         fit_ok = false;
     }
@@ -422,7 +422,7 @@ double culvert_element_flow(hydr_element& el, int index, int link, double hw, do
     }
     culv_flow(el, index, hw, tw, &q, &type, &yy, &aa);
     if (q == kCulvertFailed) {
-        std::printf(route_msg::kLinkErrorNext, link);
+        std::printf(channel_msg::kLinkErrorNext, link);
         stop_after_step();
     }
     return q;
@@ -494,14 +494,14 @@ bool check_structure_links(main_var_struct* var) {
     for (int link = 1; link <= var->links; ++link) {
         if (!is_structure(var->ltype[link])) continue;
         if (var->ndep[link] > 1) {
-            std::printf(route_msg::kStructManyUpstream, link, var->ndep[link]);
+            std::printf(channel_msg::kStructManyUpstream, link, var->ndep[link]);
             ok = false;
         } else if (var->ndep[link] < 1) {
-            std::printf(route_msg::kStructNoUpstream, link);
+            std::printf(channel_msg::kStructNoUpstream, link);
             ok = false;
         }
         if (link == var->links) {
-            std::printf(route_msg::kStructIsOutlet, link);
+            std::printf(channel_msg::kStructIsOutlet, link);
             ok = false;
         }
         if (var->struct_links == nullptr) continue;
@@ -509,10 +509,10 @@ bool check_structure_links(main_var_struct* var) {
         for (int e = s.first_element; e <= s.last_element; ++e) {
             const hydr_element& el = var->hydr_elements[e];
             if (el.type == HYDR_SAG_WEIR && !(el.height > el.width && el.length > 0.0)) {
-                std::printf(route_msg::kSagWeirShape, e, link);
+                std::printf(channel_msg::kSagWeirShape, e, link);
                 ok = false;
             } else if (el.type == HYDR_OVAL_CULVERT) {
-                std::printf(route_msg::kOvalInletControl, e, link);
+                std::printf(channel_msg::kOvalInletControl, e, link);
             }
         }
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/chan_setup_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -55,7 +55,7 @@ bool trapezoid_area_to_depth(section_arrays& s, int k, int l) {
     const double b = s.bottom[k][c], z = s.sslope[k][c];
     double a = s.area[k][l];
     if (a < 0.0) {
-        if (a <= -kNegTol) return stop_with(chan_msg::kExTrapNegArea, k, l);
+        if (a <= -kNegTol) return stop_with(channel_msg::kExTrapNegArea, k, l);
         a = 0.0;
         s.area[k][l] = 0.0;
     }
@@ -79,7 +79,7 @@ bool trapezoid_stage_to_area(section_arrays& s, int k, int l) {
     const int c = s.ldex[l];
     const double b = s.bottom[k][c], z = s.sslope[k][c];
     const double y = s.yp[k][l] - s.bel[k][l];
-    if (y < -kNegTol) return stop_with(chan_msg::kExTrapNegDepth, k, l);
+    if (y < -kNegTol) return stop_with(channel_msg::kExTrapNegDepth, k, l);
     if (y <= 0.0) {
         s.area[k][l] = s.topw[k][l] = s.conv[k][l] = s.dconv[k][l] = 0.0;
         return true;
@@ -103,15 +103,15 @@ bool trapezoid_stage_to_area(section_arrays& s, int k, int l) {
 int node_table(const section_arrays& s, int k, int l, bool stage_mode) {
     const int t = s.table_num[k][l];
     if (t == 0) {
-        std::fprintf(stderr, chan_msg::kExBpNoTable, k, l);
+        std::fprintf(stderr, channel_msg::kExBpNoTable, k, l);
         raise_stop();
         return 0;
     }
     if (t > s.num_xsec_tables || t < 0) {
         if (stage_mode)
-            std::fprintf(stderr, chan_msg::kExBpTableMax2, k, l);
+            std::fprintf(stderr, channel_msg::kExBpTableMax2, k, l);
         else
-            std::fputs(chan_msg::kExBpTableMax, stderr);
+            std::fputs(channel_msg::kExBpTableMax, stderr);
         raise_stop();
         return 0;
     }
@@ -120,7 +120,7 @@ int node_table(const section_arrays& s, int k, int l, bool stage_mode) {
 
 bool breakpoint_area_to_depth(section_arrays& s, int k, int l) {
     const double a = s.area[k][l];
-    if (a < -kNegTol) return stop_with(chan_msg::kExBpNegArea, k, l);
+    if (a < -kNegTol) return stop_with(channel_msg::kExBpNegArea, k, l);
     const int t = node_table(s, k, l, false);
     if (t == 0) return false;
     if (a <= 0.0) {
@@ -156,7 +156,7 @@ bool breakpoint_area_to_depth(section_arrays& s, int k, int l) {
 
 bool breakpoint_stage_to_area(section_arrays& s, int k, int l) {
     const double y = s.yp[k][l] - s.bel[k][l];
-    if (y < -kNegTol) return stop_with(chan_msg::kExBpNegDepth, k, l);
+    if (y < -kNegTol) return stop_with(channel_msg::kExBpNegDepth, k, l);
     const int t = node_table(s, k, l, true);
     if (t == 0) return false;
     if (y <= 0.0) {
@@ -195,21 +195,21 @@ bool compound_area_to_depth(section_arrays& s, int k, int l) {
     const double b = s.bottom[k][c], z1 = s.sslope[k][c], z2 = s.sslope2[k][c];
     const double yb = s.bankfull_dep[k][c];
     const double a = s.area[k][l];
-    if (a < 0.0) return stop_with(chan_msg::kExDtNegArea, k, l);
+    if (a < 0.0) return stop_with(channel_msg::kExDtNegArea, k, l);
     const double tbf = 2.0 * z1 * yb + b;
     const double abf = (z1 * yb + b) * yb;
     double y = 0.0, p = 0.0;
     if (a <= abf) {
-        if (4.0 * z1 * a + b * b < 0.0) return stop_with(chan_msg::kExDtRoot1, l, k);
+        if (4.0 * z1 * a + b * b < 0.0) return stop_with(channel_msg::kExDtRoot1, l, k);
         y = trapezoid_depth(a, b, z1);
-        if (y < 0.0) return stop_with(chan_msg::kExDtDepth2, l, k);
+        if (y < 0.0) return stop_with(channel_msg::kExDtDepth2, l, k);
         p = b + 2.0 * y * std::sqrt(z1 * z1 + 1.0);
     } else {
-        if (4.0 * z2 * (a - abf) + tbf * tbf < 0.0) return stop_with(chan_msg::kExDtRoot3, l, k);
+        if (4.0 * z2 * (a - abf) + tbf * tbf < 0.0) return stop_with(channel_msg::kExDtRoot3, l, k);
         const double ya = trapezoid_depth(a - abf, tbf, z2);
-        if (ya < 0.0) return stop_with(chan_msg::kExDtYabf, l, k);
+        if (ya < 0.0) return stop_with(channel_msg::kExDtYabf, l, k);
         y = yb + ya;
-        if (y < 0.0) return stop_with(chan_msg::kExDtDepth4, l, k);
+        if (y < 0.0) return stop_with(channel_msg::kExDtDepth4, l, k);
         p = b + 2.0 * yb * std::sqrt(z1 * z1 + 1.0) + 2.0 * ya * std::sqrt(z2 * z2 + 1.0);
     }
     s.chan_depth[k][l] = y;
@@ -227,7 +227,7 @@ bool compound_stage_to_area(section_arrays& s, int k, int l) {
     const double yb = s.bankfull_dep[k][c];
     const double n = s.strick[l];
     const double y = s.yp[k][l] - s.bel[k][l];
-    if (y < 0.0) return stop_with(chan_msg::kExDtNegDepth, k, l);
+    if (y < 0.0) return stop_with(channel_msg::kExDtNegDepth, k, l);
     const double r1 = std::sqrt(z1 * z1 + 1.0);
     double t = 0.0, p = 0.0, a = 0.0, dk = 0.0;
     if (y <= yb) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "channel/chan_input.h"
-#include "channel/chan_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/chan_alloc.h"
 #include "channel/chan_lines.h"
 #include "framework/alloc.h"
@@ -88,7 +88,7 @@ class lake_block_reader {
 
     bool need_lake(const char* card) {
         if (lake_ >= 1) return true;
-        return chan_line_error(file_, line_no(), chan_msg::kNoLake, card);
+        return chan_line_error(file_, line_no(), channel_msg::kNoLake, card);
     }
 
     bool card_(int card, da_line& line) {
@@ -96,11 +96,11 @@ class lake_block_reader {
         case CC_LINK:
             daReadInt(line, &link_);
             if (link_ < 1 || link_ > v_->links)
-                return chan_line_error(file_, line_no(), chan_msg::kLinkRange, link_, v_->links);
+                return chan_line_error(file_, line_no(), channel_msg::kLinkRange, link_, v_->links);
             return true;
         case CC_LAKE:
             ++lake_;
-            if (link_ < 1) return chan_line_error(file_, line_no(), chan_msg::kNoLink, "LAKE");
+            if (link_ < 1) return chan_line_error(file_, line_no(), channel_msg::kNoLink, "LAKE");
             v_->lake2link[link_] = lake_;
             return true;
         case CC_MLAKE:
@@ -138,14 +138,14 @@ class lake_block_reader {
         int n = 0;
         daReadInt(line, &n);
         if (n < 0 || n > sizes_.max_numrate)
-            return chan_line_error(file_, line_no(), chan_msg::kCountRange, "NUMRATE", n,
+            return chan_line_error(file_, line_no(), channel_msg::kCountRange, "NUMRATE", n,
                                    sizes_.max_numrate);
         v_->numrate[lake_] = n;
         v_->yes_defined_curve_lake[lake_] = 1;
         const int card_line = line_no();
         for (int r = 1; r <= n; ++r) {
             if (++index_ >= lines_.size())
-                return chan_line_error(file_, card_line, chan_msg::kListPastEnd, "NUMRATE", n);
+                return chan_line_error(file_, card_line, channel_msg::kListPastEnd, "NUMRATE", n);
             da_line row(lines_[index_]);
             daReadDouble(row, &v_->lake_rate_elev[lake_][r]);
             daReadDouble(row, &v_->lake_rate_volume[lake_][r]);
@@ -159,7 +159,7 @@ class lake_block_reader {
         int n = 0;
         daReadInt(line, &n);
         if (n < 0 || n > sizes_.max_numpts)
-            return chan_line_error(file_, line_no(), chan_msg::kCountRange, "NUMPTS", n,
+            return chan_line_error(file_, line_no(), channel_msg::kCountRange, "NUMPTS", n,
                                    sizes_.max_numpts);
         v_->numpts[lake_] = n;
         const int card_line = line_no();
@@ -167,17 +167,18 @@ class lake_block_reader {
         for (int k = 1; k <= n; ++k) {
             if ((k - 1) % kLakeCellsPerLine == 0) {
                 if (++index_ >= lines_.size())
-                    return chan_line_error(file_, card_line, chan_msg::kListPastEnd, "NUMPTS", n);
+                    return chan_line_error(file_, card_line, channel_msg::kListPastEnd, "NUMPTS",
+                                           n);
                 pairs.set(lines_[index_]);
             }
             int row = 0, col = 0;
             daReadInt(pairs, &row);
             daReadInt(pairs, &col);
             if (row < 1 || row > v_->grid_rows || col < 1 || col > v_->grid_cols)
-                return chan_line_error(file_, line_no(), chan_msg::kOutsideGrid, row, col,
+                return chan_line_error(file_, line_no(), channel_msg::kOutsideGrid, row, col,
                                        v_->grid_rows, v_->grid_cols);
             if (v_->mask == nullptr || v_->mask[row][col] < 1)
-                return chan_line_error(file_, line_no(), chan_msg::kOutsideWatershed, row, col);
+                return chan_line_error(file_, line_no(), channel_msg::kOutsideWatershed, row, col);
             v_->lake_search[lake_][1][k] = row;
             v_->lake_search[lake_][2][k] = col;
         }
@@ -204,12 +205,12 @@ void join(main_var_struct* v, int lake, int cell) {
 
 // Start-up state of lake L.
 void initial_state(main_var_struct* v, int lake) {
-    std::printf(chan_msg::kLakeMinWse, lake, v->minwse[lake]);
-    std::printf(chan_msg::kLakeInitWse, lake, v->initwse[lake]);
-    std::printf(chan_msg::kLakeMaxWse, lake, v->maxwse[lake]);
-    std::printf(chan_msg::kLakeCoords, lake, v->numpts[lake]);
+    std::printf(channel_msg::kLakeMinWse, lake, v->minwse[lake]);
+    std::printf(channel_msg::kLakeInitWse, lake, v->initwse[lake]);
+    std::printf(channel_msg::kLakeMaxWse, lake, v->maxwse[lake]);
+    std::printf(channel_msg::kLakeCoords, lake, v->numpts[lake]);
     if (v->calc_loss != nullptr && v->calc_loss[lake] == 1)
-        std::printf(chan_msg::kLakeLosses, lake, v->Mlake[lake]);
+        std::printf(channel_msg::kLakeLosses, lake, v->Mlake[lake]);
     v->lake_volume[lake] = 0.0;
     v->lake_cells[lake] = 0;
     v->lake_in_dv[lake] = 0.0;
@@ -242,7 +243,7 @@ void initial_state(main_var_struct* v, int lake) {
         }
     }
     if (v->lake_cells[lake] == 0) {
-        std::printf(chan_msg::kLakeBelowCells, lake);
+        std::printf(channel_msg::kLakeBelowCells, lake);
         v->lake_cells[lake] = 1;
     }
     v->lake_elev[lake] = wse;
@@ -272,7 +273,7 @@ bool lake_rating_lookup(int lake, double x, int n, double** xcol, double** ycol,
             return true;
         }
     }
-    std::printf(chan_msg::kLakeRating, std::to_string(lake).c_str());
+    std::printf(channel_msg::kLakeRating, std::to_string(lake).c_str());
     *y = 0.0;
     return false;
 }

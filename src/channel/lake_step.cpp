@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/chan_setup_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/lake_input.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -79,7 +79,7 @@ class lake_stepper {
             for (int k = 1; k <= np; ++k) {
                 const int c = search_cell(k);
                 if (v_->lake_mask[c] == lake_ && elev_ < v_->elev[c]) {
-                    release(c, chan_msg::kLakeRemoveRating);
+                    release(c, channel_msg::kLakeRemoveRating);
                     --n_;
                 }
             }
@@ -113,12 +113,12 @@ class lake_stepper {
                     --n_;
                     // The lake's first cell may be one it only assumed (its surface below
                     // every cell); a cell it does not own stays with its owner.
-                    if (v_->lake_mask[c] == lake_) release(c, chan_msg::kLakeRemovePool);
+                    if (v_->lake_mask[c] == lake_) release(c, channel_msg::kLakeRemovePool);
                     area_ = n_ * g2_;
                 }
             }
             if (n_ < 1) {
-                std::printf(chan_msg::kLakeDry, lake_);
+                std::printf(channel_msg::kLakeDry, lake_);
                 n_ = 1;
             }
         } else if (dv > kTinyVolume) {
@@ -152,10 +152,10 @@ class lake_stepper {
         std::atomic_ref<int> flag(v_->lake_max_extent_warned);
         if (flag.exchange(1) != 0) return;
         const int row = v_->lake_search[lake_][1][np], col = v_->lake_search[lake_][2][np];
-        std::printf(chan_msg::kLakeMaxExtent, lake_, row, col);
+        std::printf(channel_msg::kLakeMaxExtent, lake_, row, col);
         if (v_->summary_fp) {
             std::fputs("\n", v_->summary_fp);
-            std::fprintf(v_->summary_fp, chan_msg::kLakeMaxExtent, lake_, row, col);
+            std::fprintf(v_->summary_fp, channel_msg::kLakeMaxExtent, lake_, row, col);
             std::fputs("\n", v_->summary_fp);
         }
     }
@@ -164,7 +164,7 @@ class lake_stepper {
     // Returns the volume that joined (m3).
     double take(int c, double threshold) {
         if (!claim_cell(&v_->lake_mask[c], lake_)) {
-            std::fputs(chan_msg::kLakeMerged, stdout);
+            std::fputs(channel_msg::kLakeMerged, stdout);
             merged_ = true;
         }
         v_->new_flooded_grid[c] = 1;
@@ -182,7 +182,7 @@ class lake_stepper {
                     v_->ov_conc[s][c] = 0.0;
                 }
         }
-        std::printf(chan_msg::kLakeTaking, lake_, c, h);
+        std::printf(channel_msg::kLakeTaking, lake_, c, h);
         h = 0.0;
         return joined;
     }

@@ -6,7 +6,7 @@
 
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
-#include "channel/routing_messages.h"
+#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 
@@ -34,7 +34,7 @@ void flooded_fractions(main_var_struct* var) {
             if (var->lake_mask[var->gst_gnum[s][k]] <= 0) continue;
             double& p = var->pct_flooded[node][link];
             p += var->gst_pct[s][k];
-            if (p > 1.001) std::printf(route_msg::kCaptureProblem, node, link, p);
+            if (p > 1.001) std::printf(channel_msg::kCaptureProblem, node, link, p);
         }
 }
 
@@ -55,10 +55,10 @@ void take_node(main_var_struct* var, int link, int n, int L) {
     }
     var->area[n][link] = var->qp[n][link] = var->yp[n][link] = var->chan_depth[n][link] = 0.0;
     var->nx[link] -= 1;
-    std::printf(route_msg::kNodeTaken, n, link, var->lake_elev[L], var->dslink[link],
+    std::printf(channel_msg::kNodeTaken, n, link, var->lake_elev[L], var->dslink[link],
                 var->nx[link]);
     if (var->nx[link] == 0) {
-        std::printf(route_msg::kLinkTaken, link);
+        std::printf(channel_msg::kLinkTaken, link);
         set_flooded_flag(&var->ltype[link]);
         var->lake2link[link] = L;
     }
@@ -96,18 +96,18 @@ int release_node(main_var_struct* var, int link, int n, int L) {
             var->lake2link[link] = 0;
             clear_flooded_flag(&var->ltype[link]);
             const int d = var->dslink[link];
-            std::printf(route_msg::kLinkReleased, link, var->lake_elev[var->lake2link[d]], d,
+            std::printf(channel_msg::kLinkReleased, link, var->lake_elev[var->lake2link[d]], d,
                         var->nx[link]);
         }
     }
     double& y = var->chan_depth[n][link];
     y = release_depth(var, link, n, L);
     if (std::isnan(y)) {
-        std::printf(route_msg::kDepthNaN, link, n);
+        std::printf(channel_msg::kDepthNaN, link, n);
         return stop_with_error();
     }
     if (var->lake_volume[L] < 0.0) {
-        std::printf(route_msg::kLakeVolumeNegative, L, var->lake_volume[L], n, link);
+        std::printf(channel_msg::kLakeVolumeNegative, L, var->lake_volume[L], n, link);
         return stop_with_error();
     }
     // The node takes at most half of the lake's water.
@@ -132,7 +132,7 @@ int release_node(main_var_struct* var, int link, int n, int L) {
         }
     }
     const int nx = var->nx[link], d = var->dslink[link];
-    std::printf(route_msg::kNodeReleased, nx, link, var->bel[nx][link], var->chan_depth[nx][link],
+    std::printf(channel_msg::kNodeReleased, nx, link, var->bel[nx][link], var->chan_depth[nx][link],
                 var->lake_elev[var->lake2link[d]], d, nx, var->og_nx1[link]);
     return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
-#include "channel/routing_messages.h"
+#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "overland/surface.h"
@@ -208,7 +208,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
     *hb_in_vol = hb_in;
     *hb_out_vol = hb_out;
     if (std::isnan(soil_vol)) {
-        std::printf(route_msg::kLateralNaN, static_cast<long>(last_node),
+        std::printf(channel_msg::kLateralNaN, static_cast<long>(last_node),
                     static_cast<long>(last_link));
         raise_stop();
         main_err(&errptr);

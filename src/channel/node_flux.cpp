@@ -6,7 +6,7 @@
 
 #include "channel/hydraulic_structures.h"
 #include "channel/linktype.h"
-#include "channel/routing_messages.h"
+#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/timeseries.h"
@@ -70,9 +70,9 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
     const int n = var->nx[links];
     const double dx = var->chan_dx[links];
     if (var->head_bound == 0) {
-        if (n < 2) return outlet_failure(route_msg::kOutletFewNodes);
+        if (n < 2) return outlet_failure(channel_msg::kOutletFewNodes);
         const double S0 = (var->bel[n - 1][links] - var->bel[n][links]) / dx;
-        if (S0 < 0.0) return outlet_failure(route_msg::kOutletNegativeSlope);
+        if (S0 < 0.0) return outlet_failure(channel_msg::kOutletNegativeSlope);
         q_out[n][links] = conv[n][links] * std::sqrt(S0);
     } else {
         // The held outlet passes on what reaches it. A one-node outlet link receives from the

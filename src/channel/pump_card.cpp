@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/chan_messages.h"
+#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/text.h"
 #include "input/elevseries.h"
@@ -23,7 +23,7 @@ pump_struct* pmAddPump(da_line& rest, int link, int link_type) {
     const bool elev = flow_type.rfind("ELEV", 0) == 0;
     const bool ts = !elev && flow_type.rfind("TS", 0) == 0;
     if (!elev && !ts) {
-        std::printf(chan_msg::kPumpFlowType, link);
+        std::printf(channel_msg::kPumpFlowType, link);
         raise_stop();
         main_err(&errptr);
         return nullptr;

@@ -9,7 +9,7 @@
 #include "channel/node_flux.h"
 #include "channel/linktype.h"
 #include "subsurface/entry_points_subsurface.h"
-#include "channel/chan_step_messages.h"
+#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 
@@ -91,14 +91,14 @@ double courant_number(main_var_struct* v, double dt_sub) {
         for (int n = 1; n <= v->nx[l]; ++n) {
             const double a = v->area[n][l];
             if (std::isnan(a)) {
-                std::printf(step_msg::kAreaNaN, l, n);
+                std::printf(channel_msg::kAreaNaN, l, n);
                 v->area[n][l] = 0.0;
                 v->yp[n][l] = v->bel[n][l];
                 return -1.0;
             }
             if (v->yp[n][l] - v->bel[n][l] < 0.0) {
-                std::printf(step_msg::kNegativeDepth, l, n);
-                std::printf("%s\n", step_msg::kProgramStopped);
+                std::printf(channel_msg::kNegativeDepth, l, n);
+                std::printf("%s\n", channel_msg::kProgramStopped);
                 return -1.0;
             }
             // Reverse flow moves water as fast as forward flow: the limit takes |velocity|.
@@ -241,7 +241,7 @@ void set_routed(main_var_struct* v, double** dst, double** src) {
 int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol) {
     if (!(v->max_courant_number > 0.0)) {
-        std::printf(step_msg::kCourantNotPositive);
+        std::printf(channel_msg::kCourantNotPositive);
         return fail();
     }
     chan_route_work* w = work_arrays(v);
@@ -289,7 +289,7 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
         double it_in = 0.0, it_out = 0.0, it_sewer = 0.0, it_point_in = 0.0, it_point_out = 0.0;
         for (;;) {
             if (dt_sub < 0.001) {
-                std::printf("%s", step_msg::kSubStepTooSmall);
+                std::printf("%s", channel_msg::kSubStepTooSmall);
                 return fail();
             }
             remaining -= dt_sub;

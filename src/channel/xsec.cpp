@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "channel/chan_messages.h"
+#include "channel/channel_messages.h"
 #include "channel/linktype.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
@@ -87,7 +87,7 @@ void find_segments(const double* x, const double* y, int m, double w, bool initi
             } else {
                 left = i - 1;
                 if (y[i] == y[i - 1] && z_link > 0) {
-                    std::printf(chan_msg::kEqualNeighbours, z_link);
+                    std::printf(channel_msg::kEqualNeighbours, z_link);
                     FreeAndExit();
                 }
                 xl = edge(x, y, i, w, x[i]);
@@ -103,10 +103,10 @@ void find_segments(const double* x, const double* y, int m, double w, bool initi
 
 // Prints the many-islands lines of `link` and raises the stop code.
 void report_islands(table_caller who, int link) {
-    std::fputs(who == table_caller::interp ? chan_msg::kIslandsFirstInterp
-                                           : chan_msg::kIslandsFirst,
+    std::fputs(who == table_caller::interp ? channel_msg::kIslandsFirstInterp
+                                           : channel_msg::kIslandsFirst,
                stdout);
-    std::printf(chan_msg::kIslandsRest, link);
+    std::printf(channel_msg::kIslandsRest, link);
     raise_stop();
     main_err(&errptr);
 }
@@ -315,15 +315,15 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
         levels = std::max(in.tmp_numhts[1], in.tmp_numhts[2]);
         pairs = std::min(p1, p2);
         if (p1 != p2) {
-            std::printf(chan_msg::kPairsDiffer, link);
-            std::printf(p2 > p1 ? chan_msg::kDropSecondPairs : chan_msg::kDropFirstPairs,
+            std::printf(channel_msg::kPairsDiffer, link);
+            std::printf(p2 > p1 ? channel_msg::kDropSecondPairs : channel_msg::kDropFirstPairs,
                         std::abs(p2 - p1));
         }
-        if (in.tmp_numhts[1] != in.tmp_numhts[2]) std::printf(chan_msg::kLevelsDiffer, link);
+        if (in.tmp_numhts[1] != in.tmp_numhts[2]) std::printf(channel_msg::kLevelsDiffer, link);
         last_table = b + in.last - in.first;
     }
     if (last_table > var->num_xsec_tables) {
-        std::printf(chan_msg::kTableSpace, link);
+        std::printf(channel_msg::kTableSpace, link);
         stop_now();
         return false;
     }
@@ -370,13 +370,13 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
         }
         const int n_levels = var->numhts[t];
         if (n_levels < kMinLevels || n_levels > kXsecMaxLevels) {
-            std::printf(chan_msg::kLevelCount, n_levels, s, link);
+            std::printf(channel_msg::kLevelCount, n_levels, s, link);
             stop_now();
             return false;
         }
         const double spacing = (ymax - ymin) / n_levels;
         if (spacing < kMinSpacing || spacing > kMaxSpacing) {
-            std::printf(chan_msg::kLevelSpacing, spacing, n_levels, s, link);
+            std::printf(channel_msg::kLevelSpacing, spacing, n_levels, s, link);
             fatal_channel(var);
             return false;
         }
@@ -394,7 +394,7 @@ bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node) {
     const int t = var->table_num[node][link];
     const int b = var->bplink[link];
     if (t < 1 || b < 1 || var->numpairs[t] < 3 || var->numhts[t] < 1) {
-        std::printf(chan_msg::kInvalidTable, link);
+        std::printf(channel_msg::kInvalidTable, link);
         stop_now();
         return false;
     }
@@ -405,7 +405,7 @@ bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node) {
     const double ymin = *std::min_element(y + 1, y + m + 1);
     const double ymax = *std::max_element(y + 1, y + m + 1);
     if (!(ymax > ymin)) {
-        std::printf(chan_msg::kFlatSection, node, link);
+        std::printf(channel_msg::kFlatSection, node, link);
         stop_now();
         return false;
     }
@@ -445,7 +445,7 @@ int xsec_update(main_var_struct* var) {
             if (!(std::fabs(dv) > 1e-16 && (dv <= 1e-16 || new_bel > low))) continue;
             const double depth = t >= 1 ? var->xsec_max_yp[b][node] - var->bel[node][link] : -1.0;
             if (t < 1 || depth < 0.0) {
-                std::printf(chan_msg::kUpdateStopped, node, link);
+                std::printf(channel_msg::kUpdateStopped, node, link);
                 fatal_channel(var);
                 return updated;
             }
@@ -459,7 +459,7 @@ int xsec_update(main_var_struct* var) {
                 std::min(static_cast<int>(std::floor(depth / var->ht_spc[t])) + 1, var->numhts[t]);
             double dz = dv / (var->xp[level][t] * dx);
             if (std::fabs(dz) > depth) {
-                std::fputs(chan_msg::kUpdateCapped, stdout);
+                std::fputs(channel_msg::kUpdateCapped, stdout);
                 dz = dz < -1e-16 ? -depth : depth;
                 dv = var->xp[level][t] * dx * dz;
             }
@@ -483,7 +483,7 @@ int xsec_update(main_var_struct* var) {
                 }
                 if (perim > 0.0) dz = (dv - vol) / (dx * perim);
                 if (iter > kMaxUpdateIterations) {
-                    std::printf(chan_msg::kUpdateNoConvergence, node, link);
+                    std::printf(channel_msg::kUpdateNoConvergence, node, link);
                     fatal_channel(var);
                     return updated;
                 }

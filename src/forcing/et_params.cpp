@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "forcing/forcing_messages.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
@@ -52,8 +53,8 @@ void Read_ET(main_var_struct* var) {
     if (errptr.stop) return;
 
     if (var->long_term && var->albedo == 1) {
-        read_parameter(var, var->albedo_fp, var->albedo_file, "reading albedo map from file: %s\n",
-                       "reading albedo table and map from the master table file", var->alb);
+        read_parameter(var, var->albedo_fp, var->albedo_file, forcing_msg::kAlbedoFromFile,
+                       forcing_msg::kAlbedoFromTable, var->alb);
         if (errptr.stop) return;
         if (var->alb != nullptr && var->albedo_w_snow != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)
@@ -70,18 +71,15 @@ void Read_ET(main_var_struct* var) {
             double* target;
         };
         const map_row maps[] = {
-            {var->vheight != 0, var->vheight_fp, var->vheight_file,
-             "reading vegetation-height map from file: %s\n",
-             "reading vegetation-height table and map from the master table file", var->veg},
-            {var->tcoeff == 1, var->tcoeff_fp, var->tcoeff_file,
-             "reading transmission-coefficient map from file: %s\n",
-             "reading transmission-coefficient table and map from the master table file", var->Kt},
+            {var->vheight != 0, var->vheight_fp, var->vheight_file, forcing_msg::kVegHeightFromFile,
+             forcing_msg::kVegHeightFromTable, var->veg},
+            {var->tcoeff == 1, var->tcoeff_fp, var->tcoeff_file, forcing_msg::kTransmissionFromFile,
+             forcing_msg::kTransmissionFromTable, var->Kt},
             {var->canopy == 1, var->canopy_fp, var->canopy_file,
-             "reading canopy resistance map from file: %s\n",
-             "reading canopy resistance table and map from the master table file", var->Rs},
+             forcing_msg::kCanopyResistanceFromFile, forcing_msg::kCanopyResistanceFromTable,
+             var->Rs},
             {var->wilting_point == 1, var->wilting_point_fp, var->wilting_point_file,
-             "reading wilting point map from file: %s\n",
-             "reading wilting point table and map from the master table file", var->Wp},
+             forcing_msg::kWiltingPointFromFile, forcing_msg::kWiltingPointFromTable, var->Wp},
         };
         for (const map_row& m : maps) {
             if (!m.given) continue;
@@ -92,8 +90,8 @@ void Read_ET(main_var_struct* var) {
 
     if (var->moisture == 1 && var->thi != nullptr) {
         read_parameter(var, var->moisture_fp, var->moisture_file,
-                       "reading soil moisture map from file: %s\n",
-                       "reading soil moisture table and map from the master table file", var->thi);
+                       forcing_msg::kSoilMoistureFromFile, forcing_msg::kSoilMoistureFromTable,
+                       var->thi);
         if (errptr.stop) return;
         if (!var->moisture_fp && var->mapping_table && var->mtable_flags.ga_soil_moisture)
             read_table(var, kTableInitialMoisture, var->thi, nullptr, nullptr, nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "forcing/forcing_messages.h"
 #include "framework/errors.h"
 
 int read_hmet(gFILE&, int, double*, double*, double*, double*, double*, double*, double*, int*,
@@ -9,7 +10,7 @@ int read_hmet(gFILE&, int, double*, double*, double*, double*, double*, double*,
               char*, int*, int, double*, double*, double*, double*, double*, double*, double*, int,
               int, int, int**, int, double, double, double) {
     // The weather formats are not readable yet: a long-term run cannot go on without them.
-    std::printf("Error: hourly weather files cannot be read by this version of KORVE.\n");
+    std::printf(forcing_msg::kNoHourlyWeather);
     raise_stop();
     return -1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "forcing/forcing_messages.h"
 #include "framework/cell_alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -64,14 +65,11 @@ void Read_Interception(main_var_struct* var) {
         if (errptr.stop) return;
     }
     read_parameter_map(var, var->storage_capacity_fp, var->storage_capacity_file,
-                       "reading interception storage from file: %s\n",
-                       "reading interception storage table and map from master table file",
+                       forcing_msg::kStorageFromFile, forcing_msg::kStorageFromTable,
                        var->icep_stor);
     if (errptr.stop) return;
     read_parameter_map(var, var->interception_coeff_fp, var->interception_coeff_file,
-                       "reading interception coeff. from file: %s\n",
-                       "reading interception coeff. table and map from the master table file",
-                       var->icep_coef);
+                       forcing_msg::kCoeffFromFile, forcing_msg::kCoeffFromTable, var->icep_coef);
 }
 
 double interception_season_factor(int month, int seasonal_rs, double latitude, int spring, int fall,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "forcing/forcing_messages.h"
 #include "forcing/radar.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
@@ -122,39 +123,38 @@ int stop_with(int result) {
 }
 
 void report_no_event_card(int event) {
-    std::printf("There is a problem with your rainfall input file.  KORVE cannot\n");
-    std::printf("find the first event card.  Check the format of the rainfall input for event %d\n",
-                event);
-    std::printf("file.\n");
+    std::printf(forcing_msg::kNoEventCard1);
+    std::printf(forcing_msg::kNoEventCard2, event);
+    std::printf(forcing_msg::kNoEventCard3);
 }
 
 void report_no_count_cards(const std::string& title) {
-    std::printf("\nThere is a problem with your rainfall input file.  KORVE cannot\n");
-    std::printf("find the NRPDS or NRGAG card for the event entitled:\n");
+    std::printf(forcing_msg::kNoCountCards1);
+    std::printf(forcing_msg::kNoCountCards2);
     std::printf("   %s\n\n", title.c_str());
-    std::printf("Check the format of the rainfall input file.\n");
+    std::printf(forcing_msg::kNoCountCards3);
 }
 
 void report_no_coord_card(const std::string& title) {
-    std::printf("\nCannot find gage coordinate card in rainfall input file for event entitled:\n");
+    std::printf(forcing_msg::kNoCoordCard);
     std::printf("       %s\n\n", title.c_str());
-    std::printf("Check rainfall input file format.\n");
+    std::printf(forcing_msg::kCheckRainFormat);
 }
 
 // Two or more record kinds in one event (`several`), or none.
 void report_record_kinds(bool several) {
-    std::printf("\nERROR:\n");
-    std::printf("\nThere is a problem in the precipitation input file.\n");
+    std::printf(forcing_msg::kErrorBanner);
+    std::printf(forcing_msg::kRecordKinds);
     if (several)
-        std::printf("More than one precipitation data card type has been specified.\n");
+        std::printf(forcing_msg::kSeveralKinds);
     else
-        std::printf("At least one precipitation data card type must be specified.\n");
-    std::printf("There may only be one of the following card types per event:\n");
+        std::printf(forcing_msg::kNoKind);
+    std::printf(forcing_msg::kOneKindPerEvent);
     if (several)
-        std::printf("     1) RADAR\n     2) GAGES\n     3) RATES\n");
+        std::printf(forcing_msg::kKindsThree);
     else
-        std::printf("     1) RADAR\n     2) GAGES\n     3) RATES    4) ACCUM\n");
-    std::printf("Check the precipitation input file.  KORVE exiting\n");
+        std::printf(forcing_msg::kKindsFour);
+    std::printf(forcing_msg::kCheckPrecipExiting);
 }
 
 void print_date(const date& d) {
@@ -164,49 +164,42 @@ void print_date(const date& d) {
 
 void report_earlier_date(const std::string& title, int record, const date& now,
                          const date& before) {
-    std::printf("\nERROR:\n");
-    std::printf("There is a data error in the precipitation file.  This error occurred in the\n");
-    std::printf("EVENT titled:\n %s\n", title.c_str());
-    std::printf("On line no. %ld, the given time of the recorded data is:    ", long(record));
+    std::printf(forcing_msg::kErrorBanner);
+    std::printf(forcing_msg::kDataError);
+    std::printf(forcing_msg::kEventTitled, title.c_str());
+    std::printf(forcing_msg::kRecordTime, long(record));
     print_date(now);
-    std::printf("Which is earlier than the date/time on the previous line:  ");
+    std::printf(forcing_msg::kEarlierThanPrevious);
     print_date(before);
-    std::printf("This error in your precipitation input file must be corrected before KORVE\n");
-    std::printf("can continue.  Program exiting on error.\n");
+    std::printf(forcing_msg::kMustCorrect);
+    std::printf(forcing_msg::kExitingOnError);
 }
 
 // A record dated like the one before it would make a rain period of no length.
 void report_equal_date(const std::string& file, const std::string& title, int record,
                        const date& d) {
-    std::printf("\nERROR:\n");
-    std::printf("There is a data error in the precipitation file %s.  This error occurred in "
-                "the\n",
-                file.c_str());
-    std::printf("EVENT titled:\n %s\n", title.c_str());
-    std::printf("On line no. %ld, the given time of the recorded data is the same as on the "
-                "previous line:  ",
-                long(record));
+    std::printf(forcing_msg::kErrorBanner);
+    std::printf(forcing_msg::kDataErrorInFile, file.c_str());
+    std::printf(forcing_msg::kEventTitled, title.c_str());
+    std::printf(forcing_msg::kSameAsPrevious, long(record));
     print_date(d);
-    std::printf("A rain period must have a length.  Program exiting on error.\n");
+    std::printf(forcing_msg::kPeriodLength);
 }
 
 void report_accum_decrease(const std::string& title, int record, int gage, double value,
                            double before) {
-    std::printf("\nERROR:\n");
-    std::printf("There is a data error in the precipitation file.  This error occurred in the\n");
-    std::printf("EVENT titled:\n %s\n", title.c_str());
-    std::printf("On line no. %ld, the accumulated precip. for gage number %d is: %8.5lf mm\n",
-                long(record), gage, value);
-    std::printf("Which is less than the accumulated precip. on the previous line: %8.5lf mm\n",
-                before);
-    std::printf("This error in your precipitation input file must be corrected before KORVE\n");
-    std::printf("can continue.  Accumulated precip is CUMULATIVE.  The values should increase\n");
-    std::printf("monotonically.  Program exiting on error.\n");
+    std::printf(forcing_msg::kErrorBanner);
+    std::printf(forcing_msg::kDataError);
+    std::printf(forcing_msg::kEventTitled, title.c_str());
+    std::printf(forcing_msg::kAccumValue, long(record), gage, value);
+    std::printf(forcing_msg::kAccumLessThanPrevious, before);
+    std::printf(forcing_msg::kMustCorrect);
+    std::printf(forcing_msg::kAccumCumulative);
+    std::printf(forcing_msg::kAccumMonotonic);
 }
 
 int end_in_date(const date& last) {
-    std::printf("\n last year %d last month %d last day %d last hour %d last minute %d \n",
-                last.year, last.month, last.day, last.hour, last.minute);
+    std::printf(forcing_msg::kLastDate, last.year, last.month, last.day, last.hour, last.minute);
     return -1;
 }
 
@@ -253,9 +246,7 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
     bool eol = false;
     in.rest_of_line(title, eol);
     if (title.size() > size_t(PRECIP_TITLE_MAX)) {
-        std::printf("\nERROR: The title of event %d in the precipitation file %s is longer than %d "
-                    "characters.\n",
-                    event, fname.c_str(), PRECIP_TITLE_MAX);
+        std::printf(forcing_msg::kTitleTooLong, event, fname.c_str(), PRECIP_TITLE_MAX);
         return stop_with(0);
     }
     if (eol) title += '\n';
@@ -273,9 +264,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             std::string w;
             if (!in.word(w, std::string::npos)) return -1;
             if (w.size() > size_t(PRECIP_NRGAG_WORD_MAX)) {
-                std::printf("\nERROR: The NRGAG word of event %d in the precipitation file %s "
-                            "(line %ld) is longer than %d characters.\n",
-                            event, fname.c_str(), in.line_number(), PRECIP_NRGAG_WORD_MAX);
+                std::printf(forcing_msg::kNrgagWordTooLong, event, fname.c_str(), in.line_number(),
+                            PRECIP_NRGAG_WORD_MAX);
                 return stop_with(0);
             }
             int n = 0;
@@ -286,9 +276,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
                 gages = -1;
                 radar_files = true;
             } else {
-                std::printf("\nERROR: The NRGAG card of event %d in the precipitation file %s "
-                            "(line %ld) gives \"%s\", which is neither a gage count nor FILES.\n",
-                            event, fname.c_str(), in.line_number(), w.c_str());
+                std::printf(forcing_msg::kNrgagNotCount, event, fname.c_str(), in.line_number(),
+                            w.c_str());
                 return stop_with(0);
             }
             have_gages = true;
@@ -298,9 +287,7 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             const int r = in.integer(&n);
             if (r == EOF) return -1;
             if (r != 1) {
-                std::printf("\nERROR: The NRPDS card of event %d in the precipitation file %s "
-                            "(line %ld) does not give a number of records.\n",
-                            event, fname.c_str(), in.line_number());
+                std::printf(forcing_msg::kNrpdsNotNumber, event, fname.c_str(), in.line_number());
                 return stop_with(0);
             }
             records = n;
@@ -318,22 +305,18 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
     }
     const int max_records = radar_files ? PRECIP_MAX_RADAR_FILES : PRECIP_MAX_RECORDS;
     if (records < 1 || records > max_records) {
-        std::printf("\nERROR: The NRPDS card of event %d in the precipitation file %s (line %ld) "
-                    "gives %d records; %s holds 1 to %d.\n",
-                    event, fname.c_str(), in.line_number(), records,
-                    radar_files ? "an event with radar grid files" : "an event", max_records);
+        std::printf(forcing_msg::kNrpdsOutOfRange, event, fname.c_str(), in.line_number(), records,
+                    radar_files ? forcing_msg::kEventWithRadarFiles : forcing_msg::kEventPlain,
+                    max_records);
         return stop_with(0);
     }
     if (!radar_files && gages < 1) {
-        std::printf("\nERROR: Event %d in the precipitation file %s has %d rain gages; a gage "
-                    "event needs at least one.\n",
-                    event, fname.c_str(), gages);
+        std::printf(forcing_msg::kNoGages, event, fname.c_str(), gages);
         return stop_with(0);
     }
     if (!radar_files && count_product(gages, records) > RAIN_VALUES_MAX) {
-        std::printf("\nERROR: Event %d in the precipitation file %s (line %ld) has %d rain gages "
-                    "of %d records, more than the %lld values an event may hold.\n",
-                    event, fname.c_str(), in.line_number(), gages, records, RAIN_VALUES_MAX);
+        std::printf(forcing_msg::kTooManyValues, event, fname.c_str(), in.line_number(), gages,
+                    records, RAIN_VALUES_MAX);
         return stop_with(0);
     }
     *nrgag = gages;
@@ -390,9 +373,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
         if (last.year <= 99) last.year += 1900;
         // The month indexes the month-length table of the period lengths.
         if (last.month < 1 || last.month > 12) {
-            std::printf("\nERROR: Record %d of event %d in the precipitation file %s (line %ld) "
-                        "is dated in month %d.\n",
-                        m, event, fname.c_str(), in.line_number(), last.month);
+            std::printf(forcing_msg::kBadMonth, m, event, fname.c_str(), in.line_number(),
+                        last.month);
             return stop_with(0);
         }
         date d;
@@ -417,9 +399,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             std::string name;
             if (!read_radar_name(file, name)) return end_in_date(last);
             if (name.size() > size_t(PRECIP_RADAR_NAME_MAX)) {
-                std::printf("\nERROR: The radar grid file name of record %d of event %d in the "
-                            "precipitation file %s is longer than %d characters.\n",
-                            m, event, fname.c_str(), PRECIP_RADAR_NAME_MAX);
+                std::printf(forcing_msg::kRadarNameTooLong, m, event, fname.c_str(),
+                            PRECIP_RADAR_NAME_MAX);
                 return stop_with(0);
             }
             if (m == 1) first_name = name;
@@ -430,9 +411,9 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
         for (int g = 1; g <= gages; ++g) {
             double v = 0.0;
             if (in.real(&v) != 1) {
-                std::printf("\n ERROR: \n");
-                std::printf("\n check out gage input for precip record %d\n", m);
-                std::printf("\n look at gage %d \n", g);
+                std::printf(forcing_msg::kGageErrorBanner);
+                std::printf(forcing_msg::kCheckGageRecord, m);
+                std::printf(forcing_msg::kLookAtGage, g);
                 return -1;
             }
             gage_values[g][m] = v;
@@ -445,9 +426,7 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
 
     if (radar_files) {
         if (*precip_radar != 1) {
-            std::printf("\nERROR: Event %d in the precipitation file %s names radar grid files, "
-                        "but its records are not RADAR records.\n",
-                        event, fname.c_str());
+            std::printf(forcing_msg::kRadarNamesNotRadar, event, fname.c_str());
             return stop_with(0);
         }
         *precip_radar = 2;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "forcing/forcing_messages.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -39,7 +40,7 @@ radar_container::~radar_container() {
 }
 
 void print_radar_header_error(const char* file) {
-    std::printf("Error: unable to read radar header in file %s\n", file);
+    std::printf(forcing_msg::kRadarHeaderUnreadable, file);
 }
 
 int ReadRadarHeader(radar_container* radar, const char* file) {
@@ -104,7 +105,7 @@ void SetupRadarMapping(const char* file, radar_container* radar, int** mask) {
         return;
     }
     if (radar->precip_data == nullptr || radar->korve_to_precip == nullptr) {
-        std::printf("Error: precip data not allocated\n");
+        std::printf(forcing_msg::kRadarNotAllocated);
         raise_stop();
         return;
     }
@@ -119,7 +120,7 @@ void SetupRadarMapping(const char* file, radar_container* radar, int** mask) {
             XYfromIJ(radar->model_north, radar->model_west, i, j, &x, &y, radar->model_dx);
             IJfromXY(radar->radar_north, radar->radar_west, x, y, &p_i, &p_j, radar->cellsize);
             if (p_i > radar->nrows - 1 || p_j > radar->ncols - 1) {
-                std::printf("Error!! p_I=%d, p_J=%d\n", p_i, p_j);
+                std::printf(forcing_msg::kRadarCellOutside, p_i, p_j);
                 errptr.code = ERR_RADAR_MAPPING;
                 errptr.stop = 1;
                 return;
@@ -132,20 +133,19 @@ void SetupRadarMapping(const char* file, radar_container* radar, int** mask) {
 int ReadRadarPrecip(const char* file, radar_container* radar, int radar_mm) {
     gFILE in;
     if (!in.open(file, "r")) {
-        std::printf("Error: unable to open radar precip file %s\n", file);
+        std::printf(forcing_msg::kRadarOpenFailed, file);
         return -1;
     }
     int ncols = 0;
     int nrows = 0;
     if (!header_int(in, &ncols) || !header_int(in, &nrows) ||
         std::fscanf(in, "%*s %*s %*s %*s %*s %*s %*s %*s") == EOF) {
-        std::printf("Error in reading radar precip file %s\n", file);
+        std::printf(forcing_msg::kRadarReadFailed, file);
         return -1;
     }
     if (ncols != radar->ncols || nrows != radar->nrows || radar->precip_data == nullptr) {
-        std::printf("Error: radar precip file %s is a grid of %d columns and %d rows; the "
-                    "event's radar grid has %d columns and %d rows.\n",
-                    file, ncols, nrows, radar->ncols, radar->nrows);
+        std::printf(forcing_msg::kRadarGridMismatch, file, ncols, nrows, radar->ncols,
+                    radar->nrows);
         return -1;
     }
     double peak = 0.0;
@@ -153,21 +153,18 @@ int ReadRadarPrecip(const char* file, radar_container* radar, int radar_mm) {
         for (int c = 0; c < ncols; ++c) {
             double v = 0.0;
             if (std::fscanf(in, "%lf", &v) != 1) {
-                std::printf("Error in reading radar precip file %s\n", file);
+                std::printf(forcing_msg::kRadarReadFailed, file);
                 return -1;
             }
             if (std::fabs(v - radar->nodata) < nodata_band || !(v > 0.0)) v = 0.0;
             if (!radar_mm && v > 0.0) v *= mm_per_inch;
-            if (v > suspicious_rate)
-                std::printf("Warning: suspiciously high value of precipitation: (%lf) in cell "
-                            "(%d,%d) from radar rainfall.\n",
-                            v, r, c);
+            if (v > suspicious_rate) std::printf(forcing_msg::kRadarHighValue, v, r, c);
             if (v > peak) peak = v;
             radar->precip_data[r * ncols + c] = v;
         }
     }
     in.close();
-    std::printf("Peak rainfall rate read: %lf mm/hr\n", peak);
+    std::printf(forcing_msg::kRadarPeakRead, peak);
     return 0;
 }
 
@@ -177,13 +174,13 @@ bool PutRadarPrecipToGrid(radar_container* radar) {
     for (int cell = 1; cell <= radar->num_cells; ++cell) {
         const int k = radar->korve_to_precip[cell];
         if (k < 0 || k >= total) {
-            std::printf("Error: cellnum=%d, totcells=%d\n", k, total);
+            std::printf(forcing_msg::kRadarCellCount, k, total);
             return false;
         }
         const double v = radar->precip_data[k] < 0.0 ? 0.0 : radar->precip_data[k];
         radar->ri[cell] = v;
         if (v > peak) peak = v;
     }
-    std::printf("Peak rainfall applied to watershed: %lf mm/hr\n", peak);
+    std::printf(forcing_msg::kRadarPeakApplied, peak);
     return true;
 }

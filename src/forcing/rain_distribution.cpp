@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "forcing/forcing_messages.h"
 #include "forcing/radar.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -39,7 +40,7 @@ void period_boundary(main_var_struct* var) {
     }
     if (var->precip_radar == 2) {
         const char* name = var->radar_filenames ? var->radar_filenames[p] : "";
-        std::printf("Reading radar precip file %s.\n", name);
+        std::printf(forcing_msg::kReadingRadarFile, name);
         // A grid that fails stops the run: the last period's rates must not stand in for it.
         if (ReadRadarPrecip(name, &var->radar, var->radar_mm) != 0 ||
             !PutRadarPrecipToGrid(&var->radar)) {
@@ -87,9 +88,7 @@ void check_rates(main_var_struct* var) {
     for (int c = 1; c <= var->num_cells; ++c) {
         if (var->rainfall_mmph) sum += var->ri[c];
         if (var->ri[c] < negative_rate) {
-            std::printf("A negative rainfall has been detected for overland cell %d, check your "
-                        "rainfall input for negative values\n",
-                        c);
+            std::printf(forcing_msg::kNegativeRain, c);
             raise_stop();
             return;
         }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "forcing/forcing_messages.h"
 #include "forcing/hmet.h"
 #include "forcing/precip_file.h"
 #include "forcing/radar.h"
@@ -103,8 +104,8 @@ double event_date_julian(const main_var_struct* var) {
 
 void print_no_rain_data() {
     std::printf("\n**********************************\n");
-    std::printf("Data was not correctly read from the rainfall input file.\n");
-    std::printf("Verify the file format.\n");
+    std::printf(forcing_msg::kNoRainData);
+    std::printf(forcing_msg::kVerifyFormat);
     std::printf("***********************************\n");
 }
 
@@ -146,8 +147,7 @@ void setup_optimize_output(main_var_struct* var) {
     if (var->optimize_file[0] == '\0')
         std::snprintf(var->optimize_file, sizeof var->optimize_file, "%s", "korve_optim.out");
     if (!var->optimize_fp.open(var->optimize_file, "w")) {
-        std::fprintf(stderr, "Problem opening optimization output file named:%s for writing\n",
-                     var->optimize_file);
+        std::fprintf(stderr, forcing_msg::kOptimizeOpenFailed, var->optimize_file);
         raise_stop();
         return;
     }
@@ -155,9 +155,8 @@ void setup_optimize_output(main_var_struct* var) {
     d_free(&var->vol_loc);
     d_alloc(&var->qp_loc, optimize_locations, "qp_loc");
     d_alloc(&var->vol_loc, optimize_locations, "vol_loc");
-    if (screen_lines(var))
-        std::fprintf(stderr, "writing output for optimization to file %s\n", var->optimize_file);
-    to_summary(var, "writing output for optimization to file %s\n", var->optimize_file);
+    if (screen_lines(var)) std::fprintf(stderr, forcing_msg::kOptimizeOutput, var->optimize_file);
+    to_summary(var, forcing_msg::kOptimizeOutput, var->optimize_file);
 }
 
 // One pass over the rain file: counts the events and tabulates their starts.
@@ -165,7 +164,7 @@ void count_rain_events(main_var_struct* var) {
     const bool tpx_list = tpx_event_run(var) && var->tpx_event_num == 0;
     gFILE summary;
     if (tpx_list && !summary.open("exchange/TPX_PRECIP.SUM", "w")) {
-        std::printf("Unable to open file TPX_PRECIP.SUM for writing. Program terminated\n");
+        std::printf(forcing_msg::kTpxSummaryOpenFailed);
         raise_stop();
         return;
     }
@@ -174,8 +173,7 @@ void count_rain_events(main_var_struct* var) {
     int r = 0;
     while ((r = read_event(var)) == 1) {
         if (count == PRECIP_MAX_EVENTS) {
-            std::printf("\nERROR: The precipitation file %s holds more than %d events.\n",
-                        var->precip_file, PRECIP_MAX_EVENTS);
+            std::printf(forcing_msg::kTooManyEvents, var->precip_file, PRECIP_MAX_EVENTS);
             raise_stop();
             return;
         }
@@ -193,22 +191,22 @@ void count_rain_events(main_var_struct* var) {
     }
     if (errptr.stop) return;
     if (r == -1) {
-        std::printf("Unexpected end of file in rain gage data file.\n");
-        std::printf("Check the format of the data file.\nProgram terminated.\n");
-        std::printf("Check rain event %d, event after %d %d %d \n", count + 1, var->event_year,
-                    var->event_month, var->event_day);
+        std::printf(forcing_msg::kUnexpectedEndGage);
+        std::printf(forcing_msg::kCheckFormatTerminated);
+        std::printf(forcing_msg::kCheckEventAfter, count + 1, var->event_year, var->event_month,
+                    var->event_day);
         raise_stop();
         return;
     }
     if (screen_lines(var)) {
-        std::printf("End of precipitation input file reached.\n");
+        std::printf(forcing_msg::kEndOfRainFile);
         if (var->tpx_run) {
-            std::printf("Precip. file contains %d events.\n", count);
+            std::printf(forcing_msg::kEventCountTpx, count);
         } else if (var->long_term) {
-            std::printf("Precip. file contains %d events\n", count);
+            std::printf(forcing_msg::kEventCountLongTerm, count);
         } else {
-            std::printf("Precip. file contains %d events, simulating first event only\n", count);
-            std::printf("because LONG_TERM project file card not set in project file.\n");
+            std::printf(forcing_msg::kEventCountFirstOnly, count);
+            std::printf(forcing_msg::kNoLongTermCard);
         }
     }
     // A rain file without a single event leaves the run without a start.
@@ -230,35 +228,30 @@ void count_rain_events(main_var_struct* var) {
             std::fprintf(summary, "%4d %2d %2d %2d %2d\n", year, month, day, hour, minute);
         }
         summary.close();
-        std::printf("KORVE wrote precipitation data event summary to file: "
-                    "exchange/TPX_PRECIP.SUM\n");
-        std::printf("No simulations performed.  KORVE terminated.\n");
+        std::printf(forcing_msg::kTpxSummaryWritten);
+        std::printf(forcing_msg::kNoSimulations);
         raise_planned_end();
         return;
     }
     if (tpx_event_run(var) && (var->tpx_event_num > count || var->tpx_event_num < 0)) {
-        std::printf("\n\nTPX has requested that KORVE run event %d.\n", var->tpx_event_num);
-        std::printf("The precip file specified in the project file: %s\n", var->precip_file);
-        std::printf("contains only %d events.  PROGRAM TERMINATED.\n\n", count);
+        std::printf(forcing_msg::kTpxEventRequested, var->tpx_event_num);
+        std::printf(forcing_msg::kTpxPrecipFile, var->precip_file);
+        std::printf(forcing_msg::kTpxTooFewEvents, count);
         raise_stop();
     }
 }
 
 void print_reading_event(main_var_struct* var) {
     if (tpx_event_run(var)) {
-        if (screen_lines(var))
-            std::printf("Searching through precip input file for TPX event %d\n",
-                        var->tpx_event_num);
+        if (screen_lines(var)) std::printf(forcing_msg::kTpxSearching, var->tpx_event_num);
         var->event_num = var->tpx_event_num;
     } else if (var->long_term) {
         if (var->toolbox_mode == 0)
-            std::printf("reading precip. data for event %3d from file: %s\n", var->event_num + 1,
-                        var->precip_file);
-        to_summary(var, "---reading precip. data for event %3d from file: %s\n", var->event_num + 1,
-                   var->precip_file);
+            std::printf(forcing_msg::kReadingEvent, var->event_num + 1, var->precip_file);
+        to_summary(var, forcing_msg::kReadingEventSummary, var->event_num + 1, var->precip_file);
     } else {
-        std::printf("reading precip data from file: %s\n", var->precip_file);
-        to_summary(var, "reading precip data from file: %s\n", var->precip_file);
+        std::printf(forcing_msg::kReadingRain, var->precip_file);
+        to_summary(var, forcing_msg::kReadingRain, var->precip_file);
     }
     to_summary(var, "\n\n");
     if (var->summary_fp) std::fflush(var->summary_fp);
@@ -287,7 +280,6 @@ void start_event(main_var_struct* var) {
     }
 }
 
-const char* const dates_terminating = "Program terminating.  Check your dates.\n";
 // Result of check_span_end when the rain starts inside the weather data at that end.
 constexpr int span_inside = 2;
 
@@ -299,28 +291,26 @@ int check_span_end(bool start, int w_year, int w_month, int w_day, int w_hour, i
     auto beyond = [start](int r, int w) { return start ? r < w : r > w; };
     if (r_year != w_year) return span_inside;
     if (beyond(r_month, w_month)) {
-        std::printf("\nRaingage Data starts in month %ld of %ld while hmet data %s in\n",
-                    long(r_month), long(r_year), start ? "starts" : "ends");
-        std::printf("month %ld of %ld\n", long(w_month), long(w_year));
-        std::printf("%s", dates_terminating);
+        std::printf(forcing_msg::kRainMonthBeyond, long(r_month), long(r_year),
+                    start ? forcing_msg::kWeatherStarts : forcing_msg::kWeatherEnds);
+        std::printf(forcing_msg::kWeatherMonth, long(w_month), long(w_year));
+        std::printf("%s", forcing_msg::kDatesTerminating);
         return 0;
     }
     if (r_month != w_month) return span_inside;
-    const char* verb = start ? "begins" : "ends";
+    const char* verb = start ? forcing_msg::kWeatherBegins : forcing_msg::kWeatherEnds;
     if (beyond(r_day, w_day)) {
-        std::printf("\nRaingage data starts on day %ld of month %ld in year %ld\n", long(r_day),
-                    long(r_month), long(r_year));
-        std::printf("while the hmet data %s on day %ld of month %ld in year %ld\n", verb,
-                    long(w_day), long(w_month), long(w_year));
-        std::printf("Check your dates.\n");
+        std::printf(forcing_msg::kRainDayBeyond, long(r_day), long(r_month), long(r_year));
+        std::printf(forcing_msg::kWeatherDay, verb, long(w_day), long(w_month), long(w_year));
+        std::printf(forcing_msg::kCheckDates);
         return 1;
     }
     if (r_day == w_day && beyond(r_hour, w_hour)) {
-        std::printf("\nRaingage data starts on hour %ld day %ld month %ld in year %ld\n",
-                    long(r_hour), long(r_day), long(r_month), long(r_year));
-        std::printf("while the hmet data %s on hour %ld day %ld of month %ld in year %ld\n", verb,
-                    long(w_hour), long(w_day), long(w_month), long(w_year));
-        std::printf("Check your times and dates.\n");
+        std::printf(forcing_msg::kRainHourBeyond, long(r_hour), long(r_day), long(r_month),
+                    long(r_year));
+        std::printf(forcing_msg::kWeatherHour, verb, long(w_hour), long(w_day), long(w_month),
+                    long(w_year));
+        std::printf(forcing_msg::kCheckTimesDates);
         return 1;
     }
     return span_inside;
@@ -339,9 +329,7 @@ bool convert_precip_rates(main_var_struct* var) {
     for (int i = 1; i <= var->nrpds - 1; ++i) {
         const double hours = precip_delta_t_hours(var->event_dates[i], var->event_dates[i + 1]);
         if (!per_gage_radar && !(hours > 0.0)) {
-            std::printf("\nERROR: Records %d and %d of rain event %d in the precipitation file %s "
-                        "are not a positive time apart.\n",
-                        i, i + 1, var->event_num, var->precip_file);
+            std::printf(forcing_msg::kRecordsNotApart, i, i + 1, var->event_num, var->precip_file);
             raise_stop();
             return false;
         }
@@ -350,13 +338,12 @@ bool convert_precip_rates(main_var_struct* var) {
             if (per_gage_radar) {
                 v[i] = v[i + 1];
             } else {
-                if (hours > long_period_hours)
-                    std::printf("WARNING: you have a long delta t in your precip file\n");
+                if (hours > long_period_hours) std::printf(forcing_msg::kLongPeriod);
                 v[i] = var->precip_gages ? v[i + 1] / hours : (v[i + 1] - v[i]) / hours;
             }
             if (v[i] < negative_rate) {
-                std::printf("You have a negative precip value for gage %d, rain period %d\n", g, i);
-                std::printf("Check your rainfall inputs for event %d \n", var->event_num);
+                std::printf(forcing_msg::kNegativeGageRate, g, i);
+                std::printf(forcing_msg::kCheckRainEvent, var->event_num);
                 raise_stop();
                 return false;
             }
@@ -389,8 +376,8 @@ bool find_neighbor(int nrgag, int** mask, double* easting, double* northing, dou
         }
     }
     if (failed) {
-        std::printf("Failure to identify closest raingauge in find_neighbor\n");
-        std::printf("check rain gage data file, particularly gage coordinates\n");
+        std::printf(forcing_msg::kNoNearestGage);
+        std::printf(forcing_msg::kCheckGageCoords);
         raise_stop();
         return false;
     }
@@ -400,15 +387,13 @@ bool find_neighbor(int nrgag, int** mask, double* easting, double* northing, dou
 int check_dates(int hs_year, int hs_month, int hs_day, int hs_hour, int he_year, int he_month,
                 int he_day, int he_hour, int r_year, int r_month, int r_day, int r_hour) {
     if (r_year < hs_year) {
-        std::printf("\nRaingage Data starts in %ld, hydromet data doesn't start until %ld.\n",
-                    long(r_year), long(hs_year));
-        std::printf("%s", dates_terminating);
+        std::printf(forcing_msg::kWeatherNotStarted, long(r_year), long(hs_year));
+        std::printf("%s", forcing_msg::kDatesTerminating);
         return 0;
     }
     if (r_year > he_year) {
-        std::printf("\nRaingage Data starts in %ld, hydromet data ends in %ld.\n", long(r_year),
-                    long(he_year));
-        std::printf("%s", dates_terminating);
+        std::printf(forcing_msg::kWeatherEnded, long(r_year), long(he_year));
+        std::printf("%s", forcing_msg::kDatesTerminating);
         return 0;
     }
     const int at_start =
@@ -437,10 +422,9 @@ void main_precip_hmet_init(main_var_struct* var) {
     }
     if (var->quiet) {
         if (screen_lines(var) && mpidata.GetMyId() == 0)
-            std::printf("using precipitation data from file: %s\n", var->precip_file);
-        to_summary(var, "using precipitation data from file: %s\n", var->precip_file);
-        if (tpx_event_run(var) && var->tpx_event_num == 0)
-            std::printf("\n\nReading precip file to write TPX summary in file: TPX_PRECIP.SUM\n");
+            std::printf(forcing_msg::kUsingRainFile, var->precip_file);
+        to_summary(var, forcing_msg::kUsingRainFile, var->precip_file);
+        if (tpx_event_run(var) && var->tpx_event_num == 0) std::printf(forcing_msg::kTpxListing);
     }
     if (!var->precip_unif) {
         count_rain_events(var);
@@ -490,14 +474,14 @@ void mainloop_read_rainfall(main_var_struct* var) {
                         var->hmet_start_hour, var->hmet_end_year, var->hmet_end_month,
                         var->hmet_end_day, var->hmet_end_hour, var->event_year, var->event_month,
                         var->event_day, var->event_hour) == 0) {
-            std::printf("Error: KORVE failed on date check for precip event %d\n", var->event_num);
+            std::printf(forcing_msg::kDateCheckFailed, var->event_num);
             raise_stop();
         }
         return;
     }
     if (r == -1) {
-        std::printf("Unexpected end of file in rain gauge data file.\n");
-        std::printf("Check the format of the data file.\nProgram terminated.\n");
+        std::printf(forcing_msg::kUnexpectedEndGauge);
+        std::printf(forcing_msg::kCheckFormatTerminated);
         raise_stop();
         return;
     }
@@ -505,9 +489,8 @@ void mainloop_read_rainfall(main_var_struct* var) {
     var->event_year = 1000;
     if (first_read && events_read == 0) print_no_rain_data();
     if (var->long_term && !var->quiet) {
-        std::printf("Precip data for event %d was not found in file: %s\n", var->event_num + 1,
-                    var->precip_file);
-        std::printf("KORVE assumes this means all events have been simulated.\n");
-        std::printf("Program terminating normally.\n");
+        std::printf(forcing_msg::kEventNotFound, var->event_num + 1, var->precip_file);
+        std::printf(forcing_msg::kAllEventsDone);
+        std::printf(forcing_msg::kTerminatingNormally);
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "forcing/forcing_messages.h"
 #include "forcing/interception.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -109,16 +110,12 @@ void mainloop_rain_to_overland(main_var_struct* var) {
         }
         if (var->snow_calibrate) var->h[c] = 0.0;
         if (std::isnan(var->h[c])) {
-            std::printf("A non-real number for water depth has been detected for overland cell "
-                        "%d after applying rainfall\n",
-                        c);
+            std::printf(forcing_msg::kDepthNotReal, c);
             raise_stop();
             return;
         }
         if (var->h[c] < -tiny) {
-            std::printf("A negative depth has been detected for overland cell %d after applying "
-                        "rainfall, check your rainfall input for negative values\n",
-                        c);
+            std::printf(forcing_msg::kNegativeDepth, c);
             raise_stop();
             return;
         }

@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "framework/errors.h"
+#include "framework/framework_messages.h"
 
 namespace alloc_detail {
 
 void print_refused() {
-    std::fputs("Error: Attempting to allocate array of size 0\n", stdout);
+    std::fputs(framework_msg::kAllocSizeZero, stdout);
 }
 
 void refuse_and_stop() {

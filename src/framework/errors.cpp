@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/framework_messages.h"
 #include "framework/gfile.h"
 
 err_struct errptr;
@@ -38,7 +39,7 @@ void main_err(err_struct* err) {
         break;
     }
     if (err->stop > 0 && err->fatal != 0) {
-        std::fputs("KORVE Terminated.\n", stdout);
+        std::fputs(framework_msg::kTerminated, stdout);
         FreeAndExit();
     } else {
         err->code = ERR_NONE;
@@ -46,7 +47,7 @@ void main_err(err_struct* err) {
 }
 
 void PrintErr(const char* name, int, int) {
-    std::printf("Error allocating memory for variable %s\n", name ? name : "");
+    std::printf(framework_msg::kAllocFailed, name ? name : "");
 }
 
 void raise_stop() {
@@ -63,7 +64,7 @@ void Set_Pause() { pause_at_end = 1; }
 
 void FreeAndExit() {
     if (pause_at_end != 0) {
-        std::fputs("Program terminated.  Hit any key to continue.\n", stderr);
+        std::fputs(framework_msg::kTerminatedHitKey, stderr);
         (void)std::getchar();
     }
 }

@@ -13,15 +13,9 @@
 
 #include "framework/alloc.h"
 #include "framework/errors.h"
+#include "framework/framework_messages.h"
 
 namespace flex_detail {
-
-inline constexpr const char* bad_range_text = "Error: bad range addressed in array %s\n";
-inline constexpr const char* bad_pointers_1d_text =
-    "\n\nError!! Bad pointers found in array %s.\n\n";
-inline constexpr const char* bad_pointers_2d_text = "\n\nError!! Bad pointers found in 2D array.\n";
-inline constexpr const char* bad_pointers_3d_text =
-    "\n\nError!!!  Bad pointers found in 3D array.\n";
 
 // Copies `src` into a 50-byte name buffer, cut to 49 characters.
 inline void copy_name(char (&dst)[50], const char* src) {
@@ -81,7 +75,7 @@ template <typename T> class flex_array_1d {
     }
     // Reports any out-of-range access once, then releases the slots.
     ~flex_array_1d() {
-        if (bad_range) std::printf(flex_detail::bad_range_text, array_name);
+        if (bad_range) std::printf(framework_msg::kFlexBadRange, array_name);
         delete[] slots;
     }
     flex_array_1d(const flex_array_1d&) = delete;
@@ -161,7 +155,7 @@ template <typename T> class flex_array_1d {
     // True when the bookkeeping matches its check copy; prints a message otherwise.
     bool check_pointers() {
         if (slots_check == slots && cell_count_check == cell_count) return true;
-        std::printf(flex_detail::bad_pointers_1d_text, array_name);
+        std::printf(framework_msg::kFlexBadPointers1d, array_name);
         return false;
     }
     void copy_pointers() {
@@ -261,7 +255,7 @@ template <typename T> class flex_array_2d {
                 ok = row_table_check[i] == rows[i];
         }
         if (!ok) {
-            std::fputs(flex_detail::bad_pointers_2d_text, stdout);
+            std::fputs(framework_msg::kFlexBadPointers2d, stdout);
             std::fputs("\n", stdout);
         }
         return ok;
@@ -482,7 +476,7 @@ template <typename T> class flex_array_3d {
             }
         }
         if (!ok) {
-            std::fputs(flex_detail::bad_pointers_3d_text, stdout);
+            std::fputs(framework_msg::kFlexBadPointers3d, stdout);
             std::fputs("\n", stdout);
         }
         return ok;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "framework/framework_messages.h"
 #include "framework/text.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::string output_path(const std::string& P, const std::string& R) {
 }
 
 void print_name_error(const std::string& name) {
-    std::printf("Error getting new filename from %s\n", name.c_str());
+    std::printf(framework_msg::kNewFilenameFailed, name.c_str());
 }
 
 } // namespace
@@ -87,9 +88,7 @@ bool gFILE::open(std::string& name, const char* mode) {
     if (name.empty()) return false;
     if (mode == nullptr || (mode[0] != 'w' && mode[0] != 'a' && mode[0] != 'r')) return false;
     if (fp != nullptr) {
-        std::printf("\n\nError!!!!!!! opening a file when the previous file was not closed.\n"
-                    "Original file: %s\nNew file: %s\n\n\n",
-                    file_name.c_str(), name.c_str());
+        std::printf(framework_msg::kFileStillOpen, file_name.c_str(), name.c_str());
         // The earlier stream would otherwise be lost with nothing left to close it.
         close();
     }
@@ -138,8 +137,7 @@ void gFILE::close() {
 
 bool gFILE::test() {
     if (fp == fp_check) return true;
-    std::printf("\n\n\nError with the file %s. The file pointer is corrupt.\n\n\n\n",
-                file_name.c_str());
+    std::printf(framework_msg::kFilePointerCorrupt, file_name.c_str());
     return false;
 }
 
@@ -148,9 +146,8 @@ bool gFILE::get_eof_status() const {
 }
 
 void gFILE::printdata() const {
-    std::printf("Name: %s\nFormat: %s\nSuccess? %s\nFile *=%jx\n", file_name.c_str(),
-                file_mode.c_str(), failed ? "FALSE" : "TRUE",
-                static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(fp)));
+    std::printf(framework_msg::kFileListing, file_name.c_str(), file_mode.c_str(),
+                failed ? "FALSE" : "TRUE", static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(fp)));
 }
 
 // ---- Naming --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "framework/alloc.h"
+#include "framework/framework_messages.h"
 
 mpi_setup mpidata;
 
@@ -169,7 +170,7 @@ void mpi_setup::merge_in_y(double* values) {
 void MPI_SetupRichardsVars() {}
 
 void PrintArray(int id, int n, const double* values) {
-    std::printf("%d:  Array   [%d]:", id, n);
+    std::printf(framework_msg::kArrayListing, id, n);
     for (int i = 0; values != nullptr && i < n; ++i)
         std::printf("%6.2lf  ", values[i]);
     std::printf("\n");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/framework_messages.h"
 #include "framework/gfile.h"
 
 namespace {
@@ -60,9 +61,8 @@ word_span scan_word(std::string_view s) {
 
 // The one message of this module; a word is refused rather than cut.
 void report_long_word(std::string_view word) {
-    std::printf("Error: a word of %zu characters is longer than the %zu characters allowed: "
-                "%.60s...\n",
-                word.size(), DA_MAX_WORD, std::string(word.substr(0, 60)).c_str());
+    std::printf(framework_msg::kWordTooLong, word.size(), DA_MAX_WORD,
+                std::string(word.substr(0, 60)).c_str());
 }
 
 // The next character of a text line, with a CR LF pair, and a CR that ends the file, read as

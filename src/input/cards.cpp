@@ -17,25 +17,11 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/elevseries.h"
+#include "input/input_messages.h"
 #include "input/timeseries.h"
 #include "quality/nutrients.h"
 
 namespace {
-
-// ---- messages of the cards ---------------------------------------------------------------
-
-constexpr const char* MSG_NAME_TOO_LONG =
-    "Error: the name on line %d of the project file %s is longer than the %zu characters "
-    "that card allows.\n";
-constexpr const char* MSG_KEYWORD_TOO_LONG =
-    "Error: the keyword on line %d of the project file %s is longer than %zu characters.\n";
-constexpr const char* MSG_WORD_REFUSED =
-    "Error: line %d of the project file %s: the card's argument was refused.\n";
-constexpr const char* MSG_RETEN_DEPTH =
-    "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH <filename>-or-\n"
-    "RETENTION <value>  -or-\nRETEN_DEPTH \n  Using %lf for the uniform retention depth\n\n";
-constexpr const char* MSG_THREADS_SET = "Setting the thread level to %d.\n";
-constexpr const char* MSG_THREADS_REFUSED = "Error: unable to set the thread level to %d.\n";
 
 // Longest keyword argument of the RICHARDS_*_OPTION cards.
 constexpr std::size_t KEYWORD_MAX = 31;
@@ -68,7 +54,7 @@ bool starts_with_overlong_word(std::string_view rest) {
 bool next_word(dq_reader& r, std::string& word, bool& found) {
     found = daReadString(r.line, word) == 1;
     if (found || !starts_with_overlong_word(r.line.rest_view())) return true;
-    std::printf(MSG_WORD_REFUSED, r.line_number, r.path.c_str());
+    std::printf(input_msg::kCardWordRefused, r.line_number, r.path.c_str());
     raise_stop();
     return false;
 }
@@ -79,7 +65,7 @@ bool next_word(dq_reader& r, std::string& word) {
 }
 
 bool refuse_long_name(dq_reader& r, std::size_t capacity) {
-    std::printf(MSG_NAME_TOO_LONG, r.line_number, r.path.c_str(), capacity - 1);
+    std::printf(input_msg::kCardNameTooLong, r.line_number, r.path.c_str(), capacity - 1);
     raise_stop();
     return false;
 }
@@ -150,7 +136,7 @@ bool scan_number(const std::string& word, double& v) {
 bool next_keyword(dq_reader& r, std::string& word) {
     if (!next_word(r, word)) return false;
     if (word.size() > KEYWORD_MAX) {
-        std::printf(MSG_KEYWORD_TOO_LONG, r.line_number, r.path.c_str(), KEYWORD_MAX);
+        std::printf(input_msg::kCardKeywordTooLong, r.line_number, r.path.c_str(), KEYWORD_MAX);
         raise_stop();
         return false;
     }
@@ -178,9 +164,9 @@ bool act_num_threads(dq_reader& r, const dq_card&) {
     daReadInt(r.line, &n);
     if (n >= 1) {
         omp_set_num_threads(n);
-        std::printf(MSG_THREADS_SET, n);
+        std::printf(input_msg::kThreadsSet, n);
     } else {
-        std::printf(MSG_THREADS_REFUSED, n);
+        std::printf(input_msg::kThreadsRefused, n);
     }
     return true;
 }
@@ -384,7 +370,7 @@ bool act_reten_depth(dq_reader& r, const dq_card& c) {
     if (!store_text(r, c.fields[0], word)) return false;
     double v = 0.0;
     if (scan_number(word, v)) {
-        std::printf(MSG_RETEN_DEPTH, v);
+        std::printf(input_msg::kRetenDepthUsage, v);
         store_int(r, c.fields[3], 1);
         double_at(r, c.fields[2]) = v;
     } else {
@@ -546,7 +532,7 @@ constexpr dq_card CATALOGUE[] = {
     number("latitude", JOB(latitude)),
     number("longitude", JOB(longitude)),
     number("gmt", JOB(gmt), JOB(gmt_given)),
-    number("units", JOB(units)).print("Units flag = %d\n"),
+    number("units", JOB(units)).print(input_msg::kUnitsFlag),
     file("watershed_mask", OPT(watershed_mask_file)),
     file("elevation", OPT(elevation_file)),
     FILE_FLAG("mapping_table", mapping_table),
@@ -794,15 +780,15 @@ constexpr dq_card CATALOGUE[] = {
     inert("lakes_mask"),
     inert("lakes_elevation"),
     inert("fline"),
-    echo_double("alpha", "Alpha = %lf\n"),
-    echo_double("beta", "Beta = %lf\n"),
-    echo_double("theta", "Theta = %lf\n"),
-    echo_double("channel_gridsize", "Channel grid size = %lf\n"),
-    echo_double("q_min", "Minimum channel flow = %lf\n"),
-    echo_int("channel_deltat", "Channel time step = %d\n"),
-    echo_int("drain_time", "Drainage time = %d\n"),
-    echo_int("n_links", "Number of links = %d\n"),
-    echo_int("max_nodes", "Number of nodes = %d\n"),
+    echo_double("alpha", input_msg::kEchoAlpha),
+    echo_double("beta", input_msg::kEchoBeta),
+    echo_double("theta", input_msg::kEchoTheta),
+    echo_double("channel_gridsize", input_msg::kEchoChannelGridsize),
+    echo_double("q_min", input_msg::kEchoMinimumFlow),
+    echo_int("channel_deltat", input_msg::kEchoChannelTimeStep),
+    echo_int("drain_time", input_msg::kEchoDrainageTime),
+    echo_int("n_links", input_msg::kEchoLinks),
+    echo_int("max_nodes", input_msg::kEchoNodes),
 
     // infiltration and soils
     code("green_ampt", 1, JOB(infil_method)),

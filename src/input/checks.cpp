@@ -4,6 +4,7 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_messages.h"
 #include "quality/nutrient_checks.h"
 
 namespace {
@@ -85,12 +86,9 @@ int check_groundwater(main_var_struct* v) {
 
 // The land-management framework's start-up lines and its checks.
 int check_tpx(main_var_struct* v) {
-    std::printf("Running KORVE in TPX environment\n");
-    if (v->bruk_exchange)
-        std::printf("KORVE will share data with BRUK through file: %s\n",
-                    v->bruk_share_file.c_str());
-    if (v->tpx_event_num_given)
-        std::printf("This is an event call of KORVE by TPX, tpx_event_num=%d\n", v->tpx_event_num);
+    std::printf(input_msg::kTpxRunning);
+    if (v->bruk_exchange) std::printf(input_msg::kTpxShareFile, v->bruk_share_file.c_str());
+    if (v->tpx_event_num_given) std::printf(input_msg::kTpxEventCall, v->tpx_event_num);
     if (!v->bruk_exchange) return refuse(ERR_TPX_NO_COMODEL);
     if (v->tpx_event_num < 0 && v->tpx_event_num_given) return refuse(ERR_TPX_EVENT_NUM_MISSING);
     if (v->gw_simulation) return refuse(ERR_TPX_GROUNDWATER);
@@ -122,7 +120,7 @@ int main_consistency_checks(main_var_struct* v) {
     if (v->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
     // The channel sub-step divides by the Courant limit.
     if (v->chan_explic == 1 && !(v->max_courant_number > 0.0)) {
-        std::printf("Error: MAX_COURANT_NUMBER must be greater than 0.\n");
+        std::printf(input_msg::kCourantNotPositive);
         raise_stop();
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "framework/alloc.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "input/input_messages.h"
 #include "input/input_util.h"
 #include "overland/dikes.h"
 
@@ -23,14 +24,10 @@ struct side_info {
 };
 
 constexpr side_info kSides[] = {
-    {1, "top", 4, "is running in a different direction than along the top of the cell.",
-     "Dike / low spot on top side of cell"},
-    {2, "right", 8, "is running in a different direction than along the right side of the cell.",
-     "Dike / low spot on right side of cell"},
-    {4, "bottom", 1, "is running in a different direction than along the bottom of the cell.",
-     "Dike / low spot on bottom side of cell"},
-    {8, "left", 2, "is running in a different direction than along the left side of the cell.",
-     "Dike / low spot on left side of cell"},
+    {1, "top", 4, input_msg::kSpotAlongTop, input_msg::kDikeTop},
+    {2, "right", 8, input_msg::kSpotAlongRight, input_msg::kDikeRight},
+    {4, "bottom", 1, input_msg::kSpotAlongBottom, input_msg::kDikeBottom},
+    {8, "left", 2, input_msg::kSpotAlongLeft, input_msg::kDikeLeft},
 };
 
 const side_info* find_side(int code) {
@@ -44,38 +41,24 @@ bool check_lowspot(main_var_struct* v, ls& spot) {
     spot.flow = 0.0;
     const int R = spot.row, C = spot.col;
     if (R < 1 || R > v->rows || C < 1 || C > v->cols) {
-        input_util::stop_run(format("\nThe low spot in row %d col %d of the file %s lies outside "
-                                    "the grid of %d rows and %d columns.\n"
-                                    "Edit your lowspot file and try again.  Program terminated.\n",
-                                    R, C, v->lowspot_file, v->rows, v->cols));
+        input_util::stop_run(
+            format(input_msg::kSpotOutside, R, C, v->lowspot_file, v->rows, v->cols));
         return false;
     }
     const int n = v->mask[R][C];
     const double f = spot.width;
     // Written so that a fraction that is not a number is refused too.
     if (!(f >= 0.0 && f <= 1.5)) {
-        input_util::stop_run(
-            format("\nThe fraction of the grid-size specified for the lowspot in the grid at\n"
-                   "row %d col %d is unreasonable, with a value of %f.  Acceptable\n"
-                   " values range from 0.0 to 1.5.  Change the value.  Program terminated.\n",
-                   R, C, f));
+        input_util::stop_run(format(input_msg::kSpotFraction, R, C, f));
         return false;
     }
     const side_info* side = find_side(spot.side);
     if (side == nullptr) {
-        input_util::stop_run(
-            format("\nThe low spot flow direction specified in row %d col %d in the file %s\n"
-                   "is not valid.  The only possible directions are: 1- top boundary, 2- right\n"
-                   "boundary, 4- bottom boundary, or 8- left boundary.\n"
-                   "Edit your lowspot file and try again.  Program terminated.\n",
-                   R, C, v->lowspot_file));
+        input_util::stop_run(format(input_msg::kSpotDirection, R, C, v->lowspot_file));
         return false;
     }
     if (n == 0 || v->dike_mask[n] == 0) {
-        input_util::stop_run(format("\nYou have specified an overland flow dike in row %d col %d\n"
-                                    "There is no dike adjacent to this grid cell.  Program "
-                                    "stopped.\n",
-                                    R, C));
+        input_util::stop_run(format(input_msg::kDikeNotAdjacent, R, C));
         return false;
     }
     int m = 0;
@@ -94,45 +77,23 @@ bool check_lowspot(main_var_struct* v, ls& spot) {
         break;
     }
     if (m == 0 || v->dike_mask[m] == 0) {
-        input_util::stop_run(
-            format("\nYou have specified a low spot on the %s boundary of the grid\n"
-                   "cell at row %d col %d.  Either the side you have specified is not on\n"
-                   "an overland flow dike, or the cell on the other side is out of the\n"
-                   "watershed.  Check your low spot file.  Program terminated.\n",
-                   side->name, R, C));
+        input_util::stop_run(format(input_msg::kSpotNotOnDike, side->name, R, C));
         return false;
     }
     const double z = spot.elev;
-    const std::string crest =
-        format("\nThe elevation of the overland flow dike low spot you specified in the grid\n"
-               "cell located at row %d col %d is %f m.  This elevation is lower than the\n",
-               R, C, z);
+    const std::string crest = format(input_msg::kSpotBelowCrest, R, C, z);
     if (z < v->elev[n]) {
-        input_util::stop_run(
-            crest +
-            format("elevation of the grid cell, which is %f m.  This situation is impossible.\n"
-                   "Please raise the low spot elevation to be greater than the grid cell "
-                   "elevation.\n%s\nProgram terminated\n",
-                   v->elev[n], side->dike_line));
+        input_util::stop_run(crest +
+                             format(input_msg::kSpotBelowCell, v->elev[n], side->dike_line));
         return false;
     }
     if (z < v->elev[m]) {
-        input_util::stop_run(
-            crest + format("elevation of the grid cell on the other side of the dike, which is "
-                           "%f m.\n"
-                           "This situation is impossible.  Please raise the low spot elevation "
-                           "to be\n"
-                           "greater than the grid cell elevation.\n%s\nProgram terminated\n",
-                           v->elev[m], side->dike_line));
+        input_util::stop_run(crest +
+                             format(input_msg::kSpotBelowOtherCell, v->elev[m], side->dike_line));
         return false;
     }
     if ((v->dike_mask[m] & side->facing_bit) == 0) {
-        input_util::stop_run(
-            format("\nThe low spot you have specified in the grid at row %d  col %d does not\n"
-                   "cross the dike.  Rather, it runs _along_ the dike.  You specified flow\n"
-                   "at this low spot across the %s boundary of the cell, while the dike\n"
-                   "%s\nProgram terminated.\n",
-                   R, C, side->name, side->along_line));
+        input_util::stop_run(format(input_msg::kSpotAlongDike, R, C, side->name, side->along_line));
         return false;
     }
     return true;
@@ -172,7 +133,7 @@ void o_connect(int rows, int cols, int* right, int* below, int* above, int* left
 
 void main_BuildCheckConnectivity(main_var_struct* v) {
     if (v->super_quiet == 0 && mpidata.GetMyId() == 0 && v->toolbox_mode != 1)
-        input_util::print("building cell to cell connectivity information\n");
+        input_util::print(input_msg::kBuildingConnectivity);
     // The mask holds the project grid; a map of another size has stopped the run before here.
     o_connect(std::min(v->map_rows, v->rows), std::min(v->map_cols, v->cols), v->rightcon,
               v->belowcon, v->abovecon, v->leftcon, v->mask);

@@ -5,6 +5,7 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/text.h"
+#include "input/input_messages.h"
 #include "input/input_util.h"
 #include "input/series_io.h"
 
@@ -17,32 +18,15 @@ namespace {
 
 elv_struct* elv_listtail = nullptr;
 
-// Message texts of this module.
-constexpr const char* kMsgFileNotFound = "Error: Elevation series file not found [%s]\n";
-constexpr const char* kMsgFileCount = "%d elevation series read from file %s\n";
-constexpr const char* kMsgNoSeries =
-    "Error: attempting to extract a value from an elevation series that does not exist.\n";
-constexpr const char* kMsgNoEntries =
-    "Error: attempting to extract a value from an elevation series [%s] with no entries.\n";
-constexpr const char* kMsgMessedUp =
-    "Error: something is really messed up with your elevation series [%s].\n";
-constexpr const char* kMsgUnknownIndex =
-    "Error: attempting to extract a value from an unknown elevation series in the elevation "
-    "series table.    Check the mapping table file (.cmt).\n";
-constexpr const char* kMsgBadLine = "Error: data line %d of elevation series [%s] in file %s "
-                                    "does not hold an elevation and a value.\n";
-constexpr const char* kMsgOrder = "Error: the elevations of elevation series [%s] in file %s are "
-                                  "not in increasing order (data line %d).\n";
-
 // Both lookups: the common checks, the held first and last values, then in the first interval
 // holding x the lower breakpoint's value (rule) or the linear interpolation (rating).
 double lookup(double x, elv_struct* es, bool rule) {
     if (es == nullptr) {
-        stop_run(kMsgNoSeries);
+        stop_run(input_msg::kEsNoSeries);
         return 0.0;
     }
     if (es->count <= 0) {
-        stop_run(format(kMsgNoEntries, es->name.c_str()));
+        stop_run(format(input_msg::kEsNoEntries, es->name.c_str()));
         return 0.0;
     }
     const int n = es->count;
@@ -50,7 +34,7 @@ double lookup(double x, elv_struct* es, bool rule) {
     if (x >= es->elevs[n - 1]) return es->values[n - 1];
     int i = series_first_interval(es->elevs, n, x, -1);
     if (i < 0) {
-        print(format(kMsgMessedUp, es->name.c_str()));
+        print(format(input_msg::kEsMessedUp, es->name.c_str()));
         return 0.0;
     }
     if (rule) return es->values[i];
@@ -108,8 +92,8 @@ int elReadESFromFile(gFILE& file) {
         });
     if (bad != 0) {
         const char* file_name = file.get_file_name().c_str();
-        stop_run(bad > 0 ? format(kMsgBadLine, bad, es->name.c_str(), file_name)
-                         : format(kMsgOrder, es->name.c_str(), file_name, -bad));
+        stop_run(bad > 0 ? format(input_msg::kEsBadLine, bad, es->name.c_str(), file_name)
+                         : format(input_msg::kEsOrder, es->name.c_str(), file_name, -bad));
         delete es;
         return 0;
     }
@@ -118,7 +102,8 @@ int elReadESFromFile(gFILE& file) {
 }
 
 void elReadESFile(const std::string& file_name) {
-    series_read_file(file_name, elReadESFromFile, kMsgFileNotFound, kMsgFileCount);
+    series_read_file(file_name, elReadESFromFile, input_msg::kEsFileNotFound,
+                     input_msg::kEsFileCount);
 }
 
 elv_struct* elPointerFromName(const std::string& name) {
@@ -148,6 +133,6 @@ void elAddTableIndex(int index, const std::string& name) {
 double elValFromElevIndex(int index, double x) {
     for (elv_index_entry* e = elv_table_listhead; e != nullptr; e = e->next)
         if (e->index == index) return elValFromElev(x, e->series);
-    stop_run(kMsgUnknownIndex);
+    stop_run(input_msg::kEsUnknownIndex);
     return 0.0;
 }

@@ -7,24 +7,12 @@
 
 #include "framework/gfile.h"
 #include "framework/text.h"
+#include "input/input_messages.h"
 #include "input/input_util.h"
 
 using namespace input_util;
 
 namespace {
-
-// Message texts of the map reader.
-constexpr const char* kMsgRowsCols = "Incorrect number of rows and columns in map: %s\n";
-constexpr const char* kMsgRows = "Incorrect number of rows in map: %s\n";
-constexpr const char* kMsgCols = "Incorrect number of columns in map: %s\n";
-constexpr const char* kMsgEof = "Unexpected end of file in file: %s\n";
-constexpr const char* kMsgCategory = "In map %s category %d has %d values\n";
-constexpr const char* kMsgOnlyZeros = "Warning: Map contains only zero values. Map: %s\n";
-constexpr const char* kMsgZeroCells = "Warning: Map contains %d cells with zero values. Map: %s\n";
-constexpr const char* kMsgBadHeader = "Error: unable to read the header of map: %s\n";
-constexpr const char* kMsgNotInteger =
-    "Error: value \"%s\" at row %d, column %d of map %s is not an integer.\n";
-constexpr const char* kMsgNegativeId = "Error: negative ID %d at row %d, column %d of map %s.\n";
 
 // Size of the per-ID count table; larger IDs are counted apart.
 constexpr int kCountTable = 10000;
@@ -195,9 +183,10 @@ int grass_int_stream::next(int& v, std::string& bad) {
 
 std::string grass_size_message(const std::string& name, int rows, int cols, int expected_rows,
                                int expected_cols) {
-    if (rows != expected_rows && cols != expected_cols) return format(kMsgRowsCols, name.c_str());
-    if (rows != expected_rows) return format(kMsgRows, name.c_str());
-    if (cols != expected_cols) return format(kMsgCols, name.c_str());
+    if (rows != expected_rows && cols != expected_cols)
+        return format(input_msg::kMapRowsCols, name.c_str());
+    if (rows != expected_rows) return format(input_msg::kMapRows, name.c_str());
+    if (cols != expected_cols) return format(input_msg::kMapCols, name.c_str());
     return std::string();
 }
 
@@ -207,7 +196,7 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
     FILE* fp = file.get_fp();
     grass_header h;
     if (fp == nullptr || !grass_read_header(fp, h)) {
-        stop_run(format(kMsgBadHeader, name.c_str()));
+        stop_run(format(input_msg::kMapBadHeader, name.c_str()));
         return;
     }
     *north = h.north;
@@ -231,7 +220,7 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
         da_line line;
         for (int r = 1; r <= h.rows; ++r) {
             if (!daGetWholeLine(line, file)) {
-                stop_run(format(kMsgEof, name.c_str()));
+                stop_run(format(input_msg::kMapEof, name.c_str()));
                 return;
             }
             read_real_row(line.rest_view(), r, h.cols, h, grid, out, k, zero_cells, any_nonzero);
@@ -249,11 +238,11 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
                     int v = 0;
                     int got = in.next(v, bad);
                     if (got == 0) {
-                        msg = format(kMsgEof, name.c_str());
+                        msg = format(input_msg::kMapEof, name.c_str());
                         break;
                     }
                     if (got < 0) {
-                        msg = format(kMsgNotInteger, bad.c_str(), r, c, name.c_str());
+                        msg = format(input_msg::kMapNotInteger, bad.c_str(), r, c, name.c_str());
                         break;
                     }
                     if (in.last_nonzero()) any_nonzero = true;
@@ -261,7 +250,7 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
                         grid[r][c] = v;
                     } else if (grid[r][c] != 0) {
                         if (v < 0) {
-                            msg = format(kMsgNegativeId, v, r, c, name.c_str());
+                            msg = format(input_msg::kMapNegativeId, v, r, c, name.c_str());
                             break;
                         }
                         ids[k++] = v;
@@ -279,13 +268,15 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
         }
         if (type == MAPREAD_CELL_IDS && quiet != 1) {
             for (int id = 1; id < kCountTable; ++id)
-                if (num[id] > 0) print(format(kMsgCategory, name.c_str(), id, num[id]));
+                if (num[id] > 0)
+                    print(format(input_msg::kMapCategoryCount, name.c_str(), id, num[id]));
             for (const auto& [id, n] : num_large)
-                print(format(kMsgCategory, name.c_str(), id, n));
+                print(format(input_msg::kMapCategoryCount, name.c_str(), id, n));
         }
     }
-    if (!any_nonzero) print(format(kMsgOnlyZeros, name.c_str()));
-    if (zero_cells > 0 && quiet != 1) print(format(kMsgZeroCells, zero_cells, name.c_str()));
+    if (!any_nonzero) print(format(input_msg::kMapOnlyZeros, name.c_str()));
+    if (zero_cells > 0 && quiet != 1)
+        print(format(input_msg::kMapZeroCells, zero_cells, name.c_str()));
 }
 
 void talf_read_map(int, const std::string&, const std::string&, int, double*, double*, double*,

@@ -11,28 +11,9 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
+#include "input/input_messages.h"
 
 namespace {
-
-// Message texts of the location readers.
-constexpr const char* kMsgEof = "End of file reached in file %s, exiting\n";
-constexpr const char* kMsgCellFound = "%d  %d   %d \n";
-constexpr const char* kMsgBadCount =
-    "Error: location file %s begins with \"%s\", which is not a location count.\n";
-constexpr const char* kMsgNegativeCount = "Error: location file %s gives the negative count %d.\n";
-constexpr const char* kMsgTooMany =
-    "Error: location file %s gives the count %d, more than the %lld a location list may hold.\n";
-constexpr const char* kMsgTooManyNodes =
-    "Error: location file %s gives %d locations of up to %d soil nodes, more than the %lld "
-    "entries a location list may hold.\n";
-constexpr const char* kMsgNotInteger =
-    "Error: record %d of location file %s holds \"%s\", which is not an integer.\n";
-constexpr const char* kMsgOutsideGrid = "Error: record %d of location file %s gives row %d, "
-                                        "column %d, outside the grid of %d rows and %d columns.\n";
-constexpr const char* kMsgNodeCount = "Error: record %d of location file %s lists %d soil nodes; "
-                                      "the file's first line allows 0 to %d.\n";
-constexpr const char* kMsgSoilNode = "Error: record %d of location file %s lists soil node %d; "
-                                     "the soil columns hold nodes 0 to %d.\n";
 
 // Longest token kept for a message; longer tokens are never integers.
 constexpr size_t kMaxToken = 64;
@@ -55,17 +36,17 @@ class location_file {
         const int r = next(n, tok);
         if (r == 0) return 0;
         if (r < 0) {
-            std::printf(kMsgBadCount, name_, tok.c_str());
+            std::printf(input_msg::kLocationsBadCount, name_, tok.c_str());
             stop_run();
             return -1;
         }
         if (n < 0) {
-            std::printf(kMsgNegativeCount, name_, n);
+            std::printf(input_msg::kLocationsNegativeCount, name_, n);
             stop_run();
             return -1;
         }
         if (n > LOCATION_VALUES_MAX) {
-            std::printf(kMsgTooMany, name_, n, LOCATION_VALUES_MAX);
+            std::printf(input_msg::kLocationsTooMany, name_, n, LOCATION_VALUES_MAX);
             stop_run();
             return -1;
         }
@@ -74,7 +55,7 @@ class location_file {
 
     // Reports the end-of-file failure.
     void eof() {
-        std::printf(kMsgEof, name_);
+        std::printf(input_msg::kLocationsEof, name_);
         stop_run();
     }
 
@@ -88,7 +69,7 @@ class location_file {
             return false;
         }
         if (r < 0) {
-            std::printf(kMsgNotInteger, record, name_, tok.c_str());
+            std::printf(input_msg::kLocationsNotInteger, record, name_, tok.c_str());
             stop_run();
             return false;
         }
@@ -99,7 +80,7 @@ class location_file {
     bool grid_position(int record, int rows, int cols, int& row, int& col) {
         if (!value(record, row) || !value(record, col)) return false;
         if (row < 1 || row > rows || col < 1 || col > cols) {
-            std::printf(kMsgOutsideGrid, record, name_, row, col, rows, cols);
+            std::printf(input_msg::kLocationsOutsideGrid, record, name_, row, col, rows, cols);
             stop_run();
             return false;
         }
@@ -192,7 +173,8 @@ void Read_Theta_Locations(main_var_struct* var) {
         return;
     }
     if (count_product(n + 1, max_nodes + 1) > LOCATION_VALUES_MAX) {
-        std::printf(kMsgTooManyNodes, in.name(), n, max_nodes, LOCATION_VALUES_MAX);
+        std::printf(input_msg::kLocationsTooManyNodes, in.name(), n, max_nodes,
+                    LOCATION_VALUES_MAX);
         stop_run();
         return;
     }
@@ -207,7 +189,7 @@ void Read_Theta_Locations(main_var_struct* var) {
         if (!in.grid_position(i, var->rows, var->cols, row, col) || !in.value(i, k)) return;
         var->cell_loc[i] = var->mask[row][col];
         if (k < 0 || k > max_nodes) {
-            std::printf(kMsgNodeCount, i, in.name(), k, max_nodes);
+            std::printf(input_msg::kLocationsNodeCount, i, in.name(), k, max_nodes);
             stop_run();
             return;
         }
@@ -217,7 +199,8 @@ void Read_Theta_Locations(main_var_struct* var) {
             if (!in.value(i, node)) return;
             // The soil columns hold nodes 0..richards_node_count.
             if (node < 0 || node > var->richards_node_count) {
-                std::printf(kMsgSoilNode, i, in.name(), node, var->richards_node_count);
+                std::printf(input_msg::kLocationsSoilNode, i, in.name(), node,
+                            var->richards_node_count);
                 stop_run();
                 return;
             }
@@ -260,7 +243,7 @@ void Read_celldepdis_Locations(main_var_struct* var) {
         const int cell = var->mask[row][col];
         if (cell == 0) continue;
         var->gnumlocater[i] = cell;
-        std::printf(kMsgCellFound, row, col, cell);
+        std::printf(input_msg::kLocationCell, row, col, cell);
     }
 }
 

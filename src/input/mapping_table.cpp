@@ -10,6 +10,7 @@
 #include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
+#include "input/input_messages.h"
 #include "input/input_util.h"
 #include "input/mapping_flags.h"
 #include "input/timeseries.h"
@@ -95,22 +96,6 @@ constexpr card kCards[] = {
     {"KVL_SOIL_KOC", 32},
 };
 
-// Message texts of this module (the numbered errors' texts live in the message table).
-constexpr const char* kMsgCategory = "In map %s category %d has %d values\n";
-constexpr const char* kMsgCheckHead = "\nChecking 2D grid mapping tables...\n";
-constexpr const char* kMsgBadId = "Error: row %d of table %s in mapping table file %s has no ID "
-                                  "of 1 or more in characters 1-6:\n%s\n";
-constexpr const char* kMsgMissingRow =
-    "Error: table %s in mapping table file %s ends after %d of its rows (NUM_IDS is %d).\n";
-constexpr const char* kMsgBadHeader = "Error: unable to read the header of map: %s\n";
-constexpr const char* kMsgNotInteger =
-    "Error: value \"%s\" at row %d, column %d of map %s is not an integer.\n";
-constexpr const char* kMsgCountTooLarge = "Error: %s %d on line %d of mapping table file %s is "
-                                          "more than the %d a table may hold.\n";
-constexpr const char* kMsgIdBelowOne =
-    "Error: watershed cell at row %d, column %d of index map %s has ID %d; every watershed cell "
-    "needs an ID of 1 or more.\n";
-
 // Table being read, for the row messages: set by the searches, rows counted by the readers,
 // every line read through next_line counted from the start of the file.
 struct table_position {
@@ -157,12 +142,12 @@ bool take_row(gFILE& file, da_line& line, int& id) {
     ++current.row;
     const std::string& fname = file.get_file_name();
     if (!next_line(file, line)) {
-        stop_run(format(kMsgMissingRow, current.keyword.c_str(), fname.c_str(), current.row - 1,
-                        std::max(current.rows, current.row)));
+        stop_run(format(input_msg::kTableMissingRow, current.keyword.c_str(), fname.c_str(),
+                        current.row - 1, std::max(current.rows, current.row)));
         return false;
     }
     if (!row_id(line.text, id) || id < 1) {
-        stop_run(format(kMsgBadId, current.row, current.keyword.c_str(), fname.c_str(),
+        stop_run(format(input_msg::kTableBadId, current.row, current.keyword.c_str(), fname.c_str(),
                         line.text.c_str()));
         id = 0;
         return false;
@@ -182,7 +167,7 @@ int read_count_line(gFILE& file, int code) {
     if (n > TABLE_ROWS_MAX) {
         std::string word;
         NameFromCard(code, word);
-        stop_run(format(kMsgCountTooLarge, word.c_str(), n, current.line,
+        stop_run(format(input_msg::kTableCountTooLarge, word.c_str(), n, current.line,
                         file.get_file_name().c_str(), TABLE_ROWS_MAX));
         return 0;
     }
@@ -380,7 +365,7 @@ void read_index_map(gFILE& file, const std::string& name, double* north, double*
     FILE* fp = file.get_fp();
     grass_header h;
     if (fp == nullptr || !grass_read_header(fp, h)) {
-        stop_run(format(kMsgBadHeader, name.c_str()));
+        stop_run(format(input_msg::kMapBadHeader, name.c_str()));
         return;
     }
     *north = h.north;
@@ -409,13 +394,13 @@ void read_index_map(gFILE& file, const std::string& name, double* north, double*
                     return;
                 }
                 if (got < 0) {
-                    msg = format(kMsgNotInteger, bad.c_str(), r, c, name.c_str());
+                    msg = format(input_msg::kMapNotInteger, bad.c_str(), r, c, name.c_str());
                 } else if (mask[r][c] != 0) {
                     if (v > maxid) {
                         raise_error(ERR_INDEX_ID_LIMIT, name, std::string(), r, c);
                         return;
                     }
-                    if (v < 1) msg = format(kMsgIdBelowOne, r, c, name.c_str(), v);
+                    if (v < 1) msg = format(input_msg::kTableIdBelowOne, r, c, name.c_str(), v);
                     if (msg.empty()) {
                         idx[r][c] = v;
                         ++num[v];
@@ -431,7 +416,7 @@ void read_index_map(gFILE& file, const std::string& name, double* north, double*
     FILE* sfp = summary.get_fp();
     for (int id = 1; id <= maxid; ++id) {
         if (num[id] <= 0) continue;
-        std::string line = format(kMsgCategory, name.c_str(), id, num[id]);
+        std::string line = format(input_msg::kMapCategoryCount, name.c_str(), id, num[id]);
         if (sfp) std::fwrite(line.data(), 1, line.size(), sfp);
         if (quiet != 1) print(line);
     }
@@ -599,7 +584,7 @@ void SetupMTableFlags(const std::string& file, master_table_flags* flags, int ta
         raise_error(ERR_MTABLE_OPEN, file);
         return;
     }
-    if (quiet != 1) print(kMsgCheckHead);
+    if (quiet != 1) print(input_msg::kTableCheckHead);
     master_table_flags& f = *flags;
     struct check {
         int& flag;

@@ -11,6 +11,7 @@
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/input_messages.h"
 #include "input/input_util.h"
 
 using input_util::format;
@@ -51,12 +52,9 @@ bool grid_size_differs(main_var_struct* v, double dx, double dy) {
         return false;
     }
     if (v->super_quiet == 0 && mpidata.GetMyId() == 0) {
-        print(format("\nThe grid size specified in the project file: %7.4f m differs from\n",
-                     v->gridsize));
-        print(format("the %s dimension of the raster grid cells %7.4f m as calculated\n", side,
-                     size));
-        print("from the WATERSHED_MASK header.  Check your data to make sure they agree.\n"
-              "KORVE terminating.\n\n");
+        print(format(input_msg::kGridSizeDiffers, v->gridsize));
+        print(format(input_msg::kGridSizeDimension, side, size));
+        print(input_msg::kGridSizeCheck);
     }
     errptr.code = ERR_STOP;
     main_err(&errptr);
@@ -67,7 +65,7 @@ bool grid_size_differs(main_var_struct* v, double dx, double dy) {
 void write_maskmap(main_var_struct* v) {
     std::strcpy(v->maskmap_file, "maskmap");
     if (!v->maskmap_fp.open(v->maskmap_file, "w")) {
-        print("Error: unable to open mask map file for writing\n");
+        print(input_msg::kMaskMapOpenFailed);
         return;
     }
     FILE* f = v->maskmap_fp.get_fp();
@@ -100,7 +98,7 @@ void read_start_map(main_var_struct* v, int type, const char* what, gFILE& fp, c
                       v->null_dmap_b, v->null_imap, v->rows, v->cols);
         return;
     }
-    report(v, format("reading %s from file: %s\n", what, file));
+    report(v, format(input_msg::kReadingStartMap, what, file));
     read_grass_map(fp, file, type, &v->north, &v->south, &v->east, &v->west, &v->map_rows,
                    &v->map_cols, v->mask, values, v->null_dmap_b, v->null_imap, v->rows, v->cols,
                    v->toolbox_mode);
@@ -113,8 +111,7 @@ void read_watershed_mask(main_var_struct* v) {
     // A grid the allocator refused has stopped the run already.
     if (v->mask == nullptr) return;
     read_start_map(v, MAPREAD_GRID, "watershed mask", v->watershed_mask_fp, v->watershed_mask_file,
-                   v->null_dmap_a,
-                   format("reading watershed mask from TALF grid: %s\n", v->talf_input_file));
+                   v->null_dmap_a, format(input_msg::kReadingMaskTalf, v->talf_input_file));
 
     // Cell sizes of the mask header; a header without cells has been refused by the reader.
     const bool has_cells = v->map_rows > 0 && v->map_cols > 0;
@@ -151,7 +148,7 @@ void read_watershed_mask(main_var_struct* v) {
         }
 
     write_maskmap(v);
-    report(v, format("number of grid cells in watershed: %d\n", v->num_cells));
+    report(v, format(input_msg::kCellCount, v->num_cells));
     v->watershed_area = v->num_cells * v->gridsize * v->gridsize;
     mpidata.init_mask(v->num_cells, v->rows, v->cols, v->mask);
 }
@@ -160,8 +157,7 @@ void Read_Elevation_Map(main_var_struct* v) {
     if (v->mask == nullptr) return;
     read_start_map(v, MAPREAD_CELL_VALUES, "elevation map", v->elevation_fp, v->elevation_file,
                    v->elev,
-                   format("reading elevation map from TALF grid: %s, %s\n", v->talf_input_file,
-                          v->elevation_file));
+                   format(input_msg::kReadingElevationTalf, v->talf_input_file, v->elevation_file));
 
     // The outlet is looked up only inside both the map read and the mask's grid.
     v->outlet_cell = 0;
@@ -170,15 +166,12 @@ void Read_Elevation_Map(main_var_struct* v) {
         v->outlet_cell = v->mask[v->outrow][v->outcol];
 
     if (v->outlet_cell == 0 && v->chan_explic == 0) {
-        print("\nThe outlet row and column you specified in the project file are not\n"
-              "inside the watershed mask.  Check the outlet row and column again, and\n"
-              "make sure they are correctly specified in the project file using the\n"
-              "OUTROW and OUTCOL project file cards.  KORVE terminating.\n\n");
+        print(input_msg::kOutletOutside);
         errptr.code = ERR_STOP;
         main_err(&errptr);
         return;
     }
-    report(v, format("outlet is in grid cell: %d\n", v->outlet_cell));
+    report(v, format(input_msg::kOutletCell, v->outlet_cell));
 }
 
 void gnum_locater(int** mask, int rows, int cols, int, const int* row, const int* col, int* cell,

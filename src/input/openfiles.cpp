@@ -7,6 +7,7 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "input/input_messages.h"
 #include "output/nutrient_outlet.h"
 #include "soil/soil_map_name.h"
 
@@ -97,9 +98,8 @@ bool open_soil_group(main_var_struct* v) {
         std::string name;
         GetSoilFileNameFromMappingTable(v->mapping_table_file, v->richards_c_option, name);
         if (name.size() >= sizeof v->soil_type_map_file) {
-            std::printf("Error: the soil type map named in the mapping table %s is longer than "
-                        "%zu characters:\n%s\n",
-                        v->mapping_table_file, sizeof v->soil_type_map_file - 1, name.c_str());
+            std::printf(input_msg::kSoilMapNameTooLong, v->mapping_table_file,
+                        sizeof v->soil_type_map_file - 1, name.c_str());
             raise_stop();
             return false;
         }

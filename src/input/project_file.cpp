@@ -7,17 +7,9 @@
 #include "framework/gfile.h"
 #include "framework/run_context.h"
 #include "input/cards.h"
+#include "input/input_messages.h"
 
 namespace {
-
-constexpr const char* MSG_OPEN_FAILED = "Error opening project file named: %s\n";
-constexpr const char* MSG_BAD_HEADER =
-    "File Does not Appear to be a Valid KORVE/DUNVEL Project file\n"
-    "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
-    "KORVE Terminating....\n";
-constexpr const char* MSG_UNKNOWN_CARD = "Warning: unknown card found in the project file: %s\n";
-constexpr const char* MSG_LINE_TOO_LONG =
-    "Error: line %d of the project file %s is longer than %zu characters.\n";
 
 bool is_header(const std::string& text) {
     return text == "DUNVELPROJECT" || text == "KORVEPROJECT";
@@ -71,7 +63,7 @@ void set_defaults(dunveloptions& o) {
 bool open_project(gFILE& file, const std::string& path) {
     std::string name = path;
     if (file.open(name, "r")) return true;
-    std::fprintf(stderr, MSG_OPEN_FAILED, path.c_str());
+    std::fprintf(stderr, input_msg::kProjectOpenFailed, path.c_str());
     return false;
 }
 
@@ -85,7 +77,8 @@ int dqGetDUNVELCommand(da_line& line, int toolbox_mode) {
         return DQ_IGNORE;
     int code = dq_find_card(word);
     if (code >= 0) return code;
-    if (mpidata.GetMyId() == 0 && toolbox_mode != 1) std::printf(MSG_UNKNOWN_CARD, word.c_str());
+    if (mpidata.GetMyId() == 0 && toolbox_mode != 1)
+        std::printf(input_msg::kUnknownCard, word.c_str());
     return DQ_IGNORE;
 }
 
@@ -99,7 +92,7 @@ void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
     }
     da_line line;
     if (daGetLine(line, file) == 0 || line.cut || !is_header(line.text)) {
-        std::fputs(MSG_BAD_HEADER, stderr);
+        std::fputs(input_msg::kProjectBadHeader, stderr);
         file.close();
         raise_stop();
         main_err(&errptr);
@@ -115,7 +108,7 @@ void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
     while (daGetLine(line, file) != 0) {
         ++number;
         if (line.cut) {
-            std::printf(MSG_LINE_TOO_LONG, number, path.c_str(), DA_LINE_SIZE - 1);
+            std::printf(input_msg::kProjectLineTooLong, number, path.c_str(), DA_LINE_SIZE - 1);
             raise_stop();
             break;
         }

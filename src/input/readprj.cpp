@@ -9,6 +9,7 @@
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "input/input_messages.h"
 #include "input/mapping_table.h"
 #include "input/project_file.h"
 #include "input/st_mapping_table.h"
@@ -600,12 +601,12 @@ void main_copy_options(main_var_struct* v) {
     v->baseflow = 0.0;
     v->super_quiet = v->options.super_quiet;
     if (v->super_quiet == 0 && mpidata.GetMyId() == 0 && v->toolbox_mode != 1)
-        std::printf("\nfinished reading project file\n");
+        std::printf(input_msg::kFinishedProject);
 }
 
 void main_readprj(char* project_file, main_var_struct* v) {
     if (v->optimize == 0 && mpidata.GetMyId() == 0 && v->super_quiet != 1 && v->toolbox_mode != 1)
-        std::printf("reading run parameters from project file: %s\n", project_file);
+        std::printf(input_msg::kReadingProject, project_file);
     dqReadDUNVELProject(project_file, v->options, v->job, v->precip, v->toolbox_mode);
     main_copy_options(v);
 }

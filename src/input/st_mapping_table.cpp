@@ -9,6 +9,7 @@
 #include "framework/gfile.h"
 #include "framework/size_limits.h"
 #include "framework/text.h"
+#include "input/input_messages.h"
 #include "input/input_util.h"
 #include "input/mapping_flags.h"
 
@@ -42,17 +43,6 @@ constexpr st_card kCards[] = {
     {"ST_INDEX_MAP", 9, kCardIndexMap},
     {"DISPERSION", 5, 6},
 };
-
-// Message texts of this module (the numbered errors' texts live in the message table).
-constexpr const char* kMsgCheckHead = "\nChecking stream mapping table file...\n";
-constexpr const char* kMsgBadRowId = "Error: the row on line %d of stream mapping table file %s "
-                                     "has no ID of 1 or more in characters 1-6:\n%s\n";
-constexpr const char* kMsgMissingRow =
-    "Error: table %s in stream mapping table file %s ends at line %d after %d of its %d rows.\n";
-constexpr const char* kMsgTooManyRows = "Error: NUM_IDS %d on line %d of stream mapping table "
-                                        "file %s is more than the %d a table may hold.\n";
-constexpr const char* kMsgBadLinkId =
-    "Error: link %d in stream map file %s has ID %d; the IDs of table %s run from 1 to %d.\n";
 
 // Where the reading of the current table stands, for the row messages: the searches start it,
 // every line read through next_line counts.
@@ -199,7 +189,8 @@ int read_st_table(const std::string& file, int code, const bool* wanted, int nli
         if (id < 0 || id > maxid) {
             std::string keyword;
             StNameFromCard(code, keyword);
-            stop_run(format(kMsgBadLinkId, i, index_file.c_str(), id, keyword.c_str(), maxid));
+            stop_run(format(input_msg::kStTableBadLinkId, i, index_file.c_str(), id,
+                            keyword.c_str(), maxid));
             release();
             return 0;
         }
@@ -282,7 +273,8 @@ int StReadNumIds(gFILE& file) {
         if (!scan_int(rest, n)) n = 0;
     }
     if (n > TABLE_ROWS_MAX) {
-        stop_run(format(kMsgTooManyRows, n, current.line, current.file.c_str(), TABLE_ROWS_MAX));
+        stop_run(format(input_msg::kStTableTooManyRows, n, current.line, current.file.c_str(),
+                        TABLE_ROWS_MAX));
         n = 0;
     }
     current.rows = n;
@@ -294,13 +286,15 @@ int StReadParams(gFILE& file, int* id, int n, double* values) {
     da_line line;
     *id = 0;
     if (!next_line(file, line)) {
-        stop_run(format(kMsgMissingRow, current.keyword.c_str(), current.file.c_str(), current.line,
-                        current.row - 1, std::max(current.rows, current.row)));
+        stop_run(format(input_msg::kStTableMissingRow, current.keyword.c_str(),
+                        current.file.c_str(), current.line, current.row - 1,
+                        std::max(current.rows, current.row)));
         return 0;
     }
     int v = 0;
     if (!scan_int(std::string_view(line.text).substr(0, kIdWidth), v) || v < 1) {
-        stop_run(format(kMsgBadRowId, current.line, current.file.c_str(), line.text.c_str()));
+        stop_run(format(input_msg::kStTableBadRowId, current.line, current.file.c_str(),
+                        line.text.c_str()));
         return 0;
     }
     *id = v;
@@ -397,7 +391,7 @@ void StSetupMTableFlags(const std::string& file, st_master_table_flags* flags, i
         raise_error(ERR_MTABLE_OPEN, file);
         return;
     }
-    if (!quiet) print(kMsgCheckHead);
+    if (!quiet) print(input_msg::kStTableCheckHead);
     st_master_table_flags& f = *flags;
     check_st_mtable(f.roughness, fp, 1, "Roughness", quiet);
     check_st_mtable(f.kvl_nitrogen, fp, 2, "KVL Nitrogen", quiet);

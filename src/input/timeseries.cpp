@@ -6,6 +6,7 @@
 #include "framework/calendar.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "input/input_messages.h"
 #include "input/input_util.h"
 #include "input/series_io.h"
 
@@ -20,34 +21,6 @@ ts_struct* ts_listtail = nullptr;
 
 // Julian time of the all-zero date: relative entries count from it until anchored.
 constexpr double kRelativeOrigin = 1721028.5;
-
-// Message texts of this module.
-constexpr const char* kMsgFileNotFound = "Error: Time series file not found [%s]\n";
-constexpr const char* kMsgFileCount = "%d time series read from file %s\n";
-constexpr const char* kMsgSeriesRead = "Read time series %s\n";
-constexpr const char* kMsgNoSeries =
-    "Error: attempting to extract a value from a time series that does not exist.\n";
-constexpr const char* kMsgNoEntries =
-    "Error: attempting to extract a value from a time series [%s] with no entries.\n";
-constexpr const char* kMsgMessedUp =
-    "Error: something is really messed up with your time series [%s].\n";
-constexpr const char* kMsgAdding = "Adding table to list: %s... ";
-constexpr const char* kMsgAddOk = "Success!\n";
-constexpr const char* kMsgAddFail = "Failure, table not found.\n";
-constexpr const char* kMsgUnknownIndex =
-    "Error: attempting to extract a value from an unknown time series in the time series "
-    "table.    Check the mapping table file (.cmt). The specified time series index is %d, but "
-    "the \nindex is not found in the time series index table.\n";
-constexpr const char* kMsgBadLine = "Error: data line %d of time series [%s] in file %s does not "
-                                    "hold five integers and a value.\n";
-constexpr const char* kMsgOrder = "Error: the times of time series [%s] in file %s are not in "
-                                  "increasing order (data line %d).\n";
-constexpr const char* kMsgXYBadLine =
-    "Error: line %d of file %s does not hold a date and %d values.\n";
-constexpr const char* kMsgXYOrder =
-    "Error: the dates of the table in file %s are not in increasing order (line %d).\n";
-constexpr const char* kMsgNoStart = "Error: relative time series [%s] cannot be placed in time: "
-                                    "the simulation start is not set.\n";
 
 // Code 4000 raised from any thread: the error record has no lock of its own.
 void stop_locked(const std::string& text) {
@@ -71,11 +44,11 @@ double date_to_time(const int* f, int relative) {
 // Common checks of the lookups; true when the series can be searched.
 bool series_usable(ts_struct* ts) {
     if (ts == nullptr) {
-        stop_locked(kMsgNoSeries);
+        stop_locked(input_msg::kTsNoSeries);
         return false;
     }
     if (ts->count <= 0) {
-        stop_locked(format(kMsgNoEntries, ts->name.c_str()));
+        stop_locked(format(input_msg::kTsNoEntries, ts->name.c_str()));
         return false;
     }
     return true;
@@ -87,7 +60,7 @@ int interval_of(double t, ts_struct* ts) {
     int i = series_first_interval(ts->times, ts->count, t, hint);
     if (i < 0) {
 #pragma omp critical(korve_error_record)
-        print(format(kMsgMessedUp, ts->name.c_str()));
+        print(format(input_msg::kTsMessedUp, ts->name.c_str()));
     }
     return i;
 }
@@ -153,18 +126,19 @@ int tsReadTSFromFile(gFILE& file) {
         });
     if (bad != 0) {
         const char* file_name = file.get_file_name().c_str();
-        stop_run(bad > 0 ? format(kMsgBadLine, bad, ts->name.c_str(), file_name)
-                         : format(kMsgOrder, ts->name.c_str(), file_name, -bad));
+        stop_run(bad > 0 ? format(input_msg::kTsBadLine, bad, ts->name.c_str(), file_name)
+                         : format(input_msg::kTsOrder, ts->name.c_str(), file_name, -bad));
         delete ts;
         return 0;
     }
     tsAddTSToList(ts);
-    print(format(kMsgSeriesRead, ts->name.c_str()));
+    print(format(input_msg::kTsSeriesRead, ts->name.c_str()));
     return 1;
 }
 
 void tsReadTSFile(const std::string& file_name) {
-    series_read_file(file_name, tsReadTSFromFile, kMsgFileNotFound, kMsgFileCount);
+    series_read_file(file_name, tsReadTSFromFile, input_msg::kTsFileNotFound,
+                     input_msg::kTsFileCount);
 }
 
 ts_struct* tsPointerFromName(const std::string& name) {
@@ -213,7 +187,7 @@ void tsUpdateRelativeTimes(double start_julian) {
     for (ts_struct* ts = ts_listhead; ts != nullptr; ts = ts->next) {
         if (!ts->relative) continue;
         if (!(start_julian > 0.0)) {
-            stop_run(format(kMsgNoStart, ts->name.c_str()));
+            stop_run(format(input_msg::kTsNoStart, ts->name.c_str()));
             return;
         }
     }
@@ -224,11 +198,11 @@ void tsUpdateRelativeTimes(double start_julian) {
 }
 
 void tsAddTableIndex(int index, const std::string& name) {
-    print(format(kMsgAdding, name.c_str()));
+    print(format(input_msg::kTsAdding, name.c_str()));
     auto e = new ts_index_entry;
     e->index = index;
     e->series = tsPointerFromName(name);
-    print(e->series ? kMsgAddOk : kMsgAddFail);
+    print(e->series ? input_msg::kTsAddOk : input_msg::kTsAddFail);
     e->next = ts_table_listhead;
     ts_table_listhead = e;
 }
@@ -236,7 +210,7 @@ void tsAddTableIndex(int index, const std::string& name) {
 double tsValFromTimeIndex(int index, double t) {
     for (ts_index_entry* e = ts_table_listhead; e != nullptr; e = e->next)
         if (e->index == index) return tsValFromTime(t, e->series);
-    stop_locked(format(kMsgUnknownIndex, index));
+    stop_locked(format(input_msg::kTsUnknownIndex, index));
     return 0.0;
 }
 
@@ -269,12 +243,12 @@ ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base
             ok = next_token(rest, is_series_sep).empty();
         }
         if (!ok) {
-            stop_run(format(kMsgXYBadLine, first_line + lines - 1, fname.c_str(), n));
+            stop_run(format(input_msg::kTsXyBadLine, first_line + lines - 1, fname.c_str(), n));
             return nullptr;
         }
         double t = date_to_time(date.data(), 0);
         if (!times.empty() && t < times.back()) {
-            stop_run(format(kMsgXYOrder, fname.c_str(), first_line + lines - 1));
+            stop_run(format(input_msg::kTsXyOrder, fname.c_str(), first_line + lines - 1));
             return nullptr;
         }
         times.push_back(t);

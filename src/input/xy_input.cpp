@@ -9,38 +9,13 @@
 #include "framework/gfile.h"
 #include "framework/size_limits.h"
 #include "framework/text.h"
+#include "input/input_messages.h"
 #include "input/input_util.h"
 #include "input/timeseries.h"
 
 using namespace input_util;
 
 namespace {
-
-// Message texts of the readers.
-constexpr const char* kMsgOpen = "Error: unable to open %s xy boundary input file.\n";
-constexpr const char* kMsgType = "Error: file used for %s xy boundary input file is not of "
-                                 "appropriate type. File header does not match %s.\n";
-constexpr const char* kMsgNoPoints = "Warning: No points in %s xy boundary input file.\n";
-constexpr const char* kMsgStOpen = "Error: unable to open stream xy boundary input file.\n";
-constexpr const char* kMsgStType =
-    "Error: file used for stream xy boundary input file is not of appropriate type. File "
-    "header does not match XY_STREAM_HYDROGRAPHS.\n";
-constexpr const char* kMsgStNoPoints = "Warning: No points in the stream xy boundary input file.\n";
-constexpr const char* kMsgKeyedHeader =
-    "Error: incorrectly formatted header for stream xy time series boundary input file.\n";
-constexpr const char* kMsgNoSeries =
-    "Error!!! unable to find time series [%s] for the xy boundary stream time series file.\n"
-    "         Perhaps the related TIME_SERIES_FILE card in the project file is below the "
-    "XYBDYINPUT_STTIMESERIES card?\n";
-constexpr const char* kMsgWhere = "       (file %s, line %d)\n";
-constexpr const char* kMsgWhereFile = "       (file %s)\n";
-constexpr const char* kMsgValueCount =
-    "Error: line %d of xy boundary input file %s does not hold %s and then %d %s.\n";
-constexpr const char* kMsgTooManyPoints =
-    "Error: xy boundary input file %s gives %d points, more than the %d a file may hold.\n";
-constexpr const char* kMsgLongName =
-    "Error: the series name on line %d of xy boundary input file %s is longer than %d "
-    "characters.\n";
 
 constexpr int kSeriesNameMax = 149; // longest series name of a keyed record
 
@@ -58,9 +33,9 @@ xy_kind table_kind(const char* role, const char* keyword, xy_form form) {
     return {keyword,
             form,
             false,
-            format(kMsgOpen, role),
-            format(kMsgType, role, keyword),
-            format(kMsgNoPoints, role)};
+            format(input_msg::kXyOpen, role),
+            format(input_msg::kXyType, role, keyword),
+            format(input_msg::kXyNoPoints, role)};
 }
 
 // Reads the next line whole, counting lines.
@@ -72,8 +47,8 @@ bool next_line(gFILE& f, da_line& line, int& line_no) {
 
 // Prints a message and the line naming where it was met, and stops the run.
 void stop_at(const std::string& msg, const std::string& file, int line) {
-    stop_run(msg + (line > 0 ? format(kMsgWhere, file.c_str(), line)
-                             : format(kMsgWhereFile, file.c_str())));
+    stop_run(msg + (line > 0 ? format(input_msg::kXyWhere, file.c_str(), line)
+                             : format(input_msg::kXyWhereFile, file.c_str())));
 }
 
 // True when the line begins with the keyword as a whole word.
@@ -136,20 +111,21 @@ int read_table(const std::string& name, const xy_kind& k, int& count, ts_struct*
         return 0;
     }
     if (n > SERIES_COUNT_MAX) {
-        stop_at(format(kMsgTooManyPoints, fname.c_str(), n, SERIES_COUNT_MAX), fname, line_no);
+        stop_at(format(input_msg::kXyTooManyPoints, fname.c_str(), n, SERIES_COUNT_MAX), fname,
+                line_no);
         count = 0;
         return 0;
     }
     const bool cells = k.form == xy_form::cell;
     const int labels = cells ? 2 : 1;
-    const char* label_text = cells ? "two labels" : "a label";
-    const char* value_text = cells ? "cell numbers" : "coordinates";
+    const char* label_text = cells ? input_msg::kXyTwoLabels : input_msg::kXyOneLabel;
+    const char* value_text = cells ? input_msg::kXyCellNumbers : input_msg::kXyCoordinates;
     for (std::vector<double>* out : {&t.a, &t.b}) {
         if (cells && out == &t.b) break;
         const bool got = next_line(f, line, line_no);
         if (!got || !point_values(line.text, labels, n, cells, *out)) {
-            stop_at(format(kMsgValueCount, line_no + (got ? 0 : 1), fname.c_str(), label_text, n,
-                           value_text),
+            stop_at(format(input_msg::kXyValueCount, line_no + (got ? 0 : 1), fname.c_str(),
+                           label_text, n, value_text),
                     fname, line_no + (got ? 0 : 1));
             count = 0;
             return 0;
@@ -235,8 +211,8 @@ void xy_input::readgwtsinterp(const std::string& file) {
 }
 
 void xy_input::readstts(const std::string& file) {
-    const xy_kind k{"XY_STREAM_HYDROGRAPHS", xy_form::coordinate, true, kMsgStOpen, kMsgStType,
-                    kMsgStNoPoints};
+    const xy_kind k{"XY_STREAM_HYDROGRAPHS", xy_form::coordinate,  true,
+                    input_msg::kXyStOpen,    input_msg::kXyStType, input_msg::kXyStNoPoints};
     xy_table t;
     const int n = read_table(file, k, num_st, stts, t);
     if (n <= 0) return;
@@ -263,7 +239,7 @@ int xy_input::translate_card(da_line& line) {
 void xy_input::readst_KORVEts(const std::string& file) {
     gFILE f;
     if (!f.open(file.c_str(), "r")) {
-        stop_at(kMsgStOpen, file, 0);
+        stop_at(input_msg::kXyStOpen, file, 0);
         return;
     }
     const std::string fname = f.get_file_name();
@@ -274,7 +250,7 @@ void xy_input::readst_KORVEts(const std::string& file) {
         lines.push_back(line.text);
     f.close();
     if (lines.empty() || !same_word(lines[0], "KORVE_XY_ST_BDY_TS")) {
-        stop_at(kMsgKeyedHeader, fname, 1);
+        stop_at(input_msg::kXyKeyedHeader, fname, 1);
         return;
     }
     int records = 0;
@@ -307,11 +283,11 @@ void xy_input::readst_KORVEts(const std::string& file) {
             daReadString(l, name);
             const int at = static_cast<int>(i) + 1;
             if (static_cast<int>(name.size()) > kSeriesNameMax) {
-                stop_run(format(kMsgLongName, at, fname.c_str(), kSeriesNameMax));
+                stop_run(format(input_msg::kXyLongName, at, fname.c_str(), kSeriesNameMax));
                 return;
             }
             p.series = tsPointerFromName(name);
-            if (p.series == nullptr) print(format(kMsgNoSeries, name.c_str()));
+            if (p.series == nullptr) print(format(input_msg::kXyNoSeries, name.c_str()));
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include "channel/linktype.h"
 #include "framework/errors.h"
+#include "input/input_messages.h"
 #include "input/input_util.h"
 #include "input/timeseries.h"
 
@@ -25,23 +26,11 @@ constexpr int OV_BOUND_XY_INTERP_CODE = 8; // overland cell interpolated from XY
 constexpr int GW_BOUND_INTERP_HEAD = 8;    // groundwater cell interpolated from XY points
 constexpr int GW_BOUND_FIXED_HEAD = 2;
 
-constexpr const char* kMsgCell = "Error: xy boundary input file %s, line %d names cell %d; the "
-                                 "watershed has cells 1 to %d.\n";
-constexpr const char* kMsgNoSource =
-    "Error: %d %s boundary cells (the first is cell %d) are to be interpolated from xy "
-    "boundary points, but no %s xy interpolation file with points was read.\n";
-constexpr const char* kMsgMatchHead = "Matching up stream input to current link/node network \n";
-constexpr const char* kMsgMatch =
-    "For input %d the closest link/node pair is %lf m from link %d node %d \n \n";
-constexpr const char* kMsgStreamsUnapplied =
-    "Warning: stream xy boundary inputs are matched to the channel network but not applied "
-    "to it.\n";
-
 int check_cells(flex_array_1d<tspointholder>& pts, int n, int num_cells) {
     for (int i = 0; i < n; ++i) {
         const tspointholder& p = pts[i];
         if (p.cell < 1 || p.cell > num_cells) {
-            stop_run(format(kMsgCell, p.file.c_str(), p.line, p.cell, num_cells));
+            stop_run(format(input_msg::kXyCell, p.file.c_str(), p.line, p.cell, num_cells));
             return 0;
         }
     }
@@ -60,7 +49,7 @@ int init_interp(int* codes, int num_cells, const double* cell_x, const double* c
     num_records = coded;
     if (coded == 0) return 1;
     if (num_src < 1) {
-        stop_run(format(kMsgNoSource, coded, role, first, role));
+        stop_run(format(input_msg::kXyNoSource, coded, role, first, role));
         num_records = 0;
         return 0;
     }
@@ -203,7 +192,7 @@ int xy_input::InitGwInterpBdy(int* gwbound, int num_cells, double* cell_x, doubl
 }
 
 void xy_input::set_st_linknodes(int links, int* nx1, int* ltype, double** nx, double** ny) {
-    print(kMsgMatchHead);
+    print(input_msg::kXyMatchHead);
     for (int p = 0; p < num_st; ++p) {
         tslinknodeholder& s = stpts[p];
         if (s.fixed) continue;
@@ -224,13 +213,13 @@ void xy_input::set_st_linknodes(int links, int* nx1, int* ltype, double** nx, do
         }
         s.link = link;
         s.node = node;
-        print(format(kMsgMatch, p, best, link, node));
+        print(format(input_msg::kXyMatch, p, best, link, node));
     }
     print("\n");
 }
 
 void xy_input::warn_streams_unapplied() const {
-    if (stpts.get_num_cells() > 0) print(kMsgStreamsUnapplied);
+    if (stpts.get_num_cells() > 0) print(input_msg::kXyStreamsUnapplied);
 }
 
 double xy_input::get_interp_val(const std::vector<ts_struct*>& series,

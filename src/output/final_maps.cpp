@@ -14,6 +14,7 @@
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/linknode_dataset.h"
+#include "output/output_messages.h"
 #include "output/qrz_hydrograph.h"
 
 namespace {
@@ -21,13 +22,6 @@ namespace {
 constexpr const char* kFloodFallbackName = "maxdep_failsafe.asc";
 constexpr const char* kGwHotstartName = "hotstart_file";
 constexpr const char* kSatSourceName = "satsource_file";
-constexpr const char* kGwHotstartFailText =
-    "Can't open gw hot start map for writing out hotstart info: %s\n";
-constexpr const char* kAdjustElevFailText = "Can't open adjusted elevation map for writing: %s\n";
-constexpr const char* kSatSourceFailText = "Can't open map for writing out sat. source info: %s\n";
-constexpr const char* kOvHotstartFailText = "Can't open overland hotstart file for writing: %s\n";
-constexpr const char* kQrzAbortText =
-    "\n\nError: Unable to open files to write the QRZ hydrograph file.\n Write aborted.";
 constexpr const char* kSedimentSeparator =
     "\n----------------------------------------------------------\n";
 
@@ -148,7 +142,7 @@ bool saturated_source(main_var_struct* v) {
     if (v->gw_exfiltration != 1) return true;
     gFILE file;
     if (!file.open(kSatSourceName, "w")) {
-        stop_for(kSatSourceFailText, kSatSourceName);
+        stop_for(output_msg::kSatSourceFail, kSatSourceName);
         return false;
     }
     std::fprintf(file, "north: %9.2lf\n", v->north);
@@ -191,7 +185,7 @@ void qrz_hydrograph(main_var_struct* v) {
         locations_ok = reopen_for_reading(v->out_hyd_location_fp, v->out_hyd_location_final_fp);
     const bool qrz_open = v->qrz_hydro_fp.open(v->qrz_hydro_file, "w");
     if (!outlet_ok || !locations_ok) {
-        std::puts(kQrzAbortText);
+        std::puts(output_msg::kQrzAbort);
         return;
     }
     if (!qrz_open) return;
@@ -232,11 +226,11 @@ void main_final_maps(main_var_struct* var) {
     if (var->nutrients) finish_nutrient_datasets(var);
     channel_hotstart(var);
     if (var->gw_simulation && !float_map(var, kGwHotstartName, var->elevgw)) {
-        stop_for(kGwHotstartFailText, kGwHotstartName);
+        stop_for(output_msg::kGwHotstartFail, kGwHotstartName);
         return;
     }
     if (var->adjust_elev == 1 && !float_map(var, var->adjust_elev_file, var->elev)) {
-        stop_for(kAdjustElevFailText, var->adjust_elev_file);
+        stop_for(output_msg::kAdjustElevFail, var->adjust_elev_file);
         return;
     }
     if (!saturated_source(var)) return;
@@ -245,7 +239,7 @@ void main_final_maps(main_var_struct* var) {
     var->ov_init_depth_fp.close();
     const dunveloptions& o = var->options;
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, var->h))
-        std::printf(kOvHotstartFailText, o.write_ov_hotstart_file);
+        std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file);
     var->read_sm_hotstart_fp.close();
     if (o.write_sm_hotstart && var->theta_all != nullptr)
         float_map(var, o.write_sm_hotstart_file, var->theta_all);

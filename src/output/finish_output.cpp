@@ -8,28 +8,13 @@
 #include "input/options.h"
 #include "output/entry_points_output.h"
 #include "output/final_maps.h"
+#include "output/output_messages.h"
 #include "output/run_report.h"
 #include "overland/bmp.h"
 #include "soil/layered.h"
 
 namespace {
 
-constexpr const char* kFileWarning =
-    "WARNING:  Overall Mass balance ERROR is greater than 1 percent, CHECK YOUR MODEL! \n \n";
-constexpr const char* kScreenWarning =
-    "WARNING: Overall Mass Balance ERROR is high! %10.6lf percent \n";
-constexpr const char* kScreenCheckLine = "Check the Summary File (*.sum) for more detail. \n \n";
-constexpr const char* kSacramentoNote =
-    "*overall mass balance error will not be zero when using the Sacramento\n"
-    "model because of errors associated with interpolating hourly outflows to\n"
-    "the channel routing time step, which is generally much less than one\n"
-    "hour.  However, this error should be less than one percent, except for\n"
-    "simulations of very short events (only a few hours long).\n \n";
-constexpr const char* kDikeLines =
-    "You specifed overland dikes and lowspots \n"
-    "The following cells experienced flow from over the embankment \n"
-    "If no cells are listed then there was no flow overtopping the dike \n"
-    "Check the 'maskmap' to see the location of these cells \n";
 // Cubic feet per cubic metre of the calibration result line.
 constexpr double kCalibrationCfs = 35.32;
 
@@ -309,13 +294,13 @@ void finish_global_block(main_var_struct* v, double simple_soil_error) {
     } else {
         out("Overall mass balance error =                    %10.6lf percent\n \n",
             v->overall_mb_error);
-        out("%s", kSacramentoNote);
+        out("%s", output_msg::kSacramentoNote);
     }
     // Water created is as wrong as water lost: the warning looks at the error's size.
     if (v->overall_mb_error > 1.0 || v->overall_mb_error < -1.0) {
-        out("%s", kFileWarning);
-        std::printf(kScreenWarning, v->overall_mb_error);
-        std::fputs(kScreenCheckLine, stdout);
+        out("%s", output_msg::kRunFileWarning);
+        std::printf(output_msg::kRunScreenWarning, v->overall_mb_error);
+        std::fputs(output_msg::kCheckSummaryFile, stdout);
     }
     if (v->sm_accounting)
         out("Simple soil moisture mass balance =             %19.6lf percent \n\n",
@@ -342,7 +327,7 @@ void finish_global_block(main_var_struct* v, double simple_soil_error) {
         out("Subsurface drain mass bal error m^3=            %14.2lf\n\n", drain_error);
     }
     if (v->dike_map && v->lowspot_file_given) {
-        out("%s", kDikeLines);
+        out("%s", output_msg::kDikeLines);
         if (v->low_spot_flow_cell != nullptr)
             for (int i = 1; i <= v->num_cells; ++i)
                 if (v->low_spot_flow_cell[i] == 1) out("Dike Overtopped in cell:  %d \n", i);

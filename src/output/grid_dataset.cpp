@@ -9,12 +9,9 @@
 #include "framework/run_state.h"
 #include "output/constituent_output.h"
 #include "output/grid_writers.h"
+#include "output/output_messages.h"
 
 namespace {
-
-// Message texts of the gridded datasets.
-constexpr const char* kMsgOpeningFile = "opening file %s\n";
-constexpr const char* kMsgCantOpenMap = "Can't open map for writing: %s\n";
 
 // OBJID and name of the snow-temperature dataset.
 constexpr int kSnowTempObjid = 1060;
@@ -322,9 +319,9 @@ void output_2dg_dataset::write_ts(double time) {
     switch (dataset_file_type) {
     case DATASET_GRID_FILES: {
         const std::string path = grid_file_name();
-        std::printf(kMsgOpeningFile, path.c_str());
+        std::printf(output_msg::kOpeningFile, path.c_str());
         if (!file.open(path, "w")) {
-            std::printf(kMsgCantOpenMap, path.c_str());
+            std::printf(output_msg::kCantOpenMap, path.c_str());
             raise_stop();
             main_err(&errptr);
             return;

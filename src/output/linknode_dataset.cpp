@@ -4,12 +4,9 @@
 #include <cstdio>
 
 #include "framework/run_state.h"
+#include "output/output_messages.h"
 
 namespace {
-
-// Message texts of the link-node datasets.
-constexpr const char* kMsgCantOpen = "Error: unable to open file %s\n";
-constexpr const char* kMsgCantWrite = "Error writing to link/node file...\n";
 
 // Printed in place of a node that has no value: a lake or structure slot, or a node beyond
 // the link's valid nodes.
@@ -246,14 +243,14 @@ void output_ln_dataset::init_file(const std::string& folder, const std::string& 
     const std::string base = folder + part1 + part2;
     const std::string first_name = mass_option != 0 ? base + ".mas" : base;
     if (!file.open(first_name, "w")) {
-        std::printf(kMsgCantOpen, first_name.c_str());
+        std::printf(output_msg::kLinkNodeCantOpen, first_name.c_str());
         return;
     }
     write_header(file, type, num_links, times);
     if (mass_option == 0) return;
     const std::string second_name = base + ".con";
     if (!second_file.open(second_name, "w")) {
-        std::printf(kMsgCantOpen, second_name.c_str());
+        std::printf(output_msg::kLinkNodeCantOpen, second_name.c_str());
         return;
     }
     write_header(second_file, second_type, num_links, times);
@@ -275,7 +272,7 @@ void output_ln_dataset::write_ts() {
         }
     }
     if (!file)
-        std::fputs(kMsgCantWrite, stdout);
+        std::fputs(output_msg::kLinkNodeCantWrite, stdout);
     else
         WriteLNTimeStep(file, num_links, A, B, ltype, count, staging, nullptr, 0, nullptr, nullptr);
     ++count;

@@ -5,6 +5,7 @@
 #include "framework/calendar.h"
 #include "framework/run_state.h"
 #include "output/map_output.h"
+#include "output/output_messages.h"
 #include "subsurface/drains.h"
 
 namespace {
@@ -13,11 +14,6 @@ namespace {
 constexpr int kGiplCell = 45;
 constexpr int kGiplSoilType = 1;
 
-// Message texts of the series.
-constexpr const char* kMsgGiplNoProfile =
-    "Warning: the permafrost temperature output (OUT_GIPL_TEMP) shows watershed cell %d with "
-    "the nodes of permafrost soil type %d, which this run does not have; only the time and the "
-    "air temperature are written.\n";
 constexpr const char* kGiplHeader = "Time             Air Temp(C) ";
 constexpr const char* kGiplHeaderDepth = "Depth(m) Soil Temp(C)";
 
@@ -372,7 +368,7 @@ void write_gipl_temperature_series(main_var_struct* var) {
 
 void main_check_gipl_output(main_var_struct* var) {
     if (!gipl_output_on(var) || !var->out_gipl_temp_fp || gipl_series_has_profile(var)) return;
-    std::printf(kMsgGiplNoProfile, kGiplCell, kGiplSoilType);
+    std::printf(output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
     if (FILE* s = var->summary_fp.get_fp())
-        std::fprintf(s, kMsgGiplNoProfile, kGiplCell, kGiplSoilType);
+        std::fprintf(s, output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
 }

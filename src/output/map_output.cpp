@@ -10,24 +10,10 @@
 #include "output/constituent_output.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
+#include "output/output_messages.h"
 #include "quality/sediment.h"
 
 namespace {
-
-// Message texts of the map step.
-constexpr const char* kMsgOpeningFile = "opening file %s\n";
-constexpr const char* kMsgDepth = "Can't open depth map for writing: %s\n";
-constexpr const char* kMsgSnowDepth = "Can't open snow depth map for writing: %s\n";
-constexpr const char* kMsgDischarge = "Can't open discharge map for writing: %s\n";
-constexpr const char* kMsgRain = "Can't open rainfall map for writing: %s\n";
-constexpr const char* kMsgInfDepth = "Can't open Cum. infilt. depth map for writing: %s\n";
-constexpr const char* kMsgInfRate = "Can't open infiltration rate map for writing: %s\n";
-constexpr const char* kMsgSurfMoist = "Can't open surface moisture content map for writing: %s\n";
-constexpr const char* kMsgSedFlux = "Can't open sediment flux map for writing: %s\n";
-constexpr const char* kMsgGwHead = "Can't open groundwater head map for writing: %s\n";
-constexpr const char* kMsgGwCum = "Can't open cum gw recharge map for writing: %s\n";
-constexpr const char* kMsgGwInc =
-    "Can't open incremental groundwater recharge map for writing: %s\n";
 
 // ---- Vectors formed before writing (null when the run has no such array) ----
 
@@ -156,8 +142,8 @@ using V = main_var_struct;
 const map_row kMaps[kNumMaps] = {
     // MAP_DEPTH
     {[](const V* v) { return v->depth != 0; }, false, depth_vector, nullptr,
-     [](const V* v) -> const char* { return v->options.depth_file; }, "depth.", nullptr, kMsgDepth,
-     [](V* v) -> gFILE& { return v->depth_map_fp; }},
+     [](const V* v) -> const char* { return v->options.depth_file; }, "depth.", nullptr,
+     output_msg::kMapDepth, [](V* v) -> gFILE& { return v->depth_map_fp; }},
     // MAP_SWE
     {[](const V* v) { return v->options.snow_swe_file_given != 0; }, true,
      [](V* v) { return v->snowdepth; }, nullptr,
@@ -167,46 +153,46 @@ const map_row kMaps[kNumMaps] = {
     {[](const V* v) { return v->options.snow_sd_file_given != 0; }, true,
      [](V* v) { return v->snowdepth_m; }, nullptr,
      [](const V* v) -> const char* { return v->options.snow_sd_file; }, "sd.", nullptr,
-     kMsgSnowDepth, [](V* v) -> gFILE& { return v->snow_sd_map_fp; }},
+     output_msg::kMapSnowDepth, [](V* v) -> gFILE& { return v->snow_sd_map_fp; }},
     // MAP_DISCHARGE
     {[](const V* v) { return v->discharge != 0; }, false, discharge_vector, nullptr,
      [](const V* v) -> const char* { return v->options.discharge_file; }, "discharge.", nullptr,
-     kMsgDischarge, [](V* v) -> gFILE& { return v->discharge_map_fp; }},
+     output_msg::kMapDischarge, [](V* v) -> gFILE& { return v->discharge_map_fp; }},
     // MAP_RAIN
     {[](const V* v) { return v->dis_rain != 0; }, false, [](V* v) { return v->ri; }, nullptr,
-     [](const V* v) -> const char* { return v->options.dis_rain_file; }, "rain.", nullptr, kMsgRain,
-     [](V* v) -> gFILE& { return v->dis_rain_map_fp; }},
+     [](const V* v) -> const char* { return v->options.dis_rain_file; }, "rain.", nullptr,
+     output_msg::kMapRain, [](V* v) -> gFILE& { return v->dis_rain_map_fp; }},
     // MAP_INF_DEPTH
     {[](const V* v) { return v->inf_depth != 0; }, false, [](V* v) { return v->infdep_all; },
      nullptr, [](const V* v) -> const char* { return v->options.inf_depth_file; }, "infdep.",
-     nullptr, kMsgInfDepth, [](V* v) -> gFILE& { return v->inf_depth_map_fp; }},
+     nullptr, output_msg::kMapInfDepth, [](V* v) -> gFILE& { return v->inf_depth_map_fp; }},
     // MAP_INF_RATE
     {[](const V* v) { return v->rate_of_infil != 0; }, false, [](V* v) { return v->fav; }, nullptr,
      [](const V* v) -> const char* { return v->options.rate_of_infil_file; }, "infrate.", nullptr,
-     kMsgInfRate, [](V* v) -> gFILE& { return v->rate_of_infil_map_fp; }},
+     output_msg::kMapInfRate, [](V* v) -> gFILE& { return v->rate_of_infil_map_fp; }},
     // MAP_SURF_MOIST
     {[](const V* v) { return v->surf_moist != 0; }, false, [](V* v) { return v->theta_all; },
      nullptr, [](const V* v) -> const char* { return v->options.surf_moist_file; }, "smoist.",
-     "surf.", kMsgSurfMoist, [](V* v) -> gFILE& { return v->surf_moist_map_fp; }},
+     "surf.", output_msg::kMapSurfMoist, [](V* v) -> gFILE& { return v->surf_moist_map_fp; }},
     // MAP_SED_FLUX
     {[](const V* v) { return erosion(v) && v->sed_flags.max_sed_flux != 0; }, false,
      sediment_flux_vector, nullptr,
      [](const V* v) -> const char* { return v->options.max_sed_flux; }, "max_sed_flux.", nullptr,
-     kMsgSedFlux, [](V* v) -> gFILE& { return v->sed_flags.max_sed_flux_fp; }},
+     output_msg::kMapSedFlux, [](V* v) -> gFILE& { return v->sed_flags.max_sed_flux_fp; }},
     // MAP_GW_HEAD
     {[](const V* v) { return v->gw_output != 0; }, false, [](V* v) { return v->elevgw; }, nullptr,
-     [](const V* v) -> const char* { return v->gw_output_file; }, "gw_head.", nullptr, kMsgGwHead,
-     [](V* v) -> gFILE& { return v->gw_output_map_fp; }},
+     [](const V* v) -> const char* { return v->gw_output_file; }, "gw_head.", nullptr,
+     output_msg::kMapGwHead, [](V* v) -> gFILE& { return v->gw_output_map_fp; }},
     // MAP_GW_CUM
     {[](const V* v) { return v->gw_recharge_cum != 0; }, false, [](V* v) { return v->gwrechage; },
      nullptr, [](const V* v) -> const char* { return v->options.gw_recharge_cum_file; },
-     "gwrechargecum.", nullptr, kMsgGwCum,
+     "gwrechargecum.", nullptr, output_msg::kMapGwCum,
      [](V* v) -> gFILE& { return v->gw_recharge_cum_map_fp; }},
     // MAP_GW_INC
     {[](const V* v) { return v->gw_recharge_inc != 0; }, false, recharge_increment,
      recharge_increment_done,
      [](const V* v) -> const char* { return v->options.gw_recharge_inc_file; }, "gwrechargeinc.",
-     nullptr, kMsgGwInc, [](V* v) -> gFILE& { return v->gw_recharge_inc_map_fp; }},
+     nullptr, output_msg::kMapGwInc, [](V* v) -> gFILE& { return v->gw_recharge_inc_map_fp; }},
     // MAP_NET_SED
     {[](const V* v) { return erosion(v) && v->sed_flags.net_sed_volume != 0; }, false,
      net_sediment_vector, nullptr,
@@ -249,7 +235,7 @@ bool write_grid_files(main_var_struct* v) {
         double* values = row.vector(v);
         if (values == nullptr) continue;
         const std::string name = grid_file_name(row, v->map_file_count, v);
-        std::printf(kMsgOpeningFile, name.c_str());
+        std::printf(output_msg::kOpeningFile, name.c_str());
         gFILE file;
         if (!file.open(name, "w")) {
             if (row.open_failure != nullptr) std::printf(row.open_failure, name.c_str());

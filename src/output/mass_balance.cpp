@@ -7,6 +7,7 @@
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "output/output_messages.h"
 #include "output/run_report.h"
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
@@ -15,13 +16,6 @@
 
 namespace {
 
-constexpr const char* kTwoKindsOfLakesText =
-    "You are simulating overland lakes and perennial lakes, not recommended presently. Contact "
-    "your KORVE developer for further advice\n";
-constexpr const char* kNoUnsaturatedCellsText =
-    "\n No Unsaturated Cells in Grid, No infiltration \n";
-constexpr const char* kBadSoilMoistureText = "problem with final soil moisture in cell: %d\n";
-constexpr const char* kFinishedEventText = "finished event ";
 // Cubic feet per cubic metre of the calibration lines and records.
 constexpr double kCalibrationCfs = 35.32;
 
@@ -62,7 +56,7 @@ void surface_volume(main_var_struct* v, double A) {
     const bool chan = v->lakes_present != 0;
     if (oland && chan) {
         // Neither kind of lake knows the other's water: the surface is not measured at all.
-        std::printf("%s\n", kTwoKindsOfLakesText);
+        std::printf("%s\n", output_msg::kTwoKindsOfLakes);
         return;
     }
     for (int i = 1; i <= v->num_cells; ++i) {
@@ -113,7 +107,7 @@ void soil_water(main_var_struct* v, double A) {
     if (!v->inf_richards) return;
     if (!(v->event_init_soil_vol > 0.0)) {
         v->richards_mass_error = 0.0;
-        if (v->summary_fp) std::fputs(kNoUnsaturatedCellsText, v->summary_fp);
+        if (v->summary_fp) std::fputs(output_msg::kNoUnsaturatedCells, v->summary_fp);
     } else {
         v->richards_mass_error =
             (v->final_soil_vol - v->event_init_soil_vol - v->event_net_infil_vol +
@@ -231,7 +225,8 @@ void final_soil_moisture(main_var_struct* v) {
         for (int i = 1; i <= n; ++i) {
             if (!counts_for_moisture(v, i)) continue;
             sum += v->teta_n[i] / v->phi_map[i];
-            if (std::isnan(sum) && v->toolbox_mode != 1) std::printf(kBadSoilMoistureText, i);
+            if (std::isnan(sum) && v->toolbox_mode != 1)
+                std::printf(output_msg::kBadSoilMoisture, i);
         }
     } else if (v->inf_layered_soil) {
         for (int i = 1; i <= n; ++i) {
@@ -313,7 +308,7 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     final_soil_moisture(var);
     run_report(var);
     if (!errptr.quiet && !var->super_quiet && var->toolbox_mode != 1)
-        std::printf("%s\n", kFinishedEventText);
+        std::printf("%s\n", output_msg::kFinishedEvent);
     if (var->summary_fp) std::fflush(var->summary_fp);
     var->events_done += 1;
     calibration_line(var);

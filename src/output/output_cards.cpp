@@ -4,11 +4,9 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "output/output_messages.h"
 
 namespace {
-
-constexpr const char* kMsgRefused =
-    "Error: output card %s needs %s, which this run does not simulate.\n";
 
 // Processes whose per-cell arrays outputs read.
 bool infiltration(const main_var_struct* v) {
@@ -25,11 +23,6 @@ bool groundwater_head(const main_var_struct* v) {
            v->chan_con_trans != 0 || v->chan_sed_routing != 0;
 }
 
-constexpr const char* kInfiltration =
-    "an infiltration method (GREEN_AMPT, INF_REDIST, INF_LAYERED_SOIL or INF_RICHARDS)";
-constexpr const char* kLongTerm = "a long-term run (LONG_TERM)";
-constexpr const char* kWaterTable = "a water table (WATER_TABLE)";
-
 // An output card, its switch, and the process that allocates what it reads.
 struct output_card_need {
     const char* card;
@@ -40,28 +33,28 @@ struct output_card_need {
 
 const output_card_need kNeeds[] = {
     {"INF_DEPTH", [](const main_var_struct* v) { return v->inf_depth != 0; }, infiltration,
-     kInfiltration},
+     output_msg::kNeedsInfiltration},
     {"RATE_OF_INFIL", [](const main_var_struct* v) { return v->rate_of_infil != 0; }, infiltration,
-     kInfiltration},
+     output_msg::kNeedsInfiltration},
     {"SURF_MOIST", [](const main_var_struct* v) { return v->surf_moist != 0; }, infiltration,
-     kInfiltration},
+     output_msg::kNeedsInfiltration},
     {"GW_RECHARGE_CUM", [](const main_var_struct* v) { return v->gw_recharge_cum != 0; },
-     infiltration, kInfiltration},
+     infiltration, output_msg::kNeedsInfiltration},
     {"GW_RECHARGE_INC", [](const main_var_struct* v) { return v->gw_recharge_inc != 0; },
-     infiltration, kInfiltration},
+     infiltration, output_msg::kNeedsInfiltration},
     {"IN_THETA_LOCATION", [](const main_var_struct* v) { return v->in_theta_location != 0; },
-     infiltration, kInfiltration},
+     infiltration, output_msg::kNeedsInfiltration},
     {"WRITE_SM_HOTSTART",
      [](const main_var_struct* v) { return v->options.write_sm_hotstart != 0; }, infiltration,
-     kInfiltration},
+     output_msg::kNeedsInfiltration},
     {"GW_OUTPUT", [](const main_var_struct* v) { return v->gw_output != 0; }, groundwater_head,
-     kWaterTable},
+     output_msg::kNeedsWaterTable},
     {"SNOW_SWE_FILE", [](const main_var_struct* v) { return v->options.snow_swe_file_given != 0; },
-     long_term, kLongTerm},
+     long_term, output_msg::kNeedsLongTerm},
     {"SNOW_SD_FILE", [](const main_var_struct* v) { return v->options.snow_sd_file_given != 0; },
-     long_term, kLongTerm},
+     long_term, output_msg::kNeedsLongTerm},
     {"SNOW_TEMP", [](const main_var_struct* v) { return v->options.snow_temp != 0; }, long_term,
-     kLongTerm},
+     output_msg::kNeedsLongTerm},
 };
 
 } // namespace
@@ -70,7 +63,7 @@ int main_check_output_cards(main_var_struct* var) {
     int refused = 0;
     for (const output_card_need& n : kNeeds) {
         if (!n.on(var) || n.process(var)) continue;
-        std::printf(kMsgRefused, n.card, n.process_name);
+        std::printf(output_msg::kCardRefused, n.card, n.process_name);
         ++refused;
     }
     if (refused > 0) raise_stop();

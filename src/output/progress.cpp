@@ -3,18 +3,9 @@
 #include <cstdio>
 
 #include "framework/run_state.h"
+#include "output/output_messages.h"
 
 namespace {
-
-// Message texts of the progress step.
-constexpr const char* kMsgProgressCms =
-    "event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%16.8lf cms\n";
-constexpr const char* kMsgProgressCfs =
-    "event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%16.8lf cfs\n";
-constexpr const char* kMsgMaxYp = "    ==> Max Yp (N %d, L %d) = %lf\n";
-constexpr const char* kMsgMinYp = "    ==> Min Yp (N %d, L %d) = %lf\n";
-constexpr const char* kMsgMaxQp = "    ==> Max Qp (N %d, L %d) = %lf\n";
-constexpr const char* kMsgMinQp = "    ==> Min Qp (N %d, L %d) = %lf\n";
 
 // Start values of the channel extremes, beaten by any real depth or discharge.
 constexpr double kExtremeStart = 5000.0;
@@ -83,12 +74,12 @@ void mainloop_screen_output(main_var_struct* var) {
     if (var->quiet != 0 || !routing_step_done(var)) return;
     if (var->super_quiet == 0 && var->toolbox_mode != 1) {
         if (var->qout_cfs != 0)
-            std::printf(kMsgProgressCfs, var->event_num, var->elapsed_min, var->month, var->day,
-                        var->year, var->hour, var->minute, var->second,
+            std::printf(output_msg::kProgressCfs, var->event_num, var->elapsed_min, var->month,
+                        var->day, var->year, var->hour, var->minute, var->second,
                         var->q_outlet * var->cfs_per_cms);
         else
-            std::printf(kMsgProgressCms, var->event_num, var->elapsed_min, var->month, var->day,
-                        var->year, var->hour, var->minute, var->second, var->q_outlet);
+            std::printf(output_msg::kProgressCms, var->event_num, var->elapsed_min, var->month,
+                        var->day, var->year, var->hour, var->minute, var->second, var->q_outlet);
     }
     if (var->flush_buffer_given != 0 && ++var->flush_count >= var->flush_buffer) {
         std::fflush(stdout);
@@ -96,9 +87,9 @@ void mainloop_screen_output(main_var_struct* var) {
     }
     if (var->options.stream_info != 0) {
         find_channel_extremes(var);
-        std::printf(kMsgMaxYp, var->max_yp_node, var->max_yp_link, var->max_yp);
-        std::printf(kMsgMinYp, var->min_yp_node, var->min_yp_link, var->min_yp);
-        std::printf(kMsgMaxQp, var->max_qp_node, var->max_qp_link, var->max_qp);
-        std::printf(kMsgMinQp, var->min_qp_node, var->min_qp_link, var->min_qp);
+        std::printf(output_msg::kMaxYp, var->max_yp_node, var->max_yp_link, var->max_yp);
+        std::printf(output_msg::kMinYp, var->min_yp_node, var->min_yp_link, var->min_yp);
+        std::printf(output_msg::kMaxQp, var->max_qp_node, var->max_qp_link, var->max_qp);
+        std::printf(output_msg::kMinQp, var->min_qp_node, var->min_qp_link, var->min_qp);
     }
 }

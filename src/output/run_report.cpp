@@ -9,31 +9,13 @@
 #include "framework/run_state.h"
 #include "input/options.h"
 #include "output/entry_points_output.h"
+#include "output/output_messages.h"
 #include "overland/bmp.h"
 
 namespace {
 
 constexpr const char* kRule =
     "------------------------------------------------------------------------------\n";
-
-// The high-error warning of the summary file and of the screen.
-constexpr const char* kFileWarning =
-    " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!WARNING!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"
-    " Mass conservation error is larger than typical values (<1 percent).\n"
-    " This indicates a problem with your data set, or that you are using the model\n"
-    " to simulate an extreme event which violates one or more assumptions made\n"
-    " in the development of KORVE.  You should first check for errors in the\n"
-    " channel inputs, including cross-sectional data.  A decrease in the model\n"
-    " time step may also help alleviate this problem.\n\n";
-constexpr const char* kScreenWarning =
-    " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!WARNING!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n";
-constexpr const char* kScreenErrorLine =
-    " Mass conservation error is high for this event! %10.6lf percent. \n";
-constexpr const char* kScreenCheckLine = "Check the Summary File (*.sum) for more detail. \n \n";
-constexpr const char* kNegativeNote =
-    "Note: negative mass conservation error indicates mass was gained.\n";
-constexpr const char* kPositiveNote =
-    "Note: positive mass conservation error indicates mass was lost.\n";
 
 // The leading run of capital letters of a station name.
 std::string station_name(const char* name) {
@@ -202,7 +184,8 @@ void water_volumes(const main_var_struct* v, const report_out& out) {
 void mass_balance(const main_var_struct* v, const report_out& out) {
     const double e = v->mass_balance_error;
     out("mass conservation error:                         %9.6lf percent\n", e * 100.0);
-    out("%s", e < 0.0 && e != -1.0 ? kNegativeNote : kPositiveNote);
+    out("%s",
+        e < 0.0 && e != -1.0 ? output_msg::kNegativeErrorNote : output_msg::kPositiveErrorNote);
     out("Mass input + original mass:           %9.6lf m3\n", v->event_mass_in);
     out("Mass output + final mass:             %9.6lf m3\n", v->event_mass_out);
     out("mass cleanup error from overland:     %9.6lf m3\n", v->event_ov_cleanup_error);
@@ -269,10 +252,10 @@ void warnings(const main_var_struct* v, const report_out& out) {
     const bool high_error = std::fabs(percent) > 1.0;
     out("THE FOLLOWING WARNINGS ARE GIVEN:\n");
     if (high_error) {
-        out("%s", kFileWarning);
-        std::fputs(kScreenWarning, stdout);
-        std::printf(kScreenErrorLine, percent);
-        std::fputs(kScreenCheckLine, stdout);
+        out("%s", output_msg::kEventFileWarning);
+        std::fputs(output_msg::kEventScreenWarning, stdout);
+        std::printf(output_msg::kEventScreenError, percent);
+        std::fputs(output_msg::kCheckSummaryFile, stdout);
     }
     if (table_depth) {
         out("-Depths exceeded the range of look-up table X-section data.\n");

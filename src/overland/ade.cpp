@@ -14,25 +14,11 @@
 #include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_messages.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 
 namespace {
-
-const char* const kMsgEntryNaN =
-    "Overland depth is NaN at beginning of overland routing time step in cell %ld \n";
-const char* const kMsgEntryNegative =
-    "Negative depth encountered at the beginning of the overland routing time step in cell %ld \n";
-const char* const kMsgProgramStopped = "Program stopped.\n";
-const char* const kMsgGreen = "green";
-const char* const kMsgTooSmall[] = {
-    "The ADE overland routing time step is getting really small\n",
-    "Your time step is %lf seconds \n",
-    "Minimum time step allowed for your problem is %lf seconds \n",
-    "The biggest instability problem was encountered at cell %ld \n",
-    "Reduce the model time step by a factor of 2 and try again.\n",
-    "Program stopped.\n",
-};
 
 constexpr double kTiny = 1e-16;
 // Velocity factor of water moving through the snowpack per unit of snow permeability (cm2).
@@ -712,15 +698,15 @@ bool entry_check(main_var_struct* mv) {
     const double dx2 = mv->gridsize * mv->gridsize;
     for (int i = first; i <= n; ++i) {
         if (std::isnan(mv->h[i])) {
-            std::printf(kMsgEntryNaN, static_cast<long>(i));
-            std::fputs(kMsgProgramStopped, stdout);
+            std::printf(overland_msg::kAdeEntryNaN, static_cast<long>(i));
+            std::fputs(overland_msg::kAdeProgramStopped, stdout);
             fatal();
             return false;
         }
         if (mv->h[i] < 0.0) {
-            std::printf(kMsgEntryNegative, static_cast<long>(i));
+            std::printf(overland_msg::kAdeEntryNegative, static_cast<long>(i));
             if (mv->h[i] < -1e-5) {
-                std::fputs(kMsgProgramStopped, stdout);
+                std::fputs(overland_msg::kAdeProgramStopped, stdout);
                 fatal();
                 return false;
             }
@@ -753,12 +739,12 @@ void save_or_restore(const ov_view& v, main_var_struct* mv, bool restore) {
 }
 
 void print_too_small(double s, double min_dt, int cell) {
-    std::fputs(kMsgTooSmall[0], stdout);
-    std::printf(kMsgTooSmall[1], s);
-    std::printf(kMsgTooSmall[2], min_dt);
-    std::printf(kMsgTooSmall[3], static_cast<long>(cell));
-    std::fputs(kMsgTooSmall[4], stdout);
-    std::fputs(kMsgTooSmall[5], stdout);
+    std::fputs(overland_msg::kAdeStepTooSmall[0], stdout);
+    std::printf(overland_msg::kAdeStepTooSmall[1], s);
+    std::printf(overland_msg::kAdeStepTooSmall[2], min_dt);
+    std::printf(overland_msg::kAdeStepTooSmall[3], static_cast<long>(cell));
+    std::fputs(overland_msg::kAdeStepTooSmall[4], stdout);
+    std::fputs(overland_msg::kAdeStepTooSmall[5], stdout);
 }
 
 // Totals of one overland step.
@@ -807,7 +793,7 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
                                                                       st.stab_factor, part);
         });
         for (int k = cy.nan_count + cx.nan_count; k > 0; --k)
-            std::fputs(kMsgGreen, stdout);
+            std::fputs(overland_msg::kAdeGreen, stdout);
         big_cell = cx.ratio != 0.0 ? cx.cell : cy.cell;
         const double m = std::max(cy.ratio, cx.ratio);
         if (cy.fail || cx.fail) {

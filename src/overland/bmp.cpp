@@ -13,6 +13,7 @@
 #include "input/input_util.h"
 #include "input/mapping_table.h"
 #include "overland/boundary.h"
+#include "overland/overland_messages.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ constexpr double kCmPerHourToMPerS = 1.0 / 360000.0;
 constexpr double kSoilPorosity = 0.45;
 // Exponent of the soil layer's drainage against its relative saturation.
 constexpr double kDrainExponent = 3.0 / 0.7 + 2.0;
-
-const char* const kMsgReading = "Reading BMP properties table from mapping table file";
-const char* const kMsgNoMappingTable =
-    "Error: the OV_BMP card has been specified in the project file but no mapping table file "
-    "with the BMPS table was given.\n";
-const char* const kMsgNoTable = "Error: unable to read the BMPS table from mapping table file %s\n";
-const char* const kMsgConCount = "Error: the BMPS table in mapping table file %s has NUM_CON %d, "
-                                 "but the project has %d contaminants.\n";
-const char* const kMsgArea = "Error: BMP %d (cell %d) has an area of %g m2; the area of a BMP "
-                             "must lie between 0 and the cell area, %g m2.\n";
 
 void raise_code(int code, const std::string& file, const std::string& name = std::string()) {
     errptr.code = code;
@@ -119,7 +110,7 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
     if (errptr.stop != 0) return 0;
     if (ncon != num_contaminants) {
         input_util::stop_run(
-            input_util::format(kMsgConCount, file.c_str(), ncon, num_contaminants));
+            input_util::format(overland_msg::kBmpConCount, file.c_str(), ncon, num_contaminants));
         return 0;
     }
     ReadDummyLine(fp);
@@ -208,15 +199,15 @@ void Read_BMPs(main_var_struct* mv) {
     }
 
     if (!mv->mapping_table) {
-        input_util::stop_run(kMsgNoMappingTable);
+        input_util::stop_run(overland_msg::kBmpNoMappingTable);
         return;
     }
     if (!mv->mtable_flags.bmp) {
-        input_util::stop_run(input_util::format(kMsgNoTable, mv->mapping_table_file));
+        input_util::stop_run(input_util::format(overland_msg::kBmpNoTable, mv->mapping_table_file));
         return;
     }
-    if (normal_run(mv)) std::fputs(kMsgReading, stdout);
-    if (mv->summary_fp) std::fprintf(mv->summary_fp, "%s\n", kMsgReading);
+    if (normal_run(mv)) std::fputs(overland_msg::kBmpReading, stdout);
+    if (mv->summary_fp) std::fprintf(mv->summary_fp, "%s\n", overland_msg::kBmpReading);
 
     std::vector<std::vector<double>> work(kBmpTableValues,
                                           std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
@@ -263,7 +254,8 @@ void Read_BMPs(main_var_struct* mv) {
         // Rain on a BMP's area goes into its storage, so an area beyond the cell's would
         // create water and a negative one destroy it.
         if (!(b.area[k] >= 0.0 && b.area[k] <= cell_area)) {
-            input_util::stop_run(input_util::format(kMsgArea, k, c, b.area[k], cell_area));
+            input_util::stop_run(
+                input_util::format(overland_msg::kBmpArea, k, c, b.area[k], cell_area));
             break;
         }
     }

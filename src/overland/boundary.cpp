@@ -16,6 +16,7 @@
 #include "input/mapping_table.h"
 #include "input/timeseries.h"
 #include "overland/ov_threads.h"
+#include "overland/overland_messages.h"
 #include "overland/pumps.h"
 #include "overland/surface.h"
 
@@ -28,9 +29,6 @@ constexpr double kTiny = 1e-16;
 constexpr double kLevelTol = 1e-8;
 constexpr double kManningPower = 1.666667;
 constexpr size_t kIdWidth = 6; // characters of the ID field of a table row
-
-const char* const kMsgRatingRow = "Error: row %d of the RATINGCURVES table in mapping table "
-                                  "file %s is missing or has no ID in characters 1-6.\n";
 
 void raise_code(int code, const std::string& file = std::string()) {
     errptr.code = code;
@@ -64,7 +62,7 @@ bool read_rating_rows(const std::string& file, std::vector<rating_row>& rows) {
         if (!daGetWholeLine(line, fp) ||
             !input_util::scan_int(std::string_view(line.text).substr(0, kIdWidth), r.id)) {
             // A table shorter than its NUM_IDS count would leave cells without their curve.
-            input_util::stop_run(input_util::format(kMsgRatingRow, k, file.c_str()));
+            input_util::stop_run(input_util::format(overland_msg::kRatingRow, k, file.c_str()));
             fp.close();
             return false;
         }

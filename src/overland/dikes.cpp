@@ -14,20 +14,9 @@
 #include "input/grass_map.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_messages.h"
 
 namespace {
-
-const char* const kMsgCantOpen = "Can't open input dike mask file named: %s\n";
-const char* const kMsgReadingMap = "reading overland flow dike map from file: %s\n";
-const char* const kMsgNotLowspot[] = {
-    "The lowspot input file: %s does not start with the LOWSPOT card.\n",
-    "The file format is invalid.  Program terminated.\n",
-};
-const char* const kMsgNoSpots[] = {
-    "Premature end-of-file in the lowspot input file.\n",
-    "No SPOT cards encountered before end of file.\n",
-    "Program terminated.\n",
-};
 
 // Water levels of the two cells closer than this (m) move nothing.
 constexpr double kLevelTol = 0.001;
@@ -146,8 +135,8 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
     if (daGetWholeLine(line, file)) first = first_word(line.text, end);
     const std::string card = "lowspot";
     if (first.size() > card.size() || card.compare(0, first.size(), first) != 0) {
-        std::fprintf(stderr, kMsgNotLowspot[0], name.c_str());
-        std::fputs(kMsgNotLowspot[1], stderr);
+        std::fprintf(stderr, overland_msg::kLowspotNotLowspot[0], name.c_str());
+        std::fputs(overland_msg::kLowspotNotLowspot[1], stderr);
         raise_stop();
         return 0;
     }
@@ -156,7 +145,7 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
     while (daGetWholeLine(line, file))
         if (dqGetCard(line.text) == 0) ++n;
     if (n == 0) {
-        for (const char* m : kMsgNoSpots)
+        for (const char* m : overland_msg::kLowspotNoSpots)
             std::fputs(m, stderr);
         raise_stop();
         return 0;
@@ -184,15 +173,16 @@ void Read_Dikes(main_var_struct* mv) {
     if (!mv->dike_map) return;
     gFILE& map = mv->dike_map_fp;
     if (!map && !map.open(mv->dike_map_file, "r")) {
-        std::printf(kMsgCantOpen, mv->dike_map_file);
+        std::printf(overland_msg::kDikeCantOpen, mv->dike_map_file);
         raise_stop();
         return;
     }
     i_free(&mv->dike_mask);
     l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
     if (mv->super_quiet == 0 && mpidata.GetMyId() == 0 && mv->toolbox_mode != 1)
-        std::printf(kMsgReadingMap, mv->dike_map_file);
-    if (mv->summary_fp) std::fprintf(mv->summary_fp, kMsgReadingMap, mv->dike_map_file);
+        std::printf(overland_msg::kDikeReadingMap, mv->dike_map_file);
+    if (mv->summary_fp)
+        std::fprintf(mv->summary_fp, overland_msg::kDikeReadingMap, mv->dike_map_file);
     read_grass_map(map, mv->dike_map_file, MAPREAD_CELL_IDS, &mv->north, &mv->south, &mv->east,
                    &mv->west, &mv->map_rows, &mv->map_cols, mv->mask, nullptr, nullptr,
                    mv->dike_mask, mv->rows, mv->cols, mv->toolbox_mode);
@@ -201,7 +191,7 @@ void Read_Dikes(main_var_struct* mv) {
 
     gFILE& spots = mv->lowspot_file_fp;
     if (!spots && !spots.open(mv->lowspot_file, "r")) {
-        std::printf(kMsgCantOpen, mv->lowspot_file);
+        std::printf(overland_msg::kDikeCantOpen, mv->lowspot_file);
         raise_stop();
         return;
     }

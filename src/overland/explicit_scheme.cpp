@@ -9,30 +9,10 @@
 #include "overland/dikes.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_messages.h"
 #include "overland/wetlands.h"
 
 namespace {
-
-const char* const kMsgChanging = " *Changing overland time step to %4.2lf seconds...\n";
-const char* const kMsgTooSmall =
-    " *Time step to small to divide, continuing with current time step\n";
-const char* const kMsgReset = "Resetting time step to %4.2lf for overland flow...\n";
-const char* const kMsgNeedSplitX = "need to split...(x-dir) curr_du=%lf, dhh=%lf, h[j]+dhh=%lf\n";
-const char* const kMsgNeedSplitY = "need to split...(y-dir) curr_du=%lf, dhh=%lf, h[j]+dhh=%lf\n";
-// The two lines of each lake-form diagnostic go out in one call, so that the lines of
-// different threads do not interleave.
-const char* const kMsgCelerity[] = {
-    "  ]x:_U_%2.4lf H%2.4lf Q:%4.2lf dt:%4.2lf j:%d\n    -> Cell Exceded Celerity Check\n",
-    "  ]y:_U_%2.4lf H%2.4lf Q:%4.2lf dt:%4.2lf j:%d\n    -> Cell Exceded Celerity Check\n",
-};
-const char* const kMsgHeight[] = {
-    "  ]x:U%2.4lf _H_%2.4lf Q:%4.2lf dt:%4.2lf j:%d\n    -> Cell Exceeded Max Height Change\n",
-    "  ]y:U%2.4lf _H_%2.4lf Q:%4.2lf dt:%4.2lf j:%d\n    -> Cell Exceeded Max Height Change\n",
-};
-const char* const kMsgDepth[] = {
-    "  ]x: h+dh < 0.00   (h+dh=%lf)  j:%d\n    -> Outflow Exceeded Water Depth\n",
-    "  ]y: h+dh < 0.00   (h+dh=%lf)  j:%d\n    -> Outflow Exceeded Water Depth\n",
-};
 
 constexpr double kDepthExp = 1.6666666666666667;
 constexpr double kOutletExp = 1.666667;
@@ -259,17 +239,19 @@ sweep_counts sweep_faces(const xview& v, const double* h, int dir, double p, dou
             if (!(ratio || height || depth)) continue;
             if (v.form == FORM_A) {
                 if (barred_here) continue;
-                std::printf(dir == DIR_X ? kMsgNeedSplitX : kMsgNeedSplitY, U, H, f.after);
+                std::printf(dir == DIR_X ? overland_msg::kExplicitNeedSplitX
+                                         : overland_msg::kExplicitNeedSplitY,
+                            U, H, f.after);
                 request_or_bar(dt_cur, barred_here, bars, requests);
             } else {
                 ++requests;
                 if (v.quiet) continue;
                 if (ratio)
-                    std::printf(kMsgCelerity[dir], U, H, f.q, dt_cur, j);
+                    std::printf(overland_msg::kExplicitCelerity[dir], U, H, f.q, dt_cur, j);
                 else if (height)
-                    std::printf(kMsgHeight[dir], U, H, f.q, dt_cur, j);
+                    std::printf(overland_msg::kExplicitHeight[dir], U, H, f.q, dt_cur, j);
                 else
-                    std::printf(kMsgDepth[dir], f.after, f.tested);
+                    std::printf(overland_msg::kExplicitDepth[dir], f.after, f.tested);
             }
         }
     }
@@ -381,10 +363,12 @@ sweep_counts test_pass(const xview& v, explicit_state& st, const pass_sweeps& ps
                 if (barred_here) continue;
                 if (!face_saw_it) {
                     if (overdraw)
-                        std::printf(c.dir == DIR_X ? kMsgNeedSplitX : kMsgNeedSplitY, c.biggest,
-                                    c.face_dh, after);
+                        std::printf(c.dir == DIR_X ? overland_msg::kExplicitNeedSplitX
+                                                   : overland_msg::kExplicitNeedSplitY,
+                                    c.biggest, c.face_dh, after);
                     else
-                        std::printf(c.dir == DIR_X ? kMsgNeedSplitX : kMsgNeedSplitY,
+                        std::printf(c.dir == DIR_X ? overland_msg::kExplicitNeedSplitX
+                                                   : overland_msg::kExplicitNeedSplitY,
                                     std::fabs(c.net), c.net, h[i] + c.net);
                 }
                 request_or_bar(dt_cur, barred_here, bars, requests);
@@ -392,10 +376,10 @@ sweep_counts test_pass(const xview& v, explicit_state& st, const pass_sweeps& ps
                 ++requests;
                 if (face_saw_it || v.quiet) continue;
                 if (overdraw)
-                    std::printf(kMsgDepth[c.dir], after, i);
+                    std::printf(overland_msg::kExplicitDepth[c.dir], after, i);
                 else
-                    std::printf(kMsgHeight[c.dir], std::fabs(c.net), c.net, c.net * v.dx / p,
-                                dt_cur, i);
+                    std::printf(overland_msg::kExplicitHeight[c.dir], std::fabs(c.net), c.net,
+                                c.net * v.dx / p, dt_cur, i);
             }
         }
     }
@@ -665,13 +649,13 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
             if (divisions < kMaxDivisions) {
                 dt_cur /= 3.0;
                 ++divisions;
-                if (!quiet) std::printf(kMsgChanging, dt_cur);
+                if (!quiet) std::printf(overland_msg::kExplicitChanging, dt_cur);
                 st.last_dt = dt_cur;
                 st.steps_more = 4;
                 return true;
             }
             barred = true;
-            if (!quiet) std::fputs(kMsgTooSmall, stdout);
+            if (!quiet) std::fputs(overland_msg::kExplicitCannotDivide, stdout);
             return false;
         };
         while (!(dt - elapsed < kStepTol)) {
@@ -750,7 +734,7 @@ double route_overland_adtv_wetlands(main_var_struct* mv, double dt) {
     } else {
         dt_cur = dt;
         if (st.was_stepped == 1) {
-            if (!v.quiet) std::printf(kMsgReset, dt);
+            if (!v.quiet) std::printf(overland_msg::kExplicitReset, dt);
             st.was_stepped = 0;
         }
     }

@@ -8,11 +8,9 @@
 #include "framework/run_state.h"
 #include "input/grass_map.h"
 #include "input/input_util.h"
+#include "overland/overland_messages.h"
 
 namespace {
-
-const char* const kMsgSweMap = "reading initial snow swe map from file: %s\n";
-const char* const kMsgHotstartMap = "reading overland hotstart map from file: %s\n";
 
 // Snow depth (m) per metre of snow water equivalent at the start of a run.
 constexpr double kInitialSnowDepthPerSwe = 10.0;
@@ -47,7 +45,7 @@ void ReadOVHotstart(main_var_struct* mv) {
 
     if (o.init_swe_depth > 0) {
         if (o.init_swe_depth == 1) {
-            startup_line(mv, input_util::format(kMsgSweMap, o.init_swe_depth_file));
+            startup_line(mv, input_util::format(overland_msg::kSweMap, o.init_swe_depth_file));
             read_cell_map(mv, mv->init_swe_depth_fp, o.init_swe_depth_file, mv->snowdepth);
             if (errptr.stop) return;
             for (int i = 1; i <= n; ++i)
@@ -62,7 +60,7 @@ void ReadOVHotstart(main_var_struct* mv) {
     }
 
     if (o.ov_init_depth == 1) {
-        startup_line(mv, input_util::format(kMsgHotstartMap, o.ov_init_depth_file));
+        startup_line(mv, input_util::format(overland_msg::kHotstartMap, o.ov_init_depth_file));
         read_cell_map(mv, mv->ov_init_depth_fp, o.ov_init_depth_file, mv->h);
         if (errptr.stop) return;
         copy_depths(mv);

@@ -15,41 +15,9 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
+#include "overland/overland_messages.h"
 
 namespace {
-
-const char* const kMsgReadingMap = "reading overland lake map from file: %s\n";
-const char* const kMsgCantOpen = "Can't open overland lake file named: %s\n";
-const char* const kMsgLakeNumberTooLarge =
-    "Error: lake number %d in the overland lake map %s is larger than the number of cells (%d)."
-    "  Program stopped.\n";
-const char* const kMsgLakeCard = "%d   Elev: %.2lf   Volume: %.2lf\n";
-const char* const kMsgBadHeader[] = {
-    "The overland lake input data file doesn't start with\n",
-    " KORVE_OVERLAND_LAKE_FILE card.\n",
-    "The file format is invalid.  Program terminated.\n",
-};
-const char* const kMsgNoCards[] = {
-    "Premature end-of-file in the overland lake input data file.\n",
-    "No LAKE cards encountered before end of file.\n",
-};
-const char* const kMsgWrongCount[] = {
-    "Incorrect number of LAKE cards in the overland lake input data file.\n",
-    "Expected %d LAKE cards, read %d\n",
-};
-const char* const kMsgBadLakeNumber =
-    "Error: LAKE card on line %d of the overland lake file %s names lake %d; the lake map holds "
-    "lakes 1 to %d.\n";
-const char* const kMsgTerminated = "Program terminated.\n";
-const char* const kMsgCellAboveLake[] = {
-    "There is a lake cell in lake %d that is above the initial lake water surface\n",
-    "elevation in that lake, which is specified as %f.  This situation is not\n",
-    "physically realistic.  Check your lake map.  Program terminated.",
-};
-const char* const kMsgNotEnoughVolume[] = {
-    "Not enough volume in lake %d to satisfy drainage demand.\n",
-    "Program stopped in olake_extent",
-};
 
 const char* const kHeaderWord = "korve_overland_lake_file";
 
@@ -149,7 +117,7 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
     if (daGetWholeLine(line, file)) first = first_word_lower(line.text);
     const std::string header = kHeaderWord;
     if (first.size() > header.size() || header.compare(0, first.size(), first) != 0) {
-        for (const char* m : kMsgBadHeader)
+        for (const char* m : overland_msg::kLakeBadHeader)
             std::fputs(m, stderr);
         stop_run();
         return 0;
@@ -168,26 +136,26 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
         daReadDouble(rest, &elev);
         daReadDouble(rest, &volume);
         if (number < 1 || number > count) {
-            std::fprintf(stderr, kMsgBadLakeNumber, line_no, name, number, count);
-            std::fputs(kMsgTerminated, stderr);
+            std::fprintf(stderr, overland_msg::kLakeBadNumber, line_no, name, number, count);
+            std::fputs(overland_msg::kLakeTerminated, stderr);
             stop_run();
             return 0;
         }
         lakes[number].wse = elev;
         lakes[number].init_wse = elev;
-        std::printf(kMsgLakeCard, cards, elev, volume);
+        std::printf(overland_msg::kLakeCard, cards, elev, volume);
     }
     if (cards == 0) {
-        for (const char* m : kMsgNoCards)
+        for (const char* m : overland_msg::kLakeNoCards)
             std::fputs(m, stderr);
-        std::fputs(kMsgTerminated, stderr);
+        std::fputs(overland_msg::kLakeTerminated, stderr);
         stop_run();
         return 0;
     }
     if (cards != count) {
-        std::fputs(kMsgWrongCount[0], stderr);
-        std::fprintf(stderr, kMsgWrongCount[1], count, cards);
-        std::fputs(kMsgTerminated, stderr);
+        std::fputs(overland_msg::kLakeWrongCount[0], stderr);
+        std::fprintf(stderr, overland_msg::kLakeWrongCount[1], count, cards);
+        std::fputs(overland_msg::kLakeTerminated, stderr);
         stop_run();
         return 0;
     }
@@ -198,12 +166,13 @@ void Read_Overland_Lakes(main_var_struct* mv) {
     if (mv->overland_lake_map != 1) return;
     const int n = mv->num_cells;
     const bool screen = mv->super_quiet == 0 && mpidata.GetMyId() == 0;
-    if (screen) std::printf(kMsgReadingMap, mv->overland_lake_map_file);
-    if (mv->summary_fp) std::fprintf(mv->summary_fp, kMsgReadingMap, mv->overland_lake_map_file);
+    if (screen) std::printf(overland_msg::kLakeReadingMap, mv->overland_lake_map_file);
+    if (mv->summary_fp)
+        std::fprintf(mv->summary_fp, overland_msg::kLakeReadingMap, mv->overland_lake_map_file);
 
     gFILE& map = mv->overland_lake_map_fp;
     if (!map && !map.open(mv->overland_lake_map_file, "r")) {
-        std::printf(kMsgCantOpen, mv->overland_lake_map_file);
+        std::printf(overland_msg::kLakeCantOpen, mv->overland_lake_map_file);
         stop_run();
         return;
     }
@@ -223,7 +192,7 @@ void Read_Overland_Lakes(main_var_struct* mv) {
     // A lake number sizes the lake records: one beyond the cell count can only be a typing
     // error, and would ask for a table far larger than the grid.
     if (largest > n) {
-        std::printf(kMsgLakeNumberTooLarge, largest, mv->overland_lake_map_file, n);
+        std::printf(overland_msg::kLakeNumberTooLarge, largest, mv->overland_lake_map_file, n);
         stop_run();
         return;
     }
@@ -233,7 +202,7 @@ void Read_Overland_Lakes(main_var_struct* mv) {
 
     gFILE& file = mv->overland_lake_file_fp;
     if (!file && !file.open(mv->overland_lake_file, "r")) {
-        std::printf(kMsgCantOpen, mv->overland_lake_file);
+        std::printf(overland_msg::kLakeCantOpen, mv->overland_lake_file);
         stop_run();
         return;
     }
@@ -251,9 +220,9 @@ void Read_Overland_Lakes(main_var_struct* mv) {
         const int k = mv->oland_lake_mask[i];
         if (k <= 0) continue;
         if (mv->elev[i] > lakes[k].wse) {
-            std::printf(kMsgCellAboveLake[0], k);
-            std::printf(kMsgCellAboveLake[1], lakes[k].init_wse);
-            std::fputs(kMsgCellAboveLake[2], stdout);
+            std::printf(overland_msg::kLakeCellAbove[0], k);
+            std::printf(overland_msg::kLakeCellAbove[1], lakes[k].init_wse);
+            std::fputs(overland_msg::kLakeCellAbove[2], stdout);
             stop_run();
             return;
         }
@@ -441,8 +410,8 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
             while (idx <= count && e - elev[w.cell[static_cast<size_t>(idx)]] < kLevelTol)
                 ++idx, ++c;
             if (N - c <= 0) {
-                std::printf(kMsgNotEnoughVolume[0], k);
-                std::fputs(kMsgNotEnoughVolume[1], stdout);
+                std::printf(overland_msg::kLakeNotEnoughVolume[0], k);
+                std::fputs(overland_msg::kLakeNotEnoughVolume[1], stdout);
                 stop_run();
                 return false;
             }

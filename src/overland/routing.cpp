@@ -11,19 +11,11 @@
 #include "overland/ade.h"
 #include "overland/bmp.h"
 #include "overland/explicit_scheme.h"
+#include "overland/overland_messages.h"
 #include "overland/surface.h"
 #include "quality/erosion.h"
 
 namespace {
-
-const char* const kMsgNanBeforeRouting =
-    "A non-real overland flow water depth has been detected in cell %d after applying overland "
-    "boundary conditions and overland pumping.\n";
-const char* const kMsgNanAfterRouting =
-    "A non-real overland flow water depth has been detected in cell %d after overland flow "
-    "routing.\n";
-const char* const kMsgRainEndedScreen = "Rainfall for this event has ended.\n";
-const char* const kMsgRainEndedSummary = "Rainfall for this event ended. Runoff is complete\n";
 
 constexpr double kTiny = 1e-16;
 
@@ -129,9 +121,9 @@ void check_event_end(main_var_struct* mv) {
         return;
     mv->final_chan_vol = routed_channel_volume(mv);
     if (mv->final_chan_vol < 0.0001 * mv->rain_vol) {
-        std::fputs(kMsgRainEndedScreen, stdout);
+        std::fputs(overland_msg::kRainEndedScreen, stdout);
         if (mv->summary_fp) {
-            std::fputs(kMsgRainEndedSummary, mv->summary_fp);
+            std::fputs(overland_msg::kRainEndedSummary, mv->summary_fp);
             std::fflush(mv->summary_fp);
         }
         mv->event_running = 0;
@@ -239,7 +231,7 @@ void mainloop_overland_routing(main_var_struct* mv) {
 
     if (mv->long_term && mv->snow_roughness == 1) apply_snow_roughness(mv);
 
-    if (!scan_presence(mv, kMsgNanBeforeRouting)) return;
+    if (!scan_presence(mv, overland_msg::kNanBeforeRouting)) return;
     // Erosion works on the flow found before routing.
     const bool was_flowing = mv->ov_flow_present != 0;
 
@@ -287,7 +279,7 @@ void mainloop_overland_routing(main_var_struct* mv) {
     mv->ov_next_time = mv->now + mv->ov_dt_days;
 
     if (mv->raining == 0) {
-        if (!scan_presence(mv, kMsgNanAfterRouting)) return;
+        if (!scan_presence(mv, overland_msg::kNanAfterRouting)) return;
         check_event_end(mv);
         dry_period_jump(mv);
     }

@@ -11,30 +11,9 @@
 #include "input/input_util.h"
 #include "input/mapping_table.h"
 #include "overland/ov_threads.h"
+#include "overland/overland_messages.h"
 
 namespace {
-
-const char* const kMsgRetentionMap = "reading retention storage map from file: %s\n";
-const char* const kMsgRetentionTable =
-    "reading retention storage table and map from master table file\n";
-const char* const kMsgRoughnessMap = "reading roughness map from file: %s\n";
-const char* const kMsgRoughnessTable = "reading roughness table and map from master table file\n";
-const char* const kMsgRoughExpTable =
-    "reading roughness_exp table and map from master table file\n";
-const char* const kMsgInvalidUniform =
-    "\nInvalid spatially uniform overland flow Manning n value=%lf\n"
-    "Check your overland roughness inputs \n"
-    "If you specified a overland roughness mapping table, you either didn't assign an index map "
-    "or your index map has invalid zero values\n"
-    "KORVE exiting.\n";
-const char* const kMsgZeroRoughness =
-    "Overland Manning n=0 at grid cell %d.  Program terminating.\n"
-    "Check your overland roughness inputs, mapping table and index map \n";
-const char* const kMsgSnowDarcyWins =
-    "Both manning and darcy flow are turned on for when snow is present \n"
-    "Turning off manning flow for when snow is present.  Darcy still turned on. \n";
-const char* const kMsgBlockageTable =
-    "reading overland blockage table and map from master table file\n";
 
 // Mapping-table codes of the tables read here.
 constexpr int kTableRoughness = 1;
@@ -99,11 +78,11 @@ void Read_Retention_Depth(main_var_struct* mv) {
     double* ret = mv->retent_dep;
     if (mv->reten_depth == 1) {
         if (mv->reten_depth_fp) {
-            startup_line(mv, input_util::format(kMsgRetentionMap, mv->reten_depth_file));
+            startup_line(mv, input_util::format(overland_msg::kRetentionMap, mv->reten_depth_file));
             read_cell_map(mv, mv->reten_depth_fp, mv->reten_depth_file, ret);
         } else {
             // Without an open map the table is the source; without a table the depths stay 0.
-            startup_line(mv, kMsgRetentionTable);
+            startup_line(mv, overland_msg::kRetentionTable);
             if (mv->mapping_table && mv->mtable_flags.retention)
                 read_table(mv, kTableRetention, ret);
         }
@@ -123,7 +102,8 @@ void Read_Overland_Roughness(main_var_struct* mv) {
     const int n = mv->num_cells;
     if (mv->roughness == 0) {
         if (mv->manning_n <= 1e-6) {
-            startup_line(mv, input_util::format(kMsgInvalidUniform, mv->manning_n));
+            startup_line(mv,
+                         input_util::format(overland_msg::kInvalidUniformRoughness, mv->manning_n));
             stop_run();
             return;
         }
@@ -135,15 +115,15 @@ void Read_Overland_Roughness(main_var_struct* mv) {
         return;
     }
     if (mv->roughness_fp) {
-        startup_line(mv, input_util::format(kMsgRoughnessMap, mv->roughness_file));
+        startup_line(mv, input_util::format(overland_msg::kRoughnessMap, mv->roughness_file));
         read_cell_map(mv, mv->roughness_fp, mv->roughness_file, mv->dist_rough);
     } else {
-        startup_line(mv, kMsgRoughnessTable);
+        startup_line(mv, overland_msg::kRoughnessTable);
         if (mv->mapping_table && mv->mtable_flags.roughness)
             read_table(mv, kTableRoughness, mv->dist_rough);
         if (errptr.stop) return;
         if (mv->mapping_table && mv->mtable_flags.rough_exp) {
-            startup_line(mv, kMsgRoughExpTable);
+            startup_line(mv, overland_msg::kRoughExpTable);
             read_table(mv, kTableRoughExp, mv->roughness_exp);
         } else {
             for (int i = 1; i <= n; ++i)
@@ -153,7 +133,7 @@ void Read_Overland_Roughness(main_var_struct* mv) {
     if (errptr.stop) return;
     for (int i = 1; i <= n; ++i) {
         if (mv->dist_rough[i] <= 0.0) {
-            startup_line(mv, input_util::format(kMsgZeroRoughness, i));
+            startup_line(mv, input_util::format(overland_msg::kZeroRoughness, i));
             stop_run();
             return;
         }
@@ -173,8 +153,8 @@ void Copy_Overland_Roughness_Values(main_var_struct* mv) {
         return;
     }
     mv->snow_roughness = 0;
-    std::fputs(kMsgSnowDarcyWins, stdout);
-    if (mv->summary_fp) std::fputs(kMsgSnowDarcyWins, mv->summary_fp);
+    std::fputs(overland_msg::kSnowDarcyWins, stdout);
+    if (mv->summary_fp) std::fputs(overland_msg::kSnowDarcyWins, mv->summary_fp);
 }
 
 void Read_Ovr_Flow_Block(main_var_struct* mv) {
@@ -192,7 +172,7 @@ void Read_Ovr_Flow_Block(main_var_struct* mv) {
             d_free(&s);
         return;
     }
-    startup_line(mv, kMsgBlockageTable);
+    startup_line(mv, overland_msg::kBlockageTable);
     read_table(mv, kTableFlowBlock, mv->ovr_flow_block_area_frac, side[0], side[1], side[2],
                side[3]);
     if (!errptr.stop)

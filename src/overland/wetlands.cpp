@@ -13,18 +13,9 @@
 #include "input/grass_map.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
+#include "overland/overland_messages.h"
 
 namespace {
-
-const char* const kMsgSimulating = "Simulating wetlands\n";
-const char* const kMsgNoMemory =
-    "Problem allocating memory for array of structures in struct_alloc.\n";
-const char* const kMsgIdNotInMap =
-    "Wetland ID %d of the WETLAND_PROPERTIES table does not occur in the wetland index map "
-    "%s.  Program stopped.\n";
-const char* const kMsgMapIdNoRow =
-    "The wetland index map %s holds the ID %d, which has no row in the WETLAND_PROPERTIES "
-    "table.  Program stopped.\n";
 
 // Mapping-table code of the WETLAND_PROPERTIES table and its values per row.
 constexpr int kTableWetlands = 12;
@@ -62,7 +53,7 @@ wland record_from_row(const double* v) {
 
 void wland_struct_alloc(int n, wland** props) {
     *props = new (std::nothrow) wland[static_cast<size_t>(n < 0 ? 0 : n) + 1];
-    if (*props == nullptr) std::fputs(kMsgNoMemory, stdout);
+    if (*props == nullptr) std::fputs(overland_msg::kWetlandsNoMemory, stdout);
 }
 
 bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& talf_file,
@@ -155,8 +146,8 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
     for (int k = 0; k < ids; ++k) {
         const auto it = number.find(row_id[static_cast<size_t>(k)]);
         if (it == number.end()) {
-            stop_with(input_util::format(kMsgIdNotInMap, row_id[static_cast<size_t>(k)],
-                                         index_file.c_str()));
+            stop_with(input_util::format(overland_msg::kWetlandIdNotInMap,
+                                         row_id[static_cast<size_t>(k)], index_file.c_str()));
             l2_free(&index);
             return false;
         }
@@ -164,7 +155,8 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
     }
     for (const auto& [value, pos] : number) {
         if (!filled[static_cast<size_t>(pos)]) {
-            stop_with(input_util::format(kMsgMapIdNoRow, index_file.c_str(), value));
+            stop_with(
+                input_util::format(overland_msg::kWetlandMapIdNoRow, index_file.c_str(), value));
             l2_free(&index);
             return false;
         }
@@ -204,6 +196,7 @@ void Read_Wetlands(main_var_struct* mv) {
                                  &mv->east, &mv->west, &mv->map_rows, &mv->map_cols, mv->mask,
                                  mv->rows, mv->cols, mv->summary_fp, mv->toolbox_mode))
         return;
-    if (mv->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(kMsgSimulating, stdout);
-    if (mv->summary_fp) std::fputs(kMsgSimulating, mv->summary_fp);
+    if (mv->super_quiet == 0 && mpidata.GetMyId() == 0)
+        std::fputs(overland_msg::kWetlandsSimulating, stdout);
+    if (mv->summary_fp) std::fputs(overland_msg::kWetlandsSimulating, mv->summary_fp);
 }

@@ -11,19 +11,13 @@
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
 #include "overland/ov_arrays.h"
+#include "run/run_messages.h"
 #include "snow/snow_arrays.h"
 #include "soil/infil_params.h"
 #include "subsurface/gw_arrays.h"
 
 namespace {
 
-constexpr const char* kNegativeCountText =
-    "Error: The %s file %s gives a negative number of locations (%d) on line 1.\n";
-constexpr const char* kTooManyLocationsText =
-    "Error: The %s file %s gives %d locations on line 1, more than the %lld a list may hold.\n";
-constexpr const char* kLocationOutsideText =
-    "Error: Location %d of the %s file %s (line %d) lies outside the grid of %d rows and %d "
-    "columns: row %d, column %d.\n";
 
 // Reads a location list "count" then "row column" lines into rows[1..count], cols[1..count].
 // Returns false after a printed stop (negative count, position outside the grid).
@@ -33,13 +27,13 @@ bool read_locations(main_var_struct* v, gFILE& file, const char* role, int& coun
     if (fp != nullptr) (void)std::fscanf(fp, "%d", &count);
     const std::string& name = file.get_file_name();
     if (count < 0) {
-        std::printf(kNegativeCountText, role, name.c_str(), count);
+        std::printf(run_msg::kNegativeCount, role, name.c_str(), count);
         count = 0;
         raise_stop();
         return false;
     }
     if (count > LOCATION_VALUES_MAX) {
-        std::printf(kTooManyLocationsText, role, name.c_str(), count, LOCATION_VALUES_MAX);
+        std::printf(run_msg::kTooManyLocations, role, name.c_str(), count, LOCATION_VALUES_MAX);
         count = 0;
         raise_stop();
         return false;
@@ -52,7 +46,7 @@ bool read_locations(main_var_struct* v, gFILE& file, const char* role, int& coun
         // A short file leaves the remaining locations at 0.
         if (std::fscanf(fp, "%d %d \n", &r, &c) != 2) break;
         if (r < 1 || r > v->grid_rows || c < 1 || c > v->grid_cols) {
-            std::printf(kLocationOutsideText, i, role, name.c_str(), i + 1, v->grid_rows,
+            std::printf(run_msg::kLocationOutside, i, role, name.c_str(), i + 1, v->grid_rows,
                         v->grid_cols, r, c);
             raise_stop();
             return false;

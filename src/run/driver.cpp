@@ -20,6 +20,7 @@
 #include "run/project_vars.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "run/run_messages.h"
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
 #include "run/unbuilt.h"
@@ -301,10 +302,10 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
         const double init_time = seconds_since(start);
         if (DoingReplace()) report_total_replaced(var->summary_fp, var->toolbox_mode);
         const bool screen = !var->super_quiet && var->toolbox_mode != 1;
-        if (screen) std::printf("total time to init(s): %8.1lf\n", init_time);
+        if (screen) std::printf(run_msg::kInitTime, init_time);
         if (errptr.code == 0) {
-            if (screen) std::printf("Running....\n");
-            if (var->summary_fp) std::fputs("Running.... \n\n", var->summary_fp);
+            if (screen) std::printf(run_msg::kRunning);
+            if (var->summary_fp) std::fputs(run_msg::kRunningSummary, var->summary_fp);
             completed = run_time_loop(var);
         }
     }
@@ -334,9 +335,9 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     }
     if (toolbox_mode != 1) {
         if (mpidata.GetNPes() > 1)
-            std::printf("%d: Run time: %6.2lf(s) \n", mpidata.GetMyId(), run_time);
+            std::printf(run_msg::kRunTimeOfProcess, mpidata.GetMyId(), run_time);
         else
-            std::printf("Run time: %6.2lf(s) \n", run_time);
+            std::printf(run_msg::kRunTime, run_time);
     }
     std::fflush(stdout);
     return errptr.code;

@@ -8,16 +8,11 @@
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
 #include "output/mass_balance.h"
+#include "run/run_messages.h"
 #include "run/tpx.h"
 #include "overland/bmp.h"
 
 namespace {
-
-constexpr const char* kEndOfDataText =
-    "simulation ended normally; end of data for last event reached\n";
-constexpr const char* kBelowCutoffText =
-    "simulation ended normally; peak flow after last event fell below cutoff value.\n";
-constexpr const char* kEndOfTpxEventText = "End of TPX event %d\n";
 
 void end_event(main_var_struct* v) {
     v->event_running = 0;
@@ -108,7 +103,7 @@ void test_long_term_event(main_var_struct* v) {
         end_event(v);
         if (last) {
             v->running = 0;
-            if (screen) std::fputs(kEndOfDataText, stdout);
+            if (screen) std::fputs(run_msg::kEndOfData, stdout);
         }
         jump_to_next_event(v, true);
         return;
@@ -121,7 +116,7 @@ void test_long_term_event(main_var_struct* v) {
     end_event(v);
     if (last) {
         v->running = 0;
-        if (screen) std::fputs(kBelowCutoffText, stdout);
+        if (screen) std::fputs(run_msg::kBelowCutoff, stdout);
     }
     jump_to_next_event(v, false);
 }
@@ -130,7 +125,7 @@ void test_long_term_event(main_var_struct* v) {
 // clocks move to the start of the next event.
 void tpx_next_event(main_var_struct* v) {
     if (v->tpx_event_num_given == 1) {
-        std::printf(kEndOfTpxEventText, v->event_num);
+        std::printf(run_msg::kEndOfTpxEvent, v->event_num);
         v->running = 0;
         return;
     }

@@ -16,6 +16,7 @@
 #include "overland/overland_lakes.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
+#include "run/run_messages.h"
 #include "snow/snow_event.h"
 #include "soil/entry_points_soil.h"
 #include "soil/richards.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kNoCalibrationValue = -999.99;
-
-constexpr const char* kEvapAtEventStartText = "Total evaporation at beginning of event %lf \n";
-constexpr const char* kInitializedText = "Initialized Arrays\n";
-constexpr const char* kDurationText = "simulation duration %d minutes\n";
 
 double cell_area(const main_var_struct* v) {
     return v->gridsize * v->gridsize;
@@ -51,7 +48,7 @@ void richards_catch_up(main_var_struct* v) {
     const double A = cell_area(v);
     v->step_evap = richards_solver(v, (v->now - v->inf_last_time) * kSecondsPerDay);
     v->tot_evap_vol += v->step_evap * A;
-    if (v->summary_fp) std::fprintf(v->summary_fp, kEvapAtEventStartText, v->tot_evap_vol);
+    if (v->summary_fp) std::fprintf(v->summary_fp, run_msg::kEvapAtEventStart, v->tot_evap_vol);
     v->event_evap_vol = 0.0;
     if (v->infdep != nullptr && v->infdep2 != nullptr)
         for (int i = 1; i <= v->num_cells; ++i)
@@ -368,11 +365,11 @@ void mainloop_event_init(main_var_struct* var) {
     var->infil_vol = var->rain_start_min = 0.0;
     var->rain_steps = 0;
     var->radar_file_index = 1;
-    if (screen_lines(var)) std::fputs(kInitializedText, stdout);
+    if (screen_lines(var)) std::fputs(run_msg::kInitialized, stdout);
 
     sed_event_start(var);
     if (!var->long_term && !var->tpx_run) {
-        if (var->toolbox_mode != 1) std::printf(kDurationText, var->tot_time);
+        if (var->toolbox_mode != 1) std::printf(run_msg::kDuration, var->tot_time);
         var->event_end_time = var->start_time + var->tot_time / 1440.0;
     }
     redist_event_start(var);

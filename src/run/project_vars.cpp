@@ -21,6 +21,7 @@
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
+#include "run/run_messages.h"
 #include "snow/entry_points_snow.h"
 #include "soil/entry_points_soil.h"
 #include "soil/infil_params.h"
@@ -28,25 +29,17 @@
 
 namespace {
 
-constexpr const char* kMapFreqDefaultText =
-    "Warning: Write solution time step not specified, defaulting to 6 hours.\n";
-constexpr const char* kGridSideText = "Error: %s %d in the project file is outside 1..%d.\n";
-constexpr const char* kCellSizeText =
-    "Error: GRIDSIZE %g in the project file is outside %g..%g m.\n";
-constexpr const char* kGridCellsText = "Error: ROWS %d and COLS %d in the project file give %lld "
-                                       "grid cells, more than the %lld a grid may hold.\n";
-
 // True when ROWS and COLS size a grid that can be held; otherwise the run stops (code 4000)
 // after a message naming the card. Every grid of the run is sized from these two.
 bool grid_size_usable(int rows, int cols, double cell) {
     if (!(cell >= GRID_CELL_SIZE_MIN && cell <= GRID_CELL_SIZE_MAX)) {
-        std::printf(kCellSizeText, cell, GRID_CELL_SIZE_MIN, GRID_CELL_SIZE_MAX);
+        std::printf(run_msg::kCellSize, cell, GRID_CELL_SIZE_MIN, GRID_CELL_SIZE_MAX);
     } else if (rows < 1 || rows > GRID_SIDE_MAX || cols < 1 || cols > GRID_SIDE_MAX) {
         const bool bad_rows = rows < 1 || rows > GRID_SIDE_MAX;
-        std::printf(kGridSideText, bad_rows ? "ROWS" : "COLS", bad_rows ? rows : cols,
+        std::printf(run_msg::kGridSide, bad_rows ? "ROWS" : "COLS", bad_rows ? rows : cols,
                     GRID_SIDE_MAX);
     } else if (count_product(rows, cols) > GRID_CELLS_MAX) {
-        std::printf(kGridCellsText, rows, cols, count_product(rows, cols), GRID_CELLS_MAX);
+        std::printf(run_msg::kGridCells, rows, cols, count_product(rows, cols), GRID_CELLS_MAX);
     } else {
         return true;
     }
@@ -190,7 +183,8 @@ void main_prjvarinit(main_var_struct* var) {
     int map_freq = j.map_freq;
     if (map_freq == 0) {
         map_freq = 360;
-        if (!var->super_quiet && mpidata.GetMyId() == 0) std::fputs(kMapFreqDefaultText, stdout);
+        if (!var->super_quiet && mpidata.GetMyId() == 0)
+            std::fputs(run_msg::kMapFreqDefault, stdout);
     }
     var->map_interval = static_cast<int>(60.0 / var->dt * map_freq);
     if (var->map_interval == 0) var->map_interval = 1;

@@ -8,6 +8,7 @@
 #include "run/driver.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
+#include "run/run_messages.h"
 
 namespace {
 
@@ -18,66 +19,12 @@ constexpr long kFormMax = 1024; // characters of form data the web mode accepts
 bool is_web_version = false;
 bool name_refused = false; // the last parse refused a file name that does not fit
 
-constexpr const char* kUsageText =
-    "\n"
-    "Usage: korve [-option] [inputfile]\n"
-    "\n"
-    " where -option is one of:\n"
-    "      -c = SCE calibration mode (input file is the calibration control file)\n"
-    "      -m = Monte Carlo calibration mode (input file is the calibration control file)\n"
-    "      -b = batch mode (input file is the batch control file)\n"
-    "      -s = sensitivity mode (input file is the sensitivity control file)\n"
-    "      -v = display version information (no project will be run)\n"
-    "  The c, m, b, and v commands are optional and if not present the input file is\n"
-    " treated as the project file\n"
-    "\n"
-    "  For the -b option, the command line should be:\n"
-    "      korve -b[num_batch] korve_inputfile\n"
-    "\n"
-    "  For the -c option, the command line should be:\n"
-    "      korve -c sce_inputfile\n"
-    "\n"
-    "  For the -m option, the command line should be:\n"
-    "      korve -m[num_batch] mc_inputfile\n"
-    "\n"
-    "  For the -s option, the command line should be:\n"
-    "      korve -s sen_inputfile\n"
-    "\n"
-    "  For the -t option (and -tv), the command line should be:\n"
-    "      korve -t[v]\n"
-    "\n"
-    "  where [num_batch] is the number of batch runs to make, sce_inputfile is the SCE input "
-    "file, mc_intputfile is\n"
-    "  the Monte Carlo input file, and sen_inputfile is the sensitivity input file.\n"
-    "\n";
-
-constexpr const char* kCreditText =
-    "    KORVE: a gridded, physically based,\n"
-    "    distributed hydrologic model,\n"
-    "    developed in the open by the\n"
-    "    contributors of the KORVE project.\n"
-    " \n"
-    "    The SCE calibration routines follow the published\n"
-    "    description of the shuffled complex evolution method.\n"
-    " \n"
-    "    Questions and reports:\n"
-    "    the maintainers of the KORVE project,\n"
-    "    through the project's issue tracker.\n"
-    "    Please name the version shown above\n"
-    "    and attach the project file concerned.\n"
-    " \n"
-    "    This version is meant for use with QRZ version 7.0 or later.\n"
-    " \n";
-
-constexpr const char* kArgumentTooLongText =
-    "Error: The file name given on the command line is longer than %d characters.\n";
-
 // Copies an argument into the command's file name; false (after the message) when it does
 // not fit.
 bool take_file_name(command_struct* command, const char* argument) {
     const std::size_t capacity = sizeof command->input_file;
     if (std::strlen(argument) >= capacity) {
-        std::printf(kArgumentTooLongText, static_cast<int>(capacity - 1));
+        std::printf(run_msg::kArgumentTooLong, static_cast<int>(capacity - 1));
         name_refused = true;
         return false;
     }
@@ -140,13 +87,11 @@ void unencode(const char* start, const char* end, char* destination) {
 
 void main_web_start(const char* content_length, std::FILE* in) {
     std::printf("%s%c%c\n", "Content-Type:text/text;charset=iso-8859-1", 13, 10);
-    std::printf("<title>KORVE Test Case</title><body><P> Web version of KORVE (%2.1lf%c) with SCE "
-                "starting...</P><P>",
-                kVersion, kVersionLetter);
+    std::printf(run_msg::kWebStarting, kVersion, kVersionLetter);
     long length = -1;
     if (content_length == nullptr || std::sscanf(content_length, "%ld", &length) != 1 ||
         length < 0 || length > kFormMax) {
-        std::printf("<P>Error in invocation - wrong FORM probably.");
+        std::printf(run_msg::kWebBadForm);
         return;
     }
     char form[kFormMax + 1] = {};
@@ -208,12 +153,12 @@ int main_parseflags(int argc, char** argv, command_struct* command) {
 }
 
 void main_printhelp() {
-    std::fputs(kUsageText, stdout);
+    std::fputs(run_msg::kUsage, stdout);
 }
 
 void main_version() {
-    std::printf("\n    -- KORVE version %4.2lf%c --\n \n", kVersion, kVersionLetter);
-    std::fputs(kCreditText, stdout);
+    std::printf(run_msg::kVersionBanner, kVersion, kVersionLetter);
+    std::fputs(run_msg::kCredit, stdout);
 }
 
 void main_help(const char*) {}
@@ -223,8 +168,7 @@ int korve_main(int argc, char** argv) {
     if (is_web_version) {
         main_web_start(std::getenv("CONTENT_LENGTH"), stdin);
     } else {
-        std::printf("Parallel version of KORVE (%2.1lf%c) with SCE (OpenMP), %d total threads.\n",
-                    kVersion, kVersionLetter, mpidata.GetNPes());
+        std::printf(run_msg::kParallelVersion, kVersion, kVersionLetter, mpidata.GetNPes());
         std::fflush(stdout);
     }
     command_struct command;
@@ -277,7 +221,7 @@ int korve_main(int argc, char** argv) {
             break;
         }
     }
-    if (is_web_version) std::printf("</P></body>\n");
+    if (is_web_version) std::printf(run_msg::kWebPageEnd);
     std::fflush(stdout);
     return status;
 }

@@ -9,6 +9,7 @@
 #include "framework/errors.h"
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
+#include "run/run_messages.h"
 
 namespace {
 
@@ -16,22 +17,6 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kHour = 3600.0;
 constexpr double kHourDays = kHour / kSecondsPerDay;
 constexpr int kMaxEventIndex = 1999; // last usable entry of event_start_julian
-
-// Messages of this step (the error-table codes aside).
-constexpr const char* kNoStartDateText =
-    "You did not specify the starting date and time in the\n"
-    "project file.  You must do this for simulations with\n"
-    "uniform precipitation using the START_DATE and START_TIME\n"
-    "cards.  Edit the project file.   Program terminated.\n";
-constexpr const char* kRainShorterThanStepText =
-    "Error: The uniform rain lasts %g minutes, less than one overland time step of %g s:\n"
-    "no rain would fall.  Lengthen RAIN_DURATION or shorten TIMESTEP.\n";
-constexpr const char* kStartAfterLastEventText =
-    "Error: START_DATE %04d %02d %02d %02d:%02d lies after the start of the last rain event\n"
-    "of the precipitation file; there is no event left to simulate.\n";
-constexpr const char* kStepNotMultipleText =
-    "Error: %s gives a time step of %g s, which is not a whole multiple of the base time\n"
-    "step of %g s; that process would never act.\n";
 
 double days(double seconds) {
     return seconds / kSecondsPerDay;
@@ -87,7 +72,7 @@ bool set_start(main_var_struct* v) {
             return true;
         }
     }
-    std::printf(kStartAfterLastEventText, v->year, v->month, v->day, v->hour, v->minute);
+    std::printf(run_msg::kStartAfterLastEvent, v->year, v->month, v->day, v->hour, v->minute);
     return false;
 }
 
@@ -372,12 +357,12 @@ void main_time_step_setup(main_var_struct* var) {
     var->mass_balance_due = 0;
 
     if (var->precip_unif && var->year == 0) {
-        std::fputs(kNoStartDateText, stdout);
+        std::fputs(run_msg::kNoStartDate, stdout);
         raise_stop();
         return;
     }
     if (var->precip_unif && var->nrpds < 1) {
-        std::printf(kRainShorterThanStepText, var->rain_duration, var->ov_dt);
+        std::printf(run_msg::kRainShorterThanStep, var->rain_duration, var->ov_dt);
         raise_stop();
         return;
     }
@@ -423,7 +408,7 @@ int main_check_process_steps(main_var_struct* var) {
             errptr.num1 = static_cast<int>(dt);
             errptr.stop = 1;
         } else {
-            std::printf(kStepNotMultipleText, s.card, s.step, dt);
+            std::printf(run_msg::kStepNotMultiple, s.card, s.step, dt);
             raise_stop();
         }
         return 0;

@@ -9,30 +9,12 @@
 #include "framework/run_state.h"
 #include "input/grass_map.h"
 #include "output/grid_writers.h"
+#include "run/run_messages.h"
 
 namespace {
 
 // The exchange maps hold conductivity in cm/h; the model works in m/s.
 constexpr double kCmPerHourPerMetrePerSecond = 360000.0;
-
-constexpr const char* kReadFailStart[] = {
-    "1 Can't open soil moisture exchange file %s for reading\n",
-    "1 Can't open roughness exchange file %s for reading\n",
-    "1 Can't open Ksat exchange file %s for reading\n",
-};
-constexpr const char* kReadFailEvent[] = {
-    "2 Can't open soil moisture exchange file %s for reading\n",
-    "2 Can't open roughness exchange file %s for reading\n",
-    "2 Can't open Ksat exchange file %s for reading\n",
-};
-constexpr const char* kWriteFail[] = {
-    "Can't open soil moisture exchange file %s for writing\n",
-    "Can't open roughness exchange file %s for writing\n",
-    "Can't open Ksat exchange file %s for writing\n",
-    "Can't open porosity exchange file %s for writing\n",
-};
-constexpr const char* kShareFileFail = "unable to open bruk exchange file for writing\n";
-constexpr const char* kReadingMaps = "reading BRUK exchange maps\n";
 
 enum exchange_map { kMoisture = 0, kRoughness = 1, kKsat = 2, kPorosity = 3 };
 
@@ -90,19 +72,21 @@ bool stop_now() {
 // Maps for BRUK, in their fixed order.
 bool write_maps_for_bruk(main_var_struct* v) {
     const int n = v->num_cells;
-    if (v->moist_to_bruk == 1 &&
-        !write_exchange_map(v, v->moist_to_bruk_file, v->infdep_all, kWriteFail[kMoisture]))
+    if (v->moist_to_bruk == 1 && !write_exchange_map(v, v->moist_to_bruk_file, v->infdep_all,
+                                                     run_msg::kExchangeWriteFail[kMoisture]))
         return false;
-    if (v->rough_to_bruk == 1 &&
-        !write_exchange_map(v, v->rough_to_bruk_file, v->dist_rough, kWriteFail[kRoughness]))
+    if (v->rough_to_bruk == 1 && !write_exchange_map(v, v->rough_to_bruk_file, v->dist_rough,
+                                                     run_msg::kExchangeWriteFail[kRoughness]))
         return false;
     if (v->ksat_to_bruk == 1) {
         for (int i = 1; i <= n; ++i)
             v->tmpv[i] = v->ks_map != nullptr ? v->ks_map[i] * kCmPerHourPerMetrePerSecond : 0.0;
-        if (!write_exchange_map(v, v->ksat_to_bruk_file, v->tmpv, kWriteFail[kKsat])) return false;
+        if (!write_exchange_map(v, v->ksat_to_bruk_file, v->tmpv,
+                                run_msg::kExchangeWriteFail[kKsat]))
+            return false;
     }
-    if (v->poros_to_bruk == 1 &&
-        !write_exchange_map(v, v->poros_to_bruk_file, v->phi_map, kWriteFail[kPorosity]))
+    if (v->poros_to_bruk == 1 && !write_exchange_map(v, v->poros_to_bruk_file, v->phi_map,
+                                                     run_msg::kExchangeWriteFail[kPorosity]))
         return false;
     return true;
 }
@@ -110,10 +94,11 @@ bool write_maps_for_bruk(main_var_struct* v) {
 // BRUK's maps for the next event.
 bool read_maps_from_bruk(main_var_struct* v) {
     const int n = v->num_cells;
-    std::fputs(kReadingMaps, stdout);
+    std::fputs(run_msg::kExchangeReadingMaps, stdout);
     std::fflush(stdout);
     if (v->moist_from_bruk == 1) {
-        if (!read_exchange_map(v, v->moist_from_bruk_file, v->thi, kReadFailEvent[kMoisture]))
+        if (!read_exchange_map(v, v->moist_from_bruk_file, v->thi,
+                               run_msg::kExchangeReadFailEvent[kMoisture]))
             return false;
         // Floor first, then the cap, so a wet cell can never end above its porosity.
         for (int i = 1; i <= n; ++i) {
@@ -124,13 +109,14 @@ bool read_maps_from_bruk(main_var_struct* v) {
     }
     if (v->rough_from_bruk == 1) {
         if (!read_exchange_map(v, v->rough_from_bruk_file, v->dist_rough,
-                               kReadFailEvent[kRoughness]))
+                               run_msg::kExchangeReadFailEvent[kRoughness]))
             return false;
         for (int i = 1; i <= n; ++i)
             if (v->dist_rough[i] <= 0.0) v->dist_rough[i] = 0.04;
     }
     if (v->ksat_from_bruk == 1) {
-        if (!read_exchange_map(v, v->ksat_from_bruk_file, v->ks_map, kReadFailEvent[kKsat]))
+        if (!read_exchange_map(v, v->ksat_from_bruk_file, v->ks_map,
+                               run_msg::kExchangeReadFailEvent[kKsat]))
             return false;
         scale(v->ks_map, n, 1.0 / kCmPerHourPerMetrePerSecond);
     }
@@ -150,18 +136,20 @@ int tpx_day_number(double now, double t) {
 void main_tpx_init(main_var_struct* var) {
     if (!(var->tpx_run && var->bruk_exchange && var->bruk_first)) return;
     if (var->moist_from_bruk == 1 &&
-        !read_exchange_map(var, var->moist_from_bruk_file, var->thi, kReadFailStart[kMoisture])) {
+        !read_exchange_map(var, var->moist_from_bruk_file, var->thi,
+                           run_msg::kExchangeReadFailStart[kMoisture])) {
         raise_stop();
         return;
     }
     if (var->rough_from_bruk == 1 &&
         !read_exchange_map(var, var->rough_from_bruk_file, var->dist_rough,
-                           kReadFailStart[kRoughness])) {
+                           run_msg::kExchangeReadFailStart[kRoughness])) {
         raise_stop();
         return;
     }
     if (var->ksat_from_bruk == 1) {
-        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map, kReadFailStart[kKsat])) {
+        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map,
+                               run_msg::kExchangeReadFailStart[kKsat])) {
             raise_stop();
             return;
         }
@@ -178,7 +166,7 @@ bool tpx_exchange_at_event_end(main_var_struct* var) {
         last_event ? -1 : tpx_day_number(var->now, var->event_start_julian[var->event_num + 1]);
 
     if (!var->bruk_share_fp.open(var->bruk_share_file, "w")) {
-        std::fputs(kShareFileFail, stdout);
+        std::fputs(run_msg::kExchangeShareFileFail, stdout);
         return stop_now();
     }
     if (last_event)

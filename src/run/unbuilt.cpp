@@ -4,6 +4,7 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "run/run_messages.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ constexpr unbuilt_card kUnbuilt[] = {
 void main_check_unbuilt_features(main_var_struct* var) {
     for (const unbuilt_card& c : kUnbuilt) {
         if (!c.given(*var)) continue;
-        std::printf("Error: %s is not available in this build.\n", c.card);
+        std::printf(run_msg::kNotInThisBuild, c.card);
         raise_stop();
         return;
     }

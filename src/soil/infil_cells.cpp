@@ -5,11 +5,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "snow/permafrost_links.h"
-
-namespace {
-constexpr const char* kMsgNoConvergence =
-    "Error: the %s infiltration did not converge in %d iterations in cell %d\n";
-} // namespace
+#include "soil/soil_messages.h"
 
 infil_cells infil_cells_of(const main_var_struct* var) {
     infil_cells c;
@@ -54,7 +50,7 @@ double sum_in_cell_order(const double* v, int n) {
 
 bool stop_if_not_converged(const char* method, int cell) {
     if (cell == 0) return false;
-    std::printf(kMsgNoConvergence, method, INFIL_MAX_ITERATIONS, cell);
+    std::printf(soil_msg::kNoConvergence, method, INFIL_MAX_ITERATIONS, cell);
     raise_stop();
     return true;
 }

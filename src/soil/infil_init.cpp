@@ -8,19 +8,9 @@
 #include "framework/run_state.h"
 #include "overland/overland_lakes.h"
 #include "soil/layered.h"
+#include "soil/soil_messages.h"
 
 namespace {
-
-constexpr const char* kMsgAbovePorosity =
-    "Warning: initial soil moisture above porosity in %d cells was set to the porosity\n";
-constexpr const char* kMsgBelowResidual = "Warning: initial soil moisture below residual "
-                                          "saturation in %d cells was set to the residual "
-                                          "saturation\n";
-constexpr const char* kMsgLakeBelowCell =
-    "\nWARNING: initial water surface elevation in lake %d is %f which is\n"
-    "less than the land surface elevation in grid cell %d, %f.\n"
-    "You should either raise your initial lake elevation or lower that grid\n"
-    "cell elevation.  Program stopped.\n";
 
 bool any_method(const main_var_struct* var) {
     return var->green_ampt || var->inf_redist || var->inf_layered_soil || var->inf_richards;
@@ -75,8 +65,8 @@ void clamp_initial_moisture(main_var_struct* var) {
             below += cell_below > 0;
         }
     }
-    warn(var, kMsgAbovePorosity, above);
-    warn(var, kMsgBelowResidual, below);
+    warn(var, soil_msg::kAbovePorosity, above);
+    warn(var, soil_msg::kBelowResidual, below);
 }
 
 // Depth (cm) of layers 1 and 2 of a cell's three-layer soil.
@@ -224,7 +214,7 @@ bool start_totals(main_var_struct* var) {
         if (lake > 0 && lake <= var->num_oland_lakes && var->oland_lakes != nullptr) {
             const double wse = var->oland_lakes[lake].wse;
             if (wse < var->elev[i]) {
-                std::printf(kMsgLakeBelowCell, lake, wse, i, var->elev[i]);
+                std::printf(soil_msg::kLakeBelowCell, lake, wse, i, var->elev[i]);
                 errptr.code = ERR_STOP;
                 main_err(&errptr);
                 return false;

@@ -15,6 +15,7 @@
 #include "snow/snow_canopy.h"
 #include "soil/infil_cells.h"
 #include "soil/richards.h"
+#include "soil/soil_messages.h"
 #include "soil/soil_tables.h"
 #include "subsurface/gw_inputs.h"
 
@@ -23,14 +24,6 @@ namespace {
 // Card codes of the mapping-table tables read here.
 constexpr int kTableGreenAmpt = 4;
 constexpr int kTableAreaReduction = 19;
-
-// Refusal of a run whose method lacks a parameter (method, parameter, card): the first line
-// as the redistribution reader words it, the second naming where the values can come from.
-constexpr const char* kMsgMissingParameter =
-    "For %s, %s map must be specified\n"
-    "  (card %s or table GREEN_AMPT_INFILTRATION of the mapping table)\n"
-    "Program stopped.\n";
-constexpr const char* kMsgAreaReductionOpen = "Can't open area reduction file named: %s\n";
 
 // Screen messages of the start-up readers are kept off quiet and toolbox runs.
 bool screen(const main_var_struct* var) {
@@ -52,7 +45,7 @@ std::string with_name(const char* format, const char* name) {
 
 // Stops the run: the method lacks `parameter`, which only `card` or the Green-Ampt table gives.
 void refuse_missing(const char* method, const char* parameter, const char* card) {
-    std::fprintf(stderr, kMsgMissingParameter, method, parameter, card);
+    std::fprintf(stderr, soil_msg::kMissingParameter, method, parameter, card);
     errptr.code = ERR_STOP;
     main_err(&errptr);
 }
@@ -107,15 +100,11 @@ void read_green_ampt(main_var_struct* var) {
         var->inf_redist == 1 ? "infiltration redistribution" : "Green-Ampt infiltration";
     const ga_parameter basic[] = {
         {var->conductivity, var->conductivity_fp, var->conductivity_file,
-         "reading saturated hydraulic conductivity map from file: %s\n",
-         "reading saturated hydraulic conductivity table and map from the master table file",
-         var->ks_map, 360000.0},
-        {var->capillary, var->capillary_fp, var->capillary_file,
-         "reading capillary drive map from file: %s\n",
-         "reading capillary drive map from the master table file", var->hc_map, 100.0},
-        {var->porosity, var->porosity_fp, var->porosity_file,
-         "reading porosity map from file: %s\n",
-         "reading porosity table and map from the master table file", var->phi_map, 1.0},
+         soil_msg::kConductivityFromFile, soil_msg::kConductivityFromTable, var->ks_map, 360000.0},
+        {var->capillary, var->capillary_fp, var->capillary_file, soil_msg::kCapillaryFromFile,
+         soil_msg::kCapillaryFromTable, var->hc_map, 100.0},
+        {var->porosity, var->porosity_fp, var->porosity_file, soil_msg::kPorosityFromFile,
+         soil_msg::kPorosityFromTable, var->phi_map, 1.0},
     };
     const char* basic_names[][2] = {{"saturated hydraulic conductivity", "CONDUCTIVITY"},
                                     {"capillary drive", "CAPILLARY"},
@@ -133,11 +122,9 @@ void read_green_ampt(main_var_struct* var) {
     if (var->inf_redist == 1) {
         const ga_parameter redist[] = {
             {var->pore_index, var->pore_index_fp, var->pore_index_file,
-             "reading pore distribution index map from file: %s\n",
-             "reading pore distribution index map from master table file", var->lam_map, 1.0},
+             soil_msg::kPoreIndexFromFile, soil_msg::kPoreIndexFromTable, var->lam_map, 1.0},
             {var->residual_sat, var->residual_sat_fp, var->residual_sat_file,
-             "reading residual saturation map from file: %s\n",
-             "reading residual saturation map from the master table file", var->thr_map, 1.0},
+             soil_msg::kResidualFromFile, soil_msg::kResidualFromTable, var->thr_map, 1.0},
         };
         const char* redist_names[][2] = {{"pore index", "PORE_INDEX"},
                                          {"residual saturation", "RESIDUAL_SAT"}};
@@ -161,7 +148,7 @@ void read_green_ampt(main_var_struct* var) {
 void read_layered_soils(main_var_struct* var) {
     int n = 0;
     if (!var->mtable_flags.multi_layer_ga) {
-        report(var, with_name("reading soil map from file: %s\n", var->soil_type_map_file));
+        report(var, with_name(soil_msg::kSoilMapFromFile, var->soil_type_map_file));
         if (var->data == nullptr) i2_alloc(&var->data, var->rows + 1, var->cols + 1, "data");
         read_grass_map(var->soil_type_map_fp, var->soil_type_map_file, MAPREAD_GRID, &var->north,
                        &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
@@ -312,7 +299,7 @@ void Read_Infiltration(main_var_struct* var) {
                            "RESIDUAL_SAT");
             return;
         }
-        if (screen(var)) std::puts("initializing uniform initial soil water content");
+        if (screen(var)) std::puts(soil_msg::kUniformMoisture);
         theta_init(var->num_cells, var->thi, var->phi_map, var->thr_map, var->residual_sat,
                    var->uniform_moisture);
         for (int i = 1; i <= var->num_cells; ++i)
@@ -325,17 +312,17 @@ void Read_Area_Reduction(main_var_struct* var) {
     const char* file = var->options.area_reduction_file;
     if (file[0] != '\0') {
         if (!var->area_reduction_fp.open(file, "r")) {
-            std::printf(kMsgAreaReductionOpen, file);
+            std::printf(soil_msg::kAreaReductionOpen, file);
             errptr.code = ERR_STOP;
             main_err(&errptr);
             return;
         }
-        report(var, with_name("reading area reduction map from file: %s\n", file));
+        report(var, with_name(soil_msg::kAreaReductionFromFile, file));
         read_cell_map(var, var->area_reduction_fp, file, MAPREAD_CELL_VALUES_B, var->area_redux);
         var->area_reduction_fp.close();
         if (errptr.stop) return;
     } else if (var->mapping_table && var->mtable_flags.area_reduction) {
-        report(var, "reading area reduction map from the mapping table file.\n");
+        report(var, soil_msg::kAreaReductionFromTable);
         ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id,
                         var->talf_input_file, var->mapping_table_file, kTableAreaReduction,
                         var->area_redux, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -363,7 +350,7 @@ void theta_init(int n, double* thi, const double* phi_map, const double* thr_map
 void ReadSMHotstart(main_var_struct* var) {
     if (!var->options.read_sm_hotstart) return;
     const char* file = var->options.read_sm_hotstart_file;
-    const std::string text = with_name("reading soil moisture hotstart map from file: %s\n", file);
+    const std::string text = with_name(soil_msg::kMoistureHotstart, file);
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(text.c_str(), stdout);
     report(var, text, false);
     read_cell_map(var, var->read_sm_hotstart_fp, file, MAPREAD_CELL_VALUES, var->theta_all);

@@ -7,11 +7,7 @@
 #include "framework/run_state.h"
 #include "snow/frozen_soil.h"
 #include "soil/redist.h"
-
-namespace {
-constexpr const char* kMsgNotReal =
-    "A non-real number for water depth has been detected for overland cell %d in MLGA \n";
-} // namespace
+#include "soil/soil_messages.h"
 
 int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double* fav, double* h,
                   double* wetdep, const layered* soil_layers, int area_reduction,
@@ -105,7 +101,7 @@ int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double*
             wetdep[i] = z;
         }
     }
-    if (not_real != INT_MAX) std::printf(kMsgNotReal, not_real);
+    if (not_real != INT_MAX) std::printf(soil_msg::kMultiLayerNotReal, not_real);
     if (cells.ov_boundary) *bound_in_total += sum_in_cell_order(booked, n);
     return bad == INT_MAX ? 0 : bad;
 }

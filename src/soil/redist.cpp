@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "snow/frozen_soil.h"
+#include "soil/soil_messages.h"
 
 namespace {
 
@@ -198,6 +199,6 @@ double GAR_theta(int cell, int layer, int nlayers, const double* Ws1_L1, const d
             theta = w / thickness;
         }
     }
-    if (theta > 1.0) std::fputs("oy", stdout);
+    if (theta > 1.0) std::fputs(soil_msg::kThetaAboveOne, stdout);
     return theta;
 }

@@ -6,11 +6,9 @@
 
 #include "framework/run_state.h"
 #include "snow/frozen_soil.h"
+#include "soil/soil_messages.h"
 
 namespace {
-
-constexpr const char* kMsgNotReal = "A non-real number for water depth has been detected for "
-                                    "overland cell %d in the soil moisture routine\n";
 
 enum class sm_mode { redist, layered };
 
@@ -166,7 +164,8 @@ sm_result run_accounts(const sm_arrays& a, const infil_cells& cells, sm_mode mod
                 double evaporated = 0.0;
                 if (E0 <= P) {
                     a.h[i] -= E0 / 100.0;
-                    if (mode == sm_mode::layered && std::isnan(a.h[i])) std::printf(kMsgNotReal, i);
+                    if (mode == sm_mode::layered && std::isnan(a.h[i]))
+                        std::printf(soil_msg::kSoilMoistureNotReal, i);
                     A = 0.0;
                     evaporated = E0;
                 } else {

@@ -8,6 +8,7 @@
 #include "framework/text.h"
 #include "input/grass_map.h"
 #include "input/mapping_table.h"
+#include "soil/soil_messages.h"
 
 namespace {
 
@@ -17,39 +18,6 @@ constexpr int kCardMultiLayerSoil = 201;
 constexpr std::size_t kLineBuffer = 1024;
 // Description words a table line may carry before its conductivity.
 constexpr int kMaxDescriptionWords = 86;
-
-// Limit messages of the table, by the value checked (layer number, soil ID).
-constexpr const char* kMsgLambda = "Lamda for layer %d of soil %d must be between 0.0 and 1.0 \n";
-constexpr const char* kMsgSuction =
-    "Suction head for layer %d of soil %d must be greater than zero \n";
-constexpr const char* kMsgPorosity =
-    "Porosity for layer %d of soil %d must be between 0.0 and 1.0 \n";
-constexpr const char* kMsgFieldCap =
-    "Field Capacity for layer %d of soil %d must be between 0.0 and porosity \n";
-constexpr const char* kMsgWilting =
-    "Wilting point for layer %d of soil %d must be between 0.0 and field capacity \n";
-constexpr const char* kMsgResidual =
-    "Residual saturation for layer %d of soil %d must be between 0.0 and wilting point \n";
-constexpr const char* kMsgInitial = "Initial moisture for layer %d of soil %d must be between "
-                                    "residual saturation and porosity \n ";
-constexpr const char* kMsgK2 =
-    "Soil hydraulic conductivity for layer 2 of soil %d must be greater than zero \n";
-constexpr const char* kMsgK3 =
-    "Soil hydraulic conductivity for layer 3 of soil %d must be greater than zero \n";
-// The accounting divides by the top layer's thickness.
-constexpr const char* kMsgThickness =
-    "Thickness for layer 1 of soil %d must be greater than zero \n";
-constexpr const char* kMsgProblems =
-    "\nProblems in your multi layer G&A table \nKORVE termanating \n";
-// Refusals of what the files cannot be trusted with (line number, file).
-constexpr const char* kMsgLongLine = "Error: line %d of %s is longer than 1023 characters\n";
-constexpr const char* kMsgCount =
-    "Error: the soil count on line %d of %s must be between 1 and 100000\n";
-constexpr const char* kMsgSoilId =
-    "Error: soil ID %d on line %d of %s must be between 0 and 99999\n";
-constexpr const char* kMsgEnd = "Error: %s ends at line %d, before the %d soils it announces\n";
-constexpr const char* kMsgCellSoil =
-    "Error: soil type %d of the cell at row %d, column %d of %s has no soil-layer record\n";
 
 // The values of one layer line in file order.
 struct layer_values {
@@ -66,7 +34,7 @@ class line_source {
         if (!daGetWholeLine(line, file)) return 0;
         ++number;
         if (line.text.size() >= kLineBuffer) {
-            std::printf(kMsgLongLine, number, name().c_str());
+            std::printf(soil_msg::kLongLine, number, name().c_str());
             return -1;
         }
         return 1;
@@ -115,19 +83,19 @@ layer_values take_values(da_line& line, int layer, bool skip_descriptions) {
 bool check_layer(const layer_values& v, int layer, int id) {
     const char* msg = nullptr;
     if (v.lambda < 1e-16 || v.lambda > 1.0)
-        msg = kMsgLambda;
+        msg = soil_msg::kLambda;
     else if (v.suction < 1e-16)
-        msg = kMsgSuction;
+        msg = soil_msg::kSuction;
     else if (v.porosity < 1e-16 || v.porosity > 1.0)
-        msg = kMsgPorosity;
+        msg = soil_msg::kPorosity;
     else if (v.field_cap < 1e-16 || v.field_cap > v.porosity)
-        msg = kMsgFieldCap;
+        msg = soil_msg::kFieldCapacity;
     else if (v.wilting < 1e-16 || v.wilting > v.field_cap)
-        msg = kMsgWilting;
+        msg = soil_msg::kWilting;
     else if (v.residual < 1e-16 || v.residual > v.wilting)
-        msg = kMsgResidual;
+        msg = soil_msg::kResidual;
     else if (v.initial < v.residual || v.initial > v.porosity)
-        msg = kMsgInitial;
+        msg = soil_msg::kInitial;
     if (msg == nullptr) return true;
     std::printf(msg, layer, id);
     return false;
@@ -137,15 +105,15 @@ bool check_layer(const layer_values& v, int layer, int id) {
 // is broken.
 bool check_conductivities(const layer_values* v, int id) {
     if (v[2].ks < 1e-16) {
-        std::printf(kMsgK2, id);
+        std::printf(soil_msg::kConductivity2, id);
         return false;
     }
     if (v[3].ks < 1e-16) {
-        std::printf(kMsgK3, id);
+        std::printf(soil_msg::kConductivity3, id);
         return false;
     }
     if (v[1].thickness < 1e-16) {
-        std::printf(kMsgThickness, id);
+        std::printf(soil_msg::kThickness, id);
         return false;
     }
     return true;
@@ -179,7 +147,8 @@ int read_count(line_source& src, int words_before) {
         daReadInt(line, &n);
     }
     if (got == 0 || n < 1 || n > SOIL_TYPE_LIMIT) {
-        std::printf(kMsgCount, src.line_number() + (got == 0 ? 1 : 0), src.name().c_str());
+        std::printf(soil_msg::kSoilCount, src.line_number() + (got == 0 ? 1 : 0),
+                    src.name().c_str());
         return 0;
     }
     return n;
@@ -190,7 +159,7 @@ bool take_soil_id(da_line& line, const line_source& src, int& id) {
     id = 0;
     daReadInt(line, &id);
     if (id >= 0 && id < SOIL_TYPE_LIMIT) return true;
-    std::printf(kMsgSoilId, id, src.line_number(), src.name().c_str());
+    std::printf(soil_msg::kSoilId, id, src.line_number(), src.name().c_str());
     return false;
 }
 
@@ -198,7 +167,7 @@ bool take_soil_id(da_line& line, const line_source& src, int& id) {
 bool soil_line(line_source& src, da_line& line, int n) {
     const int got = src.next(line);
     if (got > 0) return true;
-    if (got == 0) std::printf(kMsgEnd, src.name().c_str(), src.line_number(), n);
+    if (got == 0) std::printf(soil_msg::kEnd, src.name().c_str(), src.line_number(), n);
     return false;
 }
 
@@ -257,7 +226,7 @@ bool check_cell_soil_types(int** mask, int rows, int cols, const int* soiltype,
             if (cell == 0) continue;
             const int id = soiltype[cell];
             if (id >= 0 && id < static_cast<int>(seen.size()) && seen[id] != 0) continue;
-            std::printf(kMsgCellSoil, id, r, c, map_name.c_str());
+            std::printf(soil_msg::kCellSoil, id, r, c, map_name.c_str());
             return false;
         }
     return true;
@@ -284,7 +253,7 @@ int Read_multi_layered_soil_data(const std::string& mtable_file, int* soiltype,
     soil_seen seen;
     const int n = read_multi_layered_soil_table(table, soiltype, soil_layers, &seen);
     if (n < 1) {
-        std::fputs(kMsgProblems, stdout);
+        std::fputs(soil_msg::kProblems, stdout);
         return -1;
     }
     table.close();

@@ -1,9 +1,12 @@
-// Screen texts of the channel-network readers (channel input file, grid-stream file, lake
-// block, pump cards) and of the cross-section tables, kept in one place. Texts with %
-// conversions are printf formats; the others are printed as they stand.
+// Screen texts of the channel folder, kept in one place: the channel-network readers (channel
+// input file, grid-stream file, lake block, pump cards), the cross-section tables and
+// hydraulics, the channel set-up and hot start, the channel lakes and point inputs, the flow
+// computations (hydraulic structures, node discharges, lake take-over of stream nodes,
+// overland-channel exchange) and the channel routing step. Texts with % conversions are
+// printf formats; the others are printed as they stand.
 #pragma once
 
-namespace chan_msg {
+namespace channel_msg {
 
 // ---- Channel input file --------------------------------------------------------------
 inline constexpr const char* kPrematureHeader =
@@ -224,4 +227,198 @@ inline constexpr const char* kUpdateNoConvergence =
     "In xsec_update- \n"
     "program stopped for difficulty in convergence, node %d, link %d\n";
 
-} // namespace chan_msg
+// ---- Event start --------------------------------------------------------------------------
+inline constexpr const char* kEventNegArea =
+    "Negative Area Computed At Startup for [Node][Link]: [%d][%d] ltype: %d\n";
+
+// ---- Cross-section hydraulics ------------------------------------------------------------
+inline constexpr const char* kExTrapNegArea = "In ex_section - 1\n"
+                                              "program stopped for negative area, node %d, "
+                                              "link %d\n";
+inline constexpr const char* kExBpNegArea = "In ex_section - 4\n"
+                                            "program stopped for negative area, node %d, "
+                                            "link %d\n";
+inline constexpr const char* kExBpTableMax =
+    "Error in section: Request for table beyond max. table number.\n";
+inline constexpr const char* kExBpNoTable =
+    "Error in section node %d link %d: No table specified for node\n";
+inline constexpr const char* kExDtNegArea = "In ex_section - 5\n"
+                                            "stopped for negative area, node %d, link %d\n";
+inline constexpr const char* kExDtRoot1 = "in ex_section - 1, negative square root at:\n"
+                                          "link %d node %d.  Program stopped.\n";
+inline constexpr const char* kExDtDepth2 = "in ex_section - 2, negative depth at:\n"
+                                           "link %d node %d.  Program stopped.\n";
+inline constexpr const char* kExDtRoot3 = "in ex_section - 3, negative square root at:\n"
+                                          "link %d node %d.  Program stopped.\n";
+inline constexpr const char* kExDtYabf = "in ex_section - 4, negative yabf at:\n"
+                                         "link %d node %d\n";
+inline constexpr const char* kExDtDepth4 = "in ex_section - 4, negative depth at:\n"
+                                           "link %d node %d.  Program stopped.\n";
+inline constexpr const char* kExTrapNegDepth = "In ex_section - 1\n"
+                                               "program stopped for negative depth, node %d, "
+                                               "link %d\n";
+inline constexpr const char* kExBpNegDepth = "In ex_section - 3\n"
+                                             "program stopped for negative depth, node %d, "
+                                             "link %d\n";
+inline constexpr const char* kExBpTableMax2 =
+    "Error in section node %d link %d: Request for table beyond max. table number.\n";
+inline constexpr const char* kExDtNegDepth = "In ex_section - 4\n"
+                                             "program stopped for negative depth, node %d, "
+                                             "link %d\n";
+
+// ---- Channel lakes ---------------------------------------------------------------------
+inline constexpr const char* kLakeRemoveRating = "Removing cell %d from lake %d \n";
+inline constexpr const char* kLakeRemovePool = "Removing cell %d from lake %d\n";
+inline constexpr const char* kLakeDry =
+    "Lake %d has gone completely dry and has no inundated overland flow cells \n"
+    "KORVE will proceed assuming there is one cell inundated \n"
+    "Consider increasing the initial water surface elevation, or using the static lake option \n";
+inline constexpr const char* kLakeMaxExtent =
+    "Warning: Lake #%d has reached your specified maximum areal extent\n"
+    "This likely means you should increase the maximum water surface elevation\n"
+    "The last grid cell coordinates defined in your input file are: [%d][%d] \n";
+inline constexpr const char* kLakeMerged =
+    "Your lake has potentially merged with another lake.....\n"
+    "Current KORVE formulation is not up for this. Will be "
+    "soon.\n"
+    "KORVE Terminating.\n";
+inline constexpr const char* kLakeTaking = "Lake %d is taking cell %d with depth %lf\n";
+
+// ---- Channel set-up and hot start --------------------------------------------------------
+inline constexpr const char* kLinkFileOpen = "Cannot open link file: %s\n";
+inline constexpr const char* kReadingLinkMap = "reading link map from file: %s\n";
+inline constexpr const char* kConLink = "%d  conlink  %d \n";
+inline constexpr const char* kConLinkRange =
+    "Error: the link map %s gives cell %d the link %d, which is negative.\n";
+inline constexpr const char* kReadingChannelInput = "reading channel input data from file %s\n";
+inline constexpr const char* kSettingUpGst = "Setting up the grid-stream data... \n";
+inline constexpr const char* kDone = "done.\n";
+inline constexpr const char* kNodeSpacing =
+    "\nYour channel node spacing is %f in link %d\n"
+    "You must specify a realistic value.  Program terminated.\n";
+inline constexpr const char* kShortLinksFile = "short_links.out";
+inline constexpr const char* kShortLinksHead = "Links with 1 node:\n";
+inline constexpr const char* kShortLinksRow = "%d\n";
+inline constexpr const char* kBadThalwegFile = "bad_thalweg.out";
+inline constexpr const char* kBadThalwegHead =
+    "Problem    link    node    thalweg     cell    elev\n";
+inline constexpr const char* kBadThalwegRow = "0     %4d    %4d   %lf   %d   %lf\n";
+// Channel hot start (after the "Error in file %s, line %d: " prefix).
+inline constexpr const char* kHotstartShort =
+    "a channel hot-start line needs a node, a link and a water-surface elevation.\n";
+inline constexpr const char* kHotstartNode =
+    "the channel hot-start line is for node %d of link %d, but node %d of link %d is due.\n";
+inline constexpr const char* kHotstartEnds =
+    "the channel hot-start file ends before node %d of link %d.\n";
+inline constexpr const char* kHotstartLong =
+    "the channel hot-start file holds more lines than the %d stream nodes of the network.\n";
+
+// ---- Channel point inputs ----------------------------------------------------------------
+inline constexpr const char* kPointOpen =
+    "Can't open %s to read channel point source input file \n";
+inline constexpr const char* kPointSearch =
+    "There is a problem with your channel source input file.  KORVE cannot\n";
+inline constexpr const char* kPointNoNumpt =
+    "find the first card.  Check the format of your channel source file\n";
+inline constexpr const char* kPointNoPoint =
+    "find the point source location card.  Check the format of your channel source file\n";
+inline constexpr const char* kPointNoNrpds = "find the number of timed changes to your point "
+                                             "inputs.  Check the format of your channel source "
+                                             "file\n";
+inline constexpr const char* kPointLast =
+    "\n last year %d last month %d last day %d last hour %d last minute %d \n";
+inline constexpr const char* kPointEofStart = "Unexpected end of file in chan point data file.\n"
+                                              "Check the format of the data file.\n"
+                                              "Program terminated.\n";
+inline constexpr const char* kPointEofLoop =
+    "Unexpected end of file in chan point input data file.\n"
+    "Check the format of the data file.\n"
+    "Program terminated.\n";
+inline constexpr const char* kPointCount =
+    "Error in the channel point-input file %s: NUMPT %d is outside 0..%d.\n";
+inline constexpr const char* kPointPlace =
+    "Error in the channel point-input file %s: point %d is at node %d of link %d, which is not "
+    "a node of a stream link.\n";
+inline constexpr const char* kPointNumber =
+    "Error in the channel point-input file %s: \"%s\" stands where a number (%s) is expected.\n";
+inline constexpr const char* kPointNotInput =
+    "Error in the channel point-input file %s: \"%s\" stands where an INPUT record is "
+    "expected.\n";
+
+// ---- Hydraulic structures ------------------------------------------------------------
+inline constexpr const char* kCulvZeroLength1 =
+    "Problem in culv_flow (ex_flow_route).  The culvert barrel length";
+inline constexpr const char* kCulvZeroLength2 =
+    "in culvert number %d is 0.0.  This is not possible. Program terminated.\n";
+inline constexpr const char* kZbrentFailed1 =
+    "Problem in zbrent (ex_flow_route). Hydraulic short culvert routine ";
+inline constexpr const char* kZbrentFailed2 = "The flow cannot be determine in culvert number %d\n";
+inline constexpr const char* kZbrentProblem = "Problem in ZBRENT root finder";
+inline constexpr const char* kZbrentBracket = "Root must be bracketed";
+inline constexpr const char* kZbrentMaxIter = "Maximum number of iterations exceeded in ZBRENT";
+inline constexpr const char* kLinkErrorFirst = "Error in link number: %d ";
+inline constexpr const char* kLinkErrorNext = "Error in link number %d: ";
+// Start-up checks of the structure links.
+inline constexpr const char* kStructManyUpstream =
+    "Error: structure link %d has %d upstream links; a structure link must have exactly one.\n"
+    "Insert a short stream link as the junction above the structure.\n";
+inline constexpr const char* kStructNoUpstream =
+    "Error: structure link %d has no upstream link; a structure link must have exactly one.\n";
+inline constexpr const char* kStructIsOutlet =
+    "Error: structure link %d is the outlet link; the outlet must be a stream link.\n";
+inline constexpr const char* kSagWeirShape =
+    "Error: sag weir element %d of structure link %d needs SHALLOW_SLOPE greater than "
+    "STEEP_SLOPE and a positive CREST_LENGTH.\n";
+inline constexpr const char* kOvalInletControl =
+    "Warning: oval culvert element %d of structure link %d passes no water while its inlet "
+    "controls the flow.\n";
+
+// ---- Node discharges -----------------------------------------------------------------
+inline constexpr const char* kOutletFewNodes[] = {
+    "There is one or less nodes in the outlet link ",
+    "There must be two or more nodes in the outlet link ",
+    "Add one or more nodes to the outlet link ",
+    "Remember, there is one less KORVE node in a link than QRZ nodes ",
+    "Program stopped.",
+};
+inline constexpr const char* kOutletNegativeSlope[] = {
+    "The outlet slope is negative.  Make sure that the bed",
+    "elevation of the most downstream node is lower than",
+    "the bed elevation of the node just upstream from it.",
+    "Program stopped.",
+};
+
+// ---- Lake take-over of stream nodes --------------------------------------------------
+inline constexpr const char* kCaptureProblem =
+    "Problem with the stream capturing routine, verify channel setup [%d][%d]:%.10lf\n";
+inline constexpr const char* kNodeTaken =
+    "stream node taken: [%d][%d] lake_elev: %7.2lf, dslink:%d nx: %d\n";
+inline constexpr const char* kLinkTaken = "***KORVE  has overtaken stream link: %d***\n";
+inline constexpr const char* kLinkReleased =
+    "stream link released: [%d] lake_elev: %7.2lf, dslink:%d nx: %d\n";
+inline constexpr const char* kDepthNaN =
+    "In ex_flow_route A:  Channel depth is not a number at link %d node %d\n";
+inline constexpr const char* kNodeReleased = "node released:[%d][%d], elev:%.1lf, depth:%.3lf, "
+                                             "lakeelev:%.1lf, dslink:%d,nx: %d, nx1_og: %d\n";
+inline constexpr const char* kLakeVolumeNegative =
+    "Error: lake %d holds a negative volume (%g m3) while releasing node %d of link %d.\n";
+// ---- Overland-channel exchange -------------------------------------------------------
+inline constexpr const char* kLateralNaN =
+    "lateral inflow for node %ld link %ld is not a number \n";
+
+// ---- Channel routing scheme and channel step ---------------------------------------
+inline constexpr const char* kAreaNaN =
+    "In ex_flow_route 1:  cross-sectional area is not a number at link %d node %d\n";
+inline constexpr const char* kNegativeDepth =
+    "in ex_flow_route 2, negative depth at link %d node %d\n";
+inline constexpr const char* kProgramStopped = "program stopped.";
+inline constexpr const char* kSubStepTooSmall =
+    "The channel routing time step is getting really small\n"
+    "less than 1/1000 of a second\n"
+    "Reduce the model time step and/or MAX_COURANT_NUMBER (default=0.04) \n"
+    "Program stopped.\n";
+inline constexpr const char* kCourantNotPositive =
+    "Error: MAX_COURANT_NUMBER must be greater than 0.\n";
+inline constexpr const char* kQlatSedNaN = "qlat_sed is not a number, exiting.\n";
+
+} // namespace channel_msg

@@ -1,0 +1,238 @@
+// Screen and summary-file texts of the forcing processes (rain file and rain events, radar
+// grids, rain on the surface, weather, evapotranspiration parameters, interception), kept in
+// one place. Texts with % conversions are printf formats; the others are printed as they stand.
+#pragma once
+
+namespace forcing_msg {
+
+// ---- Rain events: start-up pass, event reading, date checks -----------------------------
+inline constexpr const char* kNoRainData =
+    "Data was not correctly read from the rainfall input file.\n";
+inline constexpr const char* kVerifyFormat = "Verify the file format.\n";
+inline constexpr const char* kOptimizeOpenFailed =
+    "Problem opening optimization output file named:%s for writing\n";
+inline constexpr const char* kOptimizeOutput = "writing output for optimization to file %s\n";
+inline constexpr const char* kTpxSummaryOpenFailed =
+    "Unable to open file TPX_PRECIP.SUM for writing. Program terminated\n";
+inline constexpr const char* kTooManyEvents =
+    "\nERROR: The precipitation file %s holds more than %d events.\n";
+inline constexpr const char* kUnexpectedEndGage =
+    "Unexpected end of file in rain gage data file.\n";
+inline constexpr const char* kCheckFormatTerminated =
+    "Check the format of the data file.\nProgram terminated.\n";
+inline constexpr const char* kCheckEventAfter = "Check rain event %d, event after %d %d %d \n";
+inline constexpr const char* kEndOfRainFile = "End of precipitation input file reached.\n";
+inline constexpr const char* kEventCountTpx = "Precip. file contains %d events.\n";
+inline constexpr const char* kEventCountLongTerm = "Precip. file contains %d events\n";
+inline constexpr const char* kEventCountFirstOnly =
+    "Precip. file contains %d events, simulating first event only\n";
+inline constexpr const char* kNoLongTermCard =
+    "because LONG_TERM project file card not set in project file.\n";
+inline constexpr const char* kTpxSummaryWritten =
+    "KORVE wrote precipitation data event summary to file: exchange/TPX_PRECIP.SUM\n";
+inline constexpr const char* kNoSimulations = "No simulations performed.  KORVE terminated.\n";
+inline constexpr const char* kTpxEventRequested =
+    "\n\nTPX has requested that KORVE run event %d.\n";
+inline constexpr const char* kTpxPrecipFile = "The precip file specified in the project file: %s\n";
+inline constexpr const char* kTpxTooFewEvents = "contains only %d events.  PROGRAM TERMINATED.\n\n";
+inline constexpr const char* kTpxSearching =
+    "Searching through precip input file for TPX event %d\n";
+inline constexpr const char* kReadingEvent = "reading precip. data for event %3d from file: %s\n";
+inline constexpr const char* kReadingEventSummary =
+    "---reading precip. data for event %3d from file: %s\n";
+inline constexpr const char* kReadingRain = "reading precip data from file: %s\n";
+inline constexpr const char* kDatesTerminating = "Program terminating.  Check your dates.\n";
+inline constexpr const char* kRainMonthBeyond =
+    "\nRaingage Data starts in month %ld of %ld while hmet data %s in\n";
+inline constexpr const char* kWeatherStarts = "starts";
+inline constexpr const char* kWeatherEnds = "ends";
+inline constexpr const char* kWeatherMonth = "month %ld of %ld\n";
+inline constexpr const char* kWeatherBegins = "begins";
+inline constexpr const char* kRainDayBeyond =
+    "\nRaingage data starts on day %ld of month %ld in year %ld\n";
+inline constexpr const char* kWeatherDay =
+    "while the hmet data %s on day %ld of month %ld in year %ld\n";
+inline constexpr const char* kCheckDates = "Check your dates.\n";
+inline constexpr const char* kRainHourBeyond =
+    "\nRaingage data starts on hour %ld day %ld month %ld in year %ld\n";
+inline constexpr const char* kWeatherHour =
+    "while the hmet data %s on hour %ld day %ld of month %ld in year %ld\n";
+inline constexpr const char* kCheckTimesDates = "Check your times and dates.\n";
+inline constexpr const char* kRecordsNotApart =
+    "\nERROR: Records %d and %d of rain event %d in the precipitation file %s are not a positive "
+    "time apart.\n";
+inline constexpr const char* kLongPeriod = "WARNING: you have a long delta t in your precip file\n";
+inline constexpr const char* kNegativeGageRate =
+    "You have a negative precip value for gage %d, rain period %d\n";
+inline constexpr const char* kCheckRainEvent = "Check your rainfall inputs for event %d \n";
+inline constexpr const char* kNoNearestGage =
+    "Failure to identify closest raingauge in find_neighbor\n";
+inline constexpr const char* kCheckGageCoords =
+    "check rain gage data file, particularly gage coordinates\n";
+inline constexpr const char* kWeatherNotStarted =
+    "\nRaingage Data starts in %ld, hydromet data doesn't start until %ld.\n";
+inline constexpr const char* kWeatherEnded =
+    "\nRaingage Data starts in %ld, hydromet data ends in %ld.\n";
+inline constexpr const char* kUsingRainFile = "using precipitation data from file: %s\n";
+inline constexpr const char* kTpxListing =
+    "\n\nReading precip file to write TPX summary in file: TPX_PRECIP.SUM\n";
+inline constexpr const char* kDateCheckFailed =
+    "Error: KORVE failed on date check for precip event %d\n";
+inline constexpr const char* kUnexpectedEndGauge =
+    "Unexpected end of file in rain gauge data file.\n";
+inline constexpr const char* kEventNotFound =
+    "Precip data for event %d was not found in file: %s\n";
+inline constexpr const char* kAllEventsDone =
+    "KORVE assumes this means all events have been simulated.\n";
+inline constexpr const char* kTerminatingNormally = "Program terminating normally.\n";
+
+// ---- Rain file reader -------------------------------------------------------------------
+inline constexpr const char* kNoEventCard1 =
+    "There is a problem with your rainfall input file.  KORVE cannot\n";
+inline constexpr const char* kNoEventCard2 =
+    "find the first event card.  Check the format of the rainfall input for event %d\n";
+inline constexpr const char* kNoEventCard3 = "file.\n";
+inline constexpr const char* kNoCountCards1 =
+    "\nThere is a problem with your rainfall input file.  KORVE cannot\n";
+inline constexpr const char* kNoCountCards2 =
+    "find the NRPDS or NRGAG card for the event entitled:\n";
+inline constexpr const char* kNoCountCards3 = "Check the format of the rainfall input file.\n";
+inline constexpr const char* kNoCoordCard =
+    "\nCannot find gage coordinate card in rainfall input file for event entitled:\n";
+inline constexpr const char* kCheckRainFormat = "Check rainfall input file format.\n";
+inline constexpr const char* kErrorBanner = "\nERROR:\n";
+inline constexpr const char* kRecordKinds =
+    "\nThere is a problem in the precipitation input file.\n";
+inline constexpr const char* kSeveralKinds =
+    "More than one precipitation data card type has been specified.\n";
+inline constexpr const char* kNoKind =
+    "At least one precipitation data card type must be specified.\n";
+inline constexpr const char* kOneKindPerEvent =
+    "There may only be one of the following card types per event:\n";
+inline constexpr const char* kKindsThree = "     1) RADAR\n     2) GAGES\n     3) RATES\n";
+inline constexpr const char* kKindsFour =
+    "     1) RADAR\n     2) GAGES\n     3) RATES    4) ACCUM\n";
+inline constexpr const char* kCheckPrecipExiting =
+    "Check the precipitation input file.  KORVE exiting\n";
+inline constexpr const char* kDataError =
+    "There is a data error in the precipitation file.  This error occurred in the\n";
+inline constexpr const char* kEventTitled = "EVENT titled:\n %s\n";
+inline constexpr const char* kRecordTime =
+    "On line no. %ld, the given time of the recorded data is:    ";
+inline constexpr const char* kEarlierThanPrevious =
+    "Which is earlier than the date/time on the previous line:  ";
+inline constexpr const char* kMustCorrect =
+    "This error in your precipitation input file must be corrected before KORVE\n";
+inline constexpr const char* kExitingOnError = "can continue.  Program exiting on error.\n";
+inline constexpr const char* kDataErrorInFile =
+    "There is a data error in the precipitation file %s.  This error occurred in the\n";
+inline constexpr const char* kSameAsPrevious =
+    "On line no. %ld, the given time of the recorded data is the same as on the previous line:  ";
+inline constexpr const char* kPeriodLength =
+    "A rain period must have a length.  Program exiting on error.\n";
+inline constexpr const char* kAccumValue =
+    "On line no. %ld, the accumulated precip. for gage number %d is: %8.5lf mm\n";
+inline constexpr const char* kAccumLessThanPrevious =
+    "Which is less than the accumulated precip. on the previous line: %8.5lf mm\n";
+inline constexpr const char* kAccumCumulative =
+    "can continue.  Accumulated precip is CUMULATIVE.  The values should increase\n";
+inline constexpr const char* kAccumMonotonic = "monotonically.  Program exiting on error.\n";
+inline constexpr const char* kLastDate =
+    "\n last year %d last month %d last day %d last hour %d last minute %d \n";
+inline constexpr const char* kTitleTooLong =
+    "\nERROR: The title of event %d in the precipitation file %s is longer than %d characters.\n";
+inline constexpr const char* kNrgagWordTooLong =
+    "\nERROR: The NRGAG word of event %d in the precipitation file %s (line %ld) is longer than %d "
+    "characters.\n";
+inline constexpr const char* kNrgagNotCount =
+    "\nERROR: The NRGAG card of event %d in the precipitation file %s (line %ld) gives \"%s\", "
+    "which is neither a gage count nor FILES.\n";
+inline constexpr const char* kNrpdsNotNumber =
+    "\nERROR: The NRPDS card of event %d in the precipitation file %s (line %ld) does not give a "
+    "number of records.\n";
+inline constexpr const char* kNrpdsOutOfRange =
+    "\nERROR: The NRPDS card of event %d in the precipitation file %s (line %ld) gives %d records; "
+    "%s holds 1 to %d.\n";
+inline constexpr const char* kEventWithRadarFiles = "an event with radar grid files";
+inline constexpr const char* kEventPlain = "an event";
+inline constexpr const char* kNoGages = "\nERROR: Event %d in the precipitation file %s has %d "
+                                        "rain gages; a gage event needs at least one.\n";
+inline constexpr const char* kTooManyValues =
+    "\nERROR: Event %d in the precipitation file %s (line %ld) has %d rain gages of %d records, "
+    "more than the %lld values an event may hold.\n";
+inline constexpr const char* kBadMonth = "\nERROR: Record %d of event %d in the precipitation file "
+                                         "%s (line %ld) is dated in month %d.\n";
+inline constexpr const char* kRadarNameTooLong =
+    "\nERROR: The radar grid file name of record %d of event %d in the precipitation file %s is "
+    "longer than %d characters.\n";
+inline constexpr const char* kGageErrorBanner = "\n ERROR: \n";
+inline constexpr const char* kCheckGageRecord = "\n check out gage input for precip record %d\n";
+inline constexpr const char* kLookAtGage = "\n look at gage %d \n";
+inline constexpr const char* kRadarNamesNotRadar =
+    "\nERROR: Event %d in the precipitation file %s names radar grid files, but its records are "
+    "not RADAR records.\n";
+
+// ---- Radar grids ------------------------------------------------------------------------
+inline constexpr const char* kRadarHeaderUnreadable =
+    "Error: unable to read radar header in file %s\n";
+inline constexpr const char* kRadarNotAllocated = "Error: precip data not allocated\n";
+inline constexpr const char* kRadarCellOutside = "Error!! p_I=%d, p_J=%d\n";
+inline constexpr const char* kRadarOpenFailed = "Error: unable to open radar precip file %s\n";
+inline constexpr const char* kRadarReadFailed = "Error in reading radar precip file %s\n";
+inline constexpr const char* kRadarGridMismatch =
+    "Error: radar precip file %s is a grid of %d columns and %d rows; the event's radar grid has "
+    "%d columns and %d rows.\n";
+inline constexpr const char* kRadarHighValue = "Warning: suspiciously high value of precipitation: "
+                                               "(%lf) in cell (%d,%d) from radar rainfall.\n";
+inline constexpr const char* kRadarPeakRead = "Peak rainfall rate read: %lf mm/hr\n";
+inline constexpr const char* kRadarCellCount = "Error: cellnum=%d, totcells=%d\n";
+inline constexpr const char* kRadarPeakApplied = "Peak rainfall applied to watershed: %lf mm/hr\n";
+
+// ---- Spreading of the rain over the cells -----------------------------------------------
+inline constexpr const char* kReadingRadarFile = "Reading radar precip file %s.\n";
+inline constexpr const char* kNegativeRain =
+    "A negative rainfall has been detected for overland cell %d, check your rainfall input for "
+    "negative values\n";
+
+// ---- Rain to the surface ----------------------------------------------------------------
+inline constexpr const char* kDepthNotReal = "A non-real number for water depth has been detected "
+                                             "for overland cell %d after applying rainfall\n";
+inline constexpr const char* kNegativeDepth =
+    "A negative depth has been detected for overland cell %d after applying rainfall, check your "
+    "rainfall input for negative values\n";
+
+// ---- Weather files ----------------------------------------------------------------------
+inline constexpr const char* kNoHourlyWeather =
+    "Error: hourly weather files cannot be read by this version of KORVE.\n";
+
+// ---- Evapotranspiration parameters ------------------------------------------------------
+inline constexpr const char* kAlbedoFromFile = "reading albedo map from file: %s\n";
+inline constexpr const char* kAlbedoFromTable =
+    "reading albedo table and map from the master table file";
+inline constexpr const char* kVegHeightFromFile = "reading vegetation-height map from file: %s\n";
+inline constexpr const char* kVegHeightFromTable =
+    "reading vegetation-height table and map from the master table file";
+inline constexpr const char* kTransmissionFromFile =
+    "reading transmission-coefficient map from file: %s\n";
+inline constexpr const char* kTransmissionFromTable =
+    "reading transmission-coefficient table and map from the master table file";
+inline constexpr const char* kCanopyResistanceFromFile =
+    "reading canopy resistance map from file: %s\n";
+inline constexpr const char* kCanopyResistanceFromTable =
+    "reading canopy resistance table and map from the master table file";
+inline constexpr const char* kWiltingPointFromFile = "reading wilting point map from file: %s\n";
+inline constexpr const char* kWiltingPointFromTable =
+    "reading wilting point table and map from the master table file";
+inline constexpr const char* kSoilMoistureFromFile = "reading soil moisture map from file: %s\n";
+inline constexpr const char* kSoilMoistureFromTable =
+    "reading soil moisture table and map from the master table file";
+
+// ---- Canopy interception ----------------------------------------------------------------
+inline constexpr const char* kStorageFromFile = "reading interception storage from file: %s\n";
+inline constexpr const char* kStorageFromTable =
+    "reading interception storage table and map from master table file";
+inline constexpr const char* kCoeffFromFile = "reading interception coeff. from file: %s\n";
+inline constexpr const char* kCoeffFromTable =
+    "reading interception coeff. table and map from the master table file";
+
+} // namespace forcing_msg

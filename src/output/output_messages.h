@@ -1,0 +1,146 @@
+// Screen and summary-file texts of the output folder (map and dataset writers, locations,
+// progress line, summary start block and crash report, event and end-of-run balance, final
+// maps), kept in one place. The lines of the event report and of the end-of-run balance stay
+// in their modules as report layouts. Texts with % conversions are printf formats; the others
+// are printed as they stand.
+#pragma once
+
+namespace output_msg {
+
+// ---- Summary start block and crash report -----------------------------------------------
+inline constexpr const char* kSummaryBanner = "_________KORVE start-up information________\n";
+inline constexpr const char* kProjectLine = "Run parameters read from QRZ project file: %s\n";
+inline constexpr const char* kCrashHead = "\nPROGRAM STOPPED FOR NEGATIVE DEPTH at j=%ld\n";
+inline constexpr const char* kCrashCellScreen =
+    "\nNegative overland depth at grid %d  row %d  column %d\n";
+inline constexpr const char* kCrashCellSummary =
+    "Negative overland depth at grid %d  row %d  column %d\n";
+inline constexpr const char* kCrashElev = "elev[%d]=%lf time=%9.2lf\n";
+inline constexpr const char* kCrashTail = "program stopped for negative depth at grid=%d\n";
+// The advice text; the twelfth line is followed by an empty line.
+inline constexpr const char* kCrashAdvice =
+    "The depth in the above overland flow grid cell has become negative due to \n"
+    "numerical oscillations.  Most likely there is a problem with the DEM\n"
+    "at the location shown.  You should use an editor to view the DEM and \n"
+    "look for cells with exactly the same elevation.  Edit the elevation\n"
+    "values to produce at least a slight slope in the general downslope\n"
+    "direction.  Another possible problem might be water accumulation in the\n"
+    "overland flow plane behind a 'dam' in the DEM.  REMEMBER: this model \n"
+    "requires a high-quality DEM.  The model should run with 10 to 30 second\n"
+    "time step on most DEM's.  Shorten the time step as a last resort.  Before\n"
+    "decreasing the timestep, please make sure you have removed flat regions\n"
+    "or 'digital dams' from the DEM.  A 'bad' DEM will cause nothing but \n"
+    "headaches.  This model will run very well on a well-prepared DEM.\n"
+    "\n"
+    "Experience has shown that editing the DEM to improve runoff calculation\n"
+    "stability has a minor effect on the outflow hydrograph.  While it is\n"
+    "possible that you can smooth the DEM too much, but minor modifications will\n"
+    "not alter the hydrograph significantly.\n";
+
+// ---- Output cards of processes that are off ---------------------------------------------
+inline constexpr const char* kCardRefused =
+    "Error: output card %s needs %s, which this run does not simulate.\n";
+inline constexpr const char* kNeedsInfiltration =
+    "an infiltration method (GREEN_AMPT, INF_REDIST, INF_LAYERED_SOIL or INF_RICHARDS)";
+inline constexpr const char* kNeedsLongTerm = "a long-term run (LONG_TERM)";
+inline constexpr const char* kNeedsWaterTable = "a water table (WATER_TABLE)";
+
+// ---- Gridded map datasets ---------------------------------------------------------------
+inline constexpr const char* kOpeningFile = "opening file %s\n";
+inline constexpr const char* kCantOpenMap = "Can't open map for writing: %s\n";
+
+// ---- Link-node datasets -----------------------------------------------------------------
+inline constexpr const char* kLinkNodeCantOpen = "Error: unable to open file %s\n";
+inline constexpr const char* kLinkNodeCantWrite = "Error writing to link/node file...\n";
+
+// ---- Map step ---------------------------------------------------------------------------
+inline constexpr const char* kMapDepth = "Can't open depth map for writing: %s\n";
+inline constexpr const char* kMapSnowDepth = "Can't open snow depth map for writing: %s\n";
+inline constexpr const char* kMapDischarge = "Can't open discharge map for writing: %s\n";
+inline constexpr const char* kMapRain = "Can't open rainfall map for writing: %s\n";
+inline constexpr const char* kMapInfDepth = "Can't open Cum. infilt. depth map for writing: %s\n";
+inline constexpr const char* kMapInfRate = "Can't open infiltration rate map for writing: %s\n";
+inline constexpr const char* kMapSurfMoist =
+    "Can't open surface moisture content map for writing: %s\n";
+inline constexpr const char* kMapSedFlux = "Can't open sediment flux map for writing: %s\n";
+inline constexpr const char* kMapGwHead = "Can't open groundwater head map for writing: %s\n";
+inline constexpr const char* kMapGwCum = "Can't open cum gw recharge map for writing: %s\n";
+inline constexpr const char* kMapGwInc =
+    "Can't open incremental groundwater recharge map for writing: %s\n";
+
+// ---- Location and network series --------------------------------------------------------
+inline constexpr const char* kGiplNoProfile =
+    "Warning: the permafrost temperature output (OUT_GIPL_TEMP) shows watershed cell %d with "
+    "the nodes of permafrost soil type %d, which this run does not have; only the time and the "
+    "air temperature are written.\n";
+
+// ---- Progress line and event peaks ------------------------------------------------------
+inline constexpr const char* kProgressCms =
+    "event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%16.8lf cms\n";
+inline constexpr const char* kProgressCfs =
+    "event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%16.8lf cfs\n";
+inline constexpr const char* kMaxYp = "    ==> Max Yp (N %d, L %d) = %lf\n";
+inline constexpr const char* kMinYp = "    ==> Min Yp (N %d, L %d) = %lf\n";
+inline constexpr const char* kMaxQp = "    ==> Max Qp (N %d, L %d) = %lf\n";
+inline constexpr const char* kMinQp = "    ==> Min Qp (N %d, L %d) = %lf\n";
+
+// ---- End-of-event water balance ---------------------------------------------------------
+inline constexpr const char* kTwoKindsOfLakes =
+    "You are simulating overland lakes and perennial lakes, not recommended presently. Contact "
+    "your KORVE developer for further advice\n";
+inline constexpr const char* kNoUnsaturatedCells =
+    "\n No Unsaturated Cells in Grid, No infiltration \n";
+inline constexpr const char* kBadSoilMoisture = "problem with final soil moisture in cell: %d\n";
+inline constexpr const char* kFinishedEvent = "finished event ";
+
+// ---- Event report -----------------------------------------------------------------------
+// The high-error warning of the summary file and of the screen.
+inline constexpr const char* kEventFileWarning =
+    " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!WARNING!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"
+    " Mass conservation error is larger than typical values (<1 percent).\n"
+    " This indicates a problem with your data set, or that you are using the model\n"
+    " to simulate an extreme event which violates one or more assumptions made\n"
+    " in the development of KORVE.  You should first check for errors in the\n"
+    " channel inputs, including cross-sectional data.  A decrease in the model\n"
+    " time step may also help alleviate this problem.\n\n";
+inline constexpr const char* kEventScreenWarning =
+    " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!WARNING!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n";
+inline constexpr const char* kEventScreenError =
+    " Mass conservation error is high for this event! %10.6lf percent. \n";
+inline constexpr const char* kCheckSummaryFile =
+    "Check the Summary File (*.sum) for more detail. \n \n";
+inline constexpr const char* kNegativeErrorNote =
+    "Note: negative mass conservation error indicates mass was gained.\n";
+inline constexpr const char* kPositiveErrorNote =
+    "Note: positive mass conservation error indicates mass was lost.\n";
+
+// ---- End-of-run output ------------------------------------------------------------------
+inline constexpr const char* kRunFileWarning =
+    "WARNING:  Overall Mass balance ERROR is greater than 1 percent, CHECK YOUR MODEL! \n \n";
+inline constexpr const char* kRunScreenWarning =
+    "WARNING: Overall Mass Balance ERROR is high! %10.6lf percent \n";
+inline constexpr const char* kSacramentoNote =
+    "*overall mass balance error will not be zero when using the Sacramento\n"
+    "model because of errors associated with interpolating hourly outflows to\n"
+    "the channel routing time step, which is generally much less than one\n"
+    "hour.  However, this error should be less than one percent, except for\n"
+    "simulations of very short events (only a few hours long).\n \n";
+inline constexpr const char* kDikeLines =
+    "You specifed overland dikes and lowspots \n"
+    "The following cells experienced flow from over the embankment \n"
+    "If no cells are listed then there was no flow overtopping the dike \n"
+    "Check the 'maskmap' to see the location of these cells \n";
+
+// ---- Final maps and hot starts ----------------------------------------------------------
+inline constexpr const char* kGwHotstartFail =
+    "Can't open gw hot start map for writing out hotstart info: %s\n";
+inline constexpr const char* kAdjustElevFail =
+    "Can't open adjusted elevation map for writing: %s\n";
+inline constexpr const char* kSatSourceFail =
+    "Can't open map for writing out sat. source info: %s\n";
+inline constexpr const char* kOvHotstartFail =
+    "Can't open overland hotstart file for writing: %s\n";
+inline constexpr const char* kQrzAbort =
+    "\n\nError: Unable to open files to write the QRZ hydrograph file.\n Write aborted.";
+
+} // namespace output_msg

@@ -1,0 +1,155 @@
+// Screen and summary-file texts of the run folder (command line and run modes, the driver,
+// project variables, per-cell arrays, time-step set-up, event start and end, TPX/BRUK
+// exchange, cards not in this build), kept in one place. Texts with % conversions are printf
+// formats; the others are printed as they stand.
+#pragma once
+
+namespace run_msg {
+
+// ---- Command line and run modes ---------------------------------------------------------
+inline constexpr const char* kUsage =
+    "\n"
+    "Usage: korve [-option] [inputfile]\n"
+    "\n"
+    " where -option is one of:\n"
+    "      -c = SCE calibration mode (input file is the calibration control file)\n"
+    "      -m = Monte Carlo calibration mode (input file is the calibration control file)\n"
+    "      -b = batch mode (input file is the batch control file)\n"
+    "      -s = sensitivity mode (input file is the sensitivity control file)\n"
+    "      -v = display version information (no project will be run)\n"
+    "  The c, m, b, and v commands are optional and if not present the input file is\n"
+    " treated as the project file\n"
+    "\n"
+    "  For the -b option, the command line should be:\n"
+    "      korve -b[num_batch] korve_inputfile\n"
+    "\n"
+    "  For the -c option, the command line should be:\n"
+    "      korve -c sce_inputfile\n"
+    "\n"
+    "  For the -m option, the command line should be:\n"
+    "      korve -m[num_batch] mc_inputfile\n"
+    "\n"
+    "  For the -s option, the command line should be:\n"
+    "      korve -s sen_inputfile\n"
+    "\n"
+    "  For the -t option (and -tv), the command line should be:\n"
+    "      korve -t[v]\n"
+    "\n"
+    "  where [num_batch] is the number of batch runs to make, sce_inputfile is the SCE input "
+    "file, mc_intputfile is\n"
+    "  the Monte Carlo input file, and sen_inputfile is the sensitivity input file.\n"
+    "\n";
+inline constexpr const char* kCredit =
+    "    KORVE: a gridded, physically based,\n"
+    "    distributed hydrologic model,\n"
+    "    developed in the open by the\n"
+    "    contributors of the KORVE project.\n"
+    " \n"
+    "    The SCE calibration routines follow the published\n"
+    "    description of the shuffled complex evolution method.\n"
+    " \n"
+    "    Questions and reports:\n"
+    "    the maintainers of the KORVE project,\n"
+    "    through the project's issue tracker.\n"
+    "    Please name the version shown above\n"
+    "    and attach the project file concerned.\n"
+    " \n"
+    "    This version is meant for use with QRZ version 7.0 or later.\n"
+    " \n";
+inline constexpr const char* kArgumentTooLong =
+    "Error: The file name given on the command line is longer than %d characters.\n";
+inline constexpr const char* kWebStarting = "<title>KORVE Test Case</title><body><P> Web version "
+                                            "of KORVE (%2.1lf%c) with SCE starting...</P><P>";
+inline constexpr const char* kWebBadForm = "<P>Error in invocation - wrong FORM probably.";
+inline constexpr const char* kVersionBanner = "\n    -- KORVE version %4.2lf%c --\n \n";
+inline constexpr const char* kParallelVersion =
+    "Parallel version of KORVE (%2.1lf%c) with SCE (OpenMP), %d total threads.\n";
+inline constexpr const char* kWebPageEnd = "</P></body>\n";
+
+// ---- Per-run driver ---------------------------------------------------------------------
+inline constexpr const char* kInitTime = "total time to init(s): %8.1lf\n";
+inline constexpr const char* kRunning = "Running....\n";
+inline constexpr const char* kRunningSummary = "Running.... \n\n";
+inline constexpr const char* kRunTimeOfProcess = "%d: Run time: %6.2lf(s) \n";
+inline constexpr const char* kRunTime = "Run time: %6.2lf(s) \n";
+
+// ---- Project variables ------------------------------------------------------------------
+inline constexpr const char* kMapFreqDefault =
+    "Warning: Write solution time step not specified, defaulting to 6 hours.\n";
+inline constexpr const char* kGridSide = "Error: %s %d in the project file is outside 1..%d.\n";
+inline constexpr const char* kCellSize =
+    "Error: GRIDSIZE %g in the project file is outside %g..%g m.\n";
+inline constexpr const char* kGridCells =
+    "Error: ROWS %d and COLS %d in the project file give %lld "
+    "grid cells, more than the %lld a grid may hold.\n";
+
+// ---- Per-cell arrays --------------------------------------------------------------------
+inline constexpr const char* kNegativeCount =
+    "Error: The %s file %s gives a negative number of locations (%d) on line 1.\n";
+inline constexpr const char* kTooManyLocations =
+    "Error: The %s file %s gives %d locations on line 1, more than the %lld a list may hold.\n";
+inline constexpr const char* kLocationOutside =
+    "Error: Location %d of the %s file %s (line %d) lies outside the grid of %d rows and %d "
+    "columns: row %d, column %d.\n";
+
+// ---- Time-step set-up -------------------------------------------------------------------
+inline constexpr const char* kNoStartDate =
+    "You did not specify the starting date and time in the\n"
+    "project file.  You must do this for simulations with\n"
+    "uniform precipitation using the START_DATE and START_TIME\n"
+    "cards.  Edit the project file.   Program terminated.\n";
+inline constexpr const char* kRainShorterThanStep =
+    "Error: The uniform rain lasts %g minutes, less than one overland time step of %g s:\n"
+    "no rain would fall.  Lengthen RAIN_DURATION or shorten TIMESTEP.\n";
+inline constexpr const char* kStartAfterLastEvent =
+    "Error: START_DATE %04d %02d %02d %02d:%02d lies after the start of the last rain event\n"
+    "of the precipitation file; there is no event left to simulate.\n";
+inline constexpr const char* kStepNotMultiple =
+    "Error: %s gives a time step of %g s, which is not a whole multiple of the base time\n"
+    "step of %g s; that process would never act.\n";
+
+// ---- Event start ------------------------------------------------------------------------
+inline constexpr const char* kEvapAtEventStart = "Total evaporation at beginning of event %lf \n";
+inline constexpr const char* kInitialized = "Initialized Arrays\n";
+inline constexpr const char* kDuration = "simulation duration %d minutes\n";
+inline constexpr const char* kMoistureOutOfRange = "cell: %d  thi: %lf  thr: %lf   phi: %lf\n";
+inline constexpr const char* kMoistureRaised =
+    "Problem initializing inf_redist in main loop, thi<thr at grid cell %d, increasing it to "
+    "%lf\n";
+inline constexpr const char* kMoistureLowered =
+    "Problem initializing inf_redist in main loop, thi>phi at grid cell %d, decreasing it to "
+    "%lf\n";
+inline constexpr const char* kBadMoisture = "bad initial value of soil moisture cell %d\n";
+
+// ---- End of an event and of the run -----------------------------------------------------
+inline constexpr const char* kEndOfData =
+    "simulation ended normally; end of data for last event reached\n";
+inline constexpr const char* kBelowCutoff =
+    "simulation ended normally; peak flow after last event fell below cutoff value.\n";
+inline constexpr const char* kEndOfTpxEvent = "End of TPX event %d\n";
+
+// ---- TPX/BRUK exchange ------------------------------------------------------------------
+inline constexpr const char* kExchangeReadFailStart[] = {
+    "1 Can't open soil moisture exchange file %s for reading\n",
+    "1 Can't open roughness exchange file %s for reading\n",
+    "1 Can't open Ksat exchange file %s for reading\n",
+};
+inline constexpr const char* kExchangeReadFailEvent[] = {
+    "2 Can't open soil moisture exchange file %s for reading\n",
+    "2 Can't open roughness exchange file %s for reading\n",
+    "2 Can't open Ksat exchange file %s for reading\n",
+};
+inline constexpr const char* kExchangeWriteFail[] = {
+    "Can't open soil moisture exchange file %s for writing\n",
+    "Can't open roughness exchange file %s for writing\n",
+    "Can't open Ksat exchange file %s for writing\n",
+    "Can't open porosity exchange file %s for writing\n",
+};
+inline constexpr const char* kExchangeShareFileFail =
+    "unable to open bruk exchange file for writing\n";
+inline constexpr const char* kExchangeReadingMaps = "reading BRUK exchange maps\n";
+
+// ---- Cards not available in this build --------------------------------------------------
+inline constexpr const char* kNotInThisBuild = "Error: %s is not available in this build.\n";
+
+} // namespace run_msg

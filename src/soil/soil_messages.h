@@ -1,0 +1,105 @@
+// Screen and summary-file texts of the soil folder (infiltration parameters and initial
+// state, the infiltration methods, soil-moisture accounting, the three-layer soil tables),
+// kept in one place. Texts with % conversions are printf formats; the others are printed as
+// they stand.
+#pragma once
+
+namespace soil_msg {
+
+// ---- Infiltration parameters, initial moisture and hot start ----------------------------
+// Refusal of a run whose method lacks a parameter (method, parameter, card): the first line
+// as the redistribution reader words it, the second naming where the values can come from.
+inline constexpr const char* kMissingParameter =
+    "For %s, %s map must be specified\n"
+    "  (card %s or table GREEN_AMPT_INFILTRATION of the mapping table)\n"
+    "Program stopped.\n";
+inline constexpr const char* kAreaReductionOpen = "Can't open area reduction file named: %s\n";
+inline constexpr const char* kConductivityFromFile =
+    "reading saturated hydraulic conductivity map from file: %s\n";
+inline constexpr const char* kConductivityFromTable =
+    "reading saturated hydraulic conductivity table and map from the master table file";
+inline constexpr const char* kCapillaryFromFile = "reading capillary drive map from file: %s\n";
+inline constexpr const char* kCapillaryFromTable =
+    "reading capillary drive map from the master table file";
+inline constexpr const char* kPorosityFromFile = "reading porosity map from file: %s\n";
+inline constexpr const char* kPorosityFromTable =
+    "reading porosity table and map from the master table file";
+inline constexpr const char* kPoreIndexFromFile =
+    "reading pore distribution index map from file: %s\n";
+inline constexpr const char* kPoreIndexFromTable =
+    "reading pore distribution index map from master table file";
+inline constexpr const char* kResidualFromFile = "reading residual saturation map from file: %s\n";
+inline constexpr const char* kResidualFromTable =
+    "reading residual saturation map from the master table file";
+inline constexpr const char* kSoilMapFromFile = "reading soil map from file: %s\n";
+inline constexpr const char* kUniformMoisture = "initializing uniform initial soil water content";
+inline constexpr const char* kAreaReductionFromFile = "reading area reduction map from file: %s\n";
+inline constexpr const char* kAreaReductionFromTable =
+    "reading area reduction map from the mapping table file.\n";
+inline constexpr const char* kMoistureHotstart =
+    "reading soil moisture hotstart map from file: %s\n";
+
+// ---- Initial soil-water state -----------------------------------------------------------
+inline constexpr const char* kAbovePorosity =
+    "Warning: initial soil moisture above porosity in %d cells was set to the porosity\n";
+inline constexpr const char* kBelowResidual = "Warning: initial soil moisture below residual "
+                                              "saturation in %d cells was set to the residual "
+                                              "saturation\n";
+inline constexpr const char* kLakeBelowCell =
+    "\nWARNING: initial water surface elevation in lake %d is %f which is\n"
+    "less than the land surface elevation in grid cell %d, %f.\n"
+    "You should either raise your initial lake elevation or lower that grid\n"
+    "cell elevation.  Program stopped.\n";
+
+// ---- Cell classes of the infiltration methods -------------------------------------------
+inline constexpr const char* kNoConvergence =
+    "Error: the %s infiltration did not converge in %d iterations in cell %d\n";
+
+// ---- Green-Ampt with redistribution -----------------------------------------------------
+inline constexpr const char* kThetaAboveOne = "oy";
+
+// ---- Three-layer Green-Ampt -------------------------------------------------------------
+inline constexpr const char* kMultiLayerNotReal =
+    "A non-real number for water depth has been detected for overland cell %d in MLGA \n";
+
+// ---- Soil-moisture accounting -----------------------------------------------------------
+inline constexpr const char* kSoilMoistureNotReal =
+    "A non-real number for water depth has been detected for "
+    "overland cell %d in the soil moisture routine\n";
+
+// ---- Three-layer soil tables ------------------------------------------------------------
+// Limit messages of the table, by the value checked (layer number, soil ID).
+inline constexpr const char* kLambda =
+    "Lamda for layer %d of soil %d must be between 0.0 and 1.0 \n";
+inline constexpr const char* kSuction =
+    "Suction head for layer %d of soil %d must be greater than zero \n";
+inline constexpr const char* kPorosity =
+    "Porosity for layer %d of soil %d must be between 0.0 and 1.0 \n";
+inline constexpr const char* kFieldCapacity =
+    "Field Capacity for layer %d of soil %d must be between 0.0 and porosity \n";
+inline constexpr const char* kWilting =
+    "Wilting point for layer %d of soil %d must be between 0.0 and field capacity \n";
+inline constexpr const char* kResidual =
+    "Residual saturation for layer %d of soil %d must be between 0.0 and wilting point \n";
+inline constexpr const char* kInitial = "Initial moisture for layer %d of soil %d must be between "
+                                        "residual saturation and porosity \n ";
+inline constexpr const char* kConductivity2 =
+    "Soil hydraulic conductivity for layer 2 of soil %d must be greater than zero \n";
+inline constexpr const char* kConductivity3 =
+    "Soil hydraulic conductivity for layer 3 of soil %d must be greater than zero \n";
+// The accounting divides by the top layer's thickness.
+inline constexpr const char* kThickness =
+    "Thickness for layer 1 of soil %d must be greater than zero \n";
+inline constexpr const char* kProblems =
+    "\nProblems in your multi layer G&A table \nKORVE termanating \n";
+// Refusals of what the files cannot be trusted with (line number, file).
+inline constexpr const char* kLongLine = "Error: line %d of %s is longer than 1023 characters\n";
+inline constexpr const char* kSoilCount =
+    "Error: the soil count on line %d of %s must be between 1 and 100000\n";
+inline constexpr const char* kSoilId =
+    "Error: soil ID %d on line %d of %s must be between 0 and 99999\n";
+inline constexpr const char* kEnd = "Error: %s ends at line %d, before the %d soils it announces\n";
+inline constexpr const char* kCellSoil =
+    "Error: soil type %d of the cell at row %d, column %d of %s has no soil-layer record\n";
+
+} // namespace soil_msg
