@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // Reads a location list "count" then "row column" lines into rows[1..count], cols[1..count].
 // Returns false after a printed stop (negative count, position outside the grid).
 bool read_locations(main_var_struct* v, gFILE& file, const char* role, int& count, int*& rows,
