@@ -112,14 +112,6 @@ inline constexpr const char* kStepNotMultiple =
 inline constexpr const char* kEvapAtEventStart = "Total evaporation at beginning of event %lf \n";
 inline constexpr const char* kInitialized = "Initialized Arrays\n";
 inline constexpr const char* kDuration = "simulation duration %d minutes\n";
-inline constexpr const char* kMoistureOutOfRange = "cell: %d  thi: %lf  thr: %lf   phi: %lf\n";
-inline constexpr const char* kMoistureRaised =
-    "Problem initializing inf_redist in main loop, thi<thr at grid cell %d, increasing it to "
-    "%lf\n";
-inline constexpr const char* kMoistureLowered =
-    "Problem initializing inf_redist in main loop, thi>phi at grid cell %d, decreasing it to "
-    "%lf\n";
-inline constexpr const char* kBadMoisture = "bad initial value of soil moisture cell %d\n";
 
 // ---- End of an event and of the run -----------------------------------------------------
 inline constexpr const char* kEndOfData =

@@ -3,18 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "soil/soil_messages.h"
 #include "framework/run_state.h"
 
 namespace {
-
-constexpr const char* kMoistureOutOfRangeText = "cell: %d  thi: %lf  thr: %lf   phi: %lf\n";
-constexpr const char* kMoistureRaisedText =
-    "Problem initializing inf_redist in main loop, thi<thr at grid cell %d, increasing it to "
-    "%lf\n";
-constexpr const char* kMoistureLoweredText =
-    "Problem initializing inf_redist in main loop, thi>phi at grid cell %d, decreasing it to "
-    "%lf\n";
-constexpr const char* kBadMoistureText = "bad initial value of soil moisture cell %d\n";
 
 // The downward flux and direct evaporation of a cell booked into the run totals (m3).
 void book_soil_losses(main_var_struct* v, int i) {
@@ -34,13 +26,13 @@ void clamp_moisture(main_var_struct* v, int i) {
     double& thi = v->thi[i];
     const double thr = v->thr_map[i], phi = v->phi_map[i];
     if (!(thi < thr || thi > phi)) return;
-    std::printf(kMoistureOutOfRangeText, i, thi, thr, phi);
+    std::printf(soil_msg::kMoistureOutOfRange, i, thi, thr, phi);
     if (thi < thr) {
         thi = thr + 0.01;
-        std::printf(kMoistureRaisedText, i, thi);
+        std::printf(soil_msg::kMoistureRaised, i, thi);
     } else {
         thi = phi - 0.01;
-        std::printf(kMoistureLoweredText, i, thi);
+        std::printf(soil_msg::kMoistureLowered, i, thi);
     }
 }
 
@@ -64,7 +56,7 @@ void redist_event_start(main_var_struct* v) {
             clamp_moisture(v, i);
             v->init_soil_water_content += v->thi[i] / v->phi_map[i];
             if (std::isnan(v->init_soil_water_content) && v->toolbox_mode != 1)
-                std::printf(kBadMoistureText, i);
+                std::printf(soil_msg::kBadMoisture, i);
             book_soil_losses(v, i);
         }
         v->teta_n[i] = v->surf[i] = v->thi[i];
@@ -104,7 +96,7 @@ void layered_soil_event_start(main_var_struct* v) {
             v->THETA_ML[i][l] = theta[l];
         }
         v->init_soil_water_content += theta[1] / porosity[1];
-        if (std::isnan(v->init_soil_water_content)) std::printf(kBadMoistureText, i);
+        if (std::isnan(v->init_soil_water_content)) std::printf(soil_msg::kBadMoisture, i);
         book_soil_losses(v, i);
     }
     if (n > 0) v->init_soil_water_content /= n;

@@ -102,4 +102,14 @@ inline constexpr const char* kEnd = "Error: %s ends at line %d, before the %d so
 inline constexpr const char* kCellSoil =
     "Error: soil type %d of the cell at row %d, column %d of %s has no soil-layer record\n";
 
+// ---- Event start of the redistribution and three-layer methods ---------------------------
+inline constexpr const char* kMoistureOutOfRange = "cell: %d  thi: %lf  thr: %lf   phi: %lf\n";
+inline constexpr const char* kMoistureRaised =
+    "Problem initializing inf_redist in main loop, thi<thr at grid cell %d, increasing it to "
+    "%lf\n";
+inline constexpr const char* kMoistureLowered =
+    "Problem initializing inf_redist in main loop, thi>phi at grid cell %d, decreasing it to "
+    "%lf\n";
+inline constexpr const char* kBadMoisture = "bad initial value of soil moisture cell %d\n";
+
 } // namespace soil_msg

@@ -656,10 +656,10 @@ const text_list& listed() {
         l.TEXT(run_msg::kEvapAtEventStart);
         l.TEXT(run_msg::kInitialized);
         l.TEXT(run_msg::kDuration);
-        l.TEXT(run_msg::kMoistureOutOfRange);
-        l.TEXT(run_msg::kMoistureRaised);
-        l.TEXT(run_msg::kMoistureLowered);
-        l.TEXT(run_msg::kBadMoisture);
+        l.TEXT(soil_msg::kMoistureOutOfRange);
+        l.TEXT(soil_msg::kMoistureRaised);
+        l.TEXT(soil_msg::kMoistureLowered);
+        l.TEXT(soil_msg::kBadMoisture);
         l.TEXT(run_msg::kEndOfData);
         l.TEXT(run_msg::kBelowCutoff);
         l.TEXT(run_msg::kEndOfTpxEvent);
