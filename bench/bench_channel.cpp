@@ -28,53 +28,53 @@ int link_of(int h) {
 }
 
 main_var_struct* make_network() {
-    auto* v = new main_var_struct;
-    v->links = kLinks;
-    v->maxnodes = kNodes;
-    v->node_dim = kNodes + 1;
-    v->link_dim = kLinks + 1;
-    v->node_link_dim = v->node_dim * v->link_dim;
-    const int nd = v->node_dim, ld = v->link_dim;
+    auto* var = new main_var_struct;
+    var->links = kLinks;
+    var->maxnodes = kNodes;
+    var->node_dim = kNodes + 1;
+    var->link_dim = kLinks + 1;
+    var->node_link_dim = var->node_dim * var->link_dim;
+    const int nd = var->node_dim, ld = var->link_dim;
     for (double*** a :
-         {&v->area, &v->yp, &v->qp, &v->bel, &v->bottom, &v->sslope, &v->sslope2, &v->bankfull_dep,
-          &v->conv, &v->dconv, &v->topw, &v->chan_depth, &v->qlat, &v->qp_vol, &v->qp_vol_sed})
+         {&var->area, &var->yp, &var->qp, &var->bel, &var->bottom, &var->sslope, &var->sslope2, &var->bankfull_dep,
+          &var->conv, &var->dconv, &var->topw, &var->chan_depth, &var->qlat, &var->qp_vol, &var->qp_vol_sed})
         d2_alloc(nd, ld, a, "bench");
-    for (int** a : {&v->nx, &v->og_nx1, &v->nx1, &v->ldex, &v->dslink, &v->ndep, &v->ltype})
+    for (int** a : {&var->nx, &var->og_nx1, &var->nx1, &var->ldex, &var->dslink, &var->ndep, &var->ltype})
         l_alloc(a, ld, "bench");
-    d_alloc(&v->strick, ld, "bench");
-    d_alloc(&v->chan_dx, ld, "bench");
-    l2_alloc(ld, 4, &v->uslinks, "bench");
+    d_alloc(&var->strick, ld, "bench");
+    d_alloc(&var->chan_dx, ld, "bench");
+    l2_alloc(ld, 4, &var->uslinks, "bench");
     for (int h = 1; h <= kLinks; ++h) {
         const int l = link_of(h);
         int depth = 0;
         for (int k = h; k > 1; k /= 2)
             ++depth;
-        v->nx[l] = v->og_nx1[l] = kNodes;
-        v->nx1[l] = kNodes + 1;
-        v->ldex[l] = l;
-        v->ltype[l] = LTYPE_TRAPEZOID;
-        v->dslink[l] = h > 1 ? link_of(h / 2) : 0;
+        var->nx[l] = var->og_nx1[l] = kNodes;
+        var->nx1[l] = kNodes + 1;
+        var->ldex[l] = l;
+        var->ltype[l] = LTYPE_TRAPEZOID;
+        var->dslink[l] = h > 1 ? link_of(h / 2) : 0;
         if (2 * h <= kLinks) {
-            v->ndep[l] = 2;
-            v->uslinks[l][1] = link_of(2 * h);
-            v->uslinks[l][2] = link_of(2 * h + 1);
+            var->ndep[l] = 2;
+            var->uslinks[l][1] = link_of(2 * h);
+            var->uslinks[l][2] = link_of(2 * h + 1);
         }
-        v->strick[l] = 1.0 / 0.035;
-        v->chan_dx[l] = kDx;
+        var->strick[l] = 1.0 / 0.035;
+        var->chan_dx[l] = kDx;
         const double top = 100.0 + (depth + 1) * kNodes * kDx * kSlope;
         for (int n = 1; n <= kNodes; ++n) {
-            v->bottom[n][l] = 5.0;
-            v->sslope[n][l] = 1.0;
-            v->bankfull_dep[n][l] = 10.0;
-            v->bel[n][l] = top - kSlope * kDx * (n - 1);
-            v->yp[n][l] = v->bel[n][l] + 0.3;
-            v->qlat[n][l] = 1e-4; // m2/s: 10 l/s per 100 m of channel
+            var->bottom[n][l] = 5.0;
+            var->sslope[n][l] = 1.0;
+            var->bankfull_dep[n][l] = 10.0;
+            var->bel[n][l] = top - kSlope * kDx * (n - 1);
+            var->yp[n][l] = var->bel[n][l] + 0.3;
+            var->qlat[n][l] = 1e-4; // m2/s: 10 l/s per 100 m of channel
         }
     }
-    v->max_courant_number = 0.04;
-    v->gridsize = 30.0;
-    ex_section_all(v, EX_STAGE_TO_AREA);
-    return v;
+    var->max_courant_number = 0.04;
+    var->gridsize = 30.0;
+    ex_section_all(var, EX_STAGE_TO_AREA);
+    return var;
 }
 
 void BM_ChannelRouting(benchmark::State& state) {
@@ -84,16 +84,16 @@ void BM_ChannelRouting(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         errptr = err_struct();
-        main_var_struct* v = make_network();
+        main_var_struct* var = make_network();
         state.ResumeTiming();
         for (int k = 0; k < steps && !errptr.stop; ++k) {
             double sewer = 0.0, hb_in = 0.0, hb_out = 0.0;
-            ex_flow_route(v, step, &sewer, &hb_in, &hb_out);
+            ex_flow_route(var, step, &sewer, &hb_in, &hb_out);
         }
         state.PauseTiming();
         if (errptr.stop) state.SkipWithError("the routing stopped");
-        substeps += static_cast<double>(v->route_work->substeps);
-        delete v;
+        substeps += static_cast<double>(var->route_work->substeps);
+        delete var;
         state.ResumeTiming();
     }
     const double nodes = static_cast<double>(kLinks) * kNodes;

@@ -32,12 +32,12 @@ main_var_struct* make_terrain(int side, int overtype) {
     // ADE-PC has no stability control: on this terrain it needs a step of 1 s to last the hour.
     g.dt = overtype == 3 ? 1.0 : 10.0;
     g.overtype = overtype;
-    main_var_struct* mv = ov_test::make_grid(g);
-    for (int i = 97; i <= mv->num_cells; i += 97)
-        mv->elev[i] -= 0.3;
-    ov_test::set_slopes(mv);
-    mv->raining = 1;
-    return mv;
+    main_var_struct* var = ov_test::make_grid(g);
+    for (int i = 97; i <= var->num_cells; i += 97)
+        var->elev[i] -= 0.3;
+    ov_test::set_slopes(var);
+    var->raining = 1;
+    return var;
 }
 
 // Seconds of rain to route: one hour, or KORVE_BENCH_MINUTES.
@@ -55,19 +55,19 @@ void BM_Overland(benchmark::State& state) {
     double substeps = 0.0, cells = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        main_var_struct* mv = make_terrain(side, overtype);
+        main_var_struct* var = make_terrain(side, overtype);
         state.ResumeTiming();
-        const int steps = static_cast<int>(rain_seconds() / mv->ov_dt);
+        const int steps = static_cast<int>(rain_seconds() / var->ov_dt);
         for (int k = 0; k < steps && !errptr.stop; ++k)
-            ov_test::step(mv, 50.0);
+            ov_test::step(var, 50.0);
         state.PauseTiming();
         if (errptr.stop) state.SkipWithError("the run stopped");
         if (overtype == 1)
-            substeps += static_cast<double>(mv->ov_explicit->cell_passes) / mv->num_cells;
+            substeps += static_cast<double>(var->ov_explicit->cell_passes) / var->num_cells;
         else
-            substeps += static_cast<double>(mv->ov_ade->substeps);
-        cells = mv->num_cells;
-        delete mv;
+            substeps += static_cast<double>(var->ov_ade->substeps);
+        cells = var->num_cells;
+        delete var;
         state.ResumeTiming();
     }
     state.counters["cells"] = cells;

@@ -6,9 +6,9 @@
 
 static void BM_RunStateCreateDestroy(benchmark::State& state) {
     for (auto _ : state) {
-        auto* v = new main_var_struct;
-        benchmark::DoNotOptimize(v);
-        delete v;
+        auto* var = new main_var_struct;
+        benchmark::DoNotOptimize(var);
+        delete var;
     }
 }
 BENCHMARK(BM_RunStateCreateDestroy)->Unit(benchmark::kMicrosecond);

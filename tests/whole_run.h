@@ -31,21 +31,21 @@ struct event_figures {
 };
 inline event_figures figures_;
 
-inline void take_figures(main_var_struct* v, const char* step) {
-    if (std::string(step) != "mainloop_EoEv_Mass_Balance" || v->events_done <= figures_.seen)
+inline void take_figures(main_var_struct* var, const char* step) {
+    if (std::string(step) != "mainloop_EoEv_Mass_Balance" || var->events_done <= figures_.seen)
         return;
-    figures_.seen = v->events_done;
-    figures_.rain = v->rain_vol;
-    figures_.discharge = v->discharge_vol;
-    figures_.surface = v->final_surface_vol;
-    figures_.infiltrated = v->infil_vol;
-    figures_.error = v->mass_balance_error;
-    figures_.in = v->event_mass_in;
-    figures_.out = v->event_mass_out;
-    figures_.lake_init = v->run_init_oland_lake_vol;
-    figures_.lake_in = v->oland_lake_in_vol;
-    figures_.lake_out = v->oland_lake_out_vol;
-    figures_.lake_final = v->final_oland_lake_vol;
+    figures_.seen = var->events_done;
+    figures_.rain = var->rain_vol;
+    figures_.discharge = var->discharge_vol;
+    figures_.surface = var->final_surface_vol;
+    figures_.infiltrated = var->infil_vol;
+    figures_.error = var->mass_balance_error;
+    figures_.in = var->event_mass_in;
+    figures_.out = var->event_mass_out;
+    figures_.lake_init = var->run_init_oland_lake_vol;
+    figures_.lake_in = var->oland_lake_in_vol;
+    figures_.lake_out = var->oland_lake_out_vol;
+    figures_.lake_final = var->final_oland_lake_vol;
 }
 
 // Copies `files` of `source` into a temporary folder, edits the project file there and runs

@@ -56,8 +56,8 @@ void lower(std::string& s) {
 }
 
 // True when the screen lines of the start-up are wanted.
-bool talkative(const main_var_struct* v) {
-    return v->super_quiet == 0 && mpidata.GetMyId() == 0 && v->toolbox_mode == 0;
+bool talkative(const main_var_struct* var) {
+    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode == 0;
 }
 
 // Leaves the fatal channel code (with the file it names) for the driver to report.
@@ -115,8 +115,8 @@ struct chan_counts {
 
 class chan_reader {
   public:
-    chan_reader(main_var_struct* v, std::vector<std::string> lines)
-        : v_(v), lines_(std::move(lines)), file_(v->channel_input_file) {}
+    chan_reader(main_var_struct* var, std::vector<std::string> lines)
+        : var(var), lines_(std::move(lines)), file_(var->channel_input_file) {}
 
     // The passes in order; false when reading stopped with an error.
     bool read(gFILE& gst);
@@ -149,7 +149,7 @@ class chan_reader {
     void computational_nodes();
     void keep_network_as_read();
 
-    main_var_struct* v_;
+    main_var_struct* var;
     std::vector<std::string> lines_;
     const char* file_;
     size_t idx_ = 0;
@@ -193,32 +193,32 @@ bool chan_reader::need_link(int code) {
 bool chan_reader::need_node(int code) {
     if (!need_link(code)) return false;
     if (node_ < 1) return at_line(channel_msg::kNoNode, chan_card_name(code).c_str());
-    if (node_ > v_->nx1[link_])
-        return at_line(channel_msg::kNodeRange, node_, v_->nx1[link_], link_);
+    if (node_ > var->nx1[link_])
+        return at_line(channel_msg::kNodeRange, node_, var->nx1[link_], link_);
     return true;
 }
 
 bool chan_reader::link_number(da_line& line, int& link) {
     daReadInt(line, &link);
-    if (link >= 1 && link <= v_->links) return true;
-    return at_line(channel_msg::kLinkRange, link, v_->links);
+    if (link >= 1 && link <= var->links) return true;
+    return at_line(channel_msg::kLinkRange, link, var->links);
 }
 
 bool chan_reader::read(gFILE& gst) {
-    v_->chan_sed_routing = 0;
+    var->chan_sed_routing = 0;
     // Counts the reader builds up start afresh.
-    v_->num_lakes = v_->lakes_present = v_->overbank_links = 0;
-    v_->num_hydr_elements = v_->max_xsec_pairs = v_->max_num_interp = 0;
-    v_->num_erodible_bp_links = v_->num_xsec_tables = 0;
-    d2_free(&v_->xsec_low_bel);
+    var->num_lakes = var->lakes_present = var->overbank_links = 0;
+    var->num_hydr_elements = var->max_xsec_pairs = var->max_num_interp = 0;
+    var->num_erodible_bp_links = var->num_xsec_tables = 0;
+    d2_free(&var->xsec_low_bel);
     if (!header() || !counting_pass() || !after_counting()) return false;
     if (!section_pass() || !allocate_network() || !connect_pass()) return false;
     if (!element_pass() || !after_elements()) return false;
     if (n_.bp_links > 0 && !breakpoint_pass()) return false;
     computational_nodes();
-    if (v_->gst_active != 0 && !read_grid_stream_file(gst, v_)) return false;
-    if (v_->lakes_present != 0) {
-        if (!read_lake_block(v_, lines_, n_.lakes)) return false;
+    if (var->gst_active != 0 && !read_grid_stream_file(gst, var)) return false;
+    if (var->lakes_present != 0) {
+        if (!read_lake_block(var, lines_, n_.lakes)) return false;
         keep_network_as_read();
     }
     return true;
@@ -246,12 +246,12 @@ bool chan_reader::header() {
             ++found;
             break;
         case CC_LINKS:
-            daReadInt(line, &v_->links);
+            daReadInt(line, &var->links);
             links_line_ = line_no();
             ++found;
             break;
         case CC_MAXNODES:
-            daReadInt(line, &v_->maxnodes);
+            daReadInt(line, &var->maxnodes);
             maxnodes_line_ = line_no();
             ++found;
             break;
@@ -267,35 +267,35 @@ bool chan_reader::header() {
         return fatal(file_);
     }
     body_start_ = idx_;
-    if (v_->links < 1) {
+    if (var->links < 1) {
         idx_ = static_cast<size_t>(links_line_ - 1);
-        return at_line(channel_msg::kNotPositive, "LINKS", v_->links);
+        return at_line(channel_msg::kNotPositive, "LINKS", var->links);
     }
-    if (v_->maxnodes < 1) {
+    if (var->maxnodes < 1) {
         idx_ = static_cast<size_t>(maxnodes_line_ - 1);
-        return at_line(channel_msg::kNotPositive, "MAXNODES", v_->maxnodes);
+        return at_line(channel_msg::kNotPositive, "MAXNODES", var->maxnodes);
     }
     const long long nodes =
-        (static_cast<long long>(v_->maxnodes) + 1) * (static_cast<long long>(v_->links) + 1);
+        (static_cast<long long>(var->maxnodes) + 1) * (static_cast<long long>(var->links) + 1);
     if (nodes > CHANNEL_NODES_MAX) {
         idx_ = static_cast<size_t>(maxnodes_line_ - 1);
-        return at_line(channel_msg::kTooLarge, v_->links, v_->maxnodes);
+        return at_line(channel_msg::kTooLarge, var->links, var->maxnodes);
     }
-    v_->node_dim = v_->maxnodes + 1;
-    v_->link_dim = v_->links + 1;
-    v_->node_link_dim = v_->node_dim * v_->link_dim;
-    const int ld = v_->link_dim, nd = v_->node_dim;
-    chan_alloc::vec(v_->ltype, ld, "ltype");
-    chan_alloc::vec(v_->ldex, ld, "ldex");
-    chan_alloc::vec(v_->ndep, ld, "ndep");
-    chan_alloc::vec(v_->strick, ld, "strick");
-    chan_alloc::vec(v_->dslink, ld, "dslink");
-    chan_alloc::vec(v_->nx, ld, "nx");
-    chan_alloc::vec(v_->nx1, ld, "nx1");
-    chan_alloc::vec(v_->og_nx1, ld, "og_nx1");
-    chan_alloc::vec(v_->chan_dx, ld, "chan_dx");
-    chan_alloc::mat(v_->table_num, nd, ld, "table_num");
-    chan_alloc::vec(v_->bplink, ld, "bplink");
+    var->node_dim = var->maxnodes + 1;
+    var->link_dim = var->links + 1;
+    var->node_link_dim = var->node_dim * var->link_dim;
+    const int ld = var->link_dim, nd = var->node_dim;
+    chan_alloc::vec(var->ltype, ld, "ltype");
+    chan_alloc::vec(var->ldex, ld, "ldex");
+    chan_alloc::vec(var->ndep, ld, "ndep");
+    chan_alloc::vec(var->strick, ld, "strick");
+    chan_alloc::vec(var->dslink, ld, "dslink");
+    chan_alloc::vec(var->nx, ld, "nx");
+    chan_alloc::vec(var->nx1, ld, "nx1");
+    chan_alloc::vec(var->og_nx1, ld, "og_nx1");
+    chan_alloc::vec(var->chan_dx, ld, "chan_dx");
+    chan_alloc::mat(var->table_num, nd, ld, "table_num");
+    chan_alloc::vec(var->bplink, ld, "bplink");
     d_alloc(&roughness_.p, ld, "roughness");
     d_alloc(&ksat_.p, ld, "ksat");
     d_alloc(&kthick_.p, ld, "kthick");
@@ -307,8 +307,8 @@ bool chan_reader::header() {
     l_alloc(&section_node_.p, ld, "got_xsec");
     l_alloc(&section_line_.p, ld, "got_xsec");
     i2_alloc(&got_xsec_.p, nd, ld, "got_xsec");
-    return v_->ltype && v_->ldex && v_->ndep && v_->strick && v_->dslink && v_->nx && v_->nx1 &&
-           v_->og_nx1 && v_->chan_dx && v_->table_num && v_->bplink && roughness_.p && ksat_.p &&
+    return var->ltype && var->ldex && var->ndep && var->strick && var->dslink && var->nx && var->nx1 &&
+           var->og_nx1 && var->chan_dx && var->table_num && var->bplink && roughness_.p && ksat_.p &&
            kthick_.p && has_k_.p && has_m_.p && has_nodes_.p && num_xsec_per_bp_link_.p &&
            interp_list_.p && section_node_.p && section_line_.p && got_xsec_.p;
 }
@@ -324,12 +324,12 @@ bool chan_reader::counting_pass() {
 }
 
 bool chan_reader::counting_card(int card, da_line& line) {
-    int* ltype = v_->ltype;
+    int* ltype = var->ltype;
     int n = 0;
     switch (card) {
     case CC_DX:
         if (!need_link(card)) return false;
-        daReadDouble(line, &v_->chan_dx[link_]);
+        daReadDouble(line, &var->chan_dx[link_]);
         return true;
     case CC_CONNECT: {
         if (link_ >= 1) return at_line("%s", channel_msg::kConnectAfterLink);
@@ -337,7 +337,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         daReadInt(line, &link);
         daReadInt(line, &down);
         daReadInt(line, &n);
-        if (n < 0 || n > v_->links) return at_line(channel_msg::kUpstreamCount, n, v_->links);
+        if (n < 0 || n > var->links) return at_line(channel_msg::kUpstreamCount, n, var->links);
         n_.max_upstream = std::max(n_.max_upstream, n);
         ++n_.connects;
         return true;
@@ -347,14 +347,14 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_NODE:
         if (!need_link(card)) return false;
         daReadInt(line, &node_);
-        if (node_ < 1 || node_ > v_->maxnodes)
-            return at_line(channel_msg::kNodeRange, node_, v_->maxnodes, link_);
+        if (node_ < 1 || node_ > var->maxnodes)
+            return at_line(channel_msg::kNodeRange, node_, var->maxnodes, link_);
         return true;
     case CC_NODES:
         if (!need_link(card)) return false;
         daReadInt(line, &n);
-        if (n < 1 || n > v_->maxnodes) return at_line(channel_msg::kNodesRange, n, v_->maxnodes);
-        v_->nx1[link_] = n;
+        if (n < 1 || n > var->maxnodes) return at_line(channel_msg::kNodesRange, n, var->maxnodes);
+        var->nx1[link_] = n;
         has_nodes_[link_] = 1;
         if (n < 3) {
             std::printf(channel_msg::kFewNodes, link_);
@@ -374,7 +374,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         static const int kWord[] = {4, 5, 6, 7, 8, 10, 9, 11};
         const int w = kWord[card - CC_TRAPEZOID];
         ltype[link_] = w;
-        v_->ldex[link_] = link_;
+        var->ldex[link_] = link_;
         const bool sub = is_subsurface(w), ero = is_erodible(w);
         if (is_trapezoid(w)) {
             ++n_.trap;
@@ -383,7 +383,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         } else {
             ++n_.bp;
             n_.bp_sub += sub;
-            if (ero) v_->bplink[link_] = ++n_.bp_ero;
+            if (ero) var->bplink[link_] = ++n_.bp_ero;
         }
         return true;
     }
@@ -394,7 +394,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
             if (is_trapezoid(ltype[link_]))
                 ++n_.trap_ero;
             else if (is_breakpoint(ltype[link_]))
-                v_->bplink[link_] = ++n_.bp_ero;
+                var->bplink[link_] = ++n_.bp_ero;
         }
         return true;
     case CC_SUBSURFACE:
@@ -410,8 +410,8 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_LAKE:
         if (!need_link(card)) return false;
         ltype[link_] = LTYPE_LAKE;
-        v_->ldex[link_] = ++v_->num_lakes;
-        v_->lakes_present = 1;
+        var->ldex[link_] = ++var->num_lakes;
+        var->lakes_present = 1;
         return true;
     case CC_MLAKE:
         n_.lakes.any_mlake = true;
@@ -419,9 +419,9 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_STRUCTURE:
         if (!need_link(card)) return false;
         ++n_.structure_links;
-        v_->nx1[link_] = 2;
+        var->nx1[link_] = 2;
         ltype[link_] = LTYPE_STRUCTURE;
-        v_->ldex[link_] = link_;
+        var->ldex[link_] = link_;
         return true;
     case CC_STRUCTTYPE: {
         if (!need_link(card)) return false;
@@ -431,7 +431,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         daReadString(line, word);
         lower(word);
         if (element_type(word) == 0) return at_line(channel_msg::kUnknownStructType, word.c_str());
-        ++v_->num_hydr_elements;
+        ++var->num_hydr_elements;
         return true;
     }
     case CC_NUMSTRUCTS:
@@ -481,7 +481,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
             return at_line(channel_msg::kSectionOrder, link_, node_, section_node_[link_]);
         section_node_[link_] = node_;
         section_line_[link_] = line_no();
-        v_->max_xsec_pairs = std::max(v_->max_xsec_pairs, n);
+        var->max_xsec_pairs = std::max(var->max_xsec_pairs, n);
         ++num_xsec_per_bp_link_[link_];
         return true;
     case CC_X1:
@@ -509,7 +509,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
             std::printf(channel_msg::kLevelCount, n, num_xsec_per_bp_link_[link_], link_);
             return stop_run();
         }
-        v_->max_num_interp = std::max(v_->max_num_interp, n);
+        var->max_num_interp = std::max(var->max_num_interp, n);
         return true;
     case CC_POINTSOURCE:
         ++n_.point_sources;
@@ -520,7 +520,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_OVERBANK:
         if (!need_link(card)) return false;
         ltype[link_] |= LTYPE_OVERBANK;
-        v_->overbank_links = 1;
+        var->overbank_links = 1;
         return true;
     case CC_BACKWATER:
         if (!need_link(card)) return false;
@@ -534,52 +534,52 @@ bool chan_reader::counting_card(int card, da_line& line) {
 // After the counting pass: structure records, erodible-breakpoint storage, section counts,
 // the summary and the consistency checks.
 bool chan_reader::after_counting() {
-    if (v_->num_hydr_elements != n_.numstructs_sum) {
-        std::printf(channel_msg::kElementSum, n_.numstructs_sum, v_->num_hydr_elements);
+    if (var->num_hydr_elements != n_.numstructs_sum) {
+        std::printf(channel_msg::kElementSum, n_.numstructs_sum, var->num_hydr_elements);
         return fatal(file_);
     }
-    delete[] v_->struct_links;
-    delete[] v_->hydr_elements;
-    v_->struct_links = n_.structure_links > 0 ? new strel[v_->link_dim + 1] : nullptr;
-    v_->hydr_elements =
-        v_->num_hydr_elements > 0 ? new hydr_element[v_->num_hydr_elements + 1] : nullptr;
-    v_->num_erodible_bp_links = n_.bp_ero;
+    delete[] var->struct_links;
+    delete[] var->hydr_elements;
+    var->struct_links = n_.structure_links > 0 ? new strel[var->link_dim + 1] : nullptr;
+    var->hydr_elements =
+        var->num_hydr_elements > 0 ? new hydr_element[var->num_hydr_elements + 1] : nullptr;
+    var->num_erodible_bp_links = n_.bp_ero;
     if (n_.bp_ero > 0) {
         const int rows = n_.bp_ero + 1;
-        if (count_product(rows, v_->node_dim) * (v_->max_xsec_pairs + 1) > XSEC_PAIR_VALUES_MAX)
-            return refuse(channel_msg::kPairSpace, n_.bp_ero, file_, v_->maxnodes,
-                          v_->max_xsec_pairs);
-        chan_alloc::cube(v_->xbp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "xbp_lnn");
-        chan_alloc::cube(v_->ybp_lnn, rows, v_->node_dim, v_->max_xsec_pairs + 1, "ybp_lnn");
-        chan_alloc::mat(v_->xsec_max_yp, rows, v_->node_dim, "xsec_max_yp");
-        chan_alloc::mat(v_->ch_sand_vol0, rows, v_->node_dim, "ch_sand_vol0");
-        if (!v_->xbp_lnn || !v_->ybp_lnn || !v_->xsec_max_yp || !v_->ch_sand_vol0) return false;
+        if (count_product(rows, var->node_dim) * (var->max_xsec_pairs + 1) > XSEC_PAIR_VALUES_MAX)
+            return refuse(channel_msg::kPairSpace, n_.bp_ero, file_, var->maxnodes,
+                          var->max_xsec_pairs);
+        chan_alloc::cube(var->xbp_lnn, rows, var->node_dim, var->max_xsec_pairs + 1, "xbp_lnn");
+        chan_alloc::cube(var->ybp_lnn, rows, var->node_dim, var->max_xsec_pairs + 1, "ybp_lnn");
+        chan_alloc::mat(var->xsec_max_yp, rows, var->node_dim, "xsec_max_yp");
+        chan_alloc::mat(var->ch_sand_vol0, rows, var->node_dim, "ch_sand_vol0");
+        if (!var->xbp_lnn || !var->ybp_lnn || !var->xsec_max_yp || !var->ch_sand_vol0) return false;
     }
-    for (int l = 1; l <= v_->links; ++l) {
-        if (!is_breakpoint(v_->ltype[l])) continue;
+    for (int l = 1; l <= var->links; ++l) {
+        if (!is_breakpoint(var->ltype[l])) continue;
         ++n_.bp_links;
         n_.max_sections = std::max(n_.max_sections, num_xsec_per_bp_link_[l]);
         interp_list_[l] = num_xsec_per_bp_link_[l] >= 2;
         n_.multi_section = n_.multi_section || interp_list_[l] != 0;
     }
-    if (talkative(v_)) print_summary();
+    if (talkative(var)) print_summary();
     if (n_.max_upstream > kManyUpstream) {
         std::printf(channel_msg::kManyUpstream, n_.max_upstream);
         raise_stop();
         main_err(&errptr);
     }
-    if (v_->links != n_.connects) {
-        std::printf(channel_msg::kConnectCount, v_->links, n_.connects);
+    if (var->links != n_.connects) {
+        std::printf(channel_msg::kConnectCount, var->links, n_.connects);
         return fatal(file_);
     }
-    v_->num_xsec_tables = 0;
+    var->num_xsec_tables = 0;
     return check_links();
 }
 
 void chan_reader::print_summary() {
     std::printf(channel_msg::kSummary, n_.max_upstream, n_.trap, n_.trap_sub, n_.trap_ero, n_.bp,
-                n_.bp_sub, n_.bp_ero, n_.max_sections, v_->max_xsec_pairs, v_->num_lakes,
-                n_.structure_links, v_->num_hydr_elements, n_.bed_cards);
+                n_.bp_sub, n_.bp_ero, n_.max_sections, var->max_xsec_pairs, var->num_lakes,
+                n_.structure_links, var->num_hydr_elements, n_.bed_cards);
     if (n_.trap_sub + n_.bp_sub != n_.bed_cards) {
         std::fputs(channel_msg::kSubsurfaceMismatch, stdout);
         mismatch_printed_ = true;
@@ -588,19 +588,19 @@ void chan_reader::print_summary() {
 
 // Node counts the network cannot route with, and sections beyond their link's nodes.
 bool chan_reader::check_links() {
-    for (int l = 1; l <= v_->links; ++l) {
-        const int w = v_->ltype[l];
+    for (int l = 1; l <= var->links; ++l) {
+        const int w = var->ltype[l];
         // A lake link without a NODES card is a single node.
-        if (is_lake(w) && has_nodes_[l] == 0) v_->nx1[l] = 1;
-        if (is_structure(w) && v_->nx1[l] != 2)
-            return refuse(channel_msg::kStructureNodes, l, file_, v_->nx1[l]);
-        if (is_stream(w) && v_->nx1[l] - 1 < 2)
-            return refuse(channel_msg::kFewCompNodes, l, file_, v_->nx1[l] - 1);
+        if (is_lake(w) && has_nodes_[l] == 0) var->nx1[l] = 1;
+        if (is_structure(w) && var->nx1[l] != 2)
+            return refuse(channel_msg::kStructureNodes, l, file_, var->nx1[l]);
+        if (is_stream(w) && var->nx1[l] - 1 < 2)
+            return refuse(channel_msg::kFewCompNodes, l, file_, var->nx1[l] - 1);
         if (is_breakpoint(w) && num_xsec_per_bp_link_[l] == 0)
             return refuse(channel_msg::kNoBreakpointSection, l, file_);
-        if (section_node_[l] > v_->nx1[l]) {
+        if (section_node_[l] > var->nx1[l]) {
             idx_ = static_cast<size_t>(section_line_[l] - 1);
-            return at_line(channel_msg::kNodeRange, section_node_[l], v_->nx1[l], l);
+            return at_line(channel_msg::kNodeRange, section_node_[l], var->nx1[l], l);
         }
     }
     return true;
@@ -609,7 +609,7 @@ bool chan_reader::check_links() {
 // Pass 3: which nodes carry sections, the first and last of each multi-section link, and the
 // number of depth tables; the section buffers.
 bool chan_reader::section_pass() {
-    const int secs = n_.max_sections, pairs = v_->max_xsec_pairs;
+    const int secs = n_.max_sections, pairs = var->max_xsec_pairs;
     if (n_.multi_section || (pairs > 0 && secs > 0)) {
         l_alloc(&tmp_numpairs_.p, secs, "tmp_numpairs");
         l_alloc(&tmp_numhts_.p, secs, "tmp_numhts");
@@ -620,11 +620,11 @@ bool chan_reader::section_pass() {
             return false;
     }
     if (!n_.multi_section) {
-        v_->num_xsec_tables = n_.bp_links;
+        var->num_xsec_tables = n_.bp_links;
         return true;
     }
-    l_alloc(&first_.p, v_->link_dim, "first");
-    l_alloc(&last_.p, v_->link_dim, "last");
+    l_alloc(&first_.p, var->link_dim, "first");
+    l_alloc(&last_.p, var->link_dim, "last");
     if (!first_.p || !last_.p) return false;
     int link = 0, node = 0;
     for (const std::string& text : lines_) {
@@ -637,67 +637,67 @@ bool chan_reader::section_pass() {
             daReadInt(line, &node);
             break;
         case CC_NPAIRS:
-            if (link >= 1 && link <= v_->links && node >= 1 && node <= v_->maxnodes)
-                v_->table_num[node][link] = 1;
+            if (link >= 1 && link <= var->links && node >= 1 && node <= var->maxnodes)
+                var->table_num[node][link] = 1;
             break;
         default:
             break;
         }
     }
-    for (int l = 1; l <= v_->links; ++l) {
-        if (!is_breakpoint(v_->ltype[l])) continue;
+    for (int l = 1; l <= var->links; ++l) {
+        if (!is_breakpoint(var->ltype[l])) continue;
         if (interp_list_[l] == 0) {
-            ++v_->num_xsec_tables;
+            ++var->num_xsec_tables;
             continue;
         }
         int seen = 0;
-        for (int k = 1; k <= v_->nx1[l]; ++k) {
-            if (v_->table_num[k][l] == 0) continue;
+        for (int k = 1; k <= var->nx1[l]; ++k) {
+            if (var->table_num[k][l] == 0) continue;
             if (seen == 0) first_[l] = k;
             if (++seen == num_xsec_per_bp_link_[l]) last_[l] = k;
         }
-        v_->num_xsec_tables += is_erodible(v_->ltype[l]) ? v_->nx1[l] : last_[l] - first_[l] + 1;
+        var->num_xsec_tables += is_erodible(var->ltype[l]) ? var->nx1[l] : last_[l] - first_[l] + 1;
     }
     // The marks served only to find first and last.
-    for (int l = 0; l <= v_->link_dim; ++l)
-        for (int k = 0; k <= v_->node_dim; ++k)
-            v_->table_num[k][l] = 0;
+    for (int l = 0; l <= var->link_dim; ++l)
+        for (int k = 0; k <= var->node_dim; ++k)
+            var->table_num[k][l] = 0;
     return true;
 }
 
 // The [node][link] arrays, connectivity and the optional pointer grids.
 bool chan_reader::allocate_network() {
-    const int nd = v_->node_dim, ld = v_->link_dim;
-    chan_alloc::mat(v_->uslinks, ld, n_.max_upstream + 1, "uslinks");
-    chan_alloc::mat(v_->bel, nd, ld, "bel");
-    chan_alloc::mat(v_->yp, nd, ld, "yp");
-    chan_alloc::mat(v_->qp, nd, ld, "qp");
-    chan_alloc::mat(v_->bottom, nd, ld, "bottom");
-    chan_alloc::mat(v_->sslope, nd, ld, "sslope");
-    chan_alloc::mat(v_->sslope2, nd, ld, "sslope2");
-    chan_alloc::mat(v_->bankfull_dep, nd, ld, "bankfull_dep");
-    chan_alloc::mat(v_->max_eros, nd, ld, "max_eros");
-    chan_alloc::mat(v_->lnx, nd, ld, "lnx");
-    chan_alloc::mat(v_->lny, nd, ld, "lny");
-    chan_alloc::mat(v_->qp_vol, nd, ld, "qp_vol");
-    chan_alloc::mat(v_->qp_vol_sed, nd, ld, "qp_vol_sed");
-    bool ok = v_->uslinks && v_->bel && v_->yp && v_->qp && v_->bottom && v_->sslope &&
-              v_->sslope2 && v_->bankfull_dep && v_->max_eros && v_->lnx && v_->lny && v_->qp_vol &&
-              v_->qp_vol_sed;
-    if (n_.bed_cards > 0 || v_->stream_loss == 1) {
-        chan_alloc::mat(v_->Krb, nd, ld, "Krb");
-        chan_alloc::mat(v_->Mrb, nd, ld, "Mrb");
-        ok = ok && v_->Krb && v_->Mrb;
+    const int nd = var->node_dim, ld = var->link_dim;
+    chan_alloc::mat(var->uslinks, ld, n_.max_upstream + 1, "uslinks");
+    chan_alloc::mat(var->bel, nd, ld, "bel");
+    chan_alloc::mat(var->yp, nd, ld, "yp");
+    chan_alloc::mat(var->qp, nd, ld, "qp");
+    chan_alloc::mat(var->bottom, nd, ld, "bottom");
+    chan_alloc::mat(var->sslope, nd, ld, "sslope");
+    chan_alloc::mat(var->sslope2, nd, ld, "sslope2");
+    chan_alloc::mat(var->bankfull_dep, nd, ld, "bankfull_dep");
+    chan_alloc::mat(var->max_eros, nd, ld, "max_eros");
+    chan_alloc::mat(var->lnx, nd, ld, "lnx");
+    chan_alloc::mat(var->lny, nd, ld, "lny");
+    chan_alloc::mat(var->qp_vol, nd, ld, "qp_vol");
+    chan_alloc::mat(var->qp_vol_sed, nd, ld, "qp_vol_sed");
+    bool ok = var->uslinks && var->bel && var->yp && var->qp && var->bottom && var->sslope &&
+              var->sslope2 && var->bankfull_dep && var->max_eros && var->lnx && var->lny && var->qp_vol &&
+              var->qp_vol_sed;
+    if (n_.bed_cards > 0 || var->stream_loss == 1) {
+        chan_alloc::mat(var->Krb, nd, ld, "Krb");
+        chan_alloc::mat(var->Mrb, nd, ld, "Mrb");
+        ok = ok && var->Krb && var->Mrb;
     }
-    ts_2_free(0, &v_->stream_pointsource);
-    pm_2_free(0, &v_->stream_pumps);
+    ts_2_free(0, &var->stream_pointsource);
+    pm_2_free(0, &var->stream_pumps);
     if (n_.point_sources > 0) {
-        ts2DMalloc(&v_->stream_pointsource, nd, ld, "stream_pointsource");
-        ok = ok && v_->stream_pointsource;
+        ts2DMalloc(&var->stream_pointsource, nd, ld, "stream_pointsource");
+        ok = ok && var->stream_pointsource;
     }
     if (n_.pumps > 0) {
-        pm2DMalloc(&v_->stream_pumps, nd, ld, "stream_pumps");
-        ok = ok && v_->stream_pumps;
+        pm2DMalloc(&var->stream_pumps, nd, ld, "stream_pumps");
+        ok = ok && var->stream_pumps;
     }
     return ok;
 }
@@ -705,28 +705,28 @@ bool chan_reader::allocate_network() {
 // Pass 4: the CONNECT cards from the top of the file.
 bool chan_reader::connect_pass() {
     int got = 0;
-    for (idx_ = 0; idx_ < lines_.size() && got < v_->links; ++idx_) {
+    for (idx_ = 0; idx_ < lines_.size() && got < var->links; ++idx_) {
         da_line line(lines_[idx_]);
         if (dqGetChannelCard(line) != CC_CONNECT) continue;
         int link = 0, down = 0, n = 0;
         if (!link_number(line, link)) return false;
         daReadInt(line, &down);
-        if (down < 0 || down > v_->links)
-            return at_line(channel_msg::kDownstreamRange, down, v_->links);
+        if (down < 0 || down > var->links)
+            return at_line(channel_msg::kDownstreamRange, down, var->links);
         daReadInt(line, &n);
         if (n < 0 || n > n_.max_upstream)
             return at_line(channel_msg::kUpstreamCount, n, n_.max_upstream);
         for (int k = 1; k <= n; ++k) {
             int up = 0;
             if (!link_number(line, up)) return false;
-            v_->uslinks[link][k] = up;
+            var->uslinks[link][k] = up;
         }
-        v_->dslink[link] = down;
-        v_->ndep[link] = n;
+        var->dslink[link] = down;
+        var->ndep[link] = n;
         ++got;
     }
-    if (got < v_->links) {
-        std::printf(channel_msg::kPrematureConnect, v_->links);
+    if (got < var->links) {
+        std::printf(channel_msg::kPrematureConnect, var->links);
         return fatal(file_);
     }
     elements_start_ = idx_;
@@ -736,9 +736,9 @@ bool chan_reader::connect_pass() {
 // Pass 5: structure elements and per-node values, from the line after the last CONNECT card.
 bool chan_reader::element_pass() {
     if (n_.numstructs_sum > 0)
-        for (int l = 0; l <= v_->link_dim; ++l) {
-            v_->struct_links[l].last_element = 0;
-            v_->struct_links[l].first_element = 10000;
+        for (int l = 0; l <= var->link_dim; ++l) {
+            var->struct_links[l].last_element = 0;
+            var->struct_links[l].first_element = 10000;
         }
     count_ = 0; // element counter
     link_ = node_ = 0;
@@ -751,14 +751,14 @@ bool chan_reader::element_pass() {
 
 bool chan_reader::structtype_card(da_line& line) {
     const int e = ++count_;
-    if (e > v_->num_hydr_elements) return at_line(channel_msg::kNoElement, "STRUCTTYPE");
-    strel& s = v_->struct_links[link_];
+    if (e > var->num_hydr_elements) return at_line(channel_msg::kNoElement, "STRUCTTYPE");
+    strel& s = var->struct_links[link_];
     s.first_element = std::min(s.first_element, e);
     s.last_element = std::max(s.last_element, e);
     std::string word, name;
     daReadString(line, word);
     lower(word);
-    hydr_element& h = v_->hydr_elements[e];
+    hydr_element& h = var->hydr_elements[e];
     h.type = element_type(word);
     if (h.type < HYDR_RATING_CURVE) return true;
     daReadString(line, name);
@@ -815,9 +815,9 @@ bool chan_reader::element_card(int card, da_line& line) {
     case CC_DISCHARGE_COEFF_REVERSE:
     case CC_STEEP_SLOPE:
     case CC_SHALLOW_SLOPE: {
-        if (count_ < 1 || v_->hydr_elements == nullptr)
+        if (count_ < 1 || var->hydr_elements == nullptr)
             return at_line(channel_msg::kNoElement, chan_card_name(card).c_str());
-        hydr_element& h = v_->hydr_elements[count_];
+        hydr_element& h = var->hydr_elements[count_];
         double x = 0.0;
         daReadDouble(line, &x);
         switch (card) {
@@ -871,25 +871,25 @@ bool chan_reader::element_card(int card, da_line& line) {
     case CC_X_Y: {
         if (!need_node(card)) return false;
         const int k = node_, l = link_;
-        double** target = card == CC_MAX_EROSION      ? v_->max_eros
-                          : card == CC_ELEV           ? v_->bel
-                          : card == CC_BOTTOM_WIDTH   ? v_->bottom
-                          : card == CC_BANKFULL_DEPTH ? v_->bankfull_dep
-                          : card == CC_SIDE_SLOPE     ? v_->sslope
-                                                      : v_->lnx;
+        double** target = card == CC_MAX_EROSION      ? var->max_eros
+                          : card == CC_ELEV           ? var->bel
+                          : card == CC_BOTTOM_WIDTH   ? var->bottom
+                          : card == CC_BANKFULL_DEPTH ? var->bankfull_dep
+                          : card == CC_SIDE_SLOPE     ? var->sslope
+                                                      : var->lnx;
         daReadDouble(line, &target[k][l]);
-        if (card == CC_X_Y) daReadDouble(line, &v_->lny[k][l]);
+        if (card == CC_X_Y) daReadDouble(line, &var->lny[k][l]);
         return true;
     }
     case CC_XSEC:
         if (!need_node(card)) return false;
-        got_xsec_[node_][link_] = v_->ltype[link_];
+        got_xsec_[node_][link_] = var->ltype[link_];
         return true;
     case CC_NUMSTRUCTS: {
         if (!need_link(card)) return false;
         int n = 0;
         daReadInt(line, &n);
-        v_->struct_links[link_].num_elements = n;
+        var->struct_links[link_].num_elements = n;
         return true;
     }
     case CC_POINTSOURCE: {
@@ -898,23 +898,23 @@ bool chan_reader::element_card(int card, da_line& line) {
         daReadString(line, name);
         if (name.empty()) return true;
         // A lake is one node: its point source enters there.
-        if (is_lake(v_->ltype[link_])) node_ = 1;
+        if (is_lake(var->ltype[link_])) node_ = 1;
         if (!need_node(card)) return false;
         ts_struct* ts = tsPointerFromName(name);
         if (ts == nullptr)
             return refuse(channel_msg::kUnknownPointSource, name.c_str(), link_, node_);
-        v_->stream_pointsource[node_][link_] = ts;
+        var->stream_pointsource[node_][link_] = ts;
         return true;
     }
     case CC_PUMPTO: {
         if (!need_node(card)) return false;
-        pump_struct* p = pmAddPump(line, link_, v_->ltype[link_]);
+        pump_struct* p = pmAddPump(line, link_, var->ltype[link_]);
         if (p == nullptr) return false;
-        if (p->link < 1 || p->link > v_->links)
-            return at_line(channel_msg::kLinkRange, p->link, v_->links);
-        if (p->node < 1 || p->node > v_->nx1[p->link])
-            return at_line(channel_msg::kNodeRange, p->node, v_->nx1[p->link], p->link);
-        v_->stream_pumps[node_][link_] = p;
+        if (p->link < 1 || p->link > var->links)
+            return at_line(channel_msg::kLinkRange, p->link, var->links);
+        if (p->node < 1 || p->node > var->nx1[p->link])
+            return at_line(channel_msg::kNodeRange, p->node, var->nx1[p->link], p->link);
+        var->stream_pumps[node_][link_] = p;
         return true;
     }
     default:
@@ -924,20 +924,20 @@ bool chan_reader::element_card(int card, da_line& line) {
 
 // River-bed parameters, roughness and the one trapezoid section of each trapezoid link.
 bool chan_reader::after_elements() {
-    if (v_->Krb != nullptr)
-        for (int l = 1; l <= v_->links; ++l) {
-            const bool own = is_subsurface_stream(v_->ltype[l]);
-            for (int k = 1; k <= v_->nx1[l]; ++k) {
-                v_->Krb[k][l] = own ? ksat_[l] : v_->k_river;
-                v_->Mrb[k][l] = own ? kthick_[l] : v_->m_river;
+    if (var->Krb != nullptr)
+        for (int l = 1; l <= var->links; ++l) {
+            const bool own = is_subsurface_stream(var->ltype[l]);
+            for (int k = 1; k <= var->nx1[l]; ++k) {
+                var->Krb[k][l] = own ? ksat_[l] : var->k_river;
+                var->Mrb[k][l] = own ? kthick_[l] : var->m_river;
             }
         }
     if (!check_bed_parameters()) return false;
-    for (int l = 1; l <= v_->links; ++l) {
-        const int w = v_->ltype[l];
+    for (int l = 1; l <= var->links; ++l) {
+        const int w = var->ltype[l];
         // Lakes and structures have no Manning's n.
         if (!is_stream(w)) {
-            v_->strick[l] = 0.0;
+            var->strick[l] = 0.0;
             continue;
         }
         if (roughness_[l] < kMinManning) {
@@ -945,24 +945,24 @@ bool chan_reader::after_elements() {
             std::fputs(channel_msg::kManningZero, stdout);
             return fatal(file_);
         }
-        v_->strick[l] = 1.0 / roughness_[l];
+        var->strick[l] = 1.0 / roughness_[l];
         if (!is_trapezoid(w)) continue;
         int section = 0;
-        for (int k = 1; k <= v_->nx1[l]; ++k)
+        for (int k = 1; k <= var->nx1[l]; ++k)
             if (got_xsec_[k][l] == w) section = k;
         if (section == 0) {
             std::printf(channel_msg::kNoTrapSection, l);
             return fatal(file_);
         }
-        const double b = v_->bottom[section][l], z = v_->sslope[section][l];
+        const double b = var->bottom[section][l], z = var->sslope[section][l];
         // A section without width and without slope holds no water; its depth is undefined.
         if (b < 0.0 || z < 0.0 || (b == 0.0 && z == 0.0))
             return refuse(channel_msg::kBadTrapezoid, l, file_, b, z);
-        for (int k = 1; k <= v_->nx1[l]; ++k) {
-            v_->sslope[k][l] = v_->sslope[section][l];
-            v_->bottom[k][l] = v_->bottom[section][l];
-            v_->bankfull_dep[k][l] = v_->bankfull_dep[section][l];
-            if (is_erodible(w)) v_->max_eros[k][l] = v_->max_eros[section][l];
+        for (int k = 1; k <= var->nx1[l]; ++k) {
+            var->sslope[k][l] = var->sslope[section][l];
+            var->bottom[k][l] = var->bottom[section][l];
+            var->bankfull_dep[k][l] = var->bankfull_dep[section][l];
+            if (is_erodible(w)) var->max_eros[k][l] = var->max_eros[section][l];
         }
     }
     return true;
@@ -971,9 +971,9 @@ bool chan_reader::after_elements() {
 // With stream-aquifer exchange or groundwater on, a subsurface link without its bed cards
 // would exchange nothing: the run stops.
 bool chan_reader::check_bed_parameters() {
-    if (v_->stream_loss == 0 && v_->gw_simulation == 0) return true;
-    for (int l = 1; l <= v_->links; ++l) {
-        if (!is_subsurface_stream(v_->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
+    if (var->stream_loss == 0 && var->gw_simulation == 0) return true;
+    for (int l = 1; l <= var->links; ++l) {
+        if (!is_subsurface_stream(var->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
         if (!mismatch_printed_) std::fputs(channel_msg::kSubsurfaceMismatch, stdout);
         return refuse(channel_msg::kNoBedParameters, l, file_);
     }
@@ -982,25 +982,25 @@ bool chan_reader::check_bed_parameters() {
 
 // Pass 6: the breakpoint sections, whose tables are built link by link.
 bool chan_reader::breakpoint_pass() {
-    const int tables = v_->num_xsec_tables;
-    if (count_product(tables, v_->node_dim) > CHANNEL_NODES_MAX)
-        return refuse(channel_msg::kTableSpace, v_->links);
-    v_->num_xsec_tables = tables * v_->node_dim;
-    if (v_->max_num_interp < 1) {
+    const int tables = var->num_xsec_tables;
+    if (count_product(tables, var->node_dim) > CHANNEL_NODES_MAX)
+        return refuse(channel_msg::kTableSpace, var->links);
+    var->num_xsec_tables = tables * var->node_dim;
+    if (var->max_num_interp < 1) {
         std::fputs(channel_msg::kNoNumInterp, stdout);
         return fatal(file_);
     }
-    const int rows = v_->max_num_interp, cols = v_->num_xsec_tables;
-    chan_alloc::mat(v_->xarea, rows, cols, "xarea");
-    chan_alloc::mat(v_->xtw, rows, cols, "xtw");
-    chan_alloc::mat(v_->xk, rows, cols, "xk");
-    chan_alloc::mat(v_->xp, rows, cols, "xp");
-    chan_alloc::vec(v_->numpairs, cols, "numpairs");
-    chan_alloc::vec(v_->numhts, cols, "numhts");
-    chan_alloc::vec(v_->ht_spc, cols, "ht_spc");
-    if (!v_->xarea || !v_->xtw || !v_->xk || !v_->xp || !v_->numpairs || !v_->numhts || !v_->ht_spc)
+    const int rows = var->max_num_interp, cols = var->num_xsec_tables;
+    chan_alloc::mat(var->xarea, rows, cols, "xarea");
+    chan_alloc::mat(var->xtw, rows, cols, "xtw");
+    chan_alloc::mat(var->xk, rows, cols, "xk");
+    chan_alloc::mat(var->xp, rows, cols, "xp");
+    chan_alloc::vec(var->numpairs, cols, "numpairs");
+    chan_alloc::vec(var->numhts, cols, "numhts");
+    chan_alloc::vec(var->ht_spc, cols, "ht_spc");
+    if (!var->xarea || !var->xtw || !var->xk || !var->xp || !var->numpairs || !var->numhts || !var->ht_spc)
         return false;
-    const bool talk = v_->super_quiet == 0 && mpidata.GetMyId() == 0;
+    const bool talk = var->super_quiet == 0 && mpidata.GetMyId() == 0;
     if (talk) std::fputs(channel_msg::kReadingSections, stdout);
     link_ = node_ = 0;
     sec_ = pair_ = 1;
@@ -1029,7 +1029,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
     case CC_NPAIRS: {
         if (pending_) break;
         if (!need_link(card)) return false;
-        if (!is_breakpoint(v_->ltype[link_]) || sec_ > num_xsec_per_bp_link_[link_])
+        if (!is_breakpoint(var->ltype[link_]) || sec_ > num_xsec_per_bp_link_[link_])
             return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         int n = 0;
         daReadInt(line, &n);
@@ -1048,7 +1048,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
     }
     case CC_X1: {
         if (!need_link(card)) return false;
-        if (!is_breakpoint(v_->ltype[link_]))
+        if (!is_breakpoint(var->ltype[link_]))
             return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         double x = 0.0, y = 0.0;
         daReadDouble(line, &x);
@@ -1083,8 +1083,8 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
 bool chan_reader::end_section_link() {
     xsec_link_sections in;
     in.link = link_;
-    in.nx1 = v_->nx1[link_];
-    in.ltype = v_->ltype[link_];
+    in.nx1 = var->nx1[link_];
+    in.ltype = var->ltype[link_];
     in.mannings_n = roughness_[link_];
     in.num_sections = num_xsec_per_bp_link_[link_];
     in.first = first_.p != nullptr ? first_[link_] : 1;
@@ -1094,8 +1094,8 @@ bool chan_reader::end_section_link() {
     in.tmp_numhts = tmp_numhts_.p;
     in.xbp = xbp_.p;
     in.ybp = ybp_.p;
-    if (!xsec_interp(v_, in, &table_count_)) return false;
-    if (v_->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(".", stdout);
+    if (!xsec_interp(var, in, &table_count_)) return false;
+    if (var->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(".", stdout);
     pair_ = sec_ = 1;
     return true;
 }
@@ -1103,33 +1103,33 @@ bool chan_reader::end_section_link() {
 // Computational nodes: a stream link's node j lies midway between its given nodes j and j+1;
 // lake and structure links keep their given nodes.
 void chan_reader::computational_nodes() {
-    for (int l = 1; l <= v_->links; ++l) {
-        const int nx1 = v_->nx1[l];
-        const int nx = is_stream(v_->ltype[l]) ? nx1 - 1 : nx1;
-        v_->nx[l] = v_->og_nx1[l] = nx;
+    for (int l = 1; l <= var->links; ++l) {
+        const int nx1 = var->nx1[l];
+        const int nx = is_stream(var->ltype[l]) ? nx1 - 1 : nx1;
+        var->nx[l] = var->og_nx1[l] = nx;
         for (int j = 1; j <= nx; ++j) {
-            if (j + 1 <= nx1) v_->bel[j][l] = (v_->bel[j][l] + v_->bel[j + 1][l]) / 2.0;
-            v_->yp[j][l] = v_->bel[j][l];
-            v_->qp[j][l] = 0.0;
+            if (j + 1 <= nx1) var->bel[j][l] = (var->bel[j][l] + var->bel[j + 1][l]) / 2.0;
+            var->yp[j][l] = var->bel[j][l];
+            var->qp[j][l] = 0.0;
         }
     }
 }
 
 // Copies of the network as read, restored when a lake gives taken links back.
 void chan_reader::keep_network_as_read() {
-    const int ld = v_->link_dim, width = n_.max_upstream + 1;
-    v_->og_links = v_->links;
-    chan_alloc::vec(v_->og_ndep, ld, "og_ndep");
-    chan_alloc::vec(v_->og_dslink, ld, "og_dslink");
-    chan_alloc::vec(v_->og_lytpe, ld, "og_lytpe");
-    chan_alloc::mat(v_->og_uslinks, ld, width, "og_uslinks");
-    if (!v_->og_ndep || !v_->og_dslink || !v_->og_lytpe || !v_->og_uslinks) return;
+    const int ld = var->link_dim, width = n_.max_upstream + 1;
+    var->og_links = var->links;
+    chan_alloc::vec(var->og_ndep, ld, "og_ndep");
+    chan_alloc::vec(var->og_dslink, ld, "og_dslink");
+    chan_alloc::vec(var->og_lytpe, ld, "og_lytpe");
+    chan_alloc::mat(var->og_uslinks, ld, width, "og_uslinks");
+    if (!var->og_ndep || !var->og_dslink || !var->og_lytpe || !var->og_uslinks) return;
     for (int l = 0; l <= ld; ++l) {
-        v_->og_ndep[l] = v_->ndep[l];
-        v_->og_dslink[l] = v_->dslink[l];
-        v_->og_lytpe[l] = v_->ltype[l];
+        var->og_ndep[l] = var->ndep[l];
+        var->og_dslink[l] = var->dslink[l];
+        var->og_lytpe[l] = var->ltype[l];
         for (int k = 0; k <= width; ++k)
-            v_->og_uslinks[l][k] = v_->uslinks[l][k];
+            var->og_uslinks[l][k] = var->uslinks[l][k];
     }
 }
 

@@ -96,17 +96,17 @@ class word_reader {
 };
 
 // Reads the values of every point (Q and the concentrations) into their nodes.
-int read_values(word_reader& in, main_var_struct* v, int point) {
-    const int index = v->chan_point_address[point];
-    int r = in.real(&v->chan_point_Q[index], "discharge");
-    for (int c = 1; r == 1 && c <= v->num_constituents; ++c)
-        r = in.real(&v->chan_point_conc[c][index], "concentration");
+int read_values(word_reader& in, main_var_struct* var, int point) {
+    const int index = var->chan_point_address[point];
+    int r = in.real(&var->chan_point_Q[index], "discharge");
+    for (int c = 1; r == 1 && c <= var->num_constituents; ++c)
+        r = in.real(&var->chan_point_conc[c][index], "concentration");
     return r;
 }
 
 // A dated record: "INPUT yyyy mm dd hh mm" into the pending date. 1 read, -1 end of file,
 // -2 malformed.
-int read_date(word_reader& in, main_var_struct* v) {
+int read_date(word_reader& in, main_var_struct* var) {
     std::string w;
     int f[5] = {0, 0, 0, 0, 0};
     const bool got_word = in.word(w);
@@ -125,11 +125,11 @@ int read_date(word_reader& in, main_var_struct* v) {
         return -2;
     }
     if (f[0] < kTwoDigitYears) f[0] += 1900;
-    v->chan_point_year = f[0];
-    v->chan_point_month = f[1];
-    v->chan_point_day = f[2];
-    v->chan_point_hour = f[3];
-    v->chan_point_minute = f[4];
+    var->chan_point_year = f[0];
+    var->chan_point_month = f[1];
+    var->chan_point_day = f[2];
+    var->chan_point_hour = f[3];
+    var->chan_point_minute = f[4];
     return 1;
 }
 
@@ -140,14 +140,14 @@ void search_failed(const char* second_line) {
     raise_stop();
 }
 
-void set_next_time(main_var_struct* v) {
-    v->chan_point_next_time = greg_2_jul(v->chan_point_year, v->chan_point_month, v->chan_point_day,
-                                         v->chan_point_hour, v->chan_point_minute, 0.0);
+void set_next_time(main_var_struct* var) {
+    var->chan_point_next_time = greg_2_jul(var->chan_point_year, var->chan_point_month, var->chan_point_day,
+                                         var->chan_point_hour, var->chan_point_minute, 0.0);
 }
 
 } // namespace
 
-int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
+int read_chan_point_input_data(gFILE& file, main_var_struct* var) {
     word_reader in(file);
     int count = 0;
     int r = in.find("numpt", count);
@@ -158,12 +158,12 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
     if (r == -1) return -1;
     if (r == -2) return 0;
     // Each point needs its own address entry.
-    if (n < 0 || n > v->node_link_dim) {
-        std::printf(channel_msg::kPointCount, in.name(), n, v->node_link_dim);
+    if (n < 0 || n > var->node_link_dim) {
+        std::printf(channel_msg::kPointCount, in.name(), n, var->node_link_dim);
         raise_stop();
         return 0;
     }
-    v->chan_point_numpt = n;
+    var->chan_point_numpt = n;
     count = 0;
     for (int i = 1; i <= n; ++i) {
         r = in.find("point", count);
@@ -174,21 +174,21 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
         if (r == 1) r = in.integer(&link, "link");
         if (r == -1) return -1;
         if (r == -2) return 0;
-        if (link < 1 || link > v->links || !is_stream(v->ltype[link]) || node < 1 ||
-            node > v->nx[link]) {
+        if (link < 1 || link > var->links || !is_stream(var->ltype[link]) || node < 1 ||
+            node > var->nx[link]) {
             std::printf(channel_msg::kPointPlace, in.name(), i, node, link);
             raise_stop();
             return 0;
         }
-        v->chan_point_address[i] = link * v->node_dim + node;
-        r = read_values(in, v, i);
+        var->chan_point_address[i] = link * var->node_dim + node;
+        r = read_values(in, var, i);
         if (r == -1) return -1;
         if (r == -2) return 0;
     }
     count = 0;
     r = in.find("nrpds", count);
     if (r == -1) {
-        v->chan_point_nrpds = 0;
+        var->chan_point_nrpds = 0;
         return 0;
     }
     if (r == 0) {
@@ -199,65 +199,65 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* v) {
     r = in.integer(&m, "NRPDS");
     if (r == -1) return -1;
     if (r == -2) return 0;
-    v->chan_point_nrpds = m;
+    var->chan_point_nrpds = m;
     if (m <= 0) return 0;
-    r = read_date(in, v);
+    r = read_date(in, var);
     return r == -2 ? 0 : r;
 }
 
-int update_chan_point_input(gFILE& file, main_var_struct* v) {
+int update_chan_point_input(gFILE& file, main_var_struct* var) {
     word_reader in(file);
-    for (int i = 1; i <= v->chan_point_numpt; ++i) {
-        const int r = read_values(in, v, i);
+    for (int i = 1; i <= var->chan_point_numpt; ++i) {
+        const int r = read_values(in, var, i);
         if (r != 1) return r;
     }
-    if (v->chan_point_sets_read >= v->chan_point_nrpds) return 0;
-    return read_date(in, v);
+    if (var->chan_point_sets_read >= var->chan_point_nrpds) return 0;
+    return read_date(in, var);
 }
 
-void chan_point_input_init(main_var_struct* v) {
-    if (!v->chan_point_input_fp.open(v->chan_point_input_file, "r")) {
+void chan_point_input_init(main_var_struct* var) {
+    if (!var->chan_point_input_fp.open(var->chan_point_input_file, "r")) {
         // The project asked for point inputs: running without them would be a different run.
-        std::printf(channel_msg::kPointOpen, v->chan_point_input_file);
+        std::printf(channel_msg::kPointOpen, var->chan_point_input_file);
         raise_stop();
         return;
     }
-    v->chan_point_inputs = 1;
-    v->chan_active = 1;
-    v->chan_point_sets_read = 0;
-    v->chan_point_next_time = 0.0;
-    chan_alloc::vec(v->chan_point_Q, v->node_link_dim, "chan_point_Q");
-    chan_alloc::vec(v->chan_point_address, v->node_link_dim, "chan_point_address");
-    if (v->chan_con_trans) chan_alloc::vec(v->vol_chan_point, v->node_link_dim, "vol_chan_point");
-    if (v->num_constituents > 0 && v->chan_point_conc == nullptr)
-        chan_alloc::mat(v->chan_point_conc, v->num_constituents, v->node_link_dim,
+    var->chan_point_inputs = 1;
+    var->chan_active = 1;
+    var->chan_point_sets_read = 0;
+    var->chan_point_next_time = 0.0;
+    chan_alloc::vec(var->chan_point_Q, var->node_link_dim, "chan_point_Q");
+    chan_alloc::vec(var->chan_point_address, var->node_link_dim, "chan_point_address");
+    if (var->chan_con_trans) chan_alloc::vec(var->vol_chan_point, var->node_link_dim, "vol_chan_point");
+    if (var->num_constituents > 0 && var->chan_point_conc == nullptr)
+        chan_alloc::mat(var->chan_point_conc, var->num_constituents, var->node_link_dim,
                         "chan_point_conc");
     if (errptr.stop) return;
-    const int r = read_chan_point_input_data(v->chan_point_input_fp, v);
+    const int r = read_chan_point_input_data(var->chan_point_input_fp, var);
     if (r == 1) {
-        set_next_time(v);
+        set_next_time(var);
     } else if (r == -1) {
         std::fputs(channel_msg::kPointEofStart, stdout);
         raise_stop();
     }
 }
 
-void mainloop_channel_point_inputs(main_var_struct* v) {
-    if (!v->chan_point_inputs) return;
+void mainloop_channel_point_inputs(main_var_struct* var) {
+    if (!var->chan_point_inputs) return;
     // Every set whose date has come, so that a date between two loop times is not lost.
-    while (v->chan_point_next_time > 0.0 && v->now >= v->chan_point_next_time - v->time_tol) {
-        ++v->chan_point_sets_read;
-        const int r = update_chan_point_input(v->chan_point_input_fp, v);
+    while (var->chan_point_next_time > 0.0 && var->now >= var->chan_point_next_time - var->time_tol) {
+        ++var->chan_point_sets_read;
+        const int r = update_chan_point_input(var->chan_point_input_fp, var);
         if (r == 1) {
-            set_next_time(v);
+            set_next_time(var);
         } else if (r == 0) {
-            v->chan_point_next_time = 0.0;
+            var->chan_point_next_time = 0.0;
         } else {
             if (r == -1) {
                 std::fputs(channel_msg::kPointEofLoop, stdout);
                 raise_stop();
             }
-            v->chan_point_next_time = 0.0;
+            var->chan_point_next_time = 0.0;
             return;
         }
     }

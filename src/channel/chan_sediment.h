@@ -8,4 +8,4 @@ class main_var_struct;
 
 // Runs the exchange over `step` seconds. False after a failure (error record set): the channel
 // step then ends at once.
-bool chan_sediment_exchange(main_var_struct* v, double step);
+bool chan_sediment_exchange(main_var_struct* var, double step);

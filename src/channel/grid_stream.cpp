@@ -21,18 +21,18 @@ namespace {
 constexpr const char* kHeaderWord = "GRIDSTREAMFILE";
 
 // Allocates the [stream cell][piece] tables.
-bool allocate_pieces(main_var_struct* v) {
-    const int rows = v->streamcells, cols = std::max(v->gst_maxnodes, 1);
-    chan_alloc::mat(v->gst_link, rows, cols, "gst_link");
-    chan_alloc::mat(v->gst_node, rows, cols, "gst_node");
-    chan_alloc::mat(v->gst_gnum, rows, cols, "gst_gnum");
-    chan_alloc::mat(v->gst_row, rows, cols, "gst_row");
-    chan_alloc::mat(v->gst_col, rows, cols, "gst_col");
-    chan_alloc::mat(v->gst_pct, rows, cols, "gst_pct");
-    chan_alloc::mat(v->gst_sac_weight, rows, cols, "gst_sac_weight");
-    chan_alloc::mat(v->gst_Vlat, rows, cols, "gst_Vlat");
-    return v->gst_link && v->gst_node && v->gst_gnum && v->gst_row && v->gst_col && v->gst_pct &&
-           v->gst_sac_weight && v->gst_Vlat;
+bool allocate_pieces(main_var_struct* var) {
+    const int rows = var->streamcells, cols = std::max(var->gst_maxnodes, 1);
+    chan_alloc::mat(var->gst_link, rows, cols, "gst_link");
+    chan_alloc::mat(var->gst_node, rows, cols, "gst_node");
+    chan_alloc::mat(var->gst_gnum, rows, cols, "gst_gnum");
+    chan_alloc::mat(var->gst_row, rows, cols, "gst_row");
+    chan_alloc::mat(var->gst_col, rows, cols, "gst_col");
+    chan_alloc::mat(var->gst_pct, rows, cols, "gst_pct");
+    chan_alloc::mat(var->gst_sac_weight, rows, cols, "gst_sac_weight");
+    chan_alloc::mat(var->gst_Vlat, rows, cols, "gst_Vlat");
+    return var->gst_link && var->gst_node && var->gst_gnum && var->gst_row && var->gst_col && var->gst_pct &&
+           var->gst_sac_weight && var->gst_Vlat;
 }
 
 } // namespace

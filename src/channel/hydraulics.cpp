@@ -289,13 +289,13 @@ void ex_section(int links, int mode, double** bottom, double** sslope, double** 
     if (s.exceeded) *xsec_table_exceeded = 1;
 }
 
-void ex_section_all(main_var_struct* v, int mode) {
-    ex_section_on(v, mode, v->area);
+void ex_section_all(main_var_struct* var, int mode) {
+    ex_section_on(var, mode, var->area);
 }
 
-void ex_section_on(main_var_struct* v, int mode, double** area) {
-    ex_section(v->links, mode, v->bottom, v->sslope, v->sslope2, v->strick, v->yp, v->bel, area,
-               v->conv, v->dconv, v->topw, v->nx, v->ltype, v->ldex, v->bankfull_dep,
-               &v->xsec_table_exceeded, v->xarea, v->xtw, v->xk, v->numhts, v->ht_spc,
-               v->num_xsec_tables, v->table_num, v->chan_depth);
+void ex_section_on(main_var_struct* var, int mode, double** area) {
+    ex_section(var->links, mode, var->bottom, var->sslope, var->sslope2, var->strick, var->yp, var->bel, area,
+               var->conv, var->dconv, var->topw, var->nx, var->ltype, var->ldex, var->bankfull_dep,
+               &var->xsec_table_exceeded, var->xarea, var->xtw, var->xk, var->numhts, var->ht_spc,
+               var->num_xsec_tables, var->table_num, var->chan_depth);
 }

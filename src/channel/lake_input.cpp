@@ -22,47 +22,47 @@ constexpr double kJoinMargin = 1e-7;
 constexpr int kGwBoundLake = 7;
 
 // Allocates every lake array (lakes 1..num_lakes, cells, [node][link]); false on failure.
-bool allocate_lake_arrays(main_var_struct* v, const lake_block_sizes& sizes) {
-    const int n = v->num_lakes;
+bool allocate_lake_arrays(main_var_struct* var, const lake_block_sizes& sizes) {
+    const int n = var->num_lakes;
     const int rows = sizes.max_numpts > 0 ? sizes.max_numpts : 1;
-    chan_alloc::vec(v->numpts, n, "numpts");
-    chan_alloc::cube(v->lake_search, n, 2, rows, "lake_search");
-    chan_alloc::vec(v->minwse, n, "minwse");
-    chan_alloc::vec(v->initwse, n, "initwse");
-    chan_alloc::vec(v->maxwse, n, "maxwse");
-    chan_alloc::vec(v->yes_static_lake, n, "yes_static_lake");
-    chan_alloc::vec(v->yes_defined_curve_lake, n, "yes_defined_curve_lake");
-    chan_alloc::vec(v->numrate, n, "numrate");
-    chan_alloc::vec(v->lake_volume, n, "lake_volume");
-    chan_alloc::vec(v->prevlake_volume, n, "prevlake_volume");
-    chan_alloc::vec(v->lake_volume_last_chan, n, "lake_volume_last_chan");
-    chan_alloc::vec(v->lake_elev, n, "lake_elev");
-    chan_alloc::vec(v->lake_area, n, "lake_area");
-    chan_alloc::vec(v->lake_cells, n, "lake_cells");
-    chan_alloc::vec(v->lake_in_dv, n, "lake_in_dv");
-    chan_alloc::vec(v->lake_out_dv, n, "lake_out_dv");
-    chan_alloc::vec(v->cumulative_lake_evap, n, "cumulative_lake_evap");
-    chan_alloc::vec(v->lake2link, v->link_dim, "lake2link");
-    chan_alloc::vec(v->lake_mask, v->num_cells, "lake_mask");
-    chan_alloc::vec(v->new_flooded_grid, v->num_cells, "new_flooded_grid");
-    chan_alloc::mat(v->pct_flooded, v->node_dim, v->link_dim, "pct_flooded");
-    chan_alloc::mat(v->status_node, v->node_dim, v->link_dim, "status_node");
-    bool ok = v->numpts && v->lake_search && v->minwse && v->initwse && v->maxwse &&
-              v->yes_static_lake && v->yes_defined_curve_lake && v->numrate && v->lake_volume &&
-              v->prevlake_volume && v->lake_volume_last_chan && v->lake_elev && v->lake_area &&
-              v->lake_cells && v->lake_in_dv && v->lake_out_dv && v->cumulative_lake_evap &&
-              v->lake2link && v->pct_flooded && v->status_node &&
-              (v->num_cells == 0 || (v->lake_mask && v->new_flooded_grid));
+    chan_alloc::vec(var->numpts, n, "numpts");
+    chan_alloc::cube(var->lake_search, n, 2, rows, "lake_search");
+    chan_alloc::vec(var->minwse, n, "minwse");
+    chan_alloc::vec(var->initwse, n, "initwse");
+    chan_alloc::vec(var->maxwse, n, "maxwse");
+    chan_alloc::vec(var->yes_static_lake, n, "yes_static_lake");
+    chan_alloc::vec(var->yes_defined_curve_lake, n, "yes_defined_curve_lake");
+    chan_alloc::vec(var->numrate, n, "numrate");
+    chan_alloc::vec(var->lake_volume, n, "lake_volume");
+    chan_alloc::vec(var->prevlake_volume, n, "prevlake_volume");
+    chan_alloc::vec(var->lake_volume_last_chan, n, "lake_volume_last_chan");
+    chan_alloc::vec(var->lake_elev, n, "lake_elev");
+    chan_alloc::vec(var->lake_area, n, "lake_area");
+    chan_alloc::vec(var->lake_cells, n, "lake_cells");
+    chan_alloc::vec(var->lake_in_dv, n, "lake_in_dv");
+    chan_alloc::vec(var->lake_out_dv, n, "lake_out_dv");
+    chan_alloc::vec(var->cumulative_lake_evap, n, "cumulative_lake_evap");
+    chan_alloc::vec(var->lake2link, var->link_dim, "lake2link");
+    chan_alloc::vec(var->lake_mask, var->num_cells, "lake_mask");
+    chan_alloc::vec(var->new_flooded_grid, var->num_cells, "new_flooded_grid");
+    chan_alloc::mat(var->pct_flooded, var->node_dim, var->link_dim, "pct_flooded");
+    chan_alloc::mat(var->status_node, var->node_dim, var->link_dim, "status_node");
+    bool ok = var->numpts && var->lake_search && var->minwse && var->initwse && var->maxwse &&
+              var->yes_static_lake && var->yes_defined_curve_lake && var->numrate && var->lake_volume &&
+              var->prevlake_volume && var->lake_volume_last_chan && var->lake_elev && var->lake_area &&
+              var->lake_cells && var->lake_in_dv && var->lake_out_dv && var->cumulative_lake_evap &&
+              var->lake2link && var->pct_flooded && var->status_node &&
+              (var->num_cells == 0 || (var->lake_mask && var->new_flooded_grid));
     if (sizes.max_numrate > 0) {
-        chan_alloc::mat(v->lake_rate_elev, n, sizes.max_numrate, "lake_rate_elev");
-        chan_alloc::mat(v->lake_rate_volume, n, sizes.max_numrate, "lake_rate_volume");
-        chan_alloc::mat(v->lake_rate_area, n, sizes.max_numrate, "lake_rate_area");
-        ok = ok && v->lake_rate_elev && v->lake_rate_volume && v->lake_rate_area;
+        chan_alloc::mat(var->lake_rate_elev, n, sizes.max_numrate, "lake_rate_elev");
+        chan_alloc::mat(var->lake_rate_volume, n, sizes.max_numrate, "lake_rate_volume");
+        chan_alloc::mat(var->lake_rate_area, n, sizes.max_numrate, "lake_rate_area");
+        ok = ok && var->lake_rate_elev && var->lake_rate_volume && var->lake_rate_area;
     }
     if (sizes.any_mlake) {
-        chan_alloc::vec(v->Mlake, n, "Mlake");
-        chan_alloc::vec(v->calc_loss, n, "calc_loss");
-        ok = ok && v->Mlake && v->calc_loss;
+        chan_alloc::vec(var->Mlake, n, "Mlake");
+        chan_alloc::vec(var->calc_loss, n, "calc_loss");
+        ok = ok && var->Mlake && var->calc_loss;
     }
     return ok;
 }
@@ -70,9 +70,9 @@ bool allocate_lake_arrays(main_var_struct* v, const lake_block_sizes& sizes) {
 // Reads the lake cards of every line.
 class lake_block_reader {
   public:
-    lake_block_reader(main_var_struct* v, const std::vector<std::string>& lines,
+    lake_block_reader(main_var_struct* var, const std::vector<std::string>& lines,
                       const lake_block_sizes& sizes)
-        : v_(v), lines_(lines), sizes_(sizes), file_(v->channel_input_file) {}
+        : var(var), lines_(lines), sizes_(sizes), file_(var->channel_input_file) {}
 
     bool read() {
         for (index_ = 0; index_ < lines_.size(); ++index_) {
@@ -95,34 +95,34 @@ class lake_block_reader {
         switch (card) {
         case CC_LINK:
             daReadInt(line, &link_);
-            if (link_ < 1 || link_ > v_->links)
-                return chan_line_error(file_, line_no(), channel_msg::kLinkRange, link_, v_->links);
+            if (link_ < 1 || link_ > var->links)
+                return chan_line_error(file_, line_no(), channel_msg::kLinkRange, link_, var->links);
             return true;
         case CC_LAKE:
             ++lake_;
             if (link_ < 1) return chan_line_error(file_, line_no(), channel_msg::kNoLink, "LAKE");
-            v_->lake2link[link_] = lake_;
+            var->lake2link[link_] = lake_;
             return true;
         case CC_MLAKE:
             if (!need_lake("MLAKE")) return false;
-            daReadDouble(line, &v_->Mlake[lake_]);
-            v_->calc_loss[lake_] = 1;
+            daReadDouble(line, &var->Mlake[lake_]);
+            var->calc_loss[lake_] = 1;
             return true;
         case CC_STATIC:
             if (!need_lake("STATIC")) return false;
-            v_->yes_static_lake[lake_] = 1;
+            var->yes_static_lake[lake_] = 1;
             return true;
         case CC_MINWSE:
             if (!need_lake("MINWSE")) return false;
-            daReadDouble(line, &v_->minwse[lake_]);
+            daReadDouble(line, &var->minwse[lake_]);
             return true;
         case CC_INITWSE:
             if (!need_lake("INITWSE")) return false;
-            daReadDouble(line, &v_->initwse[lake_]);
+            daReadDouble(line, &var->initwse[lake_]);
             return true;
         case CC_MAXWSE:
             if (!need_lake("MAXWSE")) return false;
-            daReadDouble(line, &v_->maxwse[lake_]);
+            daReadDouble(line, &var->maxwse[lake_]);
             return true;
         case CC_NUMRATE:
             return need_lake("NUMRATE") && rating_rows(line);
@@ -140,16 +140,16 @@ class lake_block_reader {
         if (n < 0 || n > sizes_.max_numrate)
             return chan_line_error(file_, line_no(), channel_msg::kCountRange, "NUMRATE", n,
                                    sizes_.max_numrate);
-        v_->numrate[lake_] = n;
-        v_->yes_defined_curve_lake[lake_] = 1;
+        var->numrate[lake_] = n;
+        var->yes_defined_curve_lake[lake_] = 1;
         const int card_line = line_no();
         for (int r = 1; r <= n; ++r) {
             if (++index_ >= lines_.size())
                 return chan_line_error(file_, card_line, channel_msg::kListPastEnd, "NUMRATE", n);
             da_line row(lines_[index_]);
-            daReadDouble(row, &v_->lake_rate_elev[lake_][r]);
-            daReadDouble(row, &v_->lake_rate_volume[lake_][r]);
-            daReadDouble(row, &v_->lake_rate_area[lake_][r]);
+            daReadDouble(row, &var->lake_rate_elev[lake_][r]);
+            daReadDouble(row, &var->lake_rate_volume[lake_][r]);
+            daReadDouble(row, &var->lake_rate_area[lake_][r]);
         }
         return true;
     }
@@ -161,7 +161,7 @@ class lake_block_reader {
         if (n < 0 || n > sizes_.max_numpts)
             return chan_line_error(file_, line_no(), channel_msg::kCountRange, "NUMPTS", n,
                                    sizes_.max_numpts);
-        v_->numpts[lake_] = n;
+        var->numpts[lake_] = n;
         const int card_line = line_no();
         da_line pairs;
         for (int k = 1; k <= n; ++k) {
@@ -174,18 +174,18 @@ class lake_block_reader {
             int row = 0, col = 0;
             daReadInt(pairs, &row);
             daReadInt(pairs, &col);
-            if (row < 1 || row > v_->grid_rows || col < 1 || col > v_->grid_cols)
+            if (row < 1 || row > var->grid_rows || col < 1 || col > var->grid_cols)
                 return chan_line_error(file_, line_no(), channel_msg::kOutsideGrid, row, col,
-                                       v_->grid_rows, v_->grid_cols);
-            if (v_->mask == nullptr || v_->mask[row][col] < 1)
+                                       var->grid_rows, var->grid_cols);
+            if (var->mask == nullptr || var->mask[row][col] < 1)
                 return chan_line_error(file_, line_no(), channel_msg::kOutsideWatershed, row, col);
-            v_->lake_search[lake_][1][k] = row;
-            v_->lake_search[lake_][2][k] = col;
+            var->lake_search[lake_][1][k] = row;
+            var->lake_search[lake_][2][k] = col;
         }
         return true;
     }
 
-    main_var_struct* v_;
+    main_var_struct* var;
     const std::vector<std::string>& lines_;
     const lake_block_sizes& sizes_;
     const char* file_;
@@ -195,60 +195,60 @@ class lake_block_reader {
 };
 
 // Puts search cell k of lake L into the lake.
-void join(main_var_struct* v, int lake, int cell) {
-    v->lake_mask[cell] = lake;
-    ++v->lake_cells[lake];
-    if (v->calc_loss != nullptr && v->calc_loss[lake] == 1 && v->gw_simulation != 0 &&
-        v->gwbound != nullptr)
-        v->gwbound[cell] = kGwBoundLake;
+void join(main_var_struct* var, int lake, int cell) {
+    var->lake_mask[cell] = lake;
+    ++var->lake_cells[lake];
+    if (var->calc_loss != nullptr && var->calc_loss[lake] == 1 && var->gw_simulation != 0 &&
+        var->gwbound != nullptr)
+        var->gwbound[cell] = kGwBoundLake;
 }
 
 // Start-up state of lake L.
-void initial_state(main_var_struct* v, int lake) {
-    std::printf(channel_msg::kLakeMinWse, lake, v->minwse[lake]);
-    std::printf(channel_msg::kLakeInitWse, lake, v->initwse[lake]);
-    std::printf(channel_msg::kLakeMaxWse, lake, v->maxwse[lake]);
-    std::printf(channel_msg::kLakeCoords, lake, v->numpts[lake]);
-    if (v->calc_loss != nullptr && v->calc_loss[lake] == 1)
-        std::printf(channel_msg::kLakeLosses, lake, v->Mlake[lake]);
-    v->lake_volume[lake] = 0.0;
-    v->lake_cells[lake] = 0;
-    v->lake_in_dv[lake] = 0.0;
-    v->lake_out_dv[lake] = 0.0;
-    const double wse = v->initwse[lake];
-    const double cell_area = v->gridsize * v->gridsize;
+void initial_state(main_var_struct* var, int lake) {
+    std::printf(channel_msg::kLakeMinWse, lake, var->minwse[lake]);
+    std::printf(channel_msg::kLakeInitWse, lake, var->initwse[lake]);
+    std::printf(channel_msg::kLakeMaxWse, lake, var->maxwse[lake]);
+    std::printf(channel_msg::kLakeCoords, lake, var->numpts[lake]);
+    if (var->calc_loss != nullptr && var->calc_loss[lake] == 1)
+        std::printf(channel_msg::kLakeLosses, lake, var->Mlake[lake]);
+    var->lake_volume[lake] = 0.0;
+    var->lake_cells[lake] = 0;
+    var->lake_in_dv[lake] = 0.0;
+    var->lake_out_dv[lake] = 0.0;
+    const double wse = var->initwse[lake];
+    const double cell_area = var->gridsize * var->gridsize;
     auto cell_of = [&](int k) {
-        return v->mask[v->lake_search[lake][1][k]][v->lake_search[lake][2][k]];
+        return var->mask[var->lake_search[lake][1][k]][var->lake_search[lake][2][k]];
     };
-    if (v->yes_defined_curve_lake[lake] == 1) {
-        const int n = v->numrate[lake];
-        v->lake_elev[lake] = wse;
-        v->lake_volume[lake] =
-            lake_rating_curve_interpolator(lake, wse, n, v->lake_rate_elev, v->lake_rate_volume);
-        v->lake_area[lake] = lake_rating_curve_interpolator(lake, v->lake_volume[lake], n,
-                                                            v->lake_rate_volume, v->lake_rate_area);
-        v->prevlake_volume[lake] = v->lake_volume[lake];
-        for (int k = 1; k <= v->numpts[lake]; ++k) {
+    if (var->yes_defined_curve_lake[lake] == 1) {
+        const int n = var->numrate[lake];
+        var->lake_elev[lake] = wse;
+        var->lake_volume[lake] =
+            lake_rating_curve_interpolator(lake, wse, n, var->lake_rate_elev, var->lake_rate_volume);
+        var->lake_area[lake] = lake_rating_curve_interpolator(lake, var->lake_volume[lake], n,
+                                                            var->lake_rate_volume, var->lake_rate_area);
+        var->prevlake_volume[lake] = var->lake_volume[lake];
+        for (int k = 1; k <= var->numpts[lake]; ++k) {
             const int cell = cell_of(k);
-            if (v->yes_static_lake[lake] == 1 || v->elev[cell] + kJoinMargin < wse)
-                join(v, lake, cell);
+            if (var->yes_static_lake[lake] == 1 || var->elev[cell] + kJoinMargin < wse)
+                join(var, lake, cell);
         }
         return;
     }
-    for (int k = 1; k <= v->numpts[lake]; ++k) {
+    for (int k = 1; k <= var->numpts[lake]; ++k) {
         const int cell = cell_of(k);
-        if (v->elev[cell] + kJoinMargin < wse) {
-            join(v, lake, cell);
-            v->lake_volume[lake] += (wse - v->elev[cell]) * cell_area;
+        if (var->elev[cell] + kJoinMargin < wse) {
+            join(var, lake, cell);
+            var->lake_volume[lake] += (wse - var->elev[cell]) * cell_area;
         }
     }
-    if (v->lake_cells[lake] == 0) {
+    if (var->lake_cells[lake] == 0) {
         std::printf(channel_msg::kLakeBelowCells, lake);
-        v->lake_cells[lake] = 1;
+        var->lake_cells[lake] = 1;
     }
-    v->lake_elev[lake] = wse;
-    v->prevlake_volume[lake] = v->lake_volume_last_chan[lake] = v->lake_volume[lake];
-    v->lake_area[lake] = v->lake_cells[lake] * cell_area;
+    var->lake_elev[lake] = wse;
+    var->prevlake_volume[lake] = var->lake_volume_last_chan[lake] = var->lake_volume[lake];
+    var->lake_area[lake] = var->lake_cells[lake] * cell_area;
 }
 
 } // namespace
@@ -285,10 +285,10 @@ double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, 
     return y;
 }
 
-bool cell_in_channel_lake(const main_var_struct* v, int cell) {
-    return v->lakes_present && v->lake_mask != nullptr && v->lake_mask[cell] != 0;
+bool cell_in_channel_lake(const main_var_struct* var, int cell) {
+    return var->lakes_present && var->lake_mask != nullptr && var->lake_mask[cell] != 0;
 }
 
-void alloc_lake_arrays(main_var_struct* v) {
-    if (v->lakes_present == 1) cell_alloc::vec(v->lake_num, v->num_cells, "lake_num");
+void alloc_lake_arrays(main_var_struct* var) {
+    if (var->lakes_present == 1) cell_alloc::vec(var->lake_num, var->num_cells, "lake_num");
 }

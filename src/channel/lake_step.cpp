@@ -33,52 +33,52 @@ bool claim_cell(int* owner, int lake) {
 // One lake's step; the per-lake problems are returned for the caller to raise.
 class lake_stepper {
   public:
-    lake_stepper(main_var_struct* v, int lake)
-        : v_(v), lake_(lake), g2_(v->gridsize * v->gridsize) {}
+    lake_stepper(main_var_struct* var, int lake)
+        : var(var), lake_(lake), g2_(var->gridsize * var->gridsize) {}
 
     // Returns false after a rating lookup failed or the lake met another lake.
     bool run() {
-        double& vol = v_->lake_volume[lake_];
+        double& vol = var->lake_volume[lake_];
         vol_ = vol;
-        n_ = v_->lake_cells[lake_];
-        double dv = vol_ - v_->prevlake_volume[lake_];
-        if (v_->yes_defined_curve_lake[lake_] == 1) {
+        n_ = var->lake_cells[lake_];
+        double dv = vol_ - var->prevlake_volume[lake_];
+        if (var->yes_defined_curve_lake[lake_] == 1) {
             if (!rating(dv)) return false;
         } else {
             level_pool(dv);
         }
         vol = vol_;
-        v_->prevlake_volume[lake_] = vol_;
-        v_->lake_area[lake_] = area_;
-        v_->lake_elev[lake_] = elev_;
-        v_->lake_cells[lake_] = n_;
-        if (v_->con_trans && v_->lake_mass != nullptr && v_->lake_conc != nullptr)
-            for (int c = 1; c <= v_->num_constituents; ++c)
-                v_->lake_conc[c][lake_] = vol_ > kTinyVolume ? v_->lake_mass[c][lake_] / vol_ : 0.0;
+        var->prevlake_volume[lake_] = vol_;
+        var->lake_area[lake_] = area_;
+        var->lake_elev[lake_] = elev_;
+        var->lake_cells[lake_] = n_;
+        if (var->con_trans && var->lake_mass != nullptr && var->lake_conc != nullptr)
+            for (int c = 1; c <= var->num_constituents; ++c)
+                var->lake_conc[c][lake_] = vol_ > kTinyVolume ? var->lake_mass[c][lake_] / vol_ : 0.0;
         return !merged_;
     }
 
   private:
     int search_cell(int k) const {
-        return v_->mask[v_->lake_search[lake_][1][k]][v_->lake_search[lake_][2][k]];
+        return var->mask[var->lake_search[lake_][1][k]][var->lake_search[lake_][2][k]];
     }
 
     bool rating(double dv) {
-        const int rows = v_->numrate[lake_];
+        const int rows = var->numrate[lake_];
         double lookup = vol_;
         if (lookup < 0.0 && lookup >= -kEmptyRounding) lookup = 0.0;
-        if (!lake_rating_lookup(lake_, lookup, rows, v_->lake_rate_volume, v_->lake_rate_elev,
+        if (!lake_rating_lookup(lake_, lookup, rows, var->lake_rate_volume, var->lake_rate_elev,
                                 &elev_) ||
-            !lake_rating_lookup(lake_, lookup, rows, v_->lake_rate_volume, v_->lake_rate_area,
+            !lake_rating_lookup(lake_, lookup, rows, var->lake_rate_volume, var->lake_rate_area,
                                 &area_))
             return false;
-        if (v_->yes_static_lake[lake_] == 1) return true;
-        const int np = v_->numpts[lake_];
+        if (var->yes_static_lake[lake_] == 1) return true;
+        const int np = var->numpts[lake_];
         if (dv < 0.0) {
             // Only this lake's own cells that stand above the new surface leave it.
             for (int k = 1; k <= np; ++k) {
                 const int c = search_cell(k);
-                if (v_->lake_mask[c] == lake_ && elev_ < v_->elev[c]) {
+                if (var->lake_mask[c] == lake_ && elev_ < var->elev[c]) {
                     release(c, channel_msg::kLakeRemoveRating);
                     --n_;
                 }
@@ -86,7 +86,7 @@ class lake_stepper {
         } else {
             for (int k = 1; k <= np; ++k) {
                 const int c = search_cell(k);
-                if (v_->lake_mask[c] == 0 && elev_ - v_->elev[c] > kJoinMargin) {
+                if (var->lake_mask[c] == 0 && elev_ - var->elev[c] > kJoinMargin) {
                     ++n_;
                     take(c, kTinyVolume);
                 }
@@ -96,13 +96,13 @@ class lake_stepper {
     }
 
     void level_pool(double dv) {
-        elev_ = v_->lake_elev[lake_];
-        area_ = v_->lake_area[lake_];
-        const int np = v_->numpts[lake_];
+        elev_ = var->lake_elev[lake_];
+        area_ = var->lake_area[lake_];
+        const int np = var->numpts[lake_];
         if (dv < -kTinyVolume) {
             while (dv < 0.0 && n_ > 0) {
                 const int c = search_cell(n_);
-                const double d = elev_ - v_->elev[c];
+                const double d = elev_ - var->elev[c];
                 const double drop = std::fabs(dv / area_);
                 if (drop < d) {
                     elev_ -= drop;
@@ -113,7 +113,7 @@ class lake_stepper {
                     --n_;
                     // The lake's first cell may be one it only assumed (its surface below
                     // every cell); a cell it does not own stays with its owner.
-                    if (v_->lake_mask[c] == lake_) release(c, channel_msg::kLakeRemovePool);
+                    if (var->lake_mask[c] == lake_) release(c, channel_msg::kLakeRemovePool);
                     area_ = n_ * g2_;
                 }
             }
@@ -132,7 +132,7 @@ class lake_stepper {
                     break;
                 }
                 const int c = search_cell(n_ + 1);
-                const double room = v_->elev[c] - elev_;
+                const double room = var->elev[c] - elev_;
                 if (rise < room + kJoinMargin) {
                     elev_ += rise;
                     dv = 0.0;
@@ -149,37 +149,37 @@ class lake_stepper {
     }
 
     void warn_full_extent(int np) {
-        std::atomic_ref<int> flag(v_->lake_max_extent_warned);
+        std::atomic_ref<int> flag(var->lake_max_extent_warned);
         if (flag.exchange(1) != 0) return;
-        const int row = v_->lake_search[lake_][1][np], col = v_->lake_search[lake_][2][np];
+        const int row = var->lake_search[lake_][1][np], col = var->lake_search[lake_][2][np];
         std::printf(channel_msg::kLakeMaxExtent, lake_, row, col);
-        if (v_->summary_fp) {
-            std::fputs("\n", v_->summary_fp);
-            std::fprintf(v_->summary_fp, channel_msg::kLakeMaxExtent, lake_, row, col);
-            std::fputs("\n", v_->summary_fp);
+        if (var->summary_fp) {
+            std::fputs("\n", var->summary_fp);
+            std::fprintf(var->summary_fp, channel_msg::kLakeMaxExtent, lake_, row, col);
+            std::fputs("\n", var->summary_fp);
         }
     }
 
     // Takes cell c into the lake; the cell's water (depth above `threshold`) joins the lake.
     // Returns the volume that joined (m3).
     double take(int c, double threshold) {
-        if (!claim_cell(&v_->lake_mask[c], lake_)) {
+        if (!claim_cell(&var->lake_mask[c], lake_)) {
             std::fputs(channel_msg::kLakeMerged, stdout);
             merged_ = true;
         }
-        v_->new_flooded_grid[c] = 1;
-        if (v_->gw_simulation && v_->gwbound != nullptr) v_->gwbound[c] = kGwBoundLake;
-        double& h = v_->h[c];
+        var->new_flooded_grid[c] = 1;
+        if (var->gw_simulation && var->gwbound != nullptr) var->gwbound[c] = kGwBoundLake;
+        double& h = var->h[c];
         double joined = 0.0;
         if (h > threshold) {
-            joined = v_->gridsize * h * v_->gridsize;
+            joined = var->gridsize * h * var->gridsize;
             vol_ += joined;
-            v_->lake_in_dv[lake_] += joined;
-            if (v_->con_trans && v_->lake_ov_inflow_mass != nullptr)
-                for (int s = 1; s <= v_->num_constituents; ++s) {
-                    v_->lake_ov_inflow_mass[s][lake_] += v_->ov_mass[s][c];
-                    v_->ov_mass[s][c] = 0.0;
-                    v_->ov_conc[s][c] = 0.0;
+            var->lake_in_dv[lake_] += joined;
+            if (var->con_trans && var->lake_ov_inflow_mass != nullptr)
+                for (int s = 1; s <= var->num_constituents; ++s) {
+                    var->lake_ov_inflow_mass[s][lake_] += var->ov_mass[s][c];
+                    var->ov_mass[s][c] = 0.0;
+                    var->ov_conc[s][c] = 0.0;
                 }
         }
         std::printf(channel_msg::kLakeTaking, lake_, c, h);
@@ -188,15 +188,15 @@ class lake_stepper {
     }
 
     void release(int c, const char* message) {
-        v_->lake_mask[c] = 0;
-        v_->new_flooded_grid[c] = -1;
+        var->lake_mask[c] = 0;
+        var->new_flooded_grid[c] = -1;
         std::printf(message, c, lake_);
-        v_->h[c] = 0.0;
-        if (v_->gw_simulation && v_->gwbound != nullptr && v_->og_gwbound_type != nullptr)
-            v_->gwbound[c] = v_->og_gwbound_type[c];
+        var->h[c] = 0.0;
+        if (var->gw_simulation && var->gwbound != nullptr && var->og_gwbound_type != nullptr)
+            var->gwbound[c] = var->og_gwbound_type[c];
     }
 
-    main_var_struct* v_;
+    main_var_struct* var;
     int lake_;
     double g2_;
     double vol_ = 0.0, elev_ = 0.0, area_ = 0.0;
@@ -210,55 +210,55 @@ double sat_vapor_pressure(double t) {
     return 6.11 * std::exp(17.3 * t / (t + 237.3));
 }
 
-void lake_calcs(main_var_struct* v) {
-    if (v->num_lakes < 1 || v->lake_volume == nullptr) return;
-    const int cells = v->num_cells;
+void lake_calcs(main_var_struct* var) {
+    if (var->num_lakes < 1 || var->lake_volume == nullptr) return;
+    const int cells = var->num_cells;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= cells; ++c)
-        v->new_flooded_grid[c] = 0;
+        var->new_flooded_grid[c] = 0;
     int failed = 0;
-    const int lakes = v->num_lakes;
+    const int lakes = var->num_lakes;
 #pragma omp parallel for schedule(static) reduction(+ : failed)
     for (int l = 1; l <= lakes; ++l) {
-        lake_stepper step(v, l);
+        lake_stepper step(var, l);
         if (!step.run()) ++failed;
     }
     if (failed > 0) raise_stop();
 }
 
-void lake_evap(main_var_struct* v, double hmet_vel, double hmet_temper, double hmet_rh) {
-    if (v->num_lakes < 1 || v->lake_volume == nullptr) return;
+void lake_evap(main_var_struct* var, double hmet_vel, double hmet_temper, double hmet_rh) {
+    if (var->num_lakes < 1 || var->lake_volume == nullptr) return;
     // Wind run in km per day and the vapour deficit are the same for every lake.
     const double wind_run = hmet_vel * 0.001 * 86400.0;
     const double drive =
         (1.0 - hmet_rh / 100.0) * wind_run * 0.000169 * sat_vapor_pressure(hmet_temper) / 24.0;
     double total = 0.0;
-    const int lakes = v->num_lakes;
+    const int lakes = var->num_lakes;
 #pragma omp parallel for schedule(static) reduction(+ : total)
     for (int l = 1; l <= lakes; ++l) {
-        const double area = v->lake_area[l];
+        const double area = var->lake_area[l];
         double km2 = area / 1e6;
         if (km2 < 1e-6) km2 = 1e-6;
         double e = area * (drive * std::pow(km2, -0.05)) / 100.0;
-        if (e < v->lake_volume[l]) {
-            v->lake_volume[l] -= e;
+        if (e < var->lake_volume[l]) {
+            var->lake_volume[l] -= e;
         } else {
-            e = v->lake_volume[l];
-            v->lake_volume[l] = 0.0;
+            e = var->lake_volume[l];
+            var->lake_volume[l] = 0.0;
         }
-        v->cumulative_lake_evap[l] += e;
+        var->cumulative_lake_evap[l] += e;
         total += e;
     }
-    v->lake_evap_vol += total;
-    lake_calcs(v);
+    var->lake_evap_vol += total;
+    lake_calcs(var);
 }
 
-void GetAllDepths(main_var_struct* v, double* out) {
-    const int cells = v->num_cells;
-    const bool lakes = v->lakes_present && v->lake_mask != nullptr && v->lake_elev != nullptr;
+void GetAllDepths(main_var_struct* var, double* out) {
+    const int cells = var->num_cells;
+    const bool lakes = var->lakes_present && var->lake_mask != nullptr && var->lake_elev != nullptr;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= cells; ++c) {
-        const int lake = lakes ? v->lake_mask[c] : 0;
-        out[c] = lake > 0 ? v->lake_elev[lake] - v->elev[c] : v->h[c];
+        const int lake = lakes ? var->lake_mask[c] : 0;
+        out[c] = lake > 0 ? var->lake_elev[lake] - var->elev[c] : var->h[c];
     }
 }

@@ -34,17 +34,17 @@ int fail() {
 }
 
 // The work arrays of the run, made (or remade when the network or grid changed size).
-chan_route_work* work_arrays(main_var_struct* v) {
-    chan_route_work*& w = v->route_work;
-    if (w != nullptr && w->node_dim == v->node_dim && w->link_dim == v->link_dim &&
-        w->num_cells == v->num_cells)
+chan_route_work* work_arrays(main_var_struct* var) {
+    chan_route_work*& w = var->route_work;
+    if (w != nullptr && w->node_dim == var->node_dim && w->link_dim == var->link_dim &&
+        w->num_cells == var->num_cells)
         return w;
     delete w;
     w = new chan_route_work;
-    w->node_dim = v->node_dim;
-    w->link_dim = v->link_dim;
-    w->num_cells = v->num_cells;
-    const int nd = v->node_dim, ld = v->link_dim;
+    w->node_dim = var->node_dim;
+    w->link_dim = var->link_dim;
+    w->num_cells = var->num_cells;
+    const int nd = var->node_dim, ld = var->link_dim;
     chan_alloc::mat(w->area_old, nd, ld, "area_old");
     chan_alloc::mat(w->area_iter, nd, ld, "area_iter");
     chan_alloc::mat(w->qp_old, nd, ld, "qp_old");
@@ -52,58 +52,58 @@ chan_route_work* work_arrays(main_var_struct* v) {
     chan_alloc::mat(w->qp_iter, nd, ld, "qp_iter");
     chan_alloc::mat(w->qriv_old, nd, ld, "qriv_old");
     chan_alloc::mat(w->qlat_old, nd + 1, ld + 1, "qlat_old");
-    chan_alloc::vec(w->hold, v->num_cells, "hold");
+    chan_alloc::vec(w->hold, var->num_cells, "hold");
     return w;
 }
 
-bool routed(const main_var_struct* v, int link) {
-    return is_not_structure_lake_or_flooded(v->ltype[link]);
+bool routed(const main_var_struct* var, int link) {
+    return is_not_structure_lake_or_flooded(var->ltype[link]);
 }
 
-bool head_boundary_cell(const main_var_struct* v, int cell) {
-    if (!v->ov_boundary || v->boundary_type == nullptr) return false;
-    const int t = v->boundary_type[cell];
+bool head_boundary_cell(const main_var_struct* var, int cell) {
+    if (!var->ov_boundary || var->boundary_type == nullptr) return false;
+    const int t = var->boundary_type[cell];
     return t == 2 || t == 3 || t == 8 || t == 9;
 }
 
 // Soil-model water that the exchange adds to a grid-stream entry's node (m3/s).
-double soil_model_inflow(const main_var_struct* v, int s, int k) {
+double soil_model_inflow(const main_var_struct* var, int s, int k) {
     double w = 0.0;
-    if (v->sacramento && v->gst_sac_weight != nullptr)
-        w += v->gst_sac_weight[s][k] * v->sac_outflow_cms;
-    if (v->conceptual_gw && v->gst_cgw_weight != nullptr)
-        w += v->gst_cgw_weight[s][k] * v->congw_outflow_cms;
+    if (var->sacramento && var->gst_sac_weight != nullptr)
+        w += var->gst_sac_weight[s][k] * var->sac_outflow_cms;
+    if (var->conceptual_gw && var->gst_cgw_weight != nullptr)
+        w += var->gst_cgw_weight[s][k] * var->congw_outflow_cms;
     return w;
 }
 
 // True when the exchange skipped the entry (and so added no soil-model water to it).
-bool exchange_skips(const main_var_struct* v, int link, int node, int cell) {
-    if (is_structure_lake_or_flooded(v->ltype[link])) return true;
-    return v->lakes_present &&
-           ((v->lake_mask != nullptr && v->lake_mask[cell] > 0) || node > v->nx[link]);
+bool exchange_skips(const main_var_struct* var, int link, int node, int cell) {
+    if (is_structure_lake_or_flooded(var->ltype[link])) return true;
+    return var->lakes_present &&
+           ((var->lake_mask != nullptr && var->lake_mask[cell] > 0) || node > var->nx[link]);
 }
 
 // Step 1 of a sub-step: the largest Courant number of the routed nodes, or -1 on a bad node.
-double courant_number(main_var_struct* v, double dt_sub) {
+double courant_number(main_var_struct* var, double dt_sub) {
     double c = 0.0;
-    for (int l = 1; l <= v->links; ++l) {
-        if (!routed(v, l)) continue;
-        for (int n = 1; n <= v->nx[l]; ++n) {
-            const double a = v->area[n][l];
+    for (int l = 1; l <= var->links; ++l) {
+        if (!routed(var, l)) continue;
+        for (int n = 1; n <= var->nx[l]; ++n) {
+            const double a = var->area[n][l];
             if (std::isnan(a)) {
                 std::printf(channel_msg::kAreaNaN, l, n);
-                v->area[n][l] = 0.0;
-                v->yp[n][l] = v->bel[n][l];
+                var->area[n][l] = 0.0;
+                var->yp[n][l] = var->bel[n][l];
                 return -1.0;
             }
-            if (v->yp[n][l] - v->bel[n][l] < 0.0) {
+            if (var->yp[n][l] - var->bel[n][l] < 0.0) {
                 std::printf(channel_msg::kNegativeDepth, l, n);
                 std::printf("%s\n", channel_msg::kProgramStopped);
                 return -1.0;
             }
             // Reverse flow moves water as fast as forward flow: the limit takes |velocity|.
             const double cn =
-                a > 1e-16 ? std::fabs(v->qp[n][l] / a) * (dt_sub / v->chan_dx[l]) : 0.0;
+                a > 1e-16 ? std::fabs(var->qp[n][l] / a) * (dt_sub / var->chan_dx[l]) : 0.0;
             if (cn > c) c = cn;
         }
     }
@@ -111,149 +111,149 @@ double courant_number(main_var_struct* v, double dt_sub) {
 }
 
 // Lake bookings of one accepted sub-step.
-void book_lakes(main_var_struct* v, double dt_sub) {
-    for (int l = 1; l <= v->links; ++l) {
-        const int w = v->ltype[l];
+void book_lakes(main_var_struct* var, double dt_sub) {
+    for (int l = 1; l <= var->links; ++l) {
+        const int w = var->ltype[l];
         if (is_flooded_stream(w)) {
-            const int L = v->lake2link[l];
-            for (int i = 1; i <= v->ndep[l]; ++i) {
-                const int u = v->uslinks[l][i];
-                if (is_flooded_stream(v->ltype[u]) || is_lake(v->ltype[u])) continue;
-                const double q = v->qp[v->nx[u]][u] * dt_sub;
-                v->lake_volume[L] += q;
+            const int L = var->lake2link[l];
+            for (int i = 1; i <= var->ndep[l]; ++i) {
+                const int u = var->uslinks[l][i];
+                if (is_flooded_stream(var->ltype[u]) || is_lake(var->ltype[u])) continue;
+                const double q = var->qp[var->nx[u]][u] * dt_sub;
+                var->lake_volume[L] += q;
                 if (q >= 0.0)
-                    v->lake_in_dv[L] += q;
+                    var->lake_in_dv[L] += q;
                 else
-                    v->lake_out_dv[L] -= q;
+                    var->lake_out_dv[L] -= q;
             }
         } else if (is_lake(w)) {
-            const int L = v->lake2link[l];
-            const int d = v->dslink[l];
-            const double qd = v->qp[1][d];
+            const int L = var->lake2link[l];
+            const int d = var->dslink[l];
+            const double qd = var->qp[1][d];
             const double q = qd * dt_sub;
-            v->lake_volume[L] -= q;
-            if (qd > 1e-16) v->lake_out_dv[L] += q;
-            if (qd < -1e-16) v->lake_in_dv[L] -= q;
-            for (int i = 1; i <= v->ndep[l]; ++i) {
-                const int u = v->uslinks[l][i];
-                if (is_flooded_stream(v->ltype[u])) continue;
-                const double qu = v->qp[v->nx[u]][u] * dt_sub;
-                v->lake_volume[L] += qu;
+            var->lake_volume[L] -= q;
+            if (qd > 1e-16) var->lake_out_dv[L] += q;
+            if (qd < -1e-16) var->lake_in_dv[L] -= q;
+            for (int i = 1; i <= var->ndep[l]; ++i) {
+                const int u = var->uslinks[l][i];
+                if (is_flooded_stream(var->ltype[u])) continue;
+                const double qu = var->qp[var->nx[u]][u] * dt_sub;
+                var->lake_volume[L] += qu;
                 if (qu >= 0.0)
-                    v->lake_in_dv[L] += qu;
+                    var->lake_in_dv[L] += qu;
                 else
-                    v->lake_out_dv[L] -= qu;
+                    var->lake_out_dv[L] -= qu;
             }
         }
     }
-    if (v->lake_gw_exchange != 1) return;
-    const double A = v->gridsize * v->gridsize;
-    for (int L = 1; L <= v->num_lakes; ++L) {
-        if (v->calc_loss == nullptr || v->calc_loss[L] == 0) continue;
-        for (int k = 1; k <= v->lake_cells[L]; ++k) {
-            const int cell = v->mask[v->lake_search[L][1][k]][v->lake_search[L][2][k]];
-            const double q = v->gst_qlake[cell] * dt_sub * A;
-            v->lake_volume[L] += q;
-            if (v->gst_qlake[cell] > 0.0)
-                v->lake_in_dv[L] += q;
+    if (var->lake_gw_exchange != 1) return;
+    const double A = var->gridsize * var->gridsize;
+    for (int L = 1; L <= var->num_lakes; ++L) {
+        if (var->calc_loss == nullptr || var->calc_loss[L] == 0) continue;
+        for (int k = 1; k <= var->lake_cells[L]; ++k) {
+            const int cell = var->mask[var->lake_search[L][1][k]][var->lake_search[L][2][k]];
+            const double q = var->gst_qlake[cell] * dt_sub * A;
+            var->lake_volume[L] += q;
+            if (var->gst_qlake[cell] > 0.0)
+                var->lake_in_dv[L] += q;
             else
-                v->lake_out_dv[L] -= q;
-            if (v->chan_con_trans == 1) v->lake_gw_vol[cell] += q;
-            v->lake_source[cell] += q;
+                var->lake_out_dv[L] -= q;
+            if (var->chan_con_trans == 1) var->lake_gw_vol[cell] += q;
+            var->lake_source[cell] += q;
         }
     }
 }
 
 // Stream-aquifer bookings of one accepted sub-step.
-void book_stream_aquifer(main_var_struct* v, const chan_route_work* w, double dt_sub) {
-    for (int s = v->streamcells; s >= 1; --s)
-        for (int k = v->gst_ncellsingrid[s]; k >= 1; --k) {
-            const int l = v->gst_link[s][k];
-            if (!routed(v, l)) continue;
-            const int n = v->gst_node[s][k];
-            if (n > v->nx[l]) {
-                v->gst_qriv[s][k] = 0.0;
+void book_stream_aquifer(main_var_struct* var, const chan_route_work* w, double dt_sub) {
+    for (int s = var->streamcells; s >= 1; --s)
+        for (int k = var->gst_ncellsingrid[s]; k >= 1; --k) {
+            const int l = var->gst_link[s][k];
+            if (!routed(var, l)) continue;
+            const int n = var->gst_node[s][k];
+            if (n > var->nx[l]) {
+                var->gst_qriv[s][k] = 0.0;
                 continue;
             }
             const double q0 = w->qriv_old[n][l];
             // update_areas may have cut the node's loss; the pieces keep their shares of what is
             // left.
             if (std::fabs(q0) < 1e-16)
-                v->gst_qriv[s][k] = 0.0;
+                var->gst_qriv[s][k] = 0.0;
             else
-                v->gst_qriv[s][k] *= v->qriv[n][l] / q0;
-            const double q = v->chan_dx[l] * v->gst_qriv[s][k] * dt_sub * v->gst_pct[s][k];
-            v->river_source[v->gst_gnum[s][k]] += q;
-            if (v->chan_con_trans) v->gst_qriv_vol[s][k] += q;
+                var->gst_qriv[s][k] *= var->qriv[n][l] / q0;
+            const double q = var->chan_dx[l] * var->gst_qriv[s][k] * dt_sub * var->gst_pct[s][k];
+            var->river_source[var->gst_gnum[s][k]] += q;
+            if (var->chan_con_trans) var->gst_qriv_vol[s][k] += q;
         }
 }
 
 // Overbank correction after a sub-step that is not the last one: outflow onto a cell stops for
 // the rest of the channel step once the channel has fallen below its bank or below the cell's
 // water surface. Returns the volume (m3) kept in the channel for head-boundary cells.
-double overbank_correction(main_var_struct* v, double remaining) {
-    for (int l = 1; l <= v->links; ++l)
-        for (int n = 1; n <= v->nx[l]; ++n)
-            v->qlat[n][l] = 0.0;
+double overbank_correction(main_var_struct* var, double remaining) {
+    for (int l = 1; l <= var->links; ++l)
+        for (int n = 1; n <= var->nx[l]; ++n)
+            var->qlat[n][l] = 0.0;
     double kept = 0.0;
-    const double A = v->gridsize * v->gridsize;
-    for (int s = v->streamcells; s >= 1; --s)
-        for (int k = v->gst_ncellsingrid[s]; k >= 1; --k) {
-            const int l = v->gst_link[s][k];
-            if (!routed(v, l)) continue;
-            const int n = v->gst_node[s][k];
-            const int c = v->gst_gnum[s][k];
-            if (n > v->nx[l]) {
-                v->qlat[n][l] = 0.0;
+    const double A = var->gridsize * var->gridsize;
+    for (int s = var->streamcells; s >= 1; --s)
+        for (int k = var->gst_ncellsingrid[s]; k >= 1; --k) {
+            const int l = var->gst_link[s][k];
+            if (!routed(var, l)) continue;
+            const int n = var->gst_node[s][k];
+            const int c = var->gst_gnum[s][k];
+            if (n > var->nx[l]) {
+                var->qlat[n][l] = 0.0;
                 continue;
             }
             // The exchange added the soil models' water to qlat directly; it stays in.
-            if (!exchange_skips(v, l, n, c))
-                v->qlat[n][l] += soil_model_inflow(v, s, k) / v->chan_dx[l];
-            const double g = v->gst_qlat[s][k];
-            if (g < -1e-16 && (v->yp[n][l] < v->bankfull_dep[n][l] + v->bel[n][l] ||
-                               v->yp[n][l] < v->h[c] + v->elev[c])) {
-                if (head_boundary_cell(v, c)) {
+            if (!exchange_skips(var, l, n, c))
+                var->qlat[n][l] += soil_model_inflow(var, s, k) / var->chan_dx[l];
+            const double g = var->gst_qlat[s][k];
+            if (g < -1e-16 && (var->yp[n][l] < var->bankfull_dep[n][l] + var->bel[n][l] ||
+                               var->yp[n][l] < var->h[c] + var->elev[c])) {
+                if (head_boundary_cell(var, c)) {
                     // The exchange booked the whole step's outflow to the boundary; the part
                     // that now stays in the channel comes back from it.
                     kept += -g * remaining;
                 } else {
-                    v->h[c] += g * remaining / A;
+                    var->h[c] += g * remaining / A;
                 }
-                v->gst_qlat[s][k] = 0.0;
-                if (v->h[c] < -1e-16) v->h[c] = 0.0;
+                var->gst_qlat[s][k] = 0.0;
+                if (var->h[c] < -1e-16) var->h[c] = 0.0;
             }
-            v->qlat[n][l] += v->gst_qlat[s][k] / v->chan_dx[l];
+            var->qlat[n][l] += var->gst_qlat[s][k] / var->chan_dx[l];
         }
     return kept;
 }
 
-void set_routed(main_var_struct* v, double** dst, double** src) {
-    for (int l = 1; l <= v->links; ++l) {
-        if (!routed(v, l)) continue;
-        for (int n = 1; n <= v->nx[l]; ++n)
+void set_routed(main_var_struct* var, double** dst, double** src) {
+    for (int l = 1; l <= var->links; ++l) {
+        if (!routed(var, l)) continue;
+        for (int n = 1; n <= var->nx[l]; ++n)
             dst[n][l] = src[n][l];
     }
 }
 
 } // namespace
 
-int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb_in_vol,
+int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol) {
-    if (!(v->max_courant_number > 0.0)) {
+    if (!(var->max_courant_number > 0.0)) {
         std::printf(channel_msg::kCourantNotPositive);
         return fail();
     }
-    chan_route_work* w = work_arrays(v);
+    chan_route_work* w = work_arrays(var);
     if (w->area_old == nullptr || w->qlat_old == nullptr) return fail();
-    const bool overbank = v->overbank_flow == 1 || v->overbank_links == 1;
+    const bool overbank = var->overbank_flow == 1 || var->overbank_links == 1;
     const int max_iter =
-        (overbank || v->chan_sed_routing == 1 || v->chan_con_trans == 1 || v->lakes_present == 1)
+        (overbank || var->chan_sed_routing == 1 || var->chan_con_trans == 1 || var->lakes_present == 1)
             ? 2
             : 1;
-    const bool sl = v->stream_loss != 0 && v->qriv != nullptr;
+    const bool sl = var->stream_loss != 0 && var->qriv != nullptr;
 
-    if (v->lakes_present && lake_takeover(v) != 0) {
+    if (var->lakes_present && lake_takeover(var) != 0) {
         if (errptr.code != ERR_STOP) errptr.code = ERR_STOP;
         errptr.stop = 1;
         return -1;
@@ -265,25 +265,25 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
     double out_vol = 0.0, lat_in = 0.0, lat_out = 0.0, sewer = 0.0, kept = 0.0, point = 0.0;
 
     while (remaining > 1e-16) {
-        const double c = courant_number(v, dt_sub);
+        const double c = courant_number(var, dt_sub);
         if (c < 0.0) return fail();
-        if (c >= v->max_courant_number) {
-            const int n = static_cast<int>(c / v->max_courant_number + 1.0);
+        if (c >= var->max_courant_number) {
+            const int n = static_cast<int>(c / var->max_courant_number + 1.0);
             dt_sub /= n;
             if (dt_sub < 0.001) dt_sub = 0.0015;
         }
 
-        if (v->stream_loss == 1 || v->lake_gw_exchange == 1) result = gw_chan_exchange(v);
+        if (var->stream_loss == 1 || var->lake_gw_exchange == 1) result = gw_chan_exchange(var);
 
-        set_routed(v, w->area_old, v->area);
-        set_routed(v, w->qp_old, v->qp);
-        set_routed(v, w->qp_last, v->qp);
-        set_routed(v, w->qp_iter, v->qp);
-        if (sl) set_routed(v, w->qriv_old, v->qriv);
+        set_routed(var, w->area_old, var->area);
+        set_routed(var, w->qp_old, var->qp);
+        set_routed(var, w->qp_last, var->qp);
+        set_routed(var, w->qp_iter, var->qp);
+        if (sl) set_routed(var, w->qriv_old, var->qriv);
         if (overbank) {
-            set_routed(v, w->qlat_old, v->qlat);
-            for (int i = 1; i <= v->num_cells; ++i)
-                w->hold[i] = v->h[i];
+            set_routed(var, w->qlat_old, var->qlat);
+            for (int i = 1; i <= var->num_cells; ++i)
+                w->hold[i] = var->h[i];
         }
 
         double it_in = 0.0, it_out = 0.0, it_sewer = 0.0, it_point_in = 0.0, it_point_out = 0.0;
@@ -301,49 +301,49 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
             int iter = 0;
             bool negative = false;
             while (change > 0.01 && iter < max_iter) {
-                if (iter > 0) ex_section_on(v, 1, v->area);
-                if (update_flux(v, w->qp_last, v->area, dt_sub, v->now, step) == -1) return fail();
-                for (int l = 1; l <= v->links; ++l) {
-                    if (!routed(v, l)) continue;
-                    for (int n = 1; n <= v->nx[l]; ++n) {
-                        v->area[n][l] = w->area_old[n][l];
+                if (iter > 0) ex_section_on(var, 1, var->area);
+                if (update_flux(var, w->qp_last, var->area, dt_sub, var->now, step) == -1) return fail();
+                for (int l = 1; l <= var->links; ++l) {
+                    if (!routed(var, l)) continue;
+                    for (int n = 1; n <= var->nx[l]; ++n) {
+                        var->area[n][l] = w->area_old[n][l];
                         w->area_iter[n][l] = w->area_old[n][l];
-                        if (sl) v->qriv[n][l] = w->qriv_old[n][l];
+                        if (sl) var->qriv[n][l] = w->qriv_old[n][l];
                     }
                 }
-                ex_section_on(v, 1, w->area_iter);
+                ex_section_on(var, 1, w->area_iter);
                 {
                     double s_unused = 0.0, o_unused = 0.0, pi_unused = 0.0, po_unused = 0.0;
-                    update_areas(v, w->qp_last, w->area_iter, dt_sub, v->now, step, &s_unused,
+                    update_areas(var, w->qp_last, w->area_iter, dt_sub, var->now, step, &s_unused,
                                  &o_unused, &pi_unused, &po_unused);
                 }
-                for (int l = 1; l <= v->links; ++l) {
-                    if (!routed(v, l)) continue;
-                    for (int n = 1; n <= v->nx[l]; ++n)
+                for (int l = 1; l <= var->links; ++l) {
+                    if (!routed(var, l)) continue;
+                    for (int n = 1; n <= var->nx[l]; ++n)
                         if (w->area_iter[n][l] < 0.0) w->area_iter[n][l] = 0.0;
                 }
-                ex_section_on(v, 1, w->area_iter);
-                if (update_flux(v, w->qp_iter, w->area_iter, dt_sub, v->now, step) == -1)
+                ex_section_on(var, 1, w->area_iter);
+                if (update_flux(var, w->qp_iter, w->area_iter, dt_sub, var->now, step) == -1)
                     return fail();
-                for (int l = 1; l <= v->links; ++l) {
-                    if (is_lake_or_flooded(v->ltype[l])) continue;
-                    for (int n = 1; n <= v->nx[l]; ++n) {
-                        v->qp[n][l] = (w->qp_last[n][l] + w->qp_iter[n][l]) / 2.0;
-                        if (sl && routed(v, l)) v->qriv[n][l] = w->qriv_old[n][l];
+                for (int l = 1; l <= var->links; ++l) {
+                    if (is_lake_or_flooded(var->ltype[l])) continue;
+                    for (int n = 1; n <= var->nx[l]; ++n) {
+                        var->qp[n][l] = (w->qp_last[n][l] + w->qp_iter[n][l]) / 2.0;
+                        if (sl && routed(var, l)) var->qriv[n][l] = w->qriv_old[n][l];
                     }
                 }
                 it_out = 0.0;
-                it_in = update_areas(v, v->qp, v->area, dt_sub, v->now, step, &it_sewer, &it_out,
+                it_in = update_areas(var, var->qp, var->area, dt_sub, var->now, step, &it_sewer, &it_out,
                                      &it_point_in, &it_point_out);
                 change = 0.0;
-                for (int l = 1; l <= v->links && !negative; ++l) {
-                    if (!routed(v, l)) continue;
-                    for (int n = 1; n <= v->nx[l]; ++n) {
-                        if (v->area[n][l] < -1e-8) {
+                for (int l = 1; l <= var->links && !negative; ++l) {
+                    if (!routed(var, l)) continue;
+                    for (int n = 1; n <= var->nx[l]; ++n) {
+                        if (var->area[n][l] < -1e-8) {
                             negative = true;
                             break;
                         }
-                        const double d = std::fabs(v->area[n][l] - w->area_iter[n][l]);
+                        const double d = std::fabs(var->area[n][l] - w->area_iter[n][l]);
                         if (d > change) change = d;
                     }
                 }
@@ -354,16 +354,16 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
             // A node ran dry within the sub-step: redo it at half the length.
             remaining += dt_sub;
             dt_sub /= 2.0;
-            set_routed(v, v->area, w->area_old);
-            set_routed(v, v->qp, w->qp_old);
-            set_routed(v, w->qp_last, w->qp_old);
-            set_routed(v, w->qp_iter, w->qp_old);
-            if (sl) set_routed(v, v->qriv, w->qriv_old);
-            if (overbank) set_routed(v, v->qlat, w->qlat_old);
-            ex_section_on(v, 1, v->area);
+            set_routed(var, var->area, w->area_old);
+            set_routed(var, var->qp, w->qp_old);
+            set_routed(var, w->qp_last, w->qp_old);
+            set_routed(var, w->qp_iter, w->qp_old);
+            if (sl) set_routed(var, var->qriv, w->qriv_old);
+            if (overbank) set_routed(var, var->qlat, w->qlat_old);
+            ex_section_on(var, 1, var->area);
             if (overbank)
-                for (int i = 1; i <= v->num_cells; ++i)
-                    v->h[i] = w->hold[i];
+                for (int i = 1; i <= var->num_cells; ++i)
+                    var->h[i] = w->hold[i];
         }
         if (errptr.stop) return -1;
         ++w->substeps;
@@ -372,44 +372,44 @@ int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb
         lat_out += it_out;
         sewer += it_sewer;
         point += it_point_in + it_point_out;
-        for (int l = 1; l <= v->links; ++l) {
-            if (!routed(v, l)) continue;
-            for (int n = 1; n <= v->nx[l]; ++n)
-                if (v->area[n][l] < 0.0) v->area[n][l] = 0.0;
+        for (int l = 1; l <= var->links; ++l) {
+            if (!routed(var, l)) continue;
+            for (int n = 1; n <= var->nx[l]; ++n)
+                if (var->area[n][l] < 0.0) var->area[n][l] = 0.0;
         }
-        ex_section_on(v, 1, v->area);
+        ex_section_on(var, 1, var->area);
         if (errptr.stop) return -1;
 
-        if (v->lakes_present) book_lakes(v, dt_sub);
-        if (v->stream_loss == 1 && sl) book_stream_aquifer(v, w, dt_sub);
-        if (overbank && remaining > 1e-16) kept += overbank_correction(v, remaining);
+        if (var->lakes_present) book_lakes(var, dt_sub);
+        if (var->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
+        if (overbank && remaining > 1e-16) kept += overbank_correction(var, remaining);
 
-        if (v->chan_con_trans || v->chan_sed_routing)
-            for (int l = 1; l <= v->links; ++l) {
-                if (is_lake_or_flooded(v->ltype[l])) continue;
-                for (int n = 1; n <= v->nx[l]; ++n) {
-                    if (v->chan_con_trans) {
-                        v->qp_vol[n][l] += v->qp[n][l] * dt_sub;
-                        if (v->chan_point_inputs && v->vol_chan_point != nullptr) {
-                            const int i = n + l * v->node_dim;
-                            v->vol_chan_point[i] += v->chan_point_Q[i] * dt_sub;
+        if (var->chan_con_trans || var->chan_sed_routing)
+            for (int l = 1; l <= var->links; ++l) {
+                if (is_lake_or_flooded(var->ltype[l])) continue;
+                for (int n = 1; n <= var->nx[l]; ++n) {
+                    if (var->chan_con_trans) {
+                        var->qp_vol[n][l] += var->qp[n][l] * dt_sub;
+                        if (var->chan_point_inputs && var->vol_chan_point != nullptr) {
+                            const int i = n + l * var->node_dim;
+                            var->vol_chan_point[i] += var->chan_point_Q[i] * dt_sub;
                         }
                     }
-                    if (v->chan_sed_routing) v->qp_vol_sed[n][l] += v->qp[n][l] * dt_sub;
+                    if (var->chan_sed_routing) var->qp_vol_sed[n][l] += var->qp[n][l] * dt_sub;
                 }
             }
 
-        out_vol += v->qp[v->nx[v->links]][v->links] * dt_sub;
-        if (v->optimize && !v->optimize_sed && v->vol_loc != nullptr)
-            for (int k = 1; k <= v->num_hyd_locations; ++k)
-                v->vol_loc[k] += v->qp[v->hnode[k]][v->hlink[k]] * dt_sub;
+        out_vol += var->qp[var->nx[var->links]][var->links] * dt_sub;
+        if (var->optimize && !var->optimize_sed && var->vol_loc != nullptr)
+            for (int k = 1; k <= var->num_hyd_locations; ++k)
+                var->vol_loc[k] += var->qp[var->hnode[k]][var->hlink[k]] * dt_sub;
     }
 
-    v->chan_out_vol = out_vol;
-    v->chan_lat_in_vol += lat_in;
-    v->chan_lat_out_vol += lat_out;
+    var->chan_out_vol = out_vol;
+    var->chan_lat_in_vol += lat_in;
+    var->chan_lat_out_vol += lat_out;
     // Point-source series and the first-order inflow, of the accepted sub-steps only.
-    v->tot_stream_point_source_vol += point;
+    var->tot_stream_point_source_vol += point;
     *sewer_vol = sewer;
     *hb_in_vol = kept;
     *hb_out_vol = 0.0;

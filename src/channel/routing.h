@@ -34,5 +34,5 @@ struct chan_route_work {
 // kept in the channel for head-boundary cells and *hb_out_vol to 0. Returns the last result of
 // the stream-aquifer exchange (0 when it never ran), or -1 after a failure (error record set;
 // totals and out-parameters then untouched).
-int ex_flow_route(main_var_struct* v, double step, double* sewer_vol, double* hb_in_vol,
+int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol);

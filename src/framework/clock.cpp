@@ -27,14 +27,14 @@ void mainloop_Do_Time_Step(main_var_struct* var) {
     var->day_of_year = doy;
 }
 
-void set_calendar_from_start_cards(main_var_struct* v) {
-    const dunveljobcontrolrecord& j = v->job;
-    v->year = j.start_year;
-    v->month = j.start_month;
-    v->day = j.start_day;
-    v->hour = j.start_hour;
-    v->minute = j.start_minute;
-    v->second = 0;
-    v->start_hhmm = v->hour * 100 + v->minute;
-    v->start_yyyymmdd = v->year * 10000 + v->month * 100 + v->day;
+void set_calendar_from_start_cards(main_var_struct* var) {
+    const dunveljobcontrolrecord& j = var->job;
+    var->year = j.start_year;
+    var->month = j.start_month;
+    var->day = j.start_day;
+    var->hour = j.start_hour;
+    var->minute = j.start_minute;
+    var->second = 0;
+    var->start_hhmm = var->hour * 100 + var->minute;
+    var->start_yyyymmdd = var->year * 10000 + var->month * 100 + var->day;
 }

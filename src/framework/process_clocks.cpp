@@ -2,32 +2,32 @@
 
 #include "framework/run_state.h"
 
-void ov_constituent_clocks_follow(main_var_struct* v) {
-    v->ov_con_dt = v->ov_dt;
-    v->ov_con_dt_days = v->ov_dt_days;
-    v->ov_con_next_time = v->precip_src_next_time = v->ov_next_time;
-    v->ov_con_last_time = v->precip_src_last_time = v->ov_last_time;
-    v->inf_src_next_time = v->inf_next_time;
-    v->inf_src_last_time = v->inf_last_time;
-    if (v->contam_table) {
-        v->uptake_next_time = v->decay_next_time = v->ov_next_time;
-        v->uptake_last_time = v->decay_last_time = v->ov_last_time;
+void ov_constituent_clocks_follow(main_var_struct* var) {
+    var->ov_con_dt = var->ov_dt;
+    var->ov_con_dt_days = var->ov_dt_days;
+    var->ov_con_next_time = var->precip_src_next_time = var->ov_next_time;
+    var->ov_con_last_time = var->precip_src_last_time = var->ov_last_time;
+    var->inf_src_next_time = var->inf_next_time;
+    var->inf_src_last_time = var->inf_last_time;
+    if (var->contam_table) {
+        var->uptake_next_time = var->decay_next_time = var->ov_next_time;
+        var->uptake_last_time = var->decay_last_time = var->ov_last_time;
     }
 }
 
-void chan_constituent_clocks_follow(main_var_struct* v, bool gw_exchange) {
-    v->chan_con_next_time = v->chan_outlet_next_time = v->chan_next_time;
-    v->chan_con_last_time = v->chan_outlet_last_time = v->chan_last_time;
-    if (v->contam_table) {
-        v->chan_decay_next_time = v->chan_next_time;
-        v->chan_decay_last_time = v->chan_last_time;
+void chan_constituent_clocks_follow(main_var_struct* var, bool gw_exchange) {
+    var->chan_con_next_time = var->chan_outlet_next_time = var->chan_next_time;
+    var->chan_con_last_time = var->chan_outlet_last_time = var->chan_last_time;
+    if (var->contam_table) {
+        var->chan_decay_next_time = var->chan_next_time;
+        var->chan_decay_last_time = var->chan_last_time;
     }
-    if (v->nutrients) {
-        v->chan_kinetics_next_time = v->chan_next_time;
-        v->chan_kinetics_last_time = v->chan_last_time;
+    if (var->nutrients) {
+        var->chan_kinetics_next_time = var->chan_next_time;
+        var->chan_kinetics_last_time = var->chan_last_time;
     }
     if (gw_exchange) {
-        v->chan_gw_next_time = v->chan_next_time;
-        v->chan_gw_last_time = v->chan_last_time;
+        var->chan_gw_next_time = var->chan_next_time;
+        var->chan_gw_last_time = var->chan_last_time;
     }
 }

@@ -37,15 +37,15 @@ const side_info* find_side(int code) {
 }
 
 // Checks one low spot; prints the message and stops the run (code 4000) on the first fault.
-bool check_lowspot(main_var_struct* v, ls& spot) {
+bool check_lowspot(main_var_struct* var, ls& spot) {
     spot.flow = 0.0;
     const int R = spot.row, C = spot.col;
-    if (R < 1 || R > v->rows || C < 1 || C > v->cols) {
+    if (R < 1 || R > var->rows || C < 1 || C > var->cols) {
         input_util::stop_run(
-            format(input_msg::kSpotOutside, R, C, v->lowspot_file, v->rows, v->cols));
+            format(input_msg::kSpotOutside, R, C, var->lowspot_file, var->rows, var->cols));
         return false;
     }
-    const int n = v->mask[R][C];
+    const int n = var->mask[R][C];
     const double f = spot.width;
     // Written so that a fraction that is not a number is refused too.
     if (!(f >= 0.0 && f <= 1.5)) {
@@ -54,45 +54,45 @@ bool check_lowspot(main_var_struct* v, ls& spot) {
     }
     const side_info* side = find_side(spot.side);
     if (side == nullptr) {
-        input_util::stop_run(format(input_msg::kSpotDirection, R, C, v->lowspot_file));
+        input_util::stop_run(format(input_msg::kSpotDirection, R, C, var->lowspot_file));
         return false;
     }
-    if (n == 0 || v->dike_mask[n] == 0) {
+    if (n == 0 || var->dike_mask[n] == 0) {
         input_util::stop_run(format(input_msg::kDikeNotAdjacent, R, C));
         return false;
     }
     int m = 0;
     switch (side->code) {
     case 1:
-        m = v->abovecon[n];
+        m = var->abovecon[n];
         break;
     case 2:
-        m = v->rightcon[n];
+        m = var->rightcon[n];
         break;
     case 4:
-        m = v->belowcon[n];
+        m = var->belowcon[n];
         break;
     default:
-        m = v->leftcon[n];
+        m = var->leftcon[n];
         break;
     }
-    if (m == 0 || v->dike_mask[m] == 0) {
+    if (m == 0 || var->dike_mask[m] == 0) {
         input_util::stop_run(format(input_msg::kSpotNotOnDike, side->name, R, C));
         return false;
     }
     const double z = spot.elev;
     const std::string crest = format(input_msg::kSpotBelowCrest, R, C, z);
-    if (z < v->elev[n]) {
+    if (z < var->elev[n]) {
         input_util::stop_run(crest +
-                             format(input_msg::kSpotBelowCell, v->elev[n], side->dike_line));
+                             format(input_msg::kSpotBelowCell, var->elev[n], side->dike_line));
         return false;
     }
-    if (z < v->elev[m]) {
+    if (z < var->elev[m]) {
         input_util::stop_run(crest +
-                             format(input_msg::kSpotBelowOtherCell, v->elev[m], side->dike_line));
+                             format(input_msg::kSpotBelowOtherCell, var->elev[m], side->dike_line));
         return false;
     }
-    if ((v->dike_mask[m] & side->facing_bit) == 0) {
+    if ((var->dike_mask[m] & side->facing_bit) == 0) {
         input_util::stop_run(format(input_msg::kSpotAlongDike, R, C, side->name, side->along_line));
         return false;
     }
@@ -131,44 +131,44 @@ void o_connect(int rows, int cols, int* right, int* below, int* above, int* left
         }
 }
 
-void main_BuildCheckConnectivity(main_var_struct* v) {
-    if (v->super_quiet == 0 && mpidata.GetMyId() == 0 && v->toolbox_mode != 1)
+void main_BuildCheckConnectivity(main_var_struct* var) {
+    if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
         input_util::print(input_msg::kBuildingConnectivity);
     // The mask holds the project grid; a map of another size has stopped the run before here.
-    o_connect(std::min(v->map_rows, v->rows), std::min(v->map_cols, v->cols), v->rightcon,
-              v->belowcon, v->abovecon, v->leftcon, v->mask);
-    if (!(v->dike_map && v->lowspot_file_given)) return;
-    i_free(&v->low_spot_flow_cell);
-    l_alloc(&v->low_spot_flow_cell, v->num_cells + 1, "low_spot_flow_cell");
-    if (v->lowspots == nullptr) return;
-    for (int k = 1; k <= v->num_lowspots; ++k)
-        if (!check_lowspot(v, v->lowspots[k])) return;
+    o_connect(std::min(var->map_rows, var->rows), std::min(var->map_cols, var->cols), var->rightcon,
+              var->belowcon, var->abovecon, var->leftcon, var->mask);
+    if (!(var->dike_map && var->lowspot_file_given)) return;
+    i_free(&var->low_spot_flow_cell);
+    l_alloc(&var->low_spot_flow_cell, var->num_cells + 1, "low_spot_flow_cell");
+    if (var->lowspots == nullptr) return;
+    for (int k = 1; k <= var->num_lowspots; ++k)
+        if (!check_lowspot(var, var->lowspots[k])) return;
 }
 
-void main_calc_slopes(main_var_struct* v) {
-    const double g = v->gridsize;
-    const double* e = v->elev;
-    double* sox = v->sox;
-    double* soy = v->soy;
+void main_calc_slopes(main_var_struct* var) {
+    const double g = var->gridsize;
+    const double* e = var->elev;
+    double* sox = var->sox;
+    double* soy = var->soy;
     sox[0] = 0.0;
     soy[0] = 0.0;
-    for (int i = 1; i <= v->num_cells; ++i) {
-        const int r = v->rightcon[i];
+    for (int i = 1; i <= var->num_cells; ++i) {
+        const int r = var->rightcon[i];
         // A cell without an east neighbour takes the slope of the cell before it.
         sox[i] = (r != 0) ? (e[i] - e[r]) / g : sox[i - 1];
     }
-    for (int i = 1; i <= v->num_cells; ++i) {
-        const int b = v->belowcon[i];
+    for (int i = 1; i <= var->num_cells; ++i) {
+        const int b = var->belowcon[i];
         if (b == 0) continue;
         soy[i] = (e[i] - e[b]) / g;
         // The last cell of a column run takes the slope of the cell above it.
-        if (v->belowcon[b] == 0) soy[b] = soy[i];
+        if (var->belowcon[b] == 0) soy[b] = soy[i];
     }
 }
 
-void main_calc_slopes_2_Sides(main_var_struct* v) {
-    v->sox2[0] = 0.0;
-    v->soy2[0] = 0.0;
-    centred_slopes(v->num_cells, v->rightcon, v->leftcon, v->elev, v->gridsize, v->sox2);
-    centred_slopes(v->num_cells, v->abovecon, v->belowcon, v->elev, v->gridsize, v->soy2);
+void main_calc_slopes_2_Sides(main_var_struct* var) {
+    var->sox2[0] = 0.0;
+    var->soy2[0] = 0.0;
+    centred_slopes(var->num_cells, var->rightcon, var->leftcon, var->elev, var->gridsize, var->sox2);
+    centred_slopes(var->num_cells, var->abovecon, var->belowcon, var->elev, var->gridsize, var->soy2);
 }

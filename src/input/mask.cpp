@@ -20,14 +20,14 @@ using input_util::print;
 namespace {
 
 // Screen lines of start-up are for the first process of an interactive run only.
-bool gated(const main_var_struct* v) {
-    return v->super_quiet == 0 && mpidata.GetMyId() == 0 && v->toolbox_mode != 1;
+bool gated(const main_var_struct* var) {
+    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1;
 }
 
 // A start-up line: on the screen when gated, and always into the summary file.
-void report(const main_var_struct* v, const std::string& line) {
-    if (gated(v)) print(line);
-    FILE* s = v->summary_fp.get_fp();
+void report(const main_var_struct* var, const std::string& line) {
+    if (gated(var)) print(line);
+    FILE* s = var->summary_fp.get_fp();
     if (s != nullptr) std::fwrite(line.data(), 1, line.size(), s);
 }
 
@@ -38,8 +38,8 @@ double tenths(double size) {
 }
 
 // True (after the message and code 4000) when the mask's cells differ from GRIDSIZE.
-bool grid_size_differs(main_var_struct* v, double dx, double dy) {
-    const double g = tenths(v->gridsize);
+bool grid_size_differs(main_var_struct* var, double dx, double dy) {
+    const double g = tenths(var->gridsize);
     const char* side = nullptr;
     double size = 0.0;
     if (g != tenths(dy)) {
@@ -51,8 +51,8 @@ bool grid_size_differs(main_var_struct* v, double dx, double dy) {
     } else {
         return false;
     }
-    if (v->super_quiet == 0 && mpidata.GetMyId() == 0) {
-        print(format(input_msg::kGridSizeDiffers, v->gridsize));
+    if (var->super_quiet == 0 && mpidata.GetMyId() == 0) {
+        print(format(input_msg::kGridSizeDiffers, var->gridsize));
         print(format(input_msg::kGridSizeDimension, side, size));
         print(input_msg::kGridSizeCheck);
     }
@@ -62,116 +62,116 @@ bool grid_size_differs(main_var_struct* v, double dx, double dy) {
 }
 
 // Writes the numbered mask as a map over the mask's header.
-void write_maskmap(main_var_struct* v) {
-    std::strcpy(v->maskmap_file, "maskmap");
-    if (!v->maskmap_fp.open(v->maskmap_file, "w")) {
+void write_maskmap(main_var_struct* var) {
+    std::strcpy(var->maskmap_file, "maskmap");
+    if (!var->maskmap_fp.open(var->maskmap_file, "w")) {
         print(input_msg::kMaskMapOpenFailed);
         return;
     }
-    FILE* f = v->maskmap_fp.get_fp();
-    std::fprintf(f, "north: %9.2lf\n", v->north);
-    std::fprintf(f, "south: %9.2lf\n", v->south);
-    std::fprintf(f, "east: %9.2lf\n", v->east);
-    std::fprintf(f, "west: %9.2lf\n", v->west);
-    std::fprintf(f, "rows: %5d\n", v->map_rows);
-    std::fprintf(f, "cols: %5d\n", v->map_cols);
+    FILE* f = var->maskmap_fp.get_fp();
+    std::fprintf(f, "north: %9.2lf\n", var->north);
+    std::fprintf(f, "south: %9.2lf\n", var->south);
+    std::fprintf(f, "east: %9.2lf\n", var->east);
+    std::fprintf(f, "west: %9.2lf\n", var->west);
+    std::fprintf(f, "rows: %5d\n", var->map_rows);
+    std::fprintf(f, "cols: %5d\n", var->map_cols);
     // The mask holds the project grid; a header of another size has stopped the run already.
-    const int rows = std::min(v->map_rows, v->rows);
-    const int cols = std::min(v->map_cols, v->cols);
+    const int rows = std::min(var->map_rows, var->rows);
+    const int cols = std::min(var->map_cols, var->cols);
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= cols; ++c)
-            std::fprintf(f, "%d ", v->mask[r][c]);
+            std::fprintf(f, "%d ", var->mask[r][c]);
         std::fputc('\n', f);
     }
-    v->maskmap_fp.close();
+    var->maskmap_fp.close();
 }
 
 // Reads the mask (read type 2, into `mask`) or the elevation (type 1, into `values`) from its
 // file, closing it, or from the TALF source when that is selected; announces it first.
-void read_start_map(main_var_struct* v, int type, const char* what, gFILE& fp, const char* file,
+void read_start_map(main_var_struct* var, int type, const char* what, gFILE& fp, const char* file,
                     double* values, const std::string& talf_line) {
-    v->grid_read_type = type;
-    if (v->talf_input) {
-        if (gated(v)) print(talf_line);
-        talf_read_map(v->talf_input_id, v->talf_input_file, file, type, &v->north, &v->south,
-                      &v->east, &v->west, &v->map_rows, &v->map_cols, v->mask, values,
-                      v->null_dmap_b, v->null_imap, v->rows, v->cols);
+    var->grid_read_type = type;
+    if (var->talf_input) {
+        if (gated(var)) print(talf_line);
+        talf_read_map(var->talf_input_id, var->talf_input_file, file, type, &var->north, &var->south,
+                      &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, values,
+                      var->null_dmap_b, var->null_imap, var->rows, var->cols);
         return;
     }
-    report(v, format(input_msg::kReadingStartMap, what, file));
-    read_grass_map(fp, file, type, &v->north, &v->south, &v->east, &v->west, &v->map_rows,
-                   &v->map_cols, v->mask, values, v->null_dmap_b, v->null_imap, v->rows, v->cols,
-                   v->toolbox_mode);
+    report(var, format(input_msg::kReadingStartMap, what, file));
+    read_grass_map(fp, file, type, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+                   &var->map_cols, var->mask, values, var->null_dmap_b, var->null_imap, var->rows, var->cols,
+                   var->toolbox_mode);
     fp.close();
 }
 
 } // namespace
 
-void read_watershed_mask(main_var_struct* v) {
+void read_watershed_mask(main_var_struct* var) {
     // A grid the allocator refused has stopped the run already.
-    if (v->mask == nullptr) return;
-    read_start_map(v, MAPREAD_GRID, "watershed mask", v->watershed_mask_fp, v->watershed_mask_file,
-                   v->null_dmap_a, format(input_msg::kReadingMaskTalf, v->talf_input_file));
+    if (var->mask == nullptr) return;
+    read_start_map(var, MAPREAD_GRID, "watershed mask", var->watershed_mask_fp, var->watershed_mask_file,
+                   var->null_dmap_a, format(input_msg::kReadingMaskTalf, var->talf_input_file));
 
     // Cell sizes of the mask header; a header without cells has been refused by the reader.
-    const bool has_cells = v->map_rows > 0 && v->map_cols > 0;
-    const double dy = has_cells ? (v->north - v->south) / v->map_rows : 0.0;
-    const double dx = has_cells ? (v->east - v->west) / v->map_cols : 0.0;
-    if (has_cells && grid_size_differs(v, dx, dy)) {
+    const bool has_cells = var->map_rows > 0 && var->map_cols > 0;
+    const double dy = has_cells ? (var->north - var->south) / var->map_rows : 0.0;
+    const double dx = has_cells ? (var->east - var->west) / var->map_cols : 0.0;
+    if (has_cells && grid_size_differs(var, dx, dy)) {
         // No cells are numbered: leave none active, or the elevation read that follows would
         // store a value per unnumbered entry into an array of no cells.
-        for (int r = 0; r <= v->rows + 1; ++r)
-            for (int c = 0; c <= v->cols + 1; ++c)
-                v->mask[r][c] = 0;
+        for (int r = 0; r <= var->rows + 1; ++r)
+            for (int c = 0; c <= var->cols + 1; ++c)
+                var->mask[r][c] = 0;
         return;
     }
 
     // Every non-zero entry is active, whatever its value; numbers follow row-major order.
     int n = 0;
-    for (int r = 0; r <= v->rows + 1; ++r)
-        for (int c = 0; c <= v->cols + 1; ++c)
-            if (v->mask[r][c] != 0) v->mask[r][c] = ++n;
-    v->num_cells = n;
+    for (int r = 0; r <= var->rows + 1; ++r)
+        for (int c = 0; c <= var->cols + 1; ++c)
+            if (var->mask[r][c] != 0) var->mask[r][c] = ++n;
+    var->num_cells = n;
 
-    v->cell_row.add_cells(n);
-    v->cell_col.add_cells(n);
-    v->cell_x.add_cells(n);
-    v->cell_y.add_cells(n);
-    for (int r = 0; r <= v->rows + 1; ++r)
-        for (int c = 0; c <= v->cols + 1; ++c) {
-            const int k = v->mask[r][c];
+    var->cell_row.add_cells(n);
+    var->cell_col.add_cells(n);
+    var->cell_x.add_cells(n);
+    var->cell_y.add_cells(n);
+    for (int r = 0; r <= var->rows + 1; ++r)
+        for (int c = 0; c <= var->cols + 1; ++c) {
+            const int k = var->mask[r][c];
             if (k == 0) continue;
-            v->cell_row[k] = r;
-            v->cell_col[k] = c;
-            v->cell_x[k] = v->west + (c - 0.5) * dx;
-            v->cell_y[k] = v->north - (r - 0.5) * dy;
+            var->cell_row[k] = r;
+            var->cell_col[k] = c;
+            var->cell_x[k] = var->west + (c - 0.5) * dx;
+            var->cell_y[k] = var->north - (r - 0.5) * dy;
         }
 
-    write_maskmap(v);
-    report(v, format(input_msg::kCellCount, v->num_cells));
-    v->watershed_area = v->num_cells * v->gridsize * v->gridsize;
-    mpidata.init_mask(v->num_cells, v->rows, v->cols, v->mask);
+    write_maskmap(var);
+    report(var, format(input_msg::kCellCount, var->num_cells));
+    var->watershed_area = var->num_cells * var->gridsize * var->gridsize;
+    mpidata.init_mask(var->num_cells, var->rows, var->cols, var->mask);
 }
 
-void Read_Elevation_Map(main_var_struct* v) {
-    if (v->mask == nullptr) return;
-    read_start_map(v, MAPREAD_CELL_VALUES, "elevation map", v->elevation_fp, v->elevation_file,
-                   v->elev,
-                   format(input_msg::kReadingElevationTalf, v->talf_input_file, v->elevation_file));
+void Read_Elevation_Map(main_var_struct* var) {
+    if (var->mask == nullptr) return;
+    read_start_map(var, MAPREAD_CELL_VALUES, "elevation map", var->elevation_fp, var->elevation_file,
+                   var->elev,
+                   format(input_msg::kReadingElevationTalf, var->talf_input_file, var->elevation_file));
 
     // The outlet is looked up only inside both the map read and the mask's grid.
-    v->outlet_cell = 0;
-    if (v->outrow >= 1 && v->outrow <= std::min(v->map_rows, v->rows) && v->outcol >= 1 &&
-        v->outcol <= std::min(v->map_cols, v->cols))
-        v->outlet_cell = v->mask[v->outrow][v->outcol];
+    var->outlet_cell = 0;
+    if (var->outrow >= 1 && var->outrow <= std::min(var->map_rows, var->rows) && var->outcol >= 1 &&
+        var->outcol <= std::min(var->map_cols, var->cols))
+        var->outlet_cell = var->mask[var->outrow][var->outcol];
 
-    if (v->outlet_cell == 0 && v->chan_explic == 0) {
+    if (var->outlet_cell == 0 && var->chan_explic == 0) {
         print(input_msg::kOutletOutside);
         errptr.code = ERR_STOP;
         main_err(&errptr);
         return;
     }
-    report(v, format(input_msg::kOutletCell, v->outlet_cell));
+    report(var, format(input_msg::kOutletCell, var->outlet_cell));
 }
 
 void gnum_locater(int** mask, int rows, int cols, int, const int* row, const int* col, int* cell,

@@ -73,4 +73,4 @@ ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base
                                      int first_line = 1);
 // Start-up step: places the relative series at the run's real start `start_julian` (Julian
 // days, from the driver's start rule; the record's `now` may not hold it yet).
-void main_timeseries_init(main_var_struct* mv, double start_julian);
+void main_timeseries_init(main_var_struct* var, double start_julian);

@@ -40,97 +40,97 @@ std::string working_directory_name(const char* name) {
 }
 
 // Writes `values` as a GRASS float map into `name`; false when it cannot be opened.
-bool float_map(main_var_struct* v, const std::string& name, const double* values) {
+bool float_map(main_var_struct* var, const std::string& name, const double* values) {
     gFILE file;
     if (!file.open(name, "w")) return false;
-    write_float_grass_map(file, v->mask, v->north, v->south, v->east, v->west, v->map_rows,
-                          v->map_cols, values);
+    write_float_grass_map(file, var->mask, var->north, var->south, var->east, var->west, var->map_rows,
+                          var->map_cols, values);
     file.close();
     return true;
 }
 
 // Step 1.
-void flood_grid(main_var_struct* v) {
-    if (!v->flood_grid || v->h_max_flood == nullptr) return;
-    if (v->map_type == 0) {
-        write_QRZ_map(v->flood_grid_fp, v->elapsed_min, v->map_rows, v->map_cols, v->mask,
-                      v->h_max_flood, v->qrz_binary_maps);
-        write_QRZ_end(v->flood_grid_fp, v->qrz_binary_maps);
+void flood_grid(main_var_struct* var) {
+    if (!var->flood_grid || var->h_max_flood == nullptr) return;
+    if (var->map_type == 0) {
+        write_QRZ_map(var->flood_grid_fp, var->elapsed_min, var->map_rows, var->map_cols, var->mask,
+                      var->h_max_flood, var->qrz_binary_maps);
+        write_QRZ_end(var->flood_grid_fp, var->qrz_binary_maps);
         return;
     }
     gFILE file;
-    if (!file.open(v->flood_grid_file, "w") &&
+    if (!file.open(var->flood_grid_file, "w") &&
         !file.open(working_directory_name(kFloodFallbackName), "w"))
         return;
-    write_double_ascii_map(file, v->mask, v->north, v->south, v->east, v->west, v->rows, v->cols,
-                           v->h_max_flood, v->gridsize);
+    write_double_ascii_map(file, var->mask, var->north, var->south, var->east, var->west, var->rows, var->cols,
+                           var->h_max_flood, var->gridsize);
     file.close();
 }
 
 // Step 2.
-void flood_stream(main_var_struct* v) {
-    if (!v->flood_stream || v->yp_max_flood == nullptr) return;
-    WriteLNTimeStep(v->flood_stream_fp, v->links, v->nx1, v->og_nx1, v->ltype, 1, v->yp_max_flood,
-                    nullptr, 0, v->lake2link, v->lake_elev);
+void flood_stream(main_var_struct* var) {
+    if (!var->flood_stream || var->yp_max_flood == nullptr) return;
+    WriteLNTimeStep(var->flood_stream_fp, var->links, var->nx1, var->og_nx1, var->ltype, 1, var->yp_max_flood,
+                    nullptr, 0, var->lake2link, var->lake_elev);
 }
 
 // Step 3.
-void dataset_end_records(main_var_struct* v) {
-    if (!v->qrz_maps || v->chan_drain) return;
-    const int binary = v->qrz_binary_maps;
+void dataset_end_records(main_var_struct* var) {
+    if (!var->qrz_maps || var->chan_drain) return;
+    const int binary = var->qrz_binary_maps;
     struct dataset {
         bool on;
         gFILE& file;
     };
-    const bool erosion = v->sed_flags.soil_erosion != 0;
+    const bool erosion = var->sed_flags.soil_erosion != 0;
     const dataset order[] = {
-        {v->depth != 0, v->depth_map_fp},
-        {v->discharge != 0, v->discharge_map_fp},
-        {v->gw_output != 0, v->gw_output_map_fp},
-        {v->dis_rain != 0, v->dis_rain_map_fp},
-        {v->gw_recharge_cum != 0, v->gw_recharge_cum_map_fp},
-        {v->gw_recharge_inc != 0, v->gw_recharge_inc_map_fp},
-        {v->inf_depth != 0, v->inf_depth_map_fp},
-        {v->rate_of_infil != 0, v->rate_of_infil_map_fp},
-        {v->surf_moist != 0, v->surf_moist_map_fp},
-        {erosion && v->sed_flags.net_sed_volume != 0, v->sed_flags.net_sed_volume_fp},
-        {erosion && v->sed_flags.max_sed_flux != 0, v->sed_flags.max_sed_flux_fp},
-        {erosion && v->sed_flags.vol_sed_susp != 0, v->sed_flags.vol_sed_susp_fp},
-        {v->ov_con_trans != 0 && v->ov_con_map != 0, v->ov_con_map_fp},
+        {var->depth != 0, var->depth_map_fp},
+        {var->discharge != 0, var->discharge_map_fp},
+        {var->gw_output != 0, var->gw_output_map_fp},
+        {var->dis_rain != 0, var->dis_rain_map_fp},
+        {var->gw_recharge_cum != 0, var->gw_recharge_cum_map_fp},
+        {var->gw_recharge_inc != 0, var->gw_recharge_inc_map_fp},
+        {var->inf_depth != 0, var->inf_depth_map_fp},
+        {var->rate_of_infil != 0, var->rate_of_infil_map_fp},
+        {var->surf_moist != 0, var->surf_moist_map_fp},
+        {erosion && var->sed_flags.net_sed_volume != 0, var->sed_flags.net_sed_volume_fp},
+        {erosion && var->sed_flags.max_sed_flux != 0, var->sed_flags.max_sed_flux_fp},
+        {erosion && var->sed_flags.vol_sed_susp != 0, var->sed_flags.vol_sed_susp_fp},
+        {var->ov_con_trans != 0 && var->ov_con_map != 0, var->ov_con_map_fp},
     };
     for (const dataset& d : order)
         if (d.on) write_QRZ_end(d.file, binary);
 }
 
 // Step 5.
-void channel_hotstart(main_var_struct* v) {
-    if (v->write_chan_hotstart != 1 || v->yp == nullptr || v->qp == nullptr) return;
-    FILE* depth = v->write_chan_hotstart_depth_fp.get_fp();
-    FILE* flow = v->write_chan_hotstart_discharge_fp.get_fp();
+void channel_hotstart(main_var_struct* var) {
+    if (var->write_chan_hotstart != 1 || var->yp == nullptr || var->qp == nullptr) return;
+    FILE* depth = var->write_chan_hotstart_depth_fp.get_fp();
+    FILE* flow = var->write_chan_hotstart_discharge_fp.get_fp();
     auto write_node = [&](int n, int l) {
-        if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", n, l, v->yp[n][l]);
-        if (flow != nullptr) std::fprintf(flow, "%d %d %lf\n", n, l, v->qp[n][l]);
+        if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", n, l, var->yp[n][l]);
+        if (flow != nullptr) std::fprintf(flow, "%d %d %lf\n", n, l, var->qp[n][l]);
     };
-    if (!v->lakes_present) {
-        for (int l = 1; l <= v->links; ++l) {
-            if (is_structure(v->ltype[l])) continue;
-            for (int n = 1; n <= v->nx[l]; ++n)
+    if (!var->lakes_present) {
+        for (int l = 1; l <= var->links; ++l) {
+            if (is_structure(var->ltype[l])) continue;
+            for (int n = 1; n <= var->nx[l]; ++n)
                 write_node(n, l);
         }
         return;
     }
-    for (int l = 1; l <= v->og_links; ++l) {
-        if (is_lake_or_structure(v->ltype[l])) continue;
-        const double level = v->lake_elev[v->lake2link[l]];
-        if (is_flooded_stream(v->ltype[l]))
-            for (int n = 1; n <= v->og_nx1[l]; ++n) {
-                v->qp[n][l] = 0.0;
-                v->yp[n][l] = level;
+    for (int l = 1; l <= var->og_links; ++l) {
+        if (is_lake_or_structure(var->ltype[l])) continue;
+        const double level = var->lake_elev[var->lake2link[l]];
+        if (is_flooded_stream(var->ltype[l]))
+            for (int n = 1; n <= var->og_nx1[l]; ++n) {
+                var->qp[n][l] = 0.0;
+                var->yp[n][l] = level;
             }
-        for (int n = 1; n <= v->og_nx1[l]; ++n) {
-            if (n > v->nx[l]) {
-                v->qp[n][l] = 0.0;
-                v->yp[n][l] = level;
+        for (int n = 1; n <= var->og_nx1[l]; ++n) {
+            if (n > var->nx[l]) {
+                var->qp[n][l] = 0.0;
+                var->yp[n][l] = level;
             }
             write_node(n, l);
         }
@@ -138,26 +138,26 @@ void channel_hotstart(main_var_struct* v) {
 }
 
 // Step 8.
-bool saturated_source(main_var_struct* v) {
-    if (v->gw_exfiltration != 1) return true;
+bool saturated_source(main_var_struct* var) {
+    if (var->gw_exfiltration != 1) return true;
     gFILE file;
     if (!file.open(kSatSourceName, "w")) {
         stop_for(output_msg::kSatSourceFail, kSatSourceName);
         return false;
     }
-    std::fprintf(file, "north: %9.2lf\n", v->north);
-    std::fprintf(file, "south: %9.2lf\n", v->south);
-    std::fprintf(file, "east: %9.2lf\n", v->east);
-    std::fprintf(file, "west: %9.2lf\n", v->west);
-    std::fprintf(file, "rows: %5d\n", v->map_rows);
-    std::fprintf(file, "cols: %5d\n", v->map_cols);
+    std::fprintf(file, "north: %9.2lf\n", var->north);
+    std::fprintf(file, "south: %9.2lf\n", var->south);
+    std::fprintf(file, "east: %9.2lf\n", var->east);
+    std::fprintf(file, "west: %9.2lf\n", var->west);
+    std::fprintf(file, "rows: %5d\n", var->map_rows);
+    std::fprintf(file, "cols: %5d\n", var->map_cols);
     int cell = 0;
-    for (int r = 1; r <= v->rows; ++r) {
-        for (int c = 1; c <= v->cols; ++c) {
-            if (v->mask[r][c] < 1)
+    for (int r = 1; r <= var->rows; ++r) {
+        for (int c = 1; c <= var->cols; ++c) {
+            if (var->mask[r][c] < 1)
                 std::fputs("0 ", file);
             else
-                std::fprintf(file, "%d ", v->yes_exfil[++cell]);
+                std::fprintf(file, "%d ", var->yes_exfil[++cell]);
         }
         std::fputc('\n', file);
     }
@@ -176,34 +176,34 @@ bool reopen_for_reading(gFILE& written, gFILE& reading) {
 }
 
 // Step 9: the written series must be complete on disk before they are read back.
-void qrz_hydrograph(main_var_struct* v) {
-    if (!v->qrz_hydro) return;
+void qrz_hydrograph(main_var_struct* var) {
+    if (!var->qrz_hydro) return;
     gFILE outlet;
-    const bool outlet_ok = reopen_for_reading(v->outlet_hydro_fp, outlet);
+    const bool outlet_ok = reopen_for_reading(var->outlet_hydro_fp, outlet);
     bool locations_ok = true;
-    if (v->in_hyd_location)
-        locations_ok = reopen_for_reading(v->out_hyd_location_fp, v->out_hyd_location_final_fp);
-    const bool qrz_open = v->qrz_hydro_fp.open(v->qrz_hydro_file, "w");
+    if (var->in_hyd_location)
+        locations_ok = reopen_for_reading(var->out_hyd_location_fp, var->out_hyd_location_final_fp);
+    const bool qrz_open = var->qrz_hydro_fp.open(var->qrz_hydro_file, "w");
     if (!outlet_ok || !locations_ok) {
         std::puts(output_msg::kQrzAbort);
         return;
     }
     if (!qrz_open) return;
-    WriteQrzHydrograph(outlet, v->qrz_hydro_fp, v->out_hyd_location_final_fp, v->qrz_hydro_file,
-                       v->start_yyyymmdd, v->start_hhmm, v->hyd_interval, v->hyd_output_count,
-                       v->num_hyd_locations, v->hlink, v->hnode);
+    WriteQrzHydrograph(outlet, var->qrz_hydro_fp, var->out_hyd_location_final_fp, var->qrz_hydro_file,
+                       var->start_yyyymmdd, var->start_hhmm, var->hyd_interval, var->hyd_output_count,
+                       var->num_hyd_locations, var->hlink, var->hnode);
 }
 
 // Step 15.
-void lateral_sediment_table(main_var_struct* v) {
-    if (!(v->sed_flags.soil_erosion && v->chan_sed_routing && v->options.fyssi)) return;
-    if (v->qlat_tot_sed == nullptr) return;
+void lateral_sediment_table(main_var_struct* var) {
+    if (!(var->sed_flags.soil_erosion && var->chan_sed_routing && var->options.fyssi)) return;
+    if (var->qlat_tot_sed == nullptr) return;
     gFILE file;
-    if (!file.open(v->options.fyssi_file, "a")) return;
-    for (int k = 1; k <= v->sed_flags.num_sed_classes; ++k) {
-        for (int l = 1; l <= v->link_dim; ++l)
-            for (int n = 1; n <= v->nx[l]; ++n)
-                std::fprintf(file, "%6.2lf ", v->qlat_tot_sed[n][l][k]);
+    if (!file.open(var->options.fyssi_file, "a")) return;
+    for (int k = 1; k <= var->sed_flags.num_sed_classes; ++k) {
+        for (int l = 1; l <= var->link_dim; ++l)
+            for (int n = 1; n <= var->nx[l]; ++n)
+                std::fprintf(file, "%6.2lf ", var->qlat_tot_sed[n][l][k]);
         std::fputc('\n', file);
     }
     std::fputs(kSedimentSeparator, file);
@@ -211,10 +211,10 @@ void lateral_sediment_table(main_var_struct* v) {
 }
 
 // Step 16.
-void snow_dataset_ends(main_var_struct* v) {
-    if (v->options.snow_temp) v->snow_temp_dataset.end_file();
-    if (v->options.snow_swe_file_given) write_QRZ_end(v->snow_swe_map_fp, v->qrz_binary_maps);
-    if (v->options.snow_sd_file_given) write_QRZ_end(v->snow_sd_map_fp, v->qrz_binary_maps);
+void snow_dataset_ends(main_var_struct* var) {
+    if (var->options.snow_temp) var->snow_temp_dataset.end_file();
+    if (var->options.snow_swe_file_given) write_QRZ_end(var->snow_swe_map_fp, var->qrz_binary_maps);
+    if (var->options.snow_sd_file_given) write_QRZ_end(var->snow_sd_map_fp, var->qrz_binary_maps);
 }
 
 } // namespace

@@ -29,63 +29,63 @@ struct standard_map {
     const char* name;
 };
 
-bool erosion(const main_var_struct* v) {
-    return v->sed_flags.soil_erosion != 0;
+bool erosion(const main_var_struct* var) {
+    return var->sed_flags.soil_erosion != 0;
 }
 
 // The fifteen standard datasets by index.
 const standard_map kStandardMaps[kNumStandardMaps] = {
-    {[](const main_var_struct* v) { return v->depth != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.depth_file; },
-     [](main_var_struct* v) -> gFILE& { return v->depth_map_fp; }, 1010, "depth"},
-    {[](const main_var_struct* v) { return v->discharge != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.discharge_file; },
-     [](main_var_struct* v) -> gFILE& { return v->discharge_map_fp; }, 1011, "discharge"},
-    {[](const main_var_struct* v) { return v->dis_rain != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.dis_rain_file; },
-     [](main_var_struct* v) -> gFILE& { return v->dis_rain_map_fp; }, 1012, "rain"},
-    {[](const main_var_struct* v) { return v->inf_depth != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.inf_depth_file; },
-     [](main_var_struct* v) -> gFILE& { return v->inf_depth_map_fp; }, 1013, "infiltrated_depth"},
-    {[](const main_var_struct* v) { return v->rate_of_infil != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.rate_of_infil_file; },
-     [](main_var_struct* v) -> gFILE& { return v->rate_of_infil_map_fp; }, 1014,
+    {[](const main_var_struct* var) { return var->depth != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.depth_file; },
+     [](main_var_struct* var) -> gFILE& { return var->depth_map_fp; }, 1010, "depth"},
+    {[](const main_var_struct* var) { return var->discharge != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.discharge_file; },
+     [](main_var_struct* var) -> gFILE& { return var->discharge_map_fp; }, 1011, "discharge"},
+    {[](const main_var_struct* var) { return var->dis_rain != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.dis_rain_file; },
+     [](main_var_struct* var) -> gFILE& { return var->dis_rain_map_fp; }, 1012, "rain"},
+    {[](const main_var_struct* var) { return var->inf_depth != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.inf_depth_file; },
+     [](main_var_struct* var) -> gFILE& { return var->inf_depth_map_fp; }, 1013, "infiltrated_depth"},
+    {[](const main_var_struct* var) { return var->rate_of_infil != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.rate_of_infil_file; },
+     [](main_var_struct* var) -> gFILE& { return var->rate_of_infil_map_fp; }, 1014,
      "infiltration_rate"},
-    {[](const main_var_struct* v) { return v->surf_moist != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.surf_moist_file; },
-     [](main_var_struct* v) -> gFILE& { return v->surf_moist_map_fp; }, 1015, "surface_moisture"},
-    {[](const main_var_struct* v) { return v->gw_output != 0; },
-     [](const main_var_struct* v) -> const char* { return v->gw_output_file; },
-     [](main_var_struct* v) -> gFILE& { return v->gw_output_map_fp; }, 1016, "groundwater_head"},
-    {[](const main_var_struct* v) { return erosion(v) && v->sed_flags.max_sed_flux != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.max_sed_flux; },
-     [](main_var_struct* v) -> gFILE& { return v->sed_flags.max_sed_flux_fp; }, 1017,
+    {[](const main_var_struct* var) { return var->surf_moist != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.surf_moist_file; },
+     [](main_var_struct* var) -> gFILE& { return var->surf_moist_map_fp; }, 1015, "surface_moisture"},
+    {[](const main_var_struct* var) { return var->gw_output != 0; },
+     [](const main_var_struct* var) -> const char* { return var->gw_output_file; },
+     [](main_var_struct* var) -> gFILE& { return var->gw_output_map_fp; }, 1016, "groundwater_head"},
+    {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.max_sed_flux != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.max_sed_flux; },
+     [](main_var_struct* var) -> gFILE& { return var->sed_flags.max_sed_flux_fp; }, 1017,
      "sediment_flux"},
-    {[](const main_var_struct* v) { return erosion(v) && v->sed_flags.net_sed_volume != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.net_sed_volume; },
-     [](main_var_struct* v) -> gFILE& { return v->sed_flags.net_sed_volume_fp; }, 1018,
+    {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.net_sed_volume != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.net_sed_volume; },
+     [](main_var_struct* var) -> gFILE& { return var->sed_flags.net_sed_volume_fp; }, 1018,
      "sediment_volume"},
-    {[](const main_var_struct* v) { return erosion(v) && v->sed_flags.vol_sed_susp != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.vol_sed_susp; },
-     [](main_var_struct* v) -> gFILE& { return v->sed_flags.vol_sed_susp_fp; }, 1019,
+    {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.vol_sed_susp != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.vol_sed_susp; },
+     [](main_var_struct* var) -> gFILE& { return var->sed_flags.vol_sed_susp_fp; }, 1019,
      "suspended_sediment_conc"},
-    {[](const main_var_struct* v) { return v->ov_con_trans != 0 && v->ov_con_map != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.ov_con_map_file; },
-     [](main_var_struct* v) -> gFILE& { return v->ov_con_map_fp; }, 1020, "contaminant_conc"},
-    {[](const main_var_struct* v) { return v->flood_grid != 0; },
-     [](const main_var_struct* v) -> const char* { return v->flood_grid_file; },
-     [](main_var_struct* v) -> gFILE& { return v->flood_grid_fp; }, 1021, "flood_grid"},
-    {[](const main_var_struct* v) { return v->gw_recharge_cum != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.gw_recharge_cum_file; },
-     [](main_var_struct* v) -> gFILE& { return v->gw_recharge_cum_map_fp; }, 1022,
+    {[](const main_var_struct* var) { return var->ov_con_trans != 0 && var->ov_con_map != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.ov_con_map_file; },
+     [](main_var_struct* var) -> gFILE& { return var->ov_con_map_fp; }, 1020, "contaminant_conc"},
+    {[](const main_var_struct* var) { return var->flood_grid != 0; },
+     [](const main_var_struct* var) -> const char* { return var->flood_grid_file; },
+     [](main_var_struct* var) -> gFILE& { return var->flood_grid_fp; }, 1021, "flood_grid"},
+    {[](const main_var_struct* var) { return var->gw_recharge_cum != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.gw_recharge_cum_file; },
+     [](main_var_struct* var) -> gFILE& { return var->gw_recharge_cum_map_fp; }, 1022,
      "gw_recharge_cum"},
-    {[](const main_var_struct* v) { return v->gw_recharge_inc != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.gw_recharge_inc_file; },
-     [](main_var_struct* v) -> gFILE& { return v->gw_recharge_inc_map_fp; }, 1023,
+    {[](const main_var_struct* var) { return var->gw_recharge_inc != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.gw_recharge_inc_file; },
+     [](main_var_struct* var) -> gFILE& { return var->gw_recharge_inc_map_fp; }, 1023,
      "gw_recharge_inc"},
-    {[](const main_var_struct* v) { return v->options.snow_swe_file_given != 0; },
-     [](const main_var_struct* v) -> const char* { return v->options.snow_swe_file; },
-     [](main_var_struct* v) -> gFILE& { return v->snow_swe_map_fp; }, 1024,
+    {[](const main_var_struct* var) { return var->options.snow_swe_file_given != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options.snow_swe_file; },
+     [](main_var_struct* var) -> gFILE& { return var->snow_swe_map_fp; }, 1024,
      "snow_water_equivalent"},
 };
 
@@ -136,8 +136,8 @@ void Mapwrite_OpenBinaryGrid(const std::string& file_name, gFILE& file, int obji
     const int32_t cells = var->map_rows * var->map_cols;
     const int32_t head[] = {3000, 100,   4,   110,   8,   120,   2,  130,
                             160,  objid, 170, cells, 180, cells, 190};
-    for (int32_t v : head)
-        put_binary(fp, v);
+    for (int32_t var : head)
+        put_binary(fp, var);
     char field[kBinaryNameWidth] = {};
     std::memcpy(field, name.data(), std::min<size_t>(name.size(), kBinaryNameWidth));
     std::fwrite(field, 1, kBinaryNameWidth, fp);
@@ -248,9 +248,9 @@ void Mapwrite_OpenTALFGrid(int objid, const std::string& name, int* talf_handle,
 
 // ---- Dataset object --------------------------------------------------------------------
 
-void output_2dg_dataset::init_data(double* v, int** m, double n, double e, double s, double w,
+void output_2dg_dataset::init_data(double* var, int** m, double n, double e, double s, double w,
                                    int r, int c, double size) {
-    values = v;
+    values = var;
     mask = m;
     north = n;
     east = e;

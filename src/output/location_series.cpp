@@ -28,21 +28,21 @@ constexpr int kOutletToOverland = 888;
 constexpr int kOutletToChannel = 999;
 constexpr int kOutletToSuperlink = 666;
 
-int hyd_interval(const main_var_struct* v) {
-    return v->hyd_interval < 1 ? 1 : v->hyd_interval;
+int hyd_interval(const main_var_struct* var) {
+    return var->hyd_interval < 1 ? 1 : var->hyd_interval;
 }
 
 // Flattened channel index of a link and node.
-int flat(const main_var_struct* v, int link, int node) {
-    return v->node_dim * link + node;
+int flat(const main_var_struct* var, int link, int node) {
+    return var->node_dim * link + node;
 }
 
 // Cell number of a 1-based grid position; 0 (the spare entry of every cell array) outside the
 // grid or the watershed.
-int cell_at(const main_var_struct* v, int row, int col) {
-    if (v->mask == nullptr || row < 1 || col < 1 || row > v->grid_rows || col > v->grid_cols)
+int cell_at(const main_var_struct* var, int row, int col) {
+    if (var->mask == nullptr || row < 1 || col < 1 || row > var->grid_rows || col > var->grid_cols)
         return 0;
-    return v->mask[row][col];
+    return var->mask[row][col];
 }
 
 // a / b, or 0 when b is no positive depth.
@@ -54,27 +54,27 @@ void end_line(FILE* fp) {
     std::fputs("\n", fp);
 }
 
-void write_hyd_location_discharge(main_var_struct* v, double cfs) {
-    FILE* fp = v->out_hyd_location_fp.get_fp();
-    if (v->in_hyd_location != 1 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    for (int i = 1; v->qp != nullptr && i <= v->num_hyd_locations; ++i)
-        std::fprintf(fp, "%16.8lf ", v->qp[v->hnode[i]][v->hlink[i]] * cfs);
+void write_hyd_location_discharge(main_var_struct* var, double cfs) {
+    FILE* fp = var->out_hyd_location_fp.get_fp();
+    if (var->in_hyd_location != 1 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    for (int i = 1; var->qp != nullptr && i <= var->num_hyd_locations; ++i)
+        std::fprintf(fp, "%16.8lf ", var->qp[var->hnode[i]][var->hlink[i]] * cfs);
     end_line(fp);
 }
 
 // Mean stream-aquifer exchange of the interval at each location; the accumulator of the
 // location's node starts again from 0.
-void write_gwflux_locations(main_var_struct* v, double cfs) {
-    FILE* fp = v->out_gwflux_location_fp.get_fp();
-    if (v->in_gwflux_location != 1 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    const bool have = v->av_qriv != nullptr && v->chan_dx != nullptr;
-    for (int i = 1; have && i <= v->num_gwflux_locations; ++i) {
-        const int node = v->gwfnode[i];
-        const int link = v->gwflink[i];
-        double& acc = v->av_qriv[node][link];
-        std::fprintf(fp, "%16.8lf ", acc / hyd_interval(v) * v->chan_dx[link] * cfs);
+void write_gwflux_locations(main_var_struct* var, double cfs) {
+    FILE* fp = var->out_gwflux_location_fp.get_fp();
+    if (var->in_gwflux_location != 1 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    const bool have = var->av_qriv != nullptr && var->chan_dx != nullptr;
+    for (int i = 1; have && i <= var->num_gwflux_locations; ++i) {
+        const int node = var->gwfnode[i];
+        const int link = var->gwflink[i];
+        double& acc = var->av_qriv[node][link];
+        std::fprintf(fp, "%16.8lf ", acc / hyd_interval(var) * var->chan_dx[link] * cfs);
         acc = 0.0;
     }
     end_line(fp);
@@ -82,50 +82,50 @@ void write_gwflux_locations(main_var_struct* v, double cfs) {
 
 // Depths (not with QOUT_CFS) and discharge magnitudes of the listed cells, each depth taken
 // now from the cell's own water.
-void write_cell_depth_discharge(main_var_struct* v, double cfs) {
-    FILE* fp = v->out_celldepdis_location_fp.get_fp();
-    if (v->in_celldepdis_location != 1 || fp == nullptr) return;
-    put_series_time(fp, v, "     ");
+void write_cell_depth_discharge(main_var_struct* var, double cfs) {
+    FILE* fp = var->out_celldepdis_location_fp.get_fp();
+    if (var->in_celldepdis_location != 1 || fp == nullptr) return;
+    put_series_time(fp, var, "     ");
     const int n =
-        v->h != nullptr && v->qx != nullptr && v->qy != nullptr ? v->num_celldepdis_locations : 0;
-    if (v->qout_cfs == 0)
+        var->h != nullptr && var->qx != nullptr && var->qy != nullptr ? var->num_celldepdis_locations : 0;
+    if (var->qout_cfs == 0)
         for (int i = 1; i <= n; ++i)
-            std::fprintf(fp, "%12.6lf  ", map_cell_depth(v, v->gnumlocater[i]));
+            std::fprintf(fp, "%12.6lf  ", map_cell_depth(var, var->gnumlocater[i]));
     std::fputs("        ", fp);
     for (int i = 1; i <= n; ++i) {
-        const int c = v->gnumlocater[i];
-        std::fprintf(fp, "%12.6lf  ", std::sqrt(v->qx[c] * v->qx[c] + v->qy[c] * v->qy[c]) * cfs);
+        const int c = var->gnumlocater[i];
+        std::fprintf(fp, "%12.6lf  ", std::sqrt(var->qx[c] * var->qx[c] + var->qy[c] * var->qy[c]) * cfs);
     }
     end_line(fp);
 }
 
-void write_superlink_flows(main_var_struct* v, double cfs) {
-    if (v->storm_sewer == 0) return;
-    FILE* fp = v->superlink_junc_flow_fp.get_fp();
-    if (v->superlink_junc_flow == 1 && fp != nullptr) {
-        put_series_time(fp, v, " ");
-        for (int i = 1; v->Q_junc != nullptr && i <= v->num_superlink_junc_locations; ++i)
-            std::fprintf(fp, "%16.8lf ", v->Q_junc[v->sjunc[i]] * cfs);
+void write_superlink_flows(main_var_struct* var, double cfs) {
+    if (var->storm_sewer == 0) return;
+    FILE* fp = var->superlink_junc_flow_fp.get_fp();
+    if (var->superlink_junc_flow == 1 && fp != nullptr) {
+        put_series_time(fp, var, " ");
+        for (int i = 1; var->Q_junc != nullptr && i <= var->num_superlink_junc_locations; ++i)
+            std::fprintf(fp, "%16.8lf ", var->Q_junc[var->sjunc[i]] * cfs);
         end_line(fp);
     }
-    fp = v->superlink_node_flow_fp.get_fp();
-    if (v->superlink_node_flow == 1 && fp != nullptr) {
-        put_series_time(fp, v, " ");
-        for (int i = 1; v->Q_node != nullptr && i <= v->num_superlink_node_locations; ++i) {
-            const int link = v->sl_link[i];
+    fp = var->superlink_node_flow_fp.get_fp();
+    if (var->superlink_node_flow == 1 && fp != nullptr) {
+        put_series_time(fp, var, " ");
+        for (int i = 1; var->Q_node != nullptr && i <= var->num_superlink_node_locations; ++i) {
+            const int link = var->sl_link[i];
             const int node =
-                v->superlink_c_opt == 0 ? v->sl_node[i] : v->otc_node[v->sl_node[i]][link];
-            std::fprintf(fp, "%16.8lf ", v->Q_node[node][link] * cfs);
+                var->superlink_c_opt == 0 ? var->sl_node[i] : var->otc_node[var->sl_node[i]][link];
+            std::fprintf(fp, "%16.8lf ", var->Q_node[node][link] * cfs);
         }
         end_line(fp);
     }
 }
 
-void write_drain_outlets(main_var_struct* v, double cfs) {
-    FILE* fp = v->drain_output_fp.get_fp();
-    if (v->storm_drain == 0 || v->drain_output != 1 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    const drain_var_struct* d = v->drain_vars;
+void write_drain_outlets(main_var_struct* var, double cfs) {
+    FILE* fp = var->drain_output_fp.get_fp();
+    if (var->storm_drain == 0 || var->drain_output != 1 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    const drain_var_struct* d = var->drain_vars;
     const bool have = d != nullptr && d->inlet_type != nullptr && d->Q_junc != nullptr;
     for (int j = 1; have && j <= d->drain_junctions; ++j) {
         const int code = d->inlet_type[0][j];
@@ -135,39 +135,39 @@ void write_drain_outlets(main_var_struct* v, double cfs) {
     end_line(fp);
 }
 
-void write_channel_depth_locations(main_var_struct* v) {
-    FILE* fp = v->out_dep_location_fp.get_fp();
-    if (v->out_dep_location != 1 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    for (int i = 1; v->chan_depth != nullptr && i <= v->num_hyd_locations; ++i)
-        std::fprintf(fp, "%12.6lf ", v->chan_depth[v->hnode[i]][v->hlink[i]]);
+void write_channel_depth_locations(main_var_struct* var) {
+    FILE* fp = var->out_dep_location_fp.get_fp();
+    if (var->out_dep_location != 1 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    for (int i = 1; var->chan_depth != nullptr && i <= var->num_hyd_locations; ++i)
+        std::fprintf(fp, "%12.6lf ", var->chan_depth[var->hnode[i]][var->hlink[i]]);
     end_line(fp);
 }
 
-void write_concentration_locations(main_var_struct* v) {
-    FILE* fp = v->out_con_location_fp.get_fp();
-    if (v->out_con_location != 1 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    for (int i = 1; i <= v->num_hyd_locations; ++i) {
-        const int x = flat(v, v->hlink[i], v->hnode[i]);
-        for (int c = 1; c <= v->num_constituents; ++c) {
-            const double* row = v->chan_conc[c];
+void write_concentration_locations(main_var_struct* var) {
+    FILE* fp = var->out_con_location_fp.get_fp();
+    if (var->out_con_location != 1 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    for (int i = 1; i <= var->num_hyd_locations; ++i) {
+        const int x = flat(var, var->hlink[i], var->hnode[i]);
+        for (int c = 1; c <= var->num_constituents; ++c) {
+            const double* row = var->chan_conc[c];
             if (row != nullptr) std::fprintf(fp, "%12.6lf ", row[x]);
         }
     }
     end_line(fp);
 }
 
-void write_mass_locations(main_var_struct* v) {
-    FILE* fp = v->out_mass_location_fp.get_fp();
-    if (v->out_mass_location != 1 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    const bool attached = v->sediment_contam != 0 && v->attached_chan_flux != nullptr;
-    for (int i = 1; v->dissolved_chan_flux != nullptr && i <= v->num_hyd_locations; ++i) {
-        const int x = flat(v, v->hlink[i], v->hnode[i]);
-        for (int c = 1; c <= v->num_constituents; ++c) {
-            std::fprintf(fp, "%12.6lf ", v->dissolved_chan_flux[c][x]);
-            if (attached) std::fprintf(fp, "%12.6lf ", v->attached_chan_flux[c][x]);
+void write_mass_locations(main_var_struct* var) {
+    FILE* fp = var->out_mass_location_fp.get_fp();
+    if (var->out_mass_location != 1 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    const bool attached = var->sediment_contam != 0 && var->attached_chan_flux != nullptr;
+    for (int i = 1; var->dissolved_chan_flux != nullptr && i <= var->num_hyd_locations; ++i) {
+        const int x = flat(var, var->hlink[i], var->hnode[i]);
+        for (int c = 1; c <= var->num_constituents; ++c) {
+            std::fprintf(fp, "%12.6lf ", var->dissolved_chan_flux[c][x]);
+            if (attached) std::fprintf(fp, "%12.6lf ", var->attached_chan_flux[c][x]);
         }
     }
     end_line(fp);
@@ -175,103 +175,103 @@ void write_mass_locations(main_var_struct* v) {
 
 // Moisture of the two accounting layers of cell c, each layer's water over its depth; a soil
 // thinner than its first layer has no second layer.
-void write_accounting_moisture(FILE* fp, const main_var_struct* v, int c) {
-    double top = v->top_layer_depth;
-    if (v->inf_layered_soil != 0 && v->soiltype != nullptr) {
-        const int type = v->soiltype[c];
-        top = type >= 0 && static_cast<std::size_t>(type) < v->soil_layers.size()
-                  ? v->soil_layers[type].values[kLayer1Thickness]
+void write_accounting_moisture(FILE* fp, const main_var_struct* var, int c) {
+    double top = var->top_layer_depth;
+    if (var->inf_layered_soil != 0 && var->soiltype != nullptr) {
+        const int type = var->soiltype[c];
+        top = type >= 0 && static_cast<std::size_t>(type) < var->soil_layers.size()
+                  ? var->soil_layers[type].values[kLayer1Thickness]
                   : 0.0;
     }
-    const double soil = v->soil_depth[c];
+    const double soil = var->soil_depth[c];
     double theta1, theta2;
     if (top <= soil) {
-        theta1 = per_depth(v->Ws1_L1[c], top);
-        theta2 = per_depth(v->Ws1_L2[c], soil - top);
+        theta1 = per_depth(var->Ws1_L1[c], top);
+        theta2 = per_depth(var->Ws1_L2[c], soil - top);
     } else {
-        theta1 = per_depth(v->Ws1_L1[c], soil);
+        theta1 = per_depth(var->Ws1_L1[c], soil);
         theta2 = kNoSecondLayer;
     }
     std::fprintf(fp, "%12.6lf %12.6lf ", theta1, theta2);
 }
 
-void write_well_levels(main_var_struct* v) {
-    FILE* fp = v->gw_well_level_fp.get_fp();
-    if (v->gw_well_level == 0 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    for (int i = 1; v->elevgw != nullptr && i <= v->num_wells; ++i)
-        std::fprintf(fp, "%12.6lf ", v->elevgw[cell_at(v, v->well_row[i], v->well_column[i])]);
+void write_well_levels(main_var_struct* var) {
+    FILE* fp = var->gw_well_level_fp.get_fp();
+    if (var->gw_well_level == 0 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    for (int i = 1; var->elevgw != nullptr && i <= var->num_wells; ++i)
+        std::fprintf(fp, "%12.6lf ", var->elevgw[cell_at(var, var->well_row[i], var->well_column[i])]);
     end_line(fp);
 }
 
-void write_overland_depths(main_var_struct* v) {
-    FILE* fp = v->overland_depths_fp.get_fp();
-    if (v->overland_depths == 0 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    for (int i = 1; v->h != nullptr && i <= v->num_overland_depth_locs; ++i)
+void write_overland_depths(main_var_struct* var) {
+    FILE* fp = var->overland_depths_fp.get_fp();
+    if (var->overland_depths == 0 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    for (int i = 1; var->h != nullptr && i <= var->num_overland_depth_locs; ++i)
         std::fprintf(fp, "%12.6lf ",
-                     v->h[cell_at(v, v->overland_depth_row[i], v->overland_depth_col[i])]);
+                     var->h[cell_at(var, var->overland_depth_row[i], var->overland_depth_col[i])]);
     end_line(fp);
 }
 
-void write_overland_levels(main_var_struct* v) {
-    FILE* fp = v->overland_wse_fp.get_fp();
-    if (v->overland_wse == 0 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    const bool have = v->h != nullptr && v->elev != nullptr;
-    for (int i = 1; have && i <= v->num_overland_wse_locs; ++i) {
-        const int c = cell_at(v, v->overland_wse_row[i], v->overland_wse_col[i]);
-        std::fprintf(fp, "%12.6lf ", v->h[c] + v->elev[c]);
+void write_overland_levels(main_var_struct* var) {
+    FILE* fp = var->overland_wse_fp.get_fp();
+    if (var->overland_wse == 0 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    const bool have = var->h != nullptr && var->elev != nullptr;
+    for (int i = 1; have && i <= var->num_overland_wse_locs; ++i) {
+        const int c = cell_at(var, var->overland_wse_row[i], var->overland_wse_col[i]);
+        std::fprintf(fp, "%12.6lf ", var->h[c] + var->elev[c]);
     }
     end_line(fp);
 }
 
 // Lake levels and volumes; long-term lines begin with the calendar date of the current time.
-void write_lakes(main_var_struct* v) {
-    FILE* fp = v->lake_output_fp.get_fp();
-    if (v->lakes_present == 0 || v->lake_output == 0 || fp == nullptr) return;
-    if (v->long_term != 0) {
+void write_lakes(main_var_struct* var) {
+    FILE* fp = var->lake_output_fp.get_fp();
+    if (var->lakes_present == 0 || var->lake_output == 0 || fp == nullptr) return;
+    if (var->long_term != 0) {
         int year, month, day, hour, minute;
         double seconds;
-        calc_date(v->now, &year, &month, &day, &hour, &minute, &seconds);
+        calc_date(var->now, &year, &month, &day, &hour, &minute, &seconds);
         std::fprintf(fp, "%4d %2d %2d %2d %2d ", year, month, day, hour, minute);
     } else {
-        std::fprintf(fp, "%14.8lf ", v->elapsed_min);
+        std::fprintf(fp, "%14.8lf ", var->elapsed_min);
     }
-    const bool have = v->lake_elev != nullptr && v->lake_volume != nullptr;
-    for (int l = 1; have && l <= v->num_lakes; ++l)
-        std::fprintf(fp, "%9.3lf  %9.3lf ", v->lake_elev[l], v->lake_volume[l]);
+    const bool have = var->lake_elev != nullptr && var->lake_volume != nullptr;
+    for (int l = 1; have && l <= var->num_lakes; ++l)
+        std::fprintf(fp, "%9.3lf  %9.3lf ", var->lake_elev[l], var->lake_volume[l]);
     end_line(fp);
 }
 
 // Channel sediment discharge by class at the sediment locations: the wash-load classes, then
 // the sand classes and one more slot.
-void write_sediment_locations(main_var_struct* v, double cfs) {
-    FILE* fp = v->out_sed_hyd_location_fp.get_fp();
-    if (v->chan_sed_routing == 0 || v->in_sed_loc == 0 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    const int wash = v->num_wash_classes;
-    for (int i = 1; v->gst_active != 0 && v->qsmax != nullptr && i <= v->num_sed_locations; ++i) {
-        const double* q = v->qsmax[flat(v, v->slink[i], v->snode[i])];
+void write_sediment_locations(main_var_struct* var, double cfs) {
+    FILE* fp = var->out_sed_hyd_location_fp.get_fp();
+    if (var->chan_sed_routing == 0 || var->in_sed_loc == 0 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    const int wash = var->num_wash_classes;
+    for (int i = 1; var->gst_active != 0 && var->qsmax != nullptr && i <= var->num_sed_locations; ++i) {
+        const double* q = var->qsmax[flat(var, var->slink[i], var->snode[i])];
         for (int k = 1; k <= wash; ++k)
             std::fprintf(fp, "%16.10lf ", q[k] * cfs);
-        for (int k = 1; k <= v->num_sand_classes + 1; ++k)
+        for (int k = 1; k <= var->num_sand_classes + 1; ++k)
             std::fprintf(fp, "%16.10lf ", q[wash + k] * cfs);
     }
     end_line(fp);
 }
 
-void write_suspended_sediment_locations(main_var_struct* v) {
-    FILE* fp = v->sed_flags.out_tss_loc_fp.get_fp();
-    if (v->chan_sed_routing == 0 || v->out_tss_loc == 0 || fp == nullptr) return;
-    put_series_time(fp, v, " ");
-    for (int i = 1; v->chan_sed_conc != nullptr && i <= v->num_sed_locations; ++i)
-        std::fprintf(fp, "%16.4lf", v->chan_sed_conc[flat(v, v->slink[i], v->snode[i])][0]);
+void write_suspended_sediment_locations(main_var_struct* var) {
+    FILE* fp = var->sed_flags.out_tss_loc_fp.get_fp();
+    if (var->chan_sed_routing == 0 || var->out_tss_loc == 0 || fp == nullptr) return;
+    put_series_time(fp, var, " ");
+    for (int i = 1; var->chan_sed_conc != nullptr && i <= var->num_sed_locations; ++i)
+        std::fprintf(fp, "%16.4lf", var->chan_sed_conc[flat(var, var->slink[i], var->snode[i])][0]);
     end_line(fp);
 }
 
-bool gipl_output_on(const main_var_struct* v) {
-    return v->options.permafrost_gipl != 0 || v->options.multi_layer_infil_gipl == 1;
+bool gipl_output_on(const main_var_struct* var) {
+    return var->options.permafrost_gipl != 0 || var->options.multi_layer_infil_gipl == 1;
 }
 
 } // namespace

@@ -17,19 +17,19 @@ namespace {
 
 // ---- Vectors formed before writing (null when the run has no such array) ----
 
-double* depth_vector(main_var_struct* v) {
-    if (v->h == nullptr || v->h_dep == nullptr) return nullptr;
-    fill_map_depths(v);
-    return v->h_dep;
+double* depth_vector(main_var_struct* var) {
+    if (var->h == nullptr || var->h_dep == nullptr) return nullptr;
+    fill_map_depths(var);
+    return var->h_dep;
 }
 
 // Discharge magnitude per cell from the face discharges (m3/s).
-double* discharge_vector(main_var_struct* v) {
-    if (v->qmap == nullptr || v->qx == nullptr || v->qy == nullptr) return nullptr;
-    const int n = v->num_cells;
-    double* qmap = v->qmap;
-    const double* qx = v->qx;
-    const double* qy = v->qy;
+double* discharge_vector(main_var_struct* var) {
+    if (var->qmap == nullptr || var->qx == nullptr || var->qy == nullptr) return nullptr;
+    const int n = var->num_cells;
+    double* qmap = var->qmap;
+    const double* qx = var->qx;
+    const double* qy = var->qy;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
         qmap[c] = std::sqrt(qx[c] * qx[c] + qy[c] * qy[c]);
@@ -38,32 +38,32 @@ double* discharge_vector(main_var_struct* v) {
 
 // Recharge since the previous map time, formed in place of the previous cumulative value;
 // recharge_increment_done puts the cumulative value back once the map is written.
-double* recharge_increment(main_var_struct* v) {
-    if (v->gwrechage == nullptr || v->gwrechargecalc == nullptr) return nullptr;
-    const int n = v->num_cells;
-    double* calc = v->gwrechargecalc;
-    const double* cum = v->gwrechage;
+double* recharge_increment(main_var_struct* var) {
+    if (var->gwrechage == nullptr || var->gwrechargecalc == nullptr) return nullptr;
+    const int n = var->num_cells;
+    double* calc = var->gwrechargecalc;
+    const double* cum = var->gwrechage;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
         calc[c] = cum[c] - calc[c];
     return calc;
 }
 
-void recharge_increment_done(main_var_struct* v) {
-    const int n = v->num_cells;
-    double* calc = v->gwrechargecalc;
-    const double* cum = v->gwrechage;
+void recharge_increment_done(main_var_struct* var) {
+    const int n = var->num_cells;
+    double* calc = var->gwrechargecalc;
+    const double* cum = var->gwrechage;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
         calc[c] = cum[c];
 }
 
 // Sediment flux out of each cell summed over the classes, x 1e6.
-double* sediment_flux_vector(main_var_struct* v) {
-    ov_sed_var_struct* s = v->ov_sed;
+double* sediment_flux_vector(main_var_struct* var) {
+    ov_sed_var_struct* s = var->ov_sed;
     if (s == nullptr || s->ov_qsmax == nullptr || s->ov_qsmax_total == nullptr) return nullptr;
-    const int n = v->num_cells;
-    const int classes = v->sed_flags.num_sed_classes;
+    const int n = var->num_cells;
+    const int classes = var->sed_flags.num_sed_classes;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c) {
         double sum = 0.0;
@@ -75,29 +75,29 @@ double* sediment_flux_vector(main_var_struct* v) {
 }
 
 // Net deposited sediment of each cell as a depth over the cell (mm).
-double* net_sediment_vector(main_var_struct* v) {
-    ov_sed_var_struct* s = v->ov_sed;
+double* net_sediment_vector(main_var_struct* var) {
+    ov_sed_var_struct* s = var->ov_sed;
     if (s == nullptr || s->ov_qsvol == nullptr || s->ov_net_sed == nullptr) return nullptr;
-    const int n = v->num_cells;
-    const double area = v->gridsize * v->gridsize;
+    const int n = var->num_cells;
+    const double area = var->gridsize * var->gridsize;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
         s->ov_net_sed[c] = 1000.0 * s->ov_qsvol[c][0] / area;
     return s->ov_net_sed;
 }
 
-double* suspended_sediment_vector(main_var_struct* v) {
-    ov_sed_var_struct* s = v->ov_sed;
+double* suspended_sediment_vector(main_var_struct* var) {
+    ov_sed_var_struct* s = var->ov_sed;
     if (s == nullptr || s->ov_qsconc == nullptr || s->ov_conc == nullptr) return nullptr;
-    const int n = v->num_cells;
+    const int n = var->num_cells;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
         s->ov_conc[c] = s->ov_qsconc[c][0];
     return s->ov_conc;
 }
 
-bool erosion(const main_var_struct* v) {
-    return v->sed_flags.soil_erosion != 0;
+bool erosion(const main_var_struct* var) {
+    return var->sed_flags.soil_erosion != 0;
 }
 
 // One map output: its switch, the vector it writes, where the grid files go and the dataset
@@ -141,67 +141,67 @@ using V = main_var_struct;
 
 const map_row kMaps[kNumMaps] = {
     // MAP_DEPTH
-    {[](const V* v) { return v->depth != 0; }, false, depth_vector, nullptr,
-     [](const V* v) -> const char* { return v->options.depth_file; }, "depth.", nullptr,
-     output_msg::kMapDepth, [](V* v) -> gFILE& { return v->depth_map_fp; }},
+    {[](const V* var) { return var->depth != 0; }, false, depth_vector, nullptr,
+     [](const V* var) -> const char* { return var->options.depth_file; }, "depth.", nullptr,
+     output_msg::kMapDepth, [](V* var) -> gFILE& { return var->depth_map_fp; }},
     // MAP_SWE
-    {[](const V* v) { return v->options.snow_swe_file_given != 0; }, true,
-     [](V* v) { return v->snowdepth; }, nullptr,
-     [](const V* v) -> const char* { return v->options.snow_swe_file; }, "swe.", nullptr, nullptr,
-     [](V* v) -> gFILE& { return v->snow_swe_map_fp; }},
+    {[](const V* var) { return var->options.snow_swe_file_given != 0; }, true,
+     [](V* var) { return var->snowdepth; }, nullptr,
+     [](const V* var) -> const char* { return var->options.snow_swe_file; }, "swe.", nullptr, nullptr,
+     [](V* var) -> gFILE& { return var->snow_swe_map_fp; }},
     // MAP_SNOW_DEPTH
-    {[](const V* v) { return v->options.snow_sd_file_given != 0; }, true,
-     [](V* v) { return v->snowdepth_m; }, nullptr,
-     [](const V* v) -> const char* { return v->options.snow_sd_file; }, "sd.", nullptr,
-     output_msg::kMapSnowDepth, [](V* v) -> gFILE& { return v->snow_sd_map_fp; }},
+    {[](const V* var) { return var->options.snow_sd_file_given != 0; }, true,
+     [](V* var) { return var->snowdepth_m; }, nullptr,
+     [](const V* var) -> const char* { return var->options.snow_sd_file; }, "sd.", nullptr,
+     output_msg::kMapSnowDepth, [](V* var) -> gFILE& { return var->snow_sd_map_fp; }},
     // MAP_DISCHARGE
-    {[](const V* v) { return v->discharge != 0; }, false, discharge_vector, nullptr,
-     [](const V* v) -> const char* { return v->options.discharge_file; }, "discharge.", nullptr,
-     output_msg::kMapDischarge, [](V* v) -> gFILE& { return v->discharge_map_fp; }},
+    {[](const V* var) { return var->discharge != 0; }, false, discharge_vector, nullptr,
+     [](const V* var) -> const char* { return var->options.discharge_file; }, "discharge.", nullptr,
+     output_msg::kMapDischarge, [](V* var) -> gFILE& { return var->discharge_map_fp; }},
     // MAP_RAIN
-    {[](const V* v) { return v->dis_rain != 0; }, false, [](V* v) { return v->ri; }, nullptr,
-     [](const V* v) -> const char* { return v->options.dis_rain_file; }, "rain.", nullptr,
-     output_msg::kMapRain, [](V* v) -> gFILE& { return v->dis_rain_map_fp; }},
+    {[](const V* var) { return var->dis_rain != 0; }, false, [](V* var) { return var->ri; }, nullptr,
+     [](const V* var) -> const char* { return var->options.dis_rain_file; }, "rain.", nullptr,
+     output_msg::kMapRain, [](V* var) -> gFILE& { return var->dis_rain_map_fp; }},
     // MAP_INF_DEPTH
-    {[](const V* v) { return v->inf_depth != 0; }, false, [](V* v) { return v->infdep_all; },
-     nullptr, [](const V* v) -> const char* { return v->options.inf_depth_file; }, "infdep.",
-     nullptr, output_msg::kMapInfDepth, [](V* v) -> gFILE& { return v->inf_depth_map_fp; }},
+    {[](const V* var) { return var->inf_depth != 0; }, false, [](V* var) { return var->infdep_all; },
+     nullptr, [](const V* var) -> const char* { return var->options.inf_depth_file; }, "infdep.",
+     nullptr, output_msg::kMapInfDepth, [](V* var) -> gFILE& { return var->inf_depth_map_fp; }},
     // MAP_INF_RATE
-    {[](const V* v) { return v->rate_of_infil != 0; }, false, [](V* v) { return v->fav; }, nullptr,
-     [](const V* v) -> const char* { return v->options.rate_of_infil_file; }, "infrate.", nullptr,
-     output_msg::kMapInfRate, [](V* v) -> gFILE& { return v->rate_of_infil_map_fp; }},
+    {[](const V* var) { return var->rate_of_infil != 0; }, false, [](V* var) { return var->fav; }, nullptr,
+     [](const V* var) -> const char* { return var->options.rate_of_infil_file; }, "infrate.", nullptr,
+     output_msg::kMapInfRate, [](V* var) -> gFILE& { return var->rate_of_infil_map_fp; }},
     // MAP_SURF_MOIST
-    {[](const V* v) { return v->surf_moist != 0; }, false, [](V* v) { return v->theta_all; },
-     nullptr, [](const V* v) -> const char* { return v->options.surf_moist_file; }, "smoist.",
-     "surf.", output_msg::kMapSurfMoist, [](V* v) -> gFILE& { return v->surf_moist_map_fp; }},
+    {[](const V* var) { return var->surf_moist != 0; }, false, [](V* var) { return var->theta_all; },
+     nullptr, [](const V* var) -> const char* { return var->options.surf_moist_file; }, "smoist.",
+     "surf.", output_msg::kMapSurfMoist, [](V* var) -> gFILE& { return var->surf_moist_map_fp; }},
     // MAP_SED_FLUX
-    {[](const V* v) { return erosion(v) && v->sed_flags.max_sed_flux != 0; }, false,
+    {[](const V* var) { return erosion(var) && var->sed_flags.max_sed_flux != 0; }, false,
      sediment_flux_vector, nullptr,
-     [](const V* v) -> const char* { return v->options.max_sed_flux; }, "max_sed_flux.", nullptr,
-     output_msg::kMapSedFlux, [](V* v) -> gFILE& { return v->sed_flags.max_sed_flux_fp; }},
+     [](const V* var) -> const char* { return var->options.max_sed_flux; }, "max_sed_flux.", nullptr,
+     output_msg::kMapSedFlux, [](V* var) -> gFILE& { return var->sed_flags.max_sed_flux_fp; }},
     // MAP_GW_HEAD
-    {[](const V* v) { return v->gw_output != 0; }, false, [](V* v) { return v->elevgw; }, nullptr,
-     [](const V* v) -> const char* { return v->gw_output_file; }, "gw_head.", nullptr,
-     output_msg::kMapGwHead, [](V* v) -> gFILE& { return v->gw_output_map_fp; }},
+    {[](const V* var) { return var->gw_output != 0; }, false, [](V* var) { return var->elevgw; }, nullptr,
+     [](const V* var) -> const char* { return var->gw_output_file; }, "gw_head.", nullptr,
+     output_msg::kMapGwHead, [](V* var) -> gFILE& { return var->gw_output_map_fp; }},
     // MAP_GW_CUM
-    {[](const V* v) { return v->gw_recharge_cum != 0; }, false, [](V* v) { return v->gwrechage; },
-     nullptr, [](const V* v) -> const char* { return v->options.gw_recharge_cum_file; },
+    {[](const V* var) { return var->gw_recharge_cum != 0; }, false, [](V* var) { return var->gwrechage; },
+     nullptr, [](const V* var) -> const char* { return var->options.gw_recharge_cum_file; },
      "gwrechargecum.", nullptr, output_msg::kMapGwCum,
-     [](V* v) -> gFILE& { return v->gw_recharge_cum_map_fp; }},
+     [](V* var) -> gFILE& { return var->gw_recharge_cum_map_fp; }},
     // MAP_GW_INC
-    {[](const V* v) { return v->gw_recharge_inc != 0; }, false, recharge_increment,
+    {[](const V* var) { return var->gw_recharge_inc != 0; }, false, recharge_increment,
      recharge_increment_done,
-     [](const V* v) -> const char* { return v->options.gw_recharge_inc_file; }, "gwrechargeinc.",
-     nullptr, output_msg::kMapGwInc, [](V* v) -> gFILE& { return v->gw_recharge_inc_map_fp; }},
+     [](const V* var) -> const char* { return var->options.gw_recharge_inc_file; }, "gwrechargeinc.",
+     nullptr, output_msg::kMapGwInc, [](V* var) -> gFILE& { return var->gw_recharge_inc_map_fp; }},
     // MAP_NET_SED
-    {[](const V* v) { return erosion(v) && v->sed_flags.net_sed_volume != 0; }, false,
+    {[](const V* var) { return erosion(var) && var->sed_flags.net_sed_volume != 0; }, false,
      net_sediment_vector, nullptr,
-     [](const V* v) -> const char* { return v->options.net_sed_volume; }, "net_sed_volume.",
-     nullptr, nullptr, [](V* v) -> gFILE& { return v->sed_flags.net_sed_volume_fp; }},
+     [](const V* var) -> const char* { return var->options.net_sed_volume; }, "net_sed_volume.",
+     nullptr, nullptr, [](V* var) -> gFILE& { return var->sed_flags.net_sed_volume_fp; }},
     // MAP_SUSP_SED: no grid file
-    {[](const V* v) { return erosion(v) && v->sed_flags.vol_sed_susp != 0; }, false,
+    {[](const V* var) { return erosion(var) && var->sed_flags.vol_sed_susp != 0; }, false,
      suspended_sediment_vector, nullptr, nullptr, nullptr, nullptr, nullptr,
-     [](V* v) -> gFILE& { return v->sed_flags.vol_sed_susp_fp; }},
+     [](V* var) -> gFILE& { return var->sed_flags.vol_sed_susp_fp; }},
 };
 
 constexpr map_id kGridFileOrder[] = {MAP_DEPTH,    MAP_SWE,       MAP_SNOW_DEPTH, MAP_DISCHARGE,
@@ -215,8 +215,8 @@ constexpr map_id kDatasetOrder[] = {MAP_DEPTH,     MAP_SWE,      MAP_SNOW_DEPTH,
 
 // Name of a grid file: folder, '/' unless the folder is empty or ends in one, stem, the map
 // number in four digits and ".asc".
-std::string grid_file_name(const map_row& row, int number, const main_var_struct* v) {
-    std::string name = row.folder(v);
+std::string grid_file_name(const map_row& row, int number, const main_var_struct* var) {
+    std::string name = row.folder(var);
     const bool slash = !name.empty() && name.back() == '/';
     if (!name.empty() && !slash) name += '/';
     name += slash && row.stem_after_slash != nullptr ? row.stem_after_slash : row.stem;
@@ -227,14 +227,14 @@ std::string grid_file_name(const map_row& row, int number, const main_var_struct
 
 // Writes the grid files of one output time; false when one could not be opened (the run
 // then stops and nothing later in the step is written).
-bool write_grid_files(main_var_struct* v) {
-    ++v->map_file_count;
+bool write_grid_files(main_var_struct* var) {
+    ++var->map_file_count;
     for (map_id id : kGridFileOrder) {
         const map_row& row = kMaps[id];
-        if (!row.on(v)) continue;
-        double* values = row.vector(v);
+        if (!row.on(var)) continue;
+        double* values = row.vector(var);
         if (values == nullptr) continue;
-        const std::string name = grid_file_name(row, v->map_file_count, v);
+        const std::string name = grid_file_name(row, var->map_file_count, var);
         std::printf(output_msg::kOpeningFile, name.c_str());
         gFILE file;
         if (!file.open(name, "w")) {
@@ -243,42 +243,42 @@ bool write_grid_files(main_var_struct* v) {
             main_err(&errptr);
             return false;
         }
-        write_grass_map(file, v->mask, v->north, v->south, v->east, v->west, v->map_rows,
-                        v->map_cols, values, v->gridsize);
+        write_grass_map(file, var->mask, var->north, var->south, var->east, var->west, var->map_rows,
+                        var->map_cols, values, var->gridsize);
         file.close();
-        if (row.written != nullptr) row.written(v);
+        if (row.written != nullptr) row.written(var);
     }
     return true;
 }
 
-void write_dataset_steps(main_var_struct* v) {
+void write_dataset_steps(main_var_struct* var) {
     for (map_id id : kDatasetOrder) {
         const map_row& row = kMaps[id];
-        if (!row.on(v) || (row.long_term_datasets && v->long_term == 0)) continue;
-        double* values = row.vector(v);
+        if (!row.on(var) || (row.long_term_datasets && var->long_term == 0)) continue;
+        double* values = row.vector(var);
         if (values == nullptr) continue;
-        write_QRZ_map(row.dataset(v), v->elapsed_min, v->map_rows, v->map_cols, v->mask, values,
-                      v->qrz_binary_maps);
-        if (row.written != nullptr) row.written(v);
+        write_QRZ_map(row.dataset(var), var->elapsed_min, var->map_rows, var->map_cols, var->mask, values,
+                      var->qrz_binary_maps);
+        if (row.written != nullptr) row.written(var);
     }
 }
 
 } // namespace
 
-double map_cell_depth(const main_var_struct* v, int c) {
-    if (v->lakes_present != 0 && v->lake_mask != nullptr && v->lake_elev != nullptr) {
-        const int lake = v->lake_mask[c];
-        if (lake > 0 && lake <= v->num_lakes) return v->lake_elev[lake] - v->elev[c];
+double map_cell_depth(const main_var_struct* var, int c) {
+    if (var->lakes_present != 0 && var->lake_mask != nullptr && var->lake_elev != nullptr) {
+        const int lake = var->lake_mask[c];
+        if (lake > 0 && lake <= var->num_lakes) return var->lake_elev[lake] - var->elev[c];
     }
-    return v->h[c];
+    return var->h[c];
 }
 
-void fill_map_depths(main_var_struct* v) {
-    const int n = v->num_cells;
-    double* out = v->h_dep;
+void fill_map_depths(main_var_struct* var) {
+    const int n = var->num_cells;
+    double* out = var->h_dep;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
-        out[c] = map_cell_depth(v, c);
+        out[c] = map_cell_depth(var, c);
 }
 
 void mainloop_write_maps(main_var_struct* var) {

@@ -9,18 +9,18 @@
 namespace {
 
 // Processes whose per-cell arrays outputs read.
-bool infiltration(const main_var_struct* v) {
-    return v->green_ampt != 0 || v->inf_redist != 0 || v->inf_layered_soil != 0 ||
-           v->inf_richards != 0;
+bool infiltration(const main_var_struct* var) {
+    return var->green_ampt != 0 || var->inf_redist != 0 || var->inf_layered_soil != 0 ||
+           var->inf_richards != 0;
 }
-bool long_term(const main_var_struct* v) {
-    return v->long_term != 0;
+bool long_term(const main_var_struct* var) {
+    return var->long_term != 0;
 }
 // The groundwater-head array exists with Richards infiltration, a water table, stream losses
 // and channel constituent or sediment transport.
-bool groundwater_head(const main_var_struct* v) {
-    return v->inf_richards != 0 || v->water_table != 0 || v->stream_loss != 0 ||
-           v->chan_con_trans != 0 || v->chan_sed_routing != 0;
+bool groundwater_head(const main_var_struct* var) {
+    return var->inf_richards != 0 || var->water_table != 0 || var->stream_loss != 0 ||
+           var->chan_con_trans != 0 || var->chan_sed_routing != 0;
 }
 
 // An output card, its switch, and the process that allocates what it reads.
@@ -32,28 +32,28 @@ struct output_card_need {
 };
 
 const output_card_need kNeeds[] = {
-    {"INF_DEPTH", [](const main_var_struct* v) { return v->inf_depth != 0; }, infiltration,
+    {"INF_DEPTH", [](const main_var_struct* var) { return var->inf_depth != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"RATE_OF_INFIL", [](const main_var_struct* v) { return v->rate_of_infil != 0; }, infiltration,
+    {"RATE_OF_INFIL", [](const main_var_struct* var) { return var->rate_of_infil != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"SURF_MOIST", [](const main_var_struct* v) { return v->surf_moist != 0; }, infiltration,
+    {"SURF_MOIST", [](const main_var_struct* var) { return var->surf_moist != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"GW_RECHARGE_CUM", [](const main_var_struct* v) { return v->gw_recharge_cum != 0; },
+    {"GW_RECHARGE_CUM", [](const main_var_struct* var) { return var->gw_recharge_cum != 0; },
      infiltration, output_msg::kNeedsInfiltration},
-    {"GW_RECHARGE_INC", [](const main_var_struct* v) { return v->gw_recharge_inc != 0; },
+    {"GW_RECHARGE_INC", [](const main_var_struct* var) { return var->gw_recharge_inc != 0; },
      infiltration, output_msg::kNeedsInfiltration},
-    {"IN_THETA_LOCATION", [](const main_var_struct* v) { return v->in_theta_location != 0; },
+    {"IN_THETA_LOCATION", [](const main_var_struct* var) { return var->in_theta_location != 0; },
      infiltration, output_msg::kNeedsInfiltration},
     {"WRITE_SM_HOTSTART",
-     [](const main_var_struct* v) { return v->options.write_sm_hotstart != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->options.write_sm_hotstart != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"GW_OUTPUT", [](const main_var_struct* v) { return v->gw_output != 0; }, groundwater_head,
+    {"GW_OUTPUT", [](const main_var_struct* var) { return var->gw_output != 0; }, groundwater_head,
      output_msg::kNeedsWaterTable},
-    {"SNOW_SWE_FILE", [](const main_var_struct* v) { return v->options.snow_swe_file_given != 0; },
+    {"SNOW_SWE_FILE", [](const main_var_struct* var) { return var->options.snow_swe_file_given != 0; },
      long_term, output_msg::kNeedsLongTerm},
-    {"SNOW_SD_FILE", [](const main_var_struct* v) { return v->options.snow_sd_file_given != 0; },
+    {"SNOW_SD_FILE", [](const main_var_struct* var) { return var->options.snow_sd_file_given != 0; },
      long_term, output_msg::kNeedsLongTerm},
-    {"SNOW_TEMP", [](const main_var_struct* v) { return v->options.snow_temp != 0; }, long_term,
+    {"SNOW_TEMP", [](const main_var_struct* var) { return var->options.snow_temp != 0; }, long_term,
      output_msg::kNeedsLongTerm},
 };
 

@@ -12,9 +12,9 @@ constexpr double kExtremeStart = 5000.0;
 
 // True when this pass has just run the routing step: the channel step in runs with channel
 // routing, else the overland step (both times are set from `now`, so they compare exactly).
-bool routing_step_done(const main_var_struct* v) {
-    const bool channel = v->chan_explic != 0 || v->chan_mesh != 0;
-    return v->now == (channel ? v->chan_last_time : v->ov_last_time);
+bool routing_step_done(const main_var_struct* var) {
+    const bool channel = var->chan_explic != 0 || var->chan_mesh != 0;
+    return var->now == (channel ? var->chan_last_time : var->ov_last_time);
 }
 
 // Takes the value of node k of link l as the new extreme when it is strictly below (lowest)
@@ -29,22 +29,22 @@ void keep_extreme(double value, bool lowest, int k, int l, double& extreme, int&
 
 // Scans every node of every link but the last (the outlet link) for the extreme depths and
 // discharges; the first node in scan order keeps a tie.
-void find_channel_extremes(main_var_struct* v) {
-    v->max_yp = -kExtremeStart;
-    v->min_yp = kExtremeStart;
-    v->max_qp = -kExtremeStart;
-    v->min_qp = kExtremeStart;
-    v->max_yp_node = v->max_yp_link = v->min_yp_node = v->min_yp_link = -1;
-    v->max_qp_node = v->max_qp_link = v->min_qp_node = v->min_qp_link = -1;
-    if (v->yp == nullptr || v->bel == nullptr || v->qp == nullptr || v->nx == nullptr) return;
-    for (int l = 1; l <= v->links - 1; ++l)
-        for (int k = 1; k <= v->nx[l]; ++k) {
-            const double d = v->yp[k][l] - v->bel[k][l];
-            const double q = v->qp[k][l];
-            keep_extreme(d, true, k, l, v->min_yp, v->min_yp_node, v->min_yp_link);
-            keep_extreme(d, false, k, l, v->max_yp, v->max_yp_node, v->max_yp_link);
-            keep_extreme(q, true, k, l, v->min_qp, v->min_qp_node, v->min_qp_link);
-            keep_extreme(q, false, k, l, v->max_qp, v->max_qp_node, v->max_qp_link);
+void find_channel_extremes(main_var_struct* var) {
+    var->max_yp = -kExtremeStart;
+    var->min_yp = kExtremeStart;
+    var->max_qp = -kExtremeStart;
+    var->min_qp = kExtremeStart;
+    var->max_yp_node = var->max_yp_link = var->min_yp_node = var->min_yp_link = -1;
+    var->max_qp_node = var->max_qp_link = var->min_qp_node = var->min_qp_link = -1;
+    if (var->yp == nullptr || var->bel == nullptr || var->qp == nullptr || var->nx == nullptr) return;
+    for (int l = 1; l <= var->links - 1; ++l)
+        for (int k = 1; k <= var->nx[l]; ++k) {
+            const double d = var->yp[k][l] - var->bel[k][l];
+            const double q = var->qp[k][l];
+            keep_extreme(d, true, k, l, var->min_yp, var->min_yp_node, var->min_yp_link);
+            keep_extreme(d, false, k, l, var->max_yp, var->max_yp_node, var->max_yp_link);
+            keep_extreme(q, true, k, l, var->min_qp, var->min_qp_node, var->min_qp_link);
+            keep_extreme(q, false, k, l, var->max_qp, var->max_qp_node, var->max_qp_link);
         }
 }
 

@@ -80,43 +80,43 @@ struct ov_view {
     bool plain = true;
 };
 
-ov_view make_view(const main_var_struct* mv, const double* rough) {
+ov_view make_view(const main_var_struct* var, const double* rough) {
     ov_view v;
-    v.n = mv->num_cells;
-    v.dx = mv->gridsize;
-    v.dx2 = mv->gridsize * mv->gridsize;
-    v.right = mv->rightcon;
-    v.below = mv->belowcon;
-    v.above = mv->abovecon;
-    v.left = mv->leftcon;
-    v.elev = mv->elev;
-    v.ret = mv->retent_dep;
+    v.n = var->num_cells;
+    v.dx = var->gridsize;
+    v.dx2 = var->gridsize * var->gridsize;
+    v.right = var->rightcon;
+    v.below = var->belowcon;
+    v.above = var->abovecon;
+    v.left = var->leftcon;
+    v.elev = var->elev;
+    v.ret = var->retent_dep;
     v.rough = rough;
-    v.outlet = mv->outlet_cell;
-    v.chan = mv->chan_explic != 0;
-    if (mv->dike_map && mv->dike_mask) v.dike = mv->dike_mask;
-    if (mv->overland_lake_map && mv->oland_lake_new && mv->oland_lakes) {
-        v.olake = mv->oland_lake_new;
-        v.olk = mv->oland_lakes;
+    v.outlet = var->outlet_cell;
+    v.chan = var->chan_explic != 0;
+    if (var->dike_map && var->dike_mask) v.dike = var->dike_mask;
+    if (var->overland_lake_map && var->oland_lake_new && var->oland_lakes) {
+        v.olake = var->oland_lake_new;
+        v.olk = var->oland_lakes;
     }
-    if (mv->lakes_present && mv->lake_mask && mv->lake_elev) {
-        v.clake = mv->lake_mask;
-        v.clake_elev = mv->lake_elev;
+    if (var->lakes_present && var->lake_mask && var->lake_elev) {
+        v.clake = var->lake_mask;
+        v.clake_elev = var->lake_elev;
     }
-    if (mv->wetlands && mv->wetland_mask && mv->wetland_props) {
-        v.wmask = mv->wetland_mask;
-        v.wprops = mv->wetland_props;
+    if (var->wetlands && var->wetland_mask && var->wetland_props) {
+        v.wmask = var->wetland_mask;
+        v.wprops = var->wetland_props;
     }
-    if (mv->route_lat_snow && mv->snowdepth && mv->snap_korve_params) {
-        v.swe = mv->snowdepth;
-        v.snap = mv->snap_korve_params;
-        v.snow_darcy = mv->snow_darcy;
+    if (var->route_lat_snow && var->snowdepth && var->snap_korve_params) {
+        v.swe = var->snowdepth;
+        v.snap = var->snap_korve_params;
+        v.snow_darcy = var->snow_darcy;
     }
-    if (mv->ovr_flow_block && mv->ovr_flow_block_area_frac && mv->ovr_flow_block_frac) {
-        v.bl_area = mv->ovr_flow_block_area_frac;
-        v.bl_side = mv->ovr_flow_block_frac;
+    if (var->ovr_flow_block && var->ovr_flow_block_area_frac && var->ovr_flow_block_frac) {
+        v.bl_area = var->ovr_flow_block_area_frac;
+        v.bl_side = var->ovr_flow_block_frac;
     }
-    if (mv->ov_boundary && mv->boundary_type) v.btype = mv->boundary_type;
+    if (var->ov_boundary && var->boundary_type) v.btype = var->boundary_type;
     v.plain = !(v.dike || v.olake || v.clake || v.wmask || v.swe || v.bl_area || v.btype);
     return v;
 }
@@ -566,13 +566,13 @@ pass_sums pc_correct(const ov_view& v, const pass_args& a, double* part) {
 // is closed (its discharge set to 0); this runs before the depths are updated, so a closed
 // face moves no water on either side.
 template <int Dir>
-void book_channel_lakes(main_var_struct* mv, const ov_view& v, double* q, double s) {
+void book_channel_lakes(main_var_struct* var, const ov_view& v, double* q, double s) {
     const int* up = upstream<Dir>(v);
     const int* dn = downstream<Dir>(v);
     const int* lm = v.clake;
-    double* vol = mv->lake_volume;
-    double* in = mv->lake_in_dv;
-    double* out = mv->lake_out_dv;
+    double* vol = var->lake_volume;
+    double* in = var->lake_in_dv;
+    double* out = var->lake_out_dv;
     for (int i = 1; i <= v.n; ++i) {
         const int L = lm[i];
         if (L <= 0) continue;
@@ -601,12 +601,12 @@ void book_channel_lakes(main_var_struct* mv, const ov_view& v, double* q, double
     }
 }
 
-void book_channel_lakes(main_var_struct* mv, const ov_view& v, int dir, double* q, double s) {
+void book_channel_lakes(main_var_struct* var, const ov_view& v, int dir, double* q, double s) {
     if (!v.clake) return;
     if (dir == OV_DIR_X)
-        book_channel_lakes<OV_DIR_X>(mv, v, q, s);
+        book_channel_lakes<OV_DIR_X>(var, v, q, s);
     else
-        book_channel_lakes<OV_DIR_Y>(mv, v, q, s);
+        book_channel_lakes<OV_DIR_Y>(var, v, q, s);
 }
 
 // Bookings of overland lakes across the faces of one direction over s seconds, into dv. A
@@ -635,45 +635,45 @@ void book_overland_lakes_ade(const ov_view& v, int dir, double* q, double s,
 }
 
 // The roughness of one cell at depth `depth`, kept in ov_mann_exp as for every other cell.
-double cell_roughness(main_var_struct* mv, int i, double depth) {
-    const double a = mv->roughness_exp ? mv->roughness_exp[i] : 0.0;
-    const double n = depth_roughness(mv->dist_rough[i], a, depth);
-    if (mv->ov_mann_exp) mv->ov_mann_exp[i] = n;
+double cell_roughness(main_var_struct* var, int i, double depth) {
+    const double a = var->roughness_exp ? var->roughness_exp[i] : 0.0;
+    const double n = depth_roughness(var->dist_rough[i], a, depth);
+    if (var->ov_mann_exp) var->ov_mann_exp[i] = n;
     return n;
 }
 
 // Normal-depth discharge (m3/s) of the outlet cell over the outlet slope at depth hd.
-double outlet_discharge(main_var_struct* mv, int o, double hd) {
-    const double n = cell_roughness(mv, o, hd);
+double outlet_discharge(main_var_struct* var, int o, double hd) {
+    const double n = cell_roughness(var, o, hd);
     if (!(hd > 0.0)) return 0.0; // no water, no outflow (and no power of a negative depth)
-    return mv->gridsize * std::pow(hd, 5.0 / 3.0) * std::sqrt(mv->outslope) / n;
+    return var->gridsize * std::pow(hd, 5.0 / 3.0) * std::sqrt(var->outslope) / n;
 }
 
 // Recomputes ov_mann_exp from `depth` when some cell has a depth exponent.
-void refresh_roughness(main_var_struct* mv, const ade_state& st, const double* depth) {
+void refresh_roughness(main_var_struct* var, const ade_state& st, const double* depth) {
     if (st.rough_exp_any)
-        compute_overland_roughness(0, mv->num_cells, mv->dist_rough, depth, mv->roughness_exp,
-                                   mv->ov_mann_exp);
+        compute_overland_roughness(0, var->num_cells, var->dist_rough, depth, var->roughness_exp,
+                                   var->ov_mann_exp);
 }
 
 // Per-run set-up of the scheme state (first call of a run) and sizing of the work space.
-void prepare_state(main_var_struct* mv, ade_state& st, double dt) {
-    if (!st.ready || mv->ov_route_calls == 0) {
+void prepare_state(main_var_struct* var, ade_state& st, double dt) {
+    if (!st.ready || var->ov_route_calls == 0) {
         st.stab_factor = 1.0;
         st.stab_factor_count = 0;
         st.dtt_last = dt;
         st.loopbreak = 0;
         st.substeps = 0;
         st.rough_exp_any = false;
-        if (mv->roughness_exp)
-            for (int i = 1; i <= mv->num_cells; ++i)
-                if (mv->roughness_exp[i] != 0.0) st.rough_exp_any = true;
+        if (var->roughness_exp)
+            for (int i = 1; i <= var->num_cells; ++i)
+                if (var->roughness_exp[i] != 0.0) st.rough_exp_any = true;
         st.ready = true;
     }
-    const size_t parts = static_cast<size_t>(block_count(mv->num_cells)) * kPartWidth;
+    const size_t parts = static_cast<size_t>(block_count(var->num_cells)) * kPartWidth;
     if (st.partial.size() < parts) st.partial.assign(parts, 0.0);
-    const size_t lakes = static_cast<size_t>(std::max(mv->num_oland_lakes, 0)) + 1;
-    if (mv->overland_lake_map && st.oland_lake_dv.size() < lakes) {
+    const size_t lakes = static_cast<size_t>(std::max(var->num_oland_lakes, 0)) + 1;
+    if (var->overland_lake_map && st.oland_lake_dv.size() < lakes) {
         st.oland_lake_dv.assign(lakes, 0.0);
         st.oland_room.assign(lakes, 0.0);
     }
@@ -688,30 +688,30 @@ double fatal() {
 
 // The entry test of both schemes: a depth that is not a number, or below -1e-5 m, stops the
 // run; a smaller negative depth is reported, set to 0 and booked as water created.
-bool entry_check(main_var_struct* mv) {
-    const int n = mv->num_cells;
-    const double* h = mv->h;
+bool entry_check(main_var_struct* var) {
+    const int n = var->num_cells;
+    const double* h = var->h;
     int first = n + 1;
 #pragma omp parallel for schedule(static) reduction(min : first) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i)
         if (std::isnan(h[i]) || h[i] < 0.0) first = std::min(first, i);
-    const double dx2 = mv->gridsize * mv->gridsize;
+    const double dx2 = var->gridsize * var->gridsize;
     for (int i = first; i <= n; ++i) {
-        if (std::isnan(mv->h[i])) {
+        if (std::isnan(var->h[i])) {
             std::printf(overland_msg::kAdeEntryNaN, static_cast<long>(i));
             std::fputs(overland_msg::kAdeProgramStopped, stdout);
             fatal();
             return false;
         }
-        if (mv->h[i] < 0.0) {
+        if (var->h[i] < 0.0) {
             std::printf(overland_msg::kAdeEntryNegative, static_cast<long>(i));
-            if (mv->h[i] < -1e-5) {
+            if (var->h[i] < -1e-5) {
                 std::fputs(overland_msg::kAdeProgramStopped, stdout);
                 fatal();
                 return false;
             }
-            mv->ov_cleanup_error -= mv->h[i] * dx2;
-            mv->h[i] = 0.0;
+            var->ov_cleanup_error -= var->h[i] * dx2;
+            var->h[i] = 0.0;
         }
     }
     return true;
@@ -719,11 +719,11 @@ bool entry_check(main_var_struct* mv) {
 
 // Copies of the non-lake cells' depths and the zeroing of the face volumes: at the start of
 // the step (hold_ov := h) and at a restart (h := hold_ov).
-void save_or_restore(const ov_view& v, main_var_struct* mv, bool restore) {
-    double* h = mv->h;
-    double* hold = mv->hold_ov;
-    double* vx = mv->volx;
-    double* vy = mv->voly;
+void save_or_restore(const ov_view& v, main_var_struct* var, bool restore) {
+    double* h = var->h;
+    double* hold = var->hold_ov;
+    double* vx = var->volx;
+    double* vy = var->voly;
     const int n = v.n;
     const bool plain = v.plain;
 #pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
@@ -767,29 +767,29 @@ void sweep_order(int toggle, int order[2]) {
     order[1] = toggle == 1 ? OV_DIR_Y : OV_DIR_X;
 }
 
-double* dir_q(main_var_struct* mv, int dir) {
-    return dir == OV_DIR_X ? mv->qx : mv->qy;
+double* dir_q(main_var_struct* var, int dir) {
+    return dir == OV_DIR_X ? var->qx : var->qy;
 }
-double* dir_vol(main_var_struct* mv, int dir) {
-    return dir == OV_DIR_X ? mv->volx : mv->voly;
+double* dir_vol(main_var_struct* var, int dir) {
+    return dir == OV_DIR_X ? var->volx : var->voly;
 }
 
 // ADE (overtype 2): stability-controlled sub-steps, restarted from the step's start with half
 // the sub-step when a pass fails. Returns false after a fatal error.
-bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, double min_dt,
+bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, double min_dt,
               step_totals& tot) {
     double s = dt;
     int big_cell = 0;
     // The opening choice needs the discharges of two earlier steps.
-    if (mv->ov_route_calls > 1) {
+    if (var->ov_route_calls > 1) {
         if (dt - st.dtt_last > 0.001) s = st.dtt_last;
         double* part = st.partial.data();
         const check_result cy = dispatch(v, OV_DIR_Y, [&](auto P, auto D) {
-            return check_pass<decltype(P)::value, decltype(D)::value>(v, mv->qy, s, mv->h,
+            return check_pass<decltype(P)::value, decltype(D)::value>(v, var->qy, s, var->h,
                                                                       st.stab_factor, part);
         });
         const check_result cx = dispatch(v, OV_DIR_X, [&](auto P, auto D) {
-            return check_pass<decltype(P)::value, decltype(D)::value>(v, mv->qx, s, mv->h,
+            return check_pass<decltype(P)::value, decltype(D)::value>(v, var->qx, s, var->h,
                                                                       st.stab_factor, part);
         });
         for (int k = cy.nan_count + cx.nan_count; k > 0; --k)
@@ -812,8 +812,8 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
     }
 
     int order[2];
-    sweep_order(mv->ov_alternate, order);
-    save_or_restore(v, mv, false);
+    sweep_order(var->ov_alternate, order);
+    save_or_restore(v, var, false);
     double* part = st.partial.data();
     // The discharges can be computed in the sweep that moves the depths, except where all of
     // them must be known first: to limit the faces of lakes, or to take the depth-dependent
@@ -821,11 +821,11 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
     const bool fused = !v.clake && !v.olake && !st.rough_exp_any;
     bool restart = false;
     for (;;) {
-        if (v.clake && mv->lake_volume) {
-            for (int L = 1; L <= mv->num_lakes; ++L) {
-                if (restart) mv->lake_volume[L] += mv->lake_out_dv[L] - mv->lake_in_dv[L];
-                mv->lake_in_dv[L] = 0.0;
-                mv->lake_out_dv[L] = 0.0;
+        if (v.clake && var->lake_volume) {
+            for (int L = 1; L <= var->num_lakes; ++L) {
+                if (restart) var->lake_volume[L] += var->lake_out_dv[L] - var->lake_in_dv[L];
+                var->lake_in_dv[L] = 0.0;
+                var->lake_out_dv[L] = 0.0;
             }
         }
         st.loopbreak = 0;
@@ -834,10 +834,10 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
             print_too_small(s, min_dt, big_cell);
             return false;
         }
-        if (restart) save_or_restore(v, mv, true);
+        if (restart) save_or_restore(v, var, true);
         tot = step_totals{};
         const int o = v.outlet;
-        double hold_outlet = o > 0 ? mv->h[o] : 0.0;
+        double hold_outlet = o > 0 ? var->h[o] : 0.0;
         const bool drains = !v.chan && o > 0 && !head_cell(v, o);
         double remaining = dt;
         bool failed = false;
@@ -856,10 +856,10 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
             ++st.substeps;
             for (int k = 0; k < 2; ++k) {
                 const int dir = order[k];
-                double* q = dir_q(mv, dir);
+                double* q = dir_q(var, dir);
                 // Only the depth changes of the last pass survive the step.
-                pass_args a{mv->h, (remaining <= 0.0 && k == 1) ? mv->dh : nullptr, q, s};
-                a.vol = dir_vol(mv, dir);
+                pass_args a{var->h, (remaining <= 0.0 && k == 1) ? var->dh : nullptr, q, s};
+                a.vol = dir_vol(var, dir);
                 a.hold_outlet = hold_outlet;
                 a.stab = st.stab_factor;
                 pass_sums ps;
@@ -868,12 +868,12 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
                         return ade_pass<decltype(P)::value, decltype(D)::value, true>(v, a, part);
                     });
                 } else {
-                    refresh_roughness(mv, st, mv->h);
+                    refresh_roughness(var, st, var->h);
                     dispatch(v, dir, [&](auto P, auto D) {
-                        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, mv->h, q,
+                        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, var->h, q,
                                                                                    nullptr);
                     });
-                    book_channel_lakes(mv, v, dir, q, s);
+                    book_channel_lakes(var, v, dir, q, s);
                     book_overland_lakes_ade(v, dir, q, s, st.oland_room, st.oland_lake_dv);
                     ps = dispatch(v, dir, [&](auto P, auto D) {
                         return ade_pass<decltype(P)::value, decltype(D)::value, false>(v, a, part);
@@ -888,14 +888,14 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
                 }
                 st.loopbreak = std::max(st.loopbreak, ps.status);
                 tot.add(ps);
-                if (o > 0) hold_outlet = mv->h[o];
+                if (o > 0) hold_outlet = var->h[o];
             }
             if (failed) break;
             if (drains) {
-                double& ho = mv->h[o];
-                const double qo = outlet_discharge(mv, o, ho);
+                double& ho = var->h[o];
+                const double qo = outlet_discharge(var, o, ho);
                 const double drop = qo * s / v.dx2;
-                mv->dh[o] = drop;
+                var->dh[o] = drop;
                 if (drop <= ho) {
                     ho -= drop;
                     tot.outvol += qo * s;
@@ -909,15 +909,15 @@ bool ade_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, d
         restart = true;
     }
     if (v.olake)
-        for (int L = 1; L <= mv->num_oland_lakes; ++L)
-            mv->oland_lakes[L].step_dvol += st.oland_lake_dv[static_cast<size_t>(L)];
+        for (int L = 1; L <= var->num_oland_lakes; ++L)
+            var->oland_lakes[L].step_dvol += st.oland_lake_dv[static_cast<size_t>(L)];
     return true;
 }
 
 // ADE-PC (overtype 3): the whole step at once, a predictor and a corrector per direction.
-void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt, step_totals& tot) {
+void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, step_totals& tot) {
     int order[2];
-    sweep_order(mv->ov_alternate, order);
+    sweep_order(var->ov_alternate, order);
     const int o = v.outlet;
     const bool outlet_on = !v.chan && o > 0;
     const double f_o = outlet_on && v.bl_area ? open_share(v, o) : 1.0;
@@ -929,30 +929,30 @@ void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
     std::fill(st.oland_lake_dv.begin(), st.oland_lake_dv.end(), 0.0);
     for (int k = 0; k < 2; ++k) {
         const int dir = order[k];
-        double* q = dir_q(mv, dir);
-        pass_args a{mv->h, mv->dh, q, dt};
-        a.hd = mv->hdummy;
-        a.hpred = mv->hdummy;
-        a.qsave = mv->qdummy;
+        double* q = dir_q(var, dir);
+        pass_args a{var->h, var->dh, q, dt};
+        a.hd = var->hdummy;
+        a.hpred = var->hdummy;
+        a.qsave = var->qdummy;
         if (fused) {
             dispatch(v, dir, [&](auto P, auto D) {
                 pc_predict<decltype(P)::value, decltype(D)::value, true>(v, a, part);
             });
         } else {
-            refresh_roughness(mv, st, mv->h);
+            refresh_roughness(var, st, var->h);
             dispatch(v, dir, [&](auto P, auto D) {
-                flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, mv->h, q, nullptr);
+                flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, var->h, q, nullptr);
             });
             dispatch(v, dir, [&](auto P, auto D) {
                 pc_predict<decltype(P)::value, decltype(D)::value, false>(v, a, part);
             });
         }
         if (outlet_on) {
-            const double qo = outlet_discharge(mv, o, mv->hdummy[o]);
+            const double qo = outlet_discharge(var, o, var->hdummy[o]);
             if (!head_cell(v, o)) {
                 const double drop = 0.5 * qo * dt / v.dx2 / f_o;
-                mv->hdummy[o] -= drop;
-                mv->dh[o] = drop;
+                var->hdummy[o] -= drop;
+                var->dh[o] = drop;
             }
         }
         if (fused) {
@@ -960,22 +960,22 @@ void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
                 return pc_correct<decltype(P)::value, decltype(D)::value, true>(v, a, part);
             }));
         } else {
-            refresh_roughness(mv, st, mv->hdummy);
+            refresh_roughness(var, st, var->hdummy);
             dispatch(v, dir, [&](auto P, auto D) {
-                flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, mv->hdummy, q,
-                                                                          mv->qdummy);
+                flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, var->hdummy, q,
+                                                                          var->qdummy);
             });
-            book_channel_lakes(mv, v, dir, q, dt);
+            book_channel_lakes(var, v, dir, q, dt);
             book_overland_lakes_ade(v, dir, q, dt, st.oland_room, st.oland_lake_dv);
             tot.add(dispatch(v, dir, [&](auto P, auto D) {
                 return pc_correct<decltype(P)::value, decltype(D)::value, false>(v, a, part);
             }));
         }
         if (outlet_on && !head_cell(v, o)) {
-            double& ho = mv->h[o];
-            const double qo = outlet_discharge(mv, o, ho);
+            double& ho = var->h[o];
+            const double qo = outlet_discharge(var, o, ho);
             const double drop = 0.5 * qo * dt / v.dx2 / f_o;
-            mv->dh[o] = drop;
+            var->dh[o] = drop;
             if (drop <= ho) {
                 ho -= drop;
                 tot.outvol += 0.5 * qo * dt;
@@ -989,44 +989,44 @@ void adepc_step(main_var_struct* mv, ade_state& st, const ov_view& v, double dt,
         for (int i = 1; i <= v.n; ++i) {
             const int L = v.olake[i];
             if (L <= 0) continue;
-            double& dv = mv->oland_lakes[L].step_dvol;
+            double& dv = var->oland_lakes[L].step_dvol;
             const int r = v.right[i], l = v.left[i], a = v.above[i], b = v.below[i];
-            if (r != 0 && v.olake[r] == 0) dv -= mv->qx[i] * dt;
-            if (l != 0 && v.olake[l] == 0) dv += mv->qx[l] * dt;
-            if (a != 0 && v.olake[a] == 0) dv += mv->qy[a] * dt;
-            if (b != 0 && v.olake[b] == 0) dv -= mv->qy[i] * dt;
+            if (r != 0 && v.olake[r] == 0) dv -= var->qx[i] * dt;
+            if (l != 0 && v.olake[l] == 0) dv += var->qx[l] * dt;
+            if (a != 0 && v.olake[a] == 0) dv += var->qy[a] * dt;
+            if (b != 0 && v.olake[b] == 0) dv -= var->qy[i] * dt;
         }
     }
 }
 
 } // namespace
 
-void FLOWXY(main_var_struct* mv, int dir, const double* depth, double* q) {
-    const ov_view v = make_view(mv, mv->ov_mann_exp);
+void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q) {
+    const ov_view v = make_view(var, var->ov_mann_exp);
     dispatch(v, dir, [&](auto P, auto D) {
         flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, depth, q, nullptr);
     });
 }
 
-double route_overland_ADEPC(main_var_struct* mv, double dt) {
-    if (!mv->ov_ade) mv->ov_ade = new ade_state;
-    ade_state& st = *mv->ov_ade;
-    prepare_state(mv, st, dt);
-    const double min_dt = 0.001 * mv->gridsize / 100.0;
-    if (!entry_check(mv)) return -1.0;
+double route_overland_ADEPC(main_var_struct* var, double dt) {
+    if (!var->ov_ade) var->ov_ade = new ade_state;
+    ade_state& st = *var->ov_ade;
+    prepare_state(var, st, dt);
+    const double min_dt = 0.001 * var->gridsize / 100.0;
+    if (!entry_check(var)) return -1.0;
 
-    const ov_view v = make_view(mv, st.rough_exp_any ? mv->ov_mann_exp : mv->dist_rough);
+    const ov_view v = make_view(var, st.rough_exp_any ? var->ov_mann_exp : var->dist_rough);
     if (v.olake)
-        olake_room(v.n, v.olake, v.elev, v.dx, mv->num_oland_lakes, v.olk, st.oland_room.data());
+        olake_room(v.n, v.olake, v.elev, v.dx, var->num_oland_lakes, v.olk, st.oland_room.data());
     step_totals tot;
-    if (mv->overtype == 3) {
-        adepc_step(mv, st, v, dt, tot);
-    } else if (!ade_step(mv, st, v, dt, min_dt, tot)) {
+    if (var->overtype == 3) {
+        adepc_step(var, st, v, dt, tot);
+    } else if (!ade_step(var, st, v, dt, min_dt, tot)) {
         return fatal();
     }
-    mv->ov_cleanup_error += tot.cleanup;
-    if (mv->lowspot_file_given) lowspot_q(mv, dt, &tot.lost, &tot.gained);
-    mv->tot_ov_head_bound_out_vol += tot.lost;
-    mv->tot_ov_head_bound_in_vol += tot.gained;
+    var->ov_cleanup_error += tot.cleanup;
+    if (var->lowspot_file_given) lowspot_q(var, dt, &tot.lost, &tot.gained);
+    var->tot_ov_head_bound_out_vol += tot.lost;
+    var->tot_ov_head_bound_in_vol += tot.gained;
     return tot.outvol;
 }

@@ -30,9 +30,9 @@ struct ade_state {
 // Routes one overland step of dt seconds by ADE (overtype 2) or ADE-PC (overtype 3).
 // Returns the volume (m3) that left through the outlet cell, or -1 after a fatal error
 // (code 4000 raised through the error record).
-double route_overland_ADEPC(main_var_struct* mv, double dt);
+double route_overland_ADEPC(main_var_struct* var, double dt);
 
 // Face discharges (m3/s) of every cell towards its right-hand neighbour (OV_DIR_X) or its
 // neighbour below (OV_DIR_Y), from the depths `depth` and the roughness in ov_mann_exp;
 // writes q[1..num_cells].
-void FLOWXY(main_var_struct* mv, int dir, const double* depth, double* q);
+void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q);

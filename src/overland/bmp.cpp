@@ -31,8 +31,8 @@ void raise_code(int code, const std::string& file, const std::string& name = std
     main_err(&errptr);
 }
 
-bool normal_run(const main_var_struct* mv) {
-    return mv->super_quiet == 0 && mpidata.GetMyId() == 0 && mv->toolbox_mode != 1;
+bool normal_run(const main_var_struct* var) {
+    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1;
 }
 
 // Per-BMP arrays of the record, made once the BMP count is known.
@@ -181,14 +181,14 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
     return 1;
 }
 
-void Read_BMPs(main_var_struct* mv) {
-    if (!mv->ov_bmp) return;
-    const int n = mv->num_cells;
-    const int ncon = mv->num_contaminants;
-    const bool sediment = mv->sed_flags.soil_erosion != 0;
-    delete mv->BMP;
-    mv->BMP = new BMP_struct;
-    BMP_struct& b = *mv->BMP;
+void Read_BMPs(main_var_struct* var) {
+    if (!var->ov_bmp) return;
+    const int n = var->num_cells;
+    const int ncon = var->num_contaminants;
+    const bool sediment = var->sed_flags.soil_erosion != 0;
+    delete var->BMP;
+    var->BMP = new BMP_struct;
+    BMP_struct& b = *var->BMP;
     l_alloc(&b.type, n, "bmp type");
     l_alloc(&b.GNUM, n, "bmp GNUM");
     l_alloc(&b.GNUM_num, n, "bmp GNUM_num");
@@ -198,16 +198,16 @@ void Read_BMPs(main_var_struct* mv) {
             d_alloc(p, ncon, "bmp constituent totals");
     }
 
-    if (!mv->mapping_table) {
+    if (!var->mapping_table) {
         input_util::stop_run(overland_msg::kBmpNoMappingTable);
         return;
     }
-    if (!mv->mtable_flags.bmp) {
-        input_util::stop_run(input_util::format(overland_msg::kBmpNoTable, mv->mapping_table_file));
+    if (!var->mtable_flags.bmp) {
+        input_util::stop_run(input_util::format(overland_msg::kBmpNoTable, var->mapping_table_file));
         return;
     }
-    if (normal_run(mv)) std::fputs(overland_msg::kBmpReading, stdout);
-    if (mv->summary_fp) std::fprintf(mv->summary_fp, "%s\n", overland_msg::kBmpReading);
+    if (normal_run(var)) std::fputs(overland_msg::kBmpReading, stdout);
+    if (var->summary_fp) std::fprintf(var->summary_fp, "%s\n", overland_msg::kBmpReading);
 
     std::vector<std::vector<double>> work(kBmpTableValues,
                                           std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
@@ -217,9 +217,9 @@ void Read_BMPs(main_var_struct* mv) {
     double** con_values = nullptr;
     if (ncon > 0 && n > 0) d2_alloc(n, ncon, &con_values, "bmp constituent values");
     const int ok =
-        ReadBMPMasterTable(mv->mapping_table_file, kBmpTable, values, &mv->north, &mv->south,
-                           &mv->east, &mv->west, &mv->map_rows, &mv->map_cols, mv->mask, mv->rows,
-                           mv->cols, ncon, con_values, mv->summary_fp, mv->toolbox_mode);
+        ReadBMPMasterTable(var->mapping_table_file, kBmpTable, values, &var->north, &var->south,
+                           &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows,
+                           var->cols, ncon, con_values, var->summary_fp, var->toolbox_mode);
     if (!ok || errptr.stop) {
         d2_free(&con_values);
         return;
@@ -234,9 +234,9 @@ void Read_BMPs(main_var_struct* mv) {
         b.GNUM_num[c] = k;
     }
     b.num_bmps = k;
-    alloc_bmp_arrays(b, ncon, sediment, mv->ov_con_trans != 0);
+    alloc_bmp_arrays(b, ncon, sediment, var->ov_con_trans != 0);
 
-    const double cell_area = mv->gridsize * mv->gridsize;
+    const double cell_area = var->gridsize * var->gridsize;
     for (k = 1; k <= b.num_bmps; ++k) {
         const int c = b.GNUM[k];
         b.inflow_type[k] = table_int_part(values[1][c]);
@@ -289,25 +289,25 @@ double bmp_flow(int rule, double p, double y, double V, double dt, double sx, do
     return std::min(v, V);
 }
 
-double bmp_evaporation_rate(const main_var_struct* mv) {
-    if (!mv->long_term) return 0.0;
-    const double t = mv->hmet_temper;
+double bmp_evaporation_rate(const main_var_struct* var) {
+    if (!var->long_term) return 0.0;
+    const double t = var->hmet_temper;
     if (!(t > kTiny)) return 0.0;
-    const double wind_run = mv->hmet_vel * 0.001 * 86400.0; // km/day
+    const double wind_run = var->hmet_vel * 0.001 * 86400.0; // km/day
     const double e_sat = 6.11 * std::exp(17.3 * t / (t + 237.3));
-    return (1.0 - mv->hmet_rh / 100.0) * 0.000169 * wind_run * e_sat / 8640000.0;
+    return (1.0 - var->hmet_rh / 100.0) * 0.000169 * wind_run * e_sat / 8640000.0;
 }
 
-bmp_balance BMP_structure(main_var_struct* mv, int k, double dt, double evap) {
-    BMP_struct& b = *mv->BMP;
+bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
+    BMP_struct& b = *var->BMP;
     bmp_balance r;
     const int c = b.GNUM[k];
-    const double cell_area = mv->gridsize * mv->gridsize;
+    const double cell_area = var->gridsize * var->gridsize;
     const double area = b.area[k];
-    const double sx = mv->sox ? mv->sox[c] : 0.0;
-    const double sy = mv->soy ? mv->soy[c] : 0.0;
-    const double n = mv->dist_rough[c];
-    double& h = mv->h[c];
+    const double sx = var->sox ? var->sox[c] : 0.0;
+    const double sy = var->soy ? var->soy[c] : 0.0;
+    const double n = var->dist_rough[c];
+    double& h = var->h[c];
     double& vol = b.vol[k];
 
     r.v_in = bmp_flow(b.inflow_type[k], b.inflow_var[k], h, h * cell_area, dt, sx, sy, n);
@@ -338,7 +338,7 @@ bmp_balance BMP_structure(main_var_struct* mv, int k, double dt, double evap) {
 
     h -= (r.v_in - r.v_out) / cell_area;
     if (h < 0.0) {
-        mv->ov_cleanup_error -= h * cell_area;
+        var->ov_cleanup_error -= h * cell_area;
         h = 0.0;
     }
 
@@ -356,16 +356,16 @@ bmp_balance BMP_structure(main_var_struct* mv, int k, double dt, double evap) {
     return r;
 }
 
-void mainloop_ov_BMP(main_var_struct* mv) {
-    if (!(std::fabs(mv->bmp_next_time - mv->now) < mv->time_tol)) return;
-    const double dt = (mv->now - mv->ov_last_time) * 86400.0;
-    if (mv->ov_bmp && mv->BMP) {
-        BMP_struct& b = *mv->BMP;
+void mainloop_ov_BMP(main_var_struct* var) {
+    if (!(std::fabs(var->bmp_next_time - var->now) < var->time_tol)) return;
+    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    if (var->ov_bmp && var->BMP) {
+        BMP_struct& b = *var->BMP;
         b.released = 0;
-        const double evap = bmp_evaporation_rate(mv);
-        const double cell_area = mv->gridsize * mv->gridsize;
+        const double evap = bmp_evaporation_rate(var);
+        const double cell_area = var->gridsize * var->gridsize;
         for (int k = 1; k <= b.num_bmps; ++k) {
-            const bmp_balance r = BMP_structure(mv, k, dt, evap);
+            const bmp_balance r = BMP_structure(var, k, dt, evap);
             b.step_vol_in += r.v_in;
             b.step_vol_out += r.v_out;
             b.event_infil_vol += r.infil;
@@ -374,7 +374,7 @@ void mainloop_ov_BMP(main_var_struct* mv) {
             b.tot_drain_vol += r.drain;
             b.event_evap_vol += r.evap;
             b.tot_evap_vol += r.evap;
-            if (mv->bottomfav) mv->bottomfav[b.GNUM[k]] += r.drain / cell_area * 100.0;
+            if (var->bottomfav) var->bottomfav[b.GNUM[k]] += r.drain / cell_area * 100.0;
         }
         b.tot_vol_in += b.step_vol_in;
         b.tot_vol_out += b.step_vol_out;
@@ -383,6 +383,6 @@ void mainloop_ov_BMP(main_var_struct* mv) {
         b.step_vol_in = 0.0;
         b.step_vol_out = 0.0;
     }
-    mv->bmp_last_time = mv->now;
-    mv->bmp_next_time = mv->now + mv->bmp_dt_days;
+    var->bmp_last_time = var->now;
+    var->bmp_next_time = var->now + var->bmp_dt_days;
 }

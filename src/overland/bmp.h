@@ -87,7 +87,7 @@ struct bmp_balance {
 
 // Start-up reader, when OV_BMP is on: the BMP cells and their properties from the BMPS table.
 // Errors stop the run.
-void Read_BMPs(main_var_struct* mv);
+void Read_BMPs(main_var_struct* var);
 // Reads table `code` (BMPS) of the mapping-table file with its index map into the ten
 // per-cell arrays values[0..9] and, for num_contaminants >= 1, con_values[cell][1..n]; the
 // map header goes to north..cols. 1 on success, 0 after an error (the run stops).
@@ -96,15 +96,15 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
                        int* cols, int** mask, int nrows, int ncols, int num_contaminants,
                        double** con_values, gFILE& summary, int quiet);
 // Loop step, when the BMP clock is due: every BMP's water balance, the totals, the clock.
-void mainloop_ov_BMP(main_var_struct* mv);
+void mainloop_ov_BMP(main_var_struct* var);
 // Water balance of BMP k over dt seconds with the evaporation rate evap (m/s); changes the
 // cell's depth, the BMP's storage and `released`.
-bmp_balance BMP_structure(main_var_struct* mv, int k, double dt, double evap);
+bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap);
 // Volume (m3) moved in dt seconds by rule 1-4 with parameter p, from depth y (m) and at most
 // the available volume V (m3); slopes sx, sy and roughness n for the Manning rule.
 double bmp_flow(int rule, double p, double y, double V, double dt, double sx, double sy, double n);
 // Evaporation rate (m/s) of the BMP surfaces from the hour's weather in long-term runs.
-double bmp_evaporation_rate(const main_var_struct* mv);
+double bmp_evaporation_rate(const main_var_struct* var);
 
 // Rain of `depth` (m) on `cell` of size dx (m): the cell's BMP takes the share that falls on
 // its area into storage and into the rain totals; returns the depth left for the rest of the

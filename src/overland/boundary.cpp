@@ -87,37 +87,37 @@ ts_struct* indexed_series(int index, bool& found) {
 
 // Where the water of a cell is kept: its depth, or the volume of its channel lake.
 struct cell_store {
-    main_var_struct* mv;
+    main_var_struct* var;
     double dx2;
 
     int lake(int c) const {
-        return mv->lakes_present && mv->lake_mask && mv->lake_mask[c] >= 1 ? mv->lake_mask[c] : 0;
+        return var->lakes_present && var->lake_mask && var->lake_mask[c] >= 1 ? var->lake_mask[c] : 0;
     }
     // Water-surface elevation, m.
     double level(int c) const {
         const int L = lake(c);
-        return L ? mv->lake_elev[L] : mv->h[c] + mv->elev[c];
+        return L ? var->lake_elev[L] : var->h[c] + var->elev[c];
     }
     // Takes up to d (m over the cell) out of the cell; returns the depth taken.
     double give(int c, double d) const {
         const int L = lake(c);
         if (L) {
-            const double v = std::min(d * dx2, std::max(mv->lake_volume[L], 0.0));
-            mv->lake_volume[L] -= v;
-            mv->lake_out_dv[L] += v;
+            const double v = std::min(d * dx2, std::max(var->lake_volume[L], 0.0));
+            var->lake_volume[L] -= v;
+            var->lake_out_dv[L] += v;
             return v / dx2;
         }
-        d = std::min(d, std::max(mv->h[c], 0.0));
-        mv->h[c] -= d;
+        d = std::min(d, std::max(var->h[c], 0.0));
+        var->h[c] -= d;
         return d;
     }
     void receive(int c, double d) const {
         const int L = lake(c);
         if (L) {
-            mv->lake_volume[L] += d * dx2;
-            mv->lake_in_dv[L] += d * dx2;
+            var->lake_volume[L] += d * dx2;
+            var->lake_in_dv[L] += d * dx2;
         } else {
-            mv->h[c] += d;
+            var->h[c] += d;
         }
     }
 };
@@ -139,37 +139,37 @@ double rating_depth(const ov_hydr_element* rec, int c, double x, double dt, doub
 }
 
 // Neighbours in the order above, right, below, left.
-void sides(const main_var_struct* mv, int c, int nb[4]) {
-    nb[0] = mv->abovecon[c];
-    nb[1] = mv->rightcon[c];
-    nb[2] = mv->belowcon[c];
-    nb[3] = mv->leftcon[c];
+void sides(const main_var_struct* var, int c, int nb[4]) {
+    nb[0] = var->abovecon[c];
+    nb[1] = var->rightcon[c];
+    nb[2] = var->belowcon[c];
+    nb[3] = var->leftcon[c];
 }
 
-bool receiver(const main_var_struct* mv, int nb) {
-    return nb != 0 && mv->boundary_type[nb] == OV_BOUND_RATING_RECEIVER;
+bool receiver(const main_var_struct* var, int nb) {
+    return nb != 0 && var->boundary_type[nb] == OV_BOUND_RATING_RECEIVER;
 }
 
 // Code 1: outflow at normal depth across the watershed edge.
 void normal_depth(const cell_store& s, int c, double dt, double dx, bound_sums& b) {
-    main_var_struct* mv = s.mv;
-    const int m = (mv->rightcon[c] == 0) + (mv->leftcon[c] == 0) + (mv->abovecon[c] == 0) +
-                  (mv->belowcon[c] == 0);
+    main_var_struct* var = s.var;
+    const int m = (var->rightcon[c] == 0) + (var->leftcon[c] == 0) + (var->abovecon[c] == 0) +
+                  (var->belowcon[c] == 0);
     if (m == 0) return;
-    const double n = mv->ov_mann_exp ? mv->ov_mann_exp[c] : mv->dist_rough[c];
+    const double n = var->ov_mann_exp ? var->ov_mann_exp[c] : var->dist_rough[c];
     // A negative slope in the table drains nothing rather than turning the depth into NaN.
-    const double root_slope = std::sqrt(std::max(mv->boundary_temp[c], 0.0));
+    const double root_slope = std::sqrt(std::max(var->boundary_temp[c], 0.0));
     const int L = s.lake(c);
     if (L) {
-        const double y = mv->lake_elev[L] - mv->elev[c];
+        const double y = var->lake_elev[L] - var->elev[c];
         const double q = y > 0.0 ? root_slope * std::pow(y, kManningPower) * dx / n : 0.0;
-        const double v = std::min(q * dt, std::max(mv->lake_volume[L], 0.0));
+        const double v = std::min(q * dt, std::max(var->lake_volume[L], 0.0));
         b.slope_out += v;
-        mv->lake_out_dv[L] += v;
-        mv->lake_volume[L] -= v;
+        var->lake_out_dv[L] += v;
+        var->lake_volume[L] -= v;
         return;
     }
-    double& h = mv->h[c];
+    double& h = var->h[c];
     if (!(h > 0.0)) return;
     const double q = root_slope * std::pow(h, kManningPower) * dx / n;
     const double d = q * dt / s.dx2;
@@ -186,42 +186,42 @@ void normal_depth(const cell_store& s, int c, double dt, double dx, bound_sums& 
 
 // Codes 2 and 3: the depth set from a stage.
 void fixed_stage(const cell_store& s, int c, bound_sums& b) {
-    main_var_struct* mv = s.mv;
-    const double y = std::max(mv->boundary_temp[c] - mv->elev[c], 0.0);
-    const double v = (y - mv->h[c]) * s.dx2;
+    main_var_struct* var = s.var;
+    const double y = std::max(var->boundary_temp[c] - var->elev[c], 0.0);
+    const double v = (y - var->h[c]) * s.dx2;
     if (v >= 0.0)
         b.head_in += v;
     else
         b.head_out -= v;
-    mv->h[c] = y;
+    var->h[c] = y;
 }
 
 // Codes 4 and 5: a given discharge into (positive) or out of the cell.
 void given_discharge(const cell_store& s, int c, double dt, double factor, bound_sums& b) {
-    main_var_struct* mv = s.mv;
-    const double d = mv->boundary_temp[c] * dt / s.dx2 * factor;
+    main_var_struct* var = s.var;
+    const double d = var->boundary_temp[c] * dt / s.dx2 * factor;
     const int L = s.lake(c);
     if (L) {
         double v = d * s.dx2;
-        const double held = std::max(mv->lake_volume[L], 0.0);
+        const double held = std::max(var->lake_volume[L], 0.0);
         if (d < 0.0 && held < std::fabs(v)) v = -held;
-        mv->lake_volume[L] += v;
+        var->lake_volume[L] += v;
         if (d <= 0.0) {
             b.q_out += std::fabs(v);
-            mv->lake_out_dv[L] += std::fabs(v);
+            var->lake_out_dv[L] += std::fabs(v);
         } else {
             b.q_in += v;
-            mv->lake_in_dv[L] += v;
+            var->lake_in_dv[L] += v;
         }
         return;
     }
-    double& h = mv->h[c];
+    double& h = var->h[c];
     if (d >= -kTiny) {
         h += d;
         b.q_in += d * s.dx2;
         if (h < 0.0) {
             // A withdrawal within round-off of zero from a dry cell.
-            mv->ov_cleanup_error -= h * s.dx2;
+            var->ov_cleanup_error -= h * s.dx2;
             h = 0.0;
         }
     } else if (std::fabs(d) <= h) {
@@ -237,18 +237,18 @@ void given_discharge(const cell_store& s, int c, double dt, double factor, bound
 // Code 6: two-way exchange with every code-99 neighbour, driven by the difference of the
 // water-surface elevations measured before any exchange of the cell; inflow sides first.
 void rating_exchange(const cell_store& s, int c, double dt) {
-    main_var_struct* mv = s.mv;
+    main_var_struct* var = s.var;
     int local_dir[5];
     double local_head[5];
-    int* dir = mv->face_dir ? mv->face_dir : local_dir;
-    double* head = mv->face_head ? mv->face_head : local_head;
+    int* dir = var->face_dir ? var->face_dir : local_dir;
+    double* head = var->face_head ? var->face_head : local_head;
     int nb[4];
-    sides(mv, c, nb);
+    sides(var, c, nb);
     const double z = s.level(c);
     for (int k = 0; k < 4; ++k) {
         dir[k + 1] = 0;
         head[k + 1] = 0.0;
-        if (!receiver(mv, nb[k])) continue;
+        if (!receiver(var, nb[k])) continue;
         head[k + 1] = z - s.level(nb[k]);
         if (head[k + 1] > kLevelTol)
             dir[k + 1] = 1;
@@ -258,14 +258,14 @@ void rating_exchange(const cell_store& s, int c, double dt) {
     for (int k = 0; k < 4; ++k) {
         if (dir[k + 1] != -1) continue;
         const double dh = std::fabs(head[k + 1]);
-        double d = std::min(rating_depth(mv->ov_hydr_elements, c, dh, dt, s.dx2), dh);
+        double d = std::min(rating_depth(var->ov_hydr_elements, c, dh, dt, s.dx2), dh);
         d = s.give(nb[k], d);
         s.receive(c, d);
     }
     for (int k = 0; k < 4; ++k) {
         if (dir[k + 1] != 1) continue;
         const double dh = head[k + 1];
-        double d = std::min(rating_depth(mv->ov_hydr_elements, c, dh, dt, s.dx2), dh);
+        double d = std::min(rating_depth(var->ov_hydr_elements, c, dh, dt, s.dx2), dh);
         d = s.give(c, d);
         s.receive(nb[k], d);
     }
@@ -273,16 +273,16 @@ void rating_exchange(const cell_store& s, int c, double dt) {
 
 // Code 7: one-way outflow to every code-99 neighbour, driven by the cell's depth.
 void rating_outflow(const cell_store& s, int c, double dt) {
-    main_var_struct* mv = s.mv;
+    main_var_struct* var = s.var;
     const int L = s.lake(c);
-    double y = L ? mv->lake_elev[L] - mv->elev[c] : mv->h[c];
+    double y = L ? var->lake_elev[L] - var->elev[c] : var->h[c];
     if (!(y > kTiny)) return;
     int nb[4];
-    sides(mv, c, nb);
+    sides(var, c, nb);
     for (int k = 0; k < 4; ++k) {
-        if (!receiver(mv, nb[k])) continue;
-        if (!L) y = mv->h[c];
-        const double d = s.give(c, rating_depth(mv->ov_hydr_elements, c, y, dt, s.dx2));
+        if (!receiver(var, nb[k])) continue;
+        if (!L) y = var->h[c];
+        const double d = s.give(c, rating_depth(var->ov_hydr_elements, c, y, dt, s.dx2));
         s.receive(nb[k], d);
     }
 }
@@ -317,59 +317,59 @@ int ReadOvHydroStructMasterTable(const std::string& file, ov_hydr_element** reco
     return 1;
 }
 
-void Read_OV_Boundary(main_var_struct* mv) {
-    if (!mv->ov_boundary) return;
-    const int n = mv->num_cells;
-    d_free(&mv->boundary_temp);
-    d_free(&mv->boundary_val);
-    i_free(&mv->boundary_type);
-    i_free(&mv->face_dir);
-    d_free(&mv->face_head);
-    delete[] mv->ov_hydr_elements;
-    mv->ov_hydr_elements = nullptr;
-    d_alloc(&mv->boundary_temp, n, "boundary_temp");
-    d_alloc(&mv->boundary_val, n, "boundary_val");
-    l_alloc(&mv->boundary_type, n, "boundary_type");
-    if (!mv->boundary_temp || !mv->boundary_val || !mv->boundary_type) {
+void Read_OV_Boundary(main_var_struct* var) {
+    if (!var->ov_boundary) return;
+    const int n = var->num_cells;
+    d_free(&var->boundary_temp);
+    d_free(&var->boundary_val);
+    i_free(&var->boundary_type);
+    i_free(&var->face_dir);
+    d_free(&var->face_head);
+    delete[] var->ov_hydr_elements;
+    var->ov_hydr_elements = nullptr;
+    d_alloc(&var->boundary_temp, n, "boundary_temp");
+    d_alloc(&var->boundary_val, n, "boundary_val");
+    l_alloc(&var->boundary_type, n, "boundary_type");
+    if (!var->boundary_temp || !var->boundary_val || !var->boundary_type) {
         raise_stop();
         return;
     }
 
-    const bool table = mv->mapping_table && mv->mtable_flags.overland_boundary;
-    if (!table && !mv->xy_ov_boundary) {
+    const bool table = var->mapping_table && var->mtable_flags.overland_boundary;
+    if (!table && !var->xy_ov_boundary) {
         raise_code(ERR_OV_BOUNDARY_TABLE);
         return;
     }
     if (table) {
         const int ok = ReadMasterTable(
-            mv->toolbox_mode, mv->talf_input, mv->talf_input_id, mv->talf_input_file,
-            mv->mapping_table_file, kOverlandBoundaryTable, mv->boundary_temp, mv->boundary_val,
-            nullptr, nullptr, nullptr, nullptr, nullptr, &mv->north, &mv->south, &mv->east,
-            &mv->west, &mv->map_rows, &mv->map_cols, mv->mask, mv->rows, mv->cols, mv->summary_fp,
+            var->toolbox_mode, var->talf_input, var->talf_input_id, var->talf_input_file,
+            var->mapping_table_file, kOverlandBoundaryTable, var->boundary_temp, var->boundary_val,
+            nullptr, nullptr, nullptr, nullptr, nullptr, &var->north, &var->south, &var->east,
+            &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols, var->summary_fp,
             0, nullptr);
         if (!ok || errptr.stop) return;
         bool rating = false;
         for (int c = 1; c <= n; ++c) {
-            mv->boundary_type[c] = table_int_part(mv->boundary_temp[c]);
-            rating = rating || mv->boundary_type[c] == OV_BOUND_RATING_EXCHANGE ||
-                     mv->boundary_type[c] == OV_BOUND_RATING_OUTFLOW;
+            var->boundary_type[c] = table_int_part(var->boundary_temp[c]);
+            rating = rating || var->boundary_type[c] == OV_BOUND_RATING_EXCHANGE ||
+                     var->boundary_type[c] == OV_BOUND_RATING_OUTFLOW;
         }
         if (rating) {
-            l_alloc(&mv->face_dir, 4, "face_dir");
-            d_alloc(&mv->face_head, 4, "face_head");
-            if (!ReadOvHydroStructMasterTable(mv->mapping_table_file, &mv->ov_hydr_elements,
-                                              mv->boundary_type, mv->boundary_val, n))
+            l_alloc(&var->face_dir, 4, "face_dir");
+            d_alloc(&var->face_head, 4, "face_head");
+            if (!ReadOvHydroStructMasterTable(var->mapping_table_file, &var->ov_hydr_elements,
+                                              var->boundary_type, var->boundary_val, n))
                 return;
         }
     }
-    if (mv->xy_ov_boundary) {
-        xy_input& xy = mv->options.xy_input;
+    if (var->xy_ov_boundary) {
+        xy_input& xy = var->options.xy_input;
         if (xy.do_ov()) {
             if (!xy.check_ov_cells(n)) return;
             for (int p = 0; p < xy.num_ov; ++p)
-                mv->boundary_type[xy.ovpts[p].cell] = OV_BOUND_XY_SERIES;
+                var->boundary_type[xy.ovpts[p].cell] = OV_BOUND_XY_SERIES;
         }
-        xy.InitOvInterpBdy(mv->boundary_type, n, mv->cell_x, mv->cell_y);
+        xy.InitOvInterpBdy(var->boundary_type, n, var->cell_x, var->cell_y);
     }
 }
 
@@ -398,22 +398,22 @@ void SetOverlandBoundaryValues(int num_cells, const double* boundary_val, const 
     if (bad <= n) tsValFromTimeIndex(table_int_part(boundary_val[bad]), now);
 }
 
-void DoOverlandBoundaryConditions(main_var_struct* mv, double dt, double dx, double now) {
-    const cell_store s{mv, dx * dx};
+void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, double now) {
+    const cell_store s{var, dx * dx};
     bound_sums b;
-    if (mv->xy_ov_boundary) {
-        xy_input& xy = mv->options.xy_input;
+    if (var->xy_ov_boundary) {
+        xy_input& xy = var->options.xy_input;
         if (xy.do_ov()) {
-            if (mv->xy_ov_stage_interp == 1)
-                xy.put_ovtsstage(mv->h, mv->elev, dx, b.head_in, b.head_out, now);
+            if (var->xy_ov_stage_interp == 1)
+                xy.put_ovtsstage(var->h, var->elev, dx, b.head_in, b.head_out, now);
             else
-                xy.put_ovts(mv->h, dx, b.head_in, b.head_out, now);
+                xy.put_ovts(var->h, dx, b.head_in, b.head_out, now);
         }
     }
-    refresh_overland_roughness(mv);
+    refresh_overland_roughness(var);
 
-    for (int c = 1; c <= mv->num_cells; ++c) {
-        switch (mv->boundary_type[c]) {
+    for (int c = 1; c <= var->num_cells; ++c) {
+        switch (var->boundary_type[c]) {
         case OV_BOUND_NORMAL_DEPTH:
             normal_depth(s, c, dt, dx, b);
             break;
@@ -440,24 +440,24 @@ void DoOverlandBoundaryConditions(main_var_struct* mv, double dt, double dx, dou
         }
     }
 
-    mv->tot_ov_slope_bound_out_vol += b.slope_out;
-    mv->tot_ov_head_bound_in_vol += b.head_in;
-    mv->tot_ov_head_bound_out_vol += b.head_out;
-    mv->tot_ov_q_bound_in_vol += b.q_in;
-    mv->tot_ov_q_bound_out_vol += b.q_out;
-    mv->tot_ov_q_bound_unmet_vol += b.q_unmet;
+    var->tot_ov_slope_bound_out_vol += b.slope_out;
+    var->tot_ov_head_bound_in_vol += b.head_in;
+    var->tot_ov_head_bound_out_vol += b.head_out;
+    var->tot_ov_q_bound_in_vol += b.q_in;
+    var->tot_ov_q_bound_out_vol += b.q_out;
+    var->tot_ov_q_bound_unmet_vol += b.q_unmet;
 }
 
-void mainloop_ov_boundary(main_var_struct* mv) {
-    if (!(std::fabs(mv->ov_next_time - mv->now) < mv->time_tol)) return;
-    const double dt = (mv->now - mv->ov_last_time) * 86400.0;
-    const double dx = mv->gridsize;
-    if (mv->ov_boundary && mv->boundary_type) {
+void mainloop_ov_boundary(main_var_struct* var) {
+    if (!(std::fabs(var->ov_next_time - var->now) < var->time_tol)) return;
+    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    const double dx = var->gridsize;
+    if (var->ov_boundary && var->boundary_type) {
         const int stop_before = errptr.stop;
-        SetOverlandBoundaryValues(mv->num_cells, mv->boundary_val, mv->boundary_type,
-                                  mv->boundary_temp, mv->now);
+        SetOverlandBoundaryValues(var->num_cells, var->boundary_val, var->boundary_type,
+                                  var->boundary_temp, var->now);
         if (!stop_before && errptr.stop) return;
-        DoOverlandBoundaryConditions(mv, dt, dx, mv->now);
+        DoOverlandBoundaryConditions(var, dt, dx, var->now);
     }
-    if (mv->options.ov_pump) pmOverlandPumping(mv->h, dt, mv->now, dx);
+    if (var->options.ov_pump) pmOverlandPumping(var->h, dt, var->now, dx);
 }

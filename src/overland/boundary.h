@@ -48,18 +48,18 @@ struct ov_hydr_element {
 
 // Start-up reader, when OV_BOUNDARY is on: codes and values from the OVERLAND_BOUNDARY table
 // (and the XY overland input), the rating curves of codes 6 and 7. Errors stop the run.
-void Read_OV_Boundary(main_var_struct* mv);
+void Read_OV_Boundary(main_var_struct* var);
 // Creates the num_cells + 1 rating-curve records in *records and gives each code 6 and 7 cell
 // the elevation series its RATINGCURVES row names; 1 on success, 0 after an error.
 int ReadOvHydroStructMasterTable(const std::string& file, ov_hydr_element** records,
                                  const int* boundary_type, const double* boundary_val,
                                  int num_cells);
 // Loop step, when the overland clock is due: the boundary conditions, then the overland pumps.
-void mainloop_ov_boundary(main_var_struct* mv);
+void mainloop_ov_boundary(main_var_struct* var);
 // boundary_temp of every cell at time `now` (Julian days): the slope or stage of codes 1 and
 // 2, the series value of codes 3 to 5, else 0. A series index the table lacks stops the run.
 void SetOverlandBoundaryValues(int num_cells, const double* boundary_val, const int* boundary_type,
                                double* boundary_temp, double now);
 // Applies every boundary code to the depths and channel-lake volumes over a step of dt
 // seconds on cells of size dx (m), and adds the step's volumes to the run totals.
-void DoOverlandBoundaryConditions(main_var_struct* mv, double dt, double dx, double now);
+void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, double now);

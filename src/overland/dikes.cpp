@@ -52,50 +52,50 @@ struct weir_side {
     double z = 0.0; // water-surface elevation, m
 };
 
-weir_side classify(const main_var_struct* mv, int c) {
+weir_side classify(const main_var_struct* var, int c) {
     weir_side s;
     s.c = c;
-    if (mv->lakes_present && mv->lake_mask && mv->lake_mask[c] >= 1) {
+    if (var->lakes_present && var->lake_mask && var->lake_mask[c] >= 1) {
         s.kind = store::channel_lake;
-        s.lake = mv->lake_mask[c];
-        s.z = mv->lake_elev[s.lake];
-    } else if (mv->overland_lake_map && mv->oland_lake_new && mv->oland_lake_new[c] >= 1) {
+        s.lake = var->lake_mask[c];
+        s.z = var->lake_elev[s.lake];
+    } else if (var->overland_lake_map && var->oland_lake_new && var->oland_lake_new[c] >= 1) {
         s.kind = store::overland_lake;
-        s.lake = mv->oland_lake_new[c];
-        s.z = mv->oland_lakes[s.lake].wse;
+        s.lake = var->oland_lake_new[c];
+        s.z = var->oland_lakes[s.lake].wse;
     } else {
-        if (mv->ov_boundary && mv->boundary_type && ov_is_head_boundary(mv->boundary_type[c]))
+        if (var->ov_boundary && var->boundary_type && ov_is_head_boundary(var->boundary_type[c]))
             s.kind = store::head_boundary;
-        s.z = mv->elev[c] + mv->h[c];
+        s.z = var->elev[c] + var->h[c];
     }
     return s;
 }
 
 // The cell across `side` of the cell at (row, col), or 0.
-int across(const main_var_struct* mv, int row, int col, int side) {
+int across(const main_var_struct* var, int row, int col, int side) {
     switch (side) {
     case 1:
-        return mv->mask[row - 1][col];
+        return var->mask[row - 1][col];
     case 2:
-        return mv->mask[row][col + 1];
+        return var->mask[row][col + 1];
     case 4:
-        return mv->mask[row + 1][col];
+        return var->mask[row + 1][col];
     case 8:
-        return mv->mask[row][col - 1];
+        return var->mask[row][col - 1];
     default:
         return 0;
     }
 }
 
 // Books the volume v (m3) leaving (sign -1) or entering (+1) one side of a low spot.
-void apply(main_var_struct* mv, const weir_side& s, double v, int sign, double dx2, double& lost,
+void apply(main_var_struct* var, const weir_side& s, double v, int sign, double dx2, double& lost,
            double& gained) {
     switch (s.kind) {
     case store::cell:
-        mv->h[s.c] += sign * v / dx2;
-        if (mv->h[s.c] < 0.0) {
-            mv->ov_cleanup_error -= mv->h[s.c] * dx2;
-            mv->h[s.c] = 0.0;
+        var->h[s.c] += sign * v / dx2;
+        if (var->h[s.c] < 0.0) {
+            var->ov_cleanup_error -= var->h[s.c] * dx2;
+            var->h[s.c] = 0.0;
         }
         break;
     case store::head_boundary:
@@ -106,14 +106,14 @@ void apply(main_var_struct* mv, const weir_side& s, double v, int sign, double d
             gained += v;
         break;
     case store::overland_lake:
-        mv->oland_lakes[s.lake].step_dvol += sign * v;
+        var->oland_lakes[s.lake].step_dvol += sign * v;
         break;
     case store::channel_lake:
-        mv->lake_volume[s.lake] += sign * v;
+        var->lake_volume[s.lake] += sign * v;
         if (sign > 0)
-            mv->lake_in_dv[s.lake] += v;
+            var->lake_in_dv[s.lake] += v;
         else
-            mv->lake_out_dv[s.lake] += v;
+            var->lake_out_dv[s.lake] += v;
         break;
     }
 }
@@ -169,34 +169,34 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
     return 1;
 }
 
-void Read_Dikes(main_var_struct* mv) {
-    if (!mv->dike_map) return;
-    gFILE& map = mv->dike_map_fp;
-    if (!map && !map.open(mv->dike_map_file, "r")) {
-        std::printf(overland_msg::kDikeCantOpen, mv->dike_map_file);
+void Read_Dikes(main_var_struct* var) {
+    if (!var->dike_map) return;
+    gFILE& map = var->dike_map_fp;
+    if (!map && !map.open(var->dike_map_file, "r")) {
+        std::printf(overland_msg::kDikeCantOpen, var->dike_map_file);
         raise_stop();
         return;
     }
-    i_free(&mv->dike_mask);
-    l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
-    if (mv->super_quiet == 0 && mpidata.GetMyId() == 0 && mv->toolbox_mode != 1)
-        std::printf(overland_msg::kDikeReadingMap, mv->dike_map_file);
-    if (mv->summary_fp)
-        std::fprintf(mv->summary_fp, overland_msg::kDikeReadingMap, mv->dike_map_file);
-    read_grass_map(map, mv->dike_map_file, MAPREAD_CELL_IDS, &mv->north, &mv->south, &mv->east,
-                   &mv->west, &mv->map_rows, &mv->map_cols, mv->mask, nullptr, nullptr,
-                   mv->dike_mask, mv->rows, mv->cols, mv->toolbox_mode);
+    i_free(&var->dike_mask);
+    l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
+    if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
+        std::printf(overland_msg::kDikeReadingMap, var->dike_map_file);
+    if (var->summary_fp)
+        std::fprintf(var->summary_fp, overland_msg::kDikeReadingMap, var->dike_map_file);
+    read_grass_map(map, var->dike_map_file, MAPREAD_CELL_IDS, &var->north, &var->south, &var->east,
+                   &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr, nullptr,
+                   var->dike_mask, var->rows, var->cols, var->toolbox_mode);
     map.close();
-    if (errptr.stop || !mv->lowspot_file_given) return;
+    if (errptr.stop || !var->lowspot_file_given) return;
 
-    gFILE& spots = mv->lowspot_file_fp;
-    if (!spots && !spots.open(mv->lowspot_file, "r")) {
-        std::printf(overland_msg::kDikeCantOpen, mv->lowspot_file);
+    gFILE& spots = var->lowspot_file_fp;
+    if (!spots && !spots.open(var->lowspot_file, "r")) {
+        std::printf(overland_msg::kDikeCantOpen, var->lowspot_file);
         raise_stop();
         return;
     }
-    mv->num_lowspots = 0;
-    read_lowspots(spots, mv->lowspot_file, &mv->num_lowspots, &mv->lowspots);
+    var->num_lowspots = 0;
+    read_lowspots(spots, var->lowspot_file, &var->num_lowspots, &var->lowspots);
     spots.close();
 }
 
@@ -211,23 +211,23 @@ double submerged_weir_lookup(double h1, double h2) {
     return 0.0;
 }
 
-void lowspot_q(main_var_struct* mv, double dt, double* lost, double* gained) {
-    if (mv->lowspots == nullptr) return;
-    const double dx = mv->gridsize;
+void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
+    if (var->lowspots == nullptr) return;
+    const double dx = var->gridsize;
     const double dx2 = dx * dx;
-    for (int k = 1; k <= mv->num_lowspots; ++k) {
-        ls& spot = mv->lowspots[k];
+    for (int k = 1; k <= var->num_lowspots; ++k) {
+        ls& spot = var->lowspots[k];
         // The start-up checks refuse a low spot outside the grid; this pass never reads
         // beyond the mask whatever it is handed.
-        if (spot.row < 1 || spot.row > mv->rows || spot.col < 1 || spot.col > mv->cols) continue;
-        const int a = mv->mask[spot.row][spot.col];
-        const int b = across(mv, spot.row, spot.col, spot.side);
+        if (spot.row < 1 || spot.row > var->rows || spot.col < 1 || spot.col > var->cols) continue;
+        const int a = var->mask[spot.row][spot.col];
+        const int b = across(var, spot.row, spot.col, spot.side);
         if (a == 0 || b == 0) continue;
-        const weir_side sa = classify(mv, a);
-        const weir_side sb = classify(mv, b);
+        const weir_side sa = classify(var, a);
+        const weir_side sb = classify(var, b);
         const double crest = spot.elev;
         if (!(std::fabs(sa.z - sb.z) > kLevelTol) || !(crest < sa.z || crest < sb.z)) continue;
-        if (mv->low_spot_flow_cell) mv->low_spot_flow_cell[a] = mv->low_spot_flow_cell[b] = 1;
+        if (var->low_spot_flow_cell) var->low_spot_flow_cell[a] = var->low_spot_flow_cell[b] = 1;
 
         const weir_side& up = sa.z > sb.z ? sa : sb;
         const weir_side& down = sa.z > sb.z ? sb : sa;
@@ -239,11 +239,11 @@ void lowspot_q(main_var_struct* mv, double dt, double* lost, double* gained) {
 
         double d = q * dt / dx2;
         if (up.kind == store::cell)
-            d = std::min({d, h1, std::max(mv->h[up.c], 0.0)}); // never below the crest
+            d = std::min({d, h1, std::max(var->h[up.c], 0.0)}); // never below the crest
         else if (up.kind == store::channel_lake)
-            d = std::min(d, std::max(mv->lake_volume[up.lake], 0.0) / dx2);
+            d = std::min(d, std::max(var->lake_volume[up.lake], 0.0) / dx2);
         const double v = d * dx2;
-        apply(mv, up, v, -1, dx2, *lost, *gained);
-        apply(mv, down, v, +1, dx2, *lost, *gained);
+        apply(var, up, v, -1, dx2, *lost, *gained);
+        apply(var, down, v, +1, dx2, *lost, *gained);
     }
 }

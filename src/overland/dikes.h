@@ -21,7 +21,7 @@ struct ls {
 
 // Start-up reader, when a dike map is given: dike_mask from the map and, with a low-spot file,
 // the low spots. Errors stop the run.
-void Read_Dikes(main_var_struct* mv);
+void Read_Dikes(main_var_struct* var);
 // Reads the open low-spot file `name` into *count records 1..*count (*records, made with new[]).
 // Returns 1, or 0 after a format error (the run stops).
 int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records);
@@ -30,6 +30,6 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
 int dqGetCard(std::string& line);
 // Moves water across the low spots over one overland step of dt seconds, after the routing
 // scheme; adds the head-boundary volumes it causes to *lost and *gained (m3).
-void lowspot_q(main_var_struct* mv, double dt, double* lost, double* gained);
+void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained);
 // Submergence factor of a low-spot weir with upstream head h1 and downstream head h2 (m).
 double submerged_weir_lookup(double h1, double h2);

@@ -457,10 +457,10 @@ void apply_changes(const xview& v, explicit_state& st, const pass_sweeps& ps, do
 
 // Form C: the water that crossed the faces beside channel lakes goes into or out of the lakes.
 // A lake never gives more than it holds: such a face is closed before the depths move.
-void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* mv) {
-    double* vol = mv->lake_volume;
-    double* in = mv->lake_in_dv;
-    double* out = mv->lake_out_dv;
+void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* var) {
+    double* vol = var->lake_volume;
+    double* in = var->lake_in_dv;
+    double* out = var->lake_out_dv;
     for (int code : st.lake_edge) {
         const int j = code / 2;
         const int dir = code % 2;
@@ -475,7 +475,7 @@ void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* mv)
             in[L] += w;
         } else if (vol[L] < -w) {
             inc = 0.0;
-            (dir == DIR_X ? mv->qx : mv->qy)[j] = 0.0;
+            (dir == DIR_X ? var->qx : var->qy)[j] = 0.0;
         } else {
             vol[L] += w;
             out[L] -= w;
@@ -511,56 +511,56 @@ void book_overland_lakes(const xview& v, explicit_state& st, int dir, double* q)
     }
 }
 
-xview make_view(main_var_struct* mv, int form) {
+xview make_view(main_var_struct* var, int form) {
     xview v;
-    v.n = mv->num_cells;
-    v.dx = mv->gridsize;
+    v.n = var->num_cells;
+    v.dx = var->gridsize;
     v.dx2 = v.dx * v.dx;
-    v.right = mv->rightcon;
-    v.below = mv->belowcon;
-    v.left = mv->leftcon;
-    v.above = mv->abovecon;
-    v.elev = mv->elev;
-    v.ret = mv->retent_dep;
-    v.rough = mv->dist_rough;
-    v.sox = mv->sox;
-    v.soy = mv->soy;
-    if (mv->dike_map && mv->dike_mask) v.dike = mv->dike_mask;
-    if (mv->wetlands && mv->wetland_mask && mv->wetland_props) {
-        v.wmask = mv->wetland_mask;
-        v.wprops = mv->wetland_props;
+    v.right = var->rightcon;
+    v.below = var->belowcon;
+    v.left = var->leftcon;
+    v.above = var->abovecon;
+    v.elev = var->elev;
+    v.ret = var->retent_dep;
+    v.rough = var->dist_rough;
+    v.sox = var->sox;
+    v.soy = var->soy;
+    if (var->dike_map && var->dike_mask) v.dike = var->dike_mask;
+    if (var->wetlands && var->wetland_mask && var->wetland_props) {
+        v.wmask = var->wetland_mask;
+        v.wprops = var->wetland_props;
     }
     if (form == FORM_B) {
-        v.olake = mv->oland_lake_new;
-        v.olk = mv->oland_lakes;
+        v.olake = var->oland_lake_new;
+        v.olk = var->oland_lakes;
     }
     if (form == FORM_C) {
-        v.clake = mv->lake_mask;
-        v.clake_elev = mv->lake_elev;
+        v.clake = var->lake_mask;
+        v.clake_elev = var->lake_elev;
     }
-    if (mv->ov_boundary && mv->boundary_type) v.btype = mv->boundary_type;
-    v.outlet = mv->outlet_cell;
-    v.chan = mv->chan_explic != 0;
+    if (var->ov_boundary && var->boundary_type) v.btype = var->boundary_type;
+    v.outlet = var->outlet_cell;
+    v.chan = var->chan_explic != 0;
     v.form = form;
     v.eps = form == FORM_A ? 1e-30 : 1e-20;
-    v.quiet = mv->quiet != 0;
+    v.quiet = var->quiet != 0;
     return v;
 }
 
 // Sizes the work space for the run's grid and lakes (the first call of a run does the work).
-void prepare(explicit_state& st, const main_var_struct* mv, int form, const xview& v) {
-    const size_t cells = static_cast<size_t>(mv->num_cells) + 1;
+void prepare(explicit_state& st, const main_var_struct* var, int form, const xview& v) {
+    const size_t cells = static_cast<size_t>(var->num_cells) + 1;
     for (auto* a : {&st.h_old, &st.own_x, &st.nb_x, &st.own_y, &st.nb_y, &st.scale, &st.prev_rate})
         if (a->size() < cells) a->assign(cells, 0.0);
-    const size_t blocks = static_cast<size_t>((mv->num_cells + kBlock - 1) / kBlock);
+    const size_t blocks = static_cast<size_t>((var->num_cells + kBlock - 1) / kBlock);
     if (st.partial.size() < blocks) st.partial.assign(blocks, 0.0);
     if (form == FORM_C) {
-        const size_t lakes = static_cast<size_t>(mv->num_lakes) + 1;
+        const size_t lakes = static_cast<size_t>(var->num_lakes) + 1;
         for (auto* a : {&st.lakeelev_old, &st.lakevol_old, &st.lakeindv_old, &st.lakeoutdv_old})
             if (a->size() < lakes) a->assign(lakes, 0.0);
     }
     if (form == FORM_B) {
-        const size_t lakes = static_cast<size_t>(mv->num_oland_lakes) + 1;
+        const size_t lakes = static_cast<size_t>(var->num_oland_lakes) + 1;
         if (st.lake_room.size() < lakes) st.lake_room.assign(lakes, 0.0);
     }
     st.head_cells.clear();
@@ -603,13 +603,13 @@ double clamp_negative(const xview& v, explicit_state& st, double* h) {
 
 // Forms A and C: passes over the step, restarted from the call's start with a third of the
 // pass length when a sweep asks for it.
-void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt, double& dt_cur,
+void adaptive(main_var_struct* var, explicit_state& st, const xview& v, double dt, double& dt_cur,
               head_sums& hs) {
     const int n = v.n;
-    double* h = mv->h;
-    double* dh = mv->dh;
-    double* qx = mv->qx;
-    double* qy = mv->qy;
+    double* h = var->h;
+    double* dh = var->dh;
+    double* qx = var->qx;
+    double* qy = var->qy;
     const double* hcopy = st.h_old.data();
     const bool par = n >= kOvParallelCells;
     const bool quiet = v.quiet;
@@ -627,11 +627,11 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
             if (form_c) qx[i] = qy[i] = 0.0;
         }
         if (form_c) {
-            for (int L = 1; L <= mv->num_lakes; ++L) {
-                mv->lake_elev[L] = st.lakeelev_old[static_cast<size_t>(L)];
-                mv->lake_volume[L] = st.lakevol_old[static_cast<size_t>(L)];
-                mv->lake_in_dv[L] = 0.0;
-                mv->lake_out_dv[L] = 0.0;
+            for (int L = 1; L <= var->num_lakes; ++L) {
+                var->lake_elev[L] = st.lakeelev_old[static_cast<size_t>(L)];
+                var->lake_volume[L] = st.lakevol_old[static_cast<size_t>(L)];
+                var->lake_in_dv[L] = 0.0;
+                var->lake_out_dv[L] = 0.0;
             }
         }
         hs.clear();
@@ -675,7 +675,7 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
             restart = divide(test_pass(v, st, ps, h, p, dt_cur, !barred, true, any_scaled));
             if (restart) break;
             if (any_scaled) scale_losses(v, st, ps, qx, qy);
-            if (form_c) book_channel_lakes(v, st, mv);
+            if (form_c) book_channel_lakes(v, st, var);
             apply_changes(v, st, ps, p, h, hs);
             elapsed += p;
             ++passes;
@@ -687,24 +687,24 @@ void adaptive(main_var_struct* mv, explicit_state& st, const xview& v, double dt
 
 // Form B: one serial pass of the whole step, right-hand faces first, then the faces below on
 // the depths the first sweep left.
-void overland_lake_pass(main_var_struct* mv, explicit_state& st, const xview& v, double dt,
+void overland_lake_pass(main_var_struct* var, explicit_state& st, const xview& v, double dt,
                         head_sums& hs) {
-    double* h = mv->h;
-    double* dh = mv->dh;
+    double* h = var->h;
+    double* dh = var->dh;
     for (int i = 1; i <= v.n; ++i)
         dh[i] = 0.0;
     hs.clear();
-    olake_room(v.n, v.olake, v.elev, v.dx, mv->num_oland_lakes, v.olk, st.lake_room.data());
+    olake_room(v.n, v.olake, v.elev, v.dx, var->num_oland_lakes, v.olk, st.lake_room.data());
     for (int dir : {DIR_X, DIR_Y}) {
         double* own = (dir == DIR_X ? st.own_x : st.own_y).data();
         double* nb = (dir == DIR_X ? st.nb_x : st.nb_y).data();
-        sweep_faces(v, h, dir, dt, dt, false, dir == DIR_X ? mv->qx : mv->qy, own, nb);
+        sweep_faces(v, h, dir, dt, dt, false, dir == DIR_X ? var->qx : var->qy, own, nb);
         pass_sweeps ps;
         ps.dir[ps.count++] = dir;
         bool any_scaled = false;
         test_pass(v, st, ps, h, dt, dt, false, false, any_scaled);
-        if (any_scaled) scale_losses(v, st, ps, mv->qx, mv->qy);
-        book_overland_lakes(v, st, dir, dir == DIR_X ? mv->qx : mv->qy);
+        if (any_scaled) scale_losses(v, st, ps, var->qx, var->qy);
+        book_overland_lakes(v, st, dir, dir == DIR_X ? var->qx : var->qy);
         apply_changes(v, st, ps, dt, h, hs);
     }
     st.cell_passes += v.n;
@@ -712,17 +712,17 @@ void overland_lake_pass(main_var_struct* mv, explicit_state& st, const xview& v,
 
 } // namespace
 
-double route_overland_adtv_wetlands(main_var_struct* mv, double dt) {
-    if (!mv->ov_explicit) mv->ov_explicit = new explicit_state;
-    explicit_state& st = *mv->ov_explicit;
-    const int n = mv->num_cells;
-    const bool clakes = mv->lakes_present && mv->num_lakes > 0 && mv->lake_mask && mv->lake_elev &&
-                        mv->lake_volume && mv->lake_in_dv && mv->lake_out_dv;
+double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
+    if (!var->ov_explicit) var->ov_explicit = new explicit_state;
+    explicit_state& st = *var->ov_explicit;
+    const int n = var->num_cells;
+    const bool clakes = var->lakes_present && var->num_lakes > 0 && var->lake_mask && var->lake_elev &&
+                        var->lake_volume && var->lake_in_dv && var->lake_out_dv;
     const bool olakes =
-        mv->overland_lake_map && mv->num_oland_lakes > 0 && mv->oland_lake_new && mv->oland_lakes;
+        var->overland_lake_map && var->num_oland_lakes > 0 && var->oland_lake_new && var->oland_lakes;
     const int form = clakes ? FORM_C : olakes ? FORM_B : FORM_A;
-    const xview v = make_view(mv, form);
-    prepare(st, mv, form, v);
+    const xview v = make_view(var, form);
+    prepare(st, var, form, v);
 
     // Call set-up.
     st.callnum = (st.callnum + 1) % 2;
@@ -738,9 +738,9 @@ double route_overland_adtv_wetlands(main_var_struct* mv, double dt) {
             st.was_stepped = 0;
         }
     }
-    double* h = mv->h;
-    double* qx = mv->qx;
-    double* qy = mv->qy;
+    double* h = var->h;
+    double* qx = var->qx;
+    double* qy = var->qy;
     double* hcopy = st.h_old.data();
 #pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i) {
@@ -749,32 +749,32 @@ double route_overland_adtv_wetlands(main_var_struct* mv, double dt) {
         qy[i] = 0.0;
     }
     if (form == FORM_C) {
-        for (int L = 1; L <= mv->num_lakes; ++L) {
+        for (int L = 1; L <= var->num_lakes; ++L) {
             const size_t l = static_cast<size_t>(L);
-            st.lakeelev_old[l] = mv->lake_elev[L];
-            st.lakevol_old[l] = mv->lake_volume[L];
-            st.lakeindv_old[l] = mv->lake_in_dv[L];
-            st.lakeoutdv_old[l] = mv->lake_out_dv[L];
+            st.lakeelev_old[l] = var->lake_elev[L];
+            st.lakevol_old[l] = var->lake_volume[L];
+            st.lakeindv_old[l] = var->lake_in_dv[L];
+            st.lakeoutdv_old[l] = var->lake_out_dv[L];
         }
     }
 
     head_sums hs;
     if (form == FORM_B)
-        overland_lake_pass(mv, st, v, dt, hs);
+        overland_lake_pass(var, st, v, dt, hs);
     else
-        adaptive(mv, st, v, dt, dt_cur, hs);
+        adaptive(var, st, v, dt, dt_cur, hs);
 
     // Call end.
-    mv->ov_cleanup_error += clamp_negative(v, st, h);
-    if (mv->lowspot_file_given) lowspot_q(mv, dt, &hs.lost, &hs.gained);
-    mv->tot_ov_head_bound_out_vol += hs.lost;
-    mv->tot_ov_head_bound_in_vol += hs.gained;
+    var->ov_cleanup_error += clamp_negative(v, st, h);
+    if (var->lowspot_file_given) lowspot_q(var, dt, &hs.lost, &hs.gained);
+    var->tot_ov_head_bound_out_vol += hs.lost;
+    var->tot_ov_head_bound_in_vol += hs.gained;
     double outvol = hs.outvol;
     const int o = v.outlet;
     const bool head_outlet = o > 0 && v.btype && ov_is_head_boundary(v.btype[o]);
     if (!v.chan && o > 0 && !head_outlet && h[o] > 0.0) {
         const double Q =
-            std::sqrt(mv->outslope) * std::pow(h[o], kOutletExp) * v.dx / mv->dist_rough[o];
+            std::sqrt(var->outslope) * std::pow(h[o], kOutletExp) * v.dx / var->dist_rough[o];
         const double vol = std::min(Q * dt, h[o] * v.dx2);
         h[o] -= vol / v.dx2;
         if (h[o] < 0.0) h[o] = 0.0;

@@ -32,4 +32,4 @@ struct explicit_state {
 // Routes one overland step of dt seconds by the explicit scheme; returns the volume (m3) that
 // left through the outlet cell (0 with channel routing). Afterwards `qx` and `qy` hold the
 // face discharges of the last pass in m3/s.
-double route_overland_adtv_wetlands(main_var_struct* mv, double dt);
+double route_overland_adtv_wetlands(main_var_struct* var, double dt);

@@ -6,49 +6,49 @@
 using cell_alloc::mat;
 using cell_alloc::vec;
 
-void alloc_overland_arrays(main_var_struct* v) {
-    const int n = v->num_cells;
-    vec(v->h, n, "h");
-    if (v->flood_grid) vec(v->h_max_flood, n, "h_max_flood");
-    vec(v->h_old, n, "h_old");
-    vec(v->hold_ov, n, "hold_ov");
-    vec(v->h_dep, n, "h_dep");
-    vec(v->ri, n, "ri");
-    vec(v->dh, n, "dh");
-    vec(v->sox, n, "sox");
-    vec(v->soy, n, "soy");
-    vec(v->sox2, n, "sox2");
-    vec(v->soy2, n, "soy2");
-    vec(v->qx, n, "qx");
-    vec(v->qy, n, "qy");
-    vec(v->volx, n, "volx");
-    vec(v->voly, n, "voly");
-    if (v->discharge || v->chan_discharge) vec(v->qmap, n, "qmap");
-    vec(v->hdummy, n, "hdummy");
-    vec(v->qdummy, n, "qdummy");
+void alloc_overland_arrays(main_var_struct* var) {
+    const int n = var->num_cells;
+    vec(var->h, n, "h");
+    if (var->flood_grid) vec(var->h_max_flood, n, "h_max_flood");
+    vec(var->h_old, n, "h_old");
+    vec(var->hold_ov, n, "hold_ov");
+    vec(var->h_dep, n, "h_dep");
+    vec(var->ri, n, "ri");
+    vec(var->dh, n, "dh");
+    vec(var->sox, n, "sox");
+    vec(var->soy, n, "soy");
+    vec(var->sox2, n, "sox2");
+    vec(var->soy2, n, "soy2");
+    vec(var->qx, n, "qx");
+    vec(var->qy, n, "qy");
+    vec(var->volx, n, "volx");
+    vec(var->voly, n, "voly");
+    if (var->discharge || var->chan_discharge) vec(var->qmap, n, "qmap");
+    vec(var->hdummy, n, "hdummy");
+    vec(var->qdummy, n, "qdummy");
 
-    vec(v->belowcon, n, "belowcon");
-    vec(v->rightcon, n, "rightcon");
-    vec(v->abovecon, n, "abovecon");
-    vec(v->leftcon, n, "leftcon");
+    vec(var->belowcon, n, "belowcon");
+    vec(var->rightcon, n, "rightcon");
+    vec(var->abovecon, n, "abovecon");
+    vec(var->leftcon, n, "leftcon");
 
-    if (v->ovr_flow_block) {
-        mat(v->ovr_flow_block_frac, n, 5, "ovr_flow_block_frac");
-        vec(v->ovr_flow_block_area_frac, n, "ovr_flow_block_area_frac");
+    if (var->ovr_flow_block) {
+        mat(var->ovr_flow_block_frac, n, 5, "ovr_flow_block_frac");
+        vec(var->ovr_flow_block_area_frac, n, "ovr_flow_block_area_frac");
     }
-    vec(v->yes_exfil, n, "yes_exfil");
+    vec(var->yes_exfil, n, "yes_exfil");
 }
 
-void alloc_surface_arrays(main_var_struct* v) {
-    const int n = v->num_cells;
-    vec(v->retent_dep, n, "retent_dep");
-    vec(v->dist_rough, n, "dist_rough");
-    vec(v->roughness_exp, n, "roughness_exp");
-    vec(v->ov_mann_exp, n, "ov_mann_exp");
+void alloc_surface_arrays(main_var_struct* var) {
+    const int n = var->num_cells;
+    vec(var->retent_dep, n, "retent_dep");
+    vec(var->dist_rough, n, "dist_rough");
+    vec(var->roughness_exp, n, "roughness_exp");
+    vec(var->ov_mann_exp, n, "ov_mann_exp");
 }
 
-void alloc_overland_lake_arrays(main_var_struct* v) {
-    if (v->overland_lake_map != 1) return;
-    vec(v->oland_lake_mask, v->num_cells, "oland_lake_mask");
-    vec(v->oland_lake_new, v->num_cells, "oland_lake_new");
+void alloc_overland_lake_arrays(main_var_struct* var) {
+    if (var->overland_lake_map != 1) return;
+    vec(var->oland_lake_mask, var->num_cells, "oland_lake_mask");
+    vec(var->oland_lake_new, var->num_cells, "oland_lake_new");
 }

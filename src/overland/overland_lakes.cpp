@@ -162,64 +162,64 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
     return 1;
 }
 
-void Read_Overland_Lakes(main_var_struct* mv) {
-    if (mv->overland_lake_map != 1) return;
-    const int n = mv->num_cells;
-    const bool screen = mv->super_quiet == 0 && mpidata.GetMyId() == 0;
-    if (screen) std::printf(overland_msg::kLakeReadingMap, mv->overland_lake_map_file);
-    if (mv->summary_fp)
-        std::fprintf(mv->summary_fp, overland_msg::kLakeReadingMap, mv->overland_lake_map_file);
+void Read_Overland_Lakes(main_var_struct* var) {
+    if (var->overland_lake_map != 1) return;
+    const int n = var->num_cells;
+    const bool screen = var->super_quiet == 0 && mpidata.GetMyId() == 0;
+    if (screen) std::printf(overland_msg::kLakeReadingMap, var->overland_lake_map_file);
+    if (var->summary_fp)
+        std::fprintf(var->summary_fp, overland_msg::kLakeReadingMap, var->overland_lake_map_file);
 
-    gFILE& map = mv->overland_lake_map_fp;
-    if (!map && !map.open(mv->overland_lake_map_file, "r")) {
-        std::printf(overland_msg::kLakeCantOpen, mv->overland_lake_map_file);
+    gFILE& map = var->overland_lake_map_fp;
+    if (!map && !map.open(var->overland_lake_map_file, "r")) {
+        std::printf(overland_msg::kLakeCantOpen, var->overland_lake_map_file);
         stop_run();
         return;
     }
-    if (!mv->oland_lake_mask) l_alloc(&mv->oland_lake_mask, n, "oland_lake_mask");
-    if (!mv->oland_lake_new) l_alloc(&mv->oland_lake_new, n, "oland_lake_new");
-    read_grass_map(map, mv->overland_lake_map_file, MAPREAD_CELL_IDS, &mv->north, &mv->south,
-                   &mv->east, &mv->west, &mv->map_rows, &mv->map_cols, mv->mask, nullptr, nullptr,
-                   mv->oland_lake_mask, mv->rows, mv->cols, mv->toolbox_mode);
+    if (!var->oland_lake_mask) l_alloc(&var->oland_lake_mask, n, "oland_lake_mask");
+    if (!var->oland_lake_new) l_alloc(&var->oland_lake_new, n, "oland_lake_new");
+    read_grass_map(map, var->overland_lake_map_file, MAPREAD_CELL_IDS, &var->north, &var->south,
+                   &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr, nullptr,
+                   var->oland_lake_mask, var->rows, var->cols, var->toolbox_mode);
     map.close();
     if (errptr.stop) return;
 
     int largest = 0;
     for (int i = 1; i <= n; ++i) {
-        mv->oland_lake_new[i] = mv->oland_lake_mask[i];
-        largest = std::max(largest, mv->oland_lake_mask[i]);
+        var->oland_lake_new[i] = var->oland_lake_mask[i];
+        largest = std::max(largest, var->oland_lake_mask[i]);
     }
     // A lake number sizes the lake records: one beyond the cell count can only be a typing
     // error, and would ask for a table far larger than the grid.
     if (largest > n) {
-        std::printf(overland_msg::kLakeNumberTooLarge, largest, mv->overland_lake_map_file, n);
+        std::printf(overland_msg::kLakeNumberTooLarge, largest, var->overland_lake_map_file, n);
         stop_run();
         return;
     }
-    mv->num_oland_lakes = largest;
-    delete[] mv->oland_lakes;
-    mv->oland_lakes = new lk[static_cast<size_t>(largest) + 1];
+    var->num_oland_lakes = largest;
+    delete[] var->oland_lakes;
+    var->oland_lakes = new lk[static_cast<size_t>(largest) + 1];
 
-    gFILE& file = mv->overland_lake_file_fp;
-    if (!file && !file.open(mv->overland_lake_file, "r")) {
-        std::printf(overland_msg::kLakeCantOpen, mv->overland_lake_file);
+    gFILE& file = var->overland_lake_file_fp;
+    if (!file && !file.open(var->overland_lake_file, "r")) {
+        std::printf(overland_msg::kLakeCantOpen, var->overland_lake_file);
         stop_run();
         return;
     }
-    const int ok = read_lake_data(file, 1, largest, mv->oland_lakes, mv->overland_lake_file);
+    const int ok = read_lake_data(file, 1, largest, var->oland_lakes, var->overland_lake_file);
     file.close();
     if (!ok) return;
 
-    const double dx2 = mv->gridsize * mv->gridsize;
-    lk* lakes = mv->oland_lakes;
+    const double dx2 = var->gridsize * var->gridsize;
+    lk* lakes = var->oland_lakes;
     for (int k = 1; k <= largest; ++k) {
         lakes[k].cell_count = 0;
         lakes[k].volume = 0.0;
     }
     for (int i = 1; i <= n; ++i) {
-        const int k = mv->oland_lake_mask[i];
+        const int k = var->oland_lake_mask[i];
         if (k <= 0) continue;
-        if (mv->elev[i] > lakes[k].wse) {
+        if (var->elev[i] > lakes[k].wse) {
             std::printf(overland_msg::kLakeCellAbove[0], k);
             std::printf(overland_msg::kLakeCellAbove[1], lakes[k].init_wse);
             std::fputs(overland_msg::kLakeCellAbove[2], stdout);
@@ -227,22 +227,22 @@ void Read_Overland_Lakes(main_var_struct* mv) {
             return;
         }
         lakes[k].cell_count += 1;
-        lakes[k].volume += (lakes[k].wse - mv->elev[i]) * dx2;
+        lakes[k].volume += (lakes[k].wse - var->elev[i]) * dx2;
     }
 }
 
-void mainloop_overland_lakes(main_var_struct* mv) {
-    if (!mv->overland_lake_map || !mv->oland_lake_update || !mv->oland_lakes) return;
-    if (!mv->ov_olake_work) mv->ov_olake_work = new olake_work;
+void mainloop_overland_lakes(main_var_struct* var) {
+    if (!var->overland_lake_map || !var->oland_lake_update || !var->oland_lakes) return;
+    if (!var->ov_olake_work) var->ov_olake_work = new olake_work;
     const bool ok = olake_extent(
-        mv->mask, mv->gridsize, mv->elev, mv->h, mv->abovecon, mv->belowcon, mv->leftcon,
-        mv->rightcon, mv->num_oland_lakes, mv->oland_lake_mask, mv->oland_lake_new, mv->oland_lakes,
-        mv->dike_map, mv->dike_mask, &mv->oland_lake_in_vol, &mv->oland_lake_out_vol, mv->num_cells,
-        mv->rows, mv->cols, &mv->ov_cleanup_error, mv->ov_olake_work);
+        var->mask, var->gridsize, var->elev, var->h, var->abovecon, var->belowcon, var->leftcon,
+        var->rightcon, var->num_oland_lakes, var->oland_lake_mask, var->oland_lake_new, var->oland_lakes,
+        var->dike_map, var->dike_mask, &var->oland_lake_in_vol, &var->oland_lake_out_vol, var->num_cells,
+        var->rows, var->cols, &var->ov_cleanup_error, var->ov_olake_work);
     if (!ok) return;
-    for (int k = 1; k <= mv->num_oland_lakes; ++k)
-        mv->oland_lakes[k].step_dvol = mv->oland_lakes[k].step_rain = 0.0;
-    mv->oland_lake_update = 0;
+    for (int k = 1; k <= var->num_oland_lakes; ++k)
+        var->oland_lakes[k].step_dvol = var->oland_lakes[k].step_rain = 0.0;
+    var->oland_lake_update = 0;
 }
 
 bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* abovecon, int* belowcon,

@@ -33,7 +33,7 @@ struct olake_work {
 
 // Start-up reader: the lake map, the lake records and the lake file, with the check that no
 // lake cell lies above its lake's initial level. Does nothing unless overland lakes are on.
-void Read_Overland_Lakes(main_var_struct* mv);
+void Read_Overland_Lakes(main_var_struct* var);
 // Reads the open lake file (mode 1) into `wse` and `init_wse` of records 1..count; `name`
 // names the file in messages. Returns 1, or 0 after a failure (message printed, run stopped).
 int read_lake_data(gFILE& file, int mode, int count, lk* lakes, const char* name = "");
@@ -41,7 +41,7 @@ int read_lake_data(gFILE& file, int mode, int count, lk* lakes, const char* name
 // case, 1 otherwise.
 int dqGetLakeCard(char* line);
 // Loop step: when water reached or left a lake since the last step, new levels and extents.
-void mainloop_overland_lakes(main_var_struct* mv);
+void mainloop_overland_lakes(main_var_struct* var);
 // New level and extent of every lake from its step volume. Each lake's volume change, less the
 // rain already booked as inflow (`step_rain`), goes into *in_vol when positive and into
 // *out_vol when negative, so that the lakes' start volume plus the inflow total less the

@@ -28,18 +28,18 @@ struct presence {
 
 // The presence scan of the step's entry and exit. Lake cells are passed over. In a
 // snow-calibration run only the first cell is looked at: its depth is emptied.
-presence scan_cells(main_var_struct* mv) {
+presence scan_cells(main_var_struct* var) {
     presence p;
-    const int n = mv->num_cells;
-    if (mv->snow_calibrate == 1) {
-        if (n >= 1) mv->h[1] = 0.0;
+    const int n = var->num_cells;
+    if (var->snow_calibrate == 1) {
+        if (n >= 1) var->h[1] = 0.0;
         return p;
     }
-    const int* olake = mv->overland_lake_map ? mv->oland_lake_new : nullptr;
-    const int* clake = mv->lakes_present ? mv->lake_mask : nullptr;
-    const double* h = mv->h;
-    const double* qx = mv->qx;
-    const double* qy = mv->qy;
+    const int* olake = var->overland_lake_map ? var->oland_lake_new : nullptr;
+    const int* clake = var->lakes_present ? var->lake_mask : nullptr;
+    const double* h = var->h;
+    const double* qx = var->qx;
+    const double* qy = var->qy;
     int water = 0, flow = 0, nan_cell = n + 1;
     // clang-format off
 #pragma omp parallel for schedule(static) if (n >= kOvParallelCells) \
@@ -58,157 +58,157 @@ presence scan_cells(main_var_struct* mv) {
 }
 
 // Moves what overland routing booked into and out of each channel lake to the run totals.
-void book_lake_exchange(main_var_struct* mv) {
-    if (!mv->lakes_present || !mv->lake_in_dv || !mv->lake_out_dv) return;
-    for (int l = 1; l <= mv->num_lakes; ++l) {
-        double& in = mv->lake_in_dv[l];
-        double& out = mv->lake_out_dv[l];
-        if (in > kTiny || out > kTiny) mv->lake_ov_exchange = 1;
-        mv->lake_inflow_vol += in;
-        mv->ov_to_lake_vol += in;
-        mv->lake_outflow_vol += out;
-        mv->ov_from_lake_vol += out;
+void book_lake_exchange(main_var_struct* var) {
+    if (!var->lakes_present || !var->lake_in_dv || !var->lake_out_dv) return;
+    for (int l = 1; l <= var->num_lakes; ++l) {
+        double& in = var->lake_in_dv[l];
+        double& out = var->lake_out_dv[l];
+        if (in > kTiny || out > kTiny) var->lake_ov_exchange = 1;
+        var->lake_inflow_vol += in;
+        var->ov_to_lake_vol += in;
+        var->lake_outflow_vol += out;
+        var->ov_from_lake_vol += out;
         in = 0.0;
         out = 0.0;
     }
 }
 
 // Snow-covered cells take the snow roughness, the others their own.
-void apply_snow_roughness(main_var_struct* mv) {
-    if (!mv->dist_rough_copy) return;
-    for (int i = 1; i <= mv->num_cells; ++i)
-        mv->dist_rough[i] = mv->snowdepth[i] > kTiny ? mv->snow_manning_n : mv->dist_rough_copy[i];
-    refresh_overland_roughness(mv);
+void apply_snow_roughness(main_var_struct* var) {
+    if (!var->dist_rough_copy) return;
+    for (int i = 1; i <= var->num_cells; ++i)
+        var->dist_rough[i] = var->snowdepth[i] > kTiny ? var->snow_manning_n : var->dist_rough_copy[i];
+    refresh_overland_roughness(var);
 }
 
 // Erosion and deposition of the step, booked into the net deposited volumes and, when asked,
 // into the ground elevation.
-void erode(main_var_struct* mv, double dt) {
-    soil_erode(mv, dt);
-    double** dep = mv->ov_sed_vol_deposited;
-    double** ero = mv->ov_sed_vol_eroded;
+void erode(main_var_struct* var, double dt) {
+    soil_erode(var, dt);
+    double** dep = var->ov_sed_vol_deposited;
+    double** ero = var->ov_sed_vol_eroded;
     if (!dep || !ero) return;
-    const int classes = mv->sed_flags.num_sed_classes;
-    double** net = mv->ov_sed ? mv->ov_sed->ov_qsvol : nullptr;
-    const double area = mv->gridsize * mv->gridsize;
-    for (int i = 1; i <= mv->num_cells; ++i) {
+    const int classes = var->sed_flags.num_sed_classes;
+    double** net = var->ov_sed ? var->ov_sed->ov_qsvol : nullptr;
+    const double area = var->gridsize * var->gridsize;
+    for (int i = 1; i <= var->num_cells; ++i) {
         if (net)
             for (int k = 0; k <= classes; ++k)
                 net[i][k] += dep[i][k] - ero[i][k];
-        if (mv->adjust_elev == 1) mv->elev[i] += (dep[i][0] - ero[i][0]) / area;
-        if (mv->soil_con_trans == 0)
+        if (var->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
+        if (var->soil_con_trans == 0)
             for (int k = 0; k <= classes; ++k)
                 dep[i][k] = ero[i][k] = 0.0;
     }
 }
 
 // Water left in the routed links of the channel network, m3.
-double routed_channel_volume(const main_var_struct* mv) {
+double routed_channel_volume(const main_var_struct* var) {
     double vol = 0.0;
-    if (!mv->ltype || !mv->nx || !mv->chan_dx || !mv->area) return vol;
-    for (int k = 1; k <= mv->links; ++k) {
-        if (is_structure_lake_or_flooded(mv->ltype[k])) continue;
-        for (int node = 1; node <= mv->nx[k]; ++node)
-            vol += mv->chan_dx[k] * mv->area[node][k];
+    if (!var->ltype || !var->nx || !var->chan_dx || !var->area) return vol;
+    for (int k = 1; k <= var->links; ++k) {
+        if (is_structure_lake_or_flooded(var->ltype[k])) continue;
+        for (int node = 1; node <= var->nx[k]; ++node)
+            vol += var->chan_dx[k] * var->area[node][k];
     }
     return vol;
 }
 
 // Event mode with channel routing: the run ends once the rain has stopped, the cells are dry
 // and the channel holds less than 0.0001 of the event's rain.
-void check_event_end(main_var_struct* mv) {
-    if (mv->long_term != 0 || mv->ov_water_present != 0 || mv->tpx_run != 0 || mv->chan_explic != 1)
+void check_event_end(main_var_struct* var) {
+    if (var->long_term != 0 || var->ov_water_present != 0 || var->tpx_run != 0 || var->chan_explic != 1)
         return;
-    mv->final_chan_vol = routed_channel_volume(mv);
-    if (mv->final_chan_vol < 0.0001 * mv->rain_vol) {
+    var->final_chan_vol = routed_channel_volume(var);
+    if (var->final_chan_vol < 0.0001 * var->rain_vol) {
         std::fputs(overland_msg::kRainEndedScreen, stdout);
-        if (mv->summary_fp) {
-            std::fputs(overland_msg::kRainEndedSummary, mv->summary_fp);
-            std::fflush(mv->summary_fp);
+        if (var->summary_fp) {
+            std::fputs(overland_msg::kRainEndedSummary, var->summary_fp);
+            std::fflush(var->summary_fp);
         }
-        mv->event_running = 0;
-        mv->mass_balance_due = 1;
-        mv->running = 0;
+        var->event_running = 0;
+        var->mass_balance_due = 1;
+        var->running = 0;
     }
 }
 
 // Long-term mode: with nothing on the move the clocks jump to the start of the next rain
 // event. After the last event there is none to jump to, and the clocks keep their step.
-void dry_period_jump(main_var_struct* mv) {
-    if (mv->long_term != 1) return;
-    const bool bmp_active = mv->ov_bmp && mv->BMP && mv->BMP->released;
-    if (mv->gw_exfiltration || mv->options.ov_pump || mv->overbank_flow ||
-        mv->superlink_to_ov_flag || bmp_active || mv->ov_flow_present)
+void dry_period_jump(main_var_struct* var) {
+    if (var->long_term != 1) return;
+    const bool bmp_active = var->ov_bmp && var->BMP && var->BMP->released;
+    if (var->gw_exfiltration || var->options.ov_pump || var->overbank_flow ||
+        var->superlink_to_ov_flag || bmp_active || var->ov_flow_present)
         return;
-    const int next = mv->event_num + 1;
-    const int events = static_cast<int>(sizeof(mv->event_start_julian) / sizeof(double));
-    if (next < 1 || next > mv->num_precip_events || next >= events) return;
+    const int next = var->event_num + 1;
+    const int events = static_cast<int>(sizeof(var->event_start_julian) / sizeof(double));
+    if (next < 1 || next > var->num_precip_events || next >= events) return;
 
-    mv->wet_period = 0;
-    mv->ov_next_time = mv->event_start_julian[next];
-    mv->ov_last_time = mv->ov_next_time - mv->ov_dt_days;
-    mv->q_outlet = 0.0;
+    var->wet_period = 0;
+    var->ov_next_time = var->event_start_julian[next];
+    var->ov_last_time = var->ov_next_time - var->ov_dt_days;
+    var->q_outlet = 0.0;
 
     // Water still soaking in keeps infiltration on an hourly clock.
-    if ((mv->inf_richards || mv->gw_simulation || (mv->inf_redist && mv->redist_active)) &&
-        mv->ov_water_present == 1) {
-        mv->inf_next_time = mv->et_next_time;
-        mv->inf_dt = mv->et_dt;
-        mv->inf_dt_days = mv->et_dt_days;
-        mv->sm_next_time = mv->inf_next_time;
-        if (mv->soil_con_trans) mv->soil_con_next_time = mv->inf_next_time;
-        mv->sm_dt = mv->inf_dt;
-        mv->sm_dt_days = mv->inf_dt_days;
+    if ((var->inf_richards || var->gw_simulation || (var->inf_redist && var->redist_active)) &&
+        var->ov_water_present == 1) {
+        var->inf_next_time = var->et_next_time;
+        var->inf_dt = var->et_dt;
+        var->inf_dt_days = var->et_dt_days;
+        var->sm_next_time = var->inf_next_time;
+        if (var->soil_con_trans) var->soil_con_next_time = var->inf_next_time;
+        var->sm_dt = var->inf_dt;
+        var->sm_dt_days = var->inf_dt_days;
     } else {
-        mv->inf_next_time = mv->ov_next_time;
-        mv->inf_last_time = mv->ov_last_time;
+        var->inf_next_time = var->ov_next_time;
+        var->inf_last_time = var->ov_last_time;
     }
 
-    if (mv->gw_simulation) {
-        if (mv->inf_dt <= mv->gw_timestep) {
-            if (mv->chan_active == 0) {
-                mv->gw_dt = mv->gw_timestep;
-                mv->gw_dt_days = mv->gw_dt / 86400.0;
-                mv->gw_next_time = mv->now;
+    if (var->gw_simulation) {
+        if (var->inf_dt <= var->gw_timestep) {
+            if (var->chan_active == 0) {
+                var->gw_dt = var->gw_timestep;
+                var->gw_dt_days = var->gw_dt / 86400.0;
+                var->gw_next_time = var->now;
             }
         } else {
-            if (mv->chan_active == 0) {
-                mv->gw_dt = mv->gw_timestep;
-                mv->gw_dt_days = mv->gw_dt / 86400.0;
-                mv->gw_next_time = mv->now;
-                if (mv->et_next_time < mv->gw_next_time) mv->gw_next_time = mv->et_next_time;
+            if (var->chan_active == 0) {
+                var->gw_dt = var->gw_timestep;
+                var->gw_dt_days = var->gw_dt / 86400.0;
+                var->gw_next_time = var->now;
+                if (var->et_next_time < var->gw_next_time) var->gw_next_time = var->et_next_time;
             }
-            mv->inf_dt = mv->gw_dt;
-            mv->inf_dt_days = mv->gw_dt_days;
-            mv->inf_next_time = mv->now + mv->inf_dt_days;
+            var->inf_dt = var->gw_dt;
+            var->inf_dt_days = var->gw_dt_days;
+            var->inf_next_time = var->now + var->inf_dt_days;
         }
     }
 
-    if (mv->ov_con_trans) {
-        mv->ov_con_next_time = mv->inf_next_time;
-        mv->inf_src_next_time = mv->inf_next_time;
-        mv->decay_next_time = mv->inf_next_time;
-        mv->uptake_next_time = mv->inf_next_time;
-        mv->ov_con_dt = mv->inf_dt;
-        mv->ov_con_dt_days = mv->inf_dt_days;
-        if (mv->chan_explic == 0)
-            mv->ov_exit_next_time = mv->ov_next_time;
+    if (var->ov_con_trans) {
+        var->ov_con_next_time = var->inf_next_time;
+        var->inf_src_next_time = var->inf_next_time;
+        var->decay_next_time = var->inf_next_time;
+        var->uptake_next_time = var->inf_next_time;
+        var->ov_con_dt = var->inf_dt;
+        var->ov_con_dt_days = var->inf_dt_days;
+        if (var->chan_explic == 0)
+            var->ov_exit_next_time = var->ov_next_time;
         else
-            mv->ov_chan_src_next_time = mv->ov_next_time;
+            var->ov_chan_src_next_time = var->ov_next_time;
     }
 
-    if (mv->ov_bmp) {
-        mv->bmp_next_time = mv->ov_next_time;
-        mv->bmp_last_time = mv->ov_last_time;
+    if (var->ov_bmp) {
+        var->bmp_next_time = var->ov_next_time;
+        var->bmp_last_time = var->ov_last_time;
     }
 }
 
 // Sets the presence flags from a scan of the cells; a depth that is not a number stops the run
 // with `nan_message` naming its cell, and the result is false.
-bool scan_presence(main_var_struct* mv, const char* nan_message) {
-    const presence p = scan_cells(mv);
-    mv->ov_water_present = p.water;
-    mv->ov_flow_present = p.flow;
+bool scan_presence(main_var_struct* var, const char* nan_message) {
+    const presence p = scan_cells(var);
+    var->ov_water_present = p.water;
+    var->ov_flow_present = p.flow;
     if (p.nan_cell == 0) return true;
     std::printf(nan_message, p.nan_cell);
     errptr.code = ERR_STOP;
@@ -224,63 +224,63 @@ void FindMaxGridDepth(const double* depth, double* max_depth, int n) {
         if (depth[i] > max_depth[i]) max_depth[i] = depth[i];
 }
 
-void mainloop_overland_routing(main_var_struct* mv) {
-    if (!(std::fabs(mv->ov_next_time - mv->now) < mv->time_tol)) return;
+void mainloop_overland_routing(main_var_struct* var) {
+    if (!(std::fabs(var->ov_next_time - var->now) < var->time_tol)) return;
 
-    const double dt = (mv->now - mv->ov_last_time) * 86400.0;
+    const double dt = (var->now - var->ov_last_time) * 86400.0;
 
-    if (mv->long_term && mv->snow_roughness == 1) apply_snow_roughness(mv);
+    if (var->long_term && var->snow_roughness == 1) apply_snow_roughness(var);
 
-    if (!scan_presence(mv, overland_msg::kNanBeforeRouting)) return;
+    if (!scan_presence(var, overland_msg::kNanBeforeRouting)) return;
     // Erosion works on the flow found before routing.
-    const bool was_flowing = mv->ov_flow_present != 0;
+    const bool was_flowing = var->ov_flow_present != 0;
 
-    mv->q_outlet = 0.0;
-    mv->lake_ov_exchange = 0;
-    book_lake_exchange(mv);
+    var->q_outlet = 0.0;
+    var->lake_ov_exchange = 0;
+    book_lake_exchange(var);
 
-    if (mv->ov_water_present || mv->ov_flow_present) {
+    if (var->ov_water_present || var->ov_flow_present) {
         const int stop_before = errptr.stop;
         double outvol =
-            mv->overtype == 1 ? route_overland_adtv_wetlands(mv, dt) : route_overland_ADEPC(mv, dt);
+            var->overtype == 1 ? route_overland_adtv_wetlands(var, dt) : route_overland_ADEPC(var, dt);
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
-        const int n = mv->num_cells;
-        if (mv->overtype == 2 && !mv->lakes_present && !mv->overland_lake_map) {
-            double* qx = mv->qx;
-            double* qy = mv->qy;
-            const double* vx = mv->volx;
-            const double* vy = mv->voly;
+        const int n = var->num_cells;
+        if (var->overtype == 2 && !var->lakes_present && !var->overland_lake_map) {
+            double* qx = var->qx;
+            double* qy = var->qy;
+            const double* vx = var->volx;
+            const double* vy = var->voly;
 #pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
             for (int i = 1; i <= n; ++i) {
                 qx[i] = vx[i] / dt;
                 qy[i] = vy[i] / dt;
             }
         }
-        if (mv->flood_grid && mv->h_max_flood) FindMaxGridDepth(mv->h, mv->h_max_flood, n);
-        mv->ov_alternate = mv->ov_alternate == 1 ? 2 : 1;
-        if (mv->chan_explic == 0) {
-            mv->discharge_vol_sum += outvol;
-            mv->tot_discharge_vol += outvol;
-            if (mv->ov_con_trans) mv->ov_exit_vol += outvol;
-            mv->q_outlet = outvol / dt;
+        if (var->flood_grid && var->h_max_flood) FindMaxGridDepth(var->h, var->h_max_flood, n);
+        var->ov_alternate = var->ov_alternate == 1 ? 2 : 1;
+        if (var->chan_explic == 0) {
+            var->discharge_vol_sum += outvol;
+            var->tot_discharge_vol += outvol;
+            if (var->ov_con_trans) var->ov_exit_vol += outvol;
+            var->q_outlet = outvol / dt;
         } else {
-            mv->q_outlet = outvol;
+            var->q_outlet = outvol;
         }
-        mv->ov_route_calls += 1;
+        var->ov_route_calls += 1;
     }
 
-    if (was_flowing && mv->sed_flags.soil_erosion && mv->sed_scheme == 1) erode(mv, dt);
+    if (was_flowing && var->sed_flags.soil_erosion && var->sed_scheme == 1) erode(var, dt);
 
-    if (mv->overland_lake_map) mv->oland_lake_update = 1;
+    if (var->overland_lake_map) var->oland_lake_update = 1;
 
-    book_lake_exchange(mv);
-    mv->ov_last_time = mv->now;
-    mv->ov_next_time = mv->now + mv->ov_dt_days;
+    book_lake_exchange(var);
+    var->ov_last_time = var->now;
+    var->ov_next_time = var->now + var->ov_dt_days;
 
-    if (mv->raining == 0) {
-        if (!scan_presence(mv, overland_msg::kNanAfterRouting)) return;
-        check_event_end(mv);
-        dry_period_jump(mv);
+    if (var->raining == 0) {
+        if (!scan_presence(var, overland_msg::kNanAfterRouting)) return;
+        check_event_end(var);
+        dry_period_jump(var);
     }
 }

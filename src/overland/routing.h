@@ -7,6 +7,6 @@
 class main_var_struct;
 
 // The overland step; acts only when the overland clock is due.
-void mainloop_overland_routing(main_var_struct* mv);
+void mainloop_overland_routing(main_var_struct* var);
 // max_depth[i] := depth[i] where depth[i] is larger, for i = 1..n.
 void FindMaxGridDepth(const double* depth, double* max_depth, int n);

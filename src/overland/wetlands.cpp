@@ -182,21 +182,21 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
     return true;
 }
 
-void Read_Wetlands(main_var_struct* mv) {
-    if (!mv->wetlands) return;
-    i_free(&mv->wetland_mask);
-    l_alloc(&mv->wetland_mask, mv->num_cells, "wetland_mask");
-    if (!mv->wetland_mask) return;
-    delete[] mv->wetland_props;
-    mv->wetland_props = nullptr;
-    if (!ReadWetlandsMasterTable(mv->talf_input, mv->talf_input_id, mv->talf_input_file,
-                                 mv->mapping_table_file, kTableWetlands, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, &mv->num_wetland_ids,
-                                 &mv->wetland_props, mv->wetland_mask, &mv->north, &mv->south,
-                                 &mv->east, &mv->west, &mv->map_rows, &mv->map_cols, mv->mask,
-                                 mv->rows, mv->cols, mv->summary_fp, mv->toolbox_mode))
+void Read_Wetlands(main_var_struct* var) {
+    if (!var->wetlands) return;
+    i_free(&var->wetland_mask);
+    l_alloc(&var->wetland_mask, var->num_cells, "wetland_mask");
+    if (!var->wetland_mask) return;
+    delete[] var->wetland_props;
+    var->wetland_props = nullptr;
+    if (!ReadWetlandsMasterTable(var->talf_input, var->talf_input_id, var->talf_input_file,
+                                 var->mapping_table_file, kTableWetlands, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, &var->num_wetland_ids,
+                                 &var->wetland_props, var->wetland_mask, &var->north, &var->south,
+                                 &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
+                                 var->rows, var->cols, var->summary_fp, var->toolbox_mode))
         return;
-    if (mv->super_quiet == 0 && mpidata.GetMyId() == 0)
+    if (var->super_quiet == 0 && mpidata.GetMyId() == 0)
         std::fputs(overland_msg::kWetlandsSimulating, stdout);
-    if (mv->summary_fp) std::fputs(overland_msg::kWetlandsSimulating, mv->summary_fp);
+    if (var->summary_fp) std::fputs(overland_msg::kWetlandsSimulating, var->summary_fp);
 }

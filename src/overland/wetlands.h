@@ -20,7 +20,7 @@ struct wland {
 };
 
 // Start-up reader: with wetlands on, allocates wetland_mask and reads the wetland table.
-void Read_Wetlands(main_var_struct* mv);
+void Read_Wetlands(main_var_struct* var);
 
 // Reads table `table_code` of the mapping table and its index map into `props` (allocated
 // here), `wetland_mask` (per cell) and `num_ids`. The six double pointers are not used.

@@ -6,4 +6,4 @@ class main_var_struct;
 
 // Erodes and deposits over one overland step of dt seconds: fills ov_sed_vol_eroded and
 // ov_sed_vol_deposited [cell][class] and the step's sediment fluxes.
-void soil_erode(main_var_struct* mv, double dt);
+void soil_erode(main_var_struct* var, double dt);

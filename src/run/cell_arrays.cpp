@@ -20,7 +20,7 @@ namespace {
 
 // Reads a location list "count" then "row column" lines into rows[1..count], cols[1..count].
 // Returns false after a printed stop (negative count, position outside the grid).
-bool read_locations(main_var_struct* v, gFILE& file, const char* role, int& count, int*& rows,
+bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& count, int*& rows,
                     int*& cols, const char* row_name, const char* col_name) {
     FILE* fp = file.get_fp();
     if (fp != nullptr) (void)std::fscanf(fp, "%d", &count);
@@ -44,9 +44,9 @@ bool read_locations(main_var_struct* v, gFILE& file, const char* role, int& coun
         int r = 0, c = 0;
         // A short file leaves the remaining locations at 0.
         if (std::fscanf(fp, "%d %d \n", &r, &c) != 2) break;
-        if (r < 1 || r > v->grid_rows || c < 1 || c > v->grid_cols) {
-            std::printf(run_msg::kLocationOutside, i, role, name.c_str(), i + 1, v->grid_rows,
-                        v->grid_cols, r, c);
+        if (r < 1 || r > var->grid_rows || c < 1 || c > var->grid_cols) {
+            std::printf(run_msg::kLocationOutside, i, role, name.c_str(), i + 1, var->grid_rows,
+                        var->grid_cols, r, c);
             raise_stop();
             return false;
         }

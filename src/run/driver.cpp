@@ -60,32 +60,32 @@ main_step_probe step_probe = nullptr;
 
 // ---- start-up rows that need more than the run state ------------------------------------
 
-void read_project(main_var_struct* v) {
-    main_readprj(v->project_file, v);
+void read_project(main_var_struct* var) {
+    main_readprj(var->project_file, var);
 }
 // A calibration caller's run stays a calibration run whatever the project says.
-void keep_calibration_run(main_var_struct* v) {
-    if (v->calib_results != nullptr) v->optimize = 1;
+void keep_calibration_run(main_var_struct* var) {
+    if (var->calib_results != nullptr) var->optimize = 1;
 }
-void check_options(main_var_struct* v) {
-    (void)main_consistency_checks(v);
+void check_options(main_var_struct* var) {
+    (void)main_consistency_checks(var);
 }
-void check_output_cards(main_var_struct* v) {
-    (void)main_check_output_cards(v);
+void check_output_cards(main_var_struct* var) {
+    (void)main_check_output_cards(var);
 }
-void start_summary(main_var_struct* v) {
-    main_sumfile_start(v, v->project_file);
+void start_summary(main_var_struct* var) {
+    main_sumfile_start(var, var->project_file);
 }
-void place_time_series(main_var_struct* v) {
-    main_timeseries_init(v, main_run_start_time(v));
+void place_time_series(main_var_struct* var) {
+    main_timeseries_init(var, main_run_start_time(var));
 }
-void check_process_steps(main_var_struct* v) {
-    (void)main_check_process_steps(v);
+void check_process_steps(main_var_struct* var) {
+    (void)main_check_process_steps(var);
 }
 
 struct startup_row {
     const char* name;
-    void (*run)(main_var_struct* v);
+    void (*run)(main_var_struct* var);
     bool tested; // the error record is tested after the row
 };
 
@@ -126,7 +126,7 @@ constexpr startup_row kStartupChain[] = {
 
 struct loop_step {
     const char* name;
-    void (*run)(main_var_struct* v);
+    void (*run)(main_var_struct* var);
 };
 
 // One pass of the time loop; the error record is tested after every step. The rain step and
@@ -184,30 +184,30 @@ bool run_goes_on() {
     return errptr.stop == 0;
 }
 
-void probe(main_var_struct* v, const char* name) {
-    if (step_probe != nullptr) step_probe(v, name);
+void probe(main_var_struct* var, const char* name) {
+    if (step_probe != nullptr) step_probe(var, name);
 }
 
 // False when a tested row stopped the run.
-bool run_startup_chain(main_var_struct* v) {
+bool run_startup_chain(main_var_struct* var) {
     for (const startup_row& row : kStartupChain) {
-        row.run(v);
-        probe(v, row.name);
+        row.run(var);
+        probe(var, row.name);
         if (row.tested && !run_goes_on()) return false;
     }
     return true;
 }
 
 // Passes until `running` is cleared or a code is left pending; false after a stop.
-bool run_time_loop(main_var_struct* v) {
+bool run_time_loop(main_var_struct* var) {
     do {
         for (const loop_step& step : kTimeLoop) {
-            step.run(v);
-            probe(v, step.name);
+            step.run(var);
+            probe(var, step.name);
             if (!run_goes_on()) return false;
         }
-        do_analyzers(v, 1);
-    } while (v->running != 0 && errptr.code == 0);
+        do_analyzers(var, 1);
+    } while (var->running != 0 && errptr.code == 0);
     return true;
 }
 

@@ -49,49 +49,49 @@ bool grid_size_usable(int rows, int cols, double cell) {
 }
 
 // Rows 1 and 3: the grids and the elevation vectors.
-void alloc_grids(main_var_struct* v) {
-    i2_alloc(&v->mask, v->grid_rows + 1, v->grid_cols + 1, "mask");
-    i2_alloc(&v->data, v->grid_rows + 1, v->grid_cols + 1, "data");
+void alloc_grids(main_var_struct* var) {
+    i2_alloc(&var->mask, var->grid_rows + 1, var->grid_cols + 1, "mask");
+    i2_alloc(&var->data, var->grid_rows + 1, var->grid_cols + 1, "data");
 }
-void alloc_elevation(main_var_struct* v) {
-    d_alloc(&v->elev, v->num_cells, "elev");
-    d_alloc(&v->tmpv, v->num_cells, "tmpv");
+void alloc_elevation(main_var_struct* var) {
+    d_alloc(&var->elev, var->num_cells, "elev");
+    d_alloc(&var->tmpv, var->num_cells, "tmpv");
 }
 
 // Row 30: the channel sediment request, taken before the channel input file is read.
-void note_chan_sed_request(main_var_struct* v) {
-    if (v->chan_sed_routing == 1) v->chan_sed_routing_requested = 1;
+void note_chan_sed_request(main_var_struct* var) {
+    if (var->chan_sed_routing == 1) var->chan_sed_routing_requested = 1;
 }
 
 // Row 31: the Richards, groundwater and channel work vector. The channel's node count is
 // still 0 here, since the channel input file is read later in the order.
-void alloc_pheadold(main_var_struct* v) {
-    int n = v->richards_node_count;
-    if (v->num_cells > n) n = v->num_cells;
-    d_alloc(&v->PHEADOLD, n, "PHEADOLD");
+void alloc_pheadold(main_var_struct* var) {
+    int n = var->richards_node_count;
+    if (var->num_cells > n) n = var->num_cells;
+    d_alloc(&var->PHEADOLD, n, "PHEADOLD");
 }
 
 // Row 34: the nutrient start-up; the nutrient species are then carried as constituents.
-void nutrient_startup(main_var_struct* v) {
-    ntr_startup(v);
+void nutrient_startup(main_var_struct* var) {
+    ntr_startup(var);
     if (errptr.code != 0 || errptr.stop) return;
-    v->ov_con_trans = 1;
-    v->con_trans = 1;
+    var->ov_con_trans = 1;
+    var->con_trans = 1;
 }
 
 // Row 41: the reservoir-model flux record and its set-up (its result is not used).
-void q8_flux_startup(main_var_struct* v) {
-    if (v->q8_data == nullptr) v->q8_data = new q8_data_struct;
-    (void)q8FluxInit(v->q8_data, v->q8_opts, v->mask, v->rows, v->cols, v->num_cells,
-                     static_cast<double>(v->day_of_year), v->toolbox_mode);
+void q8_flux_startup(main_var_struct* var) {
+    if (var->q8_data == nullptr) var->q8_data = new q8_data_struct;
+    (void)q8FluxInit(var->q8_data, var->q8_opts, var->mask, var->rows, var->cols, var->num_cells,
+                     static_cast<double>(var->day_of_year), var->toolbox_mode);
 }
 
 enum class after_row { go_on, stop_test, code_test };
 
 // One row of the reading order: when it acts, what it runs and what ends the reading after it.
 struct read_row {
-    bool (*when)(const main_var_struct& v); // null: every run
-    void (*run)(main_var_struct* v);
+    bool (*when)(const main_var_struct& var); // null: every run
+    void (*run)(main_var_struct* var);
     after_row after;
 };
 
@@ -103,44 +103,44 @@ constexpr read_row kReadingOrder[] = {
     {nullptr, Read_Elevation_Map, after_row::stop_test},
     {nullptr, Determine_HMET_Elevation_Bands_Information, after_row::stop_test},
     {nullptr, Alloc_memory, after_row::stop_test},
-    {[](R v) { return v.dike_map != 0; }, Read_Dikes, after_row::stop_test},
-    {[](R v) { return v.wetlands != 0; }, Read_Wetlands, after_row::stop_test},
-    {[](R v) { return v.ov_boundary != 0; }, Read_OV_Boundary, after_row::stop_test},
-    {[](R v) { return v.options.permafrost_gipl || v.options.multi_layer_infil_gipl; }, Setup_GIPL,
+    {[](R var) { return var.dike_map != 0; }, Read_Dikes, after_row::stop_test},
+    {[](R var) { return var.wetlands != 0; }, Read_Wetlands, after_row::stop_test},
+    {[](R var) { return var.ov_boundary != 0; }, Read_OV_Boundary, after_row::stop_test},
+    {[](R var) { return var.options.permafrost_gipl || var.options.multi_layer_infil_gipl; }, Setup_GIPL,
      after_row::stop_test},
     {nullptr, Read_Infiltration, after_row::stop_test},
-    {[](R v) { return v.gw_simulation != 0; }, Read_GW2, after_row::stop_test},
-    {[](R v) { return v.sacramento != 0; }, Read_Sacramento, after_row::stop_test},
-    {[](R v) { return v.conceptual_gw != 0; }, Read_Conceptual_GW, after_row::stop_test},
-    {[](R v) { return v.chan_explic && v.conceptual_gw; }, Read_Old_Streams, after_row::go_on},
+    {[](R var) { return var.gw_simulation != 0; }, Read_GW2, after_row::stop_test},
+    {[](R var) { return var.sacramento != 0; }, Read_Sacramento, after_row::stop_test},
+    {[](R var) { return var.conceptual_gw != 0; }, Read_Conceptual_GW, after_row::stop_test},
+    {[](R var) { return var.chan_explic && var.conceptual_gw; }, Read_Old_Streams, after_row::go_on},
     {nullptr, Read_NWSRFS_Model, after_row::stop_test},
     {nullptr, Setup_NWSRFS_Ret, after_row::stop_test},
     {nullptr, Read_OrogVar_HMET, after_row::stop_test},
     {nullptr, Setup_Snow_Variables, after_row::stop_test},
-    {[](R v) { return v.interception == 1; }, Read_Interception, after_row::stop_test},
-    {[](R v) { return v.overland_lake_map == 1; }, Read_Overland_Lakes, after_row::stop_test},
+    {[](R var) { return var.interception == 1; }, Read_Interception, after_row::stop_test},
+    {[](R var) { return var.overland_lake_map == 1; }, Read_Overland_Lakes, after_row::stop_test},
     {nullptr, Read_Retention_Depth, after_row::stop_test},
     {nullptr, Read_Overland_Roughness, after_row::stop_test},
-    {[](R v) { return v.snow_roughness != 0; }, Copy_Overland_Roughness_Values,
+    {[](R var) { return var.snow_roughness != 0; }, Copy_Overland_Roughness_Values,
      after_row::stop_test},
-    {[](R v) { return v.ovr_flow_block != 0; }, Read_Ovr_Flow_Block, after_row::stop_test},
-    {[](R v) { return v.sed_flags.soil_erosion != 0; }, Read_Sediments, after_row::stop_test},
-    {[](R v) { return v.ov_con_trans != 0; }, Read_Overland_Contaminants, after_row::stop_test},
-    {[](R v) { return v.in_theta_location == 1; }, Read_Theta_Locations, after_row::stop_test},
-    {[](R v) { return v.ov_bmp != 0; }, Read_BMPs, after_row::stop_test},
+    {[](R var) { return var.ovr_flow_block != 0; }, Read_Ovr_Flow_Block, after_row::stop_test},
+    {[](R var) { return var.sed_flags.soil_erosion != 0; }, Read_Sediments, after_row::stop_test},
+    {[](R var) { return var.ov_con_trans != 0; }, Read_Overland_Contaminants, after_row::stop_test},
+    {[](R var) { return var.in_theta_location == 1; }, Read_Theta_Locations, after_row::stop_test},
+    {[](R var) { return var.ov_bmp != 0; }, Read_BMPs, after_row::stop_test},
     {nullptr, note_chan_sed_request, after_row::go_on},
-    {[](R v) { return v.inf_richards || v.gw_simulation || v.chan_explic; }, alloc_pheadold,
+    {[](R var) { return var.inf_richards || var.gw_simulation || var.chan_explic; }, alloc_pheadold,
      after_row::go_on},
     {nullptr, ReadOVHotstart, after_row::stop_test},
-    {[](R v) { return v.options.read_sm_hotstart != 0; }, ReadSMHotstart, after_row::stop_test},
-    {[](R v) { return v.nutrients != 0; }, nutrient_startup, after_row::code_test},
-    {[](R v) { return v.chan_explic != 0; }, Read_New_Streams, after_row::stop_test},
-    {[](R v) { return v.storm_sewer == 1; }, Read_Superlink, after_row::stop_test},
-    {[](R v) { return v.storm_drain == 1; }, Read_Drain_Pipe_Network, after_row::stop_test},
-    {[](R v) { return v.storm_sewer && v.chan_explic; }, Setup_Superlink_Info, after_row::go_on},
-    {[](R v) { return v.storm_drain && v.chan_explic; }, Setup_Drain_Info, after_row::go_on},
-    {[](R v) { return v.nutrients && v.soil_con_trans; }, ntr_soil_startup, after_row::go_on},
-    {[](R v) { return v.q8_opts != nullptr && v.q8_opts->q8_fluxes != 0; }, q8_flux_startup,
+    {[](R var) { return var.options.read_sm_hotstart != 0; }, ReadSMHotstart, after_row::stop_test},
+    {[](R var) { return var.nutrients != 0; }, nutrient_startup, after_row::code_test},
+    {[](R var) { return var.chan_explic != 0; }, Read_New_Streams, after_row::stop_test},
+    {[](R var) { return var.storm_sewer == 1; }, Read_Superlink, after_row::stop_test},
+    {[](R var) { return var.storm_drain == 1; }, Read_Drain_Pipe_Network, after_row::stop_test},
+    {[](R var) { return var.storm_sewer && var.chan_explic; }, Setup_Superlink_Info, after_row::go_on},
+    {[](R var) { return var.storm_drain && var.chan_explic; }, Setup_Drain_Info, after_row::go_on},
+    {[](R var) { return var.nutrients && var.soil_con_trans; }, ntr_soil_startup, after_row::go_on},
+    {[](R var) { return var.q8_opts != nullptr && var.q8_opts->q8_fluxes != 0; }, q8_flux_startup,
      after_row::go_on},
 };
 

@@ -23,286 +23,286 @@ double days(double seconds) {
 }
 
 // Element i of the event table, or the first event's start when i lies outside it.
-double event_start(const main_var_struct* v, int i) {
+double event_start(const main_var_struct* var, int i) {
     if (i < 1 || i > kMaxEventIndex) i = 1;
-    return v->event_start_julian[i];
+    return var->event_start_julian[i];
 }
 
 // A long-term run that starts between events: neither exfiltration nor a wet period.
-bool dry_start(const main_var_struct* v) {
-    return v->long_term && v->gw_exfiltration != 1 && v->wet_period != 1;
+bool dry_start(const main_var_struct* var) {
+    return var->long_term && var->gw_exfiltration != 1 && var->wet_period != 1;
 }
 
 // The start of the first event to run: the one after the START_DATE, else the first one.
-double first_event(const main_var_struct* v) {
-    return v->start_date_given ? event_start(v, v->start_event_index) : event_start(v, 1);
+double first_event(const main_var_struct* var) {
+    return var->start_date_given ? event_start(var, var->start_event_index) : event_start(var, 1);
 }
 
-bool any_infiltration(const main_var_struct* v) {
-    return v->green_ampt == 1 || v->inf_redist == 1 || v->inf_layered_soil == 1 ||
-           v->inf_richards == 1;
+bool any_infiltration(const main_var_struct* var) {
+    return var->green_ampt == 1 || var->inf_redist == 1 || var->inf_layered_soil == 1 ||
+           var->inf_richards == 1;
 }
 
-bool permafrost_on(const main_var_struct* v) {
-    return v->options.permafrost_gipl || v->options.multi_layer_infil_gipl;
+bool permafrost_on(const main_var_struct* var) {
+    return var->options.permafrost_gipl || var->options.multi_layer_infil_gipl;
 }
 
 // Step 1: start of the simulation and, with a START_DATE, the first event after it.
 // Returns false when that date lies after the last event.
-bool set_start(main_var_struct* v) {
-    if (!v->long_term) {
-        if (!v->precip_unif) v->start_time = event_start(v, 1);
+bool set_start(main_var_struct* var) {
+    if (!var->long_term) {
+        if (!var->precip_unif) var->start_time = event_start(var, 1);
         return true;
     }
-    v->start_time = greg_2_jul(v->hmet_start_year, v->hmet_start_month, v->hmet_start_day,
-                               v->hmet_start_hour, 0, 0.0);
-    v->start_hhmm = v->hmet_start_hour * 100;
-    v->start_yyyymmdd = v->hmet_start_year * 10000 + v->hmet_start_month * 100 + v->hmet_start_day;
-    const dunveljobcontrolrecord& j = v->job;
+    var->start_time = greg_2_jul(var->hmet_start_year, var->hmet_start_month, var->hmet_start_day,
+                               var->hmet_start_hour, 0, 0.0);
+    var->start_hhmm = var->hmet_start_hour * 100;
+    var->start_yyyymmdd = var->hmet_start_year * 10000 + var->hmet_start_month * 100 + var->hmet_start_day;
+    const dunveljobcontrolrecord& j = var->job;
     if (j.start_year == 0) return true;
-    v->start_date_given = 1;
-    set_calendar_from_start_cards(v);
-    v->now = greg_2_jul(v->year, v->month, v->day, v->hour, v->minute, 0.0);
+    var->start_date_given = 1;
+    set_calendar_from_start_cards(var);
+    var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
     // The table holds at most 2,000 entries; the search stops at the events the file has.
-    const int last = v->num_precip_events < kMaxEventIndex ? v->num_precip_events : kMaxEventIndex;
-    v->start_event_index = 0;
+    const int last = var->num_precip_events < kMaxEventIndex ? var->num_precip_events : kMaxEventIndex;
+    var->start_event_index = 0;
     for (int i = 1; i <= last; ++i) {
-        if (v->event_start_julian[i] >= v->now) {
-            v->start_event_index = i;
+        if (var->event_start_julian[i] >= var->now) {
+            var->start_event_index = i;
             return true;
         }
     }
-    std::printf(run_msg::kStartAfterLastEvent, v->year, v->month, v->day, v->hour, v->minute);
+    std::printf(run_msg::kStartAfterLastEvent, var->year, var->month, var->day, var->hour, var->minute);
     return false;
 }
 
 // Step 4: the overland clock.
-void set_overland_clock(main_var_struct* v, double T) {
-    v->ov_dt = v->job.timestep;
-    v->ov_dt_days = days(v->ov_dt);
-    if (!dry_start(v)) {
-        v->ov_last_time = T - v->ov_dt_days;
-        v->ov_next_time = T;
-    } else if (!v->start_date_given) {
-        v->ov_last_time = event_start(v, 1) - v->ov_dt_days;
-        v->ov_next_time = event_start(v, 1);
+void set_overland_clock(main_var_struct* var, double T) {
+    var->ov_dt = var->job.timestep;
+    var->ov_dt_days = days(var->ov_dt);
+    if (!dry_start(var)) {
+        var->ov_last_time = T - var->ov_dt_days;
+        var->ov_next_time = T;
+    } else if (!var->start_date_given) {
+        var->ov_last_time = event_start(var, 1) - var->ov_dt_days;
+        var->ov_next_time = event_start(var, 1);
     } else {
         // One overland step after the event start, unlike the case without a start date.
-        v->ov_last_time = first_event(v);
-        v->ov_next_time = first_event(v) + v->ov_dt_days;
+        var->ov_last_time = first_event(var);
+        var->ov_next_time = first_event(var) + var->ov_dt_days;
     }
     // The nutrient object's copy of this clock comes with the nutrient model, which this build
     // refuses at start-up.
-    if (v->tpx_event_num_given) {
-        v->ov_next_time = T;
-        v->ov_last_time = T - v->ov_dt_days;
+    if (var->tpx_event_num_given) {
+        var->ov_next_time = T;
+        var->ov_last_time = T - var->ov_dt_days;
     }
 }
 
 // Step 5: the hourly clocks of long-term runs.
-void set_hourly_clocks(main_var_struct* v, double T) {
-    if (!v->long_term) return;
-    v->hmet_dt = kHour;
-    v->hmet_dt_days = kHourDays;
-    v->hmet_next_time = T;
-    v->hmet_last_time = T - kHourDays;
-    v->et_dt = kHour;
-    v->et_dt_days = kHourDays;
-    v->et_next_time = T;
-    v->et_last_time = T - kHourDays;
-    v->snow_dt = kHour;
-    v->snow_dt_days = kHourDays;
-    v->snow_last_time = T;
-    v->snow_next_time = T + kHourDays - v->dt_days;
-    v->snow_to_ov_dt = v->ov_dt;
-    v->snow_to_ov_dt_days = v->ov_dt_days;
-    v->snow_to_ov_next_time = T;
-    v->snow_to_ov_last_time = T - kHourDays;
+void set_hourly_clocks(main_var_struct* var, double T) {
+    if (!var->long_term) return;
+    var->hmet_dt = kHour;
+    var->hmet_dt_days = kHourDays;
+    var->hmet_next_time = T;
+    var->hmet_last_time = T - kHourDays;
+    var->et_dt = kHour;
+    var->et_dt_days = kHourDays;
+    var->et_next_time = T;
+    var->et_last_time = T - kHourDays;
+    var->snow_dt = kHour;
+    var->snow_dt_days = kHourDays;
+    var->snow_last_time = T;
+    var->snow_next_time = T + kHourDays - var->dt_days;
+    var->snow_to_ov_dt = var->ov_dt;
+    var->snow_to_ov_dt_days = var->ov_dt_days;
+    var->snow_to_ov_next_time = T;
+    var->snow_to_ov_last_time = T - kHourDays;
 }
 
 // Steps 6 and 7: groundwater, Sacramento and conceptual groundwater.
-void set_subsurface_clocks(main_var_struct* v, double T) {
-    if (v->gw_simulation == 1) {
-        v->gw_dt = v->gw_timestep;
-        v->gw_dt_days = days(v->gw_dt);
-        v->gw_last_time = T;
-        v->gw_next_time = T + v->gw_dt_days;
+void set_subsurface_clocks(main_var_struct* var, double T) {
+    if (var->gw_simulation == 1) {
+        var->gw_dt = var->gw_timestep;
+        var->gw_dt_days = days(var->gw_dt);
+        var->gw_last_time = T;
+        var->gw_next_time = T + var->gw_dt_days;
     }
-    if (v->sacramento) {
-        v->sac_dt = kHour;
-        v->sac_dt_days = kHourDays;
-        v->sac_next_time = T;
+    if (var->sacramento) {
+        var->sac_dt = kHour;
+        var->sac_dt_days = kHourDays;
+        var->sac_next_time = T;
     }
-    if (v->conceptual_gw) {
-        v->congw_dt = kHour;
-        v->congw_dt_days = kHourDays;
-        v->congw_next_time = T;
-        v->congw_last_time = T - kHourDays;
+    if (var->conceptual_gw) {
+        var->congw_dt = kHour;
+        var->congw_dt_days = kHourDays;
+        var->congw_next_time = T;
+        var->congw_last_time = T - kHourDays;
     }
 }
 
 // Step 8: infiltration, and the groundwater clock that follows a shorter infiltration step.
-void set_infiltration_clock(main_var_struct* v, double T) {
-    if (!any_infiltration(v)) return;
-    if (dry_start(v) && v->inf_richards) {
-        v->inf_dt = v->et_dt;
-        if (v->gw_simulation && v->gw_dt < v->inf_dt) v->inf_dt = v->gw_dt;
+void set_infiltration_clock(main_var_struct* var, double T) {
+    if (!any_infiltration(var)) return;
+    if (dry_start(var) && var->inf_richards) {
+        var->inf_dt = var->et_dt;
+        if (var->gw_simulation && var->gw_dt < var->inf_dt) var->inf_dt = var->gw_dt;
     } else {
-        v->inf_dt = v->ov_dt;
+        var->inf_dt = var->ov_dt;
     }
-    v->inf_dt_days = days(v->inf_dt);
-    if (!dry_start(v) || v->inf_richards) {
-        v->inf_last_time = T;
-        v->inf_next_time = T + v->inf_dt_days;
-        if (v->inf_redist) v->redist_active = 1;
+    var->inf_dt_days = days(var->inf_dt);
+    if (!dry_start(var) || var->inf_richards) {
+        var->inf_last_time = T;
+        var->inf_next_time = T + var->inf_dt_days;
+        if (var->inf_redist) var->redist_active = 1;
     } else {
-        v->inf_last_time = first_event(v);
-        v->inf_next_time = v->inf_last_time + v->inf_dt_days;
+        var->inf_last_time = first_event(var);
+        var->inf_next_time = var->inf_last_time + var->inf_dt_days;
     }
-    if (v->tpx_event_num_given) {
-        v->inf_last_time = T;
-        v->inf_next_time = T + v->dt_days;
+    if (var->tpx_event_num_given) {
+        var->inf_last_time = T;
+        var->inf_next_time = T + var->dt_days;
     }
-    if (v->gw_simulation && v->inf_dt < v->gw_dt && v->sm_accounting == 0) {
-        v->gw_dt = v->inf_dt;
-        v->gw_dt_days = days(v->gw_dt);
-        v->gw_last_time = T;
-        v->gw_next_time = T + v->gw_dt_days;
+    if (var->gw_simulation && var->inf_dt < var->gw_dt && var->sm_accounting == 0) {
+        var->gw_dt = var->inf_dt;
+        var->gw_dt_days = days(var->gw_dt);
+        var->gw_last_time = T;
+        var->gw_next_time = T + var->gw_dt_days;
     }
 }
 
 // Steps 9 and 10: permafrost and soil-moisture accounting.
-void set_soil_clocks(main_var_struct* v, double T) {
-    if (permafrost_on(v)) {
-        if (v->options.gipl_timestep_flag == 1) {
-            v->gipl_dt = v->options.gipl_timestep;
-            v->gipl_dt_days = days(v->gipl_dt);
-            v->gipl_last_time = T;
-            v->gipl_next_time = T + v->gipl_dt_days;
+void set_soil_clocks(main_var_struct* var, double T) {
+    if (permafrost_on(var)) {
+        if (var->options.gipl_timestep_flag == 1) {
+            var->gipl_dt = var->options.gipl_timestep;
+            var->gipl_dt_days = days(var->gipl_dt);
+            var->gipl_last_time = T;
+            var->gipl_next_time = T + var->gipl_dt_days;
         } else {
-            v->gipl_dt = v->inf_dt;
-            v->gipl_dt_days = v->inf_dt_days;
-            v->gipl_last_time = v->inf_last_time;
-            v->gipl_next_time = v->inf_next_time;
-            if (v->start_date_given) {
-                v->gipl_next_time = T;
-                v->gipl_last_time = T - v->dt_days;
+            var->gipl_dt = var->inf_dt;
+            var->gipl_dt_days = var->inf_dt_days;
+            var->gipl_last_time = var->inf_last_time;
+            var->gipl_next_time = var->inf_next_time;
+            if (var->start_date_given) {
+                var->gipl_next_time = T;
+                var->gipl_last_time = T - var->dt_days;
             }
         }
     }
-    if (v->sm_accounting) {
-        if (!dry_start(v)) {
-            v->sm_dt = v->inf_dt;
-            v->sm_dt_days = v->inf_dt_days;
-            v->sm_last_time = v->inf_last_time;
-            v->sm_next_time = v->inf_next_time;
+    if (var->sm_accounting) {
+        if (!dry_start(var)) {
+            var->sm_dt = var->inf_dt;
+            var->sm_dt_days = var->inf_dt_days;
+            var->sm_last_time = var->inf_last_time;
+            var->sm_next_time = var->inf_next_time;
         } else {
-            v->sm_dt = v->et_dt;
-            v->sm_dt_days = days(v->sm_dt);
-            v->sm_last_time = v->et_next_time;
-            v->sm_next_time = v->et_next_time + v->et_dt_days;
+            var->sm_dt = var->et_dt;
+            var->sm_dt_days = days(var->sm_dt);
+            var->sm_last_time = var->et_next_time;
+            var->sm_next_time = var->et_next_time + var->et_dt_days;
         }
-        if (v->start_date_given) {
-            v->sm_next_time = T;
-            v->sm_last_time = T - v->dt_days;
+        if (var->start_date_given) {
+            var->sm_next_time = T;
+            var->sm_last_time = T - var->dt_days;
         }
     }
 }
 
 // Step 11: the first rain event.
-void set_rain(main_var_struct* v, double T) {
-    if (!v->precip_unif) {
-        if (v->tpx_event_num_given) {
-            v->rain_start_time = event_start(v, v->tpx_event_num);
-        } else if (v->start_date_given) {
-            v->rain_start_time = first_event(v);
-            v->event_num = v->start_event_index - 1;
+void set_rain(main_var_struct* var, double T) {
+    if (!var->precip_unif) {
+        if (var->tpx_event_num_given) {
+            var->rain_start_time = event_start(var, var->tpx_event_num);
+        } else if (var->start_date_given) {
+            var->rain_start_time = first_event(var);
+            var->event_num = var->start_event_index - 1;
         } else {
-            v->rain_start_time = event_start(v, 1);
+            var->rain_start_time = event_start(var, 1);
         }
-        v->rain_status = 0;
+        var->rain_status = 0;
         return;
     }
-    v->rain_period = 1;
-    v->nrpds = static_cast<int>(v->rain_duration * 60.0 / v->ov_dt);
-    v->event_num = 1;
-    v->rain_status = 1;
-    v->event_running = 1;
-    v->rain_start_time = T;
+    var->rain_period = 1;
+    var->nrpds = static_cast<int>(var->rain_duration * 60.0 / var->ov_dt);
+    var->event_num = 1;
+    var->rain_status = 1;
+    var->event_running = 1;
+    var->rain_start_time = T;
 }
 
 // Steps 15 and 16: subsurface drains and the storm sewer.
-void set_pipe_clocks(main_var_struct* v, double T) {
-    if (v->storm_drain) {
-        v->drain_dt = v->ov_dt;
-        if (!v->long_term) {
+void set_pipe_clocks(main_var_struct* var, double T) {
+    if (var->storm_drain) {
+        var->drain_dt = var->ov_dt;
+        if (!var->long_term) {
             // The drain step acts on the first pass, unlike the storm sewer.
-            v->drain_last_time = T;
-            v->drain_next_time = T;
-        } else if (!v->gw_exfiltration) {
+            var->drain_last_time = T;
+            var->drain_next_time = T;
+        } else if (!var->gw_exfiltration) {
             // Only a leaky pipe under groundwater keeps the drains running between events;
             // the drain record (`drain_vars`) knows no pipes yet, so none leaks.
-            v->drain_last_time = v->drain_next_time = first_event(v);
+            var->drain_last_time = var->drain_next_time = first_event(var);
         } else {
-            v->drain_last_time = T;
-            v->drain_next_time = T + v->ov_dt_days;
+            var->drain_last_time = T;
+            var->drain_next_time = T + var->ov_dt_days;
         }
-        v->drain_dt_days = days(v->drain_dt);
+        var->drain_dt_days = days(var->drain_dt);
     }
-    if (v->storm_sewer) {
-        v->superlink_dt = v->ov_dt;
+    if (var->storm_sewer) {
+        var->superlink_dt = var->ov_dt;
         const bool waits =
-            v->long_term && !v->gw_exfiltration && (v->tile_drains == 0 || !v->gw_simulation);
+            var->long_term && !var->gw_exfiltration && (var->tile_drains == 0 || !var->gw_simulation);
         if (waits) {
-            v->superlink_last_time = first_event(v);
-            v->superlink_next_time = v->superlink_last_time + v->ov_dt_days;
+            var->superlink_last_time = first_event(var);
+            var->superlink_next_time = var->superlink_last_time + var->ov_dt_days;
         } else {
-            v->superlink_last_time = T;
-            v->superlink_next_time = T + v->ov_dt_days;
-            v->superlink_active = 1;
+            var->superlink_last_time = T;
+            var->superlink_next_time = T + var->ov_dt_days;
+            var->superlink_active = 1;
         }
-        v->superlink_dt_days = days(v->superlink_dt);
+        var->superlink_dt_days = days(var->superlink_dt);
     }
 }
 
 // Steps 17 and 18: overland constituents and BMPs.
-void set_surface_clocks(main_var_struct* v, double T) {
-    if (v->ov_con_trans) {
-        ov_constituent_clocks_follow(v);
-        if (v->nutrients) {
-            v->kinetics_next_time = v->ov_next_time;
-            v->kinetics_last_time = v->ov_last_time;
-            if (v->soil_con_trans) {
-                v->soil_interact_next_time = v->ov_next_time;
-                v->soil_interact_last_time = v->ov_last_time;
+void set_surface_clocks(main_var_struct* var, double T) {
+    if (var->ov_con_trans) {
+        ov_constituent_clocks_follow(var);
+        if (var->nutrients) {
+            var->kinetics_next_time = var->ov_next_time;
+            var->kinetics_last_time = var->ov_last_time;
+            if (var->soil_con_trans) {
+                var->soil_interact_next_time = var->ov_next_time;
+                var->soil_interact_last_time = var->ov_last_time;
             }
         }
-        if (v->ov_point_source) {
-            v->ov_con_next_time = T + v->ov_dt_days;
-            v->ov_con_last_time = T;
-            v->ov_last_time = T;
-            v->inf_last_time = T;
+        if (var->ov_point_source) {
+            var->ov_con_next_time = T + var->ov_dt_days;
+            var->ov_con_last_time = T;
+            var->ov_last_time = T;
+            var->inf_last_time = T;
         }
-        if (!v->chan_explic) {
-            v->ov_exit_next_time = v->ov_next_time;
-            v->ov_exit_last_time = v->ov_last_time;
+        if (!var->chan_explic) {
+            var->ov_exit_next_time = var->ov_next_time;
+            var->ov_exit_last_time = var->ov_last_time;
         } else {
-            v->ov_chan_src_next_time = v->ov_next_time;
-            v->ov_chan_src_last_time = v->ov_last_time;
+            var->ov_chan_src_next_time = var->ov_next_time;
+            var->ov_chan_src_last_time = var->ov_last_time;
         }
-        if (!v->soil_con_trans) {
-            v->soil_con_next_time = v->inf_next_time;
-            v->soil_con_last_time = v->inf_last_time;
+        if (!var->soil_con_trans) {
+            var->soil_con_next_time = var->inf_next_time;
+            var->soil_con_last_time = var->inf_last_time;
         } else {
-            v->soil_con_next_time = v->sm_next_time;
-            v->soil_con_last_time = v->sm_last_time;
+            var->soil_con_next_time = var->sm_next_time;
+            var->soil_con_last_time = var->sm_last_time;
         }
     }
-    if (v->ov_bmp) {
-        v->bmp_next_time = v->ov_next_time;
-        v->bmp_last_time = v->ov_last_time;
-        v->bmp_dt = v->ov_dt;
-        v->bmp_dt_days = v->ov_dt_days;
+    if (var->ov_bmp) {
+        var->bmp_next_time = var->ov_next_time;
+        var->bmp_last_time = var->ov_last_time;
+        var->bmp_dt = var->ov_dt;
+        var->bmp_dt_days = var->ov_dt_days;
     }
 }
 

@@ -20,38 +20,38 @@ enum exchange_map { kMoisture = 0, kRoughness = 1, kKsat = 2, kPorosity = 3 };
 
 // Reads one exchange map of doubles by cell into `target` (allocated when the run has none).
 // False after the printed open failure.
-bool read_exchange_map(main_var_struct* v, const std::string& file, double*& target,
+bool read_exchange_map(main_var_struct* var, const std::string& file, double*& target,
                        const char* fail_format) {
-    if (!v->exchange_map_fp.open(file, "r")) {
+    if (!var->exchange_map_fp.open(file, "r")) {
         std::printf(fail_format, file.c_str());
         return false;
     }
-    if (target == nullptr) d_alloc(&target, v->num_cells, "exchange map");
+    if (target == nullptr) d_alloc(&target, var->num_cells, "exchange map");
     // Read by cell whatever mode the last reader left in grid_read_type: a grid-mode read
     // would write the values over the mask.
-    read_grass_map(v->exchange_map_fp, file, MAPREAD_CELL_VALUES, &v->north, &v->south, &v->east,
-                   &v->west, &v->map_rows, &v->map_cols, v->mask, target, v->null_dmap_b,
-                   v->null_imap, v->rows, v->cols, v->super_quiet);
-    v->exchange_map_fp.close();
+    read_grass_map(var->exchange_map_fp, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east,
+                   &var->west, &var->map_rows, &var->map_cols, var->mask, target, var->null_dmap_b,
+                   var->null_imap, var->rows, var->cols, var->super_quiet);
+    var->exchange_map_fp.close();
     return true;
 }
 
 // Writes values[1..num_cells] as an exchange map (zeros when the run has no such array).
 // False after the printed open failure.
-bool write_exchange_map(main_var_struct* v, const std::string& file, const double* values,
+bool write_exchange_map(main_var_struct* var, const std::string& file, const double* values,
                         const char* fail_format) {
-    if (!v->exchange_map_fp.open(file, "w")) {
+    if (!var->exchange_map_fp.open(file, "w")) {
         std::printf(fail_format, file.c_str());
         return false;
     }
     if (values == nullptr) {
-        for (int i = 1; i <= v->num_cells; ++i)
-            v->tmpv[i] = 0.0;
-        values = v->tmpv;
+        for (int i = 1; i <= var->num_cells; ++i)
+            var->tmpv[i] = 0.0;
+        values = var->tmpv;
     }
-    write_float_grass_map(v->exchange_map_fp, v->mask, v->north, v->south, v->east, v->west,
-                          v->map_rows, v->map_cols, values);
-    v->exchange_map_fp.close();
+    write_float_grass_map(var->exchange_map_fp, var->mask, var->north, var->south, var->east, var->west,
+                          var->map_rows, var->map_cols, values);
+    var->exchange_map_fp.close();
     return true;
 }
 
@@ -70,55 +70,55 @@ bool stop_now() {
 }
 
 // Maps for BRUK, in their fixed order.
-bool write_maps_for_bruk(main_var_struct* v) {
-    const int n = v->num_cells;
-    if (v->moist_to_bruk == 1 && !write_exchange_map(v, v->moist_to_bruk_file, v->infdep_all,
+bool write_maps_for_bruk(main_var_struct* var) {
+    const int n = var->num_cells;
+    if (var->moist_to_bruk == 1 && !write_exchange_map(var, var->moist_to_bruk_file, var->infdep_all,
                                                      run_msg::kExchangeWriteFail[kMoisture]))
         return false;
-    if (v->rough_to_bruk == 1 && !write_exchange_map(v, v->rough_to_bruk_file, v->dist_rough,
+    if (var->rough_to_bruk == 1 && !write_exchange_map(var, var->rough_to_bruk_file, var->dist_rough,
                                                      run_msg::kExchangeWriteFail[kRoughness]))
         return false;
-    if (v->ksat_to_bruk == 1) {
+    if (var->ksat_to_bruk == 1) {
         for (int i = 1; i <= n; ++i)
-            v->tmpv[i] = v->ks_map != nullptr ? v->ks_map[i] * kCmPerHourPerMetrePerSecond : 0.0;
-        if (!write_exchange_map(v, v->ksat_to_bruk_file, v->tmpv,
+            var->tmpv[i] = var->ks_map != nullptr ? var->ks_map[i] * kCmPerHourPerMetrePerSecond : 0.0;
+        if (!write_exchange_map(var, var->ksat_to_bruk_file, var->tmpv,
                                 run_msg::kExchangeWriteFail[kKsat]))
             return false;
     }
-    if (v->poros_to_bruk == 1 && !write_exchange_map(v, v->poros_to_bruk_file, v->phi_map,
+    if (var->poros_to_bruk == 1 && !write_exchange_map(var, var->poros_to_bruk_file, var->phi_map,
                                                      run_msg::kExchangeWriteFail[kPorosity]))
         return false;
     return true;
 }
 
 // BRUK's maps for the next event.
-bool read_maps_from_bruk(main_var_struct* v) {
-    const int n = v->num_cells;
+bool read_maps_from_bruk(main_var_struct* var) {
+    const int n = var->num_cells;
     std::fputs(run_msg::kExchangeReadingMaps, stdout);
     std::fflush(stdout);
-    if (v->moist_from_bruk == 1) {
-        if (!read_exchange_map(v, v->moist_from_bruk_file, v->thi,
+    if (var->moist_from_bruk == 1) {
+        if (!read_exchange_map(var, var->moist_from_bruk_file, var->thi,
                                run_msg::kExchangeReadFailEvent[kMoisture]))
             return false;
         // Floor first, then the cap, so a wet cell can never end above its porosity.
         for (int i = 1; i <= n; ++i) {
-            if (v->thi[i] < 0.1) v->thi[i] = 0.1;
-            if (v->phi_map != nullptr && v->thi[i] > v->phi_map[i])
-                v->thi[i] = 0.99 * v->phi_map[i];
+            if (var->thi[i] < 0.1) var->thi[i] = 0.1;
+            if (var->phi_map != nullptr && var->thi[i] > var->phi_map[i])
+                var->thi[i] = 0.99 * var->phi_map[i];
         }
     }
-    if (v->rough_from_bruk == 1) {
-        if (!read_exchange_map(v, v->rough_from_bruk_file, v->dist_rough,
+    if (var->rough_from_bruk == 1) {
+        if (!read_exchange_map(var, var->rough_from_bruk_file, var->dist_rough,
                                run_msg::kExchangeReadFailEvent[kRoughness]))
             return false;
         for (int i = 1; i <= n; ++i)
-            if (v->dist_rough[i] <= 0.0) v->dist_rough[i] = 0.04;
+            if (var->dist_rough[i] <= 0.0) var->dist_rough[i] = 0.04;
     }
-    if (v->ksat_from_bruk == 1) {
-        if (!read_exchange_map(v, v->ksat_from_bruk_file, v->ks_map,
+    if (var->ksat_from_bruk == 1) {
+        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map,
                                run_msg::kExchangeReadFailEvent[kKsat]))
             return false;
-        scale(v->ks_map, n, 1.0 / kCmPerHourPerMetrePerSecond);
+        scale(var->ks_map, n, 1.0 / kCmPerHourPerMetrePerSecond);
     }
     return true;
 }

@@ -9,22 +9,22 @@
 namespace {
 
 // The downward flux and direct evaporation of a cell booked into the run totals (m3).
-void book_soil_losses(main_var_struct* v, int i) {
-    const double A = v->gridsize * v->gridsize;
-    if (v->long_term && v->DIRECT_EVAP != nullptr) {
-        v->tot_direct_evap_vol += v->DIRECT_EVAP[i] / 100.0 * A;
-        v->DIRECT_EVAP[i] = 0.0;
+void book_soil_losses(main_var_struct* var, int i) {
+    const double A = var->gridsize * var->gridsize;
+    if (var->long_term && var->DIRECT_EVAP != nullptr) {
+        var->tot_direct_evap_vol += var->DIRECT_EVAP[i] / 100.0 * A;
+        var->DIRECT_EVAP[i] = 0.0;
     }
-    if (!v->gw_simulation && v->bottomfav != nullptr) {
-        v->tot_unsat_downward_flux += v->bottomfav[i] / 100.0 * A;
-        v->bottomfav[i] = 0.0;
+    if (!var->gw_simulation && var->bottomfav != nullptr) {
+        var->tot_unsat_downward_flux += var->bottomfav[i] / 100.0 * A;
+        var->bottomfav[i] = 0.0;
     }
 }
 
 // Clamps a redistribution start moisture into (thr, phi), with the per-cell report.
-void clamp_moisture(main_var_struct* v, int i) {
-    double& thi = v->thi[i];
-    const double thr = v->thr_map[i], phi = v->phi_map[i];
+void clamp_moisture(main_var_struct* var, int i) {
+    double& thi = var->thi[i];
+    const double thr = var->thr_map[i], phi = var->phi_map[i];
     if (!(thi < thr || thi > phi)) return;
     std::printf(soil_msg::kMoistureOutOfRange, i, thi, thr, phi);
     if (thi < thr) {
@@ -38,66 +38,66 @@ void clamp_moisture(main_var_struct* v, int i) {
 
 } // namespace
 
-void redist_event_start(main_var_struct* v) {
-    if (!v->inf_redist) return;
-    v->redist_active = 1;
-    v->init_soil_water_content = 0.0;
-    const int n = v->num_cells;
+void redist_event_start(main_var_struct* var) {
+    if (!var->inf_redist) return;
+    var->redist_active = 1;
+    var->init_soil_water_content = 0.0;
+    const int n = var->num_cells;
     for (int i = 1; i <= n; ++i) {
-        v->iter_pond_1[i] = v->iter_n[i] = v->no_wat_prof[i] = v->iter_i_less_k[i] = 0;
-        v->vinf_n[i] = v->infdep[i] = v->infdep2[i] = 0.0;
-        if (v->long_term) {
-            if (v->soil_depth[i] <= 1e-16)
-                v->thi[i] = v->phi_map[i];
-            else if (v->top_layer_depth <= v->soil_depth[i])
-                v->thi[i] = v->Ws1_L1[i] / v->top_layer_depth;
+        var->iter_pond_1[i] = var->iter_n[i] = var->no_wat_prof[i] = var->iter_i_less_k[i] = 0;
+        var->vinf_n[i] = var->infdep[i] = var->infdep2[i] = 0.0;
+        if (var->long_term) {
+            if (var->soil_depth[i] <= 1e-16)
+                var->thi[i] = var->phi_map[i];
+            else if (var->top_layer_depth <= var->soil_depth[i])
+                var->thi[i] = var->Ws1_L1[i] / var->top_layer_depth;
             else
-                v->thi[i] = v->Ws1_L1[i] / v->soil_depth[i];
-            clamp_moisture(v, i);
-            v->init_soil_water_content += v->thi[i] / v->phi_map[i];
-            if (std::isnan(v->init_soil_water_content) && v->toolbox_mode != 1)
+                var->thi[i] = var->Ws1_L1[i] / var->soil_depth[i];
+            clamp_moisture(var, i);
+            var->init_soil_water_content += var->thi[i] / var->phi_map[i];
+            if (std::isnan(var->init_soil_water_content) && var->toolbox_mode != 1)
                 std::printf(soil_msg::kBadMoisture, i);
-            book_soil_losses(v, i);
+            book_soil_losses(var, i);
         }
-        v->teta_n[i] = v->surf[i] = v->thi[i];
+        var->teta_n[i] = var->surf[i] = var->thi[i];
     }
-    if (n > 0) v->init_soil_water_content /= n;
+    if (n > 0) var->init_soil_water_content /= n;
 }
 
-void layered_soil_event_start(main_var_struct* v) {
-    if (!(v->inf_layered_soil && v->long_term)) return;
-    v->init_soil_water_content = 0.0;
-    const int n = v->num_cells;
+void layered_soil_event_start(main_var_struct* var) {
+    if (!(var->inf_layered_soil && var->long_term)) return;
+    var->init_soil_water_content = 0.0;
+    const int n = var->num_cells;
     for (int i = 1; i <= n; ++i) {
-        const int type = v->soiltype[i];
-        const double* p = v->soil_layers[type >= 0 && type < 100000 ? type : 0].values;
+        const int type = var->soiltype[i];
+        const double* p = var->soil_layers[type >= 0 && type < 100000 ? type : 0].values;
         const double porosity[4] = {0.0, p[7], p[8], p[9]};
         const double residual[4] = {0.0, p[19], p[20], p[21]};
         const double d1 = p[22], d2 = p[23];
-        const double depth = v->soil_depth[i];
+        const double depth = var->soil_depth[i];
         double theta[4] = {0.0, porosity[1], porosity[2], porosity[3]};
         if (depth > 1e-16) {
             if (d1 <= depth) {
-                theta[1] = v->Ws1_L1[i] / d1;
+                theta[1] = var->Ws1_L1[i] / d1;
                 if (d1 + d2 <= depth) {
-                    theta[2] = theta[3] = v->Ws1_L2[i] / d2;
+                    theta[2] = theta[3] = var->Ws1_L2[i] / d2;
                 } else if (depth - d1 > 0.0) {
                     // The soil ends inside layer 2: its store fills the part of the layer
                     // that lies inside the soil.
-                    theta[2] = v->Ws1_L2[i] / (depth - d1);
+                    theta[2] = var->Ws1_L2[i] / (depth - d1);
                 }
             } else {
-                theta[1] = v->Ws1_L1[i] / depth;
+                theta[1] = var->Ws1_L1[i] / depth;
             }
         }
         for (int l = 1; l <= 3; ++l) {
             if (theta[l] < residual[l]) theta[l] = residual[l];
             if (theta[l] > porosity[l]) theta[l] = porosity[l];
-            v->THETA_ML[i][l] = theta[l];
+            var->THETA_ML[i][l] = theta[l];
         }
-        v->init_soil_water_content += theta[1] / porosity[1];
-        if (std::isnan(v->init_soil_water_content)) std::printf(soil_msg::kBadMoisture, i);
-        book_soil_losses(v, i);
+        var->init_soil_water_content += theta[1] / porosity[1];
+        if (std::isnan(var->init_soil_water_content)) std::printf(soil_msg::kBadMoisture, i);
+        book_soil_losses(var, i);
     }
-    if (n > 0) v->init_soil_water_content /= n;
+    if (n > 0) var->init_soil_water_content /= n;
 }

@@ -21,39 +21,39 @@ class ChanTest : public RunStateTest {
 
     // Gives the run state a grid of `pattern` ('1' active) whose cells all lie at `ground`.
     void grid(const std::vector<std::string>& pattern, double ground) {
-        i2_free(&v->mask);
-        d_free(&v->elev);
+        i2_free(&var->mask);
+        d_free(&var->elev);
         const int rows = static_cast<int>(pattern.size());
         const int cols = static_cast<int>(pattern[0].size());
-        v->rows = v->grid_rows = rows;
-        v->cols = v->grid_cols = cols;
-        i2_alloc(&v->mask, rows + 1, cols + 1, "mask");
+        var->rows = var->grid_rows = rows;
+        var->cols = var->grid_cols = cols;
+        i2_alloc(&var->mask, rows + 1, cols + 1, "mask");
         int n = 0;
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= cols; ++c)
-                if (pattern[r - 1][c - 1] == '1') v->mask[r][c] = ++n;
-        v->num_cells = n;
-        d_alloc(&v->elev, n, "elev");
+                if (pattern[r - 1][c - 1] == '1') var->mask[r][c] = ++n;
+        var->num_cells = n;
+        d_alloc(&var->elev, n, "elev");
         for (int k = 1; k <= n; ++k)
-            v->elev[k] = ground;
-        v->gridsize = 10.0;
+            var->elev[k] = ground;
+        var->gridsize = 10.0;
     }
 
     // Writes the channel file (and the grid-stream file when given, which turns the
     // grid-stream tables on), reads them and keeps the screen output in `out`.
     int read(const std::string& chan_text, const std::string& gst_text = "") {
         const std::string chan_path = write("chan.txt", chan_text);
-        std::snprintf(v->channel_input_file, sizeof v->channel_input_file, "%s", chan_path.c_str());
+        std::snprintf(var->channel_input_file, sizeof var->channel_input_file, "%s", chan_path.c_str());
         gFILE chan, gst;
         chan.open(chan_path.c_str(), "r");
         if (!gst_text.empty()) {
             const std::string gst_path = write("chan.gst", gst_text);
-            std::snprintf(v->stream_cell_file, sizeof v->stream_cell_file, "%s", gst_path.c_str());
+            std::snprintf(var->stream_cell_file, sizeof var->stream_cell_file, "%s", gst_path.c_str());
             gst.open(gst_path.c_str(), "r");
-            v->gst_active = 1;
+            var->gst_active = 1;
         }
         capture();
-        const int r = read_chan_input(chan, gst, v.get());
+        const int r = read_chan_input(chan, gst, var.get());
         out = captured();
         return r;
     }

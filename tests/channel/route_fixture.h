@@ -32,66 +32,66 @@ class RouteTest : public RunStateTest {
         int maxn = 1;
         for (const test_link& t : links)
             maxn = std::max(maxn, t.nodes);
-        v->links = L;
-        v->maxnodes = maxn;
-        v->node_dim = maxn + 1;
-        v->link_dim = L + 1;
-        v->node_link_dim = v->node_dim * v->link_dim;
-        const int nd = v->node_dim, ld = v->link_dim;
-        for (double*** a : {&v->area, &v->yp, &v->qp, &v->bel, &v->bottom, &v->sslope, &v->sslope2,
-                            &v->bankfull_dep, &v->conv, &v->dconv, &v->topw, &v->chan_depth,
-                            &v->qlat, &v->qp_vol, &v->qp_vol_sed})
+        var->links = L;
+        var->maxnodes = maxn;
+        var->node_dim = maxn + 1;
+        var->link_dim = L + 1;
+        var->node_link_dim = var->node_dim * var->link_dim;
+        const int nd = var->node_dim, ld = var->link_dim;
+        for (double*** a : {&var->area, &var->yp, &var->qp, &var->bel, &var->bottom, &var->sslope, &var->sslope2,
+                            &var->bankfull_dep, &var->conv, &var->dconv, &var->topw, &var->chan_depth,
+                            &var->qlat, &var->qp_vol, &var->qp_vol_sed})
             d2_alloc(nd, ld, a, "test");
-        for (int** a : {&v->nx, &v->og_nx1, &v->nx1, &v->ldex, &v->dslink, &v->ndep, &v->ltype})
+        for (int** a : {&var->nx, &var->og_nx1, &var->nx1, &var->ldex, &var->dslink, &var->ndep, &var->ltype})
             l_alloc(a, ld, "test");
-        d_alloc(&v->strick, ld, "test");
-        d_alloc(&v->chan_dx, ld, "test");
-        l2_alloc(ld, 4, &v->uslinks, "test");
+        d_alloc(&var->strick, ld, "test");
+        d_alloc(&var->chan_dx, ld, "test");
+        l2_alloc(ld, 4, &var->uslinks, "test");
         for (int l = 1; l <= L; ++l) {
             const test_link& t = links[l - 1];
-            v->nx[l] = v->og_nx1[l] = t.nodes;
-            v->nx1[l] = t.nodes + 1;
-            v->ldex[l] = l;
-            v->ltype[l] = LTYPE_TRAPEZOID;
-            v->dslink[l] = t.down;
-            v->ndep[l] = static_cast<int>(t.up.size());
-            for (int i = 0; i < v->ndep[l]; ++i)
-                v->uslinks[l][i + 1] = t.up[i];
-            v->strick[l] = 1.0 / t.n;
-            v->chan_dx[l] = t.dx;
+            var->nx[l] = var->og_nx1[l] = t.nodes;
+            var->nx1[l] = t.nodes + 1;
+            var->ldex[l] = l;
+            var->ltype[l] = LTYPE_TRAPEZOID;
+            var->dslink[l] = t.down;
+            var->ndep[l] = static_cast<int>(t.up.size());
+            for (int i = 0; i < var->ndep[l]; ++i)
+                var->uslinks[l][i + 1] = t.up[i];
+            var->strick[l] = 1.0 / t.n;
+            var->chan_dx[l] = t.dx;
             for (int n = 1; n <= t.nodes; ++n) {
-                v->bottom[n][l] = t.bottom;
-                v->sslope[n][l] = t.side;
-                v->bankfull_dep[n][l] = 10.0;
-                v->bel[n][l] = t.top_bel - t.slope * t.dx * (n - 1);
-                v->yp[n][l] = v->bel[n][l];
+                var->bottom[n][l] = t.bottom;
+                var->sslope[n][l] = t.side;
+                var->bankfull_dep[n][l] = 10.0;
+                var->bel[n][l] = t.top_bel - t.slope * t.dx * (n - 1);
+                var->yp[n][l] = var->bel[n][l];
             }
         }
-        v->max_courant_number = 0.04;
-        v->gridsize = 20.0;
+        var->max_courant_number = 0.04;
+        var->gridsize = 20.0;
     }
 
     // Sets every node to depth y and derives the areas.
     void fill(double y) {
-        for (int l = 1; l <= v->links; ++l)
-            for (int n = 1; n <= v->nx[l]; ++n)
-                v->yp[n][l] = v->bel[n][l] + y;
-        ex_section_on(v.get(), 2, v->area);
-        ex_section_on(v.get(), 1, v->area);
+        for (int l = 1; l <= var->links; ++l)
+            for (int n = 1; n <= var->nx[l]; ++n)
+                var->yp[n][l] = var->bel[n][l] + y;
+        ex_section_on(var.get(), 2, var->area);
+        ex_section_on(var.get(), 1, var->area);
     }
 
     // Water held by the routed nodes, m3.
     double storage() const {
         double s = 0.0;
-        for (int l = 1; l <= v->links; ++l) {
-            if (is_structure_lake_or_flooded(v->ltype[l])) continue;
-            for (int n = 1; n <= v->nx[l]; ++n)
-                s += v->area[n][l] * v->chan_dx[l];
+        for (int l = 1; l <= var->links; ++l) {
+            if (is_structure_lake_or_flooded(var->ltype[l])) continue;
+            for (int n = 1; n <= var->nx[l]; ++n)
+                s += var->area[n][l] * var->chan_dx[l];
         }
         return s;
     }
 
-    double outlet_q() const { return v->qp[v->nx[v->links]][v->links]; }
+    double outlet_q() const { return var->qp[var->nx[var->links]][var->links]; }
 };
 
 // Manning's normal depth of a trapezoid for discharge q (bisection).

@@ -32,35 +32,35 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
     };
     const reset_case cases[] = {{"carried over", 0, 0}, {"reset", 1, 0}, {"reset, head", 1, 1}};
     for (const reset_case& c : cases) {
-        v = std::make_unique<main_var_struct>();
+        var = std::make_unique<main_var_struct>();
         network({link(3, 100.0), link(2, 50.0)});
-        v->dslink[1] = 2;
-        v->ndep[2] = 1;
-        v->uslinks[2][1] = 1;
+        var->dslink[1] = 2;
+        var->ndep[2] = 1;
+        var->uslinks[2][1] = 1;
         fill(0.4);
-        v->head_bound = c.head_bound;
-        v->bound_depth = 0.25;
+        var->head_bound = c.head_bound;
+        var->bound_depth = 0.25;
         for (int l = 1; l <= 2; ++l)
-            for (int n = 1; n <= v->nx[l]; ++n) {
-                v->qp[n][l] = 1.5;
-                v->qlat[n][l] = 0.01;
+            for (int n = 1; n <= var->nx[l]; ++n) {
+                var->qp[n][l] = 1.5;
+                var->qlat[n][l] = 0.01;
             }
         const double held = storage();
-        chan_event_start(v.get(), c.reset);
+        chan_event_start(var.get(), c.reset);
         ASSERT_EQ(errptr.stop, 0) << c.name;
         // The areas keep their water either way; the initial volume counts it.
-        EXPECT_NEAR(v->init_chan_vol, held, 1e-9) << c.name;
+        EXPECT_NEAR(var->init_chan_vol, held, 1e-9) << c.name;
         EXPECT_NEAR(storage(), held, 1e-9) << c.name;
         for (int l = 1; l <= 2; ++l)
-            for (int n = 1; n <= v->nx[l]; ++n) {
-                const bool outlet = l == 2 && n == v->nx[2];
+            for (int n = 1; n <= var->nx[l]; ++n) {
+                const bool outlet = l == 2 && n == var->nx[2];
                 const double depth = !c.reset ? 0.4 : (outlet && c.head_bound ? 0.25 : 0.0);
-                EXPECT_NEAR(v->yp[n][l] - v->bel[n][l], depth, 1e-12) << c.name << n << l;
-                EXPECT_EQ(v->qp[n][l], c.reset ? 0.0 : 1.5) << c.name;
-                EXPECT_EQ(v->qlat[n][l], c.reset ? 0.0 : 0.01) << c.name;
+                EXPECT_NEAR(var->yp[n][l] - var->bel[n][l], depth, 1e-12) << c.name << n << l;
+                EXPECT_EQ(var->qp[n][l], c.reset ? 0.0 : 1.5) << c.name;
+                EXPECT_EQ(var->qlat[n][l], c.reset ? 0.0 : 0.01) << c.name;
             }
         if (c.head_bound) {
-            EXPECT_EQ(v->chan_depth[v->nx[2]][2], 0.25) << c.name;
+            EXPECT_EQ(var->chan_depth[var->nx[2]][2], 0.25) << c.name;
         }
     }
 }
@@ -68,26 +68,26 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
 TEST_F(ChanEvent, LakesAndUncountedLinks) {
     network({link(3, 100.0), link(1, 10.0), link(2, 50.0)});
     fill(0.5);
-    v->ltype[2] = LTYPE_LAKE;
-    v->lakes_present = 1;
-    v->num_lakes = 2;
-    d_alloc(&v->lake_volume, 2, "lake_volume");
-    v->lake_volume[1] = 300.0;
-    v->lake_volume[2] = 45.0;
+    var->ltype[2] = LTYPE_LAKE;
+    var->lakes_present = 1;
+    var->num_lakes = 2;
+    d_alloc(&var->lake_volume, 2, "lake_volume");
+    var->lake_volume[1] = 300.0;
+    var->lake_volume[2] = 45.0;
     const double streams = storage(); // the lake link's node is not channel water
-    const double a21 = v->area[2][1];
-    v->area[2][1] = std::numeric_limits<double>::quiet_NaN();
+    const double a21 = var->area[2][1];
+    var->area[2][1] = std::numeric_limits<double>::quiet_NaN();
     capture();
-    chan_event_start(v.get(), 1);
+    chan_event_start(var.get(), 1);
     const std::string out = captured();
-    EXPECT_EQ(v->init_lake_vol, 345.0);
-    EXPECT_TRUE(std::isnan(v->init_chan_vol));
+    EXPECT_EQ(var->init_lake_vol, 345.0);
+    EXPECT_TRUE(std::isnan(var->init_chan_vol));
     EXPECT_NE(out.find("Negative Area Computed At Startup for [Node][Link]: [2][1] ltype: 4\n"),
               std::string::npos)
         << out;
-    v->area[2][1] = 0.0;
-    chan_event_start(v.get(), 1);
-    EXPECT_NEAR(v->init_chan_vol, streams - 100.0 * a21, 1e-9);
+    var->area[2][1] = 0.0;
+    chan_event_start(var.get(), 1);
+    EXPECT_NEAR(var->init_chan_vol, streams - 100.0 * a21, 1e-9);
 }
 
 // The channel's event start: its clock takes the overland clock, and the network starts dry
@@ -106,29 +106,29 @@ TEST_F(ChanEvent, EventInitClockAndCarryOver) {
                                 {"soil runs, first pass", 1, 1, 0, true},
                                 {"hot start", 0, 1, 1, false}};
     for (const carry_case& c : cases) {
-        v = std::make_unique<main_var_struct>();
+        var = std::make_unique<main_var_struct>();
         network({link(3, 100.0)});
         fill(0.4);
         for (int n = 1; n <= 3; ++n)
-            v->qp[n][1] = 1.5;
-        v->chan_explic = 1;
-        v->sm_accounting = c.sm_accounting;
-        v->step_calls = c.step_calls;
-        v->read_chan_hotstart = c.hotstart;
-        v->ov_dt = 20.0;
-        v->ov_dt_days = 20.0 / 86400.0;
-        v->ov_last_time = 2450000.0;
-        v->ov_next_time = 2450000.0 + v->ov_dt_days;
-        v->chan_dt = 300.0;
-        v->chan_lat_in_vol = 7.0;
-        chan_event_init(v.get());
+            var->qp[n][1] = 1.5;
+        var->chan_explic = 1;
+        var->sm_accounting = c.sm_accounting;
+        var->step_calls = c.step_calls;
+        var->read_chan_hotstart = c.hotstart;
+        var->ov_dt = 20.0;
+        var->ov_dt_days = 20.0 / 86400.0;
+        var->ov_last_time = 2450000.0;
+        var->ov_next_time = 2450000.0 + var->ov_dt_days;
+        var->chan_dt = 300.0;
+        var->chan_lat_in_vol = 7.0;
+        chan_event_init(var.get());
         ASSERT_EQ(errptr.stop, 0) << c.name;
-        EXPECT_EQ(v->chan_dt, 20.0) << c.name;
-        EXPECT_EQ(v->chan_dt_days, v->ov_dt_days) << c.name;
-        EXPECT_EQ(v->chan_last_time, v->ov_last_time) << c.name;
-        EXPECT_EQ(v->chan_next_time, v->ov_next_time) << c.name;
-        EXPECT_EQ(v->event_start_chan_lat_in_vol, 7.0) << c.name;
-        EXPECT_EQ(v->qp[2][1], c.dry ? 0.0 : 1.5) << c.name;
-        EXPECT_NEAR(v->yp[2][1] - v->bel[2][1], c.dry ? 0.0 : 0.4, 1e-12) << c.name;
+        EXPECT_EQ(var->chan_dt, 20.0) << c.name;
+        EXPECT_EQ(var->chan_dt_days, var->ov_dt_days) << c.name;
+        EXPECT_EQ(var->chan_last_time, var->ov_last_time) << c.name;
+        EXPECT_EQ(var->chan_next_time, var->ov_next_time) << c.name;
+        EXPECT_EQ(var->event_start_chan_lat_in_vol, 7.0) << c.name;
+        EXPECT_EQ(var->qp[2][1], c.dry ? 0.0 : 1.5) << c.name;
+        EXPECT_NEAR(var->yp[2][1] - var->bel[2][1], c.dry ? 0.0 : 0.4, 1e-12) << c.name;
     }
 }

@@ -19,51 +19,51 @@ class ChanSediment : public RouteTest {
         test_link t;
         t.nodes = 2;
         network({t});
-        v->num_cells = 1;
-        d_alloc(&v->h, 1, "h");
-        v->h[1] = 0.01;
-        v->streamcells = 1;
-        l_alloc(&v->gst_ncellsingrid, 1, "t");
-        v->gst_ncellsingrid[1] = 2;
-        l2_alloc(1, 2, &v->gst_link, "t");
-        l2_alloc(1, 2, &v->gst_node, "t");
-        l2_alloc(1, 2, &v->gst_gnum, "t");
-        d2_alloc(1, 2, &v->gst_pct, "t");
+        var->num_cells = 1;
+        d_alloc(&var->h, 1, "h");
+        var->h[1] = 0.01;
+        var->streamcells = 1;
+        l_alloc(&var->gst_ncellsingrid, 1, "t");
+        var->gst_ncellsingrid[1] = 2;
+        l2_alloc(1, 2, &var->gst_link, "t");
+        l2_alloc(1, 2, &var->gst_node, "t");
+        l2_alloc(1, 2, &var->gst_gnum, "t");
+        d2_alloc(1, 2, &var->gst_pct, "t");
         for (int k = 1; k <= 2; ++k) {
-            v->gst_link[1][k] = 1;
-            v->gst_node[1][k] = k;
-            v->gst_gnum[1][k] = 1;
-            v->gst_pct[1][k] = 0.5;
+            var->gst_link[1][k] = 1;
+            var->gst_node[1][k] = k;
+            var->gst_gnum[1][k] = 1;
+            var->gst_pct[1][k] = 0.5;
         }
-        v->sed_flags.num_sed_classes = 2;
-        v->num_wash_classes = v->num_sand_classes = 1;
-        l_alloc(&v->sand, 2, "sand");
-        v->sand[2] = 1;
-        v->ov_sed = new ov_sed_var_struct;
-        d3_alloc(1, 2, 3, &v->ov_sed->vol_sed, "vol_sed");
-        d3_alloc(1, 2, 1, &v->ov_sed->sed_fract, "sed_fract");
-        l_alloc(&v->ov_sed->sed_class, 2, "sed_class");
-        v->ov_sed->sed_class[1] = 1;
-        v->ov_sed->sed_class[2] = 2;
+        var->sed_flags.num_sed_classes = 2;
+        var->num_wash_classes = var->num_sand_classes = 1;
+        l_alloc(&var->sand, 2, "sand");
+        var->sand[2] = 1;
+        var->ov_sed = new ov_sed_var_struct;
+        d3_alloc(1, 2, 3, &var->ov_sed->vol_sed, "vol_sed");
+        d3_alloc(1, 2, 1, &var->ov_sed->sed_fract, "sed_fract");
+        l_alloc(&var->ov_sed->sed_class, 2, "sed_class");
+        var->ov_sed->sed_class[1] = 1;
+        var->ov_sed->sed_class[2] = 2;
         for (int k = 1; k <= 2; ++k) {
-            v->ov_sed->vol_sed[1][k][2] = 4.0; // suspended
-            v->ov_sed->vol_sed[1][k][3] = 8.0; // loose
+            var->ov_sed->vol_sed[1][k][2] = 4.0; // suspended
+            var->ov_sed->vol_sed[1][k][3] = 8.0; // loose
         }
-        d3_alloc(v->node_dim, v->link_dim, 2, &v->qlat_sed, "qlat_sed");
-        d3_alloc(v->node_dim, v->link_dim, 2, &v->qlat_tot_sed, "qlat_tot_sed");
-        d_alloc(&v->tot_sed_to_chan, 2, "t");
-        d_alloc(&v->event_sed_to_chan, 2, "t");
-        d2_alloc(v->node_link_dim, 1, &v->SS_node_conc_vol, "t");
-        d_alloc(&v->totalsand, 1, "t");
-        d_alloc(&v->qs_out_chan_sand, 2, "t");
-        d_alloc(&v->qs_out_chan_wash, 1, "t");
+        d3_alloc(var->node_dim, var->link_dim, 2, &var->qlat_sed, "qlat_sed");
+        d3_alloc(var->node_dim, var->link_dim, 2, &var->qlat_tot_sed, "qlat_tot_sed");
+        d_alloc(&var->tot_sed_to_chan, 2, "t");
+        d_alloc(&var->event_sed_to_chan, 2, "t");
+        d2_alloc(var->node_link_dim, 1, &var->SS_node_conc_vol, "t");
+        d_alloc(&var->totalsand, 1, "t");
+        d_alloc(&var->qs_out_chan_sand, 2, "t");
+        d_alloc(&var->qs_out_chan_wash, 1, "t");
     }
     void TearDown() override {
-        delete v->ov_sed;
-        v->ov_sed = nullptr;
+        delete var->ov_sed;
+        var->ov_sed = nullptr;
         RouteTest::TearDown();
     }
-    double node_sed(int node, int cls) const { return v->qlat_sed[node][1][cls]; }
+    double node_sed(int node, int cls) const { return var->qlat_sed[node][1][cls]; }
 };
 
 TEST_F(ChanSediment, DeliveryAndReturn) {
@@ -92,83 +92,83 @@ TEST_F(ChanSediment, DeliveryAndReturn) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        v->h[1] = c.h;
-        v->qlat[1][1] = v->qlat[2][1] = c.qlat;
-        v->overbank_flow = c.overbank_flow;
-        if (c.overbank_link) v->ltype[1] |= LTYPE_OVERBANK;
+        var->h[1] = c.h;
+        var->qlat[1][1] = var->qlat[2][1] = c.qlat;
+        var->overbank_flow = c.overbank_flow;
+        if (c.overbank_link) var->ltype[1] |= LTYPE_OVERBANK;
         for (int n = 1; n <= 2; ++n)
-            v->SS_node_conc_vol[n + v->node_dim][1] = 0.01;
-        ASSERT_TRUE(chan_sediment_exchange(v.get(), 60.0));
+            var->SS_node_conc_vol[n + var->node_dim][1] = 0.01;
+        ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
         EXPECT_NEAR(node_sed(1, 1), c.node1_wash, 1e-12);
         EXPECT_NEAR(node_sed(2, 1), c.node2_wash, 1e-12);
-        EXPECT_NEAR(v->ov_sed->vol_sed[1][1][2], c.cell_susp, 1e-12);
-        EXPECT_NEAR(v->tot_sed_to_chan[0], c.wash_total, 1e-12);
-        EXPECT_NEAR(v->event_sed_to_chan[0], c.wash_total, 1e-12);
+        EXPECT_NEAR(var->ov_sed->vol_sed[1][1][2], c.cell_susp, 1e-12);
+        EXPECT_NEAR(var->tot_sed_to_chan[0], c.wash_total, 1e-12);
+        EXPECT_NEAR(var->event_sed_to_chan[0], c.wash_total, 1e-12);
         // Sand moves like wash load but stays out of entry 0.
         if (c.node1_wash > 0.0) {
-            EXPECT_NEAR(v->tot_sed_to_chan[2], 9.0, 1e-12);
+            EXPECT_NEAR(var->tot_sed_to_chan[2], 9.0, 1e-12);
         }
     }
 }
 
 TEST_F(ChanSediment, BadVolumeStopsTheStep) {
-    v->ov_sed->vol_sed[1][2][3] = std::numeric_limits<double>::quiet_NaN();
+    var->ov_sed->vol_sed[1][2][3] = std::numeric_limits<double>::quiet_NaN();
     capture();
-    EXPECT_FALSE(chan_sediment_exchange(v.get(), 60.0));
+    EXPECT_FALSE(chan_sediment_exchange(var.get(), 60.0));
     EXPECT_EQ(captured().rfind("qlat_sed is not a number, exiting.\n", 0), 0u);
     EXPECT_EQ(errptr.stop, 1);
 }
 
 TEST_F(ChanSediment, StepTotals) {
-    v->totalsand[1] = 2.0;
-    v->qs_out_chan_sand[1] = 0.01;
-    v->qs_out_chan_sand[2] = 0.02;
-    v->qs_out_chan_wash[0] = 0.5;
-    v->event_max_wash_rate = 0.2;
-    v->qp_vol_sed[1][1] = 7.0;
-    ASSERT_TRUE(chan_sediment_exchange(v.get(), 60.0));
-    EXPECT_EQ(v->tot_sand_to_chan, 2.0);
-    EXPECT_EQ(v->totalsand[1], 0.0);
-    EXPECT_NEAR(v->tot_sand_out, 1.8, 1e-12);
-    EXPECT_NEAR(v->tot_wash_out, 30.0, 1e-12);
-    EXPECT_EQ(v->event_max_wash_rate, 0.5);
-    EXPECT_EQ(v->qp_vol_sed[1][1], 0.0);
+    var->totalsand[1] = 2.0;
+    var->qs_out_chan_sand[1] = 0.01;
+    var->qs_out_chan_sand[2] = 0.02;
+    var->qs_out_chan_wash[0] = 0.5;
+    var->event_max_wash_rate = 0.2;
+    var->qp_vol_sed[1][1] = 7.0;
+    ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
+    EXPECT_EQ(var->tot_sand_to_chan, 2.0);
+    EXPECT_EQ(var->totalsand[1], 0.0);
+    EXPECT_NEAR(var->tot_sand_out, 1.8, 1e-12);
+    EXPECT_NEAR(var->tot_wash_out, 30.0, 1e-12);
+    EXPECT_EQ(var->event_max_wash_rate, 0.5);
+    EXPECT_EQ(var->qp_vol_sed[1][1], 0.0);
 }
 
 // Sediment-bound constituents: the attached mass follows the delivered sediment, the run's
 // mixing-layer setting stays, and a layer without fines gives no attached mass.
 TEST_F(ChanSediment, AttachedConstituents) {
-    v->sediment_contam = 1;
-    v->num_constituents = 1;
-    v->mixing_layer_depth = 0.0;
-    v->inf_layered_soil = 1;
-    l_alloc(&v->soiltype, 1, "t");
-    v->soiltype[1] = 3;
-    ly(v->soil_layers[3], LY_THICKNESS, 1) = 10.0; // cm
-    ly(v->soil_layers[3], LY_POROSITY, 1) = 0.5;
-    v->soil_mass.add_arrays(1, 0.0, 1, 1);
-    v->soil_mass[1][1][1] = 200.0;
-    d3_alloc(1, 1, 1, &v->soil_diss_frac, "t");
-    d3_alloc(1, 1, 2, &v->ov_susp_sed_conc, "t");
-    v->ov_susp_sed_conc[1][1][1] = 3.0;
-    d2_alloc(1, 1, &v->ov_susp_sed_mass, "t");
-    d2_alloc(1, 1, &v->ov_soil_sed_mass, "t");
-    d3_alloc(1, v->node_link_dim, 2, &v->chan_qlat_sed_mass, "t");
-    d_alloc(&v->event_chan_qlat_sed_mass, 1, "t");
-    d_alloc(&v->CHAN_QLAT_SED_MASS, 1, "t");
+    var->sediment_contam = 1;
+    var->num_constituents = 1;
+    var->mixing_layer_depth = 0.0;
+    var->inf_layered_soil = 1;
+    l_alloc(&var->soiltype, 1, "t");
+    var->soiltype[1] = 3;
+    ly(var->soil_layers[3], LY_THICKNESS, 1) = 10.0; // cm
+    ly(var->soil_layers[3], LY_POROSITY, 1) = 0.5;
+    var->soil_mass.add_arrays(1, 0.0, 1, 1);
+    var->soil_mass[1][1][1] = 200.0;
+    d3_alloc(1, 1, 1, &var->soil_diss_frac, "t");
+    d3_alloc(1, 1, 2, &var->ov_susp_sed_conc, "t");
+    var->ov_susp_sed_conc[1][1][1] = 3.0;
+    d2_alloc(1, 1, &var->ov_susp_sed_mass, "t");
+    d2_alloc(1, 1, &var->ov_soil_sed_mass, "t");
+    d3_alloc(1, var->node_link_dim, 2, &var->chan_qlat_sed_mass, "t");
+    d_alloc(&var->event_chan_qlat_sed_mass, 1, "t");
+    d_alloc(&var->CHAN_QLAT_SED_MASS, 1, "t");
     for (double fine : {0.25, 0.0}) {
         SCOPED_TRACE(fine);
-        v->ov_sed->sed_fract[1][1][1] = fine;
+        var->ov_sed->sed_fract[1][1][1] = fine;
         for (int k = 1; k <= 2; ++k) {
-            v->ov_sed->vol_sed[1][k][2] = 4.0;
-            v->ov_sed->vol_sed[1][k][3] = 8.0;
+            var->ov_sed->vol_sed[1][k][2] = 4.0;
+            var->ov_sed->vol_sed[1][k][3] = 8.0;
         }
-        v->chan_qlat_sed_mass[1][1 + v->node_dim][1] = 0.0;
-        ASSERT_TRUE(chan_sediment_exchange(v.get(), 60.0));
+        var->chan_qlat_sed_mass[1][1 + var->node_dim][1] = 0.0;
+        ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
         // Soil volume (1 - 0.5) x 10 cm x 400 m2 / 100 = 20 m3; m = 200 / (20 F).
         const double m = fine > 0.0 ? 200.0 / (20.0 * fine) : 0.0;
-        EXPECT_NEAR(v->chan_qlat_sed_mass[1][1 + v->node_dim][1], 3.0 * 2.0 + 4.0 * m, 1e-9);
-        EXPECT_EQ(v->mixing_layer_depth, 0.0);
+        EXPECT_NEAR(var->chan_qlat_sed_mass[1][1 + var->node_dim][1], 3.0 * 2.0 + 4.0 * m, 1e-9);
+        EXPECT_EQ(var->mixing_layer_depth, 0.0);
     }
 }
 

@@ -31,22 +31,22 @@ class ChanSetupTest : public ChanTest {
     // Writes the files and runs the channel reader of the input step.
     void setup(const std::string& chan, const std::string& gst = kGst,
                const std::string& hotstart = "") {
-        v->chan_explic = 1;
+        var->chan_explic = 1;
         const std::string chan_path = write("chan.txt", chan);
-        std::snprintf(v->channel_input_file, sizeof v->channel_input_file, "%s", chan_path.c_str());
-        v->channel_input_fp.open(chan_path.c_str(), "r");
+        std::snprintf(var->channel_input_file, sizeof var->channel_input_file, "%s", chan_path.c_str());
+        var->channel_input_fp.open(chan_path.c_str(), "r");
         if (!gst.empty()) {
             const std::string p = write("chan.gst", gst);
-            std::snprintf(v->stream_cell_file, sizeof v->stream_cell_file, "%s", p.c_str());
-            v->stream_cell_fp.open(p.c_str(), "r");
-            v->gst_active = 1;
+            std::snprintf(var->stream_cell_file, sizeof var->stream_cell_file, "%s", p.c_str());
+            var->stream_cell_fp.open(p.c_str(), "r");
+            var->gst_active = 1;
         }
         if (!hotstart.empty()) {
-            v->read_chan_hotstart = 1;
-            v->read_chan_hotstart_depth_fp.open(write("hot.dht", hotstart).c_str(), "r");
+            var->read_chan_hotstart = 1;
+            var->read_chan_hotstart_depth_fp.open(write("hot.dht", hotstart).c_str(), "r");
         }
         capture();
-        Read_New_Streams(v.get());
+        Read_New_Streams(var.get());
         out = captured();
     }
 };
@@ -54,8 +54,8 @@ class ChanSetupTest : public ChanTest {
 } // namespace
 
 TEST_F(ChanSetupTest, ReaderMessagesAndDiagnostics) {
-    v->elev[3] = 99.0;  // below the bed of link 2, node 1 (99.75)
-    v->elev[4] = 99.25; // exactly at the bed of link 2, node 2
+    var->elev[3] = 99.0;  // below the bed of link 2, node 1 (99.75)
+    var->elev[4] = 99.25; // exactly at the bed of link 2, node 2
     setup(two_links());
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(out.rfind("reading channel input data from file " + path("chan.txt") + "\n", 0), 0u)
@@ -65,8 +65,8 @@ TEST_F(ChanSetupTest, ReaderMessagesAndDiagnostics) {
     EXPECT_EQ(korve_test::read_file(path("bad_thalweg.out")),
               "Problem    link    node    thalweg     cell    elev\n"
               "0        2       1   99.750000   3   99.000000\n");
-    EXPECT_NE(v->gst_qlat, nullptr);
-    EXPECT_NE(v->topw, nullptr);
+    EXPECT_NE(var->gst_qlat, nullptr);
+    EXPECT_NE(var->topw, nullptr);
 }
 
 TEST_F(ChanSetupTest, ShortLinksAreListed) {
@@ -76,7 +76,7 @@ TEST_F(ChanSetupTest, ShortLinksAreListed) {
           "");
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(korve_test::read_file(path("short_links.out")), "Links with 1 node:\n2\n");
-    EXPECT_NEAR(v->init_perennial_lake_vol, 20.0, 1e-9);
+    EXPECT_NEAR(var->init_perennial_lake_vol, 20.0, 1e-9);
 }
 
 TEST_F(ChanSetupTest, TinyNodeSpacingStops) {
@@ -111,17 +111,17 @@ TEST_F(ChanSetupTest, StructureAtAJunctionStops) {
 TEST_F(ChanSetupTest, HotStartSetsTheWaterSurface) {
     setup(two_links(), kGst, "1 1 100.25 3.5\n2 1 99.0\n1 2 99.95\n2 2 99.25\n");
     ASSERT_EQ(errptr.stop, 0) << out;
-    EXPECT_DOUBLE_EQ(v->yp[1][1], 100.25);
-    EXPECT_DOUBLE_EQ(v->chan_depth[1][1], 0.5);
-    EXPECT_DOUBLE_EQ(v->area[1][1], 3.5);
-    EXPECT_DOUBLE_EQ(v->yp[2][1], v->bel[2][1]); // below its bed 99.25
-    EXPECT_DOUBLE_EQ(v->chan_depth[2][1], 0.0);
-    EXPECT_NEAR(v->chan_depth[1][2], 0.2, 1e-12);
-    EXPECT_EQ(v->chan_active, 1);
+    EXPECT_DOUBLE_EQ(var->yp[1][1], 100.25);
+    EXPECT_DOUBLE_EQ(var->chan_depth[1][1], 0.5);
+    EXPECT_DOUBLE_EQ(var->area[1][1], 3.5);
+    EXPECT_DOUBLE_EQ(var->yp[2][1], var->bel[2][1]); // below its bed 99.25
+    EXPECT_DOUBLE_EQ(var->chan_depth[2][1], 0.0);
+    EXPECT_NEAR(var->chan_depth[1][2], 0.2, 1e-12);
+    EXPECT_EQ(var->chan_active, 1);
     capture();
-    main_channel_init(v.get());
+    main_channel_init(var.get());
     captured();
-    EXPECT_DOUBLE_EQ(v->area[1][1], (0.5 + 2.0) * 0.5); // from the level, not the file
+    EXPECT_DOUBLE_EQ(var->area[1][1], (0.5 + 2.0) * 0.5); // from the level, not the file
 }
 
 TEST_F(ChanSetupTest, HotStartFilesThatDoNotFitAreRefused) {
@@ -142,7 +142,7 @@ TEST_F(ChanSetupTest, HotStartFilesThatDoNotFitAreRefused) {
     };
     for (const hot_case& c : cases) {
         SCOPED_TRACE(c.name);
-        v = std::make_unique<main_var_struct>();
+        var = std::make_unique<main_var_struct>();
         grid({"1111", "1111", "1110"}, 100.0);
         errptr = err_struct();
         setup(two_links(), kGst, c.text);
@@ -155,31 +155,31 @@ TEST_F(ChanSetupTest, HotStartFilesThatDoNotFitAreRefused) {
 TEST_F(ChanSetupTest, StartUpStateAndHeadBoundary) {
     setup(two_links());
     ASSERT_EQ(errptr.stop, 0) << out;
-    v->head_bound = 1;
-    v->bound_depth = 0.4;
+    var->head_bound = 1;
+    var->bound_depth = 0.4;
     // Water in link 1, none in link 2 except the boundary at the outlet.
-    v->yp[1][1] = v->bel[1][1] + 1.0;
-    v->yp[2][1] = v->bel[2][1] + 0.5;
-    main_channel_init(v.get());
+    var->yp[1][1] = var->bel[1][1] + 1.0;
+    var->yp[2][1] = var->bel[2][1] + 0.5;
+    main_channel_init(var.get());
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_DOUBLE_EQ(v->yp[2][2], v->bel[2][2] + 0.4);
-    EXPECT_DOUBLE_EQ(v->chan_depth[2][2], 0.4);
-    EXPECT_EQ(v->chan_active, 1);
+    EXPECT_DOUBLE_EQ(var->yp[2][2], var->bel[2][2] + 0.4);
+    EXPECT_DOUBLE_EQ(var->chan_depth[2][2], 0.4);
+    EXPECT_EQ(var->chan_active, 1);
     double expected = 0.0;
     for (int l = 1; l <= 2; ++l)
         for (int k = 1; k <= 2; ++k)
-            expected += 50.0 * v->area[k][l];
-    EXPECT_DOUBLE_EQ(v->run_init_chan_vol, expected);
-    EXPECT_NEAR(v->area[2][2], (0.4 + 2.0) * 0.4, 1e-12);
-    EXPECT_NEAR(v->area[1][1], (1.0 + 2.0) * 1.0, 1e-12);
+            expected += 50.0 * var->area[k][l];
+    EXPECT_DOUBLE_EQ(var->run_init_chan_vol, expected);
+    EXPECT_NEAR(var->area[2][2], (0.4 + 2.0) * 0.4, 1e-12);
+    EXPECT_NEAR(var->area[1][1], (1.0 + 2.0) * 1.0, 1e-12);
 }
 
 TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
     setup(two_links());
-    v->head_bound = 1;
-    v->bound_ts_given = 1;
-    std::snprintf(v->bound_ts, sizeof v->bound_ts, "%s", "tide");
-    main_channel_init(v.get());
+    var->head_bound = 1;
+    var->bound_ts_given = 1;
+    std::snprintf(var->bound_ts, sizeof var->bound_ts, "%s", "tide");
+    main_channel_init(var.get());
     EXPECT_EQ(errptr.code, ERR_STREAM_HEAD_SERIES);
     EXPECT_EQ(errptr.name, "tide");
     // With the series, the outlet follows it.
@@ -189,8 +189,8 @@ TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
     ts->times = {0.0, 10.0};
     ts->values = {0.3, 0.3};
     ts->count = 2;
-    v->now = 1.0;
-    main_channel_init(v.get());
+    var->now = 1.0;
+    main_channel_init(var.get());
     EXPECT_EQ(errptr.code, 0);
-    EXPECT_DOUBLE_EQ(v->chan_depth[2][2], 0.3);
+    EXPECT_DOUBLE_EQ(var->chan_depth[2][2], 0.3);
 }

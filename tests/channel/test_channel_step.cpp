@@ -18,47 +18,47 @@ class ChannelStep : public RouteTest {
         t.dx = 20.0;
         t.slope = 0.002;
         network({t});
-        v->num_cells = 5;
-        d_alloc(&v->h, 5, "h");
-        d_alloc(&v->elev, 5, "elev");
-        v->streamcells = 5;
-        l_alloc(&v->gst_ncellsingrid, 5, "t");
-        l2_alloc(5, 1, &v->gst_link, "t");
-        l2_alloc(5, 1, &v->gst_node, "t");
-        l2_alloc(5, 1, &v->gst_gnum, "t");
-        d2_alloc(5, 1, &v->gst_pct, "t");
-        d2_alloc(5, 1, &v->gst_qlat, "t");
-        d2_alloc(5, 1, &v->gst_Vlat, "t");
+        var->num_cells = 5;
+        d_alloc(&var->h, 5, "h");
+        d_alloc(&var->elev, 5, "elev");
+        var->streamcells = 5;
+        l_alloc(&var->gst_ncellsingrid, 5, "t");
+        l2_alloc(5, 1, &var->gst_link, "t");
+        l2_alloc(5, 1, &var->gst_node, "t");
+        l2_alloc(5, 1, &var->gst_gnum, "t");
+        d2_alloc(5, 1, &var->gst_pct, "t");
+        d2_alloc(5, 1, &var->gst_qlat, "t");
+        d2_alloc(5, 1, &var->gst_Vlat, "t");
         for (int s = 1; s <= 5; ++s) {
-            v->gst_ncellsingrid[s] = 1;
-            v->gst_link[s][1] = 1;
-            v->gst_node[s][1] = s;
-            v->gst_gnum[s][1] = s;
-            v->gst_pct[s][1] = 1.0;
-            v->h[s] = 0.05;
-            v->elev[s] = v->bel[s][1] + 2.0;
+            var->gst_ncellsingrid[s] = 1;
+            var->gst_link[s][1] = 1;
+            var->gst_node[s][1] = s;
+            var->gst_gnum[s][1] = s;
+            var->gst_pct[s][1] = 1.0;
+            var->h[s] = 0.05;
+            var->elev[s] = var->bel[s][1] + 2.0;
         }
-        for (int l = 1; l <= v->links; ++l)
-            for (int n = 1; n <= v->nx[l]; ++n)
-                v->bankfull_dep[n][l] = 2.0;
-        v->chan_explic = 1;
-        v->dt = 30.0;
-        v->chan_dt = 30.0;
-        v->chan_dt_days = 30.0 / 86400.0;
-        v->time_tol = 0.1 / 86400.0;
-        v->now = v->chan_last_time = v->chan_next_time = 2450000.0;
+        for (int l = 1; l <= var->links; ++l)
+            for (int n = 1; n <= var->nx[l]; ++n)
+                var->bankfull_dep[n][l] = 2.0;
+        var->chan_explic = 1;
+        var->dt = 30.0;
+        var->chan_dt = 30.0;
+        var->chan_dt_days = 30.0 / 86400.0;
+        var->time_tol = 0.1 / 86400.0;
+        var->now = var->chan_last_time = var->chan_next_time = 2450000.0;
     }
     double cells() const {
         double s = 0.0;
-        for (int i = 1; i <= v->num_cells; ++i)
-            s += v->h[i] * v->gridsize * v->gridsize;
+        for (int i = 1; i <= var->num_cells; ++i)
+            s += var->h[i] * var->gridsize * var->gridsize;
         return s;
     }
     void steps(int n) {
         for (int i = 0; i < n; ++i) {
-            v->ov_water_present = cells() > 0.0;
-            mainloop_channel_routing(v.get());
-            v->now += v->chan_dt_days;
+            var->ov_water_present = cells() > 0.0;
+            mainloop_channel_routing(var.get());
+            var->now += var->chan_dt_days;
         }
     }
 };
@@ -68,41 +68,41 @@ class ChannelStep : public RouteTest {
 TEST_F(ChannelStep, CellsDrainThroughTheChannel) {
     const double start = cells();
     steps(200);
-    EXPECT_EQ(v->chan_active, 1);
-    EXPECT_EQ(v->chan_route_count, 200);
-    EXPECT_NEAR(cells() + storage() + v->discharge_vol_sum, start, 1e-9 * start);
-    EXPECT_NEAR(v->chan_lat_in_vol, start - cells(), 1e-9 * start);
-    EXPECT_GT(v->discharge_vol_sum, 0.5 * start);
-    EXPECT_NEAR(v->chan_last_time, v->now - v->chan_dt_days, 1e-9);
+    EXPECT_EQ(var->chan_active, 1);
+    EXPECT_EQ(var->chan_route_count, 200);
+    EXPECT_NEAR(cells() + storage() + var->discharge_vol_sum, start, 1e-9 * start);
+    EXPECT_NEAR(var->chan_lat_in_vol, start - cells(), 1e-9 * start);
+    EXPECT_GT(var->discharge_vol_sum, 0.5 * start);
+    EXPECT_NEAR(var->chan_last_time, var->now - var->chan_dt_days, 1e-9);
     for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(v->qlat[n][1], 0.0);
+        EXPECT_EQ(var->qlat[n][1], 0.0);
     // The clock is not due: nothing happens.
-    v->now += 0.5 * v->chan_dt_days;
-    const double before = v->discharge_vol_sum;
-    mainloop_channel_routing(v.get());
-    EXPECT_EQ(v->discharge_vol_sum, before);
+    var->now += 0.5 * var->chan_dt_days;
+    const double before = var->discharge_vol_sum;
+    mainloop_channel_routing(var.get());
+    EXPECT_EQ(var->discharge_vol_sum, before);
 }
 
 // A head-boundary outlet whose series lowers the level: the storage it releases leaves
 // through the outlet, and the ledger of the channel closes.
 TEST_F(ChannelStep, BoundarySeriesOutletLedger) {
     for (int s = 1; s <= 5; ++s)
-        v->h[s] = 0.0;
+        var->h[s] = 0.0;
     ts_struct series;
-    series.times = {v->now - 1.0, v->now + 1.0};
+    series.times = {var->now - 1.0, var->now + 1.0};
     series.values = {1.0, 0.2};
     series.count = 2;
-    v->head_bound = 1;
-    v->bound_ts_given = 1;
-    v->bound_ts_ptr = &series;
+    var->head_bound = 1;
+    var->bound_ts_given = 1;
+    var->bound_ts_ptr = &series;
     fill(1.0);
-    main_update_stream_head_bound(v.get());
-    ex_section_on(v.get(), 2, v->area);
-    v->chan_active = 1;
+    main_update_stream_head_bound(var.get());
+    ex_section_on(var.get(), 2, var->area);
+    var->chan_active = 1;
     const double start = storage();
     steps(100);
-    EXPECT_LT(v->chan_depth[5][1], 1.0);
-    EXPECT_NEAR(start, storage() + v->discharge_vol_sum, 1e-9 * start);
+    EXPECT_LT(var->chan_depth[5][1], 1.0);
+    EXPECT_NEAR(start, storage() + var->discharge_vol_sum, 1e-9 * start);
 }
 
 // Long-term dry period: a quiet, empty channel falls back to the overland clock and goes idle;
@@ -121,23 +121,23 @@ TEST_F(ChannelStep, DryPeriodClock) {
         TearDown();
         SetUp();
         for (int s = 1; s <= 5; ++s)
-            v->h[s] = 0.0;
-        v->long_term = 1;
-        v->gw_dt = 3600.0;
-        v->dt = 60.0;
-        v->ov_dt_days = 1.0 / 24.0;
-        v->ov_next_time = v->now + 1.0;
-        v->chan_route_status = c.route_status;
+            var->h[s] = 0.0;
+        var->long_term = 1;
+        var->gw_dt = 3600.0;
+        var->dt = 60.0;
+        var->ov_dt_days = 1.0 / 24.0;
+        var->ov_next_time = var->now + 1.0;
+        var->chan_route_status = c.route_status;
         // The routing result of the last routed step decides (no routing runs in this one).
-        v->chan_active = 0;
-        mainloop_channel_routing(v.get());
+        var->chan_active = 0;
+        mainloop_channel_routing(var.get());
         if (c.expect_dt == 0.0) {
-            EXPECT_EQ(v->chan_active, 0);
-            EXPECT_EQ(v->chan_next_time, v->ov_next_time);
-            EXPECT_EQ(v->chan_dt_days, v->ov_dt_days);
+            EXPECT_EQ(var->chan_active, 0);
+            EXPECT_EQ(var->chan_next_time, var->ov_next_time);
+            EXPECT_EQ(var->chan_dt_days, var->ov_dt_days);
         } else {
-            EXPECT_EQ(v->chan_dt, c.expect_dt);
-            EXPECT_NEAR(v->chan_next_time, v->now + c.expect_dt / 86400.0, 1e-9);
+            EXPECT_EQ(var->chan_dt, c.expect_dt);
+            EXPECT_NEAR(var->chan_next_time, var->now + c.expect_dt / 86400.0, 1e-9);
         }
     }
 }

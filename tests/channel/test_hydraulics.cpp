@@ -34,63 +34,63 @@ class HydraulicsTest : public RunStateTest {
     void SetUp() override {
         RunStateTest::SetUp();
         const int links = L_COUNT - 1;
-        v->links = links;
+        var->links = links;
         const int nd = kNodes, ld = links;
-        double*** mats[] = {&v->bottom, &v->sslope,       &v->sslope2,   &v->yp,
-                            &v->bel,    &v->area,         &v->conv,      &v->dconv,
-                            &v->topw,   &v->bankfull_dep, &v->chan_depth};
+        double*** mats[] = {&var->bottom, &var->sslope,       &var->sslope2,   &var->yp,
+                            &var->bel,    &var->area,         &var->conv,      &var->dconv,
+                            &var->topw,   &var->bankfull_dep, &var->chan_depth};
         for (double*** m : mats)
             d2_alloc(nd, ld, m, "m");
-        d_alloc(&v->strick, ld, "strick");
-        l_alloc(&v->nx, ld, "nx");
-        l_alloc(&v->ltype, ld, "ltype");
-        l_alloc(&v->ldex, ld, "ldex");
-        i2_alloc(&v->table_num, nd, ld, "table_num");
+        d_alloc(&var->strick, ld, "strick");
+        l_alloc(&var->nx, ld, "nx");
+        l_alloc(&var->ltype, ld, "ltype");
+        l_alloc(&var->ldex, ld, "ldex");
+        i2_alloc(&var->table_num, nd, ld, "table_num");
         const int words[] = {
             0,          LTYPE_TRAPEZOID,  LTYPE_TRAPEZOID, LTYPE_DOUBLE_TRAP, LTYPE_BREAKPOINT,
             LTYPE_LAKE, LTYPE_DOUBLE_TRAP};
         for (int l = 1; l <= links; ++l) {
-            v->nx[l] = kNodes;
-            v->ltype[l] = words[l];
-            v->ldex[l] = l;
-            v->strick[l] = 1.0 / kN;
+            var->nx[l] = kNodes;
+            var->ltype[l] = words[l];
+            var->ldex[l] = l;
+            var->strick[l] = 1.0 / kN;
             for (int k = 1; k <= kNodes; ++k)
-                v->yp[k][l] = v->bel[k][l] = 10.0 - k;
+                var->yp[k][l] = var->bel[k][l] = 10.0 - k;
         }
         set_trap(L_TRAP, 2.0, 1.0, 0.0, 0.0);
         set_trap(L_RECT, 3.0, 0.0, 0.0, 0.0);
         set_trap(L_COMPOUND, 2.0, 1.0, 4.0, 1.0);
         set_trap(L_COMPOUND_RECT, 2.0, 0.0, 0.0, 1.0);
         // One table shared by the breakpoint nodes.
-        v->num_xsec_tables = 1;
-        d2_alloc(kTabN, 1, &v->xarea, "xarea");
-        d2_alloc(kTabN, 1, &v->xtw, "xtw");
-        d2_alloc(kTabN, 1, &v->xk, "xk");
-        d_alloc(&v->ht_spc, 1, "ht_spc");
-        l_alloc(&v->numhts, 1, "numhts");
-        v->ht_spc[1] = kTabS;
-        v->numhts[1] = kTabN;
+        var->num_xsec_tables = 1;
+        d2_alloc(kTabN, 1, &var->xarea, "xarea");
+        d2_alloc(kTabN, 1, &var->xtw, "xtw");
+        d2_alloc(kTabN, 1, &var->xk, "xk");
+        d_alloc(&var->ht_spc, 1, "ht_spc");
+        l_alloc(&var->numhts, 1, "numhts");
+        var->ht_spc[1] = kTabS;
+        var->numhts[1] = kTabN;
         for (int i = 1; i <= kTabN; ++i) {
             const double y = i * kTabS;
             const double a = trap_area(y, kTabB, kTabZ);
             const double p = kTabB + 2 * y * std::sqrt(kTabZ * kTabZ + 1);
-            v->xarea[i][1] = a;
-            v->xtw[i][1] = kTabB + 2 * kTabZ * y;
-            v->xk[i][1] = a * std::pow(a / p, 2.0 / 3.0) / kN;
+            var->xarea[i][1] = a;
+            var->xtw[i][1] = kTabB + 2 * kTabZ * y;
+            var->xk[i][1] = a * std::pow(a / p, 2.0 / 3.0) / kN;
         }
         for (int k = 1; k <= kNodes; ++k)
-            v->table_num[k][L_BREAKPOINT] = 1;
+            var->table_num[k][L_BREAKPOINT] = 1;
     }
 
     void set_trap(int l, double b, double z, double z2, double yb) {
         for (int k = 1; k <= kNodes; ++k) {
-            v->bottom[k][l] = b;
-            v->sslope[k][l] = z;
-            v->sslope2[k][l] = z2;
-            v->bankfull_dep[k][l] = yb;
+            var->bottom[k][l] = b;
+            var->sslope[k][l] = z;
+            var->sslope2[k][l] = z2;
+            var->bankfull_dep[k][l] = yb;
         }
     }
-    void run(int mode) { ex_section_all(v.get(), mode); }
+    void run(int mode) { ex_section_all(var.get(), mode); }
 };
 
 } // namespace
@@ -128,30 +128,30 @@ TEST_F(HydraulicsTest, RoundTripsOverShapesAndDepths) {
     };
     for (const rt_case& c : cases) {
         SCOPED_TRACE("link " + std::to_string(c.link) + " depth " + std::to_string(c.depth));
-        v->xsec_table_exceeded = 0;
+        var->xsec_table_exceeded = 0;
         for (int k = 1; k <= kNodes; ++k)
-            v->yp[k][c.link] = v->bel[k][c.link] + c.depth;
+            var->yp[k][c.link] = var->bel[k][c.link] + c.depth;
         run(EX_STAGE_TO_AREA);
         ASSERT_EQ(errptr.code, 0);
-        EXPECT_EQ(v->xsec_table_exceeded, c.exceeds ? 1 : 0);
+        EXPECT_EQ(var->xsec_table_exceeded, c.exceeds ? 1 : 0);
         if (c.area >= 0) {
-            EXPECT_NEAR(v->area[2][c.link], c.area, 1e-9);
+            EXPECT_NEAR(var->area[2][c.link], c.area, 1e-9);
         }
-        EXPECT_GT(v->topw[2][c.link], 0.0);
-        EXPECT_GT(v->conv[2][c.link], 0.0);
-        const double k2 = v->conv[2][c.link];
+        EXPECT_GT(var->topw[2][c.link], 0.0);
+        EXPECT_GT(var->conv[2][c.link], 0.0);
+        const double k2 = var->conv[2][c.link];
         // Forget the stage, then get it back from the area.
         for (int k = 1; k <= kNodes; ++k)
-            v->yp[k][c.link] = -99.0;
-        v->xsec_table_exceeded = 0;
+            var->yp[k][c.link] = -99.0;
+        var->xsec_table_exceeded = 0;
         run(EX_AREA_TO_DEPTH);
         ASSERT_EQ(errptr.code, 0);
-        EXPECT_EQ(v->xsec_table_exceeded, c.exceeds ? 1 : 0);
+        EXPECT_EQ(var->xsec_table_exceeded, c.exceeds ? 1 : 0);
         for (int k = 1; k <= kNodes; ++k) {
-            EXPECT_NEAR(v->chan_depth[k][c.link], c.depth, 1e-9);
-            EXPECT_NEAR(v->yp[k][c.link], v->bel[k][c.link] + c.depth, 1e-9);
+            EXPECT_NEAR(var->chan_depth[k][c.link], c.depth, 1e-9);
+            EXPECT_NEAR(var->yp[k][c.link], var->bel[k][c.link] + c.depth, 1e-9);
         }
-        EXPECT_NEAR(v->conv[2][c.link], k2, 1e-6 * k2);
+        EXPECT_NEAR(var->conv[2][c.link], k2, 1e-6 * k2);
     }
 }
 
@@ -171,12 +171,12 @@ TEST_F(HydraulicsTest, ConveyanceDerivativeMatchesDifference) {
     for (const d_case& c : cases) {
         SCOPED_TRACE("link " + std::to_string(c.link));
         const double h = 1e-6;
-        v->yp[1][c.link] = v->bel[1][c.link] + c.depth - h;
-        v->yp[2][c.link] = v->bel[2][c.link] + c.depth + h;
-        v->yp[3][c.link] = v->bel[3][c.link] + c.depth;
+        var->yp[1][c.link] = var->bel[1][c.link] + c.depth - h;
+        var->yp[2][c.link] = var->bel[2][c.link] + c.depth + h;
+        var->yp[3][c.link] = var->bel[3][c.link] + c.depth;
         run(EX_STAGE_TO_AREA);
-        const double fd = (v->conv[2][c.link] - v->conv[1][c.link]) / (2 * h);
-        EXPECT_NEAR(v->dconv[3][c.link], fd, c.rel_tol * fd);
+        const double fd = (var->conv[2][c.link] - var->conv[1][c.link]) / (2 * h);
+        EXPECT_NEAR(var->dconv[3][c.link], fd, c.rel_tol * fd);
     }
 }
 
@@ -184,45 +184,45 @@ TEST_F(HydraulicsTest, ConveyanceDerivativeMatchesDifference) {
 TEST_F(HydraulicsTest, DryNodesAndUntouchedLinks) {
     // Mode 1: a trapezoid area of -0.00005 is rounding and becomes 0; a breakpoint area in
     // the same band stays as it is, both give a dry node.
-    v->area[1][L_TRAP] = -0.00005;
-    v->area[1][L_BREAKPOINT] = -0.00005;
-    v->area[1][L_LAKE] = 5.0;
-    v->yp[1][L_LAKE] = 123.0;
+    var->area[1][L_TRAP] = -0.00005;
+    var->area[1][L_BREAKPOINT] = -0.00005;
+    var->area[1][L_LAKE] = 5.0;
+    var->yp[1][L_LAKE] = 123.0;
     run(EX_AREA_TO_DEPTH);
     ASSERT_EQ(errptr.code, 0);
-    EXPECT_EQ(v->area[1][L_TRAP], 0.0);
-    EXPECT_EQ(v->area[1][L_BREAKPOINT], -0.00005);
+    EXPECT_EQ(var->area[1][L_TRAP], 0.0);
+    EXPECT_EQ(var->area[1][L_BREAKPOINT], -0.00005);
     for (int l : {int(L_TRAP), int(L_BREAKPOINT), int(L_COMPOUND)}) {
-        EXPECT_EQ(v->chan_depth[1][l], 0.0);
-        EXPECT_EQ(v->yp[1][l], v->bel[1][l]);
-        EXPECT_EQ(v->conv[1][l], 0.0);
+        EXPECT_EQ(var->chan_depth[1][l], 0.0);
+        EXPECT_EQ(var->yp[1][l], var->bel[1][l]);
+        EXPECT_EQ(var->conv[1][l], 0.0);
     }
-    EXPECT_EQ(v->yp[1][L_LAKE], 123.0);
-    EXPECT_EQ(v->conv[1][L_LAKE], 0.0);
+    EXPECT_EQ(var->yp[1][L_LAKE], 123.0);
+    EXPECT_EQ(var->conv[1][L_LAKE], 0.0);
 
     // Mode 2 at the bed: everything 0.
     for (int l = 1; l < L_COUNT; ++l)
         for (int k = 1; k <= kNodes; ++k) {
-            v->yp[k][l] = v->bel[k][l];
-            v->topw[k][l] = 7.0;
+            var->yp[k][l] = var->bel[k][l];
+            var->topw[k][l] = 7.0;
         }
-    v->yp[1][L_LAKE] = 123.0;
+    var->yp[1][L_LAKE] = 123.0;
     run(EX_STAGE_TO_AREA);
     ASSERT_EQ(errptr.code, 0);
     for (int l : {int(L_TRAP), int(L_BREAKPOINT), int(L_RECT)})
-        EXPECT_EQ(v->area[2][l] + v->topw[2][l] + v->conv[2][l] + v->dconv[2][l], 0.0);
+        EXPECT_EQ(var->area[2][l] + var->topw[2][l] + var->conv[2][l] + var->dconv[2][l], 0.0);
     // A dry compound node keeps its bottom width as top width.
-    EXPECT_EQ(v->area[2][L_COMPOUND] + v->conv[2][L_COMPOUND], 0.0);
-    EXPECT_EQ(v->topw[2][L_COMPOUND], 2.0);
-    EXPECT_EQ(v->topw[1][L_LAKE], 7.0);
-    EXPECT_EQ(v->area[1][L_LAKE], 5.0);
+    EXPECT_EQ(var->area[2][L_COMPOUND] + var->conv[2][L_COMPOUND], 0.0);
+    EXPECT_EQ(var->topw[2][L_COMPOUND], 2.0);
+    EXPECT_EQ(var->topw[1][L_LAKE], 7.0);
+    EXPECT_EQ(var->area[1][L_LAKE], 5.0);
 
     // Any other mode changes nothing.
-    v->yp[2][L_TRAP] = v->bel[2][L_TRAP] + 1.0;
+    var->yp[2][L_TRAP] = var->bel[2][L_TRAP] + 1.0;
     for (int mode : {0, 3, -1}) {
         run(mode);
-        EXPECT_EQ(v->area[2][L_TRAP], 0.0);
-        EXPECT_EQ(v->topw[2][L_TRAP], 0.0);
+        EXPECT_EQ(var->area[2][L_TRAP], 0.0);
+        EXPECT_EQ(var->topw[2][L_TRAP], 0.0);
     }
 }
 
@@ -257,22 +257,22 @@ TEST_F(HydraulicsTest, ErrorsStopTheSweep) {
         errptr = err_struct();
         for (int l = 1; l < L_COUNT; ++l)
             for (int k = 1; k <= kNodes; ++k) {
-                v->area[k][l] = 1.0;
-                v->yp[k][l] = v->bel[k][l] + 0.5;
-                v->chan_depth[k][l] = v->conv[k][l] = v->topw[k][l] = -7.0;
-                v->table_num[k][l] = l == L_BREAKPOINT ? c.table : 0;
+                var->area[k][l] = 1.0;
+                var->yp[k][l] = var->bel[k][l] + 0.5;
+                var->chan_depth[k][l] = var->conv[k][l] = var->topw[k][l] = -7.0;
+                var->table_num[k][l] = l == L_BREAKPOINT ? c.table : 0;
             }
         if (c.mode == 1)
-            v->area[2][c.link] = c.value;
+            var->area[2][c.link] = c.value;
         else
-            v->yp[2][c.link] = v->bel[2][c.link] + c.value;
+            var->yp[2][c.link] = var->bel[2][c.link] + c.value;
         capture();
         run(c.mode);
         const std::string out = captured();
         EXPECT_EQ(errptr.code, ERR_STOP);
         EXPECT_EQ(errptr.stop, 1);
         EXPECT_EQ(out, c.out);
-        double* changed = c.mode == 1 ? v->conv[1] : v->topw[1];
+        double* changed = c.mode == 1 ? var->conv[1] : var->topw[1];
         const int bad_node = c.table == 1 ? 2 : 1;
         // Earlier links and earlier nodes of the failing link are done; later ones untouched.
         for (int l = 1; l < c.link; ++l)
@@ -282,7 +282,7 @@ TEST_F(HydraulicsTest, ErrorsStopTheSweep) {
         if (bad_node == 2) {
             EXPECT_NE(changed[c.link], -7.0);
         }
-        double* later = c.mode == 1 ? v->conv[3] : v->topw[3];
+        double* later = c.mode == 1 ? var->conv[3] : var->topw[3];
         EXPECT_EQ(later[c.link], -7.0);
         for (int l = c.link + 1; l < L_COUNT; ++l)
             EXPECT_EQ(changed[l], -7.0) << "link " << l;

@@ -13,16 +13,16 @@ class LakeTakeover : public NetTest {
         network({{3, LTYPE_TRAPEZOID, 2, {}}, {1, LTYPE_LAKE, 3, {1}},
                  {3, LTYPE_TRAPEZOID, 0, {2}}},
                 1);
-        v->lake2link[2] = 1;
-        v->lake_elev[1] = 100.6;
-        v->lake_volume[1] = 1000.0;
+        var->lake2link[2] = 1;
+        var->lake_elev[1] = 100.6;
+        var->lake_volume[1] = 1000.0;
         stream_cells(3, 101.0, {{{1, 1, 1, 1.0}}, {{1, 2, 2, 1.0}}, {{1, 3, 3, 1.0}}});
         for (int n = 1; n <= 3; ++n)
             depth(n, 1, 0.5);
     }
     int run() {
         capture();
-        const int r = lake_takeover(v.get());
+        const int r = lake_takeover(var.get());
         out = captured();
         return r;
     }
@@ -37,12 +37,12 @@ TEST_F(LakeTakeover, FractionWindow) {
     };
     for (const Case c : {Case{1.0005, 2, false}, Case{0.9995, 2, false}, Case{0.999, 3, false},
                          Case{1.002, 3, true}}) {
-        v->nx[1] = 3;
-        v->status_node[3][1] = 0;
-        v->lake_mask[3] = 1;
-        v->gst_pct[3][1] = c.pct;
+        var->nx[1] = 3;
+        var->status_node[3][1] = 0;
+        var->lake_mask[3] = 1;
+        var->gst_pct[3][1] = c.pct;
         ASSERT_EQ(run(), 0);
-        EXPECT_EQ(v->nx[1], c.nx) << c.pct;
+        EXPECT_EQ(var->nx[1], c.nx) << c.pct;
         EXPECT_EQ(out.find("Problem with the stream capturing routine, verify channel setup "
                            "[3][1]:1.0020000000\n") != std::string::npos,
                   c.problem)
@@ -51,36 +51,36 @@ TEST_F(LakeTakeover, FractionWindow) {
 }
 
 TEST_F(LakeTakeover, WholeLinkTakenAndReleased) {
-    const double v3 = v->area[3][1] * 100.0;
-    v->lake_mask[3] = 1;
+    const double v3 = var->area[3][1] * 100.0;
+    var->lake_mask[3] = 1;
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(out, "stream node taken: [3][1] lake_elev:  100.60, dslink:2 nx: 2\n");
-    EXPECT_DOUBLE_EQ(v->lake_volume[1], 1000.0 + v3);
-    EXPECT_DOUBLE_EQ(v->lake_in_dv[1], v3);
-    EXPECT_EQ(v->area[3][1], 0.0);
+    EXPECT_DOUBLE_EQ(var->lake_volume[1], 1000.0 + v3);
+    EXPECT_DOUBLE_EQ(var->lake_in_dv[1], v3);
+    EXPECT_EQ(var->area[3][1], 0.0);
 
     // The lake spreads over the other two cells: both go in one call, and the link floods.
-    v->lake_mask[1] = v->lake_mask[2] = 1;
+    var->lake_mask[1] = var->lake_mask[2] = 1;
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(v->nx[1], 0);
-    EXPECT_TRUE(is_flooded_stream(v->ltype[1]));
-    EXPECT_EQ(v->lake2link[1], 1);
+    EXPECT_EQ(var->nx[1], 0);
+    EXPECT_TRUE(is_flooded_stream(var->ltype[1]));
+    EXPECT_EQ(var->lake2link[1], 1);
     EXPECT_NE(out.find("***KORVE  has overtaken stream link: 1***\n"), std::string::npos) << out;
 
     // Only a node wholly outside the lake is released, from the upstream end.
-    v->gst_pct[1][1] = 0.5;
-    v->streamcells = 3;
+    var->gst_pct[1][1] = 0.5;
+    var->streamcells = 3;
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(v->nx[1], 0);
-    v->lake_mask[1] = 0;
-    v->gst_pct[1][1] = 1.0;
-    const double before = v->lake_volume[1];
+    EXPECT_EQ(var->nx[1], 0);
+    var->lake_mask[1] = 0;
+    var->gst_pct[1][1] = 1.0;
+    const double before = var->lake_volume[1];
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(v->nx[1], 1);
-    EXPECT_FALSE(is_flooded_stream(v->ltype[1]));
-    EXPECT_EQ(v->lake2link[1], 0);
-    EXPECT_NEAR(v->chan_depth[1][1], 0.6, 1e-12); // the lake level over the bed
-    EXPECT_NEAR(v->lake_volume[1], before - 100.0 * v->area[1][1], 1e-9);
+    EXPECT_EQ(var->nx[1], 1);
+    EXPECT_FALSE(is_flooded_stream(var->ltype[1]));
+    EXPECT_EQ(var->lake2link[1], 0);
+    EXPECT_NEAR(var->chan_depth[1][1], 0.6, 1e-12); // the lake level over the bed
+    EXPECT_NEAR(var->lake_volume[1], before - 100.0 * var->area[1][1], 1e-9);
     EXPECT_NE(out.find("stream link released: [1] lake_elev:  100.60, dslink:2 nx: 1\n"),
               std::string::npos)
         << out;
@@ -92,32 +92,32 @@ TEST_F(LakeTakeover, WholeLinkTakenAndReleased) {
 
 TEST_F(LakeTakeover, ReleasedNodeFitsTheLake) {
     for (int n = 2; n <= 3; ++n) {
-        v->status_node[n][1] = 1;
-        v->area[n][1] = 0.0;
+        var->status_node[n][1] = 1;
+        var->area[n][1] = 0.0;
     }
-    v->nx[1] = 1;
+    var->nx[1] = 1;
     // A small lake: the depth is halved until the node holds at most half of it.
-    v->lake_volume[1] = 50.0;
+    var->lake_volume[1] = 50.0;
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(v->nx[1], 3);
-    EXPECT_LE(100.0 * v->area[2][1], 25.0);
-    EXPECT_NEAR(v->chan_depth[2][1], 0.6 / 8.0, 1e-12);
+    EXPECT_EQ(var->nx[1], 3);
+    EXPECT_LE(100.0 * var->area[2][1], 25.0);
+    EXPECT_NEAR(var->chan_depth[2][1], 0.6 / 8.0, 1e-12);
 
     // A lake below the bed and no water at the node above: the node keeps its depth.
-    v->nx[1] = 2;
-    v->status_node[3][1] = 1;
-    v->chan_depth[3][1] = 0.05;
-    v->lake_elev[1] = 99.0;
-    v->lake_volume[1] = 1000.0;
+    var->nx[1] = 2;
+    var->status_node[3][1] = 1;
+    var->chan_depth[3][1] = 0.05;
+    var->lake_elev[1] = 99.0;
+    var->lake_volume[1] = 1000.0;
     depth(2, 1, 0.0);
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(v->chan_depth[3][1], 0.05);
+    EXPECT_EQ(var->chan_depth[3][1], 0.05);
 
     // A negative lake volume is an error, not an endless fit.
-    v->nx[1] = 2;
-    v->status_node[3][1] = 1;
-    v->lake_volume[1] = -5.0;
-    v->lake_elev[1] = 100.6;
+    var->nx[1] = 2;
+    var->status_node[3][1] = 1;
+    var->lake_volume[1] = -5.0;
+    var->lake_elev[1] = 100.6;
     EXPECT_EQ(run(), -1);
     EXPECT_NE(out.find("negative volume"), std::string::npos) << out;
     EXPECT_EQ(errptr.stop, 1);

@@ -32,17 +32,17 @@ class Exchange : public NetTest {
         network({{3, LTYPE_TRAPEZOID, 0, {}}});
         stream_cells(3, 101.0, {{{1, 1, 1, 1.0}}, {{1, 2, 2, 1.0}}, {{1, 3, 3, 1.0}}});
     }
-    double run(double step) { return lateral_inflow(v.get(), step, &hb_in, &hb_out); }
+    double run(double step) { return lateral_inflow(var.get(), step, &hb_in, &hb_out); }
     double cell_volume() const {
         double s = 0.0;
-        for (int c = 1; c <= v->num_cells; ++c)
-            s += v->h[c] * 100.0;
+        for (int c = 1; c <= var->num_cells; ++c)
+            s += var->h[c] * 100.0;
         return s;
     }
     double pending() const {
         double s = 0.0;
-        for (int n = 1; n <= v->nx[1]; ++n)
-            s += v->qlat[n][1] * 100.0;
+        for (int n = 1; n <= var->nx[1]; ++n)
+            s += var->qlat[n][1] * 100.0;
         return s;
     }
     double hb_in = 0.0, hb_out = 0.0;
@@ -60,17 +60,17 @@ TEST_F(Exchange, PlainBankWeir) {
         {"no more than the cell holds", 0.1, 1.0, 0.1 * 100.0, 0.0},
     };
     for (const auto& c : cases) {
-        v->h[1] = c.h;
-        v->qlat[1][1] = 0.0;
+        var->h[1] = c.h;
+        var->qlat[1][1] = 0.0;
         run(c.step);
-        EXPECT_NEAR(v->gst_qlat[1][1], c.expect_q, 1e-12) << c.what;
-        EXPECT_NEAR(v->qlat[1][1], c.expect_q / 100.0, 1e-12) << c.what;
-        EXPECT_NEAR(v->h[1], c.expect_h, 1e-12) << c.what;
+        EXPECT_NEAR(var->gst_qlat[1][1], c.expect_q, 1e-12) << c.what;
+        EXPECT_NEAR(var->qlat[1][1], c.expect_q / 100.0, 1e-12) << c.what;
+        EXPECT_NEAR(var->h[1], c.expect_h, 1e-12) << c.what;
     }
 }
 
 TEST_F(Exchange, BackwaterRule) {
-    v->overland_backwater = 1;
+    var->overland_backwater = 1;
     struct Case {
         const char* what;
         double ground, h, y;
@@ -82,99 +82,99 @@ TEST_F(Exchange, BackwaterRule) {
         {"cell above bank and channel", 101.0, 0.1, 0.5, true},
     };
     for (const auto& c : cases) {
-        v->elev[1] = c.ground;
-        v->h[1] = c.h;
+        var->elev[1] = c.ground;
+        var->h[1] = c.h;
         depth(1, 1, c.y);
         run(0.1);
-        EXPECT_EQ(v->gst_qlat[1][1] > 0.0, c.flows) << c.what;
-        EXPECT_GE(v->gst_qlat[1][1], 0.0) << c.what; // never out of the channel
+        EXPECT_EQ(var->gst_qlat[1][1] > 0.0, c.flows) << c.what;
+        EXPECT_GE(var->gst_qlat[1][1], 0.0) << c.what; // never out of the channel
     }
     // A drowned bank weir turns to Manning, never above the weir's own value.
-    v->elev[1] = 101.0;
-    v->h[1] = 0.1;
+    var->elev[1] = 101.0;
+    var->h[1] = 0.1;
     depth(1, 1, 1.09); // hd / hu = 0.9
     run(0.1);
     const double weir = 3.40978982734 * submerged_weir_lookup(0.1, 0.09, 1.5) * 100.0 *
                         std::pow(0.1, 1.5);
     const double manning = 2.0 / 0.05 * std::pow(0.095, 2.0 / 3.0) *
                            std::sqrt(0.01 / 5.0) * 0.095 * 100.0;
-    EXPECT_NEAR(v->gst_qlat[1][1], std::min(weir, manning), 1e-9);
+    EXPECT_NEAR(var->gst_qlat[1][1], std::min(weir, manning), 1e-9);
 }
 
 TEST_F(Exchange, OverbankOntoTheCell) {
-    v->overbank_flow = 1;
-    v->elev[1] = 100.5; // below the bank top 101
-    v->h[1] = 0.1;
+    var->overbank_flow = 1;
+    var->elev[1] = 100.5; // below the bank top 101
+    var->h[1] = 0.1;
     depth(1, 1, 1.5);
     // At most overbank_max_dv of the channel water above the bank leaves in one step.
     const double avail = ((2.0 + 1.5) * 1.5 - (2.0 + 1.0) * 1.0) * 100.0;
     run(10.0);
-    EXPECT_NEAR(v->gst_qlat[1][1], -avail * 0.01 / 10.0, 1e-12);
-    EXPECT_NEAR(v->h[1], 0.1 + avail * 0.01 / 100.0, 1e-12);
-    EXPECT_NEAR(v->yp[1][1], 101.5, 1e-12); // the channel state is restored
-    EXPECT_NEAR(v->area[1][1], 5.25, 1e-12);
+    EXPECT_NEAR(var->gst_qlat[1][1], -avail * 0.01 / 10.0, 1e-12);
+    EXPECT_NEAR(var->h[1], 0.1 + avail * 0.01 / 100.0, 1e-12);
+    EXPECT_NEAR(var->yp[1][1], 101.5, 1e-12); // the channel state is restored
+    EXPECT_NEAR(var->area[1][1], 5.25, 1e-12);
 
     // With the whole volume allowed, the cell never ends above the channel's surface.
-    v->overbank_max_dv = 1.0;
-    v->h[1] = 0.1;
-    v->qlat[1][1] = 0.0;
+    var->overbank_max_dv = 1.0;
+    var->h[1] = 0.1;
+    var->qlat[1][1] = 0.0;
     run(100.0);
-    EXPECT_NEAR(v->h[1] + v->elev[1], 101.5, 1e-9);
-    EXPECT_NEAR(v->gst_qlat[1][1] * 100.0, -(1.0 - 0.1) * 100.0, 1e-9);
+    EXPECT_NEAR(var->h[1] + var->elev[1], 101.5, 1e-9);
+    EXPECT_NEAR(var->gst_qlat[1][1] * 100.0, -(1.0 - 0.1) * 100.0, 1e-9);
     // Critical discharge limit over a short step.
-    v->h[1] = 0.1;
+    var->h[1] = 0.1;
     run(0.01);
     const double yc = 2.0 / 3.0 * 0.5;
-    EXPECT_NEAR(-v->gst_qlat[1][1], 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * 100.0, 1e-9);
+    EXPECT_NEAR(-var->gst_qlat[1][1], 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * 100.0, 1e-9);
 }
 
 TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
-    v->ov_boundary = 1;
-    v->boundary_type[1] = 2;
-    v->h[1] = 0.1;
+    var->ov_boundary = 1;
+    var->boundary_type[1] = 2;
+    var->h[1] = 0.1;
     run(0.5);
-    EXPECT_EQ(v->h[1], 0.1);
-    EXPECT_NEAR(hb_in, v->gst_qlat[1][1] * 0.5, 1e-12);
+    EXPECT_EQ(var->h[1], 0.1);
+    EXPECT_NEAR(hb_in, var->gst_qlat[1][1] * 0.5, 1e-12);
     EXPECT_GT(hb_in, 0.0);
 
     // Lake cells, nodes taken by a lake and structure links get nothing, not even soil water.
-    v->sacramento = 1;
-    v->sac_outflow_cms = 2.0;
+    var->sacramento = 1;
+    var->sac_outflow_cms = 2.0;
     for (int s = 1; s <= 3; ++s)
-        v->gst_sac_weight[s][1] = 0.5;
-    v->lakes_present = 1;
-    v->lake_mask[2] = 1;
-    v->nx[1] = 2; // node 3 taken
+        var->gst_sac_weight[s][1] = 0.5;
+    var->lakes_present = 1;
+    var->lake_mask[2] = 1;
+    var->nx[1] = 2; // node 3 taken
     for (int n = 1; n <= 3; ++n)
-        v->qlat[n][1] = 0.0;
-    v->h[1] = 0.0;
+        var->qlat[n][1] = 0.0;
+    var->h[1] = 0.0;
     EXPECT_NEAR(run(60.0), 1.0 * 60.0, 1e-12);
-    EXPECT_NEAR(v->qlat[1][1], 1.0 / 100.0, 1e-12);
-    EXPECT_EQ(v->qlat[2][1], 0.0);
-    EXPECT_EQ(v->qlat[3][1], 0.0);
+    EXPECT_NEAR(var->qlat[1][1], 1.0 / 100.0, 1e-12);
+    EXPECT_EQ(var->qlat[2][1], 0.0);
+    EXPECT_EQ(var->qlat[3][1], 0.0);
 }
 
 TEST_F(Exchange, LedgerCloses) {
     // Three cells in three states, with both rules and a head-boundary cell.
-    v->overbank_flow = 1;
-    v->ov_boundary = 1;
-    v->sacramento = 1;
-    v->sac_outflow_cms = 0.3;
-    v->gst_sac_weight[2][1] = 1.0;
-    v->elev[1] = 100.5;
-    v->h[1] = 0.05;
+    var->overbank_flow = 1;
+    var->ov_boundary = 1;
+    var->sacramento = 1;
+    var->sac_outflow_cms = 0.3;
+    var->gst_sac_weight[2][1] = 1.0;
+    var->elev[1] = 100.5;
+    var->h[1] = 0.05;
     depth(1, 1, 1.4); // overbank onto cell 1
-    v->h[2] = 0.3;
+    var->h[2] = 0.3;
     depth(2, 1, 0.6); // cell 2 drains into the channel
-    v->elev[3] = 100.8;
-    v->h[3] = 0.02;
-    v->boundary_type[3] = 3;
+    var->elev[3] = 100.8;
+    var->h[3] = 0.02;
+    var->boundary_type[3] = 3;
     depth(3, 1, 1.3); // overbank onto a held cell
     const double before = cell_volume() + channel_volume();
     const double soil = run(30.0);
     EXPECT_GT(hb_out, 0.0);
-    EXPECT_LT(v->gst_qlat[1][1], 0.0);
-    EXPECT_GT(v->gst_qlat[2][1], 0.0);
+    EXPECT_LT(var->gst_qlat[1][1], 0.0);
+    EXPECT_GT(var->gst_qlat[2][1], 0.0);
     const double after = cell_volume() + channel_volume() + pending() * 30.0;
     EXPECT_NEAR(after - before, soil + hb_in - hb_out, 1e-9);
 }

@@ -26,9 +26,9 @@ class NodeFlux : public NetTest {
     void two_links() {
         network({{3, LTYPE_TRAPEZOID, 2, {}}, {3, LTYPE_TRAPEZOID, 0, {1}, 50.0}});
         for (int n = 1; n <= 3; ++n)
-            v->bel[n][2] = 100.0 - 0.1 * n;
+            var->bel[n][2] = 100.0 - 0.1 * n;
     }
-    int flux() { return update_flux(v.get(), v->qp, v->area, 10.0, 0.0, 60.0); }
+    int flux() { return update_flux(var.get(), var->qp, var->area, 10.0, 0.0, 60.0); }
 };
 
 TEST_F(NodeFlux, DiffusiveWaveBetweenNodes) {
@@ -39,34 +39,34 @@ TEST_F(NodeFlux, DiffusiveWaveBetweenNodes) {
     }
     depth(2, 1, 0.8); // node 2 stands above both neighbours
     ASSERT_EQ(flux(), 0);
-    EXPECT_NEAR(v->qp[1][1], -v->conv[2][1] * std::sqrt(0.3 / 100.0), 1e-12); // reversed
-    EXPECT_NEAR(v->qp[2][1], v->conv[2][1] * std::sqrt(0.3 / 100.0), 1e-12);
+    EXPECT_NEAR(var->qp[1][1], -var->conv[2][1] * std::sqrt(0.3 / 100.0), 1e-12); // reversed
+    EXPECT_NEAR(var->qp[2][1], var->conv[2][1] * std::sqrt(0.3 / 100.0), 1e-12);
     // Across the junction over the mean spacing.
-    EXPECT_NEAR(v->qp[3][1], v->conv[3][1] * std::sqrt((100.5 - 100.4) / 75.0), 1e-12);
+    EXPECT_NEAR(var->qp[3][1], var->conv[3][1] * std::sqrt((100.5 - 100.4) / 75.0), 1e-12);
     // Normal-depth outflow on the bed slope.
-    EXPECT_NEAR(v->qp[3][2], v->conv[3][2] * std::sqrt(0.1 / 50.0), 1e-12);
+    EXPECT_NEAR(var->qp[3][2], var->conv[3][2] * std::sqrt(0.1 / 50.0), 1e-12);
 
     depth(2, 1, 0.5); // a flat surface
     ASSERT_EQ(flux(), 0);
-    EXPECT_EQ(v->qp[1][1], 0.0);
-    EXPECT_EQ(v->qp[2][1], 0.0);
+    EXPECT_EQ(var->qp[1][1], 0.0);
+    EXPECT_EQ(var->qp[2][1], 0.0);
 }
 
 TEST_F(NodeFlux, LakeBelowNeverGivesBack) {
     network({{2, LTYPE_TRAPEZOID, 2, {}}, {1, LTYPE_LAKE, 3, {1}}, {3, LTYPE_TRAPEZOID, 0, {2}}},
             1);
-    v->lake2link[2] = 1;
-    v->bel[3][3] = 99.9;
+    var->lake2link[2] = 1;
+    var->bel[3][3] = 99.9;
     depth(2, 1, 0.5);
     struct Case {
         double lake, expect;
     };
-    const double conv = v->conv[2][1];
+    const double conv = var->conv[2][1];
     for (const Case c : {Case{100.3, conv * std::sqrt(0.2 / 200.0)}, Case{100.5, 0.0},
                          Case{100.9, 0.0}}) {
-        v->lake_elev[1] = c.lake;
+        var->lake_elev[1] = c.lake;
         ASSERT_EQ(flux(), 0);
-        EXPECT_NEAR(v->qp[2][1], c.expect, 1e-12) << c.lake;
+        EXPECT_NEAR(var->qp[2][1], c.expect, 1e-12) << c.lake;
     }
 }
 
@@ -79,9 +79,9 @@ TEST_F(NodeFlux, OutletFailures) {
     for (const Case c : {Case{1, 100.0, "There is one or less nodes in the outlet link \n"},
                          Case{3, 100.2, "The outlet slope is negative.  Make sure that the bed\n"}}) {
         errptr = err_struct();
-        v = std::make_unique<main_var_struct>();
+        var = std::make_unique<main_var_struct>();
         network({{c.nx, LTYPE_TRAPEZOID, 0, {}}});
-        v->bel[c.nx][1] = c.last_bed;
+        var->bel[c.nx][1] = c.last_bed;
         capture();
         EXPECT_EQ(flux(), -1);
         const std::string out = captured();
@@ -93,23 +93,23 @@ TEST_F(NodeFlux, OutletFailures) {
 
 TEST_F(NodeFlux, HeldOutletPassesOnWhatReachesIt) {
     two_links();
-    v->head_bound = 1;
-    v->stream_loss = 1;
-    v->chan_point_inputs = 1;
+    var->head_bound = 1;
+    var->stream_loss = 1;
+    var->chan_point_inputs = 1;
     for (int n = 1; n <= 3; ++n) {
         depth(n, 1, 0.5);
         depth(n, 2, 0.6 - 0.05 * n);
     }
-    v->qlat[3][2] = 0.01;
-    v->qriv[3][2] = -0.002;
-    v->chan_point_Q[3 + 2 * v->node_dim] = 0.3;
+    var->qlat[3][2] = 0.01;
+    var->qriv[3][2] = -0.002;
+    var->chan_point_Q[3 + 2 * var->node_dim] = 0.3;
     ASSERT_EQ(flux(), 0);
-    EXPECT_NEAR(v->qp[3][2], v->qp[2][2] + 50.0 * 0.01 - 50.0 * 0.002 + 0.3, 1e-12);
+    EXPECT_NEAR(var->qp[3][2], var->qp[2][2] + 50.0 * 0.01 - 50.0 * 0.002 + 0.3, 1e-12);
     // Its area keeps its value: the inflows leave at once.
-    const double a = v->area[3][2];
+    const double a = var->area[3][2];
     double sewer = 0, out = 0;
-    update_areas(v.get(), v->qp, v->area, 10.0, 0.0, 60.0, &sewer, &out);
-    EXPECT_EQ(v->area[3][2], a);
+    update_areas(var.get(), var->qp, var->area, 10.0, 0.0, 60.0, &sewer, &out);
+    EXPECT_EQ(var->area[3][2], a);
 }
 
 TEST_F(NodeFlux, ContinuityTerms) {
@@ -120,53 +120,53 @@ TEST_F(NodeFlux, ContinuityTerms) {
              {2, LTYPE_TRAPEZOID, 3, {}, 120.0}});
     structure(2, {broad_weir()});
     for (int n = 1; n <= 3; ++n) {
-        v->bel[n][3] = 99.9 - 0.05 * n;
+        var->bel[n][3] = 99.9 - 0.05 * n;
         depth(n, 1, 0.3 + 0.1 * n);
         depth(n, 3, 0.5 - 0.05 * n);
     }
     depth(1, 4, 0.4);
     depth(2, 4, 0.2);
-    v->first_order_chan_q = 0.25;
-    v->qlat[2][1] = 0.004;
-    v->qlat[1][3] = -0.002;
+    var->first_order_chan_q = 0.25;
+    var->qlat[2][1] = 0.004;
+    var->qlat[1][3] = -0.002;
     const double dt = 5.0;
-    ASSERT_EQ(update_flux(v.get(), v->qp, v->area, dt, 0.0, 60.0), 0);
-    EXPECT_GT(v->qp[2][2], 0.0);
-    EXPECT_EQ(v->qp[3][1], v->qp[1][2]); // the stream above takes the structure's discharge
+    ASSERT_EQ(update_flux(var.get(), var->qp, var->area, dt, 0.0, 60.0), 0);
+    EXPECT_GT(var->qp[2][2], 0.0);
+    EXPECT_EQ(var->qp[3][1], var->qp[1][2]); // the stream above takes the structure's discharge
     const double before = channel_volume();
     double sewer = 0, out = 0, p_in = 0, p_out = 0;
-    const double in = update_areas(v.get(), v->qp, v->area, dt, 0.0, 60.0, &sewer, &out, &p_in,
+    const double in = update_areas(var.get(), var->qp, var->area, dt, 0.0, 60.0, &sewer, &out, &p_in,
                                    &p_out);
     EXPECT_NEAR(in, 100.0 * 0.004 * dt, 1e-12);
     EXPECT_NEAR(out, -80.0 * 0.002 * dt, 1e-12);
     EXPECT_NEAR(p_in, 2 * 0.25 * dt, 1e-12); // the first-order inflow of both headwaters
     // The network's ledger: inflows less the outlet discharge.
-    EXPECT_NEAR(channel_volume() - before, in + out + p_in - v->qp[3][3] * dt, 1e-9);
+    EXPECT_NEAR(channel_volume() - before, in + out + p_in - var->qp[3][3] * dt, 1e-9);
 }
 
 TEST_F(NodeFlux, LakeCreditsTheNodeBelowAndSeries) {
     // Lake 1 -> stream 2 (outlet).
     network({{1, LTYPE_LAKE, 2, {}}, {3, LTYPE_TRAPEZOID, 0, {1}}}, 1);
-    v->lake2link[1] = 1;
-    ts2DMalloc(&v->stream_pointsource, v->node_dim, v->links, "stream_pointsource");
+    var->lake2link[1] = 1;
+    ts2DMalloc(&var->stream_pointsource, var->node_dim, var->links, "stream_pointsource");
     ts_struct* ts = tsCreateEmptyTimeSeries();
     ts->times = {0.0, 1.0};
     ts->values = {0.2, 0.4};
     ts->count = 2;
-    v->stream_pointsource[2][2] = ts;
+    var->stream_pointsource[2][2] = ts;
     for (int n = 1; n <= 3; ++n)
-        v->qp[n][2] = 0.5;
-    v->area[1][2] = v->area[2][2] = 1.0;
+        var->qp[n][2] = 0.5;
+    var->area[1][2] = var->area[2][2] = 1.0;
     double sewer = 0, out = 0, p_in = 0, p_out = 0;
-    update_areas(v.get(), v->qp, v->area, 10.0, 0.5, 60.0, &sewer, &out, &p_in, &p_out);
-    EXPECT_DOUBLE_EQ(v->area[1][2], 1.0); // given exactly what it passes on
-    EXPECT_NEAR(v->area[2][2], 1.0 + 0.3 * 10.0 / 100.0, 1e-12);
+    update_areas(var.get(), var->qp, var->area, 10.0, 0.5, 60.0, &sewer, &out, &p_in, &p_out);
+    EXPECT_DOUBLE_EQ(var->area[1][2], 1.0); // given exactly what it passes on
+    EXPECT_NEAR(var->area[2][2], 1.0 + 0.3 * 10.0 / 100.0, 1e-12);
     EXPECT_NEAR(p_in, 3.0, 1e-12);
 }
 
 TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {
     network({{3, LTYPE_TRAPEZOID, 0, {}}});
-    v->stream_loss = 1;
+    var->stream_loss = 1;
     struct Case {
         const char* what;
         double q1, q2, qriv, expect_area;
@@ -178,12 +178,12 @@ TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {
         {"other terms remove: the node ends dry", 0.0, 2.0, -1.0, 0.0},
     };
     for (const auto& c : cases) {
-        v->area[2][1] = 1.0;
-        v->qp[1][1] = c.q1;
-        v->qp[2][1] = c.q2;
-        v->qriv[2][1] = c.qriv;
+        var->area[2][1] = 1.0;
+        var->qp[1][1] = c.q1;
+        var->qp[2][1] = c.q2;
+        var->qriv[2][1] = c.qriv;
         double sewer = 0, out = 0;
-        update_areas(v.get(), v->qp, v->area, 10.0, 0.0, 60.0, &sewer, &out);
-        EXPECT_NEAR(v->area[2][1], c.expect_area, 1e-12) << c.what;
+        update_areas(var.get(), var->qp, var->area, 10.0, 0.0, 60.0, &sewer, &out);
+        EXPECT_NEAR(var->area[2][1], c.expect_area, 1e-12) << c.what;
     }
 }

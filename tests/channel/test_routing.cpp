@@ -16,8 +16,8 @@ class Routing : public RouteTest {
     bool route(int steps, double dt) {
         for (int i = 0; i < steps; ++i) {
             double sewer = 0.0, hb_in = 0.0, hb_out = 0.0;
-            if (ex_flow_route(v.get(), dt, &sewer, &hb_in, &hb_out) < 0) return false;
-            out_vol += v->chan_out_vol;
+            if (ex_flow_route(var.get(), dt, &sewer, &hb_in, &hb_out) < 0) return false;
+            out_vol += var->chan_out_vol;
         }
         return true;
     }
@@ -40,13 +40,13 @@ TEST_F(Routing, SteadyInflowReachesNormalDepth) {
         t.n = c.n;
         t.slope = c.slope;
         network({t});
-        v->first_order_chan_q = c.q;
+        var->first_order_chan_q = c.q;
         ASSERT_TRUE(route(1500, 60.0));
         EXPECT_NEAR(outlet_q(), c.q, 1e-3 * c.q);
         const double yn = normal_depth(c.q, c.bottom, c.side, c.n, c.slope);
         for (int n : {4, 6, 8})
-            EXPECT_NEAR(v->chan_depth[n][1], yn, 0.01 * yn) << "node " << n;
-        v.reset(new main_var_struct);
+            EXPECT_NEAR(var->chan_depth[n][1], yn, 0.01 * yn) << "node " << n;
+        var.reset(new main_var_struct);
     }
 }
 
@@ -63,7 +63,7 @@ TEST_F(Routing, JunctionConservesWater) {
     b.top_bel = 99.6;
     a.top_bel = 99.6;
     network({a, b, c});
-    v->first_order_chan_q = 1.5;
+    var->first_order_chan_q = 1.5;
     fill(0.8);
     const double start = storage();
     const int steps = 200;
@@ -71,7 +71,7 @@ TEST_F(Routing, JunctionConservesWater) {
     ASSERT_TRUE(route(steps, dt));
     const double in = 2.0 * 1.5 * steps * dt;
     EXPECT_NEAR(in + start, out_vol + storage(), 1e-9 * (in + start));
-    EXPECT_NEAR(v->tot_stream_point_source_vol, in, 1e-9 * in);
+    EXPECT_NEAR(var->tot_stream_point_source_vol, in, 1e-9 * in);
     ASSERT_TRUE(route(1500, 60.0));
     EXPECT_NEAR(outlet_q(), 3.0, 3e-3);
 }
@@ -84,11 +84,11 @@ TEST_F(Routing, LateralInflowBookedAndConserved) {
     fill(0.3);
     const double start = storage();
     for (int n = 1; n <= 6; ++n)
-        v->qlat[n][1] = 0.002; // m2/s
+        var->qlat[n][1] = 0.002; // m2/s
     ASSERT_TRUE(route(100, 60.0));
     const double in = 0.002 * 100.0 * 6 * 100 * 60.0;
-    EXPECT_NEAR(v->chan_lat_in_vol, in, 1e-9 * in);
-    EXPECT_EQ(v->chan_lat_out_vol, 0.0);
+    EXPECT_NEAR(var->chan_lat_in_vol, in, 1e-9 * in);
+    EXPECT_EQ(var->chan_lat_out_vol, 0.0);
     EXPECT_NEAR(start + in, out_vol + storage(), 1e-9 * (start + in));
 }
 
@@ -97,15 +97,15 @@ TEST_F(Routing, HeadBoundaryOutletConserves) {
     test_link t;
     t.nodes = 6;
     network({t});
-    v->head_bound = 1;
-    v->bound_depth = 1.2;
+    var->head_bound = 1;
+    var->bound_depth = 1.2;
     fill(0.6);
-    main_update_stream_head_bound(v.get());
-    ex_section_on(v.get(), 2, v->area);
-    v->first_order_chan_q = 1.0;
+    main_update_stream_head_bound(var.get());
+    ex_section_on(var.get(), 2, var->area);
+    var->first_order_chan_q = 1.0;
     const double start = storage();
     ASSERT_TRUE(route(300, 60.0));
-    EXPECT_NEAR(v->chan_depth[6][1], 1.2, 1e-12);
+    EXPECT_NEAR(var->chan_depth[6][1], 1.2, 1e-12);
     const double in = 1.0 * 300 * 60.0;
     EXPECT_NEAR(start + in, out_vol + storage(), 1e-9 * (start + in));
 }
@@ -119,28 +119,28 @@ TEST_F(Routing, Failures) {
     };
     const bad cases[] = {
         {"area not a number",
-         [](main_var_struct* m) { m->area[3][1] = std::numeric_limits<double>::quiet_NaN(); },
+         [](main_var_struct* var) { var->area[3][1] = std::numeric_limits<double>::quiet_NaN(); },
          "In ex_flow_route 1:  cross-sectional area is not a number at link 1 node 3\n"},
-        {"water below the bed", [](main_var_struct* m) { m->yp[2][1] = m->bel[2][1] - 0.01; },
+        {"water below the bed", [](main_var_struct* var) { var->yp[2][1] = var->bel[2][1] - 0.01; },
          "in ex_flow_route 2, negative depth at link 1 node 2\nprogram stopped.\n"},
-        {"Courant limit of 0", [](main_var_struct* m) { m->max_courant_number = 0.0; },
+        {"Courant limit of 0", [](main_var_struct* var) { var->max_courant_number = 0.0; },
          "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
     };
     for (const bad& c : cases) {
         SCOPED_TRACE(c.name);
         network({test_link{}});
         fill(0.5);
-        c.spoil(v.get());
-        v->chan_lat_in_vol = 7.0;
+        c.spoil(var.get());
+        var->chan_lat_in_vol = 7.0;
         capture();
         double s = -1.0, hi = -1.0, ho = -1.0;
-        EXPECT_EQ(ex_flow_route(v.get(), 60.0, &s, &hi, &ho), -1);
+        EXPECT_EQ(ex_flow_route(var.get(), 60.0, &s, &hi, &ho), -1);
         EXPECT_NE(captured().find(c.text), std::string::npos);
         EXPECT_EQ(errptr.stop, 1);
-        EXPECT_EQ(v->chan_lat_in_vol, 7.0);
+        EXPECT_EQ(var->chan_lat_in_vol, 7.0);
         EXPECT_EQ(s, -1.0);
         errptr = err_struct{};
-        v.reset(new main_var_struct);
+        var.reset(new main_var_struct);
     }
     // The bad area is cleared on the way out.
 }
@@ -157,18 +157,18 @@ TEST_F(Routing, DryAndReverseFlow) {
     EXPECT_EQ(out_vol, 0.0);
     // A pile of water at the downstream end flows back upstream as well as out.
     fill(0.2);
-    v->yp[7][1] += 1.0;
-    v->yp[8][1] += 1.0;
-    ex_section_on(v.get(), 2, v->area);
-    v->bel[8][1] -= 0.01; // outlet needs a falling bed
-    v->yp[8][1] -= 0.01;
+    var->yp[7][1] += 1.0;
+    var->yp[8][1] += 1.0;
+    ex_section_on(var.get(), 2, var->area);
+    var->bel[8][1] -= 0.01; // outlet needs a falling bed
+    var->yp[8][1] -= 0.01;
     const double start = storage();
     out_vol = 0.0;
     ASSERT_TRUE(route(50, 60.0));
     EXPECT_NEAR(start, out_vol + storage(), 1e-9 * start);
     for (int n = 1; n <= 8; ++n)
-        EXPECT_GE(v->area[n][1], 0.0);
-    EXPECT_GT(v->chan_depth[1][1], 0.2); // the water reached the head
+        EXPECT_GE(var->area[n][1], 0.0);
+    EXPECT_GT(var->chan_depth[1][1], 0.2); // the water reached the head
 }
 
 } // namespace

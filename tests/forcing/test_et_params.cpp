@@ -12,9 +12,9 @@ using soil_test::grass_map;
 class EtParams : public soil_test::SoilTest {};
 
 TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
-    make_run({"11"}, [](main_var_struct& v) {
-        v.long_term = v.et_calc_penman = 1;
-        v.albedo = v.vheight = v.wilting_point = 1;
+    make_run({"11"}, [](main_var_struct& var) {
+        var.long_term = var.et_calc_penman = 1;
+        var.albedo = var.vheight = var.wilting_point = 1;
     });
     for (double** p : {&var->alb, &var->veg, &var->albedo_w_snow})
         d_alloc(p, 2, "test");
@@ -42,9 +42,9 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
 }
 
 TEST_F(EtParams, EventRunsReadOnlyTheInitialMoisture) {
-    make_run({"11"}, [](main_var_struct& v) {
-        v.green_ampt = 1;
-        v.albedo = v.moisture = 1;
+    make_run({"11"}, [](main_var_struct& var) {
+        var.green_ampt = 1;
+        var.albedo = var.moisture = 1;
     });
     d_alloc(&var->alb, 2, "alb");
     std::strcpy(var->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());

@@ -13,11 +13,11 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-int read_event(main_var_struct* v) {
-    return read_precip_data(v->precip_file_fp, &v->nrgag, &v->nrpds, &v->precip_radar,
-                            &v->precip_gages, &v->precip_rates, &v->precip_accum, &v->easting,
-                            &v->northing, v->gage_values, v->event_dates, v->radar_filenames,
-                            &v->radar);
+int read_event(main_var_struct* var) {
+    return read_precip_data(var->precip_file_fp, &var->nrgag, &var->nrpds, &var->precip_radar,
+                            &var->precip_gages, &var->precip_rates, &var->precip_accum, &var->easting,
+                            &var->northing, var->gage_values, var->event_dates, var->radar_filenames,
+                            &var->radar);
 }
 
 struct read_result {
@@ -26,10 +26,10 @@ struct read_result {
 };
 
 // Reads one event of `text` with its output captured.
-read_result read_text(main_var_struct* v, const korve_test::TempDir& dir, const std::string& text) {
-    open_rain_file(v, dir, text);
+read_result read_text(main_var_struct* var, const korve_test::TempDir& dir, const std::string& text) {
+    open_rain_file(var, dir, text);
     CaptureStdout();
-    const int r = read_event(v);
+    const int r = read_event(var);
     return {r, GetCapturedStdout()};
 }
 
@@ -46,8 +46,8 @@ std::string repeat(const std::string& word, int n) {
 // cut to four letters; the end of the file after it gives 0 without a word.
 TEST(PrecipFile, ReadsGageEventThenEndsQuietly) {
     korve_test::TempDir dir;
-    auto v = make_state(1, 1, 10.0);
-    const auto got = read_text(v.get(), dir,
+    auto var = make_state(1, 1, 10.0);
+    const auto got = read_text(var.get(), dir,
                                "junk before\nevent \"Two gages\"\nnrpds 3 NRGAG 2\n"
                                "COORD 100.0 200.0 \"gage A\" is a comment\n"
                                "coord 300 400\n"
@@ -56,24 +56,24 @@ TEST(PrecipFile, ReadsGageEventThenEndsQuietly) {
                                "GAGE 2004 5 1 11 0 5.0\n6.0\n");
     ASSERT_EQ(got.ret, 1) << got.out;
     EXPECT_EQ(got.out, "");
-    EXPECT_EQ(v->nrgag, 2);
-    EXPECT_EQ(v->nrpds, 3);
-    EXPECT_EQ(v->precip_gages, 1);
-    EXPECT_EQ(v->precip_rates + v->precip_accum + v->precip_radar, 0);
-    EXPECT_EQ(v->easting[1], 100.0);
-    EXPECT_EQ(v->northing[1], 200.0);
-    EXPECT_EQ(v->easting[2], 300.0);
-    EXPECT_EQ(v->northing[2], 400.0);
+    EXPECT_EQ(var->nrgag, 2);
+    EXPECT_EQ(var->nrpds, 3);
+    EXPECT_EQ(var->precip_gages, 1);
+    EXPECT_EQ(var->precip_rates + var->precip_accum + var->precip_radar, 0);
+    EXPECT_EQ(var->easting[1], 100.0);
+    EXPECT_EQ(var->northing[1], 200.0);
+    EXPECT_EQ(var->easting[2], 300.0);
+    EXPECT_EQ(var->northing[2], 400.0);
     const double expect[3][2] = {{1, 2}, {3, 4}, {5, 6}};
     for (int m = 1; m <= 3; ++m)
         for (int g = 1; g <= 2; ++g)
-            EXPECT_EQ(v->gage_values[g][m], expect[m - 1][g - 1]) << m << " " << g;
-    EXPECT_EQ(v->event_dates[2].minute, 30);
-    EXPECT_EQ(v->event_dates[3].hour, 11);
-    EXPECT_EQ(v->event_dates[3].second, 0);
+            EXPECT_EQ(var->gage_values[g][m], expect[m - 1][g - 1]) << m << " " << g;
+    EXPECT_EQ(var->event_dates[2].minute, 30);
+    EXPECT_EQ(var->event_dates[3].hour, 11);
+    EXPECT_EQ(var->event_dates[3].second, 0);
 
     CaptureStdout();
-    EXPECT_EQ(read_event(v.get()), 0);
+    EXPECT_EQ(read_event(var.get()), 0);
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(errptr.stop, 0);
 }
@@ -84,13 +84,13 @@ TEST(PrecipFile, YearsBelowHundredGet1900) {
         {98, 1998}, {0, 1900}, {2004, 2004}, {100, 100}};
     for (const auto& [written, stored] : cases) {
         korve_test::TempDir dir;
-        auto v = make_state(1, 1, 10.0);
+        auto var = make_state(1, 1, 10.0);
         const auto got = read_text(
-            v.get(), dir,
+            var.get(), dir,
             event_text("y", "1", {"0 0"}, {"RATES " + std::to_string(written) + " 1 2 3 4 5"}));
         ASSERT_EQ(got.ret, 1) << written;
-        EXPECT_EQ(v->event_dates[1].year, stored) << written;
-        EXPECT_EQ(v->precip_rates, 1);
+        EXPECT_EQ(var->event_dates[1].year, stored) << written;
+        EXPECT_EQ(var->precip_rates, 1);
     }
 }
 
@@ -172,8 +172,8 @@ TEST(PrecipFile, ReportsBadEvents) {
     for (const auto& c : cases)
         for (const bool crlf : {false, true}) {
             korve_test::TempDir dir;
-            auto v = make_state(1, 1, 10.0);
-            const auto got = read_text(v.get(), dir, crlf ? korve_test::with_crlf(c.text) : c.text);
+            auto var = make_state(1, 1, 10.0);
+            const auto got = read_text(var.get(), dir, crlf ? korve_test::with_crlf(c.text) : c.text);
             EXPECT_EQ(got.ret, c.ret) << c.what << (crlf ? " (CR LF)" : "");
             EXPECT_EQ(got.out, c.out) << c.what << (crlf ? " (CR LF)" : "");
             EXPECT_EQ(errptr.stop == 1, c.stops) << c.what << (crlf ? " (CR LF)" : "");
@@ -224,11 +224,11 @@ TEST(PrecipFile, RefusesLimitsCountsAndZeroLengthPeriods) {
     };
     for (const auto& c : cases) {
         korve_test::TempDir dir;
-        auto v = make_state(1, 1, 10.0);
-        const auto got = read_text(v.get(), dir, c.text);
+        auto var = make_state(1, 1, 10.0);
+        const auto got = read_text(var.get(), dir, c.text);
         EXPECT_EQ(got.ret, 0) << c.what;
         EXPECT_NE(got.out.find(c.says), std::string::npos) << c.what << ": " << got.out;
-        EXPECT_NE(got.out.find(v->precip_file), std::string::npos) << c.what << ": " << got.out;
+        EXPECT_NE(got.out.find(var->precip_file), std::string::npos) << c.what << ": " << got.out;
         EXPECT_EQ(errptr.code, ERR_STOP) << c.what;
         EXPECT_EQ(errptr.stop, 1) << c.what;
     }
@@ -240,34 +240,34 @@ TEST(PrecipFile, RefusesLimitsCountsAndZeroLengthPeriods) {
 TEST(PrecipFile, RadarFileEventKeepsNamesAndFirstHeader) {
     korve_test::TempDir dir;
     korve_test::write_file(dir.file("first grid.asc"), grid_text(3, 2, 1000, 2000, 50, -9999, {}));
-    auto v = make_state(1, 1, 10.0);
-    c2_alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, &v->radar_filenames, "names");
+    auto var = make_state(1, 1, 10.0);
+    c2_alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, &var->radar_filenames, "names");
     const std::string text = "EVENT radar\nNRGAG RadarFiles\nNRPDS 3\n"
                              "RADAR 2004 1 1 0 0 \"" +
                              dir.file("first grid.asc") +
                              "\"\n"
                              "RADAR 2004 1 1 1 0\n second.asc\n"
                              "RADAR 2004 1 1 2 0 third.asc  trailing words\n";
-    const auto got = read_text(v.get(), dir, text);
+    const auto got = read_text(var.get(), dir, text);
     ASSERT_EQ(got.ret, 1) << got.out;
-    EXPECT_EQ(v->precip_radar, 2);
-    EXPECT_EQ(v->nrgag, 1);
-    EXPECT_EQ(v->nrpds, 3);
-    EXPECT_EQ(std::string(v->radar_filenames[0]), dir.file("first grid.asc"));
-    EXPECT_EQ(std::string(v->radar_filenames[1]), "second.asc");
-    EXPECT_EQ(std::string(v->radar_filenames[2]), "third.asc");
-    EXPECT_EQ(v->radar.ncols, 3);
-    EXPECT_EQ(v->radar.nrows, 2);
-    EXPECT_EQ(v->radar.radar_north, 2100.0);
-    EXPECT_NE(v->radar.precip_data, nullptr);
+    EXPECT_EQ(var->precip_radar, 2);
+    EXPECT_EQ(var->nrgag, 1);
+    EXPECT_EQ(var->nrpds, 3);
+    EXPECT_EQ(std::string(var->radar_filenames[0]), dir.file("first grid.asc"));
+    EXPECT_EQ(std::string(var->radar_filenames[1]), "second.asc");
+    EXPECT_EQ(std::string(var->radar_filenames[2]), "third.asc");
+    EXPECT_EQ(var->radar.ncols, 3);
+    EXPECT_EQ(var->radar.nrows, 2);
+    EXPECT_EQ(var->radar.radar_north, 2100.0);
+    EXPECT_NE(var->radar.precip_data, nullptr);
 }
 
 // A first grid whose header cannot be read stops the run naming the file.
 TEST(PrecipFile, RadarEventWithUnreadableFirstHeaderStops) {
     korve_test::TempDir dir;
-    auto v = make_state(1, 1, 10.0);
+    auto var = make_state(1, 1, 10.0);
     const auto got =
-        read_text(v.get(), dir, "EVENT r\nNRGAG files\nNRPDS 1\nRADAR 2004 1 1 0 0 none.asc\n");
+        read_text(var.get(), dir, "EVENT r\nNRGAG files\nNRPDS 1\nRADAR 2004 1 1 0 0 none.asc\n");
     EXPECT_EQ(got.ret, 0);
     EXPECT_NE(got.out.find("Error: unable to read radar header in file none.asc\n"),
               std::string::npos);

@@ -28,30 +28,30 @@ date at_minutes(int m) {
 
 // Puts an event read and converted on the state: records at the given minutes after t0 and
 // the rate of every gage per record, its rain under way from the first record.
-void set_event(main_var_struct* v, const std::vector<int>& minutes,
+void set_event(main_var_struct* var, const std::vector<int>& minutes,
                const std::vector<std::vector<double>>& rates, bool rates_kind = false) {
     const int n = int(minutes.size());
     const int gages = int(rates.size());
-    v->nrgag = gages;
-    v->nrpds = rates_kind ? n + 1 : n;
-    v->precip_rates = rates_kind;
-    v->precip_gages = !rates_kind;
-    v->gage_values.make_atleast_size(gages + 1, n + 2, 0.0);
+    var->nrgag = gages;
+    var->nrpds = rates_kind ? n + 1 : n;
+    var->precip_rates = rates_kind;
+    var->precip_gages = !rates_kind;
+    var->gage_values.make_atleast_size(gages + 1, n + 2, 0.0);
     for (int m = 1; m <= n; ++m)
-        v->event_dates[m] = at_minutes(minutes[m - 1]);
+        var->event_dates[m] = at_minutes(minutes[m - 1]);
     for (int g = 1; g <= gages; ++g)
         for (int m = 1; m <= n; ++m)
-            v->gage_values[g][m] = rates[g - 1][m - 1];
-    v->precip_file_given = 1;
-    v->rain_status = 1;
-    v->raining = 1;
-    v->radar_file_index = 1;
-    v->rain_start_time = t0 + minutes[0] * minute;
+            var->gage_values[g][m] = rates[g - 1][m - 1];
+    var->precip_file_given = 1;
+    var->rain_status = 1;
+    var->raining = 1;
+    var->radar_file_index = 1;
+    var->rain_start_time = t0 + minutes[0] * minute;
 }
 
-void distribute_at(main_var_struct* v, int minutes) {
-    v->now = t0 + minutes * minute;
-    mainloop_distribute_rainfall(v);
+void distribute_at(main_var_struct* var, int minutes) {
+    var->now = t0 + minutes * minute;
+    mainloop_distribute_rainfall(var);
 }
 
 } // namespace
@@ -74,30 +74,30 @@ TEST(RainDistribution, InverseDistance) {
         {"one gage", {1e6}, {1e6}, {7.5}, 7.5},
     };
     for (const auto& c : cases) {
-        auto v = make_state(1, 1, 10.0);
+        auto var = make_state(1, 1, 10.0);
         const int g = int(c.east.size());
         std::vector<double> e = {0}, n = {0};
         e.insert(e.end(), c.east.begin(), c.east.end());
         n.insert(n.end(), c.north.begin(), c.north.end());
-        v->gage_values.make_atleast_size(g + 1, 3, 0.0);
+        var->gage_values.make_atleast_size(g + 1, 3, 0.0);
         for (int k = 1; k <= g; ++k)
-            v->gage_values[k][2] = c.rate[k - 1];
-        inv_dist_rain(10.0, 2, v->mask, g, n.data(), e.data(), 0.0, 0.0, v->gage_values, v->ri, 1,
+            var->gage_values[k][2] = c.rate[k - 1];
+        inv_dist_rain(10.0, 2, var->mask, g, n.data(), e.data(), 0.0, 0.0, var->gage_values, var->ri, 1,
                       1);
-        EXPECT_NEAR(v->ri[1], c.expect, 1e-12) << c.what;
+        EXPECT_NEAR(var->ri[1], c.expect, 1e-12) << c.what;
     }
 
-    auto v = make_state(7, 9, 25.0, {}, 100.0, 500.0);
+    auto var = make_state(7, 9, 25.0, {}, 100.0, 500.0);
     double e[4] = {0, 90, 300, 210};
     double n[4] = {0, 510, 400, 300};
-    v->gage_values.make_atleast_size(4, 2, 0.0);
+    var->gage_values.make_atleast_size(4, 2, 0.0);
     for (int k = 1; k <= 3; ++k)
-        v->gage_values[k][1] = 3.0 * k;
+        var->gage_values[k][1] = 3.0 * k;
     std::vector<double> first;
     for (int threads : {1, 4}) {
         omp_set_num_threads(threads);
-        inv_dist_rain(25.0, 1, v->mask, 3, n, e, 500.0, 100.0, v->gage_values, v->ri, 7, 9);
-        std::vector<double> got(v->ri + 1, v->ri + v->num_cells + 1);
+        inv_dist_rain(25.0, 1, var->mask, 3, n, e, 500.0, 100.0, var->gage_values, var->ri, 7, 9);
+        std::vector<double> got(var->ri + 1, var->ri + var->num_cells + 1);
         if (first.empty())
             first = got;
         else
@@ -107,18 +107,18 @@ TEST(RainDistribution, InverseDistance) {
 
 // Thiessen: each cell takes its nearest gage's rate; one gage serves every cell.
 TEST(RainDistribution, Thiessen) {
-    auto v = make_state(1, 3, 10.0);
-    v->gage_values.make_atleast_size(3, 2, 0.0);
-    v->gage_values[1][1] = 4.0;
-    v->gage_values[2][1] = 8.0;
+    auto var = make_state(1, 3, 10.0);
+    var->gage_values.make_atleast_size(3, 2, 0.0);
+    var->gage_values[1][1] = 4.0;
+    var->gage_values[2][1] = 8.0;
     int nearest[4] = {0, 2, 1, 2};
-    thiess_rain(1, 2, nearest, v->gage_values, v->ri, 3);
-    EXPECT_EQ(v->ri[1], 8.0);
-    EXPECT_EQ(v->ri[2], 4.0);
-    EXPECT_EQ(v->ri[3], 8.0);
-    thiess_rain(1, 1, nullptr, v->gage_values, v->ri, 3);
-    EXPECT_EQ(v->ri[2], 4.0);
-    EXPECT_EQ(v->ri[3], 4.0);
+    thiess_rain(1, 2, nearest, var->gage_values, var->ri, 3);
+    EXPECT_EQ(var->ri[1], 8.0);
+    EXPECT_EQ(var->ri[2], 4.0);
+    EXPECT_EQ(var->ri[3], 8.0);
+    thiess_rain(1, 1, nullptr, var->gage_values, var->ri, 3);
+    EXPECT_EQ(var->ri[2], 4.0);
+    EXPECT_EQ(var->ri[3], 4.0);
 }
 
 // Period boundaries: each period's rate from its record's date to the next; the rain stops
@@ -147,59 +147,59 @@ TEST(RainDistribution, PeriodBoundaries) {
         {"RATES, two records", {0, 30}, {6, 9}, true, {{0, 6, 1}, {15, 6, 1}, {30, 0, 0}}},
     };
     for (const auto& c : cases) {
-        auto v = make_state(1, 2, 10.0);
-        set_event(v.get(), c.minutes, {c.rates}, c.rates_kind);
-        v->rain_inv_distance = 1;
+        auto var = make_state(1, 2, 10.0);
+        set_event(var.get(), c.minutes, {c.rates}, c.rates_kind);
+        var->rain_inv_distance = 1;
         for (const auto& s : c.steps) {
-            distribute_at(v.get(), s.minute);
-            EXPECT_EQ(v->ri[2], s.ri) << c.what << " at " << s.minute;
-            EXPECT_EQ(v->raining, s.raining) << c.what << " at " << s.minute;
+            distribute_at(var.get(), s.minute);
+            EXPECT_EQ(var->ri[2], s.ri) << c.what << " at " << s.minute;
+            EXPECT_EQ(var->raining, s.raining) << c.what << " at " << s.minute;
         }
-        EXPECT_EQ(v->rain_status, 0) << c.what;
+        EXPECT_EQ(var->rain_status, 0) << c.what;
         EXPECT_EQ(errptr.stop, 0);
     }
 
     // Both cards: inverse distance would give the gages' mean, Thiessen the nearest gage.
-    auto v = make_state(1, 2, 10.0);
-    set_event(v.get(), {0, 30}, {{4, 0}, {8, 0}});
+    auto var = make_state(1, 2, 10.0);
+    set_event(var.get(), {0, 30}, {{4, 0}, {8, 0}});
     double e[3] = {0, 5, 15};
     double n[3] = {0, -500, -500};
     int nearest[3] = {0, 1, 2};
-    v->easting = e;
-    v->northing = n;
-    v->nearest = nearest;
-    v->rain_inv_distance = 1;
-    v->rain_thiessen = 1;
-    v->interception = 1;
-    v->rain_status = 2; // the file has no event after this one
-    distribute_at(v.get(), 0);
-    EXPECT_EQ(v->ri[1], 4.0);
-    EXPECT_EQ(v->ri[2], 8.0);
-    v->ri_eff[1] = 3.0;
-    distribute_at(v.get(), 30);
-    EXPECT_EQ(v->ri[1], 0.0);
-    EXPECT_EQ(v->ri_eff[1], 0.0);
-    EXPECT_EQ(v->rain_status, 3);
-    v->easting = v->northing = nullptr; // borrowed from this test
-    v->nearest = nullptr;
+    var->easting = e;
+    var->northing = n;
+    var->nearest = nearest;
+    var->rain_inv_distance = 1;
+    var->rain_thiessen = 1;
+    var->interception = 1;
+    var->rain_status = 2; // the file has no event after this one
+    distribute_at(var.get(), 0);
+    EXPECT_EQ(var->ri[1], 4.0);
+    EXPECT_EQ(var->ri[2], 8.0);
+    var->ri_eff[1] = 3.0;
+    distribute_at(var.get(), 30);
+    EXPECT_EQ(var->ri[1], 0.0);
+    EXPECT_EQ(var->ri_eff[1], 0.0);
+    EXPECT_EQ(var->rain_status, 3);
+    var->easting = var->northing = nullptr; // borrowed from this test
+    var->nearest = nullptr;
 }
 
 // The basin mean rate follows every change of the rates and holds between them; a negative
 // rate stops the run at the step it arrives.
 TEST(RainDistribution, MeanRateAndNegativeRates) {
-    auto v = make_state(1, 2, 10.0);
-    v->rainfall_mmph = 1;
-    set_event(v.get(), {0, 10, 20, 30}, {{2, 6, -1, 0}});
-    v->rain_inv_distance = 1;
+    auto var = make_state(1, 2, 10.0);
+    var->rainfall_mmph = 1;
+    set_event(var.get(), {0, 10, 20, 30}, {{2, 6, -1, 0}});
+    var->rain_inv_distance = 1;
     const std::vector<std::pair<int, double>> means = {{0, 2}, {5, 2}, {10, 6}, {15, 6}};
     for (const auto& [m, mean] : means) {
         CaptureStdout();
-        distribute_at(v.get(), m);
+        distribute_at(var.get(), m);
         EXPECT_EQ(GetCapturedStdout(), "");
-        EXPECT_EQ(v->mean_rainfall, mean) << m;
+        EXPECT_EQ(var->mean_rainfall, mean) << m;
     }
     CaptureStdout();
-    distribute_at(v.get(), 20);
+    distribute_at(var.get(), 20);
     EXPECT_EQ(GetCapturedStdout(), "A negative rainfall has been detected for overland cell 1, "
                                    "check your rainfall input for negative values\n");
     EXPECT_EQ(errptr.code, ERR_STOP);
@@ -208,37 +208,37 @@ TEST(RainDistribution, MeanRateAndNegativeRates) {
 // A uniform storm rains for the whole number of overland steps in its duration.
 TEST(RainDistribution, UniformStormLastsItsSteps) {
     for (double duration : {30.0, 30.5}) {
-        auto v = make_state(1, 1, 10.0);
-        v->precip_unif = 1;
-        v->rain_intensity = 12.0;
-        v->rain_duration = duration;
-        v->ov_dt = 60.0;
-        v->dt = 60.0;
-        v->nrpds = int(v->rain_duration * 60 / v->ov_dt);
-        v->rain_period = 1;
-        v->rain_status = 1;
-        v->event_running = 1;
-        const double dt_days = v->ov_dt / 86400.0;
-        v->ov_next_time = t0;
-        v->ov_last_time = t0 - dt_days;
+        auto var = make_state(1, 1, 10.0);
+        var->precip_unif = 1;
+        var->rain_intensity = 12.0;
+        var->rain_duration = duration;
+        var->ov_dt = 60.0;
+        var->dt = 60.0;
+        var->nrpds = int(var->rain_duration * 60 / var->ov_dt);
+        var->rain_period = 1;
+        var->rain_status = 1;
+        var->event_running = 1;
+        const double dt_days = var->ov_dt / 86400.0;
+        var->ov_next_time = t0;
+        var->ov_last_time = t0 - dt_days;
         int wet_steps = 0;
         for (int step = 0; step < 40; ++step) {
-            v->step = step;
-            v->now = t0 + step * dt_days;
-            const double before = v->h[1];
-            mainloop_distribute_rainfall(v.get());
-            mainloop_rain_to_overland(v.get());
-            if (v->h[1] > before) ++wet_steps;
-            v->ov_last_time = v->now; // the overland step moves its clock on
-            v->ov_next_time = v->now + dt_days;
+            var->step = step;
+            var->now = t0 + step * dt_days;
+            const double before = var->h[1];
+            mainloop_distribute_rainfall(var.get());
+            mainloop_rain_to_overland(var.get());
+            if (var->h[1] > before) ++wet_steps;
+            var->ov_last_time = var->now; // the overland step moves its clock on
+            var->ov_next_time = var->now + dt_days;
         }
         EXPECT_EQ(wet_steps, 30) << duration;
         // The step length comes from a difference of Julian days (about 1e-5 s resolution).
-        EXPECT_NEAR(v->h[1], 12.0 * 30 * 60 / 3.6e6, 1e-9) << duration;
-        EXPECT_EQ(v->rain_status, 3);
-        EXPECT_EQ(v->raining, 0);
-        EXPECT_EQ(v->event_running, 0);
-        EXPECT_EQ(v->ri[1], 0.0);
+        EXPECT_NEAR(var->h[1], 12.0 * 30 * 60 / 3.6e6, 1e-9) << duration;
+        EXPECT_EQ(var->rain_status, 3);
+        EXPECT_EQ(var->raining, 0);
+        EXPECT_EQ(var->event_running, 0);
+        EXPECT_EQ(var->ri[1], 0.0);
     }
 }
 
@@ -246,8 +246,8 @@ TEST(RainDistribution, UniformStormLastsItsSteps) {
 // run instead of leaving the last period's rates on the cells.
 TEST(RainDistribution, RadarPeriods) {
     korve_test::TempDir dir;
-    auto v = make_state(1, 2, 100.0, {}, 0.0, 100.0);
-    c2_alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, &v->radar_filenames, "names");
+    auto var = make_state(1, 2, 100.0, {}, 0.0, 100.0);
+    c2_alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, &var->radar_filenames, "names");
     const std::vector<std::string> grids = {
         grid_text(2, 1, 0, 0, 100, -9999, {0, 0}),
         grid_text(2, 1, 0, 0, 100, -9999, {1, 2}),
@@ -256,25 +256,25 @@ TEST(RainDistribution, RadarPeriods) {
     for (size_t k = 0; k < grids.size(); ++k) {
         const std::string name = dir.file("g" + std::to_string(k) + ".asc");
         korve_test::write_file(name, grids[k]);
-        std::snprintf(v->radar_filenames[k], PRECIP_RADAR_NAME_SIZE, "%s", name.c_str());
+        std::snprintf(var->radar_filenames[k], PRECIP_RADAR_NAME_SIZE, "%s", name.c_str());
     }
-    set_event(v.get(), {0, 10, 20, 30}, {{0, 0, 0, 0}});
-    v->precip_gages = 0;
-    v->precip_radar = 2;
-    v->nrgag = 1;
-    v->radar_mm = 1;
-    SetupKORVEDataForRadar(&v->radar, v.get());
+    set_event(var.get(), {0, 10, 20, 30}, {{0, 0, 0, 0}});
+    var->precip_gages = 0;
+    var->precip_radar = 2;
+    var->nrgag = 1;
+    var->radar_mm = 1;
+    SetupKORVEDataForRadar(&var->radar, var.get());
     CaptureStdout();
-    SetupRadarMapping(v->radar_filenames[0], &v->radar, v->mask);
-    distribute_at(v.get(), 0);
+    SetupRadarMapping(var->radar_filenames[0], &var->radar, var->mask);
+    distribute_at(var.get(), 0);
     const std::string out = GetCapturedStdout();
-    EXPECT_EQ(out, "Reading radar precip file " + std::string(v->radar_filenames[1]) +
+    EXPECT_EQ(out, "Reading radar precip file " + std::string(var->radar_filenames[1]) +
                        ".\nPeak rainfall rate read: 2.000000 mm/hr\n"
                        "Peak rainfall applied to watershed: 2.000000 mm/hr\n");
-    EXPECT_EQ(v->ri[1], 1.0);
-    EXPECT_EQ(v->ri[2], 2.0);
+    EXPECT_EQ(var->ri[1], 1.0);
+    EXPECT_EQ(var->ri[2], 2.0);
     CaptureStdout();
-    distribute_at(v.get(), 10);
+    distribute_at(var.get(), 10);
     const std::string bad = GetCapturedStdout();
     EXPECT_NE(bad.find("is a grid of 3 columns and 1 rows"), std::string::npos) << bad;
     EXPECT_EQ(errptr.code, ERR_STOP);

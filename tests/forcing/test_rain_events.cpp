@@ -24,26 +24,26 @@ std::string two_events() {
            event_text("second", "1", {"50 -50"}, {"GAGES 2004 6 2 3 4 0", "GAGES 2004 6 2 4 4 2"});
 }
 
-std::string init_output(main_var_struct* v) {
+std::string init_output(main_var_struct* var) {
     CaptureStdout();
-    main_precip_hmet_init(v);
+    main_precip_hmet_init(var);
     return GetCapturedStdout();
 }
 
-std::string read_output(main_var_struct* v) {
+std::string read_output(main_var_struct* var) {
     CaptureStdout();
-    mainloop_read_rainfall(v);
+    mainloop_read_rainfall(var);
     return GetCapturedStdout();
 }
 
 // A state with one 100 m cell and the rain file `text`, set up by the start-up step.
 std::unique_ptr<main_var_struct> started(const korve_test::TempDir& dir, const std::string& text,
                                          std::string* out = nullptr) {
-    auto v = make_state(1, 1, 100.0);
-    open_rain_file(v.get(), dir, text);
-    const std::string o = init_output(v.get());
+    auto var = make_state(1, 1, 100.0);
+    open_rain_file(var.get(), dir, text);
+    const std::string o = init_output(var.get());
     if (out) *out = o;
-    return v;
+    return var;
 }
 
 } // namespace
@@ -53,36 +53,36 @@ std::unique_ptr<main_var_struct> started(const korve_test::TempDir& dir, const s
 TEST(RainEvents, EventRunSimulatesFirstEventOnly) {
     korve_test::TempDir dir;
     std::string out;
-    auto v = started(dir, two_events(), &out);
+    auto var = started(dir, two_events(), &out);
     EXPECT_EQ(out, "End of precipitation input file reached.\n"
                    "Precip. file contains 2 events, simulating first event only\n"
                    "because LONG_TERM project file card not set in project file.\n");
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_EQ(v->num_precip_events, 1);
-    EXPECT_EQ(v->event_start_julian[1], greg_2_jul(2004, 5, 1, 10, 0, 0.0));
-    EXPECT_EQ(v->event_start_julian[2], greg_2_jul(2004, 6, 2, 3, 4, 0.0));
-    EXPECT_EQ(std::ftell(v->precip_file_fp), 0L);
-    EXPECT_EQ(v->event_num, 0);
-    EXPECT_EQ(v->hmet_record_count, 1);
+    EXPECT_EQ(var->num_precip_events, 1);
+    EXPECT_EQ(var->event_start_julian[1], greg_2_jul(2004, 5, 1, 10, 0, 0.0));
+    EXPECT_EQ(var->event_start_julian[2], greg_2_jul(2004, 6, 2, 3, 4, 0.0));
+    EXPECT_EQ(std::ftell(var->precip_file_fp), 0L);
+    EXPECT_EQ(var->event_num, 0);
+    EXPECT_EQ(var->hmet_record_count, 1);
 
     // The loop step reads the first event when the clock reaches its start.
-    v->now = v->event_start_julian[1] - 0.5 / 86400.0;
-    EXPECT_EQ(read_output(v.get()), "");
-    EXPECT_EQ(v->rain_status, 0);
-    v->now = v->event_start_julian[1];
-    EXPECT_EQ(read_output(v.get()),
-              std::string("reading precip data from file: ") + v->precip_file + "\n");
-    EXPECT_EQ(v->rain_status, 1);
-    EXPECT_EQ(v->raining, 1);
-    EXPECT_EQ(v->event_running, 1);
-    EXPECT_EQ(v->event_num, 1);
-    EXPECT_EQ(v->rain_period, 1);
-    EXPECT_EQ(v->event_start_time, v->event_start_julian[1]);
-    EXPECT_EQ(v->rain_start_time, v->event_start_julian[1]);
-    EXPECT_EQ(v->event_begin_time, v->now);
-    EXPECT_EQ(v->event_minute, 0);
-    EXPECT_DOUBLE_EQ(v->gage_values[1][1], 10.0); // 5 mm in half an hour
-    EXPECT_EQ(v->nearest, nullptr);               // one gage: no nearest-gage map
+    var->now = var->event_start_julian[1] - 0.5 / 86400.0;
+    EXPECT_EQ(read_output(var.get()), "");
+    EXPECT_EQ(var->rain_status, 0);
+    var->now = var->event_start_julian[1];
+    EXPECT_EQ(read_output(var.get()),
+              std::string("reading precip data from file: ") + var->precip_file + "\n");
+    EXPECT_EQ(var->rain_status, 1);
+    EXPECT_EQ(var->raining, 1);
+    EXPECT_EQ(var->event_running, 1);
+    EXPECT_EQ(var->event_num, 1);
+    EXPECT_EQ(var->rain_period, 1);
+    EXPECT_EQ(var->event_start_time, var->event_start_julian[1]);
+    EXPECT_EQ(var->rain_start_time, var->event_start_julian[1]);
+    EXPECT_EQ(var->event_begin_time, var->now);
+    EXPECT_EQ(var->event_minute, 0);
+    EXPECT_DOUBLE_EQ(var->gage_values[1][1], 10.0); // 5 mm in half an hour
+    EXPECT_EQ(var->nearest, nullptr);               // one gage: no nearest-gage map
 }
 
 // TPX: the event list run writes exchange/TPX_PRECIP.SUM and stops; a TPX run counts every
@@ -93,12 +93,12 @@ TEST(RainEvents, TpxEventListAndEventChecks) {
     std::string folder = dir.path();
     SetProjectFolder(folder);
     {
-        auto v = make_state(1, 1, 100.0);
-        open_rain_file(v.get(), dir, two_events());
-        v->tpx_run = 1;
-        v->tpx_event_num_given = 1;
-        v->tpx_event_num = 0;
-        const std::string out = init_output(v.get());
+        auto var = make_state(1, 1, 100.0);
+        open_rain_file(var.get(), dir, two_events());
+        var->tpx_run = 1;
+        var->tpx_event_num_given = 1;
+        var->tpx_event_num = 0;
+        const std::string out = init_output(var.get());
         EXPECT_EQ(out, "End of precipitation input file reached.\n"
                        "Precip. file contains 2 events.\n"
                        "KORVE wrote precipitation data event summary to file: "
@@ -109,36 +109,36 @@ TEST(RainEvents, TpxEventListAndEventChecks) {
                   "2\n2004  5  1 10  0\n2004  6  2  3  4\n");
     }
     {
-        auto v = make_state(1, 1, 100.0);
-        open_rain_file(v.get(), dir, two_events());
-        v->tpx_run = 1;
-        v->tpx_event_num_given = 1;
-        v->tpx_event_num = 3;
-        const std::string out = init_output(v.get());
+        auto var = make_state(1, 1, 100.0);
+        open_rain_file(var.get(), dir, two_events());
+        var->tpx_run = 1;
+        var->tpx_event_num_given = 1;
+        var->tpx_event_num = 3;
+        const std::string out = init_output(var.get());
         EXPECT_NE(out.find("\n\nTPX has requested that KORVE run event 3.\n"
                            "The precip file specified in the project file: " +
-                           std::string(v->precip_file) +
+                           std::string(var->precip_file) +
                            "\ncontains only 2 events.  PROGRAM TERMINATED.\n\n"),
                   std::string::npos)
             << out;
         EXPECT_EQ(errptr.code, ERR_STOP);
     }
     {
-        auto v = make_state(1, 1, 100.0);
-        open_rain_file(v.get(), dir, two_events());
-        v->tpx_run = 1;
-        v->tpx_event_num_given = 1;
-        v->tpx_event_num = 2;
-        v->long_term = 0;
-        init_output(v.get());
+        auto var = make_state(1, 1, 100.0);
+        open_rain_file(var.get(), dir, two_events());
+        var->tpx_run = 1;
+        var->tpx_event_num_given = 1;
+        var->tpx_event_num = 2;
+        var->long_term = 0;
+        init_output(var.get());
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(v->num_precip_events, 2);
-        EXPECT_EQ(v->long_term, 0);
+        EXPECT_EQ(var->num_precip_events, 2);
+        EXPECT_EQ(var->long_term, 0);
         // The loop reads the requested event whatever the time.
-        EXPECT_EQ(read_output(v.get()), "Searching through precip input file for TPX event 2\n");
-        EXPECT_EQ(v->event_num, 2);
-        EXPECT_EQ(v->event_day, 2);
-        EXPECT_DOUBLE_EQ(v->gage_values[1][1], 2.0);
+        EXPECT_EQ(read_output(var.get()), "Searching through precip input file for TPX event 2\n");
+        EXPECT_EQ(var->event_num, 2);
+        EXPECT_EQ(var->event_day, 2);
+        EXPECT_DOUBLE_EQ(var->gage_values[1][1], 2.0);
     }
     ResetNamingSettings();
 }
@@ -167,7 +167,7 @@ TEST(RainEvents, StartUpStopsOnBadFiles) {
     for (const auto& c : cases) {
         korve_test::TempDir dir;
         std::string out;
-        auto v = started(dir, c.text, &out);
+        auto var = started(dir, c.text, &out);
         EXPECT_NE(out.find(c.out), std::string::npos) << out.substr(0, 300);
         EXPECT_EQ(errptr.code, ERR_STOP);
     }
@@ -202,25 +202,25 @@ TEST(RainEvents, ConvertsValuesToPeriodRates) {
         {"RATES", {d(2004, 5, 1, 1, 0), d(2004, 5, 1, 3, 0)}, {7, 9}, {7, 9}, 0},
     };
     for (const auto& c : cases) {
-        auto v = make_state(1, 1, 100.0);
+        auto var = make_state(1, 1, 100.0);
         const int n = int(c.dates.size());
-        v->nrgag = 1;
-        v->nrpds = n;
-        v->gage_values.make_atleast_size(2, n + 1, 0.0);
+        var->nrgag = 1;
+        var->nrpds = n;
+        var->gage_values.make_atleast_size(2, n + 1, 0.0);
         for (int m = 1; m <= n; ++m) {
-            v->event_dates[m] = c.dates[m - 1];
-            v->gage_values[1][m] = c.values[m - 1];
+            var->event_dates[m] = c.dates[m - 1];
+            var->gage_values[1][m] = c.values[m - 1];
         }
         const std::string kind = c.kind;
-        v->precip_gages = kind == "GAGES";
-        v->precip_accum = kind == "ACCUM";
-        v->precip_rates = kind == "RATES";
-        v->precip_radar = kind == "RADAR";
+        var->precip_gages = kind == "GAGES";
+        var->precip_accum = kind == "ACCUM";
+        var->precip_rates = kind == "RATES";
+        var->precip_radar = kind == "RADAR";
         CaptureStdout();
-        EXPECT_TRUE(convert_precip_rates(v.get()));
+        EXPECT_TRUE(convert_precip_rates(var.get()));
         const std::string out = GetCapturedStdout();
         for (int m = 1; m <= n; ++m)
-            EXPECT_DOUBLE_EQ(v->gage_values[1][m], c.rates[m - 1]) << kind << " " << m;
+            EXPECT_DOUBLE_EQ(var->gage_values[1][m], c.rates[m - 1]) << kind << " " << m;
         std::string warn;
         for (int w = 0; w < c.warnings; ++w)
             warn += "WARNING: you have a long delta t in your precip file\n";
@@ -231,10 +231,10 @@ TEST(RainEvents, ConvertsValuesToPeriodRates) {
 // A negative rate stops the run naming the gage, the period and the event.
 TEST(RainEvents, NegativeRateStops) {
     korve_test::TempDir dir;
-    auto v = started(dir, event_text("neg", "2", {"0 0", "10 10"},
+    auto var = started(dir, event_text("neg", "2", {"0 0", "10 10"},
                                      {"GAGES 2004 5 1 10 0 0 0", "GAGES 2004 5 1 11 0 1 -2"}));
-    v->now = v->event_start_julian[1];
-    const std::string out = read_output(v.get());
+    var->now = var->event_start_julian[1];
+    const std::string out = read_output(var.get());
     EXPECT_NE(out.find("You have a negative precip value for gage 2, rain period 1\n"
                        "Check your rainfall inputs for event 1 \n"),
               std::string::npos)
@@ -246,51 +246,51 @@ TEST(RainEvents, NegativeRateStops) {
 // Thiessen card get the nearest-gage map.
 TEST(RainEvents, RatesEventAndNearestGages) {
     korve_test::TempDir dir;
-    auto v = make_state(1, 2, 100.0);
-    open_rain_file(v.get(), dir,
+    auto var = make_state(1, 2, 100.0);
+    open_rain_file(var.get(), dir,
                    event_text("rates", "2", {"50 -50", "150 -50"},
                               {"RATES 2004 5 1 10 0 4 6", "RATES 2004 5 1 11 0 0 0"}));
-    v->rain_thiessen = 1;
-    init_output(v.get());
-    v->now = v->event_start_julian[1];
-    read_output(v.get());
+    var->rain_thiessen = 1;
+    init_output(var.get());
+    var->now = var->event_start_julian[1];
+    read_output(var.get());
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_EQ(v->nrpds, 3);
-    EXPECT_EQ(v->gage_values[1][1], 4.0);
-    EXPECT_EQ(v->gage_values[2][1], 6.0);
-    ASSERT_NE(v->nearest, nullptr);
-    EXPECT_EQ(v->nearest[1], 1);
-    EXPECT_EQ(v->nearest[2], 2);
+    EXPECT_EQ(var->nrpds, 3);
+    EXPECT_EQ(var->gage_values[1][1], 4.0);
+    EXPECT_EQ(var->gage_values[2][1], 6.0);
+    ASSERT_NE(var->nearest, nullptr);
+    EXPECT_EQ(var->nearest[1], 1);
+    EXPECT_EQ(var->nearest[2], 2);
 }
 
 // The nearest gage of each cell, ties to the lower number, the same with any thread count;
 // a cell with no gage within 900 km stops the run with one report.
 TEST(RainEvents, FindNeighbor) {
-    auto v = make_state(3, 4, 10.0, {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1}, 0.0, 30.0);
+    auto var = make_state(3, 4, 10.0, {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1}, 0.0, 30.0);
     // gage 1 at the centre of row 1 col 1; gages 2 and 3 equally far from row 3 col 4.
     double easting[4] = {0, 5, 45, 25};
     double northing[4] = {0, 25, 5, 5};
-    const int n = v->num_cells;
+    const int n = var->num_cells;
     std::vector<int> first;
     for (int threads : {1, 3}) {
         omp_set_num_threads(threads);
         std::vector<int> nearest(n + 1, -1);
         ASSERT_TRUE(
-            find_neighbor(3, v->mask, easting, northing, 30.0, 0.0, nearest.data(), 10.0, 3, 4));
+            find_neighbor(3, var->mask, easting, northing, 30.0, 0.0, nearest.data(), 10.0, 3, 4));
         if (first.empty())
             first = nearest;
         else
             EXPECT_EQ(nearest, first);
     }
     EXPECT_EQ(first[1], 1);
-    EXPECT_EQ(first[v->mask[3][4]], 2); // (35, 5): 10 m from gage 2, 10 m from gage 3
-    EXPECT_EQ(first[v->mask[3][3]], 3);
+    EXPECT_EQ(first[var->mask[3][4]], 2); // (35, 5): 10 m from gage 2, 10 m from gage 3
+    EXPECT_EQ(first[var->mask[3][3]], 3);
 
     double far_e[3] = {0, 950000, 950000};
     double far_n[3] = {0, 0, 10};
     std::vector<int> nearest(n + 1, 0);
     CaptureStdout();
-    EXPECT_FALSE(find_neighbor(2, v->mask, far_e, far_n, 30.0, 0.0, nearest.data(), 10.0, 3, 4));
+    EXPECT_FALSE(find_neighbor(2, var->mask, far_e, far_n, 30.0, 0.0, nearest.data(), 10.0, 3, 4));
     EXPECT_EQ(GetCapturedStdout(), "Failure to identify closest raingauge in find_neighbor\n"
                                    "check rain gage data file, particularly gage coordinates\n");
     EXPECT_EQ(errptr.code, ERR_STOP);
@@ -353,25 +353,25 @@ TEST(RainEvents, CheckDates) {
 TEST(RainEvents, StartDateSkipsEarlierEventsAndDatesAreChecked) {
     for (bool weather_covers : {true, false}) {
         korve_test::TempDir dir;
-        auto v = make_state(1, 1, 100.0);
-        open_rain_file(v.get(), dir, two_events());
-        v->long_term = 1;
-        v->start_date_given = 1;
-        v->num_precip_events = 2;
-        v->event_start_julian[1] = greg_2_jul(2004, 5, 1, 10, 0, 0.0);
-        v->event_start_julian[2] = greg_2_jul(2004, 6, 2, 3, 4, 0.0);
-        v->event_num = 1; // the clock set-up's "first event after the start date" less one
-        v->hmet_start_year = 2004;
-        v->hmet_start_month = 1;
-        v->hmet_start_day = 1;
-        v->hmet_end_year = weather_covers ? 2004 : 2003;
-        v->hmet_end_month = 12;
-        v->hmet_end_day = 31;
-        v->now = v->event_start_julian[2];
-        const std::string out = read_output(v.get());
+        auto var = make_state(1, 1, 100.0);
+        open_rain_file(var.get(), dir, two_events());
+        var->long_term = 1;
+        var->start_date_given = 1;
+        var->num_precip_events = 2;
+        var->event_start_julian[1] = greg_2_jul(2004, 5, 1, 10, 0, 0.0);
+        var->event_start_julian[2] = greg_2_jul(2004, 6, 2, 3, 4, 0.0);
+        var->event_num = 1; // the clock set-up's "first event after the start date" less one
+        var->hmet_start_year = 2004;
+        var->hmet_start_month = 1;
+        var->hmet_start_day = 1;
+        var->hmet_end_year = weather_covers ? 2004 : 2003;
+        var->hmet_end_month = 12;
+        var->hmet_end_day = 31;
+        var->now = var->event_start_julian[2];
+        const std::string out = read_output(var.get());
         EXPECT_NE(out.find("reading precip. data for event   2 from file: "), std::string::npos);
-        EXPECT_EQ(v->event_num, 2);
-        EXPECT_EQ(v->event_month, 6);
+        EXPECT_EQ(var->event_num, 2);
+        EXPECT_EQ(var->event_month, 6);
         if (weather_covers) {
             EXPECT_EQ(errptr.stop, 0) << out;
         } else {
@@ -385,19 +385,19 @@ TEST(RainEvents, StartDateSkipsEarlierEventsAndDatesAreChecked) {
 // When the file has no further event the step marks the rain data as ended.
 TEST(RainEvents, NoFurtherEventEndsTheRainData) {
     korve_test::TempDir dir;
-    auto v = make_state(1, 1, 100.0);
-    open_rain_file(v.get(), dir, "nothing\n");
-    v->long_term = 1;
-    v->num_precip_events = 1;
-    v->event_start_julian[1] = 2450000.5;
-    v->now = 2450000.5;
-    const std::string out = read_output(v.get());
-    EXPECT_EQ(v->rain_status, 2);
-    EXPECT_EQ(v->event_year, 1000);
+    auto var = make_state(1, 1, 100.0);
+    open_rain_file(var.get(), dir, "nothing\n");
+    var->long_term = 1;
+    var->num_precip_events = 1;
+    var->event_start_julian[1] = 2450000.5;
+    var->now = 2450000.5;
+    const std::string out = read_output(var.get());
+    EXPECT_EQ(var->rain_status, 2);
+    EXPECT_EQ(var->event_year, 1000);
     EXPECT_NE(out.find("Data was not correctly read from the rainfall input file.\n"),
               std::string::npos);
     EXPECT_NE(
-        out.find("Precip data for event 1 was not found in file: " + std::string(v->precip_file) +
+        out.find("Precip data for event 1 was not found in file: " + std::string(var->precip_file) +
                  "\nKORVE assumes this means all events have been simulated.\n"
                  "Program terminating normally.\n"),
         std::string::npos)
@@ -411,34 +411,34 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
     using testing::internal::GetCapturedStderr;
     {
         korve_test::TempDir dir;
-        auto v = make_state(1, 1, 100.0);
-        open_rain_file(v.get(), dir, two_events());
-        v->optimize = 1;
-        std::snprintf(v->optimize_file, sizeof v->optimize_file, "%s",
+        auto var = make_state(1, 1, 100.0);
+        open_rain_file(var.get(), dir, two_events());
+        var->optimize = 1;
+        std::snprintf(var->optimize_file, sizeof var->optimize_file, "%s",
                       dir.file("optim.out").c_str());
-        ASSERT_TRUE(v->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
+        ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
         CaptureStderr();
-        init_output(v.get());
+        init_output(var.get());
         const std::string err = GetCapturedStderr();
-        v->summary_fp.close();
+        var->summary_fp.close();
         const std::string line =
             "writing output for optimization to file " + dir.file("optim.out") + "\n";
         EXPECT_EQ(err, line);
         EXPECT_NE(korve_test::read_file(dir.file("summary.txt")).find(line), std::string::npos);
-        EXPECT_TRUE(v->optimize_fp);
-        EXPECT_NE(v->qp_loc, nullptr);
-        EXPECT_NE(v->vol_loc, nullptr);
+        EXPECT_TRUE(var->optimize_fp);
+        EXPECT_NE(var->qp_loc, nullptr);
+        EXPECT_NE(var->vol_loc, nullptr);
         EXPECT_EQ(errptr.stop, 0);
     }
     {
         korve_test::TempDir dir;
-        auto v = make_state(1, 1, 100.0);
-        open_rain_file(v.get(), dir, two_events());
-        v->optimize = 1;
-        std::snprintf(v->optimize_file, sizeof v->optimize_file, "%s",
+        auto var = make_state(1, 1, 100.0);
+        open_rain_file(var.get(), dir, two_events());
+        var->optimize = 1;
+        std::snprintf(var->optimize_file, sizeof var->optimize_file, "%s",
                       dir.file("no such folder/optim.out").c_str());
         CaptureStderr();
-        init_output(v.get());
+        init_output(var.get());
         EXPECT_EQ(GetCapturedStderr(), "Problem opening optimization output file named:" +
                                            dir.file("no such folder/optim.out") + " for writing\n");
         EXPECT_EQ(errptr.code, ERR_STOP);
@@ -447,10 +447,10 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         korve_test::TempDir dir; // no exchange folder in the project folder
         std::string folder = dir.path();
         SetProjectFolder(folder);
-        auto v = make_state(1, 1, 100.0);
-        open_rain_file(v.get(), dir, two_events());
-        v->tpx_run = v->tpx_event_num_given = 1;
-        const std::string out = init_output(v.get());
+        auto var = make_state(1, 1, 100.0);
+        open_rain_file(var.get(), dir, two_events());
+        var->tpx_run = var->tpx_event_num_given = 1;
+        const std::string out = init_output(var.get());
         EXPECT_NE(out.find("Unable to open file TPX_PRECIP.SUM for writing. Program terminated\n"),
                   std::string::npos)
             << out;
@@ -459,12 +459,12 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
     }
     {
         korve_test::TempDir dir;
-        auto v = make_state(1, 1, 100.0);
-        open_rain_file(v.get(), dir, "EVENT cut\nNRGAG 1\nNRPDS 2\nCOORD 0 0\n");
-        v->num_precip_events = 1;
-        v->event_start_julian[1] = v->now = 2450000.5;
-        EXPECT_EQ(read_output(v.get()), std::string("reading precip data from file: ") +
-                                            v->precip_file +
+        auto var = make_state(1, 1, 100.0);
+        open_rain_file(var.get(), dir, "EVENT cut\nNRGAG 1\nNRPDS 2\nCOORD 0 0\n");
+        var->num_precip_events = 1;
+        var->event_start_julian[1] = var->now = 2450000.5;
+        EXPECT_EQ(read_output(var.get()), std::string("reading precip data from file: ") +
+                                            var->precip_file +
                                             "\n\n last year 0 last month 0 last day 0 last hour "
                                             "0 last minute 0 \nUnexpected end of file in rain "
                                             "gauge data file.\nCheck the format of the data "

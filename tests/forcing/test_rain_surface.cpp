@@ -25,56 +25,56 @@ const double t0 = greg_2_jul(2004, 7, 1, 0, 0, 0.0);
 // A state of n cells of 10 m whose overland clock is due now after a one-hour step, with an
 // event's rain under way at `rate` mm/h on every cell.
 std::unique_ptr<main_var_struct> raining_state(int n, double rate) {
-    auto v = make_state(1, n, dx);
-    v->now = t0;
-    v->ov_next_time = t0;
-    v->ov_last_time = t0 - 1.0 / 24.0;
-    v->rain_status = 1;
+    auto var = make_state(1, n, dx);
+    var->now = t0;
+    var->ov_next_time = t0;
+    var->ov_last_time = t0 - 1.0 / 24.0;
+    var->rain_status = 1;
     for (int c = 1; c <= n; ++c)
-        v->ri[c] = rate;
-    return v;
+        var->ri[c] = rate;
+    return var;
 }
 
-void add_long_term(main_var_struct* v, double pxtemp) {
-    v->long_term = 1;
-    v->pxtemp = pxtemp;
-    d_alloc(&v->snowdepth, v->num_cells, "snowdepth");
-    d_alloc(&v->SCF, v->num_cells, "SCF");
-    d_alloc(&v->H_Val, v->num_cells, "H_Val");
-    l_alloc(&v->Snow_Accumulated_Hr, v->num_cells, "Snow_Accumulated_Hr");
-    for (int c = 1; c <= v->num_cells; ++c)
-        v->SCF[c] = 1.0;
+void add_long_term(main_var_struct* var, double pxtemp) {
+    var->long_term = 1;
+    var->pxtemp = pxtemp;
+    d_alloc(&var->snowdepth, var->num_cells, "snowdepth");
+    d_alloc(&var->SCF, var->num_cells, "SCF");
+    d_alloc(&var->H_Val, var->num_cells, "H_Val");
+    l_alloc(&var->Snow_Accumulated_Hr, var->num_cells, "Snow_Accumulated_Hr");
+    for (int c = 1; c <= var->num_cells; ++c)
+        var->SCF[c] = 1.0;
 }
 
-void add_lakes(main_var_struct* v, int channel_lakes, int overland_lakes) {
-    v->lakes_present = 1;
-    v->num_lakes = channel_lakes;
-    l_alloc(&v->lake_mask, v->num_cells, "lake_mask");
-    d_alloc(&v->lake_volume, channel_lakes, "lake_volume");
-    d_alloc(&v->lake_precip_vol, channel_lakes, "lake_precip_vol");
-    v->overland_lake_map = 1;
-    v->num_oland_lakes = overland_lakes;
-    l_alloc(&v->oland_lake_new, v->num_cells, "oland_lake_new");
-    v->oland_lakes = new lk[overland_lakes + 1];
+void add_lakes(main_var_struct* var, int channel_lakes, int overland_lakes) {
+    var->lakes_present = 1;
+    var->num_lakes = channel_lakes;
+    l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
+    d_alloc(&var->lake_volume, channel_lakes, "lake_volume");
+    d_alloc(&var->lake_precip_vol, channel_lakes, "lake_precip_vol");
+    var->overland_lake_map = 1;
+    var->num_oland_lakes = overland_lakes;
+    l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
+    var->oland_lakes = new lk[overland_lakes + 1];
 }
 
-void add_bmps(main_var_struct* v, int bmps) {
-    v->ov_bmp = 1;
-    v->BMP = new BMP_struct;
-    v->BMP->num_bmps = bmps;
-    l_alloc(&v->BMP->GNUM_num, v->num_cells, "GNUM_num");
-    d_alloc(&v->BMP->area, bmps, "area");
-    d_alloc(&v->BMP->vol, bmps, "vol");
+void add_bmps(main_var_struct* var, int bmps) {
+    var->ov_bmp = 1;
+    var->BMP = new BMP_struct;
+    var->BMP->num_bmps = bmps;
+    l_alloc(&var->BMP->GNUM_num, var->num_cells, "GNUM_num");
+    d_alloc(&var->BMP->area, bmps, "area");
+    d_alloc(&var->BMP->vol, bmps, "vol");
 }
 
-void add_boundaries(main_var_struct* v) {
-    v->ov_boundary = 1;
-    l_alloc(&v->boundary_type, v->num_cells, "boundary_type");
+void add_boundaries(main_var_struct* var) {
+    var->ov_boundary = 1;
+    l_alloc(&var->boundary_type, var->num_cells, "boundary_type");
 }
 
-std::string rain_output(main_var_struct* v) {
+std::string rain_output(main_var_struct* var) {
     CaptureStdout();
-    mainloop_rain_to_overland(v);
+    mainloop_rain_to_overland(var);
     return GetCapturedStdout();
 }
 
@@ -141,96 +141,96 @@ TEST(Interception, SeasonFactors) {
 
 // Where each cell's rain goes.
 TEST(RainToSurface, CellsTakeTheirShare) {
-    auto v = raining_state(9, 3.6); // 3.6 mm/h for an hour: 3.6 mm, 0.36 m3 per cell
-    add_lakes(v.get(), 1, 1);
-    add_bmps(v.get(), 1);
-    add_boundaries(v.get());
-    v->chan_con_trans = 1;
-    v->lake_mask[1] = 1;
-    v->oland_lake_new[2] = 1;
-    v->boundary_type[3] = 2;
-    v->boundary_type[4] = 8;
-    v->boundary_type[5] = 1; // normal depth: an ordinary cell for the rain
-    v->BMP->GNUM_num[6] = 1;
-    v->BMP->area[1] = area / 2;
-    v->ovr_flow_block = 1;
-    d_alloc(&v->ovr_flow_block_area_frac, 9, "frac");
-    v->ovr_flow_block_area_frac[7] = 0.25;
-    v->ovr_flow_block_area_frac[8] = 1.0; // 1 or more leaves the rain whole
-    v->first_rain_pending = 1;
-    v->elapsed_min = 60.0;
-    const double dt = (v->now - v->ov_last_time) * 86400.0; // an hour to Julian-day rounding
-    ASSERT_EQ(rain_output(v.get()), "");
+    auto var = raining_state(9, 3.6); // 3.6 mm/h for an hour: 3.6 mm, 0.36 m3 per cell
+    add_lakes(var.get(), 1, 1);
+    add_bmps(var.get(), 1);
+    add_boundaries(var.get());
+    var->chan_con_trans = 1;
+    var->lake_mask[1] = 1;
+    var->oland_lake_new[2] = 1;
+    var->boundary_type[3] = 2;
+    var->boundary_type[4] = 8;
+    var->boundary_type[5] = 1; // normal depth: an ordinary cell for the rain
+    var->BMP->GNUM_num[6] = 1;
+    var->BMP->area[1] = area / 2;
+    var->ovr_flow_block = 1;
+    d_alloc(&var->ovr_flow_block_area_frac, 9, "frac");
+    var->ovr_flow_block_area_frac[7] = 0.25;
+    var->ovr_flow_block_area_frac[8] = 1.0; // 1 or more leaves the rain whole
+    var->first_rain_pending = 1;
+    var->elapsed_min = 60.0;
+    const double dt = (var->now - var->ov_last_time) * 86400.0; // an hour to Julian-day rounding
+    ASSERT_EQ(rain_output(var.get()), "");
     const double d = 3.6 * dt / 3.6e6;
     const double V = d * area;
-    EXPECT_NEAR(v->lake_volume[1], V, 1e-12);
-    EXPECT_NEAR(v->lake_precip_vol[1], V, 1e-12);
-    EXPECT_NEAR(v->lake_inflow_vol, V, 1e-12);
-    EXPECT_NEAR(v->event_lake_precip_vol, V, 1e-12);
-    EXPECT_NEAR(v->total_lake_precip_vol, V, 1e-12);
-    EXPECT_NEAR(v->oland_lakes[1].step_dvol, V, 1e-12);
-    EXPECT_NEAR(v->oland_lakes[1].step_rain, V, 1e-12);
-    EXPECT_NEAR(v->oland_lake_in_vol, V, 1e-12);
-    EXPECT_EQ(v->oland_lake_update, 1);
-    EXPECT_NEAR(v->tot_ov_head_bound_out_vol, 2 * V, 1e-12);
-    EXPECT_NEAR(v->BMP->vol[1], V / 2, 1e-12);
-    EXPECT_NEAR(v->BMP->tot_precip_vol, V / 2, 1e-12);
-    EXPECT_NEAR(v->BMP->event_precip_vol, V / 2, 1e-12);
+    EXPECT_NEAR(var->lake_volume[1], V, 1e-12);
+    EXPECT_NEAR(var->lake_precip_vol[1], V, 1e-12);
+    EXPECT_NEAR(var->lake_inflow_vol, V, 1e-12);
+    EXPECT_NEAR(var->event_lake_precip_vol, V, 1e-12);
+    EXPECT_NEAR(var->total_lake_precip_vol, V, 1e-12);
+    EXPECT_NEAR(var->oland_lakes[1].step_dvol, V, 1e-12);
+    EXPECT_NEAR(var->oland_lakes[1].step_rain, V, 1e-12);
+    EXPECT_NEAR(var->oland_lake_in_vol, V, 1e-12);
+    EXPECT_EQ(var->oland_lake_update, 1);
+    EXPECT_NEAR(var->tot_ov_head_bound_out_vol, 2 * V, 1e-12);
+    EXPECT_NEAR(var->BMP->vol[1], V / 2, 1e-12);
+    EXPECT_NEAR(var->BMP->tot_precip_vol, V / 2, 1e-12);
+    EXPECT_NEAR(var->BMP->event_precip_vol, V / 2, 1e-12);
     const double depth[10] = {0, 0, 0, 0, 0, d, d / 2, 0.75 * d, d, d};
     for (int c = 1; c <= 9; ++c)
-        EXPECT_NEAR(v->h[c], depth[c], 1e-15) << c;
-    EXPECT_NEAR(v->rain_vol, 8 * V, 1e-12); // every cell but the channel lake's
-    EXPECT_NEAR(v->tot_precip_vol, 9 * V, 1e-12);
-    EXPECT_NEAR(v->event_rain_rate_sum, 7 * 3.6, 1e-12);
-    EXPECT_EQ(v->rain_steps, 1);
-    EXPECT_EQ(v->first_rain_pending, 0);
-    EXPECT_EQ(v->rain_start_min, 60.0);
+        EXPECT_NEAR(var->h[c], depth[c], 1e-15) << c;
+    EXPECT_NEAR(var->rain_vol, 8 * V, 1e-12); // every cell but the channel lake's
+    EXPECT_NEAR(var->tot_precip_vol, 9 * V, 1e-12);
+    EXPECT_NEAR(var->event_rain_rate_sum, 7 * 3.6, 1e-12);
+    EXPECT_EQ(var->rain_steps, 1);
+    EXPECT_EQ(var->first_rain_pending, 0);
+    EXPECT_EQ(var->rain_start_min, 60.0);
 }
 
 // Long-term runs: at the threshold temperature the precipitation is snow, just above it
 // rain; rain on a snow-covered cell joins the pack and feeds H_Val.
 TEST(RainToSurface, SnowAndRainInLongTermRuns) {
-    auto v = raining_state(3, 3.6);
-    add_long_term(v.get(), 0.5);
-    v->temper_gridded[1] = 0.5;
-    v->temper_gridded[2] = 0.501;
-    v->temper_gridded[3] = 4.0;
-    v->snowdepth[3] = 0.1;
-    v->SCF[3] = 1.5;
-    const double dt = (v->now - v->ov_last_time) * 86400.0;
-    ASSERT_EQ(rain_output(v.get()), "");
+    auto var = raining_state(3, 3.6);
+    add_long_term(var.get(), 0.5);
+    var->temper_gridded[1] = 0.5;
+    var->temper_gridded[2] = 0.501;
+    var->temper_gridded[3] = 4.0;
+    var->snowdepth[3] = 0.1;
+    var->SCF[3] = 1.5;
+    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    ASSERT_EQ(rain_output(var.get()), "");
     const double d = 3.6 * dt / 3.6e6;
-    EXPECT_NEAR(v->snowdepth[1], d, 1e-15);
-    EXPECT_EQ(v->Snow_Accumulated_Hr[1], 1);
-    EXPECT_EQ(v->snow_present, 1);
-    EXPECT_EQ(v->h[1], 0.0);
-    EXPECT_NEAR(v->h[2], d, 1e-15);
-    EXPECT_EQ(v->snowdepth[2], 0.0);
-    EXPECT_NEAR(v->snowdepth[3], 0.1 + 1.5 * d, 1e-15);
-    EXPECT_NEAR(v->H_Val[3], 1.5 * d * 1000.0, 1e-12);
-    EXPECT_EQ(v->h[3], 0.0);
+    EXPECT_NEAR(var->snowdepth[1], d, 1e-15);
+    EXPECT_EQ(var->Snow_Accumulated_Hr[1], 1);
+    EXPECT_EQ(var->snow_present, 1);
+    EXPECT_EQ(var->h[1], 0.0);
+    EXPECT_NEAR(var->h[2], d, 1e-15);
+    EXPECT_EQ(var->snowdepth[2], 0.0);
+    EXPECT_NEAR(var->snowdepth[3], 0.1 + 1.5 * d, 1e-15);
+    EXPECT_NEAR(var->H_Val[3], 1.5 * d * 1000.0, 1e-12);
+    EXPECT_EQ(var->h[3], 0.0);
 }
 
 // The step acts only on a due overland clock while an event's rain runs; depths that are no
 // number or negative stop the run; a snow calibration run keeps the cells dry.
 TEST(RainToSurface, WhenItActsAndDepthChecks) {
     {
-        auto v = raining_state(1, 3.6);
-        v->rain_status = 3;
-        rain_output(v.get());
-        v->rain_status = 1;
-        v->ov_next_time = t0 + 0.02 / 86400.0;
-        rain_output(v.get());
-        EXPECT_EQ(v->h[1], 0.0);
-        EXPECT_EQ(v->tot_precip_vol, 0.0);
+        auto var = raining_state(1, 3.6);
+        var->rain_status = 3;
+        rain_output(var.get());
+        var->rain_status = 1;
+        var->ov_next_time = t0 + 0.02 / 86400.0;
+        rain_output(var.get());
+        EXPECT_EQ(var->h[1], 0.0);
+        EXPECT_EQ(var->tot_precip_vol, 0.0);
     }
     {
-        auto v = raining_state(2, 3.6);
-        v->snow_calibrate = 1;
-        v->dh[1] = 5.0;
-        rain_output(v.get());
-        EXPECT_EQ(v->h[1], 0.0);
-        EXPECT_EQ(v->dh[1], 0.0);
+        auto var = raining_state(2, 3.6);
+        var->snow_calibrate = 1;
+        var->dh[1] = 5.0;
+        rain_output(var.get());
+        EXPECT_EQ(var->h[1], 0.0);
+        EXPECT_EQ(var->dh[1], 0.0);
     }
     struct bad_case {
         double h_before;
@@ -244,11 +244,11 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
                "check your rainfall input for negative values\n"},
     };
     for (const auto& c : cases) {
-        auto v = raining_state(3, 3.6);
-        v->h[2] = c.h_before;
-        EXPECT_EQ(rain_output(v.get()), c.out);
+        auto var = raining_state(3, 3.6);
+        var->h[2] = c.h_before;
+        EXPECT_EQ(rain_output(var.get()), c.out);
         EXPECT_EQ(errptr.code, ERR_STOP);
-        EXPECT_EQ(v->h[3], 0.0); // the step stopped at the bad cell
+        EXPECT_EQ(var->h[3], 0.0); // the step stopped at the bad cell
     }
 }
 
@@ -257,91 +257,91 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
 // precipitation volume, and the canopy holds exactly the interception total.
 TEST(RainToSurface, VolumesClose) {
     const int rows = 4, cols = 5;
-    auto v =
+    auto var =
         make_state(rows, cols, dx, {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
-    const int n = v->num_cells;
-    add_long_term(v.get(), 0.0);
-    add_lakes(v.get(), 2, 1);
-    add_bmps(v.get(), 2);
-    add_boundaries(v.get());
-    v->interception = 1;
-    v->month = 7;
+    const int n = var->num_cells;
+    add_long_term(var.get(), 0.0);
+    add_lakes(var.get(), 2, 1);
+    add_bmps(var.get(), 2);
+    add_boundaries(var.get());
+    var->interception = 1;
+    var->month = 7;
     for (int c = 1; c <= n; ++c) {
-        v->icep_stor[c] = 0.2 + 0.02 * c;
-        v->icep_coef[c] = 0.05 * (c % 4);
-        v->temper_gridded[c] = (c % 5 == 0) ? -2.0 : 6.0;
-        v->snowdepth[c] = (c % 7 == 0) ? 0.05 : 0.0;
-        v->h[c] = 0.001 * c;
+        var->icep_stor[c] = 0.2 + 0.02 * c;
+        var->icep_coef[c] = 0.05 * (c % 4);
+        var->temper_gridded[c] = (c % 5 == 0) ? -2.0 : 6.0;
+        var->snowdepth[c] = (c % 7 == 0) ? 0.05 : 0.0;
+        var->h[c] = 0.001 * c;
     }
-    v->lake_mask[2] = 1;
-    v->lake_mask[3] = 2;
-    v->oland_lake_new[4] = 1;
-    v->oland_lake_new[9] = 1;
-    v->boundary_type[11] = 3;
-    v->boundary_type[12] = 9;
-    v->BMP->GNUM_num[13] = 1;
-    v->BMP->GNUM_num[16] = 2;
-    v->BMP->area[1] = 30.0;
-    v->BMP->area[2] = 55.0;
+    var->lake_mask[2] = 1;
+    var->lake_mask[3] = 2;
+    var->oland_lake_new[4] = 1;
+    var->oland_lake_new[9] = 1;
+    var->boundary_type[11] = 3;
+    var->boundary_type[12] = 9;
+    var->BMP->GNUM_num[13] = 1;
+    var->BMP->GNUM_num[16] = 2;
+    var->BMP->area[1] = 30.0;
+    var->BMP->area[2] = 55.0;
 
     // A three-gage event of four records, five minutes apart, on a 60 s overland step.
-    v->nrgag = 3;
-    v->nrpds = 4;
-    v->precip_gages = 1;
-    v->precip_file_given = 1;
-    v->rain_inv_distance = 1;
+    var->nrgag = 3;
+    var->nrpds = 4;
+    var->precip_gages = 1;
+    var->precip_file_given = 1;
+    var->rain_inv_distance = 1;
     double e[4] = {0, 3, 47, 20};
     double nn[4] = {0, -2, -18, -39};
-    v->easting = e;
-    v->northing = nn;
-    v->gage_values.make_atleast_size(4, 5, 0.0);
+    var->easting = e;
+    var->northing = nn;
+    var->gage_values.make_atleast_size(4, 5, 0.0);
     const double rates[3][3] = {{12, 30, 4}, {7, 0, 22}, {15, 9, 1}};
     for (int g = 1; g <= 3; ++g)
         for (int p = 1; p <= 3; ++p)
-            v->gage_values[g][p] = rates[g - 1][p - 1];
+            var->gage_values[g][p] = rates[g - 1][p - 1];
     for (int m = 1; m <= 4; ++m)
-        v->event_dates[m] = make_date(2004, 7, 1, 0, 5 * (m - 1));
-    v->rain_status = 1;
-    v->radar_file_index = 1;
-    v->rain_start_time = t0;
+        var->event_dates[m] = make_date(2004, 7, 1, 0, 5 * (m - 1));
+    var->rain_status = 1;
+    var->radar_file_index = 1;
+    var->rain_start_time = t0;
 
-    std::vector<double> h0(v->h, v->h + n + 1), snow0(v->snowdepth, v->snowdepth + n + 1);
+    std::vector<double> h0(var->h, var->h + n + 1), snow0(var->snowdepth, var->snowdepth + n + 1);
     const double step_days = 60.0 / 86400.0;
-    v->ov_next_time = t0;
-    v->ov_last_time = t0 - step_days;
+    var->ov_next_time = t0;
+    var->ov_last_time = t0 - step_days;
     for (int k = 0; k <= 16; ++k) {
-        v->now = t0 + k * step_days;
-        mainloop_distribute_rainfall(v.get());
-        mainloop_rain_to_overland(v.get());
+        var->now = t0 + k * step_days;
+        mainloop_distribute_rainfall(var.get());
+        mainloop_rain_to_overland(var.get());
         ASSERT_EQ(errptr.stop, 0);
-        v->ov_last_time = v->now;
-        v->ov_next_time = v->now + step_days;
+        var->ov_last_time = var->now;
+        var->ov_next_time = var->now + step_days;
     }
-    EXPECT_EQ(v->rain_status, 0);
+    EXPECT_EQ(var->rain_status, 0);
 
     double to_cells = 0.0, to_snow = 0.0, held = 0.0;
     for (int c = 1; c <= n; ++c) {
-        to_cells += (v->h[c] - h0[c]) * area;
-        to_snow += (v->snowdepth[c] - snow0[c]) * area;
-        held += v->icep_dep[c] * area / 1000.0;
+        to_cells += (var->h[c] - h0[c]) * area;
+        to_snow += (var->snowdepth[c] - snow0[c]) * area;
+        held += var->icep_dep[c] * area / 1000.0;
     }
     // The overland lake's step volume holds one step only; its run total holds them all.
-    const double to_lakes = v->lake_volume[1] + v->lake_volume[2] + v->oland_lake_in_vol;
-    const double booked = to_cells + to_snow + to_lakes + v->tot_ov_head_bound_out_vol +
-                          v->BMP->vol[1] + v->BMP->vol[2];
-    ASSERT_GT(v->tot_precip_vol, 0.0);
+    const double to_lakes = var->lake_volume[1] + var->lake_volume[2] + var->oland_lake_in_vol;
+    const double booked = to_cells + to_snow + to_lakes + var->tot_ov_head_bound_out_vol +
+                          var->BMP->vol[1] + var->BMP->vol[2];
+    ASSERT_GT(var->tot_precip_vol, 0.0);
     EXPECT_GT(to_snow, 0.0);
-    EXPECT_GT(v->BMP->vol[2], 0.0);
-    EXPECT_NEAR(booked, v->tot_precip_vol, 1e-12 * v->tot_precip_vol);
-    ASSERT_GT(v->tot_interception_vol, 0.0);
-    EXPECT_NEAR(held, v->tot_interception_vol, 1e-12 * v->tot_interception_vol);
-    v->easting = v->northing = nullptr; // borrowed from this test
+    EXPECT_GT(var->BMP->vol[2], 0.0);
+    EXPECT_NEAR(booked, var->tot_precip_vol, 1e-12 * var->tot_precip_vol);
+    ASSERT_GT(var->tot_interception_vol, 0.0);
+    EXPECT_NEAR(held, var->tot_interception_vol, 1e-12 * var->tot_interception_vol);
+    var->easting = var->northing = nullptr; // borrowed from this test
 }
 
 // The INTERCEPTION table gives both parameters; a STORAGE_CAPACITY map replaces the storage.
 TEST(Interception, ReadsTableAndMaps) {
     korve_test::TempDir dir;
-    auto v = make_state(2, 2, 5.0);
+    auto var = make_state(2, 2, 5.0);
     auto row = [](const std::string& id, const std::string& values) {
         std::string s = id;
         s.resize(86, ' ');
@@ -354,19 +354,19 @@ TEST(Interception, ReadsTableAndMaps) {
     korve_test::write_file(table, "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + dir.file("land.asc") +
                                       " Land\nINTERCEPTION Land\nNUM_IDS 2\nID  STORAGE COEFF\n" +
                                       row("1", "2.0 0.1") + row("2", "3.0 0.3"));
-    v->interception = 1;
-    v->mapping_table = 1;
-    v->mtable_flags.interception = 1;
-    v->toolbox_mode = 1; // keeps the table's cell counts off the screen
-    std::snprintf(v->mapping_table_file, sizeof v->mapping_table_file, "%s", table.c_str());
-    std::snprintf(v->storage_capacity_file, sizeof v->storage_capacity_file, "%s",
+    var->interception = 1;
+    var->mapping_table = 1;
+    var->mtable_flags.interception = 1;
+    var->toolbox_mode = 1; // keeps the table's cell counts off the screen
+    std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
+    std::snprintf(var->storage_capacity_file, sizeof var->storage_capacity_file, "%s",
                   dir.file("storage.asc").c_str());
-    ASSERT_TRUE(v->storage_capacity_fp.open(v->storage_capacity_file, "r"));
-    ASSERT_TRUE(v->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
+    ASSERT_TRUE(var->storage_capacity_fp.open(var->storage_capacity_file, "r"));
+    ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
     CaptureStdout();
-    Read_Interception(v.get());
+    Read_Interception(var.get());
     const std::string out = GetCapturedStdout();
-    v->summary_fp.close();
+    var->summary_fp.close();
     EXPECT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(out, "reading interception storage from file: " + dir.file("storage.asc") +
                        "\nreading interception coeff. table and map from the master table file");
@@ -378,8 +378,8 @@ TEST(Interception, ReadsTableAndMaps) {
     const double stor[5] = {0, 1.5, 2.5, 3.5, 4.5};
     const double coef[5] = {0, 0.1, 0.3, 0.3, 0.1};
     for (int c = 1; c <= 4; ++c) {
-        EXPECT_EQ(v->icep_stor[c], stor[c]) << c;
-        EXPECT_EQ(v->icep_coef[c], coef[c]) << c;
+        EXPECT_EQ(var->icep_stor[c], stor[c]) << c;
+        EXPECT_EQ(var->icep_coef[c], coef[c]) << c;
     }
-    EXPECT_FALSE(v->storage_capacity_fp);
+    EXPECT_FALSE(var->storage_capacity_fp);
 }

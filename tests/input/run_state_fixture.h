@@ -17,11 +17,11 @@ class RunStateTest : public InputTest {
         InputTest::SetUp();
         // Files written under plain names ("maskmap", "evap_out") land in the test's folder.
         SetOutputFolder(dir_.path());
-        v = std::make_unique<main_var_struct>();
+        var = std::make_unique<main_var_struct>();
     }
     void TearDown() override {
         errptr.out = nullptr; // the summary file goes with the record
-        v.reset();
+        var.reset();
         ResetNamingSettings();
         InputTest::TearDown();
     }
@@ -30,5 +30,5 @@ class RunStateTest : public InputTest {
         if (errptr.code > 0) main_err(&errptr);
     }
 
-    std::unique_ptr<main_var_struct> v;
+    std::unique_ptr<main_var_struct> var;
 };

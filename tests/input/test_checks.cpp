@@ -14,37 +14,37 @@ using korve_test::golden_message;
 using set_fn = std::function<void(main_var_struct&)>;
 
 // A run that passes every check: uniform rain with a rate and a duration.
-void valid(main_var_struct& v) {
-    v.precip_unif = 1;
-    v.rain_intensity = 10.0;
-    v.rain_duration = 30.0;
+void valid(main_var_struct& var) {
+    var.precip_unif = 1;
+    var.rain_intensity = 10.0;
+    var.rain_duration = 30.0;
 }
 
-void plot_window(main_var_struct& v) {
-    v.xwindows = 1;
-    v.xrain = 1;
-    v.x_freq = 10;
+void plot_window(main_var_struct& var) {
+    var.xwindows = 1;
+    var.xrain = 1;
+    var.x_freq = 10;
 }
 
-void long_term_pm(main_var_struct& v) {
-    v.long_term = 1;
-    v.et_calc_penman = 1;
-    v.inf_redist = 1;
-    v.albedo = v.vheight = v.tcoeff = v.canopy = v.wilting_point = 1;
+void long_term_pm(main_var_struct& var) {
+    var.long_term = 1;
+    var.et_calc_penman = 1;
+    var.inf_redist = 1;
+    var.albedo = var.vheight = var.tcoeff = var.canopy = var.wilting_point = 1;
 }
 
-void groundwater(main_var_struct& v) {
-    v.gw_simulation = 1;
-    v.gw_porosity_map = 1;
-    v.gw_hycond_map = 1;
+void groundwater(main_var_struct& var) {
+    var.gw_simulation = 1;
+    var.gw_porosity_map = 1;
+    var.gw_hycond_map = 1;
 }
 
-void ga_maps_on(main_var_struct& v) {
-    v.moisture = v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat = 1;
+void ga_maps_on(main_var_struct& var) {
+    var.moisture = var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
 }
 
-int ga_maps_sum(const main_var_struct& v) {
-    return v.moisture + v.conductivity + v.capillary + v.porosity + v.pore_index + v.residual_sat;
+int ga_maps_sum(const main_var_struct& var) {
+    return var.moisture + var.conductivity + var.capillary + var.porosity + var.pore_index + var.residual_sat;
 }
 
 struct check_case {
@@ -62,286 +62,286 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
     const std::vector<check_case> cases = {
         {"a valid run", [](main_var_struct&) {}, {}, 0},
         {"MANNING_N with ROUGHNESS",
-         [](main_var_struct& v) { v.manning_n_given = v.roughness = 1; },
+         [](main_var_struct& var) { var.manning_n_given = var.roughness = 1; },
          {},
          ERR_ROUGHNESS_BOTH},
         {"both ET methods",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.et_calc_deardorff = 1;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.et_calc_deardorff = 1;
          },
          {},
          ERR_ET_METHOD_BOTH},
         {"Surface Airways and SAMSON",
-         [](main_var_struct& v) { v.hmet_surfaways = v.hmet_samson = 1; },
+         [](main_var_struct& var) { var.hmet_surfaways = var.hmet_samson = 1; },
          {},
          ERR_HMET_FORMAT_BOTH},
         {"Surface Airways and QTA",
-         [](main_var_struct& v) { v.hmet_surfaways = v.hmet_qta = 1; },
+         [](main_var_struct& var) { var.hmet_surfaways = var.hmet_qta = 1; },
          {},
          ERR_HMET_FORMAT_BOTH},
         {"QTA and SAMSON",
-         [](main_var_struct& v) { v.hmet_qta = v.hmet_samson = 1; },
+         [](main_var_struct& var) { var.hmet_qta = var.hmet_samson = 1; },
          {},
          ERR_HMET_FORMAT_BOTH},
         {"ASCII takes no part",
-         [](main_var_struct& v) { v.hmet_ascii = v.hmet_samson = 1; },
+         [](main_var_struct& var) { var.hmet_ascii = var.hmet_samson = 1; },
          {},
          0},
         {"no ET method",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.et_calc_penman = 0;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.et_calc_penman = 0;
          },
          {},
          ERR_ET_METHOD_NONE},
         {"no precipitation card",
-         [](main_var_struct& v) { v.rain_intensity = v.rain_duration = 0.0; },
+         [](main_var_struct& var) { var.rain_intensity = var.rain_duration = 0.0; },
          {},
          ERR_PRECIP_MISSING},
         {"uniform rain of no duration",
-         [](main_var_struct& v) { v.rain_duration = 0.0; },
+         [](main_var_struct& var) { var.rain_duration = 0.0; },
          {},
          ERR_PRECIP_MISSING},
         {"a rain file needs no rate",
-         [](main_var_struct& v) {
-             v.precip_unif = 0;
-             v.precip_file_given = 1;
-             v.rain_intensity = 0.0;
+         [](main_var_struct& var) {
+             var.precip_unif = 0;
+             var.precip_file_given = 1;
+             var.rain_intensity = 0.0;
          },
          {},
          0},
         {"window with nothing to plot",
-         [](main_var_struct& v) {
-             plot_window(v);
-             v.xrain = 0;
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.xrain = 0;
          },
          {},
          ERR_XWIN_NOTHING_TO_PLOT},
         {"window plots channels without channel routing",
-         [](main_var_struct& v) {
-             plot_window(v);
-             v.xchan = 1;
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.xchan = 1;
          },
          {ERR_WARN_XWIN_CHAN_DEPTH},
          0,
          {},
-         [](const main_var_struct& v) { EXPECT_EQ(v.xchan, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.xchan, 0); }},
         {"window without X_FREQ",
-         [](main_var_struct& v) {
-             plot_window(v);
-             v.x_freq = -1;
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.x_freq = -1;
          },
          {},
          ERR_XWIN_FREQ},
         {"window plots infiltrated depth without Green-Ampt",
-         [](main_var_struct& v) {
-             plot_window(v);
-             v.xinfdep = 1;
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.xinfdep = 1;
          },
          {ERR_WARN_XWIN_INFDEP},
          0,
          {},
-         [](const main_var_struct& v) { EXPECT_EQ(v.xinfdep, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.xinfdep, 0); }},
         {"window plots surface moisture without a method",
-         [](main_var_struct& v) {
-             plot_window(v);
-             v.xsurf = 1;
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.xsurf = 1;
          },
          {ERR_WARN_XWIN_SURF},
          0,
          {},
-         [](const main_var_struct& v) { EXPECT_EQ(v.xsurf, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.xsurf, 0); }},
         {"window plots surface moisture and infiltrated depth",
-         [](main_var_struct& v) {
-             plot_window(v);
-             v.green_ampt = v.xsurf = v.xinfdep = 1;
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.green_ampt = var.xsurf = var.xinfdep = 1;
          },
          {},
          ERR_XWIN_INFDEP_AND_SURF},
         {"window 749 wide",
-         [](main_var_struct& v) {
-             plot_window(v);
-             v.xwin_width = 749;
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.xwin_width = 749;
          },
          {},
          ERR_XWIN_SIZE},
         {"window 499 high",
-         [](main_var_struct& v) {
-             plot_window(v);
-             v.xwin_height = 499;
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.xwin_height = 499;
          },
          {},
          ERR_XWIN_SIZE},
         {"window 750 by 500",
-         [](main_var_struct& v) {
-             plot_window(v);
-             v.xwin_width = 750;
-             v.xwin_height = 500;
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.xwin_width = 750;
+             var.xwin_height = 500;
          },
          {},
          0},
         {"long-term Green-Ampt",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.inf_redist = 0;
-             v.green_ampt = 1;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.inf_redist = 0;
+             var.green_ampt = 1;
          },
          {},
          ERR_LONG_TERM_NEEDS_REDIST},
         {"long-term without albedo",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.albedo = 0;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.albedo = 0;
          },
          {},
          ERR_ALBEDO_MISSING},
         {"long-term without vegetation height",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.vheight = 0;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.vheight = 0;
          },
          {},
          ERR_VEG_HEIGHT_MISSING},
         {"long-term without transmission coefficient",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.tcoeff = 0;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.tcoeff = 0;
          },
          {},
          ERR_TRANS_COEFF_MISSING},
         {"long-term without canopy resistance",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.canopy = 0;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.canopy = 0;
          },
          {},
          ERR_STOMATAL_RES_MISSING},
         {"long-term without wilting point",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.wilting_point = 0;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.wilting_point = 0;
          },
          {},
          ERR_WILTING_POINT_MISSING},
         {"the ET table stands for every ET map",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.albedo = v.vheight = v.tcoeff = v.canopy = v.wilting_point = 0;
-             v.mtable_flags.evapotranspiration = 1;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.albedo = var.vheight = var.tcoeff = var.canopy = var.wilting_point = 0;
+             var.mtable_flags.evapotranspiration = 1;
          },
          {},
          0},
         {"Richards brings its own ET parameters",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.inf_redist = 0;
-             v.inf_richards = 1;
-             v.albedo = v.vheight = v.tcoeff = v.canopy = v.wilting_point = 0;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.inf_redist = 0;
+             var.inf_richards = 1;
+             var.albedo = var.vheight = var.tcoeff = var.canopy = var.wilting_point = 0;
          },
          {},
          0},
         {"Deardorff needs albedo only",
-         [](main_var_struct& v) {
-             long_term_pm(v);
-             v.et_calc_penman = 0;
-             v.et_calc_deardorff = 1;
-             v.vheight = v.tcoeff = v.canopy = v.wilting_point = 0;
+         [](main_var_struct& var) {
+             long_term_pm(var);
+             var.et_calc_penman = 0;
+             var.et_calc_deardorff = 1;
+             var.vheight = var.tcoeff = var.canopy = var.wilting_point = 0;
          },
          {},
          0},
         {"layered soil clears the Green-Ampt maps",
-         [](main_var_struct& v) {
-             ga_maps_on(v);
-             v.inf_layered_soil = 1;
+         [](main_var_struct& var) {
+             ga_maps_on(var);
+             var.inf_layered_soil = 1;
          },
          {},
          0,
          {},
-         [](const main_var_struct& v) { EXPECT_EQ(ga_maps_sum(v), 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 0); }},
         {"Richards with groundwater and no AQUIFER_DELTA_Z",
-         [](main_var_struct& v) {
-             ga_maps_on(v);
-             groundwater(v);
-             v.inf_richards = 1;
-             v.aquifer_delta_z = -999.9;
+         [](main_var_struct& var) {
+             ga_maps_on(var);
+             groundwater(var);
+             var.inf_richards = 1;
+             var.aquifer_delta_z = -999.9;
          },
          {},
          ERR_AQUIFER_DELTA_Z_MISSING,
          {},
-         [](const main_var_struct& v) { EXPECT_EQ(ga_maps_sum(v), 6); }},
+         [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 6); }},
         {"Richards clears the Green-Ampt maps",
-         [](main_var_struct& v) {
-             ga_maps_on(v);
-             v.inf_richards = 1;
+         [](main_var_struct& var) {
+             ga_maps_on(var);
+             var.inf_richards = 1;
          },
          {},
          0,
          {},
-         [](const main_var_struct& v) { EXPECT_EQ(ga_maps_sum(v), 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 0); }},
         {"implicit channel routing",
-         [](main_var_struct& v) { v.chan_implicit = 1; },
+         [](main_var_struct& var) { var.chan_implicit = 1; },
          {},
          ERR_CHAN_IMPLICIT},
         {"explicit channels with erosion route sediment",
-         [](main_var_struct& v) { v.chan_explic = v.sed_flags.soil_erosion = 1; },
+         [](main_var_struct& var) { var.chan_explic = var.sed_flags.soil_erosion = 1; },
          {},
          0,
          {},
-         [](const main_var_struct& v) { EXPECT_EQ(v.chan_sed_routing, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.chan_sed_routing, 1); }},
         {"erosion without channels routes no sediment",
-         [](main_var_struct& v) { v.sed_flags.soil_erosion = 1; },
+         [](main_var_struct& var) { var.sed_flags.soil_erosion = 1; },
          {},
          0,
          {},
-         [](const main_var_struct& v) { EXPECT_EQ(v.chan_sed_routing, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.chan_sed_routing, 0); }},
         {"channel discharge maps without channel routing",
-         [](main_var_struct& v) { v.chan_discharge = v.chan_discharge_output = 1; },
+         [](main_var_struct& var) { var.chan_discharge = var.chan_discharge_output = 1; },
          {},
          0,
          {},
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.chan_discharge, 0);
-             EXPECT_EQ(v.chan_discharge_output, 1);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.chan_discharge, 0);
+             EXPECT_EQ(var.chan_discharge_output, 1);
          }},
         {"groundwater porosity map and value",
-         [](main_var_struct& v) {
-             groundwater(v);
-             v.gw_unif_porosity_given = 1;
+         [](main_var_struct& var) {
+             groundwater(var);
+             var.gw_unif_porosity_given = 1;
          },
          {},
          ERR_GW_POROSITY_BOTH},
         {"groundwater conductivity map and value",
-         [](main_var_struct& v) {
-             groundwater(v);
-             v.gw_unif_hycond_given = 1;
+         [](main_var_struct& var) {
+             groundwater(var);
+             var.gw_unif_hycond_given = 1;
          },
          {},
          ERR_GW_HYCOND_BOTH},
         {"groundwater without aquifer parameters, with Sacramento",
-         [](main_var_struct& v) {
-             v.gw_simulation = 1;
-             v.sacramento = 1;
+         [](main_var_struct& var) {
+             var.gw_simulation = 1;
+             var.sacramento = 1;
          },
          {ERR_WARN_GW_POROSITY_NONE, ERR_WARN_GW_HYCOND_NONE},
          ERR_GW_AND_SACRAMENTO},
         {"the groundwater table stands for both parameters",
-         [](main_var_struct& v) {
-             v.gw_simulation = 1;
-             v.mtable_flags.groundwater = 1;
+         [](main_var_struct& var) {
+             var.gw_simulation = 1;
+             var.mtable_flags.groundwater = 1;
          },
          {},
          0},
         {"TPX without a co-model",
-         [](main_var_struct& v) { v.tpx_run = 1; },
+         [](main_var_struct& var) { var.tpx_run = 1; },
          {},
          ERR_TPX_NO_COMODEL,
          "Running KORVE in TPX environment\n"},
         {"TPX_EVENT_NUM without a number",
-         [](main_var_struct& v) {
-             v.tpx_run = v.bruk_exchange = v.tpx_event_num_given = 1;
-             v.bruk_share_file = "exchange/share.txt";
-             v.tpx_event_num = -1;
+         [](main_var_struct& var) {
+             var.tpx_run = var.bruk_exchange = var.tpx_event_num_given = 1;
+             var.bruk_share_file = "exchange/share.txt";
+             var.tpx_event_num = -1;
          },
          {},
          ERR_TPX_EVENT_NUM_MISSING,
@@ -349,20 +349,20 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "KORVE will share data with BRUK through file: exchange/share.txt\n"
          "This is an event call of KORVE by TPX, tpx_event_num=-1\n"},
         {"TPX with groundwater",
-         [](main_var_struct& v) {
-             groundwater(v);
-             v.tpx_run = v.bruk_exchange = 1;
-             v.bruk_share_file = "exchange/";
+         [](main_var_struct& var) {
+             groundwater(var);
+             var.tpx_run = var.bruk_exchange = 1;
+             var.bruk_share_file = "exchange/";
          },
          {},
          ERR_TPX_GROUNDWATER,
          "Running KORVE in TPX environment\n"
          "KORVE will share data with BRUK through file: exchange/\n"},
         {"TPX event run with BRUK",
-         [](main_var_struct& v) {
-             v.tpx_run = v.bruk_exchange = v.tpx_event_num_given = 1;
-             v.bruk_share_file = "exchange/s";
-             v.tpx_event_num = 3;
+         [](main_var_struct& var) {
+             var.tpx_run = var.bruk_exchange = var.tpx_event_num_given = 1;
+             var.bruk_share_file = "exchange/s";
+             var.tpx_event_num = 3;
          },
          {},
          0,
@@ -370,27 +370,27 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "KORVE will share data with BRUK through file: exchange/s\n"
          "This is an event call of KORVE by TPX, tpx_event_num=3\n"},
         {"BRUK without TPX",
-         [](main_var_struct& v) { v.bruk_exchange = 1; },
+         [](main_var_struct& var) { var.bruk_exchange = 1; },
          {},
          ERR_BRUK_WITHOUT_TPX},
         {"channel routing with a Courant limit of 0",
-         [](main_var_struct& v) {
-             v.chan_explic = 1;
-             v.max_courant_number = 0.0;
+         [](main_var_struct& var) {
+             var.chan_explic = 1;
+             var.max_courant_number = 0.0;
          },
          {},
          ERR_STOP,
          "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
-        {"nutrients pass their own checks", [](main_var_struct& v) { v.nutrients = 1; }, {}, 0},
+        {"nutrients pass their own checks", [](main_var_struct& var) { var.nutrients = 1; }, {}, 0},
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
-        v = std::make_unique<main_var_struct>();
-        valid(*v);
-        c.set(*v);
+        var = std::make_unique<main_var_struct>();
+        valid(*var);
+        c.set(*var);
         capture();
-        main_consistency_checks(v.get());
+        main_consistency_checks(var.get());
         const int code = errptr.code;
         report();
         const std::string out = captured();
@@ -402,7 +402,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         expected += c.lines;
         if (c.error != 0) expected += "\n" + golden_message(c.error);
         EXPECT_EQ(out, expected);
-        if (c.after) c.after(*v);
+        if (c.after) c.after(*var);
     }
 }
 

@@ -17,38 +17,38 @@ class Connectivity : public RunStateTest {
     // cell arrays allocated as the start-up does.
     void grid(int rows, int cols, const std::vector<int>& active, const std::vector<double>& e,
               double size = 1.0) {
-        v = std::make_unique<main_var_struct>();
-        v->rows = v->map_rows = rows;
-        v->cols = v->map_cols = cols;
-        v->gridsize = size;
-        i2_alloc(&v->mask, rows + 1, cols + 1, "mask");
+        var = std::make_unique<main_var_struct>();
+        var->rows = var->map_rows = rows;
+        var->cols = var->map_cols = cols;
+        var->gridsize = size;
+        i2_alloc(&var->mask, rows + 1, cols + 1, "mask");
         int n = 0;
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= cols; ++c)
-                if (active[(r - 1) * cols + (c - 1)]) v->mask[r][c] = ++n;
-        v->num_cells = n;
-        for (int** p : {&v->rightcon, &v->belowcon, &v->abovecon, &v->leftcon, &v->dike_mask})
+                if (active[(r - 1) * cols + (c - 1)]) var->mask[r][c] = ++n;
+        var->num_cells = n;
+        for (int** p : {&var->rightcon, &var->belowcon, &var->abovecon, &var->leftcon, &var->dike_mask})
             l_alloc(p, n, "neighbours");
-        for (double** p : {&v->elev, &v->sox, &v->soy, &v->sox2, &v->soy2})
+        for (double** p : {&var->elev, &var->sox, &var->soy, &var->sox2, &var->soy2})
             d_alloc(p, n, "cell values");
         for (int i = 1; i <= n; ++i)
-            v->elev[i] = e[i - 1];
+            var->elev[i] = e[i - 1];
     }
     // Runs the three steps; returns the screen output.
     std::string build() {
         capture();
-        main_BuildCheckConnectivity(v.get());
+        main_BuildCheckConnectivity(var.get());
         if (errptr.stop == 0) {
-            main_calc_slopes(v.get());
-            main_calc_slopes_2_Sides(v.get());
+            main_calc_slopes(var.get());
+            main_calc_slopes_2_Sides(var.get());
         }
         return captured();
     }
     std::vector<double> values(const double* a) const {
-        return std::vector<double>(a + 1, a + v->num_cells + 1);
+        return std::vector<double>(a + 1, a + var->num_cells + 1);
     }
     std::vector<int> values(const int* a) const {
-        return std::vector<int>(a + 1, a + v->num_cells + 1);
+        return std::vector<int>(a + 1, a + var->num_cells + 1);
     }
 };
 
@@ -57,33 +57,33 @@ TEST_F(Connectivity, NeighboursFromTheNumberedMask) {
     // 3 . 4
     grid(2, 3, {1, 1, 0, 1, 0, 1}, {0, 0, 0, 0});
     EXPECT_EQ(build(), "building cell to cell connectivity information\n");
-    EXPECT_EQ(values(v->rightcon), (std::vector<int>{2, 0, 0, 0}));
-    EXPECT_EQ(values(v->leftcon), (std::vector<int>{0, 1, 0, 0}));
-    EXPECT_EQ(values(v->belowcon), (std::vector<int>{3, 0, 0, 0}));
-    EXPECT_EQ(values(v->abovecon), (std::vector<int>{0, 0, 1, 0}));
-    EXPECT_EQ(v->low_spot_flow_cell, nullptr);
+    EXPECT_EQ(values(var->rightcon), (std::vector<int>{2, 0, 0, 0}));
+    EXPECT_EQ(values(var->leftcon), (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_EQ(values(var->belowcon), (std::vector<int>{3, 0, 0, 0}));
+    EXPECT_EQ(values(var->abovecon), (std::vector<int>{0, 0, 1, 0}));
+    EXPECT_EQ(var->low_spot_flow_cell, nullptr);
 }
 
 TEST_F(Connectivity, QuietRunsBuildSilently) {
     grid(1, 1, {1}, {0});
-    v->toolbox_mode = 1;
+    var->toolbox_mode = 1;
     EXPECT_EQ(build(), "");
 }
 
 TEST_F(Connectivity, SlopesAlongARow) {
     grid(1, 3, {1, 1, 1}, {10, 9, 7});
     build();
-    EXPECT_EQ(values(v->sox), (std::vector<double>{1, 2, 2}));
-    EXPECT_EQ(values(v->sox2), (std::vector<double>{1, 1.5, 2}));
-    EXPECT_EQ(values(v->soy), (std::vector<double>{0, 0, 0}));
-    EXPECT_EQ(v->sox[0], 0.0);
+    EXPECT_EQ(values(var->sox), (std::vector<double>{1, 2, 2}));
+    EXPECT_EQ(values(var->sox2), (std::vector<double>{1, 1.5, 2}));
+    EXPECT_EQ(values(var->soy), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(var->sox[0], 0.0);
 }
 
 TEST_F(Connectivity, SlopesDownAColumn) {
     grid(3, 1, {1, 1, 1}, {10, 9, 7}, 0.5);
     build();
-    EXPECT_EQ(values(v->soy), (std::vector<double>{2, 4, 4}));
-    EXPECT_EQ(values(v->soy2), (std::vector<double>{-2, -3, -4}));
+    EXPECT_EQ(values(var->soy), (std::vector<double>{2, 4, 4}));
+    EXPECT_EQ(values(var->soy2), (std::vector<double>{-2, -3, -4}));
 }
 
 // An isolated cell copies the previous cell's slopes except `soy`, which stays 0.
@@ -93,10 +93,10 @@ TEST_F(Connectivity, IsolatedCellCopiesThePreviousSlopes) {
     // . . 4
     grid(3, 3, {1, 1, 0, 1, 0, 0, 0, 0, 1}, {10, 8, 9, 3});
     build();
-    EXPECT_EQ(values(v->sox), (std::vector<double>{2, 2, 2, 2}));
-    EXPECT_EQ(values(v->sox2), (std::vector<double>{2, 2, 2, 2}));
-    EXPECT_EQ(values(v->soy), (std::vector<double>{1, 0, 1, 0}));
-    EXPECT_EQ(values(v->soy2), (std::vector<double>{-1, -1, -1, -1}));
+    EXPECT_EQ(values(var->sox), (std::vector<double>{2, 2, 2, 2}));
+    EXPECT_EQ(values(var->sox2), (std::vector<double>{2, 2, 2, 2}));
+    EXPECT_EQ(values(var->soy), (std::vector<double>{1, 0, 1, 0}));
+    EXPECT_EQ(values(var->soy2), (std::vector<double>{-1, -1, -1, -1}));
 }
 
 // The two sides of a low spot across the dike between the centre cell 5 of a full 3 x 3 grid
@@ -115,18 +115,18 @@ class LowSpots : public Connectivity {
     }
     void reset() {
         grid(3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {10, 10, 10, 10, 10, 10, 10, 10, 10});
-        v->dike_map = v->lowspot_file_given = 1;
-        std::snprintf(v->lowspot_file, sizeof v->lowspot_file, "spots.txt");
+        var->dike_map = var->lowspot_file_given = 1;
+        std::snprintf(var->lowspot_file, sizeof var->lowspot_file, "spots.txt");
         // The centre cell is ringed by a dike; each neighbour carries the facing side.
-        v->dike_mask[5] = 15;
-        v->dike_mask[2] = 4;
-        v->dike_mask[6] = 8;
-        v->dike_mask[8] = 1;
-        v->dike_mask[4] = 2;
-        v->num_lowspots = 2;
-        v->lowspots = new ls[3];
-        v->lowspots[1] = {2, 2, 2, 1.0, 10.5, 7.0};
-        v->lowspots[2] = {2, 2, 1, 0.5, 10.0, 7.0};
+        var->dike_mask[5] = 15;
+        var->dike_mask[2] = 4;
+        var->dike_mask[6] = 8;
+        var->dike_mask[8] = 1;
+        var->dike_mask[4] = 2;
+        var->num_lowspots = 2;
+        var->lowspots = new ls[3];
+        var->lowspots[1] = {2, 2, 2, 1.0, 10.5, 7.0};
+        var->lowspots[2] = {2, 2, 1, 0.5, 10.0, 7.0};
     }
 };
 
@@ -173,22 +173,22 @@ TEST_F(LowSpots, EachCheckWithItsMessage) {
          "is not valid.  The only possible directions are: 1- top boundary, 2- right\n"
          "boundary, 4- bottom boundary, or 8- left boundary.\n"
          "Edit your lowspot file and try again.  Program terminated.\n"},
-        {"no dike at the cell", [](main_var_struct& v, ls&) { v.dike_mask[5] = 0; },
+        {"no dike at the cell", [](main_var_struct& var, ls&) { var.dike_mask[5] = 0; },
          "\nYou have specified an overland flow dike in row 2 col 2\n"
          "There is no dike adjacent to this grid cell.  Program stopped.\n"},
         {"no dike across the top",
-         [](main_var_struct& v, ls& s) { s.side = 1, v.dike_mask[2] = 0; },
+         [](main_var_struct& var, ls& s) { s.side = 1, var.dike_mask[2] = 0; },
          not_on_dike("top", 2, 2)},
-        {"no dike across the right", [](main_var_struct& v, ls&) { v.dike_mask[6] = 0; },
+        {"no dike across the right", [](main_var_struct& var, ls&) { var.dike_mask[6] = 0; },
          not_on_dike("right", 2, 2)},
         {"no dike across the bottom",
-         [](main_var_struct& v, ls& s) { s.side = 4, v.dike_mask[8] = 0; },
+         [](main_var_struct& var, ls& s) { s.side = 4, var.dike_mask[8] = 0; },
          not_on_dike("bottom", 2, 2)},
         {"no dike across the left",
-         [](main_var_struct& v, ls& s) { s.side = 8, v.dike_mask[4] = 0; },
+         [](main_var_struct& var, ls& s) { s.side = 8, var.dike_mask[4] = 0; },
          not_on_dike("left", 2, 2)},
         {"no cell beyond the grid's edge",
-         [](main_var_struct& v, ls& s) { s.row = 1, s.col = 1, s.side = 1, v.dike_mask[1] = 1; },
+         [](main_var_struct& var, ls& s) { s.row = 1, s.col = 1, s.side = 1, var.dike_mask[1] = 1; },
          not_on_dike("top", 1, 1)},
         {"crest equal to the cell", [](main_var_struct&, ls& s) { s.elev = 10.0; }, ""},
         {"crest below the cell", [](main_var_struct&, ls& s) { s.elev = 9.5; },
@@ -197,26 +197,26 @@ TEST_F(LowSpots, EachCheckWithItsMessage) {
              "Please raise the low spot elevation to be greater than the grid cell elevation.\n" +
              side_text("right") + "Program terminated\n"},
         {"crest below the other side",
-         [](main_var_struct& v, ls& s) {
+         [](main_var_struct& var, ls& s) {
              s.elev = 9.5;
              s.side = 4;
-             v.elev[5] = 9.0;
-             v.elev[8] = 11.0;
+             var.elev[5] = 9.0;
+             var.elev[8] = 11.0;
          },
          low +
              "elevation of the grid cell on the other side of the dike, which is 11.000000 m.\n"
              "This situation is impossible.  Please raise the low spot elevation to be\n"
              "greater than the grid cell elevation.\n" +
              side_text("bottom") + "Program terminated\n"},
-        {"along the top", [](main_var_struct& v, ls& s) { s.side = 1, v.dike_mask[2] = 2; },
+        {"along the top", [](main_var_struct& var, ls& s) { s.side = 1, var.dike_mask[2] = 2; },
          along("top", "is running in a different direction than along the top of the cell.")},
-        {"along the right", [](main_var_struct& v, ls&) { v.dike_mask[6] = 1; },
+        {"along the right", [](main_var_struct& var, ls&) { var.dike_mask[6] = 1; },
          along("right", "is running in a different direction than along the right side of the "
                         "cell.")},
-        {"along the bottom", [](main_var_struct& v, ls& s) { s.side = 4, v.dike_mask[8] = 8; },
+        {"along the bottom", [](main_var_struct& var, ls& s) { s.side = 4, var.dike_mask[8] = 8; },
          along("bottom", "is running in a different direction than along the bottom of the "
                          "cell.")},
-        {"along the left", [](main_var_struct& v, ls& s) { s.side = 8, v.dike_mask[4] = 4; },
+        {"along the left", [](main_var_struct& var, ls& s) { s.side = 8, var.dike_mask[4] = 4; },
          along("left", "is running in a different direction than along the left side of the "
                        "cell.")},
         {"outside the grid", [](main_var_struct&, ls& s) { s.row = 4; },
@@ -227,21 +227,21 @@ TEST_F(LowSpots, EachCheckWithItsMessage) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
         reset();
-        c.set(*v, v->lowspots[1]);
+        c.set(*var, var->lowspots[1]);
         const std::string out = build();
         const std::string head = "building cell to cell connectivity information\n";
         if (c.message.empty()) {
             EXPECT_EQ(out, head);
             EXPECT_EQ(errptr.stop, 0);
-            EXPECT_EQ(v->lowspots[2].flow, 0.0); // every low spot examined
+            EXPECT_EQ(var->lowspots[2].flow, 0.0); // every low spot examined
         } else {
             EXPECT_EQ(out, head + c.message + "\n");
             EXPECT_EQ(errptr.stop, 1);
-            EXPECT_EQ(v->lowspots[2].flow, 7.0); // the later low spot is not examined
+            EXPECT_EQ(var->lowspots[2].flow, 7.0); // the later low spot is not examined
         }
-        EXPECT_EQ(v->lowspots[1].flow, 0.0);
-        ASSERT_NE(v->low_spot_flow_cell, nullptr);
-        EXPECT_EQ(v->low_spot_flow_cell[v->num_cells + 1], 0);
+        EXPECT_EQ(var->lowspots[1].flow, 0.0);
+        ASSERT_NE(var->low_spot_flow_cell, nullptr);
+        EXPECT_EQ(var->low_spot_flow_cell[var->num_cells + 1], 0);
     }
 }
 
@@ -250,12 +250,12 @@ TEST_F(LowSpots, NeedDikesAndALowSpotFile) {
     for (int which : {0, 1}) {
         errptr = err_struct();
         reset();
-        (which == 0 ? v->dike_map : v->lowspot_file_given) = 0;
-        v->lowspots[1].width = 9.0;
+        (which == 0 ? var->dike_map : var->lowspot_file_given) = 0;
+        var->lowspots[1].width = 9.0;
         build();
         EXPECT_EQ(errptr.stop, 0);
-        EXPECT_EQ(v->low_spot_flow_cell, nullptr);
-        EXPECT_EQ(v->lowspots[1].flow, 7.0);
+        EXPECT_EQ(var->low_spot_flow_cell, nullptr);
+        EXPECT_EQ(var->lowspots[1].flow, 7.0);
     }
 }
 

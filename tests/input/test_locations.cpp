@@ -149,18 +149,17 @@ TEST_F(Locations, ChannelAndSewerLists) {
         int** second;
         bool closes;
     };
-    main_var_struct* v = var;
     const std::vector<list_case> cases = {
-        {&v->in_hyd_location, &v->in_hyd_location_fp, v->in_hyd_location_file,
-         Read_Hydrograph_Locations, &v->num_hyd_locations, &v->hlink, &v->hnode, true},
-        {&v->in_gwflux_location, &v->in_gwflux_location_fp, v->in_gwflux_location_file,
-         Read_gwflux_Locations, &v->num_gwflux_locations, &v->gwflink, &v->gwfnode, true},
-        {&v->superlink_node_location, &v->superlink_node_location_fp,
-         v->superlink_node_location_file, Read_Superlink_Node_Locations,
-         &v->num_superlink_node_locations, &v->sl_link, &v->sl_node, false},
-        {&v->superlink_junc_location, &v->superlink_junc_location_fp,
-         v->superlink_junc_location_file, Read_Superlink_Junc_Locations,
-         &v->num_superlink_junc_locations, &v->sjunc, nullptr, false},
+        {&var->in_hyd_location, &var->in_hyd_location_fp, var->in_hyd_location_file,
+         Read_Hydrograph_Locations, &var->num_hyd_locations, &var->hlink, &var->hnode, true},
+        {&var->in_gwflux_location, &var->in_gwflux_location_fp, var->in_gwflux_location_file,
+         Read_gwflux_Locations, &var->num_gwflux_locations, &var->gwflink, &var->gwfnode, true},
+        {&var->superlink_node_location, &var->superlink_node_location_fp,
+         var->superlink_node_location_file, Read_Superlink_Node_Locations,
+         &var->num_superlink_node_locations, &var->sl_link, &var->sl_node, false},
+        {&var->superlink_junc_location, &var->superlink_junc_location_fp,
+         var->superlink_junc_location_file, Read_Superlink_Junc_Locations,
+         &var->num_superlink_junc_locations, &var->sjunc, nullptr, false},
     };
     for (const auto& c : cases) {
         *c.flag = 1;

@@ -23,34 +23,34 @@ class Mask : public RunStateTest {
     // A project grid of rows x cols cells of `size` metres, its mask allocated as the input
     // reading does, and the summary file open.
     void grid(int rows, int cols, double size) {
-        v->rows = rows;
-        v->cols = cols;
-        v->gridsize = size;
-        i2_alloc(&v->mask, rows + 1, cols + 1, "mask");
+        var->rows = rows;
+        var->cols = cols;
+        var->gridsize = size;
+        i2_alloc(&var->mask, rows + 1, cols + 1, "mask");
         summary_name = path("summary.out");
-        v->summary_fp.open(summary_name.c_str(), "w");
+        var->summary_fp.open(summary_name.c_str(), "w");
     }
     // Reads a mask file of the given body under the header; returns the screen output.
     std::string read_mask(const std::string& head, const std::string& body) {
         mask_name = write("mask.asc", head + body);
-        std::snprintf(v->watershed_mask_file, sizeof v->watershed_mask_file, "%s",
+        std::snprintf(var->watershed_mask_file, sizeof var->watershed_mask_file, "%s",
                       mask_name.c_str());
-        v->watershed_mask_fp.open(mask_name.c_str(), "r");
+        var->watershed_mask_fp.open(mask_name.c_str(), "r");
         capture();
-        read_watershed_mask(v.get());
+        read_watershed_mask(var.get());
         return captured();
     }
     std::string read_elevation(const std::string& head, const std::string& body) {
-        d_alloc(&v->elev, v->num_cells, "elev");
+        d_alloc(&var->elev, var->num_cells, "elev");
         elev_name = write("elev.asc", head + body);
-        std::snprintf(v->elevation_file, sizeof v->elevation_file, "%s", elev_name.c_str());
-        v->elevation_fp.open(elev_name.c_str(), "r");
+        std::snprintf(var->elevation_file, sizeof var->elevation_file, "%s", elev_name.c_str());
+        var->elevation_fp.open(elev_name.c_str(), "r");
         capture();
-        Read_Elevation_Map(v.get());
+        Read_Elevation_Map(var.get());
         return captured();
     }
     std::string summary() {
-        v->summary_fp.close();
+        var->summary_fp.close();
         return korve_test::read_file(summary_name);
     }
     std::string summary_name, mask_name, elev_name;
@@ -61,21 +61,21 @@ TEST_F(Mask, NumbersActiveCellsRowByRowAndWritesMaskmap) {
     grid(3, 3, 10.0);
     const std::string out = read_mask(header(3, 3, 10.0, 10.0), "0 1 0\n7 -3 0\n0 0 1\n");
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_EQ(v->num_cells, 4);
+    EXPECT_EQ(var->num_cells, 4);
     const int expect[5][5] = {
         {0, 0, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 2, 3, 0, 0}, {0, 0, 0, 4, 0}, {0, 0, 0, 0, 0}};
     for (int r = 0; r <= 4; ++r)
         for (int c = 0; c <= 4; ++c)
-            EXPECT_EQ(v->mask[r][c], expect[r][c]) << r << "," << c;
+            EXPECT_EQ(var->mask[r][c], expect[r][c]) << r << "," << c;
     const int rows[] = {0, 1, 2, 2, 3}, cols[] = {0, 2, 1, 2, 3};
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(v->cell_row[k], rows[k]);
-        EXPECT_EQ(v->cell_col[k], cols[k]);
-        EXPECT_DOUBLE_EQ(v->cell_x[k], (cols[k] - 0.5) * 10.0);
-        EXPECT_DOUBLE_EQ(v->cell_y[k], 30.0 - (rows[k] - 0.5) * 10.0);
+        EXPECT_EQ(var->cell_row[k], rows[k]);
+        EXPECT_EQ(var->cell_col[k], cols[k]);
+        EXPECT_DOUBLE_EQ(var->cell_x[k], (cols[k] - 0.5) * 10.0);
+        EXPECT_DOUBLE_EQ(var->cell_y[k], 30.0 - (rows[k] - 0.5) * 10.0);
     }
-    EXPECT_DOUBLE_EQ(v->watershed_area, 400.0);
-    EXPECT_STREQ(v->maskmap_file, "maskmap");
+    EXPECT_DOUBLE_EQ(var->watershed_area, 400.0);
+    EXPECT_STREQ(var->maskmap_file, "maskmap");
     EXPECT_EQ(korve_test::read_file(path("maskmap")), "north:     30.00\n"
                                                       "south:      0.00\n"
                                                       "east:     30.00\n"
@@ -94,8 +94,8 @@ TEST_F(Mask, NumbersActiveCellsRowByRowAndWritesMaskmap) {
 TEST_F(Mask, NoDataValuesAreActiveCells) {
     grid(2, 2, 1.0);
     read_mask(header(2, 2, 1.0, 1.0), "-9999 -9999\n-9999 -9999\n");
-    EXPECT_EQ(v->num_cells, 4);
-    EXPECT_EQ(v->mask[2][2], 4);
+    EXPECT_EQ(var->num_cells, 4);
+    EXPECT_EQ(var->mask[2][2], 4);
 }
 
 // Screen lines are for interactive runs; the summary file gets them in every run.
@@ -103,9 +103,9 @@ TEST_F(Mask, ToolboxAndSuperQuietRunsKeepTheScreenClear) {
     for (int which : {0, 1}) {
         SCOPED_TRACE(which);
         errptr = err_struct();
-        v = std::make_unique<main_var_struct>();
+        var = std::make_unique<main_var_struct>();
         grid(1, 2, 1.0);
-        (which == 0 ? v->toolbox_mode : v->super_quiet) = 1;
+        (which == 0 ? var->toolbox_mode : var->super_quiet) = 1;
         EXPECT_EQ(read_mask(header(1, 2, 1.0, 1.0), "1 1\n"), "");
         EXPECT_EQ(summary(), "reading watershed mask from file: " + mask_name +
                                  "\nnumber of grid cells in watershed: 2\n");
@@ -136,19 +136,19 @@ TEST_F(Mask, GridSizeCheckInTenthsOfAMetre) {
         SCOPED_TRACE(c.gridsize);
         SCOPED_TRACE(c.dy);
         errptr = err_struct();
-        v = std::make_unique<main_var_struct>();
+        var = std::make_unique<main_var_struct>();
         grid(2, 2, c.gridsize);
         const std::string out = read_mask(header(2, 2, c.dy, c.dx), "1 1\n1 1\n");
         if (c.message == nullptr) {
             EXPECT_EQ(errptr.stop, 0);
-            EXPECT_EQ(v->num_cells, 4);
+            EXPECT_EQ(var->num_cells, 4);
             continue;
         }
         char text[1024];
         std::snprintf(text, sizeof text, c.message, c.gridsize, c.shown);
         EXPECT_EQ(out, "reading watershed mask from file: " + mask_name + "\n" + text);
         EXPECT_EQ(errptr.stop, 1);
-        EXPECT_EQ(v->num_cells, 0); // nothing numbered
+        EXPECT_EQ(var->num_cells, 0); // nothing numbered
     }
 }
 
@@ -171,14 +171,14 @@ TEST_F(Mask, OutletCell) {
         SCOPED_TRACE(c.row);
         SCOPED_TRACE(c.col);
         errptr = err_struct();
-        v = std::make_unique<main_var_struct>();
+        var = std::make_unique<main_var_struct>();
         grid(3, 3, 1.0);
         read_mask(header(3, 3, 1.0, 1.0), "0 1 0\n1 1 1\n0 0 0\n");
-        v->outrow = c.row;
-        v->outcol = c.col;
-        v->chan_explic = c.chan_explic;
+        var->outrow = c.row;
+        var->outcol = c.col;
+        var->chan_explic = c.chan_explic;
         const std::string out = read_elevation(header(3, 3, 1.0, 1.0), "0 5 0\n4 3 2\n0 0 0\n");
-        EXPECT_EQ(v->outlet_cell, c.cell);
+        EXPECT_EQ(var->outlet_cell, c.cell);
         EXPECT_EQ(errptr.stop, c.stop ? 1 : 0);
         std::string expect = "reading elevation map from file: " + elev_name + "\n";
         expect += c.stop ? stop_text : "outlet is in grid cell: " + std::to_string(c.cell) + "\n";
@@ -189,14 +189,14 @@ TEST_F(Mask, OutletCell) {
 TEST_F(Mask, ElevationIsReadPerCell) {
     grid(2, 2, 1.0);
     read_mask(header(2, 2, 1.0, 1.0), "1 0\n1 1\n");
-    v->outrow = 2;
-    v->outcol = 2;
+    var->outrow = 2;
+    var->outcol = 2;
     read_elevation(header(2, 2, 1.0, 1.0), "10.5 99\n9.25 8\n");
-    EXPECT_DOUBLE_EQ(v->elev[1], 10.5);
-    EXPECT_DOUBLE_EQ(v->elev[2], 9.25);
-    EXPECT_DOUBLE_EQ(v->elev[3], 8.0);
-    EXPECT_EQ(v->outlet_cell, 3);
-    EXPECT_FALSE(v->elevation_fp);
+    EXPECT_DOUBLE_EQ(var->elev[1], 10.5);
+    EXPECT_DOUBLE_EQ(var->elev[2], 9.25);
+    EXPECT_DOUBLE_EQ(var->elev[3], 8.0);
+    EXPECT_EQ(var->outlet_cell, 3);
+    EXPECT_FALSE(var->elevation_fp);
 }
 
 // A location's cell number counts the active cells in row-major order; an inactive location

@@ -23,7 +23,7 @@ class ReadPrj : public RunStateTest {
     std::string read_file(const std::string& name) {
         std::string copy = name;
         capture();
-        main_readprj(copy.data(), v.get());
+        main_readprj(copy.data(), var.get());
         if (errptr.code > 0) main_err(&errptr);
         return captured();
     }
@@ -46,13 +46,13 @@ TEST_F(ReadPrj, ScreenLinesAroundTheReading) {
 }
 
 TEST_F(ReadPrj, QuietRunsPrintNoScreenLines) {
-    v->toolbox_mode = 1;
+    var->toolbox_mode = 1;
     EXPECT_EQ(read("RAIN_INTENSITY 10\n"), "");
-    v = std::make_unique<main_var_struct>();
+    var = std::make_unique<main_var_struct>();
     // SUPER_QUIET is known only once the project has been read.
     const std::string out = read("SUPER_QUIET\n");
     EXPECT_EQ(out, "reading run parameters from project file: " + prj + "\n");
-    EXPECT_EQ(v->super_quiet, 1);
+    EXPECT_EQ(var->super_quiet, 1);
     errptr.quiet = false;
 }
 
@@ -65,8 +65,8 @@ TEST_F(ReadPrj, MissingProjectStopsBeforeAnyCopy) {
                        golden_message(ERR_PROJECT_NOT_FOUND));
     EXPECT_EQ(err, "Error opening project file named: " + path("none.prj") + "\n");
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_EQ(v->uniform_moisture, 0.0);
-    EXPECT_EQ(v->precip_unif, 0);
+    EXPECT_EQ(var->uniform_moisture, 0.0);
+    EXPECT_EQ(var->precip_unif, 0);
 }
 
 // MAP_TYPE 4 is refused after the early copies; nothing else is copied.
@@ -76,14 +76,14 @@ TEST_F(ReadPrj, TalfMapTypeIsRefusedAfterTheEarlyCopies) {
     EXPECT_EQ(out, "reading run parameters from project file: " + prj + "\n\n" +
                        golden_message(ERR_TALF_NOT_BUILT));
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_EQ(v->end_time_given, 1);
-    EXPECT_EQ(v->end_time_julian, greg_2_jul(2001, 7, 5, 6, 30, 0.0));
-    EXPECT_EQ(v->flood_grid, 1);
-    EXPECT_STREQ(v->flood_grid_file, "flood.asc");
-    EXPECT_EQ(v->flush_buffer, 7);
-    EXPECT_EQ(v->ov_boundary, 1);
-    EXPECT_STREQ(v->summary_file, "");
-    EXPECT_EQ(v->uniform_moisture, 0.0);
+    EXPECT_EQ(var->end_time_given, 1);
+    EXPECT_EQ(var->end_time_julian, greg_2_jul(2001, 7, 5, 6, 30, 0.0));
+    EXPECT_EQ(var->flood_grid, 1);
+    EXPECT_STREQ(var->flood_grid_file, "flood.asc");
+    EXPECT_EQ(var->flush_buffer, 7);
+    EXPECT_EQ(var->ov_boundary, 1);
+    EXPECT_STREQ(var->summary_file, "");
+    EXPECT_EQ(var->uniform_moisture, 0.0);
 }
 
 struct derived_case {
@@ -98,259 +98,259 @@ TEST_F(ReadPrj, DerivedValues) {
         table("tables.cmt", {"ROUGHNESS", "EVAPOTRANSPIRATION", "WETLAND_PROPERTIES"});
     const std::vector<derived_case> cases = {
         {"no precipitation card", "",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.precip_unif, 1);
-             EXPECT_EQ(v.rain_intensity, 0.0);
-             EXPECT_EQ(v.rain_duration, 0.0);
-             EXPECT_EQ(v.raining, 1);
-             EXPECT_EQ(v.uniform_moisture, 0.15);
-             EXPECT_EQ(v.retention, 0.0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.precip_unif, 1);
+             EXPECT_EQ(var.rain_intensity, 0.0);
+             EXPECT_EQ(var.rain_duration, 0.0);
+             EXPECT_EQ(var.raining, 1);
+             EXPECT_EQ(var.uniform_moisture, 0.15);
+             EXPECT_EQ(var.retention, 0.0);
          }},
         {"uniform storm", "PRECIP_UNIF\nRAIN_INTENSITY 25.5\nRAIN_DURATION 90\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.rain_intensity, 25.5);
-             EXPECT_EQ(v.rain_duration, 90.0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.rain_intensity, 25.5);
+             EXPECT_EQ(var.rain_duration, 90.0);
          }},
         {"event run: EVENT_MIN_Q always 0.05", "EVENT_MIN_Q 0.3\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.event_min_q, 0.05); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.event_min_q, 0.05); }},
         {"long-term EVENT_MIN_Q 0", "LONG_TERM\nEVENT_MIN_Q 0\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.event_min_q, 0.05); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.event_min_q, 0.05); }},
         {"long-term EVENT_MIN_Q 0.00002", "LONG_TERM\nEVENT_MIN_Q 0.00002\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.event_min_q, 0.00002); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.event_min_q, 0.00002); }},
         {"long-term default EVENT_MIN_Q", "LONG_TERM\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.event_min_q, 0.1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.event_min_q, 0.1); }},
         {"soil depths in centimetres", "SOIL_MOIST_DEPTH 0.25\nTOP_LAYER_DEPTH 0.1\n",
-         [](const main_var_struct& v) {
-             EXPECT_DOUBLE_EQ(v.soil_moist_depth, 25.0);
-             EXPECT_DOUBLE_EQ(v.top_layer_depth, 10.0);
-             EXPECT_EQ(v.mixing_layer_depth, 0.0);
+         [](const main_var_struct& var) {
+             EXPECT_DOUBLE_EQ(var.soil_moist_depth, 25.0);
+             EXPECT_DOUBLE_EQ(var.top_layer_depth, 10.0);
+             EXPECT_EQ(var.mixing_layer_depth, 0.0);
          }},
         {"default soil depth", "",
-         [](const main_var_struct& v) {
-             EXPECT_DOUBLE_EQ(v.soil_moist_depth, 40.0);
-             EXPECT_EQ(v.top_layer_depth, 0.0);
+         [](const main_var_struct& var) {
+             EXPECT_DOUBLE_EQ(var.soil_moist_depth, 40.0);
+             EXPECT_EQ(var.top_layer_depth, 0.0);
          }},
         {"mapping table sections", "MAPPING_TABLE " + tables + "\n",
-         [&](const main_var_struct& v) {
-             EXPECT_EQ(v.mapping_table, 1);
-             EXPECT_EQ(std::string(v.mapping_table_file), tables);
-             EXPECT_EQ(v.moisture, 1);
-             EXPECT_EQ(v.roughness, 1);
-             EXPECT_EQ(v.wetlands, 1);
-             EXPECT_EQ(v.albedo + v.vheight + v.tcoeff + v.canopy + v.wilting_point, 5);
+         [&](const main_var_struct& var) {
+             EXPECT_EQ(var.mapping_table, 1);
+             EXPECT_EQ(std::string(var.mapping_table_file), tables);
+             EXPECT_EQ(var.moisture, 1);
+             EXPECT_EQ(var.roughness, 1);
+             EXPECT_EQ(var.wetlands, 1);
+             EXPECT_EQ(var.albedo + var.vheight + var.tcoeff + var.canopy + var.wilting_point, 5);
          }},
         {"MANNING_N outweighs the Roughness section",
          "MAPPING_TABLE " + tables + "\nMANNING_N 0.035\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.roughness, 0);
-             EXPECT_EQ(v.manning_n_given, 1);
-             EXPECT_EQ(v.manning_n, 0.035);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.roughness, 0);
+             EXPECT_EQ(var.manning_n_given, 1);
+             EXPECT_EQ(var.manning_n, 0.035);
          }},
         {"no mapping table", "",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.moisture, 0);
-             EXPECT_EQ(v.wetlands, 0);
-             EXPECT_EQ(v.albedo, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.moisture, 0);
+             EXPECT_EQ(var.wetlands, 0);
+             EXPECT_EQ(var.albedo, 0);
          }},
         {"Green-Ampt with the G&A Infiltration section",
          "GREEN_AMPT\nMAPPING_TABLE " + ga_table + "\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.green_ampt, 1);
-             EXPECT_EQ(v.conductivity + v.capillary + v.porosity + v.pore_index + v.residual_sat,
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.green_ampt, 1);
+             EXPECT_EQ(var.conductivity + var.capillary + var.porosity + var.pore_index + var.residual_sat,
                        5);
          }},
         {"event Richards takes the bare map cards",
          "INF_RICHARDS\nCONDUCTIVITY k.asc\nMAPPING_TABLE " + ga_table + "\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.inf_richards, 1);
-             EXPECT_EQ(v.conductivity, 1);
-             EXPECT_EQ(v.capillary + v.porosity + v.pore_index + v.residual_sat, 0);
-             EXPECT_EQ(v.sm_accounting, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.inf_richards, 1);
+             EXPECT_EQ(var.conductivity, 1);
+             EXPECT_EQ(var.capillary + var.porosity + var.pore_index + var.residual_sat, 0);
+             EXPECT_EQ(var.sm_accounting, 0);
          }},
         {"redistribution", "INF_REDIST\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.inf_redist, 1);
-             EXPECT_EQ(v.sm_accounting, 1);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.inf_redist, 1);
+             EXPECT_EQ(var.sm_accounting, 1);
          }},
         {"layered soil", "INF_LAYERED_SOIL\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.inf_layered_soil, 1);
-             EXPECT_EQ(v.sm_accounting, 1);
-             EXPECT_EQ(v.green_ampt + v.inf_redist + v.inf_richards, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.inf_layered_soil, 1);
+             EXPECT_EQ(var.sm_accounting, 1);
+             EXPECT_EQ(var.green_ampt + var.inf_redist + var.inf_richards, 0);
          }},
         {"RATE_OF_INFIL without a method", "RATE_OF_INFIL r.asc\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.rate_of_infil, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.rate_of_infil, 0); }},
         {"RATE_OF_INFIL with a method", "RATE_OF_INFIL r.asc\nGREEN_AMPT\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.rate_of_infil, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.rate_of_infil, 1); }},
         {"CHAN_DRAIN", "CHAN_DRAIN\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.chan_implicit, 1);
-             EXPECT_EQ(v.chan_drain, 1);
-             EXPECT_EQ(v.chan_explic, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.chan_implicit, 1);
+             EXPECT_EQ(var.chan_drain, 1);
+             EXPECT_EQ(var.chan_explic, 0);
          }},
         {"CHAN_BACKWATER", "CHAN_BACKWATER\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.chan_implicit, 1);
-             EXPECT_EQ(v.chan_drain, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.chan_implicit, 1);
+             EXPECT_EQ(var.chan_drain, 0);
          }},
         {"CHAN_PREISS", "CHAN_PREISS\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.chan_implicit + v.chan_drain + v.chan_explic + v.chan_mesh, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.chan_implicit + var.chan_drain + var.chan_explic + var.chan_mesh, 0);
          }},
         {"explicit channels", "DIFFUSIVE_WAVE\nSTREAM_LOSS\nREAD_CHAN_HOTSTART run1\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.chan_explic, 1);
-             EXPECT_EQ(v.gst_active, 1);
-             EXPECT_EQ(v.stream_loss, 1);
-             EXPECT_EQ(v.read_chan_hotstart, 1);
-             EXPECT_EQ(v.write_chan_hotstart, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.chan_explic, 1);
+             EXPECT_EQ(var.gst_active, 1);
+             EXPECT_EQ(var.stream_loss, 1);
+             EXPECT_EQ(var.read_chan_hotstart, 1);
+             EXPECT_EQ(var.write_chan_hotstart, 0);
          }},
         {"STREAM_LOSS and hot starts without explicit channels",
          "STREAM_LOSS\nREAD_CHAN_HOTSTART run1\nWRITE_CHAN_HOTSTART out/run2\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.stream_loss, 0);
-             EXPECT_EQ(v.gst_active, 0);
-             EXPECT_EQ(v.read_chan_hotstart, 0);
-             EXPECT_EQ(v.read_chan_hotstart_depth_file, "run1.dht");
-             EXPECT_EQ(v.read_chan_hotstart_discharge_file, "run1.qht");
-             EXPECT_EQ(v.write_chan_hotstart_discharge_file, "out/run2.qht");
-             EXPECT_EQ(v.write_chan_hotstart_depth_file, "out/run2.dht");
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.stream_loss, 0);
+             EXPECT_EQ(var.gst_active, 0);
+             EXPECT_EQ(var.read_chan_hotstart, 0);
+             EXPECT_EQ(var.read_chan_hotstart_depth_file, "run1.dht");
+             EXPECT_EQ(var.read_chan_hotstart_discharge_file, "run1.qht");
+             EXPECT_EQ(var.write_chan_hotstart_discharge_file, "out/run2.qht");
+             EXPECT_EQ(var.write_chan_hotstart_depth_file, "out/run2.dht");
          }},
         {"no hot-start cards", "",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.read_chan_hotstart_depth_file, ".dht");
-             EXPECT_EQ(v.write_chan_hotstart_discharge_file, ".qht");
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.read_chan_hotstart_depth_file, ".dht");
+             EXPECT_EQ(var.write_chan_hotstart_discharge_file, ".qht");
          }},
         {"groundwater makes streams lose", "WATER_TABLE wt.asc\nGW_SIMULATION\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.stream_loss, 1);
-             EXPECT_EQ(v.gw_simulation, 1);
-             EXPECT_STREQ(v.water_table_file, "wt.asc");
-             EXPECT_EQ(v.aquifer_delta_z, -999.9);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.stream_loss, 1);
+             EXPECT_EQ(var.gw_simulation, 1);
+             EXPECT_STREQ(var.water_table_file, "wt.asc");
+             EXPECT_EQ(var.aquifer_delta_z, -999.9);
          }},
         {"GW_SIMULATION without a water table", "GW_SIMULATION\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.gw_simulation, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.gw_simulation, 0); }},
         {"SEASONAL_RS without a spring month", "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_FALL 10\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.seasonal_rs, 1);
-             EXPECT_EQ(v.seasonal_rs_spring + v.seasonal_rs_fall + v.seasonal_rs_summer_start +
-                           v.seasonal_rs_summer_end,
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.seasonal_rs, 1);
+             EXPECT_EQ(var.seasonal_rs_spring + var.seasonal_rs_fall + var.seasonal_rs_summer_start +
+                           var.seasonal_rs_summer_end,
                        0);
          }},
         {"SEASONAL_RS with its months",
          "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_SPRING 4\nSEASONAL_RS_FALL 10\n"
          "SEASONAL_RS_SUMMER_START 6\nSEASONAL_RS_SUMMER_END 8\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.seasonal_rs_spring, 4);
-             EXPECT_EQ(v.seasonal_rs_fall, 10);
-             EXPECT_EQ(v.seasonal_rs_summer_start, 6);
-             EXPECT_EQ(v.seasonal_rs_summer_end, 8);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.seasonal_rs_spring, 4);
+             EXPECT_EQ(var.seasonal_rs_fall, 10);
+             EXPECT_EQ(var.seasonal_rs_summer_start, 6);
+             EXPECT_EQ(var.seasonal_rs_summer_end, 8);
          }},
         {"BRUK exchange names", "BRUK share.txt\nMOIST_TO_BRUK m.asc\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.bruk_exchange, 1);
-             EXPECT_EQ(v.bruk_share_file, "exchange/share.txt");
-             EXPECT_EQ(v.moist_to_bruk_file, "exchange/m.asc");
-             EXPECT_EQ(v.rough_from_bruk_file, "exchange/");
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.bruk_exchange, 1);
+             EXPECT_EQ(var.bruk_share_file, "exchange/share.txt");
+             EXPECT_EQ(var.moist_to_bruk_file, "exchange/m.asc");
+             EXPECT_EQ(var.rough_from_bruk_file, "exchange/");
          }},
         {"no BRUK card", "",
-         [](const main_var_struct& v) { EXPECT_EQ(v.bruk_share_file, "exchange/"); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.bruk_share_file, "exchange/"); }},
         {"MAP_TYPE 0", "MAP_TYPE 0\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.map_type, 1);
-             EXPECT_EQ(v.qrz_maps + v.qrz_binary_maps, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.map_type, 1);
+             EXPECT_EQ(var.qrz_maps + var.qrz_binary_maps, 0);
          }},
         {"MAP_TYPE 1", "MAP_TYPE 1\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.qrz_maps, 1);
-             EXPECT_EQ(v.map_type + v.qrz_binary_maps, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.qrz_maps, 1);
+             EXPECT_EQ(var.map_type + var.qrz_binary_maps, 0);
          }},
         {"MAP_TYPE 2", "MAP_TYPE 2\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.qrz_maps + v.qrz_binary_maps, 2);
-             EXPECT_EQ(v.map_type, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.qrz_maps + var.qrz_binary_maps, 2);
+             EXPECT_EQ(var.map_type, 0);
          }},
         {"MAP_TYPE 3", "MAP_TYPE 3\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.map_type + v.qrz_maps + v.qrz_binary_maps, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.map_type + var.qrz_maps + var.qrz_binary_maps, 0);
          }},
         {"start date and time", "START_DATE 2001 7 4\nSTART_TIME 13 30\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.start_yyyymmdd, 20010704);
-             EXPECT_EQ(v.start_hhmm, 1330);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.start_yyyymmdd, 20010704);
+             EXPECT_EQ(var.start_hhmm, 1330);
              const double t = greg_2_jul(2001, 7, 4, 13, 30, 0.0);
-             EXPECT_EQ(v.now, t);
-             EXPECT_EQ(v.start_time, t);
-             EXPECT_EQ(v.event_start_time, t);
-             EXPECT_EQ(v.event_start_julian[1], t);
-             EXPECT_EQ(v.event_year * 10000 + v.event_month * 100 + v.event_day, 20010704);
-             EXPECT_EQ(v.event_hour * 100 + v.event_minute, 1330);
+             EXPECT_EQ(var.now, t);
+             EXPECT_EQ(var.start_time, t);
+             EXPECT_EQ(var.event_start_time, t);
+             EXPECT_EQ(var.event_start_julian[1], t);
+             EXPECT_EQ(var.event_year * 10000 + var.event_month * 100 + var.event_day, 20010704);
+             EXPECT_EQ(var.event_hour * 100 + var.event_minute, 1330);
          }},
         {"rain file with Thiessen polygons", "PRECIP_FILE rain.gag\nRAIN_THIESSEN\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.precip_file_given, 1);
-             EXPECT_EQ(v.precip_unif, 0);
-             EXPECT_EQ(v.rain_thiessen, 1);
-             EXPECT_EQ(v.rain_inv_distance, 0);
-             EXPECT_EQ(v.raining, 0);
-             EXPECT_EQ(v.now, 0.0);
-             EXPECT_STREQ(v.precip_file, "rain.gag");
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.precip_file_given, 1);
+             EXPECT_EQ(var.precip_unif, 0);
+             EXPECT_EQ(var.rain_thiessen, 1);
+             EXPECT_EQ(var.rain_inv_distance, 0);
+             EXPECT_EQ(var.raining, 0);
+             EXPECT_EQ(var.now, 0.0);
+             EXPECT_STREQ(var.precip_file, "rain.gag");
          }},
         {"rain file by inverse distance", "PRECIP_FILE rain.gag\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.rain_inv_distance, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.rain_inv_distance, 1); }},
         {"END_TIME of year 0 is absent", "END_TIME 0 7 5 6 30\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.end_time_given, 0); }},
-        {"RADAR_MM", "RADAR_MM\n", [](const main_var_struct& v) { EXPECT_EQ(v.radar_mm, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.end_time_given, 0); }},
+        {"RADAR_MM", "RADAR_MM\n", [](const main_var_struct& var) { EXPECT_EQ(var.radar_mm, 1); }},
         {"overland contaminants", "OV_CON_TRANS\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.ov_contaminants, 1);
-             EXPECT_EQ(v.con_trans, 1);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.ov_contaminants, 1);
+             EXPECT_EQ(var.con_trans, 1);
          }},
         {"SNOW_DARCY absent", "",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.snow_darcy, -1.0);
-             EXPECT_EQ(v.overtype, 2);
-             EXPECT_EQ(v.lakes_present, 0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.snow_darcy, -1.0);
+             EXPECT_EQ(var.overtype, 2);
+             EXPECT_EQ(var.lakes_present, 0);
          }},
         {"uniform retention", "RETENTION 5\n",
-         [](const main_var_struct& v) {
-             EXPECT_EQ(v.retention_given, 1);
-             EXPECT_EQ(v.retention, 5.0);
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.retention_given, 1);
+             EXPECT_EQ(var.retention, 5.0);
          }},
         {"SOIL_EROSION switches sediment on", "SOIL_EROSION 1\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.sed_flags.soil_erosion, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.sed_flags.soil_erosion, 1); }},
         {"no SOIL_EROSION", "",
-         [](const main_var_struct& v) { EXPECT_EQ(v.sed_flags.soil_erosion, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.sed_flags.soil_erosion, 0); }},
         {"daily output switch", "DAILY_OUTPUT d.txt\n",
-         [](const main_var_struct& v) { EXPECT_EQ(v.daily_output.on, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.daily_output.on, 1); }},
         {"file names", "SUMMARY s.out\nOUTLET_HYDRO q.otl\nWATERSHED_MASK m.asc\n",
-         [](const main_var_struct& v) {
-             EXPECT_STREQ(v.summary_file, "s.out");
-             EXPECT_STREQ(v.outlet_hydro_file, "q.otl");
-             EXPECT_STREQ(v.watershed_mask_file, "m.asc");
+         [](const main_var_struct& var) {
+             EXPECT_STREQ(var.summary_file, "s.out");
+             EXPECT_STREQ(var.outlet_hydro_file, "q.otl");
+             EXPECT_STREQ(var.watershed_mask_file, "m.asc");
          }},
     };
     for (const derived_case& c : cases) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
-        v = std::make_unique<main_var_struct>();
+        var = std::make_unique<main_var_struct>();
         read(c.cards);
         EXPECT_EQ(errptr.stop, 0);
-        c.check(*v);
+        c.check(*var);
     }
 }
 
 // Composed names are held whole, however long the name that a card gives.
 TEST_F(ReadPrj, ComposedNamesAreNeverCut) {
     const std::string name(2055, 'n');
-    std::snprintf(v->options.chan_hotstart_in_file, 2056, "%s", name.c_str());
-    std::snprintf(v->options.bruk_file, 2056, "%s", name.c_str());
-    v->job.map_type = 0;
+    std::snprintf(var->options.chan_hotstart_in_file, 2056, "%s", name.c_str());
+    std::snprintf(var->options.bruk_file, 2056, "%s", name.c_str());
+    var->job.map_type = 0;
     capture();
-    main_copy_options(v.get());
+    main_copy_options(var.get());
     captured();
-    EXPECT_EQ(v->read_chan_hotstart_depth_file, name + ".dht");
-    EXPECT_EQ(v->bruk_share_file, "exchange/" + name);
+    EXPECT_EQ(var->read_chan_hotstart_depth_file, name + ".dht");
+    EXPECT_EQ(var->bruk_share_file, "exchange/" + name);
 }
 
 } // namespace

@@ -24,19 +24,19 @@ class SmallProject : public RunStateTest {
     }
     // The test stands in for the steps between these (grid values and array allocation).
     void grid_and_arrays() {
-        v->rows = v->job.rows;
-        v->cols = v->job.cols;
-        v->gridsize = v->job.gridsize;
-        v->outrow = v->job.outrow;
-        v->outcol = v->job.outcol;
-        i2_alloc(&v->mask, v->rows + 1, v->cols + 1, "mask");
+        var->rows = var->job.rows;
+        var->cols = var->job.cols;
+        var->gridsize = var->job.gridsize;
+        var->outrow = var->job.outrow;
+        var->outcol = var->job.outcol;
+        i2_alloc(&var->mask, var->rows + 1, var->cols + 1, "mask");
     }
     void cell_arrays() {
-        const int n = v->num_cells;
-        d_alloc(&v->elev, n, "elev");
-        for (int** p : {&v->rightcon, &v->belowcon, &v->abovecon, &v->leftcon})
+        const int n = var->num_cells;
+        d_alloc(&var->elev, n, "elev");
+        for (int** p : {&var->rightcon, &var->belowcon, &var->abovecon, &var->leftcon})
             l_alloc(p, n, "connectivity");
-        for (double** p : {&v->sox, &v->soy, &v->sox2, &v->soy2})
+        for (double** p : {&var->sox, &var->soy, &var->sox2, &var->soy2})
             d_alloc(p, n, "slopes");
     }
 };
@@ -44,22 +44,22 @@ class SmallProject : public RunStateTest {
 TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     std::string prj = std::string(KORVE_TEST_DATA) + "/small_project/small.prj";
     capture();
-    main_readprj(prj.data(), v.get());
+    main_readprj(prj.data(), var.get());
     ASSERT_EQ(errptr.stop, 0);
-    main_check_unbuilt_features(v.get());
+    main_check_unbuilt_features(var.get());
     ASSERT_EQ(errptr.stop, 0);
-    main_consistency_checks(v.get());
+    main_consistency_checks(var.get());
     ASSERT_EQ(errptr.code, 0);
-    main_openfiles(v.get());
+    main_openfiles(var.get());
     ASSERT_EQ(errptr.code, 0);
     grid_and_arrays();
-    read_watershed_mask(v.get());
+    read_watershed_mask(var.get());
     cell_arrays();
-    Read_Elevation_Map(v.get());
+    Read_Elevation_Map(var.get());
     ASSERT_EQ(errptr.stop, 0);
-    main_BuildCheckConnectivity(v.get());
-    main_calc_slopes(v.get());
-    main_calc_slopes_2_Sides(v.get());
+    main_BuildCheckConnectivity(var.get());
+    main_calc_slopes(var.get());
+    main_calc_slopes_2_Sides(var.get());
     const std::string out = captured();
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_EQ(errptr.code, 0);
@@ -71,26 +71,26 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
                        "reading elevation map from file: small.ele\n"
                        "outlet is in grid cell: 13\n"
                        "building cell to cell connectivity information\n");
-    EXPECT_EQ(v->precip_unif, 1);
-    EXPECT_EQ(v->rain_intensity, 25.4);
-    EXPECT_EQ(v->rain_duration, 30.0);
-    EXPECT_EQ(v->manning_n_given, 1);
-    EXPECT_EQ(v->start_yyyymmdd, 20010704);
-    EXPECT_EQ(v->num_cells, 13);
-    EXPECT_EQ(v->outlet_cell, 13);
-    EXPECT_DOUBLE_EQ(v->watershed_area, 13 * 900.0);
-    EXPECT_EQ(v->elev[13], 100.5);
-    EXPECT_EQ(v->belowcon[12], 13);
-    EXPECT_EQ(v->abovecon[13], 12);
+    EXPECT_EQ(var->precip_unif, 1);
+    EXPECT_EQ(var->rain_intensity, 25.4);
+    EXPECT_EQ(var->rain_duration, 30.0);
+    EXPECT_EQ(var->manning_n_given, 1);
+    EXPECT_EQ(var->start_yyyymmdd, 20010704);
+    EXPECT_EQ(var->num_cells, 13);
+    EXPECT_EQ(var->outlet_cell, 13);
+    EXPECT_DOUBLE_EQ(var->watershed_area, 13 * 900.0);
+    EXPECT_EQ(var->elev[13], 100.5);
+    EXPECT_EQ(var->belowcon[12], 13);
+    EXPECT_EQ(var->abovecon[13], 12);
     for (int i = 1; i <= 13; ++i)
-        EXPECT_DOUBLE_EQ(v->soy[i], 2.0 / 30.0) << i;
-    EXPECT_DOUBLE_EQ(v->sox[3], 1.0 / 30.0);
-    EXPECT_DOUBLE_EQ(v->sox[6], -1.0 / 30.0); // no east neighbour: the previous cell's slope
-    EXPECT_DOUBLE_EQ(v->sox2[4], 1.0 / 60.0);
+        EXPECT_DOUBLE_EQ(var->soy[i], 2.0 / 30.0) << i;
+    EXPECT_DOUBLE_EQ(var->sox[3], 1.0 / 30.0);
+    EXPECT_DOUBLE_EQ(var->sox[6], -1.0 / 30.0); // no east neighbour: the previous cell's slope
+    EXPECT_DOUBLE_EQ(var->sox2[4], 1.0 / 60.0);
 
     // The written files are in the output folder; the summary holds the start-up lines.
     errptr.out = nullptr;
-    v->summary_fp.close();
+    var->summary_fp.close();
     EXPECT_EQ(korve_test::read_file(path("small.sum")),
               "reading watershed mask from file: small.msk\n"
               "number of grid cells in watershed: 13\n"
@@ -107,7 +107,7 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
                                                       "7 8 9 10 \n"
                                                       "0 11 12 0 \n"
                                                       "0 0 13 0 \n");
-    EXPECT_TRUE(v->outlet_hydro_fp);
+    EXPECT_TRUE(var->outlet_hydro_fp);
 }
 
 } // namespace

@@ -17,9 +17,9 @@ using korve_test::read_file;
 namespace {
 
 template <typename T> T at(const std::string& bytes, size_t offset) {
-    T v{};
-    if (offset + sizeof v <= bytes.size()) std::memcpy(&v, bytes.data() + offset, sizeof v);
-    return v;
+    T var{};
+    if (offset + sizeof var <= bytes.size()) std::memcpy(&var, bytes.data() + offset, sizeof var);
+    return var;
 }
 
 bool exists(const std::string& p) {
@@ -129,31 +129,31 @@ TEST_F(GridDataset, OpenFailureRecordsTheLastName) {
 }
 
 // Sets every map card on with a file of the temporary folder named after the card.
-void all_cards_on(main_var_struct* v, const std::string& dir) {
+void all_cards_on(main_var_struct* var, const std::string& dir) {
     auto set = [&](char* field, const char* name) {
         std::strcpy(field, (dir + "/" + name).c_str());
     };
-    v->depth = v->discharge = v->dis_rain = v->inf_depth = v->rate_of_infil = 1;
-    v->surf_moist = v->gw_output = v->flood_grid = v->gw_recharge_cum = v->gw_recharge_inc = 1;
-    v->sed_flags.soil_erosion = 1;
-    v->sed_flags.max_sed_flux = v->sed_flags.net_sed_volume = v->sed_flags.vol_sed_susp = 1;
-    v->ov_con_trans = v->ov_con_map = 1;
-    v->options.snow_swe_file_given = 1;
-    set(v->options.depth_file, "DEPTH");
-    set(v->options.discharge_file, "DISCHARGE");
-    set(v->options.dis_rain_file, "DIS_RAIN");
-    set(v->options.inf_depth_file, "INF_DEPTH");
-    set(v->options.rate_of_infil_file, "RATE_OF_INFIL");
-    set(v->options.surf_moist_file, "SURF_MOIST");
-    set(v->gw_output_file, "GW_OUTPUT");
-    set(v->options.max_sed_flux, "MAX_SED_FLUX");
-    set(v->options.net_sed_volume, "NET_SED_VOLUME");
-    set(v->options.vol_sed_susp, "VOL_SED_SUSP");
-    set(v->options.ov_con_map_file, "OV_CON_MAP");
-    set(v->flood_grid_file, "FLOOD_GRID");
-    set(v->options.gw_recharge_cum_file, "GW_RECHARGE_CUM");
-    set(v->options.gw_recharge_inc_file, "GW_RECHARGE_INC");
-    set(v->options.snow_swe_file, "SNOW_SWE_FILE");
+    var->depth = var->discharge = var->dis_rain = var->inf_depth = var->rate_of_infil = 1;
+    var->surf_moist = var->gw_output = var->flood_grid = var->gw_recharge_cum = var->gw_recharge_inc = 1;
+    var->sed_flags.soil_erosion = 1;
+    var->sed_flags.max_sed_flux = var->sed_flags.net_sed_volume = var->sed_flags.vol_sed_susp = 1;
+    var->ov_con_trans = var->ov_con_map = 1;
+    var->options.snow_swe_file_given = 1;
+    set(var->options.depth_file, "DEPTH");
+    set(var->options.discharge_file, "DISCHARGE");
+    set(var->options.dis_rain_file, "DIS_RAIN");
+    set(var->options.inf_depth_file, "INF_DEPTH");
+    set(var->options.rate_of_infil_file, "RATE_OF_INFIL");
+    set(var->options.surf_moist_file, "SURF_MOIST");
+    set(var->gw_output_file, "GW_OUTPUT");
+    set(var->options.max_sed_flux, "MAX_SED_FLUX");
+    set(var->options.net_sed_volume, "NET_SED_VOLUME");
+    set(var->options.vol_sed_susp, "VOL_SED_SUSP");
+    set(var->options.ov_con_map_file, "OV_CON_MAP");
+    set(var->flood_grid_file, "FLOOD_GRID");
+    set(var->options.gw_recharge_cum_file, "GW_RECHARGE_CUM");
+    set(var->options.gw_recharge_inc_file, "GW_RECHARGE_INC");
+    set(var->options.snow_swe_file, "SNOW_SWE_FILE");
 }
 
 struct standard_case {

@@ -42,38 +42,38 @@ inline state_ptr make_state(int rows, int cols, double dx = 10.0, double slope_x
     g.slope_x = slope_x;
     g.slope_y = slope_y;
     ov_test::grid_cells cells;
-    state_ptr mv(ov_test::make_grid(g, &cells));
-    mv->map_rows = rows;
-    mv->map_cols = cols;
-    i2_alloc(&mv->mask, rows + 1, cols + 1, "mask");
-    for (int i = 1; i <= mv->num_cells; ++i)
-        mv->mask[cells.row[static_cast<size_t>(i)]][cells.col[static_cast<size_t>(i)]] = i;
-    return mv;
+    state_ptr var(ov_test::make_grid(g, &cells));
+    var->map_rows = rows;
+    var->map_cols = cols;
+    i2_alloc(&var->mask, rows + 1, cols + 1, "mask");
+    for (int i = 1; i <= var->num_cells; ++i)
+        var->mask[cells.row[static_cast<size_t>(i)]][cells.col[static_cast<size_t>(i)]] = i;
+    return var;
 }
 
 // Switches the overland boundaries on with every cell at code 0.
-inline void add_boundaries(main_var_struct* mv) {
-    const int n = mv->num_cells;
-    mv->ov_boundary = 1;
-    d_alloc(&mv->boundary_temp, n, "boundary_temp");
-    d_alloc(&mv->boundary_val, n, "boundary_val");
-    l_alloc(&mv->boundary_type, n, "boundary_type");
-    l_alloc(&mv->face_dir, 4, "face_dir");
-    d_alloc(&mv->face_head, 4, "face_head");
+inline void add_boundaries(main_var_struct* var) {
+    const int n = var->num_cells;
+    var->ov_boundary = 1;
+    d_alloc(&var->boundary_temp, n, "boundary_temp");
+    d_alloc(&var->boundary_val, n, "boundary_val");
+    l_alloc(&var->boundary_type, n, "boundary_type");
+    l_alloc(&var->face_dir, 4, "face_dir");
+    d_alloc(&var->face_head, 4, "face_head");
 }
 
 // One channel lake (number 1) holding `volume` m3 at level `level`, over the given cells.
-inline void add_channel_lake(main_var_struct* mv, const std::vector<int>& cells, double level,
+inline void add_channel_lake(main_var_struct* var, const std::vector<int>& cells, double level,
                              double volume) {
-    mv->lakes_present = 1;
-    mv->num_lakes = 1;
-    l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
-    for (double** p : {&mv->lake_elev, &mv->lake_volume, &mv->lake_in_dv, &mv->lake_out_dv})
+    var->lakes_present = 1;
+    var->num_lakes = 1;
+    l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
+    for (double** p : {&var->lake_elev, &var->lake_volume, &var->lake_in_dv, &var->lake_out_dv})
         d_alloc(p, 1, "lake");
     for (int c : cells)
-        mv->lake_mask[c] = 1;
-    mv->lake_elev[1] = level;
-    mv->lake_volume[1] = volume;
+        var->lake_mask[c] = 1;
+    var->lake_elev[1] = level;
+    var->lake_volume[1] = volume;
 }
 
 // A mapping-table row: the ID in characters 1-6, a description to character 86, the values.

@@ -49,7 +49,7 @@ struct grid_cells {
 
 // Builds the run state of a grid. The outlet is the south-east active cell.
 inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nullptr) {
-    auto* mv = new main_var_struct;
+    auto* var = new main_var_struct;
     std::vector<std::vector<int>> mask(g.rows + 2, std::vector<int>(g.cols + 2, 0));
     grid_cells cells;
     cells.row.push_back(0);
@@ -65,67 +65,67 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
             cells.row.push_back(r);
             cells.col.push_back(c);
         }
-    mv->num_cells = n;
-    mv->rows = mv->grid_rows = g.rows;
-    mv->cols = mv->grid_cols = g.cols;
-    mv->gridsize = g.dx;
-    mv->overtype = g.overtype;
-    mv->outslope = g.outslope;
-    mv->manning_n = g.manning;
+    var->num_cells = n;
+    var->rows = var->grid_rows = g.rows;
+    var->cols = var->grid_cols = g.cols;
+    var->gridsize = g.dx;
+    var->overtype = g.overtype;
+    var->outslope = g.outslope;
+    var->manning_n = g.manning;
 
-    l_alloc(&mv->rightcon, n, "rightcon");
-    l_alloc(&mv->leftcon, n, "leftcon");
-    l_alloc(&mv->abovecon, n, "abovecon");
-    l_alloc(&mv->belowcon, n, "belowcon");
+    l_alloc(&var->rightcon, n, "rightcon");
+    l_alloc(&var->leftcon, n, "leftcon");
+    l_alloc(&var->abovecon, n, "abovecon");
+    l_alloc(&var->belowcon, n, "belowcon");
     for (int i = 1; i <= n; ++i) {
         const int r = cells.row[i], c = cells.col[i];
-        mv->rightcon[i] = mask[r][c + 1];
-        mv->leftcon[i] = mask[r][c - 1];
-        mv->abovecon[i] = mask[r - 1][c];
-        mv->belowcon[i] = mask[r + 1][c];
+        var->rightcon[i] = mask[r][c + 1];
+        var->leftcon[i] = mask[r][c - 1];
+        var->abovecon[i] = mask[r - 1][c];
+        var->belowcon[i] = mask[r + 1][c];
     }
     for (double** p :
-         {&mv->h, &mv->h_old, &mv->hold_ov, &mv->dh, &mv->qx, &mv->qy, &mv->volx, &mv->voly,
-          &mv->hdummy, &mv->qdummy, &mv->elev, &mv->retent_dep, &mv->dist_rough, &mv->roughness_exp,
-          &mv->ov_mann_exp, &mv->h_max_flood, &mv->snowdepth, &mv->sox, &mv->soy})
+         {&var->h, &var->h_old, &var->hold_ov, &var->dh, &var->qx, &var->qy, &var->volx, &var->voly,
+          &var->hdummy, &var->qdummy, &var->elev, &var->retent_dep, &var->dist_rough, &var->roughness_exp,
+          &var->ov_mann_exp, &var->h_max_flood, &var->snowdepth, &var->sox, &var->soy})
         d_alloc(p, n, "overland");
     for (int i = 1; i <= n; ++i) {
         const int r = cells.row[i], c = cells.col[i];
-        mv->elev[i] = 100.0 - g.slope_x * g.dx * c - g.slope_y * g.dx * r +
+        var->elev[i] = 100.0 - g.slope_x * g.dx * c - g.slope_y * g.dx * r +
                       g.noise * bump(static_cast<uint32_t>(i * 7919));
-        mv->dist_rough[i] = g.manning;
-        mv->ov_mann_exp[i] = g.manning;
+        var->dist_rough[i] = g.manning;
+        var->ov_mann_exp[i] = g.manning;
     }
-    main_calc_slopes(mv);
-    mv->outlet_cell = n;
+    main_calc_slopes(var);
+    var->outlet_cell = n;
     // Clock: Julian days near 100, where a step of seconds keeps plenty of digits.
-    mv->ov_dt = g.dt;
-    mv->ov_dt_days = g.dt / 86400.0;
-    mv->time_tol = 1.1574074074074074e-7;
-    mv->ov_last_time = 100.0;
-    mv->now = mv->ov_next_time = 100.0 + mv->ov_dt_days;
-    mv->ov_alternate = 1;
-    mv->raining = 1;
+    var->ov_dt = g.dt;
+    var->ov_dt_days = g.dt / 86400.0;
+    var->time_tol = 1.1574074074074074e-7;
+    var->ov_last_time = 100.0;
+    var->now = var->ov_next_time = 100.0 + var->ov_dt_days;
+    var->ov_alternate = 1;
+    var->raining = 1;
     if (cells_out) *cells_out = cells;
-    return mv;
+    return var;
 }
 
 // Recomputes the ground slopes of the explicit scheme after a test has changed `elev`.
-inline void set_slopes(main_var_struct* mv) {
-    main_calc_slopes(mv);
+inline void set_slopes(main_var_struct* var) {
+    main_calc_slopes(var);
 }
 
 // Puts rate (mm/h) of rain on every cell for the coming overland step and books it as the rain
 // step does (rain_vol, tot_precip_vol; rain on a specified-head cell is lost to the boundary);
 // returns the volume, m3.
-inline double rain(main_var_struct* mv, double rate) {
-    const double dt = (mv->now - mv->ov_last_time) * 86400.0;
+inline double rain(main_var_struct* var, double rate) {
+    const double dt = (var->now - var->ov_last_time) * 86400.0;
     const double d = rate * dt / 3600000.0;
-    const double dx2 = mv->gridsize * mv->gridsize;
-    const int n = mv->num_cells;
-    double* h = mv->h;
-    double* dh = mv->dh;
-    const int* code = mv->ov_boundary ? mv->boundary_type : nullptr;
+    const double dx2 = var->gridsize * var->gridsize;
+    const int n = var->num_cells;
+    double* h = var->h;
+    double* dh = var->dh;
+    const int* code = var->ov_boundary ? var->boundary_type : nullptr;
     int head_cells = 0;
     // Threads only where the grid is large enough for the schemes to use them too: a team
     // started for a few dozen cells costs more than the step itself.
@@ -140,39 +140,39 @@ inline double rain(main_var_struct* mv, double rate) {
     }
     // Every cell gets the same volume, so the totals need no sum over cells.
     const double cell_vol = rate * dx2 * dt / 3600000.0;
-    mv->tot_ov_head_bound_out_vol += head_cells * dx2 * d;
-    mv->rain_vol += n * cell_vol;
-    mv->tot_precip_vol += n * cell_vol;
+    var->tot_ov_head_bound_out_vol += head_cells * dx2 * d;
+    var->rain_vol += n * cell_vol;
+    var->tot_precip_vol += n * cell_vol;
     return n * cell_vol;
 }
 
 // One pass of the loop: rain, the overland step, and the clock moved to the next step.
-inline void step(main_var_struct* mv, double rate) {
-    if (rate > 0.0) rain(mv, rate);
-    mainloop_overland_routing(mv);
-    mv->now = mv->ov_next_time;
+inline void step(main_var_struct* var, double rate) {
+    if (rate > 0.0) rain(var, rate);
+    mainloop_overland_routing(var);
+    var->now = var->ov_next_time;
 }
 
 // Water standing on the cells, m3.
-inline double storage(const main_var_struct* mv) {
+inline double storage(const main_var_struct* var) {
     double s = 0.0;
-    for (int i = 1; i <= mv->num_cells; ++i)
-        s += mv->h[i] * mv->gridsize * mv->gridsize;
+    for (int i = 1; i <= var->num_cells; ++i)
+        s += var->h[i] * var->gridsize * var->gridsize;
     return s;
 }
 
 // rain in + cleanup - (outlet + storage + boundary out - boundary in), relative to the rain.
-inline double ledger_error(const main_var_struct* mv, double initial_storage = 0.0) {
+inline double ledger_error(const main_var_struct* var, double initial_storage = 0.0) {
     const double in =
-        mv->tot_precip_vol + mv->ov_cleanup_error + initial_storage + mv->tot_ov_head_bound_in_vol;
-    const double out = mv->tot_discharge_vol + storage(mv) + mv->tot_ov_head_bound_out_vol;
-    return std::fabs(in - out) / std::max(mv->tot_precip_vol, 1e-300);
+        var->tot_precip_vol + var->ov_cleanup_error + initial_storage + var->tot_ov_head_bound_in_vol;
+    const double out = var->tot_discharge_vol + storage(var) + var->tot_ov_head_bound_out_vol;
+    return std::fabs(in - out) / std::max(var->tot_precip_vol, 1e-300);
 }
 
 // Owner of a run state made by make_grid.
 struct run_state_ptr {
     main_var_struct* p;
-    explicit run_state_ptr(main_var_struct* mv) : p(mv) {}
+    explicit run_state_ptr(main_var_struct* var) : p(var) {}
     ~run_state_ptr() { delete p; }
     run_state_ptr(const run_state_ptr&) = delete;
     run_state_ptr& operator=(const run_state_ptr&) = delete;

@@ -35,28 +35,28 @@ TEST(OverlandAde, TiltedPlaneReachesSteadyStateAndLedgerCloses) {
         g.dt = 5.0;
         g.manning = 0.02;
         g.overtype = overtype;
-        run_state_ptr mv(make_grid(g));
+        run_state_ptr var(make_grid(g));
         const double rate = 50.0; // mm/h
-        const double steady = rate / 3600000.0 * mv->num_cells * g.dx * g.dx;
+        const double steady = rate / 3600000.0 * var->num_cells * g.dx * g.dx;
         // ADE-PC alternates its sweep order from step to step and its outlet discharge with
         // it, so the rise is followed on the mean of two steps.
         double prev_q = 0.0, last_pair = 0.0, max_ledger = 0.0;
         const int steps = static_cast<int>(3 * 3600 / g.dt);
         for (int k = 0; k < steps; ++k) {
-            ov_test::step(mv, rate);
+            ov_test::step(var, rate);
             ASSERT_EQ(errptr.stop, 0);
-            max_ledger = std::max(max_ledger, ov_test::ledger_error(mv));
-            const double pair = (prev_q + mv->q_outlet) / 2.0;
+            max_ledger = std::max(max_ledger, ov_test::ledger_error(var));
+            const double pair = (prev_q + var->q_outlet) / 2.0;
             if (k > steps / 10 && k % 2 == 1) {
                 EXPECT_GE(pair, last_pair * (1 - 1e-6)) << "step " << k;
             }
             if (k % 2 == 1) last_pair = pair;
-            prev_q = mv->q_outlet;
+            prev_q = var->q_outlet;
         }
         EXPECT_GT(last_pair, 0.0);
         EXPECT_NEAR(last_pair, steady, 1e-3 * steady);
         EXPECT_LT(max_ledger, 1e-9);
-        EXPECT_DOUBLE_EQ(mv->discharge_vol_sum, mv->tot_discharge_vol);
+        EXPECT_DOUBLE_EQ(var->discharge_vol_sum, var->tot_discharge_vol);
     }
 }
 
@@ -66,25 +66,25 @@ TEST(OverlandAde, OpeningTestStartsAtTheThirdStep) {
     clear_errors();
     grid_spec g;
     g.dt = 10.0;
-    run_state_ptr mv(make_grid(g));
-    for (int i = 1; i <= mv->num_cells; ++i)
-        mv->h[i] = 0.02;
+    run_state_ptr var(make_grid(g));
+    for (int i = 1; i <= var->num_cells; ++i)
+        var->h[i] = 0.02;
     std::vector<double> opening;
     for (int k = 0; k < 3; ++k) {
         // Discharges that the opening test reads as far too large for a 10 s step.
-        for (int i = 1; i <= mv->num_cells; ++i)
-            mv->qy[i] = mv->qx[i] = (i % 2) ? 5.0 : -5.0;
-        const long long before = mv->ov_ade ? mv->ov_ade->substeps : 0;
-        mainloop_overland_routing(mv);
-        mv->now = mv->ov_next_time;
+        for (int i = 1; i <= var->num_cells; ++i)
+            var->qy[i] = var->qx[i] = (i % 2) ? 5.0 : -5.0;
+        const long long before = var->ov_ade ? var->ov_ade->substeps : 0;
+        mainloop_overland_routing(var);
+        var->now = var->ov_next_time;
         ASSERT_EQ(errptr.stop, 0);
-        opening.push_back(mv->ov_ade->substeps - before == 1 ? mv->ov_ade->dtt_last : 0.0);
+        opening.push_back(var->ov_ade->substeps - before == 1 ? var->ov_ade->dtt_last : 0.0);
     }
     // The step length comes from the clock, within round-off of 10 s.
     EXPECT_NEAR(opening[0], g.dt, 1e-6);
     EXPECT_NEAR(opening[1], g.dt, 1e-6);
-    EXPECT_LT(mv->ov_ade->dtt_last, 0.5 * g.dt);
-    EXPECT_EQ(mv->ov_route_calls, 3);
+    EXPECT_LT(var->ov_ade->dtt_last, 0.5 * g.dt);
+    EXPECT_EQ(var->ov_route_calls, 3);
 }
 
 // Stops and clean-ups at the schemes' entry and inside ADE.
@@ -135,34 +135,34 @@ TEST(OverlandAde, DepthChecksAndStops) {
          "Reduce the model time step by a factor of 2 and try again.\n"
          "Program stopped.\n\n",
          true, 0.0,
-         [](main_var_struct* mv) {
-             mv->ov_route_calls = 2;
-             for (int i = 1; i <= mv->num_cells; ++i)
-                 mv->h[i] = 0.02;
-             mv->qx[12] = 1.0; // 0.1 m in 10 s out of cell 12 and into cell 13
+         [](main_var_struct* var) {
+             var->ov_route_calls = 2;
+             for (int i = 1; i <= var->num_cells; ++i)
+                 var->h[i] = 0.02;
+             var->qx[12] = 1.0; // 0.1 m in 10 s out of cell 12 and into cell 13
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clear_errors();
         grid_spec g;
-        run_state_ptr mv(make_grid(g));
-        for (int i = 1; i <= mv->num_cells; ++i)
-            mv->h[i] = 0.01;
-        if (c.later_step) c.later_step(mv);
-        mv->h[5] = c.depth;
-        mv->dist_rough[5] = c.rough5;
-        const double before = mv->tot_discharge_vol;
+        run_state_ptr var(make_grid(g));
+        for (int i = 1; i <= var->num_cells; ++i)
+            var->h[i] = 0.01;
+        if (c.later_step) c.later_step(var);
+        var->h[5] = c.depth;
+        var->dist_rough[5] = c.rough5;
+        const double before = var->tot_discharge_vol;
         testing::internal::CaptureStdout();
-        mainloop_overland_routing(mv);
+        mainloop_overland_routing(var);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, c.expect);
         EXPECT_EQ(errptr.stop, c.stops ? 1 : 0);
-        EXPECT_DOUBLE_EQ(mv->ov_cleanup_error, c.cleanup);
+        EXPECT_DOUBLE_EQ(var->ov_cleanup_error, c.cleanup);
         if (c.stops) {
-            EXPECT_EQ(mv->tot_discharge_vol, before); // no -1 booked as outflow
+            EXPECT_EQ(var->tot_discharge_vol, before); // no -1 booked as outflow
         } else {
-            EXPECT_GE(mv->h[5], 0.0);
+            EXPECT_GE(var->h[5], 0.0);
         }
     }
     clear_errors();
@@ -192,26 +192,26 @@ TEST(OverlandAde, PassClampsAreBookedAsCleanup) {
         g.rows = 2;
         g.cols = 4;
         g.holes = {2, 4, 5, 6}; // cells 1|2 and 3 above 4
-        run_state_ptr mv(make_grid(g));
+        run_state_ptr var(make_grid(g));
         // The roughness of cell i that drains `drain` m from depth h into dry cell j in a pass.
         auto roughness = [&](int i, int j, double h, double drain) {
-            const double slope = (mv->elev[i] + h - mv->elev[j]) / g.dx;
+            const double slope = (var->elev[i] + h - var->elev[j]) / g.dx;
             return std::pow(h, 5.0 / 3.0) * std::sqrt(slope) * g.dt / (g.dx * drain);
         };
-        mv->h[1] = ha;
-        mv->dist_rough[1] = roughness(1, 2, ha, ha + over_a);
+        var->h[1] = ha;
+        var->dist_rough[1] = roughness(1, 2, ha, ha + over_a);
         if (c.over_b > 0.0) {
-            mv->h[3] = hb;
-            mv->dist_rough[3] = roughness(3, 4, hb, hb + c.over_b);
+            var->h[3] = hb;
+            var->dist_rough[3] = roughness(3, 4, hb, hb + c.over_b);
         }
-        const double before = ov_test::storage(mv);
+        const double before = ov_test::storage(var);
         testing::internal::CaptureStdout();
-        mainloop_overland_routing(mv);
+        mainloop_overland_routing(var);
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(mv->ov_ade->stab_factor, c.restarts ? 0.5 : 1.0);
-        EXPECT_NEAR(mv->ov_cleanup_error, c.cleanup, 1e-12);
-        EXPECT_NEAR(before + mv->ov_cleanup_error, ov_test::storage(mv) + mv->tot_discharge_vol,
+        EXPECT_EQ(var->ov_ade->stab_factor, c.restarts ? 0.5 : 1.0);
+        EXPECT_NEAR(var->ov_cleanup_error, c.cleanup, 1e-12);
+        EXPECT_NEAR(before + var->ov_cleanup_error, ov_test::storage(var) + var->tot_discharge_vol,
                     1e-12);
     }
 }
@@ -229,151 +229,151 @@ TEST(OverlandAde, FaceDischargeRules) {
         std::function<void(main_var_struct*)> setup;     // options and cell data
         std::function<double(const main_var_struct*)> q; // expected discharge of cell 1
     };
-    auto slope = [&](const main_var_struct* mv) {
-        return (mv->elev[1] + h1 - mv->elev[2] - h2) / dx;
+    auto slope = [&](const main_var_struct* var) {
+        return (var->elev[1] + h1 - var->elev[2] - h2) / dx;
     };
-    auto lake_arrays = [](main_var_struct* mv) {
-        mv->lakes_present = 1;
-        mv->num_lakes = 2;
-        l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
-        d_alloc(&mv->lake_elev, 2, "lake_elev");
+    auto lake_arrays = [](main_var_struct* var) {
+        var->lakes_present = 1;
+        var->num_lakes = 2;
+        l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
+        d_alloc(&var->lake_elev, 2, "lake_elev");
     };
     const std::vector<face_case> cases = {
         {"plain", OV_DIR_X, [](main_var_struct*) {},
-         [&](const main_var_struct* mv) { return manning(h1, slope(mv), n); }},
+         [&](const main_var_struct* var) { return manning(h1, slope(var), n); }},
         {"plain, Y", OV_DIR_Y, [](main_var_struct*) {},
-         [&](const main_var_struct* mv) { return manning(h1, slope(mv), n); }},
+         [&](const main_var_struct* var) { return manning(h1, slope(var), n); }},
         {"retention of the upwind cell", OV_DIR_X,
-         [](main_var_struct* mv) { mv->retent_dep[1] = 0.02; },
-         [&](const main_var_struct* mv) { return manning(h1 - 0.02, slope(mv), n); }},
-        {"depth below retention", OV_DIR_X, [](main_var_struct* mv) { mv->retent_dep[1] = 0.06; },
+         [](main_var_struct* var) { var->retent_dep[1] = 0.02; },
+         [&](const main_var_struct* var) { return manning(h1 - 0.02, slope(var), n); }},
+        {"depth below retention", OV_DIR_X, [](main_var_struct* var) { var->retent_dep[1] = 0.06; },
          [](const main_var_struct*) { return 0.0; }},
         {"dike on the right side of the left cell closes", OV_DIR_X,
-         [](main_var_struct* mv) {
-             mv->dike_map = 1;
-             l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
-             mv->dike_mask[1] = 2;
+         [](main_var_struct* var) {
+             var->dike_map = 1;
+             l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
+             var->dike_mask[1] = 2;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"dike on the left side of the right cell does not", OV_DIR_X,
-         [](main_var_struct* mv) {
-             mv->dike_map = 1;
-             l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
-             mv->dike_mask[2] = 8;
+         [](main_var_struct* var) {
+             var->dike_map = 1;
+             l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
+             var->dike_mask[2] = 8;
          },
-         [&](const main_var_struct* mv) { return manning(h1, slope(mv), n); }},
+         [&](const main_var_struct* var) { return manning(h1, slope(var), n); }},
         {"dike on the bottom of the upper cell closes", OV_DIR_Y,
-         [](main_var_struct* mv) {
-             mv->dike_map = 1;
-             l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
-             mv->dike_mask[1] = 4;
+         [](main_var_struct* var) {
+             var->dike_map = 1;
+             l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
+             var->dike_mask[1] = 4;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"blocked sides: the larger fraction", OV_DIR_X,
-         [](main_var_struct* mv) {
-             mv->ovr_flow_block = 1;
-             d_alloc(&mv->ovr_flow_block_area_frac, mv->num_cells, "area");
-             d2_alloc(mv->num_cells, 4, &mv->ovr_flow_block_frac, "sides");
-             mv->ovr_flow_block_frac[1][2] = 0.3;
-             mv->ovr_flow_block_frac[2][4] = 0.5;
-             mv->ovr_flow_block_frac[1][3] = 0.9; // a Y side: not this face
+         [](main_var_struct* var) {
+             var->ovr_flow_block = 1;
+             d_alloc(&var->ovr_flow_block_area_frac, var->num_cells, "area");
+             d2_alloc(var->num_cells, 4, &var->ovr_flow_block_frac, "sides");
+             var->ovr_flow_block_frac[1][2] = 0.3;
+             var->ovr_flow_block_frac[2][4] = 0.5;
+             var->ovr_flow_block_frac[1][3] = 0.9; // a Y side: not this face
          },
-         [&](const main_var_struct* mv) { return 0.5 * manning(h1, slope(mv), n); }},
+         [&](const main_var_struct* var) { return 0.5 * manning(h1, slope(var), n); }},
         {"blocked sides, Y", OV_DIR_Y,
-         [](main_var_struct* mv) {
-             mv->ovr_flow_block = 1;
-             d_alloc(&mv->ovr_flow_block_area_frac, mv->num_cells, "area");
-             d2_alloc(mv->num_cells, 4, &mv->ovr_flow_block_frac, "sides");
-             mv->ovr_flow_block_frac[1][3] = 0.2;
-             mv->ovr_flow_block_frac[2][1] = 0.1;
+         [](main_var_struct* var) {
+             var->ovr_flow_block = 1;
+             d_alloc(&var->ovr_flow_block_area_frac, var->num_cells, "area");
+             d2_alloc(var->num_cells, 4, &var->ovr_flow_block_frac, "sides");
+             var->ovr_flow_block_frac[1][3] = 0.2;
+             var->ovr_flow_block_frac[2][1] = 0.1;
          },
-         [&](const main_var_struct* mv) { return 0.8 * manning(h1, slope(mv), n); }},
+         [&](const main_var_struct* var) { return 0.8 * manning(h1, slope(var), n); }},
         {"wetland within its layer: seepage, no retention, no blockage", OV_DIR_X,
-         [](main_var_struct* mv) {
-             mv->wetlands = 1;
-             l_alloc(&mv->wetland_mask, mv->num_cells, "wetland_mask");
-             mv->wetland_mask[1] = 1;
-             mv->wetland_props = new wland[2];
-             mv->wetland_props[1].flow_layer_depth = 0.1;
-             mv->wetland_props[1].flow_layer_k = 0.001;
-             mv->retent_dep[1] = 0.02;
-             mv->ovr_flow_block = 1;
-             d_alloc(&mv->ovr_flow_block_area_frac, mv->num_cells, "area");
-             d2_alloc(mv->num_cells, 4, &mv->ovr_flow_block_frac, "sides");
-             mv->ovr_flow_block_frac[1][2] = 0.5;
+         [](main_var_struct* var) {
+             var->wetlands = 1;
+             l_alloc(&var->wetland_mask, var->num_cells, "wetland_mask");
+             var->wetland_mask[1] = 1;
+             var->wetland_props = new wland[2];
+             var->wetland_props[1].flow_layer_depth = 0.1;
+             var->wetland_props[1].flow_layer_k = 0.001;
+             var->retent_dep[1] = 0.02;
+             var->ovr_flow_block = 1;
+             d_alloc(&var->ovr_flow_block_area_frac, var->num_cells, "area");
+             d2_alloc(var->num_cells, 4, &var->ovr_flow_block_frac, "sides");
+             var->ovr_flow_block_frac[1][2] = 0.5;
          },
-         [&](const main_var_struct* mv) { return h1 * slope(mv) * 0.001 * dx; }},
+         [&](const main_var_struct* var) { return h1 * slope(var) * 0.001 * dx; }},
         {"wetland above its layer, in the transition", OV_DIR_X,
-         [](main_var_struct* mv) {
-             mv->wetlands = 1;
-             l_alloc(&mv->wetland_mask, mv->num_cells, "wetland_mask");
-             mv->wetland_mask[1] = 1;
-             mv->wetland_props = new wland[2];
-             wland& w = mv->wetland_props[1];
+         [](main_var_struct* var) {
+             var->wetlands = 1;
+             l_alloc(&var->wetland_mask, var->num_cells, "wetland_mask");
+             var->wetland_mask[1] = 1;
+             var->wetland_props = new wland[2];
+             wland& w = var->wetland_props[1];
              w.flow_layer_depth = 0.02;
              w.flow_layer_k = 0.001;
              w.transition_depth = 0.1;
              w.transition_k = 0.05;
              w.manning_n = 0.2;
          },
-         [&](const main_var_struct* mv) {
-             const double s = slope(mv), d = h1 - 0.02, r = d / 0.1;
+         [&](const main_var_struct* var) {
+             const double s = slope(var), d = h1 - 0.02, r = d / 0.1;
              const double v = std::sqrt(s) * std::pow(d, 2.0 / 3.0) / 0.2;
              return 0.02 * s * 0.001 * dx + d * (v * r + (1 - r) * 0.05 * s) * dx;
          }},
         {"snow: Darcy flow from the given value", OV_DIR_X,
-         [](main_var_struct* mv) {
-             mv->route_lat_snow = 1;
-             d2_alloc(mv->num_cells, 11, &mv->snap_korve_params, "snap");
-             mv->snap_korve_params[1][4] = 2.0;
-             mv->snap_korve_params[2][4] = 2.0;
-             mv->snowdepth[1] = 0.1;
-             mv->snow_darcy = 0.002;
+         [](main_var_struct* var) {
+             var->route_lat_snow = 1;
+             d2_alloc(var->num_cells, 11, &var->snap_korve_params, "snap");
+             var->snap_korve_params[1][4] = 2.0;
+             var->snap_korve_params[2][4] = 2.0;
+             var->snowdepth[1] = 0.1;
+             var->snow_darcy = 0.002;
          },
-         [&](const main_var_struct* mv) {
-             const double s = (mv->elev[1] + h1 / 2 - mv->elev[2] - h2) / dx;
+         [&](const main_var_struct* var) {
+             const double s = (var->elev[1] + h1 / 2 - var->elev[2] - h2) / dx;
              return (h1 / 2) * (0.002 * s) * dx;
          }},
         {"snow: Darcy flow from the pack's permeability", OV_DIR_X,
-         [](main_var_struct* mv) {
-             mv->route_lat_snow = 1;
-             d2_alloc(mv->num_cells, 11, &mv->snap_korve_params, "snap");
-             mv->snap_korve_params[1][4] = 1.0;
-             mv->snap_korve_params[1][11] = 0.5;
-             mv->snowdepth[1] = 0.1;
-             mv->snow_darcy = -1.0;
+         [](main_var_struct* var) {
+             var->route_lat_snow = 1;
+             d2_alloc(var->num_cells, 11, &var->snap_korve_params, "snap");
+             var->snap_korve_params[1][4] = 1.0;
+             var->snap_korve_params[1][11] = 0.5;
+             var->snowdepth[1] = 0.1;
+             var->snow_darcy = -1.0;
          },
-         [&](const main_var_struct* mv) {
-             return h1 * (5489647.45 * (0.5 / 10000) * slope(mv)) * dx;
+         [&](const main_var_struct* var) {
+             return h1 * (5489647.45 * (0.5 / 10000) * slope(var)) * dx;
          }},
         {"channel lake on the lower cell flows back at its level", OV_DIR_X,
-         [&](main_var_struct* mv) {
-             lake_arrays(mv);
-             mv->lake_mask[2] = 1;
-             mv->lake_elev[1] = mv->elev[1] + 0.2;
+         [&](main_var_struct* var) {
+             lake_arrays(var);
+             var->lake_mask[2] = 1;
+             var->lake_elev[1] = var->elev[1] + 0.2;
          },
-         [&](const main_var_struct* mv) {
-             const double s = (mv->elev[1] + h1 - mv->lake_elev[1]) / dx;
-             return manning(mv->lake_elev[1] - mv->elev[2], s, n);
+         [&](const main_var_struct* var) {
+             const double s = (var->elev[1] + h1 - var->lake_elev[1]) / dx;
+             return manning(var->lake_elev[1] - var->elev[2], s, n);
          }},
         {"both cells in channel lakes", OV_DIR_X,
-         [&](main_var_struct* mv) {
-             lake_arrays(mv);
-             mv->lake_mask[1] = 1;
-             mv->lake_mask[2] = 2;
+         [&](main_var_struct* var) {
+             lake_arrays(var);
+             var->lake_mask[1] = 1;
+             var->lake_mask[2] = 2;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"overland lake on the upper cell flows at its level", OV_DIR_X,
-         [](main_var_struct* mv) {
-             mv->overland_lake_map = 1;
-             mv->num_oland_lakes = 1;
-             l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
-             mv->oland_lakes = new lk[2];
-             mv->oland_lake_new[1] = 1;
-             mv->oland_lakes[1].wse = mv->elev[1] + 0.3;
+         [](main_var_struct* var) {
+             var->overland_lake_map = 1;
+             var->num_oland_lakes = 1;
+             l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
+             var->oland_lakes = new lk[2];
+             var->oland_lake_new[1] = 1;
+             var->oland_lakes[1].wse = var->elev[1] + 0.3;
          },
-         [&](const main_var_struct* mv) {
-             const double s = (mv->oland_lakes[1].wse - mv->elev[2] - h2) / dx;
+         [&](const main_var_struct* var) {
+             const double s = (var->oland_lakes[1].wse - var->elev[2] - h2) / dx;
              return manning(0.3, s, n);
          }},
     };
@@ -383,13 +383,13 @@ TEST(OverlandAde, FaceDischargeRules) {
         g.rows = c.dir == OV_DIR_X ? 1 : 2;
         g.cols = c.dir == OV_DIR_X ? 2 : 1;
         g.manning = n;
-        run_state_ptr mv(make_grid(g));
-        mv->h[1] = h1;
-        mv->h[2] = h2;
-        c.setup(mv);
+        run_state_ptr var(make_grid(g));
+        var->h[1] = h1;
+        var->h[2] = h2;
+        c.setup(var);
         std::vector<double> q(3, -99.0);
-        FLOWXY(mv, c.dir, mv->h, q.data());
-        const double expect = c.q(mv);
+        FLOWXY(var, c.dir, var->h, q.data());
+        const double expect = c.q(var);
         EXPECT_NEAR(q[1], expect, 1e-12 * std::max(1e-12, std::fabs(expect)));
         EXPECT_EQ(q[2], 0.0); // no neighbour on that side
     }
@@ -408,25 +408,25 @@ std::vector<double> stormy_run(int overtype, int threads,
     g.noise = 0.2;
     g.overtype = overtype;
     g.dt = overtype == 2 ? 120.0 : 20.0;
-    run_state_ptr mv(make_grid(g));
-    for (int i = 13; i <= mv->num_cells; i += 13)
-        mv->elev[i] -= 0.2; // pits
-    setup(mv);
+    run_state_ptr var(make_grid(g));
+    for (int i = 13; i <= var->num_cells; i += 13)
+        var->elev[i] -= 0.2; // pits
+    setup(var);
     const int steps = overtype == 2 ? 2 : 20;
     for (int k = 0; k < steps; ++k)
-        ov_test::step(mv, 80.0);
+        ov_test::step(var, 80.0);
     omp_set_num_threads(saved);
     EXPECT_EQ(errptr.stop, 0);
     if (overtype == 2) {
-        EXPECT_LT(mv->ov_ade->stab_factor, 1.0); // passes failed and restarted
+        EXPECT_LT(var->ov_ade->stab_factor, 1.0); // passes failed and restarted
     }
-    EXPECT_LT(ov_test::ledger_error(mv), 1e-9);
-    std::vector<double> r(mv->h + 1, mv->h + mv->num_cells + 1);
-    r.insert(r.end(), mv->volx + 1, mv->volx + mv->num_cells + 1);
-    r.insert(r.end(), mv->voly + 1, mv->voly + mv->num_cells + 1);
-    r.push_back(mv->tot_discharge_vol);
-    r.push_back(mv->ov_cleanup_error);
-    r.push_back(static_cast<double>(mv->ov_ade->substeps));
+    EXPECT_LT(ov_test::ledger_error(var), 1e-9);
+    std::vector<double> r(var->h + 1, var->h + var->num_cells + 1);
+    r.insert(r.end(), var->volx + 1, var->volx + var->num_cells + 1);
+    r.insert(r.end(), var->voly + 1, var->voly + var->num_cells + 1);
+    r.push_back(var->tot_discharge_vol);
+    r.push_back(var->ov_cleanup_error);
+    r.push_back(static_cast<double>(var->ov_ade->substeps));
     return r;
 }
 
@@ -451,16 +451,16 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
         SCOPED_TRACE("overtype " + std::to_string(overtype));
         const auto plain = stormy_run(overtype, 3, [](main_var_struct*) {});
         // General cells, fused sweeps: boundaries on, no boundary cell.
-        const auto general = stormy_run(overtype, 3, [](main_var_struct* mv) {
-            mv->ov_boundary = 1;
-            l_alloc(&mv->boundary_type, mv->num_cells, "boundary_type");
+        const auto general = stormy_run(overtype, 3, [](main_var_struct* var) {
+            var->ov_boundary = 1;
+            l_alloc(&var->boundary_type, var->num_cells, "boundary_type");
         });
         // Separate passes: channel lakes on, no lake cell.
-        const auto separate = stormy_run(overtype, 3, [](main_var_struct* mv) {
-            mv->lakes_present = 1;
-            mv->num_lakes = 1;
-            l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
-            for (double** p : {&mv->lake_elev, &mv->lake_volume, &mv->lake_in_dv, &mv->lake_out_dv})
+        const auto separate = stormy_run(overtype, 3, [](main_var_struct* var) {
+            var->lakes_present = 1;
+            var->num_lakes = 1;
+            l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
+            for (double** p : {&var->lake_elev, &var->lake_volume, &var->lake_in_dv, &var->lake_out_dv})
                 d_alloc(p, 1, "lake");
         });
         EXPECT_TRUE(same_bits(plain, general));
@@ -470,10 +470,10 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
 
 namespace {
 
-double land_volume(const main_var_struct* mv, int skip) {
+double land_volume(const main_var_struct* var, int skip) {
     double v = 0.0;
-    for (int i = 1; i <= mv->num_cells; ++i)
-        if (i != skip) v += mv->h[i] * mv->gridsize * mv->gridsize;
+    for (int i = 1; i <= var->num_cells; ++i)
+        if (i != skip) v += var->h[i] * var->gridsize * var->gridsize;
     return v;
 }
 
@@ -502,35 +502,35 @@ TEST(OverlandAde, ChannelLakeFacesConserveWater) {
             g.rows = 1;
             g.cols = 3;
             g.overtype = overtype;
-            run_state_ptr mv(make_grid(g));
-            mv->chan_explic = 1; // the outlet belongs to the channel
-            mv->lakes_present = 1;
-            mv->num_lakes = 1;
-            l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
-            for (double** p : {&mv->lake_elev, &mv->lake_volume, &mv->lake_in_dv, &mv->lake_out_dv})
+            run_state_ptr var(make_grid(g));
+            var->chan_explic = 1; // the outlet belongs to the channel
+            var->lakes_present = 1;
+            var->num_lakes = 1;
+            l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
+            for (double** p : {&var->lake_elev, &var->lake_volume, &var->lake_in_dv, &var->lake_out_dv})
                 d_alloc(p, 1, "lake");
-            mv->lake_mask[c.lake_cell] = 1;
-            mv->lake_elev[1] = mv->elev[c.lake_cell] + c.level;
-            mv->lake_volume[1] = c.volume;
+            var->lake_mask[c.lake_cell] = 1;
+            var->lake_elev[1] = var->elev[c.lake_cell] + c.level;
+            var->lake_volume[1] = c.volume;
             for (int i = 1; i <= 3; ++i)
-                mv->h[i] = 0.05;
-            const double land0 = land_volume(mv, c.lake_cell);
-            mainloop_overland_routing(mv);
+                var->h[i] = 0.05;
+            const double land0 = land_volume(var, c.lake_cell);
+            mainloop_overland_routing(var);
             ASSERT_EQ(errptr.stop, 0);
-            const double gained = mv->lake_volume[1] - c.volume;
-            const double land_change = land_volume(mv, c.lake_cell) - land0;
+            const double gained = var->lake_volume[1] - c.volume;
+            const double land_change = land_volume(var, c.lake_cell) - land0;
             EXPECT_NEAR(gained + land_change, 0.0, 1e-12);
-            EXPECT_NEAR(mv->ov_to_lake_vol - mv->ov_from_lake_vol, gained, 1e-12);
-            EXPECT_EQ(mv->lake_in_dv[1], 0.0); // moved to the totals by the overland step
+            EXPECT_NEAR(var->ov_to_lake_vol - var->ov_from_lake_vol, gained, 1e-12);
+            EXPECT_EQ(var->lake_in_dv[1], 0.0); // moved to the totals by the overland step
             if (c.sign > 0) {
                 EXPECT_GT(gained, 0.0);
             } else if (c.sign < 0) {
                 EXPECT_LT(gained, 0.0);
             } else {
                 EXPECT_EQ(gained, 0.0);
-                EXPECT_EQ(mv->qx[1], 0.0);
+                EXPECT_EQ(var->qx[1], 0.0);
             }
-            EXPECT_EQ(mv->lake_ov_exchange, c.sign != 0 ? 1 : 0);
+            EXPECT_EQ(var->lake_ov_exchange, c.sign != 0 ? 1 : 0);
         }
 }
 
@@ -544,22 +544,22 @@ TEST(OverlandAde, HeadBoundaryCellsKeepTheirDepths) {
         g.rows = 4;
         g.cols = 4;
         g.overtype = overtype;
-        run_state_ptr mv(make_grid(g));
-        mv->ov_boundary = 1;
-        l_alloc(&mv->boundary_type, mv->num_cells, "boundary_type");
-        mv->boundary_type[1] = 2;  // a source in the north-west corner
-        mv->boundary_type[11] = 3; // a sink next to the outlet
-        mv->h[1] = 0.03;
-        const double initial = ov_test::storage(mv);
+        run_state_ptr var(make_grid(g));
+        var->ov_boundary = 1;
+        l_alloc(&var->boundary_type, var->num_cells, "boundary_type");
+        var->boundary_type[1] = 2;  // a source in the north-west corner
+        var->boundary_type[11] = 3; // a sink next to the outlet
+        var->h[1] = 0.03;
+        const double initial = ov_test::storage(var);
         for (int k = 0; k < 200; ++k) {
-            ov_test::step(mv, 20.0);
+            ov_test::step(var, 20.0);
             ASSERT_EQ(errptr.stop, 0) << "step " << k;
         }
-        EXPECT_EQ(mv->h[1], 0.03);
-        EXPECT_EQ(mv->h[11], 0.0);
-        EXPECT_GT(mv->tot_ov_head_bound_in_vol, 0.0);
-        EXPECT_GT(mv->tot_ov_head_bound_out_vol, 0.0);
-        EXPECT_LT(ov_test::ledger_error(mv, initial), 1e-9);
+        EXPECT_EQ(var->h[1], 0.03);
+        EXPECT_EQ(var->h[11], 0.0);
+        EXPECT_GT(var->tot_ov_head_bound_in_vol, 0.0);
+        EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
+        EXPECT_LT(ov_test::ledger_error(var, initial), 1e-9);
     }
 }
 
@@ -572,21 +572,21 @@ TEST(OverlandAde, OverlandLakeEdgesBookTheLakeChange) {
         g.rows = 3;
         g.cols = 3;
         g.overtype = overtype;
-        run_state_ptr mv(make_grid(g));
-        mv->chan_explic = 1;
-        mv->overland_lake_map = 1;
-        mv->num_oland_lakes = 1;
-        l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
-        mv->oland_lakes = new lk[2];
-        mv->oland_lake_new[5] = 1; // the centre cell
-        mv->oland_lakes[1].wse = mv->elev[5] + 0.05;
-        for (int i = 1; i <= mv->num_cells; ++i)
-            mv->h[i] = 0.02;
-        const double land0 = land_volume(mv, 5);
-        mainloop_overland_routing(mv);
+        run_state_ptr var(make_grid(g));
+        var->chan_explic = 1;
+        var->overland_lake_map = 1;
+        var->num_oland_lakes = 1;
+        l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
+        var->oland_lakes = new lk[2];
+        var->oland_lake_new[5] = 1; // the centre cell
+        var->oland_lakes[1].wse = var->elev[5] + 0.05;
+        for (int i = 1; i <= var->num_cells; ++i)
+            var->h[i] = 0.02;
+        const double land0 = land_volume(var, 5);
+        mainloop_overland_routing(var);
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_NE(mv->oland_lakes[1].step_dvol, 0.0);
-        EXPECT_NEAR(land_volume(mv, 5) - land0 + mv->oland_lakes[1].step_dvol, 0.0, 1e-12);
-        EXPECT_EQ(mv->oland_lake_update, 1);
+        EXPECT_NE(var->oland_lakes[1].step_dvol, 0.0);
+        EXPECT_NEAR(land_volume(var, 5) - land0 + var->oland_lakes[1].step_dvol, 0.0, 1e-12);
+        EXPECT_EQ(var->oland_lake_update, 1);
     }
 }

@@ -32,11 +32,11 @@ struct bmp_def {
 };
 
 // Gives the run state a BMP record holding the given BMPs.
-void add_bmps(main_var_struct* mv, const std::vector<bmp_def>& defs) {
-    mv->ov_bmp = 1;
-    mv->BMP = new BMP_struct;
-    BMP_struct& b = *mv->BMP;
-    const int n = mv->num_cells;
+void add_bmps(main_var_struct* var, const std::vector<bmp_def>& defs) {
+    var->ov_bmp = 1;
+    var->BMP = new BMP_struct;
+    BMP_struct& b = *var->BMP;
+    const int n = var->num_cells;
     const int k = static_cast<int>(defs.size());
     b.num_bmps = k;
     l_alloc(&b.type, n, "t");
@@ -92,19 +92,19 @@ TEST(OverlandBmp, FlowRules) {
 }
 
 TEST(OverlandBmp, EvaporationRate) {
-    auto mv = make_state(1, 1);
-    mv->long_term = 1;
-    mv->hmet_temper = 20.0;
-    mv->hmet_rh = 50.0;
-    mv->hmet_vel = 2.0;
-    EXPECT_NEAR(bmp_evaporation_rate(mv.get()), 3.9622180532952886e-08, 1e-20);
-    mv->hmet_temper = 0.0;
-    EXPECT_EQ(bmp_evaporation_rate(mv.get()), 0.0);
-    mv->hmet_temper = -5.0;
-    EXPECT_EQ(bmp_evaporation_rate(mv.get()), 0.0);
-    mv->hmet_temper = 20.0;
-    mv->long_term = 0;
-    EXPECT_EQ(bmp_evaporation_rate(mv.get()), 0.0);
+    auto var = make_state(1, 1);
+    var->long_term = 1;
+    var->hmet_temper = 20.0;
+    var->hmet_rh = 50.0;
+    var->hmet_vel = 2.0;
+    EXPECT_NEAR(bmp_evaporation_rate(var.get()), 3.9622180532952886e-08, 1e-20);
+    var->hmet_temper = 0.0;
+    EXPECT_EQ(bmp_evaporation_rate(var.get()), 0.0);
+    var->hmet_temper = -5.0;
+    EXPECT_EQ(bmp_evaporation_rate(var.get()), 0.0);
+    var->hmet_temper = 20.0;
+    var->long_term = 0;
+    EXPECT_EQ(bmp_evaporation_rate(var.get()), 0.0);
 }
 
 // One BMP over a step of 60 s on a cell of 10 m (100 m2), BMP area 20 m2, Ksat 1 cm/h
@@ -217,40 +217,40 @@ TEST(OverlandBmp, WaterBalanceOfOneBmp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto mv = make_state(1, 1, c.dx);
-        add_bmps(mv.get(), {c.def});
-        mv->h[1] = c.h0;
-        const bmp_balance r = BMP_structure(mv.get(), 1, 60.0, c.evap);
+        auto var = make_state(1, 1, c.dx);
+        add_bmps(var.get(), {c.def});
+        var->h[1] = c.h0;
+        const bmp_balance r = BMP_structure(var.get(), 1, 60.0, c.evap);
         EXPECT_NEAR(r.v_in, c.r.v_in, 1e-12);
         EXPECT_NEAR(r.v_out, c.r.v_out, 1e-12);
         EXPECT_NEAR(r.infil, c.r.infil, 1e-15);
         EXPECT_NEAR(r.drain, c.r.drain, 1e-15);
         EXPECT_NEAR(r.evap, c.r.evap, 1e-15);
-        EXPECT_NEAR(mv->h[1], c.h, 1e-12);
-        EXPECT_NEAR(mv->BMP->vol[1], c.vol, 1e-12);
-        EXPECT_NEAR(mv->BMP->soil_vol[1], c.soil_vol, 1e-12);
-        EXPECT_EQ(mv->BMP->released, c.released);
-        EXPECT_GE(mv->h[1], 0.0);
+        EXPECT_NEAR(var->h[1], c.h, 1e-12);
+        EXPECT_NEAR(var->BMP->vol[1], c.vol, 1e-12);
+        EXPECT_NEAR(var->BMP->soil_vol[1], c.soil_vol, 1e-12);
+        EXPECT_EQ(var->BMP->released, c.released);
+        EXPECT_GE(var->h[1], 0.0);
     }
 }
 
 // The BMP step: acts on its own clock, adds every BMP's volumes to the event and run totals,
 // hands the drainage to the cell's subsurface flux in cm, and clears `released` first.
 TEST(OverlandBmp, StepTotalsAndClock) {
-    auto mv = make_state(1, 2);
-    d_alloc(&mv->bottomfav, mv->num_cells, "bottomfav");
-    add_bmps(mv.get(), {{1, 20, 0.1, 1, 1, 50, 2, 0.01, 0, 4.0}, {2, 30, 10, 2, 2, 0.002, 0}});
-    mv->h[1] = 0.1;
-    mv->h[2] = 0.2;
-    mv->BMP->released = 1;
-    mv->bmp_dt_days = mv->ov_dt_days;
-    mv->bmp_next_time = mv->now + 0.5 * mv->ov_dt_days;
-    mainloop_ov_BMP(mv.get());
-    EXPECT_EQ(mv->BMP->vol[1], 4.0); // not due
-    mv->bmp_next_time = mv->now;
-    const double dt = (mv->now - mv->ov_last_time) * 86400.0;
-    mainloop_ov_BMP(mv.get());
-    const BMP_struct& b = *mv->BMP;
+    auto var = make_state(1, 2);
+    d_alloc(&var->bottomfav, var->num_cells, "bottomfav");
+    add_bmps(var.get(), {{1, 20, 0.1, 1, 1, 50, 2, 0.01, 0, 4.0}, {2, 30, 10, 2, 2, 0.002, 0}});
+    var->h[1] = 0.1;
+    var->h[2] = 0.2;
+    var->BMP->released = 1;
+    var->bmp_dt_days = var->ov_dt_days;
+    var->bmp_next_time = var->now + 0.5 * var->ov_dt_days;
+    mainloop_ov_BMP(var.get());
+    EXPECT_EQ(var->BMP->vol[1], 4.0); // not due
+    var->bmp_next_time = var->now;
+    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    mainloop_ov_BMP(var.get());
+    const BMP_struct& b = *var->BMP;
     const double i1 = 1.0 / 360000.0 * 20.0 * dt, i2 = 2.0 / 360000.0 * 30.0 * dt;
     const double in = 5.0 + 0.002 * dt, out = 0.01 * dt;
     EXPECT_NEAR(b.tot_vol_in, in, 1e-12);
@@ -262,33 +262,33 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     EXPECT_NEAR(b.tot_infil_vol, i1 + i2, 1e-15);
     EXPECT_NEAR(b.tot_drain_vol, i1 + i2, 1e-15);
     EXPECT_NEAR(b.event_drain_vol, i1 + i2, 1e-15);
-    EXPECT_NEAR(mv->bottomfav[1], i1 / 100.0 * 100.0, 1e-15);
-    EXPECT_NEAR(mv->bottomfav[2], i2 / 100.0 * 100.0, 1e-15);
+    EXPECT_NEAR(var->bottomfav[1], i1 / 100.0 * 100.0, 1e-15);
+    EXPECT_NEAR(var->bottomfav[2], i2 / 100.0 * 100.0, 1e-15);
     EXPECT_EQ(b.released, 1);
-    EXPECT_EQ(mv->bmp_last_time, mv->now);
-    EXPECT_DOUBLE_EQ(mv->bmp_next_time, mv->now + mv->bmp_dt_days);
+    EXPECT_EQ(var->bmp_last_time, var->now);
+    EXPECT_DOUBLE_EQ(var->bmp_next_time, var->now + var->bmp_dt_days);
     // The event start clears the event totals and keeps the run totals.
-    mv->BMP->clear_event_totals(mv->num_contaminants);
+    var->BMP->clear_event_totals(var->num_contaminants);
     EXPECT_EQ(b.event_vol_in, 0.0);
     EXPECT_EQ(b.event_vol_out, 0.0);
     EXPECT_EQ(b.event_drain_vol, 0.0);
     EXPECT_EQ(b.event_infil_vol, 0.0);
     EXPECT_NEAR(b.tot_vol_in, in, 1e-12);
     // Nothing released in the next step: the flag falls back.
-    mv->BMP->outflow_type[1] = 0;
-    mv->bmp_next_time = mv->now;
-    mainloop_ov_BMP(mv.get());
+    var->BMP->outflow_type[1] = 0;
+    var->bmp_next_time = var->now;
+    mainloop_ov_BMP(var.get());
     EXPECT_EQ(b.released, 0);
 }
 
 // Rain on a BMP cell: the share that falls on the BMP's area goes into its storage.
 TEST(OverlandBmp, RainOnTheBmpArea) {
-    auto mv = make_state(1, 2);
-    add_bmps(mv.get(), {{2, 25.0}});
-    EXPECT_EQ(BMP_take_precip(mv->BMP, 1, 0.01, 10.0), 0.01);
-    EXPECT_NEAR(BMP_take_precip(mv->BMP, 2, 0.01, 10.0), 0.0075, 1e-15);
-    EXPECT_NEAR(mv->BMP->vol[1], 0.25, 1e-15);
-    EXPECT_NEAR(mv->BMP->tot_precip_vol, 0.25, 1e-15);
+    auto var = make_state(1, 2);
+    add_bmps(var.get(), {{2, 25.0}});
+    EXPECT_EQ(BMP_take_precip(var->BMP, 1, 0.01, 10.0), 0.01);
+    EXPECT_NEAR(BMP_take_precip(var->BMP, 2, 0.01, 10.0), 0.0075, 1e-15);
+    EXPECT_NEAR(var->BMP->vol[1], 0.25, 1e-15);
+    EXPECT_NEAR(var->BMP->tot_precip_vol, 0.25, 1e-15);
 }
 
 // ---- Reader ---------------------------------------------------------------------------
@@ -303,11 +303,11 @@ struct bmp_project {
         table = f.write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + f.path("bmp.idx") +
                                          " Bmps\nBMPS Bmps\n" + block);
     }
-    void attach(main_var_struct* mv) const {
-        std::snprintf(mv->mapping_table_file, sizeof mv->mapping_table_file, "%s", table.c_str());
-        mv->mapping_table = 1;
-        mv->mtable_flags.bmp = 1;
-        mv->ov_bmp = 1;
+    void attach(main_var_struct* var) const {
+        std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
+        var->mapping_table = 1;
+        var->mtable_flags.bmp = 1;
+        var->ov_bmp = 1;
     }
 };
 
@@ -319,21 +319,21 @@ const std::string kBmpBlock = "NUM_IDS 2\nNUM_CON 1\nID DESC TYPE IN OUT AREA DE
 
 TEST(OverlandBmpReader, ReadsTheBmpCellsAndTheirProperties) {
     bmp_project p(kBmpBlock);
-    auto mv = make_state(2, 2);
-    p.attach(mv.get());
-    mv->num_contaminants = 1;
-    mv->ov_con_trans = 1;
-    mv->sed_flags.soil_erosion = 1;
+    auto var = make_state(2, 2);
+    p.attach(var.get());
+    var->num_contaminants = 1;
+    var->ov_con_trans = 1;
+    var->sed_flags.soil_erosion = 1;
     const std::string summary = p.f.path("summary.out");
-    ASSERT_TRUE(mv->summary_fp.open(summary.c_str(), "w"));
-    const std::string out = printed([&] { Read_BMPs(mv.get()); });
-    mv->summary_fp.close();
+    ASSERT_TRUE(var->summary_fp.open(summary.c_str(), "w"));
+    const std::string out = printed([&] { Read_BMPs(var.get()); });
+    var->summary_fp.close();
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(out.rfind("Reading BMP properties table from mapping table file", 0), 0u) << out;
     EXPECT_EQ(korve_test::read_file(summary).rfind(
                   "Reading BMP properties table from mapping table file\n", 0),
               0u);
-    const BMP_struct& b = *mv->BMP;
+    const BMP_struct& b = *var->BMP;
     ASSERT_EQ(b.num_bmps, 2);
     EXPECT_EQ(b.GNUM[1], 2);
     EXPECT_EQ(b.GNUM[2], 4);
@@ -382,13 +382,13 @@ TEST(OverlandBmpReader, StartUpErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bmp_project p(c.block);
-        auto mv = make_state(2, 2);
-        p.attach(mv.get());
-        mv->mapping_table = c.mapping_table;
-        mv->mtable_flags.bmp = c.flag;
-        mv->num_contaminants = c.ncon;
-        mv->toolbox_mode = 1;
-        const std::string out = printed([&] { Read_BMPs(mv.get()); });
+        auto var = make_state(2, 2);
+        p.attach(var.get());
+        var->mapping_table = c.mapping_table;
+        var->mtable_flags.bmp = c.flag;
+        var->num_contaminants = c.ncon;
+        var->toolbox_mode = 1;
+        const std::string out = printed([&] { Read_BMPs(var.get()); });
         std::string expect = c.expect;
         const size_t at = expect.find("%T");
         if (at != std::string::npos) expect.replace(at, 2, p.table);

@@ -27,10 +27,10 @@ struct totals {
     double slope = 0, head_in = 0, head_out = 0, q_in = 0, q_out = 0, unmet = 0;
 };
 
-totals read_totals(const main_var_struct* mv) {
-    return {mv->tot_ov_slope_bound_out_vol, mv->tot_ov_head_bound_in_vol,
-            mv->tot_ov_head_bound_out_vol,  mv->tot_ov_q_bound_in_vol,
-            mv->tot_ov_q_bound_out_vol,     mv->tot_ov_q_bound_unmet_vol};
+totals read_totals(const main_var_struct* var) {
+    return {var->tot_ov_slope_bound_out_vol, var->tot_ov_head_bound_in_vol,
+            var->tot_ov_head_bound_out_vol,  var->tot_ov_q_bound_in_vol,
+            var->tot_ov_q_bound_out_vol,     var->tot_ov_q_bound_unmet_vol};
 }
 
 // Lake volume and the step's bookings into and out of the lake, m3.
@@ -42,14 +42,14 @@ struct lake_state {
 elv_struct g_linear = make_curve({0.0, 1.0}, {0.0, 1.0});
 elv_struct g_steep = make_curve({0.0, 1.0}, {0.0, 100.0});
 
-void set_curve(main_var_struct* mv, int cell, elv_struct* curve) {
-    if (!mv->ov_hydr_elements) mv->ov_hydr_elements = new ov_hydr_element[mv->num_cells + 1];
-    mv->ov_hydr_elements[cell].elev_series = curve;
+void set_curve(main_var_struct* var, int cell, elv_struct* curve) {
+    if (!var->ov_hydr_elements) var->ov_hydr_elements = new ov_hydr_element[var->num_cells + 1];
+    var->ov_hydr_elements[cell].elev_series = curve;
 }
 
-void set_code(main_var_struct* mv, int cell, int code, double temp = 0.0) {
-    mv->boundary_type[cell] = code;
-    mv->boundary_temp[cell] = temp;
+void set_code(main_var_struct* var, int cell, int code, double temp = 0.0) {
+    var->boundary_type[cell] = code;
+    var->boundary_temp[cell] = temp;
 }
 
 } // namespace
@@ -65,254 +65,254 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
         std::vector<double> lake = {}; // expected volume, in, out when the case has a lake
     };
     const std::vector<Case> cases = {
-        {"code 0 is an ordinary cell", [](main_var_struct* mv) { mv->h[5] = 0.1; }, {{5, 0.1}}, {}},
+        {"code 0 is an ordinary cell", [](main_var_struct* var) { var->h[5] = 0.1; }, {{5, 0.1}}, {}},
         {"code 99 alone is an ordinary cell",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 99, 3.0);
-             mv->h[5] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 5, 99, 3.0);
+             var->h[5] = 0.1;
          },
          {{5, 0.1}},
          {}},
         {"code 1 with all neighbours does nothing",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 1, 0.04);
-             mv->h[5] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 5, 1, 0.04);
+             var->h[5] = 0.1;
          },
          {{5, 0.1}},
          {}},
         {"code 1 on the edge drains at normal depth",
-         [](main_var_struct* mv) {
-             set_code(mv, 2, 1, 0.0001);
-             mv->h[2] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 2, 1, 0.0001);
+             var->h[2] = 0.1;
          },
          {{2, 0.09281855654519072}},
          {0.7181443454809284}},
         {"code 1 on a corner loses one side's drop",
-         [](main_var_struct* mv) {
-             set_code(mv, 1, 1, 0.0001);
-             mv->h[1] = 0.5;
+         [](main_var_struct* var) {
+             set_code(var, 1, 1, 0.0001);
+             var->h[1] = 0.5;
          },
          {{1, 0.39500660343405564}},
          {10.499339656594437}},
         {"code 1 on a corner is emptied when two drops exceed the depth",
-         [](main_var_struct* mv) {
-             set_code(mv, 1, 1, 0.04);
-             mv->h[1] = 0.05;
+         [](main_var_struct* var) {
+             set_code(var, 1, 1, 0.04);
+             var->h[1] = 0.05;
          },
          {{1, 0.0}},
          {5.0}},
         {"code 1 with a negative slope drains nothing",
-         [](main_var_struct* mv) {
-             set_code(mv, 2, 1, -0.04);
-             mv->h[2] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 2, 1, -0.04);
+             var->h[2] = 0.1;
          },
          {{2, 0.1}},
          {}},
         {"code 2 holds the stage above ground",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 2, 100.25);
-             mv->h[5] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 5, 2, 100.25);
+             var->h[5] = 0.1;
          },
          {{5, 0.25}},
          {0, 15.0}},
         {"code 2 below ground gives depth 0, the water lost to the head boundary",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 2, 99.5);
-             mv->h[5] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 5, 2, 99.5);
+             var->h[5] = 0.1;
          },
          {{5, 0.0}},
          {0, 0, 10.0}},
         {"code 3 holds the series stage",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 3, 100.05);
-             mv->h[5] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 5, 3, 100.05);
+             var->h[5] = 0.1;
          },
          {{5, 0.05}},
          {0, 0, 5.0}},
         {"code 4 takes ft3/s",
-         [](main_var_struct* mv) { set_code(mv, 5, 4, 10.0); },
+         [](main_var_struct* var) { set_code(var, 5, 4, 10.0); },
          {{5, 0.0283168466}},
          {0, 0, 0, 2.83168466}},
         {"code 5 adds m3/s",
-         [](main_var_struct* mv) { set_code(mv, 5, 5, 0.5); },
+         [](main_var_struct* var) { set_code(var, 5, 5, 0.5); },
          {{5, 0.05}},
          {0, 0, 0, 5.0}},
         {"code 5 withdraws within the depth",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 5, -0.5);
-             mv->h[5] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 5, 5, -0.5);
+             var->h[5] = 0.1;
          },
          {{5, 0.05}},
          {0, 0, 0, 0, 5.0}},
         {"code 5 withdrawal beyond the depth empties the cell and books the rest unmet",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 5, -0.5);
-             mv->h[5] = 0.02;
+         [](main_var_struct* var) {
+             set_code(var, 5, 5, -0.5);
+             var->h[5] = 0.02;
          },
          {{5, 0.0}},
          {0, 0, 0, 0, 2.0, 3.0}},
         {"code 6 higher than its code-99 neighbour gives through the curve",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 6);
-             set_code(mv, 2, 99);
-             set_curve(mv, 5, &g_linear);
-             mv->h[5] = 0.3;
-             mv->h[2] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 5, 6);
+             set_code(var, 2, 99);
+             set_curve(var, 5, &g_linear);
+             var->h[5] = 0.3;
+             var->h[2] = 0.1;
          },
          {{5, 0.28}, {2, 0.12}},
          {}},
         {"code 6 lower than its code-99 neighbour receives through the curve",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 6);
-             set_code(mv, 2, 99);
-             set_curve(mv, 5, &g_linear);
-             mv->h[5] = 0.1;
-             mv->h[2] = 0.3;
+         [](main_var_struct* var) {
+             set_code(var, 5, 6);
+             set_code(var, 2, 99);
+             set_curve(var, 5, &g_linear);
+             var->h[5] = 0.1;
+             var->h[2] = 0.3;
          },
          {{5, 0.12}, {2, 0.28}},
          {}},
         {"code 6 moves at most the head difference",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 6);
-             set_code(mv, 6, 99);
-             set_curve(mv, 5, &g_steep);
-             mv->h[5] = 0.3;
-             mv->h[6] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 5, 6);
+             set_code(var, 6, 99);
+             set_curve(var, 5, &g_steep);
+             var->h[5] = 0.3;
+             var->h[6] = 0.1;
          },
          {{5, 0.1}, {6, 0.3}},
          {}},
         {"code 6 takes no more than the neighbour holds",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 6);
-             set_code(mv, 8, 99);
-             set_curve(mv, 5, &g_steep);
-             mv->elev[8] = 100.5;
-             mv->h[8] = 0.01;
-             mv->h[5] = 0.1;
+         [](main_var_struct* var) {
+             set_code(var, 5, 6);
+             set_code(var, 8, 99);
+             set_curve(var, 5, &g_steep);
+             var->elev[8] = 100.5;
+             var->h[8] = 0.01;
+             var->h[5] = 0.1;
          },
          {{5, 0.11}, {8, 0.0}},
          {}},
         {"code 6 with levels within 1e-8 m exchanges nothing",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 6);
-             set_code(mv, 4, 99);
-             set_curve(mv, 5, &g_steep);
-             mv->h[5] = 0.1;
-             mv->h[4] = 0.1 + 5e-9;
+         [](main_var_struct* var) {
+             set_code(var, 5, 6);
+             set_code(var, 4, 99);
+             set_curve(var, 5, &g_steep);
+             var->h[5] = 0.1;
+             var->h[4] = 0.1 + 5e-9;
          },
          {},
          {}},
         {"code 6 ignores neighbours that are not code 99",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 6);
-             set_code(mv, 2, 7);
-             set_curve(mv, 5, &g_linear);
-             mv->h[5] = 0.3;
+         [](main_var_struct* var) {
+             set_code(var, 5, 6);
+             set_code(var, 2, 7);
+             set_curve(var, 5, &g_linear);
+             var->h[5] = 0.3;
          },
          {},
          {}},
         {"code 7 sends a full curve discharge to each code-99 neighbour",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 7);
-             set_code(mv, 2, 99);
-             set_code(mv, 4, 99);
-             set_curve(mv, 5, &g_linear);
-             mv->h[5] = 0.3;
+         [](main_var_struct* var) {
+             set_code(var, 5, 7);
+             set_code(var, 2, 99);
+             set_code(var, 4, 99);
+             set_curve(var, 5, &g_linear);
+             var->h[5] = 0.3;
          },
          {{5, 0.243}, {2, 0.03}, {4, 0.027}},
          {}},
         {"code 7 gives at most its depth",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 7);
-             set_code(mv, 2, 99);
-             set_code(mv, 4, 99);
-             set_curve(mv, 5, &g_steep);
-             mv->h[5] = 0.05;
+         [](main_var_struct* var) {
+             set_code(var, 5, 7);
+             set_code(var, 2, 99);
+             set_code(var, 4, 99);
+             set_curve(var, 5, &g_steep);
+             var->h[5] = 0.05;
          },
          {{5, 0.0}, {2, 0.05}, {4, 0.0}},
          {}},
         {"code 7 with depth at most 1e-16 m gives nothing",
-         [](main_var_struct* mv) {
-             set_code(mv, 5, 7);
-             set_code(mv, 2, 99);
-             set_curve(mv, 5, &g_steep);
-             mv->h[5] = 1e-17;
+         [](main_var_struct* var) {
+             set_code(var, 5, 7);
+             set_code(var, 2, 99);
+             set_curve(var, 5, &g_steep);
+             var->h[5] = 1e-17;
          },
          {},
          {}},
         // Channel-lake cells: cell 2 and 3 form lake 1.
         {"code 1 in a lake drains from the lake's level",
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2, 3}, 100.5, 1000.0);
-             set_code(mv, 2, 1, 0.04);
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2, 3}, 100.5, 1000.0);
+             set_code(var, 2, 1, 0.04);
          },
          {},
          {209.98679313188876},
          {790.0132068681112, 0.0, 209.98679313188876}},
         {"code 1 in a lake never takes more than the lake holds",
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2, 3}, 100.5, 3.0);
-             set_code(mv, 2, 1, 0.04);
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2, 3}, 100.5, 3.0);
+             set_code(var, 2, 1, 0.04);
          },
          {},
          {3.0},
          {0.0, 0.0, 3.0}},
         {"code 1 in a lake below the ground drains nothing",
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2, 3}, 99.5, 3.0);
-             set_code(mv, 2, 1, 0.04);
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2, 3}, 99.5, 3.0);
+             set_code(var, 2, 1, 0.04);
          },
          {},
          {},
          {3.0, 0.0, 0.0}},
         {"code 2 in a lake still sets the depth",
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2, 3}, 100.5, 3.0);
-             set_code(mv, 2, 2, 100.2);
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2, 3}, 100.5, 3.0);
+             set_code(var, 2, 2, 100.2);
          },
          {{2, 0.2}},
          {0, 20.0},
          {3.0, 0.0, 0.0}},
         {"code 3 in a lake is left alone",
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2, 3}, 100.5, 3.0);
-             set_code(mv, 2, 3, 100.2);
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2, 3}, 100.5, 3.0);
+             set_code(var, 2, 3, 100.2);
          },
          {},
          {},
          {3.0, 0.0, 0.0}},
         {"code 5 into a lake",
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2, 3}, 100.5, 3.0);
-             set_code(mv, 3, 5, 0.5);
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2, 3}, 100.5, 3.0);
+             set_code(var, 3, 5, 0.5);
          },
          {},
          {0, 0, 0, 5.0},
          {8.0, 5.0, 0.0}},
         {"code 5 never withdraws more than the lake holds",
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2, 3}, 100.5, 3.0);
-             set_code(mv, 3, 5, -0.5);
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2, 3}, 100.5, 3.0);
+             set_code(var, 3, 5, -0.5);
          },
          {},
          {0, 0, 0, 0, 3.0},
          {0.0, 0.0, 3.0}},
         {"code 6 draws from a code-99 lake cell at most the lake's volume",
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2, 3}, 100.5, 3.0);
-             set_code(mv, 5, 6);
-             set_code(mv, 2, 99);
-             set_curve(mv, 5, &g_steep);
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2, 3}, 100.5, 3.0);
+             set_code(var, 5, 6);
+             set_code(var, 2, 99);
+             set_curve(var, 5, &g_steep);
          },
          {{5, 0.03}},
          {},
          {0.0, 0.0, 3.0}},
         {"code 7 in a lake gives from the lake",
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2, 3}, 100.3, 50.0);
-             set_code(mv, 2, 7);
-             set_code(mv, 5, 99);
-             set_curve(mv, 2, &g_linear);
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2, 3}, 100.3, 50.0);
+             set_code(var, 2, 7);
+             set_code(var, 5, 99);
+             set_curve(var, 2, &g_linear);
          },
          {{5, 0.03}},
          {},
@@ -320,18 +320,18 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto mv = make_state(3, 3);
-        add_boundaries(mv.get());
-        c.setup(mv.get());
-        std::vector<double> before(mv->h, mv->h + mv->num_cells + 1);
-        DoOverlandBoundaryConditions(mv.get(), 10.0, 10.0, 100.0);
+        auto var = make_state(3, 3);
+        add_boundaries(var.get());
+        c.setup(var.get());
+        std::vector<double> before(var->h, var->h + var->num_cells + 1);
+        DoOverlandBoundaryConditions(var.get(), 10.0, 10.0, 100.0);
         EXPECT_EQ(errptr.stop, 0);
         std::vector<double> expect = before;
         for (auto [cell, depth] : c.depths)
             expect[static_cast<size_t>(cell)] = depth;
-        for (int i = 1; i <= mv->num_cells; ++i)
-            EXPECT_NEAR(mv->h[i], expect[static_cast<size_t>(i)], 1e-12) << "cell " << i;
-        const totals t = read_totals(mv.get());
+        for (int i = 1; i <= var->num_cells; ++i)
+            EXPECT_NEAR(var->h[i], expect[static_cast<size_t>(i)], 1e-12) << "cell " << i;
+        const totals t = read_totals(var.get());
         EXPECT_NEAR(t.slope, c.expect.slope, 1e-9);
         EXPECT_NEAR(t.head_in, c.expect.head_in, 1e-9);
         EXPECT_NEAR(t.head_out, c.expect.head_out, 1e-9);
@@ -339,9 +339,9 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
         EXPECT_NEAR(t.q_out, c.expect.q_out, 1e-9);
         EXPECT_NEAR(t.unmet, c.expect.unmet, 1e-9);
         if (!c.lake.empty()) {
-            EXPECT_NEAR(mv->lake_volume[1], c.lake[0], 1e-9);
-            EXPECT_NEAR(mv->lake_in_dv[1], c.lake[1], 1e-9);
-            EXPECT_NEAR(mv->lake_out_dv[1], c.lake[2], 1e-9);
+            EXPECT_NEAR(var->lake_volume[1], c.lake[0], 1e-9);
+            EXPECT_NEAR(var->lake_in_dv[1], c.lake[1], 1e-9);
+            EXPECT_NEAR(var->lake_out_dv[1], c.lake[2], 1e-9);
         }
     }
 }
@@ -349,38 +349,38 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
 // The per-side work entries of a code-6 cell: direction and head difference of each side in
 // the order above, right, below, left.
 TEST(OverlandBoundary, RatingExchangeWorkEntries) {
-    auto mv = make_state(3, 3);
-    add_boundaries(mv.get());
-    set_code(mv.get(), 5, 6);
-    set_code(mv.get(), 2, 99); // above
-    set_code(mv.get(), 8, 99); // below
-    set_code(mv.get(), 6, 0);  // right: not a receiver
-    set_curve(mv.get(), 5, &g_linear);
-    mv->h[5] = 0.2;
-    mv->h[2] = 0.5;
-    mv->h[8] = 0.05;
-    DoOverlandBoundaryConditions(mv.get(), 10.0, 10.0, 100.0);
-    EXPECT_EQ(mv->face_dir[1], -1);
-    EXPECT_EQ(mv->face_dir[2], 0);
-    EXPECT_EQ(mv->face_dir[3], 1);
-    EXPECT_EQ(mv->face_dir[4], 0);
-    EXPECT_NEAR(mv->face_head[1], -0.3, 1e-12);
-    EXPECT_NEAR(mv->face_head[3], 0.15, 1e-12);
+    auto var = make_state(3, 3);
+    add_boundaries(var.get());
+    set_code(var.get(), 5, 6);
+    set_code(var.get(), 2, 99); // above
+    set_code(var.get(), 8, 99); // below
+    set_code(var.get(), 6, 0);  // right: not a receiver
+    set_curve(var.get(), 5, &g_linear);
+    var->h[5] = 0.2;
+    var->h[2] = 0.5;
+    var->h[8] = 0.05;
+    DoOverlandBoundaryConditions(var.get(), 10.0, 10.0, 100.0);
+    EXPECT_EQ(var->face_dir[1], -1);
+    EXPECT_EQ(var->face_dir[2], 0);
+    EXPECT_EQ(var->face_dir[3], 1);
+    EXPECT_EQ(var->face_dir[4], 0);
+    EXPECT_NEAR(var->face_head[1], -0.3, 1e-12);
+    EXPECT_NEAR(var->face_head[3], 0.15, 1e-12);
     // Inflow first (0.03 from above), then outflow at the head measured before (0.015 below).
-    EXPECT_NEAR(mv->h[5], 0.2 + 0.03 - 0.015, 1e-12);
-    EXPECT_NEAR(mv->h[2], 0.47, 1e-12);
-    EXPECT_NEAR(mv->h[8], 0.065, 1e-12);
+    EXPECT_NEAR(var->h[5], 0.2 + 0.03 - 0.015, 1e-12);
+    EXPECT_NEAR(var->h[2], 0.47, 1e-12);
+    EXPECT_NEAR(var->h[8], 0.065, 1e-12);
 }
 
 // A code-6 cell without a rating curve stops the run at its first exchange.
 TEST(OverlandBoundary, MissingRatingCurveStopsAtFirstExchange) {
-    auto mv = make_state(3, 3);
-    add_boundaries(mv.get());
-    set_code(mv.get(), 5, 6);
-    set_code(mv.get(), 2, 99);
-    mv->h[5] = 0.3;
+    auto var = make_state(3, 3);
+    add_boundaries(var.get());
+    set_code(var.get(), 5, 6);
+    set_code(var.get(), 2, 99);
+    var->h[5] = 0.3;
     const std::string out =
-        printed([&] { DoOverlandBoundaryConditions(mv.get(), 10.0, 10.0, 100.0); });
+        printed([&] { DoOverlandBoundaryConditions(var.get(), 10.0, 10.0, 100.0); });
     EXPECT_NE(out.find("Error: attempting to extract a value from an elevation series that does "
                        "not exist."),
               std::string::npos);
@@ -429,19 +429,19 @@ TEST(OverlandBoundary, BoundaryValuesOfAStep) {
 // The loop step acts only when the overland clock is due, and applies the boundary values of
 // the current time.
 TEST(OverlandBoundary, LoopStepFollowsTheOverlandClock) {
-    auto mv = make_state(3, 3);
-    add_boundaries(mv.get());
-    mv->boundary_type[5] = 2;
-    mv->boundary_val[5] = 100.4;
-    const double due = mv->now;
-    mv->now = due + 0.5 * mv->ov_dt_days;
-    mainloop_ov_boundary(mv.get());
-    EXPECT_EQ(mv->h[5], 0.0);
-    mv->now = due;
-    mainloop_ov_boundary(mv.get());
-    EXPECT_NEAR(mv->h[5], 0.4, 1e-12);
-    EXPECT_NEAR(mv->tot_ov_head_bound_in_vol, 40.0, 1e-9);
-    EXPECT_EQ(mv->boundary_temp[5], 100.4);
+    auto var = make_state(3, 3);
+    add_boundaries(var.get());
+    var->boundary_type[5] = 2;
+    var->boundary_val[5] = 100.4;
+    const double due = var->now;
+    var->now = due + 0.5 * var->ov_dt_days;
+    mainloop_ov_boundary(var.get());
+    EXPECT_EQ(var->h[5], 0.0);
+    var->now = due;
+    mainloop_ov_boundary(var.get());
+    EXPECT_NEAR(var->h[5], 0.4, 1e-12);
+    EXPECT_NEAR(var->tot_ov_head_bound_in_vol, 40.0, 1e-9);
+    EXPECT_EQ(var->boundary_temp[5], 100.4);
 }
 
 // The overland pump pass takes each pump's discharge out of its cell, at most the depth there;
@@ -497,13 +497,13 @@ struct boundary_project {
                                          " Bounds\nOVERLAND_BOUNDARY Bounds\n" + boundary_rows +
                                          rating_block);
     }
-    void attach(main_var_struct* mv) const {
-        std::snprintf(mv->mapping_table_file, sizeof mv->mapping_table_file, "%s", table.c_str());
-        mv->mapping_table = 1;
-        mv->mtable_flags.overland_boundary = 1;
-        mv->ov_boundary = 1;
-        mv->super_quiet = 1;
-        mv->toolbox_mode = 1;
+    void attach(main_var_struct* var) const {
+        std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
+        var->mapping_table = 1;
+        var->mtable_flags.overland_boundary = 1;
+        var->ov_boundary = 1;
+        var->super_quiet = 1;
+        var->toolbox_mode = 1;
     }
 };
 
@@ -519,34 +519,34 @@ const std::string kBoundaryRows =
 TEST(OverlandBoundaryReader, CodesValuesAndRatingCurves) {
     boundary_project p("1 1 1\n3 2 3\n1 4 1\n", kBoundaryRows,
                        "RATINGCURVES\nNUM_IDS 2\nID   SERIES\n21    weir_a\n22    \"weir_b\"\n");
-    auto mv = make_state(3, 3);
-    p.attach(mv.get());
-    printed([&] { Read_OV_Boundary(mv.get()); });
+    auto var = make_state(3, 3);
+    p.attach(var.get());
+    printed([&] { Read_OV_Boundary(var.get()); });
     ASSERT_EQ(errptr.stop, 0);
     const std::vector<int> codes = {0, 0, 0, 0, 99, 6, 99, 0, 7, 0};
     for (int i = 1; i <= 9; ++i)
-        EXPECT_EQ(mv->boundary_type[i], codes[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(mv->boundary_val[5], 21.0);
-    EXPECT_EQ(mv->boundary_val[8], 22.6);
-    EXPECT_EQ(mv->boundary_temp[8], 7.9);
-    ASSERT_NE(mv->ov_hydr_elements, nullptr);
-    ASSERT_NE(mv->face_dir, nullptr);
-    EXPECT_EQ(mv->ov_hydr_elements[5].elev_series, elPointerFromName("weir_a"));
-    EXPECT_EQ(mv->ov_hydr_elements[8].elev_series, elPointerFromName("weir_b"));
-    EXPECT_EQ(mv->ov_hydr_elements[4].elev_series, nullptr);
+        EXPECT_EQ(var->boundary_type[i], codes[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(var->boundary_val[5], 21.0);
+    EXPECT_EQ(var->boundary_val[8], 22.6);
+    EXPECT_EQ(var->boundary_temp[8], 7.9);
+    ASSERT_NE(var->ov_hydr_elements, nullptr);
+    ASSERT_NE(var->face_dir, nullptr);
+    EXPECT_EQ(var->ov_hydr_elements[5].elev_series, elPointerFromName("weir_a"));
+    EXPECT_EQ(var->ov_hydr_elements[8].elev_series, elPointerFromName("weir_b"));
+    EXPECT_EQ(var->ov_hydr_elements[4].elev_series, nullptr);
 }
 
 // Start-up errors: no table (84), a mapping-table file that does not open for the rating
 // curves (64), a rating row naming an unknown series (86), a table shorter than its count.
 TEST(OverlandBoundaryReader, StartUpErrors) {
     {
-        auto mv = make_state(3, 3);
-        mv->ov_boundary = 1;
-        const std::string out = printed([&] { Read_OV_Boundary(mv.get()); });
+        auto var = make_state(3, 3);
+        var->ov_boundary = 1;
+        const std::string out = printed([&] { Read_OV_Boundary(var.get()); });
         EXPECT_EQ(out, "\nError: The OV_BOUNDARY card has been specified in the project file but "
                        "the \n       OVERLAND_BOUNDARY table was not found...\n");
         EXPECT_EQ(errptr.stop, 1);
-        ASSERT_NE(mv->boundary_type, nullptr); // allocated before the test, zeroed
+        ASSERT_NE(var->boundary_type, nullptr); // allocated before the test, zeroed
     }
     {
         bound_test::clear_errors();
@@ -572,9 +572,9 @@ TEST(OverlandBoundaryReader, StartUpErrors) {
         boundary_project p("1 1 1\n3 2 3\n1 1 1\n", kBoundaryRows,
                            "RATINGCURVES\nNUM_IDS 1\nID   SERIES\n21    " + std::string(name) +
                                "\n");
-        auto mv = make_state(3, 3);
-        p.attach(mv.get());
-        const std::string out = printed([&] { Read_OV_Boundary(mv.get()); });
+        auto var = make_state(3, 3);
+        p.attach(var.get());
+        const std::string out = printed([&] { Read_OV_Boundary(var.get()); });
         EXPECT_EQ(out, "\nError: The elevation series for a RATING_CURVE card is not found. Make "
                        "sure that the elevation series\n file is in the project file before the "
                        "channel input file and that the elevation series is defined.");
@@ -584,9 +584,9 @@ TEST(OverlandBoundaryReader, StartUpErrors) {
         bound_test::clear_errors();
         boundary_project p("1 1 1\n3 2 3\n1 1 1\n", kBoundaryRows,
                            "RATINGCURVES\nNUM_IDS 3\nID   SERIES\n21    weir_a\nGROUNDWATER\n");
-        auto mv = make_state(3, 3);
-        p.attach(mv.get());
-        const std::string out = printed([&] { Read_OV_Boundary(mv.get()); });
+        auto var = make_state(3, 3);
+        p.attach(var.get());
+        const std::string out = printed([&] { Read_OV_Boundary(var.get()); });
         EXPECT_EQ(out, "Error: row 2 of the RATINGCURVES table in mapping table file " + p.table +
                            " is missing or has no ID in characters 1-6.\n\n");
         EXPECT_EQ(errptr.stop, 1);

@@ -161,7 +161,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) { mv->h[1] = 0.3; },
+         [](main_var_struct* var) { var->h[1] = 0.3; },
          {{1, 0.23381238786600622}, {2, 0.06618761213399377}},
          q_free,
          0,
@@ -171,7 +171,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) { mv->h[2] = 0.3; },
+         [](main_var_struct* var) { var->h[2] = 0.3; },
          {{2, 0.23381238786600622}, {1, 0.06618761213399377}},
          q_free,
          0,
@@ -181,9 +181,9 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) {
-             mv->h[1] = 0.3;
-             mv->h[2] = 0.28;
+         [](main_var_struct* var) {
+             var->h[1] = 0.3;
+             var->h[2] = 0.28;
          },
          {{1, 0.24199827261784834}, {2, 0.3380017273821517}},
          0.5800172738215165,
@@ -194,9 +194,9 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) {
-             mv->h[1] = 0.3;
-             mv->h[2] = 0.2995;
+         [](main_var_struct* var) {
+             var->h[1] = 0.3;
+             var->h[2] = 0.2995;
          },
          {},
          7.0,
@@ -207,9 +207,9 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) {
-             mv->h[1] = 0.1;
-             mv->h[2] = 0.05;
+         [](main_var_struct* var) {
+             var->h[1] = 0.1;
+             var->h[2] = 0.05;
          },
          {},
          7.0,
@@ -220,9 +220,9 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) {
-             mv->h[1] = 0.12;
-             mv->lowspots[1].width = 1.5;
+         [](main_var_struct* var) {
+             var->h[1] = 0.12;
+             var->lowspots[1].width = 1.5;
          },
          {{1, 0.1}, {2, 0.02}},
          1.5 * std::pow(0.02, 1.5) * 1.48 * 10.0,
@@ -234,7 +234,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          3,
          1,
          1,
-         [](main_var_struct* mv) { mv->h[3] = 0.3; },
+         [](main_var_struct* var) { var->h[3] = 0.3; },
          {},
          7.0,
          0,
@@ -244,7 +244,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          2,
          2,
          1,
-         [](main_var_struct* mv) { mv->h[4] = 0.3; },
+         [](main_var_struct* var) { var->h[4] = 0.3; },
          {{4, 0.23381238786600622}, {2, 0.06618761213399377}},
          q_free,
          0,
@@ -254,7 +254,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          4,
-         [](main_var_struct* mv) { mv->h[1] = 0.3; },
+         [](main_var_struct* var) { var->h[1] = 0.3; },
          {{1, 0.23381238786600622}, {3, 0.06618761213399377}},
          q_free,
          0,
@@ -264,7 +264,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          2,
          8,
-         [](main_var_struct* mv) { mv->h[2] = 0.3; },
+         [](main_var_struct* var) { var->h[2] = 0.3; },
          {{2, 0.23381238786600622}, {1, 0.06618761213399377}},
          q_free,
          0,
@@ -274,10 +274,10 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) {
-             add_boundaries(mv);
-             mv->boundary_type[1] = 2;
-             mv->h[1] = 0.3;
+         [](main_var_struct* var) {
+             add_boundaries(var);
+             var->boundary_type[1] = 2;
+             var->h[1] = 0.3;
          },
          {{2, 0.06618761213399377}},
          q_free,
@@ -288,10 +288,10 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) {
-             add_boundaries(mv);
-             mv->boundary_type[2] = 8;
-             mv->h[1] = 0.3;
+         [](main_var_struct* var) {
+             add_boundaries(var);
+             var->boundary_type[2] = 8;
+             var->h[1] = 0.3;
          },
          {{1, 0.23381238786600622}},
          q_free,
@@ -302,7 +302,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) { add_channel_lake(mv, {1}, 100.3, 0.5); },
+         [](main_var_struct* var) { add_channel_lake(var, {1}, 100.3, 0.5); },
          {{2, 0.005}},
          q_free,
          0,
@@ -312,9 +312,9 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) {
-             add_channel_lake(mv, {2}, 100.0, 1.0);
-             mv->h[1] = 0.3;
+         [](main_var_struct* var) {
+             add_channel_lake(var, {2}, 100.0, 1.0);
+             var->h[1] = 0.3;
          },
          {{1, 0.23381238786600622}},
          q_free,
@@ -325,14 +325,14 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* mv) {
-             mv->overland_lake_map = 1;
-             mv->num_oland_lakes = 1;
-             l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
-             mv->oland_lakes = new lk[2];
-             mv->oland_lake_new[2] = 1;
-             mv->oland_lakes[1].wse = 100.05;
-             mv->h[1] = 0.3;
+         [](main_var_struct* var) {
+             var->overland_lake_map = 1;
+             var->num_oland_lakes = 1;
+             l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
+             var->oland_lakes = new lk[2];
+             var->oland_lake_new[2] = 1;
+             var->oland_lakes[1].wse = 100.05;
+             var->h[1] = 0.3;
          },
          {{1, 0.23381238786600622}},
          q_free,
@@ -342,34 +342,34 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto mv = make_state(2, 2);
-        mv->lowspot_file_given = 1;
-        mv->num_lowspots = 1;
-        mv->lowspots = new ls[2];
-        mv->lowspots[1] = {c.row, c.col, c.side, 0.5, 100.1, 7.0};
-        l_alloc(&mv->low_spot_flow_cell, mv->num_cells + 1, "low_spot_flow_cell");
-        c.setup(mv.get());
-        std::vector<double> expect(mv->h, mv->h + mv->num_cells + 1);
+        auto var = make_state(2, 2);
+        var->lowspot_file_given = 1;
+        var->num_lowspots = 1;
+        var->lowspots = new ls[2];
+        var->lowspots[1] = {c.row, c.col, c.side, 0.5, 100.1, 7.0};
+        l_alloc(&var->low_spot_flow_cell, var->num_cells + 1, "low_spot_flow_cell");
+        c.setup(var.get());
+        std::vector<double> expect(var->h, var->h + var->num_cells + 1);
         for (auto [cell, depth] : c.depths)
             expect[static_cast<size_t>(cell)] = depth;
         double lost = 0.0, gained = 0.0;
-        lowspot_q(mv.get(), c.dt, &lost, &gained);
-        for (int i = 1; i <= mv->num_cells; ++i)
-            EXPECT_NEAR(mv->h[i], expect[static_cast<size_t>(i)], 1e-12) << "cell " << i;
-        EXPECT_NEAR(mv->lowspots[1].flow, c.flow, 1e-12);
+        lowspot_q(var.get(), c.dt, &lost, &gained);
+        for (int i = 1; i <= var->num_cells; ++i)
+            EXPECT_NEAR(var->h[i], expect[static_cast<size_t>(i)], 1e-12) << "cell " << i;
+        EXPECT_NEAR(var->lowspots[1].flow, c.flow, 1e-12);
         EXPECT_NEAR(lost, c.lost, 1e-12);
         EXPECT_NEAR(gained, c.gained, 1e-12);
         int marked = 0;
-        for (int i = 1; i <= mv->num_cells; ++i)
-            marked += mv->low_spot_flow_cell[i];
+        for (int i = 1; i <= var->num_cells; ++i)
+            marked += var->low_spot_flow_cell[i];
         EXPECT_EQ(marked, c.flowing ? 2 : 0);
-        if (mv->lakes_present) {
-            const double v = mv->lake_mask[1] ? 0.5 : v_free;
-            EXPECT_NEAR(mv->lake_volume[1], mv->lake_mask[1] ? 0.0 : 1.0 + v_free, 1e-12);
-            EXPECT_NEAR(mv->lake_mask[1] ? mv->lake_out_dv[1] : mv->lake_in_dv[1], v, 1e-12);
+        if (var->lakes_present) {
+            const double v = var->lake_mask[1] ? 0.5 : v_free;
+            EXPECT_NEAR(var->lake_volume[1], var->lake_mask[1] ? 0.0 : 1.0 + v_free, 1e-12);
+            EXPECT_NEAR(var->lake_mask[1] ? var->lake_out_dv[1] : var->lake_in_dv[1], v, 1e-12);
         }
-        if (mv->overland_lake_map) {
-            EXPECT_NEAR(mv->oland_lakes[1].step_dvol, v_free, 1e-12);
+        if (var->overland_lake_map) {
+            EXPECT_NEAR(var->oland_lakes[1].step_dvol, v_free, 1e-12);
         }
     }
 }
@@ -381,43 +381,43 @@ TEST(OverlandDikes, StartUpReader) {
     const std::string map = f.write("dikes.asc", bound_test::map_text(2, 2, "2 8\n0 0\n"));
     const std::string spots = f.write("spots.txt", "LOWSPOT\nSPOT 1 1 2 0.5 100.2\n");
     {
-        auto mv = make_state(2, 2);
-        mv->dike_map = 1;
-        mv->lowspot_file_given = 1;
-        mv->super_quiet = 1;
-        std::snprintf(mv->dike_map_file, sizeof mv->dike_map_file, "%s", map.c_str());
-        std::snprintf(mv->lowspot_file, sizeof mv->lowspot_file, "%s", spots.c_str());
-        printed([&] { Read_Dikes(mv.get()); });
+        auto var = make_state(2, 2);
+        var->dike_map = 1;
+        var->lowspot_file_given = 1;
+        var->super_quiet = 1;
+        std::snprintf(var->dike_map_file, sizeof var->dike_map_file, "%s", map.c_str());
+        std::snprintf(var->lowspot_file, sizeof var->lowspot_file, "%s", spots.c_str());
+        printed([&] { Read_Dikes(var.get()); });
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(mv->dike_mask[1], 2);
-        EXPECT_EQ(mv->dike_mask[2], 8);
-        EXPECT_EQ(mv->dike_mask[3], 0);
-        ASSERT_EQ(mv->num_lowspots, 1);
-        EXPECT_EQ(mv->lowspots[1].elev, 100.2);
-        EXPECT_FALSE(mv->dike_map_fp);
-        EXPECT_FALSE(mv->lowspot_file_fp);
+        EXPECT_EQ(var->dike_mask[1], 2);
+        EXPECT_EQ(var->dike_mask[2], 8);
+        EXPECT_EQ(var->dike_mask[3], 0);
+        ASSERT_EQ(var->num_lowspots, 1);
+        EXPECT_EQ(var->lowspots[1].elev, 100.2);
+        EXPECT_FALSE(var->dike_map_fp);
+        EXPECT_FALSE(var->lowspot_file_fp);
     }
     {
         // Low spots are read only together with a dike map.
-        auto mv = make_state(2, 2);
-        mv->lowspot_file_given = 1;
-        std::snprintf(mv->lowspot_file, sizeof mv->lowspot_file, "%s", spots.c_str());
-        Read_Dikes(mv.get());
-        EXPECT_EQ(mv->lowspots, nullptr);
-        EXPECT_EQ(mv->dike_mask, nullptr);
+        auto var = make_state(2, 2);
+        var->lowspot_file_given = 1;
+        std::snprintf(var->lowspot_file, sizeof var->lowspot_file, "%s", spots.c_str());
+        Read_Dikes(var.get());
+        EXPECT_EQ(var->lowspots, nullptr);
+        EXPECT_EQ(var->dike_mask, nullptr);
     }
     for (bool dike_missing : {true, false}) {
         SCOPED_TRACE(dike_missing ? "dike map missing" : "low-spot file missing");
         bound_test::clear_errors();
-        auto mv = make_state(2, 2);
-        mv->dike_map = 1;
-        mv->lowspot_file_given = 1;
-        mv->super_quiet = 1;
+        auto var = make_state(2, 2);
+        var->dike_map = 1;
+        var->lowspot_file_given = 1;
+        var->super_quiet = 1;
         const std::string missing = f.path("missing.txt");
-        std::snprintf(mv->dike_map_file, sizeof mv->dike_map_file, "%s",
+        std::snprintf(var->dike_map_file, sizeof var->dike_map_file, "%s",
                       dike_missing ? missing.c_str() : map.c_str());
-        std::snprintf(mv->lowspot_file, sizeof mv->lowspot_file, "%s", missing.c_str());
-        const std::string out = printed([&] { Read_Dikes(mv.get()); });
+        std::snprintf(var->lowspot_file, sizeof var->lowspot_file, "%s", missing.c_str());
+        const std::string out = printed([&] { Read_Dikes(var.get()); });
         const std::string msg = "Can't open input dike mask file named: " + missing + "\n";
         ASSERT_GE(out.size(), msg.size());
         EXPECT_EQ(out.substr(out.size() - msg.size()), msg);

@@ -36,9 +36,9 @@ bound_test::state_ptr flat_grid(int rows, int cols, bool drain = false, double s
     g.slope_x = slope_x;
     g.slope_y = 0.0;
     g.overtype = 1;
-    bound_test::state_ptr mv(make_grid(g));
-    mv->chan_explic = drain ? 0 : 1;
-    return mv;
+    bound_test::state_ptr var(make_grid(g));
+    var->chan_explic = drain ? 0 : 1;
+    return var;
 }
 
 // Occurrences of `what` in `text`.
@@ -49,9 +49,9 @@ int count_of(const std::string& text, const std::string& what) {
     return n;
 }
 
-double route(main_var_struct* mv, double dt, std::string* out = nullptr) {
+double route(main_var_struct* var, double dt, std::string* out = nullptr) {
     double r = 0.0;
-    const std::string s = printed([&] { r = route_overland_adtv_wetlands(mv, dt); });
+    const std::string s = printed([&] { r = route_overland_adtv_wetlands(var, dt); });
     if (out) *out = s;
     return r;
 }
@@ -63,14 +63,14 @@ double route(main_var_struct* mv, double dt, std::string* out = nullptr) {
 TEST(OverlandExplicit, DivisionIsCarriedForFourSteps) {
     // Downhill, so that the water runs on without swinging back.
     const auto owner = flat_grid(1, 3, false, 0.01);
-    main_var_struct* mv = owner.get();
-    mv->h[1] = 0.03; // moves 0.071 m across its face in 60 s, 0.024 m in 20 s
+    main_var_struct* var = owner.get();
+    var->h[1] = 0.03; // moves 0.071 m across its face in 60 s, 0.024 m in 20 s
     std::vector<std::string> out(6);
     std::vector<long long> passes(6);
     for (int k = 0; k < 6; ++k) {
-        const long long before = mv->ov_explicit ? mv->ov_explicit->cell_passes : 0;
-        route(mv, 60.0, &out[static_cast<size_t>(k)]);
-        passes[static_cast<size_t>(k)] = (mv->ov_explicit->cell_passes - before) / mv->num_cells;
+        const long long before = var->ov_explicit ? var->ov_explicit->cell_passes : 0;
+        route(var, 60.0, &out[static_cast<size_t>(k)]);
+        passes[static_cast<size_t>(k)] = (var->ov_explicit->cell_passes - before) / var->num_cells;
     }
     EXPECT_EQ(count_of(out[0], " *Changing overland time step to 20.00 seconds...\n"), 1);
     EXPECT_EQ(count_of(out[0], "need to split...(x-dir)"), 1) << out[0];
@@ -81,18 +81,18 @@ TEST(OverlandExplicit, DivisionIsCarriedForFourSteps) {
     }
     EXPECT_EQ(out[5], "Resetting time step to 60.00 for overland flow...\n");
     EXPECT_EQ(passes[5], 1);
-    EXPECT_NEAR(ov_test::storage(mv), 0.03 * 100.0, 1e-12);
-    EXPECT_EQ(mv->ov_cleanup_error, 0.0);
+    EXPECT_NEAR(ov_test::storage(var), 0.03 * 100.0, 1e-12);
+    EXPECT_EQ(var->ov_cleanup_error, 0.0);
 }
 
 // Five divisions at most: a pass of dt/243, the too-small line once, and the call runs on at
 // that length; a cell that would still be drawn below zero gives exactly what it holds.
 TEST(OverlandExplicit, FiveDivisionsThenTooSmall) {
     const auto owner = flat_grid(1, 2);
-    main_var_struct* mv = owner.get();
-    mv->h[1] = 5.0;
+    main_var_struct* var = owner.get();
+    var->h[1] = 5.0;
     std::string out;
-    route(mv, 60.0, &out);
+    route(var, 60.0, &out);
     for (const char* len : {"20.00", "6.67", "2.22", "0.74", "0.25"})
         EXPECT_EQ(
             count_of(out, std::string(" *Changing overland time step to ") + len + " seconds...\n"),
@@ -101,40 +101,40 @@ TEST(OverlandExplicit, FiveDivisionsThenTooSmall) {
     EXPECT_EQ(count_of(out, " *Changing"), 5);
     EXPECT_EQ(count_of(out, " *Time step to small to divide, continuing with current time step\n"),
               1);
-    EXPECT_DOUBLE_EQ(mv->ov_explicit->last_dt, 60.0 / 243.0);
-    EXPECT_EQ(mv->ov_explicit->steps_more, 4);
+    EXPECT_DOUBLE_EQ(var->ov_explicit->last_dt, 60.0 / 243.0);
+    EXPECT_EQ(var->ov_explicit->steps_more, 4);
     for (int i = 1; i <= 2; ++i)
-        EXPECT_GE(mv->h[i], 0.0);
-    EXPECT_EQ(mv->ov_cleanup_error, 0.0);
-    EXPECT_NEAR(ov_test::storage(mv), 5.0 * 100.0, 1e-9);
+        EXPECT_GE(var->h[i], 0.0);
+    EXPECT_EQ(var->ov_cleanup_error, 0.0);
+    EXPECT_NEAR(ov_test::storage(var), 5.0 * 100.0, 1e-9);
 }
 
 // A cell that loses over two faces, each of which alone leaves it water, but both together more
 // than it holds: the pass is divided (the cell's own diagnostic line) and nothing is created.
 TEST(OverlandExplicit, CellLosingOverTwoFacesIsDivided) {
     const auto owner = flat_grid(1, 3);
-    main_var_struct* mv = owner.get();
-    mv->h[2] = 0.02; // each face moves 0.013 m of it in 60 s
+    main_var_struct* var = owner.get();
+    var->h[2] = 0.02; // each face moves 0.013 m of it in 60 s
     std::string out;
-    route(mv, 60.0, &out);
+    route(var, 60.0, &out);
     EXPECT_EQ(count_of(out, "need to split...(x-dir)"), 1) << out;
     EXPECT_EQ(count_of(out, " *Changing overland time step to 20.00 seconds...\n"), 1) << out;
-    EXPECT_EQ(mv->ov_cleanup_error, 0.0);
+    EXPECT_EQ(var->ov_cleanup_error, 0.0);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_GT(mv->h[i], 0.0) << i;
-    EXPECT_NEAR(ov_test::storage(mv), 0.02 * 100.0, 1e-12);
+        EXPECT_GT(var->h[i], 0.0) << i;
+    EXPECT_NEAR(ov_test::storage(var), 0.02 * 100.0, 1e-12);
 }
 
 // A pass of 0.005 s or less is not divided: the failing face bars division and prints once.
 TEST(OverlandExplicit, ShortPassIsNotDivided) {
     const auto owner = flat_grid(1, 2);
-    main_var_struct* mv = owner.get();
-    mv->h[1] = 5.0;
+    main_var_struct* var = owner.get();
+    var->h[1] = 5.0;
     std::string out;
-    route(mv, 0.004, &out);
+    route(var, 0.004, &out);
     EXPECT_EQ(count_of(out, " *Changing"), 0);
     EXPECT_EQ(count_of(out, "need to split...(x-dir)"), 1);
-    EXPECT_EQ(mv->ov_explicit->steps_more, 0);
+    EXPECT_EQ(var->ov_explicit->steps_more, 0);
 }
 
 // The sweep order alternates from call to call (forms A and C): the first sweep's diagnostic
@@ -143,19 +143,19 @@ TEST(OverlandExplicit, SweepOrderAlternates) {
     for (bool lake : {false, true}) {
         SCOPED_TRACE(lake ? "channel lake" : "no lake");
         const auto owner = flat_grid(3, 3);
-        main_var_struct* mv = owner.get();
-        if (lake) bound_test::add_channel_lake(mv, {9}, 99.0, 0.0);
+        main_var_struct* var = owner.get();
+        if (lake) bound_test::add_channel_lake(var, {9}, 99.0, 0.0);
         const std::string x = lake ? "]x:" : "(x-dir)";
         const std::string y = lake ? "]y:" : "(y-dir)";
         for (int call = 1; call <= 2; ++call) {
-            std::fill(mv->h + 1, mv->h + mv->num_cells + 1, 0.0);
-            mv->h[1] = 0.5;
+            std::fill(var->h + 1, var->h + var->num_cells + 1, 0.0);
+            var->h[1] = 0.5;
             // A fresh state for each call, the second with the parity the first call leaves.
-            delete mv->ov_explicit;
-            mv->ov_explicit = new explicit_state;
-            mv->ov_explicit->callnum = call == 1 ? 0 : 1;
+            delete var->ov_explicit;
+            var->ov_explicit = new explicit_state;
+            var->ov_explicit->callnum = call == 1 ? 0 : 1;
             std::string out;
-            route(mv, 60.0, &out);
+            route(var, 60.0, &out);
             const size_t px = out.find(x), py = out.find(y);
             ASSERT_NE(call == 1 ? py : px, std::string::npos) << out;
             if (call == 1)
@@ -188,16 +188,16 @@ TEST(OverlandExplicit, FaceDischargeAfterTheCall) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto owner = flat_grid(1, 2);
-        main_var_struct* mv = owner.get();
-        mv->h[1] = c.h1;
-        mv->h[2] = c.h2;
-        mv->retent_dep[1] = mv->retent_dep[2] = c.ret;
+        main_var_struct* var = owner.get();
+        var->h[1] = c.h1;
+        var->h[2] = c.h2;
+        var->retent_dep[1] = var->retent_dep[2] = c.ret;
         const double expect = c.expect_q;
-        route(mv, 1.0);
-        EXPECT_NEAR(mv->qx[1], dx * expect, 1e-15 + 1e-12 * std::fabs(dx * expect));
-        EXPECT_EQ(mv->qx[2], 0.0);
-        EXPECT_EQ(mv->qy[1], 0.0);
-        EXPECT_NEAR(mv->h[2], c.h2 + expect * 1.0 / dx, 1e-15);
+        route(var, 1.0);
+        EXPECT_NEAR(var->qx[1], dx * expect, 1e-15 + 1e-12 * std::fabs(dx * expect));
+        EXPECT_EQ(var->qx[2], 0.0);
+        EXPECT_EQ(var->qy[1], 0.0);
+        EXPECT_NEAR(var->h[2], c.h2 + expect * 1.0 / dx, 1e-15);
     }
 }
 
@@ -226,19 +226,19 @@ TEST(OverlandExplicit, WetlandFaces) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto owner = flat_grid(1, 2);
-        main_var_struct* mv = owner.get();
-        mv->wetlands = 1;
-        l_alloc(&mv->wetland_mask, mv->num_cells, "wetland_mask");
-        mv->wetland_props = new wland[2];
-        mv->wetland_props[1] = wland{0.0, Lw, Kw, Tw, Vw, Nw, 0.0};
-        mv->wetland_mask[1] = 1;
-        mv->wetland_mask[2] = c.wet2 ? 1 : 0;
-        mv->dist_rough[2] = 0.04;
-        mv->retent_dep[2] = c.ret2;
-        mv->h[1] = c.h1;
-        mv->h[2] = c.h2;
-        route(mv, 1.0);
-        EXPECT_NEAR(mv->qx[1], dx * c.expect_q, 1e-15 + 1e-12 * std::fabs(dx * c.expect_q));
+        main_var_struct* var = owner.get();
+        var->wetlands = 1;
+        l_alloc(&var->wetland_mask, var->num_cells, "wetland_mask");
+        var->wetland_props = new wland[2];
+        var->wetland_props[1] = wland{0.0, Lw, Kw, Tw, Vw, Nw, 0.0};
+        var->wetland_mask[1] = 1;
+        var->wetland_mask[2] = c.wet2 ? 1 : 0;
+        var->dist_rough[2] = 0.04;
+        var->retent_dep[2] = c.ret2;
+        var->h[1] = c.h1;
+        var->h[2] = c.h2;
+        route(var, 1.0);
+        EXPECT_NEAR(var->qx[1], dx * c.expect_q, 1e-15 + 1e-12 * std::fabs(dx * c.expect_q));
     }
 }
 
@@ -253,18 +253,18 @@ TEST(OverlandExplicit, OutletDrain) {
              {0.1, 0.01, false}, {0.5, 4.0, false}, {0.0, 0.01, false}, {0.1, 0.01, true}}) {
         SCOPED_TRACE(std::to_string(c.h) + " " + std::to_string(c.outslope));
         const auto owner = flat_grid(1, 1, !c.chan);
-        main_var_struct* mv = owner.get();
-        mv->outslope = c.outslope;
-        mv->h[1] = c.h;
-        const double r = route(mv, 60.0);
+        main_var_struct* var = owner.get();
+        var->outslope = c.outslope;
+        var->h[1] = c.h;
+        const double r = route(var, 60.0);
         const double q = std::sqrt(c.outslope) * std::pow(c.h, 1.666667) * 10.0 / 0.03;
         if (c.chan) {
             EXPECT_EQ(r, 0.0);
-            EXPECT_EQ(mv->h[1], c.h);
+            EXPECT_EQ(var->h[1], c.h);
             continue;
         }
-        EXPECT_NEAR(r, (c.h - mv->h[1]) * 100.0, 1e-12);
-        EXPECT_GE(mv->h[1], 0.0);
+        EXPECT_NEAR(r, (c.h - var->h[1]) * 100.0, 1e-12);
+        EXPECT_GE(var->h[1], 0.0);
         EXPECT_NEAR(r, std::min(q * 60.0, c.h * 100.0), 1e-9);
     }
 }
@@ -283,41 +283,41 @@ TEST(OverlandExplicit, DikesAndLowSpots) {
                                                 {8, false, false, false},
                                                 {2, true, true, false}}) {
         SCOPED_TRACE(c.code * 10 + c.lowspot);
-        auto mv = bound_test::make_state(2, 2);
-        mv->overtype = 1;
-        mv->chan_explic = 1;
-        mv->dike_map = 1;
-        l_alloc(&mv->dike_mask, mv->num_cells, "dike_mask");
-        mv->dike_mask[1] = c.code;
+        auto var = bound_test::make_state(2, 2);
+        var->overtype = 1;
+        var->chan_explic = 1;
+        var->dike_map = 1;
+        l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
+        var->dike_mask[1] = c.code;
         if (c.lowspot) {
-            mv->lowspot_file_given = 1;
-            mv->num_lowspots = 1;
-            mv->lowspots = new ls[2];
-            mv->lowspots[1] = ls{1, 1, 2, 0.5, 100.0, 0.0};
-            l_alloc(&mv->low_spot_flow_cell, mv->num_cells, "low_spot_flow_cell");
+            var->lowspot_file_given = 1;
+            var->num_lowspots = 1;
+            var->lowspots = new ls[2];
+            var->lowspots[1] = ls{1, 1, 2, 0.5, 100.0, 0.0};
+            l_alloc(&var->low_spot_flow_cell, var->num_cells, "low_spot_flow_cell");
         }
-        mv->h[1] = 0.05;
-        route(mv.get(), 10.0);
-        EXPECT_EQ(mv->qx[1] == 0.0, c.x_closed);
-        EXPECT_EQ(mv->qy[1] == 0.0, c.y_closed);
-        EXPECT_EQ(mv->h[2] > 0.0, !c.x_closed || c.lowspot);
-        EXPECT_NEAR(ov_test::storage(mv.get()), 5.0, 1e-12);
+        var->h[1] = 0.05;
+        route(var.get(), 10.0);
+        EXPECT_EQ(var->qx[1] == 0.0, c.x_closed);
+        EXPECT_EQ(var->qy[1] == 0.0, c.y_closed);
+        EXPECT_EQ(var->h[2] > 0.0, !c.x_closed || c.lowspot);
+        EXPECT_NEAR(ov_test::storage(var.get()), 5.0, 1e-12);
     }
 }
 
 // A specified-head cell keeps its depth; what the faces would have given it is booked.
 TEST(OverlandExplicit, HeadCellsKeepTheirDepths) {
-    auto mv = bound_test::make_state(1, 2);
-    mv->overtype = 1;
-    mv->chan_explic = 1;
-    bound_test::add_boundaries(mv.get());
-    mv->boundary_type[2] = 2;
-    mv->h[1] = 0.05;
-    mv->h[2] = 0.01;
-    route(mv.get(), 10.0);
-    EXPECT_EQ(mv->h[2], 0.01);
-    EXPECT_GT(mv->tot_ov_head_bound_out_vol, 0.0);
-    EXPECT_NEAR((0.05 - mv->h[1]) * 100.0, mv->tot_ov_head_bound_out_vol, 1e-12);
+    auto var = bound_test::make_state(1, 2);
+    var->overtype = 1;
+    var->chan_explic = 1;
+    bound_test::add_boundaries(var.get());
+    var->boundary_type[2] = 2;
+    var->h[1] = 0.05;
+    var->h[2] = 0.01;
+    route(var.get(), 10.0);
+    EXPECT_EQ(var->h[2], 0.01);
+    EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
+    EXPECT_NEAR((0.05 - var->h[1]) * 100.0, var->tot_ov_head_bound_out_vol, 1e-12);
 }
 
 // Channel lakes (form C): their cells keep their depths, water crossing their edges is booked
@@ -337,25 +337,25 @@ TEST(OverlandExplicit, ChannelLakeFaces) {
                                 {"tiny lake is never drawn below zero", 100.05, 1e-4, 0.0, 0}}) {
         SCOPED_TRACE(c.name);
         const auto owner = flat_grid(1, 2);
-        main_var_struct* mv = owner.get();
-        bound_test::add_channel_lake(mv, {2}, c.level, c.volume);
-        mv->h[1] = c.h1;
-        mv->h[2] = 0.3;
+        main_var_struct* var = owner.get();
+        bound_test::add_channel_lake(var, {2}, c.level, c.volume);
+        var->h[1] = c.h1;
+        var->h[2] = 0.3;
         const double before = c.h1 * 100.0 + c.volume;
-        route(mv, 5.0);
-        EXPECT_EQ(mv->h[2], 0.3);
-        const double moved = mv->lake_volume[1] - c.volume;
+        route(var, 5.0);
+        EXPECT_EQ(var->h[2], 0.3);
+        const double moved = var->lake_volume[1] - c.volume;
         EXPECT_EQ(moved > 0.0 ? 1 : moved < 0.0 ? -1 : 0, c.sign);
-        EXPECT_NEAR(mv->h[1] * 100.0 + mv->lake_volume[1], before, 1e-12);
-        EXPECT_NEAR(mv->lake_in_dv[1] - mv->lake_out_dv[1], moved, 1e-12);
-        EXPECT_GE(mv->lake_volume[1], 0.0);
+        EXPECT_NEAR(var->h[1] * 100.0 + var->lake_volume[1], before, 1e-12);
+        EXPECT_NEAR(var->lake_in_dv[1] - var->lake_out_dv[1], moved, 1e-12);
+        EXPECT_GE(var->lake_volume[1], 0.0);
         if (c.sign == -1) {
             const double S = 0.05 / 10.0;
             const double q = std::sqrt(S) / 0.03 * std::pow(0.05, 5.0 / 3.0);
-            EXPECT_NEAR(mv->qx[1], -10.0 * q, 1e-12);
+            EXPECT_NEAR(var->qx[1], -10.0 * q, 1e-12);
         }
         if (c.sign == 0) {
-            EXPECT_EQ(mv->qx[1], 0.0);
+            EXPECT_EQ(var->qx[1], 0.0);
         }
     }
 }
@@ -364,24 +364,24 @@ TEST(OverlandExplicit, ChannelLakeFaces) {
 // and the lake's step volume takes what crosses its edges.
 TEST(OverlandExplicit, OverlandLakeFacesNeverDivide) {
     const auto owner = flat_grid(1, 3);
-    main_var_struct* mv = owner.get();
-    mv->overland_lake_map = 1;
-    mv->num_oland_lakes = 1;
-    l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
-    l_alloc(&mv->oland_lake_mask, mv->num_cells, "oland_lake_mask");
-    mv->oland_lake_new[3] = mv->oland_lake_mask[3] = 1;
-    mv->oland_lakes = new lk[2];
-    mv->oland_lakes[1].wse = 100.0;
-    mv->oland_lakes[1].cell_count = 1;
-    mv->h[1] = 3.0; // a huge flux: forms A and C would divide
-    mv->h[2] = 0.5;
+    main_var_struct* var = owner.get();
+    var->overland_lake_map = 1;
+    var->num_oland_lakes = 1;
+    l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
+    l_alloc(&var->oland_lake_mask, var->num_cells, "oland_lake_mask");
+    var->oland_lake_new[3] = var->oland_lake_mask[3] = 1;
+    var->oland_lakes = new lk[2];
+    var->oland_lakes[1].wse = 100.0;
+    var->oland_lakes[1].cell_count = 1;
+    var->h[1] = 3.0; // a huge flux: forms A and C would divide
+    var->h[2] = 0.5;
     std::string out;
-    route(mv, 60.0, &out);
+    route(var, 60.0, &out);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(mv->ov_explicit->cell_passes, mv->num_cells);
-    EXPECT_EQ(mv->h[3], 0.0);
-    EXPECT_GT(mv->oland_lakes[1].step_dvol, 0.0);
-    EXPECT_NEAR(ov_test::storage(mv) + mv->oland_lakes[1].step_dvol - mv->ov_cleanup_error, 350.0,
+    EXPECT_EQ(var->ov_explicit->cell_passes, var->num_cells);
+    EXPECT_EQ(var->h[3], 0.0);
+    EXPECT_GT(var->oland_lakes[1].step_dvol, 0.0);
+    EXPECT_NEAR(ov_test::storage(var) + var->oland_lakes[1].step_dvol - var->ov_cleanup_error, 350.0,
                 1e-9);
 }
 
@@ -397,14 +397,14 @@ TEST(OverlandExplicit, TiltedPlaneAgreesWithAde) {
         g.dt = 5.0;
         g.manning = 0.02;
         g.overtype = overtype;
-        run_state_ptr mv(make_grid(g));
+        run_state_ptr var(make_grid(g));
         const int steps = static_cast<int>(2 * 3600 / g.dt);
         double max_ledger = 0.0;
         printed([&] {
             for (int k = 0; k < steps; ++k) {
-                ov_test::step(mv, 50.0);
-                q[overtype - 1].push_back(mv->q_outlet);
-                max_ledger = std::max(max_ledger, ov_test::ledger_error(mv));
+                ov_test::step(var, 50.0);
+                q[overtype - 1].push_back(var->q_outlet);
+                max_ledger = std::max(max_ledger, ov_test::ledger_error(var));
             }
         });
         ASSERT_EQ(errptr.stop, 0);
@@ -436,27 +436,27 @@ std::vector<double> stormy(int threads, const std::function<void(main_var_struct
     g.noise = 0.2;
     g.overtype = 1;
     g.dt = 30.0;
-    run_state_ptr mv(make_grid(g));
-    for (int i = 13; i <= mv->num_cells; i += 13)
-        mv->elev[i] -= 0.2;
-    ov_test::set_slopes(mv);
-    setup(mv);
+    run_state_ptr var(make_grid(g));
+    for (int i = 13; i <= var->num_cells; i += 13)
+        var->elev[i] -= 0.2;
+    ov_test::set_slopes(var);
+    setup(var);
     printed([&] {
         for (int k = 0; k < 12; ++k)
-            ov_test::step(mv, 150.0);
+            ov_test::step(var, 150.0);
     });
     omp_set_num_threads(saved);
     EXPECT_EQ(errptr.stop, 0);
-    if (!mv->overland_lake_map) { // forms A and C divided some steps; form B never divides
-        EXPECT_GT(mv->ov_explicit->cell_passes, 12LL * mv->num_cells);
+    if (!var->overland_lake_map) { // forms A and C divided some steps; form B never divides
+        EXPECT_GT(var->ov_explicit->cell_passes, 12LL * var->num_cells);
     }
-    std::vector<double> r(mv->h + 1, mv->h + mv->num_cells + 1);
-    r.insert(r.end(), mv->qx + 1, mv->qx + mv->num_cells + 1);
-    r.insert(r.end(), mv->qy + 1, mv->qy + mv->num_cells + 1);
-    r.push_back(mv->tot_discharge_vol);
-    r.push_back(mv->ov_cleanup_error);
-    r.push_back(static_cast<double>(mv->ov_explicit->cell_passes));
-    if (mv->lake_volume) r.push_back(mv->lake_volume[1]);
+    std::vector<double> r(var->h + 1, var->h + var->num_cells + 1);
+    r.insert(r.end(), var->qx + 1, var->qx + var->num_cells + 1);
+    r.insert(r.end(), var->qy + 1, var->qy + var->num_cells + 1);
+    r.push_back(var->tot_discharge_vol);
+    r.push_back(var->ov_cleanup_error);
+    r.push_back(static_cast<double>(var->ov_explicit->cell_passes));
+    if (var->lake_volume) r.push_back(var->lake_volume[1]);
     return r;
 }
 
@@ -470,26 +470,26 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 TEST(OverlandExplicit, SameResultsWithOneAndEightThreads) {
     auto none = [](main_var_struct*) {};
     EXPECT_TRUE(same_bits(stormy(1, none), stormy(8, none)));
-    auto lake = [](main_var_struct* mv) {
+    auto lake = [](main_var_struct* var) {
         std::vector<int> cells;
         for (int i = 1000; i <= 1010; ++i)
             cells.push_back(i);
         double low = 1e9;
         for (int c : cells)
-            low = std::min(low, mv->elev[c]);
-        bound_test::add_channel_lake(mv, cells, low + 0.02, 500.0);
+            low = std::min(low, var->elev[c]);
+        bound_test::add_channel_lake(var, cells, low + 0.02, 500.0);
     };
     EXPECT_TRUE(same_bits(stormy(1, lake), stormy(8, lake)));
-    auto overland_lake = [](main_var_struct* mv) {
-        mv->overland_lake_map = 1;
-        mv->num_oland_lakes = 1;
-        l_alloc(&mv->oland_lake_new, mv->num_cells, "oland_lake_new");
-        l_alloc(&mv->oland_lake_mask, mv->num_cells, "oland_lake_mask");
+    auto overland_lake = [](main_var_struct* var) {
+        var->overland_lake_map = 1;
+        var->num_oland_lakes = 1;
+        l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
+        l_alloc(&var->oland_lake_mask, var->num_cells, "oland_lake_mask");
         for (int i = 1000; i <= 1010; ++i)
-            mv->oland_lake_new[i] = mv->oland_lake_mask[i] = 1;
-        mv->oland_lakes = new lk[2];
-        mv->oland_lakes[1].wse = mv->elev[1000] + 0.02;
-        mv->oland_lakes[1].cell_count = 11;
+            var->oland_lake_new[i] = var->oland_lake_mask[i] = 1;
+        var->oland_lakes = new lk[2];
+        var->oland_lakes[1].wse = var->elev[1000] + 0.02;
+        var->oland_lakes[1].cell_count = 11;
     };
     EXPECT_TRUE(same_bits(stormy(1, overland_lake), stormy(8, overland_lake)));
 }

@@ -32,26 +32,26 @@ struct ledger {
     double whole = 0.0;    // everything in minus out minus storage, m3
 };
 
-ledger balance(const main_var_struct* mv, double initial) {
-    const BMP_struct& b = *mv->BMP;
-    const double dx2 = mv->gridsize * mv->gridsize;
+ledger balance(const main_var_struct* var, double initial) {
+    const BMP_struct& b = *var->BMP;
+    const double dx2 = var->gridsize * var->gridsize;
     double surface = 0.0;
-    for (int i = 1; i <= mv->num_cells; ++i)
-        surface += mv->h[i] * dx2;
+    for (int i = 1; i <= var->num_cells; ++i)
+        surface += var->h[i] * dx2;
     double stored = 0.0;
     for (int k = 1; k <= b.num_bmps; ++k)
         stored += b.vol[k] + b.soil_vol[k];
-    const double boundary_in = mv->tot_ov_head_bound_in_vol + mv->tot_ov_q_bound_in_vol;
+    const double boundary_in = var->tot_ov_head_bound_in_vol + var->tot_ov_q_bound_in_vol;
     const double boundary_out =
-        mv->tot_ov_head_bound_out_vol + mv->tot_ov_q_bound_out_vol + mv->tot_ov_slope_bound_out_vol;
+        var->tot_ov_head_bound_out_vol + var->tot_ov_q_bound_out_vol + var->tot_ov_slope_bound_out_vol;
     ledger l;
-    l.overland = (mv->tot_precip_vol - b.tot_precip_vol) + mv->ov_cleanup_error + initial +
+    l.overland = (var->tot_precip_vol - b.tot_precip_vol) + var->ov_cleanup_error + initial +
                  boundary_in + b.tot_vol_out -
-                 (mv->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
+                 (var->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
     l.bmp = b.tot_precip_vol + b.tot_vol_in - (b.tot_vol_out + b.tot_evap_vol + b.tot_drain_vol) -
             stored;
-    l.whole = mv->tot_precip_vol + mv->ov_cleanup_error + initial + boundary_in -
-              (mv->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
+    l.whole = var->tot_precip_vol + var->ov_cleanup_error + initial + boundary_in -
+              (var->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
                b.tot_drain_vol);
     return l;
 }
@@ -72,22 +72,22 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
             tsAddTableIndex(2, "sink");
             tsAddTableIndex(3, "stage");
         });
-        auto mv = make_state(6, 6, 10.0, 0.01, 0.005);
-        mv->overtype = overtype;
-        mv->ov_dt = 5.0;
-        mv->ov_dt_days = 5.0 / 86400.0;
-        mv->now = mv->ov_next_time = mv->ov_last_time + mv->ov_dt_days;
-        const int n = mv->num_cells;
+        auto var = make_state(6, 6, 10.0, 0.01, 0.005);
+        var->overtype = overtype;
+        var->ov_dt = 5.0;
+        var->ov_dt_days = 5.0 / 86400.0;
+        var->now = var->ov_next_time = var->ov_last_time + var->ov_dt_days;
+        const int n = var->num_cells;
 
         // Boundaries.
-        bound_test::add_boundaries(mv.get());
+        bound_test::add_boundaries(var.get());
         auto code = [&](int c, int type, double val) {
-            mv->boundary_type[c] = type;
-            mv->boundary_val[c] = val;
+            var->boundary_type[c] = type;
+            var->boundary_val[c] = val;
         };
         code(cell(2, 1), 1, 0.01); // west edge: normal depth
         code(cell(3, 1), 1, 0.01);
-        code(cell(1, 5), 2, mv->elev[cell(1, 5)] + 0.01); // fixed stage behind the dike
+        code(cell(1, 5), 2, var->elev[cell(1, 5)] + 0.01); // fixed stage behind the dike
         code(cell(3, 3), 3, 3);                           // series stage
         code(cell(4, 2), 4, 1);                           // 0.02 ft3/s in
         code(cell(5, 5), 5, 2);                           // 0.05 m3/s out: mostly unmet
@@ -97,14 +97,14 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         code(cell(4, 4), 7, 2); // outflow to two receivers
         code(cell(4, 5), 99, 0);
         code(cell(5, 4), 99, 0);
-        mv->ov_hydr_elements = new ov_hydr_element[n + 1];
-        mv->ov_hydr_elements[cell(2, 2)].elev_series = &g_curve;
-        mv->ov_hydr_elements[cell(4, 4)].elev_series = &g_curve;
+        var->ov_hydr_elements = new ov_hydr_element[n + 1];
+        var->ov_hydr_elements[cell(2, 2)].elev_series = &g_curve;
+        var->ov_hydr_elements[cell(4, 4)].elev_series = &g_curve;
 
         // BMPs: one releasing by Manning flow, one with a soil layer and a weir outlet.
-        mv->ov_bmp = 1;
-        mv->BMP = new BMP_struct;
-        BMP_struct& b = *mv->BMP;
+        var->ov_bmp = 1;
+        var->BMP = new BMP_struct;
+        BMP_struct& b = *var->BMP;
         b.num_bmps = 2;
         l_alloc(&b.GNUM, n, "g");
         l_alloc(&b.GNUM_num, n, "gn");
@@ -123,78 +123,78 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         b.area[2] = 60.0, b.det[2] = 0.002, b.Ksat[2] = 5.0, b.inflow_type[2] = 2;
         b.inflow_var[2] = 0.001, b.outflow_type[2] = 3, b.outflow_var[2] = 0.5;
         b.soil_depth[2] = 0.3;
-        d_alloc(&mv->bottomfav, n, "bottomfav"); // the grid has its slopes
+        d_alloc(&var->bottomfav, n, "bottomfav"); // the grid has its slopes
         for (int i = 1; i <= n; ++i)
-            mv->sox[i] = 0.01, mv->soy[i] = 0.005;
-        mv->bmp_dt_days = mv->ov_dt_days;
-        mv->bmp_next_time = mv->ov_next_time;
-        mv->long_term = 1; // evaporation from the BMPs
-        mv->hmet_temper = 25.0;
-        mv->hmet_rh = 20.0;
-        mv->hmet_vel = 8.0;
+            var->sox[i] = 0.01, var->soy[i] = 0.005;
+        var->bmp_dt_days = var->ov_dt_days;
+        var->bmp_next_time = var->ov_next_time;
+        var->long_term = 1; // evaporation from the BMPs
+        var->hmet_temper = 25.0;
+        var->hmet_rh = 20.0;
+        var->hmet_vel = 8.0;
 
         // A dike between columns 4 and 5 of rows 1-3 with two low spots.
-        mv->dike_map = 1;
-        l_alloc(&mv->dike_mask, n, "dike_mask");
+        var->dike_map = 1;
+        l_alloc(&var->dike_mask, n, "dike_mask");
         for (int r = 1; r <= 3; ++r) {
-            mv->dike_mask[cell(r, 4)] = 2;
-            mv->dike_mask[cell(r, 5)] = 8;
+            var->dike_mask[cell(r, 4)] = 2;
+            var->dike_mask[cell(r, 5)] = 8;
         }
-        mv->lowspot_file_given = 1;
-        mv->num_lowspots = 2;
-        mv->lowspots = new ls[3];
-        mv->lowspots[1] = {2, 4, 2, 0.8, mv->elev[cell(2, 4)] + 0.003, 0.0};
-        mv->lowspots[2] = {1, 4, 2, 0.5, mv->elev[cell(1, 4)] + 0.002, 0.0};
-        l_alloc(&mv->low_spot_flow_cell, n + 1, "low_spot_flow_cell");
+        var->lowspot_file_given = 1;
+        var->num_lowspots = 2;
+        var->lowspots = new ls[3];
+        var->lowspots[1] = {2, 4, 2, 0.8, var->elev[cell(2, 4)] + 0.003, 0.0};
+        var->lowspots[2] = {1, 4, 2, 0.5, var->elev[cell(1, 4)] + 0.002, 0.0};
+        l_alloc(&var->low_spot_flow_cell, n + 1, "low_spot_flow_cell");
 
         // Rain from the rain step, on a warm surface.
-        mv->rain_status = 1;
-        mv->pxtemp = -100.0;
-        d_alloc(&mv->ri, n, "ri");
-        d_alloc(&mv->temper_gridded, n, "temper_gridded");
+        var->rain_status = 1;
+        var->pxtemp = -100.0;
+        d_alloc(&var->ri, n, "ri");
+        d_alloc(&var->temper_gridded, n, "temper_gridded");
         for (int i = 1; i <= n; ++i)
-            mv->temper_gridded[i] = 20.0;
+            var->temper_gridded[i] = 20.0;
 
         for (int i = 1; i <= n; ++i)
-            mv->h[i] = 0.002 * (i % 3);
+            var->h[i] = 0.002 * (i % 3);
         double initial = 0.0;
         for (int i = 1; i <= n; ++i)
-            initial += mv->h[i] * 100.0;
+            initial += var->h[i] * 100.0;
 
         double worst = 0.0;
         const int steps = 1200;
         for (int k = 0; k < steps; ++k) {
             const double rate = k < steps / 2 ? 60.0 : 0.0;
             for (int i = 1; i <= n; ++i)
-                mv->ri[i] = rate;
-            mainloop_rain_to_overland(mv.get());
-            mainloop_ov_boundary(mv.get());
-            mainloop_ov_BMP(mv.get());
-            mainloop_overland_routing(mv.get());
+                var->ri[i] = rate;
+            mainloop_rain_to_overland(var.get());
+            mainloop_ov_boundary(var.get());
+            mainloop_ov_BMP(var.get());
+            mainloop_overland_routing(var.get());
             ASSERT_EQ(errptr.stop, 0) << "step " << k;
-            mv->now = mv->ov_next_time;
-            const ledger l = balance(mv.get(), initial);
+            var->now = var->ov_next_time;
+            const ledger l = balance(var.get(), initial);
             worst = std::max({worst, std::fabs(l.overland), std::fabs(l.bmp), std::fabs(l.whole)});
         }
-        EXPECT_LT(worst / mv->tot_precip_vol, 1e-11);
+        EXPECT_LT(worst / var->tot_precip_vol, 1e-11);
         // Every booking took part.
-        EXPECT_GT(mv->tot_precip_vol, 0.0);
+        EXPECT_GT(var->tot_precip_vol, 0.0);
         EXPECT_GT(b.tot_precip_vol, 0.0);
-        EXPECT_GT(mv->tot_ov_slope_bound_out_vol, 0.0);
-        EXPECT_GT(mv->tot_ov_head_bound_in_vol, 0.0);
-        EXPECT_GT(mv->tot_ov_head_bound_out_vol, 0.0);
-        EXPECT_GT(mv->tot_ov_q_bound_in_vol, 0.0);
-        EXPECT_GT(mv->tot_ov_q_bound_out_vol, 0.0);
-        EXPECT_GT(mv->tot_ov_q_bound_unmet_vol, 0.0);
+        EXPECT_GT(var->tot_ov_slope_bound_out_vol, 0.0);
+        EXPECT_GT(var->tot_ov_head_bound_in_vol, 0.0);
+        EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
+        EXPECT_GT(var->tot_ov_q_bound_in_vol, 0.0);
+        EXPECT_GT(var->tot_ov_q_bound_out_vol, 0.0);
+        EXPECT_GT(var->tot_ov_q_bound_unmet_vol, 0.0);
         EXPECT_GT(b.tot_vol_in, 0.0);
         EXPECT_GT(b.tot_vol_out, 0.0);
         EXPECT_GT(b.tot_evap_vol, 0.0);
         EXPECT_GT(b.tot_drain_vol, 0.0);
         EXPECT_GT(b.soil_vol[2], 0.0);
-        EXPECT_GT(mv->tot_discharge_vol, 0.0);
-        EXPECT_EQ(mv->low_spot_flow_cell[cell(2, 4)], 1);
-        EXPECT_EQ(mv->low_spot_flow_cell[cell(1, 5)], 1);
+        EXPECT_GT(var->tot_discharge_vol, 0.0);
+        EXPECT_EQ(var->low_spot_flow_cell[cell(2, 4)], 1);
+        EXPECT_EQ(var->low_spot_flow_cell[cell(1, 5)], 1);
         // The fixed-stage cell behind the dike kept its stage.
-        EXPECT_NEAR(mv->h[cell(1, 5)], 0.01, 1e-12);
+        EXPECT_NEAR(var->h[cell(1, 5)], 0.01, 1e-12);
     }
 }

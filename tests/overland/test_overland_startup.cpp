@@ -36,23 +36,23 @@ class OverlandStartup : public RunStateTest {
   protected:
     void SetUp() override {
         RunStateTest::SetUp();
-        v->rows = 2;
-        v->cols = 3;
-        v->gridsize = 10.0;
-        i2_alloc(&v->mask, 3, 4, "mask");
+        var->rows = 2;
+        var->cols = 3;
+        var->gridsize = 10.0;
+        i2_alloc(&var->mask, 3, 4, "mask");
         const int layout[2][3] = {{1, 2, 0}, {3, 4, 5}};
         for (int r = 1; r <= 2; ++r)
             for (int c = 1; c <= 3; ++c)
-                v->mask[r][c] = layout[r - 1][c - 1];
-        v->num_cells = 5;
-        for (double** p : {&v->retent_dep, &v->dist_rough, &v->roughness_exp, &v->ov_mann_exp,
-                           &v->h, &v->h_old, &v->hold_ov, &v->elev, &v->snowdepth, &v->snowdepth_m})
+                var->mask[r][c] = layout[r - 1][c - 1];
+        var->num_cells = 5;
+        for (double** p : {&var->retent_dep, &var->dist_rough, &var->roughness_exp, &var->ov_mann_exp,
+                           &var->h, &var->h_old, &var->hold_ov, &var->elev, &var->snowdepth, &var->snowdepth_m})
             d_alloc(p, 5, "array");
-        ASSERT_TRUE(v->summary_fp.open(path("summary.txt"), "w"));
+        ASSERT_TRUE(var->summary_fp.open(path("summary.txt"), "w"));
     }
     // What went to the summary file so far.
     std::string summary() {
-        std::fflush(v->summary_fp);
+        std::fflush(var->summary_fp);
         return korve_test::read_file(path("summary.txt"));
     }
     // A mapping table with one index map (all cells) named "Land use".
@@ -60,8 +60,8 @@ class OverlandStartup : public RunStateTest {
         write("land.asc", map_text(2, 3, index_body));
         const std::string f = write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP \"" +
                                                      path("land.asc") + "\" Land use\n" + tables);
-        v->mapping_table = 1;
-        std::snprintf(v->mapping_table_file, sizeof v->mapping_table_file, "%s", f.c_str());
+        var->mapping_table = 1;
+        std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", f.c_str());
     }
     std::vector<double> cells(const double* a) const { return std::vector<double>(a + 1, a + 6); }
 };
@@ -84,25 +84,25 @@ TEST_F(OverlandStartup, RetentionDepths) {
     const std::vector<ret_case> cases = {
         {"uniform RETENTION in mm",
          [this] {
-             v->retention_given = 1;
-             v->retention = 5.0;
+             var->retention_given = 1;
+             var->retention = 5.0;
          },
          {0.005, 0.005, 0.005, 0.005, 0.005},
          ""},
         {"RETEN_DEPTH map in mm",
          [this] {
-             v->reten_depth = 1;
-             v->retention_given = 1; // also set by the card; the map wins
+             var->reten_depth = 1;
+             var->retention_given = 1; // also set by the card; the map wins
              write("ret.asc", map_text(2, 3, "1 2 99\n3 4 5\n"));
-             std::snprintf(v->reten_depth_file, 64, "%s", path("ret.asc").c_str());
-             ASSERT_TRUE(v->reten_depth_fp.open(v->reten_depth_file, "r"));
+             std::snprintf(var->reten_depth_file, 64, "%s", path("ret.asc").c_str());
+             ASSERT_TRUE(var->reten_depth_fp.open(var->reten_depth_file, "r"));
          },
          {0.001, 0.002, 0.003, 0.004, 0.005},
          "reading retention storage map from file: %F\n"},
         {"RETEN_DEPTH from the mapping table",
          [this] {
-             v->reten_depth = 1;
-             v->mtable_flags.retention = 1;
+             var->reten_depth = 1;
+             var->mtable_flags.retention = 1;
              mapping_table("RETENTION Land use\nNUM_IDS 2\nID DESC DEPTH\n" + row("1", "2") +
                                row("2", "6"),
                            "1 2 1\n2 2 1\n");
@@ -110,7 +110,7 @@ TEST_F(OverlandStartup, RetentionDepths) {
          {0.002, 0.006, 0.006, 0.006, 0.002},
          "reading retention storage table and map from master table file\n"},
         {"RETEN_DEPTH without a map or a table",
-         [this] { v->reten_depth = 1; },
+         [this] { var->reten_depth = 1; },
          {0, 0, 0, 0, 0},
          "reading retention storage table and map from master table file\n"},
         {"nothing", [] {}, {0, 0, 0, 0, 0}, ""},
@@ -120,10 +120,10 @@ TEST_F(OverlandStartup, RetentionDepths) {
         SetUp();
         c.setup();
         capture();
-        Read_Retention_Depth(v.get());
+        Read_Retention_Depth(var.get());
         const std::string out = captured();
         EXPECT_EQ(errptr.stop, 0);
-        expect_cells(cells(v->retent_dep), c.depths);
+        expect_cells(cells(var->retent_dep), c.depths);
         std::string screen = c.screen;
         if (const auto p = screen.find("%F"); p != std::string::npos)
             screen.replace(p, 2, path("ret.asc"));
@@ -147,13 +147,13 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
                               row("1", "2.5") + row("2", "0");
     const std::vector<rough_case> cases = {
         {"uniform",
-         [this] { v->manning_n = 0.035; },
+         [this] { var->manning_n = 0.035; },
          {0.035, 0.035, 0.035, 0.035, 0.035},
          {0, 0, 0, 0, 0},
          "",
          false},
         {"invalid uniform",
-         [this] { v->manning_n = 0.000001; },
+         [this] { var->manning_n = 0.000001; },
          {},
          {},
          "\nInvalid spatially uniform overland flow Manning n value=0.000001\n"
@@ -164,10 +164,10 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          true},
         {"map",
          [this] {
-             v->roughness = 1;
+             var->roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0\n0.3 0.4 0.5\n"));
-             std::snprintf(v->roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(v->roughness_fp.open(v->roughness_file, "r"));
+             std::snprintf(var->roughness_file, 64, "%s", path("n.asc").c_str());
+             ASSERT_TRUE(var->roughness_fp.open(var->roughness_file, "r"));
          },
          {0.1, 0.2, 0.3, 0.4, 0.5},
          {0, 0, 0, 0, 0},
@@ -175,10 +175,10 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          false},
         {"map with a zero cell",
          [this] {
-             v->roughness = 1;
+             var->roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0.7\n0.3 0 0.5\n"));
-             std::snprintf(v->roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(v->roughness_fp.open(v->roughness_file, "r"));
+             std::snprintf(var->roughness_file, 64, "%s", path("n.asc").c_str());
+             ASSERT_TRUE(var->roughness_fp.open(var->roughness_file, "r"));
          },
          {},
          {},
@@ -189,9 +189,9 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          true},
         {"mapping table with exponents",
          [&] {
-             v->roughness = 1;
-             v->mtable_flags.roughness = 1;
-             v->mtable_flags.rough_exp = 1;
+             var->roughness = 1;
+             var->mtable_flags.roughness = 1;
+             var->mtable_flags.rough_exp = 1;
              mapping_table(table, "1 2 1\n2 1 1\n");
          },
          {0.03, 0.1, 0.1, 0.03, 0.03},
@@ -200,8 +200,8 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          false},
         {"mapping table without exponents",
          [&] {
-             v->roughness = 1;
-             v->mtable_flags.roughness = 1;
+             var->roughness = 1;
+             var->mtable_flags.roughness = 1;
              mapping_table(table, "1 2 1\n2 1 1\n");
          },
          {0.03, 0.1, 0.1, 0.03, 0.03},
@@ -213,10 +213,10 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
         SCOPED_TRACE(c.name);
         SetUp();
         for (int i = 1; i <= 5; ++i)
-            v->h[i] = 0.1;
+            var->h[i] = 0.1;
         c.setup();
         capture();
-        Read_Overland_Roughness(v.get());
+        Read_Overland_Roughness(var.get());
         std::string out = captured();
         std::string screen = c.screen;
         for (auto p = screen.find("%F"); p != std::string::npos; p = screen.find("%F"))
@@ -227,11 +227,11 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
             TearDown();
             continue;
         }
-        expect_cells(cells(v->dist_rough), c.n);
-        expect_cells(cells(v->roughness_exp), c.exponent);
+        expect_cells(cells(var->dist_rough), c.n);
+        expect_cells(cells(var->roughness_exp), c.exponent);
         // The effective roughness is ready at the current depths.
         for (int i = 1; i <= 5; ++i)
-            EXPECT_DOUBLE_EQ(v->ov_mann_exp[i], c.n[i - 1] * std::exp(-c.exponent[i - 1] * 0.1));
+            EXPECT_DOUBLE_EQ(var->ov_mann_exp[i], c.n[i - 1] * std::exp(-c.exponent[i - 1] * 0.1));
         TearDown();
     }
     SetUp();
@@ -249,104 +249,104 @@ TEST_F(OverlandStartup, DepthDependentRoughness) {
 }
 
 TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
-    v->options.snow_roughness = 0.25;
-    v->snow_roughness = 1;
+    var->options.snow_roughness = 0.25;
+    var->snow_roughness = 1;
     for (int i = 1; i <= 5; ++i)
-        v->dist_rough[i] = 0.01 * i;
-    Copy_Overland_Roughness_Values(v.get());
-    EXPECT_EQ(v->snow_manning_n, 0.25);
-    ASSERT_NE(v->dist_rough_copy, nullptr);
-    expect_cells(cells(v->dist_rough_copy), {0.01, 0.02, 0.03, 0.04, 0.05});
+        var->dist_rough[i] = 0.01 * i;
+    Copy_Overland_Roughness_Values(var.get());
+    EXPECT_EQ(var->snow_manning_n, 0.25);
+    ASSERT_NE(var->dist_rough_copy, nullptr);
+    expect_cells(cells(var->dist_rough_copy), {0.01, 0.02, 0.03, 0.04, 0.05});
 
     SetUp();
-    v->snow_roughness = 1;
-    v->snow_darcy_given = 1;
+    var->snow_roughness = 1;
+    var->snow_darcy_given = 1;
     capture();
-    Copy_Overland_Roughness_Values(v.get());
+    Copy_Overland_Roughness_Values(var.get());
     const std::string lines =
         "Both manning and darcy flow are turned on for when snow is present \n"
         "Turning off manning flow for when snow is present.  Darcy still "
         "turned on. \n";
     EXPECT_EQ(captured(), lines);
     EXPECT_EQ(summary(), lines);
-    EXPECT_EQ(v->snow_roughness, 0);
-    EXPECT_EQ(v->dist_rough_copy, nullptr);
+    EXPECT_EQ(var->snow_roughness, 0);
+    EXPECT_EQ(var->dist_rough_copy, nullptr);
 }
 
 TEST_F(OverlandStartup, FlowBlockageFractions) {
-    v->ovr_flow_block = 1;
-    v->mtable_flags.ovr_flow_block = 1;
+    var->ovr_flow_block = 1;
+    var->mtable_flags.ovr_flow_block = 1;
     mapping_table("OVR_FLOW_BLOCK Land use\nNUM_IDS 2\nID DESC AREA TOP RIGHT BOTTOM LEFT\n" +
                       row("1", "0.1 0.2 0.3 0.4 0.5") + row("2", "0.6 0.7 0.8 0.9 1.0"),
                   "1 2 1\n1 1 2\n");
     capture();
-    Read_Ovr_Flow_Block(v.get());
+    Read_Ovr_Flow_Block(var.get());
     const std::string out = captured();
     EXPECT_EQ(out.substr(0, 63),
               "reading overland blockage table and map from master table file\n");
     ASSERT_EQ(errptr.stop, 0);
-    expect_cells(cells(v->ovr_flow_block_area_frac), {0.1, 0.6, 0.1, 0.1, 0.6});
+    expect_cells(cells(var->ovr_flow_block_area_frac), {0.1, 0.6, 0.1, 0.1, 0.6});
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_DOUBLE_EQ(v->ovr_flow_block_frac[1][k], 0.1 + 0.1 * k);
-        EXPECT_DOUBLE_EQ(v->ovr_flow_block_frac[5][k], 0.6 + 0.1 * k);
+        EXPECT_DOUBLE_EQ(var->ovr_flow_block_frac[1][k], 0.1 + 0.1 * k);
+        EXPECT_DOUBLE_EQ(var->ovr_flow_block_frac[5][k], 0.6 + 0.1 * k);
     }
     // Without the table nothing is read.
     SetUp();
-    v->ovr_flow_block = 1;
-    Read_Ovr_Flow_Block(v.get());
-    EXPECT_EQ(v->ovr_flow_block_area_frac, nullptr);
+    var->ovr_flow_block = 1;
+    Read_Ovr_Flow_Block(var.get());
+    EXPECT_EQ(var->ovr_flow_block_area_frac, nullptr);
 }
 
 TEST_F(OverlandStartup, InitialSnowAndDepths) {
     // A uniform snow water equivalent of 0.2 m is 2 m of snow.
-    v->options.init_swe_depth = 3;
-    v->options.init_swe_depth_value = 0.2;
-    v->ov_route_calls = 12;
-    ReadOVHotstart(v.get());
-    EXPECT_EQ(v->ov_route_calls, 0);
-    expect_cells(cells(v->snowdepth), {0.2, 0.2, 0.2, 0.2, 0.2});
-    expect_cells(cells(v->snowdepth_m), {2, 2, 2, 2, 2});
-    EXPECT_EQ(v->snow_present, 1);
+    var->options.init_swe_depth = 3;
+    var->options.init_swe_depth_value = 0.2;
+    var->ov_route_calls = 12;
+    ReadOVHotstart(var.get());
+    EXPECT_EQ(var->ov_route_calls, 0);
+    expect_cells(cells(var->snowdepth), {0.2, 0.2, 0.2, 0.2, 0.2});
+    expect_cells(cells(var->snowdepth_m), {2, 2, 2, 2, 2});
+    EXPECT_EQ(var->snow_present, 1);
 
     // A hot-start map, then a level that raises only the cells whose ground lies below it.
     SetUp();
-    v->long_term = 1;
+    var->long_term = 1;
     for (int i = 1; i <= 5; ++i)
-        v->elev[i] = 100.0 + i;
+        var->elev[i] = 100.0 + i;
     write("hot.asc", map_text(2, 3, "0.1 0.2 9\n0.3 0.4 0.5\n"));
-    std::snprintf(v->options.ov_init_depth_file, 64, "%s", path("hot.asc").c_str());
-    ASSERT_TRUE(v->ov_init_depth_fp.open(v->options.ov_init_depth_file, "r"));
-    v->options.ov_init_depth = 1;
-    v->options.init_elev_head = 1;
-    v->options.init_elev_head_value = 102.5;
+    std::snprintf(var->options.ov_init_depth_file, 64, "%s", path("hot.asc").c_str());
+    ASSERT_TRUE(var->ov_init_depth_fp.open(var->options.ov_init_depth_file, "r"));
+    var->options.ov_init_depth = 1;
+    var->options.init_elev_head = 1;
+    var->options.init_elev_head_value = 102.5;
     capture();
-    ReadOVHotstart(v.get());
+    ReadOVHotstart(var.get());
     const std::string line = "reading overland hotstart map from file: " + path("hot.asc") + "\n";
     EXPECT_EQ(captured(), line);
     EXPECT_EQ(summary(), line);
-    expect_cells(cells(v->h), {1.5, 0.5, 0.3, 0.4, 0.5});
-    expect_cells(cells(v->h_old), cells(v->h));
-    expect_cells(cells(v->hold_ov), cells(v->h));
-    EXPECT_EQ(v->wet_period, 1);
-    EXPECT_EQ(v->snow_present, 0);
+    expect_cells(cells(var->h), {1.5, 0.5, 0.3, 0.4, 0.5});
+    expect_cells(cells(var->h_old), cells(var->h));
+    expect_cells(cells(var->hold_ov), cells(var->h));
+    EXPECT_EQ(var->wet_period, 1);
+    EXPECT_EQ(var->snow_present, 0);
 }
 
 TEST_F(OverlandStartup, InitialSurfaceVolume) {
     for (int i = 1; i <= 5; ++i)
-        v->h[i] = 0.01 * i; // 1, 2, 3, 4, 5 m3 on cells of 100 m2
-    l_alloc(&v->lake_mask, 5, "lake_mask");
-    l_alloc(&v->oland_lake_mask, 5, "oland_lake_mask");
-    v->lake_mask[2] = 1;
-    v->oland_lake_mask[4] = 1;
-    compute_OV_VOLSTART(v.get());
-    EXPECT_DOUBLE_EQ(v->run_init_surface_vol, 15.0);
-    v->lakes_present = 1;
-    compute_OV_VOLSTART(v.get());
-    EXPECT_DOUBLE_EQ(v->run_init_surface_vol, 13.0);
+        var->h[i] = 0.01 * i; // 1, 2, 3, 4, 5 m3 on cells of 100 m2
+    l_alloc(&var->lake_mask, 5, "lake_mask");
+    l_alloc(&var->oland_lake_mask, 5, "oland_lake_mask");
+    var->lake_mask[2] = 1;
+    var->oland_lake_mask[4] = 1;
+    compute_OV_VOLSTART(var.get());
+    EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 15.0);
+    var->lakes_present = 1;
+    compute_OV_VOLSTART(var.get());
+    EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 13.0);
     // With overland lakes the channel-lake cells count and the overland-lake cells do not.
-    v->overland_lake_map = 1;
-    compute_OV_VOLSTART(v.get());
-    EXPECT_DOUBLE_EQ(v->run_init_surface_vol, 11.0);
+    var->overland_lake_map = 1;
+    compute_OV_VOLSTART(var.get());
+    EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 11.0);
 }
 
 namespace {
@@ -364,22 +364,22 @@ std::string wet_row(int id, double scale) {
 } // namespace
 
 TEST_F(OverlandStartup, WetlandsNumberedInOrderOfAppearance) {
-    v->wetlands = 1;
+    var->wetlands = 1;
     // Index values 5, 2 and 9 appear in that order; 0 is outside any wetland. The grid
     // position outside the watershed holds 5 as well.
     mapping_table(kWetlandHead + "NUM_IDS 3\nID DESC VALUES\n" + wet_row(2, 2) + wet_row(5, 1) +
                       wet_row(9, 3),
                   "5 2 5\n0 9 2\n");
     capture();
-    Read_Wetlands(v.get());
+    Read_Wetlands(var.get());
     const std::string out = captured();
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(out, "Simulating wetlands\n");
     EXPECT_EQ(summary(), "Simulating wetlands\n");
-    EXPECT_EQ(v->num_wetland_ids, 3);
-    EXPECT_EQ(std::vector<int>(v->wetland_mask + 1, v->wetland_mask + 6),
+    EXPECT_EQ(var->num_wetland_ids, 3);
+    EXPECT_EQ(std::vector<int>(var->wetland_mask + 1, var->wetland_mask + 6),
               (std::vector<int>{1, 2, 0, 3, 2}));
-    const wland& w = v->wetland_props[1]; // ID 5, the first to appear
+    const wland& w = var->wetland_props[1]; // ID 5, the first to appear
     EXPECT_DOUBLE_EQ(w.init_depth, 0.010);
     EXPECT_DOUBLE_EQ(w.flow_layer_depth, 0.012);
     EXPECT_DOUBLE_EQ(w.flow_layer_k, 0.001);
@@ -387,9 +387,9 @@ TEST_F(OverlandStartup, WetlandsNumberedInOrderOfAppearance) {
     EXPECT_DOUBLE_EQ(w.transition_k, 0.0001);
     EXPECT_DOUBLE_EQ(w.manning_n, 0.1);
     EXPECT_DOUBLE_EQ(w.elev_drop, 0.02);
-    EXPECT_DOUBLE_EQ(v->wetland_props[2].flow_layer_depth, 0.024); // ID 2
-    EXPECT_DOUBLE_EQ(v->wetland_props[3].flow_layer_depth, 0.036); // ID 9
-    EXPECT_DOUBLE_EQ(v->wetland_props[3].manning_n, 0.3);
+    EXPECT_DOUBLE_EQ(var->wetland_props[2].flow_layer_depth, 0.024); // ID 2
+    EXPECT_DOUBLE_EQ(var->wetland_props[3].flow_layer_depth, 0.036); // ID 9
+    EXPECT_DOUBLE_EQ(var->wetland_props[3].manning_n, 0.3);
 }
 
 TEST_F(OverlandStartup, WetlandTableErrors) {
@@ -432,10 +432,10 @@ TEST_F(OverlandStartup, WetlandTableErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        v->wetlands = 1;
+        var->wetlands = 1;
         mapping_table(c.tables, c.index);
         capture();
-        Read_Wetlands(v.get());
+        Read_Wetlands(var.get());
         const std::string out = captured();
         std::string screen = c.screen;
         if (const auto p = screen.find("%F"); p != std::string::npos)
@@ -448,27 +448,27 @@ TEST_F(OverlandStartup, WetlandTableErrors) {
 }
 
 TEST_F(OverlandStartup, WetlandFilesThatDoNotOpen) {
-    v->wetlands = 1;
-    std::snprintf(v->mapping_table_file, 64, "%s", path("missing.cmt").c_str());
+    var->wetlands = 1;
+    std::snprintf(var->mapping_table_file, 64, "%s", path("missing.cmt").c_str());
     capture();
-    Read_Wetlands(v.get());
+    Read_Wetlands(var.get());
     EXPECT_EQ(captured(), "Error getting new filename from " + path("missing.cmt") +
                               "\n\nUnable to open Mapping Table file: " + path("missing.cmt") +
                               "\n");
     EXPECT_EQ(errptr.stop, 1);
 
     SetUp();
-    v->wetlands = 1;
+    var->wetlands = 1;
     mapping_table(kWetlandHead + "NUM_IDS 1\nID DESC VALUES\n" + wet_row(1, 1), "1 1 1\n1 1 1\n");
     std::remove(path("land.asc").c_str());
     capture();
-    Read_Wetlands(v.get());
+    Read_Wetlands(var.get());
     EXPECT_EQ(captured(), "Error getting new filename from " + path("land.asc") +
                               "\n\nUnable to open index file " + path("land.asc") + "\n");
     EXPECT_EQ(errptr.stop, 1);
 
     // Wetlands off: nothing is read.
     SetUp();
-    Read_Wetlands(v.get());
-    EXPECT_EQ(v->wetland_mask, nullptr);
+    Read_Wetlands(var.get());
+    EXPECT_EQ(var->wetland_mask, nullptr);
 }

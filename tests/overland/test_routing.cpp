@@ -23,31 +23,31 @@ using ov_test::run_state_ptr;
 // A grid with no water and no flow is not routed, yet the lakes are booked and the clock moves.
 TEST(OverlandStep, DryGridSkipsRouting) {
     clear_errors();
-    run_state_ptr mv(make_grid(grid_spec{}));
-    mv->lakes_present = 1;
-    mv->num_lakes = 1;
-    l_alloc(&mv->lake_mask, mv->num_cells, "lake_mask");
-    d_alloc(&mv->lake_in_dv, 1, "in");
-    d_alloc(&mv->lake_out_dv, 1, "out");
-    mv->lake_in_dv[1] = 2.5; // booked by an earlier step
-    mv->q_outlet = 7.0;
-    const double now = mv->now;
-    mainloop_overland_routing(mv);
-    EXPECT_EQ(mv->ov_route_calls, 0);
-    EXPECT_EQ(mv->ov_alternate, 1);
-    EXPECT_EQ(mv->ov_ade, nullptr);
-    EXPECT_EQ(mv->q_outlet, 0.0);
-    EXPECT_EQ(mv->lake_inflow_vol, 2.5);
-    EXPECT_EQ(mv->ov_to_lake_vol, 2.5);
-    EXPECT_EQ(mv->lake_in_dv[1], 0.0);
-    EXPECT_EQ(mv->lake_ov_exchange, 1);
-    EXPECT_EQ(mv->ov_last_time, now);
-    EXPECT_DOUBLE_EQ(mv->ov_next_time, now + mv->ov_dt_days);
+    run_state_ptr var(make_grid(grid_spec{}));
+    var->lakes_present = 1;
+    var->num_lakes = 1;
+    l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
+    d_alloc(&var->lake_in_dv, 1, "in");
+    d_alloc(&var->lake_out_dv, 1, "out");
+    var->lake_in_dv[1] = 2.5; // booked by an earlier step
+    var->q_outlet = 7.0;
+    const double now = var->now;
+    mainloop_overland_routing(var);
+    EXPECT_EQ(var->ov_route_calls, 0);
+    EXPECT_EQ(var->ov_alternate, 1);
+    EXPECT_EQ(var->ov_ade, nullptr);
+    EXPECT_EQ(var->q_outlet, 0.0);
+    EXPECT_EQ(var->lake_inflow_vol, 2.5);
+    EXPECT_EQ(var->ov_to_lake_vol, 2.5);
+    EXPECT_EQ(var->lake_in_dv[1], 0.0);
+    EXPECT_EQ(var->lake_ov_exchange, 1);
+    EXPECT_EQ(var->ov_last_time, now);
+    EXPECT_DOUBLE_EQ(var->ov_next_time, now + var->ov_dt_days);
     // Not due: nothing happens at all.
-    mv->lake_in_dv[1] = 1.0;
-    mv->now += 0.5 * mv->ov_dt_days;
-    mainloop_overland_routing(mv);
-    EXPECT_EQ(mv->lake_in_dv[1], 1.0);
+    var->lake_in_dv[1] = 1.0;
+    var->now += 0.5 * var->ov_dt_days;
+    mainloop_overland_routing(var);
+    EXPECT_EQ(var->lake_in_dv[1], 1.0);
 }
 
 // After a routing call: the outlet volume over the step length without channel routing, the
@@ -56,34 +56,34 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
     for (int chan : {0, 1}) {
         SCOPED_TRACE("chan_explic " + std::to_string(chan));
         clear_errors();
-        run_state_ptr mv(make_grid(grid_spec{}));
-        mv->chan_explic = chan;
-        mv->ov_con_trans = 1;
-        mv->flood_grid = 1;
-        for (int i = 1; i <= mv->num_cells; ++i)
-            mv->h[i] = 0.01 * i;
-        const double dt = (mv->now - mv->ov_last_time) * 86400.0;
-        mainloop_overland_routing(mv);
+        run_state_ptr var(make_grid(grid_spec{}));
+        var->chan_explic = chan;
+        var->ov_con_trans = 1;
+        var->flood_grid = 1;
+        for (int i = 1; i <= var->num_cells; ++i)
+            var->h[i] = 0.01 * i;
+        const double dt = (var->now - var->ov_last_time) * 86400.0;
+        mainloop_overland_routing(var);
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(mv->ov_route_calls, 1);
-        EXPECT_EQ(mv->ov_alternate, 2);
+        EXPECT_EQ(var->ov_route_calls, 1);
+        EXPECT_EQ(var->ov_alternate, 2);
         if (chan == 0) {
-            EXPECT_GT(mv->tot_discharge_vol, 0.0);
-            EXPECT_DOUBLE_EQ(mv->q_outlet, mv->tot_discharge_vol / dt);
-            EXPECT_EQ(mv->discharge_vol_sum, mv->tot_discharge_vol);
-            EXPECT_EQ(mv->ov_exit_vol, mv->tot_discharge_vol);
+            EXPECT_GT(var->tot_discharge_vol, 0.0);
+            EXPECT_DOUBLE_EQ(var->q_outlet, var->tot_discharge_vol / dt);
+            EXPECT_EQ(var->discharge_vol_sum, var->tot_discharge_vol);
+            EXPECT_EQ(var->ov_exit_vol, var->tot_discharge_vol);
         } else {
-            EXPECT_EQ(mv->q_outlet, 0.0); // the outlet cell does not drain by itself
-            EXPECT_EQ(mv->tot_discharge_vol, 0.0);
+            EXPECT_EQ(var->q_outlet, 0.0); // the outlet cell does not drain by itself
+            EXPECT_EQ(var->tot_discharge_vol, 0.0);
         }
-        for (int i = 1; i <= mv->num_cells; ++i) {
-            EXPECT_EQ(mv->qx[i], mv->volx[i] / dt);
-            EXPECT_GE(mv->h_max_flood[i], mv->h[i]);
+        for (int i = 1; i <= var->num_cells; ++i) {
+            EXPECT_EQ(var->qx[i], var->volx[i] / dt);
+            EXPECT_GE(var->h_max_flood[i], var->h[i]);
         }
-        mainloop_overland_routing(mv); // not due again until the clock moves
-        mv->now = mv->ov_next_time;
-        mainloop_overland_routing(mv);
-        EXPECT_EQ(mv->ov_alternate, 1);
+        mainloop_overland_routing(var); // not due again until the clock moves
+        var->now = var->ov_next_time;
+        mainloop_overland_routing(var);
+        EXPECT_EQ(var->ov_alternate, 1);
     }
 }
 
@@ -91,16 +91,16 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
 // channel routing, and the face discharges are left in m3/s.
 TEST(OverlandStep, ExplicitSchemeEntryPoint) {
     clear_errors();
-    run_state_ptr mv(make_grid(grid_spec{}));
-    mv->overtype = 1;
-    mv->chan_explic = 1;
-    mv->h[3] = 0.2;
-    mainloop_overland_routing(mv);
-    EXPECT_LT(mv->h[3], 0.2);
-    EXPECT_NEAR(ov_test::storage(mv), 0.2 * 100.0, 1e-9);
-    EXPECT_EQ(mv->q_outlet, 0.0);
-    EXPECT_GT(mv->qx[3], 0.0);
-    EXPECT_EQ(mv->ov_route_calls, 1);
+    run_state_ptr var(make_grid(grid_spec{}));
+    var->overtype = 1;
+    var->chan_explic = 1;
+    var->h[3] = 0.2;
+    mainloop_overland_routing(var);
+    EXPECT_LT(var->h[3], 0.2);
+    EXPECT_NEAR(ov_test::storage(var), 0.2 * 100.0, 1e-9);
+    EXPECT_EQ(var->q_outlet, 0.0);
+    EXPECT_GT(var->qx[3], 0.0);
+    EXPECT_EQ(var->ov_route_calls, 1);
 }
 
 // Snow-covered cells take the snow roughness; a cell whose snow is gone gets its own back.
@@ -108,38 +108,38 @@ TEST(OverlandStep, SnowRoughness) {
     clear_errors();
     grid_spec g;
     g.manning = 0.04;
-    run_state_ptr mv(make_grid(g));
-    mv->long_term = 1;
-    mv->snow_roughness = 1;
-    mv->snow_manning_n = 0.3;
-    d_alloc(&mv->dist_rough_copy, mv->num_cells, "dist_rough_copy");
-    for (int i = 1; i <= mv->num_cells; ++i)
-        mv->dist_rough_copy[i] = 0.04;
-    mv->snowdepth[2] = 0.05;
-    mv->snowdepth[3] = 1e-16;
-    mainloop_overland_routing(mv);
-    EXPECT_EQ(mv->dist_rough[2], 0.3);
-    EXPECT_EQ(mv->ov_mann_exp[2], 0.3);
-    EXPECT_EQ(mv->dist_rough[3], 0.04);
-    mv->snowdepth[2] = 0.0;
-    mv->now = mv->ov_next_time;
-    mainloop_overland_routing(mv);
-    EXPECT_EQ(mv->dist_rough[2], 0.04);
-    EXPECT_EQ(mv->ov_mann_exp[2], 0.04);
+    run_state_ptr var(make_grid(g));
+    var->long_term = 1;
+    var->snow_roughness = 1;
+    var->snow_manning_n = 0.3;
+    d_alloc(&var->dist_rough_copy, var->num_cells, "dist_rough_copy");
+    for (int i = 1; i <= var->num_cells; ++i)
+        var->dist_rough_copy[i] = 0.04;
+    var->snowdepth[2] = 0.05;
+    var->snowdepth[3] = 1e-16;
+    mainloop_overland_routing(var);
+    EXPECT_EQ(var->dist_rough[2], 0.3);
+    EXPECT_EQ(var->ov_mann_exp[2], 0.3);
+    EXPECT_EQ(var->dist_rough[3], 0.04);
+    var->snowdepth[2] = 0.0;
+    var->now = var->ov_next_time;
+    mainloop_overland_routing(var);
+    EXPECT_EQ(var->dist_rough[2], 0.04);
+    EXPECT_EQ(var->ov_mann_exp[2], 0.04);
 }
 
 // A snow-calibration run empties the first cell and routes nothing.
 TEST(OverlandStep, SnowCalibrationRoutesNothing) {
     clear_errors();
-    run_state_ptr mv(make_grid(grid_spec{}));
-    mv->snow_calibrate = 1;
-    mv->h[1] = 0.1;
-    mv->h[2] = 0.1;
-    mainloop_overland_routing(mv);
-    EXPECT_EQ(mv->h[1], 0.0);
-    EXPECT_EQ(mv->h[2], 0.1);
-    EXPECT_EQ(mv->ov_water_present, 0);
-    EXPECT_EQ(mv->ov_route_calls, 0);
+    run_state_ptr var(make_grid(grid_spec{}));
+    var->snow_calibrate = 1;
+    var->h[1] = 0.1;
+    var->h[2] = 0.1;
+    mainloop_overland_routing(var);
+    EXPECT_EQ(var->h[1], 0.0);
+    EXPECT_EQ(var->h[2], 0.1);
+    EXPECT_EQ(var->ov_water_present, 0);
+    EXPECT_EQ(var->ov_route_calls, 0);
 }
 
 // Event mode with channel routing: once the rain has stopped and the cells are dry, the run
@@ -158,39 +158,39 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
         SCOPED_TRACE(c.name);
         clear_errors();
         korve_test::TempDir dir;
-        run_state_ptr mv(make_grid(grid_spec{}));
-        mv->chan_explic = 1;
-        mv->raining = 0;
-        mv->running = 1;
-        mv->event_running = 1;
-        mv->rain_vol = 100.0;
-        mv->links = 3;
-        mv->link_dim = 3;
-        l_alloc(&mv->ltype, 3, "ltype");
-        l_alloc(&mv->nx, 3, "nx");
-        d_alloc(&mv->chan_dx, 3, "chan_dx");
-        d2_alloc(4, 3, &mv->area, "area");
-        mv->ltype[1] = LTYPE_TRAPEZOID;
-        mv->ltype[2] = LTYPE_STRUCTURE;                  // not counted
-        mv->ltype[3] = LTYPE_BREAKPOINT | LTYPE_FLOODED; // not counted
+        run_state_ptr var(make_grid(grid_spec{}));
+        var->chan_explic = 1;
+        var->raining = 0;
+        var->running = 1;
+        var->event_running = 1;
+        var->rain_vol = 100.0;
+        var->links = 3;
+        var->link_dim = 3;
+        l_alloc(&var->ltype, 3, "ltype");
+        l_alloc(&var->nx, 3, "nx");
+        d_alloc(&var->chan_dx, 3, "chan_dx");
+        d2_alloc(4, 3, &var->area, "area");
+        var->ltype[1] = LTYPE_TRAPEZOID;
+        var->ltype[2] = LTYPE_STRUCTURE;                  // not counted
+        var->ltype[3] = LTYPE_BREAKPOINT | LTYPE_FLOODED; // not counted
         for (int k = 1; k <= 3; ++k) {
-            mv->nx[k] = 4;
-            mv->chan_dx[k] = 10.0;
+            var->nx[k] = 4;
+            var->chan_dx[k] = 10.0;
             for (int node = 1; node <= 4; ++node)
-                mv->area[node][k] = k == 1 ? c.area : 50.0;
+                var->area[node][k] = k == 1 ? c.area : 50.0;
         }
-        ASSERT_TRUE(mv->summary_fp.open(dir.file("summary.txt"), "w"));
+        ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt"), "w"));
         testing::internal::CaptureStdout();
-        mainloop_overland_routing(mv);
+        mainloop_overland_routing(var);
         const std::string out = testing::internal::GetCapturedStdout();
-        mv->summary_fp.close();
-        EXPECT_DOUBLE_EQ(mv->final_chan_vol, 4 * 10.0 * c.area);
+        var->summary_fp.close();
+        EXPECT_DOUBLE_EQ(var->final_chan_vol, 4 * 10.0 * c.area);
         EXPECT_EQ(out, c.ends ? "Rainfall for this event has ended.\n" : "");
         EXPECT_EQ(korve_test::read_file(dir.file("summary.txt")),
                   c.ends ? "Rainfall for this event ended. Runoff is complete\n" : "");
-        EXPECT_EQ(mv->running, c.ends ? 0 : 1);
-        EXPECT_EQ(mv->event_running, c.ends ? 0 : 1);
-        EXPECT_EQ(mv->mass_balance_due, c.ends ? 1 : 0);
+        EXPECT_EQ(var->running, c.ends ? 0 : 1);
+        EXPECT_EQ(var->event_running, c.ends ? 0 : 1);
+        EXPECT_EQ(var->mass_balance_due, c.ends ? 1 : 0);
     }
 }
 
@@ -205,56 +205,56 @@ TEST(OverlandStep, DryPeriodJump) {
     };
     const std::vector<jump_case> cases = {
         {"all quiet", [](main_var_struct*) {}, true},
-        {"a flowing cell", [](main_var_struct* mv) { mv->h[7] = 0.05; }, false},
-        {"groundwater exfiltration", [](main_var_struct* mv) { mv->gw_exfiltration = 1; }, false},
-        {"overland pumps", [](main_var_struct* mv) { mv->options.ov_pump = 1; }, false},
-        {"overbank flow", [](main_var_struct* mv) { mv->overbank_flow = 1; }, false},
-        {"storm-sewer water", [](main_var_struct* mv) { mv->superlink_to_ov_flag = 1; }, false},
+        {"a flowing cell", [](main_var_struct* var) { var->h[7] = 0.05; }, false},
+        {"groundwater exfiltration", [](main_var_struct* var) { var->gw_exfiltration = 1; }, false},
+        {"overland pumps", [](main_var_struct* var) { var->options.ov_pump = 1; }, false},
+        {"overbank flow", [](main_var_struct* var) { var->overbank_flow = 1; }, false},
+        {"storm-sewer water", [](main_var_struct* var) { var->superlink_to_ov_flag = 1; }, false},
         {"a BMP released water",
-         [](main_var_struct* mv) {
-             mv->ov_bmp = 1;
-             mv->BMP = new BMP_struct;
-             mv->BMP->released = 1;
+         [](main_var_struct* var) {
+             var->ov_bmp = 1;
+             var->BMP = new BMP_struct;
+             var->BMP->released = 1;
          },
          false},
         {"BMPs on, nothing released",
-         [](main_var_struct* mv) {
-             mv->ov_bmp = 1;
-             mv->BMP = new BMP_struct;
+         [](main_var_struct* var) {
+             var->ov_bmp = 1;
+             var->BMP = new BMP_struct;
          },
          true},
-        {"the last event", [](main_var_struct* mv) { mv->event_num = mv->num_precip_events; },
+        {"the last event", [](main_var_struct* var) { var->event_num = var->num_precip_events; },
          false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clear_errors();
-        run_state_ptr mv(make_grid(grid_spec{}));
-        mv->long_term = 1;
-        mv->raining = 0;
-        mv->wet_period = 1;
-        mv->num_precip_events = 3;
-        mv->event_num = 1;
-        mv->event_start_julian[2] = 130.5;
-        mv->event_start_julian[3] = 160.5;
-        mv->ov_bmp = 0;
-        c.setup(mv);
-        const double now = mv->now;
-        mainloop_overland_routing(mv);
+        run_state_ptr var(make_grid(grid_spec{}));
+        var->long_term = 1;
+        var->raining = 0;
+        var->wet_period = 1;
+        var->num_precip_events = 3;
+        var->event_num = 1;
+        var->event_start_julian[2] = 130.5;
+        var->event_start_julian[3] = 160.5;
+        var->ov_bmp = 0;
+        c.setup(var);
+        const double now = var->now;
+        mainloop_overland_routing(var);
         ASSERT_EQ(errptr.stop, 0);
         if (c.jumps) {
-            EXPECT_EQ(mv->ov_next_time, 130.5);
-            EXPECT_DOUBLE_EQ(mv->ov_last_time, 130.5 - mv->ov_dt_days);
-            EXPECT_EQ(mv->inf_next_time, mv->ov_next_time);
-            EXPECT_EQ(mv->inf_last_time, mv->ov_last_time);
-            EXPECT_EQ(mv->wet_period, 0);
-            EXPECT_EQ(mv->q_outlet, 0.0);
-            if (mv->ov_bmp) {
-                EXPECT_EQ(mv->bmp_next_time, 130.5);
+            EXPECT_EQ(var->ov_next_time, 130.5);
+            EXPECT_DOUBLE_EQ(var->ov_last_time, 130.5 - var->ov_dt_days);
+            EXPECT_EQ(var->inf_next_time, var->ov_next_time);
+            EXPECT_EQ(var->inf_last_time, var->ov_last_time);
+            EXPECT_EQ(var->wet_period, 0);
+            EXPECT_EQ(var->q_outlet, 0.0);
+            if (var->ov_bmp) {
+                EXPECT_EQ(var->bmp_next_time, 130.5);
             }
         } else {
-            EXPECT_DOUBLE_EQ(mv->ov_next_time, now + mv->ov_dt_days);
-            EXPECT_EQ(mv->wet_period, 1);
+            EXPECT_DOUBLE_EQ(var->ov_next_time, now + var->ov_dt_days);
+            EXPECT_EQ(var->wet_period, 1);
         }
     }
 }
@@ -262,38 +262,38 @@ TEST(OverlandStep, DryPeriodJump) {
 // The clocks that follow the overland clock over a dry period.
 TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     clear_errors();
-    run_state_ptr mv(make_grid(grid_spec{}));
-    mv->long_term = 1;
-    mv->raining = 0;
-    mv->num_precip_events = 2;
-    mv->event_num = 1;
-    mv->event_start_julian[2] = 130.5;
-    mv->retent_dep[4] = 0.01; // water held in retention: present, not flowing
-    mv->h[4] = 0.005;
-    mv->inf_richards = 1;
-    mv->soil_con_trans = 1;
-    mv->ov_con_trans = 1;
-    mv->et_next_time = 100.5;
-    mv->et_dt = 3600.0;
-    mv->et_dt_days = 3600.0 / 86400.0;
-    mv->gw_simulation = 1;
-    mv->gw_timestep = 1800.0; // shorter than the hourly infiltration step
-    mv->chan_active = 0;
-    const double now = mv->now;
-    mainloop_overland_routing(mv);
-    EXPECT_EQ(mv->ov_water_present, 1);
-    EXPECT_EQ(mv->ov_next_time, 130.5);
+    run_state_ptr var(make_grid(grid_spec{}));
+    var->long_term = 1;
+    var->raining = 0;
+    var->num_precip_events = 2;
+    var->event_num = 1;
+    var->event_start_julian[2] = 130.5;
+    var->retent_dep[4] = 0.01; // water held in retention: present, not flowing
+    var->h[4] = 0.005;
+    var->inf_richards = 1;
+    var->soil_con_trans = 1;
+    var->ov_con_trans = 1;
+    var->et_next_time = 100.5;
+    var->et_dt = 3600.0;
+    var->et_dt_days = 3600.0 / 86400.0;
+    var->gw_simulation = 1;
+    var->gw_timestep = 1800.0; // shorter than the hourly infiltration step
+    var->chan_active = 0;
+    const double now = var->now;
+    mainloop_overland_routing(var);
+    EXPECT_EQ(var->ov_water_present, 1);
+    EXPECT_EQ(var->ov_next_time, 130.5);
     // Water on the surface keeps infiltration hourly, then the shorter groundwater step rules.
-    EXPECT_EQ(mv->sm_next_time, 100.5);
-    EXPECT_EQ(mv->soil_con_next_time, 100.5);
-    EXPECT_EQ(mv->sm_dt, 3600.0);
-    EXPECT_EQ(mv->gw_dt, 1800.0);
-    EXPECT_EQ(mv->gw_dt_days, 1800.0 / 86400.0);
-    EXPECT_EQ(mv->gw_next_time, now);
-    EXPECT_EQ(mv->inf_dt, 1800.0);
-    EXPECT_DOUBLE_EQ(mv->inf_next_time, now + 1800.0 / 86400.0);
-    EXPECT_EQ(mv->ov_con_next_time, mv->inf_next_time);
-    EXPECT_EQ(mv->decay_next_time, mv->inf_next_time);
-    EXPECT_EQ(mv->ov_con_dt, 1800.0);
-    EXPECT_EQ(mv->ov_exit_next_time, 130.5);
+    EXPECT_EQ(var->sm_next_time, 100.5);
+    EXPECT_EQ(var->soil_con_next_time, 100.5);
+    EXPECT_EQ(var->sm_dt, 3600.0);
+    EXPECT_EQ(var->gw_dt, 1800.0);
+    EXPECT_EQ(var->gw_dt_days, 1800.0 / 86400.0);
+    EXPECT_EQ(var->gw_next_time, now);
+    EXPECT_EQ(var->inf_dt, 1800.0);
+    EXPECT_DOUBLE_EQ(var->inf_next_time, now + 1800.0 / 86400.0);
+    EXPECT_EQ(var->ov_con_next_time, var->inf_next_time);
+    EXPECT_EQ(var->decay_next_time, var->inf_next_time);
+    EXPECT_EQ(var->ov_con_dt, 1800.0);
+    EXPECT_EQ(var->ov_exit_next_time, 130.5);
 }

@@ -46,26 +46,26 @@ struct xy_project {
     }
     // Reads the XY files into the state's options, switches the boundary on and reads it
     // (what they print goes to the caller).
-    void start(main_var_struct* mv, const std::string& cell_file, const std::string& coord_file,
+    void start(main_var_struct* var, const std::string& cell_file, const std::string& coord_file,
                int rows, int cols) {
-        std::snprintf(mv->mapping_table_file, sizeof mv->mapping_table_file, "%s", table.c_str());
-        mv->mapping_table = 1;
-        mv->mtable_flags.overland_boundary = 1;
-        mv->ov_boundary = 1;
-        mv->xy_ov_boundary = 1;
-        mv->toolbox_mode = 1;
-        mv->cell_x.add_cells(mv->num_cells);
-        mv->cell_y.add_cells(mv->num_cells);
+        std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
+        var->mapping_table = 1;
+        var->mtable_flags.overland_boundary = 1;
+        var->ov_boundary = 1;
+        var->xy_ov_boundary = 1;
+        var->toolbox_mode = 1;
+        var->cell_x.add_cells(var->num_cells);
+        var->cell_y.add_cells(var->num_cells);
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= cols; ++c) {
                 const int cell = (r - 1) * cols + c;
-                mv->cell_x[cell] = (c - 0.5) * mv->gridsize;
-                mv->cell_y[cell] = (rows - r + 0.5) * mv->gridsize;
+                var->cell_x[cell] = (c - 0.5) * var->gridsize;
+                var->cell_y[cell] = (rows - r + 0.5) * var->gridsize;
             }
-        xy_input& xy = mv->options.xy_input;
+        xy_input& xy = var->options.xy_input;
         if (!cell_file.empty()) xy.readovts(f.write("cells.xy", cell_file));
         if (!coord_file.empty()) xy.readovtsinterp(f.write("coords.xy", coord_file));
-        Read_OV_Boundary(mv);
+        Read_OV_Boundary(var);
     }
 };
 
@@ -73,36 +73,36 @@ struct xy_project {
 
 TEST(XYOverlandBoundary, CellFormCellsAreCode9AndCode8CellsInterpolate) {
     xy_project p(3, 3, {5});
-    auto mv = make_state(3, 3, 10.0);
+    auto var = make_state(3, 3, 10.0);
     // Cells 1 and 9 from their own series; cell 5 (centre 15, 15) between a point on it
     // (value 0.4) and one 10 m away (value 0.1).
     printed([&] {
-        p.start(mv.get(),
+        p.start(var.get(),
                 "XY_OV_DEPTH\n2\nDATE TIME 1 9\n2000 1 1 0 0 0.2 -0.3\n2000 1 1 1 0 0.4 -0.3\n",
                 "XY_OV_DEPTH_INTERP\n2\nX 15 25\nY 15 15\n2000 1 1 0 0 0.4 0.1\n", 3, 3);
     });
     ASSERT_EQ(errptr.stop, 0);
     const std::vector<int> codes = {0, 9, 0, 0, 0, 8, 0, 0, 0, 9};
     for (int i = 1; i <= 9; ++i)
-        EXPECT_EQ(mv->boundary_type[i], codes[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(mv->options.xy_input.num_ov_interp_cells, 1);
+        EXPECT_EQ(var->boundary_type[i], codes[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(var->options.xy_input.num_ov_interp_cells, 1);
 
-    mv->h[9] = 0.05;
-    mv->ov_last_time = kT0;
-    mv->now = mv->ov_next_time = kT0 + 0.5 / 24.0;
-    printed([&] { mainloop_ov_boundary(mv.get()); });
+    var->h[9] = 0.05;
+    var->ov_last_time = kT0;
+    var->now = var->ov_next_time = kT0 + 0.5 / 24.0;
+    printed([&] { mainloop_ov_boundary(var.get()); });
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_NEAR(mv->h[1], 0.3, 1e-8); // halfway between 0.2 and 0.4 (times near 2.45e6 days)
-    EXPECT_EQ(mv->h[9], 0.0);         // a negative depth empties the cell
-    EXPECT_NEAR(mv->h[5], (0.4e8 + 0.1 / 100) / (1e8 + 1.0 / 100), 1e-15);
-    EXPECT_NEAR(mv->tot_ov_head_bound_out_vol, 0.05 * 100, 1e-12);
+    EXPECT_NEAR(var->h[1], 0.3, 1e-8); // halfway between 0.2 and 0.4 (times near 2.45e6 days)
+    EXPECT_EQ(var->h[9], 0.0);         // a negative depth empties the cell
+    EXPECT_NEAR(var->h[5], (0.4e8 + 0.1 / 100) / (1e8 + 1.0 / 100), 1e-15);
+    EXPECT_NEAR(var->tot_ov_head_bound_out_vol, 0.05 * 100, 1e-12);
 }
 
 TEST(XYOverlandBoundary, ACellOutsideTheWatershedStopsNamingFileAndLine) {
     xy_project p(3, 3, {});
-    auto mv = make_state(3, 3, 10.0);
+    auto var = make_state(3, 3, 10.0);
     const std::string out = printed([&] {
-        p.start(mv.get(), "XY_OV_DEPTH\n2\nDATE TIME 1 10\n2000 1 1 0 0 0.2 0.3\n", "", 3, 3);
+        p.start(var.get(), "XY_OV_DEPTH\n2\nDATE TIME 1 10\n2000 1 1 0 0 0.2 0.3\n", "", 3, 3);
     });
     EXPECT_EQ(errptr.stop, 1);
     const std::string want = "Error: xy boundary input file " + p.f.path("cells.xy") +
@@ -114,7 +114,7 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
     const int rows = 6, cols = 6;
     auto cell = [&](int r, int c) { return (r - 1) * cols + c; };
     xy_project p(rows, cols, {cell(3, 3), cell(5, 5)});
-    auto mv = make_state(rows, cols, 10.0, 0.01, 0.005);
+    auto var = make_state(rows, cols, 10.0, 0.01, 0.005);
     // West-edge cells follow a rising then falling depth, a cell near the outlet is held
     // empty, and two interior cells follow interpolated depths.
     std::string cells = "XY_OV_DEPTH\n3\nDATE TIME " + std::to_string(cell(2, 1)) + " " +
@@ -128,51 +128,51 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
         cells += date + std::to_string(d) + " " + std::to_string(d / 2) + " -0.01\n";
         coords += date + std::to_string(d) + " " + std::to_string(0.04 - d / 2) + " 0.005\n";
     }
-    printed([&] { p.start(mv.get(), cells, coords, rows, cols); });
+    printed([&] { p.start(var.get(), cells, coords, rows, cols); });
     ASSERT_EQ(errptr.stop, 0);
-    ASSERT_EQ(mv->boundary_type[cell(6, 5)], OV_BOUND_XY_SERIES);
-    ASSERT_EQ(mv->boundary_type[cell(5, 5)], OV_BOUND_XY_INTERP);
+    ASSERT_EQ(var->boundary_type[cell(6, 5)], OV_BOUND_XY_SERIES);
+    ASSERT_EQ(var->boundary_type[cell(5, 5)], OV_BOUND_XY_INTERP);
 
-    mv->ov_dt = 5.0;
-    mv->ov_dt_days = 5.0 / 86400.0;
-    mv->ov_last_time = kT0;
-    mv->now = mv->ov_next_time = kT0 + mv->ov_dt_days;
-    const int n = mv->num_cells;
-    mv->rain_status = 1;
-    mv->pxtemp = -100.0;
-    d_alloc(&mv->ri, n, "ri");
-    d_alloc(&mv->temper_gridded, n, "temper_gridded");
+    var->ov_dt = 5.0;
+    var->ov_dt_days = 5.0 / 86400.0;
+    var->ov_last_time = kT0;
+    var->now = var->ov_next_time = kT0 + var->ov_dt_days;
+    const int n = var->num_cells;
+    var->rain_status = 1;
+    var->pxtemp = -100.0;
+    d_alloc(&var->ri, n, "ri");
+    d_alloc(&var->temper_gridded, n, "temper_gridded");
     for (int i = 1; i <= n; ++i) {
-        mv->temper_gridded[i] = 20.0;
-        mv->h[i] = 0.002 * (i % 3);
+        var->temper_gridded[i] = 20.0;
+        var->h[i] = 0.002 * (i % 3);
     }
-    const double dx2 = mv->gridsize * mv->gridsize;
+    const double dx2 = var->gridsize * var->gridsize;
     double initial = 0.0;
     for (int i = 1; i <= n; ++i)
-        initial += mv->h[i] * dx2;
+        initial += var->h[i] * dx2;
 
     double worst = 0.0;
     const int steps = 1200;
     for (int k = 0; k < steps; ++k) {
         for (int i = 1; i <= n; ++i)
-            mv->ri[i] = k < steps / 2 ? 40.0 : 0.0;
-        mainloop_rain_to_overland(mv.get());
-        mainloop_ov_boundary(mv.get());
-        mainloop_overland_routing(mv.get());
+            var->ri[i] = k < steps / 2 ? 40.0 : 0.0;
+        mainloop_rain_to_overland(var.get());
+        mainloop_ov_boundary(var.get());
+        mainloop_overland_routing(var.get());
         ASSERT_EQ(errptr.stop, 0) << "step " << k;
-        mv->now = mv->ov_next_time;
+        var->now = var->ov_next_time;
         double surface = 0.0;
         for (int i = 1; i <= n; ++i)
-            surface += mv->h[i] * dx2;
-        const double in = mv->tot_precip_vol + mv->ov_cleanup_error + initial +
-                          mv->tot_ov_head_bound_in_vol + mv->tot_ov_q_bound_in_vol;
-        const double out = mv->tot_discharge_vol + surface + mv->tot_ov_head_bound_out_vol +
-                           mv->tot_ov_q_bound_out_vol + mv->tot_ov_slope_bound_out_vol;
+            surface += var->h[i] * dx2;
+        const double in = var->tot_precip_vol + var->ov_cleanup_error + initial +
+                          var->tot_ov_head_bound_in_vol + var->tot_ov_q_bound_in_vol;
+        const double out = var->tot_discharge_vol + surface + var->tot_ov_head_bound_out_vol +
+                           var->tot_ov_q_bound_out_vol + var->tot_ov_slope_bound_out_vol;
         worst = std::max(worst, std::fabs(in - out));
     }
-    EXPECT_LT(worst / mv->tot_precip_vol, 1e-11);
-    EXPECT_GT(mv->tot_ov_head_bound_in_vol, 0.0);
-    EXPECT_GT(mv->tot_ov_head_bound_out_vol, 0.0);
-    EXPECT_GT(mv->tot_discharge_vol, 0.0);
-    EXPECT_EQ(mv->h[cell(6, 5)], 0.0);
+    EXPECT_LT(worst / var->tot_precip_vol, 1e-11);
+    EXPECT_GT(var->tot_ov_head_bound_in_vol, 0.0);
+    EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
+    EXPECT_GT(var->tot_discharge_vol, 0.0);
+    EXPECT_EQ(var->h[cell(6, 5)], 0.0);
 }

@@ -34,10 +34,10 @@ struct probe_log {
 };
 probe_log log_;
 
-void record(main_var_struct* v, const char* name) {
+void record(main_var_struct* var, const char* name) {
     const int n = ++log_.calls[name];
     if (log_.calls["mainloop_Do_Time_Step"] <= 1) log_.order.push_back(name);
-    if (std::string(name) == "calibration run kept") log_.optimize_after_read = v->optimize;
+    if (std::string(name) == "calibration run kept") log_.optimize_after_read = var->optimize;
     if (name == log_.fail_at && n == log_.fail_on_call && log_.fail != nullptr) log_.fail();
 }
 

@@ -23,22 +23,22 @@ const double E2 = greg_2_jul(2003, 3, 4, 0, 0, 0.0);
 
 // A long-term run in its first of two events, the rain over, the outlet low.
 std::unique_ptr<main_var_struct> long_term_event() {
-    auto v = make_state();
-    v->long_term = 1;
-    v->running = 1;
-    v->event_running = 1;
-    v->rain_status = 0;
-    v->event_num = 1;
-    v->num_precip_events = 2;
-    v->event_start_julian[1] = T0;
-    v->event_start_julian[2] = E2;
-    v->now = T0 + 0.5;
-    v->event_min_q = 0.1;
-    v->q_outlet = 0.05;
-    v->peak_q = 2.0;
-    v->ov_dt_days = 10.0 / kDay;
-    v->ov_next_time = v->now + v->ov_dt_days;
-    return v;
+    auto var = make_state();
+    var->long_term = 1;
+    var->running = 1;
+    var->event_running = 1;
+    var->rain_status = 0;
+    var->event_num = 1;
+    var->num_precip_events = 2;
+    var->event_start_julian[1] = T0;
+    var->event_start_julian[2] = E2;
+    var->now = T0 + 0.5;
+    var->event_min_q = 0.1;
+    var->q_outlet = 0.05;
+    var->peak_q = 2.0;
+    var->ov_dt_days = 10.0 / kDay;
+    var->ov_next_time = var->now + var->ov_dt_days;
+    return var;
 }
 
 std::string grass(const std::vector<double>& values) {
@@ -53,143 +53,143 @@ std::string grass(const std::vector<double>& values) {
 TEST(EndOfEvent, EndTimeAndEventMode) {
     struct end_case {
         const char* name;
-        void (*prepare)(main_var_struct* v);
+        void (*prepare)(main_var_struct* var);
         int running;
     };
     const std::vector<end_case> cases = {
         {"at END_TIME the run goes on",
-         [](main_var_struct* v) {
-             v->end_time_given = 1;
-             v->end_time_julian = v->now;
+         [](main_var_struct* var) {
+             var->end_time_given = 1;
+             var->end_time_julian = var->now;
          },
          1},
         {"past END_TIME it ends",
-         [](main_var_struct* v) {
-             v->end_time_given = 1;
-             v->end_time_julian = v->now - 10.0 / kDay;
+         [](main_var_struct* var) {
+             var->end_time_given = 1;
+             var->end_time_julian = var->now - 10.0 / kDay;
          },
          0},
-        {"event mode ends at its end time", [](main_var_struct* v) { v->event_end_time = v->now; },
+        {"event mode ends at its end time", [](main_var_struct* var) { var->event_end_time = var->now; },
          0},
         {"event mode before its end time",
-         [](main_var_struct* v) { v->event_end_time = v->now + 1e-3; }, 1},
+         [](main_var_struct* var) { var->event_end_time = var->now + 1e-3; }, 1},
     };
     for (const end_case& c : cases) {
-        auto v = make_state();
-        v->now = T0;
-        v->running = 1;
-        v->event_running = 1;
-        v->event_end_time = T0 + 1.0;
-        c.prepare(v.get());
-        mainloop_check_end_of_event(v.get());
-        EXPECT_EQ(v->running, c.running) << c.name;
-        EXPECT_EQ(v->event_ended, 1 - c.running) << c.name;
-        EXPECT_EQ(v->mass_balance_due, 1 - c.running) << c.name;
+        auto var = make_state();
+        var->now = T0;
+        var->running = 1;
+        var->event_running = 1;
+        var->event_end_time = T0 + 1.0;
+        c.prepare(var.get());
+        mainloop_check_end_of_event(var.get());
+        EXPECT_EQ(var->running, c.running) << c.name;
+        EXPECT_EQ(var->event_ended, 1 - c.running) << c.name;
+        EXPECT_EQ(var->mass_balance_due, 1 - c.running) << c.name;
     }
 }
 
 TEST(EndOfEvent, LongTermEventEnds) {
     struct long_case {
         const char* name;
-        void (*prepare)(main_var_struct* v);
+        void (*prepare)(main_var_struct* var);
         int ended;
         int running;
         const char* screen;
     };
     const std::vector<long_case> cases = {
-        {"outlet exactly at the threshold", [](main_var_struct* v) { v->q_outlet = 0.1; }, 0, 1,
+        {"outlet exactly at the threshold", [](main_var_struct* var) { var->q_outlet = 0.1; }, 0, 1,
          ""},
         {"flood event over", [](main_var_struct*) {}, 1, 1, ""},
-        {"rain still falling", [](main_var_struct* v) { v->rain_status = 1; }, 0, 1, ""},
+        {"rain still falling", [](main_var_struct* var) { var->rain_status = 1; }, 0, 1, ""},
         {"last event holding 6 % of its rain",
-         [](main_var_struct* v) {
-             v->event_num = 2;
-             v->rain_vol = 100.0;
-             v->h[1] = 0.06; // 6 m3 on a cell of 100 m2
+         [](main_var_struct* var) {
+             var->event_num = 2;
+             var->rain_vol = 100.0;
+             var->h[1] = 0.06; // 6 m3 on a cell of 100 m2
          },
          0, 1, ""},
         {"last event holding 4 % of its rain",
-         [](main_var_struct* v) {
-             v->event_num = 2;
-             v->rain_vol = 100.0;
-             v->h[1] = 0.04;
+         [](main_var_struct* var) {
+             var->event_num = 2;
+             var->rain_vol = 100.0;
+             var->h[1] = 0.04;
          },
          1, 0, "simulation ended normally; end of data for last event reached\n"},
         {"no flood, channel still flowing",
-         [](main_var_struct* v) {
-             v->peak_q = 0.01;
-             v->chan_explic = 1;
-             v->links = 1;
-             l_alloc(&v->nx1, 1, "nx1");
-             v->nx1[1] = 2;
-             d2_alloc(2, 1, &v->qp, "qp");
-             v->qp[2][1] = 0.2;
+         [](main_var_struct* var) {
+             var->peak_q = 0.01;
+             var->chan_explic = 1;
+             var->links = 1;
+             l_alloc(&var->nx1, 1, "nx1");
+             var->nx1[1] = 2;
+             d2_alloc(2, 1, &var->qp, "qp");
+             var->qp[2][1] = 0.2;
          },
          0, 1, ""},
         {"no flood in the last event",
-         [](main_var_struct* v) {
-             v->peak_q = 0.01;
-             v->event_num = 2;
+         [](main_var_struct* var) {
+             var->peak_q = 0.01;
+             var->event_num = 2;
          },
          1, 0, "simulation ended normally; peak flow after last event fell below cutoff value.\n"},
         {"last event, water table, weather exhausted",
-         [](main_var_struct* v) {
-             v->event_num = 2;
-             v->q_outlet = 5.0;
-             v->water_table = 1;
-             v->et_next_time = -10.0;
+         [](main_var_struct* var) {
+             var->event_num = 2;
+             var->q_outlet = 5.0;
+             var->water_table = 1;
+             var->et_next_time = -10.0;
          },
          1, 0, ""},
     };
     for (const long_case& c : cases) {
-        auto v = long_term_event();
-        c.prepare(v.get());
-        const std::string out = screen_of([&] { mainloop_check_end_of_event(v.get()); });
-        EXPECT_EQ(v->event_ended, c.ended) << c.name;
-        EXPECT_EQ(v->running, c.running) << c.name;
+        auto var = long_term_event();
+        c.prepare(var.get());
+        const std::string out = screen_of([&] { mainloop_check_end_of_event(var.get()); });
+        EXPECT_EQ(var->event_ended, c.ended) << c.name;
+        EXPECT_EQ(var->running, c.running) << c.name;
         EXPECT_EQ(out, c.screen) << c.name;
     }
 }
 
 TEST(EndOfEvent, IdleClocksJumpToTheNextEvent) {
     {
-        auto v = long_term_event();
-        mainloop_check_end_of_event(v.get());
-        EXPECT_EQ(v->ov_next_time, E2);
-        EXPECT_DOUBLE_EQ(v->ov_last_time, E2 - 10.0 / kDay);
+        auto var = long_term_event();
+        mainloop_check_end_of_event(var.get());
+        EXPECT_EQ(var->ov_next_time, E2);
+        EXPECT_DOUBLE_EQ(var->ov_last_time, E2 - 10.0 / kDay);
     }
     {
         // Redistribution runs between events: its clocks stay.
-        auto v = long_term_event();
-        v->inf_redist = 1;
-        const double next = v->ov_next_time;
-        mainloop_check_end_of_event(v.get());
-        EXPECT_EQ(v->event_ended, 1);
-        EXPECT_EQ(v->ov_next_time, next);
+        auto var = long_term_event();
+        var->inf_redist = 1;
+        const double next = var->ov_next_time;
+        mainloop_check_end_of_event(var.get());
+        EXPECT_EQ(var->event_ended, 1);
+        EXPECT_EQ(var->ov_next_time, next);
     }
     {
         // After the last event there is no next start to read: the clocks stay on their steps.
-        auto v = long_term_event();
-        v->event_num = 2;
-        v->event_start_julian[3] = -1.0;
-        const double next = v->ov_next_time;
+        auto var = long_term_event();
+        var->event_num = 2;
+        var->event_start_julian[3] = -1.0;
+        const double next = var->ov_next_time;
         testing::internal::CaptureStdout();
-        mainloop_check_end_of_event(v.get());
+        mainloop_check_end_of_event(var.get());
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(v->running, 0);
-        EXPECT_EQ(v->ov_next_time, next);
+        EXPECT_EQ(var->running, 0);
+        EXPECT_EQ(var->ov_next_time, next);
     }
 }
 
 TEST(EventOver, HandsTheEventToTheBalance) {
-    auto v = make_state();
-    v->event_ended = 1;
-    mainloop_event_over(v.get());
-    EXPECT_EQ(v->event_ended, 0);
-    EXPECT_EQ(v->mass_balance_due, 1);
-    v->mass_balance_due = 0;
-    mainloop_event_over(v.get());
-    EXPECT_EQ(v->mass_balance_due, 0); // nothing without an ended event
+    auto var = make_state();
+    var->event_ended = 1;
+    mainloop_event_over(var.get());
+    EXPECT_EQ(var->event_ended, 0);
+    EXPECT_EQ(var->mass_balance_due, 1);
+    var->mass_balance_due = 0;
+    mainloop_event_over(var.get());
+    EXPECT_EQ(var->mass_balance_due, 0); // nothing without an ended event
 }
 
 TEST(Tpx, DayNumbersFromTheLastDayOfThePreviousYear) {
@@ -214,125 +214,125 @@ TEST(Tpx, DayNumbersFromTheLastDayOfThePreviousYear) {
 class TpxExchange : public testing::Test {
   protected:
     korve_test::TempDir dir{"korve_bruk"};
-    std::unique_ptr<main_var_struct> v;
+    std::unique_ptr<main_var_struct> var;
 
     void SetUp() override {
-        v = make_state(3);
-        v->rows = 1;
-        v->cols = 3;
-        v->north = 10;
-        v->east = 30;
-        v->tpx_run = 1;
-        v->bruk_exchange = 1;
-        for (double** a : {&v->thi, &v->phi_map, &v->ks_map, &v->infdep_all, &v->dist_rough})
+        var = make_state(3);
+        var->rows = 1;
+        var->cols = 3;
+        var->north = 10;
+        var->east = 30;
+        var->tpx_run = 1;
+        var->bruk_exchange = 1;
+        for (double** a : {&var->thi, &var->phi_map, &var->ks_map, &var->infdep_all, &var->dist_rough})
             d_alloc(a, 3, "exchange");
         for (int i = 1; i <= 3; ++i)
-            v->phi_map[i] = 0.4;
-        v->event_num = 1;
-        v->num_precip_events = 2;
-        v->now = greg_2_jul(2004, 1, 3, 6, 0, 0.0);
-        v->event_start_julian[2] = greg_2_jul(2004, 1, 10, 6, 0, 0.0);
-        v->bruk_share_file = dir.file("share");
-        v->dt_days = 10.0 / kDay;
+            var->phi_map[i] = 0.4;
+        var->event_num = 1;
+        var->num_precip_events = 2;
+        var->now = greg_2_jul(2004, 1, 3, 6, 0, 0.0);
+        var->event_start_julian[2] = greg_2_jul(2004, 1, 10, 6, 0, 0.0);
+        var->bruk_share_file = dir.file("share");
+        var->dt_days = 10.0 / kDay;
     }
     std::string path(const char* name) { return dir.file(name); }
 };
 
 TEST_F(TpxExchange, MapsAndDayFileBetweenEvents) {
-    v->ksat_to_bruk = 1;
-    v->ksat_to_bruk_file = path("ksat_out");
-    v->ks_map[1] = 1e-5;
-    v->moist_from_bruk = v->rough_from_bruk = v->ksat_from_bruk = 1;
-    v->moist_from_bruk_file = path("moist_in");
-    v->rough_from_bruk_file = path("rough_in");
-    v->ksat_from_bruk_file = path("ksat_in");
+    var->ksat_to_bruk = 1;
+    var->ksat_to_bruk_file = path("ksat_out");
+    var->ks_map[1] = 1e-5;
+    var->moist_from_bruk = var->rough_from_bruk = var->ksat_from_bruk = 1;
+    var->moist_from_bruk_file = path("moist_in");
+    var->rough_from_bruk_file = path("rough_in");
+    var->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("moist_in"), grass({0.5, 0.05, 0.3}));
     korve_test::write_file(path("rough_in"), grass({0.0, -1.0, 0.03}));
     korve_test::write_file(path("ksat_in"), grass({3.6, 0.0, 36.0}));
-    v->event_ended = 1;
-    const std::string out = screen_of([&] { mainloop_event_over(v.get()); });
+    var->event_ended = 1;
+    const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
     EXPECT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(out.rfind("reading BRUK exchange maps\n", 0), 0u);
     EXPECT_EQ(korve_test::read_file(path("share")), "  3  10\n");
     EXPECT_NE(korve_test::read_file(path("ksat_out")).find("3.600000 "), std::string::npos);
-    EXPECT_DOUBLE_EQ(v->thi[1], 0.99 * 0.4); // capped below porosity
-    EXPECT_DOUBLE_EQ(v->thi[2], 0.1);        // raised to the floor
-    EXPECT_DOUBLE_EQ(v->thi[3], 0.3);
-    EXPECT_EQ(v->dist_rough[1], 0.04);
-    EXPECT_EQ(v->dist_rough[2], 0.04);
-    EXPECT_EQ(v->dist_rough[3], 0.03);
-    EXPECT_DOUBLE_EQ(v->ks_map[1], 1e-5);
-    EXPECT_DOUBLE_EQ(v->ks_map[3], 1e-4);
+    EXPECT_DOUBLE_EQ(var->thi[1], 0.99 * 0.4); // capped below porosity
+    EXPECT_DOUBLE_EQ(var->thi[2], 0.1);        // raised to the floor
+    EXPECT_DOUBLE_EQ(var->thi[3], 0.3);
+    EXPECT_EQ(var->dist_rough[1], 0.04);
+    EXPECT_EQ(var->dist_rough[2], 0.04);
+    EXPECT_EQ(var->dist_rough[3], 0.03);
+    EXPECT_DOUBLE_EQ(var->ks_map[1], 1e-5);
+    EXPECT_DOUBLE_EQ(var->ks_map[3], 1e-4);
     // The run goes on to the next event: the clocks wait one base step before its start.
-    EXPECT_EQ(v->running, 1);
-    EXPECT_EQ(v->ov_next_time, v->event_start_julian[2]);
-    EXPECT_EQ(v->event_ended, 0);
-    EXPECT_EQ(v->mass_balance_due, 1);
+    EXPECT_EQ(var->running, 1);
+    EXPECT_EQ(var->ov_next_time, var->event_start_julian[2]);
+    EXPECT_EQ(var->event_ended, 0);
+    EXPECT_EQ(var->mass_balance_due, 1);
 }
 
 TEST_F(TpxExchange, LastEventWritesTheEndMarkAndReadsNothing) {
-    v->event_num = 2;
-    v->moist_from_bruk = 1;
-    v->moist_from_bruk_file = path("missing");
-    v->running = 1;
-    v->event_ended = 1;
-    const std::string out = screen_of([&] { mainloop_event_over(v.get()); });
+    var->event_num = 2;
+    var->moist_from_bruk = 1;
+    var->moist_from_bruk_file = path("missing");
+    var->running = 1;
+    var->event_ended = 1;
+    const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
     EXPECT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(korve_test::read_file(path("share")), "999 999\n");
-    EXPECT_EQ(v->running, 0);
+    EXPECT_EQ(var->running, 0);
 }
 
 TEST_F(TpxExchange, OneNumberedEventStopsAfterIt) {
-    v->tpx_event_num_given = 1;
-    v->tpx_event_num = 1;
-    v->running = 1;
-    v->event_ended = 1;
-    const std::string out = screen_of([&] { mainloop_event_over(v.get()); });
+    var->tpx_event_num_given = 1;
+    var->tpx_event_num = 1;
+    var->running = 1;
+    var->event_ended = 1;
+    const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
     EXPECT_EQ(out, "End of TPX event 1\n");
-    EXPECT_EQ(v->running, 0);
+    EXPECT_EQ(var->running, 0);
     EXPECT_EQ(korve_test::read_file(path("share")), "  3  10\n");
 }
 
 TEST_F(TpxExchange, MissingMapStopsTheRun) {
-    v->rough_from_bruk = 1;
-    v->rough_from_bruk_file = path("missing");
-    v->event_ended = 1;
-    const std::string out = screen_of([&] { mainloop_event_over(v.get()); });
+    var->rough_from_bruk = 1;
+    var->rough_from_bruk_file = path("missing");
+    var->event_ended = 1;
+    const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
     EXPECT_NE(
         out.find("2 Can't open roughness exchange file " + path("missing") + " for reading\n"),
         std::string::npos);
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_EQ(v->event_ended, 1); // the stop ends the run before the balance
-    EXPECT_EQ(v->mass_balance_due, 0);
+    EXPECT_EQ(var->event_ended, 1); // the stop ends the run before the balance
+    EXPECT_EQ(var->mass_balance_due, 0);
 }
 
 TEST_F(TpxExchange, StartUpReadsBruksMaps) {
-    v->ksat_from_bruk = 1;
-    v->ksat_from_bruk_file = path("ksat_in");
+    var->ksat_from_bruk = 1;
+    var->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("ksat_in"), grass({3.6, 3.6, 3.6}));
-    main_tpx_init(v.get());
-    EXPECT_EQ(v->ks_map[1], 0.0); // nothing without BRUK_FIRST
-    v->bruk_first = 1;
-    main_tpx_init(v.get());
+    main_tpx_init(var.get());
+    EXPECT_EQ(var->ks_map[1], 0.0); // nothing without BRUK_FIRST
+    var->bruk_first = 1;
+    main_tpx_init(var.get());
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_DOUBLE_EQ(v->ks_map[2], 1e-5);
+    EXPECT_DOUBLE_EQ(var->ks_map[2], 1e-5);
 }
 
 TEST_F(TpxExchange, StartUpStopsAtAMissingMap) {
-    v->bruk_first = 1;
-    v->moist_from_bruk = v->rough_from_bruk = v->ksat_from_bruk = 1;
-    v->moist_from_bruk_file = path("moist_in");
-    v->rough_from_bruk_file = path("missing");
-    v->ksat_from_bruk_file = path("ksat_in");
+    var->bruk_first = 1;
+    var->moist_from_bruk = var->rough_from_bruk = var->ksat_from_bruk = 1;
+    var->moist_from_bruk_file = path("moist_in");
+    var->rough_from_bruk_file = path("missing");
+    var->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("moist_in"), grass({0.3, 0.3, 0.3}));
     korve_test::write_file(path("ksat_in"), grass({3.6, 3.6, 3.6}));
-    const std::string out = screen_of([&] { main_tpx_init(v.get()); });
+    const std::string out = screen_of([&] { main_tpx_init(var.get()); });
     EXPECT_NE(
         out.find("1 Can't open roughness exchange file " + path("missing") + " for reading\n"),
         std::string::npos);
     EXPECT_EQ(errptr.code, ERR_STOP);
-    EXPECT_DOUBLE_EQ(v->thi[2], 0.3); // read before the failure
-    EXPECT_EQ(v->ks_map[2], 0.0);     // never opened
+    EXPECT_DOUBLE_EQ(var->thi[2], 0.3); // read before the failure
+    EXPECT_EQ(var->ks_map[2], 0.0);     // never opened
 }
 
 // The balance row writes a due balance and then gives the event to the caller's results: the
@@ -340,43 +340,43 @@ TEST_F(TpxExchange, StartUpStopsAtAMissingMap) {
 // Without a due balance the row leaves everything alone.
 TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
     korve_test::TempDir dir("korve_balance_row");
-    auto v = make_state();
-    v->toolbox_mode = 1;
-    v->optimize = 1;
-    v->qout_cfs = 1;
-    v->event_num = 2;
-    v->peak_q = 1.5;
-    v->in_hyd_location = 1;
-    v->num_hyd_locations = 2;
-    d_alloc(&v->qp_loc, 2, "qp_loc");
-    d_alloc(&v->vol_loc, 2, "vol_loc");
-    v->qp_loc[1] = 0.25;
-    v->vol_loc[1] = 10.0;
-    v->qp_loc[2] = 0.5;
-    v->vol_loc[2] = 20.0;
+    auto var = make_state();
+    var->toolbox_mode = 1;
+    var->optimize = 1;
+    var->qout_cfs = 1;
+    var->event_num = 2;
+    var->peak_q = 1.5;
+    var->in_hyd_location = 1;
+    var->num_hyd_locations = 2;
+    d_alloc(&var->qp_loc, 2, "qp_loc");
+    d_alloc(&var->vol_loc, 2, "vol_loc");
+    var->qp_loc[1] = 0.25;
+    var->vol_loc[1] = 10.0;
+    var->qp_loc[2] = 0.5;
+    var->vol_loc[2] = 20.0;
     run_results results;
     results.num_locations = 1; // the caller sized its record for one location only
     d_alloc(&results.qp_loc, 2, "qp");
     d_alloc(&results.vol_loc, 2, "vol");
     results.qp_loc[2] = results.vol_loc[2] = -1.0;
-    v->calib_results = &results;
-    ASSERT_TRUE(v->summary_fp.open(dir.file("run.sum").c_str(), "w"));
-    ASSERT_TRUE(v->optimize_fp.open(dir.file("opt.out").c_str(), "w"));
+    var->calib_results = &results;
+    ASSERT_TRUE(var->summary_fp.open(dir.file("run.sum").c_str(), "w"));
+    ASSERT_TRUE(var->optimize_fp.open(dir.file("opt.out").c_str(), "w"));
 
-    mainloop_balance_row(v.get());
-    EXPECT_EQ(v->events_done, 0);
+    mainloop_balance_row(var.get());
+    EXPECT_EQ(var->events_done, 0);
     EXPECT_EQ(results.qp_loc[1], 0.0);
 
-    v->mass_balance_due = 1;
-    screen_of([&] { mainloop_balance_row(v.get()); });
-    EXPECT_EQ(v->events_done, 1);
-    EXPECT_EQ(v->mass_balance_due, 0);
+    var->mass_balance_due = 1;
+    screen_of([&] { mainloop_balance_row(var.get()); });
+    EXPECT_EQ(var->events_done, 1);
+    EXPECT_EQ(var->mass_balance_due, 0);
     EXPECT_EQ(results.qp_loc[1], 0.25);
     EXPECT_EQ(results.vol_loc[1], 10.0);
     EXPECT_EQ(results.qp_loc[2], -1.0);
     EXPECT_EQ(results.vol_loc[2], -1.0);
-    v->optimize_fp.close();
+    var->optimize_fp.close();
     EXPECT_EQ(korve_test::read_file(dir.file("opt.out")),
               "2    52.98          0.00000    8.83        353.20000   17.66        706.40000\n");
-    v->calib_results = nullptr;
+    var->calib_results = nullptr;
 }

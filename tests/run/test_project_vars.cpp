@@ -14,8 +14,8 @@ using driver_test::screen_of;
 namespace {
 
 // A job record that passes every check of the project-variable step.
-void valid_job(main_var_struct* v) {
-    dunveljobcontrolrecord& j = v->job;
+void valid_job(main_var_struct* var) {
+    dunveljobcontrolrecord& j = var->job;
     j.timestep = 10;
     j.rows = 4;
     j.cols = 5;
@@ -47,81 +47,81 @@ TEST(ProjectVars, BaseStepAndIntervals) {
         {"negative MAP_FREQ used unchanged", 10, 0, 15, -30, 0, 10, 90, -180},
     };
     for (const vars_case& c : cases) {
-        auto v = make_state();
-        valid_job(v.get());
-        v->job.timestep = c.timestep;
-        v->job.st_time_step = c.st;
-        v->job.hyd_freq = c.hyd_freq;
-        v->job.map_freq = c.map_freq;
-        v->snow_calibrate = c.snow_calibrate;
-        main_prjvarinit(v.get());
+        auto var = make_state();
+        valid_job(var.get());
+        var->job.timestep = c.timestep;
+        var->job.st_time_step = c.st;
+        var->job.hyd_freq = c.hyd_freq;
+        var->job.map_freq = c.map_freq;
+        var->snow_calibrate = c.snow_calibrate;
+        main_prjvarinit(var.get());
         EXPECT_EQ(errptr.stop, 0) << c.name;
-        EXPECT_EQ(v->dt, c.dt) << c.name;
-        EXPECT_EQ(v->base_dt, c.dt) << c.name;
-        EXPECT_EQ(v->hyd_interval, c.hyd_interval) << c.name;
-        EXPECT_EQ(v->map_interval, c.map_interval) << c.name;
-        EXPECT_EQ(v->grid_rows, 4) << c.name;
-        EXPECT_EQ(v->grid_cols, 5) << c.name;
+        EXPECT_EQ(var->dt, c.dt) << c.name;
+        EXPECT_EQ(var->base_dt, c.dt) << c.name;
+        EXPECT_EQ(var->hyd_interval, c.hyd_interval) << c.name;
+        EXPECT_EQ(var->map_interval, c.map_interval) << c.name;
+        EXPECT_EQ(var->grid_rows, 4) << c.name;
+        EXPECT_EQ(var->grid_cols, 5) << c.name;
         if (c.snow_calibrate) {
-            EXPECT_EQ(v->super_quiet, 1);
+            EXPECT_EQ(var->super_quiet, 1);
         }
     }
 }
 
 TEST(ProjectVars, MissingFrequenciesTakeTheirDefaults) {
-    auto v = make_state();
-    valid_job(v.get());
-    v->job.hyd_freq = 0;
-    v->job.map_freq = 0;
-    const std::string out = screen_of([&] { main_prjvarinit(v.get()); });
+    auto var = make_state();
+    valid_job(var.get());
+    var->job.hyd_freq = 0;
+    var->job.map_freq = 0;
+    const std::string out = screen_of([&] { main_prjvarinit(var.get()); });
     EXPECT_EQ(out, "\nWarning: Write hydrograph time step not specified, defaulting to 1 hour.\n"
                    "Warning: Write solution time step not specified, defaulting to 6 hours.\n");
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_EQ(errptr.code, 0);
-    EXPECT_EQ(v->hyd_interval, 360);
-    EXPECT_EQ(v->map_interval, 2160);
+    EXPECT_EQ(var->hyd_interval, 360);
+    EXPECT_EQ(var->map_interval, 2160);
 }
 
 TEST(ProjectVars, ChecksStopTheRun) {
     struct check_case {
         const char* name;
-        void (*prepare)(main_var_struct* v);
+        void (*prepare)(main_var_struct* var);
         int code;
     };
     const std::vector<check_case> cases = {
         {"zero time step",
-         [](main_var_struct* v) {
-             v->job.timestep = 0;
-             v->job.st_time_step = 5;
+         [](main_var_struct* var) {
+             var->job.timestep = 0;
+             var->job.st_time_step = 5;
          },
          ERR_TIMESTEP_ZERO},
-        {"outlet slope 0", [](main_var_struct* v) { v->job.outslope = 0; }, ERR_OUTSLOPE},
+        {"outlet slope 0", [](main_var_struct* var) { var->job.outslope = 0; }, ERR_OUTSLOPE},
         {"long-term longitude -90",
-         [](main_var_struct* v) {
-             v->long_term = 1;
-             v->job.latitude = 40;
-             v->job.longitude = -90;
-             v->job.gmt_given = 1;
+         [](main_var_struct* var) {
+             var->long_term = 1;
+             var->job.latitude = 40;
+             var->job.longitude = -90;
+             var->job.gmt_given = 1;
          },
          ERR_LAT_LON_MISSING},
         {"long-term without GMT",
-         [](main_var_struct* v) {
-             v->long_term = 1;
-             v->job.latitude = 40;
-             v->job.longitude = 90;
+         [](main_var_struct* var) {
+             var->long_term = 1;
+             var->job.latitude = 40;
+             var->job.longitude = 90;
          },
          ERR_GMT_MISSING},
         {"event run without position", [](main_var_struct*) {}, ERR_NONE},
     };
     for (const check_case& c : cases) {
-        auto v = make_state();
-        valid_job(v.get());
-        v->grid_rows = 0;
-        c.prepare(v.get());
-        main_prjvarinit(v.get());
+        auto var = make_state();
+        valid_job(var.get());
+        var->grid_rows = 0;
+        c.prepare(var.get());
+        main_prjvarinit(var.get());
         EXPECT_EQ(errptr.code, c.code) << c.name;
         EXPECT_EQ(errptr.stop, c.code == ERR_NONE ? 0 : 1) << c.name;
-        EXPECT_EQ(v->grid_rows, c.code == ERR_NONE ? 4 : 0) << c.name;
+        EXPECT_EQ(var->grid_rows, c.code == ERR_NONE ? 4 : 0) << c.name;
     }
 }
 
@@ -164,87 +164,87 @@ TEST(ProjectVars, GridSizeCards) {
         {"smallest cell size", 3, 3, nullptr, 0.01},
     };
     for (const grid_case& c : cases) {
-        auto v = make_state();
-        valid_job(v.get());
-        v->job.rows = c.rows;
-        v->job.cols = c.cols;
-        v->job.gridsize = c.cell;
-        v->grid_rows = v->grid_cols = 0;
-        const std::string out = screen_of([&] { main_prjvarinit(v.get()); });
+        auto var = make_state();
+        valid_job(var.get());
+        var->job.rows = c.rows;
+        var->job.cols = c.cols;
+        var->job.gridsize = c.cell;
+        var->grid_rows = var->grid_cols = 0;
+        const std::string out = screen_of([&] { main_prjvarinit(var.get()); });
         if (c.message == nullptr) {
             EXPECT_EQ(errptr.stop, 0) << c.name << "\n" << out;
-            EXPECT_EQ(v->grid_rows, c.rows) << c.name;
-            EXPECT_EQ(v->grid_cols, c.cols) << c.name;
+            EXPECT_EQ(var->grid_rows, c.rows) << c.name;
+            EXPECT_EQ(var->grid_cols, c.cols) << c.name;
             continue;
         }
         EXPECT_EQ(out, c.message) << c.name;
         EXPECT_EQ(errptr.code, ERR_STOP) << c.name;
         EXPECT_EQ(errptr.stop, 1) << c.name;
-        EXPECT_EQ(v->grid_rows, 0) << c.name;
-        EXPECT_EQ(v->grid_cols, 0) << c.name;
+        EXPECT_EQ(var->grid_rows, 0) << c.name;
+        EXPECT_EQ(var->grid_cols, 0) << c.name;
     }
 }
 
 TEST(CellArrays, GroupsFollowTheOptions) {
     {
-        auto v = make_state(4);
-        Alloc_memory(v.get());
-        EXPECT_NE(v->ri, nullptr);
-        EXPECT_NE(v->dist_rough, nullptr);
-        EXPECT_NE(v->rightcon, nullptr);
-        EXPECT_EQ(v->theta_all, nullptr); // no infiltration method
-        EXPECT_EQ(v->infdep, nullptr);
-        EXPECT_EQ(v->SCF, nullptr); // no long-term arrays in an event run
-        EXPECT_EQ(v->hourly_shade, nullptr);
-        EXPECT_EQ(v->qmap, nullptr);
+        auto var = make_state(4);
+        Alloc_memory(var.get());
+        EXPECT_NE(var->ri, nullptr);
+        EXPECT_NE(var->dist_rough, nullptr);
+        EXPECT_NE(var->rightcon, nullptr);
+        EXPECT_EQ(var->theta_all, nullptr); // no infiltration method
+        EXPECT_EQ(var->infdep, nullptr);
+        EXPECT_EQ(var->SCF, nullptr); // no long-term arrays in an event run
+        EXPECT_EQ(var->hourly_shade, nullptr);
+        EXPECT_EQ(var->qmap, nullptr);
     }
     {
-        auto v = make_state(4);
-        v->long_term = 1;
-        v->snap_retention = 1;
-        v->num_elev_bands = 3;
-        Alloc_memory(v.get());
-        ASSERT_NE(v->SCF, nullptr);
+        auto var = make_state(4);
+        var->long_term = 1;
+        var->snap_retention = 1;
+        var->num_elev_bands = 3;
+        Alloc_memory(var.get());
+        ASSERT_NE(var->SCF, nullptr);
         for (int i = 1; i <= 4; ++i)
-            EXPECT_EQ(v->SCF[i], 1.0);
-        EXPECT_EQ(v->num_melt_waves, 6);
-        EXPECT_NE(v->hourly_shade, nullptr);
-        EXPECT_NE(v->El_T_P_e_es_LR, nullptr);
-        EXPECT_EQ(v->veg_trans_min, 0.4);
-        EXPECT_EQ(v->num_hmet_gages, 1);
+            EXPECT_EQ(var->SCF[i], 1.0);
+        EXPECT_EQ(var->num_melt_waves, 6);
+        EXPECT_NE(var->hourly_shade, nullptr);
+        EXPECT_NE(var->El_T_P_e_es_LR, nullptr);
+        EXPECT_EQ(var->veg_trans_min, 0.4);
+        EXPECT_EQ(var->num_hmet_gages, 1);
     }
     {
-        auto v = make_state(4);
-        v->long_term = 1;
-        Alloc_memory(v.get());
-        EXPECT_EQ(v->num_melt_waves, 1);
+        auto var = make_state(4);
+        var->long_term = 1;
+        Alloc_memory(var.get());
+        EXPECT_EQ(var->num_melt_waves, 1);
     }
     {
         // Richards with groundwater: the heads are allocated once (the sanitizer build would
         // see a second allocation lost).
-        auto v = make_state(4);
-        v->inf_richards = 1;
-        v->gw_simulation = 1;
-        v->water_table = 1;
-        Alloc_memory(v.get());
-        ASSERT_NE(v->bound_type, nullptr);
-        EXPECT_EQ(v->bound_type[4], 1);
-        EXPECT_NE(v->elevgw, nullptr);
-        EXPECT_NE(v->bottom_elev, nullptr);
-        EXPECT_EQ(v->A, nullptr); // the groundwater solver's vectors come with Richards
-        EXPECT_NE(v->theta_all, nullptr);
+        auto var = make_state(4);
+        var->inf_richards = 1;
+        var->gw_simulation = 1;
+        var->water_table = 1;
+        Alloc_memory(var.get());
+        ASSERT_NE(var->bound_type, nullptr);
+        EXPECT_EQ(var->bound_type[4], 1);
+        EXPECT_NE(var->elevgw, nullptr);
+        EXPECT_NE(var->bottom_elev, nullptr);
+        EXPECT_EQ(var->A, nullptr); // the groundwater solver's vectors come with Richards
+        EXPECT_NE(var->theta_all, nullptr);
     }
 }
 
 // Without cells every two- and three-dimensional array is refused by name, and the refusals
 // come in the fixed order of the groups: overland, soil, snow, snowmelt, radiation.
 TEST(CellArrays, GroupsRunInTheirFixedOrder) {
-    auto v = make_state(0);
-    v->ovr_flow_block = 1;
-    v->inf_layered_soil = 1;
-    v->long_term = 1;
-    v->num_elev_bands = 0;
-    const std::string out = screen_of([&] { Alloc_memory(v.get()); });
+    auto var = make_state(0);
+    var->ovr_flow_block = 1;
+    var->inf_layered_soil = 1;
+    var->long_term = 1;
+    var->num_elev_bands = 0;
+    const std::string out = screen_of([&] { Alloc_memory(var.get()); });
     std::string expected;
     for (const char* name :
          {"ovr_flow_block_frac", "THETA_ML", "Melt_Waves", "sn_stat", "wave", "snap_korve_params",
@@ -276,21 +276,21 @@ TEST(CellArrays, LocationFiles) {
     for (const location_case& c : cases) {
         korve_test::TempDir dir("korve_loc");
         korve_test::write_file(dir.file("loc"), c.text);
-        auto v = make_state(3);
-        v->grid_rows = 2;
-        v->grid_cols = 3;
-        v->overland_depths = 1;
-        ASSERT_TRUE(v->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
-        const std::string out = screen_of([&] { Alloc_memory(v.get()); });
+        auto var = make_state(3);
+        var->grid_rows = 2;
+        var->grid_cols = 3;
+        var->overland_depths = 1;
+        ASSERT_TRUE(var->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
+        const std::string out = screen_of([&] { Alloc_memory(var.get()); });
         EXPECT_EQ(errptr.stop, c.stop) << c.name;
-        EXPECT_EQ(v->num_overland_depth_locs, c.count) << c.name;
+        EXPECT_EQ(var->num_overland_depth_locs, c.count) << c.name;
         if (c.message != nullptr) {
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
             EXPECT_NE(out.find(dir.file("loc")), std::string::npos) << out;
         }
         for (size_t i = 0; i < c.rows.size(); ++i) {
-            EXPECT_EQ(v->overland_depth_row[i + 1], c.rows[i]) << c.name;
-            EXPECT_EQ(v->overland_depth_col[i + 1], c.cols[i]) << c.name;
+            EXPECT_EQ(var->overland_depth_row[i + 1], c.rows[i]) << c.name;
+            EXPECT_EQ(var->overland_depth_col[i + 1], c.cols[i]) << c.name;
         }
     }
 }

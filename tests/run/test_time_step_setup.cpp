@@ -22,83 +22,83 @@ const double T0 = greg_2_jul(2000, 6, 1, 12, 0, 0.0);
 // A state whose job record asks for TIMESTEP `timestep` (and ST_TIME_STEP `st`, 0 = none),
 // taken through the project-variable step as the start-up chain does.
 std::unique_ptr<main_var_struct> with_steps(double timestep, double st = 0.0) {
-    auto v = make_state();
-    v->job.timestep = timestep;
-    v->job.st_time_step = st;
-    v->job.outslope = 0.01;
-    v->job.hyd_freq = 10;
-    v->job.map_freq = 60;
-    v->job.rows = 1;
-    v->job.cols = 3;
-    v->job.gridsize = 10.0;
-    v->job.latitude = 40.0;
-    v->job.longitude = 100.0;
-    v->job.gmt = -6.0;
-    v->job.gmt_given = 1;
-    return v;
+    auto var = make_state();
+    var->job.timestep = timestep;
+    var->job.st_time_step = st;
+    var->job.outslope = 0.01;
+    var->job.hyd_freq = 10;
+    var->job.map_freq = 60;
+    var->job.rows = 1;
+    var->job.cols = 3;
+    var->job.gridsize = 10.0;
+    var->job.latitude = 40.0;
+    var->job.longitude = 100.0;
+    var->job.gmt = -6.0;
+    var->job.gmt_given = 1;
+    return var;
 }
 
 // Uniform rain of `minutes` starting at T0 (as the project reader leaves it).
-void uniform_rain(main_var_struct* v, double minutes) {
-    v->precip_unif = 1;
-    v->rain_duration = minutes;
-    v->year = 2000;
-    v->start_time = v->now = v->event_start_time = T0;
+void uniform_rain(main_var_struct* var, double minutes) {
+    var->precip_unif = 1;
+    var->rain_duration = minutes;
+    var->year = 2000;
+    var->start_time = var->now = var->event_start_time = T0;
 }
 
 // A long-term run whose weather starts on 2000-01-01 00:00 and whose rain file holds the
 // given event starts.
-void long_term(main_var_struct* v, const std::vector<double>& events) {
-    v->long_term = 1;
-    v->hmet_start_year = 2000;
-    v->hmet_start_month = 1;
-    v->hmet_start_day = 1;
-    v->hmet_start_hour = 0;
-    v->precip_file_given = 1;
-    v->num_precip_events = static_cast<int>(events.size());
+void long_term(main_var_struct* var, const std::vector<double>& events) {
+    var->long_term = 1;
+    var->hmet_start_year = 2000;
+    var->hmet_start_month = 1;
+    var->hmet_start_day = 1;
+    var->hmet_start_hour = 0;
+    var->precip_file_given = 1;
+    var->num_precip_events = static_cast<int>(events.size());
     for (size_t i = 0; i < events.size(); ++i)
-        v->event_start_julian[i + 1] = events[i];
+        var->event_start_julian[i + 1] = events[i];
 }
 
-void setup(main_var_struct* v) {
-    main_prjvarinit(v);
+void setup(main_var_struct* var) {
+    main_prjvarinit(var);
     ASSERT_EQ(errptr.stop, 0);
-    main_time_step_setup(v);
+    main_time_step_setup(var);
 }
 
 } // namespace
 
 TEST(TimeStepSetup, EventRunClocks) {
-    auto v = with_steps(10);
-    uniform_rain(v.get(), 30);
-    v->green_ampt = 1;
-    v->chan_explic = 1;
-    setup(v.get());
+    auto var = with_steps(10);
+    uniform_rain(var.get(), 30);
+    var->green_ampt = 1;
+    var->chan_explic = 1;
+    setup(var.get());
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_EQ(v->now, T0);
-    EXPECT_EQ(v->time_origin, T0);
-    EXPECT_EQ(v->running, 1);
-    EXPECT_DOUBLE_EQ(v->dt_days, 10.0 / kDay);
+    EXPECT_EQ(var->now, T0);
+    EXPECT_EQ(var->time_origin, T0);
+    EXPECT_EQ(var->running, 1);
+    EXPECT_DOUBLE_EQ(var->dt_days, 10.0 / kDay);
     // The overland step acts on the first pass; infiltration and channel one step later.
-    EXPECT_EQ(v->ov_next_time, T0);
-    EXPECT_DOUBLE_EQ(v->ov_last_time, T0 - 10.0 / kDay);
-    EXPECT_DOUBLE_EQ(v->inf_next_time, T0 + 10.0 / kDay);
-    EXPECT_DOUBLE_EQ(v->chan_next_time, T0 + 10.0 / kDay);
-    EXPECT_EQ(v->chan_dt, 10.0);
-    EXPECT_EQ(v->nrpds, 180);
-    EXPECT_EQ(v->event_num, 1);
-    EXPECT_EQ(v->rain_status, 1);
-    EXPECT_EQ(v->event_running, 1);
-    EXPECT_EQ(v->rain_start_time, T0);
-    EXPECT_EQ(v->hmet_dt, 0.0); // no hourly clocks in an event run
-    EXPECT_EQ(main_run_start_time(v.get()), v->now);
+    EXPECT_EQ(var->ov_next_time, T0);
+    EXPECT_DOUBLE_EQ(var->ov_last_time, T0 - 10.0 / kDay);
+    EXPECT_DOUBLE_EQ(var->inf_next_time, T0 + 10.0 / kDay);
+    EXPECT_DOUBLE_EQ(var->chan_next_time, T0 + 10.0 / kDay);
+    EXPECT_EQ(var->chan_dt, 10.0);
+    EXPECT_EQ(var->nrpds, 180);
+    EXPECT_EQ(var->event_num, 1);
+    EXPECT_EQ(var->rain_status, 1);
+    EXPECT_EQ(var->event_running, 1);
+    EXPECT_EQ(var->rain_start_time, T0);
+    EXPECT_EQ(var->hmet_dt, 0.0); // no hourly clocks in an event run
+    EXPECT_EQ(main_run_start_time(var.get()), var->now);
 }
 
 TEST(TimeStepSetup, UniformRainCutIntoOverlandSteps) {
-    auto v = with_steps(7);
-    uniform_rain(v.get(), 30);
-    setup(v.get());
-    EXPECT_EQ(v->nrpds, 257); // 1,800 s in 7 s steps, truncated
+    auto var = with_steps(7);
+    uniform_rain(var.get(), 30);
+    setup(var.get());
+    EXPECT_EQ(var->nrpds, 257); // 1,800 s in 7 s steps, truncated
 }
 
 TEST(TimeStepSetup, UniformRainStops) {
@@ -116,14 +116,14 @@ TEST(TimeStepSetup, UniformRainStops) {
         {2000, 0.1, "less than one overland time step"},
     };
     for (const stop_case& c : cases) {
-        auto v = with_steps(10);
-        uniform_rain(v.get(), c.minutes);
-        v->year = c.year;
-        const std::string out = screen_of([&] { setup(v.get()); });
+        auto var = with_steps(10);
+        uniform_rain(var.get(), c.minutes);
+        var->year = c.year;
+        const std::string out = screen_of([&] { setup(var.get()); });
         EXPECT_NE(out.find(c.text), std::string::npos) << out;
         EXPECT_EQ(errptr.code, ERR_STOP);
         EXPECT_EQ(errptr.stop, 1);
-        EXPECT_EQ(v->running, 0);
+        EXPECT_EQ(var->running, 0);
     }
 }
 
@@ -131,42 +131,42 @@ TEST(TimeStepSetup, LongTermStartDateBetweenEvents) {
     const double e1 = greg_2_jul(2000, 1, 2, 0, 0, 0.0);
     const double e2 = greg_2_jul(2000, 1, 5, 0, 0, 0.0);
     const double e3 = greg_2_jul(2000, 1, 9, 0, 0, 0.0);
-    auto v = with_steps(30);
-    long_term(v.get(), {e1, e2, e3});
-    v->job.start_year = 2000;
-    v->job.start_month = 1;
-    v->job.start_day = 4;
-    v->job.start_hour = 6;
-    setup(v.get());
+    auto var = with_steps(30);
+    long_term(var.get(), {e1, e2, e3});
+    var->job.start_year = 2000;
+    var->job.start_month = 1;
+    var->job.start_day = 4;
+    var->job.start_hour = 6;
+    setup(var.get());
     ASSERT_EQ(errptr.stop, 0);
     const double start = greg_2_jul(2000, 1, 4, 6, 0, 0.0);
-    EXPECT_EQ(v->start_date_given, 1);
-    EXPECT_EQ(v->now, start);
-    EXPECT_EQ(v->start_event_index, 2);
-    EXPECT_EQ(v->event_num, 1);
-    EXPECT_EQ(v->rain_start_time, e2);
-    EXPECT_EQ(v->start_hhmm, 600);
-    EXPECT_EQ(v->start_yyyymmdd, 20000104);
+    EXPECT_EQ(var->start_date_given, 1);
+    EXPECT_EQ(var->now, start);
+    EXPECT_EQ(var->start_event_index, 2);
+    EXPECT_EQ(var->event_num, 1);
+    EXPECT_EQ(var->rain_start_time, e2);
+    EXPECT_EQ(var->start_hhmm, 600);
+    EXPECT_EQ(var->start_yyyymmdd, 20000104);
     // The overland clock first acts one overland step after that event's start.
-    EXPECT_EQ(v->ov_last_time, e2);
-    EXPECT_DOUBLE_EQ(v->ov_next_time, e2 + 30.0 / kDay);
+    EXPECT_EQ(var->ov_last_time, e2);
+    EXPECT_DOUBLE_EQ(var->ov_next_time, e2 + 30.0 / kDay);
     // Hourly clocks in every long-term run.
-    EXPECT_EQ(v->hmet_dt, 3600.0);
-    EXPECT_EQ(v->et_dt, 3600.0);
-    EXPECT_EQ(v->snow_dt, 3600.0);
-    EXPECT_EQ(main_run_start_time(v.get()), v->now);
+    EXPECT_EQ(var->hmet_dt, 3600.0);
+    EXPECT_EQ(var->et_dt, 3600.0);
+    EXPECT_EQ(var->snow_dt, 3600.0);
+    EXPECT_EQ(main_run_start_time(var.get()), var->now);
 }
 
 TEST(TimeStepSetup, StartDateAfterTheLastEventStops) {
-    auto v = with_steps(30);
-    long_term(v.get(), {greg_2_jul(2000, 1, 2, 0, 0, 0.0)});
-    v->job.start_year = 2000;
-    v->job.start_month = 3;
-    v->job.start_day = 1;
-    const std::string out = screen_of([&] { setup(v.get()); });
+    auto var = with_steps(30);
+    long_term(var.get(), {greg_2_jul(2000, 1, 2, 0, 0, 0.0)});
+    var->job.start_year = 2000;
+    var->job.start_month = 3;
+    var->job.start_day = 1;
+    const std::string out = screen_of([&] { setup(var.get()); });
     EXPECT_NE(out.find("lies after the start of the last rain event"), std::string::npos);
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_EQ(v->running, 0);
+    EXPECT_EQ(var->running, 0);
 }
 
 TEST(TimeStepSetup, RichardsStepFollowsGroundwater) {
@@ -176,32 +176,32 @@ TEST(TimeStepSetup, RichardsStepFollowsGroundwater) {
         double inf_dt;
     };
     for (const richards_case& c : std::vector<richards_case>{{1, 1800, 1800}, {0, 1800, 3600}}) {
-        auto v = with_steps(30);
-        long_term(v.get(), {greg_2_jul(2000, 1, 2, 0, 0, 0.0)});
-        v->inf_richards = 1;
-        v->gw_simulation = c.gw;
-        v->gw_timestep = c.gw_timestep;
-        setup(v.get());
-        EXPECT_EQ(v->inf_dt, c.inf_dt) << c.gw;
+        auto var = with_steps(30);
+        long_term(var.get(), {greg_2_jul(2000, 1, 2, 0, 0, 0.0)});
+        var->inf_richards = 1;
+        var->gw_simulation = c.gw;
+        var->gw_timestep = c.gw_timestep;
+        setup(var.get());
+        EXPECT_EQ(var->inf_dt, c.inf_dt) << c.gw;
     }
 }
 
 TEST(TimeStepSetup, ChannelLakeNeedsAMinuteStep) {
-    auto v = with_steps(30);
-    uniform_rain(v.get(), 30);
-    v->chan_explic = 1;
-    v->lakes_present = 1;
-    v->num_lakes = 2;
-    d_alloc(&v->minwse, 2, "minwse");
-    d_alloc(&v->initwse, 2, "initwse");
-    v->minwse[1] = v->initwse[1] = 100.0;
-    v->minwse[2] = 99.0;
-    v->initwse[2] = 100.0;
-    setup(v.get());
-    EXPECT_EQ(v->chan_dt, 60.0);
-    EXPECT_EQ(v->chan_active, 1);
-    EXPECT_EQ(v->lake_active, 1);
-    EXPECT_EQ(v->chan_dt_min, 0.5);
+    auto var = with_steps(30);
+    uniform_rain(var.get(), 30);
+    var->chan_explic = 1;
+    var->lakes_present = 1;
+    var->num_lakes = 2;
+    d_alloc(&var->minwse, 2, "minwse");
+    d_alloc(&var->initwse, 2, "initwse");
+    var->minwse[1] = var->initwse[1] = 100.0;
+    var->minwse[2] = 99.0;
+    var->initwse[2] = 100.0;
+    setup(var.get());
+    EXPECT_EQ(var->chan_dt, 60.0);
+    EXPECT_EQ(var->chan_active, 1);
+    EXPECT_EQ(var->lake_active, 1);
+    EXPECT_EQ(var->chan_dt_min, 0.5);
 }
 
 TEST(TimeStepSetup, StartRuleOfEveryKindOfRun) {
@@ -209,65 +209,65 @@ TEST(TimeStepSetup, StartRuleOfEveryKindOfRun) {
     const double e2 = greg_2_jul(2001, 5, 3, 10, 0, 0.0);
     struct start_case {
         const char* name;
-        void (*prepare)(main_var_struct* v, double e1, double e2);
+        void (*prepare)(main_var_struct* var, double e1, double e2);
         double expected;
     };
     const std::vector<start_case> cases = {
         {"event run, rain file",
-         [](main_var_struct* v, double a, double b) {
-             v->precip_file_given = 1;
-             v->num_precip_events = 2;
-             v->event_start_julian[1] = a;
-             v->event_start_julian[2] = b;
+         [](main_var_struct* var, double a, double b) {
+             var->precip_file_given = 1;
+             var->num_precip_events = 2;
+             var->event_start_julian[1] = a;
+             var->event_start_julian[2] = b;
          },
          e1},
         {"TPX event 2",
-         [](main_var_struct* v, double a, double b) {
-             v->precip_file_given = 1;
-             v->tpx_run = 1;
-             v->tpx_event_num_given = 1;
-             v->tpx_event_num = 2;
-             v->num_precip_events = 2;
-             v->event_start_julian[1] = a;
-             v->event_start_julian[2] = b;
+         [](main_var_struct* var, double a, double b) {
+             var->precip_file_given = 1;
+             var->tpx_run = 1;
+             var->tpx_event_num_given = 1;
+             var->tpx_event_num = 2;
+             var->num_precip_events = 2;
+             var->event_start_julian[1] = a;
+             var->event_start_julian[2] = b;
          },
          e2},
         {"long-term, first weather record",
-         [](main_var_struct* v, double a, double) { long_term(v, {a}); },
+         [](main_var_struct* var, double a, double) { long_term(var, {a}); },
          greg_2_jul(2000, 1, 1, 0, 0, 0.0)},
     };
     for (const start_case& c : cases) {
-        auto v = with_steps(60);
-        c.prepare(v.get(), e1, e2);
-        const double rule = main_run_start_time(v.get());
-        setup(v.get());
+        auto var = with_steps(60);
+        c.prepare(var.get(), e1, e2);
+        const double rule = main_run_start_time(var.get());
+        setup(var.get());
         EXPECT_EQ(rule, c.expected) << c.name;
-        EXPECT_EQ(v->now, c.expected) << c.name;
+        EXPECT_EQ(var->now, c.expected) << c.name;
     }
 }
 
 // Over one simulated day the hourly clocks act 24 times, whatever base step divides the hour.
 TEST(Clocks, HourlyClocksActEveryHour) {
     for (double dt : {1.0, 2.0, 5.0, 10.0, 30.0, 60.0, 120.0}) {
-        auto v = with_steps(dt);
-        long_term(v.get(), {greg_2_jul(2000, 1, 5, 0, 0, 0.0)});
-        v->precip_file_given = 0; // a rain file would ask for a step dividing the minute
-        setup(v.get());
-        ASSERT_EQ(main_check_process_steps(v.get()), 1) << dt;
+        auto var = with_steps(dt);
+        long_term(var.get(), {greg_2_jul(2000, 1, 5, 0, 0, 0.0)});
+        var->precip_file_given = 0; // a rain file would ask for a step dividing the minute
+        setup(var.get());
+        ASSERT_EQ(main_check_process_steps(var.get()), 1) << dt;
         int weather = 0, et = 0, snow = 0;
         const int passes = static_cast<int>(std::lround(kDay / dt));
         // A process acts when its next time is `now` within 0.01 s, then adds its own step.
         auto act = [&](double& next, double step_days, int& count) {
-            if (std::fabs(next - v->now) < v->time_tol) {
+            if (std::fabs(next - var->now) < var->time_tol) {
                 ++count;
                 next += step_days;
             }
         };
         for (int p = 0; p < passes; ++p) {
-            mainloop_Do_Time_Step(v.get());
-            act(v->hmet_next_time, v->hmet_dt_days, weather);
-            act(v->et_next_time, v->et_dt_days, et);
-            act(v->snow_next_time, v->snow_dt_days, snow);
+            mainloop_Do_Time_Step(var.get());
+            act(var->hmet_next_time, var->hmet_dt_days, weather);
+            act(var->et_next_time, var->et_dt_days, et);
+            act(var->snow_next_time, var->snow_dt_days, snow);
         }
         EXPECT_EQ(weather, 24) << dt;
         EXPECT_EQ(et, 24) << dt;
@@ -279,51 +279,51 @@ TEST(Clocks, ProcessStepsMustFitTheBaseStep) {
     struct step_case {
         const char* name;
         double timestep, st;
-        void (*prepare)(main_var_struct* v);
+        void (*prepare)(main_var_struct* var);
         int code;            // 0: the steps fit
         const char* message; // printed with code 4000
     };
     const std::vector<step_case> cases = {
         {"long-term hourly clocks with a 7 s step", 7, 0,
-         [](main_var_struct* v) { long_term(v, {greg_2_jul(2000, 1, 5, 0, 0, 0.0)}); },
+         [](main_var_struct* var) { long_term(var, {greg_2_jul(2000, 1, 5, 0, 0, 0.0)}); },
          ERR_TIMESTEP_NOT_DIVISOR, nullptr},
-        {"TIMESTEP 10 with ST_TIME_STEP 3", 10, 3, [](main_var_struct* v) { uniform_rain(v, 30); },
+        {"TIMESTEP 10 with ST_TIME_STEP 3", 10, 3, [](main_var_struct* var) { uniform_rain(var, 30); },
          ERR_STOP,
          "Error: TIMESTEP gives a time step of 10 s, which is not a whole multiple of the base "
          "time\nstep of 3 s"},
         {"rain file with TIMESTEP 7", 7, 0,
-         [](main_var_struct* v) {
-             v->precip_file_given = 1;
-             v->num_precip_events = 1;
-             v->event_start_julian[1] = T0;
+         [](main_var_struct* var) {
+             var->precip_file_given = 1;
+             var->num_precip_events = 1;
+             var->event_start_julian[1] = T0;
          },
          ERR_TIMESTEP_NOT_DIVISOR, nullptr},
         {"GW_TIMESTEP at its default with a 10 s step", 10, 0,
-         [](main_var_struct* v) {
-             uniform_rain(v, 30);
-             v->gw_simulation = 1;
-             v->gw_timestep = 1.0;
+         [](main_var_struct* var) {
+             uniform_rain(var, 30);
+             var->gw_simulation = 1;
+             var->gw_timestep = 1.0;
          },
          ERR_STOP, "Error: GW_TIMESTEP gives a time step of 1 s"},
-        {"TIMESTEP 10 with ST_TIME_STEP 5", 10, 5, [](main_var_struct* v) { uniform_rain(v, 30); },
+        {"TIMESTEP 10 with ST_TIME_STEP 5", 10, 5, [](main_var_struct* var) { uniform_rain(var, 30); },
          0, nullptr},
-        {"uniform rain with TIMESTEP 7", 7, 0, [](main_var_struct* v) { uniform_rain(v, 30); }, 0,
+        {"uniform rain with TIMESTEP 7", 7, 0, [](main_var_struct* var) { uniform_rain(var, 30); }, 0,
          nullptr},
         {"GW_TIMESTEP 1800 with a 30 s step", 30, 0,
-         [](main_var_struct* v) {
-             long_term(v, {greg_2_jul(2000, 1, 5, 0, 0, 0.0)});
-             v->gw_simulation = 1;
-             v->gw_timestep = 1800;
+         [](main_var_struct* var) {
+             long_term(var, {greg_2_jul(2000, 1, 5, 0, 0, 0.0)});
+             var->gw_simulation = 1;
+             var->gw_timestep = 1800;
          },
          0, nullptr},
     };
     for (const step_case& c : cases) {
-        auto v = with_steps(c.timestep, c.st);
-        c.prepare(v.get());
-        setup(v.get());
+        auto var = with_steps(c.timestep, c.st);
+        c.prepare(var.get());
+        setup(var.get());
         ASSERT_EQ(errptr.stop, 0) << c.name;
         int fits = -1;
-        const std::string out = screen_of([&] { fits = main_check_process_steps(v.get()); });
+        const std::string out = screen_of([&] { fits = main_check_process_steps(var.get()); });
         EXPECT_EQ(fits, c.code == 0 ? 1 : 0) << c.name;
         EXPECT_EQ(errptr.code, c.code) << c.name;
         EXPECT_EQ(errptr.stop, c.code == 0 ? 0 : 1) << c.name;

@@ -23,40 +23,40 @@ namespace {
 TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
     const std::vector<std::pair<std::string, std::function<void(main_var_struct&)>>> cases = {
         {"", [](main_var_struct&) {}},
-        {"NUTRIENTS", [](main_var_struct& v) { v.options.nutrients = 1; }},
-        {"Q8_INPUT", [](main_var_struct& v) { v.options.q8.q8_input = 1; }},
-        {"Q8_FLUXES", [](main_var_struct& v) { v.options.q8.q8_fluxes = 1; }},
-        {"STREAM_LOSS", [](main_var_struct& v) { v.options.stream_loss = 1; }},
-        {"SOIL_EROSION", [](main_var_struct& v) { v.options.soil_erosion_given = 1; }},
+        {"NUTRIENTS", [](main_var_struct& var) { var.options.nutrients = 1; }},
+        {"Q8_INPUT", [](main_var_struct& var) { var.options.q8.q8_input = 1; }},
+        {"Q8_FLUXES", [](main_var_struct& var) { var.options.q8.q8_fluxes = 1; }},
+        {"STREAM_LOSS", [](main_var_struct& var) { var.options.stream_loss = 1; }},
+        {"SOIL_EROSION", [](main_var_struct& var) { var.options.soil_erosion_given = 1; }},
         {"XYBDYOUTPUT_PTS",
-         [](main_var_struct& v) {
-             v.options.xy_output_given = 1;
-             v.options.xy_out.input_type = 0;
+         [](main_var_struct& var) {
+             var.options.xy_output_given = 1;
+             var.options.xy_out.input_type = 0;
          }},
         {"XYBDYOUTPUT_MASK",
-         [](main_var_struct& v) {
-             v.options.xy_output_given = 1;
-             v.options.xy_out.input_type = 1;
+         [](main_var_struct& var) {
+             var.options.xy_output_given = 1;
+             var.options.xy_out.input_type = 1;
          }},
-        {"XYBDYOUTPUT_OVDEP", [](main_var_struct& v) { v.options.xy_out.SetOVOutputFile("o"); }},
-        {"XYBDYOUTPUT_STFLOW", [](main_var_struct& v) { v.options.xy_out.SetSTOutputFile("s"); }},
+        {"XYBDYOUTPUT_OVDEP", [](main_var_struct& var) { var.options.xy_out.SetOVOutputFile("o"); }},
+        {"XYBDYOUTPUT_STFLOW", [](main_var_struct& var) { var.options.xy_out.SetSTOutputFile("s"); }},
         // Built overland inputs do not stop the run.
         {"",
-         [](main_var_struct& v) {
-             v.options.overtype = 1;
-             v.options.overland_lake_map = 1;
-             v.options.ov_init_depth = 1;
-             v.options.init_elev_head = 1;
-             v.wetlands = 1;
+         [](main_var_struct& var) {
+             var.options.overtype = 1;
+             var.options.overland_lake_map = 1;
+             var.options.ov_init_depth = 1;
+             var.options.init_elev_head = 1;
+             var.wetlands = 1;
          }},
     };
     for (const auto& [card, set] : cases) {
         SCOPED_TRACE(card);
         errptr = err_struct();
-        auto v = std::make_unique<main_var_struct>();
-        set(*v);
+        auto var = std::make_unique<main_var_struct>();
+        set(*var);
         testing::internal::CaptureStdout();
-        main_check_unbuilt_features(v.get());
+        main_check_unbuilt_features(var.get());
         const std::string out = testing::internal::GetCapturedStdout();
         if (card.empty()) {
             EXPECT_EQ(out, "");
@@ -73,12 +73,12 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
 // The XY boundary inputs and the stream mapping table are built: their cards pass.
 TEST(Unbuilt, XYInputsAndStreamTablesPass) {
     errptr = err_struct();
-    auto v = std::make_unique<main_var_struct>();
-    v->options.st_mapping_table = 1;
-    v->options.xy_ov_input = 1;
-    v->options.xy_ov_stage_input = 1;
+    auto var = std::make_unique<main_var_struct>();
+    var->options.st_mapping_table = 1;
+    var->options.xy_ov_input = 1;
+    var->options.xy_ov_stage_input = 1;
     testing::internal::CaptureStdout();
-    main_check_unbuilt_features(v.get());
+    main_check_unbuilt_features(var.get());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(errptr.stop, 0);
 }
@@ -86,33 +86,33 @@ TEST(Unbuilt, XYInputsAndStreamTablesPass) {
 // The overland boundaries, BMPs, dikes and low spots are built: their cards pass.
 TEST(Unbuilt, BuiltOverlandCardsPass) {
     errptr = err_struct();
-    auto v = std::make_unique<main_var_struct>();
-    v->options.ov_boundary = 1;
-    v->options.ov_bmp = 1;
-    v->options.dike_map = 1;
-    v->options.lowspot_file_given = 1;
-    v->options.ov_pump = 1;
+    auto var = std::make_unique<main_var_struct>();
+    var->options.ov_boundary = 1;
+    var->options.ov_bmp = 1;
+    var->options.dike_map = 1;
+    var->options.lowspot_file_given = 1;
+    var->options.ov_pump = 1;
     testing::internal::CaptureStdout();
-    main_check_unbuilt_features(v.get());
+    main_check_unbuilt_features(var.get());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(errptr.stop, 0);
 }
 
 // Reads a project holding `body` into the records of `v`, then runs the check; returns what the
 // check printed. What the reading itself prints or leaves in the error record is dropped.
-std::string check_project(main_var_struct& v, const korve_test::TempDir& dir,
+std::string check_project(main_var_struct& var, const korve_test::TempDir& dir,
                           const std::string& body) {
     const std::string path = dir.file("test.prj");
     korve_test::write_file(path, "KORVEPROJECT\n" + body);
     errptr = err_struct();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    dqReadDUNVELProject(path, v.options, v.job, v.precip, 0);
+    dqReadDUNVELProject(path, var.options, var.job, var.precip, 0);
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     errptr = err_struct();
     testing::internal::CaptureStdout();
-    main_check_unbuilt_features(&v);
+    main_check_unbuilt_features(&var);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -208,10 +208,10 @@ TEST(Unbuilt, EveryListedCardStopsAProjectThatGivesIt) {
     for (const std::string& card : named)
         EXPECT_TRUE(listed.count(card)) << card << " is tested but not listed";
 
-    auto v = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<main_var_struct>();
     for (const refused_line& r : rows) {
         SCOPED_TRACE(r.body);
-        EXPECT_EQ(check_project(*v, dir, r.body),
+        EXPECT_EQ(check_project(*var, dir, r.body),
                   "Error: " + r.card + " is not available in this build.\n");
         EXPECT_EQ(errptr.stop, 1);
     }
@@ -234,13 +234,13 @@ TEST(Unbuilt, EveryOtherCardOfTheCatalogueIsAccepted) {
         skipped.insert(words(r.body).front());
 
     korve_test::TempDir dir;
-    auto v = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<main_var_struct>();
     int accepted = 0;
     for (const dq_card& c : dq_catalogue()) {
         const std::string card = upper(c.word);
         if (skipped.count(card) != 0) continue;
         SCOPED_TRACE(card);
-        EXPECT_EQ(check_project(*v, dir, card + " 1\n"), "");
+        EXPECT_EQ(check_project(*var, dir, card + " 1\n"), "");
         EXPECT_EQ(errptr.stop, 0);
         ++accepted;
     }

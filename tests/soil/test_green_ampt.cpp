@@ -27,9 +27,9 @@ double implicit_F(double K, double S, double t) {
 class GreenAmpt : public soil_test::SoilTest {
   protected:
     void green_ampt_run(const std::vector<std::string>& pattern) {
-        make_run(pattern, [](main_var_struct& v) {
-            v.green_ampt = 1;
-            v.conductivity = v.capillary = v.porosity = 1;
+        make_run(pattern, [](main_var_struct& var) {
+            var.green_ampt = 1;
+            var.conductivity = var.capillary = var.porosity = 1;
         });
         for (int i = 1; i <= var->num_cells; ++i) {
             var->ks_map[i] = kK;
@@ -182,9 +182,9 @@ TEST_F(GreenAmpt, PondingTimeAndInfiltrationMatchGreenAmpt) {
 }
 
 TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
-    make_run({"1"}, [](main_var_struct& v) {
-        v.inf_redist = v.sm_accounting = 1;
-        v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat = 1;
+    make_run({"1"}, [](main_var_struct& var) {
+        var.inf_redist = var.sm_accounting = 1;
+        var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
     });
     d_alloc(&var->elevgw, 1, "elevgw");
     d_alloc(&var->exfiltrate, 1, "exfiltrate");
@@ -219,7 +219,7 @@ TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
 }
 
 TEST_F(GreenAmpt, LayeredExfiltrationUsesTheCellsOwnSoilDepth) {
-    make_run({"1"}, [](main_var_struct& v) { v.inf_layered_soil = v.sm_accounting = 1; });
+    make_run({"1"}, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
     d_alloc(&var->elevgw, 1, "elevgw");
     layered& s = var->soil_layers[2];
     ly(s, LY_KS, 1) = 0.36;
@@ -243,9 +243,9 @@ TEST_F(GreenAmpt, LayeredExfiltrationUsesTheCellsOwnSoilDepth) {
 }
 
 TEST_F(GreenAmpt, DryPeriodJumpsToTheNextEventOrBeyondTheLast) {
-    make_run({"1"}, [](main_var_struct& v) {
-        v.inf_redist = v.sm_accounting = 1;
-        v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat = 1;
+    make_run({"1"}, [](main_var_struct& var) {
+        var.inf_redist = var.sm_accounting = 1;
+        var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
     });
     for (double* p : {var->ks_map, var->hc_map, var->phi_map, var->lam_map, var->thr_map})
         p[1] = 0.1;

@@ -38,10 +38,10 @@ class InfilInit : public soil_test::SoilTest {
 };
 
 TEST_F(InfilInit, RedistributionAccountFollowsTheWaterTable) {
-    make_run({"1111"}, [](main_var_struct& v) {
-        v.inf_redist = v.sm_accounting = 1;
-        v.porosity = v.residual_sat = 1;
-        v.lakes_present = 1;
+    make_run({"1111"}, [](main_var_struct& var) {
+        var.inf_redist = var.sm_accounting = 1;
+        var.porosity = var.residual_sat = 1;
+        var.lakes_present = 1;
     });
     water_table({0.25, 2.0, 0.0, -0.5});
     l_alloc(&var->lake_mask, 4, "lake_mask");
@@ -80,9 +80,9 @@ TEST_F(InfilInit, RedistributionAccountFollowsTheWaterTable) {
 }
 
 TEST_F(InfilInit, RedistributionAccountSplitsBelowTheTopLayer) {
-    make_run({"1"}, [](main_var_struct& v) {
-        v.inf_redist = v.sm_accounting = 1;
-        v.porosity = v.residual_sat = 1;
+    make_run({"1"}, [](main_var_struct& var) {
+        var.inf_redist = var.sm_accounting = 1;
+        var.porosity = var.residual_sat = 1;
     });
     var->thi[1] = 0.2;
     var->phi_map[1] = 0.4;
@@ -98,7 +98,7 @@ TEST_F(InfilInit, RedistributionAccountSplitsBelowTheTopLayer) {
 }
 
 TEST_F(InfilInit, LayeredSoilOverAWaterTable) {
-    make_run({"111"}, [](main_var_struct& v) { v.inf_layered_soil = v.sm_accounting = 1; });
+    make_run({"111"}, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
     water_table({0.25, 0.05, 5.0});
     layered_soil(10.0, 20.0);
     main_infil_init(var.get());
@@ -117,7 +117,7 @@ TEST_F(InfilInit, LayeredSoilOverAWaterTable) {
 }
 
 TEST_F(InfilInit, LayeredSoilUnderWaterIsSaturated) {
-    make_run({"1"}, [](main_var_struct& v) { v.inf_layered_soil = v.sm_accounting = 1; });
+    make_run({"1"}, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
     water_table({-0.1});
     layered_soil(10.0, 20.0);
     main_infil_init(var.get());
@@ -129,9 +129,9 @@ TEST_F(InfilInit, LayeredSoilUnderWaterIsSaturated) {
 }
 
 TEST_F(InfilInit, InitialMoistureIsBroughtWithinResidualAndPorosity) {
-    make_run({"1111"}, [](main_var_struct& v) {
-        v.inf_redist = v.sm_accounting = 1;
-        v.porosity = v.residual_sat = 1;
+    make_run({"1111"}, [](main_var_struct& var) {
+        var.inf_redist = var.sm_accounting = 1;
+        var.porosity = var.residual_sat = 1;
     });
     const double thi[] = {0, 0.5, 0.41, 0.01, 0.2};
     for (int i = 1; i <= 4; ++i) {
@@ -152,7 +152,7 @@ TEST_F(InfilInit, InitialMoistureIsBroughtWithinResidualAndPorosity) {
     EXPECT_DOUBLE_EQ(var->teta_n[1], 0.4);
 
     // The three-layer soil's moistures, for instance from a hot start, likewise.
-    make_run({"1"}, [](main_var_struct& v) { v.inf_layered_soil = v.sm_accounting = 1; });
+    make_run({"1"}, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
     layered_soil(10.0, 20.0);
     var->THETA_ML[1][1] = 0.6;
     var->super_quiet = 0;
@@ -164,10 +164,10 @@ TEST_F(InfilInit, InitialMoistureIsBroughtWithinResidualAndPorosity) {
 }
 
 TEST_F(InfilInit, OverlandLakeBelowItsCellStopsTheRun) {
-    make_run({"11"}, [](main_var_struct& v) {
-        v.green_ampt = 1;
-        v.overland_lake_map = 1;
-        v.num_oland_lakes = 1;
+    make_run({"11"}, [](main_var_struct& var) {
+        var.green_ampt = 1;
+        var.overland_lake_map = 1;
+        var.num_oland_lakes = 1;
     });
     l_alloc(&var->oland_lake_mask, 2, "oland_lake_mask");
     var->oland_lake_mask[1] = var->oland_lake_mask[2] = 1;
@@ -191,9 +191,9 @@ TEST_F(InfilInit, OverlandLakeBelowItsCellStopsTheRun) {
 }
 
 TEST_F(InfilInit, LongTermRunsStartTheSnowModel) {
-    make_run({"1"}, [](main_var_struct& v) {
-        v.green_ampt = 1;
-        v.long_term = 1;
+    make_run({"1"}, [](main_var_struct& var) {
+        var.green_ampt = 1;
+        var.long_term = 1;
     });
     d2_alloc(1, 23, &var->sn_stat, "sn_stat");
     d2_alloc(1, 11, &var->snap_korve_params, "snap_korve_params");

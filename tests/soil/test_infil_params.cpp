@@ -43,10 +43,10 @@ class InfilParams : public soil_test::SoilTest {
 };
 
 TEST_F(InfilParams, MapsAreStoredInModelUnits) {
-    make_run({"11"}, [](main_var_struct& v) {
-        v.inf_redist = v.sm_accounting = 1;
-        v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat = 1;
-        v.moisture = v.area_reduction = 1;
+    make_run({"11"}, [](main_var_struct& var) {
+        var.inf_redist = var.sm_accounting = 1;
+        var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
+        var.moisture = var.area_reduction = 1;
     });
     give_map(var->conductivity_fp, var->conductivity_file, "k.asc", "3.6 0.36");
     give_map(var->capillary_fp, var->capillary_file, "hc.asc", "10 25");
@@ -80,9 +80,9 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
 }
 
 TEST_F(InfilParams, AreaReductionWithoutFileOrTableLeavesWholeCells) {
-    make_run({"11"}, [](main_var_struct& v) {
-        v.green_ampt = 1;
-        v.area_reduction = 1;
+    make_run({"11"}, [](main_var_struct& var) {
+        var.green_ampt = 1;
+        var.area_reduction = 1;
     });
     Read_Area_Reduction(var.get());
     EXPECT_DOUBLE_EQ(var->area_redux[1], 1.0);
@@ -96,11 +96,11 @@ TEST_F(InfilParams, AreaReductionWithoutFileOrTableLeavesWholeCells) {
 }
 
 TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
-    make_run({"11"}, [](main_var_struct& v) {
-        v.green_ampt = 1;
-        v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat = 1;
-        v.moisture = v.mapping_table = 1;
-        v.mtable_flags.ga_infiltration = v.mtable_flags.ga_soil_moisture = 1;
+    make_run({"11"}, [](main_var_struct& var) {
+        var.green_ampt = 1;
+        var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
+        var.moisture = var.mapping_table = 1;
+        var.mtable_flags.ga_infiltration = var.mtable_flags.ga_soil_moisture = 1;
     });
     const std::string map = write("soils.asc", grass_map({"1 2"}));
     const std::string table = "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + map + " Soils\n" +
@@ -158,10 +158,10 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
     };
     for (const Case& c : cases) {
         errptr = err_struct();
-        make_run({"11"}, [&](main_var_struct& v) {
-            (c.redist ? v.inf_redist : v.green_ampt) = 1;
-            v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat = 1;
-            v.*c.flag = 0;
+        make_run({"11"}, [&](main_var_struct& var) {
+            (c.redist ? var.inf_redist : var.green_ampt) = 1;
+            var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
+            var.*c.flag = 0;
         });
         give_map(var->conductivity_fp, var->conductivity_file, "k.asc", "1 1");
         give_map(var->capillary_fp, var->capillary_file, "hc.asc", "10 10");
@@ -179,9 +179,9 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
 }
 
 TEST_F(InfilParams, WithoutAMethodNothingIsRead) {
-    make_run({"11"}, [](main_var_struct& v) {
-        v.moisture = 1;
-        v.area_reduction = 1;
+    make_run({"11"}, [](main_var_struct& var) {
+        var.moisture = 1;
+        var.area_reduction = 1;
     });
     give_map(var->moisture_fp, var->moisture_file, "thi.asc", "0.2 0.3");
     Read_Infiltration(var.get());
@@ -208,7 +208,7 @@ TEST_F(InfilParams, UniformStartIsKeptOffTheBounds) {
 }
 
 TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
-    make_run({"11", "10"}, [](main_var_struct& v) { v.inf_layered_soil = v.sm_accounting = 1; });
+    make_run({"11", "10"}, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
     give_map(var->soil_type_map_fp, var->soil_type_map_file, "soil.asc", "4 7");
     // The soil map covers the whole grid: a second row.
     var->soil_type_map_fp.close();
@@ -244,9 +244,9 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
 }
 
 TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
-    make_run({"11", "01"}, [](main_var_struct& v) {
-        v.inf_layered_soil = v.sm_accounting = 1;
-        v.options.read_sm_hotstart = 1;
+    make_run({"11", "01"}, [](main_var_struct& var) {
+        var.inf_layered_soil = var.sm_accounting = 1;
+        var.options.read_sm_hotstart = 1;
     });
     const double written[] = {0, 0.123456, 0.25, 0.3333333};
     gFILE w;
@@ -270,9 +270,9 @@ TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
 }
 
 TEST_F(InfilParams, HotStartSetsTheRedistributionState) {
-    make_run({"11"}, [](main_var_struct& v) {
-        v.inf_redist = v.sm_accounting = 1;
-        v.options.read_sm_hotstart = 1;
+    make_run({"11"}, [](main_var_struct& var) {
+        var.inf_redist = var.sm_accounting = 1;
+        var.options.read_sm_hotstart = 1;
     });
     give_map(var->read_sm_hotstart_fp, var->options.read_sm_hotstart_file, "hot.asc", "0.3 0.1");
     ReadSMHotstart(var.get());

@@ -20,12 +20,12 @@ class InfilRuns : public soil_test::SoilTest {
     // A run of the method over `rows` x `cols` active cells whose soils vary from cell to cell.
     void method_run(method m, int rows, int cols) {
         const std::vector<std::string> pattern(rows, std::string(cols, '1'));
-        make_run(pattern, [&](main_var_struct& v) {
-            v.green_ampt = m == method::green_ampt;
-            v.inf_redist = m == method::redist;
-            v.inf_layered_soil = m == method::layered;
-            v.sm_accounting = m != method::green_ampt;
-            v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat =
+        make_run(pattern, [&](main_var_struct& var) {
+            var.green_ampt = m == method::green_ampt;
+            var.inf_redist = m == method::redist;
+            var.inf_layered_soil = m == method::layered;
+            var.sm_accounting = m != method::green_ampt;
+            var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat =
                 m != method::layered;
         });
         for (int i = 1; i <= var->num_cells; ++i) {
@@ -84,10 +84,10 @@ class InfilRuns : public soil_test::SoilTest {
         }
         return rain;
     }
-    double total(const double* v) const {
+    double total(const double* a) const {
         double s = 0.0;
         for (int i = 1; i <= var->num_cells; ++i)
-            s += v[i];
+            s += a[i];
         return s;
     }
 };

@@ -18,7 +18,7 @@ class MultiLayer : public soil_test::SoilTest {
   protected:
     void multi_run(const std::vector<std::string>& pattern, const std::vector<layer_props>& layers,
                    double L1 = 10.0, double L2 = 20.0) {
-        make_run(pattern, [](main_var_struct& v) { v.inf_layered_soil = v.sm_accounting = 1; });
+        make_run(pattern, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
         layered& s = var->soil_layers[5];
         for (int k = 1; k <= 3; ++k) {
             ly(s, LY_KS, k) = layers[k - 1].K;

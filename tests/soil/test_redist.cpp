@@ -15,9 +15,9 @@ constexpr double kK = 1e-6, kPsi = 0.1, kPhi = 0.45, kThr = 0.05, kLam = 0.3, kT
 class Redist : public soil_test::SoilTest {
   protected:
     void redist_run(const std::vector<std::string>& pattern) {
-        make_run(pattern, [](main_var_struct& v) {
-            v.inf_redist = v.sm_accounting = 1;
-            v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat = 1;
+        make_run(pattern, [](main_var_struct& var) {
+            var.inf_redist = var.sm_accounting = 1;
+            var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
         });
         for (int i = 1; i <= var->num_cells; ++i) {
             var->ks_map[i] = kK;

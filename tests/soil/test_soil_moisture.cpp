@@ -22,10 +22,10 @@ class SoilMoisture : public soil_test::SoilTest {
     // A redistribution run whose cells hold `theta` over an account of `depth` cm (top layer
     // `top` cm); long-term with potential rates pet and aet (cm/s).
     void redist_run(int cells, double theta, double depth, double top, bool long_term = false) {
-        make_run({std::string(cells, '1')}, [&](main_var_struct& v) {
-            v.inf_redist = v.sm_accounting = 1;
-            v.conductivity = v.capillary = v.porosity = v.pore_index = v.residual_sat = 1;
-            v.long_term = long_term;
+        make_run({std::string(cells, '1')}, [&](main_var_struct& var) {
+            var.inf_redist = var.sm_accounting = 1;
+            var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
+            var.long_term = long_term;
         });
         var->soil_moist_depth = depth;
         var->top_layer_depth = top;
@@ -166,7 +166,7 @@ TEST_F(SoilMoisture, GroundwaterAtTheSurfaceMeetsTheDemandAndSoilLessCellsPassWa
 }
 
 TEST_F(SoilMoisture, ThreeLayerTopDrainageIsCutToTheLayerBelow) {
-    make_run({"1"}, [](main_var_struct& v) { v.inf_layered_soil = v.sm_accounting = 1; });
+    make_run({"1"}, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
     layered& s = var->soil_layers[4];
     const double Ks[] = {0, 2.0, 0.05, 0.5}, lam[] = {0, 0.4, 0.3, 0.2};
     for (int k = 1; k <= 3; ++k) {

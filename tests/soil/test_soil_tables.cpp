@@ -20,7 +20,7 @@ class SoilTables : public soil_test::SoilTest {
   protected:
     void SetUp() override {
         SoilTest::SetUp();
-        make_run({"11"}, [](main_var_struct& v) { v.inf_layered_soil = 1; });
+        make_run({"11"}, [](main_var_struct& var) { var.inf_layered_soil = 1; });
     }
 
     // A mapping table whose MULTI_LAYER_SOIL block holds soils 1 and 7 (layer lines of soil 7
