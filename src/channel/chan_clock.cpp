@@ -47,7 +47,8 @@ void dry_period_step(main_var_struct* var) {
             if (std::fabs(var->qp[n][l]) > 1e-16) flowing = true;
         }
     }
-    const bool quiet = var->final_chan_vol < 0.01 * var->rain_vol || var->rain_vol < 1e-16 || !flowing;
+    const bool quiet =
+        var->final_chan_vol < 0.01 * var->rain_vol || var->rain_vol < 1e-16 || !flowing;
     if (!quiet) return;
     if (var->lake_chan_active) {
         var->chan_dt = var->dt;

@@ -203,7 +203,8 @@ void Read_BMPs(main_var_struct* var) {
         return;
     }
     if (!var->mtable_flags.bmp) {
-        input_util::stop_run(input_util::format(overland_msg::kBmpNoTable, var->mapping_table_file));
+        input_util::stop_run(
+            input_util::format(overland_msg::kBmpNoTable, var->mapping_table_file));
         return;
     }
     if (normal_run(var)) std::fputs(overland_msg::kBmpReading, stdout);
@@ -216,10 +217,10 @@ void Read_BMPs(main_var_struct* var) {
         values[k] = work[static_cast<size_t>(k)].data();
     double** con_values = nullptr;
     if (ncon > 0 && n > 0) d2_alloc(n, ncon, &con_values, "bmp constituent values");
-    const int ok =
-        ReadBMPMasterTable(var->mapping_table_file, kBmpTable, values, &var->north, &var->south,
-                           &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows,
-                           var->cols, ncon, con_values, var->summary_fp, var->toolbox_mode);
+    const int ok = ReadBMPMasterTable(var->mapping_table_file, kBmpTable, values, &var->north,
+                                      &var->south, &var->east, &var->west, &var->map_rows,
+                                      &var->map_cols, var->mask, var->rows, var->cols, ncon,
+                                      con_values, var->summary_fp, var->toolbox_mode);
     if (!ok || errptr.stop) {
         d2_free(&con_values);
         return;

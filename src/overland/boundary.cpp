@@ -91,7 +91,8 @@ struct cell_store {
     double dx2;
 
     int lake(int c) const {
-        return var->lakes_present && var->lake_mask && var->lake_mask[c] >= 1 ? var->lake_mask[c] : 0;
+        return var->lakes_present && var->lake_mask && var->lake_mask[c] >= 1 ? var->lake_mask[c]
+                                                                              : 0;
     }
     // Water-surface elevation, m.
     double level(int c) const {
@@ -345,8 +346,8 @@ void Read_OV_Boundary(main_var_struct* var) {
             var->toolbox_mode, var->talf_input, var->talf_input_id, var->talf_input_file,
             var->mapping_table_file, kOverlandBoundaryTable, var->boundary_temp, var->boundary_val,
             nullptr, nullptr, nullptr, nullptr, nullptr, &var->north, &var->south, &var->east,
-            &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols, var->summary_fp,
-            0, nullptr);
+            &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+            var->summary_fp, 0, nullptr);
         if (!ok || errptr.stop) return;
         bool rating = false;
         for (int c = 1; c <= n; ++c) {

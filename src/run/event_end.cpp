@@ -26,7 +26,8 @@ bool last_event(const main_var_struct* var) {
 
 // True when the next event exists; its start is then in the event table.
 bool next_event_exists(const main_var_struct* var) {
-    return var->event_num >= 0 && var->event_num < var->num_precip_events && var->event_num + 1 < 2000;
+    return var->event_num >= 0 && var->event_num < var->num_precip_events &&
+           var->event_num + 1 < 2000;
 }
 
 // No process runs between events, so the idle passes may skip to the next event.
@@ -57,7 +58,8 @@ void jump_to_next_event(main_var_struct* var, bool after_flood) {
             var->ov_chan_src_next_time = T;
         else
             var->ov_exit_next_time = T;
-        if (var->inf_src_next_time < var->ov_con_next_time) var->ov_con_next_time = var->inf_src_next_time;
+        if (var->inf_src_next_time < var->ov_con_next_time)
+            var->ov_con_next_time = var->inf_src_next_time;
         if (var->contam_table) var->uptake_next_time = var->decay_next_time = T;
     }
     if (var->ov_bmp) {
@@ -92,7 +94,8 @@ void test_long_term_event(main_var_struct* var) {
             volume += var->h[i] * A;
         var->final_surface_vol = volume;
         // The last event goes on while its surface still holds much of its rain.
-        if (var->rain_vol > 0.0 && var->final_surface_vol - var->init_ov_vol >= 0.05 * var->rain_vol &&
+        if (var->rain_vol > 0.0 &&
+            var->final_surface_vol - var->init_ov_vol >= 0.05 * var->rain_vol &&
             !var->water_table && !var->sacramento) {
             var->running = 1;
             return;
@@ -108,7 +111,8 @@ void test_long_term_event(main_var_struct* var) {
         jump_to_next_event(var, true);
         return;
     }
-    if (var->chan_explic) var->chan_flowing = channel_carries_more_than(var, var->event_min_q) ? 1 : 0;
+    if (var->chan_explic)
+        var->chan_flowing = channel_carries_more_than(var, var->event_min_q) ? 1 : 0;
     if (var->chan_flowing == 1) {
         var->running = 1;
         return;
@@ -154,7 +158,8 @@ void tpx_next_event(main_var_struct* var) {
             var->ov_exit_next_time = var->ov_next_time;
             var->ov_exit_last_time = var->ov_last_time;
         }
-        if (var->ov_con_next_time > var->inf_src_next_time) var->ov_con_next_time = var->inf_src_next_time;
+        if (var->ov_con_next_time > var->inf_src_next_time)
+            var->ov_con_next_time = var->inf_src_next_time;
     }
     if (var->ov_bmp) {
         var->bmp_next_time = var->ov_next_time;

@@ -48,7 +48,8 @@ void richards_catch_up(main_var_struct* var) {
     const double A = cell_area(var);
     var->step_evap = richards_solver(var, (var->now - var->inf_last_time) * kSecondsPerDay);
     var->tot_evap_vol += var->step_evap * A;
-    if (var->summary_fp) std::fprintf(var->summary_fp, run_msg::kEvapAtEventStart, var->tot_evap_vol);
+    if (var->summary_fp)
+        std::fprintf(var->summary_fp, run_msg::kEvapAtEventStart, var->tot_evap_vol);
     var->event_evap_vol = 0.0;
     if (var->infdep != nullptr && var->infdep2 != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
@@ -95,9 +96,9 @@ void start_constituent_balance(main_var_struct* var) {
         }
         if (var->soil_con_trans)
             for (flex_array_1d<double>* a :
-                 {&var->event_soil_mass_init, &var->event_soil_decay_mass, &var->event_soil_infil_mass,
-                  &var->event_ov_to_soil_mass, &var->event_soil_to_ov_mass, &var->event_soil_mass_out,
-                  &var->event_soil_mass_in})
+                 {&var->event_soil_mass_init, &var->event_soil_decay_mass,
+                  &var->event_soil_infil_mass, &var->event_ov_to_soil_mass,
+                  &var->event_soil_to_ov_mass, &var->event_soil_mass_out, &var->event_soil_mass_in})
                 zero(*a, k);
         if (var->sediment_contam && var->chan_con_trans) {
             zero(var->event_chan_qlat_sed_mass, k);
@@ -306,7 +307,8 @@ void start_other_processes(main_var_struct* var) {
     if (var->storm_sewer) {
         var->superlink_dt_days = var->ov_dt_days;
         var->superlink_next_time = var->ov_next_time;
-        if (var->superlink_last_time < var->ov_last_time) var->superlink_last_time = var->ov_last_time;
+        if (var->superlink_last_time < var->ov_last_time)
+            var->superlink_last_time = var->ov_last_time;
         var->superlink_active = 1;
         var->event_superlink_sed_water_vol = 0.0;
     }

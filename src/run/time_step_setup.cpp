@@ -55,16 +55,18 @@ bool set_start(main_var_struct* var) {
         return true;
     }
     var->start_time = greg_2_jul(var->hmet_start_year, var->hmet_start_month, var->hmet_start_day,
-                               var->hmet_start_hour, 0, 0.0);
+                                 var->hmet_start_hour, 0, 0.0);
     var->start_hhmm = var->hmet_start_hour * 100;
-    var->start_yyyymmdd = var->hmet_start_year * 10000 + var->hmet_start_month * 100 + var->hmet_start_day;
+    var->start_yyyymmdd =
+        var->hmet_start_year * 10000 + var->hmet_start_month * 100 + var->hmet_start_day;
     const dunveljobcontrolrecord& j = var->job;
     if (j.start_year == 0) return true;
     var->start_date_given = 1;
     set_calendar_from_start_cards(var);
     var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
     // The table holds at most 2,000 entries; the search stops at the events the file has.
-    const int last = var->num_precip_events < kMaxEventIndex ? var->num_precip_events : kMaxEventIndex;
+    const int last =
+        var->num_precip_events < kMaxEventIndex ? var->num_precip_events : kMaxEventIndex;
     var->start_event_index = 0;
     for (int i = 1; i <= last; ++i) {
         if (var->event_start_julian[i] >= var->now) {
@@ -72,7 +74,8 @@ bool set_start(main_var_struct* var) {
             return true;
         }
     }
-    std::printf(run_msg::kStartAfterLastEvent, var->year, var->month, var->day, var->hour, var->minute);
+    std::printf(run_msg::kStartAfterLastEvent, var->year, var->month, var->day, var->hour,
+                var->minute);
     return false;
 }
 
@@ -251,8 +254,8 @@ void set_pipe_clocks(main_var_struct* var, double T) {
     }
     if (var->storm_sewer) {
         var->superlink_dt = var->ov_dt;
-        const bool waits =
-            var->long_term && !var->gw_exfiltration && (var->tile_drains == 0 || !var->gw_simulation);
+        const bool waits = var->long_term && !var->gw_exfiltration &&
+                           (var->tile_drains == 0 || !var->gw_simulation);
         if (waits) {
             var->superlink_last_time = first_event(var);
             var->superlink_next_time = var->superlink_last_time + var->ov_dt_days;
