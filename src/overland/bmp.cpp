@@ -357,6 +357,18 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
     return r;
 }
 
+void bmp_clock_follow(main_var_struct* var) {
+    if (!var->ov_bmp) return;
+    var->bmp_next_time = var->ov_next_time;
+    var->bmp_last_time = var->ov_last_time;
+}
+
+void bmp_event_start(main_var_struct* var) {
+    if (!var->ov_bmp) return;
+    if (var->BMP != nullptr) var->BMP->clear_event_totals(var->num_contaminants);
+    bmp_clock_follow(var);
+}
+
 void mainloop_ov_BMP(main_var_struct* var) {
     if (!(std::fabs(var->bmp_next_time - var->now) < var->time_tol)) return;
     const double dt = (var->now - var->ov_last_time) * 86400.0;

@@ -449,6 +449,22 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
     var->tot_ov_q_bound_unmet_vol += b.q_unmet;
 }
 
+void ov_boundary_event_start(main_var_struct* var) {
+    var->event_ov_slope_bound_out_vol = var->event_ov_head_bound_out_vol = 0.0;
+    var->event_ov_head_bound_in_vol = var->event_ov_q_bound_in_vol = 0.0;
+    var->event_ov_q_bound_out_vol = var->event_ov_q_bound_unmet_vol = 0.0;
+    if (var->ov_boundary || var->xy_ov_boundary) {
+        var->event_start_ov_head_bound_out_vol = var->tot_ov_head_bound_out_vol;
+        var->event_start_ov_head_bound_in_vol = var->tot_ov_head_bound_in_vol;
+    }
+    if (var->ov_boundary) {
+        var->event_start_ov_slope_bound_out_vol = var->tot_ov_slope_bound_out_vol;
+        var->event_start_ov_q_bound_in_vol = var->tot_ov_q_bound_in_vol;
+        var->event_start_ov_q_bound_out_vol = var->tot_ov_q_bound_out_vol;
+        var->event_start_ov_q_bound_unmet_vol = var->tot_ov_q_bound_unmet_vol;
+    }
+}
+
 void mainloop_ov_boundary(main_var_struct* var) {
     if (!(std::fabs(var->ov_next_time - var->now) < var->time_tol)) return;
     const double dt = (var->now - var->ov_last_time) * 86400.0;

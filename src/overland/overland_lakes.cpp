@@ -246,6 +246,10 @@ void mainloop_overland_lakes(main_var_struct* var) {
     var->oland_lake_update = 0;
 }
 
+void ov_lakes_event_start(main_var_struct* var) {
+    var->oland_lake_update = 0;
+}
+
 bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* abovecon, int* belowcon,
                   int* leftcon, int* rightcon, int num_lakes, int* lake_mask, int* lake_new,
                   lk* lakes, int dike_map, int* dike_mask, double* in_vol, double* out_vol,
