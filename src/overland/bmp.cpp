@@ -363,6 +363,13 @@ void bmp_clock_follow(main_var_struct* var) {
     var->bmp_last_time = var->ov_last_time;
 }
 
+void bmp_clock_start(main_var_struct* var) {
+    if (!var->ov_bmp) return;
+    bmp_clock_follow(var);
+    var->bmp_dt = var->ov_dt;
+    var->bmp_dt_days = var->ov_dt_days;
+}
+
 void bmp_event_start(main_var_struct* var) {
     if (!var->ov_bmp) return;
     if (var->BMP != nullptr) var->BMP->clear_event_totals(var->num_contaminants);
