@@ -36,6 +36,35 @@ void con_clocks_start(main_var_struct* var, double T) {
     }
 }
 
+void con_clocks_wait_for_event(main_var_struct* var, double T) {
+    if (!var->ov_con_trans) return;
+    var->ov_con_next_time = T;
+    var->ov_con_last_time = var->ov_last_time;
+    var->inf_src_next_time = var->inf_next_time;
+    var->precip_src_next_time = T;
+    if (var->chan_explic)
+        var->ov_chan_src_next_time = T;
+    else
+        var->ov_exit_next_time = T;
+    if (var->inf_src_next_time < var->ov_con_next_time)
+        var->ov_con_next_time = var->inf_src_next_time;
+    if (var->contam_table) var->uptake_next_time = var->decay_next_time = T;
+}
+
+void con_clocks_jump(main_var_struct* var) {
+    if (!var->ov_con_trans) return;
+    ov_constituent_clocks_follow(var);
+    if (var->chan_explic) {
+        var->ov_chan_src_next_time = var->ov_next_time;
+        var->ov_chan_src_last_time = var->ov_last_time;
+    } else {
+        var->ov_exit_next_time = var->ov_next_time;
+        var->ov_exit_last_time = var->ov_last_time;
+    }
+    if (var->ov_con_next_time > var->inf_src_next_time)
+        var->ov_con_next_time = var->inf_src_next_time;
+}
+
 void con_clocks_event_start(main_var_struct* var) {
     if (!var->ov_con_trans) return;
     ov_constituent_clocks_follow(var);

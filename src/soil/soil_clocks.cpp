@@ -76,6 +76,11 @@ void sm_clock_start(main_var_struct* var, double T, bool dry_start) {
     }
 }
 
+void infil_clock_jump(main_var_struct* var, double last, double next) {
+    var->inf_next_time = next;
+    var->inf_last_time = last;
+}
+
 void infil_clock_event_start(main_var_struct* var) {
     var->inf_dt = var->ov_dt;
     var->inf_dt_days = var->ov_dt_days;

@@ -23,6 +23,9 @@ void infil_clock_start(main_var_struct* var, double T, double first_event, bool 
 // weather clock for a run that starts between events (`dry_start`); first at T with a
 // START_DATE.
 void sm_clock_start(main_var_struct* var, double T, bool dry_start);
+// Between the events of a TPX run: the infiltration clock's last and next steps at `last`
+// and `next` (Julian). Called by the end of an event (run/event_end.cpp).
+void infil_clock_jump(main_var_struct* var, double last, double next);
 // Event start: infiltration takes the overland step and acts no later than one overland step
 // after the overland clock's next step.
 void infil_clock_event_start(main_var_struct* var);
