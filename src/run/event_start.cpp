@@ -92,9 +92,10 @@ void measure_initial_surface(main_var_struct* var) {
 } // namespace
 
 // The order is the run's: the Richards catch-up reads the clocks of the last event, the
-// infiltration clock's restart reads the overland clock, the constituent, groundwater and
-// soil-moisture clocks read the infiltration clock, the soil's reset reads its step, and the
-// initial surface water is measured after the wetlands have their depths.
+// infiltration and groundwater clocks restart from the overland clock, the constituent and
+// soil-moisture clocks from the infiltration clock, the soil's reset reads the infiltration
+// step, the initial surface water is measured after the wetlands have their depths, and the
+// permafrost clock, last, may move the infiltration clock again.
 void mainloop_event_init(main_var_struct* var) {
     if (!(std::fabs(var->now - var->event_start_time) < var->time_tol)) return;
     var->wet_period = 1;
