@@ -12,6 +12,33 @@ run_results::~run_results() {
     d_free(&vol_loc);
 }
 
+namespace {
+
+constexpr double kNoCalibrationValue = -999.99;
+
+} // namespace
+
+void calib_event_start(main_var_struct* var) {
+    if (!var->optimize) return;
+    int count = 0;
+    if (var->in_hyd_location == 1 && var->optimize_sed == 0)
+        count = var->num_hyd_locations;
+    else if (var->optimize_sed && var->in_sed_loc && var->chan_sed_routing)
+        count = var->num_sed_locations;
+    else
+        return;
+    for (int j = 1; j <= count; ++j) {
+        if (var->qp_loc != nullptr) var->qp_loc[j] = 0.0;
+        if (var->vol_loc != nullptr) var->vol_loc[j] = 0.0;
+    }
+    run_results* r = var->calib_results;
+    if (r == nullptr) return;
+    for (int j = 1; j <= r->num_locations; ++j) {
+        if (r->qp_loc != nullptr) r->qp_loc[j] = kNoCalibrationValue;
+        if (r->vol_loc != nullptr) r->vol_loc[j] = kNoCalibrationValue;
+    }
+}
+
 void calib_record_event(main_var_struct* var) {
     run_results* r = var->calib_results;
     if (!var->optimize || r == nullptr) return;

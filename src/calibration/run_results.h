@@ -1,6 +1,7 @@
 // Calibration results of one model run: event peaks and volumes at every output location.
 // Held by the run state as `calib_results`; owned by the caller that handed it to the
-// per-run driver, else by the run state.
+// per-run driver, else by the run state. Each event start clears the latest location figures,
+// each balanced event enters the record.
 #pragma once
 
 class run_results {
@@ -21,6 +22,11 @@ class run_results {
 
 class main_var_struct;
 
+// Event start of a calibration run: every calibration location (hydrograph or, when sediment
+// is calibrated, sedigraph locations) starts with no peak and no volume, and the results
+// record's latest peaks and volumes read -999.99 until the event is balanced. Called by the
+// event start (run/event_start.cpp).
+void calib_event_start(main_var_struct* var);
 // Hands the event just balanced to the run's results (calibration runs holding a results
 // record): the latest location peaks and volumes, and the figures of the outlet and of each
 // location to Add_Event_To_Calib, as the event's calibration line gives them.

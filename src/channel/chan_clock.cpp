@@ -47,7 +47,8 @@ void dry_period_step(main_var_struct* var) {
             if (std::fabs(var->qp[n][l]) > 1e-16) flowing = true;
         }
     }
-    const bool quiet = var->final_chan_vol < 0.01 * var->rain_vol || var->rain_vol < 1e-16 || !flowing;
+    const bool quiet =
+        var->final_chan_vol < 0.01 * var->rain_vol || var->rain_vol < 1e-16 || !flowing;
     if (!quiet) return;
     if (var->lake_chan_active) {
         var->chan_dt = var->dt;
@@ -117,6 +118,22 @@ void chan_clock_event_start(main_var_struct* var) {
     var->chan_dt_days = var->ov_dt_days;
     var->chan_next_time = var->ov_next_time;
     var->chan_last_time = var->ov_last_time;
+}
+
+void chan_clock_wait_for_event(main_var_struct* var, double T, bool after_flood) {
+    if (var->chan_explic) {
+        var->chan_next_time = T;
+        if (!after_flood) var->chan_active = 0;
+    }
+    if (var->chan_con_trans && (var->chan_explic || !after_flood))
+        chan_constituent_clocks_follow(var, var->stream_loss != 0);
+}
+
+void chan_clock_jump(main_var_struct* var, double last, double next) {
+    if (!var->chan_explic) return;
+    var->chan_next_time = next;
+    var->chan_last_time = last;
+    if (var->chan_con_trans) chan_constituent_clocks_follow(var, var->stream_loss != 0);
 }
 
 void chan_clock_after_step(main_var_struct* var) {

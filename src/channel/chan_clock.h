@@ -1,7 +1,8 @@
 // The channel clock: the channel step (chan_dt in s, chan_dt_days) and the times of the last
 // and next channel step. This module is the only writer of the channel step: the time-step
-// set-up starts the clock, the channel's event start sets it to the overland clock, and the
-// channel step moves it on, with the longer or idle steps of long-term dry periods.
+// set-up starts the clock, the channel's event start sets it to the overland clock, the
+// channel step moves it on, with the longer or idle steps of long-term dry periods, and the
+// end of an event (run/event_end.cpp) moves it to the next event when nothing runs between.
 #pragma once
 
 class main_var_struct;
@@ -12,6 +13,13 @@ class main_var_struct;
 void chan_clock_start(main_var_struct* var, double T, double first_event);
 // Event start: the channel takes the overland step and the overland step's times.
 void chan_clock_event_start(main_var_struct* var);
+// Between the events of a long-term run, when no process runs until the next event: the
+// channel's next step at that event's start T (Julian); a channel that did not carry the
+// event's flood falls idle. The channel constituent clocks follow.
+void chan_clock_wait_for_event(main_var_struct* var, double T, bool after_flood);
+// Between the events of a TPX run: the channel's last and next steps at `last` and `next`
+// (Julian); the channel constituent clocks follow.
+void chan_clock_jump(main_var_struct* var, double last, double next);
 // After a channel step: the next one a step later; in a long-term dry period a quiet channel
 // steps less often or waits idle on the overland clock.
 void chan_clock_after_step(main_var_struct* var);

@@ -53,6 +53,12 @@ void alloc_interception_arrays(main_var_struct* var) {
     }
 }
 
+void interception_event_start(main_var_struct* var) {
+    if (var->interception != 1) return;
+    for (int i = 1; i <= var->num_cells; ++i)
+        var->icep_dep[i] = 0.0;
+}
+
 void Read_Interception(main_var_struct* var) {
     if (!var->interception) return;
     if (var->mapping_table && var->mtable_flags.interception) {

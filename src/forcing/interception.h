@@ -10,6 +10,9 @@ class main_var_struct;
 // effective rain with the snow canopy.
 void alloc_interception_arrays(main_var_struct* var);
 
+// Event start, with interception on: the canopy holds nothing. Called by the event start
+// (run/event_start.cpp).
+void interception_event_start(main_var_struct* var);
 // Start-up reader (interception on): storage capacity (mm) and coefficient of every cell from
 // the mapping table's INTERCEPTION table, replaced by the STORAGE_CAPACITY and
 // INTERCEPTION_COEFF maps when those are given.

@@ -440,6 +440,12 @@ bool rain_event_due(const main_var_struct* var) {
     return at_start || var->tpx_event_num_given;
 }
 
+void rain_event_counters_start(main_var_struct* var) {
+    var->rain_start_min = 0.0;
+    var->rain_steps = 0;
+    var->radar_file_index = 1;
+}
+
 void mainloop_read_rainfall(main_var_struct* var) {
     if (!rain_event_due(var)) return;
     var->raining = 1;

@@ -19,6 +19,9 @@ bool rain_event_due(const main_var_struct* var);
 // row of this step fires the event-start analyzers and writes a balance still owed before
 // it (run/event_start).
 void mainloop_read_rainfall(main_var_struct* var);
+// Event start: no step with rain yet, no minute at which the rain began, radar at its first
+// record. Called by the event start (run/event_start.cpp).
+void rain_event_counters_start(main_var_struct* var);
 // 1 when a rain event starting at r may run with weather data from hs to he; 0 (after its
 // printed lines) when the run must stop. Day and hour differences only warn.
 int check_dates(int hs_year, int hs_month, int hs_day, int hs_hour, int he_year, int he_month,

@@ -1,6 +1,7 @@
 // Clocks that follow other clocks: the constituent sub-clocks take the overland or channel
-// clock whenever those are set or moved. Shared by the time-step set-up, the event start and
-// the end-of-event steps.
+// clock whenever those are set or moved. Shared by the overland constituents' clocks
+// (quality/con_clocks) and the channel's clock and event start (channel/chan_clock,
+// channel/chan_event).
 #pragma once
 
 class main_var_struct;

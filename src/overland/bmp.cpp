@@ -203,7 +203,8 @@ void Read_BMPs(main_var_struct* var) {
         return;
     }
     if (!var->mtable_flags.bmp) {
-        input_util::stop_run(input_util::format(overland_msg::kBmpNoTable, var->mapping_table_file));
+        input_util::stop_run(
+            input_util::format(overland_msg::kBmpNoTable, var->mapping_table_file));
         return;
     }
     if (normal_run(var)) std::fputs(overland_msg::kBmpReading, stdout);
@@ -216,10 +217,10 @@ void Read_BMPs(main_var_struct* var) {
         values[k] = work[static_cast<size_t>(k)].data();
     double** con_values = nullptr;
     if (ncon > 0 && n > 0) d2_alloc(n, ncon, &con_values, "bmp constituent values");
-    const int ok =
-        ReadBMPMasterTable(var->mapping_table_file, kBmpTable, values, &var->north, &var->south,
-                           &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows,
-                           var->cols, ncon, con_values, var->summary_fp, var->toolbox_mode);
+    const int ok = ReadBMPMasterTable(var->mapping_table_file, kBmpTable, values, &var->north,
+                                      &var->south, &var->east, &var->west, &var->map_rows,
+                                      &var->map_cols, var->mask, var->rows, var->cols, ncon,
+                                      con_values, var->summary_fp, var->toolbox_mode);
     if (!ok || errptr.stop) {
         d2_free(&con_values);
         return;
@@ -354,6 +355,25 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
         soil -= r.drain;
     }
     return r;
+}
+
+void bmp_clock_follow(main_var_struct* var) {
+    if (!var->ov_bmp) return;
+    var->bmp_next_time = var->ov_next_time;
+    var->bmp_last_time = var->ov_last_time;
+}
+
+void bmp_clock_start(main_var_struct* var) {
+    if (!var->ov_bmp) return;
+    bmp_clock_follow(var);
+    var->bmp_dt = var->ov_dt;
+    var->bmp_dt_days = var->ov_dt_days;
+}
+
+void bmp_event_start(main_var_struct* var) {
+    if (!var->ov_bmp) return;
+    if (var->BMP != nullptr) var->BMP->clear_event_totals(var->num_contaminants);
+    bmp_clock_follow(var);
 }
 
 void mainloop_ov_BMP(main_var_struct* var) {

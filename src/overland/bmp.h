@@ -97,6 +97,15 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
                        double** con_values, gFILE& summary, int quiet);
 // Loop step, when the BMP clock is due: every BMP's water balance, the totals, the clock.
 void mainloop_ov_BMP(main_var_struct* var);
+// With BMPs, the BMP clock takes the overland clock's last and next times; for the event
+// start and the jumps between events (run/event_start.cpp, run/event_end.cpp).
+void bmp_clock_follow(main_var_struct* var);
+// Start-up, with BMPs: the BMP clock takes the overland clock and its step. Called by the
+// time-step set-up (run/time_step_setup.cpp).
+void bmp_clock_start(main_var_struct* var);
+// Event start, with BMPs: the event totals cleared, the clock on the overland clock. Called by
+// the event start (run/event_start.cpp).
+void bmp_event_start(main_var_struct* var);
 // Water balance of BMP k over dt seconds with the evaporation rate evap (m/s); changes the
 // cell's depth, the BMP's storage and `released`.
 bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap);

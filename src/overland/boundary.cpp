@@ -91,7 +91,8 @@ struct cell_store {
     double dx2;
 
     int lake(int c) const {
-        return var->lakes_present && var->lake_mask && var->lake_mask[c] >= 1 ? var->lake_mask[c] : 0;
+        return var->lakes_present && var->lake_mask && var->lake_mask[c] >= 1 ? var->lake_mask[c]
+                                                                              : 0;
     }
     // Water-surface elevation, m.
     double level(int c) const {
@@ -345,8 +346,8 @@ void Read_OV_Boundary(main_var_struct* var) {
             var->toolbox_mode, var->talf_input, var->talf_input_id, var->talf_input_file,
             var->mapping_table_file, kOverlandBoundaryTable, var->boundary_temp, var->boundary_val,
             nullptr, nullptr, nullptr, nullptr, nullptr, &var->north, &var->south, &var->east,
-            &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols, var->summary_fp,
-            0, nullptr);
+            &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+            var->summary_fp, 0, nullptr);
         if (!ok || errptr.stop) return;
         bool rating = false;
         for (int c = 1; c <= n; ++c) {
@@ -446,6 +447,22 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
     var->tot_ov_q_bound_in_vol += b.q_in;
     var->tot_ov_q_bound_out_vol += b.q_out;
     var->tot_ov_q_bound_unmet_vol += b.q_unmet;
+}
+
+void ov_boundary_event_start(main_var_struct* var) {
+    var->event_ov_slope_bound_out_vol = var->event_ov_head_bound_out_vol = 0.0;
+    var->event_ov_head_bound_in_vol = var->event_ov_q_bound_in_vol = 0.0;
+    var->event_ov_q_bound_out_vol = var->event_ov_q_bound_unmet_vol = 0.0;
+    if (var->ov_boundary || var->xy_ov_boundary) {
+        var->event_start_ov_head_bound_out_vol = var->tot_ov_head_bound_out_vol;
+        var->event_start_ov_head_bound_in_vol = var->tot_ov_head_bound_in_vol;
+    }
+    if (var->ov_boundary) {
+        var->event_start_ov_slope_bound_out_vol = var->tot_ov_slope_bound_out_vol;
+        var->event_start_ov_q_bound_in_vol = var->tot_ov_q_bound_in_vol;
+        var->event_start_ov_q_bound_out_vol = var->tot_ov_q_bound_out_vol;
+        var->event_start_ov_q_bound_unmet_vol = var->tot_ov_q_bound_unmet_vol;
+    }
 }
 
 void mainloop_ov_boundary(main_var_struct* var) {

@@ -56,6 +56,9 @@ int ReadOvHydroStructMasterTable(const std::string& file, ov_hydr_element** reco
                                  int num_cells);
 // Loop step, when the overland clock is due: the boundary conditions, then the overland pumps.
 void mainloop_ov_boundary(main_var_struct* var);
+// Event start: the boundaries' event volumes cleared and their run totals copied as the
+// event's start. Called by the event start (run/event_start.cpp).
+void ov_boundary_event_start(main_var_struct* var);
 // boundary_temp of every cell at time `now` (Julian days): the slope or stage of codes 1 and
 // 2, the series value of codes 3 to 5, else 0. A series index the table lacks stops the run.
 void SetOverlandBoundaryValues(int num_cells, const double* boundary_val, const int* boundary_type,

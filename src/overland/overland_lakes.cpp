@@ -179,8 +179,8 @@ void Read_Overland_Lakes(main_var_struct* var) {
     if (!var->oland_lake_mask) l_alloc(&var->oland_lake_mask, n, "oland_lake_mask");
     if (!var->oland_lake_new) l_alloc(&var->oland_lake_new, n, "oland_lake_new");
     read_grass_map(map, var->overland_lake_map_file, MAPREAD_CELL_IDS, &var->north, &var->south,
-                   &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr, nullptr,
-                   var->oland_lake_mask, var->rows, var->cols, var->toolbox_mode);
+                   &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr,
+                   nullptr, var->oland_lake_mask, var->rows, var->cols, var->toolbox_mode);
     map.close();
     if (errptr.stop) return;
 
@@ -234,14 +234,19 @@ void Read_Overland_Lakes(main_var_struct* var) {
 void mainloop_overland_lakes(main_var_struct* var) {
     if (!var->overland_lake_map || !var->oland_lake_update || !var->oland_lakes) return;
     if (!var->ov_olake_work) var->ov_olake_work = new olake_work;
-    const bool ok = olake_extent(
-        var->mask, var->gridsize, var->elev, var->h, var->abovecon, var->belowcon, var->leftcon,
-        var->rightcon, var->num_oland_lakes, var->oland_lake_mask, var->oland_lake_new, var->oland_lakes,
-        var->dike_map, var->dike_mask, &var->oland_lake_in_vol, &var->oland_lake_out_vol, var->num_cells,
-        var->rows, var->cols, &var->ov_cleanup_error, var->ov_olake_work);
+    const bool ok =
+        olake_extent(var->mask, var->gridsize, var->elev, var->h, var->abovecon, var->belowcon,
+                     var->leftcon, var->rightcon, var->num_oland_lakes, var->oland_lake_mask,
+                     var->oland_lake_new, var->oland_lakes, var->dike_map, var->dike_mask,
+                     &var->oland_lake_in_vol, &var->oland_lake_out_vol, var->num_cells, var->rows,
+                     var->cols, &var->ov_cleanup_error, var->ov_olake_work);
     if (!ok) return;
     for (int k = 1; k <= var->num_oland_lakes; ++k)
         var->oland_lakes[k].step_dvol = var->oland_lakes[k].step_rain = 0.0;
+    var->oland_lake_update = 0;
+}
+
+void ov_lakes_event_start(main_var_struct* var) {
     var->oland_lake_update = 0;
 }
 

@@ -42,6 +42,9 @@ int read_lake_data(gFILE& file, int mode, int count, lk* lakes, const char* name
 int dqGetLakeCard(char* line);
 // Loop step: when water reached or left a lake since the last step, new levels and extents.
 void mainloop_overland_lakes(main_var_struct* var);
+// Event start: no lake waits for a new extent until rain or routing reaches one. Called by
+// the event start (run/event_start.cpp).
+void ov_lakes_event_start(main_var_struct* var);
 // New level and extent of every lake from its step volume. Each lake's volume change, less the
 // rain already booked as inflow (`step_rain`), goes into *in_vol when positive and into
 // *out_vol when negative, so that the lakes' start volume plus the inflow total less the

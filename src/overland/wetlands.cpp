@@ -200,3 +200,20 @@ void Read_Wetlands(main_var_struct* var) {
         std::fputs(overland_msg::kWetlandsSimulating, stdout);
     if (var->summary_fp) std::fputs(overland_msg::kWetlandsSimulating, var->summary_fp);
 }
+
+void wetland_event_start(main_var_struct* var) {
+    if (var->inf_richards || var->gw_simulation || var->ov_point_source || var->inf_redist) return;
+    const bool depth_given = var->options.ov_init_depth || var->options.init_elev_head;
+    const bool wetland_cells =
+        var->wetlands && var->wetland_mask != nullptr && var->wetland_props != nullptr;
+    const bool lower_ground = wetland_cells && !var->wetland_elev_lowered;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (depth_given || !var->wetlands) var->dh[i] = 0.0;
+        if (!wetland_cells || var->wetland_mask[i] == 0) continue;
+        const wland& w = var->wetland_props[var->wetland_mask[i]];
+        var->h[i] = w.init_depth;
+        // The ground of a wetland is lowered once: at every later event it would sink again.
+        if (lower_ground) var->elev[i] -= w.elev_drop;
+    }
+    if (lower_ground) var->wetland_elev_lowered = 1;
+}

@@ -1,7 +1,8 @@
 // Wetlands: the properties of every wetland (one record per wetland number, record 0 never
 // filled), read with their index map from the mapping table's WETLAND_PROPERTIES table at
 // start-up; the run state owns the array (`wetland_props`). The overland schemes compute the
-// face flows of wetland cells from it and the event start sets the wetland depths.
+// face flows of wetland cells from it and the event start sets the wetland depths
+// (wetland_event_start).
 #pragma once
 
 #include <string>
@@ -31,6 +32,12 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
                              wland** props, int* wetland_mask, double* north, double* south,
                              double* east, double* west, int* map_rows, int* map_cols, int** mask,
                              int rows, int cols, gFILE& summary, int toolbox_mode);
+
+// Event start, unless Richards infiltration, groundwater, overland point sources or
+// redistribution run: the wetland cells at their initial depth (their ground lowered once, at
+// the first event), the depth change cleared. Water standing on other cells stays where it is:
+// it belongs to the run's balance. Called by the event start (run/event_start.cpp).
+void wetland_event_start(main_var_struct* var);
 
 // Allocates n + 1 zeroed records into *props (null, with a message, when out of memory).
 void wland_struct_alloc(int n, wland** props);

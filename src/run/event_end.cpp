@@ -4,13 +4,15 @@
 
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
+#include "channel/chan_clock.h"
 #include "channel/entry_points_channel.h"
-#include "framework/process_clocks.h"
 #include "framework/run_state.h"
 #include "output/mass_balance.h"
+#include "overland/bmp.h"
+#include "quality/con_clocks.h"
 #include "run/run_messages.h"
 #include "run/tpx.h"
-#include "overland/bmp.h"
+#include "soil/soil_clocks.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ bool last_event(const main_var_struct* var) {
 
 // True when the next event exists; its start is then in the event table.
 bool next_event_exists(const main_var_struct* var) {
-    return var->event_num >= 0 && var->event_num < var->num_precip_events && var->event_num + 1 < 2000;
+    return var->event_num >= 0 && var->event_num < var->num_precip_events &&
+           var->event_num + 1 < 2000;
 }
 
 // No process runs between events, so the idle passes may skip to the next event.
@@ -36,34 +39,16 @@ bool idle_between_events(const main_var_struct* var) {
            !bmp_released;
 }
 
-// Step 4 of the end test: the idle process clocks move to the next event's start T.
+// In the end test: the overland clock, the run's base clock, and the idle process clocks
+// move to the next event's start T.
 void jump_to_next_event(main_var_struct* var, bool after_flood) {
     if (var->ov_point_source || !idle_between_events(var) || !next_event_exists(var)) return;
     const double T = var->event_start_julian[var->event_num + 1];
     var->ov_next_time = T;
     var->ov_last_time = T - var->ov_dt_days;
-    if (var->chan_explic) {
-        var->chan_next_time = T;
-        if (!after_flood) var->chan_active = 0;
-    }
-    if (var->chan_con_trans && (var->chan_explic || !after_flood))
-        chan_constituent_clocks_follow(var, var->stream_loss != 0);
-    if (var->ov_con_trans) {
-        var->ov_con_next_time = T;
-        var->ov_con_last_time = var->ov_last_time;
-        var->inf_src_next_time = var->inf_next_time;
-        var->precip_src_next_time = T;
-        if (var->chan_explic)
-            var->ov_chan_src_next_time = T;
-        else
-            var->ov_exit_next_time = T;
-        if (var->inf_src_next_time < var->ov_con_next_time) var->ov_con_next_time = var->inf_src_next_time;
-        if (var->contam_table) var->uptake_next_time = var->decay_next_time = T;
-    }
-    if (var->ov_bmp) {
-        var->bmp_next_time = T;
-        var->bmp_last_time = var->ov_last_time;
-    }
+    chan_clock_wait_for_event(var, T, after_flood);
+    con_clocks_wait_for_event(var, T);
+    bmp_clock_follow(var);
 }
 
 bool channel_carries_more_than(const main_var_struct* var, double q) {
@@ -92,7 +77,8 @@ void test_long_term_event(main_var_struct* var) {
             volume += var->h[i] * A;
         var->final_surface_vol = volume;
         // The last event goes on while its surface still holds much of its rain.
-        if (var->rain_vol > 0.0 && var->final_surface_vol - var->init_ov_vol >= 0.05 * var->rain_vol &&
+        if (var->rain_vol > 0.0 &&
+            var->final_surface_vol - var->init_ov_vol >= 0.05 * var->rain_vol &&
             !var->water_table && !var->sacramento) {
             var->running = 1;
             return;
@@ -108,7 +94,8 @@ void test_long_term_event(main_var_struct* var) {
         jump_to_next_event(var, true);
         return;
     }
-    if (var->chan_explic) var->chan_flowing = channel_carries_more_than(var, var->event_min_q) ? 1 : 0;
+    if (var->chan_explic)
+        var->chan_flowing = channel_carries_more_than(var, var->event_min_q) ? 1 : 0;
     if (var->chan_flowing == 1) {
         var->running = 1;
         return;
@@ -121,8 +108,8 @@ void test_long_term_event(main_var_struct* var) {
     jump_to_next_event(var, false);
 }
 
-// Step 1.5 of the event-over step: the TPX run stops after its one event, or the idle
-// clocks move to the start of the next event.
+// In the event-over step: the TPX run stops after its one event, or the run moves to one base
+// step before the next event and the overland clock and the idle process clocks to its start.
 void tpx_next_event(main_var_struct* var) {
     if (var->tpx_event_num_given == 1) {
         std::printf(run_msg::kEndOfTpxEvent, var->event_num);
@@ -138,28 +125,12 @@ void tpx_next_event(main_var_struct* var) {
     // Holds until the next clock step recomputes `now`; the process clocks keep the start.
     var->now = var->event_start_julian[var->event_num + 1] - var->dt_days;
     const double next = var->now + var->dt_days;
-    var->ov_next_time = var->inf_next_time = next;
-    var->ov_last_time = var->inf_last_time = var->now;
-    if (var->chan_explic) {
-        var->chan_next_time = next;
-        var->chan_last_time = var->now;
-        if (var->chan_con_trans) chan_constituent_clocks_follow(var, var->stream_loss != 0);
-    }
-    if (var->ov_con_trans) {
-        ov_constituent_clocks_follow(var);
-        if (var->chan_explic) {
-            var->ov_chan_src_next_time = var->ov_next_time;
-            var->ov_chan_src_last_time = var->ov_last_time;
-        } else {
-            var->ov_exit_next_time = var->ov_next_time;
-            var->ov_exit_last_time = var->ov_last_time;
-        }
-        if (var->ov_con_next_time > var->inf_src_next_time) var->ov_con_next_time = var->inf_src_next_time;
-    }
-    if (var->ov_bmp) {
-        var->bmp_next_time = var->ov_next_time;
-        var->bmp_last_time = var->ov_last_time;
-    }
+    var->ov_next_time = next;
+    var->ov_last_time = var->now;
+    infil_clock_jump(var, var->now, next);
+    chan_clock_jump(var, var->now, next);
+    con_clocks_jump(var);
+    bmp_clock_follow(var);
 }
 
 } // namespace

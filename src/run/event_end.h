@@ -1,8 +1,9 @@
 // End of an event and of the run: the end test decides each pass whether the current event
-// (and the run) is over, and between the events of a long-term run moves the idle process
-// clocks to the next event's start; the event-over step then does the end-of-event actions
-// (TPX/BRUK exchange, channel beds) and hands the event to the end-of-event balance, whose
-// row writes it and gives the event to the calibration results.
+// (and the run) is over, and between the events of a long-term run moves the overland clock,
+// the run's base clock, and the idle process clocks (each through its own folder) to the next
+// event's start; the event-over step then does the end-of-event actions (TPX/BRUK exchange
+// with its move to the next event, channel beds) and hands the event to the end-of-event
+// balance, whose row writes it and gives the event to the calibration results.
 // Loop steps of the per-run driver, after the channel step and the progress line.
 #pragma once
 

@@ -1,9 +1,10 @@
 // Event start: the rain step's row, which opens the pass that reads a rain event with the
 // event-start analyzers and a balance still owed; then, in the loop pass whose time is the
-// start of a rain event, the event start itself: restarts the process clocks at that time,
-// zeroes the event accumulators of the water, sediment and constituent balances, records the
-// initial stores that the end-of-event balance and the end test read, sets initial depths and
-// soil moisture, and in event mode fixes the end of the run.
+// start of a rain event, the event start itself. It is a table of calls in a fixed order: the
+// run's own part (the overland clock, which is the run's base clock that every process clock
+// restarts from; the event water balance; the water already on the surface; the screen lines
+// and, in event mode, the end of the run) and the event starts of the processes, each in its
+// own folder, which restart their clocks and clear their event totals.
 // Loop steps of the per-run driver: the rain step's row and, after it, the event start.
 #pragma once
 

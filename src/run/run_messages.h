@@ -109,7 +109,6 @@ inline constexpr const char* kStepNotMultiple =
     "step of %g s; that process would never act.\n";
 
 // ---- Event start ------------------------------------------------------------------------
-inline constexpr const char* kEvapAtEventStart = "Total evaporation at beginning of event %lf \n";
 inline constexpr const char* kInitialized = "Initialized Arrays\n";
 inline constexpr const char* kDuration = "simulation duration %d minutes\n";
 

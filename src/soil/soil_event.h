@@ -1,11 +1,21 @@
-// The soil at the start of an event: the redistribution method restarts its wetting fronts
-// and the three-layer method takes its layer contents from the soil stores; in long-term runs
-// both set the initial soil-water content of the event report and book the cells' downward
-// flux and direct evaporation. Called by the event start (run/event_start.cpp).
+// The soil at the start of an event: a long-term Richards run catches up its columns, the soil
+// models' event totals and every cell's infiltration state start again, the redistribution
+// method restarts its wetting fronts and the three-layer method takes its layer contents from
+// the soil stores; in long-term runs they set the initial soil-water content of the event
+// report and book the cells' downward flux and direct evaporation. Called by the event start
+// (run/event_start.cpp), in the order its table of calls gives.
 #pragma once
 
 class main_var_struct;
 
+// Long-term Richards run after its first pass: the columns advanced over the time since the
+// last infiltration step, their evaporation and infiltration booked, the clock moved on.
+void richards_event_catch_up(main_var_struct* var);
+// Event totals of the Richards columns and of the Sacramento stores (storage in m3).
+void soil_models_event_start(main_var_struct* var);
+// Infiltration state of every cell (depths, wetting fronts, Richards boundaries and volumes),
+// with the infiltration step (inf_dt) of the event start.
+void infil_event_start(main_var_struct* var);
 // Event start of Green-Ampt with redistribution: fronts cleared, start moisture per cell.
 void redist_event_start(main_var_struct* var);
 // Event start of the three-layer soil in long-term runs: layer contents from the stores.

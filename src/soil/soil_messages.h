@@ -1,7 +1,7 @@
 // Screen and summary-file texts of the soil folder (infiltration parameters and initial
-// state, the infiltration methods, soil-moisture accounting, the three-layer soil tables),
-// kept in one place. Texts with % conversions are printf formats; the others are printed as
-// they stand.
+// state, the infiltration methods, soil-moisture accounting, the three-layer soil tables,
+// the event start), kept in one place. Texts with % conversions are printf formats; the
+// others are printed as they stand.
 #pragma once
 
 namespace soil_msg {
@@ -102,7 +102,8 @@ inline constexpr const char* kEnd = "Error: %s ends at line %d, before the %d so
 inline constexpr const char* kCellSoil =
     "Error: soil type %d of the cell at row %d, column %d of %s has no soil-layer record\n";
 
-// ---- Event start of the redistribution and three-layer methods ---------------------------
+// ---- Event start of the soil ------------------------------------------------------------
+inline constexpr const char* kEvapAtEventStart = "Total evaporation at beginning of event %lf \n";
 inline constexpr const char* kMoistureOutOfRange = "cell: %d  thi: %lf  thr: %lf   phi: %lf\n";
 inline constexpr const char* kMoistureRaised =
     "Problem initializing inf_redist in main loop, thi<thr at grid cell %d, increasing it to "

@@ -653,7 +653,7 @@ const text_list& listed() {
         l.TEXT(run_msg::kRainShorterThanStep);
         l.TEXT(run_msg::kStartAfterLastEvent);
         l.TEXT(run_msg::kStepNotMultiple);
-        l.TEXT(run_msg::kEvapAtEventStart);
+        l.TEXT(soil_msg::kEvapAtEventStart);
         l.TEXT(run_msg::kInitialized);
         l.TEXT(run_msg::kDuration);
         l.TEXT(soil_msg::kMoistureOutOfRange);

@@ -1,0 +1,34 @@
+// Clocks of the soil processes: infiltration, soil-moisture accounting, the Sacramento model
+// and the conceptual groundwater store. The time-step set-up (run/time_step_setup.cpp) starts
+// them, with the start rule it gives them (the first event's start, whether a long-term run
+// starts between events); the event start (run/event_start.cpp) restarts infiltration and
+// soil-moisture accounting on the overland clock, the infiltration clock first, since the
+// soil-moisture, groundwater and permafrost clocks read its step.
+#pragma once
+
+class main_var_struct;
+
+// True when an infiltration method runs (Green-Ampt, redistribution, three-layer, Richards).
+bool infil_on(const main_var_struct* var);
+// Start-up at Julian time T, with the Sacramento model: by the hour, first at T.
+void sac_clock_start(main_var_struct* var, double T);
+// Start-up at Julian time T, with the conceptual groundwater store: by the hour, first at T.
+void congw_clock_start(main_var_struct* var, double T);
+// Start-up at Julian time T, with an infiltration method: the overland step (a Richards run
+// that starts between events takes the weather step, or a shorter groundwater step), first
+// one step after T, or after `first_event` (Julian) for a run that starts between events
+// (`dry_start`).
+void infil_clock_start(main_var_struct* var, double T, double first_event, bool dry_start);
+// Start-up at Julian time T, with soil-moisture accounting: the infiltration clock, or the
+// weather clock for a run that starts between events (`dry_start`); first at T with a
+// START_DATE.
+void sm_clock_start(main_var_struct* var, double T, bool dry_start);
+// Between the events of a TPX run: the infiltration clock's last and next steps at `last`
+// and `next` (Julian). Called by the end of an event (run/event_end.cpp).
+void infil_clock_jump(main_var_struct* var, double last, double next);
+// Event start: infiltration takes the overland step and acts no later than one overland step
+// after the overland clock's next step.
+void infil_clock_event_start(main_var_struct* var);
+// Event start: soil-moisture accounting takes the infiltration clock, and with soil
+// constituents so does their clock.
+void sm_clock_event_start(main_var_struct* var);

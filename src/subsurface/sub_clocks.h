@@ -1,0 +1,24 @@
+// Clocks of the subsurface processes: groundwater, subsurface drains and the storm sewer. The
+// time-step set-up (run/time_step_setup.cpp) starts them, the groundwater clock before the
+// infiltration clock and again after it, when infiltration steps more often; the event start
+// (run/event_start.cpp) restarts them on the overland clock, with the averages and exchange
+// totals that start again with them.
+#pragma once
+
+class main_var_struct;
+
+// Start-up at Julian time T, with groundwater: the GW_TIMESTEP step, first one step after T.
+void gw_clock_start(main_var_struct* var, double T);
+// Start-up at Julian time T, after the infiltration clock: with an infiltration method and
+// without soil-moisture accounting, groundwater takes a shorter infiltration step, first one
+// step after T.
+void gw_clock_follow_infil(main_var_struct* var, double T);
+// Start-up at Julian time T: drains and storm sewer at the overland step; in a long-term run
+// whose pipes wait for rain, first at the first event's start `first_event` (Julian).
+void pipe_clocks_start(main_var_struct* var, double T, double first_event);
+// Event start of groundwater: the overland step, at the latest one overland step after the
+// overland clock's next step; the channel nodes' averaged river flow (av_qriv) cleared.
+void gw_event_start(main_var_struct* var);
+// Event start of the pipes: the event's exchange totals of storm sewer, drains and
+// groundwater cleared; the sewer and drain clocks on the overland clock.
+void pipe_event_start(main_var_struct* var);
