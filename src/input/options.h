@@ -5,9 +5,9 @@
 #pragma once
 
 #include "framework/gfile.h"
+#include "input/q8_options.h"
 #include "input/xy_input.h"
-#include "output/q8.h"
-#include "output/xy_output.h"
+#include "input/xy_output_options.h"
 
 class nutr_main;
 struct KVLNutrientProperties;
@@ -498,8 +498,8 @@ class dunveloptions {
     char snow_temp_file[2056] = {};
     int snow_temp = 0;
     int xy_output_given = 0;
-    xy_output xy_out;    // the XY boundary output object
-    ::xy_input xy_input; // the XY boundary input object
+    xy_output_options xy_out; // the XY boundary output options
+    ::xy_input xy_input;      // the XY boundary input object
     int cfgi = 0;
     double cfgi_index = 0.0;
     double cfgi_k = 0.0;
