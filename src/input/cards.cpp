@@ -18,8 +18,8 @@
 #include "framework/gfile.h"
 #include "input/elevseries.h"
 #include "input/input_messages.h"
+#include "input/nutrient_options.h"
 #include "input/timeseries.h"
-#include "quality/nutrients.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ bool act_replace_line(dq_reader& r, const dq_card&) {
 bool act_nutrients(dq_reader& r, const dq_card&) {
     delete r.rec.options.nutr;
     r.rec.options.nutr = nullptr;
-    r.rec.options.nutr = new nutr_main();
+    r.rec.options.nutr = new nutr_options();
     return true;
 }
 

@@ -47,6 +47,7 @@
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
+#include "quality/nutrient_checks.h"
 #include "snow/entry_points_snow.h"
 #include "soil/entry_points_soil.h"
 #include "soil/infil_init.h"
@@ -97,6 +98,7 @@ constexpr startup_row kStartupChain[] = {
     {"calibration run kept", keep_calibration_run, false},
     {"main_check_unbuilt_features", main_check_unbuilt_features, true},
     {"main_consistency_checks", check_options, true},
+    {"main_nutrient_checks", main_nutrient_checks, true},
     {"main_check_output_cards", check_output_cards, true},
     {"main_openfiles", main_openfiles, true},
     {"main_sumfile_start", start_summary, false},
