@@ -37,6 +37,7 @@
 #include "output/hydrograph_output.h"
 #include "output/linknode_dataset.h"
 #include "output/map_output.h"
+#include "output/nutrient_outlet.h"
 #include "output/output_cards.h"
 #include "output/progress.h"
 #include "output/q8.h"
@@ -229,6 +230,8 @@ double seconds_since(double start) {
 void main_startup(main_var_struct* var) {
     // The project's replacement cards act through calibration's parameter replacement.
     rpInstallCardActions();
+    // The file opening opens the nutrient outlet files through output's opener.
+    main_openfiles_set_nutrient_opener(ntr_OpenNutrientHydOut);
     // Inputs named in the project are found next to it and outputs are written there, from
     // whatever folder the run was started; a PROJECT_FOLDER card read next may say otherwise.
     SetProjectFolderFromPath(var->project_file);
