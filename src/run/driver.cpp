@@ -110,6 +110,7 @@ constexpr startup_row kStartupChain[] = {
     {"main_write_openlinknodedatasets", main_write_openlinknodedatasets, true},
     {"main_write_open_constituentdatasets", main_write_open_constituentdatasets, true},
     {"main_BuildCheckConnectivity", main_BuildCheckConnectivity, true},
+    {"main_check_lowspots", main_check_lowspots, true},
     {"main_calc_slopes", main_calc_slopes, true},
     {"main_calc_slopes_2_Sides", main_calc_slopes_2_Sides, true},
     {"main_setup_hmet_elevation_adjustments", main_setup_hmet_elevation_adjustments, true},
