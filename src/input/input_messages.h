@@ -212,10 +212,6 @@ inline constexpr const char* kXyCell =
 inline constexpr const char* kXyNoSource =
     "Error: %d %s boundary cells (the first is cell %d) are to be interpolated from xy "
     "boundary points, but no %s xy interpolation file with points was read.\n";
-inline constexpr const char* kXyMatchHead =
-    "Matching up stream input to current link/node network \n";
-inline constexpr const char* kXyMatch =
-    "For input %d the closest link/node pair is %lf m from link %d node %d \n \n";
 inline constexpr const char* kXyStreamsUnapplied =
     "Warning: stream xy boundary inputs are matched to the channel network but not applied "
     "to it.\n";

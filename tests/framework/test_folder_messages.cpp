@@ -205,6 +205,8 @@ const text_list& listed() {
         l.TEXT(channel_msg::kHotstartNode);
         l.TEXT(channel_msg::kHotstartEnds);
         l.TEXT(channel_msg::kHotstartLong);
+        l.TEXT(channel_msg::kXyMatchHead);
+        l.TEXT(channel_msg::kXyMatch);
         l.TEXT(channel_msg::kPointOpen);
         l.TEXT(channel_msg::kPointSearch);
         l.TEXT(channel_msg::kPointNoNumpt);
@@ -490,8 +492,6 @@ const text_list& listed() {
         l.TEXT(input_msg::kXyLongName);
         l.TEXT(input_msg::kXyCell);
         l.TEXT(input_msg::kXyNoSource);
-        l.TEXT(input_msg::kXyMatchHead);
-        l.TEXT(input_msg::kXyMatch);
         l.TEXT(input_msg::kXyStreamsUnapplied);
         l.TEXT(input_msg::kLocationsEof);
         l.TEXT(input_msg::kLocationCell);
