@@ -16,6 +16,7 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/input_util.h"
 #include "input/locations.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr double kMinNodeSpacing = 0.0001;
 // Depths (m) above this count as water in the channel.
 constexpr double kWetDepth = 1e-16;
+// Distance of a stream input point matched to no node pair, map units.
+constexpr double kNoDistance = 999999.99;
 
 bool screen_ok(const main_var_struct* var) {
     return !var->super_quiet && !var->toolbox_mode;
@@ -55,9 +58,9 @@ void Read_Old_Streams(main_var_struct* var) {
         return;
     }
     std::printf(channel_msg::kReadingLinkMap, var->links_file);
-    read_grass_map(var->links_fp, var->links_file, MAPREAD_GRID, &var->north, &var->south, &var->east,
-                   &var->west, &var->map_rows, &var->map_cols, var->data, nullptr, nullptr, nullptr,
-                   var->rows, var->cols, var->toolbox_mode);
+    read_grass_map(var->links_fp, var->links_file, MAPREAD_GRID, &var->north, &var->south,
+                   &var->east, &var->west, &var->map_rows, &var->map_cols, var->data, nullptr,
+                   nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
     var->links_fp.close();
     if (errptr.stop) return;
     int k = 0;
@@ -207,7 +210,7 @@ void Read_New_Streams(main_var_struct* var) {
     if (errptr.stop) return;
 
     xy_input& xy = var->options.xy_input;
-    if (xy.do_st()) xy.set_st_linknodes(var->links, var->nx1, var->ltype, var->lnx, var->lny);
+    if (xy.do_st()) chan_match_xy_streams(xy, var->links, var->nx1, var->ltype, var->lnx, var->lny);
 
     if (var->stream_loss || var->chan_con_trans) {
         chan_alloc::mat(var->qriv, nd, ld, "qriv");
@@ -236,6 +239,34 @@ void Read_New_Streams(main_var_struct* var) {
     if (var->gst_active)
         check_bad_thalweg(var->streamcells, var->gst_ncellsingrid, var->gst_gnum, var->gst_link,
                           var->gst_node, var->elev, var->bel);
+}
+
+void chan_match_xy_streams(xy_input& xy, int links, const int* nx1, const int* ltype, double** nx,
+                           double** ny) {
+    input_util::print(channel_msg::kXyMatchHead);
+    for (int p = 0; p < xy.num_st; ++p) {
+        tslinknodeholder& s = xy.stpts[p];
+        if (s.fixed) continue;
+        double best = kNoDistance;
+        int link = 0, node = 0;
+        for (int i = 1; i <= links; ++i) {
+            if (!is_stream(ltype[i]) || nx1[i] < 2) continue;
+            for (int j = 1; j <= nx1[i] - 1; ++j) {
+                const double mx = (nx[j][i] + nx[j + 1][i]) / 2.0;
+                const double my = (ny[j][i] + ny[j + 1][i]) / 2.0;
+                const double d = dist(mx, my, s.x, s.y);
+                if (d < best) {
+                    best = d;
+                    link = i;
+                    node = j;
+                }
+            }
+        }
+        s.link = link;
+        s.node = node;
+        input_util::print(input_util::format(channel_msg::kXyMatch, p, best, link, node));
+    }
+    input_util::print("\n");
 }
 
 int main_update_stream_head_bound(main_var_struct* var) {

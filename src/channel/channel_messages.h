@@ -312,6 +312,11 @@ inline constexpr const char* kHotstartEnds =
     "the channel hot-start file ends before node %d of link %d.\n";
 inline constexpr const char* kHotstartLong =
     "the channel hot-start file holds more lines than the %d stream nodes of the network.\n";
+// Matching of the XY stream input points to node pairs.
+inline constexpr const char* kXyMatchHead =
+    "Matching up stream input to current link/node network \n";
+inline constexpr const char* kXyMatch =
+    "For input %d the closest link/node pair is %lf m from link %d node %d \n \n";
 
 // ---- Channel point inputs ----------------------------------------------------------------
 inline constexpr const char* kPointOpen =

@@ -2618,8 +2618,8 @@ class main_var_struct {
     // the transport-module start-up)
     char project_file[2056] = {};
     int nutrients = 0; // 1 when the nutrient model is coupled (card NUTRIENTS)
-    // nutrient model object created by main_readprj when NUTRIENTS is given; deleted by the
-    // destructor
+    // nutrient model object, to be made by the nutrient set-up (the settings of NUTRIENTS are
+    // the option record's `nutr`); deleted by the destructor
     nutr_main* nutr = nullptr;
     // overland initial depth / hot-start map (cards OV_INIT_DEPTH, READ_OV_HOTSTART)
     gFILE ov_init_depth_fp;

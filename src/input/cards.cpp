@@ -18,8 +18,8 @@
 #include "framework/gfile.h"
 #include "input/elevseries.h"
 #include "input/input_messages.h"
+#include "input/nutrient_options.h"
 #include "input/timeseries.h"
-#include "quality/nutrients.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ bool act_replace_line(dq_reader& r, const dq_card&) {
 bool act_nutrients(dq_reader& r, const dq_card&) {
     delete r.rec.options.nutr;
     r.rec.options.nutr = nullptr;
-    r.rec.options.nutr = new nutr_main();
+    r.rec.options.nutr = new nutr_options();
     return true;
 }
 
@@ -280,8 +280,8 @@ bool act_kvl_property(dq_reader& r, const dq_card& c) {
     return true;
 }
 
-// The XY output object holds names of at most XY_NAME_SIZE - 1 characters.
-constexpr std::size_t XY_NAME_SIZE = sizeof(xy_output::input_file);
+// The XY output options hold names of at most XY_NAME_SIZE - 1 characters.
+constexpr std::size_t XY_NAME_SIZE = sizeof(xy_output_options::input_file);
 
 bool next_xy_name(dq_reader& r, std::string& file) {
     if (!next_word(r, file)) return false;
@@ -300,7 +300,7 @@ bool act_xy_output_source(dq_reader& r, const dq_card& c) {
 bool act_xy_output_file(dq_reader& r, const dq_card& c) {
     std::string file;
     if (!next_xy_name(r, file)) return false;
-    xy_output& xy = r.rec.options.xy_out;
+    xy_output_options& xy = r.rec.options.xy_out;
     if (c.index == 0) xy.SetOVOutputFile(file.c_str());
     if (c.index == 1) xy.SetGWOutputFile(file.c_str());
     if (c.index == 2) xy.SetSTOutputFile(file.c_str());

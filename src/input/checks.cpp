@@ -5,7 +5,6 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_messages.h"
-#include "quality/nutrient_checks.h"
 
 namespace {
 
@@ -77,8 +76,10 @@ int check_groundwater(main_var_struct* var) {
     if (var->gw_porosity_map != 1 && var->gw_unif_porosity_given != 1 &&
         var->mtable_flags.groundwater != 1)
         warn(ERR_WARN_GW_POROSITY_NONE);
-    if (var->gw_hycond_map == 1 && var->gw_unif_hycond_given == 1) return refuse(ERR_GW_HYCOND_BOTH);
-    if (var->gw_hycond_map != 1 && var->gw_unif_hycond_given != 1 && var->mtable_flags.groundwater != 1)
+    if (var->gw_hycond_map == 1 && var->gw_unif_hycond_given == 1)
+        return refuse(ERR_GW_HYCOND_BOTH);
+    if (var->gw_hycond_map != 1 && var->gw_unif_hycond_given != 1 &&
+        var->mtable_flags.groundwater != 1)
         warn(ERR_WARN_GW_HYCOND_NONE);
     if (var->sacramento) return refuse(ERR_GW_AND_SACRAMENTO);
     return 1;
@@ -90,7 +91,8 @@ int check_tpx(main_var_struct* var) {
     if (var->bruk_exchange) std::printf(input_msg::kTpxShareFile, var->bruk_share_file.c_str());
     if (var->tpx_event_num_given) std::printf(input_msg::kTpxEventCall, var->tpx_event_num);
     if (!var->bruk_exchange) return refuse(ERR_TPX_NO_COMODEL);
-    if (var->tpx_event_num < 0 && var->tpx_event_num_given) return refuse(ERR_TPX_EVENT_NUM_MISSING);
+    if (var->tpx_event_num < 0 && var->tpx_event_num_given)
+        return refuse(ERR_TPX_EVENT_NUM_MISSING);
     if (var->gw_simulation) return refuse(ERR_TPX_GROUNDWATER);
     return 1;
 }
@@ -130,6 +132,5 @@ int main_consistency_checks(main_var_struct* var) {
     if (var->gw_simulation == 1 && !check_groundwater(var)) return 0;
     if (var->tpx_run && !check_tpx(var)) return 0;
     if (var->bruk_exchange && !var->tpx_run) return refuse(ERR_BRUK_WITHOUT_TPX);
-    if (var->nutrients) ntr_Checks(var->nutr);
     return 0;
 }

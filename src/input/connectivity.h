@@ -1,13 +1,13 @@
-// Cell connectivity and slopes: the four neighbours of every cell from the numbered mask, the
-// checks of the dike low spots against the dike map and the ground, and the ground slopes of
-// every cell (one-sided toward the east and south neighbours for overland routing, centred for
-// terrain and radiation). The per-run driver calls the three steps after the inputs are read.
+// Cell connectivity and slopes: the four neighbours of every cell from the numbered mask, and
+// the ground slopes of every cell (one-sided toward the east and south neighbours for overland
+// routing, centred for terrain and radiation). The per-run driver calls the three steps after
+// the inputs are read; the dike low spots are checked against the neighbours by overland's
+// start-up row right after the first (overland/dikes).
 #pragma once
 
 class main_var_struct;
 
-// Fills the neighbour arrays and, with dikes and a low-spot file, checks every low spot;
-// the first bad low spot stops the run (code 4000).
+// Fills the neighbour arrays.
 void main_BuildCheckConnectivity(main_var_struct* var);
 // One-sided slopes `sox` (falling eastward) and `soy` (falling southward), m/m.
 void main_calc_slopes(main_var_struct* var);

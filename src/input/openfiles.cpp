@@ -8,10 +8,12 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/input_messages.h"
-#include "output/nutrient_outlet.h"
-#include "soil/soil_map_name.h"
+#include "input/soil_map_name.h"
 
 namespace {
+
+// Opener of the nutrient outlet files, installed by a higher layer; null opens nothing.
+main_openfiles_opener nutrient_opener = nullptr;
 
 // Header of the soil-moisture diagnostics file, with the two layer columns of soil-moisture
 // accounting runs.
@@ -55,11 +57,13 @@ bool open_basics(main_var_struct* var) {
     if (!open_row(var->elevation_fp, var->elevation_file, "r", "elevation data")) return false;
     if (!open_row(var->summary_fp, var->summary_file, "w", "output summary")) return false;
     errptr.out = &var->summary_fp;
-    if (!open_row(var->outlet_hydro_fp, var->outlet_hydro_file, "w", "output hydrograph")) return false;
+    if (!open_row(var->outlet_hydro_fp, var->outlet_hydro_file, "w", "output hydrograph"))
+        return false;
     if (var->overland_depths) {
         if (!open_row(var->overland_depth_location_fp, var->overland_depth_location_file, "r",
                       "overland depth locations") ||
-            !open_row(var->overland_depths_fp, var->overland_depths_file, "w", "overland depth output"))
+            !open_row(var->overland_depths_fp, var->overland_depths_file, "w",
+                      "overland depth output"))
             return false;
     }
     if (var->overland_wse) {
@@ -72,14 +76,16 @@ bool open_basics(main_var_struct* var) {
         if (!open_row(var->gw_boundfile_fp, var->gw_boundfile, "r", "groundwater boundary"))
             return false;
         if (var->gw_well_level &&
-            (!open_row(var->out_well_location_fp, var->out_well_location_file, "r", "well location") ||
+            (!open_row(var->out_well_location_fp, var->out_well_location_file, "r",
+                       "well location") ||
              !open_row(var->gw_well_level_fp, var->gw_well_level_file, "w", "well level output")))
             return false;
         if (var->gw_hycond_map == 1 &&
             !open_row(var->gw_hycond_map_fp, var->gw_hycond_map_file, "r", "groundwater hycond"))
             return false;
         if (var->gw_porosity_map == 1 &&
-            !open_row(var->gw_porosity_map_fp, var->gw_porosity_map_file, "r", "groundwater porosity"))
+            !open_row(var->gw_porosity_map_fp, var->gw_porosity_map_file, "r",
+                      "groundwater porosity"))
             return false;
         if (var->inf_richards == 0) {
             if (var->water_table == 1 &&
@@ -121,7 +127,8 @@ bool open_soil_group(main_var_struct* var) {
         return false;
     if (var->inf_richards || var->sm_accounting) {
         std::strcpy(var->evap_out_file, "evap_out");
-        if (!open_row(var->evap_out_fp, var->evap_out_file, "w", "evaporation output")) return false;
+        if (!open_row(var->evap_out_fp, var->evap_out_file, "w", "evaporation output"))
+            return false;
         std::fputs(kEvapHeader, var->evap_out_fp);
         if (var->sm_accounting) std::fputs(kEvapLayers, var->evap_out_fp);
         std::fputs("\n", var->evap_out_fp);
@@ -134,22 +141,25 @@ bool open_soil_group(main_var_struct* var) {
 bool open_soil_and_weather(main_var_struct* var) {
     const dunveloptions& o = var->options;
     if ((o.permafrost_gipl == 1 || o.multi_layer_infil_gipl == 1) &&
-        !open_row(var->out_gipl_temp_fp, var->out_gipl_temp_file, "w", "permafrost_temperature_output"))
+        !open_row(var->out_gipl_temp_fp, var->out_gipl_temp_file, "w",
+                  "permafrost_temperature_output"))
         return false;
     const master_table_flags& t = var->mtable_flags;
     if (var->green_ampt == 1 || var->inf_redist == 1) {
         const bool ga = t.ga_infiltration != 0;
-        if ((var->moisture == 1 && !open_row(var->moisture_fp, var->moisture_file, "r", "soil moisture",
-                                           t.ga_soil_moisture != 0)) ||
+        if ((var->moisture == 1 && !open_row(var->moisture_fp, var->moisture_file, "r",
+                                             "soil moisture", t.ga_soil_moisture != 0)) ||
             (var->conductivity == 1 &&
              !open_row(var->conductivity_fp, var->conductivity_file, "r", "Ks", ga)) ||
-            (var->capillary == 1 && !open_row(var->capillary_fp, var->capillary_file, "r", "Hc", ga)) ||
+            (var->capillary == 1 &&
+             !open_row(var->capillary_fp, var->capillary_file, "r", "Hc", ga)) ||
             (var->porosity == 1 &&
              !open_row(var->porosity_fp, var->porosity_file, "r", "soil porosity", ga)) ||
             (var->inf_redist == 1 && var->pore_index == 1 &&
              !open_row(var->pore_index_fp, var->pore_index_file, "r", "pore dist. index", ga)) ||
             (var->inf_redist == 1 && var->residual_sat == 1 &&
-             !open_row(var->residual_sat_fp, var->residual_sat_file, "r", "residual saturation", ga)))
+             !open_row(var->residual_sat_fp, var->residual_sat_file, "r", "residual saturation",
+                       ga)))
             return false;
     }
     if (var->long_term) {
@@ -161,14 +171,16 @@ bool open_soil_and_weather(main_var_struct* var) {
             (var->albedo && !open_row(var->albedo_fp, var->albedo_file, "r", "albedo", et)) ||
             (pm && var->vheight &&
              !open_row(var->vheight_fp, var->vheight_file, "r", "veg. height", et)) ||
-            (pm && var->tcoeff && !open_row(var->tcoeff_fp, var->tcoeff_file, "r", "trans. coeff", et)) ||
+            (pm && var->tcoeff &&
+             !open_row(var->tcoeff_fp, var->tcoeff_file, "r", "trans. coeff", et)) ||
             (pm && var->canopy &&
              !open_row(var->canopy_fp, var->canopy_file, "r", "canopy resist.", et)) ||
             (pm && var->wilting_point &&
              !open_row(var->wilting_point_fp, var->wilting_point_file, "r", "wilting point", et)))
             return false;
     }
-    if (var->precip_file_given && !open_row(var->precip_file_fp, var->precip_file, "r", "raingage data"))
+    if (var->precip_file_given &&
+        !open_row(var->precip_file_fp, var->precip_file, "r", "raingage data"))
         return false;
     return true;
 }
@@ -182,19 +194,20 @@ bool open_surface_and_channels(main_var_struct* var) {
         !open_row(var->stream_cell_fp, var->stream_cell_file, "r", "grid-stream connectivity"))
         return false;
     if (var->interception && (!open_row(var->storage_capacity_fp, var->storage_capacity_file, "r",
-                                      "interception storage", t.interception != 0) ||
-                            !open_row(var->interception_coeff_fp, var->interception_coeff_file, "r",
-                                      "interception coeff.", t.interception != 0)))
+                                        "interception storage", t.interception != 0) ||
+                              !open_row(var->interception_coeff_fp, var->interception_coeff_file,
+                                        "r", "interception coeff.", t.interception != 0)))
         return false;
     if (var->overland_lake_map == 1 &&
-        (!open_row(var->overland_lake_map_fp, var->overland_lake_map_file, "r", "overland lake map") ||
+        (!open_row(var->overland_lake_map_fp, var->overland_lake_map_file, "r",
+                   "overland lake map") ||
          !open_row(var->overland_lake_file_fp, var->overland_lake_file, "r", "overland lake data")))
         return false;
-    if (var->reten_depth == 1 &&
-        !open_row(var->reten_depth_fp, var->reten_depth_file, "r", "retention depth", t.retention != 0))
+    if (var->reten_depth == 1 && !open_row(var->reten_depth_fp, var->reten_depth_file, "r",
+                                           "retention depth", t.retention != 0))
         return false;
-    if (var->roughness == 1 &&
-        !open_row(var->roughness_fp, var->roughness_file, "r", "Manning roughness", t.roughness != 0))
+    if (var->roughness == 1 && !open_row(var->roughness_fp, var->roughness_file, "r",
+                                         "Manning roughness", t.roughness != 0))
         return false;
     if (var->chan_explic == 1 &&
         !open_row(var->channel_input_fp, var->channel_input_file, "r", "channel input"))
@@ -202,8 +215,8 @@ bool open_surface_and_channels(main_var_struct* var) {
     if (var->write_chan_hotstart &&
         (!open_row(var->write_chan_hotstart_depth_fp, var->write_chan_hotstart_depth_file, "w",
                    "channel depth") ||
-         !open_row(var->write_chan_hotstart_discharge_fp, var->write_chan_hotstart_discharge_file, "w",
-                   "channel discharge")))
+         !open_row(var->write_chan_hotstart_discharge_fp, var->write_chan_hotstart_discharge_file,
+                   "w", "channel discharge")))
         return false;
     if (o.ov_init_depth &&
         !open_row(var->ov_init_depth_fp, o.ov_init_depth_file, "r", "overland hotstart"))
@@ -228,9 +241,11 @@ bool open_surface_and_channels(main_var_struct* var) {
 // Rows 51 to 69: location lists and the series written at them.
 bool open_locations(main_var_struct* var) {
     if (var->in_hyd_location == 1 &&
-        (!open_row(var->in_hyd_location_fp, var->in_hyd_location_file, "r", "hydrograph location") ||
-         !open_row_code(var->out_hyd_location_fp, var->out_hyd_location_file, "w", ERR_HYD_LOCATION_OUT,
-                        var->out_hyd_location_file, var->in_hyd_location_file)))
+        (!open_row(var->in_hyd_location_fp, var->in_hyd_location_file, "r",
+                   "hydrograph location") ||
+         !open_row_code(var->out_hyd_location_fp, var->out_hyd_location_file, "w",
+                        ERR_HYD_LOCATION_OUT, var->out_hyd_location_file,
+                        var->in_hyd_location_file)))
         return false;
     if (var->in_gwflux_location == 1 &&
         (!open_row(var->in_gwflux_location_fp, var->in_gwflux_location_file, "r",
@@ -247,11 +262,12 @@ bool open_locations(main_var_struct* var) {
                         var->in_celldepdis_location_file)))
         return false;
     if ((var->runoff_mmph == 1 && !open_row(var->runoff_mmph_fp, var->runoff_mmph_file, "w",
-                                          "optional runoff hydrograph in mm per hour")) ||
+                                            "optional runoff hydrograph in mm per hour")) ||
         (var->rainfall_mmph == 1 && !open_row(var->rainfall_mmph_fp, var->rainfall_mmph_file, "w",
-                                            "optional basin-average rainfall in mm per hour")) ||
-        (var->sig_outlet_hydro == 1 && !open_row(var->sig_outlet_hydro_fp, var->sig_outlet_hydro_file,
-                                               "w", "optional 6 digit hydrograph")))
+                                              "optional basin-average rainfall in mm per hour")) ||
+        (var->sig_outlet_hydro == 1 &&
+         !open_row(var->sig_outlet_hydro_fp, var->sig_outlet_hydro_file, "w",
+                   "optional 6 digit hydrograph")))
         return false;
     if ((var->superlink_junc_location == 1 &&
          !open_row(var->superlink_junc_location_fp, var->superlink_junc_location_file, "r",
@@ -271,17 +287,21 @@ bool open_locations(main_var_struct* var) {
     if ((var->lake_output == 1 &&
          !open_row(var->lake_output_fp, var->lake_output_file, "w", "lake output")) ||
         (var->out_dep_location == 1 &&
-         !open_row_code(var->out_dep_location_fp, var->out_dep_location_file, "w", ERR_DEP_LOCATION_OUT,
-                        var->out_dep_location_file, var->in_hyd_location_file)) ||
+         !open_row_code(var->out_dep_location_fp, var->out_dep_location_file, "w",
+                        ERR_DEP_LOCATION_OUT, var->out_dep_location_file,
+                        var->in_hyd_location_file)) ||
         (var->out_con_location == 1 &&
-         !open_row_code(var->out_con_location_fp, var->out_con_location_file, "w", ERR_CON_LOCATION_OUT,
-                        var->out_con_location_file, var->in_hyd_location_file)) ||
+         !open_row_code(var->out_con_location_fp, var->out_con_location_file, "w",
+                        ERR_CON_LOCATION_OUT, var->out_con_location_file,
+                        var->in_hyd_location_file)) ||
         (var->out_mass_location == 1 &&
          !open_row_code(var->out_mass_location_fp, var->out_mass_location_file, "w",
-                        ERR_CON_LOCATION_OUT, var->out_mass_location_file, var->in_hyd_location_file)))
+                        ERR_CON_LOCATION_OUT, var->out_mass_location_file,
+                        var->in_hyd_location_file)))
         return false;
     if (var->in_theta_location == 1) {
-        if (!open_row(var->in_theta_location_fp, var->in_theta_location_file, "r", "in_theta location"))
+        if (!open_row(var->in_theta_location_fp, var->in_theta_location_file, "r",
+                      "in_theta location"))
             return false;
         if (!var->out_theta_location_fp.open(var->out_theta_location_file, "w"))
             return fail(ERR_THETA_LOCATION_OUT, var->in_theta_location_file,
@@ -296,19 +316,19 @@ bool open_network_outputs(main_var_struct* var) {
     dunveloptions& o = var->options;
     if ((var->chan_depth_output &&
          !open_row(var->chan_depth_fp, o.chan_depth_file, "w", "output channel depth")) ||
-        (var->chan_discharge_output &&
-         !open_row(var->chan_discharge_fp, o.chan_discharge_file, "w", "output channel discharge")) ||
+        (var->chan_discharge_output && !open_row(var->chan_discharge_fp, o.chan_discharge_file, "w",
+                                                 "output channel discharge")) ||
         (var->chan_stage_output &&
          !open_row(var->chan_stage_fp, o.chan_stage_file, "w", "output channel stage")) ||
         (var->chan_velocity_output &&
          !open_row(var->chan_velocity_fp, o.chan_velocity_file, "w", "output channel velocity")) ||
-        (var->flood_stream &&
-         !open_row(var->flood_stream_fp, var->flood_stream_file, "w", "output flood stream stage")) ||
+        (var->flood_stream && !open_row(var->flood_stream_fp, var->flood_stream_file, "w",
+                                        "output flood stream stage")) ||
         (var->chan_sed_flux_output &&
          !open_row(var->chan_sed_flux_fp, o.chan_sed_flux_file, "w", "output stream_sed_flux")))
         return false;
-    if (var->nutrients) {
-        ntr_OpenNutrientHydOut(var);
+    if (var->nutrients && nutrient_opener != nullptr) {
+        nutrient_opener(var);
         if (errptr.stop) return false;
     }
     if (var->storm_sewer &&
@@ -323,11 +343,16 @@ bool open_network_outputs(main_var_struct* var) {
 
 } // namespace
 
+void main_openfiles_set_nutrient_opener(main_openfiles_opener open) {
+    nutrient_opener = open;
+}
+
 void main_openfiles(main_var_struct* var) {
     if (!open_basics(var)) return;
     if ((var->inf_layered_soil == 1 || var->inf_richards == 1 || var->inf_redist == 1) &&
         !open_soil_group(var))
         return;
-    if (!open_soil_and_weather(var) || !open_surface_and_channels(var) || !open_locations(var)) return;
+    if (!open_soil_and_weather(var) || !open_surface_and_channels(var) || !open_locations(var))
+        return;
     open_network_outputs(var);
 }

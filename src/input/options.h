@@ -5,11 +5,11 @@
 #pragma once
 
 #include "framework/gfile.h"
+#include "input/q8_options.h"
 #include "input/xy_input.h"
-#include "output/q8.h"
-#include "output/xy_output.h"
+#include "input/xy_output_options.h"
 
-class nutr_main;
+struct nutr_options;
 struct KVLNutrientProperties;
 
 // Field names follow the cards: card X sets the int flag `x`, its file or series name
@@ -22,8 +22,7 @@ struct KVLNutrientProperties;
 class dunveloptions {
   public:
     dunveloptions() = default;
-    // Deletes the nutrient property record and the nutrient record unless a run state took
-    // `nutr` over (it then holds null).
+    // Deletes the nutrient settings and the nutrient property record.
     ~dunveloptions();
     dunveloptions(const dunveloptions&) = delete;
     dunveloptions& operator=(const dunveloptions&) = delete;
@@ -435,8 +434,9 @@ class dunveloptions {
     int talf_compression = 0;
     int stream_info = 0;
     int nutrients = 0;
-    // record of the NUTRIENTS card; owned here until the run state takes it over (and nulls it)
-    nutr_main* nutr = nullptr;
+    // settings of the NUTRIENTS card and the nutrient cards after it; owned here, null when
+    // NUTRIENTS was not given
+    nutr_options* nutr = nullptr;
     int ov_init_depth = 0;
     int write_ov_hotstart = 0;
     char write_ov_hotstart_file[2056] = {};
@@ -498,8 +498,8 @@ class dunveloptions {
     char snow_temp_file[2056] = {};
     int snow_temp = 0;
     int xy_output_given = 0;
-    xy_output xy_out;    // the XY boundary output object
-    ::xy_input xy_input; // the XY boundary input object
+    xy_output_options xy_out; // the XY boundary output options
+    ::xy_input xy_input;      // the XY boundary input object
     int cfgi = 0;
     double cfgi_index = 0.0;
     double cfgi_k = 0.0;

@@ -16,8 +16,8 @@ bool is_header(const std::string& text) {
 }
 
 // Every reading starts from freshly constructed records, so nothing of an earlier run (and
-// nothing a constructor might preset) reaches this one. A nutrient record still held by the
-// options goes with them; one handed to an earlier run's state is no longer theirs.
+// nothing a constructor might preset) reaches this one. The nutrient records of the options
+// go with them.
 template <class T> void reconstruct(T& record) {
     std::destroy_at(&record);
     std::construct_at(&record);

@@ -34,11 +34,6 @@ void copy_early(main_var_struct* var) {
             greg_2_jul(j.end_year, j.end_month, j.end_day, j.end_hour, j.end_minute, 0.0);
     }
     var->nutrients = o.nutrients;
-    if (var->nutrients) {
-        // The run state owns the nutrient record from here on.
-        var->nutr = o.nutr;
-        o.nutr = nullptr;
-    }
     // The Q8 inflow file is started by the next start-up row (main_q8_start).
     if (o.q8.q8_input || o.q8.q8_fluxes) var->q8_opts = &o.q8;
     var->ov_boundary = o.ov_boundary;
@@ -65,8 +60,8 @@ void copy_mapping_tables(main_var_struct* var) {
     var->mapping_table = o.mapping_table;
     if (var->mapping_table) {
         copy_name(var->mapping_table_file, o.mapping_table_file);
-        SetupMTableFlags(var->mapping_table_file, &var->mtable_flags, var->talf_input, var->talf_input_id,
-                         var->talf_input_file, var->toolbox_mode);
+        SetupMTableFlags(var->mapping_table_file, &var->mtable_flags, var->talf_input,
+                         var->talf_input_id, var->talf_input_file, var->toolbox_mode);
     }
     var->st_mapping_table = o.st_mapping_table;
     if (var->st_mapping_table) {
@@ -109,7 +104,8 @@ void copy_overland(main_var_struct* var) {
     var->manning_n_given = o.manning_n_given;
     var->manning_n = o.manning_n;
     // A uniform Manning n outweighs the table's Roughness section.
-    var->roughness = var->manning_n_given ? o.roughness : (o.roughness || var->mtable_flags.roughness);
+    var->roughness =
+        var->manning_n_given ? o.roughness : (o.roughness || var->mtable_flags.roughness);
     var->ovr_flow_block = o.ovr_flow_block;
     var->ov_bmp = o.ov_bmp;
     var->snow_no_infiltrate = o.snow_no_infiltrate;
@@ -605,7 +601,8 @@ void main_copy_options(main_var_struct* var) {
 }
 
 void main_readprj(char* project_file, main_var_struct* var) {
-    if (var->optimize == 0 && mpidata.GetMyId() == 0 && var->super_quiet != 1 && var->toolbox_mode != 1)
+    if (var->optimize == 0 && mpidata.GetMyId() == 0 && var->super_quiet != 1 &&
+        var->toolbox_mode != 1)
         std::printf(input_msg::kReadingProject, project_file);
     dqReadDUNVELProject(project_file, var->options, var->job, var->precip, var->toolbox_mode);
     main_copy_options(var);

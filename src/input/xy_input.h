@@ -3,8 +3,8 @@
 // stream hydrographs; points by cell number or by coordinates) at once while the project file
 // is read. At start-up the overland and groundwater readers prepare the inverse-distance
 // interpolation of their code-8 boundary cells and the channel reader matches the stream
-// points to node pairs; each time their step acts, the overland boundary and groundwater
-// steps set the boundary depths or heads through the put_ operations.
+// points to node pairs (channel/chan_setup); each time their step acts, the overland boundary and
+// groundwater steps set the boundary depths or heads through the put_ operations.
 #pragma once
 
 #include <string>
@@ -96,9 +96,6 @@ class xy_input {
     // The same for groundwater cells coded 8, which are recoded 2; checks the cell-form
     // groundwater cells first.
     int InitGwInterpBdy(int* gwbound, int num_cells, double* cell_x, double* cell_y);
-    // Matches every stream point without a given link and node to the nearest pair of nodes
-    // (midpoint distance) of a stream link; nx, ny are node coordinates [node][link].
-    void set_st_linknodes(int links, int* nx1, int* ltype, double** nx, double** ny);
     // Prints, once, that stream inputs are matched but nothing applies them to the channel.
     void warn_streams_unapplied() const;
 

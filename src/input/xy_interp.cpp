@@ -1,6 +1,6 @@
 // XY boundary set-up and application: inverse-distance records of the interpolated boundary
-// cells, the matching of stream points to channel nodes, and the per-step setting of the
-// boundary depths and heads with their volume bookings.
+// cells and the per-step setting of the boundary depths and heads with their volume bookings.
+// Channel matches the stream points to its nodes (channel/chan_setup).
 #include "input/xy_input.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <numeric>
 #include <utility>
 
-#include "channel/linktype.h"
 #include "framework/errors.h"
 #include "input/input_messages.h"
 #include "input/input_util.h"
@@ -19,9 +18,8 @@ using namespace input_util;
 
 namespace {
 
-constexpr int kMaxInterpPoints = 5;     // points used by one interpolated cell
-constexpr double kMinDistance = 0.0001; // distances below count as this, map units
-constexpr double kNoDistance = 999999.99;
+constexpr int kMaxInterpPoints = 5;        // points used by one interpolated cell
+constexpr double kMinDistance = 0.0001;    // distances below count as this, map units
 constexpr int OV_BOUND_XY_INTERP_CODE = 8; // overland cell interpolated from XY points
 constexpr int GW_BOUND_INTERP_HEAD = 8;    // groundwater cell interpolated from XY points
 constexpr int GW_BOUND_FIXED_HEAD = 2;
@@ -189,33 +187,6 @@ int xy_input::InitGwInterpBdy(int* gwbound, int num_cells, double* cell_x, doubl
     return init_interp(gwbound, num_cells, cell_x, cell_y, GW_BOUND_INTERP_HEAD,
                        GW_BOUND_FIXED_HEAD, gwInterpSrcPts, num_gw_interp, gwInterpPts,
                        num_gw_interp_cells, "groundwater");
-}
-
-void xy_input::set_st_linknodes(int links, int* nx1, int* ltype, double** nx, double** ny) {
-    print(input_msg::kXyMatchHead);
-    for (int p = 0; p < num_st; ++p) {
-        tslinknodeholder& s = stpts[p];
-        if (s.fixed) continue;
-        double best = kNoDistance;
-        int link = 0, node = 0;
-        for (int i = 1; i <= links; ++i) {
-            if (!is_stream(ltype[i]) || nx1[i] < 2) continue;
-            for (int j = 1; j <= nx1[i] - 1; ++j) {
-                const double mx = (nx[j][i] + nx[j + 1][i]) / 2.0;
-                const double my = (ny[j][i] + ny[j + 1][i]) / 2.0;
-                const double d = dist(mx, my, s.x, s.y);
-                if (d < best) {
-                    best = d;
-                    link = i;
-                    node = j;
-                }
-            }
-        }
-        s.link = link;
-        s.node = node;
-        print(format(input_msg::kXyMatch, p, best, link, node));
-    }
-    print("\n");
 }
 
 void xy_input::warn_streams_unapplied() const {

@@ -5,9 +5,10 @@
 #pragma once
 
 class main_var_struct;
-class nutr_main;
+struct nutr_options;
 
-// Sets up the nutrient datasets of `nutr` (start-up, when NUTRIENTS is on).
-void Mapwrite_OpenTheNutrientFiles(nutr_main* nutr, main_var_struct* var);
+// Sets up the nutrient datasets that the settings `nutr` ask for (start-up, when NUTRIENTS is
+// on).
+void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* var);
 // Writes one map time of the nutrient datasets.
 void ntr_WriteNutrients(main_var_struct* var);

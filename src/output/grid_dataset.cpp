@@ -46,17 +46,20 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](main_var_struct* var) -> gFILE& { return var->dis_rain_map_fp; }, 1012, "rain"},
     {[](const main_var_struct* var) { return var->inf_depth != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.inf_depth_file; },
-     [](main_var_struct* var) -> gFILE& { return var->inf_depth_map_fp; }, 1013, "infiltrated_depth"},
+     [](main_var_struct* var) -> gFILE& { return var->inf_depth_map_fp; }, 1013,
+     "infiltrated_depth"},
     {[](const main_var_struct* var) { return var->rate_of_infil != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.rate_of_infil_file; },
      [](main_var_struct* var) -> gFILE& { return var->rate_of_infil_map_fp; }, 1014,
      "infiltration_rate"},
     {[](const main_var_struct* var) { return var->surf_moist != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.surf_moist_file; },
-     [](main_var_struct* var) -> gFILE& { return var->surf_moist_map_fp; }, 1015, "surface_moisture"},
+     [](main_var_struct* var) -> gFILE& { return var->surf_moist_map_fp; }, 1015,
+     "surface_moisture"},
     {[](const main_var_struct* var) { return var->gw_output != 0; },
      [](const main_var_struct* var) -> const char* { return var->gw_output_file; },
-     [](main_var_struct* var) -> gFILE& { return var->gw_output_map_fp; }, 1016, "groundwater_head"},
+     [](main_var_struct* var) -> gFILE& { return var->gw_output_map_fp; }, 1016,
+     "groundwater_head"},
     {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.max_sed_flux != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.max_sed_flux; },
      [](main_var_struct* var) -> gFILE& { return var->sed_flags.max_sed_flux_fp; }, 1017,
@@ -208,7 +211,7 @@ void main_mapwrite_startfiles(main_var_struct* var) {
         var->snow_temp_dataset.init_file(get_filetype(var), var->options.snow_temp_file, "", "",
                                          kSnowTempObjid, kSnowTempName, var);
     }
-    if (var->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->nutr, var);
+    if (var->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->options.nutr, var);
     if (var->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
 }
 

@@ -1,6 +1,7 @@
 // Outlet series of the nutrient model: total channel nitrogen, Kjeldahl nitrogen and
 // phosphorus, and the concentration and mass series of each nutrient species. The
-// file-opening step opens them when the project couples the nutrient model. The nutrient
+// file-opening step opens them, through the opener the per-run driver installs there
+// (input/openfiles), when the project couples the nutrient model. The nutrient
 // model is not part of this build yet (its card is refused at start-up), so nothing is opened.
 #pragma once
 

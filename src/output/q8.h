@@ -1,20 +1,13 @@
-// Reservoir-model (Q8) segment fluxes: the options block of the option record, the
-// flux record the run state owns through `q8_data`, and the inflow and segment-flux rows
-// the hydrograph step hands over. The files themselves come with the reservoir-model
-// output; until then the row writers have nothing to write to.
+// Reservoir-model (Q8) segment fluxes: the flux record the run state owns through `q8_data`,
+// and the inflow and segment-flux rows the hydrograph step hands over. The Q8 cards fill the
+// option record's `q8` (input/q8_options), which the run state points at (`q8_opts`). The
+// files themselves come with the reservoir-model output; until then the row writers have
+// nothing to write to.
 #pragma once
 
-class main_var_struct;
+#include "input/q8_options.h"
 
-// Q8 options, filled by the Q8 cards; all clear when constructed.
-struct q8_options {
-    int q8_input = 0;                       // 1 when Q8_INPUT was given
-    char q8_input_file[2056] = {};          // inflow file of Q8_INPUT
-    int q8_fluxes = 0;                      // 1 when Q8_FLUXES was given
-    char q8_nodes_to_segs_file[2056] = {};  // link/node-to-segment list (Q8_NODES_TO_SEGS)
-    char q8_segment_map_file[2056] = {};    // segment map (Q8_SEGMENT_MAP)
-    char q8_segment_fluxes_file[2056] = {}; // segment flux output (Q8_SEGMENT_FLUXES)
-};
+class main_var_struct;
 
 // Segment-flux state; its lists and flux file come with the flux set-up. Empty when
 // constructed.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "framework/alloc.h"
 #include "framework/errors.h"
@@ -12,9 +13,12 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
+#include "input/input_util.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_messages.h"
+
+using input_util::format;
 
 namespace {
 
@@ -116,6 +120,92 @@ void apply(main_var_struct* var, const weir_side& s, double v, int sign, double 
             var->lake_out_dv[s.lake] += v;
         break;
     }
+}
+
+// What the checks need to know of each side of a cell.
+struct side_info {
+    int code;               // side code of the low-spot file
+    const char* name;       // "top", "right", ...
+    int facing_bit;         // dike bit the neighbour must carry on the side facing the cell
+    const char* along_line; // second line of the "runs along the dike" message
+    const char* dike_line;  // closing side line of the elevation messages
+};
+
+constexpr side_info kSides[] = {
+    {1, "top", 4, overland_msg::kSpotAlongTop, overland_msg::kDikeTop},
+    {2, "right", 8, overland_msg::kSpotAlongRight, overland_msg::kDikeRight},
+    {4, "bottom", 1, overland_msg::kSpotAlongBottom, overland_msg::kDikeBottom},
+    {8, "left", 2, overland_msg::kSpotAlongLeft, overland_msg::kDikeLeft},
+};
+
+const side_info* find_side(int code) {
+    for (const side_info& s : kSides)
+        if (s.code == code) return &s;
+    return nullptr;
+}
+
+// Checks one low spot; prints the message and stops the run (code 4000) on the first fault.
+bool check_lowspot(main_var_struct* var, ls& spot) {
+    spot.flow = 0.0;
+    const int R = spot.row, C = spot.col;
+    if (R < 1 || R > var->rows || C < 1 || C > var->cols) {
+        input_util::stop_run(
+            format(overland_msg::kSpotOutside, R, C, var->lowspot_file, var->rows, var->cols));
+        return false;
+    }
+    const int n = var->mask[R][C];
+    const double f = spot.width;
+    // Written so that a fraction that is not a number is refused too.
+    if (!(f >= 0.0 && f <= 1.5)) {
+        input_util::stop_run(format(overland_msg::kSpotFraction, R, C, f));
+        return false;
+    }
+    const side_info* side = find_side(spot.side);
+    if (side == nullptr) {
+        input_util::stop_run(format(overland_msg::kSpotDirection, R, C, var->lowspot_file));
+        return false;
+    }
+    if (n == 0 || var->dike_mask[n] == 0) {
+        input_util::stop_run(format(overland_msg::kDikeNotAdjacent, R, C));
+        return false;
+    }
+    int m = 0;
+    switch (side->code) {
+    case 1:
+        m = var->abovecon[n];
+        break;
+    case 2:
+        m = var->rightcon[n];
+        break;
+    case 4:
+        m = var->belowcon[n];
+        break;
+    default:
+        m = var->leftcon[n];
+        break;
+    }
+    if (m == 0 || var->dike_mask[m] == 0) {
+        input_util::stop_run(format(overland_msg::kSpotNotOnDike, side->name, R, C));
+        return false;
+    }
+    const double z = spot.elev;
+    const std::string crest = format(overland_msg::kSpotBelowCrest, R, C, z);
+    if (z < var->elev[n]) {
+        input_util::stop_run(crest +
+                             format(overland_msg::kSpotBelowCell, var->elev[n], side->dike_line));
+        return false;
+    }
+    if (z < var->elev[m]) {
+        input_util::stop_run(
+            crest + format(overland_msg::kSpotBelowOtherCell, var->elev[m], side->dike_line));
+        return false;
+    }
+    if ((var->dike_mask[m] & side->facing_bit) == 0) {
+        input_util::stop_run(
+            format(overland_msg::kSpotAlongDike, R, C, side->name, side->along_line));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -246,4 +336,13 @@ void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
         apply(var, up, v, -1, dx2, *lost, *gained);
         apply(var, down, v, +1, dx2, *lost, *gained);
     }
+}
+
+void main_check_lowspots(main_var_struct* var) {
+    if (!(var->dike_map && var->lowspot_file_given)) return;
+    i_free(&var->low_spot_flow_cell);
+    l_alloc(&var->low_spot_flow_cell, var->num_cells + 1, "low_spot_flow_cell");
+    if (var->lowspots == nullptr) return;
+    for (int k = 1; k <= var->num_lowspots; ++k)
+        if (!check_lowspot(var, var->lowspots[k])) return;
 }

@@ -1,7 +1,8 @@
 // Dikes and their low spots: the dike map (which sides of each cell carry a dike; the overland
 // schemes close those faces) and the low-spot file (notches in the dikes, each a weir on one
-// side of one cell). The start-up chain calls the reader before the connectivity checks; the
-// overland schemes call the low-spot pass after routing every overland step.
+// side of one cell). The input step calls the reader; the start-up chain checks the low spots
+// right after the cell connectivity is built; the overland schemes call the low-spot pass after
+// routing every overland step.
 #pragma once
 
 #include <string>
@@ -22,6 +23,10 @@ struct ls {
 // Start-up reader, when a dike map is given: dike_mask from the map and, with a low-spot file,
 // the low spots. Errors stop the run.
 void Read_Dikes(main_var_struct* var);
+// Start-up row after the cell connectivity, with a dike map and a low-spot file: makes the
+// low-spot flow marks and checks every low spot against the grid, the dike map, the neighbours
+// and the ground; the first bad low spot stops the run (code 4000).
+void main_check_lowspots(main_var_struct* var);
 // Reads the open low-spot file `name` into *count records 1..*count (*records, made with new[]).
 // Returns 1, or 0 after a format error (the run stops).
 int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records);

@@ -117,6 +117,59 @@ inline constexpr const char* kLowspotNoSpots[] = {
     "No SPOT cards encountered before end of file.\n",
     "Program terminated.\n",
 };
+inline constexpr const char* kSpotAlongTop =
+    "is running in a different direction than along the top of the cell.";
+inline constexpr const char* kDikeTop = "Dike / low spot on top side of cell";
+inline constexpr const char* kSpotAlongRight =
+    "is running in a different direction than along the right side of the cell.";
+inline constexpr const char* kDikeRight = "Dike / low spot on right side of cell";
+inline constexpr const char* kSpotAlongBottom =
+    "is running in a different direction than along the bottom of the cell.";
+inline constexpr const char* kDikeBottom = "Dike / low spot on bottom side of cell";
+inline constexpr const char* kSpotAlongLeft =
+    "is running in a different direction than along the left side of the cell.";
+inline constexpr const char* kDikeLeft = "Dike / low spot on left side of cell";
+inline constexpr const char* kSpotOutside =
+    "\nThe low spot in row %d col %d of the file %s lies outside the grid of %d rows and %d "
+    "columns.\n"
+    "Edit your lowspot file and try again.  Program terminated.\n";
+inline constexpr const char* kSpotFraction =
+    "\nThe fraction of the grid-size specified for the lowspot in the grid at\n"
+    "row %d col %d is unreasonable, with a value of %f.  Acceptable\n"
+    " values range from 0.0 to 1.5.  Change the value.  Program terminated.\n";
+inline constexpr const char* kSpotDirection =
+    "\nThe low spot flow direction specified in row %d col %d in the file %s\n"
+    "is not valid.  The only possible directions are: 1- top boundary, 2- right\n"
+    "boundary, 4- bottom boundary, or 8- left boundary.\n"
+    "Edit your lowspot file and try again.  Program terminated.\n";
+inline constexpr const char* kDikeNotAdjacent =
+    "\nYou have specified an overland flow dike in row %d col %d\n"
+    "There is no dike adjacent to this grid cell.  Program stopped.\n";
+inline constexpr const char* kSpotNotOnDike =
+    "\nYou have specified a low spot on the %s boundary of the grid\n"
+    "cell at row %d col %d.  Either the side you have specified is not on\n"
+    "an overland flow dike, or the cell on the other side is out of the\n"
+    "watershed.  Check your low spot file.  Program terminated.\n";
+inline constexpr const char* kSpotBelowCrest =
+    "\nThe elevation of the overland flow dike low spot you specified in the grid\n"
+    "cell located at row %d col %d is %f m.  This elevation is lower than the\n";
+inline constexpr const char* kSpotBelowCell =
+    "elevation of the grid cell, which is %f m.  This situation is impossible.\n"
+    "Please raise the low spot elevation to be greater than the grid cell elevation.\n"
+    "%s\n"
+    "Program terminated\n";
+inline constexpr const char* kSpotBelowOtherCell =
+    "elevation of the grid cell on the other side of the dike, which is %f m.\n"
+    "This situation is impossible.  Please raise the low spot elevation to be\n"
+    "greater than the grid cell elevation.\n"
+    "%s\n"
+    "Program terminated\n";
+inline constexpr const char* kSpotAlongDike =
+    "\nThe low spot you have specified in the grid at row %d  col %d does not\n"
+    "cross the dike.  Rather, it runs _along_ the dike.  You specified flow\n"
+    "at this low spot across the %s boundary of the cell, while the dike\n"
+    "%s\n"
+    "Program terminated.\n";
 
 // ---- Overland lakes ---------------------------------------------------------------------
 inline constexpr const char* kLakeReadingMap = "reading overland lake map from file: %s\n";

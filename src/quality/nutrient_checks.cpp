@@ -1,3 +1,9 @@
 #include "quality/nutrient_checks.h"
 
-void ntr_Checks(nutr_main*) {}
+#include "framework/run_state.h"
+
+void main_nutrient_checks(main_var_struct* var) {
+    if (var->nutrients) ntr_Checks(var->options.nutr);
+}
+
+void ntr_Checks(const nutr_options*) {}

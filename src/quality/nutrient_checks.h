@@ -1,9 +1,12 @@
-// Start-up checks of the nutrient options, run last among the consistency checks when the
-// project couples the nutrient model. The nutrient options have no checks of their own
-// beyond those; the step exists so that the order of the start-up checks stays fixed.
+// Start-up checks of the nutrient options, a start-up row of their own right after the
+// consistency checks, acting when the project couples the nutrient model. The nutrient options
+// have no checks of their own beyond those; the row keeps their place in the start-up order.
 #pragma once
 
-class nutr_main;
+class main_var_struct;
+struct nutr_options;
 
-// Checks the nutrient record against itself; it finds nothing to refuse.
-void ntr_Checks(nutr_main* nutr);
+// Start-up row: with NUTRIENTS on, checks the nutrient settings of the option record.
+void main_nutrient_checks(main_var_struct* var);
+// Checks the nutrient settings against themselves; it finds nothing to refuse.
+void ntr_Checks(const nutr_options* nutr);

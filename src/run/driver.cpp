@@ -37,6 +37,7 @@
 #include "output/hydrograph_output.h"
 #include "output/linknode_dataset.h"
 #include "output/map_output.h"
+#include "output/nutrient_outlet.h"
 #include "output/output_cards.h"
 #include "output/progress.h"
 #include "output/q8.h"
@@ -47,6 +48,7 @@
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
+#include "quality/nutrient_checks.h"
 #include "snow/entry_points_snow.h"
 #include "soil/entry_points_soil.h"
 #include "soil/infil_init.h"
@@ -97,6 +99,7 @@ constexpr startup_row kStartupChain[] = {
     {"calibration run kept", keep_calibration_run, false},
     {"main_check_unbuilt_features", main_check_unbuilt_features, true},
     {"main_consistency_checks", check_options, true},
+    {"main_nutrient_checks", main_nutrient_checks, true},
     {"main_check_output_cards", check_output_cards, true},
     {"main_openfiles", main_openfiles, true},
     {"main_sumfile_start", start_summary, false},
@@ -107,6 +110,7 @@ constexpr startup_row kStartupChain[] = {
     {"main_write_openlinknodedatasets", main_write_openlinknodedatasets, true},
     {"main_write_open_constituentdatasets", main_write_open_constituentdatasets, true},
     {"main_BuildCheckConnectivity", main_BuildCheckConnectivity, true},
+    {"main_check_lowspots", main_check_lowspots, true},
     {"main_calc_slopes", main_calc_slopes, true},
     {"main_calc_slopes_2_Sides", main_calc_slopes_2_Sides, true},
     {"main_setup_hmet_elevation_adjustments", main_setup_hmet_elevation_adjustments, true},
@@ -227,6 +231,8 @@ double seconds_since(double start) {
 void main_startup(main_var_struct* var) {
     // The project's replacement cards act through calibration's parameter replacement.
     rpInstallCardActions();
+    // The file opening opens the nutrient outlet files through output's opener.
+    main_openfiles_set_nutrient_opener(ntr_OpenNutrientHydOut);
     // Inputs named in the project are found next to it and outputs are written there, from
     // whatever folder the run was started; a PROJECT_FOLDER card read next may say otherwise.
     SetProjectFolderFromPath(var->project_file);

@@ -1,5 +1,6 @@
 // Channel set-up: the reader's messages, the hot start and its refusals, the node-spacing
-// check, the two start-up diagnostics, the outlet head boundary and the initial volume.
+// check, the two start-up diagnostics, the outlet head boundary and the initial volume, and the
+// matching of the XY stream input points to node pairs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,8 +8,10 @@
 
 #include "chan_fixture.h"
 #include "channel/chan_setup.h"
+#include "channel/linktype.h"
 #include "framework/errors.h"
 #include "input/timeseries.h"
+#include "input/xy_input.h"
 
 namespace {
 
@@ -33,7 +36,8 @@ class ChanSetupTest : public ChanTest {
                const std::string& hotstart = "") {
         var->chan_explic = 1;
         const std::string chan_path = write("chan.txt", chan);
-        std::snprintf(var->channel_input_file, sizeof var->channel_input_file, "%s", chan_path.c_str());
+        std::snprintf(var->channel_input_file, sizeof var->channel_input_file, "%s",
+                      chan_path.c_str());
         var->channel_input_fp.open(chan_path.c_str(), "r");
         if (!gst.empty()) {
             const std::string p = write("chan.gst", gst);
@@ -193,4 +197,42 @@ TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
     main_channel_init(var.get());
     EXPECT_EQ(errptr.code, 0);
     EXPECT_DOUBLE_EQ(var->chan_depth[2][2], 0.3);
+}
+
+TEST_F(ChanSetupTest, XyStreamPointsAreMatchedToTheNearestNodePair) {
+    // Link 1: a stream along y = 0 with nodes at x = 0, 10, 20. Link 2: a lake (never matched).
+    // Link 3: a stream of one node. Link 4: a stream along x = 100 from y = 0 to 40.
+    std::vector<int> nodes{0, 3, 2, 1, 3};
+    std::vector<int> types{0, LTYPE_TRAPEZOID, LTYPE_LAKE, LTYPE_BREAKPOINT, LTYPE_DOUBLE_TRAP};
+    std::vector<std::vector<double>> xs(4, std::vector<double>(5, 0.0)), ys = xs;
+    auto node = [&](int j, int i, double x, double y) {
+        xs[static_cast<size_t>(j)][static_cast<size_t>(i)] = x;
+        ys[static_cast<size_t>(j)][static_cast<size_t>(i)] = y;
+    };
+    node(1, 1, 0, 0), node(2, 1, 10, 0), node(3, 1, 20, 0);
+    node(1, 2, 14, 1), node(2, 2, 16, 1);
+    node(1, 3, 15, 0);
+    node(1, 4, 100, 0), node(2, 4, 100, 20), node(3, 4, 100, 40);
+    std::vector<double*> nx, ny;
+    for (size_t j = 0; j < 4; ++j) {
+        nx.push_back(xs[j].data());
+        ny.push_back(ys[j].data());
+    }
+    xy_input xy;
+    xy.stpts.add_cells(3);
+    xy.stpts[0].x = 15, xy.stpts[0].y = 3;   // 3 m from the midpoint of nodes 2-3 of link 1
+    xy.stpts[1].x = 500, xy.stpts[1].y = 30; // far away: link 4 nodes 2-3
+    xy.stpts[2].fixed = true;
+    xy.stpts[2].link = 9;
+    xy.num_st = 3;
+    ASSERT_TRUE(xy.do_st());
+    capture();
+    chan_match_xy_streams(xy, 4, nodes.data(), types.data(), nx.data(), ny.data());
+    const std::string out = captured();
+    EXPECT_EQ(out, "Matching up stream input to current link/node network \n"
+                   "For input 0 the closest link/node pair is 3.000000 m from link 1 node 2 \n \n"
+                   "For input 1 the closest link/node pair is 400.000000 m from link 4 node 2 "
+                   "\n \n\n");
+    EXPECT_EQ(xy.stpts[1].link, 4);
+    EXPECT_EQ(xy.stpts[2].link, 9);
 }

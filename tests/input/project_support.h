@@ -15,12 +15,12 @@
 #include "input/cards.h"
 #include "input/options.h"
 #include "input/project_file.h"
-#include "quality/nutrients.h"
+#include "input/nutrient_options.h"
 #include "test_util.h"
 
 namespace project_test {
 
-// The three records of one reading; the options free a nutrient record nobody took over.
+// The three records of one reading; the options free their nutrient records.
 struct records {
     std::unique_ptr<dunveloptions> options = std::make_unique<dunveloptions>();
     std::unique_ptr<dunveljobcontrolrecord> job = std::make_unique<dunveljobcontrolrecord>();

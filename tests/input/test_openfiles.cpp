@@ -1,6 +1,7 @@
 // Opening the project's files: each failing row stops with its role (or its own code),
-// mapping-table parameters tolerate missing maps, the summary file receives every later
-// message, and the soil-moisture diagnostics file starts with its header.
+// mapping-table parameters tolerate missing maps, the installed nutrient opener keeps its place,
+// the summary file receives every later message, and the soil-moisture diagnostics file starts
+// with its header.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -709,6 +710,59 @@ TEST_F(OpenFiles, ChannelHotStartDischargesAreOptional) {
         EXPECT_EQ(errptr.stop, 0);
         EXPECT_TRUE(var->read_chan_hotstart_depth_fp);
         EXPECT_EQ(static_cast<bool>(var->read_chan_hotstart_discharge_fp), present);
+    }
+}
+
+// The installed nutrient opener runs, with NUTRIENTS on, after the link-node outputs and before
+// the storm-sewer outputs; its stop ends the step. With none installed nothing stands there.
+struct opener_seen {
+    int calls = 0;
+    bool chan_depth_open = false, pipe_head_open = false;
+};
+opener_seen seen;
+void stopping_opener(main_var_struct* var) {
+    ++seen.calls;
+    seen.chan_depth_open = static_cast<bool>(var->chan_depth_fp);
+    seen.pipe_head_open = static_cast<bool>(var->pipe_head_fp);
+    raise_stop();
+}
+
+TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
+    struct opener_case {
+        int nutrients;
+        main_openfiles_opener opener;
+        int calls;
+        bool stopped;
+    };
+    const std::vector<opener_case> cases = {
+        {1, stopping_opener, 1, true},
+        {0, stopping_opener, 0, false},
+        {1, nullptr, 0, false},
+    };
+    for (const opener_case& c : cases) {
+        SCOPED_TRACE(c.nutrients + 2 * (c.opener != nullptr));
+        errptr = err_struct();
+        var = std::make_unique<main_var_struct>();
+        baseline();
+        seen = opener_seen{};
+        var->nutrients = c.nutrients;
+        var->chan_depth_output = 1;
+        set(var->options.chan_depth_file, path("depth.out"));
+        var->storm_sewer = var->options.pipe_head = 1;
+        set(var->options.pipe_head_file, path("head.out"));
+        main_openfiles_set_nutrient_opener(c.opener);
+        capture();
+        main_openfiles(var.get());
+        captured();
+        main_openfiles_set_nutrient_opener(nullptr);
+        EXPECT_EQ(seen.calls, c.calls);
+        EXPECT_EQ(errptr.stop, c.stopped ? 1 : 0);
+        EXPECT_TRUE(var->chan_depth_fp);
+        EXPECT_EQ(static_cast<bool>(var->pipe_head_fp), !c.stopped);
+        if (c.calls > 0) {
+            EXPECT_TRUE(seen.chan_depth_open);
+            EXPECT_FALSE(seen.pipe_head_open);
+        }
     }
 }
 

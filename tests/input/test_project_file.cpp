@@ -337,7 +337,7 @@ TEST(ProjectFile, NutrientRecord) {
     read_project(r, "NUTRIENTS\nOV_INIT_NO3 2.5\nOV_INIT_NH4 nh4.map\nOV_INIT_ON\n"
                     "OV_DISPERSION 0.1\nST_INIT_DO 8\nOUT_HYD_DO do.out\n");
     ASSERT_NE(r.options->nutr, nullptr);
-    const nutr_main& n = *r.options->nutr;
+    const nutr_options& n = *r.options->nutr;
     EXPECT_EQ(n.ov_input.init_kind[1], 3);
     EXPECT_EQ(n.ov_input.init_value[1], 2.5);
     EXPECT_EQ(n.ov_input.init_kind[2], 1);

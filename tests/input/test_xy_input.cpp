@@ -1,12 +1,11 @@
 // XY boundary inputs: the readers of the cell-form, coordinate-form, stream hydrograph and keyed
-// stream files with their errors; the inverse-distance set-up and its point sort; the setting
-// of depths and heads with their bookings; and the matching of stream points to node pairs.
+// stream files with their errors; the inverse-distance set-up and its point sort; and the
+// setting of depths and heads with their bookings.
 #include <cmath>
 #include <functional>
 #include <random>
 #include <vector>
 
-#include "channel/linktype.h"
 #include "input/input_fixture.h"
 #include "input/project_support.h"
 #include "input/xy_input.h"
@@ -388,43 +387,6 @@ TEST_F(XYInput, CellNumbersAreCheckedWhereFirstUsed) {
     EXPECT_EQ(errptr.stop, 1);
     errptr = err_struct();
     EXPECT_EQ(xy.check_gw_cells(5), 1);
-}
-
-TEST_F(XYInput, StreamPointsAreMatchedToTheNearestNodePair) {
-    // Link 1: a stream along y = 0 with nodes at x = 0, 10, 20. Link 2: a lake (never matched).
-    // Link 3: a stream of one node. Link 4: a stream along x = 100 from y = 0 to 40.
-    std::vector<int> nodes{0, 3, 2, 1, 3};
-    std::vector<int> types{0, LTYPE_TRAPEZOID, LTYPE_LAKE, LTYPE_BREAKPOINT, LTYPE_DOUBLE_TRAP};
-    std::vector<std::vector<double>> xs(4, std::vector<double>(5, 0.0)), ys = xs;
-    auto node = [&](int j, int i, double x, double y) {
-        xs[static_cast<size_t>(j)][static_cast<size_t>(i)] = x;
-        ys[static_cast<size_t>(j)][static_cast<size_t>(i)] = y;
-    };
-    node(1, 1, 0, 0), node(2, 1, 10, 0), node(3, 1, 20, 0);
-    node(1, 2, 14, 1), node(2, 2, 16, 1);
-    node(1, 3, 15, 0);
-    node(1, 4, 100, 0), node(2, 4, 100, 20), node(3, 4, 100, 40);
-    std::vector<double*> nx, ny;
-    for (size_t j = 0; j < 4; ++j) {
-        nx.push_back(xs[j].data());
-        ny.push_back(ys[j].data());
-    }
-    xy_input xy;
-    xy.stpts.add_cells(3);
-    xy.stpts[0].x = 15, xy.stpts[0].y = 3;   // 3 m from the midpoint of nodes 2-3 of link 1
-    xy.stpts[1].x = 500, xy.stpts[1].y = 30; // far away: link 4 nodes 2-3
-    xy.stpts[2].fixed = true;
-    xy.stpts[2].link = 9;
-    xy.num_st = 3;
-    ASSERT_TRUE(xy.do_st());
-    const std::string out =
-        run([&] { xy.set_st_linknodes(4, nodes.data(), types.data(), nx.data(), ny.data()); });
-    EXPECT_EQ(out, "Matching up stream input to current link/node network \n"
-                   "For input 0 the closest link/node pair is 3.000000 m from link 1 node 2 \n \n"
-                   "For input 1 the closest link/node pair is 400.000000 m from link 4 node 2 "
-                   "\n \n\n");
-    EXPECT_EQ(xy.stpts[1].link, 4);
-    EXPECT_EQ(xy.stpts[2].link, 9);
 }
 
 // The cards read their files at once, in card order: a keyed stream file finds the series of a

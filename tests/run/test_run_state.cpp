@@ -17,6 +17,7 @@
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
 #include "overland/wetlands.h"
+#include "input/nutrient_options.h"
 #include "quality/nutrients.h"
 #include "subsurface/drains.h"
 

@@ -1,4 +1,4 @@
-#include "soil/soil_map_name.h"
+#include "input/soil_map_name.h"
 
 #include "framework/gfile.h"
 #include "input/mapping_table.h"

@@ -1,6 +1,6 @@
-// Where the Richards soil tables of a mapping-table file keep their soil index map. The
-// file-opening step asks when a Richards, layered-soil or redistribution run names no soil
-// type map of its own.
+// Where the Richards soil tables of a mapping-table file keep their soil index map: a lookup in
+// the mapping-table file. The file-opening step asks when a Richards, layered-soil or
+// redistribution run names no soil type map of its own.
 #pragma once
 
 #include <string>
