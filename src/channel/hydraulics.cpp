@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_messages.h"
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -290,12 +291,14 @@ void ex_section(int links, int mode, double** bottom, double** sslope, double** 
 }
 
 void ex_section_all(main_var_struct* var, int mode) {
-    ex_section_on(var, mode, var->area);
+    ex_section_on(var, mode, var->chan->area);
 }
 
 void ex_section_on(main_var_struct* var, int mode, double** area) {
-    ex_section(var->links, mode, var->bottom, var->sslope, var->sslope2, var->strick, var->yp, var->bel, area,
-               var->conv, var->dconv, var->topw, var->nx, var->ltype, var->ldex, var->bankfull_dep,
-               &var->xsec_table_exceeded, var->xarea, var->xtw, var->xk, var->numhts, var->ht_spc,
-               var->num_xsec_tables, var->table_num, var->chan_depth);
+    ex_section(var->chan->links, mode, var->chan->bottom, var->chan->sslope, var->chan->sslope2,
+               var->chan->strick, var->chan->yp, var->chan->bel, area, var->chan->conv,
+               var->chan->dconv, var->chan->topw, var->chan->nx, var->chan->ltype, var->chan->ldex,
+               var->chan->bankfull_dep, &var->chan->xsec_table_exceeded, var->chan->xarea,
+               var->chan->xtw, var->chan->xk, var->chan->numhts, var->chan->ht_spc,
+               var->chan->num_xsec_tables, var->chan->table_num, var->chan->chan_depth);
 }

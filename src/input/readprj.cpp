@@ -117,7 +117,6 @@ void copy_overland(main_var_struct* var) {
     var->snow_calibrate = o.snow_calibrate;
     var->snow_darcy_given = o.snow_darcy_given;
     if (var->snow_darcy_given) var->snow_darcy = o.snow_darcy;
-    var->lakes_present = 0;
     var->retention_given = o.retention_given;
     var->reten_depth = o.reten_depth;
     var->overtype = o.overtype;

@@ -9,6 +9,7 @@
 #include "input/elevseries.h"
 #include "input/timeseries.h"
 #include "calibration/run_results.h"
+#include "channel/channel_state.h"
 #include "channel/structures.h"
 #include "framework/alloc.h"
 #include "framework/run_state.h"
@@ -79,7 +80,7 @@ TEST(RunState, ConstructionDefaults) {
         {"satsource_output", double(v->satsource_output), 1},
         {"num_hmet_gages", double(v->num_hmet_gages), 1},
         {"hmet_band_height", v->hmet_band_height, 100.0},
-        {"lake_first_step", double(v->lake_first_step), 1},
+        {"lake_first_step", double(v->chan->lake_first_step), 1},
         {"sed_flags.num_flux_dirs", double(v->sed_flags.num_flux_dirs), 4},
         {"qrz_project", double(v->qrz_project), 1},
         {"cfs_per_cms", v->cfs_per_cms, 35.314667},
@@ -151,10 +152,10 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     // plain vectors, matrices and 3-D arrays
     d_alloc(&v->h, 3, "h");
     l_alloc(&v->rightcon, 3, "rightcon");
-    d2_alloc(2, 3, &v->qlat, "qlat");
+    v->chan->qlat.alloc(2, 3, "qlat");
     i2_alloc(&v->mask, 2, 3, "mask");
     d3_alloc(2, 2, 2, &v->Melt_Waves, "Melt_Waves");
-    i3_alloc(2, 2, 2, &v->lake_search, "lake_search");
+    v->chan->lake_search.alloc(2, 2, 2, "lake_search");
     // character matrices
     c2_alloc(2, 150, &v->radar_filenames, "radar_filenames");
     c2_alloc(2, 300, &v->contamdescriptions, "contamdescriptions");
@@ -186,8 +187,8 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->oland_lakes = new lk[3];
     v->lowspots = new ls[2];
     v->wetland_props = new wland[2];
-    v->struct_links = new strel[2];
-    v->hydr_elements = new hydr_element[2];
+    v->chan->struct_links.reset(new strel[2]);
+    v->chan->hydr_elements.reset(new hydr_element[2]);
     // radar arrays the container made itself, and the borrowed rain rate
     l_alloc(&v->radar.korve_to_precip, 3, "korve_to_precip");
     d_alloc(&v->radar.precip_data, 5, "precip_data");
