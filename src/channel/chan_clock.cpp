@@ -141,7 +141,6 @@ void chan_clock_jump(main_var_struct* var, double last, double next) {
 }
 
 void chan_clock_after_step(main_var_struct* var) {
-    var->chan->clock.last = var->now;
-    var->chan->clock.next = var->now + var->chan->clock.dt_days;
+    var->chan->clock.ran(var->now);
     dry_period_step(var);
 }

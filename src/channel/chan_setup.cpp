@@ -145,7 +145,9 @@ void Setup_GST_Info(main_var_struct* var) {
         var->chan->gst_qlake.alloc(var->num_cells, "gst_qlake");
 }
 
-void check_short_links(int links, const int* nx) {
+void check_short_links(const channel_state& chan) {
+    const int links = chan.links;
+    const int* nx = chan.nx;
     gFILE out;
     if (!out.open(channel_msg::kShortLinksFile, "w")) return;
     std::fputs(channel_msg::kShortLinksHead, out);
@@ -154,8 +156,13 @@ void check_short_links(int links, const int* nx) {
     out.close();
 }
 
-void check_bad_thalweg(int streamcells, const int* gst_ncellsingrid, int** gst_gnum, int** gst_link,
-                       int** gst_node, const double* elev, double** bel) {
+void check_bad_thalweg(const channel_state& chan, const double* elev) {
+    const int streamcells = chan.streamcells;
+    const int* gst_ncellsingrid = chan.gst_ncellsingrid;
+    int** gst_gnum = chan.gst_gnum;
+    int** gst_link = chan.gst_link;
+    int** gst_node = chan.gst_node;
+    double** bel = chan.bel;
     gFILE out;
     if (!out.open(channel_msg::kBadThalwegFile, "w")) return;
     std::fputs(channel_msg::kBadThalwegHead, out);
@@ -235,10 +242,8 @@ void Read_New_Streams(main_var_struct* var) {
     if (errptr.stop) return;
     if (screen_ok(var)) std::fputs(channel_msg::kDone, stdout);
 
-    check_short_links(var->chan->links, var->chan->nx);
-    if (var->gst_active)
-        check_bad_thalweg(var->chan->streamcells, var->chan->gst_ncellsingrid, var->chan->gst_gnum,
-                          var->chan->gst_link, var->chan->gst_node, var->elev, var->chan->bel);
+    check_short_links(*var->chan);
+    if (var->gst_active) check_bad_thalweg(*var->chan, var->elev);
 }
 
 int main_update_stream_head_bound(main_var_struct* var) {

@@ -121,7 +121,7 @@ void FindMaxStreamDepth(double** yp, double** yp_max_flood, int* nx1, int links)
 }
 
 void mainloop_channel_routing(main_var_struct* var) {
-    if (!(std::fabs(var->chan->clock.next - var->now) < var->time_tol)) return;
+    if (!var->chan->clock.due(var->now, var->time_tol)) return;
     if (var->snow_calibrate == 1) return;
     if (var->chan_explic != 1 && var->chan_mesh != 1) return;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "overland/overland_lakes.h"
 #include "overland/wetlands.h"
 #include "quality/nutrients.h"
+#include "run/driver.h"
 #include "subsurface/drains.h"
+#include "test_util.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -142,6 +145,62 @@ TEST(RunState, RepeatedRunsStartAlikeAndLeakNothing) {
         delete v;
     }
     expect_no_leaks();
+}
+
+namespace {
+
+// Where the channel run below stops, and what the channel held there.
+struct chan_stop {
+    const char* step = "";
+    int on_call = 0;
+    int calls = 0;
+    int links = 0;       // links of the network when the run stopped
+    bool routed = false; // the routing state and the routing scheme's work arrays existed
+};
+chan_stop stop_;
+
+void stop_channel_run(main_var_struct* var, const char* step) {
+    if (std::string(step) != stop_.step || ++stop_.calls != stop_.on_call) return;
+    stop_.links = var->chan->links;
+    stop_.routed = var->chan->qp != nullptr && var->chan->route_work != nullptr;
+    raise_stop();
+}
+
+} // namespace
+
+// A run stopped while the channel holds its network (right after the channel set-up) or its
+// routing state (among the channel steps) frees the channel's state with the record.
+TEST(RunState, ChannelStateFreedWhenRunStopsEarly) {
+    struct stop_case {
+        const char* step;
+        int on_call;
+        bool routed;
+    };
+    const std::vector<stop_case> cases = {{"main_calib_init", 1, false},
+                                          {"mainloop_channel_routing", 3, true}};
+    const std::string src = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.step);
+        korve_test::TempDir dir{"korve_chan_stop"};
+        for (const char* f : {"valley.prj", "valley.msk", "valley.ele", "valley.cif", "valley.gst"})
+            std::filesystem::copy_file(src + f, dir.file(f));
+        stop_ = chan_stop{c.step, c.on_call};
+        errptr = err_struct();
+        ResetNamingSettings();
+        std::string folder = dir.path() + "/";
+        SetProjectFolder(folder);
+        main_set_step_probe(stop_channel_run);
+        testing::internal::CaptureStdout();
+        main_korve(dir.file("valley.prj").c_str(), nullptr, nullptr);
+        const std::string screen = testing::internal::GetCapturedStdout();
+        main_set_step_probe(nullptr);
+        ResetNamingSettings();
+        EXPECT_EQ(errptr.stop, 1) << screen;
+        EXPECT_EQ(stop_.links, 3);
+        EXPECT_EQ(stop_.routed, c.routed);
+        errptr = err_struct();
+        expect_no_leaks();
+    }
 }
 
 // A record in which one array of every kind was allocated releases all of them.
