@@ -36,18 +36,19 @@ main_var_struct* make_network() {
     var->chan->link_dim = kLinks + 1;
     var->chan->node_link_dim = var->chan->node_dim * var->chan->link_dim;
     const int nd = var->chan->node_dim, ld = var->chan->link_dim;
-    for (double*** a :
+    for (fixed_array_2d<double>* a :
          {&var->chan->area, &var->chan->yp, &var->chan->qp, &var->chan->bel, &var->chan->bottom,
           &var->chan->sslope, &var->chan->sslope2, &var->chan->bankfull_dep, &var->chan->conv,
           &var->chan->dconv, &var->chan->topw, &var->chan->chan_depth, &var->chan->qlat,
           &var->chan->qp_vol, &var->chan->qp_vol_sed})
-        d2_alloc(nd, ld, a, "bench");
-    for (int** a : {&var->chan->nx, &var->chan->og_nx1, &var->chan->nx1, &var->chan->ldex,
-                    &var->chan->dslink, &var->chan->ndep, &var->chan->ltype})
-        l_alloc(a, ld, "bench");
+        a->alloc(nd, ld, "bench");
+    for (fixed_array_1d<int>* a :
+         {&var->chan->nx, &var->chan->og_nx1, &var->chan->nx1, &var->chan->ldex, &var->chan->dslink,
+          &var->chan->ndep, &var->chan->ltype})
+        a->alloc(ld, "bench");
     var->chan->strick.alloc(ld, "bench");
     var->chan->chan_dx.alloc(ld, "bench");
-    l2_alloc(ld, 4, &var->chan->uslinks, "bench");
+    var->chan->uslinks.alloc(ld, 4, "bench");
     for (int h = 1; h <= kLinks; ++h) {
         const int l = link_of(h);
         int depth = 0;
