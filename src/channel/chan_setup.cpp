@@ -281,7 +281,7 @@ void main_channel_init(main_var_struct* var) {
                 var->run_init_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
     }
-    if (var->chan_point_input_file[0] != '\0' && network) {
+    if (var->options.chan_point_input_file[0] != '\0' && network) {
         chan_point_input_init(var);
         if (errptr.stop) return;
     }

@@ -1028,11 +1028,7 @@ class main_var_struct {
     // between a lake and the cells
     int lake_ov_exchange = 0;
     int lake_gw_dv_flag = 0; // the groundwater step's last lake booking found lake exchange
-    // the option record's M_LAKE flag, passed to the channel-input reader with m_lake
-    int m_lake_given = 0;
-    double m_lake = 0.0; // lake bed parameter (card M_LAKE; default 10)
     gFILE con_output_fp; // channel constituent output file, opened "w" on the base name con_output
-    char chan_point_input_file[2056] = {}; // channel point-input file name (card CHAN_POINT_INPUT
     // name of the channel constituent output file; opened "w" into con_output_fp by
     // Setup_Channel_Contaminants
     char chan_con_output_file[2056] = "con_output";
