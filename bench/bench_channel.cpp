@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "channel/routing.h"
@@ -29,46 +30,50 @@ int link_of(int h) {
 
 main_var_struct* make_network() {
     auto* var = new main_var_struct;
-    var->links = kLinks;
-    var->maxnodes = kNodes;
-    var->node_dim = kNodes + 1;
-    var->link_dim = kLinks + 1;
-    var->node_link_dim = var->node_dim * var->link_dim;
-    const int nd = var->node_dim, ld = var->link_dim;
-    for (double*** a :
-         {&var->area, &var->yp, &var->qp, &var->bel, &var->bottom, &var->sslope, &var->sslope2, &var->bankfull_dep,
-          &var->conv, &var->dconv, &var->topw, &var->chan_depth, &var->qlat, &var->qp_vol, &var->qp_vol_sed})
-        d2_alloc(nd, ld, a, "bench");
-    for (int** a : {&var->nx, &var->og_nx1, &var->nx1, &var->ldex, &var->dslink, &var->ndep, &var->ltype})
-        l_alloc(a, ld, "bench");
-    d_alloc(&var->strick, ld, "bench");
-    d_alloc(&var->chan_dx, ld, "bench");
-    l2_alloc(ld, 4, &var->uslinks, "bench");
+    var->chan->links = kLinks;
+    var->chan->maxnodes = kNodes;
+    var->chan->node_dim = kNodes + 1;
+    var->chan->link_dim = kLinks + 1;
+    var->chan->node_link_dim = var->chan->node_dim * var->chan->link_dim;
+    const int nd = var->chan->node_dim, ld = var->chan->link_dim;
+    for (fixed_array_2d<double>* a :
+         {&var->chan->area, &var->chan->yp, &var->chan->qp, &var->chan->bel, &var->chan->bottom,
+          &var->chan->sslope, &var->chan->sslope2, &var->chan->bankfull_dep, &var->chan->conv,
+          &var->chan->dconv, &var->chan->topw, &var->chan->chan_depth, &var->chan->qlat,
+          &var->chan->qp_vol, &var->chan->qp_vol_sed})
+        a->alloc(nd, ld, "bench");
+    for (fixed_array_1d<int>* a :
+         {&var->chan->nx, &var->chan->og_nx1, &var->chan->nx1, &var->chan->ldex, &var->chan->dslink,
+          &var->chan->ndep, &var->chan->ltype})
+        a->alloc(ld, "bench");
+    var->chan->strick.alloc(ld, "bench");
+    var->chan->chan_dx.alloc(ld, "bench");
+    var->chan->uslinks.alloc(ld, 4, "bench");
     for (int h = 1; h <= kLinks; ++h) {
         const int l = link_of(h);
         int depth = 0;
         for (int k = h; k > 1; k /= 2)
             ++depth;
-        var->nx[l] = var->og_nx1[l] = kNodes;
-        var->nx1[l] = kNodes + 1;
-        var->ldex[l] = l;
-        var->ltype[l] = LTYPE_TRAPEZOID;
-        var->dslink[l] = h > 1 ? link_of(h / 2) : 0;
+        var->chan->nx[l] = var->chan->og_nx1[l] = kNodes;
+        var->chan->nx1[l] = kNodes + 1;
+        var->chan->ldex[l] = l;
+        var->chan->ltype[l] = LTYPE_TRAPEZOID;
+        var->chan->dslink[l] = h > 1 ? link_of(h / 2) : 0;
         if (2 * h <= kLinks) {
-            var->ndep[l] = 2;
-            var->uslinks[l][1] = link_of(2 * h);
-            var->uslinks[l][2] = link_of(2 * h + 1);
+            var->chan->ndep[l] = 2;
+            var->chan->uslinks[l][1] = link_of(2 * h);
+            var->chan->uslinks[l][2] = link_of(2 * h + 1);
         }
-        var->strick[l] = 1.0 / 0.035;
-        var->chan_dx[l] = kDx;
+        var->chan->strick[l] = 1.0 / 0.035;
+        var->chan->chan_dx[l] = kDx;
         const double top = 100.0 + (depth + 1) * kNodes * kDx * kSlope;
         for (int n = 1; n <= kNodes; ++n) {
-            var->bottom[n][l] = 5.0;
-            var->sslope[n][l] = 1.0;
-            var->bankfull_dep[n][l] = 10.0;
-            var->bel[n][l] = top - kSlope * kDx * (n - 1);
-            var->yp[n][l] = var->bel[n][l] + 0.3;
-            var->qlat[n][l] = 1e-4; // m2/s: 10 l/s per 100 m of channel
+            var->chan->bottom[n][l] = 5.0;
+            var->chan->sslope[n][l] = 1.0;
+            var->chan->bankfull_dep[n][l] = 10.0;
+            var->chan->bel[n][l] = top - kSlope * kDx * (n - 1);
+            var->chan->yp[n][l] = var->chan->bel[n][l] + 0.3;
+            var->chan->qlat[n][l] = 1e-4; // m2/s: 10 l/s per 100 m of channel
         }
     }
     var->max_courant_number = 0.04;
@@ -92,7 +97,7 @@ void BM_ChannelRouting(benchmark::State& state) {
         }
         state.PauseTiming();
         if (errptr.stop) state.SkipWithError("the routing stopped");
-        substeps += static_cast<double>(var->route_work->substeps);
+        substeps += static_cast<double>(var->chan->route_work->substeps);
         delete var;
         state.ResumeTiming();
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
@@ -13,18 +14,18 @@ constexpr double kSecondsPerDay = 86400.0;
 // Halves the channel step down to at most 5 dt and rounds it down to a whole number of base
 // steps, so that the channel clock stays on the loop's passes.
 void halve_chan_dt(main_var_struct* var) {
-    while (var->chan_dt > 5.0 * var->dt)
-        var->chan_dt /= 2.0;
+    while (var->chan->clock.dt > 5.0 * var->dt)
+        var->chan->clock.dt /= 2.0;
     if (var->dt > 0.0) {
-        const double k = std::floor(var->chan_dt / var->dt + 1e-9);
-        var->chan_dt = k < 1.0 ? var->dt : k * var->dt;
+        const double k = std::floor(var->chan->clock.dt / var->dt + 1e-9);
+        var->chan->clock.dt = k < 1.0 ? var->dt : k * var->dt;
     }
-    if (var->chan_con_trans) var->chan_dt = var->dt;
+    if (var->chan_con_trans) var->chan->clock.dt = var->dt;
 }
 
 void next_chan_time(main_var_struct* var) {
-    var->chan_dt_days = var->chan_dt / kSecondsPerDay;
-    var->chan_next_time = var->now + var->chan_dt_days;
+    var->chan->clock.dt_days = var->chan->clock.dt / kSecondsPerDay;
+    var->chan->clock.next = var->now + var->chan->clock.dt_days;
 }
 
 // Long-term dry periods: a quiet channel steps less often or falls back to the overland clock.
@@ -32,48 +33,49 @@ void dry_period_step(main_var_struct* var) {
     if (!var->long_term || var->wet_period || var->ov_flow_present || var->raining ||
         var->superlink_to_chan_flag)
         return;
-    if (var->lakes_present == 1) {
-        var->lakes_hold_water = 0;
-        for (int L = 1; L <= var->num_lakes; ++L)
-            if (var->lake_volume[L] > 1e-16) var->lakes_hold_water = 1;
+    if (var->chan->lakes_present == 1) {
+        var->chan->lakes_hold_water = 0;
+        for (int L = 1; L <= var->chan->num_lakes; ++L)
+            if (var->chan->lake_volume[L] > 1e-16) var->chan->lakes_hold_water = 1;
     }
     var->final_chan_vol = 0.0;
     bool flowing = false;
-    for (int l = 1; l <= var->links; ++l) {
-        if (is_structure_lake_or_flooded(var->ltype[l])) continue;
-        for (int n = 1; n <= var->nx[l]; ++n) {
-            if (var->lakes_present && n > var->og_nx1[l]) break;
-            var->final_chan_vol += var->chan_dx[l] * var->area[n][l];
-            if (std::fabs(var->qp[n][l]) > 1e-16) flowing = true;
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
+        for (int n = 1; n <= var->chan->nx[l]; ++n) {
+            if (var->chan->lakes_present && n > var->chan->og_nx1[l]) break;
+            var->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            if (std::fabs(var->chan->qp[n][l]) > 1e-16) flowing = true;
         }
     }
     const bool quiet =
         var->final_chan_vol < 0.01 * var->rain_vol || var->rain_vol < 1e-16 || !flowing;
     if (!quiet) return;
-    if (var->lake_chan_active) {
-        var->chan_dt = var->dt;
+    if (var->chan->lake_chan_active) {
+        var->chan->clock.dt = var->dt;
         next_chan_time(var);
     } else if (var->lake_ov_exchange) {
-        var->chan_dt = 5.0 * var->dt;
+        var->chan->clock.dt = 5.0 * var->dt;
         next_chan_time(var);
-    } else if ((var->lake_gw_exchange && var->lakes_hold_water) || var->lake_gw_dv_flag == 1) {
-        var->chan_dt = var->gw_simulation ? var->gw_dt : 5.0 * var->dt;
+    } else if ((var->lake_gw_exchange && var->chan->lakes_hold_water) ||
+               var->lake_gw_dv_flag == 1) {
+        var->chan->clock.dt = var->gw_simulation ? var->gw_dt : 5.0 * var->dt;
         halve_chan_dt(var);
         next_chan_time(var);
     } else if (var->chan_route_status == 1) {
-        var->chan_dt = var->gw_dt;
+        var->chan->clock.dt = var->gw_dt;
         halve_chan_dt(var);
         next_chan_time(var);
-    } else if (!var->lakes_hold_water || !var->long_term) {
+    } else if (!var->chan->lakes_hold_water || !var->long_term) {
         if (var->q_outlet < 1e-8) {
             // chan_dt keeps its value: a routed step takes its length from the time since the
             // last one.
-            var->chan_dt_days = var->ov_dt_days;
-            var->chan_next_time = var->ov_next_time;
+            var->chan->clock.dt_days = var->ov_dt_days;
+            var->chan->clock.next = var->ov_next_time;
             var->chan_active = 0;
         }
     } else {
-        var->chan_dt = 3600.0;
+        var->chan->clock.dt = 3600.0;
         next_chan_time(var);
     }
 }
@@ -82,30 +84,31 @@ void dry_period_step(main_var_struct* var) {
 
 void chan_clock_start(main_var_struct* var, double T, double first_event) {
     if (var->chan_explic != 1) return;
-    var->chan_dt = var->dt;
-    var->chan_dt_min = var->dt / 60.0;
-    var->lake_active = 0;
-    if (var->lakes_present == 1 && var->minwse != nullptr && var->initwse != nullptr) {
-        for (int i = 1; i <= var->num_lakes; ++i) {
-            if (var->minwse[i] < var->initwse[i]) {
-                var->chan_dt = var->dt >= 60.0 ? var->dt : 60.0;
+    var->chan->clock.dt = var->dt;
+    var->chan->chan_dt_min = var->dt / 60.0;
+    var->chan->lake_active = 0;
+    if (var->chan->lakes_present == 1 && var->chan->minwse != nullptr &&
+        var->chan->initwse != nullptr) {
+        for (int i = 1; i <= var->chan->num_lakes; ++i) {
+            if (var->chan->minwse[i] < var->chan->initwse[i]) {
+                var->chan->clock.dt = var->dt >= 60.0 ? var->dt : 60.0;
                 var->chan_active = 1;
-                var->lake_active = 1;
+                var->chan->lake_active = 1;
                 break;
             }
         }
     }
     if (var->tpx_event_num_given) var->chan_active = 1;
-    var->chan_dt_days = var->chan_dt / kSecondsPerDay;
+    var->chan->clock.dt_days = var->chan->clock.dt / kSecondsPerDay;
     if (!var->long_term || var->chan_active) {
-        var->chan_last_time = T;
-        var->chan_next_time = T + var->chan_dt_days;
+        var->chan->clock.last = T;
+        var->chan->clock.next = T + var->chan->clock.dt_days;
     } else {
-        var->chan_last_time = first_event;
-        var->chan_next_time = var->chan_last_time + var->chan_dt_days;
+        var->chan->clock.last = first_event;
+        var->chan->clock.next = var->chan->clock.last + var->chan->clock.dt_days;
     }
     if (!var->chan_con_trans) return;
-    chan_constituent_clocks_follow(var, var->gw_simulation != 0);
+    chan_constituent_clocks_follow(var, var->chan->clock, var->gw_simulation != 0);
     // The soil kinetics of the nutrient model start with the channel's constituent clocks.
     if (var->nutrients) {
         var->soil_kinetics_next_time = var->sm_next_time;
@@ -114,30 +117,30 @@ void chan_clock_start(main_var_struct* var, double T, double first_event) {
 }
 
 void chan_clock_event_start(main_var_struct* var) {
-    var->chan_dt = var->ov_dt;
-    var->chan_dt_days = var->ov_dt_days;
-    var->chan_next_time = var->ov_next_time;
-    var->chan_last_time = var->ov_last_time;
+    var->chan->clock.dt = var->ov_dt;
+    var->chan->clock.dt_days = var->ov_dt_days;
+    var->chan->clock.next = var->ov_next_time;
+    var->chan->clock.last = var->ov_last_time;
 }
 
 void chan_clock_wait_for_event(main_var_struct* var, double T, bool after_flood) {
     if (var->chan_explic) {
-        var->chan_next_time = T;
+        var->chan->clock.next = T;
         if (!after_flood) var->chan_active = 0;
     }
     if (var->chan_con_trans && (var->chan_explic || !after_flood))
-        chan_constituent_clocks_follow(var, var->stream_loss != 0);
+        chan_constituent_clocks_follow(var, var->chan->clock, var->stream_loss != 0);
 }
 
 void chan_clock_jump(main_var_struct* var, double last, double next) {
     if (!var->chan_explic) return;
-    var->chan_next_time = next;
-    var->chan_last_time = last;
-    if (var->chan_con_trans) chan_constituent_clocks_follow(var, var->stream_loss != 0);
+    var->chan->clock.next = next;
+    var->chan->clock.last = last;
+    if (var->chan_con_trans)
+        chan_constituent_clocks_follow(var, var->chan->clock, var->stream_loss != 0);
 }
 
 void chan_clock_after_step(main_var_struct* var) {
-    var->chan_last_time = var->now;
-    var->chan_next_time = var->now + var->chan_dt_days;
+    var->chan->clock.ran(var->now);
     dry_period_step(var);
 }

@@ -5,6 +5,7 @@
 
 #include "channel/chan_clock.h"
 #include "channel/channel_messages.h"
+#include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
@@ -28,7 +29,7 @@ void zero_constituent_totals(main_var_struct* var) {
             zero(var->event_chan_kvl_mass_in, k);
             zero(var->event_chan_kvl_mass_out, k);
         }
-        if (var->lakes_present)
+        if (var->chan->lakes_present)
             for (double* a : {var->event_lake_ov_inflow_mass, var->event_lake_gw_mass,
                               var->event_lake_point_mass, var->event_lake_precip_mass,
                               var->event_lake_chan_exchange_mass, var->event_lake_decay_mass,
@@ -48,7 +49,7 @@ void chan_event_init(main_var_struct* var) {
         var->ov_chan_src_last_time = var->ov_last_time;
     }
     if (var->chan_con_trans) {
-        chan_constituent_clocks_follow(var, var->stream_loss != 0);
+        chan_constituent_clocks_follow(var, var->chan->clock, var->stream_loss != 0);
         zero_constituent_totals(var);
     }
     var->event_start_chan_lat_net_vol = var->chan_lat_net_vol;
@@ -63,18 +64,18 @@ void chan_event_init(main_var_struct* var) {
 }
 
 void chan_event_start(main_var_struct* var, int reset) {
-    if (var->links <= 0 || var->yp == nullptr || var->area == nullptr) return;
+    if (var->chan->links <= 0 || var->chan->yp == nullptr || var->chan->area == nullptr) return;
     if (reset) {
-        for (int l = 1; l <= var->links; ++l)
-            for (int n = 1; n <= var->nx[l]; ++n) {
-                var->qp[n][l] = 0.0;
-                var->yp[n][l] = var->bel[n][l];
-                if (var->qlat != nullptr) var->qlat[n][l] = 0.0;
+        for (int l = 1; l <= var->chan->links; ++l)
+            for (int n = 1; n <= var->chan->nx[l]; ++n) {
+                var->chan->qp[n][l] = 0.0;
+                var->chan->yp[n][l] = var->chan->bel[n][l];
+                if (var->chan->qlat != nullptr) var->chan->qlat[n][l] = 0.0;
             }
         if (var->head_bound) {
-            const int l = var->links, n = var->nx[var->links];
-            var->yp[n][l] = var->bound_depth + var->bel[n][l];
-            var->chan_depth[n][l] = var->bound_depth;
+            const int l = var->chan->links, n = var->chan->nx[var->chan->links];
+            var->chan->yp[n][l] = var->bound_depth + var->chan->bel[n][l];
+            var->chan->chan_depth[n][l] = var->bound_depth;
         }
     }
     // The areas still hold the water carried over; the channel step derives the depths from
@@ -83,28 +84,28 @@ void chan_event_start(main_var_struct* var, int reset) {
     if (errptr.stop) return;
 
     const bool con = var->chan_con_trans && var->num_constituents > 0;
-    if (var->lakes_present) {
-        var->init_lake_vol = 0.0;
-        for (int k = 1; k <= var->num_lakes; ++k)
-            var->init_lake_vol += var->lake_volume[k];
+    if (var->chan->lakes_present) {
+        var->chan->init_lake_vol = 0.0;
+        for (int k = 1; k <= var->chan->num_lakes; ++k)
+            var->chan->init_lake_vol += var->chan->lake_volume[k];
         if (con && var->lake_mass != nullptr && var->event_lake_mass_init != nullptr)
             for (int c = 1; c <= var->num_constituents; ++c) {
                 var->event_lake_mass_init[c] = 0.0;
-                for (int k = 1; k <= var->num_lakes; ++k)
+                for (int k = 1; k <= var->chan->num_lakes; ++k)
                     var->event_lake_mass_init[c] += var->lake_mass[c][k] / 1000.0;
             }
     }
     var->init_chan_vol = 0.0;
-    for (int l = 1; l <= var->links; ++l) {
-        if (!is_not_structure_lake_or_flooded(var->ltype[l])) continue;
-        for (int n = 1; n <= var->nx[l]; ++n) {
-            if (std::isnan(var->area[n][l]))
-                std::printf(channel_msg::kEventNegArea, n, l, var->ltype[l]);
-            var->init_chan_vol += var->chan_dx[l] * var->area[n][l];
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
+        for (int n = 1; n <= var->chan->nx[l]; ++n) {
+            if (std::isnan(var->chan->area[n][l]))
+                std::printf(channel_msg::kEventNegArea, n, l, var->chan->ltype[l]);
+            var->init_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
             if (con && var->chan_node_mass != nullptr && var->event_chan_mass_init != nullptr)
                 for (int c = 1; c <= var->num_constituents; ++c)
                     var->event_chan_mass_init[c] +=
-                        var->chan_node_mass[c][n + var->node_dim * l] / 1000.0;
+                        var->chan_node_mass[c][n + var->chan->node_dim * l] / 1000.0;
         }
     }
 }

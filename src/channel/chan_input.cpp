@@ -1,6 +1,7 @@
 #include "channel/chan_input.h"
 
 #include "channel/chan_lines.h"
+#include "channel/channel_state.h"
 #include "channel/grid_stream.h"
 
 #include <algorithm>
@@ -193,31 +194,31 @@ bool chan_reader::need_link(int code) {
 bool chan_reader::need_node(int code) {
     if (!need_link(code)) return false;
     if (node_ < 1) return at_line(channel_msg::kNoNode, chan_card_name(code).c_str());
-    if (node_ > var->nx1[link_])
-        return at_line(channel_msg::kNodeRange, node_, var->nx1[link_], link_);
+    if (node_ > var->chan->nx1[link_])
+        return at_line(channel_msg::kNodeRange, node_, var->chan->nx1[link_], link_);
     return true;
 }
 
 bool chan_reader::link_number(da_line& line, int& link) {
     daReadInt(line, &link);
-    if (link >= 1 && link <= var->links) return true;
-    return at_line(channel_msg::kLinkRange, link, var->links);
+    if (link >= 1 && link <= var->chan->links) return true;
+    return at_line(channel_msg::kLinkRange, link, var->chan->links);
 }
 
 bool chan_reader::read(gFILE& gst) {
     var->chan_sed_routing = 0;
     // Counts the reader builds up start afresh.
-    var->num_lakes = var->lakes_present = var->overbank_links = 0;
-    var->num_hydr_elements = var->max_xsec_pairs = var->max_num_interp = 0;
-    var->num_erodible_bp_links = var->num_xsec_tables = 0;
-    d2_free(&var->xsec_low_bel);
+    var->chan->num_lakes = var->chan->lakes_present = var->chan->overbank_links = 0;
+    var->chan->num_hydr_elements = var->chan->max_xsec_pairs = var->chan->max_num_interp = 0;
+    var->chan->num_erodible_bp_links = var->chan->num_xsec_tables = 0;
+    var->chan->xsec_low_bel.reset();
     if (!header() || !counting_pass() || !after_counting()) return false;
     if (!section_pass() || !allocate_network() || !connect_pass()) return false;
     if (!element_pass() || !after_elements()) return false;
     if (n_.bp_links > 0 && !breakpoint_pass()) return false;
     computational_nodes();
     if (var->gst_active != 0 && !read_grid_stream_file(gst, var)) return false;
-    if (var->lakes_present != 0) {
+    if (var->chan->lakes_present != 0) {
         if (!read_lake_block(var, lines_, n_.lakes)) return false;
         keep_network_as_read();
     }
@@ -246,12 +247,12 @@ bool chan_reader::header() {
             ++found;
             break;
         case CC_LINKS:
-            daReadInt(line, &var->links);
+            daReadInt(line, &var->chan->links);
             links_line_ = line_no();
             ++found;
             break;
         case CC_MAXNODES:
-            daReadInt(line, &var->maxnodes);
+            daReadInt(line, &var->chan->maxnodes);
             maxnodes_line_ = line_no();
             ++found;
             break;
@@ -267,35 +268,35 @@ bool chan_reader::header() {
         return fatal(file_);
     }
     body_start_ = idx_;
-    if (var->links < 1) {
+    if (var->chan->links < 1) {
         idx_ = static_cast<size_t>(links_line_ - 1);
-        return at_line(channel_msg::kNotPositive, "LINKS", var->links);
+        return at_line(channel_msg::kNotPositive, "LINKS", var->chan->links);
     }
-    if (var->maxnodes < 1) {
+    if (var->chan->maxnodes < 1) {
         idx_ = static_cast<size_t>(maxnodes_line_ - 1);
-        return at_line(channel_msg::kNotPositive, "MAXNODES", var->maxnodes);
+        return at_line(channel_msg::kNotPositive, "MAXNODES", var->chan->maxnodes);
     }
-    const long long nodes =
-        (static_cast<long long>(var->maxnodes) + 1) * (static_cast<long long>(var->links) + 1);
+    const long long nodes = (static_cast<long long>(var->chan->maxnodes) + 1) *
+                            (static_cast<long long>(var->chan->links) + 1);
     if (nodes > CHANNEL_NODES_MAX) {
         idx_ = static_cast<size_t>(maxnodes_line_ - 1);
-        return at_line(channel_msg::kTooLarge, var->links, var->maxnodes);
+        return at_line(channel_msg::kTooLarge, var->chan->links, var->chan->maxnodes);
     }
-    var->node_dim = var->maxnodes + 1;
-    var->link_dim = var->links + 1;
-    var->node_link_dim = var->node_dim * var->link_dim;
-    const int ld = var->link_dim, nd = var->node_dim;
-    chan_alloc::vec(var->ltype, ld, "ltype");
-    chan_alloc::vec(var->ldex, ld, "ldex");
-    chan_alloc::vec(var->ndep, ld, "ndep");
-    chan_alloc::vec(var->strick, ld, "strick");
-    chan_alloc::vec(var->dslink, ld, "dslink");
-    chan_alloc::vec(var->nx, ld, "nx");
-    chan_alloc::vec(var->nx1, ld, "nx1");
-    chan_alloc::vec(var->og_nx1, ld, "og_nx1");
-    chan_alloc::vec(var->chan_dx, ld, "chan_dx");
-    chan_alloc::mat(var->table_num, nd, ld, "table_num");
-    chan_alloc::vec(var->bplink, ld, "bplink");
+    var->chan->node_dim = var->chan->maxnodes + 1;
+    var->chan->link_dim = var->chan->links + 1;
+    var->chan->node_link_dim = var->chan->node_dim * var->chan->link_dim;
+    const int ld = var->chan->link_dim, nd = var->chan->node_dim;
+    var->chan->ltype.alloc(ld, "ltype");
+    var->chan->ldex.alloc(ld, "ldex");
+    var->chan->ndep.alloc(ld, "ndep");
+    var->chan->strick.alloc(ld, "strick");
+    var->chan->dslink.alloc(ld, "dslink");
+    var->chan->nx.alloc(ld, "nx");
+    var->chan->nx1.alloc(ld, "nx1");
+    var->chan->og_nx1.alloc(ld, "og_nx1");
+    var->chan->chan_dx.alloc(ld, "chan_dx");
+    var->chan->table_num.alloc(nd, ld, "table_num");
+    var->chan->bplink.alloc(ld, "bplink");
     d_alloc(&roughness_.p, ld, "roughness");
     d_alloc(&ksat_.p, ld, "ksat");
     d_alloc(&kthick_.p, ld, "kthick");
@@ -307,10 +308,12 @@ bool chan_reader::header() {
     l_alloc(&section_node_.p, ld, "got_xsec");
     l_alloc(&section_line_.p, ld, "got_xsec");
     i2_alloc(&got_xsec_.p, nd, ld, "got_xsec");
-    return var->ltype && var->ldex && var->ndep && var->strick && var->dslink && var->nx && var->nx1 &&
-           var->og_nx1 && var->chan_dx && var->table_num && var->bplink && roughness_.p && ksat_.p &&
-           kthick_.p && has_k_.p && has_m_.p && has_nodes_.p && num_xsec_per_bp_link_.p &&
-           interp_list_.p && section_node_.p && section_line_.p && got_xsec_.p;
+    return var->chan->ltype && var->chan->ldex && var->chan->ndep && var->chan->strick &&
+           var->chan->dslink && var->chan->nx && var->chan->nx1 && var->chan->og_nx1 &&
+           var->chan->chan_dx && var->chan->table_num && var->chan->bplink && roughness_.p &&
+           ksat_.p && kthick_.p && has_k_.p && has_m_.p && has_nodes_.p &&
+           num_xsec_per_bp_link_.p && interp_list_.p && section_node_.p && section_line_.p &&
+           got_xsec_.p;
 }
 
 // Pass 2: link-type words, counts and the largest sizes, from the line after the header.
@@ -324,12 +327,12 @@ bool chan_reader::counting_pass() {
 }
 
 bool chan_reader::counting_card(int card, da_line& line) {
-    int* ltype = var->ltype;
+    int* ltype = var->chan->ltype;
     int n = 0;
     switch (card) {
     case CC_DX:
         if (!need_link(card)) return false;
-        daReadDouble(line, &var->chan_dx[link_]);
+        daReadDouble(line, &var->chan->chan_dx[link_]);
         return true;
     case CC_CONNECT: {
         if (link_ >= 1) return at_line("%s", channel_msg::kConnectAfterLink);
@@ -337,7 +340,8 @@ bool chan_reader::counting_card(int card, da_line& line) {
         daReadInt(line, &link);
         daReadInt(line, &down);
         daReadInt(line, &n);
-        if (n < 0 || n > var->links) return at_line(channel_msg::kUpstreamCount, n, var->links);
+        if (n < 0 || n > var->chan->links)
+            return at_line(channel_msg::kUpstreamCount, n, var->chan->links);
         n_.max_upstream = std::max(n_.max_upstream, n);
         ++n_.connects;
         return true;
@@ -347,14 +351,15 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_NODE:
         if (!need_link(card)) return false;
         daReadInt(line, &node_);
-        if (node_ < 1 || node_ > var->maxnodes)
-            return at_line(channel_msg::kNodeRange, node_, var->maxnodes, link_);
+        if (node_ < 1 || node_ > var->chan->maxnodes)
+            return at_line(channel_msg::kNodeRange, node_, var->chan->maxnodes, link_);
         return true;
     case CC_NODES:
         if (!need_link(card)) return false;
         daReadInt(line, &n);
-        if (n < 1 || n > var->maxnodes) return at_line(channel_msg::kNodesRange, n, var->maxnodes);
-        var->nx1[link_] = n;
+        if (n < 1 || n > var->chan->maxnodes)
+            return at_line(channel_msg::kNodesRange, n, var->chan->maxnodes);
+        var->chan->nx1[link_] = n;
         has_nodes_[link_] = 1;
         if (n < 3) {
             std::printf(channel_msg::kFewNodes, link_);
@@ -374,7 +379,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         static const int kWord[] = {4, 5, 6, 7, 8, 10, 9, 11};
         const int w = kWord[card - CC_TRAPEZOID];
         ltype[link_] = w;
-        var->ldex[link_] = link_;
+        var->chan->ldex[link_] = link_;
         const bool sub = is_subsurface(w), ero = is_erodible(w);
         if (is_trapezoid(w)) {
             ++n_.trap;
@@ -383,7 +388,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         } else {
             ++n_.bp;
             n_.bp_sub += sub;
-            if (ero) var->bplink[link_] = ++n_.bp_ero;
+            if (ero) var->chan->bplink[link_] = ++n_.bp_ero;
         }
         return true;
     }
@@ -394,7 +399,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
             if (is_trapezoid(ltype[link_]))
                 ++n_.trap_ero;
             else if (is_breakpoint(ltype[link_]))
-                var->bplink[link_] = ++n_.bp_ero;
+                var->chan->bplink[link_] = ++n_.bp_ero;
         }
         return true;
     case CC_SUBSURFACE:
@@ -410,8 +415,8 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_LAKE:
         if (!need_link(card)) return false;
         ltype[link_] = LTYPE_LAKE;
-        var->ldex[link_] = ++var->num_lakes;
-        var->lakes_present = 1;
+        var->chan->ldex[link_] = ++var->chan->num_lakes;
+        var->chan->lakes_present = 1;
         return true;
     case CC_MLAKE:
         n_.lakes.any_mlake = true;
@@ -419,9 +424,9 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_STRUCTURE:
         if (!need_link(card)) return false;
         ++n_.structure_links;
-        var->nx1[link_] = 2;
+        var->chan->nx1[link_] = 2;
         ltype[link_] = LTYPE_STRUCTURE;
-        var->ldex[link_] = link_;
+        var->chan->ldex[link_] = link_;
         return true;
     case CC_STRUCTTYPE: {
         if (!need_link(card)) return false;
@@ -431,7 +436,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         daReadString(line, word);
         lower(word);
         if (element_type(word) == 0) return at_line(channel_msg::kUnknownStructType, word.c_str());
-        ++var->num_hydr_elements;
+        ++var->chan->num_hydr_elements;
         return true;
     }
     case CC_NUMSTRUCTS:
@@ -481,7 +486,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
             return at_line(channel_msg::kSectionOrder, link_, node_, section_node_[link_]);
         section_node_[link_] = node_;
         section_line_[link_] = line_no();
-        var->max_xsec_pairs = std::max(var->max_xsec_pairs, n);
+        var->chan->max_xsec_pairs = std::max(var->chan->max_xsec_pairs, n);
         ++num_xsec_per_bp_link_[link_];
         return true;
     case CC_X1:
@@ -509,7 +514,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
             std::printf(channel_msg::kLevelCount, n, num_xsec_per_bp_link_[link_], link_);
             return stop_run();
         }
-        var->max_num_interp = std::max(var->max_num_interp, n);
+        var->chan->max_num_interp = std::max(var->chan->max_num_interp, n);
         return true;
     case CC_POINTSOURCE:
         ++n_.point_sources;
@@ -520,7 +525,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
     case CC_OVERBANK:
         if (!need_link(card)) return false;
         ltype[link_] |= LTYPE_OVERBANK;
-        var->overbank_links = 1;
+        var->chan->overbank_links = 1;
         return true;
     case CC_BACKWATER:
         if (!need_link(card)) return false;
@@ -534,29 +539,34 @@ bool chan_reader::counting_card(int card, da_line& line) {
 // After the counting pass: structure records, erodible-breakpoint storage, section counts,
 // the summary and the consistency checks.
 bool chan_reader::after_counting() {
-    if (var->num_hydr_elements != n_.numstructs_sum) {
-        std::printf(channel_msg::kElementSum, n_.numstructs_sum, var->num_hydr_elements);
+    if (var->chan->num_hydr_elements != n_.numstructs_sum) {
+        std::printf(channel_msg::kElementSum, n_.numstructs_sum, var->chan->num_hydr_elements);
         return fatal(file_);
     }
-    delete[] var->struct_links;
-    delete[] var->hydr_elements;
-    var->struct_links = n_.structure_links > 0 ? new strel[var->link_dim + 1] : nullptr;
-    var->hydr_elements =
-        var->num_hydr_elements > 0 ? new hydr_element[var->num_hydr_elements + 1] : nullptr;
-    var->num_erodible_bp_links = n_.bp_ero;
+    var->chan->struct_links.reset(n_.structure_links > 0 ? new strel[var->chan->link_dim + 1]
+                                                         : nullptr);
+    var->chan->hydr_elements.reset(var->chan->num_hydr_elements > 0
+                                       ? new hydr_element[var->chan->num_hydr_elements + 1]
+                                       : nullptr);
+    var->chan->num_erodible_bp_links = n_.bp_ero;
     if (n_.bp_ero > 0) {
         const int rows = n_.bp_ero + 1;
-        if (count_product(rows, var->node_dim) * (var->max_xsec_pairs + 1) > XSEC_PAIR_VALUES_MAX)
-            return refuse(channel_msg::kPairSpace, n_.bp_ero, file_, var->maxnodes,
-                          var->max_xsec_pairs);
-        chan_alloc::cube(var->xbp_lnn, rows, var->node_dim, var->max_xsec_pairs + 1, "xbp_lnn");
-        chan_alloc::cube(var->ybp_lnn, rows, var->node_dim, var->max_xsec_pairs + 1, "ybp_lnn");
-        chan_alloc::mat(var->xsec_max_yp, rows, var->node_dim, "xsec_max_yp");
-        chan_alloc::mat(var->ch_sand_vol0, rows, var->node_dim, "ch_sand_vol0");
-        if (!var->xbp_lnn || !var->ybp_lnn || !var->xsec_max_yp || !var->ch_sand_vol0) return false;
+        if (count_product(rows, var->chan->node_dim) * (var->chan->max_xsec_pairs + 1) >
+            XSEC_PAIR_VALUES_MAX)
+            return refuse(channel_msg::kPairSpace, n_.bp_ero, file_, var->chan->maxnodes,
+                          var->chan->max_xsec_pairs);
+        var->chan->xbp_lnn.alloc(rows, var->chan->node_dim, var->chan->max_xsec_pairs + 1,
+                                 "xbp_lnn");
+        var->chan->ybp_lnn.alloc(rows, var->chan->node_dim, var->chan->max_xsec_pairs + 1,
+                                 "ybp_lnn");
+        var->chan->xsec_max_yp.alloc(rows, var->chan->node_dim, "xsec_max_yp");
+        var->chan->ch_sand_vol0.alloc(rows, var->chan->node_dim, "ch_sand_vol0");
+        if (!var->chan->xbp_lnn || !var->chan->ybp_lnn || !var->chan->xsec_max_yp ||
+            !var->chan->ch_sand_vol0)
+            return false;
     }
-    for (int l = 1; l <= var->links; ++l) {
-        if (!is_breakpoint(var->ltype[l])) continue;
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (!is_breakpoint(var->chan->ltype[l])) continue;
         ++n_.bp_links;
         n_.max_sections = std::max(n_.max_sections, num_xsec_per_bp_link_[l]);
         interp_list_[l] = num_xsec_per_bp_link_[l] >= 2;
@@ -568,18 +578,19 @@ bool chan_reader::after_counting() {
         raise_stop();
         main_err(&errptr);
     }
-    if (var->links != n_.connects) {
-        std::printf(channel_msg::kConnectCount, var->links, n_.connects);
+    if (var->chan->links != n_.connects) {
+        std::printf(channel_msg::kConnectCount, var->chan->links, n_.connects);
         return fatal(file_);
     }
-    var->num_xsec_tables = 0;
+    var->chan->num_xsec_tables = 0;
     return check_links();
 }
 
 void chan_reader::print_summary() {
     std::printf(channel_msg::kSummary, n_.max_upstream, n_.trap, n_.trap_sub, n_.trap_ero, n_.bp,
-                n_.bp_sub, n_.bp_ero, n_.max_sections, var->max_xsec_pairs, var->num_lakes,
-                n_.structure_links, var->num_hydr_elements, n_.bed_cards);
+                n_.bp_sub, n_.bp_ero, n_.max_sections, var->chan->max_xsec_pairs,
+                var->chan->num_lakes, n_.structure_links, var->chan->num_hydr_elements,
+                n_.bed_cards);
     if (n_.trap_sub + n_.bp_sub != n_.bed_cards) {
         std::fputs(channel_msg::kSubsurfaceMismatch, stdout);
         mismatch_printed_ = true;
@@ -588,19 +599,19 @@ void chan_reader::print_summary() {
 
 // Node counts the network cannot route with, and sections beyond their link's nodes.
 bool chan_reader::check_links() {
-    for (int l = 1; l <= var->links; ++l) {
-        const int w = var->ltype[l];
+    for (int l = 1; l <= var->chan->links; ++l) {
+        const int w = var->chan->ltype[l];
         // A lake link without a NODES card is a single node.
-        if (is_lake(w) && has_nodes_[l] == 0) var->nx1[l] = 1;
-        if (is_structure(w) && var->nx1[l] != 2)
-            return refuse(channel_msg::kStructureNodes, l, file_, var->nx1[l]);
-        if (is_stream(w) && var->nx1[l] - 1 < 2)
-            return refuse(channel_msg::kFewCompNodes, l, file_, var->nx1[l] - 1);
+        if (is_lake(w) && has_nodes_[l] == 0) var->chan->nx1[l] = 1;
+        if (is_structure(w) && var->chan->nx1[l] != 2)
+            return refuse(channel_msg::kStructureNodes, l, file_, var->chan->nx1[l]);
+        if (is_stream(w) && var->chan->nx1[l] - 1 < 2)
+            return refuse(channel_msg::kFewCompNodes, l, file_, var->chan->nx1[l] - 1);
         if (is_breakpoint(w) && num_xsec_per_bp_link_[l] == 0)
             return refuse(channel_msg::kNoBreakpointSection, l, file_);
-        if (section_node_[l] > var->nx1[l]) {
+        if (section_node_[l] > var->chan->nx1[l]) {
             idx_ = static_cast<size_t>(section_line_[l] - 1);
-            return at_line(channel_msg::kNodeRange, section_node_[l], var->nx1[l], l);
+            return at_line(channel_msg::kNodeRange, section_node_[l], var->chan->nx1[l], l);
         }
     }
     return true;
@@ -609,7 +620,7 @@ bool chan_reader::check_links() {
 // Pass 3: which nodes carry sections, the first and last of each multi-section link, and the
 // number of depth tables; the section buffers.
 bool chan_reader::section_pass() {
-    const int secs = n_.max_sections, pairs = var->max_xsec_pairs;
+    const int secs = n_.max_sections, pairs = var->chan->max_xsec_pairs;
     if (n_.multi_section || (pairs > 0 && secs > 0)) {
         l_alloc(&tmp_numpairs_.p, secs, "tmp_numpairs");
         l_alloc(&tmp_numhts_.p, secs, "tmp_numhts");
@@ -620,11 +631,11 @@ bool chan_reader::section_pass() {
             return false;
     }
     if (!n_.multi_section) {
-        var->num_xsec_tables = n_.bp_links;
+        var->chan->num_xsec_tables = n_.bp_links;
         return true;
     }
-    l_alloc(&first_.p, var->link_dim, "first");
-    l_alloc(&last_.p, var->link_dim, "last");
+    l_alloc(&first_.p, var->chan->link_dim, "first");
+    l_alloc(&last_.p, var->chan->link_dim, "last");
     if (!first_.p || !last_.p) return false;
     int link = 0, node = 0;
     for (const std::string& text : lines_) {
@@ -637,67 +648,70 @@ bool chan_reader::section_pass() {
             daReadInt(line, &node);
             break;
         case CC_NPAIRS:
-            if (link >= 1 && link <= var->links && node >= 1 && node <= var->maxnodes)
-                var->table_num[node][link] = 1;
+            if (link >= 1 && link <= var->chan->links && node >= 1 && node <= var->chan->maxnodes)
+                var->chan->table_num[node][link] = 1;
             break;
         default:
             break;
         }
     }
-    for (int l = 1; l <= var->links; ++l) {
-        if (!is_breakpoint(var->ltype[l])) continue;
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (!is_breakpoint(var->chan->ltype[l])) continue;
         if (interp_list_[l] == 0) {
-            ++var->num_xsec_tables;
+            ++var->chan->num_xsec_tables;
             continue;
         }
         int seen = 0;
-        for (int k = 1; k <= var->nx1[l]; ++k) {
-            if (var->table_num[k][l] == 0) continue;
+        for (int k = 1; k <= var->chan->nx1[l]; ++k) {
+            if (var->chan->table_num[k][l] == 0) continue;
             if (seen == 0) first_[l] = k;
             if (++seen == num_xsec_per_bp_link_[l]) last_[l] = k;
         }
-        var->num_xsec_tables += is_erodible(var->ltype[l]) ? var->nx1[l] : last_[l] - first_[l] + 1;
+        var->chan->num_xsec_tables +=
+            is_erodible(var->chan->ltype[l]) ? var->chan->nx1[l] : last_[l] - first_[l] + 1;
     }
     // The marks served only to find first and last.
-    for (int l = 0; l <= var->link_dim; ++l)
-        for (int k = 0; k <= var->node_dim; ++k)
-            var->table_num[k][l] = 0;
+    for (int l = 0; l <= var->chan->link_dim; ++l)
+        for (int k = 0; k <= var->chan->node_dim; ++k)
+            var->chan->table_num[k][l] = 0;
     return true;
 }
 
 // The [node][link] arrays, connectivity and the optional pointer grids.
 bool chan_reader::allocate_network() {
-    const int nd = var->node_dim, ld = var->link_dim;
-    chan_alloc::mat(var->uslinks, ld, n_.max_upstream + 1, "uslinks");
-    chan_alloc::mat(var->bel, nd, ld, "bel");
-    chan_alloc::mat(var->yp, nd, ld, "yp");
-    chan_alloc::mat(var->qp, nd, ld, "qp");
-    chan_alloc::mat(var->bottom, nd, ld, "bottom");
-    chan_alloc::mat(var->sslope, nd, ld, "sslope");
-    chan_alloc::mat(var->sslope2, nd, ld, "sslope2");
-    chan_alloc::mat(var->bankfull_dep, nd, ld, "bankfull_dep");
-    chan_alloc::mat(var->max_eros, nd, ld, "max_eros");
-    chan_alloc::mat(var->lnx, nd, ld, "lnx");
-    chan_alloc::mat(var->lny, nd, ld, "lny");
-    chan_alloc::mat(var->qp_vol, nd, ld, "qp_vol");
-    chan_alloc::mat(var->qp_vol_sed, nd, ld, "qp_vol_sed");
-    bool ok = var->uslinks && var->bel && var->yp && var->qp && var->bottom && var->sslope &&
-              var->sslope2 && var->bankfull_dep && var->max_eros && var->lnx && var->lny && var->qp_vol &&
-              var->qp_vol_sed;
+    const int nd = var->chan->node_dim, ld = var->chan->link_dim;
+    var->chan->uslinks.alloc(ld, n_.max_upstream + 1, "uslinks");
+    var->chan->bel.alloc(nd, ld, "bel");
+    var->chan->yp.alloc(nd, ld, "yp");
+    var->chan->qp.alloc(nd, ld, "qp");
+    var->chan->bottom.alloc(nd, ld, "bottom");
+    var->chan->sslope.alloc(nd, ld, "sslope");
+    var->chan->sslope2.alloc(nd, ld, "sslope2");
+    var->chan->bankfull_dep.alloc(nd, ld, "bankfull_dep");
+    var->chan->max_eros.alloc(nd, ld, "max_eros");
+    var->chan->lnx.alloc(nd, ld, "lnx");
+    var->chan->lny.alloc(nd, ld, "lny");
+    var->chan->qp_vol.alloc(nd, ld, "qp_vol");
+    var->chan->qp_vol_sed.alloc(nd, ld, "qp_vol_sed");
+    bool ok = var->chan->uslinks && var->chan->bel && var->chan->yp && var->chan->qp &&
+              var->chan->bottom && var->chan->sslope && var->chan->sslope2 &&
+              var->chan->bankfull_dep && var->chan->max_eros && var->chan->lnx && var->chan->lny &&
+              var->chan->qp_vol && var->chan->qp_vol_sed;
     if (n_.bed_cards > 0 || var->stream_loss == 1) {
-        chan_alloc::mat(var->Krb, nd, ld, "Krb");
-        chan_alloc::mat(var->Mrb, nd, ld, "Mrb");
-        ok = ok && var->Krb && var->Mrb;
+        var->chan->Krb.alloc(nd, ld, "Krb");
+        var->chan->Mrb.alloc(nd, ld, "Mrb");
+        ok = ok && var->chan->Krb && var->chan->Mrb;
     }
-    ts_2_free(0, &var->stream_pointsource);
-    pm_2_free(0, &var->stream_pumps);
+    var->chan->stream_pointsource.reset();
+    var->chan->stream_pumps.reset();
     if (n_.point_sources > 0) {
-        ts2DMalloc(&var->stream_pointsource, nd, ld, "stream_pointsource");
-        ok = ok && var->stream_pointsource;
+        // one row more than the nodes, as the series matrices have always had
+        var->chan->stream_pointsource.alloc(nd + 1, ld, "stream_pointsource");
+        ok = ok && var->chan->stream_pointsource;
     }
     if (n_.pumps > 0) {
-        pm2DMalloc(&var->stream_pumps, nd, ld, "stream_pumps");
-        ok = ok && var->stream_pumps;
+        var->chan->stream_pumps.alloc(nd, ld, "stream_pumps");
+        ok = ok && var->chan->stream_pumps;
     }
     return ok;
 }
@@ -705,28 +719,28 @@ bool chan_reader::allocate_network() {
 // Pass 4: the CONNECT cards from the top of the file.
 bool chan_reader::connect_pass() {
     int got = 0;
-    for (idx_ = 0; idx_ < lines_.size() && got < var->links; ++idx_) {
+    for (idx_ = 0; idx_ < lines_.size() && got < var->chan->links; ++idx_) {
         da_line line(lines_[idx_]);
         if (dqGetChannelCard(line) != CC_CONNECT) continue;
         int link = 0, down = 0, n = 0;
         if (!link_number(line, link)) return false;
         daReadInt(line, &down);
-        if (down < 0 || down > var->links)
-            return at_line(channel_msg::kDownstreamRange, down, var->links);
+        if (down < 0 || down > var->chan->links)
+            return at_line(channel_msg::kDownstreamRange, down, var->chan->links);
         daReadInt(line, &n);
         if (n < 0 || n > n_.max_upstream)
             return at_line(channel_msg::kUpstreamCount, n, n_.max_upstream);
         for (int k = 1; k <= n; ++k) {
             int up = 0;
             if (!link_number(line, up)) return false;
-            var->uslinks[link][k] = up;
+            var->chan->uslinks[link][k] = up;
         }
-        var->dslink[link] = down;
-        var->ndep[link] = n;
+        var->chan->dslink[link] = down;
+        var->chan->ndep[link] = n;
         ++got;
     }
-    if (got < var->links) {
-        std::printf(channel_msg::kPrematureConnect, var->links);
+    if (got < var->chan->links) {
+        std::printf(channel_msg::kPrematureConnect, var->chan->links);
         return fatal(file_);
     }
     elements_start_ = idx_;
@@ -736,9 +750,9 @@ bool chan_reader::connect_pass() {
 // Pass 5: structure elements and per-node values, from the line after the last CONNECT card.
 bool chan_reader::element_pass() {
     if (n_.numstructs_sum > 0)
-        for (int l = 0; l <= var->link_dim; ++l) {
-            var->struct_links[l].last_element = 0;
-            var->struct_links[l].first_element = 10000;
+        for (int l = 0; l <= var->chan->link_dim; ++l) {
+            var->chan->struct_links[l].last_element = 0;
+            var->chan->struct_links[l].first_element = 10000;
         }
     count_ = 0; // element counter
     link_ = node_ = 0;
@@ -751,14 +765,14 @@ bool chan_reader::element_pass() {
 
 bool chan_reader::structtype_card(da_line& line) {
     const int e = ++count_;
-    if (e > var->num_hydr_elements) return at_line(channel_msg::kNoElement, "STRUCTTYPE");
-    strel& s = var->struct_links[link_];
+    if (e > var->chan->num_hydr_elements) return at_line(channel_msg::kNoElement, "STRUCTTYPE");
+    strel& s = var->chan->struct_links[link_];
     s.first_element = std::min(s.first_element, e);
     s.last_element = std::max(s.last_element, e);
     std::string word, name;
     daReadString(line, word);
     lower(word);
-    hydr_element& h = var->hydr_elements[e];
+    hydr_element& h = var->chan->hydr_elements[e];
     h.type = element_type(word);
     if (h.type < HYDR_RATING_CURVE) return true;
     daReadString(line, name);
@@ -815,9 +829,9 @@ bool chan_reader::element_card(int card, da_line& line) {
     case CC_DISCHARGE_COEFF_REVERSE:
     case CC_STEEP_SLOPE:
     case CC_SHALLOW_SLOPE: {
-        if (count_ < 1 || var->hydr_elements == nullptr)
+        if (count_ < 1 || var->chan->hydr_elements == nullptr)
             return at_line(channel_msg::kNoElement, chan_card_name(card).c_str());
-        hydr_element& h = var->hydr_elements[count_];
+        hydr_element& h = var->chan->hydr_elements[count_];
         double x = 0.0;
         daReadDouble(line, &x);
         switch (card) {
@@ -871,25 +885,25 @@ bool chan_reader::element_card(int card, da_line& line) {
     case CC_X_Y: {
         if (!need_node(card)) return false;
         const int k = node_, l = link_;
-        double** target = card == CC_MAX_EROSION      ? var->max_eros
-                          : card == CC_ELEV           ? var->bel
-                          : card == CC_BOTTOM_WIDTH   ? var->bottom
-                          : card == CC_BANKFULL_DEPTH ? var->bankfull_dep
-                          : card == CC_SIDE_SLOPE     ? var->sslope
-                                                      : var->lnx;
+        double** target = card == CC_MAX_EROSION      ? var->chan->max_eros
+                          : card == CC_ELEV           ? var->chan->bel
+                          : card == CC_BOTTOM_WIDTH   ? var->chan->bottom
+                          : card == CC_BANKFULL_DEPTH ? var->chan->bankfull_dep
+                          : card == CC_SIDE_SLOPE     ? var->chan->sslope
+                                                      : var->chan->lnx;
         daReadDouble(line, &target[k][l]);
-        if (card == CC_X_Y) daReadDouble(line, &var->lny[k][l]);
+        if (card == CC_X_Y) daReadDouble(line, &var->chan->lny[k][l]);
         return true;
     }
     case CC_XSEC:
         if (!need_node(card)) return false;
-        got_xsec_[node_][link_] = var->ltype[link_];
+        got_xsec_[node_][link_] = var->chan->ltype[link_];
         return true;
     case CC_NUMSTRUCTS: {
         if (!need_link(card)) return false;
         int n = 0;
         daReadInt(line, &n);
-        var->struct_links[link_].num_elements = n;
+        var->chan->struct_links[link_].num_elements = n;
         return true;
     }
     case CC_POINTSOURCE: {
@@ -898,23 +912,23 @@ bool chan_reader::element_card(int card, da_line& line) {
         daReadString(line, name);
         if (name.empty()) return true;
         // A lake is one node: its point source enters there.
-        if (is_lake(var->ltype[link_])) node_ = 1;
+        if (is_lake(var->chan->ltype[link_])) node_ = 1;
         if (!need_node(card)) return false;
         ts_struct* ts = tsPointerFromName(name);
         if (ts == nullptr)
             return refuse(channel_msg::kUnknownPointSource, name.c_str(), link_, node_);
-        var->stream_pointsource[node_][link_] = ts;
+        var->chan->stream_pointsource[node_][link_] = ts;
         return true;
     }
     case CC_PUMPTO: {
         if (!need_node(card)) return false;
-        pump_struct* p = pmAddPump(line, link_, var->ltype[link_]);
+        pump_struct* p = pmAddPump(line, link_, var->chan->ltype[link_]);
         if (p == nullptr) return false;
-        if (p->link < 1 || p->link > var->links)
-            return at_line(channel_msg::kLinkRange, p->link, var->links);
-        if (p->node < 1 || p->node > var->nx1[p->link])
-            return at_line(channel_msg::kNodeRange, p->node, var->nx1[p->link], p->link);
-        var->stream_pumps[node_][link_] = p;
+        if (p->link < 1 || p->link > var->chan->links)
+            return at_line(channel_msg::kLinkRange, p->link, var->chan->links);
+        if (p->node < 1 || p->node > var->chan->nx1[p->link])
+            return at_line(channel_msg::kNodeRange, p->node, var->chan->nx1[p->link], p->link);
+        var->chan->stream_pumps[node_][link_] = p;
         return true;
     }
     default:
@@ -924,20 +938,20 @@ bool chan_reader::element_card(int card, da_line& line) {
 
 // River-bed parameters, roughness and the one trapezoid section of each trapezoid link.
 bool chan_reader::after_elements() {
-    if (var->Krb != nullptr)
-        for (int l = 1; l <= var->links; ++l) {
-            const bool own = is_subsurface_stream(var->ltype[l]);
-            for (int k = 1; k <= var->nx1[l]; ++k) {
-                var->Krb[k][l] = own ? ksat_[l] : var->k_river;
-                var->Mrb[k][l] = own ? kthick_[l] : var->m_river;
+    if (var->chan->Krb != nullptr)
+        for (int l = 1; l <= var->chan->links; ++l) {
+            const bool own = is_subsurface_stream(var->chan->ltype[l]);
+            for (int k = 1; k <= var->chan->nx1[l]; ++k) {
+                var->chan->Krb[k][l] = own ? ksat_[l] : var->k_river;
+                var->chan->Mrb[k][l] = own ? kthick_[l] : var->m_river;
             }
         }
     if (!check_bed_parameters()) return false;
-    for (int l = 1; l <= var->links; ++l) {
-        const int w = var->ltype[l];
+    for (int l = 1; l <= var->chan->links; ++l) {
+        const int w = var->chan->ltype[l];
         // Lakes and structures have no Manning's n.
         if (!is_stream(w)) {
-            var->strick[l] = 0.0;
+            var->chan->strick[l] = 0.0;
             continue;
         }
         if (roughness_[l] < kMinManning) {
@@ -945,24 +959,24 @@ bool chan_reader::after_elements() {
             std::fputs(channel_msg::kManningZero, stdout);
             return fatal(file_);
         }
-        var->strick[l] = 1.0 / roughness_[l];
+        var->chan->strick[l] = 1.0 / roughness_[l];
         if (!is_trapezoid(w)) continue;
         int section = 0;
-        for (int k = 1; k <= var->nx1[l]; ++k)
+        for (int k = 1; k <= var->chan->nx1[l]; ++k)
             if (got_xsec_[k][l] == w) section = k;
         if (section == 0) {
             std::printf(channel_msg::kNoTrapSection, l);
             return fatal(file_);
         }
-        const double b = var->bottom[section][l], z = var->sslope[section][l];
+        const double b = var->chan->bottom[section][l], z = var->chan->sslope[section][l];
         // A section without width and without slope holds no water; its depth is undefined.
         if (b < 0.0 || z < 0.0 || (b == 0.0 && z == 0.0))
             return refuse(channel_msg::kBadTrapezoid, l, file_, b, z);
-        for (int k = 1; k <= var->nx1[l]; ++k) {
-            var->sslope[k][l] = var->sslope[section][l];
-            var->bottom[k][l] = var->bottom[section][l];
-            var->bankfull_dep[k][l] = var->bankfull_dep[section][l];
-            if (is_erodible(w)) var->max_eros[k][l] = var->max_eros[section][l];
+        for (int k = 1; k <= var->chan->nx1[l]; ++k) {
+            var->chan->sslope[k][l] = var->chan->sslope[section][l];
+            var->chan->bottom[k][l] = var->chan->bottom[section][l];
+            var->chan->bankfull_dep[k][l] = var->chan->bankfull_dep[section][l];
+            if (is_erodible(w)) var->chan->max_eros[k][l] = var->chan->max_eros[section][l];
         }
     }
     return true;
@@ -972,8 +986,8 @@ bool chan_reader::after_elements() {
 // would exchange nothing: the run stops.
 bool chan_reader::check_bed_parameters() {
     if (var->stream_loss == 0 && var->gw_simulation == 0) return true;
-    for (int l = 1; l <= var->links; ++l) {
-        if (!is_subsurface_stream(var->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (!is_subsurface_stream(var->chan->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
         if (!mismatch_printed_) std::fputs(channel_msg::kSubsurfaceMismatch, stdout);
         return refuse(channel_msg::kNoBedParameters, l, file_);
     }
@@ -982,23 +996,24 @@ bool chan_reader::check_bed_parameters() {
 
 // Pass 6: the breakpoint sections, whose tables are built link by link.
 bool chan_reader::breakpoint_pass() {
-    const int tables = var->num_xsec_tables;
-    if (count_product(tables, var->node_dim) > CHANNEL_NODES_MAX)
-        return refuse(channel_msg::kTableSpace, var->links);
-    var->num_xsec_tables = tables * var->node_dim;
-    if (var->max_num_interp < 1) {
+    const int tables = var->chan->num_xsec_tables;
+    if (count_product(tables, var->chan->node_dim) > CHANNEL_NODES_MAX)
+        return refuse(channel_msg::kTableSpace, var->chan->links);
+    var->chan->num_xsec_tables = tables * var->chan->node_dim;
+    if (var->chan->max_num_interp < 1) {
         std::fputs(channel_msg::kNoNumInterp, stdout);
         return fatal(file_);
     }
-    const int rows = var->max_num_interp, cols = var->num_xsec_tables;
-    chan_alloc::mat(var->xarea, rows, cols, "xarea");
-    chan_alloc::mat(var->xtw, rows, cols, "xtw");
-    chan_alloc::mat(var->xk, rows, cols, "xk");
-    chan_alloc::mat(var->xp, rows, cols, "xp");
-    chan_alloc::vec(var->numpairs, cols, "numpairs");
-    chan_alloc::vec(var->numhts, cols, "numhts");
-    chan_alloc::vec(var->ht_spc, cols, "ht_spc");
-    if (!var->xarea || !var->xtw || !var->xk || !var->xp || !var->numpairs || !var->numhts || !var->ht_spc)
+    const int rows = var->chan->max_num_interp, cols = var->chan->num_xsec_tables;
+    var->chan->xarea.alloc(rows, cols, "xarea");
+    var->chan->xtw.alloc(rows, cols, "xtw");
+    var->chan->xk.alloc(rows, cols, "xk");
+    var->chan->xp.alloc(rows, cols, "xp");
+    var->chan->numpairs.alloc(cols, "numpairs");
+    var->chan->numhts.alloc(cols, "numhts");
+    var->chan->ht_spc.alloc(cols, "ht_spc");
+    if (!var->chan->xarea || !var->chan->xtw || !var->chan->xk || !var->chan->xp ||
+        !var->chan->numpairs || !var->chan->numhts || !var->chan->ht_spc)
         return false;
     const bool talk = var->super_quiet == 0 && mpidata.GetMyId() == 0;
     if (talk) std::fputs(channel_msg::kReadingSections, stdout);
@@ -1029,7 +1044,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
     case CC_NPAIRS: {
         if (pending_) break;
         if (!need_link(card)) return false;
-        if (!is_breakpoint(var->ltype[link_]) || sec_ > num_xsec_per_bp_link_[link_])
+        if (!is_breakpoint(var->chan->ltype[link_]) || sec_ > num_xsec_per_bp_link_[link_])
             return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         int n = 0;
         daReadInt(line, &n);
@@ -1048,7 +1063,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
     }
     case CC_X1: {
         if (!need_link(card)) return false;
-        if (!is_breakpoint(var->ltype[link_]))
+        if (!is_breakpoint(var->chan->ltype[link_]))
             return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         double x = 0.0, y = 0.0;
         daReadDouble(line, &x);
@@ -1083,8 +1098,8 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
 bool chan_reader::end_section_link() {
     xsec_link_sections in;
     in.link = link_;
-    in.nx1 = var->nx1[link_];
-    in.ltype = var->ltype[link_];
+    in.nx1 = var->chan->nx1[link_];
+    in.ltype = var->chan->ltype[link_];
     in.mannings_n = roughness_[link_];
     in.num_sections = num_xsec_per_bp_link_[link_];
     in.first = first_.p != nullptr ? first_[link_] : 1;
@@ -1103,33 +1118,36 @@ bool chan_reader::end_section_link() {
 // Computational nodes: a stream link's node j lies midway between its given nodes j and j+1;
 // lake and structure links keep their given nodes.
 void chan_reader::computational_nodes() {
-    for (int l = 1; l <= var->links; ++l) {
-        const int nx1 = var->nx1[l];
-        const int nx = is_stream(var->ltype[l]) ? nx1 - 1 : nx1;
-        var->nx[l] = var->og_nx1[l] = nx;
+    for (int l = 1; l <= var->chan->links; ++l) {
+        const int nx1 = var->chan->nx1[l];
+        const int nx = is_stream(var->chan->ltype[l]) ? nx1 - 1 : nx1;
+        var->chan->nx[l] = var->chan->og_nx1[l] = nx;
         for (int j = 1; j <= nx; ++j) {
-            if (j + 1 <= nx1) var->bel[j][l] = (var->bel[j][l] + var->bel[j + 1][l]) / 2.0;
-            var->yp[j][l] = var->bel[j][l];
-            var->qp[j][l] = 0.0;
+            if (j + 1 <= nx1)
+                var->chan->bel[j][l] = (var->chan->bel[j][l] + var->chan->bel[j + 1][l]) / 2.0;
+            var->chan->yp[j][l] = var->chan->bel[j][l];
+            var->chan->qp[j][l] = 0.0;
         }
     }
 }
 
 // Copies of the network as read, restored when a lake gives taken links back.
 void chan_reader::keep_network_as_read() {
-    const int ld = var->link_dim, width = n_.max_upstream + 1;
-    var->og_links = var->links;
-    chan_alloc::vec(var->og_ndep, ld, "og_ndep");
-    chan_alloc::vec(var->og_dslink, ld, "og_dslink");
-    chan_alloc::vec(var->og_lytpe, ld, "og_lytpe");
-    chan_alloc::mat(var->og_uslinks, ld, width, "og_uslinks");
-    if (!var->og_ndep || !var->og_dslink || !var->og_lytpe || !var->og_uslinks) return;
+    const int ld = var->chan->link_dim, width = n_.max_upstream + 1;
+    var->chan->og_links = var->chan->links;
+    var->chan->og_ndep.alloc(ld, "og_ndep");
+    var->chan->og_dslink.alloc(ld, "og_dslink");
+    var->chan->og_lytpe.alloc(ld, "og_lytpe");
+    var->chan->og_uslinks.alloc(ld, width, "og_uslinks");
+    if (!var->chan->og_ndep || !var->chan->og_dslink || !var->chan->og_lytpe ||
+        !var->chan->og_uslinks)
+        return;
     for (int l = 0; l <= ld; ++l) {
-        var->og_ndep[l] = var->ndep[l];
-        var->og_dslink[l] = var->dslink[l];
-        var->og_lytpe[l] = var->ltype[l];
+        var->chan->og_ndep[l] = var->chan->ndep[l];
+        var->chan->og_dslink[l] = var->chan->dslink[l];
+        var->chan->og_lytpe[l] = var->chan->ltype[l];
         for (int k = 0; k <= width; ++k)
-            var->og_uslinks[l][k] = var->uslinks[l][k];
+            var->chan->og_uslinks[l][k] = var->chan->uslinks[l][k];
     }
 }
 
@@ -1157,10 +1175,11 @@ bool chan_check_output_locations(main_var_struct* var) {
         if (list.links == nullptr || list.nodes == nullptr) continue;
         for (int i = 1; i <= list.count; ++i) {
             const int link = list.links[i], node = list.nodes[i];
-            if (link < 1 || link > var->links)
-                return refuse(channel_msg::kLocationLink, i, list.file, link, var->links);
-            if (node < 1 || node > var->nx[link])
-                return refuse(channel_msg::kLocationNode, i, list.file, node, link, var->nx[link]);
+            if (link < 1 || link > var->chan->links)
+                return refuse(channel_msg::kLocationLink, i, list.file, link, var->chan->links);
+            if (node < 1 || node > var->chan->nx[link])
+                return refuse(channel_msg::kLocationNode, i, list.file, node, link,
+                              var->chan->nx[link]);
         }
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "channel/chan_alloc.h"
 #include "channel/channel_messages.h"
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
@@ -97,7 +98,7 @@ class word_reader {
 
 // Reads the values of every point (Q and the concentrations) into their nodes.
 int read_values(word_reader& in, main_var_struct* var, int point) {
-    const int index = var->chan_point_address[point];
+    const int index = var->chan->chan_point_address[point];
     int r = in.real(&var->chan_point_Q[index], "discharge");
     for (int c = 1; r == 1 && c <= var->num_constituents; ++c)
         r = in.real(&var->chan_point_conc[c][index], "concentration");
@@ -125,11 +126,11 @@ int read_date(word_reader& in, main_var_struct* var) {
         return -2;
     }
     if (f[0] < kTwoDigitYears) f[0] += 1900;
-    var->chan_point_year = f[0];
-    var->chan_point_month = f[1];
-    var->chan_point_day = f[2];
-    var->chan_point_hour = f[3];
-    var->chan_point_minute = f[4];
+    var->chan->chan_point_year = f[0];
+    var->chan->chan_point_month = f[1];
+    var->chan->chan_point_day = f[2];
+    var->chan->chan_point_hour = f[3];
+    var->chan->chan_point_minute = f[4];
     return 1;
 }
 
@@ -141,8 +142,9 @@ void search_failed(const char* second_line) {
 }
 
 void set_next_time(main_var_struct* var) {
-    var->chan_point_next_time = greg_2_jul(var->chan_point_year, var->chan_point_month, var->chan_point_day,
-                                         var->chan_point_hour, var->chan_point_minute, 0.0);
+    var->chan->chan_point_next_time = greg_2_jul(
+        var->chan->chan_point_year, var->chan->chan_point_month, var->chan->chan_point_day,
+        var->chan->chan_point_hour, var->chan->chan_point_minute, 0.0);
 }
 
 } // namespace
@@ -158,12 +160,12 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* var) {
     if (r == -1) return -1;
     if (r == -2) return 0;
     // Each point needs its own address entry.
-    if (n < 0 || n > var->node_link_dim) {
-        std::printf(channel_msg::kPointCount, in.name(), n, var->node_link_dim);
+    if (n < 0 || n > var->chan->node_link_dim) {
+        std::printf(channel_msg::kPointCount, in.name(), n, var->chan->node_link_dim);
         raise_stop();
         return 0;
     }
-    var->chan_point_numpt = n;
+    var->chan->chan_point_numpt = n;
     count = 0;
     for (int i = 1; i <= n; ++i) {
         r = in.find("point", count);
@@ -174,13 +176,13 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* var) {
         if (r == 1) r = in.integer(&link, "link");
         if (r == -1) return -1;
         if (r == -2) return 0;
-        if (link < 1 || link > var->links || !is_stream(var->ltype[link]) || node < 1 ||
-            node > var->nx[link]) {
+        if (link < 1 || link > var->chan->links || !is_stream(var->chan->ltype[link]) || node < 1 ||
+            node > var->chan->nx[link]) {
             std::printf(channel_msg::kPointPlace, in.name(), i, node, link);
             raise_stop();
             return 0;
         }
-        var->chan_point_address[i] = link * var->node_dim + node;
+        var->chan->chan_point_address[i] = link * var->chan->node_dim + node;
         r = read_values(in, var, i);
         if (r == -1) return -1;
         if (r == -2) return 0;
@@ -188,7 +190,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* var) {
     count = 0;
     r = in.find("nrpds", count);
     if (r == -1) {
-        var->chan_point_nrpds = 0;
+        var->chan->chan_point_nrpds = 0;
         return 0;
     }
     if (r == 0) {
@@ -199,7 +201,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* var) {
     r = in.integer(&m, "NRPDS");
     if (r == -1) return -1;
     if (r == -2) return 0;
-    var->chan_point_nrpds = m;
+    var->chan->chan_point_nrpds = m;
     if (m <= 0) return 0;
     r = read_date(in, var);
     return r == -2 ? 0 : r;
@@ -207,33 +209,34 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* var) {
 
 int update_chan_point_input(gFILE& file, main_var_struct* var) {
     word_reader in(file);
-    for (int i = 1; i <= var->chan_point_numpt; ++i) {
+    for (int i = 1; i <= var->chan->chan_point_numpt; ++i) {
         const int r = read_values(in, var, i);
         if (r != 1) return r;
     }
-    if (var->chan_point_sets_read >= var->chan_point_nrpds) return 0;
+    if (var->chan->chan_point_sets_read >= var->chan->chan_point_nrpds) return 0;
     return read_date(in, var);
 }
 
 void chan_point_input_init(main_var_struct* var) {
-    if (!var->chan_point_input_fp.open(var->chan_point_input_file, "r")) {
+    if (!var->chan->chan_point_input_fp.open(var->options.chan_point_input_file, "r")) {
         // The project asked for point inputs: running without them would be a different run.
-        std::printf(channel_msg::kPointOpen, var->chan_point_input_file);
+        std::printf(channel_msg::kPointOpen, var->options.chan_point_input_file);
         raise_stop();
         return;
     }
-    var->chan_point_inputs = 1;
+    var->chan->chan_point_inputs = 1;
     var->chan_active = 1;
-    var->chan_point_sets_read = 0;
-    var->chan_point_next_time = 0.0;
-    chan_alloc::vec(var->chan_point_Q, var->node_link_dim, "chan_point_Q");
-    chan_alloc::vec(var->chan_point_address, var->node_link_dim, "chan_point_address");
-    if (var->chan_con_trans) chan_alloc::vec(var->vol_chan_point, var->node_link_dim, "vol_chan_point");
+    var->chan->chan_point_sets_read = 0;
+    var->chan->chan_point_next_time = 0.0;
+    chan_alloc::vec(var->chan_point_Q, var->chan->node_link_dim, "chan_point_Q");
+    var->chan->chan_point_address.alloc(var->chan->node_link_dim, "chan_point_address");
+    if (var->chan_con_trans)
+        var->chan->vol_chan_point.alloc(var->chan->node_link_dim, "vol_chan_point");
     if (var->num_constituents > 0 && var->chan_point_conc == nullptr)
-        chan_alloc::mat(var->chan_point_conc, var->num_constituents, var->node_link_dim,
+        chan_alloc::mat(var->chan_point_conc, var->num_constituents, var->chan->node_link_dim,
                         "chan_point_conc");
     if (errptr.stop) return;
-    const int r = read_chan_point_input_data(var->chan_point_input_fp, var);
+    const int r = read_chan_point_input_data(var->chan->chan_point_input_fp, var);
     if (r == 1) {
         set_next_time(var);
     } else if (r == -1) {
@@ -243,21 +246,22 @@ void chan_point_input_init(main_var_struct* var) {
 }
 
 void mainloop_channel_point_inputs(main_var_struct* var) {
-    if (!var->chan_point_inputs) return;
+    if (!var->chan->chan_point_inputs) return;
     // Every set whose date has come, so that a date between two loop times is not lost.
-    while (var->chan_point_next_time > 0.0 && var->now >= var->chan_point_next_time - var->time_tol) {
-        ++var->chan_point_sets_read;
-        const int r = update_chan_point_input(var->chan_point_input_fp, var);
+    while (var->chan->chan_point_next_time > 0.0 &&
+           var->now >= var->chan->chan_point_next_time - var->time_tol) {
+        ++var->chan->chan_point_sets_read;
+        const int r = update_chan_point_input(var->chan->chan_point_input_fp, var);
         if (r == 1) {
             set_next_time(var);
         } else if (r == 0) {
-            var->chan_point_next_time = 0.0;
+            var->chan->chan_point_next_time = 0.0;
         } else {
             if (r == -1) {
                 std::fputs(channel_msg::kPointEofLoop, stdout);
                 raise_stop();
             }
-            var->chan_point_next_time = 0.0;
+            var->chan->chan_point_next_time = 0.0;
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_messages.h"
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -40,18 +41,19 @@ mixing_layer mixing_layer_of(const main_var_struct* var, int cell) {
 }
 
 bool rule_in_force(const main_var_struct* var, int link) {
-    const int w = var->ltype[link];
+    const int w = var->chan->ltype[link];
     return var->overland_backwater || is_backwater(w) || var->overbank_flow || is_overbank(w);
 }
 
 // Wash load carried back onto the cell by channel water leaving over the bank.
 void return_wash_load(main_var_struct* var, int s, int k, double step) {
-    const int l = var->gst_link[s][k], j = var->gst_node[s][k], c = var->gst_gnum[s][k];
-    const double p = var->gst_pct[s][k];
+    const int l = var->chan->gst_link[s][k], j = var->chan->gst_node[s][k],
+              c = var->chan->gst_gnum[s][k];
+    const double p = var->chan->gst_pct[s][k];
     for (int w = 1; w <= var->num_wash_classes; ++w) {
         const int cls = var->ov_sed->sed_class[w];
-        const double vol =
-            var->chan_dx[l] * p * var->qlat[j][l] * var->SS_node_conc_vol[j + l * var->node_dim][w] * step;
+        const double vol = var->chan->chan_dx[l] * p * var->chan->qlat[j][l] *
+                           var->SS_node_conc_vol[j + l * var->chan->node_dim][w] * step;
         var->qlat_sed[j][l][cls] += vol;
         var->qlat_tot_sed[j][l][cls] += vol;
         var->tot_sed_to_chan[cls] += vol;
@@ -64,8 +66,9 @@ void return_wash_load(main_var_struct* var, int s, int k, double step) {
 
 // The cell's suspended and loose sediment, share p, into the node. False on a bad volume.
 bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mix) {
-    const int l = var->gst_link[s][k], j = var->gst_node[s][k], c = var->gst_gnum[s][k];
-    const double p = var->gst_pct[s][k];
+    const int l = var->chan->gst_link[s][k], j = var->chan->gst_node[s][k],
+              c = var->chan->gst_gnum[s][k];
+    const double p = var->chan->gst_pct[s][k];
     double*** vs = var->ov_sed->vol_sed;
     for (int cls = 1; cls <= var->sed_flags.num_sed_classes; ++cls) {
         const double a = vs[c][cls][2] * p;
@@ -87,7 +90,7 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
             return false;
         }
         if (wash && var->sediment_contam) {
-            const int idx = j + l * var->node_dim;
+            const int idx = j + l * var->chan->node_dim;
             const double divisor = mix.soil_vol * mix.fine;
             for (int cc = 1; cc <= var->num_constituents; ++cc) {
                 // Attached concentration of the soil; none where the layer holds no fines.
@@ -112,9 +115,9 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
 }
 
 void step_totals(main_var_struct* var, double step) {
-    for (int l = 1; l <= var->links; ++l)
-        for (int n = 1; n <= var->nx[l]; ++n)
-            var->qp_vol_sed[n][l] = 0.0;
+    for (int l = 1; l <= var->chan->links; ++l)
+        for (int n = 1; n <= var->chan->nx[l]; ++n)
+            var->chan->qp_vol_sed[n][l] = 0.0;
     for (int i = 1; i <= var->num_sand_classes; ++i) {
         var->tot_sand_to_chan += var->totalsand[i];
         var->event_sand_to_chan += var->totalsand[i];
@@ -130,7 +133,7 @@ void step_totals(main_var_struct* var, double step) {
     if (wash > var->event_max_wash_rate) var->event_max_wash_rate = wash;
     if (var->optimize && var->optimize_sed && var->in_sed_loc)
         for (int loc = 1; loc <= var->num_sed_locations; ++loc) {
-            const int i = var->slink[loc] * var->node_dim + var->snode[loc];
+            const int i = var->slink[loc] * var->chan->node_dim + var->snode[loc];
             double q = 0.0;
             for (int w = 1; w <= var->num_wash_classes; ++w)
                 q += var->qsmax[i][w];
@@ -148,7 +151,7 @@ void to_sums(double** step_table, double** run_table, int L, double x) {
 }
 
 void lake_totals(main_var_struct* var) {
-    for (int L = 1; L <= var->num_lakes; ++L) {
+    for (int L = 1; L <= var->chan->num_lakes; ++L) {
         for (int w = 1; w <= var->num_wash_classes; ++w) {
             const int s = var->ov_sed->sed_class[w];
             double** step_tables[4] = {var->SS_vol_lake_to_chan, var->SS_vol_chan_to_lake,
@@ -205,19 +208,22 @@ void lake_totals(main_var_struct* var) {
 
 bool chan_sediment_exchange(main_var_struct* var, double step) {
     const int classes = var->sed_flags.num_sed_classes;
-    for (int l = 1; l <= var->links; ++l)
-        for (int n = 1; n <= var->og_nx1[l]; ++n)
+    for (int l = 1; l <= var->chan->links; ++l)
+        for (int n = 1; n <= var->chan->og_nx1[l]; ++n)
             for (int k = 0; k <= classes; ++k)
                 var->qlat_sed[n][l][k] = 0.0;
 
-    for (int s = 1; s <= var->streamcells; ++s)
-        for (int k = 1; k <= var->gst_ncellsingrid[s]; ++k) {
-            const int l = var->gst_link[s][k], j = var->gst_node[s][k], c = var->gst_gnum[s][k];
+    for (int s = 1; s <= var->chan->streamcells; ++s)
+        for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k) {
+            const int l = var->chan->gst_link[s][k], j = var->chan->gst_node[s][k],
+                      c = var->chan->gst_gnum[s][k];
             mixing_layer mix;
             if (var->sediment_contam) mix = mixing_layer_of(var, c);
-            if (is_lake_or_flooded(var->ltype[l]) || is_structure(var->ltype[l])) continue;
-            if (rule_in_force(var, l) && var->qlat[j][l] < 1e-16) {
-                if (var->overbank_flow && var->qlat[j][l] < -1e-16) return_wash_load(var, s, k, step);
+            if (is_lake_or_flooded(var->chan->ltype[l]) || is_structure(var->chan->ltype[l]))
+                continue;
+            if (rule_in_force(var, l) && var->chan->qlat[j][l] < 1e-16) {
+                if (var->overbank_flow && var->chan->qlat[j][l] < -1e-16)
+                    return_wash_load(var, s, k, step);
             } else if (var->h[c] >= 1e-16) {
                 if (!deliver_sediment(var, s, k, mix)) return false;
             }
@@ -228,6 +234,6 @@ bool chan_sediment_exchange(main_var_struct* var, double step) {
     if (errptr.stop) return false;
 
     step_totals(var, step);
-    if (var->lakes_present) lake_totals(var);
+    if (var->chan->lakes_present) lake_totals(var);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "channel/chan_input.h"
 #include "channel/chan_point_input.h"
 #include "channel/channel_messages.h"
+#include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
@@ -52,16 +53,16 @@ void Read_Old_Streams(main_var_struct* var) {
     if (!(var->chan_explic == 1 && var->conceptual_gw)) return;
     chan_alloc::vec(var->con_node, var->num_cells, "con_node");
     chan_alloc::vec(var->con_link, var->num_cells, "con_link");
-    if (!var->links_fp.open(var->links_file, "r")) {
+    if (!var->chan->links_fp.open(var->links_file, "r")) {
         std::printf(channel_msg::kLinkFileOpen, var->links_file);
         raise_stop();
         return;
     }
     std::printf(channel_msg::kReadingLinkMap, var->links_file);
-    read_grass_map(var->links_fp, var->links_file, MAPREAD_GRID, &var->north, &var->south,
+    read_grass_map(var->chan->links_fp, var->links_file, MAPREAD_GRID, &var->north, &var->south,
                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->data, nullptr,
                    nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
-    var->links_fp.close();
+    var->chan->links_fp.close();
     if (errptr.stop) return;
     int k = 0;
     for (int i = 1; i <= var->rows; ++i)
@@ -85,9 +86,9 @@ void Read_Channel_Hotstart(main_var_struct* var) {
     const std::vector<std::string> lines = chan_read_lines(var->read_chan_hotstart_depth_fp);
     size_t next = 0; // index of the next line to read
     int nodes = 0;
-    for (int l = 1; l <= var->links; ++l) {
-        if (is_lake_or_structure(var->ltype[l])) continue;
-        for (int k = 1; k <= var->nx[l]; ++k) {
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (is_lake_or_structure(var->chan->ltype[l])) continue;
+        for (int k = 1; k <= var->chan->nx[l]; ++k) {
             ++nodes;
             while (next < lines.size() && blank(lines[next]))
                 ++next;
@@ -109,14 +110,14 @@ void Read_Channel_Hotstart(main_var_struct* var) {
                                 l);
                 return;
             }
-            var->yp[k][l] = wse;
-            if (got == 4) var->area[k][l] = area;
-            var->chan_depth[k][l] = var->yp[k][l] - var->bel[k][l];
-            if (var->chan_depth[k][l] < 0.0) {
-                var->yp[k][l] = var->bel[k][l];
-                var->chan_depth[k][l] = 0.0;
+            var->chan->yp[k][l] = wse;
+            if (got == 4) var->chan->area[k][l] = area;
+            var->chan->chan_depth[k][l] = var->chan->yp[k][l] - var->chan->bel[k][l];
+            if (var->chan->chan_depth[k][l] < 0.0) {
+                var->chan->yp[k][l] = var->chan->bel[k][l];
+                var->chan->chan_depth[k][l] = 0.0;
             }
-            if (var->chan_depth[k][l] > kWetDepth) var->chan_active = 1;
+            if (var->chan->chan_depth[k][l] > kWetDepth) var->chan_active = 1;
         }
     }
     while (next < lines.size() && blank(lines[next]))
@@ -128,26 +129,28 @@ void Read_Channel_Hotstart(main_var_struct* var) {
 
 void Setup_GST_Info(main_var_struct* var) {
     if (!var->gst_active) return;
-    for (int l = 1; l <= var->links; ++l) {
-        if (is_lake_or_structure(var->ltype[l])) continue;
-        if (var->chan_dx[l] < kMinNodeSpacing) {
-            std::printf(channel_msg::kNodeSpacing, var->chan_dx[l], l);
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (is_lake_or_structure(var->chan->ltype[l])) continue;
+        if (var->chan->chan_dx[l] < kMinNodeSpacing) {
+            std::printf(channel_msg::kNodeSpacing, var->chan->chan_dx[l], l);
             raise_stop();
             return;
         }
     }
-    const int rows = var->streamcells, cols = var->gst_maxnodes;
-    chan_alloc::mat(var->gst_qlat, rows, cols, "gst_qlat");
+    const int rows = var->chan->streamcells, cols = var->chan->gst_maxnodes;
+    var->chan->gst_qlat.alloc(rows, cols, "gst_qlat");
     if (var->gw_simulation || var->stream_loss || var->chan_con_trans) {
-        chan_alloc::mat(var->gst_qriv, rows, cols, "gst_qriv");
-        chan_alloc::mat(var->gst_qriv_vol, rows, cols, "gst_qriv_vol");
-        chan_alloc::mat(var->gst_Vp, var->node_dim, var->link_dim, "gst_Vp");
+        var->chan->gst_qriv.alloc(rows, cols, "gst_qriv");
+        var->chan->gst_qriv_vol.alloc(rows, cols, "gst_qriv_vol");
+        var->chan->gst_Vp.alloc(var->chan->node_dim, var->chan->link_dim, "gst_Vp");
     }
-    if (var->lakes_present && var->lake_gw_exchange)
-        chan_alloc::vec(var->gst_qlake, var->num_cells, "gst_qlake");
+    if (var->chan->lakes_present && var->lake_gw_exchange)
+        var->chan->gst_qlake.alloc(var->num_cells, "gst_qlake");
 }
 
-void check_short_links(int links, const int* nx) {
+void check_short_links(const channel_state& chan) {
+    const int links = chan.links;
+    const int* nx = chan.nx;
     gFILE out;
     if (!out.open(channel_msg::kShortLinksFile, "w")) return;
     std::fputs(channel_msg::kShortLinksHead, out);
@@ -156,8 +159,13 @@ void check_short_links(int links, const int* nx) {
     out.close();
 }
 
-void check_bad_thalweg(int streamcells, const int* gst_ncellsingrid, int** gst_gnum, int** gst_link,
-                       int** gst_node, const double* elev, double** bel) {
+void check_bad_thalweg(const channel_state& chan, const double* elev) {
+    const int streamcells = chan.streamcells;
+    const int* gst_ncellsingrid = chan.gst_ncellsingrid;
+    int** gst_gnum = chan.gst_gnum;
+    int** gst_link = chan.gst_link;
+    int** gst_node = chan.gst_node;
+    double** bel = chan.bel;
     gFILE out;
     if (!out.open(channel_msg::kBadThalwegFile, "w")) return;
     std::fputs(channel_msg::kBadThalwegHead, out);
@@ -183,14 +191,14 @@ void Read_New_Streams(main_var_struct* var) {
     // A structure that would lose or invent water at its junction is refused before the run.
     if (!check_structure_links(var)) return;
 
-    const int nd = var->node_dim, ld = var->link_dim;
+    const int nd = var->chan->node_dim, ld = var->chan->link_dim;
     chan_alloc::mat(var->yp_max_flood, nd, ld, "yp_max_flood");
     if (var->chan_sed_routing_requested == 1) var->chan_sed_routing = 1;
     if (var->chan_sed_routing == 1 && var->sed_scheme == 2) var->chan_con_trans = 1;
 
-    if (var->lakes_present) {
-        for (int l = 1; l <= var->num_lakes; ++l)
-            var->init_perennial_lake_vol += var->lake_volume[l];
+    if (var->chan->lakes_present) {
+        for (int l = 1; l <= var->chan->num_lakes; ++l)
+            var->chan->init_perennial_lake_vol += var->chan->lake_volume[l];
         if (var->gw_simulation && var->gwbound != nullptr) {
             chan_alloc::vec(var->og_gwbound_type, var->num_cells, "og_gwbound_type");
             for (int c = 1; c <= var->num_cells; ++c)
@@ -198,25 +206,27 @@ void Read_New_Streams(main_var_struct* var) {
         }
     }
 
-    chan_alloc::mat(var->chan_depth, nd, ld, "chan_depth");
-    chan_alloc::mat(var->area, nd, ld, "area");
-    chan_alloc::mat(var->area_old, nd, ld, "area_old");
-    chan_alloc::mat(var->conv, nd, ld, "conv");
-    chan_alloc::mat(var->dconv, nd, ld, "dconv");
-    chan_alloc::mat(var->stdummy, nd, ld, "stdummy");
-    chan_alloc::mat(var->topw, nd, ld, "topw");
+    var->chan->chan_depth.alloc(nd, ld, "chan_depth");
+    var->chan->area.alloc(nd, ld, "area");
+    var->chan->area_old.alloc(nd, ld, "area_old");
+    var->chan->conv.alloc(nd, ld, "conv");
+    var->chan->dconv.alloc(nd, ld, "dconv");
+    var->chan->stdummy.alloc(nd, ld, "stdummy");
+    var->chan->topw.alloc(nd, ld, "topw");
     if (errptr.stop) return;
     Read_Channel_Hotstart(var);
     if (errptr.stop) return;
 
     xy_input& xy = var->options.xy_input;
-    if (xy.do_st()) chan_match_xy_streams(xy, var->links, var->nx1, var->ltype, var->lnx, var->lny);
+    if (xy.do_st())
+        chan_match_xy_streams(xy, var->chan->links, var->chan->nx1, var->chan->ltype, var->chan->lnx,
+                              var->chan->lny);
 
     if (var->stream_loss || var->chan_con_trans) {
         chan_alloc::mat(var->qriv, nd, ld, "qriv");
         chan_alloc::mat(var->av_qriv, nd, ld, "av_qriv");
     }
-    if (var->lakes_present && var->lake_gw_exchange)
+    if (var->chan->lakes_present && var->lake_gw_exchange)
         chan_alloc::vec(var->lake_source, var->num_cells, "lake_source");
 
     if (var->sed_flag_saved == 0) var->chan_sed_routing = 0;
@@ -229,16 +239,14 @@ void Read_New_Streams(main_var_struct* var) {
     if (errptr.stop || !chan_check_output_locations(var)) return;
 
     chan_alloc::mat(var->con_vect, nd, ld, "con_vect");
-    chan_alloc::mat(var->qlat, nd, ld, "qlat");
+    var->chan->qlat.alloc(nd, ld, "qlat");
     if (!var->toolbox_mode) std::fputs(channel_msg::kSettingUpGst, stdout);
     Setup_GST_Info(var);
     if (errptr.stop) return;
     if (screen_ok(var)) std::fputs(channel_msg::kDone, stdout);
 
-    check_short_links(var->links, var->nx);
-    if (var->gst_active)
-        check_bad_thalweg(var->streamcells, var->gst_ncellsingrid, var->gst_gnum, var->gst_link,
-                          var->gst_node, var->elev, var->bel);
+    check_short_links(*var->chan);
+    if (var->gst_active) check_bad_thalweg(*var->chan, var->elev);
 }
 
 void chan_match_xy_streams(xy_input& xy, int links, const int* nx1, const int* ltype, double** nx,
@@ -270,20 +278,22 @@ void chan_match_xy_streams(xy_input& xy, int links, const int* nx1, const int* l
 }
 
 int main_update_stream_head_bound(main_var_struct* var) {
-    if (var->bound_ts_given == 1) var->bound_depth = tsValFromTime(var->now, var->bound_ts_ptr);
-    const int l = var->links, k = var->nx[l];
-    var->yp[k][l] = var->bel[k][l] + var->bound_depth;
-    var->chan_depth[k][l] = var->bound_depth;
+    if (var->bound_ts_given == 1)
+        var->bound_depth = tsValFromTime(var->now, var->chan->bound_ts_ptr);
+    const int l = var->chan->links, k = var->chan->nx[l];
+    var->chan->yp[k][l] = var->chan->bel[k][l] + var->bound_depth;
+    var->chan->chan_depth[k][l] = var->bound_depth;
     return 0;
 }
 
 void main_channel_init(main_var_struct* var) {
     // Without a network (no channel routing) there is nothing to start.
-    const bool network = var->links > 0 && var->yp != nullptr && var->chan_depth != nullptr;
+    const bool network =
+        var->chan->links > 0 && var->chan->yp != nullptr && var->chan->chan_depth != nullptr;
     if (var->head_bound && network) {
         if (var->bound_ts_given) {
-            var->bound_ts_ptr = tsPointerFromName(var->bound_ts);
-            if (var->bound_ts_ptr == nullptr) {
+            var->chan->bound_ts_ptr = tsPointerFromName(var->bound_ts);
+            if (var->chan->bound_ts_ptr == nullptr) {
                 errptr.code = ERR_STREAM_HEAD_SERIES;
                 errptr.name = var->bound_ts;
                 errptr.stop = 1;
@@ -296,21 +306,21 @@ void main_channel_init(main_var_struct* var) {
     if (var->chan_explic && network) {
         ex_section_all(var, EX_STAGE_TO_AREA);
         if (errptr.stop) return;
-        for (int l = 1; l <= var->links; ++l) {
-            if (!is_not_structure_lake_or_flooded(var->ltype[l])) continue;
-            for (int k = 1; k <= var->nx[l]; ++k)
-                var->run_init_chan_vol += var->chan_dx[l] * var->area[k][l];
+        for (int l = 1; l <= var->chan->links; ++l) {
+            if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
+            for (int k = 1; k <= var->chan->nx[l]; ++k)
+                var->run_init_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
     }
-    if (var->chan_point_input_file[0] != '\0' && network) {
+    if (var->options.chan_point_input_file[0] != '\0' && network) {
         chan_point_input_init(var);
         if (errptr.stop) return;
     }
-    if (var->gst_active && var->sed_flags.soil_erosion && var->gst_gnum != nullptr) {
+    if (var->gst_active && var->sed_flags.soil_erosion && var->chan->gst_gnum != nullptr) {
         if (var->channel_cells == nullptr)
             chan_alloc::vec(var->channel_cells, var->num_cells, "channel_cells");
-        for (int i = 1; i <= var->streamcells; ++i)
-            for (int j = 1; j <= var->gst_ncellsingrid[i]; ++j)
-                var->channel_cells[var->gst_gnum[i][j]] = 1;
+        for (int i = 1; i <= var->chan->streamcells; ++i)
+            for (int j = 1; j <= var->chan->gst_ncellsingrid[i]; ++j)
+                var->channel_cells[var->chan->gst_gnum[i][j]] = 1;
     }
 }

@@ -8,6 +8,7 @@
 
 class main_var_struct;
 class xy_input;
+struct channel_state;
 
 // Old-style map of stream cells (card LINKS) into con_link, for the conceptual models.
 void Read_Old_Streams(main_var_struct* var);
@@ -21,10 +22,10 @@ void Read_Channel_Hotstart(main_var_struct* var);
 // Node-spacing check of the stream links and the grid-stream exchange arrays.
 void Setup_GST_Info(main_var_struct* var);
 // Writes "short_links.out": the links with one computational node.
-void check_short_links(int links, const int* nx);
-// Writes "bad_thalweg.out": grid-stream entries whose node bed lies above its cell's ground.
-void check_bad_thalweg(int streamcells, const int* gst_ncellsingrid, int** gst_gnum, int** gst_link,
-                       int** gst_node, const double* elev, double** bel);
+void check_short_links(const channel_state& chan);
+// Writes "bad_thalweg.out": grid-stream entries whose node bed lies above its cell's ground
+// `elev` (m, per cell).
+void check_bad_thalweg(const channel_state& chan, const double* elev);
 // Start-up: outlet head boundary, hydraulic state and initial volume of the network, point
 // inputs, channel cells for erosion.
 void main_channel_init(main_var_struct* var);

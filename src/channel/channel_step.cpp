@@ -6,6 +6,7 @@
 #include "channel/chan_clock.h"
 #include "channel/chan_sediment.h"
 #include "channel/chan_setup.h"
+#include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/lake_step.h"
 #include "channel/lateral_inflow.h"
@@ -21,16 +22,17 @@ namespace {
 // from a lake holding more than 1e-8 m3).
 int book_lakes(main_var_struct* var, bool in_or_out, bool volume_test) {
     int flag = 0;
-    for (int L = 1; L <= var->num_lakes; ++L) {
-        const double in = var->lake_in_dv[L], out = var->lake_out_dv[L];
+    for (int L = 1; L <= var->chan->num_lakes; ++L) {
+        const double in = var->chan->lake_in_dv[L], out = var->chan->lake_out_dv[L];
         if (in_or_out && (in > 1e-16 || out > 1e-16)) flag = 1;
-        if (volume_test && (in > 1e-16 || (out > 1e-16 && var->lake_volume[L] > 1e-8))) flag = 1;
-        var->lake_inflow_vol += in;
+        if (volume_test && (in > 1e-16 || (out > 1e-16 && var->chan->lake_volume[L] > 1e-8)))
+            flag = 1;
+        var->chan->lake_inflow_vol += in;
         var->ov_to_lake_vol += in;
-        var->lake_outflow_vol += out;
+        var->chan->lake_outflow_vol += out;
         var->ov_from_lake_vol += out;
-        var->lake_in_dv[L] = 0.0;
-        var->lake_out_dv[L] = 0.0;
+        var->chan->lake_in_dv[L] = 0.0;
+        var->chan->lake_out_dv[L] = 0.0;
     }
     return flag;
 }
@@ -54,12 +56,12 @@ void book_sewer_outlets(main_var_struct* var) {
 
 // Highest water surface of every node of the erodible breakpoint links, for the bed update.
 void keep_erodible_maxima(main_var_struct* var) {
-    if (var->xsec_max_yp == nullptr || var->bplink == nullptr) return;
-    for (int l = 1; l <= var->links; ++l) {
-        if (!is_erodible_breakpoint(var->ltype[l])) continue;
-        double* m = var->xsec_max_yp[var->bplink[l]];
-        double** yp = var->yp;
-        const int nx = var->nx[l];
+    if (var->chan->xsec_max_yp == nullptr || var->chan->bplink == nullptr) return;
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (!is_erodible_breakpoint(var->chan->ltype[l])) continue;
+        double* m = var->chan->xsec_max_yp[var->chan->bplink[l]];
+        double** yp = var->chan->yp;
+        const int nx = var->chan->nx[l];
 #pragma omp parallel for schedule(static)
         for (int n = 1; n <= nx; ++n)
             if (yp[n][l] > m[n]) m[n] = yp[n][l];
@@ -67,23 +69,23 @@ void keep_erodible_maxima(main_var_struct* var) {
 }
 
 void book_point_inputs(main_var_struct* var, double step) {
-    for (int l = 1; l <= var->links; ++l)
-        for (int n = 1; n <= var->nx[l]; ++n) {
-            const int i = n + var->node_dim * l;
+    for (int l = 1; l <= var->chan->links; ++l)
+        for (int n = 1; n <= var->chan->nx[l]; ++n) {
+            const int i = n + var->chan->node_dim * l;
             var->tot_stream_point_source_vol += var->chan_point_Q[i] * step;
-            if (var->chan_con_trans && var->vol_chan_point != nullptr) {
+            if (var->chan_con_trans && var->chan->vol_chan_point != nullptr) {
                 for (int c = 1; c <= var->num_constituents; ++c)
                     var->chan_point_mass_flux[c][i] +=
-                        var->chan_point_conc[c][i] * var->vol_chan_point[i];
-                var->vol_chan_point[i] = 0.0;
+                        var->chan_point_conc[c][i] * var->chan->vol_chan_point[i];
+                var->chan->vol_chan_point[i] = 0.0;
             }
         }
 }
 
 // Aquifer exchange of the step when no two-dimensional groundwater takes it over.
 void book_aquifer(main_var_struct* var) {
-    const bool lakes = var->lakes_present && var->lake_gw_exchange && var->lake_source != nullptr &&
-                       var->lake_mask != nullptr;
+    const bool lakes = var->chan->lakes_present && var->lake_gw_exchange &&
+                       var->lake_source != nullptr && var->chan->lake_mask != nullptr;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (var->river_source != nullptr) {
             const double q = var->river_source[i];
@@ -96,7 +98,7 @@ void book_aquifer(main_var_struct* var) {
             }
             var->river_source[i] = 0.0;
         }
-        if (lakes && var->lake_mask[i] > 0) {
+        if (lakes && var->chan->lake_mask[i] > 0) {
             const double q = var->lake_source[i];
             if (q >= 0.0) {
                 var->gw_to_lake_vol += q;
@@ -119,35 +121,38 @@ void FindMaxStreamDepth(double** yp, double** yp_max_flood, int* nx1, int links)
 }
 
 void mainloop_channel_routing(main_var_struct* var) {
-    if (!(std::fabs(var->chan_next_time - var->now) < var->time_tol)) return;
+    if (!var->chan->clock.due(var->now, var->time_tol)) return;
     if (var->snow_calibrate == 1) return;
     if (var->chan_explic != 1 && var->chan_mesh != 1) return;
 
-    const double step =
-        var->now - var->chan_last_time > 1e-6 ? (var->now - var->chan_last_time) * 86400.0 : var->chan_dt;
-    const int outlet_link = var->links;
-    const int outlet_node = var->nx[outlet_link];
+    const double step = var->now - var->chan->clock.last > 1e-6
+                            ? (var->now - var->chan->clock.last) * 86400.0
+                            : var->chan->clock.dt;
+    const int outlet_link = var->chan->links;
+    const int outlet_node = var->chan->nx[outlet_link];
 
-    if (var->area_old == nullptr) chan_alloc::mat(var->area_old, var->node_dim, var->link_dim, "area_old");
-    for (int l = 1; l <= var->links; ++l)
-        for (int n = 1; n <= var->nx[l]; ++n)
-            var->area_old[n][l] = var->area[n][l];
+    if (var->chan->area_old == nullptr)
+        var->chan->area_old.alloc(var->chan->node_dim, var->chan->link_dim, "area_old");
+    for (int l = 1; l <= var->chan->links; ++l)
+        for (int n = 1; n <= var->chan->nx[l]; ++n)
+            var->chan->area_old[n][l] = var->chan->area[n][l];
     if (var->flood_stream && var->yp_max_flood == nullptr) {
         // The flood maxima start from the water surface the run starts with.
-        chan_alloc::mat(var->yp_max_flood, var->node_dim, var->link_dim, "yp_max_flood");
-        for (int l = 1; l <= var->links; ++l)
-            for (int n = 1; n <= var->nx[l]; ++n)
-                var->yp_max_flood[n][l] = var->yp[n][l];
+        chan_alloc::mat(var->yp_max_flood, var->chan->node_dim, var->chan->link_dim,
+                        "yp_max_flood");
+        for (int l = 1; l <= var->chan->links; ++l)
+            for (int n = 1; n <= var->chan->nx[l]; ++n)
+                var->yp_max_flood[n][l] = var->chan->yp[n][l];
     }
     // Areas carry the water; the event-start reset may have left depths at the bed.
     if (var->chan_explic == 1) {
-        ex_section_on(var, 1, var->area);
+        ex_section_on(var, 1, var->chan->area);
         if (errptr.stop) return;
     }
 
     // Soil-model water reaches the channel on every step, also with no water on the cells.
     const bool soil_models = var->sacramento || var->conceptual_gw;
-    if (var->ov_water_present || var->overbank_flow || var->overbank_links || soil_models) {
+    if (var->ov_water_present || var->overbank_flow || var->chan->overbank_links || soil_models) {
         double hb_in = 0.0, hb_out = 0.0;
         const double soil_vol = lateral_inflow(var, step, &hb_in, &hb_out);
         // The routing counts the soil-model water with the rest of the lateral inflow; it is
@@ -159,15 +164,15 @@ void mainloop_channel_routing(main_var_struct* var) {
         if (errptr.stop) return;
     }
 
-    if (var->lakes_present == 1) {
+    if (var->chan->lakes_present == 1) {
         var->chan_active = 1;
         if (book_lakes(var, true, false)) var->lake_ov_exchange = 1;
         lake_calcs(var);
         if (errptr.stop) return;
-        if (var->lake_flood_grid_pending) {
+        if (var->chan->lake_flood_grid_pending) {
             for (int i = 1; i <= var->num_cells; ++i)
-                if (var->lake_mask[i] > 0) var->new_flooded_grid[i] = 1;
-            var->lake_flood_grid_pending = 0;
+                if (var->chan->lake_mask[i] > 0) var->chan->new_flooded_grid[i] = 1;
+            var->chan->lake_flood_grid_pending = 0;
         }
         if (book_lakes(var, true, false)) var->lake_ov_exchange = 1;
     }
@@ -177,45 +182,46 @@ void mainloop_channel_routing(main_var_struct* var) {
         double released = 0.0;
         if (var->head_bound) {
             if (var->bound_ts_given == 1) {
-                const double a0 = var->area[outlet_node][outlet_link];
+                const double a0 = var->chan->area[outlet_node][outlet_link];
                 main_update_stream_head_bound(var);
-                ex_section_on(var, 2, var->area);
+                ex_section_on(var, 2, var->chan->area);
                 if (errptr.stop) return;
-                released = (a0 - var->area[outlet_node][outlet_link]) * var->chan_dx[outlet_link];
-                var->qp[outlet_node][outlet_link] = released / step;
+                released = (a0 - var->chan->area[outlet_node][outlet_link]) *
+                           var->chan->chan_dx[outlet_link];
+                var->chan->qp[outlet_node][outlet_link] = released / step;
             } else {
-                var->qp[outlet_node][outlet_link] = 0.0;
+                var->chan->qp[outlet_node][outlet_link] = 0.0;
             }
         }
         double sewer = 0.0, hb_in = 0.0, hb_out = 0.0;
         var->chan_route_status = ex_flow_route(var, step, &sewer, &hb_in, &hb_out);
         var->chan_lat_net_vol = var->chan_lat_in_vol + var->chan_lat_out_vol;
-        var->chan_route_count += 1;
+        var->chan->chan_route_count += 1;
         var->tot_ov_head_bound_in_vol += hb_in;
         var->tot_ov_head_bound_out_vol += hb_out;
         if (var->chan_route_status == -1) return;
         // The storage the boundary series took from (or gave to) the outlet node leaves through
         // the outlet, so that the channel's water account closes.
-        var->chan_out_vol += released;
-        q_outlet = var->qp[outlet_node][outlet_link];
+        var->chan->chan_out_vol += released;
+        q_outlet = var->chan->qp[outlet_node][outlet_link];
         if (var->storm_sewer) book_sewer_outlets(var);
     } else {
-        q_outlet = var->qp[outlet_node][outlet_link];
+        q_outlet = var->chan->qp[outlet_node][outlet_link];
     }
     var->q_outlet = q_outlet;
 
     keep_erodible_maxima(var);
-    if (var->chan_point_inputs && var->chan_point_Q != nullptr) book_point_inputs(var, step);
+    if (var->chan->chan_point_inputs && var->chan_point_Q != nullptr) book_point_inputs(var, step);
 
-    var->lake_chan_active = 0;
-    if (var->lakes_present) var->lake_chan_active = book_lakes(var, false, true);
+    var->chan->lake_chan_active = 0;
+    if (var->chan->lakes_present) var->chan->lake_chan_active = book_lakes(var, false, true);
 
     if (var->gw_simulation == 0 && (var->water_table || var->stream_loss)) book_aquifer(var);
 
     if (var->flood_stream && var->yp_max_flood != nullptr)
-        FindMaxStreamDepth(var->yp, var->yp_max_flood, var->nx, var->links);
+        FindMaxStreamDepth(var->chan->yp, var->yp_max_flood, var->chan->nx, var->chan->links);
 
-    const double out = var->chan_explic == 1 ? var->chan_out_vol : q_outlet * step;
+    const double out = var->chan_explic == 1 ? var->chan->chan_out_vol : q_outlet * step;
     var->discharge_vol_sum += out;
     var->tot_discharge_vol += out;
 
@@ -223,9 +229,9 @@ void mainloop_channel_routing(main_var_struct* var) {
         if (!chan_sediment_exchange(var, step)) return;
     }
 
-    for (int l = 1; l <= var->links; ++l)
-        for (int n = 1; n <= var->nx[l]; ++n)
-            var->qlat[n][l] = 0.0;
+    for (int l = 1; l <= var->chan->links; ++l)
+        for (int n = 1; n <= var->chan->nx[l]; ++n)
+            var->chan->qlat[n][l] = 0.0;
 
     chan_clock_after_step(var);
 }

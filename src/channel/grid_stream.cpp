@@ -9,6 +9,7 @@
 #include "channel/chan_lines.h"
 #include "channel/channel_messages.h"
 #include "channel/chan_alloc.h"
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -22,17 +23,18 @@ constexpr const char* kHeaderWord = "GRIDSTREAMFILE";
 
 // Allocates the [stream cell][piece] tables.
 bool allocate_pieces(main_var_struct* var) {
-    const int rows = var->streamcells, cols = std::max(var->gst_maxnodes, 1);
-    chan_alloc::mat(var->gst_link, rows, cols, "gst_link");
-    chan_alloc::mat(var->gst_node, rows, cols, "gst_node");
-    chan_alloc::mat(var->gst_gnum, rows, cols, "gst_gnum");
-    chan_alloc::mat(var->gst_row, rows, cols, "gst_row");
-    chan_alloc::mat(var->gst_col, rows, cols, "gst_col");
-    chan_alloc::mat(var->gst_pct, rows, cols, "gst_pct");
-    chan_alloc::mat(var->gst_sac_weight, rows, cols, "gst_sac_weight");
-    chan_alloc::mat(var->gst_Vlat, rows, cols, "gst_Vlat");
-    return var->gst_link && var->gst_node && var->gst_gnum && var->gst_row && var->gst_col && var->gst_pct &&
-           var->gst_sac_weight && var->gst_Vlat;
+    const int rows = var->chan->streamcells, cols = std::max(var->chan->gst_maxnodes, 1);
+    var->chan->gst_link.alloc(rows, cols, "gst_link");
+    var->chan->gst_node.alloc(rows, cols, "gst_node");
+    var->chan->gst_gnum.alloc(rows, cols, "gst_gnum");
+    var->chan->gst_row.alloc(rows, cols, "gst_row");
+    var->chan->gst_col.alloc(rows, cols, "gst_col");
+    var->chan->gst_pct.alloc(rows, cols, "gst_pct");
+    var->chan->gst_sac_weight.alloc(rows, cols, "gst_sac_weight");
+    var->chan->gst_Vlat.alloc(rows, cols, "gst_Vlat");
+    return var->chan->gst_link && var->chan->gst_node && var->chan->gst_gnum &&
+           var->chan->gst_row && var->chan->gst_col && var->chan->gst_pct &&
+           var->chan->gst_sac_weight && var->chan->gst_Vlat;
 }
 
 } // namespace
@@ -68,13 +70,13 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
     const int line_count = static_cast<int>(std::min<size_t>(lines.size(), INT_MAX));
     if (n > line_count)
         return chan_line_error(file, 2, channel_msg::kCountRange, "STREAMCELLS", n, line_count);
-    var->streamcells = n;
-    chan_alloc::vec(var->gst_ncellsingrid, n, "gst_ncellsingrid");
-    if (var->gst_ncellsingrid == nullptr) return false;
+    var->chan->streamcells = n;
+    var->chan->gst_ncellsingrid.alloc(n, "gst_ncellsingrid");
+    if (var->chan->gst_ncellsingrid == nullptr) return false;
 
     // The node count of every stream cell fixes the width of the tables.
     int cells = 0;
-    var->gst_maxnodes = 0;
+    var->chan->gst_maxnodes = 0;
     for (size_t i = 2; i < lines.size(); ++i) {
         da_line line(lines[i]);
         if (dqGetChannelCard(line) != CC_NUMNODES) continue;
@@ -82,11 +84,11 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         int m = 0;
         daReadInt(line, &m);
         if (++cells > n) return chan_line_error(file, at, channel_msg::kGstTooMany, "NUMNODES", n);
-        if (m < 0 || m > var->node_link_dim)
+        if (m < 0 || m > var->chan->node_link_dim)
             return chan_line_error(file, at, channel_msg::kCountRange, "NUMNODES", m,
-                                   var->node_link_dim);
-        var->gst_ncellsingrid[cells] = m;
-        var->gst_maxnodes = std::max(var->gst_maxnodes, m);
+                                   var->chan->node_link_dim);
+        var->chan->gst_ncellsingrid[cells] = m;
+        var->chan->gst_maxnodes = std::max(var->chan->gst_maxnodes, m);
     }
     if (!allocate_pieces(var)) return false;
 
@@ -112,20 +114,20 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
             daReadInt(line, &node);
             daReadDouble(line, &pct);
             if (cell == 0) return chan_line_error(file, at, "%s", channel_msg::kGstNoCell);
-            if (slot > var->gst_ncellsingrid[cell])
+            if (slot > var->chan->gst_ncellsingrid[cell])
                 return chan_line_error(file, at, channel_msg::kGstTooManyPieces,
-                                       var->gst_ncellsingrid[cell], cell);
-            if (link < 1 || link > var->links)
-                return chan_line_error(file, at, channel_msg::kLinkRange, link, var->links);
-            if (node < 1 || node > var->nx[link])
-                return chan_line_error(file, at, channel_msg::kGstNodeRange, node, var->nx[link],
-                                       link);
-            var->gst_link[cell][slot] = link;
-            var->gst_node[cell][slot] = node;
-            var->gst_pct[cell][slot] = pct;
-            var->gst_gnum[cell][slot] = var->mask[row][col];
-            var->gst_row[cell][slot] = row;
-            var->gst_col[cell][slot] = col;
+                                       var->chan->gst_ncellsingrid[cell], cell);
+            if (link < 1 || link > var->chan->links)
+                return chan_line_error(file, at, channel_msg::kLinkRange, link, var->chan->links);
+            if (node < 1 || node > var->chan->nx[link])
+                return chan_line_error(file, at, channel_msg::kGstNodeRange, node,
+                                       var->chan->nx[link], link);
+            var->chan->gst_link[cell][slot] = link;
+            var->chan->gst_node[cell][slot] = node;
+            var->chan->gst_pct[cell][slot] = pct;
+            var->chan->gst_gnum[cell][slot] = var->mask[row][col];
+            var->chan->gst_row[cell][slot] = row;
+            var->chan->gst_col[cell][slot] = col;
             ++slot;
         }
     }

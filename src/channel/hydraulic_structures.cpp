@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "channel/channel_messages.h"
 #include "framework/errors.h"
@@ -430,17 +431,18 @@ double culvert_element_flow(hydr_element& el, int index, int link, double hw, do
 
 double structure_link_flow(main_var_struct* var, int link, double** q, double** area,
                            double dt_sub, double step_len, double now) {
-    const int u = var->uslinks[link][1];
-    const int d = var->dslink[link];
-    const int* lt = var->ltype;
+    const int u = var->chan->uslinks[link][1];
+    const int d = var->chan->dslink[link];
+    const int* lt = var->chan->ltype;
     const bool u_lake = is_lake_or_flooded(lt[u]);
     const bool d_lake = is_lake_or_flooded(lt[d]);
-    const double hw = u_lake ? var->lake_elev[var->lake2link[u]] : var->yp[var->nx[u]][u];
-    const double tw = d_lake ? var->lake_elev[var->lake2link[d]] : var->yp[1][d];
+    const double hw =
+        u_lake ? var->chan->lake_elev[var->chan->lake2link[u]] : var->chan->yp[var->chan->nx[u]][u];
+    const double tw = d_lake ? var->chan->lake_elev[var->chan->lake2link[d]] : var->chan->yp[1][d];
     double Q = 0.0;
-    const strel& s = var->struct_links[link];
+    const strel& s = var->chan->struct_links[link];
     for (int e = s.first_element; e <= s.last_element; ++e) {
-        hydr_element& el = var->hydr_elements[e];
+        hydr_element& el = var->chan->hydr_elements[e];
         double qe = 0.0;
         switch (el.type) {
         case HYDR_WEIR:
@@ -473,13 +475,13 @@ double structure_link_flow(main_var_struct* var, int link, double** q, double** 
     // The sub-step's share of a lake's volume, or the whole water of the neighbouring node.
     const double share = step_len > 0.0 ? dt_sub / step_len : 1.0;
     if (Q > 1e-16) {
-        const double V = u_lake ? share * var->lake_volume[var->lake2link[u]]
-                                : var->chan_dx[u] * area[var->nx[u]][u];
+        const double V = u_lake ? share * var->chan->lake_volume[var->chan->lake2link[u]]
+                                : var->chan->chan_dx[u] * area[var->chan->nx[u]][u];
         if (V - Q * dt_sub < 0.0) Q = V / dt_sub;
         if (Q < 0.0) Q = 0.0;
     } else if (Q < -1e-16) {
-        const double V = d_lake ? share * var->lake_volume[var->lake2link[d]]
-                                : var->chan_dx[d] * area[1][d];
+        const double V = d_lake ? share * var->chan->lake_volume[var->chan->lake2link[d]]
+                                : var->chan->chan_dx[d] * area[1][d];
         if (Q * dt_sub + V < 0.0) Q = -V / dt_sub;
         if (Q > 0.0) Q = 0.0;
     }
@@ -491,23 +493,23 @@ double structure_link_flow(main_var_struct* var, int link, double** q, double** 
 
 bool check_structure_links(main_var_struct* var) {
     bool ok = true;
-    for (int link = 1; link <= var->links; ++link) {
-        if (!is_structure(var->ltype[link])) continue;
-        if (var->ndep[link] > 1) {
-            std::printf(channel_msg::kStructManyUpstream, link, var->ndep[link]);
+    for (int link = 1; link <= var->chan->links; ++link) {
+        if (!is_structure(var->chan->ltype[link])) continue;
+        if (var->chan->ndep[link] > 1) {
+            std::printf(channel_msg::kStructManyUpstream, link, var->chan->ndep[link]);
             ok = false;
-        } else if (var->ndep[link] < 1) {
+        } else if (var->chan->ndep[link] < 1) {
             std::printf(channel_msg::kStructNoUpstream, link);
             ok = false;
         }
-        if (link == var->links) {
+        if (link == var->chan->links) {
             std::printf(channel_msg::kStructIsOutlet, link);
             ok = false;
         }
-        if (var->struct_links == nullptr) continue;
-        const strel& s = var->struct_links[link];
+        if (var->chan->struct_links == nullptr) continue;
+        const strel& s = var->chan->struct_links[link];
         for (int e = s.first_element; e <= s.last_element; ++e) {
-            const hydr_element& el = var->hydr_elements[e];
+            const hydr_element& el = var->chan->hydr_elements[e];
             if (el.type == HYDR_SAG_WEIR && !(el.height > el.width && el.length > 0.0)) {
                 std::printf(channel_msg::kSagWeirShape, e, link);
                 ok = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_messages.h"
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -259,17 +260,18 @@ bool compound_stage_to_area(section_arrays& s, int k, int l) {
 
 } // namespace
 
-void ex_section(int links, int mode, double** bottom, double** sslope, double** sslope2,
-                double* strick, double** yp, double** bel, double** area, double** conv,
-                double** dconv, double** topw, int* nx, int* ltype, int* ldex,
-                double** bankfull_dep, int* xsec_table_exceeded, double** xarea, double** xtw,
-                double** xk, int* numhts, double* ht_spc, int num_xsec_tables, int** table_num,
-                double** chan_depth) {
+void ex_section(channel_state& chan, int mode, double** area) {
     if (mode != EX_AREA_TO_DEPTH && mode != EX_STAGE_TO_AREA) return;
-    section_arrays s{bottom,    sslope,    sslope2, strick, yp,     bel,
-                     area,      conv,      dconv,   topw,   ldex,   bankfull_dep,
-                     xarea,     xtw,       xk,      numhts, ht_spc, num_xsec_tables,
-                     table_num, chan_depth};
+    section_arrays s{chan.bottom,    chan.sslope,    chan.sslope2,
+                     chan.strick,    chan.yp,        chan.bel,
+                     area,           chan.conv,      chan.dconv,
+                     chan.topw,      chan.ldex,      chan.bankfull_dep,
+                     chan.xarea,     chan.xtw,       chan.xk,
+                     chan.numhts,    chan.ht_spc,    chan.num_xsec_tables,
+                     chan.table_num, chan.chan_depth};
+    const int links = chan.links;
+    const int* nx = chan.nx;
+    const int* ltype = chan.ltype;
     const bool to_depth = mode == EX_AREA_TO_DEPTH;
     bool ok = true;
     for (int l = 1; l <= links && ok; ++l) {
@@ -286,16 +288,13 @@ void ex_section(int links, int mode, double** bottom, double** sslope, double** 
         for (int k = 1; k <= nx[l] && ok; ++k)
             ok = node_fn(s, k, l);
     }
-    if (s.exceeded) *xsec_table_exceeded = 1;
+    if (s.exceeded) chan.xsec_table_exceeded = 1;
 }
 
 void ex_section_all(main_var_struct* var, int mode) {
-    ex_section_on(var, mode, var->area);
+    ex_section_on(var, mode, var->chan->area);
 }
 
 void ex_section_on(main_var_struct* var, int mode, double** area) {
-    ex_section(var->links, mode, var->bottom, var->sslope, var->sslope2, var->strick, var->yp, var->bel, area,
-               var->conv, var->dconv, var->topw, var->nx, var->ltype, var->ldex, var->bankfull_dep,
-               &var->xsec_table_exceeded, var->xarea, var->xtw, var->xk, var->numhts, var->ht_spc,
-               var->num_xsec_tables, var->table_num, var->chan_depth);
+    ex_section(*var->chan, mode, area);
 }

@@ -10,23 +10,20 @@
 #pragma once
 
 class main_var_struct;
+struct channel_state;
 
 enum ex_section_mode : int {
     EX_AREA_TO_DEPTH = 1, // flow area -> depth, water-surface elevation, conveyance
     EX_STAGE_TO_AREA = 2, // water-surface elevation -> area, top width, conveyance, dK/dy
 };
 
-// Converts the state of all stream-link nodes (links 1..links, nodes 1..nx[link]) in place.
-// Trapezoid parameters are read at [node][ldex[link]]. A node above its breakpoint table is
-// extrapolated and sets *xsec_table_exceeded to 1 (never cleared here). The first error
-// prints its lines, stores code 4000 in the error record and ends the call; nodes processed
-// before it keep their new values.
-void ex_section(int links, int mode, double** bottom, double** sslope, double** sslope2,
-                double* strick, double** yp, double** bel, double** area, double** conv,
-                double** dconv, double** topw, int* nx, int* ltype, int* ldex,
-                double** bankfull_dep, int* xsec_table_exceeded, double** xarea, double** xtw,
-                double** xk, int* numhts, double* ht_spc, int num_xsec_tables, int** table_num,
-                double** chan_depth);
+// Converts the state of all stream-link nodes of `chan` (links 1..links, nodes 1..nx[link])
+// in place; the flow areas are those of `area` (the channel's own, or the routing scheme's
+// trial areas). Trapezoid parameters are read at [node][ldex[link]]. A node above its
+// breakpoint table is extrapolated and sets xsec_table_exceeded to 1 (never cleared here).
+// The first error prints its lines, stores code 4000 in the error record and ends the call;
+// nodes processed before it keep their new values.
+void ex_section(channel_state& chan, int mode, double** area);
 
 // ex_section on the run state's own arrays.
 void ex_section_all(main_var_struct* var, int mode);

@@ -7,6 +7,7 @@
 #include "channel/channel_messages.h"
 #include "channel/chan_alloc.h"
 #include "channel/chan_lines.h"
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/cell_alloc.h"
 #include "framework/errors.h"
@@ -23,46 +24,49 @@ constexpr int kGwBoundLake = 7;
 
 // Allocates every lake array (lakes 1..num_lakes, cells, [node][link]); false on failure.
 bool allocate_lake_arrays(main_var_struct* var, const lake_block_sizes& sizes) {
-    const int n = var->num_lakes;
+    const int n = var->chan->num_lakes;
     const int rows = sizes.max_numpts > 0 ? sizes.max_numpts : 1;
-    chan_alloc::vec(var->numpts, n, "numpts");
-    chan_alloc::cube(var->lake_search, n, 2, rows, "lake_search");
-    chan_alloc::vec(var->minwse, n, "minwse");
-    chan_alloc::vec(var->initwse, n, "initwse");
-    chan_alloc::vec(var->maxwse, n, "maxwse");
-    chan_alloc::vec(var->yes_static_lake, n, "yes_static_lake");
-    chan_alloc::vec(var->yes_defined_curve_lake, n, "yes_defined_curve_lake");
-    chan_alloc::vec(var->numrate, n, "numrate");
-    chan_alloc::vec(var->lake_volume, n, "lake_volume");
-    chan_alloc::vec(var->prevlake_volume, n, "prevlake_volume");
-    chan_alloc::vec(var->lake_volume_last_chan, n, "lake_volume_last_chan");
-    chan_alloc::vec(var->lake_elev, n, "lake_elev");
-    chan_alloc::vec(var->lake_area, n, "lake_area");
-    chan_alloc::vec(var->lake_cells, n, "lake_cells");
-    chan_alloc::vec(var->lake_in_dv, n, "lake_in_dv");
-    chan_alloc::vec(var->lake_out_dv, n, "lake_out_dv");
-    chan_alloc::vec(var->cumulative_lake_evap, n, "cumulative_lake_evap");
-    chan_alloc::vec(var->lake2link, var->link_dim, "lake2link");
-    chan_alloc::vec(var->lake_mask, var->num_cells, "lake_mask");
-    chan_alloc::vec(var->new_flooded_grid, var->num_cells, "new_flooded_grid");
-    chan_alloc::mat(var->pct_flooded, var->node_dim, var->link_dim, "pct_flooded");
-    chan_alloc::mat(var->status_node, var->node_dim, var->link_dim, "status_node");
-    bool ok = var->numpts && var->lake_search && var->minwse && var->initwse && var->maxwse &&
-              var->yes_static_lake && var->yes_defined_curve_lake && var->numrate && var->lake_volume &&
-              var->prevlake_volume && var->lake_volume_last_chan && var->lake_elev && var->lake_area &&
-              var->lake_cells && var->lake_in_dv && var->lake_out_dv && var->cumulative_lake_evap &&
-              var->lake2link && var->pct_flooded && var->status_node &&
-              (var->num_cells == 0 || (var->lake_mask && var->new_flooded_grid));
+    var->chan->numpts.alloc(n, "numpts");
+    var->chan->lake_search.alloc(n, 2, rows, "lake_search");
+    var->chan->minwse.alloc(n, "minwse");
+    var->chan->initwse.alloc(n, "initwse");
+    var->chan->maxwse.alloc(n, "maxwse");
+    var->chan->yes_static_lake.alloc(n, "yes_static_lake");
+    var->chan->yes_defined_curve_lake.alloc(n, "yes_defined_curve_lake");
+    var->chan->numrate.alloc(n, "numrate");
+    var->chan->lake_volume.alloc(n, "lake_volume");
+    var->chan->prevlake_volume.alloc(n, "prevlake_volume");
+    var->chan->lake_volume_last_chan.alloc(n, "lake_volume_last_chan");
+    var->chan->lake_elev.alloc(n, "lake_elev");
+    var->chan->lake_area.alloc(n, "lake_area");
+    var->chan->lake_cells.alloc(n, "lake_cells");
+    var->chan->lake_in_dv.alloc(n, "lake_in_dv");
+    var->chan->lake_out_dv.alloc(n, "lake_out_dv");
+    var->chan->cumulative_lake_evap.alloc(n, "cumulative_lake_evap");
+    var->chan->lake2link.alloc(var->chan->link_dim, "lake2link");
+    var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
+    var->chan->new_flooded_grid.alloc(var->num_cells, "new_flooded_grid");
+    var->chan->pct_flooded.alloc(var->chan->node_dim, var->chan->link_dim, "pct_flooded");
+    var->chan->status_node.alloc(var->chan->node_dim, var->chan->link_dim, "status_node");
+    bool ok = var->chan->numpts && var->chan->lake_search && var->chan->minwse &&
+              var->chan->initwse && var->chan->maxwse && var->chan->yes_static_lake &&
+              var->chan->yes_defined_curve_lake && var->chan->numrate && var->chan->lake_volume &&
+              var->chan->prevlake_volume && var->chan->lake_volume_last_chan &&
+              var->chan->lake_elev && var->chan->lake_area && var->chan->lake_cells &&
+              var->chan->lake_in_dv && var->chan->lake_out_dv && var->chan->cumulative_lake_evap &&
+              var->chan->lake2link && var->chan->pct_flooded && var->chan->status_node &&
+              (var->num_cells == 0 || (var->chan->lake_mask && var->chan->new_flooded_grid));
     if (sizes.max_numrate > 0) {
-        chan_alloc::mat(var->lake_rate_elev, n, sizes.max_numrate, "lake_rate_elev");
-        chan_alloc::mat(var->lake_rate_volume, n, sizes.max_numrate, "lake_rate_volume");
-        chan_alloc::mat(var->lake_rate_area, n, sizes.max_numrate, "lake_rate_area");
-        ok = ok && var->lake_rate_elev && var->lake_rate_volume && var->lake_rate_area;
+        var->chan->lake_rate_elev.alloc(n, sizes.max_numrate, "lake_rate_elev");
+        var->chan->lake_rate_volume.alloc(n, sizes.max_numrate, "lake_rate_volume");
+        var->chan->lake_rate_area.alloc(n, sizes.max_numrate, "lake_rate_area");
+        ok = ok && var->chan->lake_rate_elev && var->chan->lake_rate_volume &&
+             var->chan->lake_rate_area;
     }
     if (sizes.any_mlake) {
-        chan_alloc::vec(var->Mlake, n, "Mlake");
-        chan_alloc::vec(var->calc_loss, n, "calc_loss");
-        ok = ok && var->Mlake && var->calc_loss;
+        var->chan->Mlake.alloc(n, "Mlake");
+        var->chan->calc_loss.alloc(n, "calc_loss");
+        ok = ok && var->chan->Mlake && var->chan->calc_loss;
     }
     return ok;
 }
@@ -95,34 +99,35 @@ class lake_block_reader {
         switch (card) {
         case CC_LINK:
             daReadInt(line, &link_);
-            if (link_ < 1 || link_ > var->links)
-                return chan_line_error(file_, line_no(), channel_msg::kLinkRange, link_, var->links);
+            if (link_ < 1 || link_ > var->chan->links)
+                return chan_line_error(file_, line_no(), channel_msg::kLinkRange, link_,
+                                       var->chan->links);
             return true;
         case CC_LAKE:
             ++lake_;
             if (link_ < 1) return chan_line_error(file_, line_no(), channel_msg::kNoLink, "LAKE");
-            var->lake2link[link_] = lake_;
+            var->chan->lake2link[link_] = lake_;
             return true;
         case CC_MLAKE:
             if (!need_lake("MLAKE")) return false;
-            daReadDouble(line, &var->Mlake[lake_]);
-            var->calc_loss[lake_] = 1;
+            daReadDouble(line, &var->chan->Mlake[lake_]);
+            var->chan->calc_loss[lake_] = 1;
             return true;
         case CC_STATIC:
             if (!need_lake("STATIC")) return false;
-            var->yes_static_lake[lake_] = 1;
+            var->chan->yes_static_lake[lake_] = 1;
             return true;
         case CC_MINWSE:
             if (!need_lake("MINWSE")) return false;
-            daReadDouble(line, &var->minwse[lake_]);
+            daReadDouble(line, &var->chan->minwse[lake_]);
             return true;
         case CC_INITWSE:
             if (!need_lake("INITWSE")) return false;
-            daReadDouble(line, &var->initwse[lake_]);
+            daReadDouble(line, &var->chan->initwse[lake_]);
             return true;
         case CC_MAXWSE:
             if (!need_lake("MAXWSE")) return false;
-            daReadDouble(line, &var->maxwse[lake_]);
+            daReadDouble(line, &var->chan->maxwse[lake_]);
             return true;
         case CC_NUMRATE:
             return need_lake("NUMRATE") && rating_rows(line);
@@ -140,16 +145,16 @@ class lake_block_reader {
         if (n < 0 || n > sizes_.max_numrate)
             return chan_line_error(file_, line_no(), channel_msg::kCountRange, "NUMRATE", n,
                                    sizes_.max_numrate);
-        var->numrate[lake_] = n;
-        var->yes_defined_curve_lake[lake_] = 1;
+        var->chan->numrate[lake_] = n;
+        var->chan->yes_defined_curve_lake[lake_] = 1;
         const int card_line = line_no();
         for (int r = 1; r <= n; ++r) {
             if (++index_ >= lines_.size())
                 return chan_line_error(file_, card_line, channel_msg::kListPastEnd, "NUMRATE", n);
             da_line row(lines_[index_]);
-            daReadDouble(row, &var->lake_rate_elev[lake_][r]);
-            daReadDouble(row, &var->lake_rate_volume[lake_][r]);
-            daReadDouble(row, &var->lake_rate_area[lake_][r]);
+            daReadDouble(row, &var->chan->lake_rate_elev[lake_][r]);
+            daReadDouble(row, &var->chan->lake_rate_volume[lake_][r]);
+            daReadDouble(row, &var->chan->lake_rate_area[lake_][r]);
         }
         return true;
     }
@@ -161,7 +166,7 @@ class lake_block_reader {
         if (n < 0 || n > sizes_.max_numpts)
             return chan_line_error(file_, line_no(), channel_msg::kCountRange, "NUMPTS", n,
                                    sizes_.max_numpts);
-        var->numpts[lake_] = n;
+        var->chan->numpts[lake_] = n;
         const int card_line = line_no();
         da_line pairs;
         for (int k = 1; k <= n; ++k) {
@@ -179,8 +184,8 @@ class lake_block_reader {
                                        var->grid_rows, var->grid_cols);
             if (var->mask == nullptr || var->mask[row][col] < 1)
                 return chan_line_error(file_, line_no(), channel_msg::kOutsideWatershed, row, col);
-            var->lake_search[lake_][1][k] = row;
-            var->lake_search[lake_][2][k] = col;
+            var->chan->lake_search[lake_][1][k] = row;
+            var->chan->lake_search[lake_][2][k] = col;
         }
         return true;
     }
@@ -196,59 +201,61 @@ class lake_block_reader {
 
 // Puts search cell k of lake L into the lake.
 void join(main_var_struct* var, int lake, int cell) {
-    var->lake_mask[cell] = lake;
-    ++var->lake_cells[lake];
-    if (var->calc_loss != nullptr && var->calc_loss[lake] == 1 && var->gw_simulation != 0 &&
-        var->gwbound != nullptr)
+    var->chan->lake_mask[cell] = lake;
+    ++var->chan->lake_cells[lake];
+    if (var->chan->calc_loss != nullptr && var->chan->calc_loss[lake] == 1 &&
+        var->gw_simulation != 0 && var->gwbound != nullptr)
         var->gwbound[cell] = kGwBoundLake;
 }
 
 // Start-up state of lake L.
 void initial_state(main_var_struct* var, int lake) {
-    std::printf(channel_msg::kLakeMinWse, lake, var->minwse[lake]);
-    std::printf(channel_msg::kLakeInitWse, lake, var->initwse[lake]);
-    std::printf(channel_msg::kLakeMaxWse, lake, var->maxwse[lake]);
-    std::printf(channel_msg::kLakeCoords, lake, var->numpts[lake]);
-    if (var->calc_loss != nullptr && var->calc_loss[lake] == 1)
-        std::printf(channel_msg::kLakeLosses, lake, var->Mlake[lake]);
-    var->lake_volume[lake] = 0.0;
-    var->lake_cells[lake] = 0;
-    var->lake_in_dv[lake] = 0.0;
-    var->lake_out_dv[lake] = 0.0;
-    const double wse = var->initwse[lake];
+    std::printf(channel_msg::kLakeMinWse, lake, var->chan->minwse[lake]);
+    std::printf(channel_msg::kLakeInitWse, lake, var->chan->initwse[lake]);
+    std::printf(channel_msg::kLakeMaxWse, lake, var->chan->maxwse[lake]);
+    std::printf(channel_msg::kLakeCoords, lake, var->chan->numpts[lake]);
+    if (var->chan->calc_loss != nullptr && var->chan->calc_loss[lake] == 1)
+        std::printf(channel_msg::kLakeLosses, lake, var->chan->Mlake[lake]);
+    var->chan->lake_volume[lake] = 0.0;
+    var->chan->lake_cells[lake] = 0;
+    var->chan->lake_in_dv[lake] = 0.0;
+    var->chan->lake_out_dv[lake] = 0.0;
+    const double wse = var->chan->initwse[lake];
     const double cell_area = var->gridsize * var->gridsize;
     auto cell_of = [&](int k) {
-        return var->mask[var->lake_search[lake][1][k]][var->lake_search[lake][2][k]];
+        return var->mask[var->chan->lake_search[lake][1][k]][var->chan->lake_search[lake][2][k]];
     };
-    if (var->yes_defined_curve_lake[lake] == 1) {
-        const int n = var->numrate[lake];
-        var->lake_elev[lake] = wse;
-        var->lake_volume[lake] =
-            lake_rating_curve_interpolator(lake, wse, n, var->lake_rate_elev, var->lake_rate_volume);
-        var->lake_area[lake] = lake_rating_curve_interpolator(lake, var->lake_volume[lake], n,
-                                                            var->lake_rate_volume, var->lake_rate_area);
-        var->prevlake_volume[lake] = var->lake_volume[lake];
-        for (int k = 1; k <= var->numpts[lake]; ++k) {
+    if (var->chan->yes_defined_curve_lake[lake] == 1) {
+        const int n = var->chan->numrate[lake];
+        var->chan->lake_elev[lake] = wse;
+        var->chan->lake_volume[lake] = lake_rating_curve_interpolator(
+            lake, wse, n, var->chan->lake_rate_elev, var->chan->lake_rate_volume);
+        var->chan->lake_area[lake] =
+            lake_rating_curve_interpolator(lake, var->chan->lake_volume[lake], n,
+                                           var->chan->lake_rate_volume, var->chan->lake_rate_area);
+        var->chan->prevlake_volume[lake] = var->chan->lake_volume[lake];
+        for (int k = 1; k <= var->chan->numpts[lake]; ++k) {
             const int cell = cell_of(k);
-            if (var->yes_static_lake[lake] == 1 || var->elev[cell] + kJoinMargin < wse)
+            if (var->chan->yes_static_lake[lake] == 1 || var->elev[cell] + kJoinMargin < wse)
                 join(var, lake, cell);
         }
         return;
     }
-    for (int k = 1; k <= var->numpts[lake]; ++k) {
+    for (int k = 1; k <= var->chan->numpts[lake]; ++k) {
         const int cell = cell_of(k);
         if (var->elev[cell] + kJoinMargin < wse) {
             join(var, lake, cell);
-            var->lake_volume[lake] += (wse - var->elev[cell]) * cell_area;
+            var->chan->lake_volume[lake] += (wse - var->elev[cell]) * cell_area;
         }
     }
-    if (var->lake_cells[lake] == 0) {
+    if (var->chan->lake_cells[lake] == 0) {
         std::printf(channel_msg::kLakeBelowCells, lake);
-        var->lake_cells[lake] = 1;
+        var->chan->lake_cells[lake] = 1;
     }
-    var->lake_elev[lake] = wse;
-    var->prevlake_volume[lake] = var->lake_volume_last_chan[lake] = var->lake_volume[lake];
-    var->lake_area[lake] = var->lake_cells[lake] * cell_area;
+    var->chan->lake_elev[lake] = wse;
+    var->chan->prevlake_volume[lake] = var->chan->lake_volume_last_chan[lake] =
+        var->chan->lake_volume[lake];
+    var->chan->lake_area[lake] = var->chan->lake_cells[lake] * cell_area;
 }
 
 } // namespace
@@ -258,7 +265,7 @@ bool read_lake_block(main_var_struct* var, const std::vector<std::string>& lines
     if (!allocate_lake_arrays(var, sizes)) return false;
     lake_block_reader reader(var, lines, sizes);
     if (!reader.read()) return false;
-    for (int lake = 1; lake <= var->num_lakes; ++lake)
+    for (int lake = 1; lake <= var->chan->num_lakes; ++lake)
         initial_state(var, lake);
     return true;
 }
@@ -286,9 +293,10 @@ double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, 
 }
 
 bool cell_in_channel_lake(const main_var_struct* var, int cell) {
-    return var->lakes_present && var->lake_mask != nullptr && var->lake_mask[cell] != 0;
+    return var->chan->lakes_present && var->chan->lake_mask != nullptr &&
+           var->chan->lake_mask[cell] != 0;
 }
 
 void alloc_lake_arrays(main_var_struct* var) {
-    if (var->lakes_present == 1) cell_alloc::vec(var->lake_num, var->num_cells, "lake_num");
+    if (var->chan->lakes_present == 1) cell_alloc::vec(var->lake_num, var->num_cells, "lake_num");
 }

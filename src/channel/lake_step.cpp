@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "channel/channel_messages.h"
+#include "channel/channel_state.h"
 #include "channel/lake_input.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -38,20 +39,20 @@ class lake_stepper {
 
     // Returns false after a rating lookup failed or the lake met another lake.
     bool run() {
-        double& vol = var->lake_volume[lake_];
+        double& vol = var->chan->lake_volume[lake_];
         vol_ = vol;
-        n_ = var->lake_cells[lake_];
-        double dv = vol_ - var->prevlake_volume[lake_];
-        if (var->yes_defined_curve_lake[lake_] == 1) {
+        n_ = var->chan->lake_cells[lake_];
+        double dv = vol_ - var->chan->prevlake_volume[lake_];
+        if (var->chan->yes_defined_curve_lake[lake_] == 1) {
             if (!rating(dv)) return false;
         } else {
             level_pool(dv);
         }
         vol = vol_;
-        var->prevlake_volume[lake_] = vol_;
-        var->lake_area[lake_] = area_;
-        var->lake_elev[lake_] = elev_;
-        var->lake_cells[lake_] = n_;
+        var->chan->prevlake_volume[lake_] = vol_;
+        var->chan->lake_area[lake_] = area_;
+        var->chan->lake_elev[lake_] = elev_;
+        var->chan->lake_cells[lake_] = n_;
         if (var->con_trans && var->lake_mass != nullptr && var->lake_conc != nullptr)
             for (int c = 1; c <= var->num_constituents; ++c)
                 var->lake_conc[c][lake_] = vol_ > kTinyVolume ? var->lake_mass[c][lake_] / vol_ : 0.0;
@@ -60,25 +61,25 @@ class lake_stepper {
 
   private:
     int search_cell(int k) const {
-        return var->mask[var->lake_search[lake_][1][k]][var->lake_search[lake_][2][k]];
+        return var->mask[var->chan->lake_search[lake_][1][k]][var->chan->lake_search[lake_][2][k]];
     }
 
     bool rating(double dv) {
-        const int rows = var->numrate[lake_];
+        const int rows = var->chan->numrate[lake_];
         double lookup = vol_;
         if (lookup < 0.0 && lookup >= -kEmptyRounding) lookup = 0.0;
-        if (!lake_rating_lookup(lake_, lookup, rows, var->lake_rate_volume, var->lake_rate_elev,
-                                &elev_) ||
-            !lake_rating_lookup(lake_, lookup, rows, var->lake_rate_volume, var->lake_rate_area,
-                                &area_))
+        if (!lake_rating_lookup(lake_, lookup, rows, var->chan->lake_rate_volume,
+                                var->chan->lake_rate_elev, &elev_) ||
+            !lake_rating_lookup(lake_, lookup, rows, var->chan->lake_rate_volume,
+                                var->chan->lake_rate_area, &area_))
             return false;
-        if (var->yes_static_lake[lake_] == 1) return true;
-        const int np = var->numpts[lake_];
+        if (var->chan->yes_static_lake[lake_] == 1) return true;
+        const int np = var->chan->numpts[lake_];
         if (dv < 0.0) {
             // Only this lake's own cells that stand above the new surface leave it.
             for (int k = 1; k <= np; ++k) {
                 const int c = search_cell(k);
-                if (var->lake_mask[c] == lake_ && elev_ < var->elev[c]) {
+                if (var->chan->lake_mask[c] == lake_ && elev_ < var->elev[c]) {
                     release(c, channel_msg::kLakeRemoveRating);
                     --n_;
                 }
@@ -86,7 +87,7 @@ class lake_stepper {
         } else {
             for (int k = 1; k <= np; ++k) {
                 const int c = search_cell(k);
-                if (var->lake_mask[c] == 0 && elev_ - var->elev[c] > kJoinMargin) {
+                if (var->chan->lake_mask[c] == 0 && elev_ - var->elev[c] > kJoinMargin) {
                     ++n_;
                     take(c, kTinyVolume);
                 }
@@ -96,9 +97,9 @@ class lake_stepper {
     }
 
     void level_pool(double dv) {
-        elev_ = var->lake_elev[lake_];
-        area_ = var->lake_area[lake_];
-        const int np = var->numpts[lake_];
+        elev_ = var->chan->lake_elev[lake_];
+        area_ = var->chan->lake_area[lake_];
+        const int np = var->chan->numpts[lake_];
         if (dv < -kTinyVolume) {
             while (dv < 0.0 && n_ > 0) {
                 const int c = search_cell(n_);
@@ -113,7 +114,7 @@ class lake_stepper {
                     --n_;
                     // The lake's first cell may be one it only assumed (its surface below
                     // every cell); a cell it does not own stays with its owner.
-                    if (var->lake_mask[c] == lake_) release(c, channel_msg::kLakeRemovePool);
+                    if (var->chan->lake_mask[c] == lake_) release(c, channel_msg::kLakeRemovePool);
                     area_ = n_ * g2_;
                 }
             }
@@ -149,9 +150,10 @@ class lake_stepper {
     }
 
     void warn_full_extent(int np) {
-        std::atomic_ref<int> flag(var->lake_max_extent_warned);
+        std::atomic_ref<int> flag(var->chan->lake_max_extent_warned);
         if (flag.exchange(1) != 0) return;
-        const int row = var->lake_search[lake_][1][np], col = var->lake_search[lake_][2][np];
+        const int row = var->chan->lake_search[lake_][1][np],
+                  col = var->chan->lake_search[lake_][2][np];
         std::printf(channel_msg::kLakeMaxExtent, lake_, row, col);
         if (var->summary_fp) {
             std::fputs("\n", var->summary_fp);
@@ -163,18 +165,18 @@ class lake_stepper {
     // Takes cell c into the lake; the cell's water (depth above `threshold`) joins the lake.
     // Returns the volume that joined (m3).
     double take(int c, double threshold) {
-        if (!claim_cell(&var->lake_mask[c], lake_)) {
+        if (!claim_cell(&var->chan->lake_mask[c], lake_)) {
             std::fputs(channel_msg::kLakeMerged, stdout);
             merged_ = true;
         }
-        var->new_flooded_grid[c] = 1;
+        var->chan->new_flooded_grid[c] = 1;
         if (var->gw_simulation && var->gwbound != nullptr) var->gwbound[c] = kGwBoundLake;
         double& h = var->h[c];
         double joined = 0.0;
         if (h > threshold) {
             joined = var->gridsize * h * var->gridsize;
             vol_ += joined;
-            var->lake_in_dv[lake_] += joined;
+            var->chan->lake_in_dv[lake_] += joined;
             if (var->con_trans && var->lake_ov_inflow_mass != nullptr)
                 for (int s = 1; s <= var->num_constituents; ++s) {
                     var->lake_ov_inflow_mass[s][lake_] += var->ov_mass[s][c];
@@ -188,8 +190,8 @@ class lake_stepper {
     }
 
     void release(int c, const char* message) {
-        var->lake_mask[c] = 0;
-        var->new_flooded_grid[c] = -1;
+        var->chan->lake_mask[c] = 0;
+        var->chan->new_flooded_grid[c] = -1;
         std::printf(message, c, lake_);
         var->h[c] = 0.0;
         if (var->gw_simulation && var->gwbound != nullptr && var->og_gwbound_type != nullptr)
@@ -211,13 +213,13 @@ double sat_vapor_pressure(double t) {
 }
 
 void lake_calcs(main_var_struct* var) {
-    if (var->num_lakes < 1 || var->lake_volume == nullptr) return;
+    if (var->chan->num_lakes < 1 || var->chan->lake_volume == nullptr) return;
     const int cells = var->num_cells;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= cells; ++c)
-        var->new_flooded_grid[c] = 0;
+        var->chan->new_flooded_grid[c] = 0;
     int failed = 0;
-    const int lakes = var->num_lakes;
+    const int lakes = var->chan->num_lakes;
 #pragma omp parallel for schedule(static) reduction(+ : failed)
     for (int l = 1; l <= lakes; ++l) {
         lake_stepper step(var, l);
@@ -227,38 +229,39 @@ void lake_calcs(main_var_struct* var) {
 }
 
 void lake_evap(main_var_struct* var, double hmet_vel, double hmet_temper, double hmet_rh) {
-    if (var->num_lakes < 1 || var->lake_volume == nullptr) return;
+    if (var->chan->num_lakes < 1 || var->chan->lake_volume == nullptr) return;
     // Wind run in km per day and the vapour deficit are the same for every lake.
     const double wind_run = hmet_vel * 0.001 * 86400.0;
     const double drive =
         (1.0 - hmet_rh / 100.0) * wind_run * 0.000169 * sat_vapor_pressure(hmet_temper) / 24.0;
     double total = 0.0;
-    const int lakes = var->num_lakes;
+    const int lakes = var->chan->num_lakes;
 #pragma omp parallel for schedule(static) reduction(+ : total)
     for (int l = 1; l <= lakes; ++l) {
-        const double area = var->lake_area[l];
+        const double area = var->chan->lake_area[l];
         double km2 = area / 1e6;
         if (km2 < 1e-6) km2 = 1e-6;
         double e = area * (drive * std::pow(km2, -0.05)) / 100.0;
-        if (e < var->lake_volume[l]) {
-            var->lake_volume[l] -= e;
+        if (e < var->chan->lake_volume[l]) {
+            var->chan->lake_volume[l] -= e;
         } else {
-            e = var->lake_volume[l];
-            var->lake_volume[l] = 0.0;
+            e = var->chan->lake_volume[l];
+            var->chan->lake_volume[l] = 0.0;
         }
-        var->cumulative_lake_evap[l] += e;
+        var->chan->cumulative_lake_evap[l] += e;
         total += e;
     }
-    var->lake_evap_vol += total;
+    var->chan->lake_evap_vol += total;
     lake_calcs(var);
 }
 
 void GetAllDepths(main_var_struct* var, double* out) {
     const int cells = var->num_cells;
-    const bool lakes = var->lakes_present && var->lake_mask != nullptr && var->lake_elev != nullptr;
+    const bool lakes = var->chan->lakes_present && var->chan->lake_mask != nullptr &&
+                       var->chan->lake_elev != nullptr;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= cells; ++c) {
-        const int lake = lakes ? var->lake_mask[c] : 0;
-        out[c] = lake > 0 ? var->lake_elev[lake] - var->elev[c] : var->h[c];
+        const int lake = lakes ? var->chan->lake_mask[c] : 0;
+        out[c] = lake > 0 ? var->chan->lake_elev[lake] - var->elev[c] : var->h[c];
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "channel/channel_messages.h"
@@ -49,40 +50,42 @@ double submerged_weir_lookup(double hu, double hd, double p) {
 double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                       double* hb_out_vol) {
     refresh_overland_roughness(var);
-    for (int s = 1; s <= var->streamcells; ++s)
-        for (int k = 1; k <= var->gst_ncellsingrid[s]; ++k)
-            var->gst_qlat[s][k] = 0.0;
+    for (int s = 1; s <= var->chan->streamcells; ++s)
+        for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k)
+            var->chan->gst_qlat[s][k] = 0.0;
     double hb_in = 0.0, hb_out = 0.0, soil_vol = 0.0;
     const double A = var->gridsize * var->gridsize;
     int last_node = 0, last_link = 0;
 
-    for (int s = 1; s <= var->streamcells; ++s)
-        for (int k = 1; k <= var->gst_ncellsingrid[s]; ++k) {
-            const int l = var->gst_link[s][k], j = var->gst_node[s][k], c = var->gst_gnum[s][k];
-            const double p = var->gst_pct[s][k];
+    for (int s = 1; s <= var->chan->streamcells; ++s)
+        for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k) {
+            const int l = var->chan->gst_link[s][k], j = var->chan->gst_node[s][k],
+                      c = var->chan->gst_gnum[s][k];
+            const double p = var->chan->gst_pct[s][k];
             last_node = j;
             last_link = l;
-            const int lt = var->ltype[l];
+            const int lt = var->chan->ltype[l];
             if (is_structure_lake_or_flooded(lt)) continue;
-            if (var->lakes_present && (var->lake_mask[c] > 0 || j > var->nx[l])) continue;
-            const double dx = var->chan_dx[l];
+            if (var->chan->lakes_present && (var->chan->lake_mask[c] > 0 || j > var->chan->nx[l]))
+                continue;
+            const double dx = var->chan->chan_dx[l];
 
             if (var->sacramento) {
-                const double w = var->gst_sac_weight[s][k] * var->sac_outflow_cms;
-                var->qlat[j][l] += w / dx;
+                const double w = var->chan->gst_sac_weight[s][k] * var->sac_outflow_cms;
+                var->chan->qlat[j][l] += w / dx;
                 soil_vol += w * step_len;
             }
             if (var->conceptual_gw) {
                 const double w = var->gst_cgw_weight[s][k] * var->congw_outflow_cms;
-                var->qlat[j][l] += w / dx;
+                var->chan->qlat[j][l] += w / dx;
                 soil_vol += w * step_len;
             }
             const bool hb = var->ov_boundary && is_head_boundary(var->boundary_type[c]);
 
             const double L = dx * p; // bank length in the cell
             const double h = var->h[c], E = var->elev[c], W = E + h;
-            const double Y = var->yp[j][l], D = Y - E;
-            const double B = var->bel[j][l] + var->bankfull_dep[j][l];
+            const double Y = var->chan->yp[j][l], D = Y - E;
+            const double B = var->chan->bel[j][l] + var->chan->bankfull_dep[j][l];
             auto Qw = [L](double hu, double hd) {
                 return kWeirCoeff * submerged_weir_lookup(hu, hd, 1.5) * L * std::pow(hu, 1.5);
             };
@@ -143,7 +146,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                     inflow(h, D);
                 else if (B <= E && W >= Y && !backwater)
                     inflow(h, D);
-                else if (B <= E && W < Y && E > var->bel[j][l])
+                else if (B <= E && W < Y && E > var->chan->bel[j][l])
                     outflow(D, h, (D + h) / 2.0);
             }
 
@@ -169,14 +172,14 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                     }
                 } else {
                     // Channel water above the level Y - hu over this bank length.
-                    var->yp[j][l] = Y - x.hu;
-                    var->chan_depth[j][l] = var->yp[j][l] - var->bel[j][l];
+                    var->chan->yp[j][l] = Y - x.hu;
+                    var->chan->chan_depth[j][l] = var->chan->yp[j][l] - var->chan->bel[j][l];
                     ex_section_all(var, EX_STAGE_TO_AREA);
-                    const double lowered = var->area[j][l];
-                    var->yp[j][l] = Y;
-                    var->chan_depth[j][l] = Y - var->bel[j][l];
+                    const double lowered = var->chan->area[j][l];
+                    var->chan->yp[j][l] = Y;
+                    var->chan->chan_depth[j][l] = Y - var->chan->bel[j][l];
                     ex_section_all(var, EX_STAGE_TO_AREA);
-                    const double avail = (var->area[j][l] - lowered) * dx * p;
+                    const double avail = (var->chan->area[j][l] - lowered) * dx * p;
                     // At most the fraction overbank_max_dv of it leaves in one step.
                     if (avail <= 0.0)
                         Q = 0.0;
@@ -197,11 +200,11 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                     }
                 }
             }
-            var->qlat[j][l] += Q / dx;
-            var->gst_qlat[s][k] += Q;
+            var->chan->qlat[j][l] += Q / dx;
+            var->chan->gst_qlat[s][k] += Q;
             if (var->con_trans) {
                 var->ov_qlat_vol[c] += Q * step_len;
-                var->gst_Vlat[s][k] += Q * step_len;
+                var->chan->gst_Vlat[s][k] += Q * step_len;
             }
         }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
 #include "channel/linktype.h"
 #include "channel/channel_messages.h"
@@ -33,10 +34,10 @@ inline double manning_q(double slope, double conv_up, double conv_down) {
 
 int update_flux(main_var_struct* var, double** q_out, double** area, double dt_sub, double now,
                 double step_len) {
-    const int links = var->links;
-    const int* lt = var->ltype;
-    double** conv = var->conv;
-    auto w = [var](int n, int l) { return var->chan_depth[n][l] + var->bel[n][l]; };
+    const int links = var->chan->links;
+    const int* lt = var->chan->ltype;
+    double** conv = var->chan->conv;
+    auto w = [var](int n, int l) { return var->chan->chan_depth[n][l] + var->chan->bel[n][l]; };
 
     // Structure links first, so that a stream always takes the discharge of this evaluation
     // from the structure below it, whatever the numbering.
@@ -46,18 +47,19 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
 
     for (int link = links; link >= 1; --link) {
         if (is_lake_or_flooded(lt[link]) || is_structure(lt[link])) continue;
-        const int n = var->nx[link];
-        const double dx = var->chan_dx[link];
+        const int n = var->chan->nx[link];
+        const double dx = var->chan->chan_dx[link];
         if (link != links) {
-            const int d = var->dslink[link];
+            const int d = var->chan->dslink[link];
             const int t = lt[d];
             if (is_stream(t) && !is_flooded_stream(t)) {
-                const double S = (w(n, link) - w(1, d)) / ((var->chan_dx[d] + dx) / 2.0);
+                const double S = (w(n, link) - w(1, d)) / ((var->chan->chan_dx[d] + dx) / 2.0);
                 q_out[n][link] = manning_q(S, conv[n][link], conv[1][d]);
             } else if (is_structure(t)) {
                 q_out[n][link] = q_out[1][d];
             } else if (is_lake_or_flooded(t)) {
-                const double S = (w(n, link) - var->lake_elev[var->lake2link[d]]) / (2.0 * dx);
+                const double S =
+                    (w(n, link) - var->chan->lake_elev[var->chan->lake2link[d]]) / (2.0 * dx);
                 q_out[n][link] = S > 0.0 ? conv[n][link] * std::sqrt(S) : 0.0; // never out of a lake
             }
         }
@@ -67,11 +69,11 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
         }
     }
 
-    const int n = var->nx[links];
-    const double dx = var->chan_dx[links];
+    const int n = var->chan->nx[links];
+    const double dx = var->chan->chan_dx[links];
     if (var->head_bound == 0) {
         if (n < 2) return outlet_failure(channel_msg::kOutletFewNodes);
-        const double S0 = (var->bel[n - 1][links] - var->bel[n][links]) / dx;
+        const double S0 = (var->chan->bel[n - 1][links] - var->chan->bel[n][links]) / dx;
         if (S0 < 0.0) return outlet_failure(channel_msg::kOutletNegativeSlope);
         q_out[n][links] = conv[n][links] * std::sqrt(S0);
     } else {
@@ -80,17 +82,17 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
         double in = 0.0;
         if (n >= 2) {
             in = q_out[n - 1][links];
-        } else if (var->ndep[links] == 0) {
+        } else if (var->chan->ndep[links] == 0) {
             in = var->first_order_chan_q;
         } else {
-            for (int k = 1; k <= var->ndep[links]; ++k) {
-                const int u = var->uslinks[links][k];
-                if (!is_lake_or_flooded(lt[u])) in += q_out[var->nx[u]][u];
+            for (int k = 1; k <= var->chan->ndep[links]; ++k) {
+                const int u = var->chan->uslinks[links][k];
+                if (!is_lake_or_flooded(lt[u])) in += q_out[var->chan->nx[u]][u];
             }
         }
-        double q = in + dx * var->qlat[n][links];
+        double q = in + dx * var->chan->qlat[n][links];
         if (var->stream_loss) q += dx * var->qriv[n][links];
-        if (var->chan_point_inputs) q += var->chan_point_Q[n + links * var->node_dim];
+        if (var->chan->chan_point_inputs) q += var->chan_point_Q[n + links * var->chan->node_dim];
         q_out[n][links] = q;
     }
     return 0;
@@ -100,8 +102,8 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
                     double step_len, double* sewer_vol, double* outflow_vol, double* point_in_vol,
                     double* point_out_vol) {
     const double dt = dt_sub;
-    const int links = var->links;
-    const int* lt = var->ltype;
+    const int links = var->chan->links;
+    const int* lt = var->chan->ltype;
     const double share = step_len > 0.0 ? dt / step_len : 1.0;
     const drain_var_struct* dr = var->storm_drain ? var->drain_vars : nullptr;
     double inflow = 0.0, outsum = 0.0, sewer = 0.0, p_in = 0.0, p_out = 0.0;
@@ -109,39 +111,39 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
 
     for (int link = 1; link <= links; ++link) {
         if (is_structure_lake_or_flooded(lt[link])) continue;
-        const double dx = var->chan_dx[link];
-        for (int node = 1; node <= var->nx[link]; ++node) {
+        const double dx = var->chan->chan_dx[link];
+        for (int node = 1; node <= var->chan->nx[link]; ++node) {
             const double V = dx * area[node][link];
-            const double Lt = dx * var->qlat[node][link] * dt;
+            const double Lt = dx * var->chan->qlat[node][link] * dt;
             if (Lt > 0.0)
                 inflow += Lt;
             else
                 outsum += Lt;
-            const bool held = var->head_bound == 1 && link == links && node == var->nx[links];
+            const bool held = var->head_bound == 1 && link == links && node == var->chan->nx[links];
             double dV = Lt;
             if (held) {
                 // The held outlet sends the lateral, exchange and point inflows straight out
                 // (update_flux adds them to its discharge); only the other sources stay.
                 dV = 0.0;
-                if (node == 1 && var->ndep[link] == 0) point(var->first_order_chan_q * dt);
-            } else if (node == 1 && var->ndep[link] == 0) {
+                if (node == 1 && var->chan->ndep[link] == 0) point(var->first_order_chan_q * dt);
+            } else if (node == 1 && var->chan->ndep[link] == 0) {
                 dV += (var->first_order_chan_q - q[1][link]) * dt;
                 point(var->first_order_chan_q * dt);
             } else if (node == 1) {
-                for (int k = 1; k <= var->ndep[link]; ++k) {
-                    const int u = var->uslinks[link][k];
+                for (int k = 1; k <= var->chan->ndep[link]; ++k) {
+                    const int u = var->chan->uslinks[link][k];
                     // A lake gives the node exactly what the lake booking takes from it.
                     if (is_lake(lt[u]))
                         dV += q[1][link] * dt;
                     else if (!is_flooded_stream(lt[u]))
-                        dV += q[var->nx[u]][u] * dt;
+                        dV += q[var->chan->nx[u]][u] * dt;
                 }
                 dV -= q[1][link] * dt;
             } else {
                 dV += (q[node - 1][link] - q[node][link]) * dt;
             }
-            if (var->chan_point_inputs && !held)
-                dV += var->chan_point_Q[node + link * var->node_dim] * dt;
+            if (var->chan->chan_point_inputs && !held)
+                dV += var->chan_point_Q[node + link * var->chan->node_dim] * dt;
             if (var->storm_sewer)
                 for (int j = 1; j <= var->superlink_junctions; ++j)
                     if (var->superlink_chan_con_node[j] == node &&
@@ -156,9 +158,9 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
                     if (dr->outlet_chan_node[k] == node && dr->outlet_chan_link[k] == link &&
                         std::fabs(dr->outlet_q_to_channel[k]) > 1e-16)
                         dV += dr->outlet_q_to_channel[k] * share;
-            if (var->stream_pointsource != nullptr &&
-                var->stream_pointsource[node][link] != nullptr) {
-                const double v = tsValFromTime(now, var->stream_pointsource[node][link]) * dt;
+            if (var->chan->stream_pointsource != nullptr &&
+                var->chan->stream_pointsource[node][link] != nullptr) {
+                const double v = tsValFromTime(now, var->chan->stream_pointsource[node][link]) * dt;
                 dV += v;
                 point(v);
             }

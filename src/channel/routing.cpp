@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "channel/chan_alloc.h"
+#include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/lake_takeover.h"
 #include "channel/node_flux.h"
@@ -35,16 +37,16 @@ int fail() {
 
 // The work arrays of the run, made (or remade when the network or grid changed size).
 chan_route_work* work_arrays(main_var_struct* var) {
-    chan_route_work*& w = var->route_work;
-    if (w != nullptr && w->node_dim == var->node_dim && w->link_dim == var->link_dim &&
-        w->num_cells == var->num_cells)
-        return w;
-    delete w;
-    w = new chan_route_work;
-    w->node_dim = var->node_dim;
-    w->link_dim = var->link_dim;
+    std::unique_ptr<chan_route_work>& owned = var->chan->route_work;
+    if (owned != nullptr && owned->node_dim == var->chan->node_dim &&
+        owned->link_dim == var->chan->link_dim && owned->num_cells == var->num_cells)
+        return owned.get();
+    owned = std::make_unique<chan_route_work>();
+    chan_route_work* w = owned.get();
+    w->node_dim = var->chan->node_dim;
+    w->link_dim = var->chan->link_dim;
     w->num_cells = var->num_cells;
-    const int nd = var->node_dim, ld = var->link_dim;
+    const int nd = var->chan->node_dim, ld = var->chan->link_dim;
     chan_alloc::mat(w->area_old, nd, ld, "area_old");
     chan_alloc::mat(w->area_iter, nd, ld, "area_iter");
     chan_alloc::mat(w->qp_old, nd, ld, "qp_old");
@@ -57,7 +59,7 @@ chan_route_work* work_arrays(main_var_struct* var) {
 }
 
 bool routed(const main_var_struct* var, int link) {
-    return is_not_structure_lake_or_flooded(var->ltype[link]);
+    return is_not_structure_lake_or_flooded(var->chan->ltype[link]);
 }
 
 bool head_boundary_cell(const main_var_struct* var, int cell) {
@@ -69,8 +71,8 @@ bool head_boundary_cell(const main_var_struct* var, int cell) {
 // Soil-model water that the exchange adds to a grid-stream entry's node (m3/s).
 double soil_model_inflow(const main_var_struct* var, int s, int k) {
     double w = 0.0;
-    if (var->sacramento && var->gst_sac_weight != nullptr)
-        w += var->gst_sac_weight[s][k] * var->sac_outflow_cms;
+    if (var->sacramento && var->chan->gst_sac_weight != nullptr)
+        w += var->chan->gst_sac_weight[s][k] * var->sac_outflow_cms;
     if (var->conceptual_gw && var->gst_cgw_weight != nullptr)
         w += var->gst_cgw_weight[s][k] * var->congw_outflow_cms;
     return w;
@@ -78,32 +80,34 @@ double soil_model_inflow(const main_var_struct* var, int s, int k) {
 
 // True when the exchange skipped the entry (and so added no soil-model water to it).
 bool exchange_skips(const main_var_struct* var, int link, int node, int cell) {
-    if (is_structure_lake_or_flooded(var->ltype[link])) return true;
-    return var->lakes_present &&
-           ((var->lake_mask != nullptr && var->lake_mask[cell] > 0) || node > var->nx[link]);
+    if (is_structure_lake_or_flooded(var->chan->ltype[link])) return true;
+    return var->chan->lakes_present &&
+           ((var->chan->lake_mask != nullptr && var->chan->lake_mask[cell] > 0) ||
+            node > var->chan->nx[link]);
 }
 
 // Step 1 of a sub-step: the largest Courant number of the routed nodes, or -1 on a bad node.
 double courant_number(main_var_struct* var, double dt_sub) {
     double c = 0.0;
-    for (int l = 1; l <= var->links; ++l) {
+    for (int l = 1; l <= var->chan->links; ++l) {
         if (!routed(var, l)) continue;
-        for (int n = 1; n <= var->nx[l]; ++n) {
-            const double a = var->area[n][l];
+        for (int n = 1; n <= var->chan->nx[l]; ++n) {
+            const double a = var->chan->area[n][l];
             if (std::isnan(a)) {
                 std::printf(channel_msg::kAreaNaN, l, n);
-                var->area[n][l] = 0.0;
-                var->yp[n][l] = var->bel[n][l];
+                var->chan->area[n][l] = 0.0;
+                var->chan->yp[n][l] = var->chan->bel[n][l];
                 return -1.0;
             }
-            if (var->yp[n][l] - var->bel[n][l] < 0.0) {
+            if (var->chan->yp[n][l] - var->chan->bel[n][l] < 0.0) {
                 std::printf(channel_msg::kNegativeDepth, l, n);
                 std::printf("%s\n", channel_msg::kProgramStopped);
                 return -1.0;
             }
             // Reverse flow moves water as fast as forward flow: the limit takes |velocity|.
             const double cn =
-                a > 1e-16 ? std::fabs(var->qp[n][l] / a) * (dt_sub / var->chan_dx[l]) : 0.0;
+                a > 1e-16 ? std::fabs(var->chan->qp[n][l] / a) * (dt_sub / var->chan->chan_dx[l])
+                          : 0.0;
             if (cn > c) c = cn;
         }
     }
@@ -112,52 +116,54 @@ double courant_number(main_var_struct* var, double dt_sub) {
 
 // Lake bookings of one accepted sub-step.
 void book_lakes(main_var_struct* var, double dt_sub) {
-    for (int l = 1; l <= var->links; ++l) {
-        const int w = var->ltype[l];
+    for (int l = 1; l <= var->chan->links; ++l) {
+        const int w = var->chan->ltype[l];
         if (is_flooded_stream(w)) {
-            const int L = var->lake2link[l];
-            for (int i = 1; i <= var->ndep[l]; ++i) {
-                const int u = var->uslinks[l][i];
-                if (is_flooded_stream(var->ltype[u]) || is_lake(var->ltype[u])) continue;
-                const double q = var->qp[var->nx[u]][u] * dt_sub;
-                var->lake_volume[L] += q;
+            const int L = var->chan->lake2link[l];
+            for (int i = 1; i <= var->chan->ndep[l]; ++i) {
+                const int u = var->chan->uslinks[l][i];
+                if (is_flooded_stream(var->chan->ltype[u]) || is_lake(var->chan->ltype[u]))
+                    continue;
+                const double q = var->chan->qp[var->chan->nx[u]][u] * dt_sub;
+                var->chan->lake_volume[L] += q;
                 if (q >= 0.0)
-                    var->lake_in_dv[L] += q;
+                    var->chan->lake_in_dv[L] += q;
                 else
-                    var->lake_out_dv[L] -= q;
+                    var->chan->lake_out_dv[L] -= q;
             }
         } else if (is_lake(w)) {
-            const int L = var->lake2link[l];
-            const int d = var->dslink[l];
-            const double qd = var->qp[1][d];
+            const int L = var->chan->lake2link[l];
+            const int d = var->chan->dslink[l];
+            const double qd = var->chan->qp[1][d];
             const double q = qd * dt_sub;
-            var->lake_volume[L] -= q;
-            if (qd > 1e-16) var->lake_out_dv[L] += q;
-            if (qd < -1e-16) var->lake_in_dv[L] -= q;
-            for (int i = 1; i <= var->ndep[l]; ++i) {
-                const int u = var->uslinks[l][i];
-                if (is_flooded_stream(var->ltype[u])) continue;
-                const double qu = var->qp[var->nx[u]][u] * dt_sub;
-                var->lake_volume[L] += qu;
+            var->chan->lake_volume[L] -= q;
+            if (qd > 1e-16) var->chan->lake_out_dv[L] += q;
+            if (qd < -1e-16) var->chan->lake_in_dv[L] -= q;
+            for (int i = 1; i <= var->chan->ndep[l]; ++i) {
+                const int u = var->chan->uslinks[l][i];
+                if (is_flooded_stream(var->chan->ltype[u])) continue;
+                const double qu = var->chan->qp[var->chan->nx[u]][u] * dt_sub;
+                var->chan->lake_volume[L] += qu;
                 if (qu >= 0.0)
-                    var->lake_in_dv[L] += qu;
+                    var->chan->lake_in_dv[L] += qu;
                 else
-                    var->lake_out_dv[L] -= qu;
+                    var->chan->lake_out_dv[L] -= qu;
             }
         }
     }
     if (var->lake_gw_exchange != 1) return;
     const double A = var->gridsize * var->gridsize;
-    for (int L = 1; L <= var->num_lakes; ++L) {
-        if (var->calc_loss == nullptr || var->calc_loss[L] == 0) continue;
-        for (int k = 1; k <= var->lake_cells[L]; ++k) {
-            const int cell = var->mask[var->lake_search[L][1][k]][var->lake_search[L][2][k]];
-            const double q = var->gst_qlake[cell] * dt_sub * A;
-            var->lake_volume[L] += q;
-            if (var->gst_qlake[cell] > 0.0)
-                var->lake_in_dv[L] += q;
+    for (int L = 1; L <= var->chan->num_lakes; ++L) {
+        if (var->chan->calc_loss == nullptr || var->chan->calc_loss[L] == 0) continue;
+        for (int k = 1; k <= var->chan->lake_cells[L]; ++k) {
+            const int cell =
+                var->mask[var->chan->lake_search[L][1][k]][var->chan->lake_search[L][2][k]];
+            const double q = var->chan->gst_qlake[cell] * dt_sub * A;
+            var->chan->lake_volume[L] += q;
+            if (var->chan->gst_qlake[cell] > 0.0)
+                var->chan->lake_in_dv[L] += q;
             else
-                var->lake_out_dv[L] -= q;
+                var->chan->lake_out_dv[L] -= q;
             if (var->chan_con_trans == 1) var->lake_gw_vol[cell] += q;
             var->lake_source[cell] += q;
         }
@@ -166,25 +172,26 @@ void book_lakes(main_var_struct* var, double dt_sub) {
 
 // Stream-aquifer bookings of one accepted sub-step.
 void book_stream_aquifer(main_var_struct* var, const chan_route_work* w, double dt_sub) {
-    for (int s = var->streamcells; s >= 1; --s)
-        for (int k = var->gst_ncellsingrid[s]; k >= 1; --k) {
-            const int l = var->gst_link[s][k];
+    for (int s = var->chan->streamcells; s >= 1; --s)
+        for (int k = var->chan->gst_ncellsingrid[s]; k >= 1; --k) {
+            const int l = var->chan->gst_link[s][k];
             if (!routed(var, l)) continue;
-            const int n = var->gst_node[s][k];
-            if (n > var->nx[l]) {
-                var->gst_qriv[s][k] = 0.0;
+            const int n = var->chan->gst_node[s][k];
+            if (n > var->chan->nx[l]) {
+                var->chan->gst_qriv[s][k] = 0.0;
                 continue;
             }
             const double q0 = w->qriv_old[n][l];
             // update_areas may have cut the node's loss; the pieces keep their shares of what is
             // left.
             if (std::fabs(q0) < 1e-16)
-                var->gst_qriv[s][k] = 0.0;
+                var->chan->gst_qriv[s][k] = 0.0;
             else
-                var->gst_qriv[s][k] *= var->qriv[n][l] / q0;
-            const double q = var->chan_dx[l] * var->gst_qriv[s][k] * dt_sub * var->gst_pct[s][k];
-            var->river_source[var->gst_gnum[s][k]] += q;
-            if (var->chan_con_trans) var->gst_qriv_vol[s][k] += q;
+                var->chan->gst_qriv[s][k] *= var->qriv[n][l] / q0;
+            const double q = var->chan->chan_dx[l] * var->chan->gst_qriv[s][k] * dt_sub *
+                             var->chan->gst_pct[s][k];
+            var->river_source[var->chan->gst_gnum[s][k]] += q;
+            if (var->chan_con_trans) var->chan->gst_qriv_vol[s][k] += q;
         }
 }
 
@@ -192,27 +199,28 @@ void book_stream_aquifer(main_var_struct* var, const chan_route_work* w, double 
 // the rest of the channel step once the channel has fallen below its bank or below the cell's
 // water surface. Returns the volume (m3) kept in the channel for head-boundary cells.
 double overbank_correction(main_var_struct* var, double remaining) {
-    for (int l = 1; l <= var->links; ++l)
-        for (int n = 1; n <= var->nx[l]; ++n)
-            var->qlat[n][l] = 0.0;
+    for (int l = 1; l <= var->chan->links; ++l)
+        for (int n = 1; n <= var->chan->nx[l]; ++n)
+            var->chan->qlat[n][l] = 0.0;
     double kept = 0.0;
     const double A = var->gridsize * var->gridsize;
-    for (int s = var->streamcells; s >= 1; --s)
-        for (int k = var->gst_ncellsingrid[s]; k >= 1; --k) {
-            const int l = var->gst_link[s][k];
+    for (int s = var->chan->streamcells; s >= 1; --s)
+        for (int k = var->chan->gst_ncellsingrid[s]; k >= 1; --k) {
+            const int l = var->chan->gst_link[s][k];
             if (!routed(var, l)) continue;
-            const int n = var->gst_node[s][k];
-            const int c = var->gst_gnum[s][k];
-            if (n > var->nx[l]) {
-                var->qlat[n][l] = 0.0;
+            const int n = var->chan->gst_node[s][k];
+            const int c = var->chan->gst_gnum[s][k];
+            if (n > var->chan->nx[l]) {
+                var->chan->qlat[n][l] = 0.0;
                 continue;
             }
             // The exchange added the soil models' water to qlat directly; it stays in.
             if (!exchange_skips(var, l, n, c))
-                var->qlat[n][l] += soil_model_inflow(var, s, k) / var->chan_dx[l];
-            const double g = var->gst_qlat[s][k];
-            if (g < -1e-16 && (var->yp[n][l] < var->bankfull_dep[n][l] + var->bel[n][l] ||
-                               var->yp[n][l] < var->h[c] + var->elev[c])) {
+                var->chan->qlat[n][l] += soil_model_inflow(var, s, k) / var->chan->chan_dx[l];
+            const double g = var->chan->gst_qlat[s][k];
+            if (g < -1e-16 &&
+                (var->chan->yp[n][l] < var->chan->bankfull_dep[n][l] + var->chan->bel[n][l] ||
+                 var->chan->yp[n][l] < var->h[c] + var->elev[c])) {
                 if (head_boundary_cell(var, c)) {
                     // The exchange booked the whole step's outflow to the boundary; the part
                     // that now stays in the channel comes back from it.
@@ -220,18 +228,18 @@ double overbank_correction(main_var_struct* var, double remaining) {
                 } else {
                     var->h[c] += g * remaining / A;
                 }
-                var->gst_qlat[s][k] = 0.0;
+                var->chan->gst_qlat[s][k] = 0.0;
                 if (var->h[c] < -1e-16) var->h[c] = 0.0;
             }
-            var->qlat[n][l] += var->gst_qlat[s][k] / var->chan_dx[l];
+            var->chan->qlat[n][l] += var->chan->gst_qlat[s][k] / var->chan->chan_dx[l];
         }
     return kept;
 }
 
 void set_routed(main_var_struct* var, double** dst, double** src) {
-    for (int l = 1; l <= var->links; ++l) {
+    for (int l = 1; l <= var->chan->links; ++l) {
         if (!routed(var, l)) continue;
-        for (int n = 1; n <= var->nx[l]; ++n)
+        for (int n = 1; n <= var->chan->nx[l]; ++n)
             dst[n][l] = src[n][l];
     }
 }
@@ -246,14 +254,14 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     }
     chan_route_work* w = work_arrays(var);
     if (w->area_old == nullptr || w->qlat_old == nullptr) return fail();
-    const bool overbank = var->overbank_flow == 1 || var->overbank_links == 1;
-    const int max_iter =
-        (overbank || var->chan_sed_routing == 1 || var->chan_con_trans == 1 || var->lakes_present == 1)
-            ? 2
-            : 1;
+    const bool overbank = var->overbank_flow == 1 || var->chan->overbank_links == 1;
+    const int max_iter = (overbank || var->chan_sed_routing == 1 || var->chan_con_trans == 1 ||
+                          var->chan->lakes_present == 1)
+                             ? 2
+                             : 1;
     const bool sl = var->stream_loss != 0 && var->qriv != nullptr;
 
-    if (var->lakes_present && lake_takeover(var) != 0) {
+    if (var->chan->lakes_present && lake_takeover(var) != 0) {
         if (errptr.code != ERR_STOP) errptr.code = ERR_STOP;
         errptr.stop = 1;
         return -1;
@@ -275,13 +283,13 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
 
         if (var->stream_loss == 1 || var->lake_gw_exchange == 1) result = gw_chan_exchange(var);
 
-        set_routed(var, w->area_old, var->area);
-        set_routed(var, w->qp_old, var->qp);
-        set_routed(var, w->qp_last, var->qp);
-        set_routed(var, w->qp_iter, var->qp);
+        set_routed(var, w->area_old, var->chan->area);
+        set_routed(var, w->qp_old, var->chan->qp);
+        set_routed(var, w->qp_last, var->chan->qp);
+        set_routed(var, w->qp_iter, var->chan->qp);
         if (sl) set_routed(var, w->qriv_old, var->qriv);
         if (overbank) {
-            set_routed(var, w->qlat_old, var->qlat);
+            set_routed(var, w->qlat_old, var->chan->qlat);
             for (int i = 1; i <= var->num_cells; ++i)
                 w->hold[i] = var->h[i];
         }
@@ -301,12 +309,13 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             int iter = 0;
             bool negative = false;
             while (change > 0.01 && iter < max_iter) {
-                if (iter > 0) ex_section_on(var, 1, var->area);
-                if (update_flux(var, w->qp_last, var->area, dt_sub, var->now, step) == -1) return fail();
-                for (int l = 1; l <= var->links; ++l) {
+                if (iter > 0) ex_section_on(var, 1, var->chan->area);
+                if (update_flux(var, w->qp_last, var->chan->area, dt_sub, var->now, step) == -1)
+                    return fail();
+                for (int l = 1; l <= var->chan->links; ++l) {
                     if (!routed(var, l)) continue;
-                    for (int n = 1; n <= var->nx[l]; ++n) {
-                        var->area[n][l] = w->area_old[n][l];
+                    for (int n = 1; n <= var->chan->nx[l]; ++n) {
+                        var->chan->area[n][l] = w->area_old[n][l];
                         w->area_iter[n][l] = w->area_old[n][l];
                         if (sl) var->qriv[n][l] = w->qriv_old[n][l];
                     }
@@ -317,33 +326,33 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
                     update_areas(var, w->qp_last, w->area_iter, dt_sub, var->now, step, &s_unused,
                                  &o_unused, &pi_unused, &po_unused);
                 }
-                for (int l = 1; l <= var->links; ++l) {
+                for (int l = 1; l <= var->chan->links; ++l) {
                     if (!routed(var, l)) continue;
-                    for (int n = 1; n <= var->nx[l]; ++n)
+                    for (int n = 1; n <= var->chan->nx[l]; ++n)
                         if (w->area_iter[n][l] < 0.0) w->area_iter[n][l] = 0.0;
                 }
                 ex_section_on(var, 1, w->area_iter);
                 if (update_flux(var, w->qp_iter, w->area_iter, dt_sub, var->now, step) == -1)
                     return fail();
-                for (int l = 1; l <= var->links; ++l) {
-                    if (is_lake_or_flooded(var->ltype[l])) continue;
-                    for (int n = 1; n <= var->nx[l]; ++n) {
-                        var->qp[n][l] = (w->qp_last[n][l] + w->qp_iter[n][l]) / 2.0;
+                for (int l = 1; l <= var->chan->links; ++l) {
+                    if (is_lake_or_flooded(var->chan->ltype[l])) continue;
+                    for (int n = 1; n <= var->chan->nx[l]; ++n) {
+                        var->chan->qp[n][l] = (w->qp_last[n][l] + w->qp_iter[n][l]) / 2.0;
                         if (sl && routed(var, l)) var->qriv[n][l] = w->qriv_old[n][l];
                     }
                 }
                 it_out = 0.0;
-                it_in = update_areas(var, var->qp, var->area, dt_sub, var->now, step, &it_sewer, &it_out,
-                                     &it_point_in, &it_point_out);
+                it_in = update_areas(var, var->chan->qp, var->chan->area, dt_sub, var->now, step,
+                                     &it_sewer, &it_out, &it_point_in, &it_point_out);
                 change = 0.0;
-                for (int l = 1; l <= var->links && !negative; ++l) {
+                for (int l = 1; l <= var->chan->links && !negative; ++l) {
                     if (!routed(var, l)) continue;
-                    for (int n = 1; n <= var->nx[l]; ++n) {
-                        if (var->area[n][l] < -1e-8) {
+                    for (int n = 1; n <= var->chan->nx[l]; ++n) {
+                        if (var->chan->area[n][l] < -1e-8) {
                             negative = true;
                             break;
                         }
-                        const double d = std::fabs(var->area[n][l] - w->area_iter[n][l]);
+                        const double d = std::fabs(var->chan->area[n][l] - w->area_iter[n][l]);
                         if (d > change) change = d;
                     }
                 }
@@ -354,13 +363,13 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             // A node ran dry within the sub-step: redo it at half the length.
             remaining += dt_sub;
             dt_sub /= 2.0;
-            set_routed(var, var->area, w->area_old);
-            set_routed(var, var->qp, w->qp_old);
+            set_routed(var, var->chan->area, w->area_old);
+            set_routed(var, var->chan->qp, w->qp_old);
             set_routed(var, w->qp_last, w->qp_old);
             set_routed(var, w->qp_iter, w->qp_old);
             if (sl) set_routed(var, var->qriv, w->qriv_old);
-            if (overbank) set_routed(var, var->qlat, w->qlat_old);
-            ex_section_on(var, 1, var->area);
+            if (overbank) set_routed(var, var->chan->qlat, w->qlat_old);
+            ex_section_on(var, 1, var->chan->area);
             if (overbank)
                 for (int i = 1; i <= var->num_cells; ++i)
                     var->h[i] = w->hold[i];
@@ -372,40 +381,41 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         lat_out += it_out;
         sewer += it_sewer;
         point += it_point_in + it_point_out;
-        for (int l = 1; l <= var->links; ++l) {
+        for (int l = 1; l <= var->chan->links; ++l) {
             if (!routed(var, l)) continue;
-            for (int n = 1; n <= var->nx[l]; ++n)
-                if (var->area[n][l] < 0.0) var->area[n][l] = 0.0;
+            for (int n = 1; n <= var->chan->nx[l]; ++n)
+                if (var->chan->area[n][l] < 0.0) var->chan->area[n][l] = 0.0;
         }
-        ex_section_on(var, 1, var->area);
+        ex_section_on(var, 1, var->chan->area);
         if (errptr.stop) return -1;
 
-        if (var->lakes_present) book_lakes(var, dt_sub);
+        if (var->chan->lakes_present) book_lakes(var, dt_sub);
         if (var->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
         if (overbank && remaining > 1e-16) kept += overbank_correction(var, remaining);
 
         if (var->chan_con_trans || var->chan_sed_routing)
-            for (int l = 1; l <= var->links; ++l) {
-                if (is_lake_or_flooded(var->ltype[l])) continue;
-                for (int n = 1; n <= var->nx[l]; ++n) {
+            for (int l = 1; l <= var->chan->links; ++l) {
+                if (is_lake_or_flooded(var->chan->ltype[l])) continue;
+                for (int n = 1; n <= var->chan->nx[l]; ++n) {
                     if (var->chan_con_trans) {
-                        var->qp_vol[n][l] += var->qp[n][l] * dt_sub;
-                        if (var->chan_point_inputs && var->vol_chan_point != nullptr) {
-                            const int i = n + l * var->node_dim;
-                            var->vol_chan_point[i] += var->chan_point_Q[i] * dt_sub;
+                        var->chan->qp_vol[n][l] += var->chan->qp[n][l] * dt_sub;
+                        if (var->chan->chan_point_inputs && var->chan->vol_chan_point != nullptr) {
+                            const int i = n + l * var->chan->node_dim;
+                            var->chan->vol_chan_point[i] += var->chan_point_Q[i] * dt_sub;
                         }
                     }
-                    if (var->chan_sed_routing) var->qp_vol_sed[n][l] += var->qp[n][l] * dt_sub;
+                    if (var->chan_sed_routing)
+                        var->chan->qp_vol_sed[n][l] += var->chan->qp[n][l] * dt_sub;
                 }
             }
 
-        out_vol += var->qp[var->nx[var->links]][var->links] * dt_sub;
+        out_vol += var->chan->qp[var->chan->nx[var->chan->links]][var->chan->links] * dt_sub;
         if (var->optimize && !var->optimize_sed && var->vol_loc != nullptr)
             for (int k = 1; k <= var->num_hyd_locations; ++k)
-                var->vol_loc[k] += var->qp[var->hnode[k]][var->hlink[k]] * dt_sub;
+                var->vol_loc[k] += var->chan->qp[var->hnode[k]][var->hlink[k]] * dt_sub;
     }
 
-    var->chan_out_vol = out_vol;
+    var->chan->chan_out_vol = out_vol;
     var->chan_lat_in_vol += lat_in;
     var->chan_lat_out_vol += lat_out;
     // Point-source series and the first-order inflow, of the accepted sub-steps only.

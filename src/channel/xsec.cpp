@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "channel/channel_messages.h"
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
@@ -156,10 +157,10 @@ void build_levels(main_var_struct* var, const double* x, const double* y, int m,
             segment_strips(x, y, w, s.left[k], s.right[k], s.xl[k], s.xr[k], a, p);
         }
         const double k_conv = p > 0.0 ? a * std::pow(a / p, kTwoThirds) * inv_n : 0.0;
-        var->xarea[j][t] = a;
-        var->xtw[j][t] = top;
-        var->xp[j][t] = p;
-        var->xk[j][t] = k_conv;
+        var->chan->xarea[j][t] = a;
+        var->chan->xtw[j][t] = top;
+        var->chan->xp[j][t] = p;
+        var->chan->xk[j][t] = k_conv;
     }
 }
 
@@ -228,17 +229,18 @@ void interpolate_tables(main_var_struct* var, const xsec_link_sections& in) {
         int lo = 0, up = 0;
         neighbours(in, k, lo, up);
         if (lo == 0 || up == 0) continue;
-        const int t = var->table_num[k][link];
-        const int t_lo = var->table_num[lo][link], t_up = var->table_num[up][link];
-        const int levels = var->numhts[t];
-        const double s_lo = var->ht_spc[t_lo], s_up = var->ht_spc[t_up];
+        const int t = var->chan->table_num[k][link];
+        const int t_lo = var->chan->table_num[lo][link], t_up = var->chan->table_num[up][link];
+        const int levels = var->chan->numhts[t];
+        const double s_lo = var->chan->ht_spc[t_lo], s_up = var->chan->ht_spc[t_up];
         const double s_k = s_lo + (s_up - s_lo) * (k - lo) / (up - lo);
-        var->ht_spc[t] = s_k;
+        var->chan->ht_spc[t] = s_k;
         const double f = static_cast<double>(k - up) / (lo - up);
         double d = 0.0;
         for (int j = 1; j <= levels; ++j) {
             d += s_k;
-            for (double** col : {var->xarea, var->xtw, var->xp, var->xk}) {
+            for (double** col : {var->chan->xarea.get(), var->chan->xtw.get(), var->chan->xp.get(),
+                                 var->chan->xk.get()}) {
                 const double v_up = xsec_sample(col, t_up, s_up, levels, d);
                 const double v_lo = xsec_sample(col, t_lo, s_lo, levels, d);
                 col[j][t] = v_up + (v_lo - v_up) * f;
@@ -250,8 +252,8 @@ void interpolate_tables(main_var_struct* var, const xsec_link_sections& in) {
 // Breakpoints of every node of an erodible link from the resampled sections, then the tables.
 bool erodible_nodes(main_var_struct* var, const xsec_link_sections& in, int np) {
     const int link = in.link;
-    double** xs = var->xbp_lnn[var->bplink[link]];
-    double** ys = var->ybp_lnn[var->bplink[link]];
+    double** xs = var->chan->xbp_lnn[var->chan->bplink[link]];
+    double** ys = var->chan->ybp_lnn[var->chan->bplink[link]];
     auto copy = [&](int to, int from) {
         for (int i = 1; i <= np; ++i) {
             xs[to][i] = xs[from][i];
@@ -322,38 +324,38 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
         if (in.tmp_numhts[1] != in.tmp_numhts[2]) std::printf(channel_msg::kLevelsDiffer, link);
         last_table = b + in.last - in.first;
     }
-    if (last_table > var->num_xsec_tables) {
+    if (last_table > var->chan->num_xsec_tables) {
         std::printf(channel_msg::kTableSpace, link);
         stop_now();
         return false;
     }
     const int stored_to = std::min(erodible || in.num_sections == 1 ? last_table : b + in.nx1 - 1,
-                                   var->num_xsec_tables);
+                                   var->chan->num_xsec_tables);
     for (int t = b; t <= stored_to; ++t) {
-        var->numhts[t] = levels;
-        var->numpairs[t] = pairs;
+        var->chan->numhts[t] = levels;
+        var->chan->numpairs[t] = pairs;
     }
     for (int k = 1; k <= in.nx1; ++k) {
         if (erodible)
-            var->table_num[k][link] = b + k - 1;
+            var->chan->table_num[k][link] = b + k - 1;
         else if (in.num_sections == 1 || k <= in.first)
-            var->table_num[k][link] = b;
+            var->chan->table_num[k][link] = b;
         else if (k <= in.last)
-            var->table_num[k][link] = var->table_num[k - 1][link] + 1;
+            var->chan->table_num[k][link] = var->chan->table_num[k - 1][link] + 1;
         else
-            var->table_num[k][link] = var->table_num[in.last][link];
+            var->chan->table_num[k][link] = var->chan->table_num[in.last][link];
     }
     *table_count = last_table;
 
     // Tables (or resampled breakpoints) of the given sections.
-    std::vector<double> x(static_cast<size_t>(var->max_xsec_pairs) + 2);
+    std::vector<double> x(static_cast<size_t>(var->chan->max_xsec_pairs) + 2);
     std::vector<double> y(x.size());
     for (int s = 1; s <= in.num_sections; ++s) {
         const int node = in.node_num_xsec[s];
-        const int t = var->table_num[node][link];
+        const int t = var->chan->table_num[node][link];
         // A later section uses its own pairs; the first two share the shorter count.
-        int m = var->numpairs[t];
-        if (!erodible && s > 2) m = var->numpairs[t] = in.tmp_numpairs[s];
+        int m = var->chan->numpairs[t];
+        if (!erodible && s > 2) m = var->chan->numpairs[t] = in.tmp_numpairs[s];
         if (erodible) m = in.tmp_numpairs[s];
         double ymin = 0.0, ymax = 0.0;
         for (int p = 1; p <= m; ++p) {
@@ -363,12 +365,12 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
             if (p == 1 || y[p] > ymax) ymax = y[p];
         }
         if (erodible) {
-            const int b_row = var->bplink[link];
-            resample(x.data(), y.data(), m, var->numpairs[t], var->xbp_lnn[b_row][node],
-                     var->ybp_lnn[b_row][node]);
+            const int b_row = var->chan->bplink[link];
+            resample(x.data(), y.data(), m, var->chan->numpairs[t], var->chan->xbp_lnn[b_row][node],
+                     var->chan->ybp_lnn[b_row][node]);
             continue;
         }
-        const int n_levels = var->numhts[t];
+        const int n_levels = var->chan->numhts[t];
         if (n_levels < kMinLevels || n_levels > kXsecMaxLevels) {
             std::printf(channel_msg::kLevelCount, n_levels, s, link);
             stop_now();
@@ -380,7 +382,7 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
             fatal_channel(var);
             return false;
         }
-        var->ht_spc[t] = spacing;
+        var->chan->ht_spc[t] = spacing;
         build_levels(var, x.data(), y.data(), m, n_levels, spacing, ymin, 1.0 / in.mannings_n, t,
                      link, table_caller::interp);
     }
@@ -391,17 +393,17 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
 }
 
 bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node) {
-    const int t = var->table_num[node][link];
-    const int b = var->bplink[link];
-    if (t < 1 || b < 1 || var->numpairs[t] < 3 || var->numhts[t] < 1) {
+    const int t = var->chan->table_num[node][link];
+    const int b = var->chan->bplink[link];
+    if (t < 1 || b < 1 || var->chan->numpairs[t] < 3 || var->chan->numhts[t] < 1) {
         std::printf(channel_msg::kInvalidTable, link);
         stop_now();
         return false;
     }
-    const int m = var->numpairs[t];
-    const int levels = var->numhts[t];
-    const double* x = var->xbp_lnn[b][node];
-    const double* y = var->ybp_lnn[b][node];
+    const int m = var->chan->numpairs[t];
+    const int levels = var->chan->numhts[t];
+    const double* x = var->chan->xbp_lnn[b][node];
+    const double* y = var->chan->ybp_lnn[b][node];
     const double ymin = *std::min_element(y + 1, y + m + 1);
     const double ymax = *std::max_element(y + 1, y + m + 1);
     if (!(ymax > ymin)) {
@@ -410,62 +412,67 @@ bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node) {
         return false;
     }
     const double spacing = (ymax - ymin) / levels;
-    var->ht_spc[t] = spacing;
+    var->chan->ht_spc[t] = spacing;
     build_levels(var, x, y, m, levels, spacing, ymin, inv_n, t, link, table_caller::other);
     return true;
 }
 
 int xsec_update(main_var_struct* var) {
-    if (var->num_erodible_bp_links <= 0 || var->xbp_lnn == nullptr || var->ch_sand_vol == nullptr ||
-        var->new_bel == nullptr || var->xsec_max_yp == nullptr || var->ch_sand_vol0 == nullptr)
+    if (var->chan->num_erodible_bp_links <= 0 || var->chan->xbp_lnn == nullptr ||
+        var->ch_sand_vol == nullptr || var->new_bel == nullptr ||
+        var->chan->xsec_max_yp == nullptr || var->chan->ch_sand_vol0 == nullptr)
         return 0;
     // The lowest bed is fixed by the bed as it stands at the first update of the run.
-    if (var->xsec_low_bel == nullptr) {
-        d2_alloc(var->node_dim, var->link_dim, &var->xsec_low_bel, "xsec_low_bel");
-        if (var->xsec_low_bel == nullptr) return 0;
-        for (int l = 1; l <= var->links; ++l)
-            for (int k = 1; k <= var->node_dim; ++k)
-                var->xsec_low_bel[k][l] =
-                    var->bel[k][l] - (var->max_eros != nullptr ? var->max_eros[k][l] : 0.0);
+    if (var->chan->xsec_low_bel == nullptr) {
+        var->chan->xsec_low_bel.alloc(var->chan->node_dim, var->chan->link_dim, "xsec_low_bel");
+        if (var->chan->xsec_low_bel == nullptr) return 0;
+        for (int l = 1; l <= var->chan->links; ++l)
+            for (int k = 1; k <= var->chan->node_dim; ++k)
+                var->chan->xsec_low_bel[k][l] =
+                    var->chan->bel[k][l] -
+                    (var->chan->max_eros != nullptr ? var->chan->max_eros[k][l] : 0.0);
     }
-    const size_t n_work = static_cast<size_t>(var->max_xsec_pairs) + 2;
+    const size_t n_work = static_cast<size_t>(var->chan->max_xsec_pairs) + 2;
     std::vector<double> X(n_work), Y(n_work), y(n_work);
     wet_segments seg;
     int updated = 0;
-    for (int link = 1; link <= var->links; ++link) {
-        if (!is_erodible_breakpoint(var->ltype[link])) continue;
-        const int b = var->bplink[link];
-        const double dx = var->chan_dx[link];
-        for (int node = 1; node <= var->nx[link]; ++node) {
-            const int t = var->table_num[node][link];
-            double dv = (var->ch_sand_vol0[b][node] - var->ch_sand_vol[node][link][0]) /
+    for (int link = 1; link <= var->chan->links; ++link) {
+        if (!is_erodible_breakpoint(var->chan->ltype[link])) continue;
+        const int b = var->chan->bplink[link];
+        const double dx = var->chan->chan_dx[link];
+        for (int node = 1; node <= var->chan->nx[link]; ++node) {
+            const int t = var->chan->table_num[node][link];
+            double dv = (var->chan->ch_sand_vol0[b][node] - var->ch_sand_vol[node][link][0]) /
                         (1.0 - var->sed_porosity);
             double& new_bel = var->new_bel[node][link];
-            const double low = var->xsec_low_bel[node][link];
+            const double low = var->chan->xsec_low_bel[node][link];
             if (!(std::fabs(dv) > 1e-16 && (dv <= 1e-16 || new_bel > low))) continue;
-            const double depth = t >= 1 ? var->xsec_max_yp[b][node] - var->bel[node][link] : -1.0;
+            const double depth =
+                t >= 1 ? var->chan->xsec_max_yp[b][node] - var->chan->bel[node][link] : -1.0;
             if (t < 1 || depth < 0.0) {
                 std::printf(channel_msg::kUpdateStopped, node, link);
                 fatal_channel(var);
                 return updated;
             }
-            const int m = var->numpairs[t];
+            const int m = var->chan->numpairs[t];
             for (int i = 1; i <= m; ++i) {
-                X[i] = var->xbp_lnn[b][node][i];
-                Y[i] = y[i] = var->ybp_lnn[b][node][i];
+                X[i] = var->chan->xbp_lnn[b][node][i];
+                Y[i] = y[i] = var->chan->ybp_lnn[b][node][i];
             }
             const double ymin = *std::min_element(Y.begin() + 1, Y.begin() + m + 1);
             const int level =
-                std::min(static_cast<int>(std::floor(depth / var->ht_spc[t])) + 1, var->numhts[t]);
-            double dz = dv / (var->xp[level][t] * dx);
+                std::min(static_cast<int>(std::floor(depth / var->chan->ht_spc[t])) + 1,
+                         var->chan->numhts[t]);
+            double dz = dv / (var->chan->xp[level][t] * dx);
             if (std::fabs(dz) > depth) {
                 std::fputs(channel_msg::kUpdateCapped, stdout);
                 dz = dz < -1e-16 ? -depth : depth;
-                dv = var->xp[level][t] * dx * dz;
+                dv = var->chan->xp[level][t] * dx * dz;
             }
             // A node whose water never rose above its bed takes no change.
             if (!(std::fabs(dv) > 1e-16)) continue;
-            find_segments(X.data(), Y.data(), m, level * var->ht_spc[t] + ymin, false, 0, seg);
+            find_segments(X.data(), Y.data(), m, level * var->chan->ht_spc[t] + ymin, false, 0,
+                          seg);
             if (seg.overflow) report_islands(table_caller::other, link);
             for (int iter = 1;; ++iter) {
                 double vol = 0.0, perim = 0.0;
@@ -495,9 +502,9 @@ int xsec_update(main_var_struct* var) {
             ++updated;
             if (var->sed_flags.adjust_channel_bed == 1) {
                 for (int i = 1; i <= m; ++i)
-                    var->ybp_lnn[b][node][i] = y[i];
-                var->bel[node][link] = new_bel;
-                xsec_calculation(var, var->strick[link], link, node);
+                    var->chan->ybp_lnn[b][node][i] = y[i];
+                var->chan->bel[node][link] = new_bel;
+                xsec_calculation(var, var->chan->strick[link], link, node);
             }
         }
     }

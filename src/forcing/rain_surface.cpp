@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "forcing/forcing_messages.h"
 #include "forcing/interception.h"
 #include "framework/errors.h"
@@ -22,8 +23,8 @@ constexpr double event_air_temperature = 1000.0;
 
 // Rain on a cell of a channel lake goes into the lake.
 void rain_to_channel_lake(main_var_struct* var, int lake, double v) {
-    var->lake_volume[lake] += v;
-    var->lake_inflow_vol += v;
+    var->chan->lake_volume[lake] += v;
+    var->chan->lake_inflow_vol += v;
     var->total_lake_precip_vol += v;
     var->event_lake_precip_vol += v;
     var->tot_precip_vol += v;
@@ -73,7 +74,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     if (var->interception) {
         rain_intercept(n, dt, var->icep_stor, var->icep_coef, var->ri, var->ri_eff, var->icep_dep,
                        &var->tot_interception_vol, dx, var->month, var->seasonal_rs, var->latitude,
-                       var->lakes_present, var->lake_mask, var->seasonal_rs_spring,
+                       var->chan->lakes_present, var->chan->lake_mask, var->seasonal_rs_spring,
                        var->seasonal_rs_fall, var->seasonal_rs_summer_start,
                        var->seasonal_rs_summer_end, var->snow_canopy_intercept,
                        var->Intercepted_Snow, var->temper_gridded, var->pxtemp,
@@ -89,8 +90,8 @@ void mainloop_rain_to_overland(main_var_struct* var) {
 
     for (int c = 1; c <= n; ++c) {
         const double v = var->ri[c] * dt * area / rate_to_depth;
-        if (var->lakes_present && var->lake_mask[c] > 0) {
-            rain_to_channel_lake(var, var->lake_mask[c], v);
+        if (var->chan->lakes_present && var->chan->lake_mask[c] > 0) {
+            rain_to_channel_lake(var, var->chan->lake_mask[c], v);
             continue;
         }
         if (var->overland_lake_map && var->oland_lake_new[c] > 0) {

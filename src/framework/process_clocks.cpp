@@ -1,5 +1,6 @@
 #include "framework/process_clocks.h"
 
+#include "framework/process_clock.h"
 #include "framework/run_state.h"
 
 void ov_constituent_clocks_follow(main_var_struct* var) {
@@ -15,19 +16,20 @@ void ov_constituent_clocks_follow(main_var_struct* var) {
     }
 }
 
-void chan_constituent_clocks_follow(main_var_struct* var, bool gw_exchange) {
-    var->chan_con_next_time = var->chan_outlet_next_time = var->chan_next_time;
-    var->chan_con_last_time = var->chan_outlet_last_time = var->chan_last_time;
+void chan_constituent_clocks_follow(main_var_struct* var, const process_clock& chan,
+                                    bool gw_exchange) {
+    var->chan_con_next_time = var->chan_outlet_next_time = chan.next;
+    var->chan_con_last_time = var->chan_outlet_last_time = chan.last;
     if (var->contam_table) {
-        var->chan_decay_next_time = var->chan_next_time;
-        var->chan_decay_last_time = var->chan_last_time;
+        var->chan_decay_next_time = chan.next;
+        var->chan_decay_last_time = chan.last;
     }
     if (var->nutrients) {
-        var->chan_kinetics_next_time = var->chan_next_time;
-        var->chan_kinetics_last_time = var->chan_last_time;
+        var->chan_kinetics_next_time = chan.next;
+        var->chan_kinetics_last_time = chan.last;
     }
     if (gw_exchange) {
-        var->chan_gw_next_time = var->chan_next_time;
-        var->chan_gw_last_time = var->chan_last_time;
+        var->chan_gw_next_time = chan.next;
+        var->chan_gw_last_time = chan.last;
     }
 }

@@ -6,6 +6,7 @@
 // the model thousands of times in one process.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "forcing/radar.h"
@@ -27,7 +28,7 @@
 
 class BMP_struct;
 struct ade_state;
-struct chan_route_work;
+struct channel_state;
 struct explicit_state;
 struct olake_work;
 class analyzer;
@@ -36,13 +37,11 @@ class nutr_main;
 class ov_sed_var_struct;
 class q8_data_struct;
 class run_results;
-struct hydr_element;
 struct lk;
 struct ls;
 struct ov_hydr_element;
 struct q8_options;
 struct pump_struct;
-struct strel;
 struct ts_struct;
 struct wland;
 
@@ -58,6 +57,9 @@ class main_var_struct {
     ~main_var_struct();
     main_var_struct(const main_var_struct&) = delete;
     main_var_struct& operator=(const main_var_struct&) = delete;
+
+    // ---- Subsystem states ----
+    std::unique_ptr<channel_state> chan; // the channel (channel/channel_state.h)
 
     // ---- Input and output files ----
     gFILE elevation_fp;          // file of card ELEVATION, opened "r"
@@ -217,9 +219,6 @@ class main_var_struct {
     // running sum of the outlet outflow volume in the current event (added each overland step;
     // zeroed at event start)
     double discharge_vol_sum = 0.0;
-    // volume that left the channel outlet since the last channel-constituent outlet update (added
-    // by channel routing
-    double chan_out_vol = 0.0;
     double final_surface_vol = 0.0; // volume remaining on the surface at the end
     double init_ov_vol = 0.0;       // initial overland volume at event start
     double init_chan_vol = 0.0;     // initial channel volume at event start
@@ -268,9 +267,6 @@ class main_var_struct {
     // cleared by main_readprj and set by nothing else; tested by the infiltration reader and the
     // run report ("Uniform initial soil moisture.")
     int moisture_uniform = 0;
-    // 1 when the channel network holds lakes (set by the channel-input reader, 0 by the project
-    // reader); guards every lake array and loop
-    int lakes_present = 0;
     int reten_depth = 0; // a retention-depth map was given (card RETEN_DEPTH)
     // a uniform retention depth was given (card RETENTION, also set by RETEN_DEPTH); the value is
     // in retention
@@ -349,10 +345,6 @@ class main_var_struct {
     double inf_dt_days = 0.0;   // infiltration time step in days
     double inf_last_time = 0.0; // Julian time of the last infiltration step
     double inf_next_time = 0.0; // Julian time of the next infiltration step
-    double chan_dt = 0.0; // channel routing time step in seconds (at least 60 s when lakes need it)
-    double chan_dt_days = 0.0;   // channel time step in days
-    double chan_last_time = 0.0; // Julian time of the last channel step
-    double chan_next_time = 0.0; // Julian time of the next channel step
     double et_dt = 0.0;          // evapotranspiration time step in seconds (3600 in long-term runs)
     double et_dt_days = 0.0;     // evapotranspiration time step in days
     double et_last_time = 0.0;   // Julian time of the last evapotranspiration step
@@ -953,15 +945,6 @@ class main_var_struct {
     // it
     double drain_dt = 0.0;
     double drain_dt_days = 0.0; // drain time step in days
-    // number of channel links (channel-file card LINKS); the outlet is on the last link
-    int links = 0;
-    int maxnodes = 0; // maximum number of nodes in a link (channel-file card MAXNODES)
-    // link dimension of the channel arrays: column count of the [node][link] arrays
-    int link_dim = 0;
-    // node dimension of the channel arrays: row count of the [node][link] arrays and node stride of
-    // the flattened link-node arrays
-    int node_dim = 0;
-    double** qlat = nullptr; // [node][link] matrix
     // set by the end test: 1 when any channel node carries more than EVENT_MIN_Q
     int chan_flowing = 0;
     // implicit channel routing selected (channel methods 2 CHAN_DRAIN and 5 CHAN_BACKWATER);
@@ -994,44 +977,6 @@ class main_var_struct {
     int stream_loss = 0;        // stream-aquifer exchange (losing streams) on (card STREAM_LOSS)
     // maximum Courant number for channel sub-steps (card MAX_COURANT_NUMBER; default 0.04)
     double max_courant_number = 0.04;
-    double* chan_dx = nullptr; // node spacing per link (channel-file card DX)
-    // channel routing step: set to dt in seconds at setup, then held in minutes
-    double chan_dt_min = 0.0;
-    int* ndep = nullptr;       // vector
-    double** yp = nullptr;     // water-surface elevation [node][link] (starts at the bed elevation)
-    double** qp = nullptr;     // discharge [node][link] (starts at 0)
-    double** qp_vol = nullptr; // matrix
-    double** bottom = nullptr; // matrix
-    double** bel = nullptr;    // bed elevation [node][link]
-    double** sslope = nullptr; // matrix
-    double** sslope2 = nullptr;      // matrix
-    double* strick = nullptr;        // vector
-    double** bankfull_dep = nullptr; // matrix
-    double** area = nullptr;         // flow area [node][link]
-    double** area_old = nullptr;     // [node][link] matrix
-    double** conv = nullptr;         // [node][link] matrix
-    double** dconv = nullptr;        // [node][link] matrix
-    double** topw = nullptr;         // [node][link] matrix
-    double** stdummy = nullptr;      // [node][link] matrix
-    double** xarea = nullptr;        // matrix
-    double** xtw = nullptr;          // matrix
-    double** xk = nullptr;           // matrix
-    double** xp = nullptr;           // matrix
-    double** xi1 = nullptr;          // matrix
-    double** xdkda = nullptr;        // matrix
-    double* ht_spc = nullptr;        // vector
-    int* numhts = nullptr;           // vector
-    int* numpairs = nullptr;         // vector
-    int** table_num = nullptr;       // matrix
-    int** uslinks = nullptr;         // matrix
-    int* dslink = nullptr;           // vector
-    // link type code per link (4 trapezoid, 8 break-point, 32 lake, 64 structure; +1 subsurface, +2
-    // erodible, +256 overbank, +512 backwater)
-    int* ltype = nullptr;
-    int* ldex = nullptr;   // vector
-    int* nx1 = nullptr;    // vector
-    int* og_nx1 = nullptr; // vector
-    int* nx = nullptr;     // number of computational nodes per link (stream links: given nodes - 1)
     gFILE channel_input_fp; // channel input file, opened "r" on the file of card CHANNEL_INPUT
     // channel depth hot-start file, opened "r" (cards READ_CHAN_HOTSTART, EXPLIC_HOTSTART)
     gFILE read_chan_hotstart_depth_fp;
@@ -1041,7 +986,6 @@ class main_var_struct {
     gFILE write_chan_hotstart_depth_fp;
     // channel discharge hot-start file, opened "w" (same cards)
     gFILE write_chan_hotstart_discharge_fp;
-    gFILE links_fp;        // links file, opened "r" on the file of card LINKS
     gFILE outlet_hydro_fp; // outlet hydrograph file, opened "w" on the file of card OUTLET_HYDRO
     gFILE qrz_hydro_fp;    // file of card QRZ_HYDRO, opened "w"
     gFILE out_hyd_location_final_fp; // file handle (opened by main_finish_output)
@@ -1066,158 +1010,25 @@ class main_var_struct {
     // baseflow added to event_min_q when deciding the end of a long-term event (set to 0 by the
     // project reader)
     double baseflow = 0.0;
-    // set by the channel cross-section update when a depth leaves its look-up table; cleared at
-    // event start
-    int xsec_table_exceeded = 0;
     int head_bound = 0;            // channel head boundary at the outlet (card HEAD_BOUND)
     int bound_ts_given = 0;        // a boundary time series was named (card BOUND_TS)
     char bound_ts[152] = {};       // name of the boundary time series (card BOUND_TS)
     double bound_depth = 0.0;      // channel boundary depth (card BOUND_DEPTH)
-    ts_struct* bound_ts_ptr = nullptr; // series of card BOUND_TS (not owned), found at start-up
-    double** chan_depth = nullptr; // [node][link] matrix
     int gst_active = 0; // 1 when the grid-stream tables are built (explicit channel routing)
-    // number of stream cells in the grid-stream file (card STREAMCELLS); rows of the gst_ arrays
-    int streamcells = 0;
-    int* gst_ncellsingrid = nullptr;   // vector
-    int** gst_link = nullptr;          // matrix
-    int** gst_node = nullptr;          // matrix
-    int** gst_gnum = nullptr;          // matrix
-    double** gst_Vlat = nullptr;       // matrix
-    double** gst_qriv = nullptr;       // [stream cell][stream-cell node] matrix
-    double** gst_qriv_vol = nullptr;   // [stream cell][stream-cell node] matrix
-    double* gst_qlake = nullptr;       // per-cell vector
-    double** gst_Vp = nullptr;         // [node][link] matrix
-    int** gst_row = nullptr;           // matrix
-    int** gst_col = nullptr;           // matrix
-    double** gst_sac_weight = nullptr; // matrix
-    double** gst_pct = nullptr;        // matrix
-    // largest NUMNODES of a stream cell in the grid-stream file; columns of the gst_ arrays
-    int gst_maxnodes = 0;
-    double** gst_qlat = nullptr;      // matrix
     int runoff_mmph = 0;              // write basin runoff in mm/h (card RUNOFF_MMPH)
     char runoff_mmph_file[2056] = {}; // file name of card RUNOFF_MMPH
     int chan_mesh = 0;                // mesh channel routing (card CHAN_MESH; channel method 4)
     // first-order channel discharge coefficient (card FIRST_ORDER_CHAN_Q)
     double first_order_chan_q = 0.0;
-    // Channel network as the channel-input reader leaves it.
-    int node_link_dim = 0; // node_dim x link_dim: size of the flattened node/link arrays
-    int overbank_links = 0;        // 1 when some link carries the OVERBANK card
-    int num_hydr_elements = 0;     // hydraulic-structure elements (known STRUCTTYPE cards)
-    int max_xsec_pairs = 0;        // largest NPAIRS of any breakpoint cross-section
-    int max_num_interp = 0;        // largest NUM_INTERP; rows of the depth tables
-    int num_erodible_bp_links = 0; // erodible breakpoint links (rows of xbp_lnn, xsec_max_yp, ...)
-    int num_xsec_tables = 0;       // columns of the depth tables
-    // rank of an erodible breakpoint link among those links, 1-based [link]
-    int* bplink = nullptr;
-    double** max_eros = nullptr; // largest erosion depth of the bed [node][link] (m)
-    double** lnx = nullptr;      // x coordinate of a given node [node][link]
-    double** lny = nullptr;      // y coordinate of a given node [node][link]
-    double** Krb = nullptr;      // river-bed conductivity [node][link] (stream-aquifer exchange)
-    double** Mrb = nullptr;      // river-bed thickness [node][link] (m)
-    double** qp_vol_sed = nullptr; // discharge volume of every node for sediment transport (m3)
-    // time series of the point source of each node, null where none [node][link]; the series
-    // belong to the series list
-    ts_struct*** stream_pointsource = nullptr;
-    // pump whose water each node receives [node][link]; the pumps belong to the pump list
-    pump_struct*** stream_pumps = nullptr;
-    // current stations and elevations of the resampled breakpoints of erodible breakpoint
-    // nodes [bplink][node][pair] (m)
-    double*** xbp_lnn = nullptr;
-    double*** ybp_lnn = nullptr;
-    // highest water-surface elevation of each erodible breakpoint node [bplink][node] (m), kept by
-    // the channel step for the bed update (max_yp is the depth of the STREAM_INFO report)
-    double** xsec_max_yp = nullptr;
-    // sand volume of each erodible breakpoint node when its section was last set [bplink][node]
-    double** ch_sand_vol0 = nullptr;
-    // lowest bed the bed update allows [node][link] (m): bel - max_eros at the run's first
-    // bed update; null until then
-    double** xsec_low_bel = nullptr;
-    // copies of the network as read, for links that a channel lake takes over and gives back
-    int og_links = 0;
-    int* og_ndep = nullptr;
-    int* og_dslink = nullptr;
-    int* og_lytpe = nullptr; // copy of ltype
-    int** og_uslinks = nullptr;
-    // work arrays of the channel routing scheme, made at its first call of the run (owned)
-    chan_route_work* route_work = nullptr;
-    int chan_route_count = 0; // channel routing calls so far in the run
     // the storm-sewer step delivered water to the channel in its last step
     int superlink_to_chan_flag = 0;
 
     // ---- Channel lakes and point inputs ----
-    double* minwse = nullptr;                // vector
-    double* initwse = nullptr;               // vector
-    double* maxwse = nullptr; // maximum water-surface elevation per lake (printed only)
-    double* Mlake = nullptr;  // lake-bed thickness per lake (card MLAKE); null when no lake has it
-    int* calc_loss = nullptr; // 1 for a lake with an MLAKE card; allocated with Mlake
-    double** pct_flooded = nullptr; // share of each node's length in lake cells [node][link]
-    int** status_node = nullptr;    // 1 where a lake has taken the node over [node][link]
-    double* lake_volume = nullptr;           // volume per lake
-    double* cumulative_lake_evap = nullptr;  // vector
-    double lake_evap_vol = 0.0;              // volume evaporated from lakes
-    double* prevlake_volume = nullptr;       // vector
-    double* lake_volume_last_chan = nullptr; // vector
-    double* lake_area = nullptr;             // vector
-    double* lake_elev = nullptr;             // vector
-    int* numpts = nullptr;                   // vector
-    int*** lake_search = nullptr;            // 3-D array
-    int num_lakes = 0;                       // number of lakes in the channel network
-    int* lake_cells = nullptr;               // vector
-    int* lake2link = nullptr;                // vector
-    int* lake_mask = nullptr;                // lake number of each cell (0 outside lakes)
-    int* new_flooded_grid = nullptr;         // vector
-    double lake_inflow_vol = 0.0;            // volume of flow into lakes
-    double lake_outflow_vol = 0.0;           // volume of flow out of lakes
-    double init_perennial_lake_vol = 0.0;    // initial volume in perennial lakes
-    double init_lake_vol = 0.0;              // initial volume in lakes at event start
-    double* lake_in_dv = nullptr;            // vector
-    double* lake_out_dv = nullptr;           // vector
     // cleared by the overland step; set when overland, channel or end-of-event bookings move water
     // between a lake and the cells
     int lake_ov_exchange = 0;
-    // at the channel step's last lake booking some lake gained water, or lost water while
-    // holding more than 1e-8 m3; read by the end-of-event tests
-    int lake_chan_active = 0;
-    int lake_gw_dv_flag = 0;  // the groundwater step's last lake booking found lake exchange
-    int lakes_hold_water = 0; // some lake holds more than 1e-16 m3 (dry-period test)
-    // 1 until the first channel step with lakes has marked the lake cells as newly flooded
-    int lake_flood_grid_pending = 1;
-    // 1 until the channel-lake step has run its first-step set-up after lake_calcs, then 0; default
-    // 1
-    int lake_first_step = 1;
-    // the option record's M_LAKE flag, passed to the channel-input reader with m_lake
-    int m_lake_given = 0;
-    double m_lake = 0.0; // lake bed parameter (card M_LAKE; default 10)
-    // 1 while some channel lake is active: set at time-step set-up when a lake starts above its
-    // minimum water surface, and by channel routing when a lake receives inflow above 1e-16 or
-    // releases outflow above 1e-16 while holding more than 1e-8
-    int lake_active = 0;
-    int* yes_static_lake = nullptr;        // vector
-    int* yes_defined_curve_lake = nullptr; // vector
-    double** lake_rate_elev = nullptr;     // matrix
-    double** lake_rate_area = nullptr;     // matrix
-    double** lake_rate_volume = nullptr;   // matrix
-    int* numrate = nullptr;                // vector
-    // 1 once a level-pool lake has warned that it covers its whole search list (once per run)
-    int lake_max_extent_warned = 0;
-    // channel point-input file, opened "r" on the file of card CHAN_POINT_INPUT
-    gFILE chan_point_input_fp;
-    // 1 when channel point inputs were read; the point-input step runs only then
-    int chan_point_inputs = 0;
-    int* chan_point_address = nullptr; // flattened node index of each point [point]
-    double* vol_chan_point = nullptr;  // point water delivered per node since the last booking (m3)
-    int chan_point_numpt = 0;          // number of points (card NUMPT of the point-input file)
-    int chan_point_nrpds = 0;          // number of dated value sets (card NRPDS)
-    // pending date of the next value set
-    int chan_point_year = 0;
-    int chan_point_month = 0;
-    int chan_point_day = 0;
-    int chan_point_hour = 0;
-    int chan_point_minute = 0;
-    double chan_point_next_time = 0.0; // Julian time of the pending set; 0 when none is pending
-    int chan_point_sets_read = 0;      // value sets read in this run
+    int lake_gw_dv_flag = 0; // the groundwater step's last lake booking found lake exchange
     gFILE con_output_fp; // channel constituent output file, opened "w" on the base name con_output
-    char chan_point_input_file[2056] = {}; // channel point-input file name (card CHAN_POINT_INPUT
     // name of the channel constituent output file; opened "w" into con_output_fp by
     // Setup_Channel_Contaminants
     char chan_con_output_file[2056] = "con_output";
@@ -1415,12 +1226,6 @@ class main_var_struct {
     double* chan_point_dmt = nullptr; // channel point-source mass in the current step
     double* chan_decay_dmt = nullptr; // channel mass lost to decay in the current step
     double* chan_qlat_dmt = nullptr;  // channel mass gained from lateral inflow in the current step
-    // per-link structure element ranges filled by the channel-input reader; deleted with delete[]
-    // by the destructor
-    strel* struct_links = nullptr;
-    // hydraulic structure elements filled by the channel-input reader; deleted with delete[] by the
-    // destructor
-    hydr_element* hydr_elements = nullptr;
 
     // ---- Rain file and current rain event ----
     // 1 when precipitation comes from a rain-gage file (precipitation mode 1, card PRECIP_FILE); 0

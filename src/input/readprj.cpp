@@ -113,7 +113,6 @@ void copy_overland(main_var_struct* var) {
     var->snow_calibrate = o.snow_calibrate;
     var->snow_darcy_given = o.snow_darcy_given;
     if (var->snow_darcy_given) var->snow_darcy = o.snow_darcy;
-    var->lakes_present = 0;
     var->retention_given = o.retention_given;
     var->reten_depth = o.reten_depth;
     var->overtype = o.overtype;
@@ -265,8 +264,6 @@ void copy_channels(main_var_struct* var) {
     copy_name(var->bound_ts, o.bound_ts);
     var->k_river = o.k_river;
     var->m_river = o.m_river;
-    var->m_lake_given = o.m_lake_option;
-    var->m_lake = o.m_lake;
     var->write_chan_hotstart = (o.explic_backwater || o.write_chan_hotstart) ? 1 : 0;
     var->read_chan_hotstart = (o.explic_hotstart || o.read_chan_hotstart) ? 1 : 0;
     var->stream_loss = o.stream_loss;
@@ -528,7 +525,6 @@ void copy_file_names(main_var_struct* var) {
     copy_name(var->out_gwflux_location_file, o.out_gwflux_location_file);
     copy_name(var->out_celldepdis_location_file, o.out_celldepdis_location_file);
     copy_name(var->out_dep_location_file, o.out_dep_location_file);
-    copy_name(var->chan_point_input_file, o.chan_point_input_file);
     copy_name(var->out_con_location_file, o.out_con_location_file);
     copy_name(var->out_mass_location_file, o.out_mass_location_file);
     copy_name(var->in_theta_location_file, o.in_theta_location_file);

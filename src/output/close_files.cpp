@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 
@@ -83,11 +84,9 @@ gFILE main_var_struct::*const kRunFiles[] = {
     &main_var_struct::read_chan_hotstart_discharge_fp,
     &main_var_struct::write_chan_hotstart_depth_fp,
     &main_var_struct::write_chan_hotstart_discharge_fp,
-    &main_var_struct::links_fp,
     &main_var_struct::outlet_hydro_fp,
     &main_var_struct::qrz_hydro_fp,
     &main_var_struct::out_hyd_location_final_fp,
-    &main_var_struct::chan_point_input_fp,
     &main_var_struct::con_output_fp,
     &main_var_struct::nwsrfs_elev_snow_fp,
     &main_var_struct::depth_map_fp,
@@ -134,6 +133,8 @@ gFILE main_var_struct::*const kRunFiles[] = {
 void main_close_all_files(main_var_struct* var) {
     for (gFILE main_var_struct::*f : kRunFiles)
         (var->*f).close();
+    var->chan->links_fp.close();
+    var->chan->chan_point_input_fp.close();
     var->sed_flags.vol_sed_susp_fp.close();
     var->sed_flags.max_sed_flux_fp.close();
     var->sed_flags.net_sed_volume_fp.close();

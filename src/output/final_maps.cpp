@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -70,8 +71,9 @@ void flood_grid(main_var_struct* var) {
 // Step 2.
 void flood_stream(main_var_struct* var) {
     if (!var->flood_stream || var->yp_max_flood == nullptr) return;
-    WriteLNTimeStep(var->flood_stream_fp, var->links, var->nx1, var->og_nx1, var->ltype, 1, var->yp_max_flood,
-                    nullptr, 0, var->lake2link, var->lake_elev);
+    WriteLNTimeStep(var->flood_stream_fp, var->chan->links, var->chan->nx1, var->chan->og_nx1,
+                    var->chan->ltype, 1, var->yp_max_flood, nullptr, 0, var->chan->lake2link,
+                    var->chan->lake_elev);
 }
 
 // Step 3.
@@ -104,33 +106,34 @@ void dataset_end_records(main_var_struct* var) {
 
 // Step 5.
 void channel_hotstart(main_var_struct* var) {
-    if (var->write_chan_hotstart != 1 || var->yp == nullptr || var->qp == nullptr) return;
+    if (var->write_chan_hotstart != 1 || var->chan->yp == nullptr || var->chan->qp == nullptr)
+        return;
     FILE* depth = var->write_chan_hotstart_depth_fp.get_fp();
     FILE* flow = var->write_chan_hotstart_discharge_fp.get_fp();
     auto write_node = [&](int n, int l) {
-        if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", n, l, var->yp[n][l]);
-        if (flow != nullptr) std::fprintf(flow, "%d %d %lf\n", n, l, var->qp[n][l]);
+        if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", n, l, var->chan->yp[n][l]);
+        if (flow != nullptr) std::fprintf(flow, "%d %d %lf\n", n, l, var->chan->qp[n][l]);
     };
-    if (!var->lakes_present) {
-        for (int l = 1; l <= var->links; ++l) {
-            if (is_structure(var->ltype[l])) continue;
-            for (int n = 1; n <= var->nx[l]; ++n)
+    if (!var->chan->lakes_present) {
+        for (int l = 1; l <= var->chan->links; ++l) {
+            if (is_structure(var->chan->ltype[l])) continue;
+            for (int n = 1; n <= var->chan->nx[l]; ++n)
                 write_node(n, l);
         }
         return;
     }
-    for (int l = 1; l <= var->og_links; ++l) {
-        if (is_lake_or_structure(var->ltype[l])) continue;
-        const double level = var->lake_elev[var->lake2link[l]];
-        if (is_flooded_stream(var->ltype[l]))
-            for (int n = 1; n <= var->og_nx1[l]; ++n) {
-                var->qp[n][l] = 0.0;
-                var->yp[n][l] = level;
+    for (int l = 1; l <= var->chan->og_links; ++l) {
+        if (is_lake_or_structure(var->chan->ltype[l])) continue;
+        const double level = var->chan->lake_elev[var->chan->lake2link[l]];
+        if (is_flooded_stream(var->chan->ltype[l]))
+            for (int n = 1; n <= var->chan->og_nx1[l]; ++n) {
+                var->chan->qp[n][l] = 0.0;
+                var->chan->yp[n][l] = level;
             }
-        for (int n = 1; n <= var->og_nx1[l]; ++n) {
-            if (n > var->nx[l]) {
-                var->qp[n][l] = 0.0;
-                var->yp[n][l] = level;
+        for (int n = 1; n <= var->chan->og_nx1[l]; ++n) {
+            if (n > var->chan->nx[l]) {
+                var->chan->qp[n][l] = 0.0;
+                var->chan->yp[n][l] = level;
             }
             write_node(n, l);
         }
@@ -201,8 +204,8 @@ void lateral_sediment_table(main_var_struct* var) {
     gFILE file;
     if (!file.open(var->options.fyssi_file, "a")) return;
     for (int k = 1; k <= var->sed_flags.num_sed_classes; ++k) {
-        for (int l = 1; l <= var->link_dim; ++l)
-            for (int n = 1; n <= var->nx[l]; ++n)
+        for (int l = 1; l <= var->chan->link_dim; ++l)
+            for (int n = 1; n <= var->chan->nx[l]; ++n)
                 std::fprintf(file, "%6.2lf ", var->qlat_tot_sed[n][l][k]);
         std::fputc('\n', file);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -21,9 +22,9 @@ constexpr double kCalibrationCfs = 35.32;
 // Step 1 (water part).
 void perennial_lake_volume(main_var_struct* var) {
     var->final_perennial_lake_vol = 0.0;
-    if (!var->lakes_present || var->lake_volume == nullptr) return;
-    for (int l = 1; l <= var->num_lakes; ++l)
-        var->final_perennial_lake_vol += var->lake_volume[l];
+    if (!var->chan->lakes_present || var->chan->lake_volume == nullptr) return;
+    for (int l = 1; l <= var->chan->num_lakes; ++l)
+        var->final_perennial_lake_vol += var->chan->lake_volume[l];
 }
 
 // Step 2.
@@ -37,7 +38,8 @@ void long_term_direct_evaporation(main_var_struct* var, double A) {
 void surface_and_soil(main_var_struct* var, double A) {
     var->final_surface_vol = var->final_soil_vol = var->final_simple_soil_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (!var->lakes_present || var->lake_mask == nullptr || var->lake_mask[i] == 0)
+        if (!var->chan->lakes_present || var->chan->lake_mask == nullptr ||
+            var->chan->lake_mask[i] == 0)
             var->final_surface_vol += var->h[i] * A;
         if (var->inf_richards) {
             if (var->DZ == nullptr || var->THETA == nullptr || var->numcells == nullptr) continue;
@@ -63,13 +65,14 @@ void surface_and_soil(main_var_struct* var, double A) {
 // Step 5 (water part).
 void channel_volume(main_var_struct* var) {
     var->final_chan_vol = 0.0;
-    if (!var->chan_explic || var->nx == nullptr || var->area == nullptr) return;
-    for (int l = 1; l <= var->links; ++l) {
-        if (is_structure_lake_or_flooded(var->ltype[l])) continue;
-        int last = var->nx[l];
-        if (var->lakes_present && var->og_nx1 != nullptr && var->og_nx1[l] < last) last = var->og_nx1[l];
+    if (!var->chan_explic || var->chan->nx == nullptr || var->chan->area == nullptr) return;
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
+        int last = var->chan->nx[l];
+        if (var->chan->lakes_present && var->chan->og_nx1 != nullptr && var->chan->og_nx1[l] < last)
+            last = var->chan->og_nx1[l];
         for (int n = 1; n <= last; ++n)
-            var->final_chan_vol += var->chan_dx[l] * var->area[n][l];
+            var->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
     }
 }
 
@@ -111,15 +114,16 @@ double finish_global_balance(main_var_struct* var) {
     // the lakes are stores of the surface, at the start and at the end.
     const double olake_init = var->overland_lake_map ? var->run_init_oland_lake_vol : 0.0;
     const double olake_final = var->overland_lake_map ? var->final_oland_lake_vol : 0.0;
-    var->run_init_total_vol = var->run_init_chan_vol + var->run_init_surface_vol + var->run_init_soil_vol +
-                            var->run_init_gw_vol + var->init_perennial_lake_vol + olake_init;
+    var->run_init_total_vol = var->run_init_chan_vol + var->run_init_surface_vol +
+                              var->run_init_soil_vol + var->run_init_gw_vol +
+                              var->chan->init_perennial_lake_vol + olake_init;
     var->final_total_vol = var->final_chan_vol + var->final_surface_vol + var->final_soil_vol +
                          var->final_gw_vol + var->run_final_snow_vol + var->run_final_melt_vol +
                          var->final_perennial_lake_vol + var->final_drain_vol + olake_final;
     double in = var->tot_gw_head_bound_flux + var->tot_precip_vol + var->total_ov_point_vol +
                 var->tot_gw_to_lake_flux + var->tot_stream_point_source_vol + var->tot_ov_bound_in_vol;
     double out = var->tot_discharge_vol + var->tot_evap_vol + var->tot_ov_bound_out_vol +
-                 var->tot_lake_to_gw_flux + var->lake_evap_vol;
+                 var->tot_lake_to_gw_flux + var->chan->lake_evap_vol;
     if (b != nullptr) {
         in += b->tot_vol_out;
         out += b->tot_precip_vol + b->tot_vol_in - b->tot_drain_vol;
@@ -141,15 +145,15 @@ double finish_global_balance(main_var_struct* var) {
                   var->total_superlink_to_chan_vol + var->total_superlink_to_ov_vol +
                   var->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
-    const double start_s =
-        var->run_init_chan_vol + var->run_init_surface_vol + var->init_perennial_lake_vol + olake_init;
+    const double start_s = var->run_init_chan_vol + var->run_init_surface_vol +
+                           var->chan->init_perennial_lake_vol + olake_init;
     if (!(in_s > 0.0)) {
         var->surface_mb_error = 0.0;
     } else {
         const double out_s = var->tot_lake_to_gw_flux + var->tot_river_to_gw_flux +
-                             var->tot_direct_evap_vol + var->tot_discharge_vol + var->tot_infil_vol +
-                             var->tot_ov_bound_out_vol + var->lake_evap_vol +
-                             var->total_ov_to_superlink_vol;
+                             var->tot_direct_evap_vol + var->tot_discharge_vol +
+                             var->tot_infil_vol + var->tot_ov_bound_out_vol +
+                             var->chan->lake_evap_vol + var->total_ov_to_superlink_vol;
         double end_s = var->run_final_snow_vol + var->final_chan_vol + var->run_final_melt_vol +
                        var->final_surface_vol + var->final_perennial_lake_vol + olake_final;
         if (b != nullptr) end_s += b->tot_precip_vol + b->tot_vol_in;
@@ -179,9 +183,9 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     else
         out("Initial volume in soil over simple soil depth   %14.2lf \n", var->run_init_soil_vol);
     out("Initial volume in groundwater=                  %14.2lf \n", var->run_init_gw_vol);
-    if (var->lakes_present)
+    if (var->chan->lakes_present)
         out("Initial volume in perennial lakes               %14.2lf \n",
-            var->init_perennial_lake_vol);
+            var->chan->init_perennial_lake_vol);
     out("\n");
     out("Final volume on surface=                        %14.2lf\n", var->final_surface_vol);
     if (var->overland_lake_map)
@@ -196,7 +200,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Final volume in groundwater=                    %14.2lf\n", var->final_gw_vol);
     out("Final volume of snow=                           %14.2lf\n", var->run_final_snow_vol);
     out("Final volume of melt water =                    %14.2lf\n", var->run_final_melt_vol);
-    if (var->lakes_present)
+    if (var->chan->lakes_present)
         out("Final volume in perennial lakes                 %14.2lf\n",
             var->final_perennial_lake_vol);
     out("\n");
@@ -253,12 +257,14 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Total flux from river to gw=                    %14.2lf\n", var->tot_river_to_gw_flux);
     if (var->stream_loss && var->water_table)
         out("Total flux from gw to river=                    %14.2lf\n", var->tot_gw_to_river_flux);
-    if (var->lakes_present) {
+    if (var->chan->lakes_present) {
         out("\n");
         out("Volume precip to lakes=                         %14.2lf\n", var->total_lake_precip_vol);
-        out("Volume of flow into lakes=                      %14.2lf\n", var->lake_inflow_vol);
-        out("Volume of flow from lakes=                      %14.2lf\n", var->lake_outflow_vol);
-        out("Volume of lake evap=                            %14.2lf\n", var->lake_evap_vol);
+        out("Volume of flow into lakes=                      %14.2lf\n",
+            var->chan->lake_inflow_vol);
+        out("Volume of flow from lakes=                      %14.2lf\n",
+            var->chan->lake_outflow_vol);
+        out("Volume of lake evap=                            %14.2lf\n", var->chan->lake_evap_vol);
         if (var->lake_gw_exchange) {
             out("Total flux from lakes to gw=                    %14.2lf\n",
                 var->tot_lake_to_gw_flux);
@@ -308,15 +314,16 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     if (var->overland_lake_map) {
         out("Volume of flow into overland lakes:             %14.2lf\n", var->oland_lake_in_vol);
         out("Volume of flow from overland lakes:             %14.2lf\n", var->oland_lake_out_vol);
-        out("Volume of evaporation from lakes:               %14.2lf\n", var->lake_evap_vol);
+        out("Volume of evaporation from lakes:               %14.2lf\n", var->chan->lake_evap_vol);
         var->oland_lake_mb_error = var->oland_lake_in_vol + var->run_init_oland_lake_vol -
                                  var->final_oland_lake_vol - var->oland_lake_out_vol;
         out("Overland lake mass bal error m^3:               %14.2lf\n\n", var->oland_lake_mb_error);
     }
-    if (var->lakes_present) {
-        var->perennial_lake_mb_error = var->lake_inflow_vol - var->lake_outflow_vol -
-                                     var->final_perennial_lake_vol + var->init_perennial_lake_vol -
-                                     var->lake_evap_vol;
+    if (var->chan->lakes_present) {
+        var->perennial_lake_mb_error = var->chan->lake_inflow_vol - var->chan->lake_outflow_vol -
+                                       var->final_perennial_lake_vol +
+                                       var->chan->init_perennial_lake_vol -
+                                       var->chan->lake_evap_vol;
         out("Perennial lake mass bal error m^3=              %14.2lf\n\n",
             var->perennial_lake_mb_error);
     }

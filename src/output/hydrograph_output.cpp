@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "output/linknode_dataset.h"
@@ -69,8 +70,8 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
     }
     FILE* tss = var->sed_flags.outlet_sed_tss_fp.get_fp();
     if (var->outlet_sed_tss != 0 && tss != nullptr && var->chan_explic != 0 &&
-        var->chan_sed_conc != nullptr && var->nx != nullptr && var->links > 0) {
-        const int outlet = var->node_dim * var->links + var->nx[var->links];
+        var->chan_sed_conc != nullptr && var->chan->nx != nullptr && var->chan->links > 0) {
+        const int outlet = var->chan->node_dim * var->chan->links + var->chan->nx[var->chan->links];
         std::fprintf(tss, "%16.4lf %16.4lf \n", time, var->chan_sed_conc[outlet][0]);
     }
 }
@@ -100,8 +101,8 @@ void write_outlet(main_var_struct* var) {
 void write_channel_record(main_var_struct* var, gFILE& file, int& counter, double** values,
                           double** second, int kind) {
     if (values == nullptr || (kind != kValues && second == nullptr)) return;
-    WriteLNTimeStep(file, var->links, var->nx, var->og_nx1, var->ltype, counter, values, second, kind,
-                    var->lake2link, var->lake_elev);
+    WriteLNTimeStep(file, var->chan->links, var->chan->nx, var->chan->og_nx1, var->chan->ltype,
+                    counter, values, second, kind, var->chan->lake2link, var->chan->lake_elev);
     ++counter;
 }
 
@@ -109,19 +110,19 @@ void write_channel_record(main_var_struct* var, gFILE& file, int& counter, doubl
 // added to the work sums, written, and the sums start again from 0.
 void write_sediment_flux_record(main_var_struct* var) {
     double** total = var->qsmax_total;
-    if (total == nullptr || var->qsmax == nullptr || var->nx == nullptr) return;
+    if (total == nullptr || var->qsmax == nullptr || var->chan->nx == nullptr) return;
     const int classes = var->sed_flags.num_sed_classes;
-    for (int l = 1; l <= var->links; ++l)
-        for (int n = 1; n <= var->nx[l]; ++n) {
-            const double* q = var->qsmax[var->node_dim * l + n];
+    for (int l = 1; l <= var->chan->links; ++l)
+        for (int n = 1; n <= var->chan->nx[l]; ++n) {
+            const double* q = var->qsmax[var->chan->node_dim * l + n];
             double sum = 0.0;
             for (int k = 1; k <= classes; ++k)
                 sum += kSedFluxScale * q[k];
             total[n][l] += sum;
         }
     write_channel_record(var, var->chan_sed_flux_fp, var->chan_sed_flux_ts, total, nullptr, kValues);
-    for (int l = 1; l <= var->links; ++l)
-        for (int n = 1; n <= var->nx[l]; ++n)
+    for (int l = 1; l <= var->chan->links; ++l)
+        for (int n = 1; n <= var->chan->nx[l]; ++n)
             total[n][l] = 0.0;
 }
 
@@ -135,15 +136,18 @@ void write_superlink_record(main_var_struct* var, gFILE& file, int& counter, dou
 
 void write_link_node_records(main_var_struct* var) {
     if (var->chan_depth_output != 0 && var->chan_explic != 0)
-        write_channel_record(var, var->chan_depth_fp, var->chan_depth_ts, var->yp, var->bel, kDifference);
+        write_channel_record(var, var->chan_depth_fp, var->chan_depth_ts, var->chan->yp,
+                             var->chan->bel, kDifference);
     if (var->chan_sed_routing != 0 && var->chan_sed_flux_output != 0) write_sediment_flux_record(var);
     if (var->chan_discharge_output != 0 && var->chan_explic != 0)
-        write_channel_record(var, var->chan_discharge_fp, var->chan_discharge_ts, var->qp, nullptr,
-                             kValues);
+        write_channel_record(var, var->chan_discharge_fp, var->chan_discharge_ts, var->chan->qp,
+                             nullptr, kValues);
     if (var->chan_velocity_output != 0 && var->chan_explic != 0)
-        write_channel_record(var, var->chan_velocity_fp, var->chan_velocity_ts, var->qp, var->area, kRatio);
+        write_channel_record(var, var->chan_velocity_fp, var->chan_velocity_ts, var->chan->qp,
+                             var->chan->area, kRatio);
     if (var->chan_stage_output != 0 && var->chan_explic != 0)
-        write_channel_record(var, var->chan_stage_fp, var->chan_stage_ts, var->yp, var->bel, kValues);
+        write_channel_record(var, var->chan_stage_fp, var->chan_stage_ts, var->chan->yp,
+                             var->chan->bel, kValues);
     if (var->storm_sewer == 0) return;
     if (var->options.pipe_flow != 0)
         write_superlink_record(var, var->pipe_flow_fp, var->pipe_flow_ts, var->Q_node, nullptr, 1);
@@ -181,7 +185,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
     const q8_options* q8 = var->q8_opts;
     if (q8 != nullptr && q8->q8_fluxes != 0)
         q8TrackFlux(var->q8_data, var->qx, var->qy, var->num_cells, var->rightcon, var->belowcon,
-                    var->chan_explic, var->qp, var->gridsize);
+                    var->chan_explic, var->chan->qp, var->gridsize);
 
     const int interval = var->hyd_interval < 1 ? 1 : var->hyd_interval;
     if (var->step % interval != 0 || mpidata.GetMyPartitionRank() != 0) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "output/output_messages.h"
 
@@ -174,17 +175,17 @@ void WriteLNFooter(gFILE& file, int n) {
 void main_write_openlinknodedatasets(main_var_struct* var) {
     const ln_header_times t = ln_header_times_for(var, var->hyd_interval);
     if (var->chan_depth_output != 0 && var->chan_explic != 0)
-        write_header(var->chan_depth_fp, LN_STREAM_DEPTH, var->links, t);
+        write_header(var->chan_depth_fp, LN_STREAM_DEPTH, var->chan->links, t);
     if (var->chan_explic != 0 && var->chan_sed_flux_output != 0)
-        write_header(var->chan_sed_flux_fp, LN_STREAM_SED_FLUX, var->links, t);
+        write_header(var->chan_sed_flux_fp, LN_STREAM_SED_FLUX, var->chan->links, t);
     if (var->chan_discharge_output != 0 && var->chan_explic != 0)
-        write_header(var->chan_discharge_fp, LN_STREAM_FLOW, var->links, t);
+        write_header(var->chan_discharge_fp, LN_STREAM_FLOW, var->chan->links, t);
     if (var->chan_stage_output != 0 && var->chan_explic != 0)
-        write_header(var->chan_stage_fp, LN_STREAM_STAGE, var->links, t);
+        write_header(var->chan_stage_fp, LN_STREAM_STAGE, var->chan->links, t);
     if (var->chan_velocity_output != 0 && var->chan_explic != 0)
-        write_header(var->chan_velocity_fp, LN_STREAM_VELOCITY, var->links, t);
+        write_header(var->chan_velocity_fp, LN_STREAM_VELOCITY, var->chan->links, t);
     if (var->flood_stream != 0)
-        write_header(var->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, var->links, t);
+        write_header(var->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, var->chan->links, t);
     if (var->storm_sewer != 0) {
         if (var->options.pipe_flow != 0)
             write_header(var->pipe_flow_fp, LN_SUPERLINK_FLOW, var->superlink_links, t);
@@ -198,7 +199,7 @@ void main_write_openlinknodedatasets(main_var_struct* var) {
 void Mapwrite_OpenAStreamFile(gFILE& file, const std::string& name, int type,
                               main_var_struct* var) {
     if (file.open(name, "w"))
-        write_header(file, type, var->links, ln_header_times_for(var, var->hyd_interval));
+        write_header(file, type, var->chan->links, ln_header_times_for(var, var->hyd_interval));
 }
 
 // ---- Dataset object --------------------------------------------------------------------

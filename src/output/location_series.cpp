@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "channel/channel_state.h"
 #include "framework/calendar.h"
 #include "framework/run_state.h"
 #include "output/map_output.h"
@@ -34,7 +35,7 @@ int hyd_interval(const main_var_struct* var) {
 
 // Flattened channel index of a link and node.
 int flat(const main_var_struct* var, int link, int node) {
-    return var->node_dim * link + node;
+    return var->chan->node_dim * link + node;
 }
 
 // Cell number of a 1-based grid position; 0 (the spare entry of every cell array) outside the
@@ -58,8 +59,8 @@ void write_hyd_location_discharge(main_var_struct* var, double cfs) {
     FILE* fp = var->out_hyd_location_fp.get_fp();
     if (var->in_hyd_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->qp != nullptr && i <= var->num_hyd_locations; ++i)
-        std::fprintf(fp, "%16.8lf ", var->qp[var->hnode[i]][var->hlink[i]] * cfs);
+    for (int i = 1; var->chan->qp != nullptr && i <= var->num_hyd_locations; ++i)
+        std::fprintf(fp, "%16.8lf ", var->chan->qp[var->hnode[i]][var->hlink[i]] * cfs);
     end_line(fp);
 }
 
@@ -69,12 +70,12 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
     FILE* fp = var->out_gwflux_location_fp.get_fp();
     if (var->in_gwflux_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const bool have = var->av_qriv != nullptr && var->chan_dx != nullptr;
+    const bool have = var->av_qriv != nullptr && var->chan->chan_dx != nullptr;
     for (int i = 1; have && i <= var->num_gwflux_locations; ++i) {
         const int node = var->gwfnode[i];
         const int link = var->gwflink[i];
         double& acc = var->av_qriv[node][link];
-        std::fprintf(fp, "%16.8lf ", acc / hyd_interval(var) * var->chan_dx[link] * cfs);
+        std::fprintf(fp, "%16.8lf ", acc / hyd_interval(var) * var->chan->chan_dx[link] * cfs);
         acc = 0.0;
     }
     end_line(fp);
@@ -139,8 +140,8 @@ void write_channel_depth_locations(main_var_struct* var) {
     FILE* fp = var->out_dep_location_fp.get_fp();
     if (var->out_dep_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->chan_depth != nullptr && i <= var->num_hyd_locations; ++i)
-        std::fprintf(fp, "%12.6lf ", var->chan_depth[var->hnode[i]][var->hlink[i]]);
+    for (int i = 1; var->chan->chan_depth != nullptr && i <= var->num_hyd_locations; ++i)
+        std::fprintf(fp, "%12.6lf ", var->chan->chan_depth[var->hnode[i]][var->hlink[i]]);
     end_line(fp);
 }
 
@@ -229,7 +230,7 @@ void write_overland_levels(main_var_struct* var) {
 // Lake levels and volumes; long-term lines begin with the calendar date of the current time.
 void write_lakes(main_var_struct* var) {
     FILE* fp = var->lake_output_fp.get_fp();
-    if (var->lakes_present == 0 || var->lake_output == 0 || fp == nullptr) return;
+    if (var->chan->lakes_present == 0 || var->lake_output == 0 || fp == nullptr) return;
     if (var->long_term != 0) {
         int year, month, day, hour, minute;
         double seconds;
@@ -238,9 +239,9 @@ void write_lakes(main_var_struct* var) {
     } else {
         std::fprintf(fp, "%14.8lf ", var->elapsed_min);
     }
-    const bool have = var->lake_elev != nullptr && var->lake_volume != nullptr;
-    for (int l = 1; have && l <= var->num_lakes; ++l)
-        std::fprintf(fp, "%9.3lf  %9.3lf ", var->lake_elev[l], var->lake_volume[l]);
+    const bool have = var->chan->lake_elev != nullptr && var->chan->lake_volume != nullptr;
+    for (int l = 1; have && l <= var->chan->num_lakes; ++l)
+        std::fprintf(fp, "%9.3lf  %9.3lf ", var->chan->lake_elev[l], var->chan->lake_volume[l]);
     end_line(fp);
 }
 

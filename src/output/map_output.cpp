@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
@@ -266,9 +267,11 @@ void write_dataset_steps(main_var_struct* var) {
 } // namespace
 
 double map_cell_depth(const main_var_struct* var, int c) {
-    if (var->lakes_present != 0 && var->lake_mask != nullptr && var->lake_elev != nullptr) {
-        const int lake = var->lake_mask[c];
-        if (lake > 0 && lake <= var->num_lakes) return var->lake_elev[lake] - var->elev[c];
+    if (var->chan->lakes_present != 0 && var->chan->lake_mask != nullptr &&
+        var->chan->lake_elev != nullptr) {
+        const int lake = var->chan->lake_mask[c];
+        if (lake > 0 && lake <= var->chan->num_lakes)
+            return var->chan->lake_elev[lake] - var->elev[c];
     }
     return var->h[c];
 }

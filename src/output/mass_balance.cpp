@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "channel/entry_points_channel.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
@@ -20,7 +21,8 @@ namespace {
 constexpr double kCalibrationCfs = 35.32;
 
 bool in_channel_lake(const main_var_struct* var, int i) {
-    return var->lakes_present && var->lake_mask != nullptr && var->lake_mask[i] >= 1;
+    return var->chan->lakes_present && var->chan->lake_mask != nullptr &&
+           var->chan->lake_mask[i] >= 1;
 }
 
 // Step 1.
@@ -34,17 +36,18 @@ void infiltrated_volume(main_var_struct* var, double A) {
 
 // Step 2: the lakes' exchange with the overland since their last update.
 void channel_lake_exchange(main_var_struct* var) {
-    if (var->lakes_present != 1) return;
+    if (var->chan->lakes_present != 1) return;
     lake_calcs(var);
-    if (var->lake_in_dv == nullptr || var->lake_out_dv == nullptr) return;
-    for (int l = 1; l <= var->num_lakes; ++l) {
-        if (var->lake_in_dv[l] > 1e-16 || var->lake_out_dv[l] > 1e-16) var->lake_exchange_active = 1;
-        var->lake_inflow_vol += var->lake_in_dv[l];
-        var->ov_to_lake_vol += var->lake_in_dv[l];
-        var->lake_in_dv[l] = 0.0;
-        var->lake_outflow_vol += var->lake_out_dv[l];
-        var->ov_from_lake_vol += var->lake_out_dv[l];
-        var->lake_out_dv[l] = 0.0;
+    if (var->chan->lake_in_dv == nullptr || var->chan->lake_out_dv == nullptr) return;
+    for (int l = 1; l <= var->chan->num_lakes; ++l) {
+        if (var->chan->lake_in_dv[l] > 1e-16 || var->chan->lake_out_dv[l] > 1e-16)
+            var->lake_exchange_active = 1;
+        var->chan->lake_inflow_vol += var->chan->lake_in_dv[l];
+        var->ov_to_lake_vol += var->chan->lake_in_dv[l];
+        var->chan->lake_in_dv[l] = 0.0;
+        var->chan->lake_outflow_vol += var->chan->lake_out_dv[l];
+        var->ov_from_lake_vol += var->chan->lake_out_dv[l];
+        var->chan->lake_out_dv[l] = 0.0;
     }
 }
 
@@ -53,7 +56,7 @@ void surface_volume(main_var_struct* var, double A) {
     var->final_surface_vol = 0.0;
     var->final_oland_lake_vol = 0.0;
     const bool oland = var->overland_lake_map != 0;
-    const bool chan = var->lakes_present != 0;
+    const bool chan = var->chan->lakes_present != 0;
     if (oland && chan) {
         // Neither kind of lake knows the other's water: the surface is not measured at all.
         std::printf("%s\n", output_msg::kTwoKindsOfLakes);
@@ -68,7 +71,7 @@ void surface_volume(main_var_struct* var, double A) {
                 var->final_oland_lake_vol += vol;
                 continue;
             }
-        } else if (chan && var->lake_mask != nullptr && var->lake_mask[i] != 0) {
+        } else if (chan && var->chan->lake_mask != nullptr && var->chan->lake_mask[i] != 0) {
             continue;
         }
         var->final_surface_vol += var->h[i] * A;
@@ -118,10 +121,10 @@ void soil_water(main_var_struct* var, double A) {
 
 // Steps 6 to 8: lakes, snow and melt water left at the event's end.
 void lake_and_snow(main_var_struct* var, double A) {
-    if (var->lakes_present && var->lake_volume != nullptr) {
+    if (var->chan->lakes_present && var->chan->lake_volume != nullptr) {
         var->final_lake_vol = 0.0;
-        for (int l = 1; l <= var->num_lakes; ++l)
-            var->final_lake_vol += var->lake_volume[l];
+        for (int l = 1; l <= var->chan->num_lakes; ++l)
+            var->final_lake_vol += var->chan->lake_volume[l];
     }
     var->final_snow_vol = 0.0;
     if (var->snow_present && var->snowdepth != nullptr)
@@ -159,18 +162,19 @@ void event_figures(main_var_struct* var) {
         var->tot_stream_point_sink_vol - var->event_start_stream_point_sink_vol;
     var->event_stream_point_source_vol =
         var->tot_stream_point_source_vol - var->event_start_stream_point_source_vol;
-    var->event_lake_evap_vol = var->lake_evap_vol - var->event_start_lake_evap_vol;
+    var->event_lake_evap_vol = var->chan->lake_evap_vol - var->event_start_lake_evap_vol;
     if (var->storm_sewer) var->init_drain_vol = var->superlink_init_vol;
 }
 
 // Steps 10 and 11: channel and Sacramento stores.
 void channel_and_sacramento(main_var_struct* var) {
     var->final_chan_vol = 0.0;
-    if ((var->chan_explic || var->chan_mesh) && var->nx != nullptr && var->area != nullptr)
-        for (int l = 1; l <= var->links; ++l) {
-            if (is_structure_lake_or_flooded(var->ltype[l])) continue;
-            for (int k = 1; k <= var->nx[l]; ++k)
-                var->final_chan_vol += var->chan_dx[l] * var->area[k][l];
+    if ((var->chan_explic || var->chan_mesh) && var->chan->nx != nullptr &&
+        var->chan->area != nullptr)
+        for (int l = 1; l <= var->chan->links; ++l) {
+            if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
+            for (int k = 1; k <= var->chan->nx[l]; ++k)
+                var->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
     var->final_sac_storage_vol = 0.0;
     if (var->sacramento) {
@@ -185,11 +189,12 @@ void channel_and_sacramento(main_var_struct* var) {
 void water_balance(main_var_struct* var) {
     const BMP_struct* b = var->ov_bmp ? var->BMP : nullptr;
     double in = var->event_lake_precip_vol + var->rain_vol + var->exfil_vol + var->init_chan_vol +
-                var->init_ov_vol + var->event_gw_to_chan_vol + var->gw_to_lake_vol + var->init_lake_vol +
-                var->event_init_snow_vol + var->event_melt_vol + var->ov_point_vol +
-                var->event_ov_head_bound_in_vol + var->event_lake_point_source_vol +
-                var->event_stream_point_source_vol + var->event_ov_q_bound_in_vol +
-                var->superlink_to_chan_vol + var->superlink_to_ov_vol + var->event_start_sac_storage_vol;
+                var->init_ov_vol + var->event_gw_to_chan_vol + var->gw_to_lake_vol +
+                var->chan->init_lake_vol + var->event_init_snow_vol + var->event_melt_vol +
+                var->ov_point_vol + var->event_ov_head_bound_in_vol +
+                var->event_lake_point_source_vol + var->event_stream_point_source_vol +
+                var->event_ov_q_bound_in_vol + var->superlink_to_chan_vol +
+                var->superlink_to_ov_vol + var->event_start_sac_storage_vol;
     double out = var->infil_vol + var->final_surface_vol + var->final_chan_vol + var->discharge_vol +
                  var->event_direct_evap_vol + var->final_snow_vol + var->final_melt_vol +
                  var->final_lake_vol + var->event_chan_to_gw_vol + var->lake_to_gw_vol +

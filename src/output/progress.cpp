@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "output/output_messages.h"
 
@@ -14,7 +15,7 @@ constexpr double kExtremeStart = 5000.0;
 // routing, else the overland step (both times are set from `now`, so they compare exactly).
 bool routing_step_done(const main_var_struct* var) {
     const bool channel = var->chan_explic != 0 || var->chan_mesh != 0;
-    return var->now == (channel ? var->chan_last_time : var->ov_last_time);
+    return var->now == (channel ? var->chan->clock.last : var->ov_last_time);
 }
 
 // Takes the value of node k of link l as the new extreme when it is strictly below (lowest)
@@ -36,11 +37,13 @@ void find_channel_extremes(main_var_struct* var) {
     var->min_qp = kExtremeStart;
     var->max_yp_node = var->max_yp_link = var->min_yp_node = var->min_yp_link = -1;
     var->max_qp_node = var->max_qp_link = var->min_qp_node = var->min_qp_link = -1;
-    if (var->yp == nullptr || var->bel == nullptr || var->qp == nullptr || var->nx == nullptr) return;
-    for (int l = 1; l <= var->links - 1; ++l)
-        for (int k = 1; k <= var->nx[l]; ++k) {
-            const double d = var->yp[k][l] - var->bel[k][l];
-            const double q = var->qp[k][l];
+    if (var->chan->yp == nullptr || var->chan->bel == nullptr || var->chan->qp == nullptr ||
+        var->chan->nx == nullptr)
+        return;
+    for (int l = 1; l <= var->chan->links - 1; ++l)
+        for (int k = 1; k <= var->chan->nx[l]; ++k) {
+            const double d = var->chan->yp[k][l] - var->chan->bel[k][l];
+            const double q = var->chan->qp[k][l];
             keep_extreme(d, true, k, l, var->min_yp, var->min_yp_node, var->min_yp_link);
             keep_extreme(d, false, k, l, var->max_yp, var->max_yp_node, var->max_yp_link);
             keep_extreme(q, true, k, l, var->min_qp, var->min_qp_node, var->min_qp_link);
@@ -62,10 +65,10 @@ void mainloop_trap_hyd_peak(main_var_struct* var) {
         var->peak_time = var->now;
     }
     if (var->optimize == 0 || var->in_hyd_location == 0 || var->chan_explic == 0 ||
-        var->optimize_sed != 0 || var->qp == nullptr || var->qp_loc == nullptr)
+        var->optimize_sed != 0 || var->chan->qp == nullptr || var->qp_loc == nullptr)
         return;
     for (int i = 1; i <= var->num_hyd_locations; ++i) {
-        const double q = var->qp[var->hnode[i]][var->hlink[i]];
+        const double q = var->chan->qp[var->hnode[i]][var->hlink[i]];
         if (q >= var->qp_loc[i]) var->qp_loc[i] = q;
     }
 }

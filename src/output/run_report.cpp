@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "input/options.h"
 #include "output/entry_points_output.h"
@@ -89,7 +90,8 @@ void rain_and_peak(const main_var_struct* var, const report_out& out) {
 void water_volumes(const main_var_struct* var, const report_out& out) {
     const bool chan = var->chan_explic == 1;
     out("Note: all volumes in cubic meters.\n");
-    if (var->lakes_present) out("initial volume in lakes               %16.1lf\n", var->init_lake_vol);
+    if (var->chan->lakes_present)
+        out("initial volume in lakes               %16.1lf\n", var->chan->init_lake_vol);
     out("initial volume of overland flow:      %16.1lf\n", var->init_ov_vol);
     if (chan) out("initial volume in channels:           %16.1lf\n", var->init_chan_vol);
     if (var->storm_sewer == 1)
@@ -122,7 +124,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
             out("volume of gw to chan:                %16.1lf\n", var->event_gw_to_chan_vol);
             out("volume of water from chan to gw:     %16.1lf\n", var->event_chan_to_gw_vol);
         }
-        if (var->lakes_present) {
+        if (var->chan->lakes_present) {
             out("volume precip to lake:               %16.1lf\n", var->event_lake_precip_vol);
             out("volume overland to lake:             %16.1lf\n", var->ov_to_lake_vol);
             out("volume overland from lake:           %16.1lf\n", var->ov_from_lake_vol);
@@ -171,7 +173,8 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     }
     // The non-superlink drain lines come with the drain network's volumes.
     out("\n");
-    if (var->lakes_present) out("volume remaining in lakes            %16.1lf\n", var->final_lake_vol);
+    if (var->chan->lakes_present)
+        out("volume remaining in lakes            %16.1lf\n", var->final_lake_vol);
     out("volume remaining on surface:         %16.1lf\n", var->final_surface_vol);
     if (chan) out("final volume in channels (cu. m):    %16.1lf\n", var->final_chan_vol);
     if (var->storm_sewer) out("volume remaining in drains:          %16.1lf\n", var->final_drain_vol);
@@ -227,7 +230,7 @@ void groundwater_block(main_var_struct* var, const report_out& out) {
             var->event_gw_to_chan_vol);
         out("vol from chan to gw  this event (cu. m):                      %9.1lf\n",
             var->event_chan_to_gw_vol);
-        if (var->lakes_present) {
+        if (var->chan->lakes_present) {
             out("vol from gw to lakes this event (cu. m):                      %9.1lf\n",
                 var->gw_to_lake_vol);
             out("vol from lakes to gw this event (cu. m):                      %9.1lf\n",
@@ -246,7 +249,7 @@ void groundwater_block(main_var_struct* var, const report_out& out) {
 }
 
 void warnings(const main_var_struct* var, const report_out& out) {
-    const bool table_depth = var->xsec_table_exceeded != 0;
+    const bool table_depth = var->chan->xsec_table_exceeded != 0;
     const bool surface_left = var->final_surface_vol > 0.05 * var->rain_vol;
     const double percent = var->mass_balance_error * 100.0;
     const bool high_error = std::fabs(percent) > 1.0;
@@ -289,7 +292,7 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {var->roughness != 0, "Distributed overland roughness.\n"},
         {var->manning_n_given != 0, "Uniform overland roughness.\n"},
         {var->moisture != 0, "Distributed initial soil moisture.\n"},
-        {var->lakes_present != 0, "Lakes were simulated.\n"},
+        {var->chan->lakes_present != 0, "Lakes were simulated.\n"},
         {var->reten_depth != 0, "Spatially varied retention.\n"},
         {var->retention_given != 0, "Uniform retention depth.\n"},
         {var->inf_redist != 0, "Infiltration with redistribution.\n"},
@@ -297,7 +300,8 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {var->inf_richards != 0, "Infiltration by Richards Eq.\n"},
         {var->inf_layered_soil != 0, "G&A Infiltration through layered soils.\n"},
         {erosion, "Overland soil erosion.\n"},
-        {var->chan_sed_routing != 0, "Sediment transport in channels using Yang's eqn. for sand.\n"},
+        {var->chan_sed_routing != 0,
+         "Sediment transport in channels using Yang's eqn. for sand.\n"},
         {var->sacramento != 0, "Base flow using the Sacramento Soil Moisture Accounting Model.\n"},
     };
     for (const flagged_line& l : processes)

@@ -8,6 +8,7 @@
 #include <omp.h>
 #include <type_traits>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "overland/ov_threads.h"
@@ -99,9 +100,9 @@ ov_view make_view(const main_var_struct* var, const double* rough) {
         v.olake = var->oland_lake_new;
         v.olk = var->oland_lakes;
     }
-    if (var->lakes_present && var->lake_mask && var->lake_elev) {
-        v.clake = var->lake_mask;
-        v.clake_elev = var->lake_elev;
+    if (var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_elev) {
+        v.clake = var->chan->lake_mask;
+        v.clake_elev = var->chan->lake_elev;
     }
     if (var->wetlands && var->wetland_mask && var->wetland_props) {
         v.wmask = var->wetland_mask;
@@ -570,9 +571,9 @@ void book_channel_lakes(main_var_struct* var, const ov_view& v, double* q, doubl
     const int* up = upstream<Dir>(v);
     const int* dn = downstream<Dir>(v);
     const int* lm = v.clake;
-    double* vol = var->lake_volume;
-    double* in = var->lake_in_dv;
-    double* out = var->lake_out_dv;
+    double* vol = var->chan->lake_volume;
+    double* in = var->chan->lake_in_dv;
+    double* out = var->chan->lake_out_dv;
     for (int i = 1; i <= v.n; ++i) {
         const int L = lm[i];
         if (L <= 0) continue;
@@ -821,11 +822,13 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     const bool fused = !v.clake && !v.olake && !st.rough_exp_any;
     bool restart = false;
     for (;;) {
-        if (v.clake && var->lake_volume) {
-            for (int L = 1; L <= var->num_lakes; ++L) {
-                if (restart) var->lake_volume[L] += var->lake_out_dv[L] - var->lake_in_dv[L];
-                var->lake_in_dv[L] = 0.0;
-                var->lake_out_dv[L] = 0.0;
+        if (v.clake && var->chan->lake_volume) {
+            for (int L = 1; L <= var->chan->num_lakes; ++L) {
+                if (restart)
+                    var->chan->lake_volume[L] +=
+                        var->chan->lake_out_dv[L] - var->chan->lake_in_dv[L];
+                var->chan->lake_in_dv[L] = 0.0;
+                var->chan->lake_out_dv[L] = 0.0;
             }
         }
         st.loopbreak = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -91,21 +92,22 @@ struct cell_store {
     double dx2;
 
     int lake(int c) const {
-        return var->lakes_present && var->lake_mask && var->lake_mask[c] >= 1 ? var->lake_mask[c]
-                                                                              : 0;
+        return var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_mask[c] >= 1
+                   ? var->chan->lake_mask[c]
+                   : 0;
     }
     // Water-surface elevation, m.
     double level(int c) const {
         const int L = lake(c);
-        return L ? var->lake_elev[L] : var->h[c] + var->elev[c];
+        return L ? var->chan->lake_elev[L] : var->h[c] + var->elev[c];
     }
     // Takes up to d (m over the cell) out of the cell; returns the depth taken.
     double give(int c, double d) const {
         const int L = lake(c);
         if (L) {
-            const double v = std::min(d * dx2, std::max(var->lake_volume[L], 0.0));
-            var->lake_volume[L] -= v;
-            var->lake_out_dv[L] += v;
+            const double v = std::min(d * dx2, std::max(var->chan->lake_volume[L], 0.0));
+            var->chan->lake_volume[L] -= v;
+            var->chan->lake_out_dv[L] += v;
             return v / dx2;
         }
         d = std::min(d, std::max(var->h[c], 0.0));
@@ -115,8 +117,8 @@ struct cell_store {
     void receive(int c, double d) const {
         const int L = lake(c);
         if (L) {
-            var->lake_volume[L] += d * dx2;
-            var->lake_in_dv[L] += d * dx2;
+            var->chan->lake_volume[L] += d * dx2;
+            var->chan->lake_in_dv[L] += d * dx2;
         } else {
             var->h[c] += d;
         }
@@ -162,12 +164,12 @@ void normal_depth(const cell_store& s, int c, double dt, double dx, bound_sums& 
     const double root_slope = std::sqrt(std::max(var->boundary_temp[c], 0.0));
     const int L = s.lake(c);
     if (L) {
-        const double y = var->lake_elev[L] - var->elev[c];
+        const double y = var->chan->lake_elev[L] - var->elev[c];
         const double q = y > 0.0 ? root_slope * std::pow(y, kManningPower) * dx / n : 0.0;
-        const double v = std::min(q * dt, std::max(var->lake_volume[L], 0.0));
+        const double v = std::min(q * dt, std::max(var->chan->lake_volume[L], 0.0));
         b.slope_out += v;
-        var->lake_out_dv[L] += v;
-        var->lake_volume[L] -= v;
+        var->chan->lake_out_dv[L] += v;
+        var->chan->lake_volume[L] -= v;
         return;
     }
     double& h = var->h[c];
@@ -204,15 +206,15 @@ void given_discharge(const cell_store& s, int c, double dt, double factor, bound
     const int L = s.lake(c);
     if (L) {
         double v = d * s.dx2;
-        const double held = std::max(var->lake_volume[L], 0.0);
+        const double held = std::max(var->chan->lake_volume[L], 0.0);
         if (d < 0.0 && held < std::fabs(v)) v = -held;
-        var->lake_volume[L] += v;
+        var->chan->lake_volume[L] += v;
         if (d <= 0.0) {
             b.q_out += std::fabs(v);
-            var->lake_out_dv[L] += std::fabs(v);
+            var->chan->lake_out_dv[L] += std::fabs(v);
         } else {
             b.q_in += v;
-            var->lake_in_dv[L] += v;
+            var->chan->lake_in_dv[L] += v;
         }
         return;
     }
@@ -276,7 +278,7 @@ void rating_exchange(const cell_store& s, int c, double dt) {
 void rating_outflow(const cell_store& s, int c, double dt) {
     main_var_struct* var = s.var;
     const int L = s.lake(c);
-    double y = L ? var->lake_elev[L] - var->elev[c] : var->h[c];
+    double y = L ? var->chan->lake_elev[L] - var->elev[c] : var->h[c];
     if (!(y > kTiny)) return;
     int nb[4];
     sides(var, c, nb);

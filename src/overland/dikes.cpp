@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -59,10 +60,10 @@ struct weir_side {
 weir_side classify(const main_var_struct* var, int c) {
     weir_side s;
     s.c = c;
-    if (var->lakes_present && var->lake_mask && var->lake_mask[c] >= 1) {
+    if (var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_mask[c] >= 1) {
         s.kind = store::channel_lake;
-        s.lake = var->lake_mask[c];
-        s.z = var->lake_elev[s.lake];
+        s.lake = var->chan->lake_mask[c];
+        s.z = var->chan->lake_elev[s.lake];
     } else if (var->overland_lake_map && var->oland_lake_new && var->oland_lake_new[c] >= 1) {
         s.kind = store::overland_lake;
         s.lake = var->oland_lake_new[c];
@@ -113,11 +114,11 @@ void apply(main_var_struct* var, const weir_side& s, double v, int sign, double 
         var->oland_lakes[s.lake].step_dvol += sign * v;
         break;
     case store::channel_lake:
-        var->lake_volume[s.lake] += sign * v;
+        var->chan->lake_volume[s.lake] += sign * v;
         if (sign > 0)
-            var->lake_in_dv[s.lake] += v;
+            var->chan->lake_in_dv[s.lake] += v;
         else
-            var->lake_out_dv[s.lake] += v;
+            var->chan->lake_out_dv[s.lake] += v;
         break;
     }
 }
@@ -331,7 +332,7 @@ void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
         if (up.kind == store::cell)
             d = std::min({d, h1, std::max(var->h[up.c], 0.0)}); // never below the crest
         else if (up.kind == store::channel_lake)
-            d = std::min(d, std::max(var->lake_volume[up.lake], 0.0) / dx2);
+            d = std::min(d, std::max(var->chan->lake_volume[up.lake], 0.0) / dx2);
         const double v = d * dx2;
         apply(var, up, v, -1, dx2, *lost, *gained);
         apply(var, down, v, +1, dx2, *lost, *gained);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "overland/boundary.h"
 #include "overland/dikes.h"
@@ -458,9 +459,9 @@ void apply_changes(const xview& v, explicit_state& st, const pass_sweeps& ps, do
 // Form C: the water that crossed the faces beside channel lakes goes into or out of the lakes.
 // A lake never gives more than it holds: such a face is closed before the depths move.
 void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* var) {
-    double* vol = var->lake_volume;
-    double* in = var->lake_in_dv;
-    double* out = var->lake_out_dv;
+    double* vol = var->chan->lake_volume;
+    double* in = var->chan->lake_in_dv;
+    double* out = var->chan->lake_out_dv;
     for (int code : st.lake_edge) {
         const int j = code / 2;
         const int dir = code % 2;
@@ -535,8 +536,8 @@ xview make_view(main_var_struct* var, int form) {
         v.olk = var->oland_lakes;
     }
     if (form == FORM_C) {
-        v.clake = var->lake_mask;
-        v.clake_elev = var->lake_elev;
+        v.clake = var->chan->lake_mask;
+        v.clake_elev = var->chan->lake_elev;
     }
     if (var->ov_boundary && var->boundary_type) v.btype = var->boundary_type;
     v.outlet = var->outlet_cell;
@@ -555,7 +556,7 @@ void prepare(explicit_state& st, const main_var_struct* var, int form, const xvi
     const size_t blocks = static_cast<size_t>((var->num_cells + kBlock - 1) / kBlock);
     if (st.partial.size() < blocks) st.partial.assign(blocks, 0.0);
     if (form == FORM_C) {
-        const size_t lakes = static_cast<size_t>(var->num_lakes) + 1;
+        const size_t lakes = static_cast<size_t>(var->chan->num_lakes) + 1;
         for (auto* a : {&st.lakeelev_old, &st.lakevol_old, &st.lakeindv_old, &st.lakeoutdv_old})
             if (a->size() < lakes) a->assign(lakes, 0.0);
     }
@@ -627,11 +628,11 @@ void adaptive(main_var_struct* var, explicit_state& st, const xview& v, double d
             if (form_c) qx[i] = qy[i] = 0.0;
         }
         if (form_c) {
-            for (int L = 1; L <= var->num_lakes; ++L) {
-                var->lake_elev[L] = st.lakeelev_old[static_cast<size_t>(L)];
-                var->lake_volume[L] = st.lakevol_old[static_cast<size_t>(L)];
-                var->lake_in_dv[L] = 0.0;
-                var->lake_out_dv[L] = 0.0;
+            for (int L = 1; L <= var->chan->num_lakes; ++L) {
+                var->chan->lake_elev[L] = st.lakeelev_old[static_cast<size_t>(L)];
+                var->chan->lake_volume[L] = st.lakevol_old[static_cast<size_t>(L)];
+                var->chan->lake_in_dv[L] = 0.0;
+                var->chan->lake_out_dv[L] = 0.0;
             }
         }
         hs.clear();
@@ -716,8 +717,9 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
     if (!var->ov_explicit) var->ov_explicit = new explicit_state;
     explicit_state& st = *var->ov_explicit;
     const int n = var->num_cells;
-    const bool clakes = var->lakes_present && var->num_lakes > 0 && var->lake_mask && var->lake_elev &&
-                        var->lake_volume && var->lake_in_dv && var->lake_out_dv;
+    const bool clakes = var->chan->lakes_present && var->chan->num_lakes > 0 &&
+                        var->chan->lake_mask && var->chan->lake_elev && var->chan->lake_volume &&
+                        var->chan->lake_in_dv && var->chan->lake_out_dv;
     const bool olakes =
         var->overland_lake_map && var->num_oland_lakes > 0 && var->oland_lake_new && var->oland_lakes;
     const int form = clakes ? FORM_C : olakes ? FORM_B : FORM_A;
@@ -749,12 +751,12 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
         qy[i] = 0.0;
     }
     if (form == FORM_C) {
-        for (int L = 1; L <= var->num_lakes; ++L) {
+        for (int L = 1; L <= var->chan->num_lakes; ++L) {
             const size_t l = static_cast<size_t>(L);
-            st.lakeelev_old[l] = var->lake_elev[L];
-            st.lakevol_old[l] = var->lake_volume[L];
-            st.lakeindv_old[l] = var->lake_in_dv[L];
-            st.lakeoutdv_old[l] = var->lake_out_dv[L];
+            st.lakeelev_old[l] = var->chan->lake_elev[L];
+            st.lakevol_old[l] = var->chan->lake_volume[L];
+            st.lakeindv_old[l] = var->chan->lake_in_dv[L];
+            st.lakeoutdv_old[l] = var->chan->lake_out_dv[L];
         }
     }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
@@ -85,7 +86,7 @@ void ReadOVHotstart(main_var_struct* var) {
 void compute_OV_VOLSTART(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
     const int* olake = var->overland_lake_map ? var->oland_lake_mask : nullptr;
-    const int* clake = !olake && var->lakes_present ? var->lake_mask : nullptr;
+    const int* clake = !olake && var->chan->lakes_present ? var->chan->lake_mask.get() : nullptr;
     double vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (olake && olake[i] != 0) continue;

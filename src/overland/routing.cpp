@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -36,7 +37,7 @@ presence scan_cells(main_var_struct* var) {
         return p;
     }
     const int* olake = var->overland_lake_map ? var->oland_lake_new : nullptr;
-    const int* clake = var->lakes_present ? var->lake_mask : nullptr;
+    const int* clake = var->chan->lakes_present ? var->chan->lake_mask.get() : nullptr;
     const double* h = var->h;
     const double* qx = var->qx;
     const double* qy = var->qy;
@@ -59,14 +60,14 @@ presence scan_cells(main_var_struct* var) {
 
 // Moves what overland routing booked into and out of each channel lake to the run totals.
 void book_lake_exchange(main_var_struct* var) {
-    if (!var->lakes_present || !var->lake_in_dv || !var->lake_out_dv) return;
-    for (int l = 1; l <= var->num_lakes; ++l) {
-        double& in = var->lake_in_dv[l];
-        double& out = var->lake_out_dv[l];
+    if (!var->chan->lakes_present || !var->chan->lake_in_dv || !var->chan->lake_out_dv) return;
+    for (int l = 1; l <= var->chan->num_lakes; ++l) {
+        double& in = var->chan->lake_in_dv[l];
+        double& out = var->chan->lake_out_dv[l];
         if (in > kTiny || out > kTiny) var->lake_ov_exchange = 1;
-        var->lake_inflow_vol += in;
+        var->chan->lake_inflow_vol += in;
         var->ov_to_lake_vol += in;
-        var->lake_outflow_vol += out;
+        var->chan->lake_outflow_vol += out;
         var->ov_from_lake_vol += out;
         in = 0.0;
         out = 0.0;
@@ -105,11 +106,11 @@ void erode(main_var_struct* var, double dt) {
 // Water left in the routed links of the channel network, m3.
 double routed_channel_volume(const main_var_struct* var) {
     double vol = 0.0;
-    if (!var->ltype || !var->nx || !var->chan_dx || !var->area) return vol;
-    for (int k = 1; k <= var->links; ++k) {
-        if (is_structure_lake_or_flooded(var->ltype[k])) continue;
-        for (int node = 1; node <= var->nx[k]; ++node)
-            vol += var->chan_dx[k] * var->area[node][k];
+    if (!var->chan->ltype || !var->chan->nx || !var->chan->chan_dx || !var->chan->area) return vol;
+    for (int k = 1; k <= var->chan->links; ++k) {
+        if (is_structure_lake_or_flooded(var->chan->ltype[k])) continue;
+        for (int node = 1; node <= var->chan->nx[k]; ++node)
+            vol += var->chan->chan_dx[k] * var->chan->area[node][k];
     }
     return vol;
 }
@@ -246,7 +247,7 @@ void mainloop_overland_routing(main_var_struct* var) {
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = var->num_cells;
-        if (var->overtype == 2 && !var->lakes_present && !var->overland_lake_map) {
+        if (var->overtype == 2 && !var->chan->lakes_present && !var->overland_lake_map) {
             double* qx = var->qx;
             double* qy = var->qy;
             const double* vx = var->volx;

@@ -1,5 +1,6 @@
 #include "quality/con_event.h"
 
+#include "channel/channel_state.h"
 #include "channel/lake_input.h"
 #include "framework/run_state.h"
 
@@ -38,7 +39,7 @@ void con_event_start(main_var_struct* var) {
             zero(var->event_chan_qlat_sed_mass, k);
             zero(var->event_chan_sed_source_mass, k);
             zero(var->event_chan_outlet_sed_mass, k);
-            if (var->lakes_present)
+            if (var->chan->lakes_present)
                 for (double* a :
                      {var->event_ov_lake_sed_contam_mass, var->event_chan_lake_sed_contam_mass,
                       var->event_lake_sed_contam_source_mass, var->event_lake_settled_sed_mass})

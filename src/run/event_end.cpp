@@ -5,6 +5,7 @@
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
 #include "channel/chan_clock.h"
+#include "channel/channel_state.h"
 #include "channel/entry_points_channel.h"
 #include "framework/run_state.h"
 #include "output/mass_balance.h"
@@ -35,8 +36,8 @@ bool next_event_exists(const main_var_struct* var) {
 // No process runs between events, so the idle passes may skip to the next event.
 bool idle_between_events(const main_var_struct* var) {
     const bool bmp_released = var->ov_bmp && var->BMP != nullptr && var->BMP->released;
-    return !var->inf_richards && !var->gw_simulation && !var->inf_redist && !var->lake_active &&
-           !bmp_released;
+    return !var->inf_richards && !var->gw_simulation && !var->inf_redist &&
+           !var->chan->lake_active && !bmp_released;
 }
 
 // In the end test: the overland clock, the run's base clock, and the idle process clocks
@@ -52,10 +53,10 @@ void jump_to_next_event(main_var_struct* var, bool after_flood) {
 }
 
 bool channel_carries_more_than(const main_var_struct* var, double q) {
-    if (var->qp == nullptr || var->nx1 == nullptr) return false;
-    for (int j = 1; j <= var->links; ++j)
-        for (int i = 1; i <= var->nx1[j]; ++i)
-            if (var->qp[i][j] > q) return true;
+    if (var->chan->qp == nullptr || var->chan->nx1 == nullptr) return false;
+    for (int j = 1; j <= var->chan->links; ++j)
+        for (int i = 1; i <= var->chan->nx1[j]; ++i)
+            if (var->chan->qp[i][j] > q) return true;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
 #include "channel/chan_event.h"
+#include "channel/channel_state.h"
 #include "forcing/interception.h"
 #include "forcing/rain_events.h"
 #include "framework/run_state.h"
@@ -46,7 +47,7 @@ void start_water_balance(main_var_struct* var) {
     if (var->step_calls != 1) var->event_steps = 1;
     var->event_inf_steps = 1;
     var->peak_q = 0.0;
-    var->xsec_table_exceeded = 0;
+    var->chan->xsec_table_exceeded = 0;
     var->rain_vol = var->event_lake_precip_vol = var->ov_to_lake_vol = var->ov_from_lake_vol = 0.0;
     var->init_ov_vol = var->discharge_vol_sum = var->discharge_vol = var->event_peak_q = 0.0;
     var->event_direct_evap_vol = var->event_net_infil_vol = var->exfil_vol = 0.0;
@@ -55,7 +56,7 @@ void start_water_balance(main_var_struct* var) {
     var->event_start_ov_slope_bound_out_vol = var->tot_ov_slope_bound_out_vol;
     var->event_start_ov_head_bound_out_vol = var->tot_ov_head_bound_out_vol;
     var->event_start_ov_head_bound_in_vol = var->tot_ov_head_bound_in_vol;
-    var->event_start_lake_evap_vol = var->lake_evap_vol;
+    var->event_start_lake_evap_vol = var->chan->lake_evap_vol;
     var->event_start_lake_point_source_vol = var->tot_lake_point_source_vol;
     var->event_start_lake_point_sink_vol = var->tot_lake_point_sink_vol;
     var->event_start_stream_point_source_vol = var->tot_stream_point_source_vol;

@@ -3,8 +3,7 @@
 #include "calibration/analyzers.h"
 #include "calibration/replace.h"
 #include "calibration/run_results.h"
-#include "channel/routing.h"
-#include "channel/structures.h"
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "input/elevseries.h"
 #include "input/timeseries.h"
@@ -47,7 +46,7 @@ void delete_analyzer_list(analyzer*& head) {
 
 } // namespace
 
-main_var_struct::main_var_struct() {
+main_var_struct::main_var_struct() : chan(std::make_unique<channel_state>()) {
     // Diagnostic names of the per-constituent totals, reported with a bad index.
     OV_MASS_INIT.set_name("OV_MASS_INIT");
     OV_MASS_FINAL.set_name("OV_MASS_FINAL");
@@ -263,44 +262,8 @@ main_var_struct::~main_var_struct() {
     d_free(&GLOBAL_OV_TO_SUPERLINK_SED_COPY);
     d_free(&GLOBAL_OV_FROM_SUPERLINK_SED_COPY);
     d_free(&superlink_q_to_cell);
-    // Channels
+    // Drains and the output locations (the channel's state goes with `chan`)
     delete_record(drain_vars);
-    delete_record(route_work);
-    d2_free(&qlat);
-    d_free(&chan_dx);
-    i_free(&ndep);
-    d2_free(&yp);
-    d2_free(&qp);
-    d2_free(&qp_vol);
-    d2_free(&bottom);
-    d2_free(&bel);
-    d2_free(&sslope);
-    d2_free(&sslope2);
-    d_free(&strick);
-    d2_free(&bankfull_dep);
-    d2_free(&area);
-    d2_free(&area_old);
-    d2_free(&conv);
-    d2_free(&dconv);
-    d2_free(&topw);
-    d2_free(&stdummy);
-    d2_free(&xarea);
-    d2_free(&xtw);
-    d2_free(&xk);
-    d2_free(&xp);
-    d2_free(&xi1);
-    d2_free(&xdkda);
-    d_free(&ht_spc);
-    i_free(&numhts);
-    i_free(&numpairs);
-    i2_free(&table_num);
-    i2_free(&uslinks);
-    i_free(&dslink);
-    i_free(&ltype);
-    i_free(&ldex);
-    i_free(&nx1);
-    i_free(&og_nx1);
-    i_free(&nx);
     i_free(&hlink);
     i_free(&hnode);
     i_free(&gwflink);
@@ -311,69 +274,6 @@ main_var_struct::~main_var_struct() {
     i_free(&sjunc);
     i_free(&sl_link);
     i_free(&sl_node);
-    d2_free(&chan_depth);
-    i_free(&gst_ncellsingrid);
-    i2_free(&gst_link);
-    i2_free(&gst_node);
-    i2_free(&gst_gnum);
-    d2_free(&gst_Vlat);
-    d2_free(&gst_qriv);
-    d2_free(&gst_qriv_vol);
-    d_free(&gst_qlake);
-    d2_free(&gst_Vp);
-    i2_free(&gst_row);
-    i2_free(&gst_col);
-    d2_free(&gst_sac_weight);
-    d2_free(&gst_pct);
-    d2_free(&gst_qlat);
-    i_free(&bplink);
-    d2_free(&max_eros);
-    d2_free(&lnx);
-    d2_free(&lny);
-    d2_free(&Krb);
-    d2_free(&Mrb);
-    d2_free(&qp_vol_sed);
-    ts_2_free(0, &stream_pointsource);
-    pm_2_free(0, &stream_pumps);
-    d3_free(&xbp_lnn);
-    d3_free(&ybp_lnn);
-    d2_free(&xsec_max_yp);
-    d2_free(&ch_sand_vol0);
-    d2_free(&xsec_low_bel);
-    i_free(&og_ndep);
-    i_free(&og_dslink);
-    i_free(&og_lytpe);
-    i2_free(&og_uslinks);
-    // Channel lakes and point inputs
-    d_free(&maxwse);
-    d_free(&Mlake);
-    i_free(&calc_loss);
-    d2_free(&pct_flooded);
-    i2_free(&status_node);
-    d_free(&minwse);
-    d_free(&initwse);
-    d_free(&lake_volume);
-    d_free(&cumulative_lake_evap);
-    d_free(&prevlake_volume);
-    d_free(&lake_volume_last_chan);
-    d_free(&lake_area);
-    d_free(&lake_elev);
-    i_free(&numpts);
-    i3_free(&lake_search);
-    i_free(&lake_cells);
-    i_free(&lake2link);
-    i_free(&lake_mask);
-    i_free(&new_flooded_grid);
-    d_free(&lake_in_dv);
-    d_free(&lake_out_dv);
-    i_free(&yes_static_lake);
-    i_free(&yes_defined_curve_lake);
-    d2_free(&lake_rate_elev);
-    d2_free(&lake_rate_area);
-    d2_free(&lake_rate_volume);
-    i_free(&numrate);
-    i_free(&chan_point_address);
-    d_free(&vol_chan_point);
     // Channel and lake constituents
     d2_free(&q_node_mass);
     d_free(&chan_point_Q);
@@ -509,8 +409,6 @@ main_var_struct::~main_var_struct() {
     d_free(&chan_point_dmt);
     d_free(&chan_decay_dmt);
     d_free(&chan_qlat_dmt);
-    delete_records(struct_links);
-    delete_records(hydr_elements);
     // Rain file and current rain event
     i_free(&nearest);
     d_free(&easting);

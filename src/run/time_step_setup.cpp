@@ -1,3 +1,4 @@
+#include "channel/channel_state.h"
 #include "framework/clock.h"
 #include "run/time_step_setup.h"
 
@@ -216,13 +217,13 @@ int main_check_process_steps(main_var_struct* var) {
         const char* card;
         double step; // s
     };
-    const bool lake_step = var->chan_explic == 1 && var->chan_dt != dt;
+    const bool lake_step = var->chan_explic == 1 && var->chan->clock.dt != dt;
     const process_step steps[] = {
         {true, "TIMESTEP", var->ov_dt},
         {var->long_term != 0, "LONG_TERM", kHour},
         {var->sacramento != 0, "SACRAMENTO", kHour},
         {var->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
-        {lake_step, "CHANNEL_INPUT (channel lakes)", var->chan_dt},
+        {lake_step, "CHANNEL_INPUT (channel lakes)", var->chan->clock.dt},
         {var->gw_simulation == 1, "GW_TIMESTEP", var->gw_dt},
         {gipl_on(var) && var->options.gipl_timestep_flag == 1, "GIPL_TIMESTEP", var->gipl_dt},
     };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "snow/permafrost_links.h"
@@ -9,8 +10,8 @@
 
 infil_cells infil_cells_of(const main_var_struct* var) {
     infil_cells c;
-    c.lakes_present = var->lakes_present;
-    c.lake_mask = var->lake_mask;
+    c.lakes_present = var->chan->lakes_present;
+    c.lake_mask = var->chan->lake_mask;
     c.overland_lake_map = var->overland_lake_map;
     c.oland_lake_new = var->oland_lake_new;
     c.ov_boundary = var->ov_boundary;

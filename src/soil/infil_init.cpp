@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
@@ -96,7 +97,7 @@ double start_account(main_var_struct* var, int i) {
                 var->thi[i] = var->phi_map[i];
             }
             var->soil_depth[i] = 0.0;
-            const bool in_lake = var->lakes_present && var->lake_mask[i] > 0;
+            const bool in_lake = var->chan->lakes_present && var->chan->lake_mask[i] > 0;
             if (!in_lake) {
                 var->yes_exfil[i] = 1;
                 var->gw_exfiltration = 1;

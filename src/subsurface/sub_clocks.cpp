@@ -1,5 +1,6 @@
 #include "subsurface/sub_clocks.h"
 
+#include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "soil/soil_clocks.h"
 
@@ -69,9 +70,9 @@ void gw_event_start(main_var_struct* var) {
     var->gw_dt_days = var->ov_dt_days;
     if (var->gw_next_time > var->ov_next_time + var->ov_dt_days)
         var->gw_next_time = var->ov_next_time + var->ov_dt_days;
-    if (var->av_qriv != nullptr && var->nx != nullptr)
-        for (int j = 1; j <= var->links; ++j)
-            for (int i = 1; i <= var->nx[j]; ++i)
+    if (var->av_qriv != nullptr && var->chan->nx != nullptr)
+        for (int j = 1; j <= var->chan->links; ++j)
+            for (int i = 1; i <= var->chan->nx[j]; ++i)
                 var->av_qriv[i][j] = 0.0;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "channel/structures.h"
 #include "framework/alloc.h"
@@ -31,64 +32,66 @@ class NetTest : public RunStateTest {
         int maxn = 2;
         for (const auto& l : links)
             maxn = std::max(maxn, l.nx);
-        var->links = var->link_dim = L;
-        var->maxnodes = maxn;
-        var->node_dim = maxn + 1;
-        l_alloc(&var->ltype, L, "ltype");
-        l_alloc(&var->nx, L, "nx");
-        l_alloc(&var->og_nx1, L, "og_nx1");
-        l_alloc(&var->dslink, L, "dslink");
-        l_alloc(&var->ndep, L, "ndep");
-        l_alloc(&var->ldex, L, "ldex");
-        l_alloc(&var->lake2link, L, "lake2link");
-        i2_alloc(&var->uslinks, L, 4, "uslinks");
-        d_alloc(&var->chan_dx, L, "chan_dx");
-        d_alloc(&var->strick, L, "strick");
-        for (double*** p : {&var->yp, &var->qp, &var->bel, &var->area, &var->conv, &var->dconv, &var->topw,
-                            &var->chan_depth, &var->qlat, &var->bottom, &var->sslope, &var->sslope2,
-                            &var->bankfull_dep, &var->pct_flooded, &var->qriv})
-            d2_alloc(maxn + 1, L, p, "net");
-        i2_alloc(&var->status_node, maxn + 1, L, "status_node");
-        i2_alloc(&var->table_num, maxn + 1, L, "table_num");
+        var->chan->links = var->chan->link_dim = L;
+        var->chan->maxnodes = maxn;
+        var->chan->node_dim = maxn + 1;
+        var->chan->ltype.alloc(L, "ltype");
+        var->chan->nx.alloc(L, "nx");
+        var->chan->og_nx1.alloc(L, "og_nx1");
+        var->chan->dslink.alloc(L, "dslink");
+        var->chan->ndep.alloc(L, "ndep");
+        var->chan->ldex.alloc(L, "ldex");
+        var->chan->lake2link.alloc(L, "lake2link");
+        var->chan->uslinks.alloc(L, 4, "uslinks");
+        var->chan->chan_dx.alloc(L, "chan_dx");
+        var->chan->strick.alloc(L, "strick");
+        for (fixed_array_2d<double>* p :
+             {&var->chan->yp, &var->chan->qp, &var->chan->bel, &var->chan->area, &var->chan->conv,
+              &var->chan->dconv, &var->chan->topw, &var->chan->chan_depth, &var->chan->qlat,
+              &var->chan->bottom, &var->chan->sslope, &var->chan->sslope2, &var->chan->bankfull_dep,
+              &var->chan->pct_flooded})
+            p->alloc(maxn + 1, L, "net");
+        d2_alloc(maxn + 1, L, &var->qriv, "net");
+        var->chan->status_node.alloc(maxn + 1, L, "status_node");
+        var->chan->table_num.alloc(maxn + 1, L, "table_num");
         d_alloc(&var->chan_point_Q, (maxn + 2) * (L + 2), "chan_point_Q");
         for (int l = 1; l <= L; ++l) {
             const net_link& k = links[l - 1];
-            var->ltype[l] = k.ltype;
-            var->nx[l] = var->og_nx1[l] = k.nx;
-            var->dslink[l] = k.ds;
-            var->ldex[l] = l;
-            var->ndep[l] = static_cast<int>(k.us.size());
-            for (int j = 0; j < var->ndep[l]; ++j)
-                var->uslinks[l][j + 1] = k.us[j];
-            var->chan_dx[l] = k.dx;
-            var->strick[l] = 20.0;
+            var->chan->ltype[l] = k.ltype;
+            var->chan->nx[l] = var->chan->og_nx1[l] = k.nx;
+            var->chan->dslink[l] = k.ds;
+            var->chan->ldex[l] = l;
+            var->chan->ndep[l] = static_cast<int>(k.us.size());
+            for (int j = 0; j < var->chan->ndep[l]; ++j)
+                var->chan->uslinks[l][j + 1] = k.us[j];
+            var->chan->chan_dx[l] = k.dx;
+            var->chan->strick[l] = 20.0;
             for (int n = 0; n <= maxn; ++n) {
-                var->bel[n][l] = var->yp[n][l] = 100.0;
-                var->bottom[n][l] = 2.0;
-                var->sslope[n][l] = 1.0;
-                var->bankfull_dep[n][l] = 1.0;
+                var->chan->bel[n][l] = var->chan->yp[n][l] = 100.0;
+                var->chan->bottom[n][l] = 2.0;
+                var->chan->sslope[n][l] = 1.0;
+                var->chan->bankfull_dep[n][l] = 1.0;
             }
         }
         if (lakes > 0) {
-            var->num_lakes = lakes;
-            var->lakes_present = 1;
-            for (double** p : {&var->lake_elev, &var->lake_volume, &var->lake_in_dv, &var->lake_out_dv,
-                               &var->lake_volume_last_chan})
-                d_alloc(p, lakes, "lake");
+            var->chan->num_lakes = lakes;
+            var->chan->lakes_present = 1;
+            for (fixed_array_1d<double>* p :
+                 {&var->chan->lake_elev, &var->chan->lake_volume, &var->chan->lake_in_dv,
+                  &var->chan->lake_out_dv, &var->chan->lake_volume_last_chan})
+                p->alloc(lakes, "lake");
         }
     }
 
     // Gives the structure link `link` the elements `els` (appended to the element table).
     void structure(int link, const std::vector<hydr_element>& els) {
         const int n = static_cast<int>(els.size());
-        delete[] var->struct_links;
-        delete[] var->hydr_elements;
-        var->struct_links = new strel[var->links + 1];
-        var->hydr_elements = new hydr_element[n + 1];
-        var->num_hydr_elements = n;
+        var->chan->struct_links.reset(new strel[var->chan->links + 1]);
+        var->chan->hydr_elements.reset(new hydr_element[n + 1]);
+        var->chan->num_hydr_elements = n;
         for (int e = 1; e <= n; ++e)
-            var->hydr_elements[e] = els[e - 1];
-        var->struct_links[link] = {n, 1, n};
+            var->chan->hydr_elements[e] = els[e - 1];
+        var->chan->struct_links[link] = {n, 1, n};
     }
 
     // One piece of a stream node in a grid cell.
@@ -103,7 +106,7 @@ class NetTest : public RunStateTest {
         var->gridsize = 10.0;
         for (double** p : {&var->h, &var->elev, &var->dist_rough, &var->ov_mann_exp, &var->ov_qlat_vol})
             d_alloc(p, cells, "cells");
-        l_alloc(&var->lake_mask, cells, "lake_mask");
+        var->chan->lake_mask.alloc(cells, "lake_mask");
         l_alloc(&var->boundary_type, cells, "boundary_type");
         for (int c = 1; c <= cells; ++c) {
             var->elev[c] = ground;
@@ -113,20 +116,22 @@ class NetTest : public RunStateTest {
         int m = 1;
         for (const auto& pcs : sc)
             m = std::max(m, static_cast<int>(pcs.size()));
-        var->streamcells = S;
-        l_alloc(&var->gst_ncellsingrid, S, "gst");
-        for (int*** p : {&var->gst_link, &var->gst_node, &var->gst_gnum})
-            i2_alloc(p, S, m, "gst");
-        for (double*** p : {&var->gst_pct, &var->gst_qlat, &var->gst_Vlat, &var->gst_sac_weight})
-            d2_alloc(S, m, p, "gst");
+        var->chan->streamcells = S;
+        var->chan->gst_ncellsingrid.alloc(S, "gst");
+        for (fixed_array_2d<int>* p :
+             {&var->chan->gst_link, &var->chan->gst_node, &var->chan->gst_gnum})
+            p->alloc(S, m, "gst");
+        for (fixed_array_2d<double>* p : {&var->chan->gst_pct, &var->chan->gst_qlat,
+                                          &var->chan->gst_Vlat, &var->chan->gst_sac_weight})
+            p->alloc(S, m, "gst");
         for (int s = 1; s <= S; ++s) {
-            var->gst_ncellsingrid[s] = static_cast<int>(sc[s - 1].size());
-            for (int k = 1; k <= var->gst_ncellsingrid[s]; ++k) {
+            var->chan->gst_ncellsingrid[s] = static_cast<int>(sc[s - 1].size());
+            for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k) {
                 const piece& q = sc[s - 1][k - 1];
-                var->gst_link[s][k] = q.link;
-                var->gst_node[s][k] = q.node;
-                var->gst_gnum[s][k] = q.cell;
-                var->gst_pct[s][k] = q.pct;
+                var->chan->gst_link[s][k] = q.link;
+                var->chan->gst_node[s][k] = q.node;
+                var->chan->gst_gnum[s][k] = q.cell;
+                var->chan->gst_pct[s][k] = q.pct;
             }
         }
     }
@@ -134,10 +139,10 @@ class NetTest : public RunStateTest {
     // Water in the routed links: sum of dx x area (m3).
     double channel_volume() const {
         double sum = 0.0;
-        for (int l = 1; l <= var->links; ++l)
-            if (!is_structure_lake_or_flooded(var->ltype[l]))
-                for (int n = 1; n <= var->nx[l]; ++n)
-                    sum += var->chan_dx[l] * var->area[n][l];
+        for (int l = 1; l <= var->chan->links; ++l)
+            if (!is_structure_lake_or_flooded(var->chan->ltype[l]))
+                for (int n = 1; n <= var->chan->nx[l]; ++n)
+                    sum += var->chan->chan_dx[l] * var->chan->area[n][l];
         return sum;
     }
 
@@ -147,9 +152,10 @@ class NetTest : public RunStateTest {
         const double b = 2.0, z = 1.0;
         const double A = (b + z * y) * y;
         const double P = b + 2.0 * y * std::sqrt(1.0 + z * z);
-        var->chan_depth[node][link] = y;
-        var->yp[node][link] = var->bel[node][link] + y;
-        var->area[node][link] = A;
-        var->conv[node][link] = y > 0.0 ? var->strick[link] * A * std::pow(A / P, 2.0 / 3.0) : 0.0;
+        var->chan->chan_depth[node][link] = y;
+        var->chan->yp[node][link] = var->chan->bel[node][link] + y;
+        var->chan->area[node][link] = A;
+        var->chan->conv[node][link] =
+            y > 0.0 ? var->chan->strick[link] * A * std::pow(A / P, 2.0 / 3.0) : 0.0;
     }
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "channel/chan_setup.h"
 #include "channel/hydraulics.h"
@@ -32,39 +33,43 @@ class RouteTest : public RunStateTest {
         int maxn = 1;
         for (const test_link& t : links)
             maxn = std::max(maxn, t.nodes);
-        var->links = L;
-        var->maxnodes = maxn;
-        var->node_dim = maxn + 1;
-        var->link_dim = L + 1;
-        var->node_link_dim = var->node_dim * var->link_dim;
-        const int nd = var->node_dim, ld = var->link_dim;
-        for (double*** a : {&var->area, &var->yp, &var->qp, &var->bel, &var->bottom, &var->sslope, &var->sslope2,
-                            &var->bankfull_dep, &var->conv, &var->dconv, &var->topw, &var->chan_depth,
-                            &var->qlat, &var->qp_vol, &var->qp_vol_sed})
-            d2_alloc(nd, ld, a, "test");
-        for (int** a : {&var->nx, &var->og_nx1, &var->nx1, &var->ldex, &var->dslink, &var->ndep, &var->ltype})
-            l_alloc(a, ld, "test");
-        d_alloc(&var->strick, ld, "test");
-        d_alloc(&var->chan_dx, ld, "test");
-        l2_alloc(ld, 4, &var->uslinks, "test");
+        var->chan->links = L;
+        var->chan->maxnodes = maxn;
+        var->chan->node_dim = maxn + 1;
+        var->chan->link_dim = L + 1;
+        var->chan->node_link_dim = var->chan->node_dim * var->chan->link_dim;
+        const int nd = var->chan->node_dim, ld = var->chan->link_dim;
+        for (fixed_array_2d<double>* a :
+             {&var->chan->area, &var->chan->yp, &var->chan->qp, &var->chan->bel, &var->chan->bottom,
+              &var->chan->sslope, &var->chan->sslope2, &var->chan->bankfull_dep, &var->chan->conv,
+              &var->chan->dconv, &var->chan->topw, &var->chan->chan_depth, &var->chan->qlat,
+              &var->chan->qp_vol, &var->chan->qp_vol_sed})
+            a->alloc(nd, ld, "test");
+        for (fixed_array_1d<int>* a :
+             {&var->chan->nx, &var->chan->og_nx1, &var->chan->nx1, &var->chan->ldex,
+              &var->chan->dslink, &var->chan->ndep, &var->chan->ltype})
+            a->alloc(ld, "test");
+        var->chan->strick.alloc(ld, "test");
+        var->chan->chan_dx.alloc(ld, "test");
+        var->chan->uslinks.alloc(ld, 4, "test");
         for (int l = 1; l <= L; ++l) {
             const test_link& t = links[l - 1];
-            var->nx[l] = var->og_nx1[l] = t.nodes;
-            var->nx1[l] = t.nodes + 1;
-            var->ldex[l] = l;
-            var->ltype[l] = LTYPE_TRAPEZOID;
-            var->dslink[l] = t.down;
-            var->ndep[l] = static_cast<int>(t.up.size());
-            for (int i = 0; i < var->ndep[l]; ++i)
-                var->uslinks[l][i + 1] = t.up[i];
-            var->strick[l] = 1.0 / t.n;
-            var->chan_dx[l] = t.dx;
+            var->chan->nx[l] = var->chan->og_nx1[l] = t.nodes;
+            var->chan->nx1[l] = t.nodes + 1;
+            var->chan->ldex[l] = l;
+            var->chan->ltype[l] = LTYPE_TRAPEZOID;
+            var->chan->dslink[l] = t.down;
+            var->chan->ndep[l] = static_cast<int>(t.up.size());
+            for (int i = 0; i < var->chan->ndep[l]; ++i)
+                var->chan->uslinks[l][i + 1] = t.up[i];
+            var->chan->strick[l] = 1.0 / t.n;
+            var->chan->chan_dx[l] = t.dx;
             for (int n = 1; n <= t.nodes; ++n) {
-                var->bottom[n][l] = t.bottom;
-                var->sslope[n][l] = t.side;
-                var->bankfull_dep[n][l] = 10.0;
-                var->bel[n][l] = t.top_bel - t.slope * t.dx * (n - 1);
-                var->yp[n][l] = var->bel[n][l];
+                var->chan->bottom[n][l] = t.bottom;
+                var->chan->sslope[n][l] = t.side;
+                var->chan->bankfull_dep[n][l] = 10.0;
+                var->chan->bel[n][l] = t.top_bel - t.slope * t.dx * (n - 1);
+                var->chan->yp[n][l] = var->chan->bel[n][l];
             }
         }
         var->max_courant_number = 0.04;
@@ -73,25 +78,27 @@ class RouteTest : public RunStateTest {
 
     // Sets every node to depth y and derives the areas.
     void fill(double y) {
-        for (int l = 1; l <= var->links; ++l)
-            for (int n = 1; n <= var->nx[l]; ++n)
-                var->yp[n][l] = var->bel[n][l] + y;
-        ex_section_on(var.get(), 2, var->area);
-        ex_section_on(var.get(), 1, var->area);
+        for (int l = 1; l <= var->chan->links; ++l)
+            for (int n = 1; n <= var->chan->nx[l]; ++n)
+                var->chan->yp[n][l] = var->chan->bel[n][l] + y;
+        ex_section_on(var.get(), 2, var->chan->area);
+        ex_section_on(var.get(), 1, var->chan->area);
     }
 
     // Water held by the routed nodes, m3.
     double storage() const {
         double s = 0.0;
-        for (int l = 1; l <= var->links; ++l) {
-            if (is_structure_lake_or_flooded(var->ltype[l])) continue;
-            for (int n = 1; n <= var->nx[l]; ++n)
-                s += var->area[n][l] * var->chan_dx[l];
+        for (int l = 1; l <= var->chan->links; ++l) {
+            if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
+            for (int n = 1; n <= var->chan->nx[l]; ++n)
+                s += var->chan->area[n][l] * var->chan->chan_dx[l];
         }
         return s;
     }
 
-    double outlet_q() const { return var->qp[var->nx[var->links]][var->links]; }
+    double outlet_q() const {
+        return var->chan->qp[var->chan->nx[var->chan->links]][var->chan->links];
+    }
 };
 
 // Manning's normal depth of a trapezoid for discharge q (bisection).

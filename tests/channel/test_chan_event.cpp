@@ -7,6 +7,7 @@
 #include <string>
 
 #include "channel/chan_event.h"
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "route_fixture.h"
 
@@ -34,16 +35,16 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
     for (const reset_case& c : cases) {
         var = std::make_unique<main_var_struct>();
         network({link(3, 100.0), link(2, 50.0)});
-        var->dslink[1] = 2;
-        var->ndep[2] = 1;
-        var->uslinks[2][1] = 1;
+        var->chan->dslink[1] = 2;
+        var->chan->ndep[2] = 1;
+        var->chan->uslinks[2][1] = 1;
         fill(0.4);
         var->head_bound = c.head_bound;
         var->bound_depth = 0.25;
         for (int l = 1; l <= 2; ++l)
-            for (int n = 1; n <= var->nx[l]; ++n) {
-                var->qp[n][l] = 1.5;
-                var->qlat[n][l] = 0.01;
+            for (int n = 1; n <= var->chan->nx[l]; ++n) {
+                var->chan->qp[n][l] = 1.5;
+                var->chan->qlat[n][l] = 0.01;
             }
         const double held = storage();
         chan_event_start(var.get(), c.reset);
@@ -52,15 +53,16 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
         EXPECT_NEAR(var->init_chan_vol, held, 1e-9) << c.name;
         EXPECT_NEAR(storage(), held, 1e-9) << c.name;
         for (int l = 1; l <= 2; ++l)
-            for (int n = 1; n <= var->nx[l]; ++n) {
-                const bool outlet = l == 2 && n == var->nx[2];
+            for (int n = 1; n <= var->chan->nx[l]; ++n) {
+                const bool outlet = l == 2 && n == var->chan->nx[2];
                 const double depth = !c.reset ? 0.4 : (outlet && c.head_bound ? 0.25 : 0.0);
-                EXPECT_NEAR(var->yp[n][l] - var->bel[n][l], depth, 1e-12) << c.name << n << l;
-                EXPECT_EQ(var->qp[n][l], c.reset ? 0.0 : 1.5) << c.name;
-                EXPECT_EQ(var->qlat[n][l], c.reset ? 0.0 : 0.01) << c.name;
+                EXPECT_NEAR(var->chan->yp[n][l] - var->chan->bel[n][l], depth, 1e-12)
+                    << c.name << n << l;
+                EXPECT_EQ(var->chan->qp[n][l], c.reset ? 0.0 : 1.5) << c.name;
+                EXPECT_EQ(var->chan->qlat[n][l], c.reset ? 0.0 : 0.01) << c.name;
             }
         if (c.head_bound) {
-            EXPECT_EQ(var->chan_depth[var->nx[2]][2], 0.25) << c.name;
+            EXPECT_EQ(var->chan->chan_depth[var->chan->nx[2]][2], 0.25) << c.name;
         }
     }
 }
@@ -68,24 +70,24 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
 TEST_F(ChanEvent, LakesAndUncountedLinks) {
     network({link(3, 100.0), link(1, 10.0), link(2, 50.0)});
     fill(0.5);
-    var->ltype[2] = LTYPE_LAKE;
-    var->lakes_present = 1;
-    var->num_lakes = 2;
-    d_alloc(&var->lake_volume, 2, "lake_volume");
-    var->lake_volume[1] = 300.0;
-    var->lake_volume[2] = 45.0;
+    var->chan->ltype[2] = LTYPE_LAKE;
+    var->chan->lakes_present = 1;
+    var->chan->num_lakes = 2;
+    var->chan->lake_volume.alloc(2, "lake_volume");
+    var->chan->lake_volume[1] = 300.0;
+    var->chan->lake_volume[2] = 45.0;
     const double streams = storage(); // the lake link's node is not channel water
-    const double a21 = var->area[2][1];
-    var->area[2][1] = std::numeric_limits<double>::quiet_NaN();
+    const double a21 = var->chan->area[2][1];
+    var->chan->area[2][1] = std::numeric_limits<double>::quiet_NaN();
     capture();
     chan_event_start(var.get(), 1);
     const std::string out = captured();
-    EXPECT_EQ(var->init_lake_vol, 345.0);
+    EXPECT_EQ(var->chan->init_lake_vol, 345.0);
     EXPECT_TRUE(std::isnan(var->init_chan_vol));
     EXPECT_NE(out.find("Negative Area Computed At Startup for [Node][Link]: [2][1] ltype: 4\n"),
               std::string::npos)
         << out;
-    var->area[2][1] = 0.0;
+    var->chan->area[2][1] = 0.0;
     chan_event_start(var.get(), 1);
     EXPECT_NEAR(var->init_chan_vol, streams - 100.0 * a21, 1e-9);
 }
@@ -110,7 +112,7 @@ TEST_F(ChanEvent, EventInitClockAndCarryOver) {
         network({link(3, 100.0)});
         fill(0.4);
         for (int n = 1; n <= 3; ++n)
-            var->qp[n][1] = 1.5;
+            var->chan->qp[n][1] = 1.5;
         var->chan_explic = 1;
         var->sm_accounting = c.sm_accounting;
         var->step_calls = c.step_calls;
@@ -119,16 +121,16 @@ TEST_F(ChanEvent, EventInitClockAndCarryOver) {
         var->ov_dt_days = 20.0 / 86400.0;
         var->ov_last_time = 2450000.0;
         var->ov_next_time = 2450000.0 + var->ov_dt_days;
-        var->chan_dt = 300.0;
+        var->chan->clock.dt = 300.0;
         var->chan_lat_in_vol = 7.0;
         chan_event_init(var.get());
         ASSERT_EQ(errptr.stop, 0) << c.name;
-        EXPECT_EQ(var->chan_dt, 20.0) << c.name;
-        EXPECT_EQ(var->chan_dt_days, var->ov_dt_days) << c.name;
-        EXPECT_EQ(var->chan_last_time, var->ov_last_time) << c.name;
-        EXPECT_EQ(var->chan_next_time, var->ov_next_time) << c.name;
+        EXPECT_EQ(var->chan->clock.dt, 20.0) << c.name;
+        EXPECT_EQ(var->chan->clock.dt_days, var->ov_dt_days) << c.name;
+        EXPECT_EQ(var->chan->clock.last, var->ov_last_time) << c.name;
+        EXPECT_EQ(var->chan->clock.next, var->ov_next_time) << c.name;
         EXPECT_EQ(var->event_start_chan_lat_in_vol, 7.0) << c.name;
-        EXPECT_EQ(var->qp[2][1], c.dry ? 0.0 : 1.5) << c.name;
-        EXPECT_NEAR(var->yp[2][1] - var->bel[2][1], c.dry ? 0.0 : 0.4, 1e-12) << c.name;
+        EXPECT_EQ(var->chan->qp[2][1], c.dry ? 0.0 : 1.5) << c.name;
+        EXPECT_NEAR(var->chan->yp[2][1] - var->chan->bel[2][1], c.dry ? 0.0 : 0.4, 1e-12) << c.name;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "chan_fixture.h"
 #include "channel/chan_lines.h"
+#include "channel/channel_state.h"
 #include "channel/lake_input.h"
 #include "channel/linktype.h"
 #include "channel/structures.h"
@@ -61,36 +62,36 @@ TEST_F(ChanTest, OneLinkTrapezoidFileAndItsSummary) {
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_EQ(errptr.code, 0);
     EXPECT_EQ(out, summary(0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-    EXPECT_EQ(var->links, 1);
-    EXPECT_EQ(var->maxnodes, 3);
-    EXPECT_EQ(var->node_dim, 4);
-    EXPECT_EQ(var->link_dim, 2);
-    EXPECT_EQ(var->node_link_dim, 8);
-    EXPECT_EQ(var->ltype[1], 4);
-    EXPECT_EQ(var->ldex[1], 1);
-    EXPECT_EQ(var->dslink[1], 0);
-    EXPECT_EQ(var->ndep[1], 0);
-    EXPECT_EQ(var->nx1[1], 3);
-    EXPECT_EQ(var->nx[1], 2);
-    EXPECT_EQ(var->og_nx1[1], 2);
-    EXPECT_DOUBLE_EQ(var->chan_dx[1], 50.0);
-    EXPECT_DOUBLE_EQ(var->strick[1], 1.0 / 0.035);
+    EXPECT_EQ(var->chan->links, 1);
+    EXPECT_EQ(var->chan->maxnodes, 3);
+    EXPECT_EQ(var->chan->node_dim, 4);
+    EXPECT_EQ(var->chan->link_dim, 2);
+    EXPECT_EQ(var->chan->node_link_dim, 8);
+    EXPECT_EQ(var->chan->ltype[1], 4);
+    EXPECT_EQ(var->chan->ldex[1], 1);
+    EXPECT_EQ(var->chan->dslink[1], 0);
+    EXPECT_EQ(var->chan->ndep[1], 0);
+    EXPECT_EQ(var->chan->nx1[1], 3);
+    EXPECT_EQ(var->chan->nx[1], 2);
+    EXPECT_EQ(var->chan->og_nx1[1], 2);
+    EXPECT_DOUBLE_EQ(var->chan->chan_dx[1], 50.0);
+    EXPECT_DOUBLE_EQ(var->chan->strick[1], 1.0 / 0.035);
     // Computational nodes lie midway between the given nodes.
-    EXPECT_DOUBLE_EQ(var->bel[1][1], 99.75);
-    EXPECT_DOUBLE_EQ(var->bel[2][1], 99.25);
+    EXPECT_DOUBLE_EQ(var->chan->bel[1][1], 99.75);
+    EXPECT_DOUBLE_EQ(var->chan->bel[2][1], 99.25);
     for (int k = 1; k <= 2; ++k) {
-        EXPECT_DOUBLE_EQ(var->yp[k][1], var->bel[k][1]);
-        EXPECT_DOUBLE_EQ(var->qp[k][1], 0.0);
+        EXPECT_DOUBLE_EQ(var->chan->yp[k][1], var->chan->bel[k][1]);
+        EXPECT_DOUBLE_EQ(var->chan->qp[k][1], 0.0);
     }
     // The one section serves every node.
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_DOUBLE_EQ(var->bottom[k][1], 2.0) << k;
-        EXPECT_DOUBLE_EQ(var->bankfull_dep[k][1], 1.5) << k;
-        EXPECT_DOUBLE_EQ(var->sslope[k][1], 1.0) << k;
+        EXPECT_DOUBLE_EQ(var->chan->bottom[k][1], 2.0) << k;
+        EXPECT_DOUBLE_EQ(var->chan->bankfull_dep[k][1], 1.5) << k;
+        EXPECT_DOUBLE_EQ(var->chan->sslope[k][1], 1.0) << k;
     }
-    EXPECT_EQ(var->num_xsec_tables, 0);
-    EXPECT_EQ(var->lakes_present, 0);
-    EXPECT_EQ(var->struct_links, nullptr);
+    EXPECT_EQ(var->chan->num_xsec_tables, 0);
+    EXPECT_EQ(var->chan->lakes_present, 0);
+    EXPECT_EQ(var->chan->struct_links, nullptr);
 }
 
 TEST_F(ChanTest, QuietRunsPrintNoSummary) {
@@ -119,18 +120,18 @@ TEST_F(ChanTest, LinkFamilies) {
                        "OVERBANK\nOVERBANK\n" +
                        trapezoid_link(3, "Trapezoid_Erode") + "BACKWATER\n"),
          [](main_var_struct* var, const std::string& out) {
-             EXPECT_EQ(var->ltype[1], 7);
+             EXPECT_EQ(var->chan->ltype[1], 7);
              // Attribute words add their bit once; a repeated OVERBANK stays the one bit.
-             EXPECT_EQ(var->ltype[2], 4 + 2 + 1 + 256);
-             EXPECT_EQ(var->ltype[3], 6 + 512);
-             EXPECT_EQ(var->overbank_links, 1);
-             EXPECT_EQ(var->dslink[1], 3);
-             EXPECT_EQ(var->ndep[3], 2);
-             EXPECT_EQ(var->uslinks[3][1], 1);
-             EXPECT_EQ(var->uslinks[3][2], 2);
-             EXPECT_DOUBLE_EQ(var->Krb[2][1], 1e-6);
-             EXPECT_DOUBLE_EQ(var->Mrb[2][2], 1.0);
-             EXPECT_DOUBLE_EQ(var->Krb[1][3], var->k_river);
+             EXPECT_EQ(var->chan->ltype[2], 4 + 2 + 1 + 256);
+             EXPECT_EQ(var->chan->ltype[3], 6 + 512);
+             EXPECT_EQ(var->chan->overbank_links, 1);
+             EXPECT_EQ(var->chan->dslink[1], 3);
+             EXPECT_EQ(var->chan->ndep[3], 2);
+             EXPECT_EQ(var->chan->uslinks[3][1], 1);
+             EXPECT_EQ(var->chan->uslinks[3][2], 2);
+             EXPECT_DOUBLE_EQ(var->chan->Krb[2][1], 1e-6);
+             EXPECT_DOUBLE_EQ(var->chan->Mrb[2][2], 1.0);
+             EXPECT_DOUBLE_EQ(var->chan->Krb[1][3], var->k_river);
              EXPECT_NE(out.find(summary(2, 3, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2)), std::string::npos)
                  << out;
          }},
@@ -138,22 +139,22 @@ TEST_F(ChanTest, LinkFamilies) {
          [](main_var_struct* var, const std::string& out) {
              EXPECT_NE(out.find("Reading and interpolating break-point cross-sections .\n"),
                        std::string::npos);
-             EXPECT_EQ(var->ltype[1], 8);
-             EXPECT_EQ(var->nx[1], 3);
-             EXPECT_EQ(var->num_xsec_tables, 5); // one table per breakpoint link x node_dim
+             EXPECT_EQ(var->chan->ltype[1], 8);
+             EXPECT_EQ(var->chan->nx[1], 3);
+             EXPECT_EQ(var->chan->num_xsec_tables, 5); // one table per breakpoint link x node_dim
              for (int k = 1; k <= 4; ++k)
-                 EXPECT_EQ(var->table_num[k][1], 1) << k;
-             EXPECT_EQ(var->numhts[1], 4);
-             EXPECT_EQ(var->numpairs[1], 4);
-             EXPECT_DOUBLE_EQ(var->ht_spc[1], 0.5);
+                 EXPECT_EQ(var->chan->table_num[k][1], 1) << k;
+             EXPECT_EQ(var->chan->numhts[1], 4);
+             EXPECT_EQ(var->chan->numpairs[1], 4);
+             EXPECT_DOUBLE_EQ(var->chan->ht_spc[1], 0.5);
              // Depth d: width 2 + d, area (2 + d/2) d, perimeter 2 + 2 d sqrt(1.25).
              for (int j = 1; j <= 4; ++j) {
                  const double d = 0.5 * j, a = (2.0 + 0.5 * d) * d;
                  const double p = 2.0 + 2.0 * d * std::sqrt(1.25);
-                 EXPECT_NEAR(var->xarea[j][1], a, kNear) << j;
-                 EXPECT_NEAR(var->xtw[j][1], 2.0 + d, kNear) << j;
-                 EXPECT_NEAR(var->xp[j][1], p, kNear) << j;
-                 EXPECT_NEAR(var->xk[j][1], a * std::pow(a / p, 2.0 / 3.0) / 0.05, 1e-9) << j;
+                 EXPECT_NEAR(var->chan->xarea[j][1], a, kNear) << j;
+                 EXPECT_NEAR(var->chan->xtw[j][1], 2.0 + d, kNear) << j;
+                 EXPECT_NEAR(var->chan->xp[j][1], p, kNear) << j;
+                 EXPECT_NEAR(var->chan->xk[j][1], a * std::pow(a / p, 2.0 / 3.0) / 0.05, 1e-9) << j;
              }
          }},
         {"breakpoint, sections at nodes 1 and 5 of 6",
@@ -164,18 +165,18 @@ TEST_F(ChanTest, LinkFamilies) {
          [](main_var_struct* var, const std::string&) {
              const int expect[] = {0, 1, 2, 3, 4, 5, 5};
              for (int k = 1; k <= 6; ++k)
-                 EXPECT_EQ(var->table_num[k][1], expect[k]) << k;
+                 EXPECT_EQ(var->chan->table_num[k][1], expect[k]) << k;
              // Areas d^2/2 at node 1 and d^2 at node 5; in between linear in node number.
              for (int j = 1; j <= 4; ++j) {
                  const double d2 = 0.25 * j * j;
-                 EXPECT_NEAR(var->xarea[j][1], 0.5 * d2, kNear);
-                 EXPECT_NEAR(var->xarea[j][5], d2, kNear);
-                 EXPECT_NEAR(var->xarea[j][2], 0.625 * d2, kNear) << j;
-                 EXPECT_NEAR(var->xarea[j][3], 0.75 * d2, kNear) << j;
-                 EXPECT_NEAR(var->xarea[j][4], 0.875 * d2, kNear) << j;
+                 EXPECT_NEAR(var->chan->xarea[j][1], 0.5 * d2, kNear);
+                 EXPECT_NEAR(var->chan->xarea[j][5], d2, kNear);
+                 EXPECT_NEAR(var->chan->xarea[j][2], 0.625 * d2, kNear) << j;
+                 EXPECT_NEAR(var->chan->xarea[j][3], 0.75 * d2, kNear) << j;
+                 EXPECT_NEAR(var->chan->xarea[j][4], 0.875 * d2, kNear) << j;
              }
              for (int t = 1; t <= 5; ++t)
-                 EXPECT_DOUBLE_EQ(var->ht_spc[t], 0.5) << t;
+                 EXPECT_DOUBLE_EQ(var->chan->ht_spc[t], 0.5) << t;
          }},
         {"erodible breakpoint",
          chan_file(1, 3, one,
@@ -183,23 +184,23 @@ TEST_F(ChanTest, LinkFamilies) {
                    "NODE 1\nELEV 5\nMAX_EROSION 0.3\nNPAIRS 3\nNUM_INTERP 5\n"
                    "X1 0 2\nX1 0.5 1\nX1 3 2\n"),
          [](main_var_struct* var, const std::string&) {
-             EXPECT_EQ(var->ltype[1], 10);
-             EXPECT_EQ(var->bplink[1], 1);
-             EXPECT_EQ(var->num_erodible_bp_links, 1);
+             EXPECT_EQ(var->chan->ltype[1], 10);
+             EXPECT_EQ(var->chan->bplink[1], 1);
+             EXPECT_EQ(var->chan->num_erodible_bp_links, 1);
              // Every node has its own table and the section resampled to 3 equal stations.
              const double xs[] = {0, 0, 1.5, 3}, ys[] = {0, 2, 1.4, 2};
              for (int k = 1; k <= 3; ++k) {
-                 EXPECT_EQ(var->table_num[k][1], k);
-                 EXPECT_EQ(var->numpairs[k], 3);
-                 EXPECT_EQ(var->numhts[k], 5);
-                 EXPECT_NEAR(var->ht_spc[k], 0.12, kNear);
+                 EXPECT_EQ(var->chan->table_num[k][1], k);
+                 EXPECT_EQ(var->chan->numpairs[k], 3);
+                 EXPECT_EQ(var->chan->numhts[k], 5);
+                 EXPECT_NEAR(var->chan->ht_spc[k], 0.12, kNear);
                  for (int i = 1; i <= 3; ++i) {
-                     EXPECT_NEAR(var->xbp_lnn[1][k][i], xs[i], kNear);
-                     EXPECT_NEAR(var->ybp_lnn[1][k][i], ys[i], kNear);
+                     EXPECT_NEAR(var->chan->xbp_lnn[1][k][i], xs[i], kNear);
+                     EXPECT_NEAR(var->chan->ybp_lnn[1][k][i], ys[i], kNear);
                  }
-                 EXPECT_NEAR(var->xarea[5][k], var->xarea[5][1], kNear);
+                 EXPECT_NEAR(var->chan->xarea[5][k], var->chan->xarea[5][1], kNear);
              }
-             EXPECT_NEAR(var->xtw[5][1], 3.0, 1e-9);
+             EXPECT_NEAR(var->chan->xtw[5][1], 3.0, 1e-9);
          }},
         {"structure with five elements",
          chan_file(1, 2, one,
@@ -215,19 +216,19 @@ TEST_F(ChanTest, LinkFamilies) {
                    "NODE 1\nELEV 101\nNODE 2\nELEV 99\n"),
          [](main_var_struct* var, const std::string& out) {
              EXPECT_NE(out.find(summary(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 5, 0)), std::string::npos);
-             EXPECT_EQ(var->ltype[1], 64);
-             EXPECT_EQ(var->nx1[1], 2);
-             EXPECT_EQ(var->nx[1], 2);
-             EXPECT_DOUBLE_EQ(var->strick[1], 0.0);
+             EXPECT_EQ(var->chan->ltype[1], 64);
+             EXPECT_EQ(var->chan->nx1[1], 2);
+             EXPECT_EQ(var->chan->nx[1], 2);
+             EXPECT_DOUBLE_EQ(var->chan->strick[1], 0.0);
              // Node 1 between the two given nodes; the last node keeps its own bed.
-             EXPECT_DOUBLE_EQ(var->bel[1][1], 100.0);
-             EXPECT_DOUBLE_EQ(var->bel[2][1], 99.0);
-             EXPECT_EQ(var->num_hydr_elements, 5);
-             const strel& s = var->struct_links[1];
+             EXPECT_DOUBLE_EQ(var->chan->bel[1][1], 100.0);
+             EXPECT_DOUBLE_EQ(var->chan->bel[2][1], 99.0);
+             EXPECT_EQ(var->chan->num_hydr_elements, 5);
+             const strel& s = var->chan->struct_links[1];
              EXPECT_EQ(s.num_elements, 5);
              EXPECT_EQ(s.first_element, 1);
              EXPECT_EQ(s.last_element, 5);
-             const hydr_element* h = var->hydr_elements;
+             const hydr_element* h = var->chan->hydr_elements.get();
              EXPECT_EQ(h[1].type, HYDR_WEIR);
              EXPECT_DOUBLE_EQ(h[1].length, 5);
              EXPECT_DOUBLE_EQ(h[1].upinvert, 100);
@@ -260,35 +261,35 @@ TEST_F(ChanTest, LinkFamilies) {
                    "NUMPTS 3\n1 1 1 2 2 1\n" +
                        trapezoid_link(2)),
          [](main_var_struct* var, const std::string& out) {
-             EXPECT_EQ(var->ltype[1], 32);
-             EXPECT_EQ(var->ldex[1], 1);
-             EXPECT_EQ(var->nx1[1], 1);
-             EXPECT_EQ(var->nx[1], 1);
-             EXPECT_DOUBLE_EQ(var->bel[1][1], 100.0); // a one-node lake keeps its bed
-             EXPECT_DOUBLE_EQ(var->strick[1], 0.0);
-             EXPECT_EQ(var->num_lakes, 1);
-             EXPECT_EQ(var->lakes_present, 1);
-             EXPECT_EQ(var->lake2link[1], 1);
-             EXPECT_EQ(var->numpts[1], 3);
-             EXPECT_EQ(var->lake_search[1][1][3], 2);
-             EXPECT_EQ(var->lake_search[1][2][3], 1);
+             EXPECT_EQ(var->chan->ltype[1], 32);
+             EXPECT_EQ(var->chan->ldex[1], 1);
+             EXPECT_EQ(var->chan->nx1[1], 1);
+             EXPECT_EQ(var->chan->nx[1], 1);
+             EXPECT_DOUBLE_EQ(var->chan->bel[1][1], 100.0); // a one-node lake keeps its bed
+             EXPECT_DOUBLE_EQ(var->chan->strick[1], 0.0);
+             EXPECT_EQ(var->chan->num_lakes, 1);
+             EXPECT_EQ(var->chan->lakes_present, 1);
+             EXPECT_EQ(var->chan->lake2link[1], 1);
+             EXPECT_EQ(var->chan->numpts[1], 3);
+             EXPECT_EQ(var->chan->lake_search[1][1][3], 2);
+             EXPECT_EQ(var->chan->lake_search[1][2][3], 1);
              // Three cells 0.5 m under water on a 10 m grid.
-             EXPECT_EQ(var->lake_cells[1], 3);
-             EXPECT_DOUBLE_EQ(var->lake_volume[1], 150.0);
-             EXPECT_DOUBLE_EQ(var->prevlake_volume[1], 150.0);
-             EXPECT_DOUBLE_EQ(var->lake_volume_last_chan[1], 150.0);
-             EXPECT_DOUBLE_EQ(var->lake_area[1], 300.0);
-             EXPECT_DOUBLE_EQ(var->lake_elev[1], 100.5);
-             EXPECT_EQ(var->lake_mask[1], 1);
-             EXPECT_EQ(var->lake_mask[2], 1);
-             EXPECT_EQ(var->lake_mask[5], 1);
-             EXPECT_EQ(var->lake_mask[3], 0);
-             EXPECT_NE(var->pct_flooded, nullptr);
-             EXPECT_NE(var->status_node, nullptr);
-             EXPECT_EQ(var->og_links, 2);
-             EXPECT_EQ(var->og_lytpe[1], 32);
-             EXPECT_EQ(var->og_dslink[1], 2);
-             EXPECT_EQ(var->og_uslinks[2][1], 1);
+             EXPECT_EQ(var->chan->lake_cells[1], 3);
+             EXPECT_DOUBLE_EQ(var->chan->lake_volume[1], 150.0);
+             EXPECT_DOUBLE_EQ(var->chan->prevlake_volume[1], 150.0);
+             EXPECT_DOUBLE_EQ(var->chan->lake_volume_last_chan[1], 150.0);
+             EXPECT_DOUBLE_EQ(var->chan->lake_area[1], 300.0);
+             EXPECT_DOUBLE_EQ(var->chan->lake_elev[1], 100.5);
+             EXPECT_EQ(var->chan->lake_mask[1], 1);
+             EXPECT_EQ(var->chan->lake_mask[2], 1);
+             EXPECT_EQ(var->chan->lake_mask[5], 1);
+             EXPECT_EQ(var->chan->lake_mask[3], 0);
+             EXPECT_NE(var->chan->pct_flooded, nullptr);
+             EXPECT_NE(var->chan->status_node, nullptr);
+             EXPECT_EQ(var->chan->og_links, 2);
+             EXPECT_EQ(var->chan->og_lytpe[1], 32);
+             EXPECT_EQ(var->chan->og_dslink[1], 2);
+             EXPECT_EQ(var->chan->og_uslinks[2][1], 1);
              EXPECT_NE(out.find("Minimum Water Surface Elevation Lake #1: 99.00\n"
                                 "Initial Water Surface Elevation Lake #1: 100.50\n"
                                 "Maximum Water Surface Elevation Lake #1: 103.00\n"
@@ -616,10 +617,10 @@ TEST_F(ChanTest, ManyUpstreamLinksWarnAndStopAfterReading) {
         << out;
     EXPECT_EQ(errptr.stop, 1);
     // Reading went on to the end.
-    EXPECT_EQ(var->ndep[22], 21);
-    EXPECT_EQ(var->uslinks[22][21], 21);
-    EXPECT_EQ(var->nx[22], 2);
-    EXPECT_DOUBLE_EQ(var->bel[1][22], 99.75);
+    EXPECT_EQ(var->chan->ndep[22], 21);
+    EXPECT_EQ(var->chan->uslinks[22][21], 21);
+    EXPECT_EQ(var->chan->nx[22], 2);
+    EXPECT_DOUBLE_EQ(var->chan->bel[1][22], 99.75);
 }
 
 TEST_F(ChanTest, SubsurfaceLinksWithoutBedCards) {
@@ -658,14 +659,14 @@ TEST_F(ChanTest, NotAChannelFileIsRefused) {
     read("channel data\n");
     EXPECT_NE(out.find("does not begin with the word KORVE_CHAN"), std::string::npos);
     EXPECT_EQ(errptr.code, ERR_STOP);
-    EXPECT_EQ(var->links, 0);
+    EXPECT_EQ(var->chan->links, 0);
     // Any letter case of the header word is accepted.
     var = std::make_unique<main_var_struct>();
     grid({"11"}, 100.0);
     errptr = err_struct();
     read("Korve_Chan_v2\n" + chan_file(1, 3, "CONNECT 1 0 0\n", trapezoid_link(1)).substr(11));
     EXPECT_EQ(errptr.stop, 0) << out;
-    EXPECT_EQ(var->links, 1);
+    EXPECT_EQ(var->chan->links, 1);
 }
 
 TEST_F(ChanTest, SectionCardsAndPointSources) {
@@ -683,15 +684,15 @@ TEST_F(ChanTest, SectionCardsAndPointSources) {
     read(file);
     ASSERT_EQ(errptr.stop, 0) << out;
     for (int k = 1; k <= 5; ++k) {
-        EXPECT_DOUBLE_EQ(var->bottom[k][1], 3.0);
-        EXPECT_DOUBLE_EQ(var->sslope[k][1], 4.0);
-        EXPECT_DOUBLE_EQ(var->bankfull_dep[k][1], 2.0);
+        EXPECT_DOUBLE_EQ(var->chan->bottom[k][1], 3.0);
+        EXPECT_DOUBLE_EQ(var->chan->sslope[k][1], 4.0);
+        EXPECT_DOUBLE_EQ(var->chan->bankfull_dep[k][1], 2.0);
     }
-    EXPECT_DOUBLE_EQ(var->lnx[5][1], 10.0);
-    EXPECT_DOUBLE_EQ(var->lny[5][1], 20.0);
-    EXPECT_EQ(var->stream_pointsource[5][1], src);
+    EXPECT_DOUBLE_EQ(var->chan->lnx[5][1], 10.0);
+    EXPECT_DOUBLE_EQ(var->chan->lny[5][1], 20.0);
+    EXPECT_EQ(var->chan->stream_pointsource[5][1], src);
     // In a lake the source enters at node 1.
-    EXPECT_EQ(var->stream_pointsource[1][2], src);
+    EXPECT_EQ(var->chan->stream_pointsource[1][2], src);
 }
 
 TEST_F(ChanTest, PumpCards) {
@@ -706,14 +707,14 @@ TEST_F(ChanTest, PumpCards) {
     read(file);
     ASSERT_EQ(errptr.stop, 0) << out;
     // On a plain trapezoid link the pump's node is 1, whatever the card says.
-    pump_struct* p1 = var->stream_pumps[3][1];
+    pump_struct* p1 = var->chan->stream_pumps[3][1];
     ASSERT_NE(p1, nullptr);
     EXPECT_EQ(p1->type, 0);
     EXPECT_EQ(p1->link, 2);
     EXPECT_EQ(p1->node, 1);
     EXPECT_EQ(p1->flow_type, 1);
     EXPECT_EQ(p1->ts, q);
-    pump_struct* p2 = var->stream_pumps[3][2];
+    pump_struct* p2 = var->chan->stream_pumps[3][2];
     ASSERT_NE(p2, nullptr);
     EXPECT_EQ(p2->node, 2);
     EXPECT_EQ(p2->flow_type, 0);
@@ -732,18 +733,18 @@ TEST_F(ChanTest, RatingTableLakes) {
     var->elev[2] = 100.7;       // above the initial surface
     EXPECT_EQ(read(file), 1); // the MLAKE flag
     ASSERT_EQ(errptr.stop, 0) << out;
-    EXPECT_EQ(var->yes_defined_curve_lake[1], 1);
-    EXPECT_EQ(var->numrate[1], 2);
-    EXPECT_DOUBLE_EQ(var->lake_volume[1], 2000.0);
-    EXPECT_DOUBLE_EQ(var->lake_area[1], 1000.0);
-    EXPECT_DOUBLE_EQ(var->lake_elev[1], 100.5);
-    EXPECT_DOUBLE_EQ(var->prevlake_volume[1], 2000.0);
-    EXPECT_DOUBLE_EQ(var->lake_volume_last_chan[1], 0.0);
-    EXPECT_EQ(var->lake_cells[1], 2);
-    EXPECT_EQ(var->lake_mask[2], 0);
+    EXPECT_EQ(var->chan->yes_defined_curve_lake[1], 1);
+    EXPECT_EQ(var->chan->numrate[1], 2);
+    EXPECT_DOUBLE_EQ(var->chan->lake_volume[1], 2000.0);
+    EXPECT_DOUBLE_EQ(var->chan->lake_area[1], 1000.0);
+    EXPECT_DOUBLE_EQ(var->chan->lake_elev[1], 100.5);
+    EXPECT_DOUBLE_EQ(var->chan->prevlake_volume[1], 2000.0);
+    EXPECT_DOUBLE_EQ(var->chan->lake_volume_last_chan[1], 0.0);
+    EXPECT_EQ(var->chan->lake_cells[1], 2);
+    EXPECT_EQ(var->chan->lake_mask[2], 0);
     EXPECT_EQ(var->gwbound[1], 7);
     EXPECT_EQ(var->gwbound[2], 0);
-    EXPECT_DOUBLE_EQ(var->Mlake[1], 2.5);
+    EXPECT_DOUBLE_EQ(var->chan->Mlake[1], 2.5);
     EXPECT_NE(out.find("Simulating Lake Losses for Lake #1, Bed Thickness: 2.5 m\n"),
               std::string::npos);
     // A static lake holds every search cell.
@@ -753,8 +754,8 @@ TEST_F(ChanTest, RatingTableLakes) {
     read(chan_file(1, 2, "CONNECT 1 0 0\n",
                    "LINK 1\nLAKE\nSTATIC\nINITWSE 100.5\nNUMRATE 2\n100 1000 500\n"
                    "101 3000 1500\nNUMPTS 3\n1 1 1 2 1 3\n"));
-    EXPECT_EQ(var->lake_cells[1], 3);
-    EXPECT_EQ(var->lake_mask[2], 1);
+    EXPECT_EQ(var->chan->lake_cells[1], 3);
+    EXPECT_EQ(var->chan->lake_mask[2], 1);
 }
 
 TEST_F(ChanTest, LevelPoolLakeBelowEveryCell) {
@@ -769,10 +770,10 @@ TEST_F(ChanTest, LevelPoolLakeBelowEveryCell) {
                        "to proceed in this manner \n"),
               std::string::npos)
         << out;
-    EXPECT_EQ(var->lake_cells[1], 1);
-    EXPECT_DOUBLE_EQ(var->lake_volume[1], 0.0);
-    EXPECT_DOUBLE_EQ(var->lake_area[1], 100.0);
-    EXPECT_EQ(var->lake_mask[1], 0);
+    EXPECT_EQ(var->chan->lake_cells[1], 1);
+    EXPECT_DOUBLE_EQ(var->chan->lake_volume[1], 0.0);
+    EXPECT_DOUBLE_EQ(var->chan->lake_area[1], 100.0);
+    EXPECT_EQ(var->chan->lake_mask[1], 0);
 }
 
 TEST(LakeRating, LookupBetweenRows) {
@@ -806,7 +807,7 @@ TEST_F(ChanTest, LongLinesAreReadWhole) {
                             "CELLIJ 1 2\nNUMNODES 1\nLINKNODE 1 1 1.0\n";
     read(chan_file(1, 3, "CONNECT 1 0 0\n", trapezoid_link(1) + pad + " LINK 7\n"), gst);
     EXPECT_EQ(errptr.stop, 0) << out;
-    EXPECT_EQ(var->gst_gnum[1][1], 2);
+    EXPECT_EQ(var->chan->gst_gnum[1][1], 2);
 }
 
 TEST_F(ChanTest, GridStreamFilePlacesNodesOnCells) {
@@ -817,20 +818,20 @@ TEST_F(ChanTest, GridStreamFilePlacesNodesOnCells) {
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_NE(out.find("Finished reading non-orthogonal channel information from gst file.\n"),
               std::string::npos);
-    EXPECT_EQ(var->streamcells, 2);
-    EXPECT_EQ(var->gst_maxnodes, 2);
-    EXPECT_EQ(var->gst_ncellsingrid[1], 1);
-    EXPECT_EQ(var->gst_ncellsingrid[2], 2);
-    EXPECT_EQ(var->gst_gnum[1][1], 2);
-    EXPECT_EQ(var->gst_row[2][2], 2);
-    EXPECT_EQ(var->gst_col[2][2], 3);
-    EXPECT_EQ(var->gst_gnum[2][2], 7);
-    EXPECT_EQ(var->gst_link[2][2], 1);
-    EXPECT_EQ(var->gst_node[2][2], 2);
-    EXPECT_DOUBLE_EQ(var->gst_pct[2][1], 0.25);
-    EXPECT_DOUBLE_EQ(var->gst_pct[2][2], 0.75);
-    EXPECT_NE(var->gst_sac_weight, nullptr);
-    EXPECT_NE(var->gst_Vlat, nullptr);
+    EXPECT_EQ(var->chan->streamcells, 2);
+    EXPECT_EQ(var->chan->gst_maxnodes, 2);
+    EXPECT_EQ(var->chan->gst_ncellsingrid[1], 1);
+    EXPECT_EQ(var->chan->gst_ncellsingrid[2], 2);
+    EXPECT_EQ(var->chan->gst_gnum[1][1], 2);
+    EXPECT_EQ(var->chan->gst_row[2][2], 2);
+    EXPECT_EQ(var->chan->gst_col[2][2], 3);
+    EXPECT_EQ(var->chan->gst_gnum[2][2], 7);
+    EXPECT_EQ(var->chan->gst_link[2][2], 1);
+    EXPECT_EQ(var->chan->gst_node[2][2], 2);
+    EXPECT_DOUBLE_EQ(var->chan->gst_pct[2][1], 0.25);
+    EXPECT_DOUBLE_EQ(var->chan->gst_pct[2][2], 0.75);
+    EXPECT_NE(var->chan->gst_sac_weight, nullptr);
+    EXPECT_NE(var->chan->gst_Vlat, nullptr);
 }
 
 TEST_F(ChanTest, OutputLocationsMustBeComputationalNodes) {

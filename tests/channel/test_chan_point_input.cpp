@@ -7,6 +7,7 @@
 
 #include "chan_fixture.h"
 #include "channel/chan_point_input.h"
+#include "channel/channel_state.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
 
@@ -24,12 +25,15 @@ class ChanPointTest : public ChanTest {
     // Writes the point-input file (none when `text` is null) and runs the start-up.
     std::string start(const char* text) {
         const std::string p = text ? write("points.txt", text) : path("missing.txt");
-        std::snprintf(var->chan_point_input_file, sizeof var->chan_point_input_file, "%s", p.c_str());
+        std::snprintf(var->options.chan_point_input_file, sizeof var->options.chan_point_input_file,
+                      "%s", p.c_str());
         capture();
         chan_point_input_init(var.get());
         return captured();
     }
-    double q(int node, int link) const { return var->chan_point_Q[link * var->node_dim + node]; }
+    double q(int node, int link) const {
+        return var->chan_point_Q[link * var->chan->node_dim + node];
+    }
     // Runs the loop step at 2000-01-01 hh:mm.
     std::string at(int hour, int minute) {
         var->now = greg_2_jul(2000, 1, 1, hour, minute, 0.0);
@@ -83,14 +87,14 @@ TEST_F(ChanPointTest, PointValuesHoldWithoutDatedSets) {
         errptr = err_struct();
         start(text);
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(var->chan_point_inputs, 1);
+        EXPECT_EQ(var->chan->chan_point_inputs, 1);
         EXPECT_EQ(var->chan_active, 1);
         EXPECT_DOUBLE_EQ(q(1, 1), 0.5);
         EXPECT_DOUBLE_EQ(q(2, 2), 1.25);
-        EXPECT_DOUBLE_EQ(var->chan_point_next_time, 0.0);
+        EXPECT_DOUBLE_EQ(var->chan->chan_point_next_time, 0.0);
         at(5, 0);
         EXPECT_DOUBLE_EQ(q(1, 1), 0.5);
-        EXPECT_EQ(var->chan_point_sets_read, 0);
+        EXPECT_EQ(var->chan->chan_point_sets_read, 0);
     }
 }
 
@@ -118,9 +122,9 @@ TEST_F(ChanPointTest, DatedSetsAtTheirLoopTimes) {
         EXPECT_EQ(errptr.stop, 0);
         EXPECT_DOUBLE_EQ(q(1, 1), c.q11);
         EXPECT_DOUBLE_EQ(q(2, 2), c.q22);
-        EXPECT_EQ(var->chan_point_sets_read, c.sets);
+        EXPECT_EQ(var->chan->chan_point_sets_read, c.sets);
     }
-    EXPECT_DOUBLE_EQ(var->chan_point_next_time, 0.0);
+    EXPECT_DOUBLE_EQ(var->chan->chan_point_next_time, 0.0);
 }
 
 TEST_F(ChanPointTest, TwoDigitYearsAndSharedNodes) {
@@ -134,10 +138,10 @@ TEST_F(ChanPointTest, TwoDigitYearsAndSharedNodes) {
                                  "INPUT " + c.year + " 3 4 5 6\n1 2\n";
         start(text.c_str());
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(var->chan_point_year, c.expect);
-        EXPECT_EQ(var->chan_point_minute, 6);
+        EXPECT_EQ(var->chan->chan_point_year, c.expect);
+        EXPECT_EQ(var->chan->chan_point_minute, 6);
         // The later record on the same node holds, and both points address it.
         EXPECT_DOUBLE_EQ(q(2, 1), 0.75);
-        EXPECT_EQ(var->chan_point_address[1], var->chan_point_address[2]);
+        EXPECT_EQ(var->chan->chan_point_address[1], var->chan->chan_point_address[2]);
     }
 }

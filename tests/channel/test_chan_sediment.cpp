@@ -5,6 +5,7 @@
 #include <string>
 
 #include "channel/chan_sediment.h"
+#include "channel/channel_state.h"
 #include "quality/sediment.h"
 #include "route_fixture.h"
 
@@ -22,18 +23,18 @@ class ChanSediment : public RouteTest {
         var->num_cells = 1;
         d_alloc(&var->h, 1, "h");
         var->h[1] = 0.01;
-        var->streamcells = 1;
-        l_alloc(&var->gst_ncellsingrid, 1, "t");
-        var->gst_ncellsingrid[1] = 2;
-        l2_alloc(1, 2, &var->gst_link, "t");
-        l2_alloc(1, 2, &var->gst_node, "t");
-        l2_alloc(1, 2, &var->gst_gnum, "t");
-        d2_alloc(1, 2, &var->gst_pct, "t");
+        var->chan->streamcells = 1;
+        var->chan->gst_ncellsingrid.alloc(1, "t");
+        var->chan->gst_ncellsingrid[1] = 2;
+        var->chan->gst_link.alloc(1, 2, "t");
+        var->chan->gst_node.alloc(1, 2, "t");
+        var->chan->gst_gnum.alloc(1, 2, "t");
+        var->chan->gst_pct.alloc(1, 2, "t");
         for (int k = 1; k <= 2; ++k) {
-            var->gst_link[1][k] = 1;
-            var->gst_node[1][k] = k;
-            var->gst_gnum[1][k] = 1;
-            var->gst_pct[1][k] = 0.5;
+            var->chan->gst_link[1][k] = 1;
+            var->chan->gst_node[1][k] = k;
+            var->chan->gst_gnum[1][k] = 1;
+            var->chan->gst_pct[1][k] = 0.5;
         }
         var->sed_flags.num_sed_classes = 2;
         var->num_wash_classes = var->num_sand_classes = 1;
@@ -49,11 +50,11 @@ class ChanSediment : public RouteTest {
             var->ov_sed->vol_sed[1][k][2] = 4.0; // suspended
             var->ov_sed->vol_sed[1][k][3] = 8.0; // loose
         }
-        d3_alloc(var->node_dim, var->link_dim, 2, &var->qlat_sed, "qlat_sed");
-        d3_alloc(var->node_dim, var->link_dim, 2, &var->qlat_tot_sed, "qlat_tot_sed");
+        d3_alloc(var->chan->node_dim, var->chan->link_dim, 2, &var->qlat_sed, "qlat_sed");
+        d3_alloc(var->chan->node_dim, var->chan->link_dim, 2, &var->qlat_tot_sed, "qlat_tot_sed");
         d_alloc(&var->tot_sed_to_chan, 2, "t");
         d_alloc(&var->event_sed_to_chan, 2, "t");
-        d2_alloc(var->node_link_dim, 1, &var->SS_node_conc_vol, "t");
+        d2_alloc(var->chan->node_link_dim, 1, &var->SS_node_conc_vol, "t");
         d_alloc(&var->totalsand, 1, "t");
         d_alloc(&var->qs_out_chan_sand, 2, "t");
         d_alloc(&var->qs_out_chan_wash, 1, "t");
@@ -93,11 +94,11 @@ TEST_F(ChanSediment, DeliveryAndReturn) {
         TearDown();
         SetUp();
         var->h[1] = c.h;
-        var->qlat[1][1] = var->qlat[2][1] = c.qlat;
+        var->chan->qlat[1][1] = var->chan->qlat[2][1] = c.qlat;
         var->overbank_flow = c.overbank_flow;
-        if (c.overbank_link) var->ltype[1] |= LTYPE_OVERBANK;
+        if (c.overbank_link) var->chan->ltype[1] |= LTYPE_OVERBANK;
         for (int n = 1; n <= 2; ++n)
-            var->SS_node_conc_vol[n + var->node_dim][1] = 0.01;
+            var->SS_node_conc_vol[n + var->chan->node_dim][1] = 0.01;
         ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
         EXPECT_NEAR(node_sed(1, 1), c.node1_wash, 1e-12);
         EXPECT_NEAR(node_sed(2, 1), c.node2_wash, 1e-12);
@@ -125,14 +126,14 @@ TEST_F(ChanSediment, StepTotals) {
     var->qs_out_chan_sand[2] = 0.02;
     var->qs_out_chan_wash[0] = 0.5;
     var->event_max_wash_rate = 0.2;
-    var->qp_vol_sed[1][1] = 7.0;
+    var->chan->qp_vol_sed[1][1] = 7.0;
     ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
     EXPECT_EQ(var->tot_sand_to_chan, 2.0);
     EXPECT_EQ(var->totalsand[1], 0.0);
     EXPECT_NEAR(var->tot_sand_out, 1.8, 1e-12);
     EXPECT_NEAR(var->tot_wash_out, 30.0, 1e-12);
     EXPECT_EQ(var->event_max_wash_rate, 0.5);
-    EXPECT_EQ(var->qp_vol_sed[1][1], 0.0);
+    EXPECT_EQ(var->chan->qp_vol_sed[1][1], 0.0);
 }
 
 // Sediment-bound constituents: the attached mass follows the delivered sediment, the run's
@@ -153,7 +154,7 @@ TEST_F(ChanSediment, AttachedConstituents) {
     var->ov_susp_sed_conc[1][1][1] = 3.0;
     d2_alloc(1, 1, &var->ov_susp_sed_mass, "t");
     d2_alloc(1, 1, &var->ov_soil_sed_mass, "t");
-    d3_alloc(1, var->node_link_dim, 2, &var->chan_qlat_sed_mass, "t");
+    d3_alloc(1, var->chan->node_link_dim, 2, &var->chan_qlat_sed_mass, "t");
     d_alloc(&var->event_chan_qlat_sed_mass, 1, "t");
     d_alloc(&var->CHAN_QLAT_SED_MASS, 1, "t");
     for (double fine : {0.25, 0.0}) {
@@ -163,11 +164,12 @@ TEST_F(ChanSediment, AttachedConstituents) {
             var->ov_sed->vol_sed[1][k][2] = 4.0;
             var->ov_sed->vol_sed[1][k][3] = 8.0;
         }
-        var->chan_qlat_sed_mass[1][1 + var->node_dim][1] = 0.0;
+        var->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1] = 0.0;
         ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
         // Soil volume (1 - 0.5) x 10 cm x 400 m2 / 100 = 20 m3; m = 200 / (20 F).
         const double m = fine > 0.0 ? 200.0 / (20.0 * fine) : 0.0;
-        EXPECT_NEAR(var->chan_qlat_sed_mass[1][1 + var->node_dim][1], 3.0 * 2.0 + 4.0 * m, 1e-9);
+        EXPECT_NEAR(var->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1], 3.0 * 2.0 + 4.0 * m,
+                    1e-9);
         EXPECT_EQ(var->mixing_layer_depth, 0.0);
     }
 }

@@ -9,6 +9,7 @@
 #include "chan_fixture.h"
 #include "channel/chan_setup.h"
 #include "channel/linktype.h"
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
@@ -69,8 +70,8 @@ TEST_F(ChanSetupTest, ReaderMessagesAndDiagnostics) {
     EXPECT_EQ(korve_test::read_file(path("bad_thalweg.out")),
               "Problem    link    node    thalweg     cell    elev\n"
               "0        2       1   99.750000   3   99.000000\n");
-    EXPECT_NE(var->gst_qlat, nullptr);
-    EXPECT_NE(var->topw, nullptr);
+    EXPECT_NE(var->chan->gst_qlat, nullptr);
+    EXPECT_NE(var->chan->topw, nullptr);
 }
 
 TEST_F(ChanSetupTest, ShortLinksAreListed) {
@@ -80,7 +81,7 @@ TEST_F(ChanSetupTest, ShortLinksAreListed) {
           "");
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(korve_test::read_file(path("short_links.out")), "Links with 1 node:\n2\n");
-    EXPECT_NEAR(var->init_perennial_lake_vol, 20.0, 1e-9);
+    EXPECT_NEAR(var->chan->init_perennial_lake_vol, 20.0, 1e-9);
 }
 
 TEST_F(ChanSetupTest, TinyNodeSpacingStops) {
@@ -115,17 +116,17 @@ TEST_F(ChanSetupTest, StructureAtAJunctionStops) {
 TEST_F(ChanSetupTest, HotStartSetsTheWaterSurface) {
     setup(two_links(), kGst, "1 1 100.25 3.5\n2 1 99.0\n1 2 99.95\n2 2 99.25\n");
     ASSERT_EQ(errptr.stop, 0) << out;
-    EXPECT_DOUBLE_EQ(var->yp[1][1], 100.25);
-    EXPECT_DOUBLE_EQ(var->chan_depth[1][1], 0.5);
-    EXPECT_DOUBLE_EQ(var->area[1][1], 3.5);
-    EXPECT_DOUBLE_EQ(var->yp[2][1], var->bel[2][1]); // below its bed 99.25
-    EXPECT_DOUBLE_EQ(var->chan_depth[2][1], 0.0);
-    EXPECT_NEAR(var->chan_depth[1][2], 0.2, 1e-12);
+    EXPECT_DOUBLE_EQ(var->chan->yp[1][1], 100.25);
+    EXPECT_DOUBLE_EQ(var->chan->chan_depth[1][1], 0.5);
+    EXPECT_DOUBLE_EQ(var->chan->area[1][1], 3.5);
+    EXPECT_DOUBLE_EQ(var->chan->yp[2][1], var->chan->bel[2][1]); // below its bed 99.25
+    EXPECT_DOUBLE_EQ(var->chan->chan_depth[2][1], 0.0);
+    EXPECT_NEAR(var->chan->chan_depth[1][2], 0.2, 1e-12);
     EXPECT_EQ(var->chan_active, 1);
     capture();
     main_channel_init(var.get());
     captured();
-    EXPECT_DOUBLE_EQ(var->area[1][1], (0.5 + 2.0) * 0.5); // from the level, not the file
+    EXPECT_DOUBLE_EQ(var->chan->area[1][1], (0.5 + 2.0) * 0.5); // from the level, not the file
 }
 
 TEST_F(ChanSetupTest, HotStartFilesThatDoNotFitAreRefused) {
@@ -162,20 +163,20 @@ TEST_F(ChanSetupTest, StartUpStateAndHeadBoundary) {
     var->head_bound = 1;
     var->bound_depth = 0.4;
     // Water in link 1, none in link 2 except the boundary at the outlet.
-    var->yp[1][1] = var->bel[1][1] + 1.0;
-    var->yp[2][1] = var->bel[2][1] + 0.5;
+    var->chan->yp[1][1] = var->chan->bel[1][1] + 1.0;
+    var->chan->yp[2][1] = var->chan->bel[2][1] + 0.5;
     main_channel_init(var.get());
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_DOUBLE_EQ(var->yp[2][2], var->bel[2][2] + 0.4);
-    EXPECT_DOUBLE_EQ(var->chan_depth[2][2], 0.4);
+    EXPECT_DOUBLE_EQ(var->chan->yp[2][2], var->chan->bel[2][2] + 0.4);
+    EXPECT_DOUBLE_EQ(var->chan->chan_depth[2][2], 0.4);
     EXPECT_EQ(var->chan_active, 1);
     double expected = 0.0;
     for (int l = 1; l <= 2; ++l)
         for (int k = 1; k <= 2; ++k)
-            expected += 50.0 * var->area[k][l];
+            expected += 50.0 * var->chan->area[k][l];
     EXPECT_DOUBLE_EQ(var->run_init_chan_vol, expected);
-    EXPECT_NEAR(var->area[2][2], (0.4 + 2.0) * 0.4, 1e-12);
-    EXPECT_NEAR(var->area[1][1], (1.0 + 2.0) * 1.0, 1e-12);
+    EXPECT_NEAR(var->chan->area[2][2], (0.4 + 2.0) * 0.4, 1e-12);
+    EXPECT_NEAR(var->chan->area[1][1], (1.0 + 2.0) * 1.0, 1e-12);
 }
 
 TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
@@ -196,7 +197,7 @@ TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
     var->now = 1.0;
     main_channel_init(var.get());
     EXPECT_EQ(errptr.code, 0);
-    EXPECT_DOUBLE_EQ(var->chan_depth[2][2], 0.3);
+    EXPECT_DOUBLE_EQ(var->chan->chan_depth[2][2], 0.3);
 }
 
 TEST_F(ChanSetupTest, XyStreamPointsAreMatchedToTheNearestNodePair) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "channel/channel_state.h"
 #include "channel/channel_step.h"
 #include "input/timeseries.h"
 #include "route_fixture.h"
@@ -21,32 +22,32 @@ class ChannelStep : public RouteTest {
         var->num_cells = 5;
         d_alloc(&var->h, 5, "h");
         d_alloc(&var->elev, 5, "elev");
-        var->streamcells = 5;
-        l_alloc(&var->gst_ncellsingrid, 5, "t");
-        l2_alloc(5, 1, &var->gst_link, "t");
-        l2_alloc(5, 1, &var->gst_node, "t");
-        l2_alloc(5, 1, &var->gst_gnum, "t");
-        d2_alloc(5, 1, &var->gst_pct, "t");
-        d2_alloc(5, 1, &var->gst_qlat, "t");
-        d2_alloc(5, 1, &var->gst_Vlat, "t");
+        var->chan->streamcells = 5;
+        var->chan->gst_ncellsingrid.alloc(5, "t");
+        var->chan->gst_link.alloc(5, 1, "t");
+        var->chan->gst_node.alloc(5, 1, "t");
+        var->chan->gst_gnum.alloc(5, 1, "t");
+        var->chan->gst_pct.alloc(5, 1, "t");
+        var->chan->gst_qlat.alloc(5, 1, "t");
+        var->chan->gst_Vlat.alloc(5, 1, "t");
         for (int s = 1; s <= 5; ++s) {
-            var->gst_ncellsingrid[s] = 1;
-            var->gst_link[s][1] = 1;
-            var->gst_node[s][1] = s;
-            var->gst_gnum[s][1] = s;
-            var->gst_pct[s][1] = 1.0;
+            var->chan->gst_ncellsingrid[s] = 1;
+            var->chan->gst_link[s][1] = 1;
+            var->chan->gst_node[s][1] = s;
+            var->chan->gst_gnum[s][1] = s;
+            var->chan->gst_pct[s][1] = 1.0;
             var->h[s] = 0.05;
-            var->elev[s] = var->bel[s][1] + 2.0;
+            var->elev[s] = var->chan->bel[s][1] + 2.0;
         }
-        for (int l = 1; l <= var->links; ++l)
-            for (int n = 1; n <= var->nx[l]; ++n)
-                var->bankfull_dep[n][l] = 2.0;
+        for (int l = 1; l <= var->chan->links; ++l)
+            for (int n = 1; n <= var->chan->nx[l]; ++n)
+                var->chan->bankfull_dep[n][l] = 2.0;
         var->chan_explic = 1;
         var->dt = 30.0;
-        var->chan_dt = 30.0;
-        var->chan_dt_days = 30.0 / 86400.0;
+        var->chan->clock.dt = 30.0;
+        var->chan->clock.dt_days = 30.0 / 86400.0;
         var->time_tol = 0.1 / 86400.0;
-        var->now = var->chan_last_time = var->chan_next_time = 2450000.0;
+        var->now = var->chan->clock.last = var->chan->clock.next = 2450000.0;
     }
     double cells() const {
         double s = 0.0;
@@ -58,7 +59,7 @@ class ChannelStep : public RouteTest {
         for (int i = 0; i < n; ++i) {
             var->ov_water_present = cells() > 0.0;
             mainloop_channel_routing(var.get());
-            var->now += var->chan_dt_days;
+            var->now += var->chan->clock.dt_days;
         }
     }
 };
@@ -69,15 +70,15 @@ TEST_F(ChannelStep, CellsDrainThroughTheChannel) {
     const double start = cells();
     steps(200);
     EXPECT_EQ(var->chan_active, 1);
-    EXPECT_EQ(var->chan_route_count, 200);
+    EXPECT_EQ(var->chan->chan_route_count, 200);
     EXPECT_NEAR(cells() + storage() + var->discharge_vol_sum, start, 1e-9 * start);
     EXPECT_NEAR(var->chan_lat_in_vol, start - cells(), 1e-9 * start);
     EXPECT_GT(var->discharge_vol_sum, 0.5 * start);
-    EXPECT_NEAR(var->chan_last_time, var->now - var->chan_dt_days, 1e-9);
+    EXPECT_NEAR(var->chan->clock.last, var->now - var->chan->clock.dt_days, 1e-9);
     for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(var->qlat[n][1], 0.0);
+        EXPECT_EQ(var->chan->qlat[n][1], 0.0);
     // The clock is not due: nothing happens.
-    var->now += 0.5 * var->chan_dt_days;
+    var->now += 0.5 * var->chan->clock.dt_days;
     const double before = var->discharge_vol_sum;
     mainloop_channel_routing(var.get());
     EXPECT_EQ(var->discharge_vol_sum, before);
@@ -94,14 +95,14 @@ TEST_F(ChannelStep, BoundarySeriesOutletLedger) {
     series.count = 2;
     var->head_bound = 1;
     var->bound_ts_given = 1;
-    var->bound_ts_ptr = &series;
+    var->chan->bound_ts_ptr = &series;
     fill(1.0);
     main_update_stream_head_bound(var.get());
-    ex_section_on(var.get(), 2, var->area);
+    ex_section_on(var.get(), 2, var->chan->area);
     var->chan_active = 1;
     const double start = storage();
     steps(100);
-    EXPECT_LT(var->chan_depth[5][1], 1.0);
+    EXPECT_LT(var->chan->chan_depth[5][1], 1.0);
     EXPECT_NEAR(start, storage() + var->discharge_vol_sum, 1e-9 * start);
 }
 
@@ -133,11 +134,11 @@ TEST_F(ChannelStep, DryPeriodClock) {
         mainloop_channel_routing(var.get());
         if (c.expect_dt == 0.0) {
             EXPECT_EQ(var->chan_active, 0);
-            EXPECT_EQ(var->chan_next_time, var->ov_next_time);
-            EXPECT_EQ(var->chan_dt_days, var->ov_dt_days);
+            EXPECT_EQ(var->chan->clock.next, var->ov_next_time);
+            EXPECT_EQ(var->chan->clock.dt_days, var->ov_dt_days);
         } else {
-            EXPECT_EQ(var->chan_dt, c.expect_dt);
-            EXPECT_NEAR(var->chan_next_time, var->now + c.expect_dt / 86400.0, 1e-9);
+            EXPECT_EQ(var->chan->clock.dt, c.expect_dt);
+            EXPECT_NEAR(var->chan->clock.next, var->now + c.expect_dt / 86400.0, 1e-9);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
 #include "net_fixture.h"
 
@@ -209,17 +210,17 @@ class StructureLink : public NetTest {
         NetTest::SetUp();
         network({{3, LTYPE_TRAPEZOID, 2, {}}, {2, LTYPE_STRUCTURE, 3, {1}},
                  {3, LTYPE_TRAPEZOID, 0, {2}}});
-        q = var->qp;
+        q = var->chan->qp;
     }
     double flow(double dt_sub = 10.0, double step = 60.0) {
-        return structure_link_flow(var.get(), 2, q, var->area, dt_sub, step, 0.0);
+        return structure_link_flow(var.get(), 2, q, var->chan->area, dt_sub, step, 0.0);
     }
     double** q = nullptr;
 };
 
 TEST_F(StructureLink, CulvertSkippedFittedAndFailing) {
     structure(2, {culvert(HYDR_RECT_CULVERT, 1, 2, 10, 100.5, 100.4)});
-    hydr_element& el = var->hydr_elements[1];
+    hydr_element& el = var->chan->hydr_elements[1];
     // Both levels below the inverts: nothing, not even the fit.
     depth(3, 1, 0.3);
     EXPECT_EQ(flow(), 0.0);
@@ -257,32 +258,32 @@ TEST_F(StructureLink, VolumeLimitsAndLakes) {
     structure(2, {weir(100.0, 50.0, 1.0, 1.0)});
     // Forward: never more than the upstream link's last node holds.
     depth(3, 1, 1.0);
-    var->area[3][1] = 0.01; // 1 m3 at a 100 m spacing
+    var->chan->area[3][1] = 0.01; // 1 m3 at a 100 m spacing
     EXPECT_NEAR(flow(10.0), 0.1, 1e-12);
-    EXPECT_GT(weir_q(var->hydr_elements[1], 101.0, 100.0), 0.1);
+    EXPECT_GT(weir_q(var->chan->hydr_elements[1], 101.0, 100.0), 0.1);
     EXPECT_NEAR(q[1][2], 0.1, 1e-12);
     EXPECT_NEAR(q[2][2], 0.1, 1e-12);
     // Reverse: never more than the downstream link's first node holds.
     depth(3, 1, 0.0);
     depth(1, 3, 1.0);
-    var->area[1][3] = 0.02;
+    var->chan->area[1][3] = 0.02;
     EXPECT_NEAR(flow(10.0), -0.2, 1e-12);
 
     // An upstream lake: its level is the headwater and the sub-step's share of its volume
     // the limit; a lake below: its level is the tailwater and its share the reverse limit.
-    var->ltype[1] = LTYPE_LAKE;
-    var->ltype[3] = LTYPE_LAKE;
-    var->num_lakes = 2;
-    d_alloc(&var->lake_elev, 2, "lake_elev");
-    d_alloc(&var->lake_volume, 2, "lake_volume");
-    var->lake2link[1] = 1;
-    var->lake2link[3] = 2;
-    var->lake_elev[1] = 101.0;
-    var->lake_elev[2] = 100.5;
-    var->lake_volume[1] = 60.0;
+    var->chan->ltype[1] = LTYPE_LAKE;
+    var->chan->ltype[3] = LTYPE_LAKE;
+    var->chan->num_lakes = 2;
+    var->chan->lake_elev.alloc(2, "lake_elev");
+    var->chan->lake_volume.alloc(2, "lake_volume");
+    var->chan->lake2link[1] = 1;
+    var->chan->lake2link[3] = 2;
+    var->chan->lake_elev[1] = 101.0;
+    var->chan->lake_elev[2] = 100.5;
+    var->chan->lake_volume[1] = 60.0;
     EXPECT_NEAR(flow(10.0, 60.0), 1.0, 1e-12); // (10/60) x 60 m3 over 10 s
-    var->lake_elev[1] = 100.2;
-    var->lake_volume[2] = 120.0;
+    var->chan->lake_elev[1] = 100.2;
+    var->chan->lake_volume[2] = 120.0;
     EXPECT_NEAR(flow(10.0, 60.0), -2.0, 1e-12);
 }
 
@@ -301,16 +302,16 @@ TEST_F(StructureLink, StartUpChecks) {
     EXPECT_EQ(errptr.code, ERR_STOP);
 
     errptr = err_struct();
-    var->hydr_elements[1].height = 0.2;
-    var->ndep[2] = 2;
-    var->uslinks[2][2] = 3;
+    var->chan->hydr_elements[1].height = 0.2;
+    var->chan->ndep[2] = 2;
+    var->chan->uslinks[2][2] = 3;
     capture();
     EXPECT_FALSE(check_structure_links(var.get()));
     out = captured();
     EXPECT_NE(out.find("structure link 2 has 2 upstream links"), std::string::npos) << out;
 
     errptr = err_struct();
-    var->ndep[2] = 1;
+    var->chan->ndep[2] = 1;
     capture();
     EXPECT_TRUE(check_structure_links(var.get()));
     captured();
@@ -328,6 +329,6 @@ TEST_F(StructureLink, SeriesElements) {
     rule.elev_series = es;
     structure(2, {rating, rule});
     depth(3, 1, 1.5); // headwater 101.5
-    var->area[3][1] = 100.0;
+    var->chan->area[3][1] = 100.0;
     EXPECT_NEAR(flow(), 4.0 + 2.0, 1e-12);
 }

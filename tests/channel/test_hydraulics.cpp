@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "framework/alloc.h"
@@ -34,60 +35,61 @@ class HydraulicsTest : public RunStateTest {
     void SetUp() override {
         RunStateTest::SetUp();
         const int links = L_COUNT - 1;
-        var->links = links;
+        var->chan->links = links;
         const int nd = kNodes, ld = links;
-        double*** mats[] = {&var->bottom, &var->sslope,       &var->sslope2,   &var->yp,
-                            &var->bel,    &var->area,         &var->conv,      &var->dconv,
-                            &var->topw,   &var->bankfull_dep, &var->chan_depth};
-        for (double*** m : mats)
-            d2_alloc(nd, ld, m, "m");
-        d_alloc(&var->strick, ld, "strick");
-        l_alloc(&var->nx, ld, "nx");
-        l_alloc(&var->ltype, ld, "ltype");
-        l_alloc(&var->ldex, ld, "ldex");
-        i2_alloc(&var->table_num, nd, ld, "table_num");
+        fixed_array_2d<double>* mats[] = {
+            &var->chan->bottom, &var->chan->sslope,       &var->chan->sslope2,   &var->chan->yp,
+            &var->chan->bel,    &var->chan->area,         &var->chan->conv,      &var->chan->dconv,
+            &var->chan->topw,   &var->chan->bankfull_dep, &var->chan->chan_depth};
+        for (fixed_array_2d<double>* m : mats)
+            m->alloc(nd, ld, "m");
+        var->chan->strick.alloc(ld, "strick");
+        var->chan->nx.alloc(ld, "nx");
+        var->chan->ltype.alloc(ld, "ltype");
+        var->chan->ldex.alloc(ld, "ldex");
+        var->chan->table_num.alloc(nd, ld, "table_num");
         const int words[] = {
             0,          LTYPE_TRAPEZOID,  LTYPE_TRAPEZOID, LTYPE_DOUBLE_TRAP, LTYPE_BREAKPOINT,
             LTYPE_LAKE, LTYPE_DOUBLE_TRAP};
         for (int l = 1; l <= links; ++l) {
-            var->nx[l] = kNodes;
-            var->ltype[l] = words[l];
-            var->ldex[l] = l;
-            var->strick[l] = 1.0 / kN;
+            var->chan->nx[l] = kNodes;
+            var->chan->ltype[l] = words[l];
+            var->chan->ldex[l] = l;
+            var->chan->strick[l] = 1.0 / kN;
             for (int k = 1; k <= kNodes; ++k)
-                var->yp[k][l] = var->bel[k][l] = 10.0 - k;
+                var->chan->yp[k][l] = var->chan->bel[k][l] = 10.0 - k;
         }
         set_trap(L_TRAP, 2.0, 1.0, 0.0, 0.0);
         set_trap(L_RECT, 3.0, 0.0, 0.0, 0.0);
         set_trap(L_COMPOUND, 2.0, 1.0, 4.0, 1.0);
         set_trap(L_COMPOUND_RECT, 2.0, 0.0, 0.0, 1.0);
         // One table shared by the breakpoint nodes.
-        var->num_xsec_tables = 1;
-        d2_alloc(kTabN, 1, &var->xarea, "xarea");
-        d2_alloc(kTabN, 1, &var->xtw, "xtw");
-        d2_alloc(kTabN, 1, &var->xk, "xk");
-        d_alloc(&var->ht_spc, 1, "ht_spc");
-        l_alloc(&var->numhts, 1, "numhts");
-        var->ht_spc[1] = kTabS;
-        var->numhts[1] = kTabN;
+        var->chan->num_xsec_tables = 1;
+        var->chan->xarea.alloc(kTabN, 1, "xarea");
+        var->chan->xtw.alloc(kTabN, 1, "xtw");
+        var->chan->xk.alloc(kTabN, 1, "xk");
+        var->chan->ht_spc.alloc(1, "ht_spc");
+        var->chan->numhts.alloc(1, "numhts");
+        var->chan->ht_spc[1] = kTabS;
+        var->chan->numhts[1] = kTabN;
         for (int i = 1; i <= kTabN; ++i) {
             const double y = i * kTabS;
             const double a = trap_area(y, kTabB, kTabZ);
             const double p = kTabB + 2 * y * std::sqrt(kTabZ * kTabZ + 1);
-            var->xarea[i][1] = a;
-            var->xtw[i][1] = kTabB + 2 * kTabZ * y;
-            var->xk[i][1] = a * std::pow(a / p, 2.0 / 3.0) / kN;
+            var->chan->xarea[i][1] = a;
+            var->chan->xtw[i][1] = kTabB + 2 * kTabZ * y;
+            var->chan->xk[i][1] = a * std::pow(a / p, 2.0 / 3.0) / kN;
         }
         for (int k = 1; k <= kNodes; ++k)
-            var->table_num[k][L_BREAKPOINT] = 1;
+            var->chan->table_num[k][L_BREAKPOINT] = 1;
     }
 
     void set_trap(int l, double b, double z, double z2, double yb) {
         for (int k = 1; k <= kNodes; ++k) {
-            var->bottom[k][l] = b;
-            var->sslope[k][l] = z;
-            var->sslope2[k][l] = z2;
-            var->bankfull_dep[k][l] = yb;
+            var->chan->bottom[k][l] = b;
+            var->chan->sslope[k][l] = z;
+            var->chan->sslope2[k][l] = z2;
+            var->chan->bankfull_dep[k][l] = yb;
         }
     }
     void run(int mode) { ex_section_all(var.get(), mode); }
@@ -128,30 +130,30 @@ TEST_F(HydraulicsTest, RoundTripsOverShapesAndDepths) {
     };
     for (const rt_case& c : cases) {
         SCOPED_TRACE("link " + std::to_string(c.link) + " depth " + std::to_string(c.depth));
-        var->xsec_table_exceeded = 0;
+        var->chan->xsec_table_exceeded = 0;
         for (int k = 1; k <= kNodes; ++k)
-            var->yp[k][c.link] = var->bel[k][c.link] + c.depth;
+            var->chan->yp[k][c.link] = var->chan->bel[k][c.link] + c.depth;
         run(EX_STAGE_TO_AREA);
         ASSERT_EQ(errptr.code, 0);
-        EXPECT_EQ(var->xsec_table_exceeded, c.exceeds ? 1 : 0);
+        EXPECT_EQ(var->chan->xsec_table_exceeded, c.exceeds ? 1 : 0);
         if (c.area >= 0) {
-            EXPECT_NEAR(var->area[2][c.link], c.area, 1e-9);
+            EXPECT_NEAR(var->chan->area[2][c.link], c.area, 1e-9);
         }
-        EXPECT_GT(var->topw[2][c.link], 0.0);
-        EXPECT_GT(var->conv[2][c.link], 0.0);
-        const double k2 = var->conv[2][c.link];
+        EXPECT_GT(var->chan->topw[2][c.link], 0.0);
+        EXPECT_GT(var->chan->conv[2][c.link], 0.0);
+        const double k2 = var->chan->conv[2][c.link];
         // Forget the stage, then get it back from the area.
         for (int k = 1; k <= kNodes; ++k)
-            var->yp[k][c.link] = -99.0;
-        var->xsec_table_exceeded = 0;
+            var->chan->yp[k][c.link] = -99.0;
+        var->chan->xsec_table_exceeded = 0;
         run(EX_AREA_TO_DEPTH);
         ASSERT_EQ(errptr.code, 0);
-        EXPECT_EQ(var->xsec_table_exceeded, c.exceeds ? 1 : 0);
+        EXPECT_EQ(var->chan->xsec_table_exceeded, c.exceeds ? 1 : 0);
         for (int k = 1; k <= kNodes; ++k) {
-            EXPECT_NEAR(var->chan_depth[k][c.link], c.depth, 1e-9);
-            EXPECT_NEAR(var->yp[k][c.link], var->bel[k][c.link] + c.depth, 1e-9);
+            EXPECT_NEAR(var->chan->chan_depth[k][c.link], c.depth, 1e-9);
+            EXPECT_NEAR(var->chan->yp[k][c.link], var->chan->bel[k][c.link] + c.depth, 1e-9);
         }
-        EXPECT_NEAR(var->conv[2][c.link], k2, 1e-6 * k2);
+        EXPECT_NEAR(var->chan->conv[2][c.link], k2, 1e-6 * k2);
     }
 }
 
@@ -171,12 +173,12 @@ TEST_F(HydraulicsTest, ConveyanceDerivativeMatchesDifference) {
     for (const d_case& c : cases) {
         SCOPED_TRACE("link " + std::to_string(c.link));
         const double h = 1e-6;
-        var->yp[1][c.link] = var->bel[1][c.link] + c.depth - h;
-        var->yp[2][c.link] = var->bel[2][c.link] + c.depth + h;
-        var->yp[3][c.link] = var->bel[3][c.link] + c.depth;
+        var->chan->yp[1][c.link] = var->chan->bel[1][c.link] + c.depth - h;
+        var->chan->yp[2][c.link] = var->chan->bel[2][c.link] + c.depth + h;
+        var->chan->yp[3][c.link] = var->chan->bel[3][c.link] + c.depth;
         run(EX_STAGE_TO_AREA);
-        const double fd = (var->conv[2][c.link] - var->conv[1][c.link]) / (2 * h);
-        EXPECT_NEAR(var->dconv[3][c.link], fd, c.rel_tol * fd);
+        const double fd = (var->chan->conv[2][c.link] - var->chan->conv[1][c.link]) / (2 * h);
+        EXPECT_NEAR(var->chan->dconv[3][c.link], fd, c.rel_tol * fd);
     }
 }
 
@@ -184,45 +186,47 @@ TEST_F(HydraulicsTest, ConveyanceDerivativeMatchesDifference) {
 TEST_F(HydraulicsTest, DryNodesAndUntouchedLinks) {
     // Mode 1: a trapezoid area of -0.00005 is rounding and becomes 0; a breakpoint area in
     // the same band stays as it is, both give a dry node.
-    var->area[1][L_TRAP] = -0.00005;
-    var->area[1][L_BREAKPOINT] = -0.00005;
-    var->area[1][L_LAKE] = 5.0;
-    var->yp[1][L_LAKE] = 123.0;
+    var->chan->area[1][L_TRAP] = -0.00005;
+    var->chan->area[1][L_BREAKPOINT] = -0.00005;
+    var->chan->area[1][L_LAKE] = 5.0;
+    var->chan->yp[1][L_LAKE] = 123.0;
     run(EX_AREA_TO_DEPTH);
     ASSERT_EQ(errptr.code, 0);
-    EXPECT_EQ(var->area[1][L_TRAP], 0.0);
-    EXPECT_EQ(var->area[1][L_BREAKPOINT], -0.00005);
+    EXPECT_EQ(var->chan->area[1][L_TRAP], 0.0);
+    EXPECT_EQ(var->chan->area[1][L_BREAKPOINT], -0.00005);
     for (int l : {int(L_TRAP), int(L_BREAKPOINT), int(L_COMPOUND)}) {
-        EXPECT_EQ(var->chan_depth[1][l], 0.0);
-        EXPECT_EQ(var->yp[1][l], var->bel[1][l]);
-        EXPECT_EQ(var->conv[1][l], 0.0);
+        EXPECT_EQ(var->chan->chan_depth[1][l], 0.0);
+        EXPECT_EQ(var->chan->yp[1][l], var->chan->bel[1][l]);
+        EXPECT_EQ(var->chan->conv[1][l], 0.0);
     }
-    EXPECT_EQ(var->yp[1][L_LAKE], 123.0);
-    EXPECT_EQ(var->conv[1][L_LAKE], 0.0);
+    EXPECT_EQ(var->chan->yp[1][L_LAKE], 123.0);
+    EXPECT_EQ(var->chan->conv[1][L_LAKE], 0.0);
 
     // Mode 2 at the bed: everything 0.
     for (int l = 1; l < L_COUNT; ++l)
         for (int k = 1; k <= kNodes; ++k) {
-            var->yp[k][l] = var->bel[k][l];
-            var->topw[k][l] = 7.0;
+            var->chan->yp[k][l] = var->chan->bel[k][l];
+            var->chan->topw[k][l] = 7.0;
         }
-    var->yp[1][L_LAKE] = 123.0;
+    var->chan->yp[1][L_LAKE] = 123.0;
     run(EX_STAGE_TO_AREA);
     ASSERT_EQ(errptr.code, 0);
     for (int l : {int(L_TRAP), int(L_BREAKPOINT), int(L_RECT)})
-        EXPECT_EQ(var->area[2][l] + var->topw[2][l] + var->conv[2][l] + var->dconv[2][l], 0.0);
+        EXPECT_EQ(var->chan->area[2][l] + var->chan->topw[2][l] + var->chan->conv[2][l] +
+                      var->chan->dconv[2][l],
+                  0.0);
     // A dry compound node keeps its bottom width as top width.
-    EXPECT_EQ(var->area[2][L_COMPOUND] + var->conv[2][L_COMPOUND], 0.0);
-    EXPECT_EQ(var->topw[2][L_COMPOUND], 2.0);
-    EXPECT_EQ(var->topw[1][L_LAKE], 7.0);
-    EXPECT_EQ(var->area[1][L_LAKE], 5.0);
+    EXPECT_EQ(var->chan->area[2][L_COMPOUND] + var->chan->conv[2][L_COMPOUND], 0.0);
+    EXPECT_EQ(var->chan->topw[2][L_COMPOUND], 2.0);
+    EXPECT_EQ(var->chan->topw[1][L_LAKE], 7.0);
+    EXPECT_EQ(var->chan->area[1][L_LAKE], 5.0);
 
     // Any other mode changes nothing.
-    var->yp[2][L_TRAP] = var->bel[2][L_TRAP] + 1.0;
+    var->chan->yp[2][L_TRAP] = var->chan->bel[2][L_TRAP] + 1.0;
     for (int mode : {0, 3, -1}) {
         run(mode);
-        EXPECT_EQ(var->area[2][L_TRAP], 0.0);
-        EXPECT_EQ(var->topw[2][L_TRAP], 0.0);
+        EXPECT_EQ(var->chan->area[2][L_TRAP], 0.0);
+        EXPECT_EQ(var->chan->topw[2][L_TRAP], 0.0);
     }
 }
 
@@ -257,22 +261,22 @@ TEST_F(HydraulicsTest, ErrorsStopTheSweep) {
         errptr = err_struct();
         for (int l = 1; l < L_COUNT; ++l)
             for (int k = 1; k <= kNodes; ++k) {
-                var->area[k][l] = 1.0;
-                var->yp[k][l] = var->bel[k][l] + 0.5;
-                var->chan_depth[k][l] = var->conv[k][l] = var->topw[k][l] = -7.0;
-                var->table_num[k][l] = l == L_BREAKPOINT ? c.table : 0;
+                var->chan->area[k][l] = 1.0;
+                var->chan->yp[k][l] = var->chan->bel[k][l] + 0.5;
+                var->chan->chan_depth[k][l] = var->chan->conv[k][l] = var->chan->topw[k][l] = -7.0;
+                var->chan->table_num[k][l] = l == L_BREAKPOINT ? c.table : 0;
             }
         if (c.mode == 1)
-            var->area[2][c.link] = c.value;
+            var->chan->area[2][c.link] = c.value;
         else
-            var->yp[2][c.link] = var->bel[2][c.link] + c.value;
+            var->chan->yp[2][c.link] = var->chan->bel[2][c.link] + c.value;
         capture();
         run(c.mode);
         const std::string out = captured();
         EXPECT_EQ(errptr.code, ERR_STOP);
         EXPECT_EQ(errptr.stop, 1);
         EXPECT_EQ(out, c.out);
-        double* changed = c.mode == 1 ? var->conv[1] : var->topw[1];
+        double* changed = c.mode == 1 ? var->chan->conv[1] : var->chan->topw[1];
         const int bad_node = c.table == 1 ? 2 : 1;
         // Earlier links and earlier nodes of the failing link are done; later ones untouched.
         for (int l = 1; l < c.link; ++l)
@@ -282,7 +286,7 @@ TEST_F(HydraulicsTest, ErrorsStopTheSweep) {
         if (bad_node == 2) {
             EXPECT_NE(changed[c.link], -7.0);
         }
-        double* later = c.mode == 1 ? var->conv[3] : var->topw[3];
+        double* later = c.mode == 1 ? var->chan->conv[3] : var->chan->topw[3];
         EXPECT_EQ(later[c.link], -7.0);
         for (int l = c.link + 1; l < L_COUNT; ++l)
             EXPECT_EQ(changed[l], -7.0) << "link " << l;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chan_fixture.h"
+#include "channel/channel_state.h"
 #include "channel/lake_step.h"
 #include "framework/errors.h"
 
@@ -45,7 +46,7 @@ class LakeStepTest : public ChanTest {
     }
     // Adds `dv` m3 to lake 1 and runs the lake step; returns what it printed.
     std::string step(double dv, int lake = 1) {
-        var->lake_volume[lake] += dv;
+        var->chan->lake_volume[lake] += dv;
         capture();
         lake_calcs(var.get());
         return captured();
@@ -54,13 +55,14 @@ class LakeStepTest : public ChanTest {
     double pool_volume(int lake) const {
         double sum = 0.0;
         for (int c = 1; c <= var->num_cells; ++c)
-            if (var->lake_mask[c] == lake) sum += (var->lake_elev[lake] - var->elev[c]) * 100.0;
+            if (var->chan->lake_mask[c] == lake)
+                sum += (var->chan->lake_elev[lake] - var->elev[c]) * 100.0;
         return sum;
     }
     int owned(int lake) const {
         int n = 0;
         for (int c = 1; c <= var->num_cells; ++c)
-            n += var->lake_mask[c] == lake;
+            n += var->chan->lake_mask[c] == lake;
         return n;
     }
 };
@@ -77,9 +79,9 @@ TEST_F(LakeStepTest, LevelPoolStartsFromItsCells) {
                        "number of coords for lake #1's search order: 4\n"),
               std::string::npos)
         << out;
-    EXPECT_NEAR(var->lake_volume[1], 20.0, 1e-9);
-    EXPECT_EQ(var->lake_cells[1], 1);
-    EXPECT_DOUBLE_EQ(var->lake_area[1], 100.0);
+    EXPECT_NEAR(var->chan->lake_volume[1], 20.0, 1e-9);
+    EXPECT_EQ(var->chan->lake_cells[1], 1);
+    EXPECT_DOUBLE_EQ(var->chan->lake_area[1], 100.0);
 }
 
 // A table of volume changes: after each step the level over the owned cells holds exactly
@@ -110,12 +112,12 @@ TEST_F(LakeStepTest, LevelPoolFollowsItsSearchList) {
         const std::string printed = step(c.dv);
         EXPECT_EQ(errptr.stop, 0);
         EXPECT_EQ(printed, c.printed);
-        EXPECT_NEAR(var->lake_elev[1], c.elev, 1e-9);
-        EXPECT_EQ(var->lake_cells[1], c.cells);
+        EXPECT_NEAR(var->chan->lake_elev[1], c.elev, 1e-9);
+        EXPECT_EQ(var->chan->lake_cells[1], c.cells);
         EXPECT_EQ(owned(1), c.cells);
-        EXPECT_DOUBLE_EQ(var->lake_area[1], c.cells * 100.0);
-        EXPECT_NEAR(pool_volume(1), var->lake_volume[1], 1e-8);
-        EXPECT_DOUBLE_EQ(var->prevlake_volume[1], var->lake_volume[1]);
+        EXPECT_DOUBLE_EQ(var->chan->lake_area[1], c.cells * 100.0);
+        EXPECT_NEAR(pool_volume(1), var->chan->lake_volume[1], 1e-8);
+        EXPECT_DOUBLE_EQ(var->chan->prevlake_volume[1], var->chan->lake_volume[1]);
     }
 }
 
@@ -127,12 +129,12 @@ TEST_F(LakeStepTest, TakenCellBringsItsWater) {
     const std::string printed = step(40.0); // 30 m3 reach cell 2's ground, 10 m3 remain
     EXPECT_EQ(printed, "Lake 1 is taking cell 2 with depth 0.200000\n");
     EXPECT_DOUBLE_EQ(var->h[2], 0.0);
-    EXPECT_NEAR(var->lake_volume[1], 20.0 + 40.0 + 20.0, 1e-9);
-    EXPECT_NEAR(var->lake_in_dv[1], 20.0, 1e-12);
-    EXPECT_EQ(var->new_flooded_grid[2], 1);
+    EXPECT_NEAR(var->chan->lake_volume[1], 20.0 + 40.0 + 20.0, 1e-9);
+    EXPECT_NEAR(var->chan->lake_in_dv[1], 20.0, 1e-12);
+    EXPECT_EQ(var->chan->new_flooded_grid[2], 1);
     EXPECT_EQ(var->gwbound[2], 7);
-    EXPECT_NEAR(var->lake_elev[1], 100.5 + 30.0 / 200.0, 1e-9);
-    EXPECT_NEAR(pool_volume(1), var->lake_volume[1], 1e-8);
+    EXPECT_NEAR(var->chan->lake_elev[1], 100.5 + 30.0 / 200.0, 1e-9);
+    EXPECT_NEAR(pool_volume(1), var->chan->lake_volume[1], 1e-8);
 }
 
 TEST_F(LakeStepTest, LevelPoolGoingDryKeepsOneCell) {
@@ -144,11 +146,11 @@ TEST_F(LakeStepTest, LevelPoolGoingDryKeepsOneCell) {
                        "KORVE will proceed assuming there is one cell inundated \n"
                        "Consider increasing the initial water surface elevation, or using the "
                        "static lake option \n");
-    EXPECT_EQ(var->lake_cells[1], 1);
+    EXPECT_EQ(var->chan->lake_cells[1], 1);
     EXPECT_EQ(owned(1), 0);
-    EXPECT_DOUBLE_EQ(var->lake_area[1], 100.0);
-    EXPECT_EQ(var->new_flooded_grid[1], -1);
-    EXPECT_EQ(var->new_flooded_grid[5], 0);
+    EXPECT_DOUBLE_EQ(var->chan->lake_area[1], 100.0);
+    EXPECT_EQ(var->chan->new_flooded_grid[1], -1);
+    EXPECT_EQ(var->chan->new_flooded_grid[5], 0);
     EXPECT_EQ(errptr.stop, 0);
 }
 
@@ -162,11 +164,11 @@ TEST_F(LakeStepTest, FullExtentWarnsOncePerRun) {
         "The last grid cell coordinates defined in your input file are: [1][4] \n";
     std::string printed = step(1000.0);
     EXPECT_NE(printed.find(warning), std::string::npos) << printed;
-    EXPECT_EQ(var->lake_cells[1], 4); // never past the search list
-    EXPECT_NEAR(pool_volume(1), var->lake_volume[1], 1e-8);
+    EXPECT_EQ(var->chan->lake_cells[1], 4); // never past the search list
+    EXPECT_NEAR(pool_volume(1), var->chan->lake_volume[1], 1e-8);
     printed = step(500.0) + step(100.0, 2);
     EXPECT_EQ(printed.find("Warning"), std::string::npos) << printed;
-    EXPECT_EQ(var->lake_cells[1], 4);
+    EXPECT_EQ(var->chan->lake_cells[1], 4);
     var->summary_fp.close();
     EXPECT_EQ(korve_test::read_file(path("summary.txt")), "\n" + std::string(warning) + "\n");
 }
@@ -176,14 +178,14 @@ TEST_F(LakeStepTest, LakesMeetingStopTheRun) {
     read_lakes({kPool, "INITWSE 100.2\nNUMPTS 2\n2 1 1 2\n"});
     var->elev[cell(2, 1)] = 100.0;
     step(90.0);
-    ASSERT_EQ(var->lake_mask[2], 1);
+    ASSERT_EQ(var->chan->lake_mask[2], 1);
     const std::string printed = step(100.0, 2);
     EXPECT_NE(printed.find("Your lake has potentially merged with another lake.....\n"
                            "Current KORVE formulation is not up for this. Will be soon.\n"
                            "KORVE Terminating.\n"),
               std::string::npos);
-    EXPECT_EQ(var->lake_mask[2], 1); // the cell keeps its owner
-    EXPECT_EQ(var->lake_cells[2], 2);
+    EXPECT_EQ(var->chan->lake_mask[2], 1); // the cell keeps its owner
+    EXPECT_EQ(var->chan->lake_cells[2], 2);
     EXPECT_EQ(errptr.code, ERR_STOP);
 }
 
@@ -192,8 +194,8 @@ TEST_F(LakeStepTest, LakesMeetingStopTheRun) {
 TEST_F(LakeStepTest, RatingLakeCells) {
     read_lakes({"INITWSE 100.2\nNUMRATE 3\n100 0 0\n101 1000 400\n102 3000 800\n"
                 "NUMPTS 4\n1 3 1 1 1 2 1 4\n"});
-    EXPECT_EQ(var->lake_cells[1], 1);
-    EXPECT_EQ(var->lake_mask[1], 1);
+    EXPECT_EQ(var->chan->lake_cells[1], 1);
+    EXPECT_EQ(var->chan->lake_mask[1], 1);
     struct rating_case {
         double volume;
         double elev, area;
@@ -211,7 +213,7 @@ TEST_F(LakeStepTest, RatingLakeCells) {
     for (const rating_case& c : cases) {
         SCOPED_TRACE(c.volume);
         errptr = err_struct();
-        var->lake_volume[1] = c.volume;
+        var->chan->lake_volume[1] = c.volume;
         capture();
         lake_calcs(var.get());
         const std::string printed = captured();
@@ -220,36 +222,36 @@ TEST_F(LakeStepTest, RatingLakeCells) {
             EXPECT_NE(printed.find("lake rating curve for lake [1]"), std::string::npos);
             continue;
         }
-        EXPECT_NEAR(var->lake_elev[1], c.elev, 1e-9);
-        EXPECT_NEAR(var->lake_area[1], c.area, 1e-9);
-        EXPECT_EQ(var->lake_cells[1], c.cells);
+        EXPECT_NEAR(var->chan->lake_elev[1], c.elev, 1e-9);
+        EXPECT_NEAR(var->chan->lake_area[1], c.area, 1e-9);
+        EXPECT_EQ(var->chan->lake_cells[1], c.cells);
         EXPECT_EQ(owned(1), static_cast<int>(c.owned.size()));
         for (int k : c.owned)
-            EXPECT_EQ(var->lake_mask[k], 1) << k;
+            EXPECT_EQ(var->chan->lake_mask[k], 1) << k;
     }
 }
 
 TEST_F(LakeStepTest, EvaporationOfAnHour) {
     read_lakes({kPool, "INITWSE 100.2\nNUMPTS 1\n2 1\n"});
     // Lake 1: 2 km2 with plenty of water; lake 2 holds less than an hour's loss.
-    var->lake_area[1] = 2e6;
-    var->lake_volume[1] = var->prevlake_volume[1] = 1e6;
-    var->lake_area[2] = 2e6;
-    var->lake_volume[2] = var->prevlake_volume[2] = 100.0;
+    var->chan->lake_area[1] = 2e6;
+    var->chan->lake_volume[1] = var->chan->prevlake_volume[1] = 1e6;
+    var->chan->lake_area[2] = 2e6;
+    var->chan->lake_volume[2] = var->chan->prevlake_volume[2] = 100.0;
     const double es = 6.11 * std::exp(17.3 * 20.0 / (20.0 + 237.3));
     const double expected = 2e6 * (0.5 * 432.0 * std::pow(2.0, -0.05) * 0.000169 * es / 24.0) / 100;
     EXPECT_NEAR(expected, 689.0, 0.5);
     EXPECT_NEAR(sat_vapor_pressure(20.0), es, 1e-12);
-    var->lake_evap_vol = 1.0;
+    var->chan->lake_evap_vol = 1.0;
     // The lakes fall after evaporating: keep the prints out of the test output.
     capture();
     lake_evap(var.get(), 5.0, 20.0, 50.0);
     captured();
-    EXPECT_NEAR(var->cumulative_lake_evap[1], expected, 1e-9);
-    EXPECT_NEAR(var->lake_volume[1], 1e6 - expected, 1e-6);
-    EXPECT_DOUBLE_EQ(var->cumulative_lake_evap[2], 100.0);
-    EXPECT_DOUBLE_EQ(var->lake_volume[2], 0.0);
-    EXPECT_NEAR(var->lake_evap_vol, 1.0 + expected + 100.0, 1e-9);
+    EXPECT_NEAR(var->chan->cumulative_lake_evap[1], expected, 1e-9);
+    EXPECT_NEAR(var->chan->lake_volume[1], 1e6 - expected, 1e-6);
+    EXPECT_DOUBLE_EQ(var->chan->cumulative_lake_evap[2], 100.0);
+    EXPECT_DOUBLE_EQ(var->chan->lake_volume[2], 0.0);
+    EXPECT_NEAR(var->chan->lake_evap_vol, 1.0 + expected + 100.0, 1e-9);
 }
 
 TEST_F(LakeStepTest, MapDepthsOnLakeCells) {

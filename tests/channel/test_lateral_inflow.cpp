@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "channel/channel_state.h"
 #include "channel/lateral_inflow.h"
 #include "net_fixture.h"
 
@@ -41,8 +42,8 @@ class Exchange : public NetTest {
     }
     double pending() const {
         double s = 0.0;
-        for (int n = 1; n <= var->nx[1]; ++n)
-            s += var->qlat[n][1] * 100.0;
+        for (int n = 1; n <= var->chan->nx[1]; ++n)
+            s += var->chan->qlat[n][1] * 100.0;
         return s;
     }
     double hb_in = 0.0, hb_out = 0.0;
@@ -61,10 +62,10 @@ TEST_F(Exchange, PlainBankWeir) {
     };
     for (const auto& c : cases) {
         var->h[1] = c.h;
-        var->qlat[1][1] = 0.0;
+        var->chan->qlat[1][1] = 0.0;
         run(c.step);
-        EXPECT_NEAR(var->gst_qlat[1][1], c.expect_q, 1e-12) << c.what;
-        EXPECT_NEAR(var->qlat[1][1], c.expect_q / 100.0, 1e-12) << c.what;
+        EXPECT_NEAR(var->chan->gst_qlat[1][1], c.expect_q, 1e-12) << c.what;
+        EXPECT_NEAR(var->chan->qlat[1][1], c.expect_q / 100.0, 1e-12) << c.what;
         EXPECT_NEAR(var->h[1], c.expect_h, 1e-12) << c.what;
     }
 }
@@ -86,8 +87,8 @@ TEST_F(Exchange, BackwaterRule) {
         var->h[1] = c.h;
         depth(1, 1, c.y);
         run(0.1);
-        EXPECT_EQ(var->gst_qlat[1][1] > 0.0, c.flows) << c.what;
-        EXPECT_GE(var->gst_qlat[1][1], 0.0) << c.what; // never out of the channel
+        EXPECT_EQ(var->chan->gst_qlat[1][1] > 0.0, c.flows) << c.what;
+        EXPECT_GE(var->chan->gst_qlat[1][1], 0.0) << c.what; // never out of the channel
     }
     // A drowned bank weir turns to Manning, never above the weir's own value.
     var->elev[1] = 101.0;
@@ -98,7 +99,7 @@ TEST_F(Exchange, BackwaterRule) {
                         std::pow(0.1, 1.5);
     const double manning = 2.0 / 0.05 * std::pow(0.095, 2.0 / 3.0) *
                            std::sqrt(0.01 / 5.0) * 0.095 * 100.0;
-    EXPECT_NEAR(var->gst_qlat[1][1], std::min(weir, manning), 1e-9);
+    EXPECT_NEAR(var->chan->gst_qlat[1][1], std::min(weir, manning), 1e-9);
 }
 
 TEST_F(Exchange, OverbankOntoTheCell) {
@@ -109,23 +110,23 @@ TEST_F(Exchange, OverbankOntoTheCell) {
     // At most overbank_max_dv of the channel water above the bank leaves in one step.
     const double avail = ((2.0 + 1.5) * 1.5 - (2.0 + 1.0) * 1.0) * 100.0;
     run(10.0);
-    EXPECT_NEAR(var->gst_qlat[1][1], -avail * 0.01 / 10.0, 1e-12);
+    EXPECT_NEAR(var->chan->gst_qlat[1][1], -avail * 0.01 / 10.0, 1e-12);
     EXPECT_NEAR(var->h[1], 0.1 + avail * 0.01 / 100.0, 1e-12);
-    EXPECT_NEAR(var->yp[1][1], 101.5, 1e-12); // the channel state is restored
-    EXPECT_NEAR(var->area[1][1], 5.25, 1e-12);
+    EXPECT_NEAR(var->chan->yp[1][1], 101.5, 1e-12); // the channel state is restored
+    EXPECT_NEAR(var->chan->area[1][1], 5.25, 1e-12);
 
     // With the whole volume allowed, the cell never ends above the channel's surface.
     var->overbank_max_dv = 1.0;
     var->h[1] = 0.1;
-    var->qlat[1][1] = 0.0;
+    var->chan->qlat[1][1] = 0.0;
     run(100.0);
     EXPECT_NEAR(var->h[1] + var->elev[1], 101.5, 1e-9);
-    EXPECT_NEAR(var->gst_qlat[1][1] * 100.0, -(1.0 - 0.1) * 100.0, 1e-9);
+    EXPECT_NEAR(var->chan->gst_qlat[1][1] * 100.0, -(1.0 - 0.1) * 100.0, 1e-9);
     // Critical discharge limit over a short step.
     var->h[1] = 0.1;
     run(0.01);
     const double yc = 2.0 / 3.0 * 0.5;
-    EXPECT_NEAR(-var->gst_qlat[1][1], 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * 100.0, 1e-9);
+    EXPECT_NEAR(-var->chan->gst_qlat[1][1], 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * 100.0, 1e-9);
 }
 
 TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
@@ -134,24 +135,24 @@ TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
     var->h[1] = 0.1;
     run(0.5);
     EXPECT_EQ(var->h[1], 0.1);
-    EXPECT_NEAR(hb_in, var->gst_qlat[1][1] * 0.5, 1e-12);
+    EXPECT_NEAR(hb_in, var->chan->gst_qlat[1][1] * 0.5, 1e-12);
     EXPECT_GT(hb_in, 0.0);
 
     // Lake cells, nodes taken by a lake and structure links get nothing, not even soil water.
     var->sacramento = 1;
     var->sac_outflow_cms = 2.0;
     for (int s = 1; s <= 3; ++s)
-        var->gst_sac_weight[s][1] = 0.5;
-    var->lakes_present = 1;
-    var->lake_mask[2] = 1;
-    var->nx[1] = 2; // node 3 taken
+        var->chan->gst_sac_weight[s][1] = 0.5;
+    var->chan->lakes_present = 1;
+    var->chan->lake_mask[2] = 1;
+    var->chan->nx[1] = 2; // node 3 taken
     for (int n = 1; n <= 3; ++n)
-        var->qlat[n][1] = 0.0;
+        var->chan->qlat[n][1] = 0.0;
     var->h[1] = 0.0;
     EXPECT_NEAR(run(60.0), 1.0 * 60.0, 1e-12);
-    EXPECT_NEAR(var->qlat[1][1], 1.0 / 100.0, 1e-12);
-    EXPECT_EQ(var->qlat[2][1], 0.0);
-    EXPECT_EQ(var->qlat[3][1], 0.0);
+    EXPECT_NEAR(var->chan->qlat[1][1], 1.0 / 100.0, 1e-12);
+    EXPECT_EQ(var->chan->qlat[2][1], 0.0);
+    EXPECT_EQ(var->chan->qlat[3][1], 0.0);
 }
 
 TEST_F(Exchange, LedgerCloses) {
@@ -160,7 +161,7 @@ TEST_F(Exchange, LedgerCloses) {
     var->ov_boundary = 1;
     var->sacramento = 1;
     var->sac_outflow_cms = 0.3;
-    var->gst_sac_weight[2][1] = 1.0;
+    var->chan->gst_sac_weight[2][1] = 1.0;
     var->elev[1] = 100.5;
     var->h[1] = 0.05;
     depth(1, 1, 1.4); // overbank onto cell 1
@@ -173,8 +174,8 @@ TEST_F(Exchange, LedgerCloses) {
     const double before = cell_volume() + channel_volume();
     const double soil = run(30.0);
     EXPECT_GT(hb_out, 0.0);
-    EXPECT_LT(var->gst_qlat[1][1], 0.0);
-    EXPECT_GT(var->gst_qlat[2][1], 0.0);
+    EXPECT_LT(var->chan->gst_qlat[1][1], 0.0);
+    EXPECT_GT(var->chan->gst_qlat[2][1], 0.0);
     const double after = cell_volume() + channel_volume() + pending() * 30.0;
     EXPECT_NEAR(after - before, soil + hb_in - hb_out, 1e-9);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "channel/channel_state.h"
 #include "channel/node_flux.h"
 #include "input/timeseries.h"
 #include "net_fixture.h"
@@ -26,9 +27,9 @@ class NodeFlux : public NetTest {
     void two_links() {
         network({{3, LTYPE_TRAPEZOID, 2, {}}, {3, LTYPE_TRAPEZOID, 0, {1}, 50.0}});
         for (int n = 1; n <= 3; ++n)
-            var->bel[n][2] = 100.0 - 0.1 * n;
+            var->chan->bel[n][2] = 100.0 - 0.1 * n;
     }
-    int flux() { return update_flux(var.get(), var->qp, var->area, 10.0, 0.0, 60.0); }
+    int flux() { return update_flux(var.get(), var->chan->qp, var->chan->area, 10.0, 0.0, 60.0); }
 };
 
 TEST_F(NodeFlux, DiffusiveWaveBetweenNodes) {
@@ -39,34 +40,36 @@ TEST_F(NodeFlux, DiffusiveWaveBetweenNodes) {
     }
     depth(2, 1, 0.8); // node 2 stands above both neighbours
     ASSERT_EQ(flux(), 0);
-    EXPECT_NEAR(var->qp[1][1], -var->conv[2][1] * std::sqrt(0.3 / 100.0), 1e-12); // reversed
-    EXPECT_NEAR(var->qp[2][1], var->conv[2][1] * std::sqrt(0.3 / 100.0), 1e-12);
+    EXPECT_NEAR(var->chan->qp[1][1], -var->chan->conv[2][1] * std::sqrt(0.3 / 100.0),
+                1e-12); // reversed
+    EXPECT_NEAR(var->chan->qp[2][1], var->chan->conv[2][1] * std::sqrt(0.3 / 100.0), 1e-12);
     // Across the junction over the mean spacing.
-    EXPECT_NEAR(var->qp[3][1], var->conv[3][1] * std::sqrt((100.5 - 100.4) / 75.0), 1e-12);
+    EXPECT_NEAR(var->chan->qp[3][1], var->chan->conv[3][1] * std::sqrt((100.5 - 100.4) / 75.0),
+                1e-12);
     // Normal-depth outflow on the bed slope.
-    EXPECT_NEAR(var->qp[3][2], var->conv[3][2] * std::sqrt(0.1 / 50.0), 1e-12);
+    EXPECT_NEAR(var->chan->qp[3][2], var->chan->conv[3][2] * std::sqrt(0.1 / 50.0), 1e-12);
 
     depth(2, 1, 0.5); // a flat surface
     ASSERT_EQ(flux(), 0);
-    EXPECT_EQ(var->qp[1][1], 0.0);
-    EXPECT_EQ(var->qp[2][1], 0.0);
+    EXPECT_EQ(var->chan->qp[1][1], 0.0);
+    EXPECT_EQ(var->chan->qp[2][1], 0.0);
 }
 
 TEST_F(NodeFlux, LakeBelowNeverGivesBack) {
     network({{2, LTYPE_TRAPEZOID, 2, {}}, {1, LTYPE_LAKE, 3, {1}}, {3, LTYPE_TRAPEZOID, 0, {2}}},
             1);
-    var->lake2link[2] = 1;
-    var->bel[3][3] = 99.9;
+    var->chan->lake2link[2] = 1;
+    var->chan->bel[3][3] = 99.9;
     depth(2, 1, 0.5);
     struct Case {
         double lake, expect;
     };
-    const double conv = var->conv[2][1];
+    const double conv = var->chan->conv[2][1];
     for (const Case c : {Case{100.3, conv * std::sqrt(0.2 / 200.0)}, Case{100.5, 0.0},
                          Case{100.9, 0.0}}) {
-        var->lake_elev[1] = c.lake;
+        var->chan->lake_elev[1] = c.lake;
         ASSERT_EQ(flux(), 0);
-        EXPECT_NEAR(var->qp[2][1], c.expect, 1e-12) << c.lake;
+        EXPECT_NEAR(var->chan->qp[2][1], c.expect, 1e-12) << c.lake;
     }
 }
 
@@ -81,7 +84,7 @@ TEST_F(NodeFlux, OutletFailures) {
         errptr = err_struct();
         var = std::make_unique<main_var_struct>();
         network({{c.nx, LTYPE_TRAPEZOID, 0, {}}});
-        var->bel[c.nx][1] = c.last_bed;
+        var->chan->bel[c.nx][1] = c.last_bed;
         capture();
         EXPECT_EQ(flux(), -1);
         const std::string out = captured();
@@ -95,21 +98,21 @@ TEST_F(NodeFlux, HeldOutletPassesOnWhatReachesIt) {
     two_links();
     var->head_bound = 1;
     var->stream_loss = 1;
-    var->chan_point_inputs = 1;
+    var->chan->chan_point_inputs = 1;
     for (int n = 1; n <= 3; ++n) {
         depth(n, 1, 0.5);
         depth(n, 2, 0.6 - 0.05 * n);
     }
-    var->qlat[3][2] = 0.01;
+    var->chan->qlat[3][2] = 0.01;
     var->qriv[3][2] = -0.002;
-    var->chan_point_Q[3 + 2 * var->node_dim] = 0.3;
+    var->chan_point_Q[3 + 2 * var->chan->node_dim] = 0.3;
     ASSERT_EQ(flux(), 0);
-    EXPECT_NEAR(var->qp[3][2], var->qp[2][2] + 50.0 * 0.01 - 50.0 * 0.002 + 0.3, 1e-12);
+    EXPECT_NEAR(var->chan->qp[3][2], var->chan->qp[2][2] + 50.0 * 0.01 - 50.0 * 0.002 + 0.3, 1e-12);
     // Its area keeps its value: the inflows leave at once.
-    const double a = var->area[3][2];
+    const double a = var->chan->area[3][2];
     double sewer = 0, out = 0;
-    update_areas(var.get(), var->qp, var->area, 10.0, 0.0, 60.0, &sewer, &out);
-    EXPECT_EQ(var->area[3][2], a);
+    update_areas(var.get(), var->chan->qp, var->chan->area, 10.0, 0.0, 60.0, &sewer, &out);
+    EXPECT_EQ(var->chan->area[3][2], a);
 }
 
 TEST_F(NodeFlux, ContinuityTerms) {
@@ -120,47 +123,50 @@ TEST_F(NodeFlux, ContinuityTerms) {
              {2, LTYPE_TRAPEZOID, 3, {}, 120.0}});
     structure(2, {broad_weir()});
     for (int n = 1; n <= 3; ++n) {
-        var->bel[n][3] = 99.9 - 0.05 * n;
+        var->chan->bel[n][3] = 99.9 - 0.05 * n;
         depth(n, 1, 0.3 + 0.1 * n);
         depth(n, 3, 0.5 - 0.05 * n);
     }
     depth(1, 4, 0.4);
     depth(2, 4, 0.2);
     var->first_order_chan_q = 0.25;
-    var->qlat[2][1] = 0.004;
-    var->qlat[1][3] = -0.002;
+    var->chan->qlat[2][1] = 0.004;
+    var->chan->qlat[1][3] = -0.002;
     const double dt = 5.0;
-    ASSERT_EQ(update_flux(var.get(), var->qp, var->area, dt, 0.0, 60.0), 0);
-    EXPECT_GT(var->qp[2][2], 0.0);
-    EXPECT_EQ(var->qp[3][1], var->qp[1][2]); // the stream above takes the structure's discharge
+    ASSERT_EQ(update_flux(var.get(), var->chan->qp, var->chan->area, dt, 0.0, 60.0), 0);
+    EXPECT_GT(var->chan->qp[2][2], 0.0);
+    EXPECT_EQ(var->chan->qp[3][1],
+              var->chan->qp[1][2]); // the stream above takes the structure's discharge
     const double before = channel_volume();
     double sewer = 0, out = 0, p_in = 0, p_out = 0;
-    const double in = update_areas(var.get(), var->qp, var->area, dt, 0.0, 60.0, &sewer, &out, &p_in,
-                                   &p_out);
+    const double in = update_areas(var.get(), var->chan->qp, var->chan->area, dt, 0.0, 60.0, &sewer,
+                                   &out, &p_in, &p_out);
     EXPECT_NEAR(in, 100.0 * 0.004 * dt, 1e-12);
     EXPECT_NEAR(out, -80.0 * 0.002 * dt, 1e-12);
     EXPECT_NEAR(p_in, 2 * 0.25 * dt, 1e-12); // the first-order inflow of both headwaters
     // The network's ledger: inflows less the outlet discharge.
-    EXPECT_NEAR(channel_volume() - before, in + out + p_in - var->qp[3][3] * dt, 1e-9);
+    EXPECT_NEAR(channel_volume() - before, in + out + p_in - var->chan->qp[3][3] * dt, 1e-9);
 }
 
 TEST_F(NodeFlux, LakeCreditsTheNodeBelowAndSeries) {
     // Lake 1 -> stream 2 (outlet).
     network({{1, LTYPE_LAKE, 2, {}}, {3, LTYPE_TRAPEZOID, 0, {1}}}, 1);
-    var->lake2link[1] = 1;
-    ts2DMalloc(&var->stream_pointsource, var->node_dim, var->links, "stream_pointsource");
+    var->chan->lake2link[1] = 1;
+    var->chan->stream_pointsource.alloc(var->chan->node_dim + 1, var->chan->links,
+                                        "stream_pointsource");
     ts_struct* ts = tsCreateEmptyTimeSeries();
     ts->times = {0.0, 1.0};
     ts->values = {0.2, 0.4};
     ts->count = 2;
-    var->stream_pointsource[2][2] = ts;
+    var->chan->stream_pointsource[2][2] = ts;
     for (int n = 1; n <= 3; ++n)
-        var->qp[n][2] = 0.5;
-    var->area[1][2] = var->area[2][2] = 1.0;
+        var->chan->qp[n][2] = 0.5;
+    var->chan->area[1][2] = var->chan->area[2][2] = 1.0;
     double sewer = 0, out = 0, p_in = 0, p_out = 0;
-    update_areas(var.get(), var->qp, var->area, 10.0, 0.5, 60.0, &sewer, &out, &p_in, &p_out);
-    EXPECT_DOUBLE_EQ(var->area[1][2], 1.0); // given exactly what it passes on
-    EXPECT_NEAR(var->area[2][2], 1.0 + 0.3 * 10.0 / 100.0, 1e-12);
+    update_areas(var.get(), var->chan->qp, var->chan->area, 10.0, 0.5, 60.0, &sewer, &out, &p_in,
+                 &p_out);
+    EXPECT_DOUBLE_EQ(var->chan->area[1][2], 1.0); // given exactly what it passes on
+    EXPECT_NEAR(var->chan->area[2][2], 1.0 + 0.3 * 10.0 / 100.0, 1e-12);
     EXPECT_NEAR(p_in, 3.0, 1e-12);
 }
 
@@ -178,12 +184,12 @@ TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {
         {"other terms remove: the node ends dry", 0.0, 2.0, -1.0, 0.0},
     };
     for (const auto& c : cases) {
-        var->area[2][1] = 1.0;
-        var->qp[1][1] = c.q1;
-        var->qp[2][1] = c.q2;
+        var->chan->area[2][1] = 1.0;
+        var->chan->qp[1][1] = c.q1;
+        var->chan->qp[2][1] = c.q2;
         var->qriv[2][1] = c.qriv;
         double sewer = 0, out = 0;
-        update_areas(var.get(), var->qp, var->area, 10.0, 0.0, 60.0, &sewer, &out);
-        EXPECT_NEAR(var->area[2][1], c.expect_area, 1e-12) << c.what;
+        update_areas(var.get(), var->chan->qp, var->chan->area, 10.0, 0.0, 60.0, &sewer, &out);
+        EXPECT_NEAR(var->chan->area[2][1], c.expect_area, 1e-12) << c.what;
     }
 }

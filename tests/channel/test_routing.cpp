@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "channel/channel_state.h"
 #include "channel/routing.h"
 #include "framework/errors.h"
 #include "route_fixture.h"
@@ -17,7 +18,7 @@ class Routing : public RouteTest {
         for (int i = 0; i < steps; ++i) {
             double sewer = 0.0, hb_in = 0.0, hb_out = 0.0;
             if (ex_flow_route(var.get(), dt, &sewer, &hb_in, &hb_out) < 0) return false;
-            out_vol += var->chan_out_vol;
+            out_vol += var->chan->chan_out_vol;
         }
         return true;
     }
@@ -45,7 +46,7 @@ TEST_F(Routing, SteadyInflowReachesNormalDepth) {
         EXPECT_NEAR(outlet_q(), c.q, 1e-3 * c.q);
         const double yn = normal_depth(c.q, c.bottom, c.side, c.n, c.slope);
         for (int n : {4, 6, 8})
-            EXPECT_NEAR(var->chan_depth[n][1], yn, 0.01 * yn) << "node " << n;
+            EXPECT_NEAR(var->chan->chan_depth[n][1], yn, 0.01 * yn) << "node " << n;
         var.reset(new main_var_struct);
     }
 }
@@ -84,7 +85,7 @@ TEST_F(Routing, LateralInflowBookedAndConserved) {
     fill(0.3);
     const double start = storage();
     for (int n = 1; n <= 6; ++n)
-        var->qlat[n][1] = 0.002; // m2/s
+        var->chan->qlat[n][1] = 0.002; // m2/s
     ASSERT_TRUE(route(100, 60.0));
     const double in = 0.002 * 100.0 * 6 * 100 * 60.0;
     EXPECT_NEAR(var->chan_lat_in_vol, in, 1e-9 * in);
@@ -101,11 +102,11 @@ TEST_F(Routing, HeadBoundaryOutletConserves) {
     var->bound_depth = 1.2;
     fill(0.6);
     main_update_stream_head_bound(var.get());
-    ex_section_on(var.get(), 2, var->area);
+    ex_section_on(var.get(), 2, var->chan->area);
     var->first_order_chan_q = 1.0;
     const double start = storage();
     ASSERT_TRUE(route(300, 60.0));
-    EXPECT_NEAR(var->chan_depth[6][1], 1.2, 1e-12);
+    EXPECT_NEAR(var->chan->chan_depth[6][1], 1.2, 1e-12);
     const double in = 1.0 * 300 * 60.0;
     EXPECT_NEAR(start + in, out_vol + storage(), 1e-9 * (start + in));
 }
@@ -119,9 +120,12 @@ TEST_F(Routing, Failures) {
     };
     const bad cases[] = {
         {"area not a number",
-         [](main_var_struct* var) { var->area[3][1] = std::numeric_limits<double>::quiet_NaN(); },
+         [](main_var_struct* var) {
+             var->chan->area[3][1] = std::numeric_limits<double>::quiet_NaN();
+         },
          "In ex_flow_route 1:  cross-sectional area is not a number at link 1 node 3\n"},
-        {"water below the bed", [](main_var_struct* var) { var->yp[2][1] = var->bel[2][1] - 0.01; },
+        {"water below the bed",
+         [](main_var_struct* var) { var->chan->yp[2][1] = var->chan->bel[2][1] - 0.01; },
          "in ex_flow_route 2, negative depth at link 1 node 2\nprogram stopped.\n"},
         {"Courant limit of 0", [](main_var_struct* var) { var->max_courant_number = 0.0; },
          "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
@@ -157,18 +161,18 @@ TEST_F(Routing, DryAndReverseFlow) {
     EXPECT_EQ(out_vol, 0.0);
     // A pile of water at the downstream end flows back upstream as well as out.
     fill(0.2);
-    var->yp[7][1] += 1.0;
-    var->yp[8][1] += 1.0;
-    ex_section_on(var.get(), 2, var->area);
-    var->bel[8][1] -= 0.01; // outlet needs a falling bed
-    var->yp[8][1] -= 0.01;
+    var->chan->yp[7][1] += 1.0;
+    var->chan->yp[8][1] += 1.0;
+    ex_section_on(var.get(), 2, var->chan->area);
+    var->chan->bel[8][1] -= 0.01; // outlet needs a falling bed
+    var->chan->yp[8][1] -= 0.01;
     const double start = storage();
     out_vol = 0.0;
     ASSERT_TRUE(route(50, 60.0));
     EXPECT_NEAR(start, out_vol + storage(), 1e-9 * start);
     for (int n = 1; n <= 8; ++n)
-        EXPECT_GE(var->area[n][1], 0.0);
-    EXPECT_GT(var->chan_depth[1][1], 0.2); // the water reached the head
+        EXPECT_GE(var->chan->area[n][1], 0.0);
+    EXPECT_GT(var->chan->chan_depth[1][1], 0.2); // the water reached the head
 }
 
 } // namespace

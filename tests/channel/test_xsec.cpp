@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chan_fixture.h"
+#include "channel/channel_state.h"
 #include "channel/xsec.h"
 #include "framework/errors.h"
 
@@ -104,10 +105,10 @@ TEST_F(ChanTest, LevelGeometryOfSections) {
         read(bp_file(section(1, c.pts, c.levels)));
         EXPECT_EQ(errptr.stop, 0) << out;
         for (const level& e : c.expect) {
-            EXPECT_NEAR(var->xarea[e.j][1], e.area, 1e-9) << e.j;
-            EXPECT_NEAR(var->xtw[e.j][1], e.top, 1e-9) << e.j;
-            EXPECT_NEAR(var->xp[e.j][1], e.perim, 1e-9) << e.j;
-            EXPECT_FALSE(std::isnan(var->xk[e.j][1]));
+            EXPECT_NEAR(var->chan->xarea[e.j][1], e.area, 1e-9) << e.j;
+            EXPECT_NEAR(var->chan->xtw[e.j][1], e.top, 1e-9) << e.j;
+            EXPECT_NEAR(var->chan->xp[e.j][1], e.perim, 1e-9) << e.j;
+            EXPECT_FALSE(std::isnan(var->chan->xk[e.j][1]));
         }
         EXPECT_EQ(out.find("Error in your channel (1). Each Z values must be different from it's "
                            "neighbor\n") != std::string::npos,
@@ -132,7 +133,7 @@ TEST_F(ChanTest, LevelSpacingLimits) {
         errptr = err_struct();
         read(bp_file(section(1, c.pts, c.levels)));
         EXPECT_EQ(errptr.stop, 0) << out;
-        EXPECT_EQ(var->ht_spc[1], c.spacing);
+        EXPECT_EQ(var->chan->ht_spc[1], c.spacing);
     }
 }
 
@@ -163,9 +164,9 @@ TEST_F(ChanTest, TwoSectionsWithDifferentPairCounts) {
                            "both cross-section in link 1.\n") != std::string::npos,
                   note);
         for (int k = 1; k <= 3; ++k) {
-            const int t = var->table_num[k][1];
-            EXPECT_EQ(var->numpairs[t], 20);
-            EXPECT_EQ(var->numhts[t], note ? 6 : 4);
+            const int t = var->chan->table_num[k][1];
+            EXPECT_EQ(var->chan->numpairs[t], 20);
+            EXPECT_EQ(var->chan->numhts[t], note ? 6 : 4);
         }
     }
 }
@@ -175,11 +176,11 @@ TEST_F(ChanTest, InterpolatedSpacingBetweenSections) {
     read(bp_file(section(1, {{0, 2}, {1, 0}, {2, 2}}, 4) + section(5, {{0, 4}, {2, 0}, {4, 4}}, 4),
                  5));
     ASSERT_EQ(errptr.stop, 0) << out;
-    EXPECT_DOUBLE_EQ(var->ht_spc[var->table_num[2][1]], 0.625);
-    EXPECT_DOUBLE_EQ(var->ht_spc[var->table_num[3][1]], 0.75);
+    EXPECT_DOUBLE_EQ(var->chan->ht_spc[var->chan->table_num[2][1]], 0.625);
+    EXPECT_DOUBLE_EQ(var->chan->ht_spc[var->chan->table_num[3][1]], 0.75);
     // Level 1 of node 3 (depth 0.75): node 1 sampled between its levels 1 and 2 (0.3125), node
     // 5 below its first level (0.375), averaged.
-    EXPECT_NEAR(var->xarea[1][var->table_num[3][1]], 0.34375, kNear);
+    EXPECT_NEAR(var->chan->xarea[1][var->chan->table_num[3][1]], 0.34375, kNear);
 }
 
 // Every section is read with its own pair count: a third, shorter section of a plain link, and
@@ -189,11 +190,11 @@ TEST_F(ChanTest, SectionsKeepTheirOwnPairCounts) {
                      section(5, v_section(3), 4),
                  5));
     ASSERT_EQ(errptr.stop, 0) << out;
-    const int t = var->table_num[5][1];
-    EXPECT_EQ(var->numpairs[t], 3);
+    const int t = var->chan->table_num[5][1];
+    EXPECT_EQ(var->chan->numpairs[t], 3);
     // V of slope 2 over its 3 pairs: level 1 (depth 0.5) is 0.5 wide with area 0.125.
-    EXPECT_NEAR(var->xtw[1][t], 0.5, kNear);
-    EXPECT_NEAR(var->xarea[1][t], 0.125, kNear);
+    EXPECT_NEAR(var->chan->xtw[1][t], 0.5, kNear);
+    EXPECT_NEAR(var->chan->xarea[1][t], 0.125, kNear);
 
     var = std::make_unique<main_var_struct>();
     grid({"11"}, 100.0);
@@ -203,8 +204,8 @@ TEST_F(ChanTest, SectionsKeepTheirOwnPairCounts) {
     ASSERT_EQ(errptr.stop, 0) << out;
     const double xs[] = {0, 0, 2.0 / 3.0, 4.0 / 3.0, 2}, ys[] = {0, 2, 2.0 / 3.0, 2.0 / 3.0, 2};
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_NEAR(var->xbp_lnn[1][3][i], xs[i], kNear) << i;
-        EXPECT_NEAR(var->ybp_lnn[1][3][i], ys[i], kNear) << i;
+        EXPECT_NEAR(var->chan->xbp_lnn[1][3][i], xs[i], kNear) << i;
+        EXPECT_NEAR(var->chan->ybp_lnn[1][3][i], ys[i], kNear) << i;
     }
 }
 
@@ -240,7 +241,7 @@ TEST_F(ChanTest, JaggedSectionsStopTheRun) {
     EXPECT_NE(out.find(message), std::string::npos) << out;
     EXPECT_EQ(errptr.stop, 1);
     // Forty-nine segments are kept.
-    EXPECT_NEAR(var->xtw[1][1], 49.0, 1e-9);
+    EXPECT_NEAR(var->chan->xtw[1][1], 49.0, 1e-9);
 }
 
 // The bed update of one erodible link of three given nodes (two computational nodes), all at
@@ -252,14 +253,14 @@ class BedUpdate : public ChanTest {
         read(bp_file(section(1, {{0, 2}, {1, 0}, {3, 0}, {4, 2}}, 4), 3, "BREAKPOINT_ERODE"));
         ASSERT_EQ(errptr.stop, 0) << out;
         var->sed_porosity = 0.4;
-        d3_alloc(var->node_dim, var->link_dim, 1, &var->ch_sand_vol, "ch_sand_vol");
-        d2_alloc(var->node_dim, var->link_dim, &var->new_bel, "new_bel");
+        d3_alloc(var->chan->node_dim, var->chan->link_dim, 1, &var->ch_sand_vol, "ch_sand_vol");
+        d2_alloc(var->chan->node_dim, var->chan->link_dim, &var->new_bel, "new_bel");
         for (int k = 1; k <= 3; ++k) {
-            var->max_eros[k][1] = 0.3;
-            var->new_bel[k][1] = var->bel[k][1];
-            var->ch_sand_vol0[1][k] = 10.0;
+            var->chan->max_eros[k][1] = 0.3;
+            var->new_bel[k][1] = var->chan->bel[k][1];
+            var->chan->ch_sand_vol0[1][k] = 10.0;
             var->ch_sand_vol[k][1][0] = 10.0;
-            var->xsec_max_yp[1][k] = var->bel[k][1] + 1.0;
+            var->chan->xsec_max_yp[1][k] = var->chan->bel[k][1] + 1.0;
         }
     }
     // Sets node k's bed loss (m3 of bed, porosity included; negative for a deposit).
@@ -274,38 +275,38 @@ class BedUpdate : public ChanTest {
 
 TEST_F(BedUpdate, ErosionLowersTheWetBedByTheLostVolume) {
     var->sed_flags.adjust_channel_bed = 1;
-    const double area_before = var->xarea[4][1];
-    std::vector<double> before(var->ybp_lnn[1][1], var->ybp_lnn[1][1] + 5);
+    const double area_before = var->chan->xarea[4][1];
+    std::vector<double> before(var->chan->ybp_lnn[1][1], var->chan->ybp_lnn[1][1] + 5);
     lose(1, 0.5);
     EXPECT_EQ(update(), 1);
     EXPECT_EQ(errptr.stop, 0) << out;
     // The bottom points go down by dz, the banks' feet stay: 8/3 m x dx per metre of dz.
     const double dz = 0.5 / (8.0 / 3.0 * 10.0);
     EXPECT_NEAR(var->new_bel[1][1], 5.0 - dz, 1e-6);
-    EXPECT_DOUBLE_EQ(var->bel[1][1], var->new_bel[1][1]);
+    EXPECT_DOUBLE_EQ(var->chan->bel[1][1], var->new_bel[1][1]);
     double displaced = 0.0;
-    const double* x = var->xbp_lnn[1][1];
-    const double* y = var->ybp_lnn[1][1];
+    const double* x = var->chan->xbp_lnn[1][1];
+    const double* y = var->chan->ybp_lnn[1][1];
     for (int i = 2; i <= 4; ++i)
         displaced += 0.5 * ((before[i - 1] - y[i - 1]) + (before[i] - y[i])) * (x[i] - x[i - 1]);
     EXPECT_NEAR(displaced * 10.0, 0.5, 1e-5);
     EXPECT_DOUBLE_EQ(y[1], 2.0);
     EXPECT_DOUBLE_EQ(y[4], 2.0);
     // The table was rebuilt from the deeper section; node 2 was not touched.
-    EXPECT_GT(var->xarea[4][1], area_before);
+    EXPECT_GT(var->chan->xarea[4][1], area_before);
     EXPECT_DOUBLE_EQ(var->new_bel[2][1], 5.0);
     // The lowest bed was fixed at this first update.
-    EXPECT_DOUBLE_EQ(var->xsec_low_bel[1][1], 4.7);
+    EXPECT_DOUBLE_EQ(var->chan->xsec_low_bel[1][1], 4.7);
 }
 
 TEST_F(BedUpdate, WithoutBedAdjustmentOnlyTheNewBedMoves) {
     lose(2, 0.5);
-    const double area = var->xarea[4][2];
+    const double area = var->chan->xarea[4][2];
     EXPECT_EQ(update(), 1);
     EXPECT_LT(var->new_bel[2][1], 5.0);
-    EXPECT_DOUBLE_EQ(var->bel[2][1], 5.0);
-    EXPECT_DOUBLE_EQ(var->ybp_lnn[1][2][2], 0.0);
-    EXPECT_DOUBLE_EQ(var->xarea[4][2], area);
+    EXPECT_DOUBLE_EQ(var->chan->bel[2][1], 5.0);
+    EXPECT_DOUBLE_EQ(var->chan->ybp_lnn[1][2][2], 0.0);
+    EXPECT_DOUBLE_EQ(var->chan->xarea[4][2], area);
 }
 
 TEST_F(BedUpdate, LowestBedStopsErosionNotDeposition) {
@@ -317,10 +318,10 @@ TEST_F(BedUpdate, LowestBedStopsErosionNotDeposition) {
     EXPECT_EQ(update(), 1);
     EXPECT_NEAR(var->new_bel[1][1], 4.7 + 0.5 / (8.0 / 3.0 * 10.0), 1e-6);
     // The lowest bed stays as the first update found it.
-    var->bel[1][1] = 3.0;
+    var->chan->bel[1][1] = 3.0;
     lose(1, -0.1);
     update();
-    EXPECT_DOUBLE_EQ(var->xsec_low_bel[1][1], 4.7);
+    EXPECT_DOUBLE_EQ(var->chan->xsec_low_bel[1][1], 4.7);
 }
 
 TEST_F(BedUpdate, ChangeThickerThanTheDepthIsCapped) {
@@ -337,7 +338,7 @@ TEST_F(BedUpdate, ChangeThickerThanTheDepthIsCapped) {
 }
 
 TEST_F(BedUpdate, DryNodeTakesNoChange) {
-    var->xsec_max_yp[1][1] = var->bel[1][1]; // the water never rose above the bed
+    var->chan->xsec_max_yp[1][1] = var->chan->bel[1][1]; // the water never rose above the bed
     lose(1, 0.5);
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(errptr.stop, 0) << out;
@@ -357,8 +358,8 @@ TEST_F(BedUpdate, NodeWithoutTableOrWithNegativeDepthStops) {
     for (const stop_case& c : cases) {
         SCOPED_TRACE(c.name);
         errptr = err_struct();
-        var->table_num[1][1] = c.table;
-        var->xsec_max_yp[1][1] = c.max_yp;
+        var->chan->table_num[1][1] = c.table;
+        var->chan->xsec_max_yp[1][1] = c.max_yp;
         lose(1, 0.5);
         EXPECT_EQ(update(), 0);
         EXPECT_EQ(out, "In read_chan_input - 3\nprogram stopped for negative depth, node 1, "
@@ -374,7 +375,7 @@ TEST_F(BedUpdate, NodeWithoutTableOrWithNegativeDepthStops) {
 TEST_F(BedUpdate, IterationLimitStops) {
     const double y[] = {0, 0.0, 2.0, 2.0, 2.0};
     for (int i = 1; i <= 4; ++i)
-        var->ybp_lnn[1][1][i] = y[i];
+        var->chan->ybp_lnn[1][1][i] = y[i];
     lose(1, 0.5);
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(out, "In xsec_update- \nprogram stopped for difficulty in convergence, node 1, "

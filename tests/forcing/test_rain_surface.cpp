@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "forcing/interception.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_surface.h"
@@ -47,10 +48,10 @@ void add_long_term(main_var_struct* var, double pxtemp) {
 }
 
 void add_lakes(main_var_struct* var, int channel_lakes, int overland_lakes) {
-    var->lakes_present = 1;
-    var->num_lakes = channel_lakes;
-    l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
-    d_alloc(&var->lake_volume, channel_lakes, "lake_volume");
+    var->chan->lakes_present = 1;
+    var->chan->num_lakes = channel_lakes;
+    var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
+    var->chan->lake_volume.alloc(channel_lakes, "lake_volume");
     d_alloc(&var->lake_precip_vol, channel_lakes, "lake_precip_vol");
     var->overland_lake_map = 1;
     var->num_oland_lakes = overland_lakes;
@@ -146,7 +147,7 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     add_bmps(var.get(), 1);
     add_boundaries(var.get());
     var->chan_con_trans = 1;
-    var->lake_mask[1] = 1;
+    var->chan->lake_mask[1] = 1;
     var->oland_lake_new[2] = 1;
     var->boundary_type[3] = 2;
     var->boundary_type[4] = 8;
@@ -163,9 +164,9 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     ASSERT_EQ(rain_output(var.get()), "");
     const double d = 3.6 * dt / 3.6e6;
     const double V = d * area;
-    EXPECT_NEAR(var->lake_volume[1], V, 1e-12);
+    EXPECT_NEAR(var->chan->lake_volume[1], V, 1e-12);
     EXPECT_NEAR(var->lake_precip_vol[1], V, 1e-12);
-    EXPECT_NEAR(var->lake_inflow_vol, V, 1e-12);
+    EXPECT_NEAR(var->chan->lake_inflow_vol, V, 1e-12);
     EXPECT_NEAR(var->event_lake_precip_vol, V, 1e-12);
     EXPECT_NEAR(var->total_lake_precip_vol, V, 1e-12);
     EXPECT_NEAR(var->oland_lakes[1].step_dvol, V, 1e-12);
@@ -273,8 +274,8 @@ TEST(RainToSurface, VolumesClose) {
         var->snowdepth[c] = (c % 7 == 0) ? 0.05 : 0.0;
         var->h[c] = 0.001 * c;
     }
-    var->lake_mask[2] = 1;
-    var->lake_mask[3] = 2;
+    var->chan->lake_mask[2] = 1;
+    var->chan->lake_mask[3] = 2;
     var->oland_lake_new[4] = 1;
     var->oland_lake_new[9] = 1;
     var->boundary_type[11] = 3;
@@ -326,7 +327,8 @@ TEST(RainToSurface, VolumesClose) {
         held += var->icep_dep[c] * area / 1000.0;
     }
     // The overland lake's step volume holds one step only; its run total holds them all.
-    const double to_lakes = var->lake_volume[1] + var->lake_volume[2] + var->oland_lake_in_vol;
+    const double to_lakes =
+        var->chan->lake_volume[1] + var->chan->lake_volume[2] + var->oland_lake_in_vol;
     const double booked = to_cells + to_snow + to_lakes + var->tot_ov_head_bound_out_vol +
                           var->BMP->vol[1] + var->BMP->vol[2];
     ASSERT_GT(var->tot_precip_vol, 0.0);

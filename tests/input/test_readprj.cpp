@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/calendar.h"
 #include "golden_messages.h"
 #include "input/readprj.h"
@@ -310,7 +311,7 @@ TEST_F(ReadPrj, DerivedValues) {
          [](const main_var_struct& var) {
              EXPECT_EQ(var.snow_darcy, -1.0);
              EXPECT_EQ(var.overtype, 2);
-             EXPECT_EQ(var.lakes_present, 0);
+             EXPECT_EQ(var.chan->lakes_present, 0);
          }},
         {"uniform retention", "RETENTION 5\n",
          [](const main_var_struct& var) {

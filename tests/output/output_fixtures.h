@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "framework/fixed_array.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -94,6 +95,21 @@ inline double** mat(int rows, int cols) {
     double** p = nullptr;
     d2_alloc(rows, cols, &p, "test matrix");
     return p;
+}
+
+// The same, into an owning array of a state record.
+inline void fill_vec(fixed_array_1d<double>& a, const std::vector<double>& values) {
+    a.alloc(static_cast<int>(values.size()) + 1, "test vector");
+    for (size_t i = 0; i < values.size(); ++i)
+        a[i + 1] = values[i];
+}
+inline void fill_ivec(fixed_array_1d<int>& a, const std::vector<int>& values) {
+    a.alloc(static_cast<int>(values.size()) + 1, "test vector");
+    for (size_t i = 0; i < values.size(); ++i)
+        a[i + 1] = values[i];
+}
+inline void fill_mat(fixed_array_2d<double>& a, int rows, int cols) {
+    a.alloc(rows, cols, "test matrix");
 }
 
 // Lines of a text.

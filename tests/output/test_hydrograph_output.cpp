@@ -3,6 +3,7 @@
 // link-node records with their counters.
 #include <gtest/gtest.h>
 
+#include "channel/channel_state.h"
 #include "output/hydrograph_output.h"
 #include "output_fixtures.h"
 #include "quality/sediment.h"
@@ -147,9 +148,9 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
     var->qs_out_chan_sand = vec({0.25, 0.125});
     // A one-link network of 2 nodes; the outlet is node 2 of link 1.
     var->chan_explic = 1;
-    var->links = 1;
-    var->node_dim = 3;
-    var->nx = ivec({2});
+    var->chan->links = 1;
+    var->chan->node_dim = 3;
+    fill_ivec(var->chan->nx, {2});
     var->chan_sed_conc = mat(6, 1);
     var->chan_sed_conc[5][0] = 123.45678;
     var->outlet_sed_tss = 1;
@@ -184,20 +185,20 @@ class HydrographNetwork : public HydrographOutput {
     void SetUp() override {
         HydrographOutput::SetUp();
         var->chan_explic = 1;
-        var->links = 1;
-        var->node_dim = 3;
-        var->nx = ivec({2});
-        var->og_nx1 = ivec({2});
-        var->ltype = ivec({4});
-        var->yp = mat(3, 1);
-        var->bel = mat(3, 1);
-        var->qp = mat(3, 1);
-        var->area = mat(3, 1);
+        var->chan->links = 1;
+        var->chan->node_dim = 3;
+        fill_ivec(var->chan->nx, {2});
+        fill_ivec(var->chan->og_nx1, {2});
+        fill_ivec(var->chan->ltype, {4});
+        fill_mat(var->chan->yp, 3, 1);
+        fill_mat(var->chan->bel, 3, 1);
+        fill_mat(var->chan->qp, 3, 1);
+        fill_mat(var->chan->area, 3, 1);
         for (int n = 1; n <= 2; ++n) {
-            var->bel[n][1] = 100.0;
-            var->yp[n][1] = 100.0 + 0.5 * n;
-            var->qp[n][1] = 2.0 * n;
-            var->area[n][1] = 4.0;
+            var->chan->bel[n][1] = 100.0;
+            var->chan->yp[n][1] = 100.0 + 0.5 * n;
+            var->chan->qp[n][1] = 2.0 * n;
+            var->chan->area[n][1] = 4.0;
         }
     }
 };

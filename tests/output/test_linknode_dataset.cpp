@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "channel/channel_state.h"
 #include "framework/gfile.h"
 #include "output/linknode_dataset.h"
 #include "output_fixtures.h"
@@ -91,7 +92,7 @@ TEST_F(LinkNode, HeaderTimes) {
 }
 
 TEST_F(LinkNode, StartupHeaders) {
-    var->links = 3;
+    var->chan->links = 3;
     var->superlink_links = 2;
     var->chan_explic = 1;
     var->chan_discharge_output = var->chan_velocity_output = 1;

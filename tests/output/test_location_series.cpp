@@ -3,6 +3,7 @@
 // channel sediment and the permafrost profile.
 #include <gtest/gtest.h>
 
+#include "channel/channel_state.h"
 #include "output/hydrograph_output.h"
 #include "output/location_series.h"
 #include "output_fixtures.h"
@@ -31,13 +32,13 @@ class LocationSeries : public OutputTest {
     }
     // A one-link channel of three nodes with hydrograph locations at nodes 1 and 3.
     void add_channel() {
-        var->links = 1;
-        var->node_dim = 4;
-        var->qp = mat(4, 1);
-        var->chan_depth = mat(4, 1);
+        var->chan->links = 1;
+        var->chan->node_dim = 4;
+        fill_mat(var->chan->qp, 4, 1);
+        fill_mat(var->chan->chan_depth, 4, 1);
         for (int n = 1; n <= 3; ++n) {
-            var->qp[n][1] = n;
-            var->chan_depth[n][1] = 0.25 * n;
+            var->chan->qp[n][1] = n;
+            var->chan->chan_depth[n][1] = 0.25 * n;
         }
         var->num_hyd_locations = 2;
         var->hlink = ivec({1, 1});
@@ -74,7 +75,7 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     var->hyd_interval = 3;
     var->av_qriv = mat(4, 1);
     var->av_qriv[2][1] = 6.0;
-    var->chan_dx = vec({2.0});
+    fill_vec(var->chan->chan_dx, {2.0});
     var->in_gwflux_location = 1;
     var->num_gwflux_locations = 2; // the same node twice
     var->gwflink = ivec({1, 1});
@@ -92,10 +93,10 @@ TEST_F(LocationSeries, CellDepthAndDischarge) {
     var->num_celldepdis_locations = 2;
     var->gnumlocater = ivec({1, 2});
     // Cell 2 lies in channel lake 1 (surface 11.75 m); h_dep is stale and not read.
-    var->lakes_present = 1;
-    var->num_lakes = 1;
-    var->lake_mask = ivec({0, 1, 0, 0});
-    var->lake_elev = vec({11.75});
+    var->chan->lakes_present = 1;
+    var->chan->num_lakes = 1;
+    fill_ivec(var->chan->lake_mask, {0, 1, 0, 0});
+    fill_vec(var->chan->lake_elev, {11.75});
     var->h_dep = vec({9, 9, 9, 9});
     open_out(var->out_celldepdis_location_fp, "cell.txt");
     write_channel_location_series(var);
@@ -235,10 +236,10 @@ TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
 }
 
 TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
-    var->lakes_present = var->lake_output = 1;
-    var->num_lakes = 2;
-    var->lake_elev = vec({101.25, 99.5});
-    var->lake_volume = vec({12345.678, 10.0});
+    var->chan->lakes_present = var->lake_output = 1;
+    var->chan->num_lakes = 2;
+    fill_vec(var->chan->lake_elev, {101.25, 99.5});
+    fill_vec(var->chan->lake_volume, {12345.678, 10.0});
     open_out(var->lake_output_fp, "lakes.txt");
     write_cell_location_series(var);
     var->long_term = 1;
@@ -251,7 +252,7 @@ TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
 
 TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
     var->chan_sed_routing = var->in_sed_loc = var->out_tss_loc = 1;
-    var->node_dim = 4;
+    var->chan->node_dim = 4;
     var->num_sed_locations = 1;
     var->slink = ivec({1});
     var->snode = ivec({2});

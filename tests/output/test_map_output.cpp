@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "channel/channel_state.h"
 #include "output/map_output.h"
 #include "output_fixtures.h"
 #include "quality/sediment.h"
@@ -142,10 +143,10 @@ TEST_F(MapOutput, DepthAndDischargeVectors) {
     set_folder(var->options.depth_file, dir.path());
     set_folder(var->options.discharge_file, dir.path());
     // Cell 2 lies in channel lake 1, whose surface stands at 11.5 m.
-    var->lakes_present = 1;
-    var->num_lakes = 1;
-    var->lake_mask = ivec({0, 1, 0, 0});
-    var->lake_elev = vec({11.5});
+    var->chan->lakes_present = 1;
+    var->chan->num_lakes = 1;
+    fill_ivec(var->chan->lake_mask, {0, 1, 0, 0});
+    fill_vec(var->chan->lake_elev, {11.5});
     var->qx = vec({3, 0, -0.6, 0});
     var->qy = vec({4, 0, 0.8, 0});
     var->qmap = vec({0, 0, 0, 0});

@@ -2,6 +2,7 @@
 // periodic flush and the STREAM_INFO channel extremes.
 #include <gtest/gtest.h>
 
+#include "channel/channel_state.h"
 #include "output/progress.h"
 #include "output_fixtures.h"
 
@@ -37,17 +38,17 @@ class Progress : public OutputTest {
     // q = node x link.
     void add_network(int links) {
         var->chan_explic = 1;
-        var->chan_last_time = var->now;
-        var->links = links;
-        var->nx = ivec(std::vector<int>(links, 2));
-        var->yp = mat(2, links);
-        var->bel = mat(2, links);
-        var->qp = mat(2, links);
+        var->chan->clock.last = var->now;
+        var->chan->links = links;
+        fill_ivec(var->chan->nx, std::vector<int>(links, 2));
+        fill_mat(var->chan->yp, 2, links);
+        fill_mat(var->chan->bel, 2, links);
+        fill_mat(var->chan->qp, 2, links);
         for (int l = 1; l <= links; ++l)
             for (int k = 1; k <= 2; ++k) {
-                var->bel[k][l] = 50.0;
-                var->yp[k][l] = 50.0 + 0.1 * (k + 2 * l);
-                var->qp[k][l] = k * l;
+                var->chan->bel[k][l] = 50.0;
+                var->chan->yp[k][l] = 50.0 + 0.1 * (k + 2 * l);
+                var->chan->qp[k][l] = k * l;
             }
     }
     main_var_struct* var = nullptr;
@@ -89,7 +90,7 @@ TEST_F(Progress, LocationPeaksInCalibrationRuns) {
     mainloop_trap_hyd_peak(var);
     EXPECT_EQ(var->qp_loc[1], 1.0);
     EXPECT_EQ(var->qp_loc[2], 5.0); // 2 is below the running peak
-    var->qp[1][1] = 4.0;
+    var->chan->qp[1][1] = 4.0;
     var->optimize_sed = 1; // sediment calibration keeps its own peaks
     mainloop_trap_hyd_peak(var);
     EXPECT_EQ(var->qp_loc[1], 1.0);
@@ -120,7 +121,7 @@ TEST_F(Progress, DueOnlyAfterTheRoutingStep) {
     for (const auto& c : cases) {
         var->chan_explic = c.channel;
         var->ov_last_time = c.ov_last;
-        var->chan_last_time = c.chan_last;
+        var->chan->clock.last = c.chan_last;
         EXPECT_EQ(!screen().empty(), c.printed) << c.channel << " " << c.ov_last;
     }
 }
@@ -174,7 +175,7 @@ TEST_F(Progress, StreamInfoExtremes) {
     var->super_quiet = 1;
     var->options.stream_info = 1;
     add_network(3);
-    var->qp[2][2] = 2.0; // ties with node 2 of link 1, found first
+    var->chan->qp[2][2] = 2.0; // ties with node 2 of link 1, found first
     EXPECT_EQ(screen(), "    ==> Max Yp (N 2, L 2) = 0.600000\n"
                         "    ==> Min Yp (N 1, L 1) = 0.300000\n"
                         "    ==> Max Qp (N 2, L 1) = 2.000000\n"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -65,15 +66,16 @@ inline void add_boundaries(main_var_struct* var) {
 // One channel lake (number 1) holding `volume` m3 at level `level`, over the given cells.
 inline void add_channel_lake(main_var_struct* var, const std::vector<int>& cells, double level,
                              double volume) {
-    var->lakes_present = 1;
-    var->num_lakes = 1;
-    l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
-    for (double** p : {&var->lake_elev, &var->lake_volume, &var->lake_in_dv, &var->lake_out_dv})
-        d_alloc(p, 1, "lake");
+    var->chan->lakes_present = 1;
+    var->chan->num_lakes = 1;
+    var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
+    for (fixed_array_1d<double>* p : {&var->chan->lake_elev, &var->chan->lake_volume,
+                                      &var->chan->lake_in_dv, &var->chan->lake_out_dv})
+        p->alloc(1, "lake");
     for (int c : cells)
-        var->lake_mask[c] = 1;
-    var->lake_elev[1] = level;
-    var->lake_volume[1] = volume;
+        var->chan->lake_mask[c] = 1;
+    var->chan->lake_elev[1] = level;
+    var->chan->lake_volume[1] = volume;
 }
 
 // A mapping-table row: the ID in characters 1-6, a description to character 86, the values.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "overland/ade.h"
 #include "overland/overland_lakes.h"
@@ -233,10 +234,10 @@ TEST(OverlandAde, FaceDischargeRules) {
         return (var->elev[1] + h1 - var->elev[2] - h2) / dx;
     };
     auto lake_arrays = [](main_var_struct* var) {
-        var->lakes_present = 1;
-        var->num_lakes = 2;
-        l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
-        d_alloc(&var->lake_elev, 2, "lake_elev");
+        var->chan->lakes_present = 1;
+        var->chan->num_lakes = 2;
+        var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
+        var->chan->lake_elev.alloc(2, "lake_elev");
     };
     const std::vector<face_case> cases = {
         {"plain", OV_DIR_X, [](main_var_struct*) {},
@@ -349,18 +350,18 @@ TEST(OverlandAde, FaceDischargeRules) {
         {"channel lake on the lower cell flows back at its level", OV_DIR_X,
          [&](main_var_struct* var) {
              lake_arrays(var);
-             var->lake_mask[2] = 1;
-             var->lake_elev[1] = var->elev[1] + 0.2;
+             var->chan->lake_mask[2] = 1;
+             var->chan->lake_elev[1] = var->elev[1] + 0.2;
          },
          [&](const main_var_struct* var) {
-             const double s = (var->elev[1] + h1 - var->lake_elev[1]) / dx;
-             return manning(var->lake_elev[1] - var->elev[2], s, n);
+             const double s = (var->elev[1] + h1 - var->chan->lake_elev[1]) / dx;
+             return manning(var->chan->lake_elev[1] - var->elev[2], s, n);
          }},
         {"both cells in channel lakes", OV_DIR_X,
          [&](main_var_struct* var) {
              lake_arrays(var);
-             var->lake_mask[1] = 1;
-             var->lake_mask[2] = 2;
+             var->chan->lake_mask[1] = 1;
+             var->chan->lake_mask[2] = 2;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"overland lake on the upper cell flows at its level", OV_DIR_X,
@@ -457,11 +458,12 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
         });
         // Separate passes: channel lakes on, no lake cell.
         const auto separate = stormy_run(overtype, 3, [](main_var_struct* var) {
-            var->lakes_present = 1;
-            var->num_lakes = 1;
-            l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
-            for (double** p : {&var->lake_elev, &var->lake_volume, &var->lake_in_dv, &var->lake_out_dv})
-                d_alloc(p, 1, "lake");
+            var->chan->lakes_present = 1;
+            var->chan->num_lakes = 1;
+            var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
+            for (fixed_array_1d<double>* p : {&var->chan->lake_elev, &var->chan->lake_volume,
+                                              &var->chan->lake_in_dv, &var->chan->lake_out_dv})
+                p->alloc(1, "lake");
         });
         EXPECT_TRUE(same_bits(plain, general));
         EXPECT_TRUE(same_bits(plain, separate));
@@ -504,24 +506,25 @@ TEST(OverlandAde, ChannelLakeFacesConserveWater) {
             g.overtype = overtype;
             run_state_ptr var(make_grid(g));
             var->chan_explic = 1; // the outlet belongs to the channel
-            var->lakes_present = 1;
-            var->num_lakes = 1;
-            l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
-            for (double** p : {&var->lake_elev, &var->lake_volume, &var->lake_in_dv, &var->lake_out_dv})
-                d_alloc(p, 1, "lake");
-            var->lake_mask[c.lake_cell] = 1;
-            var->lake_elev[1] = var->elev[c.lake_cell] + c.level;
-            var->lake_volume[1] = c.volume;
+            var->chan->lakes_present = 1;
+            var->chan->num_lakes = 1;
+            var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
+            for (fixed_array_1d<double>* p : {&var->chan->lake_elev, &var->chan->lake_volume,
+                                              &var->chan->lake_in_dv, &var->chan->lake_out_dv})
+                p->alloc(1, "lake");
+            var->chan->lake_mask[c.lake_cell] = 1;
+            var->chan->lake_elev[1] = var->elev[c.lake_cell] + c.level;
+            var->chan->lake_volume[1] = c.volume;
             for (int i = 1; i <= 3; ++i)
                 var->h[i] = 0.05;
             const double land0 = land_volume(var, c.lake_cell);
             mainloop_overland_routing(var);
             ASSERT_EQ(errptr.stop, 0);
-            const double gained = var->lake_volume[1] - c.volume;
+            const double gained = var->chan->lake_volume[1] - c.volume;
             const double land_change = land_volume(var, c.lake_cell) - land0;
             EXPECT_NEAR(gained + land_change, 0.0, 1e-12);
             EXPECT_NEAR(var->ov_to_lake_vol - var->ov_from_lake_vol, gained, 1e-12);
-            EXPECT_EQ(var->lake_in_dv[1], 0.0); // moved to the totals by the overland step
+            EXPECT_EQ(var->chan->lake_in_dv[1], 0.0); // moved to the totals by the overland step
             if (c.sign > 0) {
                 EXPECT_GT(gained, 0.0);
             } else if (c.sign < 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bound_fixture.h"
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "overland/boundary.h"
 #include "overland/pumps.h"
@@ -339,9 +340,9 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
         EXPECT_NEAR(t.q_out, c.expect.q_out, 1e-9);
         EXPECT_NEAR(t.unmet, c.expect.unmet, 1e-9);
         if (!c.lake.empty()) {
-            EXPECT_NEAR(var->lake_volume[1], c.lake[0], 1e-9);
-            EXPECT_NEAR(var->lake_in_dv[1], c.lake[1], 1e-9);
-            EXPECT_NEAR(var->lake_out_dv[1], c.lake[2], 1e-9);
+            EXPECT_NEAR(var->chan->lake_volume[1], c.lake[0], 1e-9);
+            EXPECT_NEAR(var->chan->lake_in_dv[1], c.lake[1], 1e-9);
+            EXPECT_NEAR(var->chan->lake_out_dv[1], c.lake[2], 1e-9);
         }
     }
 }

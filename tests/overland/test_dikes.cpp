@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bound_fixture.h"
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "overland/dikes.h"
@@ -363,10 +364,13 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
         for (int i = 1; i <= var->num_cells; ++i)
             marked += var->low_spot_flow_cell[i];
         EXPECT_EQ(marked, c.flowing ? 2 : 0);
-        if (var->lakes_present) {
-            const double v = var->lake_mask[1] ? 0.5 : v_free;
-            EXPECT_NEAR(var->lake_volume[1], var->lake_mask[1] ? 0.0 : 1.0 + v_free, 1e-12);
-            EXPECT_NEAR(var->lake_mask[1] ? var->lake_out_dv[1] : var->lake_in_dv[1], v, 1e-12);
+        if (var->chan->lakes_present) {
+            const double v = var->chan->lake_mask[1] ? 0.5 : v_free;
+            EXPECT_NEAR(var->chan->lake_volume[1], var->chan->lake_mask[1] ? 0.0 : 1.0 + v_free,
+                        1e-12);
+            EXPECT_NEAR(var->chan->lake_mask[1] ? var->chan->lake_out_dv[1]
+                                                : var->chan->lake_in_dv[1],
+                        v, 1e-12);
         }
         if (var->overland_lake_map) {
             EXPECT_NEAR(var->oland_lakes[1].step_dvol, v_free, 1e-12);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bound_fixture.h"
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "overland/dikes.h"
@@ -344,11 +345,11 @@ TEST(OverlandExplicit, ChannelLakeFaces) {
         const double before = c.h1 * 100.0 + c.volume;
         route(var, 5.0);
         EXPECT_EQ(var->h[2], 0.3);
-        const double moved = var->lake_volume[1] - c.volume;
+        const double moved = var->chan->lake_volume[1] - c.volume;
         EXPECT_EQ(moved > 0.0 ? 1 : moved < 0.0 ? -1 : 0, c.sign);
-        EXPECT_NEAR(var->h[1] * 100.0 + var->lake_volume[1], before, 1e-12);
-        EXPECT_NEAR(var->lake_in_dv[1] - var->lake_out_dv[1], moved, 1e-12);
-        EXPECT_GE(var->lake_volume[1], 0.0);
+        EXPECT_NEAR(var->h[1] * 100.0 + var->chan->lake_volume[1], before, 1e-12);
+        EXPECT_NEAR(var->chan->lake_in_dv[1] - var->chan->lake_out_dv[1], moved, 1e-12);
+        EXPECT_GE(var->chan->lake_volume[1], 0.0);
         if (c.sign == -1) {
             const double S = 0.05 / 10.0;
             const double q = std::sqrt(S) / 0.03 * std::pow(0.05, 5.0 / 3.0);
@@ -456,7 +457,7 @@ std::vector<double> stormy(int threads, const std::function<void(main_var_struct
     r.push_back(var->tot_discharge_vol);
     r.push_back(var->ov_cleanup_error);
     r.push_back(static_cast<double>(var->ov_explicit->cell_passes));
-    if (var->lake_volume) r.push_back(var->lake_volume[1]);
+    if (var->chan->lake_volume) r.push_back(var->chan->lake_volume[1]);
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -334,13 +335,13 @@ TEST_F(OverlandStartup, InitialSnowAndDepths) {
 TEST_F(OverlandStartup, InitialSurfaceVolume) {
     for (int i = 1; i <= 5; ++i)
         var->h[i] = 0.01 * i; // 1, 2, 3, 4, 5 m3 on cells of 100 m2
-    l_alloc(&var->lake_mask, 5, "lake_mask");
+    var->chan->lake_mask.alloc(5, "lake_mask");
     l_alloc(&var->oland_lake_mask, 5, "oland_lake_mask");
-    var->lake_mask[2] = 1;
+    var->chan->lake_mask[2] = 1;
     var->oland_lake_mask[4] = 1;
     compute_OV_VOLSTART(var.get());
     EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 15.0);
-    var->lakes_present = 1;
+    var->chan->lakes_present = 1;
     compute_OV_VOLSTART(var.get());
     EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 13.0);
     // With overland lakes the channel-lake cells count and the overland-lake cells do not.

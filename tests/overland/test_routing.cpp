@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "overland/ade.h"
@@ -24,12 +25,12 @@ using ov_test::run_state_ptr;
 TEST(OverlandStep, DryGridSkipsRouting) {
     clear_errors();
     run_state_ptr var(make_grid(grid_spec{}));
-    var->lakes_present = 1;
-    var->num_lakes = 1;
-    l_alloc(&var->lake_mask, var->num_cells, "lake_mask");
-    d_alloc(&var->lake_in_dv, 1, "in");
-    d_alloc(&var->lake_out_dv, 1, "out");
-    var->lake_in_dv[1] = 2.5; // booked by an earlier step
+    var->chan->lakes_present = 1;
+    var->chan->num_lakes = 1;
+    var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
+    var->chan->lake_in_dv.alloc(1, "in");
+    var->chan->lake_out_dv.alloc(1, "out");
+    var->chan->lake_in_dv[1] = 2.5; // booked by an earlier step
     var->q_outlet = 7.0;
     const double now = var->now;
     mainloop_overland_routing(var);
@@ -37,17 +38,17 @@ TEST(OverlandStep, DryGridSkipsRouting) {
     EXPECT_EQ(var->ov_alternate, 1);
     EXPECT_EQ(var->ov_ade, nullptr);
     EXPECT_EQ(var->q_outlet, 0.0);
-    EXPECT_EQ(var->lake_inflow_vol, 2.5);
+    EXPECT_EQ(var->chan->lake_inflow_vol, 2.5);
     EXPECT_EQ(var->ov_to_lake_vol, 2.5);
-    EXPECT_EQ(var->lake_in_dv[1], 0.0);
+    EXPECT_EQ(var->chan->lake_in_dv[1], 0.0);
     EXPECT_EQ(var->lake_ov_exchange, 1);
     EXPECT_EQ(var->ov_last_time, now);
     EXPECT_DOUBLE_EQ(var->ov_next_time, now + var->ov_dt_days);
     // Not due: nothing happens at all.
-    var->lake_in_dv[1] = 1.0;
+    var->chan->lake_in_dv[1] = 1.0;
     var->now += 0.5 * var->ov_dt_days;
     mainloop_overland_routing(var);
-    EXPECT_EQ(var->lake_in_dv[1], 1.0);
+    EXPECT_EQ(var->chan->lake_in_dv[1], 1.0);
 }
 
 // After a routing call: the outlet volume over the step length without channel routing, the
@@ -164,20 +165,20 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
         var->running = 1;
         var->event_running = 1;
         var->rain_vol = 100.0;
-        var->links = 3;
-        var->link_dim = 3;
-        l_alloc(&var->ltype, 3, "ltype");
-        l_alloc(&var->nx, 3, "nx");
-        d_alloc(&var->chan_dx, 3, "chan_dx");
-        d2_alloc(4, 3, &var->area, "area");
-        var->ltype[1] = LTYPE_TRAPEZOID;
-        var->ltype[2] = LTYPE_STRUCTURE;                  // not counted
-        var->ltype[3] = LTYPE_BREAKPOINT | LTYPE_FLOODED; // not counted
+        var->chan->links = 3;
+        var->chan->link_dim = 3;
+        var->chan->ltype.alloc(3, "ltype");
+        var->chan->nx.alloc(3, "nx");
+        var->chan->chan_dx.alloc(3, "chan_dx");
+        var->chan->area.alloc(4, 3, "area");
+        var->chan->ltype[1] = LTYPE_TRAPEZOID;
+        var->chan->ltype[2] = LTYPE_STRUCTURE;                  // not counted
+        var->chan->ltype[3] = LTYPE_BREAKPOINT | LTYPE_FLOODED; // not counted
         for (int k = 1; k <= 3; ++k) {
-            var->nx[k] = 4;
-            var->chan_dx[k] = 10.0;
+            var->chan->nx[k] = 4;
+            var->chan->chan_dx[k] = 10.0;
             for (int node = 1; node <= 4; ++node)
-                var->area[node][k] = k == 1 ? c.area : 50.0;
+                var->chan->area[node][k] = k == 1 ? c.area : 50.0;
         }
         ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt"), "w"));
         testing::internal::CaptureStdout();

@@ -6,6 +6,7 @@
 
 #include "calibration/run_results.h"
 #include "driver_fixture.h"
+#include "channel/channel_state.h"
 #include "framework/calendar.h"
 #include "run/event_end.h"
 #include "framework/gfile.h"
@@ -119,11 +120,11 @@ TEST(EndOfEvent, LongTermEventEnds) {
          [](main_var_struct* var) {
              var->peak_q = 0.01;
              var->chan_explic = 1;
-             var->links = 1;
-             l_alloc(&var->nx1, 1, "nx1");
-             var->nx1[1] = 2;
-             d2_alloc(2, 1, &var->qp, "qp");
-             var->qp[2][1] = 0.2;
+             var->chan->links = 1;
+             var->chan->nx1.alloc(1, "nx1");
+             var->chan->nx1[1] = 2;
+             var->chan->qp.alloc(2, 1, "qp");
+             var->chan->qp[2][1] = 0.2;
          },
          0, 1, ""},
         {"no flood in the last event",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "input/elevseries.h"
 #include "input/timeseries.h"
 #include "calibration/run_results.h"
+#include "channel/channel_state.h"
 #include "channel/structures.h"
 #include "framework/alloc.h"
 #include "framework/run_state.h"
@@ -19,7 +21,9 @@
 #include "overland/wetlands.h"
 #include "input/nutrient_options.h"
 #include "quality/nutrients.h"
+#include "run/driver.h"
 #include "subsurface/drains.h"
+#include "test_util.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -80,7 +84,7 @@ TEST(RunState, ConstructionDefaults) {
         {"satsource_output", double(v->satsource_output), 1},
         {"num_hmet_gages", double(v->num_hmet_gages), 1},
         {"hmet_band_height", v->hmet_band_height, 100.0},
-        {"lake_first_step", double(v->lake_first_step), 1},
+        {"lake_first_step", double(v->chan->lake_first_step), 1},
         {"sed_flags.num_flux_dirs", double(v->sed_flags.num_flux_dirs), 4},
         {"qrz_project", double(v->qrz_project), 1},
         {"cfs_per_cms", v->cfs_per_cms, 35.314667},
@@ -144,6 +148,62 @@ TEST(RunState, RepeatedRunsStartAlikeAndLeakNothing) {
     expect_no_leaks();
 }
 
+namespace {
+
+// Where the channel run below stops, and what the channel held there.
+struct chan_stop {
+    const char* step = "";
+    int on_call = 0;
+    int calls = 0;
+    int links = 0;       // links of the network when the run stopped
+    bool routed = false; // the routing state and the routing scheme's work arrays existed
+};
+chan_stop stop_;
+
+void stop_channel_run(main_var_struct* var, const char* step) {
+    if (std::string(step) != stop_.step || ++stop_.calls != stop_.on_call) return;
+    stop_.links = var->chan->links;
+    stop_.routed = var->chan->qp != nullptr && var->chan->route_work != nullptr;
+    raise_stop();
+}
+
+} // namespace
+
+// A run stopped while the channel holds its network (right after the channel set-up) or its
+// routing state (among the channel steps) frees the channel's state with the record.
+TEST(RunState, ChannelStateFreedWhenRunStopsEarly) {
+    struct stop_case {
+        const char* step;
+        int on_call;
+        bool routed;
+    };
+    const std::vector<stop_case> cases = {{"main_calib_init", 1, false},
+                                          {"mainloop_channel_routing", 3, true}};
+    const std::string src = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.step);
+        korve_test::TempDir dir{"korve_chan_stop"};
+        for (const char* f : {"valley.prj", "valley.msk", "valley.ele", "valley.cif", "valley.gst"})
+            std::filesystem::copy_file(src + f, dir.file(f));
+        stop_ = chan_stop{c.step, c.on_call};
+        errptr = err_struct();
+        ResetNamingSettings();
+        std::string folder = dir.path() + "/";
+        SetProjectFolder(folder);
+        main_set_step_probe(stop_channel_run);
+        testing::internal::CaptureStdout();
+        main_korve(dir.file("valley.prj").c_str(), nullptr, nullptr);
+        const std::string screen = testing::internal::GetCapturedStdout();
+        main_set_step_probe(nullptr);
+        ResetNamingSettings();
+        EXPECT_EQ(errptr.stop, 1) << screen;
+        EXPECT_EQ(stop_.links, 3);
+        EXPECT_EQ(stop_.routed, c.routed);
+        errptr = err_struct();
+        expect_no_leaks();
+    }
+}
+
 // A record in which one array of every kind was allocated releases all of them.
 TEST(RunState, ReleasesOneArrayOfEveryKind) {
     auto* v = new main_var_struct;
@@ -152,10 +212,10 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     // plain vectors, matrices and 3-D arrays
     d_alloc(&v->h, 3, "h");
     l_alloc(&v->rightcon, 3, "rightcon");
-    d2_alloc(2, 3, &v->qlat, "qlat");
+    v->chan->qlat.alloc(2, 3, "qlat");
     i2_alloc(&v->mask, 2, 3, "mask");
     d3_alloc(2, 2, 2, &v->Melt_Waves, "Melt_Waves");
-    i3_alloc(2, 2, 2, &v->lake_search, "lake_search");
+    v->chan->lake_search.alloc(2, 2, 2, "lake_search");
     // character matrices
     c2_alloc(2, 150, &v->radar_filenames, "radar_filenames");
     c2_alloc(2, 300, &v->contamdescriptions, "contamdescriptions");
@@ -187,8 +247,8 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->oland_lakes = new lk[3];
     v->lowspots = new ls[2];
     v->wetland_props = new wland[2];
-    v->struct_links = new strel[2];
-    v->hydr_elements = new hydr_element[2];
+    v->chan->struct_links.reset(new strel[2]);
+    v->chan->hydr_elements.reset(new hydr_element[2]);
     // radar arrays the container made itself, and the borrowed rain rate
     l_alloc(&v->radar.korve_to_precip, 3, "korve_to_precip");
     d_alloc(&v->radar.precip_data, 5, "precip_data");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "channel/channel_state.h"
 #include "framework/calendar.h"
 #include "framework/clock.h"
 #include "run/project_vars.h"
@@ -83,8 +84,8 @@ TEST(TimeStepSetup, EventRunClocks) {
     EXPECT_EQ(var->ov_next_time, T0);
     EXPECT_DOUBLE_EQ(var->ov_last_time, T0 - 10.0 / kDay);
     EXPECT_DOUBLE_EQ(var->inf_next_time, T0 + 10.0 / kDay);
-    EXPECT_DOUBLE_EQ(var->chan_next_time, T0 + 10.0 / kDay);
-    EXPECT_EQ(var->chan_dt, 10.0);
+    EXPECT_DOUBLE_EQ(var->chan->clock.next, T0 + 10.0 / kDay);
+    EXPECT_EQ(var->chan->clock.dt, 10.0);
     EXPECT_EQ(var->nrpds, 180);
     EXPECT_EQ(var->event_num, 1);
     EXPECT_EQ(var->rain_status, 1);
@@ -190,18 +191,18 @@ TEST(TimeStepSetup, ChannelLakeNeedsAMinuteStep) {
     auto var = with_steps(30);
     uniform_rain(var.get(), 30);
     var->chan_explic = 1;
-    var->lakes_present = 1;
-    var->num_lakes = 2;
-    d_alloc(&var->minwse, 2, "minwse");
-    d_alloc(&var->initwse, 2, "initwse");
-    var->minwse[1] = var->initwse[1] = 100.0;
-    var->minwse[2] = 99.0;
-    var->initwse[2] = 100.0;
+    var->chan->lakes_present = 1;
+    var->chan->num_lakes = 2;
+    var->chan->minwse.alloc(2, "minwse");
+    var->chan->initwse.alloc(2, "initwse");
+    var->chan->minwse[1] = var->chan->initwse[1] = 100.0;
+    var->chan->minwse[2] = 99.0;
+    var->chan->initwse[2] = 100.0;
     setup(var.get());
-    EXPECT_EQ(var->chan_dt, 60.0);
+    EXPECT_EQ(var->chan->clock.dt, 60.0);
     EXPECT_EQ(var->chan_active, 1);
-    EXPECT_EQ(var->lake_active, 1);
-    EXPECT_EQ(var->chan_dt_min, 0.5);
+    EXPECT_EQ(var->chan->lake_active, 1);
+    EXPECT_EQ(var->chan->chan_dt_min, 0.5);
 }
 
 TEST(TimeStepSetup, StartRuleOfEveryKindOfRun) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "soil/green_ampt.h"
 #include "soil/infiltrate.h"
@@ -74,13 +75,13 @@ TEST_F(GreenAmpt, CellCases) {
     };
     for (const Case& c : cases) {
         green_ampt_run({"1"});
-        var->lakes_present = var->overland_lake_map = var->ov_boundary = 1;
+        var->chan->lakes_present = var->overland_lake_map = var->ov_boundary = 1;
         var->area_reduction = 1;
-        l_alloc(&var->lake_mask, 1, "lake_mask");
+        var->chan->lake_mask.alloc(1, "lake_mask");
         l_alloc(&var->oland_lake_new, 1, "oland_lake_new");
         l_alloc(&var->boundary_type, 1, "boundary_type");
         d_alloc(&var->area_redux, 1, "area_redux");
-        var->lake_mask[1] = c.lake;
+        var->chan->lake_mask[1] = c.lake;
         var->oland_lake_new[1] = c.oland_lake;
         var->boundary_type[1] = c.boundary;
         var->area_redux[1] = c.redux;

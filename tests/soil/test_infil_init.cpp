@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "overland/overland_lakes.h"
 #include "soil/infil_init.h"
@@ -41,11 +42,11 @@ TEST_F(InfilInit, RedistributionAccountFollowsTheWaterTable) {
     make_run({"1111"}, [](main_var_struct& var) {
         var.inf_redist = var.sm_accounting = 1;
         var.porosity = var.residual_sat = 1;
-        var.lakes_present = 1;
+        var.chan->lakes_present = 1;
     });
     water_table({0.25, 2.0, 0.0, -0.5});
-    l_alloc(&var->lake_mask, 4, "lake_mask");
-    var->lake_mask[4] = 2;
+    var->chan->lake_mask.alloc(4, "lake_mask");
+    var->chan->lake_mask[4] = 2;
     for (int i = 1; i <= 4; ++i) {
         var->thi[i] = 0.2;
         var->phi_map[i] = 0.4;

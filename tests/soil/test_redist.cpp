@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "soil/redist.h"
 #include "soil/soil_fixture.h"
@@ -47,9 +48,9 @@ TEST_F(Redist, EventStartRestartsTheProfileFromTheInitialMoisture) {
         var->teta_n[i] = var->surf[i] = 0.3;
     var->yes_exfil[2] = 1;
     var->h[2] = 0.02;
-    var->lakes_present = 1;
-    l_alloc(&var->lake_mask, 3, "lake_mask");
-    var->lake_mask[3] = 1;
+    var->chan->lakes_present = 1;
+    var->chan->lake_mask.alloc(3, "lake_mask");
+    var->chan->lake_mask[3] = 1;
     step(1, 60.0);
     EXPECT_DOUBLE_EQ(var->surf[1], kThi);
     // An exfiltrating cell restarts too, then stands saturated and keeps its pond.

@@ -1,0 +1,229 @@
+// The state the channel owns: the network read from the channel input file (links, nodes,
+// link types, geometry and cross-section tables), the routing state per [node][link], the
+// grid-stream tables, the channel lakes, the structures and pumps the nodes hold, the point
+// inputs and the channel clock. The run-state record holds it as `var->chan`; only the code
+// that reads the channel's state includes this header.
+//
+// [node][link] arrays hold one entry per channel node of each link. Arrays are owning 1-based
+// arrays (freed with the state, also when a run stops early); pointers marked "not owned"
+// point into lists that other records own.
+#pragma once
+
+#include <memory>
+
+#include "framework/gfile.h"
+#include "framework/fixed_array.h"
+#include "framework/process_clock.h"
+#include "channel/routing.h"
+#include "channel/structures.h"
+
+struct pump_struct;
+struct ts_struct;
+
+struct channel_state {
+    // the channel step's clock: its step (at least 60 s when lakes need it), last and next time
+    process_clock clock;
+    // volume that left the channel outlet since the last channel-constituent outlet update (added
+    // by channel routing)
+    double chan_out_vol = 0.0;
+    // 1 when the channel network holds lakes (set by the channel-input reader); guards every lake
+    // array and loop
+    int lakes_present = 0;
+
+    // ---- Network and routing state, as the channel-input reader leaves them ----
+    // number of channel links (channel-file card LINKS); the outlet is on the last link
+    int links = 0;
+    int maxnodes = 0; // maximum number of nodes in a link (channel-file card MAXNODES)
+    // link dimension of the channel arrays: column count of the [node][link] arrays
+    int link_dim = 0;
+    // node dimension of the channel arrays: row count of the [node][link] arrays and node stride of
+    // the flattened link-node arrays
+    int node_dim = 0;
+    fixed_array_2d<double> qlat;    // [node][link] matrix
+    fixed_array_1d<double> chan_dx; // node spacing per link (channel-file card DX)
+    // channel routing step: set to dt in seconds at setup, then held in minutes
+    double chan_dt_min = 0.0;
+    fixed_array_1d<int> ndep;  // vector
+    fixed_array_2d<double> yp; // water-surface elevation [node][link] (starts at the bed elevation)
+    fixed_array_2d<double> qp; // discharge [node][link] (starts at 0)
+    fixed_array_2d<double> qp_vol;       // matrix
+    fixed_array_2d<double> bottom;       // matrix
+    fixed_array_2d<double> bel;          // bed elevation [node][link]
+    fixed_array_2d<double> sslope;       // matrix
+    fixed_array_2d<double> sslope2;      // matrix
+    fixed_array_1d<double> strick;       // vector
+    fixed_array_2d<double> bankfull_dep; // matrix
+    fixed_array_2d<double> area;         // flow area [node][link]
+    fixed_array_2d<double> area_old;     // [node][link] matrix
+    fixed_array_2d<double> conv;         // [node][link] matrix
+    fixed_array_2d<double> dconv;        // [node][link] matrix
+    fixed_array_2d<double> topw;         // [node][link] matrix
+    fixed_array_2d<double> stdummy;      // [node][link] matrix
+    fixed_array_2d<double> xarea;        // matrix
+    fixed_array_2d<double> xtw;          // matrix
+    fixed_array_2d<double> xk;           // matrix
+    fixed_array_2d<double> xp;           // matrix
+    fixed_array_2d<double> xi1;          // matrix
+    fixed_array_2d<double> xdkda;        // matrix
+    fixed_array_1d<double> ht_spc;       // vector
+    fixed_array_1d<int> numhts;          // vector
+    fixed_array_1d<int> numpairs;        // vector
+    fixed_array_2d<int> table_num;       // matrix
+    fixed_array_2d<int> uslinks;         // matrix
+    fixed_array_1d<int> dslink;          // vector
+    // link type code per link (4 trapezoid, 8 break-point, 32 lake, 64 structure; +1 subsurface, +2
+    // erodible, +256 overbank, +512 backwater)
+    fixed_array_1d<int> ltype;
+    fixed_array_1d<int> ldex;   // vector
+    fixed_array_1d<int> nx1;    // vector
+    fixed_array_1d<int> og_nx1; // vector
+    fixed_array_1d<int>
+        nx;         // number of computational nodes per link (stream links: given nodes - 1)
+    gFILE links_fp; // links file, opened "r" on the file of card LINKS
+    // set by the channel cross-section update when a depth leaves its look-up table; cleared at
+    // event start
+    int xsec_table_exceeded = 0;
+    ts_struct* bound_ts_ptr = nullptr; // series of card BOUND_TS (not owned), found at start-up
+    fixed_array_2d<double> chan_depth; // [node][link] matrix
+
+    // ---- Grid-stream tables (explicit routing) ----
+    // number of stream cells in the grid-stream file (card STREAMCELLS); rows of the gst_ arrays
+    int streamcells = 0;
+    fixed_array_1d<int> gst_ncellsingrid;  // vector
+    fixed_array_2d<int> gst_link;          // matrix
+    fixed_array_2d<int> gst_node;          // matrix
+    fixed_array_2d<int> gst_gnum;          // matrix
+    fixed_array_2d<double> gst_Vlat;       // matrix
+    fixed_array_2d<double> gst_qriv;       // [stream cell][stream-cell node] matrix
+    fixed_array_2d<double> gst_qriv_vol;   // [stream cell][stream-cell node] matrix
+    fixed_array_1d<double> gst_qlake;      // per-cell vector
+    fixed_array_2d<double> gst_Vp;         // [node][link] matrix
+    fixed_array_2d<int> gst_row;           // matrix
+    fixed_array_2d<int> gst_col;           // matrix
+    fixed_array_2d<double> gst_sac_weight; // matrix
+    fixed_array_2d<double> gst_pct;        // matrix
+    // largest NUMNODES of a stream cell in the grid-stream file; columns of the gst_ arrays
+    int gst_maxnodes = 0;
+    fixed_array_2d<double> gst_qlat; // matrix
+
+    // ---- Sizes of the cross-section tables and the bed of erodible links ----
+    int node_link_dim = 0;         // node_dim x link_dim: size of the flattened node/link arrays
+    int overbank_links = 0;        // 1 when some link carries the OVERBANK card
+    int num_hydr_elements = 0;     // hydraulic-structure elements (known STRUCTTYPE cards)
+    int max_xsec_pairs = 0;        // largest NPAIRS of any breakpoint cross-section
+    int max_num_interp = 0;        // largest NUM_INTERP; rows of the depth tables
+    int num_erodible_bp_links = 0; // erodible breakpoint links (rows of xbp_lnn, xsec_max_yp, ...)
+    int num_xsec_tables = 0;       // columns of the depth tables
+    // rank of an erodible breakpoint link among those links, 1-based [link]
+    fixed_array_1d<int> bplink;
+    fixed_array_2d<double> max_eros; // largest erosion depth of the bed [node][link] (m)
+    fixed_array_2d<double> lnx;      // x coordinate of a given node [node][link]
+    fixed_array_2d<double> lny;      // y coordinate of a given node [node][link]
+    fixed_array_2d<double> Krb; // river-bed conductivity [node][link] (stream-aquifer exchange)
+    fixed_array_2d<double> Mrb; // river-bed thickness [node][link] (m)
+    fixed_array_2d<double> qp_vol_sed; // discharge volume of every node for sediment transport (m3)
+    // time series of the point source of each node, null where none [node][link]; the series
+    // belong to the series list
+    fixed_array_2d<ts_struct*> stream_pointsource;
+    // pump whose water each node receives [node][link]; the pumps belong to the pump list
+    fixed_array_2d<pump_struct*> stream_pumps;
+    // current stations and elevations of the resampled breakpoints of erodible breakpoint
+    // nodes [bplink][node][pair] (m)
+    fixed_array_3d<double> xbp_lnn;
+    fixed_array_3d<double> ybp_lnn;
+    // highest water-surface elevation of each erodible breakpoint node [bplink][node] (m), kept by
+    // the channel step for the bed update (max_yp is the depth of the STREAM_INFO report)
+    fixed_array_2d<double> xsec_max_yp;
+    // sand volume of each erodible breakpoint node when its section was last set [bplink][node]
+    fixed_array_2d<double> ch_sand_vol0;
+    // lowest bed the bed update allows [node][link] (m): bel - max_eros at the run's first
+    // bed update; null until then
+    fixed_array_2d<double> xsec_low_bel;
+    // copies of the network as read, for links that a channel lake takes over and gives back
+    int og_links = 0;
+    fixed_array_1d<int> og_ndep;
+    fixed_array_1d<int> og_dslink;
+    fixed_array_1d<int> og_lytpe; // copy of ltype
+    fixed_array_2d<int> og_uslinks;
+
+    // ---- Routing scheme ----
+    // work arrays of the channel routing scheme, made at its first call of the run (owned)
+    std::unique_ptr<chan_route_work> route_work;
+    int chan_route_count = 0; // channel routing calls so far in the run
+
+    // ---- Channel lakes ----
+    fixed_array_1d<double> minwse;  // vector
+    fixed_array_1d<double> initwse; // vector
+    fixed_array_1d<double> maxwse;  // maximum water-surface elevation per lake (printed only)
+    fixed_array_1d<double>
+        Mlake; // lake-bed thickness per lake (card MLAKE); null when no lake has it
+    fixed_array_1d<int> calc_loss;      // 1 for a lake with an MLAKE card; allocated with Mlake
+    fixed_array_2d<double> pct_flooded; // share of each node's length in lake cells [node][link]
+    fixed_array_2d<int> status_node;    // 1 where a lake has taken the node over [node][link]
+    fixed_array_1d<double> lake_volume; // volume per lake
+    fixed_array_1d<double> cumulative_lake_evap;  // vector
+    double lake_evap_vol = 0.0;                   // volume evaporated from lakes
+    fixed_array_1d<double> prevlake_volume;       // vector
+    fixed_array_1d<double> lake_volume_last_chan; // vector
+    fixed_array_1d<double> lake_area;             // vector
+    fixed_array_1d<double> lake_elev;             // vector
+    fixed_array_1d<int> numpts;                   // vector
+    fixed_array_3d<int> lake_search;              // 3-D array
+    int num_lakes = 0;                            // number of lakes in the channel network
+    fixed_array_1d<int> lake_cells;               // vector
+    fixed_array_1d<int> lake2link;                // vector
+    fixed_array_1d<int> lake_mask;                // lake number of each cell (0 outside lakes)
+    fixed_array_1d<int> new_flooded_grid;         // vector
+    double lake_inflow_vol = 0.0;                 // volume of flow into lakes
+    double lake_outflow_vol = 0.0;                // volume of flow out of lakes
+    double init_perennial_lake_vol = 0.0;         // initial volume in perennial lakes
+    double init_lake_vol = 0.0;                   // initial volume in lakes at event start
+    fixed_array_1d<double> lake_in_dv;            // vector
+    fixed_array_1d<double> lake_out_dv;           // vector
+    // at the channel step's last lake booking some lake gained water, or lost water while
+    // holding more than 1e-8 m3; read by the end-of-event tests
+    int lake_chan_active = 0;
+    int lakes_hold_water = 0; // some lake holds more than 1e-16 m3 (dry-period test)
+    // 1 until the first channel step with lakes has marked the lake cells as newly flooded
+    int lake_flood_grid_pending = 1;
+    // 1 until the channel-lake step has run its first-step set-up after lake_calcs, then 0; default
+    // 1
+    int lake_first_step = 1;
+    // 1 while some channel lake is active: set at time-step set-up when a lake starts above its
+    // minimum water surface, and by channel routing when a lake receives inflow above 1e-16 or
+    // releases outflow above 1e-16 while holding more than 1e-8
+    int lake_active = 0;
+    fixed_array_1d<int> yes_static_lake;        // vector
+    fixed_array_1d<int> yes_defined_curve_lake; // vector
+    fixed_array_2d<double> lake_rate_elev;      // matrix
+    fixed_array_2d<double> lake_rate_area;      // matrix
+    fixed_array_2d<double> lake_rate_volume;    // matrix
+    fixed_array_1d<int> numrate;                // vector
+    // 1 once a level-pool lake has warned that it covers its whole search list (once per run)
+    int lake_max_extent_warned = 0;
+
+    // ---- Point inputs ----
+    // channel point-input file, opened "r" on the file of card CHAN_POINT_INPUT
+    gFILE chan_point_input_fp;
+    // 1 when channel point inputs were read; the point-input step runs only then
+    int chan_point_inputs = 0;
+    fixed_array_1d<int> chan_point_address; // flattened node index of each point [point]
+    fixed_array_1d<double>
+        vol_chan_point;       // point water delivered per node since the last booking (m3)
+    int chan_point_numpt = 0; // number of points (card NUMPT of the point-input file)
+    int chan_point_nrpds = 0; // number of dated value sets (card NRPDS)
+    // pending date of the next value set
+    int chan_point_year = 0;
+    int chan_point_month = 0;
+    int chan_point_day = 0;
+    int chan_point_hour = 0;
+    int chan_point_minute = 0;
+    double chan_point_next_time = 0.0; // Julian time of the pending set; 0 when none is pending
+    int chan_point_sets_read = 0;      // value sets read in this run
+
+    // ---- Hydraulic structures ----
+    // per-link structure element ranges filled by the channel-input reader
+    std::unique_ptr<strel[]> struct_links;
+    // hydraulic structure elements filled by the channel-input reader
+    std::unique_ptr<hydr_element[]> hydr_elements;
+};
