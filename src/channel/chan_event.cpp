@@ -72,10 +72,10 @@ void chan_event_start(main_var_struct* var, int reset) {
                 var->chan->yp[n][l] = var->chan->bel[n][l];
                 if (var->chan->qlat != nullptr) var->chan->qlat[n][l] = 0.0;
             }
-        if (var->head_bound) {
+        if (var->options.head_bound) {
             const int l = var->chan->links, n = var->chan->nx[var->chan->links];
-            var->chan->yp[n][l] = var->bound_depth + var->chan->bel[n][l];
-            var->chan->chan_depth[n][l] = var->bound_depth;
+            var->chan->yp[n][l] = var->chan->bound_depth + var->chan->bel[n][l];
+            var->chan->chan_depth[n][l] = var->chan->bound_depth;
         }
     }
     // The areas still hold the water carried over; the channel step derives the depths from

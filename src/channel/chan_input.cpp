@@ -942,8 +942,8 @@ bool chan_reader::after_elements() {
         for (int l = 1; l <= var->chan->links; ++l) {
             const bool own = is_subsurface_stream(var->chan->ltype[l]);
             for (int k = 1; k <= var->chan->nx1[l]; ++k) {
-                var->chan->Krb[k][l] = own ? ksat_[l] : var->k_river;
-                var->chan->Mrb[k][l] = own ? kthick_[l] : var->m_river;
+                var->chan->Krb[k][l] = own ? ksat_[l] : var->options.k_river;
+                var->chan->Mrb[k][l] = own ? kthick_[l] : var->options.m_river;
             }
         }
     if (!check_bed_parameters()) return false;

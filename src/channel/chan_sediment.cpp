@@ -42,7 +42,8 @@ mixing_layer mixing_layer_of(const main_var_struct* var, int cell) {
 
 bool rule_in_force(const main_var_struct* var, int link) {
     const int w = var->chan->ltype[link];
-    return var->overland_backwater || is_backwater(w) || var->overbank_flow || is_overbank(w);
+    return var->options.overland_backwater || is_backwater(w) || var->overbank_flow ||
+           is_overbank(w);
 }
 
 // Wash load carried back onto the cell by channel water leaving over the bank.

@@ -51,8 +51,8 @@ bool blank(const std::string& s) {
 
 void Read_Old_Streams(main_var_struct* var) {
     if (!(var->chan_explic == 1 && var->conceptual_gw)) return;
-    chan_alloc::vec(var->con_node, var->num_cells, "con_node");
-    chan_alloc::vec(var->con_link, var->num_cells, "con_link");
+    var->chan->con_node.alloc(var->num_cells, "con_node");
+    var->chan->con_link.alloc(var->num_cells, "con_link");
     if (!var->chan->links_fp.open(var->links_file, "r")) {
         std::printf(channel_msg::kLinkFileOpen, var->links_file);
         raise_stop();
@@ -75,7 +75,7 @@ void Read_Old_Streams(main_var_struct* var) {
                 raise_stop();
                 return;
             }
-            var->con_link[k] = link;
+            var->chan->con_link[k] = link;
             if (link > 0) std::printf(channel_msg::kConLink, k, link);
         }
 }
@@ -192,7 +192,7 @@ void Read_New_Streams(main_var_struct* var) {
     if (!check_structure_links(var)) return;
 
     const int nd = var->chan->node_dim, ld = var->chan->link_dim;
-    chan_alloc::mat(var->yp_max_flood, nd, ld, "yp_max_flood");
+    var->chan->yp_max_flood.alloc(nd, ld, "yp_max_flood");
     if (var->chan_sed_routing_requested == 1) var->chan_sed_routing = 1;
     if (var->chan_sed_routing == 1 && var->sed_scheme == 2) var->chan_con_trans = 1;
 
@@ -223,11 +223,11 @@ void Read_New_Streams(main_var_struct* var) {
                               var->chan->lny);
 
     if (var->stream_loss || var->chan_con_trans) {
-        chan_alloc::mat(var->qriv, nd, ld, "qriv");
+        var->chan->qriv.alloc(nd, ld, "qriv");
         chan_alloc::mat(var->av_qriv, nd, ld, "av_qriv");
     }
     if (var->chan->lakes_present && var->lake_gw_exchange)
-        chan_alloc::vec(var->lake_source, var->num_cells, "lake_source");
+        var->chan->lake_source.alloc(var->num_cells, "lake_source");
 
     if (var->sed_flag_saved == 0) var->chan_sed_routing = 0;
     Read_Hydrograph_Locations(var);
@@ -238,7 +238,7 @@ void Read_New_Streams(main_var_struct* var) {
     Read_Superlink_Node_Locations(var);
     if (errptr.stop || !chan_check_output_locations(var)) return;
 
-    chan_alloc::mat(var->con_vect, nd, ld, "con_vect");
+    var->chan->con_vect.alloc(nd, ld, "con_vect");
     var->chan->qlat.alloc(nd, ld, "qlat");
     if (!var->toolbox_mode) std::fputs(channel_msg::kSettingUpGst, stdout);
     Setup_GST_Info(var);
@@ -278,24 +278,28 @@ void chan_match_xy_streams(xy_input& xy, int links, const int* nx1, const int* l
 }
 
 int main_update_stream_head_bound(main_var_struct* var) {
-    if (var->bound_ts_given == 1)
-        var->bound_depth = tsValFromTime(var->now, var->chan->bound_ts_ptr);
+    if (var->options.bound_ts_given == 1)
+        var->chan->bound_depth = tsValFromTime(var->now, var->chan->bound_ts_ptr);
     const int l = var->chan->links, k = var->chan->nx[l];
-    var->chan->yp[k][l] = var->chan->bel[k][l] + var->bound_depth;
-    var->chan->chan_depth[k][l] = var->bound_depth;
+    var->chan->yp[k][l] = var->chan->bel[k][l] + var->chan->bound_depth;
+    var->chan->chan_depth[k][l] = var->chan->bound_depth;
     return 0;
 }
 
 void main_channel_init(main_var_struct* var) {
+    // The outlet's held depth starts from the card; a BOUND_TS series then moves it.
+    var->chan->bound_depth = var->options.bound_depth;
+    if (var->options.overbank_max_dv_given == 1)
+        var->chan->overbank_max_dv = var->options.overbank_max_dv;
     // Without a network (no channel routing) there is nothing to start.
     const bool network =
         var->chan->links > 0 && var->chan->yp != nullptr && var->chan->chan_depth != nullptr;
-    if (var->head_bound && network) {
-        if (var->bound_ts_given) {
-            var->chan->bound_ts_ptr = tsPointerFromName(var->bound_ts);
+    if (var->options.head_bound && network) {
+        if (var->options.bound_ts_given) {
+            var->chan->bound_ts_ptr = tsPointerFromName(var->options.bound_ts);
             if (var->chan->bound_ts_ptr == nullptr) {
                 errptr.code = ERR_STREAM_HEAD_SERIES;
-                errptr.name = var->bound_ts;
+                errptr.name = var->options.bound_ts;
                 errptr.stop = 1;
                 return;
             }

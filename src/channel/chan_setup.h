@@ -26,8 +26,8 @@ void check_short_links(const channel_state& chan);
 // Writes "bad_thalweg.out": grid-stream entries whose node bed lies above its cell's ground
 // `elev` (m, per cell).
 void check_bad_thalweg(const channel_state& chan, const double* elev);
-// Start-up: outlet head boundary, hydraulic state and initial volume of the network, point
-// inputs, channel cells for erosion.
+// Start-up: the outlet depth and overbank limit taken from the cards, outlet head boundary,
+// hydraulic state and initial volume of the network, point inputs, channel cells for erosion.
 void main_channel_init(main_var_struct* var);
 // Matches every stream point of the XY boundary input `xy` that names no link and node to the
 // nearest pair of computational nodes (midpoint distance) of a stream link, printing each

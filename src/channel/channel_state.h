@@ -83,6 +83,12 @@ struct channel_state {
     // set by the channel cross-section update when a depth leaves its look-up table; cleared at
     // event start
     int xsec_table_exceeded = 0;
+    // depth held at the outlet node under HEAD_BOUND (m): card BOUND_DEPTH at start-up, then the
+    // BOUND_TS series' value when one is named
+    double bound_depth = 0.0;
+    // largest fraction of the water above the bank that overbank flow moves to a cell in one
+    // step (card OVERBANK_MAX_DV, else 0.01)
+    double overbank_max_dv = 0.01;
     ts_struct* bound_ts_ptr = nullptr; // series of card BOUND_TS (not owned), found at start-up
     fixed_array_2d<double> chan_depth; // [node][link] matrix
 
@@ -226,4 +232,15 @@ struct channel_state {
     std::unique_ptr<strel[]> struct_links;
     // hydraulic structure elements filled by the channel-input reader
     std::unique_ptr<hydr_element[]> hydr_elements;
+
+    // ---- Arrays of the channel set-up ----
+    // stream-aquifer exchange per [node][link] (made with STREAM_LOSS or channel constituents),
+    // handed to the groundwater-channel exchange
+    fixed_array_2d<double> qriv;
+    // groundwater source from the channel lakes per cell (made only when lake_gw_exchange is set)
+    fixed_array_1d<double> lake_source;
+    fixed_array_2d<double> yp_max_flood; // highest water surface per [node][link] (FLOOD_STREAM)
+    fixed_array_2d<int> con_vect;        // channel connectivity per [node][link]
+    fixed_array_1d<int> con_link;        // channel link of the cell, 0 if none (LINKS file)
+    fixed_array_1d<int> con_node;        // channel node of the cell (LINKS file)
 };

@@ -85,7 +85,7 @@ void book_point_inputs(main_var_struct* var, double step) {
 // Aquifer exchange of the step when no two-dimensional groundwater takes it over.
 void book_aquifer(main_var_struct* var) {
     const bool lakes = var->chan->lakes_present && var->lake_gw_exchange &&
-                       var->lake_source != nullptr && var->chan->lake_mask != nullptr;
+                       var->chan->lake_source != nullptr && var->chan->lake_mask != nullptr;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (var->river_source != nullptr) {
             const double q = var->river_source[i];
@@ -99,7 +99,7 @@ void book_aquifer(main_var_struct* var) {
             var->river_source[i] = 0.0;
         }
         if (lakes && var->chan->lake_mask[i] > 0) {
-            const double q = var->lake_source[i];
+            const double q = var->chan->lake_source[i];
             if (q >= 0.0) {
                 var->gw_to_lake_vol += q;
                 var->tot_gw_to_lake_flux += q;
@@ -107,7 +107,7 @@ void book_aquifer(main_var_struct* var) {
                 var->lake_to_gw_vol -= q;
                 var->tot_lake_to_gw_flux -= q;
             }
-            var->lake_source[i] = 0.0;
+            var->chan->lake_source[i] = 0.0;
         }
     }
 }
@@ -136,13 +136,12 @@ void mainloop_channel_routing(main_var_struct* var) {
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n)
             var->chan->area_old[n][l] = var->chan->area[n][l];
-    if (var->flood_stream && var->yp_max_flood == nullptr) {
+    if (var->flood_stream && var->chan->yp_max_flood == nullptr) {
         // The flood maxima start from the water surface the run starts with.
-        chan_alloc::mat(var->yp_max_flood, var->chan->node_dim, var->chan->link_dim,
-                        "yp_max_flood");
+        var->chan->yp_max_flood.alloc(var->chan->node_dim, var->chan->link_dim, "yp_max_flood");
         for (int l = 1; l <= var->chan->links; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n)
-                var->yp_max_flood[n][l] = var->chan->yp[n][l];
+                var->chan->yp_max_flood[n][l] = var->chan->yp[n][l];
     }
     // Areas carry the water; the event-start reset may have left depths at the bed.
     if (var->chan_explic == 1) {
@@ -180,8 +179,8 @@ void mainloop_channel_routing(main_var_struct* var) {
     double q_outlet = 0.0;
     if (var->chan_explic == 1 && var->chan_active == 1) {
         double released = 0.0;
-        if (var->head_bound) {
-            if (var->bound_ts_given == 1) {
+        if (var->options.head_bound) {
+            if (var->options.bound_ts_given == 1) {
                 const double a0 = var->chan->area[outlet_node][outlet_link];
                 main_update_stream_head_bound(var);
                 ex_section_on(var, 2, var->chan->area);
@@ -218,8 +217,8 @@ void mainloop_channel_routing(main_var_struct* var) {
 
     if (var->gw_simulation == 0 && (var->water_table || var->stream_loss)) book_aquifer(var);
 
-    if (var->flood_stream && var->yp_max_flood != nullptr)
-        FindMaxStreamDepth(var->chan->yp, var->yp_max_flood, var->chan->nx, var->chan->links);
+    if (var->flood_stream && var->chan->yp_max_flood != nullptr)
+        FindMaxStreamDepth(var->chan->yp, var->chan->yp_max_flood, var->chan->nx, var->chan->links);
 
     const double out = var->chan_explic == 1 ? var->chan->chan_out_vol : q_outlet * step;
     var->discharge_vol_sum += out;

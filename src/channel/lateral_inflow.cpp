@@ -98,7 +98,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 const double yc = kTwoThirds * hu;
                 return 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * L;
             };
-            const bool backwater = is_backwater(lt) || var->overland_backwater;
+            const bool backwater = is_backwater(lt) || var->options.overland_backwater;
             const bool overbank = is_overbank(lt) || var->overbank_flow;
 
             exchange_choice x;
@@ -183,8 +183,8 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                     // At most the fraction overbank_max_dv of it leaves in one step.
                     if (avail <= 0.0)
                         Q = 0.0;
-                    else if ((avail - V) / avail < 1.0 - var->overbank_max_dv)
-                        Q = avail * var->overbank_max_dv / step_len;
+                    else if ((avail - V) / avail < 1.0 - var->chan->overbank_max_dv)
+                        Q = avail * var->chan->overbank_max_dv / step_len;
                     Q = -Q;
                     V = Q * step_len;
                     if (hb) {

@@ -165,7 +165,7 @@ void book_lakes(main_var_struct* var, double dt_sub) {
             else
                 var->chan->lake_out_dv[L] -= q;
             if (var->chan_con_trans == 1) var->lake_gw_vol[cell] += q;
-            var->lake_source[cell] += q;
+            var->chan->lake_source[cell] += q;
         }
     }
 }
@@ -187,7 +187,7 @@ void book_stream_aquifer(main_var_struct* var, const chan_route_work* w, double 
             if (std::fabs(q0) < 1e-16)
                 var->chan->gst_qriv[s][k] = 0.0;
             else
-                var->chan->gst_qriv[s][k] *= var->qriv[n][l] / q0;
+                var->chan->gst_qriv[s][k] *= var->chan->qriv[n][l] / q0;
             const double q = var->chan->chan_dx[l] * var->chan->gst_qriv[s][k] * dt_sub *
                              var->chan->gst_pct[s][k];
             var->river_source[var->chan->gst_gnum[s][k]] += q;
@@ -248,7 +248,7 @@ void set_routed(main_var_struct* var, double** dst, double** src) {
 
 int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol) {
-    if (!(var->max_courant_number > 0.0)) {
+    if (!(var->options.max_courant_number > 0.0)) {
         std::printf(channel_msg::kCourantNotPositive);
         return fail();
     }
@@ -259,7 +259,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
                           var->chan->lakes_present == 1)
                              ? 2
                              : 1;
-    const bool sl = var->stream_loss != 0 && var->qriv != nullptr;
+    const bool sl = var->stream_loss != 0 && var->chan->qriv != nullptr;
 
     if (var->chan->lakes_present && lake_takeover(var) != 0) {
         if (errptr.code != ERR_STOP) errptr.code = ERR_STOP;
@@ -275,8 +275,8 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     while (remaining > 1e-16) {
         const double c = courant_number(var, dt_sub);
         if (c < 0.0) return fail();
-        if (c >= var->max_courant_number) {
-            const int n = static_cast<int>(c / var->max_courant_number + 1.0);
+        if (c >= var->options.max_courant_number) {
+            const int n = static_cast<int>(c / var->options.max_courant_number + 1.0);
             dt_sub /= n;
             if (dt_sub < 0.001) dt_sub = 0.0015;
         }
@@ -287,7 +287,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         set_routed(var, w->qp_old, var->chan->qp);
         set_routed(var, w->qp_last, var->chan->qp);
         set_routed(var, w->qp_iter, var->chan->qp);
-        if (sl) set_routed(var, w->qriv_old, var->qriv);
+        if (sl) set_routed(var, w->qriv_old, var->chan->qriv);
         if (overbank) {
             set_routed(var, w->qlat_old, var->chan->qlat);
             for (int i = 1; i <= var->num_cells; ++i)
@@ -317,7 +317,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
                     for (int n = 1; n <= var->chan->nx[l]; ++n) {
                         var->chan->area[n][l] = w->area_old[n][l];
                         w->area_iter[n][l] = w->area_old[n][l];
-                        if (sl) var->qriv[n][l] = w->qriv_old[n][l];
+                        if (sl) var->chan->qriv[n][l] = w->qriv_old[n][l];
                     }
                 }
                 ex_section_on(var, 1, w->area_iter);
@@ -338,7 +338,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
                     if (is_lake_or_flooded(var->chan->ltype[l])) continue;
                     for (int n = 1; n <= var->chan->nx[l]; ++n) {
                         var->chan->qp[n][l] = (w->qp_last[n][l] + w->qp_iter[n][l]) / 2.0;
-                        if (sl && routed(var, l)) var->qriv[n][l] = w->qriv_old[n][l];
+                        if (sl && routed(var, l)) var->chan->qriv[n][l] = w->qriv_old[n][l];
                     }
                 }
                 it_out = 0.0;
@@ -367,7 +367,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             set_routed(var, var->chan->qp, w->qp_old);
             set_routed(var, w->qp_last, w->qp_old);
             set_routed(var, w->qp_iter, w->qp_old);
-            if (sl) set_routed(var, var->qriv, w->qriv_old);
+            if (sl) set_routed(var, var->chan->qriv, w->qriv_old);
             if (overbank) set_routed(var, var->chan->qlat, w->qlat_old);
             ex_section_on(var, 1, var->chan->area);
             if (overbank)

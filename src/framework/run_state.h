@@ -970,13 +970,8 @@ class main_var_struct {
     // look-up table data were read; cleared by main_readprj, set through a pointer by the channel-
     // input reader
     int chan_lookup_table = 0;
-    int overbank_flow = 0; // overbank flow exchange on (card OVERBANK_FLOW)
-    // maximum overbank volume change per step (card OVERBANK_MAX_DV; default 0.01)
-    double overbank_max_dv = 0.01;
-    int overland_backwater = 0; // overland backwater on (card OVERLAND_BACKWATER)
-    int stream_loss = 0;        // stream-aquifer exchange (losing streams) on (card STREAM_LOSS)
-    // maximum Courant number for channel sub-steps (card MAX_COURANT_NUMBER; default 0.04)
-    double max_courant_number = 0.04;
+    int overbank_flow = 0;  // overbank flow exchange on (card OVERBANK_FLOW)
+    int stream_loss = 0;    // stream-aquifer exchange (losing streams) on (card STREAM_LOSS)
     gFILE channel_input_fp; // channel input file, opened "r" on the file of card CHANNEL_INPUT
     // channel depth hot-start file, opened "r" (cards READ_CHAN_HOTSTART, EXPLIC_HOTSTART)
     gFILE read_chan_hotstart_depth_fp;
@@ -1010,16 +1005,10 @@ class main_var_struct {
     // baseflow added to event_min_q when deciding the end of a long-term event (set to 0 by the
     // project reader)
     double baseflow = 0.0;
-    int head_bound = 0;            // channel head boundary at the outlet (card HEAD_BOUND)
-    int bound_ts_given = 0;        // a boundary time series was named (card BOUND_TS)
-    char bound_ts[152] = {};       // name of the boundary time series (card BOUND_TS)
-    double bound_depth = 0.0;      // channel boundary depth (card BOUND_DEPTH)
     int gst_active = 0; // 1 when the grid-stream tables are built (explicit channel routing)
     int runoff_mmph = 0;              // write basin runoff in mm/h (card RUNOFF_MMPH)
     char runoff_mmph_file[2056] = {}; // file name of card RUNOFF_MMPH
     int chan_mesh = 0;                // mesh channel routing (card CHAN_MESH; channel method 4)
-    // first-order channel discharge coefficient (card FIRST_ORDER_CHAN_Q)
-    double first_order_chan_q = 0.0;
     // the storm-sewer step delivered water to the channel in its last step
     int superlink_to_chan_flag = 0;
 
@@ -1802,8 +1791,6 @@ class main_var_struct {
     double* exfiltrate = nullptr;
     // channel/groundwater exchange array shared by the groundwater step and channel routing
     double* river_source = nullptr;
-    // groundwater source from channel lakes; allocated only when lake_gw_exchange is set
-    double* lake_source = nullptr;
     double event_gw_to_chan_vol = 0.0; // event volume from groundwater to channels in m3
     double event_chan_to_gw_vol = 0.0; // event volume from channels to groundwater in m3
     // run total of net lateral inflow into channels (inflow plus outflow totals)
@@ -1821,8 +1808,6 @@ class main_var_struct {
     double lake_to_gw_vol = 0.0;               // volume from lakes to groundwater
     double tot_gw_to_lake_flux = 0.0;          // run total flux from groundwater to lakes
     double tot_lake_to_gw_flux = 0.0;          // run total flux from lakes to groundwater
-    // stream-aquifer exchange passed to gw_chan_exchange and the channel contaminant exchange
-    double** qriv = nullptr;
     // stream-aquifer exchange kept for event start and hydrograph output
     double** av_qriv = nullptr;
     double* gwh = nullptr;        // groundwater solver array passed to groundwater
@@ -1906,14 +1891,8 @@ class main_var_struct {
     // read_watershed_mask
     gFILE maskmap_fp;
     // 1 when channel lakes exchange water with groundwater (returned by the channel input reader);
-    // enables lake_source and the lake/groundwater totals
+    // enables the channel's lake_source and the lake/groundwater totals
     int lake_gw_exchange = 0;
-    // river bed conductivity for stream-aquifer exchange (card K_RIVER), passed to the channel
-    // input reader
-    double k_river = 0.0;
-    // river bed thickness for stream-aquifer exchange, default 1.0 (card M_RIVER), passed to the
-    // channel input reader
-    double m_river = 1.0;
     // 1 when a groundwater flux boundary table is read (cards GW_FLUXBOUNDTABLE /
     // GW_FLUX_BOUNDTABLE)
     int gw_flux_boundtable = 0;
@@ -2386,7 +2365,6 @@ class main_var_struct {
     gFILE flood_stream_fp; // maximum stream flood depth output (card FLOOD_STREAM)
     int flood_grid = 0; // 1 when the maximum overland flood depth map is written (card FLOOD_GRID)
     int flood_stream = 0; // 1 when maximum stream flood depths are written (card FLOOD_STREAM)
-    double** yp_max_flood = nullptr;   // maximum channel flood depth
     double* h_max_flood = nullptr;     // maximum overland flood depth
     char flood_grid_file[2056] = {};   // file name of card FLOOD_GRID
     char flood_stream_file[2056] = {}; // file name of card FLOOD_STREAM
@@ -2413,9 +2391,6 @@ class main_var_struct {
     flex_array_1d<double> cell_x{0};
     // y of each cell centre: north - (row - 0.5) x cell height from the mask header
     flex_array_1d<double> cell_y{0};
-    int** con_vect = nullptr; // channel connectivity vector
-    int* con_link = nullptr;  // channel link of the cell, 0 if none
-    int* con_node = nullptr;  // channel node of the cell
     // sediment scheme: 1 when the SOIL_EROSION value is at most 9, 2 from 10 on
     int sed_scheme = 0;
     int* channel_cells = nullptr; // marker of cells that hold a channel, for the erosion step

@@ -121,7 +121,7 @@ int main_consistency_checks(main_var_struct* var) {
     }
     if (var->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
     // The channel sub-step divides by the Courant limit.
-    if (var->chan_explic == 1 && !(var->max_courant_number > 0.0)) {
+    if (var->chan_explic == 1 && !(var->options.max_courant_number > 0.0)) {
         std::printf(input_msg::kCourantNotPositive);
         raise_stop();
         return 0;

@@ -73,7 +73,7 @@ class dunveloptions {
     double bound_depth = 0.0;
     int bound_ts_given = 0;
     char bound_ts[152] = {};
-    double max_courant_number = 0.0;
+    double max_courant_number = 0.04;
     int explic_backwater = 0;
     int explic_hotstart = 0;
     int write_chan_hotstart = 0;
@@ -83,7 +83,7 @@ class dunveloptions {
     int read_chan_hotstart = 0;
     int stream_loss = 0;
     double k_river = 0.0;
-    double m_river = 0.0;
+    double m_river = 1.0;
     double first_order_chan_q = 0.0;
     double event_min_q = 0.0;
     double manning_n = 0.0;

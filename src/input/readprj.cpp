@@ -235,7 +235,6 @@ void copy_channels(main_var_struct* var) {
     var->chan_stage_output = o.chan_stage;
     var->chan_velocity_output = o.chan_velocity;
     var->chan_sed_flux_output = o.chan_sed_flux;
-    var->max_courant_number = o.max_courant_number;
     switch (var->job.chan_method) {
     case 2: // CHAN_DRAIN
         var->chan_implicit = 1;
@@ -255,20 +254,11 @@ void copy_channels(main_var_struct* var) {
     }
     if (var->chan_explic != 1) return;
     var->overbank_flow = o.overbank_flow;
-    if (o.overbank_max_dv_given == 1) var->overbank_max_dv = o.overbank_max_dv;
-    var->overland_backwater = o.overland_backwater;
     var->gst_active = 1;
-    var->head_bound = o.head_bound;
-    var->bound_depth = o.bound_depth;
-    var->bound_ts_given = o.bound_ts_given;
-    copy_name(var->bound_ts, o.bound_ts);
-    var->k_river = o.k_river;
-    var->m_river = o.m_river;
     var->write_chan_hotstart = (o.explic_backwater || o.write_chan_hotstart) ? 1 : 0;
     var->read_chan_hotstart = (o.explic_hotstart || o.read_chan_hotstart) ? 1 : 0;
     var->stream_loss = o.stream_loss;
     copy_name(var->stream_cell_file, o.stream_cell_file);
-    var->first_order_chan_q = o.first_order_chan_q;
     var->chan_decay_coef_per_day = o.chan_decay_coef;
     var->chan_disp_coef = o.chan_disp_coef;
     var->init_chan_conc = o.init_chan_conc;

@@ -70,9 +70,9 @@ void flood_grid(main_var_struct* var) {
 
 // Step 2.
 void flood_stream(main_var_struct* var) {
-    if (!var->flood_stream || var->yp_max_flood == nullptr) return;
+    if (!var->flood_stream || var->chan->yp_max_flood == nullptr) return;
     WriteLNTimeStep(var->flood_stream_fp, var->chan->links, var->chan->nx1, var->chan->og_nx1,
-                    var->chan->ltype, 1, var->yp_max_flood, nullptr, 0, var->chan->lake2link,
+                    var->chan->ltype, 1, var->chan->yp_max_flood, nullptr, 0, var->chan->lake2link,
                     var->chan->lake_elev);
 }
 

@@ -515,8 +515,6 @@ main_var_struct::~main_var_struct() {
     d_free(&source);
     d_free(&exfiltrate);
     d_free(&river_source);
-    d_free(&lake_source);
-    d2_free(&qriv);
     d2_free(&av_qriv);
     d_free(&gwh);
     d_free(&elevgw_old);
@@ -632,14 +630,10 @@ main_var_struct::~main_var_struct() {
     delete_records(ov_hydr_elements);
     delete_record(BMP);
     d_free(&area_redux);
-    d2_free(&yp_max_flood);
     d_free(&h_max_flood);
     // Soil table
     // Cell numbering, owned records, run flags and permafrost
     i2_free(&mask);
-    i2_free(&con_vect);
-    i_free(&con_link);
-    i_free(&con_node);
     i_free(&channel_cells);
     delete_record(calib_results);
     delete_analyzer_list(analyzer_list);

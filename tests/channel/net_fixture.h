@@ -51,7 +51,7 @@ class NetTest : public RunStateTest {
               &var->chan->bottom, &var->chan->sslope, &var->chan->sslope2, &var->chan->bankfull_dep,
               &var->chan->pct_flooded})
             p->alloc(maxn + 1, L, "net");
-        d2_alloc(maxn + 1, L, &var->qriv, "net");
+        var->chan->qriv.alloc(maxn + 1, L, "net");
         var->chan->status_node.alloc(maxn + 1, L, "status_node");
         var->chan->table_num.alloc(maxn + 1, L, "table_num");
         d_alloc(&var->chan_point_Q, (maxn + 2) * (L + 2), "chan_point_Q");

@@ -131,7 +131,7 @@ TEST_F(ChanTest, LinkFamilies) {
              EXPECT_EQ(var->chan->uslinks[3][2], 2);
              EXPECT_DOUBLE_EQ(var->chan->Krb[2][1], 1e-6);
              EXPECT_DOUBLE_EQ(var->chan->Mrb[2][2], 1.0);
-             EXPECT_DOUBLE_EQ(var->chan->Krb[1][3], var->k_river);
+             EXPECT_DOUBLE_EQ(var->chan->Krb[1][3], var->options.k_river);
              EXPECT_NE(out.find(summary(2, 3, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2)), std::string::npos)
                  << out;
          }},

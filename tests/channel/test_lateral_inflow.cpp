@@ -71,7 +71,7 @@ TEST_F(Exchange, PlainBankWeir) {
 }
 
 TEST_F(Exchange, BackwaterRule) {
-    var->overland_backwater = 1;
+    var->options.overland_backwater = 1;
     struct Case {
         const char* what;
         double ground, h, y;
@@ -116,7 +116,7 @@ TEST_F(Exchange, OverbankOntoTheCell) {
     EXPECT_NEAR(var->chan->area[1][1], 5.25, 1e-12);
 
     // With the whole volume allowed, the cell never ends above the channel's surface.
-    var->overbank_max_dv = 1.0;
+    var->chan->overbank_max_dv = 1.0;
     var->h[1] = 0.1;
     var->chan->qlat[1][1] = 0.0;
     run(100.0);

@@ -96,7 +96,7 @@ TEST_F(NodeFlux, OutletFailures) {
 
 TEST_F(NodeFlux, HeldOutletPassesOnWhatReachesIt) {
     two_links();
-    var->head_bound = 1;
+    var->options.head_bound = 1;
     var->stream_loss = 1;
     var->chan->chan_point_inputs = 1;
     for (int n = 1; n <= 3; ++n) {
@@ -104,7 +104,7 @@ TEST_F(NodeFlux, HeldOutletPassesOnWhatReachesIt) {
         depth(n, 2, 0.6 - 0.05 * n);
     }
     var->chan->qlat[3][2] = 0.01;
-    var->qriv[3][2] = -0.002;
+    var->chan->qriv[3][2] = -0.002;
     var->chan_point_Q[3 + 2 * var->chan->node_dim] = 0.3;
     ASSERT_EQ(flux(), 0);
     EXPECT_NEAR(var->chan->qp[3][2], var->chan->qp[2][2] + 50.0 * 0.01 - 50.0 * 0.002 + 0.3, 1e-12);
@@ -129,7 +129,7 @@ TEST_F(NodeFlux, ContinuityTerms) {
     }
     depth(1, 4, 0.4);
     depth(2, 4, 0.2);
-    var->first_order_chan_q = 0.25;
+    var->options.first_order_chan_q = 0.25;
     var->chan->qlat[2][1] = 0.004;
     var->chan->qlat[1][3] = -0.002;
     const double dt = 5.0;
@@ -187,7 +187,7 @@ TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {
         var->chan->area[2][1] = 1.0;
         var->chan->qp[1][1] = c.q1;
         var->chan->qp[2][1] = c.q2;
-        var->qriv[2][1] = c.qriv;
+        var->chan->qriv[2][1] = c.qriv;
         double sewer = 0, out = 0;
         update_areas(var.get(), var->chan->qp, var->chan->area, 10.0, 0.0, 60.0, &sewer, &out);
         EXPECT_NEAR(var->chan->area[2][1], c.expect_area, 1e-12) << c.what;

@@ -376,7 +376,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"channel routing with a Courant limit of 0",
          [](main_var_struct& var) {
              var.chan_explic = 1;
-             var.max_courant_number = 0.0;
+             var.options.max_courant_number = 0.0;
          },
          {},
          ERR_STOP,

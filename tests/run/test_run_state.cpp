@@ -60,7 +60,7 @@ TEST(RunState, ConstructionDefaults) {
         {"mixing_layer_depth", v->mixing_layer_depth, 40.0},
         {"snow_darcy", v->snow_darcy, -1.0},
         {"kinetics_timestep_factor", v->kinetics_timestep_factor, 1.0},
-        {"overbank_max_dv", v->overbank_max_dv, 0.01},
+        {"overbank_max_dv", v->chan->overbank_max_dv, 0.01},
         {"rain_period", double(v->rain_period), 1},
         {"snap_param_defaults[0]", v->snap_param_defaults[0], 0.0},
         {"snap_param_defaults[1]", v->snap_param_defaults[1], 0.0},
@@ -79,7 +79,7 @@ TEST(RunState, ConstructionDefaults) {
         {"cfgi_index", v->cfgi_index, 83.0},
         {"cfgi_k", v->cfgi_k, 0.5},
         {"snow_albedo_adjust", double(v->snow_albedo_adjust), 1},
-        {"m_river", v->m_river, 1.0},
+        {"m_river", v->options.m_river, 1.0},
         {"gw_relax_coeff", v->gw_relax_coeff, 1.0},
         {"satsource_output", double(v->satsource_output), 1},
         {"num_hmet_gages", double(v->num_hmet_gages), 1},
@@ -109,7 +109,7 @@ TEST(RunState, ConstructionDefaults) {
     EXPECT_STREQ(v->chan_con_output_file, "con_output");
     EXPECT_STREQ(v->summary_file, "");
     EXPECT_EQ(sizeof v->gw_boundfile, 2056u);
-    EXPECT_EQ(sizeof v->bound_ts, 152u);
+    EXPECT_EQ(sizeof v->options.bound_ts, 152u);
     for (double t : v->event_start_julian)
         ASSERT_EQ(t, 0.0);
     // The big tables read as zero anywhere, also at their far end.
