@@ -218,9 +218,7 @@ void Read_New_Streams(main_var_struct* var) {
     if (errptr.stop) return;
 
     xy_input& xy = var->options.xy_input;
-    if (xy.do_st())
-        chan_match_xy_streams(xy, var->chan->links, var->chan->nx1, var->chan->ltype, var->chan->lnx,
-                              var->chan->lny);
+    if (xy.do_st()) chan_match_xy_streams(xy, *var->chan);
 
     if (var->stream_loss || var->chan_con_trans) {
         var->chan->qriv.alloc(nd, ld, "qriv");
@@ -249,8 +247,12 @@ void Read_New_Streams(main_var_struct* var) {
     if (var->gst_active) check_bad_thalweg(*var->chan, var->elev);
 }
 
-void chan_match_xy_streams(xy_input& xy, int links, const int* nx1, const int* ltype, double** nx,
-                           double** ny) {
+void chan_match_xy_streams(xy_input& xy, const channel_state& chan) {
+    const int links = chan.links;
+    const int* nx1 = chan.nx1;
+    const int* ltype = chan.ltype;
+    double** nx = chan.lnx;
+    double** ny = chan.lny;
     input_util::print(channel_msg::kXyMatchHead);
     for (int p = 0; p < xy.num_st; ++p) {
         tslinknodeholder& s = xy.stpts[p];

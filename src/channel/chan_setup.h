@@ -30,11 +30,9 @@ void check_bad_thalweg(const channel_state& chan, const double* elev);
 // hydraulic state and initial volume of the network, point inputs, channel cells for erosion.
 void main_channel_init(main_var_struct* var);
 // Matches every stream point of the XY boundary input `xy` that names no link and node to the
-// nearest pair of computational nodes (midpoint distance) of a stream link, printing each
-// match; nx1 holds the nodes of links 1..links, ltype their link-type words, and nx, ny the
-// node coordinates [node][link] in map units.
-void chan_match_xy_streams(xy_input& xy, int links, const int* nx1, const int* ltype, double** nx,
-                           double** ny);
+// nearest pair of computational nodes (midpoint distance) of a stream link of `chan` (its
+// nodes nx1, link types, and node coordinates lnx, lny in map units), printing each match.
+void chan_match_xy_streams(xy_input& xy, const channel_state& chan);
 // Sets the outlet node's water surface to its bed plus bound_depth (from the BOUND_TS series
 // at `now` when one is given). Returns 0.
 int main_update_stream_head_bound(main_var_struct* var);

@@ -114,10 +114,10 @@ void book_aquifer(main_var_struct* var) {
 
 } // namespace
 
-void FindMaxStreamDepth(double** yp, double** yp_max_flood, int* nx1, int links) {
-    for (int l = 1; l <= links; ++l)
-        for (int n = 1; n <= nx1[l]; ++n)
-            if (yp[n][l] > yp_max_flood[n][l]) yp_max_flood[n][l] = yp[n][l];
+void FindMaxStreamDepth(channel_state& chan) {
+    for (int l = 1; l <= chan.links; ++l)
+        for (int n = 1; n <= chan.nx[l]; ++n)
+            if (chan.yp[n][l] > chan.yp_max_flood[n][l]) chan.yp_max_flood[n][l] = chan.yp[n][l];
 }
 
 void mainloop_channel_routing(main_var_struct* var) {
@@ -217,8 +217,7 @@ void mainloop_channel_routing(main_var_struct* var) {
 
     if (var->gw_simulation == 0 && (var->water_table || var->stream_loss)) book_aquifer(var);
 
-    if (var->flood_stream && var->chan->yp_max_flood != nullptr)
-        FindMaxStreamDepth(var->chan->yp, var->chan->yp_max_flood, var->chan->nx, var->chan->links);
+    if (var->flood_stream && var->chan->yp_max_flood != nullptr) FindMaxStreamDepth(*var->chan);
 
     const double out = var->chan_explic == 1 ? var->chan->chan_out_vol : q_outlet * step;
     var->discharge_vol_sum += out;

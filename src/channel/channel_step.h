@@ -6,8 +6,9 @@
 #pragma once
 
 class main_var_struct;
+struct channel_state;
 
 // Loop: the channel step.
 void mainloop_channel_routing(main_var_struct* var);
-// Keeps in yp_max_flood the highest water-surface elevation of every node 1..nx1[link].
-void FindMaxStreamDepth(double** yp, double** yp_max_flood, int* nx1, int links);
+// Keeps in chan.yp_max_flood the highest water-surface elevation of every node 1..nx[link].
+void FindMaxStreamDepth(channel_state& chan);

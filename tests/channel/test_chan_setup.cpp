@@ -203,22 +203,21 @@ TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
 TEST_F(ChanSetupTest, XyStreamPointsAreMatchedToTheNearestNodePair) {
     // Link 1: a stream along y = 0 with nodes at x = 0, 10, 20. Link 2: a lake (never matched).
     // Link 3: a stream of one node. Link 4: a stream along x = 100 from y = 0 to 40.
-    std::vector<int> nodes{0, 3, 2, 1, 3};
-    std::vector<int> types{0, LTYPE_TRAPEZOID, LTYPE_LAKE, LTYPE_BREAKPOINT, LTYPE_DOUBLE_TRAP};
-    std::vector<std::vector<double>> xs(4, std::vector<double>(5, 0.0)), ys = xs;
-    auto node = [&](int j, int i, double x, double y) {
-        xs[static_cast<size_t>(j)][static_cast<size_t>(i)] = x;
-        ys[static_cast<size_t>(j)][static_cast<size_t>(i)] = y;
-    };
+    channel_state& c = *var->chan;
+    c.links = 4;
+    c.nx1.alloc(4, "nx1");
+    c.ltype.alloc(4, "ltype");
+    c.lnx.alloc(3, 4, "lnx");
+    c.lny.alloc(3, 4, "lny");
+    const int nodes[] = {0, 3, 2, 1, 3};
+    const int types[] = {0, LTYPE_TRAPEZOID, LTYPE_LAKE, LTYPE_BREAKPOINT, LTYPE_DOUBLE_TRAP};
+    for (int i = 1; i <= 4; ++i)
+        c.nx1[i] = nodes[i], c.ltype[i] = types[i];
+    auto node = [&](int j, int i, double x, double y) { c.lnx[j][i] = x, c.lny[j][i] = y; };
     node(1, 1, 0, 0), node(2, 1, 10, 0), node(3, 1, 20, 0);
     node(1, 2, 14, 1), node(2, 2, 16, 1);
     node(1, 3, 15, 0);
     node(1, 4, 100, 0), node(2, 4, 100, 20), node(3, 4, 100, 40);
-    std::vector<double*> nx, ny;
-    for (size_t j = 0; j < 4; ++j) {
-        nx.push_back(xs[j].data());
-        ny.push_back(ys[j].data());
-    }
     xy_input xy;
     xy.stpts.add_cells(3);
     xy.stpts[0].x = 15, xy.stpts[0].y = 3;   // 3 m from the midpoint of nodes 2-3 of link 1
@@ -228,7 +227,7 @@ TEST_F(ChanSetupTest, XyStreamPointsAreMatchedToTheNearestNodePair) {
     xy.num_st = 3;
     ASSERT_TRUE(xy.do_st());
     capture();
-    chan_match_xy_streams(xy, 4, nodes.data(), types.data(), nx.data(), ny.data());
+    chan_match_xy_streams(xy, c);
     const std::string out = captured();
     EXPECT_EQ(out, "Matching up stream input to current link/node network \n"
                    "For input 0 the closest link/node pair is 3.000000 m from link 1 node 2 \n \n"
