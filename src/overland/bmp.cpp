@@ -14,6 +14,7 @@
 #include "input/mapping_table.h"
 #include "overland/boundary.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -307,8 +308,8 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
     const double area = b.area[k];
     const double sx = var->sox ? var->sox[c] : 0.0;
     const double sy = var->soy ? var->soy[c] : 0.0;
-    const double n = var->dist_rough[c];
-    double& h = var->h[c];
+    const double n = var->ov->dist_rough[c];
+    double& h = var->ov->h[c];
     double& vol = b.vol[k];
 
     r.v_in = bmp_flow(b.inflow_type[k], b.inflow_var[k], h, h * cell_area, dt, sx, sy, n);
@@ -339,7 +340,7 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
 
     h -= (r.v_in - r.v_out) / cell_area;
     if (h < 0.0) {
-        var->ov_cleanup_error -= h * cell_area;
+        var->ov->ov_cleanup_error -= h * cell_area;
         h = 0.0;
     }
 
@@ -359,15 +360,15 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
 
 void bmp_clock_follow(main_var_struct* var) {
     if (!var->ov_bmp) return;
-    var->bmp_next_time = var->ov_next_time;
-    var->bmp_last_time = var->ov_last_time;
+    var->bmp_next_time = var->ov->clock.next;
+    var->bmp_last_time = var->ov->clock.last;
 }
 
 void bmp_clock_start(main_var_struct* var) {
     if (!var->ov_bmp) return;
     bmp_clock_follow(var);
-    var->bmp_dt = var->ov_dt;
-    var->bmp_dt_days = var->ov_dt_days;
+    var->bmp_dt = var->ov->clock.dt;
+    var->bmp_dt_days = var->ov->clock.dt_days;
 }
 
 void bmp_event_start(main_var_struct* var) {
@@ -378,7 +379,7 @@ void bmp_event_start(main_var_struct* var) {
 
 void mainloop_ov_BMP(main_var_struct* var) {
     if (!(std::fabs(var->bmp_next_time - var->now) < var->time_tol)) return;
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
     if (var->ov_bmp && var->BMP) {
         BMP_struct& b = *var->BMP;
         b.released = 0;

@@ -10,6 +10,7 @@
 #include "bound_fixture.h"
 #include "framework/errors.h"
 #include "overland/bmp.h"
+#include "overland/overland_state.h"
 
 using bound_test::make_state;
 using bound_test::printed;
@@ -219,18 +220,18 @@ TEST(OverlandBmp, WaterBalanceOfOneBmp) {
         SCOPED_TRACE(c.name);
         auto var = make_state(1, 1, c.dx);
         add_bmps(var.get(), {c.def});
-        var->h[1] = c.h0;
+        var->ov->h[1] = c.h0;
         const bmp_balance r = BMP_structure(var.get(), 1, 60.0, c.evap);
         EXPECT_NEAR(r.v_in, c.r.v_in, 1e-12);
         EXPECT_NEAR(r.v_out, c.r.v_out, 1e-12);
         EXPECT_NEAR(r.infil, c.r.infil, 1e-15);
         EXPECT_NEAR(r.drain, c.r.drain, 1e-15);
         EXPECT_NEAR(r.evap, c.r.evap, 1e-15);
-        EXPECT_NEAR(var->h[1], c.h, 1e-12);
+        EXPECT_NEAR(var->ov->h[1], c.h, 1e-12);
         EXPECT_NEAR(var->BMP->vol[1], c.vol, 1e-12);
         EXPECT_NEAR(var->BMP->soil_vol[1], c.soil_vol, 1e-12);
         EXPECT_EQ(var->BMP->released, c.released);
-        EXPECT_GE(var->h[1], 0.0);
+        EXPECT_GE(var->ov->h[1], 0.0);
     }
 }
 
@@ -240,15 +241,15 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     auto var = make_state(1, 2);
     d_alloc(&var->bottomfav, var->num_cells, "bottomfav");
     add_bmps(var.get(), {{1, 20, 0.1, 1, 1, 50, 2, 0.01, 0, 4.0}, {2, 30, 10, 2, 2, 0.002, 0}});
-    var->h[1] = 0.1;
-    var->h[2] = 0.2;
+    var->ov->h[1] = 0.1;
+    var->ov->h[2] = 0.2;
     var->BMP->released = 1;
-    var->bmp_dt_days = var->ov_dt_days;
-    var->bmp_next_time = var->now + 0.5 * var->ov_dt_days;
+    var->bmp_dt_days = var->ov->clock.dt_days;
+    var->bmp_next_time = var->now + 0.5 * var->ov->clock.dt_days;
     mainloop_ov_BMP(var.get());
     EXPECT_EQ(var->BMP->vol[1], 4.0); // not due
     var->bmp_next_time = var->now;
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
     mainloop_ov_BMP(var.get());
     const BMP_struct& b = *var->BMP;
     const double i1 = 1.0 / 360000.0 * 20.0 * dt, i2 = 2.0 / 360000.0 * 30.0 * dt;

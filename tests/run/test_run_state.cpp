@@ -18,6 +18,7 @@
 #include "overland/bmp.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "input/nutrient_options.h"
 #include "quality/nutrients.h"
@@ -52,7 +53,7 @@ TEST(RunState, ConstructionDefaults) {
     auto* v = new main_var_struct;
     const std::vector<default_case> cases = {
         {"overtype", double(v->overtype), 2},
-        {"ov_alternate", double(v->ov_alternate), 1},
+        {"ov_alternate", double(v->ov->ov_alternate), 1},
         {"ov_transport_alternate", double(v->ov_transport_alternate), 1},
         {"gw_alternate", double(v->gw_alternate), 1},
         {"soil_moist_depth", v->soil_moist_depth, 40.0},
@@ -210,7 +211,7 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->num_cells = 3;
 
     // plain vectors, matrices and 3-D arrays
-    d_alloc(&v->h, 3, "h");
+    v->ov->h.alloc(3, "h");
     l_alloc(&v->rightcon, 3, "rightcon");
     v->chan->qlat.alloc(2, 3, "qlat");
     i2_alloc(&v->mask, 2, 3, "mask");
