@@ -35,8 +35,8 @@ void rain_to_channel_lake(main_var_struct* var, int lake, double v) {
 // Rain on a cell of an overland lake goes into the lake like rain on a channel lake: the
 // overland-lake step turns the lake's step volume into its level.
 void rain_to_overland_lake(main_var_struct* var, int lake, double v) {
-    var->oland_lakes[lake].step_dvol += v;
-    var->oland_lakes[lake].step_rain += v;
+    var->ov->oland_lakes[lake].step_dvol += v;
+    var->ov->oland_lakes[lake].step_rain += v;
     var->ov->oland_lake_in_vol += v;
     var->rain_vol += v;
     var->tot_precip_vol += v;
@@ -55,7 +55,7 @@ void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) 
     }
     if (var->ovr_flow_block && var->ov->ovr_flow_block_area_frac[c] < 1.0)
         d *= 1.0 - var->ov->ovr_flow_block_area_frac[c];
-    if (var->ov_bmp) d = BMP_take_precip(var->BMP, c, d, dx);
+    if (var->ov_bmp) d = BMP_take_precip(var->ov->BMP.get(), c, d, dx);
     if (snow_covered)
         var->snowdepth[c] += var->SCF[c] * d;
     else
@@ -88,7 +88,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     const double* rate = var->interception ? var->ri_eff : var->ri;
     if (var->overland_lake_map)
         for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
-            var->oland_lakes[l].step_dvol = var->oland_lakes[l].step_rain = 0.0;
+            var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;
 
     for (int c = 1; c <= n; ++c) {
         const double v = var->ri[c] * dt * area / rate_to_depth;

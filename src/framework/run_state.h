@@ -26,7 +26,6 @@
 #include "soil/layered.h"
 #include "soil/sacramento.h"
 
-class BMP_struct;
 struct channel_state;
 struct overland_state;
 class analyzer;
@@ -35,13 +34,9 @@ class nutr_main;
 class ov_sed_var_struct;
 class q8_data_struct;
 class run_results;
-struct lk;
-struct ls;
-struct ov_hydr_element;
 struct q8_options;
 struct pump_struct;
 struct ts_struct;
-struct wland;
 
 // Arrays are 1-based: [cell] means entries 1..num_cells, [constituent] 1..num_constituents,
 // [node][link] one entry per channel node of each link. Every field not given a value here
@@ -416,14 +411,9 @@ class main_var_struct {
     double uniform_moisture = 0.0;
     int dike_map = 0;           // a dike (embankment) map was given (cards DIKE_MAP or EMBANKMENT)
     int lowspot_file_given = 0; // a low-spot file was given (card LOWSPOT_FILE)
-    // low-spot records read from the low-spot file (row and column of each low spot, flow cell);
-    // used by connectivity and overland routing
-    ls* lowspots = nullptr;
     // the mapping table holds wetland parameters (from the master-table flags); guards wetland
     // reading and routing
     int wetlands = 0;
-    // wetland property records read from the wetland master table, indexed by wetland index
-    wland* wetland_props = nullptr;
     int inf_redist = 0; // infiltration with redistribution (infiltration type card INF_REDIST)
     int green_ampt = 0; // Green-Ampt infiltration (card GREEN_AMPT)
     // with inf_redist: 1 while the wetting profile is active; cleared when the infiltration clock
@@ -1493,9 +1483,6 @@ class main_var_struct {
     int overland_lake_map = 0; // 1 when overland lakes are simulated (card OVERLAND_LAKE_MAP)
     char overland_lake_map_file[2056] = {}; // file name of card OVERLAND_LAKE_MAP
     char overland_lake_file[2056] = {};     // file name of card OVERLAND_LAKE_FILE
-    // overland lake records, 1-based, num_oland_lakes+1 records of class lk (water surface
-    // elevation first)
-    lk* oland_lakes = nullptr;
 
     // ---- Output switches and the option records ----
     int depth = 0;    // 1 when overland depth maps are written (card DEPTH)
@@ -2251,9 +2238,6 @@ class main_var_struct {
     int xy_ov_boundary = 0;
     // 1 when the XY overland boundary gives interpolated stages (card XYBDYINPUT_OV_STAGE_INTERP)
     int xy_ov_stage_interp = 0;
-    // [cell] rating curves of the cells with overland boundary codes 6 and 7 (null elsewhere);
-    // made by the boundary reader only when some cell has one of those codes
-    ov_hydr_element* ov_hydr_elements = nullptr;
     // run total volume lost to the specified-slope overland boundary
     double tot_ov_slope_bound_out_vol = 0.0;
     // run total volume lost to the specified-head overland boundary
@@ -2279,14 +2263,7 @@ class main_var_struct {
     double tot_ov_q_bound_unmet_vol = 0.0;
     double event_ov_q_bound_unmet_vol = 0.0;       // event unmet specified-discharge volume
     double event_start_ov_q_bound_unmet_vol = 0.0; // tot_ov_q_bound_unmet_vol at event start
-    // best-management-practice data (numbers and types of BMP cells, volumes, constituent masses);
-    // created with new by Read_BMPs, deleted by the destructor
-    BMP_struct* BMP = nullptr;
     int ov_bmp = 0; // 1 when overland best-management practices are simulated (card OV_BMP)
-    double bmp_next_time = 0.0; // simulation time of the next BMP step
-    double bmp_last_time = 0.0; // simulation time of the last BMP step
-    double bmp_dt = 0.0;        // BMP step interval in seconds (the overland step)
-    double bmp_dt_days = 0.0;   // BMP step interval in days
     // 1 when an area-reduction map scales infiltration and ET (card AREA_REDUCTION)
     int area_reduction = 0;
     double* area_redux = nullptr;                    // area-reduction factor

@@ -110,7 +110,7 @@ void calibration_result(main_var_struct* var) {
 } // namespace
 
 double finish_global_balance(main_var_struct* var) {
-    const BMP_struct* b = var->ov_bmp ? var->BMP : nullptr;
+    const BMP_struct* b = var->ov_bmp ? var->ov->BMP.get() : nullptr;
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
     const double olake_init = var->overland_lake_map ? var->run_init_oland_lake_vol : 0.0;
@@ -244,8 +244,8 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume of overland specified discharge boundary unmet:   %14.2lf\n",
             var->tot_ov_q_bound_unmet_vol);
     }
-    if (var->ov_bmp && var->BMP != nullptr) {
-        const BMP_struct& b = *var->BMP;
+    if (var->ov_bmp && var->ov->BMP != nullptr) {
+        const BMP_struct& b = *var->ov->BMP;
         out("Volume of precipitation to BMPs:                %14.2lf\n", b.tot_precip_vol);
         out("Volume from overland to BMPs:                   %14.2lf\n", b.tot_vol_in);
         out("Volume from BMPS to overland:                   %14.2lf\n", b.tot_vol_out);

@@ -66,8 +66,8 @@ void surface_volume(main_var_struct* var, double A) {
     for (int i = 1; i <= var->num_cells; ++i) {
         if (oland) {
             const int n = var->ov->oland_lake_new != nullptr ? var->ov->oland_lake_new[i] : 0;
-            if (n > 0 && n <= var->ov->num_oland_lakes && var->oland_lakes != nullptr) {
-                const double vol = (var->oland_lakes[n].wse - var->elev[i]) * A;
+            if (n > 0 && n <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {
+                const double vol = (var->ov->oland_lakes[n].wse - var->elev[i]) * A;
                 var->final_surface_vol += vol;
                 var->final_oland_lake_vol += vol;
                 continue;
@@ -188,7 +188,7 @@ void channel_and_sacramento(main_var_struct* var) {
 
 // Step 12.
 void water_balance(main_var_struct* var) {
-    const BMP_struct* b = var->ov_bmp ? var->BMP : nullptr;
+    const BMP_struct* b = var->ov_bmp ? var->ov->BMP.get() : nullptr;
     double in = var->event_lake_precip_vol + var->rain_vol + var->exfil_vol + var->init_chan_vol +
                 var->init_ov_vol + var->event_gw_to_chan_vol + var->gw_to_lake_vol +
                 var->chan->init_lake_vol + var->event_init_snow_vol + var->event_melt_vol +

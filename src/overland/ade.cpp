@@ -97,17 +97,17 @@ ov_view make_view(const main_var_struct* var, const double* rough) {
     v.outlet = var->outlet_cell;
     v.chan = var->chan_explic != 0;
     if (var->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
-    if (var->overland_lake_map && var->ov->oland_lake_new && var->oland_lakes) {
+    if (var->overland_lake_map && var->ov->oland_lake_new && var->ov->oland_lakes) {
         v.olake = var->ov->oland_lake_new;
-        v.olk = var->oland_lakes;
+        v.olk = var->ov->oland_lakes.get();
     }
     if (var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_elev) {
         v.clake = var->chan->lake_mask;
         v.clake_elev = var->chan->lake_elev;
     }
-    if (var->wetlands && var->ov->wetland_mask && var->wetland_props) {
+    if (var->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
         v.wmask = var->ov->wetland_mask;
-        v.wprops = var->wetland_props;
+        v.wprops = var->ov->wetland_props.get();
     }
     if (var->route_lat_snow && var->snowdepth && var->snap_korve_params) {
         v.swe = var->snowdepth;
@@ -915,7 +915,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     }
     if (v.olake)
         for (int L = 1; L <= var->ov->num_oland_lakes; ++L)
-            var->oland_lakes[L].step_dvol += st.oland_lake_dv[static_cast<size_t>(L)];
+            var->ov->oland_lakes[L].step_dvol += st.oland_lake_dv[static_cast<size_t>(L)];
     return true;
 }
 
@@ -995,7 +995,7 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
         for (int i = 1; i <= v.n; ++i) {
             const int L = v.olake[i];
             if (L <= 0) continue;
-            double& dv = var->oland_lakes[L].step_dvol;
+            double& dv = var->ov->oland_lakes[L].step_dvol;
             const int r = v.right[i], l = v.left[i], a = v.above[i], b = v.below[i];
             if (r != 0 && v.olake[r] == 0) dv -= var->ov->qx[i] * dt;
             if (l != 0 && v.olake[l] == 0) dv += var->ov->qx[l] * dt;

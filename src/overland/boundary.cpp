@@ -262,14 +262,14 @@ void rating_exchange(const cell_store& s, int c, double dt) {
     for (int k = 0; k < 4; ++k) {
         if (dir[k + 1] != -1) continue;
         const double dh = std::fabs(head[k + 1]);
-        double d = std::min(rating_depth(var->ov_hydr_elements, c, dh, dt, s.dx2), dh);
+        double d = std::min(rating_depth(var->ov->ov_hydr_elements.get(), c, dh, dt, s.dx2), dh);
         d = s.give(nb[k], d);
         s.receive(c, d);
     }
     for (int k = 0; k < 4; ++k) {
         if (dir[k + 1] != 1) continue;
         const double dh = head[k + 1];
-        double d = std::min(rating_depth(var->ov_hydr_elements, c, dh, dt, s.dx2), dh);
+        double d = std::min(rating_depth(var->ov->ov_hydr_elements.get(), c, dh, dt, s.dx2), dh);
         d = s.give(c, d);
         s.receive(nb[k], d);
     }
@@ -286,7 +286,7 @@ void rating_outflow(const cell_store& s, int c, double dt) {
     for (int k = 0; k < 4; ++k) {
         if (!receiver(var, nb[k])) continue;
         if (!L) y = var->ov->h[c];
-        const double d = s.give(c, rating_depth(var->ov_hydr_elements, c, y, dt, s.dx2));
+        const double d = s.give(c, rating_depth(var->ov->ov_hydr_elements.get(), c, y, dt, s.dx2));
         s.receive(nb[k], d);
     }
 }
@@ -329,8 +329,7 @@ void Read_OV_Boundary(main_var_struct* var) {
     var->ov->boundary_type.reset();
     var->ov->face_dir.reset();
     var->ov->face_head.reset();
-    delete[] var->ov_hydr_elements;
-    var->ov_hydr_elements = nullptr;
+    var->ov->ov_hydr_elements.reset();
     var->ov->boundary_temp.alloc(n, "boundary_temp");
     var->ov->boundary_val.alloc(n, "boundary_val");
     var->ov->boundary_type.alloc(n, "boundary_type");
@@ -361,9 +360,12 @@ void Read_OV_Boundary(main_var_struct* var) {
         if (rating) {
             var->ov->face_dir.alloc(4, "face_dir");
             var->ov->face_head.alloc(4, "face_head");
-            if (!ReadOvHydroStructMasterTable(var->mapping_table_file, &var->ov_hydr_elements,
-                                              var->ov->boundary_type, var->ov->boundary_val, n))
-                return;
+            ov_hydr_element* records = nullptr;
+            const int read =
+                ReadOvHydroStructMasterTable(var->mapping_table_file, &records,
+                                             var->ov->boundary_type, var->ov->boundary_val, n);
+            var->ov->ov_hydr_elements.reset(records);
+            if (!read) return;
         }
     }
     if (var->xy_ov_boundary) {

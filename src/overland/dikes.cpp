@@ -69,7 +69,7 @@ weir_side classify(const main_var_struct* var, int c) {
                var->ov->oland_lake_new[c] >= 1) {
         s.kind = store::overland_lake;
         s.lake = var->ov->oland_lake_new[c];
-        s.z = var->oland_lakes[s.lake].wse;
+        s.z = var->ov->oland_lakes[s.lake].wse;
     } else {
         if (var->ov_boundary && var->ov->boundary_type &&
             ov_is_head_boundary(var->ov->boundary_type[c]))
@@ -114,7 +114,7 @@ void apply(main_var_struct* var, const weir_side& s, double v, int sign, double 
             gained += v;
         break;
     case store::overland_lake:
-        var->oland_lakes[s.lake].step_dvol += sign * v;
+        var->ov->oland_lakes[s.lake].step_dvol += sign * v;
         break;
     case store::channel_lake:
         var->chan->lake_volume[s.lake] += sign * v;
@@ -290,7 +290,9 @@ void Read_Dikes(main_var_struct* var) {
         return;
     }
     var->ov->num_lowspots = 0;
-    read_lowspots(spots, var->lowspot_file, &var->ov->num_lowspots, &var->lowspots);
+    ls* records = nullptr;
+    read_lowspots(spots, var->lowspot_file, &var->ov->num_lowspots, &records);
+    var->ov->lowspots.reset(records);
     spots.close();
 }
 
@@ -306,11 +308,11 @@ double submerged_weir_lookup(double h1, double h2) {
 }
 
 void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
-    if (var->lowspots == nullptr) return;
+    if (var->ov->lowspots == nullptr) return;
     const double dx = var->gridsize;
     const double dx2 = dx * dx;
     for (int k = 1; k <= var->ov->num_lowspots; ++k) {
-        ls& spot = var->lowspots[k];
+        ls& spot = var->ov->lowspots[k];
         // The start-up checks refuse a low spot outside the grid; this pass never reads
         // beyond the mask whatever it is handed.
         if (spot.row < 1 || spot.row > var->rows || spot.col < 1 || spot.col > var->cols) continue;
@@ -347,7 +349,7 @@ void main_check_lowspots(main_var_struct* var) {
     if (!(var->dike_map && var->lowspot_file_given)) return;
     var->ov->low_spot_flow_cell.reset();
     var->ov->low_spot_flow_cell.alloc(var->num_cells + 1, "low_spot_flow_cell");
-    if (var->lowspots == nullptr) return;
+    if (var->ov->lowspots == nullptr) return;
     for (int k = 1; k <= var->ov->num_lowspots; ++k)
-        if (!check_lowspot(var, var->lowspots[k])) return;
+        if (!check_lowspot(var, var->ov->lowspots[k])) return;
 }

@@ -528,13 +528,13 @@ xview make_view(main_var_struct* var, int form) {
     v.sox = var->sox;
     v.soy = var->soy;
     if (var->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
-    if (var->wetlands && var->ov->wetland_mask && var->wetland_props) {
+    if (var->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
         v.wmask = var->ov->wetland_mask;
-        v.wprops = var->wetland_props;
+        v.wprops = var->ov->wetland_props.get();
     }
     if (form == FORM_B) {
         v.olake = var->ov->oland_lake_new;
-        v.olk = var->oland_lakes;
+        v.olk = var->ov->oland_lakes.get();
     }
     if (form == FORM_C) {
         v.clake = var->chan->lake_mask;
@@ -722,7 +722,7 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
                         var->chan->lake_mask && var->chan->lake_elev && var->chan->lake_volume &&
                         var->chan->lake_in_dv && var->chan->lake_out_dv;
     const bool olakes = var->overland_lake_map && var->ov->num_oland_lakes > 0 &&
-                        var->ov->oland_lake_new && var->oland_lakes;
+                        var->ov->oland_lake_new && var->ov->oland_lakes;
     const int form = clakes ? FORM_C : olakes ? FORM_B : FORM_A;
     const xview v = make_view(var, form);
     prepare(st, var, form, v);

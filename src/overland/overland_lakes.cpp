@@ -198,8 +198,8 @@ void Read_Overland_Lakes(main_var_struct* var) {
         return;
     }
     var->ov->num_oland_lakes = largest;
-    delete[] var->oland_lakes;
-    var->oland_lakes = new lk[static_cast<size_t>(largest) + 1];
+    var->ov->oland_lakes.reset();
+    var->ov->oland_lakes = std::make_unique<lk[]>(static_cast<size_t>(largest) + 1);
 
     gFILE& file = var->overland_lake_file_fp;
     if (!file && !file.open(var->overland_lake_file, "r")) {
@@ -207,12 +207,13 @@ void Read_Overland_Lakes(main_var_struct* var) {
         stop_run();
         return;
     }
-    const int ok = read_lake_data(file, 1, largest, var->oland_lakes, var->overland_lake_file);
+    const int ok =
+        read_lake_data(file, 1, largest, var->ov->oland_lakes.get(), var->overland_lake_file);
     file.close();
     if (!ok) return;
 
     const double dx2 = var->gridsize * var->gridsize;
-    lk* lakes = var->oland_lakes;
+    lk* lakes = var->ov->oland_lakes.get();
     for (int k = 1; k <= largest; ++k) {
         lakes[k].cell_count = 0;
         lakes[k].volume = 0.0;
@@ -233,17 +234,17 @@ void Read_Overland_Lakes(main_var_struct* var) {
 }
 
 void mainloop_overland_lakes(main_var_struct* var) {
-    if (!var->overland_lake_map || !var->ov->oland_lake_update || !var->oland_lakes) return;
+    if (!var->overland_lake_map || !var->ov->oland_lake_update || !var->ov->oland_lakes) return;
     if (!var->ov->ov_olake_work) var->ov->ov_olake_work = std::make_unique<olake_work>();
     const bool ok = olake_extent(
         var->mask, var->gridsize, var->elev, var->ov->h, var->abovecon, var->belowcon, var->leftcon,
         var->rightcon, var->ov->num_oland_lakes, var->ov->oland_lake_mask, var->ov->oland_lake_new,
-        var->oland_lakes, var->dike_map, var->ov->dike_mask, &var->ov->oland_lake_in_vol,
+        var->ov->oland_lakes.get(), var->dike_map, var->ov->dike_mask, &var->ov->oland_lake_in_vol,
         &var->ov->oland_lake_out_vol, var->num_cells, var->rows, var->cols,
         &var->ov->ov_cleanup_error, var->ov->ov_olake_work.get());
     if (!ok) return;
     for (int k = 1; k <= var->ov->num_oland_lakes; ++k)
-        var->oland_lakes[k].step_dvol = var->oland_lakes[k].step_rain = 0.0;
+        var->ov->oland_lakes[k].step_dvol = var->ov->oland_lakes[k].step_rain = 0.0;
     var->ov->oland_lake_update = 0;
 }
 

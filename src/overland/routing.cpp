@@ -140,7 +140,7 @@ void check_event_end(main_var_struct* var) {
 // event. After the last event there is none to jump to, and the clocks keep their step.
 void dry_period_jump(main_var_struct* var) {
     if (var->long_term != 1) return;
-    const bool bmp_active = var->ov_bmp && var->BMP && var->BMP->released;
+    const bool bmp_active = var->ov_bmp && var->ov->BMP && var->ov->BMP->released;
     if (var->gw_exfiltration || var->options.ov_pump || var->overbank_flow ||
         var->superlink_to_ov_flag || bmp_active || var->ov->ov_flow_present)
         return;
@@ -202,8 +202,8 @@ void dry_period_jump(main_var_struct* var) {
     }
 
     if (var->ov_bmp) {
-        var->bmp_next_time = var->ov->clock.next;
-        var->bmp_last_time = var->ov->clock.last;
+        var->ov->bmp_next_time = var->ov->clock.next;
+        var->ov->bmp_last_time = var->ov->clock.last;
     }
 }
 

@@ -36,7 +36,7 @@ bool next_event_exists(const main_var_struct* var) {
 
 // No process runs between events, so the idle passes may skip to the next event.
 bool idle_between_events(const main_var_struct* var) {
-    const bool bmp_released = var->ov_bmp && var->BMP != nullptr && var->BMP->released;
+    const bool bmp_released = var->ov_bmp && var->ov->BMP != nullptr && var->ov->BMP->released;
     return !var->inf_richards && !var->gw_simulation && !var->inf_redist &&
            !var->chan->lake_active && !bmp_released;
 }

@@ -80,8 +80,8 @@ void measure_initial_surface(main_var_struct* var) {
         const int lake = var->overland_lake_map && var->ov->oland_lake_mask != nullptr
                              ? var->ov->oland_lake_mask[i]
                              : 0;
-        if (lake > 0 && lake <= var->ov->num_oland_lakes && var->oland_lakes != nullptr)
-            volume += (var->oland_lakes[lake].wse - var->elev[i]) * A;
+        if (lake > 0 && lake <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr)
+            volume += (var->ov->oland_lakes[lake].wse - var->elev[i]) * A;
         else
             volume += var->ov->h[i] * A;
     }

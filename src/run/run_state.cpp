@@ -136,8 +136,6 @@ main_var_struct::~main_var_struct() {
     i_free(&soiltype);
     d_free(&ri);
     d_free(&ri_eff);
-    delete_records(lowspots);
-    delete_records(wetland_props);
     i_free(&iter_pond_1);
     i_free(&iter_n);
     i_free(&no_wat_prof);
@@ -476,7 +474,6 @@ main_var_struct::~main_var_struct() {
     d_free(&S2);
     d_free(&snow_melt_to_ov);
     // Overland lakes
-    delete_records(oland_lakes);
     // Output switches and the option records
     d_free(&h_dep);
     // Card file names
@@ -599,8 +596,6 @@ main_var_struct::~main_var_struct() {
     d_free(&upslope_area);
     d2_free(&gst_cgw_weight);
     d_free(&disch);
-    delete_records(ov_hydr_elements);
-    delete_record(BMP);
     d_free(&area_redux);
     d2_free(&yp_max_flood);
     // Soil table

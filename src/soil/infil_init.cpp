@@ -214,8 +214,8 @@ bool start_totals(main_var_struct* var) {
         const int lake = var->overland_lake_map && var->ov->oland_lake_mask != nullptr
                              ? var->ov->oland_lake_mask[i]
                              : 0;
-        if (lake > 0 && lake <= var->ov->num_oland_lakes && var->oland_lakes != nullptr) {
-            const double wse = var->oland_lakes[lake].wse;
+        if (lake > 0 && lake <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {
+            const double wse = var->ov->oland_lakes[lake].wse;
             if (wse < var->elev[i]) {
                 std::printf(soil_msg::kLakeBelowCell, lake, wse, i, var->elev[i]);
                 errptr.code = ERR_STOP;

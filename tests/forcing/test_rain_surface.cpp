@@ -57,16 +57,16 @@ void add_lakes(main_var_struct* var, int channel_lakes, int overland_lakes) {
     var->overland_lake_map = 1;
     var->ov->num_oland_lakes = overland_lakes;
     var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
-    var->oland_lakes = new lk[overland_lakes + 1];
+    var->ov->oland_lakes = std::make_unique<lk[]>(overland_lakes + 1);
 }
 
 void add_bmps(main_var_struct* var, int bmps) {
     var->ov_bmp = 1;
-    var->BMP = new BMP_struct;
-    var->BMP->num_bmps = bmps;
-    l_alloc(&var->BMP->GNUM_num, var->num_cells, "GNUM_num");
-    d_alloc(&var->BMP->area, bmps, "area");
-    d_alloc(&var->BMP->vol, bmps, "vol");
+    var->ov->BMP = std::make_unique<BMP_struct>();
+    var->ov->BMP->num_bmps = bmps;
+    l_alloc(&var->ov->BMP->GNUM_num, var->num_cells, "GNUM_num");
+    d_alloc(&var->ov->BMP->area, bmps, "area");
+    d_alloc(&var->ov->BMP->vol, bmps, "vol");
 }
 
 void add_boundaries(main_var_struct* var) {
@@ -153,8 +153,8 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     var->ov->boundary_type[3] = 2;
     var->ov->boundary_type[4] = 8;
     var->ov->boundary_type[5] = 1; // normal depth: an ordinary cell for the rain
-    var->BMP->GNUM_num[6] = 1;
-    var->BMP->area[1] = area / 2;
+    var->ov->BMP->GNUM_num[6] = 1;
+    var->ov->BMP->area[1] = area / 2;
     var->ovr_flow_block = 1;
     var->ov->ovr_flow_block_area_frac.alloc(9, "frac");
     var->ov->ovr_flow_block_area_frac[7] = 0.25;
@@ -170,14 +170,14 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     EXPECT_NEAR(var->chan->lake_inflow_vol, V, 1e-12);
     EXPECT_NEAR(var->event_lake_precip_vol, V, 1e-12);
     EXPECT_NEAR(var->total_lake_precip_vol, V, 1e-12);
-    EXPECT_NEAR(var->oland_lakes[1].step_dvol, V, 1e-12);
-    EXPECT_NEAR(var->oland_lakes[1].step_rain, V, 1e-12);
+    EXPECT_NEAR(var->ov->oland_lakes[1].step_dvol, V, 1e-12);
+    EXPECT_NEAR(var->ov->oland_lakes[1].step_rain, V, 1e-12);
     EXPECT_NEAR(var->ov->oland_lake_in_vol, V, 1e-12);
     EXPECT_EQ(var->ov->oland_lake_update, 1);
     EXPECT_NEAR(var->tot_ov_head_bound_out_vol, 2 * V, 1e-12);
-    EXPECT_NEAR(var->BMP->vol[1], V / 2, 1e-12);
-    EXPECT_NEAR(var->BMP->tot_precip_vol, V / 2, 1e-12);
-    EXPECT_NEAR(var->BMP->event_precip_vol, V / 2, 1e-12);
+    EXPECT_NEAR(var->ov->BMP->vol[1], V / 2, 1e-12);
+    EXPECT_NEAR(var->ov->BMP->tot_precip_vol, V / 2, 1e-12);
+    EXPECT_NEAR(var->ov->BMP->event_precip_vol, V / 2, 1e-12);
     const double depth[10] = {0, 0, 0, 0, 0, d, d / 2, 0.75 * d, d, d};
     for (int c = 1; c <= 9; ++c)
         EXPECT_NEAR(var->ov->h[c], depth[c], 1e-15) << c;
@@ -281,10 +281,10 @@ TEST(RainToSurface, VolumesClose) {
     var->ov->oland_lake_new[9] = 1;
     var->ov->boundary_type[11] = 3;
     var->ov->boundary_type[12] = 9;
-    var->BMP->GNUM_num[13] = 1;
-    var->BMP->GNUM_num[16] = 2;
-    var->BMP->area[1] = 30.0;
-    var->BMP->area[2] = 55.0;
+    var->ov->BMP->GNUM_num[13] = 1;
+    var->ov->BMP->GNUM_num[16] = 2;
+    var->ov->BMP->area[1] = 30.0;
+    var->ov->BMP->area[2] = 55.0;
 
     // A three-gage event of four records, five minutes apart, on a 60 s overland step.
     var->nrgag = 3;
@@ -332,10 +332,10 @@ TEST(RainToSurface, VolumesClose) {
     const double to_lakes =
         var->chan->lake_volume[1] + var->chan->lake_volume[2] + var->ov->oland_lake_in_vol;
     const double booked = to_cells + to_snow + to_lakes + var->tot_ov_head_bound_out_vol +
-                          var->BMP->vol[1] + var->BMP->vol[2];
+                          var->ov->BMP->vol[1] + var->ov->BMP->vol[2];
     ASSERT_GT(var->tot_precip_vol, 0.0);
     EXPECT_GT(to_snow, 0.0);
-    EXPECT_GT(var->BMP->vol[2], 0.0);
+    EXPECT_GT(var->ov->BMP->vol[2], 0.0);
     EXPECT_NEAR(booked, var->tot_precip_vol, 1e-12 * var->tot_precip_vol);
     ASSERT_GT(var->tot_interception_vol, 0.0);
     EXPECT_NEAR(held, var->tot_interception_vol, 1e-12 * var->tot_interception_vol);

@@ -297,9 +297,9 @@ TEST(OverlandAde, FaceDischargeRules) {
              var->wetlands = 1;
              var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
              var->ov->wetland_mask[1] = 1;
-             var->wetland_props = new wland[2];
-             var->wetland_props[1].flow_layer_depth = 0.1;
-             var->wetland_props[1].flow_layer_k = 0.001;
+             var->ov->wetland_props = std::make_unique<wland[]>(2);
+             var->ov->wetland_props[1].flow_layer_depth = 0.1;
+             var->ov->wetland_props[1].flow_layer_k = 0.001;
              var->ov->retent_dep[1] = 0.02;
              var->ovr_flow_block = 1;
              var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
@@ -312,8 +312,8 @@ TEST(OverlandAde, FaceDischargeRules) {
              var->wetlands = 1;
              var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
              var->ov->wetland_mask[1] = 1;
-             var->wetland_props = new wland[2];
-             wland& w = var->wetland_props[1];
+             var->ov->wetland_props = std::make_unique<wland[]>(2);
+             wland& w = var->ov->wetland_props[1];
              w.flow_layer_depth = 0.02;
              w.flow_layer_k = 0.001;
              w.transition_depth = 0.1;
@@ -372,12 +372,12 @@ TEST(OverlandAde, FaceDischargeRules) {
              var->overland_lake_map = 1;
              var->ov->num_oland_lakes = 1;
              var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
-             var->oland_lakes = new lk[2];
+             var->ov->oland_lakes = std::make_unique<lk[]>(2);
              var->ov->oland_lake_new[1] = 1;
-             var->oland_lakes[1].wse = var->elev[1] + 0.3;
+             var->ov->oland_lakes[1].wse = var->elev[1] + 0.3;
          },
          [&](const main_var_struct* var) {
-             const double s = (var->oland_lakes[1].wse - var->elev[2] - h2) / dx;
+             const double s = (var->ov->oland_lakes[1].wse - var->elev[2] - h2) / dx;
              return manning(0.3, s, n);
          }},
     };
@@ -583,16 +583,16 @@ TEST(OverlandAde, OverlandLakeEdgesBookTheLakeChange) {
         var->overland_lake_map = 1;
         var->ov->num_oland_lakes = 1;
         var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
-        var->oland_lakes = new lk[2];
+        var->ov->oland_lakes = std::make_unique<lk[]>(2);
         var->ov->oland_lake_new[5] = 1; // the centre cell
-        var->oland_lakes[1].wse = var->elev[5] + 0.05;
+        var->ov->oland_lakes[1].wse = var->elev[5] + 0.05;
         for (int i = 1; i <= var->num_cells; ++i)
             var->ov->h[i] = 0.02;
         const double land0 = land_volume(var, 5);
         mainloop_overland_routing(var);
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_NE(var->oland_lakes[1].step_dvol, 0.0);
-        EXPECT_NEAR(land_volume(var, 5) - land0 + var->oland_lakes[1].step_dvol, 0.0, 1e-12);
+        EXPECT_NE(var->ov->oland_lakes[1].step_dvol, 0.0);
+        EXPECT_NEAR(land_volume(var, 5) - land0 + var->ov->oland_lakes[1].step_dvol, 0.0, 1e-12);
         EXPECT_EQ(var->ov->oland_lake_update, 1);
     }
 }

@@ -45,8 +45,9 @@ elv_struct g_linear = make_curve({0.0, 1.0}, {0.0, 1.0});
 elv_struct g_steep = make_curve({0.0, 1.0}, {0.0, 100.0});
 
 void set_curve(main_var_struct* var, int cell, elv_struct* curve) {
-    if (!var->ov_hydr_elements) var->ov_hydr_elements = new ov_hydr_element[var->num_cells + 1];
-    var->ov_hydr_elements[cell].elev_series = curve;
+    if (!var->ov->ov_hydr_elements)
+        var->ov->ov_hydr_elements = std::make_unique<ov_hydr_element[]>(var->num_cells + 1);
+    var->ov->ov_hydr_elements[cell].elev_series = curve;
 }
 
 void set_code(main_var_struct* var, int cell, int code, double temp = 0.0) {
@@ -534,11 +535,11 @@ TEST(OverlandBoundaryReader, CodesValuesAndRatingCurves) {
     EXPECT_EQ(var->ov->boundary_val[5], 21.0);
     EXPECT_EQ(var->ov->boundary_val[8], 22.6);
     EXPECT_EQ(var->ov->boundary_temp[8], 7.9);
-    ASSERT_NE(var->ov_hydr_elements, nullptr);
+    ASSERT_NE(var->ov->ov_hydr_elements, nullptr);
     ASSERT_NE(var->ov->face_dir, nullptr);
-    EXPECT_EQ(var->ov_hydr_elements[5].elev_series, elPointerFromName("weir_a"));
-    EXPECT_EQ(var->ov_hydr_elements[8].elev_series, elPointerFromName("weir_b"));
-    EXPECT_EQ(var->ov_hydr_elements[4].elev_series, nullptr);
+    EXPECT_EQ(var->ov->ov_hydr_elements[5].elev_series, elPointerFromName("weir_a"));
+    EXPECT_EQ(var->ov->ov_hydr_elements[8].elev_series, elPointerFromName("weir_b"));
+    EXPECT_EQ(var->ov->ov_hydr_elements[4].elev_series, nullptr);
 }
 
 // Start-up errors: no table (84), a mapping-table file that does not open for the rating

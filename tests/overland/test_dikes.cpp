@@ -224,7 +224,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          2,
          [](main_var_struct* var) {
              var->ov->h[1] = 0.12;
-             var->lowspots[1].width = 1.5;
+             var->ov->lowspots[1].width = 1.5;
          },
          {{1, 0.1}, {2, 0.02}},
          1.5 * std::pow(0.02, 1.5) * 1.48 * 10.0,
@@ -331,9 +331,9 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
              var->overland_lake_map = 1;
              var->ov->num_oland_lakes = 1;
              var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
-             var->oland_lakes = new lk[2];
+             var->ov->oland_lakes = std::make_unique<lk[]>(2);
              var->ov->oland_lake_new[2] = 1;
-             var->oland_lakes[1].wse = 100.05;
+             var->ov->oland_lakes[1].wse = 100.05;
              var->ov->h[1] = 0.3;
          },
          {{1, 0.23381238786600622}},
@@ -347,8 +347,8 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
         auto var = make_state(2, 2);
         var->lowspot_file_given = 1;
         var->ov->num_lowspots = 1;
-        var->lowspots = new ls[2];
-        var->lowspots[1] = {c.row, c.col, c.side, 0.5, 100.1, 7.0};
+        var->ov->lowspots = std::make_unique<ls[]>(2);
+        var->ov->lowspots[1] = {c.row, c.col, c.side, 0.5, 100.1, 7.0};
         var->ov->low_spot_flow_cell.alloc(var->num_cells + 1, "low_spot_flow_cell");
         c.setup(var.get());
         std::vector<double> expect(var->ov->h.get(), var->ov->h + var->num_cells + 1);
@@ -358,7 +358,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
         lowspot_q(var.get(), c.dt, &lost, &gained);
         for (int i = 1; i <= var->num_cells; ++i)
             EXPECT_NEAR(var->ov->h[i], expect[static_cast<size_t>(i)], 1e-12) << "cell " << i;
-        EXPECT_NEAR(var->lowspots[1].flow, c.flow, 1e-12);
+        EXPECT_NEAR(var->ov->lowspots[1].flow, c.flow, 1e-12);
         EXPECT_NEAR(lost, c.lost, 1e-12);
         EXPECT_NEAR(gained, c.gained, 1e-12);
         int marked = 0;
@@ -374,7 +374,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
                         v, 1e-12);
         }
         if (var->overland_lake_map) {
-            EXPECT_NEAR(var->oland_lakes[1].step_dvol, v_free, 1e-12);
+            EXPECT_NEAR(var->ov->oland_lakes[1].step_dvol, v_free, 1e-12);
         }
     }
 }
@@ -398,7 +398,7 @@ TEST(OverlandDikes, StartUpReader) {
         EXPECT_EQ(var->ov->dike_mask[2], 8);
         EXPECT_EQ(var->ov->dike_mask[3], 0);
         ASSERT_EQ(var->ov->num_lowspots, 1);
-        EXPECT_EQ(var->lowspots[1].elev, 100.2);
+        EXPECT_EQ(var->ov->lowspots[1].elev, 100.2);
         EXPECT_FALSE(var->dike_map_fp);
         EXPECT_FALSE(var->lowspot_file_fp);
     }
@@ -408,7 +408,7 @@ TEST(OverlandDikes, StartUpReader) {
         var->lowspot_file_given = 1;
         std::snprintf(var->lowspot_file, sizeof var->lowspot_file, "%s", spots.c_str());
         Read_Dikes(var.get());
-        EXPECT_EQ(var->lowspots, nullptr);
+        EXPECT_EQ(var->ov->lowspots, nullptr);
         EXPECT_EQ(var->ov->dike_mask, nullptr);
     }
     for (bool dike_missing : {true, false}) {

@@ -231,8 +231,8 @@ TEST(OverlandExplicit, WetlandFaces) {
         main_var_struct* var = owner.get();
         var->wetlands = 1;
         var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
-        var->wetland_props = new wland[2];
-        var->wetland_props[1] = wland{0.0, Lw, Kw, Tw, Vw, Nw, 0.0};
+        var->ov->wetland_props = std::make_unique<wland[]>(2);
+        var->ov->wetland_props[1] = wland{0.0, Lw, Kw, Tw, Vw, Nw, 0.0};
         var->ov->wetland_mask[1] = 1;
         var->ov->wetland_mask[2] = c.wet2 ? 1 : 0;
         var->ov->dist_rough[2] = 0.04;
@@ -294,8 +294,8 @@ TEST(OverlandExplicit, DikesAndLowSpots) {
         if (c.lowspot) {
             var->lowspot_file_given = 1;
             var->ov->num_lowspots = 1;
-            var->lowspots = new ls[2];
-            var->lowspots[1] = ls{1, 1, 2, 0.5, 100.0, 0.0};
+            var->ov->lowspots = std::make_unique<ls[]>(2);
+            var->ov->lowspots[1] = ls{1, 1, 2, 0.5, 100.0, 0.0};
             var->ov->low_spot_flow_cell.alloc(var->num_cells, "low_spot_flow_cell");
         }
         var->ov->h[1] = 0.05;
@@ -372,9 +372,9 @@ TEST(OverlandExplicit, OverlandLakeFacesNeverDivide) {
     var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
     var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");
     var->ov->oland_lake_new[3] = var->ov->oland_lake_mask[3] = 1;
-    var->oland_lakes = new lk[2];
-    var->oland_lakes[1].wse = 100.0;
-    var->oland_lakes[1].cell_count = 1;
+    var->ov->oland_lakes = std::make_unique<lk[]>(2);
+    var->ov->oland_lakes[1].wse = 100.0;
+    var->ov->oland_lakes[1].cell_count = 1;
     var->ov->h[1] = 3.0; // a huge flux: forms A and C would divide
     var->ov->h[2] = 0.5;
     std::string out;
@@ -382,8 +382,9 @@ TEST(OverlandExplicit, OverlandLakeFacesNeverDivide) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(var->ov->ov_explicit->cell_passes, var->num_cells);
     EXPECT_EQ(var->ov->h[3], 0.0);
-    EXPECT_GT(var->oland_lakes[1].step_dvol, 0.0);
-    EXPECT_NEAR(ov_test::storage(var) + var->oland_lakes[1].step_dvol - var->ov->ov_cleanup_error,
+    EXPECT_GT(var->ov->oland_lakes[1].step_dvol, 0.0);
+    EXPECT_NEAR(ov_test::storage(var) + var->ov->oland_lakes[1].step_dvol -
+                    var->ov->ov_cleanup_error,
                 350.0, 1e-9);
 }
 
@@ -489,9 +490,9 @@ TEST(OverlandExplicit, SameResultsWithOneAndEightThreads) {
         var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");
         for (int i = 1000; i <= 1010; ++i)
             var->ov->oland_lake_new[i] = var->ov->oland_lake_mask[i] = 1;
-        var->oland_lakes = new lk[2];
-        var->oland_lakes[1].wse = var->elev[1000] + 0.02;
-        var->oland_lakes[1].cell_count = 11;
+        var->ov->oland_lakes = std::make_unique<lk[]>(2);
+        var->ov->oland_lakes[1].wse = var->elev[1000] + 0.02;
+        var->ov->oland_lakes[1].cell_count = 11;
     };
     EXPECT_TRUE(same_bits(stormy(1, overland_lake), stormy(8, overland_lake)));
 }

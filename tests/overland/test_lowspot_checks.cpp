@@ -37,9 +37,9 @@ class LowSpots : public ConnectivityTest {
         var->ov->dike_mask[8] = 1;
         var->ov->dike_mask[4] = 2;
         var->ov->num_lowspots = 2;
-        var->lowspots = new ls[3];
-        var->lowspots[1] = {2, 2, 2, 1.0, 10.5, 7.0};
-        var->lowspots[2] = {2, 2, 1, 0.5, 10.0, 7.0};
+        var->ov->lowspots = std::make_unique<ls[]>(3);
+        var->ov->lowspots[1] = {2, 2, 2, 1.0, 10.5, 7.0};
+        var->ov->lowspots[2] = {2, 2, 1, 0.5, 10.0, 7.0};
     }
     // Runs the connectivity row and the low-spot row, in the start-up order; returns the screen
     // output.
@@ -152,19 +152,19 @@ TEST_F(LowSpots, EachCheckWithItsMessage) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
         reset();
-        c.set(*var, var->lowspots[1]);
+        c.set(*var, var->ov->lowspots[1]);
         const std::string out = build();
         const std::string head = "building cell to cell connectivity information\n";
         if (c.message.empty()) {
             EXPECT_EQ(out, head);
             EXPECT_EQ(errptr.stop, 0);
-            EXPECT_EQ(var->lowspots[2].flow, 0.0); // every low spot examined
+            EXPECT_EQ(var->ov->lowspots[2].flow, 0.0); // every low spot examined
         } else {
             EXPECT_EQ(out, head + c.message + "\n");
             EXPECT_EQ(errptr.stop, 1);
-            EXPECT_EQ(var->lowspots[2].flow, 7.0); // the later low spot is not examined
+            EXPECT_EQ(var->ov->lowspots[2].flow, 7.0); // the later low spot is not examined
         }
-        EXPECT_EQ(var->lowspots[1].flow, 0.0);
+        EXPECT_EQ(var->ov->lowspots[1].flow, 0.0);
         ASSERT_NE(var->ov->low_spot_flow_cell, nullptr);
         EXPECT_EQ(var->ov->low_spot_flow_cell[var->num_cells + 1], 0);
     }
@@ -176,11 +176,11 @@ TEST_F(LowSpots, NeedDikesAndALowSpotFile) {
         errptr = err_struct();
         reset();
         (which == 0 ? var->dike_map : var->lowspot_file_given) = 0;
-        var->lowspots[1].width = 9.0;
+        var->ov->lowspots[1].width = 9.0;
         build();
         EXPECT_EQ(errptr.stop, 0);
         EXPECT_EQ(var->ov->low_spot_flow_cell, nullptr);
-        EXPECT_EQ(var->lowspots[1].flow, 7.0);
+        EXPECT_EQ(var->ov->lowspots[1].flow, 7.0);
     }
 }
 

@@ -34,7 +34,7 @@ struct ledger {
 };
 
 ledger balance(const main_var_struct* var, double initial) {
-    const BMP_struct& b = *var->BMP;
+    const BMP_struct& b = *var->ov->BMP;
     const double dx2 = var->gridsize * var->gridsize;
     double surface = 0.0;
     for (int i = 1; i <= var->num_cells; ++i)
@@ -98,14 +98,14 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         code(cell(4, 4), 7, 2); // outflow to two receivers
         code(cell(4, 5), 99, 0);
         code(cell(5, 4), 99, 0);
-        var->ov_hydr_elements = new ov_hydr_element[n + 1];
-        var->ov_hydr_elements[cell(2, 2)].elev_series = &g_curve;
-        var->ov_hydr_elements[cell(4, 4)].elev_series = &g_curve;
+        var->ov->ov_hydr_elements = std::make_unique<ov_hydr_element[]>(n + 1);
+        var->ov->ov_hydr_elements[cell(2, 2)].elev_series = &g_curve;
+        var->ov->ov_hydr_elements[cell(4, 4)].elev_series = &g_curve;
 
         // BMPs: one releasing by Manning flow, one with a soil layer and a weir outlet.
         var->ov_bmp = 1;
-        var->BMP = new BMP_struct;
-        BMP_struct& b = *var->BMP;
+        var->ov->BMP = std::make_unique<BMP_struct>();
+        BMP_struct& b = *var->ov->BMP;
         b.num_bmps = 2;
         l_alloc(&b.GNUM, n, "g");
         l_alloc(&b.GNUM_num, n, "gn");
@@ -127,8 +127,8 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         d_alloc(&var->bottomfav, n, "bottomfav"); // the grid has its slopes
         for (int i = 1; i <= n; ++i)
             var->sox[i] = 0.01, var->soy[i] = 0.005;
-        var->bmp_dt_days = var->ov->clock.dt_days;
-        var->bmp_next_time = var->ov->clock.next;
+        var->ov->bmp_dt_days = var->ov->clock.dt_days;
+        var->ov->bmp_next_time = var->ov->clock.next;
         var->long_term = 1; // evaporation from the BMPs
         var->hmet_temper = 25.0;
         var->hmet_rh = 20.0;
@@ -143,9 +143,9 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         }
         var->lowspot_file_given = 1;
         var->ov->num_lowspots = 2;
-        var->lowspots = new ls[3];
-        var->lowspots[1] = {2, 4, 2, 0.8, var->elev[cell(2, 4)] + 0.003, 0.0};
-        var->lowspots[2] = {1, 4, 2, 0.5, var->elev[cell(1, 4)] + 0.002, 0.0};
+        var->ov->lowspots = std::make_unique<ls[]>(3);
+        var->ov->lowspots[1] = {2, 4, 2, 0.8, var->elev[cell(2, 4)] + 0.003, 0.0};
+        var->ov->lowspots[2] = {1, 4, 2, 0.5, var->elev[cell(1, 4)] + 0.002, 0.0};
         var->ov->low_spot_flow_cell.alloc(n + 1, "low_spot_flow_cell");
 
         // Rain from the rain step, on a warm surface.

@@ -388,7 +388,7 @@ TEST_F(OverlandStartup, WetlandsNumberedInOrderOfAppearance) {
     EXPECT_EQ(var->ov->num_wetland_ids, 3);
     EXPECT_EQ(std::vector<int>(var->ov->wetland_mask + 1, var->ov->wetland_mask + 6),
               (std::vector<int>{1, 2, 0, 3, 2}));
-    const wland& w = var->wetland_props[1]; // ID 5, the first to appear
+    const wland& w = var->ov->wetland_props[1]; // ID 5, the first to appear
     EXPECT_DOUBLE_EQ(w.init_depth, 0.010);
     EXPECT_DOUBLE_EQ(w.flow_layer_depth, 0.012);
     EXPECT_DOUBLE_EQ(w.flow_layer_k, 0.001);
@@ -396,9 +396,9 @@ TEST_F(OverlandStartup, WetlandsNumberedInOrderOfAppearance) {
     EXPECT_DOUBLE_EQ(w.transition_k, 0.0001);
     EXPECT_DOUBLE_EQ(w.manning_n, 0.1);
     EXPECT_DOUBLE_EQ(w.elev_drop, 0.02);
-    EXPECT_DOUBLE_EQ(var->wetland_props[2].flow_layer_depth, 0.024); // ID 2
-    EXPECT_DOUBLE_EQ(var->wetland_props[3].flow_layer_depth, 0.036); // ID 9
-    EXPECT_DOUBLE_EQ(var->wetland_props[3].manning_n, 0.3);
+    EXPECT_DOUBLE_EQ(var->ov->wetland_props[2].flow_layer_depth, 0.024); // ID 2
+    EXPECT_DOUBLE_EQ(var->ov->wetland_props[3].flow_layer_depth, 0.036); // ID 9
+    EXPECT_DOUBLE_EQ(var->ov->wetland_props[3].manning_n, 0.3);
 }
 
 TEST_F(OverlandStartup, WetlandTableErrors) {

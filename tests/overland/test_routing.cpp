@@ -215,14 +215,14 @@ TEST(OverlandStep, DryPeriodJump) {
         {"a BMP released water",
          [](main_var_struct* var) {
              var->ov_bmp = 1;
-             var->BMP = new BMP_struct;
-             var->BMP->released = 1;
+             var->ov->BMP = std::make_unique<BMP_struct>();
+             var->ov->BMP->released = 1;
          },
          false},
         {"BMPs on, nothing released",
          [](main_var_struct* var) {
              var->ov_bmp = 1;
-             var->BMP = new BMP_struct;
+             var->ov->BMP = std::make_unique<BMP_struct>();
          },
          true},
         {"the last event", [](main_var_struct* var) { var->event_num = var->num_precip_events; },
@@ -252,7 +252,7 @@ TEST(OverlandStep, DryPeriodJump) {
             EXPECT_EQ(var->wet_period, 0);
             EXPECT_EQ(var->q_outlet, 0.0);
             if (var->ov_bmp) {
-                EXPECT_EQ(var->bmp_next_time, 130.5);
+                EXPECT_EQ(var->ov->bmp_next_time, 130.5);
             }
         } else {
             EXPECT_DOUBLE_EQ(var->ov->clock.next, now + var->ov->clock.dt_days);

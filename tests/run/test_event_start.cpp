@@ -116,8 +116,8 @@ TEST(EventStart, BmpEventTotalsStartEmpty) {
     auto v = at_event_start();
     v->ov_bmp = 1;
     v->num_contaminants = 2;
-    v->BMP = new BMP_struct;
-    BMP_struct& b = *v->BMP;
+    v->ov->BMP = std::make_unique<BMP_struct>();
+    BMP_struct& b = *v->ov->BMP;
     d_alloc(&b.vol, 1, "vol");
     d_alloc(&b.event_Con_mass_int, 2, "in");
     d_alloc(&b.event_Con_mass_out, 2, "out");
@@ -135,8 +135,8 @@ TEST(EventStart, BmpEventTotalsStartEmpty) {
     EXPECT_EQ(b.vol[1], 7.0);
     EXPECT_EQ(b.tot_vol_in, 3.0);
     EXPECT_EQ(b.tot_evap_vol, 3.0);
-    EXPECT_EQ(v->bmp_next_time, v->ov->clock.next);
-    EXPECT_EQ(v->bmp_last_time, v->ov->clock.last);
+    EXPECT_EQ(v->ov->bmp_next_time, v->ov->clock.next);
+    EXPECT_EQ(v->ov->bmp_last_time, v->ov->clock.last);
 }
 
 TEST(EventStart, WetlandGroundIsLoweredOnceAndOtherWaterStays) {
@@ -144,9 +144,9 @@ TEST(EventStart, WetlandGroundIsLoweredOnceAndOtherWaterStays) {
     v->wetlands = 1;
     v->ov->wetland_mask.alloc(3, "wetland_mask");
     v->ov->wetland_mask[2] = 1;
-    v->wetland_props = new wland[2];
-    v->wetland_props[1].init_depth = 0.2;
-    v->wetland_props[1].elev_drop = 0.5;
+    v->ov->wetland_props = std::make_unique<wland[]>(2);
+    v->ov->wetland_props[1].init_depth = 0.2;
+    v->ov->wetland_props[1].elev_drop = 0.5;
     for (int i = 1; i <= 3; ++i)
         v->elev[i] = 100.0;
     v->ov->h[1] = 0.3;

@@ -233,7 +233,7 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     // owned sub-records
     v->drain_vars = new drain_var_struct;
     v->ov_sed = new ov_sed_var_struct;
-    v->BMP = new BMP_struct;
+    v->ov->BMP = std::make_unique<BMP_struct>();
     v->nutr = new nutr_main;
     v->q8_data = new q8_data_struct;
     v->calib_results = new run_results;
@@ -245,9 +245,9 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->q8_opts = &v->options.q8; // borrowed: must not be freed
     v->daily_output.line_buffer = new char[16];
     // record arrays
-    v->oland_lakes = new lk[3];
-    v->lowspots = new ls[2];
-    v->wetland_props = new wland[2];
+    v->ov->oland_lakes = std::make_unique<lk[]>(3);
+    v->ov->lowspots = std::make_unique<ls[]>(2);
+    v->ov->wetland_props = std::make_unique<wland[]>(2);
     v->chan->struct_links.reset(new strel[2]);
     v->chan->hydr_elements.reset(new hydr_element[2]);
     // radar arrays the container made itself, and the borrowed rain rate

@@ -173,8 +173,8 @@ TEST_F(InfilInit, OverlandLakeBelowItsCellStopsTheRun) {
     });
     var->ov->oland_lake_mask.alloc(2, "oland_lake_mask");
     var->ov->oland_lake_mask[1] = var->ov->oland_lake_mask[2] = 1;
-    var->oland_lakes = new lk[2];
-    var->oland_lakes[1].wse = 100.5;
+    var->ov->oland_lakes = std::make_unique<lk[]>(2);
+    var->ov->oland_lakes[1].wse = 100.5;
     var->elev[1] = 100.0;
     var->elev[2] = 101.0;
     const std::string text = out([&] { main_infil_init(var.get()); });
