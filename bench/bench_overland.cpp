@@ -15,6 +15,7 @@
 #include "framework/errors.h"
 #include "overland/ade.h"
 #include "overland/explicit_scheme.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -57,15 +58,15 @@ void BM_Overland(benchmark::State& state) {
         state.PauseTiming();
         main_var_struct* var = make_terrain(side, overtype);
         state.ResumeTiming();
-        const int steps = static_cast<int>(rain_seconds() / var->ov_dt);
+        const int steps = static_cast<int>(rain_seconds() / var->ov->clock.dt);
         for (int k = 0; k < steps && !errptr.stop; ++k)
             ov_test::step(var, 50.0);
         state.PauseTiming();
         if (errptr.stop) state.SkipWithError("the run stopped");
         if (overtype == 1)
-            substeps += static_cast<double>(var->ov_explicit->cell_passes) / var->num_cells;
+            substeps += static_cast<double>(var->ov->ov_explicit->cell_passes) / var->num_cells;
         else
-            substeps += static_cast<double>(var->ov_ade->substeps);
+            substeps += static_cast<double>(var->ov->ov_ade->substeps);
         cells = var->num_cells;
         delete var;
         state.ResumeTiming();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "overland/overland_state.h"
 #include "run/driver.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -43,8 +44,8 @@ inline void take_figures(main_var_struct* var, const char* step) {
     figures_.in = var->event_mass_in;
     figures_.out = var->event_mass_out;
     figures_.lake_init = var->run_init_oland_lake_vol;
-    figures_.lake_in = var->oland_lake_in_vol;
-    figures_.lake_out = var->oland_lake_out_vol;
+    figures_.lake_in = var->ov->oland_lake_in_vol;
+    figures_.lake_out = var->ov->oland_lake_out_vol;
     figures_.lake_final = var->final_oland_lake_vol;
 }
 

@@ -6,6 +6,7 @@
 #include "channel/linktype.h"
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void next_chan_time(main_var_struct* var) {
 
 // Long-term dry periods: a quiet channel steps less often or falls back to the overland clock.
 void dry_period_step(main_var_struct* var) {
-    if (!var->long_term || var->wet_period || var->ov_flow_present || var->raining ||
+    if (!var->long_term || var->wet_period || var->ov->ov_flow_present || var->raining ||
         var->superlink_to_chan_flag)
         return;
     if (var->chan->lakes_present == 1) {
@@ -70,8 +71,8 @@ void dry_period_step(main_var_struct* var) {
         if (var->q_outlet < 1e-8) {
             // chan_dt keeps its value: a routed step takes its length from the time since the
             // last one.
-            var->chan->clock.dt_days = var->ov_dt_days;
-            var->chan->clock.next = var->ov_next_time;
+            var->chan->clock.dt_days = var->ov->clock.dt_days;
+            var->chan->clock.next = var->ov->clock.next;
             var->chan_active = 0;
         }
     } else {
@@ -117,10 +118,10 @@ void chan_clock_start(main_var_struct* var, double T, double first_event) {
 }
 
 void chan_clock_event_start(main_var_struct* var) {
-    var->chan->clock.dt = var->ov_dt;
-    var->chan->clock.dt_days = var->ov_dt_days;
-    var->chan->clock.next = var->ov_next_time;
-    var->chan->clock.last = var->ov_last_time;
+    var->chan->clock.dt = var->ov->clock.dt;
+    var->chan->clock.dt_days = var->ov->clock.dt_days;
+    var->chan->clock.next = var->ov->clock.next;
+    var->chan->clock.last = var->ov->clock.last;
 }
 
 void chan_clock_wait_for_event(main_var_struct* var, double T, bool after_flood) {

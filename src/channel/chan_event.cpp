@@ -11,6 +11,7 @@
 #include "framework/errors.h"
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ void chan_event_init(main_var_struct* var) {
     if (var->chan_explic != 1) return;
     chan_clock_event_start(var);
     if (var->ov_con_trans) {
-        var->ov_chan_src_next_time = var->ov_next_time;
-        var->ov_chan_src_last_time = var->ov_last_time;
+        var->ov_chan_src_next_time = var->ov->clock.next;
+        var->ov_chan_src_last_time = var->ov->clock.last;
     }
     if (var->chan_con_trans) {
         chan_constituent_clocks_follow(var, var->chan->clock, var->stream_loss != 0);

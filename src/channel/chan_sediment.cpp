@@ -8,6 +8,7 @@
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 #include "quality/entry_points_quality.h"
 #include "quality/sediment.h"
 #include "soil/layered.h"
@@ -225,7 +226,7 @@ bool chan_sediment_exchange(main_var_struct* var, double step) {
             if (rule_in_force(var, l) && var->chan->qlat[j][l] < 1e-16) {
                 if (var->overbank_flow && var->chan->qlat[j][l] < -1e-16)
                     return_wash_load(var, s, k, step);
-            } else if (var->h[c] >= 1e-16) {
+            } else if (var->ov->h[c] >= 1e-16) {
                 if (!deliver_sediment(var, s, k, mix)) return false;
             }
         }

@@ -14,6 +14,7 @@
 #include "channel/routing.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -151,7 +152,8 @@ void mainloop_channel_routing(main_var_struct* var) {
 
     // Soil-model water reaches the channel on every step, also with no water on the cells.
     const bool soil_models = var->sacramento || var->conceptual_gw;
-    if (var->ov_water_present || var->overbank_flow || var->chan->overbank_links || soil_models) {
+    if (var->ov->ov_water_present || var->overbank_flow || var->chan->overbank_links ||
+        soil_models) {
         double hb_in = 0.0, hb_out = 0.0;
         const double soil_vol = lateral_inflow(var, step, &hb_in, &hb_out);
         // The routing counts the soil-model water with the rest of the lateral inflow; it is

@@ -9,6 +9,7 @@
 #include "channel/lake_input.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ class lake_stepper {
         }
         var->chan->new_flooded_grid[c] = 1;
         if (var->gw_simulation && var->gwbound != nullptr) var->gwbound[c] = kGwBoundLake;
-        double& h = var->h[c];
+        double& h = var->ov->h[c];
         double joined = 0.0;
         if (h > threshold) {
             joined = var->gridsize * h * var->gridsize;
@@ -193,7 +194,7 @@ class lake_stepper {
         var->chan->lake_mask[c] = 0;
         var->chan->new_flooded_grid[c] = -1;
         std::printf(message, c, lake_);
-        var->h[c] = 0.0;
+        var->ov->h[c] = 0.0;
         if (var->gw_simulation && var->gwbound != nullptr && var->og_gwbound_type != nullptr)
             var->gwbound[c] = var->og_gwbound_type[c];
     }
@@ -262,6 +263,6 @@ void GetAllDepths(main_var_struct* var, double* out) {
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= cells; ++c) {
         const int lake = lakes ? var->chan->lake_mask[c] : 0;
-        out[c] = lake > 0 ? var->chan->lake_elev[lake] - var->elev[c] : var->h[c];
+        out[c] = lake > 0 ? var->chan->lake_elev[lake] - var->elev[c] : var->ov->h[c];
     }
 }

@@ -11,6 +11,7 @@
 #include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 #include "overland/surface.h"
 
 namespace {
@@ -80,10 +81,10 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 var->chan->qlat[j][l] += w / dx;
                 soil_vol += w * step_len;
             }
-            const bool hb = var->ov_boundary && is_head_boundary(var->boundary_type[c]);
+            const bool hb = var->ov_boundary && is_head_boundary(var->ov->boundary_type[c]);
 
             const double L = dx * p; // bank length in the cell
-            const double h = var->h[c], E = var->elev[c], W = E + h;
+            const double h = var->ov->h[c], E = var->elev[c], W = E + h;
             const double Y = var->chan->yp[j][l], D = Y - E;
             const double B = var->chan->bel[j][l] + var->chan->bankfull_dep[j][l];
             auto Qw = [L](double hu, double hd) {
@@ -91,7 +92,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
             };
             auto Qm = [&](double hm) {
                 const double S = (Y - W) / (var->gridsize / 2.0);
-                return 2.0 * (1.0 / var->ov_mann_exp[c]) * std::pow(hm, kTwoThirds) *
+                return 2.0 * (1.0 / var->ov->ov_mann_exp[c]) * std::pow(hm, kTwoThirds) *
                        std::sqrt(std::fabs(S)) * hm * L;
             };
             auto Qc = [L](double hu) {
@@ -166,9 +167,9 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                         hb_in += V;
                     } else if (h * A - V < -1e-16) {
                         Q = h * A / step_len;
-                        var->h[c] = 0.0;
+                        var->ov->h[c] = 0.0;
                     } else {
-                        var->h[c] -= V / A;
+                        var->ov->h[c] -= V / A;
                     }
                 } else {
                     // Channel water above the level Y - hu over this bank length.
@@ -190,11 +191,11 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                     if (hb) {
                         hb_out += -V;
                     } else {
-                        var->h[c] += -V / A;
+                        var->ov->h[c] += -V / A;
                         // The cell never ends above the channel's surface.
-                        if (var->h[c] + E - Y > 1e-12) {
-                            const double e = var->h[c] + E - Y;
-                            var->h[c] -= e;
+                        if (var->ov->h[c] + E - Y > 1e-12) {
+                            const double e = var->ov->h[c] + E - Y;
+                            var->ov->h[c] -= e;
                             Q += e * A / step_len;
                         }
                     }

@@ -10,6 +10,7 @@
 #include "channel/lake_takeover.h"
 #include "channel/node_flux.h"
 #include "channel/linktype.h"
+#include "overland/overland_state.h"
 #include "subsurface/entry_points_subsurface.h"
 #include "channel/channel_messages.h"
 #include "framework/errors.h"
@@ -63,8 +64,8 @@ bool routed(const main_var_struct* var, int link) {
 }
 
 bool head_boundary_cell(const main_var_struct* var, int cell) {
-    if (!var->ov_boundary || var->boundary_type == nullptr) return false;
-    const int t = var->boundary_type[cell];
+    if (!var->ov_boundary || var->ov->boundary_type == nullptr) return false;
+    const int t = var->ov->boundary_type[cell];
     return t == 2 || t == 3 || t == 8 || t == 9;
 }
 
@@ -220,16 +221,16 @@ double overbank_correction(main_var_struct* var, double remaining) {
             const double g = var->chan->gst_qlat[s][k];
             if (g < -1e-16 &&
                 (var->chan->yp[n][l] < var->chan->bankfull_dep[n][l] + var->chan->bel[n][l] ||
-                 var->chan->yp[n][l] < var->h[c] + var->elev[c])) {
+                 var->chan->yp[n][l] < var->ov->h[c] + var->elev[c])) {
                 if (head_boundary_cell(var, c)) {
                     // The exchange booked the whole step's outflow to the boundary; the part
                     // that now stays in the channel comes back from it.
                     kept += -g * remaining;
                 } else {
-                    var->h[c] += g * remaining / A;
+                    var->ov->h[c] += g * remaining / A;
                 }
                 var->chan->gst_qlat[s][k] = 0.0;
-                if (var->h[c] < -1e-16) var->h[c] = 0.0;
+                if (var->ov->h[c] < -1e-16) var->ov->h[c] = 0.0;
             }
             var->chan->qlat[n][l] += var->chan->gst_qlat[s][k] / var->chan->chan_dx[l];
         }
@@ -291,7 +292,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         if (overbank) {
             set_routed(var, w->qlat_old, var->chan->qlat);
             for (int i = 1; i <= var->num_cells; ++i)
-                w->hold[i] = var->h[i];
+                w->hold[i] = var->ov->h[i];
         }
 
         double it_in = 0.0, it_out = 0.0, it_sewer = 0.0, it_point_in = 0.0, it_point_out = 0.0;
@@ -372,7 +373,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             ex_section_on(var, 1, var->chan->area);
             if (overbank)
                 for (int i = 1; i <= var->num_cells; ++i)
-                    var->h[i] = w->hold[i];
+                    var->ov->h[i] = w->hold[i];
         }
         if (errptr.stop) return -1;
         ++w->substeps;

@@ -11,6 +11,7 @@
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -34,12 +35,12 @@ void rain_to_channel_lake(main_var_struct* var, int lake, double v) {
 // Rain on a cell of an overland lake goes into the lake like rain on a channel lake: the
 // overland-lake step turns the lake's step volume into its level.
 void rain_to_overland_lake(main_var_struct* var, int lake, double v) {
-    var->oland_lakes[lake].step_dvol += v;
-    var->oland_lakes[lake].step_rain += v;
-    var->oland_lake_in_vol += v;
+    var->ov->oland_lakes[lake].step_dvol += v;
+    var->ov->oland_lakes[lake].step_rain += v;
+    var->ov->oland_lake_in_vol += v;
     var->rain_vol += v;
     var->tot_precip_vol += v;
-    var->oland_lake_update = 1;
+    var->ov->oland_lake_update = 1;
 }
 
 // Depth d (m) of rain or snow on an ordinary cell at air temperature t.
@@ -52,20 +53,21 @@ void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) 
         if (d > tiny) var->Snow_Accumulated_Hr[c] = 1;
         return;
     }
-    if (var->ovr_flow_block && var->ovr_flow_block_area_frac[c] < 1.0)
-        d *= 1.0 - var->ovr_flow_block_area_frac[c];
-    if (var->ov_bmp) d = BMP_take_precip(var->BMP, c, d, dx);
+    if (var->ovr_flow_block && var->ov->ovr_flow_block_area_frac[c] < 1.0)
+        d *= 1.0 - var->ov->ovr_flow_block_area_frac[c];
+    if (var->ov_bmp) d = BMP_take_precip(var->ov->BMP.get(), c, d, dx);
     if (snow_covered)
         var->snowdepth[c] += var->SCF[c] * d;
     else
-        var->h[c] += d;
+        var->ov->h[c] += d;
 }
 
 } // namespace
 
 void mainloop_rain_to_overland(main_var_struct* var) {
-    if (!(std::fabs(var->ov_next_time - var->now) < var->time_tol) || var->rain_status != 1) return;
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    if (!(std::fabs(var->ov->clock.next - var->now) < var->time_tol) || var->rain_status != 1)
+        return;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
     const double dx = var->gridsize;
     const double area = dx * dx;
     const int n = var->num_cells;
@@ -78,15 +80,15 @@ void mainloop_rain_to_overland(main_var_struct* var) {
                        var->seasonal_rs_fall, var->seasonal_rs_summer_start,
                        var->seasonal_rs_summer_end, var->snow_canopy_intercept,
                        var->Intercepted_Snow, var->temper_gridded, var->pxtemp,
-                       var->overland_lake_map, var->oland_lake_new);
+                       var->overland_lake_map, var->ov->oland_lake_new);
     } else if (var->snow_canopy_intercept) {
         for (int c = 1; c <= n; ++c)
             var->ri_eff[c] = var->ri[c];
     }
     const double* rate = var->interception ? var->ri_eff : var->ri;
     if (var->overland_lake_map)
-        for (int l = 1; l <= var->num_oland_lakes; ++l)
-            var->oland_lakes[l].step_dvol = var->oland_lakes[l].step_rain = 0.0;
+        for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
+            var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;
 
     for (int c = 1; c <= n; ++c) {
         const double v = var->ri[c] * dt * area / rate_to_depth;
@@ -94,33 +96,33 @@ void mainloop_rain_to_overland(main_var_struct* var) {
             rain_to_channel_lake(var, var->chan->lake_mask[c], v);
             continue;
         }
-        if (var->overland_lake_map && var->oland_lake_new[c] > 0) {
-            rain_to_overland_lake(var, var->oland_lake_new[c], v);
+        if (var->overland_lake_map && var->ov->oland_lake_new[c] > 0) {
+            rain_to_overland_lake(var, var->ov->oland_lake_new[c], v);
             continue;
         }
         const double d = rate[c] * dt / rate_to_depth;
         var->rain_vol += rate[c] * area * dt / rate_to_depth;
         var->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
         var->event_rain_rate_sum += rate[c];
-        if (var->ov_boundary && ov_is_head_boundary(var->boundary_type[c])) {
+        if (var->ov_boundary && ov_is_head_boundary(var->ov->boundary_type[c])) {
             // The boundary step sets this cell's depth and would book the rain a second time.
             var->tot_ov_head_bound_out_vol += area * d;
         } else {
             const double t = var->long_term ? var->temper_gridded[c] : event_air_temperature;
             precip_to_cell(var, c, d, t, dx);
         }
-        if (var->snow_calibrate) var->h[c] = 0.0;
-        if (std::isnan(var->h[c])) {
+        if (var->snow_calibrate) var->ov->h[c] = 0.0;
+        if (std::isnan(var->ov->h[c])) {
             std::printf(forcing_msg::kDepthNotReal, c);
             raise_stop();
             return;
         }
-        if (var->h[c] < -tiny) {
+        if (var->ov->h[c] < -tiny) {
             std::printf(forcing_msg::kNegativeDepth, c);
             raise_stop();
             return;
         }
-        var->dh[c] = 0.0;
+        var->ov->dh[c] = 0.0;
     }
     if (var->event_rain_rate_sum > 0.0) {
         var->rain_steps += 1;

@@ -3,16 +3,16 @@
 #include "framework/process_clock.h"
 #include "framework/run_state.h"
 
-void ov_constituent_clocks_follow(main_var_struct* var) {
-    var->ov_con_dt = var->ov_dt;
-    var->ov_con_dt_days = var->ov_dt_days;
-    var->ov_con_next_time = var->precip_src_next_time = var->ov_next_time;
-    var->ov_con_last_time = var->precip_src_last_time = var->ov_last_time;
+void ov_constituent_clocks_follow(main_var_struct* var, const process_clock& ov) {
+    var->ov_con_dt = ov.dt;
+    var->ov_con_dt_days = ov.dt_days;
+    var->ov_con_next_time = var->precip_src_next_time = ov.next;
+    var->ov_con_last_time = var->precip_src_last_time = ov.last;
     var->inf_src_next_time = var->inf_next_time;
     var->inf_src_last_time = var->inf_last_time;
     if (var->contam_table) {
-        var->uptake_next_time = var->decay_next_time = var->ov_next_time;
-        var->uptake_last_time = var->decay_last_time = var->ov_last_time;
+        var->uptake_next_time = var->decay_next_time = ov.next;
+        var->uptake_last_time = var->decay_last_time = ov.last;
     }
 }
 

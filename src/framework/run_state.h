@@ -26,24 +26,17 @@
 #include "soil/layered.h"
 #include "soil/sacramento.h"
 
-class BMP_struct;
-struct ade_state;
 struct channel_state;
-struct explicit_state;
-struct olake_work;
+struct overland_state;
 class analyzer;
 class drain_var_struct;
 class nutr_main;
 class ov_sed_var_struct;
 class q8_data_struct;
 class run_results;
-struct lk;
-struct ls;
-struct ov_hydr_element;
 struct q8_options;
 struct pump_struct;
 struct ts_struct;
-struct wland;
 
 // Arrays are 1-based: [cell] means entries 1..num_cells, [constituent] 1..num_constituents,
 // [node][link] one entry per channel node of each link. Every field not given a value here
@@ -60,6 +53,7 @@ class main_var_struct {
 
     // ---- Subsystem states ----
     std::unique_ptr<channel_state> chan; // the channel (channel/channel_state.h)
+    std::unique_ptr<overland_state> ov;  // the overland (overland/overland_state.h)
 
     // ---- Input and output files ----
     gFILE elevation_fp;          // file of card ELEVATION, opened "r"
@@ -335,10 +329,6 @@ class main_var_struct {
     double dt_days = 0.0;     // base time step in days = base_dt / 86400
     double now = 0.0;         // current simulation time, Julian days = step x dt_days + time_origin
     double time_origin = 0.0; // time origin of the step counter (Julian days)
-    double ov_dt = 0.0;       // overland (and rain) time step in seconds (card TIMESTEP)
-    double ov_dt_days = 0.0;  // overland time step in days
-    double ov_last_time = 0.0; // Julian time of the last overland step
-    double ov_next_time = 0.0; // Julian time of the next overland step
     // infiltration time step in seconds (overland step, or hourly with Richards in long-term runs,
     // not above the groundwater step)
     double inf_dt = 0.0;
@@ -409,9 +399,6 @@ class main_var_struct {
     // second per-cell array also allocated as "infdep": infiltration depth of the current wetting
     // period, zeroed at event start and when snowmelt or exfiltration starts a wet period
     double* infdep2 = nullptr;
-    double* h = nullptr;              // overland water depth per cell
-    double* h_old = nullptr;          // per-cell vector
-    double* hold_ov = nullptr;        // per-cell vector
     double* fav = nullptr;            // per-cell vector
     double* sm_inf_depth = nullptr;   // per-cell vector
     double* sm_bottom_loss = nullptr; // vector
@@ -423,22 +410,10 @@ class main_var_struct {
     // project reader
     double uniform_moisture = 0.0;
     int dike_map = 0;           // a dike (embankment) map was given (cards DIKE_MAP or EMBANKMENT)
-    int* dike_mask = nullptr;   // per-cell vector
     int lowspot_file_given = 0; // a low-spot file was given (card LOWSPOT_FILE)
-    int num_lowspots = 0;       // number of low spots read from the low-spot file
-    int* low_spot_flow_cell = nullptr; // vector
-    // low-spot records read from the low-spot file (row and column of each low spot, flow cell);
-    // used by connectivity and overland routing
-    ls* lowspots = nullptr;
     // the mapping table holds wetland parameters (from the master-table flags); guards wetland
     // reading and routing
     int wetlands = 0;
-    int* wetland_mask = nullptr; // per-cell vector
-    // wetland property records read from the wetland master table, indexed by wetland index
-    wland* wetland_props = nullptr;
-    int num_wetland_ids = 0; // NUM_IDS of the WETLAND_PROPERTIES table
-    // 1 once the first event start has lowered the wetland cells' ground by the table's drop
-    int wetland_elev_lowered = 0;
     int inf_redist = 0; // infiltration with redistribution (infiltration type card INF_REDIST)
     int green_ampt = 0; // Green-Ampt infiltration (card GREEN_AMPT)
     // with inf_redist: 1 while the wetting profile is active; cleared when the infiltration clock
@@ -450,8 +425,6 @@ class main_var_struct {
     int* iter_i_less_k = nullptr;             // per-cell vector
     double* teta_n = nullptr;                 // per-cell vector
     double* vinf_n = nullptr;                 // per-cell vector
-    // 1 when some cell outside lakes holds more than 1e-16 m of water (set by the overland step)
-    int ov_water_present = 0;
     // Green-Ampt work vector: capillary head x moisture deficit per cell (m), kept for the run
     double* SFM = nullptr;
     // volume each cell booked to its overland head boundary in the last infiltration step (m3)
@@ -539,31 +512,21 @@ class main_var_struct {
     double* rh_gridded = nullptr;          // per-cell vector
     double* pres_gridded = nullptr;        // per-cell vector
     double* vel_gridded = nullptr;         // per-cell vector
-    double* dh = nullptr;                  // per-cell vector
     double* elev = nullptr;                // ground-surface elevation per cell
     double* sox = nullptr;                 // per-cell vector
     double* soy = nullptr;                 // per-cell vector
     double* sox2 = nullptr;                // per-cell vector
     double* soy2 = nullptr;                // per-cell vector
-    double* qx = nullptr;                  // per-cell vector
-    double* qy = nullptr;                  // per-cell vector
-    double* volx = nullptr;                // per-cell vector
-    double* voly = nullptr;                // per-cell vector
     double* qmap = nullptr;                // per-cell vector
     double* icep_stor = nullptr;           // per-cell vector
     double* icep_coef = nullptr;           // per-cell vector
     double* icep_dep = nullptr;            // per-cell vector
-    double* retent_dep = nullptr;          // per-cell vector
     // uniform retention depth (card RETENTION) when retention_given, else 0; divided by 1000 when
     // filling the per-cell retention depths
     double retention = 0.0;
     // uniform Manning n (card MANNING_N; error "Invalid spatially uniform overland flow Manning n
     // value=%lf")
     double manning_n = 0.0;
-    double* dist_rough = nullptr;      // per-cell vector
-    double* roughness_exp = nullptr;   // per-cell vector
-    double* dist_rough_copy = nullptr; // vector
-    double* ov_mann_exp = nullptr;     // per-cell vector
     // change overland roughness under snow in long-term runs (card SNOW_ROUGHNESS)
     int snow_roughness = 0;
     // a snow Darcy value was given (card SNOW_DARCY); the value is in snow_darcy
@@ -577,31 +540,13 @@ class main_var_struct {
     // 1 while a wet period runs between events (set by event start, snowmelt or exfiltration;
     // cleared when the clocks jump to the next event)
     int wet_period = 0;
-    double* hdummy = nullptr; // per-cell vector
-    double* qdummy = nullptr; // per-cell vector
     // overland routing scheme (card OVERTYPE): 1 explicit, 2 ADE (default), 3 ADE-PC
     int overtype = 2;
-    // sweep-order toggle of the overland routing step, 1 or 2, flipped after every overland step;
-    // default 1
-    int ov_alternate = 1;
     // sweep-order toggle of overland constituent transport, 1 or 2, flipped after every transport
     // step; default 1
     int ov_transport_alternate = 1;
-    // overland routing calls made in the run (0 at the first); 0 resets the ADE stability control
-    int ov_route_calls = 0;
-    // 1 when some cell outside lakes has a face discharge above 1e-16 (set by the overland step)
-    int ov_flow_present = 0;
-    // Manning n of snow-covered cells while snow roughness is on (the SNOW_ROUGHNESS value)
-    double snow_manning_n = 0.0;
-    // stability control and work space of the ADE schemes for this run; made on the first call
-    ade_state* ov_ade = nullptr;
-    // carried step division and work space of the explicit scheme for this run; made on the
-    // first call
-    explicit_state* ov_explicit = nullptr;
     double** Temp_Daily_Avg = nullptr; // matrix
     int ovr_flow_block = 0;            // overland flow blockage fractions on (card OVR_FLOW_BLOCK)
-    double* ovr_flow_block_area_frac = nullptr; // per-cell vector
-    double** ovr_flow_block_frac = nullptr;     // matrix
 
     // ---- Constituents ----
     int ov_con_trans = 0; // overland constituent transport on (card OV_CON_TRANS)
@@ -714,9 +659,6 @@ class main_var_struct {
     flex_array_1d<double> ov_kvl_dmt_in{0};        // per-constituent array
     flex_array_1d<double> ov_kvl_dmt_out{0};       // per-constituent array
     flex_array_1d<double> ov_precip_dmt{0};        // per-constituent array
-    // overland outflow volume at the outlet cell since the last constituent exit update (reset
-    // after each update)
-    double ov_exit_vol = 0.0;
     double* ov_precip_vol = nullptr; // vector
     double* ov_exfil_vol = nullptr;  // vector
     // exfiltrated volume per cell handed to soil constituent transport (m3)
@@ -1528,24 +1470,8 @@ class main_var_struct {
 
     // ---- Overland lakes ----
     int overland_lake_map = 0; // 1 when overland lakes are simulated (card OVERLAND_LAKE_MAP)
-    // number of overland lakes: the largest lake number in the overland lake map
-    int num_oland_lakes = 0;
     char overland_lake_map_file[2056] = {}; // file name of card OVERLAND_LAKE_MAP
     char overland_lake_file[2056] = {};     // file name of card OVERLAND_LAKE_FILE
-    int* oland_lake_mask = nullptr; // overland lake number read from the lake map, 0 outside lakes
-    // current overland lake number, starting as oland_lake_mask and changed as lakes grow and
-    // shrink
-    int* oland_lake_new = nullptr;
-    // overland lake records, 1-based, num_oland_lakes+1 records of class lk (water surface
-    // elevation first)
-    lk* oland_lakes = nullptr;
-    // 1 when water entered or left an overland lake during the step; the overland-lake step
-    // recomputes lake extents only then and clears it
-    int oland_lake_update = 0;
-    double oland_lake_in_vol = 0.0;  // run total volume of flow into overland lakes
-    double oland_lake_out_vol = 0.0; // run total volume of flow from overland lakes
-    // work lists of the overland-lake step for this run; made on its first call
-    olake_work* ov_olake_work = nullptr;
 
     // ---- Output switches and the option records ----
     int depth = 0;    // 1 when overland depth maps are written (card DEPTH)
@@ -2291,14 +2217,6 @@ class main_var_struct {
     int xy_ov_boundary = 0;
     // 1 when the XY overland boundary gives interpolated stages (card XYBDYINPUT_OV_STAGE_INTERP)
     int xy_ov_stage_interp = 0;
-    double* boundary_temp = nullptr; // vector
-    double* boundary_val = nullptr;  // vector
-    int* boundary_type = nullptr;    // overland boundary type
-    int* face_dir = nullptr;         // vector
-    double* face_head = nullptr;     // vector
-    // [cell] rating curves of the cells with overland boundary codes 6 and 7 (null elsewhere);
-    // made by the boundary reader only when some cell has one of those codes
-    ov_hydr_element* ov_hydr_elements = nullptr;
     // run total volume lost to the specified-slope overland boundary
     double tot_ov_slope_bound_out_vol = 0.0;
     // run total volume lost to the specified-head overland boundary
@@ -2324,14 +2242,7 @@ class main_var_struct {
     double tot_ov_q_bound_unmet_vol = 0.0;
     double event_ov_q_bound_unmet_vol = 0.0;       // event unmet specified-discharge volume
     double event_start_ov_q_bound_unmet_vol = 0.0; // tot_ov_q_bound_unmet_vol at event start
-    // best-management-practice data (numbers and types of BMP cells, volumes, constituent masses);
-    // created with new by Read_BMPs, deleted by the destructor
-    BMP_struct* BMP = nullptr;
     int ov_bmp = 0; // 1 when overland best-management practices are simulated (card OV_BMP)
-    double bmp_next_time = 0.0; // simulation time of the next BMP step
-    double bmp_last_time = 0.0; // simulation time of the last BMP step
-    double bmp_dt = 0.0;        // BMP step interval in seconds (the overland step)
-    double bmp_dt_days = 0.0;   // BMP step interval in days
     // 1 when an area-reduction map scales infiltration and ET (card AREA_REDUCTION)
     int area_reduction = 0;
     double* area_redux = nullptr;                    // area-reduction factor
@@ -2350,8 +2261,6 @@ class main_var_struct {
     double event_start_stream_point_source_vol = 0.0; // tot_stream_point_source_vol at event start
     double event_start_stream_point_sink_vol = 0.0;   // tot_stream_point_sink_vol at event start
     double event_start_lake_evap_vol = 0.0;           // lake evaporation total at event start
-    // run total of the mass-cleanup error of overland routing (accumulated by the routing)
-    double ov_cleanup_error = 0.0;
     // ov_cleanup_error at event start; the event line "mass cleanup error from overland:" is the
     // difference
     double event_start_ov_cleanup_error = 0.0;
@@ -2365,7 +2274,6 @@ class main_var_struct {
     gFILE flood_stream_fp; // maximum stream flood depth output (card FLOOD_STREAM)
     int flood_grid = 0; // 1 when the maximum overland flood depth map is written (card FLOOD_GRID)
     int flood_stream = 0; // 1 when maximum stream flood depths are written (card FLOOD_STREAM)
-    double* h_max_flood = nullptr;     // maximum overland flood depth
     char flood_grid_file[2056] = {};   // file name of card FLOOD_GRID
     char flood_stream_file[2056] = {}; // file name of card FLOOD_STREAM
     gFILE init_swe_depth_fp; // initial snow water equivalent map (card INIT_SWE_DEPTH with a file)

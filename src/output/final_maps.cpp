@@ -17,6 +17,7 @@
 #include "output/linknode_dataset.h"
 #include "output/output_messages.h"
 #include "output/qrz_hydrograph.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ bool float_map(main_var_struct* var, const std::string& name, const double* valu
 
 // Step 1.
 void flood_grid(main_var_struct* var) {
-    if (!var->flood_grid || var->h_max_flood == nullptr) return;
+    if (!var->flood_grid || var->ov->h_max_flood == nullptr) return;
     if (var->map_type == 0) {
         write_QRZ_map(var->flood_grid_fp, var->elapsed_min, var->map_rows, var->map_cols, var->mask,
-                      var->h_max_flood, var->qrz_binary_maps);
+                      var->ov->h_max_flood, var->qrz_binary_maps);
         write_QRZ_end(var->flood_grid_fp, var->qrz_binary_maps);
         return;
     }
@@ -63,8 +64,8 @@ void flood_grid(main_var_struct* var) {
     if (!file.open(var->flood_grid_file, "w") &&
         !file.open(working_directory_name(kFloodFallbackName), "w"))
         return;
-    write_double_ascii_map(file, var->mask, var->north, var->south, var->east, var->west, var->rows, var->cols,
-                           var->h_max_flood, var->gridsize);
+    write_double_ascii_map(file, var->mask, var->north, var->south, var->east, var->west, var->rows,
+                           var->cols, var->ov->h_max_flood, var->gridsize);
     file.close();
 }
 
@@ -241,7 +242,7 @@ void main_final_maps(main_var_struct* var) {
     if (var->q8_opts != nullptr && var->q8_opts->q8_input) q8FinalizeWrite();
     var->ov_init_depth_fp.close();
     const dunveloptions& o = var->options;
-    if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, var->h))
+    if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, var->ov->h))
         std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file);
     var->read_sm_hotstart_fp.close();
     if (o.write_sm_hotstart && var->theta_all != nullptr)

@@ -12,6 +12,7 @@
 #include "output/output_messages.h"
 #include "output/run_report.h"
 #include "overland/bmp.h"
+#include "overland/overland_state.h"
 #include "soil/layered.h"
 
 namespace {
@@ -40,7 +41,7 @@ void surface_and_soil(main_var_struct* var, double A) {
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!var->chan->lakes_present || var->chan->lake_mask == nullptr ||
             var->chan->lake_mask[i] == 0)
-            var->final_surface_vol += var->h[i] * A;
+            var->final_surface_vol += var->ov->h[i] * A;
         if (var->inf_richards) {
             if (var->DZ == nullptr || var->THETA == nullptr || var->numcells == nullptr) continue;
             for (int k = 1; k <= var->numcells[i] - 1; ++k)
@@ -109,7 +110,7 @@ void calibration_result(main_var_struct* var) {
 } // namespace
 
 double finish_global_balance(main_var_struct* var) {
-    const BMP_struct* b = var->ov_bmp ? var->BMP : nullptr;
+    const BMP_struct* b = var->ov_bmp ? var->ov->BMP.get() : nullptr;
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
     const double olake_init = var->overland_lake_map ? var->run_init_oland_lake_vol : 0.0;
@@ -243,8 +244,8 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume of overland specified discharge boundary unmet:   %14.2lf\n",
             var->tot_ov_q_bound_unmet_vol);
     }
-    if (var->ov_bmp && var->BMP != nullptr) {
-        const BMP_struct& b = *var->BMP;
+    if (var->ov_bmp && var->ov->BMP != nullptr) {
+        const BMP_struct& b = *var->ov->BMP;
         out("Volume of precipitation to BMPs:                %14.2lf\n", b.tot_precip_vol);
         out("Volume from overland to BMPs:                   %14.2lf\n", b.tot_vol_in);
         out("Volume from BMPS to overland:                   %14.2lf\n", b.tot_vol_out);
@@ -312,11 +313,13 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Simple soil moisture mass balance =             %19.6lf percent \n\n",
             simple_soil_error);
     if (var->overland_lake_map) {
-        out("Volume of flow into overland lakes:             %14.2lf\n", var->oland_lake_in_vol);
-        out("Volume of flow from overland lakes:             %14.2lf\n", var->oland_lake_out_vol);
+        out("Volume of flow into overland lakes:             %14.2lf\n",
+            var->ov->oland_lake_in_vol);
+        out("Volume of flow from overland lakes:             %14.2lf\n",
+            var->ov->oland_lake_out_vol);
         out("Volume of evaporation from lakes:               %14.2lf\n", var->chan->lake_evap_vol);
-        var->oland_lake_mb_error = var->oland_lake_in_vol + var->run_init_oland_lake_vol -
-                                 var->final_oland_lake_vol - var->oland_lake_out_vol;
+        var->oland_lake_mb_error = var->ov->oland_lake_in_vol + var->run_init_oland_lake_vol -
+                                   var->final_oland_lake_vol - var->ov->oland_lake_out_vol;
         out("Overland lake mass bal error m^3:               %14.2lf\n\n", var->oland_lake_mb_error);
     }
     if (var->chan->lakes_present) {
@@ -335,9 +338,9 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     if (var->dike_map && var->lowspot_file_given) {
         out("%s", output_msg::kDikeLines);
-        if (var->low_spot_flow_cell != nullptr)
+        if (var->ov->low_spot_flow_cell != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)
-                if (var->low_spot_flow_cell[i] == 1) out("Dike Overtopped in cell:  %d \n", i);
+                if (var->ov->low_spot_flow_cell[i] == 1) out("Dike Overtopped in cell:  %d \n", i);
         out("\n");
     }
 }

@@ -9,6 +9,7 @@
 #include "output/location_series.h"
 #include "output/q8.h"
 #include "output/xy_output.h"
+#include "overland/overland_state.h"
 #include "quality/sediment.h"
 
 namespace {
@@ -51,7 +52,7 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
     if (var->chan_sed_routing == 0) {
         if (fp == nullptr) return;
         const double volume = var->ov_sed != nullptr ? var->ov_sed->outlet_sed_vol : 0.0;
-        const double rate = var->ov_dt > 0.0 ? volume / var->ov_dt : 0.0;
+        const double rate = var->ov->clock.dt > 0.0 ? volume / var->ov->clock.dt : 0.0;
         std::fprintf(fp, "%16.8lf %16.10lf\n", time, rate * cfs);
         return;
     }
@@ -184,8 +185,8 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct*) {
 void mainloop_hydrograph_output(main_var_struct* var) {
     const q8_options* q8 = var->q8_opts;
     if (q8 != nullptr && q8->q8_fluxes != 0)
-        q8TrackFlux(var->q8_data, var->qx, var->qy, var->num_cells, var->rightcon, var->belowcon,
-                    var->chan_explic, var->chan->qp, var->gridsize);
+        q8TrackFlux(var->q8_data, var->ov->qx, var->ov->qy, var->num_cells, var->rightcon,
+                    var->belowcon, var->chan_explic, var->chan->qp, var->gridsize);
 
     const int interval = var->hyd_interval < 1 ? 1 : var->hyd_interval;
     if (var->step % interval != 0 || mpidata.GetMyPartitionRank() != 0) return;

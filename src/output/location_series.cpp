@@ -7,6 +7,7 @@
 #include "framework/run_state.h"
 #include "output/map_output.h"
 #include "output/output_messages.h"
+#include "overland/overland_state.h"
 #include "subsurface/drains.h"
 
 namespace {
@@ -87,15 +88,18 @@ void write_cell_depth_discharge(main_var_struct* var, double cfs) {
     FILE* fp = var->out_celldepdis_location_fp.get_fp();
     if (var->in_celldepdis_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, "     ");
-    const int n =
-        var->h != nullptr && var->qx != nullptr && var->qy != nullptr ? var->num_celldepdis_locations : 0;
+    const int n = var->ov->h != nullptr && var->ov->qx != nullptr && var->ov->qy != nullptr
+                      ? var->num_celldepdis_locations
+                      : 0;
     if (var->qout_cfs == 0)
         for (int i = 1; i <= n; ++i)
             std::fprintf(fp, "%12.6lf  ", map_cell_depth(var, var->gnumlocater[i]));
     std::fputs("        ", fp);
     for (int i = 1; i <= n; ++i) {
         const int c = var->gnumlocater[i];
-        std::fprintf(fp, "%12.6lf  ", std::sqrt(var->qx[c] * var->qx[c] + var->qy[c] * var->qy[c]) * cfs);
+        std::fprintf(fp, "%12.6lf  ",
+                     std::sqrt(var->ov->qx[c] * var->ov->qx[c] + var->ov->qy[c] * var->ov->qy[c]) *
+                         cfs);
     }
     end_line(fp);
 }
@@ -209,9 +213,10 @@ void write_overland_depths(main_var_struct* var) {
     FILE* fp = var->overland_depths_fp.get_fp();
     if (var->overland_depths == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->h != nullptr && i <= var->num_overland_depth_locs; ++i)
-        std::fprintf(fp, "%12.6lf ",
-                     var->h[cell_at(var, var->overland_depth_row[i], var->overland_depth_col[i])]);
+    for (int i = 1; var->ov->h != nullptr && i <= var->num_overland_depth_locs; ++i)
+        std::fprintf(
+            fp, "%12.6lf ",
+            var->ov->h[cell_at(var, var->overland_depth_row[i], var->overland_depth_col[i])]);
     end_line(fp);
 }
 
@@ -219,10 +224,10 @@ void write_overland_levels(main_var_struct* var) {
     FILE* fp = var->overland_wse_fp.get_fp();
     if (var->overland_wse == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const bool have = var->h != nullptr && var->elev != nullptr;
+    const bool have = var->ov->h != nullptr && var->elev != nullptr;
     for (int i = 1; have && i <= var->num_overland_wse_locs; ++i) {
         const int c = cell_at(var, var->overland_wse_row[i], var->overland_wse_col[i]);
-        std::fprintf(fp, "%12.6lf ", var->h[c] + var->elev[c]);
+        std::fprintf(fp, "%12.6lf ", var->ov->h[c] + var->elev[c]);
     }
     end_line(fp);
 }

@@ -12,6 +12,7 @@
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
+#include "overland/overland_state.h"
 #include "quality/sediment.h"
 
 namespace {
@@ -19,18 +20,18 @@ namespace {
 // ---- Vectors formed before writing (null when the run has no such array) ----
 
 double* depth_vector(main_var_struct* var) {
-    if (var->h == nullptr || var->h_dep == nullptr) return nullptr;
+    if (var->ov->h == nullptr || var->h_dep == nullptr) return nullptr;
     fill_map_depths(var);
     return var->h_dep;
 }
 
 // Discharge magnitude per cell from the face discharges (m3/s).
 double* discharge_vector(main_var_struct* var) {
-    if (var->qmap == nullptr || var->qx == nullptr || var->qy == nullptr) return nullptr;
+    if (var->qmap == nullptr || var->ov->qx == nullptr || var->ov->qy == nullptr) return nullptr;
     const int n = var->num_cells;
     double* qmap = var->qmap;
-    const double* qx = var->qx;
-    const double* qy = var->qy;
+    const double* qx = var->ov->qx;
+    const double* qy = var->ov->qy;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
         qmap[c] = std::sqrt(qx[c] * qx[c] + qy[c] * qy[c]);
@@ -273,7 +274,7 @@ double map_cell_depth(const main_var_struct* var, int c) {
         if (lake > 0 && lake <= var->chan->num_lakes)
             return var->chan->lake_elev[lake] - var->elev[c];
     }
-    return var->h[c];
+    return var->ov->h[c];
 }
 
 void fill_map_depths(main_var_struct* var) {

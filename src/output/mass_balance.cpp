@@ -12,6 +12,7 @@
 #include "output/run_report.h"
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_state.h"
 #include "quality/entry_points_quality.h"
 #include "soil/layered.h"
 
@@ -64,9 +65,9 @@ void surface_volume(main_var_struct* var, double A) {
     }
     for (int i = 1; i <= var->num_cells; ++i) {
         if (oland) {
-            const int n = var->oland_lake_new != nullptr ? var->oland_lake_new[i] : 0;
-            if (n > 0 && n <= var->num_oland_lakes && var->oland_lakes != nullptr) {
-                const double vol = (var->oland_lakes[n].wse - var->elev[i]) * A;
+            const int n = var->ov->oland_lake_new != nullptr ? var->ov->oland_lake_new[i] : 0;
+            if (n > 0 && n <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {
+                const double vol = (var->ov->oland_lakes[n].wse - var->elev[i]) * A;
                 var->final_surface_vol += vol;
                 var->final_oland_lake_vol += vol;
                 continue;
@@ -74,7 +75,7 @@ void surface_volume(main_var_struct* var, double A) {
         } else if (chan && var->chan->lake_mask != nullptr && var->chan->lake_mask[i] != 0) {
             continue;
         }
-        var->final_surface_vol += var->h[i] * A;
+        var->final_surface_vol += var->ov->h[i] * A;
     }
 }
 
@@ -143,7 +144,7 @@ void lake_and_snow(main_var_struct* var, double A) {
 void event_figures(main_var_struct* var) {
     var->discharge_vol = var->discharge_vol_sum;
     var->event_peak_q = var->peak_q;
-    var->event_ov_cleanup_error = var->ov_cleanup_error - var->event_start_ov_cleanup_error;
+    var->event_ov_cleanup_error = var->ov->ov_cleanup_error - var->event_start_ov_cleanup_error;
     var->event_interception_vol = var->tot_interception_vol - var->event_start_interception_vol;
     var->event_ov_head_bound_out_vol =
         var->tot_ov_head_bound_out_vol - var->event_start_ov_head_bound_out_vol;
@@ -187,7 +188,7 @@ void channel_and_sacramento(main_var_struct* var) {
 
 // Step 12.
 void water_balance(main_var_struct* var) {
-    const BMP_struct* b = var->ov_bmp ? var->BMP : nullptr;
+    const BMP_struct* b = var->ov_bmp ? var->ov->BMP.get() : nullptr;
     double in = var->event_lake_precip_vol + var->rain_vol + var->exfil_vol + var->init_chan_vol +
                 var->init_ov_vol + var->event_gw_to_chan_vol + var->gw_to_lake_vol +
                 var->chan->init_lake_vol + var->event_init_snow_vol + var->event_melt_vol +
@@ -213,11 +214,12 @@ void water_balance(main_var_struct* var) {
 
 // Step 15: a cell counts unless it lies in a lake or is a boundary cell of type 2-5 or 9.
 bool counts_for_moisture(const main_var_struct* var, int i) {
-    if (var->overland_lake_map && var->oland_lake_mask != nullptr && var->oland_lake_mask[i] >= 1)
+    if (var->overland_lake_map && var->ov->oland_lake_mask != nullptr &&
+        var->ov->oland_lake_mask[i] >= 1)
         return false;
     if (in_channel_lake(var, i)) return false;
-    if (var->ov_boundary && var->boundary_type != nullptr) {
-        const int t = var->boundary_type[i];
+    if (var->ov_boundary && var->ov->boundary_type != nullptr) {
+        const int t = var->ov->boundary_type[i];
         if ((t >= 2 && t <= 5) || t == 9) return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "output/output_messages.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr double kExtremeStart = 5000.0;
 // routing, else the overland step (both times are set from `now`, so they compare exactly).
 bool routing_step_done(const main_var_struct* var) {
     const bool channel = var->chan_explic != 0 || var->chan_mesh != 0;
-    return var->now == (channel ? var->chan->clock.last : var->ov_last_time);
+    return var->now == (channel ? var->chan->clock.last : var->ov->clock.last);
 }
 
 // Takes the value of node k of link l as the new extreme when it is strictly below (lowest)

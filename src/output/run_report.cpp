@@ -12,6 +12,7 @@
 #include "output/entry_points_output.h"
 #include "output/output_messages.h"
 #include "overland/bmp.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -155,8 +156,8 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("Volume of specified discharge unmet: %16.1lf\n", var->event_ov_q_bound_unmet_vol);
     }
     if (heads) out("\n");
-    if (var->ov_bmp && var->BMP != nullptr) {
-        const BMP_struct& b = *var->BMP;
+    if (var->ov_bmp && var->ov->BMP != nullptr) {
+        const BMP_struct& b = *var->ov->BMP;
         out("\n");
         out("Volume of precip to the BMPs:        %16.1lf\n", b.event_precip_vol);
         out("Volume to BMPs from overland:        %16.1lf\n", b.event_vol_in);

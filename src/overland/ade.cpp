@@ -16,6 +16,7 @@
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 
@@ -91,33 +92,33 @@ ov_view make_view(const main_var_struct* var, const double* rough) {
     v.above = var->abovecon;
     v.left = var->leftcon;
     v.elev = var->elev;
-    v.ret = var->retent_dep;
+    v.ret = var->ov->retent_dep;
     v.rough = rough;
     v.outlet = var->outlet_cell;
     v.chan = var->chan_explic != 0;
-    if (var->dike_map && var->dike_mask) v.dike = var->dike_mask;
-    if (var->overland_lake_map && var->oland_lake_new && var->oland_lakes) {
-        v.olake = var->oland_lake_new;
-        v.olk = var->oland_lakes;
+    if (var->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
+    if (var->overland_lake_map && var->ov->oland_lake_new && var->ov->oland_lakes) {
+        v.olake = var->ov->oland_lake_new;
+        v.olk = var->ov->oland_lakes.get();
     }
     if (var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_elev) {
         v.clake = var->chan->lake_mask;
         v.clake_elev = var->chan->lake_elev;
     }
-    if (var->wetlands && var->wetland_mask && var->wetland_props) {
-        v.wmask = var->wetland_mask;
-        v.wprops = var->wetland_props;
+    if (var->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
+        v.wmask = var->ov->wetland_mask;
+        v.wprops = var->ov->wetland_props.get();
     }
     if (var->route_lat_snow && var->snowdepth && var->snap_korve_params) {
         v.swe = var->snowdepth;
         v.snap = var->snap_korve_params;
         v.snow_darcy = var->snow_darcy;
     }
-    if (var->ovr_flow_block && var->ovr_flow_block_area_frac && var->ovr_flow_block_frac) {
-        v.bl_area = var->ovr_flow_block_area_frac;
-        v.bl_side = var->ovr_flow_block_frac;
+    if (var->ovr_flow_block && var->ov->ovr_flow_block_area_frac && var->ov->ovr_flow_block_frac) {
+        v.bl_area = var->ov->ovr_flow_block_area_frac;
+        v.bl_side = var->ov->ovr_flow_block_frac;
     }
-    if (var->ov_boundary && var->boundary_type) v.btype = var->boundary_type;
+    if (var->ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
     v.plain = !(v.dike || v.olake || v.clake || v.wmask || v.swe || v.bl_area || v.btype);
     return v;
 }
@@ -637,9 +638,9 @@ void book_overland_lakes_ade(const ov_view& v, int dir, double* q, double s,
 
 // The roughness of one cell at depth `depth`, kept in ov_mann_exp as for every other cell.
 double cell_roughness(main_var_struct* var, int i, double depth) {
-    const double a = var->roughness_exp ? var->roughness_exp[i] : 0.0;
-    const double n = depth_roughness(var->dist_rough[i], a, depth);
-    if (var->ov_mann_exp) var->ov_mann_exp[i] = n;
+    const double a = var->ov->roughness_exp ? var->ov->roughness_exp[i] : 0.0;
+    const double n = depth_roughness(var->ov->dist_rough[i], a, depth);
+    if (var->ov->ov_mann_exp) var->ov->ov_mann_exp[i] = n;
     return n;
 }
 
@@ -653,27 +654,27 @@ double outlet_discharge(main_var_struct* var, int o, double hd) {
 // Recomputes ov_mann_exp from `depth` when some cell has a depth exponent.
 void refresh_roughness(main_var_struct* var, const ade_state& st, const double* depth) {
     if (st.rough_exp_any)
-        compute_overland_roughness(0, var->num_cells, var->dist_rough, depth, var->roughness_exp,
-                                   var->ov_mann_exp);
+        compute_overland_roughness(0, var->num_cells, var->ov->dist_rough, depth,
+                                   var->ov->roughness_exp, var->ov->ov_mann_exp);
 }
 
 // Per-run set-up of the scheme state (first call of a run) and sizing of the work space.
 void prepare_state(main_var_struct* var, ade_state& st, double dt) {
-    if (!st.ready || var->ov_route_calls == 0) {
+    if (!st.ready || var->ov->ov_route_calls == 0) {
         st.stab_factor = 1.0;
         st.stab_factor_count = 0;
         st.dtt_last = dt;
         st.loopbreak = 0;
         st.substeps = 0;
         st.rough_exp_any = false;
-        if (var->roughness_exp)
+        if (var->ov->roughness_exp)
             for (int i = 1; i <= var->num_cells; ++i)
-                if (var->roughness_exp[i] != 0.0) st.rough_exp_any = true;
+                if (var->ov->roughness_exp[i] != 0.0) st.rough_exp_any = true;
         st.ready = true;
     }
     const size_t parts = static_cast<size_t>(block_count(var->num_cells)) * kPartWidth;
     if (st.partial.size() < parts) st.partial.assign(parts, 0.0);
-    const size_t lakes = static_cast<size_t>(std::max(var->num_oland_lakes, 0)) + 1;
+    const size_t lakes = static_cast<size_t>(std::max(var->ov->num_oland_lakes, 0)) + 1;
     if (var->overland_lake_map && st.oland_lake_dv.size() < lakes) {
         st.oland_lake_dv.assign(lakes, 0.0);
         st.oland_room.assign(lakes, 0.0);
@@ -691,28 +692,28 @@ double fatal() {
 // run; a smaller negative depth is reported, set to 0 and booked as water created.
 bool entry_check(main_var_struct* var) {
     const int n = var->num_cells;
-    const double* h = var->h;
+    const double* h = var->ov->h;
     int first = n + 1;
 #pragma omp parallel for schedule(static) reduction(min : first) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i)
         if (std::isnan(h[i]) || h[i] < 0.0) first = std::min(first, i);
     const double dx2 = var->gridsize * var->gridsize;
     for (int i = first; i <= n; ++i) {
-        if (std::isnan(var->h[i])) {
+        if (std::isnan(var->ov->h[i])) {
             std::printf(overland_msg::kAdeEntryNaN, static_cast<long>(i));
             std::fputs(overland_msg::kAdeProgramStopped, stdout);
             fatal();
             return false;
         }
-        if (var->h[i] < 0.0) {
+        if (var->ov->h[i] < 0.0) {
             std::printf(overland_msg::kAdeEntryNegative, static_cast<long>(i));
-            if (var->h[i] < -1e-5) {
+            if (var->ov->h[i] < -1e-5) {
                 std::fputs(overland_msg::kAdeProgramStopped, stdout);
                 fatal();
                 return false;
             }
-            var->ov_cleanup_error -= var->h[i] * dx2;
-            var->h[i] = 0.0;
+            var->ov->ov_cleanup_error -= var->ov->h[i] * dx2;
+            var->ov->h[i] = 0.0;
         }
     }
     return true;
@@ -721,10 +722,10 @@ bool entry_check(main_var_struct* var) {
 // Copies of the non-lake cells' depths and the zeroing of the face volumes: at the start of
 // the step (hold_ov := h) and at a restart (h := hold_ov).
 void save_or_restore(const ov_view& v, main_var_struct* var, bool restore) {
-    double* h = var->h;
-    double* hold = var->hold_ov;
-    double* vx = var->volx;
-    double* vy = var->voly;
+    double* h = var->ov->h;
+    double* hold = var->ov->hold_ov;
+    double* vx = var->ov->volx;
+    double* vy = var->ov->voly;
     const int n = v.n;
     const bool plain = v.plain;
 #pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
@@ -769,10 +770,10 @@ void sweep_order(int toggle, int order[2]) {
 }
 
 double* dir_q(main_var_struct* var, int dir) {
-    return dir == OV_DIR_X ? var->qx : var->qy;
+    return dir == OV_DIR_X ? var->ov->qx : var->ov->qy;
 }
 double* dir_vol(main_var_struct* var, int dir) {
-    return dir == OV_DIR_X ? var->volx : var->voly;
+    return dir == OV_DIR_X ? var->ov->volx : var->ov->voly;
 }
 
 // ADE (overtype 2): stability-controlled sub-steps, restarted from the step's start with half
@@ -782,15 +783,15 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     double s = dt;
     int big_cell = 0;
     // The opening choice needs the discharges of two earlier steps.
-    if (var->ov_route_calls > 1) {
+    if (var->ov->ov_route_calls > 1) {
         if (dt - st.dtt_last > 0.001) s = st.dtt_last;
         double* part = st.partial.data();
         const check_result cy = dispatch(v, OV_DIR_Y, [&](auto P, auto D) {
-            return check_pass<decltype(P)::value, decltype(D)::value>(v, var->qy, s, var->h,
+            return check_pass<decltype(P)::value, decltype(D)::value>(v, var->ov->qy, s, var->ov->h,
                                                                       st.stab_factor, part);
         });
         const check_result cx = dispatch(v, OV_DIR_X, [&](auto P, auto D) {
-            return check_pass<decltype(P)::value, decltype(D)::value>(v, var->qx, s, var->h,
+            return check_pass<decltype(P)::value, decltype(D)::value>(v, var->ov->qx, s, var->ov->h,
                                                                       st.stab_factor, part);
         });
         for (int k = cy.nan_count + cx.nan_count; k > 0; --k)
@@ -813,7 +814,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     }
 
     int order[2];
-    sweep_order(var->ov_alternate, order);
+    sweep_order(var->ov->ov_alternate, order);
     save_or_restore(v, var, false);
     double* part = st.partial.data();
     // The discharges can be computed in the sweep that moves the depths, except where all of
@@ -840,7 +841,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
         if (restart) save_or_restore(v, var, true);
         tot = step_totals{};
         const int o = v.outlet;
-        double hold_outlet = o > 0 ? var->h[o] : 0.0;
+        double hold_outlet = o > 0 ? var->ov->h[o] : 0.0;
         const bool drains = !v.chan && o > 0 && !head_cell(v, o);
         double remaining = dt;
         bool failed = false;
@@ -861,7 +862,8 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                 const int dir = order[k];
                 double* q = dir_q(var, dir);
                 // Only the depth changes of the last pass survive the step.
-                pass_args a{var->h, (remaining <= 0.0 && k == 1) ? var->dh : nullptr, q, s};
+                pass_args a{var->ov->h, (remaining <= 0.0 && k == 1) ? var->ov->dh.get() : nullptr,
+                            q, s};
                 a.vol = dir_vol(var, dir);
                 a.hold_outlet = hold_outlet;
                 a.stab = st.stab_factor;
@@ -871,9 +873,9 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                         return ade_pass<decltype(P)::value, decltype(D)::value, true>(v, a, part);
                     });
                 } else {
-                    refresh_roughness(var, st, var->h);
+                    refresh_roughness(var, st, var->ov->h);
                     dispatch(v, dir, [&](auto P, auto D) {
-                        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, var->h, q,
+                        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, var->ov->h, q,
                                                                                    nullptr);
                     });
                     book_channel_lakes(var, v, dir, q, s);
@@ -891,14 +893,14 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                 }
                 st.loopbreak = std::max(st.loopbreak, ps.status);
                 tot.add(ps);
-                if (o > 0) hold_outlet = var->h[o];
+                if (o > 0) hold_outlet = var->ov->h[o];
             }
             if (failed) break;
             if (drains) {
-                double& ho = var->h[o];
+                double& ho = var->ov->h[o];
                 const double qo = outlet_discharge(var, o, ho);
                 const double drop = qo * s / v.dx2;
-                var->dh[o] = drop;
+                var->ov->dh[o] = drop;
                 if (drop <= ho) {
                     ho -= drop;
                     tot.outvol += qo * s;
@@ -912,15 +914,15 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
         restart = true;
     }
     if (v.olake)
-        for (int L = 1; L <= var->num_oland_lakes; ++L)
-            var->oland_lakes[L].step_dvol += st.oland_lake_dv[static_cast<size_t>(L)];
+        for (int L = 1; L <= var->ov->num_oland_lakes; ++L)
+            var->ov->oland_lakes[L].step_dvol += st.oland_lake_dv[static_cast<size_t>(L)];
     return true;
 }
 
 // ADE-PC (overtype 3): the whole step at once, a predictor and a corrector per direction.
 void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, step_totals& tot) {
     int order[2];
-    sweep_order(var->ov_alternate, order);
+    sweep_order(var->ov->ov_alternate, order);
     const int o = v.outlet;
     const bool outlet_on = !v.chan && o > 0;
     const double f_o = outlet_on && v.bl_area ? open_share(v, o) : 1.0;
@@ -933,29 +935,30 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
     for (int k = 0; k < 2; ++k) {
         const int dir = order[k];
         double* q = dir_q(var, dir);
-        pass_args a{var->h, var->dh, q, dt};
-        a.hd = var->hdummy;
-        a.hpred = var->hdummy;
-        a.qsave = var->qdummy;
+        pass_args a{var->ov->h, var->ov->dh, q, dt};
+        a.hd = var->ov->hdummy;
+        a.hpred = var->ov->hdummy;
+        a.qsave = var->ov->qdummy;
         if (fused) {
             dispatch(v, dir, [&](auto P, auto D) {
                 pc_predict<decltype(P)::value, decltype(D)::value, true>(v, a, part);
             });
         } else {
-            refresh_roughness(var, st, var->h);
+            refresh_roughness(var, st, var->ov->h);
             dispatch(v, dir, [&](auto P, auto D) {
-                flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, var->h, q, nullptr);
+                flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, var->ov->h, q,
+                                                                           nullptr);
             });
             dispatch(v, dir, [&](auto P, auto D) {
                 pc_predict<decltype(P)::value, decltype(D)::value, false>(v, a, part);
             });
         }
         if (outlet_on) {
-            const double qo = outlet_discharge(var, o, var->hdummy[o]);
+            const double qo = outlet_discharge(var, o, var->ov->hdummy[o]);
             if (!head_cell(v, o)) {
                 const double drop = 0.5 * qo * dt / v.dx2 / f_o;
-                var->hdummy[o] -= drop;
-                var->dh[o] = drop;
+                var->ov->hdummy[o] -= drop;
+                var->ov->dh[o] = drop;
             }
         }
         if (fused) {
@@ -963,10 +966,10 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
                 return pc_correct<decltype(P)::value, decltype(D)::value, true>(v, a, part);
             }));
         } else {
-            refresh_roughness(var, st, var->hdummy);
+            refresh_roughness(var, st, var->ov->hdummy);
             dispatch(v, dir, [&](auto P, auto D) {
-                flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, var->hdummy, q,
-                                                                          var->qdummy);
+                flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, var->ov->hdummy, q,
+                                                                          var->ov->qdummy);
             });
             book_channel_lakes(var, v, dir, q, dt);
             book_overland_lakes_ade(v, dir, q, dt, st.oland_room, st.oland_lake_dv);
@@ -975,10 +978,10 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
             }));
         }
         if (outlet_on && !head_cell(v, o)) {
-            double& ho = var->h[o];
+            double& ho = var->ov->h[o];
             const double qo = outlet_discharge(var, o, ho);
             const double drop = 0.5 * qo * dt / v.dx2 / f_o;
-            var->dh[o] = drop;
+            var->ov->dh[o] = drop;
             if (drop <= ho) {
                 ho -= drop;
                 tot.outvol += 0.5 * qo * dt;
@@ -992,12 +995,12 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
         for (int i = 1; i <= v.n; ++i) {
             const int L = v.olake[i];
             if (L <= 0) continue;
-            double& dv = var->oland_lakes[L].step_dvol;
+            double& dv = var->ov->oland_lakes[L].step_dvol;
             const int r = v.right[i], l = v.left[i], a = v.above[i], b = v.below[i];
-            if (r != 0 && v.olake[r] == 0) dv -= var->qx[i] * dt;
-            if (l != 0 && v.olake[l] == 0) dv += var->qx[l] * dt;
-            if (a != 0 && v.olake[a] == 0) dv += var->qy[a] * dt;
-            if (b != 0 && v.olake[b] == 0) dv -= var->qy[i] * dt;
+            if (r != 0 && v.olake[r] == 0) dv -= var->ov->qx[i] * dt;
+            if (l != 0 && v.olake[l] == 0) dv += var->ov->qx[l] * dt;
+            if (a != 0 && v.olake[a] == 0) dv += var->ov->qy[a] * dt;
+            if (b != 0 && v.olake[b] == 0) dv -= var->ov->qy[i] * dt;
         }
     }
 }
@@ -1005,29 +1008,30 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
 } // namespace
 
 void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q) {
-    const ov_view v = make_view(var, var->ov_mann_exp);
+    const ov_view v = make_view(var, var->ov->ov_mann_exp);
     dispatch(v, dir, [&](auto P, auto D) {
         flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, depth, q, nullptr);
     });
 }
 
 double route_overland_ADEPC(main_var_struct* var, double dt) {
-    if (!var->ov_ade) var->ov_ade = new ade_state;
-    ade_state& st = *var->ov_ade;
+    if (!var->ov->ov_ade) var->ov->ov_ade = std::make_unique<ade_state>();
+    ade_state& st = *var->ov->ov_ade;
     prepare_state(var, st, dt);
     const double min_dt = 0.001 * var->gridsize / 100.0;
     if (!entry_check(var)) return -1.0;
 
-    const ov_view v = make_view(var, st.rough_exp_any ? var->ov_mann_exp : var->dist_rough);
+    const ov_view v = make_view(var, st.rough_exp_any ? var->ov->ov_mann_exp : var->ov->dist_rough);
     if (v.olake)
-        olake_room(v.n, v.olake, v.elev, v.dx, var->num_oland_lakes, v.olk, st.oland_room.data());
+        olake_room(v.n, v.olake, v.elev, v.dx, var->ov->num_oland_lakes, v.olk,
+                   st.oland_room.data());
     step_totals tot;
     if (var->overtype == 3) {
         adepc_step(var, st, v, dt, tot);
     } else if (!ade_step(var, st, v, dt, min_dt, tot)) {
         return fatal();
     }
-    var->ov_cleanup_error += tot.cleanup;
+    var->ov->ov_cleanup_error += tot.cleanup;
     if (var->lowspot_file_given) lowspot_q(var, dt, &tot.lost, &tot.gained);
     var->tot_ov_head_bound_out_vol += tot.lost;
     var->tot_ov_head_bound_in_vol += tot.gained;

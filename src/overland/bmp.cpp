@@ -14,6 +14,7 @@
 #include "input/mapping_table.h"
 #include "overland/boundary.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -186,9 +187,9 @@ void Read_BMPs(main_var_struct* var) {
     const int n = var->num_cells;
     const int ncon = var->num_contaminants;
     const bool sediment = var->sed_flags.soil_erosion != 0;
-    delete var->BMP;
-    var->BMP = new BMP_struct;
-    BMP_struct& b = *var->BMP;
+    var->ov->BMP.reset();
+    var->ov->BMP = std::make_unique<BMP_struct>();
+    BMP_struct& b = *var->ov->BMP;
     l_alloc(&b.type, n, "bmp type");
     l_alloc(&b.GNUM, n, "bmp GNUM");
     l_alloc(&b.GNUM_num, n, "bmp GNUM_num");
@@ -300,15 +301,15 @@ double bmp_evaporation_rate(const main_var_struct* var) {
 }
 
 bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
-    BMP_struct& b = *var->BMP;
+    BMP_struct& b = *var->ov->BMP;
     bmp_balance r;
     const int c = b.GNUM[k];
     const double cell_area = var->gridsize * var->gridsize;
     const double area = b.area[k];
     const double sx = var->sox ? var->sox[c] : 0.0;
     const double sy = var->soy ? var->soy[c] : 0.0;
-    const double n = var->dist_rough[c];
-    double& h = var->h[c];
+    const double n = var->ov->dist_rough[c];
+    double& h = var->ov->h[c];
     double& vol = b.vol[k];
 
     r.v_in = bmp_flow(b.inflow_type[k], b.inflow_var[k], h, h * cell_area, dt, sx, sy, n);
@@ -339,7 +340,7 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
 
     h -= (r.v_in - r.v_out) / cell_area;
     if (h < 0.0) {
-        var->ov_cleanup_error -= h * cell_area;
+        var->ov->ov_cleanup_error -= h * cell_area;
         h = 0.0;
     }
 
@@ -359,28 +360,28 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
 
 void bmp_clock_follow(main_var_struct* var) {
     if (!var->ov_bmp) return;
-    var->bmp_next_time = var->ov_next_time;
-    var->bmp_last_time = var->ov_last_time;
+    var->ov->bmp_next_time = var->ov->clock.next;
+    var->ov->bmp_last_time = var->ov->clock.last;
 }
 
 void bmp_clock_start(main_var_struct* var) {
     if (!var->ov_bmp) return;
     bmp_clock_follow(var);
-    var->bmp_dt = var->ov_dt;
-    var->bmp_dt_days = var->ov_dt_days;
+    var->ov->bmp_dt = var->ov->clock.dt;
+    var->ov->bmp_dt_days = var->ov->clock.dt_days;
 }
 
 void bmp_event_start(main_var_struct* var) {
     if (!var->ov_bmp) return;
-    if (var->BMP != nullptr) var->BMP->clear_event_totals(var->num_contaminants);
+    if (var->ov->BMP != nullptr) var->ov->BMP->clear_event_totals(var->num_contaminants);
     bmp_clock_follow(var);
 }
 
 void mainloop_ov_BMP(main_var_struct* var) {
-    if (!(std::fabs(var->bmp_next_time - var->now) < var->time_tol)) return;
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
-    if (var->ov_bmp && var->BMP) {
-        BMP_struct& b = *var->BMP;
+    if (!(std::fabs(var->ov->bmp_next_time - var->now) < var->time_tol)) return;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
+    if (var->ov_bmp && var->ov->BMP) {
+        BMP_struct& b = *var->ov->BMP;
         b.released = 0;
         const double evap = bmp_evaporation_rate(var);
         const double cell_area = var->gridsize * var->gridsize;
@@ -403,6 +404,6 @@ void mainloop_ov_BMP(main_var_struct* var) {
         b.step_vol_in = 0.0;
         b.step_vol_out = 0.0;
     }
-    var->bmp_last_time = var->now;
-    var->bmp_next_time = var->now + var->bmp_dt_days;
+    var->ov->bmp_last_time = var->now;
+    var->ov->bmp_next_time = var->now + var->ov->bmp_dt_days;
 }

@@ -18,6 +18,7 @@
 #include "input/timeseries.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 #include "overland/pumps.h"
 #include "overland/surface.h"
 
@@ -99,7 +100,7 @@ struct cell_store {
     // Water-surface elevation, m.
     double level(int c) const {
         const int L = lake(c);
-        return L ? var->chan->lake_elev[L] : var->h[c] + var->elev[c];
+        return L ? var->chan->lake_elev[L] : var->ov->h[c] + var->elev[c];
     }
     // Takes up to d (m over the cell) out of the cell; returns the depth taken.
     double give(int c, double d) const {
@@ -110,8 +111,8 @@ struct cell_store {
             var->chan->lake_out_dv[L] += v;
             return v / dx2;
         }
-        d = std::min(d, std::max(var->h[c], 0.0));
-        var->h[c] -= d;
+        d = std::min(d, std::max(var->ov->h[c], 0.0));
+        var->ov->h[c] -= d;
         return d;
     }
     void receive(int c, double d) const {
@@ -120,7 +121,7 @@ struct cell_store {
             var->chan->lake_volume[L] += d * dx2;
             var->chan->lake_in_dv[L] += d * dx2;
         } else {
-            var->h[c] += d;
+            var->ov->h[c] += d;
         }
     }
 };
@@ -150,7 +151,7 @@ void sides(const main_var_struct* var, int c, int nb[4]) {
 }
 
 bool receiver(const main_var_struct* var, int nb) {
-    return nb != 0 && var->boundary_type[nb] == OV_BOUND_RATING_RECEIVER;
+    return nb != 0 && var->ov->boundary_type[nb] == OV_BOUND_RATING_RECEIVER;
 }
 
 // Code 1: outflow at normal depth across the watershed edge.
@@ -159,9 +160,9 @@ void normal_depth(const cell_store& s, int c, double dt, double dx, bound_sums& 
     const int m = (var->rightcon[c] == 0) + (var->leftcon[c] == 0) + (var->abovecon[c] == 0) +
                   (var->belowcon[c] == 0);
     if (m == 0) return;
-    const double n = var->ov_mann_exp ? var->ov_mann_exp[c] : var->dist_rough[c];
+    const double n = var->ov->ov_mann_exp ? var->ov->ov_mann_exp[c] : var->ov->dist_rough[c];
     // A negative slope in the table drains nothing rather than turning the depth into NaN.
-    const double root_slope = std::sqrt(std::max(var->boundary_temp[c], 0.0));
+    const double root_slope = std::sqrt(std::max(var->ov->boundary_temp[c], 0.0));
     const int L = s.lake(c);
     if (L) {
         const double y = var->chan->lake_elev[L] - var->elev[c];
@@ -172,7 +173,7 @@ void normal_depth(const cell_store& s, int c, double dt, double dx, bound_sums& 
         var->chan->lake_volume[L] -= v;
         return;
     }
-    double& h = var->h[c];
+    double& h = var->ov->h[c];
     if (!(h > 0.0)) return;
     const double q = root_slope * std::pow(h, kManningPower) * dx / n;
     const double d = q * dt / s.dx2;
@@ -190,19 +191,19 @@ void normal_depth(const cell_store& s, int c, double dt, double dx, bound_sums& 
 // Codes 2 and 3: the depth set from a stage.
 void fixed_stage(const cell_store& s, int c, bound_sums& b) {
     main_var_struct* var = s.var;
-    const double y = std::max(var->boundary_temp[c] - var->elev[c], 0.0);
-    const double v = (y - var->h[c]) * s.dx2;
+    const double y = std::max(var->ov->boundary_temp[c] - var->elev[c], 0.0);
+    const double v = (y - var->ov->h[c]) * s.dx2;
     if (v >= 0.0)
         b.head_in += v;
     else
         b.head_out -= v;
-    var->h[c] = y;
+    var->ov->h[c] = y;
 }
 
 // Codes 4 and 5: a given discharge into (positive) or out of the cell.
 void given_discharge(const cell_store& s, int c, double dt, double factor, bound_sums& b) {
     main_var_struct* var = s.var;
-    const double d = var->boundary_temp[c] * dt / s.dx2 * factor;
+    const double d = var->ov->boundary_temp[c] * dt / s.dx2 * factor;
     const int L = s.lake(c);
     if (L) {
         double v = d * s.dx2;
@@ -218,13 +219,13 @@ void given_discharge(const cell_store& s, int c, double dt, double factor, bound
         }
         return;
     }
-    double& h = var->h[c];
+    double& h = var->ov->h[c];
     if (d >= -kTiny) {
         h += d;
         b.q_in += d * s.dx2;
         if (h < 0.0) {
             // A withdrawal within round-off of zero from a dry cell.
-            var->ov_cleanup_error -= h * s.dx2;
+            var->ov->ov_cleanup_error -= h * s.dx2;
             h = 0.0;
         }
     } else if (std::fabs(d) <= h) {
@@ -243,8 +244,8 @@ void rating_exchange(const cell_store& s, int c, double dt) {
     main_var_struct* var = s.var;
     int local_dir[5];
     double local_head[5];
-    int* dir = var->face_dir ? var->face_dir : local_dir;
-    double* head = var->face_head ? var->face_head : local_head;
+    int* dir = var->ov->face_dir ? var->ov->face_dir : local_dir;
+    double* head = var->ov->face_head ? var->ov->face_head : local_head;
     int nb[4];
     sides(var, c, nb);
     const double z = s.level(c);
@@ -261,14 +262,14 @@ void rating_exchange(const cell_store& s, int c, double dt) {
     for (int k = 0; k < 4; ++k) {
         if (dir[k + 1] != -1) continue;
         const double dh = std::fabs(head[k + 1]);
-        double d = std::min(rating_depth(var->ov_hydr_elements, c, dh, dt, s.dx2), dh);
+        double d = std::min(rating_depth(var->ov->ov_hydr_elements.get(), c, dh, dt, s.dx2), dh);
         d = s.give(nb[k], d);
         s.receive(c, d);
     }
     for (int k = 0; k < 4; ++k) {
         if (dir[k + 1] != 1) continue;
         const double dh = head[k + 1];
-        double d = std::min(rating_depth(var->ov_hydr_elements, c, dh, dt, s.dx2), dh);
+        double d = std::min(rating_depth(var->ov->ov_hydr_elements.get(), c, dh, dt, s.dx2), dh);
         d = s.give(c, d);
         s.receive(nb[k], d);
     }
@@ -278,14 +279,14 @@ void rating_exchange(const cell_store& s, int c, double dt) {
 void rating_outflow(const cell_store& s, int c, double dt) {
     main_var_struct* var = s.var;
     const int L = s.lake(c);
-    double y = L ? var->chan->lake_elev[L] - var->elev[c] : var->h[c];
+    double y = L ? var->chan->lake_elev[L] - var->elev[c] : var->ov->h[c];
     if (!(y > kTiny)) return;
     int nb[4];
     sides(var, c, nb);
     for (int k = 0; k < 4; ++k) {
         if (!receiver(var, nb[k])) continue;
-        if (!L) y = var->h[c];
-        const double d = s.give(c, rating_depth(var->ov_hydr_elements, c, y, dt, s.dx2));
+        if (!L) y = var->ov->h[c];
+        const double d = s.give(c, rating_depth(var->ov->ov_hydr_elements.get(), c, y, dt, s.dx2));
         s.receive(nb[k], d);
     }
 }
@@ -323,17 +324,16 @@ int ReadOvHydroStructMasterTable(const std::string& file, ov_hydr_element** reco
 void Read_OV_Boundary(main_var_struct* var) {
     if (!var->ov_boundary) return;
     const int n = var->num_cells;
-    d_free(&var->boundary_temp);
-    d_free(&var->boundary_val);
-    i_free(&var->boundary_type);
-    i_free(&var->face_dir);
-    d_free(&var->face_head);
-    delete[] var->ov_hydr_elements;
-    var->ov_hydr_elements = nullptr;
-    d_alloc(&var->boundary_temp, n, "boundary_temp");
-    d_alloc(&var->boundary_val, n, "boundary_val");
-    l_alloc(&var->boundary_type, n, "boundary_type");
-    if (!var->boundary_temp || !var->boundary_val || !var->boundary_type) {
+    var->ov->boundary_temp.reset();
+    var->ov->boundary_val.reset();
+    var->ov->boundary_type.reset();
+    var->ov->face_dir.reset();
+    var->ov->face_head.reset();
+    var->ov->ov_hydr_elements.reset();
+    var->ov->boundary_temp.alloc(n, "boundary_temp");
+    var->ov->boundary_val.alloc(n, "boundary_val");
+    var->ov->boundary_type.alloc(n, "boundary_type");
+    if (!var->ov->boundary_temp || !var->ov->boundary_val || !var->ov->boundary_type) {
         raise_stop();
         return;
     }
@@ -346,23 +346,26 @@ void Read_OV_Boundary(main_var_struct* var) {
     if (table) {
         const int ok = ReadMasterTable(
             var->toolbox_mode, var->talf_input, var->talf_input_id, var->talf_input_file,
-            var->mapping_table_file, kOverlandBoundaryTable, var->boundary_temp, var->boundary_val,
-            nullptr, nullptr, nullptr, nullptr, nullptr, &var->north, &var->south, &var->east,
-            &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-            var->summary_fp, 0, nullptr);
+            var->mapping_table_file, kOverlandBoundaryTable, var->ov->boundary_temp,
+            var->ov->boundary_val, nullptr, nullptr, nullptr, nullptr, nullptr, &var->north,
+            &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
+            var->rows, var->cols, var->summary_fp, 0, nullptr);
         if (!ok || errptr.stop) return;
         bool rating = false;
         for (int c = 1; c <= n; ++c) {
-            var->boundary_type[c] = table_int_part(var->boundary_temp[c]);
-            rating = rating || var->boundary_type[c] == OV_BOUND_RATING_EXCHANGE ||
-                     var->boundary_type[c] == OV_BOUND_RATING_OUTFLOW;
+            var->ov->boundary_type[c] = table_int_part(var->ov->boundary_temp[c]);
+            rating = rating || var->ov->boundary_type[c] == OV_BOUND_RATING_EXCHANGE ||
+                     var->ov->boundary_type[c] == OV_BOUND_RATING_OUTFLOW;
         }
         if (rating) {
-            l_alloc(&var->face_dir, 4, "face_dir");
-            d_alloc(&var->face_head, 4, "face_head");
-            if (!ReadOvHydroStructMasterTable(var->mapping_table_file, &var->ov_hydr_elements,
-                                              var->boundary_type, var->boundary_val, n))
-                return;
+            var->ov->face_dir.alloc(4, "face_dir");
+            var->ov->face_head.alloc(4, "face_head");
+            ov_hydr_element* records = nullptr;
+            const int read =
+                ReadOvHydroStructMasterTable(var->mapping_table_file, &records,
+                                             var->ov->boundary_type, var->ov->boundary_val, n);
+            var->ov->ov_hydr_elements.reset(records);
+            if (!read) return;
         }
     }
     if (var->xy_ov_boundary) {
@@ -370,9 +373,9 @@ void Read_OV_Boundary(main_var_struct* var) {
         if (xy.do_ov()) {
             if (!xy.check_ov_cells(n)) return;
             for (int p = 0; p < xy.num_ov; ++p)
-                var->boundary_type[xy.ovpts[p].cell] = OV_BOUND_XY_SERIES;
+                var->ov->boundary_type[xy.ovpts[p].cell] = OV_BOUND_XY_SERIES;
         }
-        xy.InitOvInterpBdy(var->boundary_type, n, var->cell_x, var->cell_y);
+        xy.InitOvInterpBdy(var->ov->boundary_type, n, var->cell_x, var->cell_y);
     }
 }
 
@@ -408,15 +411,15 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
         xy_input& xy = var->options.xy_input;
         if (xy.do_ov()) {
             if (var->xy_ov_stage_interp == 1)
-                xy.put_ovtsstage(var->h, var->elev, dx, b.head_in, b.head_out, now);
+                xy.put_ovtsstage(var->ov->h, var->elev, dx, b.head_in, b.head_out, now);
             else
-                xy.put_ovts(var->h, dx, b.head_in, b.head_out, now);
+                xy.put_ovts(var->ov->h, dx, b.head_in, b.head_out, now);
         }
     }
     refresh_overland_roughness(var);
 
     for (int c = 1; c <= var->num_cells; ++c) {
-        switch (var->boundary_type[c]) {
+        switch (var->ov->boundary_type[c]) {
         case OV_BOUND_NORMAL_DEPTH:
             normal_depth(s, c, dt, dx, b);
             break;
@@ -468,15 +471,15 @@ void ov_boundary_event_start(main_var_struct* var) {
 }
 
 void mainloop_ov_boundary(main_var_struct* var) {
-    if (!(std::fabs(var->ov_next_time - var->now) < var->time_tol)) return;
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    if (!(std::fabs(var->ov->clock.next - var->now) < var->time_tol)) return;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
     const double dx = var->gridsize;
-    if (var->ov_boundary && var->boundary_type) {
+    if (var->ov_boundary && var->ov->boundary_type) {
         const int stop_before = errptr.stop;
-        SetOverlandBoundaryValues(var->num_cells, var->boundary_val, var->boundary_type,
-                                  var->boundary_temp, var->now);
+        SetOverlandBoundaryValues(var->num_cells, var->ov->boundary_val, var->ov->boundary_type,
+                                  var->ov->boundary_temp, var->now);
         if (!stop_before && errptr.stop) return;
         DoOverlandBoundaryConditions(var, dt, dx, var->now);
     }
-    if (var->options.ov_pump) pmOverlandPumping(var->h, dt, var->now, dx);
+    if (var->options.ov_pump) pmOverlandPumping(var->ov->h, dt, var->now, dx);
 }

@@ -18,6 +18,7 @@
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 
 using input_util::format;
 
@@ -64,14 +65,16 @@ weir_side classify(const main_var_struct* var, int c) {
         s.kind = store::channel_lake;
         s.lake = var->chan->lake_mask[c];
         s.z = var->chan->lake_elev[s.lake];
-    } else if (var->overland_lake_map && var->oland_lake_new && var->oland_lake_new[c] >= 1) {
+    } else if (var->overland_lake_map && var->ov->oland_lake_new &&
+               var->ov->oland_lake_new[c] >= 1) {
         s.kind = store::overland_lake;
-        s.lake = var->oland_lake_new[c];
-        s.z = var->oland_lakes[s.lake].wse;
+        s.lake = var->ov->oland_lake_new[c];
+        s.z = var->ov->oland_lakes[s.lake].wse;
     } else {
-        if (var->ov_boundary && var->boundary_type && ov_is_head_boundary(var->boundary_type[c]))
+        if (var->ov_boundary && var->ov->boundary_type &&
+            ov_is_head_boundary(var->ov->boundary_type[c]))
             s.kind = store::head_boundary;
-        s.z = var->elev[c] + var->h[c];
+        s.z = var->elev[c] + var->ov->h[c];
     }
     return s;
 }
@@ -97,10 +100,10 @@ void apply(main_var_struct* var, const weir_side& s, double v, int sign, double 
            double& gained) {
     switch (s.kind) {
     case store::cell:
-        var->h[s.c] += sign * v / dx2;
-        if (var->h[s.c] < 0.0) {
-            var->ov_cleanup_error -= var->h[s.c] * dx2;
-            var->h[s.c] = 0.0;
+        var->ov->h[s.c] += sign * v / dx2;
+        if (var->ov->h[s.c] < 0.0) {
+            var->ov->ov_cleanup_error -= var->ov->h[s.c] * dx2;
+            var->ov->h[s.c] = 0.0;
         }
         break;
     case store::head_boundary:
@@ -111,7 +114,7 @@ void apply(main_var_struct* var, const weir_side& s, double v, int sign, double 
             gained += v;
         break;
     case store::overland_lake:
-        var->oland_lakes[s.lake].step_dvol += sign * v;
+        var->ov->oland_lakes[s.lake].step_dvol += sign * v;
         break;
     case store::channel_lake:
         var->chan->lake_volume[s.lake] += sign * v;
@@ -166,7 +169,7 @@ bool check_lowspot(main_var_struct* var, ls& spot) {
         input_util::stop_run(format(overland_msg::kSpotDirection, R, C, var->lowspot_file));
         return false;
     }
-    if (n == 0 || var->dike_mask[n] == 0) {
+    if (n == 0 || var->ov->dike_mask[n] == 0) {
         input_util::stop_run(format(overland_msg::kDikeNotAdjacent, R, C));
         return false;
     }
@@ -185,7 +188,7 @@ bool check_lowspot(main_var_struct* var, ls& spot) {
         m = var->leftcon[n];
         break;
     }
-    if (m == 0 || var->dike_mask[m] == 0) {
+    if (m == 0 || var->ov->dike_mask[m] == 0) {
         input_util::stop_run(format(overland_msg::kSpotNotOnDike, side->name, R, C));
         return false;
     }
@@ -201,7 +204,7 @@ bool check_lowspot(main_var_struct* var, ls& spot) {
             crest + format(overland_msg::kSpotBelowOtherCell, var->elev[m], side->dike_line));
         return false;
     }
-    if ((var->dike_mask[m] & side->facing_bit) == 0) {
+    if ((var->ov->dike_mask[m] & side->facing_bit) == 0) {
         input_util::stop_run(
             format(overland_msg::kSpotAlongDike, R, C, side->name, side->along_line));
         return false;
@@ -268,15 +271,15 @@ void Read_Dikes(main_var_struct* var) {
         raise_stop();
         return;
     }
-    i_free(&var->dike_mask);
-    l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
+    var->ov->dike_mask.reset();
+    var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
         std::printf(overland_msg::kDikeReadingMap, var->dike_map_file);
     if (var->summary_fp)
         std::fprintf(var->summary_fp, overland_msg::kDikeReadingMap, var->dike_map_file);
     read_grass_map(map, var->dike_map_file, MAPREAD_CELL_IDS, &var->north, &var->south, &var->east,
                    &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr, nullptr,
-                   var->dike_mask, var->rows, var->cols, var->toolbox_mode);
+                   var->ov->dike_mask, var->rows, var->cols, var->toolbox_mode);
     map.close();
     if (errptr.stop || !var->lowspot_file_given) return;
 
@@ -286,8 +289,10 @@ void Read_Dikes(main_var_struct* var) {
         raise_stop();
         return;
     }
-    var->num_lowspots = 0;
-    read_lowspots(spots, var->lowspot_file, &var->num_lowspots, &var->lowspots);
+    var->ov->num_lowspots = 0;
+    ls* records = nullptr;
+    read_lowspots(spots, var->lowspot_file, &var->ov->num_lowspots, &records);
+    var->ov->lowspots.reset(records);
     spots.close();
 }
 
@@ -303,11 +308,11 @@ double submerged_weir_lookup(double h1, double h2) {
 }
 
 void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
-    if (var->lowspots == nullptr) return;
+    if (var->ov->lowspots == nullptr) return;
     const double dx = var->gridsize;
     const double dx2 = dx * dx;
-    for (int k = 1; k <= var->num_lowspots; ++k) {
-        ls& spot = var->lowspots[k];
+    for (int k = 1; k <= var->ov->num_lowspots; ++k) {
+        ls& spot = var->ov->lowspots[k];
         // The start-up checks refuse a low spot outside the grid; this pass never reads
         // beyond the mask whatever it is handed.
         if (spot.row < 1 || spot.row > var->rows || spot.col < 1 || spot.col > var->cols) continue;
@@ -318,7 +323,8 @@ void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
         const weir_side sb = classify(var, b);
         const double crest = spot.elev;
         if (!(std::fabs(sa.z - sb.z) > kLevelTol) || !(crest < sa.z || crest < sb.z)) continue;
-        if (var->low_spot_flow_cell) var->low_spot_flow_cell[a] = var->low_spot_flow_cell[b] = 1;
+        if (var->ov->low_spot_flow_cell)
+            var->ov->low_spot_flow_cell[a] = var->ov->low_spot_flow_cell[b] = 1;
 
         const weir_side& up = sa.z > sb.z ? sa : sb;
         const weir_side& down = sa.z > sb.z ? sb : sa;
@@ -330,7 +336,7 @@ void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
 
         double d = q * dt / dx2;
         if (up.kind == store::cell)
-            d = std::min({d, h1, std::max(var->h[up.c], 0.0)}); // never below the crest
+            d = std::min({d, h1, std::max(var->ov->h[up.c], 0.0)}); // never below the crest
         else if (up.kind == store::channel_lake)
             d = std::min(d, std::max(var->chan->lake_volume[up.lake], 0.0) / dx2);
         const double v = d * dx2;
@@ -341,9 +347,9 @@ void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
 
 void main_check_lowspots(main_var_struct* var) {
     if (!(var->dike_map && var->lowspot_file_given)) return;
-    i_free(&var->low_spot_flow_cell);
-    l_alloc(&var->low_spot_flow_cell, var->num_cells + 1, "low_spot_flow_cell");
-    if (var->lowspots == nullptr) return;
-    for (int k = 1; k <= var->num_lowspots; ++k)
-        if (!check_lowspot(var, var->lowspots[k])) return;
+    var->ov->low_spot_flow_cell.reset();
+    var->ov->low_spot_flow_cell.alloc(var->num_cells + 1, "low_spot_flow_cell");
+    if (var->ov->lowspots == nullptr) return;
+    for (int k = 1; k <= var->ov->num_lowspots; ++k)
+        if (!check_lowspot(var, var->ov->lowspots[k])) return;
 }

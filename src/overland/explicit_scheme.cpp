@@ -11,6 +11,7 @@
 #include "overland/ov_threads.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 #include "overland/wetlands.h"
 
 namespace {
@@ -476,7 +477,7 @@ void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* var
             in[L] += w;
         } else if (vol[L] < -w) {
             inc = 0.0;
-            (dir == DIR_X ? var->qx : var->qy)[j] = 0.0;
+            (dir == DIR_X ? var->ov->qx : var->ov->qy)[j] = 0.0;
         } else {
             vol[L] += w;
             out[L] -= w;
@@ -522,24 +523,24 @@ xview make_view(main_var_struct* var, int form) {
     v.left = var->leftcon;
     v.above = var->abovecon;
     v.elev = var->elev;
-    v.ret = var->retent_dep;
-    v.rough = var->dist_rough;
+    v.ret = var->ov->retent_dep;
+    v.rough = var->ov->dist_rough;
     v.sox = var->sox;
     v.soy = var->soy;
-    if (var->dike_map && var->dike_mask) v.dike = var->dike_mask;
-    if (var->wetlands && var->wetland_mask && var->wetland_props) {
-        v.wmask = var->wetland_mask;
-        v.wprops = var->wetland_props;
+    if (var->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
+    if (var->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
+        v.wmask = var->ov->wetland_mask;
+        v.wprops = var->ov->wetland_props.get();
     }
     if (form == FORM_B) {
-        v.olake = var->oland_lake_new;
-        v.olk = var->oland_lakes;
+        v.olake = var->ov->oland_lake_new;
+        v.olk = var->ov->oland_lakes.get();
     }
     if (form == FORM_C) {
         v.clake = var->chan->lake_mask;
         v.clake_elev = var->chan->lake_elev;
     }
-    if (var->ov_boundary && var->boundary_type) v.btype = var->boundary_type;
+    if (var->ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
     v.outlet = var->outlet_cell;
     v.chan = var->chan_explic != 0;
     v.form = form;
@@ -561,7 +562,7 @@ void prepare(explicit_state& st, const main_var_struct* var, int form, const xvi
             if (a->size() < lakes) a->assign(lakes, 0.0);
     }
     if (form == FORM_B) {
-        const size_t lakes = static_cast<size_t>(var->num_oland_lakes) + 1;
+        const size_t lakes = static_cast<size_t>(var->ov->num_oland_lakes) + 1;
         if (st.lake_room.size() < lakes) st.lake_room.assign(lakes, 0.0);
     }
     st.head_cells.clear();
@@ -607,10 +608,10 @@ double clamp_negative(const xview& v, explicit_state& st, double* h) {
 void adaptive(main_var_struct* var, explicit_state& st, const xview& v, double dt, double& dt_cur,
               head_sums& hs) {
     const int n = v.n;
-    double* h = var->h;
-    double* dh = var->dh;
-    double* qx = var->qx;
-    double* qy = var->qy;
+    double* h = var->ov->h;
+    double* dh = var->ov->dh;
+    double* qx = var->ov->qx;
+    double* qy = var->ov->qy;
     const double* hcopy = st.h_old.data();
     const bool par = n >= kOvParallelCells;
     const bool quiet = v.quiet;
@@ -690,22 +691,22 @@ void adaptive(main_var_struct* var, explicit_state& st, const xview& v, double d
 // the depths the first sweep left.
 void overland_lake_pass(main_var_struct* var, explicit_state& st, const xview& v, double dt,
                         head_sums& hs) {
-    double* h = var->h;
-    double* dh = var->dh;
+    double* h = var->ov->h;
+    double* dh = var->ov->dh;
     for (int i = 1; i <= v.n; ++i)
         dh[i] = 0.0;
     hs.clear();
-    olake_room(v.n, v.olake, v.elev, v.dx, var->num_oland_lakes, v.olk, st.lake_room.data());
+    olake_room(v.n, v.olake, v.elev, v.dx, var->ov->num_oland_lakes, v.olk, st.lake_room.data());
     for (int dir : {DIR_X, DIR_Y}) {
         double* own = (dir == DIR_X ? st.own_x : st.own_y).data();
         double* nb = (dir == DIR_X ? st.nb_x : st.nb_y).data();
-        sweep_faces(v, h, dir, dt, dt, false, dir == DIR_X ? var->qx : var->qy, own, nb);
+        sweep_faces(v, h, dir, dt, dt, false, dir == DIR_X ? var->ov->qx : var->ov->qy, own, nb);
         pass_sweeps ps;
         ps.dir[ps.count++] = dir;
         bool any_scaled = false;
         test_pass(v, st, ps, h, dt, dt, false, false, any_scaled);
-        if (any_scaled) scale_losses(v, st, ps, var->qx, var->qy);
-        book_overland_lakes(v, st, dir, dir == DIR_X ? var->qx : var->qy);
+        if (any_scaled) scale_losses(v, st, ps, var->ov->qx, var->ov->qy);
+        book_overland_lakes(v, st, dir, dir == DIR_X ? var->ov->qx : var->ov->qy);
         apply_changes(v, st, ps, dt, h, hs);
     }
     st.cell_passes += v.n;
@@ -714,14 +715,14 @@ void overland_lake_pass(main_var_struct* var, explicit_state& st, const xview& v
 } // namespace
 
 double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
-    if (!var->ov_explicit) var->ov_explicit = new explicit_state;
-    explicit_state& st = *var->ov_explicit;
+    if (!var->ov->ov_explicit) var->ov->ov_explicit = std::make_unique<explicit_state>();
+    explicit_state& st = *var->ov->ov_explicit;
     const int n = var->num_cells;
     const bool clakes = var->chan->lakes_present && var->chan->num_lakes > 0 &&
                         var->chan->lake_mask && var->chan->lake_elev && var->chan->lake_volume &&
                         var->chan->lake_in_dv && var->chan->lake_out_dv;
-    const bool olakes =
-        var->overland_lake_map && var->num_oland_lakes > 0 && var->oland_lake_new && var->oland_lakes;
+    const bool olakes = var->overland_lake_map && var->ov->num_oland_lakes > 0 &&
+                        var->ov->oland_lake_new && var->ov->oland_lakes;
     const int form = clakes ? FORM_C : olakes ? FORM_B : FORM_A;
     const xview v = make_view(var, form);
     prepare(st, var, form, v);
@@ -740,9 +741,9 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
             st.was_stepped = 0;
         }
     }
-    double* h = var->h;
-    double* qx = var->qx;
-    double* qy = var->qy;
+    double* h = var->ov->h;
+    double* qx = var->ov->qx;
+    double* qy = var->ov->qy;
     double* hcopy = st.h_old.data();
 #pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
     for (int i = 1; i <= n; ++i) {
@@ -767,7 +768,7 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
         adaptive(var, st, v, dt, dt_cur, hs);
 
     // Call end.
-    var->ov_cleanup_error += clamp_negative(v, st, h);
+    var->ov->ov_cleanup_error += clamp_negative(v, st, h);
     if (var->lowspot_file_given) lowspot_q(var, dt, &hs.lost, &hs.gained);
     var->tot_ov_head_bound_out_vol += hs.lost;
     var->tot_ov_head_bound_in_vol += hs.gained;
@@ -776,7 +777,7 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
     const bool head_outlet = o > 0 && v.btype && ov_is_head_boundary(v.btype[o]);
     if (!v.chan && o > 0 && !head_outlet && h[o] > 0.0) {
         const double Q =
-            std::sqrt(var->outslope) * std::pow(h[o], kOutletExp) * v.dx / var->dist_rough[o];
+            std::sqrt(var->outslope) * std::pow(h[o], kOutletExp) * v.dx / var->ov->dist_rough[o];
         const double vol = std::min(Q * dt, h[o] * v.dx2);
         h[o] -= vol / v.dx2;
         if (h[o] < 0.0) h[o] = 0.0;

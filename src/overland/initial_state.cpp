@@ -10,6 +10,7 @@
 #include "input/grass_map.h"
 #include "input/input_util.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ void read_cell_map(main_var_struct* var, gFILE& map, const char* name, double* o
 
 void copy_depths(main_var_struct* var) {
     for (int i = 1; i <= var->num_cells; ++i) {
-        var->h_old[i] = var->h[i];
-        var->hold_ov[i] = var->h[i];
+        var->ov->h_old[i] = var->ov->h[i];
+        var->ov->hold_ov[i] = var->ov->h[i];
     }
 }
 
@@ -42,7 +43,7 @@ void copy_depths(main_var_struct* var) {
 void ReadOVHotstart(main_var_struct* var) {
     const int n = var->num_cells;
     const dunveloptions& o = var->options;
-    var->ov_route_calls = 0;
+    var->ov->ov_route_calls = 0;
 
     if (o.init_swe_depth > 0) {
         if (o.init_swe_depth == 1) {
@@ -62,7 +63,7 @@ void ReadOVHotstart(main_var_struct* var) {
 
     if (o.ov_init_depth == 1) {
         startup_line(var, input_util::format(overland_msg::kHotstartMap, o.ov_init_depth_file));
-        read_cell_map(var, var->ov_init_depth_fp, o.ov_init_depth_file, var->h);
+        read_cell_map(var, var->ov_init_depth_fp, o.ov_init_depth_file, var->ov->h);
         if (errptr.stop) return;
         copy_depths(var);
     }
@@ -71,13 +72,13 @@ void ReadOVHotstart(main_var_struct* var) {
     if (o.init_elev_head == 1) {
         const double level = o.init_elev_head_value;
         for (int i = 1; i <= n; ++i)
-            if (var->elev[i] < level) var->h[i] = level - var->elev[i];
+            if (var->elev[i] < level) var->ov->h[i] = level - var->elev[i];
         copy_depths(var);
     }
 
     if (var->long_term) {
         for (int i = 1; i <= n; ++i) {
-            if (var->h[i] > 1e-16) var->wet_period = 1;
+            if (var->ov->h[i] > 1e-16) var->wet_period = 1;
             if (var->snowdepth && var->snowdepth[i] > 1e-16) var->snow_present = 1;
         }
     }
@@ -85,13 +86,13 @@ void ReadOVHotstart(main_var_struct* var) {
 
 void compute_OV_VOLSTART(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
-    const int* olake = var->overland_lake_map ? var->oland_lake_mask : nullptr;
+    const int* olake = var->overland_lake_map ? var->ov->oland_lake_mask.get() : nullptr;
     const int* clake = !olake && var->chan->lakes_present ? var->chan->lake_mask.get() : nullptr;
     double vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (olake && olake[i] != 0) continue;
         if (clake && clake[i] != 0) continue;
-        vol += var->h[i] * area;
+        vol += var->ov->h[i] * area;
     }
     var->run_init_surface_vol = vol;
 }

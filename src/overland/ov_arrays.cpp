@@ -2,30 +2,31 @@
 
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 
 using cell_alloc::mat;
 using cell_alloc::vec;
 
 void alloc_overland_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    vec(var->h, n, "h");
-    if (var->flood_grid) vec(var->h_max_flood, n, "h_max_flood");
-    vec(var->h_old, n, "h_old");
-    vec(var->hold_ov, n, "hold_ov");
+    var->ov->h.alloc_once(n, "h");
+    if (var->flood_grid) var->ov->h_max_flood.alloc_once(n, "h_max_flood");
+    var->ov->h_old.alloc_once(n, "h_old");
+    var->ov->hold_ov.alloc_once(n, "hold_ov");
     vec(var->h_dep, n, "h_dep");
     vec(var->ri, n, "ri");
-    vec(var->dh, n, "dh");
+    var->ov->dh.alloc_once(n, "dh");
     vec(var->sox, n, "sox");
     vec(var->soy, n, "soy");
     vec(var->sox2, n, "sox2");
     vec(var->soy2, n, "soy2");
-    vec(var->qx, n, "qx");
-    vec(var->qy, n, "qy");
-    vec(var->volx, n, "volx");
-    vec(var->voly, n, "voly");
+    var->ov->qx.alloc_once(n, "qx");
+    var->ov->qy.alloc_once(n, "qy");
+    var->ov->volx.alloc_once(n, "volx");
+    var->ov->voly.alloc_once(n, "voly");
     if (var->discharge || var->chan_discharge) vec(var->qmap, n, "qmap");
-    vec(var->hdummy, n, "hdummy");
-    vec(var->qdummy, n, "qdummy");
+    var->ov->hdummy.alloc_once(n, "hdummy");
+    var->ov->qdummy.alloc_once(n, "qdummy");
 
     vec(var->belowcon, n, "belowcon");
     vec(var->rightcon, n, "rightcon");
@@ -33,22 +34,22 @@ void alloc_overland_arrays(main_var_struct* var) {
     vec(var->leftcon, n, "leftcon");
 
     if (var->ovr_flow_block) {
-        mat(var->ovr_flow_block_frac, n, 5, "ovr_flow_block_frac");
-        vec(var->ovr_flow_block_area_frac, n, "ovr_flow_block_area_frac");
+        var->ov->ovr_flow_block_frac.alloc_once(n, 5, "ovr_flow_block_frac");
+        var->ov->ovr_flow_block_area_frac.alloc_once(n, "ovr_flow_block_area_frac");
     }
     vec(var->yes_exfil, n, "yes_exfil");
 }
 
 void alloc_surface_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    vec(var->retent_dep, n, "retent_dep");
-    vec(var->dist_rough, n, "dist_rough");
-    vec(var->roughness_exp, n, "roughness_exp");
-    vec(var->ov_mann_exp, n, "ov_mann_exp");
+    var->ov->retent_dep.alloc_once(n, "retent_dep");
+    var->ov->dist_rough.alloc_once(n, "dist_rough");
+    var->ov->roughness_exp.alloc_once(n, "roughness_exp");
+    var->ov->ov_mann_exp.alloc_once(n, "ov_mann_exp");
 }
 
 void alloc_overland_lake_arrays(main_var_struct* var) {
     if (var->overland_lake_map != 1) return;
-    vec(var->oland_lake_mask, var->num_cells, "oland_lake_mask");
-    vec(var->oland_lake_new, var->num_cells, "oland_lake_new");
+    var->ov->oland_lake_mask.alloc_once(var->num_cells, "oland_lake_mask");
+    var->ov->oland_lake_new.alloc_once(var->num_cells, "oland_lake_new");
 }

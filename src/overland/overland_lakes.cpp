@@ -16,6 +16,7 @@
 #include "framework/text.h"
 #include "input/grass_map.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -176,18 +177,18 @@ void Read_Overland_Lakes(main_var_struct* var) {
         stop_run();
         return;
     }
-    if (!var->oland_lake_mask) l_alloc(&var->oland_lake_mask, n, "oland_lake_mask");
-    if (!var->oland_lake_new) l_alloc(&var->oland_lake_new, n, "oland_lake_new");
+    if (!var->ov->oland_lake_mask) var->ov->oland_lake_mask.alloc(n, "oland_lake_mask");
+    if (!var->ov->oland_lake_new) var->ov->oland_lake_new.alloc(n, "oland_lake_new");
     read_grass_map(map, var->overland_lake_map_file, MAPREAD_CELL_IDS, &var->north, &var->south,
                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr,
-                   nullptr, var->oland_lake_mask, var->rows, var->cols, var->toolbox_mode);
+                   nullptr, var->ov->oland_lake_mask, var->rows, var->cols, var->toolbox_mode);
     map.close();
     if (errptr.stop) return;
 
     int largest = 0;
     for (int i = 1; i <= n; ++i) {
-        var->oland_lake_new[i] = var->oland_lake_mask[i];
-        largest = std::max(largest, var->oland_lake_mask[i]);
+        var->ov->oland_lake_new[i] = var->ov->oland_lake_mask[i];
+        largest = std::max(largest, var->ov->oland_lake_mask[i]);
     }
     // A lake number sizes the lake records: one beyond the cell count can only be a typing
     // error, and would ask for a table far larger than the grid.
@@ -196,9 +197,9 @@ void Read_Overland_Lakes(main_var_struct* var) {
         stop_run();
         return;
     }
-    var->num_oland_lakes = largest;
-    delete[] var->oland_lakes;
-    var->oland_lakes = new lk[static_cast<size_t>(largest) + 1];
+    var->ov->num_oland_lakes = largest;
+    var->ov->oland_lakes.reset();
+    var->ov->oland_lakes = std::make_unique<lk[]>(static_cast<size_t>(largest) + 1);
 
     gFILE& file = var->overland_lake_file_fp;
     if (!file && !file.open(var->overland_lake_file, "r")) {
@@ -206,18 +207,19 @@ void Read_Overland_Lakes(main_var_struct* var) {
         stop_run();
         return;
     }
-    const int ok = read_lake_data(file, 1, largest, var->oland_lakes, var->overland_lake_file);
+    const int ok =
+        read_lake_data(file, 1, largest, var->ov->oland_lakes.get(), var->overland_lake_file);
     file.close();
     if (!ok) return;
 
     const double dx2 = var->gridsize * var->gridsize;
-    lk* lakes = var->oland_lakes;
+    lk* lakes = var->ov->oland_lakes.get();
     for (int k = 1; k <= largest; ++k) {
         lakes[k].cell_count = 0;
         lakes[k].volume = 0.0;
     }
     for (int i = 1; i <= n; ++i) {
-        const int k = var->oland_lake_mask[i];
+        const int k = var->ov->oland_lake_mask[i];
         if (k <= 0) continue;
         if (var->elev[i] > lakes[k].wse) {
             std::printf(overland_msg::kLakeCellAbove[0], k);
@@ -232,22 +234,22 @@ void Read_Overland_Lakes(main_var_struct* var) {
 }
 
 void mainloop_overland_lakes(main_var_struct* var) {
-    if (!var->overland_lake_map || !var->oland_lake_update || !var->oland_lakes) return;
-    if (!var->ov_olake_work) var->ov_olake_work = new olake_work;
-    const bool ok =
-        olake_extent(var->mask, var->gridsize, var->elev, var->h, var->abovecon, var->belowcon,
-                     var->leftcon, var->rightcon, var->num_oland_lakes, var->oland_lake_mask,
-                     var->oland_lake_new, var->oland_lakes, var->dike_map, var->dike_mask,
-                     &var->oland_lake_in_vol, &var->oland_lake_out_vol, var->num_cells, var->rows,
-                     var->cols, &var->ov_cleanup_error, var->ov_olake_work);
+    if (!var->overland_lake_map || !var->ov->oland_lake_update || !var->ov->oland_lakes) return;
+    if (!var->ov->ov_olake_work) var->ov->ov_olake_work = std::make_unique<olake_work>();
+    const bool ok = olake_extent(
+        var->mask, var->gridsize, var->elev, var->ov->h, var->abovecon, var->belowcon, var->leftcon,
+        var->rightcon, var->ov->num_oland_lakes, var->ov->oland_lake_mask, var->ov->oland_lake_new,
+        var->ov->oland_lakes.get(), var->dike_map, var->ov->dike_mask, &var->ov->oland_lake_in_vol,
+        &var->ov->oland_lake_out_vol, var->num_cells, var->rows, var->cols,
+        &var->ov->ov_cleanup_error, var->ov->ov_olake_work.get());
     if (!ok) return;
-    for (int k = 1; k <= var->num_oland_lakes; ++k)
-        var->oland_lakes[k].step_dvol = var->oland_lakes[k].step_rain = 0.0;
-    var->oland_lake_update = 0;
+    for (int k = 1; k <= var->ov->num_oland_lakes; ++k)
+        var->ov->oland_lakes[k].step_dvol = var->ov->oland_lakes[k].step_rain = 0.0;
+    var->ov->oland_lake_update = 0;
 }
 
 void ov_lakes_event_start(main_var_struct* var) {
-    var->oland_lake_update = 0;
+    var->ov->oland_lake_update = 0;
 }
 
 bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* abovecon, int* belowcon,

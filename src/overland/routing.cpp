@@ -13,6 +13,7 @@
 #include "overland/bmp.h"
 #include "overland/explicit_scheme.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "quality/erosion.h"
 
@@ -33,14 +34,14 @@ presence scan_cells(main_var_struct* var) {
     presence p;
     const int n = var->num_cells;
     if (var->snow_calibrate == 1) {
-        if (n >= 1) var->h[1] = 0.0;
+        if (n >= 1) var->ov->h[1] = 0.0;
         return p;
     }
-    const int* olake = var->overland_lake_map ? var->oland_lake_new : nullptr;
+    const int* olake = var->overland_lake_map ? var->ov->oland_lake_new.get() : nullptr;
     const int* clake = var->chan->lakes_present ? var->chan->lake_mask.get() : nullptr;
-    const double* h = var->h;
-    const double* qx = var->qx;
-    const double* qy = var->qy;
+    const double* h = var->ov->h;
+    const double* qx = var->ov->qx;
+    const double* qy = var->ov->qy;
     int water = 0, flow = 0, nan_cell = n + 1;
     // clang-format off
 #pragma omp parallel for schedule(static) if (n >= kOvParallelCells) \
@@ -76,9 +77,10 @@ void book_lake_exchange(main_var_struct* var) {
 
 // Snow-covered cells take the snow roughness, the others their own.
 void apply_snow_roughness(main_var_struct* var) {
-    if (!var->dist_rough_copy) return;
+    if (!var->ov->dist_rough_copy) return;
     for (int i = 1; i <= var->num_cells; ++i)
-        var->dist_rough[i] = var->snowdepth[i] > kTiny ? var->snow_manning_n : var->dist_rough_copy[i];
+        var->ov->dist_rough[i] =
+            var->snowdepth[i] > kTiny ? var->ov->snow_manning_n : var->ov->dist_rough_copy[i];
     refresh_overland_roughness(var);
 }
 
@@ -118,7 +120,8 @@ double routed_channel_volume(const main_var_struct* var) {
 // Event mode with channel routing: the run ends once the rain has stopped, the cells are dry
 // and the channel holds less than 0.0001 of the event's rain.
 void check_event_end(main_var_struct* var) {
-    if (var->long_term != 0 || var->ov_water_present != 0 || var->tpx_run != 0 || var->chan_explic != 1)
+    if (var->long_term != 0 || var->ov->ov_water_present != 0 || var->tpx_run != 0 ||
+        var->chan_explic != 1)
         return;
     var->final_chan_vol = routed_channel_volume(var);
     if (var->final_chan_vol < 0.0001 * var->rain_vol) {
@@ -137,22 +140,22 @@ void check_event_end(main_var_struct* var) {
 // event. After the last event there is none to jump to, and the clocks keep their step.
 void dry_period_jump(main_var_struct* var) {
     if (var->long_term != 1) return;
-    const bool bmp_active = var->ov_bmp && var->BMP && var->BMP->released;
+    const bool bmp_active = var->ov_bmp && var->ov->BMP && var->ov->BMP->released;
     if (var->gw_exfiltration || var->options.ov_pump || var->overbank_flow ||
-        var->superlink_to_ov_flag || bmp_active || var->ov_flow_present)
+        var->superlink_to_ov_flag || bmp_active || var->ov->ov_flow_present)
         return;
     const int next = var->event_num + 1;
     const int events = static_cast<int>(sizeof(var->event_start_julian) / sizeof(double));
     if (next < 1 || next > var->num_precip_events || next >= events) return;
 
     var->wet_period = 0;
-    var->ov_next_time = var->event_start_julian[next];
-    var->ov_last_time = var->ov_next_time - var->ov_dt_days;
+    var->ov->clock.next = var->event_start_julian[next];
+    var->ov->clock.last = var->ov->clock.next - var->ov->clock.dt_days;
     var->q_outlet = 0.0;
 
     // Water still soaking in keeps infiltration on an hourly clock.
     if ((var->inf_richards || var->gw_simulation || (var->inf_redist && var->redist_active)) &&
-        var->ov_water_present == 1) {
+        var->ov->ov_water_present == 1) {
         var->inf_next_time = var->et_next_time;
         var->inf_dt = var->et_dt;
         var->inf_dt_days = var->et_dt_days;
@@ -161,8 +164,8 @@ void dry_period_jump(main_var_struct* var) {
         var->sm_dt = var->inf_dt;
         var->sm_dt_days = var->inf_dt_days;
     } else {
-        var->inf_next_time = var->ov_next_time;
-        var->inf_last_time = var->ov_last_time;
+        var->inf_next_time = var->ov->clock.next;
+        var->inf_last_time = var->ov->clock.last;
     }
 
     if (var->gw_simulation) {
@@ -193,14 +196,14 @@ void dry_period_jump(main_var_struct* var) {
         var->ov_con_dt = var->inf_dt;
         var->ov_con_dt_days = var->inf_dt_days;
         if (var->chan_explic == 0)
-            var->ov_exit_next_time = var->ov_next_time;
+            var->ov_exit_next_time = var->ov->clock.next;
         else
-            var->ov_chan_src_next_time = var->ov_next_time;
+            var->ov_chan_src_next_time = var->ov->clock.next;
     }
 
     if (var->ov_bmp) {
-        var->bmp_next_time = var->ov_next_time;
-        var->bmp_last_time = var->ov_last_time;
+        var->ov->bmp_next_time = var->ov->clock.next;
+        var->ov->bmp_last_time = var->ov->clock.last;
     }
 }
 
@@ -208,8 +211,8 @@ void dry_period_jump(main_var_struct* var) {
 // with `nan_message` naming its cell, and the result is false.
 bool scan_presence(main_var_struct* var, const char* nan_message) {
     const presence p = scan_cells(var);
-    var->ov_water_present = p.water;
-    var->ov_flow_present = p.flow;
+    var->ov->ov_water_present = p.water;
+    var->ov->ov_flow_present = p.flow;
     if (p.nan_cell == 0) return true;
     std::printf(nan_message, p.nan_cell);
     errptr.code = ERR_STOP;
@@ -226,21 +229,21 @@ void FindMaxGridDepth(const double* depth, double* max_depth, int n) {
 }
 
 void mainloop_overland_routing(main_var_struct* var) {
-    if (!(std::fabs(var->ov_next_time - var->now) < var->time_tol)) return;
+    if (!(std::fabs(var->ov->clock.next - var->now) < var->time_tol)) return;
 
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
 
     if (var->long_term && var->snow_roughness == 1) apply_snow_roughness(var);
 
     if (!scan_presence(var, overland_msg::kNanBeforeRouting)) return;
     // Erosion works on the flow found before routing.
-    const bool was_flowing = var->ov_flow_present != 0;
+    const bool was_flowing = var->ov->ov_flow_present != 0;
 
     var->q_outlet = 0.0;
     var->lake_ov_exchange = 0;
     book_lake_exchange(var);
 
-    if (var->ov_water_present || var->ov_flow_present) {
+    if (var->ov->ov_water_present || var->ov->ov_flow_present) {
         const int stop_before = errptr.stop;
         double outvol =
             var->overtype == 1 ? route_overland_adtv_wetlands(var, dt) : route_overland_ADEPC(var, dt);
@@ -248,36 +251,37 @@ void mainloop_overland_routing(main_var_struct* var) {
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = var->num_cells;
         if (var->overtype == 2 && !var->chan->lakes_present && !var->overland_lake_map) {
-            double* qx = var->qx;
-            double* qy = var->qy;
-            const double* vx = var->volx;
-            const double* vy = var->voly;
+            double* qx = var->ov->qx;
+            double* qy = var->ov->qy;
+            const double* vx = var->ov->volx;
+            const double* vy = var->ov->voly;
 #pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
             for (int i = 1; i <= n; ++i) {
                 qx[i] = vx[i] / dt;
                 qy[i] = vy[i] / dt;
             }
         }
-        if (var->flood_grid && var->h_max_flood) FindMaxGridDepth(var->h, var->h_max_flood, n);
-        var->ov_alternate = var->ov_alternate == 1 ? 2 : 1;
+        if (var->flood_grid && var->ov->h_max_flood)
+            FindMaxGridDepth(var->ov->h, var->ov->h_max_flood, n);
+        var->ov->ov_alternate = var->ov->ov_alternate == 1 ? 2 : 1;
         if (var->chan_explic == 0) {
             var->discharge_vol_sum += outvol;
             var->tot_discharge_vol += outvol;
-            if (var->ov_con_trans) var->ov_exit_vol += outvol;
+            if (var->ov_con_trans) var->ov->ov_exit_vol += outvol;
             var->q_outlet = outvol / dt;
         } else {
             var->q_outlet = outvol;
         }
-        var->ov_route_calls += 1;
+        var->ov->ov_route_calls += 1;
     }
 
     if (was_flowing && var->sed_flags.soil_erosion && var->sed_scheme == 1) erode(var, dt);
 
-    if (var->overland_lake_map) var->oland_lake_update = 1;
+    if (var->overland_lake_map) var->ov->oland_lake_update = 1;
 
     book_lake_exchange(var);
-    var->ov_last_time = var->now;
-    var->ov_next_time = var->now + var->ov_dt_days;
+    var->ov->clock.last = var->now;
+    var->ov->clock.next = var->now + var->ov->clock.dt_days;
 
     if (var->raining == 0) {
         if (!scan_presence(var, overland_msg::kNanAfterRouting)) return;

@@ -12,6 +12,7 @@
 #include "input/mapping_table.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -63,19 +64,20 @@ double compute_overland_roughness(int /*first*/, int n, const double* rough, con
 }
 
 void refresh_overland_roughness(main_var_struct* var) {
-    if (!var->ov_mann_exp || !var->dist_rough) return;
+    if (!var->ov->ov_mann_exp || !var->ov->dist_rough) return;
     const int n = var->num_cells;
-    if (var->roughness_exp && var->h) {
-        compute_overland_roughness(0, n, var->dist_rough, var->h, var->roughness_exp, var->ov_mann_exp);
+    if (var->ov->roughness_exp && var->ov->h) {
+        compute_overland_roughness(0, n, var->ov->dist_rough, var->ov->h, var->ov->roughness_exp,
+                                   var->ov->ov_mann_exp);
         return;
     }
     for (int i = 1; i <= n; ++i)
-        var->ov_mann_exp[i] = var->dist_rough[i];
+        var->ov->ov_mann_exp[i] = var->ov->dist_rough[i];
 }
 
 void Read_Retention_Depth(main_var_struct* var) {
     const int n = var->num_cells;
-    double* ret = var->retent_dep;
+    double* ret = var->ov->retent_dep;
     if (var->reten_depth == 1) {
         if (var->reten_depth_fp) {
             startup_line(var, input_util::format(overland_msg::kRetentionMap, var->reten_depth_file));
@@ -108,31 +110,31 @@ void Read_Overland_Roughness(main_var_struct* var) {
             return;
         }
         for (int i = 1; i <= n; ++i) {
-            var->dist_rough[i] = var->manning_n;
-            var->roughness_exp[i] = 0.0;
+            var->ov->dist_rough[i] = var->manning_n;
+            var->ov->roughness_exp[i] = 0.0;
         }
         refresh_overland_roughness(var);
         return;
     }
     if (var->roughness_fp) {
         startup_line(var, input_util::format(overland_msg::kRoughnessMap, var->roughness_file));
-        read_cell_map(var, var->roughness_fp, var->roughness_file, var->dist_rough);
+        read_cell_map(var, var->roughness_fp, var->roughness_file, var->ov->dist_rough);
     } else {
         startup_line(var, overland_msg::kRoughnessTable);
         if (var->mapping_table && var->mtable_flags.roughness)
-            read_table(var, kTableRoughness, var->dist_rough);
+            read_table(var, kTableRoughness, var->ov->dist_rough);
         if (errptr.stop) return;
         if (var->mapping_table && var->mtable_flags.rough_exp) {
             startup_line(var, overland_msg::kRoughExpTable);
-            read_table(var, kTableRoughExp, var->roughness_exp);
+            read_table(var, kTableRoughExp, var->ov->roughness_exp);
         } else {
             for (int i = 1; i <= n; ++i)
-                var->roughness_exp[i] = 0.0;
+                var->ov->roughness_exp[i] = 0.0;
         }
     }
     if (errptr.stop) return;
     for (int i = 1; i <= n; ++i) {
-        if (var->dist_rough[i] <= 0.0) {
+        if (var->ov->dist_rough[i] <= 0.0) {
             startup_line(var, input_util::format(overland_msg::kZeroRoughness, i));
             stop_run();
             return;
@@ -144,12 +146,12 @@ void Read_Overland_Roughness(main_var_struct* var) {
 void Copy_Overland_Roughness_Values(main_var_struct* var) {
     if (var->snow_roughness != 1) return;
     if (var->snow_darcy_given != 1) {
-        var->snow_manning_n = var->options.snow_roughness;
-        d_free(&var->dist_rough_copy);
-        d_alloc(&var->dist_rough_copy, var->num_cells, "dist_rough_copy");
-        if (!var->dist_rough_copy) return;
+        var->ov->snow_manning_n = var->options.snow_roughness;
+        var->ov->dist_rough_copy.reset();
+        var->ov->dist_rough_copy.alloc(var->num_cells, "dist_rough_copy");
+        if (!var->ov->dist_rough_copy) return;
         for (int i = 1; i <= var->num_cells; ++i)
-            var->dist_rough_copy[i] = var->dist_rough[i];
+            var->ov->dist_rough_copy[i] = var->ov->dist_rough[i];
         return;
     }
     var->snow_roughness = 0;
@@ -160,25 +162,26 @@ void Copy_Overland_Roughness_Values(main_var_struct* var) {
 void Read_Ovr_Flow_Block(main_var_struct* var) {
     if (!var->ovr_flow_block || !var->mapping_table || !var->mtable_flags.ovr_flow_block) return;
     const int n = var->num_cells;
-    if (!var->ovr_flow_block_area_frac)
-        d_alloc(&var->ovr_flow_block_area_frac, n, "ovr_flow_block_area_frac");
-    if (!var->ovr_flow_block_frac) d2_alloc(n, 4, &var->ovr_flow_block_frac, "ovr_flow_block_frac");
+    if (!var->ov->ovr_flow_block_area_frac)
+        var->ov->ovr_flow_block_area_frac.alloc(n, "ovr_flow_block_area_frac");
+    if (!var->ov->ovr_flow_block_frac)
+        var->ov->ovr_flow_block_frac.alloc(n, 4, "ovr_flow_block_frac");
     double* side[4] = {};
     const char* names[4] = {"d1", "d2", "d3", "d4"};
     for (int k = 0; k < 4; ++k)
         d_alloc(&side[k], n, names[k]);
-    if (errptr.stop || !var->ovr_flow_block_area_frac || !var->ovr_flow_block_frac) {
+    if (errptr.stop || !var->ov->ovr_flow_block_area_frac || !var->ov->ovr_flow_block_frac) {
         for (double*& s : side)
             d_free(&s);
         return;
     }
     startup_line(var, overland_msg::kBlockageTable);
-    read_table(var, kTableFlowBlock, var->ovr_flow_block_area_frac, side[0], side[1], side[2],
+    read_table(var, kTableFlowBlock, var->ov->ovr_flow_block_area_frac, side[0], side[1], side[2],
                side[3]);
     if (!errptr.stop)
         for (int i = 1; i <= n; ++i)
             for (int k = 0; k < 4; ++k)
-                var->ovr_flow_block_frac[i][k + 1] = side[k][i];
+                var->ov->ovr_flow_block_frac[i][k + 1] = side[k][i];
     for (double*& s : side)
         d_free(&s);
 }

@@ -14,6 +14,7 @@
 #include "input/input_util.h"
 #include "input/mapping_table.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -184,18 +185,19 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
 
 void Read_Wetlands(main_var_struct* var) {
     if (!var->wetlands) return;
-    i_free(&var->wetland_mask);
-    l_alloc(&var->wetland_mask, var->num_cells, "wetland_mask");
-    if (!var->wetland_mask) return;
-    delete[] var->wetland_props;
-    var->wetland_props = nullptr;
-    if (!ReadWetlandsMasterTable(var->talf_input, var->talf_input_id, var->talf_input_file,
-                                 var->mapping_table_file, kTableWetlands, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, &var->num_wetland_ids,
-                                 &var->wetland_props, var->wetland_mask, &var->north, &var->south,
-                                 &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                                 var->rows, var->cols, var->summary_fp, var->toolbox_mode))
-        return;
+    var->ov->wetland_mask.reset();
+    var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
+    if (!var->ov->wetland_mask) return;
+    var->ov->wetland_props.reset();
+    wland* props = nullptr;
+    const bool read = ReadWetlandsMasterTable(
+        var->talf_input, var->talf_input_id, var->talf_input_file, var->mapping_table_file,
+        kTableWetlands, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        &var->ov->num_wetland_ids, &props, var->ov->wetland_mask, &var->north, &var->south,
+        &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+        var->summary_fp, var->toolbox_mode);
+    var->ov->wetland_props.reset(props);
+    if (!read) return;
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0)
         std::fputs(overland_msg::kWetlandsSimulating, stdout);
     if (var->summary_fp) std::fputs(overland_msg::kWetlandsSimulating, var->summary_fp);
@@ -205,15 +207,15 @@ void wetland_event_start(main_var_struct* var) {
     if (var->inf_richards || var->gw_simulation || var->ov_point_source || var->inf_redist) return;
     const bool depth_given = var->options.ov_init_depth || var->options.init_elev_head;
     const bool wetland_cells =
-        var->wetlands && var->wetland_mask != nullptr && var->wetland_props != nullptr;
-    const bool lower_ground = wetland_cells && !var->wetland_elev_lowered;
+        var->wetlands && var->ov->wetland_mask != nullptr && var->ov->wetland_props != nullptr;
+    const bool lower_ground = wetland_cells && !var->ov->wetland_elev_lowered;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (depth_given || !var->wetlands) var->dh[i] = 0.0;
-        if (!wetland_cells || var->wetland_mask[i] == 0) continue;
-        const wland& w = var->wetland_props[var->wetland_mask[i]];
-        var->h[i] = w.init_depth;
+        if (depth_given || !var->wetlands) var->ov->dh[i] = 0.0;
+        if (!wetland_cells || var->ov->wetland_mask[i] == 0) continue;
+        const wland& w = var->ov->wetland_props[var->ov->wetland_mask[i]];
+        var->ov->h[i] = w.init_depth;
         // The ground of a wetland is lowered once: at every later event it would sink again.
         if (lower_ground) var->elev[i] -= w.elev_drop;
     }
-    if (lower_ground) var->wetland_elev_lowered = 1;
+    if (lower_ground) var->ov->wetland_elev_lowered = 1;
 }

@@ -2,30 +2,31 @@
 
 #include "framework/process_clocks.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 
 void con_clocks_start(main_var_struct* var, double T) {
     if (!var->ov_con_trans) return;
-    ov_constituent_clocks_follow(var);
+    ov_constituent_clocks_follow(var, var->ov->clock);
     if (var->nutrients) {
-        var->kinetics_next_time = var->ov_next_time;
-        var->kinetics_last_time = var->ov_last_time;
+        var->kinetics_next_time = var->ov->clock.next;
+        var->kinetics_last_time = var->ov->clock.last;
         if (var->soil_con_trans) {
-            var->soil_interact_next_time = var->ov_next_time;
-            var->soil_interact_last_time = var->ov_last_time;
+            var->soil_interact_next_time = var->ov->clock.next;
+            var->soil_interact_last_time = var->ov->clock.last;
         }
     }
     if (var->ov_point_source) {
-        var->ov_con_next_time = T + var->ov_dt_days;
+        var->ov_con_next_time = T + var->ov->clock.dt_days;
         var->ov_con_last_time = T;
-        var->ov_last_time = T;
+        var->ov->clock.last = T;
         var->inf_last_time = T;
     }
     if (!var->chan_explic) {
-        var->ov_exit_next_time = var->ov_next_time;
-        var->ov_exit_last_time = var->ov_last_time;
+        var->ov_exit_next_time = var->ov->clock.next;
+        var->ov_exit_last_time = var->ov->clock.last;
     } else {
-        var->ov_chan_src_next_time = var->ov_next_time;
-        var->ov_chan_src_last_time = var->ov_last_time;
+        var->ov_chan_src_next_time = var->ov->clock.next;
+        var->ov_chan_src_last_time = var->ov->clock.last;
     }
     if (!var->soil_con_trans) {
         var->soil_con_next_time = var->inf_next_time;
@@ -39,7 +40,7 @@ void con_clocks_start(main_var_struct* var, double T) {
 void con_clocks_wait_for_event(main_var_struct* var, double T) {
     if (!var->ov_con_trans) return;
     var->ov_con_next_time = T;
-    var->ov_con_last_time = var->ov_last_time;
+    var->ov_con_last_time = var->ov->clock.last;
     var->inf_src_next_time = var->inf_next_time;
     var->precip_src_next_time = T;
     if (var->chan_explic)
@@ -53,13 +54,13 @@ void con_clocks_wait_for_event(main_var_struct* var, double T) {
 
 void con_clocks_jump(main_var_struct* var) {
     if (!var->ov_con_trans) return;
-    ov_constituent_clocks_follow(var);
+    ov_constituent_clocks_follow(var, var->ov->clock);
     if (var->chan_explic) {
-        var->ov_chan_src_next_time = var->ov_next_time;
-        var->ov_chan_src_last_time = var->ov_last_time;
+        var->ov_chan_src_next_time = var->ov->clock.next;
+        var->ov_chan_src_last_time = var->ov->clock.last;
     } else {
-        var->ov_exit_next_time = var->ov_next_time;
-        var->ov_exit_last_time = var->ov_last_time;
+        var->ov_exit_next_time = var->ov->clock.next;
+        var->ov_exit_last_time = var->ov->clock.last;
     }
     if (var->ov_con_next_time > var->inf_src_next_time)
         var->ov_con_next_time = var->inf_src_next_time;
@@ -67,11 +68,11 @@ void con_clocks_jump(main_var_struct* var) {
 
 void con_clocks_event_start(main_var_struct* var) {
     if (!var->ov_con_trans) return;
-    ov_constituent_clocks_follow(var);
-    var->ov_exit_next_time = var->ov_next_time;
-    var->ov_exit_last_time = var->ov_last_time;
+    ov_constituent_clocks_follow(var, var->ov->clock);
+    var->ov_exit_next_time = var->ov->clock.next;
+    var->ov_exit_last_time = var->ov->clock.last;
     if (var->nutrients) {
-        var->kinetics_next_time = var->soil_interact_next_time = var->ov_next_time;
-        var->kinetics_last_time = var->soil_interact_last_time = var->ov_last_time;
+        var->kinetics_next_time = var->soil_interact_next_time = var->ov->clock.next;
+        var->kinetics_last_time = var->soil_interact_last_time = var->ov->clock.last;
     }
 }

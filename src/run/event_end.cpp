@@ -10,6 +10,7 @@
 #include "framework/run_state.h"
 #include "output/mass_balance.h"
 #include "overland/bmp.h"
+#include "overland/overland_state.h"
 #include "quality/con_clocks.h"
 #include "run/run_messages.h"
 #include "run/tpx.h"
@@ -35,7 +36,7 @@ bool next_event_exists(const main_var_struct* var) {
 
 // No process runs between events, so the idle passes may skip to the next event.
 bool idle_between_events(const main_var_struct* var) {
-    const bool bmp_released = var->ov_bmp && var->BMP != nullptr && var->BMP->released;
+    const bool bmp_released = var->ov_bmp && var->ov->BMP != nullptr && var->ov->BMP->released;
     return !var->inf_richards && !var->gw_simulation && !var->inf_redist &&
            !var->chan->lake_active && !bmp_released;
 }
@@ -45,8 +46,8 @@ bool idle_between_events(const main_var_struct* var) {
 void jump_to_next_event(main_var_struct* var, bool after_flood) {
     if (var->ov_point_source || !idle_between_events(var) || !next_event_exists(var)) return;
     const double T = var->event_start_julian[var->event_num + 1];
-    var->ov_next_time = T;
-    var->ov_last_time = T - var->ov_dt_days;
+    var->ov->clock.next = T;
+    var->ov->clock.last = T - var->ov->clock.dt_days;
     chan_clock_wait_for_event(var, T, after_flood);
     con_clocks_wait_for_event(var, T);
     bmp_clock_follow(var);
@@ -75,7 +76,7 @@ void test_long_term_event(main_var_struct* var) {
         const double A = var->gridsize * var->gridsize;
         double volume = 0.0;
         for (int i = 1; i <= var->num_cells; ++i)
-            volume += var->h[i] * A;
+            volume += var->ov->h[i] * A;
         var->final_surface_vol = volume;
         // The last event goes on while its surface still holds much of its rain.
         if (var->rain_vol > 0.0 &&
@@ -126,8 +127,8 @@ void tpx_next_event(main_var_struct* var) {
     // Holds until the next clock step recomputes `now`; the process clocks keep the start.
     var->now = var->event_start_julian[var->event_num + 1] - var->dt_days;
     const double next = var->now + var->dt_days;
-    var->ov_next_time = next;
-    var->ov_last_time = var->now;
+    var->ov->clock.next = next;
+    var->ov->clock.last = var->now;
     infil_clock_jump(var, var->now, next);
     chan_clock_jump(var, var->now, next);
     con_clocks_jump(var);

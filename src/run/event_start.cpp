@@ -13,6 +13,7 @@
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "quality/con_clocks.h"
 #include "quality/con_event.h"
@@ -37,8 +38,8 @@ bool screen_lines(const main_var_struct* var) {
 
 // The overland clock is the run's base clock: every process clock restarts from it.
 void restart_overland_clock(main_var_struct* var) {
-    var->ov_last_time = var->now;
-    var->ov_next_time = var->now + var->ov_dt_days;
+    var->ov->clock.last = var->now;
+    var->ov->clock.next = var->now + var->ov->clock.dt_days;
 }
 
 // The event water balance starts from zero and from copies of the run totals.
@@ -63,7 +64,7 @@ void start_water_balance(main_var_struct* var) {
     var->event_start_stream_point_sink_vol = var->tot_stream_point_sink_vol;
     var->event_start_interception_vol = var->tot_interception_vol;
     var->event_start_canopy_sublimation_vol = var->tot_canopy_sublimation_vol;
-    var->event_start_ov_cleanup_error = var->ov_cleanup_error;
+    var->event_start_ov_cleanup_error = var->ov->ov_cleanup_error;
     var->first_rain_pending = 1;
     var->event_start_ov_vol = 0.0;
 }
@@ -76,12 +77,13 @@ void measure_initial_surface(main_var_struct* var) {
     const double A = cell_area(var);
     double volume = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
-        const int lake =
-            var->overland_lake_map && var->oland_lake_mask != nullptr ? var->oland_lake_mask[i] : 0;
-        if (lake > 0 && lake <= var->num_oland_lakes && var->oland_lakes != nullptr)
-            volume += (var->oland_lakes[lake].wse - var->elev[i]) * A;
+        const int lake = var->overland_lake_map && var->ov->oland_lake_mask != nullptr
+                             ? var->ov->oland_lake_mask[i]
+                             : 0;
+        if (lake > 0 && lake <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr)
+            volume += (var->ov->oland_lakes[lake].wse - var->elev[i]) * A;
         else
-            volume += var->h[i] * A;
+            volume += var->ov->h[i] * A;
     }
     var->init_ov_vol = volume;
     if (var->init_ov_vol > 1e-6) {

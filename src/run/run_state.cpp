@@ -8,11 +8,10 @@
 #include "input/elevseries.h"
 #include "input/timeseries.h"
 #include "output/q8.h"
-#include "overland/ade.h"
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/dikes.h"
-#include "overland/explicit_scheme.h"
+#include "overland/overland_state.h"
 #include "overland/overland_lakes.h"
 #include "overland/pumps.h"
 #include "overland/wetlands.h"
@@ -46,7 +45,8 @@ void delete_analyzer_list(analyzer*& head) {
 
 } // namespace
 
-main_var_struct::main_var_struct() : chan(std::make_unique<channel_state>()) {
+main_var_struct::main_var_struct()
+    : chan(std::make_unique<channel_state>()), ov(std::make_unique<overland_state>()) {
     // Diagnostic names of the per-constituent totals, reported with a bad index.
     OV_MASS_INIT.set_name("OV_MASS_INIT");
     OV_MASS_FINAL.set_name("OV_MASS_FINAL");
@@ -130,20 +130,12 @@ main_var_struct::~main_var_struct() {
     d_free(&infdep);
     d_free(&infdep_all);
     d_free(&infdep2);
-    d_free(&h);
-    d_free(&h_old);
-    d_free(&hold_ov);
     d_free(&fav);
     d_free(&sm_inf_depth);
     d_free(&sm_bottom_loss);
     i_free(&soiltype);
     d_free(&ri);
     d_free(&ri_eff);
-    i_free(&dike_mask);
-    i_free(&low_spot_flow_cell);
-    delete_records(lowspots);
-    i_free(&wetland_mask);
-    delete_records(wetland_props);
     i_free(&iter_pond_1);
     i_free(&iter_n);
     i_free(&no_wat_prof);
@@ -177,34 +169,18 @@ main_var_struct::~main_var_struct() {
     d_free(&rh_gridded);
     d_free(&pres_gridded);
     d_free(&vel_gridded);
-    d_free(&dh);
     d_free(&elev);
     d_free(&sox);
     d_free(&soy);
     d_free(&sox2);
     d_free(&soy2);
-    d_free(&qx);
-    d_free(&qy);
-    d_free(&volx);
-    d_free(&voly);
     d_free(&qmap);
     d_free(&icep_stor);
     d_free(&icep_coef);
     d_free(&icep_dep);
-    d_free(&retent_dep);
-    d_free(&dist_rough);
-    d_free(&roughness_exp);
-    d_free(&dist_rough_copy);
-    d_free(&ov_mann_exp);
     i_free(&snow_no_infil_cell);
     i_free(&lake_num);
-    d_free(&hdummy);
-    d_free(&qdummy);
-    delete_record(ov_ade);
-    delete_record(ov_explicit);
     d2_free(&Temp_Daily_Avg);
-    d_free(&ovr_flow_block_area_frac);
-    d2_free(&ovr_flow_block_frac);
     // Constituents
     d_free(&cell_conc_num);
     d_free(&q_cell_point);
@@ -498,10 +474,6 @@ main_var_struct::~main_var_struct() {
     d_free(&S2);
     d_free(&snow_melt_to_ov);
     // Overland lakes
-    i_free(&oland_lake_mask);
-    i_free(&oland_lake_new);
-    delete_records(oland_lakes);
-    delete_record(ov_olake_work);
     // Output switches and the option records
     d_free(&h_dep);
     // Card file names
@@ -622,15 +594,7 @@ main_var_struct::~main_var_struct() {
     d_free(&upslope_area);
     d2_free(&gst_cgw_weight);
     d_free(&disch);
-    d_free(&boundary_temp);
-    d_free(&boundary_val);
-    i_free(&boundary_type);
-    i_free(&face_dir);
-    d_free(&face_head);
-    delete_records(ov_hydr_elements);
-    delete_record(BMP);
     d_free(&area_redux);
-    d_free(&h_max_flood);
     // Soil table
     // Cell numbering, owned records, run flags and permafrost
     i2_free(&mask);

@@ -1,5 +1,6 @@
 #include "channel/channel_state.h"
 #include "framework/clock.h"
+#include "overland/overland_state.h"
 #include "run/time_step_setup.h"
 
 #include <cmath>
@@ -77,24 +78,24 @@ bool set_start(main_var_struct* var) {
 
 // The overland clock, the run's base clock: the other process clocks start from it.
 void set_overland_clock(main_var_struct* var, double T) {
-    var->ov_dt = var->job.timestep;
-    var->ov_dt_days = days(var->ov_dt);
+    var->ov->clock.dt = var->job.timestep;
+    var->ov->clock.dt_days = days(var->ov->clock.dt);
     if (!dry_start(var)) {
-        var->ov_last_time = T - var->ov_dt_days;
-        var->ov_next_time = T;
+        var->ov->clock.last = T - var->ov->clock.dt_days;
+        var->ov->clock.next = T;
     } else if (!var->start_date_given) {
-        var->ov_last_time = event_start(var, 1) - var->ov_dt_days;
-        var->ov_next_time = event_start(var, 1);
+        var->ov->clock.last = event_start(var, 1) - var->ov->clock.dt_days;
+        var->ov->clock.next = event_start(var, 1);
     } else {
         // One overland step after the event start, unlike the case without a start date.
-        var->ov_last_time = first_event(var);
-        var->ov_next_time = first_event(var) + var->ov_dt_days;
+        var->ov->clock.last = first_event(var);
+        var->ov->clock.next = first_event(var) + var->ov->clock.dt_days;
     }
     // The nutrient object's copy of this clock comes with the nutrient model, which this build
     // refuses at start-up.
     if (var->tpx_event_num_given) {
-        var->ov_next_time = T;
-        var->ov_last_time = T - var->ov_dt_days;
+        var->ov->clock.next = T;
+        var->ov->clock.last = T - var->ov->clock.dt_days;
     }
 }
 
@@ -114,7 +115,7 @@ void set_rain(main_var_struct* var, double T) {
         return;
     }
     var->rain_period = 1;
-    var->nrpds = static_cast<int>(var->rain_duration * 60.0 / var->ov_dt);
+    var->nrpds = static_cast<int>(var->rain_duration * 60.0 / var->ov->clock.dt);
     var->event_num = 1;
     var->rain_status = 1;
     var->event_running = 1;
@@ -187,7 +188,7 @@ void main_time_step_setup(main_var_struct* var) {
         return;
     }
     if (var->precip_unif && var->nrpds < 1) {
-        std::printf(run_msg::kRainShorterThanStep, var->rain_duration, var->ov_dt);
+        std::printf(run_msg::kRainShorterThanStep, var->rain_duration, var->ov->clock.dt);
         raise_stop();
         return;
     }
@@ -219,7 +220,7 @@ int main_check_process_steps(main_var_struct* var) {
     };
     const bool lake_step = var->chan_explic == 1 && var->chan->clock.dt != dt;
     const process_step steps[] = {
-        {true, "TIMESTEP", var->ov_dt},
+        {true, "TIMESTEP", var->ov->clock.dt},
         {var->long_term != 0, "LONG_TERM", kHour},
         {var->sacramento != 0, "SACRAMENTO", kHour},
         {var->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},

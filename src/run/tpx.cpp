@@ -9,6 +9,7 @@
 #include "framework/run_state.h"
 #include "input/grass_map.h"
 #include "output/grid_writers.h"
+#include "overland/overland_state.h"
 #include "run/run_messages.h"
 
 namespace {
@@ -18,15 +19,24 @@ constexpr double kCmPerHourPerMetrePerSecond = 360000.0;
 
 enum exchange_map { kMoisture = 0, kRoughness = 1, kKsat = 2, kPorosity = 3 };
 
+// Allocates an exchange map's target array when the run has none.
+void alloc_exchange_target(main_var_struct* var, double*& target) {
+    if (target == nullptr) d_alloc(&target, var->num_cells, "exchange map");
+}
+void alloc_exchange_target(main_var_struct* var, fixed_array_1d<double>& target) {
+    target.alloc_once(var->num_cells, "exchange map");
+}
+
 // Reads one exchange map of doubles by cell into `target` (allocated when the run has none).
 // False after the printed open failure.
-bool read_exchange_map(main_var_struct* var, const std::string& file, double*& target,
+template <class Target>
+bool read_exchange_map(main_var_struct* var, const std::string& file, Target& target,
                        const char* fail_format) {
     if (!var->exchange_map_fp.open(file, "r")) {
         std::printf(fail_format, file.c_str());
         return false;
     }
-    if (target == nullptr) d_alloc(&target, var->num_cells, "exchange map");
+    alloc_exchange_target(var, target);
     // Read by cell whatever mode the last reader left in grid_read_type: a grid-mode read
     // would write the values over the mask.
     read_grass_map(var->exchange_map_fp, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east,
@@ -75,8 +85,9 @@ bool write_maps_for_bruk(main_var_struct* var) {
     if (var->moist_to_bruk == 1 && !write_exchange_map(var, var->moist_to_bruk_file, var->infdep_all,
                                                      run_msg::kExchangeWriteFail[kMoisture]))
         return false;
-    if (var->rough_to_bruk == 1 && !write_exchange_map(var, var->rough_to_bruk_file, var->dist_rough,
-                                                     run_msg::kExchangeWriteFail[kRoughness]))
+    if (var->rough_to_bruk == 1 &&
+        !write_exchange_map(var, var->rough_to_bruk_file, var->ov->dist_rough,
+                            run_msg::kExchangeWriteFail[kRoughness]))
         return false;
     if (var->ksat_to_bruk == 1) {
         for (int i = 1; i <= n; ++i)
@@ -108,11 +119,11 @@ bool read_maps_from_bruk(main_var_struct* var) {
         }
     }
     if (var->rough_from_bruk == 1) {
-        if (!read_exchange_map(var, var->rough_from_bruk_file, var->dist_rough,
+        if (!read_exchange_map(var, var->rough_from_bruk_file, var->ov->dist_rough,
                                run_msg::kExchangeReadFailEvent[kRoughness]))
             return false;
         for (int i = 1; i <= n; ++i)
-            if (var->dist_rough[i] <= 0.0) var->dist_rough[i] = 0.04;
+            if (var->ov->dist_rough[i] <= 0.0) var->ov->dist_rough[i] = 0.04;
     }
     if (var->ksat_from_bruk == 1) {
         if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map,
@@ -142,7 +153,7 @@ void main_tpx_init(main_var_struct* var) {
         return;
     }
     if (var->rough_from_bruk == 1 &&
-        !read_exchange_map(var, var->rough_from_bruk_file, var->dist_rough,
+        !read_exchange_map(var, var->rough_from_bruk_file, var->ov->dist_rough,
                            run_msg::kExchangeReadFailStart[kRoughness])) {
         raise_stop();
         return;

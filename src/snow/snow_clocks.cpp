@@ -1,6 +1,7 @@
 #include "snow/snow_clocks.h"
 
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ void snow_clocks_start(main_var_struct* var, double T) {
     var->snow_dt_days = kHourDays;
     var->snow_last_time = T;
     var->snow_next_time = T + kHourDays - var->dt_days;
-    var->snow_to_ov_dt = var->ov_dt;
-    var->snow_to_ov_dt_days = var->ov_dt_days;
+    var->snow_to_ov_dt = var->ov->clock.dt;
+    var->snow_to_ov_dt_days = var->ov->clock.dt_days;
     var->snow_to_ov_next_time = T;
     var->snow_to_ov_last_time = T - kHourDays;
 }

@@ -5,6 +5,7 @@
 #include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 #include "snow/permafrost_links.h"
 #include "soil/soil_messages.h"
 
@@ -13,9 +14,9 @@ infil_cells infil_cells_of(const main_var_struct* var) {
     c.lakes_present = var->chan->lakes_present;
     c.lake_mask = var->chan->lake_mask;
     c.overland_lake_map = var->overland_lake_map;
-    c.oland_lake_new = var->oland_lake_new;
+    c.oland_lake_new = var->ov->oland_lake_new;
     c.ov_boundary = var->ov_boundary;
-    c.boundary_type = var->boundary_type;
+    c.boundary_type = var->ov->boundary_type;
     c.gridsize = var->gridsize;
     c.long_term = var->long_term;
     c.snow_no_infiltrate = var->snow_no_infiltrate;

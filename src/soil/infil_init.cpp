@@ -8,6 +8,7 @@
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_state.h"
 #include "soil/layered.h"
 #include "soil/soil_messages.h"
 
@@ -210,10 +211,11 @@ bool start_totals(main_var_struct* var) {
             var->run_init_gw_vol += thickness * var->gw_array_porosity[i] * area;
             var->aquifer_storage += thickness * 100.0 * var->gw_array_porosity[i];
         }
-        const int lake =
-            var->overland_lake_map && var->oland_lake_mask != nullptr ? var->oland_lake_mask[i] : 0;
-        if (lake > 0 && lake <= var->num_oland_lakes && var->oland_lakes != nullptr) {
-            const double wse = var->oland_lakes[lake].wse;
+        const int lake = var->overland_lake_map && var->ov->oland_lake_mask != nullptr
+                             ? var->ov->oland_lake_mask[i]
+                             : 0;
+        if (lake > 0 && lake <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {
+            const double wse = var->ov->oland_lakes[lake].wse;
             if (wse < var->elev[i]) {
                 std::printf(soil_msg::kLakeBelowCell, lake, wse, i, var->elev[i]);
                 errptr.code = ERR_STOP;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 #include "soil/green_ampt.h"
 #include "soil/infil_cells.h"
 #include "soil/multi_layer.h"
@@ -22,7 +23,7 @@ enum class coupling { redist, layered, richards };
 
 // Depth (m) the water table gives to the surface of cell i over dt seconds (negative: leakage).
 double exchanged_depth(const main_var_struct* var, coupling kind, int i, double dt) {
-    const double surface = var->h[i] + var->elev[i];
+    const double surface = var->ov->h[i] + var->elev[i];
     const double H = var->elevgw[i] - surface; // groundwater head above the ponded surface, m
     if (var->gw_simulation && var->elevgw[i] <= surface)
         return -(var->gw_leakage_rate / 360000.0) * dt;
@@ -53,20 +54,20 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
         if (cells.in_overland_lake(i) || cells.in_channel_lake(i)) continue;
         double q = exchanged_depth(var, kind, i, dt);
         const bool boundary = cells.head_boundary(i);
-        if (-q <= var->h[i]) {
+        if (-q <= var->ov->h[i]) {
             if (boundary)
                 var->tot_ov_head_bound_out_vol += q * area;
             else
-                var->h[i] += q;
+                var->ov->h[i] += q;
         } else {
             // The soil cannot take back more than the pond holds.
-            if (boundary) var->tot_ov_head_bound_in_vol += var->h[i] * area;
-            q = -var->h[i];
-            if (!boundary) var->h[i] = 0.0;
+            if (boundary) var->tot_ov_head_bound_in_vol += var->ov->h[i] * area;
+            q = -var->ov->h[i];
+            if (!boundary) var->ov->h[i] = 0.0;
         }
         if (kind == coupling::redist && var->exfiltrate != nullptr) var->exfiltrate[i] += q;
-        if (var->ovr_flow_block && var->ovr_flow_block_area_frac[i] < 1.0)
-            q *= 1.0 - var->ovr_flow_block_area_frac[i];
+        if (var->ovr_flow_block && var->ov->ovr_flow_block_area_frac[i] < 1.0)
+            q *= 1.0 - var->ov->ovr_flow_block_area_frac[i];
         if (kind != coupling::redist && var->exfiltrate != nullptr) var->exfiltrate[i] += q;
         const double volume = q * area;
         var->total_exfil_vol += volume;
@@ -96,8 +97,8 @@ void account(main_var_struct* var) {
         const double d = var->infdep[i] - var->infdep2[i];
         double volume = d * area;
         // Only the open part of a partly blocked cell counts in the run's volumes.
-        if (var->ovr_flow_block && var->ovr_flow_block_area_frac[i] < 1.0)
-            volume *= 1.0 - var->ovr_flow_block_area_frac[i];
+        if (var->ovr_flow_block && var->ov->ovr_flow_block_area_frac[i] < 1.0)
+            volume *= 1.0 - var->ov->ovr_flow_block_area_frac[i];
         var->tot_infil_vol += volume;
         var->infdep_all[i] += d;
         if (var->sacramento) var->sac_infil_depth += d;
@@ -124,19 +125,19 @@ void mainloop_infiltrate(main_var_struct* var) {
                               var->iter_i_less_k, var->no_wat_prof, var->fav};
         const redist_soil soil{var->ks_map,  var->hc_map,  var->phi_map,
                                var->lam_map, var->thr_map, var->thi};
-        INF_REDIST(n, dt, var->event_inf_steps, st, soil, var->h, var->yes_exfil,
+        INF_REDIST(n, dt, var->event_inf_steps, st, soil, var->ov->h, var->yes_exfil,
                    var->area_reduction, var->area_redux, cells, &var->tot_ov_head_bound_in_vol,
                    var->inf_bound_vol);
         var->event_inf_steps += 1;
         if (var->gw_exfiltration == 1) exfiltrate(var, coupling::redist, dt);
     } else if (var->green_ampt == 1) {
         method = "Green-Ampt";
-        bad = inf_gna(n, dt, var->h, var->thi, var->infdep, var->fav, var->ks_map, var->hc_map,
+        bad = inf_gna(n, dt, var->ov->h, var->thi, var->infdep, var->fav, var->ks_map, var->hc_map,
                       var->phi_map, var->area_reduction, var->area_redux, cells,
                       &var->tot_ov_head_bound_in_vol, var->SFM, var->inf_bound_vol);
     } else if (var->inf_layered_soil == 1) {
         method = "multi-layer Green-Ampt";
-        bad = inf_gna_multi(n, dt, var->soiltype, var->infdep, var->fav, var->h, var->wetdep,
+        bad = inf_gna_multi(n, dt, var->soiltype, var->infdep, var->fav, var->ov->h, var->wetdep,
                             var->soil_layers, var->area_reduction, var->area_redux, var->THETA_ML,
                             cells, &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
         if (var->gw_exfiltration == 1) exfiltrate(var, coupling::layered, dt);
@@ -156,15 +157,15 @@ void mainloop_infiltrate(main_var_struct* var) {
 
     var->inf_last_time = var->now;
     var->inf_next_time = var->now + var->inf_dt_days;
-    if (var->sm_accounting && !var->wet_period && !var->ov_water_present && !var->gw_exfiltration &&
-        !var->event_running) {
+    if (var->sm_accounting && !var->wet_period && !var->ov->ov_water_present &&
+        !var->gw_exfiltration && !var->event_running) {
         // Dry period: sleep until one overland step after the next event starts.
         if (var->inf_redist) var->redist_active = 0;
         const int next = var->event_num + 1;
         const bool has_next = next >= 1 && next <= var->num_precip_events &&
                               next < static_cast<int>(std::size(var->event_start_julian));
         var->inf_next_time =
-            has_next ? var->ov_dt_days + var->event_start_julian[next] : kNoNextEvent;
+            has_next ? var->ov->clock.dt_days + var->event_start_julian[next] : kNoNextEvent;
         if (var->ov_con_trans) {
             var->inf_src_next_time = var->ov_con_next_time = var->inf_next_time;
             if (var->contam_table)

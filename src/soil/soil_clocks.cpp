@@ -1,6 +1,7 @@
 #include "soil/soil_clocks.h"
 
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void infil_clock_start(main_var_struct* var, double T, double first_event, bool 
         var->inf_dt = var->et_dt;
         if (var->gw_simulation && var->gw_dt < var->inf_dt) var->inf_dt = var->gw_dt;
     } else {
-        var->inf_dt = var->ov_dt;
+        var->inf_dt = var->ov->clock.dt;
     }
     var->inf_dt_days = days(var->inf_dt);
     if (!dry_start || var->inf_richards) {
@@ -82,10 +83,10 @@ void infil_clock_jump(main_var_struct* var, double last, double next) {
 }
 
 void infil_clock_event_start(main_var_struct* var) {
-    var->inf_dt = var->ov_dt;
-    var->inf_dt_days = var->ov_dt_days;
-    if (var->inf_next_time > var->ov_next_time + var->ov_dt_days)
-        var->inf_next_time = var->ov_next_time + var->ov_dt_days;
+    var->inf_dt = var->ov->clock.dt;
+    var->inf_dt_days = var->ov->clock.dt_days;
+    if (var->inf_next_time > var->ov->clock.next + var->ov->clock.dt_days)
+        var->inf_next_time = var->ov->clock.next + var->ov->clock.dt_days;
 }
 
 void sm_clock_event_start(main_var_struct* var) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "overland/overland_state.h"
 #include "soil/soil_messages.h"
 #include "framework/run_state.h"
 #include "soil/richards.h"
@@ -56,9 +57,9 @@ void richards_event_catch_up(main_var_struct* var) {
     if (var->infdep != nullptr && var->infdep2 != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
             var->tot_infil_vol += (var->infdep[i] - var->infdep2[i]) * A;
-    if (var->now + var->ov_dt_days < var->inf_next_time) {
+    if (var->now + var->ov->clock.dt_days < var->inf_next_time) {
         var->inf_last_time = var->now;
-        var->inf_next_time = var->now + var->ov_dt_days;
+        var->inf_next_time = var->now + var->ov->clock.dt_days;
         if (var->ov_con_trans) var->inf_src_next_time = var->inf_next_time;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 #include "snow/frozen_soil.h"
 #include "soil/soil_messages.h"
 
@@ -267,7 +268,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.bottomfav = var->bottomfav;
     a.gwrechage = var->gwrechage;
     a.DIRECT_EVAP = var->DIRECT_EVAP;
-    a.h = var->h;
+    a.h = var->ov->h;
     a.yes_exfil = var->yes_exfil;
     a.pot_et = var->pot_et;
     a.pot_aet = var->pot_aet;
@@ -275,7 +276,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.snow_present = var->snow_present;
     a.snowdepth = var->snowdepth;
     a.ovr_flow_block = var->ovr_flow_block;
-    a.ovr_flow_block_area_frac = var->ovr_flow_block_area_frac;
+    a.ovr_flow_block_area_frac = var->ov->ovr_flow_block_area_frac;
     a.et_calc_deardorff = var->et_calc_deardorff;
     a.ks_map = var->ks_map;
     a.phi_map = var->phi_map;

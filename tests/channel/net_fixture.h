@@ -13,6 +13,7 @@
 #include "framework/alloc.h"
 #include "framework/run_state.h"
 #include "input/run_state_fixture.h"
+#include "overland/overland_state.h"
 
 // One link of a test network.
 struct net_link {
@@ -104,13 +105,16 @@ class NetTest : public RunStateTest {
     void stream_cells(int cells, double ground, const std::vector<std::vector<piece>>& sc) {
         var->num_cells = cells;
         var->gridsize = 10.0;
-        for (double** p : {&var->h, &var->elev, &var->dist_rough, &var->ov_mann_exp, &var->ov_qlat_vol})
+        for (double** p : {&var->elev, &var->ov_qlat_vol})
             d_alloc(p, cells, "cells");
+        var->ov->h.alloc(cells, "cells");
+        var->ov->dist_rough.alloc(cells, "cells");
+        var->ov->ov_mann_exp.alloc(cells, "cells");
         var->chan->lake_mask.alloc(cells, "lake_mask");
-        l_alloc(&var->boundary_type, cells, "boundary_type");
+        var->ov->boundary_type.alloc(cells, "boundary_type");
         for (int c = 1; c <= cells; ++c) {
             var->elev[c] = ground;
-            var->dist_rough[c] = var->ov_mann_exp[c] = 0.05;
+            var->ov->dist_rough[c] = var->ov->ov_mann_exp[c] = 0.05;
         }
         const int S = static_cast<int>(sc.size());
         int m = 1;

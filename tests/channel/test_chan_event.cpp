@@ -9,6 +9,7 @@
 #include "channel/chan_event.h"
 #include "channel/channel_state.h"
 #include "framework/errors.h"
+#include "overland/overland_state.h"
 #include "route_fixture.h"
 
 namespace {
@@ -117,18 +118,18 @@ TEST_F(ChanEvent, EventInitClockAndCarryOver) {
         var->sm_accounting = c.sm_accounting;
         var->step_calls = c.step_calls;
         var->read_chan_hotstart = c.hotstart;
-        var->ov_dt = 20.0;
-        var->ov_dt_days = 20.0 / 86400.0;
-        var->ov_last_time = 2450000.0;
-        var->ov_next_time = 2450000.0 + var->ov_dt_days;
+        var->ov->clock.dt = 20.0;
+        var->ov->clock.dt_days = 20.0 / 86400.0;
+        var->ov->clock.last = 2450000.0;
+        var->ov->clock.next = 2450000.0 + var->ov->clock.dt_days;
         var->chan->clock.dt = 300.0;
         var->chan_lat_in_vol = 7.0;
         chan_event_init(var.get());
         ASSERT_EQ(errptr.stop, 0) << c.name;
         EXPECT_EQ(var->chan->clock.dt, 20.0) << c.name;
-        EXPECT_EQ(var->chan->clock.dt_days, var->ov_dt_days) << c.name;
-        EXPECT_EQ(var->chan->clock.last, var->ov_last_time) << c.name;
-        EXPECT_EQ(var->chan->clock.next, var->ov_next_time) << c.name;
+        EXPECT_EQ(var->chan->clock.dt_days, var->ov->clock.dt_days) << c.name;
+        EXPECT_EQ(var->chan->clock.last, var->ov->clock.last) << c.name;
+        EXPECT_EQ(var->chan->clock.next, var->ov->clock.next) << c.name;
         EXPECT_EQ(var->event_start_chan_lat_in_vol, 7.0) << c.name;
         EXPECT_EQ(var->chan->qp[2][1], c.dry ? 0.0 : 1.5) << c.name;
         EXPECT_NEAR(var->chan->yp[2][1] - var->chan->bel[2][1], c.dry ? 0.0 : 0.4, 1e-12) << c.name;

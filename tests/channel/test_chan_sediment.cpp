@@ -6,6 +6,7 @@
 
 #include "channel/chan_sediment.h"
 #include "channel/channel_state.h"
+#include "overland/overland_state.h"
 #include "quality/sediment.h"
 #include "route_fixture.h"
 
@@ -21,8 +22,8 @@ class ChanSediment : public RouteTest {
         t.nodes = 2;
         network({t});
         var->num_cells = 1;
-        d_alloc(&var->h, 1, "h");
-        var->h[1] = 0.01;
+        var->ov->h.alloc(1, "h");
+        var->ov->h[1] = 0.01;
         var->chan->streamcells = 1;
         var->chan->gst_ncellsingrid.alloc(1, "t");
         var->chan->gst_ncellsingrid[1] = 2;
@@ -93,7 +94,7 @@ TEST_F(ChanSediment, DeliveryAndReturn) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        var->h[1] = c.h;
+        var->ov->h[1] = c.h;
         var->chan->qlat[1][1] = var->chan->qlat[2][1] = c.qlat;
         var->overbank_flow = c.overbank_flow;
         if (c.overbank_link) var->chan->ltype[1] |= LTYPE_OVERBANK;

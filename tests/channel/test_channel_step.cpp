@@ -5,6 +5,7 @@
 #include "channel/channel_state.h"
 #include "channel/channel_step.h"
 #include "input/timeseries.h"
+#include "overland/overland_state.h"
 #include "route_fixture.h"
 
 namespace {
@@ -20,7 +21,7 @@ class ChannelStep : public RouteTest {
         t.slope = 0.002;
         network({t});
         var->num_cells = 5;
-        d_alloc(&var->h, 5, "h");
+        var->ov->h.alloc(5, "h");
         d_alloc(&var->elev, 5, "elev");
         var->chan->streamcells = 5;
         var->chan->gst_ncellsingrid.alloc(5, "t");
@@ -36,7 +37,7 @@ class ChannelStep : public RouteTest {
             var->chan->gst_node[s][1] = s;
             var->chan->gst_gnum[s][1] = s;
             var->chan->gst_pct[s][1] = 1.0;
-            var->h[s] = 0.05;
+            var->ov->h[s] = 0.05;
             var->elev[s] = var->chan->bel[s][1] + 2.0;
         }
         for (int l = 1; l <= var->chan->links; ++l)
@@ -52,12 +53,12 @@ class ChannelStep : public RouteTest {
     double cells() const {
         double s = 0.0;
         for (int i = 1; i <= var->num_cells; ++i)
-            s += var->h[i] * var->gridsize * var->gridsize;
+            s += var->ov->h[i] * var->gridsize * var->gridsize;
         return s;
     }
     void steps(int n) {
         for (int i = 0; i < n; ++i) {
-            var->ov_water_present = cells() > 0.0;
+            var->ov->ov_water_present = cells() > 0.0;
             mainloop_channel_routing(var.get());
             var->now += var->chan->clock.dt_days;
         }
@@ -88,7 +89,7 @@ TEST_F(ChannelStep, CellsDrainThroughTheChannel) {
 // through the outlet, and the ledger of the channel closes.
 TEST_F(ChannelStep, BoundarySeriesOutletLedger) {
     for (int s = 1; s <= 5; ++s)
-        var->h[s] = 0.0;
+        var->ov->h[s] = 0.0;
     ts_struct series;
     series.times = {var->now - 1.0, var->now + 1.0};
     series.values = {1.0, 0.2};
@@ -122,20 +123,20 @@ TEST_F(ChannelStep, DryPeriodClock) {
         TearDown();
         SetUp();
         for (int s = 1; s <= 5; ++s)
-            var->h[s] = 0.0;
+            var->ov->h[s] = 0.0;
         var->long_term = 1;
         var->gw_dt = 3600.0;
         var->dt = 60.0;
-        var->ov_dt_days = 1.0 / 24.0;
-        var->ov_next_time = var->now + 1.0;
+        var->ov->clock.dt_days = 1.0 / 24.0;
+        var->ov->clock.next = var->now + 1.0;
         var->chan_route_status = c.route_status;
         // The routing result of the last routed step decides (no routing runs in this one).
         var->chan_active = 0;
         mainloop_channel_routing(var.get());
         if (c.expect_dt == 0.0) {
             EXPECT_EQ(var->chan_active, 0);
-            EXPECT_EQ(var->chan->clock.next, var->ov_next_time);
-            EXPECT_EQ(var->chan->clock.dt_days, var->ov_dt_days);
+            EXPECT_EQ(var->chan->clock.next, var->ov->clock.next);
+            EXPECT_EQ(var->chan->clock.dt_days, var->ov->clock.dt_days);
         } else {
             EXPECT_EQ(var->chan->clock.dt, c.expect_dt);
             EXPECT_NEAR(var->chan->clock.next, var->now + c.expect_dt / 86400.0, 1e-9);

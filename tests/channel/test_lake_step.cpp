@@ -11,6 +11,7 @@
 #include "channel/channel_state.h"
 #include "channel/lake_step.h"
 #include "framework/errors.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class LakeStepTest : public ChanTest {
             var->elev[c] = ground[c - 1];
         read(lakes_file(lakes));
         ASSERT_EQ(errptr.stop, 0) << out;
-        d_alloc(&var->h, var->num_cells, "h");
+        var->ov->h.alloc(var->num_cells, "h");
     }
     // Adds `dv` m3 to lake 1 and runs the lake step; returns what it printed.
     std::string step(double dv, int lake = 1) {
@@ -123,12 +124,12 @@ TEST_F(LakeStepTest, LevelPoolFollowsItsSearchList) {
 
 TEST_F(LakeStepTest, TakenCellBringsItsWater) {
     read_lakes({kPool});
-    var->h[2] = 0.2;
+    var->ov->h[2] = 0.2;
     var->gw_simulation = 1;
     l_alloc(&var->gwbound, var->num_cells, "gwbound");
     const std::string printed = step(40.0); // 30 m3 reach cell 2's ground, 10 m3 remain
     EXPECT_EQ(printed, "Lake 1 is taking cell 2 with depth 0.200000\n");
-    EXPECT_DOUBLE_EQ(var->h[2], 0.0);
+    EXPECT_DOUBLE_EQ(var->ov->h[2], 0.0);
     EXPECT_NEAR(var->chan->lake_volume[1], 20.0 + 40.0 + 20.0, 1e-9);
     EXPECT_NEAR(var->chan->lake_in_dv[1], 20.0, 1e-12);
     EXPECT_EQ(var->chan->new_flooded_grid[2], 1);
@@ -257,8 +258,8 @@ TEST_F(LakeStepTest, EvaporationOfAnHour) {
 TEST_F(LakeStepTest, MapDepthsOnLakeCells) {
     read_lakes({kPool});
     step(90.0);
-    var->h[5] = 0.3;
-    var->h[2] = 7.0; // under the lake: the lake level counts
+    var->ov->h[5] = 0.3;
+    var->ov->h[2] = 7.0; // under the lake: the lake level counts
     std::vector<double> out_depth(var->num_cells + 1, -1.0);
     GetAllDepths(var.get(), out_depth.data());
     EXPECT_NEAR(out_depth[1], 0.8, 1e-9);

@@ -4,6 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/lateral_inflow.h"
+#include "overland/overland_state.h"
 #include "net_fixture.h"
 
 TEST(SubmergedWeir, Factors) {
@@ -37,7 +38,7 @@ class Exchange : public NetTest {
     double cell_volume() const {
         double s = 0.0;
         for (int c = 1; c <= var->num_cells; ++c)
-            s += var->h[c] * 100.0;
+            s += var->ov->h[c] * 100.0;
         return s;
     }
     double pending() const {
@@ -61,12 +62,12 @@ TEST_F(Exchange, PlainBankWeir) {
         {"no more than the cell holds", 0.1, 1.0, 0.1 * 100.0, 0.0},
     };
     for (const auto& c : cases) {
-        var->h[1] = c.h;
+        var->ov->h[1] = c.h;
         var->chan->qlat[1][1] = 0.0;
         run(c.step);
         EXPECT_NEAR(var->chan->gst_qlat[1][1], c.expect_q, 1e-12) << c.what;
         EXPECT_NEAR(var->chan->qlat[1][1], c.expect_q / 100.0, 1e-12) << c.what;
-        EXPECT_NEAR(var->h[1], c.expect_h, 1e-12) << c.what;
+        EXPECT_NEAR(var->ov->h[1], c.expect_h, 1e-12) << c.what;
     }
 }
 
@@ -84,7 +85,7 @@ TEST_F(Exchange, BackwaterRule) {
     };
     for (const auto& c : cases) {
         var->elev[1] = c.ground;
-        var->h[1] = c.h;
+        var->ov->h[1] = c.h;
         depth(1, 1, c.y);
         run(0.1);
         EXPECT_EQ(var->chan->gst_qlat[1][1] > 0.0, c.flows) << c.what;
@@ -92,7 +93,7 @@ TEST_F(Exchange, BackwaterRule) {
     }
     // A drowned bank weir turns to Manning, never above the weir's own value.
     var->elev[1] = 101.0;
-    var->h[1] = 0.1;
+    var->ov->h[1] = 0.1;
     depth(1, 1, 1.09); // hd / hu = 0.9
     run(0.1);
     const double weir = 3.40978982734 * submerged_weir_lookup(0.1, 0.09, 1.5) * 100.0 *
@@ -105,25 +106,25 @@ TEST_F(Exchange, BackwaterRule) {
 TEST_F(Exchange, OverbankOntoTheCell) {
     var->overbank_flow = 1;
     var->elev[1] = 100.5; // below the bank top 101
-    var->h[1] = 0.1;
+    var->ov->h[1] = 0.1;
     depth(1, 1, 1.5);
     // At most overbank_max_dv of the channel water above the bank leaves in one step.
     const double avail = ((2.0 + 1.5) * 1.5 - (2.0 + 1.0) * 1.0) * 100.0;
     run(10.0);
     EXPECT_NEAR(var->chan->gst_qlat[1][1], -avail * 0.01 / 10.0, 1e-12);
-    EXPECT_NEAR(var->h[1], 0.1 + avail * 0.01 / 100.0, 1e-12);
+    EXPECT_NEAR(var->ov->h[1], 0.1 + avail * 0.01 / 100.0, 1e-12);
     EXPECT_NEAR(var->chan->yp[1][1], 101.5, 1e-12); // the channel state is restored
     EXPECT_NEAR(var->chan->area[1][1], 5.25, 1e-12);
 
     // With the whole volume allowed, the cell never ends above the channel's surface.
     var->chan->overbank_max_dv = 1.0;
-    var->h[1] = 0.1;
+    var->ov->h[1] = 0.1;
     var->chan->qlat[1][1] = 0.0;
     run(100.0);
-    EXPECT_NEAR(var->h[1] + var->elev[1], 101.5, 1e-9);
+    EXPECT_NEAR(var->ov->h[1] + var->elev[1], 101.5, 1e-9);
     EXPECT_NEAR(var->chan->gst_qlat[1][1] * 100.0, -(1.0 - 0.1) * 100.0, 1e-9);
     // Critical discharge limit over a short step.
-    var->h[1] = 0.1;
+    var->ov->h[1] = 0.1;
     run(0.01);
     const double yc = 2.0 / 3.0 * 0.5;
     EXPECT_NEAR(-var->chan->gst_qlat[1][1], 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * 100.0, 1e-9);
@@ -131,10 +132,10 @@ TEST_F(Exchange, OverbankOntoTheCell) {
 
 TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
     var->ov_boundary = 1;
-    var->boundary_type[1] = 2;
-    var->h[1] = 0.1;
+    var->ov->boundary_type[1] = 2;
+    var->ov->h[1] = 0.1;
     run(0.5);
-    EXPECT_EQ(var->h[1], 0.1);
+    EXPECT_EQ(var->ov->h[1], 0.1);
     EXPECT_NEAR(hb_in, var->chan->gst_qlat[1][1] * 0.5, 1e-12);
     EXPECT_GT(hb_in, 0.0);
 
@@ -148,7 +149,7 @@ TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
     var->chan->nx[1] = 2; // node 3 taken
     for (int n = 1; n <= 3; ++n)
         var->chan->qlat[n][1] = 0.0;
-    var->h[1] = 0.0;
+    var->ov->h[1] = 0.0;
     EXPECT_NEAR(run(60.0), 1.0 * 60.0, 1e-12);
     EXPECT_NEAR(var->chan->qlat[1][1], 1.0 / 100.0, 1e-12);
     EXPECT_EQ(var->chan->qlat[2][1], 0.0);
@@ -163,13 +164,13 @@ TEST_F(Exchange, LedgerCloses) {
     var->sac_outflow_cms = 0.3;
     var->chan->gst_sac_weight[2][1] = 1.0;
     var->elev[1] = 100.5;
-    var->h[1] = 0.05;
+    var->ov->h[1] = 0.05;
     depth(1, 1, 1.4); // overbank onto cell 1
-    var->h[2] = 0.3;
+    var->ov->h[2] = 0.3;
     depth(2, 1, 0.6); // cell 2 drains into the channel
     var->elev[3] = 100.8;
-    var->h[3] = 0.02;
-    var->boundary_type[3] = 3;
+    var->ov->h[3] = 0.02;
+    var->ov->boundary_type[3] = 3;
     depth(3, 1, 1.3); // overbank onto a held cell
     const double before = cell_volume() + channel_volume();
     const double soil = run(30.0);

@@ -13,6 +13,7 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 #include "test_util.h"
 
 namespace rain_test {
@@ -57,9 +58,11 @@ inline std::unique_ptr<main_var_struct> make_state(int rows, int cols, double dx
             if (active.empty() || active[k]) var->mask[i][j] = ++n;
         }
     var->num_cells = n;
-    for (double** a : {&var->ri, &var->ri_eff, &var->h, &var->dh, &var->icep_stor, &var->icep_coef,
-                       &var->icep_dep, &var->temper_gridded})
+    for (double** a : {&var->ri, &var->ri_eff, &var->icep_stor, &var->icep_coef, &var->icep_dep,
+                       &var->temper_gridded})
         d_alloc(a, n, "test");
+    var->ov->h.alloc(n, "test");
+    var->ov->dh.alloc(n, "test");
     return var;
 }
 

@@ -8,6 +8,7 @@
 #include "forcing/precip_file.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_surface.h"
+#include "overland/overland_state.h"
 #include "rain_fixture.h"
 
 using namespace rain_test;
@@ -212,29 +213,29 @@ TEST(RainDistribution, UniformStormLastsItsSteps) {
         var->precip_unif = 1;
         var->rain_intensity = 12.0;
         var->rain_duration = duration;
-        var->ov_dt = 60.0;
+        var->ov->clock.dt = 60.0;
         var->dt = 60.0;
-        var->nrpds = int(var->rain_duration * 60 / var->ov_dt);
+        var->nrpds = int(var->rain_duration * 60 / var->ov->clock.dt);
         var->rain_period = 1;
         var->rain_status = 1;
         var->event_running = 1;
-        const double dt_days = var->ov_dt / 86400.0;
-        var->ov_next_time = t0;
-        var->ov_last_time = t0 - dt_days;
+        const double dt_days = var->ov->clock.dt / 86400.0;
+        var->ov->clock.next = t0;
+        var->ov->clock.last = t0 - dt_days;
         int wet_steps = 0;
         for (int step = 0; step < 40; ++step) {
             var->step = step;
             var->now = t0 + step * dt_days;
-            const double before = var->h[1];
+            const double before = var->ov->h[1];
             mainloop_distribute_rainfall(var.get());
             mainloop_rain_to_overland(var.get());
-            if (var->h[1] > before) ++wet_steps;
-            var->ov_last_time = var->now; // the overland step moves its clock on
-            var->ov_next_time = var->now + dt_days;
+            if (var->ov->h[1] > before) ++wet_steps;
+            var->ov->clock.last = var->now; // the overland step moves its clock on
+            var->ov->clock.next = var->now + dt_days;
         }
         EXPECT_EQ(wet_steps, 30) << duration;
         // The step length comes from a difference of Julian days (about 1e-5 s resolution).
-        EXPECT_NEAR(var->h[1], 12.0 * 30 * 60 / 3.6e6, 1e-9) << duration;
+        EXPECT_NEAR(var->ov->h[1], 12.0 * 30 * 60 / 3.6e6, 1e-9) << duration;
         EXPECT_EQ(var->rain_status, 3);
         EXPECT_EQ(var->raining, 0);
         EXPECT_EQ(var->event_running, 0);

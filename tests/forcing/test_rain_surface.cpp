@@ -11,6 +11,7 @@
 #include "forcing/rain_surface.h"
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_state.h"
 #include "rain_fixture.h"
 
 using namespace rain_test;
@@ -28,8 +29,8 @@ const double t0 = greg_2_jul(2004, 7, 1, 0, 0, 0.0);
 std::unique_ptr<main_var_struct> raining_state(int n, double rate) {
     auto var = make_state(1, n, dx);
     var->now = t0;
-    var->ov_next_time = t0;
-    var->ov_last_time = t0 - 1.0 / 24.0;
+    var->ov->clock.next = t0;
+    var->ov->clock.last = t0 - 1.0 / 24.0;
     var->rain_status = 1;
     for (int c = 1; c <= n; ++c)
         var->ri[c] = rate;
@@ -54,23 +55,23 @@ void add_lakes(main_var_struct* var, int channel_lakes, int overland_lakes) {
     var->chan->lake_volume.alloc(channel_lakes, "lake_volume");
     d_alloc(&var->lake_precip_vol, channel_lakes, "lake_precip_vol");
     var->overland_lake_map = 1;
-    var->num_oland_lakes = overland_lakes;
-    l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
-    var->oland_lakes = new lk[overland_lakes + 1];
+    var->ov->num_oland_lakes = overland_lakes;
+    var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
+    var->ov->oland_lakes = std::make_unique<lk[]>(overland_lakes + 1);
 }
 
 void add_bmps(main_var_struct* var, int bmps) {
     var->ov_bmp = 1;
-    var->BMP = new BMP_struct;
-    var->BMP->num_bmps = bmps;
-    l_alloc(&var->BMP->GNUM_num, var->num_cells, "GNUM_num");
-    d_alloc(&var->BMP->area, bmps, "area");
-    d_alloc(&var->BMP->vol, bmps, "vol");
+    var->ov->BMP = std::make_unique<BMP_struct>();
+    var->ov->BMP->num_bmps = bmps;
+    l_alloc(&var->ov->BMP->GNUM_num, var->num_cells, "GNUM_num");
+    d_alloc(&var->ov->BMP->area, bmps, "area");
+    d_alloc(&var->ov->BMP->vol, bmps, "vol");
 }
 
 void add_boundaries(main_var_struct* var) {
     var->ov_boundary = 1;
-    l_alloc(&var->boundary_type, var->num_cells, "boundary_type");
+    var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
 }
 
 std::string rain_output(main_var_struct* var) {
@@ -148,19 +149,19 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     add_boundaries(var.get());
     var->chan_con_trans = 1;
     var->chan->lake_mask[1] = 1;
-    var->oland_lake_new[2] = 1;
-    var->boundary_type[3] = 2;
-    var->boundary_type[4] = 8;
-    var->boundary_type[5] = 1; // normal depth: an ordinary cell for the rain
-    var->BMP->GNUM_num[6] = 1;
-    var->BMP->area[1] = area / 2;
+    var->ov->oland_lake_new[2] = 1;
+    var->ov->boundary_type[3] = 2;
+    var->ov->boundary_type[4] = 8;
+    var->ov->boundary_type[5] = 1; // normal depth: an ordinary cell for the rain
+    var->ov->BMP->GNUM_num[6] = 1;
+    var->ov->BMP->area[1] = area / 2;
     var->ovr_flow_block = 1;
-    d_alloc(&var->ovr_flow_block_area_frac, 9, "frac");
-    var->ovr_flow_block_area_frac[7] = 0.25;
-    var->ovr_flow_block_area_frac[8] = 1.0; // 1 or more leaves the rain whole
+    var->ov->ovr_flow_block_area_frac.alloc(9, "frac");
+    var->ov->ovr_flow_block_area_frac[7] = 0.25;
+    var->ov->ovr_flow_block_area_frac[8] = 1.0; // 1 or more leaves the rain whole
     var->first_rain_pending = 1;
     var->elapsed_min = 60.0;
-    const double dt = (var->now - var->ov_last_time) * 86400.0; // an hour to Julian-day rounding
+    const double dt = (var->now - var->ov->clock.last) * 86400.0; // an hour to Julian-day rounding
     ASSERT_EQ(rain_output(var.get()), "");
     const double d = 3.6 * dt / 3.6e6;
     const double V = d * area;
@@ -169,17 +170,17 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     EXPECT_NEAR(var->chan->lake_inflow_vol, V, 1e-12);
     EXPECT_NEAR(var->event_lake_precip_vol, V, 1e-12);
     EXPECT_NEAR(var->total_lake_precip_vol, V, 1e-12);
-    EXPECT_NEAR(var->oland_lakes[1].step_dvol, V, 1e-12);
-    EXPECT_NEAR(var->oland_lakes[1].step_rain, V, 1e-12);
-    EXPECT_NEAR(var->oland_lake_in_vol, V, 1e-12);
-    EXPECT_EQ(var->oland_lake_update, 1);
+    EXPECT_NEAR(var->ov->oland_lakes[1].step_dvol, V, 1e-12);
+    EXPECT_NEAR(var->ov->oland_lakes[1].step_rain, V, 1e-12);
+    EXPECT_NEAR(var->ov->oland_lake_in_vol, V, 1e-12);
+    EXPECT_EQ(var->ov->oland_lake_update, 1);
     EXPECT_NEAR(var->tot_ov_head_bound_out_vol, 2 * V, 1e-12);
-    EXPECT_NEAR(var->BMP->vol[1], V / 2, 1e-12);
-    EXPECT_NEAR(var->BMP->tot_precip_vol, V / 2, 1e-12);
-    EXPECT_NEAR(var->BMP->event_precip_vol, V / 2, 1e-12);
+    EXPECT_NEAR(var->ov->BMP->vol[1], V / 2, 1e-12);
+    EXPECT_NEAR(var->ov->BMP->tot_precip_vol, V / 2, 1e-12);
+    EXPECT_NEAR(var->ov->BMP->event_precip_vol, V / 2, 1e-12);
     const double depth[10] = {0, 0, 0, 0, 0, d, d / 2, 0.75 * d, d, d};
     for (int c = 1; c <= 9; ++c)
-        EXPECT_NEAR(var->h[c], depth[c], 1e-15) << c;
+        EXPECT_NEAR(var->ov->h[c], depth[c], 1e-15) << c;
     EXPECT_NEAR(var->rain_vol, 8 * V, 1e-12); // every cell but the channel lake's
     EXPECT_NEAR(var->tot_precip_vol, 9 * V, 1e-12);
     EXPECT_NEAR(var->event_rain_rate_sum, 7 * 3.6, 1e-12);
@@ -198,18 +199,18 @@ TEST(RainToSurface, SnowAndRainInLongTermRuns) {
     var->temper_gridded[3] = 4.0;
     var->snowdepth[3] = 0.1;
     var->SCF[3] = 1.5;
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
     ASSERT_EQ(rain_output(var.get()), "");
     const double d = 3.6 * dt / 3.6e6;
     EXPECT_NEAR(var->snowdepth[1], d, 1e-15);
     EXPECT_EQ(var->Snow_Accumulated_Hr[1], 1);
     EXPECT_EQ(var->snow_present, 1);
-    EXPECT_EQ(var->h[1], 0.0);
-    EXPECT_NEAR(var->h[2], d, 1e-15);
+    EXPECT_EQ(var->ov->h[1], 0.0);
+    EXPECT_NEAR(var->ov->h[2], d, 1e-15);
     EXPECT_EQ(var->snowdepth[2], 0.0);
     EXPECT_NEAR(var->snowdepth[3], 0.1 + 1.5 * d, 1e-15);
     EXPECT_NEAR(var->H_Val[3], 1.5 * d * 1000.0, 1e-12);
-    EXPECT_EQ(var->h[3], 0.0);
+    EXPECT_EQ(var->ov->h[3], 0.0);
 }
 
 // The step acts only on a due overland clock while an event's rain runs; depths that are no
@@ -220,18 +221,18 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
         var->rain_status = 3;
         rain_output(var.get());
         var->rain_status = 1;
-        var->ov_next_time = t0 + 0.02 / 86400.0;
+        var->ov->clock.next = t0 + 0.02 / 86400.0;
         rain_output(var.get());
-        EXPECT_EQ(var->h[1], 0.0);
+        EXPECT_EQ(var->ov->h[1], 0.0);
         EXPECT_EQ(var->tot_precip_vol, 0.0);
     }
     {
         auto var = raining_state(2, 3.6);
         var->snow_calibrate = 1;
-        var->dh[1] = 5.0;
+        var->ov->dh[1] = 5.0;
         rain_output(var.get());
-        EXPECT_EQ(var->h[1], 0.0);
-        EXPECT_EQ(var->dh[1], 0.0);
+        EXPECT_EQ(var->ov->h[1], 0.0);
+        EXPECT_EQ(var->ov->dh[1], 0.0);
     }
     struct bad_case {
         double h_before;
@@ -246,10 +247,10 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
     };
     for (const auto& c : cases) {
         auto var = raining_state(3, 3.6);
-        var->h[2] = c.h_before;
+        var->ov->h[2] = c.h_before;
         EXPECT_EQ(rain_output(var.get()), c.out);
         EXPECT_EQ(errptr.code, ERR_STOP);
-        EXPECT_EQ(var->h[3], 0.0); // the step stopped at the bad cell
+        EXPECT_EQ(var->ov->h[3], 0.0); // the step stopped at the bad cell
     }
 }
 
@@ -272,18 +273,18 @@ TEST(RainToSurface, VolumesClose) {
         var->icep_coef[c] = 0.05 * (c % 4);
         var->temper_gridded[c] = (c % 5 == 0) ? -2.0 : 6.0;
         var->snowdepth[c] = (c % 7 == 0) ? 0.05 : 0.0;
-        var->h[c] = 0.001 * c;
+        var->ov->h[c] = 0.001 * c;
     }
     var->chan->lake_mask[2] = 1;
     var->chan->lake_mask[3] = 2;
-    var->oland_lake_new[4] = 1;
-    var->oland_lake_new[9] = 1;
-    var->boundary_type[11] = 3;
-    var->boundary_type[12] = 9;
-    var->BMP->GNUM_num[13] = 1;
-    var->BMP->GNUM_num[16] = 2;
-    var->BMP->area[1] = 30.0;
-    var->BMP->area[2] = 55.0;
+    var->ov->oland_lake_new[4] = 1;
+    var->ov->oland_lake_new[9] = 1;
+    var->ov->boundary_type[11] = 3;
+    var->ov->boundary_type[12] = 9;
+    var->ov->BMP->GNUM_num[13] = 1;
+    var->ov->BMP->GNUM_num[16] = 2;
+    var->ov->BMP->area[1] = 30.0;
+    var->ov->BMP->area[2] = 55.0;
 
     // A three-gage event of four records, five minutes apart, on a 60 s overland step.
     var->nrgag = 3;
@@ -306,34 +307,35 @@ TEST(RainToSurface, VolumesClose) {
     var->radar_file_index = 1;
     var->rain_start_time = t0;
 
-    std::vector<double> h0(var->h, var->h + n + 1), snow0(var->snowdepth, var->snowdepth + n + 1);
+    std::vector<double> h0(var->ov->h.get(), var->ov->h + n + 1),
+        snow0(var->snowdepth, var->snowdepth + n + 1);
     const double step_days = 60.0 / 86400.0;
-    var->ov_next_time = t0;
-    var->ov_last_time = t0 - step_days;
+    var->ov->clock.next = t0;
+    var->ov->clock.last = t0 - step_days;
     for (int k = 0; k <= 16; ++k) {
         var->now = t0 + k * step_days;
         mainloop_distribute_rainfall(var.get());
         mainloop_rain_to_overland(var.get());
         ASSERT_EQ(errptr.stop, 0);
-        var->ov_last_time = var->now;
-        var->ov_next_time = var->now + step_days;
+        var->ov->clock.last = var->now;
+        var->ov->clock.next = var->now + step_days;
     }
     EXPECT_EQ(var->rain_status, 0);
 
     double to_cells = 0.0, to_snow = 0.0, held = 0.0;
     for (int c = 1; c <= n; ++c) {
-        to_cells += (var->h[c] - h0[c]) * area;
+        to_cells += (var->ov->h[c] - h0[c]) * area;
         to_snow += (var->snowdepth[c] - snow0[c]) * area;
         held += var->icep_dep[c] * area / 1000.0;
     }
     // The overland lake's step volume holds one step only; its run total holds them all.
     const double to_lakes =
-        var->chan->lake_volume[1] + var->chan->lake_volume[2] + var->oland_lake_in_vol;
+        var->chan->lake_volume[1] + var->chan->lake_volume[2] + var->ov->oland_lake_in_vol;
     const double booked = to_cells + to_snow + to_lakes + var->tot_ov_head_bound_out_vol +
-                          var->BMP->vol[1] + var->BMP->vol[2];
+                          var->ov->BMP->vol[1] + var->ov->BMP->vol[2];
     ASSERT_GT(var->tot_precip_vol, 0.0);
     EXPECT_GT(to_snow, 0.0);
-    EXPECT_GT(var->BMP->vol[2], 0.0);
+    EXPECT_GT(var->ov->BMP->vol[2], 0.0);
     EXPECT_NEAR(booked, var->tot_precip_vol, 1e-12 * var->tot_precip_vol);
     ASSERT_GT(var->tot_interception_vol, 0.0);
     EXPECT_NEAR(held, var->tot_interception_vol, 1e-12 * var->tot_interception_vol);

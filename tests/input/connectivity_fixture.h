@@ -7,6 +7,7 @@
 
 #include "framework/alloc.h"
 #include "input/run_state_fixture.h"
+#include "overland/overland_state.h"
 
 class ConnectivityTest : public RunStateTest {
   protected:
@@ -24,9 +25,9 @@ class ConnectivityTest : public RunStateTest {
             for (int c = 1; c <= cols; ++c)
                 if (active[(r - 1) * cols + (c - 1)]) var->mask[r][c] = ++n;
         var->num_cells = n;
-        for (int** p :
-             {&var->rightcon, &var->belowcon, &var->abovecon, &var->leftcon, &var->dike_mask})
+        for (int** p : {&var->rightcon, &var->belowcon, &var->abovecon, &var->leftcon})
             l_alloc(p, n, "neighbours");
+        var->ov->dike_mask.alloc(n, "neighbours");
         for (double** p : {&var->elev, &var->sox, &var->soy, &var->sox2, &var->soy2})
             d_alloc(p, n, "cell values");
         for (int i = 1; i <= n; ++i)

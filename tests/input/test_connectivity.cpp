@@ -4,6 +4,7 @@
 
 #include "input/connectivity.h"
 #include "input/connectivity_fixture.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST_F(Connectivity, NeighboursFromTheNumberedMask) {
     EXPECT_EQ(values(var->leftcon), (std::vector<int>{0, 1, 0, 0}));
     EXPECT_EQ(values(var->belowcon), (std::vector<int>{3, 0, 0, 0}));
     EXPECT_EQ(values(var->abovecon), (std::vector<int>{0, 0, 1, 0}));
-    EXPECT_EQ(var->low_spot_flow_cell, nullptr);
+    EXPECT_EQ(var->ov->low_spot_flow_cell, nullptr);
 }
 
 TEST_F(Connectivity, QuietRunsBuildSilently) {

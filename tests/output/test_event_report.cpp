@@ -7,6 +7,7 @@
 
 #include "output/mass_balance.h"
 #include "output/run_report.h"
+#include "overland/overland_state.h"
 #include "output_fixtures.h"
 
 using namespace output_test;
@@ -25,7 +26,7 @@ class EventReport : public OutputTest {
         errptr = err_struct();
         var = new main_var_struct;
         set_grid(var, {"11", "11"});
-        var->h = vec({0, 0, 0, 0});
+        fill_vec(var->ov->h, {0, 0, 0, 0});
         var->dt = 10.0;
         var->map_interval = 360;
         var->hyd_interval = 30;
@@ -42,7 +43,7 @@ class EventReport : public OutputTest {
     std::string balance(double rain, double surface_depth, double discharge) {
         var->rain_vol = rain;
         for (int i = 1; i <= 4; ++i)
-            var->h[i] = surface_depth;
+            var->ov->h[i] = surface_depth;
         var->discharge_vol_sum = discharge;
         var->mass_balance_due = 1;
         return captured([&] { mainloop_EoEv_Mass_Balance(var); });

@@ -10,6 +10,7 @@
 #include "output/grid_writers.h"
 #include "output_fixtures.h"
 #include "overland/initial_state.h"
+#include "overland/overland_state.h"
 
 using namespace output_test;
 
@@ -21,7 +22,7 @@ class FinishOutput : public OutputTest {
         OutputTest::SetUp();
         var = new main_var_struct;
         set_grid(var, {"110", "011"});
-        var->h = vec({0.0, 0.0, 0.0, 0.0});
+        fill_vec(var->ov->h, {0.0, 0.0, 0.0, 0.0});
         var->elev = vec({10, 11, 12, 13});
         open_out(var->summary_fp, "run.sum");
     }
@@ -47,7 +48,7 @@ TEST_F(FinishOutput, MinimalRunPrintsOnlyItsRows) {
     var->tot_precip_vol = 100.0;
     var->tot_discharge_vol = 60.0;
     for (int i = 1; i <= 4; ++i)
-        var->h[i] = 0.1;
+        var->ov->h[i] = 0.1;
     const std::string screen = finish();
     const std::string expected =
         "\n \n"
@@ -165,14 +166,14 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
 TEST_F(FinishOutput, FloodGridAsAnEsriGrid) {
     var->flood_grid = 1;
     var->map_type = 1; // one grid file per output time
-    var->h_max_flood = vec({0.5, 0.25, 0.125, 1.0});
+    fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
     std::snprintf(var->flood_grid_file, sizeof var->flood_grid_file, "%s",
                   path("flood.asc").c_str());
     finish();
     gFILE reference;
     open_out(reference, "reference.asc");
     write_double_ascii_map(reference, var->mask, var->north, var->south, var->east, var->west,
-                           var->rows, var->cols, var->h_max_flood, var->gridsize);
+                           var->rows, var->cols, var->ov->h_max_flood, var->gridsize);
     reference.close();
     const std::string grid = korve_test::read_file(path("flood.asc"));
     EXPECT_EQ(grid, korve_test::read_file(path("reference.asc")));
@@ -186,7 +187,7 @@ TEST_F(FinishOutput, DatasetsReceiveTheirEndRecords) {
         var->qrz_binary_maps = binary;
         var->depth = 1;
         var->flood_grid = 1;
-        var->h_max_flood = vec({0.5, 0.25, 0.125, 1.0});
+        fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
         open_out(var->depth_map_fp, "depth.dat");
         open_out(var->flood_grid_fp, "flood.dat");
         finish();
@@ -206,14 +207,14 @@ TEST_F(FinishOutput, DatasetsReceiveTheirEndRecords) {
             EXPECT_EQ(flood.substr(0, 5), "TS 1 ");
             EXPECT_EQ(flood.substr(flood.size() - 6), "ENDDS\n");
         }
-        d_free(&var->h_max_flood);
+        var->ov->h_max_flood.reset();
     }
 }
 
 TEST_F(FinishOutput, OverlandHotStartReadsBack) {
     const std::vector<double> depths = {0.012345, 0.5, 0.0, 1.25};
     for (int i = 1; i <= 4; ++i)
-        var->h[i] = depths[i - 1];
+        var->ov->h[i] = depths[i - 1];
     var->options.write_ov_hotstart = 1;
     std::snprintf(var->options.write_ov_hotstart_file, sizeof var->options.write_ov_hotstart_file,
                   "%s", path("ov_hot.map").c_str());
@@ -221,9 +222,9 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
 
     main_var_struct next;
     set_grid(&next, {"110", "011"});
-    next.h = vec({9, 9, 9, 9});
-    next.h_old = vec({0, 0, 0, 0});
-    next.hold_ov = vec({0, 0, 0, 0});
+    fill_vec(next.ov->h, {9, 9, 9, 9});
+    fill_vec(next.ov->h_old, {0, 0, 0, 0});
+    fill_vec(next.ov->hold_ov, {0, 0, 0, 0});
     next.options.ov_init_depth = 1;
     std::snprintf(next.options.ov_init_depth_file, sizeof next.options.ov_init_depth_file, "%s",
                   path("ov_hot.map").c_str());
@@ -231,7 +232,7 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
     captured([&] { ReadOVHotstart(&next); });
     ASSERT_EQ(errptr.stop, 0);
     for (int i = 1; i <= 4; ++i)
-        EXPECT_DOUBLE_EQ(next.h[i], depths[i - 1]) << i;
+        EXPECT_DOUBLE_EQ(next.ov->h[i], depths[i - 1]) << i;
 }
 
 TEST_F(FinishOutput, QrzHydrographReadsTheFlushedOutletFile) {

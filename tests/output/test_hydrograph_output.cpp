@@ -6,6 +6,7 @@
 #include "channel/channel_state.h"
 #include "output/hydrograph_output.h"
 #include "output_fixtures.h"
+#include "overland/overland_state.h"
 #include "quality/sediment.h"
 
 using namespace output_test;
@@ -129,7 +130,7 @@ TEST_F(HydrographOutput, OutletSedimentWithoutChannelRouting) {
     var->sed_flags.soil_erosion = 1;
     var->ov_sed = new ov_sed_var_struct;
     var->ov_sed->outlet_sed_vol = 0.3;
-    var->ov_dt = 10.0;
+    var->ov->clock.dt = 10.0;
     open_out(var->sed_flags.outlet_sed_flux_fp, "sed.txt");
     run_at(1);
     var->qout_cfs = 1;

@@ -7,6 +7,7 @@
 #include "output/hydrograph_output.h"
 #include "output/location_series.h"
 #include "output_fixtures.h"
+#include "overland/overland_state.h"
 #include "subsurface/drains.h"
 
 using namespace output_test;
@@ -21,10 +22,10 @@ class LocationSeries : public OutputTest {
         set_grid(var, {"110", "011"}); // cells 1, 2 in row 1; 3, 4 in row 2
         var->hyd_interval = 1;
         var->elapsed_min = 15.0;
-        var->h = vec({0.1, 0.2, 0.3, 0.4});
+        fill_vec(var->ov->h, {0.1, 0.2, 0.3, 0.4});
         var->elev = vec({10, 11, 12, 13});
-        var->qx = vec({3, 0, 0, 0});
-        var->qy = vec({4, 0, 0, 1});
+        fill_vec(var->ov->qx, {3, 0, 0, 0});
+        fill_vec(var->ov->qy, {4, 0, 0, 1});
     }
     void TearDown() override {
         delete var;

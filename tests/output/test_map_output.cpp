@@ -8,6 +8,7 @@
 #include "channel/channel_state.h"
 #include "output/map_output.h"
 #include "output_fixtures.h"
+#include "overland/overland_state.h"
 #include "quality/sediment.h"
 
 using namespace output_test;
@@ -50,7 +51,7 @@ class MapOutput : public OutputTest {
         OutputTest::SetUp();
         var = new main_var_struct;
         set_grid(var, {"110", "011"}); // four cells on six positions
-        var->h = vec({0.1, 0.2, 0.3, 0.4});
+        fill_vec(var->ov->h, {0.1, 0.2, 0.3, 0.4});
         var->h_dep = vec({0, 0, 0, 0});
         var->elev = vec({10, 11, 12, 13});
         var->map_interval = 1;
@@ -110,7 +111,7 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
         delete var;
         var = new main_var_struct;
         set_grid(var, {"110", "011"});
-        var->h = vec({0, 0, 0, 0});
+        fill_vec(var->ov->h, {0, 0, 0, 0});
         var->h_dep = vec({0, 0, 0, 0});
         var->theta_all = vec({0.3, 0.3, 0.3, 0.3});
         var->fav = vec({1, 1, 1, 1});
@@ -147,8 +148,8 @@ TEST_F(MapOutput, DepthAndDischargeVectors) {
     var->chan->num_lakes = 1;
     fill_ivec(var->chan->lake_mask, {0, 1, 0, 0});
     fill_vec(var->chan->lake_elev, {11.5});
-    var->qx = vec({3, 0, -0.6, 0});
-    var->qy = vec({4, 0, 0.8, 0});
+    fill_vec(var->ov->qx, {3, 0, -0.6, 0});
+    fill_vec(var->ov->qy, {4, 0, 0.8, 0});
     var->qmap = vec({0, 0, 0, 0});
     run_at(1);
     const std::vector<double> depth = grid_values(path("depth.0001.asc"));
@@ -215,7 +216,7 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
         delete var;
         var = new main_var_struct;
         set_grid(var, {"110", "011"});
-        var->h = vec({0, 0, 0, 0});
+        fill_vec(var->ov->h, {0, 0, 0, 0});
         var->h_dep = vec({0, 0, 0, 0});
         var->snowdepth = vec({0, 0, 0, 0});
         var->map_type = 1;

@@ -4,6 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "output/progress.h"
+#include "overland/overland_state.h"
 #include "output_fixtures.h"
 
 using namespace output_test;
@@ -24,7 +25,7 @@ class Progress : public OutputTest {
         var->minute = 5;
         var->second = 7;
         var->now = 2452825.0;
-        var->ov_last_time = var->now;
+        var->ov->clock.last = var->now;
         var->q_outlet = 2.5;
     }
     void TearDown() override {
@@ -120,7 +121,7 @@ TEST_F(Progress, DueOnlyAfterTheRoutingStep) {
     };
     for (const auto& c : cases) {
         var->chan_explic = c.channel;
-        var->ov_last_time = c.ov_last;
+        var->ov->clock.last = c.ov_last;
         var->chan->clock.last = c.chan_last;
         EXPECT_EQ(!screen().empty(), c.printed) << c.channel << " " << c.ov_last;
     }

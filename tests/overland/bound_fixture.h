@@ -20,6 +20,7 @@
 #include "input/timeseries.h"
 #include "overland/boundary.h"
 #include "overland/ov_grid.h"
+#include "overland/overland_state.h"
 #include "overland/pumps.h"
 #include "test_util.h"
 
@@ -56,11 +57,11 @@ inline state_ptr make_state(int rows, int cols, double dx = 10.0, double slope_x
 inline void add_boundaries(main_var_struct* var) {
     const int n = var->num_cells;
     var->ov_boundary = 1;
-    d_alloc(&var->boundary_temp, n, "boundary_temp");
-    d_alloc(&var->boundary_val, n, "boundary_val");
-    l_alloc(&var->boundary_type, n, "boundary_type");
-    l_alloc(&var->face_dir, 4, "face_dir");
-    d_alloc(&var->face_head, 4, "face_head");
+    var->ov->boundary_temp.alloc(n, "boundary_temp");
+    var->ov->boundary_val.alloc(n, "boundary_val");
+    var->ov->boundary_type.alloc(n, "boundary_type");
+    var->ov->face_dir.alloc(4, "face_dir");
+    var->ov->face_head.alloc(4, "face_head");
 }
 
 // One channel lake (number 1) holding `volume` m3 at level `level`, over the given cells.

@@ -14,6 +14,7 @@
 #include "framework/run_state.h"
 #include "input/connectivity.h"
 #include "overland/ov_threads.h"
+#include "overland/overland_state.h"
 #include "overland/routing.h"
 
 namespace ov_test {
@@ -84,27 +85,39 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
         var->abovecon[i] = mask[r - 1][c];
         var->belowcon[i] = mask[r + 1][c];
     }
-    for (double** p :
-         {&var->h, &var->h_old, &var->hold_ov, &var->dh, &var->qx, &var->qy, &var->volx, &var->voly,
-          &var->hdummy, &var->qdummy, &var->elev, &var->retent_dep, &var->dist_rough, &var->roughness_exp,
-          &var->ov_mann_exp, &var->h_max_flood, &var->snowdepth, &var->sox, &var->soy})
+    for (double** p : {&var->elev, &var->snowdepth, &var->sox, &var->soy})
         d_alloc(p, n, "overland");
+    var->ov->h.alloc(n, "overland");
+    var->ov->h_old.alloc(n, "overland");
+    var->ov->hold_ov.alloc(n, "overland");
+    var->ov->dh.alloc(n, "overland");
+    var->ov->qx.alloc(n, "overland");
+    var->ov->qy.alloc(n, "overland");
+    var->ov->volx.alloc(n, "overland");
+    var->ov->voly.alloc(n, "overland");
+    var->ov->hdummy.alloc(n, "overland");
+    var->ov->qdummy.alloc(n, "overland");
+    var->ov->retent_dep.alloc(n, "overland");
+    var->ov->dist_rough.alloc(n, "overland");
+    var->ov->roughness_exp.alloc(n, "overland");
+    var->ov->ov_mann_exp.alloc(n, "overland");
+    var->ov->h_max_flood.alloc(n, "overland");
     for (int i = 1; i <= n; ++i) {
         const int r = cells.row[i], c = cells.col[i];
         var->elev[i] = 100.0 - g.slope_x * g.dx * c - g.slope_y * g.dx * r +
                       g.noise * bump(static_cast<uint32_t>(i * 7919));
-        var->dist_rough[i] = g.manning;
-        var->ov_mann_exp[i] = g.manning;
+        var->ov->dist_rough[i] = g.manning;
+        var->ov->ov_mann_exp[i] = g.manning;
     }
     main_calc_slopes(var);
     var->outlet_cell = n;
     // Clock: Julian days near 100, where a step of seconds keeps plenty of digits.
-    var->ov_dt = g.dt;
-    var->ov_dt_days = g.dt / 86400.0;
+    var->ov->clock.dt = g.dt;
+    var->ov->clock.dt_days = g.dt / 86400.0;
     var->time_tol = 1.1574074074074074e-7;
-    var->ov_last_time = 100.0;
-    var->now = var->ov_next_time = 100.0 + var->ov_dt_days;
-    var->ov_alternate = 1;
+    var->ov->clock.last = 100.0;
+    var->now = var->ov->clock.next = 100.0 + var->ov->clock.dt_days;
+    var->ov->ov_alternate = 1;
     var->raining = 1;
     if (cells_out) *cells_out = cells;
     return var;
@@ -119,13 +132,13 @@ inline void set_slopes(main_var_struct* var) {
 // step does (rain_vol, tot_precip_vol; rain on a specified-head cell is lost to the boundary);
 // returns the volume, m3.
 inline double rain(main_var_struct* var, double rate) {
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
     const double d = rate * dt / 3600000.0;
     const double dx2 = var->gridsize * var->gridsize;
     const int n = var->num_cells;
-    double* h = var->h;
-    double* dh = var->dh;
-    const int* code = var->ov_boundary ? var->boundary_type : nullptr;
+    double* h = var->ov->h;
+    double* dh = var->ov->dh;
+    const int* code = var->ov_boundary ? var->ov->boundary_type.get() : nullptr;
     int head_cells = 0;
     // Threads only where the grid is large enough for the schemes to use them too: a team
     // started for a few dozen cells costs more than the step itself.
@@ -150,21 +163,21 @@ inline double rain(main_var_struct* var, double rate) {
 inline void step(main_var_struct* var, double rate) {
     if (rate > 0.0) rain(var, rate);
     mainloop_overland_routing(var);
-    var->now = var->ov_next_time;
+    var->now = var->ov->clock.next;
 }
 
 // Water standing on the cells, m3.
 inline double storage(const main_var_struct* var) {
     double s = 0.0;
     for (int i = 1; i <= var->num_cells; ++i)
-        s += var->h[i] * var->gridsize * var->gridsize;
+        s += var->ov->h[i] * var->gridsize * var->gridsize;
     return s;
 }
 
 // rain in + cleanup - (outlet + storage + boundary out - boundary in), relative to the rain.
 inline double ledger_error(const main_var_struct* var, double initial_storage = 0.0) {
-    const double in =
-        var->tot_precip_vol + var->ov_cleanup_error + initial_storage + var->tot_ov_head_bound_in_vol;
+    const double in = var->tot_precip_vol + var->ov->ov_cleanup_error + initial_storage +
+                      var->tot_ov_head_bound_in_vol;
     const double out = var->tot_discharge_vol + storage(var) + var->tot_ov_head_bound_out_vol;
     return std::fabs(in - out) / std::max(var->tot_precip_vol, 1e-300);
 }

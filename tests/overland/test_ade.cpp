@@ -16,6 +16,7 @@
 #include "overland/ade.h"
 #include "overland/overland_lakes.h"
 #include "overland/ov_grid.h"
+#include "overland/overland_state.h"
 #include "overland/wetlands.h"
 
 using ov_test::grid_spec;
@@ -69,23 +70,24 @@ TEST(OverlandAde, OpeningTestStartsAtTheThirdStep) {
     g.dt = 10.0;
     run_state_ptr var(make_grid(g));
     for (int i = 1; i <= var->num_cells; ++i)
-        var->h[i] = 0.02;
+        var->ov->h[i] = 0.02;
     std::vector<double> opening;
     for (int k = 0; k < 3; ++k) {
         // Discharges that the opening test reads as far too large for a 10 s step.
         for (int i = 1; i <= var->num_cells; ++i)
-            var->qy[i] = var->qx[i] = (i % 2) ? 5.0 : -5.0;
-        const long long before = var->ov_ade ? var->ov_ade->substeps : 0;
+            var->ov->qy[i] = var->ov->qx[i] = (i % 2) ? 5.0 : -5.0;
+        const long long before = var->ov->ov_ade ? var->ov->ov_ade->substeps : 0;
         mainloop_overland_routing(var);
-        var->now = var->ov_next_time;
+        var->now = var->ov->clock.next;
         ASSERT_EQ(errptr.stop, 0);
-        opening.push_back(var->ov_ade->substeps - before == 1 ? var->ov_ade->dtt_last : 0.0);
+        opening.push_back(var->ov->ov_ade->substeps - before == 1 ? var->ov->ov_ade->dtt_last
+                                                                  : 0.0);
     }
     // The step length comes from the clock, within round-off of 10 s.
     EXPECT_NEAR(opening[0], g.dt, 1e-6);
     EXPECT_NEAR(opening[1], g.dt, 1e-6);
-    EXPECT_LT(var->ov_ade->dtt_last, 0.5 * g.dt);
-    EXPECT_EQ(var->ov_route_calls, 3);
+    EXPECT_LT(var->ov->ov_ade->dtt_last, 0.5 * g.dt);
+    EXPECT_EQ(var->ov->ov_route_calls, 3);
 }
 
 // Stops and clean-ups at the schemes' entry and inside ADE.
@@ -137,10 +139,10 @@ TEST(OverlandAde, DepthChecksAndStops) {
          "Program stopped.\n\n",
          true, 0.0,
          [](main_var_struct* var) {
-             var->ov_route_calls = 2;
+             var->ov->ov_route_calls = 2;
              for (int i = 1; i <= var->num_cells; ++i)
-                 var->h[i] = 0.02;
-             var->qx[12] = 1.0; // 0.1 m in 10 s out of cell 12 and into cell 13
+                 var->ov->h[i] = 0.02;
+             var->ov->qx[12] = 1.0; // 0.1 m in 10 s out of cell 12 and into cell 13
          }},
     };
     for (const auto& c : cases) {
@@ -149,21 +151,21 @@ TEST(OverlandAde, DepthChecksAndStops) {
         grid_spec g;
         run_state_ptr var(make_grid(g));
         for (int i = 1; i <= var->num_cells; ++i)
-            var->h[i] = 0.01;
+            var->ov->h[i] = 0.01;
         if (c.later_step) c.later_step(var);
-        var->h[5] = c.depth;
-        var->dist_rough[5] = c.rough5;
+        var->ov->h[5] = c.depth;
+        var->ov->dist_rough[5] = c.rough5;
         const double before = var->tot_discharge_vol;
         testing::internal::CaptureStdout();
         mainloop_overland_routing(var);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, c.expect);
         EXPECT_EQ(errptr.stop, c.stops ? 1 : 0);
-        EXPECT_DOUBLE_EQ(var->ov_cleanup_error, c.cleanup);
+        EXPECT_DOUBLE_EQ(var->ov->ov_cleanup_error, c.cleanup);
         if (c.stops) {
             EXPECT_EQ(var->tot_discharge_vol, before); // no -1 booked as outflow
         } else {
-            EXPECT_GE(var->h[5], 0.0);
+            EXPECT_GE(var->ov->h[5], 0.0);
         }
     }
     clear_errors();
@@ -199,21 +201,21 @@ TEST(OverlandAde, PassClampsAreBookedAsCleanup) {
             const double slope = (var->elev[i] + h - var->elev[j]) / g.dx;
             return std::pow(h, 5.0 / 3.0) * std::sqrt(slope) * g.dt / (g.dx * drain);
         };
-        var->h[1] = ha;
-        var->dist_rough[1] = roughness(1, 2, ha, ha + over_a);
+        var->ov->h[1] = ha;
+        var->ov->dist_rough[1] = roughness(1, 2, ha, ha + over_a);
         if (c.over_b > 0.0) {
-            var->h[3] = hb;
-            var->dist_rough[3] = roughness(3, 4, hb, hb + c.over_b);
+            var->ov->h[3] = hb;
+            var->ov->dist_rough[3] = roughness(3, 4, hb, hb + c.over_b);
         }
         const double before = ov_test::storage(var);
         testing::internal::CaptureStdout();
         mainloop_overland_routing(var);
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(var->ov_ade->stab_factor, c.restarts ? 0.5 : 1.0);
-        EXPECT_NEAR(var->ov_cleanup_error, c.cleanup, 1e-12);
-        EXPECT_NEAR(before + var->ov_cleanup_error, ov_test::storage(var) + var->tot_discharge_vol,
-                    1e-12);
+        EXPECT_EQ(var->ov->ov_ade->stab_factor, c.restarts ? 0.5 : 1.0);
+        EXPECT_NEAR(var->ov->ov_cleanup_error, c.cleanup, 1e-12);
+        EXPECT_NEAR(before + var->ov->ov_cleanup_error,
+                    ov_test::storage(var) + var->tot_discharge_vol, 1e-12);
     }
 }
 
@@ -245,72 +247,73 @@ TEST(OverlandAde, FaceDischargeRules) {
         {"plain, Y", OV_DIR_Y, [](main_var_struct*) {},
          [&](const main_var_struct* var) { return manning(h1, slope(var), n); }},
         {"retention of the upwind cell", OV_DIR_X,
-         [](main_var_struct* var) { var->retent_dep[1] = 0.02; },
+         [](main_var_struct* var) { var->ov->retent_dep[1] = 0.02; },
          [&](const main_var_struct* var) { return manning(h1 - 0.02, slope(var), n); }},
-        {"depth below retention", OV_DIR_X, [](main_var_struct* var) { var->retent_dep[1] = 0.06; },
+        {"depth below retention", OV_DIR_X,
+         [](main_var_struct* var) { var->ov->retent_dep[1] = 0.06; },
          [](const main_var_struct*) { return 0.0; }},
         {"dike on the right side of the left cell closes", OV_DIR_X,
          [](main_var_struct* var) {
              var->dike_map = 1;
-             l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
-             var->dike_mask[1] = 2;
+             var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
+             var->ov->dike_mask[1] = 2;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"dike on the left side of the right cell does not", OV_DIR_X,
          [](main_var_struct* var) {
              var->dike_map = 1;
-             l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
-             var->dike_mask[2] = 8;
+             var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
+             var->ov->dike_mask[2] = 8;
          },
          [&](const main_var_struct* var) { return manning(h1, slope(var), n); }},
         {"dike on the bottom of the upper cell closes", OV_DIR_Y,
          [](main_var_struct* var) {
              var->dike_map = 1;
-             l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
-             var->dike_mask[1] = 4;
+             var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
+             var->ov->dike_mask[1] = 4;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"blocked sides: the larger fraction", OV_DIR_X,
          [](main_var_struct* var) {
              var->ovr_flow_block = 1;
-             d_alloc(&var->ovr_flow_block_area_frac, var->num_cells, "area");
-             d2_alloc(var->num_cells, 4, &var->ovr_flow_block_frac, "sides");
-             var->ovr_flow_block_frac[1][2] = 0.3;
-             var->ovr_flow_block_frac[2][4] = 0.5;
-             var->ovr_flow_block_frac[1][3] = 0.9; // a Y side: not this face
+             var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
+             var->ov->ovr_flow_block_frac.alloc(var->num_cells, 4, "sides");
+             var->ov->ovr_flow_block_frac[1][2] = 0.3;
+             var->ov->ovr_flow_block_frac[2][4] = 0.5;
+             var->ov->ovr_flow_block_frac[1][3] = 0.9; // a Y side: not this face
          },
          [&](const main_var_struct* var) { return 0.5 * manning(h1, slope(var), n); }},
         {"blocked sides, Y", OV_DIR_Y,
          [](main_var_struct* var) {
              var->ovr_flow_block = 1;
-             d_alloc(&var->ovr_flow_block_area_frac, var->num_cells, "area");
-             d2_alloc(var->num_cells, 4, &var->ovr_flow_block_frac, "sides");
-             var->ovr_flow_block_frac[1][3] = 0.2;
-             var->ovr_flow_block_frac[2][1] = 0.1;
+             var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
+             var->ov->ovr_flow_block_frac.alloc(var->num_cells, 4, "sides");
+             var->ov->ovr_flow_block_frac[1][3] = 0.2;
+             var->ov->ovr_flow_block_frac[2][1] = 0.1;
          },
          [&](const main_var_struct* var) { return 0.8 * manning(h1, slope(var), n); }},
         {"wetland within its layer: seepage, no retention, no blockage", OV_DIR_X,
          [](main_var_struct* var) {
              var->wetlands = 1;
-             l_alloc(&var->wetland_mask, var->num_cells, "wetland_mask");
-             var->wetland_mask[1] = 1;
-             var->wetland_props = new wland[2];
-             var->wetland_props[1].flow_layer_depth = 0.1;
-             var->wetland_props[1].flow_layer_k = 0.001;
-             var->retent_dep[1] = 0.02;
+             var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
+             var->ov->wetland_mask[1] = 1;
+             var->ov->wetland_props = std::make_unique<wland[]>(2);
+             var->ov->wetland_props[1].flow_layer_depth = 0.1;
+             var->ov->wetland_props[1].flow_layer_k = 0.001;
+             var->ov->retent_dep[1] = 0.02;
              var->ovr_flow_block = 1;
-             d_alloc(&var->ovr_flow_block_area_frac, var->num_cells, "area");
-             d2_alloc(var->num_cells, 4, &var->ovr_flow_block_frac, "sides");
-             var->ovr_flow_block_frac[1][2] = 0.5;
+             var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
+             var->ov->ovr_flow_block_frac.alloc(var->num_cells, 4, "sides");
+             var->ov->ovr_flow_block_frac[1][2] = 0.5;
          },
          [&](const main_var_struct* var) { return h1 * slope(var) * 0.001 * dx; }},
         {"wetland above its layer, in the transition", OV_DIR_X,
          [](main_var_struct* var) {
              var->wetlands = 1;
-             l_alloc(&var->wetland_mask, var->num_cells, "wetland_mask");
-             var->wetland_mask[1] = 1;
-             var->wetland_props = new wland[2];
-             wland& w = var->wetland_props[1];
+             var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
+             var->ov->wetland_mask[1] = 1;
+             var->ov->wetland_props = std::make_unique<wland[]>(2);
+             wland& w = var->ov->wetland_props[1];
              w.flow_layer_depth = 0.02;
              w.flow_layer_k = 0.001;
              w.transition_depth = 0.1;
@@ -367,14 +370,14 @@ TEST(OverlandAde, FaceDischargeRules) {
         {"overland lake on the upper cell flows at its level", OV_DIR_X,
          [](main_var_struct* var) {
              var->overland_lake_map = 1;
-             var->num_oland_lakes = 1;
-             l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
-             var->oland_lakes = new lk[2];
-             var->oland_lake_new[1] = 1;
-             var->oland_lakes[1].wse = var->elev[1] + 0.3;
+             var->ov->num_oland_lakes = 1;
+             var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
+             var->ov->oland_lakes = std::make_unique<lk[]>(2);
+             var->ov->oland_lake_new[1] = 1;
+             var->ov->oland_lakes[1].wse = var->elev[1] + 0.3;
          },
          [&](const main_var_struct* var) {
-             const double s = (var->oland_lakes[1].wse - var->elev[2] - h2) / dx;
+             const double s = (var->ov->oland_lakes[1].wse - var->elev[2] - h2) / dx;
              return manning(0.3, s, n);
          }},
     };
@@ -385,11 +388,11 @@ TEST(OverlandAde, FaceDischargeRules) {
         g.cols = c.dir == OV_DIR_X ? 2 : 1;
         g.manning = n;
         run_state_ptr var(make_grid(g));
-        var->h[1] = h1;
-        var->h[2] = h2;
+        var->ov->h[1] = h1;
+        var->ov->h[2] = h2;
         c.setup(var);
         std::vector<double> q(3, -99.0);
-        FLOWXY(var, c.dir, var->h, q.data());
+        FLOWXY(var, c.dir, var->ov->h, q.data());
         const double expect = c.q(var);
         EXPECT_NEAR(q[1], expect, 1e-12 * std::max(1e-12, std::fabs(expect)));
         EXPECT_EQ(q[2], 0.0); // no neighbour on that side
@@ -419,15 +422,15 @@ std::vector<double> stormy_run(int overtype, int threads,
     omp_set_num_threads(saved);
     EXPECT_EQ(errptr.stop, 0);
     if (overtype == 2) {
-        EXPECT_LT(var->ov_ade->stab_factor, 1.0); // passes failed and restarted
+        EXPECT_LT(var->ov->ov_ade->stab_factor, 1.0); // passes failed and restarted
     }
     EXPECT_LT(ov_test::ledger_error(var), 1e-9);
-    std::vector<double> r(var->h + 1, var->h + var->num_cells + 1);
-    r.insert(r.end(), var->volx + 1, var->volx + var->num_cells + 1);
-    r.insert(r.end(), var->voly + 1, var->voly + var->num_cells + 1);
+    std::vector<double> r(var->ov->h + 1, var->ov->h + var->num_cells + 1);
+    r.insert(r.end(), var->ov->volx + 1, var->ov->volx + var->num_cells + 1);
+    r.insert(r.end(), var->ov->voly + 1, var->ov->voly + var->num_cells + 1);
     r.push_back(var->tot_discharge_vol);
-    r.push_back(var->ov_cleanup_error);
-    r.push_back(static_cast<double>(var->ov_ade->substeps));
+    r.push_back(var->ov->ov_cleanup_error);
+    r.push_back(static_cast<double>(var->ov->ov_ade->substeps));
     return r;
 }
 
@@ -454,7 +457,7 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
         // General cells, fused sweeps: boundaries on, no boundary cell.
         const auto general = stormy_run(overtype, 3, [](main_var_struct* var) {
             var->ov_boundary = 1;
-            l_alloc(&var->boundary_type, var->num_cells, "boundary_type");
+            var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
         });
         // Separate passes: channel lakes on, no lake cell.
         const auto separate = stormy_run(overtype, 3, [](main_var_struct* var) {
@@ -475,7 +478,7 @@ namespace {
 double land_volume(const main_var_struct* var, int skip) {
     double v = 0.0;
     for (int i = 1; i <= var->num_cells; ++i)
-        if (i != skip) v += var->h[i] * var->gridsize * var->gridsize;
+        if (i != skip) v += var->ov->h[i] * var->gridsize * var->gridsize;
     return v;
 }
 
@@ -516,7 +519,7 @@ TEST(OverlandAde, ChannelLakeFacesConserveWater) {
             var->chan->lake_elev[1] = var->elev[c.lake_cell] + c.level;
             var->chan->lake_volume[1] = c.volume;
             for (int i = 1; i <= 3; ++i)
-                var->h[i] = 0.05;
+                var->ov->h[i] = 0.05;
             const double land0 = land_volume(var, c.lake_cell);
             mainloop_overland_routing(var);
             ASSERT_EQ(errptr.stop, 0);
@@ -531,7 +534,7 @@ TEST(OverlandAde, ChannelLakeFacesConserveWater) {
                 EXPECT_LT(gained, 0.0);
             } else {
                 EXPECT_EQ(gained, 0.0);
-                EXPECT_EQ(var->qx[1], 0.0);
+                EXPECT_EQ(var->ov->qx[1], 0.0);
             }
             EXPECT_EQ(var->lake_ov_exchange, c.sign != 0 ? 1 : 0);
         }
@@ -549,17 +552,17 @@ TEST(OverlandAde, HeadBoundaryCellsKeepTheirDepths) {
         g.overtype = overtype;
         run_state_ptr var(make_grid(g));
         var->ov_boundary = 1;
-        l_alloc(&var->boundary_type, var->num_cells, "boundary_type");
-        var->boundary_type[1] = 2;  // a source in the north-west corner
-        var->boundary_type[11] = 3; // a sink next to the outlet
-        var->h[1] = 0.03;
+        var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
+        var->ov->boundary_type[1] = 2;  // a source in the north-west corner
+        var->ov->boundary_type[11] = 3; // a sink next to the outlet
+        var->ov->h[1] = 0.03;
         const double initial = ov_test::storage(var);
         for (int k = 0; k < 200; ++k) {
             ov_test::step(var, 20.0);
             ASSERT_EQ(errptr.stop, 0) << "step " << k;
         }
-        EXPECT_EQ(var->h[1], 0.03);
-        EXPECT_EQ(var->h[11], 0.0);
+        EXPECT_EQ(var->ov->h[1], 0.03);
+        EXPECT_EQ(var->ov->h[11], 0.0);
         EXPECT_GT(var->tot_ov_head_bound_in_vol, 0.0);
         EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
         EXPECT_LT(ov_test::ledger_error(var, initial), 1e-9);
@@ -578,18 +581,18 @@ TEST(OverlandAde, OverlandLakeEdgesBookTheLakeChange) {
         run_state_ptr var(make_grid(g));
         var->chan_explic = 1;
         var->overland_lake_map = 1;
-        var->num_oland_lakes = 1;
-        l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
-        var->oland_lakes = new lk[2];
-        var->oland_lake_new[5] = 1; // the centre cell
-        var->oland_lakes[1].wse = var->elev[5] + 0.05;
+        var->ov->num_oland_lakes = 1;
+        var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
+        var->ov->oland_lakes = std::make_unique<lk[]>(2);
+        var->ov->oland_lake_new[5] = 1; // the centre cell
+        var->ov->oland_lakes[1].wse = var->elev[5] + 0.05;
         for (int i = 1; i <= var->num_cells; ++i)
-            var->h[i] = 0.02;
+            var->ov->h[i] = 0.02;
         const double land0 = land_volume(var, 5);
         mainloop_overland_routing(var);
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_NE(var->oland_lakes[1].step_dvol, 0.0);
-        EXPECT_NEAR(land_volume(var, 5) - land0 + var->oland_lakes[1].step_dvol, 0.0, 1e-12);
-        EXPECT_EQ(var->oland_lake_update, 1);
+        EXPECT_NE(var->ov->oland_lakes[1].step_dvol, 0.0);
+        EXPECT_NEAR(land_volume(var, 5) - land0 + var->ov->oland_lakes[1].step_dvol, 0.0, 1e-12);
+        EXPECT_EQ(var->ov->oland_lake_update, 1);
     }
 }

@@ -10,6 +10,7 @@
 #include "bound_fixture.h"
 #include "framework/errors.h"
 #include "overland/bmp.h"
+#include "overland/overland_state.h"
 
 using bound_test::make_state;
 using bound_test::printed;
@@ -34,8 +35,8 @@ struct bmp_def {
 // Gives the run state a BMP record holding the given BMPs.
 void add_bmps(main_var_struct* var, const std::vector<bmp_def>& defs) {
     var->ov_bmp = 1;
-    var->BMP = new BMP_struct;
-    BMP_struct& b = *var->BMP;
+    var->ov->BMP = std::make_unique<BMP_struct>();
+    BMP_struct& b = *var->ov->BMP;
     const int n = var->num_cells;
     const int k = static_cast<int>(defs.size());
     b.num_bmps = k;
@@ -219,18 +220,18 @@ TEST(OverlandBmp, WaterBalanceOfOneBmp) {
         SCOPED_TRACE(c.name);
         auto var = make_state(1, 1, c.dx);
         add_bmps(var.get(), {c.def});
-        var->h[1] = c.h0;
+        var->ov->h[1] = c.h0;
         const bmp_balance r = BMP_structure(var.get(), 1, 60.0, c.evap);
         EXPECT_NEAR(r.v_in, c.r.v_in, 1e-12);
         EXPECT_NEAR(r.v_out, c.r.v_out, 1e-12);
         EXPECT_NEAR(r.infil, c.r.infil, 1e-15);
         EXPECT_NEAR(r.drain, c.r.drain, 1e-15);
         EXPECT_NEAR(r.evap, c.r.evap, 1e-15);
-        EXPECT_NEAR(var->h[1], c.h, 1e-12);
-        EXPECT_NEAR(var->BMP->vol[1], c.vol, 1e-12);
-        EXPECT_NEAR(var->BMP->soil_vol[1], c.soil_vol, 1e-12);
-        EXPECT_EQ(var->BMP->released, c.released);
-        EXPECT_GE(var->h[1], 0.0);
+        EXPECT_NEAR(var->ov->h[1], c.h, 1e-12);
+        EXPECT_NEAR(var->ov->BMP->vol[1], c.vol, 1e-12);
+        EXPECT_NEAR(var->ov->BMP->soil_vol[1], c.soil_vol, 1e-12);
+        EXPECT_EQ(var->ov->BMP->released, c.released);
+        EXPECT_GE(var->ov->h[1], 0.0);
     }
 }
 
@@ -240,17 +241,17 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     auto var = make_state(1, 2);
     d_alloc(&var->bottomfav, var->num_cells, "bottomfav");
     add_bmps(var.get(), {{1, 20, 0.1, 1, 1, 50, 2, 0.01, 0, 4.0}, {2, 30, 10, 2, 2, 0.002, 0}});
-    var->h[1] = 0.1;
-    var->h[2] = 0.2;
-    var->BMP->released = 1;
-    var->bmp_dt_days = var->ov_dt_days;
-    var->bmp_next_time = var->now + 0.5 * var->ov_dt_days;
+    var->ov->h[1] = 0.1;
+    var->ov->h[2] = 0.2;
+    var->ov->BMP->released = 1;
+    var->ov->bmp_dt_days = var->ov->clock.dt_days;
+    var->ov->bmp_next_time = var->now + 0.5 * var->ov->clock.dt_days;
     mainloop_ov_BMP(var.get());
-    EXPECT_EQ(var->BMP->vol[1], 4.0); // not due
-    var->bmp_next_time = var->now;
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    EXPECT_EQ(var->ov->BMP->vol[1], 4.0); // not due
+    var->ov->bmp_next_time = var->now;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
     mainloop_ov_BMP(var.get());
-    const BMP_struct& b = *var->BMP;
+    const BMP_struct& b = *var->ov->BMP;
     const double i1 = 1.0 / 360000.0 * 20.0 * dt, i2 = 2.0 / 360000.0 * 30.0 * dt;
     const double in = 5.0 + 0.002 * dt, out = 0.01 * dt;
     EXPECT_NEAR(b.tot_vol_in, in, 1e-12);
@@ -265,18 +266,18 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     EXPECT_NEAR(var->bottomfav[1], i1 / 100.0 * 100.0, 1e-15);
     EXPECT_NEAR(var->bottomfav[2], i2 / 100.0 * 100.0, 1e-15);
     EXPECT_EQ(b.released, 1);
-    EXPECT_EQ(var->bmp_last_time, var->now);
-    EXPECT_DOUBLE_EQ(var->bmp_next_time, var->now + var->bmp_dt_days);
+    EXPECT_EQ(var->ov->bmp_last_time, var->now);
+    EXPECT_DOUBLE_EQ(var->ov->bmp_next_time, var->now + var->ov->bmp_dt_days);
     // The event start clears the event totals and keeps the run totals.
-    var->BMP->clear_event_totals(var->num_contaminants);
+    var->ov->BMP->clear_event_totals(var->num_contaminants);
     EXPECT_EQ(b.event_vol_in, 0.0);
     EXPECT_EQ(b.event_vol_out, 0.0);
     EXPECT_EQ(b.event_drain_vol, 0.0);
     EXPECT_EQ(b.event_infil_vol, 0.0);
     EXPECT_NEAR(b.tot_vol_in, in, 1e-12);
     // Nothing released in the next step: the flag falls back.
-    var->BMP->outflow_type[1] = 0;
-    var->bmp_next_time = var->now;
+    var->ov->BMP->outflow_type[1] = 0;
+    var->ov->bmp_next_time = var->now;
     mainloop_ov_BMP(var.get());
     EXPECT_EQ(b.released, 0);
 }
@@ -285,10 +286,10 @@ TEST(OverlandBmp, StepTotalsAndClock) {
 TEST(OverlandBmp, RainOnTheBmpArea) {
     auto var = make_state(1, 2);
     add_bmps(var.get(), {{2, 25.0}});
-    EXPECT_EQ(BMP_take_precip(var->BMP, 1, 0.01, 10.0), 0.01);
-    EXPECT_NEAR(BMP_take_precip(var->BMP, 2, 0.01, 10.0), 0.0075, 1e-15);
-    EXPECT_NEAR(var->BMP->vol[1], 0.25, 1e-15);
-    EXPECT_NEAR(var->BMP->tot_precip_vol, 0.25, 1e-15);
+    EXPECT_EQ(BMP_take_precip(var->ov->BMP.get(), 1, 0.01, 10.0), 0.01);
+    EXPECT_NEAR(BMP_take_precip(var->ov->BMP.get(), 2, 0.01, 10.0), 0.0075, 1e-15);
+    EXPECT_NEAR(var->ov->BMP->vol[1], 0.25, 1e-15);
+    EXPECT_NEAR(var->ov->BMP->tot_precip_vol, 0.25, 1e-15);
 }
 
 // ---- Reader ---------------------------------------------------------------------------
@@ -333,7 +334,7 @@ TEST(OverlandBmpReader, ReadsTheBmpCellsAndTheirProperties) {
     EXPECT_EQ(korve_test::read_file(summary).rfind(
                   "Reading BMP properties table from mapping table file\n", 0),
               0u);
-    const BMP_struct& b = *var->BMP;
+    const BMP_struct& b = *var->ov->BMP;
     ASSERT_EQ(b.num_bmps, 2);
     EXPECT_EQ(b.GNUM[1], 2);
     EXPECT_EQ(b.GNUM[2], 4);

@@ -13,6 +13,7 @@
 #include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "overland/boundary.h"
+#include "overland/overland_state.h"
 #include "overland/pumps.h"
 
 using bound_test::add_boundaries;
@@ -44,13 +45,14 @@ elv_struct g_linear = make_curve({0.0, 1.0}, {0.0, 1.0});
 elv_struct g_steep = make_curve({0.0, 1.0}, {0.0, 100.0});
 
 void set_curve(main_var_struct* var, int cell, elv_struct* curve) {
-    if (!var->ov_hydr_elements) var->ov_hydr_elements = new ov_hydr_element[var->num_cells + 1];
-    var->ov_hydr_elements[cell].elev_series = curve;
+    if (!var->ov->ov_hydr_elements)
+        var->ov->ov_hydr_elements = std::make_unique<ov_hydr_element[]>(var->num_cells + 1);
+    var->ov->ov_hydr_elements[cell].elev_series = curve;
 }
 
 void set_code(main_var_struct* var, int cell, int code, double temp = 0.0) {
-    var->boundary_type[cell] = code;
-    var->boundary_temp[cell] = temp;
+    var->ov->boundary_type[cell] = code;
+    var->ov->boundary_temp[cell] = temp;
 }
 
 } // namespace
@@ -66,67 +68,70 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
         std::vector<double> lake = {}; // expected volume, in, out when the case has a lake
     };
     const std::vector<Case> cases = {
-        {"code 0 is an ordinary cell", [](main_var_struct* var) { var->h[5] = 0.1; }, {{5, 0.1}}, {}},
+        {"code 0 is an ordinary cell",
+         [](main_var_struct* var) { var->ov->h[5] = 0.1; },
+         {{5, 0.1}},
+         {}},
         {"code 99 alone is an ordinary cell",
          [](main_var_struct* var) {
              set_code(var, 5, 99, 3.0);
-             var->h[5] = 0.1;
+             var->ov->h[5] = 0.1;
          },
          {{5, 0.1}},
          {}},
         {"code 1 with all neighbours does nothing",
          [](main_var_struct* var) {
              set_code(var, 5, 1, 0.04);
-             var->h[5] = 0.1;
+             var->ov->h[5] = 0.1;
          },
          {{5, 0.1}},
          {}},
         {"code 1 on the edge drains at normal depth",
          [](main_var_struct* var) {
              set_code(var, 2, 1, 0.0001);
-             var->h[2] = 0.1;
+             var->ov->h[2] = 0.1;
          },
          {{2, 0.09281855654519072}},
          {0.7181443454809284}},
         {"code 1 on a corner loses one side's drop",
          [](main_var_struct* var) {
              set_code(var, 1, 1, 0.0001);
-             var->h[1] = 0.5;
+             var->ov->h[1] = 0.5;
          },
          {{1, 0.39500660343405564}},
          {10.499339656594437}},
         {"code 1 on a corner is emptied when two drops exceed the depth",
          [](main_var_struct* var) {
              set_code(var, 1, 1, 0.04);
-             var->h[1] = 0.05;
+             var->ov->h[1] = 0.05;
          },
          {{1, 0.0}},
          {5.0}},
         {"code 1 with a negative slope drains nothing",
          [](main_var_struct* var) {
              set_code(var, 2, 1, -0.04);
-             var->h[2] = 0.1;
+             var->ov->h[2] = 0.1;
          },
          {{2, 0.1}},
          {}},
         {"code 2 holds the stage above ground",
          [](main_var_struct* var) {
              set_code(var, 5, 2, 100.25);
-             var->h[5] = 0.1;
+             var->ov->h[5] = 0.1;
          },
          {{5, 0.25}},
          {0, 15.0}},
         {"code 2 below ground gives depth 0, the water lost to the head boundary",
          [](main_var_struct* var) {
              set_code(var, 5, 2, 99.5);
-             var->h[5] = 0.1;
+             var->ov->h[5] = 0.1;
          },
          {{5, 0.0}},
          {0, 0, 10.0}},
         {"code 3 holds the series stage",
          [](main_var_struct* var) {
              set_code(var, 5, 3, 100.05);
-             var->h[5] = 0.1;
+             var->ov->h[5] = 0.1;
          },
          {{5, 0.05}},
          {0, 0, 5.0}},
@@ -141,14 +146,14 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
         {"code 5 withdraws within the depth",
          [](main_var_struct* var) {
              set_code(var, 5, 5, -0.5);
-             var->h[5] = 0.1;
+             var->ov->h[5] = 0.1;
          },
          {{5, 0.05}},
          {0, 0, 0, 0, 5.0}},
         {"code 5 withdrawal beyond the depth empties the cell and books the rest unmet",
          [](main_var_struct* var) {
              set_code(var, 5, 5, -0.5);
-             var->h[5] = 0.02;
+             var->ov->h[5] = 0.02;
          },
          {{5, 0.0}},
          {0, 0, 0, 0, 2.0, 3.0}},
@@ -157,8 +162,8 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
              set_code(var, 5, 6);
              set_code(var, 2, 99);
              set_curve(var, 5, &g_linear);
-             var->h[5] = 0.3;
-             var->h[2] = 0.1;
+             var->ov->h[5] = 0.3;
+             var->ov->h[2] = 0.1;
          },
          {{5, 0.28}, {2, 0.12}},
          {}},
@@ -167,8 +172,8 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
              set_code(var, 5, 6);
              set_code(var, 2, 99);
              set_curve(var, 5, &g_linear);
-             var->h[5] = 0.1;
-             var->h[2] = 0.3;
+             var->ov->h[5] = 0.1;
+             var->ov->h[2] = 0.3;
          },
          {{5, 0.12}, {2, 0.28}},
          {}},
@@ -177,8 +182,8 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
              set_code(var, 5, 6);
              set_code(var, 6, 99);
              set_curve(var, 5, &g_steep);
-             var->h[5] = 0.3;
-             var->h[6] = 0.1;
+             var->ov->h[5] = 0.3;
+             var->ov->h[6] = 0.1;
          },
          {{5, 0.1}, {6, 0.3}},
          {}},
@@ -188,8 +193,8 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
              set_code(var, 8, 99);
              set_curve(var, 5, &g_steep);
              var->elev[8] = 100.5;
-             var->h[8] = 0.01;
-             var->h[5] = 0.1;
+             var->ov->h[8] = 0.01;
+             var->ov->h[5] = 0.1;
          },
          {{5, 0.11}, {8, 0.0}},
          {}},
@@ -198,8 +203,8 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
              set_code(var, 5, 6);
              set_code(var, 4, 99);
              set_curve(var, 5, &g_steep);
-             var->h[5] = 0.1;
-             var->h[4] = 0.1 + 5e-9;
+             var->ov->h[5] = 0.1;
+             var->ov->h[4] = 0.1 + 5e-9;
          },
          {},
          {}},
@@ -208,7 +213,7 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
              set_code(var, 5, 6);
              set_code(var, 2, 7);
              set_curve(var, 5, &g_linear);
-             var->h[5] = 0.3;
+             var->ov->h[5] = 0.3;
          },
          {},
          {}},
@@ -218,7 +223,7 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
              set_code(var, 2, 99);
              set_code(var, 4, 99);
              set_curve(var, 5, &g_linear);
-             var->h[5] = 0.3;
+             var->ov->h[5] = 0.3;
          },
          {{5, 0.243}, {2, 0.03}, {4, 0.027}},
          {}},
@@ -228,7 +233,7 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
              set_code(var, 2, 99);
              set_code(var, 4, 99);
              set_curve(var, 5, &g_steep);
-             var->h[5] = 0.05;
+             var->ov->h[5] = 0.05;
          },
          {{5, 0.0}, {2, 0.05}, {4, 0.0}},
          {}},
@@ -237,7 +242,7 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
              set_code(var, 5, 7);
              set_code(var, 2, 99);
              set_curve(var, 5, &g_steep);
-             var->h[5] = 1e-17;
+             var->ov->h[5] = 1e-17;
          },
          {},
          {}},
@@ -324,14 +329,14 @@ TEST(OverlandBoundary, EveryCodeOnASmallGrid) {
         auto var = make_state(3, 3);
         add_boundaries(var.get());
         c.setup(var.get());
-        std::vector<double> before(var->h, var->h + var->num_cells + 1);
+        std::vector<double> before(var->ov->h.get(), var->ov->h + var->num_cells + 1);
         DoOverlandBoundaryConditions(var.get(), 10.0, 10.0, 100.0);
         EXPECT_EQ(errptr.stop, 0);
         std::vector<double> expect = before;
         for (auto [cell, depth] : c.depths)
             expect[static_cast<size_t>(cell)] = depth;
         for (int i = 1; i <= var->num_cells; ++i)
-            EXPECT_NEAR(var->h[i], expect[static_cast<size_t>(i)], 1e-12) << "cell " << i;
+            EXPECT_NEAR(var->ov->h[i], expect[static_cast<size_t>(i)], 1e-12) << "cell " << i;
         const totals t = read_totals(var.get());
         EXPECT_NEAR(t.slope, c.expect.slope, 1e-9);
         EXPECT_NEAR(t.head_in, c.expect.head_in, 1e-9);
@@ -357,20 +362,20 @@ TEST(OverlandBoundary, RatingExchangeWorkEntries) {
     set_code(var.get(), 8, 99); // below
     set_code(var.get(), 6, 0);  // right: not a receiver
     set_curve(var.get(), 5, &g_linear);
-    var->h[5] = 0.2;
-    var->h[2] = 0.5;
-    var->h[8] = 0.05;
+    var->ov->h[5] = 0.2;
+    var->ov->h[2] = 0.5;
+    var->ov->h[8] = 0.05;
     DoOverlandBoundaryConditions(var.get(), 10.0, 10.0, 100.0);
-    EXPECT_EQ(var->face_dir[1], -1);
-    EXPECT_EQ(var->face_dir[2], 0);
-    EXPECT_EQ(var->face_dir[3], 1);
-    EXPECT_EQ(var->face_dir[4], 0);
-    EXPECT_NEAR(var->face_head[1], -0.3, 1e-12);
-    EXPECT_NEAR(var->face_head[3], 0.15, 1e-12);
+    EXPECT_EQ(var->ov->face_dir[1], -1);
+    EXPECT_EQ(var->ov->face_dir[2], 0);
+    EXPECT_EQ(var->ov->face_dir[3], 1);
+    EXPECT_EQ(var->ov->face_dir[4], 0);
+    EXPECT_NEAR(var->ov->face_head[1], -0.3, 1e-12);
+    EXPECT_NEAR(var->ov->face_head[3], 0.15, 1e-12);
     // Inflow first (0.03 from above), then outflow at the head measured before (0.015 below).
-    EXPECT_NEAR(var->h[5], 0.2 + 0.03 - 0.015, 1e-12);
-    EXPECT_NEAR(var->h[2], 0.47, 1e-12);
-    EXPECT_NEAR(var->h[8], 0.065, 1e-12);
+    EXPECT_NEAR(var->ov->h[5], 0.2 + 0.03 - 0.015, 1e-12);
+    EXPECT_NEAR(var->ov->h[2], 0.47, 1e-12);
+    EXPECT_NEAR(var->ov->h[8], 0.065, 1e-12);
 }
 
 // A code-6 cell without a rating curve stops the run at its first exchange.
@@ -379,7 +384,7 @@ TEST(OverlandBoundary, MissingRatingCurveStopsAtFirstExchange) {
     add_boundaries(var.get());
     set_code(var.get(), 5, 6);
     set_code(var.get(), 2, 99);
-    var->h[5] = 0.3;
+    var->ov->h[5] = 0.3;
     const std::string out =
         printed([&] { DoOverlandBoundaryConditions(var.get(), 10.0, 10.0, 100.0); });
     EXPECT_NE(out.find("Error: attempting to extract a value from an elevation series that does "
@@ -432,17 +437,17 @@ TEST(OverlandBoundary, BoundaryValuesOfAStep) {
 TEST(OverlandBoundary, LoopStepFollowsTheOverlandClock) {
     auto var = make_state(3, 3);
     add_boundaries(var.get());
-    var->boundary_type[5] = 2;
-    var->boundary_val[5] = 100.4;
+    var->ov->boundary_type[5] = 2;
+    var->ov->boundary_val[5] = 100.4;
     const double due = var->now;
-    var->now = due + 0.5 * var->ov_dt_days;
+    var->now = due + 0.5 * var->ov->clock.dt_days;
     mainloop_ov_boundary(var.get());
-    EXPECT_EQ(var->h[5], 0.0);
+    EXPECT_EQ(var->ov->h[5], 0.0);
     var->now = due;
     mainloop_ov_boundary(var.get());
-    EXPECT_NEAR(var->h[5], 0.4, 1e-12);
+    EXPECT_NEAR(var->ov->h[5], 0.4, 1e-12);
     EXPECT_NEAR(var->tot_ov_head_bound_in_vol, 40.0, 1e-9);
-    EXPECT_EQ(var->boundary_temp[5], 100.4);
+    EXPECT_EQ(var->ov->boundary_temp[5], 100.4);
 }
 
 // The overland pump pass takes each pump's discharge out of its cell, at most the depth there;
@@ -526,15 +531,15 @@ TEST(OverlandBoundaryReader, CodesValuesAndRatingCurves) {
     ASSERT_EQ(errptr.stop, 0);
     const std::vector<int> codes = {0, 0, 0, 0, 99, 6, 99, 0, 7, 0};
     for (int i = 1; i <= 9; ++i)
-        EXPECT_EQ(var->boundary_type[i], codes[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(var->boundary_val[5], 21.0);
-    EXPECT_EQ(var->boundary_val[8], 22.6);
-    EXPECT_EQ(var->boundary_temp[8], 7.9);
-    ASSERT_NE(var->ov_hydr_elements, nullptr);
-    ASSERT_NE(var->face_dir, nullptr);
-    EXPECT_EQ(var->ov_hydr_elements[5].elev_series, elPointerFromName("weir_a"));
-    EXPECT_EQ(var->ov_hydr_elements[8].elev_series, elPointerFromName("weir_b"));
-    EXPECT_EQ(var->ov_hydr_elements[4].elev_series, nullptr);
+        EXPECT_EQ(var->ov->boundary_type[i], codes[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(var->ov->boundary_val[5], 21.0);
+    EXPECT_EQ(var->ov->boundary_val[8], 22.6);
+    EXPECT_EQ(var->ov->boundary_temp[8], 7.9);
+    ASSERT_NE(var->ov->ov_hydr_elements, nullptr);
+    ASSERT_NE(var->ov->face_dir, nullptr);
+    EXPECT_EQ(var->ov->ov_hydr_elements[5].elev_series, elPointerFromName("weir_a"));
+    EXPECT_EQ(var->ov->ov_hydr_elements[8].elev_series, elPointerFromName("weir_b"));
+    EXPECT_EQ(var->ov->ov_hydr_elements[4].elev_series, nullptr);
 }
 
 // Start-up errors: no table (84), a mapping-table file that does not open for the rating
@@ -547,7 +552,7 @@ TEST(OverlandBoundaryReader, StartUpErrors) {
         EXPECT_EQ(out, "\nError: The OV_BOUNDARY card has been specified in the project file but "
                        "the \n       OVERLAND_BOUNDARY table was not found...\n");
         EXPECT_EQ(errptr.stop, 1);
-        ASSERT_NE(var->boundary_type, nullptr); // allocated before the test, zeroed
+        ASSERT_NE(var->ov->boundary_type, nullptr); // allocated before the test, zeroed
     }
     {
         bound_test::clear_errors();

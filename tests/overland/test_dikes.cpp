@@ -14,6 +14,7 @@
 #include "framework/gfile.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_state.h"
 
 using bound_test::add_boundaries;
 using bound_test::add_channel_lake;
@@ -162,7 +163,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* var) { var->h[1] = 0.3; },
+         [](main_var_struct* var) { var->ov->h[1] = 0.3; },
          {{1, 0.23381238786600622}, {2, 0.06618761213399377}},
          q_free,
          0,
@@ -172,7 +173,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          2,
-         [](main_var_struct* var) { var->h[2] = 0.3; },
+         [](main_var_struct* var) { var->ov->h[2] = 0.3; },
          {{2, 0.23381238786600622}, {1, 0.06618761213399377}},
          q_free,
          0,
@@ -183,8 +184,8 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          2,
          [](main_var_struct* var) {
-             var->h[1] = 0.3;
-             var->h[2] = 0.28;
+             var->ov->h[1] = 0.3;
+             var->ov->h[2] = 0.28;
          },
          {{1, 0.24199827261784834}, {2, 0.3380017273821517}},
          0.5800172738215165,
@@ -196,8 +197,8 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          2,
          [](main_var_struct* var) {
-             var->h[1] = 0.3;
-             var->h[2] = 0.2995;
+             var->ov->h[1] = 0.3;
+             var->ov->h[2] = 0.2995;
          },
          {},
          7.0,
@@ -209,8 +210,8 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          2,
          [](main_var_struct* var) {
-             var->h[1] = 0.1;
-             var->h[2] = 0.05;
+             var->ov->h[1] = 0.1;
+             var->ov->h[2] = 0.05;
          },
          {},
          7.0,
@@ -222,8 +223,8 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          2,
          [](main_var_struct* var) {
-             var->h[1] = 0.12;
-             var->lowspots[1].width = 1.5;
+             var->ov->h[1] = 0.12;
+             var->ov->lowspots[1].width = 1.5;
          },
          {{1, 0.1}, {2, 0.02}},
          1.5 * std::pow(0.02, 1.5) * 1.48 * 10.0,
@@ -235,7 +236,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          3,
          1,
          1,
-         [](main_var_struct* var) { var->h[3] = 0.3; },
+         [](main_var_struct* var) { var->ov->h[3] = 0.3; },
          {},
          7.0,
          0,
@@ -245,7 +246,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          2,
          2,
          1,
-         [](main_var_struct* var) { var->h[4] = 0.3; },
+         [](main_var_struct* var) { var->ov->h[4] = 0.3; },
          {{4, 0.23381238786600622}, {2, 0.06618761213399377}},
          q_free,
          0,
@@ -255,7 +256,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          1,
          4,
-         [](main_var_struct* var) { var->h[1] = 0.3; },
+         [](main_var_struct* var) { var->ov->h[1] = 0.3; },
          {{1, 0.23381238786600622}, {3, 0.06618761213399377}},
          q_free,
          0,
@@ -265,7 +266,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          2,
          8,
-         [](main_var_struct* var) { var->h[2] = 0.3; },
+         [](main_var_struct* var) { var->ov->h[2] = 0.3; },
          {{2, 0.23381238786600622}, {1, 0.06618761213399377}},
          q_free,
          0,
@@ -277,8 +278,8 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          2,
          [](main_var_struct* var) {
              add_boundaries(var);
-             var->boundary_type[1] = 2;
-             var->h[1] = 0.3;
+             var->ov->boundary_type[1] = 2;
+             var->ov->h[1] = 0.3;
          },
          {{2, 0.06618761213399377}},
          q_free,
@@ -291,8 +292,8 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          2,
          [](main_var_struct* var) {
              add_boundaries(var);
-             var->boundary_type[2] = 8;
-             var->h[1] = 0.3;
+             var->ov->boundary_type[2] = 8;
+             var->ov->h[1] = 0.3;
          },
          {{1, 0.23381238786600622}},
          q_free,
@@ -315,7 +316,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          2,
          [](main_var_struct* var) {
              add_channel_lake(var, {2}, 100.0, 1.0);
-             var->h[1] = 0.3;
+             var->ov->h[1] = 0.3;
          },
          {{1, 0.23381238786600622}},
          q_free,
@@ -328,12 +329,12 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          2,
          [](main_var_struct* var) {
              var->overland_lake_map = 1;
-             var->num_oland_lakes = 1;
-             l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
-             var->oland_lakes = new lk[2];
-             var->oland_lake_new[2] = 1;
-             var->oland_lakes[1].wse = 100.05;
-             var->h[1] = 0.3;
+             var->ov->num_oland_lakes = 1;
+             var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
+             var->ov->oland_lakes = std::make_unique<lk[]>(2);
+             var->ov->oland_lake_new[2] = 1;
+             var->ov->oland_lakes[1].wse = 100.05;
+             var->ov->h[1] = 0.3;
          },
          {{1, 0.23381238786600622}},
          q_free,
@@ -345,24 +346,24 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
         SCOPED_TRACE(c.name);
         auto var = make_state(2, 2);
         var->lowspot_file_given = 1;
-        var->num_lowspots = 1;
-        var->lowspots = new ls[2];
-        var->lowspots[1] = {c.row, c.col, c.side, 0.5, 100.1, 7.0};
-        l_alloc(&var->low_spot_flow_cell, var->num_cells + 1, "low_spot_flow_cell");
+        var->ov->num_lowspots = 1;
+        var->ov->lowspots = std::make_unique<ls[]>(2);
+        var->ov->lowspots[1] = {c.row, c.col, c.side, 0.5, 100.1, 7.0};
+        var->ov->low_spot_flow_cell.alloc(var->num_cells + 1, "low_spot_flow_cell");
         c.setup(var.get());
-        std::vector<double> expect(var->h, var->h + var->num_cells + 1);
+        std::vector<double> expect(var->ov->h.get(), var->ov->h + var->num_cells + 1);
         for (auto [cell, depth] : c.depths)
             expect[static_cast<size_t>(cell)] = depth;
         double lost = 0.0, gained = 0.0;
         lowspot_q(var.get(), c.dt, &lost, &gained);
         for (int i = 1; i <= var->num_cells; ++i)
-            EXPECT_NEAR(var->h[i], expect[static_cast<size_t>(i)], 1e-12) << "cell " << i;
-        EXPECT_NEAR(var->lowspots[1].flow, c.flow, 1e-12);
+            EXPECT_NEAR(var->ov->h[i], expect[static_cast<size_t>(i)], 1e-12) << "cell " << i;
+        EXPECT_NEAR(var->ov->lowspots[1].flow, c.flow, 1e-12);
         EXPECT_NEAR(lost, c.lost, 1e-12);
         EXPECT_NEAR(gained, c.gained, 1e-12);
         int marked = 0;
         for (int i = 1; i <= var->num_cells; ++i)
-            marked += var->low_spot_flow_cell[i];
+            marked += var->ov->low_spot_flow_cell[i];
         EXPECT_EQ(marked, c.flowing ? 2 : 0);
         if (var->chan->lakes_present) {
             const double v = var->chan->lake_mask[1] ? 0.5 : v_free;
@@ -373,7 +374,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
                         v, 1e-12);
         }
         if (var->overland_lake_map) {
-            EXPECT_NEAR(var->oland_lakes[1].step_dvol, v_free, 1e-12);
+            EXPECT_NEAR(var->ov->oland_lakes[1].step_dvol, v_free, 1e-12);
         }
     }
 }
@@ -393,11 +394,11 @@ TEST(OverlandDikes, StartUpReader) {
         std::snprintf(var->lowspot_file, sizeof var->lowspot_file, "%s", spots.c_str());
         printed([&] { Read_Dikes(var.get()); });
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(var->dike_mask[1], 2);
-        EXPECT_EQ(var->dike_mask[2], 8);
-        EXPECT_EQ(var->dike_mask[3], 0);
-        ASSERT_EQ(var->num_lowspots, 1);
-        EXPECT_EQ(var->lowspots[1].elev, 100.2);
+        EXPECT_EQ(var->ov->dike_mask[1], 2);
+        EXPECT_EQ(var->ov->dike_mask[2], 8);
+        EXPECT_EQ(var->ov->dike_mask[3], 0);
+        ASSERT_EQ(var->ov->num_lowspots, 1);
+        EXPECT_EQ(var->ov->lowspots[1].elev, 100.2);
         EXPECT_FALSE(var->dike_map_fp);
         EXPECT_FALSE(var->lowspot_file_fp);
     }
@@ -407,8 +408,8 @@ TEST(OverlandDikes, StartUpReader) {
         var->lowspot_file_given = 1;
         std::snprintf(var->lowspot_file, sizeof var->lowspot_file, "%s", spots.c_str());
         Read_Dikes(var.get());
-        EXPECT_EQ(var->lowspots, nullptr);
-        EXPECT_EQ(var->dike_mask, nullptr);
+        EXPECT_EQ(var->ov->lowspots, nullptr);
+        EXPECT_EQ(var->ov->dike_mask, nullptr);
     }
     for (bool dike_missing : {true, false}) {
         SCOPED_TRACE(dike_missing ? "dike map missing" : "low-spot file missing");

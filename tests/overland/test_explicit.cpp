@@ -18,6 +18,7 @@
 #include "overland/explicit_scheme.h"
 #include "overland/overland_lakes.h"
 #include "overland/ov_grid.h"
+#include "overland/overland_state.h"
 #include "overland/wetlands.h"
 
 using bound_test::printed;
@@ -65,13 +66,14 @@ TEST(OverlandExplicit, DivisionIsCarriedForFourSteps) {
     // Downhill, so that the water runs on without swinging back.
     const auto owner = flat_grid(1, 3, false, 0.01);
     main_var_struct* var = owner.get();
-    var->h[1] = 0.03; // moves 0.071 m across its face in 60 s, 0.024 m in 20 s
+    var->ov->h[1] = 0.03; // moves 0.071 m across its face in 60 s, 0.024 m in 20 s
     std::vector<std::string> out(6);
     std::vector<long long> passes(6);
     for (int k = 0; k < 6; ++k) {
-        const long long before = var->ov_explicit ? var->ov_explicit->cell_passes : 0;
+        const long long before = var->ov->ov_explicit ? var->ov->ov_explicit->cell_passes : 0;
         route(var, 60.0, &out[static_cast<size_t>(k)]);
-        passes[static_cast<size_t>(k)] = (var->ov_explicit->cell_passes - before) / var->num_cells;
+        passes[static_cast<size_t>(k)] =
+            (var->ov->ov_explicit->cell_passes - before) / var->num_cells;
     }
     EXPECT_EQ(count_of(out[0], " *Changing overland time step to 20.00 seconds...\n"), 1);
     EXPECT_EQ(count_of(out[0], "need to split...(x-dir)"), 1) << out[0];
@@ -83,7 +85,7 @@ TEST(OverlandExplicit, DivisionIsCarriedForFourSteps) {
     EXPECT_EQ(out[5], "Resetting time step to 60.00 for overland flow...\n");
     EXPECT_EQ(passes[5], 1);
     EXPECT_NEAR(ov_test::storage(var), 0.03 * 100.0, 1e-12);
-    EXPECT_EQ(var->ov_cleanup_error, 0.0);
+    EXPECT_EQ(var->ov->ov_cleanup_error, 0.0);
 }
 
 // Five divisions at most: a pass of dt/243, the too-small line once, and the call runs on at
@@ -91,7 +93,7 @@ TEST(OverlandExplicit, DivisionIsCarriedForFourSteps) {
 TEST(OverlandExplicit, FiveDivisionsThenTooSmall) {
     const auto owner = flat_grid(1, 2);
     main_var_struct* var = owner.get();
-    var->h[1] = 5.0;
+    var->ov->h[1] = 5.0;
     std::string out;
     route(var, 60.0, &out);
     for (const char* len : {"20.00", "6.67", "2.22", "0.74", "0.25"})
@@ -102,11 +104,11 @@ TEST(OverlandExplicit, FiveDivisionsThenTooSmall) {
     EXPECT_EQ(count_of(out, " *Changing"), 5);
     EXPECT_EQ(count_of(out, " *Time step to small to divide, continuing with current time step\n"),
               1);
-    EXPECT_DOUBLE_EQ(var->ov_explicit->last_dt, 60.0 / 243.0);
-    EXPECT_EQ(var->ov_explicit->steps_more, 4);
+    EXPECT_DOUBLE_EQ(var->ov->ov_explicit->last_dt, 60.0 / 243.0);
+    EXPECT_EQ(var->ov->ov_explicit->steps_more, 4);
     for (int i = 1; i <= 2; ++i)
-        EXPECT_GE(var->h[i], 0.0);
-    EXPECT_EQ(var->ov_cleanup_error, 0.0);
+        EXPECT_GE(var->ov->h[i], 0.0);
+    EXPECT_EQ(var->ov->ov_cleanup_error, 0.0);
     EXPECT_NEAR(ov_test::storage(var), 5.0 * 100.0, 1e-9);
 }
 
@@ -115,14 +117,14 @@ TEST(OverlandExplicit, FiveDivisionsThenTooSmall) {
 TEST(OverlandExplicit, CellLosingOverTwoFacesIsDivided) {
     const auto owner = flat_grid(1, 3);
     main_var_struct* var = owner.get();
-    var->h[2] = 0.02; // each face moves 0.013 m of it in 60 s
+    var->ov->h[2] = 0.02; // each face moves 0.013 m of it in 60 s
     std::string out;
     route(var, 60.0, &out);
     EXPECT_EQ(count_of(out, "need to split...(x-dir)"), 1) << out;
     EXPECT_EQ(count_of(out, " *Changing overland time step to 20.00 seconds...\n"), 1) << out;
-    EXPECT_EQ(var->ov_cleanup_error, 0.0);
+    EXPECT_EQ(var->ov->ov_cleanup_error, 0.0);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_GT(var->h[i], 0.0) << i;
+        EXPECT_GT(var->ov->h[i], 0.0) << i;
     EXPECT_NEAR(ov_test::storage(var), 0.02 * 100.0, 1e-12);
 }
 
@@ -130,12 +132,12 @@ TEST(OverlandExplicit, CellLosingOverTwoFacesIsDivided) {
 TEST(OverlandExplicit, ShortPassIsNotDivided) {
     const auto owner = flat_grid(1, 2);
     main_var_struct* var = owner.get();
-    var->h[1] = 5.0;
+    var->ov->h[1] = 5.0;
     std::string out;
     route(var, 0.004, &out);
     EXPECT_EQ(count_of(out, " *Changing"), 0);
     EXPECT_EQ(count_of(out, "need to split...(x-dir)"), 1);
-    EXPECT_EQ(var->ov_explicit->steps_more, 0);
+    EXPECT_EQ(var->ov->ov_explicit->steps_more, 0);
 }
 
 // The sweep order alternates from call to call (forms A and C): the first sweep's diagnostic
@@ -149,12 +151,11 @@ TEST(OverlandExplicit, SweepOrderAlternates) {
         const std::string x = lake ? "]x:" : "(x-dir)";
         const std::string y = lake ? "]y:" : "(y-dir)";
         for (int call = 1; call <= 2; ++call) {
-            std::fill(var->h + 1, var->h + var->num_cells + 1, 0.0);
-            var->h[1] = 0.5;
+            std::fill(var->ov->h + 1, var->ov->h + var->num_cells + 1, 0.0);
+            var->ov->h[1] = 0.5;
             // A fresh state for each call, the second with the parity the first call leaves.
-            delete var->ov_explicit;
-            var->ov_explicit = new explicit_state;
-            var->ov_explicit->callnum = call == 1 ? 0 : 1;
+            var->ov->ov_explicit = std::make_unique<explicit_state>();
+            var->ov->ov_explicit->callnum = call == 1 ? 0 : 1;
             std::string out;
             route(var, 60.0, &out);
             const size_t px = out.find(x), py = out.find(y);
@@ -190,15 +191,15 @@ TEST(OverlandExplicit, FaceDischargeAfterTheCall) {
         SCOPED_TRACE(c.name);
         const auto owner = flat_grid(1, 2);
         main_var_struct* var = owner.get();
-        var->h[1] = c.h1;
-        var->h[2] = c.h2;
-        var->retent_dep[1] = var->retent_dep[2] = c.ret;
+        var->ov->h[1] = c.h1;
+        var->ov->h[2] = c.h2;
+        var->ov->retent_dep[1] = var->ov->retent_dep[2] = c.ret;
         const double expect = c.expect_q;
         route(var, 1.0);
-        EXPECT_NEAR(var->qx[1], dx * expect, 1e-15 + 1e-12 * std::fabs(dx * expect));
-        EXPECT_EQ(var->qx[2], 0.0);
-        EXPECT_EQ(var->qy[1], 0.0);
-        EXPECT_NEAR(var->h[2], c.h2 + expect * 1.0 / dx, 1e-15);
+        EXPECT_NEAR(var->ov->qx[1], dx * expect, 1e-15 + 1e-12 * std::fabs(dx * expect));
+        EXPECT_EQ(var->ov->qx[2], 0.0);
+        EXPECT_EQ(var->ov->qy[1], 0.0);
+        EXPECT_NEAR(var->ov->h[2], c.h2 + expect * 1.0 / dx, 1e-15);
     }
 }
 
@@ -229,17 +230,17 @@ TEST(OverlandExplicit, WetlandFaces) {
         const auto owner = flat_grid(1, 2);
         main_var_struct* var = owner.get();
         var->wetlands = 1;
-        l_alloc(&var->wetland_mask, var->num_cells, "wetland_mask");
-        var->wetland_props = new wland[2];
-        var->wetland_props[1] = wland{0.0, Lw, Kw, Tw, Vw, Nw, 0.0};
-        var->wetland_mask[1] = 1;
-        var->wetland_mask[2] = c.wet2 ? 1 : 0;
-        var->dist_rough[2] = 0.04;
-        var->retent_dep[2] = c.ret2;
-        var->h[1] = c.h1;
-        var->h[2] = c.h2;
+        var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
+        var->ov->wetland_props = std::make_unique<wland[]>(2);
+        var->ov->wetland_props[1] = wland{0.0, Lw, Kw, Tw, Vw, Nw, 0.0};
+        var->ov->wetland_mask[1] = 1;
+        var->ov->wetland_mask[2] = c.wet2 ? 1 : 0;
+        var->ov->dist_rough[2] = 0.04;
+        var->ov->retent_dep[2] = c.ret2;
+        var->ov->h[1] = c.h1;
+        var->ov->h[2] = c.h2;
         route(var, 1.0);
-        EXPECT_NEAR(var->qx[1], dx * c.expect_q, 1e-15 + 1e-12 * std::fabs(dx * c.expect_q));
+        EXPECT_NEAR(var->ov->qx[1], dx * c.expect_q, 1e-15 + 1e-12 * std::fabs(dx * c.expect_q));
     }
 }
 
@@ -256,16 +257,16 @@ TEST(OverlandExplicit, OutletDrain) {
         const auto owner = flat_grid(1, 1, !c.chan);
         main_var_struct* var = owner.get();
         var->outslope = c.outslope;
-        var->h[1] = c.h;
+        var->ov->h[1] = c.h;
         const double r = route(var, 60.0);
         const double q = std::sqrt(c.outslope) * std::pow(c.h, 1.666667) * 10.0 / 0.03;
         if (c.chan) {
             EXPECT_EQ(r, 0.0);
-            EXPECT_EQ(var->h[1], c.h);
+            EXPECT_EQ(var->ov->h[1], c.h);
             continue;
         }
-        EXPECT_NEAR(r, (c.h - var->h[1]) * 100.0, 1e-12);
-        EXPECT_GE(var->h[1], 0.0);
+        EXPECT_NEAR(r, (c.h - var->ov->h[1]) * 100.0, 1e-12);
+        EXPECT_GE(var->ov->h[1], 0.0);
         EXPECT_NEAR(r, std::min(q * 60.0, c.h * 100.0), 1e-9);
     }
 }
@@ -288,20 +289,20 @@ TEST(OverlandExplicit, DikesAndLowSpots) {
         var->overtype = 1;
         var->chan_explic = 1;
         var->dike_map = 1;
-        l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
-        var->dike_mask[1] = c.code;
+        var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
+        var->ov->dike_mask[1] = c.code;
         if (c.lowspot) {
             var->lowspot_file_given = 1;
-            var->num_lowspots = 1;
-            var->lowspots = new ls[2];
-            var->lowspots[1] = ls{1, 1, 2, 0.5, 100.0, 0.0};
-            l_alloc(&var->low_spot_flow_cell, var->num_cells, "low_spot_flow_cell");
+            var->ov->num_lowspots = 1;
+            var->ov->lowspots = std::make_unique<ls[]>(2);
+            var->ov->lowspots[1] = ls{1, 1, 2, 0.5, 100.0, 0.0};
+            var->ov->low_spot_flow_cell.alloc(var->num_cells, "low_spot_flow_cell");
         }
-        var->h[1] = 0.05;
+        var->ov->h[1] = 0.05;
         route(var.get(), 10.0);
-        EXPECT_EQ(var->qx[1] == 0.0, c.x_closed);
-        EXPECT_EQ(var->qy[1] == 0.0, c.y_closed);
-        EXPECT_EQ(var->h[2] > 0.0, !c.x_closed || c.lowspot);
+        EXPECT_EQ(var->ov->qx[1] == 0.0, c.x_closed);
+        EXPECT_EQ(var->ov->qy[1] == 0.0, c.y_closed);
+        EXPECT_EQ(var->ov->h[2] > 0.0, !c.x_closed || c.lowspot);
         EXPECT_NEAR(ov_test::storage(var.get()), 5.0, 1e-12);
     }
 }
@@ -312,13 +313,13 @@ TEST(OverlandExplicit, HeadCellsKeepTheirDepths) {
     var->overtype = 1;
     var->chan_explic = 1;
     bound_test::add_boundaries(var.get());
-    var->boundary_type[2] = 2;
-    var->h[1] = 0.05;
-    var->h[2] = 0.01;
+    var->ov->boundary_type[2] = 2;
+    var->ov->h[1] = 0.05;
+    var->ov->h[2] = 0.01;
     route(var.get(), 10.0);
-    EXPECT_EQ(var->h[2], 0.01);
+    EXPECT_EQ(var->ov->h[2], 0.01);
     EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
-    EXPECT_NEAR((0.05 - var->h[1]) * 100.0, var->tot_ov_head_bound_out_vol, 1e-12);
+    EXPECT_NEAR((0.05 - var->ov->h[1]) * 100.0, var->tot_ov_head_bound_out_vol, 1e-12);
 }
 
 // Channel lakes (form C): their cells keep their depths, water crossing their edges is booked
@@ -340,23 +341,23 @@ TEST(OverlandExplicit, ChannelLakeFaces) {
         const auto owner = flat_grid(1, 2);
         main_var_struct* var = owner.get();
         bound_test::add_channel_lake(var, {2}, c.level, c.volume);
-        var->h[1] = c.h1;
-        var->h[2] = 0.3;
+        var->ov->h[1] = c.h1;
+        var->ov->h[2] = 0.3;
         const double before = c.h1 * 100.0 + c.volume;
         route(var, 5.0);
-        EXPECT_EQ(var->h[2], 0.3);
+        EXPECT_EQ(var->ov->h[2], 0.3);
         const double moved = var->chan->lake_volume[1] - c.volume;
         EXPECT_EQ(moved > 0.0 ? 1 : moved < 0.0 ? -1 : 0, c.sign);
-        EXPECT_NEAR(var->h[1] * 100.0 + var->chan->lake_volume[1], before, 1e-12);
+        EXPECT_NEAR(var->ov->h[1] * 100.0 + var->chan->lake_volume[1], before, 1e-12);
         EXPECT_NEAR(var->chan->lake_in_dv[1] - var->chan->lake_out_dv[1], moved, 1e-12);
         EXPECT_GE(var->chan->lake_volume[1], 0.0);
         if (c.sign == -1) {
             const double S = 0.05 / 10.0;
             const double q = std::sqrt(S) / 0.03 * std::pow(0.05, 5.0 / 3.0);
-            EXPECT_NEAR(var->qx[1], -10.0 * q, 1e-12);
+            EXPECT_NEAR(var->ov->qx[1], -10.0 * q, 1e-12);
         }
         if (c.sign == 0) {
-            EXPECT_EQ(var->qx[1], 0.0);
+            EXPECT_EQ(var->ov->qx[1], 0.0);
         }
     }
 }
@@ -367,23 +368,24 @@ TEST(OverlandExplicit, OverlandLakeFacesNeverDivide) {
     const auto owner = flat_grid(1, 3);
     main_var_struct* var = owner.get();
     var->overland_lake_map = 1;
-    var->num_oland_lakes = 1;
-    l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
-    l_alloc(&var->oland_lake_mask, var->num_cells, "oland_lake_mask");
-    var->oland_lake_new[3] = var->oland_lake_mask[3] = 1;
-    var->oland_lakes = new lk[2];
-    var->oland_lakes[1].wse = 100.0;
-    var->oland_lakes[1].cell_count = 1;
-    var->h[1] = 3.0; // a huge flux: forms A and C would divide
-    var->h[2] = 0.5;
+    var->ov->num_oland_lakes = 1;
+    var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
+    var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");
+    var->ov->oland_lake_new[3] = var->ov->oland_lake_mask[3] = 1;
+    var->ov->oland_lakes = std::make_unique<lk[]>(2);
+    var->ov->oland_lakes[1].wse = 100.0;
+    var->ov->oland_lakes[1].cell_count = 1;
+    var->ov->h[1] = 3.0; // a huge flux: forms A and C would divide
+    var->ov->h[2] = 0.5;
     std::string out;
     route(var, 60.0, &out);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(var->ov_explicit->cell_passes, var->num_cells);
-    EXPECT_EQ(var->h[3], 0.0);
-    EXPECT_GT(var->oland_lakes[1].step_dvol, 0.0);
-    EXPECT_NEAR(ov_test::storage(var) + var->oland_lakes[1].step_dvol - var->ov_cleanup_error, 350.0,
-                1e-9);
+    EXPECT_EQ(var->ov->ov_explicit->cell_passes, var->num_cells);
+    EXPECT_EQ(var->ov->h[3], 0.0);
+    EXPECT_GT(var->ov->oland_lakes[1].step_dvol, 0.0);
+    EXPECT_NEAR(ov_test::storage(var) + var->ov->oland_lakes[1].step_dvol -
+                    var->ov->ov_cleanup_error,
+                350.0, 1e-9);
 }
 
 // The tilted plane under steady rain: the explicit scheme's outlet hydrograph follows ADE's
@@ -449,14 +451,14 @@ std::vector<double> stormy(int threads, const std::function<void(main_var_struct
     omp_set_num_threads(saved);
     EXPECT_EQ(errptr.stop, 0);
     if (!var->overland_lake_map) { // forms A and C divided some steps; form B never divides
-        EXPECT_GT(var->ov_explicit->cell_passes, 12LL * var->num_cells);
+        EXPECT_GT(var->ov->ov_explicit->cell_passes, 12LL * var->num_cells);
     }
-    std::vector<double> r(var->h + 1, var->h + var->num_cells + 1);
-    r.insert(r.end(), var->qx + 1, var->qx + var->num_cells + 1);
-    r.insert(r.end(), var->qy + 1, var->qy + var->num_cells + 1);
+    std::vector<double> r(var->ov->h + 1, var->ov->h + var->num_cells + 1);
+    r.insert(r.end(), var->ov->qx + 1, var->ov->qx + var->num_cells + 1);
+    r.insert(r.end(), var->ov->qy + 1, var->ov->qy + var->num_cells + 1);
     r.push_back(var->tot_discharge_vol);
-    r.push_back(var->ov_cleanup_error);
-    r.push_back(static_cast<double>(var->ov_explicit->cell_passes));
+    r.push_back(var->ov->ov_cleanup_error);
+    r.push_back(static_cast<double>(var->ov->ov_explicit->cell_passes));
     if (var->chan->lake_volume) r.push_back(var->chan->lake_volume[1]);
     return r;
 }
@@ -483,14 +485,14 @@ TEST(OverlandExplicit, SameResultsWithOneAndEightThreads) {
     EXPECT_TRUE(same_bits(stormy(1, lake), stormy(8, lake)));
     auto overland_lake = [](main_var_struct* var) {
         var->overland_lake_map = 1;
-        var->num_oland_lakes = 1;
-        l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
-        l_alloc(&var->oland_lake_mask, var->num_cells, "oland_lake_mask");
+        var->ov->num_oland_lakes = 1;
+        var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
+        var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");
         for (int i = 1000; i <= 1010; ++i)
-            var->oland_lake_new[i] = var->oland_lake_mask[i] = 1;
-        var->oland_lakes = new lk[2];
-        var->oland_lakes[1].wse = var->elev[1000] + 0.02;
-        var->oland_lakes[1].cell_count = 11;
+            var->ov->oland_lake_new[i] = var->ov->oland_lake_mask[i] = 1;
+        var->ov->oland_lakes = std::make_unique<lk[]>(2);
+        var->ov->oland_lakes[1].wse = var->elev[1000] + 0.02;
+        var->ov->oland_lakes[1].cell_count = 11;
     };
     EXPECT_TRUE(same_bits(stormy(1, overland_lake), stormy(8, overland_lake)));
 }

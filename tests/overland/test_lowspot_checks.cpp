@@ -8,6 +8,7 @@
 #include "input/connectivity.h"
 #include "input/connectivity_fixture.h"
 #include "overland/dikes.h"
+#include "overland/overland_state.h"
 
 namespace {
 
@@ -30,15 +31,15 @@ class LowSpots : public ConnectivityTest {
         var->dike_map = var->lowspot_file_given = 1;
         std::snprintf(var->lowspot_file, sizeof var->lowspot_file, "spots.txt");
         // The centre cell is ringed by a dike; each neighbour carries the facing side.
-        var->dike_mask[5] = 15;
-        var->dike_mask[2] = 4;
-        var->dike_mask[6] = 8;
-        var->dike_mask[8] = 1;
-        var->dike_mask[4] = 2;
-        var->num_lowspots = 2;
-        var->lowspots = new ls[3];
-        var->lowspots[1] = {2, 2, 2, 1.0, 10.5, 7.0};
-        var->lowspots[2] = {2, 2, 1, 0.5, 10.0, 7.0};
+        var->ov->dike_mask[5] = 15;
+        var->ov->dike_mask[2] = 4;
+        var->ov->dike_mask[6] = 8;
+        var->ov->dike_mask[8] = 1;
+        var->ov->dike_mask[4] = 2;
+        var->ov->num_lowspots = 2;
+        var->ov->lowspots = std::make_unique<ls[]>(3);
+        var->ov->lowspots[1] = {2, 2, 2, 1.0, 10.5, 7.0};
+        var->ov->lowspots[2] = {2, 2, 1, 0.5, 10.0, 7.0};
     }
     // Runs the connectivity row and the low-spot row, in the start-up order; returns the screen
     // output.
@@ -93,23 +94,23 @@ TEST_F(LowSpots, EachCheckWithItsMessage) {
          "is not valid.  The only possible directions are: 1- top boundary, 2- right\n"
          "boundary, 4- bottom boundary, or 8- left boundary.\n"
          "Edit your lowspot file and try again.  Program terminated.\n"},
-        {"no dike at the cell", [](main_var_struct& var, ls&) { var.dike_mask[5] = 0; },
+        {"no dike at the cell", [](main_var_struct& var, ls&) { var.ov->dike_mask[5] = 0; },
          "\nYou have specified an overland flow dike in row 2 col 2\n"
          "There is no dike adjacent to this grid cell.  Program stopped.\n"},
         {"no dike across the top",
-         [](main_var_struct& var, ls& s) { s.side = 1, var.dike_mask[2] = 0; },
+         [](main_var_struct& var, ls& s) { s.side = 1, var.ov->dike_mask[2] = 0; },
          not_on_dike("top", 2, 2)},
-        {"no dike across the right", [](main_var_struct& var, ls&) { var.dike_mask[6] = 0; },
+        {"no dike across the right", [](main_var_struct& var, ls&) { var.ov->dike_mask[6] = 0; },
          not_on_dike("right", 2, 2)},
         {"no dike across the bottom",
-         [](main_var_struct& var, ls& s) { s.side = 4, var.dike_mask[8] = 0; },
+         [](main_var_struct& var, ls& s) { s.side = 4, var.ov->dike_mask[8] = 0; },
          not_on_dike("bottom", 2, 2)},
         {"no dike across the left",
-         [](main_var_struct& var, ls& s) { s.side = 8, var.dike_mask[4] = 0; },
+         [](main_var_struct& var, ls& s) { s.side = 8, var.ov->dike_mask[4] = 0; },
          not_on_dike("left", 2, 2)},
         {"no cell beyond the grid's edge",
          [](main_var_struct& var, ls& s) {
-             s.row = 1, s.col = 1, s.side = 1, var.dike_mask[1] = 1;
+             s.row = 1, s.col = 1, s.side = 1, var.ov->dike_mask[1] = 1;
          },
          not_on_dike("top", 1, 1)},
         {"crest equal to the cell", [](main_var_struct&, ls& s) { s.elev = 10.0; }, ""},
@@ -130,15 +131,17 @@ TEST_F(LowSpots, EachCheckWithItsMessage) {
              "This situation is impossible.  Please raise the low spot elevation to be\n"
              "greater than the grid cell elevation.\n" +
              side_text("bottom") + "Program terminated\n"},
-        {"along the top", [](main_var_struct& var, ls& s) { s.side = 1, var.dike_mask[2] = 2; },
+        {"along the top", [](main_var_struct& var, ls& s) { s.side = 1, var.ov->dike_mask[2] = 2; },
          along("top", "is running in a different direction than along the top of the cell.")},
-        {"along the right", [](main_var_struct& var, ls&) { var.dike_mask[6] = 1; },
+        {"along the right", [](main_var_struct& var, ls&) { var.ov->dike_mask[6] = 1; },
          along("right", "is running in a different direction than along the right side of the "
                         "cell.")},
-        {"along the bottom", [](main_var_struct& var, ls& s) { s.side = 4, var.dike_mask[8] = 8; },
+        {"along the bottom",
+         [](main_var_struct& var, ls& s) { s.side = 4, var.ov->dike_mask[8] = 8; },
          along("bottom", "is running in a different direction than along the bottom of the "
                          "cell.")},
-        {"along the left", [](main_var_struct& var, ls& s) { s.side = 8, var.dike_mask[4] = 4; },
+        {"along the left",
+         [](main_var_struct& var, ls& s) { s.side = 8, var.ov->dike_mask[4] = 4; },
          along("left", "is running in a different direction than along the left side of the "
                        "cell.")},
         {"outside the grid", [](main_var_struct&, ls& s) { s.row = 4; },
@@ -149,21 +152,21 @@ TEST_F(LowSpots, EachCheckWithItsMessage) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
         reset();
-        c.set(*var, var->lowspots[1]);
+        c.set(*var, var->ov->lowspots[1]);
         const std::string out = build();
         const std::string head = "building cell to cell connectivity information\n";
         if (c.message.empty()) {
             EXPECT_EQ(out, head);
             EXPECT_EQ(errptr.stop, 0);
-            EXPECT_EQ(var->lowspots[2].flow, 0.0); // every low spot examined
+            EXPECT_EQ(var->ov->lowspots[2].flow, 0.0); // every low spot examined
         } else {
             EXPECT_EQ(out, head + c.message + "\n");
             EXPECT_EQ(errptr.stop, 1);
-            EXPECT_EQ(var->lowspots[2].flow, 7.0); // the later low spot is not examined
+            EXPECT_EQ(var->ov->lowspots[2].flow, 7.0); // the later low spot is not examined
         }
-        EXPECT_EQ(var->lowspots[1].flow, 0.0);
-        ASSERT_NE(var->low_spot_flow_cell, nullptr);
-        EXPECT_EQ(var->low_spot_flow_cell[var->num_cells + 1], 0);
+        EXPECT_EQ(var->ov->lowspots[1].flow, 0.0);
+        ASSERT_NE(var->ov->low_spot_flow_cell, nullptr);
+        EXPECT_EQ(var->ov->low_spot_flow_cell[var->num_cells + 1], 0);
     }
 }
 
@@ -173,11 +176,11 @@ TEST_F(LowSpots, NeedDikesAndALowSpotFile) {
         errptr = err_struct();
         reset();
         (which == 0 ? var->dike_map : var->lowspot_file_given) = 0;
-        var->lowspots[1].width = 9.0;
+        var->ov->lowspots[1].width = 9.0;
         build();
         EXPECT_EQ(errptr.stop, 0);
-        EXPECT_EQ(var->low_spot_flow_cell, nullptr);
-        EXPECT_EQ(var->lowspots[1].flow, 7.0);
+        EXPECT_EQ(var->ov->low_spot_flow_cell, nullptr);
+        EXPECT_EQ(var->ov->lowspots[1].flow, 7.0);
     }
 }
 

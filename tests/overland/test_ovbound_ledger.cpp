@@ -12,6 +12,7 @@
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/dikes.h"
+#include "overland/overland_state.h"
 #include "overland/routing.h"
 
 using bound_test::make_state;
@@ -33,11 +34,11 @@ struct ledger {
 };
 
 ledger balance(const main_var_struct* var, double initial) {
-    const BMP_struct& b = *var->BMP;
+    const BMP_struct& b = *var->ov->BMP;
     const double dx2 = var->gridsize * var->gridsize;
     double surface = 0.0;
     for (int i = 1; i <= var->num_cells; ++i)
-        surface += var->h[i] * dx2;
+        surface += var->ov->h[i] * dx2;
     double stored = 0.0;
     for (int k = 1; k <= b.num_bmps; ++k)
         stored += b.vol[k] + b.soil_vol[k];
@@ -45,12 +46,12 @@ ledger balance(const main_var_struct* var, double initial) {
     const double boundary_out =
         var->tot_ov_head_bound_out_vol + var->tot_ov_q_bound_out_vol + var->tot_ov_slope_bound_out_vol;
     ledger l;
-    l.overland = (var->tot_precip_vol - b.tot_precip_vol) + var->ov_cleanup_error + initial +
+    l.overland = (var->tot_precip_vol - b.tot_precip_vol) + var->ov->ov_cleanup_error + initial +
                  boundary_in + b.tot_vol_out -
                  (var->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
     l.bmp = b.tot_precip_vol + b.tot_vol_in - (b.tot_vol_out + b.tot_evap_vol + b.tot_drain_vol) -
             stored;
-    l.whole = var->tot_precip_vol + var->ov_cleanup_error + initial + boundary_in -
+    l.whole = var->tot_precip_vol + var->ov->ov_cleanup_error + initial + boundary_in -
               (var->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
                b.tot_drain_vol);
     return l;
@@ -74,16 +75,16 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         });
         auto var = make_state(6, 6, 10.0, 0.01, 0.005);
         var->overtype = overtype;
-        var->ov_dt = 5.0;
-        var->ov_dt_days = 5.0 / 86400.0;
-        var->now = var->ov_next_time = var->ov_last_time + var->ov_dt_days;
+        var->ov->clock.dt = 5.0;
+        var->ov->clock.dt_days = 5.0 / 86400.0;
+        var->now = var->ov->clock.next = var->ov->clock.last + var->ov->clock.dt_days;
         const int n = var->num_cells;
 
         // Boundaries.
         bound_test::add_boundaries(var.get());
         auto code = [&](int c, int type, double val) {
-            var->boundary_type[c] = type;
-            var->boundary_val[c] = val;
+            var->ov->boundary_type[c] = type;
+            var->ov->boundary_val[c] = val;
         };
         code(cell(2, 1), 1, 0.01); // west edge: normal depth
         code(cell(3, 1), 1, 0.01);
@@ -97,14 +98,14 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         code(cell(4, 4), 7, 2); // outflow to two receivers
         code(cell(4, 5), 99, 0);
         code(cell(5, 4), 99, 0);
-        var->ov_hydr_elements = new ov_hydr_element[n + 1];
-        var->ov_hydr_elements[cell(2, 2)].elev_series = &g_curve;
-        var->ov_hydr_elements[cell(4, 4)].elev_series = &g_curve;
+        var->ov->ov_hydr_elements = std::make_unique<ov_hydr_element[]>(n + 1);
+        var->ov->ov_hydr_elements[cell(2, 2)].elev_series = &g_curve;
+        var->ov->ov_hydr_elements[cell(4, 4)].elev_series = &g_curve;
 
         // BMPs: one releasing by Manning flow, one with a soil layer and a weir outlet.
         var->ov_bmp = 1;
-        var->BMP = new BMP_struct;
-        BMP_struct& b = *var->BMP;
+        var->ov->BMP = std::make_unique<BMP_struct>();
+        BMP_struct& b = *var->ov->BMP;
         b.num_bmps = 2;
         l_alloc(&b.GNUM, n, "g");
         l_alloc(&b.GNUM_num, n, "gn");
@@ -126,8 +127,8 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         d_alloc(&var->bottomfav, n, "bottomfav"); // the grid has its slopes
         for (int i = 1; i <= n; ++i)
             var->sox[i] = 0.01, var->soy[i] = 0.005;
-        var->bmp_dt_days = var->ov_dt_days;
-        var->bmp_next_time = var->ov_next_time;
+        var->ov->bmp_dt_days = var->ov->clock.dt_days;
+        var->ov->bmp_next_time = var->ov->clock.next;
         var->long_term = 1; // evaporation from the BMPs
         var->hmet_temper = 25.0;
         var->hmet_rh = 20.0;
@@ -135,17 +136,17 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
 
         // A dike between columns 4 and 5 of rows 1-3 with two low spots.
         var->dike_map = 1;
-        l_alloc(&var->dike_mask, n, "dike_mask");
+        var->ov->dike_mask.alloc(n, "dike_mask");
         for (int r = 1; r <= 3; ++r) {
-            var->dike_mask[cell(r, 4)] = 2;
-            var->dike_mask[cell(r, 5)] = 8;
+            var->ov->dike_mask[cell(r, 4)] = 2;
+            var->ov->dike_mask[cell(r, 5)] = 8;
         }
         var->lowspot_file_given = 1;
-        var->num_lowspots = 2;
-        var->lowspots = new ls[3];
-        var->lowspots[1] = {2, 4, 2, 0.8, var->elev[cell(2, 4)] + 0.003, 0.0};
-        var->lowspots[2] = {1, 4, 2, 0.5, var->elev[cell(1, 4)] + 0.002, 0.0};
-        l_alloc(&var->low_spot_flow_cell, n + 1, "low_spot_flow_cell");
+        var->ov->num_lowspots = 2;
+        var->ov->lowspots = std::make_unique<ls[]>(3);
+        var->ov->lowspots[1] = {2, 4, 2, 0.8, var->elev[cell(2, 4)] + 0.003, 0.0};
+        var->ov->lowspots[2] = {1, 4, 2, 0.5, var->elev[cell(1, 4)] + 0.002, 0.0};
+        var->ov->low_spot_flow_cell.alloc(n + 1, "low_spot_flow_cell");
 
         // Rain from the rain step, on a warm surface.
         var->rain_status = 1;
@@ -156,10 +157,10 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
             var->temper_gridded[i] = 20.0;
 
         for (int i = 1; i <= n; ++i)
-            var->h[i] = 0.002 * (i % 3);
+            var->ov->h[i] = 0.002 * (i % 3);
         double initial = 0.0;
         for (int i = 1; i <= n; ++i)
-            initial += var->h[i] * 100.0;
+            initial += var->ov->h[i] * 100.0;
 
         double worst = 0.0;
         const int steps = 1200;
@@ -172,7 +173,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
             mainloop_ov_BMP(var.get());
             mainloop_overland_routing(var.get());
             ASSERT_EQ(errptr.stop, 0) << "step " << k;
-            var->now = var->ov_next_time;
+            var->now = var->ov->clock.next;
             const ledger l = balance(var.get(), initial);
             worst = std::max({worst, std::fabs(l.overland), std::fabs(l.bmp), std::fabs(l.whole)});
         }
@@ -192,9 +193,9 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         EXPECT_GT(b.tot_drain_vol, 0.0);
         EXPECT_GT(b.soil_vol[2], 0.0);
         EXPECT_GT(var->tot_discharge_vol, 0.0);
-        EXPECT_EQ(var->low_spot_flow_cell[cell(2, 4)], 1);
-        EXPECT_EQ(var->low_spot_flow_cell[cell(1, 5)], 1);
+        EXPECT_EQ(var->ov->low_spot_flow_cell[cell(2, 4)], 1);
+        EXPECT_EQ(var->ov->low_spot_flow_cell[cell(1, 5)], 1);
         // The fixed-stage cell behind the dike kept its stage.
-        EXPECT_NEAR(var->h[cell(1, 5)], 0.01, 1e-12);
+        EXPECT_NEAR(var->ov->h[cell(1, 5)], 0.01, 1e-12);
     }
 }

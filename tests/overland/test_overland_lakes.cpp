@@ -15,6 +15,7 @@
 #include "framework/gfile.h"
 #include "overland/overland_lakes.h"
 #include "overland/ov_grid.h"
+#include "overland/overland_state.h"
 #include "overland/routing.h"
 #include "whole_run.h"
 
@@ -45,12 +46,12 @@ std::string read_lakes(const std::string& text, int count, std::vector<lk>& lake
 // Overland lakes on for a grid; `lake` lists the lake number of every cell.
 void set_lakes(main_var_struct* var, const std::vector<int>& lake, int count) {
     var->overland_lake_map = 1;
-    var->num_oland_lakes = count;
-    l_alloc(&var->oland_lake_mask, var->num_cells, "oland_lake_mask");
-    l_alloc(&var->oland_lake_new, var->num_cells, "oland_lake_new");
-    var->oland_lakes = new lk[static_cast<size_t>(count) + 1];
+    var->ov->num_oland_lakes = count;
+    var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");
+    var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
+    var->ov->oland_lakes = std::make_unique<lk[]>(static_cast<size_t>(count) + 1);
     for (int i = 1; i <= var->num_cells; ++i)
-        var->oland_lake_mask[i] = var->oland_lake_new[i] = lake[static_cast<size_t>(i - 1)];
+        var->ov->oland_lake_mask[i] = var->ov->oland_lake_new[i] = lake[static_cast<size_t>(i - 1)];
 }
 
 // Level-pool volume of lake k over its current cells, m3.
@@ -58,17 +59,18 @@ double pool(const main_var_struct* var, int k) {
     double v = 0.0;
     const double dx2 = var->gridsize * var->gridsize;
     for (int i = 1; i <= var->num_cells; ++i)
-        if (var->oland_lake_new[i] == k) v += (var->oland_lakes[k].wse - var->elev[i]) * dx2;
+        if (var->ov->oland_lake_new[i] == k)
+            v += (var->ov->oland_lakes[k].wse - var->elev[i]) * dx2;
     return v;
 }
 
 // Records of the lakes from the current cells, as the start-up reader leaves them.
 void count_cells(main_var_struct* var) {
-    for (int k = 1; k <= var->num_oland_lakes; ++k) {
-        var->oland_lakes[k].cell_count = 0;
+    for (int k = 1; k <= var->ov->num_oland_lakes; ++k) {
+        var->ov->oland_lakes[k].cell_count = 0;
         for (int i = 1; i <= var->num_cells; ++i)
-            if (var->oland_lake_new[i] == k) ++var->oland_lakes[k].cell_count;
-        var->oland_lakes[k].volume = pool(var, k);
+            if (var->ov->oland_lake_new[i] == k) ++var->ov->oland_lakes[k].cell_count;
+        var->ov->oland_lakes[k].volume = pool(var, k);
     }
 }
 
@@ -79,10 +81,11 @@ struct extent_totals {
 extent_totals run_extent(main_var_struct* var) {
     extent_totals t;
     olake_work w;
-    olake_extent(var->mask, var->gridsize, var->elev, var->h, var->abovecon, var->belowcon, var->leftcon,
-                 var->rightcon, var->num_oland_lakes, var->oland_lake_mask, var->oland_lake_new,
-                 var->oland_lakes, var->dike_map, var->dike_mask, &t.in, &t.out, var->num_cells,
-                 var->rows, var->cols, &t.cleanup, &w);
+    olake_extent(var->mask, var->gridsize, var->elev, var->ov->h, var->abovecon, var->belowcon,
+                 var->leftcon, var->rightcon, var->ov->num_oland_lakes, var->ov->oland_lake_mask,
+                 var->ov->oland_lake_new, var->ov->oland_lakes.get(), var->dike_map,
+                 var->ov->dike_mask, &t.in, &t.out, var->num_cells, var->rows, var->cols,
+                 &t.cleanup, &w);
     return t;
 }
 
@@ -170,12 +173,12 @@ TEST(OverlandLakeStartup, ReaderAndChecks) {
         }
         ASSERT_EQ(errptr.stop, 0) << out;
         EXPECT_NE(out.find("reading overland lake map from file: "), std::string::npos);
-        EXPECT_EQ(var->num_oland_lakes, 2);
-        EXPECT_EQ(var->oland_lake_new[4], 2);
-        EXPECT_EQ(var->oland_lakes[1].cell_count, 2);
-        EXPECT_EQ(var->oland_lakes[2].cell_count, 1);
-        EXPECT_NEAR(var->oland_lakes[1].volume, 2 * 0.5 * 100.0, 1e-9);
-        EXPECT_NEAR(var->oland_lakes[2].volume, 0.2 * 100.0, 1e-9);
+        EXPECT_EQ(var->ov->num_oland_lakes, 2);
+        EXPECT_EQ(var->ov->oland_lake_new[4], 2);
+        EXPECT_EQ(var->ov->oland_lakes[1].cell_count, 2);
+        EXPECT_EQ(var->ov->oland_lakes[2].cell_count, 1);
+        EXPECT_NEAR(var->ov->oland_lakes[1].volume, 2 * 0.5 * 100.0, 1e-9);
+        EXPECT_NEAR(var->ov->oland_lakes[2].volume, 0.2 * 100.0, 1e-9);
     }
     bound_test::clear_errors();
 }
@@ -198,59 +201,59 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
         set_lakes(var, lake, 1);
         for (int i = 1; i <= var->num_cells; ++i)
             if (lake[static_cast<size_t>(i - 1)] == 1) var->elev[i] = ground;
-        var->oland_lakes[1].wse = W;
-        var->oland_lakes[1].init_wse = init;
+        var->ov->oland_lakes[1].wse = W;
+        var->ov->oland_lakes[1].init_wse = init;
         count_cells(var);
     };
     const std::vector<extent_case> cases = {
         {"rise without candidates", 2, 2,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1}, 100.0, 100.2, 100.2);
-             var->oland_lakes[1].step_dvol = 4 * A * 0.1;
+             var->ov->oland_lakes[1].step_dvol = 4 * A * 0.1;
          },
          100.3, 1e-12, 4, 40.0, 0.0, 0.0},
         {"one candidate 0.05 m above the level", 1, 5,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1, 0}, 99.5, 100.0, 100.0);
-             var->h[5] = 0.05;
-             var->oland_lakes[1].step_dvol = 0.8 * A;
+             var->ov->h[5] = 0.05;
+             var->ov->oland_lakes[1].step_dvol = 0.8 * A;
          },
          (4 * 100.0 + 0.8 + 100.05) / 5, 1e-12, 5, 0.8 * A + 5.0, 0.0, 0.0},
         {"two candidates within 0.00005 m form one level", 1, 6,
          [&](main_var_struct* var) {
              lake_row(var, {0, 1, 1, 1, 1, 0}, 99.5, 100.0, 100.0);
-             var->h[1] = 0.05;
-             var->h[6] = 0.05004;
-             var->oland_lakes[1].step_dvol = 0.8 * A;
+             var->ov->h[1] = 0.05;
+             var->ov->h[6] = 0.05004;
+             var->ov->oland_lakes[1].step_dvol = 0.8 * A;
          },
          100.15, 1e-5, 6, 0.8 * A + 10.004, 0.0, 0.0},
         {"the second level is not reached", 1, 6,
          [&](main_var_struct* var) {
              lake_row(var, {0, 1, 1, 1, 1, 0}, 99.5, 100.0, 100.0);
-             var->h[1] = 0.05;
-             var->h[6] = 0.18;
-             var->oland_lakes[1].step_dvol = 0.8 * A;
+             var->ov->h[1] = 0.05;
+             var->ov->h[6] = 0.18;
+             var->ov->oland_lakes[1].step_dvol = 0.8 * A;
          },
          100.17, 1e-12, 5, 0.8 * A + 5.0, 0.0, 0.0},
         {"a dike on the top side keeps the cell above out", 2, 1,
          [&](main_var_struct* var) {
              lake_row(var, {0, 1}, 99.5, 100.0, 100.0);
              var->dike_map = 1;
-             l_alloc(&var->dike_mask, var->num_cells, "dike_mask");
-             var->dike_mask[2] = 1;
-             var->oland_lakes[1].step_dvol = 0.3 * A;
+             var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
+             var->ov->dike_mask[2] = 1;
+             var->ov->oland_lakes[1].step_dvol = 0.3 * A;
          },
          100.3, 1e-12, 1, 30.0, 0.0, 0.0},
         {"without the dike the cell above joins", 2, 1,
          [&](main_var_struct* var) {
              lake_row(var, {0, 1}, 99.5, 100.0, 100.0);
-             var->oland_lakes[1].step_dvol = 0.3 * A;
+             var->ov->oland_lakes[1].step_dvol = 0.3 * A;
          },
          100.15, 1e-12, 2, 30.0, 0.0, 0.0},
         {"fall within the cells", 2, 2,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1}, 100.0, 100.5, 100.2);
-             var->oland_lakes[1].step_dvol = -4 * A * 0.1;
+             var->ov->oland_lakes[1].step_dvol = -4 * A * 0.1;
          },
          100.4, 1e-12, 4, 0.0, 40.0, 0.0},
         // Filling the cell beyond the lip to a common level would take the lake below its
@@ -259,51 +262,51 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1, 0}, 99.5, 100.0, 100.0);
              var->elev[5] = 99.0;
-             var->oland_lakes[1].step_dvol = 0.1 * A;
+             var->ov->oland_lakes[1].step_dvol = 0.1 * A;
          },
          100.025, 1e-12, 4, 10.0, 0.0, 0.0},
         {"a fall below the initial level stops there", 2, 2,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1}, 99.5, 100.1, 100.0);
-             var->oland_lakes[1].step_dvol = -4 * A * 0.3;
+             var->ov->oland_lakes[1].step_dvol = -4 * A * 0.3;
          },
          100.0, 1e-12, 4, 0.0, 40.0, 80.0},
         {"a fall withdraws from a cell beyond the map", 1, 6,
          [&](main_var_struct* var) {
              lake_row(var, {0, 1, 1, 1, 1, 0}, 99.5, 100.2, 100.0);
              var->elev[6] = 100.1;
-             var->oland_lake_new[6] = 1;
+             var->ov->oland_lake_new[6] = 1;
              count_cells(var);
-             var->oland_lakes[1].step_dvol = -5 * A * 0.15;
+             var->ov->oland_lakes[1].step_dvol = -5 * A * 0.15;
          },
          100.0375, 1e-12, 4, 0.0, 75.0, 0.0},
         // The rain in the step volume is in the inflow total already: only the rest is booked.
         {"rain and runoff: the runoff is inflow", 2, 2,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1}, 100.0, 100.2, 100.2);
-             var->oland_lakes[1].step_dvol = 4 * A * 0.1;
-             var->oland_lakes[1].step_rain = 15.0;
+             var->ov->oland_lakes[1].step_dvol = 4 * A * 0.1;
+             var->ov->oland_lakes[1].step_rain = 15.0;
          },
          100.3, 1e-12, 4, 25.0, 0.0, 0.0},
         {"a rising lake passes on part of its rain", 2, 2,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1}, 100.0, 100.2, 100.2);
-             var->oland_lakes[1].step_dvol = 4 * A * 0.1;
-             var->oland_lakes[1].step_rain = 55.0;
+             var->ov->oland_lakes[1].step_dvol = 4 * A * 0.1;
+             var->ov->oland_lakes[1].step_rain = 55.0;
          },
          100.3, 1e-12, 4, 0.0, 15.0, 0.0},
         {"a falling lake spills its rain and more", 2, 2,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1}, 100.0, 100.5, 100.2);
-             var->oland_lakes[1].step_dvol = -4 * A * 0.1;
-             var->oland_lakes[1].step_rain = 10.0;
+             var->ov->oland_lakes[1].step_dvol = -4 * A * 0.1;
+             var->ov->oland_lakes[1].step_rain = 10.0;
          },
          100.4, 1e-12, 4, 0.0, 50.0, 0.0},
         {"at the initial level the lake gives what it holds above it and its rain", 2, 2,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1}, 99.5, 100.1, 100.0);
-             var->oland_lakes[1].step_dvol = -4 * A * 0.3;
-             var->oland_lakes[1].step_rain = 20.0;
+             var->ov->oland_lakes[1].step_dvol = -4 * A * 0.3;
+             var->ov->oland_lakes[1].step_rain = 20.0;
          },
          100.0, 1e-12, 4, 0.0, 60.0, 80.0},
     };
@@ -313,19 +316,19 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
         c.setup(var.get());
         const extent_totals t = run_extent(var.get());
         EXPECT_EQ(errptr.stop, 0);
-        EXPECT_NEAR(var->oland_lakes[1].wse, c.wse, c.tol);
-        EXPECT_EQ(var->oland_lakes[1].cell_count, c.cells);
+        EXPECT_NEAR(var->ov->oland_lakes[1].wse, c.wse, c.tol);
+        EXPECT_EQ(var->ov->oland_lakes[1].cell_count, c.cells);
         int cells = 0;
         for (int i = 1; i <= var->num_cells; ++i)
-            if (var->oland_lake_new[i] == 1) {
+            if (var->ov->oland_lake_new[i] == 1) {
                 ++cells;
-                EXPECT_EQ(var->h[i], 0.0) << "cell " << i;
+                EXPECT_EQ(var->ov->h[i], 0.0) << "cell " << i;
             }
         EXPECT_EQ(cells, c.cells);
         EXPECT_NEAR(t.in, c.in, 1e-9);
         EXPECT_NEAR(t.out, c.out, 1e-9);
         EXPECT_NEAR(t.cleanup, c.cleanup, 1e-9);
-        EXPECT_NEAR(var->oland_lakes[1].volume, pool(var.get(), 1), 1e-9);
+        EXPECT_NEAR(var->ov->oland_lakes[1].volume, pool(var.get(), 1), 1e-9);
     }
     bound_test::clear_errors();
 }
@@ -351,16 +354,16 @@ namespace {
 
 // Rain on the cells as the rain step books it: on a lake cell into the lake's step volume.
 void lake_rain(main_var_struct* var, double rate) {
-    const double dt = (var->now - var->ov_last_time) * 86400.0;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
     const double d = rate * dt / 3600000.0;
     const double dx2 = var->gridsize * var->gridsize;
     for (int i = 1; i <= var->num_cells; ++i) {
-        const int k = var->oland_lake_new[i];
+        const int k = var->ov->oland_lake_new[i];
         if (k > 0) {
-            var->oland_lakes[k].step_dvol += d * dx2;
-            var->oland_lake_update = 1;
+            var->ov->oland_lakes[k].step_dvol += d * dx2;
+            var->ov->oland_lake_update = 1;
         } else {
-            var->h[i] += d;
+            var->ov->h[i] += d;
         }
         var->tot_precip_vol += d * dx2;
     }
@@ -398,7 +401,7 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
             }
         ov_test::set_slopes(var);
         const double init = top + 0.02;
-        var->oland_lakes[1].wse = var->oland_lakes[1].init_wse = init;
+        var->ov->oland_lakes[1].wse = var->ov->oland_lakes[1].init_wse = init;
         count_cells(var);
         const double init_pool = pool(var, 1);
         const double pump = 0.05; // m3/s drawn from the lake in the second hour
@@ -410,17 +413,17 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
                 if (k < steps / 2) {
                     lake_rain(var, 150.0);
                 } else {
-                    var->oland_lakes[1].step_dvol -= pump * g.dt;
+                    var->ov->oland_lakes[1].step_dvol -= pump * g.dt;
                     pumped += pump * g.dt;
-                    var->oland_lake_update = 1;
+                    var->ov->oland_lake_update = 1;
                 }
                 mainloop_overland_routing(var);
                 mainloop_overland_lakes(var);
-                var->now = var->ov_next_time;
+                var->now = var->ov->clock.next;
                 ASSERT_EQ(errptr.stop, 0);
-                const lk& L = var->oland_lakes[1];
+                const lk& L = var->ov->oland_lakes[1];
                 ASSERT_NEAR(L.volume, pool(var, 1), 1e-8) << "step " << k;
-                const double in = var->tot_precip_vol + var->ov_cleanup_error;
+                const double in = var->tot_precip_vol + var->ov->ov_cleanup_error;
                 const double held =
                     ov_test::storage(var) + pool(var, 1) - init_pool + var->tot_discharge_vol + pumped;
                 ASSERT_NEAR(held, in, 1e-9 * in) << "step " << k;
@@ -435,7 +438,7 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
         EXPECT_EQ(low_after_peak, init);
         EXPECT_GT(most_cells, 4);
         EXPECT_LT(cells_at_end, most_cells);
-        EXPECT_GT(var->ov_cleanup_error, 0.0); // the pump asked for more than the lake held
+        EXPECT_GT(var->ov->ov_cleanup_error, 0.0); // the pump asked for more than the lake held
     }
 }
 

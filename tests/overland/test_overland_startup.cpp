@@ -13,6 +13,7 @@
 #include "framework/run_state.h"
 #include "input/run_state_fixture.h"
 #include "overland/initial_state.h"
+#include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 
@@ -46,9 +47,15 @@ class OverlandStartup : public RunStateTest {
             for (int c = 1; c <= 3; ++c)
                 var->mask[r][c] = layout[r - 1][c - 1];
         var->num_cells = 5;
-        for (double** p : {&var->retent_dep, &var->dist_rough, &var->roughness_exp, &var->ov_mann_exp,
-                           &var->h, &var->h_old, &var->hold_ov, &var->elev, &var->snowdepth, &var->snowdepth_m})
+        for (double** p : {&var->elev, &var->snowdepth, &var->snowdepth_m})
             d_alloc(p, 5, "array");
+        var->ov->retent_dep.alloc(5, "array");
+        var->ov->dist_rough.alloc(5, "array");
+        var->ov->roughness_exp.alloc(5, "array");
+        var->ov->ov_mann_exp.alloc(5, "array");
+        var->ov->h.alloc(5, "array");
+        var->ov->h_old.alloc(5, "array");
+        var->ov->hold_ov.alloc(5, "array");
         ASSERT_TRUE(var->summary_fp.open(path("summary.txt"), "w"));
     }
     // What went to the summary file so far.
@@ -124,7 +131,7 @@ TEST_F(OverlandStartup, RetentionDepths) {
         Read_Retention_Depth(var.get());
         const std::string out = captured();
         EXPECT_EQ(errptr.stop, 0);
-        expect_cells(cells(var->retent_dep), c.depths);
+        expect_cells(cells(var->ov->retent_dep), c.depths);
         std::string screen = c.screen;
         if (const auto p = screen.find("%F"); p != std::string::npos)
             screen.replace(p, 2, path("ret.asc"));
@@ -214,7 +221,7 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
         SCOPED_TRACE(c.name);
         SetUp();
         for (int i = 1; i <= 5; ++i)
-            var->h[i] = 0.1;
+            var->ov->h[i] = 0.1;
         c.setup();
         capture();
         Read_Overland_Roughness(var.get());
@@ -228,11 +235,12 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
             TearDown();
             continue;
         }
-        expect_cells(cells(var->dist_rough), c.n);
-        expect_cells(cells(var->roughness_exp), c.exponent);
+        expect_cells(cells(var->ov->dist_rough), c.n);
+        expect_cells(cells(var->ov->roughness_exp), c.exponent);
         // The effective roughness is ready at the current depths.
         for (int i = 1; i <= 5; ++i)
-            EXPECT_DOUBLE_EQ(var->ov_mann_exp[i], c.n[i - 1] * std::exp(-c.exponent[i - 1] * 0.1));
+            EXPECT_DOUBLE_EQ(var->ov->ov_mann_exp[i],
+                             c.n[i - 1] * std::exp(-c.exponent[i - 1] * 0.1));
         TearDown();
     }
     SetUp();
@@ -253,11 +261,11 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
     var->options.snow_roughness = 0.25;
     var->snow_roughness = 1;
     for (int i = 1; i <= 5; ++i)
-        var->dist_rough[i] = 0.01 * i;
+        var->ov->dist_rough[i] = 0.01 * i;
     Copy_Overland_Roughness_Values(var.get());
-    EXPECT_EQ(var->snow_manning_n, 0.25);
-    ASSERT_NE(var->dist_rough_copy, nullptr);
-    expect_cells(cells(var->dist_rough_copy), {0.01, 0.02, 0.03, 0.04, 0.05});
+    EXPECT_EQ(var->ov->snow_manning_n, 0.25);
+    ASSERT_NE(var->ov->dist_rough_copy, nullptr);
+    expect_cells(cells(var->ov->dist_rough_copy), {0.01, 0.02, 0.03, 0.04, 0.05});
 
     SetUp();
     var->snow_roughness = 1;
@@ -271,7 +279,7 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
     EXPECT_EQ(captured(), lines);
     EXPECT_EQ(summary(), lines);
     EXPECT_EQ(var->snow_roughness, 0);
-    EXPECT_EQ(var->dist_rough_copy, nullptr);
+    EXPECT_EQ(var->ov->dist_rough_copy, nullptr);
 }
 
 TEST_F(OverlandStartup, FlowBlockageFractions) {
@@ -286,25 +294,25 @@ TEST_F(OverlandStartup, FlowBlockageFractions) {
     EXPECT_EQ(out.substr(0, 63),
               "reading overland blockage table and map from master table file\n");
     ASSERT_EQ(errptr.stop, 0);
-    expect_cells(cells(var->ovr_flow_block_area_frac), {0.1, 0.6, 0.1, 0.1, 0.6});
+    expect_cells(cells(var->ov->ovr_flow_block_area_frac), {0.1, 0.6, 0.1, 0.1, 0.6});
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_DOUBLE_EQ(var->ovr_flow_block_frac[1][k], 0.1 + 0.1 * k);
-        EXPECT_DOUBLE_EQ(var->ovr_flow_block_frac[5][k], 0.6 + 0.1 * k);
+        EXPECT_DOUBLE_EQ(var->ov->ovr_flow_block_frac[1][k], 0.1 + 0.1 * k);
+        EXPECT_DOUBLE_EQ(var->ov->ovr_flow_block_frac[5][k], 0.6 + 0.1 * k);
     }
     // Without the table nothing is read.
     SetUp();
     var->ovr_flow_block = 1;
     Read_Ovr_Flow_Block(var.get());
-    EXPECT_EQ(var->ovr_flow_block_area_frac, nullptr);
+    EXPECT_EQ(var->ov->ovr_flow_block_area_frac, nullptr);
 }
 
 TEST_F(OverlandStartup, InitialSnowAndDepths) {
     // A uniform snow water equivalent of 0.2 m is 2 m of snow.
     var->options.init_swe_depth = 3;
     var->options.init_swe_depth_value = 0.2;
-    var->ov_route_calls = 12;
+    var->ov->ov_route_calls = 12;
     ReadOVHotstart(var.get());
-    EXPECT_EQ(var->ov_route_calls, 0);
+    EXPECT_EQ(var->ov->ov_route_calls, 0);
     expect_cells(cells(var->snowdepth), {0.2, 0.2, 0.2, 0.2, 0.2});
     expect_cells(cells(var->snowdepth_m), {2, 2, 2, 2, 2});
     EXPECT_EQ(var->snow_present, 1);
@@ -325,20 +333,20 @@ TEST_F(OverlandStartup, InitialSnowAndDepths) {
     const std::string line = "reading overland hotstart map from file: " + path("hot.asc") + "\n";
     EXPECT_EQ(captured(), line);
     EXPECT_EQ(summary(), line);
-    expect_cells(cells(var->h), {1.5, 0.5, 0.3, 0.4, 0.5});
-    expect_cells(cells(var->h_old), cells(var->h));
-    expect_cells(cells(var->hold_ov), cells(var->h));
+    expect_cells(cells(var->ov->h), {1.5, 0.5, 0.3, 0.4, 0.5});
+    expect_cells(cells(var->ov->h_old), cells(var->ov->h));
+    expect_cells(cells(var->ov->hold_ov), cells(var->ov->h));
     EXPECT_EQ(var->wet_period, 1);
     EXPECT_EQ(var->snow_present, 0);
 }
 
 TEST_F(OverlandStartup, InitialSurfaceVolume) {
     for (int i = 1; i <= 5; ++i)
-        var->h[i] = 0.01 * i; // 1, 2, 3, 4, 5 m3 on cells of 100 m2
+        var->ov->h[i] = 0.01 * i; // 1, 2, 3, 4, 5 m3 on cells of 100 m2
     var->chan->lake_mask.alloc(5, "lake_mask");
-    l_alloc(&var->oland_lake_mask, 5, "oland_lake_mask");
+    var->ov->oland_lake_mask.alloc(5, "oland_lake_mask");
     var->chan->lake_mask[2] = 1;
-    var->oland_lake_mask[4] = 1;
+    var->ov->oland_lake_mask[4] = 1;
     compute_OV_VOLSTART(var.get());
     EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 15.0);
     var->chan->lakes_present = 1;
@@ -377,10 +385,10 @@ TEST_F(OverlandStartup, WetlandsNumberedInOrderOfAppearance) {
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(out, "Simulating wetlands\n");
     EXPECT_EQ(summary(), "Simulating wetlands\n");
-    EXPECT_EQ(var->num_wetland_ids, 3);
-    EXPECT_EQ(std::vector<int>(var->wetland_mask + 1, var->wetland_mask + 6),
+    EXPECT_EQ(var->ov->num_wetland_ids, 3);
+    EXPECT_EQ(std::vector<int>(var->ov->wetland_mask + 1, var->ov->wetland_mask + 6),
               (std::vector<int>{1, 2, 0, 3, 2}));
-    const wland& w = var->wetland_props[1]; // ID 5, the first to appear
+    const wland& w = var->ov->wetland_props[1]; // ID 5, the first to appear
     EXPECT_DOUBLE_EQ(w.init_depth, 0.010);
     EXPECT_DOUBLE_EQ(w.flow_layer_depth, 0.012);
     EXPECT_DOUBLE_EQ(w.flow_layer_k, 0.001);
@@ -388,9 +396,9 @@ TEST_F(OverlandStartup, WetlandsNumberedInOrderOfAppearance) {
     EXPECT_DOUBLE_EQ(w.transition_k, 0.0001);
     EXPECT_DOUBLE_EQ(w.manning_n, 0.1);
     EXPECT_DOUBLE_EQ(w.elev_drop, 0.02);
-    EXPECT_DOUBLE_EQ(var->wetland_props[2].flow_layer_depth, 0.024); // ID 2
-    EXPECT_DOUBLE_EQ(var->wetland_props[3].flow_layer_depth, 0.036); // ID 9
-    EXPECT_DOUBLE_EQ(var->wetland_props[3].manning_n, 0.3);
+    EXPECT_DOUBLE_EQ(var->ov->wetland_props[2].flow_layer_depth, 0.024); // ID 2
+    EXPECT_DOUBLE_EQ(var->ov->wetland_props[3].flow_layer_depth, 0.036); // ID 9
+    EXPECT_DOUBLE_EQ(var->ov->wetland_props[3].manning_n, 0.3);
 }
 
 TEST_F(OverlandStartup, WetlandTableErrors) {
@@ -471,5 +479,5 @@ TEST_F(OverlandStartup, WetlandFilesThatDoNotOpen) {
     // Wetlands off: nothing is read.
     SetUp();
     Read_Wetlands(var.get());
-    EXPECT_EQ(var->wetland_mask, nullptr);
+    EXPECT_EQ(var->ov->wetland_mask, nullptr);
 }

@@ -13,6 +13,7 @@
 #include "overland/ade.h"
 #include "overland/bmp.h"
 #include "overland/ov_grid.h"
+#include "overland/overland_state.h"
 #include "test_util.h"
 
 using ov_test::grid_spec;
@@ -34,19 +35,19 @@ TEST(OverlandStep, DryGridSkipsRouting) {
     var->q_outlet = 7.0;
     const double now = var->now;
     mainloop_overland_routing(var);
-    EXPECT_EQ(var->ov_route_calls, 0);
-    EXPECT_EQ(var->ov_alternate, 1);
-    EXPECT_EQ(var->ov_ade, nullptr);
+    EXPECT_EQ(var->ov->ov_route_calls, 0);
+    EXPECT_EQ(var->ov->ov_alternate, 1);
+    EXPECT_EQ(var->ov->ov_ade, nullptr);
     EXPECT_EQ(var->q_outlet, 0.0);
     EXPECT_EQ(var->chan->lake_inflow_vol, 2.5);
     EXPECT_EQ(var->ov_to_lake_vol, 2.5);
     EXPECT_EQ(var->chan->lake_in_dv[1], 0.0);
     EXPECT_EQ(var->lake_ov_exchange, 1);
-    EXPECT_EQ(var->ov_last_time, now);
-    EXPECT_DOUBLE_EQ(var->ov_next_time, now + var->ov_dt_days);
+    EXPECT_EQ(var->ov->clock.last, now);
+    EXPECT_DOUBLE_EQ(var->ov->clock.next, now + var->ov->clock.dt_days);
     // Not due: nothing happens at all.
     var->chan->lake_in_dv[1] = 1.0;
-    var->now += 0.5 * var->ov_dt_days;
+    var->now += 0.5 * var->ov->clock.dt_days;
     mainloop_overland_routing(var);
     EXPECT_EQ(var->chan->lake_in_dv[1], 1.0);
 }
@@ -62,29 +63,29 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
         var->ov_con_trans = 1;
         var->flood_grid = 1;
         for (int i = 1; i <= var->num_cells; ++i)
-            var->h[i] = 0.01 * i;
-        const double dt = (var->now - var->ov_last_time) * 86400.0;
+            var->ov->h[i] = 0.01 * i;
+        const double dt = (var->now - var->ov->clock.last) * 86400.0;
         mainloop_overland_routing(var);
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(var->ov_route_calls, 1);
-        EXPECT_EQ(var->ov_alternate, 2);
+        EXPECT_EQ(var->ov->ov_route_calls, 1);
+        EXPECT_EQ(var->ov->ov_alternate, 2);
         if (chan == 0) {
             EXPECT_GT(var->tot_discharge_vol, 0.0);
             EXPECT_DOUBLE_EQ(var->q_outlet, var->tot_discharge_vol / dt);
             EXPECT_EQ(var->discharge_vol_sum, var->tot_discharge_vol);
-            EXPECT_EQ(var->ov_exit_vol, var->tot_discharge_vol);
+            EXPECT_EQ(var->ov->ov_exit_vol, var->tot_discharge_vol);
         } else {
             EXPECT_EQ(var->q_outlet, 0.0); // the outlet cell does not drain by itself
             EXPECT_EQ(var->tot_discharge_vol, 0.0);
         }
         for (int i = 1; i <= var->num_cells; ++i) {
-            EXPECT_EQ(var->qx[i], var->volx[i] / dt);
-            EXPECT_GE(var->h_max_flood[i], var->h[i]);
+            EXPECT_EQ(var->ov->qx[i], var->ov->volx[i] / dt);
+            EXPECT_GE(var->ov->h_max_flood[i], var->ov->h[i]);
         }
         mainloop_overland_routing(var); // not due again until the clock moves
-        var->now = var->ov_next_time;
+        var->now = var->ov->clock.next;
         mainloop_overland_routing(var);
-        EXPECT_EQ(var->ov_alternate, 1);
+        EXPECT_EQ(var->ov->ov_alternate, 1);
     }
 }
 
@@ -95,13 +96,13 @@ TEST(OverlandStep, ExplicitSchemeEntryPoint) {
     run_state_ptr var(make_grid(grid_spec{}));
     var->overtype = 1;
     var->chan_explic = 1;
-    var->h[3] = 0.2;
+    var->ov->h[3] = 0.2;
     mainloop_overland_routing(var);
-    EXPECT_LT(var->h[3], 0.2);
+    EXPECT_LT(var->ov->h[3], 0.2);
     EXPECT_NEAR(ov_test::storage(var), 0.2 * 100.0, 1e-9);
     EXPECT_EQ(var->q_outlet, 0.0);
-    EXPECT_GT(var->qx[3], 0.0);
-    EXPECT_EQ(var->ov_route_calls, 1);
+    EXPECT_GT(var->ov->qx[3], 0.0);
+    EXPECT_EQ(var->ov->ov_route_calls, 1);
 }
 
 // Snow-covered cells take the snow roughness; a cell whose snow is gone gets its own back.
@@ -112,21 +113,21 @@ TEST(OverlandStep, SnowRoughness) {
     run_state_ptr var(make_grid(g));
     var->long_term = 1;
     var->snow_roughness = 1;
-    var->snow_manning_n = 0.3;
-    d_alloc(&var->dist_rough_copy, var->num_cells, "dist_rough_copy");
+    var->ov->snow_manning_n = 0.3;
+    var->ov->dist_rough_copy.alloc(var->num_cells, "dist_rough_copy");
     for (int i = 1; i <= var->num_cells; ++i)
-        var->dist_rough_copy[i] = 0.04;
+        var->ov->dist_rough_copy[i] = 0.04;
     var->snowdepth[2] = 0.05;
     var->snowdepth[3] = 1e-16;
     mainloop_overland_routing(var);
-    EXPECT_EQ(var->dist_rough[2], 0.3);
-    EXPECT_EQ(var->ov_mann_exp[2], 0.3);
-    EXPECT_EQ(var->dist_rough[3], 0.04);
+    EXPECT_EQ(var->ov->dist_rough[2], 0.3);
+    EXPECT_EQ(var->ov->ov_mann_exp[2], 0.3);
+    EXPECT_EQ(var->ov->dist_rough[3], 0.04);
     var->snowdepth[2] = 0.0;
-    var->now = var->ov_next_time;
+    var->now = var->ov->clock.next;
     mainloop_overland_routing(var);
-    EXPECT_EQ(var->dist_rough[2], 0.04);
-    EXPECT_EQ(var->ov_mann_exp[2], 0.04);
+    EXPECT_EQ(var->ov->dist_rough[2], 0.04);
+    EXPECT_EQ(var->ov->ov_mann_exp[2], 0.04);
 }
 
 // A snow-calibration run empties the first cell and routes nothing.
@@ -134,13 +135,13 @@ TEST(OverlandStep, SnowCalibrationRoutesNothing) {
     clear_errors();
     run_state_ptr var(make_grid(grid_spec{}));
     var->snow_calibrate = 1;
-    var->h[1] = 0.1;
-    var->h[2] = 0.1;
+    var->ov->h[1] = 0.1;
+    var->ov->h[2] = 0.1;
     mainloop_overland_routing(var);
-    EXPECT_EQ(var->h[1], 0.0);
-    EXPECT_EQ(var->h[2], 0.1);
-    EXPECT_EQ(var->ov_water_present, 0);
-    EXPECT_EQ(var->ov_route_calls, 0);
+    EXPECT_EQ(var->ov->h[1], 0.0);
+    EXPECT_EQ(var->ov->h[2], 0.1);
+    EXPECT_EQ(var->ov->ov_water_present, 0);
+    EXPECT_EQ(var->ov->ov_route_calls, 0);
 }
 
 // Event mode with channel routing: once the rain has stopped and the cells are dry, the run
@@ -206,7 +207,7 @@ TEST(OverlandStep, DryPeriodJump) {
     };
     const std::vector<jump_case> cases = {
         {"all quiet", [](main_var_struct*) {}, true},
-        {"a flowing cell", [](main_var_struct* var) { var->h[7] = 0.05; }, false},
+        {"a flowing cell", [](main_var_struct* var) { var->ov->h[7] = 0.05; }, false},
         {"groundwater exfiltration", [](main_var_struct* var) { var->gw_exfiltration = 1; }, false},
         {"overland pumps", [](main_var_struct* var) { var->options.ov_pump = 1; }, false},
         {"overbank flow", [](main_var_struct* var) { var->overbank_flow = 1; }, false},
@@ -214,14 +215,14 @@ TEST(OverlandStep, DryPeriodJump) {
         {"a BMP released water",
          [](main_var_struct* var) {
              var->ov_bmp = 1;
-             var->BMP = new BMP_struct;
-             var->BMP->released = 1;
+             var->ov->BMP = std::make_unique<BMP_struct>();
+             var->ov->BMP->released = 1;
          },
          false},
         {"BMPs on, nothing released",
          [](main_var_struct* var) {
              var->ov_bmp = 1;
-             var->BMP = new BMP_struct;
+             var->ov->BMP = std::make_unique<BMP_struct>();
          },
          true},
         {"the last event", [](main_var_struct* var) { var->event_num = var->num_precip_events; },
@@ -244,17 +245,17 @@ TEST(OverlandStep, DryPeriodJump) {
         mainloop_overland_routing(var);
         ASSERT_EQ(errptr.stop, 0);
         if (c.jumps) {
-            EXPECT_EQ(var->ov_next_time, 130.5);
-            EXPECT_DOUBLE_EQ(var->ov_last_time, 130.5 - var->ov_dt_days);
-            EXPECT_EQ(var->inf_next_time, var->ov_next_time);
-            EXPECT_EQ(var->inf_last_time, var->ov_last_time);
+            EXPECT_EQ(var->ov->clock.next, 130.5);
+            EXPECT_DOUBLE_EQ(var->ov->clock.last, 130.5 - var->ov->clock.dt_days);
+            EXPECT_EQ(var->inf_next_time, var->ov->clock.next);
+            EXPECT_EQ(var->inf_last_time, var->ov->clock.last);
             EXPECT_EQ(var->wet_period, 0);
             EXPECT_EQ(var->q_outlet, 0.0);
             if (var->ov_bmp) {
-                EXPECT_EQ(var->bmp_next_time, 130.5);
+                EXPECT_EQ(var->ov->bmp_next_time, 130.5);
             }
         } else {
-            EXPECT_DOUBLE_EQ(var->ov_next_time, now + var->ov_dt_days);
+            EXPECT_DOUBLE_EQ(var->ov->clock.next, now + var->ov->clock.dt_days);
             EXPECT_EQ(var->wet_period, 1);
         }
     }
@@ -269,8 +270,8 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     var->num_precip_events = 2;
     var->event_num = 1;
     var->event_start_julian[2] = 130.5;
-    var->retent_dep[4] = 0.01; // water held in retention: present, not flowing
-    var->h[4] = 0.005;
+    var->ov->retent_dep[4] = 0.01; // water held in retention: present, not flowing
+    var->ov->h[4] = 0.005;
     var->inf_richards = 1;
     var->soil_con_trans = 1;
     var->ov_con_trans = 1;
@@ -282,8 +283,8 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     var->chan_active = 0;
     const double now = var->now;
     mainloop_overland_routing(var);
-    EXPECT_EQ(var->ov_water_present, 1);
-    EXPECT_EQ(var->ov_next_time, 130.5);
+    EXPECT_EQ(var->ov->ov_water_present, 1);
+    EXPECT_EQ(var->ov->clock.next, 130.5);
     // Water on the surface keeps infiltration hourly, then the shorter groundwater step rules.
     EXPECT_EQ(var->sm_next_time, 100.5);
     EXPECT_EQ(var->soil_con_next_time, 100.5);

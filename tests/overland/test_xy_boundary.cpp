@@ -12,6 +12,7 @@
 #include "framework/calendar.h"
 #include "framework/errors.h"
 #include "overland/boundary.h"
+#include "overland/overland_state.h"
 #include "overland/routing.h"
 
 using bound_test::make_state;
@@ -84,17 +85,17 @@ TEST(XYOverlandBoundary, CellFormCellsAreCode9AndCode8CellsInterpolate) {
     ASSERT_EQ(errptr.stop, 0);
     const std::vector<int> codes = {0, 9, 0, 0, 0, 8, 0, 0, 0, 9};
     for (int i = 1; i <= 9; ++i)
-        EXPECT_EQ(var->boundary_type[i], codes[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(var->ov->boundary_type[i], codes[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(var->options.xy_input.num_ov_interp_cells, 1);
 
-    var->h[9] = 0.05;
-    var->ov_last_time = kT0;
-    var->now = var->ov_next_time = kT0 + 0.5 / 24.0;
+    var->ov->h[9] = 0.05;
+    var->ov->clock.last = kT0;
+    var->now = var->ov->clock.next = kT0 + 0.5 / 24.0;
     printed([&] { mainloop_ov_boundary(var.get()); });
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_NEAR(var->h[1], 0.3, 1e-8); // halfway between 0.2 and 0.4 (times near 2.45e6 days)
-    EXPECT_EQ(var->h[9], 0.0);         // a negative depth empties the cell
-    EXPECT_NEAR(var->h[5], (0.4e8 + 0.1 / 100) / (1e8 + 1.0 / 100), 1e-15);
+    EXPECT_NEAR(var->ov->h[1], 0.3, 1e-8); // halfway between 0.2 and 0.4 (times near 2.45e6 days)
+    EXPECT_EQ(var->ov->h[9], 0.0);         // a negative depth empties the cell
+    EXPECT_NEAR(var->ov->h[5], (0.4e8 + 0.1 / 100) / (1e8 + 1.0 / 100), 1e-15);
     EXPECT_NEAR(var->tot_ov_head_bound_out_vol, 0.05 * 100, 1e-12);
 }
 
@@ -130,13 +131,13 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
     }
     printed([&] { p.start(var.get(), cells, coords, rows, cols); });
     ASSERT_EQ(errptr.stop, 0);
-    ASSERT_EQ(var->boundary_type[cell(6, 5)], OV_BOUND_XY_SERIES);
-    ASSERT_EQ(var->boundary_type[cell(5, 5)], OV_BOUND_XY_INTERP);
+    ASSERT_EQ(var->ov->boundary_type[cell(6, 5)], OV_BOUND_XY_SERIES);
+    ASSERT_EQ(var->ov->boundary_type[cell(5, 5)], OV_BOUND_XY_INTERP);
 
-    var->ov_dt = 5.0;
-    var->ov_dt_days = 5.0 / 86400.0;
-    var->ov_last_time = kT0;
-    var->now = var->ov_next_time = kT0 + var->ov_dt_days;
+    var->ov->clock.dt = 5.0;
+    var->ov->clock.dt_days = 5.0 / 86400.0;
+    var->ov->clock.last = kT0;
+    var->now = var->ov->clock.next = kT0 + var->ov->clock.dt_days;
     const int n = var->num_cells;
     var->rain_status = 1;
     var->pxtemp = -100.0;
@@ -144,12 +145,12 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
     d_alloc(&var->temper_gridded, n, "temper_gridded");
     for (int i = 1; i <= n; ++i) {
         var->temper_gridded[i] = 20.0;
-        var->h[i] = 0.002 * (i % 3);
+        var->ov->h[i] = 0.002 * (i % 3);
     }
     const double dx2 = var->gridsize * var->gridsize;
     double initial = 0.0;
     for (int i = 1; i <= n; ++i)
-        initial += var->h[i] * dx2;
+        initial += var->ov->h[i] * dx2;
 
     double worst = 0.0;
     const int steps = 1200;
@@ -160,11 +161,11 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
         mainloop_ov_boundary(var.get());
         mainloop_overland_routing(var.get());
         ASSERT_EQ(errptr.stop, 0) << "step " << k;
-        var->now = var->ov_next_time;
+        var->now = var->ov->clock.next;
         double surface = 0.0;
         for (int i = 1; i <= n; ++i)
-            surface += var->h[i] * dx2;
-        const double in = var->tot_precip_vol + var->ov_cleanup_error + initial +
+            surface += var->ov->h[i] * dx2;
+        const double in = var->tot_precip_vol + var->ov->ov_cleanup_error + initial +
                           var->tot_ov_head_bound_in_vol + var->tot_ov_q_bound_in_vol;
         const double out = var->tot_discharge_vol + surface + var->tot_ov_head_bound_out_vol +
                            var->tot_ov_q_bound_out_vol + var->tot_ov_slope_bound_out_vol;
@@ -174,5 +175,5 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
     EXPECT_GT(var->tot_ov_head_bound_in_vol, 0.0);
     EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
     EXPECT_GT(var->tot_discharge_vol, 0.0);
-    EXPECT_EQ(var->h[cell(6, 5)], 0.0);
+    EXPECT_EQ(var->ov->h[cell(6, 5)], 0.0);
 }

@@ -12,6 +12,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 
 namespace driver_test {
 
@@ -38,8 +39,8 @@ inline std::unique_ptr<main_var_struct> make_state(int cells = 3, double dx = 10
     i2_alloc(&v->mask, 2, cells + 1, "mask");
     for (int c = 1; c <= cells; ++c)
         v->mask[1][c] = c;
-    d_alloc(&v->h, cells, "h");
-    d_alloc(&v->dh, cells, "dh");
+    v->ov->h.alloc(cells, "h");
+    v->ov->dh.alloc(cells, "dh");
     d_alloc(&v->elev, cells, "elev");
     d_alloc(&v->tmpv, cells, "tmpv");
     return v;

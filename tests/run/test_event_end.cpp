@@ -8,6 +8,7 @@
 #include "driver_fixture.h"
 #include "channel/channel_state.h"
 #include "framework/calendar.h"
+#include "overland/overland_state.h"
 #include "run/event_end.h"
 #include "framework/gfile.h"
 #include "run/tpx.h"
@@ -37,8 +38,8 @@ std::unique_ptr<main_var_struct> long_term_event() {
     var->event_min_q = 0.1;
     var->q_outlet = 0.05;
     var->peak_q = 2.0;
-    var->ov_dt_days = 10.0 / kDay;
-    var->ov_next_time = var->now + var->ov_dt_days;
+    var->ov->clock.dt_days = 10.0 / kDay;
+    var->ov->clock.next = var->now + var->ov->clock.dt_days;
     return var;
 }
 
@@ -106,14 +107,14 @@ TEST(EndOfEvent, LongTermEventEnds) {
          [](main_var_struct* var) {
              var->event_num = 2;
              var->rain_vol = 100.0;
-             var->h[1] = 0.06; // 6 m3 on a cell of 100 m2
+             var->ov->h[1] = 0.06; // 6 m3 on a cell of 100 m2
          },
          0, 1, ""},
         {"last event holding 4 % of its rain",
          [](main_var_struct* var) {
              var->event_num = 2;
              var->rain_vol = 100.0;
-             var->h[1] = 0.04;
+             var->ov->h[1] = 0.04;
          },
          1, 0, "simulation ended normally; end of data for last event reached\n"},
         {"no flood, channel still flowing",
@@ -156,29 +157,29 @@ TEST(EndOfEvent, IdleClocksJumpToTheNextEvent) {
     {
         auto var = long_term_event();
         mainloop_check_end_of_event(var.get());
-        EXPECT_EQ(var->ov_next_time, E2);
-        EXPECT_DOUBLE_EQ(var->ov_last_time, E2 - 10.0 / kDay);
+        EXPECT_EQ(var->ov->clock.next, E2);
+        EXPECT_DOUBLE_EQ(var->ov->clock.last, E2 - 10.0 / kDay);
     }
     {
         // Redistribution runs between events: its clocks stay.
         auto var = long_term_event();
         var->inf_redist = 1;
-        const double next = var->ov_next_time;
+        const double next = var->ov->clock.next;
         mainloop_check_end_of_event(var.get());
         EXPECT_EQ(var->event_ended, 1);
-        EXPECT_EQ(var->ov_next_time, next);
+        EXPECT_EQ(var->ov->clock.next, next);
     }
     {
         // After the last event there is no next start to read: the clocks stay on their steps.
         auto var = long_term_event();
         var->event_num = 2;
         var->event_start_julian[3] = -1.0;
-        const double next = var->ov_next_time;
+        const double next = var->ov->clock.next;
         testing::internal::CaptureStdout();
         mainloop_check_end_of_event(var.get());
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(var->running, 0);
-        EXPECT_EQ(var->ov_next_time, next);
+        EXPECT_EQ(var->ov->clock.next, next);
     }
 }
 
@@ -225,8 +226,9 @@ class TpxExchange : public testing::Test {
         var->east = 30;
         var->tpx_run = 1;
         var->bruk_exchange = 1;
-        for (double** a : {&var->thi, &var->phi_map, &var->ks_map, &var->infdep_all, &var->dist_rough})
+        for (double** a : {&var->thi, &var->phi_map, &var->ks_map, &var->infdep_all})
             d_alloc(a, 3, "exchange");
+        var->ov->dist_rough.alloc(3, "exchange");
         for (int i = 1; i <= 3; ++i)
             var->phi_map[i] = 0.4;
         var->event_num = 1;
@@ -259,14 +261,14 @@ TEST_F(TpxExchange, MapsAndDayFileBetweenEvents) {
     EXPECT_DOUBLE_EQ(var->thi[1], 0.99 * 0.4); // capped below porosity
     EXPECT_DOUBLE_EQ(var->thi[2], 0.1);        // raised to the floor
     EXPECT_DOUBLE_EQ(var->thi[3], 0.3);
-    EXPECT_EQ(var->dist_rough[1], 0.04);
-    EXPECT_EQ(var->dist_rough[2], 0.04);
-    EXPECT_EQ(var->dist_rough[3], 0.03);
+    EXPECT_EQ(var->ov->dist_rough[1], 0.04);
+    EXPECT_EQ(var->ov->dist_rough[2], 0.04);
+    EXPECT_EQ(var->ov->dist_rough[3], 0.03);
     EXPECT_DOUBLE_EQ(var->ks_map[1], 1e-5);
     EXPECT_DOUBLE_EQ(var->ks_map[3], 1e-4);
     // The run goes on to the next event: the clocks wait one base step before its start.
     EXPECT_EQ(var->running, 1);
-    EXPECT_EQ(var->ov_next_time, var->event_start_julian[2]);
+    EXPECT_EQ(var->ov->clock.next, var->event_start_julian[2]);
     EXPECT_EQ(var->event_ended, 0);
     EXPECT_EQ(var->mass_balance_due, 1);
 }

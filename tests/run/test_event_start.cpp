@@ -7,6 +7,7 @@
 #include "driver_fixture.h"
 #include "forcing/rain_fixture.h"
 #include "framework/calendar.h"
+#include "overland/overland_state.h"
 #include "run/event_start.h"
 #include "overland/bmp.h"
 #include "overland/wetlands.h"
@@ -24,8 +25,8 @@ const double T0 = greg_2_jul(2003, 3, 1, 6, 0, 0.0);
 std::unique_ptr<main_var_struct> at_event_start(int cells = 3, double dx = 10.0) {
     auto v = make_state(cells, dx);
     v->now = v->event_start_time = v->start_time = T0;
-    v->ov_dt = 10.0;
-    v->ov_dt_days = 10.0 / kDay;
+    v->ov->clock.dt = 10.0;
+    v->ov->clock.dt_days = 10.0 / kDay;
     v->step_calls = 5;
     v->toolbox_mode = 1; // keeps the screen lines out of the way
     return v;
@@ -36,16 +37,16 @@ std::unique_ptr<main_var_struct> at_event_start(int cells = 3, double dx = 10.0)
 TEST(EventStart, ActsOnlyAtTheEventStart) {
     auto v = at_event_start();
     v->now = T0 + 0.02 / kDay;
-    v->ov_next_time = 7.0;
+    v->ov->clock.next = 7.0;
     mainloop_event_init(v.get());
     EXPECT_EQ(v->wet_period, 0);
-    EXPECT_EQ(v->ov_next_time, 7.0);
+    EXPECT_EQ(v->ov->clock.next, 7.0);
 
     v->now = T0 + 0.005 / kDay;
     mainloop_event_init(v.get());
     EXPECT_EQ(v->wet_period, 1);
-    EXPECT_EQ(v->ov_last_time, v->now);
-    EXPECT_DOUBLE_EQ(v->ov_next_time, v->now + 10.0 / kDay);
+    EXPECT_EQ(v->ov->clock.last, v->now);
+    EXPECT_DOUBLE_EQ(v->ov->clock.next, v->now + 10.0 / kDay);
 }
 
 TEST(EventStart, EventModeFixesTheEndOfTheRun) {
@@ -77,7 +78,7 @@ TEST(EventStart, InitialSurfaceVolume) {
     for (const volume_case& c : std::vector<volume_case>{{1e-6, 1, 0.0}, {2e-6, 0, 2e-6}}) {
         auto v = at_event_start(3, 1.0); // cells of 1 m2
         v->options.ov_init_depth = 1;
-        v->h[1] = c.h1;
+        v->ov->h[1] = c.h1;
         mainloop_event_init(v.get());
         EXPECT_EQ(v->init_ov_vol, c.h1);
         EXPECT_EQ(v->first_rain_pending, c.pending) << c.h1;
@@ -115,8 +116,8 @@ TEST(EventStart, BmpEventTotalsStartEmpty) {
     auto v = at_event_start();
     v->ov_bmp = 1;
     v->num_contaminants = 2;
-    v->BMP = new BMP_struct;
-    BMP_struct& b = *v->BMP;
+    v->ov->BMP = std::make_unique<BMP_struct>();
+    BMP_struct& b = *v->ov->BMP;
     d_alloc(&b.vol, 1, "vol");
     d_alloc(&b.event_Con_mass_int, 2, "in");
     d_alloc(&b.event_Con_mass_out, 2, "out");
@@ -134,31 +135,31 @@ TEST(EventStart, BmpEventTotalsStartEmpty) {
     EXPECT_EQ(b.vol[1], 7.0);
     EXPECT_EQ(b.tot_vol_in, 3.0);
     EXPECT_EQ(b.tot_evap_vol, 3.0);
-    EXPECT_EQ(v->bmp_next_time, v->ov_next_time);
-    EXPECT_EQ(v->bmp_last_time, v->ov_last_time);
+    EXPECT_EQ(v->ov->bmp_next_time, v->ov->clock.next);
+    EXPECT_EQ(v->ov->bmp_last_time, v->ov->clock.last);
 }
 
 TEST(EventStart, WetlandGroundIsLoweredOnceAndOtherWaterStays) {
     auto v = at_event_start();
     v->wetlands = 1;
-    l_alloc(&v->wetland_mask, 3, "wetland_mask");
-    v->wetland_mask[2] = 1;
-    v->wetland_props = new wland[2];
-    v->wetland_props[1].init_depth = 0.2;
-    v->wetland_props[1].elev_drop = 0.5;
+    v->ov->wetland_mask.alloc(3, "wetland_mask");
+    v->ov->wetland_mask[2] = 1;
+    v->ov->wetland_props = std::make_unique<wland[]>(2);
+    v->ov->wetland_props[1].init_depth = 0.2;
+    v->ov->wetland_props[1].elev_drop = 0.5;
     for (int i = 1; i <= 3; ++i)
         v->elev[i] = 100.0;
-    v->h[1] = 0.3;
-    v->dh[1] = 0.1;
+    v->ov->h[1] = 0.3;
+    v->ov->dh[1] = 0.1;
     mainloop_event_init(v.get());
-    EXPECT_EQ(v->h[1], 0.3); // surface water of a cell outside the wetland stays
-    EXPECT_EQ(v->h[2], 0.2);
+    EXPECT_EQ(v->ov->h[1], 0.3); // surface water of a cell outside the wetland stays
+    EXPECT_EQ(v->ov->h[2], 0.2);
     EXPECT_EQ(v->elev[2], 99.5);
     EXPECT_EQ(v->elev[1], 100.0);
-    v->h[2] = 0.05;
+    v->ov->h[2] = 0.05;
     v->now = v->event_start_time = T0 + 1.0;
     mainloop_event_init(v.get());
-    EXPECT_EQ(v->h[2], 0.2);
+    EXPECT_EQ(v->ov->h[2], 0.2);
     EXPECT_EQ(v->elev[2], 99.5); // not lowered a second time
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "overland/overland_state.h"
 #include "run/cell_arrays.h"
 #include "run/project_vars.h"
 #include "test_util.h"
@@ -190,7 +191,7 @@ TEST(CellArrays, GroupsFollowTheOptions) {
         auto var = make_state(4);
         Alloc_memory(var.get());
         EXPECT_NE(var->ri, nullptr);
-        EXPECT_NE(var->dist_rough, nullptr);
+        EXPECT_NE(var->ov->dist_rough, nullptr);
         EXPECT_NE(var->rightcon, nullptr);
         EXPECT_EQ(var->theta_all, nullptr); // no infiltration method
         EXPECT_EQ(var->infdep, nullptr);

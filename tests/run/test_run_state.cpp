@@ -18,6 +18,7 @@
 #include "overland/bmp.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "input/nutrient_options.h"
 #include "quality/nutrients.h"
@@ -52,7 +53,7 @@ TEST(RunState, ConstructionDefaults) {
     auto* v = new main_var_struct;
     const std::vector<default_case> cases = {
         {"overtype", double(v->overtype), 2},
-        {"ov_alternate", double(v->ov_alternate), 1},
+        {"ov_alternate", double(v->ov->ov_alternate), 1},
         {"ov_transport_alternate", double(v->ov_transport_alternate), 1},
         {"gw_alternate", double(v->gw_alternate), 1},
         {"soil_moist_depth", v->soil_moist_depth, 40.0},
@@ -210,7 +211,7 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->num_cells = 3;
 
     // plain vectors, matrices and 3-D arrays
-    d_alloc(&v->h, 3, "h");
+    v->ov->h.alloc(3, "h");
     l_alloc(&v->rightcon, 3, "rightcon");
     v->chan->qlat.alloc(2, 3, "qlat");
     i2_alloc(&v->mask, 2, 3, "mask");
@@ -232,7 +233,7 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     // owned sub-records
     v->drain_vars = new drain_var_struct;
     v->ov_sed = new ov_sed_var_struct;
-    v->BMP = new BMP_struct;
+    v->ov->BMP = std::make_unique<BMP_struct>();
     v->nutr = new nutr_main;
     v->q8_data = new q8_data_struct;
     v->calib_results = new run_results;
@@ -244,9 +245,9 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->q8_opts = &v->options.q8; // borrowed: must not be freed
     v->daily_output.line_buffer = new char[16];
     // record arrays
-    v->oland_lakes = new lk[3];
-    v->lowspots = new ls[2];
-    v->wetland_props = new wland[2];
+    v->ov->oland_lakes = std::make_unique<lk[]>(3);
+    v->ov->lowspots = std::make_unique<ls[]>(2);
+    v->ov->wetland_props = std::make_unique<wland[]>(2);
     v->chan->struct_links.reset(new strel[2]);
     v->chan->hydr_elements.reset(new hydr_element[2]);
     // radar arrays the container made itself, and the borrowed rain rate

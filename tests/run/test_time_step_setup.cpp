@@ -8,6 +8,7 @@
 #include "channel/channel_state.h"
 #include "framework/calendar.h"
 #include "framework/clock.h"
+#include "overland/overland_state.h"
 #include "run/project_vars.h"
 #include "run/time_step_setup.h"
 
@@ -81,8 +82,8 @@ TEST(TimeStepSetup, EventRunClocks) {
     EXPECT_EQ(var->running, 1);
     EXPECT_DOUBLE_EQ(var->dt_days, 10.0 / kDay);
     // The overland step acts on the first pass; infiltration and channel one step later.
-    EXPECT_EQ(var->ov_next_time, T0);
-    EXPECT_DOUBLE_EQ(var->ov_last_time, T0 - 10.0 / kDay);
+    EXPECT_EQ(var->ov->clock.next, T0);
+    EXPECT_DOUBLE_EQ(var->ov->clock.last, T0 - 10.0 / kDay);
     EXPECT_DOUBLE_EQ(var->inf_next_time, T0 + 10.0 / kDay);
     EXPECT_DOUBLE_EQ(var->chan->clock.next, T0 + 10.0 / kDay);
     EXPECT_EQ(var->chan->clock.dt, 10.0);
@@ -149,8 +150,8 @@ TEST(TimeStepSetup, LongTermStartDateBetweenEvents) {
     EXPECT_EQ(var->start_hhmm, 600);
     EXPECT_EQ(var->start_yyyymmdd, 20000104);
     // The overland clock first acts one overland step after that event's start.
-    EXPECT_EQ(var->ov_last_time, e2);
-    EXPECT_DOUBLE_EQ(var->ov_next_time, e2 + 30.0 / kDay);
+    EXPECT_EQ(var->ov->clock.last, e2);
+    EXPECT_DOUBLE_EQ(var->ov->clock.next, e2 + 30.0 / kDay);
     // Hourly clocks in every long-term run.
     EXPECT_EQ(var->hmet_dt, 3600.0);
     EXPECT_EQ(var->et_dt, 3600.0);

@@ -11,6 +11,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "output/output_fixtures.h"
+#include "overland/overland_state.h"
 #include "soil/infil_params.h"
 #include "test_util.h"
 
@@ -53,8 +54,9 @@ class SoilTest : public ::testing::Test {
         flags(*var);
         alloc_infil_arrays(var.get());
         const int n = var->num_cells;
-        for (double** p : {&var->h, &var->elev, &var->ri})
+        for (double** p : {&var->elev, &var->ri})
             if (*p == nullptr) d_alloc(p, n, "test");
+        var->ov->h.alloc_once(n, "test");
         if (var->yes_exfil == nullptr) l_alloc(&var->yes_exfil, n, "yes_exfil");
         return *var;
     }

@@ -4,6 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
+#include "overland/overland_state.h"
 #include "soil/green_ampt.h"
 #include "soil/infiltrate.h"
 #include "soil/soil_fixture.h"
@@ -40,7 +41,7 @@ class GreenAmpt : public soil_test::SoilTest {
         }
     }
     int step(double dt) {
-        return inf_gna(var->num_cells, dt, var->h, var->thi, var->infdep, var->fav, var->ks_map,
+        return inf_gna(var->num_cells, dt, var->ov->h, var->thi, var->infdep, var->fav, var->ks_map,
                        var->hc_map, var->phi_map, var->area_reduction, var->area_redux,
                        infil_cells_of(var.get()), &var->tot_ov_head_bound_in_vol, var->SFM,
                        var->inf_bound_vol);
@@ -78,19 +79,19 @@ TEST_F(GreenAmpt, CellCases) {
         var->chan->lakes_present = var->overland_lake_map = var->ov_boundary = 1;
         var->area_reduction = 1;
         var->chan->lake_mask.alloc(1, "lake_mask");
-        l_alloc(&var->oland_lake_new, 1, "oland_lake_new");
-        l_alloc(&var->boundary_type, 1, "boundary_type");
+        var->ov->oland_lake_new.alloc(1, "oland_lake_new");
+        var->ov->boundary_type.alloc(1, "boundary_type");
         d_alloc(&var->area_redux, 1, "area_redux");
         var->chan->lake_mask[1] = c.lake;
-        var->oland_lake_new[1] = c.oland_lake;
-        var->boundary_type[1] = c.boundary;
+        var->ov->oland_lake_new[1] = c.oland_lake;
+        var->ov->boundary_type[1] = c.boundary;
         var->area_redux[1] = c.redux;
-        var->h[1] = c.h;
+        var->ov->h[1] = c.h;
         var->thi[1] = c.thi;
         EXPECT_EQ(step(dt), 0) << c.what;
         // The iteration stops within 1e-6 m of the implicit solution: a few tenths of a percent
         // of the rate at so small a depth.
-        EXPECT_NEAR(var->h[1], c.h_after, 1e-6) << c.what;
+        EXPECT_NEAR(var->ov->h[1], c.h_after, 1e-6) << c.what;
         EXPECT_NEAR(var->infdep[1], c.infdep_after, 0.005 * c.infdep_after) << c.what;
         EXPECT_NEAR(var->fav[1], c.fav_after, 0.005 * c.fav_after) << c.what;
         EXPECT_NEAR(var->tot_ov_head_bound_in_vol, c.bound_in, 0.005 * c.bound_in) << c.what;
@@ -101,7 +102,7 @@ TEST_F(GreenAmpt, NewtonSolutionSatisfiesTheImplicitEquation) {
     green_ampt_run({"1"});
     // K = 1e-6 m/s, S = 0.05 m, F0 = 0, dt = 10 s.
     var->hc_map[1] = 0.05 / (kPhi - kThi);
-    var->h[1] = 1.0;
+    var->ov->h[1] = 1.0;
     EXPECT_EQ(step(10.0), 0);
     const double f = var->fav[1] / 360000.0;
     const double F = 0.05 / (f / kK - 1.0); // the F whose rate was taken
@@ -111,7 +112,7 @@ TEST_F(GreenAmpt, NewtonSolutionSatisfiesTheImplicitEquation) {
 
 TEST_F(GreenAmpt, IterationThatCannotConvergeStopsTheRun) {
     green_ampt_run({"11"});
-    var->h[1] = var->h[2] = 0.01;
+    var->ov->h[1] = var->ov->h[2] = 0.01;
     var->ks_map[2] = std::nan("");
     int bad = 0;
     bad = step(10.0);
@@ -119,7 +120,7 @@ TEST_F(GreenAmpt, IterationThatCannotConvergeStopsTheRun) {
     // A residual that stays large: a conductivity so large that Newton cannot reach 1e-6
     // within the cap from its start.
     green_ampt_run({"11"});
-    var->h[1] = var->h[2] = 1e6;
+    var->ov->h[1] = var->ov->h[2] = 1e6;
     var->ks_map[2] = 1e30;
     EXPECT_EQ(step(10.0), 2);
     EXPECT_EQ(out([&] { EXPECT_TRUE(stop_if_not_converged("Green-Ampt", 2)); }),
@@ -130,14 +131,14 @@ TEST_F(GreenAmpt, IterationThatCannotConvergeStopsTheRun) {
 TEST_F(GreenAmpt, StepBooksVolumesAndAdvancesItsClock) {
     green_ampt_run({"111"});
     var->ovr_flow_block = 1;
-    d_alloc(&var->ovr_flow_block_area_frac, 3, "ovr_flow_block_area_frac");
-    var->ovr_flow_block_area_frac[2] = 0.4;
-    var->ovr_flow_block_area_frac[3] = 1.0;
+    var->ov->ovr_flow_block_area_frac.alloc(3, "ovr_flow_block_area_frac");
+    var->ov->ovr_flow_block_area_frac[2] = 0.4;
+    var->ov->ovr_flow_block_area_frac[3] = 1.0;
     for (int i = 1; i <= 3; ++i)
-        var->h[i] = 1e-4;
+        var->ov->h[i] = 1e-4;
     start_clocks(10.0);
     mainloop_infiltrate(var.get()); // not due yet
-    EXPECT_DOUBLE_EQ(var->h[1], 1e-4);
+    EXPECT_DOUBLE_EQ(var->ov->h[1], 1e-4);
     tick();
     mainloop_infiltrate(var.get());
     const double d = var->infdep[1];
@@ -165,12 +166,12 @@ TEST_F(GreenAmpt, PondingTimeAndInfiltrationMatchGreenAmpt) {
     std::size_t next_check = 0;
     double rain = 0.0;
     for (int n = 1; next_check < checks.size(); ++n) {
-        var->h[1] += i_rain * dt;
+        var->ov->h[1] += i_rain * dt;
         rain += i_rain * dt;
         tick();
         mainloop_infiltrate(var.get());
         const double t = n * dt;
-        if (ponded_at < 0.0 && var->h[1] > 1e-12) ponded_at = t;
+        if (ponded_at < 0.0 && var->ov->h[1] > 1e-12) ponded_at = t;
         if (t >= checks[next_check]) {
             const double expected = implicit_F(kK, kS, t - t_p + t_s);
             EXPECT_NEAR(var->infdep[1], expected, 0.01 * expected) << "t = " << t;
@@ -179,7 +180,7 @@ TEST_F(GreenAmpt, PondingTimeAndInfiltrationMatchGreenAmpt) {
     }
     EXPECT_NEAR(ponded_at, t_p, 0.01 * t_p);
     // Every drop of rain is on the surface or in the soil.
-    EXPECT_NEAR(var->h[1] * 100.0 + var->tot_infil_vol, rain * 100.0, 1e-6 * rain * 100.0);
+    EXPECT_NEAR(var->ov->h[1] * 100.0 + var->tot_infil_vol, rain * 100.0, 1e-6 * rain * 100.0);
 }
 
 TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
@@ -195,14 +196,14 @@ TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
     var->yes_exfil[1] = 1;
     var->gw_exfiltration = 1;
     var->elev[1] = 100.0;
-    var->h[1] = 0.01;
+    var->ov->h[1] = 0.01;
     var->elevgw[1] = 100.51; // 0.5 m above the ponded surface
     var->event_inf_steps = 1;
     start_clocks(60.0);
     tick();
     mainloop_infiltrate(var.get());
     EXPECT_NEAR(var->exfiltrate[1], 7.5e-5, 1e-15);
-    EXPECT_NEAR(var->h[1], 0.01 + 7.5e-5, 1e-15);
+    EXPECT_NEAR(var->ov->h[1], 0.01 + 7.5e-5, 1e-15);
     EXPECT_NEAR(var->total_exfil_vol, 7.5e-5 * 100.0, 1e-13);
     EXPECT_DOUBLE_EQ(var->teta_n[1], 0.4); // an exfiltrating cell is saturated
     EXPECT_EQ(var->event_inf_steps, 2);
@@ -212,10 +213,10 @@ TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
     var->gw_simulation = 1;
     var->gw_leakage_rate = 3.6; // cm/h = 1e-5 m/s
     var->elevgw[1] = 99.0;
-    var->h[1] = 1e-4;
+    var->ov->h[1] = 1e-4;
     tick();
     mainloop_infiltrate(var.get());
-    EXPECT_DOUBLE_EQ(var->h[1], 0.0);
+    EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
     EXPECT_NEAR(var->exfiltrate[1], 7.5e-5 - 1e-4, 1e-15);
 }
 
@@ -230,15 +231,15 @@ TEST_F(GreenAmpt, LayeredExfiltrationUsesTheCellsOwnSoilDepth) {
     var->yes_exfil[1] = 1;
     var->gw_exfiltration = 1;
     var->ovr_flow_block = 1;
-    d_alloc(&var->ovr_flow_block_area_frac, 1, "ovr_flow_block_area_frac");
-    var->ovr_flow_block_area_frac[1] = 0.5;
+    var->ov->ovr_flow_block_area_frac.alloc(1, "ovr_flow_block_area_frac");
+    var->ov->ovr_flow_block_area_frac[1] = 0.5;
     var->elev[1] = 10.0;
     var->elevgw[1] = 10.3;
     start_clocks(3600.0);
     tick();
     mainloop_infiltrate(var.get());
     // (dt / 3600) H K1 / (L1 + L2) = 1 x 0.3 x 0.36 / 30 m.
-    EXPECT_NEAR(var->h[1], 0.3 * 0.36 / 30.0, 1e-15);
+    EXPECT_NEAR(var->ov->h[1], 0.3 * 0.36 / 30.0, 1e-15);
     EXPECT_NEAR(var->total_exfil_vol, 0.5 * 0.3 * 0.36 / 30.0 * 100.0, 1e-13);
     EXPECT_DOUBLE_EQ(var->soil_moist_depth, 40.0);
 }
@@ -252,7 +253,7 @@ TEST_F(GreenAmpt, DryPeriodJumpsToTheNextEventOrBeyondTheLast) {
         p[1] = 0.1;
     var->phi_map[1] = 0.4;
     var->thi[1] = 0.2;
-    var->ov_dt_days = 30.0 / 86400.0;
+    var->ov->clock.dt_days = 30.0 / 86400.0;
     var->num_precip_events = 2;
     var->event_start_julian[2] = 3.0;
     var->event_num = 1;
@@ -269,13 +270,13 @@ TEST_F(GreenAmpt, DryPeriodJumpsToTheNextEventOrBeyondTheLast) {
     tick();
     mainloop_infiltrate(var.get());
     EXPECT_GT(var->inf_next_time, 1e20);
-    var->h[1] = 0.01;
+    var->ov->h[1] = 0.01;
     tick();
     mainloop_infiltrate(var.get());
-    EXPECT_DOUBLE_EQ(var->h[1], 0.01);
+    EXPECT_DOUBLE_EQ(var->ov->h[1], 0.01);
 
     // Water on the surface keeps the clock on its step.
-    var->ov_water_present = 1;
+    var->ov->ov_water_present = 1;
     var->inf_next_time = var->now + var->inf_dt_days;
     tick();
     mainloop_infiltrate(var.get());

@@ -4,6 +4,7 @@
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_state.h"
 #include "soil/infil_init.h"
 #include "soil/soil_fixture.h"
 
@@ -168,12 +169,12 @@ TEST_F(InfilInit, OverlandLakeBelowItsCellStopsTheRun) {
     make_run({"11"}, [](main_var_struct& var) {
         var.green_ampt = 1;
         var.overland_lake_map = 1;
-        var.num_oland_lakes = 1;
+        var.ov->num_oland_lakes = 1;
     });
-    l_alloc(&var->oland_lake_mask, 2, "oland_lake_mask");
-    var->oland_lake_mask[1] = var->oland_lake_mask[2] = 1;
-    var->oland_lakes = new lk[2];
-    var->oland_lakes[1].wse = 100.5;
+    var->ov->oland_lake_mask.alloc(2, "oland_lake_mask");
+    var->ov->oland_lake_mask[1] = var->ov->oland_lake_mask[2] = 1;
+    var->ov->oland_lakes = std::make_unique<lk[]>(2);
+    var->ov->oland_lakes[1].wse = 100.5;
     var->elev[1] = 100.0;
     var->elev[2] = 101.0;
     const std::string text = out([&] { main_infil_init(var.get()); });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "overland/overland_state.h"
 #include "soil/infil_init.h"
 #include "soil/infiltrate.h"
 #include "soil/soil_fixture.h"
@@ -75,7 +76,7 @@ class InfilRuns : public soil_test::SoilTest {
             const double r = n <= steps / 2 ? rate : 0.0;
             for (int i = 1; i <= var->num_cells; ++i) {
                 const double d = r * (0.5 + (i % 4) * 0.5) * clock_dt;
-                var->h[i] += d;
+                var->ov->h[i] += d;
                 rain += d * 100.0;
             }
             tick();
@@ -97,7 +98,7 @@ TEST_F(InfilRuns, RainIsOnTheSurfaceOrInTheSoil) {
         method_run(m, 3, 4);
         const double soil_start = var->sm_accounting ? total(var->Ws1) : 0.0;
         const double rain = rain_steps(240, 2e-5);
-        const double surface = total(var->h) * 100.0;
+        const double surface = total(var->ov->h) * 100.0;
         EXPECT_GT(var->tot_infil_vol, 0.1 * rain);
         EXPECT_NEAR(rain, surface + var->tot_infil_vol, 1e-6 * rain) << static_cast<int>(m);
         if (!var->sm_accounting) continue;
@@ -117,12 +118,12 @@ TEST_F(InfilRuns, ResultsDoNotDependOnTheThreadCount) {
             omp_set_num_threads(t);
             method_run(m, 50, 60); // enough cells for the loops to run on threads
             var->ov_boundary = 1;
-            l_alloc(&var->boundary_type, var->num_cells, "boundary_type");
+            var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
             for (int i = 1; i <= var->num_cells; i += 97)
-                var->boundary_type[i] = 2;
+                var->ov->boundary_type[i] = 2;
             rain_steps(20, 3e-5);
             std::vector<double> r;
-            for (const double* a : {var->h, var->infdep, var->fav, var->infdep_all})
+            for (const double* a : {var->ov->h.get(), var->infdep, var->fav, var->infdep_all})
                 r.insert(r.end(), a + 1, a + var->num_cells + 1);
             if (var->teta_n != nullptr)
                 r.insert(r.end(), var->teta_n + 1, var->teta_n + var->num_cells + 1);

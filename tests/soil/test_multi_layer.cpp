@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "overland/overland_state.h"
 #include "soil/green_ampt.h"
 #include "soil/multi_layer.h"
 #include "soil/soil_fixture.h"
@@ -34,7 +35,7 @@ class MultiLayer : public soil_test::SoilTest {
         }
     }
     int step(double dt) {
-        return inf_gna_multi(var->num_cells, dt, var->soiltype, var->infdep, var->fav, var->h,
+        return inf_gna_multi(var->num_cells, dt, var->soiltype, var->infdep, var->fav, var->ov->h,
                              var->wetdep, var->soil_layers, var->area_reduction, var->area_redux,
                              var->THETA_ML, infil_cells_of(var.get()),
                              &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
@@ -57,10 +58,10 @@ double ga_rate(double K, double S, double F, double dt_h, double* Fn_out = nullp
 
 TEST_F(MultiLayer, DryCellAndFirstStepInTheTopLayer) {
     multi_run({"11"}, kLayers);
-    var->h[1] = 1e-17;
-    var->h[2] = 1.0;
+    var->ov->h[1] = 1e-17;
+    var->ov->h[2] = 1.0;
     EXPECT_EQ(step(600.0), 0);
-    EXPECT_DOUBLE_EQ(var->h[1], 1e-17);
+    EXPECT_DOUBLE_EQ(var->ov->h[1], 1e-17);
     EXPECT_DOUBLE_EQ(var->fav[1], 0.0);
     // With no front yet the top layer alone sets the rate.
     double Fn = 0.0;
@@ -72,7 +73,7 @@ TEST_F(MultiLayer, DryCellAndFirstStepInTheTopLayer) {
 
 TEST_F(MultiLayer, FrontCrossingIntoLayerTwoThenUsesTheHarmonicMean) {
     multi_run({"1"}, kLayers, 1.0, 20.0);
-    var->h[1] = 10.0;
+    var->ov->h[1] = 10.0;
     EXPECT_EQ(step(3600.0), 0);
     const double F = var->infdep[1] * 100.0;
     // The front left the 1 cm top layer: its depth comes from the layer-2 deficit and the
@@ -91,7 +92,7 @@ TEST_F(MultiLayer, SaturatedLayerTakesItsConductivityAndAFrontDepth) {
     std::vector<layer_props> layers = kLayers;
     layers[0].theta = layers[0].phi;
     multi_run({"1"}, layers);
-    var->h[1] = 1.0;
+    var->ov->h[1] = 1.0;
     EXPECT_EQ(step(3600.0), 0);
     EXPECT_DOUBLE_EQ(var->fav[1], 1.0);
     EXPECT_NEAR(var->infdep[1], 0.01, 1e-15);
@@ -105,7 +106,7 @@ TEST_F(MultiLayer, AreaReductionBelowOneScalesTheRate) {
         var->area_reduction = 1;
         d_alloc(&var->area_redux, 1, "area_redux");
         var->area_redux[1] = redux;
-        var->h[1] = 1.0;
+        var->ov->h[1] = 1.0;
         step(600.0);
         const double f = ga_rate(1.0, 3.0, 0.0, 600.0 / 3600.0);
         EXPECT_NEAR(var->fav[1], redux * f, 1e-3 * f) << redux;
@@ -115,15 +116,15 @@ TEST_F(MultiLayer, AreaReductionBelowOneScalesTheRate) {
 TEST_F(MultiLayer, ShallowPondEntersWholeAndHeadBoundaryKeepsItsDepth) {
     multi_run({"11"}, kLayers);
     var->ov_boundary = 1;
-    l_alloc(&var->boundary_type, 2, "boundary_type");
-    var->boundary_type[2] = 9;
-    var->h[1] = var->h[2] = 1e-4;
+    var->ov->boundary_type.alloc(2, "boundary_type");
+    var->ov->boundary_type[2] = 9;
+    var->ov->h[1] = var->ov->h[2] = 1e-4;
     step(600.0);
-    EXPECT_DOUBLE_EQ(var->h[1], 0.0);
+    EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
     EXPECT_NEAR(var->infdep[1], 1e-4, 1e-18);
     EXPECT_NEAR(var->fav[1], 0.01 / (600.0 / 3600.0), 1e-12);
     EXPECT_NEAR(var->wetdep[1], 0.01 / 0.3, 1e-12);
-    EXPECT_DOUBLE_EQ(var->h[2], 1e-4);
+    EXPECT_DOUBLE_EQ(var->ov->h[2], 1e-4);
     EXPECT_NEAR(var->tot_ov_head_bound_in_vol, 1e-4 * 100.0, 1e-15);
 }
 
@@ -138,14 +139,14 @@ TEST_F(MultiLayer, IdenticalLayersMatchSingleLayerGreenAmpt) {
     const infil_cells cells = infil_cells_of(var.get());
     const double dt = 60.0, rain = 2e-5; // m/s, above the conductivity
     for (int n = 0; n < 600; ++n) {
-        var->h[1] += rain * dt;
+        var->ov->h[1] += rain * dt;
         h[1] += rain * dt;
         step(dt);
         inf_gna(1, dt, h, thi, infdep, fav, ks, hc, phi, 0, nullptr, cells, &bound, sfm, booked);
     }
     EXPECT_GT(var->wetdep[1], 5.0); // the front went through the first two layers
     EXPECT_NEAR(var->infdep[1], infdep[1], 1e-4 * infdep[1]);
-    EXPECT_NEAR(var->h[1], h[1], 1e-4 * infdep[1]);
+    EXPECT_NEAR(var->ov->h[1], h[1], 1e-4 * infdep[1]);
     EXPECT_NEAR(var->fav[1], fav[1], 1e-4 * fav[1]);
 }
 

@@ -4,6 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
+#include "overland/overland_state.h"
 #include "soil/redist.h"
 #include "soil/soil_fixture.h"
 
@@ -36,9 +37,9 @@ class Redist : public soil_test::SoilTest {
                               var->iter_i_less_k, var->no_wat_prof, var->fav};
         const redist_soil soil{var->ks_map,  var->hc_map,  var->phi_map,
                                var->lam_map, var->thr_map, var->thi};
-        INF_REDIST(var->num_cells, dt, step, st, soil, var->h, var->yes_exfil, var->area_reduction,
-                   var->area_redux, infil_cells_of(var.get()), &var->tot_ov_head_bound_in_vol,
-                   var->inf_bound_vol);
+        INF_REDIST(var->num_cells, dt, step, st, soil, var->ov->h, var->yes_exfil,
+                   var->area_reduction, var->area_redux, infil_cells_of(var.get()),
+                   &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
     }
 };
 
@@ -47,7 +48,7 @@ TEST_F(Redist, EventStartRestartsTheProfileFromTheInitialMoisture) {
     for (int i = 1; i <= 3; ++i)
         var->teta_n[i] = var->surf[i] = 0.3;
     var->yes_exfil[2] = 1;
-    var->h[2] = 0.02;
+    var->ov->h[2] = 0.02;
     var->chan->lakes_present = 1;
     var->chan->lake_mask.alloc(3, "lake_mask");
     var->chan->lake_mask[3] = 1;
@@ -56,7 +57,7 @@ TEST_F(Redist, EventStartRestartsTheProfileFromTheInitialMoisture) {
     // An exfiltrating cell restarts too, then stands saturated and keeps its pond.
     EXPECT_DOUBLE_EQ(var->surf[2], kThi);
     EXPECT_DOUBLE_EQ(var->teta_n[2], kPhi);
-    EXPECT_DOUBLE_EQ(var->h[2], 0.02);
+    EXPECT_DOUBLE_EQ(var->ov->h[2], 0.02);
     EXPECT_DOUBLE_EQ(var->infdep[2], 0.0);
     EXPECT_DOUBLE_EQ(var->fav[2], 0.0);
     // A channel-lake cell is left alone.
@@ -67,19 +68,19 @@ TEST_F(Redist, SupplyBelowConductivityEntersWholeUntilOnePulseExceedsIt) {
     redist_run({"1"});
     const double dt = 60.0;
     for (int s = 1; s <= 3; ++s) {
-        var->h[1] = 0.5 * kK * dt;
+        var->ov->h[1] = 0.5 * kK * dt;
         step(s, dt);
-        EXPECT_DOUBLE_EQ(var->h[1], 0.0);
+        EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
         EXPECT_DOUBLE_EQ(var->surf[1], kThi);
         EXPECT_EQ(var->iter_i_less_k[1], s);
         EXPECT_NEAR(var->fav[1], 0.5 * kK * 360000.0, 1e-12);
     }
     EXPECT_NEAR(var->infdep[1], 1.5 * kK * dt, 1e-15);
-    var->h[1] = 2.0 * kK * dt;
+    var->ov->h[1] = 2.0 * kK * dt;
     step(4, dt);
     EXPECT_GT(var->teta_n[1], kThi);
     // Low supply from now on redistributes the profile instead of the opening run.
-    var->h[1] = 0.5 * kK * dt;
+    var->ov->h[1] = 0.5 * kK * dt;
     step(5, dt);
     EXPECT_EQ(var->iter_i_less_k[1], 3);
     EXPECT_EQ(var->iter_n[1], 5);
@@ -96,20 +97,20 @@ TEST_F(Redist, SupplyEqualToTheReducedConductivityPonds) {
     var->iter_i_less_k[1] = 0; // the opening run ended before step 2
     var->teta_n[1] = kThi;
     const double dt = 60.0;
-    var->h[1] = 0.5 * kK * dt;
+    var->ov->h[1] = 0.5 * kK * dt;
     step(3, dt);
     EXPECT_EQ(var->iter_n[1], 0);
     EXPECT_EQ(var->iter_i_less_k[1], 0);
     // All of it entered through the Green-Ampt branch, whose first step moves the surface
     // moisture towards saturation.
-    EXPECT_DOUBLE_EQ(var->h[1], 0.0);
+    EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
     EXPECT_GT(var->teta_n[1], kThi);
 }
 
 TEST_F(Redist, SlowSupplyJustAboveConductivityUsesTheLongPondingTime) {
     redist_run({"1"});
     const double dt = 60.0;
-    var->h[1] = (kK + 1e-7) * dt;
+    var->ov->h[1] = (kK + 1e-7) * dt;
     step(1, dt);
     EXPECT_NEAR(var->teta_n[1], kThi + (kPhi - kThi) * dt / 100000.0, 1e-15);
     EXPECT_DOUBLE_EQ(var->surf[1], var->teta_n[1]);
@@ -118,13 +119,13 @@ TEST_F(Redist, SlowSupplyJustAboveConductivityUsesTheLongPondingTime) {
 TEST_F(Redist, HeadBoundaryBooksWhatTheSoilTakes) {
     redist_run({"1"});
     var->ov_boundary = 1;
-    l_alloc(&var->boundary_type, 1, "boundary_type");
-    var->boundary_type[1] = 3;
-    var->h[1] = 1.0;
+    var->ov->boundary_type.alloc(1, "boundary_type");
+    var->ov->boundary_type[1] = 3;
+    var->ov->h[1] = 1.0;
     const double dt = 60.0;
     step(1, dt);
     const double f = var->fav[1] / 360000.0;
-    EXPECT_DOUBLE_EQ(var->h[1], 1.0);
+    EXPECT_DOUBLE_EQ(var->ov->h[1], 1.0);
     EXPECT_NEAR(var->tot_ov_head_bound_in_vol, dt * f * 100.0, 1e-15);
     EXPECT_NEAR(var->infdep[1], dt * f, 1e-18);
     EXPECT_DOUBLE_EQ(var->teta_n[1], kPhi);
@@ -139,16 +140,16 @@ TEST_F(Redist, ProfilesFormRedistributeAndMerge) {
     double taken = 0.0;
     int s = 0;
     auto pulse = [&](double depth) {
-        var->h[1] += depth;
-        const double before = var->h[1];
+        var->ov->h[1] += depth;
+        const double before = var->ov->h[1];
         step(++s, dt);
-        taken += before - var->h[1];
+        taken += before - var->ov->h[1];
         EXPECT_NEAR(var->infdep[1], taken, 1e-15) << s;
         EXPECT_GE(var->teta_n[1], kThi) << s;
         EXPECT_LE(var->teta_n[1], kPhi) << s;
     };
     pulse(1.2e-3);
-    EXPECT_DOUBLE_EQ(var->h[1], 0.0);
+    EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
     EXPECT_GT(var->teta_n[1], kThi); // the surface moistened towards ponding
     double last = var->teta_n[1];
     for (int k = 0; k < 3; ++k) {
@@ -162,7 +163,7 @@ TEST_F(Redist, ProfilesFormRedistributeAndMerge) {
     EXPECT_EQ(var->no_wat_prof[1], 2);
     EXPECT_DOUBLE_EQ(var->surf[1], kPhi);
     EXPECT_LT(var->teta_n[1], last); // the old profile went on draining beneath
-    while (var->h[1] > 0.0 && s < 200)
+    while (var->ov->h[1] > 0.0 && s < 200)
         pulse(0.0);
     pulse(0.0);
     EXPECT_EQ(var->no_wat_prof[1], 0);

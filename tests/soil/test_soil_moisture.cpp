@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "overland/overland_state.h"
 #include "soil/soil_fixture.h"
 #include "soil/soil_moisture.h"
 
@@ -58,11 +59,11 @@ class SoilMoisture : public soil_test::SoilTest {
 
 TEST_F(SoilMoisture, PondDeeperThanTheDemandLosesExactlyThePotentialEvaporation) {
     redist_run(1, kFc, 40.0, 40.0, true);
-    var->h[1] = 0.01;
+    var->ov->h[1] = 0.01;
     var->pot_et[1] = 1e-5;
     var->pot_aet[1] = 2e-5;
     run_step(3600.0);
-    EXPECT_NEAR(var->h[1], 0.01 - 0.036 / 100.0, 1e-15);
+    EXPECT_NEAR(var->ov->h[1], 0.01 - 0.036 / 100.0, 1e-15);
     EXPECT_NEAR(var->DIRECT_EVAP[1], 0.036, 1e-15);
     EXPECT_NEAR(var->step_evap, 0.036 / 100.0, 1e-15);
     EXPECT_NEAR(var->tot_evap_vol, 0.036, 1e-13);
@@ -71,13 +72,13 @@ TEST_F(SoilMoisture, PondDeeperThanTheDemandLosesExactlyThePotentialEvaporation)
 
 TEST_F(SoilMoisture, PondThatEmptiesLeavesTheRestOfTheIntervalToTheSoil) {
     redist_run(1, kFc, 40.0, 40.0, true);
-    var->h[1] = 1e-4; // 0.01 cm
+    var->ov->h[1] = 1e-4; // 0.01 cm
     var->pot_et[1] = 1e-5;
     var->pot_aet[1] = 2e-6;
     const double dt = 3600.0;
     run_step(dt);
     const double A = (dt - (0.01 / 0.036) * dt) * 2e-6;
-    EXPECT_DOUBLE_EQ(var->h[1], 0.0);
+    EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
     EXPECT_NEAR(var->Ws1[1], kFc * 40.0 - A, 1e-12);
     EXPECT_NEAR(var->step_evap, (0.01 + A) / 100.0, 1e-15);
 }

@@ -1,0 +1,124 @@
+// The state the overland owns: the water depths and face fluxes of every cell, retention and
+// roughness, flow blockage, the dikes, low spots, wetlands and overland lakes, the boundary arrays
+// and rating curves, the best-management practices, the work records of the routing schemes and
+// the overland clock. The run-state record
+// holds it as `var->ov`; only the code that reads the overland's state includes this header.
+//
+// Arrays are owning 1-based arrays over the cells (freed with the state, also when a run stops
+// early). Rain, infiltration and the channel exchange also change `h` and `dh`; they write
+// them here.
+#pragma once
+
+#include <memory>
+
+#include "framework/fixed_array.h"
+#include "framework/process_clock.h"
+#include "overland/ade.h"
+#include "overland/bmp.h"
+#include "overland/boundary.h"
+#include "overland/dikes.h"
+#include "overland/explicit_scheme.h"
+#include "overland/overland_lakes.h"
+#include "overland/wetlands.h"
+
+struct overland_state {
+    // the overland step's clock; its step (card TIMESTEP) is the run's base step, which the
+    // time-step set-up sets and every event start restarts
+    process_clock clock;
+
+    // ---- Depths and face fluxes ----
+    fixed_array_1d<double> h;           // overland water depth per cell (m)
+    fixed_array_1d<double> h_old;       // per-cell vector
+    fixed_array_1d<double> hold_ov;     // per-cell vector
+    fixed_array_1d<double> dh;          // per-cell vector
+    fixed_array_1d<double> qx;          // per-cell vector
+    fixed_array_1d<double> qy;          // per-cell vector
+    fixed_array_1d<double> volx;        // per-cell vector
+    fixed_array_1d<double> voly;        // per-cell vector
+    fixed_array_1d<double> hdummy;      // per-cell vector
+    fixed_array_1d<double> qdummy;      // per-cell vector
+    fixed_array_1d<double> h_max_flood; // maximum overland flood depth
+    // 1 when some cell outside lakes holds more than 1e-16 m of water (set by the overland step)
+    int ov_water_present = 0;
+    // 1 when some cell outside lakes has a face discharge above 1e-16 (set by the overland step)
+    int ov_flow_present = 0;
+    // overland outflow volume at the outlet cell since the last constituent exit update (reset
+    // after each update)
+    double ov_exit_vol = 0.0;
+    // run total of the mass-cleanup error of overland routing (accumulated by the routing)
+    double ov_cleanup_error = 0.0;
+
+    // ---- Retention, roughness and blockage ----
+    fixed_array_1d<double> retent_dep;      // per-cell vector
+    fixed_array_1d<double> dist_rough;      // per-cell vector
+    fixed_array_1d<double> roughness_exp;   // per-cell vector
+    fixed_array_1d<double> dist_rough_copy; // vector
+    fixed_array_1d<double> ov_mann_exp;     // per-cell vector
+    // Manning n of snow-covered cells while snow roughness is on (the SNOW_ROUGHNESS value)
+    double snow_manning_n = 0.0;
+    fixed_array_1d<double> ovr_flow_block_area_frac; // per-cell vector
+    fixed_array_2d<double> ovr_flow_block_frac;      // matrix
+
+    // ---- Routing schemes ----
+    // sweep-order toggle of the overland routing step, 1 or 2, flipped after every overland step;
+    // default 1
+    int ov_alternate = 1;
+    // overland routing calls made in the run (0 at the first); 0 resets the ADE stability control
+    int ov_route_calls = 0;
+    // stability control and work space of the ADE schemes for this run; made on the first call
+    std::unique_ptr<ade_state> ov_ade;
+    // carried step division and work space of the explicit scheme for this run; made on the
+    // first call
+    std::unique_ptr<explicit_state> ov_explicit;
+
+    // ---- Boundaries ----
+    fixed_array_1d<double> boundary_temp; // vector
+    fixed_array_1d<double> boundary_val;  // vector
+    fixed_array_1d<int> boundary_type;    // overland boundary type
+    fixed_array_1d<int> face_dir;         // vector
+    fixed_array_1d<double> face_head;     // vector
+    // [cell] rating curves of the cells with overland boundary codes 6 and 7 (null elsewhere);
+    // made by the boundary reader only when some cell has one of those codes
+    std::unique_ptr<ov_hydr_element[]> ov_hydr_elements;
+
+    // ---- Dikes, low spots and wetlands ----
+    fixed_array_1d<int> dike_mask;          // per-cell vector
+    int num_lowspots = 0;                   // number of low spots read from the low-spot file
+    fixed_array_1d<int> low_spot_flow_cell; // vector
+    // low-spot records read from the low-spot file (row and column of each low spot, flow cell);
+    // used by the low-spot check and overland routing
+    std::unique_ptr<ls[]> lowspots;
+    fixed_array_1d<int> wetland_mask;       // per-cell vector
+    int num_wetland_ids = 0;                // NUM_IDS of the WETLAND_PROPERTIES table
+    // wetland property records read from the wetland master table, indexed by wetland index
+    std::unique_ptr<wland[]> wetland_props;
+    // 1 once the first event start has lowered the wetland cells' ground by the table's drop
+    int wetland_elev_lowered = 0;
+
+    // ---- Overland lakes ----
+    // number of overland lakes: the largest lake number in the overland lake map
+    int num_oland_lakes = 0;
+    // overland lake records, 1-based, num_oland_lakes+1 records of class lk (water surface
+    // elevation first)
+    std::unique_ptr<lk[]> oland_lakes;
+    // overland lake number read from the lake map, 0 outside lakes
+    fixed_array_1d<int> oland_lake_mask;
+    // current overland lake number, starting as oland_lake_mask and changed as lakes grow and
+    // shrink
+    fixed_array_1d<int> oland_lake_new;
+    // 1 when water entered or left an overland lake during the step; the overland-lake step
+    // recomputes lake extents only then and clears it
+    int oland_lake_update = 0;
+    double oland_lake_in_vol = 0.0;  // run total volume of flow into overland lakes
+    double oland_lake_out_vol = 0.0; // run total volume of flow from overland lakes
+    // work lists of the overland-lake step for this run; made on its first call
+    std::unique_ptr<olake_work> ov_olake_work;
+
+    // ---- Best-management practices ----
+    // BMP data (numbers and types of BMP cells, volumes, constituent masses); made by Read_BMPs
+    std::unique_ptr<BMP_struct> BMP;
+    double bmp_next_time = 0.0; // simulation time of the next BMP step
+    double bmp_last_time = 0.0; // simulation time of the last BMP step
+    double bmp_dt = 0.0;        // BMP step interval in seconds (the overland step)
+    double bmp_dt_days = 0.0;   // BMP step interval in days
+};
