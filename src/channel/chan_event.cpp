@@ -26,7 +26,7 @@ void zero_constituent_totals(main_var_struct* var) {
              {var->event_chan_mass_out, var->event_chan_point_mass, var->event_chan_decay_mass,
               var->event_chan_lat_mass, var->event_chan_gw_mass, var->event_chan_mass_init})
             zero(a, k);
-        if (var->nutrients) {
+        if (var->options.nutrients) {
             zero(var->event_chan_kvl_mass_in, k);
             zero(var->event_chan_kvl_mass_out, k);
         }

@@ -117,7 +117,7 @@ struct chan_counts {
 class chan_reader {
   public:
     chan_reader(main_var_struct* var, std::vector<std::string> lines)
-        : var(var), lines_(std::move(lines)), file_(var->channel_input_file) {}
+        : var(var), lines_(std::move(lines)), file_(var->options.channel_input) {}
 
     // The passes in order; false when reading stopped with an error.
     bool read(gFILE& gst);
@@ -1168,7 +1168,7 @@ bool chan_check_output_locations(main_var_struct* var) {
         const char* file;
     };
     const location_list lists[] = {
-        {var->num_hyd_locations, var->hlink, var->hnode, var->in_hyd_location_file},
+        {var->num_hyd_locations, var->hlink, var->hnode, var->options.in_hyd_location_file},
         {var->num_sed_locations, var->slink, var->snode, var->in_sed_loc_file},
     };
     for (const location_list& list : lists) {

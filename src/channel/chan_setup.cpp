@@ -50,16 +50,16 @@ bool blank(const std::string& s) {
 } // namespace
 
 void Read_Old_Streams(main_var_struct* var) {
-    if (!(var->chan_explic == 1 && var->conceptual_gw)) return;
+    if (!(var->chan_explic == 1 && var->options.conceptual_gw)) return;
     var->chan->con_node.alloc(var->num_cells, "con_node");
     var->chan->con_link.alloc(var->num_cells, "con_link");
-    if (!var->chan->links_fp.open(var->links_file, "r")) {
-        std::printf(channel_msg::kLinkFileOpen, var->links_file);
+    if (!var->chan->links_fp.open(var->options.links_file, "r")) {
+        std::printf(channel_msg::kLinkFileOpen, var->options.links_file);
         raise_stop();
         return;
     }
-    std::printf(channel_msg::kReadingLinkMap, var->links_file);
-    read_grass_map(var->chan->links_fp, var->links_file, MAPREAD_GRID, &var->north, &var->south,
+    std::printf(channel_msg::kReadingLinkMap, var->options.links_file);
+    read_grass_map(var->chan->links_fp, var->options.links_file, MAPREAD_GRID, &var->north, &var->south,
                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->data, nullptr,
                    nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
     var->chan->links_fp.close();
@@ -71,7 +71,7 @@ void Read_Old_Streams(main_var_struct* var) {
             ++k;
             const int link = var->data[i][j];
             if (link < 0) {
-                std::printf(channel_msg::kConLinkRange, var->links_file, k, link);
+                std::printf(channel_msg::kConLinkRange, var->options.links_file, k, link);
                 raise_stop();
                 return;
             }
@@ -181,9 +181,9 @@ void check_bad_thalweg(const channel_state& chan, const double* elev) {
 
 void Read_New_Streams(main_var_struct* var) {
     if (!var->chan_explic) return;
-    if (screen_ok(var)) std::printf(channel_msg::kReadingChannelInput, var->channel_input_file);
+    if (screen_ok(var)) std::printf(channel_msg::kReadingChannelInput, var->options.channel_input);
     if (var->summary_fp)
-        std::fprintf(var->summary_fp, channel_msg::kReadingChannelInput, var->channel_input_file);
+        std::fprintf(var->summary_fp, channel_msg::kReadingChannelInput, var->options.channel_input);
 
     var->sed_flag_saved = var->chan_sed_routing;
     var->lake_gw_exchange = read_chan_input(var->channel_input_fp, var->stream_cell_fp, var);

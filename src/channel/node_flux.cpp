@@ -105,7 +105,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
     const int links = var->chan->links;
     const int* lt = var->chan->ltype;
     const double share = step_len > 0.0 ? dt / step_len : 1.0;
-    const drain_var_struct* dr = var->storm_drain ? var->drain_vars : nullptr;
+    const drain_var_struct* dr = var->options.storm_drain ? var->drain_vars : nullptr;
     double inflow = 0.0, outsum = 0.0, sewer = 0.0, p_in = 0.0, p_out = 0.0;
     auto point = [&](double v) { (v >= 0.0 ? p_in : p_out) += v; };
 
@@ -146,7 +146,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             }
             if (var->chan->chan_point_inputs && !held)
                 dV += var->chan_point_Q[node + link * var->chan->node_dim] * dt;
-            if (var->storm_sewer)
+            if (var->options.storm_sewer)
                 for (int j = 1; j <= var->superlink_junctions; ++j)
                     if (var->superlink_chan_con_node[j] == node &&
                         var->superlink_chan_con_link[j] == link &&

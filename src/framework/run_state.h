@@ -236,37 +236,18 @@ class main_var_struct {
     // and updates it)
     double event_start_ov_vol = 0.0;
     double rain_start_min = 0.0; // elapsed minutes at the first step with rain in the event
-    int units = 0;               // units flag (card UNITS; printed "Units flag = %d")
     // 35.314667 cubic feet per cubic metre, multiplies the outlet discharge printed in ft3/s
     double cfs_per_cms = 35.314667;
-    // write the outlet hydrograph also in the pre/post-processor's format (card QRZ_HYDRO)
-    int qrz_hydro = 0;
-    // include channel depth in the depth maps (card INCLUDE_CHANNEL_DEPTH)
-    int include_channel_depth = 0;
     // 1: the run report says that a project file of the pre-processing application was used;
     // default 1
     int qrz_project = 1;
-    // a mapping table was given (card MAPPING_TABLE); the parameter readers then read index maps
-    // and the table instead of plain maps
-    int mapping_table = 0;
-    // 1 when card ST_MAPPING_TABLE is given (copied by main_readprj, which then runs the stream-
-    // table presence check)
-    int st_mapping_table = 0;
     int map_type = 0;     // output map format (card MAP_TYPE; 1 = GRASS ASCII)
-    int interception = 0; // interception on (cards INTERCEPTION or INTERCEPTION_COEFF)
     int roughness = 0;    // a spatial roughness map was given (card ROUGHNESS)
-    // a uniform Manning n was given (card MANNING_N); the value is in manning_n
-    int manning_n_given = 0;
     int moisture = 0; // an initial moisture map was given (card MOISTURE)
     // cleared by main_readprj and set by nothing else; tested by the infiltration reader and the
     // run report ("Uniform initial soil moisture.")
     int moisture_uniform = 0;
-    int reten_depth = 0; // a retention-depth map was given (card RETEN_DEPTH)
-    // a uniform retention depth was given (card RETENTION, also set by RETEN_DEPTH); the value is
-    // in retention
-    int retention_given = 0;
     int conductivity = 0; // a hydraulic-conductivity map was given (card CONDUCTIVITY)
-    int contam_map = 0;   // a contaminant map was given (card CONTAM_MAP)
     int capillary = 0;    // a capillary-head map was given (card CAPILLARY)
     int porosity = 0;     // a porosity map was given (card POROSITY)
     int pore_index = 0;   // a pore-distribution-index map was given (card PORE_INDEX)
@@ -274,7 +255,6 @@ class main_var_struct {
     int qout_cfs = 0;     // print the outlet discharge in cfs instead of cms (card QOUT_CFS)
     int quiet = 0; // suppress the per-step screen line (card QUIET; also set by snow calibration)
     int long_term = 0;          // long-term (continuous) simulation (card LONG_TERM)
-    int strict_julian_date = 0; // strict Julian date handling (card STRICT_JULIAN_DATE)
     // hydrometeorological file in Surface Airways format (card HMET_SURFAWAYS)
     int hmet_surfaways = 0;
     int hmet_samson = 0;   // hydrometeorological file in SAMSON format (card HMET_SAMSON)
@@ -287,22 +267,8 @@ class main_var_struct {
     int hmet_ascii = 0;    // hydrometeorological file in ASCII format (card HMET_ASCII)
     // calibration run flag (card OPTIMIZE, or set when the driver is given a results record)
     int optimize = 0;
-    int optimize_sed = 0;      // calibration on sediment output locations (card OPTIMIZE_SED)
     double* qp_loc = nullptr;  // vector
     double* vol_loc = nullptr; // vector
-    // write channel depth link/node output (card CHAN_DEPTH): opens chan_depth_fp and writes it
-    int chan_depth_output = 0;
-    // write channel discharge link/node output (card CHAN_DISCHARGE): opens chan_discharge_fp and
-    // writes it
-    int chan_discharge_output = 0;
-    // write channel velocity link/node output (card CHAN_VELOCITY): opens chan_velocity_fp and
-    // writes it
-    int chan_velocity_output = 0;
-    // write channel stage link/node output (card CHAN_STAGE): opens chan_stage_fp and writes it
-    int chan_stage_output = 0;
-    // write channel sediment-flux link/node output (card CHAN_SED_FLUX): opens chan_sed_flux_fp and
-    // writes it
-    int chan_sed_flux_output = 0;
     gFILE chan_depth_fp;     // file of card CHAN_DEPTH, opened "w"
     gFILE chan_discharge_fp; // file of card CHAN_DISCHARGE, opened "w"
     gFILE chan_velocity_fp;  // file of card CHAN_VELOCITY, opened "w"
@@ -409,8 +375,6 @@ class main_var_struct {
     // uniform initial soil water content used when no moisture map is given (0.15, set by the
     // project reader
     double uniform_moisture = 0.0;
-    int dike_map = 0;           // a dike (embankment) map was given (cards DIKE_MAP or EMBANKMENT)
-    int lowspot_file_given = 0; // a low-spot file was given (card LOWSPOT_FILE)
     // the mapping table holds wetland parameters (from the master-table flags); guards wetland
     // reading and routing
     int wetlands = 0;
@@ -524,17 +488,9 @@ class main_var_struct {
     // uniform retention depth (card RETENTION) when retention_given, else 0; divided by 1000 when
     // filling the per-cell retention depths
     double retention = 0.0;
-    // uniform Manning n (card MANNING_N; error "Invalid spatially uniform overland flow Manning n
-    // value=%lf")
-    double manning_n = 0.0;
     // change overland roughness under snow in long-term runs (card SNOW_ROUGHNESS)
     int snow_roughness = 0;
-    // a snow Darcy value was given (card SNOW_DARCY); the value is in snow_darcy
-    int snow_darcy_given = 0;
-    // snow calibration run: most hydrology off, progress prints suppressed (card SNOW_CALIBRATE)
-    int snow_calibrate = 0;
     double snow_darcy = -1.0;          // snow Darcy parameter (card SNOW_DARCY; default -1.0)
-    int snow_no_infiltrate = 0;        // no infiltration under snow (card SNOW_NO_INFILTRATE)
     int* snow_no_infil_cell = nullptr; // per-cell vector
     int* lake_num = nullptr;           // vector
     // 1 while a wet period runs between events (set by event start, snowmelt or exfiltration;
@@ -546,7 +502,6 @@ class main_var_struct {
     // step; default 1
     int ov_transport_alternate = 1;
     double** Temp_Daily_Avg = nullptr; // matrix
-    int ovr_flow_block = 0;            // overland flow blockage fractions on (card OVR_FLOW_BLOCK)
 
     // ---- Constituents ----
     int ov_con_trans = 0; // overland constituent transport on (card OV_CON_TRANS)
@@ -590,14 +545,10 @@ class main_var_struct {
     double* cell_conc_num = nullptr;      // vector
     double* q_cell_point = nullptr;       // vector
     flex_array_1d<double> precip_conc{0}; // per-constituent array
-    double ov_disp_coef = 0.0;            // overland dispersion coefficient (card OV_DISP_COEF)
-    double ov_decay_coef = 0.0; // overland first-order decay coefficient (card OV_DECAY_COEF)
     double* ov_disp_coef_all = nullptr;     // vector
     double* ov_decay_coef_all = nullptr;    // vector
     double* ov_uptake_coef_all = nullptr;   // vector
     double* ov_cell_mass_all = nullptr;     // vector
-    double ov_uptake_rate = 0.0;            // overland uptake rate (card OV_UPTAKE_RATE)
-    double ov_mass_load = 0.0;              // overland mass load (card OV_MASS_LOAD)
     double ov_point_vol = 0.0;              // water volume from overland point sources in the event
     double total_ov_point_vol = 0.0;        // water volume from overland point sources over the run
     flex_array_1d<double> OV_MASS_INIT{0};  // per-constituent array
@@ -720,9 +671,6 @@ class main_var_struct {
     double* source_ov_cell = nullptr;    // vector
     // 1 once the contaminant master table has been read; guards the decay and uptake source terms
     int contam_table = 0;
-    int soil_con_trans = 0;   // soil constituent transport on (cards SOIL_CON_TRANS or SOIL_CONTAM)
-    int soil_static_conc = 0; // static soil concentrations (card SOIL_STATIC_CONC)
-    int soil_noflux = 0;      // no flux between soil and surface (card SOIL_NOFLUX)
     // number of soil layers used by soil constituent transport (third index of soil_mass)
     int con_soil_layers = 0;
     // thicknesses of the constituent soil layers 1..3 in m (filled by the soil constituent step)
@@ -770,7 +718,6 @@ class main_var_struct {
     flex_array_3d<double> soil_mass{0, 0};
     // constituent concentration in the soil [constituent][cell][layer]
     flex_array_3d<double> soil_conc{0, 0};
-    int sediment_contam = 0;                 // sediment-bound contaminants (card SEDIMENT_CONTAM)
     double** ov_sed_vol_eroded = nullptr;    // [cell][sediment class] matrix
     double** ov_sed_vol_deposited = nullptr; // [cell][sediment class] matrix
     double** ov_sed_vol_qsx = nullptr;       // [cell][sediment class] matrix
@@ -790,12 +737,9 @@ class main_var_struct {
     // storm-sewer (SUPERLINK) network file, opened "r" on the file of card STORM_SEWER
     gFILE storm_sewer_fp;
     gFILE grid_pipe_fp;  // grid-to-pipe file, opened "r" on the file of card GRID_PIPE
-    int storm_sewer = 0; // storm-sewer (SUPERLINK) network on (card STORM_SEWER)
     // 1 when the pipe network has tile drains (set when the tile arrays are allocated by the drain-
     // network reader)
     int tile_drains = 0;
-    char storm_sewer_file[2056] = {}; // storm-sewer network file name (card STORM_SEWER)
-    char grid_pipe_file[2056] = {};   // grid-to-pipe file name (card GRID_PIPE)
     // storm-sewer step in seconds, set by the time-step setup; superlink_dt_days is derived from it
     double superlink_dt = 0.0;
     double superlink_dt_days = 0.0;            // storm-sewer time step in days
@@ -865,20 +809,12 @@ class main_var_struct {
     int pipe_tiles_present = 0;      // 1 when the storm sewer has tile pipes
     double* superlink_q_to_cell = nullptr; // vector
     double init_drain_vol = 0.0;           // initial volume in the sub-surface drains
-    int superlink_c_opt = 0;               // storm-sewer option (card SUPERLINK_C_OPT)
-    int high_head_release = 0;  // high-head release in the storm sewer (card HIGH_HEAD_RELEASE)
-    int superlink_drainmod = 0; // storm-sewer drain-model option (card SUPERLINK_DRAINMOD)
     gFILE storm_drain_fp; // sub-surface drain file, opened "r" on the file of card STORM_DRAIN
     // drain grid-to-pipe file, opened "r" on the file of card DRAIN_GRID_PIPE
     gFILE drain_grid_pipe_fp;
     gFILE drain_output_fp; // drain output file, opened "w" on the file of card DRAIN_OUTPUT
-    char storm_drain_file[2056] = {};     // sub-surface drain file name (card STORM_DRAIN)
-    char drain_grid_pipe_file[2056] = {}; // drain grid-to-pipe file name (card DRAIN_GRID_PIPE)
-    char drain_output_file[2056] = {};    // drain output file name (card DRAIN_OUTPUT)
 
     // ---- Channels ----
-    int storm_drain = 0;  // sub-surface drains (non storm-sewer) on (card STORM_DRAIN)
-    int drain_output = 0; // write drain output (card DRAIN_OUTPUT)
     // state of the sub-surface drain network (owned; deleted by the record's destructor)
     drain_var_struct* drain_vars = nullptr;
     double drain_next_time = 0.0; // Julian time of the next drain step
@@ -948,8 +884,6 @@ class main_var_struct {
     // project reader)
     double baseflow = 0.0;
     int gst_active = 0; // 1 when the grid-stream tables are built (explicit channel routing)
-    int runoff_mmph = 0;              // write basin runoff in mm/h (card RUNOFF_MMPH)
-    char runoff_mmph_file[2056] = {}; // file name of card RUNOFF_MMPH
     int chan_mesh = 0;                // mesh channel routing (card CHAN_MESH; channel method 4)
     // the storm-sewer step delivered water to the channel in its last step
     int superlink_to_chan_flag = 0;
@@ -1215,7 +1149,6 @@ class main_var_struct {
     // 1 when rain is uniform (precipitation mode 0, card PRECIP_UNIF): intensity and duration come
     // from the project file
     int precip_unif = 0;
-    int radar_mm = 0; // radar grid values are in mm/h instead of in/h (card RADAR_MM)
     double rain_duration = 0.0; // uniform rainfall duration in minutes (card RAIN_DURATION)
     // number of rain events found in the rain file (forced to 1 when neither LONG_TERM nor the TPX
     // coupling is on)
@@ -1228,8 +1161,6 @@ class main_var_struct {
     // 1 when `ri` was written since the rain distribution last checked it; the per-cell test and
     // mean of the rates run only then (every writer of ri sets it; 1 at the start of a run)
     int rain_rates_changed = 1;
-    int rainfall_mmph = 0; // 1 when the cell-mean rainfall series is written (card RAINFALL_MMPH)
-    char rainfall_mmph_file[2056] = {}; // file name of card RAINFALL_MMPH
 
     // ---- Sediment ----
     // overland sediment arrays (erodibility parameters, sediment volumes and fluxes per cell and
@@ -1469,47 +1400,16 @@ class main_var_struct {
     double snow_to_ov_next_time = 0.0; // simulation time of the next melt-to-overland step
 
     // ---- Overland lakes ----
-    int overland_lake_map = 0; // 1 when overland lakes are simulated (card OVERLAND_LAKE_MAP)
-    char overland_lake_map_file[2056] = {}; // file name of card OVERLAND_LAKE_MAP
-    char overland_lake_file[2056] = {};     // file name of card OVERLAND_LAKE_FILE
 
     // ---- Output switches and the option records ----
-    int depth = 0;    // 1 when overland depth maps are written (card DEPTH)
-    int dis_rain = 0; // 1 when distributed rainfall maps are written (card DIS_RAIN)
-    // 1 when cumulative groundwater recharge maps are written (card GW_RECHARGE_CUM)
-    int gw_recharge_cum = 0;
-    // 1 when incremental groundwater recharge maps are written (card GW_RECHARGE_INC)
-    int gw_recharge_inc = 0;
-    int inf_depth = 0;         // 1 when infiltration depth maps are written (card INF_DEPTH)
     int rate_of_infil = 0;     // 1 when infiltration rate maps are written (card RATE_OF_INFIL)
-    int surf_moist = 0;        // 1 when surface soil moisture maps are written (card SURF_MOIST)
-    int chan_depth_report = 0; // 1 when channel depth output is written (card CHAN_DEPTH)
-    int chan_sed_flux = 0; // 1 when channel sediment flux output is written (card CHAN_SED_FLUX)
     // 1 when channel discharge output is written (card CHAN_DISCHARGE); cleared by the consistency
     // checks when channels are not routed
     int chan_discharge = 0;
-    int in_hyd_location = 0; // 1 when internal hydrograph locations are read (card IN_HYD_LOCATION)
-    // 1 when groundwater flux output locations are read (card IN_GWFLUX_LOCATION)
-    int in_gwflux_location = 0;
-    // 1 when cell depth/discharge output locations are read (card IN_CELLDEPDIS_LOCATION)
-    int in_celldepdis_location = 0;
-    // 1 when depth series at locations are written (card OUT_DEP_LOCATION)
-    int out_dep_location = 0;
     // 1 when concentration series at locations are written (card OUT_CON_LOCATION)
     int out_con_location = 0;
     // 1 when mass series at locations are written (card OUT_MASS_LOCATION)
     int out_mass_location = 0;
-    // 1 when soil moisture output locations are read (card IN_THETA_LOCATION)
-    int in_theta_location = 0;
-    int discharge = 0; // 1 when overland discharge maps are written (card DISCHARGE)
-    // 1 when storm-sewer junction output locations are read (card SUPERLINK_JUNC_LOCATION)
-    int superlink_junc_location = 0;
-    // 1 when storm-sewer node output locations are read (card SUPERLINK_NODE_LOCATION)
-    int superlink_node_location = 0;
-    // 1 when storm-sewer junction flows are written (card SUPERLINK_JUNC_FLOW)
-    int superlink_junc_flow = 0;
-    // 1 when storm-sewer node flows are written (card SUPERLINK_NODE_FLOW)
-    int superlink_node_flow = 0;
     double* h_dep = nullptr; // overland depth prepared for the map and screen outputs
     // number of the last output time of the grid-file map form (the first files carry 0001)
     int map_file_count = 0;
@@ -1542,10 +1442,6 @@ class main_var_struct {
     int num_ov_contam_datasets = 0;
     flex_array_2d<output_2dg_dataset> ov_contam_datasets{0};
     flex_array_2d<output_ln_dataset> st_contam_datasets{0};
-    int ov_con_map = 0; // 1 when overland concentration maps are written (card OV_CON_MAP)
-    // 1 when the SIG_OUTLET_HYDRO outlet hydrograph file is written (card SIG_OUTLET_HYDRO)
-    int sig_outlet_hydro = 0;
-    int lake_output = 0; // 1 when lake output is written (card LAKE_OUTPUT)
     // 1 when maps are written into QRZ dataset files (MAP_TYPE non-zero); 0 for GRASS ASCII maps
     // per output time (MAP_TYPE 0)
     int qrz_maps = 0;
@@ -1588,22 +1484,16 @@ class main_var_struct {
     dunvelprecip precip;
 
     // ---- Card file names ----
-    char elevation_file[2056] = {}; // file name of card ELEVATION
     // file name of card MAPPING_TABLE; read by every mapping-table reader
     char mapping_table_file[2056] = {};
     char st_mapping_table_file[2056] = {}; // file name of card ST_MAPPING_TABLE
-    char watershed_mask_file[2056] = {};   // file name of card WATERSHED_MASK
     // TALF file from which input maps and tables would be read when talf_input is set; only the
     // constructor writes it (empty)
     char talf_input_file[2056] = {};
-    char moisture_file[2056] = {};  // file name of card MOISTURE
-    char roughness_file[2056] = {}; // file name of card ROUGHNESS
-    char precip_file[2056] = {};    // file name of card PRECIP_FILE (the rain-gage file)
     // hourly weather file name of whichever of HMET_SURFAWAYS, HMET_SAMSON, HMET_QTA, HMET_ASCII is
     // given (long-term runs)
     char hmet_file[2056] = {};
     char hmet_orog_gages_file[2056] = {}; // file name of card HMET_OROG_GAGES
-    char links_file[2056] = {};           // file name of card LINKS
     // channel hot-start files: the base name of EXPLIC_HOTSTART / READ_CHAN_HOTSTART (read) or of
     // WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER (written) followed by ".dht" (depths) or ".qht"
     // (discharges); held whole, however long the base name
@@ -1611,44 +1501,10 @@ class main_var_struct {
     std::string read_chan_hotstart_discharge_file;
     std::string write_chan_hotstart_depth_file;
     std::string write_chan_hotstart_discharge_file;
-    char channel_input_file[2056] = {};           // file name of card CHANNEL_INPUT
-    char summary_file[2056] = {};                 // file name of card SUMMARY
-    char outlet_hydro_file[2056] = {};            // file name of card OUTLET_HYDRO
-    char sig_outlet_hydro_file[2056] = {};        // file name of card SIG_OUTLET_HYDRO
-    char lake_output_file[2056] = {};             // file name of card LAKE_OUTPUT
-    char qrz_hydro_file[2056] = {};               // file name of card QRZ_HYDRO
-    char storage_capacity_file[2056] = {};        // file name of card STORAGE_CAPACITY
-    char interception_coeff_file[2056] = {};      // file name of card INTERCEPTION_COEFF
-    char reten_depth_file[2056] = {};             // file name of card RETEN_DEPTH
-    char conductivity_file[2056] = {};            // file name of card CONDUCTIVITY
-    char contam_map_file[2056] = {};              // file name of card CONTAM_MAP
-    char capillary_file[2056] = {};               // file name of card CAPILLARY
-    char porosity_file[2056] = {};                // file name of card POROSITY
-    char pore_index_file[2056] = {};              // file name of card PORE_INDEX
-    char albedo_file[2056] = {};                  // file name of card ALBEDO
-    char vheight_file[2056] = {};                 // file name of card VHEIGHT
-    char tcoeff_file[2056] = {};                  // file name of card TCOEFF
-    char canopy_file[2056] = {};                  // file name of card CANOPY
-    char wilting_point_file[2056] = {};           // file name of card WILTING_POINT
-    char residual_sat_file[2056] = {};            // file name of card RESIDUAL_SAT
-    char in_hyd_location_file[2056] = {};         // file name of card IN_HYD_LOCATION
-    char in_gwflux_location_file[2056] = {};      // file name of card IN_GWFLUX_LOCATION
-    char in_celldepdis_location_file[2056] = {};  // file name of card IN_CELLDEPDIS_LOCATION
-    char superlink_junc_location_file[2056] = {}; // file name of card SUPERLINK_JUNC_LOCATION
-    char superlink_node_location_file[2056] = {}; // file name of card SUPERLINK_NODE_LOCATION
-    char superlink_junc_flow_file[2056] = {};     // file name of card SUPERLINK_JUNC_FLOW
-    char superlink_node_flow_file[2056] = {};     // file name of card SUPERLINK_NODE_FLOW
     // file name of card STREAM_CELL (grid-stream connectivity), copied with explicit channel
     // routing
     char stream_cell_file[2056] = {};
-    char out_hyd_location_file[2056] = {};        // file name of card OUT_HYD_LOCATION
-    char out_gwflux_location_file[2056] = {};     // file name of card OUT_GWFLUX_LOCATION
-    char out_celldepdis_location_file[2056] = {}; // file name of card OUT_CELLDEPDIS_LOCATION
-    char out_dep_location_file[2056] = {};        // file name of card OUT_DEP_LOCATION
-    char out_con_location_file[2056] = {};        // file name of card OUT_CON_LOCATION
-    char out_mass_location_file[2056] = {};       // file name of card OUT_MASS_LOCATION
     char out_well_location_file[2056] = {};       // file name of card OUT_WELL_LOCATION
-    char soil_layer_input_file[2056] = {};        // file name of card SOIL_LAYER_INPUT_FILE
     char soil_type_map_file[2056] = {};           // file name of card SOIL_TYPE_MAP
     char optimize_file[2056] = {}; // file name of card OPTIMIZE (optimization output)
 
@@ -1764,14 +1620,10 @@ class main_var_struct {
     double gw_unif_hycond = 0.0;         // uniform aquifer conductivity (card GW_UNIF_HYCOND)
     double* gw_array_porosity = nullptr; // aquifer porosity
     int gw_well_level = 0; // 1 when well water levels are written (card GW_WELL_LEVEL)
-    // 1 when overland depths at locations are written (card OVERLAND_DEPTHS)
-    int overland_depths = 0;
     // number of overland depth output locations read from the OVERLAND_DEPTH_LOCATION file
     int num_overland_depth_locs = 0;
     int* overland_depth_row = nullptr; // row of each overland depth output location
     int* overland_depth_col = nullptr; // column of each overland depth output location
-    // 1 when overland water surface elevations at locations are written (card OVERLAND_WSE)
-    int overland_wse = 0;
     // number of overland water-surface output locations read from the OVERLAND_WSE_LOCATION file
     int num_overland_wse_locs = 0;
     int* overland_wse_row = nullptr; // row of each water-surface output location
@@ -1796,10 +1648,6 @@ class main_var_struct {
     char gw_fluxboundtable_file[2056] = {};
     char gw_porosity_map_file[2056] = {}; // file name of card GW_POROSITY_MAP
     char gw_well_level_file[2056] = {};   // file name of card GW_WELL_LEVEL (well level output)
-    char overland_depths_file[2056] = {}; // file name of card OVERLAND_DEPTHS (output)
-    char overland_depth_location_file[2056] = {}; // card OVERLAND_DEPTH_LOCATION (locations)
-    char overland_wse_file[2056] = {};            // file name of card OVERLAND_WSE (output)
-    char overland_wse_location_file[2056] = {};   // card OVERLAND_WSE_LOCATION (locations)
     gFILE gw_boundfile_fp;                // groundwater boundary map (card GW_BOUNDFILE)
     gFILE gw_hycond_map_fp;               // groundwater conductivity map (card GW_HYCOND_MAP)
     gFILE gw_fluxboundtable_fp;           // file handle (opened by Read_GW2)
@@ -1819,9 +1667,6 @@ class main_var_struct {
     // 1 when channel lakes exchange water with groundwater (returned by the channel input reader);
     // enables the channel's lake_source and the lake/groundwater totals
     int lake_gw_exchange = 0;
-    // 1 when a groundwater flux boundary table is read (cards GW_FLUXBOUNDTABLE /
-    // GW_FLUX_BOUNDTABLE)
-    int gw_flux_boundtable = 0;
     double* Bdummy = nullptr; // work array of the groundwater and overland transport steps
     double* Fdummy = nullptr; // work array of the groundwater and overland transport steps
     double* Ddummy = nullptr; // work array of the groundwater and overland transport steps
@@ -1830,10 +1675,6 @@ class main_var_struct {
     double* Qdummy = nullptr; // work array of the groundwater step
     double* Adummy = nullptr; // work array of the overland transport step
     int inf_richards = 0;     // 1 for infiltration method 4, Richards equation (card INF_RICHARDS)
-    int water_table = 0;      // 1 when an initial water table map is read (card WATER_TABLE)
-    // upper boundary of the Richards solver: 2 "green_ampt", 3 "average", else 0 (card
-    // RICHARDS_UPPER_OPTION)
-    int richards_upper_option = 0;
     // sum over cells of bottomfav accumulated during the event; the end-of-event balance turns it
     // into the recharge volume (sum / 100 x cell area)
     double event_bottomfav_sum = 0.0;
@@ -1897,19 +1738,8 @@ class main_var_struct {
     double* L1L2_Flux = nullptr;
     double* VOLCHANGE = nullptr; // vector
     double* MASSERROR = nullptr; // vector
-    // maximum Richards iterations, card default 1 (card RICHARDS_ITER_MAX)
-    int richards_iter_max = 0;
-    double richards_weight = 0.0; // Richards weighting, card default 1 (card RICHARDS_WEIGHT)
-    // conductivity averaging of the Richards solver: 1 "arithmetic", 2 "geometric", first four
-    // letters compared (card RICHARDS_K_OPTION)
-    int richards_k_option = 0;
-    // retention relation of the Richards solver: 1 "brooks", 2 "havercamp", first four letters
-    // compared (card RICHARDS_C_OPTION)
-    int richards_c_option = 0;
     // count returned by the soil table reader (read_soil_table or ReadRichardsData)
     int richards_node_count = 0;
-    // maximum change in moisture per Richards step, card default 0.0025 (card RICHARDS_DTHETA_MAX)
-    double richards_dtheta_max = 0.0;
     double* pot_et = nullptr;           // potential ET array passed to the soil-moisture steps
     double* pot_aet = nullptr;          // ET array passed to the soil-moisture steps
     double* DIRECT_EVAP = nullptr;      // direct evaporation per cell
@@ -2017,8 +1847,6 @@ class main_var_struct {
     // sum over cells and soil nodes of THETA x DZ (Richards runs), recomputed by each groundwater
     // step
     double richards_soil_water = 0.0;
-    char in_theta_location_file[2056] = {};  // file name of card IN_THETA_LOCATION
-    char out_theta_location_file[2056] = {}; // file name of card OUT_THETA_LOCATION
     int num_theta_locations = 0; // count of the soil-moisture output locations
     int* cell_loc = nullptr;                 // vector
     int* cell_num = nullptr;                 // vector
@@ -2066,17 +1894,6 @@ class main_var_struct {
     double perennial_lake_mb_error = 0.0;
 
     // ---- Land-management coupling ----
-    // 1 when the model runs inside the TPX land-management framework (card TPX); long_term is then
-    // cleared after reading the rain file
-    int tpx_run = 0;
-    int bruk_exchange = 0; // 1 when data are exchanged with the BRUK ecological model (card BRUK)
-    // 1 when card TPX_EVENT_NUM asks for one rain event; the rain file is searched for it
-    // ("Searching through precip input file for TPX event %d")
-    int tpx_event_num_given = 0;
-    // number of the rain event to run (card TPX_EVENT_NUM); 0 means write the event summary file
-    // "exchange/TPX_PRECIP.SUM" and stop
-    int tpx_event_num = 0;
-    int bruk_first = 0; // 1 when the ecological model runs first (card BRUK_FIRST)
     // "exchange/" plus the file name through which data are shared with BRUK
     std::string bruk_share_file;
     gFILE bruk_share_fp; // the two-number day file written for BRUK at the end of every event
@@ -2085,10 +1902,6 @@ class main_var_struct {
     int tpx_today_day = 0;
     // the same day number for the start of the next event, -1 after the last event
     int tpx_next_event_day = 0;
-    int moist_to_bruk = 0; // 1 when soil moisture is written for BRUK (card MOIST_TO_BRUK)
-    int ksat_to_bruk = 0;  // 1 when saturated conductivity is written for BRUK (card KSAT_TO_BRUK)
-    int rough_to_bruk = 0; // 1 when roughness is written for BRUK (card ROUGH_TO_BRUK)
-    int poros_to_bruk = 0; // 1 when porosity is written for BRUK (card POROS_TO_BRUK)
     // "exchange/" plus the soil moisture exchange file name for BRUK
     std::string moist_to_bruk_file;
     std::string ksat_to_bruk_file; // "exchange/" plus the Ksat exchange file name for BRUK
@@ -2097,16 +1910,10 @@ class main_var_struct {
     // "exchange/" plus the porosity exchange file name for BRUK, written at event end when
     // poros_to_bruk is set
     std::string poros_to_bruk_file;
-    int moist_from_bruk = 0; // 1 when soil moisture is read back from BRUK (card MOIST_FROM_BRUK)
-    // 1 when saturated conductivity is read back from BRUK (card KSAT_FROM_BRUK)
-    int ksat_from_bruk = 0;
-    int rough_from_bruk = 0; // 1 when roughness is read back from BRUK (card ROUGH_FROM_BRUK)
     // "exchange/" plus the soil moisture file read back from BRUK
     std::string moist_from_bruk_file;
     std::string ksat_from_bruk_file;  // "exchange/" plus the Ksat file read back from BRUK
     std::string rough_from_bruk_file; // "exchange/" plus the roughness file read back from BRUK
-    char dike_map_file[2056] = {};        // file name of cards DIKE_MAP / EMBANKMENT
-    char lowspot_file[2056] = {};         // file name of card LOWSPOT_FILE
 
     // ---- Sub-records, options and totals ----
     // one int per mapping-table section (35) set by SetupMTableFlags, in the order Roughness,
@@ -2118,9 +1925,6 @@ class main_var_struct {
     // flags of the stream mapping table sections, set by StSetupMTableFlags when ST_MAPPING_TABLE
     // is given
     st_master_table_flags st_mtable_flags;
-    // 1 when the Sacramento soil-moisture accounting model is used (cards SACRAMENTO,
-    // SACRAMENTO_PARS)
-    int sacramento = 0;
     double sac_et_vol = 0.0; // Sacramento evapotranspiration volume of the event, m3
     // Sacramento model parameters and state of the basin (capacities first, current storages uztwc,
     // uzfwc, lztwc, lzfsc, lzfpc, total residual)
@@ -2169,7 +1973,6 @@ class main_var_struct {
     double sac_outflow_mm = 0.0; // subsurface runoff of the Sacramento model in mm
     // ET of the Sacramento volume balance in mm; printed as "Volume of ET="
     double sac_vol_et_mm = 0.0;
-    int conceptual_gw = 0; // 1 when the conceptual groundwater model is used (card CONCEPTUAL_GW)
     congw_params congw;    // conceptual groundwater model parameters and state
     // 1 when a topographic index map is used with the conceptual groundwater model (card
     // TOPO_INDEX_CGS)
@@ -2191,9 +1994,6 @@ class main_var_struct {
     // weights linking conceptual groundwater storage to channel links
     double** gst_cgw_weight = nullptr;
     int x_freq = -1;         // plot update frequency, default -1 (card X_FREQ)
-    int xwindows = 0;        // 1 when the X11 plot window is shown (card XWINDOWS)
-    int xdepth = 0;          // 1 when depth is plotted (card XDEPTH)
-    int xrain = 0;           // 1 when rainfall is plotted (card XRAIN)
     int xinfdep = 0;         // 1 when infiltration depth is plotted (card XINFDEP)
     int xchan = 0;           // 1 when channels are plotted (card XCHAN)
     int xsurf = 0;           // 1 when surface moisture is plotted (card XSURF)
@@ -2203,20 +2003,11 @@ class main_var_struct {
     // number of ordinates of the rolling outlet-discharge plot, 600; the consistency checks stop
     // with error 12 when above 601 (the array dimension)
     int xwin_ordinates = 600;
-    int xbig = 0;               // large plot flag (card XBIG) passed to the plot set-up
     int flush_buffer_given = 0; // 1 when card FLUSH_BUFFER is given
     int flush_buffer = 5000;    // output lines between flushes, default 5000 (card FLUSH_BUFFER)
     // screen lines written since the last flush when FLUSH_BUFFER is given; stdout is flushed and
     // the count reset when it reaches flush_buffer
     int flush_count = 0;
-    // 1 when overland boundary conditions are applied (card OV_BOUNDARY, also set by the XY
-    // overland boundary cards)
-    int ov_boundary = 0;
-    // 1 when the overland boundary comes from an XY boundary file (cards XYBDYINPUT_OVDEP,
-    // XYBDYINPUT_OVDEPTHINTERP, XYBDYINPUT_OV_STAGE_INTERP)
-    int xy_ov_boundary = 0;
-    // 1 when the XY overland boundary gives interpolated stages (card XYBDYINPUT_OV_STAGE_INTERP)
-    int xy_ov_stage_interp = 0;
     // run total volume lost to the specified-slope overland boundary
     double tot_ov_slope_bound_out_vol = 0.0;
     // run total volume lost to the specified-head overland boundary
@@ -2242,9 +2033,6 @@ class main_var_struct {
     double tot_ov_q_bound_unmet_vol = 0.0;
     double event_ov_q_bound_unmet_vol = 0.0;       // event unmet specified-discharge volume
     double event_start_ov_q_bound_unmet_vol = 0.0; // tot_ov_q_bound_unmet_vol at event start
-    int ov_bmp = 0; // 1 when overland best-management practices are simulated (card OV_BMP)
-    // 1 when an area-reduction map scales infiltration and ET (card AREA_REDUCTION)
-    int area_reduction = 0;
     double* area_redux = nullptr;                    // area-reduction factor
     double tot_interception_vol = 0.0;               // run total interception volume
     double event_start_interception_vol = 0.0;       // tot_interception_vol at event start
@@ -2305,7 +2093,6 @@ class main_var_struct {
     // the project file name passed to the per-run driver (copied at the start of the run; handed to
     // the transport-module start-up)
     char project_file[2056] = {};
-    int nutrients = 0; // 1 when the nutrient model is coupled (card NUTRIENTS)
     // nutrient model object, to be made by the nutrient set-up (the settings of NUTRIENTS are
     // the option record's `nutr`); deleted by the destructor
     nutr_main* nutr = nullptr;
@@ -2342,14 +2129,10 @@ class main_var_struct {
     // index of the first nutrient constituent in the constituent list (constituent type 2), -1 when
     // there is none
     int first_nutrient_index = 0;
-    // 1 when output is written for all contaminants (card ALL_CONTAM_OUTPUT)
-    int all_contam_output = 0;
     analyzer* analyzer_list = nullptr; // head of the run's analyzer list (card ANALYZERS)
     gFILE total_chan_n_fp;             // total channel nitrogen output (card TOTAL_CHAN_N)
     gFILE total_chan_p_fp;             // total channel phosphorus output (card TOTAL_CHAN_P)
     gFILE total_chan_kn_fp; // total channel Kjeldahl nitrogen output (card TOTAL_CHAN_KN)
-    // 1 when overland contaminant point sources are read (card OV_POINT_SOURCE)
-    int ov_point_source = 0;
     double tot_gw_xy_bound_gain = 0.0;   // run total groundwater volume gained from XY boundaries
     double tot_gw_xy_bound_loss = 0.0;   // run total groundwater volume lost to XY boundaries
     double event_gw_xy_bound_gain = 0.0; // event groundwater volume gained from XY boundaries
@@ -2362,10 +2145,6 @@ class main_var_struct {
     // temperature tables and the node count per column
     permalayered perma_soil;
     int* GIPL_soiltype = nullptr; // permafrost soil type
-    // file name of cards PERMAFROST_GIPL / MULTI_LAYER_INFIL_GIPL (the permafrost mask)
-    char permafrost_gipl_file[2056] = {};
-    // file name of card OUT_GIPL_TEMP (permafrost temperature output)
-    char out_gipl_temp_file[2056] = {};
     gFILE permafrost_gipl_fp;           // file handle (opened by Read_Permafrost_Mask)
     gFILE out_gipl_temp_fp;             // GIPL temperature output (card OUT_GIPL_TEMP)
     int* permaf_mask = nullptr;         // permafrost mask

@@ -33,12 +33,8 @@ void copy_early(main_var_struct* var) {
         var->end_time_julian =
             greg_2_jul(j.end_year, j.end_month, j.end_day, j.end_hour, j.end_minute, 0.0);
     }
-    var->nutrients = o.nutrients;
     // The Q8 inflow file is started by the next start-up row (main_q8_start).
     if (o.q8.q8_input || o.q8.q8_fluxes) var->q8_opts = &o.q8;
-    var->ov_boundary = o.ov_boundary;
-    var->xy_ov_boundary = o.xy_ov_input;
-    var->xy_ov_stage_interp = o.xy_ov_stage_input;
     o.xy_input.warn_streams_unapplied();
     if (o.flood_grid) {
         var->flood_grid = 1;
@@ -57,14 +53,12 @@ void copy_early(main_var_struct* var) {
 // Group A: which tables the mapping tables hold; later groups read these flags.
 void copy_mapping_tables(main_var_struct* var) {
     dunveloptions& o = var->options;
-    var->mapping_table = o.mapping_table;
-    if (var->mapping_table) {
+    if (var->options.mapping_table) {
         copy_name(var->mapping_table_file, o.mapping_table_file);
         SetupMTableFlags(var->mapping_table_file, &var->mtable_flags, var->talf_input,
                          var->talf_input_id, var->talf_input_file, var->toolbox_mode);
     }
-    var->st_mapping_table = o.st_mapping_table;
-    if (var->st_mapping_table) {
+    if (var->options.st_mapping_table) {
         copy_name(var->st_mapping_table_file, o.st_mapping_table_file);
         StSetupMTableFlags(var->st_mapping_table_file, &var->st_mtable_flags, var->toolbox_mode);
     }
@@ -73,71 +67,18 @@ void copy_mapping_tables(main_var_struct* var) {
 // Group B: overland flow, structures and outputs.
 void copy_overland(main_var_struct* var) {
     dunveloptions& o = var->options;
-    var->interception = o.interception;
-    var->overland_depths = o.overland_depths;
-    copy_name(var->overland_depths_file, o.overland_depths_file);
-    copy_name(var->overland_depth_location_file, o.overland_depth_location_file);
-    var->overland_wse = o.overland_wse;
-    copy_name(var->overland_wse_file, o.overland_wse_file);
-    copy_name(var->overland_wse_location_file, o.overland_wse_location_file);
-    var->dike_map = o.dike_map;
-    copy_name(var->dike_map_file, o.dike_map_file);
-    var->lowspot_file_given = o.lowspot_file_given;
-    copy_name(var->lowspot_file, o.lowspot_file);
     var->ov_con_trans = o.ov_con_trans;
     if (var->ov_con_trans == 1) {
         var->ov_contaminants = 1;
         var->con_trans = 1;
     }
-    var->all_contam_output = o.all_contam_output;
-    var->contam_map = o.contam_map;
-    var->soil_con_trans = o.soil_con_trans;
-    var->soil_static_conc = o.soil_static_conc;
-    var->soil_noflux = o.soil_noflux;
-    var->sediment_contam = o.sediment_contam;
-    var->ov_decay_coef = o.ov_decay_coef;
-    var->ov_disp_coef = o.ov_disp_coef;
-    var->ov_mass_load = o.ov_mass_load;
-    var->ov_uptake_rate = o.ov_uptake_rate;
     var->kinetics_timestep_factor = o.kinetics_timestep_factor;
-    var->units = var->job.units;
-    var->manning_n_given = o.manning_n_given;
-    var->manning_n = o.manning_n;
     // A uniform Manning n outweighs the table's Roughness section.
     var->roughness =
-        var->manning_n_given ? o.roughness : (o.roughness || var->mtable_flags.roughness);
-    var->ovr_flow_block = o.ovr_flow_block;
-    var->ov_bmp = o.ov_bmp;
-    var->snow_no_infiltrate = o.snow_no_infiltrate;
+        var->options.manning_n_given ? o.roughness : (o.roughness || var->mtable_flags.roughness);
     var->snow_roughness = o.snow_roughness_given;
-    var->snow_calibrate = o.snow_calibrate;
-    var->snow_darcy_given = o.snow_darcy_given;
-    if (var->snow_darcy_given) var->snow_darcy = o.snow_darcy;
-    var->retention_given = o.retention_given;
-    var->reten_depth = o.reten_depth;
+    if (var->options.snow_darcy_given) var->snow_darcy = o.snow_darcy;
     var->overtype = o.overtype;
-    var->overland_lake_map = o.overland_lake_map;
-    copy_name(var->overland_lake_map_file, o.overland_lake_map_file);
-    copy_name(var->overland_lake_file, o.overland_lake_file);
-    var->storm_sewer = o.storm_sewer;
-    copy_name(var->storm_sewer_file, o.storm_sewer_file);
-    copy_name(var->grid_pipe_file, o.grid_pipe_file);
-    var->storm_drain = o.storm_drain;
-    copy_name(var->storm_drain_file, o.storm_drain_file);
-    copy_name(var->drain_grid_pipe_file, o.drain_grid_pipe_file);
-    copy_name(var->drain_output_file, o.drain_output_file);
-    var->drain_output = o.drain_output;
-    var->superlink_c_opt = o.superlink_c_opt;
-    var->high_head_release = o.high_head_release;
-    var->superlink_drainmod = o.superlink_drainmod;
-    var->superlink_junc_location = o.superlink_junc_location;
-    var->superlink_node_location = o.superlink_node_location;
-    var->superlink_junc_flow = o.superlink_junc_flow;
-    var->superlink_node_flow = o.superlink_node_flow;
-    copy_name(var->superlink_junc_location_file, o.superlink_junc_location_file);
-    copy_name(var->superlink_node_location_file, o.superlink_node_location_file);
-    copy_name(var->superlink_junc_flow_file, o.superlink_junc_flow_file);
-    copy_name(var->superlink_node_flow_file, o.superlink_node_flow_file);
     // Wetlands are simulated exactly when the mapping table describes them.
     var->wetlands = var->mtable_flags.wetlands;
 }
@@ -200,7 +141,6 @@ void copy_long_term(main_var_struct* var) {
 void copy_general(main_var_struct* var) {
     dunveloptions& o = var->options;
     const int et_table = var->mtable_flags.evapotranspiration;
-    var->strict_julian_date = o.strict_julian_date;
     var->albedo = o.albedo || et_table;
     var->vheight = o.vheight || et_table;
     var->tcoeff = o.tcoeff || et_table;
@@ -213,7 +153,6 @@ void copy_general(main_var_struct* var) {
     var->mixing_layer_depth = o.mixing_layer_depth * 100.0;
     var->optimize = o.optimize;
     if (var->optimize) copy_name(var->optimize_file, o.optimize_file);
-    var->optimize_sed = o.optimize_sed;
     var->sed_flags.soil_erosion = o.soil_erosion_given;
     var->sed_flags.adjust_channel_bed = o.adjust_channel_bed;
 }
@@ -230,11 +169,6 @@ void copy_channels(main_var_struct* var) {
     var->chan_trap_slots = 0;
     var->chan_table_slots = 0;
     var->chan_lookup_table = 0;
-    var->chan_depth_output = o.chan_depth;
-    var->chan_discharge_output = o.chan_discharge;
-    var->chan_stage_output = o.chan_stage;
-    var->chan_velocity_output = o.chan_velocity;
-    var->chan_sed_flux_output = o.chan_sed_flux;
     switch (var->job.chan_method) {
     case 2: // CHAN_DRAIN
         var->chan_implicit = 1;
@@ -293,21 +227,14 @@ void copy_infiltration_method(main_var_struct* var) {
         break;
     }
     // With a mapping table the initial moisture may come from the table.
-    var->moisture = var->mapping_table ? 1 : var->options.moisture;
+    var->moisture = var->options.mapping_table ? 1 : var->options.moisture;
     var->moisture_uniform = 0;
 }
 
 // Group H: Richards solver and groundwater.
 void copy_groundwater(main_var_struct* var) {
     dunveloptions& o = var->options;
-    var->richards_iter_max = o.richards_iter_max;
-    var->richards_weight = o.richards_weight;
-    var->richards_k_option = o.richards_k_option;
-    var->richards_c_option = o.richards_c_option;
-    var->richards_dtheta_max = o.richards_dtheta_max;
-    var->richards_upper_option = o.richards_upper_option;
-    var->water_table = o.water_table;
-    if (!var->water_table) return;
+    if (!var->options.water_table) return;
     var->gw_assign_theta = o.gw_assign_theta;
     copy_name(var->water_table_file, o.water_table_file);
     var->gw_simulation = o.gw_simulation;
@@ -342,13 +269,11 @@ void copy_groundwater(main_var_struct* var) {
 // Groups I, J and K: conceptual soil models, infiltration parameter maps, area reduction.
 void copy_soil_models(main_var_struct* var) {
     dunveloptions& o = var->options;
-    var->sacramento = o.sacramento;
-    if (var->sacramento) {
+    if (var->options.sacramento) {
         var->topo_index = o.topo_index;
         copy_name(var->sacramento_file, o.sacramento_file);
     }
-    var->conceptual_gw = o.conceptual_gw;
-    if (var->conceptual_gw == 1) {
+    if (var->options.conceptual_gw == 1) {
         var->topo_index_cgs = o.topo_index_cgs;
         copy_name(var->conceptual_gw_file, o.conceptual_gw_file);
     }
@@ -361,7 +286,6 @@ void copy_soil_models(main_var_struct* var) {
     var->porosity = o.porosity || table;
     var->pore_index = o.pore_index || table;
     var->residual_sat = o.residual_sat || table;
-    var->area_reduction = o.area_reduction;
 }
 
 // Group L: precipitation mode and, for uniform rain, the start of the run.
@@ -397,24 +321,11 @@ void copy_precipitation(main_var_struct* var) {
         else if (p.distribution == 0)
             var->rain_inv_distance = 1;
     }
-    var->radar_mm = var->options.radar_mm;
 }
 
 // Group M: land-management coupling; every exchange path lies under "exchange/".
 void copy_coupling(main_var_struct* var) {
     dunveloptions& o = var->options;
-    var->tpx_run = o.tpx;
-    var->bruk_exchange = o.bruk;
-    var->tpx_event_num = o.tpx_event_num;
-    var->tpx_event_num_given = o.tpx_event_num_given;
-    var->bruk_first = o.bruk_first;
-    var->moist_to_bruk = o.moist_to_bruk;
-    var->ksat_to_bruk = o.ksat_to_bruk;
-    var->rough_to_bruk = o.rough_to_bruk;
-    var->poros_to_bruk = o.poros_to_bruk;
-    var->moist_from_bruk = o.moist_from_bruk;
-    var->ksat_from_bruk = o.ksat_from_bruk;
-    var->rough_from_bruk = o.rough_from_bruk;
     const std::string folder = "exchange/";
     var->bruk_share_file = folder + o.bruk_file;
     var->moist_to_bruk_file = folder + o.moist_to_bruk_file;
@@ -450,101 +361,32 @@ void copy_map_format(main_var_struct* var) {
 // Group O: output switches and location-list flags.
 void copy_output_switches(main_var_struct* var) {
     dunveloptions& o = var->options;
-    var->depth = o.depth;
-    var->include_channel_depth = o.include_channel_depth;
-    var->dis_rain = o.dis_rain;
-    var->gw_recharge_cum = o.gw_recharge_cum;
-    var->gw_recharge_inc = o.gw_recharge_inc;
-    var->inf_depth = o.inf_depth;
-    var->surf_moist = o.surf_moist;
-    var->chan_depth_report = o.chan_depth;
-    var->discharge = o.discharge;
     var->chan_discharge = o.chan_discharge;
-    var->chan_sed_flux = o.chan_sed_flux;
     // Infiltration rates exist only with an infiltration method.
     var->rate_of_infil = (var->job.infil_method != 0) ? o.rate_of_infil : 0;
-    var->in_hyd_location = o.in_hyd_location;
-    var->in_gwflux_location = o.in_gwflux_location;
-    var->in_celldepdis_location = o.in_celldepdis_location;
-    var->out_dep_location = o.out_dep_location;
-    var->in_theta_location = o.in_theta_location;
-    var->ov_con_map = o.ov_con_map;
-    var->ov_point_source = o.ov_point_source;
-    var->sig_outlet_hydro = o.sig_outlet_hydro;
-    var->lake_output = o.lake_output;
-    var->gw_flux_boundtable = var->job.gw_flux_boundtable;
-    var->runoff_mmph = o.runoff_mmph;
-    var->rainfall_mmph = o.rainfall_mmph;
-    var->qrz_hydro = o.qrz_hydro;
 }
 
 // Group P: file names, given or not.
 void copy_file_names(main_var_struct* var) {
     dunveloptions& o = var->options;
-    copy_name(var->elevation_file, o.elevation_file);
-    copy_name(var->watershed_mask_file, o.watershed_mask_file);
-    copy_name(var->permafrost_gipl_file, o.gipl_file);
-    copy_name(var->out_gipl_temp_file, o.out_gipl_temp_file);
-    copy_name(var->moisture_file, o.moisture_file);
-    copy_name(var->conductivity_file, o.conductivity_file);
-    copy_name(var->capillary_file, o.capillary_file);
-    copy_name(var->porosity_file, o.porosity_file);
-    copy_name(var->pore_index_file, o.pore_index_file);
-    copy_name(var->residual_sat_file, o.residual_sat_file);
-    copy_name(var->roughness_file, o.roughness_file);
-    copy_name(var->precip_file, var->precip.precip_file);
-    copy_name(var->links_file, o.links_file);
     const std::string in_base = o.chan_hotstart_in_file;
     var->read_chan_hotstart_depth_file = in_base + ".dht";
     var->read_chan_hotstart_discharge_file = in_base + ".qht";
     const std::string out_base = o.chan_hotstart_out_file;
     var->write_chan_hotstart_discharge_file = out_base + ".qht";
     var->write_chan_hotstart_depth_file = out_base + ".dht";
-    copy_name(var->channel_input_file, o.channel_input);
-    copy_name(var->summary_file, o.summary_file);
-    copy_name(var->outlet_hydro_file, o.outlet_hydro_file);
-    copy_name(var->runoff_mmph_file, o.runoff_mmph_file);
-    copy_name(var->rainfall_mmph_file, o.rainfall_mmph_file);
-    copy_name(var->sig_outlet_hydro_file, o.sig_outlet_hydro_file);
-    copy_name(var->lake_output_file, o.lake_output_file);
-    copy_name(var->qrz_hydro_file, o.qrz_hydro_file);
-    copy_name(var->storage_capacity_file, o.storage_capacity_file);
-    copy_name(var->interception_coeff_file, o.interception_coeff_file);
-    copy_name(var->reten_depth_file, o.reten_depth_file);
-    copy_name(var->out_hyd_location_file, o.out_hyd_location_file);
-    copy_name(var->out_gwflux_location_file, o.out_gwflux_location_file);
-    copy_name(var->out_celldepdis_location_file, o.out_celldepdis_location_file);
-    copy_name(var->out_dep_location_file, o.out_dep_location_file);
-    copy_name(var->out_con_location_file, o.out_con_location_file);
-    copy_name(var->out_mass_location_file, o.out_mass_location_file);
-    copy_name(var->in_theta_location_file, o.in_theta_location_file);
-    copy_name(var->out_theta_location_file, o.out_theta_location_file);
-    copy_name(var->contam_map_file, o.contam_map_file);
-    copy_name(var->in_hyd_location_file, o.in_hyd_location_file);
-    copy_name(var->in_gwflux_location_file, o.in_gwflux_location_file);
-    copy_name(var->in_celldepdis_location_file, o.in_celldepdis_location_file);
-    copy_name(var->albedo_file, o.albedo_file);
-    copy_name(var->vheight_file, o.vheight_file);
-    copy_name(var->tcoeff_file, o.tcoeff_file);
-    copy_name(var->canopy_file, o.canopy_file);
-    copy_name(var->wilting_point_file, o.wilting_point_file);
     copy_name(var->soil_type_map_file, o.soil_type_map_file);
-    copy_name(var->soil_layer_input_file, o.soil_layer_input_file);
 }
 
 // Group Q: plot window and the daily-output switch.
 void copy_plot_window(main_var_struct* var) {
     dunveloptions& o = var->options;
-    var->xwindows = o.xwindows;
-    var->xdepth = o.xdepth;
-    var->xrain = o.xrain;
     var->xinfdep = o.xinfdep;
     var->xsurf = o.xsurf;
     var->x_freq = o.x_freq;
     var->xchan = o.xchan;
     var->xwin_width = o.xwin_width;
     var->xwin_height = o.xwin_height;
-    var->xbig = o.xbig;
     var->daily_output.on = o.daily_output;
 }
 

@@ -35,16 +35,16 @@ bool erosion(const main_var_struct* var) {
 
 // The fifteen standard datasets by index.
 const standard_map kStandardMaps[kNumStandardMaps] = {
-    {[](const main_var_struct* var) { return var->depth != 0; },
+    {[](const main_var_struct* var) { return var->options.depth != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.depth_file; },
      [](main_var_struct* var) -> gFILE& { return var->depth_map_fp; }, 1010, "depth"},
-    {[](const main_var_struct* var) { return var->discharge != 0; },
+    {[](const main_var_struct* var) { return var->options.discharge != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.discharge_file; },
      [](main_var_struct* var) -> gFILE& { return var->discharge_map_fp; }, 1011, "discharge"},
-    {[](const main_var_struct* var) { return var->dis_rain != 0; },
+    {[](const main_var_struct* var) { return var->options.dis_rain != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.dis_rain_file; },
      [](main_var_struct* var) -> gFILE& { return var->dis_rain_map_fp; }, 1012, "rain"},
-    {[](const main_var_struct* var) { return var->inf_depth != 0; },
+    {[](const main_var_struct* var) { return var->options.inf_depth != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.inf_depth_file; },
      [](main_var_struct* var) -> gFILE& { return var->inf_depth_map_fp; }, 1013,
      "infiltrated_depth"},
@@ -52,7 +52,7 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* { return var->options.rate_of_infil_file; },
      [](main_var_struct* var) -> gFILE& { return var->rate_of_infil_map_fp; }, 1014,
      "infiltration_rate"},
-    {[](const main_var_struct* var) { return var->surf_moist != 0; },
+    {[](const main_var_struct* var) { return var->options.surf_moist != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.surf_moist_file; },
      [](main_var_struct* var) -> gFILE& { return var->surf_moist_map_fp; }, 1015,
      "surface_moisture"},
@@ -72,17 +72,17 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* { return var->options.vol_sed_susp; },
      [](main_var_struct* var) -> gFILE& { return var->sed_flags.vol_sed_susp_fp; }, 1019,
      "suspended_sediment_conc"},
-    {[](const main_var_struct* var) { return var->ov_con_trans != 0 && var->ov_con_map != 0; },
+    {[](const main_var_struct* var) { return var->ov_con_trans != 0 && var->options.ov_con_map != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.ov_con_map_file; },
      [](main_var_struct* var) -> gFILE& { return var->ov_con_map_fp; }, 1020, "contaminant_conc"},
     {[](const main_var_struct* var) { return var->flood_grid != 0; },
      [](const main_var_struct* var) -> const char* { return var->flood_grid_file; },
      [](main_var_struct* var) -> gFILE& { return var->flood_grid_fp; }, 1021, "flood_grid"},
-    {[](const main_var_struct* var) { return var->gw_recharge_cum != 0; },
+    {[](const main_var_struct* var) { return var->options.gw_recharge_cum != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.gw_recharge_cum_file; },
      [](main_var_struct* var) -> gFILE& { return var->gw_recharge_cum_map_fp; }, 1022,
      "gw_recharge_cum"},
-    {[](const main_var_struct* var) { return var->gw_recharge_inc != 0; },
+    {[](const main_var_struct* var) { return var->options.gw_recharge_inc != 0; },
      [](const main_var_struct* var) -> const char* { return var->options.gw_recharge_inc_file; },
      [](main_var_struct* var) -> gFILE& { return var->gw_recharge_inc_map_fp; }, 1023,
      "gw_recharge_inc"},
@@ -211,7 +211,7 @@ void main_mapwrite_startfiles(main_var_struct* var) {
         var->snow_temp_dataset.init_file(get_filetype(var), var->options.snow_temp_file, "", "",
                                          kSnowTempObjid, kSnowTempName, var);
     }
-    if (var->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->options.nutr, var);
+    if (var->options.nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->options.nutr, var);
     if (var->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
 }
 

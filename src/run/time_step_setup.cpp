@@ -93,7 +93,7 @@ void set_overland_clock(main_var_struct* var, double T) {
     }
     // The nutrient object's copy of this clock comes with the nutrient model, which this build
     // refuses at start-up.
-    if (var->tpx_event_num_given) {
+    if (var->options.tpx_event_num_given) {
         var->ov->clock.next = T;
         var->ov->clock.last = T - var->ov->clock.dt_days;
     }
@@ -103,8 +103,8 @@ void set_overland_clock(main_var_struct* var, double T) {
 // the first event of the table; a uniform storm is the run's one event, cut into overland steps.
 void set_rain(main_var_struct* var, double T) {
     if (!var->precip_unif) {
-        if (var->tpx_event_num_given) {
-            var->rain_start_time = event_start(var, var->tpx_event_num);
+        if (var->options.tpx_event_num_given) {
+            var->rain_start_time = event_start(var, var->options.tpx_event_num);
         } else if (var->start_date_given) {
             var->rain_start_time = first_event(var);
             var->event_num = var->start_event_index - 1;
@@ -132,8 +132,8 @@ bool whole_multiple(double step, double dt) {
 } // namespace
 
 double main_run_start_time(const main_var_struct* var) {
-    if (var->tpx_run)
-        return var->tpx_event_num_given ? event_start(var, var->tpx_event_num)
+    if (var->options.tpx)
+        return var->options.tpx_event_num_given ? event_start(var, var->options.tpx_event_num)
                                         : event_start(var, 1);
     if (var->long_term) {
         const dunveljobcontrolrecord& j = var->job;
@@ -159,9 +159,9 @@ void main_time_step_setup(main_var_struct* var) {
     var->dt_days = var->base_dt / kSecondsPerDay;
 
     if (!var->start_date_given) var->now = var->start_time;
-    if (var->tpx_run)
+    if (var->options.tpx)
         var->now =
-            var->tpx_event_num_given ? event_start(var, var->tpx_event_num) : event_start(var, 1);
+            var->options.tpx_event_num_given ? event_start(var, var->options.tpx_event_num) : event_start(var, 1);
     const double T = var->now;
     const double first = first_event(var);
     const bool dry = dry_start(var);
@@ -222,8 +222,8 @@ int main_check_process_steps(main_var_struct* var) {
     const process_step steps[] = {
         {true, "TIMESTEP", var->ov->clock.dt},
         {var->long_term != 0, "LONG_TERM", kHour},
-        {var->sacramento != 0, "SACRAMENTO", kHour},
-        {var->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
+        {var->options.sacramento != 0, "SACRAMENTO", kHour},
+        {var->options.conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
         {lake_step, "CHANNEL_INPUT (channel lakes)", var->chan->clock.dt},
         {var->gw_simulation == 1, "GW_TIMESTEP", var->gw_dt},
         {gipl_on(var) && var->options.gipl_timestep_flag == 1, "GIPL_TIMESTEP", var->gipl_dt},

@@ -13,13 +13,13 @@ infil_cells infil_cells_of(const main_var_struct* var) {
     infil_cells c;
     c.lakes_present = var->chan->lakes_present;
     c.lake_mask = var->chan->lake_mask;
-    c.overland_lake_map = var->overland_lake_map;
+    c.overland_lake_map = var->options.overland_lake_map;
     c.oland_lake_new = var->ov->oland_lake_new;
-    c.ov_boundary = var->ov_boundary;
+    c.ov_boundary = var->options.ov_boundary;
     c.boundary_type = var->ov->boundary_type;
     c.gridsize = var->gridsize;
     c.long_term = var->long_term;
-    c.snow_no_infiltrate = var->snow_no_infiltrate;
+    c.snow_no_infiltrate = var->options.snow_no_infiltrate;
     c.snow_no_infil_cell = var->snow_no_infil_cell;
     c.cfgi_flag = var->cfgi_flag;
     c.CFGI = var->CFGI;

@@ -37,7 +37,7 @@ class ChanSetupTest : public ChanTest {
                const std::string& hotstart = "") {
         var->chan_explic = 1;
         const std::string chan_path = write("chan.txt", chan);
-        std::snprintf(var->channel_input_file, sizeof var->channel_input_file, "%s",
+        std::snprintf(var->options.channel_input, sizeof var->options.channel_input, "%s",
                       chan_path.c_str());
         var->channel_input_fp.open(chan_path.c_str(), "r");
         if (!gst.empty()) {

@@ -74,7 +74,7 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     EXPECT_EQ(var->precip_unif, 1);
     EXPECT_EQ(var->rain_intensity, 25.4);
     EXPECT_EQ(var->rain_duration, 30.0);
-    EXPECT_EQ(var->manning_n_given, 1);
+    EXPECT_EQ(var->options.manning_n_given, 1);
     EXPECT_EQ(var->start_yyyymmdd, 20010704);
     EXPECT_EQ(var->num_cells, 13);
     EXPECT_EQ(var->outlet_cell, 13);

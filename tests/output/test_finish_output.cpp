@@ -153,7 +153,7 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
         var->optimize = 1;
         var->event_num = 2;
         var->qout_cfs = c.cfs;
-        var->optimize_sed = c.sediment;
+        var->options.optimize_sed = c.sediment;
         var->tot_discharge_vol = 100.0;
         var->tot_wash_out = 2.5;
         open_out(var->optimize_fp, "opt.out");
@@ -185,7 +185,7 @@ TEST_F(FinishOutput, DatasetsReceiveTheirEndRecords) {
         var->map_type = 0;
         var->qrz_maps = 1;
         var->qrz_binary_maps = binary;
-        var->depth = 1;
+        var->options.depth = 1;
         var->flood_grid = 1;
         fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
         open_out(var->depth_map_fp, "depth.dat");
@@ -237,12 +237,12 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
 
 TEST_F(FinishOutput, QrzHydrographReadsTheFlushedOutletFile) {
     // The outlet file is still open for writing, its last lines in the stream's buffer.
-    var->qrz_hydro = 1;
+    var->options.qrz_hydro = 1;
     ASSERT_TRUE(var->outlet_hydro_fp.open(path("outlet.otl"), "w"));
     std::fprintf(var->outlet_hydro_fp, "    0.00       0.00000000\n    5.00       0.12500000\n");
     var->hyd_output_count = 2;
     var->hyd_interval = 30;
-    std::snprintf(var->qrz_hydro_file, sizeof var->qrz_hydro_file, "%s", path("q.qrz").c_str());
+    std::snprintf(var->options.qrz_hydro_file, sizeof var->options.qrz_hydro_file, "%s", path("q.qrz").c_str());
     const std::string screen = finish();
     var->qrz_hydro_fp.close();
     EXPECT_FALSE(has(screen, "Unable to open")) << screen;

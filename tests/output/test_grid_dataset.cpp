@@ -133,11 +133,11 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     auto set = [&](char* field, const char* name) {
         std::strcpy(field, (dir + "/" + name).c_str());
     };
-    var->depth = var->discharge = var->dis_rain = var->inf_depth = var->rate_of_infil = 1;
-    var->surf_moist = var->gw_output = var->flood_grid = var->gw_recharge_cum = var->gw_recharge_inc = 1;
+    var->options.depth = var->options.discharge = var->options.dis_rain = var->options.inf_depth = var->rate_of_infil = 1;
+    var->options.surf_moist = var->gw_output = var->flood_grid = var->options.gw_recharge_cum = var->options.gw_recharge_inc = 1;
     var->sed_flags.soil_erosion = 1;
     var->sed_flags.max_sed_flux = var->sed_flags.net_sed_volume = var->sed_flags.vol_sed_susp = 1;
-    var->ov_con_trans = var->ov_con_map = 1;
+    var->ov_con_trans = var->options.ov_con_map = 1;
     var->options.snow_swe_file_given = 1;
     set(var->options.depth_file, "DEPTH");
     set(var->options.discharge_file, "DISCHARGE");

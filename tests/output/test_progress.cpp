@@ -84,7 +84,7 @@ TEST_F(Progress, LocationPeaksInCalibrationRuns) {
     var->hlink = ivec({1, 1});
     var->hnode = ivec({1, 2});
     var->qp_loc = vec({0.5, 5.0});
-    var->in_hyd_location = 1;
+    var->options.in_hyd_location = 1;
     mainloop_trap_hyd_peak(var); // not a calibration run
     EXPECT_EQ(var->qp_loc[1], 0.5);
     var->optimize = 1;
@@ -92,7 +92,7 @@ TEST_F(Progress, LocationPeaksInCalibrationRuns) {
     EXPECT_EQ(var->qp_loc[1], 1.0);
     EXPECT_EQ(var->qp_loc[2], 5.0); // 2 is below the running peak
     var->chan->qp[1][1] = 4.0;
-    var->optimize_sed = 1; // sediment calibration keeps its own peaks
+    var->options.optimize_sed = 1; // sediment calibration keeps its own peaks
     mainloop_trap_hyd_peak(var);
     EXPECT_EQ(var->qp_loc[1], 1.0);
 }

@@ -50,10 +50,10 @@ struct xy_project {
     void start(main_var_struct* var, const std::string& cell_file, const std::string& coord_file,
                int rows, int cols) {
         std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
-        var->mapping_table = 1;
+        var->options.mapping_table = 1;
         var->mtable_flags.overland_boundary = 1;
-        var->ov_boundary = 1;
-        var->xy_ov_boundary = 1;
+        var->options.ov_boundary = 1;
+        var->options.xy_ov_input = 1;
         var->toolbox_mode = 1;
         var->cell_x.add_cells(var->num_cells);
         var->cell_y.add_cells(var->num_cells);

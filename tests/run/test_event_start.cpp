@@ -94,7 +94,7 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
     d_alloc(&results.vol_loc, 3, "vol");
     v->calib_results = &results;
     v->optimize = 1;
-    v->in_hyd_location = 1;
+    v->options.in_hyd_location = 1;
     v->num_hyd_locations = 2;
     d_alloc(&v->qp_loc, 2, "qp_loc");
     d_alloc(&v->vol_loc, 2, "vol_loc");
@@ -114,7 +114,7 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
 // constituent totals' arrays stay, and the BMP clock follows the overland clock.
 TEST(EventStart, BmpEventTotalsStartEmpty) {
     auto v = at_event_start();
-    v->ov_bmp = 1;
+    v->options.ov_bmp = 1;
     v->num_contaminants = 2;
     v->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *v->ov->BMP;

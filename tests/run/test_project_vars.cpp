@@ -54,7 +54,7 @@ TEST(ProjectVars, BaseStepAndIntervals) {
         var->job.st_time_step = c.st;
         var->job.hyd_freq = c.hyd_freq;
         var->job.map_freq = c.map_freq;
-        var->snow_calibrate = c.snow_calibrate;
+        var->options.snow_calibrate = c.snow_calibrate;
         main_prjvarinit(var.get());
         EXPECT_EQ(errptr.stop, 0) << c.name;
         EXPECT_EQ(var->dt, c.dt) << c.name;
@@ -226,7 +226,7 @@ TEST(CellArrays, GroupsFollowTheOptions) {
         auto var = make_state(4);
         var->inf_richards = 1;
         var->gw_simulation = 1;
-        var->water_table = 1;
+        var->options.water_table = 1;
         Alloc_memory(var.get());
         ASSERT_NE(var->bound_type, nullptr);
         EXPECT_EQ(var->bound_type[4], 1);
@@ -241,7 +241,7 @@ TEST(CellArrays, GroupsFollowTheOptions) {
 // come in the fixed order of the groups: overland, soil, snow, snowmelt, radiation.
 TEST(CellArrays, GroupsRunInTheirFixedOrder) {
     auto var = make_state(0);
-    var->ovr_flow_block = 1;
+    var->options.ovr_flow_block = 1;
     var->inf_layered_soil = 1;
     var->long_term = 1;
     var->num_elev_bands = 0;
@@ -280,7 +280,7 @@ TEST(CellArrays, LocationFiles) {
         auto var = make_state(3);
         var->grid_rows = 2;
         var->grid_cols = 3;
-        var->overland_depths = 1;
+        var->options.overland_depths = 1;
         ASSERT_TRUE(var->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
         const std::string out = screen_of([&] { Alloc_memory(var.get()); });
         EXPECT_EQ(errptr.stop, c.stop) << c.name;

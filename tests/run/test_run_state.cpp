@@ -108,7 +108,7 @@ TEST(RunState, ConstructionDefaults) {
         EXPECT_EQ(c.actual, c.expected) << c.field;
 
     EXPECT_STREQ(v->chan_con_output_file, "con_output");
-    EXPECT_STREQ(v->summary_file, "");
+    EXPECT_STREQ(v->options.summary_file, "");
     EXPECT_EQ(sizeof v->gw_boundfile, 2056u);
     EXPECT_EQ(sizeof v->options.bound_ts, 152u);
     for (double t : v->event_start_julian)

@@ -226,9 +226,9 @@ TEST(TimeStepSetup, StartRuleOfEveryKindOfRun) {
         {"TPX event 2",
          [](main_var_struct* var, double a, double b) {
              var->precip_file_given = 1;
-             var->tpx_run = 1;
-             var->tpx_event_num_given = 1;
-             var->tpx_event_num = 2;
+             var->options.tpx = 1;
+             var->options.tpx_event_num_given = 1;
+             var->options.tpx_event_num = 2;
              var->num_precip_events = 2;
              var->event_start_julian[1] = a;
              var->event_start_julian[2] = b;
