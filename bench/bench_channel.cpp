@@ -76,7 +76,7 @@ main_var_struct* make_network() {
             var->chan->qlat[n][l] = 1e-4; // m2/s: 10 l/s per 100 m of channel
         }
     }
-    var->options.max_courant_number = 0.04;
+    var->options->max_courant_number = 0.04;
     var->gridsize = 30.0;
     ex_section_all(var, EX_STAGE_TO_AREA);
     return var;

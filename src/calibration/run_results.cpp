@@ -21,9 +21,9 @@ constexpr double kNoCalibrationValue = -999.99;
 void calib_event_start(main_var_struct* var) {
     if (!var->optimize) return;
     int count = 0;
-    if (var->options.in_hyd_location == 1 && var->options.optimize_sed == 0)
+    if (var->options->in_hyd_location == 1 && var->options->optimize_sed == 0)
         count = var->num_hyd_locations;
-    else if (var->options.optimize_sed && var->in_sed_loc && var->chan_sed_routing)
+    else if (var->options->optimize_sed && var->in_sed_loc && var->chan_sed_routing)
         count = var->num_sed_locations;
     else
         return;

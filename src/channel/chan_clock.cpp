@@ -4,7 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
-#include "framework/process_clocks.h"
+#include "quality/follow_clocks.h"
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
@@ -99,7 +99,7 @@ void chan_clock_start(main_var_struct* var, double T, double first_event) {
             }
         }
     }
-    if (var->options.tpx_event_num_given) var->chan_active = 1;
+    if (var->options->tpx_event_num_given) var->chan_active = 1;
     var->chan->clock.dt_days = var->chan->clock.dt / kSecondsPerDay;
     if (!var->long_term || var->chan_active) {
         var->chan->clock.last = T;
@@ -111,7 +111,7 @@ void chan_clock_start(main_var_struct* var, double T, double first_event) {
     if (!var->chan_con_trans) return;
     chan_constituent_clocks_follow(var, var->chan->clock, var->gw_simulation != 0);
     // The soil kinetics of the nutrient model start with the channel's constituent clocks.
-    if (var->options.nutrients) {
+    if (var->options->nutrients) {
         var->soil_kinetics_next_time = var->sm_next_time;
         var->soil_kinetics_last_time = var->sm_last_time;
     }

@@ -9,7 +9,7 @@
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
-#include "framework/process_clocks.h"
+#include "quality/follow_clocks.h"
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
@@ -26,7 +26,7 @@ void zero_constituent_totals(main_var_struct* var) {
              {var->event_chan_mass_out, var->event_chan_point_mass, var->event_chan_decay_mass,
               var->event_chan_lat_mass, var->event_chan_gw_mass, var->event_chan_mass_init})
             zero(a, k);
-        if (var->options.nutrients) {
+        if (var->options->nutrients) {
             zero(var->event_chan_kvl_mass_in, k);
             zero(var->event_chan_kvl_mass_out, k);
         }
@@ -73,7 +73,7 @@ void chan_event_start(main_var_struct* var, int reset) {
                 var->chan->yp[n][l] = var->chan->bel[n][l];
                 if (var->chan->qlat != nullptr) var->chan->qlat[n][l] = 0.0;
             }
-        if (var->options.head_bound) {
+        if (var->options->head_bound) {
             const int l = var->chan->links, n = var->chan->nx[var->chan->links];
             var->chan->yp[n][l] = var->chan->bound_depth + var->chan->bel[n][l];
             var->chan->chan_depth[n][l] = var->chan->bound_depth;

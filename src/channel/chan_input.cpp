@@ -117,7 +117,7 @@ struct chan_counts {
 class chan_reader {
   public:
     chan_reader(main_var_struct* var, std::vector<std::string> lines)
-        : var(var), lines_(std::move(lines)), file_(var->options.channel_input) {}
+        : var(var), lines_(std::move(lines)), file_(var->options->channel_input) {}
 
     // The passes in order; false when reading stopped with an error.
     bool read(gFILE& gst);
@@ -942,8 +942,8 @@ bool chan_reader::after_elements() {
         for (int l = 1; l <= var->chan->links; ++l) {
             const bool own = is_subsurface_stream(var->chan->ltype[l]);
             for (int k = 1; k <= var->chan->nx1[l]; ++k) {
-                var->chan->Krb[k][l] = own ? ksat_[l] : var->options.k_river;
-                var->chan->Mrb[k][l] = own ? kthick_[l] : var->options.m_river;
+                var->chan->Krb[k][l] = own ? ksat_[l] : var->options->k_river;
+                var->chan->Mrb[k][l] = own ? kthick_[l] : var->options->m_river;
             }
         }
     if (!check_bed_parameters()) return false;
@@ -1168,7 +1168,7 @@ bool chan_check_output_locations(main_var_struct* var) {
         const char* file;
     };
     const location_list lists[] = {
-        {var->num_hyd_locations, var->hlink, var->hnode, var->options.in_hyd_location_file},
+        {var->num_hyd_locations, var->hlink, var->hnode, var->options->in_hyd_location_file},
         {var->num_sed_locations, var->slink, var->snode, var->in_sed_loc_file},
     };
     for (const location_list& list : lists) {

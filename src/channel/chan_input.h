@@ -12,7 +12,7 @@ class gFILE;
 class main_var_struct;
 struct da_line;
 
-// Reads the channel input file `chan` (named `var->options.channel_input`) and, when
+// Reads the channel input file `chan` (named `var->options->channel_input`) and, when
 // `var->gst_active`, the grid-stream file `gst` (named `var->stream_cell_file`) into the run
 // state, with the lake block and initial lake state when the file holds lakes. Returns 1 when
 // some lake carries an MLAKE card, else 0; a failure leaves its code in the error record.

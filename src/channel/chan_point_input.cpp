@@ -218,9 +218,9 @@ int update_chan_point_input(gFILE& file, main_var_struct* var) {
 }
 
 void chan_point_input_init(main_var_struct* var) {
-    if (!var->chan->chan_point_input_fp.open(var->options.chan_point_input_file, "r")) {
+    if (!var->chan->chan_point_input_fp.open(var->options->chan_point_input_file, "r")) {
         // The project asked for point inputs: running without them would be a different run.
-        std::printf(channel_msg::kPointOpen, var->options.chan_point_input_file);
+        std::printf(channel_msg::kPointOpen, var->options->chan_point_input_file);
         raise_stop();
         return;
     }

@@ -43,7 +43,7 @@ mixing_layer mixing_layer_of(const main_var_struct* var, int cell) {
 
 bool rule_in_force(const main_var_struct* var, int link) {
     const int w = var->chan->ltype[link];
-    return var->options.overland_backwater || is_backwater(w) || var->overbank_flow ||
+    return var->options->overland_backwater || is_backwater(w) || var->overbank_flow ||
            is_overbank(w);
 }
 
@@ -91,7 +91,7 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
             main_err(&errptr);
             return false;
         }
-        if (wash && var->options.sediment_contam) {
+        if (wash && var->options->sediment_contam) {
             const int idx = j + l * var->chan->node_dim;
             const double divisor = mix.soil_vol * mix.fine;
             for (int cc = 1; cc <= var->num_constituents; ++cc) {
@@ -133,7 +133,7 @@ void step_totals(main_var_struct* var, double step) {
     var->tot_wash_out += wash * step;
     var->event_wash_out += wash * step;
     if (wash > var->event_max_wash_rate) var->event_max_wash_rate = wash;
-    if (var->optimize && var->options.optimize_sed && var->in_sed_loc)
+    if (var->optimize && var->options->optimize_sed && var->in_sed_loc)
         for (int loc = 1; loc <= var->num_sed_locations; ++loc) {
             const int i = var->slink[loc] * var->chan->node_dim + var->snode[loc];
             double q = 0.0;
@@ -220,7 +220,7 @@ bool chan_sediment_exchange(main_var_struct* var, double step) {
             const int l = var->chan->gst_link[s][k], j = var->chan->gst_node[s][k],
                       c = var->chan->gst_gnum[s][k];
             mixing_layer mix;
-            if (var->options.sediment_contam) mix = mixing_layer_of(var, c);
+            if (var->options->sediment_contam) mix = mixing_layer_of(var, c);
             if (is_lake_or_flooded(var->chan->ltype[l]) || is_structure(var->chan->ltype[l]))
                 continue;
             if (rule_in_force(var, l) && var->chan->qlat[j][l] < 1e-16) {

@@ -50,16 +50,16 @@ bool blank(const std::string& s) {
 } // namespace
 
 void Read_Old_Streams(main_var_struct* var) {
-    if (!(var->chan_explic == 1 && var->options.conceptual_gw)) return;
+    if (!(var->chan_explic == 1 && var->options->conceptual_gw)) return;
     var->chan->con_node.alloc(var->num_cells, "con_node");
     var->chan->con_link.alloc(var->num_cells, "con_link");
-    if (!var->chan->links_fp.open(var->options.links_file, "r")) {
-        std::printf(channel_msg::kLinkFileOpen, var->options.links_file);
+    if (!var->chan->links_fp.open(var->options->links_file, "r")) {
+        std::printf(channel_msg::kLinkFileOpen, var->options->links_file);
         raise_stop();
         return;
     }
-    std::printf(channel_msg::kReadingLinkMap, var->options.links_file);
-    read_grass_map(var->chan->links_fp, var->options.links_file, MAPREAD_GRID, &var->north, &var->south,
+    std::printf(channel_msg::kReadingLinkMap, var->options->links_file);
+    read_grass_map(var->chan->links_fp, var->options->links_file, MAPREAD_GRID, &var->north, &var->south,
                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->data, nullptr,
                    nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
     var->chan->links_fp.close();
@@ -71,7 +71,7 @@ void Read_Old_Streams(main_var_struct* var) {
             ++k;
             const int link = var->data[i][j];
             if (link < 0) {
-                std::printf(channel_msg::kConLinkRange, var->options.links_file, k, link);
+                std::printf(channel_msg::kConLinkRange, var->options->links_file, k, link);
                 raise_stop();
                 return;
             }
@@ -181,9 +181,9 @@ void check_bad_thalweg(const channel_state& chan, const double* elev) {
 
 void Read_New_Streams(main_var_struct* var) {
     if (!var->chan_explic) return;
-    if (screen_ok(var)) std::printf(channel_msg::kReadingChannelInput, var->options.channel_input);
+    if (screen_ok(var)) std::printf(channel_msg::kReadingChannelInput, var->options->channel_input);
     if (var->summary_fp)
-        std::fprintf(var->summary_fp, channel_msg::kReadingChannelInput, var->options.channel_input);
+        std::fprintf(var->summary_fp, channel_msg::kReadingChannelInput, var->options->channel_input);
 
     var->sed_flag_saved = var->chan_sed_routing;
     var->lake_gw_exchange = read_chan_input(var->channel_input_fp, var->stream_cell_fp, var);
@@ -217,7 +217,7 @@ void Read_New_Streams(main_var_struct* var) {
     Read_Channel_Hotstart(var);
     if (errptr.stop) return;
 
-    xy_input& xy = var->options.xy_input;
+    xy_input& xy = var->options->xy_input;
     if (xy.do_st()) chan_match_xy_streams(xy, *var->chan);
 
     if (var->stream_loss || var->chan_con_trans) {
@@ -280,7 +280,7 @@ void chan_match_xy_streams(xy_input& xy, const channel_state& chan) {
 }
 
 int main_update_stream_head_bound(main_var_struct* var) {
-    if (var->options.bound_ts_given == 1)
+    if (var->options->bound_ts_given == 1)
         var->chan->bound_depth = tsValFromTime(var->now, var->chan->bound_ts_ptr);
     const int l = var->chan->links, k = var->chan->nx[l];
     var->chan->yp[k][l] = var->chan->bel[k][l] + var->chan->bound_depth;
@@ -290,18 +290,18 @@ int main_update_stream_head_bound(main_var_struct* var) {
 
 void main_channel_init(main_var_struct* var) {
     // The outlet's held depth starts from the card; a BOUND_TS series then moves it.
-    var->chan->bound_depth = var->options.bound_depth;
-    if (var->options.overbank_max_dv_given == 1)
-        var->chan->overbank_max_dv = var->options.overbank_max_dv;
+    var->chan->bound_depth = var->options->bound_depth;
+    if (var->options->overbank_max_dv_given == 1)
+        var->chan->overbank_max_dv = var->options->overbank_max_dv;
     // Without a network (no channel routing) there is nothing to start.
     const bool network =
         var->chan->links > 0 && var->chan->yp != nullptr && var->chan->chan_depth != nullptr;
-    if (var->options.head_bound && network) {
-        if (var->options.bound_ts_given) {
-            var->chan->bound_ts_ptr = tsPointerFromName(var->options.bound_ts);
+    if (var->options->head_bound && network) {
+        if (var->options->bound_ts_given) {
+            var->chan->bound_ts_ptr = tsPointerFromName(var->options->bound_ts);
             if (var->chan->bound_ts_ptr == nullptr) {
                 errptr.code = ERR_STREAM_HEAD_SERIES;
-                errptr.name = var->options.bound_ts;
+                errptr.name = var->options->bound_ts;
                 errptr.stop = 1;
                 return;
             }
@@ -318,7 +318,7 @@ void main_channel_init(main_var_struct* var) {
                 var->run_init_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
     }
-    if (var->options.chan_point_input_file[0] != '\0' && network) {
+    if (var->options->chan_point_input_file[0] != '\0' && network) {
         chan_point_input_init(var);
         if (errptr.stop) return;
     }

@@ -44,7 +44,7 @@ void book_sewer_outlets(main_var_struct* var) {
     double* q = var->superlink_q_to_channel;
     int** type = var->inlet_type;
     if (q == nullptr) return;
-    const bool release = var->options.high_head_release == 1;
+    const bool release = var->options->high_head_release == 1;
     double sum = 0.0;
 #pragma omp parallel for schedule(static) reduction(+ : sum)
     for (int j = 1; j <= n; ++j) {
@@ -123,7 +123,7 @@ void FindMaxStreamDepth(channel_state& chan) {
 
 void mainloop_channel_routing(main_var_struct* var) {
     if (!var->chan->clock.due(var->now, var->time_tol)) return;
-    if (var->options.snow_calibrate == 1) return;
+    if (var->options->snow_calibrate == 1) return;
     if (var->chan_explic != 1 && var->chan_mesh != 1) return;
 
     const double step = var->now - var->chan->clock.last > 1e-6
@@ -151,7 +151,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     }
 
     // Soil-model water reaches the channel on every step, also with no water on the cells.
-    const bool soil_models = var->options.sacramento || var->options.conceptual_gw;
+    const bool soil_models = var->options->sacramento || var->options->conceptual_gw;
     if (var->ov->ov_water_present || var->overbank_flow || var->chan->overbank_links ||
         soil_models) {
         double hb_in = 0.0, hb_out = 0.0;
@@ -181,8 +181,8 @@ void mainloop_channel_routing(main_var_struct* var) {
     double q_outlet = 0.0;
     if (var->chan_explic == 1 && var->chan_active == 1) {
         double released = 0.0;
-        if (var->options.head_bound) {
-            if (var->options.bound_ts_given == 1) {
+        if (var->options->head_bound) {
+            if (var->options->bound_ts_given == 1) {
                 const double a0 = var->chan->area[outlet_node][outlet_link];
                 main_update_stream_head_bound(var);
                 ex_section_on(var, 2, var->chan->area);
@@ -205,7 +205,7 @@ void mainloop_channel_routing(main_var_struct* var) {
         // the outlet, so that the channel's water account closes.
         var->chan->chan_out_vol += released;
         q_outlet = var->chan->qp[outlet_node][outlet_link];
-        if (var->options.storm_sewer) book_sewer_outlets(var);
+        if (var->options->storm_sewer) book_sewer_outlets(var);
     } else {
         q_outlet = var->chan->qp[outlet_node][outlet_link];
     }
@@ -217,7 +217,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     var->chan->lake_chan_active = 0;
     if (var->chan->lakes_present) var->chan->lake_chan_active = book_lakes(var, false, true);
 
-    if (var->gw_simulation == 0 && (var->options.water_table || var->stream_loss)) book_aquifer(var);
+    if (var->gw_simulation == 0 && (var->options->water_table || var->stream_loss)) book_aquifer(var);
 
     if (var->flood_stream && var->chan->yp_max_flood != nullptr) FindMaxStreamDepth(*var->chan);
 

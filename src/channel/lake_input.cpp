@@ -76,7 +76,7 @@ class lake_block_reader {
   public:
     lake_block_reader(main_var_struct* var, const std::vector<std::string>& lines,
                       const lake_block_sizes& sizes)
-        : var(var), lines_(lines), sizes_(sizes), file_(var->options.channel_input) {}
+        : var(var), lines_(lines), sizes_(sizes), file_(var->options->channel_input) {}
 
     bool read() {
         for (index_ = 0; index_ < lines_.size(); ++index_) {

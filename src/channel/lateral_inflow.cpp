@@ -71,17 +71,17 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 continue;
             const double dx = var->chan->chan_dx[l];
 
-            if (var->options.sacramento) {
+            if (var->options->sacramento) {
                 const double w = var->chan->gst_sac_weight[s][k] * var->sac_outflow_cms;
                 var->chan->qlat[j][l] += w / dx;
                 soil_vol += w * step_len;
             }
-            if (var->options.conceptual_gw) {
+            if (var->options->conceptual_gw) {
                 const double w = var->gst_cgw_weight[s][k] * var->congw_outflow_cms;
                 var->chan->qlat[j][l] += w / dx;
                 soil_vol += w * step_len;
             }
-            const bool hb = var->options.ov_boundary && is_head_boundary(var->ov->boundary_type[c]);
+            const bool hb = var->options->ov_boundary && is_head_boundary(var->ov->boundary_type[c]);
 
             const double L = dx * p; // bank length in the cell
             const double h = var->ov->h[c], E = var->elev[c], W = E + h;
@@ -99,7 +99,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 const double yc = kTwoThirds * hu;
                 return 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * L;
             };
-            const bool backwater = is_backwater(lt) || var->options.overland_backwater;
+            const bool backwater = is_backwater(lt) || var->options->overland_backwater;
             const bool overbank = is_overbank(lt) || var->overbank_flow;
 
             exchange_choice x;

@@ -71,7 +71,7 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
 
     const int n = var->chan->nx[links];
     const double dx = var->chan->chan_dx[links];
-    if (var->options.head_bound == 0) {
+    if (var->options->head_bound == 0) {
         if (n < 2) return outlet_failure(channel_msg::kOutletFewNodes);
         const double S0 = (var->chan->bel[n - 1][links] - var->chan->bel[n][links]) / dx;
         if (S0 < 0.0) return outlet_failure(channel_msg::kOutletNegativeSlope);
@@ -83,7 +83,7 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
         if (n >= 2) {
             in = q_out[n - 1][links];
         } else if (var->chan->ndep[links] == 0) {
-            in = var->options.first_order_chan_q;
+            in = var->options->first_order_chan_q;
         } else {
             for (int k = 1; k <= var->chan->ndep[links]; ++k) {
                 const int u = var->chan->uslinks[links][k];
@@ -105,7 +105,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
     const int links = var->chan->links;
     const int* lt = var->chan->ltype;
     const double share = step_len > 0.0 ? dt / step_len : 1.0;
-    const drain_var_struct* dr = var->options.storm_drain ? var->drain_vars : nullptr;
+    const drain_var_struct* dr = var->options->storm_drain ? var->drain_vars : nullptr;
     double inflow = 0.0, outsum = 0.0, sewer = 0.0, p_in = 0.0, p_out = 0.0;
     auto point = [&](double v) { (v >= 0.0 ? p_in : p_out) += v; };
 
@@ -120,17 +120,17 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             else
                 outsum += Lt;
             const bool held =
-                var->options.head_bound == 1 && link == links && node == var->chan->nx[links];
+                var->options->head_bound == 1 && link == links && node == var->chan->nx[links];
             double dV = Lt;
             if (held) {
                 // The held outlet sends the lateral, exchange and point inflows straight out
                 // (update_flux adds them to its discharge); only the other sources stay.
                 dV = 0.0;
                 if (node == 1 && var->chan->ndep[link] == 0)
-                    point(var->options.first_order_chan_q * dt);
+                    point(var->options->first_order_chan_q * dt);
             } else if (node == 1 && var->chan->ndep[link] == 0) {
-                dV += (var->options.first_order_chan_q - q[1][link]) * dt;
-                point(var->options.first_order_chan_q * dt);
+                dV += (var->options->first_order_chan_q - q[1][link]) * dt;
+                point(var->options->first_order_chan_q * dt);
             } else if (node == 1) {
                 for (int k = 1; k <= var->chan->ndep[link]; ++k) {
                     const int u = var->chan->uslinks[link][k];
@@ -146,7 +146,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             }
             if (var->chan->chan_point_inputs && !held)
                 dV += var->chan_point_Q[node + link * var->chan->node_dim] * dt;
-            if (var->options.storm_sewer)
+            if (var->options->storm_sewer)
                 for (int j = 1; j <= var->superlink_junctions; ++j)
                     if (var->superlink_chan_con_node[j] == node &&
                         var->superlink_chan_con_link[j] == link &&

@@ -64,7 +64,7 @@ bool routed(const main_var_struct* var, int link) {
 }
 
 bool head_boundary_cell(const main_var_struct* var, int cell) {
-    if (!var->options.ov_boundary || var->ov->boundary_type == nullptr) return false;
+    if (!var->options->ov_boundary || var->ov->boundary_type == nullptr) return false;
     const int t = var->ov->boundary_type[cell];
     return t == 2 || t == 3 || t == 8 || t == 9;
 }
@@ -72,9 +72,9 @@ bool head_boundary_cell(const main_var_struct* var, int cell) {
 // Soil-model water that the exchange adds to a grid-stream entry's node (m3/s).
 double soil_model_inflow(const main_var_struct* var, int s, int k) {
     double w = 0.0;
-    if (var->options.sacramento && var->chan->gst_sac_weight != nullptr)
+    if (var->options->sacramento && var->chan->gst_sac_weight != nullptr)
         w += var->chan->gst_sac_weight[s][k] * var->sac_outflow_cms;
-    if (var->options.conceptual_gw && var->gst_cgw_weight != nullptr)
+    if (var->options->conceptual_gw && var->gst_cgw_weight != nullptr)
         w += var->gst_cgw_weight[s][k] * var->congw_outflow_cms;
     return w;
 }
@@ -249,7 +249,7 @@ void set_routed(main_var_struct* var, double** dst, double** src) {
 
 int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol) {
-    if (!(var->options.max_courant_number > 0.0)) {
+    if (!(var->options->max_courant_number > 0.0)) {
         std::printf(channel_msg::kCourantNotPositive);
         return fail();
     }
@@ -276,8 +276,8 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     while (remaining > 1e-16) {
         const double c = courant_number(var, dt_sub);
         if (c < 0.0) return fail();
-        if (c >= var->options.max_courant_number) {
-            const int n = static_cast<int>(c / var->options.max_courant_number + 1.0);
+        if (c >= var->options->max_courant_number) {
+            const int n = static_cast<int>(c / var->options->max_courant_number + 1.0);
             dt_sub /= n;
             if (dt_sub < 0.001) dt_sub = 0.0015;
         }
@@ -411,7 +411,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             }
 
         out_vol += var->chan->qp[var->chan->nx[var->chan->links]][var->chan->links] * dt_sub;
-        if (var->optimize && !var->options.optimize_sed && var->vol_loc != nullptr)
+        if (var->optimize && !var->options->optimize_sed && var->vol_loc != nullptr)
             for (int k = 1; k <= var->num_hyd_locations; ++k)
                 var->vol_loc[k] += var->chan->qp[var->hnode[k]][var->hlink[k]] * dt_sub;
     }

@@ -168,7 +168,7 @@ void build_levels(main_var_struct* var, const double* x, const double* y, int m,
 void fatal_channel(const main_var_struct* var) {
     errptr.code = ERR_FATAL_CHANNEL_INPUT;
     errptr.stop = 1;
-    errptr.file = var->options.channel_input;
+    errptr.file = var->options->channel_input;
 }
 
 // Prints a message already formatted by the caller's printf and raises the stop code.

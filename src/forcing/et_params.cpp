@@ -48,12 +48,12 @@ void read_table(main_var_struct* var, int code, double* a, double* b, double* c,
 } // namespace
 
 void Read_ET(main_var_struct* var) {
-    if (var->options.mapping_table && var->mtable_flags.evapotranspiration)
+    if (var->options->mapping_table && var->mtable_flags.evapotranspiration)
         read_table(var, kTableEvapotranspiration, var->alb, var->veg, var->Kt, var->Rs);
     if (errptr.stop) return;
 
     if (var->long_term && var->albedo == 1) {
-        read_parameter(var, var->albedo_fp, var->options.albedo_file, forcing_msg::kAlbedoFromFile,
+        read_parameter(var, var->albedo_fp, var->options->albedo_file, forcing_msg::kAlbedoFromFile,
                        forcing_msg::kAlbedoFromTable, var->alb);
         if (errptr.stop) return;
         if (var->alb != nullptr && var->albedo_w_snow != nullptr)
@@ -71,14 +71,14 @@ void Read_ET(main_var_struct* var) {
             double* target;
         };
         const map_row maps[] = {
-            {var->vheight != 0, var->vheight_fp, var->options.vheight_file, forcing_msg::kVegHeightFromFile,
+            {var->vheight != 0, var->vheight_fp, var->options->vheight_file, forcing_msg::kVegHeightFromFile,
              forcing_msg::kVegHeightFromTable, var->veg},
-            {var->tcoeff == 1, var->tcoeff_fp, var->options.tcoeff_file, forcing_msg::kTransmissionFromFile,
+            {var->tcoeff == 1, var->tcoeff_fp, var->options->tcoeff_file, forcing_msg::kTransmissionFromFile,
              forcing_msg::kTransmissionFromTable, var->Kt},
-            {var->canopy == 1, var->canopy_fp, var->options.canopy_file,
+            {var->canopy == 1, var->canopy_fp, var->options->canopy_file,
              forcing_msg::kCanopyResistanceFromFile, forcing_msg::kCanopyResistanceFromTable,
              var->Rs},
-            {var->wilting_point == 1, var->wilting_point_fp, var->options.wilting_point_file,
+            {var->wilting_point == 1, var->wilting_point_fp, var->options->wilting_point_file,
              forcing_msg::kWiltingPointFromFile, forcing_msg::kWiltingPointFromTable, var->Wp},
         };
         for (const map_row& m : maps) {
@@ -89,11 +89,11 @@ void Read_ET(main_var_struct* var) {
     }
 
     if (var->moisture == 1 && var->thi != nullptr) {
-        read_parameter(var, var->moisture_fp, var->options.moisture_file,
+        read_parameter(var, var->moisture_fp, var->options->moisture_file,
                        forcing_msg::kSoilMoistureFromFile, forcing_msg::kSoilMoistureFromTable,
                        var->thi);
         if (errptr.stop) return;
-        if (!var->moisture_fp && var->options.mapping_table && var->mtable_flags.ga_soil_moisture)
+        if (!var->moisture_fp && var->options->mapping_table && var->mtable_flags.ga_soil_moisture)
             read_table(var, kTableInitialMoisture, var->thi, nullptr, nullptr, nullptr);
     }
 }

@@ -43,7 +43,7 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
 
 void alloc_interception_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options.interception == 1) {
+    if (var->options->interception == 1) {
         cell_alloc::vec(var->icep_stor, n, "icep_stor");
         cell_alloc::vec(var->icep_coef, n, "icep_coef");
         cell_alloc::vec(var->icep_dep, n, "icep_dep");
@@ -54,14 +54,14 @@ void alloc_interception_arrays(main_var_struct* var) {
 }
 
 void interception_event_start(main_var_struct* var) {
-    if (var->options.interception != 1) return;
+    if (var->options->interception != 1) return;
     for (int i = 1; i <= var->num_cells; ++i)
         var->icep_dep[i] = 0.0;
 }
 
 void Read_Interception(main_var_struct* var) {
-    if (!var->options.interception) return;
-    if (var->options.mapping_table && var->mtable_flags.interception) {
+    if (!var->options->interception) return;
+    if (var->options->mapping_table && var->mtable_flags.interception) {
         ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id,
                         var->talf_input_file, var->mapping_table_file, interception_table,
                         var->icep_stor, var->icep_coef, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -70,11 +70,11 @@ void Read_Interception(main_var_struct* var) {
                         nullptr);
         if (errptr.stop) return;
     }
-    read_parameter_map(var, var->storage_capacity_fp, var->options.storage_capacity_file,
+    read_parameter_map(var, var->storage_capacity_fp, var->options->storage_capacity_file,
                        forcing_msg::kStorageFromFile, forcing_msg::kStorageFromTable,
                        var->icep_stor);
     if (errptr.stop) return;
-    read_parameter_map(var, var->interception_coeff_fp, var->options.interception_coeff_file,
+    read_parameter_map(var, var->interception_coeff_fp, var->options->interception_coeff_file,
                        forcing_msg::kCoeffFromFile, forcing_msg::kCoeffFromTable, var->icep_coef);
 }
 

@@ -25,7 +25,7 @@ void stop_rain(main_var_struct* var) {
     if (var->rain_status == 1) var->rain_status = 0;
     if (var->rain_status == 2) var->rain_status = 3;
     set_all(var->ri, var->num_cells, 0.0);
-    if (var->options.interception) set_all(var->ri_eff, var->num_cells, 0.0);
+    if (var->options->interception) set_all(var->ri_eff, var->num_cells, 0.0);
     var->rain_rates_changed = 1;
 }
 
@@ -42,7 +42,7 @@ void period_boundary(main_var_struct* var) {
         const char* name = var->radar_filenames ? var->radar_filenames[p] : "";
         std::printf(forcing_msg::kReadingRadarFile, name);
         // A grid that fails stops the run: the last period's rates must not stand in for it.
-        if (ReadRadarPrecip(name, &var->radar, var->options.radar_mm) != 0 ||
+        if (ReadRadarPrecip(name, &var->radar, var->options->radar_mm) != 0 ||
             !PutRadarPrecipToGrid(&var->radar)) {
             raise_stop();
             return;
@@ -71,7 +71,7 @@ void uniform_storm(main_var_struct* var) {
     }
     if (var->rain_period == var->nrpds + 1) {
         set_all(var->ri, var->num_cells, 0.0);
-        if (var->options.interception) set_all(var->ri_eff, var->num_cells, 0.0);
+        if (var->options->interception) set_all(var->ri_eff, var->num_cells, 0.0);
         var->event_running = 0;
         var->raining = 0;
         var->rain_status = 3;
@@ -86,14 +86,14 @@ void check_rates(main_var_struct* var) {
     var->rain_rates_changed = 0;
     double sum = 0.0;
     for (int c = 1; c <= var->num_cells; ++c) {
-        if (var->options.rainfall_mmph) sum += var->ri[c];
+        if (var->options->rainfall_mmph) sum += var->ri[c];
         if (var->ri[c] < negative_rate) {
             std::printf(forcing_msg::kNegativeRain, c);
             raise_stop();
             return;
         }
     }
-    if (var->options.rainfall_mmph && var->num_cells > 0) var->mean_rainfall = sum / var->num_cells;
+    if (var->options->rainfall_mmph && var->num_cells > 0) var->mean_rainfall = sum / var->num_cells;
 }
 
 } // namespace

@@ -74,7 +74,7 @@ void to_summary(main_var_struct* var, const char* format, ...) {
 }
 
 bool tpx_event_run(const main_var_struct* var) {
-    return var->options.tpx != 0 && var->options.tpx_event_num_given != 0;
+    return var->options->tpx != 0 && var->options->tpx_event_num_given != 0;
 }
 
 bool screen_lines(const main_var_struct* var) {
@@ -161,7 +161,7 @@ void setup_optimize_output(main_var_struct* var) {
 
 // One pass over the rain file: counts the events and tabulates their starts.
 void count_rain_events(main_var_struct* var) {
-    const bool tpx_list = tpx_event_run(var) && var->options.tpx_event_num == 0;
+    const bool tpx_list = tpx_event_run(var) && var->options->tpx_event_num == 0;
     gFILE summary;
     if (tpx_list && !summary.open("exchange/TPX_PRECIP.SUM", "w")) {
         std::printf(forcing_msg::kTpxSummaryOpenFailed);
@@ -173,7 +173,7 @@ void count_rain_events(main_var_struct* var) {
     int r = 0;
     while ((r = read_event(var)) == 1) {
         if (count == PRECIP_MAX_EVENTS) {
-            std::printf(forcing_msg::kTooManyEvents, var->precip.precip_file, PRECIP_MAX_EVENTS);
+            std::printf(forcing_msg::kTooManyEvents, var->precip->precip_file, PRECIP_MAX_EVENTS);
             raise_stop();
             return;
         }
@@ -200,7 +200,7 @@ void count_rain_events(main_var_struct* var) {
     }
     if (screen_lines(var)) {
         std::printf(forcing_msg::kEndOfRainFile);
-        if (var->options.tpx) {
+        if (var->options->tpx) {
             std::printf(forcing_msg::kEventCountTpx, count);
         } else if (var->long_term) {
             std::printf(forcing_msg::kEventCountLongTerm, count);
@@ -215,7 +215,7 @@ void count_rain_events(main_var_struct* var) {
         raise_stop();
         return;
     }
-    var->num_precip_events = (var->long_term || var->options.tpx) ? count : 1;
+    var->num_precip_events = (var->long_term || var->options->tpx) ? count : 1;
     if (radar_seen) SetupKORVEDataForRadar(&var->radar, var);
     if (var->precip_file_fp) std::rewind(var->precip_file_fp);
 
@@ -233,9 +233,9 @@ void count_rain_events(main_var_struct* var) {
         raise_planned_end();
         return;
     }
-    if (tpx_event_run(var) && (var->options.tpx_event_num > count || var->options.tpx_event_num < 0)) {
-        std::printf(forcing_msg::kTpxEventRequested, var->options.tpx_event_num);
-        std::printf(forcing_msg::kTpxPrecipFile, var->precip.precip_file);
+    if (tpx_event_run(var) && (var->options->tpx_event_num > count || var->options->tpx_event_num < 0)) {
+        std::printf(forcing_msg::kTpxEventRequested, var->options->tpx_event_num);
+        std::printf(forcing_msg::kTpxPrecipFile, var->precip->precip_file);
         std::printf(forcing_msg::kTpxTooFewEvents, count);
         raise_stop();
     }
@@ -243,15 +243,15 @@ void count_rain_events(main_var_struct* var) {
 
 void print_reading_event(main_var_struct* var) {
     if (tpx_event_run(var)) {
-        if (screen_lines(var)) std::printf(forcing_msg::kTpxSearching, var->options.tpx_event_num);
-        var->event_num = var->options.tpx_event_num;
+        if (screen_lines(var)) std::printf(forcing_msg::kTpxSearching, var->options->tpx_event_num);
+        var->event_num = var->options->tpx_event_num;
     } else if (var->long_term) {
         if (var->toolbox_mode == 0)
-            std::printf(forcing_msg::kReadingEvent, var->event_num + 1, var->precip.precip_file);
-        to_summary(var, forcing_msg::kReadingEventSummary, var->event_num + 1, var->precip.precip_file);
+            std::printf(forcing_msg::kReadingEvent, var->event_num + 1, var->precip->precip_file);
+        to_summary(var, forcing_msg::kReadingEventSummary, var->event_num + 1, var->precip->precip_file);
     } else {
-        std::printf(forcing_msg::kReadingRain, var->precip.precip_file);
-        to_summary(var, forcing_msg::kReadingRain, var->precip.precip_file);
+        std::printf(forcing_msg::kReadingRain, var->precip->precip_file);
+        to_summary(var, forcing_msg::kReadingRain, var->precip->precip_file);
     }
     to_summary(var, "\n\n");
     if (var->summary_fp) std::fflush(var->summary_fp);
@@ -270,7 +270,7 @@ void start_event(main_var_struct* var) {
         SetupRadarMapping(first, &var->radar, var->mask);
         if (errptr.stop) return;
     }
-    if (tpx_event_run(var)) var->event_num = var->options.tpx_event_num;
+    if (tpx_event_run(var)) var->event_num = var->options->tpx_event_num;
     if (!convert_precip_rates(var)) return;
     if (var->nrgag > 1 && var->rain_thiessen) {
         if (var->nearest == nullptr) l_alloc(&var->nearest, var->num_cells, "nearest");
@@ -329,7 +329,7 @@ bool convert_precip_rates(main_var_struct* var) {
     for (int i = 1; i <= var->nrpds - 1; ++i) {
         const double hours = precip_delta_t_hours(var->event_dates[i], var->event_dates[i + 1]);
         if (!per_gage_radar && !(hours > 0.0)) {
-            std::printf(forcing_msg::kRecordsNotApart, i, i + 1, var->event_num, var->precip.precip_file);
+            std::printf(forcing_msg::kRecordsNotApart, i, i + 1, var->event_num, var->precip->precip_file);
             raise_stop();
             return false;
         }
@@ -422,22 +422,22 @@ void main_precip_hmet_init(main_var_struct* var) {
     }
     if (var->quiet) {
         if (screen_lines(var) && mpidata.GetMyId() == 0)
-            std::printf(forcing_msg::kUsingRainFile, var->precip.precip_file);
-        to_summary(var, forcing_msg::kUsingRainFile, var->precip.precip_file);
-        if (tpx_event_run(var) && var->options.tpx_event_num == 0) std::printf(forcing_msg::kTpxListing);
+            std::printf(forcing_msg::kUsingRainFile, var->precip->precip_file);
+        to_summary(var, forcing_msg::kUsingRainFile, var->precip->precip_file);
+        if (tpx_event_run(var) && var->options->tpx_event_num == 0) std::printf(forcing_msg::kTpxListing);
     }
     if (!var->precip_unif) {
         count_rain_events(var);
         if (errptr.stop) return;
     }
-    if (var->options.tpx) var->long_term = 0;
+    if (var->options->tpx) var->long_term = 0;
 }
 
 bool rain_event_due(const main_var_struct* var) {
     if (var->rain_status != 0 || var->event_num >= var->num_precip_events) return false;
     const bool at_start =
         std::fabs(var->now - var->event_start_julian[var->event_num + 1]) < var->time_tol;
-    return at_start || var->options.tpx_event_num_given;
+    return at_start || var->options->tpx_event_num_given;
 }
 
 void rain_event_counters_start(main_var_struct* var) {
@@ -458,7 +458,7 @@ void mainloop_read_rainfall(main_var_struct* var) {
     const bool first_read = var->precip_file_fp && std::ftell(var->precip_file_fp.get_fp()) == 0;
     int to_read = 1;
     if (tpx_event_run(var))
-        to_read = var->options.tpx_event_num;
+        to_read = var->options->tpx_event_num;
     else if (first_read && var->start_date_given)
         to_read = var->event_num + 1;
     int r = 0;
@@ -495,7 +495,7 @@ void mainloop_read_rainfall(main_var_struct* var) {
     var->event_year = 1000;
     if (first_read && events_read == 0) print_no_rain_data();
     if (var->long_term && !var->quiet) {
-        std::printf(forcing_msg::kEventNotFound, var->event_num + 1, var->precip.precip_file);
+        std::printf(forcing_msg::kEventNotFound, var->event_num + 1, var->precip->precip_file);
         std::printf(forcing_msg::kAllEventsDone);
         std::printf(forcing_msg::kTerminatingNormally);
     }

@@ -53,9 +53,9 @@ void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) 
         if (d > tiny) var->Snow_Accumulated_Hr[c] = 1;
         return;
     }
-    if (var->options.ovr_flow_block && var->ov->ovr_flow_block_area_frac[c] < 1.0)
+    if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac[c] < 1.0)
         d *= 1.0 - var->ov->ovr_flow_block_area_frac[c];
-    if (var->options.ov_bmp) d = BMP_take_precip(var->ov->BMP.get(), c, d, dx);
+    if (var->options->ov_bmp) d = BMP_take_precip(var->ov->BMP.get(), c, d, dx);
     if (snow_covered)
         var->snowdepth[c] += var->SCF[c] * d;
     else
@@ -73,20 +73,20 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     const int n = var->num_cells;
 
     if (var->precip_unif) var->rain_period += 1;
-    if (var->options.interception) {
+    if (var->options->interception) {
         rain_intercept(n, dt, var->icep_stor, var->icep_coef, var->ri, var->ri_eff, var->icep_dep,
                        &var->tot_interception_vol, dx, var->month, var->seasonal_rs, var->latitude,
                        var->chan->lakes_present, var->chan->lake_mask, var->seasonal_rs_spring,
                        var->seasonal_rs_fall, var->seasonal_rs_summer_start,
                        var->seasonal_rs_summer_end, var->snow_canopy_intercept,
                        var->Intercepted_Snow, var->temper_gridded, var->pxtemp,
-                       var->options.overland_lake_map, var->ov->oland_lake_new);
+                       var->options->overland_lake_map, var->ov->oland_lake_new);
     } else if (var->snow_canopy_intercept) {
         for (int c = 1; c <= n; ++c)
             var->ri_eff[c] = var->ri[c];
     }
-    const double* rate = var->options.interception ? var->ri_eff : var->ri;
-    if (var->options.overland_lake_map)
+    const double* rate = var->options->interception ? var->ri_eff : var->ri;
+    if (var->options->overland_lake_map)
         for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
             var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;
 
@@ -96,7 +96,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
             rain_to_channel_lake(var, var->chan->lake_mask[c], v);
             continue;
         }
-        if (var->options.overland_lake_map && var->ov->oland_lake_new[c] > 0) {
+        if (var->options->overland_lake_map && var->ov->oland_lake_new[c] > 0) {
             rain_to_overland_lake(var, var->ov->oland_lake_new[c], v);
             continue;
         }
@@ -104,14 +104,14 @@ void mainloop_rain_to_overland(main_var_struct* var) {
         var->rain_vol += rate[c] * area * dt / rate_to_depth;
         var->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
         var->event_rain_rate_sum += rate[c];
-        if (var->options.ov_boundary && ov_is_head_boundary(var->ov->boundary_type[c])) {
+        if (var->options->ov_boundary && ov_is_head_boundary(var->ov->boundary_type[c])) {
             // The boundary step sets this cell's depth and would book the rain a second time.
             var->tot_ov_head_bound_out_vol += area * d;
         } else {
             const double t = var->long_term ? var->temper_gridded[c] : event_air_temperature;
             precip_to_cell(var, c, d, t, dx);
         }
-        if (var->options.snow_calibrate) var->ov->h[c] = 0.0;
+        if (var->options->snow_calibrate) var->ov->h[c] = 0.0;
         if (std::isnan(var->ov->h[c])) {
             std::printf(forcing_msg::kDepthNotReal, c);
             raise_stop();

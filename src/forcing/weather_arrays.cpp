@@ -51,7 +51,7 @@ void alloc_weather_arrays(main_var_struct* var) {
 void alloc_radiation_arrays(main_var_struct* var) {
     if (var->long_term != 1) return;
     const int n = var->num_cells;
-    const dunveloptions& o = var->options;
+    const dunveloptions& o = *var->options;
     var->yes_dalr_flag = o.yes_dalr_flag_given;
     if (var->yes_dalr_flag == 1) var->yes_dalr_value = o.yes_dalr_flag;
     var->veg_trans_min = o.veg_trans_min_given ? o.veg_trans_min : 0.4;

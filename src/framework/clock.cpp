@@ -28,7 +28,7 @@ void mainloop_Do_Time_Step(main_var_struct* var) {
 }
 
 void set_calendar_from_start_cards(main_var_struct* var) {
-    const dunveljobcontrolrecord& j = var->job;
+    const dunveljobcontrolrecord& j = *var->job;
     var->year = j.start_year;
     var->month = j.start_month;
     var->day = j.start_day;

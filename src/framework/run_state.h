@@ -52,6 +52,13 @@ class main_var_struct {
     main_var_struct& operator=(const main_var_struct&) = delete;
 
     // ---- Subsystem states ----
+    // the option records the card reader fills, read where the cards put them:
+    // almost every card; the job record (units, grid, total time, time step, start date and
+    // time, outlet, location); the precipitation record (mode, distribution, uniform intensity
+    // and duration, rain file)
+    std::unique_ptr<dunveloptions> options;
+    std::unique_ptr<dunveljobcontrolrecord> job;
+    std::unique_ptr<dunvelprecip> precip;
     std::unique_ptr<channel_state> chan; // the channel (channel/channel_state.h)
     std::unique_ptr<overland_state> ov;  // the overland (overland/overland_state.h)
 
@@ -1473,15 +1480,6 @@ class main_var_struct {
     int talf_opened = 0;
     int talf_grid_group = 0;
     int talf_stream_group = 0;
-    // the project options record filled by the card reader; most cards land here and the project
-    // reader copies them into the working fields
-    dunveloptions options;
-    // the job option record: units, grid, total time, time step, start date and time, outlet,
-    // location
-    dunveljobcontrolrecord job;
-    // the precipitation option record: mode, distribution, uniform intensity and duration, rain
-    // file
-    dunvelprecip precip;
 
     // ---- Card file names ----
     // file name of card MAPPING_TABLE; read by every mapping-table reader

@@ -34,7 +34,7 @@ void clear_ga_maps(main_var_struct* var) {
 
 // Plot-window settings, tested only when the window is asked for.
 int check_plot_window(main_var_struct* var) {
-    if (!var->options.xrain && !var->options.xdepth && !var->xinfdep) return refuse(ERR_XWIN_NOTHING_TO_PLOT);
+    if (!var->options->xrain && !var->options->xdepth && !var->xinfdep) return refuse(ERR_XWIN_NOTHING_TO_PLOT);
     if (var->xchan && !var->chan_explic) {
         var->xchan = 0;
         warn(ERR_WARN_XWIN_CHAN_DEPTH);
@@ -81,17 +81,17 @@ int check_groundwater(main_var_struct* var) {
     if (var->gw_hycond_map != 1 && var->gw_unif_hycond_given != 1 &&
         var->mtable_flags.groundwater != 1)
         warn(ERR_WARN_GW_HYCOND_NONE);
-    if (var->options.sacramento) return refuse(ERR_GW_AND_SACRAMENTO);
+    if (var->options->sacramento) return refuse(ERR_GW_AND_SACRAMENTO);
     return 1;
 }
 
 // The land-management framework's start-up lines and its checks.
 int check_tpx(main_var_struct* var) {
     std::printf(input_msg::kTpxRunning);
-    if (var->options.bruk) std::printf(input_msg::kTpxShareFile, var->bruk_share_file.c_str());
-    if (var->options.tpx_event_num_given) std::printf(input_msg::kTpxEventCall, var->options.tpx_event_num);
-    if (!var->options.bruk) return refuse(ERR_TPX_NO_COMODEL);
-    if (var->options.tpx_event_num < 0 && var->options.tpx_event_num_given)
+    if (var->options->bruk) std::printf(input_msg::kTpxShareFile, var->bruk_share_file.c_str());
+    if (var->options->tpx_event_num_given) std::printf(input_msg::kTpxEventCall, var->options->tpx_event_num);
+    if (!var->options->bruk) return refuse(ERR_TPX_NO_COMODEL);
+    if (var->options->tpx_event_num < 0 && var->options->tpx_event_num_given)
         return refuse(ERR_TPX_EVENT_NUM_MISSING);
     if (var->gw_simulation) return refuse(ERR_TPX_GROUNDWATER);
     return 1;
@@ -100,7 +100,7 @@ int check_tpx(main_var_struct* var) {
 } // namespace
 
 int main_consistency_checks(main_var_struct* var) {
-    if (var->options.manning_n_given && var->roughness) return refuse(ERR_ROUGHNESS_BOTH);
+    if (var->options->manning_n_given && var->roughness) return refuse(ERR_ROUGHNESS_BOTH);
     if (var->long_term && var->et_calc_penman && var->et_calc_deardorff)
         return refuse(ERR_ET_METHOD_BOTH);
     if ((var->hmet_surfaways && var->hmet_samson) || (var->hmet_surfaways && var->hmet_qta) ||
@@ -110,7 +110,7 @@ int main_consistency_checks(main_var_struct* var) {
         return refuse(ERR_ET_METHOD_NONE);
     if (var->precip_unif && (var->rain_intensity == 0.0 || var->rain_duration == 0.0))
         return refuse(ERR_PRECIP_MISSING);
-    if (var->options.xwindows == 1 && !check_plot_window(var)) return 0;
+    if (var->options->xwindows == 1 && !check_plot_window(var)) return 0;
     if (var->long_term && !check_long_term(var)) return 0;
 
     if (var->inf_layered_soil == 1) clear_ga_maps(var);
@@ -121,7 +121,7 @@ int main_consistency_checks(main_var_struct* var) {
     }
     if (var->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
     // The channel sub-step divides by the Courant limit.
-    if (var->chan_explic == 1 && !(var->options.max_courant_number > 0.0)) {
+    if (var->chan_explic == 1 && !(var->options->max_courant_number > 0.0)) {
         std::printf(input_msg::kCourantNotPositive);
         raise_stop();
         return 0;
@@ -130,7 +130,7 @@ int main_consistency_checks(main_var_struct* var) {
     if (var->chan_discharge && !var->chan_explic) var->chan_discharge = 0;
 
     if (var->gw_simulation == 1 && !check_groundwater(var)) return 0;
-    if (var->options.tpx && !check_tpx(var)) return 0;
-    if (var->options.bruk && !var->options.tpx) return refuse(ERR_BRUK_WITHOUT_TPX);
+    if (var->options->tpx && !check_tpx(var)) return 0;
+    if (var->options->bruk && !var->options->tpx) return refuse(ERR_BRUK_WITHOUT_TPX);
     return 0;
 }

@@ -149,8 +149,8 @@ bool read_value_list(gFILE& file, const char* file_name, int& num, int*& a, cons
 } // namespace
 
 void Read_Theta_Locations(main_var_struct* var) {
-    if (var->options.in_theta_location == 0) return;
-    location_file in(var->in_theta_location_fp, var->options.in_theta_location_file);
+    if (var->options->in_theta_location == 0) return;
+    location_file in(var->in_theta_location_fp, var->options->in_theta_location_file);
     int n = 0;
     if (in.count(n) <= 0) return;
     if (var->inf_richards == 0) {
@@ -210,21 +210,21 @@ void Read_Theta_Locations(main_var_struct* var) {
 }
 
 void Read_Hydrograph_Locations(main_var_struct* var) {
-    if (var->options.in_hyd_location == 0) return;
-    read_value_list(var->in_hyd_location_fp, var->options.in_hyd_location_file, var->num_hyd_locations,
+    if (var->options->in_hyd_location == 0) return;
+    read_value_list(var->in_hyd_location_fp, var->options->in_hyd_location_file, var->num_hyd_locations,
                     var->hlink, "hlink", var->hnode, "hnode", true);
 }
 
 void Read_gwflux_Locations(main_var_struct* var) {
-    if (var->options.in_gwflux_location == 0) return;
-    read_value_list(var->in_gwflux_location_fp, var->options.in_gwflux_location_file,
+    if (var->options->in_gwflux_location == 0) return;
+    read_value_list(var->in_gwflux_location_fp, var->options->in_gwflux_location_file,
                     var->num_gwflux_locations, var->gwflink, "gwflink", var->gwfnode, "gwfnode",
                     true);
 }
 
 void Read_celldepdis_Locations(main_var_struct* var) {
-    if (var->options.in_celldepdis_location == 0) return;
-    location_file in(var->in_celldepdis_location_fp, var->options.in_celldepdis_location_file);
+    if (var->options->in_celldepdis_location == 0) return;
+    location_file in(var->in_celldepdis_location_fp, var->options->in_celldepdis_location_file);
     int n = 0;
     if (in.count(n) <= 0) return;
     var->num_celldepdis_locations = n;
@@ -260,15 +260,15 @@ void Read_Sedograph_Locations(main_var_struct* var) {
 }
 
 void Read_Superlink_Junc_Locations(main_var_struct* var) {
-    if (var->options.superlink_junc_location == 0) return;
+    if (var->options->superlink_junc_location == 0) return;
     int* none = nullptr;
-    read_value_list(var->superlink_junc_location_fp, var->options.superlink_junc_location_file,
+    read_value_list(var->superlink_junc_location_fp, var->options->superlink_junc_location_file,
                     var->num_superlink_junc_locations, var->sjunc, "sjunc", none, nullptr, false);
 }
 
 void Read_Superlink_Node_Locations(main_var_struct* var) {
-    if (var->options.superlink_node_location == 0) return;
-    read_value_list(var->superlink_node_location_fp, var->options.superlink_node_location_file,
+    if (var->options->superlink_node_location == 0) return;
+    read_value_list(var->superlink_node_location_fp, var->options->superlink_node_location_file,
                     var->num_superlink_node_locations, var->sl_link, "sl_link", var->sl_node,
                     "sl_node", false);
 }

@@ -110,7 +110,7 @@ void read_start_map(main_var_struct* var, int type, const char* what, gFILE& fp,
 void read_watershed_mask(main_var_struct* var) {
     // A grid the allocator refused has stopped the run already.
     if (var->mask == nullptr) return;
-    read_start_map(var, MAPREAD_GRID, "watershed mask", var->watershed_mask_fp, var->options.watershed_mask_file,
+    read_start_map(var, MAPREAD_GRID, "watershed mask", var->watershed_mask_fp, var->options->watershed_mask_file,
                    var->null_dmap_a, format(input_msg::kReadingMaskTalf, var->talf_input_file));
 
     // Cell sizes of the mask header; a header without cells has been refused by the reader.
@@ -155,9 +155,9 @@ void read_watershed_mask(main_var_struct* var) {
 
 void Read_Elevation_Map(main_var_struct* var) {
     if (var->mask == nullptr) return;
-    read_start_map(var, MAPREAD_CELL_VALUES, "elevation map", var->elevation_fp, var->options.elevation_file,
+    read_start_map(var, MAPREAD_CELL_VALUES, "elevation map", var->elevation_fp, var->options->elevation_file,
                    var->elev,
-                   format(input_msg::kReadingElevationTalf, var->talf_input_file, var->options.elevation_file));
+                   format(input_msg::kReadingElevationTalf, var->talf_input_file, var->options->elevation_file));
 
     // The outlet is looked up only inside both the map read and the mask's grid.
     var->outlet_cell = 0;

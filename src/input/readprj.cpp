@@ -26,8 +26,8 @@ template <std::size_t N, std::size_t M> void copy_name(char (&dst)[N], const cha
 
 // Stage 4: the copies made even when the map type is refused afterwards.
 void copy_early(main_var_struct* var) {
-    dunveloptions& o = var->options;
-    dunveljobcontrolrecord& j = var->job;
+    dunveloptions& o = *var->options;
+    dunveljobcontrolrecord& j = *var->job;
     if (j.end_year != 0) {
         var->end_time_given = 1;
         var->end_time_julian =
@@ -52,13 +52,13 @@ void copy_early(main_var_struct* var) {
 
 // Group A: which tables the mapping tables hold; later groups read these flags.
 void copy_mapping_tables(main_var_struct* var) {
-    dunveloptions& o = var->options;
-    if (var->options.mapping_table) {
+    dunveloptions& o = *var->options;
+    if (var->options->mapping_table) {
         copy_name(var->mapping_table_file, o.mapping_table_file);
         SetupMTableFlags(var->mapping_table_file, &var->mtable_flags, var->talf_input,
                          var->talf_input_id, var->talf_input_file, var->toolbox_mode);
     }
-    if (var->options.st_mapping_table) {
+    if (var->options->st_mapping_table) {
         copy_name(var->st_mapping_table_file, o.st_mapping_table_file);
         StSetupMTableFlags(var->st_mapping_table_file, &var->st_mtable_flags, var->toolbox_mode);
     }
@@ -66,7 +66,7 @@ void copy_mapping_tables(main_var_struct* var) {
 
 // Group B: overland flow, structures and outputs.
 void copy_overland(main_var_struct* var) {
-    dunveloptions& o = var->options;
+    dunveloptions& o = *var->options;
     var->ov_con_trans = o.ov_con_trans;
     if (var->ov_con_trans == 1) {
         var->ov_contaminants = 1;
@@ -75,9 +75,9 @@ void copy_overland(main_var_struct* var) {
     var->kinetics_timestep_factor = o.kinetics_timestep_factor;
     // A uniform Manning n outweighs the table's Roughness section.
     var->roughness =
-        var->options.manning_n_given ? o.roughness : (o.roughness || var->mtable_flags.roughness);
+        var->options->manning_n_given ? o.roughness : (o.roughness || var->mtable_flags.roughness);
     var->snow_roughness = o.snow_roughness_given;
-    if (var->options.snow_darcy_given) var->snow_darcy = o.snow_darcy;
+    if (var->options->snow_darcy_given) var->snow_darcy = o.snow_darcy;
     var->overtype = o.overtype;
     // Wetlands are simulated exactly when the mapping table describes them.
     var->wetlands = var->mtable_flags.wetlands;
@@ -85,7 +85,7 @@ void copy_overland(main_var_struct* var) {
 
 // Group D: long-term settings; event runs keep the constructor values.
 void copy_long_term(main_var_struct* var) {
-    dunveloptions& o = var->options;
+    dunveloptions& o = *var->options;
     var->hmet_surfaways = o.hmet_surfaways;
     var->hmet_samson = o.hmet_samson;
     var->hmet_qta = o.hmet_qta;
@@ -139,7 +139,7 @@ void copy_long_term(main_var_struct* var) {
 // Group E: calendar, evapotranspiration parameters, event-end threshold, soil depths,
 // calibration and sediment switches.
 void copy_general(main_var_struct* var) {
-    dunveloptions& o = var->options;
+    dunveloptions& o = *var->options;
     const int et_table = var->mtable_flags.evapotranspiration;
     var->albedo = o.albedo || et_table;
     var->vheight = o.vheight || et_table;
@@ -159,7 +159,7 @@ void copy_general(main_var_struct* var) {
 
 // Group F: channel routing method, outputs and the settings of explicit routing.
 void copy_channels(main_var_struct* var) {
-    dunveloptions& o = var->options;
+    dunveloptions& o = *var->options;
     var->chan_mesh = 0;
     var->chan_implicit = 0;
     var->chan_explic = 0;
@@ -169,7 +169,7 @@ void copy_channels(main_var_struct* var) {
     var->chan_trap_slots = 0;
     var->chan_table_slots = 0;
     var->chan_lookup_table = 0;
-    switch (var->job.chan_method) {
+    switch (var->job->chan_method) {
     case 2: // CHAN_DRAIN
         var->chan_implicit = 1;
         var->chan_drain = 1;
@@ -208,7 +208,7 @@ void copy_infiltration_method(main_var_struct* var) {
     var->inf_redist = 0;
     var->inf_richards = 0;
     var->inf_layered_soil = 0;
-    switch (var->job.infil_method) {
+    switch (var->job->infil_method) {
     case 1:
         var->green_ampt = 1;
         break;
@@ -227,14 +227,14 @@ void copy_infiltration_method(main_var_struct* var) {
         break;
     }
     // With a mapping table the initial moisture may come from the table.
-    var->moisture = var->options.mapping_table ? 1 : var->options.moisture;
+    var->moisture = var->options->mapping_table ? 1 : var->options->moisture;
     var->moisture_uniform = 0;
 }
 
 // Group H: Richards solver and groundwater.
 void copy_groundwater(main_var_struct* var) {
-    dunveloptions& o = var->options;
-    if (!var->options.water_table) return;
+    dunveloptions& o = *var->options;
+    if (!var->options->water_table) return;
     var->gw_assign_theta = o.gw_assign_theta;
     copy_name(var->water_table_file, o.water_table_file);
     var->gw_simulation = o.gw_simulation;
@@ -268,12 +268,12 @@ void copy_groundwater(main_var_struct* var) {
 
 // Groups I, J and K: conceptual soil models, infiltration parameter maps, area reduction.
 void copy_soil_models(main_var_struct* var) {
-    dunveloptions& o = var->options;
-    if (var->options.sacramento) {
+    dunveloptions& o = *var->options;
+    if (var->options->sacramento) {
         var->topo_index = o.topo_index;
         copy_name(var->sacramento_file, o.sacramento_file);
     }
-    if (var->options.conceptual_gw == 1) {
+    if (var->options->conceptual_gw == 1) {
         var->topo_index_cgs = o.topo_index_cgs;
         copy_name(var->conceptual_gw_file, o.conceptual_gw_file);
     }
@@ -290,7 +290,7 @@ void copy_soil_models(main_var_struct* var) {
 
 // Group L: precipitation mode and, for uniform rain, the start of the run.
 void copy_precipitation(main_var_struct* var) {
-    const dunvelprecip& p = var->precip;
+    const dunvelprecip& p = *var->precip;
     var->precip_unif = 0;
     var->rain_thiessen = 0;
     var->rain_inv_distance = 0;
@@ -325,7 +325,7 @@ void copy_precipitation(main_var_struct* var) {
 
 // Group M: land-management coupling; every exchange path lies under "exchange/".
 void copy_coupling(main_var_struct* var) {
-    dunveloptions& o = var->options;
+    dunveloptions& o = *var->options;
     const std::string folder = "exchange/";
     var->bruk_share_file = folder + o.bruk_file;
     var->moist_to_bruk_file = folder + o.moist_to_bruk_file;
@@ -342,7 +342,7 @@ void copy_map_format(main_var_struct* var) {
     var->qrz_maps = 0;
     var->qrz_binary_maps = 0;
     var->map_type = 0;
-    switch (var->job.map_type) {
+    switch (var->job->map_type) {
     case 0:
         var->map_type = 1;
         break;
@@ -360,15 +360,15 @@ void copy_map_format(main_var_struct* var) {
 
 // Group O: output switches and location-list flags.
 void copy_output_switches(main_var_struct* var) {
-    dunveloptions& o = var->options;
+    dunveloptions& o = *var->options;
     var->chan_discharge = o.chan_discharge;
     // Infiltration rates exist only with an infiltration method.
-    var->rate_of_infil = (var->job.infil_method != 0) ? o.rate_of_infil : 0;
+    var->rate_of_infil = (var->job->infil_method != 0) ? o.rate_of_infil : 0;
 }
 
 // Group P: file names, given or not.
 void copy_file_names(main_var_struct* var) {
-    dunveloptions& o = var->options;
+    dunveloptions& o = *var->options;
     const std::string in_base = o.chan_hotstart_in_file;
     var->read_chan_hotstart_depth_file = in_base + ".dht";
     var->read_chan_hotstart_discharge_file = in_base + ".qht";
@@ -380,7 +380,7 @@ void copy_file_names(main_var_struct* var) {
 
 // Group Q: plot window and the daily-output switch.
 void copy_plot_window(main_var_struct* var) {
-    dunveloptions& o = var->options;
+    dunveloptions& o = *var->options;
     var->xinfdep = o.xinfdep;
     var->xsurf = o.xsurf;
     var->x_freq = o.x_freq;
@@ -393,20 +393,20 @@ void copy_plot_window(main_var_struct* var) {
 } // namespace
 
 void main_copy_options(main_var_struct* var) {
-    if (var->job.read_failed) {
+    if (var->job->read_failed) {
         errptr.code = ERR_PROJECT_NOT_FOUND;
         errptr.stop = 1;
         return;
     }
     copy_early(var);
-    if (var->job.map_type == 4) {
+    if (var->job->map_type == 4) {
         errptr.code = ERR_TALF_NOT_BUILT;
         errptr.stop = 1;
         return;
     }
     copy_mapping_tables(var);
     copy_overland(var);
-    var->long_term = var->options.long_term;
+    var->long_term = var->options->long_term;
     if (var->long_term) copy_long_term(var);
     copy_general(var);
     copy_channels(var);
@@ -421,9 +421,9 @@ void main_copy_options(main_var_struct* var) {
     copy_plot_window(var);
 
     var->uniform_moisture = 0.15;
-    var->retention = var->options.retention_given ? var->options.retention : 0.0;
+    var->retention = var->options->retention_given ? var->options->retention : 0.0;
     var->baseflow = 0.0;
-    var->super_quiet = var->options.super_quiet;
+    var->super_quiet = var->options->super_quiet;
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
         std::printf(input_msg::kFinishedProject);
 }
@@ -432,6 +432,6 @@ void main_readprj(char* project_file, main_var_struct* var) {
     if (var->optimize == 0 && mpidata.GetMyId() == 0 && var->super_quiet != 1 &&
         var->toolbox_mode != 1)
         std::printf(input_msg::kReadingProject, project_file);
-    dqReadDUNVELProject(project_file, var->options, var->job, var->precip, var->toolbox_mode);
+    dqReadDUNVELProject(project_file, *var->options, *var->job, *var->precip, var->toolbox_mode);
     main_copy_options(var);
 }

@@ -143,7 +143,7 @@ void main_close_all_files(main_var_struct* var) {
     var->sed_flags.out_tss_loc_fp.close();
     var->snow_temp_dataset.close();
     var->daily_output.file.close();
-    var->options.spare_fp.close();
+    var->options->spare_fp.close();
     // The record goes right after this; the error reporter must not keep its summary file.
     if (errptr.out == &var->summary_fp) errptr.out = nullptr;
 }

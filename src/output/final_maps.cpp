@@ -87,19 +87,19 @@ void dataset_end_records(main_var_struct* var) {
     };
     const bool erosion = var->sed_flags.soil_erosion != 0;
     const dataset order[] = {
-        {var->options.depth != 0, var->depth_map_fp},
-        {var->options.discharge != 0, var->discharge_map_fp},
+        {var->options->depth != 0, var->depth_map_fp},
+        {var->options->discharge != 0, var->discharge_map_fp},
         {var->gw_output != 0, var->gw_output_map_fp},
-        {var->options.dis_rain != 0, var->dis_rain_map_fp},
-        {var->options.gw_recharge_cum != 0, var->gw_recharge_cum_map_fp},
-        {var->options.gw_recharge_inc != 0, var->gw_recharge_inc_map_fp},
-        {var->options.inf_depth != 0, var->inf_depth_map_fp},
+        {var->options->dis_rain != 0, var->dis_rain_map_fp},
+        {var->options->gw_recharge_cum != 0, var->gw_recharge_cum_map_fp},
+        {var->options->gw_recharge_inc != 0, var->gw_recharge_inc_map_fp},
+        {var->options->inf_depth != 0, var->inf_depth_map_fp},
         {var->rate_of_infil != 0, var->rate_of_infil_map_fp},
-        {var->options.surf_moist != 0, var->surf_moist_map_fp},
+        {var->options->surf_moist != 0, var->surf_moist_map_fp},
         {erosion && var->sed_flags.net_sed_volume != 0, var->sed_flags.net_sed_volume_fp},
         {erosion && var->sed_flags.max_sed_flux != 0, var->sed_flags.max_sed_flux_fp},
         {erosion && var->sed_flags.vol_sed_susp != 0, var->sed_flags.vol_sed_susp_fp},
-        {var->ov_con_trans != 0 && var->options.ov_con_map != 0, var->ov_con_map_fp},
+        {var->ov_con_trans != 0 && var->options->ov_con_map != 0, var->ov_con_map_fp},
     };
     for (const dataset& d : order)
         if (d.on) write_QRZ_end(d.file, binary);
@@ -181,29 +181,29 @@ bool reopen_for_reading(gFILE& written, gFILE& reading) {
 
 // Step 9: the written series must be complete on disk before they are read back.
 void qrz_hydrograph(main_var_struct* var) {
-    if (!var->options.qrz_hydro) return;
+    if (!var->options->qrz_hydro) return;
     gFILE outlet;
     const bool outlet_ok = reopen_for_reading(var->outlet_hydro_fp, outlet);
     bool locations_ok = true;
-    if (var->options.in_hyd_location)
+    if (var->options->in_hyd_location)
         locations_ok = reopen_for_reading(var->out_hyd_location_fp, var->out_hyd_location_final_fp);
-    const bool qrz_open = var->qrz_hydro_fp.open(var->options.qrz_hydro_file, "w");
+    const bool qrz_open = var->qrz_hydro_fp.open(var->options->qrz_hydro_file, "w");
     if (!outlet_ok || !locations_ok) {
         std::puts(output_msg::kQrzAbort);
         return;
     }
     if (!qrz_open) return;
-    WriteQrzHydrograph(outlet, var->qrz_hydro_fp, var->out_hyd_location_final_fp, var->options.qrz_hydro_file,
+    WriteQrzHydrograph(outlet, var->qrz_hydro_fp, var->out_hyd_location_final_fp, var->options->qrz_hydro_file,
                        var->start_yyyymmdd, var->start_hhmm, var->hyd_interval, var->hyd_output_count,
                        var->num_hyd_locations, var->hlink, var->hnode);
 }
 
 // Step 15.
 void lateral_sediment_table(main_var_struct* var) {
-    if (!(var->sed_flags.soil_erosion && var->chan_sed_routing && var->options.fyssi)) return;
+    if (!(var->sed_flags.soil_erosion && var->chan_sed_routing && var->options->fyssi)) return;
     if (var->qlat_tot_sed == nullptr) return;
     gFILE file;
-    if (!file.open(var->options.fyssi_file, "a")) return;
+    if (!file.open(var->options->fyssi_file, "a")) return;
     for (int k = 1; k <= var->sed_flags.num_sed_classes; ++k) {
         for (int l = 1; l <= var->chan->link_dim; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n)
@@ -216,9 +216,9 @@ void lateral_sediment_table(main_var_struct* var) {
 
 // Step 16.
 void snow_dataset_ends(main_var_struct* var) {
-    if (var->options.snow_temp) var->snow_temp_dataset.end_file();
-    if (var->options.snow_swe_file_given) write_QRZ_end(var->snow_swe_map_fp, var->qrz_binary_maps);
-    if (var->options.snow_sd_file_given) write_QRZ_end(var->snow_sd_map_fp, var->qrz_binary_maps);
+    if (var->options->snow_temp) var->snow_temp_dataset.end_file();
+    if (var->options->snow_swe_file_given) write_QRZ_end(var->snow_swe_map_fp, var->qrz_binary_maps);
+    if (var->options->snow_sd_file_given) write_QRZ_end(var->snow_sd_map_fp, var->qrz_binary_maps);
 }
 
 } // namespace
@@ -227,7 +227,7 @@ void main_final_maps(main_var_struct* var) {
     flood_grid(var);
     flood_stream(var);
     dataset_end_records(var);
-    if (var->options.nutrients) finish_nutrient_datasets(var);
+    if (var->options->nutrients) finish_nutrient_datasets(var);
     channel_hotstart(var);
     if (var->gw_simulation && !float_map(var, kGwHotstartName, var->elevgw)) {
         stop_for(output_msg::kGwHotstartFail, kGwHotstartName);
@@ -241,7 +241,7 @@ void main_final_maps(main_var_struct* var) {
     qrz_hydrograph(var);
     if (var->q8_opts != nullptr && var->q8_opts->q8_input) q8FinalizeWrite();
     var->ov_init_depth_fp.close();
-    const dunveloptions& o = var->options;
+    const dunveloptions& o = *var->options;
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, var->ov->h))
         std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file);
     var->read_sm_hotstart_fp.close();

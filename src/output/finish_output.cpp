@@ -52,7 +52,7 @@ void surface_and_soil(main_var_struct* var, double A) {
         const double held = var->Ws1[i] / 100.0 * A;
         var->final_simple_soil_vol += held;
         var->final_soil_vol += held;
-        if (!var->options.water_table || var->elevgw == nullptr || var->gw_inf_redist_theta == nullptr) continue;
+        if (!var->options->water_table || var->elevgw == nullptr || var->gw_inf_redist_theta == nullptr) continue;
         double D = var->soil_moist_depth; // cm
         if (var->inf_layered_soil) {
             const int type = var->soiltype[i];
@@ -89,7 +89,7 @@ void snow_and_melt(main_var_struct* var, double A) {
 
 // Step 7.
 void boundary_totals(main_var_struct* var) {
-    if (!(var->options.ov_boundary || var->options.xy_ov_input)) return;
+    if (!(var->options->ov_boundary || var->options->xy_ov_input)) return;
     var->tot_ov_bound_in_vol = var->tot_ov_q_bound_in_vol + var->tot_ov_head_bound_in_vol;
     var->tot_ov_bound_out_vol =
         var->tot_ov_head_bound_out_vol + var->tot_ov_slope_bound_out_vol + var->tot_ov_q_bound_out_vol;
@@ -98,8 +98,8 @@ void boundary_totals(main_var_struct* var) {
 // Step 14.
 void calibration_result(main_var_struct* var) {
     if (!var->optimize) return;
-    double value = var->options.optimize_sed ? var->tot_wash_out : var->tot_discharge_vol;
-    if (!var->options.optimize_sed && var->qout_cfs) value *= kCalibrationCfs;
+    double value = var->options->optimize_sed ? var->tot_wash_out : var->tot_discharge_vol;
+    if (!var->options->optimize_sed && var->qout_cfs) value *= kCalibrationCfs;
     if (var->optimize_fp) {
         std::fprintf(var->optimize_fp, "%d %13lf\n", var->event_num + 1, value);
         std::fflush(var->optimize_fp);
@@ -110,11 +110,11 @@ void calibration_result(main_var_struct* var) {
 } // namespace
 
 double finish_global_balance(main_var_struct* var) {
-    const BMP_struct* b = var->options.ov_bmp ? var->ov->BMP.get() : nullptr;
+    const BMP_struct* b = var->options->ov_bmp ? var->ov->BMP.get() : nullptr;
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
-    const double olake_init = var->options.overland_lake_map ? var->run_init_oland_lake_vol : 0.0;
-    const double olake_final = var->options.overland_lake_map ? var->final_oland_lake_vol : 0.0;
+    const double olake_init = var->options->overland_lake_map ? var->run_init_oland_lake_vol : 0.0;
+    const double olake_final = var->options->overland_lake_map ? var->final_oland_lake_vol : 0.0;
     var->run_init_total_vol = var->run_init_chan_vol + var->run_init_surface_vol +
                               var->run_init_soil_vol + var->run_init_gw_vol +
                               var->chan->init_perennial_lake_vol + olake_init;
@@ -172,7 +172,7 @@ double finish_global_balance(main_var_struct* var) {
 void finish_global_block(main_var_struct* var, double simple_soil_error) {
     const report_out out{var->summary_fp.get_fp()};
     const bool soils_in = !var->sm_accounting || var->gw_simulation;
-    const bool bounds = var->options.ov_boundary || var->options.xy_ov_input;
+    const bool bounds = var->options->ov_boundary || var->options->xy_ov_input;
     out("\n \n");
     out("SIMULATION TOTALS\n");
     out("GLOBAL MASS BALANCE CALCULATIONS \n");
@@ -189,10 +189,10 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
             var->chan->init_perennial_lake_vol);
     out("\n");
     out("Final volume on surface=                        %14.2lf\n", var->final_surface_vol);
-    if (var->options.overland_lake_map)
+    if (var->options->overland_lake_map)
         out("Final volume in overland lakes=                 %14.2lf\n", var->final_oland_lake_vol);
     out("Final volume in channels=                       %14.2lf\n", var->final_chan_vol);
-    if (var->options.storm_sewer)
+    if (var->options->storm_sewer)
         out("Final volume in drains=                         %14.2lf\n", var->final_drain_vol);
     if (soils_in)
         out("Final volume in soils=                          %14.2lf\n", var->final_soil_vol);
@@ -211,14 +211,14 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Total amount of infiltration=                   %14.2lf\n", var->tot_infil_vol);
     out("Total amount of evaporation=                    %14.2lf\n", var->tot_evap_vol);
     out("Total direct evaporation=                       %14.2lf\n", var->tot_direct_evap_vol);
-    if (!var->options.sacramento)
+    if (!var->options->sacramento)
         out("Total amount of exfiltration=                   %14.2lf\n", var->total_exfil_vol);
     out("\n");
-    if (!var->options.sacramento && var->gw_simulation) {
+    if (!var->options->sacramento && var->gw_simulation) {
         out("Total recharge inputs to groundwater=           %14.2lf\n", var->tot_gw_recharge);
         out("Total pumping from groundwater=                 %14.2lf\n", var->tot_gw_pumping);
     }
-    if (!var->options.sacramento) {
+    if (!var->options->sacramento) {
         out("Total downward flux from unsaturated zone=      %14.2lf\n",
             var->tot_unsat_downward_flux);
         out("Total flux of gw across bounds=                 %14.2lf\n", var->tot_gw_head_bound_flux);
@@ -234,7 +234,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume overland gained from specified head boundary:     %14.2lf\n",
             var->tot_ov_head_bound_in_vol);
     }
-    if (var->options.ov_boundary) {
+    if (var->options->ov_boundary) {
         out("Volume overland lost to specified slope boundary:        %14.2lf\n",
             var->tot_ov_slope_bound_out_vol);
         out("Volume overland gained from specified discharge boundary:%14.2lf\n",
@@ -244,7 +244,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume of overland specified discharge boundary unmet:   %14.2lf\n",
             var->tot_ov_q_bound_unmet_vol);
     }
-    if (var->options.ov_bmp && var->ov->BMP != nullptr) {
+    if (var->options->ov_bmp && var->ov->BMP != nullptr) {
         const BMP_struct& b = *var->ov->BMP;
         out("Volume of precipitation to BMPs:                %14.2lf\n", b.tot_precip_vol);
         out("Volume from overland to BMPs:                   %14.2lf\n", b.tot_vol_in);
@@ -256,7 +256,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Total amount of discharge=                      %14.2lf\n", var->tot_discharge_vol);
     if (var->stream_loss)
         out("Total flux from river to gw=                    %14.2lf\n", var->tot_river_to_gw_flux);
-    if (var->stream_loss && var->options.water_table)
+    if (var->stream_loss && var->options->water_table)
         out("Total flux from gw to river=                    %14.2lf\n", var->tot_gw_to_river_flux);
     if (var->chan->lakes_present) {
         out("\n");
@@ -273,7 +273,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
                 var->tot_gw_to_lake_flux);
         }
     }
-    if (var->options.storm_sewer || var->options.storm_drain) {
+    if (var->options->storm_sewer || var->options->storm_drain) {
         // The non-superlink drains add their own volumes when the drain network comes.
         out("\n");
         out("Volume of overland to subsurface drains         %14.2lf\n",
@@ -285,7 +285,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume of groundwater to tile drains            %14.2lf\n", var->total_gw_to_tile_vol);
         out("Volume of non superlink drain to superlink      %14.2lf\n", 0.0);
     }
-    if (var->options.xy_input.do_gw()) {
+    if (var->options->xy_input.do_gw()) {
         out("\n");
         out("Volume groundwater gained from XY boundaries                %14.2lf\n",
             var->tot_gw_xy_bound_gain);
@@ -295,7 +295,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("\n");
     out("Mass balance error of surface components =              %10.6lf percent\n\n",
         var->surface_mb_error);
-    if (!var->options.sacramento) {
+    if (!var->options->sacramento) {
         out("Overall mass balance error =                        %14.6lf percent\n \n",
             var->overall_mb_error);
     } else {
@@ -312,7 +312,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     if (var->sm_accounting)
         out("Simple soil moisture mass balance =             %19.6lf percent \n\n",
             simple_soil_error);
-    if (var->options.overland_lake_map) {
+    if (var->options->overland_lake_map) {
         out("Volume of flow into overland lakes:             %14.2lf\n",
             var->ov->oland_lake_in_vol);
         out("Volume of flow from overland lakes:             %14.2lf\n",
@@ -330,13 +330,13 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Perennial lake mass bal error m^3=              %14.2lf\n\n",
             var->perennial_lake_mb_error);
     }
-    if (var->options.storm_sewer) {
+    if (var->options->storm_sewer) {
         const double drain_error = var->total_gw_to_tile_vol + var->total_ov_to_superlink_vol -
                                    var->total_superlink_to_ov_vol - var->total_superlink_to_chan_vol -
                                    var->final_drain_vol;
         out("Subsurface drain mass bal error m^3=            %14.2lf\n\n", drain_error);
     }
-    if (var->options.dike_map && var->options.lowspot_file_given) {
+    if (var->options->dike_map && var->options->lowspot_file_given) {
         out("%s", output_msg::kDikeLines);
         if (var->ov->low_spot_flow_cell != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)
@@ -355,7 +355,7 @@ void main_finish_output(main_var_struct* var) {
     snow_and_melt(var, A);
     boundary_totals(var);
     const double simple_soil_error = finish_global_balance(var);
-    if (var->options.sacramento) finish_sacramento_summary(var);
+    if (var->options->sacramento) finish_sacramento_summary(var);
     finish_global_block(var, simple_soil_error);
     finish_constituent_prepare(var);
     if (var->sed_flags.soil_erosion && !finish_sediment_summary(var)) return;

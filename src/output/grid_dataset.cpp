@@ -35,25 +35,25 @@ bool erosion(const main_var_struct* var) {
 
 // The fifteen standard datasets by index.
 const standard_map kStandardMaps[kNumStandardMaps] = {
-    {[](const main_var_struct* var) { return var->options.depth != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.depth_file; },
+    {[](const main_var_struct* var) { return var->options->depth != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options->depth_file; },
      [](main_var_struct* var) -> gFILE& { return var->depth_map_fp; }, 1010, "depth"},
-    {[](const main_var_struct* var) { return var->options.discharge != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.discharge_file; },
+    {[](const main_var_struct* var) { return var->options->discharge != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options->discharge_file; },
      [](main_var_struct* var) -> gFILE& { return var->discharge_map_fp; }, 1011, "discharge"},
-    {[](const main_var_struct* var) { return var->options.dis_rain != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.dis_rain_file; },
+    {[](const main_var_struct* var) { return var->options->dis_rain != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options->dis_rain_file; },
      [](main_var_struct* var) -> gFILE& { return var->dis_rain_map_fp; }, 1012, "rain"},
-    {[](const main_var_struct* var) { return var->options.inf_depth != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.inf_depth_file; },
+    {[](const main_var_struct* var) { return var->options->inf_depth != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options->inf_depth_file; },
      [](main_var_struct* var) -> gFILE& { return var->inf_depth_map_fp; }, 1013,
      "infiltrated_depth"},
     {[](const main_var_struct* var) { return var->rate_of_infil != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.rate_of_infil_file; },
+     [](const main_var_struct* var) -> const char* { return var->options->rate_of_infil_file; },
      [](main_var_struct* var) -> gFILE& { return var->rate_of_infil_map_fp; }, 1014,
      "infiltration_rate"},
-    {[](const main_var_struct* var) { return var->options.surf_moist != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.surf_moist_file; },
+    {[](const main_var_struct* var) { return var->options->surf_moist != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options->surf_moist_file; },
      [](main_var_struct* var) -> gFILE& { return var->surf_moist_map_fp; }, 1015,
      "surface_moisture"},
     {[](const main_var_struct* var) { return var->gw_output != 0; },
@@ -61,33 +61,33 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](main_var_struct* var) -> gFILE& { return var->gw_output_map_fp; }, 1016,
      "groundwater_head"},
     {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.max_sed_flux != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.max_sed_flux; },
+     [](const main_var_struct* var) -> const char* { return var->options->max_sed_flux; },
      [](main_var_struct* var) -> gFILE& { return var->sed_flags.max_sed_flux_fp; }, 1017,
      "sediment_flux"},
     {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.net_sed_volume != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.net_sed_volume; },
+     [](const main_var_struct* var) -> const char* { return var->options->net_sed_volume; },
      [](main_var_struct* var) -> gFILE& { return var->sed_flags.net_sed_volume_fp; }, 1018,
      "sediment_volume"},
     {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.vol_sed_susp != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.vol_sed_susp; },
+     [](const main_var_struct* var) -> const char* { return var->options->vol_sed_susp; },
      [](main_var_struct* var) -> gFILE& { return var->sed_flags.vol_sed_susp_fp; }, 1019,
      "suspended_sediment_conc"},
-    {[](const main_var_struct* var) { return var->ov_con_trans != 0 && var->options.ov_con_map != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.ov_con_map_file; },
+    {[](const main_var_struct* var) { return var->ov_con_trans != 0 && var->options->ov_con_map != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options->ov_con_map_file; },
      [](main_var_struct* var) -> gFILE& { return var->ov_con_map_fp; }, 1020, "contaminant_conc"},
     {[](const main_var_struct* var) { return var->flood_grid != 0; },
      [](const main_var_struct* var) -> const char* { return var->flood_grid_file; },
      [](main_var_struct* var) -> gFILE& { return var->flood_grid_fp; }, 1021, "flood_grid"},
-    {[](const main_var_struct* var) { return var->options.gw_recharge_cum != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.gw_recharge_cum_file; },
+    {[](const main_var_struct* var) { return var->options->gw_recharge_cum != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options->gw_recharge_cum_file; },
      [](main_var_struct* var) -> gFILE& { return var->gw_recharge_cum_map_fp; }, 1022,
      "gw_recharge_cum"},
-    {[](const main_var_struct* var) { return var->options.gw_recharge_inc != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.gw_recharge_inc_file; },
+    {[](const main_var_struct* var) { return var->options->gw_recharge_inc != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options->gw_recharge_inc_file; },
      [](main_var_struct* var) -> gFILE& { return var->gw_recharge_inc_map_fp; }, 1023,
      "gw_recharge_inc"},
-    {[](const main_var_struct* var) { return var->options.snow_swe_file_given != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options.snow_swe_file; },
+    {[](const main_var_struct* var) { return var->options->snow_swe_file_given != 0; },
+     [](const main_var_struct* var) -> const char* { return var->options->snow_swe_file; },
      [](main_var_struct* var) -> gFILE& { return var->snow_swe_map_fp; }, 1024,
      "snow_water_equivalent"},
 };
@@ -205,13 +205,13 @@ void Mapwrite_OpenTheSedimentFiles(main_var_struct*) {}
 void main_mapwrite_startfiles(main_var_struct* var) {
     for (int index : kOpenOrder)
         if (kStandardMaps[index].on(var)) Mapwrite_OpenAFile(index, var);
-    if (var->options.snow_temp != 0) {
+    if (var->options->snow_temp != 0) {
         var->snow_temp_dataset.init_data(var->ATI_2, var->mask, var->north, var->east, var->south,
                                          var->west, var->grid_rows, var->grid_cols, var->gridsize);
-        var->snow_temp_dataset.init_file(get_filetype(var), var->options.snow_temp_file, "", "",
+        var->snow_temp_dataset.init_file(get_filetype(var), var->options->snow_temp_file, "", "",
                                          kSnowTempObjid, kSnowTempName, var);
     }
-    if (var->options.nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->options.nutr, var);
+    if (var->options->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->options->nutr, var);
     if (var->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
 }
 

@@ -33,16 +33,16 @@ double fractional_day(const main_var_struct* var) {
 // Basin runoff (mm/h over the watershed) and cell-mean rainfall (mm/h); these two files keep
 // the event time in long-term runs.
 void write_basin_rates(main_var_struct* var) {
-    const char* form = var->options.strict_julian_date != 0 ? "%16.6lf %16.8lf\n" : "%8.2lf %16.8lf\n";
-    const double time = var->options.strict_julian_date != 0 ? var->now : var->elapsed_min;
+    const char* form = var->options->strict_julian_date != 0 ? "%16.6lf %16.8lf\n" : "%8.2lf %16.8lf\n";
+    const double time = var->options->strict_julian_date != 0 ? var->now : var->elapsed_min;
     FILE* fp = var->runoff_mmph_fp.get_fp();
-    if (var->options.runoff_mmph != 0 && fp != nullptr) {
+    if (var->options->runoff_mmph != 0 && fp != nullptr) {
         const double area = var->num_cells * var->gridsize * var->gridsize;
         const double rate = area > 0.0 ? var->q_outlet * 3600.0 / area * 1000.0 : 0.0;
         std::fprintf(fp, form, time, rate);
     }
     fp = var->rainfall_mmph_fp.get_fp();
-    if (var->options.rainfall_mmph != 0 && fp != nullptr) std::fprintf(fp, form, time, var->mean_rainfall);
+    if (var->options->rainfall_mmph != 0 && fp != nullptr) std::fprintf(fp, form, time, var->mean_rainfall);
 }
 
 // Outlet sediment: the overland outflow rate without channel sediment routing, else the
@@ -60,7 +60,7 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
         const char* time_form = "%16.8lf";
         if (var->long_term == 0 && var->qout_cfs == 0)
             time_form = "%16.10lf";
-        else if (var->long_term == 0 && var->options.strict_julian_date != 0)
+        else if (var->long_term == 0 && var->options->strict_julian_date != 0)
             time_form = "%16.8lf ";
         std::fprintf(fp, time_form, time);
         for (int k = 1; var->qs_out_chan_wash != nullptr && k <= var->num_wash_classes; ++k)
@@ -86,7 +86,7 @@ void write_outlet(main_var_struct* var) {
     if (var->long_term != 0) {
         time = var->lt_output_time;
         form = var->qout_cfs != 0 ? "%16.8lf %16.8lf\n" : "%16.8lf %11.4lf\n";
-    } else if (var->options.strict_julian_date != 0) {
+    } else if (var->options->strict_julian_date != 0) {
         time = var->now;
         form = "%16.8lf %16.8lf\n";
     }
@@ -94,7 +94,7 @@ void write_outlet(main_var_struct* var) {
         std::fprintf(fp, form, time, q);
         ++var->hyd_output_count;
     }
-    if (FILE* sig = var->sig_outlet_hydro_fp.get_fp(); var->options.sig_outlet_hydro != 0 && sig != nullptr)
+    if (FILE* sig = var->sig_outlet_hydro_fp.get_fp(); var->options->sig_outlet_hydro != 0 && sig != nullptr)
         std::fprintf(sig, "%8.2lf %16.8lf\n", time, q);
     if (var->sed_flags.soil_erosion != 0) write_outlet_sediment(var, time, cfs);
 }
@@ -136,27 +136,27 @@ void write_superlink_record(main_var_struct* var, gFILE& file, int& counter, dou
 }
 
 void write_link_node_records(main_var_struct* var) {
-    if (var->options.chan_depth != 0 && var->chan_explic != 0)
+    if (var->options->chan_depth != 0 && var->chan_explic != 0)
         write_channel_record(var, var->chan_depth_fp, var->chan_depth_ts, var->chan->yp,
                              var->chan->bel, kDifference);
-    if (var->chan_sed_routing != 0 && var->options.chan_sed_flux != 0) write_sediment_flux_record(var);
-    if (var->options.chan_discharge != 0 && var->chan_explic != 0)
+    if (var->chan_sed_routing != 0 && var->options->chan_sed_flux != 0) write_sediment_flux_record(var);
+    if (var->options->chan_discharge != 0 && var->chan_explic != 0)
         write_channel_record(var, var->chan_discharge_fp, var->chan_discharge_ts, var->chan->qp,
                              nullptr, kValues);
-    if (var->options.chan_velocity != 0 && var->chan_explic != 0)
+    if (var->options->chan_velocity != 0 && var->chan_explic != 0)
         write_channel_record(var, var->chan_velocity_fp, var->chan_velocity_ts, var->chan->qp,
                              var->chan->area, kRatio);
-    if (var->options.chan_stage != 0 && var->chan_explic != 0)
+    if (var->options->chan_stage != 0 && var->chan_explic != 0)
         write_channel_record(var, var->chan_stage_fp, var->chan_stage_ts, var->chan->yp,
                              var->chan->bel, kValues);
-    if (var->options.storm_sewer == 0) return;
-    if (var->options.pipe_flow != 0)
+    if (var->options->storm_sewer == 0) return;
+    if (var->options->pipe_flow != 0)
         write_superlink_record(var, var->pipe_flow_fp, var->pipe_flow_ts, var->Q_node, nullptr, 1);
     // Heads: the depths alone, each link with its node count plus one values.
-    if (var->options.pipe_head != 0)
+    if (var->options->pipe_head != 0)
         write_superlink_record(var, var->pipe_head_fp, var->pipe_head_ts, var->slink_node_depth,
                                var->slink_node_Zinv, 0);
-    if (var->options.pipe_tile != 0 && var->tile_drains != 0)
+    if (var->options->pipe_tile != 0 && var->tile_drains != 0)
         write_superlink_record(var, var->pipe_tile_fp, var->pipe_tile_ts, var->superlink_tile_flow, nullptr,
                                1);
 }
@@ -193,7 +193,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
 
     if (var->long_term != 0)
         var->lt_output_time =
-            var->options.strict_julian_date != 0
+            var->options->strict_julian_date != 0
                 ? var->now
                 : decimal_year(var->year, var->day_of_year, var->hour, var->minute);
     if (q8 != nullptr && q8->q8_input != 0)
@@ -209,13 +209,13 @@ void mainloop_hydrograph_output(main_var_struct* var) {
 
     // Both outlet files are complete on disk after every output time.
     if (FILE* fp = var->outlet_hydro_fp.get_fp()) std::fflush(fp);
-    if (FILE* fp = var->sig_outlet_hydro_fp.get_fp(); var->options.sig_outlet_hydro != 0 && fp != nullptr)
+    if (FILE* fp = var->sig_outlet_hydro_fp.get_fp(); var->options->sig_outlet_hydro != 0 && fp != nullptr)
         std::fflush(fp);
 
     write_link_node_records(var);
 
     write_gipl_temperature_series(var);
-    if (var->options.nutrients != 0) ntr_write_outlet_nutrient_graphs(var);
+    if (var->options->nutrients != 0) ntr_write_outlet_nutrient_graphs(var);
     write_constituent_datasets(var);
     Do_XY_Output(var);
 }

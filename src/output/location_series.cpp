@@ -58,7 +58,7 @@ void end_line(FILE* fp) {
 
 void write_hyd_location_discharge(main_var_struct* var, double cfs) {
     FILE* fp = var->out_hyd_location_fp.get_fp();
-    if (var->options.in_hyd_location != 1 || fp == nullptr) return;
+    if (var->options->in_hyd_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; var->chan->qp != nullptr && i <= var->num_hyd_locations; ++i)
         std::fprintf(fp, "%16.8lf ", var->chan->qp[var->hnode[i]][var->hlink[i]] * cfs);
@@ -69,7 +69,7 @@ void write_hyd_location_discharge(main_var_struct* var, double cfs) {
 // location's node starts again from 0.
 void write_gwflux_locations(main_var_struct* var, double cfs) {
     FILE* fp = var->out_gwflux_location_fp.get_fp();
-    if (var->options.in_gwflux_location != 1 || fp == nullptr) return;
+    if (var->options->in_gwflux_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const bool have = var->av_qriv != nullptr && var->chan->chan_dx != nullptr;
     for (int i = 1; have && i <= var->num_gwflux_locations; ++i) {
@@ -86,7 +86,7 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
 // now from the cell's own water.
 void write_cell_depth_discharge(main_var_struct* var, double cfs) {
     FILE* fp = var->out_celldepdis_location_fp.get_fp();
-    if (var->options.in_celldepdis_location != 1 || fp == nullptr) return;
+    if (var->options->in_celldepdis_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, "     ");
     const int n = var->ov->h != nullptr && var->ov->qx != nullptr && var->ov->qy != nullptr
                       ? var->num_celldepdis_locations
@@ -105,21 +105,21 @@ void write_cell_depth_discharge(main_var_struct* var, double cfs) {
 }
 
 void write_superlink_flows(main_var_struct* var, double cfs) {
-    if (var->options.storm_sewer == 0) return;
+    if (var->options->storm_sewer == 0) return;
     FILE* fp = var->superlink_junc_flow_fp.get_fp();
-    if (var->options.superlink_junc_flow == 1 && fp != nullptr) {
+    if (var->options->superlink_junc_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
         for (int i = 1; var->Q_junc != nullptr && i <= var->num_superlink_junc_locations; ++i)
             std::fprintf(fp, "%16.8lf ", var->Q_junc[var->sjunc[i]] * cfs);
         end_line(fp);
     }
     fp = var->superlink_node_flow_fp.get_fp();
-    if (var->options.superlink_node_flow == 1 && fp != nullptr) {
+    if (var->options->superlink_node_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
         for (int i = 1; var->Q_node != nullptr && i <= var->num_superlink_node_locations; ++i) {
             const int link = var->sl_link[i];
             const int node =
-                var->options.superlink_c_opt == 0 ? var->sl_node[i] : var->otc_node[var->sl_node[i]][link];
+                var->options->superlink_c_opt == 0 ? var->sl_node[i] : var->otc_node[var->sl_node[i]][link];
             std::fprintf(fp, "%16.8lf ", var->Q_node[node][link] * cfs);
         }
         end_line(fp);
@@ -128,7 +128,7 @@ void write_superlink_flows(main_var_struct* var, double cfs) {
 
 void write_drain_outlets(main_var_struct* var, double cfs) {
     FILE* fp = var->drain_output_fp.get_fp();
-    if (var->options.storm_drain == 0 || var->options.drain_output != 1 || fp == nullptr) return;
+    if (var->options->storm_drain == 0 || var->options->drain_output != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const drain_var_struct* d = var->drain_vars;
     const bool have = d != nullptr && d->inlet_type != nullptr && d->Q_junc != nullptr;
@@ -142,7 +142,7 @@ void write_drain_outlets(main_var_struct* var, double cfs) {
 
 void write_channel_depth_locations(main_var_struct* var) {
     FILE* fp = var->out_dep_location_fp.get_fp();
-    if (var->options.out_dep_location != 1 || fp == nullptr) return;
+    if (var->options->out_dep_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; var->chan->chan_depth != nullptr && i <= var->num_hyd_locations; ++i)
         std::fprintf(fp, "%12.6lf ", var->chan->chan_depth[var->hnode[i]][var->hlink[i]]);
@@ -167,7 +167,7 @@ void write_mass_locations(main_var_struct* var) {
     FILE* fp = var->out_mass_location_fp.get_fp();
     if (var->out_mass_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const bool attached = var->options.sediment_contam != 0 && var->attached_chan_flux != nullptr;
+    const bool attached = var->options->sediment_contam != 0 && var->attached_chan_flux != nullptr;
     for (int i = 1; var->dissolved_chan_flux != nullptr && i <= var->num_hyd_locations; ++i) {
         const int x = flat(var, var->hlink[i], var->hnode[i]);
         for (int c = 1; c <= var->num_constituents; ++c) {
@@ -211,7 +211,7 @@ void write_well_levels(main_var_struct* var) {
 
 void write_overland_depths(main_var_struct* var) {
     FILE* fp = var->overland_depths_fp.get_fp();
-    if (var->options.overland_depths == 0 || fp == nullptr) return;
+    if (var->options->overland_depths == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; var->ov->h != nullptr && i <= var->num_overland_depth_locs; ++i)
         std::fprintf(
@@ -222,7 +222,7 @@ void write_overland_depths(main_var_struct* var) {
 
 void write_overland_levels(main_var_struct* var) {
     FILE* fp = var->overland_wse_fp.get_fp();
-    if (var->options.overland_wse == 0 || fp == nullptr) return;
+    if (var->options->overland_wse == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const bool have = var->ov->h != nullptr && var->elev != nullptr;
     for (int i = 1; have && i <= var->num_overland_wse_locs; ++i) {
@@ -235,7 +235,7 @@ void write_overland_levels(main_var_struct* var) {
 // Lake levels and volumes; long-term lines begin with the calendar date of the current time.
 void write_lakes(main_var_struct* var) {
     FILE* fp = var->lake_output_fp.get_fp();
-    if (var->chan->lakes_present == 0 || var->options.lake_output == 0 || fp == nullptr) return;
+    if (var->chan->lakes_present == 0 || var->options->lake_output == 0 || fp == nullptr) return;
     if (var->long_term != 0) {
         int year, month, day, hour, minute;
         double seconds;
@@ -277,7 +277,7 @@ void write_suspended_sediment_locations(main_var_struct* var) {
 }
 
 bool gipl_output_on(const main_var_struct* var) {
-    return var->options.permafrost_gipl != 0 || var->options.multi_layer_infil_gipl == 1;
+    return var->options->permafrost_gipl != 0 || var->options->multi_layer_infil_gipl == 1;
 }
 
 } // namespace
@@ -307,7 +307,7 @@ void write_channel_location_series(main_var_struct* var) {
 
 void write_theta_location_series(main_var_struct* var) {
     FILE* fp = var->out_theta_location_fp.get_fp();
-    if (var->options.in_theta_location != 1 || fp == nullptr) return;
+    if (var->options->in_theta_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const int n = var->cell_loc != nullptr ? var->num_theta_locations : 0;
     if (var->inf_richards != 0) {

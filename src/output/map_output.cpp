@@ -143,62 +143,62 @@ using V = main_var_struct;
 
 const map_row kMaps[kNumMaps] = {
     // MAP_DEPTH
-    {[](const V* var) { return var->options.depth != 0; }, false, depth_vector, nullptr,
-     [](const V* var) -> const char* { return var->options.depth_file; }, "depth.", nullptr,
+    {[](const V* var) { return var->options->depth != 0; }, false, depth_vector, nullptr,
+     [](const V* var) -> const char* { return var->options->depth_file; }, "depth.", nullptr,
      output_msg::kMapDepth, [](V* var) -> gFILE& { return var->depth_map_fp; }},
     // MAP_SWE
-    {[](const V* var) { return var->options.snow_swe_file_given != 0; }, true,
+    {[](const V* var) { return var->options->snow_swe_file_given != 0; }, true,
      [](V* var) { return var->snowdepth; }, nullptr,
-     [](const V* var) -> const char* { return var->options.snow_swe_file; }, "swe.", nullptr, nullptr,
+     [](const V* var) -> const char* { return var->options->snow_swe_file; }, "swe.", nullptr, nullptr,
      [](V* var) -> gFILE& { return var->snow_swe_map_fp; }},
     // MAP_SNOW_DEPTH
-    {[](const V* var) { return var->options.snow_sd_file_given != 0; }, true,
+    {[](const V* var) { return var->options->snow_sd_file_given != 0; }, true,
      [](V* var) { return var->snowdepth_m; }, nullptr,
-     [](const V* var) -> const char* { return var->options.snow_sd_file; }, "sd.", nullptr,
+     [](const V* var) -> const char* { return var->options->snow_sd_file; }, "sd.", nullptr,
      output_msg::kMapSnowDepth, [](V* var) -> gFILE& { return var->snow_sd_map_fp; }},
     // MAP_DISCHARGE
-    {[](const V* var) { return var->options.discharge != 0; }, false, discharge_vector, nullptr,
-     [](const V* var) -> const char* { return var->options.discharge_file; }, "discharge.", nullptr,
+    {[](const V* var) { return var->options->discharge != 0; }, false, discharge_vector, nullptr,
+     [](const V* var) -> const char* { return var->options->discharge_file; }, "discharge.", nullptr,
      output_msg::kMapDischarge, [](V* var) -> gFILE& { return var->discharge_map_fp; }},
     // MAP_RAIN
-    {[](const V* var) { return var->options.dis_rain != 0; }, false, [](V* var) { return var->ri; }, nullptr,
-     [](const V* var) -> const char* { return var->options.dis_rain_file; }, "rain.", nullptr,
+    {[](const V* var) { return var->options->dis_rain != 0; }, false, [](V* var) { return var->ri; }, nullptr,
+     [](const V* var) -> const char* { return var->options->dis_rain_file; }, "rain.", nullptr,
      output_msg::kMapRain, [](V* var) -> gFILE& { return var->dis_rain_map_fp; }},
     // MAP_INF_DEPTH
-    {[](const V* var) { return var->options.inf_depth != 0; }, false, [](V* var) { return var->infdep_all; },
-     nullptr, [](const V* var) -> const char* { return var->options.inf_depth_file; }, "infdep.",
+    {[](const V* var) { return var->options->inf_depth != 0; }, false, [](V* var) { return var->infdep_all; },
+     nullptr, [](const V* var) -> const char* { return var->options->inf_depth_file; }, "infdep.",
      nullptr, output_msg::kMapInfDepth, [](V* var) -> gFILE& { return var->inf_depth_map_fp; }},
     // MAP_INF_RATE
     {[](const V* var) { return var->rate_of_infil != 0; }, false, [](V* var) { return var->fav; }, nullptr,
-     [](const V* var) -> const char* { return var->options.rate_of_infil_file; }, "infrate.", nullptr,
+     [](const V* var) -> const char* { return var->options->rate_of_infil_file; }, "infrate.", nullptr,
      output_msg::kMapInfRate, [](V* var) -> gFILE& { return var->rate_of_infil_map_fp; }},
     // MAP_SURF_MOIST
-    {[](const V* var) { return var->options.surf_moist != 0; }, false, [](V* var) { return var->theta_all; },
-     nullptr, [](const V* var) -> const char* { return var->options.surf_moist_file; }, "smoist.",
+    {[](const V* var) { return var->options->surf_moist != 0; }, false, [](V* var) { return var->theta_all; },
+     nullptr, [](const V* var) -> const char* { return var->options->surf_moist_file; }, "smoist.",
      "surf.", output_msg::kMapSurfMoist, [](V* var) -> gFILE& { return var->surf_moist_map_fp; }},
     // MAP_SED_FLUX
     {[](const V* var) { return erosion(var) && var->sed_flags.max_sed_flux != 0; }, false,
      sediment_flux_vector, nullptr,
-     [](const V* var) -> const char* { return var->options.max_sed_flux; }, "max_sed_flux.", nullptr,
+     [](const V* var) -> const char* { return var->options->max_sed_flux; }, "max_sed_flux.", nullptr,
      output_msg::kMapSedFlux, [](V* var) -> gFILE& { return var->sed_flags.max_sed_flux_fp; }},
     // MAP_GW_HEAD
     {[](const V* var) { return var->gw_output != 0; }, false, [](V* var) { return var->elevgw; }, nullptr,
      [](const V* var) -> const char* { return var->gw_output_file; }, "gw_head.", nullptr,
      output_msg::kMapGwHead, [](V* var) -> gFILE& { return var->gw_output_map_fp; }},
     // MAP_GW_CUM
-    {[](const V* var) { return var->options.gw_recharge_cum != 0; }, false, [](V* var) { return var->gwrechage; },
-     nullptr, [](const V* var) -> const char* { return var->options.gw_recharge_cum_file; },
+    {[](const V* var) { return var->options->gw_recharge_cum != 0; }, false, [](V* var) { return var->gwrechage; },
+     nullptr, [](const V* var) -> const char* { return var->options->gw_recharge_cum_file; },
      "gwrechargecum.", nullptr, output_msg::kMapGwCum,
      [](V* var) -> gFILE& { return var->gw_recharge_cum_map_fp; }},
     // MAP_GW_INC
-    {[](const V* var) { return var->options.gw_recharge_inc != 0; }, false, recharge_increment,
+    {[](const V* var) { return var->options->gw_recharge_inc != 0; }, false, recharge_increment,
      recharge_increment_done,
-     [](const V* var) -> const char* { return var->options.gw_recharge_inc_file; }, "gwrechargeinc.",
+     [](const V* var) -> const char* { return var->options->gw_recharge_inc_file; }, "gwrechargeinc.",
      nullptr, output_msg::kMapGwInc, [](V* var) -> gFILE& { return var->gw_recharge_inc_map_fp; }},
     // MAP_NET_SED
     {[](const V* var) { return erosion(var) && var->sed_flags.net_sed_volume != 0; }, false,
      net_sediment_vector, nullptr,
-     [](const V* var) -> const char* { return var->options.net_sed_volume; }, "net_sed_volume.",
+     [](const V* var) -> const char* { return var->options->net_sed_volume; }, "net_sed_volume.",
      nullptr, nullptr, [](V* var) -> gFILE& { return var->sed_flags.net_sed_volume_fp; }},
     // MAP_SUSP_SED: no grid file
     {[](const V* var) { return erosion(var) && var->sed_flags.vol_sed_susp != 0; }, false,
@@ -295,13 +295,13 @@ void mainloop_write_maps(main_var_struct* var) {
         write_dataset_steps(var);
     }
 
-    if (var->options.nutrients != 0) ntr_WriteNutrients(var);
+    if (var->options->nutrients != 0) ntr_WriteNutrients(var);
     for (int c = 1; c <= var->num_ov_contam_datasets && errptr.stop == 0; ++c) {
         output_2dg_dataset* row = var->ov_contam_datasets[c];
         if (row == nullptr) break;
         row[1].write_ts(var->elapsed_min);
         row[2].write_ts(var->elapsed_min);
     }
-    if (var->options.snow_temp != 0 && errptr.stop == 0)
+    if (var->options->snow_temp != 0 && errptr.stop == 0)
         var->snow_temp_dataset.write_ts(var->elapsed_min);
 }

@@ -56,7 +56,7 @@ void channel_lake_exchange(main_var_struct* var) {
 void surface_volume(main_var_struct* var, double A) {
     var->final_surface_vol = 0.0;
     var->final_oland_lake_vol = 0.0;
-    const bool oland = var->options.overland_lake_map != 0;
+    const bool oland = var->options->overland_lake_map != 0;
     const bool chan = var->chan->lakes_present != 0;
     if (oland && chan) {
         // Neither kind of lake knows the other's water: the surface is not measured at all.
@@ -164,7 +164,7 @@ void event_figures(main_var_struct* var) {
     var->event_stream_point_source_vol =
         var->tot_stream_point_source_vol - var->event_start_stream_point_source_vol;
     var->event_lake_evap_vol = var->chan->lake_evap_vol - var->event_start_lake_evap_vol;
-    if (var->options.storm_sewer) var->init_drain_vol = var->superlink_init_vol;
+    if (var->options->storm_sewer) var->init_drain_vol = var->superlink_init_vol;
 }
 
 // Steps 10 and 11: channel and Sacramento stores.
@@ -178,7 +178,7 @@ void channel_and_sacramento(main_var_struct* var) {
                 var->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
     var->final_sac_storage_vol = 0.0;
-    if (var->options.sacramento) {
+    if (var->options->sacramento) {
         const fland_params& s = var->sac_params;
         var->final_sac_storage_vol =
             (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * var->watershed_area / 1000.0;
@@ -188,7 +188,7 @@ void channel_and_sacramento(main_var_struct* var) {
 
 // Step 12.
 void water_balance(main_var_struct* var) {
-    const BMP_struct* b = var->options.ov_bmp ? var->ov->BMP.get() : nullptr;
+    const BMP_struct* b = var->options->ov_bmp ? var->ov->BMP.get() : nullptr;
     double in = var->event_lake_precip_vol + var->rain_vol + var->exfil_vol + var->init_chan_vol +
                 var->init_ov_vol + var->event_gw_to_chan_vol + var->gw_to_lake_vol +
                 var->chan->init_lake_vol + var->event_init_snow_vol + var->event_melt_vol +
@@ -214,11 +214,11 @@ void water_balance(main_var_struct* var) {
 
 // Step 15: a cell counts unless it lies in a lake or is a boundary cell of type 2-5 or 9.
 bool counts_for_moisture(const main_var_struct* var, int i) {
-    if (var->options.overland_lake_map && var->ov->oland_lake_mask != nullptr &&
+    if (var->options->overland_lake_map && var->ov->oland_lake_mask != nullptr &&
         var->ov->oland_lake_mask[i] >= 1)
         return false;
     if (in_channel_lake(var, i)) return false;
-    if (var->options.ov_boundary && var->ov->boundary_type != nullptr) {
+    if (var->options->ov_boundary && var->ov->boundary_type != nullptr) {
         const int t = var->ov->boundary_type[i];
         if ((t >= 2 && t <= 5) || t == 9) return false;
     }
@@ -270,7 +270,7 @@ void calibration_line(main_var_struct* var) {
     FILE* fp = var->optimize_fp.get_fp();
     if (fp == nullptr) return;
     const calib_event_figures e = calibration_event_figures(var);
-    const bool sediment = var->options.optimize_sed != 0;
+    const bool sediment = var->options->optimize_sed != 0;
     const bool cfs = !sediment && var->qout_cfs;
     const char* head = sediment ? "%d %9.6lf %16.6lf"
                        : cfs    ? "%d %8.2lf %16.5lf"
@@ -286,12 +286,12 @@ void calibration_line(main_var_struct* var) {
 } // namespace
 
 calib_event_figures calibration_event_figures(const main_var_struct* var) {
-    const bool sediment = var->options.optimize_sed != 0;
+    const bool sediment = var->options->optimize_sed != 0;
     calib_event_figures e;
     e.factor = !sediment && var->qout_cfs ? kCalibrationCfs : 1.0;
     e.peak = (sediment ? var->event_max_wash_rate : var->event_peak_q) * e.factor;
     e.volume = (sediment ? var->event_wash_out : var->discharge_vol) * e.factor;
-    const bool locations = sediment ? var->in_sed_loc == 1 : var->options.in_hyd_location == 1;
+    const bool locations = sediment ? var->in_sed_loc == 1 : var->options->in_hyd_location == 1;
     if (locations && var->qp_loc != nullptr && var->vol_loc != nullptr)
         e.locations = sediment ? var->num_sed_locations : var->num_hyd_locations;
     return e;

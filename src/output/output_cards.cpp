@@ -19,7 +19,7 @@ bool long_term(const main_var_struct* var) {
 // The groundwater-head array exists with Richards infiltration, a water table, stream losses
 // and channel constituent or sediment transport.
 bool groundwater_head(const main_var_struct* var) {
-    return var->inf_richards != 0 || var->options.water_table != 0 || var->stream_loss != 0 ||
+    return var->inf_richards != 0 || var->options->water_table != 0 || var->stream_loss != 0 ||
            var->chan_con_trans != 0 || var->chan_sed_routing != 0;
 }
 
@@ -32,28 +32,28 @@ struct output_card_need {
 };
 
 const output_card_need kNeeds[] = {
-    {"INF_DEPTH", [](const main_var_struct* var) { return var->options.inf_depth != 0; }, infiltration,
+    {"INF_DEPTH", [](const main_var_struct* var) { return var->options->inf_depth != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"RATE_OF_INFIL", [](const main_var_struct* var) { return var->rate_of_infil != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"SURF_MOIST", [](const main_var_struct* var) { return var->options.surf_moist != 0; }, infiltration,
+    {"SURF_MOIST", [](const main_var_struct* var) { return var->options->surf_moist != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"GW_RECHARGE_CUM", [](const main_var_struct* var) { return var->options.gw_recharge_cum != 0; },
+    {"GW_RECHARGE_CUM", [](const main_var_struct* var) { return var->options->gw_recharge_cum != 0; },
      infiltration, output_msg::kNeedsInfiltration},
-    {"GW_RECHARGE_INC", [](const main_var_struct* var) { return var->options.gw_recharge_inc != 0; },
+    {"GW_RECHARGE_INC", [](const main_var_struct* var) { return var->options->gw_recharge_inc != 0; },
      infiltration, output_msg::kNeedsInfiltration},
-    {"IN_THETA_LOCATION", [](const main_var_struct* var) { return var->options.in_theta_location != 0; },
+    {"IN_THETA_LOCATION", [](const main_var_struct* var) { return var->options->in_theta_location != 0; },
      infiltration, output_msg::kNeedsInfiltration},
     {"WRITE_SM_HOTSTART",
-     [](const main_var_struct* var) { return var->options.write_sm_hotstart != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->options->write_sm_hotstart != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"GW_OUTPUT", [](const main_var_struct* var) { return var->gw_output != 0; }, groundwater_head,
      output_msg::kNeedsWaterTable},
-    {"SNOW_SWE_FILE", [](const main_var_struct* var) { return var->options.snow_swe_file_given != 0; },
+    {"SNOW_SWE_FILE", [](const main_var_struct* var) { return var->options->snow_swe_file_given != 0; },
      long_term, output_msg::kNeedsLongTerm},
-    {"SNOW_SD_FILE", [](const main_var_struct* var) { return var->options.snow_sd_file_given != 0; },
+    {"SNOW_SD_FILE", [](const main_var_struct* var) { return var->options->snow_sd_file_given != 0; },
      long_term, output_msg::kNeedsLongTerm},
-    {"SNOW_TEMP", [](const main_var_struct* var) { return var->options.snow_temp != 0; }, long_term,
+    {"SNOW_TEMP", [](const main_var_struct* var) { return var->options->snow_temp != 0; }, long_term,
      output_msg::kNeedsLongTerm},
 };
 

@@ -65,8 +65,8 @@ void mainloop_trap_hyd_peak(main_var_struct* var) {
         var->peak_date.second = var->second;
         var->peak_time = var->now;
     }
-    if (var->optimize == 0 || var->options.in_hyd_location == 0 || var->chan_explic == 0 ||
-        var->options.optimize_sed != 0 || var->chan->qp == nullptr || var->qp_loc == nullptr)
+    if (var->optimize == 0 || var->options->in_hyd_location == 0 || var->chan_explic == 0 ||
+        var->options->optimize_sed != 0 || var->chan->qp == nullptr || var->qp_loc == nullptr)
         return;
     for (int i = 1; i <= var->num_hyd_locations; ++i) {
         const double q = var->chan->qp[var->hnode[i]][var->hlink[i]];
@@ -89,7 +89,7 @@ void mainloop_screen_output(main_var_struct* var) {
         std::fflush(stdout);
         var->flush_count = 0;
     }
-    if (var->options.stream_info != 0) {
+    if (var->options->stream_info != 0) {
         find_channel_extremes(var);
         std::printf(output_msg::kMaxYp, var->max_yp_node, var->max_yp_link, var->max_yp);
         std::printf(output_msg::kMinYp, var->min_yp_node, var->min_yp_link, var->min_yp);

@@ -5,7 +5,7 @@
 void main_q8_start(main_var_struct* var) {
     const q8_options* q8 = var->q8_opts;
     if (q8 == nullptr || !q8->q8_input) return;
-    if (var->job.map_type == 4)
+    if (var->job->map_type == 4)
         q8InitializeWrite_x(q8->q8_input_file);
     else
         q8InitializeWrite(q8->q8_input_file);

@@ -57,7 +57,7 @@ void event_header(const main_var_struct* var, const report_out& out) {
     out("The following number of hydromet. data points were repaired:%d\n", var->hmet_repaired);
     if (var->et_calc_penman) out("Penman-Montieth evapotranspiration was calculated.\n");
     if (var->et_calc_deardorff) out("Deardorff bare-soil evaporation was calculated.\n");
-    if (var->options.sacramento) out("Sacramento soil moisture accounting was used.\n");
+    if (var->options->sacramento) out("Sacramento soil moisture accounting was used.\n");
     out("\n");
 }
 
@@ -69,7 +69,7 @@ void rain_and_peak(const main_var_struct* var, const report_out& out) {
     if (var->precip_radar) out("With radar-rainfall estimates ");
     if (var->rain_inv_distance) out("using inverse-distance squared interpolation.\n\n");
     if (var->rain_thiessen) out("using Thiessen polygon interpolation.\n\n");
-    if (var->job.units == 0)
+    if (var->job->units == 0)
         out("elevation and gridsize are in meters\n");
     else
         out("elevation and gridsize were converted from feet to meters\n");
@@ -95,13 +95,13 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("initial volume in lakes               %16.1lf\n", var->chan->init_lake_vol);
     out("initial volume of overland flow:      %16.1lf\n", var->init_ov_vol);
     if (chan) out("initial volume in channels:           %16.1lf\n", var->init_chan_vol);
-    if (var->options.storm_sewer == 1)
+    if (var->options->storm_sewer == 1)
         out("initial volume in sub-surface drains: %16.1lf\n \n", var->init_drain_vol);
     out("initial liquid-equiv. volume of snow: %16.1lf\n \n", var->event_init_snow_vol);
     out("volume of melt water:                 %16.1lf\n \n", var->event_melt_vol);
     out("volume of rainfall to overland:      %16.1lf\n", var->event_interception_vol + var->rain_vol);
     out("volume of interception:              %16.1lf\n", var->event_interception_vol);
-    if (var->options.sacramento) {
+    if (var->options->sacramento) {
         out("volume of base flow from Sacramento:   %16.1lf\n", var->event_sac_baseflow_vol);
         out("volume of subsurface at event start:   %16.1lf\n", var->event_start_sac_storage_vol);
         out("volume of subsurface at event end:     %16.1lf\n", var->final_sac_storage_vol);
@@ -121,7 +121,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
             var->chan_lat_in_vol - var->event_start_chan_lat_in_vol);
         out("lateral flow out of channel          %16.1lf\n",
             var->event_start_chan_lat_out_vol - var->chan_lat_out_vol);
-        if (var->stream_loss && !var->options.sacramento) {
+        if (var->stream_loss && !var->options->sacramento) {
             out("volume of gw to chan:                %16.1lf\n", var->event_gw_to_chan_vol);
             out("volume of water from chan to gw:     %16.1lf\n", var->event_chan_to_gw_vol);
         }
@@ -143,20 +143,20 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     if (var->long_term && var->inf_richards)
         out("volume of total evaporation:         %16.1lf\n", var->event_evap_vol);
     out("volume from overland point sources:  %16.1lf\n", var->ov_point_vol);
-    const bool heads = var->options.ov_boundary || var->options.xy_ov_input;
+    const bool heads = var->options->ov_boundary || var->options->xy_ov_input;
     if (heads) {
         out("\n");
         out("Volume to specified head (out):      %16.1lf\n", var->event_ov_head_bound_out_vol);
         out("Volume from specified head (in):     %16.1lf\n", var->event_ov_head_bound_in_vol);
     }
-    if (var->options.ov_boundary) {
+    if (var->options->ov_boundary) {
         out("Volume to specified slope (out):     %16.1lf\n", var->event_ov_slope_bound_out_vol);
         out("Volume from specified discharge (in):%16.1lf\n", var->event_ov_q_bound_in_vol);
         out("Volume to specified discharge (out): %16.1lf\n", var->event_ov_q_bound_out_vol);
         out("Volume of specified discharge unmet: %16.1lf\n", var->event_ov_q_bound_unmet_vol);
     }
     if (heads) out("\n");
-    if (var->options.ov_bmp && var->ov->BMP != nullptr) {
+    if (var->options->ov_bmp && var->ov->BMP != nullptr) {
         const BMP_struct& b = *var->ov->BMP;
         out("\n");
         out("Volume of precip to the BMPs:        %16.1lf\n", b.event_precip_vol);
@@ -164,7 +164,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("Volume from BMPs to overland:        %16.1lf\n", b.event_vol_out);
         out("Volume from BMPs to groundwater:     %16.1lf\n", b.event_drain_vol);
     }
-    if (var->options.storm_sewer) {
+    if (var->options->storm_sewer) {
         out("overland inputs to superlink:        %16.1lf\n", var->ov_to_superlink_vol);
         out("volume of superlink to overland:     %16.1lf\n", var->superlink_to_ov_vol);
         if (var->chan_explic)
@@ -178,7 +178,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("volume remaining in lakes            %16.1lf\n", var->final_lake_vol);
     out("volume remaining on surface:         %16.1lf\n", var->final_surface_vol);
     if (chan) out("final volume in channels (cu. m):    %16.1lf\n", var->final_chan_vol);
-    if (var->options.storm_sewer) out("volume remaining in drains:          %16.1lf\n", var->final_drain_vol);
+    if (var->options->storm_sewer) out("volume remaining in drains:          %16.1lf\n", var->final_drain_vol);
     out("final volume of snow (cu. m):        %16.1lf\n \n", var->final_snow_vol);
     out("final volume of melt water (cu. m):  %16.1lf\n \n", var->final_melt_vol);
     if (var->final_snow_vol > 0.0)
@@ -238,10 +238,10 @@ void groundwater_block(main_var_struct* var, const report_out& out) {
                 var->lake_to_gw_vol);
         }
     }
-    if (var->options.storm_sewer)
+    if (var->options->storm_sewer)
         out("vol gw to tile dtrains (cu. m):                               %9.1lf\n",
             var->gw_to_tile_vol);
-    if (var->options.xy_input.do_gw()) {
+    if (var->options->xy_input.do_gw()) {
         out("vol gain for gw from XY boundaries:                           %9.1lf\n",
             var->event_gw_xy_bound_gain);
         out("vol loss for gw from XY boundaries:                           %9.1lf\n",
@@ -273,9 +273,9 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
     out("\n THE FOLLOWING INPUTS WERE READ:\n");
     out("A QRZ Project File was used.\n");
     out("Floating point GRASS maps were read.\n");
-    if (var->options.in_hyd_location) out("Locations where discharge hydrographs are to be written.\n");
-    if (var->options.in_gwflux_location) out("Point stream/groundwater fluxes were written.\n");
-    if (var->options.in_celldepdis_location) out("cell depth, discharge were written.\n");
+    if (var->options->in_hyd_location) out("Locations where discharge hydrographs are to be written.\n");
+    if (var->options->in_gwflux_location) out("Point stream/groundwater fluxes were written.\n");
+    if (var->options->in_celldepdis_location) out("cell depth, discharge were written.\n");
     out("\n THE FOLLOWING PROCESSES WERE SIMULATED:\n");
     struct flagged_line {
         bool on;
@@ -289,13 +289,13 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {var->chan_table_preissmann != 0,
          "Look-up table cross-sections with Preissmann slots were simulated.\n"},
         {var->chan_tables_read != 0, "Look-up table data were read.\n"},
-        {var->options.interception != 0, "Interception losses.\n"},
+        {var->options->interception != 0, "Interception losses.\n"},
         {var->roughness != 0, "Distributed overland roughness.\n"},
-        {var->options.manning_n_given != 0, "Uniform overland roughness.\n"},
+        {var->options->manning_n_given != 0, "Uniform overland roughness.\n"},
         {var->moisture != 0, "Distributed initial soil moisture.\n"},
         {var->chan->lakes_present != 0, "Lakes were simulated.\n"},
-        {var->options.reten_depth != 0, "Spatially varied retention.\n"},
-        {var->options.retention_given != 0, "Uniform retention depth.\n"},
+        {var->options->reten_depth != 0, "Spatially varied retention.\n"},
+        {var->options->retention_given != 0, "Uniform retention depth.\n"},
         {var->inf_redist != 0, "Infiltration with redistribution.\n"},
         {var->green_ampt != 0, "Green & Ampt infiltration.\n"},
         {var->inf_richards != 0, "Infiltration by Richards Eq.\n"},
@@ -303,7 +303,7 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {erosion, "Overland soil erosion.\n"},
         {var->chan_sed_routing != 0,
          "Sediment transport in channels using Yang's eqn. for sand.\n"},
-        {var->options.sacramento != 0, "Base flow using the Sacramento Soil Moisture Accounting Model.\n"},
+        {var->options->sacramento != 0, "Base flow using the Sacramento Soil Moisture Accounting Model.\n"},
     };
     for (const flagged_line& l : processes)
         if (l.on) out("%s", l.text);
@@ -314,21 +314,21 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {var->inf_redist != 0, "Infiltration rate maps were output.\n"},
         {var->qrz_maps != 0, "ASCII QRZ maps of:\n"},
         {var->qrz_binary_maps != 0, "BINARY QRZ maps of:\n"},
-        {var->options.depth != 0, "     overland flow depth.\n"},
-        {var->options.discharge != 0, "     discharge.\n"},
+        {var->options->depth != 0, "     overland flow depth.\n"},
+        {var->options->discharge != 0, "     discharge.\n"},
         {var->chan_discharge != 0, "     discharge in channels.\n"},
-        {var->options.dis_rain != 0, "     distributed rainfall rate.\n"},
-        {var->options.inf_depth != 0, "     distributed infiltration depth.\n"},
+        {var->options->dis_rain != 0, "     distributed rainfall rate.\n"},
+        {var->options->inf_depth != 0, "     distributed infiltration depth.\n"},
         {var->rate_of_infil != 0, "     distributed infiltration rate.\n"},
-        {var->options.surf_moist != 0, "     distributed surface moisture.\n"},
-        {var->options.gw_recharge_cum != 0, "     groundwater recharge cumulative.\n"},
-        {var->options.gw_recharge_inc != 0, "     groundwater recharge incremental.\n"},
-        {var->options.chan_depth != 0, "     channel depth.\n"},
+        {var->options->surf_moist != 0, "     distributed surface moisture.\n"},
+        {var->options->gw_recharge_cum != 0, "     groundwater recharge cumulative.\n"},
+        {var->options->gw_recharge_inc != 0, "     groundwater recharge incremental.\n"},
+        {var->options->chan_depth != 0, "     channel depth.\n"},
         {var->chan_discharge != 0, "     channel discharge.\n"},
         {var->sed_flags.net_sed_volume != 0, "     net volume of erosion/deposition.\n"},
         {var->sed_flags.vol_sed_susp != 0, "     suspended sediment volume.\n"},
         {var->sed_flags.max_sed_flux != 0, "     sediment flux.\n"},
-        {var->options.chan_sed_flux != 0, "      channel sediment flux.\n"},
+        {var->options->chan_sed_flux != 0, "      channel sediment flux.\n"},
     };
     for (const flagged_line& l : maps)
         if (l.on) out("%s", l.text);
@@ -336,12 +336,12 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         var->hyd_interval);
     const flagged_line files[] = {
         {true, "     hydrograph at the catchment outlet.\n"},
-        {var->options.in_hyd_location != 0, "     hydrographs at selected locations.\n"},
+        {var->options->in_hyd_location != 0, "     hydrographs at selected locations.\n"},
         {erosion, "     sediment outflow at the catchment outlet.\n"},
         {var->in_sed_loc != 0, "     sediment hydrographs at selected locations.\n"},
-        {var->options.superlink_junc_flow != 0, "Flows to/from selected superjunctions.\n"},
-        {var->options.superlink_node_flow != 0, "Flows to/from selected superlink nodes.\n"},
-        {var->options.in_gwflux_location != 0, "Stream/groundwater exchange fluxes.\n"},
+        {var->options->superlink_junc_flow != 0, "Flows to/from selected superjunctions.\n"},
+        {var->options->superlink_node_flow != 0, "Flows to/from selected superlink nodes.\n"},
+        {var->options->in_gwflux_location != 0, "Stream/groundwater exchange fluxes.\n"},
     };
     for (const flagged_line& l : files)
         if (l.on) out("%s", l.text);

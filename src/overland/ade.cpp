@@ -96,8 +96,8 @@ ov_view make_view(const main_var_struct* var, const double* rough) {
     v.rough = rough;
     v.outlet = var->outlet_cell;
     v.chan = var->chan_explic != 0;
-    if (var->options.dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
-    if (var->options.overland_lake_map && var->ov->oland_lake_new && var->ov->oland_lakes) {
+    if (var->options->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
+    if (var->options->overland_lake_map && var->ov->oland_lake_new && var->ov->oland_lakes) {
         v.olake = var->ov->oland_lake_new;
         v.olk = var->ov->oland_lakes.get();
     }
@@ -114,11 +114,11 @@ ov_view make_view(const main_var_struct* var, const double* rough) {
         v.snap = var->snap_korve_params;
         v.snow_darcy = var->snow_darcy;
     }
-    if (var->options.ovr_flow_block && var->ov->ovr_flow_block_area_frac && var->ov->ovr_flow_block_frac) {
+    if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac && var->ov->ovr_flow_block_frac) {
         v.bl_area = var->ov->ovr_flow_block_area_frac;
         v.bl_side = var->ov->ovr_flow_block_frac;
     }
-    if (var->options.ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
+    if (var->options->ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
     v.plain = !(v.dike || v.olake || v.clake || v.wmask || v.swe || v.bl_area || v.btype);
     return v;
 }
@@ -675,7 +675,7 @@ void prepare_state(main_var_struct* var, ade_state& st, double dt) {
     const size_t parts = static_cast<size_t>(block_count(var->num_cells)) * kPartWidth;
     if (st.partial.size() < parts) st.partial.assign(parts, 0.0);
     const size_t lakes = static_cast<size_t>(std::max(var->ov->num_oland_lakes, 0)) + 1;
-    if (var->options.overland_lake_map && st.oland_lake_dv.size() < lakes) {
+    if (var->options->overland_lake_map && st.oland_lake_dv.size() < lakes) {
         st.oland_lake_dv.assign(lakes, 0.0);
         st.oland_room.assign(lakes, 0.0);
     }
@@ -1032,7 +1032,7 @@ double route_overland_ADEPC(main_var_struct* var, double dt) {
         return fatal();
     }
     var->ov->ov_cleanup_error += tot.cleanup;
-    if (var->options.lowspot_file_given) lowspot_q(var, dt, &tot.lost, &tot.gained);
+    if (var->options->lowspot_file_given) lowspot_q(var, dt, &tot.lost, &tot.gained);
     var->tot_ov_head_bound_out_vol += tot.lost;
     var->tot_ov_head_bound_in_vol += tot.gained;
     return tot.outvol;

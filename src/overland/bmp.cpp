@@ -183,7 +183,7 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
 }
 
 void Read_BMPs(main_var_struct* var) {
-    if (!var->options.ov_bmp) return;
+    if (!var->options->ov_bmp) return;
     const int n = var->num_cells;
     const int ncon = var->num_contaminants;
     const bool sediment = var->sed_flags.soil_erosion != 0;
@@ -199,7 +199,7 @@ void Read_BMPs(main_var_struct* var) {
             d_alloc(p, ncon, "bmp constituent totals");
     }
 
-    if (!var->options.mapping_table) {
+    if (!var->options->mapping_table) {
         input_util::stop_run(overland_msg::kBmpNoMappingTable);
         return;
     }
@@ -359,20 +359,20 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
 }
 
 void bmp_clock_follow(main_var_struct* var) {
-    if (!var->options.ov_bmp) return;
+    if (!var->options->ov_bmp) return;
     var->ov->bmp_next_time = var->ov->clock.next;
     var->ov->bmp_last_time = var->ov->clock.last;
 }
 
 void bmp_clock_start(main_var_struct* var) {
-    if (!var->options.ov_bmp) return;
+    if (!var->options->ov_bmp) return;
     bmp_clock_follow(var);
     var->ov->bmp_dt = var->ov->clock.dt;
     var->ov->bmp_dt_days = var->ov->clock.dt_days;
 }
 
 void bmp_event_start(main_var_struct* var) {
-    if (!var->options.ov_bmp) return;
+    if (!var->options->ov_bmp) return;
     if (var->ov->BMP != nullptr) var->ov->BMP->clear_event_totals(var->num_contaminants);
     bmp_clock_follow(var);
 }
@@ -380,7 +380,7 @@ void bmp_event_start(main_var_struct* var) {
 void mainloop_ov_BMP(main_var_struct* var) {
     if (!(std::fabs(var->ov->bmp_next_time - var->now) < var->time_tol)) return;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
-    if (var->options.ov_bmp && var->ov->BMP) {
+    if (var->options->ov_bmp && var->ov->BMP) {
         BMP_struct& b = *var->ov->BMP;
         b.released = 0;
         const double evap = bmp_evaporation_rate(var);

@@ -322,7 +322,7 @@ int ReadOvHydroStructMasterTable(const std::string& file, ov_hydr_element** reco
 }
 
 void Read_OV_Boundary(main_var_struct* var) {
-    if (!var->options.ov_boundary) return;
+    if (!var->options->ov_boundary) return;
     const int n = var->num_cells;
     var->ov->boundary_temp.reset();
     var->ov->boundary_val.reset();
@@ -338,8 +338,8 @@ void Read_OV_Boundary(main_var_struct* var) {
         return;
     }
 
-    const bool table = var->options.mapping_table && var->mtable_flags.overland_boundary;
-    if (!table && !var->options.xy_ov_input) {
+    const bool table = var->options->mapping_table && var->mtable_flags.overland_boundary;
+    if (!table && !var->options->xy_ov_input) {
         raise_code(ERR_OV_BOUNDARY_TABLE);
         return;
     }
@@ -368,8 +368,8 @@ void Read_OV_Boundary(main_var_struct* var) {
             if (!read) return;
         }
     }
-    if (var->options.xy_ov_input) {
-        xy_input& xy = var->options.xy_input;
+    if (var->options->xy_ov_input) {
+        xy_input& xy = var->options->xy_input;
         if (xy.do_ov()) {
             if (!xy.check_ov_cells(n)) return;
             for (int p = 0; p < xy.num_ov; ++p)
@@ -407,10 +407,10 @@ void SetOverlandBoundaryValues(int num_cells, const double* boundary_val, const 
 void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, double now) {
     const cell_store s{var, dx * dx};
     bound_sums b;
-    if (var->options.xy_ov_input) {
-        xy_input& xy = var->options.xy_input;
+    if (var->options->xy_ov_input) {
+        xy_input& xy = var->options->xy_input;
         if (xy.do_ov()) {
-            if (var->options.xy_ov_stage_input == 1)
+            if (var->options->xy_ov_stage_input == 1)
                 xy.put_ovtsstage(var->ov->h, var->elev, dx, b.head_in, b.head_out, now);
             else
                 xy.put_ovts(var->ov->h, dx, b.head_in, b.head_out, now);
@@ -458,11 +458,11 @@ void ov_boundary_event_start(main_var_struct* var) {
     var->event_ov_slope_bound_out_vol = var->event_ov_head_bound_out_vol = 0.0;
     var->event_ov_head_bound_in_vol = var->event_ov_q_bound_in_vol = 0.0;
     var->event_ov_q_bound_out_vol = var->event_ov_q_bound_unmet_vol = 0.0;
-    if (var->options.ov_boundary || var->options.xy_ov_input) {
+    if (var->options->ov_boundary || var->options->xy_ov_input) {
         var->event_start_ov_head_bound_out_vol = var->tot_ov_head_bound_out_vol;
         var->event_start_ov_head_bound_in_vol = var->tot_ov_head_bound_in_vol;
     }
-    if (var->options.ov_boundary) {
+    if (var->options->ov_boundary) {
         var->event_start_ov_slope_bound_out_vol = var->tot_ov_slope_bound_out_vol;
         var->event_start_ov_q_bound_in_vol = var->tot_ov_q_bound_in_vol;
         var->event_start_ov_q_bound_out_vol = var->tot_ov_q_bound_out_vol;
@@ -474,12 +474,12 @@ void mainloop_ov_boundary(main_var_struct* var) {
     if (!(std::fabs(var->ov->clock.next - var->now) < var->time_tol)) return;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
     const double dx = var->gridsize;
-    if (var->options.ov_boundary && var->ov->boundary_type) {
+    if (var->options->ov_boundary && var->ov->boundary_type) {
         const int stop_before = errptr.stop;
         SetOverlandBoundaryValues(var->num_cells, var->ov->boundary_val, var->ov->boundary_type,
                                   var->ov->boundary_temp, var->now);
         if (!stop_before && errptr.stop) return;
         DoOverlandBoundaryConditions(var, dt, dx, var->now);
     }
-    if (var->options.ov_pump) pmOverlandPumping(var->ov->h, dt, var->now, dx);
+    if (var->options->ov_pump) pmOverlandPumping(var->ov->h, dt, var->now, dx);
 }

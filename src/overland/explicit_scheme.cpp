@@ -527,7 +527,7 @@ xview make_view(main_var_struct* var, int form) {
     v.rough = var->ov->dist_rough;
     v.sox = var->sox;
     v.soy = var->soy;
-    if (var->options.dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
+    if (var->options->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
     if (var->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
         v.wmask = var->ov->wetland_mask;
         v.wprops = var->ov->wetland_props.get();
@@ -540,7 +540,7 @@ xview make_view(main_var_struct* var, int form) {
         v.clake = var->chan->lake_mask;
         v.clake_elev = var->chan->lake_elev;
     }
-    if (var->options.ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
+    if (var->options->ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
     v.outlet = var->outlet_cell;
     v.chan = var->chan_explic != 0;
     v.form = form;
@@ -721,7 +721,7 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
     const bool clakes = var->chan->lakes_present && var->chan->num_lakes > 0 &&
                         var->chan->lake_mask && var->chan->lake_elev && var->chan->lake_volume &&
                         var->chan->lake_in_dv && var->chan->lake_out_dv;
-    const bool olakes = var->options.overland_lake_map && var->ov->num_oland_lakes > 0 &&
+    const bool olakes = var->options->overland_lake_map && var->ov->num_oland_lakes > 0 &&
                         var->ov->oland_lake_new && var->ov->oland_lakes;
     const int form = clakes ? FORM_C : olakes ? FORM_B : FORM_A;
     const xview v = make_view(var, form);
@@ -769,7 +769,7 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
 
     // Call end.
     var->ov->ov_cleanup_error += clamp_negative(v, st, h);
-    if (var->options.lowspot_file_given) lowspot_q(var, dt, &hs.lost, &hs.gained);
+    if (var->options->lowspot_file_given) lowspot_q(var, dt, &hs.lost, &hs.gained);
     var->tot_ov_head_bound_out_vol += hs.lost;
     var->tot_ov_head_bound_in_vol += hs.gained;
     double outvol = hs.outvol;

@@ -42,7 +42,7 @@ void copy_depths(main_var_struct* var) {
 
 void ReadOVHotstart(main_var_struct* var) {
     const int n = var->num_cells;
-    const dunveloptions& o = var->options;
+    const dunveloptions& o = *var->options;
     var->ov->ov_route_calls = 0;
 
     if (o.init_swe_depth > 0) {
@@ -86,7 +86,7 @@ void ReadOVHotstart(main_var_struct* var) {
 
 void compute_OV_VOLSTART(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
-    const int* olake = var->options.overland_lake_map ? var->ov->oland_lake_mask.get() : nullptr;
+    const int* olake = var->options->overland_lake_map ? var->ov->oland_lake_mask.get() : nullptr;
     const int* clake = !olake && var->chan->lakes_present ? var->chan->lake_mask.get() : nullptr;
     double vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {

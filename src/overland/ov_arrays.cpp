@@ -24,7 +24,7 @@ void alloc_overland_arrays(main_var_struct* var) {
     var->ov->qy.alloc_once(n, "qy");
     var->ov->volx.alloc_once(n, "volx");
     var->ov->voly.alloc_once(n, "voly");
-    if (var->options.discharge || var->chan_discharge) vec(var->qmap, n, "qmap");
+    if (var->options->discharge || var->chan_discharge) vec(var->qmap, n, "qmap");
     var->ov->hdummy.alloc_once(n, "hdummy");
     var->ov->qdummy.alloc_once(n, "qdummy");
 
@@ -33,7 +33,7 @@ void alloc_overland_arrays(main_var_struct* var) {
     vec(var->abovecon, n, "abovecon");
     vec(var->leftcon, n, "leftcon");
 
-    if (var->options.ovr_flow_block) {
+    if (var->options->ovr_flow_block) {
         var->ov->ovr_flow_block_frac.alloc_once(n, 5, "ovr_flow_block_frac");
         var->ov->ovr_flow_block_area_frac.alloc_once(n, "ovr_flow_block_area_frac");
     }
@@ -49,7 +49,7 @@ void alloc_surface_arrays(main_var_struct* var) {
 }
 
 void alloc_overland_lake_arrays(main_var_struct* var) {
-    if (var->options.overland_lake_map != 1) return;
+    if (var->options->overland_lake_map != 1) return;
     var->ov->oland_lake_mask.alloc_once(var->num_cells, "oland_lake_mask");
     var->ov->oland_lake_new.alloc_once(var->num_cells, "oland_lake_new");
 }

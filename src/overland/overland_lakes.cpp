@@ -164,22 +164,22 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
 }
 
 void Read_Overland_Lakes(main_var_struct* var) {
-    if (var->options.overland_lake_map != 1) return;
+    if (var->options->overland_lake_map != 1) return;
     const int n = var->num_cells;
     const bool screen = var->super_quiet == 0 && mpidata.GetMyId() == 0;
-    if (screen) std::printf(overland_msg::kLakeReadingMap, var->options.overland_lake_map_file);
+    if (screen) std::printf(overland_msg::kLakeReadingMap, var->options->overland_lake_map_file);
     if (var->summary_fp)
-        std::fprintf(var->summary_fp, overland_msg::kLakeReadingMap, var->options.overland_lake_map_file);
+        std::fprintf(var->summary_fp, overland_msg::kLakeReadingMap, var->options->overland_lake_map_file);
 
     gFILE& map = var->overland_lake_map_fp;
-    if (!map && !map.open(var->options.overland_lake_map_file, "r")) {
-        std::printf(overland_msg::kLakeCantOpen, var->options.overland_lake_map_file);
+    if (!map && !map.open(var->options->overland_lake_map_file, "r")) {
+        std::printf(overland_msg::kLakeCantOpen, var->options->overland_lake_map_file);
         stop_run();
         return;
     }
     if (!var->ov->oland_lake_mask) var->ov->oland_lake_mask.alloc(n, "oland_lake_mask");
     if (!var->ov->oland_lake_new) var->ov->oland_lake_new.alloc(n, "oland_lake_new");
-    read_grass_map(map, var->options.overland_lake_map_file, MAPREAD_CELL_IDS, &var->north, &var->south,
+    read_grass_map(map, var->options->overland_lake_map_file, MAPREAD_CELL_IDS, &var->north, &var->south,
                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr,
                    nullptr, var->ov->oland_lake_mask, var->rows, var->cols, var->toolbox_mode);
     map.close();
@@ -193,7 +193,7 @@ void Read_Overland_Lakes(main_var_struct* var) {
     // A lake number sizes the lake records: one beyond the cell count can only be a typing
     // error, and would ask for a table far larger than the grid.
     if (largest > n) {
-        std::printf(overland_msg::kLakeNumberTooLarge, largest, var->options.overland_lake_map_file, n);
+        std::printf(overland_msg::kLakeNumberTooLarge, largest, var->options->overland_lake_map_file, n);
         stop_run();
         return;
     }
@@ -202,13 +202,13 @@ void Read_Overland_Lakes(main_var_struct* var) {
     var->ov->oland_lakes = std::make_unique<lk[]>(static_cast<size_t>(largest) + 1);
 
     gFILE& file = var->overland_lake_file_fp;
-    if (!file && !file.open(var->options.overland_lake_file, "r")) {
-        std::printf(overland_msg::kLakeCantOpen, var->options.overland_lake_file);
+    if (!file && !file.open(var->options->overland_lake_file, "r")) {
+        std::printf(overland_msg::kLakeCantOpen, var->options->overland_lake_file);
         stop_run();
         return;
     }
     const int ok =
-        read_lake_data(file, 1, largest, var->ov->oland_lakes.get(), var->options.overland_lake_file);
+        read_lake_data(file, 1, largest, var->ov->oland_lakes.get(), var->options->overland_lake_file);
     file.close();
     if (!ok) return;
 
@@ -234,12 +234,12 @@ void Read_Overland_Lakes(main_var_struct* var) {
 }
 
 void mainloop_overland_lakes(main_var_struct* var) {
-    if (!var->options.overland_lake_map || !var->ov->oland_lake_update || !var->ov->oland_lakes) return;
+    if (!var->options->overland_lake_map || !var->ov->oland_lake_update || !var->ov->oland_lakes) return;
     if (!var->ov->ov_olake_work) var->ov->ov_olake_work = std::make_unique<olake_work>();
     const bool ok = olake_extent(
         var->mask, var->gridsize, var->elev, var->ov->h, var->abovecon, var->belowcon, var->leftcon,
         var->rightcon, var->ov->num_oland_lakes, var->ov->oland_lake_mask, var->ov->oland_lake_new,
-        var->ov->oland_lakes.get(), var->options.dike_map, var->ov->dike_mask, &var->ov->oland_lake_in_vol,
+        var->ov->oland_lakes.get(), var->options->dike_map, var->ov->dike_mask, &var->ov->oland_lake_in_vol,
         &var->ov->oland_lake_out_vol, var->num_cells, var->rows, var->cols,
         &var->ov->ov_cleanup_error, var->ov->ov_olake_work.get());
     if (!ok) return;

@@ -33,11 +33,11 @@ struct presence {
 presence scan_cells(main_var_struct* var) {
     presence p;
     const int n = var->num_cells;
-    if (var->options.snow_calibrate == 1) {
+    if (var->options->snow_calibrate == 1) {
         if (n >= 1) var->ov->h[1] = 0.0;
         return p;
     }
-    const int* olake = var->options.overland_lake_map ? var->ov->oland_lake_new.get() : nullptr;
+    const int* olake = var->options->overland_lake_map ? var->ov->oland_lake_new.get() : nullptr;
     const int* clake = var->chan->lakes_present ? var->chan->lake_mask.get() : nullptr;
     const double* h = var->ov->h;
     const double* qx = var->ov->qx;
@@ -99,7 +99,7 @@ void erode(main_var_struct* var, double dt) {
             for (int k = 0; k <= classes; ++k)
                 net[i][k] += dep[i][k] - ero[i][k];
         if (var->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
-        if (var->options.soil_con_trans == 0)
+        if (var->options->soil_con_trans == 0)
             for (int k = 0; k <= classes; ++k)
                 dep[i][k] = ero[i][k] = 0.0;
     }
@@ -120,7 +120,7 @@ double routed_channel_volume(const main_var_struct* var) {
 // Event mode with channel routing: the run ends once the rain has stopped, the cells are dry
 // and the channel holds less than 0.0001 of the event's rain.
 void check_event_end(main_var_struct* var) {
-    if (var->long_term != 0 || var->ov->ov_water_present != 0 || var->options.tpx != 0 ||
+    if (var->long_term != 0 || var->ov->ov_water_present != 0 || var->options->tpx != 0 ||
         var->chan_explic != 1)
         return;
     var->final_chan_vol = routed_channel_volume(var);
@@ -140,8 +140,8 @@ void check_event_end(main_var_struct* var) {
 // event. After the last event there is none to jump to, and the clocks keep their step.
 void dry_period_jump(main_var_struct* var) {
     if (var->long_term != 1) return;
-    const bool bmp_active = var->options.ov_bmp && var->ov->BMP && var->ov->BMP->released;
-    if (var->gw_exfiltration || var->options.ov_pump || var->overbank_flow ||
+    const bool bmp_active = var->options->ov_bmp && var->ov->BMP && var->ov->BMP->released;
+    if (var->gw_exfiltration || var->options->ov_pump || var->overbank_flow ||
         var->superlink_to_ov_flag || bmp_active || var->ov->ov_flow_present)
         return;
     const int next = var->event_num + 1;
@@ -160,7 +160,7 @@ void dry_period_jump(main_var_struct* var) {
         var->inf_dt = var->et_dt;
         var->inf_dt_days = var->et_dt_days;
         var->sm_next_time = var->inf_next_time;
-        if (var->options.soil_con_trans) var->soil_con_next_time = var->inf_next_time;
+        if (var->options->soil_con_trans) var->soil_con_next_time = var->inf_next_time;
         var->sm_dt = var->inf_dt;
         var->sm_dt_days = var->inf_dt_days;
     } else {
@@ -201,7 +201,7 @@ void dry_period_jump(main_var_struct* var) {
             var->ov_chan_src_next_time = var->ov->clock.next;
     }
 
-    if (var->options.ov_bmp) {
+    if (var->options->ov_bmp) {
         var->ov->bmp_next_time = var->ov->clock.next;
         var->ov->bmp_last_time = var->ov->clock.last;
     }
@@ -250,7 +250,7 @@ void mainloop_overland_routing(main_var_struct* var) {
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = var->num_cells;
-        if (var->overtype == 2 && !var->chan->lakes_present && !var->options.overland_lake_map) {
+        if (var->overtype == 2 && !var->chan->lakes_present && !var->options->overland_lake_map) {
             double* qx = var->ov->qx;
             double* qy = var->ov->qy;
             const double* vx = var->ov->volx;
@@ -277,7 +277,7 @@ void mainloop_overland_routing(main_var_struct* var) {
 
     if (was_flowing && var->sed_flags.soil_erosion && var->sed_scheme == 1) erode(var, dt);
 
-    if (var->options.overland_lake_map) var->ov->oland_lake_update = 1;
+    if (var->options->overland_lake_map) var->ov->oland_lake_update = 1;
 
     book_lake_exchange(var);
     var->ov->clock.last = var->now;

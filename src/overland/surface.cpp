@@ -78,20 +78,20 @@ void refresh_overland_roughness(main_var_struct* var) {
 void Read_Retention_Depth(main_var_struct* var) {
     const int n = var->num_cells;
     double* ret = var->ov->retent_dep;
-    if (var->options.reten_depth == 1) {
+    if (var->options->reten_depth == 1) {
         if (var->reten_depth_fp) {
-            startup_line(var, input_util::format(overland_msg::kRetentionMap, var->options.reten_depth_file));
-            read_cell_map(var, var->reten_depth_fp, var->options.reten_depth_file, ret);
+            startup_line(var, input_util::format(overland_msg::kRetentionMap, var->options->reten_depth_file));
+            read_cell_map(var, var->reten_depth_fp, var->options->reten_depth_file, ret);
         } else {
             // Without an open map the table is the source; without a table the depths stay 0.
             startup_line(var, overland_msg::kRetentionTable);
-            if (var->options.mapping_table && var->mtable_flags.retention)
+            if (var->options->mapping_table && var->mtable_flags.retention)
                 read_table(var, kTableRetention, ret);
         }
         if (errptr.stop) return;
         for (int i = 1; i <= n; ++i)
             ret[i] /= 1000.0; // mm to m
-    } else if (var->options.retention_given == 1) {
+    } else if (var->options->retention_given == 1) {
         for (int i = 1; i <= n; ++i)
             ret[i] = var->retention / 1000.0;
     } else {
@@ -103,28 +103,28 @@ void Read_Retention_Depth(main_var_struct* var) {
 void Read_Overland_Roughness(main_var_struct* var) {
     const int n = var->num_cells;
     if (var->roughness == 0) {
-        if (var->options.manning_n <= 1e-6) {
+        if (var->options->manning_n <= 1e-6) {
             startup_line(var,
-                         input_util::format(overland_msg::kInvalidUniformRoughness, var->options.manning_n));
+                         input_util::format(overland_msg::kInvalidUniformRoughness, var->options->manning_n));
             stop_run();
             return;
         }
         for (int i = 1; i <= n; ++i) {
-            var->ov->dist_rough[i] = var->options.manning_n;
+            var->ov->dist_rough[i] = var->options->manning_n;
             var->ov->roughness_exp[i] = 0.0;
         }
         refresh_overland_roughness(var);
         return;
     }
     if (var->roughness_fp) {
-        startup_line(var, input_util::format(overland_msg::kRoughnessMap, var->options.roughness_file));
-        read_cell_map(var, var->roughness_fp, var->options.roughness_file, var->ov->dist_rough);
+        startup_line(var, input_util::format(overland_msg::kRoughnessMap, var->options->roughness_file));
+        read_cell_map(var, var->roughness_fp, var->options->roughness_file, var->ov->dist_rough);
     } else {
         startup_line(var, overland_msg::kRoughnessTable);
-        if (var->options.mapping_table && var->mtable_flags.roughness)
+        if (var->options->mapping_table && var->mtable_flags.roughness)
             read_table(var, kTableRoughness, var->ov->dist_rough);
         if (errptr.stop) return;
-        if (var->options.mapping_table && var->mtable_flags.rough_exp) {
+        if (var->options->mapping_table && var->mtable_flags.rough_exp) {
             startup_line(var, overland_msg::kRoughExpTable);
             read_table(var, kTableRoughExp, var->ov->roughness_exp);
         } else {
@@ -145,8 +145,8 @@ void Read_Overland_Roughness(main_var_struct* var) {
 
 void Copy_Overland_Roughness_Values(main_var_struct* var) {
     if (var->snow_roughness != 1) return;
-    if (var->options.snow_darcy_given != 1) {
-        var->ov->snow_manning_n = var->options.snow_roughness;
+    if (var->options->snow_darcy_given != 1) {
+        var->ov->snow_manning_n = var->options->snow_roughness;
         var->ov->dist_rough_copy.reset();
         var->ov->dist_rough_copy.alloc(var->num_cells, "dist_rough_copy");
         if (!var->ov->dist_rough_copy) return;
@@ -160,7 +160,7 @@ void Copy_Overland_Roughness_Values(main_var_struct* var) {
 }
 
 void Read_Ovr_Flow_Block(main_var_struct* var) {
-    if (!var->options.ovr_flow_block || !var->options.mapping_table || !var->mtable_flags.ovr_flow_block) return;
+    if (!var->options->ovr_flow_block || !var->options->mapping_table || !var->mtable_flags.ovr_flow_block) return;
     const int n = var->num_cells;
     if (!var->ov->ovr_flow_block_area_frac)
         var->ov->ovr_flow_block_area_frac.alloc(n, "ovr_flow_block_area_frac");

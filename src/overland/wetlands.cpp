@@ -204,8 +204,8 @@ void Read_Wetlands(main_var_struct* var) {
 }
 
 void wetland_event_start(main_var_struct* var) {
-    if (var->inf_richards || var->gw_simulation || var->options.ov_point_source || var->inf_redist) return;
-    const bool depth_given = var->options.ov_init_depth || var->options.init_elev_head;
+    if (var->inf_richards || var->gw_simulation || var->options->ov_point_source || var->inf_redist) return;
+    const bool depth_given = var->options->ov_init_depth || var->options->init_elev_head;
     const bool wetland_cells =
         var->wetlands && var->ov->wetland_mask != nullptr && var->ov->wetland_props != nullptr;
     const bool lower_ground = wetland_cells && !var->ov->wetland_elev_lowered;

@@ -1,21 +1,21 @@
 #include "quality/con_clocks.h"
 
-#include "framework/process_clocks.h"
+#include "quality/follow_clocks.h"
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
 void con_clocks_start(main_var_struct* var, double T) {
     if (!var->ov_con_trans) return;
     ov_constituent_clocks_follow(var, var->ov->clock);
-    if (var->options.nutrients) {
+    if (var->options->nutrients) {
         var->kinetics_next_time = var->ov->clock.next;
         var->kinetics_last_time = var->ov->clock.last;
-        if (var->options.soil_con_trans) {
+        if (var->options->soil_con_trans) {
             var->soil_interact_next_time = var->ov->clock.next;
             var->soil_interact_last_time = var->ov->clock.last;
         }
     }
-    if (var->options.ov_point_source) {
+    if (var->options->ov_point_source) {
         var->ov_con_next_time = T + var->ov->clock.dt_days;
         var->ov_con_last_time = T;
         var->ov->clock.last = T;
@@ -28,7 +28,7 @@ void con_clocks_start(main_var_struct* var, double T) {
         var->ov_chan_src_next_time = var->ov->clock.next;
         var->ov_chan_src_last_time = var->ov->clock.last;
     }
-    if (!var->options.soil_con_trans) {
+    if (!var->options->soil_con_trans) {
         var->soil_con_next_time = var->inf_next_time;
         var->soil_con_last_time = var->inf_last_time;
     } else {
@@ -71,7 +71,7 @@ void con_clocks_event_start(main_var_struct* var) {
     ov_constituent_clocks_follow(var, var->ov->clock);
     var->ov_exit_next_time = var->ov->clock.next;
     var->ov_exit_last_time = var->ov->clock.last;
-    if (var->options.nutrients) {
+    if (var->options->nutrients) {
         var->kinetics_next_time = var->soil_interact_next_time = var->ov->clock.next;
         var->kinetics_last_time = var->soil_interact_last_time = var->ov->clock.last;
     }

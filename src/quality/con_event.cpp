@@ -25,17 +25,17 @@ void con_event_start(main_var_struct* var) {
               &var->event_ov_infil_mass, &var->event_ov_point_mass, &var->event_ov_mass_init,
               &var->event_ov_land_mass, &var->event_ov_neg_mass})
             zero(*a, k);
-        if (var->options.nutrients) {
+        if (var->options->nutrients) {
             zero(var->event_ov_kvl_mass_in, k);
             zero(var->event_ov_kvl_mass_out, k);
         }
-        if (var->options.soil_con_trans)
+        if (var->options->soil_con_trans)
             for (flex_array_1d<double>* a :
                  {&var->event_soil_mass_init, &var->event_soil_decay_mass,
                   &var->event_soil_infil_mass, &var->event_ov_to_soil_mass,
                   &var->event_soil_to_ov_mass, &var->event_soil_mass_out, &var->event_soil_mass_in})
                 zero(*a, k);
-        if (var->options.sediment_contam && var->chan_con_trans) {
+        if (var->options->sediment_contam && var->chan_con_trans) {
             zero(var->event_chan_qlat_sed_mass, k);
             zero(var->event_chan_sed_source_mass, k);
             zero(var->event_chan_outlet_sed_mass, k);
@@ -54,7 +54,7 @@ void con_event_start(main_var_struct* var) {
             if (mass != nullptr && !cell_in_channel_lake(var, i))
                 var->event_ov_mass_init[k] += mass[i] / 1000.0;
             if (land != nullptr) var->event_ov_land_mass[k] += land[i] / 1000.0;
-            if (var->options.soil_con_trans && soil != nullptr && soil[i] != nullptr)
+            if (var->options->soil_con_trans && soil != nullptr && soil[i] != nullptr)
                 for (int layer = 1; layer <= var->con_soil_layers; ++layer)
                     var->event_soil_mass_init[k] += soil[i][layer] / 1000.0;
         }

@@ -3,7 +3,7 @@
 #include "framework/run_state.h"
 
 void main_nutrient_checks(main_var_struct* var) {
-    if (var->options.nutrients) ntr_Checks(var->options.nutr);
+    if (var->options->nutrients) ntr_Checks(var->options->nutr);
 }
 
 void ntr_Checks(const nutr_options*) {}

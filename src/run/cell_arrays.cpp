@@ -73,12 +73,12 @@ void Alloc_memory(main_var_struct* var) {
     alloc_lake_arrays(var);          // channel lakes
     alloc_overland_lake_arrays(var); // overland lakes
 
-    if (var->options.overland_depths &&
+    if (var->options->overland_depths &&
         !read_locations(var, var->overland_depth_location_fp, "overland depth location",
                         var->num_overland_depth_locs, var->overland_depth_row,
                         var->overland_depth_col, "overland_depth_row", "overland_depth_col"))
         return;
-    if (var->options.overland_wse)
+    if (var->options->overland_wse)
         read_locations(var, var->overland_wse_location_fp, "overland water surface location",
                        var->num_overland_wse_locs, var->overland_wse_row, var->overland_wse_col,
                        "overland_wse_row", "overland_wse_col");

@@ -303,7 +303,7 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
 
     bool completed = run_startup_chain(var);
     if (completed) {
-        if (var->options.analyzers) add_analyzers(var, var->options.analyzers_file);
+        if (var->options->analyzers) add_analyzers(var, var->options->analyzers_file);
         do_analyzers(var, 8);
         const double init_time = seconds_since(start);
         if (DoingReplace()) report_total_replaced(var->summary_fp, var->toolbox_mode);

@@ -36,7 +36,7 @@ bool next_event_exists(const main_var_struct* var) {
 
 // No process runs between events, so the idle passes may skip to the next event.
 bool idle_between_events(const main_var_struct* var) {
-    const bool bmp_released = var->options.ov_bmp && var->ov->BMP != nullptr && var->ov->BMP->released;
+    const bool bmp_released = var->options->ov_bmp && var->ov->BMP != nullptr && var->ov->BMP->released;
     return !var->inf_richards && !var->gw_simulation && !var->inf_redist &&
            !var->chan->lake_active && !bmp_released;
 }
@@ -44,7 +44,7 @@ bool idle_between_events(const main_var_struct* var) {
 // In the end test: the overland clock, the run's base clock, and the idle process clocks
 // move to the next event's start T.
 void jump_to_next_event(main_var_struct* var, bool after_flood) {
-    if (var->options.ov_point_source || !idle_between_events(var) || !next_event_exists(var)) return;
+    if (var->options->ov_point_source || !idle_between_events(var) || !next_event_exists(var)) return;
     const double T = var->event_start_julian[var->event_num + 1];
     var->ov->clock.next = T;
     var->ov->clock.last = T - var->ov->clock.dt_days;
@@ -66,7 +66,7 @@ void test_long_term_event(main_var_struct* var) {
     const bool last = last_event(var);
     if (!(var->q_outlet < var->event_min_q + var->baseflow)) {
         const bool weather_exhausted = var->et_next_time == -10.0;
-        if (last && weather_exhausted && (var->options.water_table || var->options.sacramento)) {
+        if (last && weather_exhausted && (var->options->water_table || var->options->sacramento)) {
             end_event(var);
             var->running = 0;
         }
@@ -81,7 +81,7 @@ void test_long_term_event(main_var_struct* var) {
         // The last event goes on while its surface still holds much of its rain.
         if (var->rain_vol > 0.0 &&
             var->final_surface_vol - var->init_ov_vol >= 0.05 * var->rain_vol &&
-            !var->options.water_table && !var->options.sacramento) {
+            !var->options->water_table && !var->options->sacramento) {
             var->running = 1;
             return;
         }
@@ -113,7 +113,7 @@ void test_long_term_event(main_var_struct* var) {
 // In the event-over step: the TPX run stops after its one event, or the run moves to one base
 // step before the next event and the overland clock and the idle process clocks to its start.
 void tpx_next_event(main_var_struct* var) {
-    if (var->options.tpx_event_num_given == 1) {
+    if (var->options->tpx_event_num_given == 1) {
         std::printf(run_msg::kEndOfTpxEvent, var->event_num);
         var->running = 0;
         return;
@@ -143,11 +143,11 @@ void mainloop_check_end_of_event(main_var_struct* var) {
         var->running = 0;
         return;
     }
-    if (!var->long_term && var->now >= var->event_end_time && !var->options.tpx) {
+    if (!var->long_term && var->now >= var->event_end_time && !var->options->tpx) {
         var->running = 0;
         end_event(var);
     }
-    if ((var->long_term || var->options.tpx) && var->event_running &&
+    if ((var->long_term || var->options->tpx) && var->event_running &&
         (var->rain_status == 0 || var->rain_status == 3))
         test_long_term_event(var);
     if (var->event_ended == 1) do_analyzers(var, 4);
@@ -155,7 +155,7 @@ void mainloop_check_end_of_event(main_var_struct* var) {
 
 void mainloop_event_over(main_var_struct* var) {
     if (var->event_ended != 1) return;
-    if (var->options.tpx && var->options.bruk) {
+    if (var->options->tpx && var->options->bruk) {
         if (!tpx_exchange_at_event_end(var)) return;
         tpx_next_event(var);
     }

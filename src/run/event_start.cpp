@@ -71,13 +71,13 @@ void start_water_balance(main_var_struct* var) {
 
 // The water already on the surface, when a process may have put it there.
 void measure_initial_surface(main_var_struct* var) {
-    if (!(var->inf_richards || var->gw_simulation || var->sm_accounting || var->options.overland_lake_map ||
-          var->wetlands || var->options.ov_init_depth || var->options.init_elev_head))
+    if (!(var->inf_richards || var->gw_simulation || var->sm_accounting || var->options->overland_lake_map ||
+          var->wetlands || var->options->ov_init_depth || var->options->init_elev_head))
         return;
     const double A = cell_area(var);
     double volume = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
-        const int lake = var->options.overland_lake_map && var->ov->oland_lake_mask != nullptr
+        const int lake = var->options->overland_lake_map && var->ov->oland_lake_mask != nullptr
                              ? var->ov->oland_lake_mask[i]
                              : 0;
         if (lake > 0 && lake <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr)
@@ -122,7 +122,7 @@ void mainloop_event_init(main_var_struct* var) {
     if (screen_lines(var)) std::fputs(run_msg::kInitialized, stdout);
 
     sed_event_start(var);
-    if (!var->long_term && !var->options.tpx) {
+    if (!var->long_term && !var->options->tpx) {
         if (var->toolbox_mode != 1) std::printf(run_msg::kDuration, var->tot_time);
         var->event_end_time = var->start_time + var->tot_time / 1440.0;
     }

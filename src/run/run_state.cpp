@@ -46,7 +46,9 @@ void delete_analyzer_list(analyzer*& head) {
 } // namespace
 
 main_var_struct::main_var_struct()
-    : chan(std::make_unique<channel_state>()), ov(std::make_unique<overland_state>()) {
+    : options(std::make_unique<dunveloptions>()), job(std::make_unique<dunveljobcontrolrecord>()),
+      precip(std::make_unique<dunvelprecip>()), chan(std::make_unique<channel_state>()),
+      ov(std::make_unique<overland_state>()) {
     // Diagnostic names of the per-constituent totals, reported with a bad index.
     OV_MASS_INIT.set_name("OV_MASS_INIT");
     OV_MASS_FINAL.set_name("OV_MASS_FINAL");

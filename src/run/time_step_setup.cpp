@@ -56,7 +56,7 @@ bool set_start(main_var_struct* var) {
     var->start_hhmm = var->hmet_start_hour * 100;
     var->start_yyyymmdd =
         var->hmet_start_year * 10000 + var->hmet_start_month * 100 + var->hmet_start_day;
-    const dunveljobcontrolrecord& j = var->job;
+    const dunveljobcontrolrecord& j = *var->job;
     if (j.start_year == 0) return true;
     var->start_date_given = 1;
     set_calendar_from_start_cards(var);
@@ -78,7 +78,7 @@ bool set_start(main_var_struct* var) {
 
 // The overland clock, the run's base clock: the other process clocks start from it.
 void set_overland_clock(main_var_struct* var, double T) {
-    var->ov->clock.dt = var->job.timestep;
+    var->ov->clock.dt = var->job->timestep;
     var->ov->clock.dt_days = days(var->ov->clock.dt);
     if (!dry_start(var)) {
         var->ov->clock.last = T - var->ov->clock.dt_days;
@@ -93,7 +93,7 @@ void set_overland_clock(main_var_struct* var, double T) {
     }
     // The nutrient object's copy of this clock comes with the nutrient model, which this build
     // refuses at start-up.
-    if (var->options.tpx_event_num_given) {
+    if (var->options->tpx_event_num_given) {
         var->ov->clock.next = T;
         var->ov->clock.last = T - var->ov->clock.dt_days;
     }
@@ -103,8 +103,8 @@ void set_overland_clock(main_var_struct* var, double T) {
 // the first event of the table; a uniform storm is the run's one event, cut into overland steps.
 void set_rain(main_var_struct* var, double T) {
     if (!var->precip_unif) {
-        if (var->options.tpx_event_num_given) {
-            var->rain_start_time = event_start(var, var->options.tpx_event_num);
+        if (var->options->tpx_event_num_given) {
+            var->rain_start_time = event_start(var, var->options->tpx_event_num);
         } else if (var->start_date_given) {
             var->rain_start_time = first_event(var);
             var->event_num = var->start_event_index - 1;
@@ -132,11 +132,11 @@ bool whole_multiple(double step, double dt) {
 } // namespace
 
 double main_run_start_time(const main_var_struct* var) {
-    if (var->options.tpx)
-        return var->options.tpx_event_num_given ? event_start(var, var->options.tpx_event_num)
+    if (var->options->tpx)
+        return var->options->tpx_event_num_given ? event_start(var, var->options->tpx_event_num)
                                         : event_start(var, 1);
     if (var->long_term) {
-        const dunveljobcontrolrecord& j = var->job;
+        const dunveljobcontrolrecord& j = *var->job;
         if (j.start_year != 0)
             return greg_2_jul(j.start_year, j.start_month, j.start_day, j.start_hour,
                               j.start_minute, 0.0);
@@ -159,9 +159,9 @@ void main_time_step_setup(main_var_struct* var) {
     var->dt_days = var->base_dt / kSecondsPerDay;
 
     if (!var->start_date_given) var->now = var->start_time;
-    if (var->options.tpx)
+    if (var->options->tpx)
         var->now =
-            var->options.tpx_event_num_given ? event_start(var, var->options.tpx_event_num) : event_start(var, 1);
+            var->options->tpx_event_num_given ? event_start(var, var->options->tpx_event_num) : event_start(var, 1);
     const double T = var->now;
     const double first = first_event(var);
     const bool dry = dry_start(var);
@@ -222,11 +222,11 @@ int main_check_process_steps(main_var_struct* var) {
     const process_step steps[] = {
         {true, "TIMESTEP", var->ov->clock.dt},
         {var->long_term != 0, "LONG_TERM", kHour},
-        {var->options.sacramento != 0, "SACRAMENTO", kHour},
-        {var->options.conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
+        {var->options->sacramento != 0, "SACRAMENTO", kHour},
+        {var->options->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
         {lake_step, "CHANNEL_INPUT (channel lakes)", var->chan->clock.dt},
         {var->gw_simulation == 1, "GW_TIMESTEP", var->gw_dt},
-        {gipl_on(var) && var->options.gipl_timestep_flag == 1, "GIPL_TIMESTEP", var->gipl_dt},
+        {gipl_on(var) && var->options->gipl_timestep_flag == 1, "GIPL_TIMESTEP", var->gipl_dt},
     };
     for (const process_step& s : steps) {
         if (!s.on || whole_multiple(s.step, dt)) continue;

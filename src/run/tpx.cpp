@@ -82,21 +82,21 @@ bool stop_now() {
 // Maps for BRUK, in their fixed order.
 bool write_maps_for_bruk(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options.moist_to_bruk == 1 && !write_exchange_map(var, var->moist_to_bruk_file, var->infdep_all,
+    if (var->options->moist_to_bruk == 1 && !write_exchange_map(var, var->moist_to_bruk_file, var->infdep_all,
                                                      run_msg::kExchangeWriteFail[kMoisture]))
         return false;
-    if (var->options.rough_to_bruk == 1 &&
+    if (var->options->rough_to_bruk == 1 &&
         !write_exchange_map(var, var->rough_to_bruk_file, var->ov->dist_rough,
                             run_msg::kExchangeWriteFail[kRoughness]))
         return false;
-    if (var->options.ksat_to_bruk == 1) {
+    if (var->options->ksat_to_bruk == 1) {
         for (int i = 1; i <= n; ++i)
             var->tmpv[i] = var->ks_map != nullptr ? var->ks_map[i] * kCmPerHourPerMetrePerSecond : 0.0;
         if (!write_exchange_map(var, var->ksat_to_bruk_file, var->tmpv,
                                 run_msg::kExchangeWriteFail[kKsat]))
             return false;
     }
-    if (var->options.poros_to_bruk == 1 && !write_exchange_map(var, var->poros_to_bruk_file, var->phi_map,
+    if (var->options->poros_to_bruk == 1 && !write_exchange_map(var, var->poros_to_bruk_file, var->phi_map,
                                                      run_msg::kExchangeWriteFail[kPorosity]))
         return false;
     return true;
@@ -107,7 +107,7 @@ bool read_maps_from_bruk(main_var_struct* var) {
     const int n = var->num_cells;
     std::fputs(run_msg::kExchangeReadingMaps, stdout);
     std::fflush(stdout);
-    if (var->options.moist_from_bruk == 1) {
+    if (var->options->moist_from_bruk == 1) {
         if (!read_exchange_map(var, var->moist_from_bruk_file, var->thi,
                                run_msg::kExchangeReadFailEvent[kMoisture]))
             return false;
@@ -118,14 +118,14 @@ bool read_maps_from_bruk(main_var_struct* var) {
                 var->thi[i] = 0.99 * var->phi_map[i];
         }
     }
-    if (var->options.rough_from_bruk == 1) {
+    if (var->options->rough_from_bruk == 1) {
         if (!read_exchange_map(var, var->rough_from_bruk_file, var->ov->dist_rough,
                                run_msg::kExchangeReadFailEvent[kRoughness]))
             return false;
         for (int i = 1; i <= n; ++i)
             if (var->ov->dist_rough[i] <= 0.0) var->ov->dist_rough[i] = 0.04;
     }
-    if (var->options.ksat_from_bruk == 1) {
+    if (var->options->ksat_from_bruk == 1) {
         if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map,
                                run_msg::kExchangeReadFailEvent[kKsat]))
             return false;
@@ -145,20 +145,20 @@ int tpx_day_number(double now, double t) {
 }
 
 void main_tpx_init(main_var_struct* var) {
-    if (!(var->options.tpx && var->options.bruk && var->options.bruk_first)) return;
-    if (var->options.moist_from_bruk == 1 &&
+    if (!(var->options->tpx && var->options->bruk && var->options->bruk_first)) return;
+    if (var->options->moist_from_bruk == 1 &&
         !read_exchange_map(var, var->moist_from_bruk_file, var->thi,
                            run_msg::kExchangeReadFailStart[kMoisture])) {
         raise_stop();
         return;
     }
-    if (var->options.rough_from_bruk == 1 &&
+    if (var->options->rough_from_bruk == 1 &&
         !read_exchange_map(var, var->rough_from_bruk_file, var->ov->dist_rough,
                            run_msg::kExchangeReadFailStart[kRoughness])) {
         raise_stop();
         return;
     }
-    if (var->options.ksat_from_bruk == 1) {
+    if (var->options->ksat_from_bruk == 1) {
         if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map,
                                run_msg::kExchangeReadFailStart[kKsat])) {
             raise_stop();
@@ -186,7 +186,7 @@ bool tpx_exchange_at_event_end(main_var_struct* var) {
         std::fprintf(var->bruk_share_fp, "%3d %3d\n", var->tpx_today_day, var->tpx_next_event_day);
     var->bruk_share_fp.close();
 
-    if (!last_event && var->options.tpx_event_num_given == 0 && !read_maps_from_bruk(var))
+    if (!last_event && var->options->tpx_event_num_given == 0 && !read_maps_from_bruk(var))
         return stop_now();
     return true;
 }

@@ -18,11 +18,11 @@ struct unbuilt_card {
 
 // A card that sets an int field of the options record.
 template <int options::*F> bool on(const main_var_struct& var) {
-    return var.options.*F != 0;
+    return (*var.options).*F != 0;
 }
 // A card that only names a file: its text field is not empty.
 template <char (options::*F)[2056]> bool named(const main_var_struct& var) {
-    return (var.options.*F)[0] != '\0';
+    return ((*var.options).*F)[0] != '\0';
 }
 
 // The one list of such cards, tested in this order. It holds every switch, input file and
@@ -73,17 +73,17 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"OUT_GIPL_TEMP", named<&options::out_gipl_temp_file>},
 
     // Richards infiltration and the conceptual soil models
-    {"INF_RICHARDS", [](const main_var_struct& var) { return var.job.infil_method == 4; }},
+    {"INF_RICHARDS", [](const main_var_struct& var) { return var.job->infil_method == 4; }},
     {"SACRAMENTO", on<&options::sacramento>},
     {"TOPO_INDEX", on<&options::topo_index>},
     {"CONCEPTUAL_GW", on<&options::conceptual_gw>},
     {"TOPO_INDEX_CGS", on<&options::topo_index_cgs>},
 
     // channel methods other than the explicit one, and the stream-aquifer exchange
-    {"CHAN_PREISS", [](const main_var_struct& var) { return var.job.chan_method == 1; }},
-    {"CHAN_DRAIN", [](const main_var_struct& var) { return var.job.chan_method == 2; }},
-    {"CHAN_MESH", [](const main_var_struct& var) { return var.job.chan_method == 4; }},
-    {"CHAN_BACKWATER", [](const main_var_struct& var) { return var.job.chan_method == 5; }},
+    {"CHAN_PREISS", [](const main_var_struct& var) { return var.job->chan_method == 1; }},
+    {"CHAN_DRAIN", [](const main_var_struct& var) { return var.job->chan_method == 2; }},
+    {"CHAN_MESH", [](const main_var_struct& var) { return var.job->chan_method == 4; }},
+    {"CHAN_BACKWATER", [](const main_var_struct& var) { return var.job->chan_method == 5; }},
     {"STREAM_LOSS", on<&options::stream_loss>},
     {"IN_GWFLUX_LOCATION", on<&options::in_gwflux_location>},
     {"OUT_GWFLUX_LOCATION", named<&options::out_gwflux_location_file>},
@@ -94,16 +94,16 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"GW_ASSIGN_THETA", on<&options::gw_assign_theta>},
     {"USE_WELLS", on<&options::use_wells>},
     {"AQUIFER_BOTTOM", named<&options::aquifer_bottom_file>},
-    {"GW_FLUXBOUNDTABLE", [](const main_var_struct& var) { return var.job.gw_flux_boundtable != 0; }},
+    {"GW_FLUXBOUNDTABLE", [](const main_var_struct& var) { return var.job->gw_flux_boundtable != 0; }},
     {"GW_BOUNDFILE", on<&options::gw_boundfile_given>},
     {"GW_POROSITY_MAP", on<&options::gw_porosity_map>},
     {"GW_HYCOND_MAP", on<&options::gw_hycond_map>},
     {"GW_WELL_LEVEL", on<&options::gw_well_level>},
     {"OUT_WELL_LOCATION", named<&options::out_well_location_file>},
     {"GW_OUTPUT", on<&options::gw_output>},
-    {"XYBDYINPUT_GWHEAD", [](const main_var_struct& var) { return var.options.xy_input.num_gw > 0; }},
+    {"XYBDYINPUT_GWHEAD", [](const main_var_struct& var) { return var.options->xy_input.num_gw > 0; }},
     {"XYBDYINPUT_GWHEADINTERP",
-     [](const main_var_struct& var) { return var.options.xy_input.num_gw_interp > 0; }},
+     [](const main_var_struct& var) { return var.options->xy_input.num_gw_interp > 0; }},
 
     // storm sewers and subsurface drains
     {"STORM_SEWER", on<&options::storm_sewer>},
@@ -164,30 +164,30 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"TOTAL_CHAN_P", on<&options::total_chan_p>},
 
     // reservoir-model flux files
-    {"Q8_INPUT", [](const main_var_struct& var) { return var.options.q8.q8_input != 0; }},
-    {"Q8_FLUXES", [](const main_var_struct& var) { return var.options.q8.q8_fluxes != 0; }},
+    {"Q8_INPUT", [](const main_var_struct& var) { return var.options->q8.q8_input != 0; }},
+    {"Q8_FLUXES", [](const main_var_struct& var) { return var.options->q8.q8_fluxes != 0; }},
     {"Q8_NODES_TO_SEGS",
-     [](const main_var_struct& var) { return var.options.q8.q8_nodes_to_segs_file[0] != '\0'; }},
+     [](const main_var_struct& var) { return var.options->q8.q8_nodes_to_segs_file[0] != '\0'; }},
     {"Q8_SEGMENT_MAP",
-     [](const main_var_struct& var) { return var.options.q8.q8_segment_map_file[0] != '\0'; }},
+     [](const main_var_struct& var) { return var.options->q8.q8_segment_map_file[0] != '\0'; }},
     {"Q8_SEGMENT_FLUXES",
-     [](const main_var_struct& var) { return var.options.q8.q8_segment_fluxes_file[0] != '\0'; }},
+     [](const main_var_struct& var) { return var.options->q8.q8_segment_fluxes_file[0] != '\0'; }},
 
     // XY boundary output for a nested model
     {"XYBDYOUTPUT_PTS",
      [](const main_var_struct& var) {
-         return var.options.xy_output_given != 0 && var.options.xy_out.input_type != 1;
+         return var.options->xy_output_given != 0 && var.options->xy_out.input_type != 1;
      }},
     {"XYBDYOUTPUT_MASK",
      [](const main_var_struct& var) {
-         return var.options.xy_output_given != 0 && var.options.xy_out.input_type == 1;
+         return var.options->xy_output_given != 0 && var.options->xy_out.input_type == 1;
      }},
     {"XYBDYOUTPUT_OVDEP",
-     [](const main_var_struct& var) { return var.options.xy_out.ov_output_file[0] != '\0'; }},
+     [](const main_var_struct& var) { return var.options->xy_out.ov_output_file[0] != '\0'; }},
     {"XYBDYOUTPUT_GWHEAD",
-     [](const main_var_struct& var) { return var.options.xy_out.gw_output_file[0] != '\0'; }},
+     [](const main_var_struct& var) { return var.options->xy_out.gw_output_file[0] != '\0'; }},
     {"XYBDYOUTPUT_STFLOW",
-     [](const main_var_struct& var) { return var.options.xy_out.st_output_file[0] != '\0'; }},
+     [](const main_var_struct& var) { return var.options->xy_out.st_output_file[0] != '\0'; }},
 
     // X11 plot window
     {"XWINDOWS", on<&options::xwindows>},

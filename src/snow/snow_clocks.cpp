@@ -12,7 +12,7 @@ constexpr double kHourDays = kHour / kSecondsPerDay;
 } // namespace
 
 bool gipl_on(const main_var_struct* var) {
-    return var->options.permafrost_gipl || var->options.multi_layer_infil_gipl;
+    return var->options->permafrost_gipl || var->options->multi_layer_infil_gipl;
 }
 
 void snow_clocks_start(main_var_struct* var, double T) {
@@ -29,8 +29,8 @@ void snow_clocks_start(main_var_struct* var, double T) {
 
 void gipl_clock_start(main_var_struct* var, double T) {
     if (!gipl_on(var)) return;
-    if (var->options.gipl_timestep_flag == 1) {
-        var->gipl_dt = var->options.gipl_timestep;
+    if (var->options->gipl_timestep_flag == 1) {
+        var->gipl_dt = var->options->gipl_timestep;
         var->gipl_dt_days = var->gipl_dt / kSecondsPerDay;
         var->gipl_last_time = T;
         var->gipl_next_time = T + var->gipl_dt_days;
@@ -49,7 +49,7 @@ void gipl_clock_start(main_var_struct* var, double T) {
 void gipl_clock_event_start(main_var_struct* var) {
     if (!gipl_on(var)) return;
     if (var->gipl_step_count > 0) var->gipl_step_count = 1;
-    if (var->options.gipl_timestep_flag) {
+    if (var->options->gipl_timestep_flag) {
         var->inf_last_time = var->now;
         var->inf_next_time = var->now + var->gipl_dt_days;
     } else {

@@ -82,7 +82,7 @@ double start_account(main_var_struct* var, int i) {
     var->yes_exfil[i] = 0;
     var->L1L2_Flux[i] = 0.0;
     var->soil_depth[i] = var->inf_redist ? var->soil_moist_depth : layers_1_2(var, i);
-    if (var->options.water_table) {
+    if (var->options->water_table) {
         if (var->exfiltrate != nullptr) var->exfiltrate[i] = 0.0;
         const double depth_to_table = var->elev[i] - var->elevgw[i]; // m
         if (depth_to_table > 0.0) {
@@ -160,10 +160,10 @@ void start_snow(main_var_struct* var, int i) {
         for (int w = 1; w <= 6; ++w)
             for (int k = 1; k <= 3; ++k)
                 var->Melt_Waves[i][w][k] = 0.0;
-    if (var->options.init_swe_depth < 1) {
+    if (var->options->init_swe_depth < 1) {
         if (var->snowdepth != nullptr) var->snowdepth[i] = 0.0;
         if (var->snowdepth_m != nullptr) var->snowdepth_m[i] = 0.0;
-    } else if (var->options.snow_no_infiltrate && var->snowdepth != nullptr && var->snowdepth[i] > 0.0 &&
+    } else if (var->options->snow_no_infiltrate && var->snowdepth != nullptr && var->snowdepth[i] > 0.0 &&
                var->snow_no_infil_cell != nullptr) {
         var->snow_no_infil_cell[i] = 1;
     }
@@ -211,7 +211,7 @@ bool start_totals(main_var_struct* var) {
             var->run_init_gw_vol += thickness * var->gw_array_porosity[i] * area;
             var->aquifer_storage += thickness * 100.0 * var->gw_array_porosity[i];
         }
-        const int lake = var->options.overland_lake_map && var->ov->oland_lake_mask != nullptr
+        const int lake = var->options->overland_lake_map && var->ov->oland_lake_mask != nullptr
                              ? var->ov->oland_lake_mask[i]
                              : 0;
         if (lake > 0 && lake <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {

@@ -86,7 +86,7 @@ void read_ga_parameter(main_var_struct* var, const ga_parameter& p) {
 // Step of the two single-layer methods: the Green-Ampt table, the parameter maps, and the
 // copies of the initial moisture.
 void read_green_ampt(main_var_struct* var) {
-    const bool table = var->options.mapping_table && var->mtable_flags.ga_infiltration;
+    const bool table = var->options->mapping_table && var->mtable_flags.ga_infiltration;
     if (table) {
         ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id,
                         var->talf_input_file, var->mapping_table_file, kTableGreenAmpt, var->ks_map,
@@ -99,11 +99,11 @@ void read_green_ampt(main_var_struct* var) {
     const char* method =
         var->inf_redist == 1 ? "infiltration redistribution" : "Green-Ampt infiltration";
     const ga_parameter basic[] = {
-        {var->conductivity, var->conductivity_fp, var->options.conductivity_file,
+        {var->conductivity, var->conductivity_fp, var->options->conductivity_file,
          soil_msg::kConductivityFromFile, soil_msg::kConductivityFromTable, var->ks_map, 360000.0},
-        {var->capillary, var->capillary_fp, var->options.capillary_file, soil_msg::kCapillaryFromFile,
+        {var->capillary, var->capillary_fp, var->options->capillary_file, soil_msg::kCapillaryFromFile,
          soil_msg::kCapillaryFromTable, var->hc_map, 100.0},
-        {var->porosity, var->porosity_fp, var->options.porosity_file, soil_msg::kPorosityFromFile,
+        {var->porosity, var->porosity_fp, var->options->porosity_file, soil_msg::kPorosityFromFile,
          soil_msg::kPorosityFromTable, var->phi_map, 1.0},
     };
     const char* basic_names[][2] = {{"saturated hydraulic conductivity", "CONDUCTIVITY"},
@@ -121,9 +121,9 @@ void read_green_ampt(main_var_struct* var) {
 
     if (var->inf_redist == 1) {
         const ga_parameter redist[] = {
-            {var->pore_index, var->pore_index_fp, var->options.pore_index_file,
+            {var->pore_index, var->pore_index_fp, var->options->pore_index_file,
              soil_msg::kPoreIndexFromFile, soil_msg::kPoreIndexFromTable, var->lam_map, 1.0},
-            {var->residual_sat, var->residual_sat_fp, var->options.residual_sat_file,
+            {var->residual_sat, var->residual_sat_fp, var->options->residual_sat_file,
              soil_msg::kResidualFromFile, soil_msg::kResidualFromTable, var->thr_map, 1.0},
         };
         const char* redist_names[][2] = {{"pore index", "PORE_INDEX"},
@@ -174,7 +174,7 @@ void read_layered_soils(main_var_struct* var) {
         main_err(&errptr);
         return;
     }
-    if (var->options.permafrost_gipl == 1 || var->options.multi_layer_infil_gipl == 1)
+    if (var->options->permafrost_gipl == 1 || var->options->multi_layer_infil_gipl == 1)
         for (int i = 1; i <= var->num_cells; ++i)
             GIPL_node_linkage_to_multilayeredGA(
                 i, var->permaf_mask, var->GIPL_soiltype, var->numcells, var->DZ, var->node_toGIPL,
@@ -198,7 +198,7 @@ void alloc_infil_arrays(main_var_struct* var) {
     if (var->porosity) vec(var->phi_map, n, "phi_map");
     if (var->pore_index) vec(var->lam_map, n, "lam_map");
     if (var->residual_sat) vec(var->thr_map, n, "thr_map");
-    if (var->options.area_reduction) vec(var->area_redux, n, "area_redux");
+    if (var->options->area_reduction) vec(var->area_redux, n, "area_redux");
     if (!(var->inf_redist || var->green_ampt || var->inf_layered_soil || var->inf_richards)) return;
 
     vec(var->thi, n, "thi");
@@ -234,7 +234,7 @@ void alloc_infil_arrays(main_var_struct* var) {
             vec(var->sm_bottom_loss, n, "sm_bottom_loss");
         }
     }
-    if (var->options.sacramento && var->topo_index) vec(var->topo_dex, n, "topo_dex");
+    if (var->options->sacramento && var->topo_index) vec(var->topo_dex, n, "topo_dex");
     if (var->inf_layered_soil == 1 || var->inf_richards == 1) vec(var->soiltype, n, "soiltype");
     if (var->inf_layered_soil == 1) {
         vec(var->wetdep, n, "wetdep");
@@ -308,8 +308,8 @@ void Read_Infiltration(main_var_struct* var) {
 }
 
 void Read_Area_Reduction(main_var_struct* var) {
-    if (!var->options.area_reduction) return;
-    const char* file = var->options.area_reduction_file;
+    if (!var->options->area_reduction) return;
+    const char* file = var->options->area_reduction_file;
     if (file[0] != '\0') {
         if (!var->area_reduction_fp.open(file, "r")) {
             std::printf(soil_msg::kAreaReductionOpen, file);
@@ -321,7 +321,7 @@ void Read_Area_Reduction(main_var_struct* var) {
         read_cell_map(var, var->area_reduction_fp, file, MAPREAD_CELL_VALUES_B, var->area_redux);
         var->area_reduction_fp.close();
         if (errptr.stop) return;
-    } else if (var->options.mapping_table && var->mtable_flags.area_reduction) {
+    } else if (var->options->mapping_table && var->mtable_flags.area_reduction) {
         report(var, soil_msg::kAreaReductionFromTable);
         ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id,
                         var->talf_input_file, var->mapping_table_file, kTableAreaReduction,
@@ -348,8 +348,8 @@ void theta_init(int n, double* thi, const double* phi_map, const double* thr_map
 }
 
 void ReadSMHotstart(main_var_struct* var) {
-    if (!var->options.read_sm_hotstart) return;
-    const char* file = var->options.read_sm_hotstart_file;
+    if (!var->options->read_sm_hotstart) return;
+    const char* file = var->options->read_sm_hotstart_file;
     const std::string text = with_name(soil_msg::kMoistureHotstart, file);
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(text.c_str(), stdout);
     report(var, text, false);

@@ -66,7 +66,7 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
             if (!boundary) var->ov->h[i] = 0.0;
         }
         if (kind == coupling::redist && var->exfiltrate != nullptr) var->exfiltrate[i] += q;
-        if (var->options.ovr_flow_block && var->ov->ovr_flow_block_area_frac[i] < 1.0)
+        if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac[i] < 1.0)
             q *= 1.0 - var->ov->ovr_flow_block_area_frac[i];
         if (kind != coupling::redist && var->exfiltrate != nullptr) var->exfiltrate[i] += q;
         const double volume = q * area;
@@ -74,12 +74,12 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
 
         const bool surface_transport = kind == coupling::richards
                                            ? var->ov_con_trans != 0
-                                           : var->ov_con_trans && !var->options.soil_con_trans;
+                                           : var->ov_con_trans && !var->options->soil_con_trans;
         if (kind == coupling::richards && !var->ov_con_trans) continue;
-        if (var->options.soil_con_trans && var->soil_exfil_vol != nullptr) var->soil_exfil_vol[i] += volume;
+        if (var->options->soil_con_trans && var->soil_exfil_vol != nullptr) var->soil_exfil_vol[i] += volume;
         if (!surface_transport) continue;
         if (var->ov_exfil_vol != nullptr) var->ov_exfil_vol[i] += volume;
-        if (var->options.soil_con_trans) continue;
+        if (var->options->soil_con_trans) continue;
         for (int c = 1; c <= var->num_constituents; ++c) {
             double* mass = var->ov_exfil_con_mass[c];
             // Water going down carries the surface concentration, water coming up the aquifer's.
@@ -97,12 +97,12 @@ void account(main_var_struct* var) {
         const double d = var->infdep[i] - var->infdep2[i];
         double volume = d * area;
         // Only the open part of a partly blocked cell counts in the run's volumes.
-        if (var->options.ovr_flow_block && var->ov->ovr_flow_block_area_frac[i] < 1.0)
+        if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac[i] < 1.0)
             volume *= 1.0 - var->ov->ovr_flow_block_area_frac[i];
         var->tot_infil_vol += volume;
         var->infdep_all[i] += d;
-        if (var->options.sacramento) var->sac_infil_depth += d;
-        if (var->options.conceptual_gw) var->congw_infil_depth += d;
+        if (var->options->sacramento) var->sac_infil_depth += d;
+        if (var->options->conceptual_gw) var->congw_infil_depth += d;
         if (var->sm_accounting) var->sm_inf_depth[i] += d;
         if (var->ov_con_trans && var->ov_infil_vol != nullptr) var->ov_infil_vol[i] += volume;
         var->infdep2[i] = var->infdep[i];
@@ -126,19 +126,19 @@ void mainloop_infiltrate(main_var_struct* var) {
         const redist_soil soil{var->ks_map,  var->hc_map,  var->phi_map,
                                var->lam_map, var->thr_map, var->thi};
         INF_REDIST(n, dt, var->event_inf_steps, st, soil, var->ov->h, var->yes_exfil,
-                   var->options.area_reduction, var->area_redux, cells, &var->tot_ov_head_bound_in_vol,
+                   var->options->area_reduction, var->area_redux, cells, &var->tot_ov_head_bound_in_vol,
                    var->inf_bound_vol);
         var->event_inf_steps += 1;
         if (var->gw_exfiltration == 1) exfiltrate(var, coupling::redist, dt);
     } else if (var->green_ampt == 1) {
         method = "Green-Ampt";
         bad = inf_gna(n, dt, var->ov->h, var->thi, var->infdep, var->fav, var->ks_map, var->hc_map,
-                      var->phi_map, var->options.area_reduction, var->area_redux, cells,
+                      var->phi_map, var->options->area_reduction, var->area_redux, cells,
                       &var->tot_ov_head_bound_in_vol, var->SFM, var->inf_bound_vol);
     } else if (var->inf_layered_soil == 1) {
         method = "multi-layer Green-Ampt";
         bad = inf_gna_multi(n, dt, var->soiltype, var->infdep, var->fav, var->ov->h, var->wetdep,
-                            var->soil_layers, var->options.area_reduction, var->area_redux, var->THETA_ML,
+                            var->soil_layers, var->options->area_reduction, var->area_redux, var->THETA_ML,
                             cells, &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
         if (var->gw_exfiltration == 1) exfiltrate(var, coupling::layered, dt);
     } else if (var->inf_richards == 1) {

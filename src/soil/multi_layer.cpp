@@ -177,6 +177,6 @@ void update_GAR_soil_moisture_in_layers(main_var_struct* var) {
                     ? GAR_theta(i, layer, var->con_soil_layers, var->Ws1_L1, var->Ws1_L2,
                                 var->top_layer_depth, var->phi_map, var->soil_moist_depth,
                                 var->mixing_layer_depth, var->elevgw, var->elev,
-                                var->con_layer_thickness, var->options.water_table)
+                                var->con_layer_thickness, var->options->water_table)
                     : var->theta_all[i];
 }

@@ -21,14 +21,14 @@ bool infil_on(const main_var_struct* var) {
 }
 
 void sac_clock_start(main_var_struct* var, double T) {
-    if (!var->options.sacramento) return;
+    if (!var->options->sacramento) return;
     var->sac_dt = kHour;
     var->sac_dt_days = kHourDays;
     var->sac_next_time = T;
 }
 
 void congw_clock_start(main_var_struct* var, double T) {
-    if (!var->options.conceptual_gw) return;
+    if (!var->options->conceptual_gw) return;
     var->congw_dt = kHour;
     var->congw_dt_days = kHourDays;
     var->congw_next_time = T;
@@ -52,7 +52,7 @@ void infil_clock_start(main_var_struct* var, double T, double first_event, bool 
         var->inf_last_time = first_event;
         var->inf_next_time = var->inf_last_time + var->inf_dt_days;
     }
-    if (var->options.tpx_event_num_given) {
+    if (var->options->tpx_event_num_given) {
         var->inf_last_time = T;
         var->inf_next_time = T + var->dt_days;
     }
@@ -94,5 +94,5 @@ void sm_clock_event_start(main_var_struct* var) {
     var->sm_dt = var->inf_dt;
     var->sm_dt_days = var->inf_dt_days;
     var->sm_next_time = var->inf_next_time;
-    if (var->options.soil_con_trans) var->soil_con_next_time = var->sm_next_time;
+    if (var->options->soil_con_trans) var->soil_con_next_time = var->sm_next_time;
 }

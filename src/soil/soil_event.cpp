@@ -70,7 +70,7 @@ void soil_models_event_start(main_var_struct* var) {
         var->event_init_soil_vol = 0.0;
         var->event_start_num_cells = 0;
     }
-    if (var->options.sacramento) {
+    if (var->options->sacramento) {
         var->event_sac_baseflow_vol = var->sac_pet_vol = var->event_sac_infil_vol = 0.0;
         const fland_params& s = var->sac_params;
         var->event_start_sac_storage_vol =

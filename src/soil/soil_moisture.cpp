@@ -253,7 +253,7 @@ sm_result soil_moisture_gna_multi(const sm_arrays& a, const infil_cells& cells, 
 
 void mainloop_soil_moisture(main_var_struct* var) {
     if (!var->sm_accounting || std::fabs(var->sm_next_time - var->now) >= var->time_tol ||
-        var->options.snow_calibrate == 1)
+        var->options->snow_calibrate == 1)
         return;
     const double dt = (var->now - var->sm_last_time) * 86400.0;
     sm_arrays a;
@@ -275,7 +275,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.ri = var->ri;
     a.snow_present = var->snow_present;
     a.snowdepth = var->snowdepth;
-    a.ovr_flow_block = var->options.ovr_flow_block;
+    a.ovr_flow_block = var->options->ovr_flow_block;
     a.ovr_flow_block_area_frac = var->ov->ovr_flow_block_area_frac;
     a.et_calc_deardorff = var->et_calc_deardorff;
     a.ks_map = var->ks_map;

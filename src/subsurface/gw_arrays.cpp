@@ -7,7 +7,7 @@ using cell_alloc::vec;
 
 void alloc_gw_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options.water_table || var->stream_loss || var->chan_con_trans || var->chan_sed_routing) {
+    if (var->options->water_table || var->stream_loss || var->chan_con_trans || var->chan_sed_routing) {
         vec(var->gwbound, n, "gwbound");
         if (var->chan_explic) vec(var->river_source, n, "river_source");
         if (!var->inf_richards) {
@@ -15,7 +15,7 @@ void alloc_gw_arrays(main_var_struct* var) {
             vec(var->gw_flux, n, "gw_flux");
         }
     }
-    if (var->gw_simulation || var->ov_con_trans || var->options.nutrients || var->inf_richards) {
+    if (var->gw_simulation || var->ov_con_trans || var->options->nutrients || var->inf_richards) {
         vec(var->Adummy, n, "Adummy");
         vec(var->Bdummy, n, "Bdummy");
         vec(var->Ddummy, n, "Ddummy");

@@ -33,7 +33,7 @@ void gw_clock_follow_infil(main_var_struct* var, double T) {
 }
 
 void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
-    if (var->options.storm_drain) {
+    if (var->options->storm_drain) {
         var->drain_dt = var->ov->clock.dt;
         if (!var->long_term) {
             // The drain step acts on the first pass, unlike the storm sewer.
@@ -49,7 +49,7 @@ void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
         }
         var->drain_dt_days = days(var->drain_dt);
     }
-    if (var->options.storm_sewer) {
+    if (var->options->storm_sewer) {
         var->superlink_dt = var->ov->clock.dt;
         const bool waits = var->long_term && !var->gw_exfiltration &&
                            (var->tile_drains == 0 || !var->gw_simulation);
@@ -82,7 +82,7 @@ void pipe_event_start(main_var_struct* var) {
     var->ov_to_superlink_vol = var->superlink_to_ov_vol = 0.0;
     var->init_drain_vol = 0.0;
     var->event_gw_xy_bound_gain = var->event_gw_xy_bound_loss = 0.0;
-    if (var->options.storm_sewer) {
+    if (var->options->storm_sewer) {
         var->superlink_dt_days = var->ov->clock.dt_days;
         var->superlink_next_time = var->ov->clock.next;
         if (var->superlink_last_time < var->ov->clock.last)
@@ -90,7 +90,7 @@ void pipe_event_start(main_var_struct* var) {
         var->superlink_active = 1;
         var->event_superlink_sed_water_vol = 0.0;
     }
-    if (var->options.storm_drain) {
+    if (var->options->storm_drain) {
         var->drain_dt = var->ov->clock.dt;
         var->drain_dt_days = var->ov->clock.dt_days;
         var->drain_next_time = var->ov->clock.next;

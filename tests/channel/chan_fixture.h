@@ -43,7 +43,7 @@ class ChanTest : public RunStateTest {
     // grid-stream tables on), reads them and keeps the screen output in `out`.
     int read(const std::string& chan_text, const std::string& gst_text = "") {
         const std::string chan_path = write("chan.txt", chan_text);
-        std::snprintf(var->options.channel_input, sizeof var->options.channel_input, "%s", chan_path.c_str());
+        std::snprintf(var->options->channel_input, sizeof var->options->channel_input, "%s", chan_path.c_str());
         gFILE chan, gst;
         chan.open(chan_path.c_str(), "r");
         if (!gst_text.empty()) {

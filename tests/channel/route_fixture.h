@@ -72,7 +72,7 @@ class RouteTest : public RunStateTest {
                 var->chan->yp[n][l] = var->chan->bel[n][l];
             }
         }
-        var->options.max_courant_number = 0.04;
+        var->options->max_courant_number = 0.04;
         var->gridsize = 20.0;
     }
 

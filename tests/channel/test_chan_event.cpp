@@ -40,7 +40,7 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
         var->chan->ndep[2] = 1;
         var->chan->uslinks[2][1] = 1;
         fill(0.4);
-        var->options.head_bound = c.head_bound;
+        var->options->head_bound = c.head_bound;
         var->chan->bound_depth = 0.25;
         for (int l = 1; l <= 2; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n) {

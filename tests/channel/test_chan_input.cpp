@@ -131,7 +131,7 @@ TEST_F(ChanTest, LinkFamilies) {
              EXPECT_EQ(var->chan->uslinks[3][2], 2);
              EXPECT_DOUBLE_EQ(var->chan->Krb[2][1], 1e-6);
              EXPECT_DOUBLE_EQ(var->chan->Mrb[2][2], 1.0);
-             EXPECT_DOUBLE_EQ(var->chan->Krb[1][3], var->options.k_river);
+             EXPECT_DOUBLE_EQ(var->chan->Krb[1][3], var->options->k_river);
              EXPECT_NE(out.find(summary(2, 3, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2)), std::string::npos)
                  << out;
          }},
@@ -548,7 +548,7 @@ TEST_F(ChanTest, MalformedFiles) {
         EXPECT_EQ(errptr.code, c.code) << out;
         EXPECT_EQ(errptr.stop, 1);
         if (c.code == kFatal) {
-            const std::string named = c.gst.empty() ? var->options.channel_input : var->stream_cell_file;
+            const std::string named = c.gst.empty() ? var->options->channel_input : var->stream_cell_file;
             EXPECT_EQ(errptr.file, named);
         }
         EXPECT_EQ(out.find("Finished reading"), std::string::npos);
@@ -837,7 +837,7 @@ TEST_F(ChanTest, GridStreamFilePlacesNodesOnCells) {
 TEST_F(ChanTest, OutputLocationsMustBeComputationalNodes) {
     read(chan_file(1, 3, "CONNECT 1 0 0\n", trapezoid_link(1)));
     ASSERT_EQ(errptr.stop, 0);
-    std::snprintf(var->options.in_hyd_location_file, sizeof var->options.in_hyd_location_file, "hyd.loc");
+    std::snprintf(var->options->in_hyd_location_file, sizeof var->options->in_hyd_location_file, "hyd.loc");
     std::snprintf(var->in_sed_loc_file, sizeof var->in_sed_loc_file, "sed.loc");
     l_alloc(&var->hlink, 2, "hlink");
     l_alloc(&var->hnode, 2, "hnode");

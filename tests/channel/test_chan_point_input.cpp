@@ -25,7 +25,7 @@ class ChanPointTest : public ChanTest {
     // Writes the point-input file (none when `text` is null) and runs the start-up.
     std::string start(const char* text) {
         const std::string p = text ? write("points.txt", text) : path("missing.txt");
-        std::snprintf(var->options.chan_point_input_file, sizeof var->options.chan_point_input_file,
+        std::snprintf(var->options->chan_point_input_file, sizeof var->options->chan_point_input_file,
                       "%s", p.c_str());
         capture();
         chan_point_input_init(var.get());

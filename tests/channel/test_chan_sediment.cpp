@@ -140,7 +140,7 @@ TEST_F(ChanSediment, StepTotals) {
 // Sediment-bound constituents: the attached mass follows the delivered sediment, the run's
 // mixing-layer setting stays, and a layer without fines gives no attached mass.
 TEST_F(ChanSediment, AttachedConstituents) {
-    var->options.sediment_contam = 1;
+    var->options->sediment_contam = 1;
     var->num_constituents = 1;
     var->mixing_layer_depth = 0.0;
     var->inf_layered_soil = 1;

@@ -37,7 +37,7 @@ class ChanSetupTest : public ChanTest {
                const std::string& hotstart = "") {
         var->chan_explic = 1;
         const std::string chan_path = write("chan.txt", chan);
-        std::snprintf(var->options.channel_input, sizeof var->options.channel_input, "%s",
+        std::snprintf(var->options->channel_input, sizeof var->options->channel_input, "%s",
                       chan_path.c_str());
         var->channel_input_fp.open(chan_path.c_str(), "r");
         if (!gst.empty()) {
@@ -160,8 +160,8 @@ TEST_F(ChanSetupTest, HotStartFilesThatDoNotFitAreRefused) {
 TEST_F(ChanSetupTest, StartUpStateAndHeadBoundary) {
     setup(two_links());
     ASSERT_EQ(errptr.stop, 0) << out;
-    var->options.head_bound = 1;
-    var->options.bound_depth = 0.4;
+    var->options->head_bound = 1;
+    var->options->bound_depth = 0.4;
     // Water in link 1, none in link 2 except the boundary at the outlet.
     var->chan->yp[1][1] = var->chan->bel[1][1] + 1.0;
     var->chan->yp[2][1] = var->chan->bel[2][1] + 0.5;
@@ -181,9 +181,9 @@ TEST_F(ChanSetupTest, StartUpStateAndHeadBoundary) {
 
 TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
     setup(two_links());
-    var->options.head_bound = 1;
-    var->options.bound_ts_given = 1;
-    std::snprintf(var->options.bound_ts, sizeof var->options.bound_ts, "%s", "tide");
+    var->options->head_bound = 1;
+    var->options->bound_ts_given = 1;
+    std::snprintf(var->options->bound_ts, sizeof var->options->bound_ts, "%s", "tide");
     main_channel_init(var.get());
     EXPECT_EQ(errptr.code, ERR_STREAM_HEAD_SERIES);
     EXPECT_EQ(errptr.name, "tide");

@@ -94,8 +94,8 @@ TEST_F(ChannelStep, BoundarySeriesOutletLedger) {
     series.times = {var->now - 1.0, var->now + 1.0};
     series.values = {1.0, 0.2};
     series.count = 2;
-    var->options.head_bound = 1;
-    var->options.bound_ts_given = 1;
+    var->options->head_bound = 1;
+    var->options->bound_ts_given = 1;
     var->chan->bound_ts_ptr = &series;
     fill(1.0);
     main_update_stream_head_bound(var.get());

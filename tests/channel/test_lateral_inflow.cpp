@@ -72,7 +72,7 @@ TEST_F(Exchange, PlainBankWeir) {
 }
 
 TEST_F(Exchange, BackwaterRule) {
-    var->options.overland_backwater = 1;
+    var->options->overland_backwater = 1;
     struct Case {
         const char* what;
         double ground, h, y;
@@ -131,7 +131,7 @@ TEST_F(Exchange, OverbankOntoTheCell) {
 }
 
 TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
-    var->options.ov_boundary = 1;
+    var->options->ov_boundary = 1;
     var->ov->boundary_type[1] = 2;
     var->ov->h[1] = 0.1;
     run(0.5);
@@ -140,7 +140,7 @@ TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
     EXPECT_GT(hb_in, 0.0);
 
     // Lake cells, nodes taken by a lake and structure links get nothing, not even soil water.
-    var->options.sacramento = 1;
+    var->options->sacramento = 1;
     var->sac_outflow_cms = 2.0;
     for (int s = 1; s <= 3; ++s)
         var->chan->gst_sac_weight[s][1] = 0.5;
@@ -159,8 +159,8 @@ TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
 TEST_F(Exchange, LedgerCloses) {
     // Three cells in three states, with both rules and a head-boundary cell.
     var->overbank_flow = 1;
-    var->options.ov_boundary = 1;
-    var->options.sacramento = 1;
+    var->options->ov_boundary = 1;
+    var->options->sacramento = 1;
     var->sac_outflow_cms = 0.3;
     var->chan->gst_sac_weight[2][1] = 1.0;
     var->elev[1] = 100.5;

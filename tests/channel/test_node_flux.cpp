@@ -96,7 +96,7 @@ TEST_F(NodeFlux, OutletFailures) {
 
 TEST_F(NodeFlux, HeldOutletPassesOnWhatReachesIt) {
     two_links();
-    var->options.head_bound = 1;
+    var->options->head_bound = 1;
     var->stream_loss = 1;
     var->chan->chan_point_inputs = 1;
     for (int n = 1; n <= 3; ++n) {
@@ -129,7 +129,7 @@ TEST_F(NodeFlux, ContinuityTerms) {
     }
     depth(1, 4, 0.4);
     depth(2, 4, 0.2);
-    var->options.first_order_chan_q = 0.25;
+    var->options->first_order_chan_q = 0.25;
     var->chan->qlat[2][1] = 0.004;
     var->chan->qlat[1][3] = -0.002;
     const double dt = 5.0;

@@ -41,7 +41,7 @@ TEST_F(Routing, SteadyInflowReachesNormalDepth) {
         t.n = c.n;
         t.slope = c.slope;
         network({t});
-        var->options.first_order_chan_q = c.q;
+        var->options->first_order_chan_q = c.q;
         ASSERT_TRUE(route(1500, 60.0));
         EXPECT_NEAR(outlet_q(), c.q, 1e-3 * c.q);
         const double yn = normal_depth(c.q, c.bottom, c.side, c.n, c.slope);
@@ -64,7 +64,7 @@ TEST_F(Routing, JunctionConservesWater) {
     b.top_bel = 99.6;
     a.top_bel = 99.6;
     network({a, b, c});
-    var->options.first_order_chan_q = 1.5;
+    var->options->first_order_chan_q = 1.5;
     fill(0.8);
     const double start = storage();
     const int steps = 200;
@@ -98,12 +98,12 @@ TEST_F(Routing, HeadBoundaryOutletConserves) {
     test_link t;
     t.nodes = 6;
     network({t});
-    var->options.head_bound = 1;
+    var->options->head_bound = 1;
     var->chan->bound_depth = 1.2;
     fill(0.6);
     main_update_stream_head_bound(var.get());
     ex_section_on(var.get(), 2, var->chan->area);
-    var->options.first_order_chan_q = 1.0;
+    var->options->first_order_chan_q = 1.0;
     const double start = storage();
     ASSERT_TRUE(route(300, 60.0));
     EXPECT_NEAR(var->chan->chan_depth[6][1], 1.2, 1e-12);
@@ -127,7 +127,7 @@ TEST_F(Routing, Failures) {
         {"water below the bed",
          [](main_var_struct* var) { var->chan->yp[2][1] = var->chan->bel[2][1] - 0.01; },
          "in ex_flow_route 2, negative depth at link 1 node 2\nprogram stopped.\n"},
-        {"Courant limit of 0", [](main_var_struct* var) { var->options.max_courant_number = 0.0; },
+        {"Courant limit of 0", [](main_var_struct* var) { var->options->max_courant_number = 0.0; },
          "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
     };
     for (const bad& c : cases) {

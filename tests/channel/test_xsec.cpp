@@ -366,7 +366,7 @@ TEST_F(BedUpdate, NodeWithoutTableOrWithNegativeDepthStops) {
                        "link 1\n");
         EXPECT_EQ(errptr.code, ERR_FATAL_CHANNEL_INPUT);
         EXPECT_EQ(errptr.stop, 1);
-        EXPECT_EQ(errptr.file, var->options.channel_input);
+        EXPECT_EQ(errptr.file, var->options->channel_input);
     }
 }
 

@@ -18,10 +18,10 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
     });
     for (double** p : {&var->alb, &var->veg, &var->albedo_w_snow})
         d_alloc(p, 2, "test");
-    std::strcpy(var->options.albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
-    ASSERT_TRUE(var->albedo_fp.open(var->options.albedo_file, "r"));
-    std::strcpy(var->options.wilting_point_file, write("wp.asc", grass_map({"0.1 0.1"})).c_str());
-    ASSERT_TRUE(var->wilting_point_fp.open(var->options.wilting_point_file, "r"));
+    std::strcpy(var->options->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
+    ASSERT_TRUE(var->albedo_fp.open(var->options->albedo_file, "r"));
+    std::strcpy(var->options->wilting_point_file, write("wp.asc", grass_map({"0.1 0.1"})).c_str());
+    ASSERT_TRUE(var->wilting_point_fp.open(var->options->wilting_point_file, "r"));
     ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt"), "w"));
     var->super_quiet = 0;
     var->toolbox_mode = 0;
@@ -31,10 +31,10 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
     EXPECT_DOUBLE_EQ(var->alb[2], 0.3);
     EXPECT_DOUBLE_EQ(var->albedo_w_snow[1], 0.2);
     // The vegetation height stays the mapping table's: the screen line has no line end.
-    EXPECT_EQ(screen, "reading albedo map from file: " + std::string(var->options.albedo_file) +
+    EXPECT_EQ(screen, "reading albedo map from file: " + std::string(var->options->albedo_file) +
                           "\nreading vegetation-height table and map from the master table file");
     EXPECT_EQ(korve_test::read_file(dir.file("summary.txt")),
-              "reading albedo map from file: " + std::string(var->options.albedo_file) +
+              "reading albedo map from file: " + std::string(var->options->albedo_file) +
                   "\nreading vegetation-height table and map from the master table file\n");
     // This run has no wilting-point array: the map is left unread.
     EXPECT_EQ(var->Wp, nullptr);
@@ -47,10 +47,10 @@ TEST_F(EtParams, EventRunsReadOnlyTheInitialMoisture) {
         var.albedo = var.moisture = 1;
     });
     d_alloc(&var->alb, 2, "alb");
-    std::strcpy(var->options.albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
-    ASSERT_TRUE(var->albedo_fp.open(var->options.albedo_file, "r"));
-    std::strcpy(var->options.moisture_file, write("thi.asc", grass_map({"0.25 0.3"})).c_str());
-    ASSERT_TRUE(var->moisture_fp.open(var->options.moisture_file, "r"));
+    std::strcpy(var->options->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
+    ASSERT_TRUE(var->albedo_fp.open(var->options->albedo_file, "r"));
+    std::strcpy(var->options->moisture_file, write("thi.asc", grass_map({"0.25 0.3"})).c_str());
+    ASSERT_TRUE(var->moisture_fp.open(var->options->moisture_file, "r"));
     Read_ET(var.get());
     EXPECT_DOUBLE_EQ(var->alb[1], 0.0);
     EXPECT_DOUBLE_EQ(var->thi[1], 0.25);

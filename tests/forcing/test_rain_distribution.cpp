@@ -171,7 +171,7 @@ TEST(RainDistribution, PeriodBoundaries) {
     var->nearest = nearest;
     var->rain_inv_distance = 1;
     var->rain_thiessen = 1;
-    var->options.interception = 1;
+    var->options->interception = 1;
     var->rain_status = 2; // the file has no event after this one
     distribute_at(var.get(), 0);
     EXPECT_EQ(var->ri[1], 4.0);
@@ -189,7 +189,7 @@ TEST(RainDistribution, PeriodBoundaries) {
 // rate stops the run at the step it arrives.
 TEST(RainDistribution, MeanRateAndNegativeRates) {
     auto var = make_state(1, 2, 10.0);
-    var->options.rainfall_mmph = 1;
+    var->options->rainfall_mmph = 1;
     set_event(var.get(), {0, 10, 20, 30}, {{2, 6, -1, 0}});
     var->rain_inv_distance = 1;
     const std::vector<std::pair<int, double>> means = {{0, 2}, {5, 2}, {10, 6}, {15, 6}};
@@ -263,7 +263,7 @@ TEST(RainDistribution, RadarPeriods) {
     var->precip_gages = 0;
     var->precip_radar = 2;
     var->nrgag = 1;
-    var->options.radar_mm = 1;
+    var->options->radar_mm = 1;
     SetupKORVEDataForRadar(&var->radar, var.get());
     CaptureStdout();
     SetupRadarMapping(var->radar_filenames[0], &var->radar, var->mask);

@@ -71,7 +71,7 @@ TEST(RainEvents, EventRunSimulatesFirstEventOnly) {
     EXPECT_EQ(var->rain_status, 0);
     var->now = var->event_start_julian[1];
     EXPECT_EQ(read_output(var.get()),
-              std::string("reading precip data from file: ") + var->precip.precip_file + "\n");
+              std::string("reading precip data from file: ") + var->precip->precip_file + "\n");
     EXPECT_EQ(var->rain_status, 1);
     EXPECT_EQ(var->raining, 1);
     EXPECT_EQ(var->event_running, 1);
@@ -95,9 +95,9 @@ TEST(RainEvents, TpxEventListAndEventChecks) {
     {
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, two_events());
-        var->options.tpx = 1;
-        var->options.tpx_event_num_given = 1;
-        var->options.tpx_event_num = 0;
+        var->options->tpx = 1;
+        var->options->tpx_event_num_given = 1;
+        var->options->tpx_event_num = 0;
         const std::string out = init_output(var.get());
         EXPECT_EQ(out, "End of precipitation input file reached.\n"
                        "Precip. file contains 2 events.\n"
@@ -111,13 +111,13 @@ TEST(RainEvents, TpxEventListAndEventChecks) {
     {
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, two_events());
-        var->options.tpx = 1;
-        var->options.tpx_event_num_given = 1;
-        var->options.tpx_event_num = 3;
+        var->options->tpx = 1;
+        var->options->tpx_event_num_given = 1;
+        var->options->tpx_event_num = 3;
         const std::string out = init_output(var.get());
         EXPECT_NE(out.find("\n\nTPX has requested that KORVE run event 3.\n"
                            "The precip file specified in the project file: " +
-                           std::string(var->precip.precip_file) +
+                           std::string(var->precip->precip_file) +
                            "\ncontains only 2 events.  PROGRAM TERMINATED.\n\n"),
                   std::string::npos)
             << out;
@@ -126,9 +126,9 @@ TEST(RainEvents, TpxEventListAndEventChecks) {
     {
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, two_events());
-        var->options.tpx = 1;
-        var->options.tpx_event_num_given = 1;
-        var->options.tpx_event_num = 2;
+        var->options->tpx = 1;
+        var->options->tpx_event_num_given = 1;
+        var->options->tpx_event_num = 2;
         var->long_term = 0;
         init_output(var.get());
         ASSERT_EQ(errptr.stop, 0);
@@ -397,7 +397,7 @@ TEST(RainEvents, NoFurtherEventEndsTheRainData) {
     EXPECT_NE(out.find("Data was not correctly read from the rainfall input file.\n"),
               std::string::npos);
     EXPECT_NE(
-        out.find("Precip data for event 1 was not found in file: " + std::string(var->precip.precip_file) +
+        out.find("Precip data for event 1 was not found in file: " + std::string(var->precip->precip_file) +
                  "\nKORVE assumes this means all events have been simulated.\n"
                  "Program terminating normally.\n"),
         std::string::npos)
@@ -449,7 +449,7 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         SetProjectFolder(folder);
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, two_events());
-        var->options.tpx = var->options.tpx_event_num_given = 1;
+        var->options->tpx = var->options->tpx_event_num_given = 1;
         const std::string out = init_output(var.get());
         EXPECT_NE(out.find("Unable to open file TPX_PRECIP.SUM for writing. Program terminated\n"),
                   std::string::npos)
@@ -464,7 +464,7 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         var->num_precip_events = 1;
         var->event_start_julian[1] = var->now = 2450000.5;
         EXPECT_EQ(read_output(var.get()), std::string("reading precip data from file: ") +
-                                            var->precip.precip_file +
+                                            var->precip->precip_file +
                                             "\n\n last year 0 last month 0 last day 0 last hour "
                                             "0 last minute 0 \nUnexpected end of file in rain "
                                             "gauge data file.\nCheck the format of the data "

@@ -54,14 +54,14 @@ void add_lakes(main_var_struct* var, int channel_lakes, int overland_lakes) {
     var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
     var->chan->lake_volume.alloc(channel_lakes, "lake_volume");
     d_alloc(&var->lake_precip_vol, channel_lakes, "lake_precip_vol");
-    var->options.overland_lake_map = 1;
+    var->options->overland_lake_map = 1;
     var->ov->num_oland_lakes = overland_lakes;
     var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
     var->ov->oland_lakes = std::make_unique<lk[]>(overland_lakes + 1);
 }
 
 void add_bmps(main_var_struct* var, int bmps) {
-    var->options.ov_bmp = 1;
+    var->options->ov_bmp = 1;
     var->ov->BMP = std::make_unique<BMP_struct>();
     var->ov->BMP->num_bmps = bmps;
     l_alloc(&var->ov->BMP->GNUM_num, var->num_cells, "GNUM_num");
@@ -70,7 +70,7 @@ void add_bmps(main_var_struct* var, int bmps) {
 }
 
 void add_boundaries(main_var_struct* var) {
-    var->options.ov_boundary = 1;
+    var->options->ov_boundary = 1;
     var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
 }
 
@@ -155,7 +155,7 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     var->ov->boundary_type[5] = 1; // normal depth: an ordinary cell for the rain
     var->ov->BMP->GNUM_num[6] = 1;
     var->ov->BMP->area[1] = area / 2;
-    var->options.ovr_flow_block = 1;
+    var->options->ovr_flow_block = 1;
     var->ov->ovr_flow_block_area_frac.alloc(9, "frac");
     var->ov->ovr_flow_block_area_frac[7] = 0.25;
     var->ov->ovr_flow_block_area_frac[8] = 1.0; // 1 or more leaves the rain whole
@@ -228,7 +228,7 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
     }
     {
         auto var = raining_state(2, 3.6);
-        var->options.snow_calibrate = 1;
+        var->options->snow_calibrate = 1;
         var->ov->dh[1] = 5.0;
         rain_output(var.get());
         EXPECT_EQ(var->ov->h[1], 0.0);
@@ -266,7 +266,7 @@ TEST(RainToSurface, VolumesClose) {
     add_lakes(var.get(), 2, 1);
     add_bmps(var.get(), 2);
     add_boundaries(var.get());
-    var->options.interception = 1;
+    var->options->interception = 1;
     var->month = 7;
     for (int c = 1; c <= n; ++c) {
         var->icep_stor[c] = 0.2 + 0.02 * c;
@@ -358,14 +358,14 @@ TEST(Interception, ReadsTableAndMaps) {
     korve_test::write_file(table, "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + dir.file("land.asc") +
                                       " Land\nINTERCEPTION Land\nNUM_IDS 2\nID  STORAGE COEFF\n" +
                                       row("1", "2.0 0.1") + row("2", "3.0 0.3"));
-    var->options.interception = 1;
-    var->options.mapping_table = 1;
+    var->options->interception = 1;
+    var->options->mapping_table = 1;
     var->mtable_flags.interception = 1;
     var->toolbox_mode = 1; // keeps the table's cell counts off the screen
     std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
-    std::snprintf(var->options.storage_capacity_file, sizeof var->options.storage_capacity_file, "%s",
+    std::snprintf(var->options->storage_capacity_file, sizeof var->options->storage_capacity_file, "%s",
                   dir.file("storage.asc").c_str());
-    ASSERT_TRUE(var->storage_capacity_fp.open(var->options.storage_capacity_file, "r"));
+    ASSERT_TRUE(var->storage_capacity_fp.open(var->options->storage_capacity_file, "r"));
     ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
     CaptureStdout();
     Read_Interception(var.get());

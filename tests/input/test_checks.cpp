@@ -21,8 +21,8 @@ void valid(main_var_struct& var) {
 }
 
 void plot_window(main_var_struct& var) {
-    var.options.xwindows = 1;
-    var.options.xrain = 1;
+    var.options->xwindows = 1;
+    var.options->xrain = 1;
     var.x_freq = 10;
 }
 
@@ -62,7 +62,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
     const std::vector<check_case> cases = {
         {"a valid run", [](main_var_struct&) {}, {}, 0},
         {"MANNING_N with ROUGHNESS",
-         [](main_var_struct& var) { var.options.manning_n_given = var.roughness = 1; },
+         [](main_var_struct& var) { var.options->manning_n_given = var.roughness = 1; },
          {},
          ERR_ROUGHNESS_BOTH},
         {"both ET methods",
@@ -114,7 +114,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"window with nothing to plot",
          [](main_var_struct& var) {
              plot_window(var);
-             var.options.xrain = 0;
+             var.options->xrain = 0;
          },
          {},
          ERR_XWIN_NOTHING_TO_PLOT},
@@ -296,13 +296,13 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          {},
          [](const main_var_struct& var) { EXPECT_EQ(var.chan_sed_routing, 0); }},
         {"channel discharge maps without channel routing",
-         [](main_var_struct& var) { var.chan_discharge = var.options.chan_discharge = 1; },
+         [](main_var_struct& var) { var.chan_discharge = var.options->chan_discharge = 1; },
          {},
          0,
          {},
          [](const main_var_struct& var) {
              EXPECT_EQ(var.chan_discharge, 0);
-             EXPECT_EQ(var.options.chan_discharge, 1);
+             EXPECT_EQ(var.options->chan_discharge, 1);
          }},
         {"groundwater porosity map and value",
          [](main_var_struct& var) {
@@ -321,7 +321,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"groundwater without aquifer parameters, with Sacramento",
          [](main_var_struct& var) {
              var.gw_simulation = 1;
-             var.options.sacramento = 1;
+             var.options->sacramento = 1;
          },
          {ERR_WARN_GW_POROSITY_NONE, ERR_WARN_GW_HYCOND_NONE},
          ERR_GW_AND_SACRAMENTO},
@@ -333,15 +333,15 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          {},
          0},
         {"TPX without a co-model",
-         [](main_var_struct& var) { var.options.tpx = 1; },
+         [](main_var_struct& var) { var.options->tpx = 1; },
          {},
          ERR_TPX_NO_COMODEL,
          "Running KORVE in TPX environment\n"},
         {"TPX_EVENT_NUM without a number",
          [](main_var_struct& var) {
-             var.options.tpx = var.options.bruk = var.options.tpx_event_num_given = 1;
+             var.options->tpx = var.options->bruk = var.options->tpx_event_num_given = 1;
              var.bruk_share_file = "exchange/share.txt";
-             var.options.tpx_event_num = -1;
+             var.options->tpx_event_num = -1;
          },
          {},
          ERR_TPX_EVENT_NUM_MISSING,
@@ -351,7 +351,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"TPX with groundwater",
          [](main_var_struct& var) {
              groundwater(var);
-             var.options.tpx = var.options.bruk = 1;
+             var.options->tpx = var.options->bruk = 1;
              var.bruk_share_file = "exchange/";
          },
          {},
@@ -360,9 +360,9 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "KORVE will share data with BRUK through file: exchange/\n"},
         {"TPX event run with BRUK",
          [](main_var_struct& var) {
-             var.options.tpx = var.options.bruk = var.options.tpx_event_num_given = 1;
+             var.options->tpx = var.options->bruk = var.options->tpx_event_num_given = 1;
              var.bruk_share_file = "exchange/s";
-             var.options.tpx_event_num = 3;
+             var.options->tpx_event_num = 3;
          },
          {},
          0,
@@ -370,18 +370,18 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "KORVE will share data with BRUK through file: exchange/s\n"
          "This is an event call of KORVE by TPX, tpx_event_num=3\n"},
         {"BRUK without TPX",
-         [](main_var_struct& var) { var.options.bruk = 1; },
+         [](main_var_struct& var) { var.options->bruk = 1; },
          {},
          ERR_BRUK_WITHOUT_TPX},
         {"channel routing with a Courant limit of 0",
          [](main_var_struct& var) {
              var.chan_explic = 1;
-             var.options.max_courant_number = 0.0;
+             var.options->max_courant_number = 0.0;
          },
          {},
          ERR_STOP,
          "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
-        {"nutrients pass their own checks", [](main_var_struct& var) { var.options.nutrients = 1; }, {}, 0},
+        {"nutrients pass their own checks", [](main_var_struct& var) { var.options->nutrients = 1; }, {}, 0},
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.what);

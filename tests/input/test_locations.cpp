@@ -34,10 +34,10 @@ class Locations : public OutputTest {
         return p;
     }
     void theta(const std::string& text, int richards = 0) {
-        var->options.in_theta_location = 1;
+        var->options->in_theta_location = 1;
         var->inf_richards = richards;
         var->richards_node_count = 6;
-        name = give(var->in_theta_location_fp, var->options.in_theta_location_file, text);
+        name = give(var->in_theta_location_fp, var->options->in_theta_location_file, text);
     }
     main_var_struct* var = nullptr;
     std::string name;
@@ -84,7 +84,7 @@ TEST_F(Locations, EmptyAndZeroCounts) {
     EXPECT_NE(var->cell_num_2, nullptr);
     EXPECT_EQ(errptr.stop, 0);
     // A card that is off reads nothing.
-    var->options.in_hyd_location = 0;
+    var->options->in_hyd_location = 0;
     Read_Hydrograph_Locations(var);
     EXPECT_EQ(var->hlink, nullptr);
 }
@@ -150,15 +150,15 @@ TEST_F(Locations, ChannelAndSewerLists) {
         bool closes;
     };
     const std::vector<list_case> cases = {
-        {&var->options.in_hyd_location, &var->in_hyd_location_fp, var->options.in_hyd_location_file,
+        {&var->options->in_hyd_location, &var->in_hyd_location_fp, var->options->in_hyd_location_file,
          Read_Hydrograph_Locations, &var->num_hyd_locations, &var->hlink, &var->hnode, true},
-        {&var->options.in_gwflux_location, &var->in_gwflux_location_fp, var->options.in_gwflux_location_file,
+        {&var->options->in_gwflux_location, &var->in_gwflux_location_fp, var->options->in_gwflux_location_file,
          Read_gwflux_Locations, &var->num_gwflux_locations, &var->gwflink, &var->gwfnode, true},
-        {&var->options.superlink_node_location, &var->superlink_node_location_fp,
-         var->options.superlink_node_location_file, Read_Superlink_Node_Locations,
+        {&var->options->superlink_node_location, &var->superlink_node_location_fp,
+         var->options->superlink_node_location_file, Read_Superlink_Node_Locations,
          &var->num_superlink_node_locations, &var->sl_link, &var->sl_node, false},
-        {&var->options.superlink_junc_location, &var->superlink_junc_location_fp,
-         var->options.superlink_junc_location_file, Read_Superlink_Junc_Locations,
+        {&var->options->superlink_junc_location, &var->superlink_junc_location_fp,
+         var->options->superlink_junc_location_file, Read_Superlink_Junc_Locations,
          &var->num_superlink_junc_locations, &var->sjunc, nullptr, false},
     };
     for (const auto& c : cases) {
@@ -182,17 +182,17 @@ TEST_F(Locations, ChannelAndSewerLists) {
     // A list that ends early is refused the same way, and its file stays open.
     errptr = err_struct();
     var->in_hyd_location_fp.close();
-    give(var->in_hyd_location_fp, var->options.in_hyd_location_file, "2\n5 3\n7\n");
+    give(var->in_hyd_location_fp, var->options->in_hyd_location_file, "2\n5 3\n7\n");
     const std::string out = captured([&] { Read_Hydrograph_Locations(var); });
-    EXPECT_EQ(out, "End of file reached in file " + std::string(var->options.in_hyd_location_file) +
+    EXPECT_EQ(out, "End of file reached in file " + std::string(var->options->in_hyd_location_file) +
                        ", exiting\n\n");
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_TRUE(var->in_hyd_location_fp);
 }
 
 TEST_F(Locations, CellDepthAndDischarge) {
-    var->options.in_celldepdis_location = 1;
-    give(var->in_celldepdis_location_fp, var->options.in_celldepdis_location_file,
+    var->options->in_celldepdis_location = 1;
+    give(var->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
          "4\n2 3\n1 3\n2 3\n1 1\n");
     const std::string out = captured([&] { Read_celldepdis_Locations(var); });
     EXPECT_EQ(out, "2  3   4 \n2  3   4 \n1  1   1 \n");
@@ -204,7 +204,7 @@ TEST_F(Locations, CellDepthAndDischarge) {
     EXPECT_EQ(var->celcolloc[2], 3);
     EXPECT_FALSE(var->in_celldepdis_location_fp);
 
-    give(var->in_celldepdis_location_fp, var->options.in_celldepdis_location_file, "1\n2 9\n");
+    give(var->in_celldepdis_location_fp, var->options->in_celldepdis_location_file, "1\n2 9\n");
     const std::string bad = captured([&] { Read_celldepdis_Locations(var); });
     EXPECT_NE(bad.find("Error: record 1 of location file " + name), std::string::npos) << bad;
     EXPECT_EQ(errptr.stop, 1);

@@ -33,7 +33,7 @@ class Mask : public RunStateTest {
     // Reads a mask file of the given body under the header; returns the screen output.
     std::string read_mask(const std::string& head, const std::string& body) {
         mask_name = write("mask.asc", head + body);
-        std::snprintf(var->options.watershed_mask_file, sizeof var->options.watershed_mask_file, "%s",
+        std::snprintf(var->options->watershed_mask_file, sizeof var->options->watershed_mask_file, "%s",
                       mask_name.c_str());
         var->watershed_mask_fp.open(mask_name.c_str(), "r");
         capture();
@@ -43,7 +43,7 @@ class Mask : public RunStateTest {
     std::string read_elevation(const std::string& head, const std::string& body) {
         d_alloc(&var->elev, var->num_cells, "elev");
         elev_name = write("elev.asc", head + body);
-        std::snprintf(var->options.elevation_file, sizeof var->options.elevation_file, "%s", elev_name.c_str());
+        std::snprintf(var->options->elevation_file, sizeof var->options->elevation_file, "%s", elev_name.c_str());
         var->elevation_fp.open(elev_name.c_str(), "r");
         capture();
         Read_Elevation_Map(var.get());

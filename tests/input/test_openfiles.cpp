@@ -28,10 +28,10 @@ class OpenFiles : public RunStateTest {
     }
     // Mask, elevation, summary and outlet hydrograph that open.
     void baseline() {
-        set(var->options.watershed_mask_file, in("mask.asc"));
-        set(var->options.elevation_file, in("elev.asc"));
-        set(var->options.summary_file, path("summary.out"));
-        set(var->options.outlet_hydro_file, path("outlet.out"));
+        set(var->options->watershed_mask_file, in("mask.asc"));
+        set(var->options->elevation_file, in("elev.asc"));
+        set(var->options->summary_file, path("summary.out"));
+        set(var->options->outlet_hydro_file, path("outlet.out"));
     }
     // An input file that exists.
     std::string in(const std::string& name) { return write(name, "x\n"); }
@@ -74,38 +74,38 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         set(var.aquifer_bottom_file, ok_in);
     };
     const std::vector<fail_case> cases = {
-        {"mask", [&](main_var_struct& var) { set(var.options.watershed_mask_file, M); }, ERR_OPEN_FILE,
+        {"mask", [&](main_var_struct& var) { set(var.options->watershed_mask_file, M); }, ERR_OPEN_FILE,
          "watershed mask", M},
-        {"elevation", [&](main_var_struct& var) { set(var.options.elevation_file, M); }, ERR_OPEN_FILE,
+        {"elevation", [&](main_var_struct& var) { set(var.options->elevation_file, M); }, ERR_OPEN_FILE,
          "elevation data", M},
-        {"no SUMMARY card", [&](main_var_struct& var) { set(var.options.summary_file, ""); }, ERR_OPEN_FILE,
+        {"no SUMMARY card", [&](main_var_struct& var) { set(var.options->summary_file, ""); }, ERR_OPEN_FILE,
          "output summary", ""},
-        {"outlet hydrograph", [&](main_var_struct& var) { set(var.options.outlet_hydro_file, B); },
+        {"outlet hydrograph", [&](main_var_struct& var) { set(var.options->outlet_hydro_file, B); },
          ERR_OPEN_FILE, "output hydrograph", B},
         {"overland depth locations",
          [&](main_var_struct& var) {
-             var.options.overland_depths = 1;
-             set(var.options.overland_depth_location_file, M);
+             var.options->overland_depths = 1;
+             set(var.options->overland_depth_location_file, M);
          },
          ERR_OPEN_FILE, "overland depth locations", M},
         {"overland depth output",
          [&](main_var_struct& var) {
-             var.options.overland_depths = 1;
-             set(var.options.overland_depth_location_file, ok_in);
-             set(var.options.overland_depths_file, B);
+             var.options->overland_depths = 1;
+             set(var.options->overland_depth_location_file, ok_in);
+             set(var.options->overland_depths_file, B);
          },
          ERR_OPEN_FILE, "overland depth output", B},
         {"overland wse locations",
          [&](main_var_struct& var) {
-             var.options.overland_wse = 1;
-             set(var.options.overland_wse_location_file, M);
+             var.options->overland_wse = 1;
+             set(var.options->overland_wse_location_file, M);
          },
          ERR_OPEN_FILE, "overland wse locations", M},
         {"overland wse output",
          [&](main_var_struct& var) {
-             var.options.overland_wse = 1;
-             set(var.options.overland_wse_location_file, ok_in);
-             set(var.options.overland_wse_file, B);
+             var.options->overland_wse = 1;
+             set(var.options->overland_wse_location_file, ok_in);
+             set(var.options->overland_wse_file, B);
          },
          ERR_OPEN_FILE, "overland wse output", B},
         {"groundwater boundary",
@@ -146,7 +146,7 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"water table",
          [&](main_var_struct& var) {
              gw(var);
-             var.options.water_table = 1;
+             var.options->water_table = 1;
              set(var.water_table_file, M);
          },
          ERR_OPEN_FILE, "water table", M},
@@ -166,14 +166,14 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          [&](main_var_struct& var) {
              var.inf_layered_soil = 1;
              set(var.soil_type_map_file, ok_in);
-             set(var.options.soil_layer_input_file, M);
+             set(var.options->soil_layer_input_file, M);
          },
          ERR_OPEN_FILE, "multi-layer soil table", M},
         {"Richards water table",
          [&](main_var_struct& var) {
              var.inf_richards = 1;
              var.mtable_flags.richards_brooks = 1;
-             var.options.water_table = 1;
+             var.options->water_table = 1;
              set(var.water_table_file, M);
          },
          ERR_OPEN_FILE, "water table", M},
@@ -188,50 +188,50 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "aquifer bottom", M},
         {"permafrost temperature output",
          [&](main_var_struct& var) {
-             var.options.permafrost_gipl = 1;
-             set(var.options.out_gipl_temp_file, B);
+             var.options->permafrost_gipl = 1;
+             set(var.options->out_gipl_temp_file, B);
          },
          ERR_OPEN_FILE, "permafrost_temperature_output", B},
         {"soil moisture",
          [&](main_var_struct& var) {
              ga(var);
              var.moisture = 1;
-             set(var.options.moisture_file, M);
+             set(var.options->moisture_file, M);
          },
          ERR_OPEN_FILE, "soil moisture", M},
         {"conductivity",
          [&](main_var_struct& var) {
              ga(var);
              var.conductivity = 1;
-             set(var.options.conductivity_file, M);
+             set(var.options->conductivity_file, M);
          },
          ERR_OPEN_FILE, "Ks", M},
         {"capillary head",
          [&](main_var_struct& var) {
              ga(var);
              var.capillary = 1;
-             set(var.options.capillary_file, M);
+             set(var.options->capillary_file, M);
          },
          ERR_OPEN_FILE, "Hc", M},
         {"porosity",
          [&](main_var_struct& var) {
              ga(var);
              var.porosity = 1;
-             set(var.options.porosity_file, M);
+             set(var.options->porosity_file, M);
          },
          ERR_OPEN_FILE, "soil porosity", M},
         {"pore index",
          [&](main_var_struct& var) {
              var.inf_redist = 1;
              var.pore_index = 1;
-             set(var.options.pore_index_file, M);
+             set(var.options->pore_index_file, M);
          },
          ERR_OPEN_FILE, "pore dist. index", M},
         {"residual saturation",
          [&](main_var_struct& var) {
              var.inf_redist = 1;
              var.residual_sat = 1;
-             set(var.options.residual_sat_file, M);
+             set(var.options->residual_sat_file, M);
          },
          ERR_OPEN_FILE, "residual saturation", M},
         {"weather file",
@@ -251,41 +251,41 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          [&](main_var_struct& var) {
              lt(var);
              var.albedo = 1;
-             set(var.options.albedo_file, M);
+             set(var.options->albedo_file, M);
          },
          ERR_OPEN_FILE, "albedo", M},
         {"vegetation height",
          [&](main_var_struct& var) {
              lt(var);
              var.et_calc_penman = var.vheight = 1;
-             set(var.options.vheight_file, M);
+             set(var.options->vheight_file, M);
          },
          ERR_OPEN_FILE, "veg. height", M},
         {"transmission coefficient",
          [&](main_var_struct& var) {
              lt(var);
              var.et_calc_penman = var.tcoeff = 1;
-             set(var.options.tcoeff_file, M);
+             set(var.options->tcoeff_file, M);
          },
          ERR_OPEN_FILE, "trans. coeff", M},
         {"canopy resistance",
          [&](main_var_struct& var) {
              lt(var);
              var.et_calc_penman = var.canopy = 1;
-             set(var.options.canopy_file, M);
+             set(var.options->canopy_file, M);
          },
          ERR_OPEN_FILE, "canopy resist.", M},
         {"wilting point",
          [&](main_var_struct& var) {
              lt(var);
              var.et_calc_penman = var.wilting_point = 1;
-             set(var.options.wilting_point_file, M);
+             set(var.options->wilting_point_file, M);
          },
          ERR_OPEN_FILE, "wilting point", M},
         {"rain-gage file",
          [&](main_var_struct& var) {
              var.precip_file_given = 1;
-             set(var.precip.precip_file, M);
+             set(var.precip->precip_file, M);
          },
          ERR_OPEN_FILE, "raingage data", M},
         {"grid-stream connectivity",
@@ -296,46 +296,46 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "grid-stream connectivity", M},
         {"interception storage",
          [&](main_var_struct& var) {
-             var.options.interception = 1;
-             set(var.options.storage_capacity_file, M);
+             var.options->interception = 1;
+             set(var.options->storage_capacity_file, M);
          },
          ERR_OPEN_FILE, "interception storage", M},
         {"interception coefficient",
          [&](main_var_struct& var) {
-             var.options.interception = 1;
-             set(var.options.storage_capacity_file, ok_in);
-             set(var.options.interception_coeff_file, M);
+             var.options->interception = 1;
+             set(var.options->storage_capacity_file, ok_in);
+             set(var.options->interception_coeff_file, M);
          },
          ERR_OPEN_FILE, "interception coeff.", M},
         {"overland lake map",
          [&](main_var_struct& var) {
-             var.options.overland_lake_map = 1;
-             set(var.options.overland_lake_map_file, M);
+             var.options->overland_lake_map = 1;
+             set(var.options->overland_lake_map_file, M);
          },
          ERR_OPEN_FILE, "overland lake map", M},
         {"overland lake data",
          [&](main_var_struct& var) {
-             var.options.overland_lake_map = 1;
-             set(var.options.overland_lake_map_file, ok_in);
-             set(var.options.overland_lake_file, M);
+             var.options->overland_lake_map = 1;
+             set(var.options->overland_lake_map_file, ok_in);
+             set(var.options->overland_lake_file, M);
          },
          ERR_OPEN_FILE, "overland lake data", M},
         {"retention depth",
          [&](main_var_struct& var) {
-             var.options.reten_depth = 1;
-             set(var.options.reten_depth_file, M);
+             var.options->reten_depth = 1;
+             set(var.options->reten_depth_file, M);
          },
          ERR_OPEN_FILE, "retention depth", M},
         {"roughness",
          [&](main_var_struct& var) {
              var.roughness = 1;
-             set(var.options.roughness_file, M);
+             set(var.options->roughness_file, M);
          },
          ERR_OPEN_FILE, "Manning roughness", M},
         {"channel input",
          [&](main_var_struct& var) {
              var.chan_explic = 1;
-             set(var.options.channel_input, M);
+             set(var.options->channel_input, M);
          },
          ERR_OPEN_FILE, "channel input", M},
         {"channel hot-start depths written",
@@ -353,20 +353,20 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "channel discharge", B + ".qht"},
         {"overland hot start",
          [&](main_var_struct& var) {
-             var.options.ov_init_depth = 1;
-             set(var.options.ov_init_depth_file, M);
+             var.options->ov_init_depth = 1;
+             set(var.options->ov_init_depth_file, M);
          },
          ERR_OPEN_FILE, "overland hotstart", M},
         {"snow water equivalent hot start",
          [&](main_var_struct& var) {
-             var.options.init_swe_depth = 1;
-             set(var.options.init_swe_depth_file, M);
+             var.options->init_swe_depth = 1;
+             set(var.options->init_swe_depth_file, M);
          },
          ERR_OPEN_FILE, "SWE input hotstart", M},
         {"soil moisture hot start",
          [&](main_var_struct& var) {
-             var.options.read_sm_hotstart = 1;
-             set(var.options.read_sm_hotstart_file, M);
+             var.options->read_sm_hotstart = 1;
+             set(var.options->read_sm_hotstart_file, M);
          },
          ERR_OPEN_FILE, "soil moisture hotstart", M},
         {"channel hot-start depths read",
@@ -377,148 +377,148 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "channel depth", M + ".dht"},
         {"hydrograph locations",
          [&](main_var_struct& var) {
-             var.options.in_hyd_location = 1;
-             set(var.options.in_hyd_location_file, M);
+             var.options->in_hyd_location = 1;
+             set(var.options->in_hyd_location_file, M);
          },
          ERR_OPEN_FILE, "hydrograph location", M},
         {"hydrograph location output",
          [&](main_var_struct& var) {
-             var.options.in_hyd_location = 1;
-             set(var.options.in_hyd_location_file, ok_in);
-             set(var.options.out_hyd_location_file, B);
+             var.options->in_hyd_location = 1;
+             set(var.options->in_hyd_location_file, ok_in);
+             set(var.options->out_hyd_location_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"groundwater flux locations",
          [&](main_var_struct& var) {
-             var.options.in_gwflux_location = 1;
-             set(var.options.in_gwflux_location_file, M);
+             var.options->in_gwflux_location = 1;
+             set(var.options->in_gwflux_location_file, M);
          },
          ERR_OPEN_FILE, "groundwater flux location", M},
         {"groundwater flux output",
          [&](main_var_struct& var) {
-             var.options.in_gwflux_location = 1;
-             set(var.options.in_gwflux_location_file, ok_in);
-             set(var.options.out_gwflux_location_file, B);
+             var.options->in_gwflux_location = 1;
+             set(var.options->in_gwflux_location_file, ok_in);
+             set(var.options->out_gwflux_location_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"depth and discharge cell locations",
          [&](main_var_struct& var) {
-             var.options.in_celldepdis_location = 1;
-             set(var.options.in_celldepdis_location_file, M);
+             var.options->in_celldepdis_location = 1;
+             set(var.options->in_celldepdis_location_file, M);
          },
          ERR_OPEN_FILE, "dep dis cell location", M},
         {"depth and discharge cell output",
          [&](main_var_struct& var) {
-             var.options.in_celldepdis_location = 1;
-             set(var.options.in_celldepdis_location_file, ok_in);
-             set(var.options.out_celldepdis_location_file, B);
+             var.options->in_celldepdis_location = 1;
+             set(var.options->in_celldepdis_location_file, ok_in);
+             set(var.options->out_celldepdis_location_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"runoff in mm/h",
          [&](main_var_struct& var) {
-             var.options.runoff_mmph = 1;
-             set(var.options.runoff_mmph_file, B);
+             var.options->runoff_mmph = 1;
+             set(var.options->runoff_mmph_file, B);
          },
          ERR_OPEN_FILE, "optional runoff hydrograph in mm per hour", B},
         {"rainfall in mm/h",
          [&](main_var_struct& var) {
-             var.options.rainfall_mmph = 1;
-             set(var.options.rainfall_mmph_file, B);
+             var.options->rainfall_mmph = 1;
+             set(var.options->rainfall_mmph_file, B);
          },
          ERR_OPEN_FILE, "optional basin-average rainfall in mm per hour", B},
         {"six-digit hydrograph",
          [&](main_var_struct& var) {
-             var.options.sig_outlet_hydro = 1;
-             set(var.options.sig_outlet_hydro_file, B);
+             var.options->sig_outlet_hydro = 1;
+             set(var.options->sig_outlet_hydro_file, B);
          },
          ERR_OPEN_FILE, "optional 6 digit hydrograph", B},
         {"superjunction locations",
          [&](main_var_struct& var) {
-             var.options.superlink_junc_location = 1;
-             set(var.options.superlink_junc_location_file, M);
+             var.options->superlink_junc_location = 1;
+             set(var.options->superlink_junc_location_file, M);
          },
          ERR_OPEN_FILE, "superjunction location", M},
         {"superjunction flows",
          [&](main_var_struct& var) {
-             var.options.superlink_junc_location = var.options.superlink_junc_flow = 1;
-             set(var.options.superlink_junc_location_file, ok_in);
-             set(var.options.superlink_junc_flow_file, B);
+             var.options->superlink_junc_location = var.options->superlink_junc_flow = 1;
+             set(var.options->superlink_junc_location_file, ok_in);
+             set(var.options->superlink_junc_flow_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"superlink node locations",
          [&](main_var_struct& var) {
-             var.options.superlink_node_location = 1;
-             set(var.options.superlink_node_location_file, M);
+             var.options->superlink_node_location = 1;
+             set(var.options->superlink_node_location_file, M);
          },
          ERR_OPEN_FILE, "superlink node location", M},
         {"superlink node flows",
          [&](main_var_struct& var) {
-             var.options.superlink_node_location = var.options.superlink_node_flow = 1;
-             set(var.options.superlink_node_location_file, ok_in);
-             set(var.options.superlink_node_flow_file, B);
+             var.options->superlink_node_location = var.options->superlink_node_flow = 1;
+             set(var.options->superlink_node_location_file, ok_in);
+             set(var.options->superlink_node_flow_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"lake output",
          [&](main_var_struct& var) {
-             var.options.lake_output = 1;
-             set(var.options.lake_output_file, B);
+             var.options->lake_output = 1;
+             set(var.options->lake_output_file, B);
          },
          ERR_OPEN_FILE, "lake output", B},
         {"depth location output",
          [&](main_var_struct& var) {
-             var.options.out_dep_location = 1;
-             set(var.options.in_hyd_location_file, ok_in);
-             set(var.options.out_dep_location_file, B);
+             var.options->out_dep_location = 1;
+             set(var.options->in_hyd_location_file, ok_in);
+             set(var.options->out_dep_location_file, B);
          },
          ERR_DEP_LOCATION_OUT, B, ok_in},
         {"concentration location output",
          [&](main_var_struct& var) {
              var.out_con_location = 1;
-             set(var.options.out_con_location_file, B);
+             set(var.options->out_con_location_file, B);
          },
          ERR_CON_LOCATION_OUT, B, ""},
         {"mass location output",
          [&](main_var_struct& var) {
              var.out_mass_location = 1;
-             set(var.options.in_hyd_location_file, ok_in);
-             set(var.options.out_mass_location_file, B);
+             set(var.options->in_hyd_location_file, ok_in);
+             set(var.options->out_mass_location_file, B);
          },
          ERR_CON_LOCATION_OUT, B, ok_in},
         {"theta locations",
          [&](main_var_struct& var) {
-             var.options.in_theta_location = 1;
-             set(var.options.in_theta_location_file, M);
+             var.options->in_theta_location = 1;
+             set(var.options->in_theta_location_file, M);
          },
          ERR_OPEN_FILE, "in_theta location", M},
         {"theta location output",
          [&](main_var_struct& var) {
-             var.options.in_theta_location = 1;
-             set(var.options.in_theta_location_file, ok_in);
-             set(var.options.out_theta_location_file, B);
+             var.options->in_theta_location = 1;
+             set(var.options->in_theta_location_file, ok_in);
+             set(var.options->out_theta_location_file, B);
          },
          ERR_THETA_LOCATION_OUT, ok_in, B + " (out_theta_location_file)"},
         {"channel depth output",
          [&](main_var_struct& var) {
-             var.options.chan_depth = 1;
-             set(var.options.chan_depth_file, B);
+             var.options->chan_depth = 1;
+             set(var.options->chan_depth_file, B);
          },
          ERR_OPEN_FILE, "output channel depth", B},
         {"channel discharge output",
          [&](main_var_struct& var) {
-             var.options.chan_discharge = 1;
-             set(var.options.chan_discharge_file, B);
+             var.options->chan_discharge = 1;
+             set(var.options->chan_discharge_file, B);
          },
          ERR_OPEN_FILE, "output channel discharge", B},
         {"channel stage output",
          [&](main_var_struct& var) {
-             var.options.chan_stage = 1;
-             set(var.options.chan_stage_file, B);
+             var.options->chan_stage = 1;
+             set(var.options->chan_stage_file, B);
          },
          ERR_OPEN_FILE, "output channel stage", B},
         {"channel velocity output",
          [&](main_var_struct& var) {
-             var.options.chan_velocity = 1;
-             set(var.options.chan_velocity_file, B);
+             var.options->chan_velocity = 1;
+             set(var.options->chan_velocity_file, B);
          },
          ERR_OPEN_FILE, "output channel velocity", B},
         {"flood stream output",
@@ -529,32 +529,32 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "output flood stream stage", B},
         {"channel sediment flux output",
          [&](main_var_struct& var) {
-             var.options.chan_sed_flux = 1;
-             set(var.options.chan_sed_flux_file, B);
+             var.options->chan_sed_flux = 1;
+             set(var.options->chan_sed_flux_file, B);
          },
          ERR_OPEN_FILE, "output stream_sed_flux", B},
         {"pipe head output",
          [&](main_var_struct& var) {
-             var.options.storm_sewer = var.options.pipe_head = 1;
-             set(var.options.pipe_head_file, B);
+             var.options->storm_sewer = var.options->pipe_head = 1;
+             set(var.options->pipe_head_file, B);
          },
          ERR_OPEN_FILE, "superlink head", B},
         {"pipe tile output",
          [&](main_var_struct& var) {
-             var.options.storm_sewer = var.options.pipe_tile = 1;
-             set(var.options.pipe_tile_file, B);
+             var.options->storm_sewer = var.options->pipe_tile = 1;
+             set(var.options->pipe_tile_file, B);
          },
          ERR_OPEN_FILE, "superlink tile", B},
         {"pipe flow output",
          [&](main_var_struct& var) {
-             var.options.storm_sewer = var.options.pipe_flow = 1;
-             set(var.options.pipe_flow_file, B);
+             var.options->storm_sewer = var.options->pipe_flow = 1;
+             set(var.options->pipe_flow_file, B);
          },
          ERR_OPEN_FILE, "superlink flow", B},
         {"contaminant map",
          [&](main_var_struct& var) {
-             var.options.contam_map = 1;
-             set(var.options.contam_map_file, M);
+             var.options->contam_map = 1;
+             set(var.options->contam_map_file, M);
          },
          ERR_OPEN_FILE, "contam", M},
     };
@@ -591,12 +591,12 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
 
 // A failed row ends the step: no later file is opened.
 TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
-    var->options.ov_init_depth = 1;
-    set(var->options.ov_init_depth_file, missing());
-    var->options.read_sm_hotstart = 1;
-    set(var->options.read_sm_hotstart_file, in("sm.asc"));
-    var->options.contam_map = 1;
-    set(var->options.contam_map_file, in("contam.asc"));
+    var->options->ov_init_depth = 1;
+    set(var->options->ov_init_depth_file, missing());
+    var->options->read_sm_hotstart = 1;
+    set(var->options->read_sm_hotstart_file, in("sm.asc"));
+    var->options->contam_map = 1;
+    set(var->options->contam_map_file, in("contam.asc"));
     run();
     EXPECT_EQ(errptr.name, "overland hotstart");
     EXPECT_FALSE(var->read_sm_hotstart_fp);
@@ -615,12 +615,12 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     set(var->hmet_file, in("hmet.txt"));
     var->et_calc_penman = 1;
     var->albedo = var->vheight = var->tcoeff = var->canopy = var->wilting_point = 1;
-    set(var->options.albedo_file, M);
-    set(var->options.vheight_file, M);
+    set(var->options->albedo_file, M);
+    set(var->options->vheight_file, M);
     var->mtable_flags.evapotranspiration = 1;
-    var->options.interception = 1;
+    var->options->interception = 1;
     var->mtable_flags.interception = 1;
-    var->options.reten_depth = 1;
+    var->options->reten_depth = 1;
     var->mtable_flags.retention = 1;
     var->roughness = 1;
     var->mtable_flags.roughness = 1;
@@ -688,7 +688,7 @@ TEST_F(OpenFiles, RichardsSoilMapComesFromTheMappingTable) {
         set(var->mapping_table_file, table);
         var->inf_richards = 1;
         var->mtable_flags.richards_brooks = 1; // the soil map may then be missing
-        var->options.richards_c_option = c.option;
+        var->options->richards_c_option = c.option;
         run();
         EXPECT_EQ(errptr.stop, 0);
         EXPECT_EQ(std::string(var->soil_type_map_file), c.name);
@@ -745,11 +745,11 @@ TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
         var = std::make_unique<main_var_struct>();
         baseline();
         seen = opener_seen{};
-        var->options.nutrients = c.nutrients;
-        var->options.chan_depth = 1;
-        set(var->options.chan_depth_file, path("depth.out"));
-        var->options.storm_sewer = var->options.pipe_head = 1;
-        set(var->options.pipe_head_file, path("head.out"));
+        var->options->nutrients = c.nutrients;
+        var->options->chan_depth = 1;
+        set(var->options->chan_depth_file, path("depth.out"));
+        var->options->storm_sewer = var->options->pipe_head = 1;
+        set(var->options->pipe_head_file, path("head.out"));
         main_openfiles_set_nutrient_opener(c.opener);
         capture();
         main_openfiles(var.get());

@@ -82,7 +82,7 @@ TEST_F(ReadPrj, TalfMapTypeIsRefusedAfterTheEarlyCopies) {
     EXPECT_EQ(var->flood_grid, 1);
     EXPECT_STREQ(var->flood_grid_file, "flood.asc");
     EXPECT_EQ(var->flush_buffer, 7);
-    EXPECT_EQ(var->options.ov_boundary, 1);
+    EXPECT_EQ(var->options->ov_boundary, 1);
     EXPECT_EQ(var->uniform_moisture, 0.0);
 }
 
@@ -132,7 +132,7 @@ TEST_F(ReadPrj, DerivedValues) {
          }},
         {"mapping table sections", "MAPPING_TABLE " + tables + "\n",
          [&](const main_var_struct& var) {
-             EXPECT_EQ(var.options.mapping_table, 1);
+             EXPECT_EQ(var.options->mapping_table, 1);
              EXPECT_EQ(std::string(var.mapping_table_file), tables);
              EXPECT_EQ(var.moisture, 1);
              EXPECT_EQ(var.roughness, 1);
@@ -143,8 +143,8 @@ TEST_F(ReadPrj, DerivedValues) {
          "MAPPING_TABLE " + tables + "\nMANNING_N 0.035\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.roughness, 0);
-             EXPECT_EQ(var.options.manning_n_given, 1);
-             EXPECT_EQ(var.options.manning_n, 0.035);
+             EXPECT_EQ(var.options->manning_n_given, 1);
+             EXPECT_EQ(var.options->manning_n, 0.035);
          }},
         {"no mapping table", "",
          [](const main_var_struct& var) {
@@ -248,7 +248,7 @@ TEST_F(ReadPrj, DerivedValues) {
          }},
         {"BRUK exchange names", "BRUK share.txt\nMOIST_TO_BRUK m.asc\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.options.bruk, 1);
+             EXPECT_EQ(var.options->bruk, 1);
              EXPECT_EQ(var.bruk_share_file, "exchange/share.txt");
              EXPECT_EQ(var.moist_to_bruk_file, "exchange/m.asc");
              EXPECT_EQ(var.rough_from_bruk_file, "exchange/");
@@ -294,13 +294,13 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.rain_inv_distance, 0);
              EXPECT_EQ(var.raining, 0);
              EXPECT_EQ(var.now, 0.0);
-             EXPECT_STREQ(var.precip.precip_file, "rain.gag");
+             EXPECT_STREQ(var.precip->precip_file, "rain.gag");
          }},
         {"rain file by inverse distance", "PRECIP_FILE rain.gag\n",
          [](const main_var_struct& var) { EXPECT_EQ(var.rain_inv_distance, 1); }},
         {"END_TIME of year 0 is absent", "END_TIME 0 7 5 6 30\n",
          [](const main_var_struct& var) { EXPECT_EQ(var.end_time_given, 0); }},
-        {"RADAR_MM", "RADAR_MM\n", [](const main_var_struct& var) { EXPECT_EQ(var.options.radar_mm, 1); }},
+        {"RADAR_MM", "RADAR_MM\n", [](const main_var_struct& var) { EXPECT_EQ(var.options->radar_mm, 1); }},
         {"overland contaminants", "OV_CON_TRANS\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.ov_contaminants, 1);
@@ -314,7 +314,7 @@ TEST_F(ReadPrj, DerivedValues) {
          }},
         {"uniform retention", "RETENTION 5\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.options.retention_given, 1);
+             EXPECT_EQ(var.options->retention_given, 1);
              EXPECT_EQ(var.retention, 5.0);
          }},
         {"SOIL_EROSION switches sediment on", "SOIL_EROSION 1\n",
@@ -325,9 +325,9 @@ TEST_F(ReadPrj, DerivedValues) {
          [](const main_var_struct& var) { EXPECT_EQ(var.daily_output.on, 1); }},
         {"file names", "SUMMARY s.out\nOUTLET_HYDRO q.otl\nWATERSHED_MASK m.asc\n",
          [](const main_var_struct& var) {
-             EXPECT_STREQ(var.options.summary_file, "s.out");
-             EXPECT_STREQ(var.options.outlet_hydro_file, "q.otl");
-             EXPECT_STREQ(var.options.watershed_mask_file, "m.asc");
+             EXPECT_STREQ(var.options->summary_file, "s.out");
+             EXPECT_STREQ(var.options->outlet_hydro_file, "q.otl");
+             EXPECT_STREQ(var.options->watershed_mask_file, "m.asc");
          }},
     };
     for (const derived_case& c : cases) {
@@ -343,9 +343,9 @@ TEST_F(ReadPrj, DerivedValues) {
 // Composed names are held whole, however long the name that a card gives.
 TEST_F(ReadPrj, ComposedNamesAreNeverCut) {
     const std::string name(2055, 'n');
-    std::snprintf(var->options.chan_hotstart_in_file, 2056, "%s", name.c_str());
-    std::snprintf(var->options.bruk_file, 2056, "%s", name.c_str());
-    var->job.map_type = 0;
+    std::snprintf(var->options->chan_hotstart_in_file, 2056, "%s", name.c_str());
+    std::snprintf(var->options->bruk_file, 2056, "%s", name.c_str());
+    var->job->map_type = 0;
     capture();
     main_copy_options(var.get());
     captured();

@@ -24,11 +24,11 @@ class SmallProject : public RunStateTest {
     }
     // The test stands in for the steps between these (grid values and array allocation).
     void grid_and_arrays() {
-        var->rows = var->job.rows;
-        var->cols = var->job.cols;
-        var->gridsize = var->job.gridsize;
-        var->outrow = var->job.outrow;
-        var->outcol = var->job.outcol;
+        var->rows = var->job->rows;
+        var->cols = var->job->cols;
+        var->gridsize = var->job->gridsize;
+        var->outrow = var->job->outrow;
+        var->outcol = var->job->outcol;
         i2_alloc(&var->mask, var->rows + 1, var->cols + 1, "mask");
     }
     void cell_arrays() {
@@ -74,7 +74,7 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     EXPECT_EQ(var->precip_unif, 1);
     EXPECT_EQ(var->rain_intensity, 25.4);
     EXPECT_EQ(var->rain_duration, 30.0);
-    EXPECT_EQ(var->options.manning_n_given, 1);
+    EXPECT_EQ(var->options->manning_n_given, 1);
     EXPECT_EQ(var->start_yyyymmdd, 20010704);
     EXPECT_EQ(var->num_cells, 13);
     EXPECT_EQ(var->outlet_cell, 13);

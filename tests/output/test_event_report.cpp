@@ -117,7 +117,7 @@ TEST_F(EventReport, NoWaterGivesTheSentinelAndEveryWarning) {
 
 TEST_F(EventReport, BlocksComeInTheirOrder) {
     var->precip_unif = 1;
-    var->options.manning_n_given = 1;
+    var->options->manning_n_given = 1;
     var->green_ampt = 1;
     var->infdep = vec({0.001, 0.001, 0.001, 0.001});
     var->peak_q = 0.5;
@@ -219,7 +219,7 @@ TEST_F(EventReport, CalibrationLineOfAnEvent) {
         var->optimize = 1;
         var->qout_cfs = c.cfs;
         var->event_num = 3;
-        var->options.in_hyd_location = 1;
+        var->options->in_hyd_location = 1;
         var->num_hyd_locations = 1;
         var->qp_loc = vec({0.25});
         var->vol_loc = vec({10.0});

@@ -153,7 +153,7 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
         var->optimize = 1;
         var->event_num = 2;
         var->qout_cfs = c.cfs;
-        var->options.optimize_sed = c.sediment;
+        var->options->optimize_sed = c.sediment;
         var->tot_discharge_vol = 100.0;
         var->tot_wash_out = 2.5;
         open_out(var->optimize_fp, "opt.out");
@@ -185,7 +185,7 @@ TEST_F(FinishOutput, DatasetsReceiveTheirEndRecords) {
         var->map_type = 0;
         var->qrz_maps = 1;
         var->qrz_binary_maps = binary;
-        var->options.depth = 1;
+        var->options->depth = 1;
         var->flood_grid = 1;
         fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
         open_out(var->depth_map_fp, "depth.dat");
@@ -215,8 +215,8 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
     const std::vector<double> depths = {0.012345, 0.5, 0.0, 1.25};
     for (int i = 1; i <= 4; ++i)
         var->ov->h[i] = depths[i - 1];
-    var->options.write_ov_hotstart = 1;
-    std::snprintf(var->options.write_ov_hotstart_file, sizeof var->options.write_ov_hotstart_file,
+    var->options->write_ov_hotstart = 1;
+    std::snprintf(var->options->write_ov_hotstart_file, sizeof var->options->write_ov_hotstart_file,
                   "%s", path("ov_hot.map").c_str());
     finish();
 
@@ -225,8 +225,8 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
     fill_vec(next.ov->h, {9, 9, 9, 9});
     fill_vec(next.ov->h_old, {0, 0, 0, 0});
     fill_vec(next.ov->hold_ov, {0, 0, 0, 0});
-    next.options.ov_init_depth = 1;
-    std::snprintf(next.options.ov_init_depth_file, sizeof next.options.ov_init_depth_file, "%s",
+    next.options->ov_init_depth = 1;
+    std::snprintf(next.options->ov_init_depth_file, sizeof next.options->ov_init_depth_file, "%s",
                   path("ov_hot.map").c_str());
     ASSERT_TRUE(next.ov_init_depth_fp.open(path("ov_hot.map"), "r"));
     captured([&] { ReadOVHotstart(&next); });
@@ -237,12 +237,12 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
 
 TEST_F(FinishOutput, QrzHydrographReadsTheFlushedOutletFile) {
     // The outlet file is still open for writing, its last lines in the stream's buffer.
-    var->options.qrz_hydro = 1;
+    var->options->qrz_hydro = 1;
     ASSERT_TRUE(var->outlet_hydro_fp.open(path("outlet.otl"), "w"));
     std::fprintf(var->outlet_hydro_fp, "    0.00       0.00000000\n    5.00       0.12500000\n");
     var->hyd_output_count = 2;
     var->hyd_interval = 30;
-    std::snprintf(var->options.qrz_hydro_file, sizeof var->options.qrz_hydro_file, "%s", path("q.qrz").c_str());
+    std::snprintf(var->options->qrz_hydro_file, sizeof var->options->qrz_hydro_file, "%s", path("q.qrz").c_str());
     const std::string screen = finish();
     var->qrz_hydro_fp.close();
     EXPECT_FALSE(has(screen, "Unable to open")) << screen;

@@ -133,27 +133,27 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     auto set = [&](char* field, const char* name) {
         std::strcpy(field, (dir + "/" + name).c_str());
     };
-    var->options.depth = var->options.discharge = var->options.dis_rain = var->options.inf_depth = var->rate_of_infil = 1;
-    var->options.surf_moist = var->gw_output = var->flood_grid = var->options.gw_recharge_cum = var->options.gw_recharge_inc = 1;
+    var->options->depth = var->options->discharge = var->options->dis_rain = var->options->inf_depth = var->rate_of_infil = 1;
+    var->options->surf_moist = var->gw_output = var->flood_grid = var->options->gw_recharge_cum = var->options->gw_recharge_inc = 1;
     var->sed_flags.soil_erosion = 1;
     var->sed_flags.max_sed_flux = var->sed_flags.net_sed_volume = var->sed_flags.vol_sed_susp = 1;
-    var->ov_con_trans = var->options.ov_con_map = 1;
-    var->options.snow_swe_file_given = 1;
-    set(var->options.depth_file, "DEPTH");
-    set(var->options.discharge_file, "DISCHARGE");
-    set(var->options.dis_rain_file, "DIS_RAIN");
-    set(var->options.inf_depth_file, "INF_DEPTH");
-    set(var->options.rate_of_infil_file, "RATE_OF_INFIL");
-    set(var->options.surf_moist_file, "SURF_MOIST");
+    var->ov_con_trans = var->options->ov_con_map = 1;
+    var->options->snow_swe_file_given = 1;
+    set(var->options->depth_file, "DEPTH");
+    set(var->options->discharge_file, "DISCHARGE");
+    set(var->options->dis_rain_file, "DIS_RAIN");
+    set(var->options->inf_depth_file, "INF_DEPTH");
+    set(var->options->rate_of_infil_file, "RATE_OF_INFIL");
+    set(var->options->surf_moist_file, "SURF_MOIST");
     set(var->gw_output_file, "GW_OUTPUT");
-    set(var->options.max_sed_flux, "MAX_SED_FLUX");
-    set(var->options.net_sed_volume, "NET_SED_VOLUME");
-    set(var->options.vol_sed_susp, "VOL_SED_SUSP");
-    set(var->options.ov_con_map_file, "OV_CON_MAP");
+    set(var->options->max_sed_flux, "MAX_SED_FLUX");
+    set(var->options->net_sed_volume, "NET_SED_VOLUME");
+    set(var->options->vol_sed_susp, "VOL_SED_SUSP");
+    set(var->options->ov_con_map_file, "OV_CON_MAP");
     set(var->flood_grid_file, "FLOOD_GRID");
-    set(var->options.gw_recharge_cum_file, "GW_RECHARGE_CUM");
-    set(var->options.gw_recharge_inc_file, "GW_RECHARGE_INC");
-    set(var->options.snow_swe_file, "SNOW_SWE_FILE");
+    set(var->options->gw_recharge_cum_file, "GW_RECHARGE_CUM");
+    set(var->options->gw_recharge_inc_file, "GW_RECHARGE_INC");
+    set(var->options->snow_swe_file, "SNOW_SWE_FILE");
 }
 
 struct standard_case {
@@ -227,8 +227,8 @@ TEST_F(GridDataset, StartupConditions) {
 TEST_F(GridDataset, StartupOrderDecidesTheReportedFailure) {
     // INF_DEPTH is opened after GW_RECHARGE_CUM, so its name is the one reported.
     all_cards_on(var, dir.path());
-    std::strcpy(var->options.gw_recharge_cum_file, path("none/cum").c_str());
-    std::strcpy(var->options.inf_depth_file, path("none/inf").c_str());
+    std::strcpy(var->options->gw_recharge_cum_file, path("none/cum").c_str());
+    std::strcpy(var->options->inf_depth_file, path("none/inf").c_str());
     captured([&] { main_mapwrite_startfiles(var); });
     EXPECT_EQ(errptr.code, ERR_OUTPUT_OPEN);
     EXPECT_EQ(errptr.file, path("none/inf"));
@@ -238,9 +238,9 @@ TEST_F(GridDataset, StartupOrderDecidesTheReportedFailure) {
 }
 
 TEST_F(GridDataset, SnowTemperatureDataset) {
-    var->options.snow_temp = 1;
+    var->options->snow_temp = 1;
     var->qrz_maps = var->qrz_binary_maps = 1;
-    std::strcpy(var->options.snow_temp_file, path("snowt").c_str());
+    std::strcpy(var->options->snow_temp_file, path("snowt").c_str());
     d_alloc(&var->ATI_2, var->num_cells, "ATI_2");
     for (int c = 1; c <= 4; ++c)
         var->ATI_2[c] = -c;

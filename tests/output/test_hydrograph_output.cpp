@@ -71,9 +71,9 @@ TEST_F(HydrographOutput, OutletLinesInEveryUnitAndTimeForm) {
         const std::string sig = "sig" + std::to_string(n) + ".txt";
         open_out(var->outlet_hydro_fp, outlet);
         open_out(var->sig_outlet_hydro_fp, sig);
-        var->options.sig_outlet_hydro = 1;
+        var->options->sig_outlet_hydro = 1;
         var->qout_cfs = c.cfs;
-        var->options.strict_julian_date = c.strict;
+        var->options->strict_julian_date = c.strict;
         var->long_term = c.long_term;
         run_at(1);
         EXPECT_EQ(written(var->outlet_hydro_fp, outlet), c.outlet) << "case " << n;
@@ -105,20 +105,20 @@ TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
     run_at(1);
     EXPECT_EQ(var->lt_output_time, 2001.0);
     EXPECT_EQ(written(var->outlet_hydro_fp, "outlet.txt"), "   2001.00000000      1.2346\n");
-    var->options.strict_julian_date = 1;
+    var->options->strict_julian_date = 1;
     run_at(2);
     EXPECT_EQ(var->lt_output_time, 2451545.25);
 }
 
 TEST_F(HydrographOutput, BasinRunoffAndRainfallKeepTheEventTime) {
-    var->options.runoff_mmph = var->options.rainfall_mmph = 1;
+    var->options->runoff_mmph = var->options->rainfall_mmph = 1;
     var->mean_rainfall = 12.5;
     var->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
     var->long_term = 1;
     open_out(var->runoff_mmph_fp, "runoff.txt");
     open_out(var->rainfall_mmph_fp, "rain.txt");
     run_at(1);
-    var->options.strict_julian_date = 1;
+    var->options->strict_julian_date = 1;
     run_at(2);
     EXPECT_EQ(written(var->runoff_mmph_fp, "runoff.txt"), "   90.00    1800.00000000\n"
                                                           "  2451545.250000    1800.00000000\n");
@@ -170,7 +170,7 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
     std::string expected, expected_tss;
     for (const auto& c : cases) {
         var->qout_cfs = c.cfs;
-        var->options.strict_julian_date = c.strict;
+        var->options->strict_julian_date = c.strict;
         run_at(1);
         expected += c.line;
         expected_tss += c.strict ? "    2451545.2500         123.4568 \n"
@@ -205,9 +205,9 @@ class HydrographNetwork : public HydrographOutput {
 };
 
 TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
-    var->options.chan_depth = 1;
+    var->options->chan_depth = 1;
     var->chan_sed_routing = 1;
-    var->options.chan_sed_flux = 1;
+    var->options->chan_sed_flux = 1;
     var->sed_flags.num_sed_classes = 2;
     var->qsmax = mat(6, 2);
     var->qsmax_total = mat(3, 1);
@@ -231,7 +231,7 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
 }
 
 TEST_F(HydrographNetwork, DischargeVelocityAndStageRecords) {
-    var->options.chan_discharge = var->options.chan_velocity = var->options.chan_stage = 1;
+    var->options->chan_discharge = var->options->chan_velocity = var->options->chan_stage = 1;
     open_out(var->chan_discharge_fp, "q.txt");
     open_out(var->chan_velocity_fp, "v.txt");
     open_out(var->chan_stage_fp, "s.txt");
@@ -253,8 +253,8 @@ TEST_F(HydrographNetwork, DischargeVelocityAndStageRecords) {
 }
 
 TEST_F(HydrographOutput, StormSewerRecords) {
-    var->options.storm_sewer = 1;
-    var->options.pipe_flow = var->options.pipe_head = var->options.pipe_tile = 1;
+    var->options->storm_sewer = 1;
+    var->options->pipe_flow = var->options->pipe_head = var->options->pipe_tile = 1;
     var->superlink_links = 1;
     var->nnodes = ivec({2});
     var->Q_node = mat(3, 1);
@@ -281,7 +281,7 @@ TEST_F(HydrographOutput, StormSewerRecords) {
 
 TEST_F(HydrographOutput, NothingIsWrittenBetweenOutputTimes) {
     var->hyd_interval = 4;
-    var->options.runoff_mmph = 1;
+    var->options->runoff_mmph = 1;
     open_out(var->runoff_mmph_fp, "runoff.txt");
     for (int step = 1; step <= 3; ++step)
         run_at(step);

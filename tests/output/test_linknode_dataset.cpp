@@ -95,10 +95,10 @@ TEST_F(LinkNode, StartupHeaders) {
     var->chan->links = 3;
     var->superlink_links = 2;
     var->chan_explic = 1;
-    var->options.chan_discharge = var->options.chan_velocity = 1;
+    var->options->chan_discharge = var->options->chan_velocity = 1;
     var->flood_stream = 1;
-    var->options.storm_sewer = 1;
-    var->options.pipe_flow = var->options.pipe_head = var->options.pipe_tile = 1;
+    var->options->storm_sewer = 1;
+    var->options->pipe_flow = var->options->pipe_head = var->options->pipe_tile = 1;
     open(var->chan_discharge_fp, "q");
     open(var->chan_velocity_fp, "v");
     open(var->flood_stream_fp, "f");
@@ -130,7 +130,7 @@ TEST_F(LinkNode, StartupHeaders) {
     // Without channel routing only the flood-stream file gets its header; an output that is
     // on but whose file is not open is passed over.
     var->chan_explic = 0;
-    var->options.storm_sewer = 0;
+    var->options->storm_sewer = 0;
     open(var->chan_discharge_fp, "q");
     open(var->flood_stream_fp, "f");
     main_write_openlinknodedatasets(var);

@@ -50,7 +50,7 @@ class LocationSeries : public OutputTest {
 
 TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
     add_channel();
-    var->options.in_hyd_location = 1;
+    var->options->in_hyd_location = 1;
     open_out(var->out_hyd_location_fp, "hyd.txt");
     write_channel_location_series(var);
     var->qout_cfs = 1;
@@ -63,7 +63,7 @@ TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
 }
 
 TEST_F(LocationSeries, RunWithoutChannelsWritesTheTimeAlone) {
-    var->options.in_hyd_location = var->options.out_dep_location = 1;
+    var->options->in_hyd_location = var->options->out_dep_location = 1;
     open_out(var->out_hyd_location_fp, "hyd.txt");
     open_out(var->out_dep_location_fp, "dep.txt");
     write_channel_location_series(var);
@@ -77,7 +77,7 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     var->av_qriv = mat(4, 1);
     var->av_qriv[2][1] = 6.0;
     fill_vec(var->chan->chan_dx, {2.0});
-    var->options.in_gwflux_location = 1;
+    var->options->in_gwflux_location = 1;
     var->num_gwflux_locations = 2; // the same node twice
     var->gwflink = ivec({1, 1});
     var->gwfnode = ivec({2, 2});
@@ -90,7 +90,7 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
 }
 
 TEST_F(LocationSeries, CellDepthAndDischarge) {
-    var->options.in_celldepdis_location = 1;
+    var->options->in_celldepdis_location = 1;
     var->num_celldepdis_locations = 2;
     var->gnumlocater = ivec({1, 2});
     // Cell 2 lies in channel lake 1 (surface 11.75 m); h_dep is stale and not read.
@@ -110,8 +110,8 @@ TEST_F(LocationSeries, CellDepthAndDischarge) {
 }
 
 TEST_F(LocationSeries, StormSewerAndDrainFlows) {
-    var->options.storm_sewer = 1;
-    var->options.superlink_junc_flow = var->options.superlink_node_flow = 1;
+    var->options->storm_sewer = 1;
+    var->options->superlink_junc_flow = var->options->superlink_node_flow = 1;
     var->num_superlink_junc_locations = 1;
     var->sjunc = ivec({2});
     var->Q_junc = vec({1.0, 2.5});
@@ -125,7 +125,7 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     open_out(var->superlink_junc_flow_fp, "junc.txt");
     open_out(var->superlink_node_flow_fp, "node.txt");
     // Drains: junctions 1-4 with codes 888, 5, 999, 666.
-    var->options.storm_drain = var->options.drain_output = 1;
+    var->options->storm_drain = var->options->drain_output = 1;
     var->drain_vars = new drain_var_struct;
     var->drain_vars->drain_junctions = 4;
     i2_alloc(&var->drain_vars->inlet_type, 1, 4, "inlet_type");
@@ -136,7 +136,7 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     open_out(var->drain_output_fp, "drain.txt");
     write_channel_location_series(var);
     // The node of a location is translated when the storm sewer numbers its nodes apart.
-    var->options.superlink_c_opt = 1;
+    var->options->superlink_c_opt = 1;
     i2_alloc(&var->otc_node, 1, 1, "otc_node");
     var->otc_node[1][1] = 3;
     write_channel_location_series(var);
@@ -150,7 +150,7 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
 
 TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
     add_channel();
-    var->options.out_dep_location = var->out_con_location = var->out_mass_location = 1;
+    var->options->out_dep_location = var->out_con_location = var->out_mass_location = 1;
     var->num_constituents = 2;
     var->chan_conc.add_arrays(2, 0.0, 8);
     var->dissolved_chan_flux = mat(2, 8);
@@ -161,7 +161,7 @@ TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
         var->dissolved_chan_flux[c][5] = c;
         var->attached_chan_flux[c][5] = 0.5 * c;
     }
-    var->options.sediment_contam = 1;
+    var->options->sediment_contam = 1;
     open_out(var->out_dep_location_fp, "dep.txt");
     open_out(var->out_con_location_fp, "con.txt");
     open_out(var->out_mass_location_fp, "mass.txt");
@@ -176,7 +176,7 @@ TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
 }
 
 TEST_F(LocationSeries, SoilMoistureForms) {
-    var->options.in_theta_location = 1;
+    var->options->in_theta_location = 1;
     var->num_theta_locations = 2;
     var->cell_loc = ivec({1, 4});
     open_out(var->out_theta_location_fp, "theta.txt");
@@ -215,7 +215,7 @@ TEST_F(LocationSeries, SoilMoistureForms) {
 }
 
 TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
-    var->gw_well_level = var->options.overland_depths = var->options.overland_wse = 1;
+    var->gw_well_level = var->options->overland_depths = var->options->overland_wse = 1;
     var->elevgw = vec({5, 6, 7, 8});
     var->num_wells = 2;
     var->well_row = ivec({2, 9}); // the second lies outside the grid
@@ -237,7 +237,7 @@ TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
 }
 
 TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
-    var->chan->lakes_present = var->options.lake_output = 1;
+    var->chan->lakes_present = var->options->lake_output = 1;
     var->chan->num_lakes = 2;
     fill_vec(var->chan->lake_elev, {101.25, 99.5});
     fill_vec(var->chan->lake_volume, {12345.678, 10.0});
@@ -283,7 +283,7 @@ class PermafrostSeries : public LocationSeries {
   protected:
     void build(int cells) {
         var->num_cells = cells;
-        var->options.permafrost_gipl = 1;
+        var->options->permafrost_gipl = 1;
         var->hmet_temper = -12.5;
         permalayered& p = var->perma_soil;
         p.num_types = 1;

@@ -74,8 +74,8 @@ class MapOutput : public OutputTest {
 
 TEST_F(MapOutput, MapsAtStepsOneElevenTwentyOneForAnIntervalOfTen) {
     var->map_interval = 10;
-    var->options.depth = 1;
-    set_folder(var->options.depth_file, dir.path());
+    var->options->depth = 1;
+    set_folder(var->options->depth_file, dir.path());
     std::vector<int> written;
     for (int step = 0; step <= 25; ++step)
         if (!run_at(step).empty()) written.push_back(step);
@@ -93,16 +93,16 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
         const char* expected;
     };
     const std::vector<name_case> cases = {
-        {[](main_var_struct* v) -> int& { return v->options.depth; }, &dunveloptions::depth_file, false, "depth.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options.depth; }, &dunveloptions::depth_file, true, "depth.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options.surf_moist; }, &dunveloptions::surf_moist_file, false, "smoist.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options.surf_moist; }, &dunveloptions::surf_moist_file, true, "surf.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->depth; }, &dunveloptions::depth_file, false, "depth.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->depth; }, &dunveloptions::depth_file, true, "depth.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->surf_moist; }, &dunveloptions::surf_moist_file, false, "smoist.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->surf_moist; }, &dunveloptions::surf_moist_file, true, "surf.0003.asc"},
         {[](main_var_struct* v) -> int& { return v->rate_of_infil; }, &dunveloptions::rate_of_infil_file, false,
          "infrate.0003.asc"},
         {[](main_var_struct* v) -> int& { return v->rate_of_infil; }, &dunveloptions::rate_of_infil_file, true,
          "infrate.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options.dis_rain; }, &dunveloptions::dis_rain_file, true, "rain.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options.inf_depth; }, &dunveloptions::inf_depth_file, true, "infdep.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->dis_rain; }, &dunveloptions::dis_rain_file, true, "rain.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->inf_depth; }, &dunveloptions::inf_depth_file, true, "infdep.0003.asc"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -121,7 +121,7 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
         var->map_interval = 1;
         var->map_file_count = 2;
         c.flag(var) = 1;
-        set_folder(var->options.*c.folder, folder + (c.slash ? "/" : ""));
+        set_folder((*var->options).*c.folder, folder + (c.slash ? "/" : ""));
         const std::string printed = run_at(1);
         const std::string expected = folder + "/" + c.expected;
         EXPECT_EQ(printed, "opening file " + expected + "\n") << c.expected;
@@ -140,9 +140,9 @@ TEST_F(MapOutput, MapNumberAdvancesWithoutAnyMapCard) {
 }
 
 TEST_F(MapOutput, DepthAndDischargeVectors) {
-    var->options.depth = var->options.discharge = 1;
-    set_folder(var->options.depth_file, dir.path());
-    set_folder(var->options.discharge_file, dir.path());
+    var->options->depth = var->options->discharge = 1;
+    set_folder(var->options->depth_file, dir.path());
+    set_folder(var->options->discharge_file, dir.path());
     // Cell 2 lies in channel lake 1, whose surface stands at 11.5 m.
     var->chan->lakes_present = 1;
     var->chan->num_lakes = 1;
@@ -171,12 +171,12 @@ TEST_F(MapOutput, IncrementalRechargeInBothForms) {
         var = new main_var_struct;
         set_grid(var, {"1"});
         var->map_interval = 1;
-        var->options.gw_recharge_inc = 1;
+        var->options->gw_recharge_inc = 1;
         var->gwrechage = vec({0});
         var->gwrechargecalc = vec({0});
         const std::string folder = dir.file("form" + std::to_string(form));
         std::filesystem::create_directory(folder);
-        set_folder(var->options.gw_recharge_inc_file, folder);
+        set_folder(var->options->gw_recharge_inc_file, folder);
         if (form == 0) {
             var->map_type = 1;
         } else {
@@ -222,16 +222,16 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
         var->map_type = 1;
         var->map_interval = 1;
         if (c.snow) {
-            var->options.snow_swe_file_given = 1;
-            set_folder(var->options.snow_swe_file, bad);
+            var->options->snow_swe_file_given = 1;
+            set_folder(var->options->snow_swe_file, bad);
         } else {
-            var->options.depth = 1;
-            set_folder(var->options.depth_file, bad);
+            var->options->depth = 1;
+            set_folder(var->options->depth_file, bad);
         }
         // A later map of the same output time is not written.
-        var->options.dis_rain = 1;
+        var->options->dis_rain = 1;
         var->ri = vec({0, 0, 0, 0});
-        set_folder(var->options.dis_rain_file, dir.path());
+        set_folder(var->options->dis_rain_file, dir.path());
         const std::string printed = run_at(1);
         const std::string stem = c.snow ? "/swe.0001.asc" : "/depth.0001.asc";
         EXPECT_EQ(printed.rfind("opening file " + bad + stem + "\n", 0), 0u) << printed;
@@ -248,11 +248,11 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
 TEST_F(MapOutput, DatasetFormsWriteSnowOnlyInLongTermRuns) {
     var->map_type = 0;
     var->qrz_maps = 1;
-    var->options.snow_swe_file_given = 1;
-    var->options.snow_sd_file_given = 1;
+    var->options->snow_swe_file_given = 1;
+    var->options->snow_sd_file_given = 1;
     var->snowdepth = vec({1, 2, 3, 4});
     var->snowdepth_m = vec({5, 6, 7, 8});
-    var->options.depth = 1;
+    var->options->depth = 1;
     ASSERT_TRUE(var->depth_map_fp.open(path("depth.dat"), "w"));
     ASSERT_TRUE(var->snow_swe_map_fp.open(path("swe.dat"), "w"));
     // The snow-depth dataset is never opened: the step must leave it alone.
@@ -274,7 +274,7 @@ TEST_F(MapOutput, DatasetFormsWriteSnowOnlyInLongTermRuns) {
 TEST_F(MapOutput, MapTypeThreeWritesNoStandardMap) {
     var->map_type = 0;
     var->qrz_maps = 0;
-    var->options.depth = 1;
+    var->options->depth = 1;
     ASSERT_TRUE(var->depth_map_fp.open(path("depth.dat"), "w"));
     EXPECT_EQ(run_at(1), "");
     var->depth_map_fp.close();

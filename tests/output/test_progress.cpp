@@ -84,7 +84,7 @@ TEST_F(Progress, LocationPeaksInCalibrationRuns) {
     var->hlink = ivec({1, 1});
     var->hnode = ivec({1, 2});
     var->qp_loc = vec({0.5, 5.0});
-    var->options.in_hyd_location = 1;
+    var->options->in_hyd_location = 1;
     mainloop_trap_hyd_peak(var); // not a calibration run
     EXPECT_EQ(var->qp_loc[1], 0.5);
     var->optimize = 1;
@@ -92,7 +92,7 @@ TEST_F(Progress, LocationPeaksInCalibrationRuns) {
     EXPECT_EQ(var->qp_loc[1], 1.0);
     EXPECT_EQ(var->qp_loc[2], 5.0); // 2 is below the running peak
     var->chan->qp[1][1] = 4.0;
-    var->options.optimize_sed = 1; // sediment calibration keeps its own peaks
+    var->options->optimize_sed = 1; // sediment calibration keeps its own peaks
     mainloop_trap_hyd_peak(var);
     EXPECT_EQ(var->qp_loc[1], 1.0);
 }
@@ -129,7 +129,7 @@ TEST_F(Progress, DueOnlyAfterTheRoutingStep) {
 
 TEST_F(Progress, QuietSwitches) {
     add_network(2);
-    var->options.stream_info = 1;
+    var->options->stream_info = 1;
     var->flush_buffer_given = 1;
     var->flush_buffer = 100;
     // QUIET: nothing at all, not even the flush count.
@@ -163,7 +163,7 @@ TEST_F(Progress, FlushCountCyclesEveryFlushBufferDueSteps) {
 
 TEST_F(Progress, StreamInfoExtremes) {
     var->super_quiet = 1;
-    var->options.stream_info = 1;
+    var->options->stream_info = 1;
     // One link: nothing is scanned (the outlet link is left out).
     add_network(1);
     EXPECT_EQ(screen(), "    ==> Max Yp (N -1, L -1) = -5000.000000\n"
@@ -174,7 +174,7 @@ TEST_F(Progress, StreamInfoExtremes) {
     delete var;
     var = new main_var_struct;
     var->super_quiet = 1;
-    var->options.stream_info = 1;
+    var->options->stream_info = 1;
     add_network(3);
     var->chan->qp[2][2] = 2.0; // ties with node 2 of link 1, found first
     EXPECT_EQ(screen(), "    ==> Max Yp (N 2, L 2) = 0.600000\n"

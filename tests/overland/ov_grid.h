@@ -72,7 +72,7 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
     var->gridsize = g.dx;
     var->overtype = g.overtype;
     var->outslope = g.outslope;
-    var->options.manning_n = g.manning;
+    var->options->manning_n = g.manning;
 
     l_alloc(&var->rightcon, n, "rightcon");
     l_alloc(&var->leftcon, n, "leftcon");
@@ -138,7 +138,7 @@ inline double rain(main_var_struct* var, double rate) {
     const int n = var->num_cells;
     double* h = var->ov->h;
     double* dh = var->ov->dh;
-    const int* code = var->options.ov_boundary ? var->ov->boundary_type.get() : nullptr;
+    const int* code = var->options->ov_boundary ? var->ov->boundary_type.get() : nullptr;
     int head_cells = 0;
     // Threads only where the grid is large enough for the schemes to use them too: a team
     // started for a few dozen cells costs more than the step itself.

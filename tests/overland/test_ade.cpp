@@ -254,28 +254,28 @@ TEST(OverlandAde, FaceDischargeRules) {
          [](const main_var_struct*) { return 0.0; }},
         {"dike on the right side of the left cell closes", OV_DIR_X,
          [](main_var_struct* var) {
-             var->options.dike_map = 1;
+             var->options->dike_map = 1;
              var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
              var->ov->dike_mask[1] = 2;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"dike on the left side of the right cell does not", OV_DIR_X,
          [](main_var_struct* var) {
-             var->options.dike_map = 1;
+             var->options->dike_map = 1;
              var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
              var->ov->dike_mask[2] = 8;
          },
          [&](const main_var_struct* var) { return manning(h1, slope(var), n); }},
         {"dike on the bottom of the upper cell closes", OV_DIR_Y,
          [](main_var_struct* var) {
-             var->options.dike_map = 1;
+             var->options->dike_map = 1;
              var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
              var->ov->dike_mask[1] = 4;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"blocked sides: the larger fraction", OV_DIR_X,
          [](main_var_struct* var) {
-             var->options.ovr_flow_block = 1;
+             var->options->ovr_flow_block = 1;
              var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
              var->ov->ovr_flow_block_frac.alloc(var->num_cells, 4, "sides");
              var->ov->ovr_flow_block_frac[1][2] = 0.3;
@@ -285,7 +285,7 @@ TEST(OverlandAde, FaceDischargeRules) {
          [&](const main_var_struct* var) { return 0.5 * manning(h1, slope(var), n); }},
         {"blocked sides, Y", OV_DIR_Y,
          [](main_var_struct* var) {
-             var->options.ovr_flow_block = 1;
+             var->options->ovr_flow_block = 1;
              var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
              var->ov->ovr_flow_block_frac.alloc(var->num_cells, 4, "sides");
              var->ov->ovr_flow_block_frac[1][3] = 0.2;
@@ -301,7 +301,7 @@ TEST(OverlandAde, FaceDischargeRules) {
              var->ov->wetland_props[1].flow_layer_depth = 0.1;
              var->ov->wetland_props[1].flow_layer_k = 0.001;
              var->ov->retent_dep[1] = 0.02;
-             var->options.ovr_flow_block = 1;
+             var->options->ovr_flow_block = 1;
              var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
              var->ov->ovr_flow_block_frac.alloc(var->num_cells, 4, "sides");
              var->ov->ovr_flow_block_frac[1][2] = 0.5;
@@ -369,7 +369,7 @@ TEST(OverlandAde, FaceDischargeRules) {
          [](const main_var_struct*) { return 0.0; }},
         {"overland lake on the upper cell flows at its level", OV_DIR_X,
          [](main_var_struct* var) {
-             var->options.overland_lake_map = 1;
+             var->options->overland_lake_map = 1;
              var->ov->num_oland_lakes = 1;
              var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
              var->ov->oland_lakes = std::make_unique<lk[]>(2);
@@ -456,7 +456,7 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
         const auto plain = stormy_run(overtype, 3, [](main_var_struct*) {});
         // General cells, fused sweeps: boundaries on, no boundary cell.
         const auto general = stormy_run(overtype, 3, [](main_var_struct* var) {
-            var->options.ov_boundary = 1;
+            var->options->ov_boundary = 1;
             var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
         });
         // Separate passes: channel lakes on, no lake cell.
@@ -551,7 +551,7 @@ TEST(OverlandAde, HeadBoundaryCellsKeepTheirDepths) {
         g.cols = 4;
         g.overtype = overtype;
         run_state_ptr var(make_grid(g));
-        var->options.ov_boundary = 1;
+        var->options->ov_boundary = 1;
         var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
         var->ov->boundary_type[1] = 2;  // a source in the north-west corner
         var->ov->boundary_type[11] = 3; // a sink next to the outlet
@@ -580,7 +580,7 @@ TEST(OverlandAde, OverlandLakeEdgesBookTheLakeChange) {
         g.overtype = overtype;
         run_state_ptr var(make_grid(g));
         var->chan_explic = 1;
-        var->options.overland_lake_map = 1;
+        var->options->overland_lake_map = 1;
         var->ov->num_oland_lakes = 1;
         var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
         var->ov->oland_lakes = std::make_unique<lk[]>(2);

@@ -34,7 +34,7 @@ struct bmp_def {
 
 // Gives the run state a BMP record holding the given BMPs.
 void add_bmps(main_var_struct* var, const std::vector<bmp_def>& defs) {
-    var->options.ov_bmp = 1;
+    var->options->ov_bmp = 1;
     var->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *var->ov->BMP;
     const int n = var->num_cells;
@@ -306,9 +306,9 @@ struct bmp_project {
     }
     void attach(main_var_struct* var) const {
         std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
-        var->options.mapping_table = 1;
+        var->options->mapping_table = 1;
         var->mtable_flags.bmp = 1;
-        var->options.ov_bmp = 1;
+        var->options->ov_bmp = 1;
     }
 };
 
@@ -385,7 +385,7 @@ TEST(OverlandBmpReader, StartUpErrors) {
         bmp_project p(c.block);
         auto var = make_state(2, 2);
         p.attach(var.get());
-        var->options.mapping_table = c.mapping_table;
+        var->options->mapping_table = c.mapping_table;
         var->mtable_flags.bmp = c.flag;
         var->num_contaminants = c.ncon;
         var->toolbox_mode = 1;

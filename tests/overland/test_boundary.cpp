@@ -505,9 +505,9 @@ struct boundary_project {
     }
     void attach(main_var_struct* var) const {
         std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
-        var->options.mapping_table = 1;
+        var->options->mapping_table = 1;
         var->mtable_flags.overland_boundary = 1;
-        var->options.ov_boundary = 1;
+        var->options->ov_boundary = 1;
         var->super_quiet = 1;
         var->toolbox_mode = 1;
     }
@@ -547,7 +547,7 @@ TEST(OverlandBoundaryReader, CodesValuesAndRatingCurves) {
 TEST(OverlandBoundaryReader, StartUpErrors) {
     {
         auto var = make_state(3, 3);
-        var->options.ov_boundary = 1;
+        var->options->ov_boundary = 1;
         const std::string out = printed([&] { Read_OV_Boundary(var.get()); });
         EXPECT_EQ(out, "\nError: The OV_BOUNDARY card has been specified in the project file but "
                        "the \n       OVERLAND_BOUNDARY table was not found...\n");

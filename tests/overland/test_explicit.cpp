@@ -288,11 +288,11 @@ TEST(OverlandExplicit, DikesAndLowSpots) {
         auto var = bound_test::make_state(2, 2);
         var->overtype = 1;
         var->chan_explic = 1;
-        var->options.dike_map = 1;
+        var->options->dike_map = 1;
         var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
         var->ov->dike_mask[1] = c.code;
         if (c.lowspot) {
-            var->options.lowspot_file_given = 1;
+            var->options->lowspot_file_given = 1;
             var->ov->num_lowspots = 1;
             var->ov->lowspots = std::make_unique<ls[]>(2);
             var->ov->lowspots[1] = ls{1, 1, 2, 0.5, 100.0, 0.0};
@@ -367,7 +367,7 @@ TEST(OverlandExplicit, ChannelLakeFaces) {
 TEST(OverlandExplicit, OverlandLakeFacesNeverDivide) {
     const auto owner = flat_grid(1, 3);
     main_var_struct* var = owner.get();
-    var->options.overland_lake_map = 1;
+    var->options->overland_lake_map = 1;
     var->ov->num_oland_lakes = 1;
     var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
     var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");
@@ -450,7 +450,7 @@ std::vector<double> stormy(int threads, const std::function<void(main_var_struct
     });
     omp_set_num_threads(saved);
     EXPECT_EQ(errptr.stop, 0);
-    if (!var->options.overland_lake_map) { // forms A and C divided some steps; form B never divides
+    if (!var->options->overland_lake_map) { // forms A and C divided some steps; form B never divides
         EXPECT_GT(var->ov->ov_explicit->cell_passes, 12LL * var->num_cells);
     }
     std::vector<double> r(var->ov->h + 1, var->ov->h + var->num_cells + 1);
@@ -484,7 +484,7 @@ TEST(OverlandExplicit, SameResultsWithOneAndEightThreads) {
     };
     EXPECT_TRUE(same_bits(stormy(1, lake), stormy(8, lake)));
     auto overland_lake = [](main_var_struct* var) {
-        var->options.overland_lake_map = 1;
+        var->options->overland_lake_map = 1;
         var->ov->num_oland_lakes = 1;
         var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
         var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");

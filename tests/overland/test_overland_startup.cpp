@@ -68,7 +68,7 @@ class OverlandStartup : public RunStateTest {
         write("land.asc", map_text(2, 3, index_body));
         const std::string f = write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP \"" +
                                                      path("land.asc") + "\" Land use\n" + tables);
-        var->options.mapping_table = 1;
+        var->options->mapping_table = 1;
         std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", f.c_str());
     }
     std::vector<double> cells(const double* a) const { return std::vector<double>(a + 1, a + 6); }
@@ -92,24 +92,24 @@ TEST_F(OverlandStartup, RetentionDepths) {
     const std::vector<ret_case> cases = {
         {"uniform RETENTION in mm",
          [this] {
-             var->options.retention_given = 1;
+             var->options->retention_given = 1;
              var->retention = 5.0;
          },
          {0.005, 0.005, 0.005, 0.005, 0.005},
          ""},
         {"RETEN_DEPTH map in mm",
          [this] {
-             var->options.reten_depth = 1;
-             var->options.retention_given = 1; // also set by the card; the map wins
+             var->options->reten_depth = 1;
+             var->options->retention_given = 1; // also set by the card; the map wins
              write("ret.asc", map_text(2, 3, "1 2 99\n3 4 5\n"));
-             std::snprintf(var->options.reten_depth_file, 64, "%s", path("ret.asc").c_str());
-             ASSERT_TRUE(var->reten_depth_fp.open(var->options.reten_depth_file, "r"));
+             std::snprintf(var->options->reten_depth_file, 64, "%s", path("ret.asc").c_str());
+             ASSERT_TRUE(var->reten_depth_fp.open(var->options->reten_depth_file, "r"));
          },
          {0.001, 0.002, 0.003, 0.004, 0.005},
          "reading retention storage map from file: %F\n"},
         {"RETEN_DEPTH from the mapping table",
          [this] {
-             var->options.reten_depth = 1;
+             var->options->reten_depth = 1;
              var->mtable_flags.retention = 1;
              mapping_table("RETENTION Land use\nNUM_IDS 2\nID DESC DEPTH\n" + row("1", "2") +
                                row("2", "6"),
@@ -118,7 +118,7 @@ TEST_F(OverlandStartup, RetentionDepths) {
          {0.002, 0.006, 0.006, 0.006, 0.002},
          "reading retention storage table and map from master table file\n"},
         {"RETEN_DEPTH without a map or a table",
-         [this] { var->options.reten_depth = 1; },
+         [this] { var->options->reten_depth = 1; },
          {0, 0, 0, 0, 0},
          "reading retention storage table and map from master table file\n"},
         {"nothing", [] {}, {0, 0, 0, 0, 0}, ""},
@@ -155,13 +155,13 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
                               row("1", "2.5") + row("2", "0");
     const std::vector<rough_case> cases = {
         {"uniform",
-         [this] { var->options.manning_n = 0.035; },
+         [this] { var->options->manning_n = 0.035; },
          {0.035, 0.035, 0.035, 0.035, 0.035},
          {0, 0, 0, 0, 0},
          "",
          false},
         {"invalid uniform",
-         [this] { var->options.manning_n = 0.000001; },
+         [this] { var->options->manning_n = 0.000001; },
          {},
          {},
          "\nInvalid spatially uniform overland flow Manning n value=0.000001\n"
@@ -174,8 +174,8 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          [this] {
              var->roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0\n0.3 0.4 0.5\n"));
-             std::snprintf(var->options.roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(var->roughness_fp.open(var->options.roughness_file, "r"));
+             std::snprintf(var->options->roughness_file, 64, "%s", path("n.asc").c_str());
+             ASSERT_TRUE(var->roughness_fp.open(var->options->roughness_file, "r"));
          },
          {0.1, 0.2, 0.3, 0.4, 0.5},
          {0, 0, 0, 0, 0},
@@ -185,8 +185,8 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          [this] {
              var->roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0.7\n0.3 0 0.5\n"));
-             std::snprintf(var->options.roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(var->roughness_fp.open(var->options.roughness_file, "r"));
+             std::snprintf(var->options->roughness_file, 64, "%s", path("n.asc").c_str());
+             ASSERT_TRUE(var->roughness_fp.open(var->options->roughness_file, "r"));
          },
          {},
          {},
@@ -258,7 +258,7 @@ TEST_F(OverlandStartup, DepthDependentRoughness) {
 }
 
 TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
-    var->options.snow_roughness = 0.25;
+    var->options->snow_roughness = 0.25;
     var->snow_roughness = 1;
     for (int i = 1; i <= 5; ++i)
         var->ov->dist_rough[i] = 0.01 * i;
@@ -269,7 +269,7 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
 
     SetUp();
     var->snow_roughness = 1;
-    var->options.snow_darcy_given = 1;
+    var->options->snow_darcy_given = 1;
     capture();
     Copy_Overland_Roughness_Values(var.get());
     const std::string lines =
@@ -283,7 +283,7 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
 }
 
 TEST_F(OverlandStartup, FlowBlockageFractions) {
-    var->options.ovr_flow_block = 1;
+    var->options->ovr_flow_block = 1;
     var->mtable_flags.ovr_flow_block = 1;
     mapping_table("OVR_FLOW_BLOCK Land use\nNUM_IDS 2\nID DESC AREA TOP RIGHT BOTTOM LEFT\n" +
                       row("1", "0.1 0.2 0.3 0.4 0.5") + row("2", "0.6 0.7 0.8 0.9 1.0"),
@@ -301,15 +301,15 @@ TEST_F(OverlandStartup, FlowBlockageFractions) {
     }
     // Without the table nothing is read.
     SetUp();
-    var->options.ovr_flow_block = 1;
+    var->options->ovr_flow_block = 1;
     Read_Ovr_Flow_Block(var.get());
     EXPECT_EQ(var->ov->ovr_flow_block_area_frac, nullptr);
 }
 
 TEST_F(OverlandStartup, InitialSnowAndDepths) {
     // A uniform snow water equivalent of 0.2 m is 2 m of snow.
-    var->options.init_swe_depth = 3;
-    var->options.init_swe_depth_value = 0.2;
+    var->options->init_swe_depth = 3;
+    var->options->init_swe_depth_value = 0.2;
     var->ov->ov_route_calls = 12;
     ReadOVHotstart(var.get());
     EXPECT_EQ(var->ov->ov_route_calls, 0);
@@ -323,11 +323,11 @@ TEST_F(OverlandStartup, InitialSnowAndDepths) {
     for (int i = 1; i <= 5; ++i)
         var->elev[i] = 100.0 + i;
     write("hot.asc", map_text(2, 3, "0.1 0.2 9\n0.3 0.4 0.5\n"));
-    std::snprintf(var->options.ov_init_depth_file, 64, "%s", path("hot.asc").c_str());
-    ASSERT_TRUE(var->ov_init_depth_fp.open(var->options.ov_init_depth_file, "r"));
-    var->options.ov_init_depth = 1;
-    var->options.init_elev_head = 1;
-    var->options.init_elev_head_value = 102.5;
+    std::snprintf(var->options->ov_init_depth_file, 64, "%s", path("hot.asc").c_str());
+    ASSERT_TRUE(var->ov_init_depth_fp.open(var->options->ov_init_depth_file, "r"));
+    var->options->ov_init_depth = 1;
+    var->options->init_elev_head = 1;
+    var->options->init_elev_head_value = 102.5;
     capture();
     ReadOVHotstart(var.get());
     const std::string line = "reading overland hotstart map from file: " + path("hot.asc") + "\n";
@@ -353,7 +353,7 @@ TEST_F(OverlandStartup, InitialSurfaceVolume) {
     compute_OV_VOLSTART(var.get());
     EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 13.0);
     // With overland lakes the channel-lake cells count and the overland-lake cells do not.
-    var->options.overland_lake_map = 1;
+    var->options->overland_lake_map = 1;
     compute_OV_VOLSTART(var.get());
     EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 11.0);
 }

@@ -134,7 +134,7 @@ TEST(OverlandStep, SnowRoughness) {
 TEST(OverlandStep, SnowCalibrationRoutesNothing) {
     clear_errors();
     run_state_ptr var(make_grid(grid_spec{}));
-    var->options.snow_calibrate = 1;
+    var->options->snow_calibrate = 1;
     var->ov->h[1] = 0.1;
     var->ov->h[2] = 0.1;
     mainloop_overland_routing(var);
@@ -209,19 +209,19 @@ TEST(OverlandStep, DryPeriodJump) {
         {"all quiet", [](main_var_struct*) {}, true},
         {"a flowing cell", [](main_var_struct* var) { var->ov->h[7] = 0.05; }, false},
         {"groundwater exfiltration", [](main_var_struct* var) { var->gw_exfiltration = 1; }, false},
-        {"overland pumps", [](main_var_struct* var) { var->options.ov_pump = 1; }, false},
+        {"overland pumps", [](main_var_struct* var) { var->options->ov_pump = 1; }, false},
         {"overbank flow", [](main_var_struct* var) { var->overbank_flow = 1; }, false},
         {"storm-sewer water", [](main_var_struct* var) { var->superlink_to_ov_flag = 1; }, false},
         {"a BMP released water",
          [](main_var_struct* var) {
-             var->options.ov_bmp = 1;
+             var->options->ov_bmp = 1;
              var->ov->BMP = std::make_unique<BMP_struct>();
              var->ov->BMP->released = 1;
          },
          false},
         {"BMPs on, nothing released",
          [](main_var_struct* var) {
-             var->options.ov_bmp = 1;
+             var->options->ov_bmp = 1;
              var->ov->BMP = std::make_unique<BMP_struct>();
          },
          true},
@@ -239,7 +239,7 @@ TEST(OverlandStep, DryPeriodJump) {
         var->event_num = 1;
         var->event_start_julian[2] = 130.5;
         var->event_start_julian[3] = 160.5;
-        var->options.ov_bmp = 0;
+        var->options->ov_bmp = 0;
         c.setup(var);
         const double now = var->now;
         mainloop_overland_routing(var);
@@ -251,7 +251,7 @@ TEST(OverlandStep, DryPeriodJump) {
             EXPECT_EQ(var->inf_last_time, var->ov->clock.last);
             EXPECT_EQ(var->wet_period, 0);
             EXPECT_EQ(var->q_outlet, 0.0);
-            if (var->options.ov_bmp) {
+            if (var->options->ov_bmp) {
                 EXPECT_EQ(var->ov->bmp_next_time, 130.5);
             }
         } else {
@@ -273,7 +273,7 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     var->ov->retent_dep[4] = 0.01; // water held in retention: present, not flowing
     var->ov->h[4] = 0.005;
     var->inf_richards = 1;
-    var->options.soil_con_trans = 1;
+    var->options->soil_con_trans = 1;
     var->ov_con_trans = 1;
     var->et_next_time = 100.5;
     var->et_dt = 3600.0;

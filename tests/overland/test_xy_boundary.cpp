@@ -50,10 +50,10 @@ struct xy_project {
     void start(main_var_struct* var, const std::string& cell_file, const std::string& coord_file,
                int rows, int cols) {
         std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
-        var->options.mapping_table = 1;
+        var->options->mapping_table = 1;
         var->mtable_flags.overland_boundary = 1;
-        var->options.ov_boundary = 1;
-        var->options.xy_ov_input = 1;
+        var->options->ov_boundary = 1;
+        var->options->xy_ov_input = 1;
         var->toolbox_mode = 1;
         var->cell_x.add_cells(var->num_cells);
         var->cell_y.add_cells(var->num_cells);
@@ -63,7 +63,7 @@ struct xy_project {
                 var->cell_x[cell] = (c - 0.5) * var->gridsize;
                 var->cell_y[cell] = (rows - r + 0.5) * var->gridsize;
             }
-        xy_input& xy = var->options.xy_input;
+        xy_input& xy = var->options->xy_input;
         if (!cell_file.empty()) xy.readovts(f.write("cells.xy", cell_file));
         if (!coord_file.empty()) xy.readovtsinterp(f.write("coords.xy", coord_file));
         Read_OV_Boundary(var);
@@ -86,7 +86,7 @@ TEST(XYOverlandBoundary, CellFormCellsAreCode9AndCode8CellsInterpolate) {
     const std::vector<int> codes = {0, 9, 0, 0, 0, 8, 0, 0, 0, 9};
     for (int i = 1; i <= 9; ++i)
         EXPECT_EQ(var->ov->boundary_type[i], codes[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(var->options.xy_input.num_ov_interp_cells, 1);
+    EXPECT_EQ(var->options->xy_input.num_ov_interp_cells, 1);
 
     var->ov->h[9] = 0.05;
     var->ov->clock.last = kT0;

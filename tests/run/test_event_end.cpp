@@ -138,7 +138,7 @@ TEST(EndOfEvent, LongTermEventEnds) {
          [](main_var_struct* var) {
              var->event_num = 2;
              var->q_outlet = 5.0;
-             var->options.water_table = 1;
+             var->options->water_table = 1;
              var->et_next_time = -10.0;
          },
          1, 0, ""},
@@ -224,8 +224,8 @@ class TpxExchange : public testing::Test {
         var->cols = 3;
         var->north = 10;
         var->east = 30;
-        var->options.tpx = 1;
-        var->options.bruk = 1;
+        var->options->tpx = 1;
+        var->options->bruk = 1;
         for (double** a : {&var->thi, &var->phi_map, &var->ks_map, &var->infdep_all})
             d_alloc(a, 3, "exchange");
         var->ov->dist_rough.alloc(3, "exchange");
@@ -242,10 +242,10 @@ class TpxExchange : public testing::Test {
 };
 
 TEST_F(TpxExchange, MapsAndDayFileBetweenEvents) {
-    var->options.ksat_to_bruk = 1;
+    var->options->ksat_to_bruk = 1;
     var->ksat_to_bruk_file = path("ksat_out");
     var->ks_map[1] = 1e-5;
-    var->options.moist_from_bruk = var->options.rough_from_bruk = var->options.ksat_from_bruk = 1;
+    var->options->moist_from_bruk = var->options->rough_from_bruk = var->options->ksat_from_bruk = 1;
     var->moist_from_bruk_file = path("moist_in");
     var->rough_from_bruk_file = path("rough_in");
     var->ksat_from_bruk_file = path("ksat_in");
@@ -275,7 +275,7 @@ TEST_F(TpxExchange, MapsAndDayFileBetweenEvents) {
 
 TEST_F(TpxExchange, LastEventWritesTheEndMarkAndReadsNothing) {
     var->event_num = 2;
-    var->options.moist_from_bruk = 1;
+    var->options->moist_from_bruk = 1;
     var->moist_from_bruk_file = path("missing");
     var->running = 1;
     var->event_ended = 1;
@@ -286,8 +286,8 @@ TEST_F(TpxExchange, LastEventWritesTheEndMarkAndReadsNothing) {
 }
 
 TEST_F(TpxExchange, OneNumberedEventStopsAfterIt) {
-    var->options.tpx_event_num_given = 1;
-    var->options.tpx_event_num = 1;
+    var->options->tpx_event_num_given = 1;
+    var->options->tpx_event_num = 1;
     var->running = 1;
     var->event_ended = 1;
     const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
@@ -297,7 +297,7 @@ TEST_F(TpxExchange, OneNumberedEventStopsAfterIt) {
 }
 
 TEST_F(TpxExchange, MissingMapStopsTheRun) {
-    var->options.rough_from_bruk = 1;
+    var->options->rough_from_bruk = 1;
     var->rough_from_bruk_file = path("missing");
     var->event_ended = 1;
     const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
@@ -310,20 +310,20 @@ TEST_F(TpxExchange, MissingMapStopsTheRun) {
 }
 
 TEST_F(TpxExchange, StartUpReadsBruksMaps) {
-    var->options.ksat_from_bruk = 1;
+    var->options->ksat_from_bruk = 1;
     var->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("ksat_in"), grass({3.6, 3.6, 3.6}));
     main_tpx_init(var.get());
     EXPECT_EQ(var->ks_map[1], 0.0); // nothing without BRUK_FIRST
-    var->options.bruk_first = 1;
+    var->options->bruk_first = 1;
     main_tpx_init(var.get());
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_DOUBLE_EQ(var->ks_map[2], 1e-5);
 }
 
 TEST_F(TpxExchange, StartUpStopsAtAMissingMap) {
-    var->options.bruk_first = 1;
-    var->options.moist_from_bruk = var->options.rough_from_bruk = var->options.ksat_from_bruk = 1;
+    var->options->bruk_first = 1;
+    var->options->moist_from_bruk = var->options->rough_from_bruk = var->options->ksat_from_bruk = 1;
     var->moist_from_bruk_file = path("moist_in");
     var->rough_from_bruk_file = path("missing");
     var->ksat_from_bruk_file = path("ksat_in");
@@ -349,7 +349,7 @@ TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
     var->qout_cfs = 1;
     var->event_num = 2;
     var->peak_q = 1.5;
-    var->options.in_hyd_location = 1;
+    var->options->in_hyd_location = 1;
     var->num_hyd_locations = 2;
     d_alloc(&var->qp_loc, 2, "qp_loc");
     d_alloc(&var->vol_loc, 2, "vol_loc");

@@ -77,7 +77,7 @@ TEST(EventStart, InitialSurfaceVolume) {
     };
     for (const volume_case& c : std::vector<volume_case>{{1e-6, 1, 0.0}, {2e-6, 0, 2e-6}}) {
         auto v = at_event_start(3, 1.0); // cells of 1 m2
-        v->options.ov_init_depth = 1;
+        v->options->ov_init_depth = 1;
         v->ov->h[1] = c.h1;
         mainloop_event_init(v.get());
         EXPECT_EQ(v->init_ov_vol, c.h1);
@@ -94,7 +94,7 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
     d_alloc(&results.vol_loc, 3, "vol");
     v->calib_results = &results;
     v->optimize = 1;
-    v->options.in_hyd_location = 1;
+    v->options->in_hyd_location = 1;
     v->num_hyd_locations = 2;
     d_alloc(&v->qp_loc, 2, "qp_loc");
     d_alloc(&v->vol_loc, 2, "vol_loc");
@@ -114,7 +114,7 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
 // constituent totals' arrays stay, and the BMP clock follows the overland clock.
 TEST(EventStart, BmpEventTotalsStartEmpty) {
     auto v = at_event_start();
-    v->options.ov_bmp = 1;
+    v->options->ov_bmp = 1;
     v->num_contaminants = 2;
     v->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *v->ov->BMP;

@@ -16,7 +16,7 @@ namespace {
 
 // A job record that passes every check of the project-variable step.
 void valid_job(main_var_struct* var) {
-    dunveljobcontrolrecord& j = var->job;
+    dunveljobcontrolrecord& j = *var->job;
     j.timestep = 10;
     j.rows = 4;
     j.cols = 5;
@@ -50,11 +50,11 @@ TEST(ProjectVars, BaseStepAndIntervals) {
     for (const vars_case& c : cases) {
         auto var = make_state();
         valid_job(var.get());
-        var->job.timestep = c.timestep;
-        var->job.st_time_step = c.st;
-        var->job.hyd_freq = c.hyd_freq;
-        var->job.map_freq = c.map_freq;
-        var->options.snow_calibrate = c.snow_calibrate;
+        var->job->timestep = c.timestep;
+        var->job->st_time_step = c.st;
+        var->job->hyd_freq = c.hyd_freq;
+        var->job->map_freq = c.map_freq;
+        var->options->snow_calibrate = c.snow_calibrate;
         main_prjvarinit(var.get());
         EXPECT_EQ(errptr.stop, 0) << c.name;
         EXPECT_EQ(var->dt, c.dt) << c.name;
@@ -72,8 +72,8 @@ TEST(ProjectVars, BaseStepAndIntervals) {
 TEST(ProjectVars, MissingFrequenciesTakeTheirDefaults) {
     auto var = make_state();
     valid_job(var.get());
-    var->job.hyd_freq = 0;
-    var->job.map_freq = 0;
+    var->job->hyd_freq = 0;
+    var->job->map_freq = 0;
     const std::string out = screen_of([&] { main_prjvarinit(var.get()); });
     EXPECT_EQ(out, "\nWarning: Write hydrograph time step not specified, defaulting to 1 hour.\n"
                    "Warning: Write solution time step not specified, defaulting to 6 hours.\n");
@@ -92,24 +92,24 @@ TEST(ProjectVars, ChecksStopTheRun) {
     const std::vector<check_case> cases = {
         {"zero time step",
          [](main_var_struct* var) {
-             var->job.timestep = 0;
-             var->job.st_time_step = 5;
+             var->job->timestep = 0;
+             var->job->st_time_step = 5;
          },
          ERR_TIMESTEP_ZERO},
-        {"outlet slope 0", [](main_var_struct* var) { var->job.outslope = 0; }, ERR_OUTSLOPE},
+        {"outlet slope 0", [](main_var_struct* var) { var->job->outslope = 0; }, ERR_OUTSLOPE},
         {"long-term longitude -90",
          [](main_var_struct* var) {
              var->long_term = 1;
-             var->job.latitude = 40;
-             var->job.longitude = -90;
-             var->job.gmt_given = 1;
+             var->job->latitude = 40;
+             var->job->longitude = -90;
+             var->job->gmt_given = 1;
          },
          ERR_LAT_LON_MISSING},
         {"long-term without GMT",
          [](main_var_struct* var) {
              var->long_term = 1;
-             var->job.latitude = 40;
-             var->job.longitude = 90;
+             var->job->latitude = 40;
+             var->job->longitude = 90;
          },
          ERR_GMT_MISSING},
         {"event run without position", [](main_var_struct*) {}, ERR_NONE},
@@ -167,9 +167,9 @@ TEST(ProjectVars, GridSizeCards) {
     for (const grid_case& c : cases) {
         auto var = make_state();
         valid_job(var.get());
-        var->job.rows = c.rows;
-        var->job.cols = c.cols;
-        var->job.gridsize = c.cell;
+        var->job->rows = c.rows;
+        var->job->cols = c.cols;
+        var->job->gridsize = c.cell;
         var->grid_rows = var->grid_cols = 0;
         const std::string out = screen_of([&] { main_prjvarinit(var.get()); });
         if (c.message == nullptr) {
@@ -226,7 +226,7 @@ TEST(CellArrays, GroupsFollowTheOptions) {
         auto var = make_state(4);
         var->inf_richards = 1;
         var->gw_simulation = 1;
-        var->options.water_table = 1;
+        var->options->water_table = 1;
         Alloc_memory(var.get());
         ASSERT_NE(var->bound_type, nullptr);
         EXPECT_EQ(var->bound_type[4], 1);
@@ -241,7 +241,7 @@ TEST(CellArrays, GroupsFollowTheOptions) {
 // come in the fixed order of the groups: overland, soil, snow, snowmelt, radiation.
 TEST(CellArrays, GroupsRunInTheirFixedOrder) {
     auto var = make_state(0);
-    var->options.ovr_flow_block = 1;
+    var->options->ovr_flow_block = 1;
     var->inf_layered_soil = 1;
     var->long_term = 1;
     var->num_elev_bands = 0;
@@ -280,7 +280,7 @@ TEST(CellArrays, LocationFiles) {
         auto var = make_state(3);
         var->grid_rows = 2;
         var->grid_cols = 3;
-        var->options.overland_depths = 1;
+        var->options->overland_depths = 1;
         ASSERT_TRUE(var->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
         const std::string out = screen_of([&] { Alloc_memory(var.get()); });
         EXPECT_EQ(errptr.stop, c.stop) << c.name;

@@ -80,7 +80,7 @@ TEST(RunState, ConstructionDefaults) {
         {"cfgi_index", v->cfgi_index, 83.0},
         {"cfgi_k", v->cfgi_k, 0.5},
         {"snow_albedo_adjust", double(v->snow_albedo_adjust), 1},
-        {"m_river", v->options.m_river, 1.0},
+        {"m_river", v->options->m_river, 1.0},
         {"gw_relax_coeff", v->gw_relax_coeff, 1.0},
         {"satsource_output", double(v->satsource_output), 1},
         {"num_hmet_gages", double(v->num_hmet_gages), 1},
@@ -108,9 +108,9 @@ TEST(RunState, ConstructionDefaults) {
         EXPECT_EQ(c.actual, c.expected) << c.field;
 
     EXPECT_STREQ(v->chan_con_output_file, "con_output");
-    EXPECT_STREQ(v->options.summary_file, "");
+    EXPECT_STREQ(v->options->summary_file, "");
     EXPECT_EQ(sizeof v->gw_boundfile, 2056u);
-    EXPECT_EQ(sizeof v->options.bound_ts, 152u);
+    EXPECT_EQ(sizeof v->options->bound_ts, 152u);
     for (double t : v->event_start_julian)
         ASSERT_EQ(t, 0.0);
     // The big tables read as zero anywhere, also at their far end.
@@ -122,8 +122,8 @@ TEST(RunState, ConstructionDefaults) {
     }
     EXPECT_EQ(v->event_dates.size(), 100000u);
     EXPECT_EQ(v->soil_layers.size(), 100000u);
-    EXPECT_EQ(v->options.xy_out.input_type, -1);
-    EXPECT_EQ(v->options.kvl_nutrient_properties, nullptr);
+    EXPECT_EQ(v->options->xy_out.input_type, -1);
+    EXPECT_EQ(v->options->kvl_nutrient_properties, nullptr);
     EXPECT_EQ(v->q8_opts, nullptr);
     delete v;
 }
@@ -241,8 +241,8 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     d_alloc(&v->calib_results->qp_loc, 2, "qp_loc");
     v->analyzer_list = new analyzer;
     v->analyzer_list->next = new analyzer;
-    v->options.kvl_nutrient_properties = new KVLNutrientProperties;
-    v->q8_opts = &v->options.q8; // borrowed: must not be freed
+    v->options->kvl_nutrient_properties = new KVLNutrientProperties;
+    v->q8_opts = &v->options->q8; // borrowed: must not be freed
     v->daily_output.line_buffer = new char[16];
     // record arrays
     v->ov->oland_lakes = std::make_unique<lk[]>(3);

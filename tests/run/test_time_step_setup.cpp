@@ -25,18 +25,18 @@ const double T0 = greg_2_jul(2000, 6, 1, 12, 0, 0.0);
 // taken through the project-variable step as the start-up chain does.
 std::unique_ptr<main_var_struct> with_steps(double timestep, double st = 0.0) {
     auto var = make_state();
-    var->job.timestep = timestep;
-    var->job.st_time_step = st;
-    var->job.outslope = 0.01;
-    var->job.hyd_freq = 10;
-    var->job.map_freq = 60;
-    var->job.rows = 1;
-    var->job.cols = 3;
-    var->job.gridsize = 10.0;
-    var->job.latitude = 40.0;
-    var->job.longitude = 100.0;
-    var->job.gmt = -6.0;
-    var->job.gmt_given = 1;
+    var->job->timestep = timestep;
+    var->job->st_time_step = st;
+    var->job->outslope = 0.01;
+    var->job->hyd_freq = 10;
+    var->job->map_freq = 60;
+    var->job->rows = 1;
+    var->job->cols = 3;
+    var->job->gridsize = 10.0;
+    var->job->latitude = 40.0;
+    var->job->longitude = 100.0;
+    var->job->gmt = -6.0;
+    var->job->gmt_given = 1;
     return var;
 }
 
@@ -135,10 +135,10 @@ TEST(TimeStepSetup, LongTermStartDateBetweenEvents) {
     const double e3 = greg_2_jul(2000, 1, 9, 0, 0, 0.0);
     auto var = with_steps(30);
     long_term(var.get(), {e1, e2, e3});
-    var->job.start_year = 2000;
-    var->job.start_month = 1;
-    var->job.start_day = 4;
-    var->job.start_hour = 6;
+    var->job->start_year = 2000;
+    var->job->start_month = 1;
+    var->job->start_day = 4;
+    var->job->start_hour = 6;
     setup(var.get());
     ASSERT_EQ(errptr.stop, 0);
     const double start = greg_2_jul(2000, 1, 4, 6, 0, 0.0);
@@ -162,9 +162,9 @@ TEST(TimeStepSetup, LongTermStartDateBetweenEvents) {
 TEST(TimeStepSetup, StartDateAfterTheLastEventStops) {
     auto var = with_steps(30);
     long_term(var.get(), {greg_2_jul(2000, 1, 2, 0, 0, 0.0)});
-    var->job.start_year = 2000;
-    var->job.start_month = 3;
-    var->job.start_day = 1;
+    var->job->start_year = 2000;
+    var->job->start_month = 3;
+    var->job->start_day = 1;
     const std::string out = screen_of([&] { setup(var.get()); });
     EXPECT_NE(out.find("lies after the start of the last rain event"), std::string::npos);
     EXPECT_EQ(errptr.stop, 1);
@@ -226,9 +226,9 @@ TEST(TimeStepSetup, StartRuleOfEveryKindOfRun) {
         {"TPX event 2",
          [](main_var_struct* var, double a, double b) {
              var->precip_file_given = 1;
-             var->options.tpx = 1;
-             var->options.tpx_event_num_given = 1;
-             var->options.tpx_event_num = 2;
+             var->options->tpx = 1;
+             var->options->tpx_event_num_given = 1;
+             var->options->tpx_event_num = 2;
              var->num_precip_events = 2;
              var->event_start_julian[1] = a;
              var->event_start_julian[2] = b;

@@ -23,30 +23,30 @@ namespace {
 TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
     const std::vector<std::pair<std::string, std::function<void(main_var_struct&)>>> cases = {
         {"", [](main_var_struct&) {}},
-        {"NUTRIENTS", [](main_var_struct& var) { var.options.nutrients = 1; }},
-        {"Q8_INPUT", [](main_var_struct& var) { var.options.q8.q8_input = 1; }},
-        {"Q8_FLUXES", [](main_var_struct& var) { var.options.q8.q8_fluxes = 1; }},
-        {"STREAM_LOSS", [](main_var_struct& var) { var.options.stream_loss = 1; }},
-        {"SOIL_EROSION", [](main_var_struct& var) { var.options.soil_erosion_given = 1; }},
+        {"NUTRIENTS", [](main_var_struct& var) { var.options->nutrients = 1; }},
+        {"Q8_INPUT", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
+        {"Q8_FLUXES", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
+        {"STREAM_LOSS", [](main_var_struct& var) { var.options->stream_loss = 1; }},
+        {"SOIL_EROSION", [](main_var_struct& var) { var.options->soil_erosion_given = 1; }},
         {"XYBDYOUTPUT_PTS",
          [](main_var_struct& var) {
-             var.options.xy_output_given = 1;
-             var.options.xy_out.input_type = 0;
+             var.options->xy_output_given = 1;
+             var.options->xy_out.input_type = 0;
          }},
         {"XYBDYOUTPUT_MASK",
          [](main_var_struct& var) {
-             var.options.xy_output_given = 1;
-             var.options.xy_out.input_type = 1;
+             var.options->xy_output_given = 1;
+             var.options->xy_out.input_type = 1;
          }},
-        {"XYBDYOUTPUT_OVDEP", [](main_var_struct& var) { var.options.xy_out.SetOVOutputFile("o"); }},
-        {"XYBDYOUTPUT_STFLOW", [](main_var_struct& var) { var.options.xy_out.SetSTOutputFile("s"); }},
+        {"XYBDYOUTPUT_OVDEP", [](main_var_struct& var) { var.options->xy_out.SetOVOutputFile("o"); }},
+        {"XYBDYOUTPUT_STFLOW", [](main_var_struct& var) { var.options->xy_out.SetSTOutputFile("s"); }},
         // Built overland inputs do not stop the run.
         {"",
          [](main_var_struct& var) {
-             var.options.overtype = 1;
-             var.options.overland_lake_map = 1;
-             var.options.ov_init_depth = 1;
-             var.options.init_elev_head = 1;
+             var.options->overtype = 1;
+             var.options->overland_lake_map = 1;
+             var.options->ov_init_depth = 1;
+             var.options->init_elev_head = 1;
              var.wetlands = 1;
          }},
     };
@@ -74,9 +74,9 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
 TEST(Unbuilt, XYInputsAndStreamTablesPass) {
     errptr = err_struct();
     auto var = std::make_unique<main_var_struct>();
-    var->options.st_mapping_table = 1;
-    var->options.xy_ov_input = 1;
-    var->options.xy_ov_stage_input = 1;
+    var->options->st_mapping_table = 1;
+    var->options->xy_ov_input = 1;
+    var->options->xy_ov_stage_input = 1;
     testing::internal::CaptureStdout();
     main_check_unbuilt_features(var.get());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -87,11 +87,11 @@ TEST(Unbuilt, XYInputsAndStreamTablesPass) {
 TEST(Unbuilt, BuiltOverlandCardsPass) {
     errptr = err_struct();
     auto var = std::make_unique<main_var_struct>();
-    var->options.ov_boundary = 1;
-    var->options.ov_bmp = 1;
-    var->options.dike_map = 1;
-    var->options.lowspot_file_given = 1;
-    var->options.ov_pump = 1;
+    var->options->ov_boundary = 1;
+    var->options->ov_bmp = 1;
+    var->options->dike_map = 1;
+    var->options->lowspot_file_given = 1;
+    var->options->ov_pump = 1;
     testing::internal::CaptureStdout();
     main_check_unbuilt_features(var.get());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -107,7 +107,7 @@ std::string check_project(main_var_struct& var, const korve_test::TempDir& dir,
     errptr = err_struct();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    dqReadDUNVELProject(path, var.options, var.job, var.precip, 0);
+    dqReadDUNVELProject(path, *var.options, *var.job, *var.precip, 0);
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     errptr = err_struct();

@@ -42,7 +42,7 @@ class GreenAmpt : public soil_test::SoilTest {
     }
     int step(double dt) {
         return inf_gna(var->num_cells, dt, var->ov->h, var->thi, var->infdep, var->fav, var->ks_map,
-                       var->hc_map, var->phi_map, var->options.area_reduction, var->area_redux,
+                       var->hc_map, var->phi_map, var->options->area_reduction, var->area_redux,
                        infil_cells_of(var.get()), &var->tot_ov_head_bound_in_vol, var->SFM,
                        var->inf_bound_vol);
     }
@@ -76,8 +76,8 @@ TEST_F(GreenAmpt, CellCases) {
     };
     for (const Case& c : cases) {
         green_ampt_run({"1"});
-        var->chan->lakes_present = var->options.overland_lake_map = var->options.ov_boundary = 1;
-        var->options.area_reduction = 1;
+        var->chan->lakes_present = var->options->overland_lake_map = var->options->ov_boundary = 1;
+        var->options->area_reduction = 1;
         var->chan->lake_mask.alloc(1, "lake_mask");
         var->ov->oland_lake_new.alloc(1, "oland_lake_new");
         var->ov->boundary_type.alloc(1, "boundary_type");
@@ -130,7 +130,7 @@ TEST_F(GreenAmpt, IterationThatCannotConvergeStopsTheRun) {
 
 TEST_F(GreenAmpt, StepBooksVolumesAndAdvancesItsClock) {
     green_ampt_run({"111"});
-    var->options.ovr_flow_block = 1;
+    var->options->ovr_flow_block = 1;
     var->ov->ovr_flow_block_area_frac.alloc(3, "ovr_flow_block_area_frac");
     var->ov->ovr_flow_block_area_frac[2] = 0.4;
     var->ov->ovr_flow_block_area_frac[3] = 1.0;
@@ -230,7 +230,7 @@ TEST_F(GreenAmpt, LayeredExfiltrationUsesTheCellsOwnSoilDepth) {
     var->soiltype[1] = 2;
     var->yes_exfil[1] = 1;
     var->gw_exfiltration = 1;
-    var->options.ovr_flow_block = 1;
+    var->options->ovr_flow_block = 1;
     var->ov->ovr_flow_block_area_frac.alloc(1, "ovr_flow_block_area_frac");
     var->ov->ovr_flow_block_area_frac[1] = 0.5;
     var->elev[1] = 10.0;

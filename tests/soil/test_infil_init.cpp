@@ -14,7 +14,7 @@ class InfilInit : public soil_test::SoilTest {
   protected:
     // Ground at 100 m everywhere; water table `below` m under each cell's ground.
     void water_table(const std::vector<double>& below) {
-        var->options.water_table = 1;
+        var->options->water_table = 1;
         d_alloc(&var->elevgw, var->num_cells, "elevgw");
         for (int i = 1; i <= var->num_cells; ++i) {
             var->elev[i] = 100.0;
@@ -168,7 +168,7 @@ TEST_F(InfilInit, InitialMoistureIsBroughtWithinResidualAndPorosity) {
 TEST_F(InfilInit, OverlandLakeBelowItsCellStopsTheRun) {
     make_run({"11"}, [](main_var_struct& var) {
         var.green_ampt = 1;
-        var.options.overland_lake_map = 1;
+        var.options->overland_lake_map = 1;
         var.ov->num_oland_lakes = 1;
     });
     var->ov->oland_lake_mask.alloc(2, "oland_lake_mask");

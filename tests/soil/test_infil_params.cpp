@@ -46,15 +46,15 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
     make_run({"11"}, [](main_var_struct& var) {
         var.inf_redist = var.sm_accounting = 1;
         var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
-        var.moisture = var.options.area_reduction = 1;
+        var.moisture = var.options->area_reduction = 1;
     });
-    give_map(var->conductivity_fp, var->options.conductivity_file, "k.asc", "3.6 0.36");
-    give_map(var->capillary_fp, var->options.capillary_file, "hc.asc", "10 25");
-    give_map(var->porosity_fp, var->options.porosity_file, "phi.asc", "0.4 0.45");
-    give_map(var->pore_index_fp, var->options.pore_index_file, "lam.asc", "0.3 0.25");
-    give_map(var->residual_sat_fp, var->options.residual_sat_file, "thr.asc", "0.05 0.04");
-    give_map(var->moisture_fp, var->options.moisture_file, "thi.asc", "0.2 0.3");
-    std::strcpy(var->options.area_reduction_file,
+    give_map(var->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 0.36");
+    give_map(var->capillary_fp, var->options->capillary_file, "hc.asc", "10 25");
+    give_map(var->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.45");
+    give_map(var->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.25");
+    give_map(var->residual_sat_fp, var->options->residual_sat_file, "thr.asc", "0.05 0.04");
+    give_map(var->moisture_fp, var->options->moisture_file, "thi.asc", "0.2 0.3");
+    std::strcpy(var->options->area_reduction_file,
                 write("redux.asc", grass_map({"0.25 0"})).c_str());
     Read_Infiltration(var.get());
     ASSERT_EQ(errptr.stop, 0);
@@ -82,13 +82,13 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
 TEST_F(InfilParams, AreaReductionWithoutFileOrTableLeavesWholeCells) {
     make_run({"11"}, [](main_var_struct& var) {
         var.green_ampt = 1;
-        var.options.area_reduction = 1;
+        var.options->area_reduction = 1;
     });
     Read_Area_Reduction(var.get());
     EXPECT_DOUBLE_EQ(var->area_redux[1], 1.0);
     EXPECT_DOUBLE_EQ(var->area_redux[2], 1.0);
 
-    std::strcpy(var->options.area_reduction_file, dir.file("missing.asc").c_str());
+    std::strcpy(var->options->area_reduction_file, dir.file("missing.asc").c_str());
     const std::string text = out([&] { Read_Area_Reduction(var.get()); });
     EXPECT_NE(text.find("Can't open area reduction file named: " + dir.file("missing.asc") + "\n"),
               std::string::npos);
@@ -99,7 +99,7 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
     make_run({"11"}, [](main_var_struct& var) {
         var.green_ampt = 1;
         var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
-        var.moisture = var.options.mapping_table = 1;
+        var.moisture = var.options->mapping_table = 1;
         var.mtable_flags.ga_infiltration = var.mtable_flags.ga_soil_moisture = 1;
     });
     const std::string map = write("soils.asc", grass_map({"1 2"}));
@@ -110,7 +110,7 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
                               "GREEN_AMPT_INITIAL_SOIL_MOISTURE Soils\nNUM_IDS 2\nheader\n" +
                               row("1", "0.15") + row("2", "0.22");
     std::strcpy(var->mapping_table_file, write("table.cmt", table).c_str());
-    give_map(var->conductivity_fp, var->options.conductivity_file, "k.asc", "3.6 7.2");
+    give_map(var->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 7.2");
     summary();
     Read_Infiltration(var.get());
     ASSERT_EQ(errptr.stop, 0);
@@ -125,7 +125,7 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
     EXPECT_DOUBLE_EQ(var->thi[2], 0.22);
     const std::string s = summary_text();
     EXPECT_NE(s.find("reading saturated hydraulic conductivity map from file: " +
-                     std::string(var->options.conductivity_file) + "\n"),
+                     std::string(var->options->conductivity_file) + "\n"),
               std::string::npos);
     EXPECT_NE(s.find("reading capillary drive map from the master table file\n"),
               std::string::npos);
@@ -163,11 +163,11 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
             var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
             var.*c.flag = 0;
         });
-        give_map(var->conductivity_fp, var->options.conductivity_file, "k.asc", "1 1");
-        give_map(var->capillary_fp, var->options.capillary_file, "hc.asc", "10 10");
-        give_map(var->porosity_fp, var->options.porosity_file, "phi.asc", "0.4 0.4");
-        give_map(var->pore_index_fp, var->options.pore_index_file, "lam.asc", "0.3 0.3");
-        give_map(var->residual_sat_fp, var->options.residual_sat_file, "thr.asc", "0.05 0.05");
+        give_map(var->conductivity_fp, var->options->conductivity_file, "k.asc", "1 1");
+        give_map(var->capillary_fp, var->options->capillary_file, "hc.asc", "10 10");
+        give_map(var->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.4");
+        give_map(var->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.3");
+        give_map(var->residual_sat_fp, var->options->residual_sat_file, "thr.asc", "0.05 0.05");
         testing::internal::CaptureStderr();
         Read_Infiltration(var.get());
         EXPECT_EQ(
@@ -181,9 +181,9 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
 TEST_F(InfilParams, WithoutAMethodNothingIsRead) {
     make_run({"11"}, [](main_var_struct& var) {
         var.moisture = 1;
-        var.options.area_reduction = 1;
+        var.options->area_reduction = 1;
     });
-    give_map(var->moisture_fp, var->options.moisture_file, "thi.asc", "0.2 0.3");
+    give_map(var->moisture_fp, var->options->moisture_file, "thi.asc", "0.2 0.3");
     Read_Infiltration(var.get());
     EXPECT_EQ(var->thi, nullptr);
     EXPECT_DOUBLE_EQ(var->area_redux[1], 0.0);
@@ -246,7 +246,7 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
 TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
     make_run({"11", "01"}, [](main_var_struct& var) {
         var.inf_layered_soil = var.sm_accounting = 1;
-        var.options.read_sm_hotstart = 1;
+        var.options->read_sm_hotstart = 1;
     });
     const double written[] = {0, 0.123456, 0.25, 0.3333333};
     gFILE w;
@@ -254,8 +254,8 @@ TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
     write_float_grass_map(w, var->mask, var->north, var->south, var->east, var->west, var->rows,
                           var->cols, written);
     w.close();
-    std::strcpy(var->options.read_sm_hotstart_file, dir.file("sm_hot.asc").c_str());
-    ASSERT_TRUE(var->read_sm_hotstart_fp.open(var->options.read_sm_hotstart_file, "r"));
+    std::strcpy(var->options->read_sm_hotstart_file, dir.file("sm_hot.asc").c_str());
+    ASSERT_TRUE(var->read_sm_hotstart_fp.open(var->options->read_sm_hotstart_file, "r"));
     for (int i = 1; i <= 3; ++i)
         for (int k = 1; k <= 3; ++k)
             var->THETA_ML[i][k] = 0.2;
@@ -272,9 +272,9 @@ TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
 TEST_F(InfilParams, HotStartSetsTheRedistributionState) {
     make_run({"11"}, [](main_var_struct& var) {
         var.inf_redist = var.sm_accounting = 1;
-        var.options.read_sm_hotstart = 1;
+        var.options->read_sm_hotstart = 1;
     });
-    give_map(var->read_sm_hotstart_fp, var->options.read_sm_hotstart_file, "hot.asc", "0.3 0.1");
+    give_map(var->read_sm_hotstart_fp, var->options->read_sm_hotstart_file, "hot.asc", "0.3 0.1");
     ReadSMHotstart(var.get());
     EXPECT_DOUBLE_EQ(var->thi[1], 0.3);
     EXPECT_DOUBLE_EQ(var->teta_n[2], 0.1);

@@ -36,7 +36,7 @@ class MultiLayer : public soil_test::SoilTest {
     }
     int step(double dt) {
         return inf_gna_multi(var->num_cells, dt, var->soiltype, var->infdep, var->fav, var->ov->h,
-                             var->wetdep, var->soil_layers, var->options.area_reduction, var->area_redux,
+                             var->wetdep, var->soil_layers, var->options->area_reduction, var->area_redux,
                              var->THETA_ML, infil_cells_of(var.get()),
                              &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
     }
@@ -103,7 +103,7 @@ TEST_F(MultiLayer, SaturatedLayerTakesItsConductivityAndAFrontDepth) {
 TEST_F(MultiLayer, AreaReductionBelowOneScalesTheRate) {
     for (double redux : {1.0, 0.5}) {
         multi_run({"1"}, kLayers);
-        var->options.area_reduction = 1;
+        var->options->area_reduction = 1;
         d_alloc(&var->area_redux, 1, "area_redux");
         var->area_redux[1] = redux;
         var->ov->h[1] = 1.0;
@@ -115,7 +115,7 @@ TEST_F(MultiLayer, AreaReductionBelowOneScalesTheRate) {
 
 TEST_F(MultiLayer, ShallowPondEntersWholeAndHeadBoundaryKeepsItsDepth) {
     multi_run({"11"}, kLayers);
-    var->options.ov_boundary = 1;
+    var->options->ov_boundary = 1;
     var->ov->boundary_type.alloc(2, "boundary_type");
     var->ov->boundary_type[2] = 9;
     var->ov->h[1] = var->ov->h[2] = 1e-4;

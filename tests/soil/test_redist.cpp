@@ -38,7 +38,7 @@ class Redist : public soil_test::SoilTest {
         const redist_soil soil{var->ks_map,  var->hc_map,  var->phi_map,
                                var->lam_map, var->thr_map, var->thi};
         INF_REDIST(var->num_cells, dt, step, st, soil, var->ov->h, var->yes_exfil,
-                   var->options.area_reduction, var->area_redux, infil_cells_of(var.get()),
+                   var->options->area_reduction, var->area_redux, infil_cells_of(var.get()),
                    &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
     }
 };
@@ -91,7 +91,7 @@ TEST_F(Redist, SupplyBelowConductivityEntersWholeUntilOnePulseExceedsIt) {
 
 TEST_F(Redist, SupplyEqualToTheReducedConductivityPonds) {
     redist_run({"1"});
-    var->options.area_reduction = 1;
+    var->options->area_reduction = 1;
     d_alloc(&var->area_redux, 1, "area_redux");
     var->area_redux[1] = 0.5;
     var->iter_i_less_k[1] = 0; // the opening run ended before step 2
@@ -118,7 +118,7 @@ TEST_F(Redist, SlowSupplyJustAboveConductivityUsesTheLongPondingTime) {
 
 TEST_F(Redist, HeadBoundaryBooksWhatTheSoilTakes) {
     redist_run({"1"});
-    var->options.ov_boundary = 1;
+    var->options->ov_boundary = 1;
     var->ov->boundary_type.alloc(1, "boundary_type");
     var->ov->boundary_type[1] = 3;
     var->ov->h[1] = 1.0;

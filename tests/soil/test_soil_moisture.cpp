@@ -237,10 +237,10 @@ TEST_F(SoilMoisture, StepWaitsForItsClockAndSnowCalibration) {
     mainloop_soil_moisture(var.get());
     EXPECT_DOUBLE_EQ(var->L1L2_Flux[1], 0.0);
     tick();
-    var->options.snow_calibrate = 1;
+    var->options->snow_calibrate = 1;
     mainloop_soil_moisture(var.get());
     EXPECT_DOUBLE_EQ(var->L1L2_Flux[1], 0.0);
-    var->options.snow_calibrate = 0;
+    var->options->snow_calibrate = 0;
     mainloop_soil_moisture(var.get());
     EXPECT_GT(var->L1L2_Flux[1], 0.0);
     EXPECT_DOUBLE_EQ(var->sm_last_time, var->now);

@@ -133,7 +133,7 @@ TEST_F(SoilTables, MissingIndexMapGivesCode136) {
 }
 
 TEST_F(SoilTables, InfiltrationReaderReportsTheMissingIndexMap) {
-    var->options.mapping_table = 1;
+    var->options->mapping_table = 1;
     var->mtable_flags.multi_layer_ga = 1;
     std::strcpy(var->mapping_table_file,
                 write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP none.asc Soils\n"

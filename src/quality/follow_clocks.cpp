@@ -1,4 +1,4 @@
-#include "framework/process_clocks.h"
+#include "quality/follow_clocks.h"
 
 #include "framework/process_clock.h"
 #include "framework/run_state.h"
@@ -24,7 +24,7 @@ void chan_constituent_clocks_follow(main_var_struct* var, const process_clock& c
         var->chan_decay_next_time = chan.next;
         var->chan_decay_last_time = chan.last;
     }
-    if (var->options.nutrients) {
+    if (var->options->nutrients) {
         var->chan_kinetics_next_time = chan.next;
         var->chan_kinetics_last_time = chan.last;
     }
