@@ -14,6 +14,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/options.h"
 
 namespace {
 

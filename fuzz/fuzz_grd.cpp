@@ -19,10 +19,10 @@
 #include <fstream>
 #include <string>
 
-#include "run/driver.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/size_limits.h"
+#include "run/driver.h"
 
 namespace {
 

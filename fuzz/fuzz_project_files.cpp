@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "run/driver.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/st_mapping_table.h"
+#include "run/driver.h"
 
 namespace {
 

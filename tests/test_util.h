@@ -1,5 +1,5 @@
 // Small helpers shared by the tests: a temporary folder that removes itself, whole-file
-// reading and writing, CR LF line ends, and the output of a shell command.
+// reading and writing, CR LF line ends, the output of a shell command, and filled state arrays.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "framework/fixed_array.h"
 
 namespace korve_test {
 
@@ -66,6 +69,22 @@ inline std::string run_program(const std::string& command, int* status) {
         out += buf;
     *status = pclose(p);
     return out;
+}
+
+// A 1-based owning array of a state record holding `values` in entries 1..n (entry 0 is 0);
+// a zeroed [0..rows][0..cols] matrix.
+inline void fill_vec(fixed_array_1d<double>& a, const std::vector<double>& values) {
+    a.alloc(static_cast<int>(values.size()) + 1, "test vector");
+    for (size_t i = 0; i < values.size(); ++i)
+        a[i + 1] = values[i];
+}
+inline void fill_ivec(fixed_array_1d<int>& a, const std::vector<int>& values) {
+    a.alloc(static_cast<int>(values.size()) + 1, "test vector");
+    for (size_t i = 0; i < values.size(); ++i)
+        a[i + 1] = values[i];
+}
+inline void fill_mat(fixed_array_2d<double>& a, int rows, int cols) {
+    a.alloc(rows, cols, "test matrix");
 }
 
 } // namespace korve_test

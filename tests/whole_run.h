@@ -13,11 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "overland/overland_state.h"
-#include "run/driver.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
+#include "run/driver.h"
 #include "test_util.h"
 
 namespace whole_run {
@@ -33,20 +35,21 @@ struct event_figures {
 inline event_figures figures_;
 
 inline void take_figures(main_var_struct* var, const char* step) {
-    if (std::string(step) != "mainloop_EoEv_Mass_Balance" || var->events_done <= figures_.seen)
+    if (std::string(step) != "mainloop_EoEv_Mass_Balance" ||
+        var->forcing->events_done <= figures_.seen)
         return;
-    figures_.seen = var->events_done;
-    figures_.rain = var->rain_vol;
-    figures_.discharge = var->discharge_vol;
-    figures_.surface = var->final_surface_vol;
-    figures_.infiltrated = var->infil_vol;
-    figures_.error = var->mass_balance_error;
-    figures_.in = var->event_mass_in;
-    figures_.out = var->event_mass_out;
-    figures_.lake_init = var->run_init_oland_lake_vol;
+    figures_.seen = var->forcing->events_done;
+    figures_.rain = var->balance->rain_vol;
+    figures_.discharge = var->balance->discharge_vol;
+    figures_.surface = var->balance->final_surface_vol;
+    figures_.infiltrated = var->balance->infil_vol;
+    figures_.error = var->balance->mass_balance_error;
+    figures_.in = var->balance->event_mass_in;
+    figures_.out = var->balance->event_mass_out;
+    figures_.lake_init = var->balance->run_init_oland_lake_vol;
     figures_.lake_in = var->ov->oland_lake_in_vol;
     figures_.lake_out = var->ov->oland_lake_out_vol;
-    figures_.lake_final = var->final_oland_lake_vol;
+    figures_.lake_final = var->balance->final_oland_lake_vol;
 }
 
 // Copies `files` of `source` into a temporary folder, edits the project file there and runs

@@ -16,6 +16,7 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/cards.h"
+#include "input/input_state.h"
 
 namespace {
 
@@ -324,8 +325,8 @@ void rpInstallCardActions() {
 }
 
 void main_sumfile_replacement(main_var_struct* var) {
-    if (!var->summary_fp || DoingReplace() == 0) return;
-    rpPrintValuesInList(var->summary_fp, var->toolbox_mode);
+    if (!var->input->summary_fp || DoingReplace() == 0) return;
+    rpPrintValuesInList(var->input->summary_fp, var->toolbox_mode);
 }
 
 void rpReplaceValues(std::string& line) {

@@ -4,9 +4,13 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
-#include "quality/follow_clocks.h"
+#include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
+#include "quality/follow_clocks.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -21,7 +25,7 @@ void halve_chan_dt(main_var_struct* var) {
         const double k = std::floor(var->chan->clock.dt / var->dt + 1e-9);
         var->chan->clock.dt = k < 1.0 ? var->dt : k * var->dt;
     }
-    if (var->chan_con_trans) var->chan->clock.dt = var->dt;
+    if (var->input->chan_con_trans) var->chan->clock.dt = var->dt;
 }
 
 void next_chan_time(main_var_struct* var) {
@@ -31,49 +35,49 @@ void next_chan_time(main_var_struct* var) {
 
 // Long-term dry periods: a quiet channel steps less often or falls back to the overland clock.
 void dry_period_step(main_var_struct* var) {
-    if (!var->long_term || var->wet_period || var->ov->ov_flow_present || var->raining ||
-        var->superlink_to_chan_flag)
+    if (!var->long_term || var->soil->wet_period || var->ov->ov_flow_present || var->raining ||
+        var->chan->superlink_to_chan_flag)
         return;
     if (var->chan->lakes_present == 1) {
         var->chan->lakes_hold_water = 0;
         for (int L = 1; L <= var->chan->num_lakes; ++L)
             if (var->chan->lake_volume[L] > 1e-16) var->chan->lakes_hold_water = 1;
     }
-    var->final_chan_vol = 0.0;
+    var->balance->final_chan_vol = 0.0;
     bool flowing = false;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             if (var->chan->lakes_present && n > var->chan->og_nx1[l]) break;
-            var->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            var->balance->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
             if (std::fabs(var->chan->qp[n][l]) > 1e-16) flowing = true;
         }
     }
-    const bool quiet =
-        var->final_chan_vol < 0.01 * var->rain_vol || var->rain_vol < 1e-16 || !flowing;
+    const bool quiet = var->balance->final_chan_vol < 0.01 * var->balance->rain_vol ||
+                       var->balance->rain_vol < 1e-16 || !flowing;
     if (!quiet) return;
     if (var->chan->lake_chan_active) {
         var->chan->clock.dt = var->dt;
         next_chan_time(var);
-    } else if (var->lake_ov_exchange) {
+    } else if (var->chan->lake_ov_exchange) {
         var->chan->clock.dt = 5.0 * var->dt;
         next_chan_time(var);
-    } else if ((var->lake_gw_exchange && var->chan->lakes_hold_water) ||
-               var->lake_gw_dv_flag == 1) {
-        var->chan->clock.dt = var->gw_simulation ? var->gw_dt : 5.0 * var->dt;
+    } else if ((var->chan->lake_gw_exchange && var->chan->lakes_hold_water) ||
+               var->chan->lake_gw_dv_flag == 1) {
+        var->chan->clock.dt = var->input->gw_simulation ? var->chan->gw_dt : 5.0 * var->dt;
         halve_chan_dt(var);
         next_chan_time(var);
-    } else if (var->chan_route_status == 1) {
-        var->chan->clock.dt = var->gw_dt;
+    } else if (var->chan->chan_route_status == 1) {
+        var->chan->clock.dt = var->chan->gw_dt;
         halve_chan_dt(var);
         next_chan_time(var);
     } else if (!var->chan->lakes_hold_water || !var->long_term) {
-        if (var->q_outlet < 1e-8) {
+        if (var->balance->q_outlet < 1e-8) {
             // chan_dt keeps its value: a routed step takes its length from the time since the
             // last one.
             var->chan->clock.dt_days = var->ov->clock.dt_days;
             var->chan->clock.next = var->ov->clock.next;
-            var->chan_active = 0;
+            var->chan->chan_active = 0;
         }
     } else {
         var->chan->clock.dt = 3600.0;
@@ -84,7 +88,7 @@ void dry_period_step(main_var_struct* var) {
 } // namespace
 
 void chan_clock_start(main_var_struct* var, double T, double first_event) {
-    if (var->chan_explic != 1) return;
+    if (var->input->chan_explic != 1) return;
     var->chan->clock.dt = var->dt;
     var->chan->chan_dt_min = var->dt / 60.0;
     var->chan->lake_active = 0;
@@ -93,27 +97,27 @@ void chan_clock_start(main_var_struct* var, double T, double first_event) {
         for (int i = 1; i <= var->chan->num_lakes; ++i) {
             if (var->chan->minwse[i] < var->chan->initwse[i]) {
                 var->chan->clock.dt = var->dt >= 60.0 ? var->dt : 60.0;
-                var->chan_active = 1;
+                var->chan->chan_active = 1;
                 var->chan->lake_active = 1;
                 break;
             }
         }
     }
-    if (var->options->tpx_event_num_given) var->chan_active = 1;
+    if (var->options->tpx_event_num_given) var->chan->chan_active = 1;
     var->chan->clock.dt_days = var->chan->clock.dt / kSecondsPerDay;
-    if (!var->long_term || var->chan_active) {
+    if (!var->long_term || var->chan->chan_active) {
         var->chan->clock.last = T;
         var->chan->clock.next = T + var->chan->clock.dt_days;
     } else {
         var->chan->clock.last = first_event;
         var->chan->clock.next = var->chan->clock.last + var->chan->clock.dt_days;
     }
-    if (!var->chan_con_trans) return;
-    chan_constituent_clocks_follow(var, var->chan->clock, var->gw_simulation != 0);
+    if (!var->input->chan_con_trans) return;
+    chan_constituent_clocks_follow(var, var->chan->clock, var->input->gw_simulation != 0);
     // The soil kinetics of the nutrient model start with the channel's constituent clocks.
     if (var->options->nutrients) {
-        var->soil_kinetics_next_time = var->sm_next_time;
-        var->soil_kinetics_last_time = var->sm_last_time;
+        var->chan->soil_kinetics_next_time = var->chan->sm_next_time;
+        var->chan->soil_kinetics_last_time = var->soil->sm_last_time;
     }
 }
 
@@ -125,20 +129,20 @@ void chan_clock_event_start(main_var_struct* var) {
 }
 
 void chan_clock_wait_for_event(main_var_struct* var, double T, bool after_flood) {
-    if (var->chan_explic) {
+    if (var->input->chan_explic) {
         var->chan->clock.next = T;
-        if (!after_flood) var->chan_active = 0;
+        if (!after_flood) var->chan->chan_active = 0;
     }
-    if (var->chan_con_trans && (var->chan_explic || !after_flood))
-        chan_constituent_clocks_follow(var, var->chan->clock, var->stream_loss != 0);
+    if (var->input->chan_con_trans && (var->input->chan_explic || !after_flood))
+        chan_constituent_clocks_follow(var, var->chan->clock, var->input->stream_loss != 0);
 }
 
 void chan_clock_jump(main_var_struct* var, double last, double next) {
-    if (!var->chan_explic) return;
+    if (!var->input->chan_explic) return;
     var->chan->clock.next = next;
     var->chan->clock.last = last;
-    if (var->chan_con_trans)
-        chan_constituent_clocks_follow(var, var->chan->clock, var->stream_loss != 0);
+    if (var->input->chan_con_trans)
+        chan_constituent_clocks_follow(var, var->chan->clock, var->input->stream_loss != 0);
 }
 
 void chan_clock_after_step(main_var_struct* var) {

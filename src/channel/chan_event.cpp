@@ -8,10 +8,14 @@
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
-#include "quality/follow_clocks.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
+#include "quality/follow_clocks.h"
+#include "quality/quality_state.h"
 
 namespace {
 
@@ -21,20 +25,23 @@ void zero(double* a, int k) {
 
 // The channel constituents' event totals (kg).
 void zero_constituent_totals(main_var_struct* var) {
-    for (int k = 1; k <= var->num_constituents; ++k) {
-        for (double* a :
-             {var->event_chan_mass_out, var->event_chan_point_mass, var->event_chan_decay_mass,
-              var->event_chan_lat_mass, var->event_chan_gw_mass, var->event_chan_mass_init})
+    for (int k = 1; k <= var->quality->num_constituents; ++k) {
+        for (double* a : std::initializer_list<double*>{
+                 var->chan->event_chan_mass_out, var->chan->event_chan_point_mass,
+                 var->chan->event_chan_decay_mass, var->chan->event_chan_lat_mass,
+                 var->chan->event_chan_gw_mass, var->chan->event_chan_mass_init})
             zero(a, k);
         if (var->options->nutrients) {
-            zero(var->event_chan_kvl_mass_in, k);
-            zero(var->event_chan_kvl_mass_out, k);
+            zero(var->chan->event_chan_kvl_mass_in, k);
+            zero(var->chan->event_chan_kvl_mass_out, k);
         }
         if (var->chan->lakes_present)
-            for (double* a : {var->event_lake_ov_inflow_mass, var->event_lake_gw_mass,
-                              var->event_lake_point_mass, var->event_lake_precip_mass,
-                              var->event_lake_chan_exchange_mass, var->event_lake_decay_mass,
-                              var->event_lake_chan_inflow_mass, var->event_lake_chan_outflow_mass})
+            for (double* a : std::initializer_list<double*>{
+                     var->chan->event_lake_ov_inflow_mass, var->chan->event_lake_gw_mass,
+                     var->chan->event_lake_point_mass, var->chan->event_lake_precip_mass,
+                     var->chan->event_lake_chan_exchange_mass, var->chan->event_lake_decay_mass,
+                     var->chan->event_lake_chan_inflow_mass,
+                     var->chan->event_lake_chan_outflow_mass})
                 zero(a, k);
     }
 }
@@ -42,25 +49,26 @@ void zero_constituent_totals(main_var_struct* var) {
 } // namespace
 
 void chan_event_init(main_var_struct* var) {
-    var->init_chan_vol = 0.0;
-    if (var->chan_explic != 1) return;
+    var->balance->init_chan_vol = 0.0;
+    if (var->input->chan_explic != 1) return;
     chan_clock_event_start(var);
-    if (var->ov_con_trans) {
-        var->ov_chan_src_next_time = var->ov->clock.next;
-        var->ov_chan_src_last_time = var->ov->clock.last;
+    if (var->input->ov_con_trans) {
+        var->quality->ov_chan_src_next_time = var->ov->clock.next;
+        var->quality->ov_chan_src_last_time = var->ov->clock.last;
     }
-    if (var->chan_con_trans) {
-        chan_constituent_clocks_follow(var, var->chan->clock, var->stream_loss != 0);
+    if (var->input->chan_con_trans) {
+        chan_constituent_clocks_follow(var, var->chan->clock, var->input->stream_loss != 0);
         zero_constituent_totals(var);
     }
-    var->event_start_chan_lat_net_vol = var->chan_lat_net_vol;
-    var->event_start_chan_lat_in_vol = var->chan_lat_in_vol;
-    var->event_start_chan_lat_out_vol = var->chan_lat_out_vol;
-    var->event_gw_to_chan_vol = var->event_chan_to_gw_vol = 0.0;
+    var->chan->event_start_chan_lat_net_vol = var->chan->chan_lat_net_vol;
+    var->chan->event_start_chan_lat_in_vol = var->chan->chan_lat_in_vol;
+    var->chan->event_start_chan_lat_out_vol = var->chan->chan_lat_out_vol;
+    var->chan->event_gw_to_chan_vol = var->chan->event_chan_to_gw_vol = 0.0;
     // Between events of a run whose soil keeps exchanging water the channel carries on; it
     // starts dry only at the first pass or when nothing runs between events.
-    const bool runs_between = var->inf_richards || var->gw_simulation || var->sm_accounting;
-    const int reset = (!runs_between || var->step_calls == 1) && !var->read_chan_hotstart;
+    const bool runs_between =
+        var->input->inf_richards || var->input->gw_simulation || var->input->sm_accounting;
+    const int reset = (!runs_between || var->step_calls == 1) && !var->input->read_chan_hotstart;
     chan_event_start(var, reset);
 }
 
@@ -84,29 +92,30 @@ void chan_event_start(main_var_struct* var, int reset) {
     ex_section_all(var, 0);
     if (errptr.stop) return;
 
-    const bool con = var->chan_con_trans && var->num_constituents > 0;
+    const bool con = var->input->chan_con_trans && var->quality->num_constituents > 0;
     if (var->chan->lakes_present) {
         var->chan->init_lake_vol = 0.0;
         for (int k = 1; k <= var->chan->num_lakes; ++k)
             var->chan->init_lake_vol += var->chan->lake_volume[k];
-        if (con && var->lake_mass != nullptr && var->event_lake_mass_init != nullptr)
-            for (int c = 1; c <= var->num_constituents; ++c) {
-                var->event_lake_mass_init[c] = 0.0;
+        if (con && var->chan->lake_mass != nullptr && var->chan->event_lake_mass_init != nullptr)
+            for (int c = 1; c <= var->quality->num_constituents; ++c) {
+                var->chan->event_lake_mass_init[c] = 0.0;
                 for (int k = 1; k <= var->chan->num_lakes; ++k)
-                    var->event_lake_mass_init[c] += var->lake_mass[c][k] / 1000.0;
+                    var->chan->event_lake_mass_init[c] += var->chan->lake_mass[c][k] / 1000.0;
             }
     }
-    var->init_chan_vol = 0.0;
+    var->balance->init_chan_vol = 0.0;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             if (std::isnan(var->chan->area[n][l]))
                 std::printf(channel_msg::kEventNegArea, n, l, var->chan->ltype[l]);
-            var->init_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
-            if (con && var->chan_node_mass != nullptr && var->event_chan_mass_init != nullptr)
-                for (int c = 1; c <= var->num_constituents; ++c)
-                    var->event_chan_mass_init[c] +=
-                        var->chan_node_mass[c][n + var->chan->node_dim * l] / 1000.0;
+            var->balance->init_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            if (con && var->chan->chan_node_mass != nullptr &&
+                var->chan->event_chan_mass_init != nullptr)
+                for (int c = 1; c <= var->quality->num_constituents; ++c)
+                    var->chan->event_chan_mass_init[c] +=
+                        var->chan->chan_node_mass[c][n + var->chan->node_dim * l] / 1000.0;
         }
     }
 }

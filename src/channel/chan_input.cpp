@@ -1,9 +1,5 @@
 #include "channel/chan_input.h"
 
-#include "channel/chan_lines.h"
-#include "channel/channel_state.h"
-#include "channel/grid_stream.h"
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -12,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "channel/chan_alloc.h"
+#include "channel/chan_lines.h"
 #include "channel/channel_messages.h"
+#include "channel/channel_state.h"
+#include "channel/grid_stream.h"
 #include "channel/lake_input.h"
 #include "channel/linktype.h"
 #include "channel/pump_card.h"
 #include "channel/structures.h"
 #include "channel/xsec.h"
-#include "channel/chan_alloc.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -27,6 +26,8 @@
 #include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/elevseries.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 #include "overland/pumps.h"
 
@@ -206,7 +207,7 @@ bool chan_reader::link_number(da_line& line, int& link) {
 }
 
 bool chan_reader::read(gFILE& gst) {
-    var->chan_sed_routing = 0;
+    var->input->chan_sed_routing = 0;
     // Counts the reader builds up start afresh.
     var->chan->num_lakes = var->chan->lakes_present = var->chan->overbank_links = 0;
     var->chan->num_hydr_elements = var->chan->max_xsec_pairs = var->chan->max_num_interp = 0;
@@ -217,7 +218,7 @@ bool chan_reader::read(gFILE& gst) {
     if (!element_pass() || !after_elements()) return false;
     if (n_.bp_links > 0 && !breakpoint_pass()) return false;
     computational_nodes();
-    if (var->gst_active != 0 && !read_grid_stream_file(gst, var)) return false;
+    if (var->input->gst_active != 0 && !read_grid_stream_file(gst, var)) return false;
     if (var->chan->lakes_present != 0) {
         if (!read_lake_block(var, lines_, n_.lakes)) return false;
         keep_network_as_read();
@@ -697,7 +698,7 @@ bool chan_reader::allocate_network() {
               var->chan->bottom && var->chan->sslope && var->chan->sslope2 &&
               var->chan->bankfull_dep && var->chan->max_eros && var->chan->lnx && var->chan->lny &&
               var->chan->qp_vol && var->chan->qp_vol_sed;
-    if (n_.bed_cards > 0 || var->stream_loss == 1) {
+    if (n_.bed_cards > 0 || var->input->stream_loss == 1) {
         var->chan->Krb.alloc(nd, ld, "Krb");
         var->chan->Mrb.alloc(nd, ld, "Mrb");
         ok = ok && var->chan->Krb && var->chan->Mrb;
@@ -985,7 +986,7 @@ bool chan_reader::after_elements() {
 // With stream-aquifer exchange or groundwater on, a subsurface link without its bed cards
 // would exchange nothing: the run stops.
 bool chan_reader::check_bed_parameters() {
-    if (var->stream_loss == 0 && var->gw_simulation == 0) return true;
+    if (var->input->stream_loss == 0 && var->input->gw_simulation == 0) return true;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (!is_subsurface_stream(var->chan->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
         if (!mismatch_printed_) std::fputs(channel_msg::kSubsurfaceMismatch, stdout);
@@ -1168,8 +1169,10 @@ bool chan_check_output_locations(main_var_struct* var) {
         const char* file;
     };
     const location_list lists[] = {
-        {var->num_hyd_locations, var->hlink, var->hnode, var->options->in_hyd_location_file},
-        {var->num_sed_locations, var->slink, var->snode, var->in_sed_loc_file},
+        {var->input->num_hyd_locations, var->input->hlink, var->input->hnode,
+         var->options->in_hyd_location_file},
+        {var->input->num_sed_locations, var->input->slink, var->input->snode,
+         var->input->in_sed_loc_file},
     };
     for (const location_list& list : lists) {
         if (list.links == nullptr || list.nodes == nullptr) continue;

@@ -15,6 +15,9 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "quality/quality_state.h"
 
 namespace {
 
@@ -99,9 +102,9 @@ class word_reader {
 // Reads the values of every point (Q and the concentrations) into their nodes.
 int read_values(word_reader& in, main_var_struct* var, int point) {
     const int index = var->chan->chan_point_address[point];
-    int r = in.real(&var->chan_point_Q[index], "discharge");
-    for (int c = 1; r == 1 && c <= var->num_constituents; ++c)
-        r = in.real(&var->chan_point_conc[c][index], "concentration");
+    int r = in.real(&var->chan->chan_point_Q[index], "discharge");
+    for (int c = 1; r == 1 && c <= var->quality->num_constituents; ++c)
+        r = in.real(&var->chan->chan_point_conc[c][index], "concentration");
     return r;
 }
 
@@ -225,16 +228,16 @@ void chan_point_input_init(main_var_struct* var) {
         return;
     }
     var->chan->chan_point_inputs = 1;
-    var->chan_active = 1;
+    var->chan->chan_active = 1;
     var->chan->chan_point_sets_read = 0;
     var->chan->chan_point_next_time = 0.0;
-    chan_alloc::vec(var->chan_point_Q, var->chan->node_link_dim, "chan_point_Q");
+    var->chan->chan_point_Q.alloc_once(var->chan->node_link_dim, "chan_point_Q");
     var->chan->chan_point_address.alloc(var->chan->node_link_dim, "chan_point_address");
-    if (var->chan_con_trans)
+    if (var->input->chan_con_trans)
         var->chan->vol_chan_point.alloc(var->chan->node_link_dim, "vol_chan_point");
-    if (var->num_constituents > 0 && var->chan_point_conc == nullptr)
-        chan_alloc::mat(var->chan_point_conc, var->num_constituents, var->chan->node_link_dim,
-                        "chan_point_conc");
+    if (var->quality->num_constituents > 0 && var->chan->chan_point_conc == nullptr)
+        var->chan->chan_point_conc.alloc_once(var->quality->num_constituents,
+                                              var->chan->node_link_dim, "chan_point_conc");
     if (errptr.stop) return;
     const int r = read_chan_point_input_data(var->chan->chan_point_input_fp, var);
     if (r == 1) {

@@ -5,22 +5,26 @@
 #include <vector>
 
 #include "channel/chan_alloc.h"
-#include "channel/chan_lines.h"
 #include "channel/chan_input.h"
+#include "channel/chan_lines.h"
 #include "channel/chan_point_input.h"
 #include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/input_state.h"
 #include "input/input_util.h"
 #include "input/locations.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -50,7 +54,7 @@ bool blank(const std::string& s) {
 } // namespace
 
 void Read_Old_Streams(main_var_struct* var) {
-    if (!(var->chan_explic == 1 && var->options->conceptual_gw)) return;
+    if (!(var->input->chan_explic == 1 && var->options->conceptual_gw)) return;
     var->chan->con_node.alloc(var->num_cells, "con_node");
     var->chan->con_link.alloc(var->num_cells, "con_link");
     if (!var->chan->links_fp.open(var->options->links_file, "r")) {
@@ -81,9 +85,9 @@ void Read_Old_Streams(main_var_struct* var) {
 }
 
 void Read_Channel_Hotstart(main_var_struct* var) {
-    if (!var->read_chan_hotstart) return;
-    const std::string file = var->read_chan_hotstart_depth_fp.get_file_name();
-    const std::vector<std::string> lines = chan_read_lines(var->read_chan_hotstart_depth_fp);
+    if (!var->input->read_chan_hotstart) return;
+    const std::string file = var->input->read_chan_hotstart_depth_fp.get_file_name();
+    const std::vector<std::string> lines = chan_read_lines(var->input->read_chan_hotstart_depth_fp);
     size_t next = 0; // index of the next line to read
     int nodes = 0;
     for (int l = 1; l <= var->chan->links; ++l) {
@@ -117,7 +121,7 @@ void Read_Channel_Hotstart(main_var_struct* var) {
                 var->chan->yp[k][l] = var->chan->bel[k][l];
                 var->chan->chan_depth[k][l] = 0.0;
             }
-            if (var->chan->chan_depth[k][l] > kWetDepth) var->chan_active = 1;
+            if (var->chan->chan_depth[k][l] > kWetDepth) var->chan->chan_active = 1;
         }
     }
     while (next < lines.size() && blank(lines[next]))
@@ -128,7 +132,7 @@ void Read_Channel_Hotstart(main_var_struct* var) {
 }
 
 void Setup_GST_Info(main_var_struct* var) {
-    if (!var->gst_active) return;
+    if (!var->input->gst_active) return;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (is_lake_or_structure(var->chan->ltype[l])) continue;
         if (var->chan->chan_dx[l] < kMinNodeSpacing) {
@@ -139,12 +143,12 @@ void Setup_GST_Info(main_var_struct* var) {
     }
     const int rows = var->chan->streamcells, cols = var->chan->gst_maxnodes;
     var->chan->gst_qlat.alloc(rows, cols, "gst_qlat");
-    if (var->gw_simulation || var->stream_loss || var->chan_con_trans) {
+    if (var->input->gw_simulation || var->input->stream_loss || var->input->chan_con_trans) {
         var->chan->gst_qriv.alloc(rows, cols, "gst_qriv");
         var->chan->gst_qriv_vol.alloc(rows, cols, "gst_qriv_vol");
         var->chan->gst_Vp.alloc(var->chan->node_dim, var->chan->link_dim, "gst_Vp");
     }
-    if (var->chan->lakes_present && var->lake_gw_exchange)
+    if (var->chan->lakes_present && var->chan->lake_gw_exchange)
         var->chan->gst_qlake.alloc(var->num_cells, "gst_qlake");
 }
 
@@ -180,29 +184,32 @@ void check_bad_thalweg(const channel_state& chan, const double* elev) {
 }
 
 void Read_New_Streams(main_var_struct* var) {
-    if (!var->chan_explic) return;
+    if (!var->input->chan_explic) return;
     if (screen_ok(var)) std::printf(channel_msg::kReadingChannelInput, var->options->channel_input);
-    if (var->summary_fp)
-        std::fprintf(var->summary_fp, channel_msg::kReadingChannelInput, var->options->channel_input);
+    if (var->input->summary_fp)
+        std::fprintf(var->input->summary_fp, channel_msg::kReadingChannelInput,
+                     var->options->channel_input);
 
-    var->sed_flag_saved = var->chan_sed_routing;
-    var->lake_gw_exchange = read_chan_input(var->channel_input_fp, var->stream_cell_fp, var);
+    var->chan->sed_flag_saved = var->input->chan_sed_routing;
+    var->chan->lake_gw_exchange =
+        read_chan_input(var->input->channel_input_fp, var->input->stream_cell_fp, var);
     if (errptr.code != 0) return;
     // A structure that would lose or invent water at its junction is refused before the run.
     if (!check_structure_links(var)) return;
 
     const int nd = var->chan->node_dim, ld = var->chan->link_dim;
     var->chan->yp_max_flood.alloc(nd, ld, "yp_max_flood");
-    if (var->chan_sed_routing_requested == 1) var->chan_sed_routing = 1;
-    if (var->chan_sed_routing == 1 && var->sed_scheme == 2) var->chan_con_trans = 1;
+    if (var->chan->chan_sed_routing_requested == 1) var->input->chan_sed_routing = 1;
+    if (var->input->chan_sed_routing == 1 && var->chan->sed_scheme == 2)
+        var->input->chan_con_trans = 1;
 
     if (var->chan->lakes_present) {
         for (int l = 1; l <= var->chan->num_lakes; ++l)
             var->chan->init_perennial_lake_vol += var->chan->lake_volume[l];
-        if (var->gw_simulation && var->gwbound != nullptr) {
-            chan_alloc::vec(var->og_gwbound_type, var->num_cells, "og_gwbound_type");
+        if (var->input->gw_simulation && var->subsurface->gwbound != nullptr) {
+            var->chan->og_gwbound_type.alloc_once(var->num_cells, "og_gwbound_type");
             for (int c = 1; c <= var->num_cells; ++c)
-                var->og_gwbound_type[c] = var->gwbound[c];
+                var->chan->og_gwbound_type[c] = var->subsurface->gwbound[c];
         }
     }
 
@@ -220,14 +227,14 @@ void Read_New_Streams(main_var_struct* var) {
     xy_input& xy = var->options->xy_input;
     if (xy.do_st()) chan_match_xy_streams(xy, *var->chan);
 
-    if (var->stream_loss || var->chan_con_trans) {
+    if (var->input->stream_loss || var->input->chan_con_trans) {
         var->chan->qriv.alloc(nd, ld, "qriv");
-        chan_alloc::mat(var->av_qriv, nd, ld, "av_qriv");
+        var->subsurface->av_qriv.alloc_once(nd, ld, "av_qriv");
     }
-    if (var->chan->lakes_present && var->lake_gw_exchange)
+    if (var->chan->lakes_present && var->chan->lake_gw_exchange)
         var->chan->lake_source.alloc(var->num_cells, "lake_source");
 
-    if (var->sed_flag_saved == 0) var->chan_sed_routing = 0;
+    if (var->chan->sed_flag_saved == 0) var->input->chan_sed_routing = 0;
     Read_Hydrograph_Locations(var);
     Read_gwflux_Locations(var);
     Read_celldepdis_Locations(var);
@@ -244,7 +251,7 @@ void Read_New_Streams(main_var_struct* var) {
     if (screen_ok(var)) std::fputs(channel_msg::kDone, stdout);
 
     check_short_links(*var->chan);
-    if (var->gst_active) check_bad_thalweg(*var->chan, var->elev);
+    if (var->input->gst_active) check_bad_thalweg(*var->chan, var->elev);
 }
 
 void chan_match_xy_streams(xy_input& xy, const channel_state& chan) {
@@ -307,26 +314,27 @@ void main_channel_init(main_var_struct* var) {
             }
         }
         if (main_update_stream_head_bound(var) < 0) return;
-        var->chan_active = 1;
+        var->chan->chan_active = 1;
     }
-    if (var->chan_explic && network) {
+    if (var->input->chan_explic && network) {
         ex_section_all(var, EX_STAGE_TO_AREA);
         if (errptr.stop) return;
         for (int l = 1; l <= var->chan->links; ++l) {
             if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
             for (int k = 1; k <= var->chan->nx[l]; ++k)
-                var->run_init_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
+                var->balance->run_init_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
     }
     if (var->options->chan_point_input_file[0] != '\0' && network) {
         chan_point_input_init(var);
         if (errptr.stop) return;
     }
-    if (var->gst_active && var->sed_flags.soil_erosion && var->chan->gst_gnum != nullptr) {
-        if (var->channel_cells == nullptr)
-            chan_alloc::vec(var->channel_cells, var->num_cells, "channel_cells");
+    if (var->input->gst_active && var->input->sed_flags.soil_erosion &&
+        var->chan->gst_gnum != nullptr) {
+        if (var->chan->channel_cells == nullptr)
+            var->chan->channel_cells.alloc_once(var->num_cells, "channel_cells");
         for (int i = 1; i <= var->chan->streamcells; ++i)
             for (int j = 1; j <= var->chan->gst_ncellsingrid[i]; ++j)
-                var->channel_cells[var->chan->gst_gnum[i][j]] = 1;
+                var->chan->channel_cells[var->chan->gst_gnum[i][j]] = 1;
     }
 }

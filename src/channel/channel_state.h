@@ -11,11 +11,13 @@
 
 #include <memory>
 
-#include "framework/gfile.h"
-#include "framework/fixed_array.h"
-#include "framework/process_clock.h"
 #include "channel/routing.h"
 #include "channel/structures.h"
+#include "framework/fixed_array.h"
+#include "framework/flex_array.h"
+#include "framework/gfile.h"
+#include "framework/process_clock.h"
+#include "subsurface/drains.h"
 
 struct pump_struct;
 struct ts_struct;
@@ -243,4 +245,218 @@ struct channel_state {
     fixed_array_2d<int> con_vect;        // channel connectivity per [node][link]
     fixed_array_1d<int> con_link;        // channel link of the cell, 0 if none (LINKS file)
     fixed_array_1d<int> con_node;        // channel node of the cell (LINKS file)
+
+    // ---- Moved from the run-state record ----
+    // ---- Water-balance volumes, card switches and channel output files ----
+    // copy of the sediment (soil erosion) flag taken before the channel input is read
+    int sed_flag_saved = 0;
+    fixed_array_1d<double> qp_loc;  // vector
+    fixed_array_1d<double> vol_loc; // vector
+
+    // ---- Calendar of the current time and the per-process clocks ----
+    double sm_next_time = 0.0; // Julian time of the next soil-moisture accounting step
+    double gw_dt = 0.0;        // groundwater time step in seconds (card GW_TIMESTEP)
+
+    // ---- Cell arrays, weather record and process options ----
+    fixed_array_1d<int> lake_num; // vector
+
+    // ---- Constituents ----
+    // overland constituent concentration [constituent][cell] = mass / (depth x cell area); filled
+    // first from the contaminant table
+    flex_array_2d<double> ov_conc{0};
+    fixed_array_1d<double> ov_qlat_vol; // vector
+    // next time of the soil nutrient hooks in the soil constituent step (the soil-moisture clock's
+    // next time)
+    double soil_kinetics_next_time = 0.0;
+    // last time of the soil nutrient hooks in the soil constituent step
+    double soil_kinetics_last_time = 0.0;
+
+    // ---- Storm sewer and drains ----
+    int superlink_junctions = 0;                   // number of storm-sewer junctions
+    fixed_array_2d<int> inlet_type;                // matrix
+    fixed_array_1d<int> superlink_chan_con_node;   // vector
+    fixed_array_1d<int> superlink_chan_con_link;   // vector
+    fixed_array_1d<double> superlink_q_to_channel; // vector
+    // run total of storm-sewer volume into channels ("Volume of subsurface drains to channels")
+    double total_superlink_to_chan_vol = 0.0;
+
+    // ---- Channels ----
+    // state of the sub-surface drain network (owned; deleted by the record's destructor)
+    std::unique_ptr<drain_var_struct> drain_vars;
+    // the storm-sewer step delivered water to the channel in its last step
+    int superlink_to_chan_flag = 0;
+
+    // ---- Channel lakes and point inputs ----
+    // cleared by the overland step; set when overland, channel or end-of-event bookings move water
+    // between a lake and the cells
+    int lake_ov_exchange = 0;
+    int lake_gw_dv_flag = 0; // the groundwater step's last lake booking found lake exchange
+    gFILE con_output_fp; // channel constituent output file, opened "w" on the base name con_output
+    // name of the channel constituent output file; opened "w" into con_output_fp by
+    // Setup_Channel_Contaminants
+    char chan_con_output_file[2056] = "con_output";
+
+    // ---- Channel and lake constituents ----
+    // channel constituent concentration [constituent][link x maxnodes + node]; at the outlet node
+    // times the outlet volume it gives the exit mass
+    flex_array_2d<double> chan_conc{0};
+    fixed_array_1d<double> chan_point_Q;            // vector
+    fixed_array_2d<double> chan_point_conc;         // [constituent][channel node] matrix
+    fixed_array_2d<double> chan_point_mass_flux;    // [constituent][channel node] matrix
+    fixed_array_2d<double> lake_mass;               // [constituent][lake] matrix
+    fixed_array_2d<double> lake_conc;               // [constituent][lake] matrix
+    fixed_array_2d<double> lake_chan_exchange_mass; // [constituent][lake] matrix
+    // constituent mass held by each channel node [constituent][node + link x node_dim] (kg)
+    fixed_array_2d<double> chan_node_mass;
+    fixed_array_2d<double> lake_ov_inflow_mass;           // [constituent][lake] matrix
+    fixed_array_1d<double> lake_gw_vol;                   // per-cell vector
+    fixed_array_1d<double> event_lake_ov_inflow_mass;     // per-constituent vector
+    fixed_array_1d<double> event_lake_gw_mass;            // per-constituent vector
+    fixed_array_1d<double> event_lake_point_mass;         // per-constituent vector
+    fixed_array_1d<double> event_lake_precip_mass;        // per-constituent vector
+    fixed_array_1d<double> event_lake_chan_exchange_mass; // per-constituent vector
+    fixed_array_1d<double> event_lake_decay_mass;         // per-constituent vector
+    fixed_array_1d<double> event_lake_mass_init;          // per-constituent vector
+    fixed_array_1d<double> event_lake_chan_inflow_mass;   // per-constituent vector
+    fixed_array_1d<double> event_lake_chan_outflow_mass;  // per-constituent vector
+    fixed_array_3d<double> chan_qlat_sed_mass; // [constituent][channel node][sediment class] array
+    fixed_array_1d<double> CHAN_QLAT_SED_MASS; // per-constituent vector
+    // sediment-bound constituents of the cells, read and moved by the channel sediment exchange:
+    // dissolved fraction of the soil mass [constituent][cell][layer]
+    fixed_array_3d<double> soil_diss_frac;
+    // attached mass per unit volume of suspended sediment [constituent][cell][class]
+    fixed_array_3d<double> ov_susp_sed_conc;
+    fixed_array_2d<double>
+        ov_susp_sed_mass; // attached mass of suspended sediment [constituent][cell]
+    fixed_array_2d<double> ov_soil_sed_mass; // attached mass of loose sediment [constituent][cell]
+    // event dissolved channel mass lost to decay, event summary line "Mass decay loss"
+    fixed_array_1d<double> event_chan_decay_mass;
+    // dissolved channel mass at event start, event summary line "Initial Dissolved Mass in
+    // Channels"
+    fixed_array_1d<double> event_chan_mass_init;
+    fixed_array_1d<double> event_chan_point_mass; // event channel point-source mass
+    // event groundwater exchange of channel mass, event summary line "Groundwater net mass
+    // gain(+)/loss(-)"
+    fixed_array_1d<double> event_chan_gw_mass;
+    // event mass gained from overland, event summary line "Mass gain from overland"
+    fixed_array_1d<double> event_chan_lat_mass;
+    // event dissolved mass leaving at the outlet, event summary line "Outlet mass flux"
+    fixed_array_1d<double> event_chan_mass_out;
+    // event channel mass lost to the nutrient kinetics, event summary line "Mass lost in KVL
+    // kinetics"; allocated under the name of event_chan_mass_out
+    fixed_array_1d<double> event_chan_kvl_mass_out;
+    // event channel mass gained from the nutrient kinetics, event summary line "Mass gained in KVL
+    // kinetics"
+    fixed_array_1d<double> event_chan_kvl_mass_in;
+
+    // ---- Sediment ----
+    // [flattened node/link index][sediment class+1] maximum channel sediment discharge
+    fixed_array_2d<double> qsmax;
+    int num_sand_classes = 0; // number of sediment classes whose grain size is not below sand_size
+    int num_wash_classes = 0; // number of sediment classes finer than sand_size (wash load)
+    // sediment volume moved from overland into channel lakes
+    fixed_array_2d<double> sed_vol_overland_to_lake;
+    // event suspended-sediment volume from overland into lakes
+    fixed_array_2d<double> SS_vol_overland_to_lake;
+    // suspended-sediment volume from lakes back to overland
+    fixed_array_2d<double> SS_vol_lake_to_overland;
+    fixed_array_2d<double> SS_vol_lake_settled; // event suspended-sediment volume settled in lakes
+    // 1 for a sand class (grain size not below sand_size), 0 for a wash-load class
+    fixed_array_1d<int> sand;
+    // event suspended-sediment volume from channels into lakes
+    fixed_array_2d<double> SS_vol_chan_to_lake;
+    // event suspended-sediment volume from lakes into channels
+    fixed_array_2d<double> SS_vol_lake_to_chan;
+    fixed_array_2d<double> GLOBAL_SS_vol_lake_to_chan;      // run total of SS_vol_lake_to_chan
+    fixed_array_2d<double> GLOBAL_SS_vol_chan_to_lake;      // run total of SS_vol_chan_to_lake
+    fixed_array_2d<double> GLOBAL_sed_vol_overland_to_lake; // run total of sed_vol_overland_to_lake
+    fixed_array_2d<double> GLOBAL_SS_vol_lake_to_overland;  // run total of SS_vol_lake_to_overland
+    fixed_array_2d<double> GLOBAL_SS_vol_overland_to_lake;  // run total of SS_vol_overland_to_lake
+    fixed_array_2d<double> GLOBAL_SS_vol_lake_settled;      // run total of SS_vol_lake_settled
+    // lake sediment array of the channel sediment step, allocated by Setup_Channel_Sediment, used
+    // by channel routing
+    fixed_array_2d<double> lake_depo_vol;
+    fixed_array_1d<double>
+        tot_lake_depo_in;               // run total of overland sand settled in lake boundaries
+    double tot_lake_wash_settled = 0.0; // run total of wash load settled in lakes in m3
+    double tot_lake_wash_in = 0.0;      // run total of wash load entering lakes from overland in m3
+    fixed_array_1d<double> tot_lake_sand_in; // run total of sand carried from channels into lakes
+    // lake sand array of the channel sediment step, used by channel routing
+    fixed_array_1d<double> totalsand;
+    double tot_sand_to_chan = 0.0;   // run total of sand delivered from overland to channels in m3
+    double event_lake_wash_in = 0.0; // event wash load entering lakes from overland in m3
+    double event_lake_wash_settled = 0.0;      // event wash load settled in lakes in m3
+    fixed_array_1d<double> event_lake_sand_in; // event sand from channels into lakes
+    fixed_array_1d<double> event_lake_depo_in; // event overland sand settled in lake boundaries
+    // copy of chan_sed_routing taken before the channel input file is read; compared with what the
+    // file allows
+    int chan_sed_routing_requested = 0;
+    fixed_array_2d<double> new_bel;  // updated channel bed elevation
+    fixed_array_3d<double> qlat_sed; // lateral sediment inflow array of the channel sediment step
+    // accumulated counterpart of qlat_sed, also read by the final summary
+    fixed_array_3d<double> qlat_tot_sed;
+    // [flattened node/link index][sediment class] suspended-sediment concentration by volume at
+    // channel nodes
+    fixed_array_2d<double> SS_node_conc_vol;
+    fixed_array_3d<double>
+        ch_sand_vol; // [node][link][sediment class+1] sand volume in channel nodes
+    fixed_array_1d<double> qs_out_chan_sand; // sand discharge at the channel outlet in the step
+    fixed_array_1d<double>
+        qs_out_chan_wash;                   // wash-load discharge at the channel outlet in the step
+    fixed_array_1d<double> tot_sed_to_chan; // run total of sediment from overland to channels
+    double tot_sand_out = 0.0;              // run total of sand discharged at the outlet in m3
+    double tot_wash_out = 0.0;              // run total of wash load discharged at the outlet in m3
+    double sed_porosity = 0.0;              // porosity of deposited sediment (card SED_POROSITY)
+    // event wash load discharged at the outlet in m3; passed to the calibration event record
+    double event_wash_out = 0.0;
+    double event_max_wash_rate = 0.0;         // event maximum rate of wash-load discharge in m3/s
+    double event_sand_out = 0.0;              // event sand discharged at the outlet in m3
+    fixed_array_1d<double> event_sed_to_chan; // event sediment from overland to channels
+    double event_sand_to_chan = 0.0; // event sand delivered from overland to channels in m3
+
+    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
+    // return code of the last channel routing call (ex_flow_route) or stream-aquifer exchange
+    // (gw_chan_exchange)
+    int chan_route_status = 0;
+    // 1 while channel routing has work in a long-term run (set by channel setup, hot start, lakes
+    // above their outlet, TPX event runs, drains, storm sewers, groundwater and the end-of-event
+    // step
+    int chan_active = 0;
+    double event_gw_to_chan_vol = 0.0; // event volume from groundwater to channels in m3
+    double event_chan_to_gw_vol = 0.0; // event volume from channels to groundwater in m3
+    // run total of net lateral inflow into channels (inflow plus outflow totals)
+    double chan_lat_net_vol = 0.0;
+    double chan_lat_in_vol = 0.0;  // run total of lateral flow into channels
+    double chan_lat_out_vol = 0.0; // run total of lateral flow out of channels
+    // chan_lat_net_vol at event start; the event summary prints "net volume of lateral inflow:" as
+    // the difference
+    double event_start_chan_lat_net_vol = 0.0;
+    double event_start_chan_lat_in_vol = 0.0;  // chan_lat_in_vol at event start
+    double event_start_chan_lat_out_vol = 0.0; // chan_lat_out_vol at event start
+    double tot_gw_to_river_flux = 0.0;         // run total flux from groundwater to channels
+    double tot_river_to_gw_flux = 0.0;         // run total flux from channels to groundwater
+    double gw_to_lake_vol = 0.0;               // volume from groundwater to lakes
+    double lake_to_gw_vol = 0.0;               // volume from lakes to groundwater
+    double tot_gw_to_lake_flux = 0.0;          // run total flux from groundwater to lakes
+    double tot_lake_to_gw_flux = 0.0;          // run total flux from lakes to groundwater
+    // copy of the groundwater boundary types made by Read_New_Streams
+    fixed_array_1d<int> og_gwbound_type;
+    // 1 when channel lakes exchange water with groundwater (returned by the channel input reader);
+    // enables the channel's lake_source and the lake/groundwater totals
+    int lake_gw_exchange = 0;
+
+    // ---- Sub-records, options and totals ----
+    // Sacramento outflow of the last step as a discharge: watershed_area x outflow (mm) /
+    // 3,600,000; handed to the channel lateral inflow
+    double sac_outflow_cms = 0.0;
+    // conceptual groundwater outflow of the last step as a discharge: watershed_area x outflow (mm)
+    // / 3,600,000; handed to the channel lateral inflow
+    double congw_outflow_cms = 0.0;
+    // weights linking conceptual groundwater storage to channel links
+    fixed_array_2d<double> gst_cgw_weight;
+
+    // ---- Cell numbering, owned records, run flags and permafrost ----
+    // sediment scheme: 1 when the SOIL_EROSION value is at most 9, 2 from 10 on
+    int sed_scheme = 0;
+    fixed_array_1d<int> channel_cells; // marker of cells that hold a channel, for the erosion step
 };

@@ -12,9 +12,14 @@
 #include "channel/lateral_inflow.h"
 #include "channel/linktype.h"
 #include "channel/routing.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -29,9 +34,9 @@ int book_lakes(main_var_struct* var, bool in_or_out, bool volume_test) {
         if (volume_test && (in > 1e-16 || (out > 1e-16 && var->chan->lake_volume[L] > 1e-8)))
             flag = 1;
         var->chan->lake_inflow_vol += in;
-        var->ov_to_lake_vol += in;
+        var->balance->ov_to_lake_vol += in;
         var->chan->lake_outflow_vol += out;
-        var->ov_from_lake_vol += out;
+        var->balance->ov_from_lake_vol += out;
         var->chan->lake_in_dv[L] = 0.0;
         var->chan->lake_out_dv[L] = 0.0;
     }
@@ -40,9 +45,9 @@ int book_lakes(main_var_struct* var, bool in_or_out, bool volume_test) {
 
 // Storm-sewer deliveries to the channel: booked once per step and cleared.
 void book_sewer_outlets(main_var_struct* var) {
-    const int n = var->superlink_junctions;
-    double* q = var->superlink_q_to_channel;
-    int** type = var->inlet_type;
+    const int n = var->chan->superlink_junctions;
+    double* q = var->chan->superlink_q_to_channel.get();
+    int** type = var->chan->inlet_type.get();
     if (q == nullptr) return;
     const bool release = var->options->high_head_release == 1;
     double sum = 0.0;
@@ -51,8 +56,8 @@ void book_sewer_outlets(main_var_struct* var) {
         if (!release && type != nullptr && type[0][j] == 999) sum += q[j];
         q[j] = 0.0;
     }
-    var->superlink_to_chan_vol += sum;
-    var->total_superlink_to_chan_vol += sum;
+    var->subsurface->superlink_to_chan_vol += sum;
+    var->chan->total_superlink_to_chan_vol += sum;
 }
 
 // Highest water surface of every node of the erodible breakpoint links, for the bed update.
@@ -73,11 +78,11 @@ void book_point_inputs(main_var_struct* var, double step) {
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             const int i = n + var->chan->node_dim * l;
-            var->tot_stream_point_source_vol += var->chan_point_Q[i] * step;
-            if (var->chan_con_trans && var->chan->vol_chan_point != nullptr) {
-                for (int c = 1; c <= var->num_constituents; ++c)
-                    var->chan_point_mass_flux[c][i] +=
-                        var->chan_point_conc[c][i] * var->chan->vol_chan_point[i];
+            var->balance->tot_stream_point_source_vol += var->chan->chan_point_Q[i] * step;
+            if (var->input->chan_con_trans && var->chan->vol_chan_point != nullptr) {
+                for (int c = 1; c <= var->quality->num_constituents; ++c)
+                    var->chan->chan_point_mass_flux[c][i] +=
+                        var->chan->chan_point_conc[c][i] * var->chan->vol_chan_point[i];
                 var->chan->vol_chan_point[i] = 0.0;
             }
         }
@@ -85,28 +90,28 @@ void book_point_inputs(main_var_struct* var, double step) {
 
 // Aquifer exchange of the step when no two-dimensional groundwater takes it over.
 void book_aquifer(main_var_struct* var) {
-    const bool lakes = var->chan->lakes_present && var->lake_gw_exchange &&
+    const bool lakes = var->chan->lakes_present && var->chan->lake_gw_exchange &&
                        var->chan->lake_source != nullptr && var->chan->lake_mask != nullptr;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (var->river_source != nullptr) {
-            const double q = var->river_source[i];
+        if (var->subsurface->river_source != nullptr) {
+            const double q = var->subsurface->river_source[i];
             if (q >= 0.0) {
-                var->event_gw_to_chan_vol += q;
-                var->tot_gw_to_river_flux += q;
+                var->chan->event_gw_to_chan_vol += q;
+                var->chan->tot_gw_to_river_flux += q;
             } else {
-                var->event_chan_to_gw_vol -= q;
-                var->tot_river_to_gw_flux -= q;
+                var->chan->event_chan_to_gw_vol -= q;
+                var->chan->tot_river_to_gw_flux -= q;
             }
-            var->river_source[i] = 0.0;
+            var->subsurface->river_source[i] = 0.0;
         }
         if (lakes && var->chan->lake_mask[i] > 0) {
             const double q = var->chan->lake_source[i];
             if (q >= 0.0) {
-                var->gw_to_lake_vol += q;
-                var->tot_gw_to_lake_flux += q;
+                var->chan->gw_to_lake_vol += q;
+                var->chan->tot_gw_to_lake_flux += q;
             } else {
-                var->lake_to_gw_vol -= q;
-                var->tot_lake_to_gw_flux -= q;
+                var->chan->lake_to_gw_vol -= q;
+                var->chan->tot_lake_to_gw_flux -= q;
             }
             var->chan->lake_source[i] = 0.0;
         }
@@ -124,7 +129,7 @@ void FindMaxStreamDepth(channel_state& chan) {
 void mainloop_channel_routing(main_var_struct* var) {
     if (!var->chan->clock.due(var->now, var->time_tol)) return;
     if (var->options->snow_calibrate == 1) return;
-    if (var->chan_explic != 1 && var->chan_mesh != 1) return;
+    if (var->input->chan_explic != 1 && var->input->chan_mesh != 1) return;
 
     const double step = var->now - var->chan->clock.last > 1e-6
                             ? (var->now - var->chan->clock.last) * 86400.0
@@ -137,7 +142,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n)
             var->chan->area_old[n][l] = var->chan->area[n][l];
-    if (var->flood_stream && var->chan->yp_max_flood == nullptr) {
+    if (var->input->flood_stream && var->chan->yp_max_flood == nullptr) {
         // The flood maxima start from the water surface the run starts with.
         var->chan->yp_max_flood.alloc(var->chan->node_dim, var->chan->link_dim, "yp_max_flood");
         for (int l = 1; l <= var->chan->links; ++l)
@@ -145,29 +150,29 @@ void mainloop_channel_routing(main_var_struct* var) {
                 var->chan->yp_max_flood[n][l] = var->chan->yp[n][l];
     }
     // Areas carry the water; the event-start reset may have left depths at the bed.
-    if (var->chan_explic == 1) {
+    if (var->input->chan_explic == 1) {
         ex_section_on(var, 1, var->chan->area);
         if (errptr.stop) return;
     }
 
     // Soil-model water reaches the channel on every step, also with no water on the cells.
     const bool soil_models = var->options->sacramento || var->options->conceptual_gw;
-    if (var->ov->ov_water_present || var->overbank_flow || var->chan->overbank_links ||
+    if (var->ov->ov_water_present || var->input->overbank_flow || var->chan->overbank_links ||
         soil_models) {
         double hb_in = 0.0, hb_out = 0.0;
         const double soil_vol = lateral_inflow(var, step, &hb_in, &hb_out);
         // The routing counts the soil-model water with the rest of the lateral inflow; it is
         // added here only when no routing follows.
-        if (var->chan_explic != 1) var->chan_lat_in_vol += soil_vol;
-        var->tot_ov_head_bound_in_vol += hb_in;
-        var->tot_ov_head_bound_out_vol += hb_out;
-        var->chan_active = 1;
+        if (var->input->chan_explic != 1) var->chan->chan_lat_in_vol += soil_vol;
+        var->balance->tot_ov_head_bound_in_vol += hb_in;
+        var->balance->tot_ov_head_bound_out_vol += hb_out;
+        var->chan->chan_active = 1;
         if (errptr.stop) return;
     }
 
     if (var->chan->lakes_present == 1) {
-        var->chan_active = 1;
-        if (book_lakes(var, true, false)) var->lake_ov_exchange = 1;
+        var->chan->chan_active = 1;
+        if (book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
         lake_calcs(var);
         if (errptr.stop) return;
         if (var->chan->lake_flood_grid_pending) {
@@ -175,11 +180,11 @@ void mainloop_channel_routing(main_var_struct* var) {
                 if (var->chan->lake_mask[i] > 0) var->chan->new_flooded_grid[i] = 1;
             var->chan->lake_flood_grid_pending = 0;
         }
-        if (book_lakes(var, true, false)) var->lake_ov_exchange = 1;
+        if (book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
     }
 
     double q_outlet = 0.0;
-    if (var->chan_explic == 1 && var->chan_active == 1) {
+    if (var->input->chan_explic == 1 && var->chan->chan_active == 1) {
         double released = 0.0;
         if (var->options->head_bound) {
             if (var->options->bound_ts_given == 1) {
@@ -195,12 +200,12 @@ void mainloop_channel_routing(main_var_struct* var) {
             }
         }
         double sewer = 0.0, hb_in = 0.0, hb_out = 0.0;
-        var->chan_route_status = ex_flow_route(var, step, &sewer, &hb_in, &hb_out);
-        var->chan_lat_net_vol = var->chan_lat_in_vol + var->chan_lat_out_vol;
+        var->chan->chan_route_status = ex_flow_route(var, step, &sewer, &hb_in, &hb_out);
+        var->chan->chan_lat_net_vol = var->chan->chan_lat_in_vol + var->chan->chan_lat_out_vol;
         var->chan->chan_route_count += 1;
-        var->tot_ov_head_bound_in_vol += hb_in;
-        var->tot_ov_head_bound_out_vol += hb_out;
-        if (var->chan_route_status == -1) return;
+        var->balance->tot_ov_head_bound_in_vol += hb_in;
+        var->balance->tot_ov_head_bound_out_vol += hb_out;
+        if (var->chan->chan_route_status == -1) return;
         // The storage the boundary series took from (or gave to) the outlet node leaves through
         // the outlet, so that the channel's water account closes.
         var->chan->chan_out_vol += released;
@@ -209,23 +214,26 @@ void mainloop_channel_routing(main_var_struct* var) {
     } else {
         q_outlet = var->chan->qp[outlet_node][outlet_link];
     }
-    var->q_outlet = q_outlet;
+    var->balance->q_outlet = q_outlet;
 
     keep_erodible_maxima(var);
-    if (var->chan->chan_point_inputs && var->chan_point_Q != nullptr) book_point_inputs(var, step);
+    if (var->chan->chan_point_inputs && var->chan->chan_point_Q != nullptr)
+        book_point_inputs(var, step);
 
     var->chan->lake_chan_active = 0;
     if (var->chan->lakes_present) var->chan->lake_chan_active = book_lakes(var, false, true);
 
-    if (var->gw_simulation == 0 && (var->options->water_table || var->stream_loss)) book_aquifer(var);
+    if (var->input->gw_simulation == 0 && (var->options->water_table || var->input->stream_loss))
+        book_aquifer(var);
 
-    if (var->flood_stream && var->chan->yp_max_flood != nullptr) FindMaxStreamDepth(*var->chan);
+    if (var->input->flood_stream && var->chan->yp_max_flood != nullptr)
+        FindMaxStreamDepth(*var->chan);
 
-    const double out = var->chan_explic == 1 ? var->chan->chan_out_vol : q_outlet * step;
-    var->discharge_vol_sum += out;
-    var->tot_discharge_vol += out;
+    const double out = var->input->chan_explic == 1 ? var->chan->chan_out_vol : q_outlet * step;
+    var->balance->discharge_vol_sum += out;
+    var->balance->tot_discharge_vol += out;
 
-    if (var->chan_sed_routing && var->sed_scheme == 1) {
+    if (var->input->chan_sed_routing && var->chan->sed_scheme == 1) {
         if (!chan_sediment_exchange(var, step)) return;
     }
 

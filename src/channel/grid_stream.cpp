@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "channel/chan_alloc.h"
 #include "channel/chan_lines.h"
 #include "channel/channel_messages.h"
-#include "channel/chan_alloc.h"
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
@@ -16,6 +16,7 @@
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
+#include "input/input_state.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool allocate_pieces(main_var_struct* var) {
 } // namespace
 
 bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
-    const char* file = var->stream_cell_file;
+    const char* file = var->input->stream_cell_file;
     if (gst) std::rewind(gst.get_fp());
     const std::vector<std::string> lines = chan_read_lines(gst);
     std::string word;

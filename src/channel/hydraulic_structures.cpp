@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
-#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/elevseries.h"

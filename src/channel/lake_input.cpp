@@ -3,16 +3,19 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/chan_input.h"
-#include "channel/channel_messages.h"
 #include "channel/chan_alloc.h"
+#include "channel/chan_input.h"
 #include "channel/chan_lines.h"
+#include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/cell_alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -204,8 +207,8 @@ void join(main_var_struct* var, int lake, int cell) {
     var->chan->lake_mask[cell] = lake;
     ++var->chan->lake_cells[lake];
     if (var->chan->calc_loss != nullptr && var->chan->calc_loss[lake] == 1 &&
-        var->gw_simulation != 0 && var->gwbound != nullptr)
-        var->gwbound[cell] = kGwBoundLake;
+        var->input->gw_simulation != 0 && var->subsurface->gwbound != nullptr)
+        var->subsurface->gwbound[cell] = kGwBoundLake;
 }
 
 // Start-up state of lake L.
@@ -298,5 +301,5 @@ bool cell_in_channel_lake(const main_var_struct* var, int cell) {
 }
 
 void alloc_lake_arrays(main_var_struct* var) {
-    if (var->chan->lakes_present == 1) cell_alloc::vec(var->lake_num, var->num_cells, "lake_num");
+    if (var->chan->lakes_present == 1) var->chan->lake_num.alloc_once(var->num_cells, "lake_num");
 }

@@ -9,7 +9,10 @@
 #include "channel/lake_input.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -54,9 +57,11 @@ class lake_stepper {
         var->chan->lake_area[lake_] = area_;
         var->chan->lake_elev[lake_] = elev_;
         var->chan->lake_cells[lake_] = n_;
-        if (var->con_trans && var->lake_mass != nullptr && var->lake_conc != nullptr)
-            for (int c = 1; c <= var->num_constituents; ++c)
-                var->lake_conc[c][lake_] = vol_ > kTinyVolume ? var->lake_mass[c][lake_] / vol_ : 0.0;
+        if (var->input->con_trans && var->chan->lake_mass != nullptr &&
+            var->chan->lake_conc != nullptr)
+            for (int c = 1; c <= var->quality->num_constituents; ++c)
+                var->chan->lake_conc[c][lake_] =
+                    vol_ > kTinyVolume ? var->chan->lake_mass[c][lake_] / vol_ : 0.0;
         return !merged_;
     }
 
@@ -156,10 +161,10 @@ class lake_stepper {
         const int row = var->chan->lake_search[lake_][1][np],
                   col = var->chan->lake_search[lake_][2][np];
         std::printf(channel_msg::kLakeMaxExtent, lake_, row, col);
-        if (var->summary_fp) {
-            std::fputs("\n", var->summary_fp);
-            std::fprintf(var->summary_fp, channel_msg::kLakeMaxExtent, lake_, row, col);
-            std::fputs("\n", var->summary_fp);
+        if (var->input->summary_fp) {
+            std::fputs("\n", var->input->summary_fp);
+            std::fprintf(var->input->summary_fp, channel_msg::kLakeMaxExtent, lake_, row, col);
+            std::fputs("\n", var->input->summary_fp);
         }
     }
 
@@ -171,18 +176,19 @@ class lake_stepper {
             merged_ = true;
         }
         var->chan->new_flooded_grid[c] = 1;
-        if (var->gw_simulation && var->gwbound != nullptr) var->gwbound[c] = kGwBoundLake;
+        if (var->input->gw_simulation && var->subsurface->gwbound != nullptr)
+            var->subsurface->gwbound[c] = kGwBoundLake;
         double& h = var->ov->h[c];
         double joined = 0.0;
         if (h > threshold) {
             joined = var->gridsize * h * var->gridsize;
             vol_ += joined;
             var->chan->lake_in_dv[lake_] += joined;
-            if (var->con_trans && var->lake_ov_inflow_mass != nullptr)
-                for (int s = 1; s <= var->num_constituents; ++s) {
-                    var->lake_ov_inflow_mass[s][lake_] += var->ov_mass[s][c];
-                    var->ov_mass[s][c] = 0.0;
-                    var->ov_conc[s][c] = 0.0;
+            if (var->input->con_trans && var->chan->lake_ov_inflow_mass != nullptr)
+                for (int s = 1; s <= var->quality->num_constituents; ++s) {
+                    var->chan->lake_ov_inflow_mass[s][lake_] += var->quality->ov_mass[s][c];
+                    var->quality->ov_mass[s][c] = 0.0;
+                    var->chan->ov_conc[s][c] = 0.0;
                 }
         }
         std::printf(channel_msg::kLakeTaking, lake_, c, h);
@@ -195,8 +201,9 @@ class lake_stepper {
         var->chan->new_flooded_grid[c] = -1;
         std::printf(message, c, lake_);
         var->ov->h[c] = 0.0;
-        if (var->gw_simulation && var->gwbound != nullptr && var->og_gwbound_type != nullptr)
-            var->gwbound[c] = var->og_gwbound_type[c];
+        if (var->input->gw_simulation && var->subsurface->gwbound != nullptr &&
+            var->chan->og_gwbound_type != nullptr)
+            var->subsurface->gwbound[c] = var->chan->og_gwbound_type[c];
     }
 
     main_var_struct* var;

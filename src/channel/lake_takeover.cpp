@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
-#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "quality/quality_state.h"
 
 namespace {
 
@@ -46,12 +48,12 @@ void take_node(main_var_struct* var, int link, int n, int L) {
     const double v = var->chan->chan_dx[link] * var->chan->area[n][link];
     var->chan->lake_volume[L] += v;
     var->chan->lake_in_dv[L] += v;
-    if (var->chan_con_trans && var->chan_node_mass != nullptr) {
+    if (var->input->chan_con_trans && var->chan->chan_node_mass != nullptr) {
         const int i = n + link * var->chan->node_dim;
-        for (int c = 1; c <= var->num_constituents; ++c) {
-            var->lake_chan_exchange_mass[c][L] += var->chan_node_mass[c][i];
-            var->chan_node_mass[c][i] = 0.0;
-            var->chan_conc.rows[c][i] = 0.0;
+        for (int c = 1; c <= var->quality->num_constituents; ++c) {
+            var->chan->lake_chan_exchange_mass[c][L] += var->chan->chan_node_mass[c][i];
+            var->chan->chan_node_mass[c][i] = 0.0;
+            var->chan->chan_conc.rows[c][i] = 0.0;
         }
     }
     var->chan->area[n][link] = var->chan->qp[n][link] = var->chan->yp[n][link] =
@@ -125,13 +127,13 @@ int release_node(main_var_struct* var, int link, int n, int L) {
     const double v = dx * var->chan->area[n][link];
     var->chan->lake_volume[L] -= v;
     var->chan->lake_out_dv[L] += v;
-    if (var->chan_con_trans && var->chan_node_mass != nullptr) {
+    if (var->input->chan_con_trans && var->chan->chan_node_mass != nullptr) {
         const int i = n + link * var->chan->node_dim;
-        for (int c = 1; c <= var->num_constituents; ++c) {
-            const double conc = var->lake_conc[c][L];
-            var->chan_conc.rows[c][i] = conc;
-            var->chan_node_mass[c][i] = var->chan->area[n][link] * conc * dx;
-            var->lake_chan_exchange_mass[c][L] -= var->chan_node_mass[c][i];
+        for (int c = 1; c <= var->quality->num_constituents; ++c) {
+            const double conc = var->chan->lake_conc[c][L];
+            var->chan->chan_conc.rows[c][i] = conc;
+            var->chan->chan_node_mass[c][i] = var->chan->area[n][link] * conc * dx;
+            var->chan->lake_chan_exchange_mass[c][L] -= var->chan->chan_node_mass[c][i];
         }
     }
     const int nx = var->chan->nx[link], d = var->chan->dslink[link];
@@ -144,7 +146,7 @@ int release_node(main_var_struct* var, int link, int n, int L) {
 } // namespace
 
 int lake_takeover(main_var_struct* var) {
-    if (var->chan_con_trans)
+    if (var->input->chan_con_trans)
         for (int L = 1; L <= var->chan->num_lakes; ++L)
             var->chan->lake_volume_last_chan[L] = var->chan->lake_volume[L];
     flooded_fractions(var);

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
-#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 
@@ -72,12 +74,12 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
             const double dx = var->chan->chan_dx[l];
 
             if (var->options->sacramento) {
-                const double w = var->chan->gst_sac_weight[s][k] * var->sac_outflow_cms;
+                const double w = var->chan->gst_sac_weight[s][k] * var->chan->sac_outflow_cms;
                 var->chan->qlat[j][l] += w / dx;
                 soil_vol += w * step_len;
             }
             if (var->options->conceptual_gw) {
-                const double w = var->gst_cgw_weight[s][k] * var->congw_outflow_cms;
+                const double w = var->chan->gst_cgw_weight[s][k] * var->chan->congw_outflow_cms;
                 var->chan->qlat[j][l] += w / dx;
                 soil_vol += w * step_len;
             }
@@ -100,7 +102,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 return 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * L;
             };
             const bool backwater = is_backwater(lt) || var->options->overland_backwater;
-            const bool overbank = is_overbank(lt) || var->overbank_flow;
+            const bool overbank = is_overbank(lt) || var->input->overbank_flow;
 
             exchange_choice x;
             // Inflow over the bank: a weir, or Manning when the channel drowns it.
@@ -203,8 +205,8 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
             }
             var->chan->qlat[j][l] += Q / dx;
             var->chan->gst_qlat[s][k] += Q;
-            if (var->con_trans) {
-                var->ov_qlat_vol[c] += Q * step_len;
+            if (var->input->con_trans) {
+                var->chan->ov_qlat_vol[c] += Q * step_len;
                 var->chan->gst_Vlat[s][k] += Q * step_len;
             }
         }

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
 #include "channel/linktype.h"
-#include "channel/channel_messages.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 #include "subsurface/drains.h"
 
@@ -91,8 +93,9 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
             }
         }
         double q = in + dx * var->chan->qlat[n][links];
-        if (var->stream_loss) q += dx * var->chan->qriv[n][links];
-        if (var->chan->chan_point_inputs) q += var->chan_point_Q[n + links * var->chan->node_dim];
+        if (var->input->stream_loss) q += dx * var->chan->qriv[n][links];
+        if (var->chan->chan_point_inputs)
+            q += var->chan->chan_point_Q[n + links * var->chan->node_dim];
         q_out[n][links] = q;
     }
     return 0;
@@ -105,7 +108,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
     const int links = var->chan->links;
     const int* lt = var->chan->ltype;
     const double share = step_len > 0.0 ? dt / step_len : 1.0;
-    const drain_var_struct* dr = var->options->storm_drain ? var->drain_vars : nullptr;
+    const drain_var_struct* dr = var->options->storm_drain ? var->chan->drain_vars.get() : nullptr;
     double inflow = 0.0, outsum = 0.0, sewer = 0.0, p_in = 0.0, p_out = 0.0;
     auto point = [&](double v) { (v >= 0.0 ? p_in : p_out) += v; };
 
@@ -145,13 +148,13 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
                 dV += (q[node - 1][link] - q[node][link]) * dt;
             }
             if (var->chan->chan_point_inputs && !held)
-                dV += var->chan_point_Q[node + link * var->chan->node_dim] * dt;
+                dV += var->chan->chan_point_Q[node + link * var->chan->node_dim] * dt;
             if (var->options->storm_sewer)
-                for (int j = 1; j <= var->superlink_junctions; ++j)
-                    if (var->superlink_chan_con_node[j] == node &&
-                        var->superlink_chan_con_link[j] == link &&
-                        std::fabs(var->superlink_q_to_channel[j]) > 1e-16) {
-                        const double v = var->superlink_q_to_channel[j] * share;
+                for (int j = 1; j <= var->chan->superlink_junctions; ++j)
+                    if (var->chan->superlink_chan_con_node[j] == node &&
+                        var->chan->superlink_chan_con_link[j] == link &&
+                        std::fabs(var->chan->superlink_q_to_channel[j]) > 1e-16) {
+                        const double v = var->chan->superlink_q_to_channel[j] * share;
                         dV += v;
                         sewer += v;
                     }
@@ -166,7 +169,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
                 dV += v;
                 point(v);
             }
-            if (var->stream_loss && !held) {
+            if (var->input->stream_loss && !held) {
                 double& qr = var->chan->qriv[node][link];
                 // A loss that would empty the node takes only what the node holds.
                 if (qr * dt * dx + V + dV < 0.0 && qr < 0.0)

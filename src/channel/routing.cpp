@@ -5,16 +5,20 @@
 #include <memory>
 
 #include "channel/chan_alloc.h"
+#include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/lake_takeover.h"
-#include "channel/node_flux.h"
 #include "channel/linktype.h"
-#include "overland/overland_state.h"
-#include "subsurface/entry_points_subsurface.h"
-#include "channel/channel_messages.h"
+#include "channel/node_flux.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "subsurface/entry_points_subsurface.h"
+#include "subsurface/subsurface_state.h"
 
 chan_route_work::~chan_route_work() {
     d2_free(&area_old);
@@ -73,9 +77,9 @@ bool head_boundary_cell(const main_var_struct* var, int cell) {
 double soil_model_inflow(const main_var_struct* var, int s, int k) {
     double w = 0.0;
     if (var->options->sacramento && var->chan->gst_sac_weight != nullptr)
-        w += var->chan->gst_sac_weight[s][k] * var->sac_outflow_cms;
-    if (var->options->conceptual_gw && var->gst_cgw_weight != nullptr)
-        w += var->gst_cgw_weight[s][k] * var->congw_outflow_cms;
+        w += var->chan->gst_sac_weight[s][k] * var->chan->sac_outflow_cms;
+    if (var->options->conceptual_gw && var->chan->gst_cgw_weight != nullptr)
+        w += var->chan->gst_cgw_weight[s][k] * var->chan->congw_outflow_cms;
     return w;
 }
 
@@ -152,7 +156,7 @@ void book_lakes(main_var_struct* var, double dt_sub) {
             }
         }
     }
-    if (var->lake_gw_exchange != 1) return;
+    if (var->chan->lake_gw_exchange != 1) return;
     const double A = var->gridsize * var->gridsize;
     for (int L = 1; L <= var->chan->num_lakes; ++L) {
         if (var->chan->calc_loss == nullptr || var->chan->calc_loss[L] == 0) continue;
@@ -165,7 +169,7 @@ void book_lakes(main_var_struct* var, double dt_sub) {
                 var->chan->lake_in_dv[L] += q;
             else
                 var->chan->lake_out_dv[L] -= q;
-            if (var->chan_con_trans == 1) var->lake_gw_vol[cell] += q;
+            if (var->input->chan_con_trans == 1) var->chan->lake_gw_vol[cell] += q;
             var->chan->lake_source[cell] += q;
         }
     }
@@ -191,8 +195,8 @@ void book_stream_aquifer(main_var_struct* var, const chan_route_work* w, double 
                 var->chan->gst_qriv[s][k] *= var->chan->qriv[n][l] / q0;
             const double q = var->chan->chan_dx[l] * var->chan->gst_qriv[s][k] * dt_sub *
                              var->chan->gst_pct[s][k];
-            var->river_source[var->chan->gst_gnum[s][k]] += q;
-            if (var->chan_con_trans) var->chan->gst_qriv_vol[s][k] += q;
+            var->subsurface->river_source[var->chan->gst_gnum[s][k]] += q;
+            if (var->input->chan_con_trans) var->chan->gst_qriv_vol[s][k] += q;
         }
 }
 
@@ -255,12 +259,12 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     }
     chan_route_work* w = work_arrays(var);
     if (w->area_old == nullptr || w->qlat_old == nullptr) return fail();
-    const bool overbank = var->overbank_flow == 1 || var->chan->overbank_links == 1;
-    const int max_iter = (overbank || var->chan_sed_routing == 1 || var->chan_con_trans == 1 ||
-                          var->chan->lakes_present == 1)
+    const bool overbank = var->input->overbank_flow == 1 || var->chan->overbank_links == 1;
+    const int max_iter = (overbank || var->input->chan_sed_routing == 1 ||
+                          var->input->chan_con_trans == 1 || var->chan->lakes_present == 1)
                              ? 2
                              : 1;
-    const bool sl = var->stream_loss != 0 && var->chan->qriv != nullptr;
+    const bool sl = var->input->stream_loss != 0 && var->chan->qriv != nullptr;
 
     if (var->chan->lakes_present && lake_takeover(var) != 0) {
         if (errptr.code != ERR_STOP) errptr.code = ERR_STOP;
@@ -282,7 +286,8 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             if (dt_sub < 0.001) dt_sub = 0.0015;
         }
 
-        if (var->stream_loss == 1 || var->lake_gw_exchange == 1) result = gw_chan_exchange(var);
+        if (var->input->stream_loss == 1 || var->chan->lake_gw_exchange == 1)
+            result = gw_chan_exchange(var);
 
         set_routed(var, w->area_old, var->chan->area);
         set_routed(var, w->qp_old, var->chan->qp);
@@ -391,36 +396,37 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         if (errptr.stop) return -1;
 
         if (var->chan->lakes_present) book_lakes(var, dt_sub);
-        if (var->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
+        if (var->input->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
         if (overbank && remaining > 1e-16) kept += overbank_correction(var, remaining);
 
-        if (var->chan_con_trans || var->chan_sed_routing)
+        if (var->input->chan_con_trans || var->input->chan_sed_routing)
             for (int l = 1; l <= var->chan->links; ++l) {
                 if (is_lake_or_flooded(var->chan->ltype[l])) continue;
                 for (int n = 1; n <= var->chan->nx[l]; ++n) {
-                    if (var->chan_con_trans) {
+                    if (var->input->chan_con_trans) {
                         var->chan->qp_vol[n][l] += var->chan->qp[n][l] * dt_sub;
                         if (var->chan->chan_point_inputs && var->chan->vol_chan_point != nullptr) {
                             const int i = n + l * var->chan->node_dim;
-                            var->chan->vol_chan_point[i] += var->chan_point_Q[i] * dt_sub;
+                            var->chan->vol_chan_point[i] += var->chan->chan_point_Q[i] * dt_sub;
                         }
                     }
-                    if (var->chan_sed_routing)
+                    if (var->input->chan_sed_routing)
                         var->chan->qp_vol_sed[n][l] += var->chan->qp[n][l] * dt_sub;
                 }
             }
 
         out_vol += var->chan->qp[var->chan->nx[var->chan->links]][var->chan->links] * dt_sub;
-        if (var->optimize && !var->options->optimize_sed && var->vol_loc != nullptr)
-            for (int k = 1; k <= var->num_hyd_locations; ++k)
-                var->vol_loc[k] += var->chan->qp[var->hnode[k]][var->hlink[k]] * dt_sub;
+        if (var->optimize && !var->options->optimize_sed && var->chan->vol_loc != nullptr)
+            for (int k = 1; k <= var->input->num_hyd_locations; ++k)
+                var->chan->vol_loc[k] +=
+                    var->chan->qp[var->input->hnode[k]][var->input->hlink[k]] * dt_sub;
     }
 
     var->chan->chan_out_vol = out_vol;
-    var->chan_lat_in_vol += lat_in;
-    var->chan_lat_out_vol += lat_out;
+    var->chan->chan_lat_in_vol += lat_in;
+    var->chan->chan_lat_out_vol += lat_out;
     // Point-source series and the first-order inflow, of the accepted sub-steps only.
-    var->tot_stream_point_source_vol += point;
+    var->balance->tot_stream_point_source_vol += point;
     *sewer_vol = sewer;
     *hb_in_vol = kept;
     *hb_out_vol = 0.0;

@@ -11,6 +11,8 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 
 namespace {
 
@@ -419,7 +421,7 @@ bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node) {
 
 int xsec_update(main_var_struct* var) {
     if (var->chan->num_erodible_bp_links <= 0 || var->chan->xbp_lnn == nullptr ||
-        var->ch_sand_vol == nullptr || var->new_bel == nullptr ||
+        var->chan->ch_sand_vol == nullptr || var->chan->new_bel == nullptr ||
         var->chan->xsec_max_yp == nullptr || var->chan->ch_sand_vol0 == nullptr)
         return 0;
     // The lowest bed is fixed by the bed as it stands at the first update of the run.
@@ -442,9 +444,9 @@ int xsec_update(main_var_struct* var) {
         const double dx = var->chan->chan_dx[link];
         for (int node = 1; node <= var->chan->nx[link]; ++node) {
             const int t = var->chan->table_num[node][link];
-            double dv = (var->chan->ch_sand_vol0[b][node] - var->ch_sand_vol[node][link][0]) /
-                        (1.0 - var->sed_porosity);
-            double& new_bel = var->new_bel[node][link];
+            double dv = (var->chan->ch_sand_vol0[b][node] - var->chan->ch_sand_vol[node][link][0]) /
+                        (1.0 - var->chan->sed_porosity);
+            double& new_bel = var->chan->new_bel[node][link];
             const double low = var->chan->xsec_low_bel[node][link];
             if (!(std::fabs(dv) > 1e-16 && (dv <= 1e-16 || new_bel > low))) continue;
             const double depth =
@@ -500,7 +502,7 @@ int xsec_update(main_var_struct* var) {
             new_bel += lowest - ymin;
             if (new_bel < low) new_bel = low;
             ++updated;
-            if (var->sed_flags.adjust_channel_bed == 1) {
+            if (var->input->sed_flags.adjust_channel_bed == 1) {
                 for (int i = 1; i <= m; ++i)
                     var->chan->ybp_lnn[b][node][i] = y[i];
                 var->chan->bel[node][link] = new_bel;

@@ -3,11 +3,15 @@
 #include <cstdio>
 
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_state.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/input_state.h"
 #include "input/mapping_table.h"
+#include "input/options.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -27,41 +31,43 @@ void read_parameter(main_var_struct* var, gFILE& map, const char* file, const ch
     if (target == nullptr) return;
     if (map) {
         if (screen(var)) std::printf(from_file, file);
-        if (var->summary_fp) std::fprintf(var->summary_fp, from_file, file);
+        if (var->input->summary_fp) std::fprintf(var->input->summary_fp, from_file, file);
         read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east,
                        &var->west, &var->map_rows, &var->map_cols, var->mask, target, nullptr,
                        nullptr, var->rows, var->cols, var->toolbox_mode);
         return;
     }
     if (screen(var)) std::fputs(from_table, stdout);
-    if (var->summary_fp) std::fprintf(var->summary_fp, "%s\n", from_table);
+    if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", from_table);
 }
 
 // Reads one table of the mapping-table file into up to four per-cell arrays.
 void read_table(main_var_struct* var, int code, double* a, double* b, double* c, double* d) {
-    ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id, var->talf_input_file,
-                    var->mapping_table_file, code, a, b, c, d, nullptr, nullptr, nullptr,
-                    &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-                    &var->map_cols, var->mask, var->rows, var->cols, var->summary_fp, 0, nullptr);
+    ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
+                    var->input->talf_input_file, var->input->mapping_table_file, code, a, b, c, d,
+                    nullptr, nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
+                    &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+                    var->input->summary_fp, 0, nullptr);
 }
 
 } // namespace
 
 void Read_ET(main_var_struct* var) {
-    if (var->options->mapping_table && var->mtable_flags.evapotranspiration)
-        read_table(var, kTableEvapotranspiration, var->alb, var->veg, var->Kt, var->Rs);
+    if (var->options->mapping_table && var->input->mtable_flags.evapotranspiration)
+        read_table(var, kTableEvapotranspiration, var->soil->alb, var->forcing->veg,
+                   var->forcing->Kt, var->forcing->Rs);
     if (errptr.stop) return;
 
-    if (var->long_term && var->albedo == 1) {
-        read_parameter(var, var->albedo_fp, var->options->albedo_file, forcing_msg::kAlbedoFromFile,
-                       forcing_msg::kAlbedoFromTable, var->alb);
+    if (var->long_term && var->input->albedo == 1) {
+        read_parameter(var, var->input->albedo_fp, var->options->albedo_file,
+                       forcing_msg::kAlbedoFromFile, forcing_msg::kAlbedoFromTable, var->soil->alb);
         if (errptr.stop) return;
-        if (var->alb != nullptr && var->albedo_w_snow != nullptr)
+        if (var->soil->alb != nullptr && var->forcing->albedo_w_snow != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)
-                var->albedo_w_snow[i] = var->alb[i];
+                var->forcing->albedo_w_snow[i] = var->soil->alb[i];
     }
 
-    if (var->long_term && var->et_calc_penman) {
+    if (var->long_term && var->input->et_calc_penman) {
         struct map_row {
             bool given;
             gFILE& file;
@@ -71,15 +77,17 @@ void Read_ET(main_var_struct* var) {
             double* target;
         };
         const map_row maps[] = {
-            {var->vheight != 0, var->vheight_fp, var->options->vheight_file, forcing_msg::kVegHeightFromFile,
-             forcing_msg::kVegHeightFromTable, var->veg},
-            {var->tcoeff == 1, var->tcoeff_fp, var->options->tcoeff_file, forcing_msg::kTransmissionFromFile,
-             forcing_msg::kTransmissionFromTable, var->Kt},
-            {var->canopy == 1, var->canopy_fp, var->options->canopy_file,
+            {var->input->vheight != 0, var->input->vheight_fp, var->options->vheight_file,
+             forcing_msg::kVegHeightFromFile, forcing_msg::kVegHeightFromTable, var->forcing->veg},
+            {var->input->tcoeff == 1, var->input->tcoeff_fp, var->options->tcoeff_file,
+             forcing_msg::kTransmissionFromFile, forcing_msg::kTransmissionFromTable,
+             var->forcing->Kt},
+            {var->input->canopy == 1, var->input->canopy_fp, var->options->canopy_file,
              forcing_msg::kCanopyResistanceFromFile, forcing_msg::kCanopyResistanceFromTable,
-             var->Rs},
-            {var->wilting_point == 1, var->wilting_point_fp, var->options->wilting_point_file,
-             forcing_msg::kWiltingPointFromFile, forcing_msg::kWiltingPointFromTable, var->Wp},
+             var->forcing->Rs},
+            {var->input->wilting_point == 1, var->input->wilting_point_fp,
+             var->options->wilting_point_file, forcing_msg::kWiltingPointFromFile,
+             forcing_msg::kWiltingPointFromTable, var->soil->Wp},
         };
         for (const map_row& m : maps) {
             if (!m.given) continue;
@@ -88,12 +96,13 @@ void Read_ET(main_var_struct* var) {
         }
     }
 
-    if (var->moisture == 1 && var->thi != nullptr) {
-        read_parameter(var, var->moisture_fp, var->options->moisture_file,
+    if (var->input->moisture == 1 && var->soil->thi != nullptr) {
+        read_parameter(var, var->input->moisture_fp, var->options->moisture_file,
                        forcing_msg::kSoilMoistureFromFile, forcing_msg::kSoilMoistureFromTable,
-                       var->thi);
+                       var->soil->thi);
         if (errptr.stop) return;
-        if (!var->moisture_fp && var->options->mapping_table && var->mtable_flags.ga_soil_moisture)
-            read_table(var, kTableInitialMoisture, var->thi, nullptr, nullptr, nullptr);
+        if (!var->input->moisture_fp && var->options->mapping_table &&
+            var->input->mtable_flags.ga_soil_moisture)
+            read_table(var, kTableInitialMoisture, var->soil->thi, nullptr, nullptr, nullptr);
     }
 }

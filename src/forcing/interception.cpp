@@ -3,11 +3,14 @@
 #include <cstdio>
 
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_state.h"
 #include "framework/cell_alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/input_state.h"
 #include "input/mapping_table.h"
+#include "input/options.h"
 
 namespace {
 
@@ -28,11 +31,11 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
                         const char* from_table, double* values) {
     if (!map) {
         std::fputs(from_table, stdout);
-        if (var->summary_fp) std::fprintf(var->summary_fp, "%s\n", from_table);
+        if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", from_table);
         return;
     }
     std::printf(from_file, file);
-    if (var->summary_fp) std::fprintf(var->summary_fp, from_file, file);
+    if (var->input->summary_fp) std::fprintf(var->input->summary_fp, from_file, file);
     read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east, &var->west,
                    &var->map_rows, &var->map_cols, var->mask, values, nullptr, nullptr, var->rows,
                    var->cols, var->toolbox_mode);
@@ -44,38 +47,39 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
 void alloc_interception_arrays(main_var_struct* var) {
     const int n = var->num_cells;
     if (var->options->interception == 1) {
-        cell_alloc::vec(var->icep_stor, n, "icep_stor");
-        cell_alloc::vec(var->icep_coef, n, "icep_coef");
-        cell_alloc::vec(var->icep_dep, n, "icep_dep");
-        cell_alloc::vec(var->ri_eff, n, "ri_eff");
-    } else if (var->snow_canopy_intercept == 1) {
-        cell_alloc::vec(var->ri_eff, n, "ri_eff");
+        var->forcing->icep_stor.alloc_once(n, "icep_stor");
+        var->forcing->icep_coef.alloc_once(n, "icep_coef");
+        var->forcing->icep_dep.alloc_once(n, "icep_dep");
+        var->forcing->ri_eff.alloc_once(n, "ri_eff");
+    } else if (var->input->snow_canopy_intercept == 1) {
+        var->forcing->ri_eff.alloc_once(n, "ri_eff");
     }
 }
 
 void interception_event_start(main_var_struct* var) {
     if (var->options->interception != 1) return;
     for (int i = 1; i <= var->num_cells; ++i)
-        var->icep_dep[i] = 0.0;
+        var->forcing->icep_dep[i] = 0.0;
 }
 
 void Read_Interception(main_var_struct* var) {
     if (!var->options->interception) return;
-    if (var->options->mapping_table && var->mtable_flags.interception) {
-        ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id,
-                        var->talf_input_file, var->mapping_table_file, interception_table,
-                        var->icep_stor, var->icep_coef, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-                        &var->map_cols, var->mask, var->rows, var->cols, var->summary_fp, 0,
-                        nullptr);
+    if (var->options->mapping_table && var->input->mtable_flags.interception) {
+        ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
+                        var->input->talf_input_file, var->input->mapping_table_file,
+                        interception_table, var->forcing->icep_stor, var->forcing->icep_coef,
+                        nullptr, nullptr, nullptr, nullptr, nullptr, &var->north, &var->south,
+                        &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
+                        var->rows, var->cols, var->input->summary_fp, 0, nullptr);
         if (errptr.stop) return;
     }
-    read_parameter_map(var, var->storage_capacity_fp, var->options->storage_capacity_file,
+    read_parameter_map(var, var->input->storage_capacity_fp, var->options->storage_capacity_file,
                        forcing_msg::kStorageFromFile, forcing_msg::kStorageFromTable,
-                       var->icep_stor);
+                       var->forcing->icep_stor);
     if (errptr.stop) return;
-    read_parameter_map(var, var->interception_coeff_fp, var->options->interception_coeff_file,
-                       forcing_msg::kCoeffFromFile, forcing_msg::kCoeffFromTable, var->icep_coef);
+    read_parameter_map(var, var->input->interception_coeff_fp,
+                       var->options->interception_coeff_file, forcing_msg::kCoeffFromFile,
+                       forcing_msg::kCoeffFromTable, var->forcing->icep_coef);
 }
 
 double interception_season_factor(int month, int seasonal_rs, double latitude, int spring, int fall,

@@ -218,9 +218,9 @@ bool read_radar_name(gFILE& file, std::string& name) {
 } // namespace
 
 int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int* precip_gages,
-                     int* precip_rates, int* precip_accum, double** easting, double** northing,
-                     flex_array_2d<double>& gage_values, date* event_dates, char** radar_filenames,
-                     radar_container* radar) {
+                     int* precip_rates, int* precip_accum, fixed_array_1d<double>& easting,
+                     fixed_array_1d<double>& northing, flex_array_2d<double>& gage_values,
+                     date* event_dates, char** radar_filenames, radar_container* radar) {
     *precip_radar = 0;
     *precip_gages = 0;
     *precip_rates = 0;
@@ -328,22 +328,22 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
 
     // Gage coordinates, one COORD card per gage.
     if (gages < 1) {
-        g_realloc(1, easting, "easting");
-        g_realloc(1, northing, "northing");
-        if (*easting == nullptr || *northing == nullptr) return 0;
-        (*easting)[1] = 0.0;
-        (*northing)[1] = 0.0;
+        easting.alloc(1, "easting");
+        northing.alloc(1, "northing");
+        if (easting == nullptr || northing == nullptr) return 0;
+        easting[1] = 0.0;
+        northing[1] = 0.0;
     } else {
-        g_realloc(gages, easting, "easting");
-        g_realloc(gages, northing, "northing");
-        if (*easting == nullptr || *northing == nullptr) return 0;
+        easting.alloc(gages, "easting");
+        northing.alloc(gages, "northing");
+        if (easting == nullptr || northing == nullptr) return 0;
         for (int g = 1; g <= gages; ++g) {
             if (!in.keyword(tok)) return -1;
             if (!is_card(tok, "coor")) {
                 report_no_coord_card(title);
                 return stop_with(0);
             }
-            if (in.real(&(*easting)[g]) != 1 || in.real(&(*northing)[g]) != 1) return -1;
+            if (in.real(&easting[g]) != 1 || in.real(&northing[g]) != 1) return -1;
             std::string comment;
             in.rest_of_line(comment, eol);
         }

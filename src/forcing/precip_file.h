@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/calendar.h"
+#include "framework/fixed_array.h"
 #include "framework/flex_array.h"
 
 class gFILE;
@@ -24,6 +25,6 @@ inline constexpr int PRECIP_MAX_EVENTS = 1999;      // events of one rain file
 // reports it). The four kind flags are cleared on entry. `radar_filenames` may be null
 // (the names are then not kept); the header of an event's first radar grid goes to `radar`.
 int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int* precip_gages,
-                     int* precip_rates, int* precip_accum, double** easting, double** northing,
-                     flex_array_2d<double>& gage_values, date* event_dates, char** radar_filenames,
-                     radar_container* radar);
+                     int* precip_rates, int* precip_accum, fixed_array_1d<double>& easting,
+                     fixed_array_1d<double>& northing, flex_array_2d<double>& gage_values,
+                     date* event_dates, char** radar_filenames, radar_container* radar);

@@ -9,6 +9,7 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void SetupKORVEDataForRadar(radar_container* radar, main_var_struct* var) {
     radar->model_west = var->west;
     radar->model_north = var->north;
     radar->model_dx = var->gridsize;
-    radar->ri = var->ri;
+    radar->ri = var->soil->ri;
     radar->num_cells = var->num_cells;
     i_free(&radar->korve_to_precip);
     l_alloc(&radar->korve_to_precip, var->num_cells, "korve_to_precip");

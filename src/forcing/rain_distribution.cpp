@@ -4,9 +4,13 @@
 #include <cstdio>
 
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_state.h"
 #include "forcing/radar.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -22,78 +26,80 @@ void set_all(double* a, int n, double v) {
 // The event's rain stops: every cell's rate goes to 0.
 void stop_rain(main_var_struct* var) {
     var->raining = 0;
-    if (var->rain_status == 1) var->rain_status = 0;
-    if (var->rain_status == 2) var->rain_status = 3;
-    set_all(var->ri, var->num_cells, 0.0);
-    if (var->options->interception) set_all(var->ri_eff, var->num_cells, 0.0);
-    var->rain_rates_changed = 1;
+    if (var->forcing->rain_status == 1) var->forcing->rain_status = 0;
+    if (var->forcing->rain_status == 2) var->forcing->rain_status = 3;
+    set_all(var->soil->ri, var->num_cells, 0.0);
+    if (var->options->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
+    var->forcing->rain_rates_changed = 1;
 }
 
 // The boundary of record p = radar_file_index: the last record ends the rain; any other
 // starts period p and moves the boundary on to the next record.
 void period_boundary(main_var_struct* var) {
-    const int p = var->radar_file_index;
-    const int records = var->precip_rates ? var->nrpds - 1 : var->nrpds;
+    const int p = var->forcing->radar_file_index;
+    const int records = var->input->precip_rates ? var->forcing->nrpds - 1 : var->forcing->nrpds;
     if (p >= records) {
         stop_rain(var);
         return;
     }
-    if (var->precip_radar == 2) {
-        const char* name = var->radar_filenames ? var->radar_filenames[p] : "";
+    if (var->input->precip_radar == 2) {
+        const char* name = var->forcing->radar_filenames ? var->forcing->radar_filenames[p] : "";
         std::printf(forcing_msg::kReadingRadarFile, name);
         // A grid that fails stops the run: the last period's rates must not stand in for it.
-        if (ReadRadarPrecip(name, &var->radar, var->options->radar_mm) != 0 ||
-            !PutRadarPrecipToGrid(&var->radar)) {
+        if (ReadRadarPrecip(name, &var->forcing->radar, var->options->radar_mm) != 0 ||
+            !PutRadarPrecipToGrid(&var->forcing->radar)) {
             raise_stop();
             return;
         }
     } else {
-        if (var->rain_inv_distance)
-            inv_dist_rain(var->gridsize, p, var->mask, var->nrgag, var->northing, var->easting,
-                          var->north, var->west, var->gage_values, var->ri, var->grid_rows,
-                          var->grid_cols);
-        if (var->rain_thiessen)
-            thiess_rain(p, var->nrgag, var->nearest, var->gage_values, var->ri, var->num_cells);
+        if (var->input->rain_inv_distance)
+            inv_dist_rain(var->gridsize, p, var->mask, var->forcing->nrgag, var->forcing->northing,
+                          var->forcing->easting, var->north, var->west, var->forcing->gage_values,
+                          var->soil->ri, var->grid_rows, var->grid_cols);
+        if (var->input->rain_thiessen)
+            thiess_rain(p, var->forcing->nrgag, var->forcing->nearest, var->forcing->gage_values,
+                        var->soil->ri, var->num_cells);
     }
-    var->rain_rates_changed = 1;
-    var->radar_file_index = p + 1;
-    const date& d = var->event_dates[p + 1];
-    var->rain_start_time = greg_2_jul(d.year, d.month, d.day, d.hour, d.minute, 0.0);
+    var->forcing->rain_rates_changed = 1;
+    var->forcing->radar_file_index = p + 1;
+    const date& d = var->forcing->event_dates[p + 1];
+    var->forcing->rain_start_time = greg_2_jul(d.year, d.month, d.day, d.hour, d.minute, 0.0);
 }
 
 // The uniform storm starts on the run's first step and lasts nrpds overland steps.
 void uniform_storm(main_var_struct* var) {
     if (var->step == 0) {
-        var->event_running = 1;
+        var->soil->event_running = 1;
         var->raining = 1;
-        set_all(var->ri, var->num_cells, var->rain_intensity);
-        var->rain_rates_changed = 1;
+        set_all(var->soil->ri, var->num_cells, var->input->rain_intensity);
+        var->forcing->rain_rates_changed = 1;
     }
-    if (var->rain_period == var->nrpds + 1) {
-        set_all(var->ri, var->num_cells, 0.0);
-        if (var->options->interception) set_all(var->ri_eff, var->num_cells, 0.0);
-        var->event_running = 0;
+    if (var->forcing->rain_period == var->forcing->nrpds + 1) {
+        set_all(var->soil->ri, var->num_cells, 0.0);
+        if (var->options->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
+        var->soil->event_running = 0;
         var->raining = 0;
-        var->rain_status = 3;
-        var->rain_rates_changed = 1;
+        var->forcing->rain_status = 3;
+        var->forcing->rain_rates_changed = 1;
     }
 }
 
 // The rates change only at boundaries and at the start and end of a uniform storm, so the
 // test of every cell and the mean are redone only then; the mean is kept in between.
 void check_rates(main_var_struct* var) {
-    if (!var->rain_rates_changed) return;
-    var->rain_rates_changed = 0;
+    if (!var->forcing->rain_rates_changed) return;
+    var->forcing->rain_rates_changed = 0;
     double sum = 0.0;
     for (int c = 1; c <= var->num_cells; ++c) {
-        if (var->options->rainfall_mmph) sum += var->ri[c];
-        if (var->ri[c] < negative_rate) {
+        if (var->options->rainfall_mmph) sum += var->soil->ri[c];
+        if (var->soil->ri[c] < negative_rate) {
             std::printf(forcing_msg::kNegativeRain, c);
             raise_stop();
             return;
         }
     }
-    if (var->options->rainfall_mmph && var->num_cells > 0) var->mean_rainfall = sum / var->num_cells;
+    if (var->options->rainfall_mmph && var->num_cells > 0)
+        var->forcing->mean_rainfall = sum / var->num_cells;
 }
 
 } // namespace
@@ -141,11 +147,12 @@ void thiess_rain(int period, int nrgag, int* nearest, flex_array_2d<double>& gag
 }
 
 void mainloop_distribute_rainfall(main_var_struct* var) {
-    if (var->precip_file_given && (var->rain_status == 1 || var->rain_status == 2) &&
-        std::fabs(var->now - var->rain_start_time) < var->time_tol) {
+    if (var->input->precip_file_given &&
+        (var->forcing->rain_status == 1 || var->forcing->rain_status == 2) &&
+        std::fabs(var->now - var->forcing->rain_start_time) < var->time_tol) {
         period_boundary(var);
         if (errptr.stop) return;
     }
-    if (var->precip_unif && var->rain_status == 1) uniform_storm(var);
+    if (var->input->precip_unif && var->forcing->rain_status == 1) uniform_storm(var);
     check_rates(var);
 }

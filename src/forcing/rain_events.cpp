@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_state.h"
 #include "forcing/hmet.h"
 #include "forcing/precip_file.h"
 #include "forcing/radar.h"
@@ -12,6 +14,9 @@
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -66,10 +71,10 @@ void roll_hour_24(int* year, int* month, int* day, int* hour) {
 void to_summary(main_var_struct* var, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 void to_summary(main_var_struct* var, const char* format, ...) {
-    if (!var->summary_fp) return;
+    if (!var->input->summary_fp) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(var->summary_fp, format, args);
+    std::vfprintf(var->input->summary_fp, format, args);
     va_end(args);
 }
 
@@ -82,24 +87,26 @@ bool screen_lines(const main_var_struct* var) {
 }
 
 int read_event(main_var_struct* var) {
-    return read_precip_data(var->precip_file_fp, &var->nrgag, &var->nrpds, &var->precip_radar,
-                            &var->precip_gages, &var->precip_rates, &var->precip_accum,
-                            &var->easting, &var->northing, var->gage_values, var->event_dates,
-                            var->radar_filenames, &var->radar);
+    return read_precip_data(var->input->precip_file_fp, &var->forcing->nrgag, &var->forcing->nrpds,
+                            &var->input->precip_radar, &var->input->precip_gages,
+                            &var->input->precip_rates, &var->forcing->precip_accum,
+                            var->forcing->easting, var->forcing->northing,
+                            var->forcing->gage_values, var->forcing->event_dates,
+                            var->forcing->radar_filenames, &var->forcing->radar);
 }
 
 void take_event_date(main_var_struct* var) {
-    const date& d = var->event_dates[1];
-    var->event_year = d.year;
-    var->event_month = d.month;
-    var->event_day = d.day;
-    var->event_hour = d.hour;
-    var->event_minute = d.minute;
+    const date& d = var->forcing->event_dates[1];
+    var->input->event_year = d.year;
+    var->input->event_month = d.month;
+    var->input->event_day = d.day;
+    var->input->event_hour = d.hour;
+    var->input->event_minute = d.minute;
 }
 
 double event_date_julian(const main_var_struct* var) {
-    return greg_2_jul(var->event_year, var->event_month, var->event_day, var->event_hour,
-                      var->event_minute, 0.0);
+    return greg_2_jul(var->input->event_year, var->input->event_month, var->input->event_day,
+                      var->input->event_hour, var->input->event_minute, 0.0);
 }
 
 void print_no_rain_data() {
@@ -111,52 +118,58 @@ void print_no_rain_data() {
 
 // First weather scan of a long-term run and the orographic gage header.
 void setup_long_term_weather(main_var_struct* var) {
-    var->hmet_repaired = 0;
-    var->hmet_read_count = 1;
-    if (var->hmet_orog_gages && var->hmet_orog_gages_fp) {
-        FILE* fp = var->hmet_orog_gages_fp;
+    var->forcing->hmet_repaired = 0;
+    var->forcing->hmet_read_count = 1;
+    if (var->input->hmet_orog_gages && var->input->hmet_orog_gages_fp) {
+        FILE* fp = var->input->hmet_orog_gages_fp;
         if (std::fscanf(fp, "%*s %*s") != EOF &&
-            std::fscanf(fp, "%*s %lf", &var->orog_gage_elev1) == 1 &&
-            std::fscanf(fp, "%*s %lf", &var->orog_gage_elev2) == 1)
+            std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev1) == 1 &&
+            std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev2) == 1)
             std::fscanf(fp, "%*s %*s %*s %*s %*s");
-        var->yes_dalr_flag = 1;
+        var->forcing->yes_dalr_flag = 1;
     }
-    read_hmet(var->hmet_fp, var->hmet_read_count, &var->hmet_direct, &var->hmet_diffuse,
-              &var->hmet_cloud_cover, &var->hmet_temper, &var->hmet_rh, &var->hmet_pres,
-              &var->hmet_vel, &var->hmet_start_year, &var->hmet_start_month, &var->hmet_start_day,
-              &var->hmet_start_hour, &var->hmet_end_year, &var->hmet_end_month, &var->hmet_end_day,
-              &var->hmet_end_hour, &var->hmet_station_lat, &var->hmet_station_lon,
-              &var->hmet_record_count, var->hmet_surfaways, var->hmet_samson, var->hmet_qta,
-              var->hmet_ascii, var->hmet_station_name, &var->hmet_repaired, var->super_quiet,
-              var->direct_gridded, var->diffuse_gridded, var->cloud_cover_gridded,
-              var->temper_gridded, var->rh_gridded, var->pres_gridded, var->vel_gridded,
-              var->map_cols, var->map_rows, var->num_cells, var->mask, var->toolbox_mode, var->west,
-              var->north, var->gridsize);
+    read_hmet(
+        var->input->hmet_fp, var->forcing->hmet_read_count, &var->forcing->hmet_direct,
+        &var->forcing->hmet_diffuse, &var->forcing->hmet_cloud_cover, &var->forcing->hmet_temper,
+        &var->forcing->hmet_rh, &var->forcing->hmet_pres, &var->forcing->hmet_vel,
+        &var->forcing->hmet_start_year, &var->forcing->hmet_start_month,
+        &var->forcing->hmet_start_day, &var->forcing->hmet_start_hour, &var->forcing->hmet_end_year,
+        &var->forcing->hmet_end_month, &var->forcing->hmet_end_day, &var->forcing->hmet_end_hour,
+        &var->forcing->hmet_station_lat, &var->forcing->hmet_station_lon,
+        &var->forcing->hmet_record_count, var->input->hmet_surfaways, var->input->hmet_samson,
+        var->input->hmet_qta, var->input->hmet_ascii, var->forcing->hmet_station_name,
+        &var->forcing->hmet_repaired, var->super_quiet, var->forcing->direct_gridded,
+        var->forcing->diffuse_gridded, var->forcing->cloud_cover_gridded,
+        var->forcing->temper_gridded, var->forcing->rh_gridded, var->forcing->pres_gridded,
+        var->forcing->vel_gridded, var->map_cols, var->map_rows, var->num_cells, var->mask,
+        var->toolbox_mode, var->west, var->north, var->gridsize);
     if (errptr.stop) return;
-    var->start_hhmm = var->hmet_start_hour * 100;
-    var->start_yyyymmdd =
-        var->hmet_start_year * 10000 + var->hmet_start_month * 100 + var->hmet_start_day;
-    roll_hour_24(&var->hmet_start_year, &var->hmet_start_month, &var->hmet_start_day,
-                 &var->hmet_start_hour);
-    roll_hour_24(&var->hmet_end_year, &var->hmet_end_month, &var->hmet_end_day,
-                 &var->hmet_end_hour);
+    var->start_hhmm = var->forcing->hmet_start_hour * 100;
+    var->start_yyyymmdd = var->forcing->hmet_start_year * 10000 +
+                          var->forcing->hmet_start_month * 100 + var->forcing->hmet_start_day;
+    roll_hour_24(&var->forcing->hmet_start_year, &var->forcing->hmet_start_month,
+                 &var->forcing->hmet_start_day, &var->forcing->hmet_start_hour);
+    roll_hour_24(&var->forcing->hmet_end_year, &var->forcing->hmet_end_month,
+                 &var->forcing->hmet_end_day, &var->forcing->hmet_end_hour);
 }
 
 // Optimisation output file and the calibration location arrays.
 void setup_optimize_output(main_var_struct* var) {
-    if (var->optimize_file[0] == '\0')
-        std::snprintf(var->optimize_file, sizeof var->optimize_file, "%s", "korve_optim.out");
-    if (!var->optimize_fp.open(var->optimize_file, "w")) {
-        std::fprintf(stderr, forcing_msg::kOptimizeOpenFailed, var->optimize_file);
+    if (var->input->optimize_file[0] == '\0')
+        std::snprintf(var->input->optimize_file, sizeof var->input->optimize_file, "%s",
+                      "korve_optim.out");
+    if (!var->forcing->optimize_fp.open(var->input->optimize_file, "w")) {
+        std::fprintf(stderr, forcing_msg::kOptimizeOpenFailed, var->input->optimize_file);
         raise_stop();
         return;
     }
-    d_free(&var->qp_loc);
-    d_free(&var->vol_loc);
-    d_alloc(&var->qp_loc, optimize_locations, "qp_loc");
-    d_alloc(&var->vol_loc, optimize_locations, "vol_loc");
-    if (screen_lines(var)) std::fprintf(stderr, forcing_msg::kOptimizeOutput, var->optimize_file);
-    to_summary(var, forcing_msg::kOptimizeOutput, var->optimize_file);
+    var->chan->qp_loc.reset();
+    var->chan->vol_loc.reset();
+    var->chan->qp_loc.alloc(optimize_locations, "qp_loc");
+    var->chan->vol_loc.alloc(optimize_locations, "vol_loc");
+    if (screen_lines(var))
+        std::fprintf(stderr, forcing_msg::kOptimizeOutput, var->input->optimize_file);
+    to_summary(var, forcing_msg::kOptimizeOutput, var->input->optimize_file);
 }
 
 // One pass over the rain file: counts the events and tabulates their starts.
@@ -179,13 +192,13 @@ void count_rain_events(main_var_struct* var) {
         }
         take_event_date(var);
         ++count;
-        var->event_start_julian[count] = event_date_julian(var);
-        if (var->precip_radar == 2) {
+        var->input->event_start_julian[count] = event_date_julian(var);
+        if (var->input->precip_radar == 2) {
             radar_seen = true;
-            if (var->radar_filenames == nullptr) {
-                c2_alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, &var->radar_filenames,
-                         "radar_filenames");
-                if (var->radar_filenames == nullptr) return;
+            if (var->forcing->radar_filenames == nullptr) {
+                var->forcing->radar_filenames.alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE,
+                                                    "radar_filenames");
+                if (var->forcing->radar_filenames == nullptr) return;
             }
         }
     }
@@ -193,8 +206,8 @@ void count_rain_events(main_var_struct* var) {
     if (r == -1) {
         std::printf(forcing_msg::kUnexpectedEndGage);
         std::printf(forcing_msg::kCheckFormatTerminated);
-        std::printf(forcing_msg::kCheckEventAfter, count + 1, var->event_year, var->event_month,
-                    var->event_day);
+        std::printf(forcing_msg::kCheckEventAfter, count + 1, var->input->event_year,
+                    var->input->event_month, var->input->event_day);
         raise_stop();
         return;
     }
@@ -210,21 +223,22 @@ void count_rain_events(main_var_struct* var) {
         }
     }
     // A rain file without a single event leaves the run without a start.
-    if (count == 0 && var->precip_file_given) {
+    if (count == 0 && var->input->precip_file_given) {
         print_no_rain_data();
         raise_stop();
         return;
     }
-    var->num_precip_events = (var->long_term || var->options->tpx) ? count : 1;
-    if (radar_seen) SetupKORVEDataForRadar(&var->radar, var);
-    if (var->precip_file_fp) std::rewind(var->precip_file_fp);
+    var->forcing->num_precip_events = (var->long_term || var->options->tpx) ? count : 1;
+    if (radar_seen) SetupKORVEDataForRadar(&var->forcing->radar, var);
+    if (var->input->precip_file_fp) std::rewind(var->input->precip_file_fp);
 
     if (tpx_list) {
         std::fprintf(summary, "%d\n", count);
         for (int e = 1; e <= count; ++e) {
             int year = 0, month = 0, day = 0, hour = 0, minute = 0;
             double seconds = 0.0;
-            calc_date(var->event_start_julian[e], &year, &month, &day, &hour, &minute, &seconds);
+            calc_date(var->input->event_start_julian[e], &year, &month, &day, &hour, &minute,
+                      &seconds);
             std::fprintf(summary, "%4d %2d %2d %2d %2d\n", year, month, day, hour, minute);
         }
         summary.close();
@@ -244,39 +258,43 @@ void count_rain_events(main_var_struct* var) {
 void print_reading_event(main_var_struct* var) {
     if (tpx_event_run(var)) {
         if (screen_lines(var)) std::printf(forcing_msg::kTpxSearching, var->options->tpx_event_num);
-        var->event_num = var->options->tpx_event_num;
+        var->soil->event_num = var->options->tpx_event_num;
     } else if (var->long_term) {
         if (var->toolbox_mode == 0)
-            std::printf(forcing_msg::kReadingEvent, var->event_num + 1, var->precip->precip_file);
-        to_summary(var, forcing_msg::kReadingEventSummary, var->event_num + 1, var->precip->precip_file);
+            std::printf(forcing_msg::kReadingEvent, var->soil->event_num + 1,
+                        var->precip->precip_file);
+        to_summary(var, forcing_msg::kReadingEventSummary, var->soil->event_num + 1,
+                   var->precip->precip_file);
     } else {
         std::printf(forcing_msg::kReadingRain, var->precip->precip_file);
         to_summary(var, forcing_msg::kReadingRain, var->precip->precip_file);
     }
     to_summary(var, "\n\n");
-    if (var->summary_fp) std::fflush(var->summary_fp);
+    if (var->input->summary_fp) std::fflush(var->input->summary_fp);
 }
 
 // The event has been read: its clock, its radar map, its rates and its nearest gages.
 void start_event(main_var_struct* var) {
     take_event_date(var);
-    var->event_begin_time = var->now;
+    var->forcing->event_begin_time = var->now;
     var->event_start_time = event_date_julian(var);
-    var->rain_status = 1;
-    var->event_num += 1;
-    var->rain_start_time = var->event_start_time;
-    if (var->precip_radar == 2) {
-        const char* first = var->radar_filenames ? var->radar_filenames[0] : "";
-        SetupRadarMapping(first, &var->radar, var->mask);
+    var->forcing->rain_status = 1;
+    var->soil->event_num += 1;
+    var->forcing->rain_start_time = var->event_start_time;
+    if (var->input->precip_radar == 2) {
+        const char* first = var->forcing->radar_filenames ? var->forcing->radar_filenames[0] : "";
+        SetupRadarMapping(first, &var->forcing->radar, var->mask);
         if (errptr.stop) return;
     }
-    if (tpx_event_run(var)) var->event_num = var->options->tpx_event_num;
+    if (tpx_event_run(var)) var->soil->event_num = var->options->tpx_event_num;
     if (!convert_precip_rates(var)) return;
-    if (var->nrgag > 1 && var->rain_thiessen) {
-        if (var->nearest == nullptr) l_alloc(&var->nearest, var->num_cells, "nearest");
-        if (var->nearest == nullptr) return;
-        find_neighbor(var->nrgag, var->mask, var->easting, var->northing, var->north, var->west,
-                      var->nearest, var->gridsize, var->grid_rows, var->grid_cols);
+    if (var->forcing->nrgag > 1 && var->input->rain_thiessen) {
+        if (var->forcing->nearest == nullptr)
+            var->forcing->nearest.alloc(var->num_cells, "nearest");
+        if (var->forcing->nearest == nullptr) return;
+        find_neighbor(var->forcing->nrgag, var->mask, var->forcing->easting, var->forcing->northing,
+                      var->north, var->west, var->forcing->nearest, var->gridsize, var->grid_rows,
+                      var->grid_cols);
     }
 }
 
@@ -324,26 +342,28 @@ double precip_delta_t_hours(const date& a, const date& b) {
 }
 
 bool convert_precip_rates(main_var_struct* var) {
-    const bool per_gage_radar = var->precip_radar == 1;
-    if (!var->precip_gages && !var->precip_accum && !per_gage_radar) return true;
-    for (int i = 1; i <= var->nrpds - 1; ++i) {
-        const double hours = precip_delta_t_hours(var->event_dates[i], var->event_dates[i + 1]);
+    const bool per_gage_radar = var->input->precip_radar == 1;
+    if (!var->input->precip_gages && !var->forcing->precip_accum && !per_gage_radar) return true;
+    for (int i = 1; i <= var->forcing->nrpds - 1; ++i) {
+        const double hours =
+            precip_delta_t_hours(var->forcing->event_dates[i], var->forcing->event_dates[i + 1]);
         if (!per_gage_radar && !(hours > 0.0)) {
-            std::printf(forcing_msg::kRecordsNotApart, i, i + 1, var->event_num, var->precip->precip_file);
+            std::printf(forcing_msg::kRecordsNotApart, i, i + 1, var->soil->event_num,
+                        var->precip->precip_file);
             raise_stop();
             return false;
         }
-        for (int g = 1; g <= var->nrgag; ++g) {
-            double* v = var->gage_values[g];
+        for (int g = 1; g <= var->forcing->nrgag; ++g) {
+            double* v = var->forcing->gage_values[g];
             if (per_gage_radar) {
                 v[i] = v[i + 1];
             } else {
                 if (hours > long_period_hours) std::printf(forcing_msg::kLongPeriod);
-                v[i] = var->precip_gages ? v[i + 1] / hours : (v[i + 1] - v[i]) / hours;
+                v[i] = var->input->precip_gages ? v[i + 1] / hours : (v[i + 1] - v[i]) / hours;
             }
             if (v[i] < negative_rate) {
                 std::printf(forcing_msg::kNegativeGageRate, g, i);
-                std::printf(forcing_msg::kCheckRainEvent, var->event_num);
+                std::printf(forcing_msg::kCheckRainEvent, var->soil->event_num);
                 raise_stop();
                 return false;
             }
@@ -410,11 +430,11 @@ void main_precip_hmet_init(main_var_struct* var) {
         setup_long_term_weather(var);
         if (errptr.stop) return;
     } else {
-        var->hmet_record_count = 1;
+        var->forcing->hmet_record_count = 1;
     }
-    var->hmet_read_count += 1;
-    var->event_num = 0;
-    var->events_done = 0;
+    var->forcing->hmet_read_count += 1;
+    var->soil->event_num = 0;
+    var->forcing->events_done = 0;
 
     if (var->optimize) {
         setup_optimize_output(var);
@@ -426,7 +446,7 @@ void main_precip_hmet_init(main_var_struct* var) {
         to_summary(var, forcing_msg::kUsingRainFile, var->precip->precip_file);
         if (tpx_event_run(var) && var->options->tpx_event_num == 0) std::printf(forcing_msg::kTpxListing);
     }
-    if (!var->precip_unif) {
+    if (!var->input->precip_unif) {
         count_rain_events(var);
         if (errptr.stop) return;
     }
@@ -434,53 +454,58 @@ void main_precip_hmet_init(main_var_struct* var) {
 }
 
 bool rain_event_due(const main_var_struct* var) {
-    if (var->rain_status != 0 || var->event_num >= var->num_precip_events) return false;
+    if (var->forcing->rain_status != 0 || var->soil->event_num >= var->forcing->num_precip_events)
+        return false;
     const bool at_start =
-        std::fabs(var->now - var->event_start_julian[var->event_num + 1]) < var->time_tol;
+        std::fabs(var->now - var->input->event_start_julian[var->soil->event_num + 1]) <
+        var->time_tol;
     return at_start || var->options->tpx_event_num_given;
 }
 
 void rain_event_counters_start(main_var_struct* var) {
-    var->rain_start_min = 0.0;
-    var->rain_steps = 0;
-    var->radar_file_index = 1;
+    var->forcing->rain_start_min = 0.0;
+    var->forcing->rain_steps = 0;
+    var->forcing->radar_file_index = 1;
 }
 
 void mainloop_read_rainfall(main_var_struct* var) {
     if (!rain_event_due(var)) return;
     var->raining = 1;
-    var->event_running = 1;
-    if (!var->precip_file_given) return;
+    var->soil->event_running = 1;
+    if (!var->input->precip_file_given) return;
 
     print_reading_event(var);
     // The start-up pass leaves the file rewound, so position 0 means no event has been read
     // in this run yet.
-    const bool first_read = var->precip_file_fp && std::ftell(var->precip_file_fp.get_fp()) == 0;
+    const bool first_read =
+        var->input->precip_file_fp && std::ftell(var->input->precip_file_fp.get_fp()) == 0;
     int to_read = 1;
     if (tpx_event_run(var))
         to_read = var->options->tpx_event_num;
-    else if (first_read && var->start_date_given)
-        to_read = var->event_num + 1;
+    else if (first_read && var->forcing->start_date_given)
+        to_read = var->soil->event_num + 1;
     int r = 0;
     int events_read = 0;
     for (int k = 0; k < to_read; ++k) {
         r = read_event(var);
         if (r != 1) break;
         ++events_read;
-        if (var->precip_rates) var->nrpds += 1;
+        if (var->input->precip_rates) var->forcing->nrpds += 1;
     }
-    var->rain_period = 1;
+    var->forcing->rain_period = 1;
     if (errptr.stop) return;
 
     if (r == 1) {
         start_event(var);
         if (errptr.stop) return;
         if (var->long_term &&
-            check_dates(var->hmet_start_year, var->hmet_start_month, var->hmet_start_day,
-                        var->hmet_start_hour, var->hmet_end_year, var->hmet_end_month,
-                        var->hmet_end_day, var->hmet_end_hour, var->event_year, var->event_month,
-                        var->event_day, var->event_hour) == 0) {
-            std::printf(forcing_msg::kDateCheckFailed, var->event_num);
+            check_dates(var->forcing->hmet_start_year, var->forcing->hmet_start_month,
+                        var->forcing->hmet_start_day, var->forcing->hmet_start_hour,
+                        var->forcing->hmet_end_year, var->forcing->hmet_end_month,
+                        var->forcing->hmet_end_day, var->forcing->hmet_end_hour,
+                        var->input->event_year, var->input->event_month, var->input->event_day,
+                        var->input->event_hour) == 0) {
+            std::printf(forcing_msg::kDateCheckFailed, var->soil->event_num);
             raise_stop();
         }
         return;
@@ -491,11 +516,12 @@ void mainloop_read_rainfall(main_var_struct* var) {
         raise_stop();
         return;
     }
-    var->rain_status = 2;
-    var->event_year = 1000;
+    var->forcing->rain_status = 2;
+    var->input->event_year = 1000;
     if (first_read && events_read == 0) print_no_rain_data();
     if (var->long_term && !var->quiet) {
-        std::printf(forcing_msg::kEventNotFound, var->event_num + 1, var->precip->precip_file);
+        std::printf(forcing_msg::kEventNotFound, var->soil->event_num + 1,
+                    var->precip->precip_file);
         std::printf(forcing_msg::kAllEventsDone);
         std::printf(forcing_msg::kTerminatingNormally);
     }

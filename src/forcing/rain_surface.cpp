@@ -5,13 +5,19 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_state.h"
 #include "forcing/interception.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -26,10 +32,10 @@ constexpr double event_air_temperature = 1000.0;
 void rain_to_channel_lake(main_var_struct* var, int lake, double v) {
     var->chan->lake_volume[lake] += v;
     var->chan->lake_inflow_vol += v;
-    var->total_lake_precip_vol += v;
-    var->event_lake_precip_vol += v;
-    var->tot_precip_vol += v;
-    if (var->chan_con_trans) var->lake_precip_vol[lake] += v;
+    var->balance->total_lake_precip_vol += v;
+    var->balance->event_lake_precip_vol += v;
+    var->balance->tot_precip_vol += v;
+    if (var->input->chan_con_trans) var->forcing->lake_precip_vol[lake] += v;
 }
 
 // Rain on a cell of an overland lake goes into the lake like rain on a channel lake: the
@@ -38,26 +44,26 @@ void rain_to_overland_lake(main_var_struct* var, int lake, double v) {
     var->ov->oland_lakes[lake].step_dvol += v;
     var->ov->oland_lakes[lake].step_rain += v;
     var->ov->oland_lake_in_vol += v;
-    var->rain_vol += v;
-    var->tot_precip_vol += v;
+    var->balance->rain_vol += v;
+    var->balance->tot_precip_vol += v;
     var->ov->oland_lake_update = 1;
 }
 
 // Depth d (m) of rain or snow on an ordinary cell at air temperature t.
 void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) {
-    const bool snow_covered = var->long_term && var->snowdepth[c] > tiny;
-    if (snow_covered) var->H_Val[c] += var->SCF[c] * d * 1000.0;
-    if (var->long_term && var->pxtemp >= t - tiny) {
-        var->snow_present = 1;
-        var->snowdepth[c] += var->SCF[c] * d;
-        if (d > tiny) var->Snow_Accumulated_Hr[c] = 1;
+    const bool snow_covered = var->long_term && var->snow->snowdepth[c] > tiny;
+    if (snow_covered) var->snow->H_Val[c] += var->snow->SCF[c] * d * 1000.0;
+    if (var->long_term && var->forcing->pxtemp >= t - tiny) {
+        var->snow->snow_present = 1;
+        var->snow->snowdepth[c] += var->snow->SCF[c] * d;
+        if (d > tiny) var->forcing->Snow_Accumulated_Hr[c] = 1;
         return;
     }
     if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac[c] < 1.0)
         d *= 1.0 - var->ov->ovr_flow_block_area_frac[c];
     if (var->options->ov_bmp) d = BMP_take_precip(var->ov->BMP.get(), c, d, dx);
     if (snow_covered)
-        var->snowdepth[c] += var->SCF[c] * d;
+        var->snow->snowdepth[c] += var->snow->SCF[c] * d;
     else
         var->ov->h[c] += d;
 }
@@ -65,33 +71,36 @@ void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) 
 } // namespace
 
 void mainloop_rain_to_overland(main_var_struct* var) {
-    if (!(std::fabs(var->ov->clock.next - var->now) < var->time_tol) || var->rain_status != 1)
+    if (!(std::fabs(var->ov->clock.next - var->now) < var->time_tol) ||
+        var->forcing->rain_status != 1)
         return;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
     const double dx = var->gridsize;
     const double area = dx * dx;
     const int n = var->num_cells;
 
-    if (var->precip_unif) var->rain_period += 1;
+    if (var->input->precip_unif) var->forcing->rain_period += 1;
     if (var->options->interception) {
-        rain_intercept(n, dt, var->icep_stor, var->icep_coef, var->ri, var->ri_eff, var->icep_dep,
-                       &var->tot_interception_vol, dx, var->month, var->seasonal_rs, var->latitude,
-                       var->chan->lakes_present, var->chan->lake_mask, var->seasonal_rs_spring,
-                       var->seasonal_rs_fall, var->seasonal_rs_summer_start,
-                       var->seasonal_rs_summer_end, var->snow_canopy_intercept,
-                       var->Intercepted_Snow, var->temper_gridded, var->pxtemp,
+        rain_intercept(n, dt, var->forcing->icep_stor, var->forcing->icep_coef, var->soil->ri,
+                       var->forcing->ri_eff, var->forcing->icep_dep,
+                       &var->balance->tot_interception_vol, dx, var->month, var->input->seasonal_rs,
+                       var->forcing->latitude, var->chan->lakes_present, var->chan->lake_mask,
+                       var->input->seasonal_rs_spring, var->input->seasonal_rs_fall,
+                       var->input->seasonal_rs_summer_start, var->input->seasonal_rs_summer_end,
+                       var->input->snow_canopy_intercept, var->soil->Intercepted_Snow,
+                       var->forcing->temper_gridded, var->forcing->pxtemp,
                        var->options->overland_lake_map, var->ov->oland_lake_new);
-    } else if (var->snow_canopy_intercept) {
+    } else if (var->input->snow_canopy_intercept) {
         for (int c = 1; c <= n; ++c)
-            var->ri_eff[c] = var->ri[c];
+            var->forcing->ri_eff[c] = var->soil->ri[c];
     }
-    const double* rate = var->options->interception ? var->ri_eff : var->ri;
+    const double* rate = var->options->interception ? var->forcing->ri_eff.get() : var->soil->ri;
     if (var->options->overland_lake_map)
         for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
             var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;
 
     for (int c = 1; c <= n; ++c) {
-        const double v = var->ri[c] * dt * area / rate_to_depth;
+        const double v = var->soil->ri[c] * dt * area / rate_to_depth;
         if (var->chan->lakes_present && var->chan->lake_mask[c] > 0) {
             rain_to_channel_lake(var, var->chan->lake_mask[c], v);
             continue;
@@ -101,14 +110,15 @@ void mainloop_rain_to_overland(main_var_struct* var) {
             continue;
         }
         const double d = rate[c] * dt / rate_to_depth;
-        var->rain_vol += rate[c] * area * dt / rate_to_depth;
-        var->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
-        var->event_rain_rate_sum += rate[c];
+        var->balance->rain_vol += rate[c] * area * dt / rate_to_depth;
+        var->balance->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
+        var->forcing->event_rain_rate_sum += rate[c];
         if (var->options->ov_boundary && ov_is_head_boundary(var->ov->boundary_type[c])) {
             // The boundary step sets this cell's depth and would book the rain a second time.
-            var->tot_ov_head_bound_out_vol += area * d;
+            var->balance->tot_ov_head_bound_out_vol += area * d;
         } else {
-            const double t = var->long_term ? var->temper_gridded[c] : event_air_temperature;
+            const double t =
+                var->long_term ? var->forcing->temper_gridded[c] : event_air_temperature;
             precip_to_cell(var, c, d, t, dx);
         }
         if (var->options->snow_calibrate) var->ov->h[c] = 0.0;
@@ -124,11 +134,11 @@ void mainloop_rain_to_overland(main_var_struct* var) {
         }
         var->ov->dh[c] = 0.0;
     }
-    if (var->event_rain_rate_sum > 0.0) {
-        var->rain_steps += 1;
-        if (var->first_rain_pending) {
-            var->rain_start_min = var->elapsed_min;
-            var->first_rain_pending = 0;
+    if (var->forcing->event_rain_rate_sum > 0.0) {
+        var->forcing->rain_steps += 1;
+        if (var->forcing->first_rain_pending) {
+            var->forcing->rain_start_min = var->elapsed_min;
+            var->forcing->first_rain_pending = 0;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "forcing/weather_clocks.h"
 
+#include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 
 namespace {
@@ -12,12 +13,12 @@ constexpr double kHourDays = kHour / kSecondsPerDay;
 
 void weather_clocks_start(main_var_struct* var, double T) {
     if (!var->long_term) return;
-    var->hmet_dt = kHour;
-    var->hmet_dt_days = kHourDays;
-    var->hmet_next_time = T;
-    var->hmet_last_time = T - kHourDays;
-    var->et_dt = kHour;
-    var->et_dt_days = kHourDays;
-    var->et_next_time = T;
-    var->et_last_time = T - kHourDays;
+    var->forcing->hmet_dt = kHour;
+    var->forcing->hmet_dt_days = kHourDays;
+    var->forcing->hmet_next_time = T;
+    var->forcing->hmet_last_time = T - kHourDays;
+    var->forcing->et_dt = kHour;
+    var->forcing->et_dt_days = kHourDays;
+    var->forcing->et_next_time = T;
+    var->forcing->et_last_time = T - kHourDays;
 }

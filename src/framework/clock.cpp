@@ -26,15 +26,3 @@ void mainloop_Do_Time_Step(main_var_struct* var) {
         doy += days_month[m];
     var->day_of_year = doy;
 }
-
-void set_calendar_from_start_cards(main_var_struct* var) {
-    const dunveljobcontrolrecord& j = *var->job;
-    var->year = j.start_year;
-    var->month = j.start_month;
-    var->day = j.start_day;
-    var->hour = j.start_hour;
-    var->minute = j.start_minute;
-    var->second = 0;
-    var->start_hhmm = var->hour * 100 + var->minute;
-    var->start_yyyymmdd = var->year * 10000 + var->month * 100 + var->day;
-}

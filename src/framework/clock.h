@@ -8,6 +8,3 @@ class main_var_struct;
 // Advances `step` (except on the run's first call) and recomputes `now`, the elapsed
 // minutes, the step counters and the calendar of `now`.
 void mainloop_Do_Time_Step(main_var_struct* var);
-// Sets the calendar fields (year ... second, start_hhmm, start_yyyymmdd) from the START_DATE and
-// START_TIME of the job record.
-void set_calendar_from_start_cards(main_var_struct* var);

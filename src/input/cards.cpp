@@ -19,6 +19,7 @@
 #include "input/elevseries.h"
 #include "input/input_messages.h"
 #include "input/nutrient_options.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 
 namespace {

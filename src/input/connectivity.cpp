@@ -51,9 +51,9 @@ void main_BuildCheckConnectivity(main_var_struct* var) {
 
 void main_calc_slopes(main_var_struct* var) {
     const double g = var->gridsize;
-    const double* e = var->elev;
-    double* sox = var->sox;
-    double* soy = var->soy;
+    const double* e = var->elev.get();
+    double* sox = var->sox.get();
+    double* soy = var->soy.get();
     sox[0] = 0.0;
     soy[0] = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {

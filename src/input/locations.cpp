@@ -12,6 +12,8 @@
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
 #include "input/input_messages.h"
+#include "input/input_state.h"
+#include "input/options.h"
 
 namespace {
 
@@ -122,15 +124,15 @@ class location_file {
 };
 
 // Allocates a location array of count + 2 zeroed entries (1..count used).
-void alloc_locations(int*& p, int count, const char* name) {
-    i_free(&p);
-    l_alloc(&p, count + 1, name);
+void alloc_locations(fixed_array_1d<int>& p, int count, const char* name) {
+    p.alloc(count + 1, name);
 }
 
 // Reads a list of one (`b_name` null) or two values per location into `a` (and `b`); closes
 // the file after the last record when `close_after` is set. True when every record was read.
-bool read_value_list(gFILE& file, const char* file_name, int& num, int*& a, const char* a_name,
-                     int*& b, const char* b_name, bool close_after) {
+bool read_value_list(gFILE& file, const char* file_name, int& num, fixed_array_1d<int>& a,
+                     const char* a_name, fixed_array_1d<int>& b, const char* b_name,
+                     bool close_after) {
     location_file in(file, file_name);
     int n = 0;
     if (in.count(n) <= 0) return false;
@@ -150,17 +152,17 @@ bool read_value_list(gFILE& file, const char* file_name, int& num, int*& a, cons
 
 void Read_Theta_Locations(main_var_struct* var) {
     if (var->options->in_theta_location == 0) return;
-    location_file in(var->in_theta_location_fp, var->options->in_theta_location_file);
+    location_file in(var->input->in_theta_location_fp, var->options->in_theta_location_file);
     int n = 0;
     if (in.count(n) <= 0) return;
-    if (var->inf_richards == 0) {
-        var->num_theta_locations = n;
-        alloc_locations(var->cell_loc, n, "cell_loc");
-        if (var->cell_loc == nullptr) return;
+    if (var->input->inf_richards == 0) {
+        var->input->num_theta_locations = n;
+        alloc_locations(var->input->cell_loc, n, "cell_loc");
+        if (var->input->cell_loc == nullptr) return;
         for (int i = 1; i <= n; ++i) {
             int row = 0, col = 0;
             if (!in.grid_position(i, var->rows, var->cols, row, col)) return;
-            var->cell_loc[i] = var->mask[row][col];
+            var->input->cell_loc[i] = var->mask[row][col];
         }
         return;
     }
@@ -178,97 +180,106 @@ void Read_Theta_Locations(main_var_struct* var) {
         stop_run();
         return;
     }
-    var->num_theta_locations = n;
-    alloc_locations(var->cell_loc, n, "cell_loc");
-    alloc_locations(var->cell_num, n, "cell_num");
-    i2_free(&var->cell_num_2);
-    i2_alloc(&var->cell_num_2, n + 1, max_nodes + 1, "cell_num");
-    if (var->cell_loc == nullptr || var->cell_num == nullptr || var->cell_num_2 == nullptr) return;
+    var->input->num_theta_locations = n;
+    alloc_locations(var->input->cell_loc, n, "cell_loc");
+    alloc_locations(var->input->cell_num, n, "cell_num");
+    var->input->cell_num_2.reset();
+    var->input->cell_num_2.alloc(n + 1, max_nodes + 1, "cell_num");
+    if (var->input->cell_loc == nullptr || var->input->cell_num == nullptr ||
+        var->input->cell_num_2 == nullptr)
+        return;
     for (int i = 1; i <= n; ++i) {
         int row = 0, col = 0, k = 0;
         if (!in.grid_position(i, var->rows, var->cols, row, col) || !in.value(i, k)) return;
-        var->cell_loc[i] = var->mask[row][col];
+        var->input->cell_loc[i] = var->mask[row][col];
         if (k < 0 || k > max_nodes) {
             std::printf(input_msg::kLocationsNodeCount, i, in.name(), k, max_nodes);
             stop_run();
             return;
         }
-        var->cell_num[i] = k;
+        var->input->cell_num[i] = k;
         for (int j = 1; j <= k; ++j) {
             int node = 0;
             if (!in.value(i, node)) return;
             // The soil columns hold nodes 0..richards_node_count.
-            if (node < 0 || node > var->richards_node_count) {
+            if (node < 0 || node > var->input->richards_node_count) {
                 std::printf(input_msg::kLocationsSoilNode, i, in.name(), node,
-                            var->richards_node_count);
+                            var->input->richards_node_count);
                 stop_run();
                 return;
             }
-            var->cell_num_2[i][j] = node;
+            var->input->cell_num_2[i][j] = node;
         }
     }
 }
 
 void Read_Hydrograph_Locations(main_var_struct* var) {
     if (var->options->in_hyd_location == 0) return;
-    read_value_list(var->in_hyd_location_fp, var->options->in_hyd_location_file, var->num_hyd_locations,
-                    var->hlink, "hlink", var->hnode, "hnode", true);
+    read_value_list(var->input->in_hyd_location_fp, var->options->in_hyd_location_file,
+                    var->input->num_hyd_locations, var->input->hlink, "hlink", var->input->hnode,
+                    "hnode", true);
 }
 
 void Read_gwflux_Locations(main_var_struct* var) {
     if (var->options->in_gwflux_location == 0) return;
-    read_value_list(var->in_gwflux_location_fp, var->options->in_gwflux_location_file,
-                    var->num_gwflux_locations, var->gwflink, "gwflink", var->gwfnode, "gwfnode",
-                    true);
+    read_value_list(var->input->in_gwflux_location_fp, var->options->in_gwflux_location_file,
+                    var->input->num_gwflux_locations, var->input->gwflink, "gwflink",
+                    var->input->gwfnode, "gwfnode", true);
 }
 
 void Read_celldepdis_Locations(main_var_struct* var) {
     if (var->options->in_celldepdis_location == 0) return;
-    location_file in(var->in_celldepdis_location_fp, var->options->in_celldepdis_location_file);
+    location_file in(var->input->in_celldepdis_location_fp,
+                     var->options->in_celldepdis_location_file);
     int n = 0;
     if (in.count(n) <= 0) return;
-    var->num_celldepdis_locations = n;
-    alloc_locations(var->celrowloc, n, "celrowloc");
-    alloc_locations(var->celcolloc, n, "celcolloc");
-    alloc_locations(var->gnumlocater, n, "gnumlocater");
-    if (var->celrowloc == nullptr || var->celcolloc == nullptr || var->gnumlocater == nullptr)
+    var->input->num_celldepdis_locations = n;
+    alloc_locations(var->input->celrowloc, n, "celrowloc");
+    alloc_locations(var->input->celcolloc, n, "celcolloc");
+    alloc_locations(var->input->gnumlocater, n, "gnumlocater");
+    if (var->input->celrowloc == nullptr || var->input->celcolloc == nullptr ||
+        var->input->gnumlocater == nullptr)
         return;
     for (int i = 1; i <= n; ++i)
-        if (!in.grid_position(i, var->rows, var->cols, var->celrowloc[i], var->celcolloc[i]))
+        if (!in.grid_position(i, var->rows, var->cols, var->input->celrowloc[i],
+                              var->input->celcolloc[i]))
             return;
-    var->in_celldepdis_location_fp.close();
+    var->input->in_celldepdis_location_fp.close();
     // The mask holds each active cell's number; an inactive cell keeps 0 and is not echoed.
     for (int i = 1; i <= n; ++i) {
-        const int row = var->celrowloc[i], col = var->celcolloc[i];
+        const int row = var->input->celrowloc[i], col = var->input->celcolloc[i];
         const int cell = var->mask[row][col];
         if (cell == 0) continue;
-        var->gnumlocater[i] = cell;
+        var->input->gnumlocater[i] = cell;
         std::printf(input_msg::kLocationCell, row, col, cell);
     }
 }
 
 void Read_Sedograph_Locations(main_var_struct* var) {
-    if (var->in_sed_loc == 0 || var->chan_sed_routing == 0) return;
-    if (!read_value_list(var->in_sed_hyd_location_fp, var->in_sed_loc_file, var->num_sed_locations,
-                         var->slink, "slink", var->snode, "snode", true))
+    if (var->input->in_sed_loc == 0 || var->input->chan_sed_routing == 0) return;
+    if (!read_value_list(var->input->in_sed_hyd_location_fp, var->input->in_sed_loc_file,
+                         var->input->num_sed_locations, var->input->slink, "slink",
+                         var->input->snode, "snode", true))
         return;
-    FILE* out = var->out_sed_hyd_location_fp.get_fp();
+    FILE* out = var->input->out_sed_hyd_location_fp.get_fp();
     if (out == nullptr) return;
-    std::fprintf(out, "%d\n", var->num_sed_locations);
-    for (int i = 1; i <= var->num_sed_locations; ++i)
-        std::fprintf(out, "%4d %4d\n", var->slink[i], var->snode[i]);
+    std::fprintf(out, "%d\n", var->input->num_sed_locations);
+    for (int i = 1; i <= var->input->num_sed_locations; ++i)
+        std::fprintf(out, "%4d %4d\n", var->input->slink[i], var->input->snode[i]);
 }
 
 void Read_Superlink_Junc_Locations(main_var_struct* var) {
     if (var->options->superlink_junc_location == 0) return;
-    int* none = nullptr;
-    read_value_list(var->superlink_junc_location_fp, var->options->superlink_junc_location_file,
-                    var->num_superlink_junc_locations, var->sjunc, "sjunc", none, nullptr, false);
+    fixed_array_1d<int> none;
+    read_value_list(
+        var->input->superlink_junc_location_fp, var->options->superlink_junc_location_file,
+        var->input->num_superlink_junc_locations, var->input->sjunc, "sjunc", none, nullptr, false);
 }
 
 void Read_Superlink_Node_Locations(main_var_struct* var) {
     if (var->options->superlink_node_location == 0) return;
-    read_value_list(var->superlink_node_location_fp, var->options->superlink_node_location_file,
-                    var->num_superlink_node_locations, var->sl_link, "sl_link", var->sl_node,
-                    "sl_node", false);
+    read_value_list(var->input->superlink_node_location_fp,
+                    var->options->superlink_node_location_file,
+                    var->input->num_superlink_node_locations, var->input->sl_link, "sl_link",
+                    var->input->sl_node, "sl_node", false);
 }

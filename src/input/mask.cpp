@@ -12,7 +12,9 @@
 #include "framework/run_state.h"
 #include "input/grass_map.h"
 #include "input/input_messages.h"
+#include "input/input_state.h"
 #include "input/input_util.h"
+#include "input/options.h"
 
 using input_util::format;
 using input_util::print;
@@ -27,7 +29,7 @@ bool gated(const main_var_struct* var) {
 // A start-up line: on the screen when gated, and always into the summary file.
 void report(const main_var_struct* var, const std::string& line) {
     if (gated(var)) print(line);
-    FILE* s = var->summary_fp.get_fp();
+    FILE* s = var->input->summary_fp.get_fp();
     if (s != nullptr) std::fwrite(line.data(), 1, line.size(), s);
 }
 
@@ -63,12 +65,12 @@ bool grid_size_differs(main_var_struct* var, double dx, double dy) {
 
 // Writes the numbered mask as a map over the mask's header.
 void write_maskmap(main_var_struct* var) {
-    std::strcpy(var->maskmap_file, "maskmap");
-    if (!var->maskmap_fp.open(var->maskmap_file, "w")) {
+    std::strcpy(var->input->maskmap_file, "maskmap");
+    if (!var->input->maskmap_fp.open(var->input->maskmap_file, "w")) {
         print(input_msg::kMaskMapOpenFailed);
         return;
     }
-    FILE* f = var->maskmap_fp.get_fp();
+    FILE* f = var->input->maskmap_fp.get_fp();
     std::fprintf(f, "north: %9.2lf\n", var->north);
     std::fprintf(f, "south: %9.2lf\n", var->south);
     std::fprintf(f, "east: %9.2lf\n", var->east);
@@ -83,7 +85,7 @@ void write_maskmap(main_var_struct* var) {
             std::fprintf(f, "%d ", var->mask[r][c]);
         std::fputc('\n', f);
     }
-    var->maskmap_fp.close();
+    var->input->maskmap_fp.close();
 }
 
 // Reads the mask (read type 2, into `mask`) or the elevation (type 1, into `values`) from its
@@ -91,11 +93,12 @@ void write_maskmap(main_var_struct* var) {
 void read_start_map(main_var_struct* var, int type, const char* what, gFILE& fp, const char* file,
                     double* values, const std::string& talf_line) {
     var->grid_read_type = type;
-    if (var->talf_input) {
+    if (var->input->talf_input) {
         if (gated(var)) print(talf_line);
-        talf_read_map(var->talf_input_id, var->talf_input_file, file, type, &var->north, &var->south,
-                      &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, values,
-                      var->null_dmap_b, var->null_imap, var->rows, var->cols);
+        talf_read_map(var->input->talf_input_id, var->input->talf_input_file, file, type,
+                      &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+                      &var->map_cols, var->mask, values, var->null_dmap_b, var->null_imap,
+                      var->rows, var->cols);
         return;
     }
     report(var, format(input_msg::kReadingStartMap, what, file));
@@ -110,8 +113,9 @@ void read_start_map(main_var_struct* var, int type, const char* what, gFILE& fp,
 void read_watershed_mask(main_var_struct* var) {
     // A grid the allocator refused has stopped the run already.
     if (var->mask == nullptr) return;
-    read_start_map(var, MAPREAD_GRID, "watershed mask", var->watershed_mask_fp, var->options->watershed_mask_file,
-                   var->null_dmap_a, format(input_msg::kReadingMaskTalf, var->talf_input_file));
+    read_start_map(var, MAPREAD_GRID, "watershed mask", var->input->watershed_mask_fp,
+                   var->options->watershed_mask_file, var->null_dmap_a,
+                   format(input_msg::kReadingMaskTalf, var->input->talf_input_file));
 
     // Cell sizes of the mask header; a header without cells has been refused by the reader.
     const bool has_cells = var->map_rows > 0 && var->map_cols > 0;
@@ -149,15 +153,16 @@ void read_watershed_mask(main_var_struct* var) {
 
     write_maskmap(var);
     report(var, format(input_msg::kCellCount, var->num_cells));
-    var->watershed_area = var->num_cells * var->gridsize * var->gridsize;
+    var->input->watershed_area = var->num_cells * var->gridsize * var->gridsize;
     mpidata.init_mask(var->num_cells, var->rows, var->cols, var->mask);
 }
 
 void Read_Elevation_Map(main_var_struct* var) {
     if (var->mask == nullptr) return;
-    read_start_map(var, MAPREAD_CELL_VALUES, "elevation map", var->elevation_fp, var->options->elevation_file,
-                   var->elev,
-                   format(input_msg::kReadingElevationTalf, var->talf_input_file, var->options->elevation_file));
+    read_start_map(var, MAPREAD_CELL_VALUES, "elevation map", var->input->elevation_fp,
+                   var->options->elevation_file, var->elev,
+                   format(input_msg::kReadingElevationTalf, var->input->talf_input_file,
+                          var->options->elevation_file));
 
     // The outlet is looked up only inside both the map read and the mask's grid.
     var->outlet_cell = 0;
@@ -165,7 +170,7 @@ void Read_Elevation_Map(main_var_struct* var) {
         var->outcol <= std::min(var->map_cols, var->cols))
         var->outlet_cell = var->mask[var->outrow][var->outcol];
 
-    if (var->outlet_cell == 0 && var->chan_explic == 0) {
+    if (var->outlet_cell == 0 && var->input->chan_explic == 0) {
         print(input_msg::kOutletOutside);
         errptr.code = ERR_STOP;
         main_err(&errptr);

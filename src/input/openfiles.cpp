@@ -8,6 +8,8 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/input_messages.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/soil_map_name.h"
 
 namespace {
@@ -52,46 +54,57 @@ bool open_row_code(gFILE& f, Name& name, const char* mode, int code, const std::
 // Rows 1 to 15: mask, elevation, the two always-written outputs, overland locations and
 // groundwater inputs.
 bool open_basics(main_var_struct* var) {
-    if (!open_row(var->watershed_mask_fp, var->options->watershed_mask_file, "r", "watershed mask"))
+    if (!open_row(var->input->watershed_mask_fp, var->options->watershed_mask_file, "r",
+                  "watershed mask"))
         return false;
-    if (!open_row(var->elevation_fp, var->options->elevation_file, "r", "elevation data")) return false;
-    if (!open_row(var->summary_fp, var->options->summary_file, "w", "output summary")) return false;
-    errptr.out = &var->summary_fp;
-    if (!open_row(var->outlet_hydro_fp, var->options->outlet_hydro_file, "w", "output hydrograph"))
+    if (!open_row(var->input->elevation_fp, var->options->elevation_file, "r", "elevation data"))
+        return false;
+    if (!open_row(var->input->summary_fp, var->options->summary_file, "w", "output summary"))
+        return false;
+    errptr.out = &var->input->summary_fp;
+    if (!open_row(var->input->outlet_hydro_fp, var->options->outlet_hydro_file, "w",
+                  "output hydrograph"))
         return false;
     if (var->options->overland_depths) {
-        if (!open_row(var->overland_depth_location_fp, var->options->overland_depth_location_file, "r",
+        if (!open_row(var->input->overland_depth_location_fp,
+                      var->options->overland_depth_location_file, "r",
                       "overland depth locations") ||
-            !open_row(var->overland_depths_fp, var->options->overland_depths_file, "w",
+            !open_row(var->input->overland_depths_fp, var->options->overland_depths_file, "w",
                       "overland depth output"))
             return false;
     }
     if (var->options->overland_wse) {
-        if (!open_row(var->overland_wse_location_fp, var->options->overland_wse_location_file, "r",
-                      "overland wse locations") ||
-            !open_row(var->overland_wse_fp, var->options->overland_wse_file, "w", "overland wse output"))
+        if (!open_row(var->input->overland_wse_location_fp,
+                      var->options->overland_wse_location_file, "r", "overland wse locations") ||
+            !open_row(var->input->overland_wse_fp, var->options->overland_wse_file, "w",
+                      "overland wse output"))
             return false;
     }
-    if (var->gw_simulation == 1) {
-        if (!open_row(var->gw_boundfile_fp, var->gw_boundfile, "r", "groundwater boundary"))
+    if (var->input->gw_simulation == 1) {
+        if (!open_row(var->input->gw_boundfile_fp, var->input->gw_boundfile, "r",
+                      "groundwater boundary"))
             return false;
-        if (var->gw_well_level &&
-            (!open_row(var->out_well_location_fp, var->out_well_location_file, "r",
+        if (var->input->gw_well_level &&
+            (!open_row(var->input->out_well_location_fp, var->input->out_well_location_file, "r",
                        "well location") ||
-             !open_row(var->gw_well_level_fp, var->gw_well_level_file, "w", "well level output")))
+             !open_row(var->input->gw_well_level_fp, var->input->gw_well_level_file, "w",
+                       "well level output")))
             return false;
-        if (var->gw_hycond_map == 1 &&
-            !open_row(var->gw_hycond_map_fp, var->gw_hycond_map_file, "r", "groundwater hycond"))
+        if (var->input->gw_hycond_map == 1 &&
+            !open_row(var->input->gw_hycond_map_fp, var->input->gw_hycond_map_file, "r",
+                      "groundwater hycond"))
             return false;
-        if (var->gw_porosity_map == 1 &&
-            !open_row(var->gw_porosity_map_fp, var->gw_porosity_map_file, "r",
+        if (var->input->gw_porosity_map == 1 &&
+            !open_row(var->input->gw_porosity_map_fp, var->input->gw_porosity_map_file, "r",
                       "groundwater porosity"))
             return false;
-        if (var->inf_richards == 0) {
+        if (var->input->inf_richards == 0) {
             if (var->options->water_table == 1 &&
-                !open_row(var->water_table_fp, var->water_table_file, "r", "water table"))
+                !open_row(var->input->water_table_fp, var->input->water_table_file, "r",
+                          "water table"))
                 return false;
-            if (!open_row(var->aquifer_bottom_fp, var->aquifer_bottom_file, "r", "aquifer bottom"))
+            if (!open_row(var->input->aquifer_bottom_fp, var->input->aquifer_bottom_file, "r",
+                          "aquifer bottom"))
                 return false;
         }
     }
@@ -100,38 +113,43 @@ bool open_basics(main_var_struct* var) {
 
 // Rows 16 to 20: the soil inputs of the layered-soil, Richards and redistribution methods.
 bool open_soil_group(main_var_struct* var) {
-    if (var->soil_type_map_file[0] == '\0') {
+    if (var->input->soil_type_map_file[0] == '\0') {
         std::string name;
-        GetSoilFileNameFromMappingTable(var->mapping_table_file, var->options->richards_c_option, name);
-        if (name.size() >= sizeof var->soil_type_map_file) {
-            std::printf(input_msg::kSoilMapNameTooLong, var->mapping_table_file,
-                        sizeof var->soil_type_map_file - 1, name.c_str());
+        GetSoilFileNameFromMappingTable(var->input->mapping_table_file,
+                                        var->options->richards_c_option, name);
+        if (name.size() >= sizeof var->input->soil_type_map_file) {
+            std::printf(input_msg::kSoilMapNameTooLong, var->input->mapping_table_file,
+                        sizeof var->input->soil_type_map_file - 1, name.c_str());
             raise_stop();
             return false;
         }
-        std::memcpy(var->soil_type_map_file, name.c_str(), name.size() + 1);
+        std::memcpy(var->input->soil_type_map_file, name.c_str(), name.size() + 1);
     }
-    const master_table_flags& t = var->mtable_flags;
+    const master_table_flags& t = var->input->mtable_flags;
     // The soil tables are required unless the mapping table holds the method's own table.
-    const bool required = (var->inf_richards == 1 && !t.richards_havercamp && !t.richards_brooks) ||
-                          (var->inf_layered_soil == 1 && !t.multi_layer_ga);
-    if (!open_row(var->soil_type_map_fp, var->soil_type_map_file, "r", "soil type", !required) ||
-        !open_row(var->soil_layer_input_file_fp, var->options->soil_layer_input_file, "r",
+    const bool required =
+        (var->input->inf_richards == 1 && !t.richards_havercamp && !t.richards_brooks) ||
+        (var->input->inf_layered_soil == 1 && !t.multi_layer_ga);
+    if (!open_row(var->input->soil_type_map_fp, var->input->soil_type_map_file, "r", "soil type",
+                  !required) ||
+        !open_row(var->input->soil_layer_input_file_fp, var->options->soil_layer_input_file, "r",
                   "multi-layer soil table", !required))
         return false;
-    if (var->options->water_table && !var->water_table_fp &&
-        !open_row(var->water_table_fp, var->water_table_file, "r", "water table"))
+    if (var->options->water_table && !var->input->water_table_fp &&
+        !open_row(var->input->water_table_fp, var->input->water_table_file, "r", "water table"))
         return false;
-    if (var->gw_simulation && !var->aquifer_bottom_fp &&
-        !open_row(var->aquifer_bottom_fp, var->aquifer_bottom_file, "r", "aquifer bottom"))
+    if (var->input->gw_simulation && !var->input->aquifer_bottom_fp &&
+        !open_row(var->input->aquifer_bottom_fp, var->input->aquifer_bottom_file, "r",
+                  "aquifer bottom"))
         return false;
-    if (var->inf_richards || var->sm_accounting) {
-        std::strcpy(var->evap_out_file, "evap_out");
-        if (!open_row(var->evap_out_fp, var->evap_out_file, "w", "evaporation output"))
+    if (var->input->inf_richards || var->input->sm_accounting) {
+        std::strcpy(var->input->evap_out_file, "evap_out");
+        if (!open_row(var->input->evap_out_fp, var->input->evap_out_file, "w",
+                      "evaporation output"))
             return false;
-        std::fputs(kEvapHeader, var->evap_out_fp);
-        if (var->sm_accounting) std::fputs(kEvapLayers, var->evap_out_fp);
-        std::fputs("\n", var->evap_out_fp);
+        std::fputs(kEvapHeader, var->input->evap_out_fp);
+        if (var->input->sm_accounting) std::fputs(kEvapLayers, var->input->evap_out_fp);
+        std::fputs("\n", var->input->evap_out_fp);
     }
     return true;
 }
@@ -141,46 +159,56 @@ bool open_soil_group(main_var_struct* var) {
 bool open_soil_and_weather(main_var_struct* var) {
     const dunveloptions& o = *var->options;
     if ((o.permafrost_gipl == 1 || o.multi_layer_infil_gipl == 1) &&
-        !open_row(var->out_gipl_temp_fp, var->options->out_gipl_temp_file, "w",
+        !open_row(var->input->out_gipl_temp_fp, var->options->out_gipl_temp_file, "w",
                   "permafrost_temperature_output"))
         return false;
-    const master_table_flags& t = var->mtable_flags;
-    if (var->green_ampt == 1 || var->inf_redist == 1) {
+    const master_table_flags& t = var->input->mtable_flags;
+    if (var->input->green_ampt == 1 || var->input->inf_redist == 1) {
         const bool ga = t.ga_infiltration != 0;
-        if ((var->moisture == 1 && !open_row(var->moisture_fp, var->options->moisture_file, "r",
-                                             "soil moisture", t.ga_soil_moisture != 0)) ||
-            (var->conductivity == 1 &&
-             !open_row(var->conductivity_fp, var->options->conductivity_file, "r", "Ks", ga)) ||
-            (var->capillary == 1 &&
-             !open_row(var->capillary_fp, var->options->capillary_file, "r", "Hc", ga)) ||
-            (var->porosity == 1 &&
-             !open_row(var->porosity_fp, var->options->porosity_file, "r", "soil porosity", ga)) ||
-            (var->inf_redist == 1 && var->pore_index == 1 &&
-             !open_row(var->pore_index_fp, var->options->pore_index_file, "r", "pore dist. index", ga)) ||
-            (var->inf_redist == 1 && var->residual_sat == 1 &&
-             !open_row(var->residual_sat_fp, var->options->residual_sat_file, "r", "residual saturation",
-                       ga)))
+        if ((var->input->moisture == 1 &&
+             !open_row(var->input->moisture_fp, var->options->moisture_file, "r", "soil moisture",
+                       t.ga_soil_moisture != 0)) ||
+            (var->input->conductivity == 1 &&
+             !open_row(var->input->conductivity_fp, var->options->conductivity_file, "r", "Ks",
+                       ga)) ||
+            (var->input->capillary == 1 &&
+             !open_row(var->input->capillary_fp, var->options->capillary_file, "r", "Hc", ga)) ||
+            (var->input->porosity == 1 &&
+             !open_row(var->input->porosity_fp, var->options->porosity_file, "r", "soil porosity",
+                       ga)) ||
+            (var->input->inf_redist == 1 && var->input->pore_index == 1 &&
+             !open_row(var->input->pore_index_fp, var->options->pore_index_file, "r",
+                       "pore dist. index", ga)) ||
+            (var->input->inf_redist == 1 && var->input->residual_sat == 1 &&
+             !open_row(var->input->residual_sat_fp, var->options->residual_sat_file, "r",
+                       "residual saturation", ga)))
             return false;
     }
     if (var->long_term) {
         const bool et = t.evapotranspiration != 0;
-        const bool pm = var->et_calc_penman != 0;
-        if (!open_row(var->hmet_fp, var->hmet_file, "r", "hydromet data") ||
-            (var->hmet_orog_gages &&
-             !open_row(var->hmet_orog_gages_fp, var->hmet_orog_gages_file, "r", "orog met data")) ||
-            (var->albedo && !open_row(var->albedo_fp, var->options->albedo_file, "r", "albedo", et)) ||
-            (pm && var->vheight &&
-             !open_row(var->vheight_fp, var->options->vheight_file, "r", "veg. height", et)) ||
-            (pm && var->tcoeff &&
-             !open_row(var->tcoeff_fp, var->options->tcoeff_file, "r", "trans. coeff", et)) ||
-            (pm && var->canopy &&
-             !open_row(var->canopy_fp, var->options->canopy_file, "r", "canopy resist.", et)) ||
-            (pm && var->wilting_point &&
-             !open_row(var->wilting_point_fp, var->options->wilting_point_file, "r", "wilting point", et)))
+        const bool pm = var->input->et_calc_penman != 0;
+        if (!open_row(var->input->hmet_fp, var->input->hmet_file, "r", "hydromet data") ||
+            (var->input->hmet_orog_gages &&
+             !open_row(var->input->hmet_orog_gages_fp, var->input->hmet_orog_gages_file, "r",
+                       "orog met data")) ||
+            (var->input->albedo &&
+             !open_row(var->input->albedo_fp, var->options->albedo_file, "r", "albedo", et)) ||
+            (pm && var->input->vheight &&
+             !open_row(var->input->vheight_fp, var->options->vheight_file, "r", "veg. height",
+                       et)) ||
+            (pm && var->input->tcoeff &&
+             !open_row(var->input->tcoeff_fp, var->options->tcoeff_file, "r", "trans. coeff",
+                       et)) ||
+            (pm && var->input->canopy &&
+             !open_row(var->input->canopy_fp, var->options->canopy_file, "r", "canopy resist.",
+                       et)) ||
+            (pm && var->input->wilting_point &&
+             !open_row(var->input->wilting_point_fp, var->options->wilting_point_file, "r",
+                       "wilting point", et)))
             return false;
     }
-    if (var->precip_file_given &&
-        !open_row(var->precip_file_fp, var->precip->precip_file, "r", "raingage data"))
+    if (var->input->precip_file_given &&
+        !open_row(var->input->precip_file_fp, var->precip->precip_file, "r", "raingage data"))
         return false;
     return true;
 }
@@ -189,51 +217,56 @@ bool open_soil_and_weather(main_var_struct* var) {
 // hot starts.
 bool open_surface_and_channels(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    const master_table_flags& t = var->mtable_flags;
-    if ((var->chan_explic || var->chan_mesh) && var->gst_active &&
-        !open_row(var->stream_cell_fp, var->stream_cell_file, "r", "grid-stream connectivity"))
+    const master_table_flags& t = var->input->mtable_flags;
+    if ((var->input->chan_explic || var->input->chan_mesh) && var->input->gst_active &&
+        !open_row(var->input->stream_cell_fp, var->input->stream_cell_file, "r",
+                  "grid-stream connectivity"))
         return false;
-    if (var->options->interception && (!open_row(var->storage_capacity_fp, var->options->storage_capacity_file, "r",
-                                        "interception storage", t.interception != 0) ||
-                              !open_row(var->interception_coeff_fp, var->options->interception_coeff_file,
-                                        "r", "interception coeff.", t.interception != 0)))
+    if (var->options->interception &&
+        (!open_row(var->input->storage_capacity_fp, var->options->storage_capacity_file, "r",
+                   "interception storage", t.interception != 0) ||
+         !open_row(var->input->interception_coeff_fp, var->options->interception_coeff_file, "r",
+                   "interception coeff.", t.interception != 0)))
         return false;
     if (var->options->overland_lake_map == 1 &&
-        (!open_row(var->overland_lake_map_fp, var->options->overland_lake_map_file, "r",
+        (!open_row(var->input->overland_lake_map_fp, var->options->overland_lake_map_file, "r",
                    "overland lake map") ||
-         !open_row(var->overland_lake_file_fp, var->options->overland_lake_file, "r", "overland lake data")))
+         !open_row(var->input->overland_lake_file_fp, var->options->overland_lake_file, "r",
+                   "overland lake data")))
         return false;
-    if (var->options->reten_depth == 1 && !open_row(var->reten_depth_fp, var->options->reten_depth_file, "r",
-                                           "retention depth", t.retention != 0))
+    if (var->options->reten_depth == 1 &&
+        !open_row(var->input->reten_depth_fp, var->options->reten_depth_file, "r",
+                  "retention depth", t.retention != 0))
         return false;
-    if (var->roughness == 1 && !open_row(var->roughness_fp, var->options->roughness_file, "r",
-                                         "Manning roughness", t.roughness != 0))
+    if (var->input->roughness == 1 &&
+        !open_row(var->input->roughness_fp, var->options->roughness_file, "r", "Manning roughness",
+                  t.roughness != 0))
         return false;
-    if (var->chan_explic == 1 &&
-        !open_row(var->channel_input_fp, var->options->channel_input, "r", "channel input"))
+    if (var->input->chan_explic == 1 &&
+        !open_row(var->input->channel_input_fp, var->options->channel_input, "r", "channel input"))
         return false;
-    if (var->write_chan_hotstart &&
-        (!open_row(var->write_chan_hotstart_depth_fp, var->write_chan_hotstart_depth_file, "w",
-                   "channel depth") ||
-         !open_row(var->write_chan_hotstart_discharge_fp, var->write_chan_hotstart_discharge_file,
-                   "w", "channel discharge")))
+    if (var->input->write_chan_hotstart &&
+        (!open_row(var->input->write_chan_hotstart_depth_fp,
+                   var->input->write_chan_hotstart_depth_file, "w", "channel depth") ||
+         !open_row(var->input->write_chan_hotstart_discharge_fp,
+                   var->input->write_chan_hotstart_discharge_file, "w", "channel discharge")))
         return false;
     if (o.ov_init_depth &&
-        !open_row(var->ov_init_depth_fp, o.ov_init_depth_file, "r", "overland hotstart"))
+        !open_row(var->input->ov_init_depth_fp, o.ov_init_depth_file, "r", "overland hotstart"))
         return false;
     if (o.init_swe_depth == 1 &&
-        !open_row(var->init_swe_depth_fp, o.init_swe_depth_file, "r", "SWE input hotstart"))
+        !open_row(var->input->init_swe_depth_fp, o.init_swe_depth_file, "r", "SWE input hotstart"))
         return false;
-    if (o.read_sm_hotstart &&
-        !open_row(var->read_sm_hotstart_fp, o.read_sm_hotstart_file, "r", "soil moisture hotstart"))
+    if (o.read_sm_hotstart && !open_row(var->input->read_sm_hotstart_fp, o.read_sm_hotstart_file,
+                                        "r", "soil moisture hotstart"))
         return false;
-    if (var->read_chan_hotstart) {
-        if (!open_row(var->read_chan_hotstart_depth_fp, var->read_chan_hotstart_depth_file, "r",
-                      "channel depth"))
+    if (var->input->read_chan_hotstart) {
+        if (!open_row(var->input->read_chan_hotstart_depth_fp,
+                      var->input->read_chan_hotstart_depth_file, "r", "channel depth"))
             return false;
         // Nothing reads the discharges: the file is opened when it is there.
-        open_row(var->read_chan_hotstart_discharge_fp, var->read_chan_hotstart_discharge_file, "r",
-                 "channel discharge", true);
+        open_row(var->input->read_chan_hotstart_discharge_fp,
+                 var->input->read_chan_hotstart_discharge_file, "r", "channel discharge", true);
     }
     return true;
 }
@@ -241,69 +274,73 @@ bool open_surface_and_channels(main_var_struct* var) {
 // Rows 51 to 69: location lists and the series written at them.
 bool open_locations(main_var_struct* var) {
     if (var->options->in_hyd_location == 1 &&
-        (!open_row(var->in_hyd_location_fp, var->options->in_hyd_location_file, "r",
+        (!open_row(var->input->in_hyd_location_fp, var->options->in_hyd_location_file, "r",
                    "hydrograph location") ||
-         !open_row_code(var->out_hyd_location_fp, var->options->out_hyd_location_file, "w",
+         !open_row_code(var->input->out_hyd_location_fp, var->options->out_hyd_location_file, "w",
                         ERR_HYD_LOCATION_OUT, var->options->out_hyd_location_file,
                         var->options->in_hyd_location_file)))
         return false;
     if (var->options->in_gwflux_location == 1 &&
-        (!open_row(var->in_gwflux_location_fp, var->options->in_gwflux_location_file, "r",
+        (!open_row(var->input->in_gwflux_location_fp, var->options->in_gwflux_location_file, "r",
                    "groundwater flux location") ||
-         !open_row_code(var->out_gwflux_location_fp, var->options->out_gwflux_location_file, "w",
-                        ERR_HYD_LOCATION_OUT, var->options->out_gwflux_location_file,
+         !open_row_code(var->input->out_gwflux_location_fp, var->options->out_gwflux_location_file,
+                        "w", ERR_HYD_LOCATION_OUT, var->options->out_gwflux_location_file,
                         var->options->in_gwflux_location_file)))
         return false;
     if (var->options->in_celldepdis_location == 1 &&
-        (!open_row(var->in_celldepdis_location_fp, var->options->in_celldepdis_location_file, "r",
-                   "dep dis cell location") ||
-         !open_row_code(var->out_celldepdis_location_fp, var->options->out_celldepdis_location_file, "w",
-                        ERR_HYD_LOCATION_OUT, var->options->out_celldepdis_location_file,
+        (!open_row(var->input->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
+                   "r", "dep dis cell location") ||
+         !open_row_code(var->input->out_celldepdis_location_fp,
+                        var->options->out_celldepdis_location_file, "w", ERR_HYD_LOCATION_OUT,
+                        var->options->out_celldepdis_location_file,
                         var->options->in_celldepdis_location_file)))
         return false;
-    if ((var->options->runoff_mmph == 1 && !open_row(var->runoff_mmph_fp, var->options->runoff_mmph_file, "w",
-                                            "optional runoff hydrograph in mm per hour")) ||
-        (var->options->rainfall_mmph == 1 && !open_row(var->rainfall_mmph_fp, var->options->rainfall_mmph_file, "w",
-                                              "optional basin-average rainfall in mm per hour")) ||
+    if ((var->options->runoff_mmph == 1 &&
+         !open_row(var->input->runoff_mmph_fp, var->options->runoff_mmph_file, "w",
+                   "optional runoff hydrograph in mm per hour")) ||
+        (var->options->rainfall_mmph == 1 &&
+         !open_row(var->input->rainfall_mmph_fp, var->options->rainfall_mmph_file, "w",
+                   "optional basin-average rainfall in mm per hour")) ||
         (var->options->sig_outlet_hydro == 1 &&
-         !open_row(var->sig_outlet_hydro_fp, var->options->sig_outlet_hydro_file, "w",
+         !open_row(var->input->sig_outlet_hydro_fp, var->options->sig_outlet_hydro_file, "w",
                    "optional 6 digit hydrograph")))
         return false;
     if ((var->options->superlink_junc_location == 1 &&
-         !open_row(var->superlink_junc_location_fp, var->options->superlink_junc_location_file, "r",
-                   "superjunction location")) ||
+         !open_row(var->input->superlink_junc_location_fp,
+                   var->options->superlink_junc_location_file, "r", "superjunction location")) ||
         (var->options->superlink_junc_flow == 1 &&
-         !open_row_code(var->superlink_junc_flow_fp, var->options->superlink_junc_flow_file, "w",
-                        ERR_HYD_LOCATION_OUT, var->options->superlink_junc_flow_file,
+         !open_row_code(var->input->superlink_junc_flow_fp, var->options->superlink_junc_flow_file,
+                        "w", ERR_HYD_LOCATION_OUT, var->options->superlink_junc_flow_file,
                         var->options->superlink_junc_location_file)) ||
         (var->options->superlink_node_location == 1 &&
-         !open_row(var->superlink_node_location_fp, var->options->superlink_node_location_file, "r",
-                   "superlink node location")) ||
+         !open_row(var->input->superlink_node_location_fp,
+                   var->options->superlink_node_location_file, "r", "superlink node location")) ||
         (var->options->superlink_node_flow == 1 &&
-         !open_row_code(var->superlink_node_flow_fp, var->options->superlink_node_flow_file, "w",
-                        ERR_HYD_LOCATION_OUT, var->options->superlink_node_flow_file,
+         !open_row_code(var->input->superlink_node_flow_fp, var->options->superlink_node_flow_file,
+                        "w", ERR_HYD_LOCATION_OUT, var->options->superlink_node_flow_file,
                         var->options->superlink_node_location_file)))
         return false;
     if ((var->options->lake_output == 1 &&
-         !open_row(var->lake_output_fp, var->options->lake_output_file, "w", "lake output")) ||
+         !open_row(var->input->lake_output_fp, var->options->lake_output_file, "w",
+                   "lake output")) ||
         (var->options->out_dep_location == 1 &&
-         !open_row_code(var->out_dep_location_fp, var->options->out_dep_location_file, "w",
+         !open_row_code(var->input->out_dep_location_fp, var->options->out_dep_location_file, "w",
                         ERR_DEP_LOCATION_OUT, var->options->out_dep_location_file,
                         var->options->in_hyd_location_file)) ||
-        (var->out_con_location == 1 &&
-         !open_row_code(var->out_con_location_fp, var->options->out_con_location_file, "w",
+        (var->input->out_con_location == 1 &&
+         !open_row_code(var->input->out_con_location_fp, var->options->out_con_location_file, "w",
                         ERR_CON_LOCATION_OUT, var->options->out_con_location_file,
                         var->options->in_hyd_location_file)) ||
-        (var->out_mass_location == 1 &&
-         !open_row_code(var->out_mass_location_fp, var->options->out_mass_location_file, "w",
+        (var->input->out_mass_location == 1 &&
+         !open_row_code(var->input->out_mass_location_fp, var->options->out_mass_location_file, "w",
                         ERR_CON_LOCATION_OUT, var->options->out_mass_location_file,
                         var->options->in_hyd_location_file)))
         return false;
     if (var->options->in_theta_location == 1) {
-        if (!open_row(var->in_theta_location_fp, var->options->in_theta_location_file, "r",
+        if (!open_row(var->input->in_theta_location_fp, var->options->in_theta_location_file, "r",
                       "in_theta location"))
             return false;
-        if (!var->out_theta_location_fp.open(var->options->out_theta_location_file, "w"))
+        if (!var->input->out_theta_location_fp.open(var->options->out_theta_location_file, "w"))
             return fail(ERR_THETA_LOCATION_OUT, var->options->in_theta_location_file,
                         std::string(var->options->out_theta_location_file) + " (out_theta_location_file)");
     }
@@ -315,28 +352,36 @@ bool open_locations(main_var_struct* var) {
 bool open_network_outputs(main_var_struct* var) {
     dunveloptions& o = *var->options;
     if ((var->options->chan_depth &&
-         !open_row(var->chan_depth_fp, o.chan_depth_file, "w", "output channel depth")) ||
-        (var->options->chan_discharge && !open_row(var->chan_discharge_fp, o.chan_discharge_file, "w",
-                                                 "output channel discharge")) ||
+         !open_row(var->input->chan_depth_fp, o.chan_depth_file, "w", "output channel depth")) ||
+        (var->options->chan_discharge &&
+         !open_row(var->input->chan_discharge_fp, o.chan_discharge_file, "w",
+                   "output channel discharge")) ||
         (var->options->chan_stage &&
-         !open_row(var->chan_stage_fp, o.chan_stage_file, "w", "output channel stage")) ||
+         !open_row(var->input->chan_stage_fp, o.chan_stage_file, "w", "output channel stage")) ||
         (var->options->chan_velocity &&
-         !open_row(var->chan_velocity_fp, o.chan_velocity_file, "w", "output channel velocity")) ||
-        (var->flood_stream && !open_row(var->flood_stream_fp, var->flood_stream_file, "w",
-                                        "output flood stream stage")) ||
+         !open_row(var->input->chan_velocity_fp, o.chan_velocity_file, "w",
+                   "output channel velocity")) ||
+        (var->input->flood_stream &&
+         !open_row(var->input->flood_stream_fp, var->input->flood_stream_file, "w",
+                   "output flood stream stage")) ||
         (var->options->chan_sed_flux &&
-         !open_row(var->chan_sed_flux_fp, o.chan_sed_flux_file, "w", "output stream_sed_flux")))
+         !open_row(var->input->chan_sed_flux_fp, o.chan_sed_flux_file, "w",
+                   "output stream_sed_flux")))
         return false;
     if (var->options->nutrients && nutrient_opener != nullptr) {
         nutrient_opener(var);
         if (errptr.stop) return false;
     }
     if (var->options->storm_sewer &&
-        ((o.pipe_head && !open_row(var->pipe_head_fp, o.pipe_head_file, "w", "superlink head")) ||
-         (o.pipe_tile && !open_row(var->pipe_tile_fp, o.pipe_tile_file, "w", "superlink tile")) ||
-         (o.pipe_flow && !open_row(var->pipe_flow_fp, o.pipe_flow_file, "w", "superlink flow"))))
+        ((o.pipe_head &&
+          !open_row(var->input->pipe_head_fp, o.pipe_head_file, "w", "superlink head")) ||
+         (o.pipe_tile &&
+          !open_row(var->input->pipe_tile_fp, o.pipe_tile_file, "w", "superlink tile")) ||
+         (o.pipe_flow &&
+          !open_row(var->input->pipe_flow_fp, o.pipe_flow_file, "w", "superlink flow"))))
         return false;
-    if (var->options->contam_map == 1 && !open_row(var->contam_map_fp, var->options->contam_map_file, "r", "contam"))
+    if (var->options->contam_map == 1 &&
+        !open_row(var->input->contam_map_fp, var->options->contam_map_file, "r", "contam"))
         return false;
     return true;
 }
@@ -349,7 +394,8 @@ void main_openfiles_set_nutrient_opener(main_openfiles_opener open) {
 
 void main_openfiles(main_var_struct* var) {
     if (!open_basics(var)) return;
-    if ((var->inf_layered_soil == 1 || var->inf_richards == 1 || var->inf_redist == 1) &&
+    if ((var->input->inf_layered_soil == 1 || var->input->inf_richards == 1 ||
+         var->input->inf_redist == 1) &&
         !open_soil_group(var))
         return;
     if (!open_soil_and_weather(var) || !open_surface_and_channels(var) || !open_locations(var))

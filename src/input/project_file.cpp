@@ -8,6 +8,7 @@
 #include "framework/run_context.h"
 #include "input/cards.h"
 #include "input/input_messages.h"
+#include "input/options.h"
 
 namespace {
 

@@ -4,13 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "framework/clock.h"
 #include "framework/calendar.h"
+#include "framework/clock.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "input/input_messages.h"
+#include "input/input_state.h"
 #include "input/mapping_table.h"
+#include "input/options.h"
 #include "input/project_file.h"
 #include "input/st_mapping_table.h"
 
@@ -34,19 +36,19 @@ void copy_early(main_var_struct* var) {
             greg_2_jul(j.end_year, j.end_month, j.end_day, j.end_hour, j.end_minute, 0.0);
     }
     // The Q8 inflow file is started by the next start-up row (main_q8_start).
-    if (o.q8.q8_input || o.q8.q8_fluxes) var->q8_opts = &o.q8;
+    if (o.q8.q8_input || o.q8.q8_fluxes) var->input->q8_opts = &o.q8;
     o.xy_input.warn_streams_unapplied();
     if (o.flood_grid) {
-        var->flood_grid = 1;
-        copy_name(var->flood_grid_file, o.flood_grid_file);
+        var->input->flood_grid = 1;
+        copy_name(var->input->flood_grid_file, o.flood_grid_file);
     }
     if (o.flood_stream) {
-        var->flood_stream = 1;
-        copy_name(var->flood_stream_file, o.flood_stream_file);
+        var->input->flood_stream = 1;
+        copy_name(var->input->flood_stream_file, o.flood_stream_file);
     }
     if (o.flush_buffer_given) {
-        var->flush_buffer_given = 1;
-        var->flush_buffer = o.flush_buffer;
+        var->input->flush_buffer_given = 1;
+        var->input->flush_buffer = o.flush_buffer;
     }
 }
 
@@ -54,272 +56,278 @@ void copy_early(main_var_struct* var) {
 void copy_mapping_tables(main_var_struct* var) {
     dunveloptions& o = *var->options;
     if (var->options->mapping_table) {
-        copy_name(var->mapping_table_file, o.mapping_table_file);
-        SetupMTableFlags(var->mapping_table_file, &var->mtable_flags, var->talf_input,
-                         var->talf_input_id, var->talf_input_file, var->toolbox_mode);
+        copy_name(var->input->mapping_table_file, o.mapping_table_file);
+        SetupMTableFlags(var->input->mapping_table_file, &var->input->mtable_flags,
+                         var->input->talf_input, var->input->talf_input_id,
+                         var->input->talf_input_file, var->toolbox_mode);
     }
     if (var->options->st_mapping_table) {
-        copy_name(var->st_mapping_table_file, o.st_mapping_table_file);
-        StSetupMTableFlags(var->st_mapping_table_file, &var->st_mtable_flags, var->toolbox_mode);
+        copy_name(var->input->st_mapping_table_file, o.st_mapping_table_file);
+        StSetupMTableFlags(var->input->st_mapping_table_file, &var->input->st_mtable_flags,
+                           var->toolbox_mode);
     }
 }
 
 // Group B: overland flow, structures and outputs.
 void copy_overland(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    var->ov_con_trans = o.ov_con_trans;
-    if (var->ov_con_trans == 1) {
-        var->ov_contaminants = 1;
-        var->con_trans = 1;
+    var->input->ov_con_trans = o.ov_con_trans;
+    if (var->input->ov_con_trans == 1) {
+        var->input->ov_contaminants = 1;
+        var->input->con_trans = 1;
     }
-    var->kinetics_timestep_factor = o.kinetics_timestep_factor;
+    var->input->kinetics_timestep_factor = o.kinetics_timestep_factor;
     // A uniform Manning n outweighs the table's Roughness section.
-    var->roughness =
-        var->options->manning_n_given ? o.roughness : (o.roughness || var->mtable_flags.roughness);
-    var->snow_roughness = o.snow_roughness_given;
-    if (var->options->snow_darcy_given) var->snow_darcy = o.snow_darcy;
-    var->overtype = o.overtype;
+    var->input->roughness = var->options->manning_n_given
+                                ? o.roughness
+                                : (o.roughness || var->input->mtable_flags.roughness);
+    var->input->snow_roughness = o.snow_roughness_given;
+    if (var->options->snow_darcy_given) var->input->snow_darcy = o.snow_darcy;
+    var->input->overtype = o.overtype;
     // Wetlands are simulated exactly when the mapping table describes them.
-    var->wetlands = var->mtable_flags.wetlands;
+    var->input->wetlands = var->input->mtable_flags.wetlands;
 }
 
 // Group D: long-term settings; event runs keep the constructor values.
 void copy_long_term(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    var->hmet_surfaways = o.hmet_surfaways;
-    var->hmet_samson = o.hmet_samson;
-    var->hmet_qta = o.hmet_qta;
-    var->hmet_ascii = o.hmet_ascii;
+    var->input->hmet_surfaways = o.hmet_surfaways;
+    var->input->hmet_samson = o.hmet_samson;
+    var->input->hmet_qta = o.hmet_qta;
+    var->input->hmet_ascii = o.hmet_ascii;
     if (o.hmet_surfaways || o.hmet_samson || o.hmet_qta || o.hmet_ascii)
-        copy_name(var->hmet_file, o.hmet_file);
-    var->et_calc_penman = o.et_calc_penman;
-    var->et_calc_deardorff = o.et_calc_deardorff;
-    var->event_min_q = o.event_min_q;
-    var->seasonal_rs = o.seasonal_rs;
-    if (var->seasonal_rs == 1 && o.seasonal_rs_spring > 0) {
-        var->seasonal_rs_spring = o.seasonal_rs_spring;
-        var->seasonal_rs_fall = o.seasonal_rs_fall;
-        var->seasonal_rs_summer_start = o.seasonal_rs_summer_start;
-        var->seasonal_rs_summer_end = o.seasonal_rs_summer_end;
+        copy_name(var->input->hmet_file, o.hmet_file);
+    var->input->et_calc_penman = o.et_calc_penman;
+    var->input->et_calc_deardorff = o.et_calc_deardorff;
+    var->input->event_min_q = o.event_min_q;
+    var->input->seasonal_rs = o.seasonal_rs;
+    if (var->input->seasonal_rs == 1 && o.seasonal_rs_spring > 0) {
+        var->input->seasonal_rs_spring = o.seasonal_rs_spring;
+        var->input->seasonal_rs_fall = o.seasonal_rs_fall;
+        var->input->seasonal_rs_summer_start = o.seasonal_rs_summer_start;
+        var->input->seasonal_rs_summer_end = o.seasonal_rs_summer_end;
     }
-    var->snow_canopy_intercept = o.snow_canopy_intercept;
-    var->nwsrfs_snow = o.nwsrfs_snow;
-    var->nwsrfs_snow_w_rad = o.nwsrfs_snow_w_rad;
-    var->eb_snow = o.eb_snow;
-    var->hy_snow = o.hy_snow;
-    var->reb_snow = o.reb_snow;
-    var->nwsrfs_retention = o.nwsrfs_retention;
-    var->snap_retention = o.snap_retention;
-    var->multiple_melt_waves = o.multiple_melt_waves;
-    var->snap_snow_depth = o.snap_snow_depth;
-    var->route_lat_snow = o.route_lat_snow;
-    var->nwsrfs_mf_max = o.nwsrfs_mf_max_given;
-    var->nwsrfs_mf_min = o.nwsrfs_mf_min_given;
-    var->nwsrfs_fr_use = o.nwsrfs_fr_use_given;
-    var->nwsrfs_scf = o.nwsrfs_scf_given;
-    var->nwsrfs_tipm = o.nwsrfs_tipm_given;
-    var->nwsrfs_nmf = o.nwsrfs_nmf_given;
-    var->nwsrfs_fua = o.nwsrfs_fua_given;
-    var->nwsrfs_plwhc = o.nwsrfs_plwhc_given;
-    var->snow_temp_base = o.snow_temp_base_given;
-    var->snow_pxtemp = o.snow_pxtemp_given;
-    var->nwsrfs_elev_snow = o.nwsrfs_elev_snow;
-    if (var->nwsrfs_elev_snow == 1) copy_name(var->nwsrfs_elev_snow_file, o.nwsrfs_elev_snow_file);
-    var->orogvar_hmet = o.orogvar_hmet;
-    var->hmet_elev_gage = o.hmet_elev_gage_given;
-    var->hmet_lapse_rate = o.hmet_lapse_rate_given;
-    var->hmet_orog_gages = o.hmet_orog_gages;
-    if (var->hmet_orog_gages == 1) copy_name(var->hmet_orog_gages_file, o.hmet_orog_gages_file);
-    var->cfgi_index = o.cfgi_index;
-    var->cfgi_k = o.cfgi_k;
-    var->cfgi_flag = o.cfgi;
-    var->gtfsm = o.gtfsm;
+    var->input->snow_canopy_intercept = o.snow_canopy_intercept;
+    var->input->nwsrfs_snow = o.nwsrfs_snow;
+    var->input->nwsrfs_snow_w_rad = o.nwsrfs_snow_w_rad;
+    var->input->eb_snow = o.eb_snow;
+    var->input->hy_snow = o.hy_snow;
+    var->input->reb_snow = o.reb_snow;
+    var->input->nwsrfs_retention = o.nwsrfs_retention;
+    var->input->snap_retention = o.snap_retention;
+    var->input->multiple_melt_waves = o.multiple_melt_waves;
+    var->input->snap_snow_depth = o.snap_snow_depth;
+    var->input->route_lat_snow = o.route_lat_snow;
+    var->input->nwsrfs_mf_max = o.nwsrfs_mf_max_given;
+    var->input->nwsrfs_mf_min = o.nwsrfs_mf_min_given;
+    var->input->nwsrfs_fr_use = o.nwsrfs_fr_use_given;
+    var->input->nwsrfs_scf = o.nwsrfs_scf_given;
+    var->input->nwsrfs_tipm = o.nwsrfs_tipm_given;
+    var->input->nwsrfs_nmf = o.nwsrfs_nmf_given;
+    var->input->nwsrfs_fua = o.nwsrfs_fua_given;
+    var->input->nwsrfs_plwhc = o.nwsrfs_plwhc_given;
+    var->input->snow_temp_base = o.snow_temp_base_given;
+    var->input->snow_pxtemp = o.snow_pxtemp_given;
+    var->input->nwsrfs_elev_snow = o.nwsrfs_elev_snow;
+    if (var->input->nwsrfs_elev_snow == 1)
+        copy_name(var->input->nwsrfs_elev_snow_file, o.nwsrfs_elev_snow_file);
+    var->input->orogvar_hmet = o.orogvar_hmet;
+    var->input->hmet_elev_gage = o.hmet_elev_gage_given;
+    var->input->hmet_lapse_rate = o.hmet_lapse_rate_given;
+    var->input->hmet_orog_gages = o.hmet_orog_gages;
+    if (var->input->hmet_orog_gages == 1)
+        copy_name(var->input->hmet_orog_gages_file, o.hmet_orog_gages_file);
+    var->input->cfgi_index = o.cfgi_index;
+    var->input->cfgi_k = o.cfgi_k;
+    var->input->cfgi_flag = o.cfgi;
+    var->input->gtfsm = o.gtfsm;
 }
 
 // Group E: calendar, evapotranspiration parameters, event-end threshold, soil depths,
 // calibration and sediment switches.
 void copy_general(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    const int et_table = var->mtable_flags.evapotranspiration;
-    var->albedo = o.albedo || et_table;
-    var->vheight = o.vheight || et_table;
-    var->tcoeff = o.tcoeff || et_table;
-    var->canopy = o.canopy || et_table;
-    var->wilting_point = o.wilting_point || et_table;
-    if (var->event_min_q < 1e-5) var->event_min_q = 0.05;
+    const int et_table = var->input->mtable_flags.evapotranspiration;
+    var->input->albedo = o.albedo || et_table;
+    var->input->vheight = o.vheight || et_table;
+    var->input->tcoeff = o.tcoeff || et_table;
+    var->input->canopy = o.canopy || et_table;
+    var->input->wilting_point = o.wilting_point || et_table;
+    if (var->input->event_min_q < 1e-5) var->input->event_min_q = 0.05;
     // Depths arrive in metres and are held in centimetres.
-    var->soil_moist_depth = o.soil_moist_depth * 100.0;
-    var->top_layer_depth = o.top_layer_depth * 100.0;
-    var->mixing_layer_depth = o.mixing_layer_depth * 100.0;
+    var->input->soil_moist_depth = o.soil_moist_depth * 100.0;
+    var->input->top_layer_depth = o.top_layer_depth * 100.0;
+    var->input->mixing_layer_depth = o.mixing_layer_depth * 100.0;
     var->optimize = o.optimize;
-    if (var->optimize) copy_name(var->optimize_file, o.optimize_file);
-    var->sed_flags.soil_erosion = o.soil_erosion_given;
-    var->sed_flags.adjust_channel_bed = o.adjust_channel_bed;
+    if (var->optimize) copy_name(var->input->optimize_file, o.optimize_file);
+    var->input->sed_flags.soil_erosion = o.soil_erosion_given;
+    var->input->sed_flags.adjust_channel_bed = o.adjust_channel_bed;
 }
 
 // Group F: channel routing method, outputs and the settings of explicit routing.
 void copy_channels(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    var->chan_mesh = 0;
-    var->chan_implicit = 0;
-    var->chan_explic = 0;
-    var->chan_drain = 0;
-    var->chan_backwater = 0;
-    var->chan_apfa = 0;
-    var->chan_trap_slots = 0;
-    var->chan_table_slots = 0;
-    var->chan_lookup_table = 0;
+    var->input->chan_mesh = 0;
+    var->input->chan_implicit = 0;
+    var->input->chan_explic = 0;
+    var->input->chan_drain = 0;
+    var->input->chan_backwater = 0;
+    var->input->chan_apfa = 0;
+    var->input->chan_trap_slots = 0;
+    var->input->chan_table_slots = 0;
+    var->input->chan_lookup_table = 0;
     switch (var->job->chan_method) {
     case 2: // CHAN_DRAIN
-        var->chan_implicit = 1;
-        var->chan_drain = 1;
+        var->input->chan_implicit = 1;
+        var->input->chan_drain = 1;
         break;
     case 3: // CHAN_EXPLIC, DIFFUSIVE_WAVE
-        var->chan_explic = 1;
+        var->input->chan_explic = 1;
         break;
     case 4: // CHAN_MESH
-        var->chan_mesh = 1;
+        var->input->chan_mesh = 1;
         break;
     case 5: // CHAN_BACKWATER
-        var->chan_implicit = 1;
+        var->input->chan_implicit = 1;
         break;
     default: // none, CHAN_PREISS
         break;
     }
-    if (var->chan_explic != 1) return;
-    var->overbank_flow = o.overbank_flow;
-    var->gst_active = 1;
-    var->write_chan_hotstart = (o.explic_backwater || o.write_chan_hotstart) ? 1 : 0;
-    var->read_chan_hotstart = (o.explic_hotstart || o.read_chan_hotstart) ? 1 : 0;
-    var->stream_loss = o.stream_loss;
-    copy_name(var->stream_cell_file, o.stream_cell_file);
-    var->chan_decay_coef_per_day = o.chan_decay_coef;
-    var->chan_disp_coef = o.chan_disp_coef;
-    var->init_chan_conc = o.init_chan_conc;
-    var->out_con_location = o.out_con_location;
-    var->out_mass_location = o.out_mass_location;
-    var->chan_con_trans = o.chan_con_trans;
-    if (var->chan_con_trans == 1) var->con_trans = 1;
+    if (var->input->chan_explic != 1) return;
+    var->input->overbank_flow = o.overbank_flow;
+    var->input->gst_active = 1;
+    var->input->write_chan_hotstart = (o.explic_backwater || o.write_chan_hotstart) ? 1 : 0;
+    var->input->read_chan_hotstart = (o.explic_hotstart || o.read_chan_hotstart) ? 1 : 0;
+    var->input->stream_loss = o.stream_loss;
+    copy_name(var->input->stream_cell_file, o.stream_cell_file);
+    var->input->chan_decay_coef_per_day = o.chan_decay_coef;
+    var->input->chan_disp_coef = o.chan_disp_coef;
+    var->input->init_chan_conc = o.init_chan_conc;
+    var->input->out_con_location = o.out_con_location;
+    var->input->out_mass_location = o.out_mass_location;
+    var->input->chan_con_trans = o.chan_con_trans;
+    if (var->input->chan_con_trans == 1) var->input->con_trans = 1;
 }
 
 // Group G: infiltration method flags, exclusive by construction.
 void copy_infiltration_method(main_var_struct* var) {
-    var->green_ampt = 0;
-    var->inf_redist = 0;
-    var->inf_richards = 0;
-    var->inf_layered_soil = 0;
+    var->input->green_ampt = 0;
+    var->input->inf_redist = 0;
+    var->input->inf_richards = 0;
+    var->input->inf_layered_soil = 0;
     switch (var->job->infil_method) {
     case 1:
-        var->green_ampt = 1;
+        var->input->green_ampt = 1;
         break;
     case 2:
-        var->inf_redist = 1;
-        var->sm_accounting = 1;
+        var->input->inf_redist = 1;
+        var->input->sm_accounting = 1;
         break;
     case 3:
-        var->inf_layered_soil = 1;
-        var->sm_accounting = 1;
+        var->input->inf_layered_soil = 1;
+        var->input->sm_accounting = 1;
         break;
     case 4:
-        var->inf_richards = 1;
+        var->input->inf_richards = 1;
         break;
     default:
         break;
     }
     // With a mapping table the initial moisture may come from the table.
-    var->moisture = var->options->mapping_table ? 1 : var->options->moisture;
-    var->moisture_uniform = 0;
+    var->input->moisture = var->options->mapping_table ? 1 : var->options->moisture;
+    var->input->moisture_uniform = 0;
 }
 
 // Group H: Richards solver and groundwater.
 void copy_groundwater(main_var_struct* var) {
     dunveloptions& o = *var->options;
     if (!var->options->water_table) return;
-    var->gw_assign_theta = o.gw_assign_theta;
-    copy_name(var->water_table_file, o.water_table_file);
-    var->gw_simulation = o.gw_simulation;
-    if (!var->gw_simulation) return;
+    var->input->gw_assign_theta = o.gw_assign_theta;
+    copy_name(var->input->water_table_file, o.water_table_file);
+    var->input->gw_simulation = o.gw_simulation;
+    if (!var->input->gw_simulation) return;
     // Stream-aquifer exchange always goes with simulated groundwater.
-    var->stream_loss = 1;
-    var->gw_lsor_dir = o.gw_lsor_dir;
-    var->gw_timestep = o.gw_timestep;
-    var->gw_lsor_con = o.gw_lsor_con;
-    var->single_unsat_sat = o.single_unsat_sat;
-    var->gw_leakage_rate = o.gw_leakage_rate;
-    var->gw_relax_coeff = o.gw_relax_coeff;
-    var->aquifer_delta_z = o.aquifer_delta_z;
-    var->gw_porosity_map = o.gw_porosity_map;
-    copy_name(var->gw_porosity_map_file, o.gw_porosity_map_file);
-    var->gw_unif_porosity_given = o.gw_unif_porosity_given;
-    var->gw_unif_porosity = o.gw_unif_porosity;
-    var->gw_hycond_map = o.gw_hycond_map;
-    copy_name(var->gw_hycond_map_file, o.gw_hycond_map_file);
-    var->gw_unif_hycond_given = o.gw_unif_hycond_given;
-    var->gw_unif_hycond = o.gw_unif_hycond;
-    copy_name(var->gw_fluxboundtable_file, o.gw_fluxboundtable_file);
-    copy_name(var->gw_boundfile, o.gw_boundfile);
-    copy_name(var->gw_output_file, o.gw_output_file);
-    copy_name(var->gw_well_level_file, o.gw_well_level_file);
-    copy_name(var->out_well_location_file, o.out_well_location_file);
-    copy_name(var->aquifer_bottom_file, o.aquifer_bottom_file);
-    var->gw_well_level = o.gw_well_level;
-    var->gw_output = o.gw_output;
+    var->input->stream_loss = 1;
+    var->input->gw_lsor_dir = o.gw_lsor_dir;
+    var->input->gw_timestep = o.gw_timestep;
+    var->input->gw_lsor_con = o.gw_lsor_con;
+    var->input->single_unsat_sat = o.single_unsat_sat;
+    var->input->gw_leakage_rate = o.gw_leakage_rate;
+    var->input->gw_relax_coeff = o.gw_relax_coeff;
+    var->input->aquifer_delta_z = o.aquifer_delta_z;
+    var->input->gw_porosity_map = o.gw_porosity_map;
+    copy_name(var->input->gw_porosity_map_file, o.gw_porosity_map_file);
+    var->input->gw_unif_porosity_given = o.gw_unif_porosity_given;
+    var->input->gw_unif_porosity = o.gw_unif_porosity;
+    var->input->gw_hycond_map = o.gw_hycond_map;
+    copy_name(var->input->gw_hycond_map_file, o.gw_hycond_map_file);
+    var->input->gw_unif_hycond_given = o.gw_unif_hycond_given;
+    var->input->gw_unif_hycond = o.gw_unif_hycond;
+    copy_name(var->input->gw_fluxboundtable_file, o.gw_fluxboundtable_file);
+    copy_name(var->input->gw_boundfile, o.gw_boundfile);
+    copy_name(var->input->gw_output_file, o.gw_output_file);
+    copy_name(var->input->gw_well_level_file, o.gw_well_level_file);
+    copy_name(var->input->out_well_location_file, o.out_well_location_file);
+    copy_name(var->input->aquifer_bottom_file, o.aquifer_bottom_file);
+    var->input->gw_well_level = o.gw_well_level;
+    var->input->gw_output = o.gw_output;
 }
 
 // Groups I, J and K: conceptual soil models, infiltration parameter maps, area reduction.
 void copy_soil_models(main_var_struct* var) {
     dunveloptions& o = *var->options;
     if (var->options->sacramento) {
-        var->topo_index = o.topo_index;
-        copy_name(var->sacramento_file, o.sacramento_file);
+        var->input->topo_index = o.topo_index;
+        copy_name(var->input->sacramento_file, o.sacramento_file);
     }
     if (var->options->conceptual_gw == 1) {
-        var->topo_index_cgs = o.topo_index_cgs;
-        copy_name(var->conceptual_gw_file, o.conceptual_gw_file);
+        var->input->topo_index_cgs = o.topo_index_cgs;
+        copy_name(var->input->conceptual_gw_file, o.conceptual_gw_file);
     }
     // The table's G&A Infiltration section gives all five maps where they can be used.
-    const int table = (var->green_ampt == 0 && var->inf_redist == 0 && var->long_term == 0)
-                          ? 0
-                          : var->mtable_flags.ga_infiltration;
-    var->conductivity = o.conductivity || table;
-    var->capillary = o.capillary || table;
-    var->porosity = o.porosity || table;
-    var->pore_index = o.pore_index || table;
-    var->residual_sat = o.residual_sat || table;
+    const int table =
+        (var->input->green_ampt == 0 && var->input->inf_redist == 0 && var->long_term == 0)
+            ? 0
+            : var->input->mtable_flags.ga_infiltration;
+    var->input->conductivity = o.conductivity || table;
+    var->input->capillary = o.capillary || table;
+    var->input->porosity = o.porosity || table;
+    var->input->pore_index = o.pore_index || table;
+    var->input->residual_sat = o.residual_sat || table;
 }
 
 // Group L: precipitation mode and, for uniform rain, the start of the run.
 void copy_precipitation(main_var_struct* var) {
     const dunvelprecip& p = *var->precip;
-    var->precip_unif = 0;
-    var->rain_thiessen = 0;
-    var->rain_inv_distance = 0;
-    var->precip_radar = 0;
-    var->precip_gages = 0;
-    var->precip_rates = 0;
-    var->precip_file_given = 0;
+    var->input->precip_unif = 0;
+    var->input->rain_thiessen = 0;
+    var->input->rain_inv_distance = 0;
+    var->input->precip_radar = 0;
+    var->input->precip_gages = 0;
+    var->input->precip_rates = 0;
+    var->input->precip_file_given = 0;
     if (p.mode == 0) {
-        var->precip_unif = 1;
-        var->rain_intensity = p.rain_intensity;
-        var->rain_duration = static_cast<double>(p.rain_duration);
+        var->input->precip_unif = 1;
+        var->input->rain_intensity = p.rain_intensity;
+        var->input->rain_duration = static_cast<double>(p.rain_duration);
         set_calendar_from_start_cards(var);
-        var->event_year = var->year;
-        var->event_month = var->month;
-        var->event_day = var->day;
-        var->event_hour = var->hour;
-        var->event_minute = var->minute;
+        var->input->event_year = var->year;
+        var->input->event_month = var->month;
+        var->input->event_day = var->day;
+        var->input->event_hour = var->hour;
+        var->input->event_minute = var->minute;
         var->raining = 1;
         var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
         var->start_time = var->now;
         var->event_start_time = var->now;
-        var->event_start_julian[1] = var->now;
+        var->input->event_start_julian[1] = var->now;
     } else if (p.mode == 1) {
-        var->precip_file_given = 1;
+        var->input->precip_file_given = 1;
         var->raining = 0;
         if (p.distribution == 1)
-            var->rain_thiessen = 1;
+            var->input->rain_thiessen = 1;
         else if (p.distribution == 0)
-            var->rain_inv_distance = 1;
+            var->input->rain_inv_distance = 1;
     }
 }
 
@@ -327,31 +335,31 @@ void copy_precipitation(main_var_struct* var) {
 void copy_coupling(main_var_struct* var) {
     dunveloptions& o = *var->options;
     const std::string folder = "exchange/";
-    var->bruk_share_file = folder + o.bruk_file;
-    var->moist_to_bruk_file = folder + o.moist_to_bruk_file;
-    var->ksat_to_bruk_file = folder + o.ksat_to_bruk_file;
-    var->rough_to_bruk_file = folder + o.rough_to_bruk_file;
-    var->poros_to_bruk_file = folder + o.poros_to_bruk_file;
-    var->moist_from_bruk_file = folder + o.moist_from_bruk_file;
-    var->ksat_from_bruk_file = folder + o.ksat_from_bruk_file;
-    var->rough_from_bruk_file = folder + o.rough_from_bruk_file;
+    var->input->bruk_share_file = folder + o.bruk_file;
+    var->input->moist_to_bruk_file = folder + o.moist_to_bruk_file;
+    var->input->ksat_to_bruk_file = folder + o.ksat_to_bruk_file;
+    var->input->rough_to_bruk_file = folder + o.rough_to_bruk_file;
+    var->input->poros_to_bruk_file = folder + o.poros_to_bruk_file;
+    var->input->moist_from_bruk_file = folder + o.moist_from_bruk_file;
+    var->input->ksat_from_bruk_file = folder + o.ksat_from_bruk_file;
+    var->input->rough_from_bruk_file = folder + o.rough_from_bruk_file;
 }
 
 // Group N: output map format.
 void copy_map_format(main_var_struct* var) {
-    var->qrz_maps = 0;
-    var->qrz_binary_maps = 0;
-    var->map_type = 0;
+    var->input->qrz_maps = 0;
+    var->input->qrz_binary_maps = 0;
+    var->input->map_type = 0;
     switch (var->job->map_type) {
     case 0:
-        var->map_type = 1;
+        var->input->map_type = 1;
         break;
     case 1:
-        var->qrz_maps = 1;
+        var->input->qrz_maps = 1;
         break;
     case 2:
-        var->qrz_maps = 1;
-        var->qrz_binary_maps = 1;
+        var->input->qrz_maps = 1;
+        var->input->qrz_binary_maps = 1;
         break;
     default:
         break;
@@ -361,33 +369,32 @@ void copy_map_format(main_var_struct* var) {
 // Group O: output switches and location-list flags.
 void copy_output_switches(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    var->chan_discharge = o.chan_discharge;
+    var->input->chan_discharge = o.chan_discharge;
     // Infiltration rates exist only with an infiltration method.
-    var->rate_of_infil = (var->job->infil_method != 0) ? o.rate_of_infil : 0;
+    var->input->rate_of_infil = (var->job->infil_method != 0) ? o.rate_of_infil : 0;
 }
 
 // Group P: file names, given or not.
 void copy_file_names(main_var_struct* var) {
     dunveloptions& o = *var->options;
     const std::string in_base = o.chan_hotstart_in_file;
-    var->read_chan_hotstart_depth_file = in_base + ".dht";
-    var->read_chan_hotstart_discharge_file = in_base + ".qht";
+    var->input->read_chan_hotstart_depth_file = in_base + ".dht";
+    var->input->read_chan_hotstart_discharge_file = in_base + ".qht";
     const std::string out_base = o.chan_hotstart_out_file;
-    var->write_chan_hotstart_discharge_file = out_base + ".qht";
-    var->write_chan_hotstart_depth_file = out_base + ".dht";
-    copy_name(var->soil_type_map_file, o.soil_type_map_file);
+    var->input->write_chan_hotstart_discharge_file = out_base + ".qht";
+    var->input->write_chan_hotstart_depth_file = out_base + ".dht";
+    copy_name(var->input->soil_type_map_file, o.soil_type_map_file);
 }
 
 // Group Q: plot window and the daily-output switch.
 void copy_plot_window(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    var->xinfdep = o.xinfdep;
-    var->xsurf = o.xsurf;
-    var->x_freq = o.x_freq;
-    var->xchan = o.xchan;
-    var->xwin_width = o.xwin_width;
-    var->xwin_height = o.xwin_height;
-    var->daily_output.on = o.daily_output;
+    var->input->xinfdep = o.xinfdep;
+    var->input->xsurf = o.xsurf;
+    var->input->x_freq = o.x_freq;
+    var->input->xchan = o.xchan;
+    var->input->xwin_width = o.xwin_width;
+    var->input->xwin_height = o.xwin_height;
 }
 
 } // namespace
@@ -420,12 +427,24 @@ void main_copy_options(main_var_struct* var) {
     copy_file_names(var);
     copy_plot_window(var);
 
-    var->uniform_moisture = 0.15;
-    var->retention = var->options->retention_given ? var->options->retention : 0.0;
-    var->baseflow = 0.0;
+    var->input->uniform_moisture = 0.15;
+    var->input->retention = var->options->retention_given ? var->options->retention : 0.0;
+    var->input->baseflow = 0.0;
     var->super_quiet = var->options->super_quiet;
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
         std::printf(input_msg::kFinishedProject);
+}
+
+void set_calendar_from_start_cards(main_var_struct* var) {
+    const dunveljobcontrolrecord& j = *var->job;
+    var->year = j.start_year;
+    var->month = j.start_month;
+    var->day = j.start_day;
+    var->hour = j.start_hour;
+    var->minute = j.start_minute;
+    var->second = 0;
+    var->start_hhmm = var->hour * 100 + var->minute;
+    var->start_yyyymmdd = var->year * 10000 + var->month * 100 + var->day;
 }
 
 void main_readprj(char* project_file, main_var_struct* var) {

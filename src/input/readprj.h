@@ -12,3 +12,6 @@ void main_readprj(char* project_file, main_var_struct* var);
 // The copy alone, on option records already filled: everything main_readprj does after the
 // reading, from the missing-project test on.
 void main_copy_options(main_var_struct* var);
+// Sets the calendar fields (year ... second, start_hhmm, start_yyyymmdd) from the START_DATE and
+// START_TIME of the job record.
+void set_calendar_from_start_cards(main_var_struct* var);

@@ -1,7 +1,6 @@
 // XY boundary set-up and application: inverse-distance records of the interpolated boundary
 // cells and the per-step setting of the boundary depths and heads with their volume bookings.
 // Channel matches the stream points to its nodes (channel/chan_setup).
-#include "input/xy_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "input/input_messages.h"
 #include "input/input_util.h"
 #include "input/timeseries.h"
+#include "input/xy_input.h"
 
 using namespace input_util;
 

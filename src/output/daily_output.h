@@ -1,5 +1,5 @@
 // Daily-output record of the DAILY_OUTPUT card, embedded in the run state as
-// `daily_output`. The project reader stores the card's flag and file name in it.
+// `daily_output` of the output state; the card's flag stays in the option record.
 #pragma once
 
 #include "framework/gfile.h"
@@ -12,7 +12,6 @@ class daily_data {
     daily_data(const daily_data&) = delete;
     daily_data& operator=(const daily_data&) = delete;
 
-    int on = 0;                   // 1 when the card was given
     char* line_buffer = nullptr;  // owned text buffer (made with new[])
     char* value_buffer = nullptr; // owned text buffer (made with new[])
     int count = 0;                // records held

@@ -10,14 +10,18 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
 #include "input/options.h"
 #include "output/entry_points_output.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/linknode_dataset.h"
 #include "output/output_messages.h"
+#include "output/output_state.h"
 #include "output/qrz_hydrograph.h"
 #include "overland/overland_state.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -53,15 +57,15 @@ bool float_map(main_var_struct* var, const std::string& name, const double* valu
 
 // Step 1.
 void flood_grid(main_var_struct* var) {
-    if (!var->flood_grid || var->ov->h_max_flood == nullptr) return;
-    if (var->map_type == 0) {
-        write_QRZ_map(var->flood_grid_fp, var->elapsed_min, var->map_rows, var->map_cols, var->mask,
-                      var->ov->h_max_flood, var->qrz_binary_maps);
-        write_QRZ_end(var->flood_grid_fp, var->qrz_binary_maps);
+    if (!var->input->flood_grid || var->ov->h_max_flood == nullptr) return;
+    if (var->input->map_type == 0) {
+        write_QRZ_map(var->output->flood_grid_fp, var->elapsed_min, var->map_rows, var->map_cols,
+                      var->mask, var->ov->h_max_flood, var->input->qrz_binary_maps);
+        write_QRZ_end(var->output->flood_grid_fp, var->input->qrz_binary_maps);
         return;
     }
     gFILE file;
-    if (!file.open(var->flood_grid_file, "w") &&
+    if (!file.open(var->input->flood_grid_file, "w") &&
         !file.open(working_directory_name(kFloodFallbackName), "w"))
         return;
     write_double_ascii_map(file, var->mask, var->north, var->south, var->east, var->west, var->rows,
@@ -71,35 +75,37 @@ void flood_grid(main_var_struct* var) {
 
 // Step 2.
 void flood_stream(main_var_struct* var) {
-    if (!var->flood_stream || var->chan->yp_max_flood == nullptr) return;
-    WriteLNTimeStep(var->flood_stream_fp, var->chan->links, var->chan->nx1, var->chan->og_nx1,
-                    var->chan->ltype, 1, var->chan->yp_max_flood, nullptr, 0, var->chan->lake2link,
-                    var->chan->lake_elev);
+    if (!var->input->flood_stream || var->chan->yp_max_flood == nullptr) return;
+    WriteLNTimeStep(var->input->flood_stream_fp, var->chan->links, var->chan->nx1,
+                    var->chan->og_nx1, var->chan->ltype, 1, var->chan->yp_max_flood, nullptr, 0,
+                    var->chan->lake2link, var->chan->lake_elev);
 }
 
 // Step 3.
 void dataset_end_records(main_var_struct* var) {
-    if (!var->qrz_maps || var->chan_drain) return;
-    const int binary = var->qrz_binary_maps;
+    if (!var->input->qrz_maps || var->input->chan_drain) return;
+    const int binary = var->input->qrz_binary_maps;
     struct dataset {
         bool on;
         gFILE& file;
     };
-    const bool erosion = var->sed_flags.soil_erosion != 0;
+    const bool erosion = var->input->sed_flags.soil_erosion != 0;
     const dataset order[] = {
-        {var->options->depth != 0, var->depth_map_fp},
-        {var->options->discharge != 0, var->discharge_map_fp},
-        {var->gw_output != 0, var->gw_output_map_fp},
-        {var->options->dis_rain != 0, var->dis_rain_map_fp},
-        {var->options->gw_recharge_cum != 0, var->gw_recharge_cum_map_fp},
-        {var->options->gw_recharge_inc != 0, var->gw_recharge_inc_map_fp},
-        {var->options->inf_depth != 0, var->inf_depth_map_fp},
-        {var->rate_of_infil != 0, var->rate_of_infil_map_fp},
-        {var->options->surf_moist != 0, var->surf_moist_map_fp},
-        {erosion && var->sed_flags.net_sed_volume != 0, var->sed_flags.net_sed_volume_fp},
-        {erosion && var->sed_flags.max_sed_flux != 0, var->sed_flags.max_sed_flux_fp},
-        {erosion && var->sed_flags.vol_sed_susp != 0, var->sed_flags.vol_sed_susp_fp},
-        {var->ov_con_trans != 0 && var->options->ov_con_map != 0, var->ov_con_map_fp},
+        {var->options->depth != 0, var->output->depth_map_fp},
+        {var->options->discharge != 0, var->output->discharge_map_fp},
+        {var->input->gw_output != 0, var->output->gw_output_map_fp},
+        {var->options->dis_rain != 0, var->output->dis_rain_map_fp},
+        {var->options->gw_recharge_cum != 0, var->output->gw_recharge_cum_map_fp},
+        {var->options->gw_recharge_inc != 0, var->output->gw_recharge_inc_map_fp},
+        {var->options->inf_depth != 0, var->output->inf_depth_map_fp},
+        {var->input->rate_of_infil != 0, var->output->rate_of_infil_map_fp},
+        {var->options->surf_moist != 0, var->output->surf_moist_map_fp},
+        {erosion && var->input->sed_flags.net_sed_volume != 0,
+         var->input->sed_flags.net_sed_volume_fp},
+        {erosion && var->input->sed_flags.max_sed_flux != 0, var->input->sed_flags.max_sed_flux_fp},
+        {erosion && var->input->sed_flags.vol_sed_susp != 0, var->input->sed_flags.vol_sed_susp_fp},
+        {var->input->ov_con_trans != 0 && var->options->ov_con_map != 0,
+         var->output->ov_con_map_fp},
     };
     for (const dataset& d : order)
         if (d.on) write_QRZ_end(d.file, binary);
@@ -107,10 +113,11 @@ void dataset_end_records(main_var_struct* var) {
 
 // Step 5.
 void channel_hotstart(main_var_struct* var) {
-    if (var->write_chan_hotstart != 1 || var->chan->yp == nullptr || var->chan->qp == nullptr)
+    if (var->input->write_chan_hotstart != 1 || var->chan->yp == nullptr ||
+        var->chan->qp == nullptr)
         return;
-    FILE* depth = var->write_chan_hotstart_depth_fp.get_fp();
-    FILE* flow = var->write_chan_hotstart_discharge_fp.get_fp();
+    FILE* depth = var->input->write_chan_hotstart_depth_fp.get_fp();
+    FILE* flow = var->input->write_chan_hotstart_discharge_fp.get_fp();
     auto write_node = [&](int n, int l) {
         if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", n, l, var->chan->yp[n][l]);
         if (flow != nullptr) std::fprintf(flow, "%d %d %lf\n", n, l, var->chan->qp[n][l]);
@@ -143,7 +150,7 @@ void channel_hotstart(main_var_struct* var) {
 
 // Step 8.
 bool saturated_source(main_var_struct* var) {
-    if (var->gw_exfiltration != 1) return true;
+    if (var->subsurface->gw_exfiltration != 1) return true;
     gFILE file;
     if (!file.open(kSatSourceName, "w")) {
         stop_for(output_msg::kSatSourceFail, kSatSourceName);
@@ -161,7 +168,7 @@ bool saturated_source(main_var_struct* var) {
             if (var->mask[r][c] < 1)
                 std::fputs("0 ", file);
             else
-                std::fprintf(file, "%d ", var->yes_exfil[++cell]);
+                std::fprintf(file, "%d ", var->soil->yes_exfil[++cell]);
         }
         std::fputc('\n', file);
     }
@@ -183,31 +190,35 @@ bool reopen_for_reading(gFILE& written, gFILE& reading) {
 void qrz_hydrograph(main_var_struct* var) {
     if (!var->options->qrz_hydro) return;
     gFILE outlet;
-    const bool outlet_ok = reopen_for_reading(var->outlet_hydro_fp, outlet);
+    const bool outlet_ok = reopen_for_reading(var->input->outlet_hydro_fp, outlet);
     bool locations_ok = true;
     if (var->options->in_hyd_location)
-        locations_ok = reopen_for_reading(var->out_hyd_location_fp, var->out_hyd_location_final_fp);
-    const bool qrz_open = var->qrz_hydro_fp.open(var->options->qrz_hydro_file, "w");
+        locations_ok = reopen_for_reading(var->input->out_hyd_location_fp,
+                                          var->output->out_hyd_location_final_fp);
+    const bool qrz_open = var->output->qrz_hydro_fp.open(var->options->qrz_hydro_file, "w");
     if (!outlet_ok || !locations_ok) {
         std::puts(output_msg::kQrzAbort);
         return;
     }
     if (!qrz_open) return;
-    WriteQrzHydrograph(outlet, var->qrz_hydro_fp, var->out_hyd_location_final_fp, var->options->qrz_hydro_file,
-                       var->start_yyyymmdd, var->start_hhmm, var->hyd_interval, var->hyd_output_count,
-                       var->num_hyd_locations, var->hlink, var->hnode);
+    WriteQrzHydrograph(outlet, var->output->qrz_hydro_fp, var->output->out_hyd_location_final_fp,
+                       var->options->qrz_hydro_file, var->start_yyyymmdd, var->start_hhmm,
+                       var->hyd_interval, var->output->hyd_output_count,
+                       var->input->num_hyd_locations, var->input->hlink, var->input->hnode);
 }
 
 // Step 15.
 void lateral_sediment_table(main_var_struct* var) {
-    if (!(var->sed_flags.soil_erosion && var->chan_sed_routing && var->options->fyssi)) return;
-    if (var->qlat_tot_sed == nullptr) return;
+    if (!(var->input->sed_flags.soil_erosion && var->input->chan_sed_routing &&
+          var->options->fyssi))
+        return;
+    if (var->chan->qlat_tot_sed == nullptr) return;
     gFILE file;
     if (!file.open(var->options->fyssi_file, "a")) return;
-    for (int k = 1; k <= var->sed_flags.num_sed_classes; ++k) {
+    for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
         for (int l = 1; l <= var->chan->link_dim; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n)
-                std::fprintf(file, "%6.2lf ", var->qlat_tot_sed[n][l][k]);
+                std::fprintf(file, "%6.2lf ", var->chan->qlat_tot_sed[n][l][k]);
         std::fputc('\n', file);
     }
     std::fputs(kSedimentSeparator, file);
@@ -216,9 +227,11 @@ void lateral_sediment_table(main_var_struct* var) {
 
 // Step 16.
 void snow_dataset_ends(main_var_struct* var) {
-    if (var->options->snow_temp) var->snow_temp_dataset.end_file();
-    if (var->options->snow_swe_file_given) write_QRZ_end(var->snow_swe_map_fp, var->qrz_binary_maps);
-    if (var->options->snow_sd_file_given) write_QRZ_end(var->snow_sd_map_fp, var->qrz_binary_maps);
+    if (var->options->snow_temp) var->output->snow_temp_dataset.end_file();
+    if (var->options->snow_swe_file_given)
+        write_QRZ_end(var->output->snow_swe_map_fp, var->input->qrz_binary_maps);
+    if (var->options->snow_sd_file_given)
+        write_QRZ_end(var->output->snow_sd_map_fp, var->input->qrz_binary_maps);
 }
 
 } // namespace
@@ -229,24 +242,24 @@ void main_final_maps(main_var_struct* var) {
     dataset_end_records(var);
     if (var->options->nutrients) finish_nutrient_datasets(var);
     channel_hotstart(var);
-    if (var->gw_simulation && !float_map(var, kGwHotstartName, var->elevgw)) {
+    if (var->input->gw_simulation && !float_map(var, kGwHotstartName, var->subsurface->elevgw)) {
         stop_for(output_msg::kGwHotstartFail, kGwHotstartName);
         return;
     }
-    if (var->adjust_elev == 1 && !float_map(var, var->adjust_elev_file, var->elev)) {
-        stop_for(output_msg::kAdjustElevFail, var->adjust_elev_file);
+    if (var->ov->adjust_elev == 1 && !float_map(var, var->output->adjust_elev_file, var->elev)) {
+        stop_for(output_msg::kAdjustElevFail, var->output->adjust_elev_file);
         return;
     }
     if (!saturated_source(var)) return;
     qrz_hydrograph(var);
-    if (var->q8_opts != nullptr && var->q8_opts->q8_input) q8FinalizeWrite();
-    var->ov_init_depth_fp.close();
+    if (var->input->q8_opts != nullptr && var->input->q8_opts->q8_input) q8FinalizeWrite();
+    var->input->ov_init_depth_fp.close();
     const dunveloptions& o = *var->options;
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, var->ov->h))
         std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file);
-    var->read_sm_hotstart_fp.close();
-    if (o.write_sm_hotstart && var->theta_all != nullptr)
-        float_map(var, o.write_sm_hotstart_file, var->theta_all);
+    var->input->read_sm_hotstart_fp.close();
+    if (o.write_sm_hotstart && var->soil->theta_all != nullptr)
+        float_map(var, o.write_sm_hotstart_file, var->soil->theta_all);
     lateral_sediment_table(var);
     snow_dataset_ends(var);
 }

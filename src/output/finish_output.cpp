@@ -4,16 +4,23 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
 #include "input/options.h"
 #include "output/entry_points_output.h"
 #include "output/final_maps.h"
 #include "output/output_messages.h"
+#include "output/output_state.h"
 #include "output/run_report.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
+#include "snow/snow_state.h"
 #include "soil/layered.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -22,89 +29,100 @@ constexpr double kCalibrationCfs = 35.32;
 
 // Step 1 (water part).
 void perennial_lake_volume(main_var_struct* var) {
-    var->final_perennial_lake_vol = 0.0;
+    var->balance->final_perennial_lake_vol = 0.0;
     if (!var->chan->lakes_present || var->chan->lake_volume == nullptr) return;
     for (int l = 1; l <= var->chan->num_lakes; ++l)
-        var->final_perennial_lake_vol += var->chan->lake_volume[l];
+        var->balance->final_perennial_lake_vol += var->chan->lake_volume[l];
 }
 
 // Step 2.
 void long_term_direct_evaporation(main_var_struct* var, double A) {
-    if (!(var->long_term && var->sm_accounting) || var->DIRECT_EVAP == nullptr) return;
+    if (!(var->long_term && var->input->sm_accounting) || var->soil->DIRECT_EVAP == nullptr) return;
     for (int i = 1; i <= var->num_cells; ++i)
-        var->tot_direct_evap_vol += var->DIRECT_EVAP[i] / 100.0 * A;
+        var->balance->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
 }
 
 // Step 4.
 void surface_and_soil(main_var_struct* var, double A) {
-    var->final_surface_vol = var->final_soil_vol = var->final_simple_soil_vol = 0.0;
+    var->balance->final_surface_vol = var->balance->final_soil_vol =
+        var->balance->final_simple_soil_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!var->chan->lakes_present || var->chan->lake_mask == nullptr ||
             var->chan->lake_mask[i] == 0)
-            var->final_surface_vol += var->ov->h[i] * A;
-        if (var->inf_richards) {
-            if (var->DZ == nullptr || var->THETA == nullptr || var->numcells == nullptr) continue;
-            for (int k = 1; k <= var->numcells[i] - 1; ++k)
-                var->final_soil_vol += var->DZ[i][k] * var->THETA[i][k] / 100.0 * A;
+            var->balance->final_surface_vol += var->ov->h[i] * A;
+        if (var->input->inf_richards) {
+            if (var->soil->DZ == nullptr || var->soil->THETA == nullptr ||
+                var->soil->numcells == nullptr)
+                continue;
+            for (int k = 1; k <= var->soil->numcells[i] - 1; ++k)
+                var->balance->final_soil_vol +=
+                    var->soil->DZ[i][k] * var->soil->THETA[i][k] / 100.0 * A;
             continue;
         }
-        if (!var->sm_accounting || var->Ws1 == nullptr) continue;
-        const double held = var->Ws1[i] / 100.0 * A;
-        var->final_simple_soil_vol += held;
-        var->final_soil_vol += held;
-        if (!var->options->water_table || var->elevgw == nullptr || var->gw_inf_redist_theta == nullptr) continue;
-        double D = var->soil_moist_depth; // cm
-        if (var->inf_layered_soil) {
-            const int type = var->soiltype[i];
-            D = 2.0 * ly(var->soil_layers[type >= 0 && type < 100000 ? type : 0], LY_THICKNESS, 1);
+        if (!var->input->sm_accounting || var->soil->Ws1 == nullptr) continue;
+        const double held = var->soil->Ws1[i] / 100.0 * A;
+        var->balance->final_simple_soil_vol += held;
+        var->balance->final_soil_vol += held;
+        if (!var->options->water_table || var->subsurface->elevgw == nullptr ||
+            var->soil->gw_inf_redist_theta == nullptr)
+            continue;
+        double D = var->input->soil_moist_depth; // cm
+        if (var->input->inf_layered_soil) {
+            const int type = var->soil->soiltype[i];
+            D = 2.0 *
+                ly(var->soil->soil_layers[type >= 0 && type < 100000 ? type : 0], LY_THICKNESS, 1);
         }
-        const double below = var->elev[i] - var->elevgw[i] - D / 100.0;
-        if (below > 0.0) var->final_soil_vol += below * var->gw_inf_redist_theta[i] * A;
+        const double below = var->elev[i] - var->subsurface->elevgw[i] - D / 100.0;
+        if (below > 0.0)
+            var->balance->final_soil_vol += below * var->soil->gw_inf_redist_theta[i] * A;
     }
 }
 
 // Step 5 (water part).
 void channel_volume(main_var_struct* var) {
-    var->final_chan_vol = 0.0;
-    if (!var->chan_explic || var->chan->nx == nullptr || var->chan->area == nullptr) return;
+    var->balance->final_chan_vol = 0.0;
+    if (!var->input->chan_explic || var->chan->nx == nullptr || var->chan->area == nullptr) return;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
         int last = var->chan->nx[l];
         if (var->chan->lakes_present && var->chan->og_nx1 != nullptr && var->chan->og_nx1[l] < last)
             last = var->chan->og_nx1[l];
         for (int n = 1; n <= last; ++n)
-            var->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            var->balance->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
     }
 }
 
 // Step 6.
 void snow_and_melt(main_var_struct* var, double A) {
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (var->snow_present && var->snowdepth != nullptr)
-            var->run_final_snow_vol += var->snowdepth[i] * A;
-        if (var->melt_water_left && var->snow_melt_to_ov != nullptr)
-            var->run_final_melt_vol += var->snow_melt_to_ov[i] * A;
+        if (var->snow->snow_present && var->snow->snowdepth != nullptr)
+            var->balance->run_final_snow_vol += var->snow->snowdepth[i] * A;
+        if (var->output->melt_water_left && var->snow->snow_melt_to_ov != nullptr)
+            var->balance->run_final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
     }
 }
 
 // Step 7.
 void boundary_totals(main_var_struct* var) {
     if (!(var->options->ov_boundary || var->options->xy_ov_input)) return;
-    var->tot_ov_bound_in_vol = var->tot_ov_q_bound_in_vol + var->tot_ov_head_bound_in_vol;
-    var->tot_ov_bound_out_vol =
-        var->tot_ov_head_bound_out_vol + var->tot_ov_slope_bound_out_vol + var->tot_ov_q_bound_out_vol;
+    var->balance->tot_ov_bound_in_vol =
+        var->balance->tot_ov_q_bound_in_vol + var->balance->tot_ov_head_bound_in_vol;
+    var->balance->tot_ov_bound_out_vol = var->balance->tot_ov_head_bound_out_vol +
+                                         var->balance->tot_ov_slope_bound_out_vol +
+                                         var->balance->tot_ov_q_bound_out_vol;
 }
 
 // Step 14.
 void calibration_result(main_var_struct* var) {
     if (!var->optimize) return;
-    double value = var->options->optimize_sed ? var->tot_wash_out : var->tot_discharge_vol;
-    if (!var->options->optimize_sed && var->qout_cfs) value *= kCalibrationCfs;
-    if (var->optimize_fp) {
-        std::fprintf(var->optimize_fp, "%d %13lf\n", var->event_num + 1, value);
-        std::fflush(var->optimize_fp);
+    double value =
+        var->options->optimize_sed ? var->chan->tot_wash_out : var->balance->tot_discharge_vol;
+    if (!var->options->optimize_sed && var->output->qout_cfs) value *= kCalibrationCfs;
+    if (var->forcing->optimize_fp) {
+        std::fprintf(var->forcing->optimize_fp, "%d %13lf\n", var->soil->event_num + 1, value);
+        std::fflush(var->forcing->optimize_fp);
     }
-    var->optimize_fp.close();
+    var->forcing->optimize_fp.close();
 }
 
 } // namespace
@@ -113,136 +131,170 @@ double finish_global_balance(main_var_struct* var) {
     const BMP_struct* b = var->options->ov_bmp ? var->ov->BMP.get() : nullptr;
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
-    const double olake_init = var->options->overland_lake_map ? var->run_init_oland_lake_vol : 0.0;
-    const double olake_final = var->options->overland_lake_map ? var->final_oland_lake_vol : 0.0;
-    var->run_init_total_vol = var->run_init_chan_vol + var->run_init_surface_vol +
-                              var->run_init_soil_vol + var->run_init_gw_vol +
-                              var->chan->init_perennial_lake_vol + olake_init;
-    var->final_total_vol = var->final_chan_vol + var->final_surface_vol + var->final_soil_vol +
-                         var->final_gw_vol + var->run_final_snow_vol + var->run_final_melt_vol +
-                         var->final_perennial_lake_vol + var->final_drain_vol + olake_final;
-    double in = var->tot_gw_head_bound_flux + var->tot_precip_vol + var->total_ov_point_vol +
-                var->tot_gw_to_lake_flux + var->tot_stream_point_source_vol + var->tot_ov_bound_in_vol;
-    double out = var->tot_discharge_vol + var->tot_evap_vol + var->tot_ov_bound_out_vol +
-                 var->tot_lake_to_gw_flux + var->chan->lake_evap_vol;
+    const double olake_init =
+        var->options->overland_lake_map ? var->balance->run_init_oland_lake_vol : 0.0;
+    const double olake_final =
+        var->options->overland_lake_map ? var->balance->final_oland_lake_vol : 0.0;
+    var->balance->run_init_total_vol =
+        var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
+        var->balance->run_init_soil_vol + var->soil->run_init_gw_vol +
+        var->chan->init_perennial_lake_vol + olake_init;
+    var->balance->final_total_vol =
+        var->balance->final_chan_vol + var->balance->final_surface_vol +
+        var->balance->final_soil_vol + var->balance->final_gw_vol +
+        var->balance->run_final_snow_vol + var->balance->run_final_melt_vol +
+        var->balance->final_perennial_lake_vol + var->output->final_drain_vol + olake_final;
+    double in = var->output->tot_gw_head_bound_flux + var->balance->tot_precip_vol +
+                var->output->total_ov_point_vol + var->chan->tot_gw_to_lake_flux +
+                var->balance->tot_stream_point_source_vol + var->balance->tot_ov_bound_in_vol;
+    double out = var->balance->tot_discharge_vol + var->balance->tot_evap_vol +
+                 var->balance->tot_ov_bound_out_vol + var->chan->tot_lake_to_gw_flux +
+                 var->chan->lake_evap_vol;
     if (b != nullptr) {
         in += b->tot_vol_out;
         out += b->tot_precip_vol + b->tot_vol_in - b->tot_drain_vol;
     }
-    if (!var->gw_simulation) {
-        out += var->green_ampt ? var->tot_infil_vol : var->tot_unsat_downward_flux;
-        out += var->tot_river_to_gw_flux;
-        in += var->tot_gw_to_river_flux;
+    if (!var->input->gw_simulation) {
+        out += var->input->green_ampt ? var->balance->tot_infil_vol
+                                      : var->balance->tot_unsat_downward_flux;
+        out += var->chan->tot_river_to_gw_flux;
+        in += var->chan->tot_gw_to_river_flux;
     } else {
-        out += var->tot_unsat_downward_flux - var->tot_gw_recharge;
+        out += var->balance->tot_unsat_downward_flux - var->output->tot_gw_recharge;
         if (b != nullptr) out -= b->tot_drain_vol;
-        out += var->tot_gw_pumping + var->tot_gw_leakage;
+        out += var->output->tot_gw_pumping + var->output->tot_gw_leakage;
     }
-    const double start = var->run_init_total_vol + in;
-    var->overall_mb_error = start > 0.0 ? (start - (var->final_total_vol + out)) * 100.0 / start : 0.0;
+    const double start = var->balance->run_init_total_vol + in;
+    var->balance->overall_mb_error =
+        start > 0.0 ? (start - (var->balance->final_total_vol + out)) * 100.0 / start : 0.0;
 
-    double in_s = var->tot_gw_to_river_flux + var->tot_precip_vol + var->tot_gw_to_lake_flux +
-                  var->total_exfil_vol + var->total_ov_point_vol + var->tot_stream_point_source_vol +
-                  var->total_superlink_to_chan_vol + var->total_superlink_to_ov_vol +
-                  var->tot_ov_bound_in_vol;
+    double in_s = var->chan->tot_gw_to_river_flux + var->balance->tot_precip_vol +
+                  var->chan->tot_gw_to_lake_flux + var->balance->total_exfil_vol +
+                  var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
+                  var->chan->total_superlink_to_chan_vol + var->output->total_superlink_to_ov_vol +
+                  var->balance->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
-    const double start_s = var->run_init_chan_vol + var->run_init_surface_vol +
+    const double start_s = var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
                            var->chan->init_perennial_lake_vol + olake_init;
     if (!(in_s > 0.0)) {
-        var->surface_mb_error = 0.0;
+        var->balance->surface_mb_error = 0.0;
     } else {
-        const double out_s = var->tot_lake_to_gw_flux + var->tot_river_to_gw_flux +
-                             var->tot_direct_evap_vol + var->tot_discharge_vol +
-                             var->tot_infil_vol + var->tot_ov_bound_out_vol +
-                             var->chan->lake_evap_vol + var->total_ov_to_superlink_vol;
-        double end_s = var->run_final_snow_vol + var->final_chan_vol + var->run_final_melt_vol +
-                       var->final_surface_vol + var->final_perennial_lake_vol + olake_final;
+        const double out_s = var->chan->tot_lake_to_gw_flux + var->chan->tot_river_to_gw_flux +
+                             var->balance->tot_direct_evap_vol + var->balance->tot_discharge_vol +
+                             var->balance->tot_infil_vol + var->balance->tot_ov_bound_out_vol +
+                             var->chan->lake_evap_vol + var->output->total_ov_to_superlink_vol;
+        double end_s = var->balance->run_final_snow_vol + var->balance->final_chan_vol +
+                       var->balance->run_final_melt_vol + var->balance->final_surface_vol +
+                       var->balance->final_perennial_lake_vol + olake_final;
         if (b != nullptr) end_s += b->tot_precip_vol + b->tot_vol_in;
-        var->surface_mb_error = ((in_s + start_s) - (out_s + end_s)) * 100.0 / (in_s + end_s);
+        var->balance->surface_mb_error =
+            ((in_s + start_s) - (out_s + end_s)) * 100.0 / (in_s + end_s);
     }
 
-    if (!var->sm_accounting || !(var->run_init_soil_vol > 0.0)) return 0.0;
-    double e = (var->tot_infil_vol + var->run_init_soil_water_vol - var->final_simple_soil_vol) -
-               ((var->tot_evap_vol - var->tot_direct_evap_vol) - var->tot_subsoil_evap_vol) -
-               var->tot_unsat_downward_flux;
+    if (!var->input->sm_accounting || !(var->balance->run_init_soil_vol > 0.0)) return 0.0;
+    double e = (var->balance->tot_infil_vol + var->balance->run_init_soil_water_vol -
+                var->balance->final_simple_soil_vol) -
+               ((var->balance->tot_evap_vol - var->balance->tot_direct_evap_vol) -
+                var->balance->tot_subsoil_evap_vol) -
+               var->balance->tot_unsat_downward_flux;
     if (b != nullptr) e += b->tot_drain_vol;
-    return e * 100.0 / (var->tot_infil_vol + var->run_init_soil_vol);
+    return e * 100.0 / (var->balance->tot_infil_vol + var->balance->run_init_soil_vol);
 }
 
 void finish_global_block(main_var_struct* var, double simple_soil_error) {
-    const report_out out{var->summary_fp.get_fp()};
-    const bool soils_in = !var->sm_accounting || var->gw_simulation;
+    const report_out out{var->input->summary_fp.get_fp()};
+    const bool soils_in = !var->input->sm_accounting || var->input->gw_simulation;
     const bool bounds = var->options->ov_boundary || var->options->xy_ov_input;
     out("\n \n");
     out("SIMULATION TOTALS\n");
     out("GLOBAL MASS BALANCE CALCULATIONS \n");
     out("All volumes are in cubic meters \n \n");
-    out("Initial volume on surface=                      %14.2lf \n", var->run_init_surface_vol);
-    out("Initial volume in channels=                     %14.2lf \n", var->run_init_chan_vol);
+    out("Initial volume on surface=                      %14.2lf \n",
+        var->balance->run_init_surface_vol);
+    out("Initial volume in channels=                     %14.2lf \n",
+        var->balance->run_init_chan_vol);
     if (soils_in)
-        out("Initial volume in soils=                        %14.2lf \n", var->run_init_soil_vol);
+        out("Initial volume in soils=                        %14.2lf \n",
+            var->balance->run_init_soil_vol);
     else
-        out("Initial volume in soil over simple soil depth   %14.2lf \n", var->run_init_soil_vol);
-    out("Initial volume in groundwater=                  %14.2lf \n", var->run_init_gw_vol);
+        out("Initial volume in soil over simple soil depth   %14.2lf \n",
+            var->balance->run_init_soil_vol);
+    out("Initial volume in groundwater=                  %14.2lf \n", var->soil->run_init_gw_vol);
     if (var->chan->lakes_present)
         out("Initial volume in perennial lakes               %14.2lf \n",
             var->chan->init_perennial_lake_vol);
     out("\n");
-    out("Final volume on surface=                        %14.2lf\n", var->final_surface_vol);
+    out("Final volume on surface=                        %14.2lf\n",
+        var->balance->final_surface_vol);
     if (var->options->overland_lake_map)
-        out("Final volume in overland lakes=                 %14.2lf\n", var->final_oland_lake_vol);
-    out("Final volume in channels=                       %14.2lf\n", var->final_chan_vol);
+        out("Final volume in overland lakes=                 %14.2lf\n",
+            var->balance->final_oland_lake_vol);
+    out("Final volume in channels=                       %14.2lf\n", var->balance->final_chan_vol);
     if (var->options->storm_sewer)
-        out("Final volume in drains=                         %14.2lf\n", var->final_drain_vol);
+        out("Final volume in drains=                         %14.2lf\n",
+            var->output->final_drain_vol);
     if (soils_in)
-        out("Final volume in soils=                          %14.2lf\n", var->final_soil_vol);
+        out("Final volume in soils=                          %14.2lf\n",
+            var->balance->final_soil_vol);
     else
-        out("Final volume in soil over simple soil depth     %14.2lf\n", var->final_soil_vol);
-    out("Final volume in groundwater=                    %14.2lf\n", var->final_gw_vol);
-    out("Final volume of snow=                           %14.2lf\n", var->run_final_snow_vol);
-    out("Final volume of melt water =                    %14.2lf\n", var->run_final_melt_vol);
+        out("Final volume in soil over simple soil depth     %14.2lf\n",
+            var->balance->final_soil_vol);
+    out("Final volume in groundwater=                    %14.2lf\n", var->balance->final_gw_vol);
+    out("Final volume of snow=                           %14.2lf\n",
+        var->balance->run_final_snow_vol);
+    out("Final volume of melt water =                    %14.2lf\n",
+        var->balance->run_final_melt_vol);
     if (var->chan->lakes_present)
         out("Final volume in perennial lakes                 %14.2lf\n",
-            var->final_perennial_lake_vol);
+            var->balance->final_perennial_lake_vol);
     out("\n");
-    out("Total amount of precip=                         %14.2lf\n", var->tot_precip_vol);
-    out("Total amount of interception=                   %14.2lf\n", var->tot_interception_vol);
-    out("Total amount of canopy sublimation=             %14.2lf\n", var->tot_canopy_sublimation_vol);
-    out("Total amount of infiltration=                   %14.2lf\n", var->tot_infil_vol);
-    out("Total amount of evaporation=                    %14.2lf\n", var->tot_evap_vol);
-    out("Total direct evaporation=                       %14.2lf\n", var->tot_direct_evap_vol);
+    out("Total amount of precip=                         %14.2lf\n", var->balance->tot_precip_vol);
+    out("Total amount of interception=                   %14.2lf\n",
+        var->balance->tot_interception_vol);
+    out("Total amount of canopy sublimation=             %14.2lf\n",
+        var->balance->tot_canopy_sublimation_vol);
+    out("Total amount of infiltration=                   %14.2lf\n", var->balance->tot_infil_vol);
+    out("Total amount of evaporation=                    %14.2lf\n", var->balance->tot_evap_vol);
+    out("Total direct evaporation=                       %14.2lf\n",
+        var->balance->tot_direct_evap_vol);
     if (!var->options->sacramento)
-        out("Total amount of exfiltration=                   %14.2lf\n", var->total_exfil_vol);
+        out("Total amount of exfiltration=                   %14.2lf\n",
+            var->balance->total_exfil_vol);
     out("\n");
-    if (!var->options->sacramento && var->gw_simulation) {
-        out("Total recharge inputs to groundwater=           %14.2lf\n", var->tot_gw_recharge);
-        out("Total pumping from groundwater=                 %14.2lf\n", var->tot_gw_pumping);
+    if (!var->options->sacramento && var->input->gw_simulation) {
+        out("Total recharge inputs to groundwater=           %14.2lf\n",
+            var->output->tot_gw_recharge);
+        out("Total pumping from groundwater=                 %14.2lf\n",
+            var->output->tot_gw_pumping);
     }
     if (!var->options->sacramento) {
         out("Total downward flux from unsaturated zone=      %14.2lf\n",
-            var->tot_unsat_downward_flux);
-        out("Total flux of gw across bounds=                 %14.2lf\n", var->tot_gw_head_bound_flux);
+            var->balance->tot_unsat_downward_flux);
+        out("Total flux of gw across bounds=                 %14.2lf\n",
+            var->output->tot_gw_head_bound_flux);
     } else {
-        out("Total recharge to deep g.w.=                    %14.2lf\n", var->sac_deep_recharge_mm);
+        out("Total recharge to deep g.w.=                    %14.2lf\n",
+            var->output->sac_deep_recharge_mm);
     }
-    out("Total overland point sources=                   %14.2lf\n", var->total_ov_point_vol);
+    out("Total overland point sources=                   %14.2lf\n",
+        var->output->total_ov_point_vol);
     out("Total channel point sources=                    %14.2lf\n\n",
-        var->tot_stream_point_source_vol);
+        var->balance->tot_stream_point_source_vol);
     if (bounds) {
         out("Volume overland lost to specified head boundary:         %14.2lf\n",
-            var->tot_ov_head_bound_out_vol);
+            var->balance->tot_ov_head_bound_out_vol);
         out("Volume overland gained from specified head boundary:     %14.2lf\n",
-            var->tot_ov_head_bound_in_vol);
+            var->balance->tot_ov_head_bound_in_vol);
     }
     if (var->options->ov_boundary) {
         out("Volume overland lost to specified slope boundary:        %14.2lf\n",
-            var->tot_ov_slope_bound_out_vol);
+            var->balance->tot_ov_slope_bound_out_vol);
         out("Volume overland gained from specified discharge boundary:%14.2lf\n",
-            var->tot_ov_q_bound_in_vol);
+            var->balance->tot_ov_q_bound_in_vol);
         out("Volume overland lost from specified discharge boundary:  %14.2lf\n",
-            var->tot_ov_q_bound_out_vol);
+            var->balance->tot_ov_q_bound_out_vol);
         out("Volume of overland specified discharge boundary unmet:   %14.2lf\n",
-            var->tot_ov_q_bound_unmet_vol);
+            var->balance->tot_ov_q_bound_unmet_vol);
     }
     if (var->options->ov_bmp && var->ov->BMP != nullptr) {
         const BMP_struct& b = *var->ov->BMP;
@@ -252,64 +304,69 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume from BMPS to groundwater:                %14.2lf\n", b.tot_drain_vol);
     }
     out("\n");
-    out("Total lateral inflow into channels=             %14.2lf\n", var->chan_lat_net_vol);
-    out("Total amount of discharge=                      %14.2lf\n", var->tot_discharge_vol);
-    if (var->stream_loss)
-        out("Total flux from river to gw=                    %14.2lf\n", var->tot_river_to_gw_flux);
-    if (var->stream_loss && var->options->water_table)
-        out("Total flux from gw to river=                    %14.2lf\n", var->tot_gw_to_river_flux);
+    out("Total lateral inflow into channels=             %14.2lf\n", var->chan->chan_lat_net_vol);
+    out("Total amount of discharge=                      %14.2lf\n",
+        var->balance->tot_discharge_vol);
+    if (var->input->stream_loss)
+        out("Total flux from river to gw=                    %14.2lf\n",
+            var->chan->tot_river_to_gw_flux);
+    if (var->input->stream_loss && var->options->water_table)
+        out("Total flux from gw to river=                    %14.2lf\n",
+            var->chan->tot_gw_to_river_flux);
     if (var->chan->lakes_present) {
         out("\n");
-        out("Volume precip to lakes=                         %14.2lf\n", var->total_lake_precip_vol);
+        out("Volume precip to lakes=                         %14.2lf\n",
+            var->balance->total_lake_precip_vol);
         out("Volume of flow into lakes=                      %14.2lf\n",
             var->chan->lake_inflow_vol);
         out("Volume of flow from lakes=                      %14.2lf\n",
             var->chan->lake_outflow_vol);
         out("Volume of lake evap=                            %14.2lf\n", var->chan->lake_evap_vol);
-        if (var->lake_gw_exchange) {
+        if (var->chan->lake_gw_exchange) {
             out("Total flux from lakes to gw=                    %14.2lf\n",
-                var->tot_lake_to_gw_flux);
+                var->chan->tot_lake_to_gw_flux);
             out("Total flux from gw to lakes=                    %14.2lf\n",
-                var->tot_gw_to_lake_flux);
+                var->chan->tot_gw_to_lake_flux);
         }
     }
     if (var->options->storm_sewer || var->options->storm_drain) {
         // The non-superlink drains add their own volumes when the drain network comes.
         out("\n");
         out("Volume of overland to subsurface drains         %14.2lf\n",
-            var->total_ov_to_superlink_vol);
+            var->output->total_ov_to_superlink_vol);
         out("Volume of subsurface drains to overland         %14.2lf\n",
-            var->total_superlink_to_ov_vol);
+            var->output->total_superlink_to_ov_vol);
         out("Volume of subsurface drains to channels         %14.2lf\n",
-            var->total_superlink_to_chan_vol);
-        out("Volume of groundwater to tile drains            %14.2lf\n", var->total_gw_to_tile_vol);
+            var->chan->total_superlink_to_chan_vol);
+        out("Volume of groundwater to tile drains            %14.2lf\n",
+            var->output->total_gw_to_tile_vol);
         out("Volume of non superlink drain to superlink      %14.2lf\n", 0.0);
     }
     if (var->options->xy_input.do_gw()) {
         out("\n");
         out("Volume groundwater gained from XY boundaries                %14.2lf\n",
-            var->tot_gw_xy_bound_gain);
+            var->output->tot_gw_xy_bound_gain);
         out("Volume groundwater lost to XY boundaries                    %14.2lf\n",
-            var->tot_gw_xy_bound_loss);
+            var->output->tot_gw_xy_bound_loss);
     }
     out("\n");
     out("Mass balance error of surface components =              %10.6lf percent\n\n",
-        var->surface_mb_error);
+        var->balance->surface_mb_error);
     if (!var->options->sacramento) {
         out("Overall mass balance error =                        %14.6lf percent\n \n",
-            var->overall_mb_error);
+            var->balance->overall_mb_error);
     } else {
         out("Overall mass balance error =                    %10.6lf percent\n \n",
-            var->overall_mb_error);
+            var->balance->overall_mb_error);
         out("%s", output_msg::kSacramentoNote);
     }
     // Water created is as wrong as water lost: the warning looks at the error's size.
-    if (var->overall_mb_error > 1.0 || var->overall_mb_error < -1.0) {
+    if (var->balance->overall_mb_error > 1.0 || var->balance->overall_mb_error < -1.0) {
         out("%s", output_msg::kRunFileWarning);
-        std::printf(output_msg::kRunScreenWarning, var->overall_mb_error);
+        std::printf(output_msg::kRunScreenWarning, var->balance->overall_mb_error);
         std::fputs(output_msg::kCheckSummaryFile, stdout);
     }
-    if (var->sm_accounting)
+    if (var->input->sm_accounting)
         out("Simple soil moisture mass balance =             %19.6lf percent \n\n",
             simple_soil_error);
     if (var->options->overland_lake_map) {
@@ -318,22 +375,25 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume of flow from overland lakes:             %14.2lf\n",
             var->ov->oland_lake_out_vol);
         out("Volume of evaporation from lakes:               %14.2lf\n", var->chan->lake_evap_vol);
-        var->oland_lake_mb_error = var->ov->oland_lake_in_vol + var->run_init_oland_lake_vol -
-                                   var->final_oland_lake_vol - var->ov->oland_lake_out_vol;
-        out("Overland lake mass bal error m^3:               %14.2lf\n\n", var->oland_lake_mb_error);
+        var->balance->oland_lake_mb_error =
+            var->ov->oland_lake_in_vol + var->balance->run_init_oland_lake_vol -
+            var->balance->final_oland_lake_vol - var->ov->oland_lake_out_vol;
+        out("Overland lake mass bal error m^3:               %14.2lf\n\n",
+            var->balance->oland_lake_mb_error);
     }
     if (var->chan->lakes_present) {
-        var->perennial_lake_mb_error = var->chan->lake_inflow_vol - var->chan->lake_outflow_vol -
-                                       var->final_perennial_lake_vol +
-                                       var->chan->init_perennial_lake_vol -
-                                       var->chan->lake_evap_vol;
+        var->balance->perennial_lake_mb_error =
+            var->chan->lake_inflow_vol - var->chan->lake_outflow_vol -
+            var->balance->final_perennial_lake_vol + var->chan->init_perennial_lake_vol -
+            var->chan->lake_evap_vol;
         out("Perennial lake mass bal error m^3=              %14.2lf\n\n",
-            var->perennial_lake_mb_error);
+            var->balance->perennial_lake_mb_error);
     }
     if (var->options->storm_sewer) {
-        const double drain_error = var->total_gw_to_tile_vol + var->total_ov_to_superlink_vol -
-                                   var->total_superlink_to_ov_vol - var->total_superlink_to_chan_vol -
-                                   var->final_drain_vol;
+        const double drain_error =
+            var->output->total_gw_to_tile_vol + var->output->total_ov_to_superlink_vol -
+            var->output->total_superlink_to_ov_vol - var->chan->total_superlink_to_chan_vol -
+            var->output->final_drain_vol;
         out("Subsurface drain mass bal error m^3=            %14.2lf\n\n", drain_error);
     }
     if (var->options->dike_map && var->options->lowspot_file_given) {
@@ -349,7 +409,7 @@ void main_finish_output(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     perennial_lake_volume(var);
     long_term_direct_evaporation(var, A);
-    if (var->gw_simulation) finish_groundwater_summary(var);
+    if (var->input->gw_simulation) finish_groundwater_summary(var);
     surface_and_soil(var, A);
     channel_volume(var);
     snow_and_melt(var, A);
@@ -358,7 +418,7 @@ void main_finish_output(main_var_struct* var) {
     if (var->options->sacramento) finish_sacramento_summary(var);
     finish_global_block(var, simple_soil_error);
     finish_constituent_prepare(var);
-    if (var->sed_flags.soil_erosion && !finish_sediment_summary(var)) return;
+    if (var->input->sed_flags.soil_erosion && !finish_sediment_summary(var)) return;
     finish_constituent_summaries(var);
     calibration_result(var);
     main_final_maps(var);

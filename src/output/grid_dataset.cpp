@@ -7,9 +7,13 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/constituent_output.h"
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
+#include "output/output_state.h"
+#include "snow/snow_state.h"
 
 namespace {
 
@@ -30,65 +34,75 @@ struct standard_map {
 };
 
 bool erosion(const main_var_struct* var) {
-    return var->sed_flags.soil_erosion != 0;
+    return var->input->sed_flags.soil_erosion != 0;
 }
 
 // The fifteen standard datasets by index.
 const standard_map kStandardMaps[kNumStandardMaps] = {
     {[](const main_var_struct* var) { return var->options->depth != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->depth_file; },
-     [](main_var_struct* var) -> gFILE& { return var->depth_map_fp; }, 1010, "depth"},
+     [](main_var_struct* var) -> gFILE& { return var->output->depth_map_fp; }, 1010, "depth"},
     {[](const main_var_struct* var) { return var->options->discharge != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->discharge_file; },
-     [](main_var_struct* var) -> gFILE& { return var->discharge_map_fp; }, 1011, "discharge"},
+     [](main_var_struct* var) -> gFILE& { return var->output->discharge_map_fp; }, 1011,
+     "discharge"},
     {[](const main_var_struct* var) { return var->options->dis_rain != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->dis_rain_file; },
-     [](main_var_struct* var) -> gFILE& { return var->dis_rain_map_fp; }, 1012, "rain"},
+     [](main_var_struct* var) -> gFILE& { return var->output->dis_rain_map_fp; }, 1012, "rain"},
     {[](const main_var_struct* var) { return var->options->inf_depth != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->inf_depth_file; },
-     [](main_var_struct* var) -> gFILE& { return var->inf_depth_map_fp; }, 1013,
+     [](main_var_struct* var) -> gFILE& { return var->output->inf_depth_map_fp; }, 1013,
      "infiltrated_depth"},
-    {[](const main_var_struct* var) { return var->rate_of_infil != 0; },
+    {[](const main_var_struct* var) { return var->input->rate_of_infil != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->rate_of_infil_file; },
-     [](main_var_struct* var) -> gFILE& { return var->rate_of_infil_map_fp; }, 1014,
+     [](main_var_struct* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }, 1014,
      "infiltration_rate"},
     {[](const main_var_struct* var) { return var->options->surf_moist != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->surf_moist_file; },
-     [](main_var_struct* var) -> gFILE& { return var->surf_moist_map_fp; }, 1015,
+     [](main_var_struct* var) -> gFILE& { return var->output->surf_moist_map_fp; }, 1015,
      "surface_moisture"},
-    {[](const main_var_struct* var) { return var->gw_output != 0; },
-     [](const main_var_struct* var) -> const char* { return var->gw_output_file; },
-     [](main_var_struct* var) -> gFILE& { return var->gw_output_map_fp; }, 1016,
+    {[](const main_var_struct* var) { return var->input->gw_output != 0; },
+     [](const main_var_struct* var) -> const char* { return var->input->gw_output_file; },
+     [](main_var_struct* var) -> gFILE& { return var->output->gw_output_map_fp; }, 1016,
      "groundwater_head"},
-    {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.max_sed_flux != 0; },
+    {[](const main_var_struct* var) {
+         return erosion(var) && var->input->sed_flags.max_sed_flux != 0;
+     },
      [](const main_var_struct* var) -> const char* { return var->options->max_sed_flux; },
-     [](main_var_struct* var) -> gFILE& { return var->sed_flags.max_sed_flux_fp; }, 1017,
+     [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }, 1017,
      "sediment_flux"},
-    {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.net_sed_volume != 0; },
+    {[](const main_var_struct* var) {
+         return erosion(var) && var->input->sed_flags.net_sed_volume != 0;
+     },
      [](const main_var_struct* var) -> const char* { return var->options->net_sed_volume; },
-     [](main_var_struct* var) -> gFILE& { return var->sed_flags.net_sed_volume_fp; }, 1018,
+     [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }, 1018,
      "sediment_volume"},
-    {[](const main_var_struct* var) { return erosion(var) && var->sed_flags.vol_sed_susp != 0; },
+    {[](const main_var_struct* var) {
+         return erosion(var) && var->input->sed_flags.vol_sed_susp != 0;
+     },
      [](const main_var_struct* var) -> const char* { return var->options->vol_sed_susp; },
-     [](main_var_struct* var) -> gFILE& { return var->sed_flags.vol_sed_susp_fp; }, 1019,
+     [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }, 1019,
      "suspended_sediment_conc"},
-    {[](const main_var_struct* var) { return var->ov_con_trans != 0 && var->options->ov_con_map != 0; },
+    {[](const main_var_struct* var) {
+         return var->input->ov_con_trans != 0 && var->options->ov_con_map != 0;
+     },
      [](const main_var_struct* var) -> const char* { return var->options->ov_con_map_file; },
-     [](main_var_struct* var) -> gFILE& { return var->ov_con_map_fp; }, 1020, "contaminant_conc"},
-    {[](const main_var_struct* var) { return var->flood_grid != 0; },
-     [](const main_var_struct* var) -> const char* { return var->flood_grid_file; },
-     [](main_var_struct* var) -> gFILE& { return var->flood_grid_fp; }, 1021, "flood_grid"},
+     [](main_var_struct* var) -> gFILE& { return var->output->ov_con_map_fp; }, 1020,
+     "contaminant_conc"},
+    {[](const main_var_struct* var) { return var->input->flood_grid != 0; },
+     [](const main_var_struct* var) -> const char* { return var->input->flood_grid_file; },
+     [](main_var_struct* var) -> gFILE& { return var->output->flood_grid_fp; }, 1021, "flood_grid"},
     {[](const main_var_struct* var) { return var->options->gw_recharge_cum != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->gw_recharge_cum_file; },
-     [](main_var_struct* var) -> gFILE& { return var->gw_recharge_cum_map_fp; }, 1022,
+     [](main_var_struct* var) -> gFILE& { return var->output->gw_recharge_cum_map_fp; }, 1022,
      "gw_recharge_cum"},
     {[](const main_var_struct* var) { return var->options->gw_recharge_inc != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->gw_recharge_inc_file; },
-     [](main_var_struct* var) -> gFILE& { return var->gw_recharge_inc_map_fp; }, 1023,
+     [](main_var_struct* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }, 1023,
      "gw_recharge_inc"},
     {[](const main_var_struct* var) { return var->options->snow_swe_file_given != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->snow_swe_file; },
-     [](main_var_struct* var) -> gFILE& { return var->snow_swe_map_fp; }, 1024,
+     [](main_var_struct* var) -> gFILE& { return var->output->snow_swe_map_fp; }, 1024,
      "snow_water_equivalent"},
 };
 
@@ -112,9 +126,9 @@ template <typename T> void put_binary(FILE* fp, T value) {
 // ---- Dataset files ---------------------------------------------------------------------
 
 int get_filetype(const main_var_struct* var) {
-    if (var->map_type != 0) return DATASET_GRID_FILES;
-    if (var->qrz_binary_maps != 0) return DATASET_BINARY;
-    if (var->talf_input != 0) return DATASET_TALF;
+    if (var->input->map_type != 0) return DATASET_GRID_FILES;
+    if (var->input->qrz_binary_maps != 0) return DATASET_BINARY;
+    if (var->input->talf_input != 0) return DATASET_TALF;
     return DATASET_ASCII;
 }
 
@@ -184,12 +198,12 @@ void write_QRZ_end(gFILE& file, int binary) {
 
 void Mapwrite_OpenAGridFile(int objid, const std::string& file_name, const std::string& name,
                             gFILE& file, int* talf_handle, main_var_struct* var) {
-    if (var->qrz_binary_maps != 0)
+    if (var->input->qrz_binary_maps != 0)
         Mapwrite_OpenBinaryGrid(file_name, file, objid, name, var);
-    else if (var->talf_input != 0) {
-        if (var->talf_opened == 0) main_talf_firstopen(var);
+    else if (var->input->talf_input != 0) {
+        if (var->output->talf_opened == 0) main_talf_firstopen(var);
         Mapwrite_OpenTALFGrid(objid, name, talf_handle, var);
-    } else if (var->map_type == 0)
+    } else if (var->input->map_type == 0)
         Mapwrite_OpenQRZGrid(file_name, file, objid, name, var);
 }
 
@@ -197,7 +211,7 @@ void Mapwrite_OpenAFile(int index, main_var_struct* var) {
     if (index < 0 || index >= kNumStandardMaps) return;
     const standard_map& m = kStandardMaps[index];
     Mapwrite_OpenAGridFile(m.objid, m.file_name(var), m.name, m.file(var),
-                           &var->map_talf_handles[index], var);
+                           &var->output->map_talf_handles[index], var);
 }
 
 void Mapwrite_OpenTheSedimentFiles(main_var_struct*) {}
@@ -206,13 +220,14 @@ void main_mapwrite_startfiles(main_var_struct* var) {
     for (int index : kOpenOrder)
         if (kStandardMaps[index].on(var)) Mapwrite_OpenAFile(index, var);
     if (var->options->snow_temp != 0) {
-        var->snow_temp_dataset.init_data(var->ATI_2, var->mask, var->north, var->east, var->south,
-                                         var->west, var->grid_rows, var->grid_cols, var->gridsize);
-        var->snow_temp_dataset.init_file(get_filetype(var), var->options->snow_temp_file, "", "",
-                                         kSnowTempObjid, kSnowTempName, var);
+        var->output->snow_temp_dataset.init_data(var->snow->ATI_2, var->mask, var->north, var->east,
+                                                 var->south, var->west, var->grid_rows,
+                                                 var->grid_cols, var->gridsize);
+        var->output->snow_temp_dataset.init_file(get_filetype(var), var->options->snow_temp_file,
+                                                 "", "", kSnowTempObjid, kSnowTempName, var);
     }
     if (var->options->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->options->nutr, var);
-    if (var->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
+    if (var->input->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
 }
 
 // ---- TALF entry points -----------------------------------------------------------------
@@ -227,14 +242,15 @@ void talf_WriteDatasetTimeStep(int, double, int, int, int**, const double*) {}
 void talf_WriteStreamDataset(int, double) {}
 
 void main_talf_firstopen(main_var_struct* var) {
-    var->talf_grid_group = talf_CreateDatasetGroup(var->talf_input_file, "grid");
-    if (var->gst_active != 0)
-        var->talf_stream_group = talf_CreateDatasetGroup(var->talf_input_file, "stream");
-    var->talf_opened = 1;
-    if (var->talf_grid_group < 0) {
+    var->output->talf_grid_group = talf_CreateDatasetGroup(var->input->talf_input_file, "grid");
+    if (var->input->gst_active != 0)
+        var->output->talf_stream_group =
+            talf_CreateDatasetGroup(var->input->talf_input_file, "stream");
+    var->output->talf_opened = 1;
+    if (var->output->talf_grid_group < 0) {
         errptr.code = ERR_TALF_GRID_GROUP;
         errptr.stop = 1;
-    } else if (var->talf_stream_group < 0) {
+    } else if (var->output->talf_stream_group < 0) {
         errptr.code = ERR_TALF_STREAM_GROUP;
         errptr.stop = 1;
     }
@@ -242,7 +258,7 @@ void main_talf_firstopen(main_var_struct* var) {
 
 void Mapwrite_OpenTALFGrid(int objid, const std::string& name, int* talf_handle,
                            main_var_struct* var) {
-    *talf_handle = talf_CreateDataset(var->talf_grid_group, objid, name);
+    *talf_handle = talf_CreateDataset(var->output->talf_grid_group, objid, name);
     if (*talf_handle < 0) {
         errptr.code = ERR_TALF_MAP_CREATE;
         errptr.stop = 1;

@@ -3,14 +3,21 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/linknode_dataset.h"
 #include "output/location_series.h"
+#include "output/output_state.h"
 #include "output/q8.h"
 #include "output/xy_output.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -35,68 +42,73 @@ double fractional_day(const main_var_struct* var) {
 void write_basin_rates(main_var_struct* var) {
     const char* form = var->options->strict_julian_date != 0 ? "%16.6lf %16.8lf\n" : "%8.2lf %16.8lf\n";
     const double time = var->options->strict_julian_date != 0 ? var->now : var->elapsed_min;
-    FILE* fp = var->runoff_mmph_fp.get_fp();
+    FILE* fp = var->input->runoff_mmph_fp.get_fp();
     if (var->options->runoff_mmph != 0 && fp != nullptr) {
         const double area = var->num_cells * var->gridsize * var->gridsize;
-        const double rate = area > 0.0 ? var->q_outlet * 3600.0 / area * 1000.0 : 0.0;
+        const double rate = area > 0.0 ? var->balance->q_outlet * 3600.0 / area * 1000.0 : 0.0;
         std::fprintf(fp, form, time, rate);
     }
-    fp = var->rainfall_mmph_fp.get_fp();
-    if (var->options->rainfall_mmph != 0 && fp != nullptr) std::fprintf(fp, form, time, var->mean_rainfall);
+    fp = var->input->rainfall_mmph_fp.get_fp();
+    if (var->options->rainfall_mmph != 0 && fp != nullptr)
+        std::fprintf(fp, form, time, var->forcing->mean_rainfall);
 }
 
 // Outlet sediment: the overland outflow rate without channel sediment routing, else the
 // outlet discharge of every wash-load and sand class (and the outlet concentration).
 void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
-    FILE* fp = var->sed_flags.outlet_sed_flux_fp.get_fp();
-    if (var->chan_sed_routing == 0) {
+    FILE* fp = var->input->sed_flags.outlet_sed_flux_fp.get_fp();
+    if (var->input->chan_sed_routing == 0) {
         if (fp == nullptr) return;
-        const double volume = var->ov_sed != nullptr ? var->ov_sed->outlet_sed_vol : 0.0;
+        const double volume =
+            var->quality->ov_sed != nullptr ? var->quality->ov_sed->outlet_sed_vol : 0.0;
         const double rate = var->ov->clock.dt > 0.0 ? volume / var->ov->clock.dt : 0.0;
         std::fprintf(fp, "%16.8lf %16.10lf\n", time, rate * cfs);
         return;
     }
     if (fp != nullptr) {
         const char* time_form = "%16.8lf";
-        if (var->long_term == 0 && var->qout_cfs == 0)
+        if (var->long_term == 0 && var->output->qout_cfs == 0)
             time_form = "%16.10lf";
         else if (var->long_term == 0 && var->options->strict_julian_date != 0)
             time_form = "%16.8lf ";
         std::fprintf(fp, time_form, time);
-        for (int k = 1; var->qs_out_chan_wash != nullptr && k <= var->num_wash_classes; ++k)
-            std::fprintf(fp, " %16.10lf", var->qs_out_chan_wash[k] * cfs);
-        for (int k = 1; var->qs_out_chan_sand != nullptr && k <= var->num_sand_classes + 1; ++k)
-            std::fprintf(fp, " %16.10lf", var->qs_out_chan_sand[k] * cfs);
+        for (int k = 1; var->chan->qs_out_chan_wash != nullptr && k <= var->chan->num_wash_classes;
+             ++k)
+            std::fprintf(fp, " %16.10lf", var->chan->qs_out_chan_wash[k] * cfs);
+        for (int k = 1;
+             var->chan->qs_out_chan_sand != nullptr && k <= var->chan->num_sand_classes + 1; ++k)
+            std::fprintf(fp, " %16.10lf", var->chan->qs_out_chan_sand[k] * cfs);
         std::fputs("\n", fp);
     }
-    FILE* tss = var->sed_flags.outlet_sed_tss_fp.get_fp();
-    if (var->outlet_sed_tss != 0 && tss != nullptr && var->chan_explic != 0 &&
-        var->chan_sed_conc != nullptr && var->chan->nx != nullptr && var->chan->links > 0) {
+    FILE* tss = var->input->sed_flags.outlet_sed_tss_fp.get_fp();
+    if (var->output->outlet_sed_tss != 0 && tss != nullptr && var->input->chan_explic != 0 &&
+        var->output->chan_sed_conc != nullptr && var->chan->nx != nullptr && var->chan->links > 0) {
         const int outlet = var->chan->node_dim * var->chan->links + var->chan->nx[var->chan->links];
-        std::fprintf(tss, "%16.4lf %16.4lf \n", time, var->chan_sed_conc[outlet][0]);
+        std::fprintf(tss, "%16.4lf %16.4lf \n", time, var->output->chan_sed_conc[outlet][0]);
     }
 }
 
 // The outlet hydrograph line, its second copy, and the outlet sediment of the same time.
 void write_outlet(main_var_struct* var) {
     const double cfs = series_discharge_factor(var);
-    const double q = var->q_outlet * cfs;
+    const double q = var->balance->q_outlet * cfs;
     double time = var->elapsed_min;
-    const char* form = var->qout_cfs != 0 ? "%8.2lf %10.3lf\n" : "%8.2lf %16.8lf\n";
+    const char* form = var->output->qout_cfs != 0 ? "%8.2lf %10.3lf\n" : "%8.2lf %16.8lf\n";
     if (var->long_term != 0) {
-        time = var->lt_output_time;
-        form = var->qout_cfs != 0 ? "%16.8lf %16.8lf\n" : "%16.8lf %11.4lf\n";
+        time = var->output->lt_output_time;
+        form = var->output->qout_cfs != 0 ? "%16.8lf %16.8lf\n" : "%16.8lf %11.4lf\n";
     } else if (var->options->strict_julian_date != 0) {
         time = var->now;
         form = "%16.8lf %16.8lf\n";
     }
-    if (FILE* fp = var->outlet_hydro_fp.get_fp()) {
+    if (FILE* fp = var->input->outlet_hydro_fp.get_fp()) {
         std::fprintf(fp, form, time, q);
-        ++var->hyd_output_count;
+        ++var->output->hyd_output_count;
     }
-    if (FILE* sig = var->sig_outlet_hydro_fp.get_fp(); var->options->sig_outlet_hydro != 0 && sig != nullptr)
+    if (FILE* sig = var->input->sig_outlet_hydro_fp.get_fp();
+        var->options->sig_outlet_hydro != 0 && sig != nullptr)
         std::fprintf(sig, "%8.2lf %16.8lf\n", time, q);
-    if (var->sed_flags.soil_erosion != 0) write_outlet_sediment(var, time, cfs);
+    if (var->input->sed_flags.soil_erosion != 0) write_outlet_sediment(var, time, cfs);
 }
 
 void write_channel_record(main_var_struct* var, gFILE& file, int& counter, double** values,
@@ -110,18 +122,19 @@ void write_channel_record(main_var_struct* var, gFILE& file, int& counter, doubl
 // Channel sediment flux record: the class sums of the node sediment discharges (x 1e6) are
 // added to the work sums, written, and the sums start again from 0.
 void write_sediment_flux_record(main_var_struct* var) {
-    double** total = var->qsmax_total;
-    if (total == nullptr || var->qsmax == nullptr || var->chan->nx == nullptr) return;
-    const int classes = var->sed_flags.num_sed_classes;
+    double** total = var->output->qsmax_total.get();
+    if (total == nullptr || var->chan->qsmax == nullptr || var->chan->nx == nullptr) return;
+    const int classes = var->input->sed_flags.num_sed_classes;
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
-            const double* q = var->qsmax[var->chan->node_dim * l + n];
+            const double* q = var->chan->qsmax[var->chan->node_dim * l + n];
             double sum = 0.0;
             for (int k = 1; k <= classes; ++k)
                 sum += kSedFluxScale * q[k];
             total[n][l] += sum;
         }
-    write_channel_record(var, var->chan_sed_flux_fp, var->chan_sed_flux_ts, total, nullptr, kValues);
+    write_channel_record(var, var->input->chan_sed_flux_fp, var->output->chan_sed_flux_ts, total,
+                         nullptr, kValues);
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n)
             total[n][l] = 0.0;
@@ -129,42 +142,44 @@ void write_sediment_flux_record(main_var_struct* var) {
 
 void write_superlink_record(main_var_struct* var, gFILE& file, int& counter, double** values,
                             double** second, int exact_count) {
-    if (values == nullptr || var->nnodes == nullptr) return;
-    WriteSuperlinkLNTimeStep(file, var->superlink_links, var->nnodes, counter, values, second, 0,
-                             exact_count);
+    if (values == nullptr || var->output->nnodes == nullptr) return;
+    WriteSuperlinkLNTimeStep(file, var->output->superlink_links, var->output->nnodes, counter,
+                             values, second, 0, exact_count);
     ++counter;
 }
 
 void write_link_node_records(main_var_struct* var) {
-    if (var->options->chan_depth != 0 && var->chan_explic != 0)
-        write_channel_record(var, var->chan_depth_fp, var->chan_depth_ts, var->chan->yp,
-                             var->chan->bel, kDifference);
-    if (var->chan_sed_routing != 0 && var->options->chan_sed_flux != 0) write_sediment_flux_record(var);
-    if (var->options->chan_discharge != 0 && var->chan_explic != 0)
-        write_channel_record(var, var->chan_discharge_fp, var->chan_discharge_ts, var->chan->qp,
-                             nullptr, kValues);
-    if (var->options->chan_velocity != 0 && var->chan_explic != 0)
-        write_channel_record(var, var->chan_velocity_fp, var->chan_velocity_ts, var->chan->qp,
-                             var->chan->area, kRatio);
-    if (var->options->chan_stage != 0 && var->chan_explic != 0)
-        write_channel_record(var, var->chan_stage_fp, var->chan_stage_ts, var->chan->yp,
-                             var->chan->bel, kValues);
+    if (var->options->chan_depth != 0 && var->input->chan_explic != 0)
+        write_channel_record(var, var->input->chan_depth_fp, var->output->chan_depth_ts,
+                             var->chan->yp, var->chan->bel, kDifference);
+    if (var->input->chan_sed_routing != 0 && var->options->chan_sed_flux != 0)
+        write_sediment_flux_record(var);
+    if (var->options->chan_discharge != 0 && var->input->chan_explic != 0)
+        write_channel_record(var, var->input->chan_discharge_fp, var->output->chan_discharge_ts,
+                             var->chan->qp, nullptr, kValues);
+    if (var->options->chan_velocity != 0 && var->input->chan_explic != 0)
+        write_channel_record(var, var->input->chan_velocity_fp, var->output->chan_velocity_ts,
+                             var->chan->qp, var->chan->area, kRatio);
+    if (var->options->chan_stage != 0 && var->input->chan_explic != 0)
+        write_channel_record(var, var->input->chan_stage_fp, var->output->chan_stage_ts,
+                             var->chan->yp, var->chan->bel, kValues);
     if (var->options->storm_sewer == 0) return;
     if (var->options->pipe_flow != 0)
-        write_superlink_record(var, var->pipe_flow_fp, var->pipe_flow_ts, var->Q_node, nullptr, 1);
+        write_superlink_record(var, var->input->pipe_flow_fp, var->output->pipe_flow_ts,
+                               var->output->Q_node, nullptr, 1);
     // Heads: the depths alone, each link with its node count plus one values.
     if (var->options->pipe_head != 0)
-        write_superlink_record(var, var->pipe_head_fp, var->pipe_head_ts, var->slink_node_depth,
-                               var->slink_node_Zinv, 0);
-    if (var->options->pipe_tile != 0 && var->tile_drains != 0)
-        write_superlink_record(var, var->pipe_tile_fp, var->pipe_tile_ts, var->superlink_tile_flow, nullptr,
-                               1);
+        write_superlink_record(var, var->input->pipe_head_fp, var->output->pipe_head_ts,
+                               var->output->slink_node_depth, var->output->slink_node_Zinv, 0);
+    if (var->options->pipe_tile != 0 && var->subsurface->tile_drains != 0)
+        write_superlink_record(var, var->input->pipe_tile_fp, var->output->pipe_tile_ts,
+                               var->output->superlink_tile_flow, nullptr, 1);
 }
 
 void write_constituent_datasets(main_var_struct* var) {
-    if (var->num_contam_datasets <= 0 || var->chan_con_trans == 0) return;
-    for (int c = 1; c <= var->num_contam_datasets; ++c) {
-        output_ln_dataset* row = var->st_contam_datasets[c];
+    if (var->output->num_contam_datasets <= 0 || var->input->chan_con_trans == 0) return;
+    for (int c = 1; c <= var->output->num_contam_datasets; ++c) {
+        output_ln_dataset* row = var->output->st_contam_datasets[c];
         if (row == nullptr) return;
         row[1].write_ts();
         row[2].write_ts();
@@ -183,21 +198,21 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct*) {
 }
 
 void mainloop_hydrograph_output(main_var_struct* var) {
-    const q8_options* q8 = var->q8_opts;
+    const q8_options* q8 = var->input->q8_opts;
     if (q8 != nullptr && q8->q8_fluxes != 0)
         q8TrackFlux(var->q8_data, var->ov->qx, var->ov->qy, var->num_cells, var->rightcon,
-                    var->belowcon, var->chan_explic, var->chan->qp, var->gridsize);
+                    var->belowcon, var->input->chan_explic, var->chan->qp, var->gridsize);
 
     const int interval = var->hyd_interval < 1 ? 1 : var->hyd_interval;
     if (var->step % interval != 0 || mpidata.GetMyPartitionRank() != 0) return;
 
     if (var->long_term != 0)
-        var->lt_output_time =
+        var->output->lt_output_time =
             var->options->strict_julian_date != 0
                 ? var->now
                 : decimal_year(var->year, var->day_of_year, var->hour, var->minute);
     if (q8 != nullptr && q8->q8_input != 0)
-        q8WriteTimeStep(fractional_day(var), static_cast<float>(var->q_outlet));
+        q8WriteTimeStep(fractional_day(var), static_cast<float>(var->balance->q_outlet));
     if (q8 != nullptr && q8->q8_fluxes != 0) q8WriteFlux(var->q8_data, fractional_day(var));
 
     write_basin_rates(var);
@@ -208,8 +223,9 @@ void mainloop_hydrograph_output(main_var_struct* var) {
     write_cell_location_series(var);
 
     // Both outlet files are complete on disk after every output time.
-    if (FILE* fp = var->outlet_hydro_fp.get_fp()) std::fflush(fp);
-    if (FILE* fp = var->sig_outlet_hydro_fp.get_fp(); var->options->sig_outlet_hydro != 0 && fp != nullptr)
+    if (FILE* fp = var->input->outlet_hydro_fp.get_fp()) std::fflush(fp);
+    if (FILE* fp = var->input->sig_outlet_hydro_fp.get_fp();
+        var->options->sig_outlet_hydro != 0 && fp != nullptr)
         std::fflush(fp);
 
     write_link_node_records(var);

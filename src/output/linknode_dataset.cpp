@@ -5,7 +5,10 @@
 
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/output_messages.h"
+#include "output/output_state.h"
 
 namespace {
 
@@ -174,25 +177,28 @@ void WriteLNFooter(gFILE& file, int n) {
 
 void main_write_openlinknodedatasets(main_var_struct* var) {
     const ln_header_times t = ln_header_times_for(var, var->hyd_interval);
-    if (var->options->chan_depth != 0 && var->chan_explic != 0)
-        write_header(var->chan_depth_fp, LN_STREAM_DEPTH, var->chan->links, t);
-    if (var->chan_explic != 0 && var->options->chan_sed_flux != 0)
-        write_header(var->chan_sed_flux_fp, LN_STREAM_SED_FLUX, var->chan->links, t);
-    if (var->options->chan_discharge != 0 && var->chan_explic != 0)
-        write_header(var->chan_discharge_fp, LN_STREAM_FLOW, var->chan->links, t);
-    if (var->options->chan_stage != 0 && var->chan_explic != 0)
-        write_header(var->chan_stage_fp, LN_STREAM_STAGE, var->chan->links, t);
-    if (var->options->chan_velocity != 0 && var->chan_explic != 0)
-        write_header(var->chan_velocity_fp, LN_STREAM_VELOCITY, var->chan->links, t);
-    if (var->flood_stream != 0)
-        write_header(var->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, var->chan->links, t);
+    if (var->options->chan_depth != 0 && var->input->chan_explic != 0)
+        write_header(var->input->chan_depth_fp, LN_STREAM_DEPTH, var->chan->links, t);
+    if (var->input->chan_explic != 0 && var->options->chan_sed_flux != 0)
+        write_header(var->input->chan_sed_flux_fp, LN_STREAM_SED_FLUX, var->chan->links, t);
+    if (var->options->chan_discharge != 0 && var->input->chan_explic != 0)
+        write_header(var->input->chan_discharge_fp, LN_STREAM_FLOW, var->chan->links, t);
+    if (var->options->chan_stage != 0 && var->input->chan_explic != 0)
+        write_header(var->input->chan_stage_fp, LN_STREAM_STAGE, var->chan->links, t);
+    if (var->options->chan_velocity != 0 && var->input->chan_explic != 0)
+        write_header(var->input->chan_velocity_fp, LN_STREAM_VELOCITY, var->chan->links, t);
+    if (var->input->flood_stream != 0)
+        write_header(var->input->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, var->chan->links, t);
     if (var->options->storm_sewer != 0) {
         if (var->options->pipe_flow != 0)
-            write_header(var->pipe_flow_fp, LN_SUPERLINK_FLOW, var->superlink_links, t);
+            write_header(var->input->pipe_flow_fp, LN_SUPERLINK_FLOW, var->output->superlink_links,
+                         t);
         if (var->options->pipe_head != 0)
-            write_header(var->pipe_head_fp, LN_SUPERLINK_HEAD, var->superlink_links, t);
+            write_header(var->input->pipe_head_fp, LN_SUPERLINK_HEAD, var->output->superlink_links,
+                         t);
         if (var->options->pipe_tile != 0)
-            write_header(var->pipe_tile_fp, LN_SUPERLINK_TILE_FLOW, var->superlink_links, t);
+            write_header(var->input->pipe_tile_fp, LN_SUPERLINK_TILE_FLOW,
+                         var->output->superlink_links, t);
     }
 }
 

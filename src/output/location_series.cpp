@@ -3,12 +3,19 @@
 #include <cmath>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/calendar.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/map_output.h"
 #include "output/output_messages.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
+#include "soil/soil_state.h"
 #include "subsurface/drains.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -57,25 +64,26 @@ void end_line(FILE* fp) {
 }
 
 void write_hyd_location_discharge(main_var_struct* var, double cfs) {
-    FILE* fp = var->out_hyd_location_fp.get_fp();
+    FILE* fp = var->input->out_hyd_location_fp.get_fp();
     if (var->options->in_hyd_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->chan->qp != nullptr && i <= var->num_hyd_locations; ++i)
-        std::fprintf(fp, "%16.8lf ", var->chan->qp[var->hnode[i]][var->hlink[i]] * cfs);
+    for (int i = 1; var->chan->qp != nullptr && i <= var->input->num_hyd_locations; ++i)
+        std::fprintf(fp, "%16.8lf ",
+                     var->chan->qp[var->input->hnode[i]][var->input->hlink[i]] * cfs);
     end_line(fp);
 }
 
 // Mean stream-aquifer exchange of the interval at each location; the accumulator of the
 // location's node starts again from 0.
 void write_gwflux_locations(main_var_struct* var, double cfs) {
-    FILE* fp = var->out_gwflux_location_fp.get_fp();
+    FILE* fp = var->input->out_gwflux_location_fp.get_fp();
     if (var->options->in_gwflux_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const bool have = var->av_qriv != nullptr && var->chan->chan_dx != nullptr;
-    for (int i = 1; have && i <= var->num_gwflux_locations; ++i) {
-        const int node = var->gwfnode[i];
-        const int link = var->gwflink[i];
-        double& acc = var->av_qriv[node][link];
+    const bool have = var->subsurface->av_qriv != nullptr && var->chan->chan_dx != nullptr;
+    for (int i = 1; have && i <= var->input->num_gwflux_locations; ++i) {
+        const int node = var->input->gwfnode[i];
+        const int link = var->input->gwflink[i];
+        double& acc = var->subsurface->av_qriv[node][link];
         std::fprintf(fp, "%16.8lf ", acc / hyd_interval(var) * var->chan->chan_dx[link] * cfs);
         acc = 0.0;
     }
@@ -85,18 +93,18 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
 // Depths (not with QOUT_CFS) and discharge magnitudes of the listed cells, each depth taken
 // now from the cell's own water.
 void write_cell_depth_discharge(main_var_struct* var, double cfs) {
-    FILE* fp = var->out_celldepdis_location_fp.get_fp();
+    FILE* fp = var->input->out_celldepdis_location_fp.get_fp();
     if (var->options->in_celldepdis_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, "     ");
     const int n = var->ov->h != nullptr && var->ov->qx != nullptr && var->ov->qy != nullptr
-                      ? var->num_celldepdis_locations
+                      ? var->input->num_celldepdis_locations
                       : 0;
-    if (var->qout_cfs == 0)
+    if (var->output->qout_cfs == 0)
         for (int i = 1; i <= n; ++i)
-            std::fprintf(fp, "%12.6lf  ", map_cell_depth(var, var->gnumlocater[i]));
+            std::fprintf(fp, "%12.6lf  ", map_cell_depth(var, var->input->gnumlocater[i]));
     std::fputs("        ", fp);
     for (int i = 1; i <= n; ++i) {
-        const int c = var->gnumlocater[i];
+        const int c = var->input->gnumlocater[i];
         std::fprintf(fp, "%12.6lf  ",
                      std::sqrt(var->ov->qx[c] * var->ov->qx[c] + var->ov->qy[c] * var->ov->qy[c]) *
                          cfs);
@@ -106,31 +114,34 @@ void write_cell_depth_discharge(main_var_struct* var, double cfs) {
 
 void write_superlink_flows(main_var_struct* var, double cfs) {
     if (var->options->storm_sewer == 0) return;
-    FILE* fp = var->superlink_junc_flow_fp.get_fp();
+    FILE* fp = var->input->superlink_junc_flow_fp.get_fp();
     if (var->options->superlink_junc_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
-        for (int i = 1; var->Q_junc != nullptr && i <= var->num_superlink_junc_locations; ++i)
-            std::fprintf(fp, "%16.8lf ", var->Q_junc[var->sjunc[i]] * cfs);
+        for (int i = 1;
+             var->output->Q_junc != nullptr && i <= var->input->num_superlink_junc_locations; ++i)
+            std::fprintf(fp, "%16.8lf ", var->output->Q_junc[var->input->sjunc[i]] * cfs);
         end_line(fp);
     }
-    fp = var->superlink_node_flow_fp.get_fp();
+    fp = var->input->superlink_node_flow_fp.get_fp();
     if (var->options->superlink_node_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
-        for (int i = 1; var->Q_node != nullptr && i <= var->num_superlink_node_locations; ++i) {
-            const int link = var->sl_link[i];
-            const int node =
-                var->options->superlink_c_opt == 0 ? var->sl_node[i] : var->otc_node[var->sl_node[i]][link];
-            std::fprintf(fp, "%16.8lf ", var->Q_node[node][link] * cfs);
+        for (int i = 1;
+             var->output->Q_node != nullptr && i <= var->input->num_superlink_node_locations; ++i) {
+            const int link = var->input->sl_link[i];
+            const int node = var->options->superlink_c_opt == 0
+                                 ? var->input->sl_node[i]
+                                 : var->output->otc_node[var->input->sl_node[i]][link];
+            std::fprintf(fp, "%16.8lf ", var->output->Q_node[node][link] * cfs);
         }
         end_line(fp);
     }
 }
 
 void write_drain_outlets(main_var_struct* var, double cfs) {
-    FILE* fp = var->drain_output_fp.get_fp();
+    FILE* fp = var->output->drain_output_fp.get_fp();
     if (var->options->storm_drain == 0 || var->options->drain_output != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const drain_var_struct* d = var->drain_vars;
+    const drain_var_struct* d = var->chan->drain_vars.get();
     const bool have = d != nullptr && d->inlet_type != nullptr && d->Q_junc != nullptr;
     for (int j = 1; have && j <= d->drain_junctions; ++j) {
         const int code = d->inlet_type[0][j];
@@ -141,22 +152,23 @@ void write_drain_outlets(main_var_struct* var, double cfs) {
 }
 
 void write_channel_depth_locations(main_var_struct* var) {
-    FILE* fp = var->out_dep_location_fp.get_fp();
+    FILE* fp = var->input->out_dep_location_fp.get_fp();
     if (var->options->out_dep_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->chan->chan_depth != nullptr && i <= var->num_hyd_locations; ++i)
-        std::fprintf(fp, "%12.6lf ", var->chan->chan_depth[var->hnode[i]][var->hlink[i]]);
+    for (int i = 1; var->chan->chan_depth != nullptr && i <= var->input->num_hyd_locations; ++i)
+        std::fprintf(fp, "%12.6lf ",
+                     var->chan->chan_depth[var->input->hnode[i]][var->input->hlink[i]]);
     end_line(fp);
 }
 
 void write_concentration_locations(main_var_struct* var) {
-    FILE* fp = var->out_con_location_fp.get_fp();
-    if (var->out_con_location != 1 || fp == nullptr) return;
+    FILE* fp = var->input->out_con_location_fp.get_fp();
+    if (var->input->out_con_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; i <= var->num_hyd_locations; ++i) {
-        const int x = flat(var, var->hlink[i], var->hnode[i]);
-        for (int c = 1; c <= var->num_constituents; ++c) {
-            const double* row = var->chan_conc[c];
+    for (int i = 1; i <= var->input->num_hyd_locations; ++i) {
+        const int x = flat(var, var->input->hlink[i], var->input->hnode[i]);
+        for (int c = 1; c <= var->quality->num_constituents; ++c) {
+            const double* row = var->chan->chan_conc[c];
             if (row != nullptr) std::fprintf(fp, "%12.6lf ", row[x]);
         }
     }
@@ -164,15 +176,17 @@ void write_concentration_locations(main_var_struct* var) {
 }
 
 void write_mass_locations(main_var_struct* var) {
-    FILE* fp = var->out_mass_location_fp.get_fp();
-    if (var->out_mass_location != 1 || fp == nullptr) return;
+    FILE* fp = var->input->out_mass_location_fp.get_fp();
+    if (var->input->out_mass_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const bool attached = var->options->sediment_contam != 0 && var->attached_chan_flux != nullptr;
-    for (int i = 1; var->dissolved_chan_flux != nullptr && i <= var->num_hyd_locations; ++i) {
-        const int x = flat(var, var->hlink[i], var->hnode[i]);
-        for (int c = 1; c <= var->num_constituents; ++c) {
-            std::fprintf(fp, "%12.6lf ", var->dissolved_chan_flux[c][x]);
-            if (attached) std::fprintf(fp, "%12.6lf ", var->attached_chan_flux[c][x]);
+    const bool attached =
+        var->options->sediment_contam != 0 && var->output->attached_chan_flux != nullptr;
+    for (int i = 1;
+         var->output->dissolved_chan_flux != nullptr && i <= var->input->num_hyd_locations; ++i) {
+        const int x = flat(var, var->input->hlink[i], var->input->hnode[i]);
+        for (int c = 1; c <= var->quality->num_constituents; ++c) {
+            std::fprintf(fp, "%12.6lf ", var->output->dissolved_chan_flux[c][x]);
+            if (attached) std::fprintf(fp, "%12.6lf ", var->output->attached_chan_flux[c][x]);
         }
     }
     end_line(fp);
@@ -181,52 +195,55 @@ void write_mass_locations(main_var_struct* var) {
 // Moisture of the two accounting layers of cell c, each layer's water over its depth; a soil
 // thinner than its first layer has no second layer.
 void write_accounting_moisture(FILE* fp, const main_var_struct* var, int c) {
-    double top = var->top_layer_depth;
-    if (var->inf_layered_soil != 0 && var->soiltype != nullptr) {
-        const int type = var->soiltype[c];
-        top = type >= 0 && static_cast<std::size_t>(type) < var->soil_layers.size()
-                  ? var->soil_layers[type].values[kLayer1Thickness]
+    double top = var->input->top_layer_depth;
+    if (var->input->inf_layered_soil != 0 && var->soil->soiltype != nullptr) {
+        const int type = var->soil->soiltype[c];
+        top = type >= 0 && static_cast<std::size_t>(type) < var->soil->soil_layers.size()
+                  ? var->soil->soil_layers[type].values[kLayer1Thickness]
                   : 0.0;
     }
-    const double soil = var->soil_depth[c];
+    const double soil = var->soil->soil_depth[c];
     double theta1, theta2;
     if (top <= soil) {
-        theta1 = per_depth(var->Ws1_L1[c], top);
-        theta2 = per_depth(var->Ws1_L2[c], soil - top);
+        theta1 = per_depth(var->soil->Ws1_L1[c], top);
+        theta2 = per_depth(var->soil->Ws1_L2[c], soil - top);
     } else {
-        theta1 = per_depth(var->Ws1_L1[c], soil);
+        theta1 = per_depth(var->soil->Ws1_L1[c], soil);
         theta2 = kNoSecondLayer;
     }
     std::fprintf(fp, "%12.6lf %12.6lf ", theta1, theta2);
 }
 
 void write_well_levels(main_var_struct* var) {
-    FILE* fp = var->gw_well_level_fp.get_fp();
-    if (var->gw_well_level == 0 || fp == nullptr) return;
+    FILE* fp = var->input->gw_well_level_fp.get_fp();
+    if (var->input->gw_well_level == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->elevgw != nullptr && i <= var->num_wells; ++i)
-        std::fprintf(fp, "%12.6lf ", var->elevgw[cell_at(var, var->well_row[i], var->well_column[i])]);
+    for (int i = 1; var->subsurface->elevgw != nullptr && i <= var->output->num_wells; ++i)
+        std::fprintf(fp, "%12.6lf ",
+                     var->subsurface->elevgw[cell_at(var, var->output->well_row[i],
+                                                     var->output->well_column[i])]);
     end_line(fp);
 }
 
 void write_overland_depths(main_var_struct* var) {
-    FILE* fp = var->overland_depths_fp.get_fp();
+    FILE* fp = var->input->overland_depths_fp.get_fp();
     if (var->options->overland_depths == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->ov->h != nullptr && i <= var->num_overland_depth_locs; ++i)
-        std::fprintf(
-            fp, "%12.6lf ",
-            var->ov->h[cell_at(var, var->overland_depth_row[i], var->overland_depth_col[i])]);
+    for (int i = 1; var->ov->h != nullptr && i <= var->output->num_overland_depth_locs; ++i)
+        std::fprintf(fp, "%12.6lf ",
+                     var->ov->h[cell_at(var, var->output->overland_depth_row[i],
+                                        var->output->overland_depth_col[i])]);
     end_line(fp);
 }
 
 void write_overland_levels(main_var_struct* var) {
-    FILE* fp = var->overland_wse_fp.get_fp();
+    FILE* fp = var->input->overland_wse_fp.get_fp();
     if (var->options->overland_wse == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const bool have = var->ov->h != nullptr && var->elev != nullptr;
-    for (int i = 1; have && i <= var->num_overland_wse_locs; ++i) {
-        const int c = cell_at(var, var->overland_wse_row[i], var->overland_wse_col[i]);
+    for (int i = 1; have && i <= var->output->num_overland_wse_locs; ++i) {
+        const int c =
+            cell_at(var, var->output->overland_wse_row[i], var->output->overland_wse_col[i]);
         std::fprintf(fp, "%12.6lf ", var->ov->h[c] + var->elev[c]);
     }
     end_line(fp);
@@ -234,7 +251,7 @@ void write_overland_levels(main_var_struct* var) {
 
 // Lake levels and volumes; long-term lines begin with the calendar date of the current time.
 void write_lakes(main_var_struct* var) {
-    FILE* fp = var->lake_output_fp.get_fp();
+    FILE* fp = var->input->lake_output_fp.get_fp();
     if (var->chan->lakes_present == 0 || var->options->lake_output == 0 || fp == nullptr) return;
     if (var->long_term != 0) {
         int year, month, day, hour, minute;
@@ -253,26 +270,31 @@ void write_lakes(main_var_struct* var) {
 // Channel sediment discharge by class at the sediment locations: the wash-load classes, then
 // the sand classes and one more slot.
 void write_sediment_locations(main_var_struct* var, double cfs) {
-    FILE* fp = var->out_sed_hyd_location_fp.get_fp();
-    if (var->chan_sed_routing == 0 || var->in_sed_loc == 0 || fp == nullptr) return;
+    FILE* fp = var->input->out_sed_hyd_location_fp.get_fp();
+    if (var->input->chan_sed_routing == 0 || var->input->in_sed_loc == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const int wash = var->num_wash_classes;
-    for (int i = 1; var->gst_active != 0 && var->qsmax != nullptr && i <= var->num_sed_locations; ++i) {
-        const double* q = var->qsmax[flat(var, var->slink[i], var->snode[i])];
+    const int wash = var->chan->num_wash_classes;
+    for (int i = 1; var->input->gst_active != 0 && var->chan->qsmax != nullptr &&
+                    i <= var->input->num_sed_locations;
+         ++i) {
+        const double* q = var->chan->qsmax[flat(var, var->input->slink[i], var->input->snode[i])];
         for (int k = 1; k <= wash; ++k)
             std::fprintf(fp, "%16.10lf ", q[k] * cfs);
-        for (int k = 1; k <= var->num_sand_classes + 1; ++k)
+        for (int k = 1; k <= var->chan->num_sand_classes + 1; ++k)
             std::fprintf(fp, "%16.10lf ", q[wash + k] * cfs);
     }
     end_line(fp);
 }
 
 void write_suspended_sediment_locations(main_var_struct* var) {
-    FILE* fp = var->sed_flags.out_tss_loc_fp.get_fp();
-    if (var->chan_sed_routing == 0 || var->out_tss_loc == 0 || fp == nullptr) return;
+    FILE* fp = var->input->sed_flags.out_tss_loc_fp.get_fp();
+    if (var->input->chan_sed_routing == 0 || var->output->out_tss_loc == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->chan_sed_conc != nullptr && i <= var->num_sed_locations; ++i)
-        std::fprintf(fp, "%16.4lf", var->chan_sed_conc[flat(var, var->slink[i], var->snode[i])][0]);
+    for (int i = 1; var->output->chan_sed_conc != nullptr && i <= var->input->num_sed_locations;
+         ++i)
+        std::fprintf(
+            fp, "%16.4lf",
+            var->output->chan_sed_conc[flat(var, var->input->slink[i], var->input->snode[i])][0]);
     end_line(fp);
 }
 
@@ -283,12 +305,12 @@ bool gipl_output_on(const main_var_struct* var) {
 } // namespace
 
 double series_discharge_factor(const main_var_struct* var) {
-    return var->qout_cfs != 0 ? var->cfs_per_cms : 1.0;
+    return var->output->qout_cfs != 0 ? var->output->cfs_per_cms : 1.0;
 }
 
 void put_series_time(FILE* fp, const main_var_struct* var, const char* tail) {
     if (var->long_term != 0)
-        std::fprintf(fp, "%16.8lf%s", var->lt_output_time, tail);
+        std::fprintf(fp, "%16.8lf%s", var->output->lt_output_time, tail);
     else
         std::fprintf(fp, "%14.8lf%s", var->elapsed_min, tail);
 }
@@ -306,22 +328,25 @@ void write_channel_location_series(main_var_struct* var) {
 }
 
 void write_theta_location_series(main_var_struct* var) {
-    FILE* fp = var->out_theta_location_fp.get_fp();
+    FILE* fp = var->input->out_theta_location_fp.get_fp();
     if (var->options->in_theta_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const int n = var->cell_loc != nullptr ? var->num_theta_locations : 0;
-    if (var->inf_richards != 0) {
-        for (int i = 1; var->THETA != nullptr && var->cell_num != nullptr && i <= n; ++i)
-            for (int k = 1; k <= var->cell_num[i]; ++k)
-                std::fprintf(fp, "%12.6lf ", var->THETA[var->cell_loc[i]][var->cell_num_2[i][k]]);
-    } else if (var->sm_accounting != 0 && var->long_term != 0) {
-        const bool have =
-            var->soil_depth != nullptr && var->Ws1_L1 != nullptr && var->Ws1_L2 != nullptr;
+    const int n = var->input->cell_loc != nullptr ? var->input->num_theta_locations : 0;
+    if (var->input->inf_richards != 0) {
+        for (int i = 1; var->soil->THETA != nullptr && var->input->cell_num != nullptr && i <= n;
+             ++i)
+            for (int k = 1; k <= var->input->cell_num[i]; ++k)
+                std::fprintf(
+                    fp, "%12.6lf ",
+                    var->soil->THETA[var->input->cell_loc[i]][var->input->cell_num_2[i][k]]);
+    } else if (var->input->sm_accounting != 0 && var->long_term != 0) {
+        const bool have = var->soil->soil_depth != nullptr && var->soil->Ws1_L1 != nullptr &&
+                          var->soil->Ws1_L2 != nullptr;
         for (int i = 1; have && i <= n; ++i)
-            write_accounting_moisture(fp, var, var->cell_loc[i]);
+            write_accounting_moisture(fp, var, var->input->cell_loc[i]);
     } else {
-        for (int i = 1; var->theta_all != nullptr && i <= n; ++i)
-            std::fprintf(fp, "%12.6lf ", var->theta_all[var->cell_loc[i]]);
+        for (int i = 1; var->soil->theta_all != nullptr && i <= n; ++i)
+            std::fprintf(fp, "%12.6lf ", var->soil->theta_all[var->input->cell_loc[i]]);
     }
     end_line(fp);
 }
@@ -337,9 +362,9 @@ void write_cell_location_series(main_var_struct* var) {
 }
 
 bool gipl_series_has_profile(const main_var_struct* var) {
-    const permalayered& p = var->perma_soil;
-    if (var->num_cells < kGiplCell || var->perma_tem == nullptr ||
-        var->perma_tem[kGiplCell] == nullptr)
+    const permalayered& p = var->soil->perma_soil;
+    if (var->num_cells < kGiplCell || var->soil->perma_tem == nullptr ||
+        var->soil->perma_tem[kGiplCell] == nullptr)
         return false;
     if (p.num_types < kGiplSoilType || p.Dn_nums == nullptr || p.Depth == nullptr ||
         p.Dn_out_nums == nullptr || p.Dn_out == nullptr || p.Depth[kGiplSoilType] == nullptr ||
@@ -349,9 +374,9 @@ bool gipl_series_has_profile(const main_var_struct* var) {
 }
 
 void write_gipl_temperature_series(main_var_struct* var) {
-    FILE* fp = var->out_gipl_temp_fp.get_fp();
+    FILE* fp = var->input->out_gipl_temp_fp.get_fp();
     if (!gipl_output_on(var) || fp == nullptr) return;
-    const permalayered& p = var->perma_soil;
+    const permalayered& p = var->soil->perma_soil;
     const bool profile = gipl_series_has_profile(var);
     const int outputs = profile ? p.Dn_out_nums[kGiplSoilType] : 0;
     if (var->elapsed_min < 1e-16) {
@@ -361,20 +386,21 @@ void write_gipl_temperature_series(main_var_struct* var) {
         end_line(fp);
     }
     const double time = var->long_term != 0 ? var->now : var->elapsed_min;
-    std::fprintf(fp, "%16.8lf %8.3lf ", time, var->hmet_temper);
+    std::fprintf(fp, "%16.8lf %8.3lf ", time, var->forcing->hmet_temper);
     const int nodes = profile ? p.Dn_nums[kGiplSoilType] : 0;
     for (int j = 1; j <= nodes; ++j) {
         const double depth = p.Depth[kGiplSoilType][j];
         for (int k = 1; k <= outputs; ++k)
             if (p.Dn_out[kGiplSoilType][k] == depth)
-                std::fprintf(fp, "%8.4lf  %11.4lf", depth, var->perma_tem[kGiplCell][j]);
+                std::fprintf(fp, "%8.4lf  %11.4lf", depth, var->soil->perma_tem[kGiplCell][j]);
     }
     std::fputs(" \n", fp);
 }
 
 void main_check_gipl_output(main_var_struct* var) {
-    if (!gipl_output_on(var) || !var->out_gipl_temp_fp || gipl_series_has_profile(var)) return;
+    if (!gipl_output_on(var) || !var->input->out_gipl_temp_fp || gipl_series_has_profile(var))
+        return;
     std::printf(output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
-    if (FILE* s = var->summary_fp.get_fp())
+    if (FILE* s = var->input->summary_fp.get_fp())
         std::fprintf(s, output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
 }

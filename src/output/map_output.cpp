@@ -8,28 +8,36 @@
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/constituent_output.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
 // ---- Vectors formed before writing (null when the run has no such array) ----
 
 double* depth_vector(main_var_struct* var) {
-    if (var->ov->h == nullptr || var->h_dep == nullptr) return nullptr;
+    if (var->ov->h == nullptr || var->ov->h_dep == nullptr) return nullptr;
     fill_map_depths(var);
-    return var->h_dep;
+    return var->ov->h_dep.get();
 }
 
 // Discharge magnitude per cell from the face discharges (m3/s).
 double* discharge_vector(main_var_struct* var) {
-    if (var->qmap == nullptr || var->ov->qx == nullptr || var->ov->qy == nullptr) return nullptr;
+    if (var->ov->qmap == nullptr || var->ov->qx == nullptr || var->ov->qy == nullptr)
+        return nullptr;
     const int n = var->num_cells;
-    double* qmap = var->qmap;
+    double* qmap = var->ov->qmap.get();
     const double* qx = var->ov->qx;
     const double* qy = var->ov->qy;
 #pragma omp parallel for schedule(static)
@@ -41,10 +49,10 @@ double* discharge_vector(main_var_struct* var) {
 // Recharge since the previous map time, formed in place of the previous cumulative value;
 // recharge_increment_done puts the cumulative value back once the map is written.
 double* recharge_increment(main_var_struct* var) {
-    if (var->gwrechage == nullptr || var->gwrechargecalc == nullptr) return nullptr;
+    if (var->soil->gwrechage == nullptr || var->soil->gwrechargecalc == nullptr) return nullptr;
     const int n = var->num_cells;
-    double* calc = var->gwrechargecalc;
-    const double* cum = var->gwrechage;
+    double* calc = var->soil->gwrechargecalc.get();
+    const double* cum = var->soil->gwrechage.get();
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
         calc[c] = cum[c] - calc[c];
@@ -53,8 +61,8 @@ double* recharge_increment(main_var_struct* var) {
 
 void recharge_increment_done(main_var_struct* var) {
     const int n = var->num_cells;
-    double* calc = var->gwrechargecalc;
-    const double* cum = var->gwrechage;
+    double* calc = var->soil->gwrechargecalc.get();
+    const double* cum = var->soil->gwrechage.get();
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
         calc[c] = cum[c];
@@ -62,10 +70,10 @@ void recharge_increment_done(main_var_struct* var) {
 
 // Sediment flux out of each cell summed over the classes, x 1e6.
 double* sediment_flux_vector(main_var_struct* var) {
-    ov_sed_var_struct* s = var->ov_sed;
+    ov_sed_var_struct* s = var->quality->ov_sed.get();
     if (s == nullptr || s->ov_qsmax == nullptr || s->ov_qsmax_total == nullptr) return nullptr;
     const int n = var->num_cells;
-    const int classes = var->sed_flags.num_sed_classes;
+    const int classes = var->input->sed_flags.num_sed_classes;
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c) {
         double sum = 0.0;
@@ -78,7 +86,7 @@ double* sediment_flux_vector(main_var_struct* var) {
 
 // Net deposited sediment of each cell as a depth over the cell (mm).
 double* net_sediment_vector(main_var_struct* var) {
-    ov_sed_var_struct* s = var->ov_sed;
+    ov_sed_var_struct* s = var->quality->ov_sed.get();
     if (s == nullptr || s->ov_qsvol == nullptr || s->ov_net_sed == nullptr) return nullptr;
     const int n = var->num_cells;
     const double area = var->gridsize * var->gridsize;
@@ -89,7 +97,7 @@ double* net_sediment_vector(main_var_struct* var) {
 }
 
 double* suspended_sediment_vector(main_var_struct* var) {
-    ov_sed_var_struct* s = var->ov_sed;
+    ov_sed_var_struct* s = var->quality->ov_sed.get();
     if (s == nullptr || s->ov_qsconc == nullptr || s->ov_conc == nullptr) return nullptr;
     const int n = var->num_cells;
 #pragma omp parallel for schedule(static)
@@ -99,7 +107,7 @@ double* suspended_sediment_vector(main_var_struct* var) {
 }
 
 bool erosion(const main_var_struct* var) {
-    return var->sed_flags.soil_erosion != 0;
+    return var->input->sed_flags.soil_erosion != 0;
 }
 
 // One map output: its switch, the vector it writes, where the grid files go and the dataset
@@ -145,65 +153,75 @@ const map_row kMaps[kNumMaps] = {
     // MAP_DEPTH
     {[](const V* var) { return var->options->depth != 0; }, false, depth_vector, nullptr,
      [](const V* var) -> const char* { return var->options->depth_file; }, "depth.", nullptr,
-     output_msg::kMapDepth, [](V* var) -> gFILE& { return var->depth_map_fp; }},
+     output_msg::kMapDepth, [](V* var) -> gFILE& { return var->output->depth_map_fp; }},
     // MAP_SWE
     {[](const V* var) { return var->options->snow_swe_file_given != 0; }, true,
-     [](V* var) { return var->snowdepth; }, nullptr,
-     [](const V* var) -> const char* { return var->options->snow_swe_file; }, "swe.", nullptr, nullptr,
-     [](V* var) -> gFILE& { return var->snow_swe_map_fp; }},
+     [](V* var) { return var->snow->snowdepth.get(); }, nullptr,
+     [](const V* var) -> const char* { return var->options->snow_swe_file; }, "swe.", nullptr,
+     nullptr, [](V* var) -> gFILE& { return var->output->snow_swe_map_fp; }},
     // MAP_SNOW_DEPTH
     {[](const V* var) { return var->options->snow_sd_file_given != 0; }, true,
-     [](V* var) { return var->snowdepth_m; }, nullptr,
+     [](V* var) { return var->snow->snowdepth_m.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->snow_sd_file; }, "sd.", nullptr,
-     output_msg::kMapSnowDepth, [](V* var) -> gFILE& { return var->snow_sd_map_fp; }},
+     output_msg::kMapSnowDepth, [](V* var) -> gFILE& { return var->output->snow_sd_map_fp; }},
     // MAP_DISCHARGE
     {[](const V* var) { return var->options->discharge != 0; }, false, discharge_vector, nullptr,
-     [](const V* var) -> const char* { return var->options->discharge_file; }, "discharge.", nullptr,
-     output_msg::kMapDischarge, [](V* var) -> gFILE& { return var->discharge_map_fp; }},
+     [](const V* var) -> const char* { return var->options->discharge_file; }, "discharge.",
+     nullptr, output_msg::kMapDischarge,
+     [](V* var) -> gFILE& { return var->output->discharge_map_fp; }},
     // MAP_RAIN
-    {[](const V* var) { return var->options->dis_rain != 0; }, false, [](V* var) { return var->ri; }, nullptr,
+    {[](const V* var) { return var->options->dis_rain != 0; }, false,
+     [](V* var) { return var->soil->ri.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->dis_rain_file; }, "rain.", nullptr,
-     output_msg::kMapRain, [](V* var) -> gFILE& { return var->dis_rain_map_fp; }},
+     output_msg::kMapRain, [](V* var) -> gFILE& { return var->output->dis_rain_map_fp; }},
     // MAP_INF_DEPTH
-    {[](const V* var) { return var->options->inf_depth != 0; }, false, [](V* var) { return var->infdep_all; },
-     nullptr, [](const V* var) -> const char* { return var->options->inf_depth_file; }, "infdep.",
-     nullptr, output_msg::kMapInfDepth, [](V* var) -> gFILE& { return var->inf_depth_map_fp; }},
+    {[](const V* var) { return var->options->inf_depth != 0; }, false,
+     [](V* var) { return var->soil->infdep_all.get(); }, nullptr,
+     [](const V* var) -> const char* { return var->options->inf_depth_file; }, "infdep.", nullptr,
+     output_msg::kMapInfDepth, [](V* var) -> gFILE& { return var->output->inf_depth_map_fp; }},
     // MAP_INF_RATE
-    {[](const V* var) { return var->rate_of_infil != 0; }, false, [](V* var) { return var->fav; }, nullptr,
-     [](const V* var) -> const char* { return var->options->rate_of_infil_file; }, "infrate.", nullptr,
-     output_msg::kMapInfRate, [](V* var) -> gFILE& { return var->rate_of_infil_map_fp; }},
+    {[](const V* var) { return var->input->rate_of_infil != 0; }, false,
+     [](V* var) { return var->soil->fav.get(); }, nullptr,
+     [](const V* var) -> const char* { return var->options->rate_of_infil_file; }, "infrate.",
+     nullptr, output_msg::kMapInfRate,
+     [](V* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }},
     // MAP_SURF_MOIST
-    {[](const V* var) { return var->options->surf_moist != 0; }, false, [](V* var) { return var->theta_all; },
-     nullptr, [](const V* var) -> const char* { return var->options->surf_moist_file; }, "smoist.",
-     "surf.", output_msg::kMapSurfMoist, [](V* var) -> gFILE& { return var->surf_moist_map_fp; }},
+    {[](const V* var) { return var->options->surf_moist != 0; }, false,
+     [](V* var) { return var->soil->theta_all.get(); }, nullptr,
+     [](const V* var) -> const char* { return var->options->surf_moist_file; }, "smoist.", "surf.",
+     output_msg::kMapSurfMoist, [](V* var) -> gFILE& { return var->output->surf_moist_map_fp; }},
     // MAP_SED_FLUX
-    {[](const V* var) { return erosion(var) && var->sed_flags.max_sed_flux != 0; }, false,
+    {[](const V* var) { return erosion(var) && var->input->sed_flags.max_sed_flux != 0; }, false,
      sediment_flux_vector, nullptr,
-     [](const V* var) -> const char* { return var->options->max_sed_flux; }, "max_sed_flux.", nullptr,
-     output_msg::kMapSedFlux, [](V* var) -> gFILE& { return var->sed_flags.max_sed_flux_fp; }},
+     [](const V* var) -> const char* { return var->options->max_sed_flux; }, "max_sed_flux.",
+     nullptr, output_msg::kMapSedFlux,
+     [](V* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }},
     // MAP_GW_HEAD
-    {[](const V* var) { return var->gw_output != 0; }, false, [](V* var) { return var->elevgw; }, nullptr,
-     [](const V* var) -> const char* { return var->gw_output_file; }, "gw_head.", nullptr,
-     output_msg::kMapGwHead, [](V* var) -> gFILE& { return var->gw_output_map_fp; }},
+    {[](const V* var) { return var->input->gw_output != 0; }, false,
+     [](V* var) { return var->subsurface->elevgw.get(); }, nullptr,
+     [](const V* var) -> const char* { return var->input->gw_output_file; }, "gw_head.", nullptr,
+     output_msg::kMapGwHead, [](V* var) -> gFILE& { return var->output->gw_output_map_fp; }},
     // MAP_GW_CUM
-    {[](const V* var) { return var->options->gw_recharge_cum != 0; }, false, [](V* var) { return var->gwrechage; },
-     nullptr, [](const V* var) -> const char* { return var->options->gw_recharge_cum_file; },
+    {[](const V* var) { return var->options->gw_recharge_cum != 0; }, false,
+     [](V* var) { return var->soil->gwrechage.get(); }, nullptr,
+     [](const V* var) -> const char* { return var->options->gw_recharge_cum_file; },
      "gwrechargecum.", nullptr, output_msg::kMapGwCum,
-     [](V* var) -> gFILE& { return var->gw_recharge_cum_map_fp; }},
+     [](V* var) -> gFILE& { return var->output->gw_recharge_cum_map_fp; }},
     // MAP_GW_INC
     {[](const V* var) { return var->options->gw_recharge_inc != 0; }, false, recharge_increment,
      recharge_increment_done,
-     [](const V* var) -> const char* { return var->options->gw_recharge_inc_file; }, "gwrechargeinc.",
-     nullptr, output_msg::kMapGwInc, [](V* var) -> gFILE& { return var->gw_recharge_inc_map_fp; }},
+     [](const V* var) -> const char* { return var->options->gw_recharge_inc_file; },
+     "gwrechargeinc.", nullptr, output_msg::kMapGwInc,
+     [](V* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }},
     // MAP_NET_SED
-    {[](const V* var) { return erosion(var) && var->sed_flags.net_sed_volume != 0; }, false,
+    {[](const V* var) { return erosion(var) && var->input->sed_flags.net_sed_volume != 0; }, false,
      net_sediment_vector, nullptr,
      [](const V* var) -> const char* { return var->options->net_sed_volume; }, "net_sed_volume.",
-     nullptr, nullptr, [](V* var) -> gFILE& { return var->sed_flags.net_sed_volume_fp; }},
+     nullptr, nullptr, [](V* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }},
     // MAP_SUSP_SED: no grid file
-    {[](const V* var) { return erosion(var) && var->sed_flags.vol_sed_susp != 0; }, false,
+    {[](const V* var) { return erosion(var) && var->input->sed_flags.vol_sed_susp != 0; }, false,
      suspended_sediment_vector, nullptr, nullptr, nullptr, nullptr, nullptr,
-     [](V* var) -> gFILE& { return var->sed_flags.vol_sed_susp_fp; }},
+     [](V* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }},
 };
 
 constexpr map_id kGridFileOrder[] = {MAP_DEPTH,    MAP_SWE,       MAP_SNOW_DEPTH, MAP_DISCHARGE,
@@ -230,13 +248,13 @@ std::string grid_file_name(const map_row& row, int number, const main_var_struct
 // Writes the grid files of one output time; false when one could not be opened (the run
 // then stops and nothing later in the step is written).
 bool write_grid_files(main_var_struct* var) {
-    ++var->map_file_count;
+    ++var->output->map_file_count;
     for (map_id id : kGridFileOrder) {
         const map_row& row = kMaps[id];
         if (!row.on(var)) continue;
         double* values = row.vector(var);
         if (values == nullptr) continue;
-        const std::string name = grid_file_name(row, var->map_file_count, var);
+        const std::string name = grid_file_name(row, var->output->map_file_count, var);
         std::printf(output_msg::kOpeningFile, name.c_str());
         gFILE file;
         if (!file.open(name, "w")) {
@@ -259,8 +277,8 @@ void write_dataset_steps(main_var_struct* var) {
         if (!row.on(var) || (row.long_term_datasets && var->long_term == 0)) continue;
         double* values = row.vector(var);
         if (values == nullptr) continue;
-        write_QRZ_map(row.dataset(var), var->elapsed_min, var->map_rows, var->map_cols, var->mask, values,
-                      var->qrz_binary_maps);
+        write_QRZ_map(row.dataset(var), var->elapsed_min, var->map_rows, var->map_cols, var->mask,
+                      values, var->input->qrz_binary_maps);
         if (row.written != nullptr) row.written(var);
     }
 }
@@ -279,7 +297,7 @@ double map_cell_depth(const main_var_struct* var, int c) {
 
 void fill_map_depths(main_var_struct* var) {
     const int n = var->num_cells;
-    double* out = var->h_dep;
+    double* out = var->ov->h_dep.get();
 #pragma omp parallel for schedule(static)
     for (int c = 1; c <= n; ++c)
         out[c] = map_cell_depth(var, c);
@@ -289,19 +307,19 @@ void mainloop_write_maps(main_var_struct* var) {
     const int interval = var->map_interval < 1 ? 1 : var->map_interval;
     if ((var->step - 1) % interval != 0 || mpidata.GetMyPartitionRank() != 0) return;
 
-    if (var->map_type != 0) {
+    if (var->input->map_type != 0) {
         if (!write_grid_files(var)) return;
-    } else if (var->qrz_maps != 0) {
+    } else if (var->input->qrz_maps != 0) {
         write_dataset_steps(var);
     }
 
     if (var->options->nutrients != 0) ntr_WriteNutrients(var);
-    for (int c = 1; c <= var->num_ov_contam_datasets && errptr.stop == 0; ++c) {
-        output_2dg_dataset* row = var->ov_contam_datasets[c];
+    for (int c = 1; c <= var->output->num_ov_contam_datasets && errptr.stop == 0; ++c) {
+        output_2dg_dataset* row = var->output->ov_contam_datasets[c];
         if (row == nullptr) break;
         row[1].write_ts(var->elapsed_min);
         row[2].write_ts(var->elapsed_min);
     }
     if (var->options->snow_temp != 0 && errptr.stop == 0)
-        var->snow_temp_dataset.write_ts(var->elapsed_min);
+        var->output->snow_temp_dataset.write_ts(var->elapsed_min);
 }

@@ -6,15 +6,23 @@
 #include "channel/channel_state.h"
 #include "channel/entry_points_channel.h"
 #include "channel/linktype.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/output_messages.h"
+#include "output/output_state.h"
 #include "output/run_report.h"
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
 #include "quality/entry_points_quality.h"
+#include "snow/snow_state.h"
 #include "soil/layered.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -28,11 +36,13 @@ bool in_channel_lake(const main_var_struct* var, int i) {
 
 // Step 1.
 void infiltrated_volume(main_var_struct* var, double A) {
-    var->infil_vol = 0.0;
-    if (!(var->inf_redist || var->green_ampt || var->inf_richards || var->inf_layered_soil)) return;
-    if (var->infdep == nullptr) return;
+    var->balance->infil_vol = 0.0;
+    if (!(var->input->inf_redist || var->input->green_ampt || var->input->inf_richards ||
+          var->input->inf_layered_soil))
+        return;
+    if (var->soil->infdep == nullptr) return;
     for (int i = 1; i <= var->num_cells; ++i)
-        var->infil_vol += var->infdep[i] * A;
+        var->balance->infil_vol += var->soil->infdep[i] * A;
 }
 
 // Step 2: the lakes' exchange with the overland since their last update.
@@ -42,20 +52,20 @@ void channel_lake_exchange(main_var_struct* var) {
     if (var->chan->lake_in_dv == nullptr || var->chan->lake_out_dv == nullptr) return;
     for (int l = 1; l <= var->chan->num_lakes; ++l) {
         if (var->chan->lake_in_dv[l] > 1e-16 || var->chan->lake_out_dv[l] > 1e-16)
-            var->lake_exchange_active = 1;
+            var->balance->lake_exchange_active = 1;
         var->chan->lake_inflow_vol += var->chan->lake_in_dv[l];
-        var->ov_to_lake_vol += var->chan->lake_in_dv[l];
+        var->balance->ov_to_lake_vol += var->chan->lake_in_dv[l];
         var->chan->lake_in_dv[l] = 0.0;
         var->chan->lake_outflow_vol += var->chan->lake_out_dv[l];
-        var->ov_from_lake_vol += var->chan->lake_out_dv[l];
+        var->balance->ov_from_lake_vol += var->chan->lake_out_dv[l];
         var->chan->lake_out_dv[l] = 0.0;
     }
 }
 
 // Step 3.
 void surface_volume(main_var_struct* var, double A) {
-    var->final_surface_vol = 0.0;
-    var->final_oland_lake_vol = 0.0;
+    var->balance->final_surface_vol = 0.0;
+    var->balance->final_oland_lake_vol = 0.0;
     const bool oland = var->options->overland_lake_map != 0;
     const bool chan = var->chan->lakes_present != 0;
     if (oland && chan) {
@@ -68,148 +78,166 @@ void surface_volume(main_var_struct* var, double A) {
             const int n = var->ov->oland_lake_new != nullptr ? var->ov->oland_lake_new[i] : 0;
             if (n > 0 && n <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {
                 const double vol = (var->ov->oland_lakes[n].wse - var->elev[i]) * A;
-                var->final_surface_vol += vol;
-                var->final_oland_lake_vol += vol;
+                var->balance->final_surface_vol += vol;
+                var->balance->final_oland_lake_vol += vol;
                 continue;
             }
         } else if (chan && var->chan->lake_mask != nullptr && var->chan->lake_mask[i] != 0) {
             continue;
         }
-        var->final_surface_vol += var->ov->h[i] * A;
+        var->balance->final_surface_vol += var->ov->h[i] * A;
     }
 }
 
 // Step 4: the soil accounts' recharge and evaporation, and the Richards columns.
 void soil_water(main_var_struct* var, double A) {
-    if (!(var->sm_accounting || var->inf_richards)) return;
+    if (!(var->input->sm_accounting || var->input->inf_richards)) return;
     const int n = var->num_cells;
-    if (var->bottomfav != nullptr)
+    if (var->soil->bottomfav != nullptr)
         for (int i = 1; i <= n; ++i) {
-            var->event_bottomfav_sum += var->bottomfav[i];
-            if (!var->gw_simulation) {
-                var->tot_unsat_downward_flux += var->bottomfav[i] / 100.0 * A;
-                var->bottomfav[i] = 0.0;
+            var->output->event_bottomfav_sum += var->soil->bottomfav[i];
+            if (!var->input->gw_simulation) {
+                var->balance->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
+                var->soil->bottomfav[i] = 0.0;
             }
         }
-    var->event_recharge_vol = var->event_bottomfav_sum / 100.0 * A;
-    var->event_direct_evap_vol = var->event_net_infil_vol = var->final_soil_vol = 0.0;
-    var->event_end_num_cells = 0;
+    var->balance->event_recharge_vol = var->output->event_bottomfav_sum / 100.0 * A;
+    var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
+        var->balance->final_soil_vol = 0.0;
+    var->balance->event_end_num_cells = 0;
     for (int i = 1; i <= n; ++i) {
-        if (var->long_term && var->DIRECT_EVAP != nullptr) {
-            var->event_direct_evap_vol += var->DIRECT_EVAP[i] / 100.0 * A;
-            var->DIRECT_EVAP[i] = 0.0;
+        if (var->long_term && var->soil->DIRECT_EVAP != nullptr) {
+            var->output->event_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
+            var->soil->DIRECT_EVAP[i] = 0.0;
         }
-        if (var->inf_richards && var->inf_rich != nullptr && var->DZ != nullptr && var->THETA != nullptr) {
-            var->event_net_infil_vol += var->inf_rich[i] * A;
-            for (int k = 1; k <= var->numcells[i] - 1; ++k) {
-                var->final_soil_vol += var->DZ[i][k] * var->THETA[i][k] / 100.0 * A;
-                var->event_end_num_cells++;
+        if (var->input->inf_richards && var->soil->inf_rich != nullptr &&
+            var->soil->DZ != nullptr && var->soil->THETA != nullptr) {
+            var->output->event_net_infil_vol += var->soil->inf_rich[i] * A;
+            for (int k = 1; k <= var->soil->numcells[i] - 1; ++k) {
+                var->balance->final_soil_vol +=
+                    var->soil->DZ[i][k] * var->soil->THETA[i][k] / 100.0 * A;
+                var->balance->event_end_num_cells++;
             }
         }
     }
-    var->tot_direct_evap_vol += var->event_direct_evap_vol;
-    if (!var->inf_richards) return;
-    if (!(var->event_init_soil_vol > 0.0)) {
-        var->richards_mass_error = 0.0;
-        if (var->summary_fp) std::fputs(output_msg::kNoUnsaturatedCells, var->summary_fp);
+    var->balance->tot_direct_evap_vol += var->output->event_direct_evap_vol;
+    if (!var->input->inf_richards) return;
+    if (!(var->balance->event_init_soil_vol > 0.0)) {
+        var->balance->richards_mass_error = 0.0;
+        if (var->input->summary_fp)
+            std::fputs(output_msg::kNoUnsaturatedCells, var->input->summary_fp);
     } else {
-        var->richards_mass_error =
-            (var->final_soil_vol - var->event_init_soil_vol - var->event_net_infil_vol +
-             var->event_recharge_vol - var->event_gw_to_unsat_vol) /
-            var->event_init_soil_vol * 100.0;
+        var->balance->richards_mass_error =
+            (var->balance->final_soil_vol - var->balance->event_init_soil_vol -
+             var->output->event_net_infil_vol + var->balance->event_recharge_vol -
+             var->soil->event_gw_to_unsat_vol) /
+            var->balance->event_init_soil_vol * 100.0;
     }
 }
 
 // Steps 6 to 8: lakes, snow and melt water left at the event's end.
 void lake_and_snow(main_var_struct* var, double A) {
     if (var->chan->lakes_present && var->chan->lake_volume != nullptr) {
-        var->final_lake_vol = 0.0;
+        var->balance->final_lake_vol = 0.0;
         for (int l = 1; l <= var->chan->num_lakes; ++l)
-            var->final_lake_vol += var->chan->lake_volume[l];
+            var->balance->final_lake_vol += var->chan->lake_volume[l];
     }
-    var->final_snow_vol = 0.0;
-    if (var->snow_present && var->snowdepth != nullptr)
+    var->balance->final_snow_vol = 0.0;
+    if (var->snow->snow_present && var->snow->snowdepth != nullptr)
         for (int i = 1; i <= var->num_cells; ++i) {
             if (in_channel_lake(var, i)) continue;
-            const double canopy = var->Intercepted_Snow != nullptr ? var->Intercepted_Snow[i] : 0.0;
-            var->final_snow_vol += (canopy + var->snowdepth[i]) * A;
+            const double canopy =
+                var->soil->Intercepted_Snow != nullptr ? var->soil->Intercepted_Snow[i] : 0.0;
+            var->balance->final_snow_vol += (canopy + var->snow->snowdepth[i]) * A;
         }
-    var->final_melt_vol = 0.0;
-    if (var->long_term && var->snow_melt_to_ov != nullptr)
+    var->balance->final_melt_vol = 0.0;
+    if (var->long_term && var->snow->snow_melt_to_ov != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
-            if (!in_channel_lake(var, i)) var->final_melt_vol += var->snow_melt_to_ov[i] * A;
+            if (!in_channel_lake(var, i))
+                var->balance->final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
 }
 
 // Step 9. A figure whose process is off is a difference of two zeros.
 void event_figures(main_var_struct* var) {
-    var->discharge_vol = var->discharge_vol_sum;
-    var->event_peak_q = var->peak_q;
-    var->event_ov_cleanup_error = var->ov->ov_cleanup_error - var->event_start_ov_cleanup_error;
-    var->event_interception_vol = var->tot_interception_vol - var->event_start_interception_vol;
-    var->event_ov_head_bound_out_vol =
-        var->tot_ov_head_bound_out_vol - var->event_start_ov_head_bound_out_vol;
-    var->event_ov_head_bound_in_vol =
-        var->tot_ov_head_bound_in_vol - var->event_start_ov_head_bound_in_vol;
-    var->event_ov_slope_bound_out_vol =
-        var->tot_ov_slope_bound_out_vol - var->event_start_ov_slope_bound_out_vol;
-    var->event_ov_q_bound_in_vol = var->tot_ov_q_bound_in_vol - var->event_start_ov_q_bound_in_vol;
-    var->event_ov_q_bound_out_vol = var->tot_ov_q_bound_out_vol - var->event_start_ov_q_bound_out_vol;
-    var->event_ov_q_bound_unmet_vol =
-        var->tot_ov_q_bound_unmet_vol - var->event_start_ov_q_bound_unmet_vol;
-    var->event_lake_point_source_vol =
-        var->tot_lake_point_source_vol - var->event_start_lake_point_source_vol;
-    var->event_lake_point_sink_vol = var->tot_lake_point_sink_vol - var->event_start_lake_point_sink_vol;
-    var->event_stream_point_sink_vol =
-        var->tot_stream_point_sink_vol - var->event_start_stream_point_sink_vol;
-    var->event_stream_point_source_vol =
-        var->tot_stream_point_source_vol - var->event_start_stream_point_source_vol;
-    var->event_lake_evap_vol = var->chan->lake_evap_vol - var->event_start_lake_evap_vol;
-    if (var->options->storm_sewer) var->init_drain_vol = var->superlink_init_vol;
+    var->balance->discharge_vol = var->balance->discharge_vol_sum;
+    var->balance->event_peak_q = var->balance->peak_q;
+    var->balance->event_ov_cleanup_error =
+        var->ov->ov_cleanup_error - var->balance->event_start_ov_cleanup_error;
+    var->balance->event_interception_vol =
+        var->balance->tot_interception_vol - var->balance->event_start_interception_vol;
+    var->balance->event_ov_head_bound_out_vol =
+        var->balance->tot_ov_head_bound_out_vol - var->balance->event_start_ov_head_bound_out_vol;
+    var->balance->event_ov_head_bound_in_vol =
+        var->balance->tot_ov_head_bound_in_vol - var->balance->event_start_ov_head_bound_in_vol;
+    var->balance->event_ov_slope_bound_out_vol =
+        var->balance->tot_ov_slope_bound_out_vol - var->balance->event_start_ov_slope_bound_out_vol;
+    var->balance->event_ov_q_bound_in_vol =
+        var->balance->tot_ov_q_bound_in_vol - var->balance->event_start_ov_q_bound_in_vol;
+    var->balance->event_ov_q_bound_out_vol =
+        var->balance->tot_ov_q_bound_out_vol - var->balance->event_start_ov_q_bound_out_vol;
+    var->balance->event_ov_q_bound_unmet_vol =
+        var->balance->tot_ov_q_bound_unmet_vol - var->balance->event_start_ov_q_bound_unmet_vol;
+    var->balance->event_lake_point_source_vol =
+        var->balance->tot_lake_point_source_vol - var->balance->event_start_lake_point_source_vol;
+    var->balance->event_lake_point_sink_vol =
+        var->balance->tot_lake_point_sink_vol - var->balance->event_start_lake_point_sink_vol;
+    var->balance->event_stream_point_sink_vol =
+        var->balance->tot_stream_point_sink_vol - var->balance->event_start_stream_point_sink_vol;
+    var->balance->event_stream_point_source_vol = var->balance->tot_stream_point_source_vol -
+                                                  var->balance->event_start_stream_point_source_vol;
+    var->balance->event_lake_evap_vol =
+        var->chan->lake_evap_vol - var->balance->event_start_lake_evap_vol;
+    if (var->options->storm_sewer)
+        var->subsurface->init_drain_vol = var->output->superlink_init_vol;
 }
 
 // Steps 10 and 11: channel and Sacramento stores.
 void channel_and_sacramento(main_var_struct* var) {
-    var->final_chan_vol = 0.0;
-    if ((var->chan_explic || var->chan_mesh) && var->chan->nx != nullptr &&
+    var->balance->final_chan_vol = 0.0;
+    if ((var->input->chan_explic || var->input->chan_mesh) && var->chan->nx != nullptr &&
         var->chan->area != nullptr)
         for (int l = 1; l <= var->chan->links; ++l) {
             if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
             for (int k = 1; k <= var->chan->nx[l]; ++k)
-                var->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
+                var->balance->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
-    var->final_sac_storage_vol = 0.0;
+    var->balance->final_sac_storage_vol = 0.0;
     if (var->options->sacramento) {
-        const fland_params& s = var->sac_params;
-        var->final_sac_storage_vol =
-            (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * var->watershed_area / 1000.0;
-        var->event_direct_evap_vol = var->sac_et_vol;
+        const fland_params& s = var->soil->sac_params;
+        var->balance->final_sac_storage_vol =
+            (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * var->input->watershed_area / 1000.0;
+        var->output->event_direct_evap_vol = var->balance->sac_et_vol;
     }
 }
 
 // Step 12.
 void water_balance(main_var_struct* var) {
     const BMP_struct* b = var->options->ov_bmp ? var->ov->BMP.get() : nullptr;
-    double in = var->event_lake_precip_vol + var->rain_vol + var->exfil_vol + var->init_chan_vol +
-                var->init_ov_vol + var->event_gw_to_chan_vol + var->gw_to_lake_vol +
-                var->chan->init_lake_vol + var->event_init_snow_vol + var->event_melt_vol +
-                var->ov_point_vol + var->event_ov_head_bound_in_vol +
-                var->event_lake_point_source_vol + var->event_stream_point_source_vol +
-                var->event_ov_q_bound_in_vol + var->superlink_to_chan_vol +
-                var->superlink_to_ov_vol + var->event_start_sac_storage_vol;
-    double out = var->infil_vol + var->final_surface_vol + var->final_chan_vol + var->discharge_vol +
-                 var->event_direct_evap_vol + var->final_snow_vol + var->final_melt_vol +
-                 var->final_lake_vol + var->event_chan_to_gw_vol + var->lake_to_gw_vol +
-                 var->event_ov_head_bound_out_vol + var->event_ov_slope_bound_out_vol +
-                 var->event_lake_point_sink_vol + var->event_stream_point_sink_vol +
-                 var->event_lake_evap_vol + var->event_ov_q_bound_out_vol + var->ov_to_superlink_vol +
-                 var->final_sac_storage_vol;
+    double in =
+        var->balance->event_lake_precip_vol + var->balance->rain_vol + var->balance->exfil_vol +
+        var->balance->init_chan_vol + var->balance->init_ov_vol + var->chan->event_gw_to_chan_vol +
+        var->chan->gw_to_lake_vol + var->chan->init_lake_vol + var->snow->event_init_snow_vol +
+        var->snow->event_melt_vol + var->output->ov_point_vol +
+        var->balance->event_ov_head_bound_in_vol + var->balance->event_lake_point_source_vol +
+        var->balance->event_stream_point_source_vol + var->balance->event_ov_q_bound_in_vol +
+        var->subsurface->superlink_to_chan_vol + var->subsurface->superlink_to_ov_vol +
+        var->balance->event_start_sac_storage_vol;
+    double out =
+        var->balance->infil_vol + var->balance->final_surface_vol + var->balance->final_chan_vol +
+        var->balance->discharge_vol + var->output->event_direct_evap_vol +
+        var->balance->final_snow_vol + var->balance->final_melt_vol + var->balance->final_lake_vol +
+        var->chan->event_chan_to_gw_vol + var->chan->lake_to_gw_vol +
+        var->balance->event_ov_head_bound_out_vol + var->balance->event_ov_slope_bound_out_vol +
+        var->balance->event_lake_point_sink_vol + var->balance->event_stream_point_sink_vol +
+        var->balance->event_lake_evap_vol + var->balance->event_ov_q_bound_out_vol +
+        var->subsurface->ov_to_superlink_vol + var->balance->final_sac_storage_vol;
     if (b != nullptr) {
         in += b->event_vol_out;
         out += b->event_precip_vol + b->event_vol_in;
     }
-    var->event_mass_in = in;
-    var->event_mass_out = out;
-    var->mass_balance_error = in > 1e-16 ? (in - out) / in : -1.0;
+    var->balance->event_mass_in = in;
+    var->balance->event_mass_out = out;
+    var->balance->mass_balance_error = in > 1e-16 ? (in - out) / in : -1.0;
 }
 
 // Step 15: a cell counts unless it lies in a lake or is a boundary cell of type 2-5 or 9.
@@ -228,57 +256,58 @@ bool counts_for_moisture(const main_var_struct* var, int i) {
 void final_soil_moisture(main_var_struct* var) {
     const int n = var->num_cells;
     double sum = 0.0;
-    if (var->inf_redist) {
+    if (var->input->inf_redist) {
         for (int i = 1; i <= n; ++i) {
             if (!counts_for_moisture(var, i)) continue;
-            sum += var->teta_n[i] / var->phi_map[i];
+            sum += var->soil->teta_n[i] / var->soil->phi_map[i];
             if (std::isnan(sum) && var->toolbox_mode != 1)
                 std::printf(output_msg::kBadSoilMoisture, i);
         }
-    } else if (var->inf_layered_soil) {
+    } else if (var->input->inf_layered_soil) {
         for (int i = 1; i <= n; ++i) {
             if (!counts_for_moisture(var, i)) continue;
-            const int type = var->soiltype[i];
-            const layered& s = var->soil_layers[type >= 0 && type < 100000 ? type : 0];
+            const int type = var->soil->soiltype[i];
+            const layered& s = var->soil->soil_layers[type >= 0 && type < 100000 ? type : 0];
             const double p = ly(s, LY_POROSITY, 1), d1 = ly(s, LY_THICKNESS, 1);
-            const double depth = var->soil_depth != nullptr ? var->soil_depth[i] : 0.0;
+            const double depth = var->soil->soil_depth != nullptr ? var->soil->soil_depth[i] : 0.0;
             if (depth <= 1e-16)
                 sum += p;
             else if (depth <= d1)
-                sum += var->Ws1_L1[i] / depth / p;
+                sum += var->soil->Ws1_L1[i] / depth / p;
             else
-                sum += var->Ws1_L1[i] / d1 / p;
+                sum += var->soil->Ws1_L1[i] / d1 / p;
         }
-    } else if (var->inf_richards && var->long_term && var->DZ != nullptr) {
+    } else if (var->input->inf_richards && var->long_term && var->soil->DZ != nullptr) {
         for (int i = 1; i <= n; ++i) {
             // A column thinner than the averaging depth ends at its last soil node.
             double depth = 0.0, s = 0.0;
-            for (int k = 1; k <= var->numcells[i] - 1 && depth < var->soil_moist_depth; ++k) {
-                depth += var->DZ[i][k];
-                s += var->THETA[i][k] / var->THETAS[i][k] * var->DZ[i][k];
+            for (int k = 1; k <= var->soil->numcells[i] - 1 && depth < var->input->soil_moist_depth;
+                 ++k) {
+                depth += var->soil->DZ[i][k];
+                s += var->soil->THETA[i][k] / var->soil->THETAS[i][k] * var->soil->DZ[i][k];
             }
             if (depth > 0.0) sum += s / depth;
         }
     }
-    var->event_final_soil_moisture = n > 0 ? sum / n : 0.0;
+    var->balance->event_final_soil_moisture = n > 0 ? sum / n : 0.0;
 }
 
 // Step 17: the calibration line of the event (the records of step 18 are calibration's,
 // written from the same figures).
 void calibration_line(main_var_struct* var) {
     if (!var->optimize) return;
-    FILE* fp = var->optimize_fp.get_fp();
+    FILE* fp = var->forcing->optimize_fp.get_fp();
     if (fp == nullptr) return;
     const calib_event_figures e = calibration_event_figures(var);
     const bool sediment = var->options->optimize_sed != 0;
-    const bool cfs = !sediment && var->qout_cfs;
+    const bool cfs = !sediment && var->output->qout_cfs;
     const char* head = sediment ? "%d %9.6lf %16.6lf"
                        : cfs    ? "%d %8.2lf %16.5lf"
                                 : "%d %9.3lf %16.4lf";
     const char* each = sediment ? "%9.6lf %16.6lf" : cfs ? "%8.2lf %16.5lf" : "%9.3lf %16.4lf";
-    std::fprintf(fp, head, var->event_num, e.peak, e.volume);
+    std::fprintf(fp, head, var->soil->event_num, e.peak, e.volume);
     for (int i = 1; i <= e.locations; ++i)
-        std::fprintf(fp, each, var->qp_loc[i] * e.factor, var->vol_loc[i] * e.factor);
+        std::fprintf(fp, each, var->chan->qp_loc[i] * e.factor, var->chan->vol_loc[i] * e.factor);
     std::fputc('\n', fp);
     std::fflush(fp);
 }
@@ -288,35 +317,36 @@ void calibration_line(main_var_struct* var) {
 calib_event_figures calibration_event_figures(const main_var_struct* var) {
     const bool sediment = var->options->optimize_sed != 0;
     calib_event_figures e;
-    e.factor = !sediment && var->qout_cfs ? kCalibrationCfs : 1.0;
-    e.peak = (sediment ? var->event_max_wash_rate : var->event_peak_q) * e.factor;
-    e.volume = (sediment ? var->event_wash_out : var->discharge_vol) * e.factor;
-    const bool locations = sediment ? var->in_sed_loc == 1 : var->options->in_hyd_location == 1;
-    if (locations && var->qp_loc != nullptr && var->vol_loc != nullptr)
-        e.locations = sediment ? var->num_sed_locations : var->num_hyd_locations;
+    e.factor = !sediment && var->output->qout_cfs ? kCalibrationCfs : 1.0;
+    e.peak = (sediment ? var->chan->event_max_wash_rate : var->balance->event_peak_q) * e.factor;
+    e.volume = (sediment ? var->chan->event_wash_out : var->balance->discharge_vol) * e.factor;
+    const bool locations =
+        sediment ? var->input->in_sed_loc == 1 : var->options->in_hyd_location == 1;
+    if (locations && var->chan->qp_loc != nullptr && var->chan->vol_loc != nullptr)
+        e.locations = sediment ? var->input->num_sed_locations : var->input->num_hyd_locations;
     return e;
 }
 
 void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
-    if (var->mass_balance_due == 0) return;
-    var->mass_balance_due = 0;
+    if (var->balance->mass_balance_due == 0) return;
+    var->balance->mass_balance_due = 0;
     const double A = var->gridsize * var->gridsize;
     infiltrated_volume(var, A);
     channel_lake_exchange(var);
     surface_volume(var, A);
     soil_water(var, A);
-    var->exfil_vol = var->total_exfil_vol - var->event_start_exfil_vol;
+    var->balance->exfil_vol = var->balance->total_exfil_vol - var->balance->event_start_exfil_vol;
     lake_and_snow(var, A);
     event_figures(var);
     channel_and_sacramento(var);
     water_balance(var);
-    if (var->sed_flags.soil_erosion) event_sediment_sums(var);
-    if (var->ov_con_trans || var->chan_con_trans) event_constituent_masses(var);
+    if (var->input->sed_flags.soil_erosion) event_sediment_sums(var);
+    if (var->input->ov_con_trans || var->input->chan_con_trans) event_constituent_masses(var);
     final_soil_moisture(var);
     run_report(var);
     if (!errptr.quiet && !var->super_quiet && var->toolbox_mode != 1)
         std::printf("%s\n", output_msg::kFinishedEvent);
-    if (var->summary_fp) std::fflush(var->summary_fp);
-    var->events_done += 1;
+    if (var->input->summary_fp) std::fflush(var->input->summary_fp);
+    var->forcing->events_done += 1;
     calibration_line(var);
 }

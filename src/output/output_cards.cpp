@@ -4,14 +4,16 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/output_messages.h"
 
 namespace {
 
 // Processes whose per-cell arrays outputs read.
 bool infiltration(const main_var_struct* var) {
-    return var->green_ampt != 0 || var->inf_redist != 0 || var->inf_layered_soil != 0 ||
-           var->inf_richards != 0;
+    return var->input->green_ampt != 0 || var->input->inf_redist != 0 ||
+           var->input->inf_layered_soil != 0 || var->input->inf_richards != 0;
 }
 bool long_term(const main_var_struct* var) {
     return var->long_term != 0;
@@ -19,8 +21,9 @@ bool long_term(const main_var_struct* var) {
 // The groundwater-head array exists with Richards infiltration, a water table, stream losses
 // and channel constituent or sediment transport.
 bool groundwater_head(const main_var_struct* var) {
-    return var->inf_richards != 0 || var->options->water_table != 0 || var->stream_loss != 0 ||
-           var->chan_con_trans != 0 || var->chan_sed_routing != 0;
+    return var->input->inf_richards != 0 || var->options->water_table != 0 ||
+           var->input->stream_loss != 0 || var->input->chan_con_trans != 0 ||
+           var->input->chan_sed_routing != 0;
 }
 
 // An output card, its switch, and the process that allocates what it reads.
@@ -32,29 +35,34 @@ struct output_card_need {
 };
 
 const output_card_need kNeeds[] = {
-    {"INF_DEPTH", [](const main_var_struct* var) { return var->options->inf_depth != 0; }, infiltration,
-     output_msg::kNeedsInfiltration},
-    {"RATE_OF_INFIL", [](const main_var_struct* var) { return var->rate_of_infil != 0; }, infiltration,
-     output_msg::kNeedsInfiltration},
-    {"SURF_MOIST", [](const main_var_struct* var) { return var->options->surf_moist != 0; }, infiltration,
-     output_msg::kNeedsInfiltration},
-    {"GW_RECHARGE_CUM", [](const main_var_struct* var) { return var->options->gw_recharge_cum != 0; },
+    {"INF_DEPTH", [](const main_var_struct* var) { return var->options->inf_depth != 0; },
      infiltration, output_msg::kNeedsInfiltration},
-    {"GW_RECHARGE_INC", [](const main_var_struct* var) { return var->options->gw_recharge_inc != 0; },
+    {"RATE_OF_INFIL", [](const main_var_struct* var) { return var->input->rate_of_infil != 0; },
      infiltration, output_msg::kNeedsInfiltration},
-    {"IN_THETA_LOCATION", [](const main_var_struct* var) { return var->options->in_theta_location != 0; },
+    {"SURF_MOIST", [](const main_var_struct* var) { return var->options->surf_moist != 0; },
      infiltration, output_msg::kNeedsInfiltration},
+    {"GW_RECHARGE_CUM",
+     [](const main_var_struct* var) { return var->options->gw_recharge_cum != 0; }, infiltration,
+     output_msg::kNeedsInfiltration},
+    {"GW_RECHARGE_INC",
+     [](const main_var_struct* var) { return var->options->gw_recharge_inc != 0; }, infiltration,
+     output_msg::kNeedsInfiltration},
+    {"IN_THETA_LOCATION",
+     [](const main_var_struct* var) { return var->options->in_theta_location != 0; }, infiltration,
+     output_msg::kNeedsInfiltration},
     {"WRITE_SM_HOTSTART",
      [](const main_var_struct* var) { return var->options->write_sm_hotstart != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"GW_OUTPUT", [](const main_var_struct* var) { return var->gw_output != 0; }, groundwater_head,
-     output_msg::kNeedsWaterTable},
-    {"SNOW_SWE_FILE", [](const main_var_struct* var) { return var->options->snow_swe_file_given != 0; },
-     long_term, output_msg::kNeedsLongTerm},
-    {"SNOW_SD_FILE", [](const main_var_struct* var) { return var->options->snow_sd_file_given != 0; },
-     long_term, output_msg::kNeedsLongTerm},
-    {"SNOW_TEMP", [](const main_var_struct* var) { return var->options->snow_temp != 0; }, long_term,
+    {"GW_OUTPUT", [](const main_var_struct* var) { return var->input->gw_output != 0; },
+     groundwater_head, output_msg::kNeedsWaterTable},
+    {"SNOW_SWE_FILE",
+     [](const main_var_struct* var) { return var->options->snow_swe_file_given != 0; }, long_term,
      output_msg::kNeedsLongTerm},
+    {"SNOW_SD_FILE",
+     [](const main_var_struct* var) { return var->options->snow_sd_file_given != 0; }, long_term,
+     output_msg::kNeedsLongTerm},
+    {"SNOW_TEMP", [](const main_var_struct* var) { return var->options->snow_temp != 0; },
+     long_term, output_msg::kNeedsLongTerm},
 };
 
 } // namespace

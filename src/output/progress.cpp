@@ -3,9 +3,14 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/output_messages.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -15,7 +20,7 @@ constexpr double kExtremeStart = 5000.0;
 // True when this pass has just run the routing step: the channel step in runs with channel
 // routing, else the overland step (both times are set from `now`, so they compare exactly).
 bool routing_step_done(const main_var_struct* var) {
-    const bool channel = var->chan_explic != 0 || var->chan_mesh != 0;
+    const bool channel = var->input->chan_explic != 0 || var->input->chan_mesh != 0;
     return var->now == (channel ? var->chan->clock.last : var->ov->clock.last);
 }
 
@@ -32,12 +37,14 @@ void keep_extreme(double value, bool lowest, int k, int l, double& extreme, int&
 // Scans every node of every link but the last (the outlet link) for the extreme depths and
 // discharges; the first node in scan order keeps a tie.
 void find_channel_extremes(main_var_struct* var) {
-    var->max_yp = -kExtremeStart;
-    var->min_yp = kExtremeStart;
-    var->max_qp = -kExtremeStart;
-    var->min_qp = kExtremeStart;
-    var->max_yp_node = var->max_yp_link = var->min_yp_node = var->min_yp_link = -1;
-    var->max_qp_node = var->max_qp_link = var->min_qp_node = var->min_qp_link = -1;
+    var->output->max_yp = -kExtremeStart;
+    var->output->min_yp = kExtremeStart;
+    var->output->max_qp = -kExtremeStart;
+    var->output->min_qp = kExtremeStart;
+    var->output->max_yp_node = var->output->max_yp_link = var->output->min_yp_node =
+        var->output->min_yp_link = -1;
+    var->output->max_qp_node = var->output->max_qp_link = var->output->min_qp_node =
+        var->output->min_qp_link = -1;
     if (var->chan->yp == nullptr || var->chan->bel == nullptr || var->chan->qp == nullptr ||
         var->chan->nx == nullptr)
         return;
@@ -45,55 +52,65 @@ void find_channel_extremes(main_var_struct* var) {
         for (int k = 1; k <= var->chan->nx[l]; ++k) {
             const double d = var->chan->yp[k][l] - var->chan->bel[k][l];
             const double q = var->chan->qp[k][l];
-            keep_extreme(d, true, k, l, var->min_yp, var->min_yp_node, var->min_yp_link);
-            keep_extreme(d, false, k, l, var->max_yp, var->max_yp_node, var->max_yp_link);
-            keep_extreme(q, true, k, l, var->min_qp, var->min_qp_node, var->min_qp_link);
-            keep_extreme(q, false, k, l, var->max_qp, var->max_qp_node, var->max_qp_link);
+            keep_extreme(d, true, k, l, var->output->min_yp, var->output->min_yp_node,
+                         var->output->min_yp_link);
+            keep_extreme(d, false, k, l, var->output->max_yp, var->output->max_yp_node,
+                         var->output->max_yp_link);
+            keep_extreme(q, true, k, l, var->output->min_qp, var->output->min_qp_node,
+                         var->output->min_qp_link);
+            keep_extreme(q, false, k, l, var->output->max_qp, var->output->max_qp_node,
+                         var->output->max_qp_link);
         }
 }
 
 } // namespace
 
 void mainloop_trap_hyd_peak(main_var_struct* var) {
-    if (var->q_outlet > var->peak_q) {
-        var->peak_q = var->q_outlet;
-        var->peak_date.year = var->year;
-        var->peak_date.month = var->month;
-        var->peak_date.day = var->day;
-        var->peak_date.hour = var->hour;
-        var->peak_date.minute = var->minute;
-        var->peak_date.second = var->second;
-        var->peak_time = var->now;
+    if (var->balance->q_outlet > var->balance->peak_q) {
+        var->balance->peak_q = var->balance->q_outlet;
+        var->balance->peak_date.year = var->year;
+        var->balance->peak_date.month = var->month;
+        var->balance->peak_date.day = var->day;
+        var->balance->peak_date.hour = var->hour;
+        var->balance->peak_date.minute = var->minute;
+        var->balance->peak_date.second = var->second;
+        var->balance->peak_time = var->now;
     }
-    if (var->optimize == 0 || var->options->in_hyd_location == 0 || var->chan_explic == 0 ||
-        var->options->optimize_sed != 0 || var->chan->qp == nullptr || var->qp_loc == nullptr)
+    if (var->optimize == 0 || var->options->in_hyd_location == 0 || var->input->chan_explic == 0 ||
+        var->options->optimize_sed != 0 || var->chan->qp == nullptr || var->chan->qp_loc == nullptr)
         return;
-    for (int i = 1; i <= var->num_hyd_locations; ++i) {
-        const double q = var->chan->qp[var->hnode[i]][var->hlink[i]];
-        if (q >= var->qp_loc[i]) var->qp_loc[i] = q;
+    for (int i = 1; i <= var->input->num_hyd_locations; ++i) {
+        const double q = var->chan->qp[var->input->hnode[i]][var->input->hlink[i]];
+        if (q >= var->chan->qp_loc[i]) var->chan->qp_loc[i] = q;
     }
 }
 
 void mainloop_screen_output(main_var_struct* var) {
     if (var->quiet != 0 || !routing_step_done(var)) return;
     if (var->super_quiet == 0 && var->toolbox_mode != 1) {
-        if (var->qout_cfs != 0)
-            std::printf(output_msg::kProgressCfs, var->event_num, var->elapsed_min, var->month,
-                        var->day, var->year, var->hour, var->minute, var->second,
-                        var->q_outlet * var->cfs_per_cms);
+        if (var->output->qout_cfs != 0)
+            std::printf(output_msg::kProgressCfs, var->soil->event_num, var->elapsed_min,
+                        var->month, var->day, var->year, var->hour, var->minute, var->second,
+                        var->balance->q_outlet * var->output->cfs_per_cms);
         else
-            std::printf(output_msg::kProgressCms, var->event_num, var->elapsed_min, var->month,
-                        var->day, var->year, var->hour, var->minute, var->second, var->q_outlet);
+            std::printf(output_msg::kProgressCms, var->soil->event_num, var->elapsed_min,
+                        var->month, var->day, var->year, var->hour, var->minute, var->second,
+                        var->balance->q_outlet);
     }
-    if (var->flush_buffer_given != 0 && ++var->flush_count >= var->flush_buffer) {
+    if (var->input->flush_buffer_given != 0 &&
+        ++var->output->flush_count >= var->input->flush_buffer) {
         std::fflush(stdout);
-        var->flush_count = 0;
+        var->output->flush_count = 0;
     }
     if (var->options->stream_info != 0) {
         find_channel_extremes(var);
-        std::printf(output_msg::kMaxYp, var->max_yp_node, var->max_yp_link, var->max_yp);
-        std::printf(output_msg::kMinYp, var->min_yp_node, var->min_yp_link, var->min_yp);
-        std::printf(output_msg::kMaxQp, var->max_qp_node, var->max_qp_link, var->max_qp);
-        std::printf(output_msg::kMinQp, var->min_qp_node, var->min_qp_link, var->min_qp);
+        std::printf(output_msg::kMaxYp, var->output->max_yp_node, var->output->max_yp_link,
+                    var->output->max_yp);
+        std::printf(output_msg::kMinYp, var->output->min_yp_node, var->output->min_yp_link,
+                    var->output->min_yp);
+        std::printf(output_msg::kMaxQp, var->output->max_qp_node, var->output->max_qp_link,
+                    var->output->max_qp);
+        std::printf(output_msg::kMinQp, var->output->min_qp_node, var->output->min_qp_link,
+                    var->output->min_qp);
     }
 }

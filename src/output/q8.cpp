@@ -1,9 +1,11 @@
 #include "output/q8.h"
 
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 
 void main_q8_start(main_var_struct* var) {
-    const q8_options* q8 = var->q8_opts;
+    const q8_options* q8 = var->input->q8_opts;
     if (q8 == nullptr || !q8->q8_input) return;
     if (var->job->map_type == 4)
         q8InitializeWrite_x(q8->q8_input_file);

@@ -9,16 +9,20 @@
 #include <type_traits>
 
 #include "channel/channel_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "overland/ov_threads.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/boundary.h"
 #include "overland/dikes.h"
+#include "overland/ov_threads.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
+#include "snow/snow_state.h"
 
 namespace {
 
@@ -95,7 +99,7 @@ ov_view make_view(const main_var_struct* var, const double* rough) {
     v.ret = var->ov->retent_dep;
     v.rough = rough;
     v.outlet = var->outlet_cell;
-    v.chan = var->chan_explic != 0;
+    v.chan = var->input->chan_explic != 0;
     if (var->options->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
     if (var->options->overland_lake_map && var->ov->oland_lake_new && var->ov->oland_lakes) {
         v.olake = var->ov->oland_lake_new;
@@ -105,14 +109,14 @@ ov_view make_view(const main_var_struct* var, const double* rough) {
         v.clake = var->chan->lake_mask;
         v.clake_elev = var->chan->lake_elev;
     }
-    if (var->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
+    if (var->input->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
         v.wmask = var->ov->wetland_mask;
         v.wprops = var->ov->wetland_props.get();
     }
-    if (var->route_lat_snow && var->snowdepth && var->snap_korve_params) {
-        v.swe = var->snowdepth;
-        v.snap = var->snap_korve_params;
-        v.snow_darcy = var->snow_darcy;
+    if (var->input->route_lat_snow && var->snow->snowdepth && var->snow->snap_korve_params) {
+        v.swe = var->snow->snowdepth;
+        v.snap = var->snow->snap_korve_params;
+        v.snow_darcy = var->input->snow_darcy;
     }
     if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac && var->ov->ovr_flow_block_frac) {
         v.bl_area = var->ov->ovr_flow_block_area_frac;
@@ -1026,14 +1030,14 @@ double route_overland_ADEPC(main_var_struct* var, double dt) {
         olake_room(v.n, v.olake, v.elev, v.dx, var->ov->num_oland_lakes, v.olk,
                    st.oland_room.data());
     step_totals tot;
-    if (var->overtype == 3) {
+    if (var->input->overtype == 3) {
         adepc_step(var, st, v, dt, tot);
     } else if (!ade_step(var, st, v, dt, min_dt, tot)) {
         return fatal();
     }
     var->ov->ov_cleanup_error += tot.cleanup;
     if (var->options->lowspot_file_given) lowspot_q(var, dt, &tot.lost, &tot.gained);
-    var->tot_ov_head_bound_out_vol += tot.lost;
-    var->tot_ov_head_bound_in_vol += tot.gained;
+    var->balance->tot_ov_head_bound_out_vol += tot.lost;
+    var->balance->tot_ov_head_bound_in_vol += tot.gained;
     return tot.outvol;
 }

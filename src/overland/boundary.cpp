@@ -8,13 +8,16 @@
 
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/elevseries.h"
+#include "input/input_state.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_messages.h"
@@ -338,18 +341,18 @@ void Read_OV_Boundary(main_var_struct* var) {
         return;
     }
 
-    const bool table = var->options->mapping_table && var->mtable_flags.overland_boundary;
+    const bool table = var->options->mapping_table && var->input->mtable_flags.overland_boundary;
     if (!table && !var->options->xy_ov_input) {
         raise_code(ERR_OV_BOUNDARY_TABLE);
         return;
     }
     if (table) {
         const int ok = ReadMasterTable(
-            var->toolbox_mode, var->talf_input, var->talf_input_id, var->talf_input_file,
-            var->mapping_table_file, kOverlandBoundaryTable, var->ov->boundary_temp,
-            var->ov->boundary_val, nullptr, nullptr, nullptr, nullptr, nullptr, &var->north,
-            &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-            var->rows, var->cols, var->summary_fp, 0, nullptr);
+            var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
+            var->input->talf_input_file, var->input->mapping_table_file, kOverlandBoundaryTable,
+            var->ov->boundary_temp, var->ov->boundary_val, nullptr, nullptr, nullptr, nullptr,
+            nullptr, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+            &var->map_cols, var->mask, var->rows, var->cols, var->input->summary_fp, 0, nullptr);
         if (!ok || errptr.stop) return;
         bool rating = false;
         for (int c = 1; c <= n; ++c) {
@@ -362,7 +365,7 @@ void Read_OV_Boundary(main_var_struct* var) {
             var->ov->face_head.alloc(4, "face_head");
             ov_hydr_element* records = nullptr;
             const int read =
-                ReadOvHydroStructMasterTable(var->mapping_table_file, &records,
+                ReadOvHydroStructMasterTable(var->input->mapping_table_file, &records,
                                              var->ov->boundary_type, var->ov->boundary_val, n);
             var->ov->ov_hydr_elements.reset(records);
             if (!read) return;
@@ -446,27 +449,27 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
         }
     }
 
-    var->tot_ov_slope_bound_out_vol += b.slope_out;
-    var->tot_ov_head_bound_in_vol += b.head_in;
-    var->tot_ov_head_bound_out_vol += b.head_out;
-    var->tot_ov_q_bound_in_vol += b.q_in;
-    var->tot_ov_q_bound_out_vol += b.q_out;
-    var->tot_ov_q_bound_unmet_vol += b.q_unmet;
+    var->balance->tot_ov_slope_bound_out_vol += b.slope_out;
+    var->balance->tot_ov_head_bound_in_vol += b.head_in;
+    var->balance->tot_ov_head_bound_out_vol += b.head_out;
+    var->balance->tot_ov_q_bound_in_vol += b.q_in;
+    var->balance->tot_ov_q_bound_out_vol += b.q_out;
+    var->balance->tot_ov_q_bound_unmet_vol += b.q_unmet;
 }
 
 void ov_boundary_event_start(main_var_struct* var) {
-    var->event_ov_slope_bound_out_vol = var->event_ov_head_bound_out_vol = 0.0;
-    var->event_ov_head_bound_in_vol = var->event_ov_q_bound_in_vol = 0.0;
-    var->event_ov_q_bound_out_vol = var->event_ov_q_bound_unmet_vol = 0.0;
+    var->balance->event_ov_slope_bound_out_vol = var->balance->event_ov_head_bound_out_vol = 0.0;
+    var->balance->event_ov_head_bound_in_vol = var->balance->event_ov_q_bound_in_vol = 0.0;
+    var->balance->event_ov_q_bound_out_vol = var->balance->event_ov_q_bound_unmet_vol = 0.0;
     if (var->options->ov_boundary || var->options->xy_ov_input) {
-        var->event_start_ov_head_bound_out_vol = var->tot_ov_head_bound_out_vol;
-        var->event_start_ov_head_bound_in_vol = var->tot_ov_head_bound_in_vol;
+        var->balance->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
+        var->balance->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
     }
     if (var->options->ov_boundary) {
-        var->event_start_ov_slope_bound_out_vol = var->tot_ov_slope_bound_out_vol;
-        var->event_start_ov_q_bound_in_vol = var->tot_ov_q_bound_in_vol;
-        var->event_start_ov_q_bound_out_vol = var->tot_ov_q_bound_out_vol;
-        var->event_start_ov_q_bound_unmet_vol = var->tot_ov_q_bound_unmet_vol;
+        var->balance->event_start_ov_slope_bound_out_vol = var->balance->tot_ov_slope_bound_out_vol;
+        var->balance->event_start_ov_q_bound_in_vol = var->balance->tot_ov_q_bound_in_vol;
+        var->balance->event_start_ov_q_bound_out_vol = var->balance->tot_ov_q_bound_out_vol;
+        var->balance->event_start_ov_q_bound_unmet_vol = var->balance->tot_ov_q_bound_unmet_vol;
     }
 }
 

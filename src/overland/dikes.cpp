@@ -14,7 +14,9 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
+#include "input/input_state.h"
 #include "input/input_util.h"
+#include "input/options.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_messages.h"
@@ -265,7 +267,7 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
 
 void Read_Dikes(main_var_struct* var) {
     if (!var->options->dike_map) return;
-    gFILE& map = var->dike_map_fp;
+    gFILE& map = var->ov->dike_map_fp;
     if (!map && !map.open(var->options->dike_map_file, "r")) {
         std::printf(overland_msg::kDikeCantOpen, var->options->dike_map_file);
         raise_stop();
@@ -275,15 +277,16 @@ void Read_Dikes(main_var_struct* var) {
     var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
         std::printf(overland_msg::kDikeReadingMap, var->options->dike_map_file);
-    if (var->summary_fp)
-        std::fprintf(var->summary_fp, overland_msg::kDikeReadingMap, var->options->dike_map_file);
+    if (var->input->summary_fp)
+        std::fprintf(var->input->summary_fp, overland_msg::kDikeReadingMap,
+                     var->options->dike_map_file);
     read_grass_map(map, var->options->dike_map_file, MAPREAD_CELL_IDS, &var->north, &var->south, &var->east,
                    &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr, nullptr,
                    var->ov->dike_mask, var->rows, var->cols, var->toolbox_mode);
     map.close();
     if (errptr.stop || !var->options->lowspot_file_given) return;
 
-    gFILE& spots = var->lowspot_file_fp;
+    gFILE& spots = var->ov->lowspot_file_fp;
     if (!spots && !spots.open(var->options->lowspot_file, "r")) {
         std::printf(overland_msg::kDikeCantOpen, var->options->lowspot_file);
         raise_stop();

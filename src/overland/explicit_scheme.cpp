@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/ov_threads.h"
@@ -528,7 +531,7 @@ xview make_view(main_var_struct* var, int form) {
     v.sox = var->sox;
     v.soy = var->soy;
     if (var->options->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
-    if (var->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
+    if (var->input->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
         v.wmask = var->ov->wetland_mask;
         v.wprops = var->ov->wetland_props.get();
     }
@@ -542,7 +545,7 @@ xview make_view(main_var_struct* var, int form) {
     }
     if (var->options->ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
     v.outlet = var->outlet_cell;
-    v.chan = var->chan_explic != 0;
+    v.chan = var->input->chan_explic != 0;
     v.form = form;
     v.eps = form == FORM_A ? 1e-30 : 1e-20;
     v.quiet = var->quiet != 0;
@@ -770,8 +773,8 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
     // Call end.
     var->ov->ov_cleanup_error += clamp_negative(v, st, h);
     if (var->options->lowspot_file_given) lowspot_q(var, dt, &hs.lost, &hs.gained);
-    var->tot_ov_head_bound_out_vol += hs.lost;
-    var->tot_ov_head_bound_in_vol += hs.gained;
+    var->balance->tot_ov_head_bound_out_vol += hs.lost;
+    var->balance->tot_ov_head_bound_in_vol += hs.gained;
     double outvol = hs.outvol;
     const int o = v.outlet;
     const bool head_outlet = o > 0 && v.btype && ov_is_head_boundary(v.btype[o]);

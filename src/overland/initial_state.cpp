@@ -4,13 +4,18 @@
 #include <string>
 
 #include "channel/channel_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/input_state.h"
 #include "input/input_util.h"
+#include "input/options.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -20,7 +25,7 @@ constexpr double kInitialSnowDepthPerSwe = 10.0;
 // A start-up line: on the screen unless the run is super-quiet, always in the summary file.
 void startup_line(main_var_struct* var, const std::string& text) {
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(text.c_str(), stdout);
-    if (var->summary_fp) std::fputs(text.c_str(), var->summary_fp);
+    if (var->input->summary_fp) std::fputs(text.c_str(), var->input->summary_fp);
 }
 
 // Reads one real per cell from an open map into `out` and closes the map.
@@ -48,22 +53,23 @@ void ReadOVHotstart(main_var_struct* var) {
     if (o.init_swe_depth > 0) {
         if (o.init_swe_depth == 1) {
             startup_line(var, input_util::format(overland_msg::kSweMap, o.init_swe_depth_file));
-            read_cell_map(var, var->init_swe_depth_fp, o.init_swe_depth_file, var->snowdepth);
+            read_cell_map(var, var->input->init_swe_depth_fp, o.init_swe_depth_file,
+                          var->snow->snowdepth);
             if (errptr.stop) return;
             for (int i = 1; i <= n; ++i)
-                var->snowdepth_m[i] = kInitialSnowDepthPerSwe * var->snowdepth[i];
+                var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * var->snow->snowdepth[i];
         } else if (o.init_swe_depth == 3) {
             for (int i = 1; i <= n; ++i) {
-                var->snowdepth[i] = o.init_swe_depth_value;
-                var->snowdepth_m[i] = kInitialSnowDepthPerSwe * o.init_swe_depth_value;
+                var->snow->snowdepth[i] = o.init_swe_depth_value;
+                var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * o.init_swe_depth_value;
             }
         }
-        var->snow_present = 1;
+        var->snow->snow_present = 1;
     }
 
     if (o.ov_init_depth == 1) {
         startup_line(var, input_util::format(overland_msg::kHotstartMap, o.ov_init_depth_file));
-        read_cell_map(var, var->ov_init_depth_fp, o.ov_init_depth_file, var->ov->h);
+        read_cell_map(var, var->input->ov_init_depth_fp, o.ov_init_depth_file, var->ov->h);
         if (errptr.stop) return;
         copy_depths(var);
     }
@@ -78,8 +84,9 @@ void ReadOVHotstart(main_var_struct* var) {
 
     if (var->long_term) {
         for (int i = 1; i <= n; ++i) {
-            if (var->ov->h[i] > 1e-16) var->wet_period = 1;
-            if (var->snowdepth && var->snowdepth[i] > 1e-16) var->snow_present = 1;
+            if (var->ov->h[i] > 1e-16) var->soil->wet_period = 1;
+            if (var->snow->snowdepth && var->snow->snowdepth[i] > 1e-16)
+                var->snow->snow_present = 1;
         }
     }
 }
@@ -94,5 +101,5 @@ void compute_OV_VOLSTART(main_var_struct* var) {
         if (clake && clake[i] != 0) continue;
         vol += var->ov->h[i] * area;
     }
-    var->run_init_surface_vol = vol;
+    var->balance->run_init_surface_vol = vol;
 }

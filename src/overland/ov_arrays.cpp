@@ -2,7 +2,10 @@
 
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
+#include "soil/soil_state.h"
 
 using cell_alloc::mat;
 using cell_alloc::vec;
@@ -10,34 +13,34 @@ using cell_alloc::vec;
 void alloc_overland_arrays(main_var_struct* var) {
     const int n = var->num_cells;
     var->ov->h.alloc_once(n, "h");
-    if (var->flood_grid) var->ov->h_max_flood.alloc_once(n, "h_max_flood");
+    if (var->input->flood_grid) var->ov->h_max_flood.alloc_once(n, "h_max_flood");
     var->ov->h_old.alloc_once(n, "h_old");
     var->ov->hold_ov.alloc_once(n, "hold_ov");
-    vec(var->h_dep, n, "h_dep");
-    vec(var->ri, n, "ri");
+    var->ov->h_dep.alloc_once(n, "h_dep");
+    var->soil->ri.alloc_once(n, "ri");
     var->ov->dh.alloc_once(n, "dh");
-    vec(var->sox, n, "sox");
-    vec(var->soy, n, "soy");
-    vec(var->sox2, n, "sox2");
-    vec(var->soy2, n, "soy2");
+    var->sox.alloc_once(n, "sox");
+    var->soy.alloc_once(n, "soy");
+    var->sox2.alloc_once(n, "sox2");
+    var->soy2.alloc_once(n, "soy2");
     var->ov->qx.alloc_once(n, "qx");
     var->ov->qy.alloc_once(n, "qy");
     var->ov->volx.alloc_once(n, "volx");
     var->ov->voly.alloc_once(n, "voly");
-    if (var->options->discharge || var->chan_discharge) vec(var->qmap, n, "qmap");
+    if (var->options->discharge || var->input->chan_discharge) var->ov->qmap.alloc_once(n, "qmap");
     var->ov->hdummy.alloc_once(n, "hdummy");
     var->ov->qdummy.alloc_once(n, "qdummy");
 
-    vec(var->belowcon, n, "belowcon");
-    vec(var->rightcon, n, "rightcon");
-    vec(var->abovecon, n, "abovecon");
-    vec(var->leftcon, n, "leftcon");
+    var->belowcon.alloc_once(n, "belowcon");
+    var->rightcon.alloc_once(n, "rightcon");
+    var->abovecon.alloc_once(n, "abovecon");
+    var->leftcon.alloc_once(n, "leftcon");
 
     if (var->options->ovr_flow_block) {
         var->ov->ovr_flow_block_frac.alloc_once(n, 5, "ovr_flow_block_frac");
         var->ov->ovr_flow_block_area_frac.alloc_once(n, "ovr_flow_block_area_frac");
     }
-    vec(var->yes_exfil, n, "yes_exfil");
+    var->soil->yes_exfil.alloc_once(n, "yes_exfil");
 }
 
 void alloc_surface_arrays(main_var_struct* var) {

@@ -15,6 +15,8 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
 
@@ -168,10 +170,11 @@ void Read_Overland_Lakes(main_var_struct* var) {
     const int n = var->num_cells;
     const bool screen = var->super_quiet == 0 && mpidata.GetMyId() == 0;
     if (screen) std::printf(overland_msg::kLakeReadingMap, var->options->overland_lake_map_file);
-    if (var->summary_fp)
-        std::fprintf(var->summary_fp, overland_msg::kLakeReadingMap, var->options->overland_lake_map_file);
+    if (var->input->summary_fp)
+        std::fprintf(var->input->summary_fp, overland_msg::kLakeReadingMap,
+                     var->options->overland_lake_map_file);
 
-    gFILE& map = var->overland_lake_map_fp;
+    gFILE& map = var->input->overland_lake_map_fp;
     if (!map && !map.open(var->options->overland_lake_map_file, "r")) {
         std::printf(overland_msg::kLakeCantOpen, var->options->overland_lake_map_file);
         stop_run();
@@ -201,7 +204,7 @@ void Read_Overland_Lakes(main_var_struct* var) {
     var->ov->oland_lakes.reset();
     var->ov->oland_lakes = std::make_unique<lk[]>(static_cast<size_t>(largest) + 1);
 
-    gFILE& file = var->overland_lake_file_fp;
+    gFILE& file = var->input->overland_lake_file_fp;
     if (!file && !file.open(var->options->overland_lake_file, "r")) {
         std::printf(overland_msg::kLakeCantOpen, var->options->overland_lake_file);
         stop_run();

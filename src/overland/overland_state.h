@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "framework/fixed_array.h"
+#include "framework/gfile.h"
 #include "framework/process_clock.h"
 #include "overland/ade.h"
 #include "overland/bmp.h"
@@ -121,4 +122,45 @@ struct overland_state {
     double bmp_last_time = 0.0; // simulation time of the last BMP step
     double bmp_dt = 0.0;        // BMP step interval in seconds (the overland step)
     double bmp_dt_days = 0.0;   // BMP step interval in days
+
+    // ---- Moved from the run-state record ----
+    // ---- Input and output files ----
+    gFILE dike_map_fp;     // file of card DIKE_MAP/EMBANKMENT, opened "r"
+    gFILE lowspot_file_fp; // file of card LOWSPOT_FILE, opened "r"
+
+    // ---- Calendar of the current time and the per-process clocks ----
+    // infiltration time step in seconds (overland step, or hourly with Richards in long-term runs,
+    // not above the groundwater step)
+    double inf_dt = 0.0;
+    double inf_dt_days = 0.0;   // infiltration time step in days
+    double inf_last_time = 0.0; // Julian time of the last infiltration step
+    double inf_next_time = 0.0; // Julian time of the next infiltration step
+    double sm_dt = 0.0;         // soil-moisture accounting time step in seconds
+    double sm_dt_days = 0.0;    // soil-moisture accounting time step in days
+    double gw_dt_days = 0.0;    // groundwater time step in days
+    double gw_next_time = 0.0;  // Julian time of the next groundwater step
+
+    // ---- Cell arrays, weather record and process options ----
+    fixed_array_1d<double> qmap; // per-cell vector
+
+    // ---- Constituents ----
+    fixed_array_2d<double> ov_sed_vol_eroded;    // [cell][sediment class] matrix
+    fixed_array_2d<double> ov_sed_vol_deposited; // [cell][sediment class] matrix
+
+    // ---- Storm sewer and drains ----
+    // set when the storm-sewer step put water on the cells in its last step; keeps the overland
+    // clock on its base step in dry periods
+    int superlink_to_ov_flag = 0;
+
+    // ---- Output switches and the option records ----
+    fixed_array_1d<double> h_dep; // overland depth prepared for the map and screen outputs
+
+    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
+    // 1 when the adjusted elevation map is written at the end (card ADJUST_ELEV)
+    int adjust_elev = 0;
+
+    // ---- Summary values ----
+    // number of contaminants found in the contaminant table of the mapping table ("%d contaminants
+    // found"); sizes the BMP constituent arrays
+    int num_contaminants = 0;
 };

@@ -6,16 +6,24 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "overland/ov_threads.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/ade.h"
 #include "overland/bmp.h"
 #include "overland/explicit_scheme.h"
+#include "overland/ov_threads.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "quality/erosion.h"
+#include "quality/quality_state.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -65,11 +73,11 @@ void book_lake_exchange(main_var_struct* var) {
     for (int l = 1; l <= var->chan->num_lakes; ++l) {
         double& in = var->chan->lake_in_dv[l];
         double& out = var->chan->lake_out_dv[l];
-        if (in > kTiny || out > kTiny) var->lake_ov_exchange = 1;
+        if (in > kTiny || out > kTiny) var->chan->lake_ov_exchange = 1;
         var->chan->lake_inflow_vol += in;
-        var->ov_to_lake_vol += in;
+        var->balance->ov_to_lake_vol += in;
         var->chan->lake_outflow_vol += out;
-        var->ov_from_lake_vol += out;
+        var->balance->ov_from_lake_vol += out;
         in = 0.0;
         out = 0.0;
     }
@@ -80,7 +88,7 @@ void apply_snow_roughness(main_var_struct* var) {
     if (!var->ov->dist_rough_copy) return;
     for (int i = 1; i <= var->num_cells; ++i)
         var->ov->dist_rough[i] =
-            var->snowdepth[i] > kTiny ? var->ov->snow_manning_n : var->ov->dist_rough_copy[i];
+            var->snow->snowdepth[i] > kTiny ? var->ov->snow_manning_n : var->ov->dist_rough_copy[i];
     refresh_overland_roughness(var);
 }
 
@@ -88,17 +96,17 @@ void apply_snow_roughness(main_var_struct* var) {
 // into the ground elevation.
 void erode(main_var_struct* var, double dt) {
     soil_erode(var, dt);
-    double** dep = var->ov_sed_vol_deposited;
-    double** ero = var->ov_sed_vol_eroded;
+    double** dep = var->ov->ov_sed_vol_deposited.get();
+    double** ero = var->ov->ov_sed_vol_eroded.get();
     if (!dep || !ero) return;
-    const int classes = var->sed_flags.num_sed_classes;
-    double** net = var->ov_sed ? var->ov_sed->ov_qsvol : nullptr;
+    const int classes = var->input->sed_flags.num_sed_classes;
+    double** net = var->quality->ov_sed ? var->quality->ov_sed->ov_qsvol : nullptr;
     const double area = var->gridsize * var->gridsize;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (net)
             for (int k = 0; k <= classes; ++k)
                 net[i][k] += dep[i][k] - ero[i][k];
-        if (var->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
+        if (var->ov->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
         if (var->options->soil_con_trans == 0)
             for (int k = 0; k <= classes; ++k)
                 dep[i][k] = ero[i][k] = 0.0;
@@ -121,17 +129,17 @@ double routed_channel_volume(const main_var_struct* var) {
 // and the channel holds less than 0.0001 of the event's rain.
 void check_event_end(main_var_struct* var) {
     if (var->long_term != 0 || var->ov->ov_water_present != 0 || var->options->tpx != 0 ||
-        var->chan_explic != 1)
+        var->input->chan_explic != 1)
         return;
-    var->final_chan_vol = routed_channel_volume(var);
-    if (var->final_chan_vol < 0.0001 * var->rain_vol) {
+    var->balance->final_chan_vol = routed_channel_volume(var);
+    if (var->balance->final_chan_vol < 0.0001 * var->balance->rain_vol) {
         std::fputs(overland_msg::kRainEndedScreen, stdout);
-        if (var->summary_fp) {
-            std::fputs(overland_msg::kRainEndedSummary, var->summary_fp);
-            std::fflush(var->summary_fp);
+        if (var->input->summary_fp) {
+            std::fputs(overland_msg::kRainEndedSummary, var->input->summary_fp);
+            std::fflush(var->input->summary_fp);
         }
-        var->event_running = 0;
-        var->mass_balance_due = 1;
+        var->soil->event_running = 0;
+        var->balance->mass_balance_due = 1;
         var->running = 0;
     }
 }
@@ -141,64 +149,66 @@ void check_event_end(main_var_struct* var) {
 void dry_period_jump(main_var_struct* var) {
     if (var->long_term != 1) return;
     const bool bmp_active = var->options->ov_bmp && var->ov->BMP && var->ov->BMP->released;
-    if (var->gw_exfiltration || var->options->ov_pump || var->overbank_flow ||
-        var->superlink_to_ov_flag || bmp_active || var->ov->ov_flow_present)
+    if (var->subsurface->gw_exfiltration || var->options->ov_pump || var->input->overbank_flow ||
+        var->ov->superlink_to_ov_flag || bmp_active || var->ov->ov_flow_present)
         return;
-    const int next = var->event_num + 1;
-    const int events = static_cast<int>(sizeof(var->event_start_julian) / sizeof(double));
-    if (next < 1 || next > var->num_precip_events || next >= events) return;
+    const int next = var->soil->event_num + 1;
+    const int events = static_cast<int>(sizeof(var->input->event_start_julian) / sizeof(double));
+    if (next < 1 || next > var->forcing->num_precip_events || next >= events) return;
 
-    var->wet_period = 0;
-    var->ov->clock.next = var->event_start_julian[next];
+    var->soil->wet_period = 0;
+    var->ov->clock.next = var->input->event_start_julian[next];
     var->ov->clock.last = var->ov->clock.next - var->ov->clock.dt_days;
-    var->q_outlet = 0.0;
+    var->balance->q_outlet = 0.0;
 
     // Water still soaking in keeps infiltration on an hourly clock.
-    if ((var->inf_richards || var->gw_simulation || (var->inf_redist && var->redist_active)) &&
+    if ((var->input->inf_richards || var->input->gw_simulation ||
+         (var->input->inf_redist && var->soil->redist_active)) &&
         var->ov->ov_water_present == 1) {
-        var->inf_next_time = var->et_next_time;
-        var->inf_dt = var->et_dt;
-        var->inf_dt_days = var->et_dt_days;
-        var->sm_next_time = var->inf_next_time;
-        if (var->options->soil_con_trans) var->soil_con_next_time = var->inf_next_time;
-        var->sm_dt = var->inf_dt;
-        var->sm_dt_days = var->inf_dt_days;
+        var->ov->inf_next_time = var->forcing->et_next_time;
+        var->ov->inf_dt = var->forcing->et_dt;
+        var->ov->inf_dt_days = var->forcing->et_dt_days;
+        var->chan->sm_next_time = var->ov->inf_next_time;
+        if (var->options->soil_con_trans) var->quality->soil_con_next_time = var->ov->inf_next_time;
+        var->ov->sm_dt = var->ov->inf_dt;
+        var->ov->sm_dt_days = var->ov->inf_dt_days;
     } else {
-        var->inf_next_time = var->ov->clock.next;
-        var->inf_last_time = var->ov->clock.last;
+        var->ov->inf_next_time = var->ov->clock.next;
+        var->ov->inf_last_time = var->ov->clock.last;
     }
 
-    if (var->gw_simulation) {
-        if (var->inf_dt <= var->gw_timestep) {
-            if (var->chan_active == 0) {
-                var->gw_dt = var->gw_timestep;
-                var->gw_dt_days = var->gw_dt / 86400.0;
-                var->gw_next_time = var->now;
+    if (var->input->gw_simulation) {
+        if (var->ov->inf_dt <= var->input->gw_timestep) {
+            if (var->chan->chan_active == 0) {
+                var->chan->gw_dt = var->input->gw_timestep;
+                var->ov->gw_dt_days = var->chan->gw_dt / 86400.0;
+                var->ov->gw_next_time = var->now;
             }
         } else {
-            if (var->chan_active == 0) {
-                var->gw_dt = var->gw_timestep;
-                var->gw_dt_days = var->gw_dt / 86400.0;
-                var->gw_next_time = var->now;
-                if (var->et_next_time < var->gw_next_time) var->gw_next_time = var->et_next_time;
+            if (var->chan->chan_active == 0) {
+                var->chan->gw_dt = var->input->gw_timestep;
+                var->ov->gw_dt_days = var->chan->gw_dt / 86400.0;
+                var->ov->gw_next_time = var->now;
+                if (var->forcing->et_next_time < var->ov->gw_next_time)
+                    var->ov->gw_next_time = var->forcing->et_next_time;
             }
-            var->inf_dt = var->gw_dt;
-            var->inf_dt_days = var->gw_dt_days;
-            var->inf_next_time = var->now + var->inf_dt_days;
+            var->ov->inf_dt = var->chan->gw_dt;
+            var->ov->inf_dt_days = var->ov->gw_dt_days;
+            var->ov->inf_next_time = var->now + var->ov->inf_dt_days;
         }
     }
 
-    if (var->ov_con_trans) {
-        var->ov_con_next_time = var->inf_next_time;
-        var->inf_src_next_time = var->inf_next_time;
-        var->decay_next_time = var->inf_next_time;
-        var->uptake_next_time = var->inf_next_time;
-        var->ov_con_dt = var->inf_dt;
-        var->ov_con_dt_days = var->inf_dt_days;
-        if (var->chan_explic == 0)
-            var->ov_exit_next_time = var->ov->clock.next;
+    if (var->input->ov_con_trans) {
+        var->quality->ov_con_next_time = var->ov->inf_next_time;
+        var->quality->inf_src_next_time = var->ov->inf_next_time;
+        var->quality->decay_next_time = var->ov->inf_next_time;
+        var->quality->uptake_next_time = var->ov->inf_next_time;
+        var->quality->ov_con_dt = var->ov->inf_dt;
+        var->quality->ov_con_dt_days = var->ov->inf_dt_days;
+        if (var->input->chan_explic == 0)
+            var->quality->ov_exit_next_time = var->ov->clock.next;
         else
-            var->ov_chan_src_next_time = var->ov->clock.next;
+            var->quality->ov_chan_src_next_time = var->ov->clock.next;
     }
 
     if (var->options->ov_bmp) {
@@ -233,24 +243,25 @@ void mainloop_overland_routing(main_var_struct* var) {
 
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
 
-    if (var->long_term && var->snow_roughness == 1) apply_snow_roughness(var);
+    if (var->long_term && var->input->snow_roughness == 1) apply_snow_roughness(var);
 
     if (!scan_presence(var, overland_msg::kNanBeforeRouting)) return;
     // Erosion works on the flow found before routing.
     const bool was_flowing = var->ov->ov_flow_present != 0;
 
-    var->q_outlet = 0.0;
-    var->lake_ov_exchange = 0;
+    var->balance->q_outlet = 0.0;
+    var->chan->lake_ov_exchange = 0;
     book_lake_exchange(var);
 
     if (var->ov->ov_water_present || var->ov->ov_flow_present) {
         const int stop_before = errptr.stop;
-        double outvol =
-            var->overtype == 1 ? route_overland_adtv_wetlands(var, dt) : route_overland_ADEPC(var, dt);
+        double outvol = var->input->overtype == 1 ? route_overland_adtv_wetlands(var, dt)
+                                                  : route_overland_ADEPC(var, dt);
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = var->num_cells;
-        if (var->overtype == 2 && !var->chan->lakes_present && !var->options->overland_lake_map) {
+        if (var->input->overtype == 2 && !var->chan->lakes_present &&
+            !var->options->overland_lake_map) {
             double* qx = var->ov->qx;
             double* qy = var->ov->qy;
             const double* vx = var->ov->volx;
@@ -261,21 +272,22 @@ void mainloop_overland_routing(main_var_struct* var) {
                 qy[i] = vy[i] / dt;
             }
         }
-        if (var->flood_grid && var->ov->h_max_flood)
+        if (var->input->flood_grid && var->ov->h_max_flood)
             FindMaxGridDepth(var->ov->h, var->ov->h_max_flood, n);
         var->ov->ov_alternate = var->ov->ov_alternate == 1 ? 2 : 1;
-        if (var->chan_explic == 0) {
-            var->discharge_vol_sum += outvol;
-            var->tot_discharge_vol += outvol;
-            if (var->ov_con_trans) var->ov->ov_exit_vol += outvol;
-            var->q_outlet = outvol / dt;
+        if (var->input->chan_explic == 0) {
+            var->balance->discharge_vol_sum += outvol;
+            var->balance->tot_discharge_vol += outvol;
+            if (var->input->ov_con_trans) var->ov->ov_exit_vol += outvol;
+            var->balance->q_outlet = outvol / dt;
         } else {
-            var->q_outlet = outvol;
+            var->balance->q_outlet = outvol;
         }
         var->ov->ov_route_calls += 1;
     }
 
-    if (was_flowing && var->sed_flags.soil_erosion && var->sed_scheme == 1) erode(var, dt);
+    if (was_flowing && var->input->sed_flags.soil_erosion && var->chan->sed_scheme == 1)
+        erode(var, dt);
 
     if (var->options->overland_lake_map) var->ov->oland_lake_update = 1;
 

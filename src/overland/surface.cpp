@@ -8,8 +8,10 @@
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/input_state.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
+#include "input/options.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
@@ -27,7 +29,7 @@ constexpr int kTableFlowBlock = 34;
 void startup_line(main_var_struct* var, const std::string& text) {
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
         std::fputs(text.c_str(), stdout);
-    if (var->summary_fp) std::fputs(text.c_str(), var->summary_fp);
+    if (var->input->summary_fp) std::fputs(text.c_str(), var->input->summary_fp);
 }
 
 // Stops the run after the message the caller printed.
@@ -47,10 +49,11 @@ void read_cell_map(main_var_struct* var, gFILE& map, const char* name, double* o
 // Reads up to five columns of mapping-table `code` into per-cell arrays.
 void read_table(main_var_struct* var, int code, double* c1, double* c2 = nullptr,
                 double* c3 = nullptr, double* c4 = nullptr, double* c5 = nullptr) {
-    ReadMasterTable(var->toolbox_mode, var->talf_input, var->talf_input_id, var->talf_input_file,
-                    var->mapping_table_file, code, c1, c2, c3, c4, c5, nullptr, nullptr, &var->north,
-                    &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                    var->rows, var->cols, var->summary_fp, 0, nullptr);
+    ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
+                    var->input->talf_input_file, var->input->mapping_table_file, code, c1, c2, c3,
+                    c4, c5, nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
+                    &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+                    var->input->summary_fp, 0, nullptr);
 }
 
 } // namespace
@@ -79,13 +82,13 @@ void Read_Retention_Depth(main_var_struct* var) {
     const int n = var->num_cells;
     double* ret = var->ov->retent_dep;
     if (var->options->reten_depth == 1) {
-        if (var->reten_depth_fp) {
+        if (var->input->reten_depth_fp) {
             startup_line(var, input_util::format(overland_msg::kRetentionMap, var->options->reten_depth_file));
-            read_cell_map(var, var->reten_depth_fp, var->options->reten_depth_file, ret);
+            read_cell_map(var, var->input->reten_depth_fp, var->options->reten_depth_file, ret);
         } else {
             // Without an open map the table is the source; without a table the depths stay 0.
             startup_line(var, overland_msg::kRetentionTable);
-            if (var->options->mapping_table && var->mtable_flags.retention)
+            if (var->options->mapping_table && var->input->mtable_flags.retention)
                 read_table(var, kTableRetention, ret);
         }
         if (errptr.stop) return;
@@ -93,7 +96,7 @@ void Read_Retention_Depth(main_var_struct* var) {
             ret[i] /= 1000.0; // mm to m
     } else if (var->options->retention_given == 1) {
         for (int i = 1; i <= n; ++i)
-            ret[i] = var->retention / 1000.0;
+            ret[i] = var->input->retention / 1000.0;
     } else {
         for (int i = 1; i <= n; ++i)
             ret[i] = 0.0;
@@ -102,7 +105,7 @@ void Read_Retention_Depth(main_var_struct* var) {
 
 void Read_Overland_Roughness(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->roughness == 0) {
+    if (var->input->roughness == 0) {
         if (var->options->manning_n <= 1e-6) {
             startup_line(var,
                          input_util::format(overland_msg::kInvalidUniformRoughness, var->options->manning_n));
@@ -116,15 +119,16 @@ void Read_Overland_Roughness(main_var_struct* var) {
         refresh_overland_roughness(var);
         return;
     }
-    if (var->roughness_fp) {
+    if (var->input->roughness_fp) {
         startup_line(var, input_util::format(overland_msg::kRoughnessMap, var->options->roughness_file));
-        read_cell_map(var, var->roughness_fp, var->options->roughness_file, var->ov->dist_rough);
+        read_cell_map(var, var->input->roughness_fp, var->options->roughness_file,
+                      var->ov->dist_rough);
     } else {
         startup_line(var, overland_msg::kRoughnessTable);
-        if (var->options->mapping_table && var->mtable_flags.roughness)
+        if (var->options->mapping_table && var->input->mtable_flags.roughness)
             read_table(var, kTableRoughness, var->ov->dist_rough);
         if (errptr.stop) return;
-        if (var->options->mapping_table && var->mtable_flags.rough_exp) {
+        if (var->options->mapping_table && var->input->mtable_flags.rough_exp) {
             startup_line(var, overland_msg::kRoughExpTable);
             read_table(var, kTableRoughExp, var->ov->roughness_exp);
         } else {
@@ -144,7 +148,7 @@ void Read_Overland_Roughness(main_var_struct* var) {
 }
 
 void Copy_Overland_Roughness_Values(main_var_struct* var) {
-    if (var->snow_roughness != 1) return;
+    if (var->input->snow_roughness != 1) return;
     if (var->options->snow_darcy_given != 1) {
         var->ov->snow_manning_n = var->options->snow_roughness;
         var->ov->dist_rough_copy.reset();
@@ -154,13 +158,15 @@ void Copy_Overland_Roughness_Values(main_var_struct* var) {
             var->ov->dist_rough_copy[i] = var->ov->dist_rough[i];
         return;
     }
-    var->snow_roughness = 0;
+    var->input->snow_roughness = 0;
     std::fputs(overland_msg::kSnowDarcyWins, stdout);
-    if (var->summary_fp) std::fputs(overland_msg::kSnowDarcyWins, var->summary_fp);
+    if (var->input->summary_fp) std::fputs(overland_msg::kSnowDarcyWins, var->input->summary_fp);
 }
 
 void Read_Ovr_Flow_Block(main_var_struct* var) {
-    if (!var->options->ovr_flow_block || !var->options->mapping_table || !var->mtable_flags.ovr_flow_block) return;
+    if (!var->options->ovr_flow_block || !var->options->mapping_table ||
+        !var->input->mtable_flags.ovr_flow_block)
+        return;
     const int n = var->num_cells;
     if (!var->ov->ovr_flow_block_area_frac)
         var->ov->ovr_flow_block_area_frac.alloc(n, "ovr_flow_block_area_frac");

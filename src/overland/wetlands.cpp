@@ -11,8 +11,10 @@
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/input_state.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
+#include "input/options.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
 
@@ -184,33 +186,36 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
 }
 
 void Read_Wetlands(main_var_struct* var) {
-    if (!var->wetlands) return;
+    if (!var->input->wetlands) return;
     var->ov->wetland_mask.reset();
     var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
     if (!var->ov->wetland_mask) return;
     var->ov->wetland_props.reset();
     wland* props = nullptr;
     const bool read = ReadWetlandsMasterTable(
-        var->talf_input, var->talf_input_id, var->talf_input_file, var->mapping_table_file,
-        kTableWetlands, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        &var->ov->num_wetland_ids, &props, var->ov->wetland_mask, &var->north, &var->south,
+        var->input->talf_input, var->input->talf_input_id, var->input->talf_input_file,
+        var->input->mapping_table_file, kTableWetlands, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr, &var->ov->num_wetland_ids, &props, var->ov->wetland_mask, &var->north, &var->south,
         &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-        var->summary_fp, var->toolbox_mode);
+        var->input->summary_fp, var->toolbox_mode);
     var->ov->wetland_props.reset(props);
     if (!read) return;
     if (var->super_quiet == 0 && mpidata.GetMyId() == 0)
         std::fputs(overland_msg::kWetlandsSimulating, stdout);
-    if (var->summary_fp) std::fputs(overland_msg::kWetlandsSimulating, var->summary_fp);
+    if (var->input->summary_fp)
+        std::fputs(overland_msg::kWetlandsSimulating, var->input->summary_fp);
 }
 
 void wetland_event_start(main_var_struct* var) {
-    if (var->inf_richards || var->gw_simulation || var->options->ov_point_source || var->inf_redist) return;
+    if (var->input->inf_richards || var->input->gw_simulation || var->options->ov_point_source ||
+        var->input->inf_redist)
+        return;
     const bool depth_given = var->options->ov_init_depth || var->options->init_elev_head;
-    const bool wetland_cells =
-        var->wetlands && var->ov->wetland_mask != nullptr && var->ov->wetland_props != nullptr;
+    const bool wetland_cells = var->input->wetlands && var->ov->wetland_mask != nullptr &&
+                               var->ov->wetland_props != nullptr;
     const bool lower_ground = wetland_cells && !var->ov->wetland_elev_lowered;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (depth_given || !var->wetlands) var->ov->dh[i] = 0.0;
+        if (depth_given || !var->input->wetlands) var->ov->dh[i] = 0.0;
         if (!wetland_cells || var->ov->wetland_mask[i] == 0) continue;
         const wland& w = var->ov->wetland_props[var->ov->wetland_mask[i]];
         var->ov->h[i] = w.init_depth;

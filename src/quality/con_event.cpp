@@ -3,6 +3,9 @@
 #include "channel/channel_state.h"
 #include "channel/lake_input.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "quality/quality_state.h"
 
 namespace {
 
@@ -16,47 +19,52 @@ void zero(double* a, int k) {
 } // namespace
 
 void con_event_start(main_var_struct* var) {
-    if (!var->ov_con_trans) return;
-    const int nc = var->num_constituents;
+    if (!var->input->ov_con_trans) return;
+    const int nc = var->quality->num_constituents;
     for (int k = 1; k <= nc; ++k) {
         for (flex_array_1d<double>* a :
-             {&var->event_ov_precip_mass, &var->event_ov_decay_mass, &var->event_ov_uptake_mass,
-              &var->event_ov_qlat_mass, &var->event_ov_mass_out, &var->event_ov_exfil_mass,
-              &var->event_ov_infil_mass, &var->event_ov_point_mass, &var->event_ov_mass_init,
-              &var->event_ov_land_mass, &var->event_ov_neg_mass})
+             {&var->quality->event_ov_precip_mass, &var->quality->event_ov_decay_mass,
+              &var->quality->event_ov_uptake_mass, &var->quality->event_ov_qlat_mass,
+              &var->quality->event_ov_mass_out, &var->quality->event_ov_exfil_mass,
+              &var->quality->event_ov_infil_mass, &var->quality->event_ov_point_mass,
+              &var->quality->event_ov_mass_init, &var->quality->event_ov_land_mass,
+              &var->quality->event_ov_neg_mass})
             zero(*a, k);
         if (var->options->nutrients) {
-            zero(var->event_ov_kvl_mass_in, k);
-            zero(var->event_ov_kvl_mass_out, k);
+            zero(var->quality->event_ov_kvl_mass_in, k);
+            zero(var->quality->event_ov_kvl_mass_out, k);
         }
         if (var->options->soil_con_trans)
             for (flex_array_1d<double>* a :
-                 {&var->event_soil_mass_init, &var->event_soil_decay_mass,
-                  &var->event_soil_infil_mass, &var->event_ov_to_soil_mass,
-                  &var->event_soil_to_ov_mass, &var->event_soil_mass_out, &var->event_soil_mass_in})
+                 {&var->quality->event_soil_mass_init, &var->quality->event_soil_decay_mass,
+                  &var->quality->event_soil_infil_mass, &var->quality->event_ov_to_soil_mass,
+                  &var->quality->event_soil_to_ov_mass, &var->quality->event_soil_mass_out,
+                  &var->quality->event_soil_mass_in})
                 zero(*a, k);
-        if (var->options->sediment_contam && var->chan_con_trans) {
-            zero(var->event_chan_qlat_sed_mass, k);
-            zero(var->event_chan_sed_source_mass, k);
-            zero(var->event_chan_outlet_sed_mass, k);
+        if (var->options->sediment_contam && var->input->chan_con_trans) {
+            zero(var->quality->event_chan_qlat_sed_mass, k);
+            zero(var->quality->event_chan_sed_source_mass, k);
+            zero(var->quality->event_chan_outlet_sed_mass, k);
             if (var->chan->lakes_present)
                 for (double* a :
-                     {var->event_ov_lake_sed_contam_mass, var->event_chan_lake_sed_contam_mass,
-                      var->event_lake_sed_contam_source_mass, var->event_lake_settled_sed_mass})
+                     std::initializer_list<double*>{var->quality->event_ov_lake_sed_contam_mass,
+                                                    var->quality->event_chan_lake_sed_contam_mass,
+                                                    var->quality->event_lake_sed_contam_source_mass,
+                                                    var->quality->event_lake_settled_sed_mass})
                     zero(a, k);
         }
     }
     for (int k = 1; k <= nc; ++k) {
-        const double* mass = var->ov_mass[k];
-        const double* land = var->soil_column_mass[k];
-        double** soil = var->soil_mass[k];
+        const double* mass = var->quality->ov_mass[k];
+        const double* land = var->quality->soil_column_mass[k];
+        double** soil = var->quality->soil_mass[k];
         for (int i = 1; i <= var->num_cells; ++i) {
             if (mass != nullptr && !cell_in_channel_lake(var, i))
-                var->event_ov_mass_init[k] += mass[i] / 1000.0;
-            if (land != nullptr) var->event_ov_land_mass[k] += land[i] / 1000.0;
+                var->quality->event_ov_mass_init[k] += mass[i] / 1000.0;
+            if (land != nullptr) var->quality->event_ov_land_mass[k] += land[i] / 1000.0;
             if (var->options->soil_con_trans && soil != nullptr && soil[i] != nullptr)
-                for (int layer = 1; layer <= var->con_soil_layers; ++layer)
-                    var->event_soil_mass_init[k] += soil[i][layer] / 1000.0;
+                for (int layer = 1; layer <= var->quality->con_soil_layers; ++layer)
+                    var->quality->event_soil_mass_init[k] += soil[i][layer] / 1000.0;
         }
     }
 }

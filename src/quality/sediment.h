@@ -1,42 +1,11 @@
-// Sediment records: the sediment option record embedded in the run state (`sed_flags`)
-// and the overland sediment record it owns through `ov_sed`. The sediment start-up
-// fills them; erosion, channel sediment and the sediment-bound constituents read them.
+// Sediment records: the overland sediment record (`ov_sed`) beside the sediment option
+// record (`sed_flags`, input/sed_flags). The sediment start-up fills them; erosion, channel
+// sediment and the sediment-bound constituents read them.
 #pragma once
 
 #include "framework/alloc.h"
 #include "framework/gfile.h"
-
-// Sediment options, class count and the six sediment output files.
-class ov_sed_flags {
-  public:
-    ov_sed_flags() = default;
-    ~ov_sed_flags() = default; // the six wrappers close their files
-    ov_sed_flags(const ov_sed_flags&) = delete;
-    ov_sed_flags& operator=(const ov_sed_flags&) = delete;
-
-    int soil_erosion = 0;       // sediment simulated (card SOIL_EROSION); kept first
-    int tc_method = 0;          // transport-capacity method, 0..9
-    int adjust_channel_bed = 0; // channel beds follow erosion and deposition
-    double water_temp = 0.0;    // water temperature, deg C
-    double kin_viscosity = 0.0; // kinematic viscosity of water, m2/s
-    int num_sed_classes = 0;    // number of sediment classes
-    int num_flux_dirs = 4;      // third dimension of the per-cell, per-class sediment arrays
-    int net_sed_volume = 0;     // net sediment volume map written
-    int vol_sed_susp = 0;       // suspended sediment map written
-    int max_sed_flux = 0;       // maximum sediment flux map written
-    char vol_sed_susp_file[2056] = {};
-    char max_sed_flux_file[2056] = {};
-    char net_sed_volume_file[2056] = {};
-    char outlet_sed_flux_file[2056] = {};
-    char outlet_sed_tss_file[2056] = {};
-    char out_tss_loc_file[2056] = {};
-    gFILE vol_sed_susp_fp;
-    gFILE max_sed_flux_fp;
-    gFILE net_sed_volume_fp;
-    gFILE outlet_sed_flux_fp;
-    gFILE outlet_sed_tss_fp;
-    gFILE out_tss_loc_fp;
-};
+#include "input/sed_flags.h"
 
 // Overland sediment state per cell and class; created by the sediment reader.
 // Its arrays come with the erosion model; the destructor releases what it holds.

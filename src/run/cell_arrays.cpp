@@ -10,6 +10,9 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "output/output_state.h"
 #include "overland/ov_arrays.h"
 #include "run/run_messages.h"
 #include "snow/snow_arrays.h"
@@ -20,8 +23,9 @@ namespace {
 
 // Reads a location list "count" then "row column" lines into rows[1..count], cols[1..count].
 // Returns false after a printed stop (negative count, position outside the grid).
-bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& count, int*& rows,
-                    int*& cols, const char* row_name, const char* col_name) {
+bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& count,
+                    fixed_array_1d<int>& rows, fixed_array_1d<int>& cols, const char* row_name,
+                    const char* col_name) {
     FILE* fp = file.get_fp();
     if (fp != nullptr) (void)std::fscanf(fp, "%d", &count);
     const std::string& name = file.get_file_name();
@@ -37,8 +41,8 @@ bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& co
         raise_stop();
         return false;
     }
-    cell_alloc::vec(rows, count, row_name);
-    cell_alloc::vec(cols, count, col_name);
+    rows.alloc_once(count, row_name);
+    cols.alloc_once(count, col_name);
     if (fp == nullptr || rows == nullptr || cols == nullptr) return true;
     for (int i = 1; i <= count; ++i) {
         int r = 0, c = 0;
@@ -74,12 +78,13 @@ void Alloc_memory(main_var_struct* var) {
     alloc_overland_lake_arrays(var); // overland lakes
 
     if (var->options->overland_depths &&
-        !read_locations(var, var->overland_depth_location_fp, "overland depth location",
-                        var->num_overland_depth_locs, var->overland_depth_row,
-                        var->overland_depth_col, "overland_depth_row", "overland_depth_col"))
+        !read_locations(var, var->input->overland_depth_location_fp, "overland depth location",
+                        var->output->num_overland_depth_locs, var->output->overland_depth_row,
+                        var->output->overland_depth_col, "overland_depth_row",
+                        "overland_depth_col"))
         return;
     if (var->options->overland_wse)
-        read_locations(var, var->overland_wse_location_fp, "overland water surface location",
-                       var->num_overland_wse_locs, var->overland_wse_row, var->overland_wse_col,
-                       "overland_wse_row", "overland_wse_col");
+        read_locations(var, var->input->overland_wse_location_fp, "overland water surface location",
+                       var->output->num_overland_wse_locs, var->output->overland_wse_row,
+                       var->output->overland_wse_col, "overland_wse_row", "overland_wse_col");
 }

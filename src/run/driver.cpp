@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "calibration/analyzers.h"
+#include "calibration/calibration_state.h"
 #include "calibration/entry_points_calibration.h"
 #include "calibration/replace.h"
 #include "channel/entry_points_channel.h"
@@ -14,20 +15,15 @@
 #include "forcing/rain_surface.h"
 #include "framework/clock.h"
 #include "framework/errors.h"
-#include "run/event_end.h"
-#include "run/event_start.h"
 #include "framework/gfile.h"
-#include "run/project_vars.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
-#include "run/run_messages.h"
-#include "run/time_step_setup.h"
-#include "run/tpx.h"
-#include "run/unbuilt.h"
 #include "input/checks.h"
 #include "input/connectivity.h"
+#include "input/input_state.h"
 #include "input/mapping_table.h"
 #include "input/openfiles.h"
+#include "input/options.h"
 #include "input/readprj.h"
 #include "input/timeseries.h"
 #include "output/close_files.h"
@@ -49,6 +45,13 @@
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
 #include "quality/nutrient_checks.h"
+#include "run/event_end.h"
+#include "run/event_start.h"
+#include "run/project_vars.h"
+#include "run/run_messages.h"
+#include "run/time_step_setup.h"
+#include "run/tpx.h"
+#include "run/unbuilt.h"
 #include "snow/entry_points_snow.h"
 #include "soil/entry_points_soil.h"
 #include "soil/infil_init.h"
@@ -67,7 +70,7 @@ void read_project(main_var_struct* var) {
 }
 // A calibration caller's run stays a calibration run whatever the project says.
 void keep_calibration_run(main_var_struct* var) {
-    if (var->calib_results != nullptr) var->optimize = 1;
+    if (var->calib->calib_results != nullptr) var->optimize = 1;
 }
 void check_options(main_var_struct* var) {
     (void)main_consistency_checks(var);
@@ -240,7 +243,7 @@ void main_startup(main_var_struct* var) {
 void main_endmpi(main_var_struct*) {}
 
 void main_crash_report(main_var_struct* var, int cell, double elapsed_min) {
-    crash_rept(var->summary_fp, var->grid_rows, var->grid_cols, var->mask, var->elev, cell,
+    crash_rept(var->input->summary_fp, var->grid_rows, var->grid_cols, var->mask, var->elev, cell,
                elapsed_min);
 }
 
@@ -295,7 +298,7 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     const int toolbox_mode = var->toolbox_mode;
     if (results != nullptr) {
         var->optimize = 1;
-        var->calib_results = results;
+        var->calib->calib_results.reset(results);
     }
     // The command line refuses longer names; a caller's longer text is cut, never overrun.
     std::snprintf(var->project_file, sizeof var->project_file, "%s",
@@ -306,12 +309,13 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
         if (var->options->analyzers) add_analyzers(var, var->options->analyzers_file);
         do_analyzers(var, 8);
         const double init_time = seconds_since(start);
-        if (DoingReplace()) report_total_replaced(var->summary_fp, var->toolbox_mode);
+        if (DoingReplace()) report_total_replaced(var->input->summary_fp, var->toolbox_mode);
         const bool screen = !var->super_quiet && var->toolbox_mode != 1;
         if (screen) std::printf(run_msg::kInitTime, init_time);
         if (errptr.code == 0) {
             if (screen) std::printf(run_msg::kRunning);
-            if (var->summary_fp) std::fputs(run_msg::kRunningSummary, var->summary_fp);
+            if (var->input->summary_fp)
+                std::fputs(run_msg::kRunningSummary, var->input->summary_fp);
             completed = run_time_loop(var);
         }
     }
@@ -330,7 +334,8 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     main_endgraphics();
 
     errptr.out = nullptr;
-    if (results != nullptr) var->calib_results = nullptr;
+    if (results != nullptr)
+        (void)var->calib->calib_results.release(); // the caller's, not the run's
     delete var;
 
     const double run_time = seconds_since(start);

@@ -7,7 +7,11 @@
 #include "channel/chan_clock.h"
 #include "channel/channel_state.h"
 #include "channel/entry_points_channel.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/mass_balance.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
@@ -15,29 +19,30 @@
 #include "run/run_messages.h"
 #include "run/tpx.h"
 #include "soil/soil_clocks.h"
+#include "soil/soil_state.h"
 
 namespace {
 
 void end_event(main_var_struct* var) {
-    var->event_running = 0;
+    var->soil->event_running = 0;
     var->event_ended = 1;
-    var->mass_balance_due = 1;
+    var->balance->mass_balance_due = 1;
 }
 
 bool last_event(const main_var_struct* var) {
-    return var->event_num >= var->num_precip_events;
+    return var->soil->event_num >= var->forcing->num_precip_events;
 }
 
 // True when the next event exists; its start is then in the event table.
 bool next_event_exists(const main_var_struct* var) {
-    return var->event_num >= 0 && var->event_num < var->num_precip_events &&
-           var->event_num + 1 < 2000;
+    return var->soil->event_num >= 0 && var->soil->event_num < var->forcing->num_precip_events &&
+           var->soil->event_num + 1 < 2000;
 }
 
 // No process runs between events, so the idle passes may skip to the next event.
 bool idle_between_events(const main_var_struct* var) {
     const bool bmp_released = var->options->ov_bmp && var->ov->BMP != nullptr && var->ov->BMP->released;
-    return !var->inf_richards && !var->gw_simulation && !var->inf_redist &&
+    return !var->input->inf_richards && !var->input->gw_simulation && !var->input->inf_redist &&
            !var->chan->lake_active && !bmp_released;
 }
 
@@ -45,7 +50,7 @@ bool idle_between_events(const main_var_struct* var) {
 // move to the next event's start T.
 void jump_to_next_event(main_var_struct* var, bool after_flood) {
     if (var->options->ov_point_source || !idle_between_events(var) || !next_event_exists(var)) return;
-    const double T = var->event_start_julian[var->event_num + 1];
+    const double T = var->input->event_start_julian[var->soil->event_num + 1];
     var->ov->clock.next = T;
     var->ov->clock.last = T - var->ov->clock.dt_days;
     chan_clock_wait_for_event(var, T, after_flood);
@@ -64,8 +69,8 @@ bool channel_carries_more_than(const main_var_struct* var, double q) {
 // Step 3: the end of an event of a long-term or TPX run, once the rain has stopped.
 void test_long_term_event(main_var_struct* var) {
     const bool last = last_event(var);
-    if (!(var->q_outlet < var->event_min_q + var->baseflow)) {
-        const bool weather_exhausted = var->et_next_time == -10.0;
+    if (!(var->balance->q_outlet < var->input->event_min_q + var->input->baseflow)) {
+        const bool weather_exhausted = var->forcing->et_next_time == -10.0;
         if (last && weather_exhausted && (var->options->water_table || var->options->sacramento)) {
             end_event(var);
             var->running = 0;
@@ -77,17 +82,18 @@ void test_long_term_event(main_var_struct* var) {
         double volume = 0.0;
         for (int i = 1; i <= var->num_cells; ++i)
             volume += var->ov->h[i] * A;
-        var->final_surface_vol = volume;
+        var->balance->final_surface_vol = volume;
         // The last event goes on while its surface still holds much of its rain.
-        if (var->rain_vol > 0.0 &&
-            var->final_surface_vol - var->init_ov_vol >= 0.05 * var->rain_vol &&
+        if (var->balance->rain_vol > 0.0 &&
+            var->balance->final_surface_vol - var->balance->init_ov_vol >=
+                0.05 * var->balance->rain_vol &&
             !var->options->water_table && !var->options->sacramento) {
             var->running = 1;
             return;
         }
     }
     const bool screen = var->toolbox_mode != 1;
-    if (var->peak_q >= var->event_min_q) {
+    if (var->balance->peak_q >= var->input->event_min_q) {
         end_event(var);
         if (last) {
             var->running = 0;
@@ -96,8 +102,8 @@ void test_long_term_event(main_var_struct* var) {
         jump_to_next_event(var, true);
         return;
     }
-    if (var->chan_explic)
-        var->chan_flowing = channel_carries_more_than(var, var->event_min_q) ? 1 : 0;
+    if (var->input->chan_explic)
+        var->chan_flowing = channel_carries_more_than(var, var->input->event_min_q) ? 1 : 0;
     if (var->chan_flowing == 1) {
         var->running = 1;
         return;
@@ -114,7 +120,7 @@ void test_long_term_event(main_var_struct* var) {
 // step before the next event and the overland clock and the idle process clocks to its start.
 void tpx_next_event(main_var_struct* var) {
     if (var->options->tpx_event_num_given == 1) {
-        std::printf(run_msg::kEndOfTpxEvent, var->event_num);
+        std::printf(run_msg::kEndOfTpxEvent, var->soil->event_num);
         var->running = 0;
         return;
     }
@@ -125,7 +131,7 @@ void tpx_next_event(main_var_struct* var) {
     }
     var->running = 1;
     // Holds until the next clock step recomputes `now`; the process clocks keep the start.
-    var->now = var->event_start_julian[var->event_num + 1] - var->dt_days;
+    var->now = var->input->event_start_julian[var->soil->event_num + 1] - var->dt_days;
     const double next = var->now + var->dt_days;
     var->ov->clock.next = next;
     var->ov->clock.last = var->now;
@@ -147,8 +153,8 @@ void mainloop_check_end_of_event(main_var_struct* var) {
         var->running = 0;
         end_event(var);
     }
-    if ((var->long_term || var->options->tpx) && var->event_running &&
-        (var->rain_status == 0 || var->rain_status == 3))
+    if ((var->long_term || var->options->tpx) && var->soil->event_running &&
+        (var->forcing->rain_status == 0 || var->forcing->rain_status == 3))
         test_long_term_event(var);
     if (var->event_ended == 1) do_analyzers(var, 4);
 }
@@ -159,13 +165,13 @@ void mainloop_event_over(main_var_struct* var) {
         if (!tpx_exchange_at_event_end(var)) return;
         tpx_next_event(var);
     }
-    if (var->chan_sed_routing == 1) chan_event_end_bed(var);
+    if (var->input->chan_sed_routing == 1) chan_event_end_bed(var);
     var->event_ended = 0;
-    var->mass_balance_due = 1;
+    var->balance->mass_balance_due = 1;
 }
 
 void mainloop_balance_row(main_var_struct* var) {
-    if (var->mass_balance_due == 0) return;
+    if (var->balance->mass_balance_due == 0) return;
     mainloop_EoEv_Mass_Balance(var);
     calib_record_event(var);
 }

@@ -7,9 +7,14 @@
 #include "calibration/run_results.h"
 #include "channel/chan_event.h"
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "forcing/rain_events.h"
+#include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "output/output_state.h"
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
@@ -24,6 +29,7 @@
 #include "snow/snow_event.h"
 #include "soil/soil_clocks.h"
 #include "soil/soil_event.h"
+#include "soil/soil_state.h"
 #include "subsurface/sub_clocks.h"
 
 namespace {
@@ -44,35 +50,39 @@ void restart_overland_clock(main_var_struct* var) {
 
 // The event water balance starts from zero and from copies of the run totals.
 void start_water_balance(main_var_struct* var) {
-    var->event_bottomfav_sum = 0.0;
+    var->output->event_bottomfav_sum = 0.0;
     if (var->step_calls != 1) var->event_steps = 1;
-    var->event_inf_steps = 1;
-    var->peak_q = 0.0;
+    var->soil->event_inf_steps = 1;
+    var->balance->peak_q = 0.0;
     var->chan->xsec_table_exceeded = 0;
-    var->rain_vol = var->event_lake_precip_vol = var->ov_to_lake_vol = var->ov_from_lake_vol = 0.0;
-    var->init_ov_vol = var->discharge_vol_sum = var->discharge_vol = var->event_peak_q = 0.0;
-    var->event_direct_evap_vol = var->event_net_infil_vol = var->exfil_vol = 0.0;
-    var->ov_point_vol = 0.0;
-    var->event_start_exfil_vol = var->total_exfil_vol;
-    var->event_start_ov_slope_bound_out_vol = var->tot_ov_slope_bound_out_vol;
-    var->event_start_ov_head_bound_out_vol = var->tot_ov_head_bound_out_vol;
-    var->event_start_ov_head_bound_in_vol = var->tot_ov_head_bound_in_vol;
-    var->event_start_lake_evap_vol = var->chan->lake_evap_vol;
-    var->event_start_lake_point_source_vol = var->tot_lake_point_source_vol;
-    var->event_start_lake_point_sink_vol = var->tot_lake_point_sink_vol;
-    var->event_start_stream_point_source_vol = var->tot_stream_point_source_vol;
-    var->event_start_stream_point_sink_vol = var->tot_stream_point_sink_vol;
-    var->event_start_interception_vol = var->tot_interception_vol;
-    var->event_start_canopy_sublimation_vol = var->tot_canopy_sublimation_vol;
-    var->event_start_ov_cleanup_error = var->ov->ov_cleanup_error;
-    var->first_rain_pending = 1;
-    var->event_start_ov_vol = 0.0;
+    var->balance->rain_vol = var->balance->event_lake_precip_vol = var->balance->ov_to_lake_vol =
+        var->balance->ov_from_lake_vol = 0.0;
+    var->balance->init_ov_vol = var->balance->discharge_vol_sum = var->balance->discharge_vol =
+        var->balance->event_peak_q = 0.0;
+    var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
+        var->balance->exfil_vol = 0.0;
+    var->output->ov_point_vol = 0.0;
+    var->balance->event_start_exfil_vol = var->balance->total_exfil_vol;
+    var->balance->event_start_ov_slope_bound_out_vol = var->balance->tot_ov_slope_bound_out_vol;
+    var->balance->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
+    var->balance->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
+    var->balance->event_start_lake_evap_vol = var->chan->lake_evap_vol;
+    var->balance->event_start_lake_point_source_vol = var->balance->tot_lake_point_source_vol;
+    var->balance->event_start_lake_point_sink_vol = var->balance->tot_lake_point_sink_vol;
+    var->balance->event_start_stream_point_source_vol = var->balance->tot_stream_point_source_vol;
+    var->balance->event_start_stream_point_sink_vol = var->balance->tot_stream_point_sink_vol;
+    var->balance->event_start_interception_vol = var->balance->tot_interception_vol;
+    var->balance->event_start_canopy_sublimation_vol = var->balance->tot_canopy_sublimation_vol;
+    var->balance->event_start_ov_cleanup_error = var->ov->ov_cleanup_error;
+    var->forcing->first_rain_pending = 1;
+    var->balance->event_start_ov_vol = 0.0;
 }
 
 // The water already on the surface, when a process may have put it there.
 void measure_initial_surface(main_var_struct* var) {
-    if (!(var->inf_richards || var->gw_simulation || var->sm_accounting || var->options->overland_lake_map ||
-          var->wetlands || var->options->ov_init_depth || var->options->init_elev_head))
+    if (!(var->input->inf_richards || var->input->gw_simulation || var->input->sm_accounting ||
+          var->options->overland_lake_map || var->input->wetlands || var->options->ov_init_depth ||
+          var->options->init_elev_head))
         return;
     const double A = cell_area(var);
     double volume = 0.0;
@@ -85,10 +95,10 @@ void measure_initial_surface(main_var_struct* var) {
         else
             volume += var->ov->h[i] * A;
     }
-    var->init_ov_vol = volume;
-    if (var->init_ov_vol > 1e-6) {
-        var->first_rain_pending = 0;
-        var->event_start_ov_vol = var->init_ov_vol;
+    var->balance->init_ov_vol = volume;
+    if (var->balance->init_ov_vol > 1e-6) {
+        var->forcing->first_rain_pending = 0;
+        var->balance->event_start_ov_vol = var->balance->init_ov_vol;
     }
 }
 
@@ -101,7 +111,7 @@ void measure_initial_surface(main_var_struct* var) {
 // permafrost clock, last, may move the infiltration clock again.
 void mainloop_event_init(main_var_struct* var) {
     if (!(std::fabs(var->now - var->event_start_time) < var->time_tol)) return;
-    var->wet_period = 1;
+    var->soil->wet_period = 1;
     richards_event_catch_up(var);
     restart_overland_clock(var);
     infil_clock_event_start(var);
@@ -117,7 +127,7 @@ void mainloop_event_init(main_var_struct* var) {
     calib_event_start(var);
     measure_initial_surface(var);
 
-    var->infil_vol = 0.0;
+    var->balance->infil_vol = 0.0;
     rain_event_counters_start(var);
     if (screen_lines(var)) std::fputs(run_msg::kInitialized, stdout);
 
@@ -140,8 +150,9 @@ void mainloop_event_init(main_var_struct* var) {
 void mainloop_rain_row(main_var_struct* var) {
     if (rain_event_due(var)) {
         do_analyzers(var, 2);
-        if (var->long_term && !var->start_date_given && var->events_done < var->event_num) {
-            var->mass_balance_due = 1;
+        if (var->long_term && !var->forcing->start_date_given &&
+            var->forcing->events_done < var->soil->event_num) {
+            var->balance->mass_balance_due = 1;
             mainloop_balance_row(var);
         }
     }

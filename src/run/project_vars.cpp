@@ -2,18 +2,22 @@
 
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "channel/entry_points_channel.h"
 #include "forcing/entry_points_forcing.h"
+#include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "framework/alloc.h"
-#include "run/cell_arrays.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
+#include "input/input_state.h"
 #include "input/locations.h"
 #include "input/mask.h"
+#include "input/options.h"
 #include "output/entry_points_output.h"
+#include "output/output_state.h"
 #include "output/q8.h"
 #include "overland/entry_points_overland.h"
 #include "overland/initial_state.h"
@@ -21,11 +25,13 @@
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
+#include "run/cell_arrays.h"
 #include "run/run_messages.h"
 #include "snow/entry_points_snow.h"
 #include "soil/entry_points_soil.h"
 #include "soil/infil_params.h"
 #include "subsurface/entry_points_subsurface.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -50,40 +56,40 @@ bool grid_size_usable(int rows, int cols, double cell) {
 
 // Rows 1 and 3: the grids and the elevation vectors.
 void alloc_grids(main_var_struct* var) {
-    i2_alloc(&var->mask, var->grid_rows + 1, var->grid_cols + 1, "mask");
-    i2_alloc(&var->data, var->grid_rows + 1, var->grid_cols + 1, "data");
+    var->mask.alloc(var->grid_rows + 1, var->grid_cols + 1, "mask");
+    var->data.alloc(var->grid_rows + 1, var->grid_cols + 1, "data");
 }
 void alloc_elevation(main_var_struct* var) {
-    d_alloc(&var->elev, var->num_cells, "elev");
-    d_alloc(&var->tmpv, var->num_cells, "tmpv");
+    var->elev.alloc(var->num_cells, "elev");
+    var->tmpv.alloc(var->num_cells, "tmpv");
 }
 
 // Row 30: the channel sediment request, taken before the channel input file is read.
 void note_chan_sed_request(main_var_struct* var) {
-    if (var->chan_sed_routing == 1) var->chan_sed_routing_requested = 1;
+    if (var->input->chan_sed_routing == 1) var->chan->chan_sed_routing_requested = 1;
 }
 
 // Row 31: the Richards, groundwater and channel work vector. The channel's node count is
 // still 0 here, since the channel input file is read later in the order.
 void alloc_pheadold(main_var_struct* var) {
-    int n = var->richards_node_count;
+    int n = var->input->richards_node_count;
     if (var->num_cells > n) n = var->num_cells;
-    d_alloc(&var->PHEADOLD, n, "PHEADOLD");
+    var->subsurface->PHEADOLD.alloc(n, "PHEADOLD");
 }
 
 // Row 34: the nutrient start-up; the nutrient species are then carried as constituents.
 void nutrient_startup(main_var_struct* var) {
     ntr_startup(var);
     if (errptr.code != 0 || errptr.stop) return;
-    var->ov_con_trans = 1;
-    var->con_trans = 1;
+    var->input->ov_con_trans = 1;
+    var->input->con_trans = 1;
 }
 
 // Row 41: the reservoir-model flux record and its set-up (its result is not used).
 void q8_flux_startup(main_var_struct* var) {
     if (var->q8_data == nullptr) var->q8_data = new q8_data_struct;
-    (void)q8FluxInit(var->q8_data, var->q8_opts, var->mask, var->rows, var->cols, var->num_cells,
-                     static_cast<double>(var->day_of_year), var->toolbox_mode);
+    (void)q8FluxInit(var->q8_data, var->input->q8_opts, var->mask, var->rows, var->cols,
+                     var->num_cells, static_cast<double>(var->day_of_year), var->toolbox_mode);
 }
 
 enum class after_row { go_on, stop_test, code_test };
@@ -104,44 +110,58 @@ constexpr read_row kReadingOrder[] = {
     {nullptr, Determine_HMET_Elevation_Bands_Information, after_row::stop_test},
     {nullptr, Alloc_memory, after_row::stop_test},
     {[](R var) { return var.options->dike_map != 0; }, Read_Dikes, after_row::stop_test},
-    {[](R var) { return var.wetlands != 0; }, Read_Wetlands, after_row::stop_test},
+    {[](R var) { return var.input->wetlands != 0; }, Read_Wetlands, after_row::stop_test},
     {[](R var) { return var.options->ov_boundary != 0; }, Read_OV_Boundary, after_row::stop_test},
-    {[](R var) { return var.options->permafrost_gipl || var.options->multi_layer_infil_gipl; }, Setup_GIPL,
-     after_row::stop_test},
+    {[](R var) { return var.options->permafrost_gipl || var.options->multi_layer_infil_gipl; },
+     Setup_GIPL, after_row::stop_test},
     {nullptr, Read_Infiltration, after_row::stop_test},
-    {[](R var) { return var.gw_simulation != 0; }, Read_GW2, after_row::stop_test},
+    {[](R var) { return var.input->gw_simulation != 0; }, Read_GW2, after_row::stop_test},
     {[](R var) { return var.options->sacramento != 0; }, Read_Sacramento, after_row::stop_test},
-    {[](R var) { return var.options->conceptual_gw != 0; }, Read_Conceptual_GW, after_row::stop_test},
-    {[](R var) { return var.chan_explic && var.options->conceptual_gw; }, Read_Old_Streams, after_row::go_on},
+    {[](R var) { return var.options->conceptual_gw != 0; }, Read_Conceptual_GW,
+     after_row::stop_test},
+    {[](R var) { return var.input->chan_explic && var.options->conceptual_gw; }, Read_Old_Streams,
+     after_row::go_on},
     {nullptr, Read_NWSRFS_Model, after_row::stop_test},
     {nullptr, Setup_NWSRFS_Ret, after_row::stop_test},
     {nullptr, Read_OrogVar_HMET, after_row::stop_test},
     {nullptr, Setup_Snow_Variables, after_row::stop_test},
     {[](R var) { return var.options->interception == 1; }, Read_Interception, after_row::stop_test},
-    {[](R var) { return var.options->overland_lake_map == 1; }, Read_Overland_Lakes, after_row::stop_test},
+    {[](R var) { return var.options->overland_lake_map == 1; }, Read_Overland_Lakes,
+     after_row::stop_test},
     {nullptr, Read_Retention_Depth, after_row::stop_test},
     {nullptr, Read_Overland_Roughness, after_row::stop_test},
-    {[](R var) { return var.snow_roughness != 0; }, Copy_Overland_Roughness_Values,
+    {[](R var) { return var.input->snow_roughness != 0; }, Copy_Overland_Roughness_Values,
      after_row::stop_test},
-    {[](R var) { return var.options->ovr_flow_block != 0; }, Read_Ovr_Flow_Block, after_row::stop_test},
-    {[](R var) { return var.sed_flags.soil_erosion != 0; }, Read_Sediments, after_row::stop_test},
-    {[](R var) { return var.ov_con_trans != 0; }, Read_Overland_Contaminants, after_row::stop_test},
-    {[](R var) { return var.options->in_theta_location == 1; }, Read_Theta_Locations, after_row::stop_test},
+    {[](R var) { return var.options->ovr_flow_block != 0; }, Read_Ovr_Flow_Block,
+     after_row::stop_test},
+    {[](R var) { return var.input->sed_flags.soil_erosion != 0; }, Read_Sediments,
+     after_row::stop_test},
+    {[](R var) { return var.input->ov_con_trans != 0; }, Read_Overland_Contaminants,
+     after_row::stop_test},
+    {[](R var) { return var.options->in_theta_location == 1; }, Read_Theta_Locations,
+     after_row::stop_test},
     {[](R var) { return var.options->ov_bmp != 0; }, Read_BMPs, after_row::stop_test},
     {nullptr, note_chan_sed_request, after_row::go_on},
-    {[](R var) { return var.inf_richards || var.gw_simulation || var.chan_explic; }, alloc_pheadold,
-     after_row::go_on},
+    {[](R var) {
+         return var.input->inf_richards || var.input->gw_simulation || var.input->chan_explic;
+     },
+     alloc_pheadold, after_row::go_on},
     {nullptr, ReadOVHotstart, after_row::stop_test},
-    {[](R var) { return var.options->read_sm_hotstart != 0; }, ReadSMHotstart, after_row::stop_test},
+    {[](R var) { return var.options->read_sm_hotstart != 0; }, ReadSMHotstart,
+     after_row::stop_test},
     {[](R var) { return var.options->nutrients != 0; }, nutrient_startup, after_row::code_test},
-    {[](R var) { return var.chan_explic != 0; }, Read_New_Streams, after_row::stop_test},
+    {[](R var) { return var.input->chan_explic != 0; }, Read_New_Streams, after_row::stop_test},
     {[](R var) { return var.options->storm_sewer == 1; }, Read_Superlink, after_row::stop_test},
-    {[](R var) { return var.options->storm_drain == 1; }, Read_Drain_Pipe_Network, after_row::stop_test},
-    {[](R var) { return var.options->storm_sewer && var.chan_explic; }, Setup_Superlink_Info, after_row::go_on},
-    {[](R var) { return var.options->storm_drain && var.chan_explic; }, Setup_Drain_Info, after_row::go_on},
-    {[](R var) { return var.options->nutrients && var.options->soil_con_trans; }, ntr_soil_startup, after_row::go_on},
-    {[](R var) { return var.q8_opts != nullptr && var.q8_opts->q8_fluxes != 0; }, q8_flux_startup,
+    {[](R var) { return var.options->storm_drain == 1; }, Read_Drain_Pipe_Network,
+     after_row::stop_test},
+    {[](R var) { return var.options->storm_sewer && var.input->chan_explic; }, Setup_Superlink_Info,
      after_row::go_on},
+    {[](R var) { return var.options->storm_drain && var.input->chan_explic; }, Setup_Drain_Info,
+     after_row::go_on},
+    {[](R var) { return var.options->nutrients && var.options->soil_con_trans; }, ntr_soil_startup,
+     after_row::go_on},
+    {[](R var) { return var.input->q8_opts != nullptr && var.input->q8_opts->q8_fluxes != 0; },
+     q8_flux_startup, after_row::go_on},
 };
 
 } // namespace
@@ -198,16 +218,16 @@ void main_prjvarinit(main_var_struct* var) {
         return;
     }
     var->gridsize = j.gridsize;
-    var->latitude = j.latitude;
+    var->forcing->latitude = j.latitude;
     var->longitude = j.longitude;
-    if (var->long_term && (var->latitude < 0.01 || var->longitude < 0.01)) {
+    if (var->long_term && (var->forcing->latitude < 0.01 || var->longitude < 0.01)) {
         errptr.code = ERR_LAT_LON_MISSING;
         errptr.stop = 1;
         return;
     }
-    var->gmt = j.gmt;
+    var->output->gmt = j.gmt;
     var->gmt_given = j.gmt_given;
-    var->qout_cfs = j.qout_cfs;
+    var->output->qout_cfs = j.qout_cfs;
     var->quiet = j.quiet;
     if (var->long_term && !var->gmt_given) {
         errptr.code = ERR_GMT_MISSING;

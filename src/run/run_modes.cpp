@@ -5,9 +5,9 @@
 #include <string>
 
 #include "calibration/entry_points_calibration.h"
-#include "run/driver.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
+#include "run/driver.h"
 #include "run/run_messages.h"
 
 namespace {

@@ -1,22 +1,30 @@
-#include "channel/channel_state.h"
-#include "framework/clock.h"
-#include "overland/overland_state.h"
 #include "run/time_step_setup.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "channel/chan_clock.h"
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "forcing/weather_clocks.h"
+#include "framework/balance_state.h"
 #include "framework/calendar.h"
+#include "framework/clock.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "input/readprj.h"
 #include "overland/bmp.h"
+#include "overland/overland_state.h"
 #include "quality/con_clocks.h"
 #include "run/run_messages.h"
 #include "snow/snow_clocks.h"
+#include "snow/snow_state.h"
 #include "soil/soil_clocks.h"
+#include "soil/soil_state.h"
 #include "subsurface/sub_clocks.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -31,42 +39,45 @@ double days(double seconds) {
 // Element i of the event table, or the first event's start when i lies outside it.
 double event_start(const main_var_struct* var, int i) {
     if (i < 1 || i > kMaxEventIndex) i = 1;
-    return var->event_start_julian[i];
+    return var->input->event_start_julian[i];
 }
 
 // A long-term run that starts between events: neither exfiltration nor a wet period.
 bool dry_start(const main_var_struct* var) {
-    return var->long_term && var->gw_exfiltration != 1 && var->wet_period != 1;
+    return var->long_term && var->subsurface->gw_exfiltration != 1 && var->soil->wet_period != 1;
 }
 
 // The start of the first event to run: the one after the START_DATE, else the first one.
 double first_event(const main_var_struct* var) {
-    return var->start_date_given ? event_start(var, var->start_event_index) : event_start(var, 1);
+    return var->forcing->start_date_given ? event_start(var, var->start_event_index)
+                                          : event_start(var, 1);
 }
 
 // Start of the simulation and, with a START_DATE, the first event after it.
 // Returns false when that date lies after the last event.
 bool set_start(main_var_struct* var) {
     if (!var->long_term) {
-        if (!var->precip_unif) var->start_time = event_start(var, 1);
+        if (!var->input->precip_unif) var->start_time = event_start(var, 1);
         return true;
     }
-    var->start_time = greg_2_jul(var->hmet_start_year, var->hmet_start_month, var->hmet_start_day,
-                                 var->hmet_start_hour, 0, 0.0);
-    var->start_hhmm = var->hmet_start_hour * 100;
-    var->start_yyyymmdd =
-        var->hmet_start_year * 10000 + var->hmet_start_month * 100 + var->hmet_start_day;
+    var->start_time =
+        greg_2_jul(var->forcing->hmet_start_year, var->forcing->hmet_start_month,
+                   var->forcing->hmet_start_day, var->forcing->hmet_start_hour, 0, 0.0);
+    var->start_hhmm = var->forcing->hmet_start_hour * 100;
+    var->start_yyyymmdd = var->forcing->hmet_start_year * 10000 +
+                          var->forcing->hmet_start_month * 100 + var->forcing->hmet_start_day;
     const dunveljobcontrolrecord& j = *var->job;
     if (j.start_year == 0) return true;
-    var->start_date_given = 1;
+    var->forcing->start_date_given = 1;
     set_calendar_from_start_cards(var);
     var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
     // The table holds at most 2,000 entries; the search stops at the events the file has.
-    const int last =
-        var->num_precip_events < kMaxEventIndex ? var->num_precip_events : kMaxEventIndex;
+    const int last = var->forcing->num_precip_events < kMaxEventIndex
+                         ? var->forcing->num_precip_events
+                         : kMaxEventIndex;
     var->start_event_index = 0;
     for (int i = 1; i <= last; ++i) {
-        if (var->event_start_julian[i] >= var->now) {
+        if (var->input->event_start_julian[i] >= var->now) {
             var->start_event_index = i;
             return true;
         }
@@ -83,7 +94,7 @@ void set_overland_clock(main_var_struct* var, double T) {
     if (!dry_start(var)) {
         var->ov->clock.last = T - var->ov->clock.dt_days;
         var->ov->clock.next = T;
-    } else if (!var->start_date_given) {
+    } else if (!var->forcing->start_date_given) {
         var->ov->clock.last = event_start(var, 1) - var->ov->clock.dt_days;
         var->ov->clock.next = event_start(var, 1);
     } else {
@@ -102,24 +113,24 @@ void set_overland_clock(main_var_struct* var, double T) {
 // The first rain event, by the start rule: the TPX event, the event after the START_DATE or
 // the first event of the table; a uniform storm is the run's one event, cut into overland steps.
 void set_rain(main_var_struct* var, double T) {
-    if (!var->precip_unif) {
+    if (!var->input->precip_unif) {
         if (var->options->tpx_event_num_given) {
-            var->rain_start_time = event_start(var, var->options->tpx_event_num);
-        } else if (var->start_date_given) {
-            var->rain_start_time = first_event(var);
-            var->event_num = var->start_event_index - 1;
+            var->forcing->rain_start_time = event_start(var, var->options->tpx_event_num);
+        } else if (var->forcing->start_date_given) {
+            var->forcing->rain_start_time = first_event(var);
+            var->soil->event_num = var->start_event_index - 1;
         } else {
-            var->rain_start_time = event_start(var, 1);
+            var->forcing->rain_start_time = event_start(var, 1);
         }
-        var->rain_status = 0;
+        var->forcing->rain_status = 0;
         return;
     }
-    var->rain_period = 1;
-    var->nrpds = static_cast<int>(var->rain_duration * 60.0 / var->ov->clock.dt);
-    var->event_num = 1;
-    var->rain_status = 1;
-    var->event_running = 1;
-    var->rain_start_time = T;
+    var->forcing->rain_period = 1;
+    var->forcing->nrpds = static_cast<int>(var->input->rain_duration * 60.0 / var->ov->clock.dt);
+    var->soil->event_num = 1;
+    var->forcing->rain_status = 1;
+    var->soil->event_running = 1;
+    var->forcing->rain_start_time = T;
 }
 
 // True when `step` seconds is a positive whole number of base steps `dt` (within 0.01 s).
@@ -140,10 +151,10 @@ double main_run_start_time(const main_var_struct* var) {
         if (j.start_year != 0)
             return greg_2_jul(j.start_year, j.start_month, j.start_day, j.start_hour,
                               j.start_minute, 0.0);
-        return greg_2_jul(var->hmet_start_year, var->hmet_start_month, var->hmet_start_day,
-                          var->hmet_start_hour, 0, 0.0);
+        return greg_2_jul(var->forcing->hmet_start_year, var->forcing->hmet_start_month,
+                          var->forcing->hmet_start_day, var->forcing->hmet_start_hour, 0, 0.0);
     }
-    return var->precip_unif ? var->start_time : event_start(var, 1);
+    return var->input->precip_unif ? var->start_time : event_start(var, 1);
 }
 
 void main_time_step_setup(main_var_struct* var) {
@@ -151,14 +162,15 @@ void main_time_step_setup(main_var_struct* var) {
         raise_stop();
         return;
     }
-    var->exfil_vol = var->event_start_exfil_vol = var->total_exfil_vol = 0.0;
-    var->q_outlet = 0.0;
+    var->balance->exfil_vol = var->balance->event_start_exfil_vol = var->balance->total_exfil_vol =
+        0.0;
+    var->balance->q_outlet = 0.0;
     var->event_ended = 0;
-    var->event_running = 0;
+    var->soil->event_running = 0;
     var->time_tol = kTimeTolDays;
     var->dt_days = var->base_dt / kSecondsPerDay;
 
-    if (!var->start_date_given) var->now = var->start_time;
+    if (!var->forcing->start_date_given) var->now = var->start_time;
     if (var->options->tpx)
         var->now =
             var->options->tpx_event_num_given ? event_start(var, var->options->tpx_event_num) : event_start(var, 1);
@@ -180,15 +192,15 @@ void main_time_step_setup(main_var_struct* var) {
     gipl_clock_start(var, T);
     sm_clock_start(var, T, dry);
     set_rain(var, T);
-    var->mass_balance_due = 0;
+    var->balance->mass_balance_due = 0;
 
-    if (var->precip_unif && var->year == 0) {
+    if (var->input->precip_unif && var->year == 0) {
         std::fputs(run_msg::kNoStartDate, stdout);
         raise_stop();
         return;
     }
-    if (var->precip_unif && var->nrpds < 1) {
-        std::printf(run_msg::kRainShorterThanStep, var->rain_duration, var->ov->clock.dt);
+    if (var->input->precip_unif && var->forcing->nrpds < 1) {
+        std::printf(run_msg::kRainShorterThanStep, var->input->rain_duration, var->ov->clock.dt);
         raise_stop();
         return;
     }
@@ -198,7 +210,8 @@ void main_time_step_setup(main_var_struct* var) {
     con_clocks_start(var, T);
     bmp_clock_start(var);
 
-    var->step = var->step_calls = var->event_steps = var->event_inf_steps = var->run_steps = 0;
+    var->step = var->step_calls = var->event_steps = var->soil->event_inf_steps = var->run_steps =
+        0;
     var->running = 1;
     var->time_origin = T;
 }
@@ -207,7 +220,7 @@ int main_check_process_steps(main_var_struct* var) {
     const double dt = var->dt;
     // Rain periods and event starts fall on whole minutes.
     const bool dt_divides_minute = whole_multiple(60.0, dt);
-    if (var->precip_file_given && !dt_divides_minute) {
+    if (var->input->precip_file_given && !dt_divides_minute) {
         errptr.code = ERR_TIMESTEP_NOT_DIVISOR;
         errptr.num1 = static_cast<int>(dt);
         errptr.stop = 1;
@@ -218,15 +231,16 @@ int main_check_process_steps(main_var_struct* var) {
         const char* card;
         double step; // s
     };
-    const bool lake_step = var->chan_explic == 1 && var->chan->clock.dt != dt;
+    const bool lake_step = var->input->chan_explic == 1 && var->chan->clock.dt != dt;
     const process_step steps[] = {
         {true, "TIMESTEP", var->ov->clock.dt},
         {var->long_term != 0, "LONG_TERM", kHour},
         {var->options->sacramento != 0, "SACRAMENTO", kHour},
         {var->options->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
         {lake_step, "CHANNEL_INPUT (channel lakes)", var->chan->clock.dt},
-        {var->gw_simulation == 1, "GW_TIMESTEP", var->gw_dt},
-        {gipl_on(var) && var->options->gipl_timestep_flag == 1, "GIPL_TIMESTEP", var->gipl_dt},
+        {var->input->gw_simulation == 1, "GW_TIMESTEP", var->chan->gw_dt},
+        {gipl_on(var) && var->options->gipl_timestep_flag == 1, "GIPL_TIMESTEP",
+         var->snow->gipl_dt},
     };
     for (const process_step& s : steps) {
         if (!s.on || whole_multiple(s.step, dt)) continue;

@@ -3,14 +3,18 @@
 #include <cstdio>
 #include <string>
 
+#include "forcing/forcing_state.h"
 #include "framework/alloc.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/grid_writers.h"
 #include "overland/overland_state.h"
 #include "run/run_messages.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -20,17 +24,14 @@ constexpr double kCmPerHourPerMetrePerSecond = 360000.0;
 enum exchange_map { kMoisture = 0, kRoughness = 1, kKsat = 2, kPorosity = 3 };
 
 // Allocates an exchange map's target array when the run has none.
-void alloc_exchange_target(main_var_struct* var, double*& target) {
-    if (target == nullptr) d_alloc(&target, var->num_cells, "exchange map");
-}
 void alloc_exchange_target(main_var_struct* var, fixed_array_1d<double>& target) {
     target.alloc_once(var->num_cells, "exchange map");
 }
 
 // Reads one exchange map of doubles by cell into `target` (allocated when the run has none).
 // False after the printed open failure.
-template <class Target>
-bool read_exchange_map(main_var_struct* var, const std::string& file, Target& target,
+bool read_exchange_map(main_var_struct* var, const std::string& file,
+                       fixed_array_1d<double>& target,
                        const char* fail_format) {
     if (!var->exchange_map_fp.open(file, "r")) {
         std::printf(fail_format, file.c_str());
@@ -82,22 +83,26 @@ bool stop_now() {
 // Maps for BRUK, in their fixed order.
 bool write_maps_for_bruk(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options->moist_to_bruk == 1 && !write_exchange_map(var, var->moist_to_bruk_file, var->infdep_all,
-                                                     run_msg::kExchangeWriteFail[kMoisture]))
+    if (var->options->moist_to_bruk == 1 &&
+        !write_exchange_map(var, var->input->moist_to_bruk_file, var->soil->infdep_all,
+                            run_msg::kExchangeWriteFail[kMoisture]))
         return false;
     if (var->options->rough_to_bruk == 1 &&
-        !write_exchange_map(var, var->rough_to_bruk_file, var->ov->dist_rough,
+        !write_exchange_map(var, var->input->rough_to_bruk_file, var->ov->dist_rough,
                             run_msg::kExchangeWriteFail[kRoughness]))
         return false;
     if (var->options->ksat_to_bruk == 1) {
         for (int i = 1; i <= n; ++i)
-            var->tmpv[i] = var->ks_map != nullptr ? var->ks_map[i] * kCmPerHourPerMetrePerSecond : 0.0;
-        if (!write_exchange_map(var, var->ksat_to_bruk_file, var->tmpv,
+            var->tmpv[i] = var->soil->ks_map != nullptr
+                               ? var->soil->ks_map[i] * kCmPerHourPerMetrePerSecond
+                               : 0.0;
+        if (!write_exchange_map(var, var->input->ksat_to_bruk_file, var->tmpv,
                                 run_msg::kExchangeWriteFail[kKsat]))
             return false;
     }
-    if (var->options->poros_to_bruk == 1 && !write_exchange_map(var, var->poros_to_bruk_file, var->phi_map,
-                                                     run_msg::kExchangeWriteFail[kPorosity]))
+    if (var->options->poros_to_bruk == 1 &&
+        !write_exchange_map(var, var->input->poros_to_bruk_file, var->soil->phi_map,
+                            run_msg::kExchangeWriteFail[kPorosity]))
         return false;
     return true;
 }
@@ -108,28 +113,28 @@ bool read_maps_from_bruk(main_var_struct* var) {
     std::fputs(run_msg::kExchangeReadingMaps, stdout);
     std::fflush(stdout);
     if (var->options->moist_from_bruk == 1) {
-        if (!read_exchange_map(var, var->moist_from_bruk_file, var->thi,
+        if (!read_exchange_map(var, var->input->moist_from_bruk_file, var->soil->thi,
                                run_msg::kExchangeReadFailEvent[kMoisture]))
             return false;
         // Floor first, then the cap, so a wet cell can never end above its porosity.
         for (int i = 1; i <= n; ++i) {
-            if (var->thi[i] < 0.1) var->thi[i] = 0.1;
-            if (var->phi_map != nullptr && var->thi[i] > var->phi_map[i])
-                var->thi[i] = 0.99 * var->phi_map[i];
+            if (var->soil->thi[i] < 0.1) var->soil->thi[i] = 0.1;
+            if (var->soil->phi_map != nullptr && var->soil->thi[i] > var->soil->phi_map[i])
+                var->soil->thi[i] = 0.99 * var->soil->phi_map[i];
         }
     }
     if (var->options->rough_from_bruk == 1) {
-        if (!read_exchange_map(var, var->rough_from_bruk_file, var->ov->dist_rough,
+        if (!read_exchange_map(var, var->input->rough_from_bruk_file, var->ov->dist_rough,
                                run_msg::kExchangeReadFailEvent[kRoughness]))
             return false;
         for (int i = 1; i <= n; ++i)
             if (var->ov->dist_rough[i] <= 0.0) var->ov->dist_rough[i] = 0.04;
     }
     if (var->options->ksat_from_bruk == 1) {
-        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map,
+        if (!read_exchange_map(var, var->input->ksat_from_bruk_file, var->soil->ks_map,
                                run_msg::kExchangeReadFailEvent[kKsat]))
             return false;
-        scale(var->ks_map, n, 1.0 / kCmPerHourPerMetrePerSecond);
+        scale(var->soil->ks_map, n, 1.0 / kCmPerHourPerMetrePerSecond);
     }
     return true;
 }
@@ -147,36 +152,38 @@ int tpx_day_number(double now, double t) {
 void main_tpx_init(main_var_struct* var) {
     if (!(var->options->tpx && var->options->bruk && var->options->bruk_first)) return;
     if (var->options->moist_from_bruk == 1 &&
-        !read_exchange_map(var, var->moist_from_bruk_file, var->thi,
+        !read_exchange_map(var, var->input->moist_from_bruk_file, var->soil->thi,
                            run_msg::kExchangeReadFailStart[kMoisture])) {
         raise_stop();
         return;
     }
     if (var->options->rough_from_bruk == 1 &&
-        !read_exchange_map(var, var->rough_from_bruk_file, var->ov->dist_rough,
+        !read_exchange_map(var, var->input->rough_from_bruk_file, var->ov->dist_rough,
                            run_msg::kExchangeReadFailStart[kRoughness])) {
         raise_stop();
         return;
     }
     if (var->options->ksat_from_bruk == 1) {
-        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->ks_map,
+        if (!read_exchange_map(var, var->input->ksat_from_bruk_file, var->soil->ks_map,
                                run_msg::kExchangeReadFailStart[kKsat])) {
             raise_stop();
             return;
         }
-        scale(var->ks_map, var->num_cells, 1.0 / kCmPerHourPerMetrePerSecond);
+        scale(var->soil->ks_map, var->num_cells, 1.0 / kCmPerHourPerMetrePerSecond);
     }
 }
 
 bool tpx_exchange_at_event_end(main_var_struct* var) {
     if (!write_maps_for_bruk(var)) return stop_now();
 
-    const bool last_event = var->event_num >= var->num_precip_events;
+    const bool last_event = var->soil->event_num >= var->forcing->num_precip_events;
     var->tpx_today_day = tpx_day_number(var->now, var->now);
     var->tpx_next_event_day =
-        last_event ? -1 : tpx_day_number(var->now, var->event_start_julian[var->event_num + 1]);
+        last_event
+            ? -1
+            : tpx_day_number(var->now, var->input->event_start_julian[var->soil->event_num + 1]);
 
-    if (!var->bruk_share_fp.open(var->bruk_share_file, "w")) {
+    if (!var->bruk_share_fp.open(var->input->bruk_share_file, "w")) {
         std::fputs(run_msg::kExchangeShareFileFail, stdout);
         return stop_now();
     }

@@ -4,6 +4,7 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/options.h"
 #include "run/run_messages.h"
 
 namespace {

@@ -2,6 +2,10 @@
 
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 using cell_alloc::cube;
 using cell_alloc::mat;
@@ -10,53 +14,53 @@ using cell_alloc::vec;
 void alloc_snow_arrays(main_var_struct* var) {
     if (var->long_term != 1) return;
     const int n = var->num_cells;
-    vec(var->Intercepted_Snow, n, "Intercepted_Snow");
-    vec(var->Sublimated_from_Canopy, n, "Sublimated_from_Canopy");
-    vec(var->Drip_from_Canopy, n, "Drip_from_Canopy");
-    vec(var->SHD, n, "SHD");
-    vec(var->LAI_Max, n, "LAI_Max");
-    vec(var->LAI_Min, n, "LAI_Min");
+    var->soil->Intercepted_Snow.alloc_once(n, "Intercepted_Snow");
+    var->snow->Sublimated_from_Canopy.alloc_once(n, "Sublimated_from_Canopy");
+    var->snow->Drip_from_Canopy.alloc_once(n, "Drip_from_Canopy");
+    var->snow->SHD.alloc_once(n, "SHD");
+    var->snow->LAI_Max.alloc_once(n, "LAI_Max");
+    var->snow->LAI_Min.alloc_once(n, "LAI_Min");
 
-    vec(var->alb, n, "alb");
-    vec(var->Ts, n, "Ts");
-    vec(var->fTs, n, "fTs");
-    vec(var->snowdepth, n, "snowdepth");
-    vec(var->snowdepth_m, n, "snowdepth_m");
-    vec(var->Snowpack_Temp, n, "Snowpack_Temp");
-    vec(var->Snowpack_Density, n, "Snowpack_Density");
-    vec(var->Prev_Timestep_Temp, n, "Prev_Timestep_Temp");
-    cube(var->Melt_Waves, n, 6, 3, "Melt_Waves");
-    vec(var->snow_no_infil_cell, n, "snow_no_infil_cell");
-    mat(var->sn_stat, n, 23, "sn_stat");
-    cube(var->wave, n, 51, 5, "wave");
-    mat(var->snap_korve_params, n, 11, "snap_korve_params");
-    vec(var->SCF, n, "SCF");
-    vec(var->CFGI, n, "CFGI");
-    vec(var->root_depth, n, "root_depth");
-    vec(var->DIRECT_EVAP, n, "DIRECT_EVAP");
-    vec(var->pot_et, n, "pot_et");
-    vec(var->pot_aet, n, "pot_aet");
-    if (var->SCF != nullptr)
+    var->soil->alb.alloc_once(n, "alb");
+    var->snow->Ts.alloc_once(n, "Ts");
+    var->snow->fTs.alloc_once(n, "fTs");
+    var->snow->snowdepth.alloc_once(n, "snowdepth");
+    var->snow->snowdepth_m.alloc_once(n, "snowdepth_m");
+    var->snow->Snowpack_Temp.alloc_once(n, "Snowpack_Temp");
+    var->snow->Snowpack_Density.alloc_once(n, "Snowpack_Density");
+    var->snow->Prev_Timestep_Temp.alloc_once(n, "Prev_Timestep_Temp");
+    var->snow->Melt_Waves.alloc_once(n, 6, 3, "Melt_Waves");
+    var->soil->snow_no_infil_cell.alloc_once(n, "snow_no_infil_cell");
+    var->snow->sn_stat.alloc_once(n, 23, "sn_stat");
+    var->snow->wave.alloc_once(n, 51, 5, "wave");
+    var->snow->snap_korve_params.alloc_once(n, 11, "snap_korve_params");
+    var->snow->SCF.alloc_once(n, "SCF");
+    var->snow->CFGI.alloc_once(n, "CFGI");
+    var->snow->root_depth.alloc_once(n, "root_depth");
+    var->soil->DIRECT_EVAP.alloc_once(n, "DIRECT_EVAP");
+    var->subsurface->pot_et.alloc_once(n, "pot_et");
+    var->subsurface->pot_aet.alloc_once(n, "pot_aet");
+    if (var->snow->SCF != nullptr)
         for (int i = 1; i <= n; ++i)
-            var->SCF[i] = 1.0;
+            var->snow->SCF[i] = 1.0;
 
-    if (var->gtfsm) vec(var->SE, n, "SE");
+    if (var->input->gtfsm) var->snow->SE.alloc_once(n, "SE");
 
-    var->num_melt_waves = var->snap_retention == 1 ? 6 : 1;
+    var->snow->num_melt_waves = var->input->snap_retention == 1 ? 6 : 1;
 }
 
 void alloc_snowmelt_arrays(main_var_struct* var) {
     if (var->long_term != 1) return;
     const int n = var->num_cells;
-    vec(var->ATI_2, n, "ATI_2");
-    vec(var->D_2, n, "D_2");
-    mat(var->SNOW_PRECIP_6HR, n, 8, "SNOW_PRECIP_6HR");
-    vec(var->St_Event, n, "St_Event");
-    vec(var->H_Val, n, "H_Val");
-    vec(var->snow_melt_to_ov, n, "snow_melt_to_ov");
-    vec(var->TSNOW_P, n, "TSNOW_P");
-    vec(var->TSNOW_T, n, "TSNOW_T");
-    vec(var->PSNOW_Total, n, "PSNOW_Total");
-    vec(var->Wq, n, "Wq");
-    vec(var->Wi, n, "Wi");
+    var->snow->ATI_2.alloc_once(n, "ATI_2");
+    var->snow->D_2.alloc_once(n, "D_2");
+    var->snow->SNOW_PRECIP_6HR.alloc_once(n, 8, "SNOW_PRECIP_6HR");
+    var->snow->St_Event.alloc_once(n, "St_Event");
+    var->snow->H_Val.alloc_once(n, "H_Val");
+    var->snow->snow_melt_to_ov.alloc_once(n, "snow_melt_to_ov");
+    var->snow->TSNOW_P.alloc_once(n, "TSNOW_P");
+    var->snow->TSNOW_T.alloc_once(n, "TSNOW_T");
+    var->snow->PSNOW_Total.alloc_once(n, "PSNOW_Total");
+    var->snow->Wq.alloc_once(n, "Wq");
+    var->snow->Wi.alloc_once(n, "Wi");
 }

@@ -5,9 +5,13 @@
 #include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "snow/permafrost_links.h"
+#include "snow/snow_state.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_state.h"
 
 infil_cells infil_cells_of(const main_var_struct* var) {
     infil_cells c;
@@ -20,20 +24,20 @@ infil_cells infil_cells_of(const main_var_struct* var) {
     c.gridsize = var->gridsize;
     c.long_term = var->long_term;
     c.snow_no_infiltrate = var->options->snow_no_infiltrate;
-    c.snow_no_infil_cell = var->snow_no_infil_cell;
-    c.cfgi_flag = var->cfgi_flag;
-    c.CFGI = var->CFGI;
-    c.cfgi_index = var->cfgi_index;
-    c.gtfsm = var->gtfsm;
-    c.SE = var->SE;
+    c.snow_no_infil_cell = var->soil->snow_no_infil_cell;
+    c.cfgi_flag = var->input->cfgi_flag;
+    c.CFGI = var->snow->CFGI;
+    c.cfgi_index = var->input->cfgi_index;
+    c.gtfsm = var->input->gtfsm;
+    c.SE = var->snow->SE;
     c.gipl = var->options->permafrost_gipl == 1 || var->options->multi_layer_infil_gipl == 1;
-    c.soiltype = var->soiltype;
-    c.fr_lq_wat = var->fr_lq_wat;
-    c.perma_tem = var->perma_tem;
-    c.permaf_mask = var->permaf_mask;
-    c.GIPL_soiltype = var->GIPL_soiltype;
-    c.node_fromGIPL = var->node_fromGIPL;
-    c.perma_soil = const_cast<permalayered*>(&var->perma_soil);
+    c.soiltype = var->soil->soiltype;
+    c.fr_lq_wat = var->soil->fr_lq_wat;
+    c.perma_tem = var->soil->perma_tem;
+    c.permaf_mask = var->soil->permaf_mask;
+    c.GIPL_soiltype = var->soil->GIPL_soiltype;
+    c.node_fromGIPL = var->soil->node_fromGIPL;
+    c.perma_soil = const_cast<permalayered*>(&var->soil->perma_soil);
     return c;
 }
 

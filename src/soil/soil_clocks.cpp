@@ -1,7 +1,13 @@
 #include "soil/soil_clocks.h"
 
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -16,83 +22,84 @@ double days(double seconds) {
 } // namespace
 
 bool infil_on(const main_var_struct* var) {
-    return var->green_ampt == 1 || var->inf_redist == 1 || var->inf_layered_soil == 1 ||
-           var->inf_richards == 1;
+    return var->input->green_ampt == 1 || var->input->inf_redist == 1 ||
+           var->input->inf_layered_soil == 1 || var->input->inf_richards == 1;
 }
 
 void sac_clock_start(main_var_struct* var, double T) {
     if (!var->options->sacramento) return;
-    var->sac_dt = kHour;
-    var->sac_dt_days = kHourDays;
-    var->sac_next_time = T;
+    var->soil->sac_dt = kHour;
+    var->soil->sac_dt_days = kHourDays;
+    var->soil->sac_next_time = T;
 }
 
 void congw_clock_start(main_var_struct* var, double T) {
     if (!var->options->conceptual_gw) return;
-    var->congw_dt = kHour;
-    var->congw_dt_days = kHourDays;
-    var->congw_next_time = T;
-    var->congw_last_time = T - kHourDays;
+    var->soil->congw_dt = kHour;
+    var->soil->congw_dt_days = kHourDays;
+    var->soil->congw_next_time = T;
+    var->soil->congw_last_time = T - kHourDays;
 }
 
 void infil_clock_start(main_var_struct* var, double T, double first_event, bool dry_start) {
     if (!infil_on(var)) return;
-    if (dry_start && var->inf_richards) {
-        var->inf_dt = var->et_dt;
-        if (var->gw_simulation && var->gw_dt < var->inf_dt) var->inf_dt = var->gw_dt;
+    if (dry_start && var->input->inf_richards) {
+        var->ov->inf_dt = var->forcing->et_dt;
+        if (var->input->gw_simulation && var->chan->gw_dt < var->ov->inf_dt)
+            var->ov->inf_dt = var->chan->gw_dt;
     } else {
-        var->inf_dt = var->ov->clock.dt;
+        var->ov->inf_dt = var->ov->clock.dt;
     }
-    var->inf_dt_days = days(var->inf_dt);
-    if (!dry_start || var->inf_richards) {
-        var->inf_last_time = T;
-        var->inf_next_time = T + var->inf_dt_days;
-        if (var->inf_redist) var->redist_active = 1;
+    var->ov->inf_dt_days = days(var->ov->inf_dt);
+    if (!dry_start || var->input->inf_richards) {
+        var->ov->inf_last_time = T;
+        var->ov->inf_next_time = T + var->ov->inf_dt_days;
+        if (var->input->inf_redist) var->soil->redist_active = 1;
     } else {
-        var->inf_last_time = first_event;
-        var->inf_next_time = var->inf_last_time + var->inf_dt_days;
+        var->ov->inf_last_time = first_event;
+        var->ov->inf_next_time = var->ov->inf_last_time + var->ov->inf_dt_days;
     }
     if (var->options->tpx_event_num_given) {
-        var->inf_last_time = T;
-        var->inf_next_time = T + var->dt_days;
+        var->ov->inf_last_time = T;
+        var->ov->inf_next_time = T + var->dt_days;
     }
 }
 
 void sm_clock_start(main_var_struct* var, double T, bool dry_start) {
-    if (!var->sm_accounting) return;
+    if (!var->input->sm_accounting) return;
     if (!dry_start) {
-        var->sm_dt = var->inf_dt;
-        var->sm_dt_days = var->inf_dt_days;
-        var->sm_last_time = var->inf_last_time;
-        var->sm_next_time = var->inf_next_time;
+        var->ov->sm_dt = var->ov->inf_dt;
+        var->ov->sm_dt_days = var->ov->inf_dt_days;
+        var->soil->sm_last_time = var->ov->inf_last_time;
+        var->chan->sm_next_time = var->ov->inf_next_time;
     } else {
-        var->sm_dt = var->et_dt;
-        var->sm_dt_days = days(var->sm_dt);
-        var->sm_last_time = var->et_next_time;
-        var->sm_next_time = var->et_next_time + var->et_dt_days;
+        var->ov->sm_dt = var->forcing->et_dt;
+        var->ov->sm_dt_days = days(var->ov->sm_dt);
+        var->soil->sm_last_time = var->forcing->et_next_time;
+        var->chan->sm_next_time = var->forcing->et_next_time + var->forcing->et_dt_days;
     }
-    if (var->start_date_given) {
-        var->sm_next_time = T;
-        var->sm_last_time = T - var->dt_days;
+    if (var->forcing->start_date_given) {
+        var->chan->sm_next_time = T;
+        var->soil->sm_last_time = T - var->dt_days;
     }
 }
 
 void infil_clock_jump(main_var_struct* var, double last, double next) {
-    var->inf_next_time = next;
-    var->inf_last_time = last;
+    var->ov->inf_next_time = next;
+    var->ov->inf_last_time = last;
 }
 
 void infil_clock_event_start(main_var_struct* var) {
-    var->inf_dt = var->ov->clock.dt;
-    var->inf_dt_days = var->ov->clock.dt_days;
-    if (var->inf_next_time > var->ov->clock.next + var->ov->clock.dt_days)
-        var->inf_next_time = var->ov->clock.next + var->ov->clock.dt_days;
+    var->ov->inf_dt = var->ov->clock.dt;
+    var->ov->inf_dt_days = var->ov->clock.dt_days;
+    if (var->ov->inf_next_time > var->ov->clock.next + var->ov->clock.dt_days)
+        var->ov->inf_next_time = var->ov->clock.next + var->ov->clock.dt_days;
 }
 
 void sm_clock_event_start(main_var_struct* var) {
-    if (!var->sm_accounting) return;
-    var->sm_dt = var->inf_dt;
-    var->sm_dt_days = var->inf_dt_days;
-    var->sm_next_time = var->inf_next_time;
-    if (var->options->soil_con_trans) var->soil_con_next_time = var->sm_next_time;
+    if (!var->input->sm_accounting) return;
+    var->ov->sm_dt = var->ov->inf_dt;
+    var->ov->sm_dt_days = var->ov->inf_dt_days;
+    var->chan->sm_next_time = var->ov->inf_next_time;
+    if (var->options->soil_con_trans) var->quality->soil_con_next_time = var->chan->sm_next_time;
 }

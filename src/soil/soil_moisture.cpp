@@ -4,10 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_state.h"
+#include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "snow/frozen_soil.h"
+#include "snow/snow_state.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -252,67 +259,69 @@ sm_result soil_moisture_gna_multi(const sm_arrays& a, const infil_cells& cells, 
 }
 
 void mainloop_soil_moisture(main_var_struct* var) {
-    if (!var->sm_accounting || std::fabs(var->sm_next_time - var->now) >= var->time_tol ||
+    if (!var->input->sm_accounting ||
+        std::fabs(var->chan->sm_next_time - var->now) >= var->time_tol ||
         var->options->snow_calibrate == 1)
         return;
-    const double dt = (var->now - var->sm_last_time) * 86400.0;
+    const double dt = (var->now - var->soil->sm_last_time) * 86400.0;
     sm_arrays a;
     a.n = var->num_cells;
-    a.Ws1 = var->Ws1;
-    a.Ws1_L1 = var->Ws1_L1;
-    a.Ws1_L2 = var->Ws1_L2;
-    a.soil_depth = var->soil_depth;
-    a.sm_inf_depth = var->sm_inf_depth;
-    a.L1L2_Flux = var->L1L2_Flux;
-    a.bottom_flux = var->bottom_flux;
-    a.bottomfav = var->bottomfav;
-    a.gwrechage = var->gwrechage;
-    a.DIRECT_EVAP = var->DIRECT_EVAP;
+    a.Ws1 = var->soil->Ws1;
+    a.Ws1_L1 = var->soil->Ws1_L1;
+    a.Ws1_L2 = var->soil->Ws1_L2;
+    a.soil_depth = var->soil->soil_depth;
+    a.sm_inf_depth = var->soil->sm_inf_depth;
+    a.L1L2_Flux = var->soil->L1L2_Flux;
+    a.bottom_flux = var->soil->bottom_flux;
+    a.bottomfav = var->soil->bottomfav;
+    a.gwrechage = var->soil->gwrechage;
+    a.DIRECT_EVAP = var->soil->DIRECT_EVAP;
     a.h = var->ov->h;
-    a.yes_exfil = var->yes_exfil;
-    a.pot_et = var->pot_et;
-    a.pot_aet = var->pot_aet;
-    a.ri = var->ri;
-    a.snow_present = var->snow_present;
-    a.snowdepth = var->snowdepth;
+    a.yes_exfil = var->soil->yes_exfil;
+    a.pot_et = var->subsurface->pot_et;
+    a.pot_aet = var->subsurface->pot_aet;
+    a.ri = var->soil->ri;
+    a.snow_present = var->snow->snow_present;
+    a.snowdepth = var->snow->snowdepth;
     a.ovr_flow_block = var->options->ovr_flow_block;
     a.ovr_flow_block_area_frac = var->ov->ovr_flow_block_area_frac;
-    a.et_calc_deardorff = var->et_calc_deardorff;
-    a.ks_map = var->ks_map;
-    a.phi_map = var->phi_map;
-    a.thr_map = var->thr_map;
-    a.field_capacity = var->field_capacity;
-    a.Wp = var->Wp;
-    a.lam_map = var->lam_map;
-    a.soil_moist_depth = var->soil_moist_depth;
-    a.top_layer_depth = var->top_layer_depth;
-    a.soil_layers = var->soil_layers;
-    a.soiltype = var->soiltype;
+    a.et_calc_deardorff = var->input->et_calc_deardorff;
+    a.ks_map = var->soil->ks_map;
+    a.phi_map = var->soil->phi_map;
+    a.thr_map = var->soil->thr_map;
+    a.field_capacity = var->soil->field_capacity;
+    a.Wp = var->soil->Wp;
+    a.lam_map = var->soil->lam_map;
+    a.soil_moist_depth = var->input->soil_moist_depth;
+    a.top_layer_depth = var->input->top_layer_depth;
+    a.soil_layers = var->soil->soil_layers;
+    a.soiltype = var->soil->soiltype;
     const infil_cells cells = infil_cells_of(var);
 
     sm_result r;
-    if (var->inf_redist)
+    if (var->input->inf_redist)
         r = soil_moisture(a, cells, dt);
-    else if (var->inf_layered_soil)
+    else if (var->input->inf_layered_soil)
         r = soil_moisture_gna_multi(a, cells, dt);
     const double area = var->gridsize * var->gridsize;
-    var->step_evap = r.evap;
-    var->tot_evap_vol += r.evap * area;
-    var->tot_subsoil_evap_vol += r.from_below * area;
-    var->sm_last_time = var->now;
-    var->sm_next_time = var->now + var->sm_dt_days;
+    var->soil->step_evap = r.evap;
+    var->balance->tot_evap_vol += r.evap * area;
+    var->balance->tot_subsoil_evap_vol += r.from_below * area;
+    var->soil->sm_last_time = var->now;
+    var->chan->sm_next_time = var->now + var->ov->sm_dt_days;
 
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (var->inf_layered_soil) {
-            const layered& s = var->soil_layers[var->soiltype[i]];
-            var->theta_all[i] = var->soil_depth[i] >= 1e-16
-                                    ? var->Ws1_L1[i] / ly(s, LY_THICKNESS, 1)
-                                    : ly(s, LY_POROSITY, 1);
-        } else if (var->soil_depth[i] < 1e-16) {
-            var->theta_all[i] = var->phi_map[i];
+        if (var->input->inf_layered_soil) {
+            const layered& s = var->soil->soil_layers[var->soil->soiltype[i]];
+            var->soil->theta_all[i] = var->soil->soil_depth[i] >= 1e-16
+                                          ? var->soil->Ws1_L1[i] / ly(s, LY_THICKNESS, 1)
+                                          : ly(s, LY_POROSITY, 1);
+        } else if (var->soil->soil_depth[i] < 1e-16) {
+            var->soil->theta_all[i] = var->soil->phi_map[i];
         } else {
-            var->theta_all[i] =
-                var->redist_active == 1 ? var->teta_n[i] : var->Ws1_L1[i] / var->top_layer_depth;
+            var->soil->theta_all[i] = var->soil->redist_active == 1
+                                          ? var->soil->teta_n[i]
+                                          : var->soil->Ws1_L1[i] / var->input->top_layer_depth;
         }
     }
 }

@@ -2,50 +2,55 @@
 
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "subsurface/subsurface_state.h"
 
 using cell_alloc::vec;
 
 void alloc_gw_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options->water_table || var->stream_loss || var->chan_con_trans || var->chan_sed_routing) {
-        vec(var->gwbound, n, "gwbound");
-        if (var->chan_explic) vec(var->river_source, n, "river_source");
-        if (!var->inf_richards) {
-            vec(var->elevgw, n, "elevgw");
-            vec(var->gw_flux, n, "gw_flux");
+    if (var->options->water_table || var->input->stream_loss || var->input->chan_con_trans ||
+        var->input->chan_sed_routing) {
+        var->subsurface->gwbound.alloc_once(n, "gwbound");
+        if (var->input->chan_explic) var->subsurface->river_source.alloc_once(n, "river_source");
+        if (!var->input->inf_richards) {
+            var->subsurface->elevgw.alloc_once(n, "elevgw");
+            var->subsurface->gw_flux.alloc_once(n, "gw_flux");
         }
     }
-    if (var->gw_simulation || var->ov_con_trans || var->options->nutrients || var->inf_richards) {
-        vec(var->Adummy, n, "Adummy");
-        vec(var->Bdummy, n, "Bdummy");
-        vec(var->Ddummy, n, "Ddummy");
-        vec(var->Edummy, n, "Edummy");
-        vec(var->Fdummy, n, "Fdummy");
-        vec(var->Hdummy, n, "Hdummy");
-        vec(var->Qdummy, n, "Qdummy");
+    if (var->input->gw_simulation || var->input->ov_con_trans || var->options->nutrients ||
+        var->input->inf_richards) {
+        var->subsurface->Adummy.alloc_once(n, "Adummy");
+        var->subsurface->Bdummy.alloc_once(n, "Bdummy");
+        var->subsurface->Ddummy.alloc_once(n, "Ddummy");
+        var->subsurface->Edummy.alloc_once(n, "Edummy");
+        var->subsurface->Fdummy.alloc_once(n, "Fdummy");
+        var->subsurface->Hdummy.alloc_once(n, "Hdummy");
+        var->subsurface->Qdummy.alloc_once(n, "Qdummy");
     }
-    if (var->gw_simulation != 1) return;
-    vec(var->gw_unsat_exchange, n, "gw_unsat_exchange");
-    vec(var->num_unsat_cells, n, "num_unsat_cells");
-    vec(var->qwell, n, "qwell");
-    vec(var->qwell_static, n, "qwell_static");
-    vec(var->qrecharge, n, "qrecharge");
-    vec(var->source, n, "source");
-    vec(var->gwh, n, "gwh");
-    vec(var->elevgw_old, n, "elevgw_old");
-    vec(var->TXX, n, "TXX");
-    vec(var->TYY, n, "TYY");
-    vec(var->DELX, n, "DELX");
-    vec(var->DELY, n, "DELY");
-    vec(var->STOR, n, "STOR");
-    vec(var->gw_array_porosity, n, "gw_array_porosity");
-    vec(var->gw_Kx_hycond, n, "gw_Kx_hycond");
-    vec(var->gw_Ky_hycond, n, "gw_Ky_hycond");
-    if (!var->inf_richards) {
-        vec(var->bottom_elev, n, "bottom_elev");
-        vec(var->A, n, "A");
-        vec(var->B, n, "B");
-        vec(var->C, n, "C");
-        vec(var->D, n, "D");
+    if (var->input->gw_simulation != 1) return;
+    var->subsurface->gw_unsat_exchange.alloc_once(n, "gw_unsat_exchange");
+    var->subsurface->num_unsat_cells.alloc_once(n, "num_unsat_cells");
+    var->subsurface->qwell.alloc_once(n, "qwell");
+    var->subsurface->qwell_static.alloc_once(n, "qwell_static");
+    var->subsurface->qrecharge.alloc_once(n, "qrecharge");
+    var->subsurface->source.alloc_once(n, "source");
+    var->subsurface->gwh.alloc_once(n, "gwh");
+    var->subsurface->elevgw_old.alloc_once(n, "elevgw_old");
+    var->subsurface->TXX.alloc_once(n, "TXX");
+    var->subsurface->TYY.alloc_once(n, "TYY");
+    var->subsurface->DELX.alloc_once(n, "DELX");
+    var->subsurface->DELY.alloc_once(n, "DELY");
+    var->subsurface->STOR.alloc_once(n, "STOR");
+    var->subsurface->gw_array_porosity.alloc_once(n, "gw_array_porosity");
+    var->subsurface->gw_Kx_hycond.alloc_once(n, "gw_Kx_hycond");
+    var->subsurface->gw_Ky_hycond.alloc_once(n, "gw_Ky_hycond");
+    if (!var->input->inf_richards) {
+        var->subsurface->bottom_elev.alloc_once(n, "bottom_elev");
+        var->subsurface->A.alloc_once(n, "A");
+        var->subsurface->B.alloc_once(n, "B");
+        var->subsurface->C.alloc_once(n, "C");
+        var->subsurface->D.alloc_once(n, "D");
     }
 }

@@ -10,6 +10,8 @@
 #include "framework/alloc.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/run_state_fixture.h"
 
 class ChanTest : public RunStateTest {
@@ -21,19 +23,19 @@ class ChanTest : public RunStateTest {
 
     // Gives the run state a grid of `pattern` ('1' active) whose cells all lie at `ground`.
     void grid(const std::vector<std::string>& pattern, double ground) {
-        i2_free(&var->mask);
-        d_free(&var->elev);
+        var->mask.reset();
+        var->elev.reset();
         const int rows = static_cast<int>(pattern.size());
         const int cols = static_cast<int>(pattern[0].size());
         var->rows = var->grid_rows = rows;
         var->cols = var->grid_cols = cols;
-        i2_alloc(&var->mask, rows + 1, cols + 1, "mask");
+        var->mask.alloc(rows + 1, cols + 1, "mask");
         int n = 0;
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= cols; ++c)
                 if (pattern[r - 1][c - 1] == '1') var->mask[r][c] = ++n;
         var->num_cells = n;
-        d_alloc(&var->elev, n, "elev");
+        var->elev.alloc(n, "elev");
         for (int k = 1; k <= n; ++k)
             var->elev[k] = ground;
         var->gridsize = 10.0;
@@ -48,9 +50,10 @@ class ChanTest : public RunStateTest {
         chan.open(chan_path.c_str(), "r");
         if (!gst_text.empty()) {
             const std::string gst_path = write("chan.gst", gst_text);
-            std::snprintf(var->stream_cell_file, sizeof var->stream_cell_file, "%s", gst_path.c_str());
+            std::snprintf(var->input->stream_cell_file, sizeof var->input->stream_cell_file, "%s",
+                          gst_path.c_str());
             gst.open(gst_path.c_str(), "r");
-            var->gst_active = 1;
+            var->input->gst_active = 1;
         }
         capture();
         const int r = read_chan_input(chan, gst, var.get());

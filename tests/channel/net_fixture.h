@@ -55,7 +55,7 @@ class NetTest : public RunStateTest {
         var->chan->qriv.alloc(maxn + 1, L, "net");
         var->chan->status_node.alloc(maxn + 1, L, "status_node");
         var->chan->table_num.alloc(maxn + 1, L, "table_num");
-        d_alloc(&var->chan_point_Q, (maxn + 2) * (L + 2), "chan_point_Q");
+        var->chan->chan_point_Q.alloc((maxn + 2) * (L + 2), "chan_point_Q");
         for (int l = 1; l <= L; ++l) {
             const net_link& k = links[l - 1];
             var->chan->ltype[l] = k.ltype;
@@ -105,8 +105,8 @@ class NetTest : public RunStateTest {
     void stream_cells(int cells, double ground, const std::vector<std::vector<piece>>& sc) {
         var->num_cells = cells;
         var->gridsize = 10.0;
-        for (double** p : {&var->elev, &var->ov_qlat_vol})
-            d_alloc(p, cells, "cells");
+        var->elev.alloc(cells, "cells");
+        var->chan->ov_qlat_vol.alloc(cells, "cells");
         var->ov->h.alloc(cells, "cells");
         var->ov->dist_rough.alloc(cells, "cells");
         var->ov->ov_mann_exp.alloc(cells, "cells");

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "channel/channel_state.h"
-#include "channel/linktype.h"
 #include "channel/chan_setup.h"
+#include "channel/channel_state.h"
 #include "channel/hydraulics.h"
+#include "channel/linktype.h"
 #include "framework/alloc.h"
+#include "input/options.h"
 #include "input/run_state_fixture.h"
 
 // One trapezoidal link of a test network.

@@ -8,7 +8,10 @@
 
 #include "channel/chan_event.h"
 #include "channel/channel_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "route_fixture.h"
 
@@ -51,7 +54,7 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
         chan_event_start(var.get(), c.reset);
         ASSERT_EQ(errptr.stop, 0) << c.name;
         // The areas keep their water either way; the initial volume counts it.
-        EXPECT_NEAR(var->init_chan_vol, held, 1e-9) << c.name;
+        EXPECT_NEAR(var->balance->init_chan_vol, held, 1e-9) << c.name;
         EXPECT_NEAR(storage(), held, 1e-9) << c.name;
         for (int l = 1; l <= 2; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n) {
@@ -84,13 +87,13 @@ TEST_F(ChanEvent, LakesAndUncountedLinks) {
     chan_event_start(var.get(), 1);
     const std::string out = captured();
     EXPECT_EQ(var->chan->init_lake_vol, 345.0);
-    EXPECT_TRUE(std::isnan(var->init_chan_vol));
+    EXPECT_TRUE(std::isnan(var->balance->init_chan_vol));
     EXPECT_NE(out.find("Negative Area Computed At Startup for [Node][Link]: [2][1] ltype: 4\n"),
               std::string::npos)
         << out;
     var->chan->area[2][1] = 0.0;
     chan_event_start(var.get(), 1);
-    EXPECT_NEAR(var->init_chan_vol, streams - 100.0 * a21, 1e-9);
+    EXPECT_NEAR(var->balance->init_chan_vol, streams - 100.0 * a21, 1e-9);
 }
 
 // The channel's event start: its clock takes the overland clock, and the network starts dry
@@ -114,23 +117,23 @@ TEST_F(ChanEvent, EventInitClockAndCarryOver) {
         fill(0.4);
         for (int n = 1; n <= 3; ++n)
             var->chan->qp[n][1] = 1.5;
-        var->chan_explic = 1;
-        var->sm_accounting = c.sm_accounting;
+        var->input->chan_explic = 1;
+        var->input->sm_accounting = c.sm_accounting;
         var->step_calls = c.step_calls;
-        var->read_chan_hotstart = c.hotstart;
+        var->input->read_chan_hotstart = c.hotstart;
         var->ov->clock.dt = 20.0;
         var->ov->clock.dt_days = 20.0 / 86400.0;
         var->ov->clock.last = 2450000.0;
         var->ov->clock.next = 2450000.0 + var->ov->clock.dt_days;
         var->chan->clock.dt = 300.0;
-        var->chan_lat_in_vol = 7.0;
+        var->chan->chan_lat_in_vol = 7.0;
         chan_event_init(var.get());
         ASSERT_EQ(errptr.stop, 0) << c.name;
         EXPECT_EQ(var->chan->clock.dt, 20.0) << c.name;
         EXPECT_EQ(var->chan->clock.dt_days, var->ov->clock.dt_days) << c.name;
         EXPECT_EQ(var->chan->clock.last, var->ov->clock.last) << c.name;
         EXPECT_EQ(var->chan->clock.next, var->ov->clock.next) << c.name;
-        EXPECT_EQ(var->event_start_chan_lat_in_vol, 7.0) << c.name;
+        EXPECT_EQ(var->chan->event_start_chan_lat_in_vol, 7.0) << c.name;
         EXPECT_EQ(var->chan->qp[2][1], c.dry ? 0.0 : 1.5) << c.name;
         EXPECT_NEAR(var->chan->yp[2][1] - var->chan->bel[2][1], c.dry ? 0.0 : 0.4, 1e-12) << c.name;
     }

@@ -16,8 +16,11 @@
 #include "framework/errors.h"
 #include "framework/text.h"
 #include "input/elevseries.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 #include "overland/pumps.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -548,7 +551,8 @@ TEST_F(ChanTest, MalformedFiles) {
         EXPECT_EQ(errptr.code, c.code) << out;
         EXPECT_EQ(errptr.stop, 1);
         if (c.code == kFatal) {
-            const std::string named = c.gst.empty() ? var->options->channel_input : var->stream_cell_file;
+            const std::string named =
+                c.gst.empty() ? var->options->channel_input : var->input->stream_cell_file;
             EXPECT_EQ(errptr.file, named);
         }
         EXPECT_EQ(out.find("Finished reading"), std::string::npos);
@@ -637,7 +641,7 @@ TEST_F(ChanTest, SubsurfaceLinksWithoutBedCards) {
     // With stream-aquifer exchange the link would exchange nothing: the run stops.
     var = std::make_unique<main_var_struct>();
     grid({"11"}, 100.0);
-    var->stream_loss = 1;
+    var->input->stream_loss = 1;
     read(file);
     EXPECT_NE(out.find(mismatch), std::string::npos) << out;
     EXPECT_NE(out.find("subsurface link 1 of the channel input file"), std::string::npos);
@@ -647,7 +651,7 @@ TEST_F(ChanTest, SubsurfaceLinksWithoutBedCards) {
     var = std::make_unique<main_var_struct>();
     grid({"11"}, 100.0);
     errptr = err_struct();
-    var->gw_simulation = 1;
+    var->input->gw_simulation = 1;
     var->super_quiet = 1;
     read(file);
     EXPECT_EQ(out.find("Channel input data"), std::string::npos);
@@ -728,8 +732,8 @@ TEST_F(ChanTest, RatingTableLakes) {
     const std::string block = "LINK 1\nLAKE\nMLAKE 2.5\nINITWSE 100.5\nMINWSE 99\nMAXWSE 102\n"
                               "NUMRATE 2\n100 1000 500\n101 3000 1500\nNUMPTS 3\n1 1 1 2 1 3\n";
     const std::string file = chan_file(1, 2, "CONNECT 1 0 0\n", block);
-    var->gw_simulation = 1;
-    l_alloc(&var->gwbound, var->num_cells, "gwbound");
+    var->input->gw_simulation = 1;
+    var->subsurface->gwbound.alloc(var->num_cells, "gwbound");
     var->elev[2] = 100.7;       // above the initial surface
     EXPECT_EQ(read(file), 1); // the MLAKE flag
     ASSERT_EQ(errptr.stop, 0) << out;
@@ -742,8 +746,8 @@ TEST_F(ChanTest, RatingTableLakes) {
     EXPECT_DOUBLE_EQ(var->chan->lake_volume_last_chan[1], 0.0);
     EXPECT_EQ(var->chan->lake_cells[1], 2);
     EXPECT_EQ(var->chan->lake_mask[2], 0);
-    EXPECT_EQ(var->gwbound[1], 7);
-    EXPECT_EQ(var->gwbound[2], 0);
+    EXPECT_EQ(var->subsurface->gwbound[1], 7);
+    EXPECT_EQ(var->subsurface->gwbound[2], 0);
     EXPECT_DOUBLE_EQ(var->chan->Mlake[1], 2.5);
     EXPECT_NE(out.find("Simulating Lake Losses for Lake #1, Bed Thickness: 2.5 m\n"),
               std::string::npos);
@@ -838,12 +842,12 @@ TEST_F(ChanTest, OutputLocationsMustBeComputationalNodes) {
     read(chan_file(1, 3, "CONNECT 1 0 0\n", trapezoid_link(1)));
     ASSERT_EQ(errptr.stop, 0);
     std::snprintf(var->options->in_hyd_location_file, sizeof var->options->in_hyd_location_file, "hyd.loc");
-    std::snprintf(var->in_sed_loc_file, sizeof var->in_sed_loc_file, "sed.loc");
-    l_alloc(&var->hlink, 2, "hlink");
-    l_alloc(&var->hnode, 2, "hnode");
-    var->num_hyd_locations = 1;
-    var->hlink[1] = 1;
-    var->hnode[1] = 2;
+    std::snprintf(var->input->in_sed_loc_file, sizeof var->input->in_sed_loc_file, "sed.loc");
+    var->input->hlink.alloc(2, "hlink");
+    var->input->hnode.alloc(2, "hnode");
+    var->input->num_hyd_locations = 1;
+    var->input->hlink[1] = 1;
+    var->input->hnode[1] = 2;
     EXPECT_TRUE(chan_check_output_locations(var.get()));
     struct bad {
         int link, node;
@@ -863,16 +867,16 @@ TEST_F(ChanTest, OutputLocationsMustBeComputationalNodes) {
     };
     for (const bad& c : cases) {
         errptr = err_struct();
-        int* links = var->hlink;
-        int* nodes = var->hnode;
+        int* links = var->input->hlink.get();
+        int* nodes = var->input->hnode.get();
         if (c.sed) {
-            l_alloc(&var->slink, 1, "slink");
-            l_alloc(&var->snode, 1, "snode");
-            var->num_sed_locations = 1;
-            links = var->slink;
-            nodes = var->snode;
-            var->hnode[1] = 2;
-            var->hlink[1] = 1;
+            var->input->slink.alloc(1, "slink");
+            var->input->snode.alloc(1, "snode");
+            var->input->num_sed_locations = 1;
+            links = var->input->slink;
+            nodes = var->input->snode;
+            var->input->hnode[1] = 2;
+            var->input->hlink[1] = 1;
         }
         links[1] = c.link;
         nodes[1] = c.node;

@@ -10,6 +10,7 @@
 #include "channel/channel_state.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
+#include "input/options.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class ChanPointTest : public ChanTest {
         return captured();
     }
     double q(int node, int link) const {
-        return var->chan_point_Q[link * var->chan->node_dim + node];
+        return var->chan->chan_point_Q[link * var->chan->node_dim + node];
     }
     // Runs the loop step at 2000-01-01 hh:mm.
     std::string at(int hour, int minute) {
@@ -88,7 +89,7 @@ TEST_F(ChanPointTest, PointValuesHoldWithoutDatedSets) {
         start(text);
         ASSERT_EQ(errptr.stop, 0);
         EXPECT_EQ(var->chan->chan_point_inputs, 1);
-        EXPECT_EQ(var->chan_active, 1);
+        EXPECT_EQ(var->chan->chan_active, 1);
         EXPECT_DOUBLE_EQ(q(1, 1), 0.5);
         EXPECT_DOUBLE_EQ(q(2, 2), 1.25);
         EXPECT_DOUBLE_EQ(var->chan->chan_point_next_time, 0.0);

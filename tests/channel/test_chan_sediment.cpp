@@ -6,8 +6,12 @@
 
 #include "channel/chan_sediment.h"
 #include "channel/channel_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "soil/soil_state.h"
 #include "route_fixture.h"
 
 namespace {
@@ -37,35 +41,35 @@ class ChanSediment : public RouteTest {
             var->chan->gst_gnum[1][k] = 1;
             var->chan->gst_pct[1][k] = 0.5;
         }
-        var->sed_flags.num_sed_classes = 2;
-        var->num_wash_classes = var->num_sand_classes = 1;
-        l_alloc(&var->sand, 2, "sand");
-        var->sand[2] = 1;
-        var->ov_sed = new ov_sed_var_struct;
-        d3_alloc(1, 2, 3, &var->ov_sed->vol_sed, "vol_sed");
-        d3_alloc(1, 2, 1, &var->ov_sed->sed_fract, "sed_fract");
-        l_alloc(&var->ov_sed->sed_class, 2, "sed_class");
-        var->ov_sed->sed_class[1] = 1;
-        var->ov_sed->sed_class[2] = 2;
+        var->input->sed_flags.num_sed_classes = 2;
+        var->chan->num_wash_classes = var->chan->num_sand_classes = 1;
+        var->chan->sand.alloc(2, "sand");
+        var->chan->sand[2] = 1;
+        var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
+        d3_alloc(1, 2, 3, &var->quality->ov_sed->vol_sed, "vol_sed");
+        d3_alloc(1, 2, 1, &var->quality->ov_sed->sed_fract, "sed_fract");
+        l_alloc(&var->quality->ov_sed->sed_class, 2, "sed_class");
+        var->quality->ov_sed->sed_class[1] = 1;
+        var->quality->ov_sed->sed_class[2] = 2;
         for (int k = 1; k <= 2; ++k) {
-            var->ov_sed->vol_sed[1][k][2] = 4.0; // suspended
-            var->ov_sed->vol_sed[1][k][3] = 8.0; // loose
+            var->quality->ov_sed->vol_sed[1][k][2] = 4.0; // suspended
+            var->quality->ov_sed->vol_sed[1][k][3] = 8.0; // loose
         }
-        d3_alloc(var->chan->node_dim, var->chan->link_dim, 2, &var->qlat_sed, "qlat_sed");
-        d3_alloc(var->chan->node_dim, var->chan->link_dim, 2, &var->qlat_tot_sed, "qlat_tot_sed");
-        d_alloc(&var->tot_sed_to_chan, 2, "t");
-        d_alloc(&var->event_sed_to_chan, 2, "t");
-        d2_alloc(var->chan->node_link_dim, 1, &var->SS_node_conc_vol, "t");
-        d_alloc(&var->totalsand, 1, "t");
-        d_alloc(&var->qs_out_chan_sand, 2, "t");
-        d_alloc(&var->qs_out_chan_wash, 1, "t");
+        var->chan->qlat_sed.alloc(var->chan->node_dim, var->chan->link_dim, 2, "qlat_sed");
+        var->chan->qlat_tot_sed.alloc(var->chan->node_dim, var->chan->link_dim, 2, "qlat_tot_sed");
+        var->chan->tot_sed_to_chan.alloc(2, "t");
+        var->chan->event_sed_to_chan.alloc(2, "t");
+        var->chan->SS_node_conc_vol.alloc(var->chan->node_link_dim, 1, "t");
+        var->chan->totalsand.alloc(1, "t");
+        var->chan->qs_out_chan_sand.alloc(2, "t");
+        var->chan->qs_out_chan_wash.alloc(1, "t");
     }
     void TearDown() override {
-        delete var->ov_sed;
-        var->ov_sed = nullptr;
+        var->quality->ov_sed.reset();
+        var->quality->ov_sed.reset();
         RouteTest::TearDown();
     }
-    double node_sed(int node, int cls) const { return var->qlat_sed[node][1][cls]; }
+    double node_sed(int node, int cls) const { return var->chan->qlat_sed[node][1][cls]; }
 };
 
 TEST_F(ChanSediment, DeliveryAndReturn) {
@@ -96,25 +100,25 @@ TEST_F(ChanSediment, DeliveryAndReturn) {
         SetUp();
         var->ov->h[1] = c.h;
         var->chan->qlat[1][1] = var->chan->qlat[2][1] = c.qlat;
-        var->overbank_flow = c.overbank_flow;
+        var->input->overbank_flow = c.overbank_flow;
         if (c.overbank_link) var->chan->ltype[1] |= LTYPE_OVERBANK;
         for (int n = 1; n <= 2; ++n)
-            var->SS_node_conc_vol[n + var->chan->node_dim][1] = 0.01;
+            var->chan->SS_node_conc_vol[n + var->chan->node_dim][1] = 0.01;
         ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
         EXPECT_NEAR(node_sed(1, 1), c.node1_wash, 1e-12);
         EXPECT_NEAR(node_sed(2, 1), c.node2_wash, 1e-12);
-        EXPECT_NEAR(var->ov_sed->vol_sed[1][1][2], c.cell_susp, 1e-12);
-        EXPECT_NEAR(var->tot_sed_to_chan[0], c.wash_total, 1e-12);
-        EXPECT_NEAR(var->event_sed_to_chan[0], c.wash_total, 1e-12);
+        EXPECT_NEAR(var->quality->ov_sed->vol_sed[1][1][2], c.cell_susp, 1e-12);
+        EXPECT_NEAR(var->chan->tot_sed_to_chan[0], c.wash_total, 1e-12);
+        EXPECT_NEAR(var->chan->event_sed_to_chan[0], c.wash_total, 1e-12);
         // Sand moves like wash load but stays out of entry 0.
         if (c.node1_wash > 0.0) {
-            EXPECT_NEAR(var->tot_sed_to_chan[2], 9.0, 1e-12);
+            EXPECT_NEAR(var->chan->tot_sed_to_chan[2], 9.0, 1e-12);
         }
     }
 }
 
 TEST_F(ChanSediment, BadVolumeStopsTheStep) {
-    var->ov_sed->vol_sed[1][2][3] = std::numeric_limits<double>::quiet_NaN();
+    var->quality->ov_sed->vol_sed[1][2][3] = std::numeric_limits<double>::quiet_NaN();
     capture();
     EXPECT_FALSE(chan_sediment_exchange(var.get(), 60.0));
     EXPECT_EQ(captured().rfind("qlat_sed is not a number, exiting.\n", 0), 0u);
@@ -122,18 +126,18 @@ TEST_F(ChanSediment, BadVolumeStopsTheStep) {
 }
 
 TEST_F(ChanSediment, StepTotals) {
-    var->totalsand[1] = 2.0;
-    var->qs_out_chan_sand[1] = 0.01;
-    var->qs_out_chan_sand[2] = 0.02;
-    var->qs_out_chan_wash[0] = 0.5;
-    var->event_max_wash_rate = 0.2;
+    var->chan->totalsand[1] = 2.0;
+    var->chan->qs_out_chan_sand[1] = 0.01;
+    var->chan->qs_out_chan_sand[2] = 0.02;
+    var->chan->qs_out_chan_wash[0] = 0.5;
+    var->chan->event_max_wash_rate = 0.2;
     var->chan->qp_vol_sed[1][1] = 7.0;
     ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
-    EXPECT_EQ(var->tot_sand_to_chan, 2.0);
-    EXPECT_EQ(var->totalsand[1], 0.0);
-    EXPECT_NEAR(var->tot_sand_out, 1.8, 1e-12);
-    EXPECT_NEAR(var->tot_wash_out, 30.0, 1e-12);
-    EXPECT_EQ(var->event_max_wash_rate, 0.5);
+    EXPECT_EQ(var->chan->tot_sand_to_chan, 2.0);
+    EXPECT_EQ(var->chan->totalsand[1], 0.0);
+    EXPECT_NEAR(var->chan->tot_sand_out, 1.8, 1e-12);
+    EXPECT_NEAR(var->chan->tot_wash_out, 30.0, 1e-12);
+    EXPECT_EQ(var->chan->event_max_wash_rate, 0.5);
     EXPECT_EQ(var->chan->qp_vol_sed[1][1], 0.0);
 }
 
@@ -141,37 +145,37 @@ TEST_F(ChanSediment, StepTotals) {
 // mixing-layer setting stays, and a layer without fines gives no attached mass.
 TEST_F(ChanSediment, AttachedConstituents) {
     var->options->sediment_contam = 1;
-    var->num_constituents = 1;
-    var->mixing_layer_depth = 0.0;
-    var->inf_layered_soil = 1;
-    l_alloc(&var->soiltype, 1, "t");
-    var->soiltype[1] = 3;
-    ly(var->soil_layers[3], LY_THICKNESS, 1) = 10.0; // cm
-    ly(var->soil_layers[3], LY_POROSITY, 1) = 0.5;
-    var->soil_mass.add_arrays(1, 0.0, 1, 1);
-    var->soil_mass[1][1][1] = 200.0;
-    d3_alloc(1, 1, 1, &var->soil_diss_frac, "t");
-    d3_alloc(1, 1, 2, &var->ov_susp_sed_conc, "t");
-    var->ov_susp_sed_conc[1][1][1] = 3.0;
-    d2_alloc(1, 1, &var->ov_susp_sed_mass, "t");
-    d2_alloc(1, 1, &var->ov_soil_sed_mass, "t");
-    d3_alloc(1, var->chan->node_link_dim, 2, &var->chan_qlat_sed_mass, "t");
-    d_alloc(&var->event_chan_qlat_sed_mass, 1, "t");
-    d_alloc(&var->CHAN_QLAT_SED_MASS, 1, "t");
+    var->quality->num_constituents = 1;
+    var->input->mixing_layer_depth = 0.0;
+    var->input->inf_layered_soil = 1;
+    var->soil->soiltype.alloc(1, "t");
+    var->soil->soiltype[1] = 3;
+    ly(var->soil->soil_layers[3], LY_THICKNESS, 1) = 10.0; // cm
+    ly(var->soil->soil_layers[3], LY_POROSITY, 1) = 0.5;
+    var->quality->soil_mass.add_arrays(1, 0.0, 1, 1);
+    var->quality->soil_mass[1][1][1] = 200.0;
+    var->chan->soil_diss_frac.alloc(1, 1, 1, "t");
+    var->chan->ov_susp_sed_conc.alloc(1, 1, 2, "t");
+    var->chan->ov_susp_sed_conc[1][1][1] = 3.0;
+    var->chan->ov_susp_sed_mass.alloc(1, 1, "t");
+    var->chan->ov_soil_sed_mass.alloc(1, 1, "t");
+    var->chan->chan_qlat_sed_mass.alloc(1, var->chan->node_link_dim, 2, "t");
+    var->quality->event_chan_qlat_sed_mass.alloc(1, "t");
+    var->chan->CHAN_QLAT_SED_MASS.alloc(1, "t");
     for (double fine : {0.25, 0.0}) {
         SCOPED_TRACE(fine);
-        var->ov_sed->sed_fract[1][1][1] = fine;
+        var->quality->ov_sed->sed_fract[1][1][1] = fine;
         for (int k = 1; k <= 2; ++k) {
-            var->ov_sed->vol_sed[1][k][2] = 4.0;
-            var->ov_sed->vol_sed[1][k][3] = 8.0;
+            var->quality->ov_sed->vol_sed[1][k][2] = 4.0;
+            var->quality->ov_sed->vol_sed[1][k][3] = 8.0;
         }
-        var->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1] = 0.0;
+        var->chan->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1] = 0.0;
         ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
         // Soil volume (1 - 0.5) x 10 cm x 400 m2 / 100 = 20 m3; m = 200 / (20 F).
         const double m = fine > 0.0 ? 200.0 / (20.0 * fine) : 0.0;
-        EXPECT_NEAR(var->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1], 3.0 * 2.0 + 4.0 * m,
-                    1e-9);
-        EXPECT_EQ(var->mixing_layer_depth, 0.0);
+        EXPECT_NEAR(var->chan->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1],
+                    3.0 * 2.0 + 4.0 * m, 1e-9);
+        EXPECT_EQ(var->input->mixing_layer_depth, 0.0);
     }
 }
 

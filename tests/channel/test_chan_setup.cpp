@@ -8,9 +8,12 @@
 
 #include "chan_fixture.h"
 #include "channel/chan_setup.h"
-#include "channel/linktype.h"
 #include "channel/channel_state.h"
+#include "channel/linktype.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
 
@@ -35,20 +38,21 @@ class ChanSetupTest : public ChanTest {
     // Writes the files and runs the channel reader of the input step.
     void setup(const std::string& chan, const std::string& gst = kGst,
                const std::string& hotstart = "") {
-        var->chan_explic = 1;
+        var->input->chan_explic = 1;
         const std::string chan_path = write("chan.txt", chan);
         std::snprintf(var->options->channel_input, sizeof var->options->channel_input, "%s",
                       chan_path.c_str());
-        var->channel_input_fp.open(chan_path.c_str(), "r");
+        var->input->channel_input_fp.open(chan_path.c_str(), "r");
         if (!gst.empty()) {
             const std::string p = write("chan.gst", gst);
-            std::snprintf(var->stream_cell_file, sizeof var->stream_cell_file, "%s", p.c_str());
-            var->stream_cell_fp.open(p.c_str(), "r");
-            var->gst_active = 1;
+            std::snprintf(var->input->stream_cell_file, sizeof var->input->stream_cell_file, "%s",
+                          p.c_str());
+            var->input->stream_cell_fp.open(p.c_str(), "r");
+            var->input->gst_active = 1;
         }
         if (!hotstart.empty()) {
-            var->read_chan_hotstart = 1;
-            var->read_chan_hotstart_depth_fp.open(write("hot.dht", hotstart).c_str(), "r");
+            var->input->read_chan_hotstart = 1;
+            var->input->read_chan_hotstart_depth_fp.open(write("hot.dht", hotstart).c_str(), "r");
         }
         capture();
         Read_New_Streams(var.get());
@@ -122,7 +126,7 @@ TEST_F(ChanSetupTest, HotStartSetsTheWaterSurface) {
     EXPECT_DOUBLE_EQ(var->chan->yp[2][1], var->chan->bel[2][1]); // below its bed 99.25
     EXPECT_DOUBLE_EQ(var->chan->chan_depth[2][1], 0.0);
     EXPECT_NEAR(var->chan->chan_depth[1][2], 0.2, 1e-12);
-    EXPECT_EQ(var->chan_active, 1);
+    EXPECT_EQ(var->chan->chan_active, 1);
     capture();
     main_channel_init(var.get());
     captured();
@@ -169,12 +173,12 @@ TEST_F(ChanSetupTest, StartUpStateAndHeadBoundary) {
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_DOUBLE_EQ(var->chan->yp[2][2], var->chan->bel[2][2] + 0.4);
     EXPECT_DOUBLE_EQ(var->chan->chan_depth[2][2], 0.4);
-    EXPECT_EQ(var->chan_active, 1);
+    EXPECT_EQ(var->chan->chan_active, 1);
     double expected = 0.0;
     for (int l = 1; l <= 2; ++l)
         for (int k = 1; k <= 2; ++k)
             expected += 50.0 * var->chan->area[k][l];
-    EXPECT_DOUBLE_EQ(var->run_init_chan_vol, expected);
+    EXPECT_DOUBLE_EQ(var->balance->run_init_chan_vol, expected);
     EXPECT_NEAR(var->chan->area[2][2], (0.4 + 2.0) * 0.4, 1e-12);
     EXPECT_NEAR(var->chan->area[1][1], (1.0 + 2.0) * 1.0, 1e-12);
 }

@@ -4,6 +4,9 @@
 
 #include "channel/channel_state.h"
 #include "channel/channel_step.h"
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 #include "overland/overland_state.h"
 #include "route_fixture.h"
@@ -22,7 +25,7 @@ class ChannelStep : public RouteTest {
         network({t});
         var->num_cells = 5;
         var->ov->h.alloc(5, "h");
-        d_alloc(&var->elev, 5, "elev");
+        var->elev.alloc(5, "elev");
         var->chan->streamcells = 5;
         var->chan->gst_ncellsingrid.alloc(5, "t");
         var->chan->gst_link.alloc(5, 1, "t");
@@ -43,7 +46,7 @@ class ChannelStep : public RouteTest {
         for (int l = 1; l <= var->chan->links; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n)
                 var->chan->bankfull_dep[n][l] = 2.0;
-        var->chan_explic = 1;
+        var->input->chan_explic = 1;
         var->dt = 30.0;
         var->chan->clock.dt = 30.0;
         var->chan->clock.dt_days = 30.0 / 86400.0;
@@ -70,19 +73,19 @@ class ChannelStep : public RouteTest {
 TEST_F(ChannelStep, CellsDrainThroughTheChannel) {
     const double start = cells();
     steps(200);
-    EXPECT_EQ(var->chan_active, 1);
+    EXPECT_EQ(var->chan->chan_active, 1);
     EXPECT_EQ(var->chan->chan_route_count, 200);
-    EXPECT_NEAR(cells() + storage() + var->discharge_vol_sum, start, 1e-9 * start);
-    EXPECT_NEAR(var->chan_lat_in_vol, start - cells(), 1e-9 * start);
-    EXPECT_GT(var->discharge_vol_sum, 0.5 * start);
+    EXPECT_NEAR(cells() + storage() + var->balance->discharge_vol_sum, start, 1e-9 * start);
+    EXPECT_NEAR(var->chan->chan_lat_in_vol, start - cells(), 1e-9 * start);
+    EXPECT_GT(var->balance->discharge_vol_sum, 0.5 * start);
     EXPECT_NEAR(var->chan->clock.last, var->now - var->chan->clock.dt_days, 1e-9);
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(var->chan->qlat[n][1], 0.0);
     // The clock is not due: nothing happens.
     var->now += 0.5 * var->chan->clock.dt_days;
-    const double before = var->discharge_vol_sum;
+    const double before = var->balance->discharge_vol_sum;
     mainloop_channel_routing(var.get());
-    EXPECT_EQ(var->discharge_vol_sum, before);
+    EXPECT_EQ(var->balance->discharge_vol_sum, before);
 }
 
 // A head-boundary outlet whose series lowers the level: the storage it releases leaves
@@ -100,11 +103,11 @@ TEST_F(ChannelStep, BoundarySeriesOutletLedger) {
     fill(1.0);
     main_update_stream_head_bound(var.get());
     ex_section_on(var.get(), 2, var->chan->area);
-    var->chan_active = 1;
+    var->chan->chan_active = 1;
     const double start = storage();
     steps(100);
     EXPECT_LT(var->chan->chan_depth[5][1], 1.0);
-    EXPECT_NEAR(start, storage() + var->discharge_vol_sum, 1e-9 * start);
+    EXPECT_NEAR(start, storage() + var->balance->discharge_vol_sum, 1e-9 * start);
 }
 
 // Long-term dry period: a quiet, empty channel falls back to the overland clock and goes idle;
@@ -125,16 +128,16 @@ TEST_F(ChannelStep, DryPeriodClock) {
         for (int s = 1; s <= 5; ++s)
             var->ov->h[s] = 0.0;
         var->long_term = 1;
-        var->gw_dt = 3600.0;
+        var->chan->gw_dt = 3600.0;
         var->dt = 60.0;
         var->ov->clock.dt_days = 1.0 / 24.0;
         var->ov->clock.next = var->now + 1.0;
-        var->chan_route_status = c.route_status;
+        var->chan->chan_route_status = c.route_status;
         // The routing result of the last routed step decides (no routing runs in this one).
-        var->chan_active = 0;
+        var->chan->chan_active = 0;
         mainloop_channel_routing(var.get());
         if (c.expect_dt == 0.0) {
-            EXPECT_EQ(var->chan_active, 0);
+            EXPECT_EQ(var->chan->chan_active, 0);
             EXPECT_EQ(var->chan->clock.next, var->ov->clock.next);
             EXPECT_EQ(var->chan->clock.dt_days, var->ov->clock.dt_days);
         } else {

@@ -11,7 +11,9 @@
 #include "channel/channel_state.h"
 #include "channel/lake_step.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
 #include "overland/overland_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -125,15 +127,15 @@ TEST_F(LakeStepTest, LevelPoolFollowsItsSearchList) {
 TEST_F(LakeStepTest, TakenCellBringsItsWater) {
     read_lakes({kPool});
     var->ov->h[2] = 0.2;
-    var->gw_simulation = 1;
-    l_alloc(&var->gwbound, var->num_cells, "gwbound");
+    var->input->gw_simulation = 1;
+    var->subsurface->gwbound.alloc(var->num_cells, "gwbound");
     const std::string printed = step(40.0); // 30 m3 reach cell 2's ground, 10 m3 remain
     EXPECT_EQ(printed, "Lake 1 is taking cell 2 with depth 0.200000\n");
     EXPECT_DOUBLE_EQ(var->ov->h[2], 0.0);
     EXPECT_NEAR(var->chan->lake_volume[1], 20.0 + 40.0 + 20.0, 1e-9);
     EXPECT_NEAR(var->chan->lake_in_dv[1], 20.0, 1e-12);
     EXPECT_EQ(var->chan->new_flooded_grid[2], 1);
-    EXPECT_EQ(var->gwbound[2], 7);
+    EXPECT_EQ(var->subsurface->gwbound[2], 7);
     EXPECT_NEAR(var->chan->lake_elev[1], 100.5 + 30.0 / 200.0, 1e-9);
     EXPECT_NEAR(pool_volume(1), var->chan->lake_volume[1], 1e-8);
 }
@@ -158,7 +160,7 @@ TEST_F(LakeStepTest, LevelPoolGoingDryKeepsOneCell) {
 TEST_F(LakeStepTest, FullExtentWarnsOncePerRun) {
     read_lakes({kPool, "INITWSE 100.2\nNUMPTS 1\n2 1\n"});
     var->elev[cell(2, 1)] = 100.0;
-    var->summary_fp.open(path("summary.txt").c_str(), "w");
+    var->input->summary_fp.open(path("summary.txt").c_str(), "w");
     const std::string warning =
         "Warning: Lake #1 has reached your specified maximum areal extent\n"
         "This likely means you should increase the maximum water surface elevation\n"
@@ -170,7 +172,7 @@ TEST_F(LakeStepTest, FullExtentWarnsOncePerRun) {
     printed = step(500.0) + step(100.0, 2);
     EXPECT_EQ(printed.find("Warning"), std::string::npos) << printed;
     EXPECT_EQ(var->chan->lake_cells[1], 4);
-    var->summary_fp.close();
+    var->input->summary_fp.close();
     EXPECT_EQ(korve_test::read_file(path("summary.txt")), "\n" + std::string(warning) + "\n");
 }
 

@@ -4,6 +4,8 @@
 
 #include "channel/channel_state.h"
 #include "channel/lateral_inflow.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "net_fixture.h"
 
@@ -104,7 +106,7 @@ TEST_F(Exchange, BackwaterRule) {
 }
 
 TEST_F(Exchange, OverbankOntoTheCell) {
-    var->overbank_flow = 1;
+    var->input->overbank_flow = 1;
     var->elev[1] = 100.5; // below the bank top 101
     var->ov->h[1] = 0.1;
     depth(1, 1, 1.5);
@@ -141,7 +143,7 @@ TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
 
     // Lake cells, nodes taken by a lake and structure links get nothing, not even soil water.
     var->options->sacramento = 1;
-    var->sac_outflow_cms = 2.0;
+    var->chan->sac_outflow_cms = 2.0;
     for (int s = 1; s <= 3; ++s)
         var->chan->gst_sac_weight[s][1] = 0.5;
     var->chan->lakes_present = 1;
@@ -158,10 +160,10 @@ TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
 
 TEST_F(Exchange, LedgerCloses) {
     // Three cells in three states, with both rules and a head-boundary cell.
-    var->overbank_flow = 1;
+    var->input->overbank_flow = 1;
     var->options->ov_boundary = 1;
     var->options->sacramento = 1;
-    var->sac_outflow_cms = 0.3;
+    var->chan->sac_outflow_cms = 0.3;
     var->chan->gst_sac_weight[2][1] = 1.0;
     var->elev[1] = 100.5;
     var->ov->h[1] = 0.05;

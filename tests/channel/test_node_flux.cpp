@@ -5,6 +5,8 @@
 
 #include "channel/channel_state.h"
 #include "channel/node_flux.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 #include "net_fixture.h"
 
@@ -97,7 +99,7 @@ TEST_F(NodeFlux, OutletFailures) {
 TEST_F(NodeFlux, HeldOutletPassesOnWhatReachesIt) {
     two_links();
     var->options->head_bound = 1;
-    var->stream_loss = 1;
+    var->input->stream_loss = 1;
     var->chan->chan_point_inputs = 1;
     for (int n = 1; n <= 3; ++n) {
         depth(n, 1, 0.5);
@@ -105,7 +107,7 @@ TEST_F(NodeFlux, HeldOutletPassesOnWhatReachesIt) {
     }
     var->chan->qlat[3][2] = 0.01;
     var->chan->qriv[3][2] = -0.002;
-    var->chan_point_Q[3 + 2 * var->chan->node_dim] = 0.3;
+    var->chan->chan_point_Q[3 + 2 * var->chan->node_dim] = 0.3;
     ASSERT_EQ(flux(), 0);
     EXPECT_NEAR(var->chan->qp[3][2], var->chan->qp[2][2] + 50.0 * 0.01 - 50.0 * 0.002 + 0.3, 1e-12);
     // Its area keeps its value: the inflows leave at once.
@@ -172,7 +174,7 @@ TEST_F(NodeFlux, LakeCreditsTheNodeBelowAndSeries) {
 
 TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {
     network({{3, LTYPE_TRAPEZOID, 0, {}}});
-    var->stream_loss = 1;
+    var->input->stream_loss = 1;
     struct Case {
         const char* what;
         double q1, q2, qriv, expect_area;

@@ -6,7 +6,9 @@
 
 #include "channel/channel_state.h"
 #include "channel/routing.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
+#include "input/options.h"
 #include "route_fixture.h"
 
 namespace {
@@ -72,7 +74,7 @@ TEST_F(Routing, JunctionConservesWater) {
     ASSERT_TRUE(route(steps, dt));
     const double in = 2.0 * 1.5 * steps * dt;
     EXPECT_NEAR(in + start, out_vol + storage(), 1e-9 * (in + start));
-    EXPECT_NEAR(var->tot_stream_point_source_vol, in, 1e-9 * in);
+    EXPECT_NEAR(var->balance->tot_stream_point_source_vol, in, 1e-9 * in);
     ASSERT_TRUE(route(1500, 60.0));
     EXPECT_NEAR(outlet_q(), 3.0, 3e-3);
 }
@@ -88,8 +90,8 @@ TEST_F(Routing, LateralInflowBookedAndConserved) {
         var->chan->qlat[n][1] = 0.002; // m2/s
     ASSERT_TRUE(route(100, 60.0));
     const double in = 0.002 * 100.0 * 6 * 100 * 60.0;
-    EXPECT_NEAR(var->chan_lat_in_vol, in, 1e-9 * in);
-    EXPECT_EQ(var->chan_lat_out_vol, 0.0);
+    EXPECT_NEAR(var->chan->chan_lat_in_vol, in, 1e-9 * in);
+    EXPECT_EQ(var->chan->chan_lat_out_vol, 0.0);
     EXPECT_NEAR(start + in, out_vol + storage(), 1e-9 * (start + in));
 }
 
@@ -135,13 +137,13 @@ TEST_F(Routing, Failures) {
         network({test_link{}});
         fill(0.5);
         c.spoil(var.get());
-        var->chan_lat_in_vol = 7.0;
+        var->chan->chan_lat_in_vol = 7.0;
         capture();
         double s = -1.0, hi = -1.0, ho = -1.0;
         EXPECT_EQ(ex_flow_route(var.get(), 60.0, &s, &hi, &ho), -1);
         EXPECT_NE(captured().find(c.text), std::string::npos);
         EXPECT_EQ(errptr.stop, 1);
-        EXPECT_EQ(var->chan_lat_in_vol, 7.0);
+        EXPECT_EQ(var->chan->chan_lat_in_vol, 7.0);
         EXPECT_EQ(s, -1.0);
         errptr = err_struct{};
         var.reset(new main_var_struct);

@@ -12,6 +12,8 @@
 #include "channel/channel_state.h"
 #include "channel/xsec.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 
 namespace {
 
@@ -252,19 +254,19 @@ class BedUpdate : public ChanTest {
         ChanTest::SetUp();
         read(bp_file(section(1, {{0, 2}, {1, 0}, {3, 0}, {4, 2}}, 4), 3, "BREAKPOINT_ERODE"));
         ASSERT_EQ(errptr.stop, 0) << out;
-        var->sed_porosity = 0.4;
-        d3_alloc(var->chan->node_dim, var->chan->link_dim, 1, &var->ch_sand_vol, "ch_sand_vol");
-        d2_alloc(var->chan->node_dim, var->chan->link_dim, &var->new_bel, "new_bel");
+        var->chan->sed_porosity = 0.4;
+        var->chan->ch_sand_vol.alloc(var->chan->node_dim, var->chan->link_dim, 1, "ch_sand_vol");
+        var->chan->new_bel.alloc(var->chan->node_dim, var->chan->link_dim, "new_bel");
         for (int k = 1; k <= 3; ++k) {
             var->chan->max_eros[k][1] = 0.3;
-            var->new_bel[k][1] = var->chan->bel[k][1];
+            var->chan->new_bel[k][1] = var->chan->bel[k][1];
             var->chan->ch_sand_vol0[1][k] = 10.0;
-            var->ch_sand_vol[k][1][0] = 10.0;
+            var->chan->ch_sand_vol[k][1][0] = 10.0;
             var->chan->xsec_max_yp[1][k] = var->chan->bel[k][1] + 1.0;
         }
     }
     // Sets node k's bed loss (m3 of bed, porosity included; negative for a deposit).
-    void lose(int k, double dv) { var->ch_sand_vol[k][1][0] = 10.0 - dv * (1.0 - 0.4); }
+    void lose(int k, double dv) { var->chan->ch_sand_vol[k][1][0] = 10.0 - dv * (1.0 - 0.4); }
     int update() {
         capture();
         const int n = xsec_update(var.get());
@@ -274,7 +276,7 @@ class BedUpdate : public ChanTest {
 };
 
 TEST_F(BedUpdate, ErosionLowersTheWetBedByTheLostVolume) {
-    var->sed_flags.adjust_channel_bed = 1;
+    var->input->sed_flags.adjust_channel_bed = 1;
     const double area_before = var->chan->xarea[4][1];
     std::vector<double> before(var->chan->ybp_lnn[1][1], var->chan->ybp_lnn[1][1] + 5);
     lose(1, 0.5);
@@ -282,8 +284,8 @@ TEST_F(BedUpdate, ErosionLowersTheWetBedByTheLostVolume) {
     EXPECT_EQ(errptr.stop, 0) << out;
     // The bottom points go down by dz, the banks' feet stay: 8/3 m x dx per metre of dz.
     const double dz = 0.5 / (8.0 / 3.0 * 10.0);
-    EXPECT_NEAR(var->new_bel[1][1], 5.0 - dz, 1e-6);
-    EXPECT_DOUBLE_EQ(var->chan->bel[1][1], var->new_bel[1][1]);
+    EXPECT_NEAR(var->chan->new_bel[1][1], 5.0 - dz, 1e-6);
+    EXPECT_DOUBLE_EQ(var->chan->bel[1][1], var->chan->new_bel[1][1]);
     double displaced = 0.0;
     const double* x = var->chan->xbp_lnn[1][1];
     const double* y = var->chan->ybp_lnn[1][1];
@@ -294,7 +296,7 @@ TEST_F(BedUpdate, ErosionLowersTheWetBedByTheLostVolume) {
     EXPECT_DOUBLE_EQ(y[4], 2.0);
     // The table was rebuilt from the deeper section; node 2 was not touched.
     EXPECT_GT(var->chan->xarea[4][1], area_before);
-    EXPECT_DOUBLE_EQ(var->new_bel[2][1], 5.0);
+    EXPECT_DOUBLE_EQ(var->chan->new_bel[2][1], 5.0);
     // The lowest bed was fixed at this first update.
     EXPECT_DOUBLE_EQ(var->chan->xsec_low_bel[1][1], 4.7);
 }
@@ -303,20 +305,20 @@ TEST_F(BedUpdate, WithoutBedAdjustmentOnlyTheNewBedMoves) {
     lose(2, 0.5);
     const double area = var->chan->xarea[4][2];
     EXPECT_EQ(update(), 1);
-    EXPECT_LT(var->new_bel[2][1], 5.0);
+    EXPECT_LT(var->chan->new_bel[2][1], 5.0);
     EXPECT_DOUBLE_EQ(var->chan->bel[2][1], 5.0);
     EXPECT_DOUBLE_EQ(var->chan->ybp_lnn[1][2][2], 0.0);
     EXPECT_DOUBLE_EQ(var->chan->xarea[4][2], area);
 }
 
 TEST_F(BedUpdate, LowestBedStopsErosionNotDeposition) {
-    var->new_bel[1][1] = 4.7; // at the lowest allowed bed
+    var->chan->new_bel[1][1] = 4.7; // at the lowest allowed bed
     lose(1, 0.5);
     EXPECT_EQ(update(), 0);
-    EXPECT_DOUBLE_EQ(var->new_bel[1][1], 4.7);
+    EXPECT_DOUBLE_EQ(var->chan->new_bel[1][1], 4.7);
     lose(1, -0.5);
     EXPECT_EQ(update(), 1);
-    EXPECT_NEAR(var->new_bel[1][1], 4.7 + 0.5 / (8.0 / 3.0 * 10.0), 1e-6);
+    EXPECT_NEAR(var->chan->new_bel[1][1], 4.7 + 0.5 / (8.0 / 3.0 * 10.0), 1e-6);
     // The lowest bed stays as the first update found it.
     var->chan->bel[1][1] = 3.0;
     lose(1, -0.1);
@@ -333,8 +335,8 @@ TEST_F(BedUpdate, ChangeThickerThanTheDepthIsCapped) {
               std::string::npos)
         << out;
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_LT(var->new_bel[1][1], 5.0);
-    EXPECT_GE(var->new_bel[1][1], 4.7);
+    EXPECT_LT(var->chan->new_bel[1][1], 5.0);
+    EXPECT_GE(var->chan->new_bel[1][1], 4.7);
 }
 
 TEST_F(BedUpdate, DryNodeTakesNoChange) {
@@ -342,7 +344,7 @@ TEST_F(BedUpdate, DryNodeTakesNoChange) {
     lose(1, 0.5);
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(errptr.stop, 0) << out;
-    EXPECT_DOUBLE_EQ(var->new_bel[1][1], 5.0);
+    EXPECT_DOUBLE_EQ(var->chan->new_bel[1][1], 5.0);
 }
 
 TEST_F(BedUpdate, NodeWithoutTableOrWithNegativeDepthStops) {
@@ -382,5 +384,5 @@ TEST_F(BedUpdate, IterationLimitStops) {
                    "link 1\n");
     EXPECT_EQ(errptr.code, ERR_FATAL_CHANNEL_INPUT);
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_DOUBLE_EQ(var->new_bel[1][1], 5.0);
+    EXPECT_DOUBLE_EQ(var->chan->new_bel[1][1], 5.0);
 }

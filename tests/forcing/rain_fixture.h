@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
+#include "soil/soil_state.h"
 #include "test_util.h"
 
 namespace rain_test {
@@ -50,7 +54,7 @@ inline std::unique_ptr<main_var_struct> make_state(int rows, int cols, double dx
     var->west = west;
     var->north = north;
     var->time_tol = 1.1574074074074074e-7;
-    i2_alloc(&var->mask, rows + 1, cols + 1, "mask");
+    var->mask.alloc(rows + 1, cols + 1, "mask");
     int n = 0;
     for (int i = 1; i <= rows; ++i)
         for (int j = 1; j <= cols; ++j) {
@@ -58,9 +62,12 @@ inline std::unique_ptr<main_var_struct> make_state(int rows, int cols, double dx
             if (active.empty() || active[k]) var->mask[i][j] = ++n;
         }
     var->num_cells = n;
-    for (double** a : {&var->ri, &var->ri_eff, &var->icep_stor, &var->icep_coef, &var->icep_dep,
-                       &var->temper_gridded})
-        d_alloc(a, n, "test");
+    var->soil->ri.alloc(n, "test");
+    var->forcing->ri_eff.alloc(n, "test");
+    var->forcing->icep_stor.alloc(n, "test");
+    var->forcing->icep_coef.alloc(n, "test");
+    var->forcing->icep_dep.alloc(n, "test");
+    var->forcing->temper_gridded.alloc(n, "test");
     var->ov->h.alloc(n, "test");
     var->ov->dh.alloc(n, "test");
     return var;
@@ -72,8 +79,8 @@ inline void open_rain_file(main_var_struct* var, const korve_test::TempDir& dir,
     const std::string path = dir.file(name);
     korve_test::write_file(path, text);
     std::snprintf(var->precip->precip_file, sizeof var->precip->precip_file, "%s", path.c_str());
-    ASSERT_TRUE(var->precip_file_fp.open(path.c_str(), "r"));
-    var->precip_file_given = 1;
+    ASSERT_TRUE(var->input->precip_file_fp.open(path.c_str(), "r"));
+    var->input->precip_file_given = 1;
 }
 
 // A rain file event: title, gage count word, records with their dates and values.

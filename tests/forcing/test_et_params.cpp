@@ -2,8 +2,12 @@
 #include <string>
 
 #include "forcing/et_params.h"
+#include "forcing/forcing_state.h"
 #include "framework/alloc.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "soil/soil_fixture.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -13,23 +17,24 @@ class EtParams : public soil_test::SoilTest {};
 
 TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
     make_run({"11"}, [](main_var_struct& var) {
-        var.long_term = var.et_calc_penman = 1;
-        var.albedo = var.vheight = var.wilting_point = 1;
+        var.long_term = var.input->et_calc_penman = 1;
+        var.input->albedo = var.input->vheight = var.input->wilting_point = 1;
     });
-    for (double** p : {&var->alb, &var->veg, &var->albedo_w_snow})
-        d_alloc(p, 2, "test");
+    var->soil->alb.alloc(2, "test");
+    var->forcing->veg.alloc(2, "test");
+    var->forcing->albedo_w_snow.alloc(2, "test");
     std::strcpy(var->options->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
-    ASSERT_TRUE(var->albedo_fp.open(var->options->albedo_file, "r"));
+    ASSERT_TRUE(var->input->albedo_fp.open(var->options->albedo_file, "r"));
     std::strcpy(var->options->wilting_point_file, write("wp.asc", grass_map({"0.1 0.1"})).c_str());
-    ASSERT_TRUE(var->wilting_point_fp.open(var->options->wilting_point_file, "r"));
-    ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt"), "w"));
+    ASSERT_TRUE(var->input->wilting_point_fp.open(var->options->wilting_point_file, "r"));
+    ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
     var->super_quiet = 0;
     var->toolbox_mode = 0;
     const std::string screen = out([&] { Read_ET(var.get()); });
-    var->summary_fp.close();
+    var->input->summary_fp.close();
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_DOUBLE_EQ(var->alb[2], 0.3);
-    EXPECT_DOUBLE_EQ(var->albedo_w_snow[1], 0.2);
+    EXPECT_DOUBLE_EQ(var->soil->alb[2], 0.3);
+    EXPECT_DOUBLE_EQ(var->forcing->albedo_w_snow[1], 0.2);
     // The vegetation height stays the mapping table's: the screen line has no line end.
     EXPECT_EQ(screen, "reading albedo map from file: " + std::string(var->options->albedo_file) +
                           "\nreading vegetation-height table and map from the master table file");
@@ -37,24 +42,24 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
               "reading albedo map from file: " + std::string(var->options->albedo_file) +
                   "\nreading vegetation-height table and map from the master table file\n");
     // This run has no wilting-point array: the map is left unread.
-    EXPECT_EQ(var->Wp, nullptr);
-    EXPECT_TRUE(static_cast<bool>(var->wilting_point_fp));
+    EXPECT_EQ(var->soil->Wp, nullptr);
+    EXPECT_TRUE(static_cast<bool>(var->input->wilting_point_fp));
 }
 
 TEST_F(EtParams, EventRunsReadOnlyTheInitialMoisture) {
     make_run({"11"}, [](main_var_struct& var) {
-        var.green_ampt = 1;
-        var.albedo = var.moisture = 1;
+        var.input->green_ampt = 1;
+        var.input->albedo = var.input->moisture = 1;
     });
-    d_alloc(&var->alb, 2, "alb");
+    var->soil->alb.alloc(2, "alb");
     std::strcpy(var->options->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
-    ASSERT_TRUE(var->albedo_fp.open(var->options->albedo_file, "r"));
+    ASSERT_TRUE(var->input->albedo_fp.open(var->options->albedo_file, "r"));
     std::strcpy(var->options->moisture_file, write("thi.asc", grass_map({"0.25 0.3"})).c_str());
-    ASSERT_TRUE(var->moisture_fp.open(var->options->moisture_file, "r"));
+    ASSERT_TRUE(var->input->moisture_fp.open(var->options->moisture_file, "r"));
     Read_ET(var.get());
-    EXPECT_DOUBLE_EQ(var->alb[1], 0.0);
-    EXPECT_DOUBLE_EQ(var->thi[1], 0.25);
-    EXPECT_DOUBLE_EQ(var->thi[2], 0.3);
+    EXPECT_DOUBLE_EQ(var->soil->alb[1], 0.0);
+    EXPECT_DOUBLE_EQ(var->soil->thi[1], 0.25);
+    EXPECT_DOUBLE_EQ(var->soil->thi[2], 0.3);
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_state.h"
 #include "forcing/precip_file.h"
 #include "forcing/radar.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "rain_fixture.h"
 
 using namespace rain_test;
@@ -14,10 +17,12 @@ using testing::internal::GetCapturedStdout;
 namespace {
 
 int read_event(main_var_struct* var) {
-    return read_precip_data(var->precip_file_fp, &var->nrgag, &var->nrpds, &var->precip_radar,
-                            &var->precip_gages, &var->precip_rates, &var->precip_accum, &var->easting,
-                            &var->northing, var->gage_values, var->event_dates, var->radar_filenames,
-                            &var->radar);
+    return read_precip_data(var->input->precip_file_fp, &var->forcing->nrgag, &var->forcing->nrpds,
+                            &var->input->precip_radar, &var->input->precip_gages,
+                            &var->input->precip_rates, &var->forcing->precip_accum,
+                            var->forcing->easting, var->forcing->northing,
+                            var->forcing->gage_values, var->forcing->event_dates,
+                            var->forcing->radar_filenames, &var->forcing->radar);
 }
 
 struct read_result {
@@ -56,21 +61,21 @@ TEST(PrecipFile, ReadsGageEventThenEndsQuietly) {
                                "GAGE 2004 5 1 11 0 5.0\n6.0\n");
     ASSERT_EQ(got.ret, 1) << got.out;
     EXPECT_EQ(got.out, "");
-    EXPECT_EQ(var->nrgag, 2);
-    EXPECT_EQ(var->nrpds, 3);
-    EXPECT_EQ(var->precip_gages, 1);
-    EXPECT_EQ(var->precip_rates + var->precip_accum + var->precip_radar, 0);
-    EXPECT_EQ(var->easting[1], 100.0);
-    EXPECT_EQ(var->northing[1], 200.0);
-    EXPECT_EQ(var->easting[2], 300.0);
-    EXPECT_EQ(var->northing[2], 400.0);
+    EXPECT_EQ(var->forcing->nrgag, 2);
+    EXPECT_EQ(var->forcing->nrpds, 3);
+    EXPECT_EQ(var->input->precip_gages, 1);
+    EXPECT_EQ(var->input->precip_rates + var->forcing->precip_accum + var->input->precip_radar, 0);
+    EXPECT_EQ(var->forcing->easting[1], 100.0);
+    EXPECT_EQ(var->forcing->northing[1], 200.0);
+    EXPECT_EQ(var->forcing->easting[2], 300.0);
+    EXPECT_EQ(var->forcing->northing[2], 400.0);
     const double expect[3][2] = {{1, 2}, {3, 4}, {5, 6}};
     for (int m = 1; m <= 3; ++m)
         for (int g = 1; g <= 2; ++g)
-            EXPECT_EQ(var->gage_values[g][m], expect[m - 1][g - 1]) << m << " " << g;
-    EXPECT_EQ(var->event_dates[2].minute, 30);
-    EXPECT_EQ(var->event_dates[3].hour, 11);
-    EXPECT_EQ(var->event_dates[3].second, 0);
+            EXPECT_EQ(var->forcing->gage_values[g][m], expect[m - 1][g - 1]) << m << " " << g;
+    EXPECT_EQ(var->forcing->event_dates[2].minute, 30);
+    EXPECT_EQ(var->forcing->event_dates[3].hour, 11);
+    EXPECT_EQ(var->forcing->event_dates[3].second, 0);
 
     CaptureStdout();
     EXPECT_EQ(read_event(var.get()), 0);
@@ -89,8 +94,8 @@ TEST(PrecipFile, YearsBelowHundredGet1900) {
             var.get(), dir,
             event_text("y", "1", {"0 0"}, {"RATES " + std::to_string(written) + " 1 2 3 4 5"}));
         ASSERT_EQ(got.ret, 1) << written;
-        EXPECT_EQ(var->event_dates[1].year, stored) << written;
-        EXPECT_EQ(var->precip_rates, 1);
+        EXPECT_EQ(var->forcing->event_dates[1].year, stored) << written;
+        EXPECT_EQ(var->input->precip_rates, 1);
     }
 }
 
@@ -241,7 +246,7 @@ TEST(PrecipFile, RadarFileEventKeepsNamesAndFirstHeader) {
     korve_test::TempDir dir;
     korve_test::write_file(dir.file("first grid.asc"), grid_text(3, 2, 1000, 2000, 50, -9999, {}));
     auto var = make_state(1, 1, 10.0);
-    c2_alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, &var->radar_filenames, "names");
+    var->forcing->radar_filenames.alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, "names");
     const std::string text = "EVENT radar\nNRGAG RadarFiles\nNRPDS 3\n"
                              "RADAR 2004 1 1 0 0 \"" +
                              dir.file("first grid.asc") +
@@ -250,16 +255,16 @@ TEST(PrecipFile, RadarFileEventKeepsNamesAndFirstHeader) {
                              "RADAR 2004 1 1 2 0 third.asc  trailing words\n";
     const auto got = read_text(var.get(), dir, text);
     ASSERT_EQ(got.ret, 1) << got.out;
-    EXPECT_EQ(var->precip_radar, 2);
-    EXPECT_EQ(var->nrgag, 1);
-    EXPECT_EQ(var->nrpds, 3);
-    EXPECT_EQ(std::string(var->radar_filenames[0]), dir.file("first grid.asc"));
-    EXPECT_EQ(std::string(var->radar_filenames[1]), "second.asc");
-    EXPECT_EQ(std::string(var->radar_filenames[2]), "third.asc");
-    EXPECT_EQ(var->radar.ncols, 3);
-    EXPECT_EQ(var->radar.nrows, 2);
-    EXPECT_EQ(var->radar.radar_north, 2100.0);
-    EXPECT_NE(var->radar.precip_data, nullptr);
+    EXPECT_EQ(var->input->precip_radar, 2);
+    EXPECT_EQ(var->forcing->nrgag, 1);
+    EXPECT_EQ(var->forcing->nrpds, 3);
+    EXPECT_EQ(std::string(var->forcing->radar_filenames[0]), dir.file("first grid.asc"));
+    EXPECT_EQ(std::string(var->forcing->radar_filenames[1]), "second.asc");
+    EXPECT_EQ(std::string(var->forcing->radar_filenames[2]), "third.asc");
+    EXPECT_EQ(var->forcing->radar.ncols, 3);
+    EXPECT_EQ(var->forcing->radar.nrows, 2);
+    EXPECT_EQ(var->forcing->radar.radar_north, 2100.0);
+    EXPECT_NE(var->forcing->radar.precip_data, nullptr);
 }
 
 // A first grid whose header cannot be read stops the run naming the file.

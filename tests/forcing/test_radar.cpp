@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_state.h"
 #include "forcing/radar.h"
+#include "soil/soil_state.h"
 #include "rain_fixture.h"
 
 using namespace rain_test;
@@ -24,9 +26,9 @@ struct radar_case {
     }
     // Maps the model cells with the header of `file`; returns the printed text.
     std::string map(const std::string& file) {
-        SetupKORVEDataForRadar(&var->radar, var.get());
+        SetupKORVEDataForRadar(&var->forcing->radar, var.get());
         CaptureStdout();
-        SetupRadarMapping(file.c_str(), &var->radar, var->mask);
+        SetupRadarMapping(file.c_str(), &var->forcing->radar, var->mask);
         return GetCapturedStdout();
     }
 };
@@ -51,7 +53,7 @@ TEST(Radar, MapsCellsToRadarCells) {
         EXPECT_EQ(r.map(grid), "");
         EXPECT_EQ(errptr.stop, 0);
         for (int cell = 1; cell <= 6; ++cell)
-            EXPECT_EQ(r.var->radar.korve_to_precip[cell], c.expect[cell - 1]) << cell;
+            EXPECT_EQ(r.var->forcing->radar.korve_to_precip[cell], c.expect[cell - 1]) << cell;
     }
 }
 
@@ -81,7 +83,7 @@ TEST(Radar, UnreadableHeaderStopsTheMapping) {
     EXPECT_NE(out.find("Error: unable to read radar header in file " + bad + "\n"),
               std::string::npos);
     EXPECT_EQ(errptr.code, ERR_STOP);
-    EXPECT_EQ(r.var->radar.ncols, 0); // nothing of the bad header was taken
+    EXPECT_EQ(r.var->forcing->radar.ncols, 0); // nothing of the bad header was taken
 }
 
 // A radar grid beyond the limits of any grid of the run is refused as its header is read,
@@ -103,8 +105,8 @@ TEST(Radar, GridBeyondTheSizeLimitsIsRefused) {
                   std::string::npos)
             << ncols << " x " << nrows;
         EXPECT_EQ(errptr.code, ERR_STOP);
-        EXPECT_EQ(r.var->radar.ncols, 0);
-        EXPECT_EQ(r.var->radar.precip_data, nullptr);
+        EXPECT_EQ(r.var->forcing->radar.ncols, 0);
+        EXPECT_EQ(r.var->forcing->radar.precip_data, nullptr);
     }
 }
 
@@ -129,9 +131,9 @@ TEST(Radar, ReadsGridValuesInMillimetresPerHour) {
             "g.asc", grid_text(3, 3, 0, 0, 100, nodata, {0.5, 0, 0, 0, c.value, 0, 0, 0, 0}));
         ASSERT_EQ(r.map(grid), "");
         CaptureStdout();
-        ASSERT_EQ(ReadRadarPrecip(grid.c_str(), &r.var->radar, c.radar_mm), 0);
+        ASSERT_EQ(ReadRadarPrecip(grid.c_str(), &r.var->forcing->radar, c.radar_mm), 0);
         const std::string out = GetCapturedStdout();
-        EXPECT_NEAR(r.var->radar.precip_data[4], c.stored, 1e-12) << c.value;
+        EXPECT_NEAR(r.var->forcing->radar.precip_data[4], c.stored, 1e-12) << c.value;
         const double first = c.radar_mm ? 0.5 : 12.7;
         const double peak = c.stored > first ? c.stored : first;
         char expect[300] = "";
@@ -165,7 +167,7 @@ TEST(Radar, GridFailuresNameTheFile) {
     };
     for (const auto& c : cases) {
         CaptureStdout();
-        EXPECT_EQ(ReadRadarPrecip(c.file.c_str(), &r.var->radar, 0), -1) << c.file;
+        EXPECT_EQ(ReadRadarPrecip(c.file.c_str(), &r.var->forcing->radar, 0), -1) << c.file;
         const std::string out = GetCapturedStdout();
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
         EXPECT_NE(out.find(c.file), std::string::npos) << out;
@@ -179,16 +181,16 @@ TEST(Radar, PutsGridOntoCells) {
         r.write("g.asc", grid_text(3, 3, 0, 0, 100, -9999, {1, 2, 3, 4, 5, 6, 70, 80, 90}));
     ASSERT_EQ(r.map(grid), "");
     CaptureStdout();
-    ASSERT_EQ(ReadRadarPrecip(grid.c_str(), &r.var->radar, 1), 0);
-    EXPECT_TRUE(PutRadarPrecipToGrid(&r.var->radar));
+    ASSERT_EQ(ReadRadarPrecip(grid.c_str(), &r.var->forcing->radar, 1), 0);
+    EXPECT_TRUE(PutRadarPrecipToGrid(&r.var->forcing->radar));
     const std::string out = GetCapturedStdout();
     for (int cell = 1; cell <= 6; ++cell)
-        EXPECT_EQ(r.var->ri[cell], double(cell)) << cell;
+        EXPECT_EQ(r.var->soil->ri[cell], double(cell)) << cell;
     EXPECT_NE(out.find("Peak rainfall applied to watershed: 6.000000 mm/hr\n"), std::string::npos);
 
-    r.var->radar.korve_to_precip[3] = 9;
+    r.var->forcing->radar.korve_to_precip[3] = 9;
     CaptureStdout();
-    EXPECT_FALSE(PutRadarPrecipToGrid(&r.var->radar));
+    EXPECT_FALSE(PutRadarPrecipToGrid(&r.var->forcing->radar));
     EXPECT_EQ(GetCapturedStdout(), "Error: cellnum=9, totcells=9\n");
 }
 

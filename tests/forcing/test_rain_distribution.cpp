@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_state.h"
 #include "forcing/precip_file.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_surface.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
+#include "soil/soil_state.h"
 #include "rain_fixture.h"
 
+using korve_test::fill_ivec;
+using korve_test::fill_vec;
 using namespace rain_test;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -33,21 +39,21 @@ void set_event(main_var_struct* var, const std::vector<int>& minutes,
                const std::vector<std::vector<double>>& rates, bool rates_kind = false) {
     const int n = int(minutes.size());
     const int gages = int(rates.size());
-    var->nrgag = gages;
-    var->nrpds = rates_kind ? n + 1 : n;
-    var->precip_rates = rates_kind;
-    var->precip_gages = !rates_kind;
-    var->gage_values.make_atleast_size(gages + 1, n + 2, 0.0);
+    var->forcing->nrgag = gages;
+    var->forcing->nrpds = rates_kind ? n + 1 : n;
+    var->input->precip_rates = rates_kind;
+    var->input->precip_gages = !rates_kind;
+    var->forcing->gage_values.make_atleast_size(gages + 1, n + 2, 0.0);
     for (int m = 1; m <= n; ++m)
-        var->event_dates[m] = at_minutes(minutes[m - 1]);
+        var->forcing->event_dates[m] = at_minutes(minutes[m - 1]);
     for (int g = 1; g <= gages; ++g)
         for (int m = 1; m <= n; ++m)
-            var->gage_values[g][m] = rates[g - 1][m - 1];
-    var->precip_file_given = 1;
-    var->rain_status = 1;
+            var->forcing->gage_values[g][m] = rates[g - 1][m - 1];
+    var->input->precip_file_given = 1;
+    var->forcing->rain_status = 1;
     var->raining = 1;
-    var->radar_file_index = 1;
-    var->rain_start_time = t0 + minutes[0] * minute;
+    var->forcing->radar_file_index = 1;
+    var->forcing->rain_start_time = t0 + minutes[0] * minute;
 }
 
 void distribute_at(main_var_struct* var, int minutes) {
@@ -80,25 +86,26 @@ TEST(RainDistribution, InverseDistance) {
         std::vector<double> e = {0}, n = {0};
         e.insert(e.end(), c.east.begin(), c.east.end());
         n.insert(n.end(), c.north.begin(), c.north.end());
-        var->gage_values.make_atleast_size(g + 1, 3, 0.0);
+        var->forcing->gage_values.make_atleast_size(g + 1, 3, 0.0);
         for (int k = 1; k <= g; ++k)
-            var->gage_values[k][2] = c.rate[k - 1];
-        inv_dist_rain(10.0, 2, var->mask, g, n.data(), e.data(), 0.0, 0.0, var->gage_values, var->ri, 1,
-                      1);
-        EXPECT_NEAR(var->ri[1], c.expect, 1e-12) << c.what;
+            var->forcing->gage_values[k][2] = c.rate[k - 1];
+        inv_dist_rain(10.0, 2, var->mask, g, n.data(), e.data(), 0.0, 0.0,
+                      var->forcing->gage_values, var->soil->ri, 1, 1);
+        EXPECT_NEAR(var->soil->ri[1], c.expect, 1e-12) << c.what;
     }
 
     auto var = make_state(7, 9, 25.0, {}, 100.0, 500.0);
     double e[4] = {0, 90, 300, 210};
     double n[4] = {0, 510, 400, 300};
-    var->gage_values.make_atleast_size(4, 2, 0.0);
+    var->forcing->gage_values.make_atleast_size(4, 2, 0.0);
     for (int k = 1; k <= 3; ++k)
-        var->gage_values[k][1] = 3.0 * k;
+        var->forcing->gage_values[k][1] = 3.0 * k;
     std::vector<double> first;
     for (int threads : {1, 4}) {
         omp_set_num_threads(threads);
-        inv_dist_rain(25.0, 1, var->mask, 3, n, e, 500.0, 100.0, var->gage_values, var->ri, 7, 9);
-        std::vector<double> got(var->ri + 1, var->ri + var->num_cells + 1);
+        inv_dist_rain(25.0, 1, var->mask, 3, n, e, 500.0, 100.0, var->forcing->gage_values,
+                      var->soil->ri, 7, 9);
+        std::vector<double> got(var->soil->ri + 1, var->soil->ri + var->num_cells + 1);
         if (first.empty())
             first = got;
         else
@@ -109,17 +116,17 @@ TEST(RainDistribution, InverseDistance) {
 // Thiessen: each cell takes its nearest gage's rate; one gage serves every cell.
 TEST(RainDistribution, Thiessen) {
     auto var = make_state(1, 3, 10.0);
-    var->gage_values.make_atleast_size(3, 2, 0.0);
-    var->gage_values[1][1] = 4.0;
-    var->gage_values[2][1] = 8.0;
+    var->forcing->gage_values.make_atleast_size(3, 2, 0.0);
+    var->forcing->gage_values[1][1] = 4.0;
+    var->forcing->gage_values[2][1] = 8.0;
     int nearest[4] = {0, 2, 1, 2};
-    thiess_rain(1, 2, nearest, var->gage_values, var->ri, 3);
-    EXPECT_EQ(var->ri[1], 8.0);
-    EXPECT_EQ(var->ri[2], 4.0);
-    EXPECT_EQ(var->ri[3], 8.0);
-    thiess_rain(1, 1, nullptr, var->gage_values, var->ri, 3);
-    EXPECT_EQ(var->ri[2], 4.0);
-    EXPECT_EQ(var->ri[3], 4.0);
+    thiess_rain(1, 2, nearest, var->forcing->gage_values, var->soil->ri, 3);
+    EXPECT_EQ(var->soil->ri[1], 8.0);
+    EXPECT_EQ(var->soil->ri[2], 4.0);
+    EXPECT_EQ(var->soil->ri[3], 8.0);
+    thiess_rain(1, 1, nullptr, var->forcing->gage_values, var->soil->ri, 3);
+    EXPECT_EQ(var->soil->ri[2], 4.0);
+    EXPECT_EQ(var->soil->ri[3], 4.0);
 }
 
 // Period boundaries: each period's rate from its record's date to the next; the rain stops
@@ -150,39 +157,34 @@ TEST(RainDistribution, PeriodBoundaries) {
     for (const auto& c : cases) {
         auto var = make_state(1, 2, 10.0);
         set_event(var.get(), c.minutes, {c.rates}, c.rates_kind);
-        var->rain_inv_distance = 1;
+        var->input->rain_inv_distance = 1;
         for (const auto& s : c.steps) {
             distribute_at(var.get(), s.minute);
-            EXPECT_EQ(var->ri[2], s.ri) << c.what << " at " << s.minute;
+            EXPECT_EQ(var->soil->ri[2], s.ri) << c.what << " at " << s.minute;
             EXPECT_EQ(var->raining, s.raining) << c.what << " at " << s.minute;
         }
-        EXPECT_EQ(var->rain_status, 0) << c.what;
+        EXPECT_EQ(var->forcing->rain_status, 0) << c.what;
         EXPECT_EQ(errptr.stop, 0);
     }
 
     // Both cards: inverse distance would give the gages' mean, Thiessen the nearest gage.
     auto var = make_state(1, 2, 10.0);
     set_event(var.get(), {0, 30}, {{4, 0}, {8, 0}});
-    double e[3] = {0, 5, 15};
-    double n[3] = {0, -500, -500};
-    int nearest[3] = {0, 1, 2};
-    var->easting = e;
-    var->northing = n;
-    var->nearest = nearest;
-    var->rain_inv_distance = 1;
-    var->rain_thiessen = 1;
+    fill_vec(var->forcing->easting, {5, 15});
+    fill_vec(var->forcing->northing, {-500, -500});
+    fill_ivec(var->forcing->nearest, {1, 2});
+    var->input->rain_inv_distance = 1;
+    var->input->rain_thiessen = 1;
     var->options->interception = 1;
-    var->rain_status = 2; // the file has no event after this one
+    var->forcing->rain_status = 2; // the file has no event after this one
     distribute_at(var.get(), 0);
-    EXPECT_EQ(var->ri[1], 4.0);
-    EXPECT_EQ(var->ri[2], 8.0);
-    var->ri_eff[1] = 3.0;
+    EXPECT_EQ(var->soil->ri[1], 4.0);
+    EXPECT_EQ(var->soil->ri[2], 8.0);
+    var->forcing->ri_eff[1] = 3.0;
     distribute_at(var.get(), 30);
-    EXPECT_EQ(var->ri[1], 0.0);
-    EXPECT_EQ(var->ri_eff[1], 0.0);
-    EXPECT_EQ(var->rain_status, 3);
-    var->easting = var->northing = nullptr; // borrowed from this test
-    var->nearest = nullptr;
+    EXPECT_EQ(var->soil->ri[1], 0.0);
+    EXPECT_EQ(var->forcing->ri_eff[1], 0.0);
+    EXPECT_EQ(var->forcing->rain_status, 3);
 }
 
 // The basin mean rate follows every change of the rates and holds between them; a negative
@@ -191,13 +193,13 @@ TEST(RainDistribution, MeanRateAndNegativeRates) {
     auto var = make_state(1, 2, 10.0);
     var->options->rainfall_mmph = 1;
     set_event(var.get(), {0, 10, 20, 30}, {{2, 6, -1, 0}});
-    var->rain_inv_distance = 1;
+    var->input->rain_inv_distance = 1;
     const std::vector<std::pair<int, double>> means = {{0, 2}, {5, 2}, {10, 6}, {15, 6}};
     for (const auto& [m, mean] : means) {
         CaptureStdout();
         distribute_at(var.get(), m);
         EXPECT_EQ(GetCapturedStdout(), "");
-        EXPECT_EQ(var->mean_rainfall, mean) << m;
+        EXPECT_EQ(var->forcing->mean_rainfall, mean) << m;
     }
     CaptureStdout();
     distribute_at(var.get(), 20);
@@ -210,15 +212,15 @@ TEST(RainDistribution, MeanRateAndNegativeRates) {
 TEST(RainDistribution, UniformStormLastsItsSteps) {
     for (double duration : {30.0, 30.5}) {
         auto var = make_state(1, 1, 10.0);
-        var->precip_unif = 1;
-        var->rain_intensity = 12.0;
-        var->rain_duration = duration;
+        var->input->precip_unif = 1;
+        var->input->rain_intensity = 12.0;
+        var->input->rain_duration = duration;
         var->ov->clock.dt = 60.0;
         var->dt = 60.0;
-        var->nrpds = int(var->rain_duration * 60 / var->ov->clock.dt);
-        var->rain_period = 1;
-        var->rain_status = 1;
-        var->event_running = 1;
+        var->forcing->nrpds = int(var->input->rain_duration * 60 / var->ov->clock.dt);
+        var->forcing->rain_period = 1;
+        var->forcing->rain_status = 1;
+        var->soil->event_running = 1;
         const double dt_days = var->ov->clock.dt / 86400.0;
         var->ov->clock.next = t0;
         var->ov->clock.last = t0 - dt_days;
@@ -236,10 +238,10 @@ TEST(RainDistribution, UniformStormLastsItsSteps) {
         EXPECT_EQ(wet_steps, 30) << duration;
         // The step length comes from a difference of Julian days (about 1e-5 s resolution).
         EXPECT_NEAR(var->ov->h[1], 12.0 * 30 * 60 / 3.6e6, 1e-9) << duration;
-        EXPECT_EQ(var->rain_status, 3);
+        EXPECT_EQ(var->forcing->rain_status, 3);
         EXPECT_EQ(var->raining, 0);
-        EXPECT_EQ(var->event_running, 0);
-        EXPECT_EQ(var->ri[1], 0.0);
+        EXPECT_EQ(var->soil->event_running, 0);
+        EXPECT_EQ(var->soil->ri[1], 0.0);
     }
 }
 
@@ -248,7 +250,7 @@ TEST(RainDistribution, UniformStormLastsItsSteps) {
 TEST(RainDistribution, RadarPeriods) {
     korve_test::TempDir dir;
     auto var = make_state(1, 2, 100.0, {}, 0.0, 100.0);
-    c2_alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, &var->radar_filenames, "names");
+    var->forcing->radar_filenames.alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE, "names");
     const std::vector<std::string> grids = {
         grid_text(2, 1, 0, 0, 100, -9999, {0, 0}),
         grid_text(2, 1, 0, 0, 100, -9999, {1, 2}),
@@ -257,23 +259,23 @@ TEST(RainDistribution, RadarPeriods) {
     for (size_t k = 0; k < grids.size(); ++k) {
         const std::string name = dir.file("g" + std::to_string(k) + ".asc");
         korve_test::write_file(name, grids[k]);
-        std::snprintf(var->radar_filenames[k], PRECIP_RADAR_NAME_SIZE, "%s", name.c_str());
+        std::snprintf(var->forcing->radar_filenames[k], PRECIP_RADAR_NAME_SIZE, "%s", name.c_str());
     }
     set_event(var.get(), {0, 10, 20, 30}, {{0, 0, 0, 0}});
-    var->precip_gages = 0;
-    var->precip_radar = 2;
-    var->nrgag = 1;
+    var->input->precip_gages = 0;
+    var->input->precip_radar = 2;
+    var->forcing->nrgag = 1;
     var->options->radar_mm = 1;
-    SetupKORVEDataForRadar(&var->radar, var.get());
+    SetupKORVEDataForRadar(&var->forcing->radar, var.get());
     CaptureStdout();
-    SetupRadarMapping(var->radar_filenames[0], &var->radar, var->mask);
+    SetupRadarMapping(var->forcing->radar_filenames[0], &var->forcing->radar, var->mask);
     distribute_at(var.get(), 0);
     const std::string out = GetCapturedStdout();
-    EXPECT_EQ(out, "Reading radar precip file " + std::string(var->radar_filenames[1]) +
+    EXPECT_EQ(out, "Reading radar precip file " + std::string(var->forcing->radar_filenames[1]) +
                        ".\nPeak rainfall rate read: 2.000000 mm/hr\n"
                        "Peak rainfall applied to watershed: 2.000000 mm/hr\n");
-    EXPECT_EQ(var->ri[1], 1.0);
-    EXPECT_EQ(var->ri[2], 2.0);
+    EXPECT_EQ(var->soil->ri[1], 1.0);
+    EXPECT_EQ(var->soil->ri[2], 2.0);
     CaptureStdout();
     distribute_at(var.get(), 10);
     const std::string bad = GetCapturedStdout();

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "forcing/precip_file.h"
 #include "forcing/rain_events.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "soil/soil_state.h"
 #include "rain_fixture.h"
 
 using namespace rain_test;
@@ -58,31 +63,31 @@ TEST(RainEvents, EventRunSimulatesFirstEventOnly) {
                    "Precip. file contains 2 events, simulating first event only\n"
                    "because LONG_TERM project file card not set in project file.\n");
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_EQ(var->num_precip_events, 1);
-    EXPECT_EQ(var->event_start_julian[1], greg_2_jul(2004, 5, 1, 10, 0, 0.0));
-    EXPECT_EQ(var->event_start_julian[2], greg_2_jul(2004, 6, 2, 3, 4, 0.0));
-    EXPECT_EQ(std::ftell(var->precip_file_fp), 0L);
-    EXPECT_EQ(var->event_num, 0);
-    EXPECT_EQ(var->hmet_record_count, 1);
+    EXPECT_EQ(var->forcing->num_precip_events, 1);
+    EXPECT_EQ(var->input->event_start_julian[1], greg_2_jul(2004, 5, 1, 10, 0, 0.0));
+    EXPECT_EQ(var->input->event_start_julian[2], greg_2_jul(2004, 6, 2, 3, 4, 0.0));
+    EXPECT_EQ(std::ftell(var->input->precip_file_fp), 0L);
+    EXPECT_EQ(var->soil->event_num, 0);
+    EXPECT_EQ(var->forcing->hmet_record_count, 1);
 
     // The loop step reads the first event when the clock reaches its start.
-    var->now = var->event_start_julian[1] - 0.5 / 86400.0;
+    var->now = var->input->event_start_julian[1] - 0.5 / 86400.0;
     EXPECT_EQ(read_output(var.get()), "");
-    EXPECT_EQ(var->rain_status, 0);
-    var->now = var->event_start_julian[1];
+    EXPECT_EQ(var->forcing->rain_status, 0);
+    var->now = var->input->event_start_julian[1];
     EXPECT_EQ(read_output(var.get()),
               std::string("reading precip data from file: ") + var->precip->precip_file + "\n");
-    EXPECT_EQ(var->rain_status, 1);
+    EXPECT_EQ(var->forcing->rain_status, 1);
     EXPECT_EQ(var->raining, 1);
-    EXPECT_EQ(var->event_running, 1);
-    EXPECT_EQ(var->event_num, 1);
-    EXPECT_EQ(var->rain_period, 1);
-    EXPECT_EQ(var->event_start_time, var->event_start_julian[1]);
-    EXPECT_EQ(var->rain_start_time, var->event_start_julian[1]);
-    EXPECT_EQ(var->event_begin_time, var->now);
-    EXPECT_EQ(var->event_minute, 0);
-    EXPECT_DOUBLE_EQ(var->gage_values[1][1], 10.0); // 5 mm in half an hour
-    EXPECT_EQ(var->nearest, nullptr);               // one gage: no nearest-gage map
+    EXPECT_EQ(var->soil->event_running, 1);
+    EXPECT_EQ(var->soil->event_num, 1);
+    EXPECT_EQ(var->forcing->rain_period, 1);
+    EXPECT_EQ(var->event_start_time, var->input->event_start_julian[1]);
+    EXPECT_EQ(var->forcing->rain_start_time, var->input->event_start_julian[1]);
+    EXPECT_EQ(var->forcing->event_begin_time, var->now);
+    EXPECT_EQ(var->input->event_minute, 0);
+    EXPECT_DOUBLE_EQ(var->forcing->gage_values[1][1], 10.0); // 5 mm in half an hour
+    EXPECT_EQ(var->forcing->nearest, nullptr);               // one gage: no nearest-gage map
 }
 
 // TPX: the event list run writes exchange/TPX_PRECIP.SUM and stops; a TPX run counts every
@@ -132,13 +137,13 @@ TEST(RainEvents, TpxEventListAndEventChecks) {
         var->long_term = 0;
         init_output(var.get());
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(var->num_precip_events, 2);
+        EXPECT_EQ(var->forcing->num_precip_events, 2);
         EXPECT_EQ(var->long_term, 0);
         // The loop reads the requested event whatever the time.
         EXPECT_EQ(read_output(var.get()), "Searching through precip input file for TPX event 2\n");
-        EXPECT_EQ(var->event_num, 2);
-        EXPECT_EQ(var->event_day, 2);
-        EXPECT_DOUBLE_EQ(var->gage_values[1][1], 2.0);
+        EXPECT_EQ(var->soil->event_num, 2);
+        EXPECT_EQ(var->input->event_day, 2);
+        EXPECT_DOUBLE_EQ(var->forcing->gage_values[1][1], 2.0);
     }
     ResetNamingSettings();
 }
@@ -204,23 +209,23 @@ TEST(RainEvents, ConvertsValuesToPeriodRates) {
     for (const auto& c : cases) {
         auto var = make_state(1, 1, 100.0);
         const int n = int(c.dates.size());
-        var->nrgag = 1;
-        var->nrpds = n;
-        var->gage_values.make_atleast_size(2, n + 1, 0.0);
+        var->forcing->nrgag = 1;
+        var->forcing->nrpds = n;
+        var->forcing->gage_values.make_atleast_size(2, n + 1, 0.0);
         for (int m = 1; m <= n; ++m) {
-            var->event_dates[m] = c.dates[m - 1];
-            var->gage_values[1][m] = c.values[m - 1];
+            var->forcing->event_dates[m] = c.dates[m - 1];
+            var->forcing->gage_values[1][m] = c.values[m - 1];
         }
         const std::string kind = c.kind;
-        var->precip_gages = kind == "GAGES";
-        var->precip_accum = kind == "ACCUM";
-        var->precip_rates = kind == "RATES";
-        var->precip_radar = kind == "RADAR";
+        var->input->precip_gages = kind == "GAGES";
+        var->forcing->precip_accum = kind == "ACCUM";
+        var->input->precip_rates = kind == "RATES";
+        var->input->precip_radar = kind == "RADAR";
         CaptureStdout();
         EXPECT_TRUE(convert_precip_rates(var.get()));
         const std::string out = GetCapturedStdout();
         for (int m = 1; m <= n; ++m)
-            EXPECT_DOUBLE_EQ(var->gage_values[1][m], c.rates[m - 1]) << kind << " " << m;
+            EXPECT_DOUBLE_EQ(var->forcing->gage_values[1][m], c.rates[m - 1]) << kind << " " << m;
         std::string warn;
         for (int w = 0; w < c.warnings; ++w)
             warn += "WARNING: you have a long delta t in your precip file\n";
@@ -233,7 +238,7 @@ TEST(RainEvents, NegativeRateStops) {
     korve_test::TempDir dir;
     auto var = started(dir, event_text("neg", "2", {"0 0", "10 10"},
                                      {"GAGES 2004 5 1 10 0 0 0", "GAGES 2004 5 1 11 0 1 -2"}));
-    var->now = var->event_start_julian[1];
+    var->now = var->input->event_start_julian[1];
     const std::string out = read_output(var.get());
     EXPECT_NE(out.find("You have a negative precip value for gage 2, rain period 1\n"
                        "Check your rainfall inputs for event 1 \n"),
@@ -250,17 +255,17 @@ TEST(RainEvents, RatesEventAndNearestGages) {
     open_rain_file(var.get(), dir,
                    event_text("rates", "2", {"50 -50", "150 -50"},
                               {"RATES 2004 5 1 10 0 4 6", "RATES 2004 5 1 11 0 0 0"}));
-    var->rain_thiessen = 1;
+    var->input->rain_thiessen = 1;
     init_output(var.get());
-    var->now = var->event_start_julian[1];
+    var->now = var->input->event_start_julian[1];
     read_output(var.get());
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_EQ(var->nrpds, 3);
-    EXPECT_EQ(var->gage_values[1][1], 4.0);
-    EXPECT_EQ(var->gage_values[2][1], 6.0);
-    ASSERT_NE(var->nearest, nullptr);
-    EXPECT_EQ(var->nearest[1], 1);
-    EXPECT_EQ(var->nearest[2], 2);
+    EXPECT_EQ(var->forcing->nrpds, 3);
+    EXPECT_EQ(var->forcing->gage_values[1][1], 4.0);
+    EXPECT_EQ(var->forcing->gage_values[2][1], 6.0);
+    ASSERT_NE(var->forcing->nearest, nullptr);
+    EXPECT_EQ(var->forcing->nearest[1], 1);
+    EXPECT_EQ(var->forcing->nearest[2], 2);
 }
 
 // The nearest gage of each cell, ties to the lower number, the same with any thread count;
@@ -356,22 +361,22 @@ TEST(RainEvents, StartDateSkipsEarlierEventsAndDatesAreChecked) {
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, two_events());
         var->long_term = 1;
-        var->start_date_given = 1;
-        var->num_precip_events = 2;
-        var->event_start_julian[1] = greg_2_jul(2004, 5, 1, 10, 0, 0.0);
-        var->event_start_julian[2] = greg_2_jul(2004, 6, 2, 3, 4, 0.0);
-        var->event_num = 1; // the clock set-up's "first event after the start date" less one
-        var->hmet_start_year = 2004;
-        var->hmet_start_month = 1;
-        var->hmet_start_day = 1;
-        var->hmet_end_year = weather_covers ? 2004 : 2003;
-        var->hmet_end_month = 12;
-        var->hmet_end_day = 31;
-        var->now = var->event_start_julian[2];
+        var->forcing->start_date_given = 1;
+        var->forcing->num_precip_events = 2;
+        var->input->event_start_julian[1] = greg_2_jul(2004, 5, 1, 10, 0, 0.0);
+        var->input->event_start_julian[2] = greg_2_jul(2004, 6, 2, 3, 4, 0.0);
+        var->soil->event_num = 1; // the clock set-up's "first event after the start date" less one
+        var->forcing->hmet_start_year = 2004;
+        var->forcing->hmet_start_month = 1;
+        var->forcing->hmet_start_day = 1;
+        var->forcing->hmet_end_year = weather_covers ? 2004 : 2003;
+        var->forcing->hmet_end_month = 12;
+        var->forcing->hmet_end_day = 31;
+        var->now = var->input->event_start_julian[2];
         const std::string out = read_output(var.get());
         EXPECT_NE(out.find("reading precip. data for event   2 from file: "), std::string::npos);
-        EXPECT_EQ(var->event_num, 2);
-        EXPECT_EQ(var->event_month, 6);
+        EXPECT_EQ(var->soil->event_num, 2);
+        EXPECT_EQ(var->input->event_month, 6);
         if (weather_covers) {
             EXPECT_EQ(errptr.stop, 0) << out;
         } else {
@@ -388,12 +393,12 @@ TEST(RainEvents, NoFurtherEventEndsTheRainData) {
     auto var = make_state(1, 1, 100.0);
     open_rain_file(var.get(), dir, "nothing\n");
     var->long_term = 1;
-    var->num_precip_events = 1;
-    var->event_start_julian[1] = 2450000.5;
+    var->forcing->num_precip_events = 1;
+    var->input->event_start_julian[1] = 2450000.5;
     var->now = 2450000.5;
     const std::string out = read_output(var.get());
-    EXPECT_EQ(var->rain_status, 2);
-    EXPECT_EQ(var->event_year, 1000);
+    EXPECT_EQ(var->forcing->rain_status, 2);
+    EXPECT_EQ(var->input->event_year, 1000);
     EXPECT_NE(out.find("Data was not correctly read from the rainfall input file.\n"),
               std::string::npos);
     EXPECT_NE(
@@ -414,20 +419,20 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, two_events());
         var->optimize = 1;
-        std::snprintf(var->optimize_file, sizeof var->optimize_file, "%s",
+        std::snprintf(var->input->optimize_file, sizeof var->input->optimize_file, "%s",
                       dir.file("optim.out").c_str());
-        ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
+        ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
         CaptureStderr();
         init_output(var.get());
         const std::string err = GetCapturedStderr();
-        var->summary_fp.close();
+        var->input->summary_fp.close();
         const std::string line =
             "writing output for optimization to file " + dir.file("optim.out") + "\n";
         EXPECT_EQ(err, line);
         EXPECT_NE(korve_test::read_file(dir.file("summary.txt")).find(line), std::string::npos);
-        EXPECT_TRUE(var->optimize_fp);
-        EXPECT_NE(var->qp_loc, nullptr);
-        EXPECT_NE(var->vol_loc, nullptr);
+        EXPECT_TRUE(var->forcing->optimize_fp);
+        EXPECT_NE(var->chan->qp_loc, nullptr);
+        EXPECT_NE(var->chan->vol_loc, nullptr);
         EXPECT_EQ(errptr.stop, 0);
     }
     {
@@ -435,7 +440,7 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, two_events());
         var->optimize = 1;
-        std::snprintf(var->optimize_file, sizeof var->optimize_file, "%s",
+        std::snprintf(var->input->optimize_file, sizeof var->input->optimize_file, "%s",
                       dir.file("no such folder/optim.out").c_str());
         CaptureStderr();
         init_output(var.get());
@@ -461,8 +466,8 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         korve_test::TempDir dir;
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, "EVENT cut\nNRGAG 1\nNRPDS 2\nCOORD 0 0\n");
-        var->num_precip_events = 1;
-        var->event_start_julian[1] = var->now = 2450000.5;
+        var->forcing->num_precip_events = 1;
+        var->input->event_start_julian[1] = var->now = 2450000.5;
         EXPECT_EQ(read_output(var.get()), std::string("reading precip data from file: ") +
                                             var->precip->precip_file +
                                             "\n\n last year 0 last month 0 last day 0 last hour "

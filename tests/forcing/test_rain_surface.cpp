@@ -6,14 +6,22 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_surface.h"
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
 #include "rain_fixture.h"
 
+using korve_test::fill_ivec;
+using korve_test::fill_vec;
 using namespace rain_test;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -31,21 +39,21 @@ std::unique_ptr<main_var_struct> raining_state(int n, double rate) {
     var->now = t0;
     var->ov->clock.next = t0;
     var->ov->clock.last = t0 - 1.0 / 24.0;
-    var->rain_status = 1;
+    var->forcing->rain_status = 1;
     for (int c = 1; c <= n; ++c)
-        var->ri[c] = rate;
+        var->soil->ri[c] = rate;
     return var;
 }
 
 void add_long_term(main_var_struct* var, double pxtemp) {
     var->long_term = 1;
-    var->pxtemp = pxtemp;
-    d_alloc(&var->snowdepth, var->num_cells, "snowdepth");
-    d_alloc(&var->SCF, var->num_cells, "SCF");
-    d_alloc(&var->H_Val, var->num_cells, "H_Val");
-    l_alloc(&var->Snow_Accumulated_Hr, var->num_cells, "Snow_Accumulated_Hr");
+    var->forcing->pxtemp = pxtemp;
+    var->snow->snowdepth.alloc(var->num_cells, "snowdepth");
+    var->snow->SCF.alloc(var->num_cells, "SCF");
+    var->snow->H_Val.alloc(var->num_cells, "H_Val");
+    var->forcing->Snow_Accumulated_Hr.alloc(var->num_cells, "Snow_Accumulated_Hr");
     for (int c = 1; c <= var->num_cells; ++c)
-        var->SCF[c] = 1.0;
+        var->snow->SCF[c] = 1.0;
 }
 
 void add_lakes(main_var_struct* var, int channel_lakes, int overland_lakes) {
@@ -53,7 +61,7 @@ void add_lakes(main_var_struct* var, int channel_lakes, int overland_lakes) {
     var->chan->num_lakes = channel_lakes;
     var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
     var->chan->lake_volume.alloc(channel_lakes, "lake_volume");
-    d_alloc(&var->lake_precip_vol, channel_lakes, "lake_precip_vol");
+    var->forcing->lake_precip_vol.alloc(channel_lakes, "lake_precip_vol");
     var->options->overland_lake_map = 1;
     var->ov->num_oland_lakes = overland_lakes;
     var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
@@ -147,7 +155,7 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     add_lakes(var.get(), 1, 1);
     add_bmps(var.get(), 1);
     add_boundaries(var.get());
-    var->chan_con_trans = 1;
+    var->input->chan_con_trans = 1;
     var->chan->lake_mask[1] = 1;
     var->ov->oland_lake_new[2] = 1;
     var->ov->boundary_type[3] = 2;
@@ -159,34 +167,34 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     var->ov->ovr_flow_block_area_frac.alloc(9, "frac");
     var->ov->ovr_flow_block_area_frac[7] = 0.25;
     var->ov->ovr_flow_block_area_frac[8] = 1.0; // 1 or more leaves the rain whole
-    var->first_rain_pending = 1;
+    var->forcing->first_rain_pending = 1;
     var->elapsed_min = 60.0;
     const double dt = (var->now - var->ov->clock.last) * 86400.0; // an hour to Julian-day rounding
     ASSERT_EQ(rain_output(var.get()), "");
     const double d = 3.6 * dt / 3.6e6;
     const double V = d * area;
     EXPECT_NEAR(var->chan->lake_volume[1], V, 1e-12);
-    EXPECT_NEAR(var->lake_precip_vol[1], V, 1e-12);
+    EXPECT_NEAR(var->forcing->lake_precip_vol[1], V, 1e-12);
     EXPECT_NEAR(var->chan->lake_inflow_vol, V, 1e-12);
-    EXPECT_NEAR(var->event_lake_precip_vol, V, 1e-12);
-    EXPECT_NEAR(var->total_lake_precip_vol, V, 1e-12);
+    EXPECT_NEAR(var->balance->event_lake_precip_vol, V, 1e-12);
+    EXPECT_NEAR(var->balance->total_lake_precip_vol, V, 1e-12);
     EXPECT_NEAR(var->ov->oland_lakes[1].step_dvol, V, 1e-12);
     EXPECT_NEAR(var->ov->oland_lakes[1].step_rain, V, 1e-12);
     EXPECT_NEAR(var->ov->oland_lake_in_vol, V, 1e-12);
     EXPECT_EQ(var->ov->oland_lake_update, 1);
-    EXPECT_NEAR(var->tot_ov_head_bound_out_vol, 2 * V, 1e-12);
+    EXPECT_NEAR(var->balance->tot_ov_head_bound_out_vol, 2 * V, 1e-12);
     EXPECT_NEAR(var->ov->BMP->vol[1], V / 2, 1e-12);
     EXPECT_NEAR(var->ov->BMP->tot_precip_vol, V / 2, 1e-12);
     EXPECT_NEAR(var->ov->BMP->event_precip_vol, V / 2, 1e-12);
     const double depth[10] = {0, 0, 0, 0, 0, d, d / 2, 0.75 * d, d, d};
     for (int c = 1; c <= 9; ++c)
         EXPECT_NEAR(var->ov->h[c], depth[c], 1e-15) << c;
-    EXPECT_NEAR(var->rain_vol, 8 * V, 1e-12); // every cell but the channel lake's
-    EXPECT_NEAR(var->tot_precip_vol, 9 * V, 1e-12);
-    EXPECT_NEAR(var->event_rain_rate_sum, 7 * 3.6, 1e-12);
-    EXPECT_EQ(var->rain_steps, 1);
-    EXPECT_EQ(var->first_rain_pending, 0);
-    EXPECT_EQ(var->rain_start_min, 60.0);
+    EXPECT_NEAR(var->balance->rain_vol, 8 * V, 1e-12); // every cell but the channel lake's
+    EXPECT_NEAR(var->balance->tot_precip_vol, 9 * V, 1e-12);
+    EXPECT_NEAR(var->forcing->event_rain_rate_sum, 7 * 3.6, 1e-12);
+    EXPECT_EQ(var->forcing->rain_steps, 1);
+    EXPECT_EQ(var->forcing->first_rain_pending, 0);
+    EXPECT_EQ(var->forcing->rain_start_min, 60.0);
 }
 
 // Long-term runs: at the threshold temperature the precipitation is snow, just above it
@@ -194,22 +202,22 @@ TEST(RainToSurface, CellsTakeTheirShare) {
 TEST(RainToSurface, SnowAndRainInLongTermRuns) {
     auto var = raining_state(3, 3.6);
     add_long_term(var.get(), 0.5);
-    var->temper_gridded[1] = 0.5;
-    var->temper_gridded[2] = 0.501;
-    var->temper_gridded[3] = 4.0;
-    var->snowdepth[3] = 0.1;
-    var->SCF[3] = 1.5;
+    var->forcing->temper_gridded[1] = 0.5;
+    var->forcing->temper_gridded[2] = 0.501;
+    var->forcing->temper_gridded[3] = 4.0;
+    var->snow->snowdepth[3] = 0.1;
+    var->snow->SCF[3] = 1.5;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
     ASSERT_EQ(rain_output(var.get()), "");
     const double d = 3.6 * dt / 3.6e6;
-    EXPECT_NEAR(var->snowdepth[1], d, 1e-15);
-    EXPECT_EQ(var->Snow_Accumulated_Hr[1], 1);
-    EXPECT_EQ(var->snow_present, 1);
+    EXPECT_NEAR(var->snow->snowdepth[1], d, 1e-15);
+    EXPECT_EQ(var->forcing->Snow_Accumulated_Hr[1], 1);
+    EXPECT_EQ(var->snow->snow_present, 1);
     EXPECT_EQ(var->ov->h[1], 0.0);
     EXPECT_NEAR(var->ov->h[2], d, 1e-15);
-    EXPECT_EQ(var->snowdepth[2], 0.0);
-    EXPECT_NEAR(var->snowdepth[3], 0.1 + 1.5 * d, 1e-15);
-    EXPECT_NEAR(var->H_Val[3], 1.5 * d * 1000.0, 1e-12);
+    EXPECT_EQ(var->snow->snowdepth[2], 0.0);
+    EXPECT_NEAR(var->snow->snowdepth[3], 0.1 + 1.5 * d, 1e-15);
+    EXPECT_NEAR(var->snow->H_Val[3], 1.5 * d * 1000.0, 1e-12);
     EXPECT_EQ(var->ov->h[3], 0.0);
 }
 
@@ -218,13 +226,13 @@ TEST(RainToSurface, SnowAndRainInLongTermRuns) {
 TEST(RainToSurface, WhenItActsAndDepthChecks) {
     {
         auto var = raining_state(1, 3.6);
-        var->rain_status = 3;
+        var->forcing->rain_status = 3;
         rain_output(var.get());
-        var->rain_status = 1;
+        var->forcing->rain_status = 1;
         var->ov->clock.next = t0 + 0.02 / 86400.0;
         rain_output(var.get());
         EXPECT_EQ(var->ov->h[1], 0.0);
-        EXPECT_EQ(var->tot_precip_vol, 0.0);
+        EXPECT_EQ(var->balance->tot_precip_vol, 0.0);
     }
     {
         auto var = raining_state(2, 3.6);
@@ -269,10 +277,10 @@ TEST(RainToSurface, VolumesClose) {
     var->options->interception = 1;
     var->month = 7;
     for (int c = 1; c <= n; ++c) {
-        var->icep_stor[c] = 0.2 + 0.02 * c;
-        var->icep_coef[c] = 0.05 * (c % 4);
-        var->temper_gridded[c] = (c % 5 == 0) ? -2.0 : 6.0;
-        var->snowdepth[c] = (c % 7 == 0) ? 0.05 : 0.0;
+        var->forcing->icep_stor[c] = 0.2 + 0.02 * c;
+        var->forcing->icep_coef[c] = 0.05 * (c % 4);
+        var->forcing->temper_gridded[c] = (c % 5 == 0) ? -2.0 : 6.0;
+        var->snow->snowdepth[c] = (c % 7 == 0) ? 0.05 : 0.0;
         var->ov->h[c] = 0.001 * c;
     }
     var->chan->lake_mask[2] = 1;
@@ -287,28 +295,26 @@ TEST(RainToSurface, VolumesClose) {
     var->ov->BMP->area[2] = 55.0;
 
     // A three-gage event of four records, five minutes apart, on a 60 s overland step.
-    var->nrgag = 3;
-    var->nrpds = 4;
-    var->precip_gages = 1;
-    var->precip_file_given = 1;
-    var->rain_inv_distance = 1;
-    double e[4] = {0, 3, 47, 20};
-    double nn[4] = {0, -2, -18, -39};
-    var->easting = e;
-    var->northing = nn;
-    var->gage_values.make_atleast_size(4, 5, 0.0);
+    var->forcing->nrgag = 3;
+    var->forcing->nrpds = 4;
+    var->input->precip_gages = 1;
+    var->input->precip_file_given = 1;
+    var->input->rain_inv_distance = 1;
+    fill_vec(var->forcing->easting, {3, 47, 20});
+    fill_vec(var->forcing->northing, {-2, -18, -39});
+    var->forcing->gage_values.make_atleast_size(4, 5, 0.0);
     const double rates[3][3] = {{12, 30, 4}, {7, 0, 22}, {15, 9, 1}};
     for (int g = 1; g <= 3; ++g)
         for (int p = 1; p <= 3; ++p)
-            var->gage_values[g][p] = rates[g - 1][p - 1];
+            var->forcing->gage_values[g][p] = rates[g - 1][p - 1];
     for (int m = 1; m <= 4; ++m)
-        var->event_dates[m] = make_date(2004, 7, 1, 0, 5 * (m - 1));
-    var->rain_status = 1;
-    var->radar_file_index = 1;
-    var->rain_start_time = t0;
+        var->forcing->event_dates[m] = make_date(2004, 7, 1, 0, 5 * (m - 1));
+    var->forcing->rain_status = 1;
+    var->forcing->radar_file_index = 1;
+    var->forcing->rain_start_time = t0;
 
     std::vector<double> h0(var->ov->h.get(), var->ov->h + n + 1),
-        snow0(var->snowdepth, var->snowdepth + n + 1);
+        snow0(var->snow->snowdepth.get(), var->snow->snowdepth + n + 1);
     const double step_days = 60.0 / 86400.0;
     var->ov->clock.next = t0;
     var->ov->clock.last = t0 - step_days;
@@ -320,26 +326,26 @@ TEST(RainToSurface, VolumesClose) {
         var->ov->clock.last = var->now;
         var->ov->clock.next = var->now + step_days;
     }
-    EXPECT_EQ(var->rain_status, 0);
+    EXPECT_EQ(var->forcing->rain_status, 0);
 
     double to_cells = 0.0, to_snow = 0.0, held = 0.0;
     for (int c = 1; c <= n; ++c) {
         to_cells += (var->ov->h[c] - h0[c]) * area;
-        to_snow += (var->snowdepth[c] - snow0[c]) * area;
-        held += var->icep_dep[c] * area / 1000.0;
+        to_snow += (var->snow->snowdepth[c] - snow0[c]) * area;
+        held += var->forcing->icep_dep[c] * area / 1000.0;
     }
     // The overland lake's step volume holds one step only; its run total holds them all.
     const double to_lakes =
         var->chan->lake_volume[1] + var->chan->lake_volume[2] + var->ov->oland_lake_in_vol;
-    const double booked = to_cells + to_snow + to_lakes + var->tot_ov_head_bound_out_vol +
+    const double booked = to_cells + to_snow + to_lakes + var->balance->tot_ov_head_bound_out_vol +
                           var->ov->BMP->vol[1] + var->ov->BMP->vol[2];
-    ASSERT_GT(var->tot_precip_vol, 0.0);
+    ASSERT_GT(var->balance->tot_precip_vol, 0.0);
     EXPECT_GT(to_snow, 0.0);
     EXPECT_GT(var->ov->BMP->vol[2], 0.0);
-    EXPECT_NEAR(booked, var->tot_precip_vol, 1e-12 * var->tot_precip_vol);
-    ASSERT_GT(var->tot_interception_vol, 0.0);
-    EXPECT_NEAR(held, var->tot_interception_vol, 1e-12 * var->tot_interception_vol);
-    var->easting = var->northing = nullptr; // borrowed from this test
+    EXPECT_NEAR(booked, var->balance->tot_precip_vol, 1e-12 * var->balance->tot_precip_vol);
+    ASSERT_GT(var->balance->tot_interception_vol, 0.0);
+    EXPECT_NEAR(held, var->balance->tot_interception_vol,
+                1e-12 * var->balance->tot_interception_vol);
 }
 
 // The INTERCEPTION table gives both parameters; a STORAGE_CAPACITY map replaces the storage.
@@ -360,17 +366,18 @@ TEST(Interception, ReadsTableAndMaps) {
                                       row("1", "2.0 0.1") + row("2", "3.0 0.3"));
     var->options->interception = 1;
     var->options->mapping_table = 1;
-    var->mtable_flags.interception = 1;
+    var->input->mtable_flags.interception = 1;
     var->toolbox_mode = 1; // keeps the table's cell counts off the screen
-    std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
+    std::snprintf(var->input->mapping_table_file, sizeof var->input->mapping_table_file, "%s",
+                  table.c_str());
     std::snprintf(var->options->storage_capacity_file, sizeof var->options->storage_capacity_file, "%s",
                   dir.file("storage.asc").c_str());
-    ASSERT_TRUE(var->storage_capacity_fp.open(var->options->storage_capacity_file, "r"));
-    ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
+    ASSERT_TRUE(var->input->storage_capacity_fp.open(var->options->storage_capacity_file, "r"));
+    ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
     CaptureStdout();
     Read_Interception(var.get());
     const std::string out = GetCapturedStdout();
-    var->summary_fp.close();
+    var->input->summary_fp.close();
     EXPECT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(out, "reading interception storage from file: " + dir.file("storage.asc") +
                        "\nreading interception coeff. table and map from the master table file");
@@ -382,8 +389,8 @@ TEST(Interception, ReadsTableAndMaps) {
     const double stor[5] = {0, 1.5, 2.5, 3.5, 4.5};
     const double coef[5] = {0, 0.1, 0.3, 0.3, 0.1};
     for (int c = 1; c <= 4; ++c) {
-        EXPECT_EQ(var->icep_stor[c], stor[c]) << c;
-        EXPECT_EQ(var->icep_coef[c], coef[c]) << c;
+        EXPECT_EQ(var->forcing->icep_stor[c], stor[c]) << c;
+        EXPECT_EQ(var->forcing->icep_coef[c], coef[c]) << c;
     }
-    EXPECT_FALSE(var->storage_capacity_fp);
+    EXPECT_FALSE(var->input->storage_capacity_fp);
 }

@@ -19,17 +19,22 @@ class ConnectivityTest : public RunStateTest {
         var->rows = var->map_rows = rows;
         var->cols = var->map_cols = cols;
         var->gridsize = size;
-        i2_alloc(&var->mask, rows + 1, cols + 1, "mask");
+        var->mask.alloc(rows + 1, cols + 1, "mask");
         int n = 0;
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= cols; ++c)
                 if (active[(r - 1) * cols + (c - 1)]) var->mask[r][c] = ++n;
         var->num_cells = n;
-        for (int** p : {&var->rightcon, &var->belowcon, &var->abovecon, &var->leftcon})
-            l_alloc(p, n, "neighbours");
+        var->rightcon.alloc(n, "neighbours");
+        var->belowcon.alloc(n, "neighbours");
+        var->abovecon.alloc(n, "neighbours");
+        var->leftcon.alloc(n, "neighbours");
         var->ov->dike_mask.alloc(n, "neighbours");
-        for (double** p : {&var->elev, &var->sox, &var->soy, &var->sox2, &var->soy2})
-            d_alloc(p, n, "cell values");
+        var->elev.alloc(n, "cell values");
+        var->sox.alloc(n, "cell values");
+        var->soy.alloc(n, "cell values");
+        var->sox2.alloc(n, "cell values");
+        var->soy2.alloc(n, "cell values");
         for (int i = 1; i <= n; ++i)
             var->elev[i] = e[i - 1];
     }

@@ -13,9 +13,9 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/cards.h"
+#include "input/nutrient_options.h"
 #include "input/options.h"
 #include "input/project_file.h"
-#include "input/nutrient_options.h"
 #include "test_util.h"
 
 namespace project_test {

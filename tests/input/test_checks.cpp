@@ -6,6 +6,8 @@
 
 #include "golden_messages.h"
 #include "input/checks.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/run_state_fixture.h"
 
 namespace {
@@ -15,36 +17,39 @@ using set_fn = std::function<void(main_var_struct&)>;
 
 // A run that passes every check: uniform rain with a rate and a duration.
 void valid(main_var_struct& var) {
-    var.precip_unif = 1;
-    var.rain_intensity = 10.0;
-    var.rain_duration = 30.0;
+    var.input->precip_unif = 1;
+    var.input->rain_intensity = 10.0;
+    var.input->rain_duration = 30.0;
 }
 
 void plot_window(main_var_struct& var) {
     var.options->xwindows = 1;
     var.options->xrain = 1;
-    var.x_freq = 10;
+    var.input->x_freq = 10;
 }
 
 void long_term_pm(main_var_struct& var) {
     var.long_term = 1;
-    var.et_calc_penman = 1;
-    var.inf_redist = 1;
-    var.albedo = var.vheight = var.tcoeff = var.canopy = var.wilting_point = 1;
+    var.input->et_calc_penman = 1;
+    var.input->inf_redist = 1;
+    var.input->albedo = var.input->vheight = var.input->tcoeff = var.input->canopy =
+        var.input->wilting_point = 1;
 }
 
 void groundwater(main_var_struct& var) {
-    var.gw_simulation = 1;
-    var.gw_porosity_map = 1;
-    var.gw_hycond_map = 1;
+    var.input->gw_simulation = 1;
+    var.input->gw_porosity_map = 1;
+    var.input->gw_hycond_map = 1;
 }
 
 void ga_maps_on(main_var_struct& var) {
-    var.moisture = var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
+    var.input->moisture = var.input->conductivity = var.input->capillary = var.input->porosity =
+        var.input->pore_index = var.input->residual_sat = 1;
 }
 
 int ga_maps_sum(const main_var_struct& var) {
-    return var.moisture + var.conductivity + var.capillary + var.porosity + var.pore_index + var.residual_sat;
+    return var.input->moisture + var.input->conductivity + var.input->capillary +
+           var.input->porosity + var.input->pore_index + var.input->residual_sat;
 }
 
 struct check_case {
@@ -62,52 +67,52 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
     const std::vector<check_case> cases = {
         {"a valid run", [](main_var_struct&) {}, {}, 0},
         {"MANNING_N with ROUGHNESS",
-         [](main_var_struct& var) { var.options->manning_n_given = var.roughness = 1; },
+         [](main_var_struct& var) { var.options->manning_n_given = var.input->roughness = 1; },
          {},
          ERR_ROUGHNESS_BOTH},
         {"both ET methods",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.et_calc_deardorff = 1;
+             var.input->et_calc_deardorff = 1;
          },
          {},
          ERR_ET_METHOD_BOTH},
         {"Surface Airways and SAMSON",
-         [](main_var_struct& var) { var.hmet_surfaways = var.hmet_samson = 1; },
+         [](main_var_struct& var) { var.input->hmet_surfaways = var.input->hmet_samson = 1; },
          {},
          ERR_HMET_FORMAT_BOTH},
         {"Surface Airways and QTA",
-         [](main_var_struct& var) { var.hmet_surfaways = var.hmet_qta = 1; },
+         [](main_var_struct& var) { var.input->hmet_surfaways = var.input->hmet_qta = 1; },
          {},
          ERR_HMET_FORMAT_BOTH},
         {"QTA and SAMSON",
-         [](main_var_struct& var) { var.hmet_qta = var.hmet_samson = 1; },
+         [](main_var_struct& var) { var.input->hmet_qta = var.input->hmet_samson = 1; },
          {},
          ERR_HMET_FORMAT_BOTH},
         {"ASCII takes no part",
-         [](main_var_struct& var) { var.hmet_ascii = var.hmet_samson = 1; },
+         [](main_var_struct& var) { var.input->hmet_ascii = var.input->hmet_samson = 1; },
          {},
          0},
         {"no ET method",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.et_calc_penman = 0;
+             var.input->et_calc_penman = 0;
          },
          {},
          ERR_ET_METHOD_NONE},
         {"no precipitation card",
-         [](main_var_struct& var) { var.rain_intensity = var.rain_duration = 0.0; },
+         [](main_var_struct& var) { var.input->rain_intensity = var.input->rain_duration = 0.0; },
          {},
          ERR_PRECIP_MISSING},
         {"uniform rain of no duration",
-         [](main_var_struct& var) { var.rain_duration = 0.0; },
+         [](main_var_struct& var) { var.input->rain_duration = 0.0; },
          {},
          ERR_PRECIP_MISSING},
         {"a rain file needs no rate",
          [](main_var_struct& var) {
-             var.precip_unif = 0;
-             var.precip_file_given = 1;
-             var.rain_intensity = 0.0;
+             var.input->precip_unif = 0;
+             var.input->precip_file_given = 1;
+             var.input->rain_intensity = 0.0;
          },
          {},
          0},
@@ -121,139 +126,142 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"window plots channels without channel routing",
          [](main_var_struct& var) {
              plot_window(var);
-             var.xchan = 1;
+             var.input->xchan = 1;
          },
          {ERR_WARN_XWIN_CHAN_DEPTH},
          0,
          {},
-         [](const main_var_struct& var) { EXPECT_EQ(var.xchan, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->xchan, 0); }},
         {"window without X_FREQ",
          [](main_var_struct& var) {
              plot_window(var);
-             var.x_freq = -1;
+             var.input->x_freq = -1;
          },
          {},
          ERR_XWIN_FREQ},
         {"window plots infiltrated depth without Green-Ampt",
          [](main_var_struct& var) {
              plot_window(var);
-             var.xinfdep = 1;
+             var.input->xinfdep = 1;
          },
          {ERR_WARN_XWIN_INFDEP},
          0,
          {},
-         [](const main_var_struct& var) { EXPECT_EQ(var.xinfdep, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->xinfdep, 0); }},
         {"window plots surface moisture without a method",
          [](main_var_struct& var) {
              plot_window(var);
-             var.xsurf = 1;
+             var.input->xsurf = 1;
          },
          {ERR_WARN_XWIN_SURF},
          0,
          {},
-         [](const main_var_struct& var) { EXPECT_EQ(var.xsurf, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->xsurf, 0); }},
         {"window plots surface moisture and infiltrated depth",
          [](main_var_struct& var) {
              plot_window(var);
-             var.green_ampt = var.xsurf = var.xinfdep = 1;
+             var.input->green_ampt = var.input->xsurf = var.input->xinfdep = 1;
          },
          {},
          ERR_XWIN_INFDEP_AND_SURF},
         {"window 749 wide",
          [](main_var_struct& var) {
              plot_window(var);
-             var.xwin_width = 749;
+             var.input->xwin_width = 749;
          },
          {},
          ERR_XWIN_SIZE},
         {"window 499 high",
          [](main_var_struct& var) {
              plot_window(var);
-             var.xwin_height = 499;
+             var.input->xwin_height = 499;
          },
          {},
          ERR_XWIN_SIZE},
         {"window 750 by 500",
          [](main_var_struct& var) {
              plot_window(var);
-             var.xwin_width = 750;
-             var.xwin_height = 500;
+             var.input->xwin_width = 750;
+             var.input->xwin_height = 500;
          },
          {},
          0},
         {"long-term Green-Ampt",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.inf_redist = 0;
-             var.green_ampt = 1;
+             var.input->inf_redist = 0;
+             var.input->green_ampt = 1;
          },
          {},
          ERR_LONG_TERM_NEEDS_REDIST},
         {"long-term without albedo",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.albedo = 0;
+             var.input->albedo = 0;
          },
          {},
          ERR_ALBEDO_MISSING},
         {"long-term without vegetation height",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.vheight = 0;
+             var.input->vheight = 0;
          },
          {},
          ERR_VEG_HEIGHT_MISSING},
         {"long-term without transmission coefficient",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.tcoeff = 0;
+             var.input->tcoeff = 0;
          },
          {},
          ERR_TRANS_COEFF_MISSING},
         {"long-term without canopy resistance",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.canopy = 0;
+             var.input->canopy = 0;
          },
          {},
          ERR_STOMATAL_RES_MISSING},
         {"long-term without wilting point",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.wilting_point = 0;
+             var.input->wilting_point = 0;
          },
          {},
          ERR_WILTING_POINT_MISSING},
         {"the ET table stands for every ET map",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.albedo = var.vheight = var.tcoeff = var.canopy = var.wilting_point = 0;
-             var.mtable_flags.evapotranspiration = 1;
+             var.input->albedo = var.input->vheight = var.input->tcoeff = var.input->canopy =
+                 var.input->wilting_point = 0;
+             var.input->mtable_flags.evapotranspiration = 1;
          },
          {},
          0},
         {"Richards brings its own ET parameters",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.inf_redist = 0;
-             var.inf_richards = 1;
-             var.albedo = var.vheight = var.tcoeff = var.canopy = var.wilting_point = 0;
+             var.input->inf_redist = 0;
+             var.input->inf_richards = 1;
+             var.input->albedo = var.input->vheight = var.input->tcoeff = var.input->canopy =
+                 var.input->wilting_point = 0;
          },
          {},
          0},
         {"Deardorff needs albedo only",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.et_calc_penman = 0;
-             var.et_calc_deardorff = 1;
-             var.vheight = var.tcoeff = var.canopy = var.wilting_point = 0;
+             var.input->et_calc_penman = 0;
+             var.input->et_calc_deardorff = 1;
+             var.input->vheight = var.input->tcoeff = var.input->canopy = var.input->wilting_point =
+                 0;
          },
          {},
          0},
         {"layered soil clears the Green-Ampt maps",
          [](main_var_struct& var) {
              ga_maps_on(var);
-             var.inf_layered_soil = 1;
+             var.input->inf_layered_soil = 1;
          },
          {},
          0,
@@ -263,8 +271,8 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          [](main_var_struct& var) {
              ga_maps_on(var);
              groundwater(var);
-             var.inf_richards = 1;
-             var.aquifer_delta_z = -999.9;
+             var.input->inf_richards = 1;
+             var.input->aquifer_delta_z = -999.9;
          },
          {},
          ERR_AQUIFER_DELTA_Z_MISSING,
@@ -273,62 +281,64 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"Richards clears the Green-Ampt maps",
          [](main_var_struct& var) {
              ga_maps_on(var);
-             var.inf_richards = 1;
+             var.input->inf_richards = 1;
          },
          {},
          0,
          {},
          [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 0); }},
         {"implicit channel routing",
-         [](main_var_struct& var) { var.chan_implicit = 1; },
+         [](main_var_struct& var) { var.input->chan_implicit = 1; },
          {},
          ERR_CHAN_IMPLICIT},
         {"explicit channels with erosion route sediment",
-         [](main_var_struct& var) { var.chan_explic = var.sed_flags.soil_erosion = 1; },
+         [](main_var_struct& var) {
+             var.input->chan_explic = var.input->sed_flags.soil_erosion = 1;
+         },
          {},
          0,
          {},
-         [](const main_var_struct& var) { EXPECT_EQ(var.chan_sed_routing, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->chan_sed_routing, 1); }},
         {"erosion without channels routes no sediment",
-         [](main_var_struct& var) { var.sed_flags.soil_erosion = 1; },
+         [](main_var_struct& var) { var.input->sed_flags.soil_erosion = 1; },
          {},
          0,
          {},
-         [](const main_var_struct& var) { EXPECT_EQ(var.chan_sed_routing, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->chan_sed_routing, 0); }},
         {"channel discharge maps without channel routing",
-         [](main_var_struct& var) { var.chan_discharge = var.options->chan_discharge = 1; },
+         [](main_var_struct& var) { var.input->chan_discharge = var.options->chan_discharge = 1; },
          {},
          0,
          {},
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.chan_discharge, 0);
+             EXPECT_EQ(var.input->chan_discharge, 0);
              EXPECT_EQ(var.options->chan_discharge, 1);
          }},
         {"groundwater porosity map and value",
          [](main_var_struct& var) {
              groundwater(var);
-             var.gw_unif_porosity_given = 1;
+             var.input->gw_unif_porosity_given = 1;
          },
          {},
          ERR_GW_POROSITY_BOTH},
         {"groundwater conductivity map and value",
          [](main_var_struct& var) {
              groundwater(var);
-             var.gw_unif_hycond_given = 1;
+             var.input->gw_unif_hycond_given = 1;
          },
          {},
          ERR_GW_HYCOND_BOTH},
         {"groundwater without aquifer parameters, with Sacramento",
          [](main_var_struct& var) {
-             var.gw_simulation = 1;
+             var.input->gw_simulation = 1;
              var.options->sacramento = 1;
          },
          {ERR_WARN_GW_POROSITY_NONE, ERR_WARN_GW_HYCOND_NONE},
          ERR_GW_AND_SACRAMENTO},
         {"the groundwater table stands for both parameters",
          [](main_var_struct& var) {
-             var.gw_simulation = 1;
-             var.mtable_flags.groundwater = 1;
+             var.input->gw_simulation = 1;
+             var.input->mtable_flags.groundwater = 1;
          },
          {},
          0},
@@ -340,7 +350,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"TPX_EVENT_NUM without a number",
          [](main_var_struct& var) {
              var.options->tpx = var.options->bruk = var.options->tpx_event_num_given = 1;
-             var.bruk_share_file = "exchange/share.txt";
+             var.input->bruk_share_file = "exchange/share.txt";
              var.options->tpx_event_num = -1;
          },
          {},
@@ -352,7 +362,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          [](main_var_struct& var) {
              groundwater(var);
              var.options->tpx = var.options->bruk = 1;
-             var.bruk_share_file = "exchange/";
+             var.input->bruk_share_file = "exchange/";
          },
          {},
          ERR_TPX_GROUNDWATER,
@@ -361,7 +371,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"TPX event run with BRUK",
          [](main_var_struct& var) {
              var.options->tpx = var.options->bruk = var.options->tpx_event_num_given = 1;
-             var.bruk_share_file = "exchange/s";
+             var.input->bruk_share_file = "exchange/s";
              var.options->tpx_event_num = 3;
          },
          {},
@@ -375,13 +385,16 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          ERR_BRUK_WITHOUT_TPX},
         {"channel routing with a Courant limit of 0",
          [](main_var_struct& var) {
-             var.chan_explic = 1;
+             var.input->chan_explic = 1;
              var.options->max_courant_number = 0.0;
          },
          {},
          ERR_STOP,
          "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
-        {"nutrients pass their own checks", [](main_var_struct& var) { var.options->nutrients = 1; }, {}, 0},
+        {"nutrients pass their own checks",
+         [](main_var_struct& var) { var.options->nutrients = 1; },
+         {},
+         0},
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "framework/gfile.h"
+#include "input/input_state.h"
 #include "input/locations.h"
+#include "input/options.h"
 #include "output/output_fixtures.h"
 
 using namespace output_test;
@@ -35,9 +37,9 @@ class Locations : public OutputTest {
     }
     void theta(const std::string& text, int richards = 0) {
         var->options->in_theta_location = 1;
-        var->inf_richards = richards;
-        var->richards_node_count = 6;
-        name = give(var->in_theta_location_fp, var->options->in_theta_location_file, text);
+        var->input->inf_richards = richards;
+        var->input->richards_node_count = 6;
+        name = give(var->input->in_theta_location_fp, var->options->in_theta_location_file, text);
     }
     main_var_struct* var = nullptr;
     std::string name;
@@ -46,27 +48,27 @@ class Locations : public OutputTest {
 TEST_F(Locations, SoilMoistureCells) {
     theta("3\n1 1\n1 3\n2 3\n");
     EXPECT_EQ(captured([&] { Read_Theta_Locations(var); }), "");
-    ASSERT_EQ(var->num_theta_locations, 3);
-    EXPECT_EQ(var->cell_loc[1], 1);
-    EXPECT_EQ(var->cell_loc[2], 0); // an inactive cell inside the grid
-    EXPECT_EQ(var->cell_loc[3], 4);
-    EXPECT_EQ(var->cell_loc[4], 0);         // the spare entry
-    EXPECT_TRUE(var->in_theta_location_fp); // left open for the run's closing
+    ASSERT_EQ(var->input->num_theta_locations, 3);
+    EXPECT_EQ(var->input->cell_loc[1], 1);
+    EXPECT_EQ(var->input->cell_loc[2], 0); // an inactive cell inside the grid
+    EXPECT_EQ(var->input->cell_loc[3], 4);
+    EXPECT_EQ(var->input->cell_loc[4], 0);         // the spare entry
+    EXPECT_TRUE(var->input->in_theta_location_fp); // left open for the run's closing
     EXPECT_EQ(errptr.stop, 0);
 }
 
 TEST_F(Locations, SoilMoistureNodesWithRichards) {
     theta("2 3\n1 2 2\n4\n5\n2 2 3 1 2 3\n", 1);
     Read_Theta_Locations(var);
-    ASSERT_EQ(var->num_theta_locations, 2);
-    EXPECT_EQ(var->cell_loc[1], 2);
-    EXPECT_EQ(var->cell_loc[2], 3);
-    EXPECT_EQ(var->cell_num[1], 2);
-    EXPECT_EQ(var->cell_num[2], 3);
-    EXPECT_EQ(var->cell_num_2[1][1], 4);
-    EXPECT_EQ(var->cell_num_2[1][2], 5);
-    EXPECT_EQ(var->cell_num_2[2][3], 3);
-    EXPECT_EQ(var->cell_num_2[3][4], 0); // (count + 2) x (maximum + 2), zeroed
+    ASSERT_EQ(var->input->num_theta_locations, 2);
+    EXPECT_EQ(var->input->cell_loc[1], 2);
+    EXPECT_EQ(var->input->cell_loc[2], 3);
+    EXPECT_EQ(var->input->cell_num[1], 2);
+    EXPECT_EQ(var->input->cell_num[2], 3);
+    EXPECT_EQ(var->input->cell_num_2[1][1], 4);
+    EXPECT_EQ(var->input->cell_num_2[1][2], 5);
+    EXPECT_EQ(var->input->cell_num_2[2][3], 3);
+    EXPECT_EQ(var->input->cell_num_2[3][4], 0); // (count + 2) x (maximum + 2), zeroed
     EXPECT_EQ(errptr.stop, 0);
 }
 
@@ -74,19 +76,19 @@ TEST_F(Locations, EmptyAndZeroCounts) {
     // A file ending before its count: no locations, no arrays, no message.
     theta("");
     EXPECT_EQ(captured([&] { Read_Theta_Locations(var); }), "");
-    EXPECT_EQ(var->num_theta_locations, 0);
-    EXPECT_EQ(var->cell_loc, nullptr);
+    EXPECT_EQ(var->input->num_theta_locations, 0);
+    EXPECT_EQ(var->input->cell_loc, nullptr);
     // A count of 0 allocates the arrays and reads nothing.
-    var->in_theta_location_fp.close();
+    var->input->in_theta_location_fp.close();
     theta("0\n", 1);
     Read_Theta_Locations(var);
-    EXPECT_NE(var->cell_loc, nullptr);
-    EXPECT_NE(var->cell_num_2, nullptr);
+    EXPECT_NE(var->input->cell_loc, nullptr);
+    EXPECT_NE(var->input->cell_num_2, nullptr);
     EXPECT_EQ(errptr.stop, 0);
     // A card that is off reads nothing.
     var->options->in_hyd_location = 0;
     Read_Hydrograph_Locations(var);
-    EXPECT_EQ(var->hlink, nullptr);
+    EXPECT_EQ(var->input->hlink, nullptr);
 }
 
 // Each bad file stops the run with a message naming the file (and the record).
@@ -120,7 +122,7 @@ TEST_F(Locations, RefusedFiles) {
     };
     for (const auto& c : cases) {
         errptr = err_struct();
-        var->in_theta_location_fp.close();
+        var->input->in_theta_location_fp.close();
         theta(c.text, c.richards);
         const std::string out = captured([&] { Read_Theta_Locations(var); });
         EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
@@ -134,8 +136,8 @@ TEST_F(Locations, EndOfFileKeepsTheRecordsRead) {
     theta("3\n1 1\n2 3\n");
     captured([&] { Read_Theta_Locations(var); });
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_EQ(var->cell_loc[1], 1);
-    EXPECT_EQ(var->cell_loc[2], 4);
+    EXPECT_EQ(var->input->cell_loc[1], 1);
+    EXPECT_EQ(var->input->cell_loc[2], 4);
 }
 
 TEST_F(Locations, ChannelAndSewerLists) {
@@ -145,21 +147,24 @@ TEST_F(Locations, ChannelAndSewerLists) {
         char* file_name;
         void (*reader)(main_var_struct*);
         int* count;
-        int** first;
-        int** second;
+        fixed_array_1d<int>* first;
+        fixed_array_1d<int>* second;
         bool closes;
     };
     const std::vector<list_case> cases = {
-        {&var->options->in_hyd_location, &var->in_hyd_location_fp, var->options->in_hyd_location_file,
-         Read_Hydrograph_Locations, &var->num_hyd_locations, &var->hlink, &var->hnode, true},
-        {&var->options->in_gwflux_location, &var->in_gwflux_location_fp, var->options->in_gwflux_location_file,
-         Read_gwflux_Locations, &var->num_gwflux_locations, &var->gwflink, &var->gwfnode, true},
-        {&var->options->superlink_node_location, &var->superlink_node_location_fp,
+        {&var->options->in_hyd_location, &var->input->in_hyd_location_fp,
+         var->options->in_hyd_location_file, Read_Hydrograph_Locations,
+         &var->input->num_hyd_locations, &var->input->hlink, &var->input->hnode, true},
+        {&var->options->in_gwflux_location, &var->input->in_gwflux_location_fp,
+         var->options->in_gwflux_location_file, Read_gwflux_Locations,
+         &var->input->num_gwflux_locations, &var->input->gwflink, &var->input->gwfnode, true},
+        {&var->options->superlink_node_location, &var->input->superlink_node_location_fp,
          var->options->superlink_node_location_file, Read_Superlink_Node_Locations,
-         &var->num_superlink_node_locations, &var->sl_link, &var->sl_node, false},
-        {&var->options->superlink_junc_location, &var->superlink_junc_location_fp,
+         &var->input->num_superlink_node_locations, &var->input->sl_link, &var->input->sl_node,
+         false},
+        {&var->options->superlink_junc_location, &var->input->superlink_junc_location_fp,
          var->options->superlink_junc_location_file, Read_Superlink_Junc_Locations,
-         &var->num_superlink_junc_locations, &var->sjunc, nullptr, false},
+         &var->input->num_superlink_junc_locations, &var->input->sjunc, nullptr, false},
     };
     for (const auto& c : cases) {
         *c.flag = 1;
@@ -181,49 +186,50 @@ TEST_F(Locations, ChannelAndSewerLists) {
     }
     // A list that ends early is refused the same way, and its file stays open.
     errptr = err_struct();
-    var->in_hyd_location_fp.close();
-    give(var->in_hyd_location_fp, var->options->in_hyd_location_file, "2\n5 3\n7\n");
+    var->input->in_hyd_location_fp.close();
+    give(var->input->in_hyd_location_fp, var->options->in_hyd_location_file, "2\n5 3\n7\n");
     const std::string out = captured([&] { Read_Hydrograph_Locations(var); });
     EXPECT_EQ(out, "End of file reached in file " + std::string(var->options->in_hyd_location_file) +
                        ", exiting\n\n");
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_TRUE(var->in_hyd_location_fp);
+    EXPECT_TRUE(var->input->in_hyd_location_fp);
 }
 
 TEST_F(Locations, CellDepthAndDischarge) {
     var->options->in_celldepdis_location = 1;
-    give(var->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
+    give(var->input->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
          "4\n2 3\n1 3\n2 3\n1 1\n");
     const std::string out = captured([&] { Read_celldepdis_Locations(var); });
     EXPECT_EQ(out, "2  3   4 \n2  3   4 \n1  1   1 \n");
-    ASSERT_EQ(var->num_celldepdis_locations, 4);
+    ASSERT_EQ(var->input->num_celldepdis_locations, 4);
     const int cells[] = {0, 4, 0, 4, 1};
     for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(var->gnumlocater[i], cells[i]) << i;
-    EXPECT_EQ(var->celrowloc[2], 1);
-    EXPECT_EQ(var->celcolloc[2], 3);
-    EXPECT_FALSE(var->in_celldepdis_location_fp);
+        EXPECT_EQ(var->input->gnumlocater[i], cells[i]) << i;
+    EXPECT_EQ(var->input->celrowloc[2], 1);
+    EXPECT_EQ(var->input->celcolloc[2], 3);
+    EXPECT_FALSE(var->input->in_celldepdis_location_fp);
 
-    give(var->in_celldepdis_location_fp, var->options->in_celldepdis_location_file, "1\n2 9\n");
+    give(var->input->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
+         "1\n2 9\n");
     const std::string bad = captured([&] { Read_celldepdis_Locations(var); });
     EXPECT_NE(bad.find("Error: record 1 of location file " + name), std::string::npos) << bad;
     EXPECT_EQ(errptr.stop, 1);
 }
 
 TEST_F(Locations, SedigraphEcho) {
-    var->in_sed_loc = 1;
-    ASSERT_TRUE(var->out_sed_hyd_location_fp.open(path("sed.out"), "w"));
-    give(var->in_sed_hyd_location_fp, var->in_sed_loc_file, "2\n5 3\n17 1\n");
+    var->input->in_sed_loc = 1;
+    ASSERT_TRUE(var->input->out_sed_hyd_location_fp.open(path("sed.out"), "w"));
+    give(var->input->in_sed_hyd_location_fp, var->input->in_sed_loc_file, "2\n5 3\n17 1\n");
     // Without channel sediment routing nothing is read or echoed.
     Read_Sedograph_Locations(var);
-    EXPECT_EQ(var->num_sed_locations, 0);
-    var->chan_sed_routing = 1;
+    EXPECT_EQ(var->input->num_sed_locations, 0);
+    var->input->chan_sed_routing = 1;
     Read_Sedograph_Locations(var);
-    EXPECT_EQ(var->num_sed_locations, 2);
-    EXPECT_FALSE(var->in_sed_hyd_location_fp);
-    give(var->in_sed_hyd_location_fp, var->in_sed_loc_file, "0\n");
+    EXPECT_EQ(var->input->num_sed_locations, 2);
+    EXPECT_FALSE(var->input->in_sed_hyd_location_fp);
+    give(var->input->in_sed_hyd_location_fp, var->input->in_sed_loc_file, "0\n");
     Read_Sedograph_Locations(var);
-    var->out_sed_hyd_location_fp.close();
+    var->input->out_sed_hyd_location_fp.close();
     EXPECT_EQ(read_file(path("sed.out")), "2\n   5    3\n  17    1\n0\n");
 }
 

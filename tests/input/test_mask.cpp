@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "input/input_state.h"
 #include "input/mask.h"
+#include "input/options.h"
 #include "input/run_state_fixture.h"
 
 namespace {
@@ -26,31 +28,31 @@ class Mask : public RunStateTest {
         var->rows = rows;
         var->cols = cols;
         var->gridsize = size;
-        i2_alloc(&var->mask, rows + 1, cols + 1, "mask");
+        var->mask.alloc(rows + 1, cols + 1, "mask");
         summary_name = path("summary.out");
-        var->summary_fp.open(summary_name.c_str(), "w");
+        var->input->summary_fp.open(summary_name.c_str(), "w");
     }
     // Reads a mask file of the given body under the header; returns the screen output.
     std::string read_mask(const std::string& head, const std::string& body) {
         mask_name = write("mask.asc", head + body);
         std::snprintf(var->options->watershed_mask_file, sizeof var->options->watershed_mask_file, "%s",
                       mask_name.c_str());
-        var->watershed_mask_fp.open(mask_name.c_str(), "r");
+        var->input->watershed_mask_fp.open(mask_name.c_str(), "r");
         capture();
         read_watershed_mask(var.get());
         return captured();
     }
     std::string read_elevation(const std::string& head, const std::string& body) {
-        d_alloc(&var->elev, var->num_cells, "elev");
+        var->elev.alloc(var->num_cells, "elev");
         elev_name = write("elev.asc", head + body);
         std::snprintf(var->options->elevation_file, sizeof var->options->elevation_file, "%s", elev_name.c_str());
-        var->elevation_fp.open(elev_name.c_str(), "r");
+        var->input->elevation_fp.open(elev_name.c_str(), "r");
         capture();
         Read_Elevation_Map(var.get());
         return captured();
     }
     std::string summary() {
-        var->summary_fp.close();
+        var->input->summary_fp.close();
         return korve_test::read_file(summary_name);
     }
     std::string summary_name, mask_name, elev_name;
@@ -74,8 +76,8 @@ TEST_F(Mask, NumbersActiveCellsRowByRowAndWritesMaskmap) {
         EXPECT_DOUBLE_EQ(var->cell_x[k], (cols[k] - 0.5) * 10.0);
         EXPECT_DOUBLE_EQ(var->cell_y[k], 30.0 - (rows[k] - 0.5) * 10.0);
     }
-    EXPECT_DOUBLE_EQ(var->watershed_area, 400.0);
-    EXPECT_STREQ(var->maskmap_file, "maskmap");
+    EXPECT_DOUBLE_EQ(var->input->watershed_area, 400.0);
+    EXPECT_STREQ(var->input->maskmap_file, "maskmap");
     EXPECT_EQ(korve_test::read_file(path("maskmap")), "north:     30.00\n"
                                                       "south:      0.00\n"
                                                       "east:     30.00\n"
@@ -176,7 +178,7 @@ TEST_F(Mask, OutletCell) {
         read_mask(header(3, 3, 1.0, 1.0), "0 1 0\n1 1 1\n0 0 0\n");
         var->outrow = c.row;
         var->outcol = c.col;
-        var->chan_explic = c.chan_explic;
+        var->input->chan_explic = c.chan_explic;
         const std::string out = read_elevation(header(3, 3, 1.0, 1.0), "0 5 0\n4 3 2\n0 0 0\n");
         EXPECT_EQ(var->outlet_cell, c.cell);
         EXPECT_EQ(errptr.stop, c.stop ? 1 : 0);
@@ -196,7 +198,7 @@ TEST_F(Mask, ElevationIsReadPerCell) {
     EXPECT_DOUBLE_EQ(var->elev[2], 9.25);
     EXPECT_DOUBLE_EQ(var->elev[3], 8.0);
     EXPECT_EQ(var->outlet_cell, 3);
-    EXPECT_FALSE(var->elevation_fp);
+    EXPECT_FALSE(var->input->elevation_fp);
 }
 
 // A location's cell number counts the active cells in row-major order; an inactive location

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "golden_messages.h"
+#include "input/input_state.h"
 #include "input/openfiles.h"
+#include "input/options.h"
 #include "input/run_state_fixture.h"
 
 namespace {
@@ -63,23 +65,23 @@ struct fail_case {
 TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
     const std::string M = missing(), B = bad_out();
     const std::string ok_in = in("present.asc"), ok_out = path("written.out");
-    const auto ga = [&](main_var_struct& var) { var.green_ampt = 1; };
+    const auto ga = [&](main_var_struct& var) { var.input->green_ampt = 1; };
     const auto lt = [&](main_var_struct& var) {
         var.long_term = 1;
-        set(var.hmet_file, ok_in);
+        set(var.input->hmet_file, ok_in);
     };
     const auto gw = [&](main_var_struct& var) {
-        var.gw_simulation = 1;
-        set(var.gw_boundfile, ok_in);
-        set(var.aquifer_bottom_file, ok_in);
+        var.input->gw_simulation = 1;
+        set(var.input->gw_boundfile, ok_in);
+        set(var.input->aquifer_bottom_file, ok_in);
     };
     const std::vector<fail_case> cases = {
-        {"mask", [&](main_var_struct& var) { set(var.options->watershed_mask_file, M); }, ERR_OPEN_FILE,
-         "watershed mask", M},
-        {"elevation", [&](main_var_struct& var) { set(var.options->elevation_file, M); }, ERR_OPEN_FILE,
-         "elevation data", M},
-        {"no SUMMARY card", [&](main_var_struct& var) { set(var.options->summary_file, ""); }, ERR_OPEN_FILE,
-         "output summary", ""},
+        {"mask", [&](main_var_struct& var) { set(var.options->watershed_mask_file, M); },
+         ERR_OPEN_FILE, "watershed mask", M},
+        {"elevation", [&](main_var_struct& var) { set(var.options->elevation_file, M); },
+         ERR_OPEN_FILE, "elevation data", M},
+        {"no SUMMARY card", [&](main_var_struct& var) { set(var.options->summary_file, ""); },
+         ERR_OPEN_FILE, "output summary", ""},
         {"outlet hydrograph", [&](main_var_struct& var) { set(var.options->outlet_hydro_file, B); },
          ERR_OPEN_FILE, "output hydrograph", B},
         {"overland depth locations",
@@ -111,79 +113,79 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"groundwater boundary",
          [&](main_var_struct& var) {
              gw(var);
-             set(var.gw_boundfile, M);
+             set(var.input->gw_boundfile, M);
          },
          ERR_OPEN_FILE, "groundwater boundary", M},
         {"well location",
          [&](main_var_struct& var) {
              gw(var);
-             var.gw_well_level = 1;
-             set(var.out_well_location_file, M);
+             var.input->gw_well_level = 1;
+             set(var.input->out_well_location_file, M);
          },
          ERR_OPEN_FILE, "well location", M},
         {"well level output",
          [&](main_var_struct& var) {
              gw(var);
-             var.gw_well_level = 1;
-             set(var.out_well_location_file, ok_in);
-             set(var.gw_well_level_file, B);
+             var.input->gw_well_level = 1;
+             set(var.input->out_well_location_file, ok_in);
+             set(var.input->gw_well_level_file, B);
          },
          ERR_OPEN_FILE, "well level output", B},
         {"groundwater conductivity",
          [&](main_var_struct& var) {
              gw(var);
-             var.gw_hycond_map = 1;
-             set(var.gw_hycond_map_file, M);
+             var.input->gw_hycond_map = 1;
+             set(var.input->gw_hycond_map_file, M);
          },
          ERR_OPEN_FILE, "groundwater hycond", M},
         {"groundwater porosity",
          [&](main_var_struct& var) {
              gw(var);
-             var.gw_porosity_map = 1;
-             set(var.gw_porosity_map_file, M);
+             var.input->gw_porosity_map = 1;
+             set(var.input->gw_porosity_map_file, M);
          },
          ERR_OPEN_FILE, "groundwater porosity", M},
         {"water table",
          [&](main_var_struct& var) {
              gw(var);
              var.options->water_table = 1;
-             set(var.water_table_file, M);
+             set(var.input->water_table_file, M);
          },
          ERR_OPEN_FILE, "water table", M},
         {"aquifer bottom",
          [&](main_var_struct& var) {
              gw(var);
-             set(var.aquifer_bottom_file, M);
+             set(var.input->aquifer_bottom_file, M);
          },
          ERR_OPEN_FILE, "aquifer bottom", M},
         {"Richards soil map without a Richards table",
          [&](main_var_struct& var) {
-             var.inf_richards = 1;
-             set(var.soil_type_map_file, M);
+             var.input->inf_richards = 1;
+             set(var.input->soil_type_map_file, M);
          },
          ERR_OPEN_FILE, "soil type", M},
         {"layered soil table without the multi-layer table",
          [&](main_var_struct& var) {
-             var.inf_layered_soil = 1;
-             set(var.soil_type_map_file, ok_in);
+             var.input->inf_layered_soil = 1;
+             set(var.input->soil_type_map_file, ok_in);
              set(var.options->soil_layer_input_file, M);
          },
          ERR_OPEN_FILE, "multi-layer soil table", M},
         {"Richards water table",
          [&](main_var_struct& var) {
-             var.inf_richards = 1;
-             var.mtable_flags.richards_brooks = 1;
+             var.input->inf_richards = 1;
+             var.input->mtable_flags.richards_brooks = 1;
              var.options->water_table = 1;
-             set(var.water_table_file, M);
+             set(var.input->water_table_file, M);
          },
          ERR_OPEN_FILE, "water table", M},
         {"Richards aquifer bottom",
          [&](main_var_struct& var) {
-             var.inf_richards = 1;
-             var.mtable_flags.richards_havercamp = 1;
-             var.gw_simulation = 1;
-             set(var.gw_boundfile, ok_in);
-             set(var.aquifer_bottom_file, M);
+             var.input->inf_richards = 1;
+             var.input->mtable_flags.richards_havercamp = 1;
+             var.input->gw_simulation = 1;
+             set(var.input->gw_boundfile, ok_in);
+             set(var.input->aquifer_bottom_file, M);
          },
          ERR_OPEN_FILE, "aquifer bottom", M},
         {"permafrost temperature output",
@@ -195,103 +197,103 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"soil moisture",
          [&](main_var_struct& var) {
              ga(var);
-             var.moisture = 1;
+             var.input->moisture = 1;
              set(var.options->moisture_file, M);
          },
          ERR_OPEN_FILE, "soil moisture", M},
         {"conductivity",
          [&](main_var_struct& var) {
              ga(var);
-             var.conductivity = 1;
+             var.input->conductivity = 1;
              set(var.options->conductivity_file, M);
          },
          ERR_OPEN_FILE, "Ks", M},
         {"capillary head",
          [&](main_var_struct& var) {
              ga(var);
-             var.capillary = 1;
+             var.input->capillary = 1;
              set(var.options->capillary_file, M);
          },
          ERR_OPEN_FILE, "Hc", M},
         {"porosity",
          [&](main_var_struct& var) {
              ga(var);
-             var.porosity = 1;
+             var.input->porosity = 1;
              set(var.options->porosity_file, M);
          },
          ERR_OPEN_FILE, "soil porosity", M},
         {"pore index",
          [&](main_var_struct& var) {
-             var.inf_redist = 1;
-             var.pore_index = 1;
+             var.input->inf_redist = 1;
+             var.input->pore_index = 1;
              set(var.options->pore_index_file, M);
          },
          ERR_OPEN_FILE, "pore dist. index", M},
         {"residual saturation",
          [&](main_var_struct& var) {
-             var.inf_redist = 1;
-             var.residual_sat = 1;
+             var.input->inf_redist = 1;
+             var.input->residual_sat = 1;
              set(var.options->residual_sat_file, M);
          },
          ERR_OPEN_FILE, "residual saturation", M},
         {"weather file",
          [&](main_var_struct& var) {
              lt(var);
-             set(var.hmet_file, M);
+             set(var.input->hmet_file, M);
          },
          ERR_OPEN_FILE, "hydromet data", M},
         {"orographic gages",
          [&](main_var_struct& var) {
              lt(var);
-             var.hmet_orog_gages = 1;
-             set(var.hmet_orog_gages_file, M);
+             var.input->hmet_orog_gages = 1;
+             set(var.input->hmet_orog_gages_file, M);
          },
          ERR_OPEN_FILE, "orog met data", M},
         {"albedo",
          [&](main_var_struct& var) {
              lt(var);
-             var.albedo = 1;
+             var.input->albedo = 1;
              set(var.options->albedo_file, M);
          },
          ERR_OPEN_FILE, "albedo", M},
         {"vegetation height",
          [&](main_var_struct& var) {
              lt(var);
-             var.et_calc_penman = var.vheight = 1;
+             var.input->et_calc_penman = var.input->vheight = 1;
              set(var.options->vheight_file, M);
          },
          ERR_OPEN_FILE, "veg. height", M},
         {"transmission coefficient",
          [&](main_var_struct& var) {
              lt(var);
-             var.et_calc_penman = var.tcoeff = 1;
+             var.input->et_calc_penman = var.input->tcoeff = 1;
              set(var.options->tcoeff_file, M);
          },
          ERR_OPEN_FILE, "trans. coeff", M},
         {"canopy resistance",
          [&](main_var_struct& var) {
              lt(var);
-             var.et_calc_penman = var.canopy = 1;
+             var.input->et_calc_penman = var.input->canopy = 1;
              set(var.options->canopy_file, M);
          },
          ERR_OPEN_FILE, "canopy resist.", M},
         {"wilting point",
          [&](main_var_struct& var) {
              lt(var);
-             var.et_calc_penman = var.wilting_point = 1;
+             var.input->et_calc_penman = var.input->wilting_point = 1;
              set(var.options->wilting_point_file, M);
          },
          ERR_OPEN_FILE, "wilting point", M},
         {"rain-gage file",
          [&](main_var_struct& var) {
-             var.precip_file_given = 1;
+             var.input->precip_file_given = 1;
              set(var.precip->precip_file, M);
          },
          ERR_OPEN_FILE, "raingage data", M},
         {"grid-stream connectivity",
          [&](main_var_struct& var) {
-             var.chan_explic = var.gst_active = 1;
-             set(var.stream_cell_file, M);
+             var.input->chan_explic = var.input->gst_active = 1;
+             set(var.input->stream_cell_file, M);
          },
          ERR_OPEN_FILE, "grid-stream connectivity", M},
         {"interception storage",
@@ -328,27 +330,27 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "retention depth", M},
         {"roughness",
          [&](main_var_struct& var) {
-             var.roughness = 1;
+             var.input->roughness = 1;
              set(var.options->roughness_file, M);
          },
          ERR_OPEN_FILE, "Manning roughness", M},
         {"channel input",
          [&](main_var_struct& var) {
-             var.chan_explic = 1;
+             var.input->chan_explic = 1;
              set(var.options->channel_input, M);
          },
          ERR_OPEN_FILE, "channel input", M},
         {"channel hot-start depths written",
          [&](main_var_struct& var) {
-             var.write_chan_hotstart = 1;
-             var.write_chan_hotstart_depth_file = B + ".dht";
+             var.input->write_chan_hotstart = 1;
+             var.input->write_chan_hotstart_depth_file = B + ".dht";
          },
          ERR_OPEN_FILE, "channel depth", B + ".dht"},
         {"channel hot-start discharges written",
          [&](main_var_struct& var) {
-             var.write_chan_hotstart = 1;
-             var.write_chan_hotstart_depth_file = ok_out + ".dht";
-             var.write_chan_hotstart_discharge_file = B + ".qht";
+             var.input->write_chan_hotstart = 1;
+             var.input->write_chan_hotstart_depth_file = ok_out + ".dht";
+             var.input->write_chan_hotstart_discharge_file = B + ".qht";
          },
          ERR_OPEN_FILE, "channel discharge", B + ".qht"},
         {"overland hot start",
@@ -371,8 +373,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "soil moisture hotstart", M},
         {"channel hot-start depths read",
          [&](main_var_struct& var) {
-             var.read_chan_hotstart = 1;
-             var.read_chan_hotstart_depth_file = M + ".dht";
+             var.input->read_chan_hotstart = 1;
+             var.input->read_chan_hotstart_depth_file = M + ".dht";
          },
          ERR_OPEN_FILE, "channel depth", M + ".dht"},
         {"hydrograph locations",
@@ -473,13 +475,13 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_DEP_LOCATION_OUT, B, ok_in},
         {"concentration location output",
          [&](main_var_struct& var) {
-             var.out_con_location = 1;
+             var.input->out_con_location = 1;
              set(var.options->out_con_location_file, B);
          },
          ERR_CON_LOCATION_OUT, B, ""},
         {"mass location output",
          [&](main_var_struct& var) {
-             var.out_mass_location = 1;
+             var.input->out_mass_location = 1;
              set(var.options->in_hyd_location_file, ok_in);
              set(var.options->out_mass_location_file, B);
          },
@@ -523,8 +525,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "output channel velocity", B},
         {"flood stream output",
          [&](main_var_struct& var) {
-             var.flood_stream = 1;
-             set(var.flood_stream_file, B);
+             var.input->flood_stream = 1;
+             set(var.input->flood_stream_file, B);
          },
          ERR_OPEN_FILE, "output flood stream stage", B},
         {"channel sediment flux output",
@@ -578,11 +580,11 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
             failed.empty() ? "" : "Error getting new filename from " + failed + "\n";
         EXPECT_EQ(out, note + message);
         // From the summary file on, the message reaches that file too.
-        const bool summary_open = var->summary_fp.get_fp() != nullptr;
+        const bool summary_open = var->input->summary_fp.get_fp() != nullptr;
         EXPECT_EQ(summary_open, c.name != "watershed mask" && c.name != "elevation data" &&
                                     c.name != "output summary");
         errptr.out = nullptr;
-        var->summary_fp.close();
+        var->input->summary_fp.close();
         if (summary_open) {
             EXPECT_EQ(korve_test::read_file(path("summary.out")), message);
         }
@@ -599,53 +601,55 @@ TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
     set(var->options->contam_map_file, in("contam.asc"));
     run();
     EXPECT_EQ(errptr.name, "overland hotstart");
-    EXPECT_FALSE(var->read_sm_hotstart_fp);
-    EXPECT_FALSE(var->contam_map_fp);
-    EXPECT_TRUE(var->outlet_hydro_fp);
+    EXPECT_FALSE(var->input->read_sm_hotstart_fp);
+    EXPECT_FALSE(var->input->contam_map_fp);
+    EXPECT_TRUE(var->input->outlet_hydro_fp);
 }
 
 // Parameter maps that the mapping table provides may be missing: no error, stream closed.
 TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     const std::string M = missing();
-    var->green_ampt = 1;
-    var->conductivity = var->capillary = var->porosity = var->moisture = 1; // empty names: no cards
-    var->mtable_flags.ga_infiltration = 1;
-    var->mtable_flags.ga_soil_moisture = 1;
+    var->input->green_ampt = 1;
+    var->input->conductivity = var->input->capillary = var->input->porosity = var->input->moisture =
+        1; // empty names: no cards
+    var->input->mtable_flags.ga_infiltration = 1;
+    var->input->mtable_flags.ga_soil_moisture = 1;
     var->long_term = 1;
-    set(var->hmet_file, in("hmet.txt"));
-    var->et_calc_penman = 1;
-    var->albedo = var->vheight = var->tcoeff = var->canopy = var->wilting_point = 1;
+    set(var->input->hmet_file, in("hmet.txt"));
+    var->input->et_calc_penman = 1;
+    var->input->albedo = var->input->vheight = var->input->tcoeff = var->input->canopy =
+        var->input->wilting_point = 1;
     set(var->options->albedo_file, M);
     set(var->options->vheight_file, M);
-    var->mtable_flags.evapotranspiration = 1;
+    var->input->mtable_flags.evapotranspiration = 1;
     var->options->interception = 1;
-    var->mtable_flags.interception = 1;
+    var->input->mtable_flags.interception = 1;
     var->options->reten_depth = 1;
-    var->mtable_flags.retention = 1;
-    var->roughness = 1;
-    var->mtable_flags.roughness = 1;
+    var->input->mtable_flags.retention = 1;
+    var->input->roughness = 1;
+    var->input->mtable_flags.roughness = 1;
     // The wrapper notes the two missing maps it was asked for; the empty names it is not.
     EXPECT_EQ(run(), "Error getting new filename from " + M + "\nError getting new filename from " +
                          M + "\n");
     EXPECT_EQ(errptr.code, 0);
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_FALSE(var->conductivity_fp);
-    EXPECT_FALSE(var->moisture_fp);
-    EXPECT_FALSE(var->albedo_fp);
-    EXPECT_FALSE(var->roughness_fp);
-    EXPECT_TRUE(var->hmet_fp);
+    EXPECT_FALSE(var->input->conductivity_fp);
+    EXPECT_FALSE(var->input->moisture_fp);
+    EXPECT_FALSE(var->input->albedo_fp);
+    EXPECT_FALSE(var->input->roughness_fp);
+    EXPECT_TRUE(var->input->hmet_fp);
 }
 
 // A redistribution run tolerates missing soil tables, creates "evap_out" with the layer
 // columns and takes no soil map name from a mapping table without Richards tables.
 TEST_F(OpenFiles, RedistributionWritesTheDiagnosticsHeader) {
-    var->inf_redist = 1;
-    var->sm_accounting = 1;
+    var->input->inf_redist = 1;
+    var->input->sm_accounting = 1;
     EXPECT_EQ(run(), "");
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_STREQ(var->evap_out_file, "evap_out");
-    EXPECT_FALSE(var->soil_type_map_fp);
-    var->evap_out_fp.close();
+    EXPECT_STREQ(var->input->evap_out_file, "evap_out");
+    EXPECT_FALSE(var->input->soil_type_map_fp);
+    var->input->evap_out_fp.close();
     EXPECT_EQ(korve_test::read_file(path("evap_out")),
               "yr/mo/day  hour     avg_theta    avg_pot      avgetrate    avgfav      "
               "avgbottomfav  CFGI         temp(C) gridded_temp(C) soil_temp(C)   avg_theta_L1  "
@@ -653,11 +657,11 @@ TEST_F(OpenFiles, RedistributionWritesTheDiagnosticsHeader) {
 }
 
 TEST_F(OpenFiles, RichardsHeaderHasNoLayerColumns) {
-    var->inf_richards = 1;
-    var->mtable_flags.richards_brooks = 1;
+    var->input->inf_richards = 1;
+    var->input->mtable_flags.richards_brooks = 1;
     run();
     EXPECT_EQ(errptr.stop, 0);
-    var->evap_out_fp.close();
+    var->input->evap_out_fp.close();
     const std::string header = korve_test::read_file(path("evap_out"));
     EXPECT_EQ(header.size(), 137u);
     EXPECT_EQ(header.substr(header.size() - 15), "soil_temp(C)  \n");
@@ -685,14 +689,14 @@ TEST_F(OpenFiles, RichardsSoilMapComesFromTheMappingTable) {
         errptr = err_struct();
         var = std::make_unique<main_var_struct>();
         baseline();
-        set(var->mapping_table_file, table);
-        var->inf_richards = 1;
-        var->mtable_flags.richards_brooks = 1; // the soil map may then be missing
+        set(var->input->mapping_table_file, table);
+        var->input->inf_richards = 1;
+        var->input->mtable_flags.richards_brooks = 1; // the soil map may then be missing
         var->options->richards_c_option = c.option;
         run();
         EXPECT_EQ(errptr.stop, 0);
-        EXPECT_EQ(std::string(var->soil_type_map_file), c.name);
-        EXPECT_EQ(static_cast<bool>(var->soil_type_map_fp), c.open);
+        EXPECT_EQ(std::string(var->input->soil_type_map_file), c.name);
+        EXPECT_EQ(static_cast<bool>(var->input->soil_type_map_fp), c.open);
     }
 }
 
@@ -703,13 +707,13 @@ TEST_F(OpenFiles, ChannelHotStartDischargesAreOptional) {
         errptr = err_struct();
         var = std::make_unique<main_var_struct>();
         baseline();
-        var->read_chan_hotstart = 1;
-        var->read_chan_hotstart_depth_file = in("run1.dht");
-        var->read_chan_hotstart_discharge_file = present ? in("run1.qht") : path("none.qht");
+        var->input->read_chan_hotstart = 1;
+        var->input->read_chan_hotstart_depth_file = in("run1.dht");
+        var->input->read_chan_hotstart_discharge_file = present ? in("run1.qht") : path("none.qht");
         run();
         EXPECT_EQ(errptr.stop, 0);
-        EXPECT_TRUE(var->read_chan_hotstart_depth_fp);
-        EXPECT_EQ(static_cast<bool>(var->read_chan_hotstart_discharge_fp), present);
+        EXPECT_TRUE(var->input->read_chan_hotstart_depth_fp);
+        EXPECT_EQ(static_cast<bool>(var->input->read_chan_hotstart_discharge_fp), present);
     }
 }
 
@@ -722,8 +726,8 @@ struct opener_seen {
 opener_seen seen;
 void stopping_opener(main_var_struct* var) {
     ++seen.calls;
-    seen.chan_depth_open = static_cast<bool>(var->chan_depth_fp);
-    seen.pipe_head_open = static_cast<bool>(var->pipe_head_fp);
+    seen.chan_depth_open = static_cast<bool>(var->input->chan_depth_fp);
+    seen.pipe_head_open = static_cast<bool>(var->input->pipe_head_fp);
     raise_stop();
 }
 
@@ -757,8 +761,8 @@ TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
         main_openfiles_set_nutrient_opener(nullptr);
         EXPECT_EQ(seen.calls, c.calls);
         EXPECT_EQ(errptr.stop, c.stopped ? 1 : 0);
-        EXPECT_TRUE(var->chan_depth_fp);
-        EXPECT_EQ(static_cast<bool>(var->pipe_head_fp), !c.stopped);
+        EXPECT_TRUE(var->input->chan_depth_fp);
+        EXPECT_EQ(static_cast<bool>(var->input->pipe_head_fp), !c.stopped);
         if (c.calls > 0) {
             EXPECT_TRUE(seen.chan_depth_open);
             EXPECT_FALSE(seen.pipe_head_open);
@@ -769,13 +773,13 @@ TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
 // After the summary file opens, the error record writes to it.
 TEST_F(OpenFiles, SummaryFileBecomesTheMessageCopy) {
     EXPECT_EQ(run(), "");
-    EXPECT_EQ(errptr.out, &var->summary_fp);
+    EXPECT_EQ(errptr.out, &var->input->summary_fp);
     errptr.code = ERR_WARN_HYD_FREQ_DEFAULT;
     capture();
     main_err(&errptr);
     captured();
     errptr.out = nullptr;
-    var->summary_fp.close();
+    var->input->summary_fp.close();
     EXPECT_EQ(korve_test::read_file(path("summary.out")),
               "\n" + golden_message(ERR_WARN_HYD_FREQ_DEFAULT));
 }

@@ -10,8 +10,9 @@
 #include "calibration/replace.h"
 #include "input/cards.h"
 #include "input/elevseries.h"
-#include "input/timeseries.h"
+#include "input/options.h"
 #include "input/project_support.h"
+#include "input/timeseries.h"
 
 using namespace project_test;
 

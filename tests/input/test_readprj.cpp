@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "golden_messages.h"
 #include "channel/channel_state.h"
 #include "framework/calendar.h"
-#include "golden_messages.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
 
@@ -66,8 +68,8 @@ TEST_F(ReadPrj, MissingProjectStopsBeforeAnyCopy) {
                        golden_message(ERR_PROJECT_NOT_FOUND));
     EXPECT_EQ(err, "Error opening project file named: " + path("none.prj") + "\n");
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_EQ(var->uniform_moisture, 0.0);
-    EXPECT_EQ(var->precip_unif, 0);
+    EXPECT_EQ(var->input->uniform_moisture, 0.0);
+    EXPECT_EQ(var->input->precip_unif, 0);
 }
 
 // MAP_TYPE 4 is refused after the early copies; nothing else is copied or derived.
@@ -79,11 +81,11 @@ TEST_F(ReadPrj, TalfMapTypeIsRefusedAfterTheEarlyCopies) {
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_EQ(var->end_time_given, 1);
     EXPECT_EQ(var->end_time_julian, greg_2_jul(2001, 7, 5, 6, 30, 0.0));
-    EXPECT_EQ(var->flood_grid, 1);
-    EXPECT_STREQ(var->flood_grid_file, "flood.asc");
-    EXPECT_EQ(var->flush_buffer, 7);
+    EXPECT_EQ(var->input->flood_grid, 1);
+    EXPECT_STREQ(var->input->flood_grid_file, "flood.asc");
+    EXPECT_EQ(var->input->flush_buffer, 7);
     EXPECT_EQ(var->options->ov_boundary, 1);
-    EXPECT_EQ(var->uniform_moisture, 0.0);
+    EXPECT_EQ(var->input->uniform_moisture, 0.0);
 }
 
 struct derived_case {
@@ -99,180 +101,187 @@ TEST_F(ReadPrj, DerivedValues) {
     const std::vector<derived_case> cases = {
         {"no precipitation card", "",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.precip_unif, 1);
-             EXPECT_EQ(var.rain_intensity, 0.0);
-             EXPECT_EQ(var.rain_duration, 0.0);
+             EXPECT_EQ(var.input->precip_unif, 1);
+             EXPECT_EQ(var.input->rain_intensity, 0.0);
+             EXPECT_EQ(var.input->rain_duration, 0.0);
              EXPECT_EQ(var.raining, 1);
-             EXPECT_EQ(var.uniform_moisture, 0.15);
-             EXPECT_EQ(var.retention, 0.0);
+             EXPECT_EQ(var.input->uniform_moisture, 0.15);
+             EXPECT_EQ(var.input->retention, 0.0);
          }},
         {"uniform storm", "PRECIP_UNIF\nRAIN_INTENSITY 25.5\nRAIN_DURATION 90\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.rain_intensity, 25.5);
-             EXPECT_EQ(var.rain_duration, 90.0);
+             EXPECT_EQ(var.input->rain_intensity, 25.5);
+             EXPECT_EQ(var.input->rain_duration, 90.0);
          }},
         {"event run: EVENT_MIN_Q always 0.05", "EVENT_MIN_Q 0.3\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.event_min_q, 0.05); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->event_min_q, 0.05); }},
         {"long-term EVENT_MIN_Q 0", "LONG_TERM\nEVENT_MIN_Q 0\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.event_min_q, 0.05); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->event_min_q, 0.05); }},
         {"long-term EVENT_MIN_Q 0.00002", "LONG_TERM\nEVENT_MIN_Q 0.00002\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.event_min_q, 0.00002); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->event_min_q, 0.00002); }},
         {"long-term default EVENT_MIN_Q", "LONG_TERM\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.event_min_q, 0.1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->event_min_q, 0.1); }},
         {"soil depths in centimetres", "SOIL_MOIST_DEPTH 0.25\nTOP_LAYER_DEPTH 0.1\n",
          [](const main_var_struct& var) {
-             EXPECT_DOUBLE_EQ(var.soil_moist_depth, 25.0);
-             EXPECT_DOUBLE_EQ(var.top_layer_depth, 10.0);
-             EXPECT_EQ(var.mixing_layer_depth, 0.0);
+             EXPECT_DOUBLE_EQ(var.input->soil_moist_depth, 25.0);
+             EXPECT_DOUBLE_EQ(var.input->top_layer_depth, 10.0);
+             EXPECT_EQ(var.input->mixing_layer_depth, 0.0);
          }},
         {"default soil depth", "",
          [](const main_var_struct& var) {
-             EXPECT_DOUBLE_EQ(var.soil_moist_depth, 40.0);
-             EXPECT_EQ(var.top_layer_depth, 0.0);
+             EXPECT_DOUBLE_EQ(var.input->soil_moist_depth, 40.0);
+             EXPECT_EQ(var.input->top_layer_depth, 0.0);
          }},
         {"mapping table sections", "MAPPING_TABLE " + tables + "\n",
          [&](const main_var_struct& var) {
              EXPECT_EQ(var.options->mapping_table, 1);
-             EXPECT_EQ(std::string(var.mapping_table_file), tables);
-             EXPECT_EQ(var.moisture, 1);
-             EXPECT_EQ(var.roughness, 1);
-             EXPECT_EQ(var.wetlands, 1);
-             EXPECT_EQ(var.albedo + var.vheight + var.tcoeff + var.canopy + var.wilting_point, 5);
+             EXPECT_EQ(std::string(var.input->mapping_table_file), tables);
+             EXPECT_EQ(var.input->moisture, 1);
+             EXPECT_EQ(var.input->roughness, 1);
+             EXPECT_EQ(var.input->wetlands, 1);
+             EXPECT_EQ(var.input->albedo + var.input->vheight + var.input->tcoeff +
+                           var.input->canopy + var.input->wilting_point,
+                       5);
          }},
         {"MANNING_N outweighs the Roughness section",
          "MAPPING_TABLE " + tables + "\nMANNING_N 0.035\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.roughness, 0);
+             EXPECT_EQ(var.input->roughness, 0);
              EXPECT_EQ(var.options->manning_n_given, 1);
              EXPECT_EQ(var.options->manning_n, 0.035);
          }},
         {"no mapping table", "",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.moisture, 0);
-             EXPECT_EQ(var.wetlands, 0);
-             EXPECT_EQ(var.albedo, 0);
+             EXPECT_EQ(var.input->moisture, 0);
+             EXPECT_EQ(var.input->wetlands, 0);
+             EXPECT_EQ(var.input->albedo, 0);
          }},
         {"Green-Ampt with the G&A Infiltration section",
          "GREEN_AMPT\nMAPPING_TABLE " + ga_table + "\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.green_ampt, 1);
-             EXPECT_EQ(var.conductivity + var.capillary + var.porosity + var.pore_index + var.residual_sat,
+             EXPECT_EQ(var.input->green_ampt, 1);
+             EXPECT_EQ(var.input->conductivity + var.input->capillary + var.input->porosity +
+                           var.input->pore_index + var.input->residual_sat,
                        5);
          }},
         {"event Richards takes the bare map cards",
          "INF_RICHARDS\nCONDUCTIVITY k.asc\nMAPPING_TABLE " + ga_table + "\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.inf_richards, 1);
-             EXPECT_EQ(var.conductivity, 1);
-             EXPECT_EQ(var.capillary + var.porosity + var.pore_index + var.residual_sat, 0);
-             EXPECT_EQ(var.sm_accounting, 0);
+             EXPECT_EQ(var.input->inf_richards, 1);
+             EXPECT_EQ(var.input->conductivity, 1);
+             EXPECT_EQ(var.input->capillary + var.input->porosity + var.input->pore_index +
+                           var.input->residual_sat,
+                       0);
+             EXPECT_EQ(var.input->sm_accounting, 0);
          }},
         {"redistribution", "INF_REDIST\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.inf_redist, 1);
-             EXPECT_EQ(var.sm_accounting, 1);
+             EXPECT_EQ(var.input->inf_redist, 1);
+             EXPECT_EQ(var.input->sm_accounting, 1);
          }},
         {"layered soil", "INF_LAYERED_SOIL\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.inf_layered_soil, 1);
-             EXPECT_EQ(var.sm_accounting, 1);
-             EXPECT_EQ(var.green_ampt + var.inf_redist + var.inf_richards, 0);
+             EXPECT_EQ(var.input->inf_layered_soil, 1);
+             EXPECT_EQ(var.input->sm_accounting, 1);
+             EXPECT_EQ(var.input->green_ampt + var.input->inf_redist + var.input->inf_richards, 0);
          }},
         {"RATE_OF_INFIL without a method", "RATE_OF_INFIL r.asc\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.rate_of_infil, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->rate_of_infil, 0); }},
         {"RATE_OF_INFIL with a method", "RATE_OF_INFIL r.asc\nGREEN_AMPT\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.rate_of_infil, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->rate_of_infil, 1); }},
         {"CHAN_DRAIN", "CHAN_DRAIN\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.chan_implicit, 1);
-             EXPECT_EQ(var.chan_drain, 1);
-             EXPECT_EQ(var.chan_explic, 0);
+             EXPECT_EQ(var.input->chan_implicit, 1);
+             EXPECT_EQ(var.input->chan_drain, 1);
+             EXPECT_EQ(var.input->chan_explic, 0);
          }},
         {"CHAN_BACKWATER", "CHAN_BACKWATER\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.chan_implicit, 1);
-             EXPECT_EQ(var.chan_drain, 0);
+             EXPECT_EQ(var.input->chan_implicit, 1);
+             EXPECT_EQ(var.input->chan_drain, 0);
          }},
         {"CHAN_PREISS", "CHAN_PREISS\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.chan_implicit + var.chan_drain + var.chan_explic + var.chan_mesh, 0);
+             EXPECT_EQ(var.input->chan_implicit + var.input->chan_drain + var.input->chan_explic +
+                           var.input->chan_mesh,
+                       0);
          }},
         {"explicit channels", "DIFFUSIVE_WAVE\nSTREAM_LOSS\nREAD_CHAN_HOTSTART run1\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.chan_explic, 1);
-             EXPECT_EQ(var.gst_active, 1);
-             EXPECT_EQ(var.stream_loss, 1);
-             EXPECT_EQ(var.read_chan_hotstart, 1);
-             EXPECT_EQ(var.write_chan_hotstart, 0);
+             EXPECT_EQ(var.input->chan_explic, 1);
+             EXPECT_EQ(var.input->gst_active, 1);
+             EXPECT_EQ(var.input->stream_loss, 1);
+             EXPECT_EQ(var.input->read_chan_hotstart, 1);
+             EXPECT_EQ(var.input->write_chan_hotstart, 0);
          }},
         {"STREAM_LOSS and hot starts without explicit channels",
          "STREAM_LOSS\nREAD_CHAN_HOTSTART run1\nWRITE_CHAN_HOTSTART out/run2\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.stream_loss, 0);
-             EXPECT_EQ(var.gst_active, 0);
-             EXPECT_EQ(var.read_chan_hotstart, 0);
-             EXPECT_EQ(var.read_chan_hotstart_depth_file, "run1.dht");
-             EXPECT_EQ(var.read_chan_hotstart_discharge_file, "run1.qht");
-             EXPECT_EQ(var.write_chan_hotstart_discharge_file, "out/run2.qht");
-             EXPECT_EQ(var.write_chan_hotstart_depth_file, "out/run2.dht");
+             EXPECT_EQ(var.input->stream_loss, 0);
+             EXPECT_EQ(var.input->gst_active, 0);
+             EXPECT_EQ(var.input->read_chan_hotstart, 0);
+             EXPECT_EQ(var.input->read_chan_hotstart_depth_file, "run1.dht");
+             EXPECT_EQ(var.input->read_chan_hotstart_discharge_file, "run1.qht");
+             EXPECT_EQ(var.input->write_chan_hotstart_discharge_file, "out/run2.qht");
+             EXPECT_EQ(var.input->write_chan_hotstart_depth_file, "out/run2.dht");
          }},
         {"no hot-start cards", "",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.read_chan_hotstart_depth_file, ".dht");
-             EXPECT_EQ(var.write_chan_hotstart_discharge_file, ".qht");
+             EXPECT_EQ(var.input->read_chan_hotstart_depth_file, ".dht");
+             EXPECT_EQ(var.input->write_chan_hotstart_discharge_file, ".qht");
          }},
         {"groundwater makes streams lose", "WATER_TABLE wt.asc\nGW_SIMULATION\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.stream_loss, 1);
-             EXPECT_EQ(var.gw_simulation, 1);
-             EXPECT_STREQ(var.water_table_file, "wt.asc");
-             EXPECT_EQ(var.aquifer_delta_z, -999.9);
+             EXPECT_EQ(var.input->stream_loss, 1);
+             EXPECT_EQ(var.input->gw_simulation, 1);
+             EXPECT_STREQ(var.input->water_table_file, "wt.asc");
+             EXPECT_EQ(var.input->aquifer_delta_z, -999.9);
          }},
         {"GW_SIMULATION without a water table", "GW_SIMULATION\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.gw_simulation, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->gw_simulation, 0); }},
         {"SEASONAL_RS without a spring month", "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_FALL 10\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.seasonal_rs, 1);
-             EXPECT_EQ(var.seasonal_rs_spring + var.seasonal_rs_fall + var.seasonal_rs_summer_start +
-                           var.seasonal_rs_summer_end,
+             EXPECT_EQ(var.input->seasonal_rs, 1);
+             EXPECT_EQ(var.input->seasonal_rs_spring + var.input->seasonal_rs_fall +
+                           var.input->seasonal_rs_summer_start + var.input->seasonal_rs_summer_end,
                        0);
          }},
         {"SEASONAL_RS with its months",
          "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_SPRING 4\nSEASONAL_RS_FALL 10\n"
          "SEASONAL_RS_SUMMER_START 6\nSEASONAL_RS_SUMMER_END 8\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.seasonal_rs_spring, 4);
-             EXPECT_EQ(var.seasonal_rs_fall, 10);
-             EXPECT_EQ(var.seasonal_rs_summer_start, 6);
-             EXPECT_EQ(var.seasonal_rs_summer_end, 8);
+             EXPECT_EQ(var.input->seasonal_rs_spring, 4);
+             EXPECT_EQ(var.input->seasonal_rs_fall, 10);
+             EXPECT_EQ(var.input->seasonal_rs_summer_start, 6);
+             EXPECT_EQ(var.input->seasonal_rs_summer_end, 8);
          }},
         {"BRUK exchange names", "BRUK share.txt\nMOIST_TO_BRUK m.asc\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.options->bruk, 1);
-             EXPECT_EQ(var.bruk_share_file, "exchange/share.txt");
-             EXPECT_EQ(var.moist_to_bruk_file, "exchange/m.asc");
-             EXPECT_EQ(var.rough_from_bruk_file, "exchange/");
+             EXPECT_EQ(var.input->bruk_share_file, "exchange/share.txt");
+             EXPECT_EQ(var.input->moist_to_bruk_file, "exchange/m.asc");
+             EXPECT_EQ(var.input->rough_from_bruk_file, "exchange/");
          }},
         {"no BRUK card", "",
-         [](const main_var_struct& var) { EXPECT_EQ(var.bruk_share_file, "exchange/"); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->bruk_share_file, "exchange/"); }},
         {"MAP_TYPE 0", "MAP_TYPE 0\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.map_type, 1);
-             EXPECT_EQ(var.qrz_maps + var.qrz_binary_maps, 0);
+             EXPECT_EQ(var.input->map_type, 1);
+             EXPECT_EQ(var.input->qrz_maps + var.input->qrz_binary_maps, 0);
          }},
         {"MAP_TYPE 1", "MAP_TYPE 1\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.qrz_maps, 1);
-             EXPECT_EQ(var.map_type + var.qrz_binary_maps, 0);
+             EXPECT_EQ(var.input->qrz_maps, 1);
+             EXPECT_EQ(var.input->map_type + var.input->qrz_binary_maps, 0);
          }},
         {"MAP_TYPE 2", "MAP_TYPE 2\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.qrz_maps + var.qrz_binary_maps, 2);
-             EXPECT_EQ(var.map_type, 0);
+             EXPECT_EQ(var.input->qrz_maps + var.input->qrz_binary_maps, 2);
+             EXPECT_EQ(var.input->map_type, 0);
          }},
         {"MAP_TYPE 3", "MAP_TYPE 3\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.map_type + var.qrz_maps + var.qrz_binary_maps, 0);
+             EXPECT_EQ(var.input->map_type + var.input->qrz_maps + var.input->qrz_binary_maps, 0);
          }},
         {"start date and time", "START_DATE 2001 7 4\nSTART_TIME 13 30\n",
          [](const main_var_struct& var) {
@@ -282,47 +291,50 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.now, t);
              EXPECT_EQ(var.start_time, t);
              EXPECT_EQ(var.event_start_time, t);
-             EXPECT_EQ(var.event_start_julian[1], t);
-             EXPECT_EQ(var.event_year * 10000 + var.event_month * 100 + var.event_day, 20010704);
-             EXPECT_EQ(var.event_hour * 100 + var.event_minute, 1330);
+             EXPECT_EQ(var.input->event_start_julian[1], t);
+             EXPECT_EQ(var.input->event_year * 10000 + var.input->event_month * 100 +
+                           var.input->event_day,
+                       20010704);
+             EXPECT_EQ(var.input->event_hour * 100 + var.input->event_minute, 1330);
          }},
         {"rain file with Thiessen polygons", "PRECIP_FILE rain.gag\nRAIN_THIESSEN\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.precip_file_given, 1);
-             EXPECT_EQ(var.precip_unif, 0);
-             EXPECT_EQ(var.rain_thiessen, 1);
-             EXPECT_EQ(var.rain_inv_distance, 0);
+             EXPECT_EQ(var.input->precip_file_given, 1);
+             EXPECT_EQ(var.input->precip_unif, 0);
+             EXPECT_EQ(var.input->rain_thiessen, 1);
+             EXPECT_EQ(var.input->rain_inv_distance, 0);
              EXPECT_EQ(var.raining, 0);
              EXPECT_EQ(var.now, 0.0);
              EXPECT_STREQ(var.precip->precip_file, "rain.gag");
          }},
         {"rain file by inverse distance", "PRECIP_FILE rain.gag\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.rain_inv_distance, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->rain_inv_distance, 1); }},
         {"END_TIME of year 0 is absent", "END_TIME 0 7 5 6 30\n",
          [](const main_var_struct& var) { EXPECT_EQ(var.end_time_given, 0); }},
-        {"RADAR_MM", "RADAR_MM\n", [](const main_var_struct& var) { EXPECT_EQ(var.options->radar_mm, 1); }},
+        {"RADAR_MM", "RADAR_MM\n",
+         [](const main_var_struct& var) { EXPECT_EQ(var.options->radar_mm, 1); }},
         {"overland contaminants", "OV_CON_TRANS\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.ov_contaminants, 1);
-             EXPECT_EQ(var.con_trans, 1);
+             EXPECT_EQ(var.input->ov_contaminants, 1);
+             EXPECT_EQ(var.input->con_trans, 1);
          }},
         {"SNOW_DARCY absent", "",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.snow_darcy, -1.0);
-             EXPECT_EQ(var.overtype, 2);
+             EXPECT_EQ(var.input->snow_darcy, -1.0);
+             EXPECT_EQ(var.input->overtype, 2);
              EXPECT_EQ(var.chan->lakes_present, 0);
          }},
         {"uniform retention", "RETENTION 5\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.options->retention_given, 1);
-             EXPECT_EQ(var.retention, 5.0);
+             EXPECT_EQ(var.input->retention, 5.0);
          }},
         {"SOIL_EROSION switches sediment on", "SOIL_EROSION 1\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.sed_flags.soil_erosion, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->sed_flags.soil_erosion, 1); }},
         {"no SOIL_EROSION", "",
-         [](const main_var_struct& var) { EXPECT_EQ(var.sed_flags.soil_erosion, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.input->sed_flags.soil_erosion, 0); }},
         {"daily output switch", "DAILY_OUTPUT d.txt\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.daily_output.on, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.options->daily_output, 1); }},
         {"file names", "SUMMARY s.out\nOUTLET_HYDRO q.otl\nWATERSHED_MASK m.asc\n",
          [](const main_var_struct& var) {
              EXPECT_STREQ(var.options->summary_file, "s.out");
@@ -349,8 +361,8 @@ TEST_F(ReadPrj, ComposedNamesAreNeverCut) {
     capture();
     main_copy_options(var.get());
     captured();
-    EXPECT_EQ(var->read_chan_hotstart_depth_file, name + ".dht");
-    EXPECT_EQ(var->bruk_share_file, "exchange/" + name);
+    EXPECT_EQ(var->input->read_chan_hotstart_depth_file, name + ".dht");
+    EXPECT_EQ(var->input->bruk_share_file, "exchange/" + name);
 }
 
 } // namespace

@@ -5,13 +5,15 @@
 
 #include "framework/alloc.h"
 #include "framework/gfile.h"
-#include "run/unbuilt.h"
 #include "input/checks.h"
 #include "input/connectivity.h"
+#include "input/input_state.h"
 #include "input/mask.h"
 #include "input/openfiles.h"
+#include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
+#include "run/unbuilt.h"
 
 namespace {
 
@@ -29,15 +31,19 @@ class SmallProject : public RunStateTest {
         var->gridsize = var->job->gridsize;
         var->outrow = var->job->outrow;
         var->outcol = var->job->outcol;
-        i2_alloc(&var->mask, var->rows + 1, var->cols + 1, "mask");
+        var->mask.alloc(var->rows + 1, var->cols + 1, "mask");
     }
     void cell_arrays() {
         const int n = var->num_cells;
-        d_alloc(&var->elev, n, "elev");
-        for (int** p : {&var->rightcon, &var->belowcon, &var->abovecon, &var->leftcon})
-            l_alloc(p, n, "connectivity");
-        for (double** p : {&var->sox, &var->soy, &var->sox2, &var->soy2})
-            d_alloc(p, n, "slopes");
+        var->elev.alloc(n, "elev");
+        var->rightcon.alloc(n, "connectivity");
+        var->belowcon.alloc(n, "connectivity");
+        var->abovecon.alloc(n, "connectivity");
+        var->leftcon.alloc(n, "connectivity");
+        var->sox.alloc(n, "slopes");
+        var->soy.alloc(n, "slopes");
+        var->sox2.alloc(n, "slopes");
+        var->soy2.alloc(n, "slopes");
     }
 };
 
@@ -71,14 +77,14 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
                        "reading elevation map from file: small.ele\n"
                        "outlet is in grid cell: 13\n"
                        "building cell to cell connectivity information\n");
-    EXPECT_EQ(var->precip_unif, 1);
-    EXPECT_EQ(var->rain_intensity, 25.4);
-    EXPECT_EQ(var->rain_duration, 30.0);
+    EXPECT_EQ(var->input->precip_unif, 1);
+    EXPECT_EQ(var->input->rain_intensity, 25.4);
+    EXPECT_EQ(var->input->rain_duration, 30.0);
     EXPECT_EQ(var->options->manning_n_given, 1);
     EXPECT_EQ(var->start_yyyymmdd, 20010704);
     EXPECT_EQ(var->num_cells, 13);
     EXPECT_EQ(var->outlet_cell, 13);
-    EXPECT_DOUBLE_EQ(var->watershed_area, 13 * 900.0);
+    EXPECT_DOUBLE_EQ(var->input->watershed_area, 13 * 900.0);
     EXPECT_EQ(var->elev[13], 100.5);
     EXPECT_EQ(var->belowcon[12], 13);
     EXPECT_EQ(var->abovecon[13], 12);
@@ -90,7 +96,7 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
 
     // The written files are in the output folder; the summary holds the start-up lines.
     errptr.out = nullptr;
-    var->summary_fp.close();
+    var->input->summary_fp.close();
     EXPECT_EQ(korve_test::read_file(path("small.sum")),
               "reading watershed mask from file: small.msk\n"
               "number of grid cells in watershed: 13\n"
@@ -107,7 +113,7 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
                                                       "7 8 9 10 \n"
                                                       "0 11 12 0 \n"
                                                       "0 0 13 0 \n");
-    EXPECT_TRUE(var->outlet_hydro_fp);
+    EXPECT_TRUE(var->input->outlet_hydro_fp);
 }
 
 } // namespace

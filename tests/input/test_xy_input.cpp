@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/input_fixture.h"
+#include "input/options.h"
 #include "input/project_support.h"
 #include "input/xy_input.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/alloc.h"
-#include "framework/fixed_array.h"
 #include "framework/errors.h"
+#include "framework/fixed_array.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "test_util.h"
@@ -31,12 +31,24 @@ inline int** make_mask(const std::vector<std::string>& pattern, int* num_cells =
     if (num_cells != nullptr) *num_cells = n;
     return mask;
 }
+// The same, into the run's owning mask.
+inline void fill_mask(fixed_array_2d<int>& mask, const std::vector<std::string>& pattern,
+                      int* num_cells) {
+    const int rows = static_cast<int>(pattern.size());
+    const int cols = rows > 0 ? static_cast<int>(pattern[0].size()) : 0;
+    mask.alloc(rows + 1, cols + 1, "mask");
+    int n = 0;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            if (pattern[r - 1][c - 1] != '0') mask[r][c] = ++n;
+    if (num_cells != nullptr) *num_cells = n;
+}
 
 // Gives a run state the grid of `pattern` (edges in m, 10 m cells from west 1000, south 2000).
 inline void set_grid(main_var_struct* var, const std::vector<std::string>& pattern) {
     var->rows = var->grid_rows = var->map_rows = static_cast<int>(pattern.size());
     var->cols = var->grid_cols = var->map_cols = static_cast<int>(pattern[0].size());
-    var->mask = make_mask(pattern, &var->num_cells);
+    fill_mask(var->mask, pattern, &var->num_cells);
     var->gridsize = 10.0;
     var->west = 1000.0;
     var->east = 1000.0 + 10.0 * var->cols;
@@ -97,20 +109,9 @@ inline double** mat(int rows, int cols) {
     return p;
 }
 
-// The same, into an owning array of a state record.
-inline void fill_vec(fixed_array_1d<double>& a, const std::vector<double>& values) {
-    a.alloc(static_cast<int>(values.size()) + 1, "test vector");
-    for (size_t i = 0; i < values.size(); ++i)
-        a[i + 1] = values[i];
-}
-inline void fill_ivec(fixed_array_1d<int>& a, const std::vector<int>& values) {
-    a.alloc(static_cast<int>(values.size()) + 1, "test vector");
-    for (size_t i = 0; i < values.size(); ++i)
-        a[i + 1] = values[i];
-}
-inline void fill_mat(fixed_array_2d<double>& a, int rows, int cols) {
-    a.alloc(rows, cols, "test matrix");
-}
+using korve_test::fill_ivec;
+using korve_test::fill_mat;
+using korve_test::fill_vec;
 
 // Lines of a text.
 inline std::vector<std::string> lines_of(const std::string& text) {

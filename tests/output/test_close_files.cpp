@@ -1,7 +1,10 @@
 // Closing the run's files: every handle of the run state, whether opened or not.
 #include <gtest/gtest.h>
 
+#include "forcing/forcing_state.h"
+#include "input/input_state.h"
 #include "output/close_files.h"
+#include "output/output_state.h"
 #include "output_fixtures.h"
 
 using namespace output_test;
@@ -14,26 +17,26 @@ TEST_F(CloseFiles, NothingOpenedIsFine) {
     main_var_struct var;
     main_close_all_files(&var);
     main_close_all_files(&var);
-    EXPECT_FALSE(var.summary_fp);
+    EXPECT_FALSE(var.input->summary_fp);
 }
 
 TEST_F(CloseFiles, ClosesEverythingTheRunOpened) {
     main_var_struct var;
-    std::vector<gFILE*> handles = {&var.summary_fp,
-                                   &var.outlet_hydro_fp,
-                                   &var.chan_velocity_fp,
-                                   &var.pipe_tile_fp,
-                                   &var.out_gipl_temp_fp,
-                                   &var.depth_map_fp,
-                                   &var.snow_sd_map_fp,
-                                   &var.flood_grid_fp,
-                                   &var.in_theta_location_fp,
-                                   &var.sed_flags.out_tss_loc_fp,
-                                   &var.snow_temp_dataset.file};
+    std::vector<gFILE*> handles = {&var.input->summary_fp,
+                                   &var.input->outlet_hydro_fp,
+                                   &var.input->chan_velocity_fp,
+                                   &var.input->pipe_tile_fp,
+                                   &var.input->out_gipl_temp_fp,
+                                   &var.output->depth_map_fp,
+                                   &var.output->snow_sd_map_fp,
+                                   &var.output->flood_grid_fp,
+                                   &var.input->in_theta_location_fp,
+                                   &var.input->sed_flags.out_tss_loc_fp,
+                                   &var.output->snow_temp_dataset.file};
     for (size_t k = 0; k < handles.size(); ++k)
         ASSERT_TRUE(handles[k]->open(path(std::string("f").append(std::to_string(k))), "w"));
-    errptr.out = &var.summary_fp;
-    var.optimize_fp.close(); // one closed already by the end of the run
+    errptr.out = &var.input->summary_fp;
+    var.forcing->optimize_fp.close(); // one closed already by the end of the run
     main_close_all_files(&var);
     for (size_t k = 0; k < handles.size(); ++k)
         EXPECT_FALSE(*handles[k]) << k;

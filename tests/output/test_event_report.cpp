@@ -5,9 +5,16 @@
 
 #include <cstring>
 
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/mass_balance.h"
+#include "output/output_state.h"
 #include "output/run_report.h"
 #include "overland/overland_state.h"
+#include "soil/soil_state.h"
 #include "output_fixtures.h"
 
 using namespace output_test;
@@ -30,22 +37,22 @@ class EventReport : public OutputTest {
         var->dt = 10.0;
         var->map_interval = 360;
         var->hyd_interval = 30;
-        open_out(var->summary_fp, "run.sum");
+        open_out(var->input->summary_fp, "run.sum");
     }
     void TearDown() override {
         delete var;
         var = nullptr;
         OutputTest::TearDown();
     }
-    std::string summary() { return written(var->summary_fp, "run.sum"); }
+    std::string summary() { return written(var->input->summary_fp, "run.sum"); }
     // The balance of an event of `rain` m3 that left `surface` m3 per cell and `discharge` m3
     // at the outlet; returns the screen output.
     std::string balance(double rain, double surface_depth, double discharge) {
-        var->rain_vol = rain;
+        var->balance->rain_vol = rain;
         for (int i = 1; i <= 4; ++i)
             var->ov->h[i] = surface_depth;
-        var->discharge_vol_sum = discharge;
-        var->mass_balance_due = 1;
+        var->balance->discharge_vol_sum = discharge;
+        var->balance->mass_balance_due = 1;
         return captured([&] { mainloop_EoEv_Mass_Balance(var); });
     }
     main_var_struct* var = nullptr;
@@ -94,7 +101,7 @@ TEST(FprintLine, DecimalPointStandsInItsColumn) {
 TEST_F(EventReport, NoWaterGivesTheSentinelAndEveryWarning) {
     const std::string screen = balance(0.0, 0.0, 0.0);
     const std::string sum = summary();
-    EXPECT_EQ(var->mass_balance_error, -1.0);
+    EXPECT_EQ(var->balance->mass_balance_error, -1.0);
     EXPECT_TRUE(has(sum, "mass conservation error:                         -100.000000 percent\n"
                          "Note: positive mass conservation error indicates mass was lost.\n"));
     EXPECT_TRUE(has(sum, "Note: no rainfall was input.\n"));
@@ -104,23 +111,23 @@ TEST_F(EventReport, NoWaterGivesTheSentinelAndEveryWarning) {
                     " Mass conservation error is high for this event! -100.000000 percent. \n"
                     "Check the Summary File (*.sum) for more detail. \n \n"));
     EXPECT_TRUE(has(screen, "finished event \n"));
-    EXPECT_EQ(var->events_done, 1);
-    EXPECT_EQ(var->mass_balance_due, 0);
+    EXPECT_EQ(var->forcing->events_done, 1);
+    EXPECT_EQ(var->balance->mass_balance_due, 0);
     // Nothing more is owed: a second call writes nothing.
     balance(0.0, 0.0, 0.0);
-    var->mass_balance_due = 0;
+    var->balance->mass_balance_due = 0;
     const size_t length = summary().size();
     captured([&] { mainloop_EoEv_Mass_Balance(var); });
     EXPECT_EQ(summary().size(), length);
-    EXPECT_EQ(var->events_done, 2);
+    EXPECT_EQ(var->forcing->events_done, 2);
 }
 
 TEST_F(EventReport, BlocksComeInTheirOrder) {
-    var->precip_unif = 1;
+    var->input->precip_unif = 1;
     var->options->manning_n_given = 1;
-    var->green_ampt = 1;
-    var->infdep = vec({0.001, 0.001, 0.001, 0.001});
-    var->peak_q = 0.5;
+    var->input->green_ampt = 1;
+    fill_vec(var->soil->infdep, {0.001, 0.001, 0.001, 0.001});
+    var->balance->peak_q = 0.5;
     balance(10.0, 0.01, 5.6);
     const std::string sum = summary();
     const char* order[] = {
@@ -146,8 +153,8 @@ TEST_F(EventReport, BlocksComeInTheirOrder) {
         at = found;
     }
     // 10 in = 0.4 infiltrated + 4 on the surface + 5.6 out.
-    EXPECT_NEAR(var->mass_balance_error, 0.0, 1e-12);
-    EXPECT_DOUBLE_EQ(var->event_mass_in, 10.0);
+    EXPECT_NEAR(var->balance->mass_balance_error, 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(var->balance->event_mass_in, 10.0);
 }
 
 TEST_F(EventReport, ErrorSignNotesAndWarnings) {
@@ -195,7 +202,7 @@ TEST_F(EventReport, ErrorSignNotesAndWarnings) {
 TEST_F(EventReport, LongTermReportsAreSeparatedByARule) {
     var->long_term = 1;
     for (int event = 1; event <= 2; ++event) {
-        var->event_num = event;
+        var->soil->event_num = event;
         balance(10.0, 0.0, 10.0);
     }
     const std::string sum = summary();
@@ -217,15 +224,15 @@ TEST_F(EventReport, CalibrationLineOfAnEvent) {
     for (const line_case& c : cases) {
         fresh();
         var->optimize = 1;
-        var->qout_cfs = c.cfs;
-        var->event_num = 3;
+        var->output->qout_cfs = c.cfs;
+        var->soil->event_num = 3;
         var->options->in_hyd_location = 1;
-        var->num_hyd_locations = 1;
-        var->qp_loc = vec({0.25});
-        var->vol_loc = vec({10.0});
-        open_out(var->optimize_fp, "opt.out");
-        var->peak_q = 1.5;
+        var->input->num_hyd_locations = 1;
+        fill_vec(var->chan->qp_loc, {0.25});
+        fill_vec(var->chan->vol_loc, {10.0});
+        open_out(var->forcing->optimize_fp, "opt.out");
+        var->balance->peak_q = 1.5;
         balance(12345.6789, 0.0, 12345.6789);
-        EXPECT_EQ(written(var->optimize_fp, "opt.out"), c.expected);
+        EXPECT_EQ(written(var->forcing->optimize_fp, "opt.out"), c.expected);
     }
 }

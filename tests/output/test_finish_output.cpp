@@ -5,12 +5,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "output_fixtures.h"
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/finish_output.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
-#include "output_fixtures.h"
+#include "output/output_state.h"
 #include "overland/initial_state.h"
 #include "overland/overland_state.h"
+#include "soil/soil_state.h"
 
 using namespace output_test;
 
@@ -23,14 +30,14 @@ class FinishOutput : public OutputTest {
         var = new main_var_struct;
         set_grid(var, {"110", "011"});
         fill_vec(var->ov->h, {0.0, 0.0, 0.0, 0.0});
-        var->elev = vec({10, 11, 12, 13});
-        open_out(var->summary_fp, "run.sum");
+        fill_vec(var->elev, {10, 11, 12, 13});
+        open_out(var->input->summary_fp, "run.sum");
     }
     void TearDown() override {
         delete var;
         OutputTest::TearDown();
     }
-    std::string summary() { return written(var->summary_fp, "run.sum"); }
+    std::string summary() { return written(var->input->summary_fp, "run.sum"); }
     std::string finish() {
         return captured([&] { main_finish_output(var); });
     }
@@ -45,8 +52,8 @@ bool has(const std::string& text, const std::string& part) {
 
 TEST_F(FinishOutput, MinimalRunPrintsOnlyItsRows) {
     // 100 m3 of rain: 60 out of the outlet, 40 left on the four cells of 100 m2.
-    var->tot_precip_vol = 100.0;
-    var->tot_discharge_vol = 60.0;
+    var->balance->tot_precip_vol = 100.0;
+    var->balance->tot_discharge_vol = 60.0;
     for (int i = 1; i <= 4; ++i)
         var->ov->h[i] = 0.1;
     const std::string screen = finish();
@@ -106,13 +113,13 @@ TEST_F(FinishOutput, GlobalBalanceOfTheStores) {
         {"three percent created", 0.1075, 1, -3.0},
     };
     for (const balance_case& c : cases) {
-        var->tot_precip_vol = 100.0;
-        var->tot_discharge_vol = 50.0;
-        var->tot_infil_vol = 10.0;
-        var->green_ampt = c.green_ampt;
-        var->final_surface_vol = 4 * 100.0 * c.surface_depth;
+        var->balance->tot_precip_vol = 100.0;
+        var->balance->tot_discharge_vol = 50.0;
+        var->balance->tot_infil_vol = 10.0;
+        var->input->green_ampt = c.green_ampt;
+        var->balance->final_surface_vol = 4 * 100.0 * c.surface_depth;
         finish_global_balance(var);
-        EXPECT_NEAR(var->overall_mb_error, c.overall, 1e-9) << c.name;
+        EXPECT_NEAR(var->balance->overall_mb_error, c.overall, 1e-9) << c.name;
     }
 }
 
@@ -124,8 +131,8 @@ TEST_F(FinishOutput, HighOverallErrorWarnsWhateverItsSign) {
     const warn_case cases[] = {
         {1.0, false}, {1.01, true}, {-1.01, true}, {-0.5, false}, {0.0, false}};
     for (const warn_case& c : cases) {
-        open_out(var->summary_fp, "run.sum");
-        var->overall_mb_error = c.error;
+        open_out(var->input->summary_fp, "run.sum");
+        var->balance->overall_mb_error = c.error;
         const std::string screen = captured([&] { finish_global_block(var, 0.0); });
         const std::string sum = summary();
         EXPECT_EQ(has(sum, "WARNING:  Overall Mass balance ERROR is greater than 1 percent, CHECK "
@@ -151,23 +158,23 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
         {0, 0, "3    100.000000\n"}, {1, 0, "3   3532.000000\n"}, {1, 1, "3      2.500000\n"}};
     for (const line_case& c : cases) {
         var->optimize = 1;
-        var->event_num = 2;
-        var->qout_cfs = c.cfs;
+        var->soil->event_num = 2;
+        var->output->qout_cfs = c.cfs;
         var->options->optimize_sed = c.sediment;
-        var->tot_discharge_vol = 100.0;
-        var->tot_wash_out = 2.5;
-        open_out(var->optimize_fp, "opt.out");
+        var->balance->tot_discharge_vol = 100.0;
+        var->chan->tot_wash_out = 2.5;
+        open_out(var->forcing->optimize_fp, "opt.out");
         finish();
-        EXPECT_FALSE(var->optimize_fp);
+        EXPECT_FALSE(var->forcing->optimize_fp);
         EXPECT_EQ(korve_test::read_file(path("opt.out")), c.expected);
     }
 }
 
 TEST_F(FinishOutput, FloodGridAsAnEsriGrid) {
-    var->flood_grid = 1;
-    var->map_type = 1; // one grid file per output time
+    var->input->flood_grid = 1;
+    var->input->map_type = 1; // one grid file per output time
     fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
-    std::snprintf(var->flood_grid_file, sizeof var->flood_grid_file, "%s",
+    std::snprintf(var->input->flood_grid_file, sizeof var->input->flood_grid_file, "%s",
                   path("flood.asc").c_str());
     finish();
     gFILE reference;
@@ -182,17 +189,17 @@ TEST_F(FinishOutput, FloodGridAsAnEsriGrid) {
 
 TEST_F(FinishOutput, DatasetsReceiveTheirEndRecords) {
     for (int binary : {0, 1}) {
-        var->map_type = 0;
-        var->qrz_maps = 1;
-        var->qrz_binary_maps = binary;
+        var->input->map_type = 0;
+        var->input->qrz_maps = 1;
+        var->input->qrz_binary_maps = binary;
         var->options->depth = 1;
-        var->flood_grid = 1;
+        var->input->flood_grid = 1;
         fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
-        open_out(var->depth_map_fp, "depth.dat");
-        open_out(var->flood_grid_fp, "flood.dat");
+        open_out(var->output->depth_map_fp, "depth.dat");
+        open_out(var->output->flood_grid_fp, "flood.dat");
         finish();
-        var->depth_map_fp.close();
-        var->flood_grid_fp.close();
+        var->output->depth_map_fp.close();
+        var->output->flood_grid_fp.close();
         const std::string depth = korve_test::read_file(path("depth.dat"));
         const std::string flood = korve_test::read_file(path("flood.dat"));
         if (binary) {
@@ -228,7 +235,7 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
     next.options->ov_init_depth = 1;
     std::snprintf(next.options->ov_init_depth_file, sizeof next.options->ov_init_depth_file, "%s",
                   path("ov_hot.map").c_str());
-    ASSERT_TRUE(next.ov_init_depth_fp.open(path("ov_hot.map"), "r"));
+    ASSERT_TRUE(next.input->ov_init_depth_fp.open(path("ov_hot.map"), "r"));
     captured([&] { ReadOVHotstart(&next); });
     ASSERT_EQ(errptr.stop, 0);
     for (int i = 1; i <= 4; ++i)
@@ -238,13 +245,14 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
 TEST_F(FinishOutput, QrzHydrographReadsTheFlushedOutletFile) {
     // The outlet file is still open for writing, its last lines in the stream's buffer.
     var->options->qrz_hydro = 1;
-    ASSERT_TRUE(var->outlet_hydro_fp.open(path("outlet.otl"), "w"));
-    std::fprintf(var->outlet_hydro_fp, "    0.00       0.00000000\n    5.00       0.12500000\n");
-    var->hyd_output_count = 2;
+    ASSERT_TRUE(var->input->outlet_hydro_fp.open(path("outlet.otl"), "w"));
+    std::fprintf(var->input->outlet_hydro_fp,
+                 "    0.00       0.00000000\n    5.00       0.12500000\n");
+    var->output->hyd_output_count = 2;
     var->hyd_interval = 30;
     std::snprintf(var->options->qrz_hydro_file, sizeof var->options->qrz_hydro_file, "%s", path("q.qrz").c_str());
     const std::string screen = finish();
-    var->qrz_hydro_fp.close();
+    var->output->qrz_hydro_fp.close();
     EXPECT_FALSE(has(screen, "Unable to open")) << screen;
     EXPECT_TRUE(has(korve_test::read_file(path("q.qrz")), "0.125"))
         << korve_test::read_file(path("q.qrz"));

@@ -7,8 +7,12 @@
 #include <filesystem>
 
 #include "framework/gfile.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
+#include "output/output_state.h"
+#include "snow/snow_state.h"
 #include "output_fixtures.h"
 
 using namespace output_test;
@@ -56,9 +60,9 @@ TEST_F(GridDataset, FileTypeFollowsTheMapSwitches) {
         {0, 1, 1, DATASET_BINARY},     {0, 0, 1, DATASET_TALF},       {0, 0, 0, DATASET_ASCII},
     };
     for (const auto& c : cases) {
-        var->map_type = c.map_type;
-        var->qrz_binary_maps = c.binary;
-        var->talf_input = c.talf;
+        var->input->map_type = c.map_type;
+        var->input->qrz_binary_maps = c.binary;
+        var->input->talf_input = c.talf;
         EXPECT_EQ(get_filetype(var), c.expected) << c.map_type << c.binary << c.talf;
     }
 }
@@ -133,11 +137,14 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     auto set = [&](char* field, const char* name) {
         std::strcpy(field, (dir + "/" + name).c_str());
     };
-    var->options->depth = var->options->discharge = var->options->dis_rain = var->options->inf_depth = var->rate_of_infil = 1;
-    var->options->surf_moist = var->gw_output = var->flood_grid = var->options->gw_recharge_cum = var->options->gw_recharge_inc = 1;
-    var->sed_flags.soil_erosion = 1;
-    var->sed_flags.max_sed_flux = var->sed_flags.net_sed_volume = var->sed_flags.vol_sed_susp = 1;
-    var->ov_con_trans = var->options->ov_con_map = 1;
+    var->options->depth = var->options->discharge = var->options->dis_rain =
+        var->options->inf_depth = var->input->rate_of_infil = 1;
+    var->options->surf_moist = var->input->gw_output = var->input->flood_grid =
+        var->options->gw_recharge_cum = var->options->gw_recharge_inc = 1;
+    var->input->sed_flags.soil_erosion = 1;
+    var->input->sed_flags.max_sed_flux = var->input->sed_flags.net_sed_volume =
+        var->input->sed_flags.vol_sed_susp = 1;
+    var->input->ov_con_trans = var->options->ov_con_map = 1;
     var->options->snow_swe_file_given = 1;
     set(var->options->depth_file, "DEPTH");
     set(var->options->discharge_file, "DISCHARGE");
@@ -145,12 +152,12 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     set(var->options->inf_depth_file, "INF_DEPTH");
     set(var->options->rate_of_infil_file, "RATE_OF_INFIL");
     set(var->options->surf_moist_file, "SURF_MOIST");
-    set(var->gw_output_file, "GW_OUTPUT");
+    set(var->input->gw_output_file, "GW_OUTPUT");
     set(var->options->max_sed_flux, "MAX_SED_FLUX");
     set(var->options->net_sed_volume, "NET_SED_VOLUME");
     set(var->options->vol_sed_susp, "VOL_SED_SUSP");
     set(var->options->ov_con_map_file, "OV_CON_MAP");
-    set(var->flood_grid_file, "FLOOD_GRID");
+    set(var->input->flood_grid_file, "FLOOD_GRID");
     set(var->options->gw_recharge_cum_file, "GW_RECHARGE_CUM");
     set(var->options->gw_recharge_inc_file, "GW_RECHARGE_INC");
     set(var->options->snow_swe_file, "SNOW_SWE_FILE");
@@ -180,7 +187,7 @@ const std::vector<standard_case> kStandard = {
 };
 
 TEST_F(GridDataset, StartupOpensTheStandardDatasets) {
-    var->qrz_maps = 1;
+    var->input->qrz_maps = 1;
     all_cards_on(var, dir.path());
     main_mapwrite_startfiles(var);
     EXPECT_EQ(errptr.code, ERR_NONE);
@@ -192,7 +199,7 @@ TEST_F(GridDataset, StartupOpensTheStandardDatasets) {
             << c.card;
 
     // Binary datasets (MAP_TYPE 2) get the binary header with the same OBJIDs.
-    var->qrz_maps = var->qrz_binary_maps = 1;
+    var->input->qrz_maps = var->input->qrz_binary_maps = 1;
     all_cards_on(var, dir.path());
     main_mapwrite_startfiles(var);
     restart();
@@ -204,7 +211,7 @@ TEST_F(GridDataset, StartupOpensTheStandardDatasets) {
 }
 
 TEST_F(GridDataset, StartupOpensNothingInTheGridFileForm) {
-    var->map_type = 1;
+    var->input->map_type = 1;
     all_cards_on(var, dir.path());
     main_mapwrite_startfiles(var);
     restart();
@@ -215,8 +222,8 @@ TEST_F(GridDataset, StartupOpensNothingInTheGridFileForm) {
 TEST_F(GridDataset, StartupConditions) {
     // Sediment maps need soil erosion; the contaminant map needs overland transport.
     all_cards_on(var, dir.path());
-    var->sed_flags.soil_erosion = 0;
-    var->ov_con_trans = 0;
+    var->input->sed_flags.soil_erosion = 0;
+    var->input->ov_con_trans = 0;
     main_mapwrite_startfiles(var);
     restart();
     for (const char* card : {"MAX_SED_FLUX", "NET_SED_VOLUME", "VOL_SED_SUSP", "OV_CON_MAP"})
@@ -239,14 +246,14 @@ TEST_F(GridDataset, StartupOrderDecidesTheReportedFailure) {
 
 TEST_F(GridDataset, SnowTemperatureDataset) {
     var->options->snow_temp = 1;
-    var->qrz_maps = var->qrz_binary_maps = 1;
+    var->input->qrz_maps = var->input->qrz_binary_maps = 1;
     std::strcpy(var->options->snow_temp_file, path("snowt").c_str());
-    d_alloc(&var->ATI_2, var->num_cells, "ATI_2");
+    var->snow->ATI_2.alloc(var->num_cells, "ATI_2");
     for (int c = 1; c <= 4; ++c)
-        var->ATI_2[c] = -c;
+        var->snow->ATI_2[c] = -c;
     main_mapwrite_startfiles(var);
-    var->snow_temp_dataset.write_ts(60.0);
-    var->snow_temp_dataset.end_file();
+    var->output->snow_temp_dataset.write_ts(60.0);
+    var->output->snow_temp_dataset.end_file();
     restart();
     const std::string b = read_file(path("snowt"));
     ASSERT_EQ(b.size(), 100u + 74u + 4u);
@@ -258,7 +265,7 @@ TEST_F(GridDataset, SnowTemperatureDataset) {
 }
 
 TEST_F(GridDataset, ObjectWritesNumberedGridFiles) {
-    var->map_type = 1;
+    var->input->map_type = 1;
     const std::vector<std::string> folders = {dir.path(), dir.path() + "/"};
     for (const std::string& folder : folders) {
         output_2dg_dataset d;
@@ -294,7 +301,7 @@ TEST_F(GridDataset, ObjectWritesNumberedGridFiles) {
 }
 
 TEST_F(GridDataset, ObjectGridFileFailureStopsTheRun) {
-    var->map_type = 1;
+    var->input->map_type = 1;
     output_2dg_dataset d;
     d.init_data(const_cast<double*>(values), var->mask, var->north, var->east, var->south,
                 var->west, 2, 3, 10.0);
@@ -310,7 +317,7 @@ TEST_F(GridDataset, ObjectGridFileFailureStopsTheRun) {
 TEST_F(GridDataset, ObjectDatasetForms) {
     for (int type : {DATASET_ASCII, DATASET_BINARY}) {
         errptr = err_struct();
-        var->qrz_binary_maps = type == DATASET_BINARY;
+        var->input->qrz_binary_maps = type == DATASET_BINARY;
         output_2dg_dataset d;
         d.init_data(const_cast<double*>(values), var->mask, var->north, var->east, var->south,
                     var->west, 2, 3, 10.0);

@@ -3,10 +3,16 @@
 // link-node records with their counters.
 #include <gtest/gtest.h>
 
-#include "channel/channel_state.h"
-#include "output/hydrograph_output.h"
 #include "output_fixtures.h"
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "output/hydrograph_output.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "quality/sediment.h"
 
 using namespace output_test;
@@ -27,8 +33,8 @@ class HydrographOutput : public OutputTest {
         var->day_of_year = 32;
         var->hour = 6;
         var->minute = 30;
-        var->q_outlet = 1.23456789;
-        open_out(var->outlet_hydro_fp, "outlet.txt");
+        var->balance->q_outlet = 1.23456789;
+        open_out(var->input->outlet_hydro_fp, "outlet.txt");
     }
     void TearDown() override {
         delete var;
@@ -47,7 +53,7 @@ TEST_F(HydrographOutput, WritesOnMultiplesOfTheInterval) {
         run_at(step);
     // Steps 0, 3, 6 and 9; the count matches the lines and the file is complete on disk
     // without any flush here.
-    EXPECT_EQ(var->hyd_output_count, 4);
+    EXPECT_EQ(var->output->hyd_output_count, 4);
     EXPECT_EQ(lines_of(read_file(path("outlet.txt"))).size(), 4u);
 }
 
@@ -69,20 +75,20 @@ TEST_F(HydrographOutput, OutletLinesInEveryUnitAndTimeForm) {
     for (const auto& c : cases) {
         const std::string outlet = "outlet" + std::to_string(++n) + ".txt";
         const std::string sig = "sig" + std::to_string(n) + ".txt";
-        open_out(var->outlet_hydro_fp, outlet);
-        open_out(var->sig_outlet_hydro_fp, sig);
+        open_out(var->input->outlet_hydro_fp, outlet);
+        open_out(var->input->sig_outlet_hydro_fp, sig);
         var->options->sig_outlet_hydro = 1;
-        var->qout_cfs = c.cfs;
+        var->output->qout_cfs = c.cfs;
         var->options->strict_julian_date = c.strict;
         var->long_term = c.long_term;
         run_at(1);
-        EXPECT_EQ(written(var->outlet_hydro_fp, outlet), c.outlet) << "case " << n;
-        EXPECT_EQ(written(var->sig_outlet_hydro_fp, sig), c.sig) << "case " << n;
-        var->outlet_hydro_fp.close();
-        var->sig_outlet_hydro_fp.close();
+        EXPECT_EQ(written(var->input->outlet_hydro_fp, outlet), c.outlet) << "case " << n;
+        EXPECT_EQ(written(var->input->sig_outlet_hydro_fp, sig), c.sig) << "case " << n;
+        var->input->outlet_hydro_fp.close();
+        var->input->sig_outlet_hydro_fp.close();
     }
     // The second copy never adds to the count.
-    EXPECT_EQ(var->hyd_output_count, 6);
+    EXPECT_EQ(var->output->hyd_output_count, 6);
 }
 
 TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
@@ -103,60 +109,62 @@ TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
     var->day_of_year = 1;
     var->hour = var->minute = 0;
     run_at(1);
-    EXPECT_EQ(var->lt_output_time, 2001.0);
-    EXPECT_EQ(written(var->outlet_hydro_fp, "outlet.txt"), "   2001.00000000      1.2346\n");
+    EXPECT_EQ(var->output->lt_output_time, 2001.0);
+    EXPECT_EQ(written(var->input->outlet_hydro_fp, "outlet.txt"), "   2001.00000000      1.2346\n");
     var->options->strict_julian_date = 1;
     run_at(2);
-    EXPECT_EQ(var->lt_output_time, 2451545.25);
+    EXPECT_EQ(var->output->lt_output_time, 2451545.25);
 }
 
 TEST_F(HydrographOutput, BasinRunoffAndRainfallKeepTheEventTime) {
     var->options->runoff_mmph = var->options->rainfall_mmph = 1;
-    var->mean_rainfall = 12.5;
-    var->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
+    var->forcing->mean_rainfall = 12.5;
+    var->balance->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
     var->long_term = 1;
-    open_out(var->runoff_mmph_fp, "runoff.txt");
-    open_out(var->rainfall_mmph_fp, "rain.txt");
+    open_out(var->input->runoff_mmph_fp, "runoff.txt");
+    open_out(var->input->rainfall_mmph_fp, "rain.txt");
     run_at(1);
     var->options->strict_julian_date = 1;
     run_at(2);
-    EXPECT_EQ(written(var->runoff_mmph_fp, "runoff.txt"), "   90.00    1800.00000000\n"
-                                                          "  2451545.250000    1800.00000000\n");
-    EXPECT_EQ(written(var->rainfall_mmph_fp, "rain.txt"), "   90.00      12.50000000\n"
-                                                          "  2451545.250000      12.50000000\n");
+    EXPECT_EQ(written(var->input->runoff_mmph_fp, "runoff.txt"),
+              "   90.00    1800.00000000\n"
+              "  2451545.250000    1800.00000000\n");
+    EXPECT_EQ(written(var->input->rainfall_mmph_fp, "rain.txt"),
+              "   90.00      12.50000000\n"
+              "  2451545.250000      12.50000000\n");
 }
 
 TEST_F(HydrographOutput, OutletSedimentWithoutChannelRouting) {
-    var->sed_flags.soil_erosion = 1;
-    var->ov_sed = new ov_sed_var_struct;
-    var->ov_sed->outlet_sed_vol = 0.3;
+    var->input->sed_flags.soil_erosion = 1;
+    var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
+    var->quality->ov_sed->outlet_sed_vol = 0.3;
     var->ov->clock.dt = 10.0;
-    open_out(var->sed_flags.outlet_sed_flux_fp, "sed.txt");
+    open_out(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt");
     run_at(1);
-    var->qout_cfs = 1;
+    var->output->qout_cfs = 1;
     run_at(2);
-    EXPECT_EQ(written(var->sed_flags.outlet_sed_flux_fp, "sed.txt"),
+    EXPECT_EQ(written(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt"),
               "     90.00000000     0.0300000000\n"
               "     90.00000000     1.0594400100\n");
 }
 
 TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
-    var->sed_flags.soil_erosion = 1;
-    var->chan_sed_routing = 1;
-    var->num_wash_classes = 1;
-    var->num_sand_classes = 1;
-    var->qs_out_chan_wash = vec({0.5});
-    var->qs_out_chan_sand = vec({0.25, 0.125});
+    var->input->sed_flags.soil_erosion = 1;
+    var->input->chan_sed_routing = 1;
+    var->chan->num_wash_classes = 1;
+    var->chan->num_sand_classes = 1;
+    fill_vec(var->chan->qs_out_chan_wash, {0.5});
+    fill_vec(var->chan->qs_out_chan_sand, {0.25, 0.125});
     // A one-link network of 2 nodes; the outlet is node 2 of link 1.
-    var->chan_explic = 1;
+    var->input->chan_explic = 1;
     var->chan->links = 1;
     var->chan->node_dim = 3;
     fill_ivec(var->chan->nx, {2});
-    var->chan_sed_conc = mat(6, 1);
-    var->chan_sed_conc[5][0] = 123.45678;
-    var->outlet_sed_tss = 1;
-    open_out(var->sed_flags.outlet_sed_flux_fp, "sed.txt");
-    open_out(var->sed_flags.outlet_sed_tss_fp, "tss.txt");
+    fill_mat(var->output->chan_sed_conc, 6, 1);
+    var->output->chan_sed_conc[5][0] = 123.45678;
+    var->output->outlet_sed_tss = 1;
+    open_out(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt");
+    open_out(var->input->sed_flags.outlet_sed_tss_fp, "tss.txt");
     struct sed_case {
         int cfs, strict;
         const char* line;
@@ -169,15 +177,15 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
     };
     std::string expected, expected_tss;
     for (const auto& c : cases) {
-        var->qout_cfs = c.cfs;
+        var->output->qout_cfs = c.cfs;
         var->options->strict_julian_date = c.strict;
         run_at(1);
         expected += c.line;
         expected_tss += c.strict ? "    2451545.2500         123.4568 \n"
                                  : "         90.0000         123.4568 \n";
     }
-    EXPECT_EQ(written(var->sed_flags.outlet_sed_flux_fp, "sed.txt"), expected);
-    EXPECT_EQ(written(var->sed_flags.outlet_sed_tss_fp, "tss.txt"), expected_tss);
+    EXPECT_EQ(written(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt"), expected);
+    EXPECT_EQ(written(var->input->sed_flags.outlet_sed_tss_fp, "tss.txt"), expected_tss);
 }
 
 // A one-link stream network of two computational nodes.
@@ -185,7 +193,7 @@ class HydrographNetwork : public HydrographOutput {
   protected:
     void SetUp() override {
         HydrographOutput::SetUp();
-        var->chan_explic = 1;
+        var->input->chan_explic = 1;
         var->chan->links = 1;
         var->chan->node_dim = 3;
         fill_ivec(var->chan->nx, {2});
@@ -206,88 +214,88 @@ class HydrographNetwork : public HydrographOutput {
 
 TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
     var->options->chan_depth = 1;
-    var->chan_sed_routing = 1;
+    var->input->chan_sed_routing = 1;
     var->options->chan_sed_flux = 1;
-    var->sed_flags.num_sed_classes = 2;
-    var->qsmax = mat(6, 2);
-    var->qsmax_total = mat(3, 1);
-    var->qsmax[4][1] = 1e-6; // node 1 of link 1
-    var->qsmax[4][2] = 2e-6;
-    var->qsmax[5][1] = 5e-6; // node 2
-    open_out(var->chan_depth_fp, "depth.txt");
-    open_out(var->chan_sed_flux_fp, "flux.txt");
+    var->input->sed_flags.num_sed_classes = 2;
+    fill_mat(var->chan->qsmax, 6, 2);
+    fill_mat(var->output->qsmax_total, 3, 1);
+    var->chan->qsmax[4][1] = 1e-6; // node 1 of link 1
+    var->chan->qsmax[4][2] = 2e-6;
+    var->chan->qsmax[5][1] = 5e-6; // node 2
+    open_out(var->input->chan_depth_fp, "depth.txt");
+    open_out(var->input->chan_sed_flux_fp, "flux.txt");
     for (int step = 1; step <= 3; ++step)
         run_at(step);
-    EXPECT_EQ(written(var->chan_depth_fp, "depth.txt"),
+    EXPECT_EQ(written(var->input->chan_depth_fp, "depth.txt"),
               "TS    0\n2   1  0.50000   1  1.00000   \n\n"
               "TS    1\n2   1  0.50000   1  1.00000   \n\n"
               "TS    2\n2   1  0.50000   1  1.00000   \n\n");
     // The work sums start again from zero after every record.
-    EXPECT_EQ(written(var->chan_sed_flux_fp, "flux.txt"),
+    EXPECT_EQ(written(var->input->chan_sed_flux_fp, "flux.txt"),
               "TS    0\n2   1  3.00000   1  5.00000   \n\n"
               "TS    1\n2   1  3.00000   1  5.00000   \n\n"
               "TS    2\n2   1  3.00000   1  5.00000   \n\n");
-    EXPECT_EQ(var->qsmax_total[1][1], 0.0);
+    EXPECT_EQ(var->output->qsmax_total[1][1], 0.0);
 }
 
 TEST_F(HydrographNetwork, DischargeVelocityAndStageRecords) {
     var->options->chan_discharge = var->options->chan_velocity = var->options->chan_stage = 1;
-    open_out(var->chan_discharge_fp, "q.txt");
-    open_out(var->chan_velocity_fp, "v.txt");
-    open_out(var->chan_stage_fp, "s.txt");
+    open_out(var->input->chan_discharge_fp, "q.txt");
+    open_out(var->input->chan_velocity_fp, "v.txt");
+    open_out(var->input->chan_stage_fp, "s.txt");
     run_at(1);
     run_at(2);
-    EXPECT_EQ(written(var->chan_discharge_fp, "q.txt"),
+    EXPECT_EQ(written(var->input->chan_discharge_fp, "q.txt"),
               "TS    0\n2   1  2.00000   1  4.00000   \n\n"
               "TS    1\n2   1  2.00000   1  4.00000   \n\n");
-    EXPECT_EQ(written(var->chan_velocity_fp, "v.txt"),
+    EXPECT_EQ(written(var->input->chan_velocity_fp, "v.txt"),
               "TS    0\n2   1  0.50000   1  1.00000   \n\n"
               "TS    1\n2   1  0.50000   1  1.00000   \n\n");
-    EXPECT_EQ(written(var->chan_stage_fp, "s.txt"),
+    EXPECT_EQ(written(var->input->chan_stage_fp, "s.txt"),
               "TS    0\n2   1  100.50000   1  101.00000   \n\n"
               "TS    1\n2   1  100.50000   1  101.00000   \n\n");
     // Without explicit channel routing no channel record is written.
-    var->chan_explic = 0;
+    var->input->chan_explic = 0;
     run_at(3);
-    EXPECT_EQ(var->chan_discharge_ts, 2);
+    EXPECT_EQ(var->output->chan_discharge_ts, 2);
 }
 
 TEST_F(HydrographOutput, StormSewerRecords) {
     var->options->storm_sewer = 1;
     var->options->pipe_flow = var->options->pipe_head = var->options->pipe_tile = 1;
-    var->superlink_links = 1;
-    var->nnodes = ivec({2});
-    var->Q_node = mat(3, 1);
-    var->slink_node_depth = mat(3, 1);
-    var->slink_node_Zinv = mat(3, 1);
-    var->superlink_tile_flow = mat(3, 1);
+    var->output->superlink_links = 1;
+    fill_ivec(var->output->nnodes, {2});
+    fill_mat(var->output->Q_node, 3, 1);
+    fill_mat(var->output->slink_node_depth, 3, 1);
+    fill_mat(var->output->slink_node_Zinv, 3, 1);
+    fill_mat(var->output->superlink_tile_flow, 3, 1);
     for (int n = 1; n <= 3; ++n) {
-        var->Q_node[n][1] = n;
-        var->slink_node_depth[n][1] = 0.1 * n;
-        var->slink_node_Zinv[n][1] = 50.0;
+        var->output->Q_node[n][1] = n;
+        var->output->slink_node_depth[n][1] = 0.1 * n;
+        var->output->slink_node_Zinv[n][1] = 50.0;
     }
-    open_out(var->pipe_flow_fp, "flow.txt");
-    open_out(var->pipe_head_fp, "head.txt");
-    open_out(var->pipe_tile_fp, "tile.txt");
+    open_out(var->input->pipe_flow_fp, "flow.txt");
+    open_out(var->input->pipe_head_fp, "head.txt");
+    open_out(var->input->pipe_tile_fp, "tile.txt");
     run_at(1);
-    EXPECT_EQ(written(var->pipe_flow_fp, "flow.txt"),
+    EXPECT_EQ(written(var->input->pipe_flow_fp, "flow.txt"),
               "TS    0\n2   1  1.00000   1  2.00000   \n\n");
     // Heads: the depths alone, one more value than the node count.
-    EXPECT_EQ(written(var->pipe_head_fp, "head.txt"),
+    EXPECT_EQ(written(var->input->pipe_head_fp, "head.txt"),
               "TS    0\n3   1  0.10000   1  0.20000   1  0.30000   \n\n");
     // No tile network: no tile record.
-    EXPECT_EQ(written(var->pipe_tile_fp, "tile.txt"), "");
+    EXPECT_EQ(written(var->input->pipe_tile_fp, "tile.txt"), "");
 }
 
 TEST_F(HydrographOutput, NothingIsWrittenBetweenOutputTimes) {
     var->hyd_interval = 4;
     var->options->runoff_mmph = 1;
-    open_out(var->runoff_mmph_fp, "runoff.txt");
+    open_out(var->input->runoff_mmph_fp, "runoff.txt");
     for (int step = 1; step <= 3; ++step)
         run_at(step);
-    EXPECT_EQ(written(var->outlet_hydro_fp, "outlet.txt"), "");
-    EXPECT_EQ(written(var->runoff_mmph_fp, "runoff.txt"), "");
-    EXPECT_EQ(var->hyd_output_count, 0);
+    EXPECT_EQ(written(var->input->outlet_hydro_fp, "outlet.txt"), "");
+    EXPECT_EQ(written(var->input->runoff_mmph_fp, "runoff.txt"), "");
+    EXPECT_EQ(var->output->hyd_output_count, 0);
 }
 
 } // namespace

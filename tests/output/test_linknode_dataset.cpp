@@ -6,7 +6,10 @@
 
 #include "channel/channel_state.h"
 #include "framework/gfile.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/linknode_dataset.h"
+#include "output/output_state.h"
 #include "output_fixtures.h"
 
 using namespace output_test;
@@ -93,18 +96,18 @@ TEST_F(LinkNode, HeaderTimes) {
 
 TEST_F(LinkNode, StartupHeaders) {
     var->chan->links = 3;
-    var->superlink_links = 2;
-    var->chan_explic = 1;
+    var->output->superlink_links = 2;
+    var->input->chan_explic = 1;
     var->options->chan_discharge = var->options->chan_velocity = 1;
-    var->flood_stream = 1;
+    var->input->flood_stream = 1;
     var->options->storm_sewer = 1;
     var->options->pipe_flow = var->options->pipe_head = var->options->pipe_tile = 1;
-    open(var->chan_discharge_fp, "q");
-    open(var->chan_velocity_fp, "v");
-    open(var->flood_stream_fp, "f");
-    open(var->pipe_flow_fp, "pf");
-    open(var->pipe_head_fp, "ph");
-    open(var->pipe_tile_fp, "pt");
+    open(var->input->chan_discharge_fp, "q");
+    open(var->input->chan_velocity_fp, "v");
+    open(var->input->flood_stream_fp, "f");
+    open(var->input->pipe_flow_fp, "pf");
+    open(var->input->pipe_head_fp, "ph");
+    open(var->input->pipe_tile_fp, "pt");
     main_write_openlinknodedatasets(var);
     const std::string tail =
         "TIME_STEP     15\nNUM_TS        96\nSTART_TIME     5  3 2004  8 30  0\n";
@@ -115,12 +118,12 @@ TEST_F(LinkNode, StartupHeaders) {
         int links;
     };
     const std::vector<header_case> cases = {
-        {&var->chan_discharge_fp, "q", "KORVE_LINKNODE_STREAM_FLOW", 3},
-        {&var->chan_velocity_fp, "v", "KORVE_LINKNODE_STREAM_VELOCITY", 3},
-        {&var->flood_stream_fp, "f", "KORVE_LINKNODE_FLOOD_STREAM_DEPTH", 3},
-        {&var->pipe_flow_fp, "pf", "KORVE_LINKNODE_SUPERLINK_FLOW", 2},
-        {&var->pipe_head_fp, "ph", "KORVE_LINKNODE_SUPERLINK_HEAD", 2},
-        {&var->pipe_tile_fp, "pt", "KORVE_LINKNODE_SUPERLINK_TILE_FLOW", 2},
+        {&var->input->chan_discharge_fp, "q", "KORVE_LINKNODE_STREAM_FLOW", 3},
+        {&var->input->chan_velocity_fp, "v", "KORVE_LINKNODE_STREAM_VELOCITY", 3},
+        {&var->input->flood_stream_fp, "f", "KORVE_LINKNODE_FLOOD_STREAM_DEPTH", 3},
+        {&var->input->pipe_flow_fp, "pf", "KORVE_LINKNODE_SUPERLINK_FLOW", 2},
+        {&var->input->pipe_head_fp, "ph", "KORVE_LINKNODE_SUPERLINK_HEAD", 2},
+        {&var->input->pipe_tile_fp, "pt", "KORVE_LINKNODE_SUPERLINK_TILE_FLOW", 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(*c.file, c.name), std::string(c.keyword) + "\nNUM_LINKS     " +
@@ -129,13 +132,13 @@ TEST_F(LinkNode, StartupHeaders) {
 
     // Without channel routing only the flood-stream file gets its header; an output that is
     // on but whose file is not open is passed over.
-    var->chan_explic = 0;
+    var->input->chan_explic = 0;
     var->options->storm_sewer = 0;
-    open(var->chan_discharge_fp, "q");
-    open(var->flood_stream_fp, "f");
+    open(var->input->chan_discharge_fp, "q");
+    open(var->input->flood_stream_fp, "f");
     main_write_openlinknodedatasets(var);
-    EXPECT_EQ(text(var->chan_discharge_fp, "q"), "");
-    EXPECT_NE(text(var->flood_stream_fp, "f"), "");
+    EXPECT_EQ(text(var->input->chan_discharge_fp, "q"), "");
+    EXPECT_NE(text(var->input->flood_stream_fp, "f"), "");
 }
 
 TEST_F(LinkNode, ChannelRecords) {

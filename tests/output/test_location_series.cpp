@@ -3,12 +3,19 @@
 // channel sediment and the permafrost profile.
 #include <gtest/gtest.h>
 
+#include "output_fixtures.h"
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/hydrograph_output.h"
 #include "output/location_series.h"
-#include "output_fixtures.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
+#include "soil/soil_state.h"
 #include "subsurface/drains.h"
+#include "subsurface/subsurface_state.h"
 
 using namespace output_test;
 
@@ -23,7 +30,7 @@ class LocationSeries : public OutputTest {
         var->hyd_interval = 1;
         var->elapsed_min = 15.0;
         fill_vec(var->ov->h, {0.1, 0.2, 0.3, 0.4});
-        var->elev = vec({10, 11, 12, 13});
+        fill_vec(var->elev, {10, 11, 12, 13});
         fill_vec(var->ov->qx, {3, 0, 0, 0});
         fill_vec(var->ov->qy, {4, 0, 0, 1});
     }
@@ -41,9 +48,9 @@ class LocationSeries : public OutputTest {
             var->chan->qp[n][1] = n;
             var->chan->chan_depth[n][1] = 0.25 * n;
         }
-        var->num_hyd_locations = 2;
-        var->hlink = ivec({1, 1});
-        var->hnode = ivec({1, 3});
+        var->input->num_hyd_locations = 2;
+        fill_ivec(var->input->hlink, {1, 1});
+        fill_ivec(var->input->hnode, {1, 3});
     }
     main_var_struct* var = nullptr;
 };
@@ -51,59 +58,59 @@ class LocationSeries : public OutputTest {
 TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
     add_channel();
     var->options->in_hyd_location = 1;
-    open_out(var->out_hyd_location_fp, "hyd.txt");
+    open_out(var->input->out_hyd_location_fp, "hyd.txt");
     write_channel_location_series(var);
-    var->qout_cfs = 1;
+    var->output->qout_cfs = 1;
     var->long_term = 1;
-    var->lt_output_time = 2001.5;
+    var->output->lt_output_time = 2001.5;
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->out_hyd_location_fp, "hyd.txt"),
+    EXPECT_EQ(written(var->input->out_hyd_location_fp, "hyd.txt"),
               "   15.00000000       1.00000000       3.00000000 \n"
               "   2001.50000000      35.31466700     105.94400100 \n");
 }
 
 TEST_F(LocationSeries, RunWithoutChannelsWritesTheTimeAlone) {
     var->options->in_hyd_location = var->options->out_dep_location = 1;
-    open_out(var->out_hyd_location_fp, "hyd.txt");
-    open_out(var->out_dep_location_fp, "dep.txt");
+    open_out(var->input->out_hyd_location_fp, "hyd.txt");
+    open_out(var->input->out_dep_location_fp, "dep.txt");
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->out_hyd_location_fp, "hyd.txt"), "   15.00000000 \n");
-    EXPECT_EQ(written(var->out_dep_location_fp, "dep.txt"), "   15.00000000 \n");
+    EXPECT_EQ(written(var->input->out_hyd_location_fp, "hyd.txt"), "   15.00000000 \n");
+    EXPECT_EQ(written(var->input->out_dep_location_fp, "dep.txt"), "   15.00000000 \n");
 }
 
 TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     add_channel();
     var->hyd_interval = 3;
-    var->av_qriv = mat(4, 1);
-    var->av_qriv[2][1] = 6.0;
+    fill_mat(var->subsurface->av_qriv, 4, 1);
+    var->subsurface->av_qriv[2][1] = 6.0;
     fill_vec(var->chan->chan_dx, {2.0});
     var->options->in_gwflux_location = 1;
-    var->num_gwflux_locations = 2; // the same node twice
-    var->gwflink = ivec({1, 1});
-    var->gwfnode = ivec({2, 2});
-    open_out(var->out_gwflux_location_fp, "gw.txt");
+    var->input->num_gwflux_locations = 2; // the same node twice
+    fill_ivec(var->input->gwflink, {1, 1});
+    fill_ivec(var->input->gwfnode, {2, 2});
+    open_out(var->input->out_gwflux_location_fp, "gw.txt");
     var->step = 3;
     mainloop_hydrograph_output(var);
-    EXPECT_EQ(written(var->out_gwflux_location_fp, "gw.txt"),
+    EXPECT_EQ(written(var->input->out_gwflux_location_fp, "gw.txt"),
               "   15.00000000       4.00000000       0.00000000 \n");
-    EXPECT_EQ(var->av_qriv[2][1], 0.0);
+    EXPECT_EQ(var->subsurface->av_qriv[2][1], 0.0);
 }
 
 TEST_F(LocationSeries, CellDepthAndDischarge) {
     var->options->in_celldepdis_location = 1;
-    var->num_celldepdis_locations = 2;
-    var->gnumlocater = ivec({1, 2});
+    var->input->num_celldepdis_locations = 2;
+    fill_ivec(var->input->gnumlocater, {1, 2});
     // Cell 2 lies in channel lake 1 (surface 11.75 m); h_dep is stale and not read.
     var->chan->lakes_present = 1;
     var->chan->num_lakes = 1;
     fill_ivec(var->chan->lake_mask, {0, 1, 0, 0});
     fill_vec(var->chan->lake_elev, {11.75});
-    var->h_dep = vec({9, 9, 9, 9});
-    open_out(var->out_celldepdis_location_fp, "cell.txt");
+    fill_vec(var->ov->h_dep, {9, 9, 9, 9});
+    open_out(var->input->out_celldepdis_location_fp, "cell.txt");
     write_channel_location_series(var);
-    var->qout_cfs = 1;
+    var->output->qout_cfs = 1;
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->out_celldepdis_location_fp, "cell.txt"),
+    EXPECT_EQ(written(var->input->out_celldepdis_location_fp, "cell.txt"),
               "   15.00000000         0.100000      0.750000          "
               "    5.000000      0.000000  \n"
               "   15.00000000               176.573335      0.000000  \n");
@@ -112,128 +119,130 @@ TEST_F(LocationSeries, CellDepthAndDischarge) {
 TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     var->options->storm_sewer = 1;
     var->options->superlink_junc_flow = var->options->superlink_node_flow = 1;
-    var->num_superlink_junc_locations = 1;
-    var->sjunc = ivec({2});
-    var->Q_junc = vec({1.0, 2.5});
-    var->num_superlink_node_locations = 1;
-    var->sl_link = ivec({1});
-    var->sl_node = ivec({1});
-    var->Q_node = mat(3, 1);
-    var->Q_node[1][1] = 0.5;
-    var->Q_node[3][1] = 0.75;
-    var->otc_node = nullptr;
-    open_out(var->superlink_junc_flow_fp, "junc.txt");
-    open_out(var->superlink_node_flow_fp, "node.txt");
+    var->input->num_superlink_junc_locations = 1;
+    fill_ivec(var->input->sjunc, {2});
+    fill_vec(var->output->Q_junc, {1.0, 2.5});
+    var->input->num_superlink_node_locations = 1;
+    fill_ivec(var->input->sl_link, {1});
+    fill_ivec(var->input->sl_node, {1});
+    fill_mat(var->output->Q_node, 3, 1);
+    var->output->Q_node[1][1] = 0.5;
+    var->output->Q_node[3][1] = 0.75;
+    var->output->otc_node.reset();
+    open_out(var->input->superlink_junc_flow_fp, "junc.txt");
+    open_out(var->input->superlink_node_flow_fp, "node.txt");
     // Drains: junctions 1-4 with codes 888, 5, 999, 666.
     var->options->storm_drain = var->options->drain_output = 1;
-    var->drain_vars = new drain_var_struct;
-    var->drain_vars->drain_junctions = 4;
-    i2_alloc(&var->drain_vars->inlet_type, 1, 4, "inlet_type");
+    var->chan->drain_vars = std::make_unique<drain_var_struct>();
+    var->chan->drain_vars->drain_junctions = 4;
+    i2_alloc(&var->chan->drain_vars->inlet_type, 1, 4, "inlet_type");
     const int codes[] = {888, 5, 999, 666};
     for (int j = 1; j <= 4; ++j)
-        var->drain_vars->inlet_type[0][j] = codes[j - 1];
-    var->drain_vars->Q_junc = vec({0.1, 0.2, 0.3, 0.4});
-    open_out(var->drain_output_fp, "drain.txt");
+        var->chan->drain_vars->inlet_type[0][j] = codes[j - 1];
+    var->chan->drain_vars->Q_junc = vec({0.1, 0.2, 0.3, 0.4});
+    open_out(var->output->drain_output_fp, "drain.txt");
     write_channel_location_series(var);
     // The node of a location is translated when the storm sewer numbers its nodes apart.
     var->options->superlink_c_opt = 1;
-    i2_alloc(&var->otc_node, 1, 1, "otc_node");
-    var->otc_node[1][1] = 3;
+    var->output->otc_node.alloc(1, 1, "otc_node");
+    var->output->otc_node[1][1] = 3;
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->superlink_junc_flow_fp, "junc.txt"),
+    EXPECT_EQ(written(var->input->superlink_junc_flow_fp, "junc.txt"),
               "   15.00000000       2.50000000 \n   15.00000000       2.50000000 \n");
-    EXPECT_EQ(written(var->superlink_node_flow_fp, "node.txt"),
+    EXPECT_EQ(written(var->input->superlink_node_flow_fp, "node.txt"),
               "   15.00000000       0.50000000 \n   15.00000000       0.75000000 \n");
-    EXPECT_EQ(lines_of(written(var->drain_output_fp, "drain.txt"))[0],
+    EXPECT_EQ(lines_of(written(var->output->drain_output_fp, "drain.txt"))[0],
               "   15.00000000       0.10000000       0.30000000       0.40000000 ");
 }
 
 TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
     add_channel();
-    var->options->out_dep_location = var->out_con_location = var->out_mass_location = 1;
-    var->num_constituents = 2;
-    var->chan_conc.add_arrays(2, 0.0, 8);
-    var->dissolved_chan_flux = mat(2, 8);
-    var->attached_chan_flux = mat(2, 8);
+    var->options->out_dep_location = var->input->out_con_location = var->input->out_mass_location =
+        1;
+    var->quality->num_constituents = 2;
+    var->chan->chan_conc.add_arrays(2, 0.0, 8);
+    fill_mat(var->output->dissolved_chan_flux, 2, 8);
+    fill_mat(var->output->attached_chan_flux, 2, 8);
     for (int c = 1; c <= 2; ++c) {
-        var->chan_conc[c][5] = 10.0 * c; // link 1 node 1
-        var->chan_conc[c][7] = 20.0 * c; // link 1 node 3
-        var->dissolved_chan_flux[c][5] = c;
-        var->attached_chan_flux[c][5] = 0.5 * c;
+        var->chan->chan_conc[c][5] = 10.0 * c; // link 1 node 1
+        var->chan->chan_conc[c][7] = 20.0 * c; // link 1 node 3
+        var->output->dissolved_chan_flux[c][5] = c;
+        var->output->attached_chan_flux[c][5] = 0.5 * c;
     }
     var->options->sediment_contam = 1;
-    open_out(var->out_dep_location_fp, "dep.txt");
-    open_out(var->out_con_location_fp, "con.txt");
-    open_out(var->out_mass_location_fp, "mass.txt");
+    open_out(var->input->out_dep_location_fp, "dep.txt");
+    open_out(var->input->out_con_location_fp, "con.txt");
+    open_out(var->input->out_mass_location_fp, "mass.txt");
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->out_dep_location_fp, "dep.txt"),
+    EXPECT_EQ(written(var->input->out_dep_location_fp, "dep.txt"),
               "   15.00000000     0.250000     0.750000 \n");
-    EXPECT_EQ(written(var->out_con_location_fp, "con.txt"),
+    EXPECT_EQ(written(var->input->out_con_location_fp, "con.txt"),
               "   15.00000000    10.000000    20.000000    20.000000    40.000000 \n");
-    EXPECT_EQ(written(var->out_mass_location_fp, "mass.txt"),
+    EXPECT_EQ(written(var->input->out_mass_location_fp, "mass.txt"),
               "   15.00000000     1.000000     0.500000     2.000000     1.000000     0.000000 "
               "    0.000000     0.000000     0.000000 \n");
 }
 
 TEST_F(LocationSeries, SoilMoistureForms) {
     var->options->in_theta_location = 1;
-    var->num_theta_locations = 2;
-    var->cell_loc = ivec({1, 4});
-    open_out(var->out_theta_location_fp, "theta.txt");
+    var->input->num_theta_locations = 2;
+    fill_ivec(var->input->cell_loc, {1, 4});
+    open_out(var->input->out_theta_location_fp, "theta.txt");
     // Plain form.
-    var->theta_all = vec({0.25, 0, 0, 0.35});
+    fill_vec(var->soil->theta_all, {0.25, 0, 0, 0.35});
     write_theta_location_series(var);
     // Accounting form in a long-term run with three-layer soils: each cell's own first layer.
     var->long_term = 1;
-    var->sm_accounting = 1;
-    var->inf_layered_soil = 1;
-    var->soiltype = ivec({1, 1, 1, 2});
-    var->soil_layers[1].values[22] = 20.0;
-    var->soil_layers[2].values[22] = 50.0;
-    var->soil_depth = vec({100, 0, 0, 40}); // cell 4 is thinner than its top layer
-    var->Ws1_L1 = vec({5, 0, 0, 8});
-    var->Ws1_L2 = vec({16, 0, 0, 0});
-    var->lt_output_time = 2001.0;
+    var->input->sm_accounting = 1;
+    var->input->inf_layered_soil = 1;
+    fill_ivec(var->soil->soiltype, {1, 1, 1, 2});
+    var->soil->soil_layers[1].values[22] = 20.0;
+    var->soil->soil_layers[2].values[22] = 50.0;
+    fill_vec(var->soil->soil_depth, {100, 0, 0, 40}); // cell 4 is thinner than its top layer
+    fill_vec(var->soil->Ws1_L1, {5, 0, 0, 8});
+    fill_vec(var->soil->Ws1_L2, {16, 0, 0, 0});
+    var->output->lt_output_time = 2001.0;
     write_theta_location_series(var);
     // Richards form: the listed nodes of each location on one line.
-    var->inf_richards = 1;
-    var->cell_num = ivec({2, 1});
-    i2_alloc(&var->cell_num_2, 2, 2, "cell_num");
-    var->cell_num_2[1][1] = 1;
-    var->cell_num_2[1][2] = 3;
-    var->cell_num_2[2][1] = 2;
-    var->THETA = mat(4, 3);
-    var->THETA[1][1] = 0.1;
-    var->THETA[1][3] = 0.3;
-    var->THETA[4][2] = 0.42;
+    var->input->inf_richards = 1;
+    fill_ivec(var->input->cell_num, {2, 1});
+    var->input->cell_num_2.alloc(2, 2, "cell_num");
+    var->input->cell_num_2[1][1] = 1;
+    var->input->cell_num_2[1][2] = 3;
+    var->input->cell_num_2[2][1] = 2;
+    fill_mat(var->soil->THETA, 4, 3);
+    var->soil->THETA[1][1] = 0.1;
+    var->soil->THETA[1][3] = 0.3;
+    var->soil->THETA[4][2] = 0.42;
     write_theta_location_series(var);
-    EXPECT_EQ(written(var->out_theta_location_fp, "theta.txt"),
+    EXPECT_EQ(written(var->input->out_theta_location_fp, "theta.txt"),
               "   15.00000000     0.250000     0.350000 \n"
               "   2001.00000000     0.250000     0.200000     0.200000   999.990000 \n"
               "   2001.00000000     0.100000     0.300000     0.420000 \n");
-    EXPECT_EQ(var->top_layer_depth, 40.0); // the run-wide depth is not changed
+    EXPECT_EQ(var->input->top_layer_depth, 40.0); // the run-wide depth is not changed
 }
 
 TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
-    var->gw_well_level = var->options->overland_depths = var->options->overland_wse = 1;
-    var->elevgw = vec({5, 6, 7, 8});
-    var->num_wells = 2;
-    var->well_row = ivec({2, 9}); // the second lies outside the grid
-    var->well_column = ivec({3, 1});
-    var->num_overland_depth_locs = 1;
-    var->overland_depth_row = ivec({1});
-    var->overland_depth_col = ivec({2});
-    var->num_overland_wse_locs = 1;
-    var->overland_wse_row = ivec({2});
-    var->overland_wse_col = ivec({2});
-    open_out(var->gw_well_level_fp, "wells.txt");
-    open_out(var->overland_depths_fp, "depths.txt");
-    open_out(var->overland_wse_fp, "wse.txt");
+    var->input->gw_well_level = var->options->overland_depths = var->options->overland_wse = 1;
+    fill_vec(var->subsurface->elevgw, {5, 6, 7, 8});
+    var->output->num_wells = 2;
+    fill_ivec(var->output->well_row, {2, 9}); // the second lies outside the grid
+    fill_ivec(var->output->well_column, {3, 1});
+    var->output->num_overland_depth_locs = 1;
+    fill_ivec(var->output->overland_depth_row, {1});
+    fill_ivec(var->output->overland_depth_col, {2});
+    var->output->num_overland_wse_locs = 1;
+    fill_ivec(var->output->overland_wse_row, {2});
+    fill_ivec(var->output->overland_wse_col, {2});
+    open_out(var->input->gw_well_level_fp, "wells.txt");
+    open_out(var->input->overland_depths_fp, "depths.txt");
+    open_out(var->input->overland_wse_fp, "wse.txt");
     write_cell_location_series(var);
-    EXPECT_EQ(written(var->gw_well_level_fp, "wells.txt"),
+    EXPECT_EQ(written(var->input->gw_well_level_fp, "wells.txt"),
               "   15.00000000     8.000000     0.000000 \n");
-    EXPECT_EQ(written(var->overland_depths_fp, "depths.txt"), "   15.00000000     0.200000 \n");
-    EXPECT_EQ(written(var->overland_wse_fp, "wse.txt"), "   15.00000000    12.300000 \n");
+    EXPECT_EQ(written(var->input->overland_depths_fp, "depths.txt"),
+              "   15.00000000     0.200000 \n");
+    EXPECT_EQ(written(var->input->overland_wse_fp, "wse.txt"), "   15.00000000    12.300000 \n");
 }
 
 TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
@@ -241,39 +250,39 @@ TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
     var->chan->num_lakes = 2;
     fill_vec(var->chan->lake_elev, {101.25, 99.5});
     fill_vec(var->chan->lake_volume, {12345.678, 10.0});
-    open_out(var->lake_output_fp, "lakes.txt");
+    open_out(var->input->lake_output_fp, "lakes.txt");
     write_cell_location_series(var);
     var->long_term = 1;
     var->now = 2451545.0 + 30.0 / 1440.0; // 1 January 2000 12:30
     write_cell_location_series(var);
-    EXPECT_EQ(written(var->lake_output_fp, "lakes.txt"),
+    EXPECT_EQ(written(var->input->lake_output_fp, "lakes.txt"),
               "   15.00000000   101.250  12345.678    99.500     10.000 \n"
               "2000  1  1 12 30   101.250  12345.678    99.500     10.000 \n");
 }
 
 TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
-    var->chan_sed_routing = var->in_sed_loc = var->out_tss_loc = 1;
+    var->input->chan_sed_routing = var->input->in_sed_loc = var->output->out_tss_loc = 1;
     var->chan->node_dim = 4;
-    var->num_sed_locations = 1;
-    var->slink = ivec({1});
-    var->snode = ivec({2});
-    var->num_wash_classes = 1;
-    var->num_sand_classes = 1;
-    var->qsmax = mat(8, 3);
-    var->qsmax[6][1] = 0.5;
-    var->qsmax[6][2] = 0.25;
-    var->qsmax[6][3] = 0.125;
-    var->chan_sed_conc = mat(8, 1);
-    var->chan_sed_conc[6][0] = 42.0;
-    open_out(var->out_sed_hyd_location_fp, "sed.txt");
-    open_out(var->sed_flags.out_tss_loc_fp, "tss.txt");
+    var->input->num_sed_locations = 1;
+    fill_ivec(var->input->slink, {1});
+    fill_ivec(var->input->snode, {2});
+    var->chan->num_wash_classes = 1;
+    var->chan->num_sand_classes = 1;
+    fill_mat(var->chan->qsmax, 8, 3);
+    var->chan->qsmax[6][1] = 0.5;
+    var->chan->qsmax[6][2] = 0.25;
+    var->chan->qsmax[6][3] = 0.125;
+    fill_mat(var->output->chan_sed_conc, 8, 1);
+    var->output->chan_sed_conc[6][0] = 42.0;
+    open_out(var->input->out_sed_hyd_location_fp, "sed.txt");
+    open_out(var->input->sed_flags.out_tss_loc_fp, "tss.txt");
     write_cell_location_series(var); // grid-stream tables not built: the time alone
-    var->gst_active = 1;
+    var->input->gst_active = 1;
     write_cell_location_series(var);
-    EXPECT_EQ(written(var->out_sed_hyd_location_fp, "sed.txt"),
+    EXPECT_EQ(written(var->input->out_sed_hyd_location_fp, "sed.txt"),
               "   15.00000000 \n"
               "   15.00000000     0.5000000000     0.2500000000     0.1250000000 \n");
-    EXPECT_EQ(written(var->sed_flags.out_tss_loc_fp, "tss.txt"),
+    EXPECT_EQ(written(var->input->sed_flags.out_tss_loc_fp, "tss.txt"),
               "   15.00000000          42.0000\n   15.00000000          42.0000\n");
 }
 
@@ -284,8 +293,8 @@ class PermafrostSeries : public LocationSeries {
     void build(int cells) {
         var->num_cells = cells;
         var->options->permafrost_gipl = 1;
-        var->hmet_temper = -12.5;
-        permalayered& p = var->perma_soil;
+        var->forcing->hmet_temper = -12.5;
+        permalayered& p = var->soil->perma_soil;
         p.num_types = 1;
         p.max_nodes = 3;
         p.Dn_nums = ivec({3});
@@ -297,17 +306,17 @@ class PermafrostSeries : public LocationSeries {
         p.Depth[1][3] = 2.0;
         p.Dn_out[1][1] = 1.0;
         p.Dn_out[1][2] = 2.0;
-        var->perma_tem = mat(cells, 3);
-        var->fr_lq_wat = mat(cells, 3);
+        fill_mat(var->soil->perma_tem, cells, 3);
+        fill_mat(var->soil->fr_lq_wat, cells, 3);
         if (cells >= 45) {
-            var->perma_tem[45][1] = -1.0;
-            var->perma_tem[45][2] = -0.2;
-            var->perma_tem[45][3] = 0.75;
+            var->soil->perma_tem[45][1] = -1.0;
+            var->soil->perma_tem[45][2] = -0.2;
+            var->soil->perma_tem[45][3] = 0.75;
         }
-        open_out(var->out_gipl_temp_fp, "gipl.txt");
+        open_out(var->input->out_gipl_temp_fp, "gipl.txt");
     }
     void TearDown() override {
-        permalayered& p = var->perma_soil;
+        permalayered& p = var->soil->perma_soil;
         l_free(&p.Dn_nums);
         l_free(&p.Dn_out_nums);
         d2_free(&p.Depth);
@@ -322,12 +331,12 @@ TEST_F(PermafrostSeries, ProfileOfCell45) {
     write_gipl_temperature_series(var);
     var->elapsed_min = 60.0;
     write_gipl_temperature_series(var);
-    EXPECT_EQ(written(var->out_gipl_temp_fp, "gipl.txt"),
+    EXPECT_EQ(written(var->input->out_gipl_temp_fp, "gipl.txt"),
               "Time             Air Temp(C) Depth(m) Soil Temp(C)Depth(m) Soil Temp(C)\n"
               "      0.00000000  -12.500   1.0000      -0.2000  2.0000       0.7500 \n"
               "     60.00000000  -12.500   1.0000      -0.2000  2.0000       0.7500 \n");
     // The output changes no state the computation reads.
-    EXPECT_EQ(var->fr_lq_wat[45][2], 0.0);
+    EXPECT_EQ(var->soil->fr_lq_wat[45][2], 0.0);
 }
 
 TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
@@ -340,15 +349,15 @@ TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
     var->now = 2451545.5;
     var->elapsed_min = 60.0;
     write_gipl_temperature_series(var);
-    EXPECT_EQ(written(var->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
-                                                          "      0.00000000  -12.500  \n"
-                                                          "2451545.50000000  -12.500  \n");
+    EXPECT_EQ(written(var->input->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
+                                                                 "      0.00000000  -12.500  \n"
+                                                                 "2451545.50000000  -12.500  \n");
 }
 
 TEST_F(PermafrostSeries, NoWarningWhenTheProfileExists) {
     build(45);
     EXPECT_EQ(captured([&] { main_check_gipl_output(var); }), "");
-    var->perma_soil.num_types = 0; // soil type 1 not described
+    var->soil->perma_soil.num_types = 0; // soil type 1 not described
     EXPECT_NE(captured([&] { main_check_gipl_output(var); }), "");
 }
 

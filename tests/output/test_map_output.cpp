@@ -5,11 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "channel/channel_state.h"
-#include "output/map_output.h"
 #include "output_fixtures.h"
+#include "channel/channel_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "output/map_output.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
 
 using namespace output_test;
 using korve_test::read_file;
@@ -52,10 +58,10 @@ class MapOutput : public OutputTest {
         var = new main_var_struct;
         set_grid(var, {"110", "011"}); // four cells on six positions
         fill_vec(var->ov->h, {0.1, 0.2, 0.3, 0.4});
-        var->h_dep = vec({0, 0, 0, 0});
-        var->elev = vec({10, 11, 12, 13});
+        fill_vec(var->ov->h_dep, {0, 0, 0, 0});
+        fill_vec(var->elev, {10, 11, 12, 13});
         var->map_interval = 1;
-        var->map_type = 1;
+        var->input->map_type = 1;
     }
     void TearDown() override {
         delete var;
@@ -80,7 +86,7 @@ TEST_F(MapOutput, MapsAtStepsOneElevenTwentyOneForAnIntervalOfTen) {
     for (int step = 0; step <= 25; ++step)
         if (!run_at(step).empty()) written.push_back(step);
     EXPECT_EQ(written, (std::vector<int>{1, 11, 21}));
-    EXPECT_EQ(var->map_file_count, 3);
+    EXPECT_EQ(var->output->map_file_count, 3);
     EXPECT_TRUE(exists(path("depth.0003.asc")));
     EXPECT_FALSE(exists(path("depth.0004.asc")));
 }
@@ -93,16 +99,22 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
         const char* expected;
     };
     const std::vector<name_case> cases = {
-        {[](main_var_struct* v) -> int& { return v->options->depth; }, &dunveloptions::depth_file, false, "depth.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->depth; }, &dunveloptions::depth_file, true, "depth.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->surf_moist; }, &dunveloptions::surf_moist_file, false, "smoist.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->surf_moist; }, &dunveloptions::surf_moist_file, true, "surf.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->rate_of_infil; }, &dunveloptions::rate_of_infil_file, false,
-         "infrate.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->rate_of_infil; }, &dunveloptions::rate_of_infil_file, true,
-         "infrate.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->dis_rain; }, &dunveloptions::dis_rain_file, true, "rain.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->inf_depth; }, &dunveloptions::inf_depth_file, true, "infdep.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->depth; }, &dunveloptions::depth_file,
+         false, "depth.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->depth; }, &dunveloptions::depth_file,
+         true, "depth.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->surf_moist; },
+         &dunveloptions::surf_moist_file, false, "smoist.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->surf_moist; },
+         &dunveloptions::surf_moist_file, true, "surf.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->input->rate_of_infil; },
+         &dunveloptions::rate_of_infil_file, false, "infrate.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->input->rate_of_infil; },
+         &dunveloptions::rate_of_infil_file, true, "infrate.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->dis_rain; },
+         &dunveloptions::dis_rain_file, true, "rain.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->options->inf_depth; },
+         &dunveloptions::inf_depth_file, true, "infdep.0003.asc"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -112,14 +124,14 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
         var = new main_var_struct;
         set_grid(var, {"110", "011"});
         fill_vec(var->ov->h, {0, 0, 0, 0});
-        var->h_dep = vec({0, 0, 0, 0});
-        var->theta_all = vec({0.3, 0.3, 0.3, 0.3});
-        var->fav = vec({1, 1, 1, 1});
-        var->ri = vec({2, 2, 2, 2});
-        var->infdep_all = vec({3, 3, 3, 3});
-        var->map_type = 1;
+        fill_vec(var->ov->h_dep, {0, 0, 0, 0});
+        fill_vec(var->soil->theta_all, {0.3, 0.3, 0.3, 0.3});
+        fill_vec(var->soil->fav, {1, 1, 1, 1});
+        fill_vec(var->soil->ri, {2, 2, 2, 2});
+        fill_vec(var->soil->infdep_all, {3, 3, 3, 3});
+        var->input->map_type = 1;
         var->map_interval = 1;
-        var->map_file_count = 2;
+        var->output->map_file_count = 2;
         c.flag(var) = 1;
         set_folder((*var->options).*c.folder, folder + (c.slash ? "/" : ""));
         const std::string printed = run_at(1);
@@ -132,11 +144,11 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
 TEST_F(MapOutput, MapNumberAdvancesWithoutAnyMapCard) {
     run_at(1);
     run_at(2);
-    EXPECT_EQ(var->map_file_count, 2);
-    var->map_type = 0;
-    var->qrz_maps = 1;
+    EXPECT_EQ(var->output->map_file_count, 2);
+    var->input->map_type = 0;
+    var->input->qrz_maps = 1;
     run_at(3);
-    EXPECT_EQ(var->map_file_count, 2); // only the grid-file form counts
+    EXPECT_EQ(var->output->map_file_count, 2); // only the grid-file form counts
 }
 
 TEST_F(MapOutput, DepthAndDischargeVectors) {
@@ -150,7 +162,7 @@ TEST_F(MapOutput, DepthAndDischargeVectors) {
     fill_vec(var->chan->lake_elev, {11.5});
     fill_vec(var->ov->qx, {3, 0, -0.6, 0});
     fill_vec(var->ov->qy, {4, 0, 0.8, 0});
-    var->qmap = vec({0, 0, 0, 0});
+    fill_vec(var->ov->qmap, {0, 0, 0, 0});
     run_at(1);
     const std::vector<double> depth = grid_values(path("depth.0001.asc"));
     const std::vector<double> discharge = grid_values(path("discharge.0001.asc"));
@@ -172,30 +184,30 @@ TEST_F(MapOutput, IncrementalRechargeInBothForms) {
         set_grid(var, {"1"});
         var->map_interval = 1;
         var->options->gw_recharge_inc = 1;
-        var->gwrechage = vec({0});
-        var->gwrechargecalc = vec({0});
+        fill_vec(var->soil->gwrechage, {0});
+        fill_vec(var->soil->gwrechargecalc, {0});
         const std::string folder = dir.file("form" + std::to_string(form));
         std::filesystem::create_directory(folder);
         set_folder(var->options->gw_recharge_inc_file, folder);
         if (form == 0) {
-            var->map_type = 1;
+            var->input->map_type = 1;
         } else {
-            var->qrz_maps = 1;
-            ASSERT_TRUE(var->gw_recharge_inc_map_fp.open(folder + "/inc.dat", "w"));
+            var->input->qrz_maps = 1;
+            ASSERT_TRUE(var->output->gw_recharge_inc_map_fp.open(folder + "/inc.dat", "w"));
         }
         std::vector<double> maps;
         const double cumulative[] = {2, 5, 5};
         for (int t = 0; t < 3; ++t) {
-            var->gwrechage[1] = cumulative[t];
+            var->soil->gwrechage[1] = cumulative[t];
             run_at(1 + t);
             if (form == 0) {
                 maps.push_back(
                     grid_values(folder + "/gwrechargeinc.000" + std::to_string(t + 1) + ".asc")[0]);
             } else {
-                std::fflush(var->gw_recharge_inc_map_fp);
+                std::fflush(var->output->gw_recharge_inc_map_fp);
                 maps.push_back(last_dataset_step(folder + "/inc.dat", 1)[0]);
             }
-            EXPECT_DOUBLE_EQ(var->gwrechargecalc[1], cumulative[t]);
+            EXPECT_DOUBLE_EQ(var->soil->gwrechargecalc[1], cumulative[t]);
         }
         EXPECT_EQ(maps, (std::vector<double>{2, 3, 0})) << "form " << form;
     }
@@ -217,9 +229,9 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
         var = new main_var_struct;
         set_grid(var, {"110", "011"});
         fill_vec(var->ov->h, {0, 0, 0, 0});
-        var->h_dep = vec({0, 0, 0, 0});
-        var->snowdepth = vec({0, 0, 0, 0});
-        var->map_type = 1;
+        fill_vec(var->ov->h_dep, {0, 0, 0, 0});
+        fill_vec(var->snow->snowdepth, {0, 0, 0, 0});
+        var->input->map_type = 1;
         var->map_interval = 1;
         if (c.snow) {
             var->options->snow_swe_file_given = 1;
@@ -230,7 +242,7 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
         }
         // A later map of the same output time is not written.
         var->options->dis_rain = 1;
-        var->ri = vec({0, 0, 0, 0});
+        fill_vec(var->soil->ri, {0, 0, 0, 0});
         set_folder(var->options->dis_rain_file, dir.path());
         const std::string printed = run_at(1);
         const std::string stem = c.snow ? "/swe.0001.asc" : "/depth.0001.asc";
@@ -246,22 +258,22 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
 }
 
 TEST_F(MapOutput, DatasetFormsWriteSnowOnlyInLongTermRuns) {
-    var->map_type = 0;
-    var->qrz_maps = 1;
+    var->input->map_type = 0;
+    var->input->qrz_maps = 1;
     var->options->snow_swe_file_given = 1;
     var->options->snow_sd_file_given = 1;
-    var->snowdepth = vec({1, 2, 3, 4});
-    var->snowdepth_m = vec({5, 6, 7, 8});
+    fill_vec(var->snow->snowdepth, {1, 2, 3, 4});
+    fill_vec(var->snow->snowdepth_m, {5, 6, 7, 8});
     var->options->depth = 1;
-    ASSERT_TRUE(var->depth_map_fp.open(path("depth.dat"), "w"));
-    ASSERT_TRUE(var->snow_swe_map_fp.open(path("swe.dat"), "w"));
+    ASSERT_TRUE(var->output->depth_map_fp.open(path("depth.dat"), "w"));
+    ASSERT_TRUE(var->output->snow_swe_map_fp.open(path("swe.dat"), "w"));
     // The snow-depth dataset is never opened: the step must leave it alone.
     var->elapsed_min = 30.0;
     run_at(1);
     var->long_term = 1;
     run_at(2);
-    var->depth_map_fp.close();
-    var->snow_swe_map_fp.close();
+    var->output->depth_map_fp.close();
+    var->output->snow_swe_map_fp.close();
     EXPECT_EQ(lines_of(read_file(path("depth.dat"))).size(), 2u * (1 + 6 + 6));
     const std::vector<std::string> swe = lines_of(read_file(path("swe.dat")));
     ASSERT_EQ(swe.size(), 1u + 6 + 6);
@@ -272,26 +284,26 @@ TEST_F(MapOutput, DatasetFormsWriteSnowOnlyInLongTermRuns) {
 }
 
 TEST_F(MapOutput, MapTypeThreeWritesNoStandardMap) {
-    var->map_type = 0;
-    var->qrz_maps = 0;
+    var->input->map_type = 0;
+    var->input->qrz_maps = 0;
     var->options->depth = 1;
-    ASSERT_TRUE(var->depth_map_fp.open(path("depth.dat"), "w"));
+    ASSERT_TRUE(var->output->depth_map_fp.open(path("depth.dat"), "w"));
     EXPECT_EQ(run_at(1), "");
-    var->depth_map_fp.close();
+    var->output->depth_map_fp.close();
     EXPECT_EQ(read_file(path("depth.dat")), "");
 }
 
 TEST_F(MapOutput, SedimentMapsFromTheOverlandSedimentRecord) {
-    var->map_type = 0;
-    var->qrz_maps = 1;
+    var->input->map_type = 0;
+    var->input->qrz_maps = 1;
     var->gridsize = 10.0;
-    var->sed_flags.soil_erosion = 1;
-    var->sed_flags.num_sed_classes = 2;
-    var->sed_flags.max_sed_flux = 1;
-    var->sed_flags.net_sed_volume = 1;
-    var->sed_flags.vol_sed_susp = 1;
-    var->ov_sed = new ov_sed_var_struct;
-    ov_sed_var_struct* s = var->ov_sed;
+    var->input->sed_flags.soil_erosion = 1;
+    var->input->sed_flags.num_sed_classes = 2;
+    var->input->sed_flags.max_sed_flux = 1;
+    var->input->sed_flags.net_sed_volume = 1;
+    var->input->sed_flags.vol_sed_susp = 1;
+    var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
+    ov_sed_var_struct* s = var->quality->ov_sed.get();
     s->ov_qsmax = mat(4, 2);
     s->ov_qsvol = mat(4, 2);
     s->ov_qsconc = mat(4, 2);
@@ -304,13 +316,13 @@ TEST_F(MapOutput, SedimentMapsFromTheOverlandSedimentRecord) {
         s->ov_qsvol[c][0] = 0.1 * c;
         s->ov_qsconc[c][0] = 0.5 * c;
     }
-    ASSERT_TRUE(var->sed_flags.max_sed_flux_fp.open(path("flux.dat"), "w"));
-    ASSERT_TRUE(var->sed_flags.net_sed_volume_fp.open(path("net.dat"), "w"));
-    ASSERT_TRUE(var->sed_flags.vol_sed_susp_fp.open(path("susp.dat"), "w"));
+    ASSERT_TRUE(var->input->sed_flags.max_sed_flux_fp.open(path("flux.dat"), "w"));
+    ASSERT_TRUE(var->input->sed_flags.net_sed_volume_fp.open(path("net.dat"), "w"));
+    ASSERT_TRUE(var->input->sed_flags.vol_sed_susp_fp.open(path("susp.dat"), "w"));
     run_at(1);
-    var->sed_flags.max_sed_flux_fp.close();
-    var->sed_flags.net_sed_volume_fp.close();
-    var->sed_flags.vol_sed_susp_fp.close();
+    var->input->sed_flags.max_sed_flux_fp.close();
+    var->input->sed_flags.net_sed_volume_fp.close();
+    var->input->sed_flags.vol_sed_susp_fp.close();
     // Positions of the four cells on the 2 x 3 grid: 1, 2, 5, 6.
     const std::vector<double> flux = last_dataset_step(path("flux.dat"), 6);
     const std::vector<double> net = last_dataset_step(path("net.dat"), 6);

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "input/input_state.h"
+#include "input/options.h"
 #include "output/output_cards.h"
 #include "output_fixtures.h"
 
@@ -22,23 +24,23 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
     const char* kInf = "an infiltration method";
     const std::vector<card_case> cases = {
         {"INF_DEPTH", [](main_var_struct& var) { var.options->inf_depth = 1; },
-         [](main_var_struct& var) { var.green_ampt = 1; }, kInf},
-        {"RATE_OF_INFIL", [](main_var_struct& var) { var.rate_of_infil = 1; },
-         [](main_var_struct& var) { var.inf_redist = 1; }, kInf},
+         [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
+        {"RATE_OF_INFIL", [](main_var_struct& var) { var.input->rate_of_infil = 1; },
+         [](main_var_struct& var) { var.input->inf_redist = 1; }, kInf},
         {"SURF_MOIST", [](main_var_struct& var) { var.options->surf_moist = 1; },
-         [](main_var_struct& var) { var.inf_layered_soil = 1; }, kInf},
+         [](main_var_struct& var) { var.input->inf_layered_soil = 1; }, kInf},
         {"GW_RECHARGE_CUM", [](main_var_struct& var) { var.options->gw_recharge_cum = 1; },
-         [](main_var_struct& var) { var.inf_richards = 1; }, kInf},
+         [](main_var_struct& var) { var.input->inf_richards = 1; }, kInf},
         {"GW_RECHARGE_INC", [](main_var_struct& var) { var.options->gw_recharge_inc = 1; },
-         [](main_var_struct& var) { var.green_ampt = 1; }, kInf},
+         [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
         {"IN_THETA_LOCATION", [](main_var_struct& var) { var.options->in_theta_location = 1; },
-         [](main_var_struct& var) { var.green_ampt = 1; }, kInf},
+         [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
         {"WRITE_SM_HOTSTART", [](main_var_struct& var) { var.options->write_sm_hotstart = 1; },
-         [](main_var_struct& var) { var.inf_redist = 1; }, kInf},
-        {"GW_OUTPUT", [](main_var_struct& var) { var.gw_output = 1; },
+         [](main_var_struct& var) { var.input->inf_redist = 1; }, kInf},
+        {"GW_OUTPUT", [](main_var_struct& var) { var.input->gw_output = 1; },
          [](main_var_struct& var) { var.options->water_table = 1; }, "a water table (WATER_TABLE)"},
-        {"GW_OUTPUT", [](main_var_struct& var) { var.gw_output = 1; },
-         [](main_var_struct& var) { var.inf_richards = 1; }, "a water table (WATER_TABLE)"},
+        {"GW_OUTPUT", [](main_var_struct& var) { var.input->gw_output = 1; },
+         [](main_var_struct& var) { var.input->inf_richards = 1; }, "a water table (WATER_TABLE)"},
         {"SNOW_SWE_FILE", [](main_var_struct& var) { var.options->snow_swe_file_given = 1; },
          [](main_var_struct& var) { var.long_term = 1; }, "a long-term run (LONG_TERM)"},
         {"SNOW_SD_FILE", [](main_var_struct& var) { var.options->snow_sd_file_given = 1; },

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "channel/channel_state.h"
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "output/output_state.h"
 #include "output/progress.h"
 #include "overland/overland_state.h"
+#include "soil/soil_state.h"
 #include "output_fixtures.h"
 
 using namespace output_test;
@@ -16,7 +21,7 @@ class Progress : public OutputTest {
     void SetUp() override {
         OutputTest::SetUp();
         var = new main_var_struct;
-        var->event_num = 3;
+        var->soil->event_num = 3;
         var->elapsed_min = 125.5;
         var->month = 7;
         var->day = 4;
@@ -26,7 +31,7 @@ class Progress : public OutputTest {
         var->second = 7;
         var->now = 2452825.0;
         var->ov->clock.last = var->now;
-        var->q_outlet = 2.5;
+        var->balance->q_outlet = 2.5;
     }
     void TearDown() override {
         delete var;
@@ -38,7 +43,7 @@ class Progress : public OutputTest {
     // A network of `links` links of two nodes; depth d = 0.1 x (node + 2 x link), discharge
     // q = node x link.
     void add_network(int links) {
-        var->chan_explic = 1;
+        var->input->chan_explic = 1;
         var->chan->clock.last = var->now;
         var->chan->links = links;
         fill_ivec(var->chan->nx, std::vector<int>(links, 2));
@@ -58,50 +63,50 @@ class Progress : public OutputTest {
 TEST_F(Progress, PeakKeepsTheFirstOccurrence) {
     const double flows[] = {1.0, 3.0, 3.0, 2.0};
     for (int i = 0; i < 4; ++i) {
-        var->q_outlet = flows[i];
+        var->balance->q_outlet = flows[i];
         var->hour = 10 + i;
         var->now = 2452825.0 + i;
         mainloop_trap_hyd_peak(var);
     }
-    EXPECT_EQ(var->peak_q, 3.0);
-    EXPECT_EQ(var->peak_date.hour, 11);
-    EXPECT_EQ(var->peak_date.year, 2003);
-    EXPECT_EQ(var->peak_date.second, 7);
-    EXPECT_EQ(var->peak_time, 2452826.0);
+    EXPECT_EQ(var->balance->peak_q, 3.0);
+    EXPECT_EQ(var->balance->peak_date.hour, 11);
+    EXPECT_EQ(var->balance->peak_date.year, 2003);
+    EXPECT_EQ(var->balance->peak_date.second, 7);
+    EXPECT_EQ(var->balance->peak_time, 2452826.0);
 
     delete var;
     var = new main_var_struct;
-    var->q_outlet = 0.0;
+    var->balance->q_outlet = 0.0;
     var->year = 2003;
     mainloop_trap_hyd_peak(var);
-    EXPECT_EQ(var->peak_q, 0.0);
-    EXPECT_EQ(var->peak_date.year, 0); // never raised: no date for the event
+    EXPECT_EQ(var->balance->peak_q, 0.0);
+    EXPECT_EQ(var->balance->peak_date.year, 0); // never raised: no date for the event
 }
 
 TEST_F(Progress, LocationPeaksInCalibrationRuns) {
     add_network(1);
-    var->num_hyd_locations = 2;
-    var->hlink = ivec({1, 1});
-    var->hnode = ivec({1, 2});
-    var->qp_loc = vec({0.5, 5.0});
+    var->input->num_hyd_locations = 2;
+    fill_ivec(var->input->hlink, {1, 1});
+    fill_ivec(var->input->hnode, {1, 2});
+    fill_vec(var->chan->qp_loc, {0.5, 5.0});
     var->options->in_hyd_location = 1;
     mainloop_trap_hyd_peak(var); // not a calibration run
-    EXPECT_EQ(var->qp_loc[1], 0.5);
+    EXPECT_EQ(var->chan->qp_loc[1], 0.5);
     var->optimize = 1;
     mainloop_trap_hyd_peak(var);
-    EXPECT_EQ(var->qp_loc[1], 1.0);
-    EXPECT_EQ(var->qp_loc[2], 5.0); // 2 is below the running peak
+    EXPECT_EQ(var->chan->qp_loc[1], 1.0);
+    EXPECT_EQ(var->chan->qp_loc[2], 5.0); // 2 is below the running peak
     var->chan->qp[1][1] = 4.0;
     var->options->optimize_sed = 1; // sediment calibration keeps its own peaks
     mainloop_trap_hyd_peak(var);
-    EXPECT_EQ(var->qp_loc[1], 1.0);
+    EXPECT_EQ(var->chan->qp_loc[1], 1.0);
 }
 
 TEST_F(Progress, ProgressLineInCmsAndCfs) {
     EXPECT_EQ(screen(),
               "event  3 elapsed time   125.50   7/04/2003 09:05:07 Qout=      2.50000000 cms\n");
-    var->qout_cfs = 1;
-    var->cfs_per_cms = 35.314667;
+    var->output->qout_cfs = 1;
+    var->output->cfs_per_cms = 35.314667;
     EXPECT_EQ(screen(),
               "event  3 elapsed time   125.50   7/04/2003 09:05:07 Qout=     88.28666750 cfs\n");
 }
@@ -120,7 +125,7 @@ TEST_F(Progress, DueOnlyAfterTheRoutingStep) {
         {1, now - 0.01, now, true},
     };
     for (const auto& c : cases) {
-        var->chan_explic = c.channel;
+        var->input->chan_explic = c.channel;
         var->ov->clock.last = c.ov_last;
         var->chan->clock.last = c.chan_last;
         EXPECT_EQ(!screen().empty(), c.printed) << c.channel << " " << c.ov_last;
@@ -130,33 +135,33 @@ TEST_F(Progress, DueOnlyAfterTheRoutingStep) {
 TEST_F(Progress, QuietSwitches) {
     add_network(2);
     var->options->stream_info = 1;
-    var->flush_buffer_given = 1;
-    var->flush_buffer = 100;
+    var->input->flush_buffer_given = 1;
+    var->input->flush_buffer = 100;
     // QUIET: nothing at all, not even the flush count.
     var->quiet = 1;
     EXPECT_EQ(screen(), "");
-    EXPECT_EQ(var->flush_count, 0);
+    EXPECT_EQ(var->output->flush_count, 0);
     // SUPER_QUIET and toolbox runs: no progress line, but the count and the report go on.
     var->quiet = 0;
     var->super_quiet = 1;
     std::string out = screen();
     EXPECT_EQ(out.find("event"), std::string::npos);
     EXPECT_EQ(out.rfind("    ==> Max Yp", 0), 0u) << out;
-    EXPECT_EQ(var->flush_count, 1);
+    EXPECT_EQ(var->output->flush_count, 1);
     var->super_quiet = 0;
     var->toolbox_mode = 1;
     out = screen();
     EXPECT_EQ(out.find("event"), std::string::npos);
-    EXPECT_EQ(var->flush_count, 2);
+    EXPECT_EQ(var->output->flush_count, 2);
 }
 
 TEST_F(Progress, FlushCountCyclesEveryFlushBufferDueSteps) {
-    var->flush_buffer_given = 1;
-    var->flush_buffer = 3;
+    var->input->flush_buffer_given = 1;
+    var->input->flush_buffer = 3;
     std::vector<int> counts;
     for (int i = 0; i < 7; ++i) {
         screen();
-        counts.push_back(var->flush_count);
+        counts.push_back(var->output->flush_count);
     }
     EXPECT_EQ(counts, (std::vector<int>{1, 2, 0, 1, 2, 0, 1}));
 }

@@ -4,6 +4,7 @@
 
 #include "calibration/replace.h"
 #include "framework/gfile.h"
+#include "input/input_state.h"
 #include "output/summary_start.h"
 #include "output_fixtures.h"
 
@@ -36,9 +37,9 @@ void start_summary(main_var_struct* var) {
 
 TEST_F(SummaryStart, PlainRunWritesTheBlock) {
     main_var_struct var;
-    ASSERT_TRUE(var.summary_fp.open(path("run.sum"), "w"));
+    ASSERT_TRUE(var.input->summary_fp.open(path("run.sum"), "w"));
     const std::string screen = captured([&] { start_summary(&var); });
-    var.summary_fp.close();
+    var.input->summary_fp.close();
     EXPECT_EQ(read_file(path("run.sum")), kBlock);
     EXPECT_EQ(screen, "");
 }
@@ -61,9 +62,9 @@ TEST_F(SummaryStart, ReplacementValuesFollowTheBlock) {
         ASSERT_EQ(rpReadValueFile(path("v.in")), 0);
         main_var_struct var;
         var.toolbox_mode = toolbox;
-        ASSERT_TRUE(var.summary_fp.open(path("run.sum"), "w"));
+        ASSERT_TRUE(var.input->summary_fp.open(path("run.sum"), "w"));
         const std::string screen = captured([&] { start_summary(&var); });
-        var.summary_fp.close();
+        var.input->summary_fp.close();
         EXPECT_EQ(read_file(path("run.sum")), kBlock + read_file(path("list"))) << toolbox;
         // A toolbox run keeps the values off the screen.
         EXPECT_EQ(screen, toolbox == 1 ? "" : list_screen) << toolbox;

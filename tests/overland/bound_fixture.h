@@ -17,6 +17,7 @@
 #include "framework/run_state.h"
 #include "input/elevseries.h"
 #include "input/mapping_table.h"
+#include "input/options.h"
 #include "input/timeseries.h"
 #include "overland/boundary.h"
 #include "overland/ov_grid.h"
@@ -47,7 +48,7 @@ inline state_ptr make_state(int rows, int cols, double dx = 10.0, double slope_x
     state_ptr var(ov_test::make_grid(g, &cells));
     var->map_rows = rows;
     var->map_cols = cols;
-    i2_alloc(&var->mask, rows + 1, cols + 1, "mask");
+    var->mask.alloc(rows + 1, cols + 1, "mask");
     for (int i = 1; i <= var->num_cells; ++i)
         var->mask[cells.row[static_cast<size_t>(i)]][cells.col[static_cast<size_t>(i)]] = i;
     return var;

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/connectivity.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_state.h"
 #include "overland/routing.h"
+#include "snow/snow_state.h"
 
 namespace ov_test {
 
@@ -70,14 +74,14 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
     var->rows = var->grid_rows = g.rows;
     var->cols = var->grid_cols = g.cols;
     var->gridsize = g.dx;
-    var->overtype = g.overtype;
+    var->input->overtype = g.overtype;
     var->outslope = g.outslope;
     var->options->manning_n = g.manning;
 
-    l_alloc(&var->rightcon, n, "rightcon");
-    l_alloc(&var->leftcon, n, "leftcon");
-    l_alloc(&var->abovecon, n, "abovecon");
-    l_alloc(&var->belowcon, n, "belowcon");
+    var->rightcon.alloc(n, "rightcon");
+    var->leftcon.alloc(n, "leftcon");
+    var->abovecon.alloc(n, "abovecon");
+    var->belowcon.alloc(n, "belowcon");
     for (int i = 1; i <= n; ++i) {
         const int r = cells.row[i], c = cells.col[i];
         var->rightcon[i] = mask[r][c + 1];
@@ -85,8 +89,10 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
         var->abovecon[i] = mask[r - 1][c];
         var->belowcon[i] = mask[r + 1][c];
     }
-    for (double** p : {&var->elev, &var->snowdepth, &var->sox, &var->soy})
-        d_alloc(p, n, "overland");
+    var->elev.alloc(n, "overland");
+    var->snow->snowdepth.alloc(n, "overland");
+    var->sox.alloc(n, "overland");
+    var->soy.alloc(n, "overland");
     var->ov->h.alloc(n, "overland");
     var->ov->h_old.alloc(n, "overland");
     var->ov->hold_ov.alloc(n, "overland");
@@ -153,9 +159,9 @@ inline double rain(main_var_struct* var, double rate) {
     }
     // Every cell gets the same volume, so the totals need no sum over cells.
     const double cell_vol = rate * dx2 * dt / 3600000.0;
-    var->tot_ov_head_bound_out_vol += head_cells * dx2 * d;
-    var->rain_vol += n * cell_vol;
-    var->tot_precip_vol += n * cell_vol;
+    var->balance->tot_ov_head_bound_out_vol += head_cells * dx2 * d;
+    var->balance->rain_vol += n * cell_vol;
+    var->balance->tot_precip_vol += n * cell_vol;
     return n * cell_vol;
 }
 
@@ -176,10 +182,11 @@ inline double storage(const main_var_struct* var) {
 
 // rain in + cleanup - (outlet + storage + boundary out - boundary in), relative to the rain.
 inline double ledger_error(const main_var_struct* var, double initial_storage = 0.0) {
-    const double in = var->tot_precip_vol + var->ov->ov_cleanup_error + initial_storage +
-                      var->tot_ov_head_bound_in_vol;
-    const double out = var->tot_discharge_vol + storage(var) + var->tot_ov_head_bound_out_vol;
-    return std::fabs(in - out) / std::max(var->tot_precip_vol, 1e-300);
+    const double in = var->balance->tot_precip_vol + var->ov->ov_cleanup_error + initial_storage +
+                      var->balance->tot_ov_head_bound_in_vol;
+    const double out =
+        var->balance->tot_discharge_vol + storage(var) + var->balance->tot_ov_head_bound_out_vol;
+    return std::fabs(in - out) / std::max(var->balance->tot_precip_vol, 1e-300);
 }
 
 // Owner of a run state made by make_grid.

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/ade.h"
-#include "overland/overland_lakes.h"
 #include "overland/ov_grid.h"
+#include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
+#include "snow/snow_state.h"
 
 using ov_test::grid_spec;
 using ov_test::make_grid;
@@ -48,17 +52,17 @@ TEST(OverlandAde, TiltedPlaneReachesSteadyStateAndLedgerCloses) {
             ov_test::step(var, rate);
             ASSERT_EQ(errptr.stop, 0);
             max_ledger = std::max(max_ledger, ov_test::ledger_error(var));
-            const double pair = (prev_q + var->q_outlet) / 2.0;
+            const double pair = (prev_q + var->balance->q_outlet) / 2.0;
             if (k > steps / 10 && k % 2 == 1) {
                 EXPECT_GE(pair, last_pair * (1 - 1e-6)) << "step " << k;
             }
             if (k % 2 == 1) last_pair = pair;
-            prev_q = var->q_outlet;
+            prev_q = var->balance->q_outlet;
         }
         EXPECT_GT(last_pair, 0.0);
         EXPECT_NEAR(last_pair, steady, 1e-3 * steady);
         EXPECT_LT(max_ledger, 1e-9);
-        EXPECT_DOUBLE_EQ(var->discharge_vol_sum, var->tot_discharge_vol);
+        EXPECT_DOUBLE_EQ(var->balance->discharge_vol_sum, var->balance->tot_discharge_vol);
     }
 }
 
@@ -155,7 +159,7 @@ TEST(OverlandAde, DepthChecksAndStops) {
         if (c.later_step) c.later_step(var);
         var->ov->h[5] = c.depth;
         var->ov->dist_rough[5] = c.rough5;
-        const double before = var->tot_discharge_vol;
+        const double before = var->balance->tot_discharge_vol;
         testing::internal::CaptureStdout();
         mainloop_overland_routing(var);
         const std::string out = testing::internal::GetCapturedStdout();
@@ -163,7 +167,7 @@ TEST(OverlandAde, DepthChecksAndStops) {
         EXPECT_EQ(errptr.stop, c.stops ? 1 : 0);
         EXPECT_DOUBLE_EQ(var->ov->ov_cleanup_error, c.cleanup);
         if (c.stops) {
-            EXPECT_EQ(var->tot_discharge_vol, before); // no -1 booked as outflow
+            EXPECT_EQ(var->balance->tot_discharge_vol, before); // no -1 booked as outflow
         } else {
             EXPECT_GE(var->ov->h[5], 0.0);
         }
@@ -215,7 +219,7 @@ TEST(OverlandAde, PassClampsAreBookedAsCleanup) {
         EXPECT_EQ(var->ov->ov_ade->stab_factor, c.restarts ? 0.5 : 1.0);
         EXPECT_NEAR(var->ov->ov_cleanup_error, c.cleanup, 1e-12);
         EXPECT_NEAR(before + var->ov->ov_cleanup_error,
-                    ov_test::storage(var) + var->tot_discharge_vol, 1e-12);
+                    ov_test::storage(var) + var->balance->tot_discharge_vol, 1e-12);
     }
 }
 
@@ -294,7 +298,7 @@ TEST(OverlandAde, FaceDischargeRules) {
          [&](const main_var_struct* var) { return 0.8 * manning(h1, slope(var), n); }},
         {"wetland within its layer: seepage, no retention, no blockage", OV_DIR_X,
          [](main_var_struct* var) {
-             var->wetlands = 1;
+             var->input->wetlands = 1;
              var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
              var->ov->wetland_mask[1] = 1;
              var->ov->wetland_props = std::make_unique<wland[]>(2);
@@ -309,7 +313,7 @@ TEST(OverlandAde, FaceDischargeRules) {
          [&](const main_var_struct* var) { return h1 * slope(var) * 0.001 * dx; }},
         {"wetland above its layer, in the transition", OV_DIR_X,
          [](main_var_struct* var) {
-             var->wetlands = 1;
+             var->input->wetlands = 1;
              var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
              var->ov->wetland_mask[1] = 1;
              var->ov->wetland_props = std::make_unique<wland[]>(2);
@@ -327,12 +331,12 @@ TEST(OverlandAde, FaceDischargeRules) {
          }},
         {"snow: Darcy flow from the given value", OV_DIR_X,
          [](main_var_struct* var) {
-             var->route_lat_snow = 1;
-             d2_alloc(var->num_cells, 11, &var->snap_korve_params, "snap");
-             var->snap_korve_params[1][4] = 2.0;
-             var->snap_korve_params[2][4] = 2.0;
-             var->snowdepth[1] = 0.1;
-             var->snow_darcy = 0.002;
+             var->input->route_lat_snow = 1;
+             var->snow->snap_korve_params.alloc(var->num_cells, 11, "snap");
+             var->snow->snap_korve_params[1][4] = 2.0;
+             var->snow->snap_korve_params[2][4] = 2.0;
+             var->snow->snowdepth[1] = 0.1;
+             var->input->snow_darcy = 0.002;
          },
          [&](const main_var_struct* var) {
              const double s = (var->elev[1] + h1 / 2 - var->elev[2] - h2) / dx;
@@ -340,12 +344,12 @@ TEST(OverlandAde, FaceDischargeRules) {
          }},
         {"snow: Darcy flow from the pack's permeability", OV_DIR_X,
          [](main_var_struct* var) {
-             var->route_lat_snow = 1;
-             d2_alloc(var->num_cells, 11, &var->snap_korve_params, "snap");
-             var->snap_korve_params[1][4] = 1.0;
-             var->snap_korve_params[1][11] = 0.5;
-             var->snowdepth[1] = 0.1;
-             var->snow_darcy = -1.0;
+             var->input->route_lat_snow = 1;
+             var->snow->snap_korve_params.alloc(var->num_cells, 11, "snap");
+             var->snow->snap_korve_params[1][4] = 1.0;
+             var->snow->snap_korve_params[1][11] = 0.5;
+             var->snow->snowdepth[1] = 0.1;
+             var->input->snow_darcy = -1.0;
          },
          [&](const main_var_struct* var) {
              return h1 * (5489647.45 * (0.5 / 10000) * slope(var)) * dx;
@@ -428,7 +432,7 @@ std::vector<double> stormy_run(int overtype, int threads,
     std::vector<double> r(var->ov->h + 1, var->ov->h + var->num_cells + 1);
     r.insert(r.end(), var->ov->volx + 1, var->ov->volx + var->num_cells + 1);
     r.insert(r.end(), var->ov->voly + 1, var->ov->voly + var->num_cells + 1);
-    r.push_back(var->tot_discharge_vol);
+    r.push_back(var->balance->tot_discharge_vol);
     r.push_back(var->ov->ov_cleanup_error);
     r.push_back(static_cast<double>(var->ov->ov_ade->substeps));
     return r;
@@ -508,7 +512,7 @@ TEST(OverlandAde, ChannelLakeFacesConserveWater) {
             g.cols = 3;
             g.overtype = overtype;
             run_state_ptr var(make_grid(g));
-            var->chan_explic = 1; // the outlet belongs to the channel
+            var->input->chan_explic = 1; // the outlet belongs to the channel
             var->chan->lakes_present = 1;
             var->chan->num_lakes = 1;
             var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
@@ -526,7 +530,8 @@ TEST(OverlandAde, ChannelLakeFacesConserveWater) {
             const double gained = var->chan->lake_volume[1] - c.volume;
             const double land_change = land_volume(var, c.lake_cell) - land0;
             EXPECT_NEAR(gained + land_change, 0.0, 1e-12);
-            EXPECT_NEAR(var->ov_to_lake_vol - var->ov_from_lake_vol, gained, 1e-12);
+            EXPECT_NEAR(var->balance->ov_to_lake_vol - var->balance->ov_from_lake_vol, gained,
+                        1e-12);
             EXPECT_EQ(var->chan->lake_in_dv[1], 0.0); // moved to the totals by the overland step
             if (c.sign > 0) {
                 EXPECT_GT(gained, 0.0);
@@ -536,7 +541,7 @@ TEST(OverlandAde, ChannelLakeFacesConserveWater) {
                 EXPECT_EQ(gained, 0.0);
                 EXPECT_EQ(var->ov->qx[1], 0.0);
             }
-            EXPECT_EQ(var->lake_ov_exchange, c.sign != 0 ? 1 : 0);
+            EXPECT_EQ(var->chan->lake_ov_exchange, c.sign != 0 ? 1 : 0);
         }
 }
 
@@ -563,8 +568,8 @@ TEST(OverlandAde, HeadBoundaryCellsKeepTheirDepths) {
         }
         EXPECT_EQ(var->ov->h[1], 0.03);
         EXPECT_EQ(var->ov->h[11], 0.0);
-        EXPECT_GT(var->tot_ov_head_bound_in_vol, 0.0);
-        EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
+        EXPECT_GT(var->balance->tot_ov_head_bound_in_vol, 0.0);
+        EXPECT_GT(var->balance->tot_ov_head_bound_out_vol, 0.0);
         EXPECT_LT(ov_test::ledger_error(var, initial), 1e-9);
     }
 }
@@ -579,7 +584,7 @@ TEST(OverlandAde, OverlandLakeEdgesBookTheLakeChange) {
         g.cols = 3;
         g.overtype = overtype;
         run_state_ptr var(make_grid(g));
-        var->chan_explic = 1;
+        var->input->chan_explic = 1;
         var->options->overland_lake_map = 1;
         var->ov->num_oland_lakes = 1;
         var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "bound_fixture.h"
+#include "forcing/forcing_state.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
+#include "soil/soil_state.h"
 
 using bound_test::make_state;
 using bound_test::printed;
@@ -95,15 +99,15 @@ TEST(OverlandBmp, FlowRules) {
 TEST(OverlandBmp, EvaporationRate) {
     auto var = make_state(1, 1);
     var->long_term = 1;
-    var->hmet_temper = 20.0;
-    var->hmet_rh = 50.0;
-    var->hmet_vel = 2.0;
+    var->forcing->hmet_temper = 20.0;
+    var->forcing->hmet_rh = 50.0;
+    var->forcing->hmet_vel = 2.0;
     EXPECT_NEAR(bmp_evaporation_rate(var.get()), 3.9622180532952886e-08, 1e-20);
-    var->hmet_temper = 0.0;
+    var->forcing->hmet_temper = 0.0;
     EXPECT_EQ(bmp_evaporation_rate(var.get()), 0.0);
-    var->hmet_temper = -5.0;
+    var->forcing->hmet_temper = -5.0;
     EXPECT_EQ(bmp_evaporation_rate(var.get()), 0.0);
-    var->hmet_temper = 20.0;
+    var->forcing->hmet_temper = 20.0;
     var->long_term = 0;
     EXPECT_EQ(bmp_evaporation_rate(var.get()), 0.0);
 }
@@ -239,7 +243,7 @@ TEST(OverlandBmp, WaterBalanceOfOneBmp) {
 // hands the drainage to the cell's subsurface flux in cm, and clears `released` first.
 TEST(OverlandBmp, StepTotalsAndClock) {
     auto var = make_state(1, 2);
-    d_alloc(&var->bottomfav, var->num_cells, "bottomfav");
+    var->soil->bottomfav.alloc(var->num_cells, "bottomfav");
     add_bmps(var.get(), {{1, 20, 0.1, 1, 1, 50, 2, 0.01, 0, 4.0}, {2, 30, 10, 2, 2, 0.002, 0}});
     var->ov->h[1] = 0.1;
     var->ov->h[2] = 0.2;
@@ -263,13 +267,13 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     EXPECT_NEAR(b.tot_infil_vol, i1 + i2, 1e-15);
     EXPECT_NEAR(b.tot_drain_vol, i1 + i2, 1e-15);
     EXPECT_NEAR(b.event_drain_vol, i1 + i2, 1e-15);
-    EXPECT_NEAR(var->bottomfav[1], i1 / 100.0 * 100.0, 1e-15);
-    EXPECT_NEAR(var->bottomfav[2], i2 / 100.0 * 100.0, 1e-15);
+    EXPECT_NEAR(var->soil->bottomfav[1], i1 / 100.0 * 100.0, 1e-15);
+    EXPECT_NEAR(var->soil->bottomfav[2], i2 / 100.0 * 100.0, 1e-15);
     EXPECT_EQ(b.released, 1);
     EXPECT_EQ(var->ov->bmp_last_time, var->now);
     EXPECT_DOUBLE_EQ(var->ov->bmp_next_time, var->now + var->ov->bmp_dt_days);
     // The event start clears the event totals and keeps the run totals.
-    var->ov->BMP->clear_event_totals(var->num_contaminants);
+    var->ov->BMP->clear_event_totals(var->ov->num_contaminants);
     EXPECT_EQ(b.event_vol_in, 0.0);
     EXPECT_EQ(b.event_vol_out, 0.0);
     EXPECT_EQ(b.event_drain_vol, 0.0);
@@ -305,9 +309,10 @@ struct bmp_project {
                                          " Bmps\nBMPS Bmps\n" + block);
     }
     void attach(main_var_struct* var) const {
-        std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
+        std::snprintf(var->input->mapping_table_file, sizeof var->input->mapping_table_file, "%s",
+                      table.c_str());
         var->options->mapping_table = 1;
-        var->mtable_flags.bmp = 1;
+        var->input->mtable_flags.bmp = 1;
         var->options->ov_bmp = 1;
     }
 };
@@ -322,13 +327,13 @@ TEST(OverlandBmpReader, ReadsTheBmpCellsAndTheirProperties) {
     bmp_project p(kBmpBlock);
     auto var = make_state(2, 2);
     p.attach(var.get());
-    var->num_contaminants = 1;
-    var->ov_con_trans = 1;
-    var->sed_flags.soil_erosion = 1;
+    var->ov->num_contaminants = 1;
+    var->input->ov_con_trans = 1;
+    var->input->sed_flags.soil_erosion = 1;
     const std::string summary = p.f.path("summary.out");
-    ASSERT_TRUE(var->summary_fp.open(summary.c_str(), "w"));
+    ASSERT_TRUE(var->input->summary_fp.open(summary.c_str(), "w"));
     const std::string out = printed([&] { Read_BMPs(var.get()); });
-    var->summary_fp.close();
+    var->input->summary_fp.close();
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(out.rfind("Reading BMP properties table from mapping table file", 0), 0u) << out;
     EXPECT_EQ(korve_test::read_file(summary).rfind(
@@ -386,8 +391,8 @@ TEST(OverlandBmpReader, StartUpErrors) {
         auto var = make_state(2, 2);
         p.attach(var.get());
         var->options->mapping_table = c.mapping_table;
-        var->mtable_flags.bmp = c.flag;
-        var->num_contaminants = c.ncon;
+        var->input->mtable_flags.bmp = c.flag;
+        var->ov->num_contaminants = c.ncon;
         var->toolbox_mode = 1;
         const std::string out = printed([&] { Read_BMPs(var.get()); });
         std::string expect = c.expect;

@@ -11,7 +11,10 @@
 
 #include "bound_fixture.h"
 #include "channel/channel_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/boundary.h"
 #include "overland/overland_state.h"
 #include "overland/pumps.h"
@@ -30,9 +33,9 @@ struct totals {
 };
 
 totals read_totals(const main_var_struct* var) {
-    return {var->tot_ov_slope_bound_out_vol, var->tot_ov_head_bound_in_vol,
-            var->tot_ov_head_bound_out_vol,  var->tot_ov_q_bound_in_vol,
-            var->tot_ov_q_bound_out_vol,     var->tot_ov_q_bound_unmet_vol};
+    return {var->balance->tot_ov_slope_bound_out_vol, var->balance->tot_ov_head_bound_in_vol,
+            var->balance->tot_ov_head_bound_out_vol,  var->balance->tot_ov_q_bound_in_vol,
+            var->balance->tot_ov_q_bound_out_vol,     var->balance->tot_ov_q_bound_unmet_vol};
 }
 
 // Lake volume and the step's bookings into and out of the lake, m3.
@@ -446,7 +449,7 @@ TEST(OverlandBoundary, LoopStepFollowsTheOverlandClock) {
     var->now = due;
     mainloop_ov_boundary(var.get());
     EXPECT_NEAR(var->ov->h[5], 0.4, 1e-12);
-    EXPECT_NEAR(var->tot_ov_head_bound_in_vol, 40.0, 1e-9);
+    EXPECT_NEAR(var->balance->tot_ov_head_bound_in_vol, 40.0, 1e-9);
     EXPECT_EQ(var->ov->boundary_temp[5], 100.4);
 }
 
@@ -504,9 +507,10 @@ struct boundary_project {
                                          rating_block);
     }
     void attach(main_var_struct* var) const {
-        std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
+        std::snprintf(var->input->mapping_table_file, sizeof var->input->mapping_table_file, "%s",
+                      table.c_str());
         var->options->mapping_table = 1;
-        var->mtable_flags.overland_boundary = 1;
+        var->input->mtable_flags.overland_boundary = 1;
         var->options->ov_boundary = 1;
         var->super_quiet = 1;
         var->toolbox_mode = 1;

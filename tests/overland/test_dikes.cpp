@@ -12,6 +12,7 @@
 #include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "input/options.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
@@ -399,8 +400,8 @@ TEST(OverlandDikes, StartUpReader) {
         EXPECT_EQ(var->ov->dike_mask[3], 0);
         ASSERT_EQ(var->ov->num_lowspots, 1);
         EXPECT_EQ(var->ov->lowspots[1].elev, 100.2);
-        EXPECT_FALSE(var->dike_map_fp);
-        EXPECT_FALSE(var->lowspot_file_fp);
+        EXPECT_FALSE(var->ov->dike_map_fp);
+        EXPECT_FALSE(var->ov->lowspot_file_fp);
     }
     {
         // Low spots are read only together with a dike map.

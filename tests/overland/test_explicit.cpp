@@ -13,11 +13,14 @@
 #include "bound_fixture.h"
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/dikes.h"
 #include "overland/explicit_scheme.h"
-#include "overland/overland_lakes.h"
 #include "overland/ov_grid.h"
+#include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 
@@ -39,7 +42,7 @@ bound_test::state_ptr flat_grid(int rows, int cols, bool drain = false, double s
     g.slope_y = 0.0;
     g.overtype = 1;
     bound_test::state_ptr var(make_grid(g));
-    var->chan_explic = drain ? 0 : 1;
+    var->input->chan_explic = drain ? 0 : 1;
     return var;
 }
 
@@ -229,7 +232,7 @@ TEST(OverlandExplicit, WetlandFaces) {
         SCOPED_TRACE(c.name);
         const auto owner = flat_grid(1, 2);
         main_var_struct* var = owner.get();
-        var->wetlands = 1;
+        var->input->wetlands = 1;
         var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
         var->ov->wetland_props = std::make_unique<wland[]>(2);
         var->ov->wetland_props[1] = wland{0.0, Lw, Kw, Tw, Vw, Nw, 0.0};
@@ -286,8 +289,8 @@ TEST(OverlandExplicit, DikesAndLowSpots) {
                                                 {2, true, true, false}}) {
         SCOPED_TRACE(c.code * 10 + c.lowspot);
         auto var = bound_test::make_state(2, 2);
-        var->overtype = 1;
-        var->chan_explic = 1;
+        var->input->overtype = 1;
+        var->input->chan_explic = 1;
         var->options->dike_map = 1;
         var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
         var->ov->dike_mask[1] = c.code;
@@ -310,16 +313,16 @@ TEST(OverlandExplicit, DikesAndLowSpots) {
 // A specified-head cell keeps its depth; what the faces would have given it is booked.
 TEST(OverlandExplicit, HeadCellsKeepTheirDepths) {
     auto var = bound_test::make_state(1, 2);
-    var->overtype = 1;
-    var->chan_explic = 1;
+    var->input->overtype = 1;
+    var->input->chan_explic = 1;
     bound_test::add_boundaries(var.get());
     var->ov->boundary_type[2] = 2;
     var->ov->h[1] = 0.05;
     var->ov->h[2] = 0.01;
     route(var.get(), 10.0);
     EXPECT_EQ(var->ov->h[2], 0.01);
-    EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
-    EXPECT_NEAR((0.05 - var->ov->h[1]) * 100.0, var->tot_ov_head_bound_out_vol, 1e-12);
+    EXPECT_GT(var->balance->tot_ov_head_bound_out_vol, 0.0);
+    EXPECT_NEAR((0.05 - var->ov->h[1]) * 100.0, var->balance->tot_ov_head_bound_out_vol, 1e-12);
 }
 
 // Channel lakes (form C): their cells keep their depths, water crossing their edges is booked
@@ -406,7 +409,7 @@ TEST(OverlandExplicit, TiltedPlaneAgreesWithAde) {
         printed([&] {
             for (int k = 0; k < steps; ++k) {
                 ov_test::step(var, 50.0);
-                q[overtype - 1].push_back(var->q_outlet);
+                q[overtype - 1].push_back(var->balance->q_outlet);
                 max_ledger = std::max(max_ledger, ov_test::ledger_error(var));
             }
         });
@@ -456,7 +459,7 @@ std::vector<double> stormy(int threads, const std::function<void(main_var_struct
     std::vector<double> r(var->ov->h + 1, var->ov->h + var->num_cells + 1);
     r.insert(r.end(), var->ov->qx + 1, var->ov->qx + var->num_cells + 1);
     r.insert(r.end(), var->ov->qy + 1, var->ov->qy + var->num_cells + 1);
-    r.push_back(var->tot_discharge_vol);
+    r.push_back(var->balance->tot_discharge_vol);
     r.push_back(var->ov->ov_cleanup_error);
     r.push_back(static_cast<double>(var->ov->ov_explicit->cell_passes));
     if (var->chan->lake_volume) r.push_back(var->chan->lake_volume[1]);

@@ -7,6 +7,7 @@
 
 #include "input/connectivity.h"
 #include "input/connectivity_fixture.h"
+#include "input/options.h"
 #include "overland/dikes.h"
 #include "overland/overland_state.h"
 

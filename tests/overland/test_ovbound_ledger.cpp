@@ -7,13 +7,18 @@
 #include <string>
 
 #include "bound_fixture.h"
+#include "forcing/forcing_state.h"
 #include "forcing/rain_surface.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/overland_state.h"
 #include "overland/routing.h"
+#include "soil/soil_state.h"
 
 using bound_test::make_state;
 using bound_test::printed;
@@ -42,17 +47,19 @@ ledger balance(const main_var_struct* var, double initial) {
     double stored = 0.0;
     for (int k = 1; k <= b.num_bmps; ++k)
         stored += b.vol[k] + b.soil_vol[k];
-    const double boundary_in = var->tot_ov_head_bound_in_vol + var->tot_ov_q_bound_in_vol;
-    const double boundary_out =
-        var->tot_ov_head_bound_out_vol + var->tot_ov_q_bound_out_vol + var->tot_ov_slope_bound_out_vol;
+    const double boundary_in =
+        var->balance->tot_ov_head_bound_in_vol + var->balance->tot_ov_q_bound_in_vol;
+    const double boundary_out = var->balance->tot_ov_head_bound_out_vol +
+                                var->balance->tot_ov_q_bound_out_vol +
+                                var->balance->tot_ov_slope_bound_out_vol;
     ledger l;
-    l.overland = (var->tot_precip_vol - b.tot_precip_vol) + var->ov->ov_cleanup_error + initial +
-                 boundary_in + b.tot_vol_out -
-                 (var->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
+    l.overland = (var->balance->tot_precip_vol - b.tot_precip_vol) + var->ov->ov_cleanup_error +
+                 initial + boundary_in + b.tot_vol_out -
+                 (var->balance->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
     l.bmp = b.tot_precip_vol + b.tot_vol_in - (b.tot_vol_out + b.tot_evap_vol + b.tot_drain_vol) -
             stored;
-    l.whole = var->tot_precip_vol + var->ov->ov_cleanup_error + initial + boundary_in -
-              (var->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
+    l.whole = var->balance->tot_precip_vol + var->ov->ov_cleanup_error + initial + boundary_in -
+              (var->balance->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
                b.tot_drain_vol);
     return l;
 }
@@ -74,7 +81,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
             tsAddTableIndex(3, "stage");
         });
         auto var = make_state(6, 6, 10.0, 0.01, 0.005);
-        var->overtype = overtype;
+        var->input->overtype = overtype;
         var->ov->clock.dt = 5.0;
         var->ov->clock.dt_days = 5.0 / 86400.0;
         var->now = var->ov->clock.next = var->ov->clock.last + var->ov->clock.dt_days;
@@ -124,15 +131,15 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         b.area[2] = 60.0, b.det[2] = 0.002, b.Ksat[2] = 5.0, b.inflow_type[2] = 2;
         b.inflow_var[2] = 0.001, b.outflow_type[2] = 3, b.outflow_var[2] = 0.5;
         b.soil_depth[2] = 0.3;
-        d_alloc(&var->bottomfav, n, "bottomfav"); // the grid has its slopes
+        var->soil->bottomfav.alloc(n, "bottomfav"); // the grid has its slopes
         for (int i = 1; i <= n; ++i)
             var->sox[i] = 0.01, var->soy[i] = 0.005;
         var->ov->bmp_dt_days = var->ov->clock.dt_days;
         var->ov->bmp_next_time = var->ov->clock.next;
         var->long_term = 1; // evaporation from the BMPs
-        var->hmet_temper = 25.0;
-        var->hmet_rh = 20.0;
-        var->hmet_vel = 8.0;
+        var->forcing->hmet_temper = 25.0;
+        var->forcing->hmet_rh = 20.0;
+        var->forcing->hmet_vel = 8.0;
 
         // A dike between columns 4 and 5 of rows 1-3 with two low spots.
         var->options->dike_map = 1;
@@ -149,12 +156,12 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         var->ov->low_spot_flow_cell.alloc(n + 1, "low_spot_flow_cell");
 
         // Rain from the rain step, on a warm surface.
-        var->rain_status = 1;
-        var->pxtemp = -100.0;
-        d_alloc(&var->ri, n, "ri");
-        d_alloc(&var->temper_gridded, n, "temper_gridded");
+        var->forcing->rain_status = 1;
+        var->forcing->pxtemp = -100.0;
+        var->soil->ri.alloc(n, "ri");
+        var->forcing->temper_gridded.alloc(n, "temper_gridded");
         for (int i = 1; i <= n; ++i)
-            var->temper_gridded[i] = 20.0;
+            var->forcing->temper_gridded[i] = 20.0;
 
         for (int i = 1; i <= n; ++i)
             var->ov->h[i] = 0.002 * (i % 3);
@@ -167,7 +174,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         for (int k = 0; k < steps; ++k) {
             const double rate = k < steps / 2 ? 60.0 : 0.0;
             for (int i = 1; i <= n; ++i)
-                var->ri[i] = rate;
+                var->soil->ri[i] = rate;
             mainloop_rain_to_overland(var.get());
             mainloop_ov_boundary(var.get());
             mainloop_ov_BMP(var.get());
@@ -177,22 +184,22 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
             const ledger l = balance(var.get(), initial);
             worst = std::max({worst, std::fabs(l.overland), std::fabs(l.bmp), std::fabs(l.whole)});
         }
-        EXPECT_LT(worst / var->tot_precip_vol, 1e-11);
+        EXPECT_LT(worst / var->balance->tot_precip_vol, 1e-11);
         // Every booking took part.
-        EXPECT_GT(var->tot_precip_vol, 0.0);
+        EXPECT_GT(var->balance->tot_precip_vol, 0.0);
         EXPECT_GT(b.tot_precip_vol, 0.0);
-        EXPECT_GT(var->tot_ov_slope_bound_out_vol, 0.0);
-        EXPECT_GT(var->tot_ov_head_bound_in_vol, 0.0);
-        EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
-        EXPECT_GT(var->tot_ov_q_bound_in_vol, 0.0);
-        EXPECT_GT(var->tot_ov_q_bound_out_vol, 0.0);
-        EXPECT_GT(var->tot_ov_q_bound_unmet_vol, 0.0);
+        EXPECT_GT(var->balance->tot_ov_slope_bound_out_vol, 0.0);
+        EXPECT_GT(var->balance->tot_ov_head_bound_in_vol, 0.0);
+        EXPECT_GT(var->balance->tot_ov_head_bound_out_vol, 0.0);
+        EXPECT_GT(var->balance->tot_ov_q_bound_in_vol, 0.0);
+        EXPECT_GT(var->balance->tot_ov_q_bound_out_vol, 0.0);
+        EXPECT_GT(var->balance->tot_ov_q_bound_unmet_vol, 0.0);
         EXPECT_GT(b.tot_vol_in, 0.0);
         EXPECT_GT(b.tot_vol_out, 0.0);
         EXPECT_GT(b.tot_evap_vol, 0.0);
         EXPECT_GT(b.tot_drain_vol, 0.0);
         EXPECT_GT(b.soil_vol[2], 0.0);
-        EXPECT_GT(var->tot_discharge_vol, 0.0);
+        EXPECT_GT(var->balance->tot_discharge_vol, 0.0);
         EXPECT_EQ(var->ov->low_spot_flow_cell[cell(2, 4)], 1);
         EXPECT_EQ(var->ov->low_spot_flow_cell[cell(1, 5)], 1);
         // The fixed-stage cell behind the dike kept its stage.

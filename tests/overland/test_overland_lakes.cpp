@@ -11,10 +11,12 @@
 
 #include "bound_fixture.h"
 #include "framework/alloc.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "overland/overland_lakes.h"
+#include "input/options.h"
 #include "overland/ov_grid.h"
+#include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
 #include "overland/routing.h"
 #include "whole_run.h"
@@ -365,7 +367,7 @@ void lake_rain(main_var_struct* var, double rate) {
         } else {
             var->ov->h[i] += d;
         }
-        var->tot_precip_vol += d * dx2;
+        var->balance->tot_precip_vol += d * dx2;
     }
 }
 
@@ -423,9 +425,9 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
                 ASSERT_EQ(errptr.stop, 0);
                 const lk& L = var->ov->oland_lakes[1];
                 ASSERT_NEAR(L.volume, pool(var, 1), 1e-8) << "step " << k;
-                const double in = var->tot_precip_vol + var->ov->ov_cleanup_error;
-                const double held =
-                    ov_test::storage(var) + pool(var, 1) - init_pool + var->tot_discharge_vol + pumped;
+                const double in = var->balance->tot_precip_vol + var->ov->ov_cleanup_error;
+                const double held = ov_test::storage(var) + pool(var, 1) - init_pool +
+                                    var->balance->tot_discharge_vol + pumped;
                 ASSERT_NEAR(held, in, 1e-9 * in) << "step " << k;
                 if (L.wse > peak) peak = L.wse, low_after_peak = L.wse;
                 low_after_peak = std::min(low_after_peak, L.wse);

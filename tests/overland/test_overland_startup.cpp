@@ -9,13 +9,18 @@
 
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/run_state_fixture.h"
 #include "overland/initial_state.h"
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -41,14 +46,15 @@ class OverlandStartup : public RunStateTest {
         var->rows = 2;
         var->cols = 3;
         var->gridsize = 10.0;
-        i2_alloc(&var->mask, 3, 4, "mask");
+        var->mask.alloc(3, 4, "mask");
         const int layout[2][3] = {{1, 2, 0}, {3, 4, 5}};
         for (int r = 1; r <= 2; ++r)
             for (int c = 1; c <= 3; ++c)
                 var->mask[r][c] = layout[r - 1][c - 1];
         var->num_cells = 5;
-        for (double** p : {&var->elev, &var->snowdepth, &var->snowdepth_m})
-            d_alloc(p, 5, "array");
+        var->elev.alloc(5, "array");
+        var->snow->snowdepth.alloc(5, "array");
+        var->snow->snowdepth_m.alloc(5, "array");
         var->ov->retent_dep.alloc(5, "array");
         var->ov->dist_rough.alloc(5, "array");
         var->ov->roughness_exp.alloc(5, "array");
@@ -56,11 +62,11 @@ class OverlandStartup : public RunStateTest {
         var->ov->h.alloc(5, "array");
         var->ov->h_old.alloc(5, "array");
         var->ov->hold_ov.alloc(5, "array");
-        ASSERT_TRUE(var->summary_fp.open(path("summary.txt"), "w"));
+        ASSERT_TRUE(var->input->summary_fp.open(path("summary.txt"), "w"));
     }
     // What went to the summary file so far.
     std::string summary() {
-        std::fflush(var->summary_fp);
+        std::fflush(var->input->summary_fp);
         return korve_test::read_file(path("summary.txt"));
     }
     // A mapping table with one index map (all cells) named "Land use".
@@ -69,7 +75,8 @@ class OverlandStartup : public RunStateTest {
         const std::string f = write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP \"" +
                                                      path("land.asc") + "\" Land use\n" + tables);
         var->options->mapping_table = 1;
-        std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", f.c_str());
+        std::snprintf(var->input->mapping_table_file, sizeof var->input->mapping_table_file, "%s",
+                      f.c_str());
     }
     std::vector<double> cells(const double* a) const { return std::vector<double>(a + 1, a + 6); }
 };
@@ -93,7 +100,7 @@ TEST_F(OverlandStartup, RetentionDepths) {
         {"uniform RETENTION in mm",
          [this] {
              var->options->retention_given = 1;
-             var->retention = 5.0;
+             var->input->retention = 5.0;
          },
          {0.005, 0.005, 0.005, 0.005, 0.005},
          ""},
@@ -103,14 +110,14 @@ TEST_F(OverlandStartup, RetentionDepths) {
              var->options->retention_given = 1; // also set by the card; the map wins
              write("ret.asc", map_text(2, 3, "1 2 99\n3 4 5\n"));
              std::snprintf(var->options->reten_depth_file, 64, "%s", path("ret.asc").c_str());
-             ASSERT_TRUE(var->reten_depth_fp.open(var->options->reten_depth_file, "r"));
+             ASSERT_TRUE(var->input->reten_depth_fp.open(var->options->reten_depth_file, "r"));
          },
          {0.001, 0.002, 0.003, 0.004, 0.005},
          "reading retention storage map from file: %F\n"},
         {"RETEN_DEPTH from the mapping table",
          [this] {
              var->options->reten_depth = 1;
-             var->mtable_flags.retention = 1;
+             var->input->mtable_flags.retention = 1;
              mapping_table("RETENTION Land use\nNUM_IDS 2\nID DESC DEPTH\n" + row("1", "2") +
                                row("2", "6"),
                            "1 2 1\n2 2 1\n");
@@ -172,10 +179,10 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          true},
         {"map",
          [this] {
-             var->roughness = 1;
+             var->input->roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0\n0.3 0.4 0.5\n"));
              std::snprintf(var->options->roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(var->roughness_fp.open(var->options->roughness_file, "r"));
+             ASSERT_TRUE(var->input->roughness_fp.open(var->options->roughness_file, "r"));
          },
          {0.1, 0.2, 0.3, 0.4, 0.5},
          {0, 0, 0, 0, 0},
@@ -183,10 +190,10 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          false},
         {"map with a zero cell",
          [this] {
-             var->roughness = 1;
+             var->input->roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0.7\n0.3 0 0.5\n"));
              std::snprintf(var->options->roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(var->roughness_fp.open(var->options->roughness_file, "r"));
+             ASSERT_TRUE(var->input->roughness_fp.open(var->options->roughness_file, "r"));
          },
          {},
          {},
@@ -197,9 +204,9 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          true},
         {"mapping table with exponents",
          [&] {
-             var->roughness = 1;
-             var->mtable_flags.roughness = 1;
-             var->mtable_flags.rough_exp = 1;
+             var->input->roughness = 1;
+             var->input->mtable_flags.roughness = 1;
+             var->input->mtable_flags.rough_exp = 1;
              mapping_table(table, "1 2 1\n2 1 1\n");
          },
          {0.03, 0.1, 0.1, 0.03, 0.03},
@@ -208,8 +215,8 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          false},
         {"mapping table without exponents",
          [&] {
-             var->roughness = 1;
-             var->mtable_flags.roughness = 1;
+             var->input->roughness = 1;
+             var->input->mtable_flags.roughness = 1;
              mapping_table(table, "1 2 1\n2 1 1\n");
          },
          {0.03, 0.1, 0.1, 0.03, 0.03},
@@ -259,7 +266,7 @@ TEST_F(OverlandStartup, DepthDependentRoughness) {
 
 TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
     var->options->snow_roughness = 0.25;
-    var->snow_roughness = 1;
+    var->input->snow_roughness = 1;
     for (int i = 1; i <= 5; ++i)
         var->ov->dist_rough[i] = 0.01 * i;
     Copy_Overland_Roughness_Values(var.get());
@@ -268,7 +275,7 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
     expect_cells(cells(var->ov->dist_rough_copy), {0.01, 0.02, 0.03, 0.04, 0.05});
 
     SetUp();
-    var->snow_roughness = 1;
+    var->input->snow_roughness = 1;
     var->options->snow_darcy_given = 1;
     capture();
     Copy_Overland_Roughness_Values(var.get());
@@ -278,13 +285,13 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
         "turned on. \n";
     EXPECT_EQ(captured(), lines);
     EXPECT_EQ(summary(), lines);
-    EXPECT_EQ(var->snow_roughness, 0);
+    EXPECT_EQ(var->input->snow_roughness, 0);
     EXPECT_EQ(var->ov->dist_rough_copy, nullptr);
 }
 
 TEST_F(OverlandStartup, FlowBlockageFractions) {
     var->options->ovr_flow_block = 1;
-    var->mtable_flags.ovr_flow_block = 1;
+    var->input->mtable_flags.ovr_flow_block = 1;
     mapping_table("OVR_FLOW_BLOCK Land use\nNUM_IDS 2\nID DESC AREA TOP RIGHT BOTTOM LEFT\n" +
                       row("1", "0.1 0.2 0.3 0.4 0.5") + row("2", "0.6 0.7 0.8 0.9 1.0"),
                   "1 2 1\n1 1 2\n");
@@ -313,9 +320,9 @@ TEST_F(OverlandStartup, InitialSnowAndDepths) {
     var->ov->ov_route_calls = 12;
     ReadOVHotstart(var.get());
     EXPECT_EQ(var->ov->ov_route_calls, 0);
-    expect_cells(cells(var->snowdepth), {0.2, 0.2, 0.2, 0.2, 0.2});
-    expect_cells(cells(var->snowdepth_m), {2, 2, 2, 2, 2});
-    EXPECT_EQ(var->snow_present, 1);
+    expect_cells(cells(var->snow->snowdepth), {0.2, 0.2, 0.2, 0.2, 0.2});
+    expect_cells(cells(var->snow->snowdepth_m), {2, 2, 2, 2, 2});
+    EXPECT_EQ(var->snow->snow_present, 1);
 
     // A hot-start map, then a level that raises only the cells whose ground lies below it.
     SetUp();
@@ -324,7 +331,7 @@ TEST_F(OverlandStartup, InitialSnowAndDepths) {
         var->elev[i] = 100.0 + i;
     write("hot.asc", map_text(2, 3, "0.1 0.2 9\n0.3 0.4 0.5\n"));
     std::snprintf(var->options->ov_init_depth_file, 64, "%s", path("hot.asc").c_str());
-    ASSERT_TRUE(var->ov_init_depth_fp.open(var->options->ov_init_depth_file, "r"));
+    ASSERT_TRUE(var->input->ov_init_depth_fp.open(var->options->ov_init_depth_file, "r"));
     var->options->ov_init_depth = 1;
     var->options->init_elev_head = 1;
     var->options->init_elev_head_value = 102.5;
@@ -336,8 +343,8 @@ TEST_F(OverlandStartup, InitialSnowAndDepths) {
     expect_cells(cells(var->ov->h), {1.5, 0.5, 0.3, 0.4, 0.5});
     expect_cells(cells(var->ov->h_old), cells(var->ov->h));
     expect_cells(cells(var->ov->hold_ov), cells(var->ov->h));
-    EXPECT_EQ(var->wet_period, 1);
-    EXPECT_EQ(var->snow_present, 0);
+    EXPECT_EQ(var->soil->wet_period, 1);
+    EXPECT_EQ(var->snow->snow_present, 0);
 }
 
 TEST_F(OverlandStartup, InitialSurfaceVolume) {
@@ -348,14 +355,14 @@ TEST_F(OverlandStartup, InitialSurfaceVolume) {
     var->chan->lake_mask[2] = 1;
     var->ov->oland_lake_mask[4] = 1;
     compute_OV_VOLSTART(var.get());
-    EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 15.0);
+    EXPECT_DOUBLE_EQ(var->balance->run_init_surface_vol, 15.0);
     var->chan->lakes_present = 1;
     compute_OV_VOLSTART(var.get());
-    EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 13.0);
+    EXPECT_DOUBLE_EQ(var->balance->run_init_surface_vol, 13.0);
     // With overland lakes the channel-lake cells count and the overland-lake cells do not.
     var->options->overland_lake_map = 1;
     compute_OV_VOLSTART(var.get());
-    EXPECT_DOUBLE_EQ(var->run_init_surface_vol, 11.0);
+    EXPECT_DOUBLE_EQ(var->balance->run_init_surface_vol, 11.0);
 }
 
 namespace {
@@ -373,7 +380,7 @@ std::string wet_row(int id, double scale) {
 } // namespace
 
 TEST_F(OverlandStartup, WetlandsNumberedInOrderOfAppearance) {
-    var->wetlands = 1;
+    var->input->wetlands = 1;
     // Index values 5, 2 and 9 appear in that order; 0 is outside any wetland. The grid
     // position outside the watershed holds 5 as well.
     mapping_table(kWetlandHead + "NUM_IDS 3\nID DESC VALUES\n" + wet_row(2, 2) + wet_row(5, 1) +
@@ -441,7 +448,7 @@ TEST_F(OverlandStartup, WetlandTableErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        var->wetlands = 1;
+        var->input->wetlands = 1;
         mapping_table(c.tables, c.index);
         capture();
         Read_Wetlands(var.get());
@@ -457,8 +464,8 @@ TEST_F(OverlandStartup, WetlandTableErrors) {
 }
 
 TEST_F(OverlandStartup, WetlandFilesThatDoNotOpen) {
-    var->wetlands = 1;
-    std::snprintf(var->mapping_table_file, 64, "%s", path("missing.cmt").c_str());
+    var->input->wetlands = 1;
+    std::snprintf(var->input->mapping_table_file, 64, "%s", path("missing.cmt").c_str());
     capture();
     Read_Wetlands(var.get());
     EXPECT_EQ(captured(), "Error getting new filename from " + path("missing.cmt") +
@@ -467,7 +474,7 @@ TEST_F(OverlandStartup, WetlandFilesThatDoNotOpen) {
     EXPECT_EQ(errptr.stop, 1);
 
     SetUp();
-    var->wetlands = 1;
+    var->input->wetlands = 1;
     mapping_table(kWetlandHead + "NUM_IDS 1\nID DESC VALUES\n" + wet_row(1, 1), "1 1 1\n1 1 1\n");
     std::remove(path("land.asc").c_str());
     capture();

@@ -9,11 +9,19 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/ade.h"
 #include "overland/bmp.h"
 #include "overland/ov_grid.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 #include "test_util.h"
 
 using ov_test::grid_spec;
@@ -32,17 +40,17 @@ TEST(OverlandStep, DryGridSkipsRouting) {
     var->chan->lake_in_dv.alloc(1, "in");
     var->chan->lake_out_dv.alloc(1, "out");
     var->chan->lake_in_dv[1] = 2.5; // booked by an earlier step
-    var->q_outlet = 7.0;
+    var->balance->q_outlet = 7.0;
     const double now = var->now;
     mainloop_overland_routing(var);
     EXPECT_EQ(var->ov->ov_route_calls, 0);
     EXPECT_EQ(var->ov->ov_alternate, 1);
     EXPECT_EQ(var->ov->ov_ade, nullptr);
-    EXPECT_EQ(var->q_outlet, 0.0);
+    EXPECT_EQ(var->balance->q_outlet, 0.0);
     EXPECT_EQ(var->chan->lake_inflow_vol, 2.5);
-    EXPECT_EQ(var->ov_to_lake_vol, 2.5);
+    EXPECT_EQ(var->balance->ov_to_lake_vol, 2.5);
     EXPECT_EQ(var->chan->lake_in_dv[1], 0.0);
-    EXPECT_EQ(var->lake_ov_exchange, 1);
+    EXPECT_EQ(var->chan->lake_ov_exchange, 1);
     EXPECT_EQ(var->ov->clock.last, now);
     EXPECT_DOUBLE_EQ(var->ov->clock.next, now + var->ov->clock.dt_days);
     // Not due: nothing happens at all.
@@ -59,9 +67,9 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
         SCOPED_TRACE("chan_explic " + std::to_string(chan));
         clear_errors();
         run_state_ptr var(make_grid(grid_spec{}));
-        var->chan_explic = chan;
-        var->ov_con_trans = 1;
-        var->flood_grid = 1;
+        var->input->chan_explic = chan;
+        var->input->ov_con_trans = 1;
+        var->input->flood_grid = 1;
         for (int i = 1; i <= var->num_cells; ++i)
             var->ov->h[i] = 0.01 * i;
         const double dt = (var->now - var->ov->clock.last) * 86400.0;
@@ -70,13 +78,13 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
         EXPECT_EQ(var->ov->ov_route_calls, 1);
         EXPECT_EQ(var->ov->ov_alternate, 2);
         if (chan == 0) {
-            EXPECT_GT(var->tot_discharge_vol, 0.0);
-            EXPECT_DOUBLE_EQ(var->q_outlet, var->tot_discharge_vol / dt);
-            EXPECT_EQ(var->discharge_vol_sum, var->tot_discharge_vol);
-            EXPECT_EQ(var->ov->ov_exit_vol, var->tot_discharge_vol);
+            EXPECT_GT(var->balance->tot_discharge_vol, 0.0);
+            EXPECT_DOUBLE_EQ(var->balance->q_outlet, var->balance->tot_discharge_vol / dt);
+            EXPECT_EQ(var->balance->discharge_vol_sum, var->balance->tot_discharge_vol);
+            EXPECT_EQ(var->ov->ov_exit_vol, var->balance->tot_discharge_vol);
         } else {
-            EXPECT_EQ(var->q_outlet, 0.0); // the outlet cell does not drain by itself
-            EXPECT_EQ(var->tot_discharge_vol, 0.0);
+            EXPECT_EQ(var->balance->q_outlet, 0.0); // the outlet cell does not drain by itself
+            EXPECT_EQ(var->balance->tot_discharge_vol, 0.0);
         }
         for (int i = 1; i <= var->num_cells; ++i) {
             EXPECT_EQ(var->ov->qx[i], var->ov->volx[i] / dt);
@@ -94,13 +102,13 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
 TEST(OverlandStep, ExplicitSchemeEntryPoint) {
     clear_errors();
     run_state_ptr var(make_grid(grid_spec{}));
-    var->overtype = 1;
-    var->chan_explic = 1;
+    var->input->overtype = 1;
+    var->input->chan_explic = 1;
     var->ov->h[3] = 0.2;
     mainloop_overland_routing(var);
     EXPECT_LT(var->ov->h[3], 0.2);
     EXPECT_NEAR(ov_test::storage(var), 0.2 * 100.0, 1e-9);
-    EXPECT_EQ(var->q_outlet, 0.0);
+    EXPECT_EQ(var->balance->q_outlet, 0.0);
     EXPECT_GT(var->ov->qx[3], 0.0);
     EXPECT_EQ(var->ov->ov_route_calls, 1);
 }
@@ -112,18 +120,18 @@ TEST(OverlandStep, SnowRoughness) {
     g.manning = 0.04;
     run_state_ptr var(make_grid(g));
     var->long_term = 1;
-    var->snow_roughness = 1;
+    var->input->snow_roughness = 1;
     var->ov->snow_manning_n = 0.3;
     var->ov->dist_rough_copy.alloc(var->num_cells, "dist_rough_copy");
     for (int i = 1; i <= var->num_cells; ++i)
         var->ov->dist_rough_copy[i] = 0.04;
-    var->snowdepth[2] = 0.05;
-    var->snowdepth[3] = 1e-16;
+    var->snow->snowdepth[2] = 0.05;
+    var->snow->snowdepth[3] = 1e-16;
     mainloop_overland_routing(var);
     EXPECT_EQ(var->ov->dist_rough[2], 0.3);
     EXPECT_EQ(var->ov->ov_mann_exp[2], 0.3);
     EXPECT_EQ(var->ov->dist_rough[3], 0.04);
-    var->snowdepth[2] = 0.0;
+    var->snow->snowdepth[2] = 0.0;
     var->now = var->ov->clock.next;
     mainloop_overland_routing(var);
     EXPECT_EQ(var->ov->dist_rough[2], 0.04);
@@ -161,11 +169,11 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
         clear_errors();
         korve_test::TempDir dir;
         run_state_ptr var(make_grid(grid_spec{}));
-        var->chan_explic = 1;
+        var->input->chan_explic = 1;
         var->raining = 0;
         var->running = 1;
-        var->event_running = 1;
-        var->rain_vol = 100.0;
+        var->soil->event_running = 1;
+        var->balance->rain_vol = 100.0;
         var->chan->links = 3;
         var->chan->link_dim = 3;
         var->chan->ltype.alloc(3, "ltype");
@@ -181,18 +189,18 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
             for (int node = 1; node <= 4; ++node)
                 var->chan->area[node][k] = k == 1 ? c.area : 50.0;
         }
-        ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt"), "w"));
+        ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
         testing::internal::CaptureStdout();
         mainloop_overland_routing(var);
         const std::string out = testing::internal::GetCapturedStdout();
-        var->summary_fp.close();
-        EXPECT_DOUBLE_EQ(var->final_chan_vol, 4 * 10.0 * c.area);
+        var->input->summary_fp.close();
+        EXPECT_DOUBLE_EQ(var->balance->final_chan_vol, 4 * 10.0 * c.area);
         EXPECT_EQ(out, c.ends ? "Rainfall for this event has ended.\n" : "");
         EXPECT_EQ(korve_test::read_file(dir.file("summary.txt")),
                   c.ends ? "Rainfall for this event ended. Runoff is complete\n" : "");
         EXPECT_EQ(var->running, c.ends ? 0 : 1);
-        EXPECT_EQ(var->event_running, c.ends ? 0 : 1);
-        EXPECT_EQ(var->mass_balance_due, c.ends ? 1 : 0);
+        EXPECT_EQ(var->soil->event_running, c.ends ? 0 : 1);
+        EXPECT_EQ(var->balance->mass_balance_due, c.ends ? 1 : 0);
     }
 }
 
@@ -208,10 +216,12 @@ TEST(OverlandStep, DryPeriodJump) {
     const std::vector<jump_case> cases = {
         {"all quiet", [](main_var_struct*) {}, true},
         {"a flowing cell", [](main_var_struct* var) { var->ov->h[7] = 0.05; }, false},
-        {"groundwater exfiltration", [](main_var_struct* var) { var->gw_exfiltration = 1; }, false},
+        {"groundwater exfiltration",
+         [](main_var_struct* var) { var->subsurface->gw_exfiltration = 1; }, false},
         {"overland pumps", [](main_var_struct* var) { var->options->ov_pump = 1; }, false},
-        {"overbank flow", [](main_var_struct* var) { var->overbank_flow = 1; }, false},
-        {"storm-sewer water", [](main_var_struct* var) { var->superlink_to_ov_flag = 1; }, false},
+        {"overbank flow", [](main_var_struct* var) { var->input->overbank_flow = 1; }, false},
+        {"storm-sewer water", [](main_var_struct* var) { var->ov->superlink_to_ov_flag = 1; },
+         false},
         {"a BMP released water",
          [](main_var_struct* var) {
              var->options->ov_bmp = 1;
@@ -225,7 +235,8 @@ TEST(OverlandStep, DryPeriodJump) {
              var->ov->BMP = std::make_unique<BMP_struct>();
          },
          true},
-        {"the last event", [](main_var_struct* var) { var->event_num = var->num_precip_events; },
+        {"the last event",
+         [](main_var_struct* var) { var->soil->event_num = var->forcing->num_precip_events; },
          false},
     };
     for (const auto& c : cases) {
@@ -234,11 +245,11 @@ TEST(OverlandStep, DryPeriodJump) {
         run_state_ptr var(make_grid(grid_spec{}));
         var->long_term = 1;
         var->raining = 0;
-        var->wet_period = 1;
-        var->num_precip_events = 3;
-        var->event_num = 1;
-        var->event_start_julian[2] = 130.5;
-        var->event_start_julian[3] = 160.5;
+        var->soil->wet_period = 1;
+        var->forcing->num_precip_events = 3;
+        var->soil->event_num = 1;
+        var->input->event_start_julian[2] = 130.5;
+        var->input->event_start_julian[3] = 160.5;
         var->options->ov_bmp = 0;
         c.setup(var);
         const double now = var->now;
@@ -247,16 +258,16 @@ TEST(OverlandStep, DryPeriodJump) {
         if (c.jumps) {
             EXPECT_EQ(var->ov->clock.next, 130.5);
             EXPECT_DOUBLE_EQ(var->ov->clock.last, 130.5 - var->ov->clock.dt_days);
-            EXPECT_EQ(var->inf_next_time, var->ov->clock.next);
-            EXPECT_EQ(var->inf_last_time, var->ov->clock.last);
-            EXPECT_EQ(var->wet_period, 0);
-            EXPECT_EQ(var->q_outlet, 0.0);
+            EXPECT_EQ(var->ov->inf_next_time, var->ov->clock.next);
+            EXPECT_EQ(var->ov->inf_last_time, var->ov->clock.last);
+            EXPECT_EQ(var->soil->wet_period, 0);
+            EXPECT_EQ(var->balance->q_outlet, 0.0);
             if (var->options->ov_bmp) {
                 EXPECT_EQ(var->ov->bmp_next_time, 130.5);
             }
         } else {
             EXPECT_DOUBLE_EQ(var->ov->clock.next, now + var->ov->clock.dt_days);
-            EXPECT_EQ(var->wet_period, 1);
+            EXPECT_EQ(var->soil->wet_period, 1);
         }
     }
 }
@@ -267,35 +278,35 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     run_state_ptr var(make_grid(grid_spec{}));
     var->long_term = 1;
     var->raining = 0;
-    var->num_precip_events = 2;
-    var->event_num = 1;
-    var->event_start_julian[2] = 130.5;
+    var->forcing->num_precip_events = 2;
+    var->soil->event_num = 1;
+    var->input->event_start_julian[2] = 130.5;
     var->ov->retent_dep[4] = 0.01; // water held in retention: present, not flowing
     var->ov->h[4] = 0.005;
-    var->inf_richards = 1;
+    var->input->inf_richards = 1;
     var->options->soil_con_trans = 1;
-    var->ov_con_trans = 1;
-    var->et_next_time = 100.5;
-    var->et_dt = 3600.0;
-    var->et_dt_days = 3600.0 / 86400.0;
-    var->gw_simulation = 1;
-    var->gw_timestep = 1800.0; // shorter than the hourly infiltration step
-    var->chan_active = 0;
+    var->input->ov_con_trans = 1;
+    var->forcing->et_next_time = 100.5;
+    var->forcing->et_dt = 3600.0;
+    var->forcing->et_dt_days = 3600.0 / 86400.0;
+    var->input->gw_simulation = 1;
+    var->input->gw_timestep = 1800.0; // shorter than the hourly infiltration step
+    var->chan->chan_active = 0;
     const double now = var->now;
     mainloop_overland_routing(var);
     EXPECT_EQ(var->ov->ov_water_present, 1);
     EXPECT_EQ(var->ov->clock.next, 130.5);
     // Water on the surface keeps infiltration hourly, then the shorter groundwater step rules.
-    EXPECT_EQ(var->sm_next_time, 100.5);
-    EXPECT_EQ(var->soil_con_next_time, 100.5);
-    EXPECT_EQ(var->sm_dt, 3600.0);
-    EXPECT_EQ(var->gw_dt, 1800.0);
-    EXPECT_EQ(var->gw_dt_days, 1800.0 / 86400.0);
-    EXPECT_EQ(var->gw_next_time, now);
-    EXPECT_EQ(var->inf_dt, 1800.0);
-    EXPECT_DOUBLE_EQ(var->inf_next_time, now + 1800.0 / 86400.0);
-    EXPECT_EQ(var->ov_con_next_time, var->inf_next_time);
-    EXPECT_EQ(var->decay_next_time, var->inf_next_time);
-    EXPECT_EQ(var->ov_con_dt, 1800.0);
-    EXPECT_EQ(var->ov_exit_next_time, 130.5);
+    EXPECT_EQ(var->chan->sm_next_time, 100.5);
+    EXPECT_EQ(var->quality->soil_con_next_time, 100.5);
+    EXPECT_EQ(var->ov->sm_dt, 3600.0);
+    EXPECT_EQ(var->chan->gw_dt, 1800.0);
+    EXPECT_EQ(var->ov->gw_dt_days, 1800.0 / 86400.0);
+    EXPECT_EQ(var->ov->gw_next_time, now);
+    EXPECT_EQ(var->ov->inf_dt, 1800.0);
+    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, now + 1800.0 / 86400.0);
+    EXPECT_EQ(var->quality->ov_con_next_time, var->ov->inf_next_time);
+    EXPECT_EQ(var->quality->decay_next_time, var->ov->inf_next_time);
+    EXPECT_EQ(var->quality->ov_con_dt, 1800.0);
+    EXPECT_EQ(var->quality->ov_exit_next_time, 130.5);
 }

@@ -8,12 +8,17 @@
 #include <string>
 
 #include "bound_fixture.h"
+#include "forcing/forcing_state.h"
 #include "forcing/rain_surface.h"
+#include "framework/balance_state.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/boundary.h"
 #include "overland/overland_state.h"
 #include "overland/routing.h"
+#include "soil/soil_state.h"
 
 using bound_test::make_state;
 using bound_test::printed;
@@ -49,9 +54,10 @@ struct xy_project {
     // (what they print goes to the caller).
     void start(main_var_struct* var, const std::string& cell_file, const std::string& coord_file,
                int rows, int cols) {
-        std::snprintf(var->mapping_table_file, sizeof var->mapping_table_file, "%s", table.c_str());
+        std::snprintf(var->input->mapping_table_file, sizeof var->input->mapping_table_file, "%s",
+                      table.c_str());
         var->options->mapping_table = 1;
-        var->mtable_flags.overland_boundary = 1;
+        var->input->mtable_flags.overland_boundary = 1;
         var->options->ov_boundary = 1;
         var->options->xy_ov_input = 1;
         var->toolbox_mode = 1;
@@ -96,7 +102,7 @@ TEST(XYOverlandBoundary, CellFormCellsAreCode9AndCode8CellsInterpolate) {
     EXPECT_NEAR(var->ov->h[1], 0.3, 1e-8); // halfway between 0.2 and 0.4 (times near 2.45e6 days)
     EXPECT_EQ(var->ov->h[9], 0.0);         // a negative depth empties the cell
     EXPECT_NEAR(var->ov->h[5], (0.4e8 + 0.1 / 100) / (1e8 + 1.0 / 100), 1e-15);
-    EXPECT_NEAR(var->tot_ov_head_bound_out_vol, 0.05 * 100, 1e-12);
+    EXPECT_NEAR(var->balance->tot_ov_head_bound_out_vol, 0.05 * 100, 1e-12);
 }
 
 TEST(XYOverlandBoundary, ACellOutsideTheWatershedStopsNamingFileAndLine) {
@@ -139,12 +145,12 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
     var->ov->clock.last = kT0;
     var->now = var->ov->clock.next = kT0 + var->ov->clock.dt_days;
     const int n = var->num_cells;
-    var->rain_status = 1;
-    var->pxtemp = -100.0;
-    d_alloc(&var->ri, n, "ri");
-    d_alloc(&var->temper_gridded, n, "temper_gridded");
+    var->forcing->rain_status = 1;
+    var->forcing->pxtemp = -100.0;
+    var->soil->ri.alloc(n, "ri");
+    var->forcing->temper_gridded.alloc(n, "temper_gridded");
     for (int i = 1; i <= n; ++i) {
-        var->temper_gridded[i] = 20.0;
+        var->forcing->temper_gridded[i] = 20.0;
         var->ov->h[i] = 0.002 * (i % 3);
     }
     const double dx2 = var->gridsize * var->gridsize;
@@ -156,7 +162,7 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
     const int steps = 1200;
     for (int k = 0; k < steps; ++k) {
         for (int i = 1; i <= n; ++i)
-            var->ri[i] = k < steps / 2 ? 40.0 : 0.0;
+            var->soil->ri[i] = k < steps / 2 ? 40.0 : 0.0;
         mainloop_rain_to_overland(var.get());
         mainloop_ov_boundary(var.get());
         mainloop_overland_routing(var.get());
@@ -165,15 +171,17 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
         double surface = 0.0;
         for (int i = 1; i <= n; ++i)
             surface += var->ov->h[i] * dx2;
-        const double in = var->tot_precip_vol + var->ov->ov_cleanup_error + initial +
-                          var->tot_ov_head_bound_in_vol + var->tot_ov_q_bound_in_vol;
-        const double out = var->tot_discharge_vol + surface + var->tot_ov_head_bound_out_vol +
-                           var->tot_ov_q_bound_out_vol + var->tot_ov_slope_bound_out_vol;
+        const double in = var->balance->tot_precip_vol + var->ov->ov_cleanup_error + initial +
+                          var->balance->tot_ov_head_bound_in_vol +
+                          var->balance->tot_ov_q_bound_in_vol;
+        const double out =
+            var->balance->tot_discharge_vol + surface + var->balance->tot_ov_head_bound_out_vol +
+            var->balance->tot_ov_q_bound_out_vol + var->balance->tot_ov_slope_bound_out_vol;
         worst = std::max(worst, std::fabs(in - out));
     }
-    EXPECT_LT(worst / var->tot_precip_vol, 1e-11);
-    EXPECT_GT(var->tot_ov_head_bound_in_vol, 0.0);
-    EXPECT_GT(var->tot_ov_head_bound_out_vol, 0.0);
-    EXPECT_GT(var->tot_discharge_vol, 0.0);
+    EXPECT_LT(worst / var->balance->tot_precip_vol, 1e-11);
+    EXPECT_GT(var->balance->tot_ov_head_bound_in_vol, 0.0);
+    EXPECT_GT(var->balance->tot_ov_head_bound_out_vol, 0.0);
+    EXPECT_GT(var->balance->tot_discharge_vol, 0.0);
     EXPECT_EQ(var->ov->h[cell(6, 5)], 0.0);
 }

@@ -36,13 +36,13 @@ inline std::unique_ptr<main_var_struct> make_state(int cells = 3, double dx = 10
     v->gridsize = dx;
     v->num_cells = cells;
     v->time_tol = kTol;
-    i2_alloc(&v->mask, 2, cells + 1, "mask");
+    v->mask.alloc(2, cells + 1, "mask");
     for (int c = 1; c <= cells; ++c)
         v->mask[1][c] = c;
     v->ov->h.alloc(cells, "h");
     v->ov->dh.alloc(cells, "dh");
-    d_alloc(&v->elev, cells, "elev");
-    d_alloc(&v->tmpv, cells, "tmpv");
+    v->elev.alloc(cells, "elev");
+    v->tmpv.alloc(cells, "tmpv");
     return v;
 }
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "calibration/run_results.h"
 #include "driver_fixture.h"
+#include "calibration/run_results.h"
 #include "framework/calendar.h"
-#include "run/driver.h"
 #include "framework/gfile.h"
-#include "run/run_modes.h"
 #include "input/options.h"
 #include "input/project_file.h"
 #include "input/timeseries.h"
+#include "run/driver.h"
+#include "run/run_modes.h"
 #include "test_util.h"
 
 using driver_test::clear_errors;

@@ -4,14 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "calibration/run_results.h"
 #include "driver_fixture.h"
+#include "calibration/calibration_state.h"
+#include "calibration/run_results.h"
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
 #include "framework/calendar.h"
+#include "framework/gfile.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "run/event_end.h"
-#include "framework/gfile.h"
 #include "run/tpx.h"
+#include "soil/soil_state.h"
 #include "test_util.h"
 
 using driver_test::kDay;
@@ -28,16 +35,16 @@ std::unique_ptr<main_var_struct> long_term_event() {
     auto var = make_state();
     var->long_term = 1;
     var->running = 1;
-    var->event_running = 1;
-    var->rain_status = 0;
-    var->event_num = 1;
-    var->num_precip_events = 2;
-    var->event_start_julian[1] = T0;
-    var->event_start_julian[2] = E2;
+    var->soil->event_running = 1;
+    var->forcing->rain_status = 0;
+    var->soil->event_num = 1;
+    var->forcing->num_precip_events = 2;
+    var->input->event_start_julian[1] = T0;
+    var->input->event_start_julian[2] = E2;
     var->now = T0 + 0.5;
-    var->event_min_q = 0.1;
-    var->q_outlet = 0.05;
-    var->peak_q = 2.0;
+    var->input->event_min_q = 0.1;
+    var->balance->q_outlet = 0.05;
+    var->balance->peak_q = 2.0;
     var->ov->clock.dt_days = 10.0 / kDay;
     var->ov->clock.next = var->now + var->ov->clock.dt_days;
     return var;
@@ -80,13 +87,13 @@ TEST(EndOfEvent, EndTimeAndEventMode) {
         auto var = make_state();
         var->now = T0;
         var->running = 1;
-        var->event_running = 1;
+        var->soil->event_running = 1;
         var->event_end_time = T0 + 1.0;
         c.prepare(var.get());
         mainloop_check_end_of_event(var.get());
         EXPECT_EQ(var->running, c.running) << c.name;
         EXPECT_EQ(var->event_ended, 1 - c.running) << c.name;
-        EXPECT_EQ(var->mass_balance_due, 1 - c.running) << c.name;
+        EXPECT_EQ(var->balance->mass_balance_due, 1 - c.running) << c.name;
     }
 }
 
@@ -99,28 +106,29 @@ TEST(EndOfEvent, LongTermEventEnds) {
         const char* screen;
     };
     const std::vector<long_case> cases = {
-        {"outlet exactly at the threshold", [](main_var_struct* var) { var->q_outlet = 0.1; }, 0, 1,
-         ""},
+        {"outlet exactly at the threshold",
+         [](main_var_struct* var) { var->balance->q_outlet = 0.1; }, 0, 1, ""},
         {"flood event over", [](main_var_struct*) {}, 1, 1, ""},
-        {"rain still falling", [](main_var_struct* var) { var->rain_status = 1; }, 0, 1, ""},
+        {"rain still falling", [](main_var_struct* var) { var->forcing->rain_status = 1; }, 0, 1,
+         ""},
         {"last event holding 6 % of its rain",
          [](main_var_struct* var) {
-             var->event_num = 2;
-             var->rain_vol = 100.0;
+             var->soil->event_num = 2;
+             var->balance->rain_vol = 100.0;
              var->ov->h[1] = 0.06; // 6 m3 on a cell of 100 m2
          },
          0, 1, ""},
         {"last event holding 4 % of its rain",
          [](main_var_struct* var) {
-             var->event_num = 2;
-             var->rain_vol = 100.0;
+             var->soil->event_num = 2;
+             var->balance->rain_vol = 100.0;
              var->ov->h[1] = 0.04;
          },
          1, 0, "simulation ended normally; end of data for last event reached\n"},
         {"no flood, channel still flowing",
          [](main_var_struct* var) {
-             var->peak_q = 0.01;
-             var->chan_explic = 1;
+             var->balance->peak_q = 0.01;
+             var->input->chan_explic = 1;
              var->chan->links = 1;
              var->chan->nx1.alloc(1, "nx1");
              var->chan->nx1[1] = 2;
@@ -130,16 +138,16 @@ TEST(EndOfEvent, LongTermEventEnds) {
          0, 1, ""},
         {"no flood in the last event",
          [](main_var_struct* var) {
-             var->peak_q = 0.01;
-             var->event_num = 2;
+             var->balance->peak_q = 0.01;
+             var->soil->event_num = 2;
          },
          1, 0, "simulation ended normally; peak flow after last event fell below cutoff value.\n"},
         {"last event, water table, weather exhausted",
          [](main_var_struct* var) {
-             var->event_num = 2;
-             var->q_outlet = 5.0;
+             var->soil->event_num = 2;
+             var->balance->q_outlet = 5.0;
              var->options->water_table = 1;
-             var->et_next_time = -10.0;
+             var->forcing->et_next_time = -10.0;
          },
          1, 0, ""},
     };
@@ -163,7 +171,7 @@ TEST(EndOfEvent, IdleClocksJumpToTheNextEvent) {
     {
         // Redistribution runs between events: its clocks stay.
         auto var = long_term_event();
-        var->inf_redist = 1;
+        var->input->inf_redist = 1;
         const double next = var->ov->clock.next;
         mainloop_check_end_of_event(var.get());
         EXPECT_EQ(var->event_ended, 1);
@@ -172,8 +180,8 @@ TEST(EndOfEvent, IdleClocksJumpToTheNextEvent) {
     {
         // After the last event there is no next start to read: the clocks stay on their steps.
         auto var = long_term_event();
-        var->event_num = 2;
-        var->event_start_julian[3] = -1.0;
+        var->soil->event_num = 2;
+        var->input->event_start_julian[3] = -1.0;
         const double next = var->ov->clock.next;
         testing::internal::CaptureStdout();
         mainloop_check_end_of_event(var.get());
@@ -188,10 +196,10 @@ TEST(EventOver, HandsTheEventToTheBalance) {
     var->event_ended = 1;
     mainloop_event_over(var.get());
     EXPECT_EQ(var->event_ended, 0);
-    EXPECT_EQ(var->mass_balance_due, 1);
-    var->mass_balance_due = 0;
+    EXPECT_EQ(var->balance->mass_balance_due, 1);
+    var->balance->mass_balance_due = 0;
     mainloop_event_over(var.get());
-    EXPECT_EQ(var->mass_balance_due, 0); // nothing without an ended event
+    EXPECT_EQ(var->balance->mass_balance_due, 0); // nothing without an ended event
 }
 
 TEST(Tpx, DayNumbersFromTheLastDayOfThePreviousYear) {
@@ -226,16 +234,18 @@ class TpxExchange : public testing::Test {
         var->east = 30;
         var->options->tpx = 1;
         var->options->bruk = 1;
-        for (double** a : {&var->thi, &var->phi_map, &var->ks_map, &var->infdep_all})
-            d_alloc(a, 3, "exchange");
+        var->soil->thi.alloc(3, "exchange");
+        var->soil->phi_map.alloc(3, "exchange");
+        var->soil->ks_map.alloc(3, "exchange");
+        var->soil->infdep_all.alloc(3, "exchange");
         var->ov->dist_rough.alloc(3, "exchange");
         for (int i = 1; i <= 3; ++i)
-            var->phi_map[i] = 0.4;
-        var->event_num = 1;
-        var->num_precip_events = 2;
+            var->soil->phi_map[i] = 0.4;
+        var->soil->event_num = 1;
+        var->forcing->num_precip_events = 2;
         var->now = greg_2_jul(2004, 1, 3, 6, 0, 0.0);
-        var->event_start_julian[2] = greg_2_jul(2004, 1, 10, 6, 0, 0.0);
-        var->bruk_share_file = dir.file("share");
+        var->input->event_start_julian[2] = greg_2_jul(2004, 1, 10, 6, 0, 0.0);
+        var->input->bruk_share_file = dir.file("share");
         var->dt_days = 10.0 / kDay;
     }
     std::string path(const char* name) { return dir.file(name); }
@@ -243,12 +253,12 @@ class TpxExchange : public testing::Test {
 
 TEST_F(TpxExchange, MapsAndDayFileBetweenEvents) {
     var->options->ksat_to_bruk = 1;
-    var->ksat_to_bruk_file = path("ksat_out");
-    var->ks_map[1] = 1e-5;
+    var->input->ksat_to_bruk_file = path("ksat_out");
+    var->soil->ks_map[1] = 1e-5;
     var->options->moist_from_bruk = var->options->rough_from_bruk = var->options->ksat_from_bruk = 1;
-    var->moist_from_bruk_file = path("moist_in");
-    var->rough_from_bruk_file = path("rough_in");
-    var->ksat_from_bruk_file = path("ksat_in");
+    var->input->moist_from_bruk_file = path("moist_in");
+    var->input->rough_from_bruk_file = path("rough_in");
+    var->input->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("moist_in"), grass({0.5, 0.05, 0.3}));
     korve_test::write_file(path("rough_in"), grass({0.0, -1.0, 0.03}));
     korve_test::write_file(path("ksat_in"), grass({3.6, 0.0, 36.0}));
@@ -258,25 +268,25 @@ TEST_F(TpxExchange, MapsAndDayFileBetweenEvents) {
     EXPECT_EQ(out.rfind("reading BRUK exchange maps\n", 0), 0u);
     EXPECT_EQ(korve_test::read_file(path("share")), "  3  10\n");
     EXPECT_NE(korve_test::read_file(path("ksat_out")).find("3.600000 "), std::string::npos);
-    EXPECT_DOUBLE_EQ(var->thi[1], 0.99 * 0.4); // capped below porosity
-    EXPECT_DOUBLE_EQ(var->thi[2], 0.1);        // raised to the floor
-    EXPECT_DOUBLE_EQ(var->thi[3], 0.3);
+    EXPECT_DOUBLE_EQ(var->soil->thi[1], 0.99 * 0.4); // capped below porosity
+    EXPECT_DOUBLE_EQ(var->soil->thi[2], 0.1);        // raised to the floor
+    EXPECT_DOUBLE_EQ(var->soil->thi[3], 0.3);
     EXPECT_EQ(var->ov->dist_rough[1], 0.04);
     EXPECT_EQ(var->ov->dist_rough[2], 0.04);
     EXPECT_EQ(var->ov->dist_rough[3], 0.03);
-    EXPECT_DOUBLE_EQ(var->ks_map[1], 1e-5);
-    EXPECT_DOUBLE_EQ(var->ks_map[3], 1e-4);
+    EXPECT_DOUBLE_EQ(var->soil->ks_map[1], 1e-5);
+    EXPECT_DOUBLE_EQ(var->soil->ks_map[3], 1e-4);
     // The run goes on to the next event: the clocks wait one base step before its start.
     EXPECT_EQ(var->running, 1);
-    EXPECT_EQ(var->ov->clock.next, var->event_start_julian[2]);
+    EXPECT_EQ(var->ov->clock.next, var->input->event_start_julian[2]);
     EXPECT_EQ(var->event_ended, 0);
-    EXPECT_EQ(var->mass_balance_due, 1);
+    EXPECT_EQ(var->balance->mass_balance_due, 1);
 }
 
 TEST_F(TpxExchange, LastEventWritesTheEndMarkAndReadsNothing) {
-    var->event_num = 2;
+    var->soil->event_num = 2;
     var->options->moist_from_bruk = 1;
-    var->moist_from_bruk_file = path("missing");
+    var->input->moist_from_bruk_file = path("missing");
     var->running = 1;
     var->event_ended = 1;
     const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
@@ -298,7 +308,7 @@ TEST_F(TpxExchange, OneNumberedEventStopsAfterIt) {
 
 TEST_F(TpxExchange, MissingMapStopsTheRun) {
     var->options->rough_from_bruk = 1;
-    var->rough_from_bruk_file = path("missing");
+    var->input->rough_from_bruk_file = path("missing");
     var->event_ended = 1;
     const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
     EXPECT_NE(
@@ -306,27 +316,27 @@ TEST_F(TpxExchange, MissingMapStopsTheRun) {
         std::string::npos);
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_EQ(var->event_ended, 1); // the stop ends the run before the balance
-    EXPECT_EQ(var->mass_balance_due, 0);
+    EXPECT_EQ(var->balance->mass_balance_due, 0);
 }
 
 TEST_F(TpxExchange, StartUpReadsBruksMaps) {
     var->options->ksat_from_bruk = 1;
-    var->ksat_from_bruk_file = path("ksat_in");
+    var->input->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("ksat_in"), grass({3.6, 3.6, 3.6}));
     main_tpx_init(var.get());
-    EXPECT_EQ(var->ks_map[1], 0.0); // nothing without BRUK_FIRST
+    EXPECT_EQ(var->soil->ks_map[1], 0.0); // nothing without BRUK_FIRST
     var->options->bruk_first = 1;
     main_tpx_init(var.get());
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_DOUBLE_EQ(var->ks_map[2], 1e-5);
+    EXPECT_DOUBLE_EQ(var->soil->ks_map[2], 1e-5);
 }
 
 TEST_F(TpxExchange, StartUpStopsAtAMissingMap) {
     var->options->bruk_first = 1;
     var->options->moist_from_bruk = var->options->rough_from_bruk = var->options->ksat_from_bruk = 1;
-    var->moist_from_bruk_file = path("moist_in");
-    var->rough_from_bruk_file = path("missing");
-    var->ksat_from_bruk_file = path("ksat_in");
+    var->input->moist_from_bruk_file = path("moist_in");
+    var->input->rough_from_bruk_file = path("missing");
+    var->input->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("moist_in"), grass({0.3, 0.3, 0.3}));
     korve_test::write_file(path("ksat_in"), grass({3.6, 3.6, 3.6}));
     const std::string out = screen_of([&] { main_tpx_init(var.get()); });
@@ -334,8 +344,8 @@ TEST_F(TpxExchange, StartUpStopsAtAMissingMap) {
         out.find("1 Can't open roughness exchange file " + path("missing") + " for reading\n"),
         std::string::npos);
     EXPECT_EQ(errptr.code, ERR_STOP);
-    EXPECT_DOUBLE_EQ(var->thi[2], 0.3); // read before the failure
-    EXPECT_EQ(var->ks_map[2], 0.0);     // never opened
+    EXPECT_DOUBLE_EQ(var->soil->thi[2], 0.3); // read before the failure
+    EXPECT_EQ(var->soil->ks_map[2], 0.0);     // never opened
 }
 
 // The balance row writes a due balance and then gives the event to the caller's results: the
@@ -346,40 +356,40 @@ TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
     auto var = make_state();
     var->toolbox_mode = 1;
     var->optimize = 1;
-    var->qout_cfs = 1;
-    var->event_num = 2;
-    var->peak_q = 1.5;
+    var->output->qout_cfs = 1;
+    var->soil->event_num = 2;
+    var->balance->peak_q = 1.5;
     var->options->in_hyd_location = 1;
-    var->num_hyd_locations = 2;
-    d_alloc(&var->qp_loc, 2, "qp_loc");
-    d_alloc(&var->vol_loc, 2, "vol_loc");
-    var->qp_loc[1] = 0.25;
-    var->vol_loc[1] = 10.0;
-    var->qp_loc[2] = 0.5;
-    var->vol_loc[2] = 20.0;
+    var->input->num_hyd_locations = 2;
+    var->chan->qp_loc.alloc(2, "qp_loc");
+    var->chan->vol_loc.alloc(2, "vol_loc");
+    var->chan->qp_loc[1] = 0.25;
+    var->chan->vol_loc[1] = 10.0;
+    var->chan->qp_loc[2] = 0.5;
+    var->chan->vol_loc[2] = 20.0;
     run_results results;
     results.num_locations = 1; // the caller sized its record for one location only
     d_alloc(&results.qp_loc, 2, "qp");
     d_alloc(&results.vol_loc, 2, "vol");
     results.qp_loc[2] = results.vol_loc[2] = -1.0;
-    var->calib_results = &results;
-    ASSERT_TRUE(var->summary_fp.open(dir.file("run.sum").c_str(), "w"));
-    ASSERT_TRUE(var->optimize_fp.open(dir.file("opt.out").c_str(), "w"));
+    var->calib->calib_results.reset(&results);
+    ASSERT_TRUE(var->input->summary_fp.open(dir.file("run.sum").c_str(), "w"));
+    ASSERT_TRUE(var->forcing->optimize_fp.open(dir.file("opt.out").c_str(), "w"));
 
     mainloop_balance_row(var.get());
-    EXPECT_EQ(var->events_done, 0);
+    EXPECT_EQ(var->forcing->events_done, 0);
     EXPECT_EQ(results.qp_loc[1], 0.0);
 
-    var->mass_balance_due = 1;
+    var->balance->mass_balance_due = 1;
     screen_of([&] { mainloop_balance_row(var.get()); });
-    EXPECT_EQ(var->events_done, 1);
-    EXPECT_EQ(var->mass_balance_due, 0);
+    EXPECT_EQ(var->forcing->events_done, 1);
+    EXPECT_EQ(var->balance->mass_balance_due, 0);
     EXPECT_EQ(results.qp_loc[1], 0.25);
     EXPECT_EQ(results.vol_loc[1], 10.0);
     EXPECT_EQ(results.qp_loc[2], -1.0);
     EXPECT_EQ(results.vol_loc[2], -1.0);
-    var->optimize_fp.close();
+    var->forcing->optimize_fp.close();
     EXPECT_EQ(korve_test::read_file(dir.file("opt.out")),
               "2    52.98          0.00000    8.83        353.20000   17.66        706.40000\n");
-    var->calib_results = nullptr;
+    (void)var->calib->calib_results.release();
 }

@@ -3,14 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "calibration/run_results.h"
 #include "driver_fixture.h"
+#include "calibration/calibration_state.h"
+#include "calibration/run_results.h"
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "forcing/rain_fixture.h"
+#include "framework/balance_state.h"
 #include "framework/calendar.h"
-#include "overland/overland_state.h"
-#include "run/event_start.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/bmp.h"
+#include "overland/overland_state.h"
 #include "overland/wetlands.h"
+#include "run/event_start.h"
+#include "soil/soil_state.h"
 
 using driver_test::kDay;
 using driver_test::kTol;
@@ -39,12 +46,12 @@ TEST(EventStart, ActsOnlyAtTheEventStart) {
     v->now = T0 + 0.02 / kDay;
     v->ov->clock.next = 7.0;
     mainloop_event_init(v.get());
-    EXPECT_EQ(v->wet_period, 0);
+    EXPECT_EQ(v->soil->wet_period, 0);
     EXPECT_EQ(v->ov->clock.next, 7.0);
 
     v->now = T0 + 0.005 / kDay;
     mainloop_event_init(v.get());
-    EXPECT_EQ(v->wet_period, 1);
+    EXPECT_EQ(v->soil->wet_period, 1);
     EXPECT_EQ(v->ov->clock.last, v->now);
     EXPECT_DOUBLE_EQ(v->ov->clock.next, v->now + 10.0 / kDay);
 }
@@ -53,20 +60,20 @@ TEST(EventStart, EventModeFixesTheEndOfTheRun) {
     auto v = at_event_start();
     v->toolbox_mode = 0;
     v->tot_time = 120;
-    v->inf_next_time = T0 + 1.0;
-    v->peak_q = 5.0;
-    v->rain_vol = 3.0;
-    v->total_exfil_vol = 2.0;
+    v->ov->inf_next_time = T0 + 1.0;
+    v->balance->peak_q = 5.0;
+    v->balance->rain_vol = 3.0;
+    v->balance->total_exfil_vol = 2.0;
     const std::string out = screen_of([&] { mainloop_event_init(v.get()); });
     EXPECT_EQ(out, "Initialized Arrays\nsimulation duration 120 minutes\n");
     EXPECT_NEAR(v->event_end_time, T0 + 0.0833333, 1e-7);
-    EXPECT_DOUBLE_EQ(v->inf_next_time, T0 + 20.0 / kDay); // lowered to one step after overland
-    EXPECT_EQ(v->peak_q, 0.0);
-    EXPECT_EQ(v->rain_vol, 0.0);
-    EXPECT_EQ(v->event_start_exfil_vol, 2.0);
-    EXPECT_EQ(v->first_rain_pending, 1);
+    EXPECT_DOUBLE_EQ(v->ov->inf_next_time, T0 + 20.0 / kDay); // lowered to one step after overland
+    EXPECT_EQ(v->balance->peak_q, 0.0);
+    EXPECT_EQ(v->balance->rain_vol, 0.0);
+    EXPECT_EQ(v->balance->event_start_exfil_vol, 2.0);
+    EXPECT_EQ(v->forcing->first_rain_pending, 1);
     EXPECT_EQ(v->event_steps, 1);
-    EXPECT_EQ(v->event_inf_steps, 1);
+    EXPECT_EQ(v->soil->event_inf_steps, 1);
 }
 
 TEST(EventStart, InitialSurfaceVolume) {
@@ -80,9 +87,9 @@ TEST(EventStart, InitialSurfaceVolume) {
         v->options->ov_init_depth = 1;
         v->ov->h[1] = c.h1;
         mainloop_event_init(v.get());
-        EXPECT_EQ(v->init_ov_vol, c.h1);
-        EXPECT_EQ(v->first_rain_pending, c.pending) << c.h1;
-        EXPECT_EQ(v->event_start_ov_vol, c.start_volume) << c.h1;
+        EXPECT_EQ(v->balance->init_ov_vol, c.h1);
+        EXPECT_EQ(v->forcing->first_rain_pending, c.pending) << c.h1;
+        EXPECT_EQ(v->balance->event_start_ov_vol, c.start_volume) << c.h1;
     }
 }
 
@@ -92,22 +99,22 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
     results.num_locations = 3;
     d_alloc(&results.qp_loc, 3, "qp");
     d_alloc(&results.vol_loc, 3, "vol");
-    v->calib_results = &results;
+    v->calib->calib_results.reset(&results);
     v->optimize = 1;
     v->options->in_hyd_location = 1;
-    v->num_hyd_locations = 2;
-    d_alloc(&v->qp_loc, 2, "qp_loc");
-    d_alloc(&v->vol_loc, 2, "vol_loc");
-    v->qp_loc[1] = v->qp_loc[2] = v->vol_loc[2] = 4.0;
+    v->input->num_hyd_locations = 2;
+    v->chan->qp_loc.alloc(2, "qp_loc");
+    v->chan->vol_loc.alloc(2, "vol_loc");
+    v->chan->qp_loc[1] = v->chan->qp_loc[2] = v->chan->vol_loc[2] = 4.0;
     mainloop_event_init(v.get());
-    EXPECT_EQ(v->qp_loc[1], 0.0);
-    EXPECT_EQ(v->qp_loc[2], 0.0);
-    EXPECT_EQ(v->vol_loc[2], 0.0);
+    EXPECT_EQ(v->chan->qp_loc[1], 0.0);
+    EXPECT_EQ(v->chan->qp_loc[2], 0.0);
+    EXPECT_EQ(v->chan->vol_loc[2], 0.0);
     for (int j = 1; j <= 3; ++j) {
         EXPECT_EQ(results.qp_loc[j], -999.99);
         EXPECT_EQ(results.vol_loc[j], -999.99);
     }
-    v->calib_results = nullptr;
+    (void)v->calib->calib_results.release();
 }
 
 // Every event total of the BMPs starts again at 0; the stored water, the run totals and the
@@ -115,7 +122,7 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
 TEST(EventStart, BmpEventTotalsStartEmpty) {
     auto v = at_event_start();
     v->options->ov_bmp = 1;
-    v->num_contaminants = 2;
+    v->ov->num_contaminants = 2;
     v->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *v->ov->BMP;
     d_alloc(&b.vol, 1, "vol");
@@ -141,7 +148,7 @@ TEST(EventStart, BmpEventTotalsStartEmpty) {
 
 TEST(EventStart, WetlandGroundIsLoweredOnceAndOtherWaterStays) {
     auto v = at_event_start();
-    v->wetlands = 1;
+    v->input->wetlands = 1;
     v->ov->wetland_mask.alloc(3, "wetland_mask");
     v->ov->wetland_mask[2] = 1;
     v->ov->wetland_props = std::make_unique<wland[]>(2);
@@ -167,21 +174,31 @@ TEST(EventStart, RedistributionStartsFromTheTopLayerStore) {
     auto v = at_event_start();
     v->toolbox_mode = 0;
     v->super_quiet = 1;
-    v->inf_redist = 1;
+    v->input->inf_redist = 1;
     v->long_term = 1;
-    v->top_layer_depth = 40.0;
-    for (double** a : {&v->thi, &v->thr_map, &v->phi_map, &v->soil_depth, &v->Ws1_L1, &v->vinf_n,
-                       &v->infdep, &v->infdep2, &v->teta_n, &v->surf, &v->bottomfav})
-        d_alloc(a, 3, "redist");
-    for (int** a : {&v->iter_pond_1, &v->iter_n, &v->no_wat_prof, &v->iter_i_less_k})
-        l_alloc(a, 3, "redist");
+    v->input->top_layer_depth = 40.0;
+    v->soil->thi.alloc(3, "redist");
+    v->soil->thr_map.alloc(3, "redist");
+    v->soil->phi_map.alloc(3, "redist");
+    v->soil->soil_depth.alloc(3, "redist");
+    v->soil->Ws1_L1.alloc(3, "redist");
+    v->soil->vinf_n.alloc(3, "redist");
+    v->soil->infdep.alloc(3, "redist");
+    v->soil->infdep2.alloc(3, "redist");
+    v->soil->teta_n.alloc(3, "redist");
+    v->soil->surf.alloc(3, "redist");
+    v->soil->bottomfav.alloc(3, "redist");
+    v->soil->iter_pond_1.alloc(3, "redist");
+    v->soil->iter_n.alloc(3, "redist");
+    v->soil->no_wat_prof.alloc(3, "redist");
+    v->soil->iter_i_less_k.alloc(3, "redist");
     const double ws[4] = {0, 0.8, 20.0, 8.0}; // thi 0.02, 0.5, 0.2
     for (int i = 1; i <= 3; ++i) {
-        v->thr_map[i] = 0.05;
-        v->phi_map[i] = 0.4;
-        v->soil_depth[i] = 50.0;
-        v->Ws1_L1[i] = ws[i];
-        v->bottomfav[i] = 1.0;
+        v->soil->thr_map[i] = 0.05;
+        v->soil->phi_map[i] = 0.4;
+        v->soil->soil_depth[i] = 50.0;
+        v->soil->Ws1_L1[i] = ws[i];
+        v->soil->bottomfav[i] = 1.0;
     }
     const std::string out = screen_of([&] { mainloop_event_init(v.get()); });
     EXPECT_EQ(out, "cell: 1  thi: 0.020000  thr: 0.050000   phi: 0.400000\n"
@@ -190,14 +207,14 @@ TEST(EventStart, RedistributionStartsFromTheTopLayerStore) {
                    "cell: 2  thi: 0.500000  thr: 0.050000   phi: 0.400000\n"
                    "Problem initializing inf_redist in main loop, thi>phi at grid cell 2, "
                    "decreasing it to 0.390000\n");
-    EXPECT_DOUBLE_EQ(v->thi[1], 0.06);
-    EXPECT_DOUBLE_EQ(v->thi[2], 0.39);
-    EXPECT_DOUBLE_EQ(v->thi[3], 0.2);
-    EXPECT_DOUBLE_EQ(v->teta_n[3], 0.2);
-    EXPECT_DOUBLE_EQ(v->init_soil_water_content, (0.06 + 0.39 + 0.2) / 0.4 / 3);
-    EXPECT_EQ(v->redist_active, 1);
-    EXPECT_DOUBLE_EQ(v->tot_unsat_downward_flux, 3 * 1.0 / 100.0 * 100.0);
-    EXPECT_EQ(v->bottomfav[1], 0.0);
+    EXPECT_DOUBLE_EQ(v->soil->thi[1], 0.06);
+    EXPECT_DOUBLE_EQ(v->soil->thi[2], 0.39);
+    EXPECT_DOUBLE_EQ(v->soil->thi[3], 0.2);
+    EXPECT_DOUBLE_EQ(v->soil->teta_n[3], 0.2);
+    EXPECT_DOUBLE_EQ(v->soil->init_soil_water_content, (0.06 + 0.39 + 0.2) / 0.4 / 3);
+    EXPECT_EQ(v->soil->redist_active, 1);
+    EXPECT_DOUBLE_EQ(v->balance->tot_unsat_downward_flux, 3 * 1.0 / 100.0 * 100.0);
+    EXPECT_EQ(v->soil->bottomfav[1], 0.0);
 }
 
 TEST(EventStart, LayeredSoilContentsFromTheStores) {
@@ -216,15 +233,16 @@ TEST(EventStart, LayeredSoilContentsFromTheStores) {
     };
     for (const layered_case& c : cases) {
         auto v = at_event_start(1);
-        v->inf_layered_soil = 1;
+        v->input->inf_layered_soil = 1;
         v->long_term = 1;
-        l_alloc(&v->soiltype, 1, "soiltype");
-        v->soiltype[1] = 2;
-        for (double** a :
-             {&v->soil_depth, &v->Ws1_L1, &v->Ws1_L2, &v->wetdep, &v->fav, &v->infdep, &v->infdep2})
-            d_alloc(a, 1, "layered");
-        d2_alloc(1, 4, &v->THETA_ML, "THETA_ML");
-        double* p = v->soil_layers[2].values;
+        v->soil->soiltype.alloc(1, "soiltype");
+        v->soil->soiltype[1] = 2;
+        for (fixed_array_1d<double>* a :
+             {&v->soil->soil_depth, &v->soil->Ws1_L1, &v->soil->Ws1_L2, &v->soil->wetdep,
+              &v->soil->fav, &v->soil->infdep, &v->soil->infdep2})
+            a->alloc(1, "layered");
+        v->soil->THETA_ML.alloc(1, 4, "THETA_ML");
+        double* p = v->soil->soil_layers[2].values;
         for (int l = 0; l < 3; ++l) {
             p[7 + l] = 0.4;
             p[19 + l] = 0.05;
@@ -232,14 +250,14 @@ TEST(EventStart, LayeredSoilContentsFromTheStores) {
         p[22] = 20.0;
         p[23] = 30.0;
         p[24] = 30.0;
-        v->soil_depth[1] = c.soil_depth;
-        v->Ws1_L1[1] = 6.0;
-        v->Ws1_L2[1] = 6.0;
+        v->soil->soil_depth[1] = c.soil_depth;
+        v->soil->Ws1_L1[1] = 6.0;
+        v->soil->Ws1_L2[1] = 6.0;
         mainloop_event_init(v.get());
-        EXPECT_DOUBLE_EQ(v->THETA_ML[1][1], c.l1) << c.soil_depth;
-        EXPECT_DOUBLE_EQ(v->THETA_ML[1][2], c.l2) << c.soil_depth;
-        EXPECT_DOUBLE_EQ(v->THETA_ML[1][3], c.l3) << c.soil_depth;
-        EXPECT_DOUBLE_EQ(v->init_soil_water_content, c.l1 / 0.4) << c.soil_depth;
+        EXPECT_DOUBLE_EQ(v->soil->THETA_ML[1][1], c.l1) << c.soil_depth;
+        EXPECT_DOUBLE_EQ(v->soil->THETA_ML[1][2], c.l2) << c.soil_depth;
+        EXPECT_DOUBLE_EQ(v->soil->THETA_ML[1][3], c.l3) << c.soil_depth;
+        EXPECT_DOUBLE_EQ(v->soil->init_soil_water_content, c.l1 / 0.4) << c.soil_depth;
     }
 }
 
@@ -257,42 +275,42 @@ TEST(EventStart, RainRowWritesAnOwedBalanceBeforeTheNextEvent) {
         korve_test::TempDir dir("korve_rain_row");
         auto v = rain_test::make_state(1, 1, 100.0);
         rain_test::open_rain_file(v.get(), dir, two_events);
-        ASSERT_TRUE(v->summary_fp.open(dir.file("run.sum").c_str(), "w"));
+        ASSERT_TRUE(v->input->summary_fp.open(dir.file("run.sum").c_str(), "w"));
         v->long_term = 1;
-        v->start_date_given = start_date_given;
+        v->forcing->start_date_given = start_date_given;
         v->toolbox_mode = 1;
-        v->num_precip_events = 2;
-        v->event_start_julian[1] = greg_2_jul(2004, 5, 1, 10, 0, 0.0);
-        v->event_start_julian[2] = greg_2_jul(2004, 6, 2, 3, 4, 0.0);
-        v->hmet_start_year = 2004;
-        v->hmet_end_year = 2004;
-        v->hmet_start_month = v->hmet_start_day = 1;
-        v->hmet_end_month = 12;
-        v->hmet_end_day = 31;
+        v->forcing->num_precip_events = 2;
+        v->input->event_start_julian[1] = greg_2_jul(2004, 5, 1, 10, 0, 0.0);
+        v->input->event_start_julian[2] = greg_2_jul(2004, 6, 2, 3, 4, 0.0);
+        v->forcing->hmet_start_year = 2004;
+        v->forcing->hmet_end_year = 2004;
+        v->forcing->hmet_start_month = v->forcing->hmet_start_day = 1;
+        v->forcing->hmet_end_month = 12;
+        v->forcing->hmet_end_day = 31;
 
-        v->now = v->event_start_julian[1] - 0.5;
+        v->now = v->input->event_start_julian[1] - 0.5;
         screen_of([&] { mainloop_rain_row(v.get()); }); // no event due yet
-        EXPECT_EQ(v->event_num, 0);
-        v->now = v->event_start_julian[1];
+        EXPECT_EQ(v->soil->event_num, 0);
+        v->now = v->input->event_start_julian[1];
         screen_of([&] { mainloop_rain_row(v.get()); });
-        ASSERT_EQ(v->event_num, 1);
-        EXPECT_EQ(v->events_done, 0);
+        ASSERT_EQ(v->soil->event_num, 1);
+        EXPECT_EQ(v->forcing->events_done, 0);
 
-        v->rain_status = 0; // the rain of the first event is over, its end not yet found
-        v->now = v->event_start_julian[2];
+        v->forcing->rain_status = 0; // the rain of the first event is over, its end not yet found
+        v->now = v->input->event_start_julian[2];
         screen_of([&] { mainloop_rain_row(v.get()); });
-        ASSERT_EQ(v->event_num, 2);
-        EXPECT_EQ(v->mass_balance_due, 0);
-        v->summary_fp.close();
+        ASSERT_EQ(v->soil->event_num, 2);
+        EXPECT_EQ(v->balance->mass_balance_due, 0);
+        v->input->summary_fp.close();
         const std::string sum = korve_test::read_file(dir.file("run.sum"));
         const size_t report = sum.find("LONG-TERM RUNOFF SIMULATION SUMMARY- EVENT 1\n");
         const size_t second = sum.find("---reading precip. data for event   2 from file: ");
         ASSERT_NE(second, std::string::npos) << sum;
         if (start_date_given) {
-            EXPECT_EQ(v->events_done, 0);
+            EXPECT_EQ(v->forcing->events_done, 0);
             EXPECT_EQ(report, std::string::npos) << sum;
         } else {
-            EXPECT_EQ(v->events_done, 1);
+            EXPECT_EQ(v->forcing->events_done, 1);
             EXPECT_LT(report, second) << sum;
         }
     }

@@ -4,9 +4,16 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "forcing/forcing_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "run/cell_arrays.h"
 #include "run/project_vars.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 #include "test_util.h"
 
 using driver_test::make_state;
@@ -190,50 +197,51 @@ TEST(CellArrays, GroupsFollowTheOptions) {
     {
         auto var = make_state(4);
         Alloc_memory(var.get());
-        EXPECT_NE(var->ri, nullptr);
+        EXPECT_NE(var->soil->ri, nullptr);
         EXPECT_NE(var->ov->dist_rough, nullptr);
         EXPECT_NE(var->rightcon, nullptr);
-        EXPECT_EQ(var->theta_all, nullptr); // no infiltration method
-        EXPECT_EQ(var->infdep, nullptr);
-        EXPECT_EQ(var->SCF, nullptr); // no long-term arrays in an event run
-        EXPECT_EQ(var->hourly_shade, nullptr);
-        EXPECT_EQ(var->qmap, nullptr);
+        EXPECT_EQ(var->soil->theta_all, nullptr); // no infiltration method
+        EXPECT_EQ(var->soil->infdep, nullptr);
+        EXPECT_EQ(var->snow->SCF, nullptr); // no long-term arrays in an event run
+        EXPECT_EQ(var->forcing->hourly_shade, nullptr);
+        EXPECT_EQ(var->ov->qmap, nullptr);
     }
     {
         auto var = make_state(4);
         var->long_term = 1;
-        var->snap_retention = 1;
-        var->num_elev_bands = 3;
+        var->input->snap_retention = 1;
+        var->forcing->num_elev_bands = 3;
         Alloc_memory(var.get());
-        ASSERT_NE(var->SCF, nullptr);
+        ASSERT_NE(var->snow->SCF, nullptr);
         for (int i = 1; i <= 4; ++i)
-            EXPECT_EQ(var->SCF[i], 1.0);
-        EXPECT_EQ(var->num_melt_waves, 6);
-        EXPECT_NE(var->hourly_shade, nullptr);
-        EXPECT_NE(var->El_T_P_e_es_LR, nullptr);
-        EXPECT_EQ(var->veg_trans_min, 0.4);
-        EXPECT_EQ(var->num_hmet_gages, 1);
+            EXPECT_EQ(var->snow->SCF[i], 1.0);
+        EXPECT_EQ(var->snow->num_melt_waves, 6);
+        EXPECT_NE(var->forcing->hourly_shade, nullptr);
+        EXPECT_NE(var->forcing->El_T_P_e_es_LR, nullptr);
+        EXPECT_EQ(var->forcing->veg_trans_min, 0.4);
+        EXPECT_EQ(var->forcing->num_hmet_gages, 1);
     }
     {
         auto var = make_state(4);
         var->long_term = 1;
         Alloc_memory(var.get());
-        EXPECT_EQ(var->num_melt_waves, 1);
+        EXPECT_EQ(var->snow->num_melt_waves, 1);
     }
     {
         // Richards with groundwater: the heads are allocated once (the sanitizer build would
         // see a second allocation lost).
         auto var = make_state(4);
-        var->inf_richards = 1;
-        var->gw_simulation = 1;
+        var->input->inf_richards = 1;
+        var->input->gw_simulation = 1;
         var->options->water_table = 1;
         Alloc_memory(var.get());
-        ASSERT_NE(var->bound_type, nullptr);
-        EXPECT_EQ(var->bound_type[4], 1);
-        EXPECT_NE(var->elevgw, nullptr);
-        EXPECT_NE(var->bottom_elev, nullptr);
-        EXPECT_EQ(var->A, nullptr); // the groundwater solver's vectors come with Richards
-        EXPECT_NE(var->theta_all, nullptr);
+        ASSERT_NE(var->soil->bound_type, nullptr);
+        EXPECT_EQ(var->soil->bound_type[4], 1);
+        EXPECT_NE(var->subsurface->elevgw, nullptr);
+        EXPECT_NE(var->subsurface->bottom_elev, nullptr);
+        EXPECT_EQ(var->subsurface->A,
+                  nullptr); // the groundwater solver's vectors come with Richards
+        EXPECT_NE(var->soil->theta_all, nullptr);
     }
 }
 
@@ -242,9 +250,9 @@ TEST(CellArrays, GroupsFollowTheOptions) {
 TEST(CellArrays, GroupsRunInTheirFixedOrder) {
     auto var = make_state(0);
     var->options->ovr_flow_block = 1;
-    var->inf_layered_soil = 1;
+    var->input->inf_layered_soil = 1;
     var->long_term = 1;
-    var->num_elev_bands = 0;
+    var->forcing->num_elev_bands = 0;
     const std::string out = screen_of([&] { Alloc_memory(var.get()); });
     std::string expected;
     for (const char* name :
@@ -281,17 +289,17 @@ TEST(CellArrays, LocationFiles) {
         var->grid_rows = 2;
         var->grid_cols = 3;
         var->options->overland_depths = 1;
-        ASSERT_TRUE(var->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
+        ASSERT_TRUE(var->input->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
         const std::string out = screen_of([&] { Alloc_memory(var.get()); });
         EXPECT_EQ(errptr.stop, c.stop) << c.name;
-        EXPECT_EQ(var->num_overland_depth_locs, c.count) << c.name;
+        EXPECT_EQ(var->output->num_overland_depth_locs, c.count) << c.name;
         if (c.message != nullptr) {
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
             EXPECT_NE(out.find(dir.file("loc")), std::string::npos) << out;
         }
         for (size_t i = 0; i < c.rows.size(); ++i) {
-            EXPECT_EQ(var->overland_depth_row[i + 1], c.rows[i]) << c.name;
-            EXPECT_EQ(var->overland_depth_col[i + 1], c.cols[i]) << c.name;
+            EXPECT_EQ(var->output->overland_depth_row[i + 1], c.rows[i]) << c.name;
+            EXPECT_EQ(var->output->overland_depth_col[i + 1], c.cols[i]) << c.name;
         }
     }
 }

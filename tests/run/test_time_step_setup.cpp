@@ -6,11 +6,16 @@
 
 #include "driver_fixture.h"
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/calendar.h"
 #include "framework/clock.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "run/project_vars.h"
 #include "run/time_step_setup.h"
+#include "snow/snow_state.h"
+#include "soil/soil_state.h"
 
 using driver_test::kDay;
 using driver_test::kTol;
@@ -42,8 +47,8 @@ std::unique_ptr<main_var_struct> with_steps(double timestep, double st = 0.0) {
 
 // Uniform rain of `minutes` starting at T0 (as the project reader leaves it).
 void uniform_rain(main_var_struct* var, double minutes) {
-    var->precip_unif = 1;
-    var->rain_duration = minutes;
+    var->input->precip_unif = 1;
+    var->input->rain_duration = minutes;
     var->year = 2000;
     var->start_time = var->now = var->event_start_time = T0;
 }
@@ -52,14 +57,14 @@ void uniform_rain(main_var_struct* var, double minutes) {
 // given event starts.
 void long_term(main_var_struct* var, const std::vector<double>& events) {
     var->long_term = 1;
-    var->hmet_start_year = 2000;
-    var->hmet_start_month = 1;
-    var->hmet_start_day = 1;
-    var->hmet_start_hour = 0;
-    var->precip_file_given = 1;
-    var->num_precip_events = static_cast<int>(events.size());
+    var->forcing->hmet_start_year = 2000;
+    var->forcing->hmet_start_month = 1;
+    var->forcing->hmet_start_day = 1;
+    var->forcing->hmet_start_hour = 0;
+    var->input->precip_file_given = 1;
+    var->forcing->num_precip_events = static_cast<int>(events.size());
     for (size_t i = 0; i < events.size(); ++i)
-        var->event_start_julian[i + 1] = events[i];
+        var->input->event_start_julian[i + 1] = events[i];
 }
 
 void setup(main_var_struct* var) {
@@ -73,8 +78,8 @@ void setup(main_var_struct* var) {
 TEST(TimeStepSetup, EventRunClocks) {
     auto var = with_steps(10);
     uniform_rain(var.get(), 30);
-    var->green_ampt = 1;
-    var->chan_explic = 1;
+    var->input->green_ampt = 1;
+    var->input->chan_explic = 1;
     setup(var.get());
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(var->now, T0);
@@ -84,15 +89,15 @@ TEST(TimeStepSetup, EventRunClocks) {
     // The overland step acts on the first pass; infiltration and channel one step later.
     EXPECT_EQ(var->ov->clock.next, T0);
     EXPECT_DOUBLE_EQ(var->ov->clock.last, T0 - 10.0 / kDay);
-    EXPECT_DOUBLE_EQ(var->inf_next_time, T0 + 10.0 / kDay);
+    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, T0 + 10.0 / kDay);
     EXPECT_DOUBLE_EQ(var->chan->clock.next, T0 + 10.0 / kDay);
     EXPECT_EQ(var->chan->clock.dt, 10.0);
-    EXPECT_EQ(var->nrpds, 180);
-    EXPECT_EQ(var->event_num, 1);
-    EXPECT_EQ(var->rain_status, 1);
-    EXPECT_EQ(var->event_running, 1);
-    EXPECT_EQ(var->rain_start_time, T0);
-    EXPECT_EQ(var->hmet_dt, 0.0); // no hourly clocks in an event run
+    EXPECT_EQ(var->forcing->nrpds, 180);
+    EXPECT_EQ(var->soil->event_num, 1);
+    EXPECT_EQ(var->forcing->rain_status, 1);
+    EXPECT_EQ(var->soil->event_running, 1);
+    EXPECT_EQ(var->forcing->rain_start_time, T0);
+    EXPECT_EQ(var->forcing->hmet_dt, 0.0); // no hourly clocks in an event run
     EXPECT_EQ(main_run_start_time(var.get()), var->now);
 }
 
@@ -100,7 +105,7 @@ TEST(TimeStepSetup, UniformRainCutIntoOverlandSteps) {
     auto var = with_steps(7);
     uniform_rain(var.get(), 30);
     setup(var.get());
-    EXPECT_EQ(var->nrpds, 257); // 1,800 s in 7 s steps, truncated
+    EXPECT_EQ(var->forcing->nrpds, 257); // 1,800 s in 7 s steps, truncated
 }
 
 TEST(TimeStepSetup, UniformRainStops) {
@@ -142,20 +147,20 @@ TEST(TimeStepSetup, LongTermStartDateBetweenEvents) {
     setup(var.get());
     ASSERT_EQ(errptr.stop, 0);
     const double start = greg_2_jul(2000, 1, 4, 6, 0, 0.0);
-    EXPECT_EQ(var->start_date_given, 1);
+    EXPECT_EQ(var->forcing->start_date_given, 1);
     EXPECT_EQ(var->now, start);
     EXPECT_EQ(var->start_event_index, 2);
-    EXPECT_EQ(var->event_num, 1);
-    EXPECT_EQ(var->rain_start_time, e2);
+    EXPECT_EQ(var->soil->event_num, 1);
+    EXPECT_EQ(var->forcing->rain_start_time, e2);
     EXPECT_EQ(var->start_hhmm, 600);
     EXPECT_EQ(var->start_yyyymmdd, 20000104);
     // The overland clock first acts one overland step after that event's start.
     EXPECT_EQ(var->ov->clock.last, e2);
     EXPECT_DOUBLE_EQ(var->ov->clock.next, e2 + 30.0 / kDay);
     // Hourly clocks in every long-term run.
-    EXPECT_EQ(var->hmet_dt, 3600.0);
-    EXPECT_EQ(var->et_dt, 3600.0);
-    EXPECT_EQ(var->snow_dt, 3600.0);
+    EXPECT_EQ(var->forcing->hmet_dt, 3600.0);
+    EXPECT_EQ(var->forcing->et_dt, 3600.0);
+    EXPECT_EQ(var->snow->snow_dt, 3600.0);
     EXPECT_EQ(main_run_start_time(var.get()), var->now);
 }
 
@@ -180,18 +185,18 @@ TEST(TimeStepSetup, RichardsStepFollowsGroundwater) {
     for (const richards_case& c : std::vector<richards_case>{{1, 1800, 1800}, {0, 1800, 3600}}) {
         auto var = with_steps(30);
         long_term(var.get(), {greg_2_jul(2000, 1, 2, 0, 0, 0.0)});
-        var->inf_richards = 1;
-        var->gw_simulation = c.gw;
-        var->gw_timestep = c.gw_timestep;
+        var->input->inf_richards = 1;
+        var->input->gw_simulation = c.gw;
+        var->input->gw_timestep = c.gw_timestep;
         setup(var.get());
-        EXPECT_EQ(var->inf_dt, c.inf_dt) << c.gw;
+        EXPECT_EQ(var->ov->inf_dt, c.inf_dt) << c.gw;
     }
 }
 
 TEST(TimeStepSetup, ChannelLakeNeedsAMinuteStep) {
     auto var = with_steps(30);
     uniform_rain(var.get(), 30);
-    var->chan_explic = 1;
+    var->input->chan_explic = 1;
     var->chan->lakes_present = 1;
     var->chan->num_lakes = 2;
     var->chan->minwse.alloc(2, "minwse");
@@ -201,7 +206,7 @@ TEST(TimeStepSetup, ChannelLakeNeedsAMinuteStep) {
     var->chan->initwse[2] = 100.0;
     setup(var.get());
     EXPECT_EQ(var->chan->clock.dt, 60.0);
-    EXPECT_EQ(var->chan_active, 1);
+    EXPECT_EQ(var->chan->chan_active, 1);
     EXPECT_EQ(var->chan->lake_active, 1);
     EXPECT_EQ(var->chan->chan_dt_min, 0.5);
 }
@@ -217,21 +222,21 @@ TEST(TimeStepSetup, StartRuleOfEveryKindOfRun) {
     const std::vector<start_case> cases = {
         {"event run, rain file",
          [](main_var_struct* var, double a, double b) {
-             var->precip_file_given = 1;
-             var->num_precip_events = 2;
-             var->event_start_julian[1] = a;
-             var->event_start_julian[2] = b;
+             var->input->precip_file_given = 1;
+             var->forcing->num_precip_events = 2;
+             var->input->event_start_julian[1] = a;
+             var->input->event_start_julian[2] = b;
          },
          e1},
         {"TPX event 2",
          [](main_var_struct* var, double a, double b) {
-             var->precip_file_given = 1;
+             var->input->precip_file_given = 1;
              var->options->tpx = 1;
              var->options->tpx_event_num_given = 1;
              var->options->tpx_event_num = 2;
-             var->num_precip_events = 2;
-             var->event_start_julian[1] = a;
-             var->event_start_julian[2] = b;
+             var->forcing->num_precip_events = 2;
+             var->input->event_start_julian[1] = a;
+             var->input->event_start_julian[2] = b;
          },
          e2},
         {"long-term, first weather record",
@@ -253,7 +258,7 @@ TEST(Clocks, HourlyClocksActEveryHour) {
     for (double dt : {1.0, 2.0, 5.0, 10.0, 30.0, 60.0, 120.0}) {
         auto var = with_steps(dt);
         long_term(var.get(), {greg_2_jul(2000, 1, 5, 0, 0, 0.0)});
-        var->precip_file_given = 0; // a rain file would ask for a step dividing the minute
+        var->input->precip_file_given = 0; // a rain file would ask for a step dividing the minute
         setup(var.get());
         ASSERT_EQ(main_check_process_steps(var.get()), 1) << dt;
         int weather = 0, et = 0, snow = 0;
@@ -267,9 +272,9 @@ TEST(Clocks, HourlyClocksActEveryHour) {
         };
         for (int p = 0; p < passes; ++p) {
             mainloop_Do_Time_Step(var.get());
-            act(var->hmet_next_time, var->hmet_dt_days, weather);
-            act(var->et_next_time, var->et_dt_days, et);
-            act(var->snow_next_time, var->snow_dt_days, snow);
+            act(var->forcing->hmet_next_time, var->forcing->hmet_dt_days, weather);
+            act(var->forcing->et_next_time, var->forcing->et_dt_days, et);
+            act(var->snow->snow_next_time, var->snow->snow_dt_days, snow);
         }
         EXPECT_EQ(weather, 24) << dt;
         EXPECT_EQ(et, 24) << dt;
@@ -289,33 +294,33 @@ TEST(Clocks, ProcessStepsMustFitTheBaseStep) {
         {"long-term hourly clocks with a 7 s step", 7, 0,
          [](main_var_struct* var) { long_term(var, {greg_2_jul(2000, 1, 5, 0, 0, 0.0)}); },
          ERR_TIMESTEP_NOT_DIVISOR, nullptr},
-        {"TIMESTEP 10 with ST_TIME_STEP 3", 10, 3, [](main_var_struct* var) { uniform_rain(var, 30); },
-         ERR_STOP,
+        {"TIMESTEP 10 with ST_TIME_STEP 3", 10, 3,
+         [](main_var_struct* var) { uniform_rain(var, 30); }, ERR_STOP,
          "Error: TIMESTEP gives a time step of 10 s, which is not a whole multiple of the base "
          "time\nstep of 3 s"},
         {"rain file with TIMESTEP 7", 7, 0,
          [](main_var_struct* var) {
-             var->precip_file_given = 1;
-             var->num_precip_events = 1;
-             var->event_start_julian[1] = T0;
+             var->input->precip_file_given = 1;
+             var->forcing->num_precip_events = 1;
+             var->input->event_start_julian[1] = T0;
          },
          ERR_TIMESTEP_NOT_DIVISOR, nullptr},
         {"GW_TIMESTEP at its default with a 10 s step", 10, 0,
          [](main_var_struct* var) {
              uniform_rain(var, 30);
-             var->gw_simulation = 1;
-             var->gw_timestep = 1.0;
+             var->input->gw_simulation = 1;
+             var->input->gw_timestep = 1.0;
          },
          ERR_STOP, "Error: GW_TIMESTEP gives a time step of 1 s"},
-        {"TIMESTEP 10 with ST_TIME_STEP 5", 10, 5, [](main_var_struct* var) { uniform_rain(var, 30); },
+        {"TIMESTEP 10 with ST_TIME_STEP 5", 10, 5,
+         [](main_var_struct* var) { uniform_rain(var, 30); }, 0, nullptr},
+        {"uniform rain with TIMESTEP 7", 7, 0, [](main_var_struct* var) { uniform_rain(var, 30); },
          0, nullptr},
-        {"uniform rain with TIMESTEP 7", 7, 0, [](main_var_struct* var) { uniform_rain(var, 30); }, 0,
-         nullptr},
         {"GW_TIMESTEP 1800 with a 30 s step", 30, 0,
          [](main_var_struct* var) {
              long_term(var, {greg_2_jul(2000, 1, 5, 0, 0, 0.0)});
-             var->gw_simulation = 1;
-             var->gw_timestep = 1800;
+             var->input->gw_simulation = 1;
+             var->input->gw_timestep = 1800;
          },
          0, nullptr},
     };

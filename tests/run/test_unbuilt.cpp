@@ -12,10 +12,12 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "run/unbuilt.h"
 #include "input/cards.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "input/project_file.h"
 #include "input/timeseries.h"
+#include "run/unbuilt.h"
 #include "test_util.h"
 
 namespace {
@@ -47,7 +49,7 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
              var.options->overland_lake_map = 1;
              var.options->ov_init_depth = 1;
              var.options->init_elev_head = 1;
-             var.wetlands = 1;
+             var.input->wetlands = 1;
          }},
     };
     for (const auto& [card, set] : cases) {

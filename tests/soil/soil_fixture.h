@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "output/output_fixtures.h"
 #include "overland/overland_state.h"
 #include "soil/infil_params.h"
+#include "soil/soil_state.h"
 #include "test_util.h"
 
 namespace soil_test {
@@ -54,10 +56,10 @@ class SoilTest : public ::testing::Test {
         flags(*var);
         alloc_infil_arrays(var.get());
         const int n = var->num_cells;
-        for (double** p : {&var->elev, &var->ri})
-            if (*p == nullptr) d_alloc(p, n, "test");
+        var->elev.alloc_once(n, "test");
+        var->soil->ri.alloc_once(n, "test");
         var->ov->h.alloc_once(n, "test");
-        if (var->yes_exfil == nullptr) l_alloc(&var->yes_exfil, n, "yes_exfil");
+        if (var->soil->yes_exfil == nullptr) var->soil->yes_exfil.alloc(n, "yes_exfil");
         return *var;
     }
     main_var_struct& make_run(const std::vector<std::string>& pattern) {
@@ -68,10 +70,10 @@ class SoilTest : public ::testing::Test {
     void start_clocks(double dt) {
         var->time_tol = 1.1574074074074074e-7;
         var->now = 0.0;
-        var->inf_dt = var->sm_dt = dt;
-        var->inf_dt_days = var->sm_dt_days = dt / 86400.0;
-        var->inf_last_time = var->sm_last_time = 0.0;
-        var->inf_next_time = var->sm_next_time = var->inf_dt_days;
+        var->ov->inf_dt = var->ov->sm_dt = dt;
+        var->ov->inf_dt_days = var->ov->sm_dt_days = dt / 86400.0;
+        var->ov->inf_last_time = var->soil->sm_last_time = 0.0;
+        var->ov->inf_next_time = var->chan->sm_next_time = var->ov->inf_dt_days;
         clock_dt = dt;
         clock_step = 0;
     }

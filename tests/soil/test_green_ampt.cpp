@@ -3,11 +3,17 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/alloc.h"
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "soil/green_ampt.h"
 #include "soil/infiltrate.h"
 #include "soil/soil_fixture.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -30,21 +36,22 @@ class GreenAmpt : public soil_test::SoilTest {
   protected:
     void green_ampt_run(const std::vector<std::string>& pattern) {
         make_run(pattern, [](main_var_struct& var) {
-            var.green_ampt = 1;
-            var.conductivity = var.capillary = var.porosity = 1;
+            var.input->green_ampt = 1;
+            var.input->conductivity = var.input->capillary = var.input->porosity = 1;
         });
         for (int i = 1; i <= var->num_cells; ++i) {
-            var->ks_map[i] = kK;
-            var->hc_map[i] = kPsi;
-            var->phi_map[i] = kPhi;
-            var->thi[i] = kThi;
+            var->soil->ks_map[i] = kK;
+            var->soil->hc_map[i] = kPsi;
+            var->soil->phi_map[i] = kPhi;
+            var->soil->thi[i] = kThi;
         }
     }
     int step(double dt) {
-        return inf_gna(var->num_cells, dt, var->ov->h, var->thi, var->infdep, var->fav, var->ks_map,
-                       var->hc_map, var->phi_map, var->options->area_reduction, var->area_redux,
-                       infil_cells_of(var.get()), &var->tot_ov_head_bound_in_vol, var->SFM,
-                       var->inf_bound_vol);
+        return inf_gna(var->num_cells, dt, var->ov->h, var->soil->thi, var->soil->infdep,
+                       var->soil->fav, var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
+                       var->options->area_reduction, var->soil->area_redux,
+                       infil_cells_of(var.get()), &var->balance->tot_ov_head_bound_in_vol,
+                       var->soil->SFM, var->soil->inf_bound_vol);
     }
 };
 
@@ -81,39 +88,40 @@ TEST_F(GreenAmpt, CellCases) {
         var->chan->lake_mask.alloc(1, "lake_mask");
         var->ov->oland_lake_new.alloc(1, "oland_lake_new");
         var->ov->boundary_type.alloc(1, "boundary_type");
-        d_alloc(&var->area_redux, 1, "area_redux");
+        var->soil->area_redux.alloc(1, "area_redux");
         var->chan->lake_mask[1] = c.lake;
         var->ov->oland_lake_new[1] = c.oland_lake;
         var->ov->boundary_type[1] = c.boundary;
-        var->area_redux[1] = c.redux;
+        var->soil->area_redux[1] = c.redux;
         var->ov->h[1] = c.h;
-        var->thi[1] = c.thi;
+        var->soil->thi[1] = c.thi;
         EXPECT_EQ(step(dt), 0) << c.what;
         // The iteration stops within 1e-6 m of the implicit solution: a few tenths of a percent
         // of the rate at so small a depth.
         EXPECT_NEAR(var->ov->h[1], c.h_after, 1e-6) << c.what;
-        EXPECT_NEAR(var->infdep[1], c.infdep_after, 0.005 * c.infdep_after) << c.what;
-        EXPECT_NEAR(var->fav[1], c.fav_after, 0.005 * c.fav_after) << c.what;
-        EXPECT_NEAR(var->tot_ov_head_bound_in_vol, c.bound_in, 0.005 * c.bound_in) << c.what;
+        EXPECT_NEAR(var->soil->infdep[1], c.infdep_after, 0.005 * c.infdep_after) << c.what;
+        EXPECT_NEAR(var->soil->fav[1], c.fav_after, 0.005 * c.fav_after) << c.what;
+        EXPECT_NEAR(var->balance->tot_ov_head_bound_in_vol, c.bound_in, 0.005 * c.bound_in)
+            << c.what;
     }
 }
 
 TEST_F(GreenAmpt, NewtonSolutionSatisfiesTheImplicitEquation) {
     green_ampt_run({"1"});
     // K = 1e-6 m/s, S = 0.05 m, F0 = 0, dt = 10 s.
-    var->hc_map[1] = 0.05 / (kPhi - kThi);
+    var->soil->hc_map[1] = 0.05 / (kPhi - kThi);
     var->ov->h[1] = 1.0;
     EXPECT_EQ(step(10.0), 0);
-    const double f = var->fav[1] / 360000.0;
+    const double f = var->soil->fav[1] / 360000.0;
     const double F = 0.05 / (f / kK - 1.0); // the F whose rate was taken
     EXPECT_NEAR(kK * 10.0, F - 0.05 * std::log((F + 0.05) / 0.05), 1e-6);
-    EXPECT_NEAR(var->infdep[1], 10.0 * f, 1e-15);
+    EXPECT_NEAR(var->soil->infdep[1], 10.0 * f, 1e-15);
 }
 
 TEST_F(GreenAmpt, IterationThatCannotConvergeStopsTheRun) {
     green_ampt_run({"11"});
     var->ov->h[1] = var->ov->h[2] = 0.01;
-    var->ks_map[2] = std::nan("");
+    var->soil->ks_map[2] = std::nan("");
     int bad = 0;
     bad = step(10.0);
     EXPECT_EQ(bad, 0); // a residual that is not a number ends the iteration (no cap needed)
@@ -121,7 +129,7 @@ TEST_F(GreenAmpt, IterationThatCannotConvergeStopsTheRun) {
     // within the cap from its start.
     green_ampt_run({"11"});
     var->ov->h[1] = var->ov->h[2] = 1e6;
-    var->ks_map[2] = 1e30;
+    var->soil->ks_map[2] = 1e30;
     EXPECT_EQ(step(10.0), 2);
     EXPECT_EQ(out([&] { EXPECT_TRUE(stop_if_not_converged("Green-Ampt", 2)); }),
               "Error: the Green-Ampt infiltration did not converge in 100 iterations in cell 2\n");
@@ -141,14 +149,14 @@ TEST_F(GreenAmpt, StepBooksVolumesAndAdvancesItsClock) {
     EXPECT_DOUBLE_EQ(var->ov->h[1], 1e-4);
     tick();
     mainloop_infiltrate(var.get());
-    const double d = var->infdep[1];
+    const double d = var->soil->infdep[1];
     EXPECT_GT(d, 0.0);
-    EXPECT_DOUBLE_EQ(var->infdep_all[2], d);
-    EXPECT_DOUBLE_EQ(var->infdep2[2], d);
+    EXPECT_DOUBLE_EQ(var->soil->infdep_all[2], d);
+    EXPECT_DOUBLE_EQ(var->soil->infdep2[2], d);
     // A blocked fraction of 0.4 counts 0.6 of the volume; a fraction of 1.0 counts it whole.
-    EXPECT_NEAR(var->tot_infil_vol, (1.0 + 0.6 + 1.0) * d * 100.0, 1e-15);
-    EXPECT_DOUBLE_EQ(var->inf_last_time, var->now);
-    EXPECT_DOUBLE_EQ(var->inf_next_time, var->now + 10.0 / 86400.0);
+    EXPECT_NEAR(var->balance->tot_infil_vol, (1.0 + 0.6 + 1.0) * d * 100.0, 1e-15);
+    EXPECT_DOUBLE_EQ(var->ov->inf_last_time, var->now);
+    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, var->now + 10.0 / 86400.0);
 }
 
 // Steady rain above the conductivity on a flat cell: time to ponding and infiltration after.
@@ -174,102 +182,109 @@ TEST_F(GreenAmpt, PondingTimeAndInfiltrationMatchGreenAmpt) {
         if (ponded_at < 0.0 && var->ov->h[1] > 1e-12) ponded_at = t;
         if (t >= checks[next_check]) {
             const double expected = implicit_F(kK, kS, t - t_p + t_s);
-            EXPECT_NEAR(var->infdep[1], expected, 0.01 * expected) << "t = " << t;
+            EXPECT_NEAR(var->soil->infdep[1], expected, 0.01 * expected) << "t = " << t;
             ++next_check;
         }
     }
     EXPECT_NEAR(ponded_at, t_p, 0.01 * t_p);
     // Every drop of rain is on the surface or in the soil.
-    EXPECT_NEAR(var->ov->h[1] * 100.0 + var->tot_infil_vol, rain * 100.0, 1e-6 * rain * 100.0);
+    EXPECT_NEAR(var->ov->h[1] * 100.0 + var->balance->tot_infil_vol, rain * 100.0,
+                1e-6 * rain * 100.0);
 }
 
 TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
     make_run({"1"}, [](main_var_struct& var) {
-        var.inf_redist = var.sm_accounting = 1;
-        var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
+        var.input->inf_redist = var.input->sm_accounting = 1;
+        var.input->conductivity = var.input->capillary = var.input->porosity =
+            var.input->pore_index = var.input->residual_sat = 1;
     });
-    d_alloc(&var->elevgw, 1, "elevgw");
-    d_alloc(&var->exfiltrate, 1, "exfiltrate");
-    var->ks_map[1] = 1e-6;
-    var->phi_map[1] = 0.4;
-    var->thi[1] = 0.2;
-    var->yes_exfil[1] = 1;
-    var->gw_exfiltration = 1;
+    var->subsurface->elevgw.alloc(1, "elevgw");
+    var->soil->exfiltrate.alloc(1, "exfiltrate");
+    var->soil->ks_map[1] = 1e-6;
+    var->soil->phi_map[1] = 0.4;
+    var->soil->thi[1] = 0.2;
+    var->soil->yes_exfil[1] = 1;
+    var->subsurface->gw_exfiltration = 1;
     var->elev[1] = 100.0;
     var->ov->h[1] = 0.01;
-    var->elevgw[1] = 100.51; // 0.5 m above the ponded surface
-    var->event_inf_steps = 1;
+    var->subsurface->elevgw[1] = 100.51; // 0.5 m above the ponded surface
+    var->soil->event_inf_steps = 1;
     start_clocks(60.0);
     tick();
     mainloop_infiltrate(var.get());
-    EXPECT_NEAR(var->exfiltrate[1], 7.5e-5, 1e-15);
+    EXPECT_NEAR(var->soil->exfiltrate[1], 7.5e-5, 1e-15);
     EXPECT_NEAR(var->ov->h[1], 0.01 + 7.5e-5, 1e-15);
-    EXPECT_NEAR(var->total_exfil_vol, 7.5e-5 * 100.0, 1e-13);
-    EXPECT_DOUBLE_EQ(var->teta_n[1], 0.4); // an exfiltrating cell is saturated
-    EXPECT_EQ(var->event_inf_steps, 2);
+    EXPECT_NEAR(var->balance->total_exfil_vol, 7.5e-5 * 100.0, 1e-13);
+    EXPECT_DOUBLE_EQ(var->soil->teta_n[1], 0.4); // an exfiltrating cell is saturated
+    EXPECT_EQ(var->soil->event_inf_steps, 2);
 
     // With groundwater simulated and the table below the surface: leakage, never more than the
     // pond holds.
-    var->gw_simulation = 1;
-    var->gw_leakage_rate = 3.6; // cm/h = 1e-5 m/s
-    var->elevgw[1] = 99.0;
+    var->input->gw_simulation = 1;
+    var->input->gw_leakage_rate = 3.6; // cm/h = 1e-5 m/s
+    var->subsurface->elevgw[1] = 99.0;
     var->ov->h[1] = 1e-4;
     tick();
     mainloop_infiltrate(var.get());
     EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
-    EXPECT_NEAR(var->exfiltrate[1], 7.5e-5 - 1e-4, 1e-15);
+    EXPECT_NEAR(var->soil->exfiltrate[1], 7.5e-5 - 1e-4, 1e-15);
 }
 
 TEST_F(GreenAmpt, LayeredExfiltrationUsesTheCellsOwnSoilDepth) {
-    make_run({"1"}, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
-    d_alloc(&var->elevgw, 1, "elevgw");
-    layered& s = var->soil_layers[2];
+    make_run({"1"}, [](main_var_struct& var) {
+        var.input->inf_layered_soil = var.input->sm_accounting = 1;
+    });
+    var->subsurface->elevgw.alloc(1, "elevgw");
+    layered& s = var->soil->soil_layers[2];
     ly(s, LY_KS, 1) = 0.36;
     ly(s, LY_THICKNESS, 1) = 10.0;
     ly(s, LY_THICKNESS, 2) = 20.0;
-    var->soiltype[1] = 2;
-    var->yes_exfil[1] = 1;
-    var->gw_exfiltration = 1;
+    var->soil->soiltype[1] = 2;
+    var->soil->yes_exfil[1] = 1;
+    var->subsurface->gw_exfiltration = 1;
     var->options->ovr_flow_block = 1;
     var->ov->ovr_flow_block_area_frac.alloc(1, "ovr_flow_block_area_frac");
     var->ov->ovr_flow_block_area_frac[1] = 0.5;
     var->elev[1] = 10.0;
-    var->elevgw[1] = 10.3;
+    var->subsurface->elevgw[1] = 10.3;
     start_clocks(3600.0);
     tick();
     mainloop_infiltrate(var.get());
     // (dt / 3600) H K1 / (L1 + L2) = 1 x 0.3 x 0.36 / 30 m.
     EXPECT_NEAR(var->ov->h[1], 0.3 * 0.36 / 30.0, 1e-15);
-    EXPECT_NEAR(var->total_exfil_vol, 0.5 * 0.3 * 0.36 / 30.0 * 100.0, 1e-13);
-    EXPECT_DOUBLE_EQ(var->soil_moist_depth, 40.0);
+    EXPECT_NEAR(var->balance->total_exfil_vol, 0.5 * 0.3 * 0.36 / 30.0 * 100.0, 1e-13);
+    EXPECT_DOUBLE_EQ(var->input->soil_moist_depth, 40.0);
 }
 
 TEST_F(GreenAmpt, DryPeriodJumpsToTheNextEventOrBeyondTheLast) {
     make_run({"1"}, [](main_var_struct& var) {
-        var.inf_redist = var.sm_accounting = 1;
-        var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
+        var.input->inf_redist = var.input->sm_accounting = 1;
+        var.input->conductivity = var.input->capillary = var.input->porosity =
+            var.input->pore_index = var.input->residual_sat = 1;
     });
-    for (double* p : {var->ks_map, var->hc_map, var->phi_map, var->lam_map, var->thr_map})
+    for (double* p :
+         std::initializer_list<double*>{var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
+                                        var->soil->lam_map, var->soil->thr_map})
         p[1] = 0.1;
-    var->phi_map[1] = 0.4;
-    var->thi[1] = 0.2;
+    var->soil->phi_map[1] = 0.4;
+    var->soil->thi[1] = 0.2;
     var->ov->clock.dt_days = 30.0 / 86400.0;
-    var->num_precip_events = 2;
-    var->event_start_julian[2] = 3.0;
-    var->event_num = 1;
-    var->redist_active = 1;
+    var->forcing->num_precip_events = 2;
+    var->input->event_start_julian[2] = 3.0;
+    var->soil->event_num = 1;
+    var->soil->redist_active = 1;
     start_clocks(30.0);
     tick();
     mainloop_infiltrate(var.get());
-    EXPECT_DOUBLE_EQ(var->inf_next_time, 3.0 + 30.0 / 86400.0);
-    EXPECT_EQ(var->redist_active, 0);
+    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, 3.0 + 30.0 / 86400.0);
+    EXPECT_EQ(var->soil->redist_active, 0);
 
     // After the last event the clock goes beyond any run's end and the step idles.
-    var->event_num = 2;
-    var->inf_next_time = var->now + var->inf_dt_days;
+    var->soil->event_num = 2;
+    var->ov->inf_next_time = var->now + var->ov->inf_dt_days;
     tick();
     mainloop_infiltrate(var.get());
-    EXPECT_GT(var->inf_next_time, 1e20);
+    EXPECT_GT(var->ov->inf_next_time, 1e20);
     var->ov->h[1] = 0.01;
     tick();
     mainloop_infiltrate(var.get());
@@ -277,10 +292,10 @@ TEST_F(GreenAmpt, DryPeriodJumpsToTheNextEventOrBeyondTheLast) {
 
     // Water on the surface keeps the clock on its step.
     var->ov->ov_water_present = 1;
-    var->inf_next_time = var->now + var->inf_dt_days;
+    var->ov->inf_next_time = var->now + var->ov->inf_dt_days;
     tick();
     mainloop_infiltrate(var.get());
-    EXPECT_DOUBLE_EQ(var->inf_next_time, var->now + var->inf_dt_days);
+    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, var->now + var->ov->inf_dt_days);
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include <vector>
 
 #include "framework/gfile.h"
+#include "input/input_state.h"
 #include "input/mapping_table.h"
+#include "input/options.h"
 #include "output/grid_writers.h"
 #include "soil/infil_params.h"
 #include "soil/soil_fixture.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -35,25 +38,26 @@ class InfilParams : public soil_test::SoilTest {
         std::strcpy(name, p.c_str());
         ASSERT_TRUE(fp.open(p, "r"));
     }
-    void summary() { ASSERT_TRUE(var->summary_fp.open(dir.file("summary.txt"), "w")); }
+    void summary() { ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w")); }
     std::string summary_text() {
-        var->summary_fp.close();
+        var->input->summary_fp.close();
         return korve_test::read_file(dir.file("summary.txt"));
     }
 };
 
 TEST_F(InfilParams, MapsAreStoredInModelUnits) {
     make_run({"11"}, [](main_var_struct& var) {
-        var.inf_redist = var.sm_accounting = 1;
-        var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
-        var.moisture = var.options->area_reduction = 1;
+        var.input->inf_redist = var.input->sm_accounting = 1;
+        var.input->conductivity = var.input->capillary = var.input->porosity =
+            var.input->pore_index = var.input->residual_sat = 1;
+        var.input->moisture = var.options->area_reduction = 1;
     });
-    give_map(var->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 0.36");
-    give_map(var->capillary_fp, var->options->capillary_file, "hc.asc", "10 25");
-    give_map(var->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.45");
-    give_map(var->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.25");
-    give_map(var->residual_sat_fp, var->options->residual_sat_file, "thr.asc", "0.05 0.04");
-    give_map(var->moisture_fp, var->options->moisture_file, "thi.asc", "0.2 0.3");
+    give_map(var->input->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 0.36");
+    give_map(var->input->capillary_fp, var->options->capillary_file, "hc.asc", "10 25");
+    give_map(var->input->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.45");
+    give_map(var->input->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.25");
+    give_map(var->input->residual_sat_fp, var->options->residual_sat_file, "thr.asc", "0.05 0.04");
+    give_map(var->input->moisture_fp, var->options->moisture_file, "thi.asc", "0.2 0.3");
     std::strcpy(var->options->area_reduction_file,
                 write("redux.asc", grass_map({"0.25 0"})).c_str());
     Read_Infiltration(var.get());
@@ -65,13 +69,13 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
         double cell1, cell2;
     };
     const std::vector<Case> cases = {
-        {"conductivity cm/h to m/s", var->ks_map, 1e-5, 1e-6},
-        {"capillary head cm to m", var->hc_map, 0.1, 0.25},
-        {"porosity unchanged", var->phi_map, 0.4, 0.45},
-        {"pore index unchanged", var->lam_map, 0.3, 0.25},
-        {"residual unchanged", var->thr_map, 0.05, 0.04},
-        {"fraction removed to fraction left", var->area_redux, 0.75, 1.0},
-        {"initial moisture", var->thi, 0.2, 0.3},
+        {"conductivity cm/h to m/s", var->soil->ks_map, 1e-5, 1e-6},
+        {"capillary head cm to m", var->soil->hc_map, 0.1, 0.25},
+        {"porosity unchanged", var->soil->phi_map, 0.4, 0.45},
+        {"pore index unchanged", var->soil->lam_map, 0.3, 0.25},
+        {"residual unchanged", var->soil->thr_map, 0.05, 0.04},
+        {"fraction removed to fraction left", var->soil->area_redux, 0.75, 1.0},
+        {"initial moisture", var->soil->thi, 0.2, 0.3},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(c.values[1], c.cell1, 1e-15) << c.what;
@@ -81,12 +85,12 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
 
 TEST_F(InfilParams, AreaReductionWithoutFileOrTableLeavesWholeCells) {
     make_run({"11"}, [](main_var_struct& var) {
-        var.green_ampt = 1;
+        var.input->green_ampt = 1;
         var.options->area_reduction = 1;
     });
     Read_Area_Reduction(var.get());
-    EXPECT_DOUBLE_EQ(var->area_redux[1], 1.0);
-    EXPECT_DOUBLE_EQ(var->area_redux[2], 1.0);
+    EXPECT_DOUBLE_EQ(var->soil->area_redux[1], 1.0);
+    EXPECT_DOUBLE_EQ(var->soil->area_redux[2], 1.0);
 
     std::strcpy(var->options->area_reduction_file, dir.file("missing.asc").c_str());
     const std::string text = out([&] { Read_Area_Reduction(var.get()); });
@@ -97,10 +101,11 @@ TEST_F(InfilParams, AreaReductionWithoutFileOrTableLeavesWholeCells) {
 
 TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
     make_run({"11"}, [](main_var_struct& var) {
-        var.green_ampt = 1;
-        var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
-        var.moisture = var.options->mapping_table = 1;
-        var.mtable_flags.ga_infiltration = var.mtable_flags.ga_soil_moisture = 1;
+        var.input->green_ampt = 1;
+        var.input->conductivity = var.input->capillary = var.input->porosity =
+            var.input->pore_index = var.input->residual_sat = 1;
+        var.input->moisture = var.options->mapping_table = 1;
+        var.input->mtable_flags.ga_infiltration = var.input->mtable_flags.ga_soil_moisture = 1;
     });
     const std::string map = write("soils.asc", grass_map({"1 2"}));
     const std::string table = "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + map + " Soils\n" +
@@ -109,20 +114,20 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
                               row("2", "0.72 8 0.4 0.3 0.05 0.25 0.12") +
                               "GREEN_AMPT_INITIAL_SOIL_MOISTURE Soils\nNUM_IDS 2\nheader\n" +
                               row("1", "0.15") + row("2", "0.22");
-    std::strcpy(var->mapping_table_file, write("table.cmt", table).c_str());
-    give_map(var->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 7.2");
+    std::strcpy(var->input->mapping_table_file, write("table.cmt", table).c_str());
+    give_map(var->input->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 7.2");
     summary();
     Read_Infiltration(var.get());
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_DOUBLE_EQ(var->ks_map[1], 1e-5);
-    EXPECT_DOUBLE_EQ(var->ks_map[2], 2e-5);
-    EXPECT_DOUBLE_EQ(var->hc_map[1], 0.05);
-    EXPECT_DOUBLE_EQ(var->hc_map[2], 0.08);
-    EXPECT_DOUBLE_EQ(var->phi_map[2], 0.4);
-    EXPECT_DOUBLE_EQ(var->lam_map[1], 0.25);
-    EXPECT_DOUBLE_EQ(var->thr_map[2], 0.05);
-    EXPECT_DOUBLE_EQ(var->thi[1], 0.15);
-    EXPECT_DOUBLE_EQ(var->thi[2], 0.22);
+    EXPECT_DOUBLE_EQ(var->soil->ks_map[1], 1e-5);
+    EXPECT_DOUBLE_EQ(var->soil->ks_map[2], 2e-5);
+    EXPECT_DOUBLE_EQ(var->soil->hc_map[1], 0.05);
+    EXPECT_DOUBLE_EQ(var->soil->hc_map[2], 0.08);
+    EXPECT_DOUBLE_EQ(var->soil->phi_map[2], 0.4);
+    EXPECT_DOUBLE_EQ(var->soil->lam_map[1], 0.25);
+    EXPECT_DOUBLE_EQ(var->soil->thr_map[2], 0.05);
+    EXPECT_DOUBLE_EQ(var->soil->thi[1], 0.15);
+    EXPECT_DOUBLE_EQ(var->soil->thi[2], 0.22);
     const std::string s = summary_text();
     EXPECT_NE(s.find("reading saturated hydraulic conductivity map from file: " +
                      std::string(var->options->conductivity_file) + "\n"),
@@ -138,36 +143,38 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
 TEST_F(InfilParams, AMissingParameterStopsTheRun) {
     struct Case {
         bool redist;
-        int main_var_struct::*flag;
+        int input_state::*flag;
         std::string first_line;
         std::string card;
     };
     const std::vector<Case> cases = {
-        {false, &main_var_struct::conductivity,
+        {false, &input_state::conductivity,
          "For Green-Ampt infiltration, saturated hydraulic conductivity map must be specified\n",
          "CONDUCTIVITY"},
-        {false, &main_var_struct::capillary,
+        {false, &input_state::capillary,
          "For Green-Ampt infiltration, capillary drive map must be specified\n", "CAPILLARY"},
-        {true, &main_var_struct::porosity,
+        {true, &input_state::porosity,
          "For infiltration redistribution, porosity map must be specified\n", "POROSITY"},
-        {true, &main_var_struct::pore_index,
+        {true, &input_state::pore_index,
          "For infiltration redistribution, pore index map must be specified\n", "PORE_INDEX"},
-        {true, &main_var_struct::residual_sat,
+        {true, &input_state::residual_sat,
          "For infiltration redistribution, residual saturation map must be specified\n",
          "RESIDUAL_SAT"},
     };
     for (const Case& c : cases) {
         errptr = err_struct();
         make_run({"11"}, [&](main_var_struct& var) {
-            (c.redist ? var.inf_redist : var.green_ampt) = 1;
-            var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
-            var.*c.flag = 0;
+            (c.redist ? var.input->inf_redist : var.input->green_ampt) = 1;
+            var.input->conductivity = var.input->capillary = var.input->porosity =
+                var.input->pore_index = var.input->residual_sat = 1;
+            (*var.input).*c.flag = 0;
         });
-        give_map(var->conductivity_fp, var->options->conductivity_file, "k.asc", "1 1");
-        give_map(var->capillary_fp, var->options->capillary_file, "hc.asc", "10 10");
-        give_map(var->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.4");
-        give_map(var->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.3");
-        give_map(var->residual_sat_fp, var->options->residual_sat_file, "thr.asc", "0.05 0.05");
+        give_map(var->input->conductivity_fp, var->options->conductivity_file, "k.asc", "1 1");
+        give_map(var->input->capillary_fp, var->options->capillary_file, "hc.asc", "10 10");
+        give_map(var->input->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.4");
+        give_map(var->input->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.3");
+        give_map(var->input->residual_sat_fp, var->options->residual_sat_file, "thr.asc",
+                 "0.05 0.05");
         testing::internal::CaptureStderr();
         Read_Infiltration(var.get());
         EXPECT_EQ(
@@ -180,14 +187,14 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
 
 TEST_F(InfilParams, WithoutAMethodNothingIsRead) {
     make_run({"11"}, [](main_var_struct& var) {
-        var.moisture = 1;
+        var.input->moisture = 1;
         var.options->area_reduction = 1;
     });
-    give_map(var->moisture_fp, var->options->moisture_file, "thi.asc", "0.2 0.3");
+    give_map(var->input->moisture_fp, var->options->moisture_file, "thi.asc", "0.2 0.3");
     Read_Infiltration(var.get());
-    EXPECT_EQ(var->thi, nullptr);
-    EXPECT_DOUBLE_EQ(var->area_redux[1], 0.0);
-    EXPECT_TRUE(static_cast<bool>(var->moisture_fp));
+    EXPECT_EQ(var->soil->thi, nullptr);
+    EXPECT_DOUBLE_EQ(var->soil->area_redux[1], 0.0);
+    EXPECT_TRUE(static_cast<bool>(var->input->moisture_fp));
 }
 
 TEST_F(InfilParams, UniformStartIsKeptOffTheBounds) {
@@ -208,35 +215,37 @@ TEST_F(InfilParams, UniformStartIsKeptOffTheBounds) {
 }
 
 TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
-    make_run({"11", "10"}, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
-    give_map(var->soil_type_map_fp, var->soil_type_map_file, "soil.asc", "4 7");
+    make_run({"11", "10"}, [](main_var_struct& var) {
+        var.input->inf_layered_soil = var.input->sm_accounting = 1;
+    });
+    give_map(var->input->soil_type_map_fp, var->input->soil_type_map_file, "soil.asc", "4 7");
     // The soil map covers the whole grid: a second row.
-    var->soil_type_map_fp.close();
-    korve_test::write_file(var->soil_type_map_file, grass_map({"4 7", "7 0"}));
-    ASSERT_TRUE(var->soil_type_map_fp.open(var->soil_type_map_file, "r"));
+    var->input->soil_type_map_fp.close();
+    korve_test::write_file(var->input->soil_type_map_file, grass_map({"4 7", "7 0"}));
+    ASSERT_TRUE(var->input->soil_type_map_fp.open(var->input->soil_type_map_file, "r"));
     const std::string layers =
         "2\n3\n4\n1 0.3 10 0.4 0.3 0.1 0.05 0.21 10\n"
         "1 0.3 10 0.4 0.3 0.1 0.05 0.22 20\n1 0.3 10 0.4 0.3 0.1 0.05 0.23\n"
         "7\n1 0.3 10 0.4 0.3 0.1 0.05 0.31 10\n"
         "1 0.3 10 0.4 0.3 0.1 0.05 0.32 20\n1 0.3 10 0.4 0.3 0.1 0.05 0.33\n";
-    ASSERT_TRUE(var->soil_layer_input_file_fp.open(write("layers.txt", layers), "r"));
+    ASSERT_TRUE(var->input->soil_layer_input_file_fp.open(write("layers.txt", layers), "r"));
     Read_Infiltration(var.get());
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_EQ(var->soiltype[1], 4);
-    EXPECT_EQ(var->soiltype[2], 7);
-    EXPECT_EQ(var->soiltype[3], 7);
-    EXPECT_DOUBLE_EQ(var->theta_all[1], 0.21);
-    EXPECT_DOUBLE_EQ(var->THETA_ML[3][1], 0.31);
-    EXPECT_DOUBLE_EQ(var->THETA_ML[3][2], 0.32);
-    EXPECT_DOUBLE_EQ(var->THETA_ML[3][3], 0.33);
+    EXPECT_EQ(var->soil->soiltype[1], 4);
+    EXPECT_EQ(var->soil->soiltype[2], 7);
+    EXPECT_EQ(var->soil->soiltype[3], 7);
+    EXPECT_DOUBLE_EQ(var->soil->theta_all[1], 0.21);
+    EXPECT_DOUBLE_EQ(var->soil->THETA_ML[3][1], 0.31);
+    EXPECT_DOUBLE_EQ(var->soil->THETA_ML[3][2], 0.32);
+    EXPECT_DOUBLE_EQ(var->soil->THETA_ML[3][3], 0.33);
 
     // A cell of a soil the file does not describe stops the run.
     errptr = err_struct();
-    var->soil_type_map_fp.close();
-    var->soil_layer_input_file_fp.close();
-    korve_test::write_file(var->soil_type_map_file, grass_map({"4 5", "7 0"}));
-    ASSERT_TRUE(var->soil_type_map_fp.open(var->soil_type_map_file, "r"));
-    ASSERT_TRUE(var->soil_layer_input_file_fp.open(dir.file("layers.txt"), "r"));
+    var->input->soil_type_map_fp.close();
+    var->input->soil_layer_input_file_fp.close();
+    korve_test::write_file(var->input->soil_type_map_file, grass_map({"4 5", "7 0"}));
+    ASSERT_TRUE(var->input->soil_type_map_fp.open(var->input->soil_type_map_file, "r"));
+    ASSERT_TRUE(var->input->soil_layer_input_file_fp.open(dir.file("layers.txt"), "r"));
     const std::string text = out([&] { Read_Infiltration(var.get()); });
     EXPECT_NE(text.find("Error: soil type 5 of the cell at row 1, column 2 of "),
               std::string::npos);
@@ -245,7 +254,7 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
 
 TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
     make_run({"11", "01"}, [](main_var_struct& var) {
-        var.inf_layered_soil = var.sm_accounting = 1;
+        var.input->inf_layered_soil = var.input->sm_accounting = 1;
         var.options->read_sm_hotstart = 1;
     });
     const double written[] = {0, 0.123456, 0.25, 0.3333333};
@@ -255,30 +264,31 @@ TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
                           var->cols, written);
     w.close();
     std::strcpy(var->options->read_sm_hotstart_file, dir.file("sm_hot.asc").c_str());
-    ASSERT_TRUE(var->read_sm_hotstart_fp.open(var->options->read_sm_hotstart_file, "r"));
+    ASSERT_TRUE(var->input->read_sm_hotstart_fp.open(var->options->read_sm_hotstart_file, "r"));
     for (int i = 1; i <= 3; ++i)
         for (int k = 1; k <= 3; ++k)
-            var->THETA_ML[i][k] = 0.2;
+            var->soil->THETA_ML[i][k] = 0.2;
     ReadSMHotstart(var.get());
     ASSERT_EQ(errptr.stop, 0);
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_NEAR(var->theta_all[i], written[i], 1e-6);
-        EXPECT_NEAR(var->THETA_ML[i][1], written[i], 1e-6);
-        EXPECT_DOUBLE_EQ(var->THETA_ML[i][2], 0.2);
-        EXPECT_DOUBLE_EQ(var->THETA_ML[i][3], 0.2);
+        EXPECT_NEAR(var->soil->theta_all[i], written[i], 1e-6);
+        EXPECT_NEAR(var->soil->THETA_ML[i][1], written[i], 1e-6);
+        EXPECT_DOUBLE_EQ(var->soil->THETA_ML[i][2], 0.2);
+        EXPECT_DOUBLE_EQ(var->soil->THETA_ML[i][3], 0.2);
     }
 }
 
 TEST_F(InfilParams, HotStartSetsTheRedistributionState) {
     make_run({"11"}, [](main_var_struct& var) {
-        var.inf_redist = var.sm_accounting = 1;
+        var.input->inf_redist = var.input->sm_accounting = 1;
         var.options->read_sm_hotstart = 1;
     });
-    give_map(var->read_sm_hotstart_fp, var->options->read_sm_hotstart_file, "hot.asc", "0.3 0.1");
+    give_map(var->input->read_sm_hotstart_fp, var->options->read_sm_hotstart_file, "hot.asc",
+             "0.3 0.1");
     ReadSMHotstart(var.get());
-    EXPECT_DOUBLE_EQ(var->thi[1], 0.3);
-    EXPECT_DOUBLE_EQ(var->teta_n[2], 0.1);
-    EXPECT_DOUBLE_EQ(var->surf[1], 0.3);
+    EXPECT_DOUBLE_EQ(var->soil->thi[1], 0.3);
+    EXPECT_DOUBLE_EQ(var->soil->teta_n[2], 0.1);
+    EXPECT_DOUBLE_EQ(var->soil->surf[1], 0.3);
 }
 
 } // namespace

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "soil/infil_init.h"
 #include "soil/infiltrate.h"
 #include "soil/soil_fixture.h"
 #include "soil/soil_moisture.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -22,32 +26,32 @@ class InfilRuns : public soil_test::SoilTest {
     void method_run(method m, int rows, int cols) {
         const std::vector<std::string> pattern(rows, std::string(cols, '1'));
         make_run(pattern, [&](main_var_struct& var) {
-            var.green_ampt = m == method::green_ampt;
-            var.inf_redist = m == method::redist;
-            var.inf_layered_soil = m == method::layered;
-            var.sm_accounting = m != method::green_ampt;
-            var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat =
-                m != method::layered;
+            var.input->green_ampt = m == method::green_ampt;
+            var.input->inf_redist = m == method::redist;
+            var.input->inf_layered_soil = m == method::layered;
+            var.input->sm_accounting = m != method::green_ampt;
+            var.input->conductivity = var.input->capillary = var.input->porosity =
+                var.input->pore_index = var.input->residual_sat = m != method::layered;
         });
         for (int i = 1; i <= var->num_cells; ++i) {
             const double a = (i % 7) / 7.0, b = (i % 5) / 5.0;
             if (m != method::layered) {
-                var->ks_map[i] = (0.5 + 2.0 * a) * 1e-6;
-                var->hc_map[i] = 0.05 + 0.1 * b;
-                var->phi_map[i] = 0.4 + 0.05 * a;
-                var->thr_map[i] = 0.05;
-                var->lam_map[i] = 0.2 + 0.2 * b;
-                var->thi[i] = 0.1 + 0.2 * b;
+                var->soil->ks_map[i] = (0.5 + 2.0 * a) * 1e-6;
+                var->soil->hc_map[i] = 0.05 + 0.1 * b;
+                var->soil->phi_map[i] = 0.4 + 0.05 * a;
+                var->soil->thr_map[i] = 0.05;
+                var->soil->lam_map[i] = 0.2 + 0.2 * b;
+                var->soil->thi[i] = 0.1 + 0.2 * b;
                 if (m == method::redist) {
-                    var->field_capacity[i] = 0.3;
-                    var->Wp[i] = 0.1;
+                    var->soil->field_capacity[i] = 0.3;
+                    var->soil->Wp[i] = 0.1;
                 }
             } else {
-                var->soiltype[i] = 1 + i % 3;
+                var->soil->soiltype[i] = 1 + i % 3;
             }
         }
         for (int t = 1; t <= 3; ++t) {
-            layered& s = var->soil_layers[t];
+            layered& s = var->soil->soil_layers[t];
             for (int k = 1; k <= 3; ++k) {
                 ly(s, LY_KS, k) = 0.5 / (t * k);
                 ly(s, LY_SUCTION, k) = 5.0 + 5.0 * k;
@@ -63,10 +67,10 @@ class InfilRuns : public soil_test::SoilTest {
         if (m == method::layered)
             for (int i = 1; i <= var->num_cells; ++i)
                 for (int k = 1; k <= 3; ++k)
-                    var->THETA_ML[i][k] = 0.15 + 0.02 * k;
+                    var->soil->THETA_ML[i][k] = 0.15 + 0.02 * k;
         main_infil_init(var.get());
-        var->event_inf_steps = 1;
-        var->event_running = 1; // an event is on: no jump of the clocks
+        var->soil->event_inf_steps = 1;
+        var->soil->event_running = 1; // an event is on: no jump of the clocks
         start_clocks(30.0);
     }
     // `steps` passes of rain (m/s, varying by cell) then infiltration and accounting.
@@ -96,16 +100,17 @@ class InfilRuns : public soil_test::SoilTest {
 TEST_F(InfilRuns, RainIsOnTheSurfaceOrInTheSoil) {
     for (method m : {method::green_ampt, method::redist, method::layered}) {
         method_run(m, 3, 4);
-        const double soil_start = var->sm_accounting ? total(var->Ws1) : 0.0;
+        const double soil_start = var->input->sm_accounting ? total(var->soil->Ws1) : 0.0;
         const double rain = rain_steps(240, 2e-5);
         const double surface = total(var->ov->h) * 100.0;
-        EXPECT_GT(var->tot_infil_vol, 0.1 * rain);
-        EXPECT_NEAR(rain, surface + var->tot_infil_vol, 1e-6 * rain) << static_cast<int>(m);
-        if (!var->sm_accounting) continue;
+        EXPECT_GT(var->balance->tot_infil_vol, 0.1 * rain);
+        EXPECT_NEAR(rain, surface + var->balance->tot_infil_vol, 1e-6 * rain)
+            << static_cast<int>(m);
+        if (!var->input->sm_accounting) continue;
         // What entered the soil is held in the accounts or left through their bottom.
-        const double held = (total(var->Ws1) - soil_start) / 100.0 * 100.0;
-        const double drained = total(var->bottom_flux) / 100.0 * 100.0;
-        EXPECT_NEAR(var->tot_infil_vol, held + drained, 1e-6 * var->tot_infil_vol)
+        const double held = (total(var->soil->Ws1) - soil_start) / 100.0 * 100.0;
+        const double drained = total(var->soil->bottom_flux) / 100.0 * 100.0;
+        EXPECT_NEAR(var->balance->tot_infil_vol, held + drained, 1e-6 * var->balance->tot_infil_vol)
             << static_cast<int>(m);
     }
 }
@@ -123,15 +128,17 @@ TEST_F(InfilRuns, ResultsDoNotDependOnTheThreadCount) {
                 var->ov->boundary_type[i] = 2;
             rain_steps(20, 3e-5);
             std::vector<double> r;
-            for (const double* a : {var->ov->h.get(), var->infdep, var->fav, var->infdep_all})
+            for (const double* a : {var->ov->h.get(), var->soil->infdep.get(), var->soil->fav.get(),
+                                    var->soil->infdep_all.get()})
                 r.insert(r.end(), a + 1, a + var->num_cells + 1);
-            if (var->teta_n != nullptr)
-                r.insert(r.end(), var->teta_n + 1, var->teta_n + var->num_cells + 1);
-            if (var->wetdep != nullptr)
-                r.insert(r.end(), var->wetdep + 1, var->wetdep + var->num_cells + 1);
-            if (var->Ws1 != nullptr) r.insert(r.end(), var->Ws1 + 1, var->Ws1 + var->num_cells + 1);
-            r.push_back(var->tot_infil_vol);
-            r.push_back(var->tot_ov_head_bound_in_vol);
+            if (var->soil->teta_n != nullptr)
+                r.insert(r.end(), var->soil->teta_n + 1, var->soil->teta_n + var->num_cells + 1);
+            if (var->soil->wetdep != nullptr)
+                r.insert(r.end(), var->soil->wetdep + 1, var->soil->wetdep + var->num_cells + 1);
+            if (var->soil->Ws1 != nullptr)
+                r.insert(r.end(), var->soil->Ws1 + 1, var->soil->Ws1 + var->num_cells + 1);
+            r.push_back(var->balance->tot_infil_vol);
+            r.push_back(var->balance->tot_ov_head_bound_in_vol);
             results.push_back(r);
         }
         ASSERT_EQ(results[0].size(), results[1].size());

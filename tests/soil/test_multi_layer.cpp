@@ -3,10 +3,14 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "soil/green_ampt.h"
 #include "soil/multi_layer.h"
 #include "soil/soil_fixture.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -19,8 +23,10 @@ class MultiLayer : public soil_test::SoilTest {
   protected:
     void multi_run(const std::vector<std::string>& pattern, const std::vector<layer_props>& layers,
                    double L1 = 10.0, double L2 = 20.0) {
-        make_run(pattern, [](main_var_struct& var) { var.inf_layered_soil = var.sm_accounting = 1; });
-        layered& s = var->soil_layers[5];
+        make_run(pattern, [](main_var_struct& var) {
+            var.input->inf_layered_soil = var.input->sm_accounting = 1;
+        });
+        layered& s = var->soil->soil_layers[5];
         for (int k = 1; k <= 3; ++k) {
             ly(s, LY_KS, k) = layers[k - 1].K;
             ly(s, LY_SUCTION, k) = layers[k - 1].psi;
@@ -29,16 +35,17 @@ class MultiLayer : public soil_test::SoilTest {
         ly(s, LY_THICKNESS, 1) = L1;
         ly(s, LY_THICKNESS, 2) = L2;
         for (int i = 1; i <= var->num_cells; ++i) {
-            var->soiltype[i] = 5;
+            var->soil->soiltype[i] = 5;
             for (int k = 1; k <= 3; ++k)
-                var->THETA_ML[i][k] = layers[k - 1].theta;
+                var->soil->THETA_ML[i][k] = layers[k - 1].theta;
         }
     }
     int step(double dt) {
-        return inf_gna_multi(var->num_cells, dt, var->soiltype, var->infdep, var->fav, var->ov->h,
-                             var->wetdep, var->soil_layers, var->options->area_reduction, var->area_redux,
-                             var->THETA_ML, infil_cells_of(var.get()),
-                             &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
+        return inf_gna_multi(var->num_cells, dt, var->soil->soiltype, var->soil->infdep,
+                             var->soil->fav, var->ov->h, var->soil->wetdep, var->soil->soil_layers,
+                             var->options->area_reduction, var->soil->area_redux,
+                             var->soil->THETA_ML, infil_cells_of(var.get()),
+                             &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
     }
 };
 
@@ -62,30 +69,30 @@ TEST_F(MultiLayer, DryCellAndFirstStepInTheTopLayer) {
     var->ov->h[2] = 1.0;
     EXPECT_EQ(step(600.0), 0);
     EXPECT_DOUBLE_EQ(var->ov->h[1], 1e-17);
-    EXPECT_DOUBLE_EQ(var->fav[1], 0.0);
+    EXPECT_DOUBLE_EQ(var->soil->fav[1], 0.0);
     // With no front yet the top layer alone sets the rate.
     double Fn = 0.0;
     const double f = ga_rate(1.0, 10.0 * 0.3, 0.0, 600.0 / 3600.0, &Fn);
-    EXPECT_NEAR(var->fav[2], f, 1e-3 * f);
-    EXPECT_NEAR(var->infdep[2], f * 600.0 / 3600.0 / 100.0, 1e-3 * var->infdep[2]);
-    EXPECT_NEAR(var->wetdep[2], Fn / 0.3, 1e-3 * var->wetdep[2]);
+    EXPECT_NEAR(var->soil->fav[2], f, 1e-3 * f);
+    EXPECT_NEAR(var->soil->infdep[2], f * 600.0 / 3600.0 / 100.0, 1e-3 * var->soil->infdep[2]);
+    EXPECT_NEAR(var->soil->wetdep[2], Fn / 0.3, 1e-3 * var->soil->wetdep[2]);
 }
 
 TEST_F(MultiLayer, FrontCrossingIntoLayerTwoThenUsesTheHarmonicMean) {
     multi_run({"1"}, kLayers, 1.0, 20.0);
     var->ov->h[1] = 10.0;
     EXPECT_EQ(step(3600.0), 0);
-    const double F = var->infdep[1] * 100.0;
+    const double F = var->soil->infdep[1] * 100.0;
     // The front left the 1 cm top layer: its depth comes from the layer-2 deficit and the
     // cumulative depth of the solution (f = (S / Fn + 1) K1 with S = 0.3 x 10 cm).
-    const double Fn = 3.0 / (var->fav[1] / 1.0 - 1.0);
-    EXPECT_NEAR(var->wetdep[1], (Fn - 0.3 * 1.0) / 0.2 + 1.0, 1e-9 * var->wetdep[1]);
-    EXPECT_GT(var->wetdep[1], 1.0);
+    const double Fn = 3.0 / (var->soil->fav[1] / 1.0 - 1.0);
+    EXPECT_NEAR(var->soil->wetdep[1], (Fn - 0.3 * 1.0) / 0.2 + 1.0, 1e-9 * var->soil->wetdep[1]);
+    EXPECT_GT(var->soil->wetdep[1], 1.0);
     EXPECT_EQ(step(3600.0), 0);
     const double Z2 = (F - 1.0 * 0.3) / 0.2;
     const double Keff = (Z2 + 1.0) / (Z2 / 0.2 + 1.0 / 1.0);
     const double expected = ga_rate(Keff, 0.2 * 20.0, F, 1.0);
-    EXPECT_NEAR(var->fav[1], expected, 1e-3 * expected);
+    EXPECT_NEAR(var->soil->fav[1], expected, 1e-3 * expected);
 }
 
 TEST_F(MultiLayer, SaturatedLayerTakesItsConductivityAndAFrontDepth) {
@@ -94,22 +101,22 @@ TEST_F(MultiLayer, SaturatedLayerTakesItsConductivityAndAFrontDepth) {
     multi_run({"1"}, layers);
     var->ov->h[1] = 1.0;
     EXPECT_EQ(step(3600.0), 0);
-    EXPECT_DOUBLE_EQ(var->fav[1], 1.0);
-    EXPECT_NEAR(var->infdep[1], 0.01, 1e-15);
+    EXPECT_DOUBLE_EQ(var->soil->fav[1], 1.0);
+    EXPECT_NEAR(var->soil->infdep[1], 0.01, 1e-15);
     // The front advances over a deficit of 1 % of the porosity, then into layer 2.
-    EXPECT_NEAR(var->wetdep[1], (1.0 - 0.01 * 0.45 * 10.0) / 0.2 + 10.0, 1e-9);
+    EXPECT_NEAR(var->soil->wetdep[1], (1.0 - 0.01 * 0.45 * 10.0) / 0.2 + 10.0, 1e-9);
 }
 
 TEST_F(MultiLayer, AreaReductionBelowOneScalesTheRate) {
     for (double redux : {1.0, 0.5}) {
         multi_run({"1"}, kLayers);
         var->options->area_reduction = 1;
-        d_alloc(&var->area_redux, 1, "area_redux");
-        var->area_redux[1] = redux;
+        var->soil->area_redux.alloc(1, "area_redux");
+        var->soil->area_redux[1] = redux;
         var->ov->h[1] = 1.0;
         step(600.0);
         const double f = ga_rate(1.0, 3.0, 0.0, 600.0 / 3600.0);
-        EXPECT_NEAR(var->fav[1], redux * f, 1e-3 * f) << redux;
+        EXPECT_NEAR(var->soil->fav[1], redux * f, 1e-3 * f) << redux;
     }
 }
 
@@ -121,11 +128,11 @@ TEST_F(MultiLayer, ShallowPondEntersWholeAndHeadBoundaryKeepsItsDepth) {
     var->ov->h[1] = var->ov->h[2] = 1e-4;
     step(600.0);
     EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
-    EXPECT_NEAR(var->infdep[1], 1e-4, 1e-18);
-    EXPECT_NEAR(var->fav[1], 0.01 / (600.0 / 3600.0), 1e-12);
-    EXPECT_NEAR(var->wetdep[1], 0.01 / 0.3, 1e-12);
+    EXPECT_NEAR(var->soil->infdep[1], 1e-4, 1e-18);
+    EXPECT_NEAR(var->soil->fav[1], 0.01 / (600.0 / 3600.0), 1e-12);
+    EXPECT_NEAR(var->soil->wetdep[1], 0.01 / 0.3, 1e-12);
     EXPECT_DOUBLE_EQ(var->ov->h[2], 1e-4);
-    EXPECT_NEAR(var->tot_ov_head_bound_in_vol, 1e-4 * 100.0, 1e-15);
+    EXPECT_NEAR(var->balance->tot_ov_head_bound_in_vol, 1e-4 * 100.0, 1e-15);
 }
 
 // Three identical layers behave as one Green-Ampt soil.
@@ -144,10 +151,10 @@ TEST_F(MultiLayer, IdenticalLayersMatchSingleLayerGreenAmpt) {
         step(dt);
         inf_gna(1, dt, h, thi, infdep, fav, ks, hc, phi, 0, nullptr, cells, &bound, sfm, booked);
     }
-    EXPECT_GT(var->wetdep[1], 5.0); // the front went through the first two layers
-    EXPECT_NEAR(var->infdep[1], infdep[1], 1e-4 * infdep[1]);
+    EXPECT_GT(var->soil->wetdep[1], 5.0); // the front went through the first two layers
+    EXPECT_NEAR(var->soil->infdep[1], infdep[1], 1e-4 * infdep[1]);
     EXPECT_NEAR(var->ov->h[1], h[1], 1e-4 * infdep[1]);
-    EXPECT_NEAR(var->fav[1], fav[1], 1e-4 * fav[1]);
+    EXPECT_NEAR(var->soil->fav[1], fav[1], 1e-4 * fav[1]);
 }
 
 TEST_F(MultiLayer, ConstituentLayerMoisture) {
@@ -160,17 +167,17 @@ TEST_F(MultiLayer, ConstituentLayerMoisture) {
     const double t[] = {0, 0.1, 0.2, 0.4};
     double elev[] = {0, 100.0}, elevgw[] = {0, 100.0};
     // The water table at the surface saturates every layer.
-    multi_theta(1, V1, V2, elevgw, elev, t, 1, var->soil_layers, var->soiltype, 3, theta,
-                saturated);
+    multi_theta(1, V1, V2, elevgw, elev, t, 1, var->soil->soil_layers, var->soil->soiltype, 3,
+                theta, saturated);
     EXPECT_DOUBLE_EQ(theta[1][1], 0.45);
     EXPECT_DOUBLE_EQ(theta[1][2], 0.45);
     EXPECT_DOUBLE_EQ(theta[1][3], 0.4);
     EXPECT_DOUBLE_EQ(saturated[1][3], 0.4);
     // No water table, layers of 10, 20 and 40 cm above a soil of 10 + 60 cm: layers 1 and 2
     // share the top water by thickness, layer 3 holds the lower water.
-    ly(var->soil_layers[5], LY_THICKNESS, 2) = 60.0;
-    multi_theta(1, V1, V2, elevgw, elev, t, 0, var->soil_layers, var->soiltype, 3, theta,
-                saturated);
+    ly(var->soil->soil_layers[5], LY_THICKNESS, 2) = 60.0;
+    multi_theta(1, V1, V2, elevgw, elev, t, 0, var->soil->soil_layers, var->soil->soiltype, 3,
+                theta, saturated);
     EXPECT_NEAR(theta[1][1], 6.0 * (0.1 / 0.3) / 10.0, 1e-12);
     EXPECT_NEAR(theta[1][2], 6.0 * (0.2 / 0.3) / 20.0, 1e-12);
     EXPECT_NEAR(theta[1][3], 8.0 / 40.0, 1e-12);

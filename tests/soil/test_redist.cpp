@@ -4,9 +4,13 @@
 
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
+#include "framework/balance_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "soil/redist.h"
 #include "soil/soil_fixture.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -18,50 +22,52 @@ class Redist : public soil_test::SoilTest {
   protected:
     void redist_run(const std::vector<std::string>& pattern) {
         make_run(pattern, [](main_var_struct& var) {
-            var.inf_redist = var.sm_accounting = 1;
-            var.conductivity = var.capillary = var.porosity = var.pore_index = var.residual_sat = 1;
+            var.input->inf_redist = var.input->sm_accounting = 1;
+            var.input->conductivity = var.input->capillary = var.input->porosity =
+                var.input->pore_index = var.input->residual_sat = 1;
         });
         for (int i = 1; i <= var->num_cells; ++i) {
-            var->ks_map[i] = kK;
-            var->hc_map[i] = kPsi;
-            var->phi_map[i] = kPhi;
-            var->thr_map[i] = kThr;
-            var->lam_map[i] = kLam;
-            var->thi[i] = kThi;
+            var->soil->ks_map[i] = kK;
+            var->soil->hc_map[i] = kPsi;
+            var->soil->phi_map[i] = kPhi;
+            var->soil->thr_map[i] = kThr;
+            var->soil->lam_map[i] = kLam;
+            var->soil->thi[i] = kThi;
         }
     }
     // One step of dt seconds as redistribution step `step` of the event.
     void step(int step, double dt) {
-        const redist_state st{var->teta_n,        var->surf,        var->vinf_n,
-                              var->infdep,        var->iter_n,      var->iter_pond_1,
-                              var->iter_i_less_k, var->no_wat_prof, var->fav};
-        const redist_soil soil{var->ks_map,  var->hc_map,  var->phi_map,
-                               var->lam_map, var->thr_map, var->thi};
-        INF_REDIST(var->num_cells, dt, step, st, soil, var->ov->h, var->yes_exfil,
-                   var->options->area_reduction, var->area_redux, infil_cells_of(var.get()),
-                   &var->tot_ov_head_bound_in_vol, var->inf_bound_vol);
+        const redist_state st{
+            var->soil->teta_n,        var->soil->surf,        var->soil->vinf_n,
+            var->soil->infdep,        var->soil->iter_n,      var->soil->iter_pond_1,
+            var->soil->iter_i_less_k, var->soil->no_wat_prof, var->soil->fav};
+        const redist_soil soil{var->soil->ks_map,  var->soil->hc_map,  var->soil->phi_map,
+                               var->soil->lam_map, var->soil->thr_map, var->soil->thi};
+        INF_REDIST(var->num_cells, dt, step, st, soil, var->ov->h, var->soil->yes_exfil,
+                   var->options->area_reduction, var->soil->area_redux, infil_cells_of(var.get()),
+                   &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
     }
 };
 
 TEST_F(Redist, EventStartRestartsTheProfileFromTheInitialMoisture) {
     redist_run({"111"});
     for (int i = 1; i <= 3; ++i)
-        var->teta_n[i] = var->surf[i] = 0.3;
-    var->yes_exfil[2] = 1;
+        var->soil->teta_n[i] = var->soil->surf[i] = 0.3;
+    var->soil->yes_exfil[2] = 1;
     var->ov->h[2] = 0.02;
     var->chan->lakes_present = 1;
     var->chan->lake_mask.alloc(3, "lake_mask");
     var->chan->lake_mask[3] = 1;
     step(1, 60.0);
-    EXPECT_DOUBLE_EQ(var->surf[1], kThi);
+    EXPECT_DOUBLE_EQ(var->soil->surf[1], kThi);
     // An exfiltrating cell restarts too, then stands saturated and keeps its pond.
-    EXPECT_DOUBLE_EQ(var->surf[2], kThi);
-    EXPECT_DOUBLE_EQ(var->teta_n[2], kPhi);
+    EXPECT_DOUBLE_EQ(var->soil->surf[2], kThi);
+    EXPECT_DOUBLE_EQ(var->soil->teta_n[2], kPhi);
     EXPECT_DOUBLE_EQ(var->ov->h[2], 0.02);
-    EXPECT_DOUBLE_EQ(var->infdep[2], 0.0);
-    EXPECT_DOUBLE_EQ(var->fav[2], 0.0);
+    EXPECT_DOUBLE_EQ(var->soil->infdep[2], 0.0);
+    EXPECT_DOUBLE_EQ(var->soil->fav[2], 0.0);
     // A channel-lake cell is left alone.
-    EXPECT_DOUBLE_EQ(var->surf[3], 0.3);
+    EXPECT_DOUBLE_EQ(var->soil->surf[3], 0.3);
 }
 
 TEST_F(Redist, SupplyBelowConductivityEntersWholeUntilOnePulseExceedsIt) {
@@ -71,40 +77,40 @@ TEST_F(Redist, SupplyBelowConductivityEntersWholeUntilOnePulseExceedsIt) {
         var->ov->h[1] = 0.5 * kK * dt;
         step(s, dt);
         EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
-        EXPECT_DOUBLE_EQ(var->surf[1], kThi);
-        EXPECT_EQ(var->iter_i_less_k[1], s);
-        EXPECT_NEAR(var->fav[1], 0.5 * kK * 360000.0, 1e-12);
+        EXPECT_DOUBLE_EQ(var->soil->surf[1], kThi);
+        EXPECT_EQ(var->soil->iter_i_less_k[1], s);
+        EXPECT_NEAR(var->soil->fav[1], 0.5 * kK * 360000.0, 1e-12);
     }
-    EXPECT_NEAR(var->infdep[1], 1.5 * kK * dt, 1e-15);
+    EXPECT_NEAR(var->soil->infdep[1], 1.5 * kK * dt, 1e-15);
     var->ov->h[1] = 2.0 * kK * dt;
     step(4, dt);
-    EXPECT_GT(var->teta_n[1], kThi);
+    EXPECT_GT(var->soil->teta_n[1], kThi);
     // Low supply from now on redistributes the profile instead of the opening run.
     var->ov->h[1] = 0.5 * kK * dt;
     step(5, dt);
-    EXPECT_EQ(var->iter_i_less_k[1], 3);
-    EXPECT_EQ(var->iter_n[1], 5);
-    EXPECT_DOUBLE_EQ(var->vinf_n[1], var->infdep[1]);
-    EXPECT_DOUBLE_EQ(var->surf[1], var->teta_n[1]);
-    EXPECT_NEAR(var->infdep[1], (1.5 + 2.0 + 0.5) * kK * dt, 1e-15);
+    EXPECT_EQ(var->soil->iter_i_less_k[1], 3);
+    EXPECT_EQ(var->soil->iter_n[1], 5);
+    EXPECT_DOUBLE_EQ(var->soil->vinf_n[1], var->soil->infdep[1]);
+    EXPECT_DOUBLE_EQ(var->soil->surf[1], var->soil->teta_n[1]);
+    EXPECT_NEAR(var->soil->infdep[1], (1.5 + 2.0 + 0.5) * kK * dt, 1e-15);
 }
 
 TEST_F(Redist, SupplyEqualToTheReducedConductivityPonds) {
     redist_run({"1"});
     var->options->area_reduction = 1;
-    d_alloc(&var->area_redux, 1, "area_redux");
-    var->area_redux[1] = 0.5;
-    var->iter_i_less_k[1] = 0; // the opening run ended before step 2
-    var->teta_n[1] = kThi;
+    var->soil->area_redux.alloc(1, "area_redux");
+    var->soil->area_redux[1] = 0.5;
+    var->soil->iter_i_less_k[1] = 0; // the opening run ended before step 2
+    var->soil->teta_n[1] = kThi;
     const double dt = 60.0;
     var->ov->h[1] = 0.5 * kK * dt;
     step(3, dt);
-    EXPECT_EQ(var->iter_n[1], 0);
-    EXPECT_EQ(var->iter_i_less_k[1], 0);
+    EXPECT_EQ(var->soil->iter_n[1], 0);
+    EXPECT_EQ(var->soil->iter_i_less_k[1], 0);
     // All of it entered through the Green-Ampt branch, whose first step moves the surface
     // moisture towards saturation.
     EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
-    EXPECT_GT(var->teta_n[1], kThi);
+    EXPECT_GT(var->soil->teta_n[1], kThi);
 }
 
 TEST_F(Redist, SlowSupplyJustAboveConductivityUsesTheLongPondingTime) {
@@ -112,8 +118,8 @@ TEST_F(Redist, SlowSupplyJustAboveConductivityUsesTheLongPondingTime) {
     const double dt = 60.0;
     var->ov->h[1] = (kK + 1e-7) * dt;
     step(1, dt);
-    EXPECT_NEAR(var->teta_n[1], kThi + (kPhi - kThi) * dt / 100000.0, 1e-15);
-    EXPECT_DOUBLE_EQ(var->surf[1], var->teta_n[1]);
+    EXPECT_NEAR(var->soil->teta_n[1], kThi + (kPhi - kThi) * dt / 100000.0, 1e-15);
+    EXPECT_DOUBLE_EQ(var->soil->surf[1], var->soil->teta_n[1]);
 }
 
 TEST_F(Redist, HeadBoundaryBooksWhatTheSoilTakes) {
@@ -124,11 +130,11 @@ TEST_F(Redist, HeadBoundaryBooksWhatTheSoilTakes) {
     var->ov->h[1] = 1.0;
     const double dt = 60.0;
     step(1, dt);
-    const double f = var->fav[1] / 360000.0;
+    const double f = var->soil->fav[1] / 360000.0;
     EXPECT_DOUBLE_EQ(var->ov->h[1], 1.0);
-    EXPECT_NEAR(var->tot_ov_head_bound_in_vol, dt * f * 100.0, 1e-15);
-    EXPECT_NEAR(var->infdep[1], dt * f, 1e-18);
-    EXPECT_DOUBLE_EQ(var->teta_n[1], kPhi);
+    EXPECT_NEAR(var->balance->tot_ov_head_bound_in_vol, dt * f * 100.0, 1e-15);
+    EXPECT_NEAR(var->soil->infdep[1], dt * f, 1e-18);
+    EXPECT_DOUBLE_EQ(var->soil->teta_n[1], kPhi);
 }
 
 // A pulse that enters whole, redistribution without supply, a new pulse whose front forms
@@ -144,30 +150,30 @@ TEST_F(Redist, ProfilesFormRedistributeAndMerge) {
         const double before = var->ov->h[1];
         step(++s, dt);
         taken += before - var->ov->h[1];
-        EXPECT_NEAR(var->infdep[1], taken, 1e-15) << s;
-        EXPECT_GE(var->teta_n[1], kThi) << s;
-        EXPECT_LE(var->teta_n[1], kPhi) << s;
+        EXPECT_NEAR(var->soil->infdep[1], taken, 1e-15) << s;
+        EXPECT_GE(var->soil->teta_n[1], kThi) << s;
+        EXPECT_LE(var->soil->teta_n[1], kPhi) << s;
     };
     pulse(1.2e-3);
     EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
-    EXPECT_GT(var->teta_n[1], kThi); // the surface moistened towards ponding
-    double last = var->teta_n[1];
+    EXPECT_GT(var->soil->teta_n[1], kThi); // the surface moistened towards ponding
+    double last = var->soil->teta_n[1];
     for (int k = 0; k < 3; ++k) {
         pulse(0.0);
-        EXPECT_EQ(var->iter_n[1], s);
-        EXPECT_LT(var->teta_n[1], last) << "drains at step " << s;
-        last = var->teta_n[1];
+        EXPECT_EQ(var->soil->iter_n[1], s);
+        EXPECT_LT(var->soil->teta_n[1], last) << "drains at step " << s;
+        last = var->soil->teta_n[1];
     }
-    EXPECT_DOUBLE_EQ(var->vinf_n[1], 1.2e-3);
+    EXPECT_DOUBLE_EQ(var->soil->vinf_n[1], 1.2e-3);
     pulse(6e-3);
-    EXPECT_EQ(var->no_wat_prof[1], 2);
-    EXPECT_DOUBLE_EQ(var->surf[1], kPhi);
-    EXPECT_LT(var->teta_n[1], last); // the old profile went on draining beneath
+    EXPECT_EQ(var->soil->no_wat_prof[1], 2);
+    EXPECT_DOUBLE_EQ(var->soil->surf[1], kPhi);
+    EXPECT_LT(var->soil->teta_n[1], last); // the old profile went on draining beneath
     while (var->ov->h[1] > 0.0 && s < 200)
         pulse(0.0);
     pulse(0.0);
-    EXPECT_EQ(var->no_wat_prof[1], 0);
-    EXPECT_DOUBLE_EQ(var->surf[1], var->teta_n[1]);
+    EXPECT_EQ(var->soil->no_wat_prof[1], 0);
+    EXPECT_DOUBLE_EQ(var->soil->surf[1], var->soil->teta_n[1]);
 }
 
 TEST_F(Redist, LayerMoistureFromTheAccount) {

@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "framework/gfile.h"
+#include "input/input_state.h"
+#include "input/options.h"
 #include "soil/soil_fixture.h"
+#include "soil/soil_state.h"
 #include "soil/soil_tables.h"
 
 namespace {
@@ -20,7 +23,7 @@ class SoilTables : public soil_test::SoilTest {
   protected:
     void SetUp() override {
         SoilTest::SetUp();
-        make_run({"11"}, [](main_var_struct& var) { var.inf_layered_soil = 1; });
+        make_run({"11"}, [](main_var_struct& var) { var.input->inf_layered_soil = 1; });
     }
 
     // A mapping table whose MULTI_LAYER_SOIL block holds soils 1 and 7 (layer lines of soil 7
@@ -36,14 +39,14 @@ class SoilTables : public soil_test::SoilTest {
         return write("table.cmt", t);
     }
     int read_table(const std::string& file) {
-        return Read_multi_layered_soil_data(file, var->soiltype, var->soil_layers, &var->north,
-                                            &var->south, &var->east, &var->west, &var->map_rows,
-                                            &var->map_cols, var->mask, var->rows, var->cols, 1);
+        return Read_multi_layered_soil_data(
+            file, var->soil->soiltype, var->soil->soil_layers, &var->north, &var->south, &var->east,
+            &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols, 1);
     }
     int read_plain(const std::string& text, soil_seen* seen = nullptr) {
         gFILE f;
         EXPECT_TRUE(f.open(write("layers.txt", text), "r"));
-        return read_multi_table(f, var->soil_layers, seen);
+        return read_multi_table(f, var->soil->soil_layers, seen);
     }
     std::string plain(const std::vector<std::string>& soil7) {
         return "1\n3\n7\n" + soil7[0] + "\n" + soil7[1] + "\n" + soil7[2] + "\n";
@@ -56,9 +59,9 @@ TEST_F(SoilTables, TableBlockFillsTheRecordsAndTheCellSoilTypes) {
                                             kLayers[2]};
     EXPECT_EQ(read_table(table(soil7)), 2);
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_EQ(var->soiltype[1], 1);
-    EXPECT_EQ(var->soiltype[2], 7);
-    const layered& s = var->soil_layers[7];
+    EXPECT_EQ(var->soil->soiltype[1], 1);
+    EXPECT_EQ(var->soil->soiltype[2], 7);
+    const layered& s = var->soil->soil_layers[7];
     // Description words (and a zero) before the conductivity are passed over.
     EXPECT_DOUBLE_EQ(ly(s, LY_KS, 1), 1.2);
     EXPECT_DOUBLE_EQ(ly(s, LY_THICKNESS, 1), 30.0);
@@ -134,8 +137,8 @@ TEST_F(SoilTables, MissingIndexMapGivesCode136) {
 
 TEST_F(SoilTables, InfiltrationReaderReportsTheMissingIndexMap) {
     var->options->mapping_table = 1;
-    var->mtable_flags.multi_layer_ga = 1;
-    std::strcpy(var->mapping_table_file,
+    var->input->mtable_flags.multi_layer_ga = 1;
+    std::strcpy(var->input->mapping_table_file,
                 write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP none.asc Soils\n"
                                    "MULTI_LAYER_SOIL Soils\n")
                     .c_str());
@@ -152,7 +155,7 @@ TEST_F(SoilTables, PlainFileReadsItsValuesInOrder) {
                              kLayers[2] + " 99\n1\n" + kLayers[0] + "\n" + kLayers[1] + "\n" +
                              kLayers[2] + "\n";
     EXPECT_EQ(read_plain(text, &seen), 2);
-    const layered& s = var->soil_layers[7];
+    const layered& s = var->soil->soil_layers[7];
     EXPECT_DOUBLE_EQ(ly(s, LY_KS, 1), 1.2);
     EXPECT_DOUBLE_EQ(ly(s, LY_PORE_INDEX, 1), 0.3);
     EXPECT_DOUBLE_EQ(ly(s, LY_SUCTION, 1), 11.0);
@@ -196,22 +199,22 @@ TEST_F(SoilTables, PlainFileRefusesWhatItCannotHold) {
 TEST_F(SoilTables, CellsMustUseSoilsThatWereRead) {
     soil_seen seen(SOIL_TYPE_LIMIT, 0);
     seen[7] = 1;
-    var->soiltype[1] = 7;
-    var->soiltype[2] = 9;
+    var->soil->soiltype[1] = 7;
+    var->soil->soiltype[2] = 9;
     EXPECT_EQ(out([&] {
-                  EXPECT_FALSE(
-                      check_cell_soil_types(var->mask, 1, 2, var->soiltype, seen, "soils.asc"));
+                  EXPECT_FALSE(check_cell_soil_types(var->mask, 1, 2, var->soil->soiltype, seen,
+                                                     "soils.asc"));
               }),
               "Error: soil type 9 of the cell at row 1, column 2 of soils.asc has no soil-layer "
               "record\n");
-    var->soiltype[2] = 100000;
+    var->soil->soiltype[2] = 100000;
     EXPECT_NE(out([&] {
-                  EXPECT_FALSE(
-                      check_cell_soil_types(var->mask, 1, 2, var->soiltype, seen, "soils.asc"));
+                  EXPECT_FALSE(check_cell_soil_types(var->mask, 1, 2, var->soil->soiltype, seen,
+                                                     "soils.asc"));
               }),
               "");
-    var->soiltype[2] = 7;
-    EXPECT_TRUE(check_cell_soil_types(var->mask, 1, 2, var->soiltype, seen, "soils.asc"));
+    var->soil->soiltype[2] = 7;
+    EXPECT_TRUE(check_cell_soil_types(var->mask, 1, 2, var->soil->soiltype, seen, "soils.asc"));
     // The table route makes the same check over its index map.
     const std::string file = table(kLayers, "1 9");
     int n = 0;

@@ -1,0 +1,181 @@
+// The state rain owns: rain, weather and evapotranspiration. The run-state record holds it
+// as `var->forcing`; only the code that reads it includes this header. Arrays are owning 1-based
+// arrays, freed with the state (also when a run stops early).
+#pragma once
+
+#include "forcing/radar.h"
+#include "framework/calendar.h"
+#include "framework/fixed_array.h"
+#include "framework/flex_array.h"
+#include "framework/gfile.h"
+#include "framework/zeroed_table.h"
+
+struct forcing_state {
+    // ---- Input and output files ----
+    gFILE optimize_fp; // file of card OPTIMIZE, opened "w"
+
+    // ---- Water-balance volumes, card switches and channel output files ----
+    // index of the next radar precipitation file to read ("Reading radar precip file %s.")
+    int radar_file_index = 0;
+    // 1 at event start until the first step with rain, when rain_start_min is taken
+    int first_rain_pending = 0;
+    int rain_steps = 0; // number of time steps with rain
+    // sum of the per-cell rain rates (mm/h) applied since the event start; zeroed by the event
+    // initialisation
+    double event_rain_rate_sum = 0.0;
+    double rain_start_min = 0.0; // elapsed minutes at the first step with rain in the event
+
+    // ---- Calendar of the current time and the per-process clocks ----
+    double et_dt = 0.0;          // evapotranspiration time step in seconds (3600 in long-term runs)
+    double et_dt_days = 0.0;     // evapotranspiration time step in days
+    double et_last_time = 0.0;   // Julian time of the last evapotranspiration step
+    double et_next_time = 0.0;   // Julian time of the next evapotranspiration step
+    double hmet_dt = 0.0;        // hydrometeorological read interval in seconds (3600)
+    double hmet_dt_days = 0.0;   // hydrometeorological read interval in days
+    double hmet_last_time = 0.0; // Julian time of the last hydrometeorological record read
+    // Julian time of the next hydrometeorological record (set to -10 at the end of the data in the
+    // last event)
+    double hmet_next_time = 0.0;
+    // Julian start of the current rain event (copied from event_start_time when the event's
+    // precipitation is read)
+    double rain_start_time = 0.0;
+
+    // ---- Cell arrays, weather record and process options ----
+    // effective rainfall rate per cell, used instead of ri when interception is on
+    fixed_array_1d<double> ri_eff;
+    fixed_array_1d<double> veg; // per-cell vector
+    fixed_array_1d<double> Kt;  // per-cell vector
+    fixed_array_1d<double> Rs;  // per-cell vector
+    int hmet_start_year = 0;    // year of the first hydrometeorological record
+    int hmet_start_month = 0;   // month of the first hydrometeorological record
+    int hmet_start_day = 0;     // day of the first hydrometeorological record
+    int hmet_start_hour = 0;    // hour of the first hydrometeorological record
+    int hmet_end_year = 0;      // year of the last hydrometeorological record
+    int hmet_end_month = 0;     // month of the last hydrometeorological record
+    int hmet_end_day = 0;       // day of the last hydrometeorological record
+    int hmet_end_hour = 0;      // hour of the last hydrometeorological record
+    double hmet_diffuse = 0.0; // diffuse radiation of the current weather hour, global minus direct
+    double hmet_direct = 0.0;  // direct radiation of the current weather hour
+    // cloud cover fraction of the current weather hour, sky cover tenths / 10
+    double hmet_cloud_cover = 0.0;
+    double hmet_temper = 0.0; // air temperature of the current weather hour, deg C
+    double hmet_rh = 0.0;     // relative humidity of the current weather hour, percent
+    double hmet_pres = 0.0;   // barometric pressure of the current weather hour, mbar
+    double hmet_vel = 0.0;    // wind speed of the current weather hour, m/s
+    double latitude = 0.0;    // latitude (card LATITUDE)
+    // number of events whose mass balance has been written (compared with the event count before
+    // reading the next event)
+    int events_done = 0;
+    int hmet_repaired = 0; // number of hydrometeorological values repaired while reading
+    // weather read counter: 1 before the set-up scan of the weather file, 2 after it, then +1 after
+    // every hourly record; the weather reader scans when it is 1
+    int hmet_read_count = 0;
+    // number of weather records found by the set-up scan; 1 in event runs
+    int hmet_record_count = 0;
+    double hmet_station_lat = 0.0;              // station latitude from the SAMSON header, degrees
+    double hmet_station_lon = 0.0;              // station longitude from the SAMSON header, degrees
+    char hmet_station_name[22] = {};            // station name from the first SAMSON header line
+    fixed_array_1d<double> direct_gridded;      // per-cell vector
+    fixed_array_1d<double> diffuse_gridded;     // per-cell vector
+    fixed_array_1d<double> cloud_cover_gridded; // per-cell vector
+    fixed_array_1d<double> temper_gridded;      // per-cell vector
+    fixed_array_1d<double> rh_gridded;          // per-cell vector
+    fixed_array_1d<double> pres_gridded;        // per-cell vector
+    fixed_array_1d<double> vel_gridded;         // per-cell vector
+    fixed_array_1d<double> icep_stor;           // per-cell vector
+    fixed_array_1d<double> icep_coef;           // per-cell vector
+    fixed_array_1d<double> icep_dep;            // per-cell vector
+    fixed_array_2d<double> Temp_Daily_Avg;      // matrix
+
+    // ---- Channel and lake constituents ----
+    fixed_array_1d<double> lake_precip_vol; // per-lake vector
+
+    // ---- Rain file and current rain event ----
+    // 1 when the current rain event gives ACCUM cards (accumulated depths, turned into rates by
+    // difference)
+    int precip_accum = 0;
+    // number of rain gages of the current event (NRGAG card of the rain file; -1 read as radar grid
+    // files)
+    int nrgag = 0;
+    int nrpds = 0; // number of rain periods of the current event (NRPDS card of the rain file)
+    // nearest rain gage, allocated on first use when the event has more than one gage and
+    // rain_thiessen is on, filled by find_neighbor
+    fixed_array_1d<int> nearest;
+    fixed_array_1d<double> easting;  // easting of each rain gage of the current event, 1-based
+    fixed_array_1d<double> northing; // northing of each rain gage of the current event
+    // [gage][period] rain values of the current event, grown to nrgag+1 by nrpds+1 by
+    // read_precip_data
+    flex_array_2d<double> gage_values{0};
+    // simulation time (Julian days) when the current rain event was read
+    double event_begin_time = 0.0;
+    // rain-reading state: 0 ready to read the next event, 1 event read (raining), 2 no more data in
+    // the rain file, 3 no more data and the event is over
+    int rain_status = 0;
+    // dates of the rain periods of the current event as read from the rain file (read_precip_data
+    // fills elements 1..nrpds; 0 ignored)
+    zeroed_table<date, 100000> event_dates;
+    // [2000][150] radar grid file names of the rain file, allocated when the gage count reads
+    // "files"
+    fixed_array_2d<char> radar_filenames;
+    // radar grid precipitation state (headers, mapping of radar cells to grid cells, current radar
+    // values)
+    radar_container radar;
+    // number of rain events found in the rain file (forced to 1 when neither LONG_TERM nor the TPX
+    // coupling is on)
+    int num_precip_events = 0;
+    // index of the current rain period of the event, 1-based (set to 1 when an event is read;
+    // counted up each rain step of uniform rain)
+    int rain_period = 1;
+    // cell-mean rainfall rate of the current step, written with the time to the RAINFALL_MMPH file
+    double mean_rainfall = 0.0;
+    // 1 when `ri` was written since the rain distribution last checked it; the per-cell test and
+    // mean of the rates run only then (every writer of ri sets it; 1 at the start of a run)
+    int rain_rates_changed = 1;
+
+    // ---- Snow, frozen ground and their clocks ----
+    // rain/snow threshold air temperature: the SNOW_PXTEMP card value when that card is given, else
+    // 0
+    double pxtemp = 0.0;
+    // the two numbers of the orographic gage file's header: elevation of the weather-file gage and
+    // of the orographic gage, m
+    double orog_gage_elev1 = 0.0;
+    double orog_gage_elev2 = 0.0;
+
+    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
+    int num_hmet_gages = 1; // number of hydrometeorological gages of the gridded weather setup, 1
+    // number of elevation bands: (highest - lowest cell or gage elevation) / band width + 4, band
+    // width 100
+    int num_elev_bands = 0;
+    // [gage][1..10] gage table of the gridded weather set-up
+    fixed_array_2d<double> Gage_XYZ_Lev_P_rh_c_w_t_qh;
+    fixed_array_2d<double> GAGE_IDW; // [gage][1..7] gage weights of the gridded weather set-up
+    fixed_array_2d<double> Dist_Cell2Gage; // cell-to-gage distances
+    // [gage][elevation band][1..6] elevation-band table of the gridded weather set-up
+    fixed_array_3d<double> El_T_P_e_es_LR;
+    // [cell][hour 0..23] shaded-hour flags set by the hourly shading calculation; each row
+    // allocated with new[], freed with free by the destructor
+    fixed_array_2d<bool> hourly_shade;
+    fixed_array_1d<double> R_short;       // radiation array per cell
+    fixed_array_1d<double> R_long;        // radiation array per cell
+    fixed_array_1d<double> inc_solar_rad; // radiation array per cell
+    // radiation array, num_cells+1 entries with the last set to 0
+    fixed_array_1d<double> Cell_Aspect_Eff_Rad_Percent;
+    fixed_array_1d<int> LR_Num;              // elevation-band number per cell
+    fixed_array_1d<int> Hours_Since_Snow;    // snow counter per cell of the gridded weather step
+    fixed_array_1d<int> melt_occurred;       // melt flag per cell
+    fixed_array_1d<int> Snow_Accumulated_Hr; // snow counter per cell
+    fixed_array_1d<double> albedo_w_snow;    // albedo array per cell
+    int yes_dalr_flag = 0; // 1 when card YES_DALR_FLAG is given (dry adiabatic lapse rate)
+    // value of card YES_DALR_FLAG, copied when that card is given; used by the gridded weather step
+    double yes_dalr_value = 0.0;
+    fixed_array_1d<double> temper_gridded_sum; // gridded temperature array per cell
+    fixed_array_1d<double> eff_temp_gridded;   // gridded temperature array per cell
+    // minimum vegetation transmission: card VEG_TRANS_MIN when given, else 0.4; used by the gridded
+    // weather step
+    double veg_trans_min = 0.0;
+
+    // ---- Cell numbering, owned records, run flags and permafrost ----
+    // 1 when a long-term run has a START_DATE: the run starts at that date and rain reading skips
+    // to the event containing it
+    int start_date_given = 0;
+};

@@ -1,0 +1,176 @@
+// The state output files owns: output files, locations and switches. The run-state record holds it
+// as `var->output`; only the code that reads it includes this header. Arrays are owning 1-based
+// arrays, freed with the state (also when a run stops early).
+#pragma once
+
+#include "output/daily_output.h"
+#include "framework/fixed_array.h"
+#include "framework/flex_array.h"
+#include "framework/gfile.h"
+#include "output/grid_dataset.h"
+#include "output/linknode_dataset.h"
+
+struct output_state {
+    // ---- Water-balance volumes, card switches and channel output files ----
+    // 35.314667 cubic feet per cubic metre, multiplies the outlet discharge printed in ft3/s
+    double cfs_per_cms = 35.314667;
+    // 1: the run report says that a project file of the pre-processing application was used;
+    // default 1
+    int qrz_project = 1;
+    int qout_cfs = 0; // print the outlet discharge in cfs instead of cms (card QOUT_CFS)
+
+    // ---- Cell arrays, weather record and process options ----
+    double gmt = 0.0; // time-zone offset from GMT in hours (card GMT
+
+    // ---- Constituents ----
+    double ov_point_vol = 0.0;       // water volume from overland point sources in the event
+    double total_ov_point_vol = 0.0; // water volume from overland point sources over the run
+
+    // ---- Storm sewer and drains ----
+    double final_drain_vol = 0.0;               // volume remaining in the sub-surface drains
+    int superlink_links = 0;                    // number of storm-sewer links (same label)
+    fixed_array_1d<int> nnodes;                 // vector
+    fixed_array_2d<int> otc_node;               // matrix
+    fixed_array_2d<double> slink_node_Zinv;     // matrix
+    fixed_array_2d<double> slink_node_depth;    // matrix
+    fixed_array_1d<double> Q_junc;              // vector
+    fixed_array_2d<double> Q_node;              // matrix
+    fixed_array_2d<double> superlink_tile_flow; // matrix
+    // run total of overland volume into the storm sewer (added to the non-storm-sewer drain total
+    // in "Volume of overland to subsurface drains")
+    double total_ov_to_superlink_vol = 0.0;
+    // run total of storm-sewer volume onto the overland ("Volume of subsurface drains to overland")
+    double total_superlink_to_ov_vol = 0.0;
+    // run total of groundwater volume into tile drains ("Volume of groundwater to tile drains")
+    double total_gw_to_tile_vol = 0.0;
+    double superlink_init_vol = 0.0; // storm-sewer volume printed as the initial drain volume
+    int pipe_tiles_present = 0;      // 1 when the storm sewer has tile pipes
+    gFILE drain_output_fp; // drain output file, opened "w" on the file of card DRAIN_OUTPUT
+
+    // ---- Channels ----
+    int chan_trap_preissmann = 0;    // trapezoidal sections with Preissmann slots
+    int chan_table_preissmann = 0;   // look-up table sections with Preissmann slots
+    int chan_tables_read = 0;        // look-up table section data were read
+    gFILE qrz_hydro_fp;              // file of card QRZ_HYDRO, opened "w"
+    gFILE out_hyd_location_final_fp; // file handle (opened by main_finish_output)
+
+    // ---- Channel and lake constituents ----
+    // dissolved contaminant flux written to the link/node output
+    fixed_array_2d<double> dissolved_chan_flux;
+    // sediment-attached contaminant flux for the link/node output
+    fixed_array_2d<double> attached_chan_flux;
+
+    // ---- Sediment ----
+    // maximum total channel sediment discharge for the link/node output
+    fixed_array_2d<double> qsmax_total;
+    // 1 when the outlet total suspended sediment series is written (card OUTLET_SED_TSS)
+    int outlet_sed_tss = 0;
+    // 1 when suspended sediment series are written at the output locations (card OUT_TSS_LOC)
+    int out_tss_loc = 0;
+
+    // ---- Snow, frozen ground and their clocks ----
+    // [flattened node/link index][sediment class] sediment concentration at channel nodes for the
+    // link/node output
+    fixed_array_2d<double> chan_sed_conc;
+    // 1 while some cell still holds melt water in its melt waves (set and cleared by the snow step
+    // and the melt-to-overland step)
+    int melt_water_left = 0;
+
+    // ---- Output switches and the option records ----
+    // number of the last output time of the grid-file map form (the first files carry 0001)
+    int map_file_count = 0;
+    // first column of the series in long-term runs: the decimal year, or the Julian day with
+    // STRICT_JULIAN_DATE
+    double lt_output_time = 0.0;
+    // lines written to the outlet hydrograph file; the QRZ hydrograph reads back this many
+    int hyd_output_count = 0;
+    // record index of each link-node output, advanced after each record it writes
+    int chan_depth_ts = 0;
+    int chan_sed_flux_ts = 0;
+    int chan_discharge_ts = 0;
+    int chan_velocity_ts = 0;
+    int chan_stage_ts = 0;
+    int pipe_flow_ts = 0;
+    int pipe_head_ts = 0;
+    int pipe_tile_ts = 0;
+    // channel depth (m) and discharge (m3/s) extremes of the last STREAM_INFO report, with the
+    // node and link where each was found (-1 when none)
+    double max_yp = 0.0;
+    double min_yp = 0.0;
+    double max_qp = 0.0;
+    double min_qp = 0.0;
+    int max_yp_node = 0, max_yp_link = 0, min_yp_node = 0, min_yp_link = 0;
+    int max_qp_node = 0, max_qp_link = 0, min_qp_node = 0, min_qp_link = 0;
+    // constituent output datasets: the count of contaminant constituents, the same count when
+    // their map datasets exist, and per constituent its concentration (entry 1) and mass (entry
+    // 2) map and link-node datasets
+    int num_contam_datasets = 0;
+    int num_ov_contam_datasets = 0;
+    flex_array_2d<output_2dg_dataset> ov_contam_datasets{0};
+    flex_array_2d<output_ln_dataset> st_contam_datasets{0};
+    // Map dataset files of the map cards in the dataset forms (MAP_TYPE 1 and 2), opened at
+    // start-up; FLOOD_GRID uses flood_grid_fp and the sediment maps the files of sed_flags.
+    gFILE depth_map_fp;
+    gFILE discharge_map_fp;
+    gFILE dis_rain_map_fp;
+    gFILE inf_depth_map_fp;
+    gFILE rate_of_infil_map_fp;
+    gFILE surf_moist_map_fp;
+    gFILE gw_output_map_fp;
+    gFILE ov_con_map_fp;
+    gFILE gw_recharge_cum_map_fp;
+    gFILE gw_recharge_inc_map_fp;
+    gFILE snow_swe_map_fp;
+    gFILE snow_sd_map_fp; // SNOW_SD_FILE: no dataset is opened for it
+    // snow-temperature map dataset of card SNOW_TEMP (values ATI_2)
+    output_2dg_dataset snow_temp_dataset;
+    // TALF handles of the standard map datasets by index 0-14, and of the TALF groups (no
+    // input selects TALF, so they stay 0)
+    int map_talf_handles[kNumStandardMaps] = {};
+    int talf_opened = 0;
+    int talf_grid_group = 0;
+    int talf_stream_group = 0;
+
+    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
+    char adjust_elev_file[2056] = {}; // file name of card ADJUST_ELEV
+    double tot_gw_recharge = 0.0;     // run total recharge to groundwater
+    double tot_gw_leakage = 0.0;      // run total leakage to the deep aquifer
+    double tot_gw_pumping = 0.0;      // run total pumping from groundwater
+    // number of overland depth output locations read from the OVERLAND_DEPTH_LOCATION file
+    int num_overland_depth_locs = 0;
+    fixed_array_1d<int> overland_depth_row; // row of each overland depth output location
+    fixed_array_1d<int> overland_depth_col; // column of each overland depth output location
+    // number of overland water-surface output locations read from the OVERLAND_WSE_LOCATION file
+    int num_overland_wse_locs = 0;
+    fixed_array_1d<int> overland_wse_row; // row of each water-surface output location
+    fixed_array_1d<int> overland_wse_col; // column of each water-surface output location
+    int num_wells = 0; // number of wells whose levels are written, read from the well file
+    fixed_array_1d<int> well_row;    // row of each output well
+    fixed_array_1d<int> well_column; // column of each output well
+    // sum over cells of bottomfav accumulated during the event; the end-of-event balance turns it
+    // into the recharge volume (sum / 100 x cell area)
+    double event_bottomfav_sum = 0.0;
+    double tot_gw_head_bound_flux = 0.0; // run total flux across groundwater head boundaries
+    double event_direct_evap_vol = 0.0;  // event volume of direct evaporation in m3
+    double event_net_infil_vol = 0.0;    // event net volume infiltrated to the soil in m3
+
+    // ---- Sub-records, options and totals ----
+    // recharge to deep groundwater in mm, converted to m3 for the global balance
+    double sac_deep_recharge_mm = 0.0;
+    fixed_array_1d<double> disch; // vector
+    // number of ordinates of the rolling outlet-discharge plot, 600; the consistency checks stop
+    // with error 12 when above 601 (the array dimension)
+    int xwin_ordinates = 600;
+    // screen lines written since the last flush when FLUSH_BUFFER is given; stdout is flushed and
+    // the count reset when it reaches flush_buffer
+    int flush_count = 0;
+    gFILE flood_grid_fp; // file handle (opened by main_finish_output)
+
+    // ---- Cell numbering, owned records, run flags and permafrost ----
+    double tot_gw_xy_bound_gain = 0.0; // run total groundwater volume gained from XY boundaries
+    double tot_gw_xy_bound_loss = 0.0; // run total groundwater volume lost to XY boundaries
+
+    // daily-output record of card DAILY_OUTPUT (whose flag stays in the option record); written
+    // by nothing yet
+    daily_data daily_output;
+};

@@ -1,0 +1,390 @@
+// The state sediment owns: sediment, constituents and nutrients. The run-state record holds it
+// as `var->quality`; only the code that reads it includes this header. Arrays are owning 1-based
+// arrays, freed with the state (also when a run stops early).
+#pragma once
+
+#include <memory>
+
+#include "framework/fixed_array.h"
+#include "framework/flex_array.h"
+#include "framework/gfile.h"
+#include "quality/constituents.h"
+#include "quality/nutrients.h"
+#include "quality/sediment.h"
+
+struct quality_state {
+    // ---- Constituents ----
+    double ov_con_dt = 0.0;        // overland constituent time step in seconds (the overland step)
+    double ov_con_dt_days = 0.0;   // overland constituent time step in days
+    double ov_con_next_time = 0.0; // Julian time of the next overland constituent transport step
+    double ov_con_last_time = 0.0; // Julian time of the last overland constituent transport step
+    // Julian time of the next precipitation source-term update of overland constituents
+    double precip_src_next_time = 0.0;
+    double precip_src_last_time = 0.0; // Julian time of the last precipitation source-term update
+    // Julian time of the next infiltration source-term update of overland constituents
+    double inf_src_next_time = 0.0;
+    double inf_src_last_time = 0.0; // Julian time of the last infiltration source-term update
+    // Julian time of the next first-order uptake update of overland constituents
+    double uptake_next_time = 0.0;
+    double uptake_last_time = 0.0; // Julian time of the last first-order uptake update
+    // Julian time of the next first-order decay update of overland constituents
+    double decay_next_time = 0.0;
+    double decay_last_time = 0.0; // Julian time of the last first-order decay update
+    // Julian time of the next outlet-mass update of overland constituents (no channel routing)
+    double ov_exit_next_time = 0.0;
+    double ov_exit_last_time = 0.0; // Julian time of the last outlet-mass update
+    // Julian time of the next overland-to-channel lateral source update (channel routing on)
+    double ov_chan_src_next_time = 0.0;
+    // Julian time of the last overland-to-channel lateral source update
+    double ov_chan_src_last_time = 0.0;
+    double kinetics_next_time = 0.0; // Julian time of the next overland nutrient-kinetics update
+    double kinetics_last_time = 0.0; // Julian time of the last overland nutrient-kinetics update
+    // Julian time of the next nutrient soil-interaction update
+    double soil_interact_next_time = 0.0;
+    // Julian time of the last nutrient soil-interaction update
+    double soil_interact_last_time = 0.0;
+    // overland constituent mass [constituent][cell]; precipitation, infiltration and the other
+    // source terms add to it
+    flex_array_2d<double> ov_mass{0};
+    fixed_array_1d<double> cell_conc_num;      // vector
+    fixed_array_1d<double> q_cell_point;       // vector
+    flex_array_1d<double> precip_conc{0};      // per-constituent array
+    fixed_array_1d<double> ov_disp_coef_all;   // vector
+    fixed_array_1d<double> ov_decay_coef_all;  // vector
+    fixed_array_1d<double> ov_uptake_coef_all; // vector
+    fixed_array_1d<double> ov_cell_mass_all;   // vector
+    flex_array_1d<double> OV_MASS_INIT{0};     // per-constituent array
+    flex_array_1d<double> OV_MASS_FINAL{0};    // per-constituent array
+    flex_array_1d<double> OV_MASS_OUT{0};      // per-constituent array
+    flex_array_1d<double> OV_QLAT_MASS{0};     // per-constituent array
+    flex_array_1d<double> OV_MASS_DECAY{0};    // per-constituent array
+    flex_array_1d<double> OV_POINT_MASS{0};    // per-constituent array
+    flex_array_1d<double> OV_EXFIL_MASS{0};    // per-constituent array
+    flex_array_1d<double> OV_PRECIP_MASS{0};   // per-constituent array
+    flex_array_1d<double> OV_INFIL_MASS{0};    // per-constituent array
+    // run total per constituent of mass infiltrated from the surface into the soil (kg)
+    flex_array_1d<double> SOIL_INFIL_MASS{0};
+    flex_array_1d<double> OV_MASS_ERROR{0};      // per-constituent array
+    flex_array_1d<double> OV_LAND_MASS{0};       // per-constituent array
+    flex_array_1d<double> OV_LAND_MASS_INIT{0};  // per-constituent array
+    flex_array_1d<double> OV_LAND_MASS_FINAL{0}; // per-constituent array
+    flex_array_1d<double> OV_UPTAKE_MASS{0};     // per-constituent array
+    // run total per constituent of the signed soil-surface exchange mass (kg)
+    flex_array_1d<double> SOIL_EXCHANGE_MASS{0};
+    // run total per constituent of nutrient-kinetics mass gained overland (kg; sum of
+    // ov_kvl_dmt_in)
+    flex_array_1d<double> OV_KVL_MASS_IN{0};
+    // run total per constituent of nutrient-kinetics mass lost overland (kg; sum of ov_kvl_dmt_out)
+    flex_array_1d<double> OV_KVL_MASS_OUT{0};
+    flex_array_1d<double> event_ov_mass_init{0};  // per-constituent array
+    flex_array_1d<double> event_ov_decay_mass{0}; // per-constituent array
+    // event total per constituent of nutrient-kinetics mass lost overland (kg); an output of the
+    // event balance of nutrient constituents
+    flex_array_1d<double> event_ov_kvl_mass_out{0};
+    // event total per constituent of nutrient-kinetics mass gained overland (kg); an input of the
+    // event balance
+    flex_array_1d<double> event_ov_kvl_mass_in{0};
+    flex_array_1d<double> event_ov_uptake_mass{0}; // per-constituent array
+    // event total per constituent of mass moved from the surface into the soil by soil-surface
+    // exchange (kg; negative exchange)
+    flex_array_1d<double> event_ov_to_soil_mass{0};
+    // event total per constituent of mass moved from the soil to the surface by soil-surface
+    // exchange (kg; positive exchange)
+    flex_array_1d<double> event_soil_to_ov_mass{0};
+    flex_array_1d<double> event_ov_infil_mass{0}; // per-constituent array
+    // event total per constituent of mass infiltrated into the soil (kg); an input of the soil
+    // event balance
+    flex_array_1d<double> event_soil_infil_mass{0};
+    flex_array_1d<double> event_ov_exfil_mass{0};  // per-constituent array
+    flex_array_1d<double> event_ov_qlat_mass{0};   // per-constituent array
+    flex_array_1d<double> event_ov_mass_out{0};    // per-constituent array
+    flex_array_1d<double> event_ov_point_mass{0};  // per-constituent array
+    flex_array_1d<double> event_ov_precip_mass{0}; // per-constituent array
+    flex_array_1d<double> event_ov_land_mass{0};   // per-constituent array
+    flex_array_1d<double> event_ov_neg_mass{0};    // per-constituent array
+    flex_array_1d<double> ov_out_dmt{0};           // per-constituent array
+    flex_array_1d<double> ov_point_dmt{0};         // per-constituent array
+    flex_array_1d<double> ov_decay_dmt{0};         // per-constituent array
+    flex_array_1d<double> ov_infil_dmt{0};         // per-constituent array
+    flex_array_1d<double> ov_qlat_dmt{0};          // per-constituent array
+    flex_array_1d<double> ov_uptake_dmt{0};        // per-constituent array
+    flex_array_1d<double> ov_kvl_dmt{0};           // per-constituent array
+    flex_array_1d<double> ov_kvl_dmt_in{0};        // per-constituent array
+    flex_array_1d<double> ov_kvl_dmt_out{0};       // per-constituent array
+    flex_array_1d<double> ov_precip_dmt{0};        // per-constituent array
+    fixed_array_1d<double> ov_precip_vol;          // vector
+    // constituent mass added by precipitation [constituent][cell], accumulated
+    flex_array_2d<double> precip_mass{0};
+    // constituent mass in the whole soil column [constituent][cell] (sum of soil_mass over the
+    // layers)
+    flex_array_2d<double> soil_column_mass{0};
+    flex_array_1d<double> ov_exit_mass{0}; // per-constituent array
+    double chan_con_next_time = 0.0; // Julian time of the next channel constituent transport step
+    double chan_con_last_time = 0.0; // Julian time of the last channel constituent transport step
+    // Julian time of the next update of the constituent mass leaving the channel outlet
+    double chan_outlet_next_time = 0.0;
+    double chan_outlet_last_time = 0.0; // Julian time of the last outlet-mass update
+    // Julian time of the next first-order decay update of channel constituents
+    double chan_decay_next_time = 0.0;
+    double chan_decay_last_time = 0.0; // Julian time of the last channel decay update
+    // Julian time of the next channel/lake groundwater exchange update of constituents
+    double chan_gw_next_time = 0.0;
+    double chan_gw_last_time = 0.0; // Julian time of the last channel groundwater exchange update
+    // Julian time of the next stream and lake nutrient-kinetics update
+    double chan_kinetics_next_time = 0.0;
+    // Julian time of the last stream and lake nutrient-kinetics update
+    double chan_kinetics_last_time = 0.0;
+    flex_array_1d<double> GLOBAL_MASS_CON_ERROR{0}; // per-constituent array
+    flex_array_1d<double> GLOBAL_MASS_DECAY{0};     // per-constituent array
+    flex_array_1d<double> GLOBAL_MASS_INIT{0};      // per-constituent array
+    flex_array_1d<double> GLOBAL_MASS_FINAL{0};     // per-constituent array
+    flex_array_1d<double> GLOBAL_POINT_SOURCE{0};   // per-constituent array
+    flex_array_1d<double> GLOBAL_MASS_OUT{0};       // per-constituent array
+    flex_array_1d<double> GLOBAL_GW_MASS{0};        // per-constituent array
+    // whole-model total per constituent of nutrient-kinetics mass gained (kg)
+    flex_array_1d<double> GLOBAL_KVL_MASS_IN{0};
+    // whole-model total per constituent of nutrient-kinetics mass lost (kg)
+    flex_array_1d<double> GLOBAL_KVL_MASS_OUT{0};
+    flex_array_1d<con_type> constituent_type{0}; // per-constituent array
+    // number of constituents (contaminants, plus sediment classes when sediment-bound contaminants
+    // are on)
+    int num_constituents = 0;
+    fixed_array_1d<double> conc_ov_cell;      // vector
+    fixed_array_1d<double> mass_ov_cell;      // vector
+    fixed_array_1d<double> disp_coef_ov_cell; // vector
+    fixed_array_1d<double> source_ov_cell;    // vector
+    // 1 once the contaminant master table has been read; guards the decay and uptake source terms
+    int contam_table = 0;
+    // number of soil layers used by soil constituent transport (third index of soil_mass)
+    int con_soil_layers = 0;
+    // Julian time of the next soil constituent step (follows the soil-moisture or infiltration
+    // clock)
+    double soil_con_next_time = 0.0;
+    double soil_con_last_time = 0.0; // Julian time of the last soil constituent step
+    // run total per constituent of mass leaving the soil (kg)
+    flex_array_1d<double> SOIL_MASS_OUT{0};
+    // run total per constituent of mass entering the soil from other sources (kg)
+    flex_array_1d<double> SOIL_MASS_IN{0};
+    // event total per constituent of mass entering the soil from other sources (kg)
+    flex_array_1d<double> event_soil_mass_in{0};
+    // event total per constituent of mass leaving the soil (kg)
+    flex_array_1d<double> event_soil_mass_out{0};
+    // run total per constituent of mass decayed in the soil (kg)
+    flex_array_1d<double> SOIL_MASS_DECAY{0};
+    // event total per constituent of mass decayed in the soil (kg)
+    flex_array_1d<double> event_soil_decay_mass{0};
+    // soil mass-balance error per constituent in percent = (inputs - outputs) / inputs x 100, 0
+    // when inputs <= 1e-16
+    flex_array_1d<double> SOIL_MASS_ERROR{0};
+    // soil mass per constituent at the end of the event (kg)
+    flex_array_1d<double> event_soil_mass_final{0};
+    // soil mass per constituent at the start of the event (kg)
+    flex_array_1d<double> event_soil_mass_init{0};
+    // soil decay mass per constituent in the last soil step (added to the event and run totals,
+    // then zeroed)
+    flex_array_1d<double> soil_decay_dmt{0};
+    // mass leaving the soil per constituent in the last soil step
+    flex_array_1d<double> soil_out_dmt{0};
+    // mass entering the soil per constituent in the last soil step
+    flex_array_1d<double> soil_in_dmt{0};
+    flex_array_1d<double> water_soil_partition_coef{0}; // per-constituent array
+    // mass infiltrated into the soil [constituent][cell] in the last step
+    flex_array_2d<double> soil_infil_dmt{0};
+    // signed soil-surface exchange mass [constituent][cell] in the last step (positive towards the
+    // surface)
+    flex_array_2d<double> soil_exchange_dmt{0};
+    // constituent mass in the soil [constituent][cell][layer]
+    flex_array_3d<double> soil_mass{0, 0};
+    // constituent concentration in the soil [constituent][cell][layer]
+    flex_array_3d<double> soil_conc{0, 0};
+    fixed_array_2d<double> ov_sed_vol_qsx;  // [cell][sediment class] matrix
+    fixed_array_2d<double> ov_sed_vol_qsy;  // [cell][sediment class] matrix
+    fixed_array_2d<double> ov_sed_vol_susp; // [cell][sediment class] matrix
+    fixed_array_2d<double> ov_vol_sed_susp; // matrix
+    // [constituent][cell] constituent mass attached to suspended sediment
+    flex_array_2d<double> sed_bound_suspended_mass{0};
+    // [constituent][cell] constituent mass attached to settled sediment; element 0 of each row
+    // holds the basin total
+    flex_array_2d<double> sed_bound_settled_mass{0};
+    // [constituent][cell][sediment class] constituent concentration attached to suspended sediment;
+    // cleared at event start
+    flex_array_3d<double> sed_bound_conc{0, 0};
+
+    // ---- Channel and lake constituents ----
+    fixed_array_2d<double> q_node_mass;              // [constituent][channel node] matrix
+    fixed_array_2d<double> conc_qlat;                // [constituent][channel node] matrix
+    fixed_array_2d<double> chan_qlat_mass;           // [constituent][channel node] matrix
+    fixed_array_2d<double> chan_kvl_source;          // [constituent][channel node] matrix
+    fixed_array_1d<double> chan_kvl_dmt;             // vector
+    fixed_array_1d<double> chan_kvl_dmt_in;          // vector; allocation name "chan_kvl_dmt"
+    fixed_array_1d<double> chan_kvl_dmt_out;         // vector; allocation name "chan_kvl_dmt"
+    fixed_array_2d<double> qriv_mass;                // [constituent][channel node] matrix
+    fixed_array_2d<double> chan_decay_coef;          // [constituent][channel node] matrix
+    fixed_array_2d<double> chan_disp;                // [constituent][channel node] matrix
+    fixed_array_2d<double> chan_mass;                // [constituent][channel node] matrix
+    fixed_array_1d<double> chan_exit_mass;           // vector
+    fixed_array_2d<double> chan_gw_mass;             // [constituent][channel node] matrix
+    fixed_array_1d<double> conc_chan_node;           // vector
+    fixed_array_1d<double> mass_chan_node;           // vector
+    fixed_array_1d<double> disp_coef_chan_node;      // vector
+    fixed_array_1d<double> source_chan_node;         // vector
+    fixed_array_1d<double> disp_flux;                // vector
+    fixed_array_1d<double> advect_flux;              // vector
+    fixed_array_1d<double> temp_disp_flux;           // vector
+    fixed_array_1d<double> temp_advect_flux;         // vector
+    fixed_array_1d<double> cstar;                    // vector
+    fixed_array_1d<double> mstar;                    // vector
+    fixed_array_2d<double> lake_decay_coef;          // matrix
+    fixed_array_2d<double> lake_decay_mass;          // matrix
+    fixed_array_2d<double> lake_gw_mass;             // matrix
+    fixed_array_2d<double> lake_precip_mass;         // matrix
+    fixed_array_2d<double> lake_chan_inflow_mass;    // matrix
+    fixed_array_2d<double> lake_chan_outflow_mass;   // matrix
+    fixed_array_2d<double> lake_point_mass;          // matrix
+    fixed_array_2d<double> lake_kvl_source;          // [constituent][lake] matrix
+    fixed_array_1d<double> lake_kvl_dmt;             // vector
+    fixed_array_1d<double> conc_lake;                // vector
+    fixed_array_1d<double> mass_lake;                // vector
+    fixed_array_1d<double> source_lake;              // vector
+    fixed_array_1d<double> LAKE_OV_INFLOW_MASS;      // per-constituent vector
+    fixed_array_1d<double> lake_ov_inflow_dmt;       // vector
+    fixed_array_1d<double> LAKE_GW_MASS;             // per-constituent vector
+    fixed_array_1d<double> lake_gw_dmt;              // vector
+    fixed_array_1d<double> LAKE_KVL_MASS_IN;         // per-constituent vector
+    fixed_array_1d<double> LAKE_KVL_MASS_OUT;        // per-constituent vector
+    fixed_array_1d<double> LAKE_POINT_MASS;          // per-constituent vector
+    fixed_array_1d<double> lake_point_dmt;           // vector
+    fixed_array_1d<double> LAKE_PRECIP_MASS;         // per-constituent vector
+    fixed_array_1d<double> lake_precip_dmt;          // vector
+    fixed_array_1d<double> LAKE_CHAN_EXCHANGE_MASS;  // per-constituent vector
+    fixed_array_1d<double> lake_chan_exchange_dmt;   // vector
+    fixed_array_1d<double> LAKE_DECAY_MASS;          // per-constituent vector
+    fixed_array_1d<double> lake_decay_dmt;           // vector
+    fixed_array_1d<double> LAKE_MASS_INIT;           // per-constituent vector
+    fixed_array_1d<double> LAKE_MASS_FINAL;          // per-constituent vector
+    fixed_array_1d<double> LAKE_MASS_BALANCE;        // per-constituent vector
+    fixed_array_1d<double> event_lake_mass_final;    // per-constituent vector
+    fixed_array_1d<double> event_lake_mass_balance;  // per-constituent vector
+    fixed_array_1d<double> LAKE_CHAN_INFLOW_MASS;    // per-constituent vector
+    fixed_array_1d<double> lake_chan_inflow_dmt;     // vector
+    fixed_array_1d<double> LAKE_CHAN_OUTFLOW_MASS;   // per-constituent vector
+    fixed_array_1d<double> lake_chan_outflow_dmt;    // vector
+    fixed_array_1d<double> event_chan_qlat_sed_mass; // per-constituent vector
+    fixed_array_2d<double> chan_tot_node_mass;       // [constituent][channel node] matrix
+    // [constituent][channel node][sediment class] array
+    fixed_array_3d<double> chan_sed_contam_node_conc;
+    fixed_array_1d<double> event_chan_outlet_sed_mass; // per-constituent vector
+    // run total of sediment-attached contaminant mass leaving at the outlet, summary line "Exiting
+    // outlet"
+    fixed_array_1d<double> CHAN_OUTLET_SED_MASS;
+    // event total of channel exchange between dissolved and sediment-attached phases
+    fixed_array_1d<double> event_chan_sed_source_mass;
+    // run total of channel dissolved/attached exchange, summary line "Exchange with sediment"
+    fixed_array_1d<double> CHAN_SED_SOURCE_MASS;
+    // channel total of dissolved plus attached mass, event summary line "Total
+    // (dissolved+attached)"
+    fixed_array_1d<double> CHAN_TOT_NODE_MASS;
+    // sediment-attached contaminant mass in channels, summary lines "Final suspended" / "Attached
+    // to suspended sed"
+    fixed_array_1d<double> CHAN_SED_TOT_MASS;
+    fixed_array_3d<double> lake_sed_contam_conc;    // 3-D array
+    fixed_array_2d<double> ov_lake_sed_source;      // matrix
+    fixed_array_2d<double> chan_lake_sed_source;    // matrix
+    fixed_array_2d<double> lake_tot_mass;           // matrix
+    fixed_array_2d<double> lake_settled_sed_mass;   // matrix
+    fixed_array_2d<double> lake_sed_contam_source;  // matrix
+    fixed_array_1d<double> lake_sed_contam_dmt;     // vector
+    fixed_array_2d<double> lake_fraction_dissolved; // matrix
+    fixed_array_3d<double> lake_sed_fract_attached; // 3-D array
+    // event attached-contaminant mass entering lakes from overland, event summary line "Overland
+    // inflow"
+    fixed_array_1d<double> event_ov_lake_sed_contam_mass;
+    // event attached-contaminant mass entering lakes from channels, event summary line "Channel
+    // inflow"
+    fixed_array_1d<double> event_chan_lake_sed_contam_mass;
+    // event exchange between attached and dissolved contaminant in lakes, event summary line
+    // "Exchange with attached"
+    fixed_array_1d<double> event_lake_sed_contam_source_mass;
+    // event attached-contaminant mass settled in lakes
+    fixed_array_1d<double> event_lake_settled_sed_mass;
+    fixed_array_1d<double> OV_LAKE_SED_CONTAM_MASS;     // vector
+    fixed_array_1d<double> CHAN_LAKE_SED_CONTAM_MASS;   // vector
+    fixed_array_1d<double> LAKE_SED_CONTAM_SOURCE_MASS; // vector
+    fixed_array_1d<double> LAKE_SETTLED_SED_MASS;       // vector
+    // run total of dissolved channel mass lost to decay, summary line "Mass decay loss"
+    fixed_array_1d<double> CHAN_MASS_DECAY;
+    // initial dissolved mass in channels, summary line "Initial Mass in Channels"
+    fixed_array_1d<double> CHAN_MASS_INIT;
+    // final dissolved mass in channels, summary line "Final Mass in Channels"
+    fixed_array_1d<double> CHAN_MASS_FINAL;
+    fixed_array_1d<double> CHAN_POINT_MASS; // run total of channel point-source mass gain
+    // run total of groundwater mass gain/loss of channels, summary line "Groundwater mass
+    // gain/loss"
+    fixed_array_1d<double> CHAN_GW_MASS;
+    // run total of mass gained from overland (lateral inflow), summary line "Mass gain from
+    // overland"
+    fixed_array_1d<double> CHAN_LAT_MASS;
+    fixed_array_1d<double> CHAN_MASS_OUT; // run total of dissolved mass leaving at the outlet
+    // run total of channel mass lost to the nutrient kinetics, summary line "Mass lost to KVL
+    // kinetics"
+    fixed_array_1d<double> CHAN_KVL_MASS_OUT;
+    // run total of channel mass gained from the nutrient kinetics, summary line "Mass gained from
+    // KVL kinetics"
+    fixed_array_1d<double> CHAN_KVL_MASS_IN;
+    // dissolved channel mass-balance error in percent, (in - out)/in*100, 0 when in <= 1e-16
+    fixed_array_1d<double> CHAN_MASS_BALANCE;
+    // channel mass change from groundwater exchange in the current step
+    fixed_array_1d<double> chan_gw_dmt;
+    fixed_array_1d<double> chan_qout_dmt;  // channel mass leaving at the outlet in the current step
+    fixed_array_1d<double> chan_point_dmt; // channel point-source mass in the current step
+    fixed_array_1d<double> chan_decay_dmt; // channel mass lost to decay in the current step
+    fixed_array_1d<double>
+        chan_qlat_dmt; // channel mass gained from lateral inflow in the current step
+
+    // ---- Sediment ----
+    // overland sediment arrays (erodibility parameters, sediment volumes and fluxes per cell and
+    // class)
+    std::unique_ptr<ov_sed_var_struct> ov_sed;
+    // grain size dividing sand classes from wash-load classes (card SAND_SIZE)
+    double sand_size = 0.0;
+    fixed_array_2d<double> ov_sed_conc;      // matrix
+    fixed_array_2d<double> GLOBAL_MASS_SED;  // matrix
+    fixed_array_2d<double> GLOBAL_VOL_SED;   // matrix
+    fixed_array_2d<double> SS_conc_lake;     // suspended-sediment concentration in lakes in mg/L
+    fixed_array_2d<double> SS_conc_vol_lake; // suspended-sediment concentration in lakes in cc/m3
+    fixed_array_2d<double> SS_vol_lake;      // suspended-sediment volume in lakes
+    fixed_array_3d<double> qlat_lake;        // 3-D array
+    fixed_array_2d<double> qlat_lake_sed;    // matrix
+    // settling velocity: Stokes fall velocity for grains up to 1e-4 m, else
+    // 8*nu/d*(sqrt(1+0.0139*D*^3)-1)
+    fixed_array_1d<double> sed_fall;
+    fixed_array_1d<double> sed_density; // density, specific gravity * 998.2 * 1000
+    // lake sediment array of the channel sediment step, used by channel routing
+    fixed_array_1d<double> lake_into_vol;
+    fixed_array_1d<double> init_sed_vol_lake; // suspended sediment volume at event start
+    // channel bed elevation at the start of the run, before any bed adjustment
+    fixed_array_2d<double> org_bel;
+    fixed_array_3d<double> ch_wash_vol;    // wash-load volume in suspension in channel nodes
+    fixed_array_2d<double> SS_node_conc;   // matrix
+    double run_init_chan_sand_vol = 0.0;   // sand volume in channels at the start of the run in m3
+    double event_init_wash_vol = 0.0;      // wash load in suspension at event start in m3
+    double event_init_chan_sand_vol = 0.0; // sand volume in channels at event start in m3
+
+    // ---- Summary values ----
+    // [contaminant][300] contaminant descriptions from the mapping table, printed in the transport
+    // summaries
+    fixed_array_2d<char> contamdescriptions;
+    // [contaminant][300] output file names of the contaminants
+    fixed_array_2d<char> contamoutputfilenames;
+
+    // ---- Cell numbering, owned records, run flags and permafrost ----
+    // nutrient model object, to be made by the nutrient set-up (the settings of NUTRIENTS are
+    // the option record's `nutr`); deleted by the destructor
+    std::unique_ptr<nutr_main> nutr;
+    // index of the first nutrient constituent in the constituent list (constituent type 2), -1 when
+    // there is none
+    int first_nutrient_index = 0;
+    gFILE total_chan_n_fp;  // total channel nitrogen output (card TOTAL_CHAN_N)
+    gFILE total_chan_p_fp;  // total channel phosphorus output (card TOTAL_CHAN_P)
+    gFILE total_chan_kn_fp; // total channel Kjeldahl nitrogen output (card TOTAL_CHAN_KN)
+};

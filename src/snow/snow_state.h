@@ -1,0 +1,108 @@
+// The state snow owns: snow, frozen ground and permafrost. The run-state record holds it
+// as `var->snow`; only the code that reads it includes this header. Arrays are owning 1-based
+// arrays, freed with the state (also when a run stops early).
+#pragma once
+
+#include "framework/fixed_array.h"
+#include "framework/gfile.h"
+
+struct snow_state {
+    // ---- Cell arrays, weather record and process options ----
+    fixed_array_1d<double> Sublimated_from_Canopy; // per-cell vector
+    fixed_array_1d<double> Drip_from_Canopy;       // per-cell vector
+    fixed_array_1d<double> SHD;                    // per-cell vector
+    fixed_array_1d<double> LAI_Max;                // per-cell vector
+    fixed_array_1d<double> LAI_Min;                // per-cell vector
+    fixed_array_1d<double> Ts;                     // per-cell vector
+    fixed_array_1d<double> fTs;                    // per-cell vector
+    fixed_array_1d<double> root_depth;             // per-cell vector
+
+    // ---- Snow, frozen ground and their clocks ----
+    // snow water equivalent per cell: the "swe" maps and the "Snow Water Equivalent" dataset
+    fixed_array_1d<double> snowdepth;
+    // snow depth per cell: the "sd" maps and the "Snow Depth" dataset
+    fixed_array_1d<double> snowdepth_m;
+    // [cell][melt wave][1..] meltwater waves routed through the snowpack; waves with less than 1e-8
+    // are cleared
+    fixed_array_3d<double> Melt_Waves;
+    fixed_array_1d<double> Snowpack_Temp;      // array of the snow model
+    fixed_array_1d<double> Snowpack_Density;   // array of the snow model
+    fixed_array_1d<double> Prev_Timestep_Temp; // array of the snow model
+    // [cell][1..23] SNAP snow state; elements 16 and 10 start at 3.0 and 0.67 in long-term runs,
+    // the rest at 0
+    fixed_array_2d<double> sn_stat;
+    // [cell][..] SNAP snow parameters; elements 1..7 from snap_param_defaults, then snap_timestep,
+    // snap_param_9 and snap_param_10
+    fixed_array_2d<double> snap_korve_params;
+    fixed_array_3d<double> wave; // [cell][1..51][1..5] meltwater wave table of the SNAP model
+    // 1 once snow is on the ground: set when precipitation falls as snow in a long-term run, when
+    // an initial snow water equivalent is read, and by the snow step
+    int snow_present = 0;
+    // the melt-to-overland step runs only when 1; cleared when no melt water is left
+    int melt_to_ov_active = 0;
+    double snow_melt_param_a = 80.0;  // constant 80.0 handed to snow_melt by the snowmelt step
+    double snow_melt_param_b = 27.0;  // constant 27.0 handed to snow_melt by the snowmelt step
+    double event_init_snow_vol = 0.0; // snow water volume (liquid equivalent) at event start
+    double event_melt_vol = 0.0;      // meltwater volume of the event
+    // frozen ground index per cell, computed by frost_index and read by infiltration, ET, drains
+    // and storm sewers
+    fixed_array_1d<double> CFGI;
+    fixed_array_2d<double> temp_hr;         // matrix
+    fixed_array_1d<double> daily_temp;      // vector
+    fixed_array_1d<double> ATI_2;           // array of the snow model, written as a map output
+    fixed_array_1d<double> D_2;             // array of the snow model
+    fixed_array_2d<double> SNOW_PRECIP_6HR; // [cell][..] array of the snow model
+    // array of the snow model, also passed to canopy interception, sublimation and drip
+    fixed_array_1d<double> H_Val;
+    fixed_array_1d<int> St_Event;       // marker of the snow model
+    fixed_array_1d<double> TSNOW_P;     // array of the snow model
+    fixed_array_1d<double> TSNOW_T;     // array of the snow model
+    fixed_array_1d<double> PSNOW_Total; // array of the snow model
+    fixed_array_1d<double> Wq;          // array of the snow model
+    fixed_array_1d<double> Wi;          // array of the snow model
+    fixed_array_1d<double> MF_Max;      // vector
+    fixed_array_1d<double> MF_Min;      // vector
+    fixed_array_1d<double> fr_use;      // vector
+    fixed_array_1d<double> SCF;   // array of the snow model, also read by the overland and ET steps
+    fixed_array_1d<double> TIPM;  // vector
+    fixed_array_1d<double> NMF;   // vector
+    fixed_array_1d<double> fua;   // vector
+    fixed_array_1d<double> PLWHC; // vector
+    fixed_array_1d<double> S2;    // vector
+    int num_melt_waves = 0;       // number of melt waves per cell: 6 with SNAP_RETENTION, else 1
+    gFILE nwsrfs_elev_snow_fp; // elevation-based NWSRFS snow parameter file (card NWSRFS_ELEV_SNOW)
+    double snow_dt = 0.0;      // snow step interval in seconds, 3600 in long-term runs
+    double snow_dt_days = 0.0; // snow step interval in days
+    double snow_last_time = 0.0; // simulation time (Julian days) of the last snow step
+    // simulation time (Julian days) of the next snow step; the step runs when it is within 0.01 s
+    // of the current time
+    double snow_next_time = 0.0;
+    fixed_array_1d<double> snow_melt_to_ov; // meltwater released to the overland
+    // interval of the melt-to-overland step in seconds (the overland step's), default 1.0
+    double snow_to_ov_dt = 1.0;
+    double snow_to_ov_dt_days = 0.0;   // interval of the melt-to-overland step in days
+    double snow_to_ov_last_time = 0.0; // simulation time of the last melt-to-overland step
+    double snow_to_ov_next_time = 0.0; // simulation time of the next melt-to-overland step
+
+    // ---- Cell numbering, owned records, run flags and permafrost ----
+    gFILE permafrost_gipl_fp;                // file handle (opened by Read_Permafrost_Mask)
+    fixed_array_1d<double> snowdensity;      // vector
+    fixed_array_1d<double> gipl_temperature; // vector
+    fixed_array_1d<double> U1;               // vector
+    // permafrost (GIPL) step in seconds, set by the time-step setup; gipl_dt_days is derived from
+    // it
+    double gipl_dt = 0.0;
+    double gipl_dt_days = 0.0;           // GIPL step interval in days
+    double gipl_last_time = 0.0;         // simulation time of the last GIPL step
+    double gipl_next_time = 0.0;         // simulation time of the next GIPL step
+    fixed_array_2d<double> hydro_conduc; // matrix
+    // number of GIPL steps taken, incremented after each step and passed to the GIPL linkage
+    // routines
+    int gipl_step_count = 0;
+    fixed_array_2d<double> THETA_GIPL; // matrix
+    fixed_array_2d<double>
+        K_init; // GIPL array passed to the thermal/hydraulic conductivity linkage
+    // array allocated when WATER_TABLE and GW_SIMULATION are both on
+    fixed_array_1d<double> extent_GIPLgw;
+    fixed_array_1d<double> SE; // array read by the infiltration, soil-moisture and ET steps
+};

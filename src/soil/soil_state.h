@@ -1,0 +1,224 @@
+// The state infiltration and the soil models owns: infiltration and the soil models. The run-state
+// record holds it as `var->soil`; only the code that reads it includes this header. Arrays are
+// owning 1-based arrays, freed with the state (also when a run stops early).
+#pragma once
+
+#include "framework/fixed_array.h"
+#include "framework/flex_array.h"
+#include "framework/gfile.h"
+#include "framework/zeroed_table.h"
+#include "snow/permafrost_soil.h"
+#include "soil/conceptual_gw.h"
+#include "soil/layered.h"
+#include "soil/sacramento.h"
+
+struct soil_state {
+    // ---- Input and output files ----
+    // area-reduction map file, opened "r" (message "area reduction"); read unless the mapping table
+    // supplies it
+    gFILE area_reduction_fp;
+
+    // ---- Grid, outlet and run control ----
+    fixed_array_1d<double> theta_all; // per-cell vector
+
+    // ---- Calendar of the current time and the per-process clocks ----
+    double sm_last_time = 0.0; // Julian time of the last soil-moisture accounting step
+    // infiltration steps of the current event: 1 at event start, +1 by each infiltration step, 0 at
+    // time-step set-up
+    int event_inf_steps = 0;
+
+    // ---- Cell arrays, weather record and process options ----
+    // saturated hydraulic conductivity per cell (from the CONDUCTIVITY map or the infiltration
+    // table)
+    fixed_array_1d<double> ks_map;
+    fixed_array_1d<double> contam_map_values; // vector; allocation name "contam_map"
+    // capillary head per cell (from the CAPILLARY map or the infiltration table)
+    fixed_array_1d<double> hc_map;
+    // porosity per cell (from the POROSITY map or the infiltration table)
+    fixed_array_1d<double> phi_map;
+    // pore-distribution index per cell (from the PORE_INDEX map or the infiltration table)
+    fixed_array_1d<double> lam_map;
+    // residual water content per cell (from the RESIDUAL_SAT map or the infiltration table)
+    fixed_array_1d<double> thr_map;
+    fixed_array_1d<double> field_capacity; // field capacity per cell (infiltration table)
+    fixed_array_1d<double> thi;            // per-cell vector
+    fixed_array_1d<double> surf;           // per-cell vector
+    fixed_array_1d<double> infdep;         // per-cell vector
+    fixed_array_1d<double> infdep_all;     // per-cell vector
+    // second per-cell array also allocated as "infdep": infiltration depth of the current wetting
+    // period, zeroed at event start and when snowmelt or exfiltration starts a wet period
+    fixed_array_1d<double> infdep2;
+    fixed_array_1d<double> fav;            // per-cell vector
+    fixed_array_1d<double> sm_inf_depth;   // per-cell vector
+    fixed_array_1d<double> sm_bottom_loss; // vector
+    fixed_array_1d<int> soiltype; // soil-type index per cell (row of the soil-property table)
+    fixed_array_1d<double> ri;    // rainfall rate per cell
+    // with inf_redist: 1 while the wetting profile is active; cleared when the infiltration clock
+    // jumps over a dry period, set again when water arrives
+    int redist_active = 0;
+    fixed_array_1d<int> iter_pond_1;   // per-cell vector
+    fixed_array_1d<int> iter_n;        // per-cell vector
+    fixed_array_1d<int> no_wat_prof;   // per-cell vector
+    fixed_array_1d<int> iter_i_less_k; // per-cell vector
+    fixed_array_1d<double> teta_n;     // per-cell vector
+    fixed_array_1d<double> vinf_n;     // per-cell vector
+    // Green-Ampt work vector: capillary head x moisture deficit per cell (m), kept for the run
+    fixed_array_1d<double> SFM;
+    // volume each cell booked to its overland head boundary in the last infiltration step (m3)
+    fixed_array_1d<double> inf_bound_vol;
+    fixed_array_1d<double> Intercepted_Snow; // per-cell vector
+    fixed_array_1d<double> alb;              // per-cell vector
+    fixed_array_1d<double> Wp;               // wilting point per cell (infiltration table)
+    fixed_array_1d<double> Ws1;              // per-cell vector
+    fixed_array_1d<double> Ws1_L1;           // per-cell vector
+    fixed_array_1d<double> Ws1_L2;           // per-cell vector
+    fixed_array_1d<double> soil_depth;       // per-cell vector
+    int event_num = 0;                       // index of the current event
+    // 1 while the current event is active: set when its rain starts (or at setup for uniform rain),
+    // cleared when the rain stops in distribution and when overland routing ends the event
+    int event_running = 0;
+    // basin actual evapotranspiration of the last hour in cm/h; used by the Sacramento model
+    double aet_rate = 0.0;
+    // basin average of the initial soil water content relative to porosity (fraction), computed at
+    // event start (redistribution, layered and Richards long-term runs)
+    double init_soil_water_content = 0.0;
+    fixed_array_1d<int> snow_no_infil_cell; // per-cell vector
+    // 1 while a wet period runs between events (set by event start, snowmelt or exfiltration;
+    // cleared when the clocks jump to the next event)
+    int wet_period = 0;
+    // sweep-order toggle of overland constituent transport, 1 or 2, flipped after every transport
+    // step; default 1
+    int ov_transport_alternate = 1;
+
+    // ---- Constituents ----
+    fixed_array_1d<double> ov_exfil_vol; // vector
+    // exfiltrated volume per cell handed to soil constituent transport (m3)
+    fixed_array_1d<double> soil_exfil_vol;
+    // constituent mass brought to the surface by exfiltration [constituent][cell] (g)
+    flex_array_2d<double> ov_exfil_con_mass{0};
+    // groundwater constituent concentration [constituent][cell] (g/m3)
+    flex_array_2d<double> gw_con_conc{0};
+    fixed_array_1d<double> ov_infil_vol; // vector
+    // thicknesses of the constituent soil layers 1..3 in m (filled by the soil constituent step)
+    double con_layer_thickness[4] = {};
+
+    // ---- Snow, frozen ground and their clocks ----
+    // default values of the seven SNAP snow-model parameters (elements 1 to 7; element 0
+    // unused), copied into snap_korve_params[cell][1..7] of every cell in long-term runs
+    double snap_param_defaults[8] = {0.0, 0.0, 0.0, 3.0, 0.67, 10.0, 3.0, 0.0};
+    int snap_timestep = 3600; // SNAP snow-model time step in seconds, 3600
+    // SNAP parameter copied into every cell's parameter record after the time step, default 1.0
+    double snap_param_9 = 1.0;
+    // SNAP parameter copied twice into every cell's parameter record, 0.077
+    double snap_param_10 = 0.077;
+
+    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
+    fixed_array_1d<double> wetdep; // layered-soil infiltration array passed to inf_gna_multi
+    // [cell][layer] soil moisture of the multi-layer soil, passed to the GIPL moisture linkage and
+    // read by the hot-start and infiltration steps
+    fixed_array_2d<double> THETA_ML;
+    // event volume moved from groundwater to the unsaturated zone, recharge excluded, in m3
+    double event_gw_to_unsat_vol = 0.0;
+    // exfiltration array allocated by Read_GW1, used by infiltration and the groundwater step
+    fixed_array_1d<double> exfiltrate;
+    fixed_array_1d<int> yes_exfil; // 1 when groundwater reaches the surface and exfiltrates
+    double run_init_gw_vol = 0.0;  // groundwater volume at the start of the run
+    // soil moisture array shared by the redistribution infiltration, the groundwater step and the
+    // mass balances
+    fixed_array_1d<double> gw_inf_redist_theta;
+    fixed_array_2d<double> THETA; // [cell][node] soil moisture of the Richards solver
+    fixed_array_2d<double> DZ;    // [cell][node] node thickness
+    // [cell][node] soil parameter array of the Brooks and Havercamp relations, also read by ET and
+    // the soil contaminant step
+    fixed_array_2d<double> THETAS;
+    fixed_array_1d<double> dtr;     // Richards array per cell
+    fixed_array_1d<double> avgks;   // Richards array per cell
+    fixed_array_1d<double> totaldz; // Richards array per cell
+    fixed_array_1d<int> num1;       // soil column array filled by the soil table reader
+    fixed_array_1d<int> num2;       // soil column array filled by the soil table reader
+    fixed_array_1d<int> num3;       // soil column array filled by the soil table reader
+    // soil column array filled by the soil table reader, the node count of each cell's column (loop
+    // bound of the THETA x DZ sums)
+    fixed_array_1d<int> numcells;
+    fixed_array_1d<int> numtot;       // soil column array filled by the soil table reader
+    fixed_array_1d<int> bound_type;   // soil column array of the Richards set-up
+    fixed_array_1d<double> bottomfav; // flux array passed to the soil-moisture steps
+    fixed_array_1d<double> gwrechage; // groundwater recharge per cell, written as the recharge maps
+    fixed_array_1d<double> gwrechargecalc; // recharge array of the soil-moisture step
+    // flux array of the soil-moisture step used with L1L2_Flux by the soil contaminant transport;
+    // allocated under the name of bottomfav
+    fixed_array_1d<double> bottom_flux;
+    // soil flux array of the soil-moisture step, also used by the soil contaminant transport
+    fixed_array_1d<double> L1L2_Flux;
+    fixed_array_1d<double> VOLCHANGE;   // vector
+    fixed_array_1d<double> MASSERROR;   // vector
+    fixed_array_1d<double> DIRECT_EVAP; // direct evaporation per cell
+    // infiltration array of the Richards step, read by the event mass balance
+    fixed_array_1d<double> inf_rich;
+
+    // ---- Summary values ----
+    // evaporation returned by the last Richards or soil-moisture call (depth); added times the cell
+    // area to tot_evap_vol and event_evap_vol
+    double step_evap = 0.0;
+
+    // ---- Sub-records, options and totals ----
+    // Sacramento model parameters and state of the basin (capacities first, current storages uztwc,
+    // uzfwc, lztwc, lzfsc, lzfpc, total residual)
+    fland_params sac_params;
+    // Sacramento step in seconds, 3600, set by the time-step setup when sacramento is on;
+    // sac_dt_days = sac_dt / 86400
+    double sac_dt = 0.0;
+    double sac_dt_days = 0.0;        // Sacramento step interval in days (3600 s)
+    double sac_next_time = 0.0;      // simulation time of the next Sacramento step
+    double sac_init_uztwc = 0.0;     // uztwc at the start of the run
+    double sac_init_uzfwc = 0.0;     // uzfwc at the start of the run
+    double sac_init_lztwc = 0.0;     // lztwc at the start of the run
+    double sac_init_lzfpc = 0.0;     // lzfpc at the start of the run
+    double sac_init_lzfsc = 0.0;     // lzfsc at the start of the run
+    fixed_array_1d<double> topo_dex; // topographic index
+    // depth infiltrated (m) summed over cells and infiltration steps, for the Sacramento step
+    double sac_infil_depth = 0.0;
+    double sac_init_storage_mm = 0.0; // initial subsurface storage in mm
+    double sac_pet_mm = 0.0;          // potential ET handed to the Sacramento model in mm
+    double sac_aet_mm = 0.0;          // actual ET of the Sacramento model in mm
+    // run total of Sacramento outflow as a volume (watershed_area x mm / 1000)
+    double sac_outflow_vol = 0.0;
+    double sac_rain_mm = 0.0; // rainfall input to the Sacramento model in mm
+    // initial storage of the Sacramento volume balance in mm; printed times the watershed area as
+    // "Initial volume="
+    double sac_vol_init_mm = 0.0;
+    // precipitation of the Sacramento volume balance in mm; printed as "Volume of precip="
+    double sac_vol_precip_mm = 0.0;
+    double sac_outflow_mm = 0.0; // subsurface runoff of the Sacramento model in mm
+    // ET of the Sacramento volume balance in mm; printed as "Volume of ET="
+    double sac_vol_et_mm = 0.0;
+    congw_params congw; // conceptual groundwater model parameters and state
+    // conceptual-groundwater step in seconds, set by the time-step setup; congw_dt_days is derived
+    // from it
+    double congw_dt = 0.0;
+    double congw_dt_days = 0.0;   // conceptual groundwater step interval in days (3600 s)
+    double congw_last_time = 0.0; // simulation time of the last conceptual groundwater step
+    double congw_next_time = 0.0; // simulation time of the next conceptual groundwater step
+    // depth infiltrated (m) summed over cells and infiltration steps, for the conceptual
+    // groundwater step
+    double congw_infil_depth = 0.0;
+    fixed_array_1d<double> upslope_area; // vector
+    fixed_array_1d<double> area_redux;   // area-reduction factor
+
+    // ---- Soil table ----
+    // multi-layer soil records indexed by soil type, the cell's entry being
+    // soil_layers[soiltype[cell]]
+    zeroed_table<layered, 100000> soil_layers;
+
+    // ---- Cell numbering, owned records, run flags and permafrost ----
+    // GIPL permafrost soil description: per permafrost soil type node counts, node depths, initial
+    // temperature tables and the node count per column
+    permalayered perma_soil;
+    fixed_array_1d<int> GIPL_soiltype; // permafrost soil type
+    fixed_array_1d<int> permaf_mask;   // permafrost mask
+    fixed_array_2d<double> perma_tem;  // temperature at each GIPL node of each cell
+    fixed_array_2d<double>
+        fr_lq_wat; // GIPL array passed to the thermal/hydraulic conductivity linkage
+    fixed_array_2d<int> node_toGIPL;   // link from each cell's soil nodes to the GIPL nodes
+    fixed_array_2d<int> node_fromGIPL; // link from each cell's GIPL nodes back to the soil nodes
+};

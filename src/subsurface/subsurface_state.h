@@ -1,0 +1,173 @@
+// The state groundwater owns: groundwater, drains and storm sewers. The run-state record holds it
+// as `var->subsurface`; only the code that reads it includes this header. Arrays are owning 1-based
+// arrays, freed with the state (also when a run stops early).
+#pragma once
+
+#include "framework/fixed_array.h"
+#include "framework/gfile.h"
+
+struct subsurface_state {
+    // ---- Calendar of the current time and the per-process clocks ----
+    double gw_last_time = 0.0; // Julian time of the last groundwater step
+
+    // ---- Storm sewer and drains ----
+    // storm-sewer (SUPERLINK) network file, opened "r" on the file of card STORM_SEWER
+    gFILE storm_sewer_fp;
+    gFILE grid_pipe_fp; // grid-to-pipe file, opened "r" on the file of card GRID_PIPE
+    // 1 when the pipe network has tile drains (set when the tile arrays are allocated by the drain-
+    // network reader)
+    int tile_drains = 0;
+    // storm-sewer step in seconds, set by the time-step setup; superlink_dt_days is derived from it
+    double superlink_dt = 0.0;
+    double superlink_dt_days = 0.0;                 // storm-sewer time step in days
+    double superlink_next_time = 0.0;               // Julian time of the next storm-sewer step
+    double superlink_last_time = 0.0;               // Julian time of the last storm-sewer step
+    fixed_array_1d<int> superlink_junc_gnum;        // vector
+    fixed_array_2d<int> superlink_node_gnum;        // matrix
+    fixed_array_1d<double> Q_tile_grid;             // vector
+    fixed_array_1d<double> vol_tile_grid;           // vector
+    fixed_array_1d<double> tilerecharge_to_gw;      // vector
+    fixed_array_1d<double> chan_heads_to_superlink; // vector
+    fixed_array_1d<double> ov_superlink_vol;        // vector
+    fixed_array_2d<double> ov_superlink_sed;        // [sediment class][cell] matrix
+    // water volume carrying sediment into the storm sewer in the event %16.8lf m3")
+    double event_superlink_sed_water_vol = 0.0;
+    fixed_array_1d<double> event_ov_to_superlink_sed;      // per-sediment-class vector
+    fixed_array_1d<double> event_ov_from_superlink_sed;    // per-sediment-class vector
+    fixed_array_1d<double> GLOBAL_OV_TO_SUPERLINK_SED;     // per-sediment-class vector
+    fixed_array_1d<double> GLOBAL_OV_FROM_SUPERLINK_SED;   // vector
+    fixed_array_1d<double> chan_superlink_vol;             // vector
+    fixed_array_2d<double> chan_superlink_sed;             // matrix
+    fixed_array_1d<double> event_chan_to_superlink_sed;    // per-sediment-class vector
+    fixed_array_1d<double> event_chan_from_superlink_sed;  // per-sediment-class vector
+    fixed_array_1d<double> GLOBAL_CHAN_TO_SUPERLINK_SED;   // vector
+    fixed_array_1d<double> GLOBAL_CHAN_FROM_SUPERLINK_SED; // vector
+    // second per-sediment-class array also allocated as "event_ov_to_superlink_sed": accumulates
+    // the same overland-to-storm-sewer sediment volume, never reported
+    fixed_array_1d<double> event_ov_to_superlink_sed_copy;
+    // vector; allocation name "event_ov_from_superlink_sed"
+    fixed_array_1d<double> event_ov_from_superlink_sed_copy;
+    // second per-sediment-class array also allocated as "GLOBAL_OV_TO_SUPERLINK_SED": accumulates
+    // the same quantity, never reported
+    fixed_array_1d<double> GLOBAL_OV_TO_SUPERLINK_SED_COPY;
+    // vector; allocation name "GLOBAL_OV_FROM_SUPERLINK_SED"
+    fixed_array_1d<double> GLOBAL_OV_FROM_SUPERLINK_SED_COPY;
+    double ov_to_superlink_vol = 0.0;   // overland volume into the storm sewer in the event
+    double superlink_to_chan_vol = 0.0; // storm-sewer volume into channels in the event
+    double superlink_to_ov_vol = 0.0;   // storm-sewer volume onto the overland in the event
+    double gw_to_tile_vol = 0.0;        // groundwater volume into tile drains in the event:")
+    fixed_array_1d<double> superlink_q_to_cell; // vector
+    double init_drain_vol = 0.0;                // initial volume in the sub-surface drains
+    gFILE storm_drain_fp; // sub-surface drain file, opened "r" on the file of card STORM_DRAIN
+    // drain grid-to-pipe file, opened "r" on the file of card DRAIN_GRID_PIPE
+    gFILE drain_grid_pipe_fp;
+
+    // ---- Channels ----
+    double drain_next_time = 0.0; // Julian time of the next drain step
+    double drain_last_time = 0.0; // Julian time of the last drain step
+    // sub-surface drain step in seconds, set by the time-step setup; drain_dt_days is derived from
+    // it
+    double drain_dt = 0.0;
+    double drain_dt_days = 0.0; // drain time step in days
+
+    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
+    gFILE adjust_elev_fp; // file handle (opened by main_finish_output)
+    // sweep-order toggle of the groundwater step, 1 or 2, flipped after every groundwater step;
+    // default 1
+    int gw_alternate = 1;
+    // 1 while the storm-sewer network has to be computed (set by the time-step setup, the event
+    // start and the melt step
+    int superlink_active = 0;
+    fixed_array_1d<double> gw_unsat_exchange; // groundwater step array
+    fixed_array_1d<double> qwell;             // groundwater step array
+    // groundwater array filled by Read_GW2 from the flux table and used by the groundwater step
+    fixed_array_1d<double> qwell_static;
+    // groundwater recharge array set up by the infiltration setup and used by the groundwater step
+    fixed_array_1d<double> qrecharge;
+    fixed_array_1d<double> source; // groundwater step array, also written as a map
+    // channel/groundwater exchange array shared by the groundwater step and channel routing
+    fixed_array_1d<double> river_source;
+    // stream-aquifer exchange kept for event start and hydrograph output
+    fixed_array_2d<double> av_qriv;
+    fixed_array_1d<double> gwh;        // groundwater solver array passed to groundwater
+    fixed_array_1d<double> elevgw_old; // groundwater step array of the previous heads
+    // groundwater boundary array read from the GW_BOUNDFILE map and by the XY groundwater boundary
+    // set-up
+    fixed_array_1d<int> gwbound;
+    // 1 when any cell exfiltrates (yes_exfil set) after a groundwater step
+    int gw_exfiltration = 0;
+    fixed_array_1d<int> num_unsat_cells; // vector
+    double tot_gw_inputs = 0.0;          // run total of inputs to groundwater
+    double tot_unsat_to_gw_vol = 0.0; // run total volume from the unsaturated zone into groundwater
+    fixed_array_1d<double> TXX;       // groundwater solver array passed to groundwater
+    fixed_array_1d<double> TYY;       // groundwater solver array passed to groundwater
+    fixed_array_1d<double>
+        DELX; // groundwater solver array passed to groundwater, filled by Read_GW2
+    fixed_array_1d<double>
+        DELY; // groundwater solver array passed to groundwater, filled by Read_GW2
+    fixed_array_1d<double> STOR; // groundwater storage array passed to groundwater
+    // aquifer conductivity in x, read from the GW_HYCOND_MAP map or the mapping table
+    fixed_array_1d<double> gw_Kx_hycond;
+    fixed_array_1d<double> gw_Ky_hycond;      // aquifer conductivity in y
+    fixed_array_1d<double> gw_array_porosity; // aquifer porosity
+    // at the end of a run with exfiltration, write the saturated-source map; default 1
+    int satsource_output = 1;
+    gFILE gw_fluxboundtable_fp;    // file handle (opened by Read_GW2)
+    fixed_array_1d<double> Bdummy; // work array of the groundwater and overland transport steps
+    fixed_array_1d<double> Fdummy; // work array of the groundwater and overland transport steps
+    fixed_array_1d<double> Ddummy; // work array of the groundwater and overland transport steps
+    fixed_array_1d<double> Edummy; // work array of the groundwater and overland transport steps
+    fixed_array_1d<double> Hdummy; // work array of the groundwater and overland transport steps
+    fixed_array_1d<double> Qdummy; // work array of the groundwater step
+    fixed_array_1d<double> Adummy; // work array of the overland transport step
+    fixed_array_1d<double> bottom_elev; // aquifer bottom elevation
+    fixed_array_1d<double> elevgw;      // groundwater head (water table elevation)
+    fixed_array_1d<double> gw_flux;     // groundwater step array
+    fixed_array_2d<double> PHEAD;       // [cell][node] Richards solver array
+    fixed_array_2d<double> KHEAD;       // [cell][node] Richards solver array
+    fixed_array_2d<double> WATCAP;      // [cell][node] Richards solver array
+    fixed_array_2d<double> WATFLUX;     // [cell][node] Richards solver array
+    fixed_array_2d<double> SOURCE;      // [cell][node] Richards solver array
+    fixed_array_2d<double> KS;          // [cell][node] Richards soil parameter array
+    fixed_array_2d<double> thehac;      // [cell][node] soil parameter array of the Brooks relation
+    fixed_array_2d<double> BChc;        // [cell][node] soil parameter array of the Brooks relation
+    fixed_array_2d<double> BP;          // [cell][node] soil parameter array of the Brooks relation
+    fixed_array_2d<double> LAM;         // [cell][node] soil parameter array of the Brooks relation
+    // [cell][node] soil parameter array of the Brooks and Havercamp relations
+    fixed_array_2d<double> THETAR;
+    fixed_array_2d<double> THETAWP; // [cell][node] soil parameter array
+    fixed_array_2d<double> THETAFC; // [cell][node] soil parameter array
+    fixed_array_2d<double> ALPHA;   // [cell][node] soil parameter array of the Havercamp relation
+    fixed_array_2d<double> BETA;    // [cell][node] soil parameter array of the Havercamp relation
+    fixed_array_2d<double> AHAV;    // [cell][node] soil parameter array of the Havercamp relation
+    fixed_array_2d<double> BHAV;    // [cell][node] soil parameter array of the Havercamp relation
+    fixed_array_1d<double> KRINTER; // Richards solver work array
+    fixed_array_1d<double> A;       // solver work array, also read by the hydrograph output
+    fixed_array_1d<double> B;       // solver work array
+    fixed_array_1d<double> C;       // solver work array
+    fixed_array_1d<double> D;       // solver work array
+    // Richards solver work array sized by the largest of richards_node_count, the channel node
+    // count and the cell count
+    fixed_array_1d<double> PHEADOLD;
+    fixed_array_1d<double> PHEADITER; // Richards solver work array
+    fixed_array_1d<double> pot_et;    // potential ET array passed to the soil-moisture steps
+    fixed_array_1d<double> pot_aet;   // ET array passed to the soil-moisture steps
+    // height of one weather elevation band in m (band count = elevation range / height + 4);
+    // default 100.0
+    double hmet_band_height = 100.0;
+    // short-wave contribution of the current day at 12:00 computed by Calculate_SW_Contribution in
+    // the gridded weather step; passed to the snow step
+    double sw_contribution = 0.0;
+    // largest noon short-wave contribution over all days of the year 2008 (February with 29 days),
+    // computed by the gridded weather step with Calculate_SW_Contribution
+    double sw_contribution_max = 0.0;
+    // with gridded hourly weather (format 2), cells whose snow value exceeds 1e-16 get albedo 0.83,
+    // others the base albedo; default 1
+    int snow_albedo_adjust = 1;
+    // 1: terrain shading and the per-cell radiation of the basin distribution are used
+    int terrain_shading = 1;
+
+    // ---- Cell numbering, owned records, run flags and permafrost ----
+    double event_gw_xy_bound_gain = 0.0; // event groundwater volume gained from XY boundaries
+    double event_gw_xy_bound_loss = 0.0; // event groundwater volume lost to XY boundaries
+};
