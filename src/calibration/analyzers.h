@@ -1,7 +1,9 @@
 // Run-time analyzers: tests of run-state arrays at chosen trigger points of a run, kept
-// in the run's list (`analyzer_list`). The analyzer kinds and their reader come with the
+// in the run's list (`analyzer_list` of the calibration state, each owning the next). The analyzer kinds and their reader come with the
 // calibration toolbox.
 #pragma once
+
+#include <memory>
 
 #include "framework/gfile.h"
 
@@ -17,7 +19,7 @@ class analyzer {
 
     int time_flags = 0;       // trigger points at which the analyzer acts
     int print_flags = 0;      // what and where it reports
-    analyzer* next = nullptr; // next analyzer of the run's list
+    std::unique_ptr<analyzer> next; // next analyzer of the run's list (owned)
     int op = 0;               // comparison operator
     double test_value = 0.0;  // right-hand value of the comparison
     gFILE out_file;           // the analyzer's own output file

@@ -1,14 +1,16 @@
-// The state calibration owns: calibration. The run-state record holds it
-// as `var->calib`; only the code that reads it includes this header. Arrays are owning 1-based
-// arrays, freed with the state (also when a run stops early).
+// The state calibration owns: the results record of the run (the caller's in a calibration,
+// released to it when the run ends) and the run's analyzers. The run-state record holds it as
+// `var->calib`.
 #pragma once
 
 #include <memory>
 
+#include "calibration/analyzers.h"
 #include "calibration/run_results.h"
 
 struct calibration_state {
-    // ---- Cell numbering, owned records, run flags and permafrost ----
     // calibration results of this run (given by the model callback, or created by main_calib_init)
     std::unique_ptr<run_results> calib_results;
+    // head of the run's analyzer list (card ANALYZERS); each analyzer owns the next
+    std::unique_ptr<analyzer> analyzer_list;
 };

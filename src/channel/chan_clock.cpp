@@ -10,7 +10,9 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "quality/follow_clocks.h"
+#include "quality/quality_state.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -64,11 +66,12 @@ void dry_period_step(main_var_struct* var) {
         next_chan_time(var);
     } else if ((var->chan->lake_gw_exchange && var->chan->lakes_hold_water) ||
                var->chan->lake_gw_dv_flag == 1) {
-        var->chan->clock.dt = var->input->gw_simulation ? var->chan->gw_dt : 5.0 * var->dt;
+        var->chan->clock.dt =
+            var->input->gw_simulation ? var->subsurface->gw_clock.dt : 5.0 * var->dt;
         halve_chan_dt(var);
         next_chan_time(var);
     } else if (var->chan->chan_route_status == 1) {
-        var->chan->clock.dt = var->chan->gw_dt;
+        var->chan->clock.dt = var->subsurface->gw_clock.dt;
         halve_chan_dt(var);
         next_chan_time(var);
     } else if (!var->chan->lakes_hold_water || !var->long_term) {
@@ -116,8 +119,8 @@ void chan_clock_start(main_var_struct* var, double T, double first_event) {
     chan_constituent_clocks_follow(var, var->chan->clock, var->input->gw_simulation != 0);
     // The soil kinetics of the nutrient model start with the channel's constituent clocks.
     if (var->options->nutrients) {
-        var->chan->soil_kinetics_next_time = var->chan->sm_next_time;
-        var->chan->soil_kinetics_last_time = var->soil->sm_last_time;
+        var->quality->soil_kinetics_clock.next = var->soil->sm_clock.next;
+        var->quality->soil_kinetics_clock.last = var->soil->sm_clock.last;
     }
 }
 

@@ -53,8 +53,8 @@ void chan_event_init(main_var_struct* var) {
     if (var->input->chan_explic != 1) return;
     chan_clock_event_start(var);
     if (var->input->ov_con_trans) {
-        var->quality->ov_chan_src_next_time = var->ov->clock.next;
-        var->quality->ov_chan_src_last_time = var->ov->clock.last;
+        var->quality->ov_chan_src_clock.next = var->ov->clock.next;
+        var->quality->ov_chan_src_clock.last = var->ov->clock.last;
     }
     if (var->input->chan_con_trans) {
         chan_constituent_clocks_follow(var, var->chan->clock, var->input->stream_loss != 0);

@@ -246,32 +246,20 @@ struct channel_state {
     fixed_array_1d<int> con_link;        // channel link of the cell, 0 if none (LINKS file)
     fixed_array_1d<int> con_node;        // channel node of the cell (LINKS file)
 
-    // ---- Moved from the run-state record ----
-    // ---- Water-balance volumes, card switches and channel output files ----
-    // copy of the sediment (soil erosion) flag taken before the channel input is read
+    // ---- Constituents, sediment and groundwater exchange in the channels and lakes; sewer
+    // inflows; locations ---- copy of the sediment (soil erosion) flag taken before the channel
+    // input is read
     int sed_flag_saved = 0;
     fixed_array_1d<double> qp_loc;  // vector
     fixed_array_1d<double> vol_loc; // vector
 
-    // ---- Calendar of the current time and the per-process clocks ----
-    double sm_next_time = 0.0; // Julian time of the next soil-moisture accounting step
-    double gw_dt = 0.0;        // groundwater time step in seconds (card GW_TIMESTEP)
-
-    // ---- Cell arrays, weather record and process options ----
     fixed_array_1d<int> lake_num; // vector
 
-    // ---- Constituents ----
     // overland constituent concentration [constituent][cell] = mass / (depth x cell area); filled
     // first from the contaminant table
     flex_array_2d<double> ov_conc{0};
     fixed_array_1d<double> ov_qlat_vol; // vector
-    // next time of the soil nutrient hooks in the soil constituent step (the soil-moisture clock's
-    // next time)
-    double soil_kinetics_next_time = 0.0;
-    // last time of the soil nutrient hooks in the soil constituent step
-    double soil_kinetics_last_time = 0.0;
 
-    // ---- Storm sewer and drains ----
     int superlink_junctions = 0;                   // number of storm-sewer junctions
     fixed_array_2d<int> inlet_type;                // matrix
     fixed_array_1d<int> superlink_chan_con_node;   // vector
@@ -280,13 +268,11 @@ struct channel_state {
     // run total of storm-sewer volume into channels ("Volume of subsurface drains to channels")
     double total_superlink_to_chan_vol = 0.0;
 
-    // ---- Channels ----
     // state of the sub-surface drain network (owned; deleted by the record's destructor)
     std::unique_ptr<drain_var_struct> drain_vars;
     // the storm-sewer step delivered water to the channel in its last step
     int superlink_to_chan_flag = 0;
 
-    // ---- Channel lakes and point inputs ----
     // cleared by the overland step; set when overland, channel or end-of-event bookings move water
     // between a lake and the cells
     int lake_ov_exchange = 0;
@@ -296,7 +282,6 @@ struct channel_state {
     // Setup_Channel_Contaminants
     char chan_con_output_file[2056] = "con_output";
 
-    // ---- Channel and lake constituents ----
     // channel constituent concentration [constituent][link x maxnodes + node]; at the outlet node
     // times the outlet volume it gives the exit mass
     flex_array_2d<double> chan_conc{0};
@@ -349,7 +334,6 @@ struct channel_state {
     // kinetics"
     fixed_array_1d<double> event_chan_kvl_mass_in;
 
-    // ---- Sediment ----
     // [flattened node/link index][sediment class+1] maximum channel sediment discharge
     fixed_array_2d<double> qsmax;
     int num_sand_classes = 0; // number of sediment classes whose grain size is not below sand_size
@@ -414,7 +398,6 @@ struct channel_state {
     fixed_array_1d<double> event_sed_to_chan; // event sediment from overland to channels
     double event_sand_to_chan = 0.0; // event sand delivered from overland to channels in m3
 
-    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
     // return code of the last channel routing call (ex_flow_route) or stream-aquifer exchange
     // (gw_chan_exchange)
     int chan_route_status = 0;
@@ -445,7 +428,6 @@ struct channel_state {
     // enables the channel's lake_source and the lake/groundwater totals
     int lake_gw_exchange = 0;
 
-    // ---- Sub-records, options and totals ----
     // Sacramento outflow of the last step as a discharge: watershed_area x outflow (mm) /
     // 3,600,000; handed to the channel lateral inflow
     double sac_outflow_cms = 0.0;
@@ -455,7 +437,6 @@ struct channel_state {
     // weights linking conceptual groundwater storage to channel links
     fixed_array_2d<double> gst_cgw_weight;
 
-    // ---- Cell numbering, owned records, run flags and permafrost ----
     // sediment scheme: 1 when the SOIL_EROSION value is at most 9, 2 from 10 on
     int sed_scheme = 0;
     fixed_array_1d<int> channel_cells; // marker of cells that hold a channel, for the erosion step

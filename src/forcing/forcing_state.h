@@ -1,9 +1,12 @@
-// The state rain owns: rain, weather and evapotranspiration. The run-state record holds it
-// as `var->forcing`; only the code that reads it includes this header. Arrays are owning 1-based
-// arrays, freed with the state (also when a run stops early).
+// The state forcing owns: the rain file's events and gages, the radar grids, the current rain
+// event and its distribution over the cells, interception, the hourly weather record and its
+// gridded values, radiation and shading, evapotranspiration, and their clocks. The run-state
+// record holds it as `var->forcing`; only the code that reads it includes this header. Arrays
+// are owning 1-based arrays over the cells, freed with the state (also when a run stops early).
 #pragma once
 
 #include "forcing/radar.h"
+#include "framework/process_clock.h"
 #include "framework/calendar.h"
 #include "framework/fixed_array.h"
 #include "framework/flex_array.h"
@@ -11,10 +14,14 @@
 #include "framework/zeroed_table.h"
 
 struct forcing_state {
-    // ---- Input and output files ----
+    // ---- Clocks ----
+    // the clock of evapotranspiration (hourly in long-term runs)
+    process_clock et_clock;
+    // the clock of hydrometeorological records (hourly)
+    process_clock hmet_clock;
+
     gFILE optimize_fp; // file of card OPTIMIZE, opened "w"
 
-    // ---- Water-balance volumes, card switches and channel output files ----
     // index of the next radar precipitation file to read ("Reading radar precip file %s.")
     int radar_file_index = 0;
     // 1 at event start until the first step with rain, when rain_start_min is taken
@@ -25,22 +32,10 @@ struct forcing_state {
     double event_rain_rate_sum = 0.0;
     double rain_start_min = 0.0; // elapsed minutes at the first step with rain in the event
 
-    // ---- Calendar of the current time and the per-process clocks ----
-    double et_dt = 0.0;          // evapotranspiration time step in seconds (3600 in long-term runs)
-    double et_dt_days = 0.0;     // evapotranspiration time step in days
-    double et_last_time = 0.0;   // Julian time of the last evapotranspiration step
-    double et_next_time = 0.0;   // Julian time of the next evapotranspiration step
-    double hmet_dt = 0.0;        // hydrometeorological read interval in seconds (3600)
-    double hmet_dt_days = 0.0;   // hydrometeorological read interval in days
-    double hmet_last_time = 0.0; // Julian time of the last hydrometeorological record read
-    // Julian time of the next hydrometeorological record (set to -10 at the end of the data in the
-    // last event)
-    double hmet_next_time = 0.0;
     // Julian start of the current rain event (copied from event_start_time when the event's
     // precipitation is read)
     double rain_start_time = 0.0;
 
-    // ---- Cell arrays, weather record and process options ----
     // effective rainfall rate per cell, used instead of ri when interception is on
     fixed_array_1d<double> ri_eff;
     fixed_array_1d<double> veg; // per-cell vector
@@ -87,10 +82,8 @@ struct forcing_state {
     fixed_array_1d<double> icep_dep;            // per-cell vector
     fixed_array_2d<double> Temp_Daily_Avg;      // matrix
 
-    // ---- Channel and lake constituents ----
     fixed_array_1d<double> lake_precip_vol; // per-lake vector
 
-    // ---- Rain file and current rain event ----
     // 1 when the current rain event gives ACCUM cards (accumulated depths, turned into rates by
     // difference)
     int precip_accum = 0;
@@ -132,7 +125,6 @@ struct forcing_state {
     // mean of the rates run only then (every writer of ri sets it; 1 at the start of a run)
     int rain_rates_changed = 1;
 
-    // ---- Snow, frozen ground and their clocks ----
     // rain/snow threshold air temperature: the SNOW_PXTEMP card value when that card is given, else
     // 0
     double pxtemp = 0.0;
@@ -141,7 +133,6 @@ struct forcing_state {
     double orog_gage_elev1 = 0.0;
     double orog_gage_elev2 = 0.0;
 
-    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
     int num_hmet_gages = 1; // number of hydrometeorological gages of the gridded weather setup, 1
     // number of elevation bands: (highest - lowest cell or gage elevation) / band width + 4, band
     // width 100
@@ -174,7 +165,6 @@ struct forcing_state {
     // weather step
     double veg_trans_min = 0.0;
 
-    // ---- Cell numbering, owned records, run flags and permafrost ----
     // 1 when a long-term run has a START_DATE: the run starts at that date and rain reading skips
     // to the event containing it
     int start_date_given = 0;

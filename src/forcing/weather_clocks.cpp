@@ -13,12 +13,12 @@ constexpr double kHourDays = kHour / kSecondsPerDay;
 
 void weather_clocks_start(main_var_struct* var, double T) {
     if (!var->long_term) return;
-    var->forcing->hmet_dt = kHour;
-    var->forcing->hmet_dt_days = kHourDays;
-    var->forcing->hmet_next_time = T;
-    var->forcing->hmet_last_time = T - kHourDays;
-    var->forcing->et_dt = kHour;
-    var->forcing->et_dt_days = kHourDays;
-    var->forcing->et_next_time = T;
-    var->forcing->et_last_time = T - kHourDays;
+    var->forcing->hmet_clock.dt = kHour;
+    var->forcing->hmet_clock.dt_days = kHourDays;
+    var->forcing->hmet_clock.next = T;
+    var->forcing->hmet_clock.last = T - kHourDays;
+    var->forcing->et_clock.dt = kHour;
+    var->forcing->et_clock.dt_days = kHourDays;
+    var->forcing->et_clock.next = T;
+    var->forcing->et_clock.last = T - kHourDays;
 }

@@ -1,12 +1,12 @@
-// The state the totals of the overall balance owns: the totals of the overall balance. The
-// run-state record holds it as `var->balance`; only the code that reads it includes this header.
-// Arrays are owning 1-based arrays, freed with the state (also when a run stops early).
+// The totals of the overall balance: the volumes that enter, leave and stay in each store over
+// the event and the run, the outlet's discharge and peak, and the balance errors. Each process
+// books its own flows here; output writes the balance from them. The run-state record holds it
+// as `var->balance`.
 #pragma once
 
 #include "framework/calendar.h"
 
 struct balance_state {
-    // ---- Grid, outlet and run control ----
     // peak outlet discharge of the finished event, copied from peak_q by the end-of-event mass
     // balance: %12.4lf")
     double event_peak_q = 0.0;
@@ -20,7 +20,6 @@ struct balance_state {
     // date and time of peak_q (year, month, day, hour, minute, second copied from the current date
     date peak_date;
 
-    // ---- Water-balance volumes, card switches and channel output files ----
     // outlet discharge volume of the finished event, copied from the running sum at the end of the
     // event
     double discharge_vol = 0.0;
@@ -42,7 +41,6 @@ struct balance_state {
     // and updates it)
     double event_start_ov_vol = 0.0;
 
-    // ---- Calendar of the current time and the per-process clocks ----
     double exfil_vol = 0.0;             // exfiltrated volume in the event:")
     double event_start_exfil_vol = 0.0; // exfiltrated volume at the start of the event:")
     double total_exfil_vol = 0.0;       // exfiltrated volume over the run:")
@@ -50,7 +48,6 @@ struct balance_state {
     // event steps, cleared by the mass balance)
     int mass_balance_due = 0;
 
-    // ---- Summary values ----
     double event_init_soil_vol = 0.0; // soil water volume at event start in m3
     // soil water total computed by the infiltration setup at the start of the run; used in the soil
     // water balance of the final summary
@@ -121,7 +118,6 @@ struct balance_state {
     double oland_lake_mb_error = 0.0;
     double perennial_lake_mb_error = 0.0;
 
-    // ---- Sub-records, options and totals ----
     double sac_et_vol = 0.0;             // Sacramento evapotranspiration volume of the event, m3
     double event_sac_baseflow_vol = 0.0; // event base flow from the Sacramento model
     double event_start_sac_storage_vol = 0.0; // Sacramento subsurface storage at event start

@@ -1,9 +1,10 @@
-// Run-state record: the whole state of one simulation.
-// The per-run driver creates one record per run on the free store, hands it to every
-// start-up and loop step, and destroys it when the run is over; the record owns every
-// array and sub-record it points to (except the radar container's borrowed `ri`, and a
-// results record the caller owns) and releases them all, so that calibration can run
-// the model thousands of times in one process.
+// Run-state record: the whole state of one simulation. The per-run driver creates one record per
+// run on the free store, hands it to every start-up and loop step, and destroys it when the run is
+// over. The record holds the option records and one state per subsystem, each declared in its own
+// folder (`chan` in channel/channel_state.h, ...), plus the run-wide fields: the grid and its
+// cells, the calendar and the base clock, the run's control flags and the land-management
+// exchange. Everything is freed with its holder, so that calibration can run the model thousands
+// of times in one process; only a results record handed in by the caller is given back to it.
 #pragma once
 
 #include <memory>
@@ -28,15 +29,6 @@ struct balance_state;
 class dunveloptions;
 struct dunveljobcontrolrecord;
 struct dunvelprecip;
-class analyzer;
-class drain_var_struct;
-class nutr_main;
-class ov_sed_var_struct;
-class q8_data_struct;
-class run_results;
-struct q8_options;
-struct pump_struct;
-struct ts_struct;
 
 // Arrays are 1-based: [cell] means entries 1..num_cells, [constituent] 1..num_constituents,
 // [node][link] one entry per channel node of each link. Every field not given a value here
@@ -45,166 +37,47 @@ class main_var_struct {
   public:
     // Every field at its default.
     main_var_struct();
-    // Releases everything the record owns and empties the process-wide lists of the run
-    // (time series, elevation series, wells, parameter replacement).
+    // Frees the states with everything they hold and empties the process-wide lists of the run
+    // (time series, elevation series, pumps, wells, parameter replacement).
     ~main_var_struct();
     main_var_struct(const main_var_struct&) = delete;
     main_var_struct& operator=(const main_var_struct&) = delete;
 
-    // ---- Subsystem states ----
-    // the option records the card reader fills, read where the cards put them:
-    // almost every card; the job record (units, grid, total time, time step, start date and
-    // time, outlet, location); the precipitation record (mode, distribution, uniform intensity
-    // and duration, rain file)
+    // ---- Option records and subsystem states ----
+    // the option records the card reader fills, read where the cards put them: almost every card;
+    // the job record (units, grid, total time, time step, start date and time, outlet, location);
+    // the precipitation record (mode, distribution, uniform intensity and duration, rain file)
     std::unique_ptr<dunveloptions> options;
     std::unique_ptr<dunveljobcontrolrecord> job;
     std::unique_ptr<dunvelprecip> precip;
-    std::unique_ptr<channel_state> chan; // the channel (channel/channel_state.h)
-    std::unique_ptr<overland_state> ov;  // the overland (overland/overland_state.h)
-    std::unique_ptr<input_state> input;  // what the project reader derives from the cards, and the
-                                         // files it opens (input/input_state.h)
-    std::unique_ptr<forcing_state>
-        forcing; // rain, weather and evapotranspiration (forcing/forcing_state.h)
-    std::unique_ptr<soil_state> soil; // infiltration and the soil models (soil/soil_state.h)
-    std::unique_ptr<snow_state> snow; // snow, frozen ground and permafrost (snow/snow_state.h)
-    std::unique_ptr<subsurface_state>
-        subsurface; // groundwater, drains and storm sewers (subsurface/subsurface_state.h)
-    std::unique_ptr<quality_state>
-        quality; // sediment, constituents and nutrients (quality/quality_state.h)
-    std::unique_ptr<output_state>
-        output; // output files, locations and switches (output/output_state.h)
-    std::unique_ptr<calibration_state> calib; // calibration (calibration/calibration_state.h)
-    std::unique_ptr<balance_state>
-        balance; // the totals of the overall balance (framework/balance_state.h)
+    // one state per subsystem, each declared in the header named beside it
+    std::unique_ptr<channel_state> chan;          // channel/channel_state.h
+    std::unique_ptr<overland_state> ov;           // overland/overland_state.h
+    std::unique_ptr<input_state> input;           // input/input_state.h
+    std::unique_ptr<forcing_state> forcing;       // forcing/forcing_state.h
+    std::unique_ptr<soil_state> soil;             // soil/soil_state.h
+    std::unique_ptr<snow_state> snow;             // snow/snow_state.h
+    std::unique_ptr<subsurface_state> subsurface; // subsurface/subsurface_state.h
+    std::unique_ptr<quality_state> quality;       // quality/quality_state.h
+    std::unique_ptr<output_state> output;         // output/output_state.h
+    std::unique_ptr<calibration_state> calib;     // calibration/calibration_state.h
+    std::unique_ptr<balance_state> balance;       // framework/balance_state.h
 
-    // ---- Grid, outlet and run control ----
-    // base time step in seconds: the smaller of TIMESTEP and ST_TIME_STEP (error 52 if <= 0.001);
-    // elapsed minutes = step index x dt / 60
-    double dt = 0.0;
-    // second copy of the base time step (s) kept by main_prjvarinit; dt in days and in hours are
-    // derived from it
-    double base_dt = 0.0;
+    // ---- Grid and cells ----
     // grid rows from card ROWS; loop bound over the grid and the expected row count passed to every
     // map reader
     int rows = 0;
     // grid columns from card COLS; loop bound over the grid and the expected column count passed to
     // every map reader
     int cols = 0;
-    // simulation duration in minutes (card TOT_TIME; "simulation duration %d minutes"); event-mode
-    // end time = tot_time/1440 + start
-    int tot_time = 0;
-    // hydrograph/ASCII output interval in time steps = int(60/dt x HYD_FREQ minutes)")
-    int hyd_interval = 0;
-    // map output interval in time steps = int(60/dt x MAP_FREQ minutes), MAP_FREQ default 360 with
-    // a warning")
-    int map_interval = 0;
-    int outrow = 0; // outlet row (card OUTROW)
-    int outcol = 0; // outlet column (card OUTCOL)
-    // outlet slope (card OUTSLOPE; error 56 if < 1e-9), used by overland routing at the outlet cell
-    double outslope = 0.0;
-    double elapsed_min = 0.0; // elapsed simulation minutes = step index x dt / 60
-    // never allocated (stays null): passed as the ignored double receiver of the map readers
-    double* null_dmap_a = nullptr;
-    // never allocated (stays null): passed as the ignored second double receiver of the map readers
-    double* null_dmap_b = nullptr;
-    // never allocated (stays null): passed as the ignored int receiver of the map readers
-    int* null_imap = nullptr;
-    int map_rows = 0; // rows read from the header of the last map read (every reader writes it
-    int map_cols = 0; // columns read from the header of the last map read
-    // number of the outlet cell, the watershed cell number at the outlet row and column (OUTROW,
-    // OUTCOL); 0 when that grid position is no active cell
-    int outlet_cell = 0;
-    // read mode passed to the map reader (2 = integer mask grid; 1 and 3 = doubles by cell; 4 =
-    // integers by cell)
-    int grid_read_type = 0;
+    // grid cell size in metres (card GRIDSIZE; must agree with the mask header
+    double gridsize = 0.0;
     double north = 0.0; // north edge of the grid from the map headers; passed to every map writer
     double south = 0.0; // south edge of the grid
     double east = 0.0;  // east edge of the grid
     double west = 0.0;  // west edge of the grid
-    // loop-continue flag: set 1 by the time-step setup; the per-run loop goes on while it is 1
-    int running = 0;
-    int step_calls = 0; // count of time-step calls; the first call does not advance the clock
-    // cell number of the right-hand neighbour of each cell (0 outside the watershed)
-    fixed_array_1d<int> rightcon;
-    // cell number of the neighbour below each cell (0 outside the watershed)
-    fixed_array_1d<int> belowcon;
-    // cell number of the left-hand neighbour of each cell (0 outside the watershed)
-    fixed_array_1d<int> leftcon;
-    // cell number of the neighbour above each cell (0 outside the watershed)
-    fixed_array_1d<int> abovecon;
-    // scratch integer grid [0..rows+1][0..cols+1] that the infiltration and old-stream readers pass
-    // to the map reader
-    fixed_array_2d<int> data;
-    // grid cell size in metres (card GRIDSIZE; must agree with the mask header
-    double gridsize = 0.0;
-    int step = 0;                // time-step index n; current time = n x dt_days + time origin
-    fixed_array_1d<double> tmpv; // vector
-    // 1 while rain is falling (set when an event's rain starts, cleared when it ends)
-    int raining = 0;
-
-    // ---- Water-balance volumes, card switches and channel output files ----
-    int quiet = 0; // suppress the per-step screen line (card QUIET; also set by snow calibration)
-    int long_term = 0; // long-term (continuous) simulation (card LONG_TERM)
-    // calibration run flag (card OPTIMIZE, or set when the driver is given a results record)
-    int optimize = 0;
-
-    // ---- Calendar of the current time and the per-process clocks ----
-    // current year (set from START_DATE, then by the date conversion of the current time every
-    // step)
-    int year = 0;
-    int month = 0;        // current month (START_DATE, then every step)
-    int day = 0;          // current day of month (START_DATE, then every step)
-    int hour = 0;         // current hour (START_TIME, then every step)
-    int minute = 0;       // current minute (START_TIME, then every step)
-    int second = 0;       // current second, truncated from seconds
-    double seconds = 0.0; // current seconds with fraction, from the date conversion
-    int day_of_year = 0;  // current day of the year (leap test year % 4 only)
-    // Julian start of the simulation (START_DATE/START_TIME, the first hydrometeorological record
-    // in long-term runs, or the first precipitation event)
-    double start_time = 0.0;
-    // time-equality tolerance 1.1574074074074074e-7 days (0.01 s): a process fires when the
-    // absolute value of (next - now) is below it
-    double time_tol = 0.0;
-    double dt_days = 0.0;     // base time step in days = base_dt / 86400
-    double now = 0.0;         // current simulation time, Julian days = step x dt_days + time_origin
-    double time_origin = 0.0; // time origin of the step counter (Julian days)
-    // Julian time the current wet period began (set when exfiltration or snowmelt brings water
-    // between events)
-    double wet_start_time = 0.0;
-    // Julian start of the next event; the event initialisation fires when now equals it
-    double event_start_time = 0.0;
-    // steps since the event started (1 at event start, +1 every advancing step; passed to erosion
-    // as the step count)
-    int event_steps = 0;
-    int run_steps = 0; // advancing steps since the start of the run
-    // event mode only: start_time + tot_time/1440, the Julian time at which the run ends (set by
-    // the event start, tested by the end test)
-    double event_end_time = 0.0;
-
-    // ---- Cell arrays, weather record and process options ----
-    double longitude = 0.0; // longitude (card LONGITUDE)
-    // 1 when the end test has ended the current event (or the run); triggers the event-over actions
-    // and the end-of-event analyzers
-    int event_ended = 0;
-    // run-state copy (same name as the job-record member it is copied from): 1 when card GMT was
-    // given (copied by main_prjvarinit from dunveljobcontrolrecord.gmt_given)
-    int gmt_given = 0;
-    fixed_array_1d<double> elev; // ground-surface elevation per cell
-    fixed_array_1d<double> sox;  // per-cell vector
-    fixed_array_1d<double> soy;  // per-cell vector
-    fixed_array_1d<double> sox2; // per-cell vector
-    fixed_array_1d<double> soy2; // per-cell vector
-
-    // ---- Channels ----
-    // set by the end test: 1 when any channel node carries more than EVENT_MIN_Q
-    int chan_flowing = 0;
-
-    // ---- Output switches and the option records ----
-    int start_hhmm = 0; // start time as hour*100+minute, written in the QRZ hydrograph header
-    // start date as year*10000+month*100+day, written in the QRZ hydrograph header
-    int start_yyyymmdd = 0;
-
-    // ---- Cell numbering, owned records, run flags and permafrost ----
+    int map_rows = 0;   // rows read from the header of the last map read (every reader writes it
+    int map_cols = 0;   // columns read from the header of the last map read
     // copy of rows taken by main_prjvarinit once the outlet checks pass
     int grid_rows = 0;
     // copy of cols taken by main_prjvarinit; the column count handed to the same grid routines
@@ -220,29 +93,129 @@ class main_var_struct {
     flex_array_1d<double> cell_x{0};
     // y of each cell centre: north - (row - 0.5) x cell height from the mask header
     flex_array_1d<double> cell_y{0};
-    // the project file name passed to the per-run driver (copied at the start of the run; handed to
-    // the transport-module start-up)
-    char project_file[2056] = {};
+    fixed_array_1d<double> elev; // ground-surface elevation per cell
+    fixed_array_1d<double> sox;  // per-cell vector
+    fixed_array_1d<double> soy;  // per-cell vector
+    fixed_array_1d<double> sox2; // per-cell vector
+    fixed_array_1d<double> soy2; // per-cell vector
+    // cell number of the right-hand neighbour of each cell (0 outside the watershed)
+    fixed_array_1d<int> rightcon;
+    // cell number of the neighbour below each cell (0 outside the watershed)
+    fixed_array_1d<int> belowcon;
+    // cell number of the left-hand neighbour of each cell (0 outside the watershed)
+    fixed_array_1d<int> leftcon;
+    // cell number of the neighbour above each cell (0 outside the watershed)
+    fixed_array_1d<int> abovecon;
+    int outrow = 0; // outlet row (card OUTROW)
+    int outcol = 0; // outlet column (card OUTCOL)
+    // outlet slope (card OUTSLOPE; error 56 if < 1e-9), used by overland routing at the outlet cell
+    double outslope = 0.0;
+    // number of the outlet cell, the watershed cell number at the outlet row and column (OUTROW,
+    // OUTCOL); 0 when that grid position is no active cell
+    int outlet_cell = 0;
+    // read mode passed to the map reader (2 = integer mask grid; 1 and 3 = doubles by cell; 4 =
+    // integers by cell)
+    int grid_read_type = 0;
+    // scratch integer grid [0..rows+1][0..cols+1] that the infiltration and old-stream readers pass
+    // to the map reader
+    fixed_array_2d<int> data;
+    // never allocated (stays null): passed as the ignored double receiver of the map readers
+    double* null_dmap_a = nullptr;
+    // never allocated (stays null): passed as the ignored second double receiver of the map readers
+    double* null_dmap_b = nullptr;
+    // never allocated (stays null): passed as the ignored int receiver of the map readers
+    int* null_imap = nullptr;
+    fixed_array_1d<double> tmpv; // vector
+
+    // ---- Calendar and the base clock ----
+    // base time step in seconds: the smaller of TIMESTEP and ST_TIME_STEP (error 52 if <= 0.001);
+    // elapsed minutes = step index x dt / 60
+    double dt = 0.0;
+    // second copy of the base time step (s) kept by main_prjvarinit; dt in days and in hours are
+    // derived from it
+    double base_dt = 0.0;
+    double dt_days = 0.0; // base time step in days = base_dt / 86400
+    // time-equality tolerance 1.1574074074074074e-7 days (0.01 s): a process fires when the
+    // absolute value of (next - now) is below it
+    double time_tol = 0.0;
+    double now = 0.0;         // current simulation time, Julian days = step x dt_days + time_origin
+    double time_origin = 0.0; // time origin of the step counter (Julian days)
+    int step = 0;             // time-step index n; current time = n x dt_days + time origin
+    int step_calls = 0;       // count of time-step calls; the first call does not advance the clock
+    double elapsed_min = 0.0; // elapsed simulation minutes = step index x dt / 60
+    // current year (set from START_DATE, then by the date conversion of the current time every
+    // step)
+    int year = 0;
+    int month = 0;        // current month (START_DATE, then every step)
+    int day = 0;          // current day of month (START_DATE, then every step)
+    int hour = 0;         // current hour (START_TIME, then every step)
+    int minute = 0;       // current minute (START_TIME, then every step)
+    int second = 0;       // current second, truncated from seconds
+    double seconds = 0.0; // current seconds with fraction, from the date conversion
+    int day_of_year = 0;  // current day of the year (leap test year % 4 only)
+    // Julian start of the simulation (START_DATE/START_TIME, the first hydrometeorological record
+    // in long-term runs, or the first precipitation event)
+    double start_time = 0.0;
+    int start_hhmm = 0; // start time as hour*100+minute, written in the QRZ hydrograph header
+    // start date as year*10000+month*100+day, written in the QRZ hydrograph header
+    int start_yyyymmdd = 0;
+    double longitude = 0.0; // longitude (card LONGITUDE)
+    // run-state copy (same name as the job-record member it is copied from): 1 when card GMT was
+    // given (copied by main_prjvarinit from dunveljobcontrolrecord.gmt_given)
+    int gmt_given = 0;
+
+    // ---- Run control and events ----
+    // simulation duration in minutes (card TOT_TIME; "simulation duration %d minutes"); event-mode
+    // end time = tot_time/1440 + start
+    int tot_time = 0;
     // 1 when card END_TIME is given; the run ends when the simulation time reaches end_time_julian
     int end_time_given = 0;
     double end_time_julian = 0.0; // Julian time of card END_TIME
-    // index of the first rain event whose start is not before the START_DATE
-    int start_event_index = 0;
+    // hydrograph/ASCII output interval in time steps = int(60/dt x HYD_FREQ minutes)")
+    int hyd_interval = 0;
+    // map output interval in time steps = int(60/dt x MAP_FREQ minutes), MAP_FREQ default 360 with
+    // a warning")
+    int map_interval = 0;
+    // loop-continue flag: set 1 by the time-step setup; the per-run loop goes on while it is 1
+    int running = 0;
+    int long_term = 0; // long-term (continuous) simulation (card LONG_TERM)
+    int quiet = 0; // suppress the per-step screen line (card QUIET; also set by snow calibration)
     // 1 suppresses screen output (card SUPER_QUIET; also set by main_prjvarinit)
     int super_quiet = 0;
     // 1 when the per-run driver was called with "-slm", "-ms", "-tr" or "-mlsl"; suppresses screen
     // output
     int toolbox_mode = 0;
-    // Q8 segment flux state created by main_alloc_and_read and passed to q8FluxInit, q8TrackFlux
-    // and q8WriteFlux; freed by q8FluxFree in the destructor
-    q8_data_struct* q8_data = nullptr;
-    analyzer* analyzer_list = nullptr; // head of the run's analyzer list (card ANALYZERS)
+    // calibration run flag (card OPTIMIZE, or set when the driver is given a results record)
+    int optimize = 0;
+    // the project file name passed to the per-run driver (copied at the start of the run; handed to
+    // the transport-module start-up)
+    char project_file[2056] = {};
+    // index of the first rain event whose start is not before the START_DATE
+    int start_event_index = 0;
+    // Julian start of the next event; the event initialisation fires when now equals it
+    double event_start_time = 0.0;
+    // event mode only: start_time + tot_time/1440, the Julian time at which the run ends (set by
+    // the event start, tested by the end test)
+    double event_end_time = 0.0;
+    // steps since the event started (1 at event start, +1 every advancing step; passed to erosion
+    // as the step count)
+    int event_steps = 0;
+    int run_steps = 0; // advancing steps since the start of the run
+    // 1 when the end test has ended the current event (or the run); triggers the event-over actions
+    // and the end-of-event analyzers
+    int event_ended = 0;
+    // 1 while rain is falling (set when an event's rain starts, cleared when it ends)
+    int raining = 0;
+    // Julian time the current wet period began (set when exfiltration or snowmelt brings water
+    // between events)
+    double wet_start_time = 0.0;
+    // set by the end test: 1 when any channel node carries more than EVENT_MIN_Q
+    int chan_flowing = 0;
 
+    // ---- Land-management coupling ----
     // handle through which the TPX start-up and the event-over step write and read the BRUK
     // exchange maps
     gFILE exchange_map_fp;
-
-    // ---- Land-management coupling ----
     gFILE bruk_share_fp; // the two-number day file written for BRUK at the end of every event
     // whole days from 01:00 on 31 December of the previous year to the current time, written to the
     // BRUK exchange file at event end

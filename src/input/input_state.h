@@ -1,7 +1,10 @@
-// The state what the project reader derives from the cards owns: what the project reader derives
-// from the cards, and the files it opens. The run-state record holds it as `var->input`; only the
-// code that reads it includes this header. Arrays are owning 1-based arrays, freed with the state
-// (also when a run stops early).
+// The state the project reader owns: what it derives from the cards at start-up (the switches,
+// methods and names that are more than a plain copy of an option), the files it opens for the
+// processes and the readers that read them, the mapping-table flags, the location lists it reads
+// and the rain-file and card settings the rain and weather steps read. It is the lowest process
+// state, so every folder above input may read it; input writes it at start-up and a process
+// that changes one of these values later writes it here. The run-state record holds it as
+// `var->input`; only the code that reads it includes this header.
 #pragma once
 
 #include <string>
@@ -14,7 +17,6 @@
 struct q8_options;
 
 struct input_state {
-    // ---- Input and output files ----
     gFILE elevation_fp;               // file of card ELEVATION, opened "r"
     gFILE watershed_mask_fp;          // file of card WATERSHED_MASK, opened "r"
     gFILE soil_type_map_fp;           // file of card SOIL_TYPE_MAP, opened "r"
@@ -76,7 +78,6 @@ struct input_state {
     gFILE rainfall_mmph_fp;    // file of card RAINFALL_MMPH, opened "w"
     gFILE runoff_mmph_fp;      // file of card RUNOFF_MMPH, opened "w"
 
-    // ---- Water-balance volumes, card switches and channel output files ----
     int map_type = 0;  // output map format (card MAP_TYPE; 1 = GRASS ASCII)
     int roughness = 0; // a spatial roughness map was given (card ROUGHNESS)
     int moisture = 0;  // an initial moisture map was given (card MOISTURE)
@@ -104,7 +105,6 @@ struct input_state {
     gFILE chan_stage_fp;     // file of card CHAN_STAGE, opened "w"
     gFILE chan_sed_flux_fp;  // file of card CHAN_SED_FLUX, opened "w"
 
-    // ---- Cell arrays, weather record and process options ----
     // uniform initial soil water content used when no moisture map is given (0.15, set by the
     // project reader
     double uniform_moisture = 0.0;
@@ -134,7 +134,6 @@ struct input_state {
     // overland routing scheme (card OVERTYPE): 1 explicit, 2 ADE (default), 3 ADE-PC
     int overtype = 2;
 
-    // ---- Constituents ----
     int ov_con_trans = 0; // overland constituent transport on (card OV_CON_TRANS)
     // 1 when OV_CON_TRANS is 1 (set by main_readprj); tested by the overland contaminant reader
     int ov_contaminants = 0;
@@ -146,7 +145,6 @@ struct input_state {
     // depth if below 1e-16
     double mixing_layer_depth = 40.0;
 
-    // ---- Channels ----
     // implicit channel routing selected (channel methods 2 CHAN_DRAIN and 5 CHAN_BACKWATER);
     // refused by consistency check 35
     int chan_implicit = 0;
@@ -203,7 +201,6 @@ struct input_state {
     int gst_active = 0; // 1 when the grid-stream tables are built (explicit channel routing)
     int chan_mesh = 0;  // mesh channel routing (card CHAN_MESH; channel method 4)
 
-    // ---- Channel and lake constituents ----
     int chan_con_trans = 0; // channel constituent transport on (card CHAN_CON_TRANS)
     // uniform channel dispersion coefficient that seeds the per-node dispersion array (card
     // CHAN_DISP_COEF)
@@ -214,7 +211,6 @@ struct input_state {
     // decay arrays (card CHAN_DECAY_COEF)
     double chan_decay_coef_per_day = 0.0;
 
-    // ---- Rain file and current rain event ----
     // 1 when precipitation comes from a rain-gage file (precipitation mode 1, card PRECIP_FILE); 0
     // for uniform rain
     int precip_file_given = 0;
@@ -244,7 +240,6 @@ struct input_state {
     int precip_unif = 0;
     double rain_duration = 0.0; // uniform rainfall duration in minutes (card RAIN_DURATION)
 
-    // ---- Sediment ----
     // sediment options sub-record: flags, erosion option, water temperature and viscosity, class
     // count, nine output file names and six output gFILEs
     ov_sed_flags sed_flags;
@@ -257,7 +252,6 @@ struct input_state {
     int chan_sed_routing = 0;
     int in_sed_loc = 0; // 1 when sedigraph output locations are read (card IN_SED_LOC)
 
-    // ---- Snow, frozen ground and their clocks ----
     int cfgi_flag = 0; // 1 when the continuous frozen ground index is computed (card CFGI)
     // frozen ground index value, default 83 (card CFGI_INDEX), passed to the Richards,
     // redistribution and multi-layer infiltration steps
@@ -302,7 +296,6 @@ struct input_state {
     int snow_temp_base = 0;  // 1 when card SNOW_TEMP_BASE is given
     int snow_pxtemp = 0;     // 1 when card SNOW_PXTEMP is given (its value goes to pxtemp)
 
-    // ---- Output switches and the option records ----
     int rate_of_infil = 0; // 1 when infiltration rate maps are written (card RATE_OF_INFIL)
     // 1 when channel discharge output is written (card CHAN_DISCHARGE); cleared by the consistency
     // checks when channels are not routed
@@ -318,7 +311,6 @@ struct input_state {
     // double time instead of the text line "TS 1 %lf"
     int qrz_binary_maps = 0;
 
-    // ---- Card file names ----
     // file name of card MAPPING_TABLE; read by every mapping-table reader
     char mapping_table_file[2056] = {};
     char st_mapping_table_file[2056] = {}; // file name of card ST_MAPPING_TABLE
@@ -343,7 +335,6 @@ struct input_state {
     char soil_type_map_file[2056] = {};     // file name of card SOIL_TYPE_MAP
     char optimize_file[2056] = {};          // file name of card OPTIMIZE (optimization output)
 
-    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
     // 1 for infiltration method 3, multi-layer soil Green-Ampt (card INF_LAYERED_SOIL); with it
     // soil-moisture accounting is on
     int inf_layered_soil = 0;
@@ -420,7 +411,6 @@ struct input_state {
     char water_table_file[2056] = {};    // file name of card WATER_TABLE
     char aquifer_bottom_file[2056] = {}; // file name of card AQUIFER_BOTTOM
 
-    // ---- Summary values ----
     // hourly evapotranspiration series file written by the ET step when Richards or soil-moisture
     // accounting is on
     gFILE evap_out_fp;
@@ -429,7 +419,6 @@ struct input_state {
     fixed_array_1d<int> cell_num;   // vector
     fixed_array_2d<int> cell_num_2; // matrix; allocation name "cell_num"
 
-    // ---- Land-management coupling ----
     // "exchange/" plus the file name through which data are shared with BRUK
     std::string bruk_share_file;
     // "exchange/" plus the soil moisture exchange file name for BRUK
@@ -445,7 +434,6 @@ struct input_state {
     std::string ksat_from_bruk_file;  // "exchange/" plus the Ksat file read back from BRUK
     std::string rough_from_bruk_file; // "exchange/" plus the roughness file read back from BRUK
 
-    // ---- Sub-records, options and totals ----
     // one int per mapping-table section (35) set by SetupMTableFlags, in the order Roughness,
     // Rough_exp, Ovr_flow_block, Interception, Retention, G&A Infiltration, G&A Soil Moisture,
     // Multi layer G&A, Richards Havercamp, Richards Brooks, Evapotranspiration, Sediments, Sediment
@@ -486,7 +474,6 @@ struct input_state {
     char flood_stream_file[2056] = {}; // file name of card FLOOD_STREAM
     gFILE init_swe_depth_fp; // initial snow water equivalent map (card INIT_SWE_DEPTH with a file)
 
-    // ---- Cell numbering, owned records, run flags and permafrost ----
     // overland initial depth / hot-start map (cards OV_INIT_DEPTH, READ_OV_HOTSTART)
     gFILE ov_init_depth_fp;
     gFILE read_sm_hotstart_fp; // soil-moisture hot-start map (card READ_SM_HOTSTART)

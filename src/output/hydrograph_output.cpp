@@ -200,7 +200,7 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct*) {
 void mainloop_hydrograph_output(main_var_struct* var) {
     const q8_options* q8 = var->input->q8_opts;
     if (q8 != nullptr && q8->q8_fluxes != 0)
-        q8TrackFlux(var->q8_data, var->ov->qx, var->ov->qy, var->num_cells, var->rightcon,
+        q8TrackFlux(var->output->q8_data.get(), var->ov->qx, var->ov->qy, var->num_cells, var->rightcon,
                     var->belowcon, var->input->chan_explic, var->chan->qp, var->gridsize);
 
     const int interval = var->hyd_interval < 1 ? 1 : var->hyd_interval;
@@ -213,7 +213,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
                 : decimal_year(var->year, var->day_of_year, var->hour, var->minute);
     if (q8 != nullptr && q8->q8_input != 0)
         q8WriteTimeStep(fractional_day(var), static_cast<float>(var->balance->q_outlet));
-    if (q8 != nullptr && q8->q8_fluxes != 0) q8WriteFlux(var->q8_data, fractional_day(var));
+    if (q8 != nullptr && q8->q8_fluxes != 0) q8WriteFlux(var->output->q8_data.get(), fractional_day(var));
 
     write_basin_rates(var);
     write_outlet(var);

@@ -1,6 +1,8 @@
-// The state output files owns: output files, locations and switches. The run-state record holds it
-// as `var->output`; only the code that reads it includes this header. Arrays are owning 1-based
-// arrays, freed with the state (also when a run stops early).
+// The state output owns: its files (maps, datasets, series, summaries), the output locations it
+// reads, the running extremes and counters of the screen and report lines, the flood maxima it
+// writes and the reservoir-model flux record. The run-state record holds it as `var->output`;
+// only the code that reads it includes this header. Arrays are owning 1-based arrays, freed with
+// the state (also when a run stops early).
 #pragma once
 
 #include "output/daily_output.h"
@@ -9,9 +11,9 @@
 #include "framework/gfile.h"
 #include "output/grid_dataset.h"
 #include "output/linknode_dataset.h"
+#include "output/q8.h"
 
 struct output_state {
-    // ---- Water-balance volumes, card switches and channel output files ----
     // 35.314667 cubic feet per cubic metre, multiplies the outlet discharge printed in ft3/s
     double cfs_per_cms = 35.314667;
     // 1: the run report says that a project file of the pre-processing application was used;
@@ -19,14 +21,11 @@ struct output_state {
     int qrz_project = 1;
     int qout_cfs = 0; // print the outlet discharge in cfs instead of cms (card QOUT_CFS)
 
-    // ---- Cell arrays, weather record and process options ----
     double gmt = 0.0; // time-zone offset from GMT in hours (card GMT
 
-    // ---- Constituents ----
     double ov_point_vol = 0.0;       // water volume from overland point sources in the event
     double total_ov_point_vol = 0.0; // water volume from overland point sources over the run
 
-    // ---- Storm sewer and drains ----
     double final_drain_vol = 0.0;               // volume remaining in the sub-surface drains
     int superlink_links = 0;                    // number of storm-sewer links (same label)
     fixed_array_1d<int> nnodes;                 // vector
@@ -47,20 +46,17 @@ struct output_state {
     int pipe_tiles_present = 0;      // 1 when the storm sewer has tile pipes
     gFILE drain_output_fp; // drain output file, opened "w" on the file of card DRAIN_OUTPUT
 
-    // ---- Channels ----
     int chan_trap_preissmann = 0;    // trapezoidal sections with Preissmann slots
     int chan_table_preissmann = 0;   // look-up table sections with Preissmann slots
     int chan_tables_read = 0;        // look-up table section data were read
     gFILE qrz_hydro_fp;              // file of card QRZ_HYDRO, opened "w"
     gFILE out_hyd_location_final_fp; // file handle (opened by main_finish_output)
 
-    // ---- Channel and lake constituents ----
     // dissolved contaminant flux written to the link/node output
     fixed_array_2d<double> dissolved_chan_flux;
     // sediment-attached contaminant flux for the link/node output
     fixed_array_2d<double> attached_chan_flux;
 
-    // ---- Sediment ----
     // maximum total channel sediment discharge for the link/node output
     fixed_array_2d<double> qsmax_total;
     // 1 when the outlet total suspended sediment series is written (card OUTLET_SED_TSS)
@@ -68,7 +64,6 @@ struct output_state {
     // 1 when suspended sediment series are written at the output locations (card OUT_TSS_LOC)
     int out_tss_loc = 0;
 
-    // ---- Snow, frozen ground and their clocks ----
     // [flattened node/link index][sediment class] sediment concentration at channel nodes for the
     // link/node output
     fixed_array_2d<double> chan_sed_conc;
@@ -76,7 +71,6 @@ struct output_state {
     // and the melt-to-overland step)
     int melt_water_left = 0;
 
-    // ---- Output switches and the option records ----
     // number of the last output time of the grid-file map form (the first files carry 0001)
     int map_file_count = 0;
     // first column of the series in long-term runs: the decimal year, or the Julian day with
@@ -131,7 +125,6 @@ struct output_state {
     int talf_grid_group = 0;
     int talf_stream_group = 0;
 
-    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
     char adjust_elev_file[2056] = {}; // file name of card ADJUST_ELEV
     double tot_gw_recharge = 0.0;     // run total recharge to groundwater
     double tot_gw_leakage = 0.0;      // run total leakage to the deep aquifer
@@ -154,7 +147,6 @@ struct output_state {
     double event_direct_evap_vol = 0.0;  // event volume of direct evaporation in m3
     double event_net_infil_vol = 0.0;    // event net volume infiltrated to the soil in m3
 
-    // ---- Sub-records, options and totals ----
     // recharge to deep groundwater in mm, converted to m3 for the global balance
     double sac_deep_recharge_mm = 0.0;
     fixed_array_1d<double> disch; // vector
@@ -166,11 +158,13 @@ struct output_state {
     int flush_count = 0;
     gFILE flood_grid_fp; // file handle (opened by main_finish_output)
 
-    // ---- Cell numbering, owned records, run flags and permafrost ----
     double tot_gw_xy_bound_gain = 0.0; // run total groundwater volume gained from XY boundaries
     double tot_gw_xy_bound_loss = 0.0; // run total groundwater volume lost to XY boundaries
 
     // daily-output record of card DAILY_OUTPUT (whose flag stays in the option record); written
     // by nothing yet
     daily_data daily_output;
+    // Q8 segment flux record made by the start-up (main_alloc_and_read) when card Q8_FLUXES is
+    // given, and passed to q8FluxInit, q8TrackFlux and q8WriteFlux
+    std::unique_ptr<q8_data_struct> q8_data;
 };

@@ -365,15 +365,15 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
 
 void bmp_clock_follow(main_var_struct* var) {
     if (!var->options->ov_bmp) return;
-    var->ov->bmp_next_time = var->ov->clock.next;
-    var->ov->bmp_last_time = var->ov->clock.last;
+    var->ov->bmp_clock.next = var->ov->clock.next;
+    var->ov->bmp_clock.last = var->ov->clock.last;
 }
 
 void bmp_clock_start(main_var_struct* var) {
     if (!var->options->ov_bmp) return;
     bmp_clock_follow(var);
-    var->ov->bmp_dt = var->ov->clock.dt;
-    var->ov->bmp_dt_days = var->ov->clock.dt_days;
+    var->ov->bmp_clock.dt = var->ov->clock.dt;
+    var->ov->bmp_clock.dt_days = var->ov->clock.dt_days;
 }
 
 void bmp_event_start(main_var_struct* var) {
@@ -383,7 +383,7 @@ void bmp_event_start(main_var_struct* var) {
 }
 
 void mainloop_ov_BMP(main_var_struct* var) {
-    if (!(std::fabs(var->ov->bmp_next_time - var->now) < var->time_tol)) return;
+    if (!(std::fabs(var->ov->bmp_clock.next - var->now) < var->time_tol)) return;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
     if (var->options->ov_bmp && var->ov->BMP) {
         BMP_struct& b = *var->ov->BMP;
@@ -410,6 +410,6 @@ void mainloop_ov_BMP(main_var_struct* var) {
         b.step_vol_in = 0.0;
         b.step_vol_out = 0.0;
     }
-    var->ov->bmp_last_time = var->now;
-    var->ov->bmp_next_time = var->now + var->ov->bmp_dt_days;
+    var->ov->bmp_clock.last = var->now;
+    var->ov->bmp_clock.next = var->now + var->ov->bmp_clock.dt_days;
 }

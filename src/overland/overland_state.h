@@ -23,6 +23,10 @@
 #include "overland/wetlands.h"
 
 struct overland_state {
+    // ---- Clocks ----
+    // the clock of best-management practices (the overland step)
+    process_clock bmp_clock;
+
     // the overland step's clock; its step (card TIMESTEP) is the run's base step, which the
     // time-step set-up sets and every event start restarts
     process_clock clock;
@@ -118,48 +122,25 @@ struct overland_state {
     // ---- Best-management practices ----
     // BMP data (numbers and types of BMP cells, volumes, constituent masses); made by Read_BMPs
     std::unique_ptr<BMP_struct> BMP;
-    double bmp_next_time = 0.0; // simulation time of the next BMP step
-    double bmp_last_time = 0.0; // simulation time of the last BMP step
-    double bmp_dt = 0.0;        // BMP step interval in seconds (the overland step)
-    double bmp_dt_days = 0.0;   // BMP step interval in days
 
-    // ---- Moved from the run-state record ----
-    // ---- Input and output files ----
+    // ---- Overland sediment, dike and low-spot files, deposition maps ----
     gFILE dike_map_fp;     // file of card DIKE_MAP/EMBANKMENT, opened "r"
     gFILE lowspot_file_fp; // file of card LOWSPOT_FILE, opened "r"
 
-    // ---- Calendar of the current time and the per-process clocks ----
-    // infiltration time step in seconds (overland step, or hourly with Richards in long-term runs,
-    // not above the groundwater step)
-    double inf_dt = 0.0;
-    double inf_dt_days = 0.0;   // infiltration time step in days
-    double inf_last_time = 0.0; // Julian time of the last infiltration step
-    double inf_next_time = 0.0; // Julian time of the next infiltration step
-    double sm_dt = 0.0;         // soil-moisture accounting time step in seconds
-    double sm_dt_days = 0.0;    // soil-moisture accounting time step in days
-    double gw_dt_days = 0.0;    // groundwater time step in days
-    double gw_next_time = 0.0;  // Julian time of the next groundwater step
-
-    // ---- Cell arrays, weather record and process options ----
     fixed_array_1d<double> qmap; // per-cell vector
 
-    // ---- Constituents ----
     fixed_array_2d<double> ov_sed_vol_eroded;    // [cell][sediment class] matrix
     fixed_array_2d<double> ov_sed_vol_deposited; // [cell][sediment class] matrix
 
-    // ---- Storm sewer and drains ----
     // set when the storm-sewer step put water on the cells in its last step; keeps the overland
     // clock on its base step in dry periods
     int superlink_to_ov_flag = 0;
 
-    // ---- Output switches and the option records ----
     fixed_array_1d<double> h_dep; // overland depth prepared for the map and screen outputs
 
-    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
     // 1 when the adjusted elevation map is written at the end (card ADJUST_ELEV)
     int adjust_elev = 0;
 
-    // ---- Summary values ----
     // number of contaminants found in the contaminant table of the mapping table ("%d contaminants
     // found"); sizes the BMP constituent arrays
     int num_contaminants = 0;

@@ -165,55 +165,56 @@ void dry_period_jump(main_var_struct* var) {
     if ((var->input->inf_richards || var->input->gw_simulation ||
          (var->input->inf_redist && var->soil->redist_active)) &&
         var->ov->ov_water_present == 1) {
-        var->ov->inf_next_time = var->forcing->et_next_time;
-        var->ov->inf_dt = var->forcing->et_dt;
-        var->ov->inf_dt_days = var->forcing->et_dt_days;
-        var->chan->sm_next_time = var->ov->inf_next_time;
-        if (var->options->soil_con_trans) var->quality->soil_con_next_time = var->ov->inf_next_time;
-        var->ov->sm_dt = var->ov->inf_dt;
-        var->ov->sm_dt_days = var->ov->inf_dt_days;
+        var->soil->inf_clock.next = var->forcing->et_clock.next;
+        var->soil->inf_clock.dt = var->forcing->et_clock.dt;
+        var->soil->inf_clock.dt_days = var->forcing->et_clock.dt_days;
+        var->soil->sm_clock.next = var->soil->inf_clock.next;
+        if (var->options->soil_con_trans)
+            var->quality->soil_con_clock.next = var->soil->inf_clock.next;
+        var->soil->sm_clock.dt = var->soil->inf_clock.dt;
+        var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
     } else {
-        var->ov->inf_next_time = var->ov->clock.next;
-        var->ov->inf_last_time = var->ov->clock.last;
+        var->soil->inf_clock.next = var->ov->clock.next;
+        var->soil->inf_clock.last = var->ov->clock.last;
     }
 
     if (var->input->gw_simulation) {
-        if (var->ov->inf_dt <= var->input->gw_timestep) {
+        if (var->soil->inf_clock.dt <= var->input->gw_timestep) {
             if (var->chan->chan_active == 0) {
-                var->chan->gw_dt = var->input->gw_timestep;
-                var->ov->gw_dt_days = var->chan->gw_dt / 86400.0;
-                var->ov->gw_next_time = var->now;
+                var->subsurface->gw_clock.dt = var->input->gw_timestep;
+                var->subsurface->gw_clock.dt_days = var->subsurface->gw_clock.dt / 86400.0;
+                var->subsurface->gw_clock.next = var->now;
             }
         } else {
             if (var->chan->chan_active == 0) {
-                var->chan->gw_dt = var->input->gw_timestep;
-                var->ov->gw_dt_days = var->chan->gw_dt / 86400.0;
-                var->ov->gw_next_time = var->now;
-                if (var->forcing->et_next_time < var->ov->gw_next_time)
-                    var->ov->gw_next_time = var->forcing->et_next_time;
+                var->subsurface->gw_clock.dt = var->input->gw_timestep;
+                var->subsurface->gw_clock.dt_days = var->subsurface->gw_clock.dt / 86400.0;
+                var->subsurface->gw_clock.next = var->now;
+                if (var->forcing->et_clock.next < var->subsurface->gw_clock.next)
+                    var->subsurface->gw_clock.next = var->forcing->et_clock.next;
             }
-            var->ov->inf_dt = var->chan->gw_dt;
-            var->ov->inf_dt_days = var->ov->gw_dt_days;
-            var->ov->inf_next_time = var->now + var->ov->inf_dt_days;
+            var->soil->inf_clock.dt = var->subsurface->gw_clock.dt;
+            var->soil->inf_clock.dt_days = var->subsurface->gw_clock.dt_days;
+            var->soil->inf_clock.next = var->now + var->soil->inf_clock.dt_days;
         }
     }
 
     if (var->input->ov_con_trans) {
-        var->quality->ov_con_next_time = var->ov->inf_next_time;
-        var->quality->inf_src_next_time = var->ov->inf_next_time;
-        var->quality->decay_next_time = var->ov->inf_next_time;
-        var->quality->uptake_next_time = var->ov->inf_next_time;
-        var->quality->ov_con_dt = var->ov->inf_dt;
-        var->quality->ov_con_dt_days = var->ov->inf_dt_days;
+        var->quality->ov_con_clock.next = var->soil->inf_clock.next;
+        var->quality->inf_src_clock.next = var->soil->inf_clock.next;
+        var->quality->decay_clock.next = var->soil->inf_clock.next;
+        var->quality->uptake_clock.next = var->soil->inf_clock.next;
+        var->quality->ov_con_clock.dt = var->soil->inf_clock.dt;
+        var->quality->ov_con_clock.dt_days = var->soil->inf_clock.dt_days;
         if (var->input->chan_explic == 0)
-            var->quality->ov_exit_next_time = var->ov->clock.next;
+            var->quality->ov_exit_clock.next = var->ov->clock.next;
         else
-            var->quality->ov_chan_src_next_time = var->ov->clock.next;
+            var->quality->ov_chan_src_clock.next = var->ov->clock.next;
     }
 
     if (var->options->ov_bmp) {
-        var->ov->bmp_next_time = var->ov->clock.next;
-        var->ov->bmp_last_time = var->ov->clock.last;
+        var->ov->bmp_clock.next = var->ov->clock.next;
+        var->ov->bmp_clock.last = var->ov->clock.last;
     }
 }
 

@@ -13,74 +13,74 @@ void con_clocks_start(main_var_struct* var, double T) {
     if (!var->input->ov_con_trans) return;
     ov_constituent_clocks_follow(var, var->ov->clock);
     if (var->options->nutrients) {
-        var->quality->kinetics_next_time = var->ov->clock.next;
-        var->quality->kinetics_last_time = var->ov->clock.last;
+        var->quality->kinetics_clock.next = var->ov->clock.next;
+        var->quality->kinetics_clock.last = var->ov->clock.last;
         if (var->options->soil_con_trans) {
-            var->quality->soil_interact_next_time = var->ov->clock.next;
-            var->quality->soil_interact_last_time = var->ov->clock.last;
+            var->quality->soil_interact_clock.next = var->ov->clock.next;
+            var->quality->soil_interact_clock.last = var->ov->clock.last;
         }
     }
     if (var->options->ov_point_source) {
-        var->quality->ov_con_next_time = T + var->ov->clock.dt_days;
-        var->quality->ov_con_last_time = T;
+        var->quality->ov_con_clock.next = T + var->ov->clock.dt_days;
+        var->quality->ov_con_clock.last = T;
         var->ov->clock.last = T;
-        var->ov->inf_last_time = T;
+        var->soil->inf_clock.last = T;
     }
     if (!var->input->chan_explic) {
-        var->quality->ov_exit_next_time = var->ov->clock.next;
-        var->quality->ov_exit_last_time = var->ov->clock.last;
+        var->quality->ov_exit_clock.next = var->ov->clock.next;
+        var->quality->ov_exit_clock.last = var->ov->clock.last;
     } else {
-        var->quality->ov_chan_src_next_time = var->ov->clock.next;
-        var->quality->ov_chan_src_last_time = var->ov->clock.last;
+        var->quality->ov_chan_src_clock.next = var->ov->clock.next;
+        var->quality->ov_chan_src_clock.last = var->ov->clock.last;
     }
     if (!var->options->soil_con_trans) {
-        var->quality->soil_con_next_time = var->ov->inf_next_time;
-        var->quality->soil_con_last_time = var->ov->inf_last_time;
+        var->quality->soil_con_clock.next = var->soil->inf_clock.next;
+        var->quality->soil_con_clock.last = var->soil->inf_clock.last;
     } else {
-        var->quality->soil_con_next_time = var->chan->sm_next_time;
-        var->quality->soil_con_last_time = var->soil->sm_last_time;
+        var->quality->soil_con_clock.next = var->soil->sm_clock.next;
+        var->quality->soil_con_clock.last = var->soil->sm_clock.last;
     }
 }
 
 void con_clocks_wait_for_event(main_var_struct* var, double T) {
     if (!var->input->ov_con_trans) return;
-    var->quality->ov_con_next_time = T;
-    var->quality->ov_con_last_time = var->ov->clock.last;
-    var->quality->inf_src_next_time = var->ov->inf_next_time;
-    var->quality->precip_src_next_time = T;
+    var->quality->ov_con_clock.next = T;
+    var->quality->ov_con_clock.last = var->ov->clock.last;
+    var->quality->inf_src_clock.next = var->soil->inf_clock.next;
+    var->quality->precip_src_clock.next = T;
     if (var->input->chan_explic)
-        var->quality->ov_chan_src_next_time = T;
+        var->quality->ov_chan_src_clock.next = T;
     else
-        var->quality->ov_exit_next_time = T;
-    if (var->quality->inf_src_next_time < var->quality->ov_con_next_time)
-        var->quality->ov_con_next_time = var->quality->inf_src_next_time;
+        var->quality->ov_exit_clock.next = T;
+    if (var->quality->inf_src_clock.next < var->quality->ov_con_clock.next)
+        var->quality->ov_con_clock.next = var->quality->inf_src_clock.next;
     if (var->quality->contam_table)
-        var->quality->uptake_next_time = var->quality->decay_next_time = T;
+        var->quality->uptake_clock.next = var->quality->decay_clock.next = T;
 }
 
 void con_clocks_jump(main_var_struct* var) {
     if (!var->input->ov_con_trans) return;
     ov_constituent_clocks_follow(var, var->ov->clock);
     if (var->input->chan_explic) {
-        var->quality->ov_chan_src_next_time = var->ov->clock.next;
-        var->quality->ov_chan_src_last_time = var->ov->clock.last;
+        var->quality->ov_chan_src_clock.next = var->ov->clock.next;
+        var->quality->ov_chan_src_clock.last = var->ov->clock.last;
     } else {
-        var->quality->ov_exit_next_time = var->ov->clock.next;
-        var->quality->ov_exit_last_time = var->ov->clock.last;
+        var->quality->ov_exit_clock.next = var->ov->clock.next;
+        var->quality->ov_exit_clock.last = var->ov->clock.last;
     }
-    if (var->quality->ov_con_next_time > var->quality->inf_src_next_time)
-        var->quality->ov_con_next_time = var->quality->inf_src_next_time;
+    if (var->quality->ov_con_clock.next > var->quality->inf_src_clock.next)
+        var->quality->ov_con_clock.next = var->quality->inf_src_clock.next;
 }
 
 void con_clocks_event_start(main_var_struct* var) {
     if (!var->input->ov_con_trans) return;
     ov_constituent_clocks_follow(var, var->ov->clock);
-    var->quality->ov_exit_next_time = var->ov->clock.next;
-    var->quality->ov_exit_last_time = var->ov->clock.last;
+    var->quality->ov_exit_clock.next = var->ov->clock.next;
+    var->quality->ov_exit_clock.last = var->ov->clock.last;
     if (var->options->nutrients) {
-        var->quality->kinetics_next_time = var->quality->soil_interact_next_time =
+        var->quality->kinetics_clock.next = var->quality->soil_interact_clock.next =
             var->ov->clock.next;
-        var->quality->kinetics_last_time = var->quality->soil_interact_last_time =
+        var->quality->kinetics_clock.last = var->quality->soil_interact_clock.last =
             var->ov->clock.last;
     }
 }

@@ -1,10 +1,13 @@
-// The state sediment owns: sediment, constituents and nutrients. The run-state record holds it
-// as `var->quality`; only the code that reads it includes this header. Arrays are owning 1-based
-// arrays, freed with the state (also when a run stops early).
+// The state quality owns: the constituents (kinds, concentrations and masses overland, in the
+// soil and in the channels and lakes, with their totals), sediment overland and in the channels,
+// nutrients, and the constituent clocks. The run-state record holds it as `var->quality`; only
+// the code that reads it includes this header. Arrays are owning 1-based arrays, freed with the
+// state (also when a run stops early).
 #pragma once
 
 #include <memory>
 
+#include "framework/process_clock.h"
 #include "framework/fixed_array.h"
 #include "framework/flex_array.h"
 #include "framework/gfile.h"
@@ -13,36 +16,42 @@
 #include "quality/sediment.h"
 
 struct quality_state {
-    // ---- Constituents ----
-    double ov_con_dt = 0.0;        // overland constituent time step in seconds (the overland step)
-    double ov_con_dt_days = 0.0;   // overland constituent time step in days
-    double ov_con_next_time = 0.0; // Julian time of the next overland constituent transport step
-    double ov_con_last_time = 0.0; // Julian time of the last overland constituent transport step
-    // Julian time of the next precipitation source-term update of overland constituents
-    double precip_src_next_time = 0.0;
-    double precip_src_last_time = 0.0; // Julian time of the last precipitation source-term update
-    // Julian time of the next infiltration source-term update of overland constituents
-    double inf_src_next_time = 0.0;
-    double inf_src_last_time = 0.0; // Julian time of the last infiltration source-term update
-    // Julian time of the next first-order uptake update of overland constituents
-    double uptake_next_time = 0.0;
-    double uptake_last_time = 0.0; // Julian time of the last first-order uptake update
-    // Julian time of the next first-order decay update of overland constituents
-    double decay_next_time = 0.0;
-    double decay_last_time = 0.0; // Julian time of the last first-order decay update
-    // Julian time of the next outlet-mass update of overland constituents (no channel routing)
-    double ov_exit_next_time = 0.0;
-    double ov_exit_last_time = 0.0; // Julian time of the last outlet-mass update
-    // Julian time of the next overland-to-channel lateral source update (channel routing on)
-    double ov_chan_src_next_time = 0.0;
-    // Julian time of the last overland-to-channel lateral source update
-    double ov_chan_src_last_time = 0.0;
-    double kinetics_next_time = 0.0; // Julian time of the next overland nutrient-kinetics update
-    double kinetics_last_time = 0.0; // Julian time of the last overland nutrient-kinetics update
-    // Julian time of the next nutrient soil-interaction update
-    double soil_interact_next_time = 0.0;
-    // Julian time of the last nutrient soil-interaction update
-    double soil_interact_last_time = 0.0;
+    // Gives the per-constituent totals their diagnostic names (reported with a bad index).
+    quality_state();
+    // ---- Clocks ----
+    // the clock of channel constituent transport (follows the channel clock)
+    process_clock chan_con_clock;
+    // the clock of channel constituent decay (follows the channel clock with the contaminant table)
+    process_clock chan_decay_clock;
+    // the clock of channel-groundwater constituent exchange (follows the channel clock)
+    process_clock chan_gw_clock;
+    // the clock of channel nutrient kinetics (follows the channel clock with nutrients)
+    process_clock chan_kinetics_clock;
+    // the clock of channel constituents at the outlet (follows the channel clock)
+    process_clock chan_outlet_clock;
+    // the clock of constituent decay (follows the overland clock with the contaminant table)
+    process_clock decay_clock;
+    // the clock of constituents infiltrating (follows the infiltration clock)
+    process_clock inf_src_clock;
+    // the clock of overland nutrient kinetics
+    process_clock kinetics_clock;
+    // the clock of constituents from the overland into the channels
+    process_clock ov_chan_src_clock;
+    // the clock of overland constituent transport (follows the overland clock)
+    process_clock ov_con_clock;
+    // the clock of constituents leaving the overland
+    process_clock ov_exit_clock;
+    // the clock of constituents in rain (follows the overland clock)
+    process_clock precip_src_clock;
+    // the clock of soil-column constituents
+    process_clock soil_con_clock;
+    // the clock of soil-surface constituent exchange
+    process_clock soil_interact_clock;
+    // the clock of soil nutrient kinetics
+    process_clock soil_kinetics_clock;
+    // the clock of constituent uptake (follows the overland clock with the contaminant table)
+    process_clock uptake_clock;
+
     // overland constituent mass [constituent][cell]; precipitation, infiltration and the other
     // source terms add to it
     flex_array_2d<double> ov_mass{0};
@@ -118,22 +127,7 @@ struct quality_state {
     // constituent mass in the whole soil column [constituent][cell] (sum of soil_mass over the
     // layers)
     flex_array_2d<double> soil_column_mass{0};
-    flex_array_1d<double> ov_exit_mass{0}; // per-constituent array
-    double chan_con_next_time = 0.0; // Julian time of the next channel constituent transport step
-    double chan_con_last_time = 0.0; // Julian time of the last channel constituent transport step
-    // Julian time of the next update of the constituent mass leaving the channel outlet
-    double chan_outlet_next_time = 0.0;
-    double chan_outlet_last_time = 0.0; // Julian time of the last outlet-mass update
-    // Julian time of the next first-order decay update of channel constituents
-    double chan_decay_next_time = 0.0;
-    double chan_decay_last_time = 0.0; // Julian time of the last channel decay update
-    // Julian time of the next channel/lake groundwater exchange update of constituents
-    double chan_gw_next_time = 0.0;
-    double chan_gw_last_time = 0.0; // Julian time of the last channel groundwater exchange update
-    // Julian time of the next stream and lake nutrient-kinetics update
-    double chan_kinetics_next_time = 0.0;
-    // Julian time of the last stream and lake nutrient-kinetics update
-    double chan_kinetics_last_time = 0.0;
+    flex_array_1d<double> ov_exit_mass{0};          // per-constituent array
     flex_array_1d<double> GLOBAL_MASS_CON_ERROR{0}; // per-constituent array
     flex_array_1d<double> GLOBAL_MASS_DECAY{0};     // per-constituent array
     flex_array_1d<double> GLOBAL_MASS_INIT{0};      // per-constituent array
@@ -157,10 +151,6 @@ struct quality_state {
     int contam_table = 0;
     // number of soil layers used by soil constituent transport (third index of soil_mass)
     int con_soil_layers = 0;
-    // Julian time of the next soil constituent step (follows the soil-moisture or infiltration
-    // clock)
-    double soil_con_next_time = 0.0;
-    double soil_con_last_time = 0.0; // Julian time of the last soil constituent step
     // run total per constituent of mass leaving the soil (kg)
     flex_array_1d<double> SOIL_MASS_OUT{0};
     // run total per constituent of mass entering the soil from other sources (kg)
@@ -210,7 +200,6 @@ struct quality_state {
     // cleared at event start
     flex_array_3d<double> sed_bound_conc{0, 0};
 
-    // ---- Channel and lake constituents ----
     fixed_array_2d<double> q_node_mass;              // [constituent][channel node] matrix
     fixed_array_2d<double> conc_qlat;                // [constituent][channel node] matrix
     fixed_array_2d<double> chan_qlat_mass;           // [constituent][channel node] matrix
@@ -341,7 +330,6 @@ struct quality_state {
     fixed_array_1d<double>
         chan_qlat_dmt; // channel mass gained from lateral inflow in the current step
 
-    // ---- Sediment ----
     // overland sediment arrays (erodibility parameters, sediment volumes and fluxes per cell and
     // class)
     std::unique_ptr<ov_sed_var_struct> ov_sed;
@@ -370,14 +358,12 @@ struct quality_state {
     double event_init_wash_vol = 0.0;      // wash load in suspension at event start in m3
     double event_init_chan_sand_vol = 0.0; // sand volume in channels at event start in m3
 
-    // ---- Summary values ----
     // [contaminant][300] contaminant descriptions from the mapping table, printed in the transport
     // summaries
     fixed_array_2d<char> contamdescriptions;
     // [contaminant][300] output file names of the contaminants
     fixed_array_2d<char> contamoutputfilenames;
 
-    // ---- Cell numbering, owned records, run flags and permafrost ----
     // nutrient model object, to be made by the nutrient set-up (the settings of NUTRIENTS are
     // the option record's `nutr`); deleted by the destructor
     std::unique_ptr<nutr_main> nutr;

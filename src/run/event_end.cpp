@@ -70,7 +70,7 @@ bool channel_carries_more_than(const main_var_struct* var, double q) {
 void test_long_term_event(main_var_struct* var) {
     const bool last = last_event(var);
     if (!(var->balance->q_outlet < var->input->event_min_q + var->input->baseflow)) {
-        const bool weather_exhausted = var->forcing->et_next_time == -10.0;
+        const bool weather_exhausted = var->forcing->et_clock.next == -10.0;
         if (last && weather_exhausted && (var->options->water_table || var->options->sacramento)) {
             end_event(var);
             var->running = 0;

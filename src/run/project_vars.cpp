@@ -87,8 +87,8 @@ void nutrient_startup(main_var_struct* var) {
 
 // Row 41: the reservoir-model flux record and its set-up (its result is not used).
 void q8_flux_startup(main_var_struct* var) {
-    if (var->q8_data == nullptr) var->q8_data = new q8_data_struct;
-    (void)q8FluxInit(var->q8_data, var->input->q8_opts, var->mask, var->rows, var->cols,
+    if (var->output->q8_data == nullptr) var->output->q8_data = std::make_unique<q8_data_struct>();
+    (void)q8FluxInit(var->output->q8_data.get(), var->input->q8_opts, var->mask, var->rows, var->cols,
                      var->num_cells, static_cast<double>(var->day_of_year), var->toolbox_mode);
 }
 

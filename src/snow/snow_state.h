@@ -1,13 +1,22 @@
-// The state snow owns: snow, frozen ground and permafrost. The run-state record holds it
-// as `var->snow`; only the code that reads it includes this header. Arrays are owning 1-based
-// arrays, freed with the state (also when a run stops early).
+// The state snow owns: the snowpack and melt of every cell, canopy snow, frozen ground, the
+// permafrost columns, and their clocks. The run-state record holds it as `var->snow`; only the
+// code that reads it includes this header. Arrays are owning 1-based arrays over the cells, freed
+// with the state (also when a run stops early).
 #pragma once
 
+#include "framework/process_clock.h"
 #include "framework/fixed_array.h"
 #include "framework/gfile.h"
 
 struct snow_state {
-    // ---- Cell arrays, weather record and process options ----
+    // ---- Clocks ----
+    // the clock of permafrost (set by the time-step set-up)
+    process_clock gipl_clock;
+    // the clock of snow (hourly in long-term runs)
+    process_clock snow_clock;
+    // the clock of melt water to the overland (the overland step)
+    process_clock snow_to_ov_clock{1.0}; // step 1 s until the time-step set-up sets it
+
     fixed_array_1d<double> Sublimated_from_Canopy; // per-cell vector
     fixed_array_1d<double> Drip_from_Canopy;       // per-cell vector
     fixed_array_1d<double> SHD;                    // per-cell vector
@@ -17,7 +26,6 @@ struct snow_state {
     fixed_array_1d<double> fTs;                    // per-cell vector
     fixed_array_1d<double> root_depth;             // per-cell vector
 
-    // ---- Snow, frozen ground and their clocks ----
     // snow water equivalent per cell: the "swe" maps and the "Snow Water Equivalent" dataset
     fixed_array_1d<double> snowdepth;
     // snow depth per cell: the "sd" maps and the "Snow Depth" dataset
@@ -71,30 +79,12 @@ struct snow_state {
     fixed_array_1d<double> S2;    // vector
     int num_melt_waves = 0;       // number of melt waves per cell: 6 with SNAP_RETENTION, else 1
     gFILE nwsrfs_elev_snow_fp; // elevation-based NWSRFS snow parameter file (card NWSRFS_ELEV_SNOW)
-    double snow_dt = 0.0;      // snow step interval in seconds, 3600 in long-term runs
-    double snow_dt_days = 0.0; // snow step interval in days
-    double snow_last_time = 0.0; // simulation time (Julian days) of the last snow step
-    // simulation time (Julian days) of the next snow step; the step runs when it is within 0.01 s
-    // of the current time
-    double snow_next_time = 0.0;
     fixed_array_1d<double> snow_melt_to_ov; // meltwater released to the overland
-    // interval of the melt-to-overland step in seconds (the overland step's), default 1.0
-    double snow_to_ov_dt = 1.0;
-    double snow_to_ov_dt_days = 0.0;   // interval of the melt-to-overland step in days
-    double snow_to_ov_last_time = 0.0; // simulation time of the last melt-to-overland step
-    double snow_to_ov_next_time = 0.0; // simulation time of the next melt-to-overland step
 
-    // ---- Cell numbering, owned records, run flags and permafrost ----
     gFILE permafrost_gipl_fp;                // file handle (opened by Read_Permafrost_Mask)
     fixed_array_1d<double> snowdensity;      // vector
     fixed_array_1d<double> gipl_temperature; // vector
     fixed_array_1d<double> U1;               // vector
-    // permafrost (GIPL) step in seconds, set by the time-step setup; gipl_dt_days is derived from
-    // it
-    double gipl_dt = 0.0;
-    double gipl_dt_days = 0.0;           // GIPL step interval in days
-    double gipl_last_time = 0.0;         // simulation time of the last GIPL step
-    double gipl_next_time = 0.0;         // simulation time of the next GIPL step
     fixed_array_2d<double> hydro_conduc; // matrix
     // number of GIPL steps taken, incremented after each step and passed to the GIPL linkage
     // routines

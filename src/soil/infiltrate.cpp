@@ -49,7 +49,8 @@ double exchanged_depth(const main_var_struct* var, coupling kind, int i, double 
         break;
     }
     case coupling::richards:
-        if (var->input->gw_simulation) return H * dt / var->chan->gw_dt * var->subsurface->STOR[i];
+        if (var->input->gw_simulation)
+            return H * dt / var->subsurface->gw_clock.dt * var->subsurface->STOR[i];
         return H * var->soil->avgks[i] / var->soil->totaldz[i] * dt / 3600.0;
     }
     return var->input->gw_simulation ? q : std::max(q, 0.0);
@@ -127,8 +128,8 @@ void account(main_var_struct* var) {
 } // namespace
 
 void mainloop_infiltrate(main_var_struct* var) {
-    if (std::fabs(var->ov->inf_next_time - var->now) >= var->time_tol) return;
-    const double dt = (var->now - var->ov->inf_last_time) * 86400.0;
+    if (std::fabs(var->soil->inf_clock.next - var->now) >= var->time_tol) return;
+    const double dt = (var->now - var->soil->inf_clock.last) * 86400.0;
     const infil_cells cells = infil_cells_of(var);
     const int n = var->num_cells;
     int bad = 0;
@@ -175,8 +176,8 @@ void mainloop_infiltrate(main_var_struct* var) {
 
     account(var);
 
-    var->ov->inf_last_time = var->now;
-    var->ov->inf_next_time = var->now + var->ov->inf_dt_days;
+    var->soil->inf_clock.last = var->now;
+    var->soil->inf_clock.next = var->now + var->soil->inf_clock.dt_days;
     if (var->input->sm_accounting && !var->soil->wet_period && !var->ov->ov_water_present &&
         !var->subsurface->gw_exfiltration && !var->soil->event_running) {
         // Dry period: sleep until one overland step after the next event starts.
@@ -184,14 +185,14 @@ void mainloop_infiltrate(main_var_struct* var) {
         const int next = var->soil->event_num + 1;
         const bool has_next = next >= 1 && next <= var->forcing->num_precip_events &&
                               next < static_cast<int>(std::size(var->input->event_start_julian));
-        var->ov->inf_next_time =
+        var->soil->inf_clock.next =
             has_next ? var->ov->clock.dt_days + var->input->event_start_julian[next] : kNoNextEvent;
         if (var->input->ov_con_trans) {
-            var->quality->inf_src_next_time = var->quality->ov_con_next_time =
-                var->ov->inf_next_time;
+            var->quality->inf_src_clock.next = var->quality->ov_con_clock.next =
+                var->soil->inf_clock.next;
             if (var->quality->contam_table)
-                var->quality->uptake_next_time = var->quality->decay_next_time =
-                    var->ov->inf_next_time;
+                var->quality->uptake_clock.next = var->quality->decay_clock.next =
+                    var->soil->inf_clock.next;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -28,78 +29,78 @@ bool infil_on(const main_var_struct* var) {
 
 void sac_clock_start(main_var_struct* var, double T) {
     if (!var->options->sacramento) return;
-    var->soil->sac_dt = kHour;
-    var->soil->sac_dt_days = kHourDays;
-    var->soil->sac_next_time = T;
+    var->soil->sac_clock.dt = kHour;
+    var->soil->sac_clock.dt_days = kHourDays;
+    var->soil->sac_clock.next = T;
 }
 
 void congw_clock_start(main_var_struct* var, double T) {
     if (!var->options->conceptual_gw) return;
-    var->soil->congw_dt = kHour;
-    var->soil->congw_dt_days = kHourDays;
-    var->soil->congw_next_time = T;
-    var->soil->congw_last_time = T - kHourDays;
+    var->soil->congw_clock.dt = kHour;
+    var->soil->congw_clock.dt_days = kHourDays;
+    var->soil->congw_clock.next = T;
+    var->soil->congw_clock.last = T - kHourDays;
 }
 
 void infil_clock_start(main_var_struct* var, double T, double first_event, bool dry_start) {
     if (!infil_on(var)) return;
     if (dry_start && var->input->inf_richards) {
-        var->ov->inf_dt = var->forcing->et_dt;
-        if (var->input->gw_simulation && var->chan->gw_dt < var->ov->inf_dt)
-            var->ov->inf_dt = var->chan->gw_dt;
+        var->soil->inf_clock.dt = var->forcing->et_clock.dt;
+        if (var->input->gw_simulation && var->subsurface->gw_clock.dt < var->soil->inf_clock.dt)
+            var->soil->inf_clock.dt = var->subsurface->gw_clock.dt;
     } else {
-        var->ov->inf_dt = var->ov->clock.dt;
+        var->soil->inf_clock.dt = var->ov->clock.dt;
     }
-    var->ov->inf_dt_days = days(var->ov->inf_dt);
+    var->soil->inf_clock.dt_days = days(var->soil->inf_clock.dt);
     if (!dry_start || var->input->inf_richards) {
-        var->ov->inf_last_time = T;
-        var->ov->inf_next_time = T + var->ov->inf_dt_days;
+        var->soil->inf_clock.last = T;
+        var->soil->inf_clock.next = T + var->soil->inf_clock.dt_days;
         if (var->input->inf_redist) var->soil->redist_active = 1;
     } else {
-        var->ov->inf_last_time = first_event;
-        var->ov->inf_next_time = var->ov->inf_last_time + var->ov->inf_dt_days;
+        var->soil->inf_clock.last = first_event;
+        var->soil->inf_clock.next = var->soil->inf_clock.last + var->soil->inf_clock.dt_days;
     }
     if (var->options->tpx_event_num_given) {
-        var->ov->inf_last_time = T;
-        var->ov->inf_next_time = T + var->dt_days;
+        var->soil->inf_clock.last = T;
+        var->soil->inf_clock.next = T + var->dt_days;
     }
 }
 
 void sm_clock_start(main_var_struct* var, double T, bool dry_start) {
     if (!var->input->sm_accounting) return;
     if (!dry_start) {
-        var->ov->sm_dt = var->ov->inf_dt;
-        var->ov->sm_dt_days = var->ov->inf_dt_days;
-        var->soil->sm_last_time = var->ov->inf_last_time;
-        var->chan->sm_next_time = var->ov->inf_next_time;
+        var->soil->sm_clock.dt = var->soil->inf_clock.dt;
+        var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
+        var->soil->sm_clock.last = var->soil->inf_clock.last;
+        var->soil->sm_clock.next = var->soil->inf_clock.next;
     } else {
-        var->ov->sm_dt = var->forcing->et_dt;
-        var->ov->sm_dt_days = days(var->ov->sm_dt);
-        var->soil->sm_last_time = var->forcing->et_next_time;
-        var->chan->sm_next_time = var->forcing->et_next_time + var->forcing->et_dt_days;
+        var->soil->sm_clock.dt = var->forcing->et_clock.dt;
+        var->soil->sm_clock.dt_days = days(var->soil->sm_clock.dt);
+        var->soil->sm_clock.last = var->forcing->et_clock.next;
+        var->soil->sm_clock.next = var->forcing->et_clock.next + var->forcing->et_clock.dt_days;
     }
     if (var->forcing->start_date_given) {
-        var->chan->sm_next_time = T;
-        var->soil->sm_last_time = T - var->dt_days;
+        var->soil->sm_clock.next = T;
+        var->soil->sm_clock.last = T - var->dt_days;
     }
 }
 
 void infil_clock_jump(main_var_struct* var, double last, double next) {
-    var->ov->inf_next_time = next;
-    var->ov->inf_last_time = last;
+    var->soil->inf_clock.next = next;
+    var->soil->inf_clock.last = last;
 }
 
 void infil_clock_event_start(main_var_struct* var) {
-    var->ov->inf_dt = var->ov->clock.dt;
-    var->ov->inf_dt_days = var->ov->clock.dt_days;
-    if (var->ov->inf_next_time > var->ov->clock.next + var->ov->clock.dt_days)
-        var->ov->inf_next_time = var->ov->clock.next + var->ov->clock.dt_days;
+    var->soil->inf_clock.dt = var->ov->clock.dt;
+    var->soil->inf_clock.dt_days = var->ov->clock.dt_days;
+    if (var->soil->inf_clock.next > var->ov->clock.next + var->ov->clock.dt_days)
+        var->soil->inf_clock.next = var->ov->clock.next + var->ov->clock.dt_days;
 }
 
 void sm_clock_event_start(main_var_struct* var) {
     if (!var->input->sm_accounting) return;
-    var->ov->sm_dt = var->ov->inf_dt;
-    var->ov->sm_dt_days = var->ov->inf_dt_days;
-    var->chan->sm_next_time = var->ov->inf_next_time;
-    if (var->options->soil_con_trans) var->quality->soil_con_next_time = var->chan->sm_next_time;
+    var->soil->sm_clock.dt = var->soil->inf_clock.dt;
+    var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
+    var->soil->sm_clock.next = var->soil->inf_clock.next;
+    if (var->options->soil_con_trans) var->quality->soil_con_clock.next = var->soil->sm_clock.next;
 }

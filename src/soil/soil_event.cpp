@@ -55,7 +55,7 @@ void richards_event_catch_up(main_var_struct* var) {
     if (!(var->long_term == 1 && var->step_calls != 1 && var->input->inf_richards)) return;
     const double A = cell_area(var);
     var->soil->step_evap =
-        richards_solver(var, (var->now - var->ov->inf_last_time) * kSecondsPerDay);
+        richards_solver(var, (var->now - var->soil->inf_clock.last) * kSecondsPerDay);
     var->balance->tot_evap_vol += var->soil->step_evap * A;
     if (var->input->summary_fp)
         std::fprintf(var->input->summary_fp, soil_msg::kEvapAtEventStart,
@@ -64,10 +64,10 @@ void richards_event_catch_up(main_var_struct* var) {
     if (var->soil->infdep != nullptr && var->soil->infdep2 != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
             var->balance->tot_infil_vol += (var->soil->infdep[i] - var->soil->infdep2[i]) * A;
-    if (var->now + var->ov->clock.dt_days < var->ov->inf_next_time) {
-        var->ov->inf_last_time = var->now;
-        var->ov->inf_next_time = var->now + var->ov->clock.dt_days;
-        if (var->input->ov_con_trans) var->quality->inf_src_next_time = var->ov->inf_next_time;
+    if (var->now + var->ov->clock.dt_days < var->soil->inf_clock.next) {
+        var->soil->inf_clock.last = var->now;
+        var->soil->inf_clock.next = var->now + var->ov->clock.dt_days;
+        if (var->input->ov_con_trans) var->quality->inf_src_clock.next = var->soil->inf_clock.next;
     }
 }
 
@@ -119,8 +119,8 @@ void infil_event_start(main_var_struct* var) {
             }
             if (depth > 0.0) var->soil->init_soil_water_content += sum / depth;
         }
-        if (var->soil->dtr[i] > var->ov->inf_dt / 3600.0)
-            var->soil->dtr[i] = var->ov->inf_dt / 3600.0;
+        if (var->soil->dtr[i] > var->soil->inf_clock.dt / 3600.0)
+            var->soil->dtr[i] = var->soil->inf_clock.dt / 3600.0;
         book_soil_losses(var, i);
     }
     if (var->long_term && var->input->inf_richards && n > 0)

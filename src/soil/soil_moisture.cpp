@@ -260,10 +260,10 @@ sm_result soil_moisture_gna_multi(const sm_arrays& a, const infil_cells& cells, 
 
 void mainloop_soil_moisture(main_var_struct* var) {
     if (!var->input->sm_accounting ||
-        std::fabs(var->chan->sm_next_time - var->now) >= var->time_tol ||
+        std::fabs(var->soil->sm_clock.next - var->now) >= var->time_tol ||
         var->options->snow_calibrate == 1)
         return;
-    const double dt = (var->now - var->soil->sm_last_time) * 86400.0;
+    const double dt = (var->now - var->soil->sm_clock.last) * 86400.0;
     sm_arrays a;
     a.n = var->num_cells;
     a.Ws1 = var->soil->Ws1;
@@ -307,8 +307,8 @@ void mainloop_soil_moisture(main_var_struct* var) {
     var->soil->step_evap = r.evap;
     var->balance->tot_evap_vol += r.evap * area;
     var->balance->tot_subsoil_evap_vol += r.from_below * area;
-    var->soil->sm_last_time = var->now;
-    var->chan->sm_next_time = var->now + var->ov->sm_dt_days;
+    var->soil->sm_clock.last = var->now;
+    var->soil->sm_clock.next = var->now + var->soil->sm_clock.dt_days;
 
     for (int i = 1; i <= var->num_cells; ++i) {
         if (var->input->inf_layered_soil) {

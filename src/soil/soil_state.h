@@ -1,8 +1,12 @@
-// The state infiltration and the soil models owns: infiltration and the soil models. The run-state
-// record holds it as `var->soil`; only the code that reads it includes this header. Arrays are
-// owning 1-based arrays, freed with the state (also when a run stops early).
+// The state soil owns: the infiltration parameters and state of every cell (Green-Ampt,
+// redistribution, the layered and Richards columns), soil-moisture accounting, the soil table,
+// the Sacramento and conceptual groundwater models, and their clocks. Rain writes the rate `ri`
+// here. The run-state record holds it as `var->soil`; only the code that reads it includes this
+// header. Arrays are owning 1-based arrays over the cells, freed with the state (also when a run
+// stops early).
 #pragma once
 
+#include "framework/process_clock.h"
 #include "framework/fixed_array.h"
 #include "framework/flex_array.h"
 #include "framework/gfile.h"
@@ -13,21 +17,27 @@
 #include "soil/sacramento.h"
 
 struct soil_state {
-    // ---- Input and output files ----
+    // ---- Clocks ----
+    // the clock of conceptual groundwater (set by the time-step set-up)
+    process_clock congw_clock;
+    // the clock of infiltration (the overland step, or hourly with Richards in long-term runs,
+    // never above the groundwater step)
+    process_clock inf_clock;
+    // the clock of Sacramento model (hourly; set by the time-step set-up when the model is on)
+    process_clock sac_clock;
+    // the clock of soil-moisture accounting
+    process_clock sm_clock;
+
     // area-reduction map file, opened "r" (message "area reduction"); read unless the mapping table
     // supplies it
     gFILE area_reduction_fp;
 
-    // ---- Grid, outlet and run control ----
     fixed_array_1d<double> theta_all; // per-cell vector
 
-    // ---- Calendar of the current time and the per-process clocks ----
-    double sm_last_time = 0.0; // Julian time of the last soil-moisture accounting step
     // infiltration steps of the current event: 1 at event start, +1 by each infiltration step, 0 at
     // time-step set-up
     int event_inf_steps = 0;
 
-    // ---- Cell arrays, weather record and process options ----
     // saturated hydraulic conductivity per cell (from the CONDUCTIVITY map or the infiltration
     // table)
     fixed_array_1d<double> ks_map;
@@ -90,7 +100,6 @@ struct soil_state {
     // step; default 1
     int ov_transport_alternate = 1;
 
-    // ---- Constituents ----
     fixed_array_1d<double> ov_exfil_vol; // vector
     // exfiltrated volume per cell handed to soil constituent transport (m3)
     fixed_array_1d<double> soil_exfil_vol;
@@ -102,7 +111,6 @@ struct soil_state {
     // thicknesses of the constituent soil layers 1..3 in m (filled by the soil constituent step)
     double con_layer_thickness[4] = {};
 
-    // ---- Snow, frozen ground and their clocks ----
     // default values of the seven SNAP snow-model parameters (elements 1 to 7; element 0
     // unused), copied into snap_korve_params[cell][1..7] of every cell in long-term runs
     double snap_param_defaults[8] = {0.0, 0.0, 0.0, 3.0, 0.67, 10.0, 3.0, 0.0};
@@ -112,7 +120,6 @@ struct soil_state {
     // SNAP parameter copied twice into every cell's parameter record, 0.077
     double snap_param_10 = 0.077;
 
-    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
     fixed_array_1d<double> wetdep; // layered-soil infiltration array passed to inf_gna_multi
     // [cell][layer] soil moisture of the multi-layer soil, passed to the GIPL moisture linkage and
     // read by the hot-start and infiltration steps
@@ -156,20 +163,13 @@ struct soil_state {
     // infiltration array of the Richards step, read by the event mass balance
     fixed_array_1d<double> inf_rich;
 
-    // ---- Summary values ----
     // evaporation returned by the last Richards or soil-moisture call (depth); added times the cell
     // area to tot_evap_vol and event_evap_vol
     double step_evap = 0.0;
 
-    // ---- Sub-records, options and totals ----
     // Sacramento model parameters and state of the basin (capacities first, current storages uztwc,
     // uzfwc, lztwc, lzfsc, lzfpc, total residual)
     fland_params sac_params;
-    // Sacramento step in seconds, 3600, set by the time-step setup when sacramento is on;
-    // sac_dt_days = sac_dt / 86400
-    double sac_dt = 0.0;
-    double sac_dt_days = 0.0;        // Sacramento step interval in days (3600 s)
-    double sac_next_time = 0.0;      // simulation time of the next Sacramento step
     double sac_init_uztwc = 0.0;     // uztwc at the start of the run
     double sac_init_uzfwc = 0.0;     // uzfwc at the start of the run
     double sac_init_lztwc = 0.0;     // lztwc at the start of the run
@@ -193,24 +193,16 @@ struct soil_state {
     // ET of the Sacramento volume balance in mm; printed as "Volume of ET="
     double sac_vol_et_mm = 0.0;
     congw_params congw; // conceptual groundwater model parameters and state
-    // conceptual-groundwater step in seconds, set by the time-step setup; congw_dt_days is derived
-    // from it
-    double congw_dt = 0.0;
-    double congw_dt_days = 0.0;   // conceptual groundwater step interval in days (3600 s)
-    double congw_last_time = 0.0; // simulation time of the last conceptual groundwater step
-    double congw_next_time = 0.0; // simulation time of the next conceptual groundwater step
     // depth infiltrated (m) summed over cells and infiltration steps, for the conceptual
     // groundwater step
     double congw_infil_depth = 0.0;
     fixed_array_1d<double> upslope_area; // vector
     fixed_array_1d<double> area_redux;   // area-reduction factor
 
-    // ---- Soil table ----
     // multi-layer soil records indexed by soil type, the cell's entry being
     // soil_layers[soiltype[cell]]
     zeroed_table<layered, 100000> soil_layers;
 
-    // ---- Cell numbering, owned records, run flags and permafrost ----
     // GIPL permafrost soil description: per permafrost soil type node counts, node depths, initial
     // temperature tables and the node count per column
     permalayered perma_soil;

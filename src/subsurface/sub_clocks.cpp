@@ -6,6 +6,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "soil/soil_clocks.h"
+#include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -20,63 +21,63 @@ double days(double seconds) {
 
 void gw_clock_start(main_var_struct* var, double T) {
     if (var->input->gw_simulation != 1) return;
-    var->chan->gw_dt = var->input->gw_timestep;
-    var->ov->gw_dt_days = days(var->chan->gw_dt);
-    var->subsurface->gw_last_time = T;
-    var->ov->gw_next_time = T + var->ov->gw_dt_days;
+    var->subsurface->gw_clock.dt = var->input->gw_timestep;
+    var->subsurface->gw_clock.dt_days = days(var->subsurface->gw_clock.dt);
+    var->subsurface->gw_clock.last = T;
+    var->subsurface->gw_clock.next = T + var->subsurface->gw_clock.dt_days;
 }
 
 void gw_clock_follow_infil(main_var_struct* var, double T) {
     if (!infil_on(var)) return;
-    if (!(var->input->gw_simulation && var->ov->inf_dt < var->chan->gw_dt &&
+    if (!(var->input->gw_simulation && var->soil->inf_clock.dt < var->subsurface->gw_clock.dt &&
           var->input->sm_accounting == 0))
         return;
-    var->chan->gw_dt = var->ov->inf_dt;
-    var->ov->gw_dt_days = days(var->chan->gw_dt);
-    var->subsurface->gw_last_time = T;
-    var->ov->gw_next_time = T + var->ov->gw_dt_days;
+    var->subsurface->gw_clock.dt = var->soil->inf_clock.dt;
+    var->subsurface->gw_clock.dt_days = days(var->subsurface->gw_clock.dt);
+    var->subsurface->gw_clock.last = T;
+    var->subsurface->gw_clock.next = T + var->subsurface->gw_clock.dt_days;
 }
 
 void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
     if (var->options->storm_drain) {
-        var->subsurface->drain_dt = var->ov->clock.dt;
+        var->subsurface->drain_clock.dt = var->ov->clock.dt;
         if (!var->long_term) {
             // The drain step acts on the first pass, unlike the storm sewer.
-            var->subsurface->drain_last_time = T;
-            var->subsurface->drain_next_time = T;
+            var->subsurface->drain_clock.last = T;
+            var->subsurface->drain_clock.next = T;
         } else if (!var->subsurface->gw_exfiltration) {
             // Only a leaky pipe under groundwater keeps the drains running between events;
             // the drain record (`drain_vars`) knows no pipes yet, so none leaks.
-            var->subsurface->drain_last_time = var->subsurface->drain_next_time = first_event;
+            var->subsurface->drain_clock.last = var->subsurface->drain_clock.next = first_event;
         } else {
-            var->subsurface->drain_last_time = T;
-            var->subsurface->drain_next_time = T + var->ov->clock.dt_days;
+            var->subsurface->drain_clock.last = T;
+            var->subsurface->drain_clock.next = T + var->ov->clock.dt_days;
         }
-        var->subsurface->drain_dt_days = days(var->subsurface->drain_dt);
+        var->subsurface->drain_clock.dt_days = days(var->subsurface->drain_clock.dt);
     }
     if (var->options->storm_sewer) {
-        var->subsurface->superlink_dt = var->ov->clock.dt;
+        var->subsurface->superlink_clock.dt = var->ov->clock.dt;
         const bool waits = var->long_term && !var->subsurface->gw_exfiltration &&
                            (var->subsurface->tile_drains == 0 || !var->input->gw_simulation);
         if (waits) {
-            var->subsurface->superlink_last_time = first_event;
-            var->subsurface->superlink_next_time =
-                var->subsurface->superlink_last_time + var->ov->clock.dt_days;
+            var->subsurface->superlink_clock.last = first_event;
+            var->subsurface->superlink_clock.next =
+                var->subsurface->superlink_clock.last + var->ov->clock.dt_days;
         } else {
-            var->subsurface->superlink_last_time = T;
-            var->subsurface->superlink_next_time = T + var->ov->clock.dt_days;
+            var->subsurface->superlink_clock.last = T;
+            var->subsurface->superlink_clock.next = T + var->ov->clock.dt_days;
             var->subsurface->superlink_active = 1;
         }
-        var->subsurface->superlink_dt_days = days(var->subsurface->superlink_dt);
+        var->subsurface->superlink_clock.dt_days = days(var->subsurface->superlink_clock.dt);
     }
 }
 
 void gw_event_start(main_var_struct* var) {
     if (!var->input->gw_simulation) return;
-    var->chan->gw_dt = var->ov->clock.dt;
-    var->ov->gw_dt_days = var->ov->clock.dt_days;
-    if (var->ov->gw_next_time > var->ov->clock.next + var->ov->clock.dt_days)
-        var->ov->gw_next_time = var->ov->clock.next + var->ov->clock.dt_days;
+    var->subsurface->gw_clock.dt = var->ov->clock.dt;
+    var->subsurface->gw_clock.dt_days = var->ov->clock.dt_days;
+    if (var->subsurface->gw_clock.next > var->ov->clock.next + var->ov->clock.dt_days)
+        var->subsurface->gw_clock.next = var->ov->clock.next + var->ov->clock.dt_days;
     if (var->subsurface->av_qriv != nullptr && var->chan->nx != nullptr)
         for (int j = 1; j <= var->chan->links; ++j)
             for (int i = 1; i <= var->chan->nx[j]; ++i)
@@ -89,18 +90,18 @@ void pipe_event_start(main_var_struct* var) {
     var->subsurface->init_drain_vol = 0.0;
     var->subsurface->event_gw_xy_bound_gain = var->subsurface->event_gw_xy_bound_loss = 0.0;
     if (var->options->storm_sewer) {
-        var->subsurface->superlink_dt_days = var->ov->clock.dt_days;
-        var->subsurface->superlink_next_time = var->ov->clock.next;
-        if (var->subsurface->superlink_last_time < var->ov->clock.last)
-            var->subsurface->superlink_last_time = var->ov->clock.last;
+        var->subsurface->superlink_clock.dt_days = var->ov->clock.dt_days;
+        var->subsurface->superlink_clock.next = var->ov->clock.next;
+        if (var->subsurface->superlink_clock.last < var->ov->clock.last)
+            var->subsurface->superlink_clock.last = var->ov->clock.last;
         var->subsurface->superlink_active = 1;
         var->subsurface->event_superlink_sed_water_vol = 0.0;
     }
     if (var->options->storm_drain) {
-        var->subsurface->drain_dt = var->ov->clock.dt;
-        var->subsurface->drain_dt_days = var->ov->clock.dt_days;
-        var->subsurface->drain_next_time = var->ov->clock.next;
-        if (var->subsurface->drain_last_time < var->ov->clock.last)
-            var->subsurface->drain_last_time = var->ov->clock.last;
+        var->subsurface->drain_clock.dt = var->ov->clock.dt;
+        var->subsurface->drain_clock.dt_days = var->ov->clock.dt_days;
+        var->subsurface->drain_clock.next = var->ov->clock.next;
+        if (var->subsurface->drain_clock.last < var->ov->clock.last)
+            var->subsurface->drain_clock.last = var->ov->clock.last;
     }
 }

@@ -1,27 +1,28 @@
-// The state groundwater owns: groundwater, drains and storm sewers. The run-state record holds it
-// as `var->subsurface`; only the code that reads it includes this header. Arrays are owning 1-based
-// arrays, freed with the state (also when a run stops early).
+// The state subsurface owns: the aquifer (heads, conductivity, storage, boundaries, wells), the
+// Richards-aquifer coupling, the storm-sewer and drain networks, and their clocks. The run-state
+// record holds it as `var->subsurface`; only the code that reads it includes this header. Arrays
+// are owning 1-based arrays, freed with the state (also when a run stops early).
 #pragma once
 
+#include "framework/process_clock.h"
 #include "framework/fixed_array.h"
 #include "framework/gfile.h"
 
 struct subsurface_state {
-    // ---- Calendar of the current time and the per-process clocks ----
-    double gw_last_time = 0.0; // Julian time of the last groundwater step
+    // ---- Clocks ----
+    // the clock of sub-surface drains (set by the time-step set-up)
+    process_clock drain_clock;
+    // the clock of groundwater (card GW_TIMESTEP)
+    process_clock gw_clock;
+    // the clock of storm sewers (set by the time-step set-up)
+    process_clock superlink_clock;
 
-    // ---- Storm sewer and drains ----
     // storm-sewer (SUPERLINK) network file, opened "r" on the file of card STORM_SEWER
     gFILE storm_sewer_fp;
     gFILE grid_pipe_fp; // grid-to-pipe file, opened "r" on the file of card GRID_PIPE
     // 1 when the pipe network has tile drains (set when the tile arrays are allocated by the drain-
     // network reader)
     int tile_drains = 0;
-    // storm-sewer step in seconds, set by the time-step setup; superlink_dt_days is derived from it
-    double superlink_dt = 0.0;
-    double superlink_dt_days = 0.0;                 // storm-sewer time step in days
-    double superlink_next_time = 0.0;               // Julian time of the next storm-sewer step
-    double superlink_last_time = 0.0;               // Julian time of the last storm-sewer step
     fixed_array_1d<int> superlink_junc_gnum;        // vector
     fixed_array_2d<int> superlink_node_gnum;        // matrix
     fixed_array_1d<double> Q_tile_grid;             // vector
@@ -62,15 +63,6 @@ struct subsurface_state {
     // drain grid-to-pipe file, opened "r" on the file of card DRAIN_GRID_PIPE
     gFILE drain_grid_pipe_fp;
 
-    // ---- Channels ----
-    double drain_next_time = 0.0; // Julian time of the next drain step
-    double drain_last_time = 0.0; // Julian time of the last drain step
-    // sub-surface drain step in seconds, set by the time-step setup; drain_dt_days is derived from
-    // it
-    double drain_dt = 0.0;
-    double drain_dt_days = 0.0; // drain time step in days
-
-    // ---- Groundwater, Richards soil columns, weather gages and radiation ----
     gFILE adjust_elev_fp; // file handle (opened by main_finish_output)
     // sweep-order toggle of the groundwater step, 1 or 2, flipped after every groundwater step;
     // default 1
@@ -167,7 +159,6 @@ struct subsurface_state {
     // 1: terrain shading and the per-cell radiation of the basin distribution are used
     int terrain_shading = 1;
 
-    // ---- Cell numbering, owned records, run flags and permafrost ----
     double event_gw_xy_bound_gain = 0.0; // event groundwater volume gained from XY boundaries
     double event_gw_xy_bound_loss = 0.0; // event groundwater volume lost to XY boundaries
 };

@@ -9,6 +9,7 @@
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "overland/overland_state.h"
+#include "subsurface/subsurface_state.h"
 #include "route_fixture.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST_F(ChannelStep, DryPeriodClock) {
         for (int s = 1; s <= 5; ++s)
             var->ov->h[s] = 0.0;
         var->long_term = 1;
-        var->chan->gw_dt = 3600.0;
+        var->subsurface->gw_clock.dt = 3600.0;
         var->dt = 60.0;
         var->ov->clock.dt_days = 1.0 / 24.0;
         var->ov->clock.next = var->now + 1.0;

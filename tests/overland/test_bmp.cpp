@@ -248,11 +248,11 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     var->ov->h[1] = 0.1;
     var->ov->h[2] = 0.2;
     var->ov->BMP->released = 1;
-    var->ov->bmp_dt_days = var->ov->clock.dt_days;
-    var->ov->bmp_next_time = var->now + 0.5 * var->ov->clock.dt_days;
+    var->ov->bmp_clock.dt_days = var->ov->clock.dt_days;
+    var->ov->bmp_clock.next = var->now + 0.5 * var->ov->clock.dt_days;
     mainloop_ov_BMP(var.get());
     EXPECT_EQ(var->ov->BMP->vol[1], 4.0); // not due
-    var->ov->bmp_next_time = var->now;
+    var->ov->bmp_clock.next = var->now;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
     mainloop_ov_BMP(var.get());
     const BMP_struct& b = *var->ov->BMP;
@@ -270,8 +270,8 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     EXPECT_NEAR(var->soil->bottomfav[1], i1 / 100.0 * 100.0, 1e-15);
     EXPECT_NEAR(var->soil->bottomfav[2], i2 / 100.0 * 100.0, 1e-15);
     EXPECT_EQ(b.released, 1);
-    EXPECT_EQ(var->ov->bmp_last_time, var->now);
-    EXPECT_DOUBLE_EQ(var->ov->bmp_next_time, var->now + var->ov->bmp_dt_days);
+    EXPECT_EQ(var->ov->bmp_clock.last, var->now);
+    EXPECT_DOUBLE_EQ(var->ov->bmp_clock.next, var->now + var->ov->bmp_clock.dt_days);
     // The event start clears the event totals and keeps the run totals.
     var->ov->BMP->clear_event_totals(var->ov->num_contaminants);
     EXPECT_EQ(b.event_vol_in, 0.0);
@@ -281,7 +281,7 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     EXPECT_NEAR(b.tot_vol_in, in, 1e-12);
     // Nothing released in the next step: the flag falls back.
     var->ov->BMP->outflow_type[1] = 0;
-    var->ov->bmp_next_time = var->now;
+    var->ov->bmp_clock.next = var->now;
     mainloop_ov_BMP(var.get());
     EXPECT_EQ(b.released, 0);
 }

@@ -134,8 +134,8 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         var->soil->bottomfav.alloc(n, "bottomfav"); // the grid has its slopes
         for (int i = 1; i <= n; ++i)
             var->sox[i] = 0.01, var->soy[i] = 0.005;
-        var->ov->bmp_dt_days = var->ov->clock.dt_days;
-        var->ov->bmp_next_time = var->ov->clock.next;
+        var->ov->bmp_clock.dt_days = var->ov->clock.dt_days;
+        var->ov->bmp_clock.next = var->ov->clock.next;
         var->long_term = 1; // evaporation from the BMPs
         var->forcing->hmet_temper = 25.0;
         var->forcing->hmet_rh = 20.0;

@@ -258,12 +258,12 @@ TEST(OverlandStep, DryPeriodJump) {
         if (c.jumps) {
             EXPECT_EQ(var->ov->clock.next, 130.5);
             EXPECT_DOUBLE_EQ(var->ov->clock.last, 130.5 - var->ov->clock.dt_days);
-            EXPECT_EQ(var->ov->inf_next_time, var->ov->clock.next);
-            EXPECT_EQ(var->ov->inf_last_time, var->ov->clock.last);
+            EXPECT_EQ(var->soil->inf_clock.next, var->ov->clock.next);
+            EXPECT_EQ(var->soil->inf_clock.last, var->ov->clock.last);
             EXPECT_EQ(var->soil->wet_period, 0);
             EXPECT_EQ(var->balance->q_outlet, 0.0);
             if (var->options->ov_bmp) {
-                EXPECT_EQ(var->ov->bmp_next_time, 130.5);
+                EXPECT_EQ(var->ov->bmp_clock.next, 130.5);
             }
         } else {
             EXPECT_DOUBLE_EQ(var->ov->clock.next, now + var->ov->clock.dt_days);
@@ -286,9 +286,9 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     var->input->inf_richards = 1;
     var->options->soil_con_trans = 1;
     var->input->ov_con_trans = 1;
-    var->forcing->et_next_time = 100.5;
-    var->forcing->et_dt = 3600.0;
-    var->forcing->et_dt_days = 3600.0 / 86400.0;
+    var->forcing->et_clock.next = 100.5;
+    var->forcing->et_clock.dt = 3600.0;
+    var->forcing->et_clock.dt_days = 3600.0 / 86400.0;
     var->input->gw_simulation = 1;
     var->input->gw_timestep = 1800.0; // shorter than the hourly infiltration step
     var->chan->chan_active = 0;
@@ -297,16 +297,16 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     EXPECT_EQ(var->ov->ov_water_present, 1);
     EXPECT_EQ(var->ov->clock.next, 130.5);
     // Water on the surface keeps infiltration hourly, then the shorter groundwater step rules.
-    EXPECT_EQ(var->chan->sm_next_time, 100.5);
-    EXPECT_EQ(var->quality->soil_con_next_time, 100.5);
-    EXPECT_EQ(var->ov->sm_dt, 3600.0);
-    EXPECT_EQ(var->chan->gw_dt, 1800.0);
-    EXPECT_EQ(var->ov->gw_dt_days, 1800.0 / 86400.0);
-    EXPECT_EQ(var->ov->gw_next_time, now);
-    EXPECT_EQ(var->ov->inf_dt, 1800.0);
-    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, now + 1800.0 / 86400.0);
-    EXPECT_EQ(var->quality->ov_con_next_time, var->ov->inf_next_time);
-    EXPECT_EQ(var->quality->decay_next_time, var->ov->inf_next_time);
-    EXPECT_EQ(var->quality->ov_con_dt, 1800.0);
-    EXPECT_EQ(var->quality->ov_exit_next_time, 130.5);
+    EXPECT_EQ(var->soil->sm_clock.next, 100.5);
+    EXPECT_EQ(var->quality->soil_con_clock.next, 100.5);
+    EXPECT_EQ(var->soil->sm_clock.dt, 3600.0);
+    EXPECT_EQ(var->subsurface->gw_clock.dt, 1800.0);
+    EXPECT_EQ(var->subsurface->gw_clock.dt_days, 1800.0 / 86400.0);
+    EXPECT_EQ(var->subsurface->gw_clock.next, now);
+    EXPECT_EQ(var->soil->inf_clock.dt, 1800.0);
+    EXPECT_DOUBLE_EQ(var->soil->inf_clock.next, now + 1800.0 / 86400.0);
+    EXPECT_EQ(var->quality->ov_con_clock.next, var->soil->inf_clock.next);
+    EXPECT_EQ(var->quality->decay_clock.next, var->soil->inf_clock.next);
+    EXPECT_EQ(var->quality->ov_con_clock.dt, 1800.0);
+    EXPECT_EQ(var->quality->ov_exit_clock.next, 130.5);
 }

@@ -147,7 +147,7 @@ TEST(EndOfEvent, LongTermEventEnds) {
              var->soil->event_num = 2;
              var->balance->q_outlet = 5.0;
              var->options->water_table = 1;
-             var->forcing->et_next_time = -10.0;
+             var->forcing->et_clock.next = -10.0;
          },
          1, 0, ""},
     };

@@ -60,14 +60,15 @@ TEST(EventStart, EventModeFixesTheEndOfTheRun) {
     auto v = at_event_start();
     v->toolbox_mode = 0;
     v->tot_time = 120;
-    v->ov->inf_next_time = T0 + 1.0;
+    v->soil->inf_clock.next = T0 + 1.0;
     v->balance->peak_q = 5.0;
     v->balance->rain_vol = 3.0;
     v->balance->total_exfil_vol = 2.0;
     const std::string out = screen_of([&] { mainloop_event_init(v.get()); });
     EXPECT_EQ(out, "Initialized Arrays\nsimulation duration 120 minutes\n");
     EXPECT_NEAR(v->event_end_time, T0 + 0.0833333, 1e-7);
-    EXPECT_DOUBLE_EQ(v->ov->inf_next_time, T0 + 20.0 / kDay); // lowered to one step after overland
+    EXPECT_DOUBLE_EQ(v->soil->inf_clock.next,
+                     T0 + 20.0 / kDay); // lowered to one step after overland
     EXPECT_EQ(v->balance->peak_q, 0.0);
     EXPECT_EQ(v->balance->rain_vol, 0.0);
     EXPECT_EQ(v->balance->event_start_exfil_vol, 2.0);
@@ -142,8 +143,8 @@ TEST(EventStart, BmpEventTotalsStartEmpty) {
     EXPECT_EQ(b.vol[1], 7.0);
     EXPECT_EQ(b.tot_vol_in, 3.0);
     EXPECT_EQ(b.tot_evap_vol, 3.0);
-    EXPECT_EQ(v->ov->bmp_next_time, v->ov->clock.next);
-    EXPECT_EQ(v->ov->bmp_last_time, v->ov->clock.last);
+    EXPECT_EQ(v->ov->bmp_clock.next, v->ov->clock.next);
+    EXPECT_EQ(v->ov->bmp_clock.last, v->ov->clock.last);
 }
 
 TEST(EventStart, WetlandGroundIsLoweredOnceAndOtherWaterStays) {

@@ -85,7 +85,7 @@ TEST(RunState, ConstructionDefaults) {
         {"snap_param_10", v->soil->snap_param_10, 0.077},
         {"snow_melt_param_a", v->snow->snow_melt_param_a, 80.0},
         {"snow_melt_param_b", v->snow->snow_melt_param_b, 27.0},
-        {"snow_to_ov_dt", v->snow->snow_to_ov_dt, 1.0},
+        {"snow_to_ov_dt", v->snow->snow_to_ov_clock.dt, 1.0},
         {"cfgi_index", v->input->cfgi_index, 83.0},
         {"cfgi_k", v->input->cfgi_k, 0.5},
         {"snow_albedo_adjust", double(v->subsurface->snow_albedo_adjust), 1},
@@ -242,12 +242,12 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     v->ov->BMP = std::make_unique<BMP_struct>();
     v->quality->nutr = std::make_unique<nutr_main>();
-    v->q8_data = new q8_data_struct;
+    v->output->q8_data = std::make_unique<q8_data_struct>();
     v->calib->calib_results = std::make_unique<run_results>();
     d_alloc(&v->calib->calib_results->peaks, 4, "peaks");
     d_alloc(&v->calib->calib_results->qp_loc, 2, "qp_loc");
-    v->analyzer_list = new analyzer;
-    v->analyzer_list->next = new analyzer;
+    v->calib->analyzer_list = std::make_unique<analyzer>();
+    v->calib->analyzer_list->next = std::make_unique<analyzer>();
     v->options->kvl_nutrient_properties = new KVLNutrientProperties;
     v->input->q8_opts = &v->options->q8; // borrowed: must not be freed
     v->output->daily_output.line_buffer = new char[16];

@@ -89,7 +89,7 @@ TEST(TimeStepSetup, EventRunClocks) {
     // The overland step acts on the first pass; infiltration and channel one step later.
     EXPECT_EQ(var->ov->clock.next, T0);
     EXPECT_DOUBLE_EQ(var->ov->clock.last, T0 - 10.0 / kDay);
-    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, T0 + 10.0 / kDay);
+    EXPECT_DOUBLE_EQ(var->soil->inf_clock.next, T0 + 10.0 / kDay);
     EXPECT_DOUBLE_EQ(var->chan->clock.next, T0 + 10.0 / kDay);
     EXPECT_EQ(var->chan->clock.dt, 10.0);
     EXPECT_EQ(var->forcing->nrpds, 180);
@@ -97,7 +97,7 @@ TEST(TimeStepSetup, EventRunClocks) {
     EXPECT_EQ(var->forcing->rain_status, 1);
     EXPECT_EQ(var->soil->event_running, 1);
     EXPECT_EQ(var->forcing->rain_start_time, T0);
-    EXPECT_EQ(var->forcing->hmet_dt, 0.0); // no hourly clocks in an event run
+    EXPECT_EQ(var->forcing->hmet_clock.dt, 0.0); // no hourly clocks in an event run
     EXPECT_EQ(main_run_start_time(var.get()), var->now);
 }
 
@@ -158,9 +158,9 @@ TEST(TimeStepSetup, LongTermStartDateBetweenEvents) {
     EXPECT_EQ(var->ov->clock.last, e2);
     EXPECT_DOUBLE_EQ(var->ov->clock.next, e2 + 30.0 / kDay);
     // Hourly clocks in every long-term run.
-    EXPECT_EQ(var->forcing->hmet_dt, 3600.0);
-    EXPECT_EQ(var->forcing->et_dt, 3600.0);
-    EXPECT_EQ(var->snow->snow_dt, 3600.0);
+    EXPECT_EQ(var->forcing->hmet_clock.dt, 3600.0);
+    EXPECT_EQ(var->forcing->et_clock.dt, 3600.0);
+    EXPECT_EQ(var->snow->snow_clock.dt, 3600.0);
     EXPECT_EQ(main_run_start_time(var.get()), var->now);
 }
 
@@ -189,7 +189,7 @@ TEST(TimeStepSetup, RichardsStepFollowsGroundwater) {
         var->input->gw_simulation = c.gw;
         var->input->gw_timestep = c.gw_timestep;
         setup(var.get());
-        EXPECT_EQ(var->ov->inf_dt, c.inf_dt) << c.gw;
+        EXPECT_EQ(var->soil->inf_clock.dt, c.inf_dt) << c.gw;
     }
 }
 
@@ -272,9 +272,9 @@ TEST(Clocks, HourlyClocksActEveryHour) {
         };
         for (int p = 0; p < passes; ++p) {
             mainloop_Do_Time_Step(var.get());
-            act(var->forcing->hmet_next_time, var->forcing->hmet_dt_days, weather);
-            act(var->forcing->et_next_time, var->forcing->et_dt_days, et);
-            act(var->snow->snow_next_time, var->snow->snow_dt_days, snow);
+            act(var->forcing->hmet_clock.next, var->forcing->hmet_clock.dt_days, weather);
+            act(var->forcing->et_clock.next, var->forcing->et_clock.dt_days, et);
+            act(var->snow->snow_clock.next, var->snow->snow_clock.dt_days, snow);
         }
         EXPECT_EQ(weather, 24) << dt;
         EXPECT_EQ(et, 24) << dt;

@@ -70,10 +70,10 @@ class SoilTest : public ::testing::Test {
     void start_clocks(double dt) {
         var->time_tol = 1.1574074074074074e-7;
         var->now = 0.0;
-        var->ov->inf_dt = var->ov->sm_dt = dt;
-        var->ov->inf_dt_days = var->ov->sm_dt_days = dt / 86400.0;
-        var->ov->inf_last_time = var->soil->sm_last_time = 0.0;
-        var->ov->inf_next_time = var->chan->sm_next_time = var->ov->inf_dt_days;
+        var->soil->inf_clock.dt = var->soil->sm_clock.dt = dt;
+        var->soil->inf_clock.dt_days = var->soil->sm_clock.dt_days = dt / 86400.0;
+        var->soil->inf_clock.last = var->soil->sm_clock.last = 0.0;
+        var->soil->inf_clock.next = var->soil->sm_clock.next = var->soil->inf_clock.dt_days;
         clock_dt = dt;
         clock_step = 0;
     }

@@ -155,8 +155,8 @@ TEST_F(GreenAmpt, StepBooksVolumesAndAdvancesItsClock) {
     EXPECT_DOUBLE_EQ(var->soil->infdep2[2], d);
     // A blocked fraction of 0.4 counts 0.6 of the volume; a fraction of 1.0 counts it whole.
     EXPECT_NEAR(var->balance->tot_infil_vol, (1.0 + 0.6 + 1.0) * d * 100.0, 1e-15);
-    EXPECT_DOUBLE_EQ(var->ov->inf_last_time, var->now);
-    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, var->now + 10.0 / 86400.0);
+    EXPECT_DOUBLE_EQ(var->soil->inf_clock.last, var->now);
+    EXPECT_DOUBLE_EQ(var->soil->inf_clock.next, var->now + 10.0 / 86400.0);
 }
 
 // Steady rain above the conductivity on a flat cell: time to ponding and infiltration after.
@@ -276,15 +276,15 @@ TEST_F(GreenAmpt, DryPeriodJumpsToTheNextEventOrBeyondTheLast) {
     start_clocks(30.0);
     tick();
     mainloop_infiltrate(var.get());
-    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, 3.0 + 30.0 / 86400.0);
+    EXPECT_DOUBLE_EQ(var->soil->inf_clock.next, 3.0 + 30.0 / 86400.0);
     EXPECT_EQ(var->soil->redist_active, 0);
 
     // After the last event the clock goes beyond any run's end and the step idles.
     var->soil->event_num = 2;
-    var->ov->inf_next_time = var->now + var->ov->inf_dt_days;
+    var->soil->inf_clock.next = var->now + var->soil->inf_clock.dt_days;
     tick();
     mainloop_infiltrate(var.get());
-    EXPECT_GT(var->ov->inf_next_time, 1e20);
+    EXPECT_GT(var->soil->inf_clock.next, 1e20);
     var->ov->h[1] = 0.01;
     tick();
     mainloop_infiltrate(var.get());
@@ -292,10 +292,10 @@ TEST_F(GreenAmpt, DryPeriodJumpsToTheNextEventOrBeyondTheLast) {
 
     // Water on the surface keeps the clock on its step.
     var->ov->ov_water_present = 1;
-    var->ov->inf_next_time = var->now + var->ov->inf_dt_days;
+    var->soil->inf_clock.next = var->now + var->soil->inf_clock.dt_days;
     tick();
     mainloop_infiltrate(var.get());
-    EXPECT_DOUBLE_EQ(var->ov->inf_next_time, var->now + var->ov->inf_dt_days);
+    EXPECT_DOUBLE_EQ(var->soil->inf_clock.next, var->now + var->soil->inf_clock.dt_days);
 }
 
 } // namespace

@@ -254,8 +254,8 @@ TEST_F(SoilMoisture, StepWaitsForItsClockAndSnowCalibration) {
     var->options->snow_calibrate = 0;
     mainloop_soil_moisture(var.get());
     EXPECT_GT(var->soil->L1L2_Flux[1], 0.0);
-    EXPECT_DOUBLE_EQ(var->soil->sm_last_time, var->now);
-    EXPECT_DOUBLE_EQ(var->chan->sm_next_time, var->now + 600.0 / 86400.0);
+    EXPECT_DOUBLE_EQ(var->soil->sm_clock.last, var->now);
+    EXPECT_DOUBLE_EQ(var->soil->sm_clock.next, var->now + 600.0 / 86400.0);
 }
 
 } // namespace
