@@ -71,7 +71,7 @@ void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) 
 } // namespace
 
 void mainloop_rain_to_overland(main_var_struct* var) {
-    if (!(std::fabs(var->ov->clock.next - var->now) < var->time_tol) ||
+    if (!var->ov->clock.due(var->now, var->time_tol) ||
         var->forcing->rain_status != 1)
         return;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;

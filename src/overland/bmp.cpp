@@ -383,7 +383,7 @@ void bmp_event_start(main_var_struct* var) {
 }
 
 void mainloop_ov_BMP(main_var_struct* var) {
-    if (!(std::fabs(var->ov->bmp_clock.next - var->now) < var->time_tol)) return;
+    if (!var->ov->bmp_clock.due(var->now, var->time_tol)) return;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
     if (var->options->ov_bmp && var->ov->BMP) {
         BMP_struct& b = *var->ov->BMP;

@@ -474,7 +474,7 @@ void ov_boundary_event_start(main_var_struct* var) {
 }
 
 void mainloop_ov_boundary(main_var_struct* var) {
-    if (!(std::fabs(var->ov->clock.next - var->now) < var->time_tol)) return;
+    if (!var->ov->clock.due(var->now, var->time_tol)) return;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
     const double dx = var->gridsize;
     if (var->options->ov_boundary && var->ov->boundary_type) {

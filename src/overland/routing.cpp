@@ -240,7 +240,7 @@ void FindMaxGridDepth(const double* depth, double* max_depth, int n) {
 }
 
 void mainloop_overland_routing(main_var_struct* var) {
-    if (!(std::fabs(var->ov->clock.next - var->now) < var->time_tol)) return;
+    if (!var->ov->clock.due(var->now, var->time_tol)) return;
 
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
 

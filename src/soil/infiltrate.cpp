@@ -128,7 +128,7 @@ void account(main_var_struct* var) {
 } // namespace
 
 void mainloop_infiltrate(main_var_struct* var) {
-    if (std::fabs(var->soil->inf_clock.next - var->now) >= var->time_tol) return;
+    if (!var->soil->inf_clock.due(var->now, var->time_tol)) return;
     const double dt = (var->now - var->soil->inf_clock.last) * 86400.0;
     const infil_cells cells = infil_cells_of(var);
     const int n = var->num_cells;

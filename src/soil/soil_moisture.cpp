@@ -260,7 +260,7 @@ sm_result soil_moisture_gna_multi(const sm_arrays& a, const infil_cells& cells, 
 
 void mainloop_soil_moisture(main_var_struct* var) {
     if (!var->input->sm_accounting ||
-        std::fabs(var->soil->sm_clock.next - var->now) >= var->time_tol ||
+        !var->soil->sm_clock.due(var->now, var->time_tol) ||
         var->options->snow_calibrate == 1)
         return;
     const double dt = (var->now - var->soil->sm_clock.last) * 86400.0;
