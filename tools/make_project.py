@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes a synthetic KORVE project into a folder: a tilted plane, a tilted V-catchment with a
-channel link down its middle, or a noisy terrain with pits. Each comes with its mask, elevation
-map, project file and uniform rain, and optionally Green-Ampt soil maps. Standard library only.
+channel link down its middle, a noisy terrain with pits, or a noisy plane that drains along its
+whole low edge. Each comes with its mask, elevation map, project file and uniform rain, and
+optionally Green-Ampt soil maps. Standard library only.
 
     tools/make_project.py plane --rows 40 --cols 1 --out /tmp/plane
     tools/make_project.py vee --rows 20 --half 10 --out /tmp/vee
     tools/make_project.py pits --rows 500 --cols 500 --green-ampt --out /tmp/pits
+    tools/make_project.py edge --rows 1000 --cols 1000 --rain 50 --dt 10 --out /tmp/edge
 
 Every generated project file is named project.prj and writes its hydrograph to project.otl
 (time in minutes, discharge in m3/s) and its summary to project.sum.
@@ -65,6 +67,27 @@ def pits_terrain(a):
     return a.rows, a.cols, elev, (a.rows, mid), None
 
 
+def edge_terrain(a):
+    """A plane falling toward the south with seeded noise; every cell of the last row is an
+    overland boundary cell that drains at normal depth (code 1, the plane's slope), through the
+    OV_BOUNDARY card and its mapping table. The outlet is the middle cell of the last row."""
+    rnd = random.Random(a.seed)
+    noise = [[rnd.uniform(-a.noise, a.noise) for _ in range(a.cols)] for _ in range(a.rows)]
+
+    def elev(r, c):
+        return 100.0 + a.slope * a.cell * (a.rows - r) + noise[r - 1][c - 1]
+    return a.rows, a.cols, elev, (a.rows, (a.cols + 1) // 2), None
+
+
+def boundary_table(slope):
+    """Mapping table of the edge plane: index 1 inside, index 2 on the drained edge."""
+    def row(index, desc, values):
+        return ("%-6d%s" % (index, desc)).ljust(86) + values
+    return "\n".join(["KORVE_INDEX_MAP_TABLES", "INDEX_MAP project.idx Bounds",
+                      "OVERLAND_BOUNDARY Bounds", "NUM_IDS 2", "ID  DESC  CODE  VALUE",
+                      row(1, "inside", "0 0"), row(2, "edge", "1 %g" % slope)]) + "\n"
+
+
 def channel_files(a, rows, mid, elev):
     """One trapezoid link down the middle column: a computational node per cell, the bed
     `bank_depth` below the cell."""
@@ -89,10 +112,10 @@ def channel_files(a, rows, mid, elev):
 
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    p.add_argument("kind", choices=["plane", "vee", "pits"])
+    p.add_argument("kind", choices=["plane", "vee", "pits", "edge"])
     p.add_argument("--out", required=True, help="folder to write (created)")
     p.add_argument("--rows", type=int, default=20)
-    p.add_argument("--cols", type=int, default=20, help="plane and pits")
+    p.add_argument("--cols", type=int, default=20, help="plane, pits and edge")
     p.add_argument("--half", type=int, default=10, help="vee: cells on each side of the channel")
     p.add_argument("--cell", type=float, default=10.0, help="cell size, m")
     p.add_argument("--slope", type=float, default=0.01, help="slope toward the outlet row")
@@ -115,7 +138,7 @@ def main(argv):
     p.add_argument("--chan-n", type=float, default=0.03, help="vee: channel Manning n")
     p.add_argument("--bottom-width", type=float, default=2.0, help="vee: channel, m")
     p.add_argument("--bank-depth", type=float, default=1.0, help="vee: channel, m")
-    p.add_argument("--noise", type=float, default=0.05, help="pits: elevation noise, m")
+    p.add_argument("--noise", type=float, default=0.05, help="pits, edge: elevation noise, m")
     p.add_argument("--pit-every", type=int, default=7, help="pits: spacing of the pits, cells")
     p.add_argument("--pit-depth", type=float, default=0.3, help="pits: m")
     p.add_argument("--seed", type=int, default=1)
@@ -123,7 +146,8 @@ def main(argv):
     if a.rows < 1 or a.cols < 1 or a.half < 1 or a.cell <= 0 or a.dt <= 0:
         p.error("sizes, cell size and time step must be positive")
 
-    terrain = {"plane": plane_terrain, "vee": vee_terrain, "pits": pits_terrain}[a.kind]
+    terrain = {"plane": plane_terrain, "vee": vee_terrain, "pits": pits_terrain,
+               "edge": edge_terrain}[a.kind]
     rows, cols, elev, (orow, ocol), mid = terrain(a)
     os.makedirs(a.out, exist_ok=True)
     path = lambda name: os.path.join(a.out, name)
@@ -159,6 +183,11 @@ def main(argv):
             f.write(gst)
         cards += [("CHAN_EXPLIC", ""), ("CHANNEL_INPUT", "project.chn"),
                   ("STREAM_CELL", "project.gst")]
+    if a.kind == "edge":
+        write_map(path("project.idx"), rows, cols, a.cell, lambda r, c: "2" if r == rows else "1")
+        with open(path("project.cmt"), "w") as f:
+            f.write(boundary_table(a.slope))
+        cards += [("MAPPING_TABLE", "project.cmt"), ("OV_BOUNDARY", "")]
     cards += [("SUMMARY", "project.sum"), ("OUTLET_HYDRO", "project.otl")]
     with open(path("project.prj"), "w") as f:
         f.write("KORVEPROJECT\n# Generated by tools/make_project.py %s\n" % " ".join(argv))
