@@ -143,8 +143,7 @@ struct forcing_state {
     fixed_array_2d<double> Dist_Cell2Gage; // cell-to-gage distances
     // [gage][elevation band][1..6] elevation-band table of the gridded weather set-up
     fixed_array_3d<double> El_T_P_e_es_LR;
-    // [cell][hour 0..23] shaded-hour flags set by the hourly shading calculation; each row
-    // allocated with new[], freed with free by the destructor
+    // [cell][hour 0..23] shaded-hour flags set by the hourly shading calculation
     fixed_array_2d<bool> hourly_shade;
     fixed_array_1d<double> R_short;       // radiation array per cell
     fixed_array_1d<double> R_long;        // radiation array per cell

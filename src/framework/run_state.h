@@ -160,8 +160,7 @@ class main_var_struct {
     // start date as year*10000+month*100+day, written in the QRZ hydrograph header
     int start_yyyymmdd = 0;
     double longitude = 0.0; // longitude (card LONGITUDE)
-    // run-state copy (same name as the job-record member it is copied from): 1 when card GMT was
-    // given (copied by main_prjvarinit from dunveljobcontrolrecord.gmt_given)
+    // 1 when card GMT was given (copied by main_prjvarinit from the job record's gmt_given)
     int gmt_given = 0;
 
     // ---- Run control and events ----

@@ -159,29 +159,26 @@ bool open_soil_group(main_var_struct* var) {
 bool open_soil_and_weather(main_var_struct* var) {
     const dunveloptions& o = *var->options;
     if ((o.permafrost_gipl == 1 || o.multi_layer_infil_gipl == 1) &&
-        !open_row(var->input->out_gipl_temp_fp, var->options->out_gipl_temp_file, "w",
+        !open_row(var->input->out_gipl_temp_fp, o.out_gipl_temp_file, "w",
                   "permafrost_temperature_output"))
         return false;
     const master_table_flags& t = var->input->mtable_flags;
     if (var->input->green_ampt == 1 || var->input->inf_redist == 1) {
         const bool ga = t.ga_infiltration != 0;
-        if ((var->input->moisture == 1 &&
-             !open_row(var->input->moisture_fp, var->options->moisture_file, "r", "soil moisture",
-                       t.ga_soil_moisture != 0)) ||
+        if ((var->input->moisture == 1 && !open_row(var->input->moisture_fp, o.moisture_file, "r",
+                                                    "soil moisture", t.ga_soil_moisture != 0)) ||
             (var->input->conductivity == 1 &&
-             !open_row(var->input->conductivity_fp, var->options->conductivity_file, "r", "Ks",
-                       ga)) ||
+             !open_row(var->input->conductivity_fp, o.conductivity_file, "r", "Ks", ga)) ||
             (var->input->capillary == 1 &&
-             !open_row(var->input->capillary_fp, var->options->capillary_file, "r", "Hc", ga)) ||
+             !open_row(var->input->capillary_fp, o.capillary_file, "r", "Hc", ga)) ||
             (var->input->porosity == 1 &&
-             !open_row(var->input->porosity_fp, var->options->porosity_file, "r", "soil porosity",
-                       ga)) ||
+             !open_row(var->input->porosity_fp, o.porosity_file, "r", "soil porosity", ga)) ||
             (var->input->inf_redist == 1 && var->input->pore_index == 1 &&
-             !open_row(var->input->pore_index_fp, var->options->pore_index_file, "r",
-                       "pore dist. index", ga)) ||
+             !open_row(var->input->pore_index_fp, o.pore_index_file, "r", "pore dist. index",
+                       ga)) ||
             (var->input->inf_redist == 1 && var->input->residual_sat == 1 &&
-             !open_row(var->input->residual_sat_fp, var->options->residual_sat_file, "r",
-                       "residual saturation", ga)))
+             !open_row(var->input->residual_sat_fp, o.residual_sat_file, "r", "residual saturation",
+                       ga)))
             return false;
     }
     if (var->long_term) {
@@ -192,19 +189,16 @@ bool open_soil_and_weather(main_var_struct* var) {
              !open_row(var->input->hmet_orog_gages_fp, var->input->hmet_orog_gages_file, "r",
                        "orog met data")) ||
             (var->input->albedo &&
-             !open_row(var->input->albedo_fp, var->options->albedo_file, "r", "albedo", et)) ||
+             !open_row(var->input->albedo_fp, o.albedo_file, "r", "albedo", et)) ||
             (pm && var->input->vheight &&
-             !open_row(var->input->vheight_fp, var->options->vheight_file, "r", "veg. height",
-                       et)) ||
+             !open_row(var->input->vheight_fp, o.vheight_file, "r", "veg. height", et)) ||
             (pm && var->input->tcoeff &&
-             !open_row(var->input->tcoeff_fp, var->options->tcoeff_file, "r", "trans. coeff",
-                       et)) ||
+             !open_row(var->input->tcoeff_fp, o.tcoeff_file, "r", "trans. coeff", et)) ||
             (pm && var->input->canopy &&
-             !open_row(var->input->canopy_fp, var->options->canopy_file, "r", "canopy resist.",
-                       et)) ||
+             !open_row(var->input->canopy_fp, o.canopy_file, "r", "canopy resist.", et)) ||
             (pm && var->input->wilting_point &&
-             !open_row(var->input->wilting_point_fp, var->options->wilting_point_file, "r",
-                       "wilting point", et)))
+             !open_row(var->input->wilting_point_fp, o.wilting_point_file, "r", "wilting point",
+                       et)))
             return false;
     }
     if (var->input->precip_file_given &&
@@ -222,28 +216,25 @@ bool open_surface_and_channels(main_var_struct* var) {
         !open_row(var->input->stream_cell_fp, var->input->stream_cell_file, "r",
                   "grid-stream connectivity"))
         return false;
-    if (var->options->interception &&
-        (!open_row(var->input->storage_capacity_fp, var->options->storage_capacity_file, "r",
-                   "interception storage", t.interception != 0) ||
-         !open_row(var->input->interception_coeff_fp, var->options->interception_coeff_file, "r",
-                   "interception coeff.", t.interception != 0)))
+    if (o.interception && (!open_row(var->input->storage_capacity_fp, o.storage_capacity_file, "r",
+                                     "interception storage", t.interception != 0) ||
+                           !open_row(var->input->interception_coeff_fp, o.interception_coeff_file,
+                                     "r", "interception coeff.", t.interception != 0)))
         return false;
-    if (var->options->overland_lake_map == 1 &&
-        (!open_row(var->input->overland_lake_map_fp, var->options->overland_lake_map_file, "r",
+    if (o.overland_lake_map == 1 &&
+        (!open_row(var->input->overland_lake_map_fp, o.overland_lake_map_file, "r",
                    "overland lake map") ||
-         !open_row(var->input->overland_lake_file_fp, var->options->overland_lake_file, "r",
+         !open_row(var->input->overland_lake_file_fp, o.overland_lake_file, "r",
                    "overland lake data")))
         return false;
-    if (var->options->reten_depth == 1 &&
-        !open_row(var->input->reten_depth_fp, var->options->reten_depth_file, "r",
-                  "retention depth", t.retention != 0))
+    if (o.reten_depth == 1 && !open_row(var->input->reten_depth_fp, o.reten_depth_file, "r",
+                                        "retention depth", t.retention != 0))
         return false;
-    if (var->input->roughness == 1 &&
-        !open_row(var->input->roughness_fp, var->options->roughness_file, "r", "Manning roughness",
-                  t.roughness != 0))
+    if (var->input->roughness == 1 && !open_row(var->input->roughness_fp, o.roughness_file, "r",
+                                                "Manning roughness", t.roughness != 0))
         return false;
     if (var->input->chan_explic == 1 &&
-        !open_row(var->input->channel_input_fp, var->options->channel_input, "r", "channel input"))
+        !open_row(var->input->channel_input_fp, o.channel_input, "r", "channel input"))
         return false;
     if (var->input->write_chan_hotstart &&
         (!open_row(var->input->write_chan_hotstart_depth_fp,
@@ -351,37 +342,32 @@ bool open_locations(main_var_struct* var) {
 // contaminant map.
 bool open_network_outputs(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    if ((var->options->chan_depth &&
+    if ((o.chan_depth &&
          !open_row(var->input->chan_depth_fp, o.chan_depth_file, "w", "output channel depth")) ||
-        (var->options->chan_discharge &&
-         !open_row(var->input->chan_discharge_fp, o.chan_discharge_file, "w",
-                   "output channel discharge")) ||
-        (var->options->chan_stage &&
+        (o.chan_discharge && !open_row(var->input->chan_discharge_fp, o.chan_discharge_file, "w",
+                                       "output channel discharge")) ||
+        (o.chan_stage &&
          !open_row(var->input->chan_stage_fp, o.chan_stage_file, "w", "output channel stage")) ||
-        (var->options->chan_velocity &&
-         !open_row(var->input->chan_velocity_fp, o.chan_velocity_file, "w",
-                   "output channel velocity")) ||
+        (o.chan_velocity && !open_row(var->input->chan_velocity_fp, o.chan_velocity_file, "w",
+                                      "output channel velocity")) ||
         (var->input->flood_stream &&
          !open_row(var->input->flood_stream_fp, var->input->flood_stream_file, "w",
                    "output flood stream stage")) ||
-        (var->options->chan_sed_flux &&
-         !open_row(var->input->chan_sed_flux_fp, o.chan_sed_flux_file, "w",
-                   "output stream_sed_flux")))
+        (o.chan_sed_flux && !open_row(var->input->chan_sed_flux_fp, o.chan_sed_flux_file, "w",
+                                      "output stream_sed_flux")))
         return false;
-    if (var->options->nutrients && nutrient_opener != nullptr) {
+    if (o.nutrients && nutrient_opener != nullptr) {
         nutrient_opener(var);
         if (errptr.stop) return false;
     }
-    if (var->options->storm_sewer &&
-        ((o.pipe_head &&
-          !open_row(var->input->pipe_head_fp, o.pipe_head_file, "w", "superlink head")) ||
-         (o.pipe_tile &&
-          !open_row(var->input->pipe_tile_fp, o.pipe_tile_file, "w", "superlink tile")) ||
-         (o.pipe_flow &&
-          !open_row(var->input->pipe_flow_fp, o.pipe_flow_file, "w", "superlink flow"))))
+    if (o.storm_sewer && ((o.pipe_head && !open_row(var->input->pipe_head_fp, o.pipe_head_file, "w",
+                                                    "superlink head")) ||
+                          (o.pipe_tile && !open_row(var->input->pipe_tile_fp, o.pipe_tile_file, "w",
+                                                    "superlink tile")) ||
+                          (o.pipe_flow && !open_row(var->input->pipe_flow_fp, o.pipe_flow_file, "w",
+                                                    "superlink flow"))))
         return false;
-    if (var->options->contam_map == 1 &&
-        !open_row(var->input->contam_map_fp, var->options->contam_map_file, "r", "contam"))
+    if (o.contam_map == 1 && !open_row(var->input->contam_map_fp, o.contam_map_file, "r", "contam"))
         return false;
     return true;
 }

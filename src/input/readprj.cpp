@@ -55,13 +55,13 @@ void copy_early(main_var_struct* var) {
 // Group A: which tables the mapping tables hold; later groups read these flags.
 void copy_mapping_tables(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    if (var->options->mapping_table) {
+    if (o.mapping_table) {
         copy_name(var->input->mapping_table_file, o.mapping_table_file);
         SetupMTableFlags(var->input->mapping_table_file, &var->input->mtable_flags,
                          var->input->talf_input, var->input->talf_input_id,
                          var->input->talf_input_file, var->toolbox_mode);
     }
-    if (var->options->st_mapping_table) {
+    if (o.st_mapping_table) {
         copy_name(var->input->st_mapping_table_file, o.st_mapping_table_file);
         StSetupMTableFlags(var->input->st_mapping_table_file, &var->input->st_mtable_flags,
                            var->toolbox_mode);
@@ -78,11 +78,10 @@ void copy_overland(main_var_struct* var) {
     }
     var->input->kinetics_timestep_factor = o.kinetics_timestep_factor;
     // A uniform Manning n outweighs the table's Roughness section.
-    var->input->roughness = var->options->manning_n_given
-                                ? o.roughness
-                                : (o.roughness || var->input->mtable_flags.roughness);
+    var->input->roughness =
+        o.manning_n_given ? o.roughness : (o.roughness || var->input->mtable_flags.roughness);
     var->input->snow_roughness = o.snow_roughness_given;
-    if (var->options->snow_darcy_given) var->input->snow_darcy = o.snow_darcy;
+    if (o.snow_darcy_given) var->input->snow_darcy = o.snow_darcy;
     var->input->overtype = o.overtype;
     // Wetlands are simulated exactly when the mapping table describes them.
     var->input->wetlands = var->input->mtable_flags.wetlands;
@@ -241,7 +240,7 @@ void copy_infiltration_method(main_var_struct* var) {
 // Group H: Richards solver and groundwater.
 void copy_groundwater(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    if (!var->options->water_table) return;
+    if (!o.water_table) return;
     var->input->gw_assign_theta = o.gw_assign_theta;
     copy_name(var->input->water_table_file, o.water_table_file);
     var->input->gw_simulation = o.gw_simulation;
@@ -276,11 +275,11 @@ void copy_groundwater(main_var_struct* var) {
 // Groups I, J and K: conceptual soil models, infiltration parameter maps, area reduction.
 void copy_soil_models(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    if (var->options->sacramento) {
+    if (o.sacramento) {
         var->input->topo_index = o.topo_index;
         copy_name(var->input->sacramento_file, o.sacramento_file);
     }
-    if (var->options->conceptual_gw == 1) {
+    if (o.conceptual_gw == 1) {
         var->input->topo_index_cgs = o.topo_index_cgs;
         copy_name(var->input->conceptual_gw_file, o.conceptual_gw_file);
     }

@@ -365,7 +365,7 @@ struct quality_state {
     fixed_array_2d<char> contamoutputfilenames;
 
     // nutrient model object, to be made by the nutrient set-up (the settings of NUTRIENTS are
-    // the option record's `nutr`); deleted by the destructor
+    // the option record's `nutr`)
     std::unique_ptr<nutr_main> nutr;
     // index of the first nutrient constituent in the constituent list (constituent type 2), -1 when
     // there is none

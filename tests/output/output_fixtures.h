@@ -17,31 +17,29 @@
 
 namespace output_test {
 
-// Builds a [0..rows+1][0..cols+1] mask from rows of '1'/'0' characters and numbers the active
-// cells row by row, as the mask reader does. Release with i2_free.
+// Numbers the active cells of rows of '1'/'0' characters row by row, as the mask reader does.
+inline void number_cells(int** mask, const std::vector<std::string>& pattern, int* num_cells) {
+    int n = 0;
+    for (size_t r = 1; r <= pattern.size(); ++r)
+        for (size_t c = 1; c <= pattern[r - 1].size(); ++c)
+            if (pattern[r - 1][c - 1] != '0') mask[r][c] = ++n;
+    if (num_cells != nullptr) *num_cells = n;
+}
+// Builds a [0..rows+1][0..cols+1] mask from such rows. Release with i2_free.
 inline int** make_mask(const std::vector<std::string>& pattern, int* num_cells = nullptr) {
     const int rows = static_cast<int>(pattern.size());
     const int cols = rows > 0 ? static_cast<int>(pattern[0].size()) : 0;
     int** mask = nullptr;
     i2_alloc(&mask, rows + 1, cols + 1, "mask");
-    int n = 0;
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c)
-            if (pattern[r - 1][c - 1] != '0') mask[r][c] = ++n;
-    if (num_cells != nullptr) *num_cells = n;
+    number_cells(mask, pattern, num_cells);
     return mask;
 }
 // The same, into the run's owning mask.
 inline void fill_mask(fixed_array_2d<int>& mask, const std::vector<std::string>& pattern,
                       int* num_cells) {
     const int rows = static_cast<int>(pattern.size());
-    const int cols = rows > 0 ? static_cast<int>(pattern[0].size()) : 0;
-    mask.alloc(rows + 1, cols + 1, "mask");
-    int n = 0;
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c)
-            if (pattern[r - 1][c - 1] != '0') mask[r][c] = ++n;
-    if (num_cells != nullptr) *num_cells = n;
+    mask.alloc(rows + 1, rows > 0 ? static_cast<int>(pattern[0].size()) + 1 : 1, "mask");
+    number_cells(mask, pattern, num_cells);
 }
 
 // Gives a run state the grid of `pattern` (edges in m, 10 m cells from west 1000, south 2000).
