@@ -86,7 +86,7 @@ struct ov_view {
     bool plain = true;
 };
 
-ov_view make_view(const main_var_struct* var, const double* rough) {
+ov_view make_view(main_var_struct* var, const double* rough) {
     ov_view v;
     v.n = var->num_cells;
     v.dx = var->gridsize;
@@ -122,7 +122,12 @@ ov_view make_view(const main_var_struct* var, const double* rough) {
         v.bl_area = var->ov->ovr_flow_block_area_frac;
         v.bl_side = var->ov->ovr_flow_block_frac;
     }
-    if (var->options->ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
+    // Normal-depth and rating-curve cells are drained by the boundary step and route like any
+    // other cell: only specified-head and given-discharge codes need the general passes.
+    if (var->options->ov_boundary && var->ov->boundary_type) {
+        ov_boundary_index(var);
+        if (var->ov->boundary_ade_codes) v.btype = var->ov->boundary_type;
+    }
     v.plain = !(v.dike || v.olake || v.clake || v.wmask || v.swe || v.bl_area || v.btype);
     return v;
 }

@@ -90,6 +90,23 @@ ts_struct* indexed_series(int index, bool& found) {
     return nullptr;
 }
 
+// The step's value of a boundary cell at time `now`: the slope or stage of codes 1 and 2, the
+// series value of codes 3 to 5, 0 for the other codes. False when the cell's series cannot be
+// evaluated (the value is then 0).
+bool boundary_value(int code, double val, double now, double& out) {
+    out = 0.0;
+    if (code == OV_BOUND_NORMAL_DEPTH || code == OV_BOUND_FIXED_STAGE) {
+        out = val;
+    } else if (code == OV_BOUND_TS_STAGE || code == OV_BOUND_TS_FLUX_CFS ||
+               code == OV_BOUND_TS_FLUX_CMS) {
+        bool found = false;
+        ts_struct* ts = indexed_series(table_int_part(val), found);
+        if (!found || ts == nullptr || ts->count <= 0) return false;
+        out = tsValFromTime(now, ts);
+    }
+    return true;
+}
+
 // Where the water of a cell is kept: its depth, or the volume of its channel lake.
 struct cell_store {
     main_var_struct* var;
@@ -333,6 +350,7 @@ void Read_OV_Boundary(main_var_struct* var) {
     var->ov->face_dir.reset();
     var->ov->face_head.reset();
     var->ov->ov_hydr_elements.reset();
+    var->ov->boundary_index_built = false;
     var->ov->boundary_temp.alloc(n, "boundary_temp");
     var->ov->boundary_val.alloc(n, "boundary_val");
     var->ov->boundary_type.alloc(n, "boundary_type");
@@ -387,24 +405,37 @@ void SetOverlandBoundaryValues(int num_cells, const double* boundary_val, const 
     const int n = num_cells;
     int bad = n + 1; // first cell whose series cannot be evaluated
 #pragma omp parallel for schedule(static) if (n > kOvParallelCells) reduction(min : bad)
-    for (int c = 1; c <= n; ++c) {
-        const int code = boundary_type[c];
-        double v = 0.0;
-        if (code == OV_BOUND_NORMAL_DEPTH || code == OV_BOUND_FIXED_STAGE) {
-            v = boundary_val[c];
-        } else if (code == OV_BOUND_TS_STAGE || code == OV_BOUND_TS_FLUX_CFS ||
-                   code == OV_BOUND_TS_FLUX_CMS) {
-            bool found = false;
-            ts_struct* ts = indexed_series(table_int_part(boundary_val[c]), found);
-            if (found && ts != nullptr && ts->count > 0)
-                v = tsValFromTime(now, ts);
-            else
-                bad = std::min(bad, c);
-        }
-        boundary_temp[c] = v;
-    }
+    for (int c = 1; c <= n; ++c)
+        if (!boundary_value(boundary_type[c], boundary_val[c], now, boundary_temp[c]))
+            bad = std::min(bad, c);
     // The series module reports the failure, once, on this thread.
     if (bad <= n) tsValFromTimeIndex(table_int_part(boundary_val[bad]), now);
+}
+
+void ov_boundary_index(main_var_struct* var) {
+    overland_state& ov = *var->ov;
+    if (ov.boundary_index_built) return;
+    const int n = var->num_cells;
+    const int* type = ov.boundary_type;
+    int count = 0;
+    bool ade = false;
+    for (int c = 1; c <= n; ++c) {
+        const int code = type[c];
+        if (code >= OV_BOUND_NORMAL_DEPTH && code <= OV_BOUND_RATING_OUTFLOW) ++count;
+        if (ov_is_head_boundary(code) || code == OV_BOUND_TS_FLUX_CFS ||
+            code == OV_BOUND_TS_FLUX_CMS)
+            ade = true;
+    }
+    ov.boundary_cells.reset();
+    ov.boundary_cells.alloc(std::max(count, 1), "boundary_cells");
+    if (!ov.boundary_cells) return;
+    int k = 0;
+    for (int c = 1; c <= n; ++c)
+        if (type[c] >= OV_BOUND_NORMAL_DEPTH && type[c] <= OV_BOUND_RATING_OUTFLOW)
+            ov.boundary_cells[++k] = c;
+    ov.num_boundary_cells = count;
+    ov.boundary_ade_codes = ade;
+    ov.boundary_index_built = true;
 }
 
 void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, double now) {
@@ -421,7 +452,10 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
     }
     refresh_overland_roughness(var);
 
-    for (int c = 1; c <= var->num_cells; ++c) {
+    ov_boundary_index(var);
+    const int* cells = var->ov->boundary_cells;
+    for (int k = 1; k <= var->ov->num_boundary_cells; ++k) {
+        const int c = cells[k];
         switch (var->ov->boundary_type[c]) {
         case OV_BOUND_NORMAL_DEPTH:
             normal_depth(s, c, dt, dx, b);
@@ -479,8 +513,19 @@ void mainloop_ov_boundary(main_var_struct* var) {
     const double dx = var->gridsize;
     if (var->options->ov_boundary && var->ov->boundary_type) {
         const int stop_before = errptr.stop;
-        SetOverlandBoundaryValues(var->num_cells, var->ov->boundary_val, var->ov->boundary_type,
-                                  var->ov->boundary_temp, var->now);
+        // Only the cells of the boundary list read their values.
+        ov_boundary_index(var);
+        const int* cells = var->ov->boundary_cells;
+        int bad = 0; // first cell whose series cannot be evaluated
+        for (int k = 1; k <= var->ov->num_boundary_cells; ++k) {
+            const int c = cells[k];
+            if (!boundary_value(var->ov->boundary_type[c], var->ov->boundary_val[c], var->now,
+                                var->ov->boundary_temp[c]) &&
+                bad == 0)
+                bad = c;
+        }
+        // The series module reports the failure, once.
+        if (bad > 0) tsValFromTimeIndex(table_int_part(var->ov->boundary_val[bad]), var->now);
         if (!stop_before && errptr.stop) return;
         DoOverlandBoundaryConditions(var, dt, dx, var->now);
     }

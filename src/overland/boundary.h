@@ -54,6 +54,9 @@ void Read_OV_Boundary(main_var_struct* var);
 int ReadOvHydroStructMasterTable(const std::string& file, ov_hydr_element** records,
                                  const int* boundary_type, const double* boundary_val,
                                  int num_cells);
+// Builds the boundary cell list and the ADE flag of the overland state from boundary_type,
+// once per run (the reader clears it); a no-op when built.
+void ov_boundary_index(main_var_struct* var);
 // Loop step, when the overland clock is due: the boundary conditions, then the overland pumps.
 void mainloop_ov_boundary(main_var_struct* var);
 // Event start: the boundaries' event volumes cleared and their run totals copied as the

@@ -85,6 +85,14 @@ struct overland_state {
     // [cell] rating curves of the cells with overland boundary codes 6 and 7 (null elsewhere);
     // made by the boundary reader only when some cell has one of those codes
     std::unique_ptr<ov_hydr_element[]> ov_hydr_elements;
+    // The cells the boundary step acts on (codes 1 to 7), in cell order, cells 1..count; and
+    // whether some cell has a code the ADE passes must look at (specified head or given
+    // discharge). Built from boundary_type by the reader, or by the first step that needs it;
+    // the codes do not change afterwards.
+    fixed_array_1d<int> boundary_cells;
+    int num_boundary_cells = 0;
+    bool boundary_ade_codes = false;
+    bool boundary_index_built = false;
 
     // ---- Dikes, low spots and wetlands ----
     fixed_array_1d<int> dike_mask;          // per-cell vector

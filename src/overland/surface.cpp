@@ -7,6 +7,7 @@
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/grass_map.h"
 #include "input/input_state.h"
 #include "input/input_util.h"
@@ -74,8 +75,11 @@ void refresh_overland_roughness(main_var_struct* var) {
                                    var->ov->ov_mann_exp);
         return;
     }
+    double* out = var->ov->ov_mann_exp;
+    const double* rough = var->ov->dist_rough;
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int i = 1; i <= n; ++i)
-        var->ov->ov_mann_exp[i] = var->ov->dist_rough[i];
+        out[i] = rough[i];
 }
 
 void Read_Retention_Depth(main_var_struct* var) {

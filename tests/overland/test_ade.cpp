@@ -458,10 +458,17 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
     for (int overtype : {2, 3}) {
         SCOPED_TRACE("overtype " + std::to_string(overtype));
         const auto plain = stormy_run(overtype, 3, [](main_var_struct*) {});
-        // General cells, fused sweeps: boundaries on, no boundary cell.
+        // General cells, fused sweeps: dikes on, no dike.
         const auto general = stormy_run(overtype, 3, [](main_var_struct* var) {
+            var->options->dike_map = 1;
+            var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
+        });
+        // Boundaries on with normal-depth cells only (drained by the boundary step, which this
+        // run leaves out): the lean passes, the same depths.
+        const auto normal_depth = stormy_run(overtype, 3, [](main_var_struct* var) {
             var->options->ov_boundary = 1;
             var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
+            var->ov->boundary_type[1] = 1;
         });
         // Separate passes: channel lakes on, no lake cell.
         const auto separate = stormy_run(overtype, 3, [](main_var_struct* var) {
@@ -473,6 +480,7 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
                 p->alloc(1, "lake");
         });
         EXPECT_TRUE(same_bits(plain, general));
+        EXPECT_TRUE(same_bits(plain, normal_depth));
         EXPECT_TRUE(same_bits(plain, separate));
     }
 }
