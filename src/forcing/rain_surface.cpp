@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_messages.h"
@@ -10,6 +11,7 @@
 #include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/bmp.h"
@@ -68,37 +70,12 @@ void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) 
         var->ov->h[c] += d;
 }
 
-} // namespace
-
-void mainloop_rain_to_overland(main_var_struct* var) {
-    if (!var->ov->clock.due(var->now, var->time_tol) ||
-        var->forcing->rain_status != 1)
-        return;
-    const double dt = (var->now - var->ov->clock.last) * 86400.0;
+// The cell loop of the step in cell order, on the calling thread: rain on lake cells goes to
+// their lake, and BMPs and snowpacks take their share. False when a depth stopped the run.
+bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
+    const int n = var->num_cells;
     const double dx = var->gridsize;
     const double area = dx * dx;
-    const int n = var->num_cells;
-
-    if (var->input->precip_unif) var->forcing->rain_period += 1;
-    if (var->options->interception) {
-        rain_intercept(n, dt, var->forcing->icep_stor, var->forcing->icep_coef, var->soil->ri,
-                       var->forcing->ri_eff, var->forcing->icep_dep,
-                       &var->balance->tot_interception_vol, dx, var->month, var->input->seasonal_rs,
-                       var->forcing->latitude, var->chan->lakes_present, var->chan->lake_mask,
-                       var->input->seasonal_rs_spring, var->input->seasonal_rs_fall,
-                       var->input->seasonal_rs_summer_start, var->input->seasonal_rs_summer_end,
-                       var->input->snow_canopy_intercept, var->soil->Intercepted_Snow,
-                       var->forcing->temper_gridded, var->forcing->pxtemp,
-                       var->options->overland_lake_map, var->ov->oland_lake_new);
-    } else if (var->input->snow_canopy_intercept) {
-        for (int c = 1; c <= n; ++c)
-            var->forcing->ri_eff[c] = var->soil->ri[c];
-    }
-    const double* rate = var->options->interception ? var->forcing->ri_eff.get() : var->soil->ri;
-    if (var->options->overland_lake_map)
-        for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
-            var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;
-
     for (int c = 1; c <= n; ++c) {
         const double v = var->soil->ri[c] * dt * area / rate_to_depth;
         if (var->chan->lakes_present && var->chan->lake_mask[c] > 0) {
@@ -125,15 +102,100 @@ void mainloop_rain_to_overland(main_var_struct* var) {
         if (std::isnan(var->ov->h[c])) {
             std::printf(forcing_msg::kDepthNotReal, c);
             raise_stop();
-            return;
+            return false;
         }
         if (var->ov->h[c] < -tiny) {
             std::printf(forcing_msg::kNegativeDepth, c);
             raise_stop();
-            return;
+            return false;
         }
         var->ov->dh[c] = 0.0;
     }
+    return true;
+}
+
+// The cell loop of the step where every cell keeps its rain to itself: no lakes, no BMPs,
+// outside long-term runs (no snow). The cells go in blocks on the thread team; the volumes
+// are added block by block in cell order. Each block stops at its first cell whose depth is
+// not a real number or negative; the first of those over the grid stops the run (false).
+bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
+    const int n = var->num_cells;
+    const double area = var->gridsize * var->gridsize;
+    const int* btype = var->options->ov_boundary ? var->ov->boundary_type.get() : nullptr;
+    const double* blocked =
+        var->options->ovr_flow_block ? var->ov->ovr_flow_block_area_frac.get() : nullptr;
+    const bool calibrate = var->options->snow_calibrate != 0;
+    double* h = var->ov->h;
+    double* dh = var->ov->dh;
+    std::vector<int> bad(static_cast<size_t>(n / kSumBlock + 1), 0);
+    std::vector<double> work;
+    const auto sums = blocked_sums<3>(
+        n, n >= kParallelLight,
+        [&](int lo, int hi, std::array<double, 3>& s) {
+            for (int c = lo; c <= hi; ++c) {
+                double d = rate[c] * dt / rate_to_depth;
+                s[0] += rate[c] * area * dt / rate_to_depth;
+                s[1] += rate[c];
+                if (btype && ov_is_head_boundary(btype[c])) {
+                    // The boundary step sets this cell's depth and would book the rain again.
+                    s[2] += area * d;
+                } else {
+                    if (blocked && blocked[c] < 1.0) d *= 1.0 - blocked[c];
+                    h[c] += d;
+                }
+                if (calibrate) h[c] = 0.0;
+                if (std::isnan(h[c]) || h[c] < -tiny) {
+                    bad[static_cast<size_t>((lo - 1) / kSumBlock)] = c;
+                    return;
+                }
+                dh[c] = 0.0;
+            }
+        },
+        work);
+    var->balance->rain_vol += sums[0];
+    var->balance->tot_precip_vol += sums[0];
+    var->forcing->event_rain_rate_sum += sums[1];
+    var->balance->tot_ov_head_bound_out_vol += sums[2];
+    for (const int c : bad) {
+        if (c == 0) continue;
+        std::printf(std::isnan(h[c]) ? forcing_msg::kDepthNotReal : forcing_msg::kNegativeDepth, c);
+        raise_stop();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void mainloop_rain_to_overland(main_var_struct* var) {
+    if (!var->ov->clock.due(var->now, var->time_tol) || var->forcing->rain_status != 1) return;
+    const double dt = (var->now - var->ov->clock.last) * 86400.0;
+    const double dx = var->gridsize;
+    const int n = var->num_cells;
+
+    if (var->input->precip_unif) var->forcing->rain_period += 1;
+    if (var->options->interception) {
+        rain_intercept(n, dt, var->forcing->icep_stor, var->forcing->icep_coef, var->soil->ri,
+                       var->forcing->ri_eff, var->forcing->icep_dep,
+                       &var->balance->tot_interception_vol, dx, var->month, var->input->seasonal_rs,
+                       var->forcing->latitude, var->chan->lakes_present, var->chan->lake_mask,
+                       var->input->seasonal_rs_spring, var->input->seasonal_rs_fall,
+                       var->input->seasonal_rs_summer_start, var->input->seasonal_rs_summer_end,
+                       var->input->snow_canopy_intercept, var->soil->Intercepted_Snow,
+                       var->forcing->temper_gridded, var->forcing->pxtemp,
+                       var->options->overland_lake_map, var->ov->oland_lake_new);
+    } else if (var->input->snow_canopy_intercept) {
+        for (int c = 1; c <= n; ++c)
+            var->forcing->ri_eff[c] = var->soil->ri[c];
+    }
+    const double* rate = var->options->interception ? var->forcing->ri_eff.get() : var->soil->ri;
+    if (var->options->overland_lake_map)
+        for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
+            var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;
+
+    const bool own = !var->chan->lakes_present && !var->options->overland_lake_map &&
+                     !var->options->ov_bmp && !var->long_term;
+    if (!(own ? rain_to_own_cells(var, rate, dt) : rain_to_cells(var, rate, dt))) return;
     if (var->forcing->event_rain_rate_sum > 0.0) {
         var->forcing->rain_steps += 1;
         if (var->forcing->first_rain_pending) {

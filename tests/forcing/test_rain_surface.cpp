@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <omp.h>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,49 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
         EXPECT_EQ(rain_output(var.get()), c.out);
         EXPECT_EQ(errptr.code, ERR_STOP);
         EXPECT_EQ(var->ov->h[3], 0.0); // the step stopped at the bad cell
+    }
+}
+
+// On a grid large enough for the thread team, the cells that keep their rain to themselves
+// get the same depths and totals with one thread and with eight, and the same (to rounding of
+// the sums) as the cell-by-cell loop, which an empty BMP table selects.
+TEST(RainToSurface, LargeGridsGiveTheSameWithAnyThreads) {
+    const int n = 40000;
+    auto run = [&](int threads, bool cell_by_cell) {
+        auto var = raining_state(n, 0.0);
+        for (int c = 1; c <= n; ++c) {
+            var->soil->ri[c] = 1.0 + (c % 97) * 0.37;
+            var->ov->h[c] = 1e-4 * (c % 13);
+        }
+        add_boundaries(var.get());
+        var->ov->boundary_type[5] = 2;
+        var->ov->boundary_type[39999] = 9;
+        var->options->ovr_flow_block = 1;
+        var->ov->ovr_flow_block_area_frac.alloc(n, "ovr_flow_block_area_frac");
+        var->ov->ovr_flow_block_area_frac[1234] = 0.25;
+        if (cell_by_cell) add_bmps(var.get(), 1);
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        rain_output(var.get());
+        omp_set_num_threads(saved);
+        return var;
+    };
+    const auto one = run(1, false), eight = run(8, false), serial = run(1, true);
+    for (int c = 1; c <= n; ++c) {
+        ASSERT_EQ(one->ov->h[c], eight->ov->h[c]) << c;
+        ASSERT_EQ(one->ov->h[c], serial->ov->h[c]) << c;
+    }
+    EXPECT_EQ(one->ov->h[5], 5e-4); // the head cell keeps its depth: its rain is the boundary's
+    for (const auto& [name, get] :
+         std::vector<std::pair<const char*, double (*)(main_var_struct*)>>{
+             {"rain", [](main_var_struct* v) { return v->balance->rain_vol; }},
+             {"precip", [](main_var_struct* v) { return v->balance->tot_precip_vol; }},
+             {"head", [](main_var_struct* v) { return v->balance->tot_ov_head_bound_out_vol; }},
+             {"rate sum", [](main_var_struct* v) { return v->forcing->event_rain_rate_sum; }}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(get(one.get()), get(eight.get()));
+        EXPECT_NEAR(get(one.get()), get(serial.get()), 1e-12 * std::fabs(get(serial.get())));
+        EXPECT_GT(get(one.get()), 0.0);
     }
 }
 
