@@ -12,6 +12,7 @@
 #include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/boundary.h"
@@ -63,10 +64,12 @@ struct ov_view {
     const int* below = nullptr;
     const int* above = nullptr;
     const int* left = nullptr;
+    double inv_dx = 0.0;
     const double* elev = nullptr;
     const double* ret = nullptr;
-    // Manning n per cell: ov_mann_exp, or dist_rough itself when no cell has an exponent
-    const double* rough = nullptr;
+    // dx / n per cell, n the Manning n of the step (ov_mann_exp, or dist_rough itself when no
+    // cell has an exponent): the part of a face's discharge that does not change in a step
+    const double* flow_coef = nullptr;
     int outlet = 0;
     bool chan = false; // channel routing on: the outlet does not drain by itself
 
@@ -86,18 +89,29 @@ struct ov_view {
     bool plain = true;
 };
 
-ov_view make_view(main_var_struct* var, const double* rough) {
+// Fills out[1..n] with dx / rough[i] and returns it.
+const double* fill_flow_coef(std::vector<double>& out, const double* rough, int n, double dx) {
+    out.resize(static_cast<size_t>(n) + 1);
+    double* c = out.data();
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int i = 1; i <= n; ++i)
+        c[i] = dx / rough[i];
+    return c;
+}
+
+ov_view make_view(main_var_struct* var, const double* flow_coef) {
     ov_view v;
     v.n = var->num_cells;
     v.dx = var->gridsize;
     v.dx2 = var->gridsize * var->gridsize;
+    v.inv_dx = 1.0 / var->gridsize;
     v.right = var->rightcon;
     v.below = var->belowcon;
     v.above = var->abovecon;
     v.left = var->leftcon;
     v.elev = var->elev;
     v.ret = var->ov->retent_dep;
-    v.rough = rough;
+    v.flow_coef = flow_coef;
     v.outlet = var->outlet_cell;
     v.chan = var->input->chan_explic != 0;
     if (var->options->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
@@ -196,7 +210,7 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
             wj = v.wmask[j];
         }
     }
-    const double S = (zi - zj) / v.dx;
+    const double S = (zi - zj) * v.inv_dx;
     if (std::fabs(S) < kTiny) return 0.0;
     double B = 0.0;
     if constexpr (!Plain) {
@@ -241,8 +255,8 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
             return (1.0 - B) * (q + d * vel * v.dx);
         }
     }
-    vel = sign * std::sqrt(std::fabs(S)) * pow_two_thirds(d) / v.rough[k];
-    return (1.0 - B) * (q + d * vel * v.dx);
+    vel = sign * std::sqrt(std::fabs(S)) * pow_two_thirds(d) * v.flow_coef[k]; // times dx
+    return (1.0 - B) * (q + d * vel);
 }
 
 // Face discharges of every cell in direction Dir from the depths h. With Avg, the result is
@@ -309,60 +323,75 @@ inline void book_head(const ov_view& v, int i, double d, block_acc& a) {
         a.gained += v.dx2 * std::fabs(d);
 }
 
-// One sweep of direction Dir over the cells, block by block, each thread taking a contiguous
-// run of blocks: cell(i, acc) visits every cell. With Fused, the sweep also computes the
-// direction's face discharges, q[i] := face(i, j) for the neighbour j downstream, a tile of
-// cells before it visits them. Cells are numbered row by row, so the upstream face of a cell
-// has been computed before the cell is visited, and no face still to be computed reads a cell
-// already visited: a visit that moves a depth cannot change a discharge still to come. The
-// faces that leave a thread's run are computed by that thread before any thread visits a cell.
-// The per-block sums are added in block order, so the totals do not depend on the threads.
+// Blocks per chunk of a sweep: about a dozen chunks per thread, and at least two blocks.
+int chunk_blocks(int nblocks) {
+    const int nt = omp_get_max_threads();
+    return std::max(2, nblocks / (12 * std::max(nt, 1)));
+}
+
+// One sweep of direction Dir over the cells: cell(i, acc) visits every cell. The cells go in
+// chunks of whole blocks, which the threads take as they come free, so that a thread on a
+// slower or busier core does less of the work; the block sums are kept per block and added in
+// block order, so the totals do not depend on the threads or on who took which chunk.
+// With Fused, the sweep also computes the direction's face discharges, q[i] := face(i, j) for
+// the neighbour j downstream, a tile of cells before it visits them. Cells are numbered row
+// by row, so the upstream face of a cell has been computed before the cell is visited, and no
+// face still to be computed reads a cell already visited: a visit that moves a depth cannot
+// change a discharge still to come. The faces that leave a chunk (its tail) are computed for
+// every chunk before any cell is visited.
 template <int Dir, bool Fused, class FaceFn, class CellFn>
 pass_sums sweep(const ov_view& v, double* q, double* part, FaceFn face, CellFn cell) {
     const int n = v.n;
     const int nblocks = block_count(n);
+    const int per_chunk = chunk_blocks(nblocks);
+    const int nchunks = (nblocks + per_chunk - 1) / per_chunk;
     const int* dn = downstream<Dir>(v);
+    auto chunk_end = [&](int c) { return std::min(n, (c + 1) * per_chunk * kBlock); };
     int status = 0;
 #pragma omp parallel if (n >= kOvParallelCells) reduction(max : status)
     {
-        const int nt = omp_get_num_threads();
-        const int t = omp_get_thread_num();
-        const int b0 = static_cast<int>(static_cast<long long>(nblocks) * t / nt);
-        const int b1 = static_cast<int>(static_cast<long long>(nblocks) * (t + 1) / nt);
-        const int lo = 1 + b0 * kBlock;
-        const int hi = std::min(n, b1 * kBlock);
         if constexpr (Fused) {
-            // The cells whose downstream neighbour lies beyond the run form its tail.
-            for (int i = hi; i >= lo; --i) {
-                const int j = dn[i];
-                if (j != 0 && j <= hi) break;
-                if (j != 0) q[i] = face(i, j);
+#pragma omp for schedule(static)
+            for (int c = 0; c < nchunks; ++c) {
+                const int lo = 1 + c * per_chunk * kBlock;
+                const int hi = chunk_end(c);
+                // The cells whose downstream neighbour lies beyond the chunk form its tail.
+                for (int i = hi; i >= lo; --i) {
+                    const int j = dn[i];
+                    if (j != 0 && j <= hi) break;
+                    if (j != 0) q[i] = face(i, j);
+                }
             }
-#pragma omp barrier
         }
-        for (int b = b0; b < b1; ++b) {
-            const int blo = 1 + b * kBlock;
-            const int bhi = std::min(n, blo + kBlock - 1);
-            block_acc acc;
-            if constexpr (Fused) {
-                // Discharges and visits go by tiles: the discharges of a tile are independent
-                // of each other, which keeps the processor busy, and still in cache for the visits.
-                for (int tlo = blo; tlo <= bhi; tlo += kTile) {
-                    const int thi = std::min(bhi, tlo + kTile - 1);
-                    for (int i = tlo; i <= thi; ++i) {
-                        const int j = dn[i];
-                        if (j <= hi) q[i] = j ? face(i, j) : 0.0;
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int c = 0; c < nchunks; ++c) {
+            const int hi = chunk_end(c);
+            const int b1 = std::min(nblocks, (c + 1) * per_chunk);
+            for (int b = c * per_chunk; b < b1; ++b) {
+                const int blo = 1 + b * kBlock;
+                const int bhi = std::min(n, blo + kBlock - 1);
+                block_acc acc;
+                if constexpr (Fused) {
+                    // Discharges and visits go by tiles: the discharges of a tile are
+                    // independent of each other, which keeps the processor busy, and still in
+                    // cache for the visits.
+                    for (int tlo = blo; tlo <= bhi; tlo += kTile) {
+                        const int thi = std::min(bhi, tlo + kTile - 1);
+                        for (int i = tlo; i <= thi; ++i) {
+                            const int j = dn[i];
+                            if (j <= hi) q[i] = j ? face(i, j) : 0.0;
+                        }
+                        for (int i = tlo; i <= thi; ++i)
+                            cell(i, acc);
                     }
-                    for (int i = tlo; i <= thi; ++i)
+                } else {
+                    for (int i = blo; i <= bhi; ++i)
                         cell(i, acc);
                 }
-            } else {
-                for (int i = blo; i <= bhi; ++i)
-                    cell(i, acc);
+                double* p = part + static_cast<size_t>(b) * kPartWidth;
+                p[0] = acc.gained, p[1] = acc.lost, p[2] = acc.outvol, p[3] = acc.cleanup;
+                status = std::max(status, acc.status);
             }
-            double* p = part + static_cast<size_t>(b) * kPartWidth;
-            p[0] = acc.gained, p[1] = acc.lost, p[2] = acc.outvol, p[3] = acc.cleanup;
-            status = std::max(status, acc.status);
         }
     }
     pass_sums r;
@@ -660,11 +689,13 @@ double outlet_discharge(main_var_struct* var, int o, double hd) {
     return var->gridsize * std::pow(hd, 5.0 / 3.0) * std::sqrt(var->outslope) / n;
 }
 
-// Recomputes ov_mann_exp from `depth` when some cell has a depth exponent.
-void refresh_roughness(main_var_struct* var, const ade_state& st, const double* depth) {
-    if (st.rough_exp_any)
-        compute_overland_roughness(0, var->num_cells, var->ov->dist_rough, depth,
-                                   var->ov->roughness_exp, var->ov->ov_mann_exp);
+// Recomputes ov_mann_exp, and the flow coefficients from it, from `depth` when some cell has
+// a depth exponent.
+void refresh_roughness(main_var_struct* var, ade_state& st, const double* depth) {
+    if (!st.rough_exp_any) return;
+    compute_overland_roughness(0, var->num_cells, var->ov->dist_rough, depth,
+                               var->ov->roughness_exp, var->ov->ov_mann_exp);
+    fill_flow_coef(st.flow_coef, var->ov->ov_mann_exp, var->num_cells, var->gridsize);
 }
 
 // Per-run set-up of the scheme state (first call of a run) and sizing of the work space.
@@ -1017,7 +1048,9 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
 } // namespace
 
 void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q) {
-    const ov_view v = make_view(var, var->ov->ov_mann_exp);
+    std::vector<double> coef;
+    const ov_view v =
+        make_view(var, fill_flow_coef(coef, var->ov->ov_mann_exp, var->num_cells, var->gridsize));
     dispatch(v, dir, [&](auto P, auto D) {
         flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, depth, q, nullptr);
     });
@@ -1030,7 +1063,9 @@ double route_overland_ADEPC(main_var_struct* var, double dt) {
     const double min_dt = 0.001 * var->gridsize / 100.0;
     if (!entry_check(var)) return -1.0;
 
-    const ov_view v = make_view(var, st.rough_exp_any ? var->ov->ov_mann_exp : var->ov->dist_rough);
+    const double* rough = st.rough_exp_any ? var->ov->ov_mann_exp : var->ov->dist_rough;
+    const ov_view v =
+        make_view(var, fill_flow_coef(st.flow_coef, rough, var->num_cells, var->gridsize));
     if (v.olake)
         olake_room(v.n, v.olake, v.elev, v.dx, var->ov->num_oland_lakes, v.olk,
                    st.oland_room.data());
