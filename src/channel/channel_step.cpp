@@ -12,6 +12,7 @@
 #include "channel/lateral_inflow.h"
 #include "channel/linktype.h"
 #include "channel/routing.h"
+#include "framework/threads.h"
 #include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -51,7 +52,7 @@ void book_sewer_outlets(main_var_struct* var) {
     if (q == nullptr) return;
     const bool release = var->options->high_head_release == 1;
     double sum = 0.0;
-#pragma omp parallel for schedule(static) reduction(+ : sum)
+#pragma omp parallel for schedule(static) reduction(+ : sum) if (n >= kParallelLight)
     for (int j = 1; j <= n; ++j) {
         if (!release && type != nullptr && type[0][j] == 999) sum += q[j];
         q[j] = 0.0;
@@ -68,7 +69,7 @@ void keep_erodible_maxima(main_var_struct* var) {
         double* m = var->chan->xsec_max_yp[var->chan->bplink[l]];
         double** yp = var->chan->yp;
         const int nx = var->chan->nx[l];
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nx >= kParallelLight)
         for (int n = 1; n <= nx; ++n)
             if (yp[n][l] > m[n]) m[n] = yp[n][l];
     }

@@ -7,6 +7,7 @@
 #include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/lake_input.h"
+#include "framework/threads.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -223,12 +224,12 @@ double sat_vapor_pressure(double t) {
 void lake_calcs(main_var_struct* var) {
     if (var->chan->num_lakes < 1 || var->chan->lake_volume == nullptr) return;
     const int cells = var->num_cells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (cells >= kParallelLight)
     for (int c = 1; c <= cells; ++c)
         var->chan->new_flooded_grid[c] = 0;
     int failed = 0;
     const int lakes = var->chan->num_lakes;
-#pragma omp parallel for schedule(static) reduction(+ : failed)
+#pragma omp parallel for schedule(static) reduction(+ : failed) if (lakes >= kParallelItems)
     for (int l = 1; l <= lakes; ++l) {
         lake_stepper step(var, l);
         if (!step.run()) ++failed;
@@ -244,7 +245,7 @@ void lake_evap(main_var_struct* var, double hmet_vel, double hmet_temper, double
         (1.0 - hmet_rh / 100.0) * wind_run * 0.000169 * sat_vapor_pressure(hmet_temper) / 24.0;
     double total = 0.0;
     const int lakes = var->chan->num_lakes;
-#pragma omp parallel for schedule(static) reduction(+ : total)
+#pragma omp parallel for schedule(static) reduction(+ : total) if (lakes >= kParallelHeavy)
     for (int l = 1; l <= lakes; ++l) {
         const double area = var->chan->lake_area[l];
         double km2 = area / 1e6;
@@ -267,7 +268,7 @@ void GetAllDepths(main_var_struct* var, double* out) {
     const int cells = var->num_cells;
     const bool lakes = var->chan->lakes_present && var->chan->lake_mask != nullptr &&
                        var->chan->lake_elev != nullptr;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (cells >= kParallelLight)
     for (int c = 1; c <= cells; ++c) {
         const int lake = lakes ? var->chan->lake_mask[c] : 0;
         out[c] = lake > 0 ? var->chan->lake_elev[lake] - var->elev[c] : var->ov->h[c];

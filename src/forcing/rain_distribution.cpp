@@ -6,6 +6,7 @@
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_state.h"
 #include "forcing/radar.h"
+#include "framework/threads.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -108,7 +109,7 @@ void inv_dist_rain(double dx, int period, int** mask, int nrgag, double* northin
                    double north, double west, flex_array_2d<double>& gage_values, double* ri,
                    int rows, int cols) {
     double** v = gage_values;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (rows * cols >= kParallelHeavy)
     for (int i = 1; i <= rows; ++i) {
         for (int j = 1; j <= cols; ++j) {
             const int cell = mask[i][j];
@@ -141,7 +142,7 @@ void inv_dist_rain(double dx, int period, int** mask, int nrgag, double* northin
 void thiess_rain(int period, int nrgag, int* nearest, flex_array_2d<double>& gage_values,
                  double* ri, int num_cells) {
     double** v = gage_values;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (num_cells >= kParallelLight)
     for (int c = 1; c <= num_cells; ++c)
         ri[c] = v[nrgag == 1 ? 1 : nearest[c]][period];
 }

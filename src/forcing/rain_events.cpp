@@ -10,6 +10,7 @@
 #include "forcing/hmet.h"
 #include "forcing/precip_file.h"
 #include "forcing/radar.h"
+#include "framework/threads.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
@@ -375,7 +376,7 @@ bool convert_precip_rates(main_var_struct* var) {
 bool find_neighbor(int nrgag, int** mask, double* easting, double* northing, double north,
                    double west, int* nearest, double dx, int rows, int cols) {
     int failed = 0;
-#pragma omp parallel for schedule(static) reduction(max : failed)
+#pragma omp parallel for schedule(static) reduction(max : failed) if (rows * cols >= kParallelHeavy)
     for (int i = 1; i <= rows; ++i) {
         for (int j = 1; j <= cols; ++j) {
             const int cell = mask[i][j];

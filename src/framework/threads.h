@@ -11,11 +11,49 @@
 #include <cstddef>
 #include <vector>
 
-// Loops of a few operations per element: copies, sums, scans, clamps.
-constexpr int kParallelLight = 32768;
+// Loops of a few operations per element: copies, sums, scans, clamps. Timed here: a copy of
+// 16,384 values takes 10 us on one thread and 7 us on eight, 8,192 values 5 us on either.
+constexpr int kParallelLight = 16384;
 // Loops of tens of operations or more per element: face discharges, infiltration, the
-// columns of a soil model.
+// columns of a soil model. Timed here: a root and a power per element pay for eight threads
+// from about 500 elements; the margin is for a machine that other programs share.
 constexpr int kParallelHeavy = 2048;
+// Loops whose every element is a whole computation of its own: a lake's level, a link.
+constexpr int kParallelItems = 16;
+
+// Spin count of a waiting thread before it sleeps, given to the OpenMP runtime. A thread that
+// has reached the end of a parallel loop spins for its team's next loop; the runtime's default
+// spin lasts so long that, with several programs sharing the cores, the spinning threads keep
+// the working ones from the processor: two 250,000-cell runs at once took 33 times as long as
+// one alone. With this count they take about 3 times as long, and a run alone loses nothing
+// measurable.
+constexpr const char* kSpinCount = "5000";
+
+// Program start: when neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT is set, starts the program
+// again (argv as given) with GOMP_SPINCOUNT = kSpinCount, since the runtime reads its settings
+// once, before main. Returns, with nothing changed, when a setting is present or the new start
+// fails.
+void threads_short_spin(char** argv);
+
+// Cells each thread of a run's team should have at least: a grid of fewer cells than this
+// per thread gets fewer threads (a small grid one), unless the thread count was asked for.
+constexpr int kCellsPerThread = 16384;
+
+// Thread count of one run. A run keeps the count its caller set, unless OMP_NUM_THREADS or
+// the project's NUM_THREADS card asks for one: then it takes that. Otherwise, once the grid
+// is read, it uses no more threads than the grid can keep busy. The caller's count comes back
+// when the run ends, so one run's choice never carries into the next of a batch.
+class run_threads {
+  public:
+    run_threads();
+    ~run_threads();
+    run_threads(const run_threads&) = delete;
+    run_threads& operator=(const run_threads&) = delete;
+};
+// The NUM_THREADS card of the running project asked for n threads.
+void threads_asked(int n);
+// The grid of the running project has `cells` cells: sets the team size (see run_threads).
+void threads_for_grid(int cells);
 
 // Elements per block of the loops that sum: the blocks, not the threads, fix the order of the
 // additions, so totals come out the same with any thread count.

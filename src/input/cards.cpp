@@ -1,7 +1,5 @@
 #include "input/cards.h"
 
-#include <omp.h>
-
 #include <strings.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "framework/threads.h"
 #include "input/elevseries.h"
 #include "input/input_messages.h"
 #include "input/nutrient_options.h"
@@ -164,7 +163,7 @@ bool act_num_threads(dq_reader& r, const dq_card&) {
     int n = 0;
     daReadInt(r.line, &n);
     if (n >= 1) {
-        omp_set_num_threads(n);
+        threads_asked(n);
         std::printf(input_msg::kThreadsSet, n);
     } else {
         std::printf(input_msg::kThreadsRefused, n);

@@ -10,6 +10,7 @@
 #include "framework/gfile.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/grass_map.h"
 #include "input/input_messages.h"
 #include "input/input_state.h"
@@ -155,6 +156,7 @@ void read_watershed_mask(main_var_struct* var) {
     report(var, format(input_msg::kCellCount, var->num_cells));
     var->input->watershed_area = var->num_cells * var->gridsize * var->gridsize;
     mpidata.init_mask(var->num_cells, var->rows, var->cols, var->mask);
+    threads_for_grid(var->num_cells);
 }
 
 void Read_Elevation_Map(main_var_struct* var) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "channel/channel_state.h"
+#include "framework/threads.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
@@ -40,7 +41,7 @@ double* discharge_vector(main_var_struct* var) {
     double* qmap = var->ov->qmap.get();
     const double* qx = var->ov->qx;
     const double* qy = var->ov->qy;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)
         qmap[c] = std::sqrt(qx[c] * qx[c] + qy[c] * qy[c]);
     return qmap;
@@ -53,7 +54,7 @@ double* recharge_increment(main_var_struct* var) {
     const int n = var->num_cells;
     double* calc = var->soil->gwrechargecalc.get();
     const double* cum = var->soil->gwrechage.get();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)
         calc[c] = cum[c] - calc[c];
     return calc;
@@ -63,7 +64,7 @@ void recharge_increment_done(main_var_struct* var) {
     const int n = var->num_cells;
     double* calc = var->soil->gwrechargecalc.get();
     const double* cum = var->soil->gwrechage.get();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)
         calc[c] = cum[c];
 }
@@ -74,7 +75,7 @@ double* sediment_flux_vector(main_var_struct* var) {
     if (s == nullptr || s->ov_qsmax == nullptr || s->ov_qsmax_total == nullptr) return nullptr;
     const int n = var->num_cells;
     const int classes = var->input->sed_flags.num_sed_classes;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c) {
         double sum = 0.0;
         for (int k = 1; k <= classes; ++k)
@@ -90,7 +91,7 @@ double* net_sediment_vector(main_var_struct* var) {
     if (s == nullptr || s->ov_qsvol == nullptr || s->ov_net_sed == nullptr) return nullptr;
     const int n = var->num_cells;
     const double area = var->gridsize * var->gridsize;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)
         s->ov_net_sed[c] = 1000.0 * s->ov_qsvol[c][0] / area;
     return s->ov_net_sed;
@@ -100,7 +101,7 @@ double* suspended_sediment_vector(main_var_struct* var) {
     ov_sed_var_struct* s = var->quality->ov_sed.get();
     if (s == nullptr || s->ov_qsconc == nullptr || s->ov_conc == nullptr) return nullptr;
     const int n = var->num_cells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)
         s->ov_conc[c] = s->ov_qsconc[c][0];
     return s->ov_conc;
@@ -298,7 +299,7 @@ double map_cell_depth(const main_var_struct* var, int c) {
 void fill_map_depths(main_var_struct* var) {
     const int n = var->num_cells;
     double* out = var->ov->h_dep.get();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)
         out[c] = map_cell_depth(var, c);
 }

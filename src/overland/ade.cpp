@@ -323,10 +323,10 @@ inline void book_head(const ov_view& v, int i, double d, block_acc& a) {
         a.gained += v.dx2 * std::fabs(d);
 }
 
-// Blocks per chunk of a sweep: about a dozen chunks per thread, and at least two blocks.
+// Blocks per chunk of a sweep: about a dozen chunks per thread.
 int chunk_blocks(int nblocks) {
     const int nt = omp_get_max_threads();
-    return std::max(2, nblocks / (12 * std::max(nt, 1)));
+    return std::max(1, nblocks / (12 * std::max(nt, 1)));
 }
 
 // One sweep of direction Dir over the cells: cell(i, acc) visits every cell. The cells go in
@@ -492,7 +492,7 @@ check_result check_pass(const ov_view& v, const double* q, double s, const doubl
     const bool long_step = s > 0.1;
     int fail = 0, nans = 0;
     // clang-format off
-#pragma omp parallel for schedule(static) if (n >= kOvParallelCells) \
+#pragma omp parallel for schedule(static) if (n >= kParallelLight) \
     reduction(max : fail) reduction(+ : nans)
     // clang-format on
     for (int b = 0; b < nblocks; ++b) {
@@ -734,7 +734,7 @@ bool entry_check(main_var_struct* var) {
     const int n = var->num_cells;
     const double* h = var->ov->h;
     int first = n + 1;
-#pragma omp parallel for schedule(static) reduction(min : first) if (n >= kOvParallelCells)
+#pragma omp parallel for schedule(static) reduction(min : first) if (n >= kParallelLight)
     for (int i = 1; i <= n; ++i)
         if (std::isnan(h[i]) || h[i] < 0.0) first = std::min(first, i);
     const double dx2 = var->gridsize * var->gridsize;
@@ -768,7 +768,7 @@ void save_or_restore(const ov_view& v, main_var_struct* var, bool restore) {
     double* vy = var->ov->voly;
     const int n = v.n;
     const bool plain = v.plain;
-#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int i = 1; i <= n; ++i) {
         if (!plain && lake_cell(v, i)) continue;
         if (restore)

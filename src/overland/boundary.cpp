@@ -404,7 +404,7 @@ void SetOverlandBoundaryValues(int num_cells, const double* boundary_val, const 
                                double* boundary_temp, double now) {
     const int n = num_cells;
     int bad = n + 1; // first cell whose series cannot be evaluated
-#pragma omp parallel for schedule(static) if (n > kOvParallelCells) reduction(min : bad)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight) reduction(min : bad)
     for (int c = 1; c <= n; ++c)
         if (!boundary_value(boundary_type[c], boundary_val[c], now, boundary_temp[c]))
             bad = std::min(bad, c);

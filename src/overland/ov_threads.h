@@ -1,5 +1,8 @@
-// Thread use of the overland loops: below this many cells a per-cell loop costs less on the
-// calling thread than the start and join of a team, so the loops run there.
+// Thread use of the overland loops: the heavy loops (face discharges, depth roughness, the
+// explicit scheme's passes) start a thread team from kOvParallelCells cells, the light ones
+// (copies, scans, checks) from kParallelLight (framework/threads.h).
 #pragma once
 
-constexpr int kOvParallelCells = 2048;
+#include "framework/threads.h"
+
+constexpr int kOvParallelCells = kParallelHeavy;

@@ -52,7 +52,7 @@ presence scan_cells(main_var_struct* var) {
     const double* qy = var->ov->qy;
     int water = 0, flow = 0, nan_cell = n + 1;
     // clang-format off
-#pragma omp parallel for schedule(static) if (n >= kOvParallelCells) \
+#pragma omp parallel for schedule(static) if (n >= kParallelLight) \
     reduction(max : water, flow) reduction(min : nan_cell)
     // clang-format on
     for (int i = 1; i <= n; ++i) {
@@ -86,9 +86,14 @@ void book_lake_exchange(main_var_struct* var) {
 // Snow-covered cells take the snow roughness, the others their own.
 void apply_snow_roughness(main_var_struct* var) {
     if (!var->ov->dist_rough_copy) return;
-    for (int i = 1; i <= var->num_cells; ++i)
-        var->ov->dist_rough[i] =
-            var->snow->snowdepth[i] > kTiny ? var->ov->snow_manning_n : var->ov->dist_rough_copy[i];
+    const int n = var->num_cells;
+    double* rough = var->ov->dist_rough;
+    const double* own = var->ov->dist_rough_copy;
+    const double* snow = var->snow->snowdepth;
+    const double snow_n = var->ov->snow_manning_n;
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int i = 1; i <= n; ++i)
+        rough[i] = snow[i] > kTiny ? snow_n : own[i];
     refresh_overland_roughness(var);
 }
 
@@ -234,7 +239,7 @@ bool scan_presence(main_var_struct* var, const char* nan_message) {
 } // namespace
 
 void FindMaxGridDepth(const double* depth, double* max_depth, int n) {
-#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int i = 1; i <= n; ++i)
         if (depth[i] > max_depth[i]) max_depth[i] = depth[i];
 }
@@ -267,7 +272,7 @@ void mainloop_overland_routing(main_var_struct* var) {
             double* qy = var->ov->qy;
             const double* vx = var->ov->volx;
             const double* vy = var->ov->voly;
-#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
             for (int i = 1; i <= n; ++i) {
                 qx[i] = vx[i] / dt;
                 qy[i] = vy[i] / dt;

@@ -18,6 +18,7 @@
 #include "framework/gfile.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/checks.h"
 #include "input/connectivity.h"
 #include "input/input_state.h"
@@ -287,6 +288,7 @@ void main_set_step_probe(main_step_probe probe_fn) {
 
 int main_korve(const char* project_file, run_results* results, const char* flag_string) {
     const double start = get_time();
+    const run_threads threads;
     auto* var = new main_var_struct;
     errptr.code = ERR_NONE;
     errptr.stop = 0;

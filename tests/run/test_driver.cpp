@@ -2,6 +2,9 @@
 // a temporary folder that becomes the project folder, with steps made to fail on purpose.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,12 +34,14 @@ struct probe_log {
     void (*fail)() = nullptr;         // what the failure does to the error record
     int optimize_after_read = -1;     // `optimize` once the project has been read
     double series_start = 0.0;        // first time of series "R" once the series are placed
+    int loop_threads = 0;             // thread maximum during the time loop
 };
 probe_log log_;
 
 void record(main_var_struct* var, const char* name) {
     const int n = ++log_.calls[name];
     if (log_.calls["mainloop_Do_Time_Step"] <= 1) log_.order.push_back(name);
+    if (std::string(name) == "mainloop_Do_Time_Step") log_.loop_threads = omp_get_max_threads();
     if (std::string(name) == "calibration run kept") log_.optimize_after_read = var->optimize;
     if (name == log_.fail_at && n == log_.fail_on_call && log_.fail != nullptr) log_.fail();
 }
@@ -135,6 +140,24 @@ TEST(Driver, SmallProjectRunsItsWholeDuration) {
         expected.push_back(main_time_loop_name(i));
     EXPECT_EQ(log_.order, expected);
     EXPECT_EQ(main_time_loop_length(), 40);
+}
+
+// A run on a grid too small to keep threads busy runs on one thread, a NUM_THREADS card takes
+// the count it gives, and after either run the caller's thread count is back.
+TEST(Driver, ThreadCountFollowsTheGridAndTheCard) {
+    if (std::getenv("OMP_NUM_THREADS") != nullptr) GTEST_SKIP() << "OMP_NUM_THREADS is set";
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(6);
+    for (const auto& [extra, during] :
+         std::vector<std::pair<std::string, int>>{{"", 1}, {"NUM_THREADS 3\n", 3}, {"", 1}}) {
+        SCOPED_TRACE(extra);
+        reset_log();
+        project_run run(extra);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(log_.loop_threads, during);
+        EXPECT_EQ(omp_get_max_threads(), 6);
+    }
+    omp_set_num_threads(saved);
 }
 
 TEST(Driver, RelativeSeriesStartAtTheRunsStart) {
