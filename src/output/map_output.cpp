@@ -5,10 +5,10 @@
 #include <string>
 
 #include "channel/channel_state.h"
-#include "framework/threads.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/constituent_output.h"

@@ -13,7 +13,9 @@ int inf_gna(int n, double dt, double* h, const double* thi, double* infdep, doub
         SFM[i] = hc_map[i] * (phi_map[i] - thi[i]);
 
     int bad = INT_MAX;
-#pragma omp parallel for schedule(static) reduction(min : bad) if (n >= INFIL_PARALLEL_MIN)
+    // A wet cell finds its root, a dry one does not: the threads take chunks of cells as they
+    // come free. Each cell's result is its own, whoever computes it.
+#pragma omp parallel for schedule(dynamic, 2048) reduction(min : bad) if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i) {
         booked[i] = 0.0;
         if (h[i] < 1e-16) {

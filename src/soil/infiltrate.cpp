@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
@@ -105,24 +107,37 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
 }
 
 // Hands each cell's depth infiltrated since the last step to the run totals and the
-// processes that consume it.
+// processes that consume it. The cells go in blocks on the thread team; the totals are added
+// block by block in cell order.
 void account(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
-    for (int i = 1; i <= var->num_cells; ++i) {
-        const double d = var->soil->infdep[i] - var->soil->infdep2[i];
-        double volume = d * area;
-        // Only the open part of a partly blocked cell counts in the run's volumes.
-        if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac[i] < 1.0)
-            volume *= 1.0 - var->ov->ovr_flow_block_area_frac[i];
-        var->balance->tot_infil_vol += volume;
-        var->soil->infdep_all[i] += d;
-        if (var->options->sacramento) var->soil->sac_infil_depth += d;
-        if (var->options->conceptual_gw) var->soil->congw_infil_depth += d;
-        if (var->input->sm_accounting) var->soil->sm_inf_depth[i] += d;
-        if (var->input->ov_con_trans && var->soil->ov_infil_vol != nullptr)
-            var->soil->ov_infil_vol[i] += volume;
-        var->soil->infdep2[i] = var->soil->infdep[i];
-    }
+    const int n = var->num_cells;
+    soil_state& soil = *var->soil;
+    const double* blocked =
+        var->options->ovr_flow_block ? var->ov->ovr_flow_block_area_frac.get() : nullptr;
+    double* sm_depth = var->input->sm_accounting ? soil.sm_inf_depth.get() : nullptr;
+    double* con_vol = var->input->ov_con_trans ? soil.ov_infil_vol.get() : nullptr;
+    std::vector<double> work;
+    const auto sums = blocked_sums<2>(
+        n, n >= kParallelLight,
+        [&](int lo, int hi, std::array<double, 2>& s) {
+            for (int i = lo; i <= hi; ++i) {
+                const double d = soil.infdep[i] - soil.infdep2[i];
+                double volume = d * area;
+                // Only the open part of a partly blocked cell counts in the run's volumes.
+                if (blocked && blocked[i] < 1.0) volume *= 1.0 - blocked[i];
+                s[0] += volume;
+                s[1] += d;
+                soil.infdep_all[i] += d;
+                if (sm_depth) sm_depth[i] += d;
+                if (con_vol) con_vol[i] += volume;
+                soil.infdep2[i] = soil.infdep[i];
+            }
+        },
+        work);
+    var->balance->tot_infil_vol += sums[0];
+    if (var->options->sacramento) soil.sac_infil_depth += sums[1];
+    if (var->options->conceptual_gw) soil.congw_infil_depth += sums[1];
 }
 
 } // namespace
