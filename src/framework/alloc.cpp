@@ -1,13 +1,27 @@
 #include "framework/alloc.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "framework/errors.h"
 #include "framework/framework_messages.h"
 
 namespace alloc_detail {
+
+void zero_bytes(void* p, std::size_t bytes) {
+    constexpr std::size_t chunk = std::size_t{1} << 18; // 256 kB
+    const long long chunks = static_cast<long long>((bytes + chunk - 1) / chunk);
+    char* base = static_cast<char*>(p);
+    // Below 16 chunks (4 MB) a team costs more than it saves.
+#pragma omp parallel for schedule(static) if (chunks >= 16)
+    for (long long c = 0; c < chunks; ++c) {
+        const std::size_t at = static_cast<std::size_t>(c) * chunk;
+        std::memset(base + at, 0, std::min(chunk, bytes - at));
+    }
+}
 
 void print_refused() {
     std::fputs(framework_msg::kAllocSizeZero, stdout);

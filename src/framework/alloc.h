@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
 struct ts_struct;
 struct pump_struct;
@@ -20,11 +21,23 @@ void refuse_and_stop();
 // 0 when the block does not fit the address space.
 std::size_t block_count(const long long* dims, int count, std::size_t elem_size);
 
+// Zeroes `bytes` bytes at p, on the thread team for a large block: the first touch of a
+// fresh block's pages costs more than the zeroing itself, and the threads share it.
+void zero_bytes(void* p, std::size_t bytes);
+
 // A value-initialised block of `count` elements, or null when the heap cannot satisfy it.
 template <typename T> T* new_block(std::size_t count) {
     if (count == 0) return nullptr;
     try {
-        return new T[count]();
+        if constexpr (std::is_trivially_default_constructible_v<T> &&
+                      std::is_trivially_destructible_v<T>) {
+            // All bits zero is the value-initialised state of these types.
+            T* p = new T[count];
+            zero_bytes(p, count * sizeof(T));
+            return p;
+        } else {
+            return new T[count]();
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
