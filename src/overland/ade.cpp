@@ -36,15 +36,18 @@ constexpr double kSnowPermeabilityFactor = 5489647.45;
 constexpr int kBlock = 1024;
 // Cells per tile of a fused sweep (a block holds whole tiles).
 constexpr int kTile = 256;
+constexpr int kTileMax = kTile;
 // Values kept per block in ade_state::partial.
 constexpr int kPartWidth = 4;
 
 // d^(2/3) for a depth d of at least 1e-16 m, to within a few units in the last place. The
 // library cube root costs more than the rest of a face's discharge together: here an estimate
-// of d^(-1/3) from the bits of d is refined by four Newton steps, which need no division.
+// of d^(-1/3) from the upper half of the bits of d is refined by four Newton steps, which need
+// no division. Every step is one the processor's vector unit can take for several depths at
+// once (see face_tile).
 inline double pow_two_thirds(double d) {
-    const uint64_t bits = 0x553EF0FF289DD796ULL - std::bit_cast<uint64_t>(d) / 3;
-    double r = std::bit_cast<double>(bits);
+    const uint32_t hi = static_cast<uint32_t>(std::bit_cast<uint64_t>(d) >> 32);
+    double r = std::bit_cast<double>(static_cast<uint64_t>(0x553EF0FFu - hi / 3u) << 32);
     for (int k = 0; k < 4; ++k)
         r = r * (4.0 - d * r * r * r) * (1.0 / 3.0);
     return d * r;
@@ -259,6 +262,50 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
     return (1.0 - B) * (q + d * vel);
 }
 
+// The faces of a tile of cells lo..hi (at most kTile) in direction Dir on the lean instantiation:
+// q[i] := face_flux(i, j) for every cell whose neighbour j downstream is 1..last, 0 where there
+// is none; cells whose neighbour lies beyond `last` are left alone. The discharges come out
+// exactly as face_flux gives them: the same operations in the same order, only the powers and
+// the products of the faces of the tile are taken together, which the compiler turns into
+// vector instructions.
+template <int Dir>
+inline void face_tile(const ov_view& v, const double* h, double* q, int lo, int hi, int last) {
+    const int* dn = downstream<Dir>(v);
+    double depth[kTileMax], slope[kTileMax], coef[kTileMax], out[kTileMax];
+    const int m = hi - lo + 1;
+    for (int t = 0; t < m; ++t) {
+        const int i = lo + t;
+        const int j = dn[i];
+        // A face with no flow keeps a depth the power can take and gives 0.
+        depth[t] = 1.0, slope[t] = 0.0, coef[t] = 0.0;
+        if (j == 0) continue;
+        const double zi = v.elev[i] + h[i];
+        const double zj = v.elev[j] + h[j];
+        const double S = (zi - zj) * v.inv_dx;
+        if (std::fabs(S) < kTiny) continue;
+        const bool down = S > 0.0;
+        const int k = down ? i : j;
+        const double zk = down ? zi : zj;
+        const double sign = down ? 1.0 : -1.0;
+        double d = zk - v.elev[k];
+        d -= v.ret[k];
+        if (d < kTiny) continue;
+        depth[t] = d;
+        slope[t] = sign * std::sqrt(std::fabs(S));
+        coef[t] = v.flow_coef[k];
+    }
+#pragma omp simd
+    for (int t = 0; t < m; ++t) {
+        const double d = depth[t];
+        const double vel = slope[t] * pow_two_thirds(d) * coef[t];
+        out[t] = (1.0 - 0.0) * (0.0 + d * vel);
+    }
+    for (int t = 0; t < m; ++t) {
+        const int j = dn[lo + t];
+        if (j <= last) q[lo + t] = out[t];
+    }
+}
+
 // Face discharges of every cell in direction Dir from the depths h. With Avg, the result is
 // averaged with the saved predictor discharge qsave, except on faces inside lakes.
 template <bool Plain, int Dir, bool Avg>
@@ -339,8 +386,18 @@ int chunk_blocks(int nblocks) {
 // face still to be computed reads a cell already visited: a visit that moves a depth cannot
 // change a discharge still to come. The faces that leave a chunk (its tail) are computed for
 // every chunk before any cell is visited.
-template <int Dir, bool Fused, class FaceFn, class CellFn>
-pass_sums sweep(const ov_view& v, double* q, double* part, FaceFn face, CellFn cell) {
+// The faces of the tile lo..hi one by one: q[i] := face(i, j) where the neighbour j downstream is
+// 1..last, 0 where there is none.
+template <class FaceFn>
+inline void each_face(const int* dn, double* q, int lo, int hi, int last, FaceFn& face) {
+    for (int i = lo; i <= hi; ++i) {
+        const int j = dn[i];
+        if (j <= last) q[i] = j ? face(i, j) : 0.0;
+    }
+}
+
+template <int Dir, bool Fused, class FaceFn, class TileFn, class CellFn>
+pass_sums sweep(const ov_view& v, double* q, double* part, FaceFn face, TileFn tile, CellFn cell) {
     const int n = v.n;
     const int nblocks = block_count(n);
     const int per_chunk = chunk_blocks(nblocks);
@@ -377,10 +434,7 @@ pass_sums sweep(const ov_view& v, double* q, double* part, FaceFn face, CellFn c
                     // cache for the visits.
                     for (int tlo = blo; tlo <= bhi; tlo += kTile) {
                         const int thi = std::min(bhi, tlo + kTile - 1);
-                        for (int i = tlo; i <= thi; ++i) {
-                            const int j = dn[i];
-                            if (j <= hi) q[i] = j ? face(i, j) : 0.0;
-                        }
+                        tile(tlo, thi, hi);
                         for (int i = tlo; i <= thi; ++i)
                             cell(i, acc);
                     }
@@ -439,6 +493,12 @@ pass_sums ade_pass(const ov_view& v, const pass_args& a, double* part) {
     const double warn = 0.5 * a.stab;
     const double hold_outlet = a.hold_outlet;
     auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, h, i, j); };
+    auto tile = [&](int lo, int hi, int last) {
+        if constexpr (Plain)
+            face_tile<Dir>(v, h, q, lo, hi, last);
+        else
+            each_face(downstream<Dir>(v), q, lo, hi, last, face);
+    };
     auto cell = [&](int i, block_acc& acc) {
         if constexpr (!Plain) {
             if (lake_cell(v, i)) return;
@@ -468,7 +528,7 @@ pass_sums ade_pass(const ov_view& v, const pass_args& a, double* part) {
         h[i] = hn;
         acc.status = std::max(acc.status, cs);
     };
-    return sweep<Dir, Fused>(v, q, part, face, cell);
+    return sweep<Dir, Fused>(v, q, part, face, tile, cell);
 }
 
 // Result of the ADE opening test of one direction.
@@ -563,7 +623,8 @@ void pc_predict(const ov_view& v, const pass_args& a, double* part) {
         dh[i] = d;
         hd[i] = h[i] + d;
     };
-    sweep<Dir, Fused>(v, q, part, face, cell);
+    auto tile = [&](int lo, int hi, int last) { each_face(dn, q, lo, hi, last, face); };
+    sweep<Dir, Fused>(v, q, part, face, tile, cell);
 }
 
 // ADE-PC corrector of direction Dir with the averaged discharges: moves every non-lake cell's
@@ -598,7 +659,10 @@ pass_sums pc_correct(const ov_view& v, const pass_args& a, double* part) {
         }
         h[i] += d;
     };
-    return sweep<Dir, Fused>(v, q, part, face, cell);
+    auto tile = [&](int lo, int hi, int last) {
+        each_face(downstream<Dir>(v), q, lo, hi, last, face);
+    };
+    return sweep<Dir, Fused>(v, q, part, face, tile, cell);
 }
 
 // Bookings of channel lakes across the faces of direction Dir, over a step of s seconds.
