@@ -90,6 +90,9 @@ struct ov_view {
     double* const* bl_side = nullptr;
     const int* btype = nullptr; // overland boundary codes
     bool plain = true;
+    // The cells of channel and overland lakes in cell order, when lakes are on.
+    const int* lake_cells = nullptr;
+    int num_lake_cells = 0;
 };
 
 // Fills out[1..n] with dx / rough[i] and returns it.
@@ -677,7 +680,8 @@ void book_channel_lakes(main_var_struct* var, const ov_view& v, double* q, doubl
     double* vol = var->chan->lake_volume;
     double* in = var->chan->lake_in_dv;
     double* out = var->chan->lake_out_dv;
-    for (int i = 1; i <= v.n; ++i) {
+    for (int c = 0; c < v.num_lake_cells; ++c) {
+        const int i = v.lake_cells[c];
         const int L = lm[i];
         if (L <= 0) continue;
         const int u = up[i];
@@ -729,7 +733,8 @@ void book_overland_lakes_ade(const ov_view& v, int dir, double* q, double s,
         if (out > left) qf *= left / out;
         dv[L] += into * qf * s;
     };
-    for (int i = 1; i <= v.n; ++i) {
+    for (int c = 0; c < v.num_lake_cells; ++c) {
+        const int i = v.lake_cells[c];
         const int L = v.olake[i];
         if (L <= 0) continue;
         const int u = up[i], d = dn[i];
@@ -1096,7 +1101,8 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
         }
     }
     if (v.olake) {
-        for (int i = 1; i <= v.n; ++i) {
+        for (int c = 0; c < v.num_lake_cells; ++c) {
+            const int i = v.lake_cells[c];
             const int L = v.olake[i];
             if (L <= 0) continue;
             double& dv = var->ov->oland_lakes[L].step_dvol;
@@ -1128,8 +1134,16 @@ double route_overland_ADEPC(main_var_struct* var, double dt) {
     if (!entry_check(var)) return -1.0;
 
     const double* rough = st.rough_exp_any ? var->ov->ov_mann_exp : var->ov->dist_rough;
-    const ov_view v =
-        make_view(var, fill_flow_coef(st.flow_coef, rough, var->num_cells, var->gridsize));
+    ov_view v = make_view(var, fill_flow_coef(st.flow_coef, rough, var->num_cells, var->gridsize));
+    if (v.clake || v.olake) {
+        // The lake bookings of every pass go over the lake cells only.
+        st.lake_cells.clear();
+        for (int i = 1; i <= v.n; ++i)
+            if ((v.clake && v.clake[i] > 0) || (v.olake && v.olake[i] > 0))
+                st.lake_cells.push_back(i);
+        v.lake_cells = st.lake_cells.data();
+        v.num_lake_cells = static_cast<int>(st.lake_cells.size());
+    }
     if (v.olake)
         olake_room(v.n, v.olake, v.elev, v.dx, var->ov->num_oland_lakes, v.olk,
                    st.oland_room.data());

@@ -26,6 +26,7 @@ struct ade_state {
     std::vector<double> oland_room;    // m3 each overland lake may give in the step
     std::vector<double> partial;       // per-block sums of the parallel passes
     std::vector<double> flow_coef;     // dx / n per cell for the step, 1..num_cells
+    std::vector<int> lake_cells;       // cells of channel and overland lakes in the step
 };
 
 // Routes one overland step of dt seconds by ADE (overtype 2) or ADE-PC (overtype 3).
