@@ -202,8 +202,84 @@ inline constexpr const char* kNegativeDepth =
     "rainfall input for negative values\n";
 
 // ---- Weather files ----------------------------------------------------------------------
-inline constexpr const char* kNoHourlyWeather =
-    "Error: hourly weather files cannot be read by this version of KORVE.\n";
+inline constexpr const char* kHmetFileIs = "Hourly weather file: %s\n";
+inline constexpr const char* kHmetBadDate =
+    "Error: hourly weather file %s, line %d: %d %d %d hour %d is not a date and hour of its "
+    "format.\n";
+inline constexpr const char* kHmetQtaProblem =
+    "Error: Problem encountered in hmet_QTA file, line %d, near parameter %d\n\n";
+inline constexpr const char* kHmetQtaCheckFormat =
+    "Make sure your file is in the correct format, including making sure\nall input data are "
+    "listed as floats or ints as specified in the following\nformat table:\n";
+inline constexpr const char* kHmetQtaFormat =
+    " Format:\n1   2   3   4    5     6           7        8         9    10        11  \nYr  Mo  "
+    "Day Hr  Press. RelHumidity SkyCover WindSpeed Temp DirectRad GlobalRad\nint int int int "
+    "float  int         int      int       int  float     float\n\n";
+inline constexpr const char* kHmetQtaEnd = "End of hmet_QTA file encountered after %d lines\n";
+inline constexpr const char* kHmetNcdcEnd = "End of hmet_NCDC file encountered after %ld lines\n";
+inline constexpr const char* kHmetNcdcLineTooLong =
+    "Line too long in hmet_NCDC input file.  Program exiting\n";
+inline constexpr const char* kHmetNcdcTooManyValues =
+    "Error: hourly weather file %s, line %d: %d values on one line; a line holds at most %d.\n";
+inline constexpr const char* kHmetNcdcCountHead = "DRAD GRAD PRES RHUM TMPD TSKC WIND\n";
+inline constexpr const char* kHmetNcdcCounts = " %d  %d  %d  %d  %d  %d  %d\n";
+inline constexpr const char* kHmetNcdcRhMismatch =
+    "There is an error in the Surface Airways hydrometeorology\ndata file.  There appears to be "
+    "a different number of \ndays of rel. humidity data than temperature data.  Rel. hum.\ndata "
+    "is required for each day.  Examine the file and supply\nthe missing data.  Program "
+    "terminating\n\n";
+inline constexpr const char* kHmetNcdcTsMismatch =
+    "There is an error in the Surface Airways hydrometeorology\ndata file.  There appear to be a "
+    "different number of days\nof cloud cover data than temperature data.  Clouds data is\n"
+    "required for each day.  Examine the file and supply the \nmissing data.  Program "
+    "terminating\n\n";
+inline constexpr const char* kHmetNcdcWiMismatch =
+    "There is an error in the Surface Airways hydrometeorology\ndata file.  There appear to be "
+    "different number of days of wind data than temperature data.  Wind speed data is\n"
+    "required for each day.  Examine the file and supply the \nmissing data.  Program "
+    "terminating\n\n";
+inline constexpr const char* kHmetAsciiProblem =
+    "Error: Problem encountered in hmet_ASCII file, line %d \n\n";
+inline constexpr const char* kHmetAsciiCheckFormat =
+    "Make sure your file is in the correct format, including making sure\nthe dates are in "
+    "integers and in the following format:\n";
+inline constexpr const char* kHmetAsciiFormat = " Format:\nyyyymmddhh\n2008050100int\n\n";
+inline constexpr const char* kHmetAsciiEnd = "End of hmet_ASCII file encountered after %d lines\n";
+inline constexpr const char* kHmetStemTooLong =
+    "Error: hourly weather file %s, line %d: a name of more than %d characters.\n";
+inline constexpr const char* kHmetCountsDiffer = "\n\nERROR!!! Counts DO NOT MATCH\n";
+inline constexpr const char* kHmetNoMemory = "\nERROR!!  Memory NOT Allocated!\n";
+inline constexpr const char* kHmetGridHeader =
+    "Error: the header of weather grid %s cannot be read, or its size or cell size is out of "
+    "range.\n";
+inline constexpr const char* kHmetGridShort =
+    "Error: weather grid %s holds fewer values than the %d columns and %d rows of its header.\n";
+// One per grid of an hour, in the order the grids are read.
+inline constexpr const char* kHmetCannotOpen[] = {
+    "ERROR!!! CANNOT OPEN Cloud FILE\n",
+    "ERROR!!! CANNOT OPEN Precip FILE\n",
+    "ERROR!!! CANNOT OPEN Pressure FILE\n",
+    "ERROR!!! CANNOT OPEN Relative Humidity FILE\n",
+    "ERROR!!! CANNOT OPEN Temperature FILE\n",
+    "ERROR!!! CANNOT OPEN Direct Radiation FILE\n",
+    "ERROR!!! CANNOT OPEN Global Radiation FILE\n",
+    "ERROR!!! CANNOT OPEN Wind Speed FILE\n",
+};
+inline constexpr const char* kHmetFilling[] = {
+    "Filling Cloud Array\n",
+    "Filling Precipitation Array\n",
+    "Filling Pressure Array\n",
+    "Filling Relative Humidity Array\n",
+    "Filling Temperature Array\n",
+    "Filling Direct Radiation Array\n",
+    "Filling Global Radiation Array\n",
+    "Filling Wind Speed Array\n",
+};
+inline constexpr const char* kHmetNoWind = "NO WIND VALUE READ, using %lf \n";
+inline constexpr const char* kHmetXError =
+    "\nERROR!! in the conversion of X coordinates in the ASCII HMET\n";
+inline constexpr const char* kHmetYError =
+    "\nERROR!! in the conversion of Y coordinates in the ASCII HMET\n";
 
 // ---- Evapotranspiration parameters ------------------------------------------------------
 inline constexpr const char* kAlbedoFromFile = "reading albedo map from file: %s\n";

@@ -5,6 +5,7 @@
 // are owning 1-based arrays over the cells, freed with the state (also when a run stops early).
 #pragma once
 
+#include "forcing/hmet.h"
 #include "forcing/radar.h"
 #include "framework/process_clock.h"
 #include "framework/calendar.h"
@@ -69,7 +70,10 @@ struct forcing_state {
     int hmet_record_count = 0;
     double hmet_station_lat = 0.0;              // station latitude from the SAMSON header, degrees
     double hmet_station_lon = 0.0;              // station longitude from the SAMSON header, degrees
-    char hmet_station_name[22] = {};            // station name from the first SAMSON header line
+    // station name from the first SAMSON header line: its 22 characters and the terminator
+    char hmet_station_name[23] = {};
+    // what the weather reader keeps between its calls: repair slots, file position, day block
+    hmet_reader_state hmet_reader;
     fixed_array_1d<double> direct_gridded;      // per-cell vector
     fixed_array_1d<double> diffuse_gridded;     // per-cell vector
     fixed_array_1d<double> cloud_cover_gridded; // per-cell vector

@@ -1,16 +1,392 @@
 #include "forcing/hmet.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_state.h"
+#include "forcing/hmet_formats.h"
+#include "framework/calendar.h"
 #include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "framework/text.h"
+#include "input/input_state.h"
 
-int read_hmet(gFILE&, int, double*, double*, double*, double*, double*, double*, double*, int*,
-              int*, int*, int*, int*, int*, int*, int*, double*, double*, int*, int, int, int, int,
-              char*, int*, int, double*, double*, double*, double*, double*, double*, double*, int,
-              int, int, int**, int, double, double, double) {
-    // The weather formats are not readable yet: a long-term run cannot go on without them.
-    std::printf(forcing_msg::kNoHourlyWeather);
+namespace {
+
+// Fields of a QTA line.
+constexpr int qta_fields = 11;
+// The value every QTA field but pressure and the radiation uses for a missing value.
+constexpr int qta_missing = 999;
+
+struct qta_line {
+    int year = 0, month = 0, day = 0, hour = 0;
+    double pres = 0.0;
+    int rh = 0, sky = 0, wind = 0, temp = 0;
+    double direct = 0.0, global = 0.0;
+};
+
+// The number of fields read from a QTA line.
+int qta_parse(const da_line& line, qta_line& q) {
+    const int n =
+        std::sscanf(line.rest(), "%d %d %d %d %lf %d %d %d %d %lf %lf", &q.year, &q.month, &q.day,
+                    &q.hour, &q.pres, &q.rh, &q.sky, &q.wind, &q.temp, &q.direct, &q.global);
+    return n < 0 ? 0 : n;
+}
+
+void qta_format_error(main_var_struct* var, int line, int fields) {
+    std::printf(forcing_msg::kHmetQtaProblem, line, fields + 1);
+    std::printf("%s", forcing_msg::kHmetQtaCheckFormat);
+    std::printf("%s", forcing_msg::kHmetQtaFormat);
+    hmet_print_file(var);
     raise_stop();
+}
+
+// Reads the next QTA line; 1 with a line, 0 at the end of the file, -1 after a stop.
+int qta_next(main_var_struct* var, qta_line& q) {
+    auto& r = var->forcing->hmet_reader;
+    da_line line;
+    if (!hmet_next_line(r, var->input->hmet_fp, line)) return 0;
+    const int n = qta_parse(line, q);
+    if (n != qta_fields) {
+        qta_format_error(var, r.line, n);
+        return -1;
+    }
+    if (!hmet_check_date(var, r.line, q.year, q.month, q.day, q.hour, 0, 24)) return -1;
+    return 1;
+}
+
+int qta_scan(main_var_struct* var) {
+    const bool quiet = var->super_quiet || var->toolbox_mode;
+    auto next = [](main_var_struct* v, int* date) {
+        qta_line q;
+        const int got = qta_next(v, q);
+        date[0] = q.year;
+        date[1] = q.month;
+        date[2] = q.day;
+        date[3] = q.hour;
+        return got;
+    };
+    return hmet_scan_dates(var, next, quiet ? nullptr : forcing_msg::kHmetQtaEnd);
+}
+
+int qta_record(main_var_struct* var) {
+    auto& f = *var->forcing;
+    auto& r = f.hmet_reader;
+    qta_line q;
+    if (qta_next(var, q) != 1) return -1;
+    const int h = q.hour;
+    if (q.direct > 9999.9) {
+        q.direct = r.direct_slot[h];
+        ++f.hmet_repaired;
+    } else {
+        r.direct_slot[h] = q.direct;
+    }
+    if (q.global > 9999.9) {
+        q.global = r.global_slot[h];
+        ++f.hmet_repaired;
+    } else {
+        r.global_slot[h] = q.global;
+    }
+    if (q.pres == 999.0) {
+        q.pres = r.last_pres / 1000.0;
+        ++f.hmet_repaired;
+    } else {
+        r.last_pres = static_cast<int>(q.pres * 1000.0);
+    }
+    auto repair = [&f](int& value, int& slot) {
+        if (value == qta_missing) {
+            value = slot;
+            ++f.hmet_repaired;
+        } else {
+            slot = value;
+        }
+    };
+    repair(q.rh, r.rh_slot[h]);
+    repair(q.sky, r.last_sky);
+    repair(q.wind, r.last_wind);
+    repair(q.temp, r.temp_slot[h]);
+
+    f.hmet_direct = q.direct;
+    f.hmet_diffuse = q.global - q.direct;
+    f.hmet_cloud_cover = q.sky / 10.0;
+    f.hmet_temper = (q.temp - 32) * hmet_fahrenheit_to_celsius;
+    f.hmet_rh = q.rh;
+    f.hmet_pres = hmet_standard_pressure_mbar * q.pres / hmet_standard_pressure_inhg;
+    f.hmet_vel = q.wind * hmet_knots_to_ms;
+    hmet_set_date(var, false, q.year, q.month, q.day, q.hour);
+    return qta_fields;
+}
+
+// ---- SAMSON ---------------------------------------------------------------------------------
+
+constexpr int samson_line_max = 799;
+
+struct samson_line {
+    int year = 0, month = 0, day = 0, hour = 0;
+    int direct = 0, diffuse = 0, sky = 0, rh = 0, pres = 0;
+    double temp = 0.0, wind = 0.0;
+};
+
+int column_int(const std::string& s, int from, int to) {
+    return std::atoi(hmet_columns(s, from, to).c_str());
+}
+double column_double(const std::string& s, int from, int to) {
+    return std::atof(hmet_columns(s, from, to).c_str());
+}
+
+// Cuts the fields of a data line (at most its first 799 characters count).
+samson_line samson_parse(const da_line& line) {
+    const std::string s = line.text.substr(0, samson_line_max);
+    samson_line d;
+    d.year = column_int(s, 2, 3);
+    d.month = column_int(s, 5, 6);
+    d.day = column_int(s, 8, 9);
+    d.hour = column_int(s, 11, 12);
+    d.direct = column_int(s, 34, 37);
+    d.diffuse = column_int(s, 42, 45);
+    d.sky = column_int(s, 50, 51);
+    d.temp = column_double(s, 56, 60);
+    d.rh = column_int(s, 68, 70);
+    d.pres = column_int(s, 72, 75);
+    d.wind = column_double(s, 80, 85);
+    if (d.year < 100) d.year += 1900;
+    return d;
+}
+
+// Reads the next data line; 1 with a line, 0 at the end of the file, -1 after a stop.
+int samson_next(main_var_struct* var, samson_line& d) {
+    auto& r = var->forcing->hmet_reader;
+    da_line line;
+    if (!hmet_next_line(r, var->input->hmet_fp, line)) return 0;
+    d = samson_parse(line);
+    if (!hmet_check_date(var, r.line, d.year, d.month, d.day, d.hour, 1, 24)) return -1;
+    return 1;
+}
+
+// Reads the two header lines; the first gives the station's name and place.
+void samson_header(main_var_struct* var) {
+    auto& f = *var->forcing;
+    da_line line;
+    if (daGetWholeLine(line, var->input->hmet_fp)) {
+        ++f.hmet_reader.line;
+        const std::string name = hmet_columns(line.text, 8, 29);
+        std::snprintf(f.hmet_station_name, sizeof f.hmet_station_name, "%s", name.c_str());
+        f.hmet_station_lat = column_int(line.text, 40, 41) + column_int(line.text, 43, 44) / 60.0;
+        f.hmet_station_lon = column_int(line.text, 48, 50) + column_int(line.text, 52, 53) / 60.0;
+    }
+    if (daGetWholeLine(line, var->input->hmet_fp)) ++f.hmet_reader.line;
+}
+
+int samson_scan(main_var_struct* var) {
+    auto& r = var->forcing->hmet_reader;
+    samson_header(var);
+    auto next = [](main_var_struct* v, int* date) {
+        samson_line d;
+        const int got = samson_next(v, d);
+        hmet_roll_hour_24(&d.year, &d.month, &d.day, &d.hour);
+        date[0] = d.year;
+        date[1] = d.month;
+        date[2] = d.day;
+        date[3] = d.hour;
+        return got;
+    };
+    if (hmet_scan_dates(var, next, nullptr) != 0) return -1;
+    r.samson_delivered = 0;
+    r.yes_read_SAMSON_head = 1;
+    return 0;
+}
+
+int samson_record(main_var_struct* var) {
+    auto& f = *var->forcing;
+    auto& r = f.hmet_reader;
+    if (r.yes_read_SAMSON_head) {
+        da_line skip;
+        for (int i = 0; i < 2; ++i)
+            if (daGetWholeLine(skip, var->input->hmet_fp)) ++r.line;
+        r.yes_read_SAMSON_head = 0;
+    }
+    if (r.samson_delivered >= f.hmet_record_count) return -1;
+    samson_line d;
+    if (samson_next(var, d) != 1) return -1;
+    ++r.samson_delivered;
+    const int s = d.hour - 1;
+    auto repair = [&f](int& value, int missing, int& slot) {
+        if (value == missing) {
+            value = slot;
+            ++f.hmet_repaired;
+        } else {
+            slot = value;
+        }
+    };
+    repair(d.direct, 9999, r.direct_islot[s]);
+    repair(d.diffuse, 9999, r.global_islot[s]);
+    repair(d.sky, 99, r.last_sky);
+    if (static_cast<int>(d.temp * 10.0) == 9999) {
+        d.temp = r.temp_slot[s] / 10.0;
+        ++f.hmet_repaired;
+    } else {
+        r.temp_slot[s] = static_cast<int>(d.temp * 10.0);
+    }
+    repair(d.rh, 999, r.rh_slot[s]);
+    repair(d.pres, 9999, r.last_pres);
+    const int whole_wind = static_cast<int>(d.wind);
+    if (whole_wind == 99 || whole_wind == 9999) {
+        d.wind = r.last_wind / 100.0;
+        ++f.hmet_repaired;
+    } else {
+        r.last_wind = static_cast<int>(d.wind * 100.0);
+    }
+
+    f.hmet_direct = d.direct;
+    f.hmet_diffuse = d.diffuse;
+    f.hmet_cloud_cover = d.sky;
+    f.hmet_temper = d.temp;
+    f.hmet_rh = d.rh;
+    f.hmet_pres = d.pres;
+    f.hmet_vel = d.wind;
+    hmet_roll_hour_24(&d.year, &d.month, &d.day, &d.hour);
+    hmet_set_date(var, false, d.year, d.month, d.day, d.hour);
+    return 1;
+}
+
+} // namespace
+
+// ---- Helpers shared by the formats -----------------------------------------------------------
+
+bool hmet_next_line(hmet_reader_state& r, gFILE& file, da_line& line) {
+    while (daGetWholeLine(line, file)) {
+        ++r.line;
+        if (line.text.find_first_not_of(" \t\r") != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string hmet_columns(const std::string& line, int from, int to) {
+    const size_t start = static_cast<size_t>(from - 1);
+    if (start >= line.size()) return {};
+    return line.substr(start, static_cast<size_t>(to - from + 1));
+}
+
+bool hmet_check_date(main_var_struct* var, int line, int year, int month, int day, int hour,
+                     int first_hour, int last_hour) {
+    if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= first_hour &&
+        hour <= last_hour)
+        return true;
+    std::printf(forcing_msg::kHmetBadDate, var->input->hmet_file, line, year, month, day, hour);
+    raise_stop();
+    return false;
+}
+
+void hmet_print_file(main_var_struct* var) {
+    std::printf(forcing_msg::kHmetFileIs, var->input->hmet_file);
+}
+
+int hmet_scan_dates(main_var_struct* var, int (*next)(main_var_struct*, int* date),
+                    const char* end_message) {
+    auto& f = *var->forcing;
+    int count = 0, got = 0;
+    int date[4] = {};
+    while ((got = next(var, date)) == 1) {
+        if (count == 0) hmet_set_date(var, false, date[0], date[1], date[2], date[3]);
+        hmet_set_date(var, true, date[0], date[1], date[2], date[3]);
+        ++count;
+    }
+    if (got < 0) return -1;
+    if (end_message != nullptr) std::printf(end_message, count);
+    f.hmet_record_count = count;
+    std::rewind(var->input->hmet_fp);
+    f.hmet_reader.line = 0;
+    return 0;
+}
+
+void hmet_set_date(main_var_struct* var, bool end, int year, int month, int day, int hour) {
+    auto& f = *var->forcing;
+    if (end) {
+        f.hmet_end_year = year;
+        f.hmet_end_month = month;
+        f.hmet_end_day = day;
+        f.hmet_end_hour = hour;
+    } else {
+        f.hmet_start_year = year;
+        f.hmet_start_month = month;
+        f.hmet_start_day = day;
+        f.hmet_start_hour = hour;
+    }
+}
+
+void hmet_roll_hour_24(int* year, int* month, int* day, int* hour) {
+    if (*hour != 24) return;
+    *hour = 0;
+    *day += 1;
+    if (*month == 2) days_month[2] = (*year % 4 == 0) ? 29 : 28;
+    if (*month < 1 || *month > 12 || *day > days_month[*month]) {
+        *day = 1;
+        *month += 1;
+        if (*month > 12) {
+            *month = 1;
+            *year += 1;
+        }
+    }
+}
+
+int read_hmet(main_var_struct* var) {
+    const auto* in = var->input.get();
+    const bool scan = var->forcing->hmet_read_count == 1;
+    if (scan) var->forcing->hmet_reader.line = 0;
+    if (in->hmet_qta) return scan ? qta_scan(var) : qta_record(var);
+    if (in->hmet_ascii) return scan ? hmet_ascii_scan(var) : hmet_ascii_record(var);
+    if (in->hmet_samson) return scan ? samson_scan(var) : samson_record(var);
+    if (in->hmet_surfaways) return scan ? hmet_airways_scan(var) : hmet_airways_record(var);
     return -1;
+}
+
+// ---- Grid mapping of the gridded format --------------------------------------------------------
+
+namespace {
+
+void cell_centre(int row, int col, double north, double west, double gridsize, double* x,
+                 double* y) {
+    *x = west + (col - 1) * gridsize + gridsize / 2.0;
+    *y = north - gridsize / 2.0 - (row - 1) * gridsize;
+}
+
+int limited(double position, int count) {
+    // Far beyond the grid the integer part would not fit an int: limit the double first.
+    if (!(position >= 0.0)) return 0;
+    if (position >= count) return count - 1;
+    return static_cast<int>(position);
+}
+
+} // namespace
+
+int X_from_I(int row, int col, double west, double gridsize, int, int, double xllcorner,
+             double cellsize, int ncols) {
+    double x = 0.0, y = 0.0;
+    cell_centre(row, col, 0.0, west, gridsize, &x, &y);
+    return limited((x - xllcorner) / cellsize, ncols);
+}
+
+int Y_from_J(int row, int col, double north, double gridsize, int, int, double yllcorner,
+             double cellsize, int nrows) {
+    double x = 0.0, y = 0.0;
+    cell_centre(row, col, north, 0.0, gridsize, &x, &y);
+    return limited((yllcorner + nrows * cellsize - y) / cellsize, nrows);
+}
+
+double Check_XY_Error(int row, int col, double north, double west, double gridsize, int, int,
+                      double yllcorner, double xllcorner, double cellsize, int xi, int yj,
+                      int nrows, int) {
+    if (xi < 0 || yj < 0) return 0.0;
+    double x = 0.0, y = 0.0;
+    cell_centre(row, col, north, west, gridsize, &x, &y);
+    const double ex = std::fabs(std::fabs(x) - std::fabs(xi * cellsize + xllcorner));
+    const double ey =
+        std::fabs(std::fabs(y) - std::fabs(yj * cellsize - yllcorner - (nrows - 1) * cellsize));
+    if (ex > 1.3 * cellsize) std::printf("%s", forcing_msg::kHmetXError);
+    if (ey > 1.3 * cellsize) std::printf("%s", forcing_msg::kHmetYError);
+    return ex > ey ? ex : ey;
 }

@@ -1,17 +1,102 @@
-// Hourly weather files: the one reader of the four weather formats. Called once by the
-// rainfall and weather set-up to scan the file, then once per weather hour.
+// Hourly weather files: the one reader of the four weather formats (QTA lines, SAMSON fixed
+// columns, Surface Airways element lines and hourly ESRI ASCII grids). Called once by the
+// rainfall and weather set-up to scan the file, then once per weather hour by the hourly
+// weather step to deliver the next record, with missing values repaired from earlier hours.
 #pragma once
 
-class gFILE;
+#include "framework/fixed_array.h"
 
-// Scans the weather file (read_count 1) or delivers its next record; -1 at the end of the
-// data or on an error that stops the run.
-int read_hmet(gFILE& file, int read_count, double* direct, double* diffuse, double* cloud_cover,
-              double* temper, double* rh, double* pres, double* vel, int* start_year,
-              int* start_month, int* start_day, int* start_hour, int* end_year, int* end_month,
-              int* end_day, int* end_hour, double* station_lat, double* station_lon,
-              int* record_count, int surfaways, int samson, int qta, int ascii, char* station_name,
-              int* repaired, int super_quiet, double* direct_gridded, double* diffuse_gridded,
-              double* cloud_cover_gridded, double* temper_gridded, double* rh_gridded,
-              double* pres_gridded, double* vel_gridded, int map_cols, int map_rows, int num_cells,
-              int** mask, int toolbox_mode, double west, double north, double gridsize);
+class main_var_struct;
+
+// Hour slots of the repairs: index 0..25 (QTA hours 0-24, SAMSON hours 1-24 at hour - 1).
+inline constexpr int HMET_HOUR_SLOTS = 26;
+// Values of one Surface Airways line: at most one per hour of its day, slots 1..24.
+inline constexpr int HMET_DAY_VALUES = 24;
+// Longest stem of a gridded ASCII weather hour, characters.
+inline constexpr int HMET_STEM_MAX = 207;
+// The quantities of the gridded ASCII format that are repaired cell by cell.
+enum hmet_grid_quantity {
+    HMET_GRID_CLOUD,
+    HMET_GRID_PRES,
+    HMET_GRID_RH,
+    HMET_GRID_TEMP,
+    HMET_GRID_DIRECT,
+    HMET_GRID_GLOBAL,
+    HMET_GRID_WIND,
+    HMET_GRID_QUANTITIES
+};
+// The Surface Airways day slots, one row per element part.
+enum hmet_day_row {
+    HMET_DAY_DIRECT,
+    HMET_DAY_GLOBAL,
+    HMET_DAY_PRES,
+    HMET_DAY_RH,
+    HMET_DAY_TEMP,
+    HMET_DAY_TOTAL_SKY,
+    HMET_DAY_OPAQUE_SKY,
+    HMET_DAY_WIND_DIR,
+    HMET_DAY_WIND_SPEED,
+    HMET_DAY_ROWS
+};
+
+// What the reader keeps between its calls within one run: the repair slots, the position in
+// the file and the day block of the Surface Airways format. Part of the forcing state, so it
+// starts at zero in every run.
+struct hmet_reader_state {
+    int line = 0; // lines of the weather file read since the last rewind
+
+    // Repair slots: the last good value of each quantity, per hour or single.
+    double direct_slot[HMET_HOUR_SLOTS] = {}; // QTA direct radiation per hour
+    double global_slot[HMET_HOUR_SLOTS] = {}; // QTA global radiation per hour
+    int temp_slot[HMET_HOUR_SLOTS] = {};      // temperature per hour (SAMSON: tenths)
+    int rh_slot[HMET_HOUR_SLOTS] = {};        // relative humidity per hour
+    int direct_islot[HMET_HOUR_SLOTS] = {};   // SAMSON direct radiation per hour
+    int global_islot[HMET_HOUR_SLOTS] = {};   // SAMSON diffuse radiation per hour
+    int last_pres = 0; // QTA: inches of mercury x 1000; SAMSON, Surface Airways: as read
+    int last_sky = 0;  // sky cover (Surface Airways: the total cover)
+    int last_wind = 0; // QTA knots; SAMSON m/s x 100; Surface Airways knots
+
+    // SAMSON
+    int samson_delivered = 0;     // data lines delivered since the scan
+    int yes_read_SAMSON_head = 0; // the next record read skips the two header lines first
+
+    // Surface Airways: the day block being delivered
+    int day_hour = 0; // hour (0-23) of the block to deliver next; 0 reads a new block
+    int day_year = 0, day_month = 0, day_day = 0;
+    int day[HMET_DAY_ROWS][HMET_DAY_VALUES + 1] = {}; // value k of the day in slot k
+    int direct_seen = 0;                              // direct radiation given for this day
+    int global_seen = 0;                              // global radiation given for this day
+    int overbite = 0;                                 // the first line of the next day is held
+    char tomorrow_type[3] = {};
+    int tomorrow_numper = 0;
+    int tomorrow_year = 0, tomorrow_month = 0, tomorrow_day = 0;
+    int tomorrow_line = 0;
+    int tomorrow_values[2][HMET_DAY_VALUES + 1] = {}; // the held line's values (two parts)
+
+    // Gridded ASCII: the previous hour's grid value of each quantity per cell, and one grid.
+    fixed_array_1d<double> previous[HMET_GRID_QUANTITIES];
+    fixed_array_1d<double> grid;
+    long long grid_capacity = 0;
+};
+
+// Scans the weather file (read counter 1) or delivers its next record into the forcing state.
+// Scan: 0, or -1 (QTA, ASCII) or 1 (Surface Airways) after an error that stops the run.
+// Record: -1 at the end of the data or after an error that stops the run, else the items read.
+int read_hmet(main_var_struct* var);
+
+// A weather date at hour 24 becomes hour 0 of the next day (February has 29 days in years
+// divisible by 4).
+void hmet_roll_hour_24(int* year, int* month, int* day, int* hour);
+
+// ESRI ASCII column (from 0) holding the centre of watershed column `col` (from 1), limited to
+// 0..ncols-1; `row` and the watershed size are not used.
+int X_from_I(int row, int col, double west, double gridsize, int map_cols, int map_rows,
+             double xllcorner, double cellsize, int ncols);
+// ESRI ASCII row (from 0, the northern row 0) holding the centre of watershed row `row`.
+int Y_from_J(int row, int col, double north, double gridsize, int map_cols, int map_rows,
+             double yllcorner, double cellsize, int nrows);
+// Distance between a cell centre and the grid corner it was mapped to, the larger of x and
+// y; prints a line when either exceeds 1.3 cell sizes.
+double Check_XY_Error(int row, int col, double north, double west, double gridsize, int map_cols,
+                      int map_rows, double yllcorner, double xllcorner, double cellsize, int xi,
+                      int yj, int nrows, int ncols);

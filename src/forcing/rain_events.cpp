@@ -53,21 +53,6 @@ long long day_number(int year, int month, int day) {
     return n + day;
 }
 
-// A weather date at hour 24 is hour 0 of the next day.
-void roll_hour_24(int* year, int* month, int* day, int* hour) {
-    if (*hour != 24) return;
-    *hour = 0;
-    *day += 1;
-    if (*day > days_in_month(*year, *month)) {
-        *day = 1;
-        *month += 1;
-        if (*month > 12) {
-            *month = 1;
-            *year += 1;
-        }
-    }
-}
-
 // Writes to the summary file when it is open.
 void to_summary(main_var_struct* var, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
@@ -129,29 +114,15 @@ void setup_long_term_weather(main_var_struct* var) {
             std::fscanf(fp, "%*s %*s %*s %*s %*s");
         var->forcing->yes_dalr_flag = 1;
     }
-    read_hmet(
-        var->input->hmet_fp, var->forcing->hmet_read_count, &var->forcing->hmet_direct,
-        &var->forcing->hmet_diffuse, &var->forcing->hmet_cloud_cover, &var->forcing->hmet_temper,
-        &var->forcing->hmet_rh, &var->forcing->hmet_pres, &var->forcing->hmet_vel,
-        &var->forcing->hmet_start_year, &var->forcing->hmet_start_month,
-        &var->forcing->hmet_start_day, &var->forcing->hmet_start_hour, &var->forcing->hmet_end_year,
-        &var->forcing->hmet_end_month, &var->forcing->hmet_end_day, &var->forcing->hmet_end_hour,
-        &var->forcing->hmet_station_lat, &var->forcing->hmet_station_lon,
-        &var->forcing->hmet_record_count, var->input->hmet_surfaways, var->input->hmet_samson,
-        var->input->hmet_qta, var->input->hmet_ascii, var->forcing->hmet_station_name,
-        &var->forcing->hmet_repaired, var->super_quiet, var->forcing->direct_gridded,
-        var->forcing->diffuse_gridded, var->forcing->cloud_cover_gridded,
-        var->forcing->temper_gridded, var->forcing->rh_gridded, var->forcing->pres_gridded,
-        var->forcing->vel_gridded, var->map_cols, var->map_rows, var->num_cells, var->mask,
-        var->toolbox_mode, var->west, var->north, var->gridsize);
+    read_hmet(var);
     if (errptr.stop) return;
     var->start_hhmm = var->forcing->hmet_start_hour * 100;
     var->start_yyyymmdd = var->forcing->hmet_start_year * 10000 +
                           var->forcing->hmet_start_month * 100 + var->forcing->hmet_start_day;
-    roll_hour_24(&var->forcing->hmet_start_year, &var->forcing->hmet_start_month,
-                 &var->forcing->hmet_start_day, &var->forcing->hmet_start_hour);
-    roll_hour_24(&var->forcing->hmet_end_year, &var->forcing->hmet_end_month,
-                 &var->forcing->hmet_end_day, &var->forcing->hmet_end_hour);
+    hmet_roll_hour_24(&var->forcing->hmet_start_year, &var->forcing->hmet_start_month,
+                      &var->forcing->hmet_start_day, &var->forcing->hmet_start_hour);
+    hmet_roll_hour_24(&var->forcing->hmet_end_year, &var->forcing->hmet_end_month,
+                      &var->forcing->hmet_end_day, &var->forcing->hmet_end_hour);
 }
 
 // Optimisation output file and the calibration location arrays.

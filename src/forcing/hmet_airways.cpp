@@ -1,0 +1,269 @@
+// Surface Airways weather files: one line per element and day, read a day at a time and
+// delivered hour by hour.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "forcing/forcing_messages.h"
+#include "forcing/forcing_state.h"
+#include "forcing/hmet.h"
+#include "forcing/hmet_formats.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "framework/text.h"
+#include "input/input_state.h"
+
+namespace {
+
+// Lines longer than this are refused by the scan.
+constexpr size_t line_max = 790;
+// The missing value of the plain elements; sky cover is missing from 99900 on.
+constexpr int missing = 99999;
+constexpr int sky_missing_from = 99900;
+constexpr int speed_missing = 999;
+
+// Pressure in hundredths of an inch of mercury, x this / 1000, in mbar.
+constexpr double hundredths_inhg_to_mbar = 33.86530748663101;
+
+// The elements, in the order of the count line.
+enum element { DR, GR, PR, RH, TM, TS, WI, ELEMENTS };
+const char* const element_codes[ELEMENTS] = {"DR", "GR", "PR", "RH", "TM", "TS", "WI"};
+
+int element_of(const std::string& code) {
+    for (int e = 0; e < ELEMENTS; ++e)
+        if (code.compare(0, 2, element_codes[e]) == 0) return e;
+    return -1;
+}
+
+// The slot rows an element's value goes to (the second only for the split elements).
+int first_row(int e) {
+    static const int rows[ELEMENTS] = {HMET_DAY_DIRECT,  HMET_DAY_GLOBAL, HMET_DAY_PRES,
+                                       HMET_DAY_RH,      HMET_DAY_TEMP,   HMET_DAY_TOTAL_SKY,
+                                       HMET_DAY_WIND_DIR};
+    return rows[e];
+}
+int second_row(int e) {
+    return e == TS ? HMET_DAY_OPAQUE_SKY : (e == WI ? HMET_DAY_WIND_SPEED : -1);
+}
+
+struct airways_line {
+    std::string code;
+    int element = -1;
+    int year = 0, month = 0, day = 0, count = 0;
+    int value[HMET_DAY_VALUES + 1] = {};
+};
+
+int field(const std::string& s, int from, int to) {
+    return std::atoi(hmet_columns(s, from, to).c_str());
+}
+
+// Cuts a line; false after a stop (bad date or too many values).
+bool parse(main_var_struct* var, const da_line& line, airways_line& a) {
+    const std::string& s = line.text;
+    const int at = var->forcing->hmet_reader.line;
+    a.code = hmet_columns(s, 12, 15);
+    a.element = element_of(a.code);
+    a.year = field(s, 18, 21);
+    a.month = field(s, 22, 23);
+    a.day = field(s, 26, 27);
+    a.count = field(s, 28, 30);
+    if (!hmet_check_date(var, at, a.year, a.month, a.day, 0, 0, 0)) return false;
+    if (a.count < 0 || a.count > HMET_DAY_VALUES) {
+        std::printf(forcing_msg::kHmetNcdcTooManyValues, var->input->hmet_file, at, a.count,
+                    HMET_DAY_VALUES);
+        raise_stop();
+        return false;
+    }
+    for (int k = 1; k <= a.count; ++k) {
+        const int col = 31 + 12 * (k - 1) + 5;
+        a.value[k] = field(s, col, col + 4);
+    }
+    return true;
+}
+
+// Splits value k of an element and repairs it: the parts that go to the element's slot rows.
+void split(forcing_state& f, int e, int k, int v, int* first, int* second) {
+    auto& r = f.hmet_reader;
+    switch (e) {
+    case TS:
+        if (v >= sky_missing_from && v <= missing) {
+            *first = r.last_sky;
+            *second = r.day[HMET_DAY_OPAQUE_SKY][k];
+            ++f.hmet_repaired;
+        } else {
+            *first = v / 100;
+            *second = v - 100 * (v / 100);
+            r.last_sky = *first;
+        }
+        return;
+    case WI:
+        *first = v / 1000;
+        *second = v - 1000 * (v / 1000);
+        if (*second == speed_missing) {
+            *second = r.last_wind;
+            ++f.hmet_repaired;
+        } else {
+            r.last_wind = *second;
+        }
+        return;
+    case PR:
+        if (v == missing) {
+            *first = r.last_pres;
+            ++f.hmet_repaired;
+        } else {
+            *first = r.last_pres = v;
+        }
+        return;
+    default: // DR, GR, TM, RH keep the last good value of the same slot
+        if (v == missing) {
+            *first = r.day[first_row(e)][k];
+            ++f.hmet_repaired;
+        } else {
+            *first = v;
+        }
+        return;
+    }
+}
+
+void put(hmet_reader_state& r, int e, int count, const int* first, const int* second) {
+    for (int k = 1; k <= count; ++k) {
+        r.day[first_row(e)][k] = first[k];
+        if (second_row(e) >= 0) r.day[second_row(e)][k] = second[k];
+    }
+    if (e == DR) r.direct_seen = 1;
+    if (e == GR) r.global_seen = 1;
+}
+
+// Reads the next day block: 1 with a block, 0 at the end of the data, -1 after a stop.
+int read_day(main_var_struct* var) {
+    auto& f = *var->forcing;
+    auto& r = f.hmet_reader;
+    r.direct_seen = r.global_seen = 0;
+    bool have = false;
+    int first[HMET_DAY_VALUES + 1] = {};
+    int second[HMET_DAY_VALUES + 1] = {};
+    if (r.overbite) {
+        r.overbite = 0;
+        have = true;
+        r.day_year = r.tomorrow_year;
+        r.day_month = r.tomorrow_month;
+        r.day_day = r.tomorrow_day;
+        const int e = element_of(r.tomorrow_type);
+        if (e >= 0) put(r, e, r.tomorrow_numper, r.tomorrow_values[0], r.tomorrow_values[1]);
+    }
+    da_line line;
+    while (hmet_next_line(r, var->input->hmet_fp, line)) {
+        airways_line a;
+        if (!parse(var, line, a)) return -1;
+        if (!have) {
+            have = true;
+            r.day_year = a.year;
+            r.day_month = a.month;
+            r.day_day = a.day;
+        }
+        const bool today = a.year == r.day_year && a.month == r.day_month && a.day == r.day_day;
+        if (today && a.element < 0) continue;
+        if (today) {
+            for (int k = 1; k <= a.count; ++k)
+                split(f, a.element, k, a.value[k], &first[k], &second[k]);
+            put(r, a.element, a.count, first, second);
+            continue;
+        }
+        // The first line of the next day: held, repaired now, applied with its day.
+        r.overbite = 1;
+        std::snprintf(r.tomorrow_type, sizeof r.tomorrow_type, "%s", a.code.substr(0, 2).c_str());
+        r.tomorrow_numper = a.element < 0 ? 0 : a.count;
+        r.tomorrow_year = a.year;
+        r.tomorrow_month = a.month;
+        r.tomorrow_day = a.day;
+        for (int k = 1; k <= r.tomorrow_numper; ++k)
+            split(f, a.element, k, a.value[k], &r.tomorrow_values[0][k], &r.tomorrow_values[1][k]);
+        break;
+    }
+    return have ? 1 : 0;
+}
+
+void reset_day(hmet_reader_state& r) {
+    r.day_hour = 0;
+    r.overbite = 0;
+    r.direct_seen = r.global_seen = 0;
+}
+
+} // namespace
+
+int hmet_airways_scan(main_var_struct* var) {
+    auto& f = *var->forcing;
+    auto& r = f.hmet_reader;
+    f.hmet_record_count = 0;
+    int counts[ELEMENTS] = {};
+    long lines = 0;
+    std::string previous_code;
+    int previous_day = 0;
+    da_line line;
+    while (hmet_next_line(r, var->input->hmet_fp, line)) {
+        if (line.text.size() > line_max) {
+            std::printf("%s", forcing_msg::kHmetNcdcLineTooLong);
+            hmet_print_file(var);
+            raise_stop();
+            return 1;
+        }
+        airways_line a;
+        a.code = hmet_columns(line.text, 12, 15);
+        if (lines > 0 && a.code == previous_code) break;
+        if (!parse(var, line, a)) return 1;
+        ++lines;
+        if (lines == 1) {
+            f.hmet_start_year = a.year;
+            f.hmet_start_month = a.month;
+            f.hmet_start_day = a.day;
+        }
+        f.hmet_end_year = a.year;
+        f.hmet_end_month = a.month;
+        f.hmet_end_day = a.day;
+        if (lines == 1 || a.day != previous_day) f.hmet_record_count += HMET_DAY_VALUES;
+        if (a.element >= 0) ++counts[a.element];
+        previous_code = a.code;
+        previous_day = a.day;
+    }
+    if (!var->super_quiet) std::printf(forcing_msg::kHmetNcdcEnd, lines);
+    std::printf("%s", forcing_msg::kHmetNcdcCountHead);
+    std::printf(forcing_msg::kHmetNcdcCounts, counts[DR], counts[GR], counts[PR], counts[RH],
+                counts[TM], counts[TS], counts[WI]);
+    const char* mismatch = nullptr;
+    if (counts[RH] != counts[TM])
+        mismatch = forcing_msg::kHmetNcdcRhMismatch;
+    else if (counts[TS] != counts[TM])
+        mismatch = forcing_msg::kHmetNcdcTsMismatch;
+    else if (counts[WI] != counts[TM])
+        mismatch = forcing_msg::kHmetNcdcWiMismatch;
+    if (mismatch != nullptr) {
+        std::printf("%s", mismatch);
+        hmet_print_file(var);
+        raise_stop();
+        return 1;
+    }
+    std::rewind(var->input->hmet_fp);
+    r.line = 0;
+    reset_day(r);
+    return 0;
+}
+
+int hmet_airways_record(main_var_struct* var) {
+    auto& f = *var->forcing;
+    auto& r = f.hmet_reader;
+    if (r.day_hour == 0 && read_day(var) != 1) return -1;
+    const int h = r.day_hour;
+    const int s = h + 1;
+    f.hmet_direct = r.direct_seen * r.day[HMET_DAY_DIRECT][s] / 10.0;
+    f.hmet_diffuse = r.global_seen * r.day[HMET_DAY_GLOBAL][s] / 10.0;
+    f.hmet_cloud_cover = r.day[HMET_DAY_OPAQUE_SKY][s];
+    f.hmet_temper = (r.day[HMET_DAY_TEMP][s] - 32) * hmet_fahrenheit_to_celsius;
+    f.hmet_rh = r.day[HMET_DAY_RH][s];
+    f.hmet_pres = r.day[HMET_DAY_PRES][s] * hundredths_inhg_to_mbar / 1000.0;
+    f.hmet_vel = r.day[HMET_DAY_WIND_SPEED][s] * hmet_knots_to_ms;
+    hmet_set_date(var, false, r.day_year, r.day_month, r.day_day, h);
+    r.day_hour = (h + 1) % HMET_DAY_VALUES;
+    return 0;
+}

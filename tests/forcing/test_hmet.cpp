@@ -1,0 +1,542 @@
+// The hourly weather reader in its four formats: scans, records, conversions, repairs, the
+// gridded format's cells and means, bad input, and the long-term start-up that scans.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "forcing/forcing_state.h"
+#include "forcing/hmet.h"
+#include "forcing/rain_events.h"
+#include "framework/calendar.h"
+#include "input/input_state.h"
+#include "soil/soil_state.h"
+#include "rain_fixture.h"
+
+using namespace rain_test;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+enum format { QTA, SAMSON, AIRWAYS, ASCII };
+
+// Writes `text` as the weather file of `var` in format `f` and opens it.
+void open_weather(main_var_struct* var, const korve_test::TempDir& dir, const std::string& text,
+                  format f) {
+    const std::string path = dir.file("weather.txt");
+    korve_test::write_file(path, text);
+    std::snprintf(var->input->hmet_file, sizeof var->input->hmet_file, "%s", path.c_str());
+    ASSERT_TRUE(var->input->hmet_fp.open(path.c_str(), "r"));
+    var->input->hmet_qta = f == QTA;
+    var->input->hmet_samson = f == SAMSON;
+    var->input->hmet_surfaways = f == AIRWAYS;
+    var->input->hmet_ascii = f == ASCII;
+}
+
+// The set-up's scan: read counter 1, then 2. Returns the reader's result; `out` its lines.
+int scan(main_var_struct* var, std::string* out = nullptr) {
+    var->forcing->hmet_read_count = 1;
+    CaptureStdout();
+    const int r = read_hmet(var);
+    const std::string o = GetCapturedStdout();
+    if (out) *out = o;
+    var->forcing->hmet_read_count = 2;
+    return r;
+}
+
+// One hourly record, as the hourly step reads it.
+int next(main_var_struct* var, std::string* out = nullptr) {
+    CaptureStdout();
+    const int r = read_hmet(var);
+    const std::string o = GetCapturedStdout();
+    if (out) *out = o;
+    var->forcing->hmet_read_count += 1;
+    return r;
+}
+
+struct weather {
+    double direct, diffuse, cloud, temper, rh, pres, vel;
+};
+
+void expect_weather(const main_var_struct* var, const weather& w, const std::string& what) {
+    const auto& f = *var->forcing;
+    EXPECT_DOUBLE_EQ(f.hmet_direct, w.direct) << what;
+    EXPECT_DOUBLE_EQ(f.hmet_diffuse, w.diffuse) << what;
+    EXPECT_DOUBLE_EQ(f.hmet_cloud_cover, w.cloud) << what;
+    EXPECT_DOUBLE_EQ(f.hmet_temper, w.temper) << what;
+    EXPECT_DOUBLE_EQ(f.hmet_rh, w.rh) << what;
+    EXPECT_DOUBLE_EQ(f.hmet_pres, w.pres) << what;
+    EXPECT_DOUBLE_EQ(f.hmet_vel, w.vel) << what;
+}
+
+void expect_date(const main_var_struct* var, int y, int m, int d, int h, const std::string& what) {
+    const auto& f = *var->forcing;
+    EXPECT_EQ(f.hmet_start_year, y) << what;
+    EXPECT_EQ(f.hmet_start_month, m) << what;
+    EXPECT_EQ(f.hmet_start_day, d) << what;
+    EXPECT_EQ(f.hmet_start_hour, h) << what;
+}
+
+double celsius(double f) {
+    return (f - 32) * 0.5555555555555556;
+}
+double qta_mbar(double inhg) {
+    return 1013.25 * inhg / 29.92;
+}
+
+// Text placed at columns from..to (counted from 1) of a line, right-aligned.
+void place(std::string& line, int from, int to, const std::string& text) {
+    if (line.size() < static_cast<size_t>(to)) line.resize(to, ' ');
+    const std::string t =
+        text.size() > size_t(to - from + 1) ? text.substr(0, to - from + 1) : text;
+    line.replace(to - t.size(), t.size(), t);
+}
+
+std::string samson_data(int y, int m, int d, int h, int direct, int diffuse, int sky, double temp,
+                        int rh, int pres, double wind) {
+    std::string s;
+    char b[32];
+    auto num = [&b](const char* f, double v) {
+        std::snprintf(b, sizeof b, f, v);
+        return std::string(b);
+    };
+    place(s, 2, 3, num("%02.0f", y));
+    place(s, 5, 6, num("%02.0f", m));
+    place(s, 8, 9, num("%02.0f", d));
+    place(s, 11, 12, num("%02.0f", h));
+    place(s, 34, 37, num("%.0f", direct));
+    place(s, 42, 45, num("%.0f", diffuse));
+    place(s, 50, 51, num("%.0f", sky));
+    place(s, 56, 60, num("%.1f", temp));
+    place(s, 68, 70, num("%.0f", rh));
+    place(s, 72, 75, num("%.0f", pres));
+    place(s, 80, 85, num("%.1f", wind));
+    return s + "\n";
+}
+
+std::string samson_head() {
+    std::string s;
+    place(s, 1, 6, "~23183");
+    place(s, 8, 29, "PHOENIX               ");
+    place(s, 40, 44, "33 26");
+    place(s, 48, 53, "112 01");
+    return s + "\n~YR MO DA HR I    1    2\n";
+}
+
+// A Surface Airways line of one element and day with `values` in hour order.
+std::string airways(const std::string& code, int y, int m, int d, const std::vector<int>& values) {
+    char b[64];
+    std::snprintf(b, sizeof b, "HLY23183999%-4s  %04d%02d  %02d%03d", code.c_str(), y, m, d,
+                  static_cast<int>(values.size()));
+    std::string s = b;
+    for (size_t k = 0; k < values.size(); ++k) {
+        std::snprintf(b, sizeof b, "%02d00 %05d  ", int(k + 1) % 100, values[k]);
+        s += b;
+    }
+    return s + "\n";
+}
+
+// One day of all seven elements; `change` alters the values of one element before writing.
+std::string airways_day(int d, const std::string& skip = "",
+                        const std::vector<int>& sky = std::vector<int>(24, 505)) {
+    std::string s;
+    const std::vector<std::pair<std::string, std::vector<int>>> rows = {
+        {"DRAD", std::vector<int>(24, 1000)}, {"GRAD", std::vector<int>(24, 3000)},
+        {"PRES", std::vector<int>(24, 2992)}, {"RHUM", std::vector<int>(24, 60)},
+        {"TMPD", std::vector<int>(24, 77)},   {"TSKC", sky},
+        {"WIND", std::vector<int>(24, 18010)}};
+    for (const auto& r : rows)
+        if (r.first != skip) s += airways(r.first, 2004, 3, d, r.second);
+    return s;
+}
+
+} // namespace
+
+// QTA values convert to SI-like units, missing values take the hour slot or the last value,
+// and a second run in the same process starts from empty slots again.
+TEST(Hmet, QtaRecordsConvertAndRepair) {
+    const std::string file = "2004 3 10 5 29.92 50 10 10 999 100.0 300.0\n"
+                             "2004 3 10 6 29.92 50 10 10 50 100.0 300.0\n"
+                             "\n"
+                             "2004 3 11 6 999.0 999 999 999 999 99999.0 99999.0\n"
+                             "2004 3 11 5 998.9 40 5 20 212 0.0 0.0\n";
+    struct qta_case {
+        weather w;
+        int date[4];
+        int repaired;
+    };
+    const std::vector<qta_case> cases = {
+        {{100, 200, 1.0, celsius(0), 50, qta_mbar(29.92), 10 * 0.514444}, {2004, 3, 10, 5}, 1},
+        {{100, 200, 1.0, celsius(50), 50, qta_mbar(29.92), 10 * 0.514444}, {2004, 3, 10, 6}, 1},
+        {{100, 200, 1.0, celsius(50), 50, qta_mbar(29.92), 10 * 0.514444}, {2004, 3, 11, 6}, 8},
+        {{0, 0, 0.5, celsius(212), 40, qta_mbar(998.9), 20 * 0.514444}, {2004, 3, 11, 5}, 8},
+    };
+    for (int run = 1; run <= 2; ++run) {
+        korve_test::TempDir dir;
+        auto var = make_state(1, 1, 100.0);
+        open_weather(var.get(), dir, file, QTA);
+        std::string out;
+        ASSERT_EQ(scan(var.get(), &out), 0);
+        EXPECT_EQ(out, "End of hmet_QTA file encountered after 4 lines\n");
+        EXPECT_EQ(var->forcing->hmet_record_count, 4);
+        expect_date(var.get(), 2004, 3, 10, 5, "scan");
+        EXPECT_EQ(var->forcing->hmet_end_day, 11);
+        EXPECT_EQ(var->forcing->hmet_end_hour, 5);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const std::string what = "run " + std::to_string(run) + " record " + std::to_string(i);
+            ASSERT_EQ(next(var.get()), 11) << what;
+            expect_weather(var.get(), cases[i].w, what);
+            const int* d = cases[i].date;
+            expect_date(var.get(), d[0], d[1], d[2], d[3], what);
+            EXPECT_EQ(var->forcing->hmet_repaired, cases[i].repaired) << what;
+        }
+        EXPECT_EQ(next(var.get()), -1);
+        EXPECT_EQ(errptr.stop, 0);
+    }
+}
+
+// Bad weather files stop the run with a message naming the file and the line.
+TEST(Hmet, BadFilesStopNamingFileAndLine) {
+    const std::string qta_ok = "2004 3 10 5 29.92 50 10 10 50 100.0 300.0\n";
+    const std::string qta_format =
+        "Make sure your file is in the correct format, including making sure\nall input data are "
+        "listed as floats or ints as specified in the following\nformat table:\n Format:\n1   2 "
+        "  3   4    5     6           7        8         9    10        11  \nYr  Mo  Day Hr  "
+        "Press. RelHumidity SkyCover WindSpeed Temp DirectRad GlobalRad\nint int int int float  "
+        "int         int      int       int  float     float\n\n";
+    auto bad_date = [](int line, const std::string& date) {
+        return ", line " + std::to_string(line) + ": " + date + " is not a date and hour";
+    };
+    struct bad_case {
+        format f;
+        std::string text;
+        int result;
+        std::string message; // found in the output, which also names the file
+    };
+    const std::vector<bad_case> cases = {
+        {
+            QTA,
+            qta_ok + "2004 3 10 6 29.92 50 10 10 50 100.0\n",
+            -1,
+            "Error: Problem encountered in hmet_QTA file, line 2, near parameter 11\n\n" +
+                qta_format,
+        },
+        {QTA, qta_ok + "2004 3 10 25 29.92 50 10 10 50 100.0 300.0\n", -1,
+         bad_date(2, "2004 3 10 hour 25")},
+        {
+            QTA,
+            "2004 3 10 -1 29.92 50 10 10 50 100.0 300.0\n",
+            -1,
+            bad_date(1, "2004 3 10 hour -1"),
+        },
+        {QTA, "2004 13 10 1 29.92 50 10 10 50 100.0 300.0\n", -1, bad_date(1, "2004 13 10 hour 1")},
+        {SAMSON, samson_head() + samson_data(4, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0), -1,
+         bad_date(3, "1904 3 1 hour 0")},
+        {SAMSON, samson_head() + samson_data(4, 3, 1, 25, 0, 0, 0, 0, 0, 0, 0), -1,
+         bad_date(3, "1904 3 1 hour 25")},
+        {AIRWAYS, airways_day(10) + airways("TMPD", 2004, 3, 11, std::vector<int>(25, 1)), 1,
+         ", line 8: 25 values on one line; a line holds at most 24.\n"},
+        {AIRWAYS, std::string(800, 'x') + "\n", 1,
+         "Line too long in hmet_NCDC input file.  Program exiting\n"},
+        {
+            ASCII,
+            "w2008050100\nw20080501\n",
+            -1,
+            "Error: Problem encountered in hmet_ASCII file, line 2 \n\nMake sure your file is in "
+            "the "
+            "correct format, including making sure\nthe dates are in integers and in the following "
+            "format:\n Format:\nyyyymmddhh\n2008050100int\n\n",
+        },
+        {ASCII, "w" + std::string(210, '1') + "\n", -1,
+         ", line 1: a name of more than 207 characters.\n"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        korve_test::TempDir dir;
+        auto var = make_state(1, 1, 100.0);
+        open_weather(var.get(), dir, cases[i].text, cases[i].f);
+        std::string out;
+        EXPECT_EQ(scan(var.get(), &out), cases[i].result) << i;
+        EXPECT_NE(out.find(cases[i].message), std::string::npos) << i << "\n" << out;
+        EXPECT_NE(out.find(var->input->hmet_file), std::string::npos) << i << "\n" << out;
+        EXPECT_EQ(errptr.code, ERR_STOP) << i;
+        EXPECT_EQ(errptr.stop, 1) << i;
+    }
+}
+
+// SAMSON: the station from the header, values as read, hour 24 rolled into the next day by the
+// leap rule of years divisible by 4, and a wind of 99.0 missing while 98.9 is used.
+TEST(Hmet, SamsonRecords) {
+    korve_test::TempDir dir;
+    auto var = make_state(1, 1, 100.0);
+    open_weather(var.get(), dir,
+                 samson_head() + samson_data(4, 2, 28, 24, 120, 80, 7, 21.5, 40, 980, 98.9) +
+                     samson_data(3, 2, 28, 24, 9999, 9999, 99, 999.9, 999, 9999, 99.0),
+                 SAMSON);
+    ASSERT_EQ(scan(var.get()), 0);
+    const auto& f = *var->forcing;
+    EXPECT_STREQ(f.hmet_station_name, "PHOENIX               ");
+    EXPECT_DOUBLE_EQ(f.hmet_station_lat, 33 + 26 / 60.0);
+    EXPECT_DOUBLE_EQ(f.hmet_station_lon, 112 + 1 / 60.0);
+    EXPECT_EQ(f.hmet_record_count, 2);
+    expect_date(var.get(), 1904, 2, 29, 0, "scan start");
+    EXPECT_EQ(f.hmet_end_year, 1903);
+    EXPECT_EQ(f.hmet_end_month, 3);
+    EXPECT_EQ(f.hmet_end_day, 1);
+
+    ASSERT_EQ(next(var.get()), 1);
+    expect_weather(var.get(), {120, 80, 7, 21.5, 40, 980, 98.9}, "first");
+    expect_date(var.get(), 1904, 2, 29, 0, "first");
+    EXPECT_EQ(f.hmet_repaired, 0);
+    // Every value of the second hour is missing: the hour-24 slot of the first line fills it.
+    ASSERT_EQ(next(var.get()), 1);
+    expect_weather(var.get(), {120, 80, 7, 21.5, 40, 980, 98.9}, "second");
+    expect_date(var.get(), 1903, 3, 1, 0, "second");
+    EXPECT_EQ(f.hmet_repaired, 7);
+    EXPECT_EQ(next(var.get()), -1);
+}
+
+// Surface Airways: the element counts, 24 hours a day with their dates, the split of sky cover
+// and wind, a missing sky cover, and the end of the data after the last day.
+TEST(Hmet, SurfaceAirwaysDays) {
+    std::vector<int> sky1(24, 505), sky2(24, 505);
+    sky1[0] = 99899; // total 998, opaque 99
+    sky2[1] = 99950; // missing: the total takes the last, the opaque slot keeps day 10's 5
+    korve_test::TempDir dir;
+    auto var = make_state(1, 1, 100.0);
+    open_weather(var.get(), dir, airways_day(10, "", sky1) + airways_day(11, "", sky2), AIRWAYS);
+    std::string out;
+    ASSERT_EQ(scan(var.get(), &out), 0);
+    EXPECT_EQ(out, "End of hmet_NCDC file encountered after 14 lines\n"
+                   "DRAD GRAD PRES RHUM TMPD TSKC WIND\n 2  2  2  2  2  2  2\n");
+    const auto& f = *var->forcing;
+    EXPECT_EQ(f.hmet_record_count, 48);
+    EXPECT_EQ(f.hmet_end_day, 11);
+    const weather usual = {100, 300, 5, 25, 60, 2992 * 33.86530748663101 / 1000, 10 * 0.514444};
+    for (int day = 10; day <= 11; ++day)
+        for (int h = 0; h < 24; ++h) {
+            const std::string what = std::to_string(day) + " " + std::to_string(h);
+            ASSERT_EQ(next(var.get()), 0) << what;
+            expect_date(var.get(), 2004, 3, day, h, what);
+            weather w = usual;
+            if (day == 10 && h == 0) w.cloud = 99;
+            expect_weather(var.get(), w, what);
+        }
+    EXPECT_EQ(f.hmet_repaired, 1);
+    EXPECT_EQ(next(var.get()), -1);
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+// A day whose humidity, sky cover or wind line is missing stops the scan with that case's lines.
+TEST(Hmet, SurfaceAirwaysCountMismatchStops) {
+    const std::string head =
+        "There is an error in the Surface Airways hydrometeorology\ndata file.  ";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"RHUM", head + "There appears to be a different number of \ndays of rel. humidity data "
+                        "than temperature data.  Rel. hum.\ndata is required for each day.  "
+                        "Examine the file and supply\nthe missing data.  Program terminating\n\n"},
+        {"TSKC", head + "There appear to be a different number of days\nof cloud cover data than "
+                        "temperature data.  Clouds data is\nrequired for each day.  Examine the "
+                        "file and supply the \nmissing data.  Program terminating\n\n"},
+        {"WIND", head + "There appear to be different number of days of wind data than "
+                        "temperature data.  Wind speed data is\nrequired for each day.  Examine "
+                        "the file and supply the \nmissing data.  Program terminating\n\n"},
+    };
+    for (const auto& c : cases) {
+        korve_test::TempDir dir;
+        auto var = make_state(1, 1, 100.0);
+        open_weather(var.get(), dir, airways_day(10) + airways_day(11, c.first), AIRWAYS);
+        std::string out;
+        EXPECT_EQ(scan(var.get(), &out), 1) << c.first;
+        EXPECT_NE(out.find("DRAD GRAD PRES RHUM TMPD TSKC WIND\n"), std::string::npos);
+        EXPECT_NE(out.find(c.second), std::string::npos) << c.first << "\n" << out;
+        EXPECT_EQ(errptr.code, ERR_STOP) << c.first;
+    }
+}
+
+// Grid mapping: cell centres to grid columns and rows, a centre on a boundary going east
+// (or south), positions outside the grid held at its edges.
+TEST(Hmet, GridMapping) {
+    struct map_case {
+        int col;
+        double west, gridsize, xll, cellsize;
+        int ncols, xi;
+    };
+    const std::vector<map_case> xs = {
+        {1, 0, 100, 0, 100, 4, 0},  {2, 0, 100, 0, 100, 4, 1},   {1, 0, 100, 50, 100, 4, 0},
+        {2, 0, 100, 50, 100, 4, 1}, {1, 0, 100, 500, 100, 4, 0}, {9, 0, 100, 0, 100, 4, 3},
+        {3, 0, 50, 0, 25, 10, 5},
+    };
+    for (const auto& c : xs)
+        EXPECT_EQ(X_from_I(1, c.col, c.west, c.gridsize, 0, 0, c.xll, c.cellsize, c.ncols), c.xi)
+            << c.col << " " << c.xll;
+    // North 200, rows of 100 m: row 1's centre is y = 150; a grid of 2 rows from y = 0.
+    EXPECT_EQ(Y_from_J(1, 1, 200, 100, 0, 0, 0, 100, 2), 0);
+    EXPECT_EQ(Y_from_J(2, 1, 200, 100, 0, 0, 0, 100, 2), 1);
+    EXPECT_EQ(Y_from_J(2, 1, 200, 100, 0, 0, -50, 100, 2), 1); // y = 50 on a boundary: south
+    EXPECT_EQ(Y_from_J(9, 1, 200, 100, 0, 0, 0, 100, 2), 1);
+    EXPECT_EQ(Y_from_J(1, 1, 900, 100, 0, 0, 0, 100, 2), 0);
+}
+
+// Gridded hours: per-cell values converted, basin means, a NODATA cell and a grid that cannot
+// be opened keeping the previous hour's values, wind 3.0 without its grid, the stem's date.
+TEST(Hmet, AsciiHours) {
+    korve_test::TempDir dir;
+    // 2 x 2 cells of 100 m from (0, 200); the cell at row 2, column 1 is outside.
+    auto var = make_state(2, 2, 100.0, {1, 1, 0, 1}, 0.0, 200.0);
+    const std::string h1 = dir.file("w2008050100"), h2 = dir.file("w2008050101");
+    auto grid = [](const std::vector<double>& v, double nodata = -9999) {
+        return grid_text(2, 2, 0, 0, 100, nodata, v);
+    };
+    const std::vector<std::pair<std::string, std::vector<double>>> hour1 = {
+        {"_Clod.asc", {10, 5, 0, 0}},      {"_Pres.asc", {29.92, 29.0, 0, 28.0}},
+        {"_RlHm.asc", {50, 60, 0, 70}},    {"_Temp.asc", {32, 50, 0, 68}},
+        {"_Drad.asc", {100, 200, 0, 300}}, {"_Grad.asc", {150, 250, 0, 400}},
+        {"_WndS.asc", {1, 2, 0, 3}},
+    };
+    for (const auto& g : hour1)
+        korve_test::write_file(h1 + g.first, grid(g.second));
+    // Hour 2: the cloud and wind grids are missing, one temperature is NODATA, one pressure
+    // is below -998000, and the humidity grid says NODATA is 55.
+    korve_test::write_file(h2 + "_Pres.asc", grid({30, -999000, 0, 30}));
+    korve_test::write_file(h2 + "_RlHm.asc", grid({55, 65, 0, 75}, 55));
+    korve_test::write_file(h2 + "_Temp.asc", grid({41, -9999, 0, 86}));
+    korve_test::write_file(h2 + "_Drad.asc", grid({0, 0, 0, 0}));
+    korve_test::write_file(h2 + "_Grad.asc", grid({0, 0, 0, 0}));
+    open_weather(var.get(), dir, h1 + "\n" + h2 + "\n", ASCII);
+    std::string out;
+    ASSERT_EQ(scan(var.get(), &out), 0);
+    EXPECT_EQ(out, "End of hmet_ASCII file encountered after 2 lines\n");
+    EXPECT_EQ(var->forcing->hmet_record_count, 2);
+    expect_date(var.get(), 2008, 5, 1, 0, "scan");
+    EXPECT_EQ(var->forcing->hmet_end_hour, 1);
+
+    ASSERT_EQ(next(var.get(), &out), 1);
+    EXPECT_EQ(out, "Filling Cloud Array\nERROR!!! CANNOT OPEN Precip FILE\nFilling Pressure Array\n"
+                   "Filling Relative Humidity Array\nFilling Temperature Array\n"
+                   "Filling Direct Radiation Array\nFilling Global Radiation Array\n"
+                   "Filling Wind Speed Array\n");
+    expect_date(var.get(), 2008, 5, 1, 0, "hour 1");
+    const auto& f = *var->forcing;
+    struct cell_case {
+        double direct, diffuse, cloud, temper, rh, pres, vel;
+    };
+    auto expect_cells = [&f](const std::vector<cell_case>& cells, const std::string& what) {
+        for (int c = 1; c <= 3; ++c) {
+            const cell_case& e = cells[c - 1];
+            EXPECT_DOUBLE_EQ(f.direct_gridded[c], e.direct) << what << c;
+            EXPECT_DOUBLE_EQ(f.diffuse_gridded[c], e.diffuse) << what << c;
+            EXPECT_DOUBLE_EQ(f.cloud_cover_gridded[c], e.cloud) << what << c;
+            EXPECT_DOUBLE_EQ(f.temper_gridded[c], e.temper) << what << c;
+            EXPECT_DOUBLE_EQ(f.rh_gridded[c], e.rh) << what << c;
+            EXPECT_DOUBLE_EQ(f.pres_gridded[c], e.pres) << what << c;
+            EXPECT_DOUBLE_EQ(f.vel_gridded[c], e.vel) << what << c;
+        }
+        weather mean = {};
+        for (const auto& e : cells) {
+            mean.direct += e.direct / 3;
+            mean.diffuse += e.diffuse / 3;
+            mean.cloud += e.cloud / 3;
+            mean.temper += e.temper / 3;
+            mean.rh += e.rh / 3;
+            mean.pres += e.pres / 3;
+            mean.vel += e.vel / 3;
+        }
+        EXPECT_NEAR(f.hmet_direct, mean.direct, 1e-9) << what;
+        EXPECT_NEAR(f.hmet_diffuse, mean.diffuse, 1e-9) << what;
+        EXPECT_NEAR(f.hmet_cloud_cover, mean.cloud, 1e-9) << what;
+        EXPECT_NEAR(f.hmet_temper, mean.temper, 1e-9) << what;
+        EXPECT_NEAR(f.hmet_rh, mean.rh, 1e-9) << what;
+        EXPECT_NEAR(f.hmet_pres, mean.pres, 1e-9) << what;
+        EXPECT_NEAR(f.hmet_vel, mean.vel, 1e-9) << what;
+    };
+    expect_cells({{100, 50, 1.0, 0, 50, qta_mbar(29.92), 1},
+                  {200, 50, 0.5, 10, 60, qta_mbar(29.0), 2},
+                  {300, 100, 0, 20, 70, qta_mbar(28.0), 3}},
+                 "hour 1 cell ");
+    EXPECT_EQ(f.hmet_repaired, 0);
+
+    ASSERT_EQ(next(var.get(), &out), 1);
+    EXPECT_EQ(out, "") << "the grids are reported on the first hour only";
+    expect_date(var.get(), 2008, 5, 1, 1, "hour 2");
+    expect_cells({{0, 0, 1.0, 5, 50, qta_mbar(30), 3},
+                  {0, 0, 0.5, 10, 65, qta_mbar(29.0), 3},
+                  {0, 0, 0, 30, 75, qta_mbar(30), 3}},
+                 "hour 2 cell ");
+    EXPECT_EQ(f.hmet_repaired, 3 + 1 + 1 + 1); // three cloud cells, temperature, pressure, humidity
+    EXPECT_EQ(next(var.get()), -1);
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+// A grid holding fewer values than its header states stops naming the grid.
+TEST(Hmet, AsciiShortGridStops) {
+    korve_test::TempDir dir;
+    auto var = make_state(1, 1, 100.0, {}, 0.0, 100.0);
+    const std::string stem = dir.file("w2008050100");
+    korve_test::write_file(stem + "_Clod.asc", "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\n"
+                                               "cellsize 100\nNODATA_value -9999\n1 2\n3\n");
+    open_weather(var.get(), dir, stem + "\n", ASCII);
+    ASSERT_EQ(scan(var.get()), 0);
+    std::string out;
+    EXPECT_EQ(next(var.get(), &out), -1);
+    EXPECT_NE(
+        out.find("Error: weather grid " + stem +
+                 "_Clod.asc holds fewer values than the 2 columns and 2 rows of its header.\n"),
+        std::string::npos)
+        << out;
+    EXPECT_EQ(errptr.code, ERR_STOP);
+}
+
+// The long-term start-up scans the weather file through the reader: dates, count and an
+// hour-24 last line rolled into the next day; a rain event a month before the weather stops,
+// a day before warns and goes on.
+TEST(Hmet, LongTermStartUpScansTheWeather) {
+    struct startup_case {
+        int rain_month, rain_day;
+        bool stops;
+        std::string message;
+    };
+    const std::vector<startup_case> cases = {
+        {1, 28, true, "Error: KORVE failed on date check for precip event 1\n"},
+        {2, 27, false,
+         "\nRaingage data starts on day 27 of month 2 in year 2004\nwhile the hmet data begins on "
+         "day 28 of month 2 in year 2004\nCheck your dates.\n"},
+    };
+    for (const auto& c : cases) {
+        korve_test::TempDir dir;
+        auto var = make_state(1, 1, 100.0);
+        var->long_term = 1;
+        var->quiet = 1;
+        const std::string date =
+            "2004 " + std::to_string(c.rain_month) + " " + std::to_string(c.rain_day);
+        open_rain_file(var.get(), dir,
+                       event_text("e", "1", {"50 -50"},
+                                  {"GAGES " + date + " 10 0 0", "GAGES " + date + " 10 30 5"}));
+        open_weather(var.get(), dir,
+                     "2004 2 28 23 29.92 50 10 10 50 100.0 300.0\n"
+                     "2004 2 28 24 29.92 50 10 10 50 100.0 300.0\n",
+                     QTA);
+        CaptureStdout();
+        main_precip_hmet_init(var.get());
+        std::string out = GetCapturedStdout();
+        ASSERT_EQ(errptr.stop, 0) << out;
+        const auto& f = *var->forcing;
+        EXPECT_EQ(f.hmet_record_count, 2);
+        expect_date(var.get(), 2004, 2, 28, 23, "start");
+        EXPECT_EQ(f.hmet_end_year, 2004);
+        EXPECT_EQ(f.hmet_end_month, 2);
+        EXPECT_EQ(f.hmet_end_day, 29);
+        EXPECT_EQ(f.hmet_end_hour, 0);
+        EXPECT_EQ(f.hmet_read_count, 2);
+        EXPECT_EQ(var->start_yyyymmdd, 20040228);
+        EXPECT_EQ(var->start_hhmm, 2300);
+
+        var->now = var->input->event_start_julian[1];
+        CaptureStdout();
+        mainloop_read_rainfall(var.get());
+        out = GetCapturedStdout();
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(errptr.stop, c.stops ? 1 : 0) << out;
+    }
+}
