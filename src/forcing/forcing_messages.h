@@ -203,6 +203,8 @@ inline constexpr const char* kNegativeDepth =
 
 // ---- Weather files ----------------------------------------------------------------------
 inline constexpr const char* kHmetFileIs = "Hourly weather file: %s\n";
+inline constexpr const char* kHmetNoRecords =
+    "Error: hourly weather file %s holds no weather records.\n";
 inline constexpr const char* kHmetBadDate =
     "Error: hourly weather file %s, line %d: %d %d %d hour %d is not a date and hour of its "
     "format.\n";

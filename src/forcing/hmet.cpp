@@ -337,11 +337,29 @@ int read_hmet(main_var_struct* var) {
     const auto* in = var->input.get();
     const bool scan = var->forcing->hmet_read_count == 1;
     if (scan) var->forcing->hmet_reader.line = 0;
-    if (in->hmet_qta) return scan ? qta_scan(var) : qta_record(var);
-    if (in->hmet_ascii) return scan ? hmet_ascii_scan(var) : hmet_ascii_record(var);
-    if (in->hmet_samson) return scan ? samson_scan(var) : samson_record(var);
-    if (in->hmet_surfaways) return scan ? hmet_airways_scan(var) : hmet_airways_record(var);
-    return -1;
+    if (!scan) {
+        if (in->hmet_qta) return qta_record(var);
+        if (in->hmet_ascii) return hmet_ascii_record(var);
+        if (in->hmet_samson) return samson_record(var);
+        if (in->hmet_surfaways) return hmet_airways_record(var);
+        return -1;
+    }
+    int result = -1;
+    if (in->hmet_qta)
+        result = qta_scan(var);
+    else if (in->hmet_ascii)
+        result = hmet_ascii_scan(var);
+    else if (in->hmet_surfaways)
+        result = hmet_airways_scan(var);
+    else if (in->hmet_samson)
+        result = samson_scan(var);
+    // A long-term run cannot start without one hour of weather.
+    if (result == 0 && var->forcing->hmet_record_count <= 0) {
+        std::printf(forcing_msg::kHmetNoRecords, in->hmet_file);
+        raise_stop();
+        return in->hmet_surfaways && !in->hmet_qta && !in->hmet_ascii ? 1 : -1;
+    }
+    return result;
 }
 
 // ---- Grid mapping of the gridded format --------------------------------------------------------

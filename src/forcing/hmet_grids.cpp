@@ -82,6 +82,16 @@ int read_stem(main_var_struct* var, std::string& stem, int* year, int* month, in
     return hmet_check_date(var, r.line, *year, *month, *day, *hour, 0, 24) ? 1 : -1;
 }
 
+// Opens a grid by its name, or a relative name under the project folder, so that a project
+// runs from any working folder; null when neither opens (the caller reports it).
+FILE* open_grid(const std::string& name) {
+    FILE* fp = std::fopen(name.c_str(), "r");
+    if (fp != nullptr || isPathAbsolute(name) || GetProjectFolder().empty()) return fp;
+    std::string path = GetProjectFolder();
+    appendPath(path, name);
+    return std::fopen(path.c_str(), "r");
+}
+
 // Reads the whole grid after its header into the reader's grid buffer; false after a stop.
 bool read_values(main_var_struct* var, FILE* fp, const grid_header& g, const std::string& name) {
     auto& r = var->forcing->hmet_reader;
@@ -204,9 +214,7 @@ int hmet_ascii_record(main_var_struct* var) {
     for (int g = 0; g < grids; ++g) {
         const int q = quantity_of[g];
         const std::string name = stem + suffixes[g];
-        // Opened by the name as it stands (no project-folder search, no message of the wrapper).
-        const std::unique_ptr<FILE, int (*)(FILE*)> grid(std::fopen(name.c_str(), "r"),
-                                                         &std::fclose);
+        const std::unique_ptr<FILE, int (*)(FILE*)> grid(open_grid(name), &std::fclose);
         if (grid == nullptr) {
             if (first_hour) std::printf("%s", forcing_msg::kHmetCannotOpen[g]);
             if (q == HMET_GRID_WIND) {

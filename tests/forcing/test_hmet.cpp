@@ -10,6 +10,7 @@
 #include "forcing/hmet.h"
 #include "forcing/rain_events.h"
 #include "framework/calendar.h"
+#include "framework/gfile.h"
 #include "input/input_state.h"
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
@@ -232,6 +233,9 @@ TEST(Hmet, BadFilesStopNamingFileAndLine) {
             bad_date(1, "2004 3 10 hour -1"),
         },
         {QTA, "2004 13 10 1 29.92 50 10 10 50 100.0 300.0\n", -1, bad_date(1, "2004 13 10 hour 1")},
+        {QTA, "\n", -1, " holds no weather records.\n"},
+        {SAMSON, samson_head(), -1, " holds no weather records.\n"},
+        {AIRWAYS, "", 1, " holds no weather records.\n"},
         {SAMSON, samson_head() + samson_data(4, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0), -1,
          bad_date(3, "1904 3 1 hour 0")},
         {SAMSON, samson_head() + samson_data(4, 3, 1, 25, 0, 0, 0, 0, 0, 0, 0), -1,
@@ -469,21 +473,24 @@ TEST(Hmet, AsciiHours) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
-// A grid holding fewer values than its header states stops naming the grid.
+// A grid holding fewer values than its header states stops naming the grid; a relative stem's
+// grids are found under the project folder.
 TEST(Hmet, AsciiShortGridStops) {
     korve_test::TempDir dir;
     auto var = make_state(1, 1, 100.0, {}, 0.0, 100.0);
-    const std::string stem = dir.file("w2008050100");
-    korve_test::write_file(stem + "_Clod.asc", "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\n"
-                                               "cellsize 100\nNODATA_value -9999\n1 2\n3\n");
-    open_weather(var.get(), dir, stem + "\n", ASCII);
+    korve_test::write_file(dir.file("w2008050100_Clod.asc"),
+                           "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\n"
+                           "NODATA_value -9999\n1 2\n3\n");
+    std::string folder = dir.path();
+    SetProjectFolder(folder);
+    open_weather(var.get(), dir, "w2008050100\n", ASCII);
     ASSERT_EQ(scan(var.get()), 0);
     std::string out;
     EXPECT_EQ(next(var.get(), &out), -1);
-    EXPECT_NE(
-        out.find("Error: weather grid " + stem +
-                 "_Clod.asc holds fewer values than the 2 columns and 2 rows of its header.\n"),
-        std::string::npos)
+    ResetNamingSettings();
+    EXPECT_NE(out.find("Error: weather grid w2008050100_Clod.asc holds fewer values than the 2 "
+                       "columns and 2 rows of its header.\n"),
+              std::string::npos)
         << out;
     EXPECT_EQ(errptr.code, ERR_STOP);
 }

@@ -360,6 +360,7 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kDepthNotReal);
         l.TEXT(forcing_msg::kNegativeDepth);
         l.TEXT(forcing_msg::kHmetFileIs);
+        l.TEXT(forcing_msg::kHmetNoRecords);
         l.TEXT(forcing_msg::kHmetBadDate);
         l.TEXT(forcing_msg::kHmetQtaProblem);
         l.TEXT(forcing_msg::kHmetQtaCheckFormat);
