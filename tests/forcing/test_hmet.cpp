@@ -473,26 +473,32 @@ TEST(Hmet, AsciiHours) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
-// A grid holding fewer values than its header states stops naming the grid; a relative stem's
-// grids are found under the project folder.
-TEST(Hmet, AsciiShortGridStops) {
-    korve_test::TempDir dir;
-    auto var = make_state(1, 1, 100.0, {}, 0.0, 100.0);
-    korve_test::write_file(dir.file("w2008050100_Clod.asc"),
-                           "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\n"
-                           "NODATA_value -9999\n1 2\n3\n");
-    std::string folder = dir.path();
-    SetProjectFolder(folder);
-    open_weather(var.get(), dir, "w2008050100\n", ASCII);
-    ASSERT_EQ(scan(var.get()), 0);
-    std::string out;
-    EXPECT_EQ(next(var.get(), &out), -1);
-    ResetNamingSettings();
-    EXPECT_NE(out.find("Error: weather grid w2008050100_Clod.asc holds fewer values than the 2 "
-                       "columns and 2 rows of its header.\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(errptr.code, ERR_STOP);
+// A grid holding fewer values than its header states, or with a header that cannot be read
+// or gives no cells, stops naming the grid; a relative stem's grids are found under the project
+// folder.
+TEST(Hmet, AsciiBadGridStops) {
+    const std::string head = "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {head + "NODATA_value -9999\n1 2\n3\n",
+         " holds fewer values than the 2 columns and 2 rows of its header.\n"},
+        {"ncols 2\nnrows\n", " cannot be read, or its size or cell size is out of range.\n"},
+        {"ncols 0\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n",
+         " cannot be read, or its size or cell size is out of range.\n"},
+    };
+    for (const auto& c : cases) {
+        korve_test::TempDir dir;
+        auto var = make_state(1, 1, 100.0, {}, 0.0, 100.0);
+        korve_test::write_file(dir.file("w2008050100_Clod.asc"), c.first);
+        std::string folder = dir.path();
+        SetProjectFolder(folder);
+        open_weather(var.get(), dir, "w2008050100\n", ASCII);
+        ASSERT_EQ(scan(var.get()), 0);
+        std::string out;
+        EXPECT_EQ(next(var.get(), &out), -1);
+        ResetNamingSettings();
+        EXPECT_NE(out.find("w2008050100_Clod.asc" + c.second), std::string::npos) << out;
+        EXPECT_EQ(errptr.code, ERR_STOP);
+    }
 }
 
 // The long-term start-up scans the weather file through the reader: dates, count and an
