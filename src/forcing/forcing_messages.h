@@ -235,4 +235,13 @@ inline constexpr const char* kCoeffFromFile = "reading interception coeff. from 
 inline constexpr const char* kCoeffFromTable =
     "reading interception coeff. table and map from the master table file";
 
+// ---- Sun position and terrain shading ---------------------------------------------------
+inline constexpr const char* kJulianDayIssue =
+    "We have an Issue with the Julian Day, Please Fix!!!!     ";
+inline constexpr const char* kHourAngleIssue =
+    "We have an Issue with the Hour Angle, Please Fix!!!!     ";
+inline constexpr const char* kSunHourOutside =
+    "Error: the weather hour %d lies outside 0..24; the sun's position and the terrain shading "
+    "of that hour cannot be found.\n";
+
 } // namespace forcing_msg

@@ -164,6 +164,14 @@ struct forcing_state {
     // weather step
     double veg_trans_min = 0.0;
 
+    // ---- Sun of the current weather hour ----
+    int julian_day = 0;             // day of the year of the weather record (no leap day)
+    double solar_declination = 0.0; // rad
+    double hour_angle = 0.0;        // rad, negative before noon
+    double solar_elevation = 0.0;   // rad above the horizon
+    double sun_azimuth = 0.0;       // rad clockwise from north, 0..2 pi
+    double sun_zenith = 0.0;        // rad
+
     // 1 when a long-term run has a START_DATE: the run starts at that date and rain reading skips
     // to the event containing it
     int start_date_given = 0;

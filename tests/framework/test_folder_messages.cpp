@@ -376,6 +376,9 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kStorageFromTable);
         l.TEXT(forcing_msg::kCoeffFromFile);
         l.TEXT(forcing_msg::kCoeffFromTable);
+        l.TEXT(forcing_msg::kJulianDayIssue);
+        l.TEXT(forcing_msg::kHourAngleIssue);
+        l.TEXT(forcing_msg::kSunHourOutside);
         // framework
         l.TEXT(framework_msg::kAllocSizeZero);
         l.TEXT(framework_msg::kFlexBadRange);
