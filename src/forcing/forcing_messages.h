@@ -313,4 +313,24 @@ inline constexpr const char* kCoeffFromFile = "reading interception coeff. from 
 inline constexpr const char* kCoeffFromTable =
     "reading interception coeff. table and map from the master table file";
 
+// ---- Sun position and terrain shading ---------------------------------------------------
+inline constexpr const char* kJulianDayIssue =
+    "We have an Issue with the Julian Day, Please Fix!!!!     ";
+inline constexpr const char* kHourAngleIssue =
+    "We have an Issue with the Hour Angle, Please Fix!!!!     ";
+inline constexpr const char* kSunHourOutside =
+    "Error: the weather hour %d lies outside 0..24; the sun's position and the terrain shading "
+    "of that hour cannot be found.\n";
+inline constexpr const char* kZenithIssue =
+    "We have an Issue with the Zenith Angle, Please Fix!!!!     ";
+inline constexpr const char* kShadedRasterError =
+    "\nError With 'Calculate_Shaded_Raster' function!!";
+inline constexpr const char* kAngleRidiculous =
+    "\n\n\n\nERROR IN FINDING THE NEXT CELL, THE ANGLE IS RIDONKULOUS!!!!!!!!!!!!!!! \n";
+inline constexpr const char* kFixAndStartOver = "Please Fix and Start Over!!!   ";
+inline constexpr const char* kElevationFinderError =
+    "WE HAVE AN ERROR IN THE ELEVATION FINDER!!!!!!!!!!!!!!!!!!";
+inline constexpr const char* kShadeCellCount =
+    "Error: the watershed mask has %d active cells; the shading table has %d.\n";
+
 } // namespace forcing_msg

@@ -168,6 +168,20 @@ struct forcing_state {
     // weather step
     double veg_trans_min = 0.0;
 
+    // ---- Sun of the current weather hour ----
+    int julian_day = 0;             // day of the year of the weather record (no leap day)
+    double solar_declination = 0.0; // rad
+    double hour_angle = 0.0;        // rad, negative before noon
+    double solar_elevation = 0.0;   // rad above the horizon
+    double sun_azimuth = 0.0;       // rad clockwise from north, 0..2 pi
+    double sun_zenith = 0.0;        // rad
+
+    // hours summed in temper_gridded_sum since the last midnight's snow albedo
+    int snow_albedo_hours = 0;
+    // mean elevation of the cells (m), taken on the first weather hour for the noon short-wave
+    // input of the radiation-driven snow model
+    double mean_cell_elev = 0.0;
+
     // 1 when a long-term run has a START_DATE: the run starts at that date and rain reading skips
     // to the event containing it
     int start_date_given = 0;

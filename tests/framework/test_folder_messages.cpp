@@ -404,6 +404,15 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kStorageFromTable);
         l.TEXT(forcing_msg::kCoeffFromFile);
         l.TEXT(forcing_msg::kCoeffFromTable);
+        l.TEXT(forcing_msg::kJulianDayIssue);
+        l.TEXT(forcing_msg::kHourAngleIssue);
+        l.TEXT(forcing_msg::kSunHourOutside);
+        l.TEXT(forcing_msg::kZenithIssue);
+        l.TEXT(forcing_msg::kShadedRasterError);
+        l.TEXT(forcing_msg::kAngleRidiculous);
+        l.TEXT(forcing_msg::kFixAndStartOver);
+        l.TEXT(forcing_msg::kElevationFinderError);
+        l.TEXT(forcing_msg::kShadeCellCount);
         // framework
         l.TEXT(framework_msg::kAllocSizeZero);
         l.TEXT(framework_msg::kFlexBadRange);
