@@ -127,11 +127,12 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     const bool calibrate = var->options->snow_calibrate != 0;
     double* h = var->ov->h;
     double* dh = var->ov->dh;
-    std::vector<int> bad(static_cast<size_t>(n / kSumBlock + 1), 0);
-    std::vector<double> work;
-    const auto sums = blocked_sums<3>(
-        n, n >= kParallelLight,
-        [&](int lo, int hi, std::array<double, 3>& s) {
+    // First bad cell of each block, 0 for none; reused from step to step.
+    static thread_local std::vector<int> bad_cells;
+    bad_cells.assign(static_cast<size_t>(n / kSumBlock + 1), 0);
+    int* bad = bad_cells.data(); // the team writes through this, not through its own copy
+    const auto sums =
+        blocked_sums<3>(n, n >= kParallelLight, [&](int lo, int hi, std::array<double, 3>& s) {
             for (int c = lo; c <= hi; ++c) {
                 double d = rate[c] * dt / rate_to_depth;
                 s[0] += rate[c] * area * dt / rate_to_depth;
@@ -145,18 +146,17 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
                 }
                 if (calibrate) h[c] = 0.0;
                 if (std::isnan(h[c]) || h[c] < -tiny) {
-                    bad[static_cast<size_t>((lo - 1) / kSumBlock)] = c;
+                    bad[(lo - 1) / kSumBlock] = c;
                     return;
                 }
                 dh[c] = 0.0;
             }
-        },
-        work);
+        });
     var->balance->rain_vol += sums[0];
     var->balance->tot_precip_vol += sums[0];
     var->forcing->event_rain_rate_sum += sums[1];
     var->balance->tot_ov_head_bound_out_vol += sums[2];
-    for (const int c : bad) {
+    for (const int c : bad_cells) {
         if (c == 0) continue;
         std::printf(std::isnan(h[c]) ? forcing_msg::kDepthNotReal : forcing_msg::kNegativeDepth, c);
         raise_stop();

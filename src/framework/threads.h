@@ -61,9 +61,10 @@ constexpr int kSumBlock = 1024;
 
 // Runs body(lo, hi, sums) over the elements 1..n in blocks of kSumBlock, on the thread team
 // when `parallel`; body adds its block's W sums into `sums` (zeroed). Returns the block sums
-// added in block order; `work` holds them meanwhile.
-template <int W, class Body>
-std::array<double, W> blocked_sums(int n, bool parallel, Body body, std::vector<double>& work) {
+// added in block order. The per-block sums are kept in a buffer of the calling thread that
+// grows once and is reused by every later call, so a time step allocates nothing.
+template <int W, class Body> std::array<double, W> blocked_sums(int n, bool parallel, Body body) {
+    static thread_local std::vector<double> work;
     const int blocks = n > 0 ? (n + kSumBlock - 1) / kSumBlock : 0;
     work.assign(static_cast<size_t>(blocks) * W, 0.0);
     double* part = work.data();

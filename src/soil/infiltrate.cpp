@@ -117,10 +117,8 @@ void account(main_var_struct* var) {
         var->options->ovr_flow_block ? var->ov->ovr_flow_block_area_frac.get() : nullptr;
     double* sm_depth = var->input->sm_accounting ? soil.sm_inf_depth.get() : nullptr;
     double* con_vol = var->input->ov_con_trans ? soil.ov_infil_vol.get() : nullptr;
-    std::vector<double> work;
-    const auto sums = blocked_sums<2>(
-        n, n >= kParallelLight,
-        [&](int lo, int hi, std::array<double, 2>& s) {
+    const auto sums =
+        blocked_sums<2>(n, n >= kParallelLight, [&](int lo, int hi, std::array<double, 2>& s) {
             for (int i = lo; i <= hi; ++i) {
                 const double d = soil.infdep[i] - soil.infdep2[i];
                 double volume = d * area;
@@ -133,8 +131,7 @@ void account(main_var_struct* var) {
                 if (con_vol) con_vol[i] += volume;
                 soil.infdep2[i] = soil.infdep[i];
             }
-        },
-        work);
+        });
     var->balance->tot_infil_vol += sums[0];
     if (var->options->sacramento) soil.sac_infil_depth += sums[1];
     if (var->options->conceptual_gw) soil.congw_infil_depth += sums[1];
