@@ -55,6 +55,21 @@ void threads_asked(int n);
 // The grid of the running project has `cells` cells: sets the team size (see run_threads).
 void threads_for_grid(int cells);
 
+// Runs f(i) for i = 1..n, split statically over the thread team when `parallel`, otherwise as
+// a plain loop. The runtime opens and closes even a team of one thread with system calls (an
+// `if` clause on the pragma keeps them), and a loop that a small grid runs on every sub-step
+// would pay them hundreds of thousands of times in a run.
+template <class F> void team_for(int n, bool parallel, F&& f) {
+    if (parallel) {
+#pragma omp parallel for schedule(static)
+        for (int i = 1; i <= n; ++i)
+            f(i);
+    } else {
+        for (int i = 1; i <= n; ++i)
+            f(i);
+    }
+}
+
 // Elements per block of the loops that sum: the blocks, not the threads, fix the order of the
 // additions, so totals come out the same with any thread count.
 constexpr int kSumBlock = 1024;

@@ -315,8 +315,7 @@ template <bool Plain, int Dir, bool Avg>
 void flowxy_pass(const ov_view& v, const double* h, double* q, const double* qsave) {
     const int* nb = downstream<Dir>(v);
     const int n = v.n;
-#pragma omp parallel for schedule(static) if (n >= kOvParallelCells)
-    for (int i = 1; i <= n; ++i) {
+    team_for(n, n >= kOvParallelCells, [&](int i) {
         const int j = nb[i];
         const double qn = j ? face_flux<Plain, Dir>(v, h, i, j) : 0.0;
         if constexpr (Avg) {
@@ -327,7 +326,7 @@ void flowxy_pass(const ov_view& v, const double* h, double* q, const double* qsa
         } else {
             q[i] = qn;
         }
-    }
+    });
 }
 
 // Calls f with the instantiation flags (plain or general, direction) as integral constants.
@@ -407,49 +406,66 @@ pass_sums sweep(const ov_view& v, double* q, double* part, FaceFn face, TileFn t
     const int nchunks = (nblocks + per_chunk - 1) / per_chunk;
     const int* dn = downstream<Dir>(v);
     auto chunk_end = [&](int c) { return std::min(n, (c + 1) * per_chunk * kBlock); };
-    int status = 0;
-#pragma omp parallel if (n >= kOvParallelCells) reduction(max : status)
-    {
-        if constexpr (Fused) {
-#pragma omp for schedule(static)
-            for (int c = 0; c < nchunks; ++c) {
-                const int lo = 1 + c * per_chunk * kBlock;
-                const int hi = chunk_end(c);
-                // The cells whose downstream neighbour lies beyond the chunk form its tail.
-                for (int i = hi; i >= lo; --i) {
-                    const int j = dn[i];
-                    if (j != 0 && j <= hi) break;
-                    if (j != 0) q[i] = face(i, j);
-                }
-            }
+    // The faces that leave chunk c (fused only).
+    auto tail = [&](int c) {
+        const int lo = 1 + c * per_chunk * kBlock;
+        const int hi = chunk_end(c);
+        // The cells whose downstream neighbour lies beyond the chunk form its tail.
+        for (int i = hi; i >= lo; --i) {
+            const int j = dn[i];
+            if (j != 0 && j <= hi) break;
+            if (j != 0) q[i] = face(i, j);
         }
-#pragma omp for schedule(dynamic, 1) nowait
-        for (int c = 0; c < nchunks; ++c) {
-            const int hi = chunk_end(c);
-            const int b1 = std::min(nblocks, (c + 1) * per_chunk);
-            for (int b = c * per_chunk; b < b1; ++b) {
-                const int blo = 1 + b * kBlock;
-                const int bhi = std::min(n, blo + kBlock - 1);
-                block_acc acc;
-                if constexpr (Fused) {
-                    // Discharges and visits go by tiles: the discharges of a tile are
-                    // independent of each other, which keeps the processor busy, and still in
-                    // cache for the visits.
-                    for (int tlo = blo; tlo <= bhi; tlo += kTile) {
-                        const int thi = std::min(bhi, tlo + kTile - 1);
-                        tile(tlo, thi, hi);
-                        for (int i = tlo; i <= thi; ++i)
-                            cell(i, acc);
-                    }
-                } else {
-                    for (int i = blo; i <= bhi; ++i)
+    };
+    // The visits of the cells of chunk c; returns the worst status met.
+    auto visit = [&](int c) {
+        int worst = 0;
+        const int hi = chunk_end(c);
+        const int b1 = std::min(nblocks, (c + 1) * per_chunk);
+        for (int b = c * per_chunk; b < b1; ++b) {
+            const int blo = 1 + b * kBlock;
+            const int bhi = std::min(n, blo + kBlock - 1);
+            block_acc acc;
+            if constexpr (Fused) {
+                // Discharges and visits go by tiles: the discharges of a tile are independent
+                // of each other, which keeps the processor busy, and still in cache for the
+                // visits.
+                for (int tlo = blo; tlo <= bhi; tlo += kTile) {
+                    const int thi = std::min(bhi, tlo + kTile - 1);
+                    tile(tlo, thi, hi);
+                    for (int i = tlo; i <= thi; ++i)
                         cell(i, acc);
                 }
-                double* p = part + static_cast<size_t>(b) * kPartWidth;
-                p[0] = acc.gained, p[1] = acc.lost, p[2] = acc.outvol, p[3] = acc.cleanup;
-                status = std::max(status, acc.status);
+            } else {
+                for (int i = blo; i <= bhi; ++i)
+                    cell(i, acc);
             }
+            double* p = part + static_cast<size_t>(b) * kPartWidth;
+            p[0] = acc.gained, p[1] = acc.lost, p[2] = acc.outvol, p[3] = acc.cleanup;
+            worst = std::max(worst, acc.status);
         }
+        return worst;
+    };
+    int status = 0;
+    if (n >= kOvParallelCells) {
+#pragma omp parallel reduction(max : status)
+        {
+            if constexpr (Fused) {
+#pragma omp for schedule(static)
+                for (int c = 0; c < nchunks; ++c)
+                    tail(c);
+            }
+#pragma omp for schedule(dynamic, 1) nowait
+            for (int c = 0; c < nchunks; ++c)
+                status = std::max(status, visit(c));
+        }
+    } else {
+        // A small grid: no thread team (see team_for).
+        if constexpr (Fused)
+            for (int c = 0; c < nchunks; ++c)
+                tail(c);
+        for (int c = 0; c < nchunks; ++c)
+            status = std::max(status, visit(c));
     }
     pass_sums r;
     for (int b = 0; b < nblocks; ++b) {
