@@ -277,6 +277,7 @@ void soil_erode(main_var_struct* var, double dt) {
     if (sp == nullptr || sp->vol_sed == nullptr || n < 1 || !var->ov->ov_sed_vol_eroded ||
         !var->ov->ov_sed_vol_deposited)
         return;
+    // The start-up allocates the work arrays; a record made by hand gets them on first use.
     sp->Sfx.alloc_once(n, "Sfx");
     sp->Sfy.alloc_once(n, "Sfy");
     sp->Qc.alloc_once(n, "Qc");

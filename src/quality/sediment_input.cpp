@@ -28,17 +28,6 @@ constexpr int kPropertyColumns = 5;
 constexpr size_t kSedValueColumn = 40;
 constexpr size_t kOutputNameLength = 1024;
 
-// Stores `code` with its texts and reports it: the run stops at the end of the step.
-void sed_error(int code, const std::string& name = std::string(),
-               const std::string& file = std::string(), int num1 = 0, int num2 = 0) {
-    errptr.code = code;
-    errptr.name = name;
-    errptr.file = file;
-    errptr.num1 = num1;
-    errptr.num2 = num2;
-    main_err(&errptr);
-}
-
 // The screen line (unless super-quiet) and its summary-file copy of a table being read.
 void announce(main_var_struct* var, const char* text) {
     if (!var->super_quiet) std::fputs(text, stdout);
@@ -92,7 +81,7 @@ int ReadSedimentsTable(const std::string& file, int& num_classes, ov_sed_var_str
     num_classes = 0;
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
-        sed_error(ERR_MTABLE_OPEN, std::string(), file);
+        report_error(ERR_MTABLE_OPEN, std::string(), file);
         return 0;
     }
     const int n = SearchToCardSed(fp) ? ReadNumSed(fp) : 0;
@@ -124,7 +113,7 @@ int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, i
     if (gsTimeSeriesRead == 0) ReadTimeSeriesMasterTable(file);
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
-        sed_error(ERR_MTABLE_OPEN, std::string(), file);
+        report_error(ERR_MTABLE_OPEN, std::string(), file);
         return 0;
     }
     std::string index_file;
@@ -133,14 +122,14 @@ int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, i
         if (errptr.stop == 0) {
             std::string keyword;
             NameFromCard(code, keyword);
-            sed_error(ERR_MTABLE_EMPTY, keyword);
+            report_error(ERR_MTABLE_EMPTY, keyword, std::string());
         }
         return 0;
     }
     const int table_classes = ReadNumSed(fp);
     if (errptr.stop) return 0;
     if (table_classes != num_classes) {
-        sed_error(ERR_SED_COUNT, std::string(), std::string(), num_classes, table_classes);
+        report_error(ERR_SED_COUNT, std::string(), std::string(), num_classes, table_classes);
         return 0;
     }
     ReadDummyLine(fp);
@@ -163,7 +152,7 @@ int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, i
     {
         gFILE map;
         if (!map.open(index_file.c_str(), "r")) {
-            sed_error(ERR_INDEX_FILE_OPEN, std::string(), index_file);
+            report_error(ERR_INDEX_FILE_OPEN, std::string(), index_file);
             return 0;
         }
         read_index_map(map, index_file, &var->north, &var->south, &var->east, &var->west,
@@ -265,7 +254,7 @@ void Read_Sediments(main_var_struct* var) {
     announce(var, quality_msg::kReadingSediments);
     const std::string table = var->input->mapping_table_file;
     if (table.empty() || var->input->mtable_flags.sediments == 0) {
-        sed_error(ERR_SED_TABLE_MISSING);
+        report_error(ERR_SED_TABLE_MISSING, std::string(), std::string());
         return;
     }
     int n = 0;
@@ -299,12 +288,16 @@ void Read_Sediments(main_var_struct* var) {
 
     announce(var, quality_msg::kReadingErosionProps);
     if (var->input->mtable_flags.sediment_erosion == 0) {
-        sed_error(ERR_SED_EROS_TABLE);
+        report_error(ERR_SED_EROS_TABLE, std::string(), std::string());
         return;
     }
     if (!ReadSedErosPropsMasterTable(var, table, kSedErosPropsCode, sed, n) || errptr.stop) return;
 
     var->chan->channel_cells.alloc(cells, "channel_cells");
+    // the erosion step's work arrays, kept for the run
+    sed.Sfx.alloc(cells, "Sfx");
+    sed.Sfy.alloc(cells, "Sfy");
+    sed.Qc.alloc(cells, "Qc");
     var->quality->sed_fall.alloc(n, "sed_fall");
     var->quality->sed_density.alloc(n, "sed_density");
     var->chan->num_sand_classes = var->chan->num_wash_classes = 0;

@@ -16,6 +16,7 @@
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "run/driver.h"
+#include "sed_fixture.h"
 #include "test_util.h"
 
 namespace {
@@ -30,17 +31,8 @@ void take_outlet(main_var_struct* var, const char* step) {
     outlet_store = var->quality->ov_sed->vol_sed[outlet_cell][0][SED_STORE_OUTLET];
 }
 
-std::string row(const std::string& id, const std::string& values) {
-    std::string s = id;
-    s.resize(86, ' ');
-    return s + values + "\n";
-}
-
-std::string sed_row(const std::string& values) {
-    std::string s = "class";
-    s.resize(40, ' ');
-    return s + values + "\n";
-}
+using sed_test::row;
+using sed_test::sed_row;
 
 // MAP_TYPE 1 writes the three maps as dataset files, MAP_TYPE 0 as grid files in the folders
 // that the cards name.
