@@ -15,6 +15,15 @@ void output_error(gFILE* out, const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), out->get_fp());
 }
 
+void report_error(int code, const std::string& name, const std::string& file, int num1, int num2) {
+    errptr.code = code;
+    errptr.name = name;
+    errptr.file = file;
+    errptr.num1 = num1;
+    errptr.num2 = num2;
+    main_err(&errptr);
+}
+
 void main_err(err_struct* err) {
     if (err->code > 0) {
         output_error(err->out, "\n");

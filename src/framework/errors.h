@@ -34,6 +34,9 @@ extern err_struct errptr;
 
 // Reports the code held in `err` (always &errptr): message to standard output and summary file.
 void main_err(err_struct* err);
+// Stores `code` with the texts and numbers its message prints and reports it at once.
+void report_error(int code, const std::string& name, const std::string& file, int num1 = 0,
+                  int num2 = 0);
 // Writes `text` as plain text to standard output and, when `out` is open, to its stream.
 void output_error(gFILE* out, const std::string& text);
 // Builds the message of `code` from the record's members; empty when the code has no message.

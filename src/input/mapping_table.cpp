@@ -108,12 +108,7 @@ table_position current;
 
 void raise_error(int code, const std::string& file, const std::string& name = std::string(),
                  int num1 = 0, int num2 = 0) {
-    errptr.code = code;
-    errptr.file = file;
-    errptr.name = name;
-    errptr.num1 = num1;
-    errptr.num2 = num2;
-    main_err(&errptr);
+    report_error(code, name, file, num1, num2);
 }
 
 // Reads the next line whole into `line`; false at the end of the file (`line` kept).

@@ -62,10 +62,7 @@ bool next_line(gFILE& file, da_line& line) {
 }
 
 void raise_error(int code, const std::string& file, const std::string& name = std::string()) {
-    errptr.code = code;
-    errptr.file = file;
-    errptr.name = name;
-    main_err(&errptr);
+    report_error(code, name, file);
 }
 
 // Opens a file for reading and closes it again; true when it opened.

@@ -81,7 +81,7 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
         std::fputs("\n", fp);
     }
     FILE* tss = var->input->sed_flags.outlet_sed_tss_fp.get_fp();
-    if (var->output->outlet_sed_tss != 0 && tss != nullptr && var->input->chan_explic != 0 &&
+    if (var->options->outlet_sed_tss != 0 && tss != nullptr && var->input->chan_explic != 0 &&
         var->output->chan_sed_conc != nullptr && var->chan->nx != nullptr && var->chan->links > 0) {
         const int outlet = var->chan->node_dim * var->chan->links + var->chan->nx[var->chan->links];
         std::fprintf(tss, "%16.4lf %16.4lf \n", time, var->output->chan_sed_conc[outlet][0]);

@@ -288,7 +288,8 @@ void write_sediment_locations(main_var_struct* var, double cfs) {
 
 void write_suspended_sediment_locations(main_var_struct* var) {
     FILE* fp = var->input->sed_flags.out_tss_loc_fp.get_fp();
-    if (var->input->chan_sed_routing == 0 || var->output->out_tss_loc == 0 || fp == nullptr) return;
+    if (var->input->chan_sed_routing == 0 || var->options->out_tss_loc == 0 || fp == nullptr)
+        return;
     put_series_time(fp, var, " ");
     for (int i = 1; var->output->chan_sed_conc != nullptr && i <= var->input->num_sed_locations;
          ++i)

@@ -59,10 +59,6 @@ struct output_state {
 
     // maximum total channel sediment discharge for the link/node output
     fixed_array_2d<double> qsmax_total;
-    // 1 when the outlet total suspended sediment series is written (card OUTLET_SED_TSS)
-    int outlet_sed_tss = 0;
-    // 1 when suspended sediment series are written at the output locations (card OUT_TSS_LOC)
-    int out_tss_loc = 0;
 
     // [flattened node/link index][sediment class] sediment concentration at channel nodes for the
     // link/node output
@@ -125,7 +121,6 @@ struct output_state {
     int talf_grid_group = 0;
     int talf_stream_group = 0;
 
-    char adjust_elev_file[2056] = {}; // file name of card ADJUST_ELEV
     double tot_gw_recharge = 0.0;     // run total recharge to groundwater
     double tot_gw_leakage = 0.0;      // run total leakage to the deep aquifer
     double tot_gw_pumping = 0.0;      // run total pumping from groundwater

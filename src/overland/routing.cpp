@@ -97,27 +97,6 @@ void apply_snow_roughness(main_var_struct* var) {
     refresh_overland_roughness(var);
 }
 
-// Erosion and deposition of the step, booked into the net deposited volumes and, when asked,
-// into the ground elevation.
-void erode(main_var_struct* var, double dt) {
-    soil_erode(var, dt);
-    double** dep = var->ov->ov_sed_vol_deposited.get();
-    double** ero = var->ov->ov_sed_vol_eroded.get();
-    if (!dep || !ero) return;
-    const int classes = var->input->sed_flags.num_sed_classes;
-    double** net = var->quality->ov_sed ? var->quality->ov_sed->ov_qsvol : nullptr;
-    const double area = var->gridsize * var->gridsize;
-    for (int i = 1; i <= var->num_cells; ++i) {
-        if (net)
-            for (int k = 0; k <= classes; ++k)
-                net[i][k] += dep[i][k] - ero[i][k];
-        if (var->ov->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
-        if (var->options->soil_con_trans == 0)
-            for (int k = 0; k <= classes; ++k)
-                dep[i][k] = ero[i][k] = 0.0;
-    }
-}
-
 // Water left in the routed links of the channel network, m3.
 double routed_channel_volume(const main_var_struct* var) {
     double vol = 0.0;
@@ -237,6 +216,29 @@ bool scan_presence(main_var_struct* var, const char* nan_message) {
 }
 
 } // namespace
+
+// Erosion and deposition of the step, booked into the net deposited volumes and, when asked,
+// into the ground elevation.
+void erode(main_var_struct* var, double dt) {
+    soil_erode(var, dt);
+    double** dep = var->ov->ov_sed_vol_deposited.get();
+    double** ero = var->ov->ov_sed_vol_eroded.get();
+    if (!dep || !ero) return;
+    const int classes = var->input->sed_flags.num_sed_classes;
+    double** net = var->quality->ov_sed ? var->quality->ov_sed->ov_qsvol : nullptr;
+    const double area = var->gridsize * var->gridsize;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (net)
+            for (int k = 0; k <= classes; ++k)
+                net[i][k] += dep[i][k] - ero[i][k];
+        if (var->ov->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
+        // Only the sediment-bound constituent step consumes them; left in place otherwise they
+        // would be booked again by every later step.
+        if (var->options->sediment_contam == 0)
+            for (int k = 0; k <= classes; ++k)
+                dep[i][k] = ero[i][k] = 0.0;
+    }
+}
 
 void FindMaxGridDepth(const double* depth, double* max_depth, int n) {
 #pragma omp parallel for schedule(static) if (n >= kParallelLight)

@@ -1,6 +1,5 @@
 #include "quality/entry_points_quality.h"
 
-void Read_Sediments(main_var_struct*) {}
 void Read_Overland_Contaminants(main_var_struct*) {}
 void ntr_startup(main_var_struct*) {}
 void ntr_soil_startup(main_var_struct*) {}
@@ -14,7 +13,6 @@ void mainloop_overland_transport(main_var_struct*) {}
 void mainloop_chan_sediment_contam(main_var_struct*) {}
 void mainloop_chan_source_term(main_var_struct*) {}
 void mainloop_chan_transport(main_var_struct*) {}
-void sed_event_start(main_var_struct*) {}
 void event_sediment_sums(main_var_struct*) {}
 void event_constituent_masses(main_var_struct*) {}
 void chan_sedxport(main_var_struct*, double) {}

@@ -5,8 +5,6 @@
 
 class main_var_struct;
 
-// Sediment record and tables.
-void Read_Sediments(main_var_struct* var);
 // Contaminant parameters and arrays.
 void Read_Overland_Contaminants(main_var_struct* var);
 // Nutrient object, aquatic environment, species arrays and initial conditions.
@@ -33,9 +31,6 @@ void mainloop_chan_sediment_contam(main_var_struct* var);
 void mainloop_chan_source_term(main_var_struct* var);
 // Loop: channel constituent transport.
 void mainloop_chan_transport(main_var_struct* var);
-// Event start: sediment event totals into the running totals, suspended sediment-bound mass
-// settled, channel, lake and storm-sewer sediment event totals cleared.
-void sed_event_start(main_var_struct* var);
 // End of an event with soil erosion: the overland class totals and the channel sand and wash
 // load left.
 void event_sediment_sums(main_var_struct* var);

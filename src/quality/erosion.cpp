@@ -1,4 +1,373 @@
 #include "quality/erosion.h"
 
-// Not built yet: the start-up refuses soil erosion, so no volumes are produced.
-void soil_erode(main_var_struct* /*mv*/, double /*dt*/) {}
+#include <cmath>
+#include <cstdio>
+
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
+#include "framework/run_state.h"
+#include "framework/threads.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "quality/quality_messages.h"
+#include "quality/quality_state.h"
+#include "quality/sed_transport.h"
+#include "quality/sediment.h"
+#include "soil/soil_state.h"
+
+namespace {
+
+constexpr double kTiny = 1e-16;
+
+// Direction in which the outlet cell passes sediment out of the watershed.
+enum class outlet_drain { none, east, south };
+
+// Splash coefficients of the rain band of a rate I (mm/h).
+void splash_coefficients(double I, double& a, double& b) {
+    if (I < 10.0) {
+        a = 2.69e-08;
+        b = 1.6896;
+    } else if (I < 50.0) {
+        a = 3.75e-08;
+        b = 1.5545;
+    } else if (I < 100.0) {
+        a = 6.12e-08;
+        b = 1.4242;
+    } else {
+        a = 1.175e-07;
+        b = 1.2821;
+    }
+}
+
+double or_default(double v, double fallback) {
+    return v > kTiny ? v : fallback;
+}
+
+// What one erosion step reads of the run, gathered once per step.
+struct erosion_step {
+    ov_sed_var_struct& sed;
+    int n = 0;       // cells
+    int classes = 0; // sediment classes
+    double dt = 0.0;
+    double W = 0.0;
+    double k = 0.0; // mass-to-volume factor of the step
+    int method = 0;
+    const double* h = nullptr;
+    const double* elev = nullptr;
+    const double* qx = nullptr;
+    const double* qy = nullptr;
+    const int* right = nullptr;
+    const int* below = nullptr;
+    const int* left = nullptr;
+    const int* above = nullptr;
+    const double* rain = nullptr; // mm/h
+    const int* channel_cells = nullptr;
+    bool blockage = false;
+    const double* area_frac = nullptr;
+    double** face_frac = nullptr;
+    // channel lakes: the lake of each cell and its level, with the lake tallies
+    const int* lake_mask = nullptr;
+    const double* lake_elev = nullptr;
+    double** to_lake = nullptr;    // sed_vol_overland_to_lake [lake][class]
+    double** lake_to_ov = nullptr; // SS_vol_lake_to_overland [lake][fine position]
+    double** lake_conc = nullptr;  // SS_conc_vol_lake [lake][fine position]
+    const int* sand = nullptr;
+    int outlet = 0;
+    outlet_drain drain = outlet_drain::none;
+    double outslope = 0.0;
+    double q_outlet = 0.0;
+    int event_steps = 0;
+    int num_wash = 0;
+    double** eroded = nullptr;
+    double** deposited = nullptr;
+
+    int lake_of(int i) const { return (lake_mask != nullptr && i > 0) ? lake_mask[i] : 0; }
+    int channel_cell(int i) const { return channel_cells != nullptr ? channel_cells[i] : 0; }
+    // Water-surface level of a cell: its lake's level on a lake cell.
+    double surface(int i) const {
+        const int l = lake_of(i);
+        return l > 0 ? lake_elev[l] : elev[i] + h[i];
+    }
+    double slope_to(int i, int nb) const {
+        if (nb <= 0) return 0.0;
+        if (lake_of(i) > 0 && lake_of(nb) > 0) return 0.0;
+        return (surface(i) - surface(nb)) / W;
+    }
+};
+
+// Pass 1 for one cell: slopes, outgoing discharge, splash and flow detachment.
+void detach_cell(const erosion_step& s, int i) {
+    ov_sed_var_struct& sed = s.sed;
+    double sfx = s.slope_to(i, s.right[i]);
+    double sfy = s.slope_to(i, s.below[i]);
+    if (i == s.outlet && s.drain == outlet_drain::east) sfx = s.outslope;
+    if (i == s.outlet && s.drain == outlet_drain::south) sfy = s.outslope;
+    sed.Sfx[i] = sfx;
+    sed.Sfy[i] = sfy;
+    const double S = std::sqrt(sfx * sfx + sfy * sfy);
+
+    double out2 = 0.0;
+    if (s.qx[i] > kTiny) out2 += s.qx[i] * s.qx[i];
+    if (s.left[i] > 0 && s.qx[s.left[i]] < -kTiny) out2 += s.qx[s.left[i]] * s.qx[s.left[i]];
+    if (s.qy[i] > kTiny) out2 += s.qy[i] * s.qy[i];
+    if (s.above[i] > 0 && s.qy[s.above[i]] < -kTiny) out2 += s.qy[s.above[i]] * s.qy[s.above[i]];
+    const double Qc = std::sqrt(out2);
+    sed.Qc[i] = Qc;
+    if (s.lake_of(i) > 0) return; // a lake cell neither splashes nor detaches
+
+    const sed_cell c{sed, s.classes, i};
+    const double I = s.rain[i];
+    double a = 0.0, b = 0.0;
+    splash_coefficients(I, a, b);
+    Drainfall(c, I, s.h[i], s.dt, s.W, or_default(sed.splash_K[i], 60.0), a, b, s.channel_cell(i),
+              s.eroded);
+
+    double q = Qc / s.W;
+    double f = 1.0;
+    double open_area = 1.0;
+    if (s.blockage) {
+        const double blocked = s.area_frac[i];
+        if (blocked < 1.0) q /= 1.0 - blocked;
+        f = 1.0 - std::sqrt(blocked);
+        open_area = 1.0 - blocked;
+    }
+    if (!(q > kTiny)) return;
+    const double Tc = Tc_Calculation(s.method, c, S, s.h[i], q, s.dt, s.W, sed.sed_K[i], s.k, f);
+    Detachment_Calculation(c, S, s.h[i], s.dt, s.W, or_default(sed.detach_coef[i], 2e-05),
+                           or_default(sed.detach_exp[i], 1.0), or_default(sed.detach_crit[i], 0.0),
+                           s.channel_cell(i), s.eroded, Tc, open_area);
+}
+
+// Pass 2 for one face of cell i (east or south): suspended sediment moves from the upstream
+// cell to the downstream one up to the face's capacity, or wash load comes out of a lake.
+void route_face(const erosion_step& s, int i, bool east) {
+    ov_sed_var_struct& sed = s.sed;
+    double*** vol = sed.vol_sed;
+    const int nb = east ? s.right[i] : s.below[i];
+    const bool out_face =
+        i == s.outlet && s.drain == (east ? outlet_drain::east : outlet_drain::south);
+    if (nb <= 0 && !out_face) return;
+    const double F = out_face ? s.q_outlet : (east ? s.qx[i] : s.qy[i]);
+    int src = i, rcv = out_face ? 0 : nb, side = east ? 4 : 1;
+    if (F < 0.0) {
+        src = out_face ? 0 : nb;
+        rcv = i;
+        side = east ? 2 : 3;
+    }
+    if (src == 0) return; // nothing comes in from outside the watershed
+    const int lsrc = s.lake_of(src);
+    const int lrcv = s.lake_of(rcv);
+    if (lsrc == 0) {
+        const double blocked = (s.blockage && rcv > 0) ? s.face_frac[rcv][side] : 0.0;
+        double q = std::fabs(F) / s.W;
+        if (s.blockage && blocked < 1.0) q /= 1.0 - blocked;
+        const double f = s.blockage ? 1.0 - blocked : 1.0;
+        const double slope = std::fabs(east ? sed.Sfx[i] : sed.Sfy[i]);
+        const sed_cell c{sed, s.classes, src};
+        const double C =
+            Tc_Calculation(s.method, c, slope, s.h[src], q, s.dt, s.W, sed.sed_K[src], s.k, f);
+        double Ssrc = 0.0;
+        for (int k = 1; k <= s.classes; ++k)
+            Ssrc += vol[src][k][SED_STORE_SUSPENDED];
+        if (C > kTiny && Ssrc > kTiny) {
+            const bool all = C >= Ssrc; // moving the whole store leaves nothing behind
+            for (int k = 1; k <= s.classes; ++k) {
+                double& from = vol[src][k][SED_STORE_SUSPENDED];
+                const double v = all ? from : C * from / Ssrc;
+                from = all ? 0.0 : from - v;
+                if (lrcv == 0) {
+                    vol[rcv][k][SED_STORE_SUSPENDED] += v;
+                } else {
+                    s.to_lake[lrcv][k] += v;
+                    if (s.sand[k] == 1) vol[rcv][k][SED_STORE_DEPOSITED] += v;
+                }
+                if (sed.ov_qsmax) sed.ov_qsmax[src][k] += v / s.dt;
+            }
+        }
+    } else if (lrcv == 0 && rcv > 0 && s.event_steps != 0) {
+        for (int j = 1; j <= s.num_wash; ++j) {
+            const int k = sed.sed_class[j];
+            const double v = std::fabs(F * s.lake_conc[lsrc][j] * s.dt);
+            vol[rcv][k][SED_STORE_SUSPENDED] += v;
+            s.lake_to_ov[lsrc][j] += v;
+            s.to_lake[lsrc][k] -= v;
+            if (sed.ov_qsmax) sed.ov_qsmax[src][k] += v / s.dt;
+        }
+    }
+    if (!out_face) return;
+    double gone = 0.0;
+    for (int k = 1; k <= s.classes; ++k) {
+        double& outside = vol[0][k][SED_STORE_SUSPENDED];
+        vol[i][k][SED_STORE_OUTLET] += outside;
+        vol[i][0][SED_STORE_OUTLET] += outside;
+        gone += outside;
+        outside = 0.0;
+    }
+    sed.outlet_sed_vol = gone;
+}
+
+// Pass 3 for one cell outside lakes: the share of each class that settles while the water
+// crosses the cell (all of it in still or no water).
+void settle_cell(const erosion_step& s, const double* fall, int i) {
+    if (s.lake_of(i) > 0) return;
+    double** v = s.sed.vol_sed[i];
+    const double h = s.h[i];
+    double V = h > kTiny ? s.sed.Qc[i] / (h * s.W) : 0.0;
+    if (s.blockage && s.area_frac[i] < 1.0) V /= 1.0 - s.area_frac[i];
+    const bool still = V <= kTiny || h <= kTiny;
+    for (int k = 1; k <= s.classes; ++k) {
+        double& susp = v[k][SED_STORE_SUSPENDED];
+        const double m = still ? susp : (1.0 - std::exp(-s.W * fall[k] / (h * V))) * susp;
+        susp = still ? 0.0 : susp - m;
+        v[k][SED_STORE_DEPOSITED] += m;
+        s.deposited[i][k] += m;
+        s.deposited[i][0] += m;
+    }
+}
+
+// Pass 4 for one cell: the map arrays.
+void map_cell(const erosion_step& s, int i) {
+    ov_sed_var_struct& sed = s.sed;
+    if (sed.ov_qsmax) {
+        double sum = 0.0;
+        for (int k = 1; k <= s.classes; ++k)
+            sum += sed.ov_qsmax[i][k];
+        sed.ov_qsmax[i][0] = sum;
+    }
+    if (sed.ov_qsconc) {
+        double sum = 0.0;
+        for (int k = 1; k <= s.classes; ++k) {
+            sed.ov_qsconc[i][k] = sed.vol_sed[i][k][SED_STORE_SUSPENDED];
+            sum += sed.ov_qsconc[i][k];
+        }
+        sed.ov_qsconc[i][0] = sum;
+    }
+}
+
+// Pass 5: volumes that are not numbers, reported; the run goes on.
+void report_nan(const erosion_step& s) {
+    for (int i = 1; i <= s.n; ++i) {
+        bool any = false;
+        for (int k = 1; k <= s.classes; ++k) {
+            double* v = s.sed.vol_sed[i][k];
+            if (std::isnan(v[SED_STORE_SUSPENDED])) {
+                std::printf(quality_msg::kNanSuspended, k, i);
+                any = true;
+            }
+            if (std::isnan(v[SED_STORE_SOIL])) {
+                std::printf(quality_msg::kNanEroded, k, i);
+                any = true;
+            }
+            if (std::isnan(v[SED_STORE_DEPOSITED])) {
+                std::printf(quality_msg::kNanDeposited, k, i);
+                any = true;
+            }
+        }
+        if (any) std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+void soil_erode(main_var_struct* var, double dt) {
+    ov_sed_var_struct* sp = var->quality->ov_sed.get();
+    const int n = var->num_cells;
+    if (sp == nullptr || sp->vol_sed == nullptr || n < 1 || !var->ov->ov_sed_vol_eroded ||
+        !var->ov->ov_sed_vol_deposited)
+        return;
+    // The start-up allocates the work arrays; a record made by hand gets them on first use.
+    sp->Sfx.alloc_once(n, "Sfx");
+    sp->Sfy.alloc_once(n, "Sfy");
+    sp->Qc.alloc_once(n, "Qc");
+
+    erosion_step s{*sp};
+    s.n = n;
+    s.classes = var->input->sed_flags.num_sed_classes;
+    s.dt = dt;
+    s.W = var->gridsize;
+    s.k = dt * s.W / (kSedWaterDensity * kSedSolidGravity);
+    s.method = var->input->sed_flags.tc_method;
+    s.h = var->ov->h;
+    s.elev = var->elev;
+    s.qx = var->ov->qx;
+    s.qy = var->ov->qy;
+    s.right = var->rightcon;
+    s.below = var->belowcon;
+    s.left = var->leftcon;
+    s.above = var->abovecon;
+    s.rain = var->options->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
+    s.channel_cells = var->chan->channel_cells;
+    s.blockage = var->options->ovr_flow_block != 0 && var->ov->ovr_flow_block_area_frac &&
+                 var->ov->ovr_flow_block_frac;
+    s.area_frac = var->ov->ovr_flow_block_area_frac;
+    s.face_frac = var->ov->ovr_flow_block_frac;
+    channel_state& ch = *var->chan;
+    if (ch.lakes_present && ch.lake_mask && ch.lake_elev && ch.sed_vol_overland_to_lake &&
+        ch.SS_vol_lake_to_overland && var->quality->SS_conc_vol_lake) {
+        s.lake_mask = ch.lake_mask;
+        s.lake_elev = ch.lake_elev;
+        s.to_lake = ch.sed_vol_overland_to_lake;
+        s.lake_to_ov = ch.SS_vol_lake_to_overland;
+        s.lake_conc = var->quality->SS_conc_vol_lake;
+    }
+    s.sand = ch.sand;
+    s.num_wash = ch.num_wash_classes;
+    s.outlet = var->outlet_cell;
+    if (var->input->chan_explic == 0 && s.outlet > 0) {
+        if (s.right[s.outlet] == 0)
+            s.drain = outlet_drain::east;
+        else if (s.below[s.outlet] == 0)
+            s.drain = outlet_drain::south;
+    }
+    s.outslope = var->outslope;
+    s.q_outlet = var->balance->q_outlet;
+    s.event_steps = var->event_steps;
+    s.eroded = var->ov->ov_sed_vol_eroded;
+    s.deposited = var->ov->ov_sed_vol_deposited;
+    const double* fall = var->quality->sed_fall;
+    if (s.rain == nullptr || (s.classes > 0 && fall == nullptr)) return;
+
+    // Passes 1, 3 and 4 touch only their own cell; pass 2 moves sediment from cell to cell in
+    // cell order, which is the scheme, and stays on one thread.
+    const bool parallel = n >= kParallelHeavy;
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int i = 1; i <= n; ++i)
+        detach_cell(s, i);
+
+    sp->outlet_sed_vol = 0.0;
+    if (sp->ov_qsmax) {
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+        for (int i = 1; i <= n; ++i)
+            for (int k = 0; k <= s.classes; ++k)
+                sp->ov_qsmax[i][k] = 0.0;
+    }
+    for (int i = 1; i <= n; ++i) {
+        route_face(s, i, true);
+        route_face(s, i, false);
+    }
+
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int i = 1; i <= n; ++i) {
+        settle_cell(s, fall, i);
+        map_cell(s, i);
+    }
+    report_nan(s);
+}
+
+void sed_event_start(main_var_struct* var) {
+    if (var->input->sed_flags.soil_erosion == 0 || var->chan->sed_scheme != 1) return;
+    ov_sed_var_struct* sp = var->quality->ov_sed.get();
+    if (sp == nullptr || sp->vol_sed == nullptr) return;
+    const int classes = var->input->sed_flags.num_sed_classes;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        double** v = sp->vol_sed[i];
+        for (int k = 1; k <= classes; ++k) {
+            v[k][SED_STORE_DEPOSITED] += v[k][SED_STORE_SUSPENDED];
+            v[k][SED_STORE_SUSPENDED] = 0.0;
+        }
+        v[0][SED_STORE_DEPOSITED] += v[0][SED_STORE_SUSPENDED];
+        v[0][SED_STORE_SUSPENDED] = 0.0;
+    }
+}

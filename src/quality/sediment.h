@@ -3,12 +3,22 @@
 // sediment and the sediment-bound constituents read them.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "framework/alloc.h"
+#include "framework/fixed_array.h"
 #include "framework/gfile.h"
 #include "input/sed_flags.h"
 
+// Sediment stores, the third index of vol_sed and sed_fract.
+constexpr int SED_STORE_SOIL = 1;      // parent soil: fractions of the table; volume removed (< 0)
+constexpr int SED_STORE_SUSPENDED = 2; // in the overland water of the cell
+constexpr int SED_STORE_DEPOSITED = 3; // loose on the surface of the cell
+constexpr int SED_STORE_OUTLET = 4;    // outlet cell only: gone out of the watershed
+
 // Overland sediment state per cell and class; created by the sediment reader.
-// Its arrays come with the erosion model; the destructor releases what it holds.
+// The destructor releases what it holds.
 class ov_sed_var_struct {
   public:
     ov_sed_var_struct() = default;
@@ -37,10 +47,30 @@ class ov_sed_var_struct {
     double* ov_qsmax_total = nullptr; // class sum of ov_qsmax x 1e6
     double* ov_conc = nullptr;        // class 0 of ov_qsconc (the suspended sediment map)
     double* ov_net_sed = nullptr;     // class 0 of ov_qsvol over the cell area, mm
-    // sediment volume per cell, class and store [cell][class][store] (m3): store 2 in
-    // suspension, store 3 loose on the surface
+    // sediment volume per cell, class and store [cell][class][store 1..4] (m3); class 0 holds
+    // store totals where a step writes them, and cell 0 the outside of the watershed
     double*** vol_sed = nullptr;
-    // volume fraction of each class per cell and soil layer [cell][class][layer]
+    // volume fraction of each class per cell and store [cell][class][store]
     double*** sed_fract = nullptr;
     int* sed_class = nullptr; // sediment class of the w-th wash-load class, fine classes first
+
+    // Per class, from the SEDIMENTS table:
+    fixed_array_1d<double> spec_grav;         // specific gravity
+    fixed_array_1d<double> part_diam;         // particle diameter, mm
+    fixed_array_1d<double> f_bind;            // third value of a row; kept, read by no computation
+    std::vector<std::string> output_filename; // fourth value of a row [class]; kept only
+    // Per cell, from the SOIL_EROSION_PROPS table:
+    fixed_array_1d<double> splash_K;    // rain-splash erodibility (60 when not above 1e-16)
+    fixed_array_1d<double> detach_coef; // flow-detachment coefficient (2e-5 when not given)
+    fixed_array_1d<double> detach_exp;  // flow-detachment exponent (1 when not given)
+    fixed_array_1d<double> detach_crit; // critical shear stress, Pa
+    fixed_array_1d<double> sed_K;       // transport-capacity factor
+    // watershed totals of each store [class][store 0..4], summed at the end of an event
+    fixed_array_2d<double> tot_sed;
+
+    // Work arrays of the erosion step, kept for the run: the water-surface slopes to the east
+    // and south neighbours and each cell's outgoing discharge (m3/s).
+    fixed_array_1d<double> Sfx;
+    fixed_array_1d<double> Sfy;
+    fixed_array_1d<double> Qc;
 };

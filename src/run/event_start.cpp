@@ -23,6 +23,7 @@
 #include "quality/con_clocks.h"
 #include "quality/con_event.h"
 #include "quality/entry_points_quality.h"
+#include "quality/erosion.h"
 #include "run/event_end.h"
 #include "run/run_messages.h"
 #include "snow/snow_clocks.h"

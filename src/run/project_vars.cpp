@@ -25,6 +25,7 @@
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 #include "quality/entry_points_quality.h"
+#include "quality/sediment_input.h"
 #include "run/cell_arrays.h"
 #include "run/run_messages.h"
 #include "snow/entry_points_snow.h"

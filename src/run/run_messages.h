@@ -142,5 +142,7 @@ inline constexpr const char* kExchangeReadingMaps = "reading BRUK exchange maps\
 
 // ---- Cards not available in this build --------------------------------------------------
 inline constexpr const char* kNotInThisBuild = "Error: %s is not available in this build.\n";
+// A card refused for its value, as kNotInThisBuild names it: the card and the value.
+inline constexpr const char* kCardWithValue = "%s %d";
 
 } // namespace run_msg

@@ -15,6 +15,8 @@ using options = dunveloptions;
 struct unbuilt_card {
     const char* card;
     bool (*given)(const main_var_struct&);
+    // the value the message names after the card, when the value is what is refused
+    int (*value)(const main_var_struct&) = nullptr;
 };
 
 // A card that sets an int field of the options record.
@@ -95,14 +97,16 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"GW_ASSIGN_THETA", on<&options::gw_assign_theta>},
     {"USE_WELLS", on<&options::use_wells>},
     {"AQUIFER_BOTTOM", named<&options::aquifer_bottom_file>},
-    {"GW_FLUXBOUNDTABLE", [](const main_var_struct& var) { return var.job->gw_flux_boundtable != 0; }},
+    {"GW_FLUXBOUNDTABLE",
+     [](const main_var_struct& var) { return var.job->gw_flux_boundtable != 0; }},
     {"GW_BOUNDFILE", on<&options::gw_boundfile_given>},
     {"GW_POROSITY_MAP", on<&options::gw_porosity_map>},
     {"GW_HYCOND_MAP", on<&options::gw_hycond_map>},
     {"GW_WELL_LEVEL", on<&options::gw_well_level>},
     {"OUT_WELL_LOCATION", named<&options::out_well_location_file>},
     {"GW_OUTPUT", on<&options::gw_output>},
-    {"XYBDYINPUT_GWHEAD", [](const main_var_struct& var) { return var.options->xy_input.num_gw > 0; }},
+    {"XYBDYINPUT_GWHEAD",
+     [](const main_var_struct& var) { return var.options->xy_input.num_gw > 0; }},
     {"XYBDYINPUT_GWHEADINTERP",
      [](const main_var_struct& var) { return var.options->xy_input.num_gw_interp > 0; }},
 
@@ -124,17 +128,22 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"SUPERLINK_NODE_FLOW", on<&options::superlink_node_flow>},
 
     // sediment
-    {"SOIL_EROSION", on<&options::soil_erosion_given>},
+    // (overland erosion is built: scheme 1 without a channel network; the scheme that carries
+    // the classes as constituents names its value)
+    {"SOIL_EROSION",
+     [](const main_var_struct& var) {
+         return var.options->soil_erosion_given != 0 && var.options->soil_erosion >= 10;
+     },
+     [](const main_var_struct& var) { return var.options->soil_erosion; }},
+    {"SOIL_EROSION",
+     [](const main_var_struct& var) {
+         return var.options->soil_erosion_given != 0 && var.job->chan_method == 3;
+     }},
     {"ADJUST_CHANNEL_BED", on<&options::adjust_channel_bed>},
-    {"ADJUST_ELEV", on<&options::adjust_elev>},
     {"IN_SED_LOC", on<&options::in_sed_loc>},
     {"OUTLET_SED_TSS", on<&options::outlet_sed_tss>},
     {"OUT_TSS_LOC", on<&options::out_tss_loc>},
-    {"OUTLET_SED_FLUX", named<&options::outlet_sed_flux_file>},
     {"OUT_SED_LOC", named<&options::out_sed_loc_file>},
-    {"VOL_SED_SUSP", on<&options::vol_sed_susp_given>},
-    {"MAX_SED_FLUX", on<&options::max_sed_flux_given>},
-    {"NET_SED_VOLUME", on<&options::net_sed_volume_given>},
     {"CHAN_SED_FLUX", on<&options::chan_sed_flux>},
     {"FYSSI", on<&options::fyssi>},
     {"OPTIMIZE_SED", on<&options::optimize_sed>},
@@ -208,7 +217,13 @@ constexpr unbuilt_card kUnbuilt[] = {
 void main_check_unbuilt_features(main_var_struct* var) {
     for (const unbuilt_card& c : kUnbuilt) {
         if (!c.given(*var)) continue;
-        std::printf(run_msg::kNotInThisBuild, c.card);
+        if (c.value != nullptr) {
+            char named[64];
+            std::snprintf(named, sizeof named, run_msg::kCardWithValue, c.card, c.value(*var));
+            std::printf(run_msg::kNotInThisBuild, named);
+        } else {
+            std::printf(run_msg::kNotInThisBuild, c.card);
+        }
         raise_stop();
         return;
     }

@@ -21,6 +21,7 @@
 #include "input/input_messages.h"
 #include "output/output_messages.h"
 #include "overland/overland_messages.h"
+#include "quality/quality_messages.h"
 #include "run/run_messages.h"
 #include "soil/soil_messages.h"
 
@@ -665,6 +666,14 @@ const text_list& listed() {
         l.TEXT(overland_msg::kWetlandsNoMemory);
         l.TEXT(overland_msg::kWetlandIdNotInMap);
         l.TEXT(overland_msg::kWetlandMapIdNoRow);
+        // quality
+        l.TEXT(quality_msg::kReadingSediments);
+        l.TEXT(quality_msg::kReadingErosionProps);
+        l.TEXT(quality_msg::kBadSedimentRow);
+        l.TEXT(quality_msg::kErosionIdWithoutRow);
+        l.TEXT(quality_msg::kNanSuspended);
+        l.TEXT(quality_msg::kNanEroded);
+        l.TEXT(quality_msg::kNanDeposited);
         // run
         l.TEXT(run_msg::kWebStarting);
         l.TEXT(run_msg::kWebBadForm);
@@ -706,6 +715,7 @@ const text_list& listed() {
         l.TEXT(run_msg::kExchangeShareFileFail);
         l.TEXT(run_msg::kExchangeReadingMaps);
         l.TEXT(run_msg::kNotInThisBuild);
+        l.TEXT(run_msg::kCardWithValue);
         // soil
         l.TEXT(soil_msg::kConductivityFromFile);
         l.TEXT(soil_msg::kConductivityFromTable);

@@ -162,7 +162,7 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
     fill_ivec(var->chan->nx, {2});
     fill_mat(var->output->chan_sed_conc, 6, 1);
     var->output->chan_sed_conc[5][0] = 123.45678;
-    var->output->outlet_sed_tss = 1;
+    var->options->outlet_sed_tss = 1;
     open_out(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt");
     open_out(var->input->sed_flags.outlet_sed_tss_fp, "tss.txt");
     struct sed_case {

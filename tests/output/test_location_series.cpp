@@ -261,7 +261,7 @@ TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
 }
 
 TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
-    var->input->chan_sed_routing = var->input->in_sed_loc = var->output->out_tss_loc = 1;
+    var->input->chan_sed_routing = var->input->in_sed_loc = var->options->out_tss_loc = 1;
     var->chan->node_dim = 4;
     var->input->num_sed_locations = 1;
     fill_ivec(var->input->slink, {1});

@@ -29,7 +29,23 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         {"Q8_INPUT", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
         {"Q8_FLUXES", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
         {"STREAM_LOSS", [](main_var_struct& var) { var.options->stream_loss = 1; }},
-        {"SOIL_EROSION", [](main_var_struct& var) { var.options->soil_erosion_given = 1; }},
+        {"SOIL_EROSION",
+         [](main_var_struct& var) {
+             var.options->soil_erosion_given = 1;
+             var.job->chan_method = 3;
+         }},
+        // Overland erosion without a channel network is built; the scheme that carries the
+        // classes as constituents is refused by its value, with or without a channel.
+        {"",
+         [](main_var_struct& var) {
+             var.options->soil_erosion_given = 1;
+             var.options->soil_erosion = 9;
+         }},
+        {"SOIL_EROSION 12",
+         [](main_var_struct& var) {
+             var.options->soil_erosion_given = 1;
+             var.options->soil_erosion = 12;
+         }},
         {"XYBDYOUTPUT_PTS",
          [](main_var_struct& var) {
              var.options->xy_output_given = 1;
@@ -40,8 +56,10 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
              var.options->xy_output_given = 1;
              var.options->xy_out.input_type = 1;
          }},
-        {"XYBDYOUTPUT_OVDEP", [](main_var_struct& var) { var.options->xy_out.SetOVOutputFile("o"); }},
-        {"XYBDYOUTPUT_STFLOW", [](main_var_struct& var) { var.options->xy_out.SetSTOutputFile("s"); }},
+        {"XYBDYOUTPUT_OVDEP",
+         [](main_var_struct& var) { var.options->xy_out.SetOVOutputFile("o"); }},
+        {"XYBDYOUTPUT_STFLOW",
+         [](main_var_struct& var) { var.options->xy_out.SetSTOutputFile("s"); }},
         // Built overland inputs do not stop the run.
         {"",
          [](main_var_struct& var) {
@@ -165,8 +183,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "STORM_SEWER STORM_DRAIN GRID_PIPE DRAIN_GRID_PIPE DRAIN_OUTPUT PIPE_FLOW PIPE_HEAD "
         "PIPE_TILE SUPERLINK_JUNC_LOCATION SUPERLINK_NODE_LOCATION SUPERLINK_JUNC_FLOW "
         "SUPERLINK_NODE_FLOW "
-        "ADJUST_ELEV IN_SED_LOC OUTLET_SED_TSS OUT_TSS_LOC OUTLET_SED_FLUX OUT_SED_LOC "
-        "VOL_SED_SUSP MAX_SED_FLUX NET_SED_VOLUME CHAN_SED_FLUX FYSSI "
+        "IN_SED_LOC OUTLET_SED_TSS OUT_TSS_LOC OUT_SED_LOC CHAN_SED_FLUX FYSSI "
         "OV_POINT_SOURCE CONTAM_MAP OV_CON_MAP OUT_CON_LOCATION OUT_MASS_LOCATION "
         "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P "
         "Q8_INPUT Q8_NODES_TO_SEGS Q8_SEGMENT_MAP Q8_SEGMENT_FLUXES "
@@ -175,7 +192,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
     std::vector<refused_line> rows = {
         {"INIT_SWE_DEPTH 0.25\n", "INIT_SWE_DEPTH"},
         {"INIT_SWE_DEPTH swe.asc\n", "INIT_SWE_DEPTH"},
-        {"SOIL_EROSION 1\n", "SOIL_EROSION"},
+        {"SOIL_EROSION 1\nCHAN_EXPLIC\n", "SOIL_EROSION"},
         {"XYBDYINPUT_GWHEAD " + gw_cells + "\n", "XYBDYINPUT_GWHEAD"},
         {"XYBDYINPUT_GWHEADINTERP " + gw_points + "\n", "XYBDYINPUT_GWHEADINTERP"},
         {"SACRAMENTO_PARS s.dat\n", "SACRAMENTO"},

@@ -1,0 +1,27 @@
+// Screen and summary-file texts of the quality folder (sediment tables, erosion step), kept in
+// one place. Texts with % conversions are printf formats; the others are printed as they stand.
+#pragma once
+
+namespace quality_msg {
+
+// ---- Sediment start-up ------------------------------------------------------------------
+inline constexpr const char* kReadingSediments = "Reading sediments table from mapping table file";
+inline constexpr const char* kReadingErosionProps =
+    "Reading soil erosion properties table from mapping table file";
+// A SEDIMENTS row whose diameter or specific gravity the formulas cannot take (they divide by
+// d and by s - 1): row, diameter in mm, specific gravity, file.
+inline constexpr const char* kBadSedimentRow =
+    "Error: row %d of the SEDIMENTS table needs a particle diameter above 0 and a specific "
+    "gravity above 1 (it gives %g mm and %g) in %s\n";
+// An active cell whose ID in the erosion-properties index map has no row: map, row, column,
+// ID, table file.
+inline constexpr const char* kErosionIdWithoutRow =
+    "Error: the cell at row %d, column %d of the index map %s has ID %d, which no row of the "
+    "SOIL_EROSION_PROPS table in %s gives\n";
+
+// ---- Erosion step -----------------------------------------------------------------------
+inline constexpr const char* kNanSuspended = "PT 3 suspended soil particle %2d=Nan at grid %d\n";
+inline constexpr const char* kNanEroded = "PT 3 eroded soil particle %2d=Nan at grid %d\n";
+inline constexpr const char* kNanDeposited = "PT 3 deposited soil particle %2d=Nan at grid %d\n";
+
+} // namespace quality_msg

@@ -1,0 +1,316 @@
+#include "quality/sediment_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "channel/channel_state.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "framework/text.h"
+#include "input/input_state.h"
+#include "input/input_util.h"
+#include "input/mapping_table.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "quality/quality_messages.h"
+#include "quality/quality_state.h"
+#include "quality/sediment.h"
+
+namespace {
+
+constexpr int kSedErosPropsCode = 10;
+constexpr int kPropertyColumns = 5;
+// A SEDIMENTS row: a free description in characters 1 to 40, the values after it.
+constexpr size_t kSedValueColumn = 40;
+constexpr size_t kOutputNameLength = 1024;
+
+// The screen line (unless super-quiet) and its summary-file copy of a table being read.
+void announce(main_var_struct* var, const char* text) {
+    if (!var->super_quiet) std::fputs(text, stdout);
+    if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", text);
+}
+
+// Opens one file of the opening table; false (code 4 naming `role`) when it cannot.
+bool open_sed_file(gFILE& f, const char* name, const char* mode, const char* role) {
+    if (f.open(name, mode)) return true;
+    errptr.code = ERR_OPEN_FILE;
+    errptr.name = role;
+    errptr.file = name;
+    errptr.stop = 1;
+    return false;
+}
+
+// A file name of the option record into a field of the same size.
+template <std::size_t N> void copy_file_name(char (&dst)[N], const char (&src)[N]) {
+    std::snprintf(dst, N, "%s", src);
+}
+
+// One SEDIMENTS row into class c: specific gravity, diameter, f_bind, output name.
+void read_sediment_row(const std::string& text, int c, ov_sed_var_struct& sed) {
+    da_line line(text, kSedValueColumn);
+    double* values[3] = {&sed.spec_grav[c], &sed.part_diam[c], &sed.f_bind[c]};
+    for (double* v : values)
+        if (daReadDouble(line, v) == 0) *v = 0.0;
+    std::string name;
+    if (daReadString(line, name) != 0) {
+        if (name.size() >= kOutputNameLength) name.resize(kOutputNameLength - 1);
+        sed.output_filename[static_cast<size_t>(c)] = name;
+    }
+}
+
+} // namespace
+
+double sed_kin_viscosity(double water_temp) {
+    const double t = std::max(water_temp, 0.0);
+    return 7.1179e-06 * 0.0001001001001001001 * std::pow(6005.52, 1.6012) *
+           std::pow(t / 6005.52 + 1.0, 1.6012) / std::pow(t + 45.28, 1.6012);
+}
+
+double sed_fall_velocity(double d, double s, double nu) {
+    constexpr double g = 9.81;
+    if (d <= 0.0001) return (s - 1.0) * g * d * d / (18.0 * nu);
+    const double dstar = d * std::pow((s - 1.0) * g / (nu * nu), 0.3333333);
+    return 8.0 * nu / d * (std::sqrt(1.0 + 0.0139 * dstar * dstar * dstar) - 1.0);
+}
+
+int ReadSedimentsTable(const std::string& file, int& num_classes, ov_sed_var_struct& sed) {
+    num_classes = 0;
+    gFILE fp;
+    if (!fp.open(file.c_str(), "r")) {
+        report_error(ERR_MTABLE_OPEN, std::string(), file);
+        return 0;
+    }
+    const int n = SearchToCardSed(fp) ? ReadNumSed(fp) : 0;
+    if (errptr.stop) return 0; // a count no table may hold has stopped the run
+    if (n <= 0) return 1;
+    num_classes = n;
+    sed.spec_grav.alloc(n, "spec_grav");
+    sed.part_diam.alloc(n, "part_diam");
+    sed.f_bind.alloc(n, "f_bind");
+    sed.output_filename.assign(static_cast<size_t>(n) + 1, std::string());
+    da_line line;
+    daGetWholeLine(line, fp); // the column header
+    for (int c = 1; c <= n; ++c) {
+        std::string text;
+        if (daGetWholeLine(line, fp) != 0) text = line.text;
+        read_sediment_row(text, c, sed);
+        // The capacity, median-size and settling formulas divide by d and by s - 1.
+        if (!(sed.part_diam[c] > 0.0) || !(sed.spec_grav[c] > 1.0)) {
+            input_util::stop_run(input_util::format(
+                quality_msg::kBadSedimentRow, c, sed.part_diam[c], sed.spec_grav[c], file.c_str()));
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, int code,
+                                ov_sed_var_struct& sed, int num_classes) {
+    if (gsTimeSeriesRead == 0) ReadTimeSeriesMasterTable(file);
+    gFILE fp;
+    if (!fp.open(file.c_str(), "r")) {
+        report_error(ERR_MTABLE_OPEN, std::string(), file);
+        return 0;
+    }
+    std::string index_file;
+    const int m = SearchToCard(fp, code, index_file) ? ReadNumIds(fp) : 0;
+    if (m <= 0) {
+        if (errptr.stop == 0) {
+            std::string keyword;
+            NameFromCard(code, keyword);
+            report_error(ERR_MTABLE_EMPTY, keyword, std::string());
+        }
+        return 0;
+    }
+    const int table_classes = ReadNumSed(fp);
+    if (errptr.stop) return 0;
+    if (table_classes != num_classes) {
+        report_error(ERR_SED_COUNT, std::string(), std::string(), num_classes, table_classes);
+        return 0;
+    }
+    ReadDummyLine(fp);
+
+    const int nvals = kPropertyColumns + num_classes;
+    std::vector<int> ids(static_cast<size_t>(m), 0);
+    std::vector<std::vector<double>> rows(static_cast<size_t>(m),
+                                          std::vector<double>(static_cast<size_t>(nvals), 0.0));
+    std::vector<double*> data(static_cast<size_t>(m));
+    int maxid = 0;
+    for (int i = 0; i < m; ++i) {
+        data[static_cast<size_t>(i)] = rows[static_cast<size_t>(i)].data();
+        ReadParams(fp, &ids[static_cast<size_t>(i)], nvals, data[static_cast<size_t>(i)]);
+        if (errptr.stop) return 0;
+        maxid = std::max(maxid, ids[static_cast<size_t>(i)]);
+    }
+
+    fixed_array_2d<int> idx;
+    idx.alloc(var->rows, var->cols, "Index File Data");
+    {
+        gFILE map;
+        if (!map.open(index_file.c_str(), "r")) {
+            report_error(ERR_INDEX_FILE_OPEN, std::string(), index_file);
+            return 0;
+        }
+        read_index_map(map, index_file, &var->north, &var->south, &var->east, &var->west,
+                       &var->map_rows, &var->map_cols, var->mask, idx, maxid, var->rows, var->cols,
+                       var->input->summary_fp, var->toolbox_mode);
+        if (errptr.stop) return 0;
+    }
+    // Every active cell takes the row of its ID: an ID that no row gives would leave the
+    // cell's properties and soil fractions to another cell.
+    std::vector<char> has_row(static_cast<size_t>(maxid) + 1, 0);
+    for (int id : ids)
+        has_row[static_cast<size_t>(id)] = 1;
+    for (int r = 1; r <= var->rows; ++r)
+        for (int c = 1; c <= var->cols; ++c) {
+            const int id = idx[r][c];
+            if (var->mask[r][c] == 0 || id < 1 || (id <= maxid && has_row[static_cast<size_t>(id)]))
+                continue;
+            input_util::stop_run(input_util::format(quality_msg::kErosionIdWithoutRow, r, c,
+                                                    index_file.c_str(), id, file.c_str()));
+            return 0;
+        }
+
+    std::vector<double> column(static_cast<size_t>(maxid) + 1, 0.0);
+    double* props[kPropertyColumns] = {sed.splash_K, sed.detach_coef, sed.detach_exp,
+                                       sed.detach_crit, sed.sed_K};
+    for (int k = 0; k < kPropertyColumns; ++k) {
+        ExtractArray(data.data(), m, k, ids.data(), maxid, column.data());
+        FillArrayFromFileData(props[k], column.data(), idx, var->rows, var->cols);
+    }
+    std::vector<double> cell_values(static_cast<size_t>(var->num_cells) + 1, 0.0);
+    for (int c = 1; c <= num_classes; ++c) {
+        ExtractArray(data.data(), m, kPropertyColumns + c - 1, ids.data(), maxid, column.data());
+        FillArrayFromFileData(cell_values.data(), column.data(), idx, var->rows, var->cols);
+        for (int i = 1; i <= var->num_cells; ++i)
+            sed.sed_fract[i][c][SED_STORE_SOIL] = cell_values[static_cast<size_t>(i)];
+    }
+    return 1;
+}
+
+void main_opensedfiles(main_var_struct* var) {
+    ov_sed_flags& f = var->input->sed_flags;
+    if (f.soil_erosion == 0) return;
+    const dunveloptions& o = *var->options;
+    const bool sedigraphs = var->input->in_sed_loc == 1 && var->input->chan_sed_routing == 1;
+    if (f.vol_sed_susp == 1 &&
+        !open_sed_file(f.vol_sed_susp_fp, f.vol_sed_susp_file, "w", "output suspended sediment"))
+        return;
+    // With MAP_TYPE 0 the flux card names a folder of grid files, which the map writers fill.
+    if (f.max_sed_flux == 1 && var->job->map_type != 0 &&
+        !open_sed_file(f.max_sed_flux_fp, f.max_sed_flux_file, "w", "output sediment flux"))
+        return;
+    if (!open_sed_file(f.outlet_sed_flux_fp, f.outlet_sed_flux_file, "w",
+                       "outlet sediment hydrograph"))
+        return;
+    if (var->options->outlet_sed_tss == 1 &&
+        !open_sed_file(f.outlet_sed_tss_fp, f.outlet_sed_tss_file, "w", "outlet sediment tss file"))
+        return;
+    if (!sedigraphs) return;
+    if (!open_sed_file(var->input->in_sed_hyd_location_fp, o.in_sed_loc_file, "r",
+                       "input sed. hydrograph locations") ||
+        !open_sed_file(var->input->out_sed_hyd_location_fp, o.out_sed_loc_file, "w",
+                       "output sed. hydrograph locations"))
+        return;
+    if (var->options->out_tss_loc == 1)
+        open_sed_file(f.out_tss_loc_fp, f.out_tss_loc_file, "w",
+                      "output sediment tss hydrograph locations");
+}
+
+void Read_Sediments(main_var_struct* var) {
+    ov_sed_flags& f = var->input->sed_flags;
+    if (f.soil_erosion == 0) return;
+    const dunveloptions& o = *var->options;
+    var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
+    ov_sed_var_struct& sed = *var->quality->ov_sed;
+
+    // The scheme that carries the classes as constituents is refused at start-up.
+    var->chan->sed_scheme = o.soil_erosion < 10 ? 1 : 2;
+    f.tc_method = o.soil_erosion < 10 ? o.soil_erosion : o.soil_erosion - 10;
+
+    var->input->in_sed_loc = o.in_sed_loc;
+    f.net_sed_volume = o.net_sed_volume_given;
+    f.max_sed_flux = o.max_sed_flux_given;
+    f.vol_sed_susp = o.vol_sed_susp_given;
+    var->ov->adjust_elev = o.adjust_elev;
+    copy_file_name(f.vol_sed_susp_file, o.vol_sed_susp);
+    copy_file_name(f.max_sed_flux_file, o.max_sed_flux);
+    copy_file_name(f.net_sed_volume_file, o.net_sed_volume);
+    copy_file_name(f.outlet_sed_flux_file, o.outlet_sed_flux_file);
+    copy_file_name(f.outlet_sed_tss_file, o.outlet_sed_tss_file);
+    copy_file_name(f.out_tss_loc_file, o.out_tss_loc_file);
+    var->quality->sand_size = o.sand_size;
+    var->chan->sed_porosity = o.sed_porosity;
+    f.water_temp = std::max(o.water_temp, 0.0);
+    f.kin_viscosity = sed_kin_viscosity(f.water_temp);
+
+    main_opensedfiles(var);
+    if (errptr.stop) return;
+
+    announce(var, quality_msg::kReadingSediments);
+    const std::string table = var->input->mapping_table_file;
+    if (table.empty() || var->input->mtable_flags.sediments == 0) {
+        report_error(ERR_SED_TABLE_MISSING, std::string(), std::string());
+        return;
+    }
+    int n = 0;
+    if (!ReadSedimentsTable(table, n, sed) || errptr.stop) return;
+    f.num_sed_classes = n;
+
+    const int cells = var->num_cells;
+    if (f.max_sed_flux) {
+        d2_alloc(cells, n, &sed.ov_qsmax, "ov_qsmax");
+        d_alloc(&sed.ov_qsmax_total, cells, "ov_qsmax_total");
+    }
+    if (f.net_sed_volume) d_alloc(&sed.ov_net_sed, cells, "ov_net_sed");
+    if (f.vol_sed_susp) {
+        d2_alloc(cells, n, &sed.ov_qsconc, "ov_qsconc");
+        d_alloc(&sed.ov_conc, cells, "ov_conc");
+    }
+    sed.splash_K.alloc(cells, "splash_K");
+    sed.detach_coef.alloc(cells, "detach_coef");
+    sed.detach_exp.alloc(cells, "detach_exp");
+    sed.detach_crit.alloc(cells, "detach_crit");
+    sed.sed_K.alloc(cells, "sed_K");
+    d3_alloc(cells, n, SED_STORE_OUTLET, &sed.vol_sed, "vol_sed");
+    d3_alloc(cells, n, SED_STORE_OUTLET, &sed.sed_fract, "sed_fract");
+    sed.tot_sed.alloc(n, SED_STORE_OUTLET, "tot_sed");
+    l_alloc(&sed.sed_class, n, "sed_class");
+    var->chan->sand.alloc(n, "sand");
+    var->quality->ov_sed_conc.alloc(cells, n, "ov_sed_conc");
+    var->ov->ov_sed_vol_deposited.alloc(cells, n, "ov_sed_vol_deposited");
+    var->ov->ov_sed_vol_eroded.alloc(cells, n, "ov_sed_vol_eroded");
+    d2_alloc(cells, n, &sed.ov_qsvol, "ov_qsvol");
+
+    announce(var, quality_msg::kReadingErosionProps);
+    if (var->input->mtable_flags.sediment_erosion == 0) {
+        report_error(ERR_SED_EROS_TABLE, std::string(), std::string());
+        return;
+    }
+    if (!ReadSedErosPropsMasterTable(var, table, kSedErosPropsCode, sed, n) || errptr.stop) return;
+
+    var->chan->channel_cells.alloc(cells, "channel_cells");
+    // the erosion step's work arrays, kept for the run
+    sed.Sfx.alloc(cells, "Sfx");
+    sed.Sfy.alloc(cells, "Sfy");
+    sed.Qc.alloc(cells, "Qc");
+    var->quality->sed_fall.alloc(n, "sed_fall");
+    var->quality->sed_density.alloc(n, "sed_density");
+    var->chan->num_sand_classes = var->chan->num_wash_classes = 0;
+    for (int c = 1; c <= n; ++c) {
+        const double d = sed.part_diam[c] / 1000.0;
+        var->quality->sed_density[c] = sed.spec_grav[c] * 998.2 * 1000.0;
+        var->quality->sed_fall[c] = sed_fall_velocity(d, sed.spec_grav[c], f.kin_viscosity);
+        const bool sand = sed.part_diam[c] >= var->quality->sand_size;
+        var->chan->sand[c] = sand ? 1 : 0;
+        ++(sand ? var->chan->num_sand_classes : var->chan->num_wash_classes);
+    }
+    int pos = 0;
+    for (int want = 0; want <= 1; ++want)
+        for (int c = 1; c <= n; ++c)
+            if (var->chan->sand[c] == want) sed.sed_class[++pos] = c;
+}

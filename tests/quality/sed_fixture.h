@@ -1,0 +1,109 @@
+// Fixtures of the sediment tests: mapping-table text for the two sediment tables, and a run
+// state of a small grid with the sediment records built by hand (classes, stores, cells,
+// neighbours) for the transport and erosion steps.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "quality/quality_state.h"
+#include "quality/sediment.h"
+#include "soil/soil_state.h"
+
+namespace sed_test {
+
+// A table row of the common layout: the ID in characters 1-6, the values from 87.
+inline std::string row(const std::string& id, const std::string& values) {
+    std::string s = id;
+    s.resize(86, ' ');
+    return s + values + "\n";
+}
+
+// A SEDIMENTS row: a description in characters 1-40, the values from 41.
+inline std::string sed_row(const std::string& values) {
+    std::string s = "class description";
+    s.resize(40, ' ');
+    return s + values + "\n";
+}
+
+// Builds a grid of rows x cols active cells numbered row by row, its neighbours, depths,
+// faces, rain and the sediment records of `classes` classes with the given diameters (mm),
+// all of specific gravity 2.65; soil fractions equal.
+inline void build_grid(main_var_struct& v, int rows, int cols, const std::vector<double>& diam,
+                       double sand_size = 0.0) {
+    const int n = rows * cols;
+    const int classes = static_cast<int>(diam.size());
+    v.rows = v.grid_rows = rows;
+    v.cols = v.grid_cols = cols;
+    v.num_cells = n;
+    v.gridsize = 10.0;
+    v.mask.alloc(rows + 1, cols + 1, "mask");
+    v.elev.alloc(n, "elev");
+    v.rightcon.alloc(n, "r");
+    v.belowcon.alloc(n, "b");
+    v.leftcon.alloc(n, "l");
+    v.abovecon.alloc(n, "a");
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            const int i = (r - 1) * cols + c;
+            v.mask[r][c] = i;
+            v.rightcon[i] = c < cols ? i + 1 : 0;
+            v.leftcon[i] = c > 1 ? i - 1 : 0;
+            v.belowcon[i] = r < rows ? i + cols : 0;
+            v.abovecon[i] = r > 1 ? i - cols : 0;
+        }
+    v.ov->h.alloc(n, "h");
+    v.ov->qx.alloc(n, "qx");
+    v.ov->qy.alloc(n, "qy");
+    v.soil->ri.alloc(n, "ri");
+    v.input->sed_flags.soil_erosion = 1;
+    v.input->sed_flags.num_sed_classes = classes;
+    v.input->sed_flags.kin_viscosity = 1.0e-6;
+    v.chan->sed_scheme = 1;
+    v.quality->ov_sed = std::make_unique<ov_sed_var_struct>();
+    ov_sed_var_struct& s = *v.quality->ov_sed;
+    s.spec_grav.alloc(classes, "sg");
+    s.part_diam.alloc(classes, "d");
+    s.splash_K.alloc(n, "k");
+    s.detach_coef.alloc(n, "k");
+    s.detach_exp.alloc(n, "k");
+    s.detach_crit.alloc(n, "k");
+    s.sed_K.alloc(n, "k");
+    for (int i = 1; i <= n; ++i)
+        s.sed_K[i] = 1.0;
+    d3_alloc(n, classes, SED_STORE_OUTLET, &s.vol_sed, "vol_sed");
+    d3_alloc(n, classes, SED_STORE_OUTLET, &s.sed_fract, "sed_fract");
+    d2_alloc(n, classes, &s.ov_qsvol, "ov_qsvol");
+    l_alloc(&s.sed_class, classes, "sed_class");
+    v.chan->sand.alloc(classes, "sand");
+    v.chan->channel_cells.alloc(n, "channel_cells");
+    v.quality->sed_fall.alloc(classes, "fall");
+    v.ov->ov_sed_vol_eroded.alloc(n, classes, "e");
+    v.ov->ov_sed_vol_deposited.alloc(n, classes, "d");
+    int pos = 0;
+    for (int want = 0; want <= 1; ++want)
+        for (int k = 1; k <= classes; ++k) {
+            const bool sand = diam[static_cast<size_t>(k - 1)] >= sand_size;
+            if (want == 0) {
+                s.spec_grav[k] = 2.65;
+                s.part_diam[k] = diam[static_cast<size_t>(k - 1)];
+                v.chan->sand[k] = sand ? 1 : 0;
+                v.quality->sed_fall[k] = 1e-3 * k;
+                for (int i = 1; i <= n; ++i)
+                    s.sed_fract[i][k][SED_STORE_SOIL] = 1.0 / classes;
+            }
+            if ((sand ? 1 : 0) == want) s.sed_class[++pos] = k;
+            if (want == 0 && !sand) ++v.chan->num_wash_classes;
+            if (want == 0 && sand) ++v.chan->num_sand_classes;
+        }
+}
+
+} // namespace sed_test
