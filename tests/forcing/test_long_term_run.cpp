@@ -17,62 +17,30 @@ using namespace whole_run;
 
 namespace {
 
-std::string uniform_map(const std::string& value) {
-    std::string text = "north: 150\nsouth: 0\neast: 120\nwest: 0\nrows: 5\ncols: 4\n";
-    for (int r = 0; r < 5; ++r)
-        text += value + " " + value + " " + value + " " + value + "\n";
-    return text;
-}
+// The long-term example: the small watershed over ten days of QTA weather from 2004-06-01,
+// two storms, redistribution soil and Deardorff evaporation.
+const std::string kExample = std::string(KORVE_TEST_DATA) + "/../../examples/long_term_soil/";
+const std::vector<std::string> kExampleFiles = {
+    "longterm.prj", "small.msk", "small.ele", "weather.qta", "rain.gag", "alb.map",
+    "k.map",        "hc.map",    "phi.map",   "thi.map",     "lam.map",  "thr.map"};
 
-// Ten days of QTA weather from 2004-06-01 00:00, warm and dry by day.
-std::string ten_days() {
-    std::string text;
-    char line[160];
-    for (int d = 1; d <= 11; ++d)
-        for (int h = 0; h < 24; ++h) {
-            const int temp = 60 + (h > 6 && h < 19 ? 15 : 0);
-            const double direct = h > 6 && h < 19 ? 400.0 : 0.0;
-            std::snprintf(line, sizeof line, "2004 6 %d %d 29.92 45 3 6 %d %.1f %.1f\n", d, h, temp,
-                          direct, direct * 1.3);
-            text += line;
-        }
-    return text;
-}
-
-const char* kRain = "EVENT \"first\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
-                    "GAGES 2004 6 2 12 0 0.0\nGAGES 2004 6 2 13 0 8.0\nGAGES 2004 6 2 15 0 0.0\n"
-                    "EVENT \"second\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
-                    "GAGES 2004 6 6 6 0 0.0\nGAGES 2004 6 6 7 0 6.0\nGAGES 2004 6 6 9 0 0.0\n";
-
+// The example run whole; `cards` replace its cards of the same first word, `extra` follows
+// them and `files` replace or join its files.
 struct long_term_run : folder_run {
-    explicit long_term_run(const std::string& extra = "",
-                           std::vector<std::pair<std::string, std::string>> files = {},
-                           const std::string& weather = "HMET_QTA weather.qta\n")
-        : folder_run(
-              kSmall, {"small.msk", "small.ele", "small.prj"}, "small.prj",
-              {"TOT_TIME 14400", "START_DATE 2004 6 1", "START_TIME 0 0"},
-              "LONG_TERM\n" + weather +
-                  "PRECIP_FILE rain.gag\nLATITUDE 40\nLONGITUDE 105\nGMT -7\n"
-                  "ET_CALC_DEARDORFF\nALBEDO alb.map\nINF_REDIST\nCONDUCTIVITY k.map\n"
-                  "CAPILLARY hc.map\nPOROSITY phi.map\nMOISTURE thi.map\nPORE_INDEX lam.map\n"
-                  "RESIDUAL_SAT thr.map\n" +
-                  extra,
-              with_defaults(std::move(files))) {}
-    static std::vector<std::pair<std::string, std::string>>
-    with_defaults(std::vector<std::pair<std::string, std::string>> files) {
-        const std::vector<std::pair<std::string, std::string>> base = {
-            {"weather.qta", ten_days()},      {"rain.gag", kRain},
-            {"alb.map", uniform_map("0.2")},  {"k.map", uniform_map("0.2")},
-            {"hc.map", uniform_map("5")},     {"phi.map", uniform_map("0.45")},
-            {"thi.map", uniform_map("0.25")}, {"lam.map", uniform_map("0.3")},
-            {"thr.map", uniform_map("0.05")}};
-        for (const auto& b : base) {
-            bool given = false;
+    explicit long_term_run(const std::vector<std::string>& cards = {},
+                           const std::string& extra = "",
+                           const std::vector<std::pair<std::string, std::string>>& files = {})
+        : folder_run(kExample, without(files), "longterm.prj", cards, extra, files) {}
+    static std::vector<std::string>
+    without(const std::vector<std::pair<std::string, std::string>>& files) {
+        std::vector<std::string> kept;
+        for (const std::string& name : kExampleFiles) {
+            bool replaced = false;
             for (const auto& f : files)
-                given = given || f.first == b.first;
-            if (!given) files.push_back(b);
+                replaced = replaced || f.first == name;
+            if (!replaced) kept.push_back(name);
         }
-        return files;
+        return kept;
     }
 };
 
@@ -102,7 +70,7 @@ TEST(LongTermRun, TenDaysOfWeatherTwoEventsAndDryingSoil) {
         ++hours;
     }
     EXPECT_GE(hours, 5 * 24 + 7);
-    const std::string sum = r.file("small.sum");
+    const std::string sum = r.file("longterm.sum");
     const double overall = value_after(sum, "Overall mass balance error =                        ");
     ASSERT_FALSE(std::isnan(overall)) << sum;
     EXPECT_LT(std::fabs(overall), 0.01) << sum;
@@ -154,8 +122,8 @@ TEST(LongTermRun, BrokenWeatherInputsStopTheRun) {
     for (const c& t : cases) {
         SCOPED_TRACE(t.name);
         const bool ascii = t.name == "short ASCII grid";
-        long_term_run r(t.extra, t.files,
-                        ascii ? "HMET_ASCII weather.qta\n" : "HMET_QTA weather.qta\n");
+        long_term_run r(ascii ? std::vector<std::string>{"!HMET_QTA"} : std::vector<std::string>{},
+                        ascii ? "HMET_ASCII weather.qta\n" + t.extra : t.extra, t.files);
         EXPECT_NE(r.screen.find(t.message), std::string::npos) << r.screen.substr(0, 3000);
         EXPECT_EQ(errptr.stop, 1);
         EXPECT_EQ(errptr.planned_end, 0);
