@@ -251,3 +251,44 @@ TEST(HourlyWeather, CatchUpAndEndOfData) {
 }
 
 } // namespace
+
+namespace {
+
+// With gridded weather the hour's grids are the cells' weather: no copy of the basin values,
+// no distribution, no orographic line and no first-hour albedo or shading.
+TEST(HourlyWeather, GriddedHoursSkipTheBasinSteps) {
+    auto var = make_weather_state({100.0, 1100.0});
+    main_setup_hmet_elevation_adjustments(var.get());
+    forcing_state& f = *var->forcing;
+    korve_test::TempDir dir;
+    const std::string stem = dir.file("w2004031000");
+    korve_test::write_file(stem + "_Temp.asc", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner -100\n"
+                                               "cellsize 100\nNODATA_value -9999\n50 68\n");
+    korve_test::write_file(dir.file("weather.lst"), stem + "\n");
+    std::snprintf(var->input->hmet_file, sizeof var->input->hmet_file, "%s",
+                  dir.file("weather.lst").c_str());
+    var->input->hmet_fp.open(dir.file("weather.lst").c_str(), "r");
+    var->input->hmet_ascii = 1;
+    var->input->hmet_orog_gages = 1; // no file: a read would stop the run
+    f.yes_dalr_flag = 1;
+    f.yes_dalr_value = 0.004;
+    for (int i = 1; i <= 2; ++i)
+        var->soil->alb[i] = 0.5;
+    f.hmet_read_count = 1;
+    CaptureStdout();
+    read_hmet(var.get());
+    f.hmet_read_count = 2;
+    var->now = f.hmet_clock.next = greg_2_jul(2004, 3, 10, 0, 0, 0.0);
+    f.hmet_clock.dt_days = 1.0 / 24.0;
+    mainloop_Read_HMET(var.get());
+    const std::string out = GetCapturedStdout();
+    ASSERT_EQ(errptr.stop, 0) << out;
+    EXPECT_NEAR(f.temper_gridded[1], 10.0, 1e-9);
+    EXPECT_NEAR(f.temper_gridded[2], 20.0, 1e-9); // not lapsed to its elevation
+    EXPECT_DOUBLE_EQ(f.yes_dalr_value, 0.004);
+    EXPECT_DOUBLE_EQ(f.albedo_w_snow[1], 0.0);
+    EXPECT_EQ(f.hmet_read_count, 3);
+    EXPECT_DOUBLE_EQ(f.Gage_XYZ_Lev_P_rh_c_w_t_qh[0][8], f.hmet_temper);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "forcing/et_step.h"
 #include "forcing/evapotranspiration.h"
 #include "forcing/sun.h"
@@ -202,6 +203,19 @@ TEST(EvapotranspirationStep, HourlyReportLineAndRate) {
                "  999.990000     999.990000\n";
     };
     EXPECT_EQ(korve_test::read_file(path), line("0.010000") + line("0.000000"));
+
+    // A basin of lake cells only has no cells to average: the means and the rate are 0.
+    var->chan->lakes_present = 1;
+    var->chan->lake_mask.alloc(2, "lake_mask");
+    var->chan->lake_mask[1] = var->chan->lake_mask[2] = 1;
+    var->balance->tot_evap_vol = 5.0;
+    var->input->evap_out_fp.open(dir.file("evap_lakes").c_str(), "w");
+    et_hourly_report(var.get());
+    var->input->evap_out_fp.close();
+    EXPECT_EQ(var->soil->aet_rate, 0.0);
+    EXPECT_EQ(var->forcing->avg_theta, 0.0);
+    EXPECT_EQ(korve_test::read_file(dir.file("evap_lakes")).substr(0, 45),
+              "2004/3/10   7:00     0.000000     0.000000   ");
 
     // Frozen-ground register: 24 copies of each cell's air temperature.
     var->snow->temp_hr.alloc(2, 24, "temp_hr");
