@@ -59,7 +59,8 @@ struct folder_run {
     std::string screen;
     int status = -1;
 
-    // `cards` replace the project's cards of the same first word, `appended` follows its
+    // `cards` replace the project's cards of the same first word ("!WORD" drops that card's
+    // line), `appended` follows its
     // cards, and `written` files (name, text) join the copied ones.
     folder_run(const std::string& source, const std::vector<std::string>& files,
                const std::string& project, const std::vector<std::string>& cards = {},
@@ -71,6 +72,11 @@ struct folder_run {
             korve_test::write_file(dir.file(name), text);
         std::string prj = korve_test::read_file(source + project);
         for (const std::string& card : cards) {
+            if (card[0] == '!') { // "!WORD": the card's line is dropped
+                const size_t at = prj.find(card.substr(1) + " ");
+                if (at != std::string::npos) prj.erase(at, prj.find('\n', at) + 1 - at);
+                continue;
+            }
             const size_t at = prj.find(card.substr(0, card.find(' ')) + " ");
             const size_t end = prj.find('\n', at);
             prj.replace(at, end - at, card);

@@ -333,4 +333,46 @@ inline constexpr const char* kElevationFinderError =
 inline constexpr const char* kShadeCellCount =
     "Error: the watershed mask has %d active cells; the shading table has %d.\n";
 
+// ---- Elevation bands and the hourly weather step ----------------------------------------
+inline constexpr const char* kBandAssignError = "\nError in Assigning Elevation Bands!!!!";
+inline constexpr const char* kBandLapseError = "\nError in Elevation Bands for Lapse Rates";
+inline constexpr const char* kEndOfMeteorology =
+    "End of meteorology data reached.  KORVE terminated";
+inline constexpr const char* kOrogHeaderBad =
+    "Error: the header of the orographic gage file %s does not give two different gage "
+    "elevations.\n";
+inline constexpr const char* kOrogLineMissing =
+    "Error: the orographic gage file %s has no readable line %d (year, month, day, hour and "
+    "temperature) for the weather hour.\n";
+
+// ---- Evapotranspiration ------------------------------------------------------------------
+inline constexpr const char* kCloudAboveOne =
+    "WARNING: Cloud cover > 1.0 in evapo_trans - possible problem with hmet file ";
+inline constexpr const char* kTransmissionZero =
+    "You have a vegetation transmission coefficient of 0.0 in cell %d \n";
+inline constexpr const char* kTransmissionNegative =
+    "Your vegetation transmission coefficient for cell %d is less than zero, this is not "
+    "allowed \n";
+inline constexpr const char* kTransmissionSetToOne =
+    "KORVE will set the value to 1.0.  Check your evapotranspiration inputs ";
+inline constexpr const char* kGroundTempNotConverging =
+    "Ground temperature not converging in cell %d, check your hydrometeorological inputs \n";
+inline constexpr const char* kGroundTempWeather =
+    "P= %4.0lf KPa T= %4.0lf K rh= %4.3lf v= %4.2lf m/s cloud cover= %4.3lf direct= %6.0lf "
+    "W/m^2 diffuse= %6.0lf W/m^2 \n";
+inline constexpr const char* kRaNegative = "%d %lf %lf\n";
+inline constexpr const char* kRaNotANumber = "Ra is not a number in evapo-trans ";
+inline constexpr const char* kPetNotANumber =
+    "A non-real number for PET has been detected for overland cell %d \n";
+inline constexpr const char* kAetNotANumber =
+    "A non-real number AET has been detected for overland cell %d \n";
+inline constexpr const char* kThetaAllNotANumber = "Theta_all for cell %d is not a number \n";
+inline constexpr const char* kLongTermLine =
+    "longterm %d/%d/%d  %2d:00 Avg. Soil Moisture: %7.2lf  \n";
+inline constexpr const char* kEtScreenLine =
+    "%d/%d/%d %2d:00 PET cm/h %6.4lf AET cm/h %6.4lf Infil cm/h %6.4lf Theta %5.2lf \n";
+inline constexpr const char* kEvapOutLine =
+    "%d/%d/%d  %2d:00 %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf";
+inline constexpr const char* kEvapOutLayers = "%12.6lf   %12.6lf";
+
 } // namespace forcing_msg

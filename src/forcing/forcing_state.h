@@ -185,4 +185,31 @@ struct forcing_state {
     // 1 when a long-term run has a START_DATE: the run starts at that date and rain reading skips
     // to the event containing it
     int start_date_given = 0;
+
+    // ---- Elevation bands of the weather gage ----
+    double hmet_gage_elevation = 0.0; // m (card HMET_ELEV_GAGE; the lowest cell when not given)
+    double hmet_gage_x = 0.0;         // gage easting (card HMET_XCOORD_GAGE)
+    double hmet_gage_y = 0.0;         // gage northing (card HMET_YCOORD_GAGE)
+    double elev_band_height = 100.0;  // m
+    double elev_band_min = 0.0;       // lowest of the cells and the gage, m
+    double elev_band_max = 0.0;       // highest of the cells and the gage, m
+    // per-cell count of band messages met by the hour's distribution, printed after its loop
+    fixed_array_1d<int> band_faults;
+
+    // ---- Hourly weather step ----
+    // result of the last record read: -1 when it found no further record
+    double hmet_read_status = 0.0;
+    int orog_line = 0; // lines of the orographic gage file read, header included
+
+    // ---- Evapotranspiration ----
+    // per-cell messages of the hour's energy balance (bits of et_fault), printed after its loop
+    fixed_array_1d<unsigned char> et_faults;
+    double avg_theta = 0.0;     // basin mean soil moisture of the last hourly report
+    double avg_fav = 0.0;       // basin mean infiltration rate of the last hourly report, cm/h
+    double avg_bottomfav = 0.0; // basin mean flux out of the soil's bottom, cm/h
+    double prev_evap_vol = 0.0; // tot_evap_vol at the last hourly report, m3
+    // "longterm" lines printed since standard output was last flushed (FLUSH_BUFFER)
+    int et_flush_count = 0;
+    // 1 once the 24-hour air-temperature register of the frozen-ground index has been seeded
+    int temp_hr_seeded = 0;
 };

@@ -108,10 +108,17 @@ void setup_long_term_weather(main_var_struct* var) {
     var->forcing->hmet_read_count = 1;
     if (var->input->hmet_orog_gages && var->input->hmet_orog_gages_fp) {
         FILE* fp = var->input->hmet_orog_gages_fp;
-        if (std::fscanf(fp, "%*s %*s") != EOF &&
-            std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev1) == 1 &&
-            std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev2) == 1)
-            std::fscanf(fp, "%*s %*s %*s %*s %*s");
+        const bool read = std::fscanf(fp, "%*s %*s") != EOF &&
+                          std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev1) == 1 &&
+                          std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev2) == 1;
+        // Equal elevations would give every hour a rate that no limit can catch.
+        if (!read || !(var->forcing->orog_gage_elev1 != var->forcing->orog_gage_elev2)) {
+            std::printf(forcing_msg::kOrogHeaderBad, var->input->hmet_orog_gages_file);
+            raise_stop();
+            return;
+        }
+        std::fscanf(fp, "%*s %*s %*s %*s %*s");
+        var->forcing->orog_line = 3;
         var->forcing->yes_dalr_flag = 1;
     }
     read_hmet(var);

@@ -36,11 +36,12 @@ void alloc_weather_arrays(main_var_struct* var) {
     var->forcing->eff_temp_gridded.alloc_once(n, "eff_temp_gridded");
     var->forcing->Temp_Daily_Avg.alloc_once(2, 24, "Temp_Daily_Avg");
 
-    if (var->input->et_calc_penman) {
-        var->forcing->veg.alloc_once(n, "veg");
-        var->forcing->Kt.alloc_once(n, "Kt");
-        var->forcing->Rs.alloc_once(n, "Rs");
-    }
+    // The basin distribution reads vegetation height and transmission in every long-term run,
+    // Penman-Monteith or not: without vegetation input they stay 0.
+    var->forcing->veg.alloc_once(n, "veg");
+    var->forcing->Kt.alloc_once(n, "Kt");
+    var->forcing->Rs.alloc_once(n, "Rs");
+    var->forcing->et_faults.alloc_once(n, "et_faults");
 }
 
 void alloc_radiation_arrays(main_var_struct* var) {
@@ -71,4 +72,5 @@ void alloc_radiation_arrays(main_var_struct* var) {
     var->forcing->albedo_w_snow.alloc_once(n, "albedo_w_snow");
     var->forcing->Snow_Accumulated_Hr.alloc_once(n, "Snow_Accumulated_Hr");
     var->forcing->temper_gridded_sum.alloc_once(n, "temper_gridded_sum");
+    var->forcing->band_faults.alloc_once(n, "band_faults");
 }

@@ -8,7 +8,7 @@
 
 class main_var_struct;
 
-// The gridded weather of every cell and, with Penman evapotranspiration, its three arrays.
+// The gridded weather of every cell and the vegetation arrays of evapotranspiration.
 void alloc_weather_arrays(main_var_struct* var);
 // Lapse and transmissivity options, gage tables, hourly shade, radiation and the per-cell
 // counters of the snow surface (hours since snow, melt, albedo, accumulation hours).

@@ -4,7 +4,9 @@
 
 #include "channel/channel_state.h"
 #include "channel/entry_points_channel.h"
-#include "forcing/entry_points_forcing.h"
+#include "forcing/elevation_bands.h"
+#include "forcing/et_params.h"
+#include "forcing/hmet_step.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "framework/alloc.h"
@@ -116,6 +118,13 @@ constexpr read_row kReadingOrder[] = {
     {[](R var) { return var.options->permafrost_gipl || var.options->multi_layer_infil_gipl; },
      Setup_GIPL, after_row::stop_test},
     {nullptr, Read_Infiltration, after_row::stop_test},
+    // Without an infiltration method the infiltration reader does not read the albedo and
+    // vegetation that radiation and evapotranspiration use.
+    {[](R var) {
+         return var.long_term && !(var.input->green_ampt || var.input->inf_redist == 1 ||
+                                   var.input->inf_layered_soil || var.input->inf_richards);
+     },
+     Read_ET, after_row::stop_test},
     {[](R var) { return var.input->gw_simulation != 0; }, Read_GW2, after_row::stop_test},
     {[](R var) { return var.options->sacramento != 0; }, Read_Sacramento, after_row::stop_test},
     {[](R var) { return var.options->conceptual_gw != 0; }, Read_Conceptual_GW,

@@ -32,21 +32,9 @@ template <char (options::*F)[2056]> bool named(const main_var_struct& var) {
 // output of a process that is not built; the plain numbers that only tune such a process
 // stay accepted, since without its switch they change nothing.
 constexpr unbuilt_card kUnbuilt[] = {
-    // long-term runs: hourly weather and evapotranspiration
+    // long-term runs: their snow is not melted yet (the weather and evapotranspiration of
+    // such runs are built)
     {"LONG_TERM", on<&options::long_term>},
-    {"HMET_SURFAWAYS", on<&options::hmet_surfaways>},
-    {"HMET_SAMSON", on<&options::hmet_samson>},
-    {"HMET_QTA", on<&options::hmet_qta>},
-    {"HMET_ASCII", on<&options::hmet_ascii>},
-    {"HMET_OROG_GAGES", on<&options::hmet_orog_gages>},
-    {"OROGVAR_HMET", on<&options::orogvar_hmet>},
-    {"ALBEDO", on<&options::albedo>},
-    {"VHEIGHT", on<&options::vheight>},
-    {"TCOEFF", on<&options::tcoeff>},
-    {"CANOPY", on<&options::canopy>},
-    {"WILTING_POINT", on<&options::wilting_point>},
-    {"ET_CALC_PENMAN", on<&options::et_calc_penman>},
-    {"ET_CALC_DEARDORFF", on<&options::et_calc_deardorff>},
 
     // snow
     {"SNOW_CANOPY_INTERCEPT", on<&options::snow_canopy_intercept>},
@@ -212,11 +200,18 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"ANALYZERS", on<&options::analyzers>},
 };
 
+// A card the tests of a built process let through while that process waits on another.
+std::string_view let_through;
+
 } // namespace
+
+void unbuilt_let_through(std::string_view card) {
+    let_through = card;
+}
 
 void main_check_unbuilt_features(main_var_struct* var) {
     for (const unbuilt_card& c : kUnbuilt) {
-        if (!c.given(*var)) continue;
+        if (!c.given(*var) || (!let_through.empty() && let_through == c.card)) continue;
         if (c.value != nullptr) {
             char named[64];
             std::snprintf(named, sizeof named, run_msg::kCardWithValue, c.card, c.value(*var));

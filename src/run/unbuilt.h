@@ -13,3 +13,6 @@ class main_var_struct;
 void main_check_unbuilt_features(main_var_struct* var);
 // The words of the listed cards, in the order they are tested.
 std::vector<std::string_view> unbuilt_cards();
+// Tests only: lets `card` pass the check (empty: none), so that a built process whose card
+// waits on another process can be run whole.
+void unbuilt_let_through(std::string_view card);

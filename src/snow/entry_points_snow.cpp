@@ -7,3 +7,7 @@ void Setup_Snow_Variables(main_var_struct*) {}
 void mainloop_GIPL(main_var_struct*) {}
 void mainloop_snowmelt(main_var_struct*) {}
 void mainloop_snow_melt_to_ov(main_var_struct*) {}
+void frost_index(main_var_struct*) {}
+double calculate_soil_ice(double, double, double, double) {
+    return 1.0;
+}

@@ -19,3 +19,9 @@ void mainloop_GIPL(main_var_struct* var);
 void mainloop_snowmelt(main_var_struct* var);
 // Loop: melt water onto the surface.
 void mainloop_snow_melt_to_ov(main_var_struct* var);
+// Evapotranspiration hour: the continuous frozen-ground index from the 24-hour register of
+// air temperatures (temp_hr, daily_temp).
+void frost_index(main_var_struct* var);
+// Liquid fraction of the soil water at ground temperature Ts (K) for a soil of the given
+// porosity, pore-size index and head (m); 1 (unfrozen) until the frozen-ground model exists.
+double calculate_soil_ice(double Ts, double porosity, double pore_index, double head);

@@ -45,6 +45,12 @@ void alloc_snow_arrays(main_var_struct* var) {
             var->snow->SCF[i] = 1.0;
 
     if (var->input->gtfsm) var->snow->SE.alloc_once(n, "SE");
+    // The frozen-ground index's 24-hour register is seeded on the first evapotranspiration
+    // hour; made here so that no time step allocates.
+    if (var->input->cfgi_flag) {
+        var->snow->temp_hr.alloc_once(n, 24, "temp_hr");
+        var->snow->daily_temp.alloc_once(n, "daily_temp");
+    }
 
     var->snow->num_melt_waves = var->input->snap_retention == 1 ? 6 : 1;
 }

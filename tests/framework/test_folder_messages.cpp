@@ -414,6 +414,26 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kFixAndStartOver);
         l.TEXT(forcing_msg::kElevationFinderError);
         l.TEXT(forcing_msg::kShadeCellCount);
+        l.TEXT(forcing_msg::kBandAssignError);
+        l.TEXT(forcing_msg::kBandLapseError);
+        l.TEXT(forcing_msg::kEndOfMeteorology);
+        l.TEXT(forcing_msg::kOrogHeaderBad);
+        l.TEXT(forcing_msg::kOrogLineMissing);
+        l.TEXT(forcing_msg::kCloudAboveOne);
+        l.TEXT(forcing_msg::kTransmissionZero);
+        l.TEXT(forcing_msg::kTransmissionNegative);
+        l.TEXT(forcing_msg::kTransmissionSetToOne);
+        l.TEXT(forcing_msg::kGroundTempNotConverging);
+        l.TEXT(forcing_msg::kGroundTempWeather);
+        l.TEXT(forcing_msg::kRaNegative);
+        l.TEXT(forcing_msg::kRaNotANumber);
+        l.TEXT(forcing_msg::kPetNotANumber);
+        l.TEXT(forcing_msg::kAetNotANumber);
+        l.TEXT(forcing_msg::kThetaAllNotANumber);
+        l.TEXT(forcing_msg::kLongTermLine);
+        l.TEXT(forcing_msg::kEtScreenLine);
+        l.TEXT(forcing_msg::kEvapOutLine);
+        l.TEXT(forcing_msg::kEvapOutLayers);
         // framework
         l.TEXT(framework_msg::kAllocSizeZero);
         l.TEXT(framework_msg::kFlexBadRange);

@@ -118,6 +118,52 @@ TEST(Unbuilt, BuiltOverlandCardsPass) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
+// The hourly weather and evapotranspiration are built: their cards pass; LONG_TERM itself
+// waits on the snow models.
+TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
+    errptr = err_struct();
+    auto var = std::make_unique<main_var_struct>();
+    dunveloptions& o = *var->options;
+    o.hmet_qta = o.hmet_samson = o.hmet_surfaways = o.hmet_ascii = o.hmet_orog_gages = 1;
+    o.orogvar_hmet = o.albedo = o.vheight = o.tcoeff = o.canopy = o.wilting_point = 1;
+    o.et_calc_penman = o.et_calc_deardorff = 1;
+    testing::internal::CaptureStdout();
+    main_check_unbuilt_features(var.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(errptr.stop, 0);
+}
+
+// A test that lets LONG_TERM through still meets the refusal of the snow and frozen-ground
+// cards of a long-term project.
+TEST(Unbuilt, LongTermLetThroughKeepsSnowAndFrozenGroundRefused) {
+    const std::vector<std::pair<std::string, int dunveloptions::*>> cases = {
+        {"", nullptr},
+        {"NWSRFS_SNOW", &dunveloptions::nwsrfs_snow},
+        {"NWSRFS_SNOW_W_RAD", &dunveloptions::nwsrfs_snow_w_rad},
+        {"EB_SNOW", &dunveloptions::eb_snow},
+        {"HY_SNOW", &dunveloptions::hy_snow},
+        {"REB_SNOW", &dunveloptions::reb_snow},
+        {"SNOW_CANOPY_INTERCEPT", &dunveloptions::snow_canopy_intercept},
+        {"CFGI", &dunveloptions::cfgi},
+        {"GTFSM", &dunveloptions::gtfsm},
+    };
+    unbuilt_let_through("LONG_TERM");
+    for (const auto& [card, field] : cases) {
+        SCOPED_TRACE(card);
+        errptr = err_struct();
+        auto var = std::make_unique<main_var_struct>();
+        var->options->long_term = 1;
+        if (field != nullptr) (*var->options).*field = 1;
+        testing::internal::CaptureStdout();
+        main_check_unbuilt_features(var.get());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, card.empty() ? "" : "Error: " + card + " is not available in this build.\n");
+        EXPECT_EQ(errptr.stop, card.empty() ? 0 : 1);
+    }
+    unbuilt_let_through("");
+    errptr = err_struct();
+}
+
 // Reads a project holding `body` into the records of `v`, then runs the check; returns what the
 // check printed. What the reading itself prints or leaves in the error record is dropped.
 std::string check_project(main_var_struct& var, const korve_test::TempDir& dir,
@@ -159,7 +205,7 @@ struct refused_line {
 // refused under the listed name.
 std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::string& gw_points) {
     const std::string flags =
-        "LONG_TERM OROGVAR_HMET ET_CALC_PENMAN ET_CALC_DEARDORFF "
+        "LONG_TERM "
         "SNOW_CANOPY_INTERCEPT NWSRFS_SNOW NWSRFS_SNOW_W_RAD EB_SNOW HY_SNOW REB_SNOW "
         "NWSRFS_RETENTION SNAP_RETENTION MULTIPLE_MELT_WAVES SNAP_SNOW_DEPTH ROUTE_LAT_SNOW "
         "SNOW_NO_INFILTRATE SNOW_CALIBRATE CFGI GTFSM "
@@ -173,8 +219,6 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C Q8_FLUXES "
         "XWINDOWS XRAIN XDEPTH XINFDEP XSURF XCHAN XBIG";
     const std::string files =
-        "HMET_SURFAWAYS HMET_SAMSON HMET_QTA HMET_ASCII HMET_OROG_GAGES "
-        "ALBEDO VHEIGHT TCOEFF CANOPY WILTING_POINT "
         "NWSRFS_ELEV_SNOW SNOW_SWE_FILE SNOW_SD_FILE SNOW_TEMP "
         "PERMAFROST_GIPL MULTI_LAYER_INFIL_GIPL OUT_GIPL_TEMP SACRAMENTO CONCEPTUAL_GW "
         "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "

@@ -1,0 +1,294 @@
+// Elevation bands, lapse rates and the hourly weather step: the bands around the gage and the
+// cells' bands, dry and moist rates, the cells' weather from the bands or one fixed rate, the
+// orographic rate, and the step's catch-up, end of data and clocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "forcing/hmet_step.h"
+#include "framework/errors.h"
+#include "soil/soil_state.h"
+#include "weather_fixture.h"
+
+using namespace weather_test;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+constexpr double kDry = 0.009761194029850746;
+
+TEST(ElevationBands, BandsAroundTheGageAndTheCellsBands) {
+    struct c {
+        std::vector<double> elevs;
+        double gage;
+        int bands, gage_band;
+        double band0;
+        std::vector<int> want;
+    };
+    const std::vector<c> cases = {
+        // 250 m basin, gage at its lowest cell (no card): bands gage - 200 .. gage + 400; a
+        // cell at a band elevation takes the band whose upper elevation it equals.
+        {{100.0, 200.0, 350.0}, 0.0, 6, 2, -100.0, {2, 3, 5}},
+        {{100.0, 200.0, 350.0}, 100.0, 6, 2, -100.0, {2, 3, 5}},
+        // A cell none of the three estimated bands holds is found by its bracket.
+        {{100.0, 199.97}, 199.95, 4, 3, -100.05, {3, 4}},
+    };
+    for (const c& t : cases) {
+        SCOPED_TRACE(t.elevs.back());
+        auto var = make_weather_state(t.elevs, t.gage);
+        CaptureStdout();
+        main_setup_hmet_elevation_adjustments(var.get());
+        EXPECT_EQ(GetCapturedStdout(), "");
+        const forcing_state& f = *var->forcing;
+        EXPECT_EQ(f.num_elev_bands, t.bands);
+        EXPECT_EQ(static_cast<int>(f.Gage_XYZ_Lev_P_rh_c_w_t_qh[0][3] + 0.001), t.gage_band);
+        EXPECT_NEAR(f.El_T_P_e_es_LR[0][0][0], t.band0, 1e-9);
+        EXPECT_DOUBLE_EQ(f.El_T_P_e_es_LR[0][t.gage_band][0], f.hmet_gage_elevation);
+        for (size_t i = 0; i < t.want.size(); ++i)
+            EXPECT_EQ(f.LR_Num[i + 1], t.want[i]) << i + 1;
+        EXPECT_NEAR(f.Dist_Cell2Gage[1][0],
+                    std::hypot(std::hypot(50.0, 50.0), t.elevs[0] - f.hmet_gage_elevation), 1e-9);
+    }
+}
+
+TEST(ElevationBands, DryRateInUnsaturatedBandsAndMoistRates) {
+    auto var = make_weather_state({100.0, 200.0, 350.0});
+    main_setup_hmet_elevation_adjustments(var.get());
+    forcing_state& f = *var->forcing;
+    Distribute_Lapse_Rates(0, 0, 100.0, f.hmet_gage_elevation, 2, f.num_elev_bands, 20.0, 1000.0,
+                           0.3, f.El_T_P_e_es_LR[0]);
+    for (int b = 0; b <= f.num_elev_bands; ++b) {
+        EXPECT_DOUBLE_EQ(f.El_T_P_e_es_LR[0][b][5], kDry) << b;
+        EXPECT_NEAR(f.El_T_P_e_es_LR[0][b][1], 20.0 - (b - 2) * 100.0 * kDry, 1e-9) << b;
+    }
+    EXPECT_DOUBLE_EQ(f.El_T_P_e_es_LR[0][2][2], 1000.0);
+    EXPECT_LT(f.El_T_P_e_es_LR[0][3][2], 1000.0);
+    EXPECT_GT(f.El_T_P_e_es_LR[0][1][2], 1000.0);
+
+    // Saturated air near 1000 mbar: about 6.5 K/km at 0 deg C and 4.3 K/km at 20 deg C.
+    double row[6] = {};
+    const double cold = Calculate_Lapse_Rate(0, 1000.0, 0, 273.15, 1.0, 0.0, 1.0, 0, row);
+    EXPECT_NEAR(cold, 0.0065, 0.0001);
+    const double warm = Calculate_Lapse_Rate(0, 1000.0, 0, 293.15, 1.0, 20.0, 1.0, 0, row);
+    EXPECT_NEAR(warm, 0.0043, 0.0001);
+    // A band that becomes saturated takes the moist rate for the next step up.
+    Distribute_Lapse_Rates(0, 0, 100.0, f.hmet_gage_elevation, 2, f.num_elev_bands, 0.0, 1000.0,
+                           1.0, f.El_T_P_e_es_LR[0]);
+    EXPECT_LT(f.El_T_P_e_es_LR[0][3][5], kDry);
+}
+
+TEST(ElevationBands, CellsTakeTheGageValuesWithinOneCellSize) {
+    auto var = make_weather_state({100.0, 200.0});
+    main_setup_hmet_elevation_adjustments(var.get());
+    forcing_state& f = *var->forcing;
+    // Two gages with made-up band rows: the near one within capture gives its values alone.
+    fixed_array_3d<double> bands;
+    bands.alloc(1, 2, 6, "bands");
+    fixed_array_2d<double> gages;
+    gages.alloc(1, 9, "gages");
+    for (int g = 0; g <= 1; ++g)
+        for (int b = 0; b <= 2; ++b) {
+            bands[g][b][0] = 100.0 * b;
+            bands[g][b][1] = 10.0 * (g + 1);
+            bands[g][b][2] = 900.0;
+            bands[g][b][3] = 5.0;
+            bands[g][b][4] = 10.0;
+            gages[g][6] = 3.0 + g;
+            gages[g][7] = 2.0 + g;
+        }
+    double T, rh, P, cc, w, e, es;
+    int faults = 0;
+    const double near[2] = {50.0, 5000.0};
+    Interpolate_Gage_Data_Based_on_Bands(0.0, 100.0, 50.0, bands, gages, 2, 1, near, 100.0, &T, &rh,
+                                         &P, &cc, &w, &e, &es, &faults);
+    EXPECT_DOUBLE_EQ(T, 10.0);
+    EXPECT_DOUBLE_EQ(cc, 3.0);
+    EXPECT_DOUBLE_EQ(rh, 0.5);
+    const double far[2] = {1000.0, 2000.0};
+    Interpolate_Gage_Data_Based_on_Bands(0.0, 100.0, 50.0, bands, gages, 2, 1, far, 100.0, &T, &rh,
+                                         &P, &cc, &w, &e, &es, &faults);
+    EXPECT_DOUBLE_EQ(T, (10.0 * 1.0 + 20.0 * 0.25) / 1.25);
+    EXPECT_EQ(faults, 0);
+    (void)f;
+}
+
+// Specific humidity and the orographic lapse rate, with its limits and its file's faults.
+TEST(HourlyWeather, SpecificHumidityAndOrographicRate) {
+    EXPECT_NEAR(Calculate_Specific_Humidity(20.0, 1013.25, 100.0), 0.01435, 0.00001);
+    struct c {
+        std::string line;
+        double want;
+        std::string out;
+    };
+    const std::vector<c> cases = {
+        {"2004 3 10 1 0.0\n", 0.00981, ""}, // 10 deg C colder 1000 m up: 0.01, limited
+        {"2004 3 10 1 5.0\n", 0.005, ""},     {"2004 3 10 1 12.0\n", 0.0, ""}, // warmer aloft
+        {"", -1.0, "has no readable line 4"}, {"2004 3 10 x\n", -1.0, "has no readable line 4"},
+    };
+    for (const c& t : cases) {
+        SCOPED_TRACE(t.line);
+        auto var = make_weather_state({100.0});
+        korve_test::TempDir dir;
+        const std::string path = dir.file("orog.txt");
+        korve_test::write_file(path, t.line);
+        std::snprintf(var->input->hmet_orog_gages_file, sizeof var->input->hmet_orog_gages_file,
+                      "%s", path.c_str());
+        var->input->hmet_orog_gages_fp.open(path.c_str(), "r");
+        var->forcing->orog_line = 3;
+        var->forcing->orog_gage_elev1 = 0.0;
+        var->forcing->orog_gage_elev2 = 1000.0;
+        var->forcing->hmet_temper = 10.0;
+        var->forcing->yes_dalr_value = -1.0;
+        CaptureStdout();
+        hmet_orographic_rate(var.get());
+        const std::string out = GetCapturedStdout();
+        if (t.want >= 0.0) {
+            EXPECT_NEAR(var->forcing->yes_dalr_value, t.want, 1e-12);
+            EXPECT_EQ(errptr.stop, 0);
+        } else {
+            EXPECT_NE(out.find(t.out), std::string::npos) << out;
+            EXPECT_NE(out.find(path), std::string::npos) << out;
+            EXPECT_EQ(errptr.stop, 1);
+        }
+    }
+    rain_test::clear_errors();
+}
+
+// The hour's weather on the cells: with one fixed rate a cell 1000 m above the gage is
+// 6.5 deg C colder; with bands the gage's own elevation gets the gage's temperature.
+TEST(HourlyWeather, StepPutsTheRecordOnTheCells) {
+    for (int fixed : {1, 0}) {
+        SCOPED_TRACE(fixed);
+        auto var = make_weather_state({100.0, 1100.0});
+        main_setup_hmet_elevation_adjustments(var.get());
+        forcing_state& f = *var->forcing;
+        f.yes_dalr_flag = fixed;
+        f.yes_dalr_value = 0.0065;
+        korve_test::TempDir dir;
+        std::string text;
+        for (int h = 0; h < 4; ++h)
+            text += qta(2004, 3, 10, h, 68 + h);
+        open_qta(var.get(), dir, text, greg_2_jul(2004, 3, 10, 0, 0, 0.0));
+        CaptureStdout();
+        mainloop_Read_HMET(var.get());
+        GetCapturedStdout();
+        ASSERT_EQ(errptr.stop, 0);
+        EXPECT_EQ(f.hmet_start_hour, 0);
+        EXPECT_NEAR(f.hmet_temper, 20.0, 1e-9);
+        EXPECT_NEAR(f.temper_gridded[1], 20.0, 1e-9);
+        if (fixed)
+            EXPECT_NEAR(f.temper_gridded[2], 13.5, 1e-9);
+        else
+            EXPECT_NEAR(f.temper_gridded[2], 20.0 - 1000.0 * kDry, 1e-6);
+        EXPECT_NEAR(f.rh_gridded[1], 50.0, 1e-9);
+        EXPECT_DOUBLE_EQ(f.direct_gridded[2], f.hmet_direct);
+        EXPECT_DOUBLE_EQ(f.Gage_XYZ_Lev_P_rh_c_w_t_qh[0][8], f.hmet_temper);
+        EXPECT_EQ(f.hmet_read_count, 3);
+        EXPECT_DOUBLE_EQ(f.hmet_clock.next, var->now + 1.0 / 24.0);
+        // Not due: nothing is read.
+        mainloop_Read_HMET(var.get());
+        EXPECT_EQ(f.hmet_read_count, 3);
+    }
+}
+
+// Catch-up to the start date, a start date after the data, and the end of the data in the
+// last running event.
+TEST(HourlyWeather, CatchUpAndEndOfData) {
+    struct c {
+        int start_hour, start_day;
+        bool last_event;
+        int want_hour; // record of the first hour; -1: the run ends
+    };
+    const std::vector<c> cases = {
+        {6, 10, false, 7},
+        {0, 12, false, -1},
+        {0, 12, true, -1},
+    };
+    for (const c& t : cases) {
+        SCOPED_TRACE(t.start_day * 100 + t.start_hour);
+        auto var = make_weather_state({100.0});
+        main_setup_hmet_elevation_adjustments(var.get());
+        forcing_state& f = *var->forcing;
+        korve_test::TempDir dir;
+        std::string text;
+        for (int h = 0; h < 10; ++h)
+            text += qta(2004, 3, 10, h, 50 + h);
+        open_qta(var.get(), dir, text, greg_2_jul(2004, 3, t.start_day, t.start_hour, 0, 0.0));
+        f.start_date_given = 1;
+        f.num_precip_events = 2;
+        var->soil->event_num = t.last_event ? 2 : 1;
+        var->soil->event_running = 1;
+        var->running = 1;
+        CaptureStdout();
+        mainloop_Read_HMET(var.get());
+        std::string out = GetCapturedStdout();
+        ASSERT_EQ(errptr.stop, 0) << out;
+        if (t.want_hour >= 0) {
+            EXPECT_EQ(f.hmet_start_hour, t.want_hour);
+            EXPECT_NEAR(f.hmet_temper, (50 + t.want_hour - 32) * 5.0 / 9.0, 1e-9);
+            continue;
+        }
+        // The first hour keeps the last record; the next one acts on the end.
+        EXPECT_EQ(f.hmet_start_hour, 9);
+        EXPECT_EQ(f.hmet_read_status, -1);
+        var->now = f.hmet_clock.next;
+        CaptureStdout();
+        mainloop_Read_HMET(var.get());
+        out = GetCapturedStdout();
+        if (t.last_event) {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(f.hmet_clock.next, -10.0);
+            EXPECT_EQ(f.et_clock.next, -10.0);
+            EXPECT_EQ(var->running, 1);
+        } else {
+            EXPECT_EQ(out, "End of meteorology data reached.  KORVE terminated");
+            EXPECT_EQ(var->running, 0);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With gridded weather the hour's grids are the cells' weather: no copy of the basin values,
+// no distribution, no orographic line and no first-hour albedo or shading.
+TEST(HourlyWeather, GriddedHoursSkipTheBasinSteps) {
+    auto var = make_weather_state({100.0, 1100.0});
+    main_setup_hmet_elevation_adjustments(var.get());
+    forcing_state& f = *var->forcing;
+    korve_test::TempDir dir;
+    const std::string stem = dir.file("w2004031000");
+    korve_test::write_file(stem + "_Temp.asc", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner -100\n"
+                                               "cellsize 100\nNODATA_value -9999\n50 68\n");
+    korve_test::write_file(dir.file("weather.lst"), stem + "\n");
+    std::snprintf(var->input->hmet_file, sizeof var->input->hmet_file, "%s",
+                  dir.file("weather.lst").c_str());
+    var->input->hmet_fp.open(dir.file("weather.lst").c_str(), "r");
+    var->input->hmet_ascii = 1;
+    var->input->hmet_orog_gages = 1; // no file: a read would stop the run
+    f.yes_dalr_flag = 1;
+    f.yes_dalr_value = 0.004;
+    for (int i = 1; i <= 2; ++i)
+        var->soil->alb[i] = 0.5;
+    f.hmet_read_count = 1;
+    CaptureStdout();
+    read_hmet(var.get());
+    f.hmet_read_count = 2;
+    var->now = f.hmet_clock.next = greg_2_jul(2004, 3, 10, 0, 0, 0.0);
+    f.hmet_clock.dt_days = 1.0 / 24.0;
+    mainloop_Read_HMET(var.get());
+    const std::string out = GetCapturedStdout();
+    ASSERT_EQ(errptr.stop, 0) << out;
+    EXPECT_NEAR(f.temper_gridded[1], 10.0, 1e-9);
+    EXPECT_NEAR(f.temper_gridded[2], 20.0, 1e-9); // not lapsed to its elevation
+    EXPECT_DOUBLE_EQ(f.yes_dalr_value, 0.004);
+    EXPECT_DOUBLE_EQ(f.albedo_w_snow[1], 0.0);
+    EXPECT_EQ(f.hmet_read_count, 3);
+    EXPECT_DOUBLE_EQ(f.Gage_XYZ_Lev_P_rh_c_w_t_qh[0][8], f.hmet_temper);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// Helpers of the hourly weather tests: a long-term run state over a row of cells of given
+// elevations, with the weather, radiation and snow arrays of such a run allocated, and a QTA
+// weather file of hourly records opened and scanned as the long-term start-up does.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forcing/elevation_bands.h"
+#include "forcing/forcing_state.h"
+#include "forcing/hmet.h"
+#include "forcing/weather_arrays.h"
+#include "framework/calendar.h"
+#include "input/options.h"
+#include "rain_fixture.h"
+#include "snow/snow_arrays.h"
+
+namespace weather_test {
+
+// A row of cells 100 m wide at `elevs`; the gage at `gage` m when given (> 0), else at the
+// lowest cell.
+inline std::unique_ptr<main_var_struct> make_weather_state(const std::vector<double>& elevs,
+                                                           double gage = 0.0) {
+    const int n = static_cast<int>(elevs.size());
+    auto var = rain_test::make_state(1, n, 100.0);
+    var->long_term = 1;
+    var->elev.alloc(n, "elev");
+    var->sox.alloc(n, "sox");
+    var->soy.alloc(n, "soy");
+    var->sox2.alloc(n, "sox2");
+    var->soy2.alloc(n, "soy2");
+    var->cell_x.add_cells(n + 1);
+    var->cell_y.add_cells(n + 1);
+    for (int i = 1; i <= n; ++i) {
+        var->elev[i] = elevs[i - 1];
+        var->cell_x[i] = (i - 0.5) * 100.0;
+        var->cell_y[i] = -50.0;
+    }
+    var->options->hmet_elev_gage_given = gage > 0.0;
+    var->options->hmet_elev_gage = gage;
+    Determine_HMET_Elevation_Bands_Information(var.get());
+    alloc_snow_arrays(var.get());
+    alloc_weather_arrays(var.get());
+    alloc_radiation_arrays(var.get());
+    return var;
+}
+
+// One QTA line: the date, then pressure (inches of mercury), humidity (percent), sky cover
+// (tenths), wind (knots), temperature (deg F), direct and global radiation (W/m2).
+inline std::string qta(int y, int m, int d, int h, int temp_f = 50, int rh = 50) {
+    return std::to_string(y) + " " + std::to_string(m) + " " + std::to_string(d) + " " +
+           std::to_string(h) + " 29.92 " + std::to_string(rh) + " 5 10 " + std::to_string(temp_f) +
+           " 100.0 300.0\n";
+}
+
+// Writes `text` as the run's QTA weather file, scans it and sets the weather clock at `now`.
+inline void open_qta(main_var_struct* var, const korve_test::TempDir& dir, const std::string& text,
+                     double now) {
+    const std::string path = dir.file("weather.qta");
+    korve_test::write_file(path, text);
+    std::snprintf(var->input->hmet_file, sizeof var->input->hmet_file, "%s", path.c_str());
+    var->input->hmet_fp.open(path.c_str(), "r");
+    var->input->hmet_qta = 1;
+    var->forcing->hmet_read_count = 1;
+    testing::internal::CaptureStdout();
+    read_hmet(var);
+    testing::internal::GetCapturedStdout();
+    var->forcing->hmet_read_count = 2;
+    var->now = now;
+    var->forcing->hmet_clock.next = now;
+    var->forcing->hmet_clock.dt_days = 1.0 / 24.0;
+    var->forcing->et_clock.next = now;
+    var->forcing->et_clock.dt_days = 1.0 / 24.0;
+}
+
+} // namespace weather_test
