@@ -42,7 +42,8 @@ int check_plot_window(main_var_struct* var) {
         var->input->xchan = 0;
         warn(ERR_WARN_XWIN_CHAN_DEPTH);
     }
-    if (var->input->x_freq == -1) return refuse(ERR_XWIN_FREQ);
+    // The plot step divides the step index by it; a lone X_FREQ reads 0.
+    if (var->input->x_freq < 1) return refuse(ERR_XWIN_FREQ);
     if (var->input->xinfdep && !var->input->green_ampt && !var->input->inf_redist) {
         var->input->xinfdep = 0;
         warn(ERR_WARN_XWIN_INFDEP);

@@ -161,7 +161,8 @@ void main_close_all_files(main_var_struct* var) {
     if (errptr.out == &var->input->summary_fp) errptr.out = nullptr;
 }
 
-void main_endgraphics() {
+void main_endgraphics(main_var_struct* var) {
     std::fflush(stdout);
     std::fflush(stderr);
+    var->output->xwin.reset();
 }

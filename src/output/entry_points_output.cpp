@@ -1,9 +1,7 @@
 #include "output/entry_points_output.h"
 
 void main_write_open_constituentdatasets(main_var_struct*) {}
-void main_init_Graphics(main_var_struct*) {}
 void mainloop_do_win_graphics(main_var_struct*) {}
-void mainloop_do_xwin_graphics(main_var_struct*) {}
 void report_constituent_summaries(main_var_struct*) {}
 void report_sediment_summaries(main_var_struct*) {}
 void finish_groundwater_summary(main_var_struct*) {}

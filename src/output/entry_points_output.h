@@ -7,12 +7,8 @@ class main_var_struct;
 
 // Start-up: constituent datasets.
 void main_write_open_constituentdatasets(main_var_struct* var);
-// Start-up: the plot window.
-void main_init_Graphics(main_var_struct* var);
 // Loop: nothing to do.
 void mainloop_do_win_graphics(main_var_struct* var);
-// Loop: the plot window.
-void mainloop_do_xwin_graphics(main_var_struct* var);
 // Event report: the constituent balances of the event.
 void report_constituent_summaries(main_var_struct* var);
 // Event report: the sediment summaries of the event.

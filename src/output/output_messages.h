@@ -143,4 +143,9 @@ inline constexpr const char* kOvHotstartFail =
 inline constexpr const char* kQrzAbort =
     "\n\nError: Unable to open files to write the QRZ hydrograph file.\n Write aborted.";
 
+// ---- Plot window ------------------------------------------------------------------------
+// Printed through perror, which adds a colon and the system's description.
+inline constexpr const char* kNoDisplay = "Cannot open display\n";
+inline constexpr const char* kNoFont = "Cannot load font: timb18\n";
+
 } // namespace output_msg

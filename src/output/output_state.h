@@ -5,13 +5,22 @@
 // the state (also when a run stops early).
 #pragma once
 
+#include <memory>
+
 #include "output/daily_output.h"
+#include "framework/calendar.h"
 #include "framework/fixed_array.h"
 #include "framework/flex_array.h"
 #include "framework/gfile.h"
 #include "output/grid_dataset.h"
 #include "output/linknode_dataset.h"
 #include "output/q8.h"
+
+struct plot_window;
+// Closes the plot window's connection and frees it (output/xwin_step).
+struct plot_window_free {
+    void operator()(plot_window* w) const noexcept;
+};
 
 struct output_state {
     // 35.314667 cubic feet per cubic metre, multiplies the outlet discharge printed in ft3/s
@@ -144,7 +153,14 @@ struct output_state {
 
     // recharge to deep groundwater in mm, converted to m3 for the global balance
     double sac_deep_recharge_mm = 0.0;
-    fixed_array_1d<double> disch; // vector
+    // rolling buffer of the plotted outlet discharges (m3/s), entries 1..xwin_ordinates
+    fixed_array_1d<double> disch;
+    int xplot_count = 0; // values in the plot buffer
+    int xplot_full = 0;  // 1 on a plot update at which the buffer scrolled
+    date xplot_date;     // date of the last plot update
+    // the plot window (output/xwin_state.h), made by main_init_Graphics and closed by
+    // main_endgraphics; closed with the record when a run never reaches that
+    std::unique_ptr<plot_window, plot_window_free> xwin;
     // number of ordinates of the rolling outlet-discharge plot, 600; the consistency checks stop
     // with error 12 when above 601 (the array dimension)
     int xwin_ordinates = 600;

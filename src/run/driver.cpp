@@ -41,6 +41,7 @@
 #include "output/progress.h"
 #include "output/q8.h"
 #include "output/summary_start.h"
+#include "output/xwin_step.h"
 #include "overland/entry_points_overland.h"
 #include "overland/initial_state.h"
 #include "overland/routing.h"
@@ -335,7 +336,7 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     reset_gsTimeSeriesRead();
     main_close_all_files(var);
     main_endmpi(var);
-    main_endgraphics();
+    main_endgraphics(var);
 
     errptr.out = nullptr;
     if (results != nullptr)

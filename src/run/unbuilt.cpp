@@ -187,15 +187,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"XYBDYOUTPUT_STFLOW",
      [](const main_var_struct& var) { return var.options->xy_out.st_output_file[0] != '\0'; }},
 
-    // X11 plot window
-    {"XWINDOWS", on<&options::xwindows>},
-    {"XRAIN", on<&options::xrain>},
-    {"XDEPTH", on<&options::xdepth>},
-    {"XINFDEP", on<&options::xinfdep>},
-    {"XSURF", on<&options::xsurf>},
-    {"XCHAN", on<&options::xchan>},
-    {"XBIG", on<&options::xbig>},
-
     // calibration
     {"ANALYZERS", on<&options::analyzers>},
 };

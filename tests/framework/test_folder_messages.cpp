@@ -615,6 +615,8 @@ const text_list& listed() {
         l.TEXT(output_msg::kSatSourceFail);
         l.TEXT(output_msg::kOvHotstartFail);
         l.TEXT(output_msg::kQrzAbort);
+        l.TEXT(output_msg::kNoDisplay);
+        l.TEXT(output_msg::kNoFont);
         // overland
         l.TEXT(overland_msg::kNanBeforeRouting);
         l.TEXT(overland_msg::kNanAfterRouting);

@@ -139,6 +139,14 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          },
          {},
          ERR_XWIN_FREQ},
+        // A lone X_FREQ reads 0; the plot step divides the step index by it.
+        {"window with X_FREQ 0",
+         [](main_var_struct& var) {
+             plot_window(var);
+             var.input->x_freq = 0;
+         },
+         {},
+         ERR_XWIN_FREQ},
         {"window plots infiltrated depth without Green-Ampt",
          [](main_var_struct& var) {
              plot_window(var);

@@ -45,9 +45,10 @@ TEST_F(CloseFiles, ClosesEverythingTheRunOpened) {
 }
 
 TEST_F(CloseFiles, EndGraphicsFlushesTheScreen) {
-    const std::string out = captured([] {
+    main_var_struct var;
+    const std::string out = captured([&var] {
         std::fputs("last words", stdout);
-        main_endgraphics();
+        main_endgraphics(&var);
     });
     EXPECT_EQ(out, "last words");
 }
