@@ -42,6 +42,27 @@ inline constexpr const char* kWasUsed = "\n\n\nWas replacement value used?:\n";
 inline constexpr const char* kYes = "Yes\n";
 inline constexpr const char* kNo = "No\n";
 
+// ---- Estimation toolbox: one-based arrays and dense solvers --------------------------------
+inline constexpr const char* kNrErrorHead = "Numerical Recipes run-time error...\n";
+inline constexpr const char* kNrErrorTail = "...now exiting to system...\n";
+inline constexpr const char* kAllocVector = "allocation failure in vector()";
+inline constexpr const char* kAllocIvector = "allocation failure in ivector()";
+inline constexpr const char* kAllocCvector = "allocation failure in cvector()";
+inline constexpr const char* kAllocLvector = "allocation failure in lvector()";
+inline constexpr const char* kAllocDvector = "allocation failure in dvector()";
+inline constexpr const char* kAllocMatrix1 = "allocation failure 1 in matrix()";
+inline constexpr const char* kAllocMatrix2 = "allocation failure 2 in matrix()";
+inline constexpr const char* kAllocSubmatrix = "allocation failure in submatrix()";
+inline constexpr const char* kAllocConvert = "allocation failure in convert_matrix()";
+inline constexpr const char* kAllocTensor1 = "allocation failure 1 in f3tensor()";
+inline constexpr const char* kAllocTensor2 = "allocation failure 2 in f3tensor()";
+inline constexpr const char* kAllocTensor3 = "allocation failure 3 in f3tensor()";
+inline constexpr const char* kDmmultMismatch = "a_cols <> b_rows (%d,%d): dmmult\n";
+inline constexpr const char* kCholdcFailed = "choldc failed";
+inline constexpr const char* kJacobiIterations = "Too many iterations in routine jacobi";
+inline constexpr const char* kSvdIterations = "no convergence in 30 dsvdcmp iterations";
+inline constexpr const char* kGaussjSingular = "gaussj: Singular Matrix";
+
 // ---- Run modes not in this build --------------------------------------------------------
 inline constexpr const char* kModeNotAvailable =
     "Error: The %s run mode is not available in this build.\n";

@@ -83,6 +83,25 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kWasUsed);
         l.TEXT(calibration_msg::kYes);
         l.TEXT(calibration_msg::kNo);
+        l.TEXT(calibration_msg::kNrErrorHead);
+        l.TEXT(calibration_msg::kNrErrorTail);
+        l.TEXT(calibration_msg::kAllocVector);
+        l.TEXT(calibration_msg::kAllocIvector);
+        l.TEXT(calibration_msg::kAllocCvector);
+        l.TEXT(calibration_msg::kAllocLvector);
+        l.TEXT(calibration_msg::kAllocDvector);
+        l.TEXT(calibration_msg::kAllocMatrix1);
+        l.TEXT(calibration_msg::kAllocMatrix2);
+        l.TEXT(calibration_msg::kAllocSubmatrix);
+        l.TEXT(calibration_msg::kAllocConvert);
+        l.TEXT(calibration_msg::kAllocTensor1);
+        l.TEXT(calibration_msg::kAllocTensor2);
+        l.TEXT(calibration_msg::kAllocTensor3);
+        l.TEXT(calibration_msg::kDmmultMismatch);
+        l.TEXT(calibration_msg::kCholdcFailed);
+        l.TEXT(calibration_msg::kJacobiIterations);
+        l.TEXT(calibration_msg::kSvdIterations);
+        l.TEXT(calibration_msg::kGaussjSingular);
         l.TEXT(calibration_msg::kModeNotAvailable);
         // channel
         l.TEXT(channel_msg::kPrematureHeader);
