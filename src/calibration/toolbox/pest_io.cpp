@@ -326,7 +326,17 @@ int tb_read_output(const PESTControlFile* c, int k, const FileWrite2* table, tb_
         std::fflush(stdout);
         return 1;
     }
-    return instruction_run(*c, k, slurp(table->fp[k]), std::move(output), *out).run();
+    // Instruction files written with CR LF line ends read as those with LF: the carriage
+    // return would otherwise be taken for the character after a column and leave its line end
+    // to advance the output a line too far.
+    std::string instructions = slurp(table->fp[k]);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < instructions.size(); ++i)
+        if (!(instructions[i] == '\r' && i + 1 < instructions.size() &&
+              instructions[i + 1] == '\n'))
+            instructions[kept++] = instructions[i];
+    instructions.resize(kept);
+    return instruction_run(*c, k, std::move(instructions), std::move(output), *out).run();
 }
 
 void tb_store_outputs(PESTControlFile* c, const tb_outputs& out, int value_set) {
