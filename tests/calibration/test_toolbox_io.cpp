@@ -187,7 +187,9 @@ TEST_F(ToolboxIo, InstructionInterpreter) {
         write_file("m.out", t.output);
         FileWrite2 table;
         ASSERT_EQ(OpenPESTInstructionFiles(&c, &table), 0);
-        tb_outputs out{std::vector<double>(4, 0.0), std::vector<unsigned char>(4, 0)};
+        tb_outputs out;
+        out.value.assign(4, 0.0);
+        out.read.assign(4, 0);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(tb_read_output(&c, 1, &table, &out), t.status) << t.instructions;
         const std::string screen = ::testing::internal::GetCapturedStdout();
@@ -242,7 +244,9 @@ TEST_F(ToolboxIo, SemiFixedObservationsAndStopRequests) {
     write_file("m.out", "4.5\n");
     FileWrite2 table;
     ASSERT_EQ(OpenPESTInstructionFiles(&c, &table), 0);
-    tb_outputs out{std::vector<double>(2, 0.0), std::vector<unsigned char>(2, 0)};
+    tb_outputs out;
+    out.value.assign(2, 0.0);
+    out.read.assign(2, 0);
     EXPECT_EXIT(
         {
             screen_to_stderr_at_exit();

@@ -10,6 +10,7 @@
 
 #include "calibration/toolbox/dense.h"
 #include "calibration/toolbox/one_based.h"
+#include "calibration/toolbox/search_state.h"
 
 namespace {
 
@@ -516,6 +517,65 @@ TEST(ToolboxDense, PythagGaussJordanAndCovarianceSpreading) {
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
             EXPECT_EQ(cov[i][j], want[i - 1][j - 1]);
+}
+
+} // namespace
+
+namespace {
+
+// Every array of a search covers its whole range (the sanitizer build checks the writes), with
+// and without prior information and an iteration limit; empty ranges are legal.
+TEST(ToolboxSearchState, ArraysCoverTheirRanges) {
+    struct sizes {
+        int npar, nobs, nprior, numlam, noptmax;
+    };
+    for (sizes z : {sizes{3, 5, 2, 4, 10}, sizes{1, 1, 0, 1, 0}, sizes{2, 0, 0, 1, -1}}) {
+        PESTControlFile c;
+        c.NPAR = z.npar;
+        c.numAdjustable = z.npar;
+        c.NOBS = z.nobs;
+        c.NPRIOR = z.nprior;
+        c.NUMLAM = z.numlam;
+        c.NOPTMAX = z.noptmax;
+        slm_search_state s;
+        slm_search_start(&c, &s);
+        EXPECT_EQ(s.rows, z.nobs + z.nprior);
+        EXPECT_EQ(s.prior != nullptr, z.nprior > 0);
+        EXPECT_EQ(s.phi_history != nullptr, z.noptmax > 0);
+        for (int i = 1; i <= s.rows; ++i) {
+            for (int j = 1; j <= z.npar; ++j)
+                s.jacobian[i][j] = s.best_jacobian[i][j] = 1.0;
+            for (int j = 1; j <= s.rows; ++j)
+                s.weights[i][j] = 0.0;
+        }
+        for (int i = 1; i <= z.nobs; ++i) {
+            for (int j = 1; j <= z.numlam; ++j)
+                s.simulated_trial[i][j] = 0.0;
+            s.best_simulated[i] = s.best_trial_simulated[i] = 0.0;
+        }
+        for (int i = 1; i <= z.numlam; ++i) {
+            s.phi_trial[i] = s.lambda_trial[i] = 0.0;
+            for (int j = 1; j <= z.npar; ++j)
+                s.upgrade_trial[i][j] = 0.0;
+        }
+        for (int i = 1; i <= z.npar; ++i) {
+            s.upgrade[i] = s.start_values[i] = s.best_values[i] = s.eigenvalues[i] = 0.0;
+            s.index_map[i] = i;
+            for (int j = 1; j <= z.npar; ++j)
+                s.covariance[i][j] = s.covariance_copy[i][j] = s.correlation[i][j] =
+                    s.eigenvectors[i][j] = 0.0;
+        }
+        for (int i = 1; i <= z.nprior; ++i)
+            for (int j = 1; j <= z.npar; ++j)
+                s.prior[i][j] = 0.0;
+        for (int i = 1; i <= z.noptmax; ++i)
+            s.phi_history[i] = 0.0;
+        EXPECT_EQ(s.iteration, 0);
+        slm_search_end(&s);
+        EXPECT_EQ(s.jacobian, nullptr);
+    }
+    double** empty = dmatrix(1, 0, 1, 3);
+    free_dmatrix(empty, 1, 0, 1, 3);
 }
 
 } // namespace

@@ -39,7 +39,8 @@ T** one_based_matrix(std::int64_t nrl, std::int64_t nrh, std::int64_t ncl, std::
     if (rows_plus == 0 || cols_plus == 0) slm_nrerror(calibration_msg::kAllocMatrix1);
     const std::size_t nrow = rows_plus - 1;
     const std::size_t ncol = cols_plus - 1;
-    T** rows = take<T*>(rows_plus, calibration_msg::kAllocMatrix1);
+    // An empty row range still keeps the element block's handle in its first slot.
+    T** rows = take<T*>(rows_plus < 2 ? 2 : rows_plus, calibration_msg::kAllocMatrix1);
     rows = rows + 1 - nrl;
     if (ncol != 0 && nrow > (SIZE_MAX - 1) / ncol) slm_nrerror(calibration_msg::kAllocMatrix2);
     T* elems = take<T>(nrow * ncol + 1, calibration_msg::kAllocMatrix2);
@@ -152,10 +153,11 @@ float*** f3tensor(std::int64_t nrl, std::int64_t nrh, std::int64_t ncl, std::int
     if (rows_plus == 0 || cols_plus == 0 || deps_plus == 0)
         slm_nrerror(calibration_msg::kAllocTensor1);
     const std::size_t nrow = rows_plus - 1, ncol = cols_plus - 1, ndep = deps_plus - 1;
-    float*** t = take<float**>(rows_plus, calibration_msg::kAllocTensor1);
+    float*** t = take<float**>(rows_plus < 2 ? 2 : rows_plus, calibration_msg::kAllocTensor1);
     t = t + 1 - nrl;
     if (ncol != 0 && nrow > (SIZE_MAX - 1) / ncol) slm_nrerror(calibration_msg::kAllocTensor2);
-    float** cols = take<float*>(nrow * ncol + 1, calibration_msg::kAllocTensor2);
+    const std::size_t ncols = nrow * ncol + 1;
+    float** cols = take<float*>(ncols < 2 ? 2 : ncols, calibration_msg::kAllocTensor2);
     t[nrl] = cols + 1 - ncl;
     if (ndep != 0 && nrow * ncol > (SIZE_MAX - 1) / ndep)
         slm_nrerror(calibration_msg::kAllocTensor3);

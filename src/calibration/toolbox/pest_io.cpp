@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "calibration/calibration_messages.h"
 
@@ -174,16 +175,23 @@ class instruction_run {
         return fail(msg::kEndBeforeText, text);
     }
 
+    // The first observation named as written, in lower case or in upper case.
     void store(const std::string& name, double value) {
-        const std::string lo = lower(name), up = upper(name);
-        for (int i = 1; i <= c_.NOBS; ++i) {
-            const std::string& o = c_.observations[i].OBSNME;
-            if (o == name || o == lo || o == up) {
-                values_.value[i] = value;
-                values_.read[i] = 1;
-                return;
-            }
+        std::unordered_map<std::string, int>& index = values_.names;
+        if (values_.names_of != &c_ || static_cast<int>(index.size()) > c_.NOBS) {
+            index.clear();
+            for (int i = c_.NOBS; i >= 1; --i)
+                index[c_.observations[i].OBSNME] = i;
+            values_.names_of = &c_;
         }
+        int first = 0;
+        for (const std::string& key : {name, lower(name), upper(name)}) {
+            const auto it = index.find(key);
+            if (it != index.end() && (first == 0 || it->second < first)) first = it->second;
+        }
+        if (first == 0) return;
+        values_.value[first] = value;
+        values_.read[first] = 1;
     }
 
     // [name]c1:c2 — a number read at column c1 relative to the cursor.
@@ -351,8 +359,9 @@ void tb_store_outputs(PESTControlFile* c, const tb_outputs& out, int value_set) 
 
 int ModelCommandLineOutput(PESTControlFile* c, const FileWrite*, int k, int value_set,
                            const FileWrite2* table) {
-    tb_outputs out{std::vector<double>(c->NOBS + 1, 0.0),
-                   std::vector<unsigned char>(c->NOBS + 1, 0)};
+    tb_outputs out;
+    out.value.assign(c->NOBS + 1, 0.0);
+    out.read.assign(c->NOBS + 1, 0);
     const int status = tb_read_output(c, k, table, &out);
     tb_store_outputs(c, out, value_set);
     return status;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "calibration/toolbox/pest_control.h"
@@ -15,6 +16,10 @@
 struct tb_outputs {
     std::vector<double> value;
     std::vector<unsigned char> read;
+    // Observation numbers by name, kept from one reading to the next of the same record
+    // (names never change during a search).
+    std::unordered_map<std::string, int> names;
+    const PESTControlFile* names_of = nullptr;
 };
 
 // Opens the templates into slots 1..NTPLFLE; 1 after a message when there are more than 25 or
