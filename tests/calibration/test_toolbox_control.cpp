@@ -48,12 +48,7 @@ const std::string kBase = "pcf\n"
 // Works in a fresh folder: the reader writes "korve.in" into the working directory.
 class ToolboxControl : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.ok());
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-    }
-    void TearDown() override { std::filesystem::current_path(previous); }
+    void SetUp() override { ASSERT_TRUE(work.ok()); }
 
     // Reads `text` written as `name` (argument `arg`, default the name); stdout is kept.
     int read(const std::string& text, PESTControlFile& c, const std::string& name = "case.pst",
@@ -67,8 +62,7 @@ class ToolboxControl : public ::testing::Test {
         return status;
     }
 
-    korve_test::TempDir dir{"korve_toolbox"};
-    std::filesystem::path previous;
+    korve_test::WorkInTempDir work{"korve_toolbox"};
     std::string screen;
 };
 

@@ -29,15 +29,8 @@ using korve_test::write_file;
 // Works in a fresh folder: the toolbox's files live in the working directory.
 class ToolboxIo : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.ok());
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-    }
-    void TearDown() override {
-        tb_set_model_run(nullptr);
-        std::filesystem::current_path(previous);
-    }
+    void SetUp() override { ASSERT_TRUE(work.ok()); }
+    void TearDown() override { tb_set_model_run(nullptr); }
 
     // A record with the named parameters and observations and one instruction file per pair.
     static PESTControlFile record(const std::vector<std::string>& params,
@@ -62,8 +55,7 @@ class ToolboxIo : public ::testing::Test {
         return c;
     }
 
-    korve_test::TempDir dir{"korve_toolbox_io"};
-    std::filesystem::path previous;
+    korve_test::WorkInTempDir work{"korve_toolbox_io"};
 };
 
 TEST_F(ToolboxIo, TemplateCheck) {

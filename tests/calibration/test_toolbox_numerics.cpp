@@ -189,7 +189,7 @@ TEST(ToolboxArraysDeathTest, FatalExits) {
     EXPECT_EXIT(slm_nrerror("allocation failure in dvector()"), ::testing::ExitedWithCode(1),
                 ::testing::Eq(fatal_text("allocation failure in dvector()")));
     // A request the heap cannot meet names its allocator.
-    EXPECT_EXIT(dvector(1, std::int64_t(1) << 60), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(dvector(1, std::int64_t(1) << 62), ::testing::ExitedWithCode(1),
                 ::testing::Eq(fatal_text("allocation failure in dvector()")));
     EXPECT_EXIT(dmatrix(1, 2, 1, std::int64_t(1) << 62), ::testing::ExitedWithCode(1),
                 ::testing::Eq(fatal_text("allocation failure 2 in matrix()")));

@@ -34,14 +34,23 @@ bool read_whole(const std::string& name, std::string& text) {
     return true;
 }
 
-// Opens `names` (1..count) into the slots; closes them again when one fails.
-int open_all(const std::vector<std::string>& names, FileWrite2* table, const char* mode) {
-    for (std::size_t k = 1; k < names.size(); ++k) {
-        table->fp[k] = std::fopen(names[k].c_str(), mode);
+// Opens files 1..count, named by name_of(k), for reading into the slots; refuses more than the
+// table holds with the two lines `too_many1` and `too_many2`, and closes those opened when one
+// fails.
+template <typename NameOf>
+int open_all(int count, NameOf name_of, FileWrite2* table, const char* too_many1,
+             const char* too_many2) {
+    if (count > kMaxFiles) {
+        std::printf("\n%s\n%s\n\n", too_many1, too_many2);
+        std::fflush(stdout);
+        return 1;
+    }
+    for (int k = 1; k <= count; ++k) {
+        table->fp[k] = std::fopen(name_of(k).c_str(), "rb");
         if (!table->fp[k]) {
-            std::printf(msg::kCannotOpenFile, names[k].c_str());
+            std::printf(msg::kCannotOpenFile, name_of(k).c_str());
             std::fflush(stdout);
-            for (std::size_t j = 1; j < k; ++j) {
+            for (int j = 1; j < k; ++j) {
                 std::fclose(table->fp[j]);
                 table->fp[j] = nullptr;
             }
@@ -248,15 +257,9 @@ class instruction_run {
 } // namespace
 
 int OpenPESTTemplateFiles(const PESTControlFile* c, FileWrite2* table) {
-    if (c->NTPLFLE > kMaxFiles) {
-        std::printf("\n%s\n%s\n\n", msg::kTooManyTemplates1, msg::kTooManyTemplates2);
-        std::fflush(stdout);
-        return 1;
-    }
-    std::vector<std::string> names(1);
-    for (int k = 1; k <= c->NTPLFLE; ++k)
-        names.push_back(c->templates[k].TEMPFLE);
-    return open_all(names, table, "rb");
+    return open_all(
+        c->NTPLFLE, [c](int k) { return c->templates[k].TEMPFLE; }, table, msg::kTooManyTemplates1,
+        msg::kTooManyTemplates2);
 }
 
 int ReadPESTTemplateFiles(PESTControlFile* c, FileWrite2* table) {
@@ -309,15 +312,9 @@ int ClosePESTTemplateFiles(const PESTControlFile* c, FileWrite2* table) {
 }
 
 int OpenPESTInstructionFiles(const PESTControlFile* c, FileWrite2* table) {
-    if (c->NINSFLE > kMaxFiles) {
-        std::printf("\n%s\n%s\n\n", msg::kTooManyInstructions1, msg::kTooManyInstructions2);
-        std::fflush(stdout);
-        return 1;
-    }
-    std::vector<std::string> names(1);
-    for (int k = 1; k <= c->NINSFLE; ++k)
-        names.push_back(c->instructionFiles[k].INSFLE);
-    return open_all(names, table, "rb");
+    return open_all(
+        c->NINSFLE, [c](int k) { return c->instructionFiles[k].INSFLE; }, table,
+        msg::kTooManyInstructions1, msg::kTooManyInstructions2);
 }
 
 int ClosePESTInstructionFiles(const PESTControlFile* c, FileWrite2* table) {
