@@ -87,4 +87,22 @@ inline void fill_mat(fixed_array_2d<double>& a, int rows, int cols) {
     a.alloc(rows, cols, "test matrix");
 }
 
+// A fresh folder under /tmp made the working directory for the object's life (the toolbox
+// keeps its files in the working directory); the previous one comes back when it goes.
+class WorkInTempDir {
+  public:
+    explicit WorkInTempDir(const char* stem)
+        : dir_(stem), previous_(std::filesystem::current_path()) {
+        if (dir_.ok()) std::filesystem::current_path(dir_.path());
+    }
+    ~WorkInTempDir() { std::filesystem::current_path(previous_); }
+    WorkInTempDir(const WorkInTempDir&) = delete;
+    WorkInTempDir& operator=(const WorkInTempDir&) = delete;
+    bool ok() const { return dir_.ok(); }
+
+  private:
+    TempDir dir_;
+    std::filesystem::path previous_;
+};
+
 } // namespace korve_test

@@ -33,7 +33,6 @@ inline constexpr const char* kOfValueFile = " of the value file ";
 inline constexpr const char* kLineMissing = " does not exist (lines count from 1)\n";
 inline constexpr const char* kErrorValueFile = "Error: the value file ";
 inline constexpr const char* kNoValueLine = " holds no line of values\n";
-inline constexpr const char* kLongerThan = " is longer than ";
 inline constexpr const char* kValueOfKey = "Warning: the value of key ";
 inline constexpr const char* kCutTo = " was cut to ";
 inline constexpr const char* kUsingValues = "\nUsing replacement values:\n";
@@ -41,6 +40,107 @@ inline constexpr const char* kTotalReplaced = "\nTotal times a value was replace
 inline constexpr const char* kWasUsed = "\n\n\nWas replacement value used?:\n";
 inline constexpr const char* kYes = "Yes\n";
 inline constexpr const char* kNo = "No\n";
+
+// ---- Estimation toolbox: one-based arrays and dense solvers --------------------------------
+inline constexpr const char* kNrErrorHead = "Numerical Recipes run-time error...\n";
+inline constexpr const char* kNrErrorTail = "...now exiting to system...\n";
+inline constexpr const char* kAllocVector = "allocation failure in vector()";
+inline constexpr const char* kAllocIvector = "allocation failure in ivector()";
+inline constexpr const char* kAllocCvector = "allocation failure in cvector()";
+inline constexpr const char* kAllocLvector = "allocation failure in lvector()";
+inline constexpr const char* kAllocDvector = "allocation failure in dvector()";
+inline constexpr const char* kAllocMatrix1 = "allocation failure 1 in matrix()";
+inline constexpr const char* kAllocMatrix2 = "allocation failure 2 in matrix()";
+inline constexpr const char* kAllocSubmatrix = "allocation failure in submatrix()";
+inline constexpr const char* kAllocConvert = "allocation failure in convert_matrix()";
+inline constexpr const char* kAllocTensor1 = "allocation failure 1 in f3tensor()";
+inline constexpr const char* kAllocTensor2 = "allocation failure 2 in f3tensor()";
+inline constexpr const char* kAllocTensor3 = "allocation failure 3 in f3tensor()";
+inline constexpr const char* kDmmultMismatch = "a_cols <> b_rows (%d,%d): dmmult\n";
+inline constexpr const char* kCholdcFailed = "choldc failed";
+inline constexpr const char* kJacobiIterations = "Too many iterations in routine jacobi";
+inline constexpr const char* kSvdIterations = "no convergence in 30 dsvdcmp iterations";
+inline constexpr const char* kGaussjSingular = "gaussj: Singular Matrix";
+
+// ---- Estimation toolbox: control file ---------------------------------------------------
+inline constexpr const char* kCannotOpen = "Cannot open %s \n";
+inline constexpr const char* kNoMemory = "Not enough memory to allocate buffer";
+inline constexpr const char* kLogNotPositive =
+    "\nThe log transformed parameter %s has an input value less than zero!";
+inline constexpr const char* kProgramTerminating = "\nProgram terminating.\n";
+inline constexpr const char* kPriorError = "Error reading prior information";
+inline constexpr const char* kCannotWrite = "Error: the file %s cannot be written.\n";
+// A refusal of the control file: file, line, then one of the items below.
+inline constexpr const char* kCtlRefused = "Error in the control file %s, line %d: %s.\n";
+inline constexpr const char* kCtlEndOfFile = "the file ends where %s is expected";
+inline constexpr const char* kCtlNotNumber = "\"%s\" is not a number (%s)";
+inline constexpr const char* kCtlNegative = "%s is negative (%d)";
+inline constexpr const char* kCtlBelow = "%s is %d, below %d";
+inline constexpr const char* kCtlBadWord = "\"%s\" is not a word %s takes";
+inline constexpr const char* kCtlGroupItem = "parameter group %d";
+inline constexpr const char* kCtlParamItem = "parameter %d";
+inline constexpr const char* kCtlEqualBounds = "the adjustable parameter %s has equal bounds";
+inline constexpr const char* kCtlNoGroup =
+    "the parameter %s names the group %s, which does not exist";
+inline constexpr const char* kCtlTieItem = "the tie of parameter %s";
+inline constexpr const char* kCtlNoParent =
+    "the tied parameter %s names the parent %s, which does not exist";
+inline constexpr const char* kCtlZeroParent =
+    "the tied parameter %s has the parent %s, whose value is 0";
+inline constexpr const char* kCtlObsGroupItem = "observation group %d";
+inline constexpr const char* kCtlObsItem = "observation %d";
+inline constexpr const char* kCtlNoCommand =
+    "the model command line section needs two words, the second the post-run command";
+inline constexpr const char* kCtlOutputIsInput =
+    "the model output file %s is %s, which the toolbox must keep";
+inline constexpr const char* kCtlPriorItem = "prior information item %d";
+inline constexpr const char* kCtlPriorTerms = "prior information item %s has more than 10 terms";
+inline constexpr const char* kCtlPriorLog =
+    "prior information item %s: the log term %s lacks its \"(\" and \")\"";
+inline constexpr const char* kCtlFirstLine = "the first line";
+inline constexpr const char* kCtlControlData = "the control data";
+inline constexpr const char* kCtlGroups = "the parameter groups";
+inline constexpr const char* kCtlParams = "the parameter data";
+inline constexpr const char* kCtlObsGroups = "the observation groups";
+inline constexpr const char* kCtlObs = "the observation data";
+inline constexpr const char* kCtlCommand = "the model command line";
+inline constexpr const char* kCtlInputOutput = "the model input/output";
+inline constexpr const char* kCtlRegularisation = "the regularisation";
+inline constexpr const char* kCtlWord23 = "the 23rd control word";
+inline constexpr const char* kCtlWord25 = "the 25th control word";
+
+// ---- Estimation toolbox: template, instruction and stop files -----------------------------
+inline constexpr const char* kCannotOpenFile = "Error: cannot open %s\n";
+inline constexpr const char* kTooManyTemplates1 =
+    "Currently, slm_qel does not support more than 25 template files.";
+inline constexpr const char* kTooManyTemplates2 = "Please modify and recompile the code to "
+                                                  "accomodate the unusually large number of "
+                                                  "template files.";
+inline constexpr const char* kTooManyInstructions1 =
+    "Currently, the Toolbox does not support more than 25 instruction files.";
+inline constexpr const char* kTooManyInstructions2 =
+    "Please recompile the code to accomodate the unusually large number of instruction files.";
+inline constexpr const char* kNotTemplate = "%s is not a valid PEST template file.\n";
+inline constexpr const char* kTooManyMarkers =
+    "Error: the template file %s holds more than %d markers.\n";
+inline constexpr const char* kSemiFixed1 =
+    "Semi-fixed observations are currently not supported with the calibration toolbox.";
+inline constexpr const char* kSemiFixed2 =
+    "Modify the instruction file(s) accordingly and rerun the toolbox.";
+// A failed reading: output file, instruction file, then one of the reasons below.
+inline constexpr const char* kReadingFailed = "Error reading the model output file %s through "
+                                              "the instruction file %s: ";
+inline constexpr const char* kOutputMissing = "the output file cannot be opened.\n";
+inline constexpr const char* kEndBeforeText = "the output ends before the text \"%s\".\n";
+inline constexpr const char* kEndBeforeValue = "the output ends before the value of %s.\n";
+inline constexpr const char* kNoNumber = "no number where the value of %s stands.\n";
+inline constexpr const char* kStop2a = "\n\nThe toolbox does not currently support";
+inline constexpr const char* kStop2b =
+    "ceasing execution with a full parameter statistics printout.\n";
+inline constexpr const char* kStop3 =
+    "\n\nThe toolbox does not currently support pausing execution.\n";
+inline constexpr const char* kNoModelRun =
+    "Error: no model is installed for the toolbox's evaluations.\n";
 
 // ---- Run modes not in this build --------------------------------------------------------
 inline constexpr const char* kModeNotAvailable =

@@ -39,7 +39,6 @@ constexpr std::size_t max_key = 27;
 constexpr std::size_t max_format = 11;
 constexpr std::size_t max_svalue = 249;
 constexpr std::size_t max_list_line = 253;
-constexpr std::size_t max_value_line = 1022;
 // No width or precision above the work area can ever give a line that fits.
 constexpr long max_field = rp_max_line;
 
@@ -436,13 +435,6 @@ int rpReadValueFile(const std::string& name) {
     fp.close();
     if (last_index < 0) {
         say(calibration_msg::kErrorValueFile + name + calibration_msg::kNoValueLine);
-        raise_stop();
-        return -1;
-    }
-    if (last.size() > max_value_line) {
-        say(calibration_msg::kErrorLine + std::to_string(last_index + 1) +
-            calibration_msg::kOfValueFile + name + calibration_msg::kLongerThan +
-            std::to_string(max_value_line) + calibration_msg::kCharacters);
         raise_stop();
         return -1;
     }

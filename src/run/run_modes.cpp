@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calibration/entry_points_calibration.h"
+#include "calibration/toolbox/evaluation.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "run/driver.h"
@@ -163,6 +164,11 @@ void main_version() {
 
 void main_help(const char*) {}
 
+// The toolbox's model evaluations run the whole model in this process, without a results record.
+static int toolbox_model_run(const char* project, const char* flag) {
+    return main_korve(project, nullptr, flag);
+}
+
 int korve_main(int argc, char** argv) {
     is_web_version = argc > 0 && argv[0] != nullptr && std::strstr(argv[0], "web") != nullptr;
     if (is_web_version) {
@@ -173,6 +179,7 @@ int korve_main(int argc, char** argv) {
     }
     command_struct command;
     const int count = main_parseflags(argc, argv, &command);
+    tb_set_model_run(toolbox_model_run);
     // A file name that did not fit: a run was asked for and could not be made.
     int status = name_refused ? 1 : 0;
     if (count != -1) {

@@ -189,7 +189,6 @@ TEST_F(Replace, ValueFileFailures) {
     const std::vector<failure_case> cases = {
         {"", 0, "holds no line of values"},
         {"1\n", -1, "line 0 of the value file"},
-        {std::string(1023, '1') + "\n", 0, "is longer than 1022 characters"},
     };
     for (const auto& c : cases) {
         errptr = err_struct();
@@ -201,9 +200,9 @@ TEST_F(Replace, ValueFileFailures) {
         EXPECT_EQ(errptr.code, ERR_STOP) << c.message;
         EXPECT_EQ(DoingReplace(), 0);
     }
-    // The longest line allowed is read.
+    // A line of any length is read whole (a value file of many parameters is long).
     rpSetLinenum(0);
-    ASSERT_EQ(rpReadValueFile(write("ok.in", std::string(1021, '0') + "7")), 0);
+    ASSERT_EQ(rpReadValueFile(write("ok.in", std::string(5000, '0') + "7")), 0);
     EXPECT_EQ(replaced("[I]"), "7");
 }
 

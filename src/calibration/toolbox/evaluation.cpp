@@ -1,0 +1,57 @@
+#include "calibration/toolbox/evaluation.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "calibration/calibration_messages.h"
+#include "calibration/toolbox/params.h"
+
+namespace {
+
+tb_model_run model_run = nullptr;
+
+// Runs the user's post-run command through the shell. `system` keeps SIGINT and SIGQUIT from
+// the toolbox while the command runs; a command that one of them ended stops the toolbox as
+// the signal would have, so that a Ctrl-C typed during the command is not lost.
+void run_post_command(const std::string& command) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int status = std::system(command.c_str());
+    if (status != -1 && WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        if (sig == SIGINT || sig == SIGQUIT) {
+            std::signal(sig, SIG_DFL);
+            std::raise(sig);
+        }
+    }
+}
+
+} // namespace
+
+void tb_set_model_run(tb_model_run run) {
+    model_run = run;
+}
+
+int tb_evaluate(PESTControlFile* c, const char* flag, const FileWrite2* instructions, int value_set,
+                bool final, int* model_calls, tb_outputs* out) {
+    out->value.assign(c->NOBS + 1, 0.0);
+    out->read.assign(c->NOBS + 1, 0);
+    if (GenerateValuesInput(c, value_set)) return 1;
+    // Outputs of an earlier run must never pass for this run's.
+    for (int k = 1; k <= c->NINSFLE; ++k)
+        std::remove(c->instructionFiles[k].OUTFLE.c_str());
+    if (!model_run) {
+        std::printf("%s", calibration_msg::kNoModelRun);
+        return 1;
+    }
+    model_run(c->projectFile.c_str(), flag);
+    run_post_command(c->postBatchFile);
+    ++*model_calls;
+    int status = 0;
+    for (int k = 1; k <= c->NINSFLE; ++k)
+        if (tb_read_output(c, k, instructions, out) && status == 0) status = 1;
+    if (status == 0 && !final) CheckSTPFile();
+    return status;
+}

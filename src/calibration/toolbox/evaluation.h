@@ -1,0 +1,19 @@
+// One model evaluation of the estimation toolbox: the trial values to "values.in", the whole
+// model run in this process, the user's post-run command, the outputs read back through the
+// instruction files and the stop file. The searches call it for every model run; the program's
+// entry point installs the model run, which lives in a higher layer.
+#pragma once
+
+#include "calibration/toolbox/pest_io.h"
+
+// Runs the model of `project` in this process in the toolbox's quiet mode `flag`.
+using tb_model_run = int (*)(const char* project, const char* flag);
+// Installs the model run that evaluations use.
+void tb_set_model_run(tb_model_run run);
+
+// Evaluates the model with the parameter values of `value_set`: the simulated values come back
+// in `out` (sized and cleared here), for the caller to store. `flag` is the run-mode word
+// handed to the model; `model_calls` counts the runs. The stop file is checked unless `final`
+// is set. 0, or 1 when a step failed (its message printed).
+int tb_evaluate(PESTControlFile* c, const char* flag, const FileWrite2* instructions, int value_set,
+                bool final, int* model_calls, tb_outputs* out);
