@@ -75,10 +75,6 @@ constexpr unbuilt_card kUnbuilt[] = {
 
     // Richards infiltration and the conceptual soil models
     {"INF_RICHARDS", [](const main_var_struct& var) { return var.job->infil_method == 4; }},
-    {"SACRAMENTO", on<&options::sacramento>},
-    {"TOPO_INDEX", on<&options::topo_index>},
-    {"CONCEPTUAL_GW", on<&options::conceptual_gw>},
-    {"TOPO_INDEX_CGS", on<&options::topo_index_cgs>},
 
     // channel methods other than the explicit one, and the stream-aquifer exchange
     {"CHAN_PREISS", [](const main_var_struct& var) { return var.job->chan_method == 1; }},
@@ -95,14 +91,16 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"GW_ASSIGN_THETA", on<&options::gw_assign_theta>},
     {"USE_WELLS", on<&options::use_wells>},
     {"AQUIFER_BOTTOM", named<&options::aquifer_bottom_file>},
-    {"GW_FLUXBOUNDTABLE", [](const main_var_struct& var) { return var.job->gw_flux_boundtable != 0; }},
+    {"GW_FLUXBOUNDTABLE",
+     [](const main_var_struct& var) { return var.job->gw_flux_boundtable != 0; }},
     {"GW_BOUNDFILE", on<&options::gw_boundfile_given>},
     {"GW_POROSITY_MAP", on<&options::gw_porosity_map>},
     {"GW_HYCOND_MAP", on<&options::gw_hycond_map>},
     {"GW_WELL_LEVEL", on<&options::gw_well_level>},
     {"OUT_WELL_LOCATION", named<&options::out_well_location_file>},
     {"GW_OUTPUT", on<&options::gw_output>},
-    {"XYBDYINPUT_GWHEAD", [](const main_var_struct& var) { return var.options->xy_input.num_gw > 0; }},
+    {"XYBDYINPUT_GWHEAD",
+     [](const main_var_struct& var) { return var.options->xy_input.num_gw > 0; }},
     {"XYBDYINPUT_GWHEADINTERP",
      [](const main_var_struct& var) { return var.options->xy_input.num_gw_interp > 0; }},
 
