@@ -11,6 +11,7 @@
 #include "framework/text.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "soil/card_file.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 #include "soil/upslope.h"
@@ -47,45 +48,24 @@ void bound(double& v, bool out_of_bounds, double replacement, const char* key) {
 } // namespace
 
 int dqGetCGWCard(da_line& line) {
-    std::string word;
-    if (!daReadString(line, word)) return kUnknownCard;
-    for (int i = 0; i < kUnknownCard; ++i)
-        if (cmp(word, kCards[i], false)) return i;
-    return kUnknownCard;
+    return card_number(line, kCards, kUnknownCard);
 }
 
 int read_conceptual_gw_params(gFILE& file, congw_params* rec) {
-    da_line line;
-    std::string word;
-    if (!daGetWholeLine(line, file) || !daReadString(line, word) ||
-        word.compare(0, std::strlen(kHeader), kHeader) != 0) {
-        std::fputs(soil_msg::kCgwTerminated, stderr);
+    const card_read r = read_card_values(file, kHeader, kCards, kUnknownCard, kValueCount,
+                                         [rec](int card, da_line& line) {
+                                             double v = 0.0;
+                                             daReadDouble(line, &v);
+                                             *field(rec, card) = v;
+                                             return true;
+                                         });
+    if (r != card_read::ok) {
+        if (r == card_read::duplicate) std::fputs(soil_msg::kCgwDuplicate, stderr);
+        std::fputs(r == card_read::early_end ? soil_msg::kCgwEarlyEnd : soil_msg::kCgwTerminated,
+                   r == card_read::early_end ? stdout : stderr);
         raise_stop();
         return 0;
     }
-    int seen[kUnknownCard + 1] = {};
-    int values = 0;
-    while (values < kValueCount) {
-        if (!daGetWholeLine(line, file)) {
-            std::fputs(soil_msg::kCgwEarlyEnd, stdout);
-            raise_stop();
-            return 0;
-        }
-        const int card = dqGetCGWCard(line);
-        if (card == 0 || card == kUnknownCard) continue;
-        double v = 0.0;
-        daReadDouble(line, &v);
-        *field(rec, card) = v;
-        ++seen[card];
-        ++values;
-    }
-    for (int c = 1; c <= kValueCount; ++c)
-        if (seen[c] > 1) {
-            std::fputs(soil_msg::kCgwDuplicate, stderr);
-            std::fputs(soil_msg::kCgwTerminated, stderr);
-            raise_stop();
-            return 0;
-        }
     bound(rec->slow_max, rec->slow_max < 0.0, kDefaultCapacity, "slow_max");
     bound(rec->fast_max, rec->fast_max < 0.0, kDefaultCapacity, "fast_max");
     bound(rec->slow_rate, rec->slow_rate < 0.0, kSmallFraction, "slow_rate");

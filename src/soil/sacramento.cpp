@@ -13,6 +13,7 @@
 #include "framework/text.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "soil/card_file.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 #include "soil/upslope.h"
@@ -87,52 +88,31 @@ void bound_rate(double& v, const char* key) {
 } // namespace
 
 int dqGetSACCard(da_line& line) {
-    std::string word;
-    if (!daReadString(line, word)) return kUnknownCard;
-    for (int i = 0; i < kUnknownCard; ++i)
-        if (cmp(word, kCards[i], false)) return i;
-    return kUnknownCard;
+    return card_number(line, kCards, kUnknownCard);
 }
 
 int read_sacramento_params(gFILE& file, const char* name, int* num_basins, fland_params* rec) {
-    da_line line;
-    std::string word;
-    if (!daGetWholeLine(line, file) || !daReadString(line, word) ||
-        word.compare(0, std::strlen(kHeader), kHeader) != 0) {
-        std::fputs(soil_msg::kSacHeader, stderr);
-        std::fputs(soil_msg::kSacTerminated, stderr);
+    const card_read r = read_card_values(file, kHeader, kCards, kUnknownCard, kValueCount,
+                                         [&](int card, da_line& line) {
+                                             if (card == kNumBasinsCard || card == kBasinCard) {
+                                                 int n = 0;
+                                                 daReadInt(line, &n);
+                                                 if (card == kNumBasinsCard) *num_basins = n;
+                                                 return false;
+                                             }
+                                             double v = 0.0;
+                                             daReadDouble(line, &v);
+                                             *field(rec, card) = v;
+                                             return true;
+                                         });
+    if (r != card_read::ok) {
+        if (r == card_read::bad_header) std::fputs(soil_msg::kSacHeader, stderr);
+        if (r == card_read::duplicate) std::fputs(soil_msg::kSacDuplicate, stderr);
+        std::fputs(r == card_read::early_end ? soil_msg::kSacEarlyEnd : soil_msg::kSacTerminated,
+                   r == card_read::early_end ? stdout : stderr);
         raise_stop();
         return 0;
     }
-    int seen[kUnknownCard + 1] = {};
-    int values = 0;
-    while (values < kValueCount) {
-        if (!daGetWholeLine(line, file)) {
-            std::fputs(soil_msg::kSacEarlyEnd, stdout);
-            raise_stop();
-            return 0;
-        }
-        const int card = dqGetSACCard(line);
-        if (card == 0 || card == kUnknownCard) continue;
-        if (card == kNumBasinsCard || card == kBasinCard) {
-            int n = 0;
-            daReadInt(line, &n);
-            if (card == kNumBasinsCard) *num_basins = n;
-            continue;
-        }
-        double v = 0.0;
-        daReadDouble(line, &v);
-        *field(rec, card) = v;
-        ++seen[card];
-        ++values;
-    }
-    for (int c = 1; c <= kSavedCard; ++c)
-        if (seen[c] > 1) {
-            std::fputs(soil_msg::kSacDuplicate, stderr);
-            std::fputs(soil_msg::kSacTerminated, stderr);
-            raise_stop();
-            return 0;
-        }
     const int capacities[] = {1, 2, 6, 7, 8};
     for (int c : capacities)
         if (!(*field(rec, c) > 0.0)) {
