@@ -1,8 +1,6 @@
 #include "soil/conceptual_gw.h"
 
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "channel/channel_state.h"
 #include "framework/errors.h"

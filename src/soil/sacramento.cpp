@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "channel/channel_state.h"
 #include "framework/balance_state.h"
