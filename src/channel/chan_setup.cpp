@@ -24,6 +24,7 @@
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
+#include "soil/soil_links.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -252,6 +253,9 @@ void Read_New_Streams(main_var_struct* var) {
 
     check_short_links(*var->chan);
     if (var->input->gst_active) check_bad_thalweg(*var->chan, var->elev);
+    Setup_Sacramento_Links(var);
+    if (errptr.stop) return;
+    Setup_conceptual_gw_Links(var);
 }
 
 void chan_match_xy_streams(xy_input& xy, const channel_state& chan) {

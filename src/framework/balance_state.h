@@ -114,6 +114,7 @@ struct balance_state {
     double run_init_total_vol = 0.0;   // initial stores of the global balance
     double final_total_vol = 0.0;      // final stores of the global balance
     double overall_mb_error = 0.0;
+    double gw_mb_error = 0.0; // groundwater balance error of the run, percent
     double surface_mb_error = 0.0;
     double oland_lake_mb_error = 0.0;
     double perennial_lake_mb_error = 0.0;
@@ -121,9 +122,6 @@ struct balance_state {
     double sac_et_vol = 0.0;             // Sacramento evapotranspiration volume of the event, m3
     double event_sac_baseflow_vol = 0.0; // event base flow from the Sacramento model
     double event_start_sac_storage_vol = 0.0; // Sacramento subsurface storage at event start
-    // potential ET handed to the Sacramento model as a volume (watershed_area x mm / 1000),
-    // accumulated by the Sacramento step; reset at event start
-    double sac_pet_vol = 0.0;
     double event_sac_infil_vol = 0.0; // event infiltration handed to the Sacramento model
     // run total volume lost to the specified-slope overland boundary
     double tot_ov_slope_bound_out_vol = 0.0;

@@ -13,10 +13,6 @@ void mainloop_do_win_graphics(main_var_struct* var);
 void report_constituent_summaries(main_var_struct* var);
 // Event report: the sediment summaries of the event.
 void report_sediment_summaries(main_var_struct* var);
-// End of the run: the groundwater summary.
-void finish_groundwater_summary(main_var_struct* var);
-// End of the run: the Sacramento summary, which restates the global balance.
-void finish_sacramento_summary(main_var_struct* var);
 // End of the run: the constituents' final stores.
 void finish_constituent_prepare(main_var_struct* var);
 // End of the run: the sediment summary and the bed-elevation file; false when a file could

@@ -11,6 +11,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/entry_points_output.h"
+#include "output/subsurface_summary.h"
 #include "output/final_maps.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"

@@ -221,7 +221,7 @@ void water_balance(main_var_struct* var) {
         var->balance->event_ov_head_bound_in_vol + var->balance->event_lake_point_source_vol +
         var->balance->event_stream_point_source_vol + var->balance->event_ov_q_bound_in_vol +
         var->subsurface->superlink_to_chan_vol + var->subsurface->superlink_to_ov_vol +
-        var->balance->event_start_sac_storage_vol;
+        var->balance->event_start_sac_storage_vol + var->balance->event_sac_infil_vol;
     double out =
         var->balance->infil_vol + var->balance->final_surface_vol + var->balance->final_chan_vol +
         var->balance->discharge_vol + var->output->event_direct_evap_vol +

@@ -65,10 +65,6 @@ constexpr unbuilt_card kUnbuilt[] = {
 
     // Richards infiltration and the conceptual soil models
     {"INF_RICHARDS", [](const main_var_struct& var) { return var.job->infil_method == 4; }},
-    {"SACRAMENTO", on<&options::sacramento>},
-    {"TOPO_INDEX", on<&options::topo_index>},
-    {"CONCEPTUAL_GW", on<&options::conceptual_gw>},
-    {"TOPO_INDEX_CGS", on<&options::topo_index_cgs>},
 
     // channel methods other than the explicit one, and the stream-aquifer exchange
     {"CHAN_PREISS", [](const main_var_struct& var) { return var.job->chan_method == 1; }},

@@ -13,3 +13,23 @@ struct congw_params {
     double underflow_percent = 0.0; // read and bounded, used by no step
     double outflow = 0.0;           // outflow of the last step (slow + fast)
 };
+
+class gFILE;
+class main_var_struct;
+struct da_line;
+
+// Card number of the line's first word in the conceptual groundwater file (0 header, 1-7
+// values, 8 unknown or empty); takes the word off the line.
+int dqGetCGWCard(da_line& line);
+// Reads the file (opened) into `rec` and bounds it; 1 when the run may go on, 0 after a stop.
+int read_conceptual_gw_params(gFILE& file, congw_params* rec);
+// Upslope contributing area (m2) of every watershed cell into `upslope_area`, also written
+// to "upslope.out" in the working folder; 0 after a stop.
+int calc_upslope_area(const double* elev, int* const* mask, double* upslope_area, int rows,
+                      int cols, double gridsize);
+// One reservoir step on recharge R (mm): writes the slow and fast outflows (mm).
+void conceptual_groundwater(double R, congw_params* rec, double* qs, double* qf);
+// Start-up: reads the conceptual groundwater file of the project and the upslope areas.
+void Read_Conceptual_GW(main_var_struct* var);
+// Loop: one hourly reservoir step on the infiltration since the last one.
+void mainloop_conceptual_groundwater(main_var_struct* var);

@@ -26,3 +26,26 @@ struct fland_params {
     double outflow = 0.0;        // outflow of the last step
     double pbase = 0.0;          // percolation base: lzsk x lzfsm + lzpk x lzfpm
 };
+
+class gFILE;
+class main_var_struct;
+struct da_line;
+
+// Card number of the line's first word in the Sacramento file (0 header, 1-16 and 19 values,
+// 17 num_basins, 18 basin, 20 unknown or empty); takes the word off the line.
+int dqGetSACCard(da_line& line);
+// Reads the Sacramento file `file` (opened) named `name` into `rec` and bounds it; 1 when the
+// run may go on, 0 after a message and a raised stop.
+int read_sacramento_params(gFILE& file, const char* name, int* num_basins, fland_params* rec);
+// Topographic index ln(a / tan b) of every watershed cell into `topo_dex`; 0 after a stop.
+int calc_topo_dex(const double* elev, int* const* mask, double* topo_dex, int rows, int cols,
+                  double gridsize);
+// Sub-steps of a model step for upper free water plus excess input `depth` (mm).
+int sac_sub_steps(double depth);
+// One model step: P input (mm), ET demand in and actual evapotranspiration out (mm), deep
+// recharge out (mm, always 0). Advances the contents, the residual and the outflow.
+void sac_sma(double P, fland_params* rec, double* ET, double* deep);
+// Start-up: reads the Sacramento file of the project and, with TOPO_INDEX, the index.
+void Read_Sacramento(main_var_struct* var);
+// Loop: one hourly Sacramento step on the infiltration since the last one.
+void mainloop_sac_sma(main_var_struct* var);

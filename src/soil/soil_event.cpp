@@ -78,7 +78,7 @@ void soil_models_event_start(main_var_struct* var) {
         var->balance->event_start_num_cells = 0;
     }
     if (var->options->sacramento) {
-        var->balance->event_sac_baseflow_vol = var->balance->sac_pet_vol =
+        var->balance->event_sac_baseflow_vol = var->balance->sac_et_vol =
             var->balance->event_sac_infil_vol = 0.0;
         const fland_params& s = var->soil->sac_params;
         var->balance->event_start_sac_storage_vol =

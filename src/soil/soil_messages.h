@@ -102,6 +102,79 @@ inline constexpr const char* kEnd = "Error: %s ends at line %d, before the %d so
 inline constexpr const char* kCellSoil =
     "Error: soil type %d of the cell at row %d, column %d of %s has no soil-layer record\n";
 
+// ---- Sacramento model: parameter file, topographic index, link weights -----------------
+inline constexpr const char* kSacOpen = "Cannot open Sacramento input parameter file: %s\n";
+inline constexpr const char* kSacHeader =
+    "The specified Sacramento model input parameter file does not\n"
+    "have the proper header: KORVE_SACRAMENTO \n";
+inline constexpr const char* kSacTerminated = "Program terminated in read_sacramento\n";
+inline constexpr const char* kSacEarlyEnd =
+    "Premature end-of-file in the Sacramento parameter input file.\n"
+    "Program terminated in read_sacramento_input.\n";
+inline constexpr const char* kSacDuplicate = "Duplicate cards read in Sacramento parameter file.\n";
+// A capacity of 0 or less would divide 0 by 0 in the model step (keyword, file).
+inline constexpr const char* kSacCapacity =
+    "Error: %s in the Sacramento parameter file %s must be above 0\n";
+// Warning of a start fraction, rate or saved depth brought into bounds (keyword).
+inline constexpr const char* kSacChanged = "WARNING:%s changed!\n";
+inline constexpr const char* kSacFlatSlope = "sslope<1.0e-6 in read_sacramento : %.10lf\n";
+inline constexpr const char* kTopoNegative =
+    "Warning: topodex routine has computed a negative topodex value\n"
+    "Check your input elevation file for large flat areas with\n"
+    "either the exact same elevation or nearly so (~0.0000x)\n"
+    "If you do not want to do this, you can remove the TOPO_INDEX card from your\n"
+    "KORVE project file, and the KORVE Sacramento Routine will the\n"
+    "simply put its output into the channels uniformly.\n"
+    "Program terminated.\n";
+inline constexpr const char* kTopoPasses =
+    "You have specified TOPO_INDEX in your KORVE project file.\n"
+    "After 1000 iterative passes through the DEM to calculate\n"
+    "the topographic index map, the routine has not succeeded.\n"
+    "This is rediculous.  Your DEM must be of very poor quality.\n"
+    "Please make your DEM more representative of nature in terms\n"
+    "of flow paths, removing digital dams and pits.  If you do not\n"
+    "want to do this, you can remove the TOPO_INDEX card from your\n"
+    "KORVE project file, and the KORVE Sacramento Routine will the\n"
+    "simply put its output into the channels uniformly.\n"
+    "Program terminated.\n";
+inline constexpr const char* kSacTopoSum =
+    "Problem, sum of the topographic indices in all channel-containing grids is <=0.0\n"
+    "Program terminated\n";
+inline constexpr const char* kSacWeightZero = "Problem, gst_sac_weight <=0.0\nProgram terminated\n";
+inline constexpr const char* kSacWeights = "Sac Weights: %lf\n";
+inline constexpr const char* kSacWeightSum =
+    "Problem, summation of the Sacramento weights is not equal to 1.0.\nProgram terminated.\n";
+// Start-up line of a long-term run whose evapotranspiration demand nothing computes.
+inline constexpr const char* kSacNoDemand =
+    "Warning: without Richards infiltration or soil-moisture accounting no evapotranspiration "
+    "demand is computed; the Sacramento model evaporates nothing in this run\n";
+
+// ---- Conceptual groundwater --------------------------------------------------------------
+inline constexpr const char* kCgwOpen = "Cannot open Conceptual GW input parameter file: %s\n";
+inline constexpr const char* kCgwTerminated = "Program terminated in read_conceptual_gw\n";
+inline constexpr const char* kCgwEarlyEnd =
+    "Premature end-of-file in the Conceptual GW parameter input file.\n"
+    "Program terminated in read_conceptual_gw.\n";
+inline constexpr const char* kCgwDuplicate =
+    "Duplicate cards read in Conceptual_GW parameter file.\n"
+    "There should be only 8 different cards in the file\n"
+    "with no duplicates.\n";
+inline constexpr const char* kUpslopeOpen = "Can't open debug file in produce upslope area\n";
+inline constexpr const char* kUpslopeFile = "upslope.out";
+inline constexpr const char* kUpslopeHeader = "north: %f\nsouth: %f\neast:  %f\nwest:  %f\n"
+                                              "rows:  %d\ncols:  %d\n";
+inline constexpr const char* kUpslopeValue = "%6.2f ";
+inline constexpr const char* kCgwLinkArea = "%d  link  %d area %8.2lf \n";
+inline constexpr const char* kCgwWeights = "CGW Weights: %lf\n";
+inline constexpr const char* kCgwWeightSum = "Summation of the cgw weights is not equal to 1.0.\n";
+// The weights are rescaled to a sum of 1; a sum that cannot be is refused.
+inline constexpr const char* kCgwWeightBad =
+    "Error: the conceptual groundwater link weights sum to %g; they cannot be scaled to 1\n";
+// Both models deliver their outflow only to the channel (card).
+inline constexpr const char* kNeedsChannel =
+    "Error: card %s needs explicit channel routing: the channel is the only taker of its "
+    "outflow\n";
+
 // ---- Event start of the soil ------------------------------------------------------------
 inline constexpr const char* kEvapAtEventStart = "Total evaporation at beginning of event %lf \n";
 inline constexpr const char* kMoistureOutOfRange = "cell: %d  thi: %lf  thr: %lf   phi: %lf\n";

@@ -192,10 +192,25 @@ struct soil_state {
     double sac_outflow_mm = 0.0; // subsurface runoff of the Sacramento model in mm
     // ET of the Sacramento volume balance in mm; printed as "Volume of ET="
     double sac_vol_et_mm = 0.0;
+    int num_basins = 0;                // card num_basins of the Sacramento file (not used further)
+    int sac_step_count = 0;            // Sacramento steps taken in the run
+    double sac_infil_depth_last = 0.0; // sac_infil_depth at the last Sacramento step
+    double sac_infil_mm = 0.0;         // input of the last Sacramento step, mm
+    // demand handed to the last Sacramento step, mm; after the step its actual evapotranspiration
+    double sac_et_mm = 0.0;
+    double sac_deep_recharge = 0.0;    // deep recharge of the last Sacramento step, mm
+    double sac_deep_recharge_mm = 0.0; // run total deep recharge, mm
+    double sac_final_storage_mm = 0.0; // storage at the end of the run, mm
+    double sac_vol_final_mm = 0.0;     // storage at the end of the run, mm (volume balance)
+    double sac_mm_to_m3 = 0.0;         // cubic metres per millimetre over the watershed
+    // per-cell factor of the channel cells in the Sacramento link weights
+    fixed_array_1d<double> sac_chan_topo;
     congw_params congw; // conceptual groundwater model parameters and state
     // depth infiltrated (m) summed over cells and infiltration steps, for the conceptual
     // groundwater step
     double congw_infil_depth = 0.0;
+    double congw_infil_depth_last = 0.0; // congw_infil_depth at the last step
+    int congw_step_count = 0;            // conceptual groundwater steps taken in the run
     fixed_array_1d<double> upslope_area; // vector
     fixed_array_1d<double> area_redux;   // area-reduction factor
 

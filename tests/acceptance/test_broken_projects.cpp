@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -57,6 +59,20 @@ std::string base_prj() {
            "STREAM_CELL v.gst\nSUMMARY v.sum\nOUTLET_HYDRO v.otl\n";
 }
 
+// Basin model files: Sacramento and conceptual groundwater, and the link map the latter needs.
+std::string base_sac() {
+    return "KORVE_SACRAMENTO\nuztwm 50\nuzfwm 40\nuzk 0.3\nzperc 40\nrexp 2\nlztwm 130\n"
+           "lzfsm 25\nlzfpm 60\nlzsk 0.05\nlzpk 0.01\npfree 0.06\nuztwc 0.5\nuzfwc 0.25\n"
+           "lztwc 0.5\nlzfsc 0.4\nlzfpc 0.5\nsaved 0\n";
+}
+std::string base_cgw() {
+    return "KORVE_CONCEPTUAL_GW\nslow_max 100\nfast_max 20\nslow_rate 0.01\nfast_rate 0.2\n"
+           "slow_content 0.5\nfast_content 0.25\nunderflow_percent 0\n";
+}
+std::string base_links() {
+    return std::string(kHeader) + "0 1 0\n0 1 0\n0 1 0\n0 1 0\n0 1 0\n0 1 0\n";
+}
+
 // `text` with the first line starting with `from` replaced by `to` (removed when `to` is empty).
 std::string edit(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.rfind(from, 0) == 0 ? 0 : text.find("\n" + from);
@@ -93,6 +109,7 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         const char* file;                     // file replaced ("" for none)
         std::function<std::string()> content; // its new content; nullptr deletes it
         const char* expected;                 // part of the message
+        const char* card = nullptr;           // a card added to the project
     };
     const std::string prj = base_prj();
     const std::string huge = "2000000000";
@@ -164,14 +181,22 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"huge stream-cell count", "v.gst",
          [&] { return edit(base_gst(), "STREAMCELLS", "STREAMCELLS " + huge); },
          "line 2: STREAMCELLS 2000000000 is outside"},
+        {"Sacramento file without its header", "v.sac",
+         [] { return edit(base_sac(), "KORVE_SACRAMENTO", ""); },
+         "have the proper header: KORVE_SACRAMENTO", "SACRAMENTO v.sac\n"},
+        {"Sacramento file with a zero capacity", "v.sac",
+         [] { return edit(base_sac(), "uzfwm", "uzfwm 0"); },
+         "Error: uzfwm in the Sacramento parameter file", "SACRAMENTO v.sac\n"},
     };
     for (const broken_case& c : cases) {
         korve_test::TempDir dir("korve_broken");
-        const std::pair<const char*, std::string> files[] = {{"v.prj", prj},
-                                                             {"v.msk", base_mask()},
-                                                             {"v.ele", base_elev()},
-                                                             {"v.chn", base_chan()},
-                                                             {"v.gst", base_gst()}};
+        const std::pair<const char*, std::string> files[] = {
+            {"v.prj", prj + (c.card ? c.card : "")},
+            {"v.sac", base_sac()},
+            {"v.msk", base_mask()},
+            {"v.ele", base_elev()},
+            {"v.chn", base_chan()},
+            {"v.gst", base_gst()}};
         for (const auto& [name, text] : files)
             korve_test::write_file(dir.file(name), text);
         if (c.content)
@@ -209,4 +234,72 @@ TEST(BrokenProjects, TheProjectTheyBreakRuns) {
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     EXPECT_NE(out.find("finished event"), std::string::npos) << out;
+}
+
+// Two days after an hour of rain on Green-Ampt soil: the basin model feeds the channel also in
+// the dry hours, and the event and overall balances close within 1 percent.
+TEST(SoilModelProjects, BaseFlowReachesTheOutletInDryHours) {
+    struct model {
+        const char* name;
+        std::string cards;
+    };
+    const std::vector<model> models = {
+        {"Sacramento", "SACRAMENTO v.sac\n"},
+        {"conceptual groundwater", "CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"}};
+    for (const model& m : models) {
+        korve_test::TempDir dir("korve_basin");
+        std::string prj = base_prj();
+        prj = edit(prj, "TOT_TIME", "TOT_TIME 2880");
+        prj = edit(prj, "HYD_FREQ", "HYD_FREQ 60");
+        prj = edit(prj, "TIMESTEP", "TIMESTEP 10");
+        prj = edit(prj, "RAIN_INTENSITY", "RAIN_INTENSITY 30");
+        prj = edit(prj, "RAIN_DURATION", "RAIN_DURATION 60");
+        prj += "GREEN_AMPT\n" + m.cards;
+        std::vector<std::pair<std::string, std::string>> files = {
+            {"v.msk", base_mask()}, {"v.ele", base_elev()}, {"v.chn", base_chan()},
+            {"v.gst", base_gst()},  {"v.sac", base_sac()},  {"v.cgw", base_cgw()},
+            {"v.lnk", base_links()}};
+        for (const auto& [card, value] :
+             {std::pair<const char*, const char*>{"CONDUCTIVITY", "0.5"},
+              {"CAPILLARY", "10"},
+              {"POROSITY", "0.45"},
+              {"MOISTURE", "0.2"}}) {
+            const std::string name = std::string(card) + ".asc";
+            std::string map = kHeader;
+            for (int r = 0; r < 6; ++r)
+                map += std::string(value) + " " + value + " " + value + "\n";
+            files.emplace_back(name, map);
+            prj += std::string(card) + " " + name + "\n";
+        }
+        files.emplace_back("v.prj", prj);
+        for (const auto& [name, text] : files)
+            korve_test::write_file(dir.file(name), text);
+        int status = -1;
+        const std::string out =
+            run_program("cd " + dir.path() + " && timeout 120 " + KORVE_BINARY + " v.prj", &status);
+        ASSERT_TRUE(WIFEXITED(status)) << m.name << out;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << m.name << last_lines(out);
+        // Hourly outlet discharge after the rain and its runoff: never zero.
+        const std::string otl = korve_test::read_file(dir.file("v.otl"));
+        int dry_hours = 0;
+        const char* p = otl.c_str();
+        double t = 0.0, q = 0.0;
+        int used = 0;
+        while (std::sscanf(p, "%lf %lf%n", &t, &q, &used) == 2) {
+            p += used;
+            if (t < 240.0) continue;
+            ++dry_hours;
+            EXPECT_GT(q, 0.0) << m.name << " at minute " << t;
+        }
+        EXPECT_GE(dry_hours, 40) << m.name;
+        const std::string sum = korve_test::read_file(dir.file("v.sum"));
+        const auto percent_after = [&sum](const std::string& label) {
+            const size_t at = sum.find(label);
+            return at == std::string::npos ? 1e9 : std::atof(sum.c_str() + at + label.size());
+        };
+        EXPECT_LT(std::fabs(percent_after("mass conservation error:")), 1.0) << m.name << sum;
+        const size_t overall = sum.find("Overall mass balance error =");
+        ASSERT_NE(overall, std::string::npos) << m.name;
+        EXPECT_LT(std::fabs(std::atof(sum.c_str() + overall + 28)), 1.0) << m.name << sum;
+    }
 }

@@ -1,0 +1,21 @@
+// The card files of the basin models (Sacramento, conceptual groundwater): a header word, then
+// one keyword and value per line, case-insensitive, until every value card has been read.
+// Used by their readers at start-up.
+#pragma once
+
+#include <functional>
+
+class gFILE;
+struct da_line;
+
+enum class card_read { ok, bad_header, early_end, duplicate };
+
+// The card number of the line's first word among `cards` (0..count-1; `count` for an unknown
+// word or an empty line); takes the word off the line.
+int card_number(da_line& line, const char* const* cards, int count);
+// Checks that the first word of line 1 begins with `header`, then reads cards until `needed`
+// value cards are in. `take` stores the value of a card and says whether it was a value card;
+// cards 0 and `count` (header again, unknown) are skipped. A value card read twice is a
+// duplicate.
+card_read read_card_values(gFILE& file, const char* header, const char* const* cards, int count,
+                           int needed, const std::function<bool(int card, da_line& line)>& take);
