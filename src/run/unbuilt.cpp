@@ -73,8 +73,7 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"MULTI_LAYER_INFIL_GIPL", on<&options::multi_layer_infil_gipl>},
     {"OUT_GIPL_TEMP", named<&options::out_gipl_temp_file>},
 
-    // Richards infiltration and the conceptual soil models
-    {"INF_RICHARDS", [](const main_var_struct& var) { return var.job->infil_method == 4; }},
+    // the conceptual soil models
     {"SACRAMENTO", on<&options::sacramento>},
     {"TOPO_INDEX", on<&options::topo_index>},
     {"CONCEPTUAL_GW", on<&options::conceptual_gw>},
@@ -95,14 +94,16 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"GW_ASSIGN_THETA", on<&options::gw_assign_theta>},
     {"USE_WELLS", on<&options::use_wells>},
     {"AQUIFER_BOTTOM", named<&options::aquifer_bottom_file>},
-    {"GW_FLUXBOUNDTABLE", [](const main_var_struct& var) { return var.job->gw_flux_boundtable != 0; }},
+    {"GW_FLUXBOUNDTABLE",
+     [](const main_var_struct& var) { return var.job->gw_flux_boundtable != 0; }},
     {"GW_BOUNDFILE", on<&options::gw_boundfile_given>},
     {"GW_POROSITY_MAP", on<&options::gw_porosity_map>},
     {"GW_HYCOND_MAP", on<&options::gw_hycond_map>},
     {"GW_WELL_LEVEL", on<&options::gw_well_level>},
     {"OUT_WELL_LOCATION", named<&options::out_well_location_file>},
     {"GW_OUTPUT", on<&options::gw_output>},
-    {"XYBDYINPUT_GWHEAD", [](const main_var_struct& var) { return var.options->xy_input.num_gw > 0; }},
+    {"XYBDYINPUT_GWHEAD",
+     [](const main_var_struct& var) { return var.options->xy_input.num_gw > 0; }},
     {"XYBDYINPUT_GWHEADINTERP",
      [](const main_var_struct& var) { return var.options->xy_input.num_gw_interp > 0; }},
 

@@ -189,18 +189,27 @@ TEST(Richards, BoundaryStates) {
     EXPECT_NEAR(k.infdep, 0.05, 1e-12);
 }
 
+soil_params loam_1() {
+    soil_params loam;
+    loam.ks = 1.0;
+    return loam;
+}
+
+// Saturated heads above hydrostatic under a high water table: water moves up through the top.
+void push_up(test_column& t, int N) {
+    fill(t, N, 2.0, 1.0, RICH_BROOKS);
+    for (int j = 1; j < N; ++j)
+        t.phead[j] = 4.0 + 2.0 * j;
+    t.phead[N] = 60.0;
+    rich_refresh(t.col, N, RICH_BROOKS);
+}
+
 // Water pushed up through the surface by a high water table joins the pond as exfiltration.
 TEST(Richards, RisingWaterJoinsThePond) {
     for (double pond : {0.0, 0.03}) {
-        soil_params loam;
-        loam.ks = 1.0;
         const int N = 10;
-        test_column t(N + 1, loam);
-        fill(t, N, 2.0, 1.0, RICH_BROOKS);
-        for (int j = 1; j < N; ++j)
-            t.phead[j] = 4.0 + 2.0 * j; // above hydrostatic: water moves up
-        t.phead[N] = 60.0;
-        rich_refresh(t.col, N, RICH_BROOKS);
+        test_column t(N + 1, loam_1());
+        push_up(t, N);
         work_store w(N + 1);
         rich_options o = opts(RICH_BROOKS);
         o.water_table = 1;
@@ -221,15 +230,9 @@ TEST(Richards, RisingWaterJoinsThePond) {
 // Root withdrawal from a column that pushes water up through its surface: the switch to the
 // ponded surface drops node 1's sink, and only the sinks applied are evaporation.
 TEST(Richards, WithdrawalSwitchedToPondedBooksTheSinksApplied) {
-    soil_params loam;
-    loam.ks = 1.0;
     const int N = 10;
-    test_column t(N + 1, loam);
-    fill(t, N, 2.0, 1.0, RICH_BROOKS);
-    for (int j = 1; j < N; ++j)
-        t.phead[j] = 4.0 + 2.0 * j;
-    t.phead[N] = 60.0;
-    rich_refresh(t.col, N, RICH_BROOKS);
+    test_column t(N + 1, loam_1());
+    push_up(t, N);
     work_store w(N + 1);
     rich_options o = opts(RICH_BROOKS);
     o.long_term = 1;
