@@ -295,6 +295,7 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         k.bottomfav += c.WATFLUX[N] * dt;
         k.gwrechage += c.WATFLUX[N] * dt;
 
+        ++k.substeps;
         T -= dt;
         dt = std::min(dn, I);
         if (T > 1e-16 && (dt > T || T - dt < 1e-8)) dt = T;
@@ -490,7 +491,7 @@ double richards_solver(main_var_struct* var, double dt) {
     // Columns are independent, so any thread may take any cell; the team is never larger than
     // the work slots made at start-up.
     const bool parallel = n >= kParallelHeavy && omp_get_max_threads() <= so.rich_work_slots;
-    const auto sums = blocked_sums<3>(n, parallel, [&](int lo, int hi, std::array<double, 3>& s) {
+    const auto sums = blocked_sums<4>(n, parallel, [&](int lo, int hi, std::array<double, 4>& s) {
         const rich_work w = work_slot(so, parallel ? omp_get_thread_num() : 0, m);
         for (int i = lo; i <= hi; ++i) {
             if (cells.shut(i) || cells.in_channel_lake(i)) {
@@ -527,10 +528,12 @@ double richards_solver(main_var_struct* var, double dt) {
             s[0] += k.evap;
             s[1] += k.bound_in;
             s[2] += k.exfil;
+            s[3] += k.substeps;
         }
     });
     const double area = var->gridsize * var->gridsize;
     var->balance->tot_ov_head_bound_in_vol += sums[1] * area;
     var->balance->total_exfil_vol += sums[2] * area;
+    so.rich_substeps += sums[3];
     return sums[0];
 }

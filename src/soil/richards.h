@@ -46,6 +46,7 @@ struct rich_cell {
     double bound_in = 0.0; // depth the head boundary supplied (m; negative: took)
     double exfil = 0.0;    // depth that rose through the surface onto the pond (m)
     double clamped = 0.0;  // water added by raising moisture to residual (cm)
+    int substeps = 0;      // sub-steps taken
 };
 
 // Advances one column over `hours`.

@@ -165,6 +165,8 @@ struct soil_state {
     // work vectors of the Richards solver, one set per thread of the run (made at start-up)
     fixed_array_1d<double> rich_work;
     int rich_work_slots = 0;
+    // column sub-steps the solver has taken in the run (a measure of its work)
+    double rich_substeps = 0.0;
 
     // evaporation returned by the last Richards or soil-moisture call (depth); added times the cell
     // area to tot_evap_vol and event_evap_vol

@@ -276,6 +276,8 @@ TEST_F(RichardsRead, ResultsDoNotDependOnTheThreadCount) {
                 r.push_back(var->soil->THETA[i][j]);
         }
         r.push_back(var->balance->tot_ov_head_bound_in_vol);
+        r.push_back(var->soil->rich_substeps);
+        EXPECT_GE(var->soil->rich_substeps, 4.0 * var->num_cells);
         results.push_back(r);
     }
     omp_set_num_threads(threads);
