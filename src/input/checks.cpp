@@ -123,7 +123,7 @@ int main_consistency_checks(main_var_struct* var) {
 
     if (var->input->inf_layered_soil == 1) clear_ga_maps(var);
     if (var->input->inf_richards == 1) {
-        if (var->input->gw_simulation && var->input->aquifer_delta_z < 0.0)
+        if (var->input->gw_simulation && var->input->aquifer_delta_z <= 0.0)
             return refuse(ERR_AQUIFER_DELTA_Z_MISSING);
         clear_ga_maps(var);
     }

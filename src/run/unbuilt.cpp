@@ -63,9 +63,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"MULTI_LAYER_INFIL_GIPL", on<&options::multi_layer_infil_gipl>},
     {"OUT_GIPL_TEMP", named<&options::out_gipl_temp_file>},
 
-    // Richards infiltration and the conceptual soil models
-    {"INF_RICHARDS", [](const main_var_struct& var) { return var.job->infil_method == 4; }},
-
     // channel methods other than the explicit one, and the stream-aquifer exchange
     {"CHAN_PREISS", [](const main_var_struct& var) { return var.job->chan_method == 1; }},
     {"CHAN_DRAIN", [](const main_var_struct& var) { return var.job->chan_method == 2; }},

@@ -154,16 +154,7 @@ void read_green_ampt(main_var_struct* var) {
 void read_layered_soils(main_var_struct* var) {
     int n = 0;
     if (!var->input->mtable_flags.multi_layer_ga) {
-        report(var, with_name(soil_msg::kSoilMapFromFile, var->input->soil_type_map_file));
-        if (var->data == nullptr) var->data.alloc(var->rows + 1, var->cols + 1, "data");
-        read_grass_map(var->input->soil_type_map_fp, var->input->soil_type_map_file, MAPREAD_GRID,
-                       &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-                       &var->map_cols, var->data, nullptr, nullptr, nullptr, var->rows, var->cols,
-                       var->toolbox_mode);
-        if (errptr.stop) return;
-        for (int r = 1; r <= var->map_rows; ++r)
-            for (int c = 1; c <= var->map_cols; ++c)
-                if (var->mask[r][c] != 0) var->soil->soiltype[var->mask[r][c]] = var->data[r][c];
+        if (!read_soil_type_map(var)) return;
         soil_seen seen;
         n = read_multi_table(var->input->soil_layer_input_file_fp, var->soil->soil_layers, &seen);
         if (n >= 1 && !check_cell_soil_types(var->mask, var->rows, var->cols, var->soil->soiltype,
@@ -195,6 +186,19 @@ void read_layered_soils(main_var_struct* var) {
 }
 
 } // namespace
+
+bool read_soil_type_map(main_var_struct* var) {
+    report(var, with_name(soil_msg::kSoilMapFromFile, var->input->soil_type_map_file));
+    if (var->data == nullptr) var->data.alloc(var->rows + 1, var->cols + 1, "data");
+    read_grass_map(var->input->soil_type_map_fp, var->input->soil_type_map_file, MAPREAD_GRID,
+                   &var->north, &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
+                   var->data, nullptr, nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
+    if (errptr.stop) return false;
+    for (int r = 1; r <= var->map_rows; ++r)
+        for (int c = 1; c <= var->map_cols; ++c)
+            if (var->mask[r][c] != 0) var->soil->soiltype[var->mask[r][c]] = var->data[r][c];
+    return true;
+}
 
 using cell_alloc::vec;
 
@@ -257,9 +261,9 @@ void alloc_infil_arrays(main_var_struct* var) {
         var->soil->dtr.alloc_once(n, "dtr");
         var->soil->avgks.alloc_once(n, "avgks");
         var->soil->totaldz.alloc_once(n, "totaldz");
-        var->soil->num1.alloc_once(150, "num1");
-        var->soil->num2.alloc_once(150, "num2");
-        var->soil->num3.alloc_once(150, "num3");
+        var->soil->num1.alloc_once(SOIL_TYPE_LIMIT, "num1");
+        var->soil->num2.alloc_once(SOIL_TYPE_LIMIT, "num2");
+        var->soil->num3.alloc_once(SOIL_TYPE_LIMIT, "num3");
         var->soil->numcells.alloc_once(n, "numcells");
         var->soil->numtot.alloc_once(n, "numtot");
         if (var->soil->bound_type == nullptr) {

@@ -29,6 +29,20 @@ enum layered_field : int {
     LY_RESIDUAL = 19,   // residual moisture
     LY_THICKNESS = 22,  // thickness, cm (0 for the third layer: it has no bottom)
     LY_PORE_INDEX = 25, // pore-size distribution index (lambda)
+    LY_BUBBLING = 28,   // bubbling-pressure head, cm (negative)
+    LY_SPACING = 31,    // node spacing of the Richards column, cm
+    LY_HAV_ALPHA = 34,  // Haverkamp alpha, cm
+    LY_HAV_BETA = 37,   // Haverkamp beta
+    LY_HAV_A = 40,      // Haverkamp A
+    LY_HAV_B = 43,      // Haverkamp B
+};
+
+// Evapotranspiration values of a soil (plain Richards soil table of long-term runs).
+enum layered_et : int {
+    LY_ALBEDO = 46,
+    LY_VEG_HEIGHT = 47,
+    LY_TRANSMISSION = 48,
+    LY_CANOPY_RS = 49
 };
 
 // The value of `field` for layer k (1..3).

@@ -1,7 +1,539 @@
 #include "soil/richards.h"
 
-void Read_Richards(main_var_struct*) {}
+#include <omp.h>
 
-double richards_solver(main_var_struct*, double) {
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "framework/thomas.h"
+#include "framework/threads.h"
+#include "input/grass_map.h"
+#include "input/input_state.h"
+#include "input/mapping_table.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "snow/snow_state.h"
+#include "soil/infil_cells.h"
+#include "soil/infil_params.h"
+#include "soil/richards_setup.h"
+#include "soil/soil_messages.h"
+#include "soil/soil_state.h"
+#include "soil/soil_tables.h"
+#include "subsurface/subsurface_state.h"
+
+namespace {
+
+// Mapping-table card codes of the two Richards tables.
+constexpr int kTableHavercamp = 6;
+constexpr int kTableBrooks = 7;
+// Work vectors of one column solve (see rich_work).
+constexpr int kWorkVectors = 8;
+
+// Picard passes of a ponded sub-step.
+constexpr int kPondedPasses = 5;
+// Sub-step (h) while the surface limits the supply or has just saturated.
+constexpr double kSupplyStep = 0.02;
+// First sub-step (h) of a call whose top node is saturated.
+constexpr double kSaturatedStart = 1.0 / 720.0;
+
+// Stress factor of root withdrawal at node j.
+double stress(const rich_column& c, int j) {
+    const double th = c.THETA[j], wp = c.THETAWP[j], fc = c.THETAFC[j];
+    if (th >= fc) return 1.0;
+    if (th > wp) return (th - wp) / (fc - wp);
     return 0.0;
+}
+
+// Face conductivities of faces 1..N (cm/h).
+void face_conductivities(const rich_column& c, const rich_work& w, const rich_options& o, int N,
+                         int bound_type) {
+    for (int j = 1; j <= N; ++j) {
+        if (j == 1 && bound_type == 2) {
+            if (o.upper_option == 2) {
+                w.KRINTER[1] = 1.0;
+                continue;
+            }
+            c.KHEAD[0] = o.upper_option == 3 ? 1.0 : c.KHEAD[1];
+        }
+        if (o.k_option == 1)
+            w.KRINTER[j] = (1.0 - o.weight) * c.KHEAD[j] + o.weight * c.KHEAD[j - 1];
+        else
+            w.KRINTER[j] = std::sqrt(c.KHEAD[j - 1] * c.KHEAD[j]);
+        w.KRINTER[j] *= c.KS[j];
+    }
+}
+
+// Assembles and solves the heads of nodes 1..N-1; true when a head came out a non-number or
+// implausibly dry at a wet node (tested only for the flux boundary, mode 1).
+bool solve_heads(const rich_column& c, const rich_work& w, const rich_options& o, int N, double dt,
+                 int mode) {
+    for (int j = 1; j <= N - 1; ++j) {
+        const double up = (c.DZ[j] + c.DZ[j - 1]) / 2.0, down = (c.DZ[j] + c.DZ[j + 1]) / 2.0;
+        const double cap = c.WATCAP[j] / dt;
+        w.A[j] = -w.KRINTER[j + 1] / (c.DZ[j] * down);
+        w.C[j] = -w.KRINTER[j] / (c.DZ[j] * up);
+        w.B[j] = w.KRINTER[j] / (c.DZ[j] * up) + cap + w.KRINTER[j + 1] / (c.DZ[j] * down);
+        w.D[j] =
+            w.KRINTER[j] / c.DZ[j] + cap * c.PHEAD[j] - w.KRINTER[j + 1] / c.DZ[j] + c.SOURCE[j];
+    }
+    w.D[1] -= c.PHEAD[0] * w.C[1];
+    if (!o.water_table) {
+        w.B[N - 1] += w.A[N - 1];
+        w.A[N - 1] = 0.0;
+    } else {
+        w.D[N - 1] -= c.PHEAD[N] * w.A[N - 1];
+    }
+    thomas(1, N - 1, w.A, w.B, w.C, w.D);
+    bool failed = false;
+    for (int j = 1; j <= N - 1; ++j) {
+        if (std::isnan(w.D[j])) {
+            if (mode == 1) failed = true;
+            continue;
+        }
+        c.PHEAD[j] = w.D[j];
+        if (mode == 1 && c.PHEAD[j] < -1e7 && c.THETA[j] > 0.95 * c.THETAS[j]) failed = true;
+    }
+    if (!o.water_table) c.PHEAD[N] = c.PHEAD[N - 1];
+    return failed;
+}
+
+} // namespace
+
+void richards_column(const rich_column& c, const rich_work& w, const rich_options& o, rich_cell& k,
+                     double I) {
+    const double R = o.long_term ? 100.0 * k.root_depth : 0.0;
+    const double e = o.long_term && k.ri <= 0.0 ? k.pot_et * 3600.0 : 0.0;
+    double dt = std::min(k.dtr, I);
+    if (dt > 0.001 && c.PHEAD[1] >= 1e-16) dt = kSaturatedStart;
+
+    if (k.yes_exfil == 1) {
+        // The water table stands at the surface: only the pond evaporates.
+        if (!o.long_term) return;
+        const double a = 100.0 * k.h - e * I;
+        const double lost = a >= 0.0 ? e * I : e * I + a;
+        k.DIRECT_EVAP += lost;
+        k.evap += lost / 100.0;
+        if (k.head_boundary)
+            k.bound_in += a >= 0.0 ? e * I / 100.0 : k.h;
+        else
+            k.h = a >= 0.0 ? a / 100.0 : 0.0;
+        return;
+    }
+
+    double T = I, dn = 0.0;
+    while (T > 1e-16) {
+        bool supply = false;
+        dn = 0.0;
+        double M = 1e-4, change = 1.0;
+        int P = o.iter_max, p = 1, mode = 1;
+        const int N = k.numcells;
+        for (int j = 0; j <= N; ++j) {
+            w.PHEADOLD[j] = w.PHEADITER[j] = c.PHEAD[j];
+            w.THETAOLD[j] = c.THETA[j];
+            c.SOURCE[j] = 0.0;
+        }
+        c.PHEAD[0] = 0.0;
+        c.THETA[0] = c.THETA[1];
+
+        double a = 100.0 * k.h - e * dt;
+        if (o.long_term) {
+            if (a >= 0.0) {
+                k.evap += e * dt / 100.0;
+                k.DIRECT_EVAP += e * dt;
+            } else {
+                k.evap += (e * dt + a) / 100.0;
+                k.DIRECT_EVAP += e * dt + a;
+                a = -(dt - 100.0 * k.h / e) * k.pot_aet * 3600.0;
+            }
+        }
+
+        // Upper boundary. W is the withdrawal rate the root sinks apply (cm/h).
+        double W = 0.0;
+        if (k.bound_type == 2 && (a > 1e-16 || c.PHEAD[1] >= 0.0)) {
+            mode = 2;
+            c.PHEAD[0] = a > 1e-16 ? a - c.DZ[0] / 2.0 : -c.DZ[0] / 2.0;
+        } else if (k.bound_type == 3) {
+            mode = 2;
+            c.PHEAD[0] = -c.DZ[0] / 2.0;
+        } else if (a < 0.0) {
+            // Roots take the demand evenly over the nodes they reach; the saturated bottom
+            // node is not soil the roots can empty.
+            double left = R;
+            for (int j = 1; j <= N - 1 && left > 1e-16; ++j) {
+                c.SOURCE[j] = a / (R * dt) * stress(c, j);
+                W -= c.DZ[j] * c.SOURCE[j];
+                left -= c.DZ[j];
+            }
+        } else {
+            c.SOURCE[1] = a / T / c.DZ[1];
+            k.bound_type = 1;
+        }
+        if (k.bound_type == 2 || k.bound_type == 3) P = kPondedPasses;
+
+        while (p <= P && change > 0.1) {
+            face_conductivities(c, w, o, N, k.bound_type);
+            for (;;) {
+                const double kr1 = w.KRINTER[1];
+                if (mode == 1) w.KRINTER[1] = 0.0; // the flux enters through SOURCE[1]
+                const bool failed = solve_heads(c, w, o, N, dt, mode);
+                if (mode == 1) w.KRINTER[1] = kr1;
+                for (int j = 1; j <= N; ++j) {
+                    c.WATFLUX[j] = w.KRINTER[j] - (c.PHEAD[j] - c.PHEAD[j - 1]) * w.KRINTER[j] /
+                                                      ((c.DZ[j] + c.DZ[j - 1]) / 2.0);
+                    if (std::isnan(c.WATFLUX[j])) std::fputs(soil_msg::kRichBadFlux, stdout);
+                }
+                if (mode != 1) break;
+                if (c.DZ[1] * c.SOURCE[1] <= c.WATFLUX[1] && !failed) {
+                    c.WATFLUX[1] = c.DZ[1] * c.SOURCE[1];
+                    c.SOURCE[1] = 0.0;
+                    break;
+                }
+                // The soil cannot take (or give) the applied flux: hold the head instead.
+                if (c.SOURCE[1] < 0.0) W += c.DZ[1] * c.SOURCE[1];
+                c.PHEAD[0] = a - c.DZ[0] / 2.0;
+                c.SOURCE[1] = 0.0;
+                for (int j = 1; j <= N; ++j)
+                    c.PHEAD[j] = w.PHEADOLD[j];
+                mode = 2;
+                k.bound_type = 2;
+            }
+            if (c.WATFLUX[1] > 0.0 && a < c.WATFLUX[1] * dt) {
+                c.WATFLUX[1] = std::max(a / dt, 0.0);
+                supply = true;
+            }
+            for (int j = 1; j <= N - 1; ++j) {
+                const double d = ((c.WATFLUX[j] - c.WATFLUX[j + 1]) / c.DZ[j] + c.SOURCE[j]) * dt;
+                c.THETA[j] += d;
+                if (std::isnan(c.THETA[j])) std::fputs(soil_msg::kRichBadMoisture, stdout);
+                if (c.THETA[j] < c.THETAR[j]) {
+                    k.clamped += (c.THETAR[j] - c.THETA[j]) * c.DZ[j];
+                    c.THETA[j] = c.THETAR[j];
+                }
+                M = std::max(M, std::fabs(d));
+            }
+            c.THETA[0] = c.THETA[1];
+            if (!o.water_table) c.THETA[N] = c.THETA[N - 1];
+            dn = dt * o.dtheta_max / M;
+            if (supply) dn = std::min(dn, kSupplyStep);
+            for (int j = 1; j <= N - 1; ++j) {
+                if (j == 1 && supply && c.THETA[1] < 0.999999 * c.THETAS[1] && c.PHEAD[1] >= 0.0) {
+                    supply = false;
+                    unsat_head(c, 1, o.c_option);
+                } else if (c.THETA[j - 1] < c.THETAS[j - 1] && c.THETA[j] < c.THETAS[j] &&
+                           c.THETA[j + 1] < c.THETAS[j + 1]) {
+                    unsat_head(c, j, o.c_option);
+                } else {
+                    unsat_theta(c, j, o.c_option);
+                }
+            }
+            if (!o.water_table) {
+                c.THETA[N] = c.THETA[N - 1];
+                c.PHEAD[N] = c.PHEAD[N - 1];
+            }
+            rich_refresh(c, N, o.c_option);
+            change = 0.0;
+            for (int j = 1; j <= N - 1; ++j) {
+                const double r =
+                    c.PHEAD[j] == 0.0 ? 0.0 : 100.0 * (c.PHEAD[j] - w.PHEADITER[j]) / c.PHEAD[j];
+                change = std::max(change, r);
+                w.PHEADITER[j] = c.PHEAD[j];
+            }
+            if (p <= P - 1 && change > 0.1) {
+                for (int j = 1; j <= N - 1; ++j) {
+                    c.PHEAD[j] = w.PHEADOLD[j];
+                    c.THETA[j] = w.THETAOLD[j];
+                }
+                c.THETA[0] = c.THETA[1];
+            }
+            ++p;
+        }
+
+        // Surface: what went down came from the pond; what rose in ponded mode joins it.
+        const bool ponded = mode == 2;
+        k.fav = c.WATFLUX[1];
+        if (ponded && k.fav < 0.0) k.exfil += -k.fav * dt / 100.0;
+        if (a > 0.0) {
+            const double h2 = k.h - (k.fav + e) * dt / 100.0;
+            if (k.head_boundary) k.bound_in += k.h - std::max(h2, 0.0);
+            if (h2 > 1e-16) {
+                if (!k.head_boundary) k.h = h2;
+                if (k.fav + e > 0.0) dn = std::min(dn, 100.0 * h2 / (k.fav + e));
+            } else if (c.THETA[1] == c.THETAS[1] && k.bound_type == 2 && !k.head_boundary) {
+                k.bound_type = 3;
+                dn = std::min(dn, kSupplyStep);
+                k.h = 0.0;
+            } else if (!k.head_boundary) {
+                k.h = 0.0;
+                k.bound_type = 1;
+            }
+        } else {
+            const double up = ponded && k.fav < 0.0 ? -k.fav * dt / 100.0 : 0.0;
+            if (k.head_boundary) {
+                k.bound_in += k.h - up;
+            } else {
+                k.h = up;
+                k.bound_type = 1;
+            }
+        }
+        // Water that left through the surface in flux mode is node 1's root sink.
+        double surface = k.fav;
+        if (!ponded && k.fav < 0.0) {
+            k.fav = -W;
+            surface = 0.0;
+        }
+        k.evap += W * dt / 100.0;
+        if (surface > 0.0) k.infdep += surface * dt / 100.0;
+        k.inf_rich += (surface - W) * dt / 100.0;
+        k.bottomfav += c.WATFLUX[N] * dt;
+        k.gwrechage += c.WATFLUX[N] * dt;
+
+        ++k.substeps;
+        T -= dt;
+        dt = std::min(dn, I);
+        if (T > 1e-16 && (dt > T || T - dt < 1e-8)) dt = T;
+    }
+    k.dtr = dn;
+}
+
+namespace {
+
+// Screen lines of the reader are kept off quiet runs and all but the first process.
+bool rich_screen(const main_var_struct* var) {
+    return var->super_quiet == 0 && mpidata.GetMyId() == 0;
+}
+
+bool stop_start_up(const char* text) {
+    std::fputs(text, stdout);
+    errptr.code = ERR_STOP;
+    main_err(&errptr);
+    return false;
+}
+
+// The settings the solver cannot run with stop the start-up.
+bool check_settings(const main_var_struct* var) {
+    const dunveloptions& o = *var->options;
+    if (o.richards_c_option != RICH_BROOKS && o.richards_c_option != RICH_HAVERCAMP)
+        return stop_start_up(soil_msg::kRichNoRelation);
+    if (o.richards_iter_max < 1) return stop_start_up(soil_msg::kRichIterMax);
+    if (!(o.richards_dtheta_max > 0.0)) return stop_start_up(soil_msg::kRichDthetaMax);
+    return true;
+}
+
+// The soil table in the form the run gives; the soil count, or -1 after a message.
+int read_richards_table(main_var_struct* var, soil_seen& seen, std::string& map_name) {
+    const int option = var->options->richards_c_option;
+    if (var->input->soil_layer_input_file_fp) {
+        map_name = var->input->soil_type_map_file;
+        if (!read_soil_type_map(var)) return -1;
+        return rich_read_plain_table(var->input->soil_layer_input_file_fp, option, var->long_term,
+                                     var->soil->soil_layers, seen);
+    }
+    gFILE table;
+    if (table.open(var->input->mapping_table_file, "r"))
+        SearchToCard(table, option == RICH_BROOKS ? kTableBrooks : kTableHavercamp, map_name);
+    gFILE index_map;
+    if (!index_map.open(map_name, "r")) {
+        errptr.code = ERR_SOIL_INDEX_MAP;
+        errptr.file = map_name;
+        main_err(&errptr);
+        return -1;
+    }
+    read_grass_map(index_map, map_name, MAPREAD_CELL_IDS, &var->north, &var->south, &var->east,
+                   &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr, nullptr,
+                   var->soil->soiltype, var->rows, var->cols, var->toolbox_mode);
+    index_map.close();
+    if (errptr.stop) return -1;
+    return rich_read_mapping_rows(table, option, var->soil->soil_layers, seen);
+}
+
+void alloc_columns(main_var_struct* var) {
+    soil_state& so = *var->soil;
+    subsurface_state& su = *var->subsurface;
+    const int n = var->num_cells, m = var->input->richards_node_count;
+    su.PHEAD.alloc(n, m, "PHEAD");
+    su.KHEAD.alloc(n, m, "KHEAD");
+    so.THETA.alloc(n, m, "THETA");
+    su.WATCAP.alloc(n, m, "WATCAP");
+    su.WATFLUX.alloc(n, m, "WATFLUX");
+    su.SOURCE.alloc(n, m, "SOURCE");
+    so.DZ.alloc(n, m, "DZ");
+    su.KS.alloc(n, m, "KS");
+    so.THETAS.alloc(n, m, "THETAS");
+    su.THETAR.alloc(n, m, "THETAR");
+    su.THETAWP.alloc(n, m, "THETAWP");
+    su.THETAFC.alloc(n, m, "THETAFC");
+    su.LAM.alloc(n, m, "LAM");
+    su.BP.alloc(n, m, "BP");
+    su.thehac.alloc(n, m, "thehac");
+    su.BChc.alloc(n, m, "BChc");
+    if (var->options->richards_c_option != RICH_BROOKS) {
+        su.AHAV.alloc(n, m, "AHAV");
+        su.BHAV.alloc(n, m, "BHAV");
+        su.ALPHA.alloc(n, m, "ALPHA");
+        su.BETA.alloc(n, m, "BETA");
+    }
+    var->snow->root_depth.alloc_once(n, "root_depth");
+    // The groundwater solver shares A-D when its rows are the longer.
+    const int solver = var->input->gw_simulation && m <= n ? n : m;
+    su.A.alloc_once(solver, "A");
+    su.B.alloc_once(solver, "B");
+    su.C.alloc_once(solver, "C");
+    su.D.alloc_once(solver, "D");
+    su.KRINTER.alloc_once(m, "KRINTER");
+    su.PHEADITER.alloc_once(m, "PHEADITER");
+    // Each thread solves its columns in its own work vectors.
+    so.rich_work_slots = std::max(1, omp_get_max_threads());
+    so.rich_work.alloc(so.rich_work_slots * kWorkVectors * (m + 1), "rich_work");
+}
+
+// The work vectors of thread `slot`, each of m = node dimension + 1 entries.
+rich_work work_slot(soil_state& so, int slot, int m) {
+    double* base = so.rich_work.get() + static_cast<std::size_t>(slot) * kWorkVectors * m;
+    return {base,         base + m,     base + 2 * m, base + 3 * m,
+            base + 4 * m, base + 5 * m, base + 6 * m, base + 7 * m};
+}
+
+} // namespace
+
+void Read_Richards(main_var_struct* var) {
+    if (var->input->inf_richards != 1) return;
+    if (!check_settings(var)) return;
+    if (rich_screen(var)) std::fputs(soil_msg::kRichReading, stdout);
+    soil_seen seen;
+    std::string map_name;
+    if (read_richards_table(var, seen, map_name) < 1) {
+        if (!errptr.stop) {
+            errptr.code = ERR_STOP;
+            main_err(&errptr);
+        }
+        return;
+    }
+    if (!check_cell_soil_types(var->mask, var->rows, var->cols, var->soil->soiltype, seen,
+                               map_name)) {
+        errptr.code = ERR_STOP;
+        main_err(&errptr);
+        return;
+    }
+    soil_state& so = *var->soil;
+    for (int id = 0; id < SOIL_TYPE_LIMIT; ++id) {
+        if (!seen[id]) continue;
+        const rich_soil_nodes r = rich_nodes_of(so.soil_layers[id], var->options->water_table);
+        so.num1[id] = r.num1, so.num2[id] = r.num2, so.num3[id] = r.num3;
+    }
+    int largest = 0;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        const int id = so.soiltype[i];
+        if (var->long_term && var->input->soil_layer_input_file_fp && so.alb && var->forcing->veg &&
+            var->forcing->Kt && var->forcing->Rs) {
+            const layered& s = so.soil_layers[id];
+            so.alb[i] = s.values[LY_ALBEDO];
+            var->forcing->veg[i] = s.values[LY_VEG_HEIGHT];
+            var->forcing->Kt[i] = s.values[LY_TRANSMISSION];
+            var->forcing->Rs[i] = s.values[LY_CANOPY_RS];
+        }
+        so.numcells[i] = rich_cell_nodes(so.num3[id], so.soil_layers[id], var->options->water_table,
+                                         var->elev[i], var->subsurface->bottom_elev[i],
+                                         var->input->aquifer_delta_z, so.numtot[i]);
+        largest = std::max(largest, so.numcells[i]);
+    }
+    var->input->richards_node_count = largest + 2;
+    std::fputs(soil_msg::kRichDone, stdout);
+    MPI_SetupRichardsVars();
+    alloc_columns(var);
+    if (errptr.stop) return;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        double depth = var->input->soil_moist_depth / 100.0;
+        if (var->long_term && var->input->et_calc_penman && var->forcing->veg)
+            depth = std::min(var->forcing->veg[i], depth);
+        var->snow->root_depth[i] = depth;
+    }
+    if (rich_screen(var)) std::fputs(soil_msg::kRichInitParams, stdout);
+    if (!initialize_rich(var)) {
+        errptr.code = ERR_STOP;
+        main_err(&errptr);
+        return;
+    }
+    for (int i = 1; i <= var->num_cells; ++i) {
+        so.dtr[i] = var->base_dt / 3600.0;
+        if (var->options->water_table && so.yes_exfil[i] == 1) var->subsurface->gw_exfiltration = 1;
+        so.theta_all[i] = so.THETA[i][1];
+    }
+    if (rich_screen(var)) std::fputs(soil_msg::kRichDone, stdout);
+}
+
+double richards_solver(main_var_struct* var, double dt) {
+    if (var->soil->THETA == nullptr || dt <= 0.0) return 0.0;
+    soil_state& so = *var->soil;
+    subsurface_state& su = *var->subsurface;
+    const infil_cells cells = infil_cells_of(var);
+    const dunveloptions& op = *var->options;
+    rich_options o;
+    o.weight = op.richards_weight;
+    o.dtheta_max = op.richards_dtheta_max;
+    o.k_option = op.richards_k_option;
+    o.c_option = op.richards_c_option;
+    o.upper_option = op.richards_upper_option;
+    o.iter_max = op.richards_iter_max;
+    o.water_table = op.water_table;
+    o.long_term = var->long_term;
+    const double hours = dt / 3600.0;
+    const int n = var->num_cells, m = var->input->richards_node_count + 1;
+    double* h = var->ov->h;
+    const bool et = o.long_term && su.pot_et != nullptr && su.pot_aet != nullptr;
+    // Columns are independent, so any thread may take any cell; the team is never larger than
+    // the work slots made at start-up.
+    const bool parallel = n >= kParallelHeavy && omp_get_max_threads() <= so.rich_work_slots;
+    const auto sums = blocked_sums<4>(n, parallel, [&](int lo, int hi, std::array<double, 4>& s) {
+        const rich_work w = work_slot(so, parallel ? omp_get_thread_num() : 0, m);
+        for (int i = lo; i <= hi; ++i) {
+            if (cells.shut(i) || cells.in_channel_lake(i)) {
+                so.fav[i] = 0.0;
+                continue;
+            }
+            rich_cell k;
+            k.h = h[i];
+            k.fav = so.fav[i];
+            k.infdep = so.infdep[i];
+            k.inf_rich = so.inf_rich[i];
+            k.bottomfav = so.bottomfav[i];
+            k.gwrechage = so.gwrechage[i];
+            k.DIRECT_EVAP = so.DIRECT_EVAP ? so.DIRECT_EVAP[i] : 0.0;
+            k.dtr = so.dtr[i];
+            k.bound_type = so.bound_type[i];
+            k.numcells = so.numcells[i];
+            k.yes_exfil = so.yes_exfil[i];
+            k.head_boundary = cells.head_boundary(i);
+            k.ri = so.ri ? so.ri[i] : 0.0;
+            k.pot_et = et ? su.pot_et[i] : 0.0;
+            k.pot_aet = et ? su.pot_aet[i] : 0.0;
+            k.root_depth = var->snow->root_depth[i];
+            richards_column(rich_column_of(var, i), w, o, k, hours);
+            h[i] = k.h;
+            so.fav[i] = k.fav;
+            so.infdep[i] = k.infdep;
+            so.inf_rich[i] = k.inf_rich;
+            so.bottomfav[i] = k.bottomfav;
+            so.gwrechage[i] = k.gwrechage;
+            if (so.DIRECT_EVAP) so.DIRECT_EVAP[i] = k.DIRECT_EVAP;
+            so.dtr[i] = k.dtr;
+            so.bound_type[i] = k.bound_type;
+            s[0] += k.evap;
+            s[1] += k.bound_in;
+            s[2] += k.exfil;
+            s[3] += k.substeps;
+        }
+    });
+    const double area = var->gridsize * var->gridsize;
+    var->balance->tot_ov_head_bound_in_vol += sums[1] * area;
+    var->balance->total_exfil_vol += sums[2] * area;
+    so.rich_substeps += sums[3];
+    return sums[0];
 }

@@ -186,4 +186,26 @@ inline constexpr const char* kMoistureLowered =
     "%lf\n";
 inline constexpr const char* kBadMoisture = "bad initial value of soil moisture cell %d\n";
 
+// ---- Richards columns -------------------------------------------------------------------
+inline constexpr const char* kRichReading = "Reading Soil Table";
+inline constexpr const char* kRichDone = "   Done\n";
+inline constexpr const char* kRichInitParams = "Initialize Richards Params";
+inline constexpr const char* kRichRootVolume = "Inital volume of water in root zone= %lf \n \n";
+inline constexpr const char* kRichColumnVolume = "Inital volume of water in soil column= %lf \n \n";
+// Printed by the solver when a flux or a moisture is not a number; the run goes on.
+inline constexpr const char* kRichBadFlux = "three";
+inline constexpr const char* kRichBadMoisture = "two";
+// Refusals at start-up.
+inline constexpr const char* kRichNoRelation =
+    "Error: INF_RICHARDS needs the card RICHARDS_C_OPTION with brooks or havercamp\n";
+inline constexpr const char* kRichIterMax = "Error: RICHARDS_ITER_MAX must be 1 or more\n";
+inline constexpr const char* kRichDthetaMax = "Error: RICHARDS_DTHETA_MAX must be greater than 0\n";
+inline constexpr const char* kRichSoilId = "Error: soil ID %d in %s must be between 0 and 99999\n";
+inline constexpr const char* kRichShortLayer =
+    "Error: layer %d of soil %d in %s does not give all its %d values\n";
+inline constexpr const char* kRichNotPositive =
+    "Error: the %s of layer %d of soil %d in %s must be greater than 0\n";
+inline constexpr const char* kRichTableBelowColumn =
+    "Error: the water table of cell %d lies below the deepest node of its soil column\n";
+
 } // namespace soil_msg

@@ -162,6 +162,11 @@ struct soil_state {
     fixed_array_1d<double> DIRECT_EVAP; // direct evaporation per cell
     // infiltration array of the Richards step, read by the event mass balance
     fixed_array_1d<double> inf_rich;
+    // work vectors of the Richards solver, one set per thread of the run (made at start-up)
+    fixed_array_1d<double> rich_work;
+    int rich_work_slots = 0;
+    // column sub-steps the solver has taken in the run (a measure of its work)
+    double rich_substeps = 0.0;
 
     // evaporation returned by the last Richards or soil-moisture call (depth); added times the cell
     // area to tot_evap_vol and event_evap_vol

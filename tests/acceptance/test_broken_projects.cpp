@@ -73,6 +73,20 @@ std::string base_links() {
     return std::string(kHeader) + "0 1 0\n0 1 0\n0 1 0\n0 1 0\n0 1 0\n0 1 0\n";
 }
 
+// Richards soils of the catchment: soil 7 in the plain table, and one cell of soil 9, which
+// the table lacks, in the second map.
+std::string rich_table() {
+    return "1\n0\n7\n0.5 0.4 0.05 0.2 0.1 0.25 30 0.5 20 2\n"
+           "0.3 0.4 0.05 0.2 0.1 0.25 30 0.5 20 3\n0.2 0.4 0.05 0.2 0.1 0.25 40 0.5 20 5\n";
+}
+std::string soil_map(const char* last_row) {
+    return std::string(kHeader) + "7 7 7\n7 7 7\n7 7 7\n7 7 7\n7 7 7\n" + last_row + "\n";
+}
+std::string rich_prj(const std::string& map, bool relation) {
+    return base_prj() + "INF_RICHARDS\nSOIL_LAYER_INPUT_FILE rich.txt\nSOIL_TYPE_MAP " + map +
+           "\n" + (relation ? "RICHARDS_C_OPTION brooks\n" : "");
+}
+
 // `text` with the first line starting with `from` replaced by `to` (removed when `to` is empty).
 std::string edit(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.rfind(from, 0) == 0 ? 0 : text.find("\n" + from);
@@ -181,6 +195,11 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"huge stream-cell count", "v.gst",
          [&] { return edit(base_gst(), "STREAMCELLS", "STREAMCELLS " + huge); },
          "line 2: STREAMCELLS 2000000000 is outside"},
+        {"Richards soils without a retention relation", "v.prj",
+         [] { return rich_prj("soil.map", false); }, "needs the card RICHARDS_C_OPTION"},
+        {"Richards soil missing from the soil table", "v.prj",
+         [] { return rich_prj("soil9.map", true); },
+         "Error: soil type 9 of the cell at row 6, column 3 of soil9.map"},
         {"Sacramento file without its header", "v.sac",
          [] { return edit(base_sac(), "KORVE_SACRAMENTO", ""); },
          "have the proper header: KORVE_SACRAMENTO", "SACRAMENTO v.sac\n"},
@@ -196,7 +215,10 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
             {"v.msk", base_mask()},
             {"v.ele", base_elev()},
             {"v.chn", base_chan()},
-            {"v.gst", base_gst()}};
+            {"v.gst", base_gst()},
+            {"rich.txt", rich_table()},
+            {"soil.map", soil_map("7 7 7")},
+            {"soil9.map", soil_map("7 7 9")}};
         for (const auto& [name, text] : files)
             korve_test::write_file(dir.file(name), text);
         if (c.content)
@@ -302,4 +324,37 @@ TEST(SoilModelProjects, BaseFlowReachesTheOutletInDryHours) {
         ASSERT_NE(overall, std::string::npos) << m.name;
         EXPECT_LT(std::fabs(std::atof(sum.c_str() + overall + 28)), 1.0) << m.name << sum;
     }
+}
+
+// A rain event on Richards soils that pond: the water is on the surface, in the soil columns or
+// gone through the outlet, and the run's overall balance closes.
+TEST(RichardsRun, PondedEventClosesItsBalance) {
+    korve_test::TempDir dir("korve_richards");
+    std::string prj = edit(rich_prj("soil.map", true), "TOT_TIME", "TOT_TIME 60");
+    prj = edit(prj, "RAIN_INTENSITY", "RAIN_INTENSITY 50");
+    const std::pair<const char*, std::string> files[] = {{"v.prj", prj},
+                                                         {"v.msk", base_mask()},
+                                                         {"v.ele", base_elev()},
+                                                         {"v.chn", base_chan()},
+                                                         {"v.gst", base_gst()},
+                                                         {"rich.txt", rich_table()},
+                                                         {"soil.map", soil_map("7 7 7")}};
+    for (const auto& [name, text] : files)
+        korve_test::write_file(dir.file(name), text);
+    int status = -1;
+    const std::string out =
+        run_program("cd " + dir.path() + " && timeout 120 " + KORVE_BINARY + " v.prj", &status);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << last_lines(out);
+    const std::string sum = korve_test::read_file(dir.file("v.sum"));
+    auto figure = [&](const std::string& label) {
+        const size_t at = sum.find(label);
+        EXPECT_NE(at, std::string::npos) << label;
+        return at == std::string::npos ? 1e9 : std::stod(sum.substr(at + label.size()));
+    };
+    EXPECT_LT(std::fabs(figure("Overall mass balance error =")), 0.01);
+    EXPECT_LT(std::fabs(figure("Richard equation mass balance error")), 0.01);
+    EXPECT_GT(figure("Total amount of infiltration="), 0.5);
+    EXPECT_GT(figure("Total amount of discharge="), 1.0); // it ponded and ran off
+    EXPECT_NE(sum.find("Inital volume of water in soil column="), std::string::npos);
 }

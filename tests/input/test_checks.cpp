@@ -286,6 +286,17 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          ERR_AQUIFER_DELTA_Z_MISSING,
          {},
          [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 6); }},
+        {"Richards with groundwater and AQUIFER_DELTA_Z 0 (aquifer nodes of no thickness)",
+         [](main_var_struct& var) {
+             ga_maps_on(var);
+             groundwater(var);
+             var.input->inf_richards = 1;
+             var.input->aquifer_delta_z = 0.0;
+         },
+         {},
+         ERR_AQUIFER_DELTA_Z_MISSING,
+         {},
+         [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 6); }},
         {"Richards clears the Green-Ampt maps",
          [](main_var_struct& var) {
              ga_maps_on(var);

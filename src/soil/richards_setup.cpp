@@ -1,0 +1,376 @@
+#include "soil/richards_setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "forcing/forcing_state.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "framework/text.h"
+#include "input/input_state.h"
+#include "input/mapping_table.h"
+#include "input/options.h"
+#include "snow/snow_state.h"
+#include "soil/retention.h"
+#include "soil/soil_messages.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
+
+namespace {
+
+// Offset of the first layer-1 value on the first row of a soil in the mapping-table form.
+constexpr std::size_t kMappingValueOffset = 87;
+// Aquifer fraction of a node from which it counts as a node of its own.
+constexpr double kAquiferNodeFraction = 0.25;
+// Reserve nodes below the aquifer bottom, into which a column grows as the water table falls.
+constexpr int kReserveNodes = 9;
+
+int layer_width(int option) {
+    return option == RICH_BROOKS ? 10 : 12;
+}
+
+// A layer line that ended before its values: -1 after the message.
+int short_layer(int k, int id, const std::string& file, int width) {
+    std::printf(soil_msg::kRichShortLayer, k, id, file.c_str(), width);
+    return -1;
+}
+
+// Stores one layer line (values in file order) into layer k of the record; false after a
+// message when a value that the columns divide by is not above 0.
+bool store_layer(layered& s, int k, const double* v, int option, int id, const std::string& file) {
+    ly(s, LY_KS, k) = v[0];
+    ly(s, LY_POROSITY, k) = v[1];
+    ly(s, LY_RESIDUAL, k) = v[2];
+    ly(s, LY_INITIAL, k) = v[3];
+    ly(s, LY_WILTING, k) = v[4];
+    ly(s, LY_FIELD_CAP, k) = v[5];
+    ly(s, LY_THICKNESS, k) = v[6];
+    if (option == RICH_BROOKS) {
+        ly(s, LY_PORE_INDEX, k) = v[7];
+        ly(s, LY_BUBBLING, k) = -std::fabs(v[8]);
+        ly(s, LY_SPACING, k) = v[9];
+        if (v[7] <= 0.0) {
+            std::printf(soil_msg::kRichNotPositive, "pore-size index", k, id, file.c_str());
+            return false;
+        }
+    } else {
+        ly(s, LY_HAV_ALPHA, k) = v[7];
+        ly(s, LY_HAV_BETA, k) = v[8];
+        ly(s, LY_HAV_A, k) = v[9];
+        ly(s, LY_HAV_B, k) = v[10];
+        ly(s, LY_SPACING, k) = v[11];
+        if (v[7] <= 0.0) {
+            std::printf(soil_msg::kRichNotPositive, "Haverkamp alpha", k, id, file.c_str());
+            return false;
+        }
+    }
+    if (ly(s, LY_SPACING, k) <= 0.0) {
+        std::printf(soil_msg::kRichNotPositive, "node spacing", k, id, file.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool take_id(int id, const std::string& file) {
+    if (id >= 0 && id < SOIL_TYPE_LIMIT) return true;
+    std::printf(soil_msg::kRichSoilId, id, file.c_str());
+    return false;
+}
+
+// Numbers of `text` from its start, at most `max`.
+int parse_numbers(const char* text, double* out, int max) {
+    int got = 0;
+    while (got < max) {
+        char* end = nullptr;
+        const double x = std::strtod(text, &end);
+        if (end == text) break;
+        out[got++] = x;
+        text = end;
+    }
+    return got;
+}
+
+} // namespace
+
+rich_soil_nodes rich_nodes_of(const layered& s, int water_table) {
+    int n[4] = {};
+    for (int k = 1; k <= 3; ++k)
+        n[k] = static_cast<int>(ly(s, LY_THICKNESS, k) / ly(s, LY_SPACING, k));
+    rich_soil_nodes r;
+    r.num1 = n[1];
+    r.num2 = n[1] + n[2];
+    r.num3 = n[1] + n[2] + n[3] + 1 - (water_table ? 1 : 0);
+    return r;
+}
+
+int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_layers,
+                          soil_seen& seen) {
+    const std::string name = file.get_file_name();
+    FILE* fp = file.get_fp();
+    seen.assign(SOIL_TYPE_LIMIT, 0);
+    int n = 0, ignored = 0;
+    if (fp == nullptr || std::fscanf(fp, "%d", &n) != 1 || std::fscanf(fp, "%d", &ignored) != 1 ||
+        n < 1 || n > SOIL_TYPE_LIMIT) {
+        std::printf(soil_msg::kSoilCount, 1, name.c_str());
+        return -1;
+    }
+    const int width = layer_width(option);
+    for (int s = 1; s <= n; ++s) {
+        int id = -1;
+        if (std::fscanf(fp, "%d", &id) != 1) {
+            std::printf(soil_msg::kEnd, name.c_str(), 0, n);
+            return -1;
+        }
+        if (!take_id(id, name)) return -1;
+        layered& rec = soil_layers[id];
+        if (long_term)
+            for (int e = LY_ALBEDO; e <= LY_CANOPY_RS; ++e)
+                if (std::fscanf(fp, "%lf", &rec.values[e]) != 1)
+                    return short_layer(1, id, name, width);
+        for (int k = 1; k <= 3; ++k) {
+            double v[12] = {};
+            for (int i = 0; i < width; ++i)
+                if (std::fscanf(fp, "%lf", &v[i]) != 1) return short_layer(k, id, name, width);
+            if (!store_layer(rec, k, v, option, id, name)) return -1;
+        }
+        seen[id] = 1;
+    }
+    return n;
+}
+
+int rich_read_mapping_rows(gFILE& file, int option, layered* soil_layers, soil_seen& seen) {
+    const std::string name = file.get_file_name();
+    seen.assign(SOIL_TYPE_LIMIT, 0);
+    da_line line;
+    int n = 0;
+    if (daGetWholeLine(line, file)) {
+        std::string word;
+        daReadString(line, word);
+        daReadInt(line, &n);
+    }
+    if (n < 1 || n > SOIL_TYPE_LIMIT) {
+        std::printf(soil_msg::kSoilCount, 1, name.c_str());
+        return -1;
+    }
+    daGetWholeLine(line, file); // a word and an integer, not used
+    ReadDummyLine(file);        // the column headers
+    const int width = layer_width(option);
+    for (int s = 1; s <= n; ++s) {
+        int id = -1;
+        for (int k = 1; k <= 3; ++k) {
+            if (!daGetWholeLine(line, file)) {
+                std::printf(soil_msg::kEnd, name.c_str(), 0, n);
+                return -1;
+            }
+            const char* text = line.text.c_str();
+            if (k == 1) {
+                if (std::sscanf(text, "%d", &id) != 1 || !take_id(id, name)) {
+                    if (id == -1) std::printf(soil_msg::kRichSoilId, id, name.c_str());
+                    return -1;
+                }
+                text = line.text.size() > kMappingValueOffset ? text + kMappingValueOffset : "";
+            }
+            double v[12] = {};
+            if (parse_numbers(text, v, width) < width) return short_layer(k, id, name, width);
+            if (!store_layer(soil_layers[id], k, v, option, id, name)) return -1;
+        }
+        seen[id] = 1;
+    }
+    return n;
+}
+
+int rich_cell_nodes(int num3, const layered& s, int water_table, double elev, double bottom_elev,
+                    double aquifer_delta_z, int& numtot) {
+    if (!water_table) return num3;
+    const double top =
+        (ly(s, LY_THICKNESS, 1) + ly(s, LY_THICKNESS, 2) + ly(s, LY_THICKNESS, 3)) / 100.0;
+    const double rem = elev - bottom_elev - top;
+    int nodes = 0;
+    if (rem <= 0.0) {
+        nodes = num3 + 1;
+    } else {
+        const double x = rem / aquifer_delta_z;
+        const int whole = static_cast<int>(x);
+        if (x < 1.0)
+            nodes = num3 + 2;
+        else
+            nodes = num3 + whole + 1 + (x - whole >= kAquiferNodeFraction ? 1 : 0);
+    }
+    numtot = nodes;
+    return nodes + kReserveNodes;
+}
+
+rich_column rich_column_of(main_var_struct* var, int i) {
+    soil_state& so = *var->soil;
+    subsurface_state& su = *var->subsurface;
+    rich_column c;
+    c.PHEAD = su.PHEAD[i], c.KHEAD = su.KHEAD[i], c.THETA = so.THETA[i];
+    c.WATCAP = su.WATCAP[i], c.WATFLUX = su.WATFLUX[i], c.SOURCE = su.SOURCE[i];
+    c.DZ = so.DZ[i], c.KS = su.KS[i], c.THETAS = so.THETAS[i], c.THETAR = su.THETAR[i];
+    c.THETAWP = su.THETAWP[i], c.THETAFC = su.THETAFC[i], c.LAM = su.LAM[i], c.BP = su.BP[i];
+    c.thehac = su.thehac[i], c.BChc = su.BChc[i];
+    if (su.ALPHA != nullptr) {
+        c.ALPHA = su.ALPHA[i], c.BETA = su.BETA[i], c.AHAV = su.AHAV[i], c.BHAV = su.BHAV[i];
+    }
+    return c;
+}
+
+namespace {
+
+// Soil parameters of layer L on node j, its initial moisture and its head.
+void set_node(const rich_column& c, int j, const layered& s, int L, int option) {
+    c.THETA[j] = ly(s, LY_INITIAL, L);
+    c.KS[j] = ly(s, LY_KS, L);
+    c.THETAS[j] = ly(s, LY_POROSITY, L);
+    c.THETAR[j] = ly(s, LY_RESIDUAL, L);
+    c.THETAWP[j] = ly(s, LY_WILTING, L);
+    c.THETAFC[j] = ly(s, LY_FIELD_CAP, L);
+    c.DZ[j] = ly(s, LY_SPACING, L);
+    if (option == RICH_BROOKS) {
+        const double lam = ly(s, LY_PORE_INDEX, L), bp = ly(s, LY_BUBBLING, L);
+        c.LAM[j] = lam;
+        c.BP[j] = bp;
+        c.thehac[j] = brooks_junction_theta(c.THETAS[j], lam);
+        c.BChc[j] = brooks_junction_head(bp, lam);
+    } else {
+        c.ALPHA[j] = ly(s, LY_HAV_ALPHA, L);
+        c.BETA[j] = ly(s, LY_HAV_BETA, L);
+        c.AHAV[j] = ly(s, LY_HAV_A, L);
+        c.BHAV[j] = ly(s, LY_HAV_B, L);
+    }
+}
+
+// Fits the column to the water table W (m) under the surface E (m); false when the table lies
+// below the deepest node the column has room for (`deepest`).
+bool fit_to_water_table(const rich_column& c, int& numcells, int& yes_exfil, double W, double E,
+                        double soil_bottom, int assign_theta, int option, int deepest) {
+    if (W >= E) {
+        numcells = 1;
+        c.PHEAD[1] = c.DZ[1] / 2.0 + 100.0 * (W - E);
+        c.THETA[1] = c.THETAS[1];
+        yes_exfil = 1;
+        return true;
+    }
+    yes_exfil = 0;
+    numcells = 0;
+    double z = E;
+    int j = 0;
+    while (W <= z) {
+        int next = j + 1;
+        if (next > deepest) return false;
+        numcells += 1;
+        z -= c.DZ[next] / 100.0;
+        const bool assign = assign_theta == 0 || z < soil_bottom;
+        if (z >= W - 1e-16) {
+            if (assign) {
+                c.PHEAD[next] = 100.0 * (W - z) - c.DZ[next] / 2.0;
+                unsat_theta(c, next, option);
+            }
+        } else {
+            const double d = c.DZ[next] - 100.0 * (W - z);
+            if (std::fabs(d) > 1e-5) {
+                if (j + 2 > deepest) return false;
+                c.DZ[next] = d;
+                if (assign) {
+                    c.PHEAD[next] = -d / 2.0;
+                    unsat_theta(c, next, option);
+                }
+                numcells += 1;
+                next = j + 2;
+            }
+        }
+        j = next;
+    }
+    c.PHEAD[j] = c.DZ[j] / 2.0;
+    c.THETA[j] = c.THETAS[j];
+    return true;
+}
+
+} // namespace
+
+bool initialize_rich(main_var_struct* var) {
+    soil_state& so = *var->soil;
+    subsurface_state& su = *var->subsurface;
+    const int option = var->options->richards_c_option;
+    const int water_table = var->options->water_table;
+    const int gw = var->input->gw_simulation;
+    const double adz = var->input->aquifer_delta_z;
+    double column_water = 0.0, root_water = 0.0;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        const int id = so.soiltype[i];
+        const layered& s = so.soil_layers[id];
+        const rich_soil_nodes nodes = rich_nodes_of(s, water_table);
+        const rich_column c = rich_column_of(var, i);
+        const double t1 = ly(s, LY_THICKNESS, 1), t2 = ly(s, LY_THICKNESS, 2),
+                     t3 = ly(s, LY_THICKNESS, 3);
+        so.totaldz[i] = t1 + t2 + t3;
+        so.avgks[i] =
+            (ly(s, LY_KS, 1) * t1 + ly(s, LY_KS, 2) * t2 + ly(s, LY_KS, 3) * t3) / so.totaldz[i];
+        const int N = so.numcells[i];
+        for (int j = 0; j <= N; ++j) {
+            const int L = j <= nodes.num1 ? 1 : j <= nodes.num2 ? 2 : 3;
+            set_node(c, j, s, L, option);
+            if (L == 3 && water_table && j > nodes.num3) {
+                c.DZ[j] = 100.0 * adz;
+                if (gw) {
+                    if (j == N) {
+                        c.KS[j] = 1e-6;
+                        c.THETAS[j] = 1.0;
+                    } else if (j == N - 1) {
+                        c.KS[j] = 1e-5;
+                        c.THETAS[j] = 0.8;
+                    } else if (j >= N - 10) {
+                        c.KS[j] /= 100.0;
+                        c.THETAS[j] = 0.75;
+                    }
+                }
+            }
+            unsat_head(c, j, option);
+        }
+        if (gw) su.bottom_elev[i] -= 10.0 * adz;
+        if (water_table) {
+            int yes = 0;
+            if (!fit_to_water_table(c, so.numcells[i], yes, su.elevgw[i], var->elev[i],
+                                    var->elev[i] - so.totaldz[i] / 100.0,
+                                    var->input->gw_assign_theta, option, N)) {
+                std::printf(soil_msg::kRichTableBelowColumn, i);
+                return false;
+            }
+            so.yes_exfil[i] = yes;
+        }
+        for (int j = 1; j <= so.numcells[i] - 1; ++j)
+            column_water += c.DZ[j] * c.THETA[j];
+        // Spacing-weighted harmonic means across the layer boundaries.
+        const double dz1 = ly(s, LY_SPACING, 1), dz2 = ly(s, LY_SPACING, 2),
+                     dz3 = ly(s, LY_SPACING, 3);
+        const double k1 = ly(s, LY_KS, 1), k2 = ly(s, LY_KS, 2), k3 = ly(s, LY_KS, 3);
+        c.KS[nodes.num1 + 1] = (dz2 + dz1) / (dz2 / k2 + dz1 / k1);
+        c.KS[nodes.num2 + 1] = (dz3 + dz2) / (dz3 / k3 + dz2 / k2);
+        c.DZ[0] = c.DZ[1];
+        c.WATFLUX[0] = 0.0;
+        c.THETAS[0] = c.THETAS[1];
+        rich_refresh(c, so.numcells[i], option);
+        if (var->long_term && so.thi != nullptr) {
+            // Moisture of the nodes the roots reach, down to the node in which they end.
+            double left = 100.0 * var->snow->root_depth[i], w = 0.0, d = 0.0;
+            for (int j = 1; j <= so.numcells[i] && left >= 1e-16; ++j) {
+                w += c.DZ[j] * c.THETA[j];
+                d += c.DZ[j];
+                left -= c.DZ[j];
+            }
+            so.thi[i] = d > 0.0 ? std::max(0.0, w / d) : 0.0;
+            root_water += w;
+        }
+    }
+    if (var->input->summary_fp) {
+        const double area = var->gridsize * var->gridsize / 100.0;
+        std::fprintf(var->input->summary_fp, soil_msg::kRichRootVolume, root_water * area);
+        std::fprintf(var->input->summary_fp, soil_msg::kRichColumnVolume, column_water * area);
+    }
+    return true;
+}

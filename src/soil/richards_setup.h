@@ -1,0 +1,46 @@
+// Start-up of the Richards columns: the soil table in its two forms (the plain soil file and
+// the Richards table of the mapping-table file), the node count of every cell's column, and
+// the column set-up (soil parameters, initial moisture and heads, water-table equilibrium).
+// Called by Read_Richards, which the infiltration reader runs after the groundwater inputs.
+#pragma once
+
+#include <string>
+
+#include "soil/layered.h"
+#include "soil/retention.h"
+#include "soil/soil_tables.h"
+
+class gFILE;
+class main_var_struct;
+
+// Node counts of a soil from its layer thicknesses and spacings: num1 and num2 are the last
+// nodes of layers 1 and 2, num3 the column's bottom node (one less with a water table).
+struct rich_soil_nodes {
+    int num1 = 0, num2 = 0, num3 = 0;
+};
+rich_soil_nodes rich_nodes_of(const layered& s, int water_table);
+
+// Reads n soils of the plain form (a whitespace-separated stream: count, an ignored integer,
+// then per soil its ID, in long-term runs four evapotranspiration values, and three layer lines
+// of 10 (Brooks-Corey) or 12 (Haverkamp) values) into soil_layers, marking each in `seen`.
+// Returns the count, or -1 after a message naming the file and the soil.
+int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_layers,
+                          soil_seen& seen);
+// The same for the rows of the mapping-table form, from the line after the table card: the
+// NUM_IDS line, an ignored line, the header line, then per soil three lines, the first with
+// the soil ID at its start and the layer-1 values from character offset 87.
+int rich_read_mapping_rows(gFILE& file, int option, layered* soil_layers, soil_seen& seen);
+
+// Bottom node of a cell's column from its soil's num3: without a water table num3 itself; with
+// one, the nodes down to the aquifer bottom (elevations in m, aquifer_delta_z the aquifer node
+// thickness in m) plus nine reserve nodes. `numtot` gets the count before the reserve.
+int rich_cell_nodes(int num3, const layered& s, int water_table, double elev, double bottom_elev,
+                    double aquifer_delta_z, int& numtot);
+
+// The column arrays of cell i.
+rich_column rich_column_of(main_var_struct* var, int i);
+
+// Builds the column of every cell from the soil records, the node counts and, with a water
+// table, elevgw and bottom_elev; writes the two initial-volume lines to the summary file. False
+// after a message when a cell's water table lies below its deepest node.
+bool initialize_rich(main_var_struct* var);

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "rich_column_fixture.h"
+#include "soil/retention.h"
+
+namespace {
+
+using soil_test::soil_params;
+using soil_test::test_column;
+
+struct relation_case {
+    std::string name;
+    int option;
+    soil_params soil;
+};
+
+std::vector<relation_case> relation_cases() {
+    soil_params bc_residual;          // Brooks-Corey with residual moisture
+    soil_params bc_dry = bc_residual; // Brooks-Corey without
+    bc_dry.thetar = 0.0;
+    soil_params coarse = bc_residual; // a steep curve
+    coarse.lam = 2.5, coarse.bp = -8.0, coarse.thetar = 0.02;
+    return {{"brooks", RICH_BROOKS, bc_residual},
+            {"brooks_thetar0", RICH_BROOKS, bc_dry},
+            {"brooks_coarse", RICH_BROOKS, coarse},
+            {"havercamp", RICH_HAVERCAMP, soil_params()},
+            {"havercamp_sand", RICH_HAVERCAMP, soil_test::haverkamp_sand()}};
+}
+
+// Upper end of the moisture band in which the branches of a Brooks-Corey node overlap: with
+// residual moisture both the power law and the parabola give more than the junction moisture at
+// the junction head, and a moisture between them takes one branch each way.
+double overlap_band_top(test_column& t, int option) {
+    t.phead[1] = t.bchc[1];
+    unsat_theta(t.col, 1, option);
+    const double se = (t.thehac[1] - t.thetar[1]) / (t.thetas[1] - t.thetar[1]);
+    const double k = std::sqrt(1.0 - se) / t.bp[1] / std::pow(se, -1.0 / t.lam[1]) * t.bchc[1];
+    return std::max(t.theta[1], t.thetar[1] + (t.thetas[1] - t.thetar[1]) * (1.0 - k * k));
+}
+
+TEST(Retention, HeadOfMoistureIsInverted) {
+    for (const relation_case& rc : relation_cases()) {
+        test_column t(1, rc.soil);
+        const double ts = rc.soil.thetas, tr = rc.soil.thetar;
+        const double band_hi = overlap_band_top(t, rc.option);
+        for (int k = 1; k < 200; ++k) {
+            const double theta = tr + (ts - tr) * k / 200.0;
+            if (rc.option == RICH_BROOKS && rc.soil.thetar > 0.0 && theta > t.thehac[1] - 1e-12 &&
+                theta < band_hi + 1e-12)
+                continue;
+            t.theta[1] = theta;
+            t.phead[1] = 12345.0;
+            unsat_head(t.col, 1, rc.option);
+            ASSERT_LT(t.phead[1], 0.0) << rc.name << " theta " << theta;
+            unsat_theta(t.col, 1, rc.option);
+            EXPECT_NEAR(t.theta[1], theta, 1e-12) << rc.name << " theta " << theta;
+        }
+    }
+}
+
+TEST(Retention, CapacityIsTheSlopeOfTheCurve) {
+    for (const relation_case& rc : relation_cases()) {
+        test_column t(1, rc.soil);
+        for (double psi : {-2000.0, -300.0, -61.5, -25.0, -21.0, -15.0, -8.0, -3.0, -0.5}) {
+            // A fourth-order central difference, clear of the junction.
+            const double h = 1e-2 * std::fabs(psi);
+            if (rc.option == RICH_BROOKS && std::fabs(psi - t.bchc[1]) < 3.0 * h) continue;
+            auto theta_at = [&](double x) {
+                t.phead[1] = x;
+                unsat_theta(t.col, 1, rc.option);
+                return t.theta[1];
+            };
+            const double slope = (8.0 * (theta_at(psi + h) - theta_at(psi - h)) -
+                                  (theta_at(psi + 2 * h) - theta_at(psi - 2 * h))) /
+                                 (12.0 * h);
+            theta_at(psi);
+            rich_refresh(t.col, 1, rc.option);
+            EXPECT_NEAR(t.watcap[1], slope, 1e-6 * std::fabs(slope)) << rc.name << " psi " << psi;
+            EXPECT_EQ(t.watcap[0], t.watcap[1]);
+            EXPECT_EQ(t.khead[0], t.khead[1]);
+            EXPECT_GT(t.khead[1], 0.0);
+            EXPECT_LT(t.khead[1], 1.0);
+        }
+    }
+}
+
+TEST(Retention, BrooksWithoutResidualIsContinuousAtTheJunction) {
+    soil_params p;
+    p.thetar = 0.0;
+    test_column t(1, p);
+    t.phead[1] = t.bchc[1];
+    unsat_theta(t.col, 1, RICH_BROOKS);
+    EXPECT_NEAR(t.theta[1], t.thehac[1], 1e-14);
+    unsat_head(t.col, 1, RICH_BROOKS);
+    EXPECT_NEAR(t.phead[1], t.bchc[1], 1e-12);
+    const double eps = 1e-9 * std::fabs(t.bchc[1]);
+    t.phead[1] = t.bchc[1] + eps;
+    unsat_theta(t.col, 1, RICH_BROOKS);
+    const double above = t.theta[1];
+    t.phead[1] = t.bchc[1] - eps;
+    unsat_theta(t.col, 1, RICH_BROOKS);
+    EXPECT_NEAR(above, t.theta[1], 1e-9);
+}
+
+TEST(Retention, SaturationAndDryEnds) {
+    for (const relation_case& rc : relation_cases()) {
+        test_column t(2, rc.soil);
+        // Non-negative head: saturated, full conductivity, no capacity.
+        t.phead[1] = 0.0;
+        t.phead[2] = 5.0;
+        t.theta[1] = t.theta[2] = rc.soil.thetas;
+        unsat_theta(t.col, 2, rc.option);
+        EXPECT_EQ(t.theta[2], rc.soil.thetas) << rc.name;
+        rich_refresh(t.col, 2, rc.option);
+        EXPECT_EQ(t.watcap[1], 0.0) << rc.name;
+        EXPECT_EQ(t.khead[1], 1.0) << rc.name;
+        EXPECT_EQ(t.khead[2], 1.0) << rc.name;
+        // A node at or below residual moisture keeps its head.
+        t.theta[1] = rc.soil.thetar;
+        t.phead[1] = -777.0;
+        unsat_head(t.col, 1, rc.option);
+        EXPECT_EQ(t.phead[1], -777.0) << rc.name;
+    }
+}
+
+TEST(Retention, BrooksAtZeroHeadTakesTheStoredMoisture) {
+    soil_params p;
+    test_column t(1, p);
+    t.phead[1] = 0.0;
+    t.theta[1] = 0.3;
+    brooks(t.col, 1);
+    const double se = (0.3 - p.thetar) / (p.thetas - p.thetar);
+    EXPECT_NEAR(t.khead[1], std::pow(se, (3 * p.lam + 2) / p.lam), 1e-14);
+    EXPECT_EQ(t.watcap[1], 0.0);
+    EXPECT_EQ(t.theta[1], 0.3);
+}
+
+TEST(Retention, HavercampAtFullSaturationGivesNegativeZero) {
+    test_column t(1);
+    t.theta[1] = t.thetas[1];
+    unsat_head(t.col, 1, RICH_HAVERCAMP);
+    EXPECT_EQ(t.phead[1], 0.0);
+    EXPECT_TRUE(std::signbit(t.phead[1]));
+    // Non-negative heads saturate the node in the column refresh.
+    t.phead[1] = 1.0;
+    t.theta[1] = 0.2;
+    havercamp(t.col, 1);
+    EXPECT_EQ(t.theta[1], t.thetas[1]);
+}
+
+TEST(Retention, JunctionValues) {
+    // 2/lambda = 4: theta_j = 0.8 theta_s, psi_j = 0.8^(-2) psi_b.
+    EXPECT_DOUBLE_EQ(brooks_junction_theta(0.5, 0.5), 0.4);
+    EXPECT_DOUBLE_EQ(brooks_junction_head(-20.0, 0.5), -20.0 / 0.64);
+}
+
+} // namespace
