@@ -63,6 +63,7 @@ std::vector<double> deep_nodes() {
     return dz;
 }
 
+// Each relation option, since the carried heads and the hydrostatic fill use them.
 TEST(RichardsRebuild, CasesKeepTheWaterLedger) {
     const std::vector<rebuild_case> cases = {
         {"unchanged", 99.87, false, 0, 4, {5, 5, 3}, 0},
@@ -82,39 +83,40 @@ TEST(RichardsRebuild, CasesKeepTheWaterLedger) {
     };
     const layered s = rebuild_soil();
     const rich_soil_nodes nodes{4, 6, 9};
-    for (const rebuild_case& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        soil_test::test_column t(kDim);
-        rich_rebuild_cell k;
-        k.elev = 100.0, k.elevgw = tc.W, k.bottom_elev = 95.0, k.numtot = 30;
-        k.gwbound = tc.gwbound;
-        if (tc.from_one_node)
-            one_node_column(t, k);
-        else
-            base_column(t, k);
-        const double before = column_water(t, k.numcells);
-        std::vector<double> DZold(kDim + 1), THETAold(kDim + 1);
-        const double X = update_unsat(t.col, s, nodes, k, kAdz, RICH_BROOKS, kDim, DZold.data(),
-                                      THETAold.data());
-        ASSERT_EQ(k.numcells, tc.N);
-        EXPECT_EQ(k.yes_exfil, tc.yes_exfil);
-        ASSERT_EQ(tc.dz.size(), static_cast<size_t>(tc.N - 1));
-        for (int j = 1; j <= tc.N - 1; ++j) {
-            EXPECT_NEAR(t.dz[j], tc.dz[j - 1], 1e-9) << "node " << j;
-            EXPECT_LE(t.theta[j], t.thetas[j]) << "node " << j;
+    for (int option : {RICH_BROOKS, RICH_HAVERCAMP})
+        for (const rebuild_case& tc : cases) {
+            SCOPED_TRACE(tc.name + (option == RICH_BROOKS ? " (Brooks-Corey)" : " (Haverkamp)"));
+            soil_test::test_column t(kDim);
+            rich_rebuild_cell k;
+            k.elev = 100.0, k.elevgw = tc.W, k.bottom_elev = 95.0, k.numtot = 30;
+            k.gwbound = tc.gwbound;
+            if (tc.from_one_node)
+                one_node_column(t, k);
+            else
+                base_column(t, k);
+            const double before = column_water(t, k.numcells);
+            std::vector<double> DZold(kDim + 1), THETAold(kDim + 1);
+            const double X =
+                update_unsat(t.col, s, nodes, k, kAdz, option, kDim, DZold.data(), THETAold.data());
+            ASSERT_EQ(k.numcells, tc.N);
+            EXPECT_EQ(k.yes_exfil, tc.yes_exfil);
+            ASSERT_EQ(tc.dz.size(), static_cast<size_t>(tc.N - 1));
+            for (int j = 1; j <= tc.N - 1; ++j) {
+                EXPECT_NEAR(t.dz[j], tc.dz[j - 1], 1e-9) << "node " << j;
+                EXPECT_LE(t.theta[j], t.thetas[j]) << "node " << j;
+            }
+            EXPECT_NEAR(before - column_water(t, k.numcells), X, 1e-12);
+            if (tc.gwbound == 2) {
+                EXPECT_EQ(X, 0.0);
+                EXPECT_EQ(t.theta[3], 0.35); // untouched
+            } else if (tc.N > 1) {
+                EXPECT_EQ(t.theta[tc.N], 0.4);
+                // The spacing of the table's layer.
+                EXPECT_EQ(t.dz[tc.N], tc.W > 99.8 ? 5.0 : tc.W > 99.3 ? 10.0 : 100.0 * kAdz);
+            } else {
+                EXPECT_DOUBLE_EQ(t.phead[1], 2.5 + 100.0 * (tc.W - 100.0));
+            }
         }
-        EXPECT_NEAR(before - column_water(t, k.numcells), X, 1e-12);
-        if (tc.gwbound == 2) {
-            EXPECT_EQ(X, 0.0);
-            EXPECT_EQ(t.theta[3], 0.35); // untouched
-        } else if (tc.N > 1) {
-            EXPECT_EQ(t.theta[tc.N], 0.4);
-            // The spacing of the table's layer.
-            EXPECT_EQ(t.dz[tc.N], tc.W > 99.8 ? 5.0 : tc.W > 99.3 ? 10.0 : 100.0 * kAdz);
-        } else {
-            EXPECT_DOUBLE_EQ(t.phead[1], 2.5 + 100.0 * (tc.W - 100.0));
-        }
-    }
 }
 
 // The signs of the exchange: a rising table takes the absorbed nodes' water, a table falling
