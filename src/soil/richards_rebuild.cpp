@@ -139,7 +139,9 @@ double update_unsat(const rich_column& c, const layered& s, const rich_soil_node
             const double before = c.THETA[n];
             c.PHEAD[n] = floor;
             unsat_theta(c, n, option);
-            if (n < k.numtot) X -= c.DZ[n] * (c.THETA[n] - before);
+            // Booked wherever the node lies, reserve nodes included, so that the
+            // correction never makes water the ledger does not see.
+            X -= c.DZ[n] * (c.THETA[n] - before);
         }
     }
 
@@ -185,7 +187,7 @@ void update_unsat(main_var_struct* var, int i, double* DZold, double* THETAold) 
     subsurface_state& su = *var->subsurface;
     const layered& s = so.soil_layers[so.soiltype[i]];
     rich_rebuild_cell k;
-    k.numcells = so.numcells[i], k.yes_exfil = so.yes_exfil[i], k.numtot = so.numtot[i];
+    k.numcells = so.numcells[i], k.yes_exfil = so.yes_exfil[i];
     k.gwbound = su.gwbound[i];
     k.elev = var->elev[i], k.elevgw = su.elevgw[i], k.bottom_elev = su.bottom_elev[i];
     su.gw_unsat_exchange[i] = update_unsat(

@@ -13,7 +13,6 @@ class main_var_struct;
 struct rich_rebuild_cell {
     int numcells = 0;  // bottom node, the first saturated one
     int yes_exfil = 0; // 1 in the one-node state (table at or above the surface)
-    int numtot = 0;    // nodes before the reserve
     int gwbound = 0;   // groundwater boundary code; 2 and 5 hold a fixed head
     double elev = 0.0, elevgw = 0.0, bottom_elev = 0.0;
 };

@@ -88,7 +88,7 @@ TEST(RichardsRebuild, CasesKeepTheWaterLedger) {
             SCOPED_TRACE(tc.name + (option == RICH_BROOKS ? " (Brooks-Corey)" : " (Haverkamp)"));
             soil_test::test_column t(kDim);
             rich_rebuild_cell k;
-            k.elev = 100.0, k.elevgw = tc.W, k.bottom_elev = 95.0, k.numtot = 30;
+            k.elev = 100.0, k.elevgw = tc.W, k.bottom_elev = 95.0;
             k.gwbound = tc.gwbound;
             if (tc.from_one_node)
                 one_node_column(t, k);
@@ -128,7 +128,7 @@ TEST(RichardsRebuild, ExchangeSigns) {
     {
         soil_test::test_column t(kDim);
         rich_rebuild_cell k;
-        k.elev = 100.0, k.elevgw = 99.93, k.bottom_elev = 95.0, k.numtot = 30;
+        k.elev = 100.0, k.elevgw = 99.93, k.bottom_elev = 95.0;
         base_column(t, k);
         // Node 3 (1.05 cm of water) and the 3 cm of node 2 below the new table (0.75 cm).
         EXPECT_NEAR(update_unsat(t.col, s, nodes, k, kAdz, RICH_BROOKS, kDim, DZold.data(),
@@ -138,7 +138,7 @@ TEST(RichardsRebuild, ExchangeSigns) {
     {
         soil_test::test_column t(kDim);
         rich_rebuild_cell k;
-        k.elev = 100.0, k.elevgw = 99.80, k.bottom_elev = 95.0, k.numtot = 30;
+        k.elev = 100.0, k.elevgw = 99.80, k.bottom_elev = 95.0;
         one_node_column(t, k);
         const double X = update_unsat(t.col, s, nodes, k, kAdz, RICH_BROOKS, kDim, DZold.data(),
                                       THETAold.data());
@@ -159,7 +159,7 @@ TEST(RichardsRebuild, DeepFallStaysInsideTheArrays) {
     constexpr int dim = 14;
     soil_test::test_column t(dim);
     rich_rebuild_cell k;
-    k.elev = 100.0, k.elevgw = 80.0, k.bottom_elev = 95.0, k.numtot = 20;
+    k.elev = 100.0, k.elevgw = 80.0, k.bottom_elev = 95.0;
     base_column(t, k);
     std::vector<double> DZold(dim + 1), THETAold(dim + 1);
     const double before = column_water(t, k.numcells);
