@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "run/driver.h"
+#include "soil/soil_state.h"
 #include "test_util.h"
 
 using korve_test::run_program;
@@ -258,44 +265,57 @@ TEST(BrokenProjects, TheProjectTheyBreakRuns) {
     EXPECT_NE(out.find("finished event"), std::string::npos) << out;
 }
 
+namespace {
+
+// A two-day project on Green-Ampt soils with one basin model (its cards in `cards`): an hour
+// of rain, then dry weather; written into `folder` as "v.prj".
+void write_basin_project(const std::string& folder, const std::string& cards) {
+    std::string prj = base_prj();
+    prj = edit(prj, "TOT_TIME", "TOT_TIME 2880");
+    prj = edit(prj, "HYD_FREQ", "HYD_FREQ 60");
+    prj = edit(prj, "TIMESTEP", "TIMESTEP 10");
+    prj = edit(prj, "RAIN_INTENSITY", "RAIN_INTENSITY 30");
+    prj = edit(prj, "RAIN_DURATION", "RAIN_DURATION 60");
+    prj += "GREEN_AMPT\n" + cards;
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"v.msk", base_mask()}, {"v.ele", base_elev()}, {"v.chn", base_chan()},
+        {"v.gst", base_gst()},  {"v.sac", base_sac()},  {"v.cgw", base_cgw()},
+        {"v.lnk", base_links()}};
+    for (const auto& [card, value] : {std::pair<const char*, const char*>{"CONDUCTIVITY", "0.5"},
+                                      {"CAPILLARY", "10"},
+                                      {"POROSITY", "0.45"},
+                                      {"MOISTURE", "0.2"}}) {
+        const std::string name = std::string(card) + ".asc";
+        std::string map = kHeader;
+        for (int r = 0; r < 6; ++r)
+            map += std::string(value) + " " + value + " " + value + "\n";
+        files.emplace_back(name, map);
+        prj += std::string(card) + " " + name + "\n";
+    }
+    files.emplace_back("v.prj", prj);
+    for (const auto& [name, text] : files)
+        korve_test::write_file(folder + "/" + name, text);
+}
+
+struct basin_model {
+    const char* name;
+    std::string cards;
+};
+const std::vector<basin_model>& basin_models() {
+    static const std::vector<basin_model> models = {
+        {"Sacramento", "SACRAMENTO v.sac\n"},
+        {"conceptual groundwater", "CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"}};
+    return models;
+}
+
+} // namespace
+
 // Two days after an hour of rain on Green-Ampt soil: the basin model feeds the channel also in
 // the dry hours, and the event and overall balances close within 1 percent.
 TEST(SoilModelProjects, BaseFlowReachesTheOutletInDryHours) {
-    struct model {
-        const char* name;
-        std::string cards;
-    };
-    const std::vector<model> models = {
-        {"Sacramento", "SACRAMENTO v.sac\n"},
-        {"conceptual groundwater", "CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"}};
-    for (const model& m : models) {
+    for (const basin_model& m : basin_models()) {
         korve_test::TempDir dir("korve_basin");
-        std::string prj = base_prj();
-        prj = edit(prj, "TOT_TIME", "TOT_TIME 2880");
-        prj = edit(prj, "HYD_FREQ", "HYD_FREQ 60");
-        prj = edit(prj, "TIMESTEP", "TIMESTEP 10");
-        prj = edit(prj, "RAIN_INTENSITY", "RAIN_INTENSITY 30");
-        prj = edit(prj, "RAIN_DURATION", "RAIN_DURATION 60");
-        prj += "GREEN_AMPT\n" + m.cards;
-        std::vector<std::pair<std::string, std::string>> files = {
-            {"v.msk", base_mask()}, {"v.ele", base_elev()}, {"v.chn", base_chan()},
-            {"v.gst", base_gst()},  {"v.sac", base_sac()},  {"v.cgw", base_cgw()},
-            {"v.lnk", base_links()}};
-        for (const auto& [card, value] :
-             {std::pair<const char*, const char*>{"CONDUCTIVITY", "0.5"},
-              {"CAPILLARY", "10"},
-              {"POROSITY", "0.45"},
-              {"MOISTURE", "0.2"}}) {
-            const std::string name = std::string(card) + ".asc";
-            std::string map = kHeader;
-            for (int r = 0; r < 6; ++r)
-                map += std::string(value) + " " + value + " " + value + "\n";
-            files.emplace_back(name, map);
-            prj += std::string(card) + " " + name + "\n";
-        }
-        files.emplace_back("v.prj", prj);
-        for (const auto& [name, text] : files)
-            korve_test::write_file(dir.file(name), text);
+        write_basin_project(dir.path(), m.cards);
         int status = -1;
         const std::string out =
             run_program("cd " + dir.path() + " && timeout 120 " + KORVE_BINARY + " v.prj", &status);
@@ -323,6 +343,91 @@ TEST(SoilModelProjects, BaseFlowReachesTheOutletInDryHours) {
         const size_t overall = sum.find("Overall mass balance error =");
         ASSERT_NE(overall, std::string::npos) << m.name;
         EXPECT_LT(std::fabs(std::atof(sum.c_str() + overall + 28)), 1.0) << m.name << sum;
+    }
+}
+
+namespace {
+
+// What the step probe saw of a basin-model run: the model's outflow volume of each of its
+// steps (watershed area x outflow), and the volume the channel links took from the model
+// between that step and the next.
+struct handover_record {
+    bool sacramento = true;
+    int model_steps = 0;
+    std::vector<double> model_vol, channel_vol, model_now;
+    double lat_in_before = 0.0, chan_last_before = 0.0;
+    int routes_before = 0;
+};
+handover_record handover;
+
+void record_handover(main_var_struct* var, const char* step) {
+    const std::string name = step;
+    if (name == "mainloop_sac_sma" || name == "mainloop_conceptual_groundwater") {
+        const bool sac = name == "mainloop_sac_sma";
+        if (sac != handover.sacramento) return;
+        const int count = sac ? var->soil->sac_step_count : var->soil->congw_step_count;
+        if (count == handover.model_steps) return;
+        handover.model_steps = count;
+        const double outflow_mm = sac ? var->soil->sac_params.outflow : var->soil->congw.outflow;
+        handover.model_vol.push_back(var->input->watershed_area * outflow_mm / 1000.0);
+        handover.channel_vol.push_back(0.0);
+        handover.model_now.push_back(var->now);
+    } else if (name == "mainloop_overland_lakes") {
+        handover.lat_in_before = var->chan->chan_lat_in_vol;
+        handover.chan_last_before = var->chan->clock.last;
+        handover.routes_before = var->chan->chan_route_count;
+    } else if (name == "mainloop_channel_routing") {
+        if (var->chan->chan_route_count == handover.routes_before || handover.channel_vol.empty())
+            return;
+        const double days = var->now - handover.chan_last_before;
+        const double len = days > 1e-6 ? days * 86400.0 : var->chan->clock.dt;
+        // The lateral inflow the channel booked, less what came over the banks.
+        double overland = 0.0;
+        for (int s = 1; s <= var->chan->streamcells; ++s)
+            for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k)
+                overland += var->chan->gst_qlat[s][k] * len;
+        handover.channel_vol.back() +=
+            var->chan->chan_lat_in_vol - handover.lat_in_before - overland;
+    }
+}
+
+} // namespace
+
+// Through the driver, in and after the rain: after each hourly step of the basin model, the
+// channel links take exactly the model's outflow volume before the next step.
+TEST(SoilModelProjects, ChannelTakesTheModelOutflowEachHour) {
+    for (const basin_model& m : basin_models()) {
+        SCOPED_TRACE(m.name);
+        korve_test::WorkInTempDir work("korve_handover");
+        ASSERT_TRUE(work.ok());
+        const std::string folder = std::filesystem::current_path().string();
+        write_basin_project(folder, m.cards);
+        handover = handover_record();
+        handover.sacramento = m.cards.rfind("SACRAMENTO", 0) == 0;
+        errptr = err_struct();
+        ResetNamingSettings();
+        std::string project_folder = folder + "/";
+        SetProjectFolder(project_folder);
+        main_set_step_probe(record_handover);
+        testing::internal::CaptureStdout();
+        const int status = main_korve((folder + "/v.prj").c_str(), nullptr, nullptr);
+        const std::string screen = testing::internal::GetCapturedStdout();
+        main_set_step_probe(nullptr);
+        ResetNamingSettings();
+        ASSERT_EQ(status, 0) << last_lines(screen);
+        ASSERT_GE(handover.model_vol.size(), 48u);
+        // The channel's steps are measured on a clock in days since an epoch some million days
+        // back, so an hour's length is known to a few of its units in the last place.
+        const double t_end = handover.model_now.back();
+        const double clock_round_off =
+            4.0 * (std::nextafter(t_end, 2.0 * t_end) - t_end) * 86400.0 / 3600.0;
+        // The first hour starts with the run, before the channel's first step; the last step's
+        // hour is cut by the run's end.
+        for (size_t h = 1; h + 1 < handover.model_vol.size(); ++h) {
+            const double v = handover.model_vol[h];
+            ASSERT_GT(v, 0.0) << "hour " << h;
+            EXPECT_NEAR(handover.channel_vol[h], v, clock_round_off * v) << "hour " << h;
+        }
     }
 }
 

@@ -136,6 +136,30 @@ TEST(Evapotranspiration, SnowNightBeamWaterAndCalmAir) {
     calm.run();
     EXPECT_DOUBLE_EQ(calm.pet[1], calm.aet[1]);
     EXPECT_DOUBLE_EQ(calm.pet[1], calm.pet[2]);
+    // The next hour starts from the converged ground temperature, so its only evaluation is
+    // at that temperature, and the available energy follows from what it left in fTs.
+    const double T = calm.Ts[1];
+    calm.w.first_hour = 0;
+    calm.run();
+    const auto Es = [](double K) {
+        return 0.6108 * std::exp(17.27 * (K - 273.15) / (K - 273.15 + 237.3));
+    };
+    const double P = calm.w.pres * 0.1, Tc = calm.w.temper, Ta = Tc + 273.15;
+    const double u = 0.0001, Cp = 1.013, Ch = 0.0025;
+    const double e_a = calm.w.rh / 100.0 * Es(Ta);
+    const double rho_a = 3.486 * P / (Tc + 275.0);
+    const double q_a = 0.622 * e_a / (P - 0.378 * e_a);
+    const double q_s = 0.622 * Es(T) / (P - 0.378 * Es(T));
+    const double lamda = (2.501 - 0.002361 * Tc) * 1000.0;
+    const double LE = q_s > q_a ? lamda * Ch * rho_a * u * (q_s - q_a) : 0.0;
+    const double H = Cp * rho_a * Ch * u * (T - Ta);
+    const double A_e = calm.fTs[1] + LE + H - H / 3.0; // R_n - H/3
+    const double Delta = 4098.0 * Es(Ta) / ((Tc + 237.3) * (Tc + 237.3));
+    const double gamma = Cp * P / (0.622 * lamda);
+    const double expected = Delta * A_e / (Delta + gamma) / (lamda * 1000.0) * 100.0;
+    ASSERT_GT(expected, 0.0);
+    EXPECT_NEAR(calm.pet[1], expected, 1e-9 * expected);
+    EXPECT_DOUBLE_EQ(calm.aet[1], calm.pet[1]);
 }
 
 TEST(Evapotranspiration, CellMessagesAfterTheLoopInCellOrder) {
