@@ -24,8 +24,6 @@ constexpr double kJoinMargin = 1e-7;
 constexpr double kTinyVolume = 1e-16;
 // A rating lake drained to empty may come out this far (m3) below zero by rounding.
 constexpr double kEmptyRounding = 1e-9;
-// Rise (m) a level pool may take once every search cell is under water: it then only rises.
-constexpr double kNoMoreRoom = 999.9;
 // Groundwater boundary type of a cell under a lake.
 constexpr int kGwBoundLake = 7;
 

@@ -24,8 +24,6 @@ constexpr double kLineUp = 999999999.9;
 constexpr double kLineDown = -999999999.9;
 // The sun is below the horizon beyond this zenith.
 constexpr double kHorizon = 1.570796325;
-// A cell that the march reports above this is shaded.
-constexpr double kShadedAbove = 0.9;
 
 // The sun's line as the march uses it: the height at distance d is d / t, s d or `fixed`, so
 // that every step gives the bits of Calculate_Sun_Elevation.
