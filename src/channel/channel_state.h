@@ -20,6 +20,37 @@
 #include "subsurface/drains.h"
 
 struct pump_struct;
+
+// A basin model's outflow on its way to the channel. The model steps at the start of its hour,
+// before the channel step of the same pass closes the previous interval: the new rate waits
+// here until the channel step whose interval the model step opened, and what the channel has
+// delivered is counted, so that an hour the run ends in is not booked as arrived.
+struct soil_model_handover {
+    double staged_cms = 0.0;    // the rate of the last model step, not yet delivering
+    double staged_at = -1.0;    // Julian time of that step; negative when nothing waits
+    double booked_vol = 0.0;    // run total the model steps released (m3)
+    double delivered_vol = 0.0; // run total the channel took (m3)
+
+    void reset() { *this = soil_model_handover(); }
+    // A model step at `now` releases `cms` for `seconds`; a rate still waiting is superseded
+    // and starts delivering first, so no released hour is skipped.
+    void stage(double* delivering, double cms, double now, double seconds) {
+        if (staged_at >= 0.0) *delivering = staged_cms;
+        staged_cms = cms;
+        staged_at = now;
+        booked_vol += cms * seconds;
+    }
+    // The channel step whose interval starts at `start` delivers the rate of the model step
+    // made at or before that start.
+    void take(double* delivering, double start, double tol) {
+        if (staged_at >= 0.0 && staged_at <= start + tol) {
+            *delivering = staged_cms;
+            staged_at = -1.0;
+        }
+    }
+    // Released by the model, not yet in the channel.
+    double in_transit() const { return booked_vol - delivered_vol; }
+};
 struct ts_struct;
 
 struct channel_state {
@@ -428,12 +459,14 @@ struct channel_state {
     // enables the channel's lake_source and the lake/groundwater totals
     int lake_gw_exchange = 0;
 
-    // Sacramento outflow of the last step as a discharge: watershed_area x outflow (mm) /
-    // 3,600,000; handed to the channel lateral inflow
+    // Sacramento outflow as a discharge, watershed_area x outflow (mm) / 3,600,000: the rate the
+    // channel lateral inflow delivers now (that of the model step that opened the channel step)
     double sac_outflow_cms = 0.0;
-    // conceptual groundwater outflow of the last step as a discharge: watershed_area x outflow (mm)
-    // / 3,600,000; handed to the channel lateral inflow
+    // conceptual groundwater outflow as a discharge, watershed_area x outflow (mm) / 3,600,000:
+    // the rate the channel lateral inflow delivers now
     double congw_outflow_cms = 0.0;
+    // the basin models' hourly rates on their way to the channel (see soil_model_handover)
+    soil_model_handover sac_handover, congw_handover;
     // weights linking conceptual groundwater storage to channel links
     fixed_array_2d<double> gst_cgw_weight;
 

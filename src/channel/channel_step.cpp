@@ -156,8 +156,14 @@ void mainloop_channel_routing(main_var_struct* var) {
         if (errptr.stop) return;
     }
 
-    // Soil-model water reaches the channel on every step, also with no water on the cells.
+    // Soil-model water reaches the channel on every step, also with no water on the cells, at
+    // the rate of the model step made at or before the start of this step.
     const bool soil_models = var->options->sacramento || var->options->conceptual_gw;
+    if (soil_models) {
+        const double start = var->now - step / 86400.0;
+        var->chan->sac_handover.take(&var->chan->sac_outflow_cms, start, var->time_tol);
+        var->chan->congw_handover.take(&var->chan->congw_outflow_cms, start, var->time_tol);
+    }
     if (var->ov->ov_water_present || var->input->overbank_flow || var->chan->overbank_links ||
         soil_models) {
         double hb_in = 0.0, hb_out = 0.0;

@@ -56,7 +56,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
     for (int s = 1; s <= var->chan->streamcells; ++s)
         for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k)
             var->chan->gst_qlat[s][k] = 0.0;
-    double hb_in = 0.0, hb_out = 0.0, soil_vol = 0.0;
+    double hb_in = 0.0, hb_out = 0.0, sac_vol = 0.0, cgw_vol = 0.0;
     const double A = var->gridsize * var->gridsize;
     int last_node = 0, last_link = 0;
 
@@ -76,12 +76,12 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
             if (var->options->sacramento) {
                 const double w = var->chan->gst_sac_weight[s][k] * var->chan->sac_outflow_cms;
                 var->chan->qlat[j][l] += w / dx;
-                soil_vol += w * step_len;
+                sac_vol += w * step_len;
             }
             if (var->options->conceptual_gw) {
                 const double w = var->chan->gst_cgw_weight[s][k] * var->chan->congw_outflow_cms;
                 var->chan->qlat[j][l] += w / dx;
-                soil_vol += w * step_len;
+                cgw_vol += w * step_len;
             }
             const bool hb = var->options->ov_boundary && is_head_boundary(var->ov->boundary_type[c]);
 
@@ -213,6 +213,13 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
 
     *hb_in_vol = hb_in;
     *hb_out_vol = hb_out;
+    // What the basin models deliver is booked as it arrives; conceptual groundwater feeds the
+    // channel from outside both balances.
+    var->chan->sac_handover.delivered_vol += sac_vol;
+    var->chan->congw_handover.delivered_vol += cgw_vol;
+    var->chan->tot_gw_to_river_flux += cgw_vol;
+    var->chan->event_gw_to_chan_vol += cgw_vol;
+    const double soil_vol = sac_vol + cgw_vol;
     if (std::isnan(soil_vol)) {
         std::printf(channel_msg::kLateralNaN, static_cast<long>(last_node),
                     static_cast<long>(last_link));

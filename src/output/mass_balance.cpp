@@ -21,6 +21,7 @@
 #include "quality/entry_points_quality.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
+#include "soil/sacramento.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -203,9 +204,7 @@ void channel_and_sacramento(main_var_struct* var) {
         }
     var->balance->final_sac_storage_vol = 0.0;
     if (var->options->sacramento) {
-        const fland_params& s = var->soil->sac_params;
-        var->balance->final_sac_storage_vol =
-            (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * var->input->watershed_area / 1000.0;
+        var->balance->final_sac_storage_vol = sac_storage_vol(var);
         var->output->event_direct_evap_vol = var->balance->sac_et_vol;
     }
 }

@@ -122,9 +122,10 @@ void finish_sacramento_summary(main_var_struct* var) {
     soil.run_init_gw_vol =
         (soil.sac_init_lzfsc + soil.sac_init_uzfwc + soil.sac_init_lzfpc) * W / kMmPerM;
     b.final_soil_vol = (s.lztwc + s.uztwc) * W / kMmPerM;
-    b.final_gw_vol = (s.lzfsc + s.uzfwc + s.lzfpc) * W / kMmPerM;
+    // The outflow released but not yet in the channel is still the model's free water.
+    b.final_gw_vol = (s.lzfsc + s.uzfwc + s.lzfpc) * W / kMmPerM + ch.sac_handover.in_transit();
     b.tot_evap_vol = W * soil.sac_aet_mm / kMmPerM;
-    var->chan->tot_gw_to_river_flux += soil.sac_outflow_vol;
+    var->chan->tot_gw_to_river_flux += ch.sac_handover.delivered_vol;
     // From here on the global block prints the deep recharge in cubic metres.
     var->output->sac_deep_recharge_mm = W / kMmPerM * deep;
     b.final_total_vol = b.final_chan_vol + b.final_surface_vol + b.final_soil_vol + b.final_gw_vol +

@@ -160,6 +160,8 @@ void Read_Conceptual_GW(main_var_struct* var) {
     fp.close();
     soil.congw_step_count = 0;
     soil.congw_infil_depth = soil.congw_infil_depth_last = 0.0;
+    var->chan->congw_outflow_cms = 0.0;
+    var->chan->congw_handover.reset();
 }
 
 void mainloop_conceptual_groundwater(main_var_struct* var) {
@@ -174,10 +176,8 @@ void mainloop_conceptual_groundwater(main_var_struct* var) {
     double qs = 0.0, qf = 0.0;
     conceptual_groundwater(R, &soil.congw, &qs, &qf);
     const double W = var->input->watershed_area;
-    var->chan->congw_outflow_cms = W * (qs + qf) / kCmsDivisor;
-    // The outflow is groundwater feeding the channel in both balances.
-    const double vol = W * (qs + qf) / kMmPerM;
-    var->chan->tot_gw_to_river_flux += vol;
-    var->chan->event_gw_to_chan_vol += vol;
+    // The outflow is booked as groundwater feeding the channel when the channel takes it.
+    var->chan->congw_handover.stage(&var->chan->congw_outflow_cms, W * (qs + qf) / kCmsDivisor,
+                                    var->now, soil.congw_clock.dt);
     soil.congw_infil_depth_last = soil.congw_infil_depth;
 }

@@ -333,6 +333,8 @@ void Read_Sacramento(main_var_struct* var) {
     soil.sac_init_storage_mm = soil.sac_vol_init_mm = soil.sac_rain_mm = soil.sac_vol_precip_mm =
         soil.sac_pet_mm = soil.sac_aet_mm = soil.sac_vol_et_mm = soil.sac_outflow_mm =
             soil.sac_deep_recharge_mm = soil.sac_outflow_vol = 0.0;
+    var->chan->sac_outflow_cms = 0.0;
+    var->chan->sac_handover.reset();
     if (var->long_term && !var->input->inf_richards && !var->input->sm_accounting)
         std::printf("%s", soil_msg::kSacNoDemand);
 }
@@ -364,8 +366,16 @@ void mainloop_sac_sma(main_var_struct* var) {
     soil.sac_vol_et_mm += soil.sac_et_mm;
     soil.sac_outflow_mm += s.outflow;
     soil.sac_deep_recharge_mm += soil.sac_deep_recharge;
-    var->chan->sac_outflow_cms = W * s.outflow / kCmsDivisor;
+    var->chan->sac_handover.stage(&var->chan->sac_outflow_cms, W * s.outflow / kCmsDivisor,
+                                  var->now, soil.sac_clock.dt);
     var->balance->event_sac_baseflow_vol += W * s.outflow / kMmPerM;
     soil.sac_outflow_vol += W * s.outflow / kMmPerM;
     soil.sac_infil_depth_last = soil.sac_infil_depth;
+}
+
+double sac_storage_vol(const main_var_struct* var) {
+    const fland_params& s = var->soil->sac_params;
+    return (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * var->input->watershed_area /
+               kMmPerM +
+           var->chan->sac_handover.in_transit();
 }

@@ -49,3 +49,7 @@ void sac_sma(double P, fland_params* rec, double* ET, double* deep);
 void Read_Sacramento(main_var_struct* var);
 // Loop: one hourly Sacramento step on the infiltration since the last one.
 void mainloop_sac_sma(main_var_struct* var);
+
+// The water of the Sacramento stores (m3) with the outflow they released that the channel has
+// not taken yet: the storage the balances compare.
+double sac_storage_vol(const main_var_struct* var);

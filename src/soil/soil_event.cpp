@@ -10,6 +10,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "soil/richards.h"
+#include "soil/sacramento.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 
@@ -80,9 +81,7 @@ void soil_models_event_start(main_var_struct* var) {
     if (var->options->sacramento) {
         var->balance->event_sac_baseflow_vol = var->balance->sac_et_vol =
             var->balance->event_sac_infil_vol = 0.0;
-        const fland_params& s = var->soil->sac_params;
-        var->balance->event_start_sac_storage_vol =
-            (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * var->input->watershed_area / 1000.0;
+        var->balance->event_start_sac_storage_vol = sac_storage_vol(var);
     }
 }
 

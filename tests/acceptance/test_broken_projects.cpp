@@ -356,6 +356,7 @@ struct handover_record {
     int model_steps = 0;
     std::vector<double> model_vol, channel_vol, model_now;
     double lat_in_before = 0.0, chan_last_before = 0.0;
+    double early_vol = 0.0; // taken before the model's first step
     int routes_before = 0;
 };
 handover_record handover;
@@ -386,7 +387,17 @@ void record_handover(main_var_struct* var, const char* step) {
         for (int s = 1; s <= var->chan->streamcells; ++s)
             for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k)
                 overland += var->chan->gst_qlat[s][k] * len;
-        handover.channel_vol.back() +=
+        // The channel step over (start, now] carries the rate of the last model step made at
+        // or before its start.
+        const double start = var->now - len / 86400.0;
+        size_t k = handover.model_now.size();
+        while (k > 0 && handover.model_now[k - 1] > start + var->time_tol)
+            --k;
+        if (k == 0) {
+            handover.early_vol += var->chan->chan_lat_in_vol - handover.lat_in_before - overland;
+            return;
+        }
+        handover.channel_vol[k - 1] +=
             var->chan->chan_lat_in_vol - handover.lat_in_before - overland;
     }
 }
@@ -421,13 +432,15 @@ TEST(SoilModelProjects, ChannelTakesTheModelOutflowEachHour) {
         const double t_end = handover.model_now.back();
         const double clock_round_off =
             4.0 * (std::nextafter(t_end, 2.0 * t_end) - t_end) * 86400.0 / 3600.0;
-        // The first hour starts with the run, before the channel's first step; the last step's
-        // hour is cut by the run's end.
-        for (size_t h = 1; h + 1 < handover.model_vol.size(); ++h) {
+        // Every hour from the run's first, whole; the step at the run's last pass opens an hour
+        // after the run, so none of its outflow arrives (the balances hold it as the model's).
+        EXPECT_EQ(handover.early_vol, 0.0);
+        for (size_t h = 0; h + 1 < handover.model_vol.size(); ++h) {
             const double v = handover.model_vol[h];
             ASSERT_GT(v, 0.0) << "hour " << h;
             EXPECT_NEAR(handover.channel_vol[h], v, clock_round_off * v) << "hour " << h;
         }
+        EXPECT_EQ(handover.channel_vol.back(), 0.0);
     }
 }
 

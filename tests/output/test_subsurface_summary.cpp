@@ -76,6 +76,9 @@ TEST_F(SubsurfaceSummary, SacramentoBlockAndRestatedBalance) {
     s.sac_aet_mm = s.sac_vol_et_mm = 5.0;
     s.sac_outflow_mm = 15.0;
     s.sac_outflow_vol = 6.0;
+    // Of the 6 m3 released, the channel has taken 5; 1 m3 is on its way.
+    v.chan->sac_handover.booked_vol = 6.0;
+    v.chan->sac_handover.delivered_vol = 5.0;
     s.sac_deep_recharge_mm = 2.5;
     finish_sacramento_summary(&v);
     const std::string t = text();
@@ -99,9 +102,9 @@ TEST_F(SubsurfaceSummary, SacramentoBlockAndRestatedBalance) {
     EXPECT_DOUBLE_EQ(v.output->sac_deep_recharge_mm, 1.0); // 2.5 mm x 400 m2 / 1000
     EXPECT_DOUBLE_EQ(v.balance->run_init_soil_vol, 40.0 * 0.4);
     EXPECT_DOUBLE_EQ(v.soil->run_init_gw_vol, 110.0 * 0.4);
-    EXPECT_DOUBLE_EQ(v.balance->final_gw_vol, 90.0 * 0.4);
+    EXPECT_DOUBLE_EQ(v.balance->final_gw_vol, 90.0 * 0.4 + 1.0);
     EXPECT_DOUBLE_EQ(v.balance->tot_evap_vol, 2.0);
-    EXPECT_DOUBLE_EQ(v.chan->tot_gw_to_river_flux, 6.0);
+    EXPECT_DOUBLE_EQ(v.chan->tot_gw_to_river_flux, 5.0);
 }
 
 // Final stores and outputs 2 percent above the initial stores and inputs: -2 and a warning.

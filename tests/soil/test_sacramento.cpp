@@ -271,7 +271,14 @@ TEST_F(Sacramento, LoopStepTurnsOutflowIntoDischargeAndVolumes) {
     const fland_params& s = v.soil->sac_params;
     EXPECT_EQ(v.soil->sac_step_count, 1);
     EXPECT_DOUBLE_EQ(v.soil->sac_infil_mm, 2.0);
+    // The rate waits for the channel step that starts at the model step.
+    EXPECT_EQ(v.chan->sac_outflow_cms, 0.0);
+    EXPECT_DOUBLE_EQ(v.chan->sac_handover.staged_cms, s.outflow);
+    v.chan->sac_handover.take(&v.chan->sac_outflow_cms, -1.0 / 86400.0, v.time_tol);
+    EXPECT_EQ(v.chan->sac_outflow_cms, 0.0);
+    v.chan->sac_handover.take(&v.chan->sac_outflow_cms, 0.0, v.time_tol);
     EXPECT_DOUBLE_EQ(v.chan->sac_outflow_cms, s.outflow);
+    EXPECT_DOUBLE_EQ(v.chan->sac_handover.in_transit(), 3.6e3 * s.outflow);
     EXPECT_DOUBLE_EQ(v.balance->event_sac_infil_vol, 3.6e6 * 2.0 / 1000.0);
     EXPECT_DOUBLE_EQ(v.balance->event_sac_baseflow_vol, 3.6e3 * s.outflow);
     EXPECT_DOUBLE_EQ(v.soil->sac_outflow_vol, 3.6e3 * s.outflow);
