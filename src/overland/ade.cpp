@@ -494,6 +494,70 @@ struct pass_args {
     double* qsave = nullptr;    // ADE-PC: saved predictor discharges
 };
 
+// What the visit of a cell by an ADE pass needs besides the view.
+struct visit_args {
+    const int* up;       // the direction's upstream neighbours
+    double* h;           // depths moved by the pass
+    double* dh;          // depth changes, or null where they are not kept
+    double* q;           // the direction's discharges
+    double* vol;         // the direction's face volumes
+    double s, sdx, warn; // sub-step, s / dx2, the grade's share of the depth
+    bool long_step;      // the sub-step is long enough to be graded
+    int hold_cell;       // the cell graded on hold_outlet instead of its own depth (0: none)
+    double hold_outlet;
+};
+
+visit_args make_visit_args(const ov_view& v, const pass_args& a, const int* up) {
+    return visit_args{up,          a.h,          a.dh,      a.q,      a.vol,        a.s,
+                      a.s / v.dx2, 0.5 * a.stab, a.s > 0.1, v.outlet, a.hold_outlet};
+}
+
+// The visit of cell i by an ADE pass: moves its depth by the face discharges, clamps a
+// negative depth, grades the change and adds s x q to the face volume.
+template <bool Plain>
+inline void ade_visit(const ov_view& v, const visit_args& a, int i, block_acc& acc) {
+    if constexpr (!Plain) {
+        if (lake_cell(v, i)) return;
+    }
+    double* h = a.h;
+    double d = (a.q[a.up[i]] - a.q[i]) * a.sdx;
+    if constexpr (!Plain) d /= open_share(v, i);
+    if (a.dh) a.dh[i] = d;
+    a.vol[i] += a.s * a.q[i];
+    if constexpr (!Plain) {
+        if (head_cell(v, i)) {
+            book_head(v, i, d, acc);
+            return;
+        }
+    }
+    const double hold = i == a.hold_cell ? a.hold_outlet : h[i];
+    double hn = h[i] + d;
+    int cs = 0;
+    if (std::isnan(hn) || hn < -1e-5)
+        cs = 2;
+    else if (hn < -1e-8)
+        cs = 1;
+    if (hn < 0.0) {
+        acc.cleanup -= hn * v.dx2;
+        hn = 0.0;
+    }
+    if (cs == 0 && a.long_step && hold > 0.01 && std::fabs(d) > a.warn * hold) cs = 1;
+    h[i] = hn;
+    acc.status = std::max(acc.status, cs);
+}
+
+// The faces of the tile lo..hi in direction Dir from the depths h: q[i] := face(i, j) for the
+// neighbour j downstream where j is 1..last, 0 where there is none.
+template <bool Plain, int Dir>
+inline void tile_faces(const ov_view& v, const double* h, double* q, int lo, int hi, int last) {
+    if constexpr (Plain) {
+        face_tile<Dir>(v, h, q, lo, hi, last);
+    } else {
+        auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, h, i, j); };
+        each_face(downstream<Dir>(v), q, lo, hi, last, face);
+    }
+}
+
 // One ADE pass in direction Dir: moves every non-lake cell's depth by the face discharges,
 // clamps negative depths, grades the pass and adds s x q to the face volumes. The grade's
 // depth at the start of the pass is the cell's depth, except at the outlet, whose drainage
@@ -501,53 +565,145 @@ struct pass_args {
 // Fused, the sweep computes the discharges from the depths as it goes.
 template <bool Plain, int Dir, bool Fused>
 pass_sums ade_pass(const ov_view& v, const pass_args& a, double* part) {
-    const int* up = upstream<Dir>(v);
-    double* h = a.h;
-    double* dh = a.dh;
-    double* q = a.q;
-    double* vol = a.vol;
-    const double s = a.s;
-    const double sdx = s / v.dx2;
-    const bool long_step = s > 0.1;
-    const double warn = 0.5 * a.stab;
-    const double hold_outlet = a.hold_outlet;
-    auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, h, i, j); };
+    const visit_args va = make_visit_args(v, a, upstream<Dir>(v));
+    auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, a.h, i, j); };
     auto tile = [&](int lo, int hi, int last) {
-        if constexpr (Plain)
-            face_tile<Dir>(v, h, q, lo, hi, last);
-        else
-            each_face(downstream<Dir>(v), q, lo, hi, last, face);
+        tile_faces<Plain, Dir>(v, a.h, a.q, lo, hi, last);
     };
-    auto cell = [&](int i, block_acc& acc) {
-        if constexpr (!Plain) {
-            if (lake_cell(v, i)) return;
+    auto cell = [&](int i, block_acc& acc) { ade_visit<Plain>(v, va, i, acc); };
+    return sweep<Dir, Fused>(v, a.q, part, face, tile, cell);
+}
+
+// The grid rows that hold cells, for the sub-step that takes both directions row by row:
+// row r (0-based) holds the cells start[r]..start[r+1]-1, cells being numbered row by row.
+// Left empty when the cells' rows are not known.
+void make_row_starts(main_var_struct* var, std::vector<int>& start) {
+    const int n = var->num_cells;
+    start.clear();
+    if (n < 1 || var->cell_row.cell_count < n) return;
+    for (int i = 1; i <= n; ++i)
+        if (i == 1 || var->cell_row[i] != var->cell_row[i - 1]) start.push_back(i);
+    start.push_back(n + 1);
+}
+
+// One ADE sub-step of both passes on the fused sweeps, row by row: the first pass (direction
+// First) runs a row or two ahead of the second, so that each row is read from memory once for
+// both. Every face of a pass is still computed from the depths the pass starts with, which
+// the order below keeps:
+// - X first: a row's X faces and visits need that row only; a row's Y faces need it and the
+//   row below after X, before Y visits either. So X runs on row r + 1 before the Y faces and
+//   visits of row r.
+// - Y first: a row's Y faces need it and the row below before Y visits them; X on a row needs
+//   it after Y. So row r takes its Y faces, its Y visits, then X.
+// The rows go in chunks; the Y faces of a chunk's last row (its tail) read the next chunk's
+// first row, so tails are computed for all chunks first (with X first, after X on the chunks'
+// first and last rows). The sums are kept per row and pass and added in row order, so the
+// totals do not depend on the threads or the chunks.
+template <bool Plain, int First>
+void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_args& a1,
+              const pass_args& a2, std::vector<double>& row_part, pass_sums& s1, pass_sums& s2) {
+    constexpr int Second = First == OV_DIR_X ? OV_DIR_Y : OV_DIR_X;
+    const int rows = static_cast<int>(row_start.size()) - 1;
+    const int* start = row_start.data();
+    const int n = v.n;
+    row_part.assign(static_cast<size_t>(rows) * 2 * kPartWidth, 0.0);
+    double* part = row_part.data();
+    const visit_args v1 = make_visit_args(v, a1, upstream<First>(v));
+    visit_args v2 = make_visit_args(v, a2, upstream<Second>(v));
+    // The second pass grades the outlet on the depth the first pass left, its own.
+    v2.hold_cell = 0;
+    const visit_args& vx = First == OV_DIR_X ? v1 : v2;
+    const visit_args& vy = First == OV_DIR_X ? v2 : v1;
+    const int px = First == OV_DIR_X ? 0 : 1; // pass index of X in the row sums
+
+    // Row r in direction Dir: with faces (all of them for X, the row's for Y), then visits.
+    auto run_row = [&](auto dir, int r, bool faces) {
+        constexpr int Dir = decltype(dir)::value;
+        const visit_args& a = Dir == OV_DIR_X ? vx : vy;
+        double* q = a.q;
+        const int lo = start[r], hi = start[r + 1] - 1;
+        const int last = Dir == OV_DIR_X ? hi : n;
+        block_acc acc;
+        for (int tlo = lo; tlo <= hi; tlo += kTile) {
+            const int thi = std::min(hi, tlo + kTile - 1);
+            if (faces) tile_faces<Plain, Dir>(v, a.h, q, tlo, thi, last);
+            for (int i = tlo; i <= thi; ++i)
+                ade_visit<Plain>(v, a, i, acc);
         }
-        double d = (q[up[i]] - q[i]) * sdx;
-        if constexpr (!Plain) d /= open_share(v, i);
-        if (dh) dh[i] = d;
-        vol[i] += s * q[i];
-        if constexpr (!Plain) {
-            if (head_cell(v, i)) {
-                book_head(v, i, d, acc);
-                return;
+        double* p =
+            part + (static_cast<size_t>(r) * 2 + (Dir == OV_DIR_X ? px : 1 - px)) * kPartWidth;
+        p[0] = acc.gained, p[1] = acc.lost, p[2] = acc.outvol, p[3] = acc.cleanup;
+        return acc.status;
+    };
+    using DX = std::integral_constant<int, OV_DIR_X>;
+    using DY = std::integral_constant<int, OV_DIR_Y>;
+    auto y_faces = [&](int r) {
+        const int lo = start[r], hi = start[r + 1] - 1;
+        for (int tlo = lo; tlo <= hi; tlo += kTile)
+            tile_faces<Plain, OV_DIR_Y>(v, vy.h, vy.q, tlo, std::min(hi, tlo + kTile - 1), n);
+    };
+
+    const bool team = n >= kOvParallelCells;
+    const int nt = team ? omp_get_max_threads() : 1;
+    const int per_chunk = std::max(1, rows / (12 * std::max(nt, 1)));
+    const int nchunks = (rows + per_chunk - 1) / per_chunk;
+    auto first_row = [&](int c) { return c * per_chunk; };
+    auto last_row = [&](int c) { return std::min(rows, (c + 1) * per_chunk) - 1; };
+    int st1 = 0, st2 = 0;
+    auto pre_x = [&](int c, int& sx) {
+        const int a = first_row(c), b = last_row(c);
+        sx = std::max(sx, run_row(DX{}, a, true));
+        if (b != a) sx = std::max(sx, run_row(DX{}, b, true));
+    };
+    auto chunk = [&](int c, int& sa, int& sb) {
+        const int a = first_row(c), b = last_row(c);
+        for (int r = a; r <= b; ++r) {
+            if constexpr (First == OV_DIR_X) {
+                if (r + 1 < b) sa = std::max(sa, run_row(DX{}, r + 1, true));
+                sb = std::max(sb, run_row(DY{}, r, r < b));
+            } else {
+                sa = std::max(sa, run_row(DY{}, r, r < b));
+                sb = std::max(sb, run_row(DX{}, r, true));
             }
         }
-        const double hold = i == v.outlet ? hold_outlet : h[i];
-        double hn = h[i] + d;
-        int cs = 0;
-        if (std::isnan(hn) || hn < -1e-5)
-            cs = 2;
-        else if (hn < -1e-8)
-            cs = 1;
-        if (hn < 0.0) {
-            acc.cleanup -= hn * v.dx2;
-            hn = 0.0;
-        }
-        if (cs == 0 && long_step && hold > 0.01 && std::fabs(d) > warn * hold) cs = 1;
-        h[i] = hn;
-        acc.status = std::max(acc.status, cs);
     };
-    return sweep<Dir, Fused>(v, q, part, face, tile, cell);
+    if (team) {
+#pragma omp parallel reduction(max : st1, st2)
+        {
+            if constexpr (First == OV_DIR_X) {
+#pragma omp for schedule(static)
+                for (int c = 0; c < nchunks; ++c)
+                    pre_x(c, st1);
+            }
+#pragma omp for schedule(static)
+            for (int c = 0; c < nchunks; ++c)
+                y_faces(last_row(c));
+#pragma omp for schedule(dynamic, 1) nowait
+            for (int c = 0; c < nchunks; ++c)
+                chunk(c, st1, st2);
+        }
+    } else {
+        if constexpr (First == OV_DIR_X)
+            for (int c = 0; c < nchunks; ++c)
+                pre_x(c, st1);
+        for (int c = 0; c < nchunks; ++c)
+            y_faces(last_row(c));
+        for (int c = 0; c < nchunks; ++c)
+            chunk(c, st1, st2);
+    }
+    s1 = pass_sums{};
+    s2 = pass_sums{};
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < 2; ++k) {
+            const double* p = part + (static_cast<size_t>(r) * 2 + k) * kPartWidth;
+            pass_sums& t = k == 0 ? s1 : s2;
+            t.gained += p[0];
+            t.lost += p[1];
+            t.outvol += p[2];
+            t.cleanup += p[3];
+        }
+    s1.status = st1;
+    s2.status = st2;
 }
 
 // Result of the ADE opening test of one direction.
@@ -795,6 +951,7 @@ void prepare_state(main_var_struct* var, ade_state& st, double dt) {
         if (var->ov->roughness_exp)
             for (int i = 1; i <= var->num_cells; ++i)
                 if (var->ov->roughness_exp[i] != 0.0) st.rough_exp_any = true;
+        make_row_starts(var, st.row_start);
         st.ready = true;
     }
     const size_t parts = static_cast<size_t>(block_count(var->num_cells)) * kPartWidth;
@@ -946,6 +1103,8 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     // them must be known first: to limit the faces of lakes, or to take the depth-dependent
     // roughness of every cell.
     const bool fused = !v.clake && !v.olake && !st.rough_exp_any;
+    // Fused passes go row by row where the rows are known.
+    const bool rows = fused && !st.row_start.empty();
     bool restart = false;
     for (;;) {
         if (v.clake && var->chan->lake_volume) {
@@ -983,7 +1142,44 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
             }
             st.loopbreak = 0;
             ++st.substeps;
-            for (int k = 0; k < 2; ++k) {
+            if (rows) {
+                // Both passes row by row (see ade_rows); a failed first pass fails the
+                // sub-step as when the second had not run.
+                pass_args a1{var->ov->h, nullptr, dir_q(var, order[0]), s};
+                a1.vol = dir_vol(var, order[0]);
+                a1.hold_outlet = hold_outlet;
+                a1.stab = st.stab_factor;
+                pass_args a2{var->ov->h, remaining <= 0.0 ? var->ov->dh.get() : nullptr,
+                             dir_q(var, order[1]), s};
+                a2.vol = dir_vol(var, order[1]);
+                a2.stab = st.stab_factor;
+                pass_sums ps[2];
+                auto run = [&](auto plain) {
+                    constexpr bool P = decltype(plain)::value;
+                    if (order[0] == OV_DIR_X)
+                        ade_rows<P, OV_DIR_X>(v, st.row_start, a1, a2, st.row_part, ps[0], ps[1]);
+                    else
+                        ade_rows<P, OV_DIR_Y>(v, st.row_start, a1, a2, st.row_part, ps[0], ps[1]);
+                };
+                if (v.plain)
+                    run(std::true_type{});
+                else
+                    run(std::false_type{});
+                for (const pass_sums& p : ps) {
+                    if (p.status == 2) {
+                        s = s / 2.0;
+                        st.stab_factor /= 2.0;
+                        st.stab_factor_count = 0;
+                        failed = true;
+                        break;
+                    }
+                    st.loopbreak = std::max(st.loopbreak, p.status);
+                    tot.add(p);
+                }
+                if (failed) break;
+                if (o > 0) hold_outlet = var->ov->h[o];
+            }
+            for (int k = 0; k < 2 && !rows; ++k) {
                 const int dir = order[k];
                 double* q = dir_q(var, dir);
                 // Only the depth changes of the last pass survive the step.

@@ -27,6 +27,8 @@ struct ade_state {
     std::vector<double> partial;       // per-block sums of the parallel passes
     std::vector<double> flow_coef;     // dx / n per cell for the step, 1..num_cells
     std::vector<int> lake_cells;       // cells of channel and overland lakes in the step
+    std::vector<int> row_start;        // first cell of each grid row with cells, then n + 1
+    std::vector<double> row_part;      // per-row sums of the row-by-row sub-step
 };
 
 // Routes one overland step of dt seconds by ADE (overtype 2) or ADE-PC (overtype 3).
