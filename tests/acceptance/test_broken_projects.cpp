@@ -311,7 +311,8 @@ const std::vector<basin_model>& basin_models() {
 } // namespace
 
 // Two days after an hour of rain on Green-Ampt soil: the basin model feeds the channel also in
-// the dry hours, and the event and overall balances close within 1 percent.
+// the dry hours, and the event and overall balances close (to the printed digits: the model's
+// outflow is booked as the channel takes it).
 TEST(SoilModelProjects, BaseFlowReachesTheOutletInDryHours) {
     for (const basin_model& m : basin_models()) {
         korve_test::TempDir dir("korve_basin");
@@ -339,10 +340,10 @@ TEST(SoilModelProjects, BaseFlowReachesTheOutletInDryHours) {
             const size_t at = sum.find(label);
             return at == std::string::npos ? 1e9 : std::atof(sum.c_str() + at + label.size());
         };
-        EXPECT_LT(std::fabs(percent_after("mass conservation error:")), 1.0) << m.name << sum;
+        EXPECT_LT(std::fabs(percent_after("mass conservation error:")), 1e-4) << m.name << sum;
         const size_t overall = sum.find("Overall mass balance error =");
         ASSERT_NE(overall, std::string::npos) << m.name;
-        EXPECT_LT(std::fabs(std::atof(sum.c_str() + overall + 28)), 1.0) << m.name << sum;
+        EXPECT_LT(std::fabs(std::atof(sum.c_str() + overall + 28)), 1e-4) << m.name << sum;
     }
 }
 
