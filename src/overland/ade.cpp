@@ -714,27 +714,28 @@ struct check_result {
     int nan_count = 0;  // ratios that were not a number
 };
 
-// The ADE opening test of direction Dir for a trial sub-step s, with the discharges q left
-// by the previous step.
-template <bool Plain, int Dir>
-check_result check_pass(const ov_view& v, const double* q, double s, const double* h, double stab,
-                        double* part) {
-    const int* up = upstream<Dir>(v);
+// The ADE opening test of both directions for a trial sub-step s, with the discharges qx, qy
+// left by the previous step: one pass over the cells for both.
+template <bool Plain>
+void check_passes(const ov_view& v, const double* qx, const double* qy, double s, const double* h,
+                  double stab, double* part, check_result& rx, check_result& ry) {
+    const int* upx = upstream<OV_DIR_X>(v);
+    const int* upy = upstream<OV_DIR_Y>(v);
     const int n = v.n;
     const int nblocks = block_count(n);
     const double sdx = s / v.dx2;
     const double limit = 0.25 * stab;
     const bool long_step = s > 0.1;
-    int fail = 0, nans = 0;
+    int fail_x = 0, fail_y = 0, nans = 0;
     // clang-format off
 #pragma omp parallel for schedule(static) if (n >= kParallelLight) \
-    reduction(max : fail) reduction(+ : nans)
+    reduction(max : fail_x, fail_y) reduction(+ : nans)
     // clang-format on
     for (int b = 0; b < nblocks; ++b) {
         const int lo = 1 + b * kBlock;
         const int hi = std::min(n, lo + kBlock - 1);
-        double best = 0.0;
-        int cell = 0;
+        double best[2] = {0.0, 0.0};
+        int cell[2] = {0, 0};
         for (int i = lo; i <= hi; ++i) {
             if constexpr (!Plain) {
                 if (lake_cell(v, i)) continue;
@@ -742,32 +743,36 @@ check_result check_pass(const ov_view& v, const double* q, double s, const doubl
             }
             const double hi_ = h[i];
             if (!(hi_ > 0.01)) continue;
-            double d = (q[up[i]] - q[i]) * sdx;
-            if constexpr (!Plain) {
-                if (v.bl_area) {
-                    const double f = v.bl_area[i];
-                    d = f < 1.0 ? d / (1.0 - f) : 0.0;
+            double d[2] = {(qx[upx[i]] - qx[i]) * sdx, (qy[upy[i]] - qy[i]) * sdx};
+            for (int k = 0; k < 2; ++k) {
+                if constexpr (!Plain) {
+                    if (v.bl_area) {
+                        const double f = v.bl_area[i];
+                        d[k] = f < 1.0 ? d[k] / (1.0 - f) : 0.0;
+                    }
                 }
+                const double r = std::fabs(d[k]) / (limit * hi_);
+                if (std::isnan(r)) {
+                    ++nans;
+                    continue;
+                }
+                if (long_step && std::fabs(d[k]) / hi_ > limit) (k == 0 ? fail_x : fail_y) = 1;
+                if (r > best[k]) best[k] = r, cell[k] = i;
             }
-            const double r = std::fabs(d) / (limit * hi_);
-            if (std::isnan(r)) {
-                ++nans;
-                continue;
-            }
-            if (long_step && std::fabs(d) / hi_ > limit) fail = 1;
-            if (r > best) best = r, cell = i;
         }
         double* p = part + static_cast<size_t>(b) * kPartWidth;
-        p[0] = best, p[1] = cell;
+        p[0] = best[0], p[1] = cell[0], p[2] = best[1], p[3] = cell[1];
     }
-    check_result r;
+    rx = check_result{};
+    ry = check_result{};
     for (int b = 0; b < nblocks; ++b) {
         const double* p = part + static_cast<size_t>(b) * kPartWidth;
-        if (p[0] > r.ratio) r.ratio = p[0], r.cell = static_cast<int>(p[1]);
+        if (p[0] > rx.ratio) rx.ratio = p[0], rx.cell = static_cast<int>(p[1]);
+        if (p[2] > ry.ratio) ry.ratio = p[2], ry.cell = static_cast<int>(p[3]);
     }
-    r.fail = fail != 0;
-    r.nan_count = nans;
-    return r;
+    rx.fail = fail_x != 0;
+    ry.fail = fail_y != 0;
+    rx.nan_count = nans; // the two directions' count together: only their sum is used
 }
 
 // ADE-PC predictor of direction Dir: saves the discharges (not on faces inside lakes) and
@@ -1068,14 +1073,13 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     if (var->ov->ov_route_calls > 1) {
         if (dt - st.dtt_last > 0.001) s = st.dtt_last;
         double* part = st.partial.data();
-        const check_result cy = dispatch(v, OV_DIR_Y, [&](auto P, auto D) {
-            return check_pass<decltype(P)::value, decltype(D)::value>(v, var->ov->qy, s, var->ov->h,
-                                                                      st.stab_factor, part);
-        });
-        const check_result cx = dispatch(v, OV_DIR_X, [&](auto P, auto D) {
-            return check_pass<decltype(P)::value, decltype(D)::value>(v, var->ov->qx, s, var->ov->h,
-                                                                      st.stab_factor, part);
-        });
+        check_result cx, cy;
+        if (v.plain)
+            check_passes<true>(v, var->ov->qx, var->ov->qy, s, var->ov->h, st.stab_factor, part, cx,
+                               cy);
+        else
+            check_passes<false>(v, var->ov->qx, var->ov->qy, s, var->ov->h, st.stab_factor, part,
+                                cx, cy);
         for (int k = cy.nan_count + cx.nan_count; k > 0; --k)
             std::fputs(overland_msg::kAdeGreen, stdout);
         big_cell = cx.ratio != 0.0 ? cx.cell : cy.cell;
