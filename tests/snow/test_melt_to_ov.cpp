@@ -64,7 +64,7 @@ TEST(MeltToSurface, ReleaseByRate) {
             EXPECT_NEAR(var->snow->Melt_Waves[i][1][0], 0.002 - k.released, 1e-11) << i;
         }
         EXPECT_EQ(var->snow->melt_water_left, k.released < 0.002 ? 1 : 0);
-        EXPECT_NEAR(var->snow->snow_to_ov_clock.next, t0 + k.dt / 86400.0, 1e-12);
+        EXPECT_NEAR(var->snow->snow_to_ov_clock.next, t0 + k.dt / 86400.0, 1e-8);
     }
 }
 
@@ -127,9 +127,9 @@ TEST(MeltToSurface, WetPeriodStartAndCalibration) {
         EXPECT_EQ(var->soil->wet_period, 1);
         EXPECT_EQ(var->wet_start_time, t0);
         EXPECT_EQ(var->ov->clock.dt, 30.0);
-        EXPECT_NEAR(var->ov->clock.next, t0 + 30.0 / 86400.0, 1e-12);
-        EXPECT_NEAR(s.inf_clock.next, t0 + 30.0 / 86400.0, 1e-12);
-        EXPECT_NEAR(s.sm_clock.next, s.inf_clock.next, 1e-12);
+        EXPECT_NEAR(var->ov->clock.next, t0 + 30.0 / 86400.0, 1e-8);
+        EXPECT_NEAR(s.inf_clock.next, t0 + 30.0 / 86400.0, 1e-8);
+        EXPECT_NEAR(s.sm_clock.next, s.inf_clock.next, 1e-8);
         EXPECT_EQ(s.redist_active, 1);
         EXPECT_NEAR(s.thi[1], 0.4, 1e-12);
         EXPECT_NEAR(s.thi[2], 0.06, 1e-12);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "snow/snow_canopy.h"
 #include "snow/snow_messages.h"
 #include "snow_fixture.h"
 
@@ -208,4 +209,14 @@ TEST(SnowParams, ContradictoryMeltModelsStop) {
         EXPECT_EQ(out.rfind(k.message, 0), 0u) << out;
         EXPECT_EQ(errptr.code, 4000);
     }
+}
+
+// Canopy snow switched on without the canopy table to read stops the run.
+TEST(SnowParams, CanopyWithoutItsTableStops) {
+    auto var = snow_test::make_snow_state(2, "EB_SNOW");
+    CaptureStdout();
+    Read_Snow_Canopy(var.get());
+    EXPECT_EQ(GetCapturedStdout(), snow_msg::kCanopyTableMissing);
+    EXPECT_EQ(errptr.code, 4000);
+    rain_test::clear_errors();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "input/options.h"
 #include "overland/overland_state.h"
 #include "snow/melt_to_ov.h"
 #include "snow/snow_messages.h"
@@ -301,4 +302,59 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
             EXPECT_NEAR(fallen, stores() - start + sublimated + released, 1e-10 * fallen);
         }
     }
+}
+
+// The loop step: the pack is updated once an hour of the snow clock has gathered (the energy
+// balance at every tick); melt hands the release to the melt-to-surface step and its end takes
+// it back; with SNOW_NO_INFILTRATE the snow-covered cells outside lakes shut infiltration.
+TEST(SnowMelt, LoopStepClocksAndHandOver) {
+    auto var = make_snow_state(3, "NWSRFS_SNOW");
+    snow_state& s = *var->snow;
+    var->options->snow_no_infiltrate = 1;
+    var->chan->lakes_present = 1;
+    var->chan->lake_mask.alloc(3, "lake_mask");
+    var->chan->lake_mask[3] = 1;
+    lay_pack(var.get(), 0.01);
+    s.snowdepth[2] = 0.0;
+    s.snowdepth[3] = 0.01;
+    set_weather(var.get(), 15.0);
+    const double t0 = greg_2_jul(2005, 3, 1, 0, 0, 0.0);
+    const double half = 0.5 / 24.0;
+    s.snow_clock.set_step(1800.0);
+    s.snow_clock.last = t0;
+    s.snow_clock.next = t0 + half;
+    s.snow_to_ov_clock.set_step(600.0);
+    s.SNOW_PRECIP_6HR[1][1] = 4.0;
+    var->now = t0 + half;
+    mainloop_snowmelt(var.get());
+    // Half an hour: nothing updated, the history unmoved.
+    EXPECT_EQ(s.snowdepth[1], 0.01);
+    EXPECT_EQ(s.SNOW_PRECIP_6HR[1][1], 4.0);
+    EXPECT_EQ(var->soil->snow_no_infil_cell[1], 1);
+    EXPECT_EQ(var->soil->snow_no_infil_cell[2], 0);
+    EXPECT_EQ(var->soil->snow_no_infil_cell[3], 0);
+    EXPECT_NEAR(s.snow_clock.next, t0 + 2 * half, 1e-8);
+    var->now = t0 + 2 * half;
+    mainloop_snowmelt(var.get());
+    EXPECT_LT(s.snowdepth[1], 0.01);
+    EXPECT_EQ(s.SNOW_PRECIP_6HR[1][2], 4.0);
+    EXPECT_EQ(s.SNOW_PRECIP_6HR[1][1], 0.0);
+    EXPECT_EQ(s.melt_to_ov_active, 1);
+    EXPECT_EQ(s.snow_to_ov_clock.next, var->now);
+    EXPECT_NEAR(s.snow_to_ov_clock.last, var->now - 600.0 / 86400.0, 1e-8);
+    // All melt gone from the waves: the next update hands the step back.
+    for (int i = 1; i <= 3; ++i) {
+        s.snow_melt_to_ov[i] = 0.0;
+        for (int w = 0; w <= 6; ++w)
+            s.Melt_Waves[i][w][0] = s.Melt_Waves[i][w][1] = 0.0;
+        s.snowdepth[i] = 0.0;
+    }
+    s.snowdepth[3] = 0.01; // the lake's snow is never updated
+    var->forcing->rain_start_time = t0 + 5.0;
+    var->now = t0 + 4 * half;
+    s.snow_clock.next = var->now;
+    mainloop_snowmelt(var.get());
+    EXPECT_EQ(s.melt_to_ov_active, 0);
+    EXPECT_EQ(s.snow_to_ov_clock.next, t0 + 5.0);
+    EXPECT_EQ(s.snow_present, 0);
 }
