@@ -133,7 +133,8 @@ TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
 }
 
 // A long-term project with any melt model, canopy snow, melt waves and the snow outputs
-// passes; the snow-physics depth and the frozen-ground cards are still refused.
+// passes; the snow-physics depth, overland flow through the pack and the frozen-ground cards
+// are still refused.
 TEST(Unbuilt, LongTermSnowModelsPassFrozenGroundRefused) {
     const std::vector<std::pair<std::string, int dunveloptions::*>> cases = {
         {"", nullptr},
@@ -150,6 +151,7 @@ TEST(Unbuilt, LongTermSnowModelsPassFrozenGroundRefused) {
         {"", &dunveloptions::init_swe_depth},
         {"", &dunveloptions::snow_swe_file_given},
         {"SNAP_SNOW_DEPTH", &dunveloptions::snap_snow_depth},
+        {"ROUTE_LAT_SNOW", &dunveloptions::route_lat_snow},
         {"CFGI", &dunveloptions::cfgi},
         {"GTFSM", &dunveloptions::gtfsm},
     };
@@ -209,7 +211,7 @@ struct refused_line {
 // refused under the listed name.
 std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::string& gw_points) {
     const std::string flags =
-        "SNAP_SNOW_DEPTH CFGI GTFSM "
+        "SNAP_SNOW_DEPTH ROUTE_LAT_SNOW CFGI GTFSM "
         "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER STREAM_LOSS "
         "GW_SIMULATION GW_ASSIGN_THETA USE_WELLS "
         "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
