@@ -73,7 +73,8 @@ struct folder_run {
         std::string prj = korve_test::read_file(source + project);
         for (const std::string& card : cards) {
             if (card[0] == '!') { // "!WORD": the card's line is dropped
-                const size_t at = prj.find(card.substr(1) + " ");
+                size_t at = prj.find(card.substr(1) + " ");
+                if (at == std::string::npos) at = prj.find(card.substr(1) + "\n");
                 if (at != std::string::npos) prj.erase(at, prj.find('\n', at) + 1 - at);
                 continue;
             }

@@ -109,6 +109,10 @@ struct balance_state {
     double final_gw_vol = 0.0;             // water in the aquifer
     double run_final_snow_vol = 0.0;
     double run_final_melt_vol = 0.0;
+    // snow on the ground at the start of the run (the initial snow water equivalent), m3
+    double run_init_snow_vol = 0.0;
+    // snow held in the canopy at the end of the run, m3
+    double run_final_canopy_vol = 0.0;
     double tot_ov_bound_in_vol = 0.0;  // overland boundary gains
     double tot_ov_bound_out_vol = 0.0; // overland boundary losses
     double run_init_total_vol = 0.0;   // initial stores of the global balance

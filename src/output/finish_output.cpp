@@ -98,7 +98,9 @@ void snow_and_melt(main_var_struct* var, double A) {
     for (int i = 1; i <= var->num_cells; ++i) {
         if (var->snow->snow_present && var->snow->snowdepth != nullptr)
             var->balance->run_final_snow_vol += var->snow->snowdepth[i] * A;
-        if (var->output->melt_water_left && var->snow->snow_melt_to_ov != nullptr)
+        if (var->soil->Intercepted_Snow != nullptr)
+            var->balance->run_final_canopy_vol += var->soil->Intercepted_Snow[i] * A;
+        if (var->snow->melt_water_left && var->snow->snow_melt_to_ov != nullptr)
             var->balance->run_final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
     }
 }
@@ -139,18 +141,19 @@ double finish_global_balance(main_var_struct* var) {
     var->balance->run_init_total_vol =
         var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
         var->balance->run_init_soil_vol + var->soil->run_init_gw_vol +
-        var->chan->init_perennial_lake_vol + olake_init;
+        var->chan->init_perennial_lake_vol + olake_init + var->balance->run_init_snow_vol;
     var->balance->final_total_vol =
         var->balance->final_chan_vol + var->balance->final_surface_vol +
         var->balance->final_soil_vol + var->balance->final_gw_vol +
         var->balance->run_final_snow_vol + var->balance->run_final_melt_vol +
-        var->balance->final_perennial_lake_vol + var->output->final_drain_vol + olake_final;
+        var->balance->final_perennial_lake_vol + var->output->final_drain_vol + olake_final +
+        var->balance->run_final_canopy_vol;
     double in = var->output->tot_gw_head_bound_flux + var->balance->tot_precip_vol +
                 var->output->total_ov_point_vol + var->chan->tot_gw_to_lake_flux +
                 var->balance->tot_stream_point_source_vol + var->balance->tot_ov_bound_in_vol;
     double out = var->balance->tot_discharge_vol + var->balance->tot_evap_vol +
                  var->balance->tot_ov_bound_out_vol + var->chan->tot_lake_to_gw_flux +
-                 var->chan->lake_evap_vol;
+                 var->chan->lake_evap_vol + var->balance->tot_canopy_sublimation_vol;
     if (b != nullptr) {
         in += b->tot_vol_out;
         out += b->tot_precip_vol + b->tot_vol_in - b->tot_drain_vol;
@@ -176,17 +179,20 @@ double finish_global_balance(main_var_struct* var) {
                   var->balance->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
     const double start_s = var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
-                           var->chan->init_perennial_lake_vol + olake_init;
+                           var->chan->init_perennial_lake_vol + olake_init +
+                           var->balance->run_init_snow_vol;
     if (!(in_s > 0.0)) {
         var->balance->surface_mb_error = 0.0;
     } else {
         const double out_s = var->chan->tot_lake_to_gw_flux + var->chan->tot_river_to_gw_flux +
                              var->balance->tot_direct_evap_vol + var->balance->tot_discharge_vol +
                              var->balance->tot_infil_vol + var->balance->tot_ov_bound_out_vol +
-                             var->chan->lake_evap_vol + var->output->total_ov_to_superlink_vol;
-        double end_s = var->balance->run_final_snow_vol + var->balance->final_chan_vol +
-                       var->balance->run_final_melt_vol + var->balance->final_surface_vol +
-                       var->balance->final_perennial_lake_vol + olake_final;
+                             var->chan->lake_evap_vol + var->output->total_ov_to_superlink_vol +
+                             var->balance->tot_canopy_sublimation_vol;
+        double end_s = var->balance->run_final_canopy_vol + var->balance->run_final_snow_vol +
+                       var->balance->final_chan_vol + var->balance->run_final_melt_vol +
+                       var->balance->final_surface_vol + var->balance->final_perennial_lake_vol +
+                       olake_final;
         if (b != nullptr) end_s += b->tot_precip_vol + b->tot_vol_in;
         var->balance->surface_mb_error =
             ((in_s + start_s) - (out_s + end_s)) * 100.0 / (in_s + end_s);

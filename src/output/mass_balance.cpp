@@ -229,7 +229,9 @@ void water_balance(main_var_struct* var) {
         var->balance->event_ov_head_bound_out_vol + var->balance->event_ov_slope_bound_out_vol +
         var->balance->event_lake_point_sink_vol + var->balance->event_stream_point_sink_vol +
         var->balance->event_lake_evap_vol + var->balance->event_ov_q_bound_out_vol +
-        var->subsurface->ov_to_superlink_vol + var->balance->final_sac_storage_vol;
+        var->subsurface->ov_to_superlink_vol + var->balance->final_sac_storage_vol +
+        (var->balance->tot_canopy_sublimation_vol -
+         var->balance->event_start_canopy_sublimation_vol);
     if (b != nullptr) {
         in += b->event_vol_out;
         out += b->event_precip_vol + b->event_vol_in;

@@ -72,9 +72,6 @@ struct output_state {
     // [flattened node/link index][sediment class] sediment concentration at channel nodes for the
     // link/node output
     fixed_array_2d<double> chan_sed_conc;
-    // 1 while some cell still holds melt water in its melt waves (set and cleared by the snow step
-    // and the melt-to-overland step)
-    int melt_water_left = 0;
 
     // number of the last output time of the grid-file map form (the first files carry 0001)
     int map_file_count = 0;

@@ -57,6 +57,8 @@
 #include "run/tpx.h"
 #include "run/unbuilt.h"
 #include "snow/entry_points_snow.h"
+#include "snow/melt_to_ov.h"
+#include "snow/snowmelt.h"
 #include "soil/conceptual_gw.h"
 #include "soil/sacramento.h"
 #include "soil/infil_init.h"

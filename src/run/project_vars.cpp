@@ -31,6 +31,7 @@
 #include "run/cell_arrays.h"
 #include "run/run_messages.h"
 #include "snow/entry_points_snow.h"
+#include "snow/snow_params.h"
 #include "soil/conceptual_gw.h"
 #include "soil/sacramento.h"
 #include "soil/infil_params.h"

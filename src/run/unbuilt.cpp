@@ -32,29 +32,10 @@ template <char (options::*F)[2056]> bool named(const main_var_struct& var) {
 // output of a process that is not built; the plain numbers that only tune such a process
 // stay accepted, since without its switch they change nothing.
 constexpr unbuilt_card kUnbuilt[] = {
-    // long-term runs: their snow is not melted yet (the weather and evapotranspiration of
-    // such runs are built)
-    {"LONG_TERM", on<&options::long_term>},
-
-    // snow
-    {"SNOW_CANOPY_INTERCEPT", on<&options::snow_canopy_intercept>},
-    {"NWSRFS_SNOW", on<&options::nwsrfs_snow>},
-    {"NWSRFS_SNOW_W_RAD", on<&options::nwsrfs_snow_w_rad>},
-    {"EB_SNOW", on<&options::eb_snow>},
-    {"HY_SNOW", on<&options::hy_snow>},
-    {"REB_SNOW", on<&options::reb_snow>},
-    {"NWSRFS_RETENTION", on<&options::nwsrfs_retention>},
-    {"SNAP_RETENTION", on<&options::snap_retention>},
-    {"MULTIPLE_MELT_WAVES", on<&options::multiple_melt_waves>},
+    // snow: the depth of the snow-physics model (the temperature-index depth is built), and
+    // overland flow through the pack, whose faces move more water than the cells hold
     {"SNAP_SNOW_DEPTH", on<&options::snap_snow_depth>},
     {"ROUTE_LAT_SNOW", on<&options::route_lat_snow>},
-    {"SNOW_NO_INFILTRATE", on<&options::snow_no_infiltrate>},
-    {"SNOW_CALIBRATE", on<&options::snow_calibrate>},
-    {"NWSRFS_ELEV_SNOW", on<&options::nwsrfs_elev_snow>},
-    {"INIT_SWE_DEPTH", on<&options::init_swe_depth>},
-    {"SNOW_SWE_FILE", on<&options::snow_swe_file_given>},
-    {"SNOW_SD_FILE", on<&options::snow_sd_file_given>},
-    {"SNOW_TEMP", on<&options::snow_temp>},
 
     // frozen ground and permafrost
     {"CFGI", on<&options::cfgi>},

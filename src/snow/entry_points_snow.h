@@ -7,18 +7,8 @@ class main_var_struct;
 
 // Permafrost mask and soil table.
 void Setup_GIPL(main_var_struct* var);
-// Per-cell snow-model parameters.
-void Read_NWSRFS_Model(main_var_struct* var);
-// Snow liquid-water retention store.
-void Setup_NWSRFS_Ret(main_var_struct* var);
-// Snow variables (nothing to set up).
-void Setup_Snow_Variables(main_var_struct* var);
 // Loop: permafrost heat model.
 void mainloop_GIPL(main_var_struct* var);
-// Loop: canopy snow and snowmelt.
-void mainloop_snowmelt(main_var_struct* var);
-// Loop: melt water onto the surface.
-void mainloop_snow_melt_to_ov(main_var_struct* var);
 // Evapotranspiration hour: the continuous frozen-ground index from the 24-hour register of
 // air temperatures (temp_hr, daily_temp).
 void frost_index(main_var_struct* var);

@@ -78,6 +78,13 @@ struct snow_state {
     fixed_array_1d<double> PLWHC; // vector
     fixed_array_1d<double> S2;    // vector
     int num_melt_waves = 0;       // number of melt waves per cell: 6 with SNAP_RETENTION, else 1
+    double snow_base_temp = 0.0;  // base temperature of melt, deg C (SNOW_TEMP_BASE, else 0)
+    double mf_constant = 0.0;     // melt factor of the radiation-index model (NWSRFS_MF_CONSTANT)
+    // hours gathered since the last hourly update of the pack; belongs to the run
+    double time_from_update = 0.0;
+    // 1 while some cell still holds melt water in its melt waves (set and cleared by the snow
+    // step and the melt-to-surface step; read by the end-of-run balance)
+    int melt_water_left = 0;
     gFILE nwsrfs_elev_snow_fp; // elevation-based NWSRFS snow parameter file (card NWSRFS_ELEV_SNOW)
     fixed_array_1d<double> snow_melt_to_ov; // meltwater released to the overland
 

@@ -190,3 +190,64 @@ void layered_soil_event_start(main_var_struct* var) {
     }
     if (n > 0) var->soil->init_soil_water_content /= n;
 }
+
+void soil_wet_period_start(main_var_struct* var) {
+    soil_state& s = *var->soil;
+    const bool redist = var->input->inf_redist == 1;
+    const bool layered = var->input->inf_layered_soil == 1;
+    if (!((redist && s.redist_active == 0) || layered)) return;
+    if (redist) s.redist_active = 1;
+    const double A = cell_area(var);
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (redist) {
+            s.iter_pond_1[i] = s.iter_n[i] = s.no_wat_prof[i] = s.iter_i_less_k[i] = 0;
+            s.vinf_n[i] = s.infdep[i] = s.infdep2[i] = 0.0;
+        }
+        double top = var->input->top_layer_depth;
+        double moist = var->input->soil_moist_depth;
+        double d1 = 0.0, d2 = 0.0, por[4] = {0.0, 0.0, 0.0, 0.0};
+        if (layered) {
+            // The cell's own layers; the run's accounting depths stay as the cards set them.
+            const int type = s.soiltype[i];
+            const double* p = s.soil_layers[type >= 0 && type < 100000 ? type : 0].values;
+            d1 = p[22];
+            d2 = p[23];
+            por[1] = p[7];
+            por[2] = p[8];
+            por[3] = p[9];
+            top = d1;
+            moist = d1 + d2;
+        }
+        const double depth = s.soil_depth[i];
+        if (depth > top) {
+            if (redist) s.thi[i] = s.Ws1_L1[i] / top;
+            if (layered) {
+                s.THETA_ML[i][1] = s.Ws1_L1[i] / top;
+                if (depth >= moist) {
+                    s.THETA_ML[i][2] = s.THETA_ML[i][3] = s.Ws1_L2[i] / d2;
+                } else {
+                    s.THETA_ML[i][2] = s.Ws1_L2[i] / (depth - d1);
+                    s.THETA_ML[i][3] = por[3];
+                }
+            }
+        } else if (depth > 1e-16) {
+            if (redist) s.thi[i] = s.Ws1_L1[i] / depth;
+            if (layered) {
+                s.THETA_ML[i][1] = s.Ws1_L1[i] / depth;
+                s.THETA_ML[i][2] = por[2];
+                s.THETA_ML[i][3] = por[3];
+            }
+        } else {
+            if (redist) s.thi[i] = s.phi_map[i];
+            if (layered)
+                for (int l = 1; l <= 3; ++l)
+                    s.THETA_ML[i][l] = por[l];
+        }
+        if (redist) clamp_moisture(var, i);
+        if (s.DIRECT_EVAP != nullptr) {
+            var->balance->tot_direct_evap_vol += s.DIRECT_EVAP[i] / 100.0 * A;
+            s.DIRECT_EVAP[i] = 0.0;
+        }
+        if (redist) s.teta_n[i] = s.surf[i] = s.thi[i];
+    }
+}

@@ -20,3 +20,8 @@ void infil_event_start(main_var_struct* var);
 void redist_event_start(main_var_struct* var);
 // Event start of the three-layer soil in long-term runs: layer contents from the stores.
 void layered_soil_event_start(main_var_struct* var);
+// A wet period that melt water starts between events: redistribution restarts its wetting
+// fronts from the accounting stores, the three-layer soil takes its layer contents from them,
+// and the cells' direct evaporation is booked. Called by the melt-to-surface step with
+// soil-moisture accounting.
+void soil_wet_period_start(main_var_struct* var);

@@ -1,6 +1,5 @@
 // A long-term run whole, through the per-run driver: ten days of hourly weather over the small
-// project with two rain events and redistribution soil. LONG_TERM is let through the refusal
-// of unbuilt processes here, since only the snow models keep it refused.
+// project with two rain events and redistribution soil.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "run/unbuilt.h"
 #include "whole_run.h"
 
 using namespace whole_run;
@@ -44,13 +42,7 @@ struct long_term_run : folder_run {
     }
 };
 
-struct let_long_term_through {
-    let_long_term_through() { unbuilt_let_through("LONG_TERM"); }
-    ~let_long_term_through() { unbuilt_let_through(""); }
-};
-
 TEST(LongTermRun, TenDaysOfWeatherTwoEventsAndDryingSoil) {
-    let_long_term_through allow;
     long_term_run r;
     ASSERT_EQ(r.status, 0) << r.screen.substr(0, 4000);
     EXPECT_NE(r.screen.find("Precip. file contains 2 events"), std::string::npos);
@@ -118,7 +110,6 @@ TEST(LongTermRun, BrokenWeatherInputsStopTheRun) {
           {"w2004060100_Clod.asc", header + "1 1 1 1\n1 1 1 1\n1 1\n"}},
          "Error: weather grid w2004060100_Clod.asc holds fewer values"},
     };
-    let_long_term_through allow;
     for (const c& t : cases) {
         SCOPED_TRACE(t.name);
         const bool ascii = t.name == "short ASCII grid";

@@ -23,6 +23,7 @@
 #include "overland/overland_messages.h"
 #include "quality/quality_messages.h"
 #include "run/run_messages.h"
+#include "snow/snow_messages.h"
 #include "soil/soil_messages.h"
 
 #include "golden_messages.h"
@@ -894,6 +895,19 @@ const text_list& listed() {
         l.TEXT(soil_msg::kRichShortLayer);
         l.TEXT(soil_msg::kRichNotPositive);
         l.TEXT(soil_msg::kRichTableBelowColumn);
+        // snow
+        l.TEXT(snow_msg::kEbWithTempIndex);
+        l.TEXT(snow_msg::kTempIndexAndHybrid);
+        l.TEXT(snow_msg::kBandFileNoOpen);
+        l.TEXT(snow_msg::kBandFileBad);
+        l.TEXT(snow_msg::kBandFileBadEnd);
+        l.TEXT(snow_msg::kBandFileFormat);
+        l.TEXT(snow_msg::kCanopyTableMissing);
+        l.TEXT(snow_msg::kDatesProblem);
+        l.TEXT(snow_msg::kHitAKey);
+        l.TEXT(snow_msg::kTwoMeltSources);
+        l.TEXT(snow_msg::kMeltMismatch);
+        l.TEXT(snow_msg::kNegativeDepth);
         return l;
     }();
     return list;

@@ -118,8 +118,7 @@ TEST(Unbuilt, BuiltOverlandCardsPass) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
-// The hourly weather and evapotranspiration are built: their cards pass; LONG_TERM itself
-// waits on the snow models.
+// The hourly weather and evapotranspiration are built: their cards pass.
 TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
     errptr = err_struct();
     auto var = std::make_unique<main_var_struct>();
@@ -133,21 +132,29 @@ TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
-// A test that lets LONG_TERM through still meets the refusal of the snow and frozen-ground
-// cards of a long-term project.
-TEST(Unbuilt, LongTermLetThroughKeepsSnowAndFrozenGroundRefused) {
+// A long-term project with any melt model, canopy snow, melt waves and the snow outputs
+// passes; the snow-physics depth, overland flow through the pack and the frozen-ground cards
+// are still refused.
+TEST(Unbuilt, LongTermSnowModelsPassFrozenGroundRefused) {
     const std::vector<std::pair<std::string, int dunveloptions::*>> cases = {
         {"", nullptr},
-        {"NWSRFS_SNOW", &dunveloptions::nwsrfs_snow},
-        {"NWSRFS_SNOW_W_RAD", &dunveloptions::nwsrfs_snow_w_rad},
-        {"EB_SNOW", &dunveloptions::eb_snow},
-        {"HY_SNOW", &dunveloptions::hy_snow},
-        {"REB_SNOW", &dunveloptions::reb_snow},
-        {"SNOW_CANOPY_INTERCEPT", &dunveloptions::snow_canopy_intercept},
+        {"", &dunveloptions::nwsrfs_snow},
+        {"", &dunveloptions::nwsrfs_snow_w_rad},
+        {"", &dunveloptions::eb_snow},
+        {"", &dunveloptions::hy_snow},
+        {"", &dunveloptions::reb_snow},
+        {"", &dunveloptions::snow_canopy_intercept},
+        {"", &dunveloptions::snap_retention},
+        {"", &dunveloptions::nwsrfs_elev_snow},
+        {"", &dunveloptions::snow_no_infiltrate},
+        {"", &dunveloptions::snow_calibrate},
+        {"", &dunveloptions::init_swe_depth},
+        {"", &dunveloptions::snow_swe_file_given},
+        {"SNAP_SNOW_DEPTH", &dunveloptions::snap_snow_depth},
+        {"ROUTE_LAT_SNOW", &dunveloptions::route_lat_snow},
         {"CFGI", &dunveloptions::cfgi},
         {"GTFSM", &dunveloptions::gtfsm},
     };
-    unbuilt_let_through("LONG_TERM");
     for (const auto& [card, field] : cases) {
         SCOPED_TRACE(card);
         errptr = err_struct();
@@ -160,7 +167,6 @@ TEST(Unbuilt, LongTermLetThroughKeepsSnowAndFrozenGroundRefused) {
         EXPECT_EQ(out, card.empty() ? "" : "Error: " + card + " is not available in this build.\n");
         EXPECT_EQ(errptr.stop, card.empty() ? 0 : 1);
     }
-    unbuilt_let_through("");
     errptr = err_struct();
 }
 
@@ -205,10 +211,7 @@ struct refused_line {
 // refused under the listed name.
 std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::string& gw_points) {
     const std::string flags =
-        "LONG_TERM "
-        "SNOW_CANOPY_INTERCEPT NWSRFS_SNOW NWSRFS_SNOW_W_RAD EB_SNOW HY_SNOW REB_SNOW "
-        "NWSRFS_RETENTION SNAP_RETENTION MULTIPLE_MELT_WAVES SNAP_SNOW_DEPTH ROUTE_LAT_SNOW "
-        "SNOW_NO_INFILTRATE SNOW_CALIBRATE CFGI GTFSM "
+        "SNAP_SNOW_DEPTH ROUTE_LAT_SNOW CFGI GTFSM "
         "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER STREAM_LOSS "
         "GW_SIMULATION GW_ASSIGN_THETA USE_WELLS "
         "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
@@ -217,7 +220,6 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "SOIL_STATIC_CONC SOIL_NOFLUX "
         "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C Q8_FLUXES";
     const std::string files =
-        "NWSRFS_ELEV_SNOW SNOW_SWE_FILE SNOW_SD_FILE SNOW_TEMP "
         "PERMAFROST_GIPL MULTI_LAYER_INFIL_GIPL OUT_GIPL_TEMP "
         "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
         "WATER_TABLE AQUIFER_BOTTOM GW_FLUXBOUNDTABLE GW_BOUNDFILE GW_POROSITY_MAP "
@@ -232,8 +234,6 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "XYBDYOUTPUT_PTS XYBDYOUTPUT_MASK XYBDYOUTPUT_OVDEP XYBDYOUTPUT_GWHEAD "
         "XYBDYOUTPUT_STFLOW ANALYZERS";
     std::vector<refused_line> rows = {
-        {"INIT_SWE_DEPTH 0.25\n", "INIT_SWE_DEPTH"},
-        {"INIT_SWE_DEPTH swe.asc\n", "INIT_SWE_DEPTH"},
         {"SOIL_EROSION 1\nCHAN_EXPLIC\n", "SOIL_EROSION"},
         {"XYBDYINPUT_GWHEAD " + gw_cells + "\n", "XYBDYINPUT_GWHEAD"},
         {"XYBDYINPUT_GWHEADINTERP " + gw_points + "\n", "XYBDYINPUT_GWHEADINTERP"},

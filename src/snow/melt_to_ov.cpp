@@ -1,0 +1,134 @@
+#include "snow/melt_to_ov.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+#include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "quality/quality_state.h"
+#include "snow/snow_messages.h"
+#include "snow/snow_state.h"
+#include "soil/soil_event.h"
+#include "soil/soil_state.h"
+
+namespace {
+
+constexpr double kTiny = 1e-16;
+constexpr double kSmallWave = 1e-8;
+constexpr double kWholeHour = 3599.99; // s
+// Where the clock waits when no rain event follows: beyond any run's end.
+constexpr double kNoNextEvent = 1.0e30;
+
+// A cell whose depth another process sets or whose water is a lake's.
+bool skipped(const main_var_struct* var, int i) {
+    if (var->chan->lakes_present && var->chan->lake_mask[i] > 0) return true;
+    if (var->options->overland_lake_map && var->ov->oland_lake_mask[i] > 0) return true;
+    if (var->options->ov_boundary) {
+        const int t = var->ov->boundary_type[i];
+        if (t == 3 || t == 2 || t == 9) return true;
+    }
+    return false;
+}
+
+// The step parks until the next rain event, when there is one.
+void park(main_var_struct* var) {
+    snow_state& s = *var->snow;
+    s.melt_to_ov_active = 0;
+    const int next = var->soil->event_num + 1;
+    const bool has_next = next >= 1 && next <= var->forcing->num_precip_events &&
+                          next < static_cast<int>(std::size(var->input->event_start_julian));
+    s.snow_to_ov_clock.next = has_next ? var->input->event_start_julian[next] : kNoNextEvent;
+    s.snow_to_ov_clock.last = s.snow_to_ov_clock.next - var->ov->clock.dt_days;
+}
+
+// Melt on a dry surface between events: the fast clocks come back to the base step now.
+void start_wet_period(main_var_struct* var) {
+    const double now = var->now;
+    overland_state& ov = *var->ov;
+    soil_state& soil = *var->soil;
+    var->soil->wet_period = 1;
+    ov.clock.dt = var->base_dt;
+    soil.inf_clock.dt = ov.clock.dt;
+    ov.clock.dt_days = var->base_dt / 86400.0;
+    soil.inf_clock.dt_days = ov.clock.dt_days;
+    soil.inf_clock.next = now + soil.inf_clock.dt_days;
+    soil.inf_clock.last = now;
+    ov.clock.next = now + ov.clock.dt_days;
+    ov.clock.last = now;
+    var->wet_start_time = now;
+
+    if (var->input->ov_con_trans == 1) {
+        quality_state& q = *var->quality;
+        q.ov_con_clock.next = ov.clock.next;
+        q.ov_con_clock.last = ov.clock.last;
+        q.ov_con_clock.dt = ov.clock.dt;
+        q.ov_con_clock.dt_days = ov.clock.dt_days;
+        q.inf_src_clock.last = soil.inf_clock.last;
+        q.inf_src_clock.next = soil.inf_clock.next;
+        process_clock& exit = var->input->chan_explic == 0 ? q.ov_exit_clock : q.ov_chan_src_clock;
+        exit.last = ov.clock.last;
+        exit.next = ov.clock.next;
+        if (q.contam_table) {
+            q.decay_clock.last = q.uptake_clock.last = ov.clock.last;
+            q.decay_clock.next = q.uptake_clock.next = ov.clock.next;
+        }
+    }
+    if (var->input->sm_accounting == 1) {
+        soil.sm_clock.next = soil.inf_clock.next;
+        if (var->options->soil_con_trans == 1)
+            var->quality->soil_con_clock.next = soil.sm_clock.next;
+        soil.sm_clock.dt_days = soil.inf_clock.dt_days;
+        soil.sm_clock.dt = soil.inf_clock.dt;
+        soil_wet_period_start(var);
+    }
+}
+
+} // namespace
+
+void mainloop_snow_melt_to_ov(main_var_struct* var) {
+    snow_state& s = *var->snow;
+    if (!var->long_term || !s.snow_to_ov_clock.due(var->now, var->time_tol) ||
+        s.melt_to_ov_active != 1)
+        return;
+    if (s.melt_water_left == 0) {
+        park(var);
+        return;
+    }
+    const double dt = (var->now - s.snow_to_ov_clock.last) * 86400.0;
+    s.melt_water_left = 0;
+    const bool calibrate = var->options->snow_calibrate == 1;
+    bool arrived = false;
+    double* h = var->ov->h;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (s.snow_melt_to_ov[i] < kTiny || skipped(var, i)) continue;
+        for (int w = 1; w <= s.num_melt_waves; ++w) {
+            double* wave = s.Melt_Waves[i][w];
+            double r = dt >= kWholeHour ? wave[1] : wave[1] / 3600.0 * dt;
+            if (wave[0] < kSmallWave || r > wave[0] || s.snowdepth[i] < kTiny) {
+                r = wave[0];
+                wave[0] = wave[1] = 0.0;
+            } else {
+                wave[0] -= r;
+            }
+            s.snow_melt_to_ov[i] -= r;
+            if (s.snow_melt_to_ov[i] < kTiny)
+                s.snow_melt_to_ov[i] = 0.0;
+            else
+                s.melt_water_left = 1;
+            if (calibrate) {
+                h[i] = 0.0;
+            } else {
+                h[i] += r;
+                if (h[i] < 0.0) std::fputs(snow_msg::kNegativeDepth, stdout);
+                if (h[i] > kTiny) arrived = true;
+            }
+        }
+    }
+    if (var->soil->wet_period == 0 && arrived) start_wet_period(var);
+    s.snow_to_ov_clock.ran(var->now);
+}

@@ -1,0 +1,46 @@
+// Texts printed by the snow folder: the start-up of the snow model (melt models, the
+// elevation-band parameter file, the canopy table) and the hourly snow and melt steps.
+#pragma once
+
+namespace snow_msg {
+
+// ---- snow_params ----
+inline constexpr const char* kEbWithTempIndex =
+    "Error: EB_SNOW cannot be used together with %s: the temperature-index parameters it "
+    "needs are not set up with EB_SNOW\n";
+inline constexpr const char* kTempIndexAndHybrid =
+    "ERROR, Can't have Temp Index AND Hybrid Snow Models at same time \n";
+inline constexpr const char* kBandFileNoOpen =
+    "Cannot open elevation based NWSRFS snow input parameter file: %s\n";
+inline constexpr const char* kBandFileBad =
+    "Error reading elevation based NWSRFS snow input parameter file: %s\n";
+inline constexpr const char* kBandFileBadEnd =
+    "Error reading elevation based NWSRFS snow input parameter file: %s\n\n";
+inline constexpr const char* kBandFileFormat =
+    "The Elevation based NWSRFS input file should have the following format: \n"
+    "\n"
+    "Number_Bands:\tint(number of elevation bands) \n"
+    "Lower_Elevation\tUpper_Elevation\tMF_Min\tMF_Max\tSCF\tFR_USE\tTIPM\tNMF\tFUA\tPLWHC \n"
+    "0\t##Elev_1\t##\t##\t##\t##\t##\t##\t##\t##\n"
+    "##Elev_1\t##Elev_2\t##\t##\t##\t##\t##\t##\t##\t##\n"
+    "##Elev_2\t##Elev_3\t##\t##\t##\t##\t##\t##\t##\t##\n"
+    "...\t100000000\t##\t##\t##\t##\t##\t##\t##\t##\n"
+    "\n";
+
+// ---- snow_canopy ----
+inline constexpr const char* kCanopyTableMissing =
+    "Error: SNOW_CANOPY_INTERCEPT needs the SNOW_CANOPY_INTERCEPTION table of the mapping "
+    "table\n";
+
+// ---- snowmelt ----
+inline constexpr const char* kDatesProblem = "WE HAVE A PROBLEM WITH THE DATES!!!";
+inline constexpr const char* kHitAKey = " Hit a Key and Try Again ";
+inline constexpr const char* kTwoMeltSources =
+    "ERROR, Can't have melting form non-precip and precip functions\n";
+inline constexpr const char* kMeltMismatch =
+    "\nMelt Water Amount is not matching what it should be in cell %d";
+
+// ---- melt_to_ov ----
+inline constexpr const char* kNegativeDepth = "oy";
+
+} // namespace snow_msg

@@ -1,0 +1,155 @@
+// Long-term runs with snow, whole, through the per-run driver: the small watershed over twelve
+// days of hourly weather, five cold days with two snowfalls and seven warm ones with a rain,
+// the snowpack built and melted by each melt model, with canopy snow.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "whole_run.h"
+
+using namespace whole_run;
+
+namespace {
+
+const std::string kExample = std::string(KORVE_TEST_DATA) + "/../../examples/long_term_soil/";
+const std::vector<std::string> kFiles = {"longterm.prj", "small.msk", "small.ele", "alb.map",
+                                         "k.map",        "hc.map",    "phi.map",   "thi.map",
+                                         "lam.map",      "thr.map"};
+
+// Hourly QTA weather from 1 March 2005: five days at -7 deg C, then seven days at 10 deg C,
+// a little warmer by day.
+std::string weather() {
+    std::string text;
+    for (int k = 0; k < 13 * 24; ++k) {
+        const int day = 1 + k / 24, hour = k % 24;
+        const double f = (day <= 5 ? 20.0 : 50.0) + 6.0 * std::sin(3.14159 * (hour - 6) / 12.0);
+        const double sun = hour >= 7 && hour <= 17 ? 400.0 : 0.0;
+        char line[128];
+        std::snprintf(line, sizeof line, "2005 3 %d %d 29.92 70 4 6 %.1f %.1f %.1f\n", day, hour, f,
+                      sun / 2, sun);
+        text += line;
+    }
+    return text;
+}
+
+const std::string kRain =
+    "EVENT \"snow 1\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
+    "GAGES 2005 3 2 6 0 0.0\nGAGES 2005 3 2 7 0 6.0\nGAGES 2005 3 2 13 0 0.0\n"
+    "EVENT \"snow 2\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
+    "GAGES 2005 3 4 6 0 0.0\nGAGES 2005 3 4 7 0 5.0\nGAGES 2005 3 4 12 0 0.0\n"
+    "EVENT \"rain\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
+    "GAGES 2005 3 9 6 0 0.0\nGAGES 2005 3 9 7 0 3.0\nGAGES 2005 3 9 9 0 0.0\n";
+
+// A canopy over the whole watershed: mapping table with one ID for every cell.
+const std::string kIndex = "north: 150\nsouth: 0\neast: 120\nwest: 0\nrows: 5\ncols: 4\n"
+                           "1 1 1 1\n1 1 1 1\n1 1 1 1\n1 1 1 1\n1 1 1 1\n";
+// A map of `value` over the whole grid.
+std::string grid(const std::string& value) {
+    std::string text = "north: 150\nsouth: 0\neast: 120\nwest: 0\nrows: 5\ncols: 4\n";
+    for (int r = 0; r < 5; ++r)
+        text += value + " " + value + " " + value + " " + value + "\n";
+    return text;
+}
+
+// Penman-Monteith evapotranspiration over vegetation 6 m high.
+const std::string kPenman =
+    "ET_CALC_PENMAN\nVHEIGHT veg.map\nTCOEFF tc.map\nCANOPY rs.map\nWILTING_POINT wp.map\n";
+
+// A table row: the ID, then the values from column 87.
+std::string table_row(const std::string& id, const std::string& values) {
+    std::string s = id;
+    s.resize(86, ' ');
+    return s + values + "\n";
+}
+const std::string kTable = "KORVE_INDEX_MAP_TABLES\nINDEX_MAP index.idx Cover\n"
+                           "SNOW_CANOPY_INTERCEPTION Cover\nNUM_IDS 1\nheader\n" +
+                           table_row("1", "0.8 3.0 1.5");
+
+struct snow_run : folder_run {
+    explicit snow_run(const std::string& extra, bool penman = false)
+        : folder_run(kExample, kFiles, "longterm.prj",
+                     {"START_DATE 2005 3 1", "TOT_TIME 17280", "SUMMARY snow.sum",
+                      "OUTLET_HYDRO snow.otl", penman ? "!ET_CALC_DEARDORFF" : "TOT_TIME 17280"},
+                     extra + (penman ? kPenman : ""),
+                     {{"weather.qta", weather()},
+                      {"rain.gag", kRain},
+                      {"index.idx", kIndex},
+                      {"snow.cmt", kTable},
+                      {"veg.map", grid("6")},
+                      {"tc.map", grid("0.5")},
+                      {"rs.map", grid("100")},
+                      {"wp.map", grid("0.1")}}) {}
+};
+
+double swe_total(const snow_run& r, const std::string& label) {
+    return value_after(r.file("snow.sum"), label);
+}
+
+} // namespace
+
+// A run starting bare and one starting from a uniform water equivalent: the pack grows, melts,
+// the melt reaches the outlet, canopy sublimation is reported and both balances close.
+TEST(SnowRun, PackGrowsMeltsAndBalances) {
+    struct c {
+        std::string name, cards;
+    };
+    const std::vector<c> cases = {
+        {"temperature index, bare", "NWSRFS_SNOW\n"},
+        {"energy balance from 5 cm, canopy",
+         "EB_SNOW\nINIT_SWE_DEPTH 0.05\nSNOW_CANOPY_INTERCEPT\nMAPPING_TABLE snow.cmt\n"},
+        {"hybrid with melt waves", "HY_SNOW\nSNAP_RETENTION\n"},
+        {"radiation index, canopy",
+         "NWSRFS_SNOW_W_RAD\nNWSRFS_MF_CONSTANT 1.5\nSNOW_CANOPY_INTERCEPT\n"
+         "MAPPING_TABLE snow.cmt\n"},
+    };
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Canopy snow sublimates from vegetation of some height, which Penman-Monteith reads.
+        snow_run r(k.cards, k.cards.find("CANOPY") != std::string::npos);
+        ASSERT_EQ(r.status, 0) << r.screen.substr(0, 3000);
+        const std::string sum = r.file("snow.sum");
+        const double sublimated = value_after(sum, "Total amount of canopy sublimation=");
+        EXPECT_EQ(sublimated > 0.0, k.cards.find("CANOPY") != std::string::npos) << sum;
+        // The pack at the start of the second snowfall holds more than at the first.
+        const std::string label = "initial liquid-equiv. volume of snow:";
+        const size_t second = sum.find(label, sum.find(label) + 1);
+        ASSERT_NE(second, std::string::npos) << sum;
+        EXPECT_GT(value_after(sum.substr(second), label), value_after(sum, label)) << sum;
+        const double overall = value_after(sum, "Overall mass balance error =");
+        const double surface = value_after(sum, "Mass balance error of surface components =");
+        ASSERT_FALSE(std::isnan(overall))
+            << sum << r.screen.substr(r.screen.size() > 3000 ? r.screen.size() - 3000 : 0);
+        EXPECT_LT(std::fabs(overall), 0.01) << sum;
+        EXPECT_LT(std::fabs(surface), 0.01) << sum;
+        EXPECT_NEAR(swe_total(r, "Final volume of snow="), 0.0, 1e-6) << sum;
+        EXPECT_GT(value_after(sum, "Total amount of discharge="), 0.0) << sum;
+    }
+}
+
+// The same snow run on one thread and on four, and twice in one process, gives the same
+// outlet hydrograph and the same totals.
+TEST(SnowRun, SameResultsWithAnyThreadCountAndRunOrder) {
+    const std::string cards = "HY_SNOW\nINIT_SWE_DEPTH 0.02\nSNOW_CANOPY_INTERCEPT\n"
+                              "MAPPING_TABLE snow.cmt\n";
+    snow_run one(cards + "NUM_THREADS 1\n", true);
+    snow_run four(cards + "NUM_THREADS 4\n", true);
+    snow_run again(cards + "NUM_THREADS 1\n", true);
+    ASSERT_EQ(one.status, 0) << one.screen.substr(0, 3000);
+    const std::string otl = one.file("snow.otl");
+    EXPECT_FALSE(otl.empty());
+    EXPECT_EQ(otl, four.file("snow.otl"));
+    EXPECT_EQ(otl, again.file("snow.otl"));
+    for (const char* label : {"Total amount of canopy sublimation=", "Total amount of discharge=",
+                              "Overall mass balance error ="}) {
+        EXPECT_EQ(value_after(one.file("snow.sum"), label),
+                  value_after(four.file("snow.sum"), label))
+            << label;
+        EXPECT_EQ(value_after(one.file("snow.sum"), label),
+                  value_after(again.file("snow.sum"), label))
+            << label;
+    }
+}
