@@ -543,10 +543,13 @@ TEST(ToolboxSearchState, ArraysCoverTheirRanges) {
         EXPECT_EQ(s.prior != nullptr, z.nprior > 0);
         EXPECT_EQ(s.phi_history != nullptr, z.noptmax > 0);
         for (int i = 1; i <= s.rows; ++i) {
-            for (int j = 1; j <= z.npar; ++j)
+            for (int j = 1; j <= z.npar; ++j) {
+                // Cleared when allocated, with or without prior information.
+                EXPECT_EQ(s.jacobian[i][j], 0.0);
+                EXPECT_EQ(s.best_jacobian[i][j], 0.0);
                 s.jacobian[i][j] = s.best_jacobian[i][j] = 1.0;
-            for (int j = 1; j <= s.rows; ++j)
-                s.weights[i][j] = 0.0;
+            }
+            s.weights[i] = 0.0;
         }
         for (int i = 1; i <= z.nobs; ++i) {
             for (int j = 1; j <= z.numlam; ++j)
