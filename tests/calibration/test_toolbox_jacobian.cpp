@@ -179,7 +179,13 @@ TEST_F(ToolboxJacobian, TwoPointColumnsAndTheScreen) {
     ASSERT_EQ(jacobian(1, 0, &screen), 0);
     EXPECT_EQ(screen, "Calculating Jacobian matrix: running model 3 times ...\n" + progress(1) +
                           progress(2) + progress(3) + "\n\n");
-    EXPECT_EQ(progress(1).size(), 34u); // 17 characters and 17 backspaces
+    // 17 to 20 backspaces for one to four digits, nothing from 10000 runs on.
+    for (int done : {1, 10, 100, 9999, 10000}) {
+        ::testing::internal::CaptureStdout();
+        tb_print_runs_completed(done);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), done < 10000 ? progress(done) : "");
+    }
+    EXPECT_EQ(progress(9999).size(), 40u);
     EXPECT_EQ(calls, 3);
     const double expected[3][4] = {{0, 0, 0, 0}, {0, 3.0, -2.0, 5.0}, {0, 1.0, 7.0, 0.0}};
     for (int i = 1; i <= 2; ++i)
@@ -216,65 +222,31 @@ TEST_F(ToolboxJacobian, PerturbationTable) {
         int at_upper, at_lower;
         double p1, p2;
     };
-    const double l = std::log10(20.0);
+    // "tiny": a log parameter whose value is below 1e-8.
+    const double l = std::log10(20.0), l50 = std::log10(50.0), l02 = std::log10(0.02);
     const std::vector<perturbation_case> cases = {
         {"up 1 %", {"p", "none", 5.0, 0, 10, "g2", ""}, 0, 0, 5.05, 0},
         {"negative value", {"p", "none", -5.0, -10, 10, "g2", ""}, 0, 0, -4.95, 0},
-        {"above the upper bound: down", {"p", "none", 9.95, 0, 10, "g2", ""}, 0, 0, 9.8505, 0},
-        {"at the upper bound: down", {"p", "none", 10.0, 0, 10, "g2", ""}, 1, 0, 9.9, 0},
-        {"at the upper bound, cut at the lower",
-         {"p", "none", 10.0, 9.95, 10, "g2", ""},
-         1,
-         0,
-         9.95,
-         0},
-        {"zero", {"p", "none", 0.0, -1, 1, "g2", ""}, 0, 0, 0.01, 0},
-        {"zero at the upper bound", {"p", "none", 0.0, -1, 0, "g2", ""}, 1, 0, -0.01, 0},
-        {"zero with the upper bound below 0.01",
-         {"p", "none", 0.0, -1, 0.005, "g2", ""},
-         0,
-         0,
-         -0.01,
-         0},
+        {"down from PARUBND", {"p", "none", 9.95, 0, 10, "g2", ""}, 0, 0, 9.8505, 0},
+        {"at PARUBND", {"p", "none", 10.0, 0, 10, "g2", ""}, 1, 0, 9.9, 0},
+        {"cut at PARLBND", {"p", "none", 10.0, 9.95, 10, "g2", ""}, 1, 0, 9.95, 0},
+        {"0", {"p", "none", 0.0, -1, 1, "g2", ""}, 0, 0, 0.01, 0},
+        {"0 at PARUBND", {"p", "none", 0.0, -1, 0, "g2", ""}, 1, 0, -0.01, 0},
+        {"0, PARUBND 0.005", {"p", "none", 0.0, -1, 0.005, "g2", ""}, 0, 0, -0.01, 0},
         {"log", {"p", "log", l, -3, 3, "g2", ""}, 0, 0, std::log10(20.2), 0},
-        {"log at the upper bound", {"p", "log", l, -3, l, "g2", ""}, 1, 0, std::log10(19.8), 0},
-        {"log below 1e-8", {"p", "log", -9.0, -12, 3, "g2", ""}, 0, 0, -2.0, 0},
-        {"log below 1e-8 at the upper bound", {"p", "log", -9.0, -12, -9, "g2", ""}, 1, 0, 2.0, 0},
-        {"three-point inside", {"p", "none", 5.0, 0, 10, "g3o", ""}, 0, 0, 5.05, 4.95},
-        {"three-point at the upper bound", {"p", "none", 10.0, 0, 10, "g3o", ""}, 1, 0, 9.9, 9.8},
-        {"three-point at the lower bound", {"p", "none", 1.0, 1, 10, "g3o", ""}, 0, 1, 1.01, 1.02},
-        {"three-point near the upper bound",
-         {"p", "none", 9.95, 0, 10, "g3o", ""},
-         0,
-         0,
-         9.8505,
-         9.751},
-        {"three-point near the lower bound",
-         {"p", "none", 1.005, 1, 10, "g3o", ""},
-         0,
-         0,
-         1.0251,
-         1.01505},
-        {"three-point zero", {"p", "none", 0.0, -1, 1, "g3p", ""}, 0, 0, 0.01, -0.01},
-        {"three-point zero near the upper bound",
-         {"p", "none", 0.0, -1, 0.005, "g3p", ""},
-         0,
-         0,
-         -0.01,
-         -0.02},
-        {"three-point log below 1e-8", {"p", "log", -9.0, -12, 3, "g3o", ""}, 0, 0, -2.0, 2.0},
-        {"three-point log below 1e-8 at the upper",
-         {"p", "log", -9.0, -12, -9, "g3o", ""},
-         1,
-         0,
-         2.0,
-         std::log10(50.0)},
-        {"three-point log below 1e-8 at the lower",
-         {"p", "log", -9.0, -9, 3, "g3o", ""},
-         0,
-         1,
-         -2.0,
-         std::log10(0.02)},
+        {"log at PARUBND", {"p", "log", l, -3, l, "g2", ""}, 1, 0, std::log10(19.8), 0},
+        {"tiny log", {"p", "log", -9.0, -12, 3, "g2", ""}, 0, 0, -2.0, 0},
+        {"tiny log at PARUBND", {"p", "log", -9.0, -12, -9, "g2", ""}, 1, 0, 2.0, 0},
+        {"3-point inside", {"p", "none", 5.0, 0, 10, "g3o", ""}, 0, 0, 5.05, 4.95},
+        {"3-point at PARUBND", {"p", "none", 10.0, 0, 10, "g3o", ""}, 1, 0, 9.9, 9.8},
+        {"3-point at PARLBND", {"p", "none", 1.0, 1, 10, "g3o", ""}, 0, 1, 1.01, 1.02},
+        {"3-point near PARUBND", {"p", "none", 9.95, 0, 10, "g3o", ""}, 0, 0, 9.8505, 9.751},
+        {"3-point near PARLBND", {"p", "none", 1.005, 1, 10, "g3o", ""}, 0, 0, 1.0251, 1.01505},
+        {"3-point 0", {"p", "none", 0.0, -1, 1, "g3p", ""}, 0, 0, 0.01, -0.01},
+        {"3-point 0, PARUBND 0.005", {"p", "none", 0.0, -1, 0.005, "g3p", ""}, 0, 0, -0.01, -0.02},
+        {"3-point tiny log", {"p", "log", -9.0, -12, 3, "g3o", ""}, 0, 0, -2.0, 2.0},
+        {"3-point tiny log at PARUBND", {"p", "log", -9.0, -12, -9, "g3o", ""}, 1, 0, 2.0, l50},
+        {"3-point tiny log at PARLBND", {"p", "log", -9.0, -9, 3, "g3o", ""}, 0, 1, -2.0, l02},
     };
     model_function = [](const std::vector<double>& x) { return std::vector<double>{x[1]}; };
     for (const perturbation_case& t : cases) {

@@ -17,26 +17,14 @@
 #include "calibration/toolbox/params.h"
 #include "calibration/toolbox/sensitivity.h"
 #include "calibration/toolbox/upgrade.h"
+#include "calibration/toolbox_matrix.h"
 #include "test_util.h"
 
 namespace {
 
 using korve_test::read_file;
 
-// A one-based matrix freed with the test.
-struct matrix_1b {
-    int rows, cols;
-    double** m;
-    matrix_1b(int r, int c) : rows(r), cols(c), m(dmatrix(1, r, 1, c)) {
-        for (int i = 1; i <= r; ++i)
-            for (int j = 1; j <= c; ++j)
-                m[i][j] = 0.0;
-    }
-    ~matrix_1b() { free_dmatrix(m, 1, rows, 1, cols); }
-    matrix_1b(const matrix_1b&) = delete;
-    matrix_1b& operator=(const matrix_1b&) = delete;
-    double* operator[](int i) { return m[i]; }
-};
+using matrix_1b = korve_test::Mat;
 
 // A least-squares problem: n parameters "p1".. ("none", wide bounds), m observations and p
 // prior items, random Jacobian, weights and residuals; the prior rows of J equal X.

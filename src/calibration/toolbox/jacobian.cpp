@@ -155,14 +155,6 @@ void print_best_fit() {
         std::printf("%s\n", line);
 }
 
-// The progress count of this Jacobian's runs, backspaced so that the next one overwrites it.
-void print_progress(int done) {
-    if (done >= 10000) return;
-    const int length = std::printf(calibration_msg::kRunsCompleted, done);
-    for (int i = 0; i < length; ++i)
-        std::putchar('\b');
-}
-
 // Derivatives of every observation into column `col.column` of J from the runs' outputs.
 void take_derivatives(const PESTControlFile* c, const jacobian_column& col,
                       const std::vector<std::vector<double>>& outputs, double** J) {
@@ -315,7 +307,7 @@ int ModelSensitivityMatrix(PESTControlFile* c, const int* indexmap, const FileWr
             status = 1;
             break;
         }
-        print_progress(static_cast<int>(outputs.size()) + 1);
+        tb_print_runs_completed(static_cast<int>(outputs.size()) + 1);
         if (tb_evaluate_read(c, instructions, false, &out)) status = 1;
         tb_store_outputs(c, out, run.value_set);
         std::vector<double> y(c->NOBS + 1);
@@ -345,14 +337,10 @@ int BroydenRankOneUpdate(const PESTControlFile* c, double** J, double** X) {
     if (n <= 0 || rows <= 0) return 0;
     double** dp = dmatrix(1, n, 1, 1);
     double s = 0.0;
-    int k = 0;
-    for (int i = 1; i <= c->NPAR; ++i) {
-        int kind;
-        AdjustableYesNo(c, i, &kind);
-        if (kind != 0) continue;
-        dp[++k][1] = c->params[i].PARVAL1 - c->params[i].previousValue;
+    tb_each_adjustable(c, [&](int i, int k) {
+        dp[k][1] = c->params[i].PARVAL1 - c->params[i].previousValue;
         s += dp[k][1] * dp[k][1];
-    }
+    });
     // No parameter moved: there is no secant to fit.
     if (s == 0.0) {
         free_dmatrix(dp, 1, n, 1, 1);
@@ -386,6 +374,13 @@ int BroydenRankOneUpdate(const PESTControlFile* c, double** J, double** X) {
     free_dvector(step, 1, n);
     free_dmatrix(dp, 1, n, 1, 1);
     return 0;
+}
+
+void tb_print_runs_completed(int done) {
+    if (done >= 10000) return;
+    const int length = std::printf(calibration_msg::kRunsCompleted, done);
+    for (int i = 0; i < length; ++i)
+        std::putchar('\b');
 }
 
 void tb_write_jac_file(double** J, int rows, int cols, int status) {

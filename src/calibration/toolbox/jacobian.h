@@ -32,6 +32,9 @@ int ModelSensitivityMatrix(PESTControlFile* c, const int* indexmap, const FileWr
 // Broyden's rank-one update J += (dy - J dp) dp^T / (dp^T dp) from the change since
 // previousValue; no change of the parameters leaves J as it is. Returns 0.
 int BroydenRankOneUpdate(const PESTControlFile* c, double** J, double** X);
+// The progress count of a Jacobian's runs, backspaced so that the next one overwrites it;
+// nothing from 10000 on.
+void tb_print_runs_completed(int done);
 // "jac.txt": one line per row of J, each value "%lf\t"; empty when status is not 0. A file
 // that cannot be created is passed over.
 void tb_write_jac_file(double** J, int rows, int cols, int status);

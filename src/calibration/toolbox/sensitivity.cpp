@@ -62,29 +62,19 @@ int weighted_rows(const PESTControlFile* c, const std::string* group) {
 void parameter_table(PESTControlFile* c, double** J, double** X, FILE* fp, const std::string* group,
                      bool store) {
     std::fprintf(fp, "%s", calibration_msg::kSenHeader);
-    int k = 0;
-    for (int i = 1; i <= c->NPAR; ++i) {
-        int kind;
-        AdjustableYesNo(c, i, &kind);
-        if (kind != 0) continue;
-        ++k;
+    tb_each_adjustable(c, [&](int i, int k) {
         PESTParameter& p = c->params[i];
         if (store) p.compositeSensitivity = composite(c, J, X, k, group);
         const double value = p.PARTRANS == "log" ? std::pow(10.0, p.PARVAL1) : p.PARVAL1;
         std::fprintf(fp, "%s\t%s\t%lf\t%lf\n", p.PARNME.c_str(), p.PARGP.c_str(), value,
                      p.compositeSensitivity);
-    }
+    });
 }
 
 } // namespace
 
 int CheckForInsensitiveParameters(PESTControlFile* c, double** J, double** X, FILE* recfile) {
-    int k = 0;
-    for (int i = 1; i <= c->NPAR; ++i) {
-        int kind;
-        AdjustableYesNo(c, i, &kind);
-        if (kind != 0) continue;
-        ++k;
+    tb_each_adjustable(c, [&](int i, int k) {
         PESTParameter& p = c->params[i];
         p.compositeSensitivity = composite(c, J, X, k, nullptr);
         if (std::fabs(p.compositeSensitivity) < kInsensitive && !p.insensitive) {
@@ -92,7 +82,7 @@ int CheckForInsensitiveParameters(PESTControlFile* c, double** J, double** X, FI
             ++c->numInsensitive;
             tb_say(recfile, calibration_msg::kNoEffect, p.PARNME.c_str());
         }
-    }
+    });
     return 0;
 }
 
@@ -161,14 +151,9 @@ int ComputeSensitivities(PESTControlFile* c, double** J, const double* Q) {
     int weighted = 0;
     for (int i = 1; i <= c->NOBS; ++i)
         if (c->observations[i].WEIGHT > 0.0) ++weighted;
-    int k = 0;
-    for (int i = 1; i <= c->NPAR; ++i) {
-        int kind;
-        AdjustableYesNo(c, i, &kind);
-        if (kind != 0) continue;
-        ++k;
+    tb_each_adjustable(c, [&](int i, int k) {
         c->params[i].compositeSensitivity = weighted == 0 ? 0.0 : std::sqrt(A[k][k]) / weighted;
-    }
+    });
     free_dmatrix(A, 1, n, 1, n);
     return 0;
 }

@@ -7,12 +7,7 @@
 #include "calibration/toolbox/params.h"
 
 void tb_adjustable_values(const PESTControlFile* c, double* q) {
-    int k = 0;
-    for (int i = 1; i <= c->NPAR; ++i) {
-        int kind;
-        AdjustableYesNo(c, i, &kind);
-        if (kind == 0) q[++k] = c->params[i].PARVAL1;
-    }
+    tb_each_adjustable(c, [&](int i, int k) { q[k] = c->params[i].PARVAL1; });
 }
 
 void tb_prior_values(const PESTControlFile* c, double** X, const double* q, double* h) {
