@@ -376,6 +376,30 @@ TEST(ToolboxBounds, InsensitiveAndTiedParameters) {
     EXPECT_DOUBLE_EQ(l.c.params[3].PARVAL1, 0.5 * std::pow(10.0, std::log10(20.0) + 0.1));
 }
 
+// Without prior items and damping the regularised form solves the same reduced problems
+// (Gauss-Newton steps, already of optimum length): the same values, steps and messages.
+TEST(ToolboxBounds, RegularisedFormAgrees) {
+    for (double second_bound : {10.0, 5.0 + 5e-9}) {
+        bounds_problem a, b;
+        for (bounds_problem* t : {&a, &b}) {
+            t->c.params[1].PARVAL1 = 10.0;
+            t->c.params[1].atUpperBound = 1;
+            t->c.params[2].PARUBND = second_bound;
+        }
+        std::vector<double> ua{0.0, 1.5, -0.5}, ub = ua;
+        const std::string screen = a.update(ua);
+        ::testing::internal::CaptureStdout();
+        UpdateParameters2Reg(b.J.m, b.Q.data(), b.X.m, nullptr, &b.c, ub.data(), b.map.data(),
+                             nullptr);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), screen);
+        for (int k = 1; k <= 2; ++k) {
+            EXPECT_NEAR(ub[k], ua[k], 1e-12) << k;
+            EXPECT_NEAR(b.c.params[k].PARVAL1, a.c.params[k].PARVAL1, 1e-12) << k;
+            EXPECT_EQ(b.c.params[k].frozen, a.c.params[k].frozen) << k;
+        }
+    }
+}
+
 TEST(ToolboxObjective, PhiPerGroupAndPriorTerms) {
     PESTControlFile c;
     c.NOBSGP = 2;
