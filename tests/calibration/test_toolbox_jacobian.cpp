@@ -327,6 +327,7 @@ TEST_F(ToolboxJacobian, SwitchGroupsAndUnsupportedMethods) {
 
     // A method outside the known ones makes no run; the column keeps its content.
     build({{"a", "none", 2.0, -10, 10, "gx", ""}}, 1);
+    model_function = [](const std::vector<double>& x) { return std::vector<double>{x[1]}; };
     base_run();
     J[1][1] = 42.0;
     calls = 0;
