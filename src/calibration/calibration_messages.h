@@ -142,6 +142,56 @@ inline constexpr const char* kStop3 =
 inline constexpr const char* kNoModelRun =
     "Error: no model is installed for the toolbox's evaluations.\n";
 
+// ---- Estimation toolbox: Jacobian, upgrade, objective, lambda, sensitivities ------------
+inline constexpr const char* kJacobianRuns =
+    "Calculating Jacobian matrix: running model %d times ...\n";
+inline constexpr const char* kRunsCompleted = "%d runs completed.";
+inline constexpr const char* kBestFit1 = "The toolbox does not support the 'best_fit' method";
+inline constexpr const char* kBestFit2 = "of three point derivatives calculation.\n";
+inline constexpr const char* kBestFit3 = "The toolbox does support the 'outside_pts' and";
+inline constexpr const char* kBestFit4 =
+    "'parabolic' methods of three point derivatives calculation.\n";
+inline constexpr const char* kBestFit5 = "If you are using three point derivatives calculation,";
+inline constexpr const char* kBestFit6 = "please alter DERMTHD in the control file accordingly.";
+inline constexpr const char* kFrozenGradient =
+    "      parameter \"%s\" frozen: gradient and update vectors out of bounds\n";
+inline constexpr const char* kFrozenUpdate =
+    "      parameter \"%s\" frozen: update vectors out of bounds\n";
+inline constexpr const char* kNoMoreLambdasCount =
+    "No more lambdas: allowed lambdas per iteration =  %d\n\n";
+inline constexpr const char* kNoMoreLambdasRatio =
+    "No more lambdas: phi is less than %lf of starting phi\n\n";
+inline constexpr const char* kNoMoreLambdasRising = "No more lambdas: phi rising\n\n";
+inline constexpr const char* kNoMoreLambdasReduction =
+    "No more lambdas: relative phi reduction between lambdas less than %lf\n\n";
+inline constexpr const char* kOptZero = "Optimization complete: the objective function equals zero";
+inline constexpr const char* kOptPhiStp1 =
+    "Optimization complete: the  %d lowest phi's are within a relative distance\n";
+inline constexpr const char* kOptPhiStp2 = "                       of each other of %lf\n";
+inline constexpr const char* kOptNoRed1 =
+    "Optimization complete:   %d optimization iterations have elapsed since lowest\n";
+inline constexpr const char* kOptNoRed2 = "                       phi was achieved.";
+inline constexpr const char* kOptRelPar1 =
+    "Optimization complete: relative parameter change less than %lf\n";
+inline constexpr const char* kOptRelPar2 =
+    "                       over %d successive iterations.\n";
+inline constexpr const char* kTotalModelCalls = "Total Model Calls:\t%d\n";
+inline constexpr const char* kNoEffect = "   Parameter \"%s\" has no effect on observations.\n";
+inline constexpr const char* kSenBanner =
+    "                        PARAMETER SENSITIVITIES: CASE %s\n";
+inline constexpr const char* kSenIteration = " OPTIMISATION ITERATION NO.\t%d ----->\n";
+inline constexpr const char* kSenHeader =
+    " Parameter name    Group          Current value    Sensitivity       \n";
+inline constexpr const char* kSenCompletion =
+    "                        COMPLETION OF OPTIMISATION PROCESS\n\n";
+inline constexpr const char* kSenGroup =
+    " Composite sensitivities for observation group \"%s\" ----->\n\n";
+inline constexpr const char* kSenNoneInGroup =
+    "\n No observations/prior_info with non-zero weight belong to this group.\n\n";
+inline constexpr const char* kSenCount = " Number of observations with non-zero weight =\t%d\n";
+inline constexpr const char* kSenAll =
+    " Composite sensitivities for all observations/prior info ----->\n\n";
+
 // ---- Run modes not in this build --------------------------------------------------------
 inline constexpr const char* kModeNotAvailable =
     "Error: The %s run mode is not available in this build.\n";

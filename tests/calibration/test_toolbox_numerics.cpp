@@ -11,35 +11,12 @@
 #include "calibration/toolbox/dense.h"
 #include "calibration/toolbox/one_based.h"
 #include "calibration/toolbox/search_state.h"
+#include "calibration/toolbox_matrix.h"
 
 namespace {
 
-using Rows = std::vector<std::vector<double>>;
-
-// An owning one-based double matrix filled from rows (for the tests only).
-struct Mat {
-    int r, c;
-    double** m;
-    Mat(int rows, int cols) : r(rows), c(cols), m(dmatrix(1, rows, 1, cols)) {
-        for (int i = 1; i <= r; ++i)
-            for (int j = 1; j <= c; ++j)
-                m[i][j] = 0.0;
-    }
-    explicit Mat(const Rows& rows)
-        : Mat(static_cast<int>(rows.size()), static_cast<int>(rows[0].size())) {
-        for (int i = 1; i <= r; ++i)
-            for (int j = 1; j <= c; ++j)
-                m[i][j] = rows[i - 1][j - 1];
-    }
-    Mat(const Mat& o) : Mat(o.r, o.c) {
-        for (int i = 1; i <= r; ++i)
-            for (int j = 1; j <= c; ++j)
-                m[i][j] = o.m[i][j];
-    }
-    Mat& operator=(const Mat&) = delete;
-    ~Mat() { free_dmatrix(m, 1, r, 1, c); }
-    double* operator[](int i) const { return m[i]; }
-};
+using korve_test::Mat;
+using korve_test::Rows;
 
 struct Vec {
     int n;
@@ -543,10 +520,13 @@ TEST(ToolboxSearchState, ArraysCoverTheirRanges) {
         EXPECT_EQ(s.prior != nullptr, z.nprior > 0);
         EXPECT_EQ(s.phi_history != nullptr, z.noptmax > 0);
         for (int i = 1; i <= s.rows; ++i) {
-            for (int j = 1; j <= z.npar; ++j)
+            for (int j = 1; j <= z.npar; ++j) {
+                // Cleared when allocated, with or without prior information.
+                EXPECT_EQ(s.jacobian[i][j], 0.0);
+                EXPECT_EQ(s.best_jacobian[i][j], 0.0);
                 s.jacobian[i][j] = s.best_jacobian[i][j] = 1.0;
-            for (int j = 1; j <= s.rows; ++j)
-                s.weights[i][j] = 0.0;
+            }
+            s.weights[i] = 0.0;
         }
         for (int i = 1; i <= z.nobs; ++i) {
             for (int j = 1; j <= z.numlam; ++j)

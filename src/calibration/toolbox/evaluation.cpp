@@ -34,10 +34,7 @@ void tb_set_model_run(tb_model_run run) {
     model_run = run;
 }
 
-int tb_evaluate(PESTControlFile* c, const char* flag, const FileWrite2* instructions, int value_set,
-                bool final, int* model_calls, tb_outputs* out) {
-    out->value.assign(c->NOBS + 1, 0.0);
-    out->read.assign(c->NOBS + 1, 0);
+int tb_evaluate_run(PESTControlFile* c, const char* flag, int value_set, int* model_calls) {
     if (GenerateValuesInput(c, value_set)) return 1;
     // Outputs of an earlier run must never pass for this run's.
     for (int k = 1; k <= c->NINSFLE; ++k)
@@ -49,9 +46,26 @@ int tb_evaluate(PESTControlFile* c, const char* flag, const FileWrite2* instruct
     model_run(c->projectFile.c_str(), flag);
     run_post_command(c->postBatchFile);
     ++*model_calls;
+    return 0;
+}
+
+int tb_evaluate_read(const PESTControlFile* c, const FileWrite2* instructions, bool final,
+                     tb_outputs* out) {
+    out->value.assign(c->NOBS + 1, 0.0);
+    out->read.assign(c->NOBS + 1, 0);
     int status = 0;
     for (int k = 1; k <= c->NINSFLE; ++k)
         if (tb_read_output(c, k, instructions, out) && status == 0) status = 1;
     if (status == 0 && !final) CheckSTPFile();
     return status;
+}
+
+int tb_evaluate(PESTControlFile* c, const char* flag, const FileWrite2* instructions, int value_set,
+                bool final, int* model_calls, tb_outputs* out) {
+    if (tb_evaluate_run(c, flag, value_set, model_calls)) {
+        out->value.assign(c->NOBS + 1, 0.0);
+        out->read.assign(c->NOBS + 1, 0);
+        return 1;
+    }
+    return tb_evaluate_read(c, instructions, final, out);
 }

@@ -17,3 +17,9 @@ void tb_set_model_run(tb_model_run run);
 // is set. 0, or 1 when a step failed (its message printed).
 int tb_evaluate(PESTControlFile* c, const char* flag, const FileWrite2* instructions, int value_set,
                 bool final, int* model_calls, tb_outputs* out);
+// The two halves of an evaluation, for callers that report between them: the values written,
+// stale outputs removed, the model and the post-run command run and counted (0, or 1 after a
+// message); then the outputs read into `out` and the stop file checked unless `final`.
+int tb_evaluate_run(PESTControlFile* c, const char* flag, int value_set, int* model_calls);
+int tb_evaluate_read(const PESTControlFile* c, const FileWrite2* instructions, bool final,
+                     tb_outputs* out);

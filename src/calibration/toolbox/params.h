@@ -12,6 +12,15 @@ int AdjustableYesNo(const PESTControlFile* c, int param, int* kind);
 int NumAdjustableParams(PESTControlFile* c);
 // Parent and value ratio of every tied parameter (1 and no parent for the others).
 int DetermineTiedParamRatios(PESTControlFile* c);
+// Calls f(param, k) for every adjustable parameter in record order, k its adjustable ordinal.
+template <typename F> void tb_each_adjustable(const PESTControlFile* c, F&& f) {
+    int k = 0;
+    for (int i = 1; i <= c->NPAR; ++i) {
+        int kind;
+        AdjustableYesNo(c, i, &kind);
+        if (kind == 0) f(i, ++k);
+    }
+}
 // map[j] = parameter number of the j-th adjustable parameter, j = 1..numAdjustable.
 int IndexMapping(const PESTControlFile* c, int* map);
 // *column = j where map[j] is `param`; unchanged when the parameter is not adjustable.

@@ -14,7 +14,10 @@ void slm_search_start(const PESTControlFile* c, slm_search_state* s) {
     s->nprior = c->NPRIOR;
     s->jacobian = dmatrix(1, s->rows, 1, n);
     s->best_jacobian = dmatrix(1, s->rows, 1, n);
-    s->weights = dmatrix(1, s->rows, 1, s->rows);
+    for (int i = 1; i <= s->rows; ++i)
+        for (int j = 1; j <= n; ++j)
+            s->jacobian[i][j] = s->best_jacobian[i][j] = 0.0;
+    s->weights = dvector(1, s->rows);
     if (c->NPRIOR > 0) s->prior = dmatrix(1, c->NPRIOR, 1, n);
     s->phi_trial = dvector(1, c->NUMLAM);
     s->lambda_trial = dvector(1, c->NUMLAM);
@@ -39,7 +42,7 @@ void slm_search_end(slm_search_state* s) {
     const int n = s->adjustable;
     free_dmatrix(s->jacobian, 1, s->rows, 1, n);
     free_dmatrix(s->best_jacobian, 1, s->rows, 1, n);
-    free_dmatrix(s->weights, 1, s->rows, 1, s->rows);
+    free_dvector(s->weights, 1, s->rows);
     if (s->prior) free_dmatrix(s->prior, 1, s->nprior, 1, n);
     free_dvector(s->phi_trial, 1, s->numlam);
     free_dvector(s->lambda_trial, 1, s->numlam);

@@ -10,7 +10,7 @@ struct slm_search_state {
     int adjustable = 0;
     double** jacobian = nullptr;        // rows x adjustable; prior factors below the observations
     double** best_jacobian = nullptr;   // the Jacobian of the best objective function
-    double** weights = nullptr;         // rows x rows, squared weights on the diagonal
+    double* weights = nullptr;          // 1..rows: the squared weights (a diagonal matrix)
     double** prior = nullptr;           // NPRIOR x adjustable, only with prior information
     double* phi_trial = nullptr;        // 1..NUMLAM: objective function of each lambda trial
     double* lambda_trial = nullptr;     // 1..NUMLAM: lambda of each trial
@@ -41,8 +41,9 @@ struct slm_search_state {
     int noptmax = 0, numlam = 0, nobs = 0, npar = 0, nprior = 0; // the sizes allocated
 };
 
-// Allocates the arrays for `c` (after NumAdjustableParams) and clears the counters; the
-// arrays are not cleared. An allocation failure ends the process.
+// Allocates the arrays for `c` (after NumAdjustableParams) and clears the counters; of the
+// arrays only the Jacobian and the best Jacobian are cleared. An allocation failure ends the
+// process.
 void slm_search_start(const PESTControlFile* c, slm_search_state* s);
 // Frees the arrays; the state is cleared.
 void slm_search_end(slm_search_state* s);
