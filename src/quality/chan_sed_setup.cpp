@@ -90,8 +90,8 @@ void Setup_Channel_Sediment(main_var_struct* var) {
     ch.tot_sand_out = ch.tot_wash_out = ch.tot_lake_wash_settled = ch.tot_sand_to_chan = 0.0;
     ch.tot_lake_wash_in = 0.0;
 
+    // Beds that cannot erode keep their start too: the bed elevations file prints it for all.
     for (int l = 1; l <= ch.links; ++l) {
-        if (!is_erodible(ch.ltype[l])) continue;
         for (int j = 1; j <= ch.nx[l]; ++j)
             ch.new_bel[j][l] = var->quality->org_bel[j][l] = ch.bel[j][l];
     }
