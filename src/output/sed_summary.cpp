@@ -177,78 +177,90 @@ void channel_budget(const main_var_struct* var, const report_out& out, const sed
         sed_budget_error(sand_in + wash_in, sand_out + wash_out));
 }
 
-void event_lakes(const main_var_struct* var, const report_out& out) {
-    const channel_state& ch = *var->chan;
+// The labels and figures of a lake summary, the event's or the run's.
+struct lake_summary {
+    const char* note;      // line under each heading (null: a blank line per lake)
+    const char* totals[4]; // wash in, wash settled, sand in lake beds, sand at boundaries
+    double total[4];
+    const char* init; // the lake's initial suspended sediment (null: not printed)
+    const double* init_vol;
+    const char* flows[4];   // lake to chan, chan to lake, overland to lake, settled
+    double* const* flow[4]; // [lake][0] of each
+    const char* sand[2];    // sand into the lake's bed and at its boundary
+    const double* sand_vol[2];
+};
+
+void lake_block(const main_var_struct* var, const report_out& out, const lake_summary& s) {
     const quality_state& q = *var->quality;
     out("\n");
     out("Lake Summary \n");
-    out("Quanties are for this event \n");
-    out("Net wash-load into lakes from overland:                     %16.8lf m3\n",
-        ch.event_lake_wash_in);
-    out("Total wash-load settled in lakes:                           %16.8lf m3\n",
-        ch.event_lake_wash_settled);
-    out("Total sand-load from upstream channel settled in lake bed:  %16.8lf m3\n",
-        ch.event_lake_sand_in[0]);
-    out("Total overland sand-load settled in lake boundaries:        %16.8lf m3\n",
-        ch.event_lake_depo_in[0]);
+    if (s.note != nullptr) out("%s", s.note);
+    for (int k = 0; k < 4; ++k)
+        out(s.totals[k], s.total[k]);
     out("\n");
-    for (int l = 1; l <= ch.num_lakes; ++l) {
+    for (int l = 1; l <= var->chan->num_lakes; ++l) {
         out("Summary for lake %d \n", l);
-        out("Quanties are for this event \n");
-        out("Initial vol of SS in lake:                  %16.8lf m3 \n", q.init_sed_vol_lake[l]);
-        out("Event vol of SS from lake to chan           %16.8lf m3 \n",
-            ch.SS_vol_lake_to_chan[l][0]);
-        out("Event vol of SS from chan to lake           %16.8lf m3 \n",
-            ch.SS_vol_chan_to_lake[l][0]);
-        out("Event net vol of SS from overland to lake   %16.8lf m3 \n",
-            ch.SS_vol_overland_to_lake[l][0]);
-        out("Event vol of SS settled in lake             %16.8lf m3 \n",
-            ch.SS_vol_lake_settled[l][0]);
+        out("%s", s.note != nullptr ? s.note : "\n");
+        if (s.init != nullptr) out(s.init, s.init_vol[l]);
+        for (int k = 0; k < 4; ++k)
+            out(s.flows[k], s.flow[k][l][0]);
         out("Total Suspended Sediment in lake            %16.8lf m3 \n", q.SS_vol_lake[l][0]);
         out("\n");
         out("Suspended Sediment Concentration              %16.8lf cc/m3\n",
             q.SS_conc_vol_lake[l][0] * 1000000.0);
         out("Suspended Sediment Concentration              %16.8lf mg/L\n", q.SS_conc_lake[l][0]);
         out("\n");
-        out("Event sand settled into lake bottom:        %16.8lf m3 \n", ch.event_lake_sand_in[l]);
-        out("Event sand settled in lake boundary:        %16.8lf m3 \n", ch.event_lake_depo_in[l]);
+        out(s.sand[0], s.sand_vol[0][l]);
+        out(s.sand[1], s.sand_vol[1][l]);
     }
+}
+
+void event_lakes(const main_var_struct* var, const report_out& out) {
+    const channel_state& ch = *var->chan;
+    const lake_summary s{
+        "Quanties are for this event \n",
+        {"Net wash-load into lakes from overland:                     %16.8lf m3\n",
+         "Total wash-load settled in lakes:                           %16.8lf m3\n",
+         "Total sand-load from upstream channel settled in lake bed:  %16.8lf m3\n",
+         "Total overland sand-load settled in lake boundaries:        %16.8lf m3\n"},
+        {ch.event_lake_wash_in, ch.event_lake_wash_settled, ch.event_lake_sand_in[0],
+         ch.event_lake_depo_in[0]},
+        "Initial vol of SS in lake:                  %16.8lf m3 \n",
+        var->quality->init_sed_vol_lake,
+        {"Event vol of SS from lake to chan           %16.8lf m3 \n",
+         "Event vol of SS from chan to lake           %16.8lf m3 \n",
+         "Event net vol of SS from overland to lake   %16.8lf m3 \n",
+         "Event vol of SS settled in lake             %16.8lf m3 \n"},
+        {ch.SS_vol_lake_to_chan, ch.SS_vol_chan_to_lake, ch.SS_vol_overland_to_lake,
+         ch.SS_vol_lake_settled},
+        {"Event sand settled into lake bottom:        %16.8lf m3 \n",
+         "Event sand settled in lake boundary:        %16.8lf m3 \n"},
+        {ch.event_lake_sand_in, ch.event_lake_depo_in}};
+    lake_block(var, out, s);
 }
 
 void run_lakes(const main_var_struct* var, const report_out& out) {
     const channel_state& ch = *var->chan;
-    const quality_state& q = *var->quality;
-    out("\n");
-    out("Lake Summary \n");
-    out("Net wash-load into lakes from overland:                     %10.1lf m3\n",
-        ch.tot_lake_wash_in);
-    out("Total wash-load settled in lakes:                           %10.1lf m3\n",
-        ch.tot_lake_wash_settled);
-    out("Total sand-load from upstream channel settled in lake bed:  %10.1lf m3\n",
-        ch.tot_lake_sand_in[0]);
-    out("Total overland sand-load settled in lake boundaries:        %10.1lf m3\n",
-        ch.tot_lake_depo_in[0]);
-    out("\n");
-    for (int l = 1; l <= ch.num_lakes; ++l) {
-        out("Summary for lake %d \n", l);
-        out("\n");
-        out("Total vol of SS from lake to chan           %16.8lf m3 \n",
-            ch.GLOBAL_SS_vol_lake_to_chan[l][0]);
-        out("Total vol of SS from chan to lake           %16.8lf m3 \n",
-            ch.GLOBAL_SS_vol_chan_to_lake[l][0]);
-        out("Total net vol of SS from overland to lake   %16.8lf m3 \n",
-            ch.GLOBAL_SS_vol_overland_to_lake[l][0]);
-        out("Total vol of SS settled in lake             %16.8lf m3 \n",
-            ch.GLOBAL_SS_vol_lake_settled[l][0]);
-        out("Total Suspended Sediment in lake            %16.8lf m3 \n", q.SS_vol_lake[l][0]);
-        out("\n");
-        out("Suspended Sediment Concentration              %16.8lf cc/m3\n",
-            q.SS_conc_vol_lake[l][0] * 1000000.0);
-        out("Suspended Sediment Concentration              %16.8lf mg/L\n", q.SS_conc_lake[l][0]);
-        out("\n");
-        out("Total sand settled into lake bottom:        %16.8lf m3 \n", ch.tot_lake_sand_in[l]);
-        out("Total sand settled in lake boundary:        %16.8lf m3 \n", ch.tot_lake_depo_in[l]);
-    }
+    const lake_summary s{
+        nullptr,
+        {"Net wash-load into lakes from overland:                     %10.1lf m3\n",
+         "Total wash-load settled in lakes:                           %10.1lf m3\n",
+         "Total sand-load from upstream channel settled in lake bed:  %10.1lf m3\n",
+         "Total overland sand-load settled in lake boundaries:        %10.1lf m3\n"},
+        {ch.tot_lake_wash_in, ch.tot_lake_wash_settled, ch.tot_lake_sand_in[0],
+         ch.tot_lake_depo_in[0]},
+        nullptr,
+        nullptr,
+        {"Total vol of SS from lake to chan           %16.8lf m3 \n",
+         "Total vol of SS from chan to lake           %16.8lf m3 \n",
+         "Total net vol of SS from overland to lake   %16.8lf m3 \n",
+         "Total vol of SS settled in lake             %16.8lf m3 \n"},
+        {ch.GLOBAL_SS_vol_lake_to_chan, ch.GLOBAL_SS_vol_chan_to_lake,
+         ch.GLOBAL_SS_vol_overland_to_lake, ch.GLOBAL_SS_vol_lake_settled},
+        {"Total sand settled into lake bottom:        %16.8lf m3 \n",
+         "Total sand settled in lake boundary:        %16.8lf m3 \n"},
+        {ch.tot_lake_sand_in, ch.tot_lake_depo_in}};
+    lake_block(var, out, s);
 }
 
 // The bed elevations of every node; false when the file cannot be opened (run stopped).

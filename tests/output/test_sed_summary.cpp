@@ -184,6 +184,37 @@ TEST_F(SedSummary, RunSummaryWithALakeAndTheBedFile) {
               std::string::npos);
 }
 
+// With a lake: the sand class gets its "Net sediment" line without the lake note, the wash
+// class both; the lake block follows the channel budget.
+TEST_F(SedSummary, EventReportWithALake) {
+    build({{2, kErodibleTrap, 2, {}, 100.0}, {1, LTYPE_LAKE, 0, {1}, 100.0}}, 1, 1, 1);
+    classes();
+    var->chan->sed_vol_overland_to_lake[0][1] = 0.4;
+    var->chan->sed_vol_overland_to_lake[0][2] = 0.1;
+    var->quality->init_sed_vol_lake[1] = 0.7;
+    var->chan->SS_vol_lake_settled[1][0] = 0.3;
+    var->chan->event_lake_depo_in[1] = 0.125;
+    const std::string text = summary(report_sediment_summaries);
+    EXPECT_NE(text.find("Net sediment 2 from overland to lakes:             0.10000000 m3\n"
+                        "Mass balance error for sediment 2     0.0000 percent \n\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Mass balance error for sediment 1     6.0000 percent \n"
+                        "NOTE:  Interactions between sediment 1 and lakes in the watershed "
+                        "prevent an exact mass balance calculation \n"
+                        "       Reported errors are likely accounting errors only \n\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nLake Summary \nQuanties are for this event \n"), std::string::npos);
+    EXPECT_NE(text.find("Summary for lake 1 \nQuanties are for this event \n"
+                        "Initial vol of SS in lake:                        0.70000000 m3 \n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Event vol of SS settled in lake                   0.30000000 m3 \n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Event sand settled in lake boundary:              0.12500000 m3 \n\n"),
+              std::string::npos);
+}
+
 TEST_F(SedSummary, UnopenableBedFileEndsTheOutput) {
     build({{2, kErodibleTrap, 0, {}, 100.0}}, 1, 1);
     classes();
