@@ -2,10 +2,13 @@
 // 127 trapezoid links (a complete binary tree seven levels deep) of 79 nodes each, 10,033 nodes
 // in all, fed by a steady lateral inflow on every node from a start at 0.3 m depth. Reports node
 // sub-steps per second (an accepted sub-step of the whole network counts once per routed node). The
-// routing runs on one thread, as it does in a run.
+// routing runs on one thread, as it does in a run. The second case adds channel sediment (one wash
+// and one sand class, erodible beds) after each channel step and reports node steps per second
+// with and without it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
@@ -14,7 +17,14 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
 #include "input/options.h"
+#include "quality/chan_sand.h"
+#include "quality/chan_sed_setup.h"
+#include "quality/chan_wash.h"
+#include "quality/quality_state.h"
+#include "quality/sediment.h"
+#include "quality/sediment_input.h"
 
 namespace {
 
@@ -27,6 +37,36 @@ constexpr double kDx = 100.0, kSlope = 0.002;
 // last link and every link's upstream links have lower numbers.
 int link_of(int h) {
     return kLinks + 1 - h;
+}
+
+// One wash (0.02 mm) and one sand (1 mm) class on erodible beds 0.3 m deep.
+void add_sediment(main_var_struct* var) {
+    var->input->chan_sed_routing = 1;
+    var->input->sed_flags.soil_erosion = 1;
+    var->input->sed_flags.num_sed_classes = 2;
+    var->input->sed_flags.kin_viscosity = sed_kin_viscosity(20.0);
+    var->quality->sand_size = 0.5;
+    var->chan->sed_porosity = 0.4;
+    var->chan->sed_scheme = 1;
+    var->chan->num_wash_classes = var->chan->num_sand_classes = 1;
+    var->chan->sand.alloc(2, "bench");
+    var->chan->sand[2] = 1;
+    var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
+    var->quality->ov_sed->spec_grav.alloc(2, "bench");
+    l_alloc(&var->quality->ov_sed->sed_class, 2, "bench");
+    var->quality->sed_density.alloc(2, "bench");
+    for (int k = 1; k <= 2; ++k) {
+        var->quality->ov_sed->sed_class[k] = k;
+        var->quality->ov_sed->spec_grav[k] = 2.65;
+        var->quality->sed_density[k] = 2.65 * 998.2 * 1000.0;
+    }
+    var->chan->max_eros.alloc(var->chan->node_dim, var->chan->link_dim, "bench");
+    for (int l = 1; l <= kLinks; ++l) {
+        var->chan->ltype[l] = LTYPE_TRAPEZOID | LTYPE_ERODIBLE;
+        for (int n = 1; n <= kNodes; ++n)
+            var->chan->max_eros[n][l] = 0.3;
+    }
+    Setup_Channel_Sediment(var);
 }
 
 main_var_struct* make_network() {
@@ -86,15 +126,26 @@ main_var_struct* make_network() {
 void BM_ChannelRouting(benchmark::State& state) {
     const double step = 30.0; // s, one channel step
     const int steps = 240;    // two hours
+    const bool sediment = state.range(0) != 0;
     double substeps = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         errptr = err_struct();
         main_var_struct* var = make_network();
+        if (sediment) add_sediment(var);
         state.ResumeTiming();
         for (int k = 0; k < steps && !errptr.stop; ++k) {
             double sewer = 0.0, hb_in = 0.0, hb_out = 0.0;
             ex_flow_route(var, step, &sewer, &hb_in, &hb_out);
+            if (!sediment) continue;
+            for (int l = 1; l <= kLinks; ++l)
+                for (int n = 1; n <= kNodes; ++n)
+                    var->chan->qlat_sed[n][l][1] = var->chan->qlat_sed[n][l][2] = 1e-4;
+            chan_sedxport(var, step);
+            chan_wash_transport(var, step);
+            for (int l = 1; l <= kLinks; ++l)
+                for (int n = 1; n <= kNodes; ++n)
+                    var->chan->qp_vol_sed[n][l] = 0.0;
         }
         state.PauseTiming();
         if (errptr.stop) state.SkipWithError("the routing stopped");
@@ -107,10 +158,18 @@ void BM_ChannelRouting(benchmark::State& state) {
     state.counters["substeps"] = substeps / static_cast<double>(state.iterations());
     state.counters["node_substeps_per_s"] =
         benchmark::Counter(substeps * nodes, benchmark::Counter::kIsRate);
+    state.counters["node_steps_per_s"] = benchmark::Counter(
+        static_cast<double>(steps) * nodes * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
-BENCHMARK(BM_ChannelRouting)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ChannelRouting)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

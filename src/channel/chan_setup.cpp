@@ -24,6 +24,7 @@
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
+#include "quality/chan_sed_setup.h"
 #include "soil/soil_links.h"
 #include "subsurface/subsurface_state.h"
 
@@ -203,6 +204,8 @@ void Read_New_Streams(main_var_struct* var) {
     if (var->chan->chan_sed_routing_requested == 1) var->input->chan_sed_routing = 1;
     if (var->input->chan_sed_routing == 1 && var->chan->sed_scheme == 2)
         var->input->chan_con_trans = 1;
+    Setup_Channel_Sediment(var);
+    if (errptr.stop) return;
 
     if (var->chan->lakes_present) {
         for (int l = 1; l <= var->chan->num_lakes; ++l)

@@ -428,6 +428,21 @@ struct channel_state {
     double event_sand_out = 0.0;              // event sand discharged at the outlet in m3
     fixed_array_1d<double> event_sed_to_chan; // event sediment from overland to channels
     double event_sand_to_chan = 0.0; // event sand delivered from overland to channels in m3
+    // work arrays of the wash-load step, made by the channel sediment set-up for the run:
+    // predictor, corrector and averaged face fluxes and predicted concentrations
+    // [flattened node/link][wash position], predicted volumes [node][link][wash position], and
+    // what a junction still holds for reverse flow [wash position]
+    fixed_array_2d<double> wash_flux_pred;
+    fixed_array_2d<double> wash_flux_corr;
+    fixed_array_2d<double> wash_flux;
+    fixed_array_2d<double> wash_conc_pred;
+    fixed_array_3d<double> wash_vol_pred;
+    fixed_array_1d<double> wash_budget;
+    // signed sand capacity of each node in the step [flattened node/link] (m3/s)
+    fixed_array_1d<double> qspot;
+    // [flattened node/link index][sediment class] wash-load concentration at channel nodes in
+    // mg/L (class 0 the total), read by the outlet and location TSS outputs
+    fixed_array_2d<double> chan_sed_conc;
 
     // return code of the last channel routing call (ex_flow_route) or stream-aquifer exchange
     // (gw_chan_exchange)

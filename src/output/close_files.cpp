@@ -98,6 +98,7 @@ void close_state_files(main_var_struct* var) {
         &var->input->outlet_hydro_fp,
         &var->output->qrz_hydro_fp,
         &var->output->out_hyd_location_final_fp,
+        &var->output->new_bed_elev_fp,
         &var->chan->con_output_fp,
         &var->snow->nwsrfs_elev_snow_fp,
         &var->output->depth_map_fp,

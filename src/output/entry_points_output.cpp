@@ -3,11 +3,7 @@
 void main_write_open_constituentdatasets(main_var_struct*) {}
 void mainloop_do_win_graphics(main_var_struct*) {}
 void report_constituent_summaries(main_var_struct*) {}
-void report_sediment_summaries(main_var_struct*) {}
 void finish_constituent_prepare(main_var_struct*) {}
-bool finish_sediment_summary(main_var_struct*) {
-    return true;
-}
 void finish_constituent_summaries(main_var_struct*) {}
 void finish_nutrient_datasets(main_var_struct*) {}
 void q8FinalizeWrite() {}

@@ -82,9 +82,9 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
     }
     FILE* tss = var->input->sed_flags.outlet_sed_tss_fp.get_fp();
     if (var->options->outlet_sed_tss != 0 && tss != nullptr && var->input->chan_explic != 0 &&
-        var->output->chan_sed_conc != nullptr && var->chan->nx != nullptr && var->chan->links > 0) {
+        var->chan->chan_sed_conc != nullptr && var->chan->nx != nullptr && var->chan->links > 0) {
         const int outlet = var->chan->node_dim * var->chan->links + var->chan->nx[var->chan->links];
-        std::fprintf(tss, "%16.4lf %16.4lf \n", time, var->output->chan_sed_conc[outlet][0]);
+        std::fprintf(tss, "%16.4lf %16.4lf \n", time, var->chan->chan_sed_conc[outlet][0]);
     }
 }
 
@@ -122,8 +122,11 @@ void write_channel_record(main_var_struct* var, gFILE& file, int& counter, doubl
 // Channel sediment flux record: the class sums of the node sediment discharges (x 1e6) are
 // added to the work sums, written, and the sums start again from 0.
 void write_sediment_flux_record(main_var_struct* var) {
+    if (var->chan->qsmax == nullptr || var->chan->nx == nullptr) return;
+    // The work sums live for the run from the first record on.
+    var->output->qsmax_total.alloc_once(var->chan->node_dim, var->chan->link_dim, "qsmax_total");
     double** total = var->output->qsmax_total.get();
-    if (total == nullptr || var->chan->qsmax == nullptr || var->chan->nx == nullptr) return;
+    if (total == nullptr) return;
     const int classes = var->input->sed_flags.num_sed_classes;
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n) {

@@ -291,11 +291,10 @@ void write_suspended_sediment_locations(main_var_struct* var) {
     if (var->input->chan_sed_routing == 0 || var->options->out_tss_loc == 0 || fp == nullptr)
         return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->output->chan_sed_conc != nullptr && i <= var->input->num_sed_locations;
-         ++i)
+    for (int i = 1; var->chan->chan_sed_conc != nullptr && i <= var->input->num_sed_locations; ++i)
         std::fprintf(
             fp, "%16.4lf",
-            var->output->chan_sed_conc[flat(var, var->input->slink[i], var->input->snode[i])][0]);
+            var->chan->chan_sed_conc[flat(var, var->input->slink[i], var->input->snode[i])][0]);
     end_line(fp);
 }
 

@@ -148,4 +148,10 @@ inline constexpr const char* kQrzAbort =
 inline constexpr const char* kNoDisplay = "Cannot open display\n";
 inline constexpr const char* kNoFont = "Cannot load font: timb18\n";
 
+// ---- Sediment end-of-run summary ----------------------------------------------------------
+// The channel bed elevations file, and the line when it cannot be opened (its name).
+inline constexpr const char* kNewBedFile = "new_bed_elevations.txt";
+inline constexpr const char* kNewBedOpenFailed =
+    "Can't open the file for printing updated bed elevations: %s\n";
+
 } // namespace output_msg

@@ -60,6 +60,7 @@ struct output_state {
     int chan_tables_read = 0;        // look-up table section data were read
     gFILE qrz_hydro_fp;              // file of card QRZ_HYDRO, opened "w"
     gFILE out_hyd_location_final_fp; // file handle (opened by main_finish_output)
+    gFILE new_bed_elev_fp;           // channel bed elevations (opened by main_finish_output)
 
     // dissolved contaminant flux written to the link/node output
     fixed_array_2d<double> dissolved_chan_flux;
@@ -69,9 +70,6 @@ struct output_state {
     // maximum total channel sediment discharge for the link/node output
     fixed_array_2d<double> qsmax_total;
 
-    // [flattened node/link index][sediment class] sediment concentration at channel nodes for the
-    // link/node output
-    fixed_array_2d<double> chan_sed_conc;
 
     // number of the last output time of the grid-file map form (the first files carry 0001)
     int map_file_count = 0;

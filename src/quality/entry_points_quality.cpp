@@ -13,7 +13,4 @@ void mainloop_overland_transport(main_var_struct*) {}
 void mainloop_chan_sediment_contam(main_var_struct*) {}
 void mainloop_chan_source_term(main_var_struct*) {}
 void mainloop_chan_transport(main_var_struct*) {}
-void event_sediment_sums(main_var_struct*) {}
 void event_constituent_masses(main_var_struct*) {}
-void chan_sedxport(main_var_struct*, double) {}
-void chan_wash_transport(main_var_struct*, double) {}

@@ -19,6 +19,13 @@ inline constexpr const char* kErosionIdWithoutRow =
     "Error: the cell at row %d, column %d of the index map %s has ID %d, which no row of the "
     "SOIL_EROSION_PROPS table in %s gives\n";
 
+// Channel sediment routing without a sand grain size: the value given.
+inline constexpr const char* kSandSizeMissing =
+    "Error: channel sediment routing needs SAND_SIZE above 0 mm (it gives %g)\n";
+
+// ---- Channel sand step ------------------------------------------------------------------
+inline constexpr const char* kBedLoadNaN = "bed load NaN\n";
+
 // ---- Erosion step -----------------------------------------------------------------------
 inline constexpr const char* kNanSuspended = "PT 3 suspended soil particle %2d=Nan at grid %d\n";
 inline constexpr const char* kNanEroded = "PT 3 eroded soil particle %2d=Nan at grid %d\n";

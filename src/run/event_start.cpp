@@ -21,6 +21,7 @@
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "quality/con_clocks.h"
+#include "quality/chan_sed_event.h"
 #include "quality/con_event.h"
 #include "quality/entry_points_quality.h"
 #include "quality/erosion.h"
@@ -133,6 +134,7 @@ void mainloop_event_init(main_var_struct* var) {
     if (screen_lines(var)) std::fputs(run_msg::kInitialized, stdout);
 
     sed_event_start(var);
+    chan_sed_event_start(var);
     if (!var->long_term && !var->options->tpx) {
         if (var->toolbox_mode != 1) std::printf(run_msg::kDuration, var->tot_time);
         var->event_end_time = var->start_time + var->tot_time / 1440.0;

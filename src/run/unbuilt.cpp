@@ -90,20 +90,14 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"SUPERLINK_NODE_FLOW", on<&options::superlink_node_flow>},
 
     // sediment
-    // (overland erosion is built: scheme 1 without a channel network; the scheme that carries
-    // the classes as constituents names its value)
+    // (erosion is built: scheme 1, overland and in channels; the scheme that carries the
+    // classes as constituents names its value)
     {"SOIL_EROSION",
      [](const main_var_struct& var) {
          return var.options->soil_erosion_given != 0 && var.options->soil_erosion >= 10;
      },
      [](const main_var_struct& var) { return var.options->soil_erosion; }},
-    {"SOIL_EROSION",
-     [](const main_var_struct& var) {
-         return var.options->soil_erosion_given != 0 && var.job->chan_method == 3;
-     }},
-    {"ADJUST_CHANNEL_BED", on<&options::adjust_channel_bed>},
     {"IN_SED_LOC", on<&options::in_sed_loc>},
-    {"OUTLET_SED_TSS", on<&options::outlet_sed_tss>},
     {"OUT_TSS_LOC", on<&options::out_tss_loc>},
     {"OUT_SED_LOC", named<&options::out_sed_loc_file>},
     {"CHAN_SED_FLUX", on<&options::chan_sed_flux>},

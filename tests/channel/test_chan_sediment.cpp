@@ -6,9 +6,11 @@
 
 #include "channel/chan_sediment.h"
 #include "channel/channel_state.h"
+#include "channel/linktype.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
+#include "quality/chan_sed_setup.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "soil/soil_state.h"
@@ -55,14 +57,12 @@ class ChanSediment : public RouteTest {
             var->quality->ov_sed->vol_sed[1][k][2] = 4.0; // suspended
             var->quality->ov_sed->vol_sed[1][k][3] = 8.0; // loose
         }
-        var->chan->qlat_sed.alloc(var->chan->node_dim, var->chan->link_dim, 2, "qlat_sed");
-        var->chan->qlat_tot_sed.alloc(var->chan->node_dim, var->chan->link_dim, 2, "qlat_tot_sed");
-        var->chan->tot_sed_to_chan.alloc(2, "t");
-        var->chan->event_sed_to_chan.alloc(2, "t");
-        var->chan->SS_node_conc_vol.alloc(var->chan->node_link_dim, 1, "t");
-        var->chan->totalsand.alloc(1, "t");
-        var->chan->qs_out_chan_sand.alloc(2, "t");
-        var->chan->qs_out_chan_wash.alloc(1, "t");
+        // The channel sediment arrays as the set-up makes them.
+        var->input->chan_sed_routing = 1;
+        var->quality->sand_size = 0.5;
+        var->input->sed_flags.kin_viscosity = 1.0e-6;
+        var->quality->sed_density.alloc(2, "sed_density");
+        Setup_Channel_Sediment(var.get());
     }
     void TearDown() override {
         var->quality->ov_sed.reset();
@@ -125,19 +125,32 @@ TEST_F(ChanSediment, BadVolumeStopsTheStep) {
     EXPECT_EQ(errptr.stop, 1);
 }
 
+// The step books what the sand and wash-load steps moved out of the outlet into the run and
+// event totals, keeps the largest wash rate and clears the node volumes.
 TEST_F(ChanSediment, StepTotals) {
+    var->chan->ltype[1] |= LTYPE_ERODIBLE;
     var->chan->totalsand[1] = 2.0;
-    var->chan->qs_out_chan_sand[1] = 0.01;
-    var->chan->qs_out_chan_sand[2] = 0.02;
-    var->chan->qs_out_chan_wash[0] = 0.5;
-    var->chan->event_max_wash_rate = 0.2;
-    var->chan->qp_vol_sed[1][1] = 7.0;
+    var->chan->event_max_wash_rate = 1e-9;
+    for (int n = 1; n <= 2; ++n) {
+        var->chan->bel[n][1] = 100.1 - 0.1 * n;
+        var->chan->chan_depth[n][1] = 0.5;
+        var->chan->area[n][1] = 3.0;
+        var->chan->qp[n][1] = 3.0;
+        var->chan->qp_vol_sed[n][1] = 7.0;
+        var->chan->ch_sand_vol[n][1][2] = 50.0; // bed material
+    }
     ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
-    EXPECT_EQ(var->chan->tot_sand_to_chan, 2.0);
+    // 2 m3 booked before, half of the cell's 12 m3 of sand into node 1, half the rest into 2.
+    EXPECT_NEAR(var->chan->tot_sand_to_chan, 11.0, 1e-12);
     EXPECT_EQ(var->chan->totalsand[1], 0.0);
-    EXPECT_NEAR(var->chan->tot_sand_out, 1.8, 1e-12);
-    EXPECT_NEAR(var->chan->tot_wash_out, 30.0, 1e-12);
-    EXPECT_EQ(var->chan->event_max_wash_rate, 0.5);
+    const double sand_rate = var->chan->qs_out_chan_sand[1] + var->chan->qs_out_chan_sand[2];
+    const double wash_rate = var->chan->qs_out_chan_wash[0];
+    EXPECT_GT(sand_rate, 0.0);
+    EXPECT_GT(wash_rate, 1e-9);
+    EXPECT_NEAR(var->chan->tot_sand_out, sand_rate * 60.0, 1e-12);
+    EXPECT_NEAR(var->chan->event_sand_out, sand_rate * 60.0, 1e-12);
+    EXPECT_NEAR(var->chan->tot_wash_out, wash_rate * 60.0, 1e-12);
+    EXPECT_EQ(var->chan->event_max_wash_rate, wash_rate);
     EXPECT_EQ(var->chan->qp_vol_sed[1][1], 0.0);
 }
 

@@ -722,6 +722,8 @@ const text_list& listed() {
         l.TEXT(output_msg::kQrzAbort);
         l.TEXT(output_msg::kNoDisplay);
         l.TEXT(output_msg::kNoFont);
+        l.TEXT(output_msg::kNewBedFile);
+        l.TEXT(output_msg::kNewBedOpenFailed);
         // overland
         l.TEXT(overland_msg::kNanBeforeRouting);
         l.TEXT(overland_msg::kNanAfterRouting);
@@ -798,6 +800,8 @@ const text_list& listed() {
         l.TEXT(quality_msg::kReadingErosionProps);
         l.TEXT(quality_msg::kBadSedimentRow);
         l.TEXT(quality_msg::kErosionIdWithoutRow);
+        l.TEXT(quality_msg::kSandSizeMissing);
+        l.TEXT(quality_msg::kBedLoadNaN);
         l.TEXT(quality_msg::kNanSuspended);
         l.TEXT(quality_msg::kNanEroded);
         l.TEXT(quality_msg::kNanDeposited);

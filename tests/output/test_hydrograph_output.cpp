@@ -160,8 +160,8 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
     var->chan->links = 1;
     var->chan->node_dim = 3;
     fill_ivec(var->chan->nx, {2});
-    fill_mat(var->output->chan_sed_conc, 6, 1);
-    var->output->chan_sed_conc[5][0] = 123.45678;
+    fill_mat(var->chan->chan_sed_conc, 6, 1);
+    var->chan->chan_sed_conc[5][0] = 123.45678;
     var->options->outlet_sed_tss = 1;
     open_out(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt");
     open_out(var->input->sed_flags.outlet_sed_tss_fp, "tss.txt");

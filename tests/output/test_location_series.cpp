@@ -272,8 +272,8 @@ TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
     var->chan->qsmax[6][1] = 0.5;
     var->chan->qsmax[6][2] = 0.25;
     var->chan->qsmax[6][3] = 0.125;
-    fill_mat(var->output->chan_sed_conc, 8, 1);
-    var->output->chan_sed_conc[6][0] = 42.0;
+    fill_mat(var->chan->chan_sed_conc, 8, 1);
+    var->chan->chan_sed_conc[6][0] = 42.0;
     open_out(var->input->out_sed_hyd_location_fp, "sed.txt");
     open_out(var->input->sed_flags.out_tss_loc_fp, "tss.txt");
     write_cell_location_series(var); // grid-stream tables not built: the time alone

@@ -29,13 +29,13 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         {"Q8_INPUT", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
         {"Q8_FLUXES", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
         {"STREAM_LOSS", [](main_var_struct& var) { var.options->stream_loss = 1; }},
-        {"SOIL_EROSION",
+        // Erosion is built, with or without a channel network; the scheme that carries the
+        // classes as constituents is refused by its value, with or without a channel.
+        {"",
          [](main_var_struct& var) {
              var.options->soil_erosion_given = 1;
              var.job->chan_method = 3;
          }},
-        // Overland erosion without a channel network is built; the scheme that carries the
-        // classes as constituents is refused by its value, with or without a channel.
         {"",
          [](main_var_struct& var) {
              var.options->soil_erosion_given = 1;
@@ -205,6 +205,7 @@ std::vector<std::string> words(const std::string& text) {
 struct refused_line {
     std::string body; // the project lines
     std::string card; // the card the refusal names
+    std::string shown = {}; // what the refusal prints when it adds the card's value
 };
 
 // Every listed card, as a project gives it. Cards that share a field with a listed card are
@@ -215,7 +216,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER STREAM_LOSS "
         "GW_SIMULATION GW_ASSIGN_THETA USE_WELLS "
         "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
-        "ADJUST_CHANNEL_BED OPTIMIZE_SED "
+        "OPTIMIZE_SED "
         "OV_CON_TRANS CHAN_CON_TRANS SOIL_CON_TRANS SEDIMENT_CONTAM ALL_CONTAM_OUTPUT "
         "SOIL_STATIC_CONC SOIL_NOFLUX "
         "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C Q8_FLUXES";
@@ -227,18 +228,18 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "STORM_SEWER STORM_DRAIN GRID_PIPE DRAIN_GRID_PIPE DRAIN_OUTPUT PIPE_FLOW PIPE_HEAD "
         "PIPE_TILE SUPERLINK_JUNC_LOCATION SUPERLINK_NODE_LOCATION SUPERLINK_JUNC_FLOW "
         "SUPERLINK_NODE_FLOW "
-        "IN_SED_LOC OUTLET_SED_TSS OUT_TSS_LOC OUT_SED_LOC CHAN_SED_FLUX FYSSI "
+        "IN_SED_LOC OUT_TSS_LOC OUT_SED_LOC CHAN_SED_FLUX FYSSI "
         "OV_POINT_SOURCE CONTAM_MAP OV_CON_MAP OUT_CON_LOCATION OUT_MASS_LOCATION "
         "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P "
         "Q8_INPUT Q8_NODES_TO_SEGS Q8_SEGMENT_MAP Q8_SEGMENT_FLUXES "
         "XYBDYOUTPUT_PTS XYBDYOUTPUT_MASK XYBDYOUTPUT_OVDEP XYBDYOUTPUT_GWHEAD "
         "XYBDYOUTPUT_STFLOW ANALYZERS";
     std::vector<refused_line> rows = {
-        {"SOIL_EROSION 1\nCHAN_EXPLIC\n", "SOIL_EROSION"},
         {"XYBDYINPUT_GWHEAD " + gw_cells + "\n", "XYBDYINPUT_GWHEAD"},
         {"XYBDYINPUT_GWHEADINTERP " + gw_points + "\n", "XYBDYINPUT_GWHEADINTERP"},
         {"GW_FLUX_BOUNDTABLE t.dat\n", "GW_FLUXBOUNDTABLE"},
         {"SOIL_CONTAM\n", "SOIL_CON_TRANS"},
+        {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };
     for (const std::string& card : words(flags))
         rows.push_back({card + "\n", card});
@@ -272,7 +273,8 @@ TEST(Unbuilt, EveryListedCardStopsAProjectThatGivesIt) {
     for (const refused_line& r : rows) {
         SCOPED_TRACE(r.body);
         EXPECT_EQ(check_project(*var, dir, r.body),
-                  "Error: " + r.card + " is not available in this build.\n");
+                  "Error: " + (r.shown.empty() ? r.card : r.shown) +
+                      " is not available in this build.\n");
         EXPECT_EQ(errptr.stop, 1);
     }
     errptr = err_struct();

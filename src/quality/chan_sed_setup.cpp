@@ -1,0 +1,124 @@
+#include "quality/chan_sed_setup.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "channel/channel_state.h"
+#include "channel/linktype.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "quality/quality_messages.h"
+#include "quality/quality_state.h"
+
+double trapezoid_bed_sand(double porosity, double max_eros, double bottom, double dx) {
+    return (1.0 - porosity) * max_eros * bottom * dx;
+}
+
+double breakpoint_bed_sand(double porosity, double max_eros, double width, double dx, double height,
+                           double top_area) {
+    return (1.0 - porosity) * (width * dx * (height + max_eros) - dx * top_area);
+}
+
+namespace {
+
+void alloc_lake_arrays(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    const int lakes = ch.num_lakes, n = var->input->sed_flags.num_sed_classes;
+    ch.tot_lake_depo_in.alloc(lakes, "tot_lake_depo_in");
+    ch.tot_lake_sand_in.alloc(lakes, "tot_lake_sand_in");
+    ch.event_lake_sand_in.alloc(lakes, "event_lake_sand_in");
+    ch.event_lake_depo_in.alloc(lakes, "event_lake_depo_in");
+    q.init_sed_vol_lake.alloc(lakes, "init_sed_vol_lake");
+    ch.lake_depo_vol.alloc(lakes, n + 1, "lake_depo_vol");
+    for (fixed_array_2d<double>* a :
+         {&ch.sed_vol_overland_to_lake, &q.SS_conc_lake, &q.SS_conc_vol_lake, &q.SS_vol_lake,
+          &ch.SS_vol_lake_to_overland, &ch.SS_vol_overland_to_lake, &ch.SS_vol_lake_settled,
+          &ch.SS_vol_chan_to_lake, &ch.SS_vol_lake_to_chan, &ch.GLOBAL_SS_vol_lake_to_chan,
+          &ch.GLOBAL_SS_vol_chan_to_lake, &ch.GLOBAL_sed_vol_overland_to_lake,
+          &ch.GLOBAL_SS_vol_lake_to_overland, &ch.GLOBAL_SS_vol_lake_settled,
+          &ch.GLOBAL_SS_vol_overland_to_lake})
+        a->alloc(lakes, n, "lake sediment");
+}
+
+void alloc_node_arrays(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    const int nd = ch.node_dim, ld = ch.link_dim, n = var->input->sed_flags.num_sed_classes;
+    // Flattened node/link rows run to node + node_dim x link for links 1..link_dim.
+    const int flat = nd * (ld + 1);
+    ch.new_bel.alloc(nd, ld, "new_bel");
+    var->quality->org_bel.alloc(nd, ld, "org_bel");
+    ch.ch_sand_vol.alloc(nd, ld, n + 1, "ch_sand_vol");
+    var->quality->ch_wash_vol.alloc(nd, ld, n, "ch_wash_vol");
+    ch.qlat_sed.alloc(nd, ld, n, "qlat_sed");
+    ch.qlat_tot_sed.alloc(nd, ld, n, "qlat_tot_sed");
+    ch.qs_out_chan_sand.alloc(n + 1, "qs_out_chan_sand");
+    ch.qs_out_chan_wash.alloc(n, "qs_out_chan_wash");
+    ch.tot_sed_to_chan.alloc(n, "tot_sed_to_chan");
+    ch.event_sed_to_chan.alloc(n, "event_sed_to_chan");
+    ch.totalsand.alloc(n + 1, "totalsand");
+    ch.SS_node_conc_vol.alloc(flat, n, "SS_node_conc_vol");
+    ch.chan_sed_conc.alloc(flat, n, "chan_sed_conc");
+    ch.qsmax.alloc(flat, n + 1, "qsmax");
+    // The wash-load step's work arrays live for the run.
+    ch.wash_flux_pred.alloc(flat, n, "wash_flux_pred");
+    ch.wash_flux_corr.alloc(flat, n, "wash_flux_corr");
+    ch.wash_flux.alloc(flat, n, "wash_flux");
+    ch.wash_conc_pred.alloc(flat, n, "wash_conc_pred");
+    ch.wash_vol_pred.alloc(nd, ld, n, "wash_vol_pred");
+    ch.wash_budget.alloc(n, "wash_budget");
+    ch.qspot.alloc(flat, "qspot");
+    if (ch.qp_vol_sed == nullptr) ch.qp_vol_sed.alloc(nd, ld, "qp_vol_sed");
+}
+
+} // namespace
+
+void Setup_Channel_Sediment(main_var_struct* var) {
+    if (var->input->chan_sed_routing != 1) return;
+    channel_state& ch = *var->chan;
+    // The sand capacity needs a grain: without one every node's capacity is not a number.
+    if (!(var->quality->sand_size > 0.0)) {
+        std::printf(quality_msg::kSandSizeMissing, var->quality->sand_size);
+        raise_stop();
+        return;
+    }
+    alloc_node_arrays(var);
+    if (ch.lakes_present) alloc_lake_arrays(var);
+    if (errptr.stop) return;
+
+    ch.tot_sand_out = ch.tot_wash_out = ch.tot_lake_wash_settled = ch.tot_sand_to_chan = 0.0;
+    ch.tot_lake_wash_in = 0.0;
+
+    // Beds that cannot erode keep their start too: the bed elevations file prints it for all.
+    for (int l = 1; l <= ch.links; ++l) {
+        for (int j = 1; j <= ch.nx[l]; ++j)
+            ch.new_bel[j][l] = var->quality->org_bel[j][l] = ch.bel[j][l];
+    }
+
+    const double p = ch.sed_porosity;
+    const int top = ch.num_sand_classes + 1;
+    double total = 0.0;
+    for (int l = 1; l <= ch.links; ++l) {
+        const int w = ch.ltype[l];
+        const bool trap = is_erodible_trapezoid(w), bp = is_erodible_breakpoint(w);
+        if (!trap && !bp) continue;
+        const double dx = ch.chan_dx[l];
+        for (int j = 1; j <= ch.nx[l]; ++j) {
+            const double eros = ch.max_eros != nullptr ? ch.max_eros[j][l] : 0.0;
+            double V = 0.0;
+            if (trap) {
+                V = trapezoid_bed_sand(p, eros, ch.bottom[j][ch.ldex[l]], dx);
+            } else {
+                const int t = ch.table_num[j][l], b = ch.bplink[l];
+                const int m = ch.numpairs[t], h = ch.numhts[t];
+                const double width = std::fabs(ch.xbp_lnn[b][j][m] - ch.xbp_lnn[b][j][1]);
+                V = breakpoint_bed_sand(p, eros, width, dx, h * ch.ht_spc[t], ch.xarea[h][t]);
+                ch.ch_sand_vol0[b][j] = V;
+            }
+            ch.ch_sand_vol[j][l][0] = ch.ch_sand_vol[j][l][top] = V;
+            total += V;
+        }
+    }
+    var->quality->run_init_chan_sand_vol = total;
+}
