@@ -4,6 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
@@ -53,7 +54,10 @@ void face(const ov_transport_view& v, const int* up, const double* q, const doub
 }
 
 // One predictor-corrector pass in the direction given by the upstream and downstream
-// neighbour vectors and the face discharges of the upstream cells.
+// neighbour vectors and the face discharges of the upstream cells. Each loop writes only its
+// own cell (faces first, then cells), so the loops may share the cells among threads; the
+// lake inflow and the negative-mass sums are gathered afterwards in cell order, so the
+// result does not depend on the thread count.
 void pass(ov_transport_view& v, const int* up, const int* down, const double* q) {
     double* F = v.work[0];
     double* D = v.work[1];
@@ -63,8 +67,11 @@ void pass(ov_transport_view& v, const int* up, const int* down, const double* q)
     double* Cp = v.work[5];
     const int n = v.n;
     const double dt = v.dt;
+    const bool team = n >= kParallelHeavy;
+#pragma omp parallel for schedule(static) if (team)
     for (int k = 1; k <= n; ++k)
         face(v, up, q, v.C, k, F[k], D[k]);
+#pragma omp parallel for schedule(static) if (team)
     for (int k = 1; k <= n; ++k) {
         if (is_lake(v, k)) {
             Mp[k] = v.M[k];
@@ -76,18 +83,27 @@ void pass(ov_transport_view& v, const int* up, const int* down, const double* q)
         Mp[k] = (v.S[k] / 2.0 + D[k] - Dd + F[k] - Fd) * dt + v.M[k];
         Cp[k] = (v.h[k] < kTiny || Mp[k] < 0.0) ? 0.0 : Mp[k] / (v.h[k] * v.area);
     }
+#pragma omp parallel for schedule(static) if (team)
     for (int k = 1; k <= n; ++k) {
         double f, dd;
         face(v, up, q, Cp, k, f, dd);
         Fc[k] = (F[k] + f) / 2.0;
         Dc[k] = (D[k] + dd) / 2.0;
-        const int u = up[k];
-        if (u == 0 || v.lake_inflow == nullptr) continue;
-        const bool lk = is_lake(v, k), lu = is_lake(v, u);
-        if (lu && !lk && lake_of(v, u) >= 1) v.lake_inflow[lake_of(v, u)] -= Fc[k] * dt;
-        if (lk && !lu && lake_of(v, k) >= 1) v.lake_inflow[lake_of(v, k)] += Fc[k] * dt;
     }
+    if (v.lake_inflow != nullptr)
+        for (int k = 1; k <= n; ++k) {
+            const int u = up[k];
+            if (u == 0) continue;
+            const bool lk = is_lake(v, k), lu = is_lake(v, u);
+            if (lu && !lk && lake_of(v, u) >= 1) v.lake_inflow[lake_of(v, u)] -= Fc[k] * dt;
+            if (lk && !lu && lake_of(v, k) >= 1) v.lake_inflow[lake_of(v, k)] += Fc[k] * dt;
+        }
+    // The predicted mass is spent: its vector now holds each cell's negative mass cut off.
+    double* cut = Mp;
+    int negatives = 0;
+#pragma omp parallel for schedule(static) if (team) reduction(+ : negatives)
     for (int k = 1; k <= n; ++k) {
+        cut[k] = 0.0;
         if (is_lake(v, k)) continue;
         const int d = down[k];
         const double Fd = d ? Fc[d] : 0.0, Dd = d ? Dc[d] : 0.0;
@@ -96,12 +112,16 @@ void pass(ov_transport_view& v, const int* up, const int* down, const double* q)
         if (v.h[k] < kTiny) {
             v.C[k] = 0.0;
         } else if (m < 0.0) {
-            if (v.neg_mass) *v.neg_mass += -m / 1000.0;
+            cut[k] = -m;
+            ++negatives;
             v.C[k] = m = 0.0;
         } else {
             v.C[k] = m / (v.h[k] * v.area);
         }
     }
+    if (negatives > 0 && v.neg_mass != nullptr)
+        for (int k = 1; k <= n; ++k)
+            *v.neg_mass += cut[k] / 1000.0;
 }
 
 // Books the masses released in the last step into the totals (kg) and clears them.
@@ -215,6 +235,8 @@ void mainloop_overland_transport(main_var_struct* var) {
         const double* h = var->ov->h;
         for (int j = 1; j <= n; ++j) {
             if (M[j] < 0.0) {
+                // (a dry cell keeps a negative mass through the passes; it is cut here)
+                q.event_ov_neg_mass[i] += -M[j] / 1000.0;
                 mass[j] = conc[j] = 0.0;
             } else {
                 mass[j] = M[j];

@@ -2,7 +2,8 @@
 // with the cell-face discharges of overland routing and dispersed between wet neighbours,
 // with the sources of the cells released over the step, mass stranded on dry cells handed on,
 // and the step's masses booked into the event and run totals. Called by the time loop after
-// overland routing (mainloop_overland_transport) and by the benchmark.
+// overland routing (mainloop_overland_transport) and by the benchmark. The release of the
+// sources and the booking run on the main thread.
 #pragma once
 
 class main_var_struct;
@@ -38,5 +39,6 @@ struct ov_transport_view {
 };
 
 // Advances C and M of one constituent by one step: two predictor-corrector passes, one per
-// direction, each applying half of the sources.
+// direction, each applying half of the sources. Large grids share the cells of each pass
+// among the threads, with the same result for any thread count.
 void generic_overland_transporter(ov_transport_view& v);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <omp.h>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,21 @@ TEST_F(OvCon, ACutReleaseLeavesExactlyNothingAndOnlyTheOutletExits) {
     EXPECT_DOUBLE_EQ(ov_source_dmdt(var.get(), 1, 2, 30.0), 0.0); // no exit term here
     EXPECT_DOUBLE_EQ(ov_source_dmdt(var.get(), 1, 3, 30.0) * 30.0, -2.0);
     EXPECT_DOUBLE_EQ(q.ov_out_dmt[1], 2.0);
+}
+
+// An uptake towards the soil that the water cannot give in full: the soil, which took the
+// whole store when it was gathered, gets back what the water did not hand over.
+TEST_F(OvCon, ACutUptakeTowardsTheSoilGivesTheSoilItsRestBack) {
+    build(*var, 1, 1, 1);
+    quality_state& q = *var->quality;
+    q.uptake_dt = 30.0;
+    q.mass_ov_cell[1] = 1.0;
+    q.ov_uptake_src[1][1] = -3.0;
+    q.soil_column_mass[1][1] = 3.0;
+    EXPECT_DOUBLE_EQ(ov_source_dmdt(var.get(), 1, 1, 30.0) * 30.0, -1.0);
+    EXPECT_DOUBLE_EQ(q.ov_uptake_dmt[1], -1.0);
+    EXPECT_DOUBLE_EQ(q.ov_uptake_src[1][1], 0.0);
+    EXPECT_DOUBLE_EQ(q.soil_column_mass[1][1], 1.0);
 }
 
 TEST_F(OvCon, SourcesActWithinTheirCaps) {
@@ -145,6 +161,71 @@ TEST_F(OvCon, PointSourcesKeepTheOverlandAndInfiltrationStepsAtTheBaseStep) {
     }
 }
 
+// Faces with a lake: inflow carries the cell's concentration into the lake's overland
+// inflow, outflow the lake's concentration out of it; the lake cell itself is not updated.
+TEST_F(OvCon, LakeFacesExchangeWithTheLakeInflow) {
+    build(*var, 1, 3, 1, 10.0, 10.0);
+    var->quality->contam_table = 0;
+    fill(*var, 1, 0.1, 0.0);
+    channel_state& ch = *var->chan;
+    ch.lakes_present = 1;
+    ch.lake_mask.alloc(3, "lake_mask");
+    ch.new_flooded_grid.alloc(3, "new_flooded_grid");
+    ch.lake_mask[2] = 1;
+    ch.lake_conc.alloc(1, 1, "lake_conc");
+    ch.lake_ov_inflow_mass.alloc(1, 1, "lake_ov_inflow_mass");
+    ch.lake_conc[1][1] = 8.0;
+    var->quality->ov_mass[1][1] = 40.0;
+    var->chan->ov_conc[1][1] = 4.0;
+    var->ov->qx[1] = var->ov->qx[2] = 0.01;
+    pass(*var);
+    const double* m = var->quality->ov_mass[1];
+    EXPECT_DOUBLE_EQ(m[2], 0.0);
+    EXPECT_NEAR(m[3], 0.01 * 8.0 * 10.0, 1e-5); // the step comes from Julian times
+    EXPECT_LT(m[1], 40.0);
+    EXPECT_NEAR(m[1] + m[2] + m[3] + ch.lake_ov_inflow_mass[1][1], 40.0, 1e-12);
+}
+
+// The channel exchange: water into the channel carries the cell's concentration, water out of
+// it the node's; a cut release keeps its rest pending, the channel holding that mass already.
+TEST_F(OvCon, ChannelExchangeBooksBothSidesAndKeepsACutRest) {
+    build(*var, 1, 2, 1);
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    ch.streamcells = 1;
+    ch.node_dim = 3;
+    ch.gst_ncellsingrid.alloc(1, "n");
+    ch.gst_link.alloc(1, 2, "l");
+    ch.gst_node.alloc(1, 2, "n");
+    ch.gst_gnum.alloc(1, 2, "g");
+    ch.gst_Vlat.alloc(1, 2, "v");
+    ch.ltype.alloc(2, "ltype");
+    ch.chan_conc.add_arrays(1, 0.0, 9);
+    q.chan_qlat_mass.alloc(1, 9, "chan_qlat_mass");
+    ch.gst_ncellsingrid[1] = 2;
+    for (int k = 1; k <= 2; ++k) {
+        ch.gst_link[1][k] = 1;
+        ch.gst_node[1][k] = k;
+        ch.gst_gnum[1][k] = 1;
+    }
+    ch.gst_Vlat[1][1] = 0.5;
+    ch.gst_Vlat[1][2] = -0.1;
+    ch.chan_conc[1][2 + 3] = 10.0;
+    ch.ov_conc[1][1] = 4.0;
+    ov_chan_lat_source(var.get(), 1);
+    EXPECT_DOUBLE_EQ(q.chan_qlat_mass[1][1 + 3], 2.0);
+    EXPECT_DOUBLE_EQ(q.chan_qlat_mass[1][2 + 3], -1.0);
+    EXPECT_DOUBLE_EQ(q.ov_qlat_src[1][1], 1.0);
+
+    var->input->chan_explic = 1;
+    q.ov_chan_src_dt = 30.0;
+    q.ov_qlat_src[1][1] = 5.0;
+    q.mass_ov_cell[1] = 2.0;
+    EXPECT_DOUBLE_EQ(ov_source_dmdt(var.get(), 1, 1, 30.0) * 30.0, -2.0);
+    EXPECT_DOUBLE_EQ(q.ov_qlat_dmt[1], 2.0);
+    EXPECT_DOUBLE_EQ(q.ov_qlat_src[1][1], 3.0);
+}
+
 // A closed basin with flows in both directions and dispersion keeps its mass as the sweep
 // order alternates.
 TEST_F(OvCon, AClosedBasinKeepsItsMass) {
@@ -164,6 +245,35 @@ TEST_F(OvCon, AClosedBasinKeepsItsMass) {
     const double neg = var->quality->event_ov_neg_mass[1] * 1000.0;
     EXPECT_NEAR((total(*var, 1) - neg - before) / before, 0.0, 1e-12);
     EXPECT_EQ(var->quality->ov_con_sweep_order, 1); // 1000 toggles
+}
+
+// A grid large enough for the thread team gives the same masses, to the bit, with one thread
+// and with three.
+TEST_F(OvCon, TheSameMassesWithAnyThreadCount) {
+    std::vector<double> masses[2];
+    const int saved = omp_get_max_threads();
+    for (int t = 0; t < 2; ++t) {
+        omp_set_num_threads(t == 0 ? 1 : 3);
+        var = std::make_unique<main_var_struct>();
+        build(*var, 46, 46, 1, 10.0, 10.0);
+        fill(*var, 1, 0.05, 0.0);
+        for (int j = 1; j <= 46 * 46; ++j) {
+            var->quality->ov_mass[1][j] = 1.0 + j % 11;
+            var->chan->ov_conc[1][j] = var->quality->ov_mass[1][j] / 5.0;
+            var->ov->qx[j] = 0.4 * std::sin(0.7 * j);
+            var->ov->qy[j] = 0.4 * std::cos(1.3 * j);
+            var->quality->ov_disp_coef_grid[1][j] = 0.5;
+            // most of the mass infiltrating within the step: the outflow then overdraws cells
+            var->quality->ov_infil_src[1][j] = 0.9 * var->quality->ov_mass[1][j];
+        }
+        for (int s = 0; s < 2; ++s)
+            pass(*var);
+        masses[t].assign(var->quality->ov_mass[1] + 1, var->quality->ov_mass[1] + 46 * 46 + 1);
+        masses[t].push_back(var->quality->event_ov_neg_mass[1]);
+    }
+    omp_set_num_threads(saved);
+    EXPECT_GT(masses[0].back(), 0.0); // some cells were overdrawn and cut
+    EXPECT_EQ(masses[0], masses[1]);
 }
 
 // A pulse on a uniform strip moves at the water velocity.
