@@ -298,13 +298,13 @@ void Read_Overland_Contaminants(main_var_struct* var) {
     if (!var->input->ov_con_trans) return;
     dunveloptions& o = *var->options;
     quality_state& q = *var->quality;
+    if (o.ov_point_source && !var->super_quiet) std::fputs(quality_msg::kNoPointSourceFile, stdout);
     // The exchange with the channels and the lake faces use the channel constituent arrays.
     if (var->input->chan_explic && !var->input->chan_con_trans) {
         std::fputs(quality_msg::kOvConNeedsChanCon, stdout);
         raise_stop();
         return;
     }
-    if (o.ov_point_source && !var->super_quiet) std::fputs(quality_msg::kNoPointSourceFile, stdout);
 
     if ((o.mapping_table && var->input->mtable_flags.contaminants) ||
         var->input->sed_flags.soil_erosion) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,15 @@ TEST_F(ConStartup, TwoContaminantsOnTwoIndexMaps) {
         EXPECT_NE((*a)[2], nullptr);
     EXPECT_EQ(q.ov_mass[3], nullptr);
 
-    // Start of run: per-day rates per second, loads in grams, masses from depth and conc.
-    var->ov->h[1] = 0.1;
+    // Start of run: per-day rates per second, loads in grams, masses from depth and conc; the
+    // lake cell 3 starts empty and outside the initial mass.
+    var->ov->h[1] = var->ov->h[3] = 0.1;
+    var->chan->lakes_present = 1;
+    var->chan->lake_mask.alloc(3, "lake_mask");
+    var->chan->lake_mask[3] = 1;
     init_ov_constituent_mb(var.get());
+    EXPECT_DOUBLE_EQ(q.ov_mass[1][3], 0.0);
+    EXPECT_DOUBLE_EQ(var->chan->ov_conc[1][3], 0.0);
     EXPECT_DOUBLE_EQ(q.ov_decay_coef_grid[1][1], 1.0);
     EXPECT_DOUBLE_EQ(q.ov_uptake_coef_grid[1][1], 0.1);
     EXPECT_DOUBLE_EQ(q.soil_column_mass[1][1], 5000.0);
@@ -189,13 +196,30 @@ TEST_F(ConStartup, RefusalsAndWarningsOfTheRulings) {
     // channel routing without channel constituents
     var->options->contam_map = 0;
     var->input->chan_explic = 1;
+    var->options->ov_point_source = 1;
     out = run();
+    EXPECT_NE(out.find("Warning: OV_POINT_SOURCE keeps"), std::string::npos);
     EXPECT_NE(out.find("needs channel constituent transport (CHAN_CON_TRANS)"), std::string::npos);
     EXPECT_EQ(errptr.stop, 1);
 }
 
+// With soil transport the column-4 value is the top layer's concentration: 5 under a cell of
+// 30 m, porosity 0.4 and a 0.1 m mixing layer gives 0.6 x 0.1 x 900 x 2.65 x 5 g.
 TEST(ConInit, TopLayerMassUnderSoilTransport) {
     EXPECT_NEAR(con_top_layer_mass(5.0, 0.4, 0.1, 900.0), 715.5, 1e-9);
+    auto var = std::make_unique<main_var_struct>();
+    var->options->soil_con_trans = 1;
+    var->quality->con_soil_layers = 1;
+    con_test::build(*var, 1, 1, 1, 30.0);
+    var->input->green_ampt = 1;
+    var->input->mixing_layer_depth = 10.0; // cm
+    var->soil->phi_map.alloc(1, "phi_map");
+    var->soil->phi_map[1] = 0.4;
+    var->quality->soil_column_mass[1][1] = 5.0;
+    init_ov_constituent_mb(var.get());
+    EXPECT_NEAR(var->quality->soil_column_mass[1][1], 715.5, 1e-9);
+    EXPECT_NEAR(var->quality->soil_mass[1][1][1], 715.5, 1e-9);
+    EXPECT_NEAR(var->quality->OV_LAND_MASS_INIT[1], 0.7155, 1e-12);
 }
 
 } // namespace
