@@ -226,6 +226,29 @@ TEST_F(OvCon, ChannelExchangeBooksBothSidesAndKeepsACutRest) {
     EXPECT_DOUBLE_EQ(q.ov_qlat_src[1][1], 3.0);
 }
 
+// Contaminants first, then the nine nutrient species and, with soil transport, four
+// soil-only slots that the transport never moves.
+TEST_F(OvCon, SoilOnlySlotsAreNeverTransported) {
+    var->options->soil_con_trans = 1;
+    var->options->nutrients = 1;
+    build(*var, 1, 3, 1, 10.0, 10.0);
+    malloc_basic_constituents(var.get(), 0, CON_NUTRIENT);
+    quality_state& q = *var->quality;
+    ASSERT_EQ(q.num_constituents, 14);
+    EXPECT_EQ(q.first_nutrient_index, 2);
+    EXPECT_EQ(q.constituent_type[10], CON_NUTRIENT);
+    EXPECT_EQ(q.constituent_type[11], CON_SOIL_NUTRIENT);
+    EXPECT_EQ(q.ov_decay_coef_grid[2], nullptr); // decay and uptake are the contaminants' own
+    EXPECT_NE(q.ov_disp_coef_grid[14], nullptr);
+    q.contam_table = 0;
+    for (int i : {10, 14})
+        fill(*var, i, 0.1, 3.0);
+    var->ov->qx[1] = var->ov->qx[2] = 0.05;
+    pass(*var);
+    EXPECT_DOUBLE_EQ(q.ov_mass[14][1], 3.0 * 0.1 * 100.0);
+    EXPECT_LT(q.ov_mass[10][1], 3.0 * 0.1 * 100.0);
+}
+
 // A closed basin with flows in both directions and dispersion keeps its mass as the sweep
 // order alternates.
 TEST_F(OvCon, AClosedBasinKeepsItsMass) {
