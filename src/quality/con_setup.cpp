@@ -54,7 +54,7 @@ void copy_field(char* dst, std::string text) {
     std::snprintf(dst, kNameLength, "%s", text.c_str());
 }
 
-// The value of a one-value card line of `code` (PRECIP_CONC, PARTITION); false for another
+// The value of the card line `keyword` (PRECIP_CONC, PARTITION) read next; false for another
 // line or none.
 bool card_value(gFILE& fp, const char* keyword, double& value) {
     std::string line;
@@ -74,7 +74,7 @@ const indexmapname* find_map(const indexmapname* list, const std::string& name) 
 }
 
 // Reads the NUM_IDS block of contaminant p and fills row p of the eight arrays from the map
-// `map_file` (null: the rows are passed over). False after an error that ends the reading.
+// `map` (null: the rows are passed over). False after an error that ends the reading.
 bool read_rows(main_var_struct* var, gFILE& fp, int p, const indexmapname* map) {
     const int m = ReadNumIds(fp);
     if (errptr.stop) return false;
