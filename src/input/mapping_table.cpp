@@ -273,6 +273,19 @@ int SearchToCard(gFILE& file, int code, std::string& index_file) {
     return found;
 }
 
+int SearchToCardMaps(gFILE& file, int code, indexmapname** list) {
+    begin_table(code);
+    da_line line;
+    return search_card(file, code, line, list) ? 1 : 0;
+}
+
+int ReadTableLine(gFILE& file, std::string& text) {
+    da_line line;
+    if (!next_line(file, line)) return 0;
+    text = line.text;
+    return 1;
+}
+
 int SearchToCardSed(gFILE& file) {
     begin_table(kCardSediments);
     da_line line;

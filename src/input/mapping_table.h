@@ -63,6 +63,12 @@ void NameFromCard(int code, std::string& name);
 // Positions an open mapping-table file after the head line of table `code` and gives the file
 // name of its index map (empty when none); 1 when found.
 int SearchToCard(gFILE& file, int code, std::string& index_file);
+// Positions an open mapping-table file after the head line of table `code` as SearchToCard
+// does, pushing the INDEX_MAP lines that follow the header on `list`; 1 when found.
+int SearchToCardMaps(gFILE& file, int code, indexmapname** list);
+// Reads the next line of an open mapping-table file whole (counted for the row messages);
+// 0 at the end of the file.
+int ReadTableLine(gFILE& file, std::string& text);
 // Positions an open mapping-table file after the SEDIMENTS line; 1 when found.
 int SearchToCardSed(gFILE& file);
 // Positions an open mapping-table file after the RATINGCURVES line; 1 when found.

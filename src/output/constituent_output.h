@@ -1,7 +1,8 @@
-// Constituent and nutrient output datasets: the nutrient map and link-node datasets set up
-// at start-up and written at each map time. Called by the map dataset start-up and the map
-// step. The datasets themselves come with the nutrient output; until then there is nothing
-// to open or write.
+// Constituent and nutrient output datasets: the contaminants' overland concentration and mass
+// maps, and the nutrient map and link-node datasets, set up at start-up and written at each
+// map time. Called by the constituent dataset start-up, the map dataset start-up and the map
+// step. The nutrient datasets come with the nutrient output; until then there is nothing to
+// open or write for them.
 #pragma once
 
 class main_var_struct;
@@ -10,5 +11,8 @@ struct nutr_options;
 // Sets up the nutrient datasets that the settings `nutr` ask for (start-up, when NUTRIENTS is
 // on).
 void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* var);
+// Sets up the concentration and mass map datasets of every contaminant (start-up, with
+// ALL_CONTAM_OUTPUT and overland constituent transport).
+void OpenOvContamOutput(main_var_struct* var);
 // Writes one map time of the nutrient datasets.
 void ntr_WriteNutrients(main_var_struct* var);

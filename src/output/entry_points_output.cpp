@@ -1,6 +1,13 @@
 #include "output/entry_points_output.h"
 
-void main_write_open_constituentdatasets(main_var_struct*) {}
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "output/constituent_output.h"
+
+void main_write_open_constituentdatasets(main_var_struct* var) {
+    if (var->options->all_contam_output && var->input->ov_con_trans) OpenOvContamOutput(var);
+}
 void mainloop_do_win_graphics(main_var_struct*) {}
 void report_constituent_summaries(main_var_struct*) {}
 void finish_constituent_prepare(main_var_struct*) {}

@@ -1,15 +1,9 @@
 #include "quality/entry_points_quality.h"
 
-void Read_Overland_Contaminants(main_var_struct*) {}
 void ntr_startup(main_var_struct*) {}
 void ntr_soil_startup(main_var_struct*) {}
-void init_ov_constituent_mb(main_var_struct*) {}
-void main_init_TMT(main_var_struct*) {}
-void mainloop_ov_contam_pointsource(main_var_struct*) {}
 void mainloop_soil_contaminant(main_var_struct*) {}
 void mainloop_ov_sediment_contam(main_var_struct*) {}
-void mainloop_ov_source_term(main_var_struct*) {}
-void mainloop_overland_transport(main_var_struct*) {}
 void mainloop_chan_sediment_contam(main_var_struct*) {}
 void mainloop_chan_source_term(main_var_struct*) {}
 void mainloop_chan_transport(main_var_struct*) {}

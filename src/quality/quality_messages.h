@@ -26,6 +26,33 @@ inline constexpr const char* kSandSizeMissing =
 // ---- Channel sand step ------------------------------------------------------------------
 inline constexpr const char* kBedLoadNaN = "bed load NaN\n";
 
+// ---- Constituent start-up ----------------------------------------------------------------
+inline constexpr const char* kReadingContamTable =
+    "reading contaminant transport table and map from master table file";
+inline constexpr const char* kUniformContam = "using uniform contaminant transport values";
+inline constexpr const char* kContamTableHead = "\nReading contaminant table...  ";
+inline constexpr const char* kContamFound = "%d contaminants found\n";
+inline constexpr const char* kNoPrecipConc =
+    "Error in reading the precip concentration of constituent #%d\n";
+inline constexpr const char* kCheckingContam = "  Checking %s";
+inline constexpr const char* kNoIndexMapMatch = "unable to match index map";
+inline constexpr const char* kNoIndexMapOpen = "unable to open index map file.";
+inline constexpr const char* kIndexMapRead = "found and read index map";
+inline constexpr const char* kContamMapScreen = "reading contamimant load map from file: %s\n";
+inline constexpr const char* kContamMapSummary = "reading contaminant load map from file: %s\n";
+inline constexpr const char* kUniformCardsIgnored =
+    "Warning: OV_DISP_COEF, OV_DECAY_COEF, OV_UPTAKE_RATE and OV_MASS_LOAD act only through the "
+    "CONTAMINANT_TRANSPORT table of the mapping table; without it they are ignored\n";
+inline constexpr const char* kContamMapWithoutContaminant =
+    "Error: CONTAM_MAP replaces the mass load of the first contaminant, but no contaminant is "
+    "defined (the mapping table gives no CONTAMINANT_TRANSPORT table)\n";
+inline constexpr const char* kOvConNeedsChanCon =
+    "Error: overland constituent transport (OV_CON_TRANS, or NUTRIENTS) with channel routing "
+    "needs channel constituent transport (CHAN_CON_TRANS)\n";
+inline constexpr const char* kNoPointSourceFile =
+    "Warning: OV_POINT_SOURCE keeps the overland and infiltration steps at the base step, but no "
+    "point-source discharge file is read: the point sources add no water\n";
+
 // ---- Erosion step -----------------------------------------------------------------------
 inline constexpr const char* kNanSuspended = "PT 3 suspended soil particle %2d=Nan at grid %d\n";
 inline constexpr const char* kNanEroded = "PT 3 eroded soil particle %2d=Nan at grid %d\n";

@@ -14,6 +14,7 @@
 #include "quality/constituents.h"
 #include "quality/nutrients.h"
 #include "quality/sediment.h"
+#include "quality/transport_modules.h"
 
 struct quality_state {
     // Gives the per-constituent totals their diagnostic names (reported with a bad index).
@@ -135,6 +136,7 @@ struct quality_state {
     flex_array_1d<double> GLOBAL_POINT_SOURCE{0};   // per-constituent array
     flex_array_1d<double> GLOBAL_MASS_OUT{0};       // per-constituent array
     flex_array_1d<double> GLOBAL_GW_MASS{0};        // per-constituent array
+    flex_array_1d<double> GLOBAL_PRECIP_MASS{0};    // per-constituent array
     // whole-model total per constituent of nutrient-kinetics mass gained (kg)
     flex_array_1d<double> GLOBAL_KVL_MASS_IN{0};
     // whole-model total per constituent of nutrient-kinetics mass lost (kg)
@@ -147,6 +149,43 @@ struct quality_state {
     fixed_array_1d<double> mass_ov_cell;      // vector
     fixed_array_1d<double> disp_coef_ov_cell; // vector
     fixed_array_1d<double> source_ov_cell;    // vector
+    // ---- Overland constituents: the contaminant table's columns and the pending sources ----
+    // [constituent][cell] dispersion coefficient (m2/s; table column 1)
+    flex_array_2d<double> ov_disp_coef_grid{0};
+    // [contaminant][cell] first-order decay coefficient, per day as read, per second once the
+    // run starts (column 2)
+    flex_array_2d<double> ov_decay_coef_grid{0};
+    // [contaminant][cell] uptake coefficient between surface soil and runoff, per day as read,
+    // per second once the run starts (column 3)
+    flex_array_2d<double> ov_uptake_coef_grid{0};
+    flex_array_2d<double> cell_partition_coef{0}; // [constituent][cell] soil-water partition (7)
+    // [constituent][cell] surface-soil concentration that runoff takes up without soil transport
+    // (column 8)
+    flex_array_2d<double> soil_surface_conc{0};
+    flex_array_2d<double> soil_decay_coef{0}; // [constituent][cell] soil decay per second
+    // Pending stores [constituent][cell] (g), released into the cells by the transport step:
+    // infiltration and decay remove mass, uptake is signed (positive into the water), the
+    // channel exchange removes mass when positive, the nutrient kinetics are signed.
+    flex_array_2d<double> ov_infil_src{0};
+    flex_array_2d<double> ov_decay_src{0};
+    flex_array_2d<double> ov_uptake_src{0};
+    flex_array_2d<double> ov_qlat_src{0};
+    flex_array_2d<double> ov_kvl_src{0};
+    flex_array_1d<double> ov_exfil_dmt{0}; // exfiltration mass released in the last step (g)
+    // Intervals (s) over which each source gathered its store at its last firing; the release
+    // spreads a store over this interval.
+    double precip_src_dt = 0.0;
+    double inf_src_dt = 0.0;
+    double uptake_dt = 0.0;
+    double decay_dt = 0.0;
+    double ov_exit_dt = 0.0;
+    double ov_chan_src_dt = 0.0;
+    double kinetics_dt = 0.0;      // days
+    double soil_interact_dt = 0.0; // days
+    // work vectors of the overland transport passes (per cell)
+    fixed_array_1d<double> ov_con_work[6];
+    // which direction the overland transport sweeps first: 1 north-south, 2 west-east
+    int ov_con_sweep_order = 1;
     // 1 once the contaminant master table has been read; guards the decay and uptake source terms
     int contam_table = 0;
     // number of soil layers used by soil constituent transport (third index of soil_mass)
@@ -363,6 +402,9 @@ struct quality_state {
     fixed_array_2d<char> contamdescriptions;
     // [contaminant][300] output file names of the contaminants
     fixed_array_2d<char> contamoutputfilenames;
+
+    // container of further transport modules; stays empty (initialised once per run)
+    TMT_container tmt_modules;
 
     // nutrient model object, to be made by the nutrient set-up (the settings of NUTRIENTS are
     // the option record's `nutr`)

@@ -17,5 +17,11 @@ class TMT_container {
     TMT_container(const TMT_container&) = delete;
     TMT_container& operator=(const TMT_container&) = delete;
 
+    // Would add the modules a project names; no module type exists, so it adds none.
+    void add_modules(const char* name);
+    // Would initialise every module from the project and mapping-table files; the list is
+    // empty, so nothing happens.
+    void init(const char* name, const char* mapping_table_file, const char* third);
+
     transport_module_template* first = nullptr; // head of the module list
 };

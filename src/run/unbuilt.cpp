@@ -105,13 +105,9 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"OPTIMIZE_SED", on<&options::optimize_sed>},
 
     // contaminants
-    {"OV_CON_TRANS", on<&options::ov_con_trans>},
     {"CHAN_CON_TRANS", on<&options::chan_con_trans>},
     {"SOIL_CON_TRANS", on<&options::soil_con_trans>},
     {"SEDIMENT_CONTAM", on<&options::sediment_contam>},
-    {"OV_POINT_SOURCE", on<&options::ov_point_source>},
-    {"CONTAM_MAP", on<&options::contam_map>},
-    {"ALL_CONTAM_OUTPUT", on<&options::all_contam_output>},
     {"SOIL_STATIC_CONC", on<&options::soil_static_conc>},
     {"SOIL_NOFLUX", on<&options::soil_noflux>},
     {"OV_CON_MAP", on<&options::ov_con_map>},

@@ -50,6 +50,22 @@ void clamp_moisture(main_var_struct* var, int i) {
     }
 }
 
+// Clears the wetting profile of cell i; in long-term runs its start moisture comes from the
+// top-layer store.
+void restart_profile(main_var_struct* var, int i) {
+    var->soil->iter_pond_1[i] = var->soil->iter_n[i] = var->soil->no_wat_prof[i] =
+        var->soil->iter_i_less_k[i] = 0;
+    var->soil->vinf_n[i] = var->soil->infdep[i] = var->soil->infdep2[i] = 0.0;
+    if (!var->long_term) return;
+    if (var->soil->soil_depth[i] <= 1e-16)
+        var->soil->thi[i] = var->soil->phi_map[i];
+    else if (var->input->top_layer_depth <= var->soil->soil_depth[i])
+        var->soil->thi[i] = var->soil->Ws1_L1[i] / var->input->top_layer_depth;
+    else
+        var->soil->thi[i] = var->soil->Ws1_L1[i] / var->soil->soil_depth[i];
+    clamp_moisture(var, i);
+}
+
 } // namespace
 
 void richards_event_catch_up(main_var_struct* var) {
@@ -132,17 +148,8 @@ void redist_event_start(main_var_struct* var) {
     var->soil->init_soil_water_content = 0.0;
     const int n = var->num_cells;
     for (int i = 1; i <= n; ++i) {
-        var->soil->iter_pond_1[i] = var->soil->iter_n[i] = var->soil->no_wat_prof[i] =
-            var->soil->iter_i_less_k[i] = 0;
-        var->soil->vinf_n[i] = var->soil->infdep[i] = var->soil->infdep2[i] = 0.0;
+        restart_profile(var, i);
         if (var->long_term) {
-            if (var->soil->soil_depth[i] <= 1e-16)
-                var->soil->thi[i] = var->soil->phi_map[i];
-            else if (var->input->top_layer_depth <= var->soil->soil_depth[i])
-                var->soil->thi[i] = var->soil->Ws1_L1[i] / var->input->top_layer_depth;
-            else
-                var->soil->thi[i] = var->soil->Ws1_L1[i] / var->soil->soil_depth[i];
-            clamp_moisture(var, i);
             var->soil->init_soil_water_content += var->soil->thi[i] / var->soil->phi_map[i];
             if (std::isnan(var->soil->init_soil_water_content) && var->toolbox_mode != 1)
                 std::printf(soil_msg::kBadMoisture, i);
@@ -151,6 +158,16 @@ void redist_event_start(main_var_struct* var) {
         var->soil->teta_n[i] = var->soil->surf[i] = var->soil->thi[i];
     }
     if (n > 0) var->soil->init_soil_water_content /= n;
+}
+
+void redist_rearm(main_var_struct* var) {
+    if (!var->input->inf_redist || var->soil->redist_active) return;
+    var->soil->redist_active = 1;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        restart_profile(var, i);
+        book_soil_losses(var, i);
+        var->soil->teta_n[i] = var->soil->surf[i] = var->soil->thi[i];
+    }
 }
 
 void layered_soil_event_start(main_var_struct* var) {

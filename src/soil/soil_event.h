@@ -18,6 +18,10 @@ void soil_models_event_start(main_var_struct* var);
 void infil_event_start(main_var_struct* var);
 // Event start of Green-Ampt with redistribution: fronts cleared, start moisture per cell.
 void redist_event_start(main_var_struct* var);
+// A resting redistribution profile armed again in the middle of an event (overland point
+// sources keep infiltration at the base step): fronts cleared, start moisture per cell, the
+// cells' downward flux and direct evaporation booked. Nothing when the profile is active.
+void redist_rearm(main_var_struct* var);
 // Event start of the three-layer soil in long-term runs: layer contents from the stores.
 void layered_soil_event_start(main_var_struct* var);
 // A wet period that melt water starts between events: redistribution restarts its wetting

@@ -9,6 +9,7 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
+#include "grid_fixture.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -41,29 +42,8 @@ inline void build_grid(main_var_struct& v, int rows, int cols, const std::vector
                        double sand_size = 0.0) {
     const int n = rows * cols;
     const int classes = static_cast<int>(diam.size());
-    v.rows = v.grid_rows = rows;
-    v.cols = v.grid_cols = cols;
-    v.num_cells = n;
-    v.gridsize = 10.0;
-    v.mask.alloc(rows + 1, cols + 1, "mask");
+    grid_test::build_cells(v, rows, cols, 10.0);
     v.elev.alloc(n, "elev");
-    v.rightcon.alloc(n, "r");
-    v.belowcon.alloc(n, "b");
-    v.leftcon.alloc(n, "l");
-    v.abovecon.alloc(n, "a");
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c) {
-            const int i = (r - 1) * cols + c;
-            v.mask[r][c] = i;
-            v.rightcon[i] = c < cols ? i + 1 : 0;
-            v.leftcon[i] = c > 1 ? i - 1 : 0;
-            v.belowcon[i] = r < rows ? i + cols : 0;
-            v.abovecon[i] = r > 1 ? i - cols : 0;
-        }
-    v.ov->h.alloc(n, "h");
-    v.ov->qx.alloc(n, "qx");
-    v.ov->qy.alloc(n, "qy");
-    v.soil->ri.alloc(n, "ri");
     v.input->sed_flags.soil_erosion = 1;
     v.input->sed_flags.num_sed_classes = classes;
     v.input->sed_flags.kin_viscosity = 1.0e-6;

@@ -1,0 +1,289 @@
+#include "quality/ov_con_sources.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "channel/channel_state.h"
+#include "channel/linktype.h"
+#include "forcing/forcing_state.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "quality/entry_points_quality.h"
+#include "quality/ov_con_cells.h"
+#include "quality/quality_state.h"
+#include "soil/soil_event.h"
+#include "soil/soil_state.h"
+
+namespace {
+
+constexpr double kTiny = 1e-16;
+constexpr double kDaySeconds = 86400.0;
+constexpr double kMmPerHourToMs = 3600000.0;
+constexpr double kUptakeMinDepth = 1e-4; // m; thinner water takes nothing up
+
+// How a release that would take the cell below zero treats the rest of its store.
+enum class on_cut { empty, keep_rest };
+
+// Releases from `store` the share gathered over T seconds into the working mass m: with
+// sign +1 the store adds to the cell, with -1 it removes. Returns the signed mass that
+// entered m. A release that would leave m negative is cut so that m ends at exactly 0; the
+// store then empties, or keeps its uncut rest, and `cut` is set.
+double release(double& m, double& store, double dt, double T, double sign,
+               on_cut rest = on_cut::empty, bool* cut = nullptr) {
+    if (std::fabs(store) <= kTiny) return 0.0;
+    const double s = time_check(dt, T, store);
+    double delta = sign * s;
+    if (m + delta < 0.0) {
+        delta = -m;
+        store = rest == on_cut::keep_rest ? store - delta * sign : 0.0;
+        m = 0.0;
+        if (cut) *cut = true;
+        return delta;
+    }
+    store -= s;
+    m += delta;
+    return delta;
+}
+
+// The interval since a clock last fired (s), and the clock moved on to `next`.
+double fire(process_clock& c, double now, double next) {
+    const double interval = (now - c.last) * kDaySeconds;
+    c.last = now;
+    c.next = next;
+    return interval;
+}
+
+} // namespace
+
+double time_check(double dt, double T, double P) {
+    if (dt - T >= 0.0 || std::fabs(dt - T) <= 0.5) return P;
+    return P * dt / T;
+}
+
+void precip_source(main_var_struct* var, int i, double dt) {
+    quality_state& q = *var->quality;
+    const double area = var->gridsize * var->gridsize;
+    const double* rate =
+        var->options->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
+    const double c = q.precip_conc[i];
+    double* mass = q.ov_mass[i];
+    double* conc = var->chan->ov_conc[i];
+    double* pending = q.precip_mass[i];
+    const double* h_old = var->ov->h_old;
+    for (int j = 1; j <= var->num_cells; ++j) {
+        if (con_cell_lake_or_leaving(var, j)) continue;
+        const double r = rate[j] / kMmPerHourToMs;
+        const double m = c * r * area * dt;
+        mass[j] += m;
+        pending[j] += m;
+        const double depth = r * dt + h_old[j];
+        if (depth > kTiny) conc[j] = mass[j] / (depth * area);
+    }
+}
+
+void inf_source(main_var_struct* var, int i) {
+    quality_state& q = *var->quality;
+    double* mass = q.ov_mass[i];
+    double* conc = var->chan->ov_conc[i];
+    double* src = q.ov_infil_src[i];
+    double* soil_in = q.soil_infil_dmt[i];
+    const double* h = var->ov->h;
+    const double* vol = var->soil->ov_infil_vol;
+    for (int j = 1; j <= var->num_cells; ++j) {
+        if (con_cell_lake_or_leaving(var, j)) {
+            src[j] = 0.0;
+        } else if (mass[j] > kTiny && h[j] < kTiny && vol[j] > kTiny) {
+            // All the water went into the soil: so does all the mass, at once.
+            const double m = mass[j];
+            mass[j] = conc[j] = 0.0;
+            soil_in[j] += m;
+            q.ov_infil_dmt[i] += m;
+        } else {
+            src[j] += vol[j] * conc[j];
+        }
+    }
+}
+
+void ov_first_order_uptake_source(main_var_struct* var, int i, double dt) {
+    quality_state& q = *var->quality;
+    const double A = var->gridsize * var->gridsize;
+    const double* h = var->ov->h;
+    const double* k = q.ov_uptake_coef_grid[i];
+    const double* conc = var->chan->ov_conc[i];
+    const double* Cs = q.soil_surface_conc[i];
+    double* soil = q.soil_column_mass[i];
+    double* src = q.ov_uptake_src[i];
+    for (int j = 1; j <= var->num_cells; ++j) {
+        if (con_cell_in_lake(var, j) || h[j] <= kUptakeMinDepth || soil[j] <= kTiny) continue;
+        const double C = conc[j];
+        const double V = A * h[j];
+        double I = 0.0;
+        if (Cs[j] - C > 0.0) {
+            I = std::min(k[j] * (Cs[j] - C) * A * dt, soil[j]);
+            // The runoff never takes up past the soil's own concentration.
+            const double excess = (C * V + I) / V - Cs[j];
+            if (excess > kTiny) I -= excess * V;
+        }
+        src[j] += I;
+        soil[j] -= I;
+    }
+}
+
+void ov_first_order_decay_source(main_var_struct* var, int i, double dt) {
+    quality_state& q = *var->quality;
+    const double A = var->gridsize * var->gridsize;
+    const double* h = var->ov->h;
+    const double* h_old = var->ov->h_old;
+    const double* k = q.ov_decay_coef_grid[i];
+    const double* conc = var->chan->ov_conc[i];
+    double* src = q.ov_decay_src[i];
+    for (int j = 1; j <= var->num_cells; ++j) {
+        if (con_cell_in_lake(var, j) || h[j] < kTiny || conc[j] < kTiny) continue;
+        src[j] += conc[j] * k[j] * ((h_old[j] + h[j]) / 2.0) * A * dt;
+        // Decay never takes more than the water holds at the lesser depth.
+        src[j] = std::min(src[j], std::min(h[j], h_old[j]) * A * conc[j]);
+    }
+}
+
+void ov_chan_lat_source(main_var_struct* var, int i) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    if (!ch.gst_Vlat || !q.chan_qlat_mass || ch.chan_conc[i] == nullptr) return;
+    const double* conc = ch.ov_conc[i];
+    const double* node_conc = ch.chan_conc[i];
+    double* src = q.ov_qlat_src[i];
+    for (int s = 1; s <= ch.streamcells; ++s)
+        for (int n = 1; n <= ch.gst_ncellsingrid[s]; ++n) {
+            const int link = ch.gst_link[s][n];
+            const int node = ch.gst_node[s][n];
+            const int c = ch.gst_gnum[s][n];
+            if (is_structure_lake_or_flooded(ch.ltype[link]) || con_cell_in_lake(var, c)) continue;
+            const double V = ch.gst_Vlat[s][n];
+            const int flat = node + ch.node_dim * link;
+            const double M = (V >= 0.0 ? conc[c] : node_conc[flat]) * V;
+            q.chan_qlat_mass[i][flat] += M;
+            src[c] += M;
+        }
+}
+
+double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
+    quality_state& q = *var->quality;
+    if (con_cell_in_lake(var, j)) return 0.0;
+    // The precipitation mass is in the cell already: its store is bookkeeping only.
+    const double p = time_check(dt, q.precip_src_dt, q.precip_mass[i][j]);
+    q.precip_mass[i][j] -= p;
+    q.ov_precip_dmt[i] += p;
+
+    // m is a working copy of the cell's mass, for the cut; the transport applies the rate.
+    double m = q.mass_ov_cell[j];
+    const double m0 = m;
+    const double now = var->now;
+    double& exfil = var->soil->ov_exfil_con_mass[i][j];
+    if (var->options->water_table && var->soil->yes_exfil && var->soil->yes_exfil[j] &&
+        std::fabs(exfil) > kTiny) {
+        const double last =
+            var->options->soil_con_trans ? q.soil_con_clock.last : q.ov_con_clock.last;
+        const double X = time_check(dt, (now - last) * kDaySeconds, exfil);
+        m += X;
+        exfil -= X;
+        q.ov_exfil_dmt[i] += X;
+    }
+    if (q.constituent_type[i] == CON_CONTAMINANT && q.contam_table) {
+        double& uptake = q.ov_uptake_src[i][j];
+        bool cut = false;
+        q.ov_uptake_dmt[i] += release(m, uptake, dt, q.uptake_dt, 1.0, on_cut::keep_rest, &cut);
+        if (cut) {
+            // The soil store already holds this uptake towards the soil; the part the water
+            // could not give goes back to it.
+            q.soil_column_mass[i][j] += uptake;
+            uptake = 0.0;
+        }
+        q.ov_decay_dmt[i] -= release(m, q.ov_decay_src[i][j], dt, q.decay_dt, -1.0);
+    }
+    q.ov_infil_dmt[i] -= release(m, q.ov_infil_src[i][j], dt, q.inf_src_dt, -1.0);
+    if (!var->input->chan_explic) {
+        if (j == var->outlet_cell)
+            q.ov_out_dmt[i] -= release(m, q.ov_exit_mass[i], dt, q.ov_exit_dt, -1.0);
+    } else {
+        // The channel holds this mass already: a cut keeps the rest pending.
+        q.ov_qlat_dmt[i] -=
+            release(m, q.ov_qlat_src[i][j], dt, q.ov_chan_src_dt, -1.0, on_cut::keep_rest);
+    }
+    return (m - m0) / dt;
+}
+
+void mainloop_ov_source_term(main_var_struct* var) {
+    if (!var->input->ov_con_trans) return;
+    quality_state& q = *var->quality;
+    const double now = var->now;
+    const double tol = var->time_tol;
+    const int n = q.num_constituents;
+    if (var->raining && q.precip_src_clock.due(now, tol)) {
+        const double dt = (now - q.precip_src_clock.last) * kDaySeconds;
+        for (int i = 1; i <= n; ++i)
+            precip_source(var, i, dt);
+        q.precip_src_dt = fire(q.precip_src_clock, now, var->ov->clock.next);
+    }
+    if (q.inf_src_clock.due(now, tol)) {
+        for (int i = 1; i <= n; ++i)
+            inf_source(var, i);
+        double* vol = var->soil->ov_infil_vol;
+        for (int j = 1; j <= var->num_cells; ++j)
+            vol[j] = 0.0;
+        q.inf_src_dt = fire(q.inf_src_clock, now, var->soil->inf_clock.next);
+    }
+    const double step = q.ov_con_clock.dt_days;
+    const double factor = var->input->kinetics_timestep_factor;
+    if (q.contam_table && q.uptake_clock.due(now, tol)) {
+        const double dt = (now - q.uptake_clock.last) * kDaySeconds;
+        for (int i = 1; i <= n; ++i)
+            if (q.constituent_type[i] == CON_CONTAMINANT) ov_first_order_uptake_source(var, i, dt);
+        const double next = now + step * (var->options->soil_con_trans ? 1.0 : factor);
+        q.uptake_dt = fire(q.uptake_clock, now, next);
+    }
+    if (q.contam_table && q.decay_clock.due(now, tol)) {
+        const double dt = (now - q.decay_clock.last) * kDaySeconds;
+        for (int i = 1; i <= n; ++i)
+            if (q.constituent_type[i] == CON_CONTAMINANT) ov_first_order_decay_source(var, i, dt);
+        q.decay_dt = fire(q.decay_clock, now, now + factor * step);
+    }
+    if (!var->input->chan_explic) {
+        if (q.ov_exit_clock.due(now, tol)) {
+            const int out = var->outlet_cell;
+            for (int i = 1; i <= n && out >= 1 && out <= var->num_cells; ++i)
+                q.ov_exit_mass[i] += var->chan->ov_conc[i][out] * var->ov->ov_exit_vol;
+            var->ov->ov_exit_vol = 0.0;
+            q.ov_exit_dt = fire(q.ov_exit_clock, now, now + step);
+        }
+    } else if (q.ov_chan_src_clock.due(now, tol)) {
+        for (int i = 1; i <= n; ++i)
+            ov_chan_lat_source(var, i);
+        if (var->chan->gst_Vlat)
+            for (int s = 1; s <= var->chan->streamcells; ++s)
+                for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k)
+                    var->chan->gst_Vlat[s][k] = 0.0;
+        q.ov_chan_src_dt = fire(q.ov_chan_src_clock, now, now + step);
+    }
+}
+
+void mainloop_ov_contam_pointsource(main_var_struct* var) {
+    if (!var->input->ov_con_trans || !var->options->ov_point_source) return;
+    const double now = var->now;
+    if (var->quality->ov_con_clock.next - now >= var->time_tol) return;
+    // No input fills the point discharges (q_cell_point stays 0), so no water is added here;
+    // what the card does is keep the overland and infiltration steps at the base step.
+    process_clock& ov = var->ov->clock;
+    const double step = ov.dt_days;
+    if (ov.next > now + step) {
+        ov.next = now + step;
+        if (ov.last > now) ov.last = now;
+    }
+    process_clock& inf = var->soil->inf_clock;
+    if (inf.next > now + step) {
+        inf.next = now + step;
+        if (inf.last > now) inf.last = now;
+        redist_rearm(var);
+    }
+}

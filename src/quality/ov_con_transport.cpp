@@ -1,0 +1,255 @@
+#include "quality/ov_con_transport.h"
+
+#include <algorithm>
+
+#include "channel/channel_state.h"
+#include "framework/run_state.h"
+#include "framework/threads.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "quality/entry_points_quality.h"
+#include "quality/ov_con_cells.h"
+#include "quality/ov_con_sources.h"
+#include "quality/quality_state.h"
+#include "soil/soil_state.h"
+
+namespace {
+
+constexpr double kTiny = 1e-16;
+
+// The lake of cell k for the transport faces, or 0 when the cell is not a lake cell.
+int lake_of(const ov_transport_view& v, int k) {
+    if (v.lake_mask == nullptr) return 0;
+    const int flooded = v.new_flooded ? v.new_flooded[k] : 0;
+    const bool lake = (v.lake_mask[k] >= 1 && flooded == 0) || flooded == -1;
+    return lake ? std::max(v.lake_mask[k], 0) : 0;
+}
+bool is_lake(const ov_transport_view& v, int k) {
+    if (v.lake_mask == nullptr) return false;
+    const int flooded = v.new_flooded ? v.new_flooded[k] : 0;
+    return (v.lake_mask[k] >= 1 && flooded == 0) || flooded == -1;
+}
+
+// Advection F and dispersion D across the face between k and its upstream neighbour u, from
+// the concentrations `c`.
+void face(const ov_transport_view& v, const int* up, const double* q, const double* c, int k,
+          double& F, double& D) {
+    F = D = 0.0;
+    const int u = up[k];
+    if (u == 0) return;
+    const double flow = q[u];
+    const bool lk = is_lake(v, k), lu = is_lake(v, u);
+    if (!lk && !lu) {
+        F = flow * (flow >= 0.0 ? c[u] : c[k]);
+        if (v.h[k] > kTiny && v.h[u] > kTiny)
+            D = (c[u] - c[k]) * std::min(v.E[k] * v.h[k], v.E[u] * v.h[u]);
+    } else if (!lk) {
+        const int L = lake_of(v, u);
+        F = flow * (flow > 0.0 && L >= 1 ? v.lake_conc[L] : c[k]);
+    } else if (!lu) {
+        const int L = lake_of(v, k);
+        F = flow * (flow > 0.0 || L < 1 ? c[u] : v.lake_conc[L]);
+    }
+}
+
+// One predictor-corrector pass in the direction given by the upstream and downstream
+// neighbour vectors and the face discharges of the upstream cells. Each loop writes only its
+// own cell (faces first, then cells), so the loops may share the cells among threads; the
+// lake inflow and the negative-mass sums are gathered afterwards in cell order, so the
+// result does not depend on the thread count.
+void pass(ov_transport_view& v, const int* up, const int* down, const double* q) {
+    double* F = v.work[0];
+    double* D = v.work[1];
+    double* Fc = v.work[2];
+    double* Dc = v.work[3];
+    double* Mp = v.work[4];
+    double* Cp = v.work[5];
+    const int n = v.n;
+    const double dt = v.dt;
+    const bool team = n >= kParallelHeavy;
+#pragma omp parallel for schedule(static) if (team)
+    for (int k = 1; k <= n; ++k)
+        face(v, up, q, v.C, k, F[k], D[k]);
+#pragma omp parallel for schedule(static) if (team)
+    for (int k = 1; k <= n; ++k) {
+        if (is_lake(v, k)) {
+            Mp[k] = v.M[k];
+            Cp[k] = v.C[k];
+            continue;
+        }
+        const int d = down[k];
+        const double Fd = d ? F[d] : 0.0, Dd = d ? D[d] : 0.0;
+        Mp[k] = (v.S[k] / 2.0 + D[k] - Dd + F[k] - Fd) * dt + v.M[k];
+        Cp[k] = (v.h[k] < kTiny || Mp[k] < 0.0) ? 0.0 : Mp[k] / (v.h[k] * v.area);
+    }
+#pragma omp parallel for schedule(static) if (team)
+    for (int k = 1; k <= n; ++k) {
+        double f, dd;
+        face(v, up, q, Cp, k, f, dd);
+        Fc[k] = (F[k] + f) / 2.0;
+        Dc[k] = (D[k] + dd) / 2.0;
+    }
+    if (v.lake_inflow != nullptr)
+        for (int k = 1; k <= n; ++k) {
+            const int u = up[k];
+            if (u == 0) continue;
+            const bool lk = is_lake(v, k), lu = is_lake(v, u);
+            if (lu && !lk && lake_of(v, u) >= 1) v.lake_inflow[lake_of(v, u)] -= Fc[k] * dt;
+            if (lk && !lu && lake_of(v, k) >= 1) v.lake_inflow[lake_of(v, k)] += Fc[k] * dt;
+        }
+    // The predicted mass is spent: its vector now holds each cell's negative mass cut off.
+    double* cut = Mp;
+    int negatives = 0;
+#pragma omp parallel for schedule(static) if (team) reduction(+ : negatives)
+    for (int k = 1; k <= n; ++k) {
+        cut[k] = 0.0;
+        if (is_lake(v, k)) continue;
+        const int d = down[k];
+        const double Fd = d ? Fc[d] : 0.0, Dd = d ? Dc[d] : 0.0;
+        double& m = v.M[k];
+        m += (v.S[k] / 2.0 + Dc[k] - Dd + Fc[k] - Fd) * dt;
+        if (v.h[k] < kTiny) {
+            v.C[k] = 0.0;
+        } else if (m < 0.0) {
+            cut[k] = -m;
+            ++negatives;
+            v.C[k] = m = 0.0;
+        } else {
+            v.C[k] = m / (v.h[k] * v.area);
+        }
+    }
+    if (negatives > 0 && v.neg_mass != nullptr)
+        for (int k = 1; k <= n; ++k)
+            *v.neg_mass += cut[k] / 1000.0;
+}
+
+// Books the masses released in the last step into the totals (kg) and clears them.
+void book_step(main_var_struct* var, int i) {
+    quality_state& q = *var->quality;
+    auto book = [i](flex_array_1d<double>& step, std::initializer_list<flex_array_1d<double>*> to) {
+        for (flex_array_1d<double>* t : to)
+            (*t)[i] += step[i] / 1000.0;
+    };
+    if (!var->input->chan_explic)
+        book(q.ov_out_dmt, {&q.OV_MASS_OUT, &q.GLOBAL_MASS_OUT, &q.event_ov_mass_out});
+    else
+        book(q.ov_qlat_dmt, {&q.OV_QLAT_MASS, &q.event_ov_qlat_mass});
+    book(q.ov_point_dmt, {&q.OV_POINT_MASS, &q.event_ov_point_mass, &q.GLOBAL_POINT_SOURCE});
+    book(q.ov_decay_dmt, {&q.OV_MASS_DECAY, &q.event_ov_decay_mass, &q.GLOBAL_MASS_DECAY});
+    book(q.ov_infil_dmt, {&q.OV_INFIL_MASS, &q.event_ov_infil_mass});
+    book(q.ov_uptake_dmt, {&q.OV_UPTAKE_MASS, &q.event_ov_uptake_mass});
+    book(q.ov_precip_dmt, {&q.OV_PRECIP_MASS, &q.GLOBAL_PRECIP_MASS, &q.event_ov_precip_mass});
+    book(q.ov_exfil_dmt, {&q.OV_EXFIL_MASS, &q.event_ov_exfil_mass});
+    book(q.ov_kvl_dmt_out, {&q.event_ov_kvl_mass_out, &q.OV_KVL_MASS_OUT, &q.GLOBAL_KVL_MASS_OUT});
+    book(q.ov_kvl_dmt_in, {&q.event_ov_kvl_mass_in, &q.OV_KVL_MASS_IN, &q.GLOBAL_KVL_MASS_IN});
+    for (flex_array_1d<double>* a :
+         {&q.ov_out_dmt, &q.ov_qlat_dmt, &q.ov_point_dmt, &q.ov_decay_dmt, &q.ov_infil_dmt,
+          &q.ov_uptake_dmt, &q.ov_precip_dmt, &q.ov_kvl_dmt, &q.ov_kvl_dmt_in, &q.ov_kvl_dmt_out,
+          &q.ov_exfil_dmt})
+        (*a)[i] = 0.0;
+}
+
+// Mass left on a cell that has dried goes to its lake, or back to the soil.
+void hand_on_stranded(main_var_struct* var, int i, int j) {
+    quality_state& q = *var->quality;
+    double& m = q.ov_mass[i][j];
+    if (con_cell_in_lake(var, j)) {
+        if (var->chan->lake_ov_inflow_mass)
+            var->chan->lake_ov_inflow_mass[i][var->chan->lake_mask[j]] += m;
+    } else if (!var->options->soil_con_trans) {
+        // Booked as uptake towards the soil, so that the overland balance sees it leave.
+        q.soil_column_mass[i][j] += m;
+        q.ov_uptake_dmt[i] -= m;
+    } else {
+        q.ov_infil_dmt[i] += m;
+        q.soil_infil_dmt[i][j] += m;
+    }
+    m = var->chan->ov_conc[i][j] = 0.0;
+}
+
+} // namespace
+
+void generic_overland_transporter(ov_transport_view& v) {
+    for (int p = 0; p < 2; ++p) {
+        const bool north_south = (v.sweep_order == 1) == (p == 0);
+        if (north_south)
+            pass(v, v.above, v.below, v.qy);
+        else
+            pass(v, v.left, v.right, v.qx);
+    }
+}
+
+void mainloop_overland_transport(main_var_struct* var) {
+    if (!var->input->ov_con_trans) return;
+    quality_state& q = *var->quality;
+    if (!q.ov_con_clock.due(var->now, var->time_tol)) return;
+    const double dt = (q.ov_con_clock.next - q.ov_con_clock.last) * 86400.0;
+    const int n = var->num_cells;
+    ov_transport_view v;
+    v.n = n;
+    v.dt = dt;
+    v.area = var->gridsize * var->gridsize;
+    v.right = var->rightcon;
+    v.below = var->belowcon;
+    v.above = var->abovecon;
+    v.left = var->leftcon;
+    v.h = var->ov->h;
+    v.qx = var->ov->qx;
+    v.qy = var->ov->qy;
+    v.C = q.conc_ov_cell;
+    v.M = q.mass_ov_cell;
+    v.E = q.disp_coef_ov_cell;
+    v.S = q.source_ov_cell;
+    for (int w = 0; w < 6; ++w)
+        v.work[w] = q.ov_con_work[w];
+    v.sweep_order = q.ov_con_sweep_order;
+    // The lake faces need the lakes' constituent arrays, which channel constituents make.
+    const bool lakes = var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_conc;
+    if (lakes) {
+        v.lake_mask = var->chan->lake_mask;
+        v.new_flooded = var->chan->new_flooded_grid;
+    }
+    double* C = q.conc_ov_cell;
+    double* M = q.mass_ov_cell;
+    double* E = q.disp_coef_ov_cell;
+    double* S = q.source_ov_cell;
+    for (int i = 1; i <= q.num_constituents; ++i) {
+        if (q.constituent_type[i] == CON_SOIL_NUTRIENT) continue;
+        double* conc = var->chan->ov_conc[i];
+        double* mass = q.ov_mass[i];
+        const double* disp = q.ov_disp_coef_grid[i];
+        for (int j = 1; j <= n; ++j) {
+            C[j] = conc[j];
+            M[j] = mass[j];
+            E[j] = disp[j];
+            S[j] = con_cell_lake_or_leaving(var, j) ? 0.0 : ov_source_dmdt(var, i, j, dt);
+        }
+        if (lakes) {
+            v.lake_conc = var->chan->lake_conc[i];
+            v.lake_inflow =
+                var->chan->lake_ov_inflow_mass ? var->chan->lake_ov_inflow_mass[i] : nullptr;
+        }
+        v.neg_mass = &q.event_ov_neg_mass[i];
+        generic_overland_transporter(v);
+        const double* h = var->ov->h;
+        for (int j = 1; j <= n; ++j) {
+            if (M[j] < 0.0) {
+                // (a dry cell keeps a negative mass through the passes; it is cut here)
+                q.event_ov_neg_mass[i] += -M[j] / 1000.0;
+                mass[j] = conc[j] = 0.0;
+            } else {
+                mass[j] = M[j];
+                conc[j] = C[j];
+            }
+            if (h[j] < kTiny && mass[j] >= kTiny) hand_on_stranded(var, i, j);
+        }
+        book_step(var, i);
+    }
+    q.ov_con_sweep_order = q.ov_con_sweep_order == 1 ? 2 : 1;
+    q.ov_con_clock.ran(var->now);
+    double* h_old = var->ov->h_old;
+    const double* h = var->ov->h;
+    for (int j = 1; j <= n; ++j)
+        h_old[j] = h[j];
+}

@@ -1,0 +1,139 @@
+// Whole runs with overland contaminants through the driver, on a plane without channels: the
+// overland ledger closes after every transport step, the maps are written, steady rain of
+// concentration c leaves the outlet at c, and neither SOURCEFILE nor the thread count
+// changes the masses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "acceptance/synthetic.h"
+#include "channel/channel_state.h"
+#include "framework/balance_state.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "quality/quality_state.h"
+#include "run/driver.h"
+#include "sed_fixture.h"
+#include "test_util.h"
+
+namespace {
+
+// What the probe saw in the run.
+struct seen {
+    int checks = 0;
+    double worst = 0.0;                                // largest relative ledger gap
+    double out = 0.0, final_mass = 0.0;                // kg leaving, g left at the end
+    double last_out = 0.0, last_vol = 0.0, conc = 0.0; // outlet concentration of the last step
+};
+seen probe_seen;
+
+void probe(main_var_struct* var, const char* step) {
+    if (std::string(step) != "mainloop_overland_transport") return;
+    quality_state& q = *var->quality;
+    if (q.num_constituents < 1) return;
+    double mass = 0.0, pending = 0.0;
+    for (int j = 1; j <= var->num_cells; ++j) {
+        mass += q.ov_mass[1][j];
+        pending += q.precip_mass[1][j];
+    }
+    const double in = q.OV_MASS_INIT[1] * 1000.0 + q.OV_PRECIP_MASS[1] * 1000.0 + pending +
+                      q.OV_EXFIL_MASS[1] * 1000.0 + q.OV_UPTAKE_MASS[1] * 1000.0;
+    const double out = (q.OV_MASS_OUT[1] + q.OV_MASS_DECAY[1] + q.OV_INFIL_MASS[1]) * 1000.0;
+    const double gap = std::fabs(in - out + q.event_ov_neg_mass[1] * 1000.0 - mass);
+    probe_seen.worst = std::max(probe_seen.worst, gap / std::max(in, 1e-300));
+    ++probe_seen.checks;
+    const double d_out = q.OV_MASS_OUT[1] * 1000.0 - probe_seen.last_out;
+    const double d_vol = var->balance->tot_discharge_vol - probe_seen.last_vol;
+    if (d_vol > 0.0) probe_seen.conc = d_out / d_vol;
+    probe_seen.last_out = q.OV_MASS_OUT[1] * 1000.0;
+    probe_seen.last_vol = var->balance->tot_discharge_vol;
+    probe_seen.out = q.OV_MASS_OUT[1];
+    probe_seen.final_mass = mass;
+}
+
+// Runs a plane with one contaminant (rain concentration 5 g/m3) and `extra` project lines.
+std::string run_plane(korve_test::TempDir& dir, synthetic::plane p, const std::string& decay,
+                      const std::string& extra) {
+    synthetic::write(p, dir.path());
+    korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
+    korve_test::write_file(
+        dir.file("table.cmt"),
+        "KORVE_INDEX_MAP_TABLES\nINDEX_MAP landuse.asc \"Land use\"\nCONTAMINANT_TRANSPORT\n"
+        "NUM_CONTAM 1\n\"Tracer\" \"Land use\" \"tracer\"\nPRECIP_CONC 5\nPARTITION 0\n"
+        "NUM_IDS 1\nheader\n" +
+            sed_test::row("1", "0.1 " + decay + " 0 0 0 0 0 0"));
+    std::string prj = korve_test::read_file(dir.file("project.prj"));
+    prj += "MAPPING_TABLE table.cmt\nOV_CON_TRANS\nALL_CONTAM_OUTPUT\nMAP_FREQ 10\nMAP_TYPE 1\n" +
+           extra;
+    korve_test::write_file(dir.file("project.prj"), prj);
+    errptr = err_struct();
+    ResetNamingSettings();
+    std::string folder = dir.path() + "/";
+    SetProjectFolder(folder);
+    main_set_step_probe(probe);
+    probe_seen = seen();
+    testing::internal::CaptureStdout();
+    const int status = main_korve(dir.file("project.prj").c_str(), nullptr, nullptr);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    main_set_step_probe(nullptr);
+    ResetNamingSettings();
+    EXPECT_EQ(status, 0) << screen;
+    return screen;
+}
+
+TEST(OvConRun, RainWithInfiltrationAndDecayKeepsTheLedgerAndWritesTheMaps) {
+    korve_test::TempDir dir{"korve_ovcon"};
+    synthetic::plane p;
+    p.rows = 5;
+    p.cols = 3;
+    p.slope = 0.02;
+    p.rain = 60.0;
+    p.rain_minutes = 20.0;
+    p.minutes = 30.0;
+    p.dt = 10.0;
+    p.green_ampt = true;
+    const std::string screen = run_plane(dir, p, "5", "");
+    EXPECT_GT(probe_seen.checks, 100);
+    EXPECT_LT(probe_seen.worst, 1e-9);
+    EXPECT_GT(probe_seen.out, 0.0);
+    for (const char* f : {"tracer.conc", "tracer.mass"}) {
+        ASSERT_TRUE(std::filesystem::exists(dir.file(f))) << f;
+        const std::string text = korve_test::read_file(dir.file(f));
+        EXPECT_NE(
+            text.find(std::string(f).find("conc") != std::string::npos ? "conc_01" : "mass_01"),
+            std::string::npos);
+    }
+    const seen first = probe_seen;
+
+    // SOURCEFILE changes nothing, and neither does the thread count.
+    for (const std::string& extra : {std::string("SOURCEFILE sources.dat\n"), std::string()}) {
+        SCOPED_TRACE(extra);
+        korve_test::TempDir again{"korve_ovcon"};
+        synthetic::plane q = p;
+        if (extra.empty()) q.threads = 8;
+        run_plane(again, q, "5", extra);
+        EXPECT_EQ(probe_seen.out, first.out);
+        EXPECT_EQ(probe_seen.final_mass, first.final_mass);
+    }
+    errptr = err_struct();
+}
+
+TEST(OvConRun, SteadyRainLeavesTheOutletAtItsConcentration) {
+    korve_test::TempDir dir{"korve_ovcon"};
+    synthetic::plane p;
+    p.rows = 4;
+    p.cols = 1;
+    p.slope = 0.05;
+    p.rain = 60.0;
+    p.rain_minutes = 60.0;
+    p.minutes = 60.0;
+    p.dt = 10.0;
+    run_plane(dir, p, "0", "");
+    EXPECT_NEAR(probe_seen.conc, 5.0, 0.05);
+    EXPECT_LT(probe_seen.worst, 1e-9);
+    errptr = err_struct();
+}
+
+} // namespace
