@@ -230,7 +230,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P "
         "Q8_INPUT Q8_NODES_TO_SEGS Q8_SEGMENT_MAP Q8_SEGMENT_FLUXES "
         "XYBDYOUTPUT_PTS XYBDYOUTPUT_MASK XYBDYOUTPUT_OVDEP XYBDYOUTPUT_GWHEAD "
-        "XYBDYOUTPUT_STFLOW ANALYZERS";
+        "XYBDYOUTPUT_STFLOW";
     std::vector<refused_line> rows = {
         {"INIT_SWE_DEPTH 0.25\n", "INIT_SWE_DEPTH"},
         {"INIT_SWE_DEPTH swe.asc\n", "INIT_SWE_DEPTH"},
