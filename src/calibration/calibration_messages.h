@@ -192,6 +192,24 @@ inline constexpr const char* kSenCount = " Number of observations with non-zero 
 inline constexpr const char* kSenAll =
     " Composite sensitivities for all observations/prior info ----->\n\n";
 
+// ---- Batch runs ------------------------------------------------------------------------
+inline constexpr const char* kBatchRunning =
+    "KORVE is running in batch mode, and is running %d runs...\n";
+inline constexpr const char* kNoBatchModel = "Error: no model is installed for the batch runs.\n";
+
+// ---- Run-time analyzers ----------------------------------------------------------------
+inline constexpr const char* kAnalyzersSetUp = "Set up %d analyzers...\n";
+inline constexpr const char* kAnalyzerFileOpen =
+    "Error: unable to open the analyzer definition file %s\n";
+inline constexpr const char* kNoConstituents1DS =
+    "Error: Setting up 1DS analyzer when no constituents are being modeled.\n";
+inline constexpr const char* kIndexOutOfRange1DS =
+    "Error: 1DS Analyzer for %s with index %d is out of range. Range for index is %d to %d.\n";
+inline constexpr const char* kNotFound1DS = "Error: unable to find 1DS array [%s]\n";
+inline constexpr const char* kNotAllocated1DS =
+    "Error: the 1DS analyzer [%s] of the analyzer definition file %s watches a channel "
+    "constituent array that this run does not hold\n";
+
 // ---- Run modes not in this build --------------------------------------------------------
 inline constexpr const char* kModeNotAvailable =
     "Error: The %s run mode is not available in this build.\n";

@@ -14,8 +14,6 @@ int not_available(const char* mode) {
 
 } // namespace
 
-void main_calib_init(main_var_struct*) {}
-void add_analyzers(main_var_struct*, const char*) {}
 int slm_qel(int, char**) {
     return not_available("calibration toolbox SLM");
 }
@@ -29,9 +27,6 @@ int mlsl_qel(int, char**) {
     return not_available("calibration toolbox MLSL");
 }
 
-int mpi_setup::main_batch(int, char*, char*) {
-    return not_available("batch");
-}
 void mpi_setup::main_sce(char*) {
     not_available("SCE calibration");
 }
@@ -41,4 +36,3 @@ int mpi_setup::main_montecarlo(int, char*) {
 int mpi_setup::main_sensitivity(char*) {
     return not_available("sensitivity");
 }
-void Add_Event_To_Calib(run_results*, int, int, double, double) {}

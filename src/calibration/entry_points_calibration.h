@@ -1,14 +1,9 @@
-// Entry points of the calibration steps and run modes that the per-run driver and the command
-// line call before their modules exist. The run modes print that they are not available; the
-// steps do nothing (the ANALYZERS card is refused at start-up, run/unbuilt.h).
+// Entry points of the calibration run modes that the command line calls before their modules
+// exist: each prints that it is not available in this build.
 #pragma once
 
 class main_var_struct;
 
-// Start-up: sizes the run's calibration results.
-void main_calib_init(main_var_struct* var);
-// Reads the analyzer definitions of `file`.
-void add_analyzers(main_var_struct* var, const char* file);
 // Toolbox SLM mode.
 int slm_qel(int argc, char** argv);
 // Toolbox MS mode.
@@ -17,8 +12,3 @@ int ms_qel(int argc, char** argv);
 int tr_qel(int argc, char** argv);
 // Toolbox MLSL mode.
 int mlsl_qel(int argc, char** argv);
-
-class run_results;
-// Stores one event's peak and volume at one location (0 = outlet) in the calibration results.
-void Add_Event_To_Calib(run_results* results, int event, int location, double peak,
-                        double volume);

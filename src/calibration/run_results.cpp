@@ -1,8 +1,11 @@
 #include "calibration/run_results.h"
 
+#include <memory>
+
 #include "calibration/calibration_state.h"
 #include "calibration/entry_points_calibration.h"
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/alloc.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -21,7 +24,48 @@ namespace {
 
 constexpr double kNoCalibrationValue = -999.99;
 
+// n + 1 slots (0..n), every one reading as a missing value.
+void alloc_missing(double** p, int n, const char* name) {
+    d_free(p);
+    d_alloc(p, n, name);
+    if (*p == nullptr) return;
+    for (int i = 0; i <= n; ++i)
+        (*p)[i] = kNoCalibrationValue;
+}
+
 } // namespace
+
+void main_calib_init(main_var_struct* var) {
+    if (!var->optimize) return;
+    if (var->calib->calib_results == nullptr)
+        var->calib->calib_results = std::make_unique<run_results>();
+    run_results* r = var->calib->calib_results.get();
+    r->num_locations = (var->options->optimize_sed ? var->input->num_sed_locations
+                                                   : var->input->num_hyd_locations) +
+                       1;
+    r->num_events = var->forcing->num_precip_events;
+    d_free(&r->qp_loc);
+    d_free(&r->vol_loc);
+    d_alloc(&r->qp_loc, r->num_locations, "qp_loc");
+    d_alloc(&r->vol_loc, r->num_locations, "vol_loc");
+    const int slots = r->num_locations * r->num_events + 1;
+    alloc_missing(&r->peaks, slots, "peaks");
+    alloc_missing(&r->volumes, slots, "volumes");
+}
+
+int event_location_index(const run_results* results, int event, int location) {
+    if (event == 0) return -1;
+    return location + results->num_locations * (event - 1) + 1;
+}
+
+void Add_Event_To_Calib(run_results* results, int event, int location, double peak, double volume) {
+    if (results == nullptr || results->peaks == nullptr || results->volumes == nullptr) return;
+    if (event < 1 || event > results->num_events) return;
+    if (location < 0 || location >= results->num_locations) return;
+    const int slot = event_location_index(results, event, location);
+    results->peaks[slot] = peak;
+    results->volumes[slot] = volume;
+}
 
 void calib_event_start(main_var_struct* var) {
     if (!var->optimize) return;

@@ -22,6 +22,17 @@ class run_results {
 
 class main_var_struct;
 
+// Start-up row of a calibration run (`optimize` set): sizes the run's results record, creating
+// one that the run then owns when the caller handed none. Every peak and volume reads -999.99
+// until its event is recorded, so a run that ends early leaves missing values, not garbage.
+void main_calib_init(main_var_struct* var);
+// Slot of event `event` (from 1) at location `location` (0 = outlet) in peaks and volumes;
+// -1 for event 0.
+int event_location_index(const run_results* results, int event, int location);
+// Stores one event's peak and volume at one location; nothing for an event outside
+// 1..num_events, a location outside 0..num_locations - 1, or a record without arrays.
+void Add_Event_To_Calib(run_results* results, int event, int location, double peak, double volume);
+
 // Event start of a calibration run: every calibration location (hydrograph or, when sediment
 // is calibrated, sedigraph locations) starts with no peak and no volume, and the results
 // record's latest peaks and volumes read -999.99 until the event is balanced. Called by the

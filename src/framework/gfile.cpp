@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+#include <vector>
 
 #include "framework/framework_messages.h"
 #include "framework/text.h"
@@ -286,6 +288,38 @@ void getGopenName(std::string& name, const char* mode, std::string& out, bool pr
         return;
     }
     if (!GetNewName(P, O, name, mode, writing_mode(mode) && prefix, out)) print_name_error(name);
+}
+
+bool WrittenFileExists(std::string name) {
+    daRemoveQuote(name);
+    if (name.empty()) return false;
+    if (YesBatchMode) name = with_batch_prefix(name);
+    auto exists = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0;
+    };
+    auto writable_folder = [](const std::string& path) {
+        const size_t slash = path.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        return ::access(dir.c_str(), W_OK) == 0;
+    };
+    std::vector<std::string> candidates;
+    if (rooted(name)) {
+        candidates.push_back(name);
+    } else {
+        const std::string P = project_folder;
+        std::string R;
+        FixOutputFolderIfNecessary(UseOutputFolder ? output_folder : std::string(), P, R);
+        candidates = {output_path(P, R) + name, name, P + name};
+    }
+    for (const std::string& c : candidates) {
+        if (exists(c)) {
+            if (::access(c.c_str(), W_OK) == 0) return true;
+        } else if (writable_folder(c)) {
+            return false;
+        }
+    }
+    return false;
 }
 
 // ---- Path helpers --------------------------------------------------------------------

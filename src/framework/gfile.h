@@ -75,6 +75,11 @@ void SetBatchNum(int num);
 // Resolves a name as gFILE::open does, without opening it for good; result in `out`.
 // Each candidate is probed by opening and closing it in `mode` (so "w" creates or empties).
 void getGopenName(std::string& name, const char* mode, std::string& out, bool prefix);
+// True when `name`, resolved as gFILE::open resolves it for writing or appending (batch prefix
+// included), names a file that exists already. Unlike getGopenName it creates nothing: each
+// candidate is taken when it exists and can be written, or when it is missing and its folder
+// can be written, as an append would take it.
+bool WrittenFileExists(std::string name);
 // Name search over the project folder P and output folder O; true when a candidate opened.
 // The write order tries P+R+name, name, P+name; the read order name, P+R+name, P+name (R is
 // the output folder relative to P, or absolute). An absolute name is tried only as it is.

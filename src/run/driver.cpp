@@ -313,8 +313,11 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
                   project_file != nullptr ? project_file : "");
 
     bool completed = run_startup_chain(var);
+    if (completed && var->options->analyzers) {
+        add_analyzers(var, var->options->analyzers_file);
+        completed = run_goes_on();
+    }
     if (completed) {
-        if (var->options->analyzers) add_analyzers(var, var->options->analyzers_file);
         do_analyzers(var, 8);
         const double init_time = seconds_since(start);
         if (DoingReplace()) report_total_replaced(var->input->summary_fp, var->toolbox_mode);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "calibration/batch.h"
 #include "calibration/entry_points_calibration.h"
 #include "calibration/toolbox/evaluation.h"
 #include "framework/errors.h"
@@ -180,6 +181,7 @@ int korve_main(int argc, char** argv) {
     command_struct command;
     const int count = main_parseflags(argc, argv, &command);
     tb_set_model_run(toolbox_model_run);
+    calib_set_model_run(main_korve);
     // A file name that did not fit: a run was asked for and could not be made.
     int status = name_refused ? 1 : 0;
     if (count != -1) {
@@ -197,7 +199,8 @@ int korve_main(int argc, char** argv) {
             break;
         case RUN_BATCH:
             mpidata.SetupPartitions(count);
-            mpidata.main_batch(count, command.input_file, argv[1]);
+            // Every run is made; the shell is told when one of them was stopped by an error.
+            status = mpidata.main_batch(count, command.input_file, argv[1]) != 0 ? 1 : 0;
             break;
         case RUN_VERSION:
             main_version();

@@ -150,9 +150,6 @@ constexpr unbuilt_card kUnbuilt[] = {
      [](const main_var_struct& var) { return var.options->xy_out.gw_output_file[0] != '\0'; }},
     {"XYBDYOUTPUT_STFLOW",
      [](const main_var_struct& var) { return var.options->xy_out.st_output_file[0] != '\0'; }},
-
-    // calibration
-    {"ANALYZERS", on<&options::analyzers>},
 };
 
 // A card the tests of a built process let through while that process waits on another.

@@ -189,6 +189,14 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kSenNoneInGroup);
         l.TEXT(calibration_msg::kSenCount);
         l.TEXT(calibration_msg::kSenAll);
+        l.TEXT(calibration_msg::kBatchRunning);
+        l.TEXT(calibration_msg::kNoBatchModel);
+        l.TEXT(calibration_msg::kAnalyzersSetUp);
+        l.TEXT(calibration_msg::kAnalyzerFileOpen);
+        l.TEXT(calibration_msg::kNoConstituents1DS);
+        l.TEXT(calibration_msg::kIndexOutOfRange1DS);
+        l.TEXT(calibration_msg::kNotFound1DS);
+        l.TEXT(calibration_msg::kNotAllocated1DS);
         l.TEXT(calibration_msg::kModeNotAvailable);
         // channel
         l.TEXT(channel_msg::kPrematureHeader);

@@ -192,7 +192,7 @@ TEST(RunModes, ProgramPrintsUsageAndVersion) {
         {"", "Usage: korve [-option] [inputfile]"},
         {"-v x", "-- KORVE version 7.00  --"},
         {"-c x", "Error: The SCE calibration run mode is not available in this build."},
-        {"-b2 x", "Error: The batch run mode is not available in this build."},
+        {"-b0 x", "KORVE is running in batch mode, and is running 0 runs...\n"},
         {"-m x", "Error: The Monte Carlo run mode is not available in this build."},
         {"-ms x", "Error: The calibration toolbox MS run mode is not available in this build."},
     };

@@ -246,8 +246,8 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->calib->calib_results = std::make_unique<run_results>();
     d_alloc(&v->calib->calib_results->peaks, 4, "peaks");
     d_alloc(&v->calib->calib_results->qp_loc, 2, "qp_loc");
-    v->calib->analyzer_list = std::make_unique<analyzer>();
-    v->calib->analyzer_list->next = std::make_unique<analyzer>();
+    v->calib->analyzer_list = std::make_unique<stanalyzer_2dst>();
+    v->calib->analyzer_list->next = std::make_unique<stanalyzer_2dst>();
     v->options->kvl_nutrient_properties = new KVLNutrientProperties;
     v->input->q8_opts = &v->options->q8; // borrowed: must not be freed
     v->output->daily_output.line_buffer = new char[16];

@@ -233,7 +233,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P "
         "Q8_INPUT Q8_NODES_TO_SEGS Q8_SEGMENT_MAP Q8_SEGMENT_FLUXES "
         "XYBDYOUTPUT_PTS XYBDYOUTPUT_MASK XYBDYOUTPUT_OVDEP XYBDYOUTPUT_GWHEAD "
-        "XYBDYOUTPUT_STFLOW ANALYZERS";
+        "XYBDYOUTPUT_STFLOW";
     std::vector<refused_line> rows = {
         {"XYBDYINPUT_GWHEAD " + gw_cells + "\n", "XYBDYINPUT_GWHEAD"},
         {"XYBDYINPUT_GWHEADINTERP " + gw_points + "\n", "XYBDYINPUT_GWHEADINTERP"},
