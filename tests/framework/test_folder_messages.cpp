@@ -24,6 +24,7 @@
 #include "quality/quality_messages.h"
 #include "run/run_messages.h"
 #include "soil/soil_messages.h"
+#include "subsurface/subsurface_messages.h"
 
 #include "golden_messages.h"
 
@@ -894,6 +895,38 @@ const text_list& listed() {
         l.TEXT(soil_msg::kRichShortLayer);
         l.TEXT(soil_msg::kRichNotPositive);
         l.TEXT(soil_msg::kRichTableBelowColumn);
+        // subsurface
+        l.TEXT(subsurface_msg::kWaterTableMap);
+        l.TEXT(subsurface_msg::kAquiferBottomMap);
+        l.TEXT(subsurface_msg::kBottomAboveGround);
+        l.TEXT(subsurface_msg::kBottomSetToGround);
+        l.TEXT(subsurface_msg::kBoundFromTableScreen);
+        l.TEXT(subsurface_msg::kBoundFromTableSummary);
+        l.TEXT(subsurface_msg::kBoundFileScreen);
+        l.TEXT(subsurface_msg::kBoundFileSummary);
+        l.TEXT(subsurface_msg::kWellMapScreen);
+        l.TEXT(subsurface_msg::kWellMapSummary);
+        l.TEXT(subsurface_msg::kDynamicWellsInMap);
+        l.TEXT(subsurface_msg::kFluxTableOpen);
+        l.TEXT(subsurface_msg::kFileShort);
+        l.TEXT(subsurface_msg::kFileBadLine);
+        l.TEXT(subsurface_msg::kFileOutsideGrid);
+        l.TEXT(subsurface_msg::kWellNotInTable);
+        l.TEXT(subsurface_msg::kHycondMapScreen);
+        l.TEXT(subsurface_msg::kHycondMapSummary);
+        l.TEXT(subsurface_msg::kHycondTableScreen);
+        l.TEXT(subsurface_msg::kHycondTableSummary);
+        l.TEXT(subsurface_msg::kPorosityMap);
+        l.TEXT(subsurface_msg::kPorosityTableScreen);
+        l.TEXT(subsurface_msg::kPorosityTableSummary);
+        l.TEXT(subsurface_msg::kHeadNaN);
+        l.TEXT(subsurface_msg::kNotConverging);
+        l.TEXT(subsurface_msg::kNonConvergence);
+        l.TEXT(subsurface_msg::kSweepsCap);
+        l.TEXT(subsurface_msg::kTableBeyondMax);
+        l.TEXT(subsurface_msg::kQrivNaN);
+        l.TEXT(subsurface_msg::kQrivZeroed);
+        l.TEXT(subsurface_msg::kCheckInput);
         return l;
     }();
     return list;
