@@ -115,6 +115,30 @@ TEST_F(GwTest, NonNumberHeadStopsTheStep) {
     EXPECT_EQ(errptr.stop, 1);
 }
 
+// Injection into a storage-free cell between fixed heads at its bottom, whose neighbours'
+// transmissivity is far larger: each Picard pass gives h = A / (previous h), so the passes swing
+// between 1 m and 4 m for ever.
+TEST_F(GwTest, PicardPassesThatNeverSettleWarnThenStop) {
+    gw_grid g(1, 3);
+    g.code[1] = g.code[3] = 2;
+    g.h[1] = g.h[3] = 0.0;
+    g.bottom[1] = g.bottom[3] = -1e6;
+    g.h[2] = 1.0;
+    g.S[2] = 0.0;
+    g.v.direction = 1;
+    g.bottomfav[2] = 1.6e-5 * g.v.dt * 100.0; // A = q L^2 / (4 K) = 4 m^2
+    const std::string out = captured([&] { EXPECT_EQ(groundwater(g.v), 0.0); });
+    std::size_t warnings = 0;
+    for (std::size_t at = out.find("GW IS NOT CONVERGING "); at != std::string::npos;
+         at = out.find("GW IS NOT CONVERGING ", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1001u - 49u); // from the 49th pass on, the failing one included
+    EXPECT_NE(out.find("Error: Non-convergence in the groundwater after 1000 tries.\n"),
+              std::string::npos);
+    EXPECT_EQ(g.v.picard_passes, 1000);
+    EXPECT_EQ(errptr.stop, 1);
+}
+
 // A 1 x 101 strip between fixed heads with uniform recharge settles on the Dupuit mound.
 TEST_F(GwTest, StripWithRechargeSettlesOnTheDupuitMound) {
     const int N = 101;
