@@ -87,6 +87,16 @@ int check_groundwater(main_var_struct* var) {
         var->input->mtable_flags.groundwater != 1)
         warn(ERR_WARN_GW_HYCOND_NONE);
     if (var->options->sacramento) return refuse(ERR_GW_AND_SACRAMENTO);
+    const double relax = var->input->gw_relax_coeff, tol = var->input->gw_lsor_con;
+    if (!(relax > 0.0 && relax < 2.0) || !(tol > 0.0)) {
+        if (!(relax > 0.0 && relax < 2.0))
+            std::printf(input_msg::kGwSweepCard, "GW_RELAX_COEFF", relax,
+                        "greater than 0 and less than 2");
+        else
+            std::printf(input_msg::kGwSweepCard, "GW_LSOR_CON", tol, "greater than 0");
+        raise_stop();
+        return 0;
+    }
     return 1;
 }
 

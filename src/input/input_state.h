@@ -361,7 +361,7 @@ struct input_state {
     // groundwater step
     double gw_leakage_rate = 0.0;
     // convergence criterion of the groundwater LSOR solver, card default 1e-5 (card GW_LSOR_CON)
-    double gw_lsor_con = 0.0;
+    double gw_lsor_con = 1e-5;
     // unsaturated/saturated coupling value, card default 0.75 (card SINGLE_UNSAT_SAT), read by the
     // infiltration setup
     double single_unsat_sat = 0.0;

@@ -50,6 +50,7 @@ void set_defaults(dunveloptions& o) {
     o.xwin_height = 660;
     o.gw_timestep = 1.0;
     o.gw_lsor_con = 1e-5;
+    o.gw_relax_coeff = 1.0;
     o.single_unsat_sat = 0.75;
     o.kinetics_timestep_factor = 1.0;
     o.soil_erosion = 1;

@@ -218,10 +218,10 @@ void write_well_levels(main_var_struct* var) {
     FILE* fp = var->input->gw_well_level_fp.get_fp();
     if (var->input->gw_well_level == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->subsurface->elevgw != nullptr && i <= var->output->num_wells; ++i)
+    for (int i = 1; var->subsurface->elevgw != nullptr && i <= var->subsurface->num_wells; ++i)
         std::fprintf(fp, "%12.6lf ",
-                     var->subsurface->elevgw[cell_at(var, var->output->well_row[i],
-                                                     var->output->well_column[i])]);
+                     var->subsurface->elevgw[cell_at(var, var->subsurface->well_row[i],
+                                                     var->subsurface->well_column[i])]);
     end_line(fp);
 }
 

@@ -136,9 +136,6 @@ struct output_state {
     int num_overland_wse_locs = 0;
     fixed_array_1d<int> overland_wse_row; // row of each water-surface output location
     fixed_array_1d<int> overland_wse_col; // column of each water-surface output location
-    int num_wells = 0; // number of wells whose levels are written, read from the well file
-    fixed_array_1d<int> well_row;    // row of each output well
-    fixed_array_1d<int> well_column; // column of each output well
     // sum over cells of bottomfav accumulated during the event; the end-of-event balance turns it
     // into the recharge volume (sum / 100 x cell area)
     double event_bottomfav_sum = 0.0;

@@ -36,6 +36,7 @@
 #include "soil/sacramento.h"
 #include "soil/infil_params.h"
 #include "subsurface/entry_points_subsurface.h"
+#include "subsurface/gw_inputs.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "subsurface/entry_points_subsurface.h"
 
-void Read_GW2(main_var_struct*) {}
 void Read_Superlink(main_var_struct*) {}
 void Read_Drain_Pipe_Network(main_var_struct*) {}
 void Setup_Superlink_Info(main_var_struct*) {}

@@ -5,8 +5,6 @@
 
 class main_var_struct;
 
-// Groundwater boundaries, wells and aquifer parameters.
-void Read_GW2(main_var_struct* var);
 // Storm-sewer network.
 void Read_Superlink(main_var_struct* var);
 // Subsurface drain network.

@@ -1,3 +1,312 @@
 #include "subsurface/gw_inputs.h"
 
-void Read_GW1(main_var_struct*) {}
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/cell_alloc.h"
+#include "framework/error_codes.h"
+#include "framework/errors.h"
+#include "framework/run_context.h"
+#include "framework/run_state.h"
+#include "input/grass_map.h"
+#include "input/input_state.h"
+#include "input/mapping_flags.h"
+#include "input/mapping_table.h"
+#include "input/options.h"
+#include "input/xy_input.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_state.h"
+#include "subsurface/wells.h"
+
+namespace {
+
+constexpr int kTableGroundwater = 17;
+constexpr int kTableGroundwaterBoundary = 18;
+
+// Screen lines that announce a file are kept off quiet and toolbox runs.
+bool screen(const main_var_struct* var) {
+    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1;
+}
+
+std::string with(const char* format, const char* text) {
+    const int n = std::snprintf(nullptr, 0, format, text);
+    std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::snprintf(s.data(), s.size() + 1, format, text);
+    return s;
+}
+
+// One announcement: `on_screen` to the screen when allowed, `in_summary` to the summary file.
+void announce(main_var_struct* var, const std::string& on_screen, const std::string& in_summary) {
+    if (screen(var)) std::fputs(on_screen.c_str(), stdout);
+    if (var->input->summary_fp) std::fputs(in_summary.c_str(), var->input->summary_fp);
+}
+
+void read_cell_map(main_var_struct* var, gFILE& file, const char* name, double* target) {
+    read_grass_map(file, name, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east,
+                   &var->west, &var->map_rows, &var->map_cols, var->mask, target, nullptr, nullptr,
+                   var->rows, var->cols, var->toolbox_mode);
+}
+
+// Reads table `code` of the mapping table into up to two per-cell arrays.
+void read_table(main_var_struct* var, int code, double* out1, double* out2) {
+    ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
+                    var->input->talf_input_file, var->input->mapping_table_file, code, out1, out2,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, &var->north, &var->south,
+                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows,
+                    var->cols, var->input->summary_fp, 0, nullptr);
+}
+
+void stop_with(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    raise_stop();
+}
+
+// Line reader of the small count-then-rows files: counts lines, skips blank ones.
+struct counted_lines {
+    FILE* fp;
+    const std::string& name;
+    int line = 0;
+    // The next non-blank line; false (run stopped) at the end of the file.
+    bool next(std::string& text) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, fp) != nullptr) {
+            ++line;
+            text = buf;
+            // A line longer than the buffer is read whole; its rest is not another line.
+            while (!text.empty() && text.back() != '\n' && std::fgets(buf, sizeof buf, fp))
+                text += buf;
+            if (text.find_first_not_of(" \t\r\n") != std::string::npos) return true;
+        }
+        char msg[2300];
+        std::snprintf(msg, sizeof msg, subsurface_msg::kFileShort, name.c_str(), line + 1);
+        stop_with(msg);
+        return false;
+    }
+    void bad() {
+        char msg[2300];
+        std::snprintf(msg, sizeof msg, subsurface_msg::kFileBadLine, line, name.c_str());
+        stop_with(msg);
+    }
+    // The count of the first line (0 or more).
+    bool count(int& n) {
+        std::string text;
+        if (!next(text)) return false;
+        if (std::sscanf(text.c_str(), "%d", &n) != 1 || n < 0) {
+            bad();
+            return false;
+        }
+        return true;
+    }
+    // A grid row and column inside 1..rows, 1..cols, and optionally a value.
+    bool cell(int rows, int cols, int& r, int& c, double* value) {
+        std::string text;
+        if (!next(text)) return false;
+        const int want = value ? 3 : 2;
+        const int got = value ? std::sscanf(text.c_str(), "%d %d %lf", &r, &c, value)
+                              : std::sscanf(text.c_str(), "%d %d", &r, &c);
+        if (got != want) {
+            bad();
+            return false;
+        }
+        if (r < 1 || r > rows || c < 1 || c > cols) {
+            char msg[2400];
+            std::snprintf(msg, sizeof msg, subsurface_msg::kFileOutsideGrid, line, name.c_str(), r,
+                          c, rows, cols);
+            stop_with(msg);
+            return false;
+        }
+        return true;
+    }
+};
+
+// Boundary codes: the mapping table's section unless a GW_BOUNDFILE card names a map.
+bool read_boundary(main_var_struct* var) {
+    subsurface_state& s = *var->subsurface;
+    const int n = var->num_cells;
+    if (var->options->mapping_table && var->input->mtable_flags.groundwater_boundary &&
+        !var->options->gw_boundfile_given) {
+        announce(var, subsurface_msg::kBoundFromTableScreen,
+                 subsurface_msg::kBoundFromTableSummary);
+        std::vector<double> codes(static_cast<std::size_t>(n) + 1, 0.0);
+        read_table(var, kTableGroundwaterBoundary, codes.data(), nullptr);
+        if (errptr.stop) return false;
+        for (int i = 1; i <= n; ++i)
+            s.gwbound[i] = static_cast<int>(codes[static_cast<std::size_t>(i)]);
+    } else {
+        announce(var, with(subsurface_msg::kBoundFileScreen, var->input->gw_boundfile),
+                 with(subsurface_msg::kBoundFileSummary, var->input->gw_boundfile));
+        read_grass_map(var->input->gw_boundfile_fp, var->input->gw_boundfile, MAPREAD_CELL_IDS,
+                       &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+                       &var->map_cols, var->mask, nullptr, nullptr, s.gwbound, var->rows, var->cols,
+                       var->toolbox_mode);
+        if (errptr.stop) return false;
+    }
+    var->options->xy_input.InitGwInterpBdy(s.gwbound, n, var->cell_x, var->cell_y);
+    return errptr.stop == 0;
+}
+
+// Wells from the mapping table, or the static fluxes of coded cells.
+bool read_wells_or_fluxes(main_var_struct* var) {
+    subsurface_state& s = *var->subsurface;
+    if (var->options->use_wells) {
+        var->options->use_wells = 1;
+        announce(var, subsurface_msg::kWellMapScreen, subsurface_msg::kWellMapSummary);
+        ReadWellMasterTable(var->input->mapping_table_file, &var->north, &var->south, &var->east,
+                            &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows,
+                            var->cols, var->input->summary_fp, var->toolbox_mode);
+        return errptr.stop == 0;
+    }
+    int num_flux = 0, num_dynamic = 0;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (s.gwbound[i] == 6) ++num_flux;
+        if (s.gwbound[i] == 3) ++num_dynamic;
+    }
+    if (num_flux > 0 || var->job->gw_flux_boundtable == 1) {
+        const char* name = var->input->gw_fluxboundtable_file;
+        if (!s.gw_fluxboundtable_fp.open(name, "r")) {
+            std::printf(subsurface_msg::kFluxTableOpen, name);
+            errptr.code = ERR_STOP;
+            main_err(&errptr);
+            return false;
+        }
+        const bool ok = read_gw_flux_table(s.gw_fluxboundtable_fp, name, var->mask, var->rows,
+                                           var->cols, var->gridsize, s.qwell_static);
+        s.gw_fluxboundtable_fp.close();
+        if (!ok) return false;
+    }
+    if (num_dynamic > 0) std::puts(subsurface_msg::kDynamicWellsInMap);
+    return true;
+}
+
+// Conductivity (cm/h as read) and porosity from their first sources; error 126 when none.
+bool read_aquifer(main_var_struct* var) {
+    subsurface_state& s = *var->subsurface;
+    const int n = var->num_cells;
+    const bool table = var->options->mapping_table && var->input->mtable_flags.groundwater;
+    const bool richards = var->input->inf_richards && var->soil->numcells != nullptr &&
+                          s.KS != nullptr && var->soil->THETAS != nullptr;
+    bool table_read = false;
+    if (var->input->gw_hycond_map) {
+        announce(var, with(subsurface_msg::kHycondMapScreen, var->input->gw_hycond_map_file),
+                 with(subsurface_msg::kHycondMapSummary, var->input->gw_hycond_map_file));
+        read_cell_map(var, var->input->gw_hycond_map_fp, var->input->gw_hycond_map_file,
+                      s.gw_Kx_hycond);
+    } else if (table) {
+        announce(var, subsurface_msg::kHycondTableScreen, subsurface_msg::kHycondTableSummary);
+        read_table(var, kTableGroundwater, s.gw_Kx_hycond, s.gw_array_porosity);
+        table_read = true;
+    } else if (var->input->gw_unif_hycond_given) {
+        for (int i = 1; i <= n; ++i)
+            s.gw_Kx_hycond[i] = var->input->gw_unif_hycond;
+    } else if (richards) {
+        for (int i = 1; i <= n; ++i)
+            s.gw_Kx_hycond[i] = s.KS[i][var->soil->numcells[i]];
+    } else {
+        errptr.code = ERR_GW_MTABLE;
+        return false;
+    }
+    if (errptr.stop) return false;
+
+    if (var->input->gw_porosity_map) {
+        const std::string line =
+            with(subsurface_msg::kPorosityMap, var->input->gw_porosity_map_file);
+        announce(var, line, line);
+        read_cell_map(var, var->input->gw_porosity_map_fp, var->input->gw_porosity_map_file,
+                      s.gw_array_porosity);
+    } else if (table) {
+        announce(var, subsurface_msg::kPorosityTableScreen, subsurface_msg::kPorosityTableSummary);
+        if (!table_read) {
+            // The conductivity came from its map: the table is read for its second value only.
+            std::vector<double> unused(static_cast<std::size_t>(n) + 1, 0.0);
+            read_table(var, kTableGroundwater, unused.data(), s.gw_array_porosity);
+        }
+    } else if (var->input->gw_unif_porosity_given) {
+        for (int i = 1; i <= n; ++i)
+            s.gw_array_porosity[i] = var->input->gw_unif_porosity;
+    } else if (richards) {
+        for (int i = 1; i <= n; ++i)
+            s.gw_array_porosity[i] = var->soil->THETAS[i][var->soil->numcells[i]];
+    } else {
+        errptr.code = ERR_GW_MTABLE;
+        return false;
+    }
+    if (errptr.stop) return false;
+
+    for (int i = 1; i <= n; ++i) {
+        s.gw_Kx_hycond[i] = s.gw_Kx_hycond[i] / 100.0 / 3600.0;
+        s.gw_Ky_hycond[i] = s.gw_Kx_hycond[i];
+        s.DELX[i] = s.DELY[i] = var->gridsize;
+        s.STOR[i] = s.gw_array_porosity[i];
+    }
+    return true;
+}
+
+// The cells whose heads the well-level output writes.
+bool read_well_locations(main_var_struct* var) {
+    subsurface_state& o = *var->subsurface;
+    counted_lines in{var->input->out_well_location_fp, var->input->out_well_location_file};
+    int n = 0;
+    if (!in.count(n)) return false;
+    o.num_wells = n;
+    o.well_row.alloc(n + 1, "well_row");
+    o.well_column.alloc(n + 1, "well_column");
+    for (int k = 1; k <= n; ++k)
+        if (!in.cell(var->rows, var->cols, o.well_row[k], o.well_column[k], nullptr)) return false;
+    return true;
+}
+
+} // namespace
+
+bool read_gw_flux_table(FILE* fp, const std::string& name, int** mask, int rows, int cols,
+                        double gridsize, double* qwell) {
+    counted_lines in{fp, name};
+    int n = 0;
+    if (!in.count(n)) return false;
+    for (int k = 1; k <= n; ++k) {
+        int r = 0, c = 0;
+        double flux = 0.0;
+        if (!in.cell(rows, cols, r, c, &flux)) return false;
+        // A grid cell outside the watershed has no flux to take.
+        if (mask[r][c] > 0) qwell[mask[r][c]] = flux / 86400.0 / (gridsize * gridsize);
+    }
+    return true;
+}
+
+void Read_GW1(main_var_struct* var) {
+    if (!var->options->water_table) return;
+    subsurface_state& s = *var->subsurface;
+    const std::string line = with(subsurface_msg::kWaterTableMap, var->input->water_table_file);
+    announce(var, line, line);
+    read_cell_map(var, var->input->water_table_fp, var->input->water_table_file, s.elevgw);
+    if (errptr.stop) return;
+    var->soil->exfiltrate.alloc_once(var->num_cells, "exfiltrate");
+    const int n = var->num_cells;
+    if (var->input->gw_simulation) {
+        const std::string b =
+            with(subsurface_msg::kAquiferBottomMap, var->input->aquifer_bottom_file);
+        announce(var, b, b);
+        read_cell_map(var, var->input->aquifer_bottom_fp, var->input->aquifer_bottom_file,
+                      s.bottom_elev);
+        if (errptr.stop) return;
+    } else if (var->input->inf_richards) {
+        var->input->aquifer_delta_z = 0.1;
+        for (int i = 1; i <= n; ++i)
+            s.bottom_elev[i] = s.elevgw[i] - 0.1;
+    }
+    if (s.bottom_elev == nullptr) return;
+    for (int i = 1; i <= n; ++i) {
+        if (s.bottom_elev[i] < var->elev[i]) continue;
+        std::printf(subsurface_msg::kBottomAboveGround, s.bottom_elev[i], i, var->elev[i]);
+        std::fputs(subsurface_msg::kBottomSetToGround, stdout);
+        s.bottom_elev[i] = var->elev[i];
+    }
+}
+
+void Read_GW2(main_var_struct* var) {
+    if (var->input->gw_simulation != 1) return;
+    if (!read_boundary(var) || !read_wells_or_fluxes(var) || !read_aquifer(var)) return;
+    if (var->input->gw_well_level) read_well_locations(var);
+}

@@ -159,6 +159,11 @@ struct subsurface_state {
     // 1: terrain shading and the per-cell radiation of the basin distribution are used
     int terrain_shading = 1;
 
+    // well-level output: the cells whose heads are written, read from the well-location file
+    int num_wells = 0;
+    fixed_array_1d<int> well_row;    // grid row of each output well
+    fixed_array_1d<int> well_column; // grid column of each output well
+
     double event_gw_xy_bound_gain = 0.0; // event groundwater volume gained from XY boundaries
     double event_gw_xy_bound_loss = 0.0; // event groundwater volume lost to XY boundaries
 };

@@ -25,6 +25,7 @@
 #include "run/run_messages.h"
 #include "snow/snow_messages.h"
 #include "soil/soil_messages.h"
+#include "subsurface/subsurface_messages.h"
 
 #include "golden_messages.h"
 
@@ -589,6 +590,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kTpxShareFile);
         l.TEXT(input_msg::kTpxEventCall);
         l.TEXT(input_msg::kCourantNotPositive);
+        l.TEXT(input_msg::kGwSweepCard);
         l.TEXT(input_msg::kSoilMapNameTooLong);
         l.TEXT(input_msg::kGridSizeDiffers);
         l.TEXT(input_msg::kGridSizeDimension);
@@ -966,6 +968,38 @@ const text_list& listed() {
         l.TEXT(snow_msg::kTwoMeltSources);
         l.TEXT(snow_msg::kMeltMismatch);
         l.TEXT(snow_msg::kNegativeDepth);
+        // subsurface
+        l.TEXT(subsurface_msg::kWaterTableMap);
+        l.TEXT(subsurface_msg::kAquiferBottomMap);
+        l.TEXT(subsurface_msg::kBottomAboveGround);
+        l.TEXT(subsurface_msg::kBottomSetToGround);
+        l.TEXT(subsurface_msg::kBoundFromTableScreen);
+        l.TEXT(subsurface_msg::kBoundFromTableSummary);
+        l.TEXT(subsurface_msg::kBoundFileScreen);
+        l.TEXT(subsurface_msg::kBoundFileSummary);
+        l.TEXT(subsurface_msg::kWellMapScreen);
+        l.TEXT(subsurface_msg::kWellMapSummary);
+        l.TEXT(subsurface_msg::kDynamicWellsInMap);
+        l.TEXT(subsurface_msg::kFluxTableOpen);
+        l.TEXT(subsurface_msg::kFileShort);
+        l.TEXT(subsurface_msg::kFileBadLine);
+        l.TEXT(subsurface_msg::kFileOutsideGrid);
+        l.TEXT(subsurface_msg::kWellNotInTable);
+        l.TEXT(subsurface_msg::kHycondMapScreen);
+        l.TEXT(subsurface_msg::kHycondMapSummary);
+        l.TEXT(subsurface_msg::kHycondTableScreen);
+        l.TEXT(subsurface_msg::kHycondTableSummary);
+        l.TEXT(subsurface_msg::kPorosityMap);
+        l.TEXT(subsurface_msg::kPorosityTableScreen);
+        l.TEXT(subsurface_msg::kPorosityTableSummary);
+        l.TEXT(subsurface_msg::kHeadNaN);
+        l.TEXT(subsurface_msg::kNotConverging);
+        l.TEXT(subsurface_msg::kNonConvergence);
+        l.TEXT(subsurface_msg::kSweepsCap);
+        l.TEXT(subsurface_msg::kTableBeyondMax);
+        l.TEXT(subsurface_msg::kQrivNaN);
+        l.TEXT(subsurface_msg::kQrivZeroed);
+        l.TEXT(subsurface_msg::kCheckInput);
         return l;
     }();
     return list;

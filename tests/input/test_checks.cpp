@@ -361,6 +361,22 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          },
          {},
          0},
+        {"groundwater relaxation outside (0, 2)",
+         [](main_var_struct& var) {
+             groundwater(var);
+             var.input->gw_relax_coeff = 2.0;
+         },
+         {},
+         ERR_STOP,
+         "Error: GW_RELAX_COEFF 2 must be greater than 0 and less than 2.\n"},
+        {"groundwater sweep tolerance not positive",
+         [](main_var_struct& var) {
+             groundwater(var);
+             var.input->gw_lsor_con = 0.0;
+         },
+         {},
+         ERR_STOP,
+         "Error: GW_LSOR_CON 0 must be greater than 0.\n"},
         {"TPX without a co-model",
          [](main_var_struct& var) { var.options->tpx = 1; },
          {},

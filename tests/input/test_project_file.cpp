@@ -62,6 +62,7 @@ TEST(ProjectFile, HeaderOnlyGivesTheDefaults) {
         {"xwin_height", "660"},
         {"gw_timestep", "1"},
         {"gw_lsor_con", "1e-05"},
+        {"gw_relax_coeff", "1"},
         {"single_unsat_sat", "0.75"},
         {"kinetics_timestep_factor", "1"},
         {"soil_erosion", "1"},

@@ -225,9 +225,9 @@ TEST_F(LocationSeries, SoilMoistureForms) {
 TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
     var->input->gw_well_level = var->options->overland_depths = var->options->overland_wse = 1;
     fill_vec(var->subsurface->elevgw, {5, 6, 7, 8});
-    var->output->num_wells = 2;
-    fill_ivec(var->output->well_row, {2, 9}); // the second lies outside the grid
-    fill_ivec(var->output->well_column, {3, 1});
+    var->subsurface->num_wells = 2;
+    fill_ivec(var->subsurface->well_row, {2, 9}); // the second lies outside the grid
+    fill_ivec(var->subsurface->well_column, {3, 1});
     var->output->num_overland_depth_locs = 1;
     fill_ivec(var->output->overland_depth_row, {1});
     fill_ivec(var->output->overland_depth_col, {2});

@@ -1,0 +1,61 @@
+// Stream-aquifer and lake-aquifer exchange: the seepage, for the heads and depths of the
+// moment, between the aquifer and every channel node (through a riverbed) and every channel-lake
+// cell (through a lake bed). Channel routing calls it once per channel step while the channels
+// run; the groundwater step calls it while they are idle. Positive flows leave the aquifer.
+#pragma once
+
+// What the exchange reads and writes, cut out of the run state by the caller. Channel arrays
+// are [node][link]; grid-stream arrays [stream cell][entry]; per-cell arrays 1..num_cells.
+struct gw_exchange_view {
+    // channel network
+    int links = 0;
+    const int* ltype = nullptr;
+    const int* nx = nullptr;
+    const int* og_nx1 = nullptr;
+    double** bel = nullptr;
+    double** chan_depth = nullptr;
+    double** bottom = nullptr;
+    double** sslope = nullptr;
+    double** sslope2 = nullptr;
+    double** bankfull_dep = nullptr;
+    int** table_num = nullptr;
+    int max_table = 0;
+    double** xtw = nullptr; // [height index][table]
+    const int* numhts = nullptr;
+    const double* ht_spc = nullptr;
+    // riverbed conductivity (per hour) and thickness (same length unit) [node][link]
+    double** riverbed_k = nullptr;
+    double** riverbed_thickness = nullptr;
+    // grid-stream tables
+    int streamcells = 0;
+    const int* gst_ncellsingrid = nullptr;
+    int** gst_link = nullptr;
+    int** gst_node = nullptr;
+    int** gst_gnum = nullptr;
+    double** gst_pct = nullptr;
+    // aquifer and cells
+    int num_cells = 0;
+    const double* elevgw = nullptr;
+    const double* bottom_elev = nullptr;
+    const double* elev = nullptr;
+    const int* gwbound = nullptr;
+    const double* ks_map = nullptr; // m/s, the lake bed
+    // lakes
+    int lakes_present = 0;
+    const int* lake_mask = nullptr;
+    const double* lake_elev = nullptr;
+    const double* lakebed_thickness = nullptr; // cm, per lake
+    double gridsize = 0.0;
+    // switches
+    int gw_simulation = 0, water_table = 0, lake_gw_exchange = 0, stream_loss = 0;
+    // out
+    double** qriv = nullptr;     // [node][link], m2/s
+    double** gst_qriv = nullptr; // [stream cell][entry], m2/s
+    double* gst_qlake = nullptr; // [cell], m2/s
+};
+
+// Exchange of the moment. Returns 1 when some node gains water, 2 when nodes with water only
+// lose, otherwise 0; 0 too after a breakpoint table beyond the largest (run stopped, code 4000).
+int gw_exchange(gw_exchange_view& v);
+// Exchange width of a channel section at height y (m) of node n of link l.
+double gw_exchange_width(const gw_exchange_view& v, int n, int l, double y, bool* bad_table);
