@@ -1146,17 +1146,33 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
             }
             st.loopbreak = 0;
             ++st.substeps;
+            // The arguments of the k-th pass of the sub-step; only the depth changes of the
+            // last pass survive the step.
+            auto args_for = [&](int k) {
+                pass_args a{var->ov->h, (remaining <= 0.0 && k == 1) ? var->ov->dh.get() : nullptr,
+                            dir_q(var, order[k]), s};
+                a.vol = dir_vol(var, order[k]);
+                a.hold_outlet = hold_outlet;
+                a.stab = st.stab_factor;
+                return a;
+            };
+            // Books a pass; a failed one halves the sub-step and restarts the step.
+            auto book = [&](const pass_sums& p) {
+                if (p.status == 2) {
+                    s = s / 2.0;
+                    st.stab_factor /= 2.0;
+                    st.stab_factor_count = 0;
+                    failed = true;
+                    return false;
+                }
+                st.loopbreak = std::max(st.loopbreak, p.status);
+                tot.add(p);
+                return true;
+            };
             if (rows) {
                 // Both passes row by row (see ade_rows); a failed first pass fails the
                 // sub-step as when the second had not run.
-                pass_args a1{var->ov->h, nullptr, dir_q(var, order[0]), s};
-                a1.vol = dir_vol(var, order[0]);
-                a1.hold_outlet = hold_outlet;
-                a1.stab = st.stab_factor;
-                pass_args a2{var->ov->h, remaining <= 0.0 ? var->ov->dh.get() : nullptr,
-                             dir_q(var, order[1]), s};
-                a2.vol = dir_vol(var, order[1]);
-                a2.stab = st.stab_factor;
+                const pass_args a1 = args_for(0), a2 = args_for(1);
                 pass_sums ps[2];
                 auto run = [&](auto plain) {
                     constexpr bool P = decltype(plain)::value;
@@ -1169,29 +1185,13 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                     run(std::true_type{});
                 else
                     run(std::false_type{});
-                for (const pass_sums& p : ps) {
-                    if (p.status == 2) {
-                        s = s / 2.0;
-                        st.stab_factor /= 2.0;
-                        st.stab_factor_count = 0;
-                        failed = true;
-                        break;
-                    }
-                    st.loopbreak = std::max(st.loopbreak, p.status);
-                    tot.add(p);
-                }
-                if (failed) break;
+                if (!book(ps[0]) || !book(ps[1])) break;
                 if (o > 0) hold_outlet = var->ov->h[o];
             }
             for (int k = 0; k < 2 && !rows; ++k) {
                 const int dir = order[k];
                 double* q = dir_q(var, dir);
-                // Only the depth changes of the last pass survive the step.
-                pass_args a{var->ov->h, (remaining <= 0.0 && k == 1) ? var->ov->dh.get() : nullptr,
-                            q, s};
-                a.vol = dir_vol(var, dir);
-                a.hold_outlet = hold_outlet;
-                a.stab = st.stab_factor;
+                const pass_args a = args_for(k);
                 pass_sums ps;
                 if (fused) {
                     ps = dispatch(v, dir, [&](auto P, auto D) {
@@ -1209,15 +1209,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                         return ade_pass<decltype(P)::value, decltype(D)::value, false>(v, a, part);
                     });
                 }
-                if (ps.status == 2) {
-                    s = s / 2.0;
-                    st.stab_factor /= 2.0;
-                    st.stab_factor_count = 0;
-                    failed = true;
-                    break;
-                }
-                st.loopbreak = std::max(st.loopbreak, ps.status);
-                tot.add(ps);
+                if (!book(ps)) break;
                 if (o > 0) hold_outlet = var->ov->h[o];
             }
             if (failed) break;
