@@ -75,6 +75,18 @@ double newton_arrival(const snap_pack& s, double Dk, double d, Front front, doub
     return T;
 }
 
+// The state elements saved and restored as they are (the two counts aside).
+struct saved {
+    int index;
+    double snap_pack::*member;
+};
+constexpr saved kSaved[] = {
+    {1, &snap_pack::Do},  {2, &snap_pack::D},    {3, &snap_pack::rho}, {4, &snap_pack::Dw},
+    {5, &snap_pack::Dwo}, {6, &snap_pack::G2},   {7, &snap_pack::G1},  {8, &snap_pack::t},
+    {9, &snap_pack::Tc},  {10, &snap_pack::phi}, {11, &snap_pack::S},  {12, &snap_pack::Ws},
+    {13, &snap_pack::L},  {16, &snap_pack::n},   {17, &snap_pack::Df}, {18, &snap_pack::X},
+};
+
 } // namespace
 
 void snap_remove_wave(snap_pack& s, int w) {
@@ -481,24 +493,10 @@ void SNAP(int mode, double P, double Ta, double RH, double u, double z1, double 
     s.wave = wave;
     s.cell = cell;
     if (state[21] != 0.0) {
-        s.Do = state[1];
-        s.D = state[2];
-        s.rho = state[3];
-        s.Dw = state[4];
-        s.Dwo = state[5];
-        s.G2 = state[6];
-        s.G1 = state[7];
-        s.t = state[8];
-        s.Tc = state[9];
-        s.phi = state[10];
-        s.S = state[11];
-        s.Ws = state[12];
-        s.L = state[13];
+        for (const saved& e : kSaved)
+            s.*e.member = state[e.index];
         s.count = static_cast<int>(state[14]);
         s.nw = std::clamp(static_cast<int>(state[15]), 0, kSnapMaxWaves);
-        s.n = state[16];
-        s.Df = state[17];
-        s.X = state[18];
     } else {
         s.Do = s.D;
         s.Tc = Ta;
@@ -519,27 +517,13 @@ void SNAP(int mode, double P, double Ta, double RH, double u, double z1, double 
     const double out = snap_shoveout(s);
     if (s.D < 0.1) s.D = s.rho = 0.0;
 
-    state[1] = s.Do;
-    state[2] = s.D;
-    state[3] = s.rho;
-    state[4] = s.Dw;
-    state[5] = s.Dwo;
-    state[6] = s.G2;
-    state[7] = s.G1;
-    state[8] = s.t;
-    state[9] = s.Tc;
-    if (s.phi > 0.0 && s.phi <= 1.0)
-        state[10] = s.phi;
-    else if (!(state[10] > 0.0 && state[10] <= 1.0))
-        state[10] = 0.67;
-    state[11] = s.S;
-    state[12] = s.Ws;
-    state[13] = s.L;
+    const double old_phi = state[10];
+    for (const saved& e : kSaved)
+        state[e.index] = s.*e.member;
+    if (!(s.phi > 0.0 && s.phi <= 1.0))
+        state[10] = (old_phi > 0.0 && old_phi <= 1.0) ? old_phi : 0.67;
     state[14] = s.count;
     state[15] = s.nw;
-    state[16] = s.n;
-    state[17] = s.Df;
-    state[18] = s.X;
     state[19] = out;
     state[20] = state[22] = s.k;
     state[21] = 1.0;
