@@ -348,3 +348,31 @@ TEST(SnapWaves, FullTableStopsTheRun) {
     EXPECT_TRUE(p.s.full);
     EXPECT_EQ(p.s.nw, kSnapMaxWaves);
 }
+
+// A call that would add a 51st front prints the cell and stops the run.
+TEST(SnapWaves, FullTableThroughACallNamesTheCell) {
+    cell c;
+    c.state[1][21] = 1.0; // the saved state of a pack holding 50 fronts
+    c.state[1][2] = c.state[1][1] = 20.0;
+    c.state[1][3] = 0.3;
+    c.state[1][11] = 0.07;
+    c.state[1][12] = 6.0;
+    c.state[1][15] = kSnapMaxWaves;
+    c.state[1][8] = 3600.0;
+    for (int w = 1; w <= kSnapMaxWaves; ++w) {
+        c.wave[1][w][1] = -3600.0;
+        c.wave[1][w][2] = 20.0;
+        c.wave[1][w][3] = 0.01;
+        c.wave[1][w][4] = 1e12;
+        c.wave[1][w][5] = -1.0;
+    }
+    errptr = err_struct();
+    testing::internal::CaptureStdout();
+    SNAP(0, 2.0, 5.0, 70.0, 2.0, 0, 0, 0, c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7],
+         3600, c.state[1], c.wave[1], c.p[9], c.p[10], c.p[11], 17);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("cell 17 holds more than 50"), std::string::npos) << out;
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_EQ(errptr.code, ERR_STOP);
+    errptr = err_struct();
+}
