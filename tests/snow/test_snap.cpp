@@ -327,12 +327,8 @@ TEST(SnapWaves, FrozenLayerRemovesOrCutsAWave) {
     const double f = cut.s.Df + 50.0 - 49.0;
     snap_satvolume(cut.s, 0.0);
     const double tail = 3600.0 * std::pow(50.0 / f, 3.0);
-    if (tail < cut.s.wave[1][4]) {
-        EXPECT_EQ(cut.s.nw, 0);
-    } else {
-        ASSERT_EQ(cut.s.nw, 1);
-        EXPECT_NEAR(cut.s.wave[1][5], tail, 1e-9 * tail);
-    }
+    ASSERT_EQ(cut.s.nw, 1);
+    EXPECT_NEAR(cut.s.wave[1][5], tail, 1e-9 * tail);
 }
 
 TEST(SnapWaves, FullTableStopsTheRun) {
