@@ -372,3 +372,20 @@ TEST(SnapWaves, FullTableThroughACallNamesTheCell) {
     EXPECT_EQ(errptr.code, ERR_STOP);
     errptr = err_struct();
 }
+
+// A call with the state saved restores the pack from it, not from the parameter vector; the
+// model time goes on.
+TEST(Snap, SavedStateIsRestored) {
+    cell c;
+    c.p[5] = 20.0;
+    c.p[6] = 2.0;
+    c.call(0.0, -3.0);
+    const double depth = c.p[5];
+    c.p[5] = 999.0;
+    SNAP(0, 0.0, -3.0, 70.0, 2.0, 0, 0, 0, c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7],
+         3600, c.state[1], c.wave[1], c.p[9], c.p[10], c.p[11], 1);
+    EXPECT_LE(c.p[5], depth);
+    EXPECT_GT(c.p[5], 0.9 * depth);
+    EXPECT_EQ(c.state[1][8], 7200.0);
+    EXPECT_EQ(c.state[1][14], 2.0); // the freezing spell goes on
+}
