@@ -1,7 +1,8 @@
 // Speed of one hourly snow update of a long-term run on 1,000,000 cells, every cell under a
 // pack: the temperature-index, energy-balance and hybrid models, each without and with canopy
-// snow, over a day's weather of changing temperature, snowfall and rain. Reports cell-hours per
-// second. The step runs on one thread, as in a run.
+// snow, and each model without canopy with the snow-physics depth, over a day's weather of
+// changing temperature, snowfall and rain. Reports cell-hours per second. The step runs on one
+// thread, as in a run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kCells = 1000000;
 
-main_var_struct* make_snowy_basin(int model, bool canopy) {
+main_var_struct* make_snowy_basin(int model, bool canopy, bool snap) {
     auto* var = new main_var_struct;
     const int n = kCells;
     var->num_cells = n;
@@ -43,6 +44,7 @@ main_var_struct* make_snowy_basin(int model, bool canopy) {
     in.nwsrfs_snow = model == 0;
     in.hy_snow = model == 2;
     in.snow_canopy_intercept = canopy;
+    in.snap_snow_depth = snap;
     Read_NWSRFS_Model(var);
     Setup_NWSRFS_Ret(var);
     snow_state& s = *var->snow;
@@ -60,6 +62,14 @@ main_var_struct* make_snowy_basin(int model, bool canopy) {
         f.vel_gridded[i] = 3.0;
         for (int k = 1; k <= 11; ++k)
             s.snap_korve_params[i][k] = k == 4 ? 0.67 : (k == 5 ? 10.0 : 0.077);
+        if (snap) {
+            // the start-up's vector of a long-term run
+            const double p[12] = {0, 0, 0, 3.0, 0.67, 10.0, 3.0, 0.0, 3600.0, 1.0, 0.077, 0.077};
+            for (int k = 1; k <= 11; ++k)
+                s.snap_korve_params[i][k] = p[k];
+            s.sn_stat[i][16] = 3.0;
+            s.sn_stat[i][10] = 0.67;
+        }
     }
     s.snow_present = 1;
     var->soil->wet_period = 1;
@@ -73,7 +83,8 @@ main_var_struct* make_snowy_basin(int model, bool canopy) {
 void BM_SnowHour(benchmark::State& state) {
     const int model = static_cast<int>(state.range(0));
     const bool canopy = state.range(1) != 0;
-    main_var_struct* var = make_snowy_basin(model, canopy);
+    const bool snap = state.range(2) != 0;
+    main_var_struct* var = make_snowy_basin(model, canopy, snap);
     forcing_state& f = *var->forcing;
     snow_state& s = *var->snow;
     const double t0 = greg_2_jul(2005, 3, 15, 0, 0, 0.0);
@@ -102,9 +113,13 @@ void BM_SnowHour(benchmark::State& state) {
 
 } // namespace
 
-// Arguments: model (0 temperature index, 1 energy balance, 2 hybrid), canopy (0, 1).
+// Arguments: model (0 temperature index, 1 energy balance, 2 hybrid), canopy (0, 1),
+// snow-physics depth (0, 1).
 BENCHMARK(BM_SnowHour)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0}})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(8);

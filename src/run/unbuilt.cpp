@@ -32,9 +32,7 @@ template <char (options::*F)[2056]> bool named(const main_var_struct& var) {
 // output of a process that is not built; the plain numbers that only tune such a process
 // stay accepted, since without its switch they change nothing.
 constexpr unbuilt_card kUnbuilt[] = {
-    // snow: the depth of the snow-physics model (the temperature-index depth is built), and
-    // overland flow through the pack, whose faces move more water than the cells hold
-    {"SNAP_SNOW_DEPTH", on<&options::snap_snow_depth>},
+    // snow: overland flow through the pack, whose faces move more water than the cells hold
     {"ROUTE_LAT_SNOW", on<&options::route_lat_snow>},
 
     // frozen ground and permafrost

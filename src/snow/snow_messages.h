@@ -40,6 +40,11 @@ inline constexpr const char* kTwoMeltSources =
 inline constexpr const char* kMeltMismatch =
     "\nMelt Water Amount is not matching what it should be in cell %d";
 
+// ---- snap ----
+inline constexpr const char* kSnapErrorCode = "error_code = 1";
+inline constexpr const char* kSnapWavesFull =
+    "Error: the snowpack of cell %d holds more than %d water fronts\n";
+
 // ---- melt_to_ov ----
 inline constexpr const char* kNegativeDepth = "oy";
 

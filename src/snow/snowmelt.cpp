@@ -13,6 +13,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "snow/melt_waves.h"
+#include "snow/snap.h"
 #include "snow/snow_canopy.h"
 #include "snow/snow_depth.h"
 #include "snow/snow_messages.h"
@@ -162,6 +163,22 @@ void Adjust_SNOW_PRECIP_6HR(double** SNOW_PRECIP_6HR, int num_cells) {
     }
 }
 
+void snap_snow_depth(main_var_struct* var, int i, double W, double W0) {
+    snow_state& s = *var->snow;
+    double* p = s.snap_korve_params[i];
+    if (W > kTiny) {
+        // Every call for a pack that remains starts fresh from the parameter vector.
+        s.sn_stat[i][21] = 0.0;
+        p[6] = 100.0 * W0;
+        p[5] = s.snowdepth_m[i] > kTiny ? 100.0 * s.snowdepth_m[i] : 100.0 * W0 * 10.0;
+    }
+    const forcing_state& f = *var->forcing;
+    SNAP(0, s.H_Val[i] / 10.0, f.hmet_temper, f.rh_gridded[i], f.vel_gridded[i], 0.0, 0.0, 0.0,
+         p[1], p[2], p[3], p[4], p[5], p[6], p[7], static_cast<int>(p[8] + 0.01), s.sn_stat[i],
+         s.wave[i], p[9], p[10], p[11], i);
+    s.snowdepth_m[i] = p[5] / 100.0;
+}
+
 int snow_melt(main_var_struct* var, double dt) {
     snow_state& s = *var->snow;
     forcing_state& f = *var->forcing;
@@ -285,9 +302,14 @@ int snow_melt(main_var_struct* var, double dt) {
         } else {
             m = 0.0;
         }
-        Calculate_Snow_Depth_NWSRFS_Method(i, W, &s.snowdepth_m[i], s.snow_melt_to_ov[i], m, Ta, dt,
-                                           s.H_Val[i], &s.Snowpack_Temp[i], &s.Snowpack_Density[i],
-                                           &s.Prev_Timestep_Temp[i], Tb);
+        if (var->input->snap_snow_depth == 1) {
+            snap_snow_depth(var, i, W, W0);
+            if (errptr.stop) return result;
+        } else {
+            Calculate_Snow_Depth_NWSRFS_Method(
+                i, W, &s.snowdepth_m[i], s.snow_melt_to_ov[i], m, Ta, dt, s.H_Val[i],
+                &s.Snowpack_Temp[i], &s.Snowpack_Density[i], &s.Prev_Timestep_Temp[i], Tb);
+        }
         to_melt_waves(var, i, m);
         if (s.snow_melt_to_ov[i] > kTiny) s.melt_water_left = 1;
         if (W > kTiny) {

@@ -13,6 +13,10 @@ void mainloop_snowmelt(main_var_struct* var);
 // A weather month outside 1..12 stops the run (the cells are then left as they were).
 int snow_melt(main_var_struct* var, double dt);
 
+// The snowpack model's depth of cell i (`snowdepth_m`), W the water equivalent after this step's
+// melt and W0 before it (m). A remaining pack starts the model fresh from its parameter vector.
+void snap_snow_depth(main_var_struct* var, int i, double W, double W0);
+
 // Days since 21 March less the day of the month; for a month outside 1..12, the two date
 // lines and -1000.
 int Calculate_day_since_March_21st(int month, int day);

@@ -967,6 +967,8 @@ const text_list& listed() {
         l.TEXT(snow_msg::kHitAKey);
         l.TEXT(snow_msg::kTwoMeltSources);
         l.TEXT(snow_msg::kMeltMismatch);
+        l.TEXT(snow_msg::kSnapErrorCode);
+        l.TEXT(snow_msg::kSnapWavesFull);
         l.TEXT(snow_msg::kNegativeDepth);
         // subsurface
         l.TEXT(subsurface_msg::kWaterTableMap);

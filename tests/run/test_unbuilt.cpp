@@ -132,9 +132,9 @@ TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
-// A long-term project with any melt model, canopy snow, melt waves and the snow outputs
-// passes; the snow-physics depth, overland flow through the pack and the frozen-ground cards
-// are still refused.
+// A long-term project with any melt model, canopy snow, melt waves, the snow-physics depth and
+// the snow outputs passes; overland flow through the pack and the frozen-ground cards are
+// still refused.
 TEST(Unbuilt, LongTermSnowModelsPassFrozenGroundRefused) {
     const std::vector<std::pair<std::string, int dunveloptions::*>> cases = {
         {"", nullptr},
@@ -150,7 +150,7 @@ TEST(Unbuilt, LongTermSnowModelsPassFrozenGroundRefused) {
         {"", &dunveloptions::snow_calibrate},
         {"", &dunveloptions::init_swe_depth},
         {"", &dunveloptions::snow_swe_file_given},
-        {"SNAP_SNOW_DEPTH", &dunveloptions::snap_snow_depth},
+        {"", &dunveloptions::snap_snow_depth},
         {"ROUTE_LAT_SNOW", &dunveloptions::route_lat_snow},
         {"CFGI", &dunveloptions::cfgi},
         {"GTFSM", &dunveloptions::gtfsm},
@@ -212,7 +212,7 @@ struct refused_line {
 // refused under the listed name.
 std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::string& gw_points) {
     const std::string flags =
-        "SNAP_SNOW_DEPTH ROUTE_LAT_SNOW CFGI GTFSM "
+        "ROUTE_LAT_SNOW CFGI GTFSM "
         "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER STREAM_LOSS "
         "GW_SIMULATION GW_ASSIGN_THETA USE_WELLS "
         "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "

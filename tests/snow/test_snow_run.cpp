@@ -153,3 +153,26 @@ TEST(SnowRun, SameResultsWithAnyThreadCountAndRunOrder) {
             << label;
     }
 }
+
+// The snow-physics depth changes nothing of the water when nothing reads the depth back: the
+// same water equivalent, melt and outlet hydrograph with and without it.
+TEST(SnowRun, SnowPhysicsDepthLeavesTheWaterAsItIs) {
+    const std::vector<std::string> labels = {
+        "initial liquid-equiv. volume of snow:", "volume of melt water:", "Final volume of snow=",
+        "Total amount of discharge="};
+    snow_run plain("NWSRFS_SNOW\n");
+    snow_run snap("NWSRFS_SNOW\nSNAP_SNOW_DEPTH\n");
+    ASSERT_EQ(plain.status, 0) << plain.screen.substr(0, 3000);
+    ASSERT_EQ(snap.status, 0) << snap.screen.substr(0, 3000);
+    const std::string a = plain.file("snow.sum"), b = snap.file("snow.sum");
+    for (const std::string& label : labels) {
+        size_t pa = a.find(label), pb = b.find(label);
+        ASSERT_NE(pa, std::string::npos) << label;
+        for (; pa != std::string::npos; pa = a.find(label, pa + 1), pb = b.find(label, pb + 1)) {
+            ASSERT_NE(pb, std::string::npos) << label;
+            EXPECT_EQ(value_after(a.substr(pa), label), value_after(b.substr(pb), label)) << label;
+        }
+    }
+    EXPECT_EQ(snap.screen.find("error_code = 1"), std::string::npos);
+    EXPECT_EQ(plain.file("snow.otl"), snap.file("snow.otl"));
+}
