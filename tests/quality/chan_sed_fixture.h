@@ -75,6 +75,9 @@ class ChanSedTest : public NetTest {
         }
         for (int l = 1; l <= var->chan->links; ++l)
             if (is_lake(var->chan->ltype[l])) var->chan->lake2link[l] = lake_number(l);
+        // The set-up keeps a node volume array the channel reader made; a case built after
+        // another has a new network, which needs its own.
+        var->chan->qp_vol_sed.reset();
         Setup_Channel_Sediment(var.get());
     }
 
