@@ -44,7 +44,7 @@ int stand_in_model(const char*, const char*) {
     return 0;
 }
 
-struct param_spec {
+struct param_setting {
     std::string name, trans;
     double value, lower, upper; // held values (log10 for "log")
     std::string group, parent;
@@ -71,13 +71,13 @@ class ToolboxJacobian : public ::testing::Test {
 
     // A record with the parameters, the groups of every scheme and `nobs` observations read
     // from "model.out", one a line.
-    void build(const std::vector<param_spec>& params, int nobs, int nprior = 0) {
+    void build(const std::vector<param_setting>& params, int nobs, int nprior = 0) {
         reset();
         c = PESTControlFile();
         c.NPAR = static_cast<int>(params.size());
         c.params.resize(c.NPAR + 1);
         for (int i = 1; i <= c.NPAR; ++i) {
-            const param_spec& s = params[i - 1];
+            const param_setting& s = params[i - 1];
             PESTParameter& p = c.params[i];
             p.PARNME = s.name;
             p.PARTRANS = s.trans;
@@ -218,7 +218,7 @@ TEST_F(ToolboxJacobian, TwoPointColumnsAndTheScreen) {
 TEST_F(ToolboxJacobian, PerturbationTable) {
     struct perturbation_case {
         const char* what;
-        param_spec spec;
+        param_setting param;
         int at_upper, at_lower;
         double p1, p2;
     };
@@ -250,7 +250,7 @@ TEST_F(ToolboxJacobian, PerturbationTable) {
     };
     model_function = [](const std::vector<double>& x) { return std::vector<double>{x[1]}; };
     for (const perturbation_case& t : cases) {
-        build({t.spec}, 1);
+        build({t.param}, 1);
         c.params[1].atUpperBound = t.at_upper;
         c.params[1].atLowerBound = t.at_lower;
         std::string screen;
@@ -338,7 +338,7 @@ TEST_F(ToolboxJacobian, SwitchGroupsAndUnsupportedMethods) {
 
 // The secant method's column choices and their run counts.
 TEST_F(ToolboxJacobian, CyclicColumns) {
-    std::vector<param_spec> six;
+    std::vector<param_setting> six;
     for (int i = 1; i <= 6; ++i)
         six.push_back(
             {"p" + std::to_string(i), i == 5 ? "fixed" : "none", 1.0 * i, -10, 10, "g2", ""});
