@@ -1,5 +1,6 @@
 #include "forcing/precip_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -215,6 +216,21 @@ bool read_radar_name(gFILE& file, std::string& name) {
     return true;
 }
 
+// The fewest bytes one COORD card takes: a four-letter keyword and two one-digit numbers,
+// with the line end that closes it.
+constexpr long long kCoordCardBytesMin = 4;
+// Record columns made before the first record is read; more are made as records come.
+constexpr int kRecordColumnsFirst = 1024;
+
+// Bytes from the stream's position to its end; -1 for a stream that cannot seek.
+long long bytes_left(FILE* fp) {
+    const long pos = std::ftell(fp);
+    if (pos < 0 || std::fseek(fp, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(fp);
+    if (std::fseek(fp, pos, SEEK_SET) != 0 || end < pos) return -1;
+    return end - pos;
+}
+
 } // namespace
 
 int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int* precip_gages,
@@ -322,8 +338,18 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
     *nrgag = gages;
     *nrpds = records;
 
-    gage_values.make_atleast_size(radar_files ? 0 : gages + 1, records + 1, 0.0);
-    if (gage_values.row_length < records + 1 || (!radar_files && gage_values.row_count < gages + 1))
+    // Every gage has a COORD card of at least a keyword, two numbers and a line end: a file
+    // too short to hold them ends inside them, and no array is sized for a count it cannot hold.
+    const long long left = bytes_left(fp);
+    if (gages > 0 && left >= 0 && left < kCoordCardBytesMin * static_cast<long long>(gages))
+        return -1;
+    // The record columns grow as the records are read, so the memory follows the file read.
+    const auto grow_columns = [&](int columns) {
+        gage_values.make_atleast_size(radar_files ? 0 : gages + 1, columns + 1, 0.0);
+        return gage_values.row_length >= columns + 1 &&
+               (radar_files || gage_values.row_count >= gages + 1);
+    };
+    if (!grow_columns(std::min(records, kRecordColumnsFirst)))
         return 0; // the growth was refused and has stopped the run
 
     // Gage coordinates, one COORD card per gage.
@@ -353,6 +379,9 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
     date last;
     std::string first_name;
     for (int m = 1; m <= records; ++m) {
+        if (gage_values.row_length < m + 1 &&
+            !grow_columns(static_cast<int>(std::min<long long>(records, 2LL * m))))
+            return 0;
         if (!in.keyword(tok)) return end_in_date(last);
         int* fields[5] = {&last.year, &last.month, &last.day, &last.hour, &last.minute};
         for (int* f : fields) {

@@ -239,6 +239,38 @@ TEST(PrecipFile, RefusesLimitsCountsAndZeroLengthPeriods) {
     }
 }
 
+// The arrays follow the file: a gage count the file is far too short for ends inside the
+// COORD cards (-1, no message) before anything is sized for it, and an event of more records
+// than are made at first grows as it is read and keeps every value.
+TEST(PrecipFile, ArraysFollowTheFileRead) {
+    {
+        korve_test::TempDir dir;
+        auto var = make_state(1, 1, 10.0);
+        const auto got = read_text(var.get(), dir,
+                                   "EVENT s\nNRGAG 22222222\nNRPDS 3\nCOORD 15 20\n"
+                                   "GAGES 2001 7 4 0 0 0.0\n");
+        EXPECT_EQ(got.ret, -1);
+        EXPECT_EQ(got.out, "");
+        EXPECT_LT(var->forcing->gage_values.row_count, 1000);
+        EXPECT_EQ(errptr.stop, 0);
+    }
+    korve_test::TempDir dir;
+    auto var = make_state(1, 1, 10.0);
+    std::vector<std::string> records;
+    const int n = 3000;
+    for (int m = 1; m <= n; ++m)
+        records.push_back("RATES 2004 1 " + std::to_string(1 + (m - 1) / 1440) + " " +
+                          std::to_string((m - 1) % 1440 / 60) + " " + std::to_string((m - 1) % 60) +
+                          " " + std::to_string(m) + " " + std::to_string(-m));
+    const auto got = read_text(var.get(), dir, event_text("long", "2", {"0 0", "1 1"}, records));
+    ASSERT_EQ(got.ret, 1) << got.out;
+    ASSERT_GE(var->forcing->gage_values.row_length, n + 1);
+    for (int m : {1, 1024, 1025, 2048, 2049, n}) {
+        EXPECT_EQ(var->forcing->gage_values[1][m], m);
+        EXPECT_EQ(var->forcing->gage_values[2][m], -m);
+    }
+}
+
 // An event of radar grid files: FILES in any word, a name after the date or on the next
 // line, quoted names with blanks; the names go to the table and the first grid's header
 // to the radar container.
