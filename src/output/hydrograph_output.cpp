@@ -120,19 +120,22 @@ void write_channel_record(main_var_struct* var, gFILE& file, int& counter, doubl
 }
 
 // Channel sediment flux record: the class sums of the node sediment discharges (x 1e6) are
-// added to the work sums, written, and the sums start again from 0.
+// added to the work sums, written, and the sums start again from 0. The sums take the bed
+// material's slot too, so that sand moved from the starting beds shows in the flux. The record
+// keeps a counter of its own, so that its file numbers its records 0, 1, 2, ... whether or not
+// the depth record is written too.
 void write_sediment_flux_record(main_var_struct* var) {
     if (var->chan->qsmax == nullptr || var->chan->nx == nullptr) return;
     // The work sums live for the run from the first record on.
     var->output->qsmax_total.alloc_once(var->chan->node_dim, var->chan->link_dim, "qsmax_total");
     double** total = var->output->qsmax_total.get();
     if (total == nullptr) return;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int slots = var->input->sed_flags.num_sed_classes + 1;
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             const double* q = var->chan->qsmax[var->chan->node_dim * l + n];
             double sum = 0.0;
-            for (int k = 1; k <= classes; ++k)
+            for (int k = 1; k <= slots; ++k)
                 sum += kSedFluxScale * q[k];
             total[n][l] += sum;
         }

@@ -233,6 +233,7 @@ void Read_Sediments(main_var_struct* var) {
     f.tc_method = o.soil_erosion < 10 ? o.soil_erosion : o.soil_erosion - 10;
 
     var->input->in_sed_loc = o.in_sed_loc;
+    copy_file_name(var->input->in_sed_loc_file, o.in_sed_loc_file);
     f.net_sed_volume = o.net_sed_volume_given;
     f.max_sed_flux = o.max_sed_flux_given;
     f.vol_sed_susp = o.vol_sed_susp_given;

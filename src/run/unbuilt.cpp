@@ -95,10 +95,6 @@ constexpr unbuilt_card kUnbuilt[] = {
          return var.options->soil_erosion_given != 0 && var.options->soil_erosion >= 10;
      },
      [](const main_var_struct& var) { return var.options->soil_erosion; }},
-    {"IN_SED_LOC", on<&options::in_sed_loc>},
-    {"OUT_TSS_LOC", on<&options::out_tss_loc>},
-    {"OUT_SED_LOC", named<&options::out_sed_loc_file>},
-    {"CHAN_SED_FLUX", on<&options::chan_sed_flux>},
     {"FYSSI", on<&options::fyssi>},
     {"OPTIMIZE_SED", on<&options::optimize_sed>},
 

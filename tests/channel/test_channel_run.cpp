@@ -106,54 +106,10 @@ TEST(ChannelRun, ValleyExampleHydrograph) {
     EXPECT_NEAR(figures_.rain, figures_.discharge + figures_.surface + final, 0.05) << sum;
 }
 
-namespace {
-
-// The stream column of a 12-row V broken into a stream link (rows 1-4), a channel lake over
-// the stream cells of rows 5 and 6, a weir below the lake and a stream link (rows 7-12) to
-// the outlet.
-vee::shape lake_and_weir() {
-    vee::shape s;
-    s.rows = 12;
-    s.half = 4;
-    s.rain_min = 30;
-    s.tot_min = 90;
-    const auto bed = [&](double y) { return 10.0 + s.along_slope * (s.rows * s.cell - y) - 1.0; };
-    std::ostringstream c;
-    c.precision(10);
-    c << "KORVE_CHAN\nALPHA 1.0\nBETA 1.0\nTHETA 1.0\nLINKS 4\nMAXNODES 7\n"
-         "CONNECT 1 2 0\nCONNECT 2 3 1 1\nCONNECT 3 4 1 2\nCONNECT 4 0 1 3\n"
-         "LINK 1\nDX 20.0\nTRAPEZOID\nNODES 5\nMANNINGS_N 0.05\n";
-    for (int k = 1; k <= 5; ++k) {
-        c << "NODE " << k << "\nELEV " << bed((k - 1) * 20.0) << "\n";
-        if (k == 1) c << "XSEC\nBOTTOM_WIDTH 3.0\nBANKFULL_DEPTH 2.0\nSIDE_SLOPE 1.0\n";
-    }
-    c << "LINK 2\nLAKE\nNODE 1\nELEV 24.0\nMINWSE 12.0\nINITWSE 13.2\nMAXWSE 16.0\n"
-         "NUMPTS 4\n5 5 6 5 6 4 6 6\n"
-         "LINK 3\nSTRUCTURE\nNUMSTRUCTS 1\nNODE 1\nELEV 12.5\nNODE 2\nELEV 12.4\n"
-         "STRUCTTYPE WEIR\nCREST_LENGTH 4.0\nCREST_LOW_ELEV 13.2\nDISCHARGE_COEFF_FORWARD 1.7\n"
-         "DISCHARGE_COEFF_REVERSE 1.7\n"
-         "LINK 4\nDX 20.0\nTRAPEZOID\nNODES 7\nMANNINGS_N 0.05\n";
-    for (int k = 1; k <= 7; ++k) {
-        c << "NODE " << k << "\nELEV " << bed((5 + k) * 20.0) << "\n";
-        if (k == 1) c << "XSEC\nBOTTOM_WIDTH 3.0\nBANKFULL_DEPTH 2.0\nSIDE_SLOPE 1.0\n";
-    }
-    s.channel = c.str();
-    std::ostringstream g;
-    g << "GRIDSTREAMFILE\nSTREAMCELLS 10\n";
-    for (int i = 1; i <= 4; ++i)
-        g << "CELLIJ " << i << " 5\nNUMNODES 1\nLINKNODE 1 " << i << " 1.0\n";
-    for (int i = 7; i <= 12; ++i)
-        g << "CELLIJ " << i << " 5\nNUMNODES 1\nLINKNODE 4 " << i - 6 << " 1.0\n";
-    s.stream = g.str();
-    return s;
-}
-
-} // namespace
-
 // Water passes a channel lake and the weir at its outlet; the lake's storage joins the
 // channel's in the balance.
 TEST(ChannelRun, LakeAndWeirInTheNetwork) {
-    vee::run r(lake_and_weir());
+    vee::run r(vee::lake_and_weir());
     ASSERT_EQ(r.status, 0) << r.screen;
     ASSERT_EQ(figures_.seen, 1) << r.screen;
     const std::string sum = r.file("vee.sum");

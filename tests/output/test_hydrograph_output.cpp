@@ -217,10 +217,11 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
     var->input->chan_sed_routing = 1;
     var->options->chan_sed_flux = 1;
     var->input->sed_flags.num_sed_classes = 2;
-    fill_mat(var->chan->qsmax, 6, 2);
+    fill_mat(var->chan->qsmax, 6, 3); // the classes and the bed material
     fill_mat(var->output->qsmax_total, 3, 1);
     var->chan->qsmax[4][1] = 1e-6; // node 1 of link 1
     var->chan->qsmax[4][2] = 2e-6;
+    var->chan->qsmax[4][3] = 4e-6; // sand of the starting bed
     var->chan->qsmax[5][1] = 5e-6; // node 2
     open_out(var->input->chan_depth_fp, "depth.txt");
     open_out(var->input->chan_sed_flux_fp, "flux.txt");
@@ -232,9 +233,9 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
               "TS    2\n2   1  0.50000   1  1.00000   \n\n");
     // The work sums start again from zero after every record.
     EXPECT_EQ(written(var->input->chan_sed_flux_fp, "flux.txt"),
-              "TS    0\n2   1  3.00000   1  5.00000   \n\n"
-              "TS    1\n2   1  3.00000   1  5.00000   \n\n"
-              "TS    2\n2   1  3.00000   1  5.00000   \n\n");
+              "TS    0\n2   1  7.00000   1  5.00000   \n\n"
+              "TS    1\n2   1  7.00000   1  5.00000   \n\n"
+              "TS    2\n2   1  7.00000   1  5.00000   \n\n");
     EXPECT_EQ(var->output->qsmax_total[1][1], 0.0);
 }
 
