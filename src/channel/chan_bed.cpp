@@ -14,17 +14,9 @@ void chan_event_end_bed(main_var_struct* var) {
     if (ch.num_erodible_bp_links > 0) {
         xsec_update(var);
         if (errptr.stop) return;
-        if (adjust) {
-            ex_section_all(var, EX_AREA_TO_DEPTH);
-            if (errptr.stop) return;
-            for (int l = 1; l <= ch.links; ++l) {
-                if (!is_erodible_breakpoint(ch.ltype[l])) continue;
-                const int b = ch.bplink[l];
-                for (int j = 1; j <= ch.nx1[l] && j <= ch.nx[l]; ++j)
-                    if (ch.new_bel[j][l] < ch.yp[j][l])
-                        ch.ch_sand_vol0[b][j] = ch.ch_sand_vol[j][l][0];
-            }
-        }
+        // The update itself gives each section it rebuilt the sand it now holds.
+        if (adjust) ex_section_all(var, EX_AREA_TO_DEPTH);
+        if (errptr.stop) return;
     }
     if (!adjust) return;
     int set = 0;

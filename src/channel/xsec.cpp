@@ -498,8 +498,11 @@ int xsec_update(main_var_struct* var) {
                 }
                 if (std::fabs((vol - dv) / dv) <= kUpdateTolerance) break;
             }
+            // Measured from the bed of the stored section: without the bed adjusted that
+            // section stays, the change is the whole change since it was set, and adding it
+            // to the last new bed would take an earlier event's change again.
             const double lowest = *std::min_element(y.begin() + 1, y.begin() + m + 1);
-            new_bel += lowest - ymin;
+            new_bel = var->chan->bel[node][link] + (lowest - ymin);
             if (new_bel < low) new_bel = low;
             ++updated;
             if (var->input->sed_flags.adjust_channel_bed == 1) {
@@ -507,6 +510,11 @@ int xsec_update(main_var_struct* var) {
                     var->chan->ybp_lnn[b][node][i] = y[i];
                 var->chan->bel[node][link] = new_bel;
                 xsec_calculation(var, var->chan->strick[link], link, node);
+                // The section now holds this sand: later changes are measured from it, whether
+                // or not the node has water when the event ends. A node whose section could not
+                // take its change (dry all event, or eroded to its lowest bed) keeps the sand of
+                // its last section, so that the change is taken when it can be.
+                var->chan->ch_sand_vol0[b][node] = var->chan->ch_sand_vol[node][link][0];
             }
         }
     }

@@ -34,7 +34,9 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
 // with inv_n = 1 / Manning's n. False (error record set) when the node has no valid table.
 bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node);
 // End-of-event bed update of the erodible breakpoint nodes from the change of their sand
-// volume; returns the number of nodes updated. A stop goes to the error record (code 200).
+// volume; returns the number of nodes updated. With the bed adjusted, a node whose section is
+// rebuilt keeps its current sand as the section's sand (`ch_sand_vol0`). A stop goes to the
+// error record (code 200).
 int xsec_update(main_var_struct* var);
 // Value of a table column at depth d (m): linear between levels, (d / s) v1 below the first
 // level, the last two levels extrapolated above the top. `col` is xarea, xtw, xp or xk.

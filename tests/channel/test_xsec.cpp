@@ -10,6 +10,7 @@
 
 #include "chan_fixture.h"
 #include "channel/channel_state.h"
+#include "channel/entry_points_channel.h"
 #include "channel/xsec.h"
 #include "framework/errors.h"
 #include "input/input_state.h"
@@ -309,16 +310,23 @@ TEST_F(BedUpdate, WithoutBedAdjustmentOnlyTheNewBedMoves) {
     EXPECT_DOUBLE_EQ(var->chan->bel[2][1], 5.0);
     EXPECT_DOUBLE_EQ(var->chan->ybp_lnn[1][2][2], 0.0);
     EXPECT_DOUBLE_EQ(var->chan->xarea[4][2], area);
+    // A later event end that finds no more loss gives the same new bed: the loss since the
+    // section was set is taken from the section's bed, not added to the last new bed.
+    const double once = var->chan->new_bel[2][1];
+    EXPECT_EQ(update(), 1);
+    EXPECT_DOUBLE_EQ(var->chan->new_bel[2][1], once);
 }
 
 TEST_F(BedUpdate, LowestBedStopsErosionNotDeposition) {
-    var->chan->new_bel[1][1] = 4.7; // at the lowest allowed bed
-    lose(1, 0.5);
+    lose(1, 10.0); // more than max_eros of bed: the new bed stops at the lowest allowed one
+    EXPECT_EQ(update(), 1);
+    EXPECT_DOUBLE_EQ(var->chan->new_bel[1][1], 4.7);
+    lose(1, 10.5);
     EXPECT_EQ(update(), 0);
     EXPECT_DOUBLE_EQ(var->chan->new_bel[1][1], 4.7);
     lose(1, -0.5);
     EXPECT_EQ(update(), 1);
-    EXPECT_NEAR(var->chan->new_bel[1][1], 4.7 + 0.5 / (8.0 / 3.0 * 10.0), 1e-6);
+    EXPECT_NEAR(var->chan->new_bel[1][1], 5.0 + 0.5 / (8.0 / 3.0 * 10.0), 1e-6);
     // The lowest bed stays as the first update found it.
     var->chan->bel[1][1] = 3.0;
     lose(1, -0.1);
@@ -385,4 +393,38 @@ TEST_F(BedUpdate, IterationLimitStops) {
     EXPECT_EQ(errptr.code, ERR_FATAL_CHANNEL_INPUT);
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_DOUBLE_EQ(var->chan->new_bel[1][1], 5.0);
+}
+
+// An event end with the bed adjusted: a node whose section is rebuilt keeps its sand as the
+// section's sand, also when it is dry at the end, so that the next event end does not take the
+// same loss again; a node whose water never rose keeps its gain until it has water.
+TEST_F(BedUpdate, EventEndTakesEachChangeOnce) {
+    channel_state& ch = *var->chan;
+    var->input->sed_flags.adjust_channel_bed = 1;
+    for (fixed_array_2d<double>* a : {&ch.area, &ch.chan_depth, &ch.conv, &ch.dconv, &ch.topw})
+        a->alloc(ch.node_dim, ch.link_dim, "section");
+    lose(1, 0.5);
+    lose(2, -0.5);
+    ch.xsec_max_yp[1][2] = ch.bel[2][1]; // node 2 stayed dry this event
+    const double dz = 0.5 / (8.0 / 3.0 * 10.0);
+    capture();
+    chan_event_end_bed(var.get());
+    out = captured();
+    ASSERT_EQ(errptr.stop, 0) << out;
+    EXPECT_NEAR(ch.bel[1][1], 5.0 - dz, 1e-6);
+    EXPECT_DOUBLE_EQ(ch.yp[1][1], ch.bel[1][1]); // no water at the end
+    EXPECT_DOUBLE_EQ(ch.ch_sand_vol0[1][1], ch.ch_sand_vol[1][1][0]);
+    EXPECT_DOUBLE_EQ(ch.bel[2][1], 5.0);
+    EXPECT_DOUBLE_EQ(ch.ch_sand_vol0[1][2], 10.0);
+
+    // The next event moves no sand, and node 2 has water.
+    const double bed1 = ch.bel[1][1];
+    ch.xsec_max_yp[1][2] = ch.bel[2][1] + 1.0;
+    capture();
+    chan_event_end_bed(var.get());
+    out = captured();
+    ASSERT_EQ(errptr.stop, 0) << out;
+    EXPECT_DOUBLE_EQ(ch.bel[1][1], bed1);
+    EXPECT_NEAR(ch.bel[2][1], 5.0 + dz, 1e-6);
+    EXPECT_DOUBLE_EQ(ch.ch_sand_vol0[1][2], ch.ch_sand_vol[2][1][0]);
 }
