@@ -185,34 +185,106 @@ TEST_F(SedSummary, RunSummaryWithALakeAndTheBedFile) {
 }
 
 // With a lake: the sand class gets its "Net sediment" line without the lake note, the wash
-// class both; the lake block follows the channel budget.
+// class both and its lake share enters its balance; the channel errors count what passed
+// between the channels and the lake; the lake block follows the channel budget.
 TEST_F(SedSummary, EventReportWithALake) {
     build({{2, kErodibleTrap, 2, {}, 100.0}, {1, LTYPE_LAKE, 0, {1}, 100.0}}, 1, 1, 1);
     classes();
-    var->chan->sed_vol_overland_to_lake[0][1] = 0.4;
-    var->chan->sed_vol_overland_to_lake[0][2] = 0.1;
+    channel_state& ch = *var->chan;
+    ch.sed_vol_overland_to_lake[0][1] = 0.4;
+    ch.sed_vol_overland_to_lake[0][2] = 0.1;
+    ch.event_sed_to_chan[0] = ch.event_sed_to_chan[1] = 5.0;
+    ch.event_sed_to_chan[2] = 0.25;
+    var->quality->event_init_chan_sand_vol = 180.0;
+    ch.event_sand_to_chan = 0.25;
+    ch.event_lake_sand_in[0] = ch.event_lake_sand_in[1] = 0.02;
+    ch.event_sand_out = 0.03;
+    var->quality->event_init_wash_vol = 1.0;
+    ch.SS_vol_chan_to_lake[0][0] = ch.SS_vol_chan_to_lake[1][0] = 2.0;
+    ch.SS_vol_lake_to_chan[0][0] = ch.SS_vol_lake_to_chan[1][0] = 1.5;
+    ch.event_wash_out = 3.0;
+    ch.event_max_wash_rate = 0.01;
+    ch.event_lake_wash_in = 0.4;
+    ch.event_lake_wash_settled = 0.3;
+    ch.event_lake_depo_in[0] = ch.event_lake_depo_in[1] = 0.125;
     var->quality->init_sed_vol_lake[1] = 0.7;
-    var->chan->SS_vol_lake_settled[1][0] = 0.3;
-    var->chan->event_lake_depo_in[1] = 0.125;
-    const std::string text = summary(report_sediment_summaries);
-    EXPECT_NE(text.find("Net sediment 2 from overland to lakes:             0.10000000 m3\n"
-                        "Mass balance error for sediment 2     0.0000 percent \n\n"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("Mass balance error for sediment 1     6.0000 percent \n"
-                        "NOTE:  Interactions between sediment 1 and lakes in the watershed "
-                        "prevent an exact mass balance calculation \n"
-                        "       Reported errors are likely accounting errors only \n\n"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("\nLake Summary \nQuanties are for this event \n"), std::string::npos);
-    EXPECT_NE(text.find("Summary for lake 1 \nQuanties are for this event \n"
-                        "Initial vol of SS in lake:                        0.70000000 m3 \n"),
-              std::string::npos);
-    EXPECT_NE(text.find("Event vol of SS settled in lake                   0.30000000 m3 \n"),
-              std::string::npos);
-    EXPECT_NE(text.find("Event sand settled in lake boundary:              0.12500000 m3 \n\n"),
-              std::string::npos);
+    ch.SS_vol_overland_to_lake[1][0] = 0.4;
+    ch.SS_vol_lake_settled[1][0] = 0.3;
+    var->quality->SS_vol_lake[1][0] = 1.3;
+    var->quality->SS_conc_vol_lake[1][0] = 1.3e-6;
+    var->quality->SS_conc_lake[1][0] = 3.4389;
+    // wash: (1 + 5 + 1.5 - 1.5 - 3 - 2) / 7.5; sand: 180.25 in and out;
+    // overall: (187.75 - 186.75) / 187.75
+    EXPECT_EQ(summary(report_sediment_summaries),
+              "Overland Sediment Summary\n"
+              "Quantities, except for amounts to Superlinks, are running totals for simulation - "
+              "NOT EVENT \n"
+              "Quantities for amount of sediment to superlink is for the single event\n"
+              "Total sediment 1 eroded from surface:             10.00000000 m3\n"
+              "Total sediment 1 deposited on surface:             2.00000000 m3\n"
+              "Total sediment 1 remaining in suspension:          1.00000000 m3\n"
+              "Total sediment 1 transported into channels:        6.00000000 m3\n"
+              "Net sediment 1 from overland to lakes:             0.40000000 m3\n"
+              "Mass balance error for sediment 1     6.0000 percent \n"
+              "NOTE:  Interactions between sediment 1 and lakes in the watershed prevent an "
+              "exact mass balance calculation \n"
+              "       Reported errors are likely accounting errors only \n"
+              "\n"
+              "Total sediment 2 eroded from surface:              4.00000000 m3\n"
+              "Total sediment 2 deposited on surface:             3.00000000 m3\n"
+              "Total sediment 2 remaining in suspension:          0.50000000 m3\n"
+              "Total sediment 2 transported into channels:        0.50000000 m3\n"
+              "Net sediment 2 from overland to lakes:             0.10000000 m3\n"
+              "Mass balance error for sediment 2     0.0000 percent \n"
+              "\n"
+              "\n"
+              "Channel sediment routing mass quantities\n"
+              "Quanties are this Event \n"
+              "Total sediment 1 transported into channels this event:       5.00 m3\n"
+              "Total sediment 2 transported into channels this event:       0.25 m3\n"
+              "\n"
+              "Initial volume of sand in channels:            180.00000000 m3\n"
+              "Event sand to chan from overland:                0.25000000 m3\n"
+              "Event sand from chan to lakes:                   0.02000000 m3\n"
+              "Event sand outlet discharge:                     0.03000000 m3\n"
+              "Final sand in channels:                        180.20000000 m3\n"
+              "\n"
+              "Initial wash load in suspension:                 1.00000000 m3 \n"
+              "Event wash-load to chan from overland:           5.00000000 m3\n"
+              "Event wash-load from chan to lakes :             2.00000000 m3\n"
+              "Event wash-load from lake to chan:               1.50000000 m3\n"
+              "Event wash-load outlet discharge:                3.00000000 m3\n"
+              "Final wash-load remaining in suspension:         1.50000000 m3\n"
+              "\n"
+              "Maximum rate of wash-load discharge:       0.01000000 cms\n"
+              "\n"
+              " Event channel sediment mass-balance:\n"
+              "Mass conservation error for wash load:      13.333333 percent\n"
+              "Mass conservation error for sand load:       0.000000 percent\n"
+              "Overall channel sediment mass cons. error:   0.532623 percent\n"
+              "\n"
+              "Lake Summary \n"
+              "Quanties are for this event \n"
+              "Net wash-load into lakes from overland:                           0.40000000 m3\n"
+              "Total wash-load settled in lakes:                                 0.30000000 m3\n"
+              "Total sand-load from upstream channel settled in lake bed:        0.02000000 m3\n"
+              "Total overland sand-load settled in lake boundaries:              0.12500000 m3\n"
+              "\n"
+              "Summary for lake 1 \n"
+              "Quanties are for this event \n"
+              "Initial vol of SS in lake:                        0.70000000 m3 \n"
+              "Event vol of SS from lake to chan                 1.50000000 m3 \n"
+              "Event vol of SS from chan to lake                 2.00000000 m3 \n"
+              "Event net vol of SS from overland to lake         0.40000000 m3 \n"
+              "Event vol of SS settled in lake                   0.30000000 m3 \n"
+              "Total Suspended Sediment in lake                  1.30000000 m3 \n"
+              "\n"
+              "Suspended Sediment Concentration                    1.30000000 cc/m3\n"
+              "Suspended Sediment Concentration                    3.43890000 mg/L\n"
+              "\n"
+              "Event sand settled into lake bottom:              0.02000000 m3 \n"
+              "Event sand settled in lake boundary:              0.12500000 m3 \n"
+              "\n");
 }
 
 TEST_F(SedSummary, UnopenableBedFileEndsTheOutput) {
