@@ -212,6 +212,18 @@ TEST(ChanSedRun, SeriesAtSedimentLocationsAndTheLinkNodeFlux) {
     EXPECT_EQ(r, outlet.size());
 }
 
+// A sediment location past a link's computational nodes stops the run at start-up, naming the
+// location file.
+TEST(ChanSedRun, SedimentLocationOutsideTheNetworkStops) {
+    const auto run =
+        valley_sed_run("IN_SED_LOC sed.loc\nOUT_SED_LOC sedloc.out\n", {{"sed.loc", "1\n3 12\n"}});
+    EXPECT_EQ(whole_run::figures_.seen, 0);
+    EXPECT_NE(run->screen.find("Error: record 1 of location file sed.loc names node 12 of link 3, "
+                               "outside its computational nodes 1..11.\n"),
+              std::string::npos)
+        << run->screen;
+}
+
 // The V with a channel lake over two stream cells and a weir below it, both stream links
 // erodible: sand settles in the lake bed, wash load enters the lake, settles there and leaves
 // it over the weir; the channel budgets close with the lake's share and the lake lines agree
