@@ -122,8 +122,8 @@ void write_channel_record(main_var_struct* var, gFILE& file, int& counter, doubl
 // Channel sediment flux record: the class sums of the node sediment discharges (x 1e6) are
 // added to the work sums, written, and the sums start again from 0. The sums take the bed
 // material's slot too, so that sand moved from the starting beds shows in the flux. The record
-// keeps a counter of its own, so that its file numbers its records 0, 1, 2, ... whether or not
-// the depth record is written too.
+// has no counter of its own: it takes and advances the depth record's, so with both written
+// each file's records carry every second index.
 void write_sediment_flux_record(main_var_struct* var) {
     if (var->chan->qsmax == nullptr || var->chan->nx == nullptr) return;
     // The work sums live for the run from the first record on.
@@ -139,7 +139,7 @@ void write_sediment_flux_record(main_var_struct* var) {
                 sum += kSedFluxScale * q[k];
             total[n][l] += sum;
         }
-    write_channel_record(var, var->input->chan_sed_flux_fp, var->output->chan_sed_flux_ts, total,
+    write_channel_record(var, var->input->chan_sed_flux_fp, var->output->chan_depth_ts, total,
                          nullptr, kValues);
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n)

@@ -78,9 +78,9 @@ struct output_state {
     double lt_output_time = 0.0;
     // lines written to the outlet hydrograph file; the QRZ hydrograph reads back this many
     int hyd_output_count = 0;
-    // record index of each link-node output, advanced after each record it writes
+    // record index of each link-node output, advanced after each record it writes (the
+    // channel sediment flux record shares the depth record's)
     int chan_depth_ts = 0;
-    int chan_sed_flux_ts = 0;
     int chan_discharge_ts = 0;
     int chan_velocity_ts = 0;
     int chan_stage_ts = 0;

@@ -212,7 +212,9 @@ class HydrographNetwork : public HydrographOutput {
     }
 };
 
-TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
+// The sediment flux record shares the depth record's counter: with both written each file
+// holds every second index.
+TEST_F(HydrographNetwork, DepthAndSedimentFluxShareOneCounter) {
     var->options->chan_depth = 1;
     var->input->chan_sed_routing = 1;
     var->options->chan_sed_flux = 1;
@@ -229,13 +231,14 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxKeepTheirOwnCounters) {
         run_at(step);
     EXPECT_EQ(written(var->input->chan_depth_fp, "depth.txt"),
               "TS    0\n2   1  0.50000   1  1.00000   \n\n"
-              "TS    1\n2   1  0.50000   1  1.00000   \n\n"
-              "TS    2\n2   1  0.50000   1  1.00000   \n\n");
+              "TS    2\n2   1  0.50000   1  1.00000   \n\n"
+              "TS    4\n2   1  0.50000   1  1.00000   \n\n");
     // The work sums start again from zero after every record.
     EXPECT_EQ(written(var->input->chan_sed_flux_fp, "flux.txt"),
-              "TS    0\n2   1  7.00000   1  5.00000   \n\n"
               "TS    1\n2   1  7.00000   1  5.00000   \n\n"
-              "TS    2\n2   1  7.00000   1  5.00000   \n\n");
+              "TS    3\n2   1  7.00000   1  5.00000   \n\n"
+              "TS    5\n2   1  7.00000   1  5.00000   \n\n");
+    EXPECT_EQ(var->output->chan_depth_ts, 6);
     EXPECT_EQ(var->output->qsmax_total[1][1], 0.0);
 }
 

@@ -182,17 +182,20 @@ TEST(ChanSedRun, SeriesAtSedimentLocationsAndTheLinkNodeFlux) {
         EXPECT_EQ(tss[i].substr(15, 16), outlet_tss[i].substr(17, 16)) << tss[i];
     }
 
-    // The flux and the depth records number their own records: TS 0, 1, 2, ... in each file.
+    // The flux record shares the depth record's counter: the depth file holds TS 0, 2, 4, ...
+    // and the flux file TS 1, 3, 5, ...
     const std::string flux = run->file("flux.out");
     EXPECT_EQ(flux.rfind("KORVE_LINKNODE_STREAM_SED_FLUX\nNUM_LINKS     3\nTIME_STEP     5\n"
-                         "NUM_TS        30\nSTART_TIME    20  5 2010 14  0  0\nTS    0\n",
+                         "NUM_TS        30\nSTART_TIME    20  5 2010 14  0  0\nTS    1\n",
                          0),
               0u)
         << flux.substr(0, 300);
     const std::string depth = run->file("depth.out");
     EXPECT_NE(depth.find("\nTS    0\n"), std::string::npos);
-    EXPECT_NE(depth.find("\nTS    1\n"), std::string::npos);
-    EXPECT_NE(flux.find("\nTS    1\n"), std::string::npos);
+    EXPECT_NE(depth.find("\nTS    2\n"), std::string::npos);
+    EXPECT_EQ(depth.find("\nTS    1\n"), std::string::npos);
+    EXPECT_NE(flux.find("\nTS    3\n"), std::string::npos);
+    EXPECT_EQ(flux.find("\nTS    2\n"), std::string::npos);
     // Each record: "TS", one line per link, a blank line; link 3 holds its 12 nodes.
     const std::vector<std::string> records = lines_of(flux);
     size_t r = 0;
