@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kMinDistance = 1e-4; // closer neighbours weigh as if this far
 constexpr double kNoNearest = 9e16;   // start of the nearest-cell search
+constexpr int kFarOff = 1000000000;   // beyond any grid side
 
 } // namespace
 
@@ -110,9 +111,18 @@ bool lineseg::does_intersect(const lineseg& o) const {
 
 // ---- maskdata ------------------------------------------------------------------------------
 
+namespace {
+// A quotient truncated toward zero, plus one; a point far off the grid (or not a number) gets
+// an index no grid has instead of an integer overflow.
+int index_of(double q) {
+    if (!(q > -kFarOff && q < kFarOff)) return q > 0.0 ? kFarOff : -kFarOff;
+    return static_cast<int>(q) + 1;
+}
+} // namespace
+
 void maskdata::IJFromXY(double x, double y, int& i, int& j) const {
-    j = static_cast<int>((x - west) / cellsize) + 1;
-    i = static_cast<int>((north - y) / cellsize) + 1;
+    j = index_of((x - west) / cellsize);
+    i = index_of((north - y) / cellsize);
 }
 
 void maskdata::XYFromIJ(int i, int j, double& x, double& y) const {

@@ -117,6 +117,18 @@ TEST(XYGeometry, PointOffTheActiveCells) {
     EXPECT_EQ(out, warning);
     EXPECT_EQ(err, warning);
 
+    // Far off the grid (or no number at all): the nearest cell too, with no integer overflow.
+    testing::internal::CaptureStderr();
+    nn far, nan;
+    captured([&] {
+        far = nearest(e.g.grid, 1e150, -1e150);
+        nan = nearest(e.g.grid, std::nan(""), 4.0);
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(far.count, 1);
+    EXPECT_EQ(far.cells[0], 1);
+    EXPECT_EQ(nan.count, 1);
+
     grid_env none({"00", "00"});
     testing::internal::CaptureStderr();
     const std::string out2 = captured([&] {
