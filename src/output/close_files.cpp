@@ -97,6 +97,7 @@ void close_state_files(main_var_struct* var) {
         &var->input->write_chan_hotstart_discharge_fp,
         &var->input->outlet_hydro_fp,
         &var->output->qrz_hydro_fp,
+        &var->output->q8_inflow_fp,
         &var->output->out_hyd_location_final_fp,
         &var->output->new_bed_elev_fp,
         &var->chan->con_output_fp,
@@ -158,6 +159,7 @@ void main_close_all_files(main_var_struct* var) {
     var->output->snow_temp_dataset.close();
     var->output->daily_output.file.close();
     var->options->spare_fp.close();
+    var->output->xy_writer.reset(); // ends the XY files
     // The record goes right after this; the error reporter must not keep its summary file.
     if (errptr.out == &var->input->summary_fp) errptr.out = nullptr;
 }

@@ -13,7 +13,3 @@ void report_constituent_summaries(main_var_struct*) {}
 void finish_constituent_prepare(main_var_struct*) {}
 void finish_constituent_summaries(main_var_struct*) {}
 void finish_nutrient_datasets(main_var_struct*) {}
-void q8FinalizeWrite() {}
-int q8FluxInit(q8_data_struct*, q8_options*, int**, int, int, int, double, int) {
-    return 0;
-}

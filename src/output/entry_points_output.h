@@ -22,12 +22,3 @@ bool finish_sediment_summary(main_var_struct* var);
 void finish_constituent_summaries(main_var_struct* var);
 // End of the run: the closing records of the nutrient datasets.
 void finish_nutrient_datasets(main_var_struct* var);
-// End of the run: closes the reservoir-model inflow file.
-void q8FinalizeWrite();
-
-class q8_data_struct;
-struct q8_options;
-// Reservoir-model segment fluxes: segment map, link/node list and flux file header; -1 on
-// failure.
-int q8FluxInit(q8_data_struct* data, q8_options* options, int** mask, int rows, int cols,
-               int num_cells, double day_of_year, int toolbox_mode);

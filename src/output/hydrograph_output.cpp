@@ -206,8 +206,8 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct*) {
 void mainloop_hydrograph_output(main_var_struct* var) {
     const q8_options* q8 = var->input->q8_opts;
     if (q8 != nullptr && q8->q8_fluxes != 0)
-        q8TrackFlux(var->output->q8_data.get(), var->ov->qx, var->ov->qy, var->num_cells, var->rightcon,
-                    var->belowcon, var->input->chan_explic, var->chan->qp, var->gridsize);
+        q8TrackFlux(var->output->q8_data.get(), var->ov->qx, var->ov->qy, var->input->chan_explic,
+                    var->chan->qp);
 
     const int interval = var->hyd_interval < 1 ? 1 : var->hyd_interval;
     if (var->step % interval != 0 || mpidata.GetMyPartitionRank() != 0) return;
@@ -218,7 +218,8 @@ void mainloop_hydrograph_output(main_var_struct* var) {
                 ? var->now
                 : decimal_year(var->year, var->day_of_year, var->hour, var->minute);
     if (q8 != nullptr && q8->q8_input != 0)
-        q8WriteTimeStep(fractional_day(var), static_cast<float>(var->balance->q_outlet));
+        q8WriteTimeStep(var->output->q8_inflow_fp, fractional_day(var),
+                        static_cast<float>(var->balance->q_outlet));
     if (q8 != nullptr && q8->q8_fluxes != 0) q8WriteFlux(var->output->q8_data.get(), fractional_day(var));
 
     write_basin_rates(var);

@@ -18,6 +18,15 @@ bool infiltration(const main_var_struct* var) {
 bool long_term(const main_var_struct* var) {
     return var->long_term != 0;
 }
+// Groundwater heads are kept (read and stepped) only under a water table; other runs hold a
+// zeroed work array that no inset model should take for heads.
+bool water_table(const main_var_struct* var) {
+    return var->options->water_table != 0;
+}
+// The channel discharges exist with explicit channel routing.
+bool channel_routing(const main_var_struct* var) {
+    return var->input->chan_explic != 0;
+}
 // The groundwater-head array exists with Richards infiltration, a water table, stream losses
 // and channel constituent or sediment transport.
 bool groundwater_head(const main_var_struct* var) {
@@ -63,6 +72,12 @@ const output_card_need kNeeds[] = {
      output_msg::kNeedsLongTerm},
     {"SNOW_TEMP", [](const main_var_struct* var) { return var->options->snow_temp != 0; },
      long_term, output_msg::kNeedsLongTerm},
+    {"XYBDYOUTPUT_GWHEAD",
+     [](const main_var_struct* var) { return var->options->xy_out.gw_output_file[0] != '\0'; },
+     water_table, output_msg::kNeedsWaterTable},
+    {"XYBDYOUTPUT_STFLOW",
+     [](const main_var_struct* var) { return var->options->xy_out.st_output_file[0] != '\0'; },
+     channel_routing, output_msg::kNeedsChannel},
 };
 
 } // namespace

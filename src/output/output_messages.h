@@ -44,6 +44,7 @@ inline constexpr const char* kNeedsInfiltration =
     "an infiltration method (GREEN_AMPT, INF_REDIST, INF_LAYERED_SOIL or INF_RICHARDS)";
 inline constexpr const char* kNeedsLongTerm = "a long-term run (LONG_TERM)";
 inline constexpr const char* kNeedsWaterTable = "a water table (WATER_TABLE)";
+inline constexpr const char* kNeedsChannel = "channel routing (DIFFUSIVE_WAVE or CHAN_EXPLIC)";
 
 // ---- Gridded map datasets ---------------------------------------------------------------
 inline constexpr const char* kOpeningFile = "opening file %s\n";
@@ -153,5 +154,54 @@ inline constexpr const char* kNoFont = "Cannot load font: timb18\n";
 inline constexpr const char* kNewBedFile = "new_bed_elevations.txt";
 inline constexpr const char* kNewBedOpenFailed =
     "Can't open the file for printing updated bed elevations: %s\n";
+
+// ---- Reservoir-model (Q8) files -----------------------------------------------------------
+inline constexpr const char* kQ8InflowOpen = "Error: unable to open the Q8 inflow file %s.\n";
+inline constexpr const char* kQ8MapOpen = "Error: unable to open the Q8 segment map %s.\n";
+inline constexpr const char* kQ8SegmentTooLarge =
+    "Error: the Q8 segment map %s holds segment %d; segment numbers go up to %d.\n";
+inline constexpr const char* kQ8ListOpen =
+    "Error: unable to open the Q8 link/node to segment file %s.\n";
+inline constexpr const char* kQ8ListCount =
+    "Error: the Q8 link/node to segment file %s gives %d entries; it may hold up to %d.\n";
+inline constexpr const char* kQ8ListLine =
+    "Error: line %d of the Q8 link/node to segment file %s does not hold a link, a node and a "
+    "segment.\n";
+inline constexpr const char* kQ8ListOutside =
+    "Error: line %d of the Q8 link/node to segment file %s names link %d, node %d, which is not "
+    "in the channel network.\n";
+
+// ---- XY output for a nested model ---------------------------------------------------------
+inline constexpr const char* kXyNotActive =
+    "Warning... an XY output point (x=%8.2lf, y=%8.2lf) is not located in an active cell. \n"
+    "    The result will be the value of the single nearest neighbor.\n";
+inline constexpr const char* kXyNoNeighbor =
+    "Error: unable to find nearest neighbor for out-of-bound x/y value. Something is really "
+    "messed up with your input. Reverting to cell id 1.\n";
+// The points file and the inset mask: the first three are printed with a line end after them.
+inline constexpr const char* kXyPointsNoName = "Error: filename for XY Output File not specified.";
+inline constexpr const char* kXyPointsShort =
+    "Warning!!! The number of points specified in the xy output file is more than the actual "
+    "points in the file.";
+inline constexpr const char* kXyMaskOpen = "Error: unable to open the XY output mask file.";
+inline constexpr const char* kXyPointsOpen = "Error: unable to open the xy output file %s.\n";
+inline constexpr const char* kXyPointsLine =
+    "Error: line %d of the xy output file %s does not hold x, y and an id.\n";
+inline constexpr const char* kXyMaskSize =
+    "Error: the XY output mask file %s gives %d rows and %d columns of size %lf; a grid has 1 "
+    "to %d rows and columns of a positive size.\n";
+inline constexpr const char* kXyGwOpen = "Error: XY Groundwater output file name is not valid\n";
+inline constexpr const char* kXyOvOpen = "Error: XY Overland Flow output file name is not valid\n";
+// Printed with a line end after them.
+inline constexpr const char* kXyCifOpen =
+    "Error: unable to open the .cif file for reading for the stream boundary XY hydrograph ouput "
+    "file";
+inline constexpr const char* kXyStOpen =
+    "Error: unable to open the stream boundary XY hydrograph ouput file";
+inline constexpr const char* kXyCrossings =
+    "KORVE identified %d stream link/nodes as crossing the inset mask boundary.\n";
+inline constexpr const char* kXyCrossingOutside =
+    "Error: line %d of the channel input file %s: link %d, node %d crosses the inset mask "
+    "boundary but is not in the channel network.\n";
 
 } // namespace output_msg

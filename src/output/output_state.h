@@ -15,6 +15,7 @@
 #include "output/grid_dataset.h"
 #include "output/linknode_dataset.h"
 #include "output/q8.h"
+#include "output/xy_output.h"
 
 struct plot_window;
 // Closes the plot window's connection and frees it (output/xwin_step).
@@ -170,4 +171,9 @@ struct output_state {
     // Q8 segment flux record made by the start-up (main_alloc_and_read) when card Q8_FLUXES is
     // given, and passed to q8FluxInit, q8TrackFlux and q8WriteFlux
     std::unique_ptr<q8_data_struct> q8_data;
+    // XY output for a nested model, made by Init_XY_Output when XYBDYOUTPUT_PTS or
+    // XYBDYOUTPUT_MASK is given; freeing it ends its files
+    std::unique_ptr<xy_output> xy_writer;
+    // Q8 inflow file of card Q8_INPUT, opened by the start-up row main_q8_start
+    gFILE q8_inflow_fp;
 };

@@ -42,6 +42,7 @@
 #include "output/q8.h"
 #include "output/summary_start.h"
 #include "output/xwin_step.h"
+#include "output/xy_output.h"
 #include "overland/entry_points_overland.h"
 #include "overland/initial_state.h"
 #include "overland/routing.h"
@@ -90,6 +91,7 @@ void start_summary(main_var_struct* var) {
 }
 void place_time_series(main_var_struct* var) {
     main_timeseries_init(var, main_run_start_time(var));
+    Init_XY_Output(var);
 }
 void check_process_steps(main_var_struct* var) {
     (void)main_check_process_steps(var);
@@ -105,7 +107,7 @@ struct startup_row {
 constexpr startup_row kStartupChain[] = {
     {"main_startup", main_startup, false},
     {"main_readprj", read_project, true},
-    {"main_q8_start", main_q8_start, false},
+    {"main_q8_start", main_q8_start, true},
     {"calibration run kept", keep_calibration_run, false},
     {"main_check_unbuilt_features", main_check_unbuilt_features, true},
     {"main_consistency_checks", check_options, true},

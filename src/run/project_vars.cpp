@@ -91,11 +91,14 @@ void nutrient_startup(main_var_struct* var) {
     var->input->con_trans = 1;
 }
 
-// Row 41: the reservoir-model flux record and its set-up (its result is not used).
+// Row 41: the reservoir-model flux record and its set-up, after the channel network, whose
+// links and nodes the link/node-to-segment list must name.
 void q8_flux_startup(main_var_struct* var) {
     if (var->output->q8_data == nullptr) var->output->q8_data = std::make_unique<q8_data_struct>();
-    (void)q8FluxInit(var->output->q8_data.get(), var->input->q8_opts, var->mask, var->rows, var->cols,
-                     var->num_cells, static_cast<double>(var->day_of_year), var->toolbox_mode);
+    const bool network = var->input->chan_explic != 0 && var->chan->nx != nullptr;
+    (void)q8FluxInit(var->output->q8_data.get(), var->input->q8_opts, var->mask, var->rows,
+                     var->cols, var->num_cells, var->toolbox_mode, network ? var->chan->links : 0,
+                     network ? static_cast<const int*>(var->chan->nx) : nullptr);
 }
 
 enum class after_row { go_on, stop_test, code_test };
@@ -174,7 +177,7 @@ constexpr read_row kReadingOrder[] = {
     {[](R var) { return var.options->nutrients && var.options->soil_con_trans; }, ntr_soil_startup,
      after_row::go_on},
     {[](R var) { return var.input->q8_opts != nullptr && var.input->q8_opts->q8_fluxes != 0; },
-     q8_flux_startup, after_row::go_on},
+     q8_flux_startup, after_row::stop_test},
 };
 
 } // namespace

@@ -118,32 +118,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"TOTAL_CHAN_N", on<&options::total_chan_n>},
     {"TOTAL_CHAN_KN", on<&options::total_chan_kn>},
     {"TOTAL_CHAN_P", on<&options::total_chan_p>},
-
-    // reservoir-model flux files
-    {"Q8_INPUT", [](const main_var_struct& var) { return var.options->q8.q8_input != 0; }},
-    {"Q8_FLUXES", [](const main_var_struct& var) { return var.options->q8.q8_fluxes != 0; }},
-    {"Q8_NODES_TO_SEGS",
-     [](const main_var_struct& var) { return var.options->q8.q8_nodes_to_segs_file[0] != '\0'; }},
-    {"Q8_SEGMENT_MAP",
-     [](const main_var_struct& var) { return var.options->q8.q8_segment_map_file[0] != '\0'; }},
-    {"Q8_SEGMENT_FLUXES",
-     [](const main_var_struct& var) { return var.options->q8.q8_segment_fluxes_file[0] != '\0'; }},
-
-    // XY boundary output for a nested model
-    {"XYBDYOUTPUT_PTS",
-     [](const main_var_struct& var) {
-         return var.options->xy_output_given != 0 && var.options->xy_out.input_type != 1;
-     }},
-    {"XYBDYOUTPUT_MASK",
-     [](const main_var_struct& var) {
-         return var.options->xy_output_given != 0 && var.options->xy_out.input_type == 1;
-     }},
-    {"XYBDYOUTPUT_OVDEP",
-     [](const main_var_struct& var) { return var.options->xy_out.ov_output_file[0] != '\0'; }},
-    {"XYBDYOUTPUT_GWHEAD",
-     [](const main_var_struct& var) { return var.options->xy_out.gw_output_file[0] != '\0'; }},
-    {"XYBDYOUTPUT_STFLOW",
-     [](const main_var_struct& var) { return var.options->xy_out.st_output_file[0] != '\0'; }},
 };
 
 // A card the tests of a built process let through while that process waits on another.

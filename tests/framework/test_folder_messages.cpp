@@ -689,6 +689,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kNeedsInfiltration);
         l.TEXT(output_msg::kNeedsLongTerm);
         l.TEXT(output_msg::kNeedsWaterTable);
+        l.TEXT(output_msg::kNeedsChannel);
         l.TEXT(output_msg::kOpeningFile);
         l.TEXT(output_msg::kCantOpenMap);
         l.TEXT(output_msg::kLinkNodeCantOpen);
@@ -734,6 +735,27 @@ const text_list& listed() {
         l.TEXT(output_msg::kNoFont);
         l.TEXT(output_msg::kNewBedFile);
         l.TEXT(output_msg::kNewBedOpenFailed);
+        l.TEXT(output_msg::kQ8InflowOpen);
+        l.TEXT(output_msg::kQ8MapOpen);
+        l.TEXT(output_msg::kQ8SegmentTooLarge);
+        l.TEXT(output_msg::kQ8ListOpen);
+        l.TEXT(output_msg::kQ8ListCount);
+        l.TEXT(output_msg::kQ8ListLine);
+        l.TEXT(output_msg::kQ8ListOutside);
+        l.TEXT(output_msg::kXyNotActive);
+        l.TEXT(output_msg::kXyNoNeighbor);
+        l.TEXT(output_msg::kXyPointsNoName);
+        l.TEXT(output_msg::kXyPointsShort);
+        l.TEXT(output_msg::kXyMaskOpen);
+        l.TEXT(output_msg::kXyPointsOpen);
+        l.TEXT(output_msg::kXyPointsLine);
+        l.TEXT(output_msg::kXyMaskSize);
+        l.TEXT(output_msg::kXyGwOpen);
+        l.TEXT(output_msg::kXyOvOpen);
+        l.TEXT(output_msg::kXyCifOpen);
+        l.TEXT(output_msg::kXyStOpen);
+        l.TEXT(output_msg::kXyCrossings);
+        l.TEXT(output_msg::kXyCrossingOutside);
         // overland
         l.TEXT(overland_msg::kNanBeforeRouting);
         l.TEXT(overland_msg::kNanAfterRouting);

@@ -47,6 +47,17 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
          [](main_var_struct& var) { var.long_term = 1; }, "a long-term run (LONG_TERM)"},
         {"SNOW_TEMP", [](main_var_struct& var) { var.options->snow_temp = 1; },
          [](main_var_struct& var) { var.long_term = 1; }, "a long-term run (LONG_TERM)"},
+        // Richards infiltration keeps a head array too, but no heads in it without a table.
+        {"XYBDYOUTPUT_GWHEAD",
+         [](main_var_struct& var) {
+             var.input->inf_richards = 1;
+             var.options->xy_out.SetGWOutputFile("gw.xy");
+         },
+         [](main_var_struct& var) { var.options->water_table = 1; }, "a water table (WATER_TABLE)"},
+        {"XYBDYOUTPUT_STFLOW",
+         [](main_var_struct& var) { var.options->xy_out.SetSTOutputFile("st.xy"); },
+         [](main_var_struct& var) { var.input->chan_explic = 1; },
+         "channel routing (DIFFUSIVE_WAVE or CHAN_EXPLIC)"},
     };
     for (const auto& c : cases) {
         errptr = err_struct();

@@ -26,8 +26,9 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
     const std::vector<std::pair<std::string, std::function<void(main_var_struct&)>>> cases = {
         {"", [](main_var_struct&) {}},
         {"NUTRIENTS", [](main_var_struct& var) { var.options->nutrients = 1; }},
-        {"Q8_INPUT", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
-        {"Q8_FLUXES", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
+        // The reservoir-model files and the XY output for a nested model are built.
+        {"", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
+        {"", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
         {"STREAM_LOSS", [](main_var_struct& var) { var.options->stream_loss = 1; }},
         // Erosion is built, with or without a channel network; the scheme that carries the
         // classes as constituents is refused by its value, with or without a channel.
@@ -46,20 +47,14 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
              var.options->soil_erosion_given = 1;
              var.options->soil_erosion = 12;
          }},
-        {"XYBDYOUTPUT_PTS",
-         [](main_var_struct& var) {
-             var.options->xy_output_given = 1;
-             var.options->xy_out.input_type = 0;
-         }},
-        {"XYBDYOUTPUT_MASK",
+        {"",
          [](main_var_struct& var) {
              var.options->xy_output_given = 1;
              var.options->xy_out.input_type = 1;
+             var.options->xy_out.SetOVOutputFile("o");
+             var.options->xy_out.SetGWOutputFile("g");
+             var.options->xy_out.SetSTOutputFile("s");
          }},
-        {"XYBDYOUTPUT_OVDEP",
-         [](main_var_struct& var) { var.options->xy_out.SetOVOutputFile("o"); }},
-        {"XYBDYOUTPUT_STFLOW",
-         [](main_var_struct& var) { var.options->xy_out.SetSTOutputFile("s"); }},
         // Built overland inputs do not stop the run.
         {"",
          [](main_var_struct& var) {
@@ -219,7 +214,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "OPTIMIZE_SED "
         "CHAN_CON_TRANS SOIL_CON_TRANS SEDIMENT_CONTAM "
         "SOIL_STATIC_CONC SOIL_NOFLUX "
-        "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C Q8_FLUXES";
+        "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C";
     const std::string files =
         "PERMAFROST_GIPL MULTI_LAYER_INFIL_GIPL OUT_GIPL_TEMP "
         "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
@@ -230,10 +225,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "SUPERLINK_NODE_FLOW "
         "FYSSI "
         "OV_CON_MAP OUT_CON_LOCATION OUT_MASS_LOCATION "
-        "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P "
-        "Q8_INPUT Q8_NODES_TO_SEGS Q8_SEGMENT_MAP Q8_SEGMENT_FLUXES "
-        "XYBDYOUTPUT_PTS XYBDYOUTPUT_MASK XYBDYOUTPUT_OVDEP XYBDYOUTPUT_GWHEAD "
-        "XYBDYOUTPUT_STFLOW";
+        "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P";
     std::vector<refused_line> rows = {
         {"XYBDYINPUT_GWHEAD " + gw_cells + "\n", "XYBDYINPUT_GWHEAD"},
         {"XYBDYINPUT_GWHEADINTERP " + gw_points + "\n", "XYBDYINPUT_GWHEADINTERP"},
