@@ -65,6 +65,7 @@
 #include "soil/infiltrate.h"
 #include "soil/soil_moisture.h"
 #include "subsurface/entry_points_subsurface.h"
+#include "subsurface/gw_step.h"
 
 namespace {
 
