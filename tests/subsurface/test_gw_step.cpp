@@ -15,6 +15,7 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_arrays.h"
 #include "subsurface/gw_step.h"
@@ -205,6 +206,30 @@ TEST_F(GwStep, LakeBedVolumesArePerMetreOfCellWidth) {
     EXPECT_NEAR(ch.lake_volume[1] - 50.0, ch.lake_source[2] + ch.lake_source[3], 1e-13);
     EXPECT_NEAR(ch.lake_out_dv[1], 0.2, 1e-15);
     EXPECT_NEAR(ch.lake_in_dv[1], 0.1, 1e-15);
+}
+
+// Groundwater at the ground between events starts a wet period on the base step; during an
+// event, or with a wet period running, nothing changes.
+TEST_F(GwStep, ExfiltrationBetweenEventsStartsAWetPeriod) {
+    heads(99.0);
+    var->base_dt = 30.0;
+    var->soil->yes_exfil.alloc(3, "yes_exfil");
+    var->soil->yes_exfil[2] = 1;
+    for (int running : {1, 0}) {
+        SCOPED_TRACE(running);
+        var->soil->event_running = running;
+        var->ov->clock.set_step(600.0);
+        var->ov->clock.next = kNow + 1.0;
+        var->subsurface->gw_clock.next = var->now;
+        mainloop_groundwater(var.get());
+        ASSERT_EQ(errptr.stop, 0);
+        EXPECT_EQ(var->subsurface->gw_exfiltration, 1);
+        EXPECT_EQ(var->soil->wet_period, running ? 0 : 1);
+        EXPECT_EQ(var->ov->clock.dt, running ? 600.0 : 30.0);
+        EXPECT_EQ(var->soil->inf_clock.dt, running ? 0.0 : 30.0);
+        EXPECT_NEAR(var->ov->clock.next, running ? kNow + 1.0 : kNow + 30.0 / 86400.0, 1e-12);
+        EXPECT_EQ(var->wet_start_time, running ? 0.0 : kNow);
+    }
 }
 
 TEST_F(GwStep, StaticHeadsAreAnnouncedAtStartUp) {
