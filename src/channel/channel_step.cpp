@@ -24,26 +24,6 @@
 
 namespace {
 
-// Adds every lake's step inflow and outflow to the run totals and clears them. Returns 1 when
-// some lake's entry was above 1e-16 before it was cleared (`volume_test`: outflow counts only
-// from a lake holding more than 1e-8 m3).
-int book_lakes(main_var_struct* var, bool in_or_out, bool volume_test) {
-    int flag = 0;
-    for (int L = 1; L <= var->chan->num_lakes; ++L) {
-        const double in = var->chan->lake_in_dv[L], out = var->chan->lake_out_dv[L];
-        if (in_or_out && (in > 1e-16 || out > 1e-16)) flag = 1;
-        if (volume_test && (in > 1e-16 || (out > 1e-16 && var->chan->lake_volume[L] > 1e-8)))
-            flag = 1;
-        var->chan->lake_inflow_vol += in;
-        var->balance->ov_to_lake_vol += in;
-        var->chan->lake_outflow_vol += out;
-        var->balance->ov_from_lake_vol += out;
-        var->chan->lake_in_dv[L] = 0.0;
-        var->chan->lake_out_dv[L] = 0.0;
-    }
-    return flag;
-}
-
 // Storm-sewer deliveries to the channel: booked once per step and cleared.
 void book_sewer_outlets(main_var_struct* var) {
     const int n = var->chan->superlink_junctions;
@@ -121,6 +101,23 @@ void book_aquifer(main_var_struct* var) {
 
 } // namespace
 
+int chan_book_lakes(main_var_struct* var, bool in_or_out, bool volume_test) {
+    int flag = 0;
+    for (int L = 1; L <= var->chan->num_lakes; ++L) {
+        const double in = var->chan->lake_in_dv[L], out = var->chan->lake_out_dv[L];
+        if (in_or_out && (in > 1e-16 || out > 1e-16)) flag = 1;
+        if (volume_test && (in > 1e-16 || (out > 1e-16 && var->chan->lake_volume[L] > 1e-8)))
+            flag = 1;
+        var->chan->lake_inflow_vol += in;
+        var->balance->ov_to_lake_vol += in;
+        var->chan->lake_outflow_vol += out;
+        var->balance->ov_from_lake_vol += out;
+        var->chan->lake_in_dv[L] = 0.0;
+        var->chan->lake_out_dv[L] = 0.0;
+    }
+    return flag;
+}
+
 void FindMaxStreamDepth(channel_state& chan) {
     for (int l = 1; l <= chan.links; ++l)
         for (int n = 1; n <= chan.nx[l]; ++n)
@@ -179,7 +176,7 @@ void mainloop_channel_routing(main_var_struct* var) {
 
     if (var->chan->lakes_present == 1) {
         var->chan->chan_active = 1;
-        if (book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
+        if (chan_book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
         lake_calcs(var);
         if (errptr.stop) return;
         if (var->chan->lake_flood_grid_pending) {
@@ -187,7 +184,7 @@ void mainloop_channel_routing(main_var_struct* var) {
                 if (var->chan->lake_mask[i] > 0) var->chan->new_flooded_grid[i] = 1;
             var->chan->lake_flood_grid_pending = 0;
         }
-        if (book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
+        if (chan_book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
     }
 
     double q_outlet = 0.0;
@@ -228,7 +225,7 @@ void mainloop_channel_routing(main_var_struct* var) {
         book_point_inputs(var, step);
 
     var->chan->lake_chan_active = 0;
-    if (var->chan->lakes_present) var->chan->lake_chan_active = book_lakes(var, false, true);
+    if (var->chan->lakes_present) var->chan->lake_chan_active = chan_book_lakes(var, false, true);
 
     if (var->input->gw_simulation == 0 && (var->options->water_table || var->input->stream_loss))
         book_aquifer(var);

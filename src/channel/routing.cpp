@@ -17,7 +17,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "subsurface/entry_points_subsurface.h"
+#include "subsurface/gw_exchange.h"
 #include "subsurface/subsurface_state.h"
 
 chan_route_work::~chan_route_work() {
@@ -161,23 +161,7 @@ void book_lakes(main_var_struct* var, double dt_sub) {
             }
         }
     }
-    if (var->chan->lake_gw_exchange != 1) return;
-    const double A = var->gridsize * var->gridsize;
-    for (int L = 1; L <= var->chan->num_lakes; ++L) {
-        if (var->chan->calc_loss == nullptr || var->chan->calc_loss[L] == 0) continue;
-        for (int k = 1; k <= var->chan->lake_cells[L]; ++k) {
-            const int cell =
-                var->mask[var->chan->lake_search[L][1][k]][var->chan->lake_search[L][2][k]];
-            const double q = var->chan->gst_qlake[cell] * dt_sub * A;
-            var->chan->lake_volume[L] += q;
-            if (var->chan->gst_qlake[cell] > 0.0)
-                var->chan->lake_in_dv[L] += q;
-            else
-                var->chan->lake_out_dv[L] -= q;
-            if (var->input->chan_con_trans == 1) var->chan->lake_gw_vol[cell] += q;
-            var->chan->lake_source[cell] += q;
-        }
-    }
+    chan_lake_bed_exchange(var, dt_sub);
 }
 
 // Stream-aquifer bookings of one accepted sub-step.
@@ -255,6 +239,27 @@ void set_routed(main_var_struct* var, double** dst, double** src) {
 }
 
 } // namespace
+
+void chan_lake_bed_exchange(main_var_struct* var, double dt) {
+    if (var->chan->lake_gw_exchange != 1) return;
+    // gst_qlake is a rate per metre of cell width.
+    const double W = var->gridsize;
+    for (int L = 1; L <= var->chan->num_lakes; ++L) {
+        if (var->chan->calc_loss == nullptr || var->chan->calc_loss[L] == 0) continue;
+        for (int k = 1; k <= var->chan->lake_cells[L]; ++k) {
+            const int cell =
+                var->mask[var->chan->lake_search[L][1][k]][var->chan->lake_search[L][2][k]];
+            const double q = var->chan->gst_qlake[cell] * dt * W;
+            var->chan->lake_volume[L] += q;
+            if (var->chan->gst_qlake[cell] > 0.0)
+                var->chan->lake_in_dv[L] += q;
+            else
+                var->chan->lake_out_dv[L] -= q;
+            if (var->input->chan_con_trans == 1) var->chan->lake_gw_vol[cell] += q;
+            var->chan->lake_source[cell] += q;
+        }
+    }
+}
 
 int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol) {

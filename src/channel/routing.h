@@ -36,3 +36,7 @@ struct chan_route_work {
 // totals and out-parameters then untouched).
 int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol);
+// Lake-bed exchange of dt seconds (gst_qlake, per metre of cell width) for every lake with a
+// bed: into the lake's volume, its inflow or outflow of the step and lake_source of each cell.
+// Channel routing books it each sub-step, the groundwater step while the channels are idle.
+void chan_lake_bed_exchange(main_var_struct* var, double dt);

@@ -148,7 +148,7 @@ double finish_global_balance(main_var_struct* var) {
         var->balance->run_final_snow_vol + var->balance->run_final_melt_vol +
         var->balance->final_perennial_lake_vol + var->output->final_drain_vol + olake_final +
         var->balance->run_final_canopy_vol;
-    double in = var->output->tot_gw_head_bound_flux + var->balance->tot_precip_vol +
+    double in = var->subsurface->tot_gw_head_bound_flux + var->balance->tot_precip_vol +
                 var->output->total_ov_point_vol + var->chan->tot_gw_to_lake_flux +
                 var->balance->tot_stream_point_source_vol + var->balance->tot_ov_bound_in_vol;
     double out = var->balance->tot_discharge_vol + var->balance->tot_evap_vol +
@@ -164,9 +164,9 @@ double finish_global_balance(main_var_struct* var) {
         out += var->chan->tot_river_to_gw_flux;
         in += var->chan->tot_gw_to_river_flux;
     } else {
-        out += var->balance->tot_unsat_downward_flux - var->output->tot_gw_recharge;
+        out += var->balance->tot_unsat_downward_flux - var->subsurface->tot_gw_recharge;
         if (b != nullptr) out -= b->tot_drain_vol;
-        out += var->output->tot_gw_pumping + var->output->tot_gw_leakage;
+        out += var->subsurface->tot_gw_pumping + var->subsurface->tot_gw_leakage;
     }
     const double start = var->balance->run_init_total_vol + in;
     var->balance->overall_mb_error =
@@ -270,15 +270,15 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("\n");
     if (!var->options->sacramento && var->input->gw_simulation) {
         out("Total recharge inputs to groundwater=           %14.2lf\n",
-            var->output->tot_gw_recharge);
+            var->subsurface->tot_gw_recharge);
         out("Total pumping from groundwater=                 %14.2lf\n",
-            var->output->tot_gw_pumping);
+            var->subsurface->tot_gw_pumping);
     }
     if (!var->options->sacramento) {
         out("Total downward flux from unsaturated zone=      %14.2lf\n",
             var->balance->tot_unsat_downward_flux);
         out("Total flux of gw across bounds=                 %14.2lf\n",
-            var->output->tot_gw_head_bound_flux);
+            var->subsurface->tot_gw_head_bound_flux);
     } else {
         out("Total recharge to deep g.w.=                    %14.2lf\n",
             var->output->sac_deep_recharge_mm);
@@ -352,9 +352,9 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     if (var->options->xy_input.do_gw()) {
         out("\n");
         out("Volume groundwater gained from XY boundaries                %14.2lf\n",
-            var->output->tot_gw_xy_bound_gain);
+            var->subsurface->tot_gw_xy_bound_gain);
         out("Volume groundwater lost to XY boundaries                    %14.2lf\n",
-            var->output->tot_gw_xy_bound_loss);
+            var->subsurface->tot_gw_xy_bound_loss);
     }
     out("\n");
     out("Mass balance error of surface components =              %10.6lf percent\n\n",

@@ -96,13 +96,13 @@ void soil_water(main_var_struct* var, double A) {
     const int n = var->num_cells;
     if (var->soil->bottomfav != nullptr)
         for (int i = 1; i <= n; ++i) {
-            var->output->event_bottomfav_sum += var->soil->bottomfav[i];
+            var->subsurface->event_bottomfav_sum += var->soil->bottomfav[i];
             if (!var->input->gw_simulation) {
                 var->balance->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
                 var->soil->bottomfav[i] = 0.0;
             }
         }
-    var->balance->event_recharge_vol = var->output->event_bottomfav_sum / 100.0 * A;
+    var->balance->event_recharge_vol = var->subsurface->event_bottomfav_sum / 100.0 * A;
     var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
         var->balance->final_soil_vol = 0.0;
     var->balance->event_end_num_cells = 0;

@@ -126,9 +126,6 @@ struct output_state {
     int talf_grid_group = 0;
     int talf_stream_group = 0;
 
-    double tot_gw_recharge = 0.0;     // run total recharge to groundwater
-    double tot_gw_leakage = 0.0;      // run total leakage to the deep aquifer
-    double tot_gw_pumping = 0.0;      // run total pumping from groundwater
     // number of overland depth output locations read from the OVERLAND_DEPTH_LOCATION file
     int num_overland_depth_locs = 0;
     fixed_array_1d<int> overland_depth_row; // row of each overland depth output location
@@ -137,10 +134,6 @@ struct output_state {
     int num_overland_wse_locs = 0;
     fixed_array_1d<int> overland_wse_row; // row of each water-surface output location
     fixed_array_1d<int> overland_wse_col; // column of each water-surface output location
-    // sum over cells of bottomfav accumulated during the event; the end-of-event balance turns it
-    // into the recharge volume (sum / 100 x cell area)
-    double event_bottomfav_sum = 0.0;
-    double tot_gw_head_bound_flux = 0.0; // run total flux across groundwater head boundaries
     double event_direct_evap_vol = 0.0;  // event volume of direct evaporation in m3
     double event_net_infil_vol = 0.0;    // event net volume infiltrated to the soil in m3
 
@@ -161,9 +154,6 @@ struct output_state {
     // the count reset when it reaches flush_buffer
     int flush_count = 0;
     gFILE flood_grid_fp; // file handle (opened by main_finish_output)
-
-    double tot_gw_xy_bound_gain = 0.0; // run total groundwater volume gained from XY boundaries
-    double tot_gw_xy_bound_loss = 0.0; // run total groundwater volume lost to XY boundaries
 
     // daily-output record of card DAILY_OUTPUT (whose flag stays in the option record); written
     // by nothing yet

@@ -41,8 +41,8 @@ void finish_groundwater_summary(main_var_struct* var) {
     for (int i = 1; i <= var->num_cells; ++i)
         b.final_gw_vol += (gw.elevgw[i] - gw.bottom_elev[i]) * gw.gw_array_porosity[i] * A;
     const double init = var->soil->run_init_gw_vol;
-    b.gw_mb_error = percent(b.final_gw_vol - init - gw.tot_gw_inputs - o.tot_gw_head_bound_flux -
-                                o.tot_gw_xy_bound_gain + o.tot_gw_xy_bound_loss,
+    b.gw_mb_error = percent(b.final_gw_vol - init - gw.tot_gw_inputs - gw.tot_gw_head_bound_flux -
+                                gw.tot_gw_xy_bound_gain + gw.tot_gw_xy_bound_loss,
                             init);
     out("\n \n");
     out("GROUNDWATER CALCULATIONS \n\n");
@@ -50,14 +50,14 @@ void finish_groundwater_summary(main_var_struct* var) {
     out("GW volume end =                  %14.2lf \n", b.final_gw_vol);
     out("Sat/unsat. volume (into gw) =    %14.2lf \n", gw.tot_unsat_to_gw_vol);
     out("Exfiltration back on overland =  %14.2lf \n", b.total_exfil_vol);
-    out("Recharge to groundwater =        %14.2lf \n", o.tot_gw_recharge);
+    out("Recharge to groundwater =        %14.2lf \n", gw.tot_gw_recharge);
     out("Total inputs to groundwater=     %14.2lf \n", gw.tot_gw_inputs);
-    out("Flux across head boundaries=     %14.2lf \n", o.tot_gw_head_bound_flux);
-    out("Leakage to deep aquifer+         %14.2lf \n", o.tot_gw_leakage);
-    out("Pumping                          %14.2lf \n", o.tot_gw_pumping);
+    out("Flux across head boundaries=     %14.2lf \n", gw.tot_gw_head_bound_flux);
+    out("Leakage to deep aquifer+         %14.2lf \n", gw.tot_gw_leakage);
+    out("Pumping                          %14.2lf \n", gw.tot_gw_pumping);
     out("To tile drains                   %14.2lf \n", o.total_gw_to_tile_vol + gw.gw_to_tile_vol);
-    out("Gain from XY boundaries          %14.2lf \n", o.tot_gw_xy_bound_gain);
-    out("Loss to XY boundaries            %14.2lf \n", o.tot_gw_xy_bound_loss);
+    out("Gain from XY boundaries          %14.2lf \n", gw.tot_gw_xy_bound_gain);
+    out("Loss to XY boundaries            %14.2lf \n", gw.tot_gw_xy_bound_loss);
     out("Mass Balance error =             %14.2lf %%  \n", b.gw_mb_error);
     out("\n");
     out("If you have any head boundaries \n");
@@ -132,11 +132,11 @@ void finish_sacramento_summary(main_var_struct* var) {
                         b.run_final_snow_vol + b.run_final_melt_vol + b.final_perennial_lake_vol;
     b.run_init_total_vol = b.run_init_chan_vol + b.run_init_surface_vol + b.run_init_soil_vol +
                            soil.run_init_gw_vol + ch.init_perennial_lake_vol;
-    b.overall_mb_error =
-        percent(b.run_init_total_vol + b.tot_precip_vol - b.tot_evap_vol - b.tot_discharge_vol +
-                    o.tot_gw_head_bound_flux + o.total_ov_point_vol + o.tot_gw_xy_bound_gain -
-                    o.tot_gw_xy_bound_loss - b.final_total_vol,
-                b.tot_precip_vol + b.run_init_total_vol);
+    b.overall_mb_error = percent(b.run_init_total_vol + b.tot_precip_vol - b.tot_evap_vol -
+                                     b.tot_discharge_vol + var->subsurface->tot_gw_head_bound_flux +
+                                     o.total_ov_point_vol + var->subsurface->tot_gw_xy_bound_gain -
+                                     var->subsurface->tot_gw_xy_bound_loss - b.final_total_vol,
+                                 b.tot_precip_vol + b.run_init_total_vol);
     b.surface_mb_error = percent(
         (ch.tot_gw_to_river_flux - ch.tot_river_to_gw_flux) + b.run_init_chan_vol +
             b.run_init_surface_vol + b.tot_precip_vol + o.total_ov_point_vol -

@@ -66,6 +66,7 @@
 #include "soil/infiltrate.h"
 #include "soil/soil_moisture.h"
 #include "subsurface/entry_points_subsurface.h"
+#include "subsurface/gw_step.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/sub_clocks.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void restart_overland_clock(main_var_struct* var) {
 
 // The event water balance starts from zero and from copies of the run totals.
 void start_water_balance(main_var_struct* var) {
-    var->output->event_bottomfav_sum = 0.0;
+    var->subsurface->event_bottomfav_sum = 0.0;
     if (var->step_calls != 1) var->event_steps = 1;
     var->soil->event_inf_steps = 1;
     var->balance->peak_q = 0.0;

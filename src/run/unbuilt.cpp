@@ -42,33 +42,14 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"MULTI_LAYER_INFIL_GIPL", on<&options::multi_layer_infil_gipl>},
     {"OUT_GIPL_TEMP", named<&options::out_gipl_temp_file>},
 
-    // channel methods other than the explicit one, and the stream-aquifer exchange
+    // channel methods other than the explicit one, and the stream-aquifer flux output (the
+    // mean exchange it writes is summed only by the groundwater step)
     {"CHAN_PREISS", [](const main_var_struct& var) { return var.job->chan_method == 1; }},
     {"CHAN_DRAIN", [](const main_var_struct& var) { return var.job->chan_method == 2; }},
     {"CHAN_MESH", [](const main_var_struct& var) { return var.job->chan_method == 4; }},
     {"CHAN_BACKWATER", [](const main_var_struct& var) { return var.job->chan_method == 5; }},
-    {"STREAM_LOSS", on<&options::stream_loss>},
     {"IN_GWFLUX_LOCATION", on<&options::in_gwflux_location>},
     {"OUT_GWFLUX_LOCATION", named<&options::out_gwflux_location_file>},
-
-    // groundwater
-    {"GW_SIMULATION", on<&options::gw_simulation>},
-    {"WATER_TABLE", on<&options::water_table>},
-    {"GW_ASSIGN_THETA", on<&options::gw_assign_theta>},
-    {"USE_WELLS", on<&options::use_wells>},
-    {"AQUIFER_BOTTOM", named<&options::aquifer_bottom_file>},
-    {"GW_FLUXBOUNDTABLE",
-     [](const main_var_struct& var) { return var.job->gw_flux_boundtable != 0; }},
-    {"GW_BOUNDFILE", on<&options::gw_boundfile_given>},
-    {"GW_POROSITY_MAP", on<&options::gw_porosity_map>},
-    {"GW_HYCOND_MAP", on<&options::gw_hycond_map>},
-    {"GW_WELL_LEVEL", on<&options::gw_well_level>},
-    {"OUT_WELL_LOCATION", named<&options::out_well_location_file>},
-    {"GW_OUTPUT", on<&options::gw_output>},
-    {"XYBDYINPUT_GWHEAD",
-     [](const main_var_struct& var) { return var.options->xy_input.num_gw > 0; }},
-    {"XYBDYINPUT_GWHEADINTERP",
-     [](const main_var_struct& var) { return var.options->xy_input.num_gw_interp > 0; }},
 
     // storm sewers and subsurface drains
     {"STORM_SEWER", on<&options::storm_sewer>},

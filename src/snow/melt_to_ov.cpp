@@ -46,48 +46,6 @@ void park(main_var_struct* var) {
     s.snow_to_ov_clock.last = s.snow_to_ov_clock.next - var->ov->clock.dt_days;
 }
 
-// Melt on a dry surface between events: the fast clocks come back to the base step now.
-void start_wet_period(main_var_struct* var) {
-    const double now = var->now;
-    overland_state& ov = *var->ov;
-    soil_state& soil = *var->soil;
-    var->soil->wet_period = 1;
-    ov.clock.dt = var->base_dt;
-    soil.inf_clock.dt = ov.clock.dt;
-    ov.clock.dt_days = var->base_dt / 86400.0;
-    soil.inf_clock.dt_days = ov.clock.dt_days;
-    soil.inf_clock.next = now + soil.inf_clock.dt_days;
-    soil.inf_clock.last = now;
-    ov.clock.next = now + ov.clock.dt_days;
-    ov.clock.last = now;
-    var->wet_start_time = now;
-
-    if (var->input->ov_con_trans == 1) {
-        quality_state& q = *var->quality;
-        q.ov_con_clock.next = ov.clock.next;
-        q.ov_con_clock.last = ov.clock.last;
-        q.ov_con_clock.dt = ov.clock.dt;
-        q.ov_con_clock.dt_days = ov.clock.dt_days;
-        q.inf_src_clock.last = soil.inf_clock.last;
-        q.inf_src_clock.next = soil.inf_clock.next;
-        process_clock& exit = var->input->chan_explic == 0 ? q.ov_exit_clock : q.ov_chan_src_clock;
-        exit.last = ov.clock.last;
-        exit.next = ov.clock.next;
-        if (q.contam_table) {
-            q.decay_clock.last = q.uptake_clock.last = ov.clock.last;
-            q.decay_clock.next = q.uptake_clock.next = ov.clock.next;
-        }
-    }
-    if (var->input->sm_accounting == 1) {
-        soil.sm_clock.next = soil.inf_clock.next;
-        if (var->options->soil_con_trans == 1)
-            var->quality->soil_con_clock.next = soil.sm_clock.next;
-        soil.sm_clock.dt_days = soil.inf_clock.dt_days;
-        soil.sm_clock.dt = soil.inf_clock.dt;
-        soil_wet_period_start(var);
-    }
-}
-
 } // namespace
 
 void mainloop_snow_melt_to_ov(main_var_struct* var) {

@@ -29,3 +29,8 @@ void layered_soil_event_start(main_var_struct* var);
 // and the cells' direct evaporation is booked. Called by the melt-to-surface step with
 // soil-moisture accounting.
 void soil_wet_period_start(main_var_struct* var);
+// Water reaching a dry surface between events (melt, exfiltrating groundwater) starts a wet
+// period now: the overland and infiltration clocks, and those that follow them, come back to
+// the base step; with soil-moisture accounting its clock too and the soil restarts from the
+// accounting stores; a resting storm sewer with an open inlet runs again.
+void start_wet_period(main_var_struct* var);

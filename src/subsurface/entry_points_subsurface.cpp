@@ -6,5 +6,3 @@ void Setup_Superlink_Info(main_var_struct*) {}
 void Setup_Drain_Info(main_var_struct*) {}
 void mainloop_drains(main_var_struct*) {}
 void mainloop_superlink_routing(main_var_struct*) {}
-void mainloop_groundwater(main_var_struct*) {}
-int gw_chan_exchange(main_var_struct*) { return 0; }

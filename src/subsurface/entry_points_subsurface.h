@@ -1,4 +1,4 @@
-// Entry points of the groundwater, drain and storm-sewer readers and steps that the start-up
+// Entry points of the drain and storm-sewer readers and steps that the start-up
 // chain and the time loop call before their modules exist. Each does nothing; a project that
 // switches such a process on is refused at start-up (run/unbuilt.h).
 #pragma once
@@ -17,8 +17,3 @@ void Setup_Drain_Info(main_var_struct* var);
 void mainloop_drains(main_var_struct* var);
 // Loop: storm sewer.
 void mainloop_superlink_routing(main_var_struct* var);
-// Loop: saturated groundwater.
-void mainloop_groundwater(main_var_struct* var);
-// Channel routing: stream-aquifer (and lake-aquifer) exchange of one channel sub-step; 1 when
-// some node gains water, 2 when some node loses water, otherwise 0.
-int gw_chan_exchange(main_var_struct* var);

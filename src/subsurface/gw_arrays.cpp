@@ -1,5 +1,7 @@
 #include "subsurface/gw_arrays.h"
 
+#include <algorithm>
+
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -46,6 +48,13 @@ void alloc_gw_arrays(main_var_struct* var) {
     var->subsurface->gw_array_porosity.alloc_once(n, "gw_array_porosity");
     var->subsurface->gw_Kx_hycond.alloc_once(n, "gw_Kx_hycond");
     var->subsurface->gw_Ky_hycond.alloc_once(n, "gw_Ky_hycond");
+    var->subsurface->gw_h_start.alloc_once(n, "gw_h_start");
+    var->subsurface->gw_h_prev.alloc_once(n, "gw_h_prev");
+    const int line = std::max(var->rows, var->cols);
+    var->subsurface->gw_line_a.alloc_once(line, "gw_line_a");
+    var->subsurface->gw_line_b.alloc_once(line, "gw_line_b");
+    var->subsurface->gw_line_c.alloc_once(line, "gw_line_c");
+    var->subsurface->gw_line_d.alloc_once(line, "gw_line_d");
     if (!var->input->inf_richards) {
         var->subsurface->bottom_elev.alloc_once(n, "bottom_elev");
         var->subsurface->A.alloc_once(n, "A");

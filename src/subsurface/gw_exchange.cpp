@@ -3,9 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 #include "subsurface/subsurface_messages.h"
 
 namespace {
@@ -13,6 +19,11 @@ namespace {
 constexpr double kWet = 1e-16;        // a depth that counts as water without a water table
 constexpr double kWetBed = 1e-6;      // a depth that counts as water over the aquifer
 constexpr double kThinAquifer = 0.01; // m: an aquifer thinner than this feeds nothing
+
+// A static water table has no aquifer bottom: its aquifer never runs empty.
+double aquifer_bottom(const gw_exchange_view& v, int cell) {
+    return v.bottom_elev != nullptr ? v.bottom_elev[cell] : -HUGE_VAL;
+}
 
 // The entry takes part in the exchange.
 bool takes_part(const gw_exchange_view& v, int l, int n, int cell) {
@@ -27,7 +38,8 @@ void lakes(gw_exchange_view& v) {
     for (int c = 1; c <= v.num_cells; ++c) {
         const int L = v.lake_mask[c];
         double q = 0.0;
-        if (L > 0) {
+        // A lake without a bed (no thickness given) exchanges nothing.
+        if (L > 0 && v.lakebed_thickness[L] > 0.0) {
             const double g = v.elev[c], le = v.lake_elev[L];
             const double cond = v.ks_map[c] / (v.lakebed_thickness[L] / 100.0) * W;
             const bool ponded = le - g > kWet;
@@ -36,7 +48,7 @@ void lakes(gw_exchange_view& v) {
             } else if (v.gw_simulation && v.gwbound[c] != 7) {
                 q = 0.0;
             } else {
-                const double h = v.elevgw[c], b = v.bottom_elev[c];
+                const double h = v.elevgw[c], b = aquifer_bottom(v, c);
                 if (h <= g || h - b <= kThinAquifer)
                     q = (b < le && ponded) ? -(le - g) * cond : 0.0;
                 else
@@ -130,7 +142,7 @@ int gw_exchange(gw_exchange_view& v) {
             else if (h <= surface)
                 q = h < v.elev[cell] ? (h - surface) * C * P : 0.0;
             else
-                q = h - v.bottom_elev[cell] >= kThinAquifer ? (h - surface) * C * P : 0.0;
+                q = h - aquifer_bottom(v, cell) >= kThinAquifer ? (h - surface) * C * P : 0.0;
             v.gst_qriv[s][k] = q;
             v.qriv[n][l] += q * v.gst_pct[s][k];
         }
@@ -151,4 +163,53 @@ int gw_exchange(gw_exchange_view& v) {
                 result = 2;
         }
     return result;
+}
+
+int gw_chan_exchange(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    subsurface_state& gw = *var->subsurface;
+    gw_exchange_view v;
+    v.links = ch.links;
+    v.ltype = ch.ltype;
+    v.nx = ch.nx;
+    v.og_nx1 = ch.og_nx1 != nullptr ? ch.og_nx1.get() : ch.nx.get();
+    v.bel = ch.bel;
+    v.chan_depth = ch.chan_depth;
+    v.bottom = ch.bottom;
+    v.sslope = ch.sslope;
+    v.sslope2 = ch.sslope2;
+    v.bankfull_dep = ch.bankfull_dep;
+    v.table_num = ch.table_num;
+    v.max_table = ch.num_xsec_tables;
+    v.xtw = ch.xtw;
+    v.numhts = ch.numhts;
+    v.ht_spc = ch.ht_spc;
+    v.riverbed_k = ch.Krb;
+    v.riverbed_thickness = ch.Mrb;
+    v.streamcells = ch.streamcells;
+    v.gst_ncellsingrid = ch.gst_ncellsingrid;
+    v.gst_link = ch.gst_link;
+    v.gst_node = ch.gst_node;
+    v.gst_gnum = ch.gst_gnum;
+    v.gst_pct = ch.gst_pct;
+    v.num_cells = var->num_cells;
+    v.elevgw = gw.elevgw;
+    v.bottom_elev = gw.bottom_elev;
+    v.elev = var->elev;
+    v.gwbound = gw.gwbound;
+    v.ks_map = var->soil->ks_map;
+    v.lakes_present = ch.lakes_present;
+    v.lake_mask = ch.lake_mask;
+    v.lake_elev = ch.lake_elev;
+    v.lakebed_thickness = ch.Mlake;
+    v.gridsize = var->gridsize;
+    v.gw_simulation = var->input->gw_simulation;
+    v.water_table = var->options->water_table;
+    v.lake_gw_exchange = ch.lake_gw_exchange == 1 && ch.Mlake != nullptr &&
+                         ch.lake_mask != nullptr && var->soil->ks_map != nullptr;
+    v.stream_loss = var->input->stream_loss && ch.qriv != nullptr && ch.Krb != nullptr;
+    v.qriv = ch.qriv;
+    v.gst_qriv = ch.gst_qriv;
+    v.gst_qlake = ch.gst_qlake;
+    return gw_exchange(v);
 }

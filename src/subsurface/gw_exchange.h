@@ -4,6 +4,8 @@
 // run; the groundwater step calls it while they are idle. Positive flows leave the aquifer.
 #pragma once
 
+class main_var_struct;
+
 // What the exchange reads and writes, cut out of the run state by the caller. Channel arrays
 // are [node][link]; grid-stream arrays [stream cell][entry]; per-cell arrays 1..num_cells.
 struct gw_exchange_view {
@@ -59,3 +61,7 @@ struct gw_exchange_view {
 int gw_exchange(gw_exchange_view& v);
 // Exchange width of a channel section at height y (m) of node n of link l.
 double gw_exchange_width(const gw_exchange_view& v, int n, int l, double y, bool* bad_table);
+// The exchange of the run's channels, lakes and aquifer (water table or groundwater heads):
+// fills qriv, gst_qriv and gst_qlake and returns as gw_exchange. Called by channel routing each
+// sub-step and by the groundwater step while the channels are idle.
+int gw_chan_exchange(main_var_struct* var);

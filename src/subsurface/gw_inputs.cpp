@@ -1,5 +1,6 @@
 #include "subsurface/gw_inputs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -309,4 +310,10 @@ void Read_GW2(main_var_struct* var) {
     if (var->input->gw_simulation != 1) return;
     if (!read_boundary(var) || !read_wells_or_fluxes(var) || !read_aquifer(var)) return;
     if (var->input->gw_well_level) read_well_locations(var);
+    // The column rebuild's work vectors, once the Richards reader has counted the nodes.
+    if (var->input->inf_richards && !errptr.stop) {
+        const int nodes = std::max(var->input->richards_node_count, 1);
+        var->subsurface->gw_dz_old.alloc(nodes, "gw_dz_old");
+        var->subsurface->gw_theta_old.alloc(nodes, "gw_theta_old");
+    }
 }

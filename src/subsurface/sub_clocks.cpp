@@ -7,6 +7,7 @@
 #include "overland/overland_state.h"
 #include "soil/soil_clocks.h"
 #include "soil/soil_state.h"
+#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -25,6 +26,7 @@ void gw_clock_start(main_var_struct* var, double T) {
     var->subsurface->gw_clock.dt_days = days(var->subsurface->gw_clock.dt);
     var->subsurface->gw_clock.last = T;
     var->subsurface->gw_clock.next = T + var->subsurface->gw_clock.dt_days;
+    gw_warn_static_heads(var);
 }
 
 void gw_clock_follow_infil(main_var_struct* var, double T) {
@@ -104,4 +106,19 @@ void pipe_event_start(main_var_struct* var) {
         if (var->subsurface->drain_clock.last < var->ov->clock.last)
             var->subsurface->drain_clock.last = var->ov->clock.last;
     }
+}
+
+int sewer_open_inlets(main_var_struct*) {
+    // The sum runs over the superjunction codes below 777 (row 0 of the inlet codes) and the
+    // codes of every node of every superlink. The sewer network's arrays come with its reader,
+    // which this build does not have (STORM_SEWER is refused at start-up): no inlet is open.
+    return 0;
+}
+
+void sewer_wake_up(main_var_struct* var) {
+    if (!var->options->storm_sewer || var->subsurface->superlink_active != 0) return;
+    if (sewer_open_inlets(var) <= 0) return;
+    var->subsurface->superlink_active = 1;
+    var->subsurface->superlink_clock.last = var->now;
+    var->subsurface->superlink_clock.next = var->now + var->ov->clock.dt_days;
 }

@@ -7,7 +7,8 @@
 
 class main_var_struct;
 
-// Start-up at Julian time T, with groundwater: the GW_TIMESTEP step, first one step after T.
+// Start-up at Julian time T, with groundwater: the GW_TIMESTEP step, first one step after T;
+// a run whose heads stay says so.
 void gw_clock_start(main_var_struct* var, double T);
 // Start-up at Julian time T, after the infiltration clock: with an infiltration method and
 // without soil-moisture accounting, groundwater takes a shorter infiltration step, first one
@@ -22,3 +23,9 @@ void gw_event_start(main_var_struct* var);
 // Event start of the pipes: the event's exchange totals of storm sewer, drains and
 // groundwater cleared; the sewer and drain clocks on the overland clock.
 void pipe_event_start(main_var_struct* var);
+// Sum of the storm-sewer inlet codes below 777 of the superjunctions and of every superlink
+// node: positive when some inlet takes surface water.
+int sewer_open_inlets(main_var_struct* var);
+// A wet period starting between events: a resting storm sewer with an open inlet runs again,
+// on the overland step from now.
+void sewer_wake_up(main_var_struct* var);

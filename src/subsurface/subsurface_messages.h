@@ -60,6 +60,18 @@ inline constexpr const char* kNonConvergence =
 inline constexpr const char* kSweepsCap =
     "Error: the groundwater line sweeps did not converge after %d sweeps (last change %g m)\n";
 
+// ---- Groundwater step --------------------------------------------------------------------------
+inline constexpr const char* kStorageProblem = "there is a problem with groundwater storage term";
+inline constexpr const char* kHeadNaNAfterSolve =
+    "A non-real value for the groudwater head was detected for in cell %d after running the "
+    "groundwater flow routine.\n";
+inline constexpr const char* kIdleChannelArea =
+    "Error undating channels for groundwater influence without routing: node %d link %d \n";
+// GW_SIMULATION with neither Richards infiltration nor soil-moisture accounting (start-up).
+inline constexpr const char* kStaticHeads =
+    "Warning: GW_SIMULATION without INF_RICHARDS or soil-moisture accounting: the groundwater "
+    "heads stay as read\n";
+
 // ---- Stream- and lake-aquifer exchange -------------------------------------------------------
 inline constexpr const char* kTableBeyondMax =
     "Error in section: Request for table beyond max. table number.\n";

@@ -166,4 +166,25 @@ struct subsurface_state {
 
     double event_gw_xy_bound_gain = 0.0; // event groundwater volume gained from XY boundaries
     double event_gw_xy_bound_loss = 0.0; // event groundwater volume lost to XY boundaries
+    double tot_gw_xy_bound_gain = 0.0;   // run total groundwater volume gained from XY boundaries
+    double tot_gw_xy_bound_loss = 0.0;   // run total groundwater volume lost to XY boundaries
+
+    // ---- Groundwater step totals (m3 unless said) ----
+    double tot_gw_recharge = 0.0;        // recharge into cells not holding a head
+    double tot_gw_leakage = 0.0;         // leakage to the deep aquifer
+    double tot_gw_pumping = 0.0;         // wells and static fluxes
+    double tot_gw_head_bound_flux = 0.0; // flow out of the held-head cells into the aquifer
+    // soil-column recharge of the event, cm summed over the cells not holding a fixed head
+    double event_bottomfav_sum = 0.0;
+    // unsaturated exchange of the last step's intermediate Richards sub-steps, cm summed over
+    // cells
+    double gw_unsat_step_vol = 0.0;
+
+    // ---- Work arrays of the groundwater step (allocated with the run's groundwater arrays) ----
+    fixed_array_1d<double> gw_h_start; // heads at the start of a sub-step
+    fixed_array_1d<double> gw_h_prev;  // previous Picard iterate
+    // tridiagonal work of the line sweeps, indexed by position in a grid line
+    fixed_array_1d<double> gw_line_a, gw_line_b, gw_line_c, gw_line_d;
+    // Richards column rebuild: node thicknesses and moisture before the rebuild
+    fixed_array_1d<double> gw_dz_old, gw_theta_old;
 };

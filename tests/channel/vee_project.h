@@ -111,7 +111,8 @@ struct run {
     std::string screen;
     int status = -1;
 
-    explicit run(const shape& s) {
+    // `probe` sees the run state after every loop row (by default the event figures).
+    explicit run(const shape& s, main_step_probe probe = whole_run::take_figures) {
         korve_test::write_file(dir.file("vee.msk"), grass_map(s, false));
         korve_test::write_file(dir.file("vee.ele"), grass_map(s, true));
         korve_test::write_file(dir.file("vee.cif"),
@@ -125,7 +126,7 @@ struct run {
         ResetNamingSettings();
         std::string folder = dir.path() + "/";
         SetProjectFolder(folder);
-        main_set_step_probe(whole_run::take_figures);
+        main_set_step_probe(probe);
         testing::internal::CaptureStdout();
         status = main_korve(dir.file("vee.prj").c_str(), nullptr, nullptr);
         std::fflush(stdout);

@@ -1020,6 +1020,10 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kNotConverging);
         l.TEXT(subsurface_msg::kNonConvergence);
         l.TEXT(subsurface_msg::kSweepsCap);
+        l.TEXT(subsurface_msg::kStorageProblem);
+        l.TEXT(subsurface_msg::kHeadNaNAfterSolve);
+        l.TEXT(subsurface_msg::kIdleChannelArea);
+        l.TEXT(subsurface_msg::kStaticHeads);
         l.TEXT(subsurface_msg::kTableBeyondMax);
         l.TEXT(subsurface_msg::kQrivNaN);
         l.TEXT(subsurface_msg::kQrivZeroed);

@@ -29,7 +29,7 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         // The reservoir-model files and the XY output for a nested model are built.
         {"", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
         {"", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
-        {"STREAM_LOSS", [](main_var_struct& var) { var.options->stream_loss = 1; }},
+        {"", [](main_var_struct& var) { var.options->stream_loss = 1; }},
         // Erosion is built, with or without a channel network; the scheme that carries the
         // classes as constituents is refused by its value, with or without a channel.
         {"",
@@ -205,21 +205,17 @@ struct refused_line {
 
 // Every listed card, as a project gives it. Cards that share a field with a listed card are
 // refused under the listed name.
-std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::string& gw_points) {
-    const std::string flags =
-        "ROUTE_LAT_SNOW CFGI GTFSM "
-        "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER STREAM_LOSS "
-        "GW_SIMULATION GW_ASSIGN_THETA USE_WELLS "
-        "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
-        "OPTIMIZE_SED "
-        "CHAN_CON_TRANS SOIL_CON_TRANS SEDIMENT_CONTAM "
-        "SOIL_STATIC_CONC SOIL_NOFLUX "
-        "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C";
+std::vector<refused_line> refused_lines() {
+    const std::string flags = "ROUTE_LAT_SNOW CFGI GTFSM "
+                              "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
+                              "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
+                              "OPTIMIZE_SED "
+                              "CHAN_CON_TRANS SOIL_CON_TRANS SEDIMENT_CONTAM "
+                              "SOIL_STATIC_CONC SOIL_NOFLUX "
+                              "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C";
     const std::string files =
         "PERMAFROST_GIPL MULTI_LAYER_INFIL_GIPL OUT_GIPL_TEMP "
         "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
-        "WATER_TABLE AQUIFER_BOTTOM GW_FLUXBOUNDTABLE GW_BOUNDFILE GW_POROSITY_MAP "
-        "GW_HYCOND_MAP GW_WELL_LEVEL OUT_WELL_LOCATION GW_OUTPUT "
         "STORM_SEWER STORM_DRAIN GRID_PIPE DRAIN_GRID_PIPE DRAIN_OUTPUT PIPE_FLOW PIPE_HEAD "
         "PIPE_TILE SUPERLINK_JUNC_LOCATION SUPERLINK_NODE_LOCATION SUPERLINK_JUNC_FLOW "
         "SUPERLINK_NODE_FLOW "
@@ -227,9 +223,6 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "OV_CON_MAP OUT_CON_LOCATION OUT_MASS_LOCATION "
         "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P";
     std::vector<refused_line> rows = {
-        {"XYBDYINPUT_GWHEAD " + gw_cells + "\n", "XYBDYINPUT_GWHEAD"},
-        {"XYBDYINPUT_GWHEADINTERP " + gw_points + "\n", "XYBDYINPUT_GWHEADINTERP"},
-        {"GW_FLUX_BOUNDTABLE t.dat\n", "GW_FLUXBOUNDTABLE"},
         {"SOIL_CONTAM\n", "SOIL_CON_TRANS"},
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };
@@ -244,11 +237,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
 // every card of the list and nothing else.
 TEST(Unbuilt, EveryListedCardStopsAProjectThatGivesIt) {
     korve_test::TempDir dir;
-    const std::string cells = dir.file("gw_cells.xy");
-    const std::string points = dir.file("gw_points.xy");
-    korve_test::write_file(cells, "XY_GW_HEAD\n1\nDATE TIME 1\n2000 1 1 0 0 5\n");
-    korve_test::write_file(points, "XY_GW_HEAD_INTERP\n1\nX 1\nY 2\n2000 1 1 0 0 5\n");
-    const std::vector<refused_line> rows = refused_lines(cells, points);
+    const std::vector<refused_line> rows = refused_lines();
 
     std::set<std::string> named;
     for (const refused_line& r : rows)
@@ -282,9 +271,10 @@ TEST(Unbuilt, EveryOtherCardOfTheCatalogueIsAccepted) {
         words("NUM_THREADS OUTPUT_FOLDER REPLACE_FOLDER PROJECT_FOLDER PROJECT_PATH "
               "TIME_SERIES_FILE ELEV_SERIES_FILE REPLACE_PARAMS REPLACE_LINE REPLACE_VALS "
               "XYBDYINPUT_OVDEP XYBDYINPUT_OVDEPTHINTERP XYBDYINPUT_OV_STAGE_INTERP "
-              "XYBDYINPUT_STFLOW XYBDYINPUT_STTIMESERIES");
+              "XYBDYINPUT_STFLOW XYBDYINPUT_STTIMESERIES XYBDYINPUT_GWHEAD "
+              "XYBDYINPUT_GWHEADINTERP");
     std::set<std::string> skipped(at_once.begin(), at_once.end());
-    for (const refused_line& r : refused_lines("", ""))
+    for (const refused_line& r : refused_lines())
         skipped.insert(words(r.body).front());
 
     korve_test::TempDir dir;

@@ -1,0 +1,565 @@
+#include "subsurface/gw_step.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "channel/channel_state.h"
+#include "channel/channel_step.h"
+#include "channel/hydraulics.h"
+#include "channel/linktype.h"
+#include "channel/routing.h"
+#include "framework/balance_state.h"
+#include "framework/error_codes.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/bmp.h"
+#include "overland/overland_state.h"
+#include "quality/follow_clocks.h"
+#include "soil/retention.h"
+#include "soil/richards_rebuild.h"
+#include "soil/richards_setup.h"
+#include "soil/soil_event.h"
+#include "soil/soil_state.h"
+#include "subsurface/gw_exchange.h"
+#include "subsurface/gw_solver.h"
+#include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_state.h"
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kTiny = 1e-16;
+constexpr double kMaxChanDt = 3600.0; // s: the longest step the channels start with
+
+bool held(int code) {
+    return code == 2 || code == 5;
+}
+
+// The Richards hook of the solver: rebuilds one column to its cell's new head.
+void rebuild_column(void* ctx, int cell) {
+    auto* var = static_cast<main_var_struct*>(ctx);
+    update_unsat(var, cell, var->subsurface->gw_dz_old, var->subsurface->gw_theta_old);
+}
+
+// The solver's view of the run's aquifer, for a step of dt seconds.
+gw_solver_view solver_view(main_var_struct* var, double dt) {
+    subsurface_state& g = *var->subsurface;
+    soil_state& s = *var->soil;
+    channel_state& ch = *var->chan;
+    gw_solver_view v;
+    v.num_cells = var->num_cells;
+    v.rows = var->rows;
+    v.cols = var->cols;
+    v.mask = var->mask;
+    v.above = var->abovecon;
+    v.below = var->belowcon;
+    v.left = var->leftcon;
+    v.right = var->rightcon;
+    v.gwbound = g.gwbound;
+    v.elevgw = g.elevgw;
+    v.bottom_elev = g.bottom_elev;
+    v.elev = var->elev;
+    v.Kx = g.gw_Kx_hycond;
+    v.Ky = g.gw_Ky_hycond;
+    v.DELX = g.DELX;
+    v.DELY = g.DELY;
+    v.STOR = g.STOR;
+    v.TXX = g.TXX;
+    v.TYY = g.TYY;
+    v.gwh = g.gwh;
+    v.B = g.Bdummy;
+    v.D = g.Ddummy;
+    v.E = g.Edummy;
+    v.F = g.Fdummy;
+    v.H = g.Hdummy;
+    v.Q = g.Qdummy;
+    v.a = g.gw_line_a;
+    v.b = g.gw_line_b;
+    v.c = g.gw_line_c;
+    v.d = g.gw_line_d;
+    v.h_start = g.gw_h_start;
+    v.h_prev = g.gw_h_prev;
+    v.source = g.source;
+    v.qrecharge = g.qrecharge;
+    v.qwell = g.qwell;
+    v.qwell_static = g.qwell_static;
+    v.bottomfav = s.bottomfav;
+    v.gw_unsat_exchange = g.gw_unsat_exchange;
+    v.exfiltrate = s.exfiltrate;
+    v.river_source = g.river_source;
+    v.lake_source = ch.lake_source;
+    v.vol_tile_grid = g.vol_tile_grid;
+    v.gw_flux = g.gw_flux;
+    v.dt = dt;
+    v.now = var->now;
+    v.gridsize = var->gridsize;
+    v.leakage_rate = var->input->gw_leakage_rate;
+    v.relax = var->input->gw_relax_coeff;
+    v.tol = var->input->gw_lsor_con;
+    v.direction = var->input->gw_lsor_dir;
+    v.order = g.gw_alternate;
+    v.use_wells = var->options->use_wells;
+    v.river = var->input->chan_explic && g.river_source != nullptr;
+    v.lakes = ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr;
+    // Leaky pipes come with the drain network, which this build does not read.
+    v.tiles = 0;
+    if (var->input->inf_richards) {
+        v.richards = 1;
+        v.numcells = s.numcells;
+        v.THETA = s.THETA;
+        v.THETAS = s.THETAS;
+        v.DZ = s.DZ;
+        v.soiltype = s.soiltype;
+        v.soil_layers = s.soil_layers.data();
+        v.aquifer_delta_z = var->input->aquifer_delta_z;
+        v.node_dim = var->input->richards_node_count;
+        v.rebuild = rebuild_column;
+        v.rebuild_ctx = var;
+    }
+    return v;
+}
+
+// The exchange volumes a held-head cell received (which no solve consumes): the boundary
+// supplied or took them, so they leave the aquifer's inputs and join the boundary's flux.
+void book_held_exchange(main_var_struct* var, bool every_cell) {
+    subsurface_state& g = *var->subsurface;
+    double* river = g.river_source;
+    double* lake = var->chan->lake_source;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (!every_cell && !held(g.gwbound[i])) continue;
+        double q = 0.0;
+        if (river != nullptr) {
+            q += river[i];
+            river[i] = 0.0;
+        }
+        if (lake != nullptr) {
+            q += lake[i];
+            lake[i] = 0.0;
+        }
+        g.tot_gw_inputs -= q;
+        g.tot_gw_head_bound_flux += q;
+    }
+}
+
+// An exchange volume into the two gain totals when it leaves the aquifer, otherwise (as a
+// positive volume) into the two loss totals.
+void split(double q, double& gain_event, double& gain_run, double& loss_event, double& loss_run) {
+    if (q >= 0.0) {
+        gain_event += q;
+        gain_run += q;
+    } else {
+        loss_event -= q;
+        loss_run -= q;
+    }
+}
+
+// Step 3: the stream and lake exchange of the past interval into the totals.
+void tally_exchange(main_var_struct* var) {
+    subsurface_state& g = *var->subsurface;
+    channel_state& ch = *var->chan;
+    if (var->input->stream_loss && g.river_source != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i) {
+            if (g.gwbound[i] != 4) continue;
+            split(g.river_source[i], ch.event_gw_to_chan_vol, ch.tot_gw_to_river_flux,
+                  ch.event_chan_to_gw_vol, ch.tot_river_to_gw_flux);
+        }
+    if (ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr &&
+        ch.lake_mask != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i) {
+            if (ch.lake_mask[i] <= 0) continue;
+            split(ch.lake_source[i], ch.gw_to_lake_vol, ch.tot_gw_to_lake_flux, ch.lake_to_gw_vol,
+                  ch.tot_lake_to_gw_flux);
+        }
+}
+
+// The column recharge of cell i into the totals; cleared.
+void book_recharge(main_var_struct* var, int i, double A) {
+    subsurface_state& g = *var->subsurface;
+    double& fav = var->soil->bottomfav[i];
+    const int code = g.gwbound[i];
+    if (code != 2 && var->event_steps != 1) g.event_bottomfav_sum += fav;
+    if (!held(code)) g.tot_gw_recharge += fav / 100.0 * A;
+    var->balance->tot_unsat_downward_flux += fav / 100.0 * A;
+    fav = 0.0;
+}
+
+// Step 4: a Richards run. False after an error.
+bool richards_step(main_var_struct* var, double dt) {
+    subsurface_state& g = *var->subsurface;
+    soil_state& s = *var->soil;
+    const double A = var->gridsize * var->gridsize;
+    gw_solver_view v = solver_view(var, dt);
+    g.tot_gw_inputs += groundwater(v);
+    g.gw_unsat_step_vol = v.unsat_step_vol;
+    if (errptr.stop) return false;
+    book_held_exchange(var, false);
+    g.gw_alternate = g.gw_alternate == 1 ? 2 : 1;
+    const int option = var->options->richards_c_option;
+    // The thawed-layer coupling of permafrost cells comes with the permafrost model, which
+    // this build refuses at start-up.
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (s.dtr[i] >= 1.0 / 360.0) s.dtr[i] = 1.0 / 360.0;
+        rich_refresh(rich_column_of(var, i), s.numcells[i], option);
+        book_recharge(var, i, A);
+    }
+    if (g.gw_unsat_step_vol != 0.0) {
+        s.event_gw_to_unsat_vol -= g.gw_unsat_step_vol / 100.0 * A;
+        g.tot_unsat_to_gw_vol += g.gw_unsat_step_vol / 100.0 * A;
+    }
+    return true;
+}
+
+// The accounting zone's layer values of one cell (depths in cm).
+struct zone_layers {
+    double moist = 0.0, top = 0.0; // zone bottom (layers 1 and 2) and layer-1 bottom
+    double por1 = 0.0, por2 = 0.0; // porosity
+    double res1 = 0.0, res2 = 0.0; // residual moisture
+    double fc1 = 0.0, fc2 = 0.0;   // field capacity
+};
+
+zone_layers zone_of(main_var_struct* var, int i) {
+    const soil_state& s = *var->soil;
+    zone_layers z;
+    if (var->input->inf_layered_soil) {
+        const layered& l = s.soil_layers[s.soiltype[i]];
+        z.top = ly(l, LY_THICKNESS, 1);
+        z.moist = z.top + ly(l, LY_THICKNESS, 2);
+        z.por1 = ly(l, LY_POROSITY, 1);
+        z.por2 = ly(l, LY_POROSITY, 2);
+        z.res1 = ly(l, LY_RESIDUAL, 1);
+        z.res2 = ly(l, LY_RESIDUAL, 2);
+        z.fc1 = ly(l, LY_FIELD_CAP, 1);
+        z.fc2 = ly(l, LY_FIELD_CAP, 2);
+        return z;
+    }
+    z.top = var->input->top_layer_depth;
+    z.moist = var->input->soil_moist_depth;
+    z.por1 = z.por2 = s.phi_map != nullptr ? s.phi_map[i] : 0.0;
+    z.res1 = z.res2 = s.thr_map != nullptr ? s.thr_map[i] : 0.0;
+    z.fc1 = z.fc2 = s.field_capacity != nullptr ? s.field_capacity[i] : 0.0;
+    return z;
+}
+
+// Storage coefficient of cell i before an accounting-run solve.
+void accounting_storage(main_var_struct* var, int i, const zone_layers& z) {
+    subsurface_state& g = *var->subsurface;
+    const soil_state& s = *var->soil;
+    double& stor = g.STOR[i];
+    const double depth = var->elev[i] - g.elevgw[i];
+    if (depth <= 0.0)
+        stor = 1.0;
+    else if (depth > z.moist / 100.0)
+        stor = g.gw_array_porosity[i];
+    else if (!var->input->inf_redist)
+        stor = z.top <= s.soil_depth[i] ? z.por2 : z.por1;
+    else
+        stor = s.phi_map[i];
+    if (stor <= 0.0) {
+        stor = g.gw_array_porosity[i];
+        if (var->toolbox_mode != 1) std::puts(subsurface_msg::kStorageProblem);
+    }
+}
+
+// Fills the band of the zone from depth `from` down to `to` (cm) at field capacity; returns
+// the water filled (cm).
+double fill_band(soil_state& s, int i, const zone_layers& z, double from, double to) {
+    double filled = 0.0;
+    const double upper_end = std::min(to, z.top);
+    if (upper_end > from) {
+        const double w = z.fc1 * (upper_end - from);
+        s.Ws1_L1[i] += w;
+        filled += w;
+    }
+    const double lower_start = std::max(from, z.top);
+    if (to > lower_start) {
+        const double w = z.fc2 * (to - lower_start);
+        s.Ws1_L2[i] += w;
+        filled += w;
+    }
+    return filled;
+}
+
+// Water that enters (positive) or leaves the zone's bottom: into bottomfav and, outside fixed
+// heads, the recharge map.
+void to_recharge(main_var_struct* var, int i, double w) {
+    var->soil->bottomfav[i] += w;
+    if (var->subsurface->gwbound[i] != 2 && var->soil->gwrechage != nullptr)
+        var->soil->gwrechage[i] += w;
+}
+
+// The zone's moisture kept within its porosity and residual moisture.
+void limit_zone(main_var_struct* var, int i, const zone_layers& z) {
+    soil_state& s = *var->soil;
+    const double sd = s.soil_depth[i];
+    const double theta = s.Ws1[i] / sd;
+    const double in1 = std::min(sd, z.top), in2 = std::max(sd - z.top, 0.0);
+    double upper = 0.0, lower = 0.0;
+    if (sd <= z.top || !var->input->inf_layered_soil) {
+        upper = in2 > 0.0 ? (z.por1 * in1 + z.por2 * in2) / sd : z.por1;
+        lower = in2 > 0.0 ? (z.res1 * in1 + z.res2 * in2) / sd : z.res1;
+    } else {
+        const double t2 = sd >= z.moist ? z.moist - z.top : in2;
+        upper = (z.por1 * z.top + z.por2 * t2) / (z.top + t2);
+        lower = (z.res1 * z.top + z.res2 * t2) / (z.top + t2);
+    }
+    double l1 = 0.0, l2 = 0.0;
+    if (theta > upper) {
+        l1 = z.por1, l2 = z.por2;
+    } else if (theta < lower) {
+        l1 = z.res1, l2 = z.res2;
+    } else {
+        return;
+    }
+    s.Ws1_L1[i] = l1 * in1;
+    // A zone within layer 1 holds nothing in layer 2, so that the water moved is exactly the
+    // excess over the limit.
+    s.Ws1_L2[i] = in2 > 0.0 ? l2 * in2 : 0.0;
+    const double before = s.Ws1[i];
+    s.Ws1[i] = s.Ws1_L1[i] + s.Ws1_L2[i];
+    to_recharge(var, i, before - s.Ws1[i]);
+}
+
+// Step 5.4 for cell i.
+void accounting_zone(main_var_struct* var, int i, double A) {
+    subsurface_state& g = *var->subsurface;
+    soil_state& s = *var->soil;
+    channel_state& ch = *var->chan;
+    const zone_layers z = zone_of(var, i);
+    double r = g.elevgw[i] - g.elevgw_old[i];
+    const double d = (var->elev[i] - g.elevgw[i]) * 100.0;
+    double& sd = s.soil_depth[i];
+    const double theta = s.gw_inf_redist_theta != nullptr ? s.gw_inf_redist_theta[i] : 0.0;
+    if (d > kTiny && sd < d) {
+        const double o = sd;
+        sd = d;
+        if (d > z.moist) {
+            sd = z.moist;
+            if (o < z.moist) {
+                const double w = fill_band(s, i, z, o, z.moist);
+                s.Ws1[i] += w;
+                to_recharge(var, i, -w);
+                r += (z.moist - o) / 100.0;
+            }
+            g.gw_unsat_exchange[i] += theta * r * 100.0;
+        } else if (r < kTiny) {
+            const double w = fill_band(s, i, z, o, sd);
+            s.Ws1[i] += w;
+            to_recharge(var, i, -w);
+        }
+    } else if (d > kTiny && sd > d) {
+        sd = d;
+    } else if (d <= kTiny) {
+        // Water reaching the surface inside a lake is the lake's.
+        const bool chan_lake = ch.lakes_present && ch.lake_mask[i] != 0;
+        const bool ov_lake = var->options->overland_lake_map &&
+                             var->ov->oland_lake_mask != nullptr &&
+                             var->ov->oland_lake_mask[i] != 0;
+        if (!chan_lake && !ov_lake) {
+            s.yes_exfil[i] = 1;
+            g.gw_exfiltration = 1;
+        }
+        to_recharge(var, i, s.Ws1[i]);
+        sd = s.Ws1[i] = s.Ws1_L1[i] = s.Ws1_L2[i] = 0.0;
+    }
+    if (sd > kTiny) limit_zone(var, i, z);
+    s.event_gw_to_unsat_vol -= g.gw_unsat_exchange[i] / 100.0 * A;
+    g.tot_unsat_to_gw_vol += g.gw_unsat_exchange[i] / 100.0 * A;
+}
+
+// Step 5: a run with soil-moisture accounting. False after an error.
+bool accounting_step(main_var_struct* var, double dt) {
+    subsurface_state& g = *var->subsurface;
+    soil_state& s = *var->soil;
+    const double A = var->gridsize * var->gridsize;
+    const int n = var->num_cells;
+    for (int i = 1; i <= n; ++i) {
+        accounting_storage(var, i, zone_of(var, i));
+        g.elevgw_old[i] = g.elevgw[i];
+    }
+    gw_solver_view v = solver_view(var, dt);
+    v.order = 1;
+    g.tot_gw_inputs += groundwater(v);
+    if (errptr.stop) return false;
+    book_held_exchange(var, false);
+    for (int i = 1; i <= n; ++i) {
+        s.yes_exfil[i] = 0;
+        g.gw_unsat_exchange[i] = 0.0;
+        book_recharge(var, i, A);
+        if (std::isnan(g.elevgw[i])) {
+            std::printf(subsurface_msg::kHeadNaNAfterSolve, i);
+            errptr.code = ERR_STOP;
+            main_err(&errptr);
+            return false;
+        }
+    }
+    for (int i = 1; i <= n; ++i)
+        accounting_zone(var, i, A);
+    return true;
+}
+
+// Step 6: leakage, pumping and the held-head flux of the step.
+void step_totals(main_var_struct* var, double dt) {
+    subsurface_state& g = *var->subsurface;
+    const int* exfil = var->soil->yes_exfil;
+    const double A = var->gridsize * var->gridsize;
+    g.gw_exfiltration = 0;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        g.tot_gw_leakage += g.qrecharge[i] * dt * A;
+        g.tot_gw_pumping += g.qwell[i] * dt * A;
+        if (g.gwbound[i] == 2) g.tot_gw_head_bound_flux += g.gw_flux[i];
+        g.gw_flux[i] = 0.0;
+        if (exfil != nullptr && exfil[i] == 1) g.gw_exfiltration = 1;
+    }
+}
+
+// The grid-stream entries of node n of link l: negative exchange scaled by f.
+double scale_node_losses(main_var_struct* var, int n, int l, double f, double dt) {
+    channel_state& ch = *var->chan;
+    double q = 0.0;
+    for (int s = 1; s <= ch.streamcells; ++s)
+        for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k) {
+            if (ch.gst_link[s][k] != l || ch.gst_node[s][k] != n) continue;
+            double& g = ch.gst_qriv[s][k];
+            if (g < 0.0) g *= f;
+            if (var->input->chan_con_trans && ch.gst_qriv_vol != nullptr)
+                ch.gst_qriv_vol[s][k] += ch.chan_dx[l] * g * ch.gst_pct[s][k] * dt;
+            q += g * ch.gst_pct[s][k];
+        }
+    return q;
+}
+
+// Step 8.2: idle channels that only lose. False after an error.
+bool idle_losses(main_var_struct* var, double dt) {
+    channel_state& ch = *var->chan;
+    for (int l = 1; l <= ch.links; ++l) {
+        if (is_structure_lake_or_flooded(ch.ltype[l])) continue;
+        const double dx = ch.chan_dx[l];
+        for (int n = 1; n <= ch.nx[l]; ++n) {
+            double V = dx * ch.area[n][l];
+            const double L = -dx * ch.qriv[n][l] * dt;
+            // A channel loses at most the water it holds.
+            if (V - L < 0.0 && ch.qriv[n][l] < 0.0)
+                ch.qriv[n][l] = scale_node_losses(var, n, l, V / L, dt);
+            V += ch.qriv[n][l] * dt * dx;
+            double a = V / dx;
+            if (std::fabs(a) < 1e-15) a = 0.0;
+            ch.area[n][l] = a;
+            if (a < 0.0) {
+                std::printf(subsurface_msg::kIdleChannelArea, n, l);
+                errptr.code = ERR_STOP;
+                main_err(&errptr);
+                return false;
+            }
+        }
+    }
+    double* river = var->subsurface->river_source;
+    for (int s = 1; s <= ch.streamcells; ++s)
+        for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k) {
+            const int l = ch.gst_link[s][k], n = ch.gst_node[s][k];
+            if (is_structure_lake_or_flooded(ch.ltype[l]) || n > ch.nx[l]) continue;
+            river[ch.gst_gnum[s][k]] += ch.gst_qriv[s][k] * dt * ch.chan_dx[l] * ch.gst_pct[s][k];
+        }
+    return true;
+}
+
+// Step 8.4: a gaining stream starts the channels, on a step of at most an hour that is a whole
+// number of base steps, so that the channel clock stays on the loop's passes.
+void start_channels(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    ch.chan_active = 1;
+    double step = var->input->chan_con_trans ? var->dt : var->subsurface->gw_clock.dt;
+    while (step > kMaxChanDt)
+        step /= 2.0;
+    if (var->dt > 0.0) {
+        const double k = std::floor(step / var->dt + 1e-9);
+        step = k < 1.0 ? var->dt : k * var->dt;
+    }
+    ch.clock.set_step(step);
+    ch.clock.next = var->now;
+    ch.clock.last = var->now - ch.clock.dt_days;
+    if (var->input->chan_con_trans)
+        chan_constituent_clocks_follow(var, ch.clock, var->input->stream_loss != 0);
+}
+
+// Step 8: the exchange of idle channels. False after an error.
+bool idle_channels(main_var_struct* var, double dt) {
+    channel_state& ch = *var->chan;
+    subsurface_state& g = *var->subsurface;
+    if (!(var->input->chan_explic && (var->input->stream_loss || ch.lake_gw_exchange) &&
+          ch.chan_active == 0))
+        return true;
+    const int status = gw_chan_exchange(var);
+    ch.chan_route_status = status;
+    if (errptr.stop) return false;
+    ch.lake_gw_dv_flag = 0;
+    if (ch.lakes_present) {
+        if (chan_book_lakes(var, true, false)) ch.lake_gw_dv_flag = 1;
+        chan_lake_bed_exchange(var, dt);
+        if (chan_book_lakes(var, true, false)) ch.lake_gw_dv_flag = 1;
+    }
+    if (status == 2 && ch.qriv != nullptr && g.river_source != nullptr && !idle_losses(var, dt))
+        return false;
+    if (status == 1 && g.river_source != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i)
+            g.river_source[i] = 0.0;
+    if (status == 1)
+        start_channels(var);
+    else if (status == 2)
+        ex_section_on(var, 1, ch.area);
+    return !errptr.stop;
+}
+
+} // namespace
+
+void gw_warn_static_heads(main_var_struct* var) {
+    if (var->input->gw_simulation == 1 && !var->input->inf_richards && !var->input->sm_accounting)
+        std::printf(subsurface_msg::kStaticHeads);
+}
+
+void mainloop_groundwater(main_var_struct* var) {
+    subsurface_state& g = *var->subsurface;
+    if (var->input->gw_simulation != 1 || !g.gw_clock.due(var->now, var->time_tol) ||
+        var->options->snow_calibrate == 1)
+        return;
+    const double dt = (g.gw_clock.next - g.gw_clock.last) * kSecondsPerDay;
+    g.gw_exfiltration = 0;
+
+    xy_input& xy = var->options->xy_input;
+    if (xy.do_gw()) {
+        double gained = 0.0, lost = 0.0;
+        xy.put_gwts(g.elevgw, g.STOR, var->gridsize, gained, lost, var->now);
+        g.tot_gw_xy_bound_gain += gained;
+        g.event_gw_xy_bound_gain += gained;
+        g.tot_gw_xy_bound_loss += lost;
+        g.event_gw_xy_bound_loss += lost;
+    }
+
+    tally_exchange(var);
+    if (var->input->inf_richards) {
+        if (!richards_step(var, dt)) return;
+    } else if (var->input->sm_accounting) {
+        if (!accounting_step(var, dt)) return;
+    } else {
+        // No soil model: the heads stay, and the exchange tallied above is the boundary's.
+        book_held_exchange(var, true);
+    }
+
+    step_totals(var, dt);
+
+    if (g.gw_exfiltration == 1 && var->soil->event_running == 0 && var->soil->wet_period == 0) {
+        start_wet_period(var);
+        bmp_clock_follow(var);
+    }
+
+    if (!idle_channels(var, dt)) return;
+
+    if (var->input->stream_loss && var->chan->qriv != nullptr && g.av_qriv != nullptr)
+        for (int l = 1; l <= var->chan->links; ++l)
+            for (int n = 1; n <= var->chan->nx[l]; ++n)
+                g.av_qriv[n][l] += var->chan->qriv[n][l];
+
+    g.gw_clock.ran(var->now);
+}

@@ -1,0 +1,14 @@
+// The groundwater step of the time loop: on its own clock it applies the XY head boundaries,
+// books the stream and lake exchange of the past interval, runs the saturated-zone solver
+// coupled to the Richards columns or to the soil-moisture accounting zone, keeps the
+// groundwater totals, starts a wet period when groundwater reaches the surface between events
+// and, while the channels are idle, applies the stream- and lake-aquifer exchange itself.
+#pragma once
+
+class main_var_struct;
+
+// Loop: one groundwater step when its clock is due (not in snow calibration runs).
+void mainloop_groundwater(main_var_struct* var);
+// Start-up: a groundwater simulation with neither Richards infiltration nor soil-moisture
+// accounting keeps its heads; says so once.
+void gw_warn_static_heads(main_var_struct* var);

@@ -1,0 +1,217 @@
+// Whole runs with groundwater through the per-run driver: a small V-catchment whose channel
+// gains from, or loses to, an aquifer under soil-moisture accounting. The water balances
+// close, a second run in the same process repeats the first, and the thread count changes
+// nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "channel/channel_state.h"
+#include "channel/vee_project.h"
+#include "framework/run_state.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
+
+namespace {
+
+// What the groundwater step left after its last pass.
+struct gw_figures {
+    int steps = 0;
+    std::vector<double> heads;
+    double init_vol = 0.0, vol = 0.0; // aquifer water at the start and now, m3
+    double inputs = 0.0, to_river = 0.0, from_river = 0.0;
+};
+gw_figures gw_;
+
+void take_gw(main_var_struct* var, const char* step) {
+    whole_run::take_figures(var, step);
+    if (std::string(step) != "mainloop_groundwater") return;
+    const subsurface_state& g = *var->subsurface;
+    if (g.gw_array_porosity == nullptr) return;
+    gw_.heads.assign(g.elevgw.get() + 1, g.elevgw.get() + var->num_cells + 1);
+    gw_.inputs = g.tot_gw_inputs;
+    gw_.init_vol = var->soil->run_init_gw_vol;
+    gw_.vol = 0.0;
+    for (int i = 1; i <= var->num_cells; ++i)
+        gw_.vol += (g.elevgw[i] - g.bottom_elev[i]) * g.gw_array_porosity[i] * var->gridsize *
+                   var->gridsize;
+    gw_.to_river = var->chan->tot_gw_to_river_flux;
+    gw_.from_river = var->chan->tot_river_to_gw_flux;
+    ++gw_.steps;
+}
+
+std::string uniform(const vee::shape& s, double v) {
+    std::ostringstream o;
+    o.precision(12);
+    o << "north: " << s.rows * s.cell << "\nsouth: 0\neast: " << vee::cols(s) * s.cell
+      << "\nwest: 0\nrows: " << s.rows << "\ncols: " << vee::cols(s) << "\n";
+    for (int i = 1; i <= s.rows; ++i) {
+        for (int j = 1; j <= vee::cols(s); ++j)
+            o << (j > 1 ? " " : "") << v;
+        o << "\n";
+    }
+    return o.str();
+}
+
+// A map of the ground plus `offset` (m), or of boundary codes: 4 under the channel, else 1.
+std::string shaped(const vee::shape& s, double offset, bool codes) {
+    std::ostringstream o;
+    o.precision(12);
+    o << "north: " << s.rows * s.cell << "\nsouth: 0\neast: " << vee::cols(s) * s.cell
+      << "\nwest: 0\nrows: " << s.rows << "\ncols: " << vee::cols(s) << "\n";
+    for (int i = 1; i <= s.rows; ++i) {
+        for (int j = 1; j <= vee::cols(s); ++j) {
+            o << (j > 1 ? " " : "");
+            if (codes)
+                o << (j == s.half + 1 ? 4 : 1);
+            else
+                o << vee::ground(s, i, j) + offset;
+        }
+        o << "\n";
+    }
+    return o.str();
+}
+
+// The catchment with redistribution soils over an aquifer whose table lies `table` m from
+// the ground (the channel bed lies 1 m below it).
+vee::shape gw_shape(double table, int threads = 1, int rows = 6, bool richards = false) {
+    vee::shape s;
+    s.rows = rows;
+    s.half = 2;
+    s.cell = 20.0;
+    s.dt = 10;
+    s.tot_min = 90;
+    s.rain_min = 20;
+    s.rain_mm_h = 20.0;
+    s.cards = {"INF_REDIST",
+               "CONDUCTIVITY k.map",
+               "CAPILLARY hc.map",
+               "POROSITY phi.map",
+               "MOISTURE thi.map",
+               "PORE_INDEX lam.map",
+               "RESIDUAL_SAT thr.map",
+               "WATER_TABLE wt.map",
+               "GW_SIMULATION",
+               "AQUIFER_BOTTOM bot.map",
+               "GW_BOUNDFILE bound.map",
+               "GW_TIMESTEP 600",
+               "GW_UNIF_HYCOND 36",
+               "GW_UNIF_POROSITY 0.45",
+               "GW_LSOR_CON 1e-9",
+               "STREAM_LOSS",
+               "K_RIVER 0.5",
+               "M_RIVER 1.0",
+               "NUM_THREADS " + std::to_string(threads)};
+    if (richards) {
+        s.cards.erase(s.cards.begin(), s.cards.begin() + 7);
+        s.cards.insert(s.cards.begin(),
+                       {"INF_RICHARDS", "RICHARDS_C_OPTION brooks", "SOIL_TYPE_MAP soil.map",
+                        "SOIL_LAYER_INPUT_FILE rich.txt", "AQUIFER_DELTA_Z 0.5"});
+    }
+    const std::string layers = "1.0 0.4 0.05 0.2 0.1 0.25 30 0.5 20 4\n"
+                               "0.5 0.4 0.05 0.2 0.1 0.25 20 0.5 20 5\n"
+                               "0.2 0.4 0.05 0.2 0.1 0.25 10 0.5 20 5\n";
+    s.files = {{"soil.map", uniform(s, 7)},          {"rich.txt", "1\n0\n7\n" + layers},
+               {"k.map", uniform(s, 0.5)},           {"hc.map", uniform(s, 5.0)},
+               {"phi.map", uniform(s, 0.45)},        {"thi.map", uniform(s, 0.3)},
+               {"lam.map", uniform(s, 0.3)},         {"thr.map", uniform(s, 0.05)},
+               {"wt.map", shaped(s, -table, false)}, {"bot.map", shaped(s, -20.0, false)},
+               {"bound.map", shaped(s, 0.0, true)}};
+    return s;
+}
+
+struct run_result {
+    gw_figures gw;
+    std::string summary;
+    int status = -1;
+};
+
+run_result run(const vee::shape& s) {
+    gw_ = gw_figures{};
+    run_result r;
+    {
+        vee::run v(s, take_gw);
+        r.status = v.status;
+        r.summary = v.file("vee.sum");
+        EXPECT_EQ(v.status, 0) << v.screen;
+    }
+    r.gw = gw_;
+    return r;
+}
+
+// The percentage after `label` in the groundwater block of the summary.
+double gw_error(const std::string& sum) {
+    const size_t at = sum.find("GROUNDWATER CALCULATIONS");
+    if (at == std::string::npos) return std::nan("");
+    return whole_run::value_after(sum.substr(at), "Mass Balance error =             ");
+}
+
+TEST(GwRun, GainingAndLosingChannelsCloseTheBalances) {
+    struct gw_case {
+        const char* name;
+        double table; // m below the ground
+        bool gains;
+    };
+    const gw_case cases[] = {{"gaining", 0.5, true}, {"losing", 4.0, false}};
+    for (const gw_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = run(gw_shape(c.table));
+        ASSERT_EQ(r.status, 0);
+        ASSERT_GT(r.gw.steps, 5);
+        if (c.gains)
+            EXPECT_GT(r.gw.to_river, 1.0);
+        else
+            EXPECT_GT(r.gw.from_river, 1.0);
+        // The aquifer's water changes by exactly what the steps put in.
+        EXPECT_NEAR(r.gw.vol - r.gw.init_vol, r.gw.inputs, 1e-9 * r.gw.init_vol);
+        EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
+        // The exchange of the channel step after the last groundwater step waits for the next
+        // one: a small part of the run's exchange.
+        const double overall = whole_run::value_after(
+            r.summary, "Overall mass balance error =                        ");
+        ASSERT_FALSE(std::isnan(overall)) << r.summary;
+        EXPECT_LT(std::fabs(overall), 0.01);
+    }
+}
+
+// The Richards columns end at the water table and are rebuilt to it after every step; their
+// storage is the columns' own, so the aquifer's ledger (kept at its porosity) is close only.
+TEST(GwRun, RichardsColumnsFollowTheAquifer) {
+    struct gw_case {
+        double table;
+        bool gains;
+    };
+    for (const gw_case c : {gw_case{0.5, true}, gw_case{4.0, false}}) {
+        SCOPED_TRACE(c.table);
+        const run_result r = run(gw_shape(c.table, 1, 6, true));
+        ASSERT_EQ(r.status, 0);
+        ASSERT_GT(r.gw.steps, 5);
+        EXPECT_GT(c.gains ? r.gw.to_river : r.gw.from_river, 1.0);
+        const double overall = whole_run::value_after(
+            r.summary, "Overall mass balance error =                        ");
+        ASSERT_FALSE(std::isnan(overall)) << r.summary;
+        EXPECT_LT(std::fabs(overall), 0.1);
+        EXPECT_LT(std::fabs(gw_error(r.summary)), 0.1);
+    }
+}
+
+TEST(GwRun, RunsInOneProcessRepeatAndThreadsChangeNothing) {
+    const run_result first = run(gw_shape(0.5));
+    // A run of another grid in between: nothing of it may reach the next run.
+    const run_result other = run(gw_shape(0.5, 1, 9));
+    const run_result again = run(gw_shape(0.5));
+    const run_result threads = run(gw_shape(0.5, 3));
+    ASSERT_EQ(first.gw.heads.size(), again.gw.heads.size());
+    EXPECT_NE(other.gw.heads.size(), first.gw.heads.size());
+    for (const run_result* r : {&again, &threads}) {
+        EXPECT_EQ(r->gw.steps, first.gw.steps);
+        EXPECT_EQ(r->gw.heads, first.gw.heads);
+        EXPECT_EQ(r->gw.inputs, first.gw.inputs);
+        EXPECT_EQ(r->gw.to_river, first.gw.to_river);
+    }
+}
+
+} // namespace
