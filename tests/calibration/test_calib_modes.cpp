@@ -281,3 +281,21 @@ TEST(CalibrationModes, ProjectReplacementCardsSkippedInTrials) {
     EXPECT_EQ(f.program("small.prj", &screen), 0);
     EXPECT_NE(f.read("small.sum").find("[MANN]         =  0.09900"), std::string::npos);
 }
+
+// maxn equal to the population: its runs and no shuffling loop; the best values are reported
+// after npt + 1 on the screen and in "sce_best.out".
+TEST(CalibrationModes, SearchEndingWithItsPopulation) {
+    calib_folder f;
+    f.write("obs.txt", "1\n0.05 1 10 0\n");
+    f.write("sce.in", sce_input("6 3 0.01 2 5 0 1\n0 0 0 0 0 0\n0.05 0.01 0.1\n"));
+    std::string screen;
+    EXPECT_EQ(f.program("-c sce.in", &screen), 0) << screen.substr(0, 2000);
+    EXPECT_NE(screen.find("The best results of the SCE calibration after 7 runs:\n"),
+              std::string::npos);
+    EXPECT_EQ(screen.find("Evolution Loop Number 1"), std::string::npos);
+    const std::string log = f.read("0000_sce_log_file.txt");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 7);
+    EXPECT_EQ(
+        f.read("0000_sce_best.out").rfind("The best results of the SCE calibration 7 runs:\n", 0),
+        0u);
+}
