@@ -197,19 +197,6 @@ inline constexpr const char* kBatchRunning =
     "KORVE is running in batch mode, and is running %d runs...\n";
 inline constexpr const char* kNoBatchModel = "Error: no model is installed for the batch runs.\n";
 
-// ---- Run-time analyzers ----------------------------------------------------------------
-inline constexpr const char* kAnalyzersSetUp = "Set up %d analyzers...\n";
-inline constexpr const char* kAnalyzerFileOpen =
-    "Error: unable to open the analyzer definition file %s\n";
-inline constexpr const char* kNoConstituents1DS =
-    "Error: Setting up 1DS analyzer when no constituents are being modeled.\n";
-inline constexpr const char* kIndexOutOfRange1DS =
-    "Error: 1DS Analyzer for %s with index %d is out of range. Range for index is %d to %d.\n";
-inline constexpr const char* kNotFound1DS = "Error: unable to find 1DS array [%s]\n";
-inline constexpr const char* kNotAllocated1DS =
-    "Error: the 1DS analyzer [%s] of the analyzer definition file %s watches a channel "
-    "constituent array that this run does not hold\n";
-
 // ---- SCE-UA set-up ----------------------------------------------------------------------
 // Texts without a line end are printed as lines of their own.
 inline constexpr const char* kSceCantOpenInput = "Can't open SCE input file %s\n";
@@ -314,6 +301,19 @@ inline constexpr const char* kMcBestOpen =
     "Warning: Unable to open the best.out file. Only printing results to stdout.";
 inline constexpr const char* kSensitivityRanges =
     "Warning: Number of ranges <= 0; will change to 1";
+
+// ---- Run-time analyzers ----------------------------------------------------------------
+inline constexpr const char* kAnalyzersSetUp = "Set up %d analyzers...\n";
+inline constexpr const char* kAnalyzerFileOpen =
+    "Error: unable to open the analyzer definition file %s\n";
+inline constexpr const char* kNoConstituents1DS =
+    "Error: Setting up 1DS analyzer when no constituents are being modeled.\n";
+inline constexpr const char* kIndexOutOfRange1DS =
+    "Error: 1DS Analyzer for %s with index %d is out of range. Range for index is %d to %d.\n";
+inline constexpr const char* kNotFound1DS = "Error: unable to find 1DS array [%s]\n";
+inline constexpr const char* kNotAllocated1DS =
+    "Error: the 1DS analyzer [%s] of the analyzer definition file %s watches a channel "
+    "constituent array that this run does not hold\n";
 
 // ---- Run modes not in this build --------------------------------------------------------
 inline constexpr const char* kModeNotAvailable =

@@ -192,12 +192,6 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kSenAll);
         l.TEXT(calibration_msg::kBatchRunning);
         l.TEXT(calibration_msg::kNoBatchModel);
-        l.TEXT(calibration_msg::kAnalyzersSetUp);
-        l.TEXT(calibration_msg::kAnalyzerFileOpen);
-        l.TEXT(calibration_msg::kNoConstituents1DS);
-        l.TEXT(calibration_msg::kIndexOutOfRange1DS);
-        l.TEXT(calibration_msg::kNotFound1DS);
-        l.TEXT(calibration_msg::kNotAllocated1DS);
         l.TEXT(calibration_msg::kSceCantOpenInput);
         l.TEXT(calibration_msg::kSceCantOpenOutput);
         l.TEXT(calibration_msg::kSceEnterScein);
@@ -252,6 +246,12 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kMcBest);
         l.TEXT(calibration_msg::kMcBestOpen);
         l.TEXT(calibration_msg::kSensitivityRanges);
+        l.TEXT(calibration_msg::kAnalyzersSetUp);
+        l.TEXT(calibration_msg::kAnalyzerFileOpen);
+        l.TEXT(calibration_msg::kNoConstituents1DS);
+        l.TEXT(calibration_msg::kIndexOutOfRange1DS);
+        l.TEXT(calibration_msg::kNotFound1DS);
+        l.TEXT(calibration_msg::kNotAllocated1DS);
         l.TEXT(calibration_msg::kModeNotAvailable);
         // channel
         l.TEXT(channel_msg::kPrematureHeader);
