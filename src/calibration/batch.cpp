@@ -18,6 +18,10 @@ void calib_set_model_run(calib_model_run run) {
     model_run = run;
 }
 
+calib_model_run calib_installed_model_run() {
+    return model_run;
+}
+
 int batch_runs(int n, const char* file, const char* run_name) {
     std::printf(calibration_msg::kBatchRunning, n);
     if (model_run == nullptr) {

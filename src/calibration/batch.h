@@ -9,8 +9,10 @@ class run_results;
 // One whole model run in this process: project file, results record or none, run name;
 // returns the driver's code.
 using calib_model_run = int (*)(const char* project, run_results* results, const char* run_name);
-// Installs the per-run driver that batch runs call.
+// Installs the per-run driver that batch runs and the calibration callback call.
 void calib_set_model_run(calib_model_run run);
+// The installed per-run driver, or null.
+calib_model_run calib_installed_model_run();
 
 // Runs the project `file` n times; `run_name` is the command word handed to every run. Returns
 // 1 when any run was stopped by an error (every run is still made), else 0.

@@ -197,6 +197,111 @@ inline constexpr const char* kBatchRunning =
     "KORVE is running in batch mode, and is running %d runs...\n";
 inline constexpr const char* kNoBatchModel = "Error: no model is installed for the batch runs.\n";
 
+// ---- SCE-UA set-up ----------------------------------------------------------------------
+// Texts without a line end are printed as lines of their own.
+inline constexpr const char* kSceCantOpenInput = "Can't open SCE input file %s\n";
+inline constexpr const char* kSceCantOpenOutput = "Can't open output file %s\n";
+inline constexpr const char* kSceEnterScein = " ENTER THE SCEIN SUBROUTINE --- ";
+inline constexpr const char* kSceSevenNumbers =
+    "Error in your input file. The first line must have 7 parameters.";
+inline constexpr const char* kSceBoundOrder =
+    "ERROR:  Lower bound is greater than upper bound for varialbe %d\n";
+inline constexpr const char* kSceBoundOrderValues =
+    "ERROR:  Lower bound is greater than or equal to upper bound for variable %d\n";
+inline constexpr const char* kSceNoParameters =
+    "Error: the SCE set-up declares %d parameters; the search needs at least one.\n";
+inline constexpr const char* kSceNgs =
+    " **ERROR** NUMBER OF COMPLEXES IN INITIAL POPULATION %d IS NOT A VALID CHOICE\n";
+inline constexpr const char* kSceKstop1 =
+    " **WARNING** THE NUMBER OF SHUFFLING LOOPS IN WHICH THE CRITERION VALUE";
+inline constexpr const char* kSceKstop2 =
+    " MUST CHANGE SHOULD BE GREATER THAN 0 AND LESS THAN 10. kstop = %d WAS\n";
+inline constexpr const char* kSceKstop3 = " WAS SPECIFIED.  BUT kstop = 5 WILL BE USED INSTEAD.";
+inline constexpr const char* kSceMings =
+    " **WARNING** THE MINIMUM NUMBER OF COMPLEXES %d IS NOT A VALID CHOICE.\n";
+inline constexpr const char* kSceSetDefault = " SET IT TO DEFAULT";
+inline constexpr const char* kSceNpg = " **WARNING** THE NUMBER OF POINTS IN A COMPLEX %d IS NOT\n";
+inline constexpr const char* kSceValidDefault = " A VALID CHOICE, SET IT TO DEFAULT";
+inline constexpr const char* kSceNps =
+    " **WARNING** THE NUMBER OF POINTS IN A SUB-COMPLEX %d IS NOT\n";
+inline constexpr const char* kSceNspl1 =
+    " **WARNING** THE NUMBER OF EVOLUTION STEPS TAKEN IN EACH COMPLEX";
+inline constexpr const char* kSceNspl2 =
+    " BEFORE SHUFFLING %d IS NOT A VALID CHOICE, SET IT TO DEFAULT\n";
+inline constexpr const char* kScePopulation1 =
+    " **WARNING** THE NUMBER OF POINTS IN INITIAL POPULATION %d EXCEED\n";
+inline constexpr const char* kScePopulation2 =
+    " THE POPULATION LIMIT.  SET NGS TO 2, AND NPG, NPS AND NSPL TO DEFAULTS";
+inline constexpr const char* kSceWarningTotal = " *** TOTAL NUMBER OF WARNING MESSAGES IS %d\n";
+
+// ---- SCE-UA search ----------------------------------------------------------------------
+inline constexpr const char* kSceNotReady =
+    "Error: unable to successufully setup SCE-UA. Unable to run.";
+inline constexpr const char* kSceEnter = " ENTER THE SCEUA SUBROUTINE --- ";
+inline constexpr const char* kSceEnterOutput =
+    "ENTER THE SHUFFLED COMPLEX EVOLUTION GLOBAL SEARCH\n";
+inline constexpr const char* kSceLoopNumber = " ***  Evolution Loop Number %d\n";
+inline constexpr const char* kSceMaxnTooSmall = "Error: maximum number of function calls is less "
+                                                "than the number of points in the initial "
+                                                "population";
+inline constexpr const char* kSceIncreaseCalls =
+    "Increase the number of function calls to at least %d\n";
+inline constexpr const char* kSceLimit1 =
+    " *** OPTIMIZATION SEARCH TERMINATED BECAUSE THE LIMIT ON THE";
+inline constexpr const char* kSceLimit2 =
+    " MAXIMUM NUMBER OF TRIALS %d EXCEEDED.  SEARCH WAS STOPPED AT\n";
+inline constexpr const char* kSceLimit3 =
+    " SUB-COMPLEX %d OF COMPLEX %d IN SHUFFLING LOOP %d ***\n";
+inline constexpr const char* kSceCriter1 =
+    " *** OPTIMIZATION TERMINATED BECAUSE THE CRITERION VALUE HAS NOT\n";
+inline constexpr const char* kSceCriter2 = " CHANGED %5.2lf PERCENT IN %5d SHUFFLING LOOPS ***\n";
+inline constexpr const char* kSceConverged1 =
+    " *** OPTIMIZATION TERMINATED BECAUSE THE POPULATION HAS CONVERGED INTO\n";
+inline constexpr const char* kSceConverged2 = "    %5.2lf PERCENT OF THE FEASIBLE SPACE ***\n";
+inline constexpr const char* kSceFinal =
+    " *** PRINT THE FINAL PARAMETER ESTIMATE AND ITS CRITERION VALUE ***\n";
+inline constexpr const char* kScePopulationAt = " POPULATION AT LOOP %d\n";
+inline constexpr const char* kSceLogHeading =
+    "Sim No.   Cost     Minimum Cost:  Parameter Values\n";
+inline constexpr const char* kSceLogOpen = "Error: unable to open the log file.";
+inline constexpr const char* kSceNoPoint =
+    "Error: no value of parameter %d within its bounds could be drawn in %d tries; the search "
+    "stops.\n";
+
+// ---- SCE and Monte Carlo run modes, model callback --------------------------------------
+inline constexpr const char* kSceObsRead =
+    "Error: unable to open the observation file for reading or problem while reading "
+    "it.\nAttempted to read file: %s\n";
+inline constexpr const char* kSceRunFailed = "Error: unable to successfully run the SCE method";
+inline constexpr const char* kSceBestScreen =
+    "The best results of the SCE calibration after %d runs:\n";
+inline constexpr const char* kSceBestFile = "The best results of the SCE calibration %d runs:\n";
+inline constexpr const char* kListUnreadable =
+    "Error: the parameter list file %s cannot be read; no calibration run is made.\n";
+inline constexpr const char* kMoreKeysThanValues =
+    "Error: the parameter list file %s holds %d keys, but the calibration gives %d values; no "
+    "calibration run is made.\n";
+inline constexpr const char* kTextKey =
+    "Error: the key %s of the parameter list file %s takes a text, which a calibration cannot "
+    "give; no calibration run is made.\n";
+inline constexpr const char* kObsMoreLines =
+    "Error: the observed data file holds %d lines, but a run gives only %d results (locations "
+    "x events); the calibration stops.\n";
+// The card's name goes between the two parts.
+inline constexpr const char* kTrialCardSkipped1 = "Warning: the card ";
+inline constexpr const char* kTrialCardSkipped2 =
+    " is skipped: the calibration sets the replacement values of this run.\n";
+
+// ---- Monte Carlo sampling ---------------------------------------------------------------
+inline constexpr const char* kMcInputUnread = "Error: unable to read the input monte carlo file.";
+inline constexpr const char* kMcLogOpen =
+    "Warning: unable to open the Monte Carlo log file %s; the runs go on without it.\n";
+inline constexpr const char* kMcBest = "\n\nBest objective function value: %lf\nParameters:\n ";
+inline constexpr const char* kMcBestOpen =
+    "Warning: Unable to open the best.out file. Only printing results to stdout.";
+inline constexpr const char* kSensitivityRanges =
+    "Warning: Number of ranges <= 0; will change to 1";
+
 // ---- Run-time analyzers ----------------------------------------------------------------
 inline constexpr const char* kAnalyzersSetUp = "Set up %d analyzers...\n";
 inline constexpr const char* kAnalyzerFileOpen =

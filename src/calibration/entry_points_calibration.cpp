@@ -26,13 +26,3 @@ int tr_qel(int, char**) {
 int mlsl_qel(int, char**) {
     return not_available("calibration toolbox MLSL");
 }
-
-void mpi_setup::main_sce(char*) {
-    not_available("SCE calibration");
-}
-int mpi_setup::main_montecarlo(int, char*) {
-    return not_available("Monte Carlo");
-}
-int mpi_setup::main_sensitivity(char*) {
-    return not_available("sensitivity");
-}

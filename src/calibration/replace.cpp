@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,7 @@ std::vector<replace_set> rplist; // in the order of the parameter-list file
 int Replace_Setup = 0;           // the replacement switch; never set back to 0
 int linenum = 0;                 // 0-based value-file line for the next value read
 int total_replaced = 0;          // substitutions since the last reset
+int calibration_trial = 0;       // a run of the calibration callback is being made
 
 enum search_result { RP_REPLACED, RP_NO_MATCH, RP_REFUSED };
 
@@ -299,8 +301,9 @@ void write_key_report(gFILE& file, int quiet, const std::string& head, Tail tail
     if (quiet != 1) gprint("%s", to_screen.c_str());
 }
 
-void set_calibration_values(const double* values, int first) {
-    for (std::size_t k = 0; k < rplist.size(); ++k) {
+void set_calibration_values(const double* values, int first, int n) {
+    for (std::size_t k = 0; k < rplist.size() && k < static_cast<std::size_t>(std::max(n, 0));
+         ++k) {
         replace_set& e = rplist[k];
         e.dvalue = values[k + static_cast<std::size_t>(first)];
         // An integer key takes the nearest integer; a string key has no numeric value.
@@ -313,6 +316,24 @@ void set_calibration_values(const double* values, int first) {
     switch_on();
 }
 
+// A card of a calibration trial's project would undo the trial: a new list loses the trial
+// values, a value file overwrites them.
+int trial_card_skipped(const char* card) {
+    say(std::string(calibration_msg::kTrialCardSkipped1) + card +
+        calibration_msg::kTrialCardSkipped2);
+    return 0;
+}
+
+int card_parameter_list(const std::string& name) {
+    if (calibration_trial) return trial_card_skipped("REPLACE_PARAMS");
+    return rpSetupParameterList(name);
+}
+
+int card_value_file(const std::string& name) {
+    if (calibration_trial) return trial_card_skipped("REPLACE_VALS");
+    return rpReadValueFile(name);
+}
+
 } // namespace
 
 int DoingReplace() {
@@ -320,7 +341,7 @@ int DoingReplace() {
 }
 
 void rpInstallCardActions() {
-    dq_set_replace_actions({rpSetupParameterList, rpSetLinenum, rpReadValueFile});
+    dq_set_replace_actions({card_parameter_list, rpSetLinenum, card_value_file});
 }
 
 void main_sumfile_replacement(main_var_struct* var) {
@@ -467,12 +488,26 @@ void rpSetupValuesInList(const std::string& line) {
     total_replaced = 0;
 }
 
-void rpCalibReplace_sce(const double* values) {
-    set_calibration_values(values, 1);
+void rpCalibReplace_sce(const double* values, int n) {
+    set_calibration_values(values, 1, n);
 }
 
-void rpCalibReplace(const double* values) {
-    set_calibration_values(values, 0);
+void rpCalibReplace(const double* values, int n) {
+    set_calibration_values(values, 0, n);
+}
+
+int rpListSize() {
+    return static_cast<int>(rplist.size());
+}
+
+std::string rpFirstStringKey() {
+    for (const replace_set& e : rplist)
+        if (e.type == RP_STRING) return e.key;
+    return std::string();
+}
+
+void rpSetCalibrationTrial(int on) {
+    calibration_trial = on;
 }
 
 void rpPrintValuesInList(gFILE& file, int quiet) {
@@ -505,4 +540,5 @@ void rpResetReplaceState() {
     daSetLineFilter(nullptr);
     linenum = 0;
     total_replaced = 0;
+    calibration_trial = 0;
 }

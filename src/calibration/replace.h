@@ -46,10 +46,19 @@ int rpReadValueFile(const std::string& name);
 // Gives the keys their values from one value-file line (one word per key, in list order);
 // clears the used marks and the substitution count.
 void rpSetupValuesInList(const std::string& line);
-// Gives the k-th key the value values[k], k from 1, and switches replacement on.
-void rpCalibReplace_sce(const double* values);
-// The same with k from 0.
-void rpCalibReplace(const double* values);
+// Gives the k-th key the value values[k], k from 1 to n, and switches replacement on; keys
+// after the n-th get no value (their lines report it).
+void rpCalibReplace_sce(const double* values, int n);
+// The same with k from 0 to n - 1.
+void rpCalibReplace(const double* values, int n);
+// Number of keys in the list.
+int rpListSize();
+// The first key of the list whose format takes a text (it can take no trial value); empty
+// when there is none.
+std::string rpFirstStringKey();
+// While on (a run started by the calibration callback), the project's REPLACE_PARAMS and
+// REPLACE_VALS cards are skipped with a warning: the callback has set the run's values.
+void rpSetCalibrationTrial(int on);
 
 // Writes the keys and their current values to `file`, and to the screen unless quiet is 1.
 void rpPrintValuesInList(gFILE& file, int quiet);

@@ -74,9 +74,10 @@ class mpi_setup {
     // Sets to 0 every cell value (1..mask_cells) outside this process's column block.
     void merge_in_y(double* values);
 
-    // Run modes; defined with the calibration run modes.
+    // Run modes; defined with the calibration run modes. main_sce returns 1 when the mode
+    // ended on an error, main_montecarlo 1 when its runs were made without one.
     int main_batch(int n, char* file, char* run_name);
-    void main_sce(char* file);
+    int main_sce(char* file);
     int main_montecarlo(int n, char* file);
     int main_sensitivity(char* file);
 

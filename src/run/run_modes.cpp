@@ -195,7 +195,7 @@ int korve_main(int argc, char** argv) {
         }
         case RUN_SCE:
             mpidata.SetupPartitions(count);
-            mpidata.main_sce(command.input_file);
+            status = mpidata.main_sce(command.input_file);
             break;
         case RUN_BATCH:
             mpidata.SetupPartitions(count);
@@ -210,7 +210,7 @@ int korve_main(int argc, char** argv) {
             break;
         case RUN_MONTECARLO:
             mpidata.SetupPartitions(count);
-            mpidata.main_montecarlo(count, command.input_file);
+            status = mpidata.main_montecarlo(count, command.input_file) == 1 ? 0 : 1;
             break;
         case RUN_SENSITIVITY:
             mpidata.main_sensitivity(command.input_file);

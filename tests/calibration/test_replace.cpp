@@ -388,10 +388,10 @@ TEST_F(Replace, CalibrationValuesAndLifecycle) {
     EXPECT_EQ(line, "[A]");
 
     const double values[] = {-1.0, 0.125, 2.6, 9.0};
-    rpCalibReplace_sce(values);
+    rpCalibReplace_sce(values, 3);
     EXPECT_EQ(DoingReplace(), 1);
     EXPECT_EQ(replaced("[A] [B]"), "0.12 3");
-    rpCalibReplace(values);
+    rpCalibReplace(values, 3);
     EXPECT_EQ(replaced("[A] [B]"), "-1.00 0");
 
     // The end of a run empties the list; the switch stays on, so every "[" is reported.
@@ -423,6 +423,6 @@ TEST_F(Replace, LineReadersSubstituteOnceSwitchedOn) {
     EXPECT_EQ(first_line(), "MANNING_N [MANN]");
     ASSERT_EQ(rpSetupParameterList(write("korve.in", "1\n[MANN] \"%5.2lf\"\n")), 0);
     const double values[] = {0.0, 0.125};
-    rpCalibReplace_sce(values);
+    rpCalibReplace_sce(values, 1);
     EXPECT_EQ(first_line(), "MANNING_N  0.12");
 }

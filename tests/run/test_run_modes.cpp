@@ -187,20 +187,21 @@ TEST(RunModes, ProgramPrintsUsageAndVersion) {
     struct program_case {
         std::string args;
         std::string expect;
+        int status = 0;
     };
     const std::vector<program_case> cases = {
         {"", "Usage: korve [-option] [inputfile]"},
         {"-v x", "-- KORVE version 7.00  --"},
-        {"-c x", "Error: The SCE calibration run mode is not available in this build."},
+        {"-c x", "Can't open SCE input file x\n", 1},
         {"-b0 x", "KORVE is running in batch mode, and is running 0 runs...\n"},
-        {"-m x", "Error: The Monte Carlo run mode is not available in this build."},
+        {"-m x", "Error: unable to read the input monte carlo file.\n", 1},
         {"-ms x", "Error: The calibration toolbox MS run mode is not available in this build."},
     };
     for (const program_case& c : cases) {
         const std::string cmd = std::string(KORVE_BINARY) + " " + c.args;
         int status = -1;
         const std::string out = driver_test::program_output(cmd, &status);
-        EXPECT_EQ(status, 0) << c.args; // every mode but a single run exits with 0
+        EXPECT_EQ(status, c.status) << c.args; // a mode that ends on an error exits with 1
         EXPECT_EQ(out.rfind("Parallel version of KORVE (7.0 ) with SCE (OpenMP), ", 0), 0u);
         EXPECT_NE(out.find(c.expect), std::string::npos) << c.args << "\n" << out;
     }

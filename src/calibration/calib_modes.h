@@ -1,0 +1,19 @@
+// SCE calibration and Monte Carlo sampling run modes (`-c`, `-m`) and the model callback that
+// both hand every trial to: the trial values set through parameter replacement, one whole
+// model run with a results record, the record measured against the observed event data. The
+// command line reaches the modes through the run context (`mpidata.main_sce`,
+// `mpidata.main_montecarlo`); the model run itself is the one installed for batch runs.
+#pragma once
+
+class observed_data;
+
+// One trial: gives the keys of the parameter-list file the values 1..n, runs the project with
+// a results record under batch naming 0 and returns the record's cost against `observed`.
+// Sets *stop to 1 (after a message) when the mode must end: the observed file has more lines
+// than the run has results, or no model run is installed.
+double main_calib(const char* param_list, const char* project, const double* values,
+                  observed_data* observed, int n, const char* run_name, int* stop);
+
+// Before a mode's first run: the parameter-list file can be read, holds no more keys than the
+// n trial values and no key that takes a text. 0, or -1 after a message.
+int calib_check_parameter_list(const char* file, int n);

@@ -1,0 +1,259 @@
+#include "calibration/montecarlo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "calibration/calibration_messages.h"
+#include "calibration/observed.h"
+#include "calibration/replace.h"
+#include "framework/alloc.h"
+#include "framework/run_context.h"
+#include "framework/text.h"
+
+namespace {
+
+constexpr unsigned kSeedOffset = 37; // the generator's seed is the process id plus this
+constexpr double kRandRange = 2147483648.0;
+
+// A range line: the lower end, then the upper end; a missing second word or one that begins
+// with "#" fixes the parameter at its lower end.
+void read_range(da_line& line, double* low, double* high) {
+    daReadDouble(line, low);
+    const std::string_view rest = line.rest_view();
+    std::size_t word = 0;
+    while (word < rest.size() && daIsDelimiter(rest[word]))
+        ++word;
+    if (word >= rest.size() || rest[word] == '#') {
+        *high = *low;
+        return;
+    }
+    daReadDouble(line, high);
+}
+
+} // namespace
+
+montecarlo::montecarlo(int runs, const char* file, mpi_setup* context)
+    : setup(context), num_runs(runs) {
+    montecarlo::read_input(file);
+    if (!input_ok) return;
+    partition = setup->GetMyPartition();
+    std::srand(static_cast<unsigned>(setup->GetMyId()) + kSeedOffset);
+    is_root = setup->GetMyPartitionRank() == 0 ? 1 : 0;
+    d_alloc(&best_values, num_params, "best_values");
+    obs_data = new observed_data();
+    obs_ok = obs_data->read_observed_weighted_peakvol(obs_file_name.c_str()) == 1 ? 1 : 0;
+}
+
+montecarlo::~montecarlo() {
+    d_free(&min_value);
+    d_free(&max_value);
+    d_free(&values);
+    d_free(&best_values);
+    delete obs_data;
+    log_file.close();
+}
+
+bool montecarlo::read_head(gFILE& in, const char* file, int* ranges) {
+    input_ok = 0;
+    if (!in.open(file, "r")) return false;
+    std::string* names[3] = {&project_file, &param_list_file, &obs_file_name};
+    da_line line;
+    for (std::string* name : names)
+        if (daGetLine(line, in)) daReadString(line, *name);
+    num_params = 0;
+    if (daGetLine(line, in)) {
+        daReadInt(line, &num_params);
+        if (ranges != nullptr) daReadInt(line, ranges);
+    }
+    if (num_params < 0) num_params = 0;
+    d_free(&min_value);
+    d_free(&max_value);
+    d_free(&values);
+    d_alloc(&min_value, num_params, "min_value");
+    d_alloc(&max_value, num_params, "max_value");
+    d_alloc(&values, num_params, "values");
+    if (min_value == nullptr || max_value == nullptr || values == nullptr) return false;
+    values[0] = 0.0;
+    return true;
+}
+
+void montecarlo::read_input(const char* file) {
+    gFILE in;
+    if (!read_head(in, file, nullptr)) return;
+    da_line line;
+    for (int j = 1; j <= num_params; ++j) {
+        if (!daGetLine(line, in)) break; // the parameters left keep the range 0 to 0
+        read_range(line, &min_value[j], &max_value[j]);
+    }
+    input_ok = 1;
+}
+
+void montecarlo::gen_new_data_set() {
+    if (is_root) {
+        // One draw per parameter, fixed ones included, so that the others do not depend on
+        // which parameters are fixed.
+        for (int j = 1; j <= num_params; ++j) {
+            const double r = std::rand() / kRandRange;
+            values[j] = min_value[j] + (max_value[j] - min_value[j]) * r;
+        }
+    } else {
+        for (int j = 0; j <= num_params; ++j)
+            values[j] = 0.0;
+    }
+}
+
+int montecarlo::go() {
+    if (!input_ok) {
+        std::printf("%s\n", calibration_msg::kMcInputUnread);
+        return 0;
+    }
+    if (!obs_ok) {
+        // The objectives would read arrays the reader did not fill.
+        std::printf(calibration_msg::kSceObsRead, obs_file_name.c_str());
+        return 0;
+    }
+    for (int i = 0; i < num_runs; ++i) {
+        gen_new_data_set();
+        int stop = 0;
+        const double cost = callback != nullptr
+                                ? callback(param_list_file.c_str(), project_file.c_str(), values,
+                                           obs_data, num_params, "temp", &stop)
+                                : 0.0;
+        if (stop) {
+            stopped = 1;
+            break;
+        }
+        log(cost);
+        if (runs_made == 0 || std::fabs(best_cost) > std::fabs(cost)) {
+            best_cost = cost;
+            for (int j = 1; j <= num_params; ++j)
+                best_values[j] = values[j];
+        }
+        ++runs_made;
+        obs_data->print_results(setup->GetMyId(), partition, setup->GetMyPartitionRank(), 0,
+                                setup->GetNPartitions(), num_runs,
+                                num_runs / setup->GetNPartitions());
+    }
+    return 1;
+}
+
+void montecarlo::log(double cost) {
+    if (!is_root || log_failed) return;
+    if (!log_file) {
+        char name[64];
+        std::snprintf(name, sizeof name, "log_file_p%d.log", partition);
+        const bool exists = WrittenFileExists(name);
+        if (!log_file.open(name, exists ? "a" : "w")) {
+            std::printf(calibration_msg::kMcLogOpen, name);
+            log_failed = 1;
+            return;
+        }
+        if (!exists) {
+            std::fputs("Cost  \t", log_file.get_fp());
+            rpWriteFileHeader(log_file);
+            std::fputc('\n', log_file.get_fp());
+        }
+    }
+    std::fprintf(log_file.get_fp(), "%lf\t", cost);
+    for (int j = 1; j <= num_params; ++j)
+        std::fprintf(log_file.get_fp(), "%le\t", values[j]);
+    std::fputc('\n', log_file.get_fp());
+    std::fflush(log_file.get_fp());
+}
+
+void montecarlo::find_best() {
+    std::fflush(stdout);
+    double cost = best_cost;
+    const double* best = best_values;
+    double* gathered = nullptr;
+    if (setup->GetNPes() >= 2) {
+        // Every partition's best cost and sample, one row each; the first of the smallest.
+        const int width = num_params + 1;
+        double* mine = nullptr;
+        d_alloc(&mine, num_params, "best_row");
+        if (mine != nullptr) {
+            mine[0] = best_cost;
+            for (int j = 1; j <= num_params; ++j)
+                mine[j] = best_values[j];
+            gathered = setup->communicate_through_partitions(width, mine);
+            d_free(&mine);
+        }
+        if (gathered != nullptr) {
+            int pick = 0;
+            for (int p = 1; p < setup->GetNPartitions(); ++p)
+                if (gathered[p * width] < gathered[pick * width]) pick = p;
+            cost = gathered[pick * width];
+            best = gathered + pick * width;
+        }
+    }
+    if (setup->GetMyId() == 0) {
+        std::printf(calibration_msg::kMcBest, cost);
+        for (int j = 1; j <= num_params; ++j)
+            std::printf("%lf ", best[j]);
+        std::printf("\n");
+    }
+    gFILE out;
+    if (!out.open("best.out", "w")) {
+        std::printf("%s\n", calibration_msg::kMcBestOpen);
+    } else {
+        std::fprintf(out.get_fp(), "%lf:  ", cost);
+        for (int j = 1; j <= num_params; ++j)
+            std::fprintf(out.get_fp(), "%le ", best[j]);
+        std::fputc('\n', out.get_fp());
+        out.close();
+    }
+    delete[] gathered;
+}
+
+// ---- sensitivity ----------------------------------------------------------------------------
+
+sensitivity::sensitivity(const char* file, mpi_setup* context) : montecarlo(0, file, context) {
+    setup_ranges();
+}
+
+sensitivity::~sensitivity() {
+    if (midpoints != nullptr)
+        for (int i = 1; i <= num_params; ++i)
+            delete[] midpoints[i];
+    delete[] midpoints;
+    d_free(&base_value);
+}
+
+void sensitivity::setup_ranges() {
+    if (num_ranges <= 0) {
+        std::printf("%s\n", calibration_msg::kSensitivityRanges);
+        num_ranges = 1;
+    }
+    midpoints = new double*[static_cast<std::size_t>(num_params) + 1]();
+    for (int i = 1; i <= num_params && min_value != nullptr && max_value != nullptr; ++i) {
+        midpoints[i] = new double[static_cast<std::size_t>(num_ranges)];
+        const double width = (max_value[i] - min_value[i]) / num_ranges;
+        for (int j = 0; j < num_ranges; ++j)
+            midpoints[i][j] = min_value[i] + (j + 0.5) * width;
+    }
+    num_runs = num_ranges * num_params + 1;
+    const int parts = setup->GetNPartitions();
+    runs_here = num_runs / parts + (setup->GetMyPartition() < num_runs % parts ? 1 : 0);
+}
+
+void sensitivity::read_input(const char* file) {
+    gFILE in;
+    if (!read_head(in, file, &num_ranges)) return;
+    d_free(&base_value);
+    d_alloc(&base_value, num_params, "base_value");
+    if (base_value == nullptr) return;
+    da_line line;
+    for (int j = 1; j <= num_params; ++j) {
+        if (!daGetLine(line, in)) break;
+        daReadDouble(line, &min_value[j]);
+        daReadDouble(line, &max_value[j]);
+        daReadDouble(line, &base_value[j]);
+    }
+    input_ok = 1;
+}
+
+void sensitivity::gen_new_data_set() {
+    (void)setup->GetMyPartition();
+    ++runs_done;
+}
