@@ -103,7 +103,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"OPTIMIZE_SED", on<&options::optimize_sed>},
 
     // contaminants
-    {"CHAN_CON_TRANS", on<&options::chan_con_trans>},
     {"SOIL_CON_TRANS", on<&options::soil_con_trans>},
     {"SEDIMENT_CONTAM", on<&options::sediment_contam>},
     {"SOIL_STATIC_CONC", on<&options::soil_static_conc>},

@@ -827,6 +827,10 @@ const text_list& listed() {
         l.TEXT(quality_msg::kContamMapWithoutContaminant);
         l.TEXT(quality_msg::kOvConNeedsChanCon);
         l.TEXT(quality_msg::kNoPointSourceFile);
+        l.TEXT(quality_msg::kChanConOutputOpen);
+        l.TEXT(quality_msg::kAreaNegative);
+        l.TEXT(quality_msg::kDecayNegative);
+        l.TEXT(quality_msg::kChanConStepSmall);
         l.TEXT(quality_msg::kNanSuspended);
         l.TEXT(quality_msg::kNanEroded);
         l.TEXT(quality_msg::kNanDeposited);

@@ -186,6 +186,32 @@ TEST_F(OvCon, LakeFacesExchangeWithTheLakeInflow) {
     EXPECT_NEAR(m[1] + m[2] + m[3] + ch.lake_ov_inflow_mass[1][1], 40.0, 1e-12);
 }
 
+// A cell that has just left its lake belongs to no lake: water crossing its faces carries no
+// mass either way, so none is created or lost.
+TEST_F(OvCon, ACellJustLeftByItsLakeCarriesNoMass) {
+    build(*var, 1, 3, 1, 10.0, 10.0);
+    var->quality->contam_table = 0;
+    fill(*var, 1, 0.1, 0.0);
+    channel_state& ch = *var->chan;
+    ch.lakes_present = 1;
+    ch.lake_mask.alloc(3, "lake_mask");
+    ch.new_flooded_grid.alloc(3, "new_flooded_grid");
+    ch.new_flooded_grid[2] = -1;
+    ch.lake_conc.alloc(1, 1, "lake_conc");
+    ch.lake_ov_inflow_mass.alloc(1, 1, "lake_ov_inflow_mass");
+    ch.lake_conc[1][1] = 8.0;
+    var->quality->ov_mass[1][1] = 40.0;
+    var->chan->ov_conc[1][1] = 4.0;
+    var->quality->ov_mass[1][3] = 30.0;
+    var->chan->ov_conc[1][3] = 3.0;
+    var->ov->qx[1] = var->ov->qx[2] = 0.01;
+    pass(*var);
+    const double* m = var->quality->ov_mass[1];
+    EXPECT_DOUBLE_EQ(m[1], 40.0);
+    EXPECT_DOUBLE_EQ(m[3], 30.0);
+    EXPECT_EQ(ch.lake_ov_inflow_mass[1][1], 0.0);
+}
+
 // The channel exchange: water into the channel carries the cell's concentration, water out of
 // it the node's; a cut release keeps its rest pending, the channel holding that mass already.
 TEST_F(OvCon, ChannelExchangeBooksBothSidesAndKeepsACutRest) {
