@@ -426,8 +426,9 @@ void mainloop_chan_transport(main_var_struct* var) {
     }
     q.chan_con_clock.last = var->now;
     q.chan_con_clock.next = ch.clock.next;
+    // (nodes a lake has taken keep no volume for the day it gives them back)
     for (int l = 1; l <= ch.links; ++l)
-        for (int j = 1; j <= ch.nx[l]; ++j)
+        for (int j = 1, last = std::max(ch.nx[l], ch.og_nx1[l]); j <= last; ++j)
             ch.qp_vol[j][l] = 0.0;
     if (var->input->stream_loss && ch.gst_qriv_vol != nullptr)
         for (int s = 1; s <= ch.streamcells; ++s)
