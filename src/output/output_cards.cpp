@@ -26,6 +26,11 @@ bool groundwater_head(const main_var_struct* var) {
            var->input->chan_sed_routing != 0;
 }
 
+// Channel constituents exist only in a routed channel network.
+bool channel_constituents(const main_var_struct* var) {
+    return var->input->chan_con_trans != 0 && var->input->chan_explic != 0;
+}
+
 // An output card, its switch, and the process that allocates what it reads.
 struct output_card_need {
     const char* card;
@@ -63,6 +68,12 @@ const output_card_need kNeeds[] = {
      output_msg::kNeedsLongTerm},
     {"SNOW_TEMP", [](const main_var_struct* var) { return var->options->snow_temp != 0; },
      long_term, output_msg::kNeedsLongTerm},
+    {"OUT_CON_LOCATION",
+     [](const main_var_struct* var) { return var->input->out_con_location != 0; },
+     channel_constituents, output_msg::kNeedsChanConTrans},
+    {"OUT_MASS_LOCATION",
+     [](const main_var_struct* var) { return var->input->out_mass_location != 0; },
+     channel_constituents, output_msg::kNeedsChanConTrans},
 };
 
 } // namespace

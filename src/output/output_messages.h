@@ -44,6 +44,8 @@ inline constexpr const char* kNeedsInfiltration =
     "an infiltration method (GREEN_AMPT, INF_REDIST, INF_LAYERED_SOIL or INF_RICHARDS)";
 inline constexpr const char* kNeedsLongTerm = "a long-term run (LONG_TERM)";
 inline constexpr const char* kNeedsWaterTable = "a water table (WATER_TABLE)";
+inline constexpr const char* kNeedsChanConTrans =
+    "channel constituent transport (CHAN_CON_TRANS) with channel routing";
 
 // ---- Gridded map datasets ---------------------------------------------------------------
 inline constexpr const char* kOpeningFile = "opening file %s\n";

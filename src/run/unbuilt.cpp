@@ -108,8 +108,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"SOIL_STATIC_CONC", on<&options::soil_static_conc>},
     {"SOIL_NOFLUX", on<&options::soil_noflux>},
     {"OV_CON_MAP", on<&options::ov_con_map>},
-    {"OUT_CON_LOCATION", on<&options::out_con_location>},
-    {"OUT_MASS_LOCATION", on<&options::out_mass_location>},
 
     // nutrients (the species cards need NUTRIENTS before them)
     {"NUTRIENTS", on<&options::nutrients>},

@@ -689,6 +689,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kNeedsInfiltration);
         l.TEXT(output_msg::kNeedsLongTerm);
         l.TEXT(output_msg::kNeedsWaterTable);
+        l.TEXT(output_msg::kNeedsChanConTrans);
         l.TEXT(output_msg::kOpeningFile);
         l.TEXT(output_msg::kCantOpenMap);
         l.TEXT(output_msg::kLinkNodeCantOpen);

@@ -149,7 +149,7 @@ std::string lake_stream_cells(const std::string& gst) {
 }
 
 // Runs the valley with one contaminant in the rain (and `lake` cutting its main channel).
-std::string run_valley(korve_test::TempDir& dir, bool lake) {
+std::string run_valley(korve_test::TempDir& dir, bool lake, const std::string& extra = "") {
     const std::string source = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
     for (const char* f : {"valley.msk", "valley.ele"})
         std::filesystem::copy_file(source + f, dir.file(f));
@@ -176,7 +176,8 @@ std::string run_valley(korve_test::TempDir& dir, bool lake) {
             sed_test::row("1", "0.1 0 0 0 0 0 0 0"));
     std::string prj = korve_test::read_file(source + "valley.prj");
     prj += "MAPPING_TABLE table.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\nCHAN_DISP_COEF 0.5\n"
-           "ALL_CONTAM_OUTPUT\nMAP_FREQ 100\nMAP_TYPE 1\n";
+           "ALL_CONTAM_OUTPUT\nMAP_FREQ 100\nMAP_TYPE 1\n" +
+           extra;
     korve_test::write_file(dir.file("valley.prj"), prj);
     errptr = err_struct();
     ResetNamingSettings();
@@ -197,8 +198,12 @@ std::string run_valley(korve_test::TempDir& dir, bool lake) {
 
 TEST(ChanConRun, ValleyWithTracerInTheRain) {
     korve_test::TempDir dir{"korve_chancon"};
-    const std::string screen = run_valley(dir, false);
-    EXPECT_GT(probe_seen.checks, 1000);
+    korve_test::write_file(dir.file("hyd.loc"), "1\n3 11\n");
+    const std::string screen =
+        run_valley(dir, false,
+                   "IN_HYD_LOCATION hyd.loc\nOUT_HYD_LOCATION hyd.out\nOUT_CON_LOCATION con.loc\n"
+                   "OUT_MASS_LOCATION mass.loc\n");
+    EXPECT_GT(probe_seen.checks, 1000) << screen;
     EXPECT_LT(probe_seen.worst, 1e-9);
     EXPECT_LT(probe_seen.worst_chan, 1e-9);
     // All the water is rain of one concentration: so is the outlet's.
@@ -214,6 +219,24 @@ TEST(ChanConRun, ValleyWithTracerInTheRain) {
         // records at the hydrograph interval of 5 minutes
         EXPECT_NE(text.find("TIME_STEP     5\nNUM_TS        30\n"), std::string::npos)
             << text.substr(0, 200);
+    }
+    // The location series: the outlet node's concentration and its advected mass rate, one
+    // line a hydrograph time.
+    for (const char* f : {"con.loc", "mass.loc"}) {
+        SCOPED_TRACE(f);
+        std::istringstream lines(korve_test::read_file(dir.file(f)));
+        std::string line;
+        int count = 0;
+        double last = 0.0;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            double t = 0.0, v = 0.0;
+            ASSERT_TRUE(static_cast<bool>(words >> t >> v)) << line;
+            last = v;
+            ++count;
+        }
+        EXPECT_GT(count, 20);
+        EXPECT_GT(last, 0.0);
     }
     ASSERT_TRUE(std::filesystem::exists(dir.file("con_output")));
     EXPECT_EQ(korve_test::read_file(dir.file("con_output")), "");
