@@ -460,3 +460,51 @@ TEST_F(ChanCon, HeadInjectionFollowsTheAdvectionDispersionSolution) {
     std::printf("largest |C/C0 - Ogata-Banks| %.4f, front at %.1f m for v t %.1f m\n", worst, front,
                 v * t);
 }
+
+TEST_F(ChanCon, AStepThatSpendsItsPassBudgetHalvesItsSubStepsDownTo0p1s) {
+    // Steps of 1e9 g/m3 every other node keep the corrector from settling quickly.
+    build(kOneLink);
+    fill(0.5, 0.0);
+    channel_state& ch = *var->chan;
+    for (int n = 1; n <= 5; n += 2) {
+        conc(n, 1) = 1e9;
+        mass(n, 1) = 1e9 * ch.area[n][1] * 100.0;
+    }
+    for (int n = 1; n <= 5; ++n)
+        ch.qp_vol[n][1] = 5.0 * ch.area[n][1] * 100.0; // Courant number 5: ten 1 s sub-steps
+    const double before = stream_mass();
+    const chan_transport_stats s = transport(kDt);
+    ASSERT_TRUE(ok);
+    EXPECT_GT(s.passes, 100);
+    EXPECT_GT(s.substeps, 10);                               // more than the Courant rule asks
+    EXPECT_LE(s.substeps, static_cast<long>(kDt / 0.1) + 1); // never below 0.1 s
+    EXPECT_EQ(s.rejected, 0);
+    // What left went out of the outlet node's face, which carries nothing: all is still here.
+    EXPECT_NEAR(stream_mass(), before, 1e-9 * before);
+}
+
+TEST_F(ChanCon, AStructureBetweenTwoStreamsPassesWhatItTakesBothWays) {
+    for (double q : {0.4, -0.4}) {
+        SCOPED_TRACE(q);
+        var = std::make_unique<main_var_struct>();
+        build({{3, LTYPE_TRAPEZOID, 2, {}},
+               {2, LTYPE_STRUCTURE, 3, {1}},
+               {3, LTYPE_TRAPEZOID, 0, {2}}});
+        fill(0.5, 2.0);
+        conc(3, 1) = 9.0;
+        mass(3, 1) = 9.0 * var->chan->area[3][1] * 100.0;
+        conc(1, 3) = 5.0;
+        mass(1, 3) = 5.0 * var->chan->area[1][3] * 100.0;
+        chan_con_init_masses(var.get());
+        flow(q);
+        double worst = 0.0;
+        for (int s = 0; s < 20; ++s) {
+            step();
+            worst = std::max(worst, ledger().chan_gap());
+        }
+        EXPECT_LT(worst, 1e-10);
+        // The structure's nodes hold nothing.
+        EXPECT_EQ(mass(1, 2), 0.0);
+        EXPECT_EQ(mass(2, 2), 0.0);
+    }
+}
