@@ -21,6 +21,7 @@
 #include "run/driver.h"
 #include "sed_fixture.h"
 #include "test_util.h"
+#include "whole_run.h"
 
 namespace {
 
@@ -179,17 +180,9 @@ std::string run_valley(korve_test::TempDir& dir, bool lake, const std::string& e
            "ALL_CONTAM_OUTPUT\nMAP_FREQ 100\nMAP_TYPE 1\n" +
            extra;
     korve_test::write_file(dir.file("valley.prj"), prj);
-    errptr = err_struct();
-    ResetNamingSettings();
-    std::string folder = dir.path() + "/";
-    SetProjectFolder(folder);
-    main_set_step_probe(probe);
     probe_seen = seen();
-    testing::internal::CaptureStdout();
-    const int status = main_korve(dir.file("valley.prj").c_str(), nullptr, nullptr);
-    const std::string screen = testing::internal::GetCapturedStdout();
-    main_set_step_probe(nullptr);
-    ResetNamingSettings();
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, "valley.prj", probe, &status);
     EXPECT_EQ(status, 0) << screen;
     return screen;
 }
