@@ -101,6 +101,24 @@ struct folder_run {
     }
 };
 
+// Runs the project file `project` of the temporary folder `dir` through the driver with that
+// folder as the project folder and `probe` called after every loop step; the screen output.
+inline std::string run_with_probe(const korve_test::TempDir& dir, const std::string& project,
+                                  main_step_probe probe, int* status) {
+    errptr = err_struct();
+    ResetNamingSettings();
+    std::string folder = dir.path() + "/";
+    SetProjectFolder(folder);
+    main_set_step_probe(probe);
+    testing::internal::CaptureStdout();
+    *status = main_korve(dir.file(project).c_str(), nullptr, nullptr);
+    std::fflush(stdout);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    main_set_step_probe(nullptr);
+    ResetNamingSettings();
+    return screen;
+}
+
 // The number printed after `label` in `text` (NaN when the label is missing).
 inline double value_after(const std::string& text, const std::string& label) {
     const size_t at = text.find(label);

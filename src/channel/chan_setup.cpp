@@ -24,6 +24,7 @@
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
+#include "quality/chan_con_setup.h"
 #include "quality/chan_sed_setup.h"
 #include "soil/soil_links.h"
 #include "subsurface/subsurface_state.h"
@@ -227,6 +228,8 @@ void Read_New_Streams(main_var_struct* var) {
     if (errptr.stop) return;
     Read_Channel_Hotstart(var);
     if (errptr.stop) return;
+    Setup_Channel_Contaminants(var);
+    if (errptr.stop) return;
 
     xy_input& xy = var->options->xy_input;
     if (xy.do_st()) chan_match_xy_streams(xy, *var->chan);
@@ -331,6 +334,7 @@ void main_channel_init(main_var_struct* var) {
             for (int k = 1; k <= var->chan->nx[l]; ++k)
                 var->balance->run_init_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
+        chan_con_init_masses(var);
     }
     if (var->options->chan_point_input_file[0] != '\0' && network) {
         chan_point_input_init(var);

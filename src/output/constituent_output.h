@@ -14,5 +14,9 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
 // Sets up the concentration and mass map datasets of every contaminant (start-up, with
 // ALL_CONTAM_OUTPUT and overland constituent transport).
 void OpenOvContamOutput(main_var_struct* var);
+// Sets up the concentration and mass link-node datasets of every contaminant, "<name>.chan.conc"
+// and "<name>.chan.mass" (start-up, with ALL_CONTAM_OUTPUT and channel constituent transport,
+// after the overland maps, which count the contaminants).
+void OpenStContamOutput(main_var_struct* var);
 // Writes one map time of the nutrient datasets.
 void ntr_WriteNutrients(main_var_struct* var);

@@ -35,6 +35,11 @@ bool groundwater_head(const main_var_struct* var) {
            var->input->chan_sed_routing != 0;
 }
 
+// Channel constituents exist only in a routed channel network.
+bool channel_constituents(const main_var_struct* var) {
+    return var->input->chan_con_trans != 0 && var->input->chan_explic != 0;
+}
+
 // An output card, its switch, and the process that allocates what it reads.
 struct output_card_need {
     const char* card;
@@ -78,6 +83,12 @@ const output_card_need kNeeds[] = {
     {"XYBDYOUTPUT_STFLOW",
      [](const main_var_struct* var) { return var->options->xy_out.st_output_file[0] != '\0'; },
      channel_routing, output_msg::kNeedsChannel},
+    {"OUT_CON_LOCATION",
+     [](const main_var_struct* var) { return var->input->out_con_location != 0; },
+     channel_constituents, output_msg::kNeedsChanConTrans},
+    {"OUT_MASS_LOCATION",
+     [](const main_var_struct* var) { return var->input->out_mass_location != 0; },
+     channel_constituents, output_msg::kNeedsChanConTrans},
 };
 
 } // namespace

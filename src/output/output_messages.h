@@ -45,6 +45,8 @@ inline constexpr const char* kNeedsInfiltration =
 inline constexpr const char* kNeedsLongTerm = "a long-term run (LONG_TERM)";
 inline constexpr const char* kNeedsWaterTable = "a water table (WATER_TABLE)";
 inline constexpr const char* kNeedsChannel = "channel routing (DIFFUSIVE_WAVE or CHAN_EXPLIC)";
+inline constexpr const char* kNeedsChanConTrans =
+    "channel constituent transport (CHAN_CON_TRANS) with channel routing";
 
 // ---- Gridded map datasets ---------------------------------------------------------------
 inline constexpr const char* kOpeningFile = "opening file %s\n";

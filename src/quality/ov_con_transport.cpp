@@ -45,11 +45,13 @@ void face(const ov_transport_view& v, const int* up, const double* q, const doub
         if (v.h[k] > kTiny && v.h[u] > kTiny)
             D = (c[u] - c[k]) * std::min(v.E[k] * v.h[k], v.E[u] * v.h[u]);
     } else if (!lk) {
+        // A cell that has just left its lake belongs to no lake that could give or take the
+        // mass: its face carries none.
         const int L = lake_of(v, u);
-        F = flow * (flow > 0.0 && L >= 1 ? v.lake_conc[L] : c[k]);
+        if (L >= 1) F = flow * (flow > 0.0 ? v.lake_conc[L] : c[k]);
     } else if (!lu) {
         const int L = lake_of(v, k);
-        F = flow * (flow > 0.0 || L < 1 ? c[u] : v.lake_conc[L]);
+        if (L >= 1) F = flow * (flow > 0.0 ? c[u] : v.lake_conc[L]);
     }
 }
 

@@ -53,6 +53,19 @@ inline constexpr const char* kNoPointSourceFile =
     "Warning: OV_POINT_SOURCE keeps the overland and infiltration steps at the base step, but no "
     "point-source discharge file is read: the point sources add no water\n";
 
+// ---- Channel constituents -----------------------------------------------------------------
+// The channel constituent output file cannot be opened: its name.
+inline constexpr const char* kChanConOutputOpen = "Can't open %s to write channel contam data \n";
+// Printed without a line end when a node's flow area is below 0 in the decay source.
+inline constexpr const char* kAreaNegative = "area negative";
+// Printed without a line end when a node's pending decay mass is below 0.
+inline constexpr const char* kDecayNegative = "decay negative";
+// A sub-step of the channel transport that leaves a node mass negative even at 1/1000 s.
+inline constexpr const char* kChanConStepSmall =
+    "The channel water quality routing time step is getting really small\n"
+    "less than 1/1000 of a second\n"
+    "Program stopped.\n";
+
 // ---- Erosion step -----------------------------------------------------------------------
 inline constexpr const char* kNanSuspended = "PT 3 suspended soil particle %2d=Nan at grid %d\n";
 inline constexpr const char* kNanEroded = "PT 3 eroded soil particle %2d=Nan at grid %d\n";

@@ -368,6 +368,26 @@ struct quality_state {
     fixed_array_1d<double> chan_decay_dmt; // channel mass lost to decay in the current step
     fixed_array_1d<double>
         chan_qlat_dmt; // channel mass gained from lateral inflow in the current step
+    // ---- Channel constituents: dispersion, the source intervals and the transporter's own ----
+    // [constituent][channel node] longitudinal dispersion coefficient (m2/s)
+    flex_array_2d<double> chan_node_disp{0};
+    // [constituent][channel node] dissolved advective mass rate leaving the node in the last
+    // transport step (g/s; link-node and location output)
+    fixed_array_2d<double> dissolved_chan_flux;
+    // Intervals (s) over which the channel decay, kinetics, outlet and groundwater sources
+    // gathered their pending masses at their last firing; the release spreads them over these.
+    double chan_decay_dt = 0.0;
+    double chan_kinetics_dt = 0.0;
+    double chan_outlet_dt = 0.0;
+    double chan_gw_dt = 0.0;
+    // The channel transporter's arrays, made on its first call and kept for the run: corrector
+    // values and the step's advected mass per face (per channel node), the flow area at the
+    // current sub-time [node][link], the lake volumes at the current sub-time
+    fixed_array_1d<double> cstarI1;
+    fixed_array_1d<double> mstarI1;
+    fixed_array_1d<double> chan_step_advect;
+    fixed_array_2d<double> area_adt;
+    fixed_array_1d<double> lake_volume_adt;
 
     // overland sediment arrays (erodibility parameters, sediment volumes and fluxes per cell and
     // class)

@@ -80,14 +80,11 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"OPTIMIZE_SED", on<&options::optimize_sed>},
 
     // contaminants
-    {"CHAN_CON_TRANS", on<&options::chan_con_trans>},
     {"SOIL_CON_TRANS", on<&options::soil_con_trans>},
     {"SEDIMENT_CONTAM", on<&options::sediment_contam>},
     {"SOIL_STATIC_CONC", on<&options::soil_static_conc>},
     {"SOIL_NOFLUX", on<&options::soil_noflux>},
     {"OV_CON_MAP", on<&options::ov_con_map>},
-    {"OUT_CON_LOCATION", on<&options::out_con_location>},
-    {"OUT_MASS_LOCATION", on<&options::out_mass_location>},
 
     // nutrients (the species cards need NUTRIENTS before them)
     {"NUTRIENTS", on<&options::nutrients>},

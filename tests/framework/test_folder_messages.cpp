@@ -744,6 +744,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kNeedsLongTerm);
         l.TEXT(output_msg::kNeedsWaterTable);
         l.TEXT(output_msg::kNeedsChannel);
+        l.TEXT(output_msg::kNeedsChanConTrans);
         l.TEXT(output_msg::kOpeningFile);
         l.TEXT(output_msg::kCantOpenMap);
         l.TEXT(output_msg::kLinkNodeCantOpen);
@@ -903,6 +904,10 @@ const text_list& listed() {
         l.TEXT(quality_msg::kContamMapWithoutContaminant);
         l.TEXT(quality_msg::kOvConNeedsChanCon);
         l.TEXT(quality_msg::kNoPointSourceFile);
+        l.TEXT(quality_msg::kChanConOutputOpen);
+        l.TEXT(quality_msg::kAreaNegative);
+        l.TEXT(quality_msg::kDecayNegative);
+        l.TEXT(quality_msg::kChanConStepSmall);
         l.TEXT(quality_msg::kNanSuspended);
         l.TEXT(quality_msg::kNanEroded);
         l.TEXT(quality_msg::kNanDeposited);

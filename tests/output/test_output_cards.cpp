@@ -22,6 +22,7 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
         const char* needs;
     };
     const char* kInf = "an infiltration method";
+    const char* kChanCon = "channel constituent transport (CHAN_CON_TRANS) with channel routing";
     const std::vector<card_case> cases = {
         {"INF_DEPTH", [](main_var_struct& var) { var.options->inf_depth = 1; },
          [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
@@ -58,6 +59,18 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
          [](main_var_struct& var) { var.options->xy_out.SetSTOutputFile("st.xy"); },
          [](main_var_struct& var) { var.input->chan_explic = 1; },
          "channel routing (DIFFUSIVE_WAVE or CHAN_EXPLIC)"},
+        {"OUT_CON_LOCATION",
+         [](main_var_struct& var) {
+             var.input->out_con_location = 1;
+             var.input->chan_explic = 1; // channel routing alone is not enough
+         },
+         [](main_var_struct& var) { var.input->chan_con_trans = 1; }, kChanCon},
+        {"OUT_MASS_LOCATION",
+         [](main_var_struct& var) {
+             var.input->out_mass_location = 1;
+             var.input->chan_con_trans = 1; // nor constituents without a network
+         },
+         [](main_var_struct& var) { var.input->chan_explic = 1; }, kChanCon},
     };
     for (const auto& c : cases) {
         errptr = err_struct();

@@ -17,6 +17,7 @@
 #include "run/driver.h"
 #include "sed_fixture.h"
 #include "test_util.h"
+#include "whole_run.h"
 
 namespace {
 
@@ -68,17 +69,9 @@ std::string run_plane(korve_test::TempDir& dir, synthetic::plane p, const std::s
     prj += "MAPPING_TABLE table.cmt\nOV_CON_TRANS\nALL_CONTAM_OUTPUT\nMAP_FREQ 10\nMAP_TYPE 1\n" +
            extra;
     korve_test::write_file(dir.file("project.prj"), prj);
-    errptr = err_struct();
-    ResetNamingSettings();
-    std::string folder = dir.path() + "/";
-    SetProjectFolder(folder);
-    main_set_step_probe(probe);
     probe_seen = seen();
-    testing::internal::CaptureStdout();
-    const int status = main_korve(dir.file("project.prj").c_str(), nullptr, nullptr);
-    const std::string screen = testing::internal::GetCapturedStdout();
-    main_set_step_probe(nullptr);
-    ResetNamingSettings();
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, "project.prj", probe, &status);
     EXPECT_EQ(status, 0) << screen;
     return screen;
 }

@@ -49,6 +49,24 @@ TEST(OvConRelease, TimeCheckSpreadsAStoreOverItsInterval) {
 struct OvCon : ::testing::Test {
     std::unique_ptr<main_var_struct> var = std::make_unique<main_var_struct>();
     void TearDown() override { errptr = err_struct(); }
+
+    // A row of three cells of 0.1 m water with one contaminant and one channel lake of
+    // concentration 8 g/m3; cell 1 holds 40 g and water flows towards cell 3.
+    void lake_row() {
+        build(*var, 1, 3, 1, 10.0, 10.0);
+        var->quality->contam_table = 0;
+        fill(*var, 1, 0.1, 0.0);
+        channel_state& ch = *var->chan;
+        ch.lakes_present = 1;
+        ch.lake_mask.alloc(3, "lake_mask");
+        ch.new_flooded_grid.alloc(3, "new_flooded_grid");
+        ch.lake_conc.alloc(1, 1, "lake_conc");
+        ch.lake_ov_inflow_mass.alloc(1, 1, "lake_ov_inflow_mass");
+        ch.lake_conc[1][1] = 8.0;
+        var->quality->ov_mass[1][1] = 40.0;
+        var->chan->ov_conc[1][1] = 4.0;
+        var->ov->qx[1] = var->ov->qx[2] = 0.01;
+    }
 };
 
 TEST_F(OvCon, ACutReleaseLeavesExactlyNothingAndOnlyTheOutletExits) {
@@ -164,26 +182,30 @@ TEST_F(OvCon, PointSourcesKeepTheOverlandAndInfiltrationStepsAtTheBaseStep) {
 // Faces with a lake: inflow carries the cell's concentration into the lake's overland
 // inflow, outflow the lake's concentration out of it; the lake cell itself is not updated.
 TEST_F(OvCon, LakeFacesExchangeWithTheLakeInflow) {
-    build(*var, 1, 3, 1, 10.0, 10.0);
-    var->quality->contam_table = 0;
-    fill(*var, 1, 0.1, 0.0);
+    lake_row();
     channel_state& ch = *var->chan;
-    ch.lakes_present = 1;
-    ch.lake_mask.alloc(3, "lake_mask");
-    ch.new_flooded_grid.alloc(3, "new_flooded_grid");
     ch.lake_mask[2] = 1;
-    ch.lake_conc.alloc(1, 1, "lake_conc");
-    ch.lake_ov_inflow_mass.alloc(1, 1, "lake_ov_inflow_mass");
-    ch.lake_conc[1][1] = 8.0;
-    var->quality->ov_mass[1][1] = 40.0;
-    var->chan->ov_conc[1][1] = 4.0;
-    var->ov->qx[1] = var->ov->qx[2] = 0.01;
     pass(*var);
     const double* m = var->quality->ov_mass[1];
     EXPECT_DOUBLE_EQ(m[2], 0.0);
     EXPECT_NEAR(m[3], 0.01 * 8.0 * 10.0, 1e-5); // the step comes from Julian times
     EXPECT_LT(m[1], 40.0);
     EXPECT_NEAR(m[1] + m[2] + m[3] + ch.lake_ov_inflow_mass[1][1], 40.0, 1e-12);
+}
+
+// A cell that has just left its lake belongs to no lake: water crossing its faces carries no
+// mass either way, so none is created or lost.
+TEST_F(OvCon, ACellJustLeftByItsLakeCarriesNoMass) {
+    lake_row();
+    channel_state& ch = *var->chan;
+    ch.new_flooded_grid[2] = -1;
+    var->quality->ov_mass[1][3] = 30.0;
+    var->chan->ov_conc[1][3] = 3.0;
+    pass(*var);
+    const double* m = var->quality->ov_mass[1];
+    EXPECT_DOUBLE_EQ(m[1], 40.0);
+    EXPECT_DOUBLE_EQ(m[3], 30.0);
+    EXPECT_EQ(ch.lake_ov_inflow_mass[1][1], 0.0);
 }
 
 // The channel exchange: water into the channel carries the cell's concentration, water out of

@@ -210,7 +210,7 @@ std::vector<refused_line> refused_lines() {
                               "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
                               "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
                               "OPTIMIZE_SED "
-                              "CHAN_CON_TRANS SOIL_CON_TRANS SEDIMENT_CONTAM "
+                              "SOIL_CON_TRANS SEDIMENT_CONTAM "
                               "SOIL_STATIC_CONC SOIL_NOFLUX "
                               "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C";
     const std::string files =
@@ -220,7 +220,7 @@ std::vector<refused_line> refused_lines() {
         "PIPE_TILE SUPERLINK_JUNC_LOCATION SUPERLINK_NODE_LOCATION SUPERLINK_JUNC_FLOW "
         "SUPERLINK_NODE_FLOW "
         "FYSSI "
-        "OV_CON_MAP OUT_CON_LOCATION OUT_MASS_LOCATION "
+        "OV_CON_MAP "
         "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P";
     std::vector<refused_line> rows = {
         {"SOIL_CONTAM\n", "SOIL_CON_TRANS"},

@@ -1,0 +1,170 @@
+#include "quality/chan_con_setup.h"
+
+#include <cstdio>
+
+#include "channel/channel_state.h"
+#include "channel/linktype.h"
+#include "forcing/forcing_state.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "quality/quality_messages.h"
+#include "quality/quality_state.h"
+
+namespace {
+
+constexpr double kTinyArea = 1e-16; // m2: a node of this flow area or less holds no water
+constexpr double kDaySeconds = 86400.0;
+
+void make_arrays(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    const int nc = q.num_constituents, nld = ch.node_link_dim;
+    // Rows follow the constituent order; the nutrient rows stay plain rows until the
+    // nutrient holders exist.
+    if (nc > 0) {
+        ch.chan_conc.add_arrays(nc, 0.0, nld);
+        q.chan_node_disp.add_arrays(nc, 0.0, nld);
+    }
+    for (fixed_array_2d<double>* a :
+         {&ch.chan_node_mass, &ch.chan_point_mass_flux, &q.chan_decay_coef, &q.chan_mass,
+          &q.chan_gw_mass, &q.chan_qlat_mass, &q.chan_kvl_source, &q.dissolved_chan_flux,
+          &q.q_node_mass, &q.conc_qlat, &q.chan_disp})
+        a->alloc(nc, nld, "channel constituent node array");
+    ch.chan_point_conc.alloc_once(nc, nld, "chan_point_conc");
+    if (var->input->stream_loss) q.qriv_mass.alloc_once(nc, nld, "qriv_mass");
+    for (fixed_array_1d<double>* a :
+         {&q.chan_exit_mass,         &q.chan_qout_dmt,           &q.chan_point_dmt,
+          &q.chan_decay_dmt,         &q.chan_qlat_dmt,           &q.chan_gw_dmt,
+          &q.chan_kvl_dmt,           &q.chan_kvl_dmt_in,         &q.chan_kvl_dmt_out,
+          &q.CHAN_MASS_INIT,         &q.CHAN_MASS_FINAL,         &q.CHAN_MASS_OUT,
+          &q.CHAN_POINT_MASS,        &q.CHAN_MASS_DECAY,         &q.CHAN_LAT_MASS,
+          &q.CHAN_GW_MASS,           &q.CHAN_KVL_MASS_IN,        &q.CHAN_KVL_MASS_OUT,
+          &q.CHAN_MASS_BALANCE,      &ch.event_chan_mass_init,   &ch.event_chan_mass_out,
+          &ch.event_chan_point_mass, &ch.event_chan_decay_mass,  &ch.event_chan_lat_mass,
+          &ch.event_chan_gw_mass,    &ch.event_chan_kvl_mass_in, &ch.event_chan_kvl_mass_out})
+        a->alloc(nc, "channel constituent total");
+    for (fixed_array_1d<double>* a :
+         {&q.conc_chan_node, &q.mass_chan_node, &q.disp_coef_chan_node, &q.source_chan_node,
+          &q.advect_flux, &q.disp_flux, &q.cstar, &q.mstar, &q.temp_advect_flux, &q.temp_disp_flux})
+        a->alloc(nld, "channel transport work vector");
+}
+
+void make_lake_arrays(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    const int nc = q.num_constituents, nl = ch.num_lakes;
+    for (fixed_array_2d<double>* a :
+         {&ch.lake_conc, &ch.lake_mass, &q.lake_decay_coef, &q.lake_decay_mass, &q.lake_gw_mass,
+          &ch.lake_chan_exchange_mass, &q.lake_kvl_source, &q.lake_point_mass,
+          &q.lake_chan_inflow_mass, &q.lake_chan_outflow_mass, &q.lake_precip_mass})
+        a->alloc(nc, nl, "lake constituent array");
+    // The overland transport may have made the overland inflow store already.
+    ch.lake_ov_inflow_mass.alloc_once(nc, nl, "lake_ov_inflow_mass");
+    var->forcing->lake_precip_vol.alloc(nl, "lake_precip_vol");
+    ch.lake_gw_vol.alloc(var->num_cells, "lake_gw_vol");
+    for (fixed_array_1d<double>* a : {&q.conc_lake, &q.mass_lake, &q.source_lake})
+        a->alloc(nl, "lake transport work vector");
+    for (fixed_array_1d<double>* a : {&q.lake_point_dmt,
+                                      &q.lake_decay_dmt,
+                                      &q.lake_ov_inflow_dmt,
+                                      &q.lake_gw_dmt,
+                                      &q.lake_precip_dmt,
+                                      &q.lake_chan_exchange_dmt,
+                                      &q.lake_chan_inflow_dmt,
+                                      &q.lake_chan_outflow_dmt,
+                                      &q.lake_kvl_dmt,
+                                      &q.LAKE_MASS_INIT,
+                                      &q.LAKE_MASS_FINAL,
+                                      &q.LAKE_MASS_BALANCE,
+                                      &q.LAKE_DECAY_MASS,
+                                      &q.LAKE_POINT_MASS,
+                                      &q.LAKE_GW_MASS,
+                                      &q.LAKE_PRECIP_MASS,
+                                      &q.LAKE_CHAN_OUTFLOW_MASS,
+                                      &q.LAKE_CHAN_INFLOW_MASS,
+                                      &q.LAKE_OV_INFLOW_MASS,
+                                      &q.LAKE_CHAN_EXCHANGE_MASS,
+                                      &q.LAKE_KVL_MASS_IN,
+                                      &q.LAKE_KVL_MASS_OUT,
+                                      &ch.event_lake_mass_init,
+                                      &q.event_lake_mass_final,
+                                      &q.event_lake_mass_balance,
+                                      &ch.event_lake_decay_mass,
+                                      &ch.event_lake_precip_mass,
+                                      &ch.event_lake_gw_mass,
+                                      &ch.event_lake_point_mass,
+                                      &ch.event_lake_chan_inflow_mass,
+                                      &ch.event_lake_chan_outflow_mass,
+                                      &ch.event_lake_ov_inflow_mass,
+                                      &ch.event_lake_chan_exchange_mass})
+        a->alloc(nc, "lake constituent total");
+    if (ch.lake_gw_exchange == 1) q.qriv_mass.alloc_once(nc, ch.node_link_dim, "qriv_mass");
+}
+
+void initial_values(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    const input_state& in = *var->input;
+    const double k = in.chan_decay_coef_per_day / kDaySeconds;
+    for (int l = 1; l <= ch.links; ++l) {
+        if (is_structure(ch.ltype[l])) continue;
+        if (is_lake(ch.ltype[l])) {
+            const int L = ch.lake2link[l];
+            if (L < 1 || L > ch.num_lakes || ch.lake_conc == nullptr) continue;
+            for (int c = 1; c <= q.num_constituents; ++c) {
+                ch.lake_conc[c][L] = in.init_chan_conc;
+                ch.lake_mass[c][L] = ch.lake_volume[L] * ch.lake_conc[c][L];
+                q.LAKE_MASS_INIT[c] += ch.lake_mass[c][L] / 1000.0;
+                q.GLOBAL_MASS_INIT[c] += ch.lake_mass[c][L] / 1000.0;
+                q.lake_decay_coef[c][L] = k;
+            }
+            continue;
+        }
+        for (int n = 1; n <= ch.nx[l]; ++n) {
+            const int x = n + l * ch.node_dim;
+            for (int c = 1; c <= q.num_constituents; ++c) {
+                q.chan_decay_coef[c][x] = k;
+                q.chan_node_disp.rows[c][x] = in.chan_disp_coef;
+                if (ch.area[n][l] > kTinyArea) ch.chan_conc.rows[c][x] = in.init_chan_conc;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void Setup_Channel_Contaminants(main_var_struct* var) {
+    if (!var->input->chan_con_trans) return;
+    channel_state& ch = *var->chan;
+    make_arrays(var);
+    if (!ch.con_output_fp && !ch.con_output_fp.open(ch.chan_con_output_file, "w")) {
+        std::printf(quality_msg::kChanConOutputOpen, ch.chan_con_output_file);
+        raise_stop();
+        main_err(&errptr);
+        return;
+    }
+    if (ch.lakes_present) make_lake_arrays(var);
+    initial_values(var);
+}
+
+void chan_con_init_masses(main_var_struct* var) {
+    if (!var->input->chan_con_trans || var->chan->chan_node_mass == nullptr) return;
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    for (int c = 1; c <= q.num_constituents; ++c)
+        for (int l = 1; l <= ch.links; ++l) {
+            if (!is_not_structure_lake_or_flooded(ch.ltype[l])) continue;
+            for (int n = 1; n <= ch.nx[l]; ++n) {
+                const int x = n + ch.node_dim * l;
+                double& m = ch.chan_node_mass[c][x];
+                if (ch.area[n][l] <= kTinyArea) {
+                    m = ch.chan_conc.rows[c][x] = 0.0;
+                } else {
+                    m = ch.chan_conc.rows[c][x] * ch.area[n][l] * ch.chan_dx[l];
+                }
+                q.CHAN_MASS_INIT[c] += m / 1000.0;
+                q.GLOBAL_MASS_INIT[c] += m / 1000.0;
+            }
+        }
+}
