@@ -1,7 +1,6 @@
 // Node discharges and the flow-area update of the channel network.
 #include "channel/node_flux.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -102,14 +101,6 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
     return 0;
 }
 
-double lake_release(const main_var_struct* var, int lake, double q, double dt) {
-    const double v = q * dt;
-    if (v <= 0.0) return v;
-    // The first node passes on what it is given: an empty lake gives nothing, whatever the
-    // node's own slope would carry on.
-    return std::min(v, std::max(var->chan->lake_volume[lake], 0.0));
-}
-
 double update_areas(main_var_struct* var, double** q, double** area, double dt_sub, double now,
                     double step_len, double* sewer_vol, double* outflow_vol, double* point_in_vol,
                     double* point_out_vol) {
@@ -148,7 +139,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
                     const int u = var->chan->uslinks[link][k];
                     // A lake gives the node exactly what the lake booking takes from it.
                     if (is_lake(lt[u]))
-                        dV += lake_release(var, var->chan->lake2link[u], q[1][link], dt);
+                        dV += q[1][link] * dt;
                     else if (!is_flooded_stream(lt[u]))
                         dV += q[var->chan->nx[u]][u] * dt;
                 }

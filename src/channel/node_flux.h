@@ -20,8 +20,3 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
 double update_areas(main_var_struct* var, double** q, double** area, double dt_sub, double now,
                     double step_len, double* sewer_vol, double* outflow_vol,
                     double* point_in_vol = nullptr, double* point_out_vol = nullptr);
-
-// The volume (m3) a lake hands the first node of the stream link below it over dt (s) when
-// that node discharges q (m3/s): q dt, never more than the lake holds. A negative result is
-// water the node gives back to the lake.
-double lake_release(const main_var_struct* var, int lake, double q, double dt);

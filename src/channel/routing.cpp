@@ -121,17 +121,6 @@ double courant_number(main_var_struct* var, double dt_sub) {
 
 // Lake bookings of one accepted sub-step.
 void book_lakes(main_var_struct* var, double dt_sub) {
-    // Each lake's release to the stream below first, from the volume the sub-step started
-    // with, as the node's continuity took it.
-    for (int l = 1; l <= var->chan->links; ++l) {
-        if (!is_lake(var->chan->ltype[l])) continue;
-        const int L = var->chan->lake2link[l];
-        const double qd = var->chan->qp[1][var->chan->dslink[l]];
-        const double v = lake_release(var, L, qd, dt_sub);
-        var->chan->lake_volume[L] -= v;
-        if (qd > 1e-16) var->chan->lake_out_dv[L] += v;
-        if (qd < -1e-16) var->chan->lake_in_dv[L] -= v;
-    }
     for (int l = 1; l <= var->chan->links; ++l) {
         const int w = var->chan->ltype[l];
         if (is_flooded_stream(w)) {
@@ -149,6 +138,12 @@ void book_lakes(main_var_struct* var, double dt_sub) {
             }
         } else if (is_lake(w)) {
             const int L = var->chan->lake2link[l];
+            const int d = var->chan->dslink[l];
+            const double qd = var->chan->qp[1][d];
+            const double q = qd * dt_sub;
+            var->chan->lake_volume[L] -= q;
+            if (qd > 1e-16) var->chan->lake_out_dv[L] += q;
+            if (qd < -1e-16) var->chan->lake_in_dv[L] -= q;
             for (int i = 1; i <= var->chan->ndep[l]; ++i) {
                 const int u = var->chan->uslinks[l][i];
                 if (is_flooded_stream(var->chan->ltype[u])) continue;

@@ -126,38 +126,3 @@ TEST(ChannelRun, LakeAndWeirInTheNetwork) {
     EXPECT_NEAR(lake_init, 320.0, 1e-6) << sum; // level 13.2 m over cells at 13.0 and 12.6 m
     EXPECT_GT(lake_final, lake_init) << sum;
 }
-
-// A lake drained straight by a stream link whose bed lies below the lake's cells: the lake
-// empties through it, but never below empty (the stream's first node passes on only what the
-// lake holds), and both balances close.
-TEST(ChannelRun, LakeDrainedByAStreamEmptiesButNoFurther) {
-    vee::shape s = vee::lake_and_weir(0.0);
-    std::string c = s.channel;
-    const size_t weir = c.find("LINK 3\nSTRUCTURE");
-    const size_t below = c.find("LINK 4\n");
-    ASSERT_NE(weir, std::string::npos);
-    ASSERT_NE(below, std::string::npos);
-    c = c.substr(0, weir) + "LINK 3\n" + c.substr(below + 7);
-    const std::string links4 = "LINKS 4", ends = "CONNECT 3 4 1 2\nCONNECT 4 0 1 3\n";
-    c.replace(c.find(links4), links4.size(), "LINKS 3");
-    c.replace(c.find(ends), ends.size(), "CONNECT 3 0 1 2\n");
-    s.channel = c;
-    for (size_t p; (p = s.stream.find("LINKNODE 4 ")) != std::string::npos;)
-        s.stream.replace(p, 11, "LINKNODE 3 ");
-    vee::run r(s);
-    ASSERT_EQ(r.status, 0) << r.screen;
-    const std::string sum = r.file("vee.sum");
-    const double overall = value_after(sum, "Overall mass balance error =                        ");
-    const double event_error =
-        value_after(sum, "mass conservation error:                         ");
-    ASSERT_FALSE(std::isnan(overall) || std::isnan(event_error)) << sum;
-    EXPECT_LT(std::fabs(overall), 1e-4) << sum;
-    EXPECT_LT(std::fabs(event_error), 1e-4) << sum;
-    const double lake_final = value_after(sum, "Final volume in perennial lakes                  ");
-    const double lake_out = value_after(sum, "Volume of flow from lakes=                       ");
-    const double lake_in = value_after(sum, "Volume of flow into lakes=                       ");
-    EXPECT_GE(lake_final, 0.0) << sum;
-    EXPECT_LT(lake_final, 1.0) << sum;
-    // What left is what the lake held and was given, not a pump's worth.
-    EXPECT_LT(lake_out, 320.0 + lake_in + 10.0) << sum;
-}

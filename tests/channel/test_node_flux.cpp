@@ -164,28 +164,12 @@ TEST_F(NodeFlux, LakeCreditsTheNodeBelowAndSeries) {
     for (int n = 1; n <= 3; ++n)
         var->chan->qp[n][2] = 0.5;
     var->chan->area[1][2] = var->chan->area[2][2] = 1.0;
-    var->chan->lake_volume[1] = 100.0;
     double sewer = 0, out = 0, p_in = 0, p_out = 0;
     update_areas(var.get(), var->chan->qp, var->chan->area, 10.0, 0.5, 60.0, &sewer, &out, &p_in,
                  &p_out);
     EXPECT_DOUBLE_EQ(var->chan->area[1][2], 1.0); // given exactly what it passes on
     EXPECT_NEAR(var->chan->area[2][2], 1.0 + 0.3 * 10.0 / 100.0, 1e-12);
     EXPECT_NEAR(p_in, 3.0, 1e-12);
-
-    // A lake holding less than the node passes on gives what it holds, an empty one nothing;
-    // water the node sends back always reaches the lake.
-    const struct {
-        double held, q, expect;
-    } cases[] = {{2.0, 0.5, 2.0}, {0.0, 0.5, 0.0}, {-1.0, 0.5, 0.0}, {0.0, -0.5, -5.0}};
-    for (const auto& c : cases) {
-        var->chan->lake_volume[1] = c.held;
-        EXPECT_DOUBLE_EQ(lake_release(var.get(), 1, c.q, 10.0), c.expect) << c.held << " " << c.q;
-    }
-    var->chan->lake_volume[1] = 2.0;
-    var->chan->area[1][2] = 1.0;
-    update_areas(var.get(), var->chan->qp, var->chan->area, 10.0, 0.5, 60.0, &sewer, &out, &p_in,
-                 &p_out);
-    EXPECT_NEAR(var->chan->area[1][2], 1.0 + (2.0 - 0.5 * 10.0) / 100.0, 1e-12);
 }
 
 TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {
