@@ -2,8 +2,6 @@
 
 void ntr_startup(main_var_struct*) {}
 void ntr_soil_startup(main_var_struct*) {}
-void mainloop_soil_contaminant(main_var_struct*) {}
-void mainloop_ov_sediment_contam(main_var_struct*) {}
 void mainloop_chan_sediment_contam(main_var_struct*) {}
 void mainloop_chan_source_term(main_var_struct*) {}
 void mainloop_chan_transport(main_var_struct*) {}

@@ -217,8 +217,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         "GW_SIMULATION GW_ASSIGN_THETA USE_WELLS "
         "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
         "OPTIMIZE_SED "
-        "CHAN_CON_TRANS SOIL_CON_TRANS SEDIMENT_CONTAM "
-        "SOIL_STATIC_CONC SOIL_NOFLUX "
+        "CHAN_CON_TRANS "
         "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C Q8_FLUXES";
     const std::string files =
         "PERMAFROST_GIPL MULTI_LAYER_INFIL_GIPL OUT_GIPL_TEMP "
@@ -238,7 +237,7 @@ std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::
         {"XYBDYINPUT_GWHEAD " + gw_cells + "\n", "XYBDYINPUT_GWHEAD"},
         {"XYBDYINPUT_GWHEADINTERP " + gw_points + "\n", "XYBDYINPUT_GWHEADINTERP"},
         {"GW_FLUX_BOUNDTABLE t.dat\n", "GW_FLUXBOUNDTABLE"},
-        {"SOIL_CONTAM\n", "SOIL_CON_TRANS"},
+        {"SEDIMENT_CONTAM\nCHAN_EXPLIC\n", "SEDIMENT_CONTAM"},
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };
     for (const std::string& card : words(flags))
