@@ -101,13 +101,13 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
             for (int cc = 1; cc <= var->quality->num_constituents; ++cc) {
                 // Attached concentration of the soil; none where the layer holds no fines.
                 const double m = divisor != 0.0 ? var->quality->soil_mass[cc][c][1] / divisor *
-                                                      (1.0 - var->chan->soil_diss_frac[cc][c][1])
+                                                      (1.0 - var->quality->soil_fd[cc][c][1])
                                                 : 0.0;
-                const double ms = var->chan->ov_susp_sed_conc[cc][c][cls] * a;
+                const double ms = var->quality->sed_bound_conc[cc][c][cls] * a;
                 const double mb = b * m;
                 const double mt = ms + mb;
-                var->chan->ov_soil_sed_mass[cc][c] -= mb;
-                var->chan->ov_susp_sed_mass[cc][c] -= ms;
+                var->quality->sed_bound_settled_mass[cc][c] -= mb;
+                var->quality->sed_bound_suspended_mass[cc][c] -= ms;
                 var->chan->chan_qlat_sed_mass[cc][idx][cls] += mt;
                 var->chan->chan_qlat_sed_mass[cc][idx][0] += mt;
                 var->quality->event_chan_qlat_sed_mass[cc] += mt / 1000.0;

@@ -337,14 +337,6 @@ struct channel_state {
     fixed_array_1d<double> event_lake_chan_outflow_mass;  // per-constituent vector
     fixed_array_3d<double> chan_qlat_sed_mass; // [constituent][channel node][sediment class] array
     fixed_array_1d<double> CHAN_QLAT_SED_MASS; // per-constituent vector
-    // sediment-bound constituents of the cells, read and moved by the channel sediment exchange:
-    // dissolved fraction of the soil mass [constituent][cell][layer]
-    fixed_array_3d<double> soil_diss_frac;
-    // attached mass per unit volume of suspended sediment [constituent][cell][class]
-    fixed_array_3d<double> ov_susp_sed_conc;
-    fixed_array_2d<double>
-        ov_susp_sed_mass; // attached mass of suspended sediment [constituent][cell]
-    fixed_array_2d<double> ov_soil_sed_mass; // attached mass of loose sediment [constituent][cell]
     // event dissolved channel mass lost to decay, event summary line "Mass decay loss"
     fixed_array_1d<double> event_chan_decay_mass;
     // dissolved channel mass at event start, event summary line "Initial Dissolved Mass in

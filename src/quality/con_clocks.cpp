@@ -33,7 +33,9 @@ void con_clocks_start(main_var_struct* var, double T) {
         var->quality->ov_chan_src_clock.next = var->ov->clock.next;
         var->quality->ov_chan_src_clock.last = var->ov->clock.last;
     }
-    if (!var->options->soil_con_trans) {
+    // Without soil-moisture accounting (Green-Ampt) the soil step follows infiltration, whose
+    // water is all it moves; the soil-moisture clock never runs then.
+    if (!var->options->soil_con_trans || !var->input->sm_accounting) {
         var->quality->soil_con_clock.next = var->soil->inf_clock.next;
         var->quality->soil_con_clock.last = var->soil->inf_clock.last;
     } else {
@@ -75,6 +77,8 @@ void con_clocks_jump(main_var_struct* var) {
 void con_clocks_event_start(main_var_struct* var) {
     if (!var->input->ov_con_trans) return;
     ov_constituent_clocks_follow(var, var->ov->clock);
+    if (var->options->soil_con_trans && !var->input->sm_accounting)
+        var->quality->soil_con_clock.next = var->soil->inf_clock.next;
     var->quality->ov_exit_clock.next = var->ov->clock.next;
     var->quality->ov_exit_clock.last = var->ov->clock.last;
     if (var->options->nutrients) {

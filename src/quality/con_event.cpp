@@ -41,6 +41,11 @@ void con_event_start(main_var_struct* var) {
                   &var->quality->event_soil_to_ov_mass, &var->quality->event_soil_mass_out,
                   &var->quality->event_soil_mass_in})
                 zero(*a, k);
+        if (var->options->sediment_contam)
+            for (flex_array_1d<double>* a :
+                 {&var->quality->event_soil_sed_mass, &var->quality->event_ov_sed_source_mass,
+                  &var->quality->event_ov_sed_out_mass})
+                zero(*a, k);
         if (var->options->sediment_contam && var->input->chan_con_trans) {
             zero(var->quality->event_chan_qlat_sed_mass, k);
             zero(var->quality->event_chan_sed_source_mass, k);

@@ -231,6 +231,14 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
             w.alloc(cells, "ov_con_work");
     }
     if (o.contam_map) var->soil->contam_map_values.alloc_once(cells, "contam_map");
+    if (soil && q.sct_mass.get() == nullptr) {
+        q.sct_mass.alloc(cells, L, "sct_mass");
+        q.sct_conc.alloc(cells, L, "sct_conc");
+        q.sct_fd.alloc(cells, L, "sct_fd");
+        var->soil->soil_exfil_vol.alloc_once(cells, "exfil_water_vol");
+    }
+    const bool sediment = o.sediment_contam != 0;
+    const int classes = var->input->sed_flags.num_sed_classes;
 
     if (n <= 0) return;
     const int first = q.num_constituents + 1;
@@ -291,6 +299,73 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         q.soil_decay_coef.add_arrays(n, 0.0, cells);
         q.soil_mass.add_arrays(n, 0.0, cells, L);
         q.soil_conc.add_arrays(n, 0.0, cells, L);
+        q.soil_fd.add_arrays(n, 0.0, cells, L);
+        q.soil_exfil_dmt.add_arrays(n, 0.0, cells);
+        q.SOIL_EXFIL_MASS.add_cells(n, 0.0);
+    }
+    if (sediment) {
+        for (flex_array_1d<double>* a :
+             {&q.SOIL_SED_MASS, &q.event_soil_sed_mass, &q.ov_sed_source_dmt, &q.OV_SED_SOURCE_MASS,
+              &q.event_ov_sed_source_mass, &q.OV_SED_OUT_MASS, &q.event_ov_sed_out_mass})
+            a->add_cells(n, 0.0);
+        for (flex_array_2d<double>* a : {&q.sed_bound_suspended_mass, &q.sed_bound_settled_mass,
+                                         &q.ov_sed_src, &q.ov_sed_out_mass})
+            a->add_arrays(n, 0.0, cells);
+        // Nothing is attached until the first partitioning.
+        q.ov_fd.add_arrays(n, 1.0, cells);
+        q.sed_bound_conc.add_arrays(n, 0.0, cells, classes);
+        q.ov_sed_contam_frac.add_arrays(n, 0.0, cells, classes);
+    }
+}
+
+void con_check_cards(main_var_struct* var) {
+    const dunveloptions& o = *var->options;
+    const input_state& in = *var->input;
+    const bool overland = in.ov_con_trans || o.ov_con_trans || o.nutrients;
+    const char* refused = nullptr;
+    if (o.soil_con_trans && !(in.green_ampt || in.inf_redist || in.inf_layered_soil))
+        refused = quality_msg::kSoilConNeedsGreenAmpt;
+    else if (o.soil_con_trans && !overland)
+        refused = quality_msg::kSoilConNeedsOvCon;
+    else if (o.sediment_contam && !(o.soil_con_trans && in.sed_flags.soil_erosion && overland))
+        refused = quality_msg::kSedContamNeeds;
+    if (refused == nullptr) return;
+    std::fputs(refused, stdout);
+    raise_stop();
+}
+
+void con_soil_setup(main_var_struct* var) {
+    input_state& in = *var->input;
+    quality_state& q = *var->quality;
+    const bool table =
+        (var->options->mapping_table && in.mtable_flags.contaminants) || in.sed_flags.soil_erosion;
+    if (table || var->options->soil_con_trans) {
+        const bool ga = in.inf_redist || in.green_ampt;
+        if (ga) {
+            if (in.top_layer_depth < 1e-16) in.top_layer_depth = in.soil_moist_depth;
+            if (in.mixing_layer_depth < 1e-16) in.mixing_layer_depth = in.top_layer_depth;
+        }
+        if (in.inf_redist) {
+            q.con_soil_layers = 1 + (in.soil_moist_depth - in.top_layer_depth > 1e-16) +
+                                (in.top_layer_depth - in.mixing_layer_depth > 1e-16);
+        } else if (in.green_ampt) {
+            q.con_soil_layers = 1;
+        } else if (in.inf_layered_soil) {
+            q.con_soil_layers = in.mixing_layer_depth > 1e-16 ? 3 : 2;
+        }
+        if ((ga || in.inf_layered_soil) && !var->soil->THETA) {
+            var->soil->THETA.alloc(var->num_cells, q.con_soil_layers, "THETA");
+            var->soil->THETAS.alloc(var->num_cells, q.con_soil_layers, "THETAS");
+        }
+    }
+    if (var->options->sediment_contam && !q.ov_sed_vol_susp) {
+        const int classes = in.sed_flags.num_sed_classes;
+        const int n = var->num_cells;
+        q.ov_sed_vol_qsx.alloc(n, classes, "ov_sed_vol_qsx");
+        q.ov_sed_vol_qsy.alloc(n, classes, "ov_sed_vol_qsy");
+        q.ov_sed_vol_susp.alloc(n, classes, "ov_sed_vol_susp");
+        q.ov_vol_sed_susp.alloc(n, classes, "ov_vol_sed_susp");
+        q.ov_sed_outlet_vol.alloc_once(classes + 1, "ov_sed_outlet_vol");
     }
 }
 
@@ -312,26 +387,10 @@ void Read_Overland_Contaminants(main_var_struct* var) {
         announce(var, quality_msg::kReadingContamTable);
         ReadContaminantMasterTable(var, var->input->mapping_table_file);
         if (errptr.stop) return;
-        input_state& in = *var->input;
-        const bool ga = in.inf_redist || in.green_ampt;
-        if (ga) {
-            if (in.top_layer_depth < 1e-16) in.top_layer_depth = in.soil_moist_depth;
-            if (in.mixing_layer_depth < 1e-16) in.mixing_layer_depth = in.top_layer_depth;
-        }
-        if (in.inf_redist) {
-            q.con_soil_layers = 1 + (in.soil_moist_depth - in.top_layer_depth > 1e-16) +
-                                (in.top_layer_depth - in.mixing_layer_depth > 1e-16);
-        } else if (in.green_ampt) {
-            q.con_soil_layers = 1;
-        } else if (in.inf_layered_soil) {
-            q.con_soil_layers = in.mixing_layer_depth > 1e-16 ? 3 : 2;
-        }
-        if ((ga || in.inf_layered_soil) && !var->soil->THETA) {
-            var->soil->THETA.alloc(var->num_cells, q.con_soil_layers, "THETA");
-            var->soil->THETAS.alloc(var->num_cells, q.con_soil_layers, "THETAS");
-        }
+        con_soil_setup(var);
         malloc_basic_constituents(var, var->ov->num_contaminants, CON_CONTAMINANT);
     } else {
+        con_soil_setup(var);
         announce(var, quality_msg::kUniformContam);
         // No contaminant exists in this mode, so the uniform values reach nothing.
         if (o.ov_disp_coef != 0.0 || o.ov_decay_coef != 0.0 || o.ov_uptake_rate != 0.0 ||
@@ -414,6 +473,9 @@ void init_ov_constituent_mb(main_var_struct* var) {
             }
             q.OV_LAND_MASS_INIT[i] += load[j] / 1000.0;
             q.GLOBAL_MASS_INIT[i] += (mass[j] + load[j]) / 1000.0;
+            // The total of the cell's water starts as its dissolved mass.
+            if (q.sed_bound_suspended_mass[i] != nullptr)
+                q.sed_bound_suspended_mass[i][j] = mass[j];
         }
     }
 }

@@ -26,3 +26,11 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind);
 // The start-of-run top-layer mass (g) of a soil concentration `conc` (mg/kg of solids) in a
 // layer of `thickness` m and `porosity`, under a cell of `area` m2 (solids of 2.65 g/cm3).
 double con_top_layer_mass(double conc, double porosity, double thickness, double area);
+// Refuses, naming the cards, soil constituents under an infiltration method without
+// constituent layers or without overland constituents, and sediment-attached constituents
+// without soil constituents, erosion and overland constituents.
+void con_check_cards(main_var_struct* var);
+// The soil layering of soil constituents (layer count, mixing and top-layer depths, the THETA
+// and THETAS work matrices) and the sediment volume arrays of sediment-attached constituents,
+// before the first constituents are added.
+void con_soil_setup(main_var_struct* var);

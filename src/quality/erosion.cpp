@@ -13,6 +13,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
+#include "quality/sed_contam.h"
 #include "quality/sed_transport.h"
 #include "quality/sediment.h"
 #include "soil/soil_state.h"
@@ -82,6 +83,11 @@ struct erosion_step {
     int num_wash = 0;
     double** eroded = nullptr;
     double** deposited = nullptr;
+    // with sediment-attached constituents: volumes that crossed each cell's east and south face
+    // into it [cell][class], and the volume that left at the outlet [class]
+    double** qsx = nullptr;
+    double** qsy = nullptr;
+    double* outlet_vol = nullptr;
 
     int lake_of(int i) const { return (lake_mask != nullptr && i > 0) ? lake_mask[i] : 0; }
     int channel_cell(int i) const { return channel_cells != nullptr ? channel_cells[i] : 0; }
@@ -184,6 +190,12 @@ void route_face(const erosion_step& s, int i, bool east) {
                     if (s.sand[k] == 1) vol[rcv][k][SED_STORE_DEPOSITED] += v;
                 }
                 if (sed.ov_qsmax) sed.ov_qsmax[src][k] += v / s.dt;
+                double** crossed = east ? s.qsx : s.qsy;
+                if (crossed != nullptr) {
+                    const double into = src == i ? -v : v;
+                    crossed[i][k] += into;
+                    crossed[i][0] += into;
+                }
             }
         }
     } else if (lrcv == 0 && rcv > 0 && s.event_steps != 0) {
@@ -202,6 +214,10 @@ void route_face(const erosion_step& s, int i, bool east) {
         double& outside = vol[0][k][SED_STORE_SUSPENDED];
         vol[i][k][SED_STORE_OUTLET] += outside;
         vol[i][0][SED_STORE_OUTLET] += outside;
+        if (s.outlet_vol != nullptr) {
+            s.outlet_vol[k] += outside;
+            s.outlet_vol[0] += outside;
+        }
         gone += outside;
         outside = 0.0;
     }
@@ -326,6 +342,12 @@ void soil_erode(main_var_struct* var, double dt) {
     s.event_steps = var->event_steps;
     s.eroded = var->ov->ov_sed_vol_eroded;
     s.deposited = var->ov->ov_sed_vol_deposited;
+    if (var->options->sediment_contam && var->quality->ov_sed_vol_qsx &&
+        var->quality->ov_sed_vol_qsy) {
+        s.qsx = var->quality->ov_sed_vol_qsx;
+        s.qsy = var->quality->ov_sed_vol_qsy;
+        s.outlet_vol = var->quality->ov_sed_outlet_vol;
+    }
     const double* fall = var->quality->sed_fall;
     if (s.rain == nullptr || (s.classes > 0 && fall == nullptr)) return;
 
@@ -360,6 +382,7 @@ void sed_event_start(main_var_struct* var) {
     if (var->input->sed_flags.soil_erosion == 0 || var->chan->sed_scheme != 1) return;
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
     if (sp == nullptr || sp->vol_sed == nullptr) return;
+    sed_contam_event_start(var);
     const int classes = var->input->sed_flags.num_sed_classes;
     for (int i = 1; i <= var->num_cells; ++i) {
         double** v = sp->vol_sed[i];

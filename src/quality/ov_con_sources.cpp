@@ -13,6 +13,7 @@
 #include "quality/entry_points_quality.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
+#include "soil/layered.h"
 #include "soil/soil_event.h"
 #include "soil/soil_state.h"
 
@@ -106,6 +107,21 @@ void inf_source(main_var_struct* var, int i) {
     }
 }
 
+// Water held in the mixing layer of cell j (m) and the layer's top-layer mass, for the uptake
+// under soil transport.
+double mixing_layer_water(main_var_struct* var, int j) {
+    const input_state& in = *var->input;
+    soil_state& s = *var->soil;
+    if (in.inf_redist) return s.con_layer_thickness[1] * s.THETA[j][1];
+    if (in.inf_layered_soil) {
+        const double first = ly(s.soil_layers[s.soiltype[j]], LY_THICKNESS, 1);
+        const double mix = in.mixing_layer_depth;
+        s.con_layer_thickness[1] = (mix > kTiny && mix < first ? mix : first) / 100.0;
+        return s.con_layer_thickness[1] * s.THETA[j][1];
+    }
+    return in.mixing_layer_depth / 100.0 * s.theta_all[j];
+}
+
 void ov_first_order_uptake_source(main_var_struct* var, int i, double dt) {
     quality_state& q = *var->quality;
     const double A = var->gridsize * var->gridsize;
@@ -115,12 +131,26 @@ void ov_first_order_uptake_source(main_var_struct* var, int i, double dt) {
     const double* Cs = q.soil_surface_conc[i];
     double* soil = q.soil_column_mass[i];
     double* src = q.ov_uptake_src[i];
+    const bool soil_transport = var->options->soil_con_trans != 0;
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_in_lake(var, j) || h[j] <= kUptakeMinDepth || soil[j] <= kTiny) continue;
         const double C = conc[j];
         const double V = A * h[j];
         double I = 0.0;
-        if (Cs[j] - C > 0.0) {
+        if (soil_transport) {
+            // Exchange with the pore water of the mixing layer, either way.
+            const double m1 = q.soil_mass[i][j][1];
+            const double W = mixing_layer_water(var, j);
+            const double Cp = W > kTiny ? q.soil_fd[i][j][1] * m1 / (A * W) : 0.0;
+            I = (Cp - C) * k[j] * A * dt;
+            if (I > 0.0) {
+                I = std::min(I, m1);
+                const double excess = (C * V + I) / V - Cp;
+                if (excess > kTiny) I -= excess * V;
+            } else {
+                I = std::max(I, -q.ov_mass[i][j]);
+            }
+        } else if (Cs[j] - C > 0.0) {
             I = std::min(k[j] * (Cs[j] - C) * A * dt, soil[j]);
             // The runoff never takes up past the soil's own concentration.
             const double excess = (C * V + I) / V - Cs[j];
@@ -180,6 +210,7 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     double m = q.mass_ov_cell[j];
     const double m0 = m;
     const double now = var->now;
+    const bool soil = var->options->soil_con_trans != 0;
     double& exfil = var->soil->ov_exfil_con_mass[i][j];
     if (var->options->water_table && var->soil->yes_exfil && var->soil->yes_exfil[j] &&
         std::fabs(exfil) > kTiny) {
@@ -193,16 +224,25 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     if (q.constituent_type[i] == CON_CONTAMINANT && q.contam_table) {
         double& uptake = q.ov_uptake_src[i][j];
         bool cut = false;
-        q.ov_uptake_dmt[i] += release(m, uptake, dt, q.uptake_dt, 1.0, on_cut::keep_rest, &cut);
+        const double U = release(m, uptake, dt, q.uptake_dt, 1.0, on_cut::keep_rest, &cut);
+        q.ov_uptake_dmt[i] += U;
+        if (soil) q.soil_exchange_dmt[i][j] += U;
         if (cut) {
             // The soil store already holds this uptake towards the soil; the part the water
-            // could not give goes back to it.
-            q.soil_column_mass[i][j] += uptake;
+            // could not give goes back to it. Soil layers take only what was released.
+            if (!soil) q.soil_column_mass[i][j] += uptake;
             uptake = 0.0;
         }
         q.ov_decay_dmt[i] -= release(m, q.ov_decay_src[i][j], dt, q.decay_dt, -1.0);
     }
-    q.ov_infil_dmt[i] -= release(m, q.ov_infil_src[i][j], dt, q.inf_src_dt, -1.0);
+    if (var->options->sediment_contam && q.ov_sed_src[i] != nullptr) {
+        // The re-partitioning's dissolved share; a cut keeps the rest pending.
+        const double T = (now - q.ov_con_clock.last) * kDaySeconds;
+        q.ov_sed_source_dmt[i] += release(m, q.ov_sed_src[i][j], dt, T, 1.0, on_cut::keep_rest);
+    }
+    const double I = release(m, q.ov_infil_src[i][j], dt, q.inf_src_dt, -1.0);
+    q.ov_infil_dmt[i] -= I;
+    if (soil) q.soil_infil_dmt[i][j] -= I;
     if (!var->input->chan_explic) {
         if (j == var->outlet_cell)
             q.ov_out_dmt[i] -= release(m, q.ov_exit_mass[i], dt, q.ov_exit_dt, -1.0);

@@ -1,6 +1,8 @@
 #include "quality/ov_con_transport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
@@ -11,6 +13,7 @@
 #include "quality/entry_points_quality.h"
 #include "quality/ov_con_cells.h"
 #include "quality/ov_con_sources.h"
+#include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
 
@@ -145,6 +148,10 @@ void book_step(main_var_struct* var, int i) {
     book(q.ov_exfil_dmt, {&q.OV_EXFIL_MASS, &q.event_ov_exfil_mass});
     book(q.ov_kvl_dmt_out, {&q.event_ov_kvl_mass_out, &q.OV_KVL_MASS_OUT, &q.GLOBAL_KVL_MASS_OUT});
     book(q.ov_kvl_dmt_in, {&q.event_ov_kvl_mass_in, &q.OV_KVL_MASS_IN, &q.GLOBAL_KVL_MASS_IN});
+    if (var->options->sediment_contam && i <= q.ov_sed_source_dmt.get_num_cells()) {
+        book(q.ov_sed_source_dmt, {&q.OV_SED_SOURCE_MASS, &q.event_ov_sed_source_mass});
+        q.ov_sed_source_dmt[i] = 0.0;
+    }
     for (flex_array_1d<double>* a :
          {&q.ov_out_dmt, &q.ov_qlat_dmt, &q.ov_point_dmt, &q.ov_decay_dmt, &q.ov_infil_dmt,
           &q.ov_uptake_dmt, &q.ov_precip_dmt, &q.ov_kvl_dmt, &q.ov_kvl_dmt_in, &q.ov_kvl_dmt_out,
@@ -245,6 +252,15 @@ void mainloop_overland_transport(main_var_struct* var) {
                 conc[j] = C[j];
             }
             if (h[j] < kTiny && mass[j] >= kTiny) hand_on_stranded(var, i, j);
+        }
+        if (var->options->sediment_contam && q.sed_bound_suspended_mass[i] != nullptr) {
+            // The dissolved mass joins the attached mass the sediment step left.
+            double* total = q.sed_bound_suspended_mass[i];
+            for (int j = 1; j <= n; ++j) {
+                total[j] += mass[j];
+                if (total[j] < 0.0) total[j] = 0.0;
+                if (std::isnan(total[j])) std::printf(quality_msg::kTotalMassNan, i, j);
+            }
         }
         book_step(var, i);
     }

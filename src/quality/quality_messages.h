@@ -52,6 +52,22 @@ inline constexpr const char* kOvConNeedsChanCon =
 inline constexpr const char* kNoPointSourceFile =
     "Warning: OV_POINT_SOURCE keeps the overland and infiltration steps at the base step, but no "
     "point-source discharge file is read: the point sources add no water\n";
+inline constexpr const char* kSoilConNeedsGreenAmpt =
+    "Error: SOIL_CON_TRANS needs Green-Ampt infiltration (GREEN_AMPT, INF_REDIST or "
+    "INF_LAYERED_SOIL): the soil constituent layers are those of its soil model\n";
+inline constexpr const char* kSoilConNeedsOvCon =
+    "Error: SOIL_CON_TRANS needs overland constituent transport (OV_CON_TRANS, or NUTRIENTS)\n";
+inline constexpr const char* kSedContamNeeds =
+    "Error: SEDIMENT_CONTAM needs SOIL_CON_TRANS, SOIL_EROSION and overland constituent "
+    "transport (OV_CON_TRANS, or NUTRIENTS): attached mass comes from the top soil layer with "
+    "the eroded sediment\n";
+
+// ---- Sediment-attached constituents overland (no line ends, as the run prints them) ------
+inline constexpr const char* kSedSourceNan = "Sed source contam %d cell %d NAN";
+inline constexpr const char* kBadNumber = "bad number %d";
+inline constexpr const char* kFdBelowZero = "fraction dissolved below zero";
+inline constexpr const char* kFdAboveOne = "fraction dissolved greater than 1";
+inline constexpr const char* kTotalMassNan = "Total cell mass, contam %d cell %d NAN";
 
 // ---- Channel constituents -----------------------------------------------------------------
 // The channel constituent output file cannot be opened: its name.

@@ -14,6 +14,7 @@
 #include "quality/constituents.h"
 #include "quality/nutrients.h"
 #include "quality/sediment.h"
+#include "quality/soil_column.h"
 #include "quality/transport_modules.h"
 
 struct quality_state {
@@ -435,4 +436,44 @@ struct quality_state {
     gFILE total_chan_n_fp;  // total channel nitrogen output (card TOTAL_CHAN_N)
     gFILE total_chan_p_fp;  // total channel phosphorus output (card TOTAL_CHAN_P)
     gFILE total_chan_kn_fp; // total channel Kjeldahl nitrogen output (card TOTAL_CHAN_KN)
+
+    // ---- Soil-column constituents ----
+    // layer moisture of every cell and the per-layer work vectors of the soil step
+    sct soil_column_store;
+    // dissolved fraction of each soil layer in the last soil step [constituent][cell][layer]
+    flex_array_3d<double> soil_fd{0, 0};
+    // work copies of one constituent's soil mass, concentration and dissolved fraction
+    // [cell][layer]
+    fixed_array_2d<double> sct_mass;
+    fixed_array_2d<double> sct_conc;
+    fixed_array_2d<double> sct_fd;
+    // mass carried to the surface by exfiltration in the soil step [constituent][cell] (g)
+    flex_array_2d<double> soil_exfil_dmt{0};
+    // run total per constituent of mass exfiltrated through the soil column (kg)
+    flex_array_1d<double> SOIL_EXFIL_MASS{0};
+    // run and event totals per constituent of the sediment-attached exchange with the top soil
+    // layer (kg; positive into the soil)
+    flex_array_1d<double> SOIL_SED_MASS{0};
+    flex_array_1d<double> event_soil_sed_mass{0};
+
+    // ---- Sediment-attached constituents overland (with sed_bound_conc,
+    // sed_bound_suspended_mass, sed_bound_settled_mass above) ----
+    // dissolved fraction of the cell's constituent mass [constituent][cell]
+    flex_array_2d<double> ov_fd{0};
+    // dissolved mass pending release by the transport step after re-partitioning (signed, g)
+    flex_array_2d<double> ov_sed_src{0};
+    // attached mass that left at the outlet in the step, before booking [constituent][cell] (g)
+    flex_array_2d<double> ov_sed_out_mass{0};
+    // fraction of the cell's constituent mass attached to each class [constituent][cell][class],
+    // class 0 the sum
+    flex_array_3d<double> ov_sed_contam_frac{0, 0};
+    // released re-partitioning mass of the last transport step, and its run and event totals (kg)
+    flex_array_1d<double> ov_sed_source_dmt{0};
+    flex_array_1d<double> OV_SED_SOURCE_MASS{0};
+    flex_array_1d<double> event_ov_sed_source_mass{0};
+    // attached mass that left at the outlet without channels: run and event totals (kg)
+    flex_array_1d<double> OV_SED_OUT_MASS{0};
+    flex_array_1d<double> event_ov_sed_out_mass{0};
+    // sediment volume of each class that left at the outlet in the step [class 0..classes] (m3)
+    fixed_array_1d<double> ov_sed_outlet_vol;
 };

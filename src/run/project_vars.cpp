@@ -26,6 +26,7 @@
 #include "overland/routing.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
+#include "quality/con_setup.h"
 #include "quality/entry_points_quality.h"
 #include "quality/sediment_input.h"
 #include "run/cell_arrays.h"
@@ -85,6 +86,8 @@ void alloc_pheadold(main_var_struct* var) {
 
 // Row 34: the nutrient start-up; the nutrient species are then carried as constituents.
 void nutrient_startup(main_var_struct* var) {
+    // The soil layering and the sediment volumes come before the nutrients' arrays.
+    con_soil_setup(var);
     ntr_startup(var);
     if (errptr.code != 0 || errptr.stop) return;
     var->input->ov_con_trans = 1;
@@ -150,6 +153,8 @@ constexpr read_row kReadingOrder[] = {
      after_row::stop_test},
     {[](R var) { return var.options->ovr_flow_block != 0; }, Read_Ovr_Flow_Block,
      after_row::stop_test},
+    {[](R var) { return var.options->soil_con_trans || var.options->sediment_contam; },
+     con_check_cards, after_row::stop_test},
     {[](R var) { return var.input->sed_flags.soil_erosion != 0; }, Read_Sediments,
      after_row::stop_test},
     {[](R var) { return var.input->ov_con_trans != 0; }, Read_Overland_Contaminants,

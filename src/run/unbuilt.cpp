@@ -80,10 +80,12 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"OPTIMIZE_SED", on<&options::optimize_sed>},
 
     // contaminants
-    {"SOIL_CON_TRANS", on<&options::soil_con_trans>},
-    {"SEDIMENT_CONTAM", on<&options::sediment_contam>},
-    {"SOIL_STATIC_CONC", on<&options::soil_static_conc>},
-    {"SOIL_NOFLUX", on<&options::soil_noflux>},
+    // (soil constituents and sediment-attached ones overland are built; attached mass in the
+    // channels is not)
+    {"SEDIMENT_CONTAM",
+     [](const main_var_struct& var) {
+         return var.options->sediment_contam != 0 && var.job->chan_method == 3;
+     }},
     {"OV_CON_MAP", on<&options::ov_con_map>},
 
     // nutrients (the species cards need NUTRIENTS before them)

@@ -167,11 +167,11 @@ TEST_F(ChanSediment, AttachedConstituents) {
     ly(var->soil->soil_layers[3], LY_POROSITY, 1) = 0.5;
     var->quality->soil_mass.add_arrays(1, 0.0, 1, 1);
     var->quality->soil_mass[1][1][1] = 200.0;
-    var->chan->soil_diss_frac.alloc(1, 1, 1, "t");
-    var->chan->ov_susp_sed_conc.alloc(1, 1, 2, "t");
-    var->chan->ov_susp_sed_conc[1][1][1] = 3.0;
-    var->chan->ov_susp_sed_mass.alloc(1, 1, "t");
-    var->chan->ov_soil_sed_mass.alloc(1, 1, "t");
+    var->quality->soil_fd.add_arrays(1, 0.0, 1, 1);
+    var->quality->sed_bound_conc.add_arrays(1, 0.0, 1, 2);
+    var->quality->sed_bound_conc[1][1][1] = 3.0;
+    var->quality->sed_bound_suspended_mass.add_arrays(1, 0.0, 1);
+    var->quality->sed_bound_settled_mass.add_arrays(1, 0.0, 1);
     var->chan->chan_qlat_sed_mass.alloc(1, var->chan->node_link_dim, 2, "t");
     var->quality->event_chan_qlat_sed_mass.alloc(1, "t");
     var->chan->CHAN_QLAT_SED_MASS.alloc(1, "t");

@@ -911,6 +911,14 @@ const text_list& listed() {
         l.TEXT(quality_msg::kNanSuspended);
         l.TEXT(quality_msg::kNanEroded);
         l.TEXT(quality_msg::kNanDeposited);
+        l.TEXT(quality_msg::kSoilConNeedsGreenAmpt);
+        l.TEXT(quality_msg::kSoilConNeedsOvCon);
+        l.TEXT(quality_msg::kSedContamNeeds);
+        l.TEXT(quality_msg::kSedSourceNan);
+        l.TEXT(quality_msg::kBadNumber);
+        l.TEXT(quality_msg::kFdBelowZero);
+        l.TEXT(quality_msg::kFdAboveOne);
+        l.TEXT(quality_msg::kTotalMassNan);
         // run
         l.TEXT(run_msg::kWebStarting);
         l.TEXT(run_msg::kWebBadForm);

@@ -210,8 +210,6 @@ std::vector<refused_line> refused_lines() {
                               "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
                               "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
                               "OPTIMIZE_SED "
-                              "SOIL_CON_TRANS SEDIMENT_CONTAM "
-                              "SOIL_STATIC_CONC SOIL_NOFLUX "
                               "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C";
     const std::string files =
         "PERMAFROST_GIPL MULTI_LAYER_INFIL_GIPL OUT_GIPL_TEMP "
@@ -223,7 +221,7 @@ std::vector<refused_line> refused_lines() {
         "OV_CON_MAP "
         "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P";
     std::vector<refused_line> rows = {
-        {"SOIL_CONTAM\n", "SOIL_CON_TRANS"},
+        {"SEDIMENT_CONTAM\nCHAN_EXPLIC\n", "SEDIMENT_CONTAM"},
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };
     for (const std::string& card : words(flags))

@@ -1,0 +1,371 @@
+#include "quality/soil_con.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "channel/channel_state.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "quality/ov_con_cells.h"
+#include "quality/quality_state.h"
+#include "soil/layered.h"
+#include "soil/multi_layer.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
+
+namespace {
+
+constexpr double kTiny = 1e-16;
+constexpr double kSolidDensity = 2.65 * 1000.0; // soil particles, kg/m3
+
+// What the transport of one constituent reads of the run, gathered once per constituent.
+struct soil_move {
+    main_var_struct* var = nullptr;
+    int i = 0;
+    double dx = 0.0;
+    bool static_conc = false;
+    bool noflux = false;
+    bool sediment = false;
+    bool water_table = false;
+    double** M = nullptr;  // sct_mass
+    double** C = nullptr;  // sct_conc
+    double** fd = nullptr; // sct_fd
+    double* infil = nullptr;
+    double* exchange = nullptr;
+    double* sed = nullptr;
+    double* exfil = nullptr;
+    const double* gw = nullptr;
+    const double* exfil_vol = nullptr;
+    const int* yes_exfil = nullptr;
+};
+
+// A cell whose column the step leaves alone: under an overland lake, or in a channel lake it
+// did not join in the last channel step, or just out of one.
+bool passed_over(const main_var_struct* var, int cell) {
+    if (var->options->overland_lake_map && var->ov->oland_lake_new &&
+        var->ov->oland_lake_new[cell] > 0)
+        return true;
+    return con_cell_lake_or_leaving(var, cell);
+}
+
+bool exfiltrating(const soil_move& s, int cell) {
+    return s.water_table && s.yes_exfil != nullptr && s.yes_exfil[cell] == 1;
+}
+
+// Water face fluxes of one cell (m, positive downward) before they carry mass; returns the
+// share of the infiltrated mass that passes face 1 when the redistribution layering has no
+// water flux there, else a negative number.
+double water_faces(const soil_move& s, int cell, const soil_con_column& col, double* face,
+                   double* water) {
+    const main_var_struct* var = s.var;
+    const input_state& in = *var->input;
+    const soil_state& soil = *var->soil;
+    const int L = col.layers;
+    for (int k = 0; k <= L; ++k)
+        face[k] = 0.0;
+    if (!in.inf_redist && !in.inf_layered_soil) {
+        water[1] = soil.theta_all[cell] * in.mixing_layer_depth / 100.0;
+        return -1.0;
+    }
+    const double* theta = var->quality->soil_column_store.theta[cell];
+    for (int k = 1; k <= L; ++k)
+        water[k] = col.thickness[k] * theta[k];
+    if (s.noflux) return -1.0;
+    if (exfiltrating(s, cell)) {
+        for (int k = 0; k <= L; ++k)
+            face[k] = -s.exfil_vol[cell];
+        return -1.0;
+    }
+    const double l12 = soil.L1L2_Flux ? soil.L1L2_Flux[cell] / 100.0 : 0.0;
+    const double bottom = soil.bottom_flux ? soil.bottom_flux[cell] / 100.0 : 0.0;
+    double share = -1.0;
+    if (L == 1) {
+        face[1] = bottom;
+    } else {
+        if (in.inf_layered_soil || in.soil_moist_depth - in.top_layer_depth > kTiny)
+            face[1] = l12;
+        else
+            share = (in.soil_moist_depth - in.mixing_layer_depth) / in.soil_moist_depth;
+        if (L == 3) {
+            face[2] = l12;
+            face[3] = bottom;
+        } else {
+            face[2] = bottom;
+        }
+    }
+    return share;
+}
+
+// Moves constituent s.i through the column of one cell.
+void move_cell(soil_move& s, int cell, double* face, double* water, double& out, double& in) {
+    main_var_struct* var = s.var;
+    const soil_con_column col = soil_con_cell_column(var, cell);
+    const int L = col.layers;
+    double* M = s.M[cell];
+    double* C = s.C[cell];
+    const double* fd = s.fd[cell];
+    const double area = s.dx * s.dx;
+
+    // Attached mass settled onto (or eroded from) the top layer; S keeps what really moved.
+    if (s.sediment && !s.static_conc) {
+        double& S = s.sed[cell];
+        if (std::fabs(S) > kTiny) {
+            M[1] += S;
+            if (M[1] < -kTiny) {
+                S -= M[1];
+                M[1] = 0.0;
+            }
+        }
+    }
+
+    const double share = water_faces(s, cell, col, face, water);
+    const bool up = exfiltrating(s, cell) && s.exfil_vol[cell] > kTiny;
+    if (up) {
+        const double Cgw = s.gw != nullptr ? s.gw[cell] : 0.0;
+        for (int k = 0; k <= L; ++k)
+            face[k] *= Cgw;
+    } else {
+        face[0] = s.infil[cell] > kTiny ? s.infil[cell] : 0.0;
+        for (int k = 1; k <= L; ++k) {
+            const double Cw = water[k] > kTiny ? fd[k] * M[k] / (water[k] * area) : 0.0;
+            face[k] *= Cw * area;
+        }
+        if (share >= 0.0) face[1] = share * s.infil[cell];
+    }
+
+    // Layer update; a layer driven negative passes on only what it held.
+    auto update = [&](int k, bool upward) {
+        if (!s.static_conc) {
+            if (k == 1) M[1] -= s.exchange[cell];
+            M[k] += face[k - 1] - face[k];
+            if (M[k] < 0.0) {
+                if (upward)
+                    face[k - 1] -= M[k];
+                else
+                    face[k] += M[k];
+                M[k] = 0.0;
+            }
+        }
+        C[k] = soil_con_concentration(M[k], col.porosity[k], col.thickness[k], s.dx);
+    };
+    if (up)
+        for (int k = L; k >= 1; --k)
+            update(k, true);
+    else
+        for (int k = 1; k <= L; ++k)
+            update(k, false);
+
+    // The faces that leave the column are booked as the update left them.
+    if (up) s.exfil[cell] -= face[0];
+    if (face[L] >= 0.0)
+        out += face[L];
+    else
+        in -= face[L];
+}
+
+} // namespace
+
+soil_con_column soil_con_cell_column(const main_var_struct* var, int cell) {
+    soil_con_column c;
+    const input_state& in = *var->input;
+    const soil_state& soil = *var->soil;
+    if (in.inf_layered_soil) {
+        const layered& s = soil.soil_layers[soil.soiltype[cell]];
+        const double t1 = ly(s, LY_THICKNESS, 1), t2 = ly(s, LY_THICKNESS, 2);
+        const double p1 = ly(s, LY_POROSITY, 1), p2 = ly(s, LY_POROSITY, 2);
+        const double mix = in.mixing_layer_depth;
+        if (mix > kTiny && mix < t1) {
+            c.layers = 3;
+            c.thickness[1] = mix / 100.0;
+            c.thickness[2] = (t1 - mix) / 100.0;
+            c.thickness[3] = t2 / 100.0;
+            c.porosity[1] = c.porosity[2] = p1;
+            c.porosity[3] = p2;
+        } else {
+            c.layers = 2;
+            c.thickness[1] = t1 / 100.0;
+            c.thickness[2] = t2 / 100.0;
+            c.porosity[1] = p1;
+            c.porosity[2] = p2;
+        }
+        return c;
+    }
+    c.layers = var->quality->con_soil_layers;
+    for (int k = 1; k <= c.layers && k <= 3; ++k) {
+        c.thickness[k] = soil.con_layer_thickness[k];
+        c.porosity[k] = soil.phi_map[cell];
+    }
+    return c;
+}
+
+double dissolved_fraction(double Kd, double theta, double n) {
+    return theta / (theta + (1.0 - n) * Kd * kSolidDensity / 1000.0);
+}
+
+double soil_first_order_decay(double k, double fd, double& M, double dt, bool static_conc) {
+    const double D = fd * M;
+    const double X = std::min(k * D * dt, D);
+    if (!static_conc) M -= X;
+    return X;
+}
+
+double soil_con_concentration(double M, double porosity, double thickness, double dx) {
+    const double solids = (1.0 - porosity) * thickness * kSolidDensity * dx * dx;
+    return solids > 0.0 ? M / solids * 1000.0 : 0.0;
+}
+
+void sct::init(int cells, int layers, int) {
+    n_cells = cells;
+    n_layers = layers;
+    theta.add_arrays(cells, 0.0, layers);
+    layer_water.add_cells(layers, 0.0);
+    face_flux.add_cells(layers, 0.0);
+}
+
+void sct::update_theta(main_var_struct* var, int cells, int layers) {
+    if (n_cells < 0) init(cells, layers, 0);
+    double** T = var->soil->THETA;
+    for (int j = 1; j <= cells; ++j) {
+        const int L = var->input->inf_layered_soil ? soil_con_cell_column(var, j).layers : layers;
+        double* row = theta[j];
+        for (int k = 1; k <= L; ++k)
+            row[k] = T[j][k];
+    }
+}
+
+void sct::soil_contaminant_transport(main_var_struct* var, int i, int cells) {
+    quality_state& q = *var->quality;
+    soil_move s;
+    s.var = var;
+    s.i = i;
+    s.dx = var->gridsize;
+    s.static_conc = var->options->soil_static_conc != 0;
+    // Nutrient kinds move by a rule of their own: only infiltration and the surface exchange.
+    s.noflux = var->options->soil_noflux != 0 || q.constituent_type[i] != CON_CONTAMINANT;
+    s.sediment = var->options->sediment_contam != 0 && q.sed_bound_settled_mass[i] != nullptr;
+    s.water_table = var->options->water_table != 0;
+    s.M = q.sct_mass;
+    s.C = q.sct_conc;
+    s.fd = q.sct_fd;
+    s.infil = q.soil_infil_dmt[i];
+    s.exchange = q.soil_exchange_dmt[i];
+    s.sed = s.sediment ? q.sed_bound_settled_mass[i] : nullptr;
+    s.exfil = q.soil_exfil_dmt[i];
+    s.gw = var->soil->gw_con_conc[i];
+    s.exfil_vol = var->soil->soil_exfil_vol;
+    s.yes_exfil = var->soil->yes_exfil;
+    if (s.water_table && (s.exfil_vol == nullptr || s.yes_exfil == nullptr)) s.water_table = false;
+    double out = 0.0, in = 0.0;
+    for (int cell = 1; cell <= cells; ++cell) {
+        if (passed_over(var, cell)) continue;
+        move_cell(s, cell, face_flux, layer_water, out, in);
+    }
+    q.soil_out_dmt[i] += out;
+    q.soil_in_dmt[i] += in;
+}
+
+void mainloop_soil_contaminant(main_var_struct* var) {
+    if (!var->options->soil_con_trans || !var->input->ov_con_trans) return;
+    quality_state& q = *var->quality;
+    if (!q.soil_con_clock.due(var->now, var->time_tol)) return;
+    const double dt = (var->now - q.soil_con_clock.last) * 86400.0;
+    const int n = var->num_cells;
+    input_state& in = *var->input;
+    soil_state& soil = *var->soil;
+    const bool layered = in.inf_layered_soil != 0;
+
+    if (layered) {
+        for (int j = 1; j <= n; ++j) {
+            const soil_con_column col = soil_con_cell_column(var, j);
+            for (int k = 1; k <= col.layers; ++k)
+                soil.con_layer_thickness[k] = col.thickness[k];
+            multi_theta(j, soil.Ws1_L1, soil.Ws1_L2, var->subsurface->elevgw, var->elev,
+                        soil.con_layer_thickness, var->options->water_table, soil.soil_layers,
+                        soil.soiltype, col.layers, soil.THETA, soil.THETAS);
+        }
+    } else {
+        update_GAR_soil_moisture_in_layers(var);
+    }
+    q.soil_column_store.update_theta(var, n, q.con_soil_layers);
+
+    const bool static_conc = var->options->soil_static_conc != 0;
+    const bool sediment = var->options->sediment_contam != 0;
+    for (int i = 1; i <= q.num_constituents; ++i) {
+        const bool contaminant = q.constituent_type[i] == CON_CONTAMINANT;
+        double decayed = 0.0;
+        for (int j = 1; j <= n; ++j) {
+            const soil_con_column col = soil_con_cell_column(var, j);
+            double* M = q.sct_mass[j];
+            double* C = q.sct_conc[j];
+            double* fd = q.sct_fd[j];
+            double* soil_fd = q.soil_fd[i][j];
+            for (int k = 1; k <= col.layers; ++k) {
+                M[k] = q.soil_mass[i][j][k];
+                C[k] = q.soil_conc[i][j][k];
+                if (!contaminant) {
+                    fd[k] = soil_fd[k] = 1.0;
+                    continue;
+                }
+                const double por = layered ? soil.THETAS[j][k] : col.porosity[k];
+                fd[k] = soil_fd[k] =
+                    dissolved_fraction(q.cell_partition_coef[i][j], soil.THETA[j][k], por);
+                decayed +=
+                    soil_first_order_decay(q.soil_decay_coef[i][j], fd[k], M[k], dt, static_conc);
+                if (!static_conc)
+                    C[k] = soil_con_concentration(M[k], col.porosity[k], col.thickness[k],
+                                                  var->gridsize);
+            }
+        }
+        q.soil_decay_dmt[i] += decayed;
+        q.soil_column_store.soil_contaminant_transport(var, i, n);
+
+        for (int j = 1; j <= n; ++j) {
+            const soil_con_column col = soil_con_cell_column(var, j);
+            double sum = 0.0;
+            for (int k = 1; k <= col.layers; ++k) {
+                double& m = q.soil_mass[i][j][k];
+                m = q.sct_mass[j][k];
+                q.soil_conc[i][j][k] = q.sct_conc[j][k];
+                if (m < 0.0) m = q.soil_conc[i][j][k] = 0.0;
+                sum += m;
+            }
+            q.soil_column_mass[i][j] = sum;
+            double& exfil = q.soil_exfil_dmt[i][j];
+            var->soil->ov_exfil_con_mass[i][j] += exfil;
+            q.SOIL_EXFIL_MASS[i] += exfil / 1000.0;
+            double& infil = q.soil_infil_dmt[i][j];
+            q.event_soil_infil_mass[i] += infil / 1000.0;
+            q.SOIL_INFIL_MASS[i] += infil / 1000.0;
+            double& E = q.soil_exchange_dmt[i][j];
+            if (E > kTiny) q.event_soil_to_ov_mass[i] += E / 1000.0;
+            if (E < -kTiny) q.event_ov_to_soil_mass[i] += -E / 1000.0;
+            q.SOIL_EXCHANGE_MASS[i] += E / 1000.0;
+            if (sediment && q.sed_bound_settled_mass[i] != nullptr) {
+                double& S = q.sed_bound_settled_mass[i][j];
+                q.SOIL_SED_MASS[i] += S / 1000.0;
+                q.event_soil_sed_mass[i] += S / 1000.0;
+                S = 0.0;
+            }
+            exfil = infil = E = 0.0;
+        }
+        q.SOIL_MASS_OUT[i] += q.soil_out_dmt[i] / 1000.0;
+        q.event_soil_mass_out[i] += q.soil_out_dmt[i] / 1000.0;
+        q.GLOBAL_MASS_OUT[i] += q.soil_out_dmt[i] / 1000.0;
+        q.SOIL_MASS_IN[i] += q.soil_in_dmt[i] / 1000.0;
+        q.event_soil_mass_in[i] += q.soil_in_dmt[i] / 1000.0;
+        q.SOIL_MASS_DECAY[i] += q.soil_decay_dmt[i] / 1000.0;
+        q.event_soil_decay_mass[i] += q.soil_decay_dmt[i] / 1000.0;
+        q.GLOBAL_MASS_DECAY[i] += q.soil_decay_dmt[i] / 1000.0;
+        q.soil_out_dmt[i] = q.soil_in_dmt[i] = q.soil_decay_dmt[i] = 0.0;
+    }
+
+    for (int j = 1; j <= n; ++j) {
+        if (soil.soil_exfil_vol) soil.soil_exfil_vol[j] = 0.0;
+        if (soil.L1L2_Flux) soil.L1L2_Flux[j] = 0.0;
+        if (soil.bottom_flux) soil.bottom_flux[j] = 0.0;
+    }
+    q.soil_con_clock.last = var->now;
+    q.soil_con_clock.next = in.sm_accounting ? soil.sm_clock.next : soil.inf_clock.next;
+}

@@ -1,0 +1,150 @@
+// A whole run through the driver of a plane with erosion, Green-Ampt infiltration, soil-column
+// constituents and sediment-attached ones, without channels: one contaminant in rain and in
+// the soil, sorbing to soil and sediment, decaying and taken up by the runoff. After every
+// soil step the soil ledger closes, and after every transport step the ledger of the whole
+// model (surface, attached, soil, and what left or decayed).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "acceptance/synthetic.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "quality/quality_state.h"
+#include "run/driver.h"
+#include "sed_fixture.h"
+#include "soil/soil_state.h"
+#include "test_util.h"
+
+namespace {
+
+struct seen {
+    int soil_checks = 0, model_checks = 0;
+    double soil_worst = 0.0, model_worst = 0.0;
+    double soil_before = 0.0; // soil mass and totals before the soil step (g)
+    double books_before = 0.0;
+    double attached_max = 0.0; // most attached mass seen overland (g)
+    double infil = 0.0, sed = 0.0, exchange = 0.0, out = 0.0; // soil and outlet totals (kg)
+};
+seen run_seen;
+
+double soil_mass(main_var_struct* var) {
+    quality_state& q = *var->quality;
+    double s = 0.0;
+    for (int j = 1; j <= var->num_cells; ++j)
+        for (int k = 1; k <= q.con_soil_layers; ++k)
+            s += q.soil_mass[1][j][k];
+    return s;
+}
+
+// The soil step's signed books (g): what came in less what went out.
+double soil_books(main_var_struct* var) {
+    quality_state& q = *var->quality;
+    return (q.SOIL_INFIL_MASS[1] + q.SOIL_MASS_IN[1] - q.SOIL_MASS_OUT[1] - q.SOIL_MASS_DECAY[1] -
+            q.SOIL_EXFIL_MASS[1] - q.SOIL_EXCHANGE_MASS[1] + q.SOIL_SED_MASS[1]) *
+           1000.0;
+}
+
+void probe(main_var_struct* var, const char* step) {
+    quality_state& q = *var->quality;
+    if (q.num_constituents < 1) return;
+    const std::string name(step);
+    if (name == "mainloop_conceptual_groundwater") { // the step before the soil step
+        run_seen.soil_before = soil_mass(var);
+        run_seen.books_before = soil_books(var);
+    } else if (name == "mainloop_soil_contaminant") {
+        const double expect = run_seen.soil_before + soil_books(var) - run_seen.books_before;
+        const double gap = std::fabs(soil_mass(var) - expect) / std::max(expect, 1e-300);
+        run_seen.soil_worst = std::max(run_seen.soil_worst, gap);
+        ++run_seen.soil_checks;
+    } else if (name == "mainloop_overland_transport") {
+        double held = soil_mass(var);
+        double attached = 0.0;
+        for (int j = 1; j <= var->num_cells; ++j) {
+            held += q.sed_bound_suspended_mass[1][j] + q.ov_sed_src[1][j];
+            held +=
+                q.sed_bound_settled_mass[1][j] + q.soil_infil_dmt[1][j] - q.soil_exchange_dmt[1][j];
+            attached += q.sed_bound_suspended_mass[1][j] - q.ov_mass[1][j];
+        }
+        run_seen.attached_max = std::max(run_seen.attached_max, attached);
+        double pending_rain = 0.0;
+        for (int j = 1; j <= var->num_cells; ++j)
+            pending_rain += q.precip_mass[1][j];
+        const double in = (q.GLOBAL_MASS_INIT[1] + q.OV_PRECIP_MASS[1] + q.SOIL_MASS_IN[1] +
+                           q.event_ov_neg_mass[1]) *
+                              1000.0 +
+                          pending_rain;
+        const double gone = (q.OV_MASS_OUT[1] + q.OV_SED_OUT_MASS[1] + q.OV_MASS_DECAY[1] +
+                             q.SOIL_MASS_DECAY[1] + q.SOIL_MASS_OUT[1]) *
+                            1000.0;
+        const double gap = std::fabs(in - gone - held) / std::max(in, 1e-300);
+        run_seen.model_worst = std::max(run_seen.model_worst, gap);
+        run_seen.infil = q.SOIL_INFIL_MASS[1];
+        run_seen.sed = q.SOIL_SED_MASS[1];
+        run_seen.exchange = q.SOIL_EXCHANGE_MASS[1];
+        run_seen.out = q.OV_SED_OUT_MASS[1];
+        ++run_seen.model_checks;
+    }
+}
+
+TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
+    korve_test::TempDir dir{"korve_soilsed"};
+    synthetic::plane p;
+    p.rows = 5;
+    p.cols = 3;
+    p.slope = 0.05;
+    p.rain = 80.0;
+    p.rain_minutes = 20.0;
+    p.minutes = 30.0;
+    p.dt = 10.0;
+    p.green_ampt = true;
+    synthetic::write(p, dir.path());
+    korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
+    // Contaminant columns: dispersion, decay (1/day), uptake (1/day), top-layer concentration
+    // (mg/kg), groundwater and initial concentration, soil Kd (L/kg), surface-soil concentration.
+    korve_test::write_file(
+        dir.file("table.cmt"),
+        "KORVE_INDEX_MAP_TABLES\nINDEX_MAP landuse.asc \"Land use\"\n"
+        "SEDIMENTS\nNUM_SED 2\nheader\n" +
+            sed_test::sed_row("2.65 0.3 0 sand.out") + sed_test::sed_row("2.65 0.02 0 fine.out") +
+            "SOIL_EROSION_PROPS \"Land use\"\nNUM_IDS 1\nNUM_SED 2\nheader\n" +
+            sed_test::row("1", "60 2e-4 1 0 1 0.5 0.5") +
+            "CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n\"Tracer\" \"Land use\" \"tracer\"\n"
+            "PRECIP_CONC 5\nPARTITION 2e4\nNUM_IDS 1\nheader\n" +
+            sed_test::row("1", "0.1 2 20 10 0 0 2 0"));
+    std::string prj = korve_test::read_file(dir.file("project.prj"));
+    prj += "MAPPING_TABLE table.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX "
+           "sed.out\nOV_CON_TRANS\n"
+           "SOIL_CON_TRANS\nSEDIMENT_CONTAM\nMIXING_LAYER_DEPTH 0.05\n";
+    korve_test::write_file(dir.file("project.prj"), prj);
+
+    errptr = err_struct();
+    ResetNamingSettings();
+    std::string folder = dir.path() + "/";
+    SetProjectFolder(folder);
+    main_set_step_probe(probe);
+    run_seen = seen();
+    testing::internal::CaptureStdout();
+    const int status = main_korve(dir.file("project.prj").c_str(), nullptr, nullptr);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    main_set_step_probe(nullptr);
+    ResetNamingSettings();
+    ASSERT_EQ(status, 0) << screen;
+    EXPECT_GT(run_seen.soil_checks, 50) << screen;
+    EXPECT_GT(run_seen.model_checks, 100);
+    EXPECT_LT(run_seen.soil_worst, 1e-9);
+    EXPECT_LT(run_seen.model_worst, 1e-9);
+    EXPECT_GT(run_seen.attached_max, 0.0);
+    // Mass went into the soil with the water, was exchanged with the runoff, came up with the
+    // eroded sediment, and left attached at the outlet.
+    EXPECT_GT(run_seen.infil, 0.0);
+    EXPECT_NE(run_seen.exchange, 0.0);
+    EXPECT_LT(run_seen.sed, 0.0);
+    EXPECT_GT(run_seen.out, 0.0);
+    errptr = err_struct();
+}
+
+} // namespace
