@@ -132,10 +132,10 @@ TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
-// A long-term project with any melt model, canopy snow, melt waves, the snow-physics depth and
-// the snow outputs passes; overland flow through the pack and the frozen-ground cards are
+// A long-term project with any melt model, canopy snow, melt waves, the snow-physics depth,
+// the snow outputs and the frozen-ground cards passes; overland flow through the pack is
 // still refused.
-TEST(Unbuilt, LongTermSnowModelsPassFrozenGroundRefused) {
+TEST(Unbuilt, LongTermSnowModelsAndFrozenGroundPass) {
     const std::vector<std::pair<std::string, int dunveloptions::*>> cases = {
         {"", nullptr},
         {"", &dunveloptions::nwsrfs_snow},
@@ -152,8 +152,8 @@ TEST(Unbuilt, LongTermSnowModelsPassFrozenGroundRefused) {
         {"", &dunveloptions::snow_swe_file_given},
         {"", &dunveloptions::snap_snow_depth},
         {"ROUTE_LAT_SNOW", &dunveloptions::route_lat_snow},
-        {"CFGI", &dunveloptions::cfgi},
-        {"GTFSM", &dunveloptions::gtfsm},
+        {"", &dunveloptions::cfgi},
+        {"", &dunveloptions::gtfsm},
     };
     for (const auto& [card, field] : cases) {
         SCOPED_TRACE(card);
@@ -211,15 +211,14 @@ struct refused_line {
 // Every listed card, as a project gives it. Cards that share a field with a listed card are
 // refused under the listed name.
 std::vector<refused_line> refused_lines(const std::string& gw_cells, const std::string& gw_points) {
-    const std::string flags =
-        "ROUTE_LAT_SNOW CFGI GTFSM "
-        "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER STREAM_LOSS "
-        "GW_SIMULATION GW_ASSIGN_THETA USE_WELLS "
-        "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
-        "OPTIMIZE_SED "
-        "CHAN_CON_TRANS SOIL_CON_TRANS SEDIMENT_CONTAM "
-        "SOIL_STATIC_CONC SOIL_NOFLUX "
-        "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C Q8_FLUXES";
+    const std::string flags = "ROUTE_LAT_SNOW "
+                              "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER STREAM_LOSS "
+                              "GW_SIMULATION GW_ASSIGN_THETA USE_WELLS "
+                              "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
+                              "OPTIMIZE_SED "
+                              "CHAN_CON_TRANS SOIL_CON_TRANS SEDIMENT_CONTAM "
+                              "SOIL_STATIC_CONC SOIL_NOFLUX "
+                              "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C Q8_FLUXES";
     const std::string files =
         "PERMAFROST_GIPL MULTI_LAYER_INFIL_GIPL OUT_GIPL_TEMP "
         "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
