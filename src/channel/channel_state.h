@@ -292,7 +292,6 @@ struct channel_state {
     fixed_array_1d<double> ov_qlat_vol; // vector
 
     int superlink_junctions = 0;                   // number of storm-sewer junctions
-    fixed_array_2d<int> inlet_type;                // matrix
     fixed_array_1d<int> superlink_chan_con_node;   // vector
     fixed_array_1d<int> superlink_chan_con_link;   // vector
     fixed_array_1d<double> superlink_q_to_channel; // vector

@@ -28,7 +28,7 @@ namespace {
 void book_sewer_outlets(main_var_struct* var) {
     const int n = var->chan->superlink_junctions;
     double* q = var->chan->superlink_q_to_channel.get();
-    int** type = var->chan->inlet_type.get();
+    int** type = var->subsurface->sewer.inlet_type.get();
     if (q == nullptr) return;
     const bool release = var->options->high_head_release == 1;
     double sum = 0.0;

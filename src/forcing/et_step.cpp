@@ -14,7 +14,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "snow/entry_points_snow.h"
+#include "snow/frozen_soil.h"
 #include "snow/snow_state.h"
 #include "soil/infil_cells.h"
 #include "soil/layered.h"

@@ -5,6 +5,8 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "framework/calendar.h"
+#include "framework/error_codes.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -403,4 +405,15 @@ void main_check_gipl_output(main_var_struct* var) {
     std::printf(output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
     if (FILE* s = var->input->summary_fp.get_fp())
         std::fprintf(s, output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
+}
+
+void open_drain_output(main_var_struct* var) {
+    const drain_var_struct* net = var->chan->drain_vars.get();
+    if (var->options->storm_drain == 0 || var->options->drain_output == 0 || net == nullptr) return;
+    gFILE& out = var->output->drain_output_fp;
+    if (!out.open(var->options->drain_output_file, "w")) {
+        report_error(ERR_OPEN_FILE, "drain output", var->options->drain_output_file);
+        return;
+    }
+    drain_output_header(out, *net, var->output->qout_cfs, var->long_term);
 }

@@ -28,6 +28,10 @@ void write_cell_location_series(main_var_struct* var);
 // Permafrost temperature profile of watershed cell 45 with the nodes of soil type 1.
 void write_gipl_temperature_series(main_var_struct* var);
 
+// Start-up after the drain reader (card DRAIN_OUTPUT): opens the drain output file and writes
+// its header line; a file that cannot be opened stops the run.
+void open_drain_output(main_var_struct* var);
+
 // True when the permafrost profile has its cell and soil type to read.
 bool gipl_series_has_profile(const main_var_struct* var);
 // Start-up check after the permafrost set-up: warns once when the permafrost temperature

@@ -19,6 +19,7 @@
 #include "input/mask.h"
 #include "input/options.h"
 #include "output/entry_points_output.h"
+#include "output/location_series.h"
 #include "output/output_state.h"
 #include "output/q8.h"
 #include "overland/entry_points_overland.h"
@@ -173,12 +174,12 @@ constexpr read_row kReadingOrder[] = {
     {[](R var) { return var.options->nutrients != 0; }, nutrient_startup, after_row::code_test},
     {[](R var) { return var.input->chan_explic != 0; }, Read_New_Streams, after_row::stop_test},
     {[](R var) { return var.options->storm_sewer == 1; }, Read_Superlink, after_row::stop_test},
-    {[](R var) { return var.options->storm_drain == 1; }, Read_Drain_Pipe_Network,
+    {nullptr, Read_Drain_Pipe_Network, after_row::stop_test},
+    {[](R var) { return var.options->storm_sewer == 1; }, Setup_Superlink_Info,
      after_row::stop_test},
-    {[](R var) { return var.options->storm_sewer && var.input->chan_explic; }, Setup_Superlink_Info,
-     after_row::go_on},
-    {[](R var) { return var.options->storm_drain && var.input->chan_explic; }, Setup_Drain_Info,
-     after_row::go_on},
+    {[](R var) { return var.options->storm_drain == 1; }, Setup_Drain_Info, after_row::stop_test},
+    {[](R var) { return var.options->storm_drain == 1 && var.options->drain_output != 0; },
+     open_drain_output, after_row::stop_test},
     {[](R var) { return var.options->nutrients && var.options->soil_con_trans; }, ntr_soil_startup,
      after_row::go_on},
     {[](R var) { return var.input->q8_opts != nullptr && var.input->q8_opts->q8_fluxes != 0; },

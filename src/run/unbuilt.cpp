@@ -35,9 +35,7 @@ constexpr unbuilt_card kUnbuilt[] = {
     // snow: overland flow through the pack, whose faces move more water than the cells hold
     {"ROUTE_LAT_SNOW", on<&options::route_lat_snow>},
 
-    // frozen ground and permafrost
-    {"CFGI", on<&options::cfgi>},
-    {"GTFSM", on<&options::gtfsm>},
+    // permafrost (the frozen-ground index and frozen soil are built)
     {"PERMAFROST_GIPL", on<&options::permafrost_gipl>},
     {"MULTI_LAYER_INFIL_GIPL", on<&options::multi_layer_infil_gipl>},
     {"OUT_GIPL_TEMP", named<&options::out_gipl_temp_file>},

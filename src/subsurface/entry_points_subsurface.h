@@ -5,13 +5,13 @@
 
 class main_var_struct;
 
-// Storm-sewer network.
+// Storm-sewer network: reads it (sewer_network.cpp).
 void Read_Superlink(main_var_struct* var);
-// Subsurface drain network.
+// Subsurface drain network: makes its record in every run, reads it (drain_network.cpp).
 void Read_Drain_Pipe_Network(main_var_struct* var);
-// Storm-sewer outlets into the channel.
+// Storm-sewer outlets into the channel (sewer_network.cpp).
 void Setup_Superlink_Info(main_var_struct* var);
-// Drain outlets into the channel.
+// Drain outlets into the channel and the storm sewer, and the drain order (drain_network.cpp).
 void Setup_Drain_Info(main_var_struct* var);
 // Loop: subsurface drains.
 void mainloop_drains(main_var_struct* var);

@@ -79,4 +79,146 @@ inline constexpr const char* kQrivNaN = "qriv in node %ld link %ld is not a numb
 inline constexpr const char* kQrivZeroed = "qriv set to zero in this node ";
 inline constexpr const char* kCheckInput = "check your input ";
 
+// ---- Pipe networks: network and grid-pipe files ----------------------------------------------
+inline constexpr const char* kSewerDimTooBig =
+    "MAX dimension of superlink arrays too big.  Problem with read routine.";
+inline constexpr const char* kDrainDimLarge = "MAX dimension of drain arrays is large. %d \n";
+inline constexpr const char* kJunctionGroundLow =
+    "WARNING: ground elevation less than node bottom. superjunction %d\n";
+inline constexpr const char* kNodeGroundLow =
+    "WARNING: ground elevation less than node bottom. superlink %d, node %d\n";
+inline constexpr const char* kPipeSection =
+    "Error: pipe cross-section type not valid: node %d link %d.\n";
+inline constexpr const char* kPipeRoughness =
+    "Error: pipe roughness value not valid: node %d link %d.\n";
+inline constexpr const char* kPipeSpacing = "Error: drain spacing cannot be zero if pipe "
+                                            "conductivity greater than zero: node %d link %d.\n";
+inline constexpr const char* kPipeSlope = "Warning: pipe slope is negative: node %d link %d\n";
+inline constexpr const char* kPipeLength =
+    "Error: pipe length is zero or negative: node %d link %d.\n";
+inline constexpr const char* kFirstNodeFar =
+    "Your first node in Superlink %d is greater than %lf from the SuperNode \n";
+inline constexpr const char* kLastNodeFar =
+    "Your last node in Superlink %d is greater than %lf from the SuperNode \n";
+inline constexpr const char* kNodeAdded =
+    "KORVE has added a new node %lf m from the beginnig of this pipe  \n \n";
+inline constexpr const char* kGridPipeHeader = "The gridpipe file format is invalid";
+inline constexpr const char* kGridPipeSecondCard =
+    "The second card in the grid-pipe file must be PIPECELLS";
+inline constexpr const char* kFileFormatError = "File format error, program terminating.";
+inline constexpr const char* kPipeCellsCount =
+    "The number of PIPECELLS in the gridpipe (.gpi) file";
+inline constexpr const char* kPipeCellsPositive =
+    "must be greater than 0.  File format error, program terminating";
+inline constexpr const char* kGridPipeFinished = "Finished reading gridpipe file.";
+inline constexpr const char* kNoGridPipeFile = "\n No grid pipe file found ";
+inline constexpr const char* kNoDrainGridPipeFile = "\n No non superlink grid pipe file found ";
+inline constexpr const char* kLeakyNeedGridPipe =
+    "\n Since you have leaky pipes you must include the GRID_PIPE card and grid pipe input file "
+    "in your project file";
+inline constexpr const char* kSewerRead = "read superlink pipe file, %d junctions, %d links\n";
+inline constexpr const char* kDrainRead = "read drain pipe file, %d junctions, %d links\n";
+inline constexpr const char* kManyJunctions = "Your superlink network has more than 10,000 "
+                                              "superjunctions, expect your model to be very slow ";
+inline constexpr const char* kManyNodes =
+    "Your superlink network has more than 10,000 nodes, expect your model to be very slow ";
+inline constexpr const char* kManyLinks =
+    "Your superlink network has more than 10,000 links, expect your model to be very slow ";
+// A number of a line outside its range (file, line, what the number is, value, low, high).
+inline constexpr const char* kPipeIndexRange =
+    "Error: line %d of file %s: %s %d is outside %d..%d\n";
+// A line without the values its kind needs (file, line).
+inline constexpr const char* kPipeLineShort =
+    "Error: line %d of file %s lacks values or holds one that is not a number\n";
+// A superlink or link whose CONNECT line or pipes are missing (file, superlink).
+inline constexpr const char* kNetworkIncomplete =
+    "Error: file %s does not give superlink %d whole (its CONNECT line, its SLINK block with at "
+    "least one pipe, and every pipe and node of that block)\n";
+// The node rows times the superlinks of a network beyond what the reader sizes (file, rows, links).
+inline constexpr const char* kNetworkTooLarge =
+    "Error: the network of file %s needs %d node rows for %d superlinks, more than this build "
+    "holds\n";
+// A junction or node whose row and column are not both 0 or inside the grid (file, line, row,
+// column).
+inline constexpr const char* kPipeCellOutside =
+    "Error: line %d of file %s: row %d column %d is neither 0 0 nor a cell of the grid\n";
+// An inlet or an overland outlet off the watershed (file, line, row, column).
+inline constexpr const char* kPipeCellOffWatershed =
+    "Error: line %d of file %s: the inlet or outlet at row %d column %d lies on no watershed "
+    "cell\n";
+// Grid-pipe file lines out of order or beyond the counts it gives (file, line).
+inline constexpr const char* kGridPipeBeyondCount =
+    "Error: line %d of file %s gives more pipe cells or pipes than the file's counts\n";
+inline constexpr const char* kGridPipeMissing =
+    "Error: file %s gives fewer pipe cells or pipes than its counts (pipe cell %d)\n";
+
+// ---- Pipe networks: outlets and drain order --------------------------------------------------
+inline constexpr const char* kSewerOutletNode =
+    "Superlink outlet channel node not found, at superjunction %d\n";
+inline constexpr const char* kSewerOutletLink =
+    "Superlink outlet channel link not found, at superjunction %d\n";
+inline constexpr const char* kSewerOutletCheck =
+    "Check your superlink input file to insure that superlink outlets";
+inline constexpr const char* kOutletOnStreamArcs = "terminate on stream arcs.";
+inline constexpr const char* kDrainOutletNode =
+    "Drain outlet channel node not found, at superjunction %d\n";
+inline constexpr const char* kDrainOutletLink =
+    "Drain outlet channel link not found, at superjunction %d\n";
+inline constexpr const char* kDrainOutletCheck =
+    "Check your drain input file to insure that superlink outlets";
+// An outlet into the channel that names no node of the channel network (file role, junction,
+// link, node).
+inline constexpr const char* kOutletNoChannelNode =
+    "Error: %s outlet junction %d names channel link %d node %d, which the channel network does "
+    "not hold\n";
+// A drain junction that empties into the storm sewer without one to receive it (junction, row
+// field, sewer junctions).
+inline constexpr const char* kDrainToNoSewer =
+    "Error: drain junction %d empties into storm-sewer junction %d, but the storm sewer has %d "
+    "junctions\n";
+inline constexpr const char* kDrainInvalid = "invalid network for drains";
+inline constexpr const char* kDrainUpChannel = "within network junction %d is a channel outlet \n";
+inline constexpr const char* kDrainUpOverland =
+    "within network junction %d is a overland outlet \n";
+inline constexpr const char* kDrainUpSewer =
+    "within network junction %d is a superlink inlet junction \n";
+inline constexpr const char* kDrainJunctionOrder =
+    "For link %d upstream junc %d has higher number than downstream junc %d \n";
+inline constexpr const char* kDrainJunctionsIncrease =
+    "Junction numbers should increase in the downstream direction ";
+inline constexpr const char* kDrainSharedUpstream =
+    "Superjunction %d is upstream of more than one link \n";
+inline constexpr const char* kDrainLinkOrder = "Link %d has higher number than downstream links \n";
+inline constexpr const char* kDrainLinksIncrease =
+    "Link numbers must increase in the downstream direction ";
+// A junction that takes water but passes it on nowhere (junction).
+inline constexpr const char* kDrainDeadEnd =
+    "junction %d takes in water but is neither an outlet nor the upstream junction of a link \n";
+inline constexpr const char* kDrainOutlets =
+    "Your drain network has %d channel outlets and %d overland outlets \n";
+// Drain output file header.
+inline constexpr const char* kDrainOutCms =
+    "Outlet Junction Discharges in CMS for overland and channel discharges \n";
+inline constexpr const char* kDrainOutCfs =
+    "Outlet Junction Discharges in CFS for overland and channel discharges \n";
+inline constexpr const char* kDrainOutElapsed = "Elasped Time(min)";
+inline constexpr const char* kDrainOutDate = "   Date            ";
+inline constexpr const char* kDrainOutOverland = "    Junc %d Ov ";
+inline constexpr const char* kDrainOutChannel = "    Junc %d Ch ";
+inline constexpr const char* kDrainOutSewer = "    Junc %d SL ";
+
+// ---- Conduit geometry ------------------------------------------------------------------------
+inline constexpr const char* kArchCrit =
+    "arch culverts not yet supported in subroutine superlink_crit_calc() ";
+inline constexpr const char* kArchNorm =
+    "arch culverts not yet supported in subroutine superlink_norm_calc() ";
+inline constexpr const char* kProgramTerminated = "program terminated";
+inline constexpr const char* kProgramTerminatedDot = "program terminated.";
+inline constexpr const char* kCritNoConvergence =
+    "no convergence in culvert critical depth routine";
+inline constexpr const char* kNormNoConvergence = "no convergence in culvert normal depth routine";
+inline constexpr const char* kBoxNormNoConvergence[] = {
+    "WARNING NO CONVERGENCE IN NORMCALC!!!", "AFTER 250 ITERATIONS.  PROGRAM WILL",
+    "FAIL.  CHECK OUTLET SLOPE.  MUST BE", "POSITIVE AND SUBCRITICAL."};
+
 } // namespace subsurface_msg

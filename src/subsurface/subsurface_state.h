@@ -7,6 +7,7 @@
 #include "framework/process_clock.h"
 #include "framework/fixed_array.h"
 #include "framework/gfile.h"
+#include "subsurface/sewer_network.h"
 
 struct subsurface_state {
     // ---- Clocks ----
@@ -23,8 +24,7 @@ struct subsurface_state {
     // 1 when the pipe network has tile drains (set when the tile arrays are allocated by the drain-
     // network reader)
     int tile_drains = 0;
-    fixed_array_1d<int> superlink_junc_gnum;        // vector
-    fixed_array_2d<int> superlink_node_gnum;        // matrix
+    sewer_network sewer;                            // the storm-sewer network (sewer_network.h)
     fixed_array_1d<double> Q_tile_grid;             // vector
     fixed_array_1d<double> vol_tile_grid;           // vector
     fixed_array_1d<double> tilerecharge_to_gw;      // vector

@@ -127,10 +127,10 @@ TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
-// A long-term project with any melt model, canopy snow, melt waves, the snow-physics depth and
-// the snow outputs passes; overland flow through the pack and the frozen-ground cards are
+// A long-term project with any melt model, canopy snow, melt waves, the snow-physics depth,
+// the snow outputs and the frozen-ground cards passes; overland flow through the pack is
 // still refused.
-TEST(Unbuilt, LongTermSnowModelsPassFrozenGroundRefused) {
+TEST(Unbuilt, LongTermSnowModelsAndFrozenGroundPass) {
     const std::vector<std::pair<std::string, int dunveloptions::*>> cases = {
         {"", nullptr},
         {"", &dunveloptions::nwsrfs_snow},
@@ -147,8 +147,8 @@ TEST(Unbuilt, LongTermSnowModelsPassFrozenGroundRefused) {
         {"", &dunveloptions::snow_swe_file_given},
         {"", &dunveloptions::snap_snow_depth},
         {"ROUTE_LAT_SNOW", &dunveloptions::route_lat_snow},
-        {"CFGI", &dunveloptions::cfgi},
-        {"GTFSM", &dunveloptions::gtfsm},
+        {"", &dunveloptions::cfgi},
+        {"", &dunveloptions::gtfsm},
     };
     for (const auto& [card, field] : cases) {
         SCOPED_TRACE(card);
@@ -206,7 +206,7 @@ struct refused_line {
 // Every listed card, as a project gives it. Cards that share a field with a listed card are
 // refused under the listed name.
 std::vector<refused_line> refused_lines() {
-    const std::string flags = "ROUTE_LAT_SNOW CFGI GTFSM "
+    const std::string flags = "ROUTE_LAT_SNOW "
                               "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
                               "SUPERLINK_C_OPT HIGH_HEAD_RELEASE SUPERLINK_DRAINMOD "
                               "OPTIMIZE_SED "

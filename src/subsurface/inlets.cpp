@@ -1,0 +1,52 @@
+#include "subsurface/inlets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kWet = 1e-16;         // m: a depth below this is no ponded water
+constexpr double kFeet = 3.28;         // ft per m
+constexpr double kSquareFeet = 10.764; // ft2 per m2
+constexpr double kCfsToCms = 0.02832;
+
+// Capacity of one grate (ft3/s) at ponded depth d_ft (ft): a weir over three sides at shallow
+// depths, an orifice over the opening at deep ones, the smaller in between.
+double grate_capacity_cfs(double d_ft, double side, double dia) {
+    const double weir = 3.0 * (3.0 * kFeet * side) * std::pow(d_ft, 1.5);
+    const double orifice = 0.67 * (0.785 * dia * dia * kSquareFeet) * std::sqrt(64.4 * d_ft);
+    if (d_ft <= 0.4) return weir;
+    if (d_ft >= 1.0) return orifice;
+    return weir < orifice ? weir : orifice;
+}
+} // namespace
+
+double inlet_flow(int code, int high_head_release, double head, double ground_elev, double area,
+                  double dt, double* h, int cell, double cell_area, double grate_side,
+                  double grate_dia, double* volume) {
+    *volume = 0.0;
+    if (code >= 1 && code <= 9) {
+        if (high_head_release != 0 && head > ground_elev) {
+            const double rate = code * (-(head - ground_elev) * area / dt);
+            *volume = rate * dt;
+            // The released water stands on the cell; the network step books it.
+            h[cell] -= *volume / cell_area;
+            return rate;
+        }
+        const double d = h[cell];
+        if (!(d > kWet)) return 0.0;
+        const double available = d * cell_area;
+        const double capacity =
+            code * kCfsToCms * grate_capacity_cfs(kFeet * d, grate_side, grate_dia);
+        const double taken = std::min(capacity * dt, available);
+        h[cell] -= taken / cell_area;
+        *volume = taken;
+        return taken / dt;
+    }
+    if (code == INLET_CAPTURE_ALL) {
+        if (!(h[cell] > kWet)) return 0.0;
+        *volume = h[cell] * cell_area;
+        h[cell] = 0.0;
+        return *volume / dt;
+    }
+    return 0.0;
+}
