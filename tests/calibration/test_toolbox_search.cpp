@@ -401,18 +401,6 @@ TEST_F(ToolboxSearch, RestartFileMissingOrDamaged) {
     EXPECT_EQ(model_runs, 0);
 }
 
-// Any fourth word but "/r" starts a search of its own with a first model run.
-TEST_F(ToolboxSearch, OtherFourthWordStartsAfresh) {
-    model = rosenbrock;
-    case_settings s;
-    s.noptmax = 0;
-    write_rosenbrock(s);
-    std::string screen;
-    EXPECT_EQ(run(nullptr, "/x", &screen), 0);
-    EXPECT_EQ(model_runs, 1);
-    EXPECT_NE(screen.find("Run record: case case\n"), std::string::npos);
-}
-
 TEST_F(ToolboxSearch, NoIterationsAndJacobianOnly) {
     model = rosenbrock;
     case_settings s;
@@ -430,6 +418,11 @@ TEST_F(ToolboxSearch, NoIterationsAndJacobianOnly) {
     EXPECT_NE(rec.find("x1               -1.200000\n"), std::string::npos);
     EXPECT_EQ(rec.find("OPTIMIZATION ITERATION NO."), std::string::npos);
     EXPECT_EQ(read_file("case.par"), "-1.200000\n1.000000\n");
+    // Any fourth word but "/r" starts a search of its own with a first model run.
+    model_runs = 0;
+    EXPECT_EQ(run(nullptr, "/x", &screen), 0);
+    EXPECT_EQ(model_runs, 1);
+    EXPECT_NE(screen.find("Run record: case case\n"), std::string::npos);
 
     // One Jacobian at the starting values and its statistics; no lambda, no final run.
     model_runs = 0;
@@ -468,7 +461,52 @@ TEST_F(ToolboxSearch, IterationLimit) {
     EXPECT_NE(screen.find("\nRunning model one last time with best parameters...\n\n\n"),
               std::string::npos);
     EXPECT_NE(rec.find("OPTIMIZATION ITERATION NO.\t\t\t\t: 2\n"), std::string::npos);
+    EXPECT_NE(rec.find("Model Calls so far\t\t\t\t\t: 1\nStarting objective function value for "
+                       "this iteration\t: 2.420000E+01\nContribution to phi from observation "
+                       "group 'og'\t= 2.420000E+01\n\n"),
+              std::string::npos);
+    EXPECT_NE(rec.find("\n\tLambda = 1.000000E+01 ----->\n\trunning model ...\n\tPhi =\t"),
+              std::string::npos);
+    EXPECT_NE(screen.find("\n\tLambda = 1.000000E+01 ----->\n\trunning model ...\n\tPhi =\t"),
+              std::string::npos);
+    // The table after each lambda search: current values, then those the iteration began at.
+    EXPECT_NE(rec.find("      Current parameter values                 Previous parameter values\n"
+                       "      x1             "),
+              std::string::npos);
+    EXPECT_NE(rec.find("                x1               -1.200000\n      x2             "),
+              std::string::npos);
     EXPECT_EQ(rec.find("OPTIMIZATION ITERATION NO.\t\t\t\t: 3\n"), std::string::npos);
+}
+
+// Every lambda trial's phi above 1e30: the search still ends at its last trial and keeps it.
+TEST_F(ToolboxSearch, TrialsOutOfRangeEndAtTheLastLambda) {
+    model = [](const std::vector<double>& p) {
+        // The Jacobian's 1 % moves give the ordinary outputs, a lambda trial's longer step not.
+        // Falling enough from trial to trial that only the trial count ends the search.
+        const double huge = 1e20 * (20 - model_runs);
+        if (std::fabs(p[1] + 1.2) > 0.015 || std::fabs(p[2] - 1.0) > 0.015)
+            return std::vector<double>{0.0, huge, huge};
+        return rosenbrock(p);
+    };
+    case_settings s;
+    s.noptmax = 1;
+    s.numlam = 3;
+    write_rosenbrock(s);
+    std::string screen;
+    ASSERT_EQ(run(nullptr, "", &screen), 0);
+    const std::string rec = read_file("case.rec");
+    EXPECT_NE(rec.find("No more lambdas: allowed lambdas per iteration =  3\n\n      Current "
+                       "parameter values"),
+              std::string::npos)
+        << rec;
+    size_t trials = 0;
+    for (size_t at = rec.find("Lambda ="); at != std::string::npos;
+         at = rec.find("Lambda =", at + 1))
+        ++trials;
+    EXPECT_EQ(trials, 3u);
+    EXPECT_EQ(model_runs, 1 + 2 + 3 + 1);
+    // The best values stay the starting ones.
+    EXPECT_EQ(read_file("case.par"), "-1.200000\n1.000000\n");
 }
 
 TEST_F(ToolboxSearch, RefusedControlFilesExitWithOne) {
@@ -563,12 +601,8 @@ namespace {
 TEST(ToolboxSlmProgram, EstimatesThroughTheProgram) {
     korve_test::WorkInTempDir work("korve_slm_program");
     ASSERT_TRUE(work.ok());
-    const std::string source = std::string(KORVE_TEST_DATA) + "/small_project/";
-    for (const char* f : {"small.msk", "small.ele"})
-        std::filesystem::copy_file(source + f, f);
-    write_file("small.prj", read_file(source + "small.prj") +
-                                "REPLACE_PARAMS korve.in\nREPLACE_VALS values.in\n"
-                                "MANNING_N [mann]\n");
+    korve_test::copy_small_project("REPLACE_PARAMS korve.in\nREPLACE_VALS values.in\n"
+                                   "MANNING_N [mann]\n");
     write_file("post.sh", "#!/bin/sh\nset -- $(cat values.in)\n"
                           "awk -v a=\"$2\" -v b=\"$3\" 'BEGIN { for (t = 1; t <= 4; t++) "
                           "printf \"%.15e\\n\", a + b * t }' > model.out\n");
