@@ -105,4 +105,16 @@ class WorkInTempDir {
     std::filesystem::path previous_;
 };
 
+#ifdef KORVE_TEST_DATA
+// The small project (tests/data/small_project) copied into the working folder, its project
+// file "small.prj" extended by `cards`.
+inline void copy_small_project(const std::string& cards) {
+    const std::string source = std::string(KORVE_TEST_DATA) + "/small_project/";
+    for (const char* f : {"small.msk", "small.ele"})
+        std::filesystem::copy_file(source + f, f,
+                                   std::filesystem::copy_options::overwrite_existing);
+    write_file("small.prj", read_file(source + "small.prj") + cards);
+}
+#endif
+
 } // namespace korve_test

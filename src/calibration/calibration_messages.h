@@ -192,6 +192,150 @@ inline constexpr const char* kSenCount = " Number of observations with non-zero 
 inline constexpr const char* kSenAll =
     " Composite sensitivities for all observations/prior info ----->\n\n";
 
+// ---- Estimation toolbox: run record, final report, restart file, search, -slm ----------
+inline constexpr const char* kRecTitle = "\n                            RECORD FILE \n\n\nINPUT "
+                                         "INFORMATION \n\n\nINPUT CONTROL FILE \n\n";
+inline constexpr const char* kRecCaseName = "Input control file case name: %s\n\n";
+inline constexpr const char* kRecAlgorithm = "\nALGORITHM \n\n";
+inline constexpr const char* kRecLM = "The LM method is employed for this case.";
+inline constexpr const char* kRecSLM = "The SLM method is employed for this case.";
+inline constexpr const char* kRecCyclic = "\n\nThe number of columns used for cyclic updating with "
+                                          "the SLM method for this case is: %d.";
+inline constexpr const char* kRecFullUpdate = "\n\nFull updating of the model sensitivity matrix "
+                                              "was activated with the SLM method for this case.";
+inline constexpr const char* kRecThreshold =
+    "\n\nThe threshold value (i.e., the ratio of the current to the previous objective function "
+    "value) specified to activate a full update with the SLM method for this case is %lf.";
+inline constexpr const char* kRecControlData = "\n\n\nCONTROL DATA INPUT";
+inline constexpr const char* kRecCounts[] = {
+    "\n\nThe number of parameters specified in the input control file is:\t\t\t\t%d",
+    "\nThe number of adjustable model parameters specified in the input control file is:\t\t%d",
+    "\nThe number of fixed model parameters specified in the input control file is:\t\t\t%d",
+    "\nThe number of tied model parameters specified in the input control file is:\t\t\t%d",
+    "\nThe number of observations specified in the input control file is:\t\t\t\t%d",
+    "\nThe number of pieces of prior information specified in the input control file is:\t\t%d",
+    "\nThe number of parameter groups specified in the input control file is:\t\t\t\t%d",
+    "\nThe number of observation groups specified in the input control file is:\t\t\t%d"};
+inline constexpr const char* kScreenCase = "\nRun record: case %s\n\n";
+inline constexpr const char* kScreenCommand =
+    "Model command line:\npre KORVE batch file : %s\npost KORVE batch file : %s\n\n";
+inline constexpr const char* kScreenRunning = "Running model ...\n\n";
+inline constexpr const char* kRegWeightFactor =
+    "Current regularization weight factor                      =  %E\n";
+inline constexpr const char* kRegMeasurementPhi =
+    "Current value of measurement objective function           =  %E\n";
+inline constexpr const char* kRegPriorPhi =
+    "Current value of regularisation objective function        =  %E\n\n";
+inline constexpr const char* kInitSum = "Sum of squared weighted residuals = %E\n";
+inline constexpr const char* kInitGroup = "Contribution to phi from observation group '%s' = %E\n";
+inline constexpr const char* kRecOptimizationRecord =
+    "                            OPTIMIZATION RECORD\n\nINITIAL CONDITIONS:\n";
+inline constexpr const char* kRecCurrentValues = "      Current parameter values\n";
+inline constexpr const char* kRecCurrentValue = "      %s               %lf\n";
+inline constexpr const char* kIterationNumber = "\nOPTIMIZATION ITERATION NO.\t\t\t\t: %d\n";
+inline constexpr const char* kIterationCalls = "Model Calls so far\t\t\t\t\t: %d\n";
+inline constexpr const char* kIterationPhi =
+    "Starting objective function value for this iteration\t: %E\n";
+inline constexpr const char* kGroupPhi = "Contribution to phi from observation group '%s'\t= %E\n";
+inline constexpr const char* kRegRecalculated =
+    "\nRe-calculated regularisation weight factor                        =  %E\n";
+inline constexpr const char* kRegNewPhi =
+    "New starting objective function for this itn. (ie. phi)           =  %E\n";
+inline constexpr const char* kLambdaTrial = "\n\tLambda = %E ----->\n\trunning model ...\n";
+inline constexpr const char* kLambdaPhi = "\tPhi =\t%E\t\t(%E of starting phi)\n\n";
+inline constexpr const char* kValuesHeader =
+    "      Current parameter values                 Previous parameter values\n";
+inline constexpr const char* kValuesRow =
+    "      %s             %10lf                %s               %lf\n";
+inline constexpr const char* kRestartBanner =
+    "\n\n                             .....RESTART.....\n\n";
+inline constexpr const char* kFinalRunScreen =
+    "\nRunning model one last time with best parameters...\n\n\n";
+inline constexpr const char* kFinalRunRecord =
+    "\nThe model has been run one final time using best parameters.\n"
+    "Thus all model input files contain best parameter values, and model\n"
+    "output files contain model results based on these parameters.\n\n\n";
+inline constexpr const char* kOptMaxIterations =
+    "Optimization complete: Maximum number of optimization iterations completed.\n";
+inline constexpr const char* kOptAtLimits =
+    "Optimisation complete: all parameters at their limits.\n";
+inline constexpr const char* kResultsTitle =
+    "\n\n                            OPTIMISATION RESULTS\n\n\n";
+inline constexpr const char* kNoLimits =
+    "Covariance matrix and parameter confidence intervals cannot be determined:\n";
+inline constexpr const char* kNearlySingular =
+    "Normal matrix nearly singular; cannot be inverted.\n";
+inline constexpr const char* kTooFewWeighted =
+    "Too few observations with non-zero weight to estimate the covariance matrix.\n";
+inline constexpr const char* kNoIterationsLimits =
+    "No optimisation iterations carried out so Jacobian never calculated..\n\n";
+inline constexpr const char* kAdjustableHeader =
+    "Adjustable Parameters ----->\n\nParameter        Estimated\n                 value\n";
+inline constexpr const char* kParameterRow = "%s              %10lf\n";
+inline constexpr const char* kAdjustableLimitsHeader =
+    "Adjustable Parameters ----->\n\n"
+    "Parameter        Estimated         95 percent confidence limits\n"
+    "                 value             lower limit       upper limit\n";
+inline constexpr const char* kLimitsRow = "%s              %10lf         %10lf        %10lf\n";
+inline constexpr const char* kLimitsNote =
+    "\nNote: confidence limits provide only an indication of parameter uncertainty.\n"
+    "      They rely on a linearity assumption which  may not extend as far in\n"
+    "      parameter space as the confidence limits themselves.\n\n\n";
+inline constexpr const char* kTiedHeader = "Tied parameters ----->\n\n";
+inline constexpr const char* kFixedHeader =
+    "Fixed parameters ----->\n\nParameter        Fixed value\n";
+inline constexpr const char* kObservationsHeader =
+    "Observations ----->\n\n"
+    "Observation            Measured       Calculated     Residual       Weight     Group\n"
+    "                       value          value\n";
+inline constexpr const char* kResidualRow = "%s\t\t%.20lf\t%.20lf\t%.20lf\t%lf\t%s\n";
+inline constexpr const char* kPriorHeader =
+    "Prior information ----->\n\n"
+    "Prior                  Provided       Calculated     Residual       Weight     Group\n"
+    "information            value          value\n";
+inline constexpr const char* kObjectiveHeader =
+    "\nObjective function ----->\n\nSum of squared weighted residuals (ie phi)\t\t: %E\n";
+inline constexpr const char* kNoMatrices =
+    "Covariance and other statistical matricies cannot be determined:\n";
+inline constexpr const char* kNoIterationsMatrices =
+    "No optimisation iterations carried out so Jacobian never calculated.\n";
+inline constexpr const char* kCovarianceTitle = "Parameter covariance matrix ----->\n";
+inline constexpr const char* kCorrelationTitle =
+    "\nParameter correlation coefficient matrix ----->\n";
+inline constexpr const char* kEigenvectorsTitle =
+    "\nNormalized eigenvectors of covariance matrix ----->\n";
+inline constexpr const char* kEigenvaluesTitle = "\nEigenvalues ----->\n\n\t";
+inline constexpr const char* kRestartOpen =
+    "\n\nError opening the restart file.\nPossibly previous run was not halted prematurely.\n\n";
+inline constexpr const char* kRestartDamaged =
+    "Error: the restart file %s holds %s where item %d (%s) stands; the search is not resumed.\n";
+inline constexpr const char* kRestartTooLong =
+    "Error: the restart file %s holds more numbers than the control file's counts give; the "
+    "search is not resumed.\n";
+inline constexpr const char* kRestartRange =
+    "Error: the restart file %s gives %s %d, outside %d to %d; the search is not resumed.\n";
+inline constexpr const char* kSlmNoArguments =
+    "\nNo command line arguments.\nAt the command prompt, please also enter the name\n"
+    "of the input control file following the program name, slm_qel.\n";
+inline constexpr const char* kSlmBanner =
+    "\nUsing the (Secant) Levenberg-Marquardt local search method,\n"
+    "as implemented directly in KORVE, to calibrate the current KORVE model.\n";
+inline constexpr const char* kSlmPrediction =
+    "\nCurrently, slm_qel does not support prediction capabilities similar to that within the "
+    "PEST.\nPlease change the MODE parameter in the control\nfile to 'estimation' or "
+    "'regularization' and recommence execution of slm_qel.\n\n";
+inline constexpr const char* kSlmNoAdjustable = "\n\nThe number of adjustable model parameters is "
+                                                "zero. \nModify the input control file and try "
+                                                "again. \n\n\n";
+inline constexpr const char* kSlmOutsideBounds =
+    "\nThe intial value for the following parameter is outside of its specified bounds: %s";
+inline constexpr const char* kSlmModifyControl = "\nModify the input control file and try again.";
+inline constexpr const char* kSlmEstimationOnly =
+    "\nThe toolbox estimates parameters only in \"estimation\" mode; the control file's mode is "
+    "\"%s\", so no search is made.\n";
+inline constexpr const char* kCaseFileOpen =
+    "Error: unable to open the case file %s for writing.\n";
+
 // ---- Batch runs ------------------------------------------------------------------------
 inline constexpr const char* kBatchRunning =
     "KORVE is running in batch mode, and is running %d runs...\n";

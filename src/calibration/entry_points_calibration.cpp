@@ -14,9 +14,6 @@ int not_available(const char* mode) {
 
 } // namespace
 
-int slm_qel(int, char**) {
-    return not_available("calibration toolbox SLM");
-}
 int ms_qel(int, char**) {
     return not_available("calibration toolbox MS");
 }

@@ -215,17 +215,19 @@ int korve_main(int argc, char** argv) {
         case RUN_SENSITIVITY:
             mpidata.main_sensitivity(command.input_file);
             break;
+        // The toolbox modes' own status reaches the shell (a stop request ends the process
+        // with 0 inside the search).
         case RUN_SLM:
-            slm_qel(argc, argv);
+            status = slm_qel(argc, argv) != 0 ? 1 : 0;
             break;
         case RUN_MS:
-            ms_qel(argc, argv);
+            status = ms_qel(argc, argv) != 0 ? 1 : 0;
             break;
         case RUN_TR:
-            tr_qel(argc, argv);
+            status = tr_qel(argc, argv) != 0 ? 1 : 0;
             break;
         case RUN_MLSL:
-            mlsl_qel(argc, argv);
+            status = mlsl_qel(argc, argv) != 0 ? 1 : 0;
             break;
         default:
             break;

@@ -358,12 +358,8 @@ TEST_F(ToolboxIo, EvaluationWithAStandInModel) {
 // The small project takes its Manning n by parameter replacement; the script copies the
 // values to its output, the model itself writes them into its summary.
 TEST_F(ToolboxIo, EvaluationThroughTheDriver) {
-    const std::string source = std::string(KORVE_TEST_DATA) + "/small_project/";
-    for (const char* f : {"small.msk", "small.ele"})
-        std::filesystem::copy_file(source + f, f);
-    write_file("small.prj", read_file(source + "small.prj") +
-                                "REPLACE_PARAMS korve.in\nREPLACE_VALS values.in\n"
-                                "MANNING_N [mann]\n");
+    korve_test::copy_small_project("REPLACE_PARAMS korve.in\nREPLACE_VALS values.in\n"
+                                   "MANNING_N [mann]\n");
     write_file("case.pst", "pcf\n* control data\nrestart estimation\n2 3 1 0 1\n0 2 single "
                            "point 1 0 0\n5.0 2.0 0.3 0.01 10\n5.0 5.0 0.001 0\n0.1 w\n"
                            "30 0.01 3 3 0.01 3\n1 1 1\n0 0 1.1 1 0.2 small.prj\n"

@@ -562,11 +562,23 @@ TEST(ToolboxLambda, EndOfTheLambdaSearch) {
          {90, 89},
          2,
          "No more lambdas: relative phi reduction between lambdas less than 0.030000\n\n"},
+        // A search that has ended keeps a trial: the last when none qualifies.
         {"every phi above 1e30",
          2,
          {2e30, 3e30},
-         0,
+         2,
          "No more lambdas: allowed lambdas per iteration =  2\n\n"},
+        {"every phi not a number",
+         3,
+         {std::nan(""), std::nan(""), std::nan("")},
+         3,
+         "No more lambdas: allowed lambdas per iteration =  3\n\n"},
+        {"rising above 1e30", 10, {3e30, 2e30, 4e30}, 3, rising},
+        {"a number among not-numbers",
+         3,
+         {std::nan(""), 70, std::nan("")},
+         2,
+         "No more lambdas: allowed lambdas per iteration =  3\n\n"},
     };
     for (const end_case& t : cases) {
         PESTControlFile c;

@@ -6,6 +6,7 @@
 
 #include "calibration/calibration_messages.h"
 #include "calibration/toolbox/one_based.h"
+#include "calibration/toolbox/params.h"
 #include "calibration/toolbox/screen_record.h"
 #include "calibration/toolbox/upgrade.h"
 
@@ -224,16 +225,7 @@ class parameter_update {
         }
     }
 
-    void set_tied() {
-        for (int i = 1; i <= c_->NPAR; ++i) {
-            PESTParameter& p = c_->params[i];
-            if (p.parentIndex <= 0) continue;
-            const PESTParameter& parent = c_->params[p.parentIndex];
-            const double value =
-                parent.PARTRANS == "log" ? std::pow(10.0, parent.PARVAL1) : parent.PARVAL1;
-            p.PARVAL1 = p.tieRatio * value;
-        }
-    }
+    void set_tied() { tb_set_tied(c_); }
 
     PESTControlFile* c_;
     double* u_;

@@ -28,10 +28,16 @@ void run_post_command(const std::string& command) {
     }
 }
 
+tb_post_run post_run = run_post_command;
+
 } // namespace
 
 void tb_set_model_run(tb_model_run run) {
     model_run = run;
+}
+
+void tb_set_post_run(tb_post_run run) {
+    post_run = run ? run : run_post_command;
 }
 
 int tb_evaluate_run(PESTControlFile* c, const char* flag, int value_set, int* model_calls) {
@@ -44,7 +50,7 @@ int tb_evaluate_run(PESTControlFile* c, const char* flag, int value_set, int* mo
         return 1;
     }
     model_run(c->projectFile.c_str(), flag);
-    run_post_command(c->postBatchFile);
+    post_run(c->postBatchFile);
     ++*model_calls;
     return 0;
 }

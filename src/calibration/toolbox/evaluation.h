@@ -4,12 +4,19 @@
 // entry point installs the model run, which lives in a higher layer.
 #pragma once
 
+#include <string>
+
 #include "calibration/toolbox/pest_io.h"
 
 // Runs the model of `project` in this process in the toolbox's quiet mode `flag`.
 using tb_model_run = int (*)(const char* project, const char* flag);
 // Installs the model run that evaluations use.
 void tb_set_model_run(tb_model_run run);
+// Runs the control file's post-run command.
+using tb_post_run = void (*)(const std::string& command);
+// Installs the runner of the post-run command; null restores the shell's (the default). Tests
+// whose stand-in model writes the outputs itself install one that runs nothing.
+void tb_set_post_run(tb_post_run run);
 
 // Evaluates the model with the parameter values of `value_set`: the simulated values come back
 // in `out` (sized and cleared here), for the caller to store. `flag` is the run-mode word

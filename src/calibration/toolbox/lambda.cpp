@@ -8,9 +8,9 @@
 namespace {
 
 // The trial of lowest phi, the later of equal ones; phis above 1e30 or not numbers are never
-// taken (0 when none qualifies).
+// taken. When none qualifies the last trial is kept: a search that has ended must keep one.
 int lowest_trial(int k, const double* phis) {
-    int chosen = 0;
+    int chosen = k;
     double lowest = 1e30;
     for (int i = 1; i <= k; ++i)
         if (phis[i] <= lowest) {

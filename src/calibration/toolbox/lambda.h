@@ -13,7 +13,8 @@
 // smaller to larger lambdas. A phi that is not a number counts as no improvement.
 int MarquardtLambdaUpdate(double first, double* previous, int* reversal, double phi,
                           const double* phis, int k, PESTControlFile* c);
-// *chosen: 0 while the lambda search goes on, else the trial (1..k) to keep.
+// *chosen: 0 while the lambda search goes on, else the trial (1..k) to keep: the last one when
+// no trial has a phi that is a number not above 1e30.
 int CheckToEndCurrentIteration(FILE* recfile, double starting_phi, int k, const double* phis,
                                const PESTControlFile* c, int* chosen);
 // *stop: 1 when the optimisation is complete (the reason and the model-call count written).

@@ -57,6 +57,19 @@ int DetermineTiedParamRatios(PESTControlFile* c) {
     return 0;
 }
 
+double tb_natural(const PESTParameter& p, double held) {
+    return p.PARTRANS == "log" ? std::pow(10.0, held) : held;
+}
+
+void tb_set_tied(PESTControlFile* c) {
+    for (int i = 1; i <= c->NPAR; ++i) {
+        PESTParameter& p = c->params[i];
+        if (p.parentIndex <= 0) continue;
+        const PESTParameter& parent = c->params[p.parentIndex];
+        p.PARVAL1 = p.tieRatio * tb_natural(parent, parent.PARVAL1);
+    }
+}
+
 int IndexMapping(const PESTControlFile* c, int* map) {
     int j = 0;
     for (int i = 1; i <= c->NPAR; ++i) {

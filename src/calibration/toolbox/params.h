@@ -21,6 +21,10 @@ template <typename F> void tb_each_adjustable(const PESTControlFile* c, F&& f) {
         if (kind == 0) f(i, ++k);
     }
 }
+// The natural value of a held value of `p` (10 to its power for a "log" parameter).
+double tb_natural(const PESTParameter& p, double held);
+// Every tied parameter := its tie ratio times its parent's natural value.
+void tb_set_tied(PESTControlFile* c);
 // map[j] = parameter number of the j-th adjustable parameter, j = 1..numAdjustable.
 int IndexMapping(const PESTControlFile* c, int* map);
 // *column = j where map[j] is `param`; unchanged when the parameter is not adjustable.

@@ -3,6 +3,8 @@
 // closing statistics. The optimiser allocates them at its start and frees them at its end.
 #pragma once
 
+#include <cstdio>
+
 #include "calibration/toolbox/pest_control.h"
 
 struct slm_search_state {
@@ -39,6 +41,21 @@ struct slm_search_state {
     double prior_phi = 0.0;
     int status = 0;
     int noptmax = 0, numlam = 0, nobs = 0, npar = 0, nprior = 0; // the sizes allocated
+};
+
+// What one search works with besides its record and state: the run mode's command line
+// (argv[1] goes to every model run, argv[3] "/r" asks for a restart), the case's names and
+// open files, and the template and instruction tables.
+struct gml_files {
+    int argc = 0;
+    char** argv = nullptr;
+    const FileWrite* names = nullptr;
+    FILE* rec = nullptr;
+    FILE* sen = nullptr;
+    FILE* mtt = nullptr; // accepted, never written
+    FILE* par = nullptr;
+    FileWrite2* templates = nullptr;
+    FileWrite2* instructions = nullptr;
 };
 
 // Allocates the arrays for `c` (after NumAdjustableParams) and clears the counters; of the
