@@ -9,6 +9,7 @@
 #include <memory>
 #include <sys/resource.h>
 
+#include "bench_plane.h"
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -21,27 +22,13 @@
 namespace {
 
 std::unique_ptr<main_var_struct> plane(int side, int ncon) {
-    auto v = std::make_unique<main_var_struct>();
+    auto v = bench_plane(side);
     const int n = side * side;
-    v->rows = v->grid_rows = v->cols = v->grid_cols = side;
-    v->num_cells = n;
-    v->gridsize = 10.0;
-    v->rightcon.alloc(n, "r");
-    v->belowcon.alloc(n, "b");
-    v->leftcon.alloc(n, "l");
-    v->abovecon.alloc(n, "a");
-    v->ov->h.alloc(n, "h");
-    v->ov->h_old.alloc(n, "h_old");
     v->ov->qx.alloc(n, "qx");
     v->ov->qy.alloc(n, "qy");
     for (int r = 1; r <= side; ++r)
         for (int c = 1; c <= side; ++c) {
             const int i = (r - 1) * side + c;
-            v->rightcon[i] = c < side ? i + 1 : 0;
-            v->leftcon[i] = c > 1 ? i - 1 : 0;
-            v->belowcon[i] = r < side ? i + side : 0;
-            v->abovecon[i] = r > 1 ? i - side : 0;
-            v->ov->h[i] = v->ov->h_old[i] = 0.02;
             v->ov->qy[i] = 0.01;
             v->ov->qx[i] = ((c / 5) % 2 ? 1.0 : -1.0) * 0.003;
         }
