@@ -216,8 +216,9 @@ bool read_radar_name(gFILE& file, std::string& name) {
     return true;
 }
 
-// The fewest bytes one COORD card takes: a four-letter keyword and two one-digit numbers,
-// with the line end that closes it.
+// Bytes every COORD card takes at the least: its four-letter keyword alone (the two numbers
+// and the line end come on top), so a file shorter than this many per gage surely ends
+// inside the cards.
 constexpr long long kCoordCardBytesMin = 4;
 // Record columns made before the first record is read; more are made as records come.
 constexpr int kRecordColumnsFirst = 1024;
@@ -338,8 +339,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
     *nrgag = gages;
     *nrpds = records;
 
-    // Every gage has a COORD card of at least a keyword, two numbers and a line end: a file
-    // too short to hold them ends inside them, and no array is sized for a count it cannot hold.
+    // Every gage has a COORD card: a file too short to hold them ends inside them, and no array
+    // is sized for a count the file cannot hold.
     const long long left = bytes_left(fp);
     if (gages > 0 && left >= 0 && left < kCoordCardBytesMin * static_cast<long long>(gages))
         return -1;
