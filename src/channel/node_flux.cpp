@@ -161,8 +161,8 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             if (dr != nullptr)
                 for (int k = 1; k <= dr->chan_outlets; ++k)
                     if (dr->outlet_chan_node[k] == node && dr->outlet_chan_link[k] == link &&
-                        std::fabs(dr->outlet_q_to_channel[k]) > 1e-16)
-                        dV += dr->outlet_q_to_channel[k] * share;
+                        std::fabs(dr->q_to_channel[dr->outlet_junc[k]]) > 1e-16)
+                        dV += dr->q_to_channel[dr->outlet_junc[k]] * share;
             if (var->chan->stream_pointsource != nullptr &&
                 var->chan->stream_pointsource[node][link] != nullptr) {
                 const double v = tsValFromTime(now, var->chan->stream_pointsource[node][link]) * dt;

@@ -21,6 +21,7 @@
 #include "snow/snow_state.h"
 #include "soil/layered.h"
 #include "soil/soil_state.h"
+#include "subsurface/drains.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -158,11 +159,14 @@ double finish_global_balance(main_var_struct* var) {
         in += b->tot_vol_out;
         out += b->tot_precip_vol + b->tot_vol_in - b->tot_drain_vol;
     }
+    const drain_var_struct& dr = drain_record(var);
     if (!var->input->gw_simulation) {
         out += var->input->green_ampt ? var->balance->tot_infil_vol
                                       : var->balance->tot_unsat_downward_flux;
         out += var->chan->tot_river_to_gw_flux;
         in += var->chan->tot_gw_to_river_flux;
+        // A water table that no groundwater step lowers gives the drains its water.
+        in += dr.total_gw_to_drain_vol;
     } else {
         out += var->balance->tot_unsat_downward_flux - var->subsurface->tot_gw_recharge;
         if (b != nullptr) out -= b->tot_drain_vol;
@@ -180,7 +184,8 @@ double finish_global_balance(main_var_struct* var) {
     if (b != nullptr) in_s += b->tot_vol_out;
     const double start_s = var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
                            var->chan->init_perennial_lake_vol + olake_init +
-                           var->balance->run_init_snow_vol;
+                           var->balance->run_init_snow_vol + dr.total_drain_to_chan_vol +
+                           dr.total_drain_to_ov_vol;
     if (!(in_s > 0.0)) {
         var->balance->surface_mb_error = 0.0;
     } else {
@@ -188,7 +193,7 @@ double finish_global_balance(main_var_struct* var) {
                              var->balance->tot_direct_evap_vol + var->balance->tot_discharge_vol +
                              var->balance->tot_infil_vol + var->balance->tot_ov_bound_out_vol +
                              var->chan->lake_evap_vol + var->output->total_ov_to_superlink_vol +
-                             var->balance->tot_canopy_sublimation_vol;
+                             dr.total_ov_to_drain_vol + var->balance->tot_canopy_sublimation_vol;
         double end_s = var->balance->run_final_canopy_vol + var->balance->run_final_snow_vol +
                        var->balance->final_chan_vol + var->balance->run_final_melt_vol +
                        var->balance->final_surface_vol + var->balance->final_perennial_lake_vol +
@@ -336,18 +341,19 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
                 var->chan->tot_gw_to_lake_flux);
         }
     }
+    const drain_var_struct& dr = drain_record(var);
     if (var->options->storm_sewer || var->options->storm_drain) {
-        // The non-superlink drains add their own volumes when the drain network comes.
         out("\n");
         out("Volume of overland to subsurface drains         %14.2lf\n",
-            var->output->total_ov_to_superlink_vol);
+            var->output->total_ov_to_superlink_vol + dr.total_ov_to_drain_vol);
         out("Volume of subsurface drains to overland         %14.2lf\n",
-            var->output->total_superlink_to_ov_vol);
+            var->output->total_superlink_to_ov_vol + dr.total_drain_to_ov_vol);
         out("Volume of subsurface drains to channels         %14.2lf\n",
-            var->chan->total_superlink_to_chan_vol);
+            var->chan->total_superlink_to_chan_vol + dr.total_drain_to_chan_vol);
         out("Volume of groundwater to tile drains            %14.2lf\n",
-            var->output->total_gw_to_tile_vol);
-        out("Volume of non superlink drain to superlink      %14.2lf\n", 0.0);
+            var->output->total_gw_to_tile_vol + dr.total_gw_to_drain_vol);
+        out("Volume of non superlink drain to superlink      %14.2lf\n",
+            dr.total_drain_to_superlink_vol);
     }
     if (var->options->xy_input.do_gw()) {
         out("\n");
@@ -398,9 +404,10 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     if (var->options->storm_sewer) {
         const double drain_error =
-            var->output->total_gw_to_tile_vol + var->output->total_ov_to_superlink_vol -
+            var->output->total_gw_to_tile_vol + var->output->total_ov_to_superlink_vol +
+            dr.total_ov_to_drain_vol + dr.total_gw_to_drain_vol -
             var->output->total_superlink_to_ov_vol - var->chan->total_superlink_to_chan_vol -
-            var->output->final_drain_vol;
+            dr.total_drain_to_ov_vol - dr.total_drain_to_chan_vol - var->output->final_drain_vol;
         out("Subsurface drain mass bal error m^3=            %14.2lf\n\n", drain_error);
     }
     if (var->options->dike_map && var->options->lowspot_file_given) {

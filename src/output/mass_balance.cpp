@@ -23,6 +23,7 @@
 #include "soil/layered.h"
 #include "soil/sacramento.h"
 #include "soil/soil_state.h"
+#include "subsurface/drains.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -220,6 +221,7 @@ void water_balance(main_var_struct* var) {
         var->balance->event_ov_head_bound_in_vol + var->balance->event_lake_point_source_vol +
         var->balance->event_stream_point_source_vol + var->balance->event_ov_q_bound_in_vol +
         var->subsurface->superlink_to_chan_vol + var->subsurface->superlink_to_ov_vol +
+        drain_record(var).drain_to_chan_vol + drain_record(var).drain_to_ov_vol +
         var->balance->event_start_sac_storage_vol + var->balance->event_sac_infil_vol;
     double out =
         var->balance->infil_vol + var->balance->final_surface_vol + var->balance->final_chan_vol +
@@ -229,7 +231,8 @@ void water_balance(main_var_struct* var) {
         var->balance->event_ov_head_bound_out_vol + var->balance->event_ov_slope_bound_out_vol +
         var->balance->event_lake_point_sink_vol + var->balance->event_stream_point_sink_vol +
         var->balance->event_lake_evap_vol + var->balance->event_ov_q_bound_out_vol +
-        var->subsurface->ov_to_superlink_vol + var->balance->final_sac_storage_vol +
+        var->subsurface->ov_to_superlink_vol + drain_record(var).ov_to_drain_vol +
+        var->balance->final_sac_storage_vol +
         (var->balance->tot_canopy_sublimation_vol -
          var->balance->event_start_canopy_sublimation_vol);
     if (b != nullptr) {

@@ -19,6 +19,7 @@
 #include "overland/overland_state.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
+#include "subsurface/drains.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -99,6 +100,23 @@ void rain_and_peak(const main_var_struct* var, const report_out& out) {
             d.year, d.hour, d.minute, d.second);
     }
     out("Event peak discharge (cubic meters per second):  %12.4lf\n\n", var->balance->event_peak_q);
+}
+
+// The drain network's volumes of the event.
+void drain_report_lines(const main_var_struct* var, const report_out& out) {
+    const drain_var_struct& d = drain_record(var);
+    const bool sewer = var->options->storm_sewer != 0, drains = var->options->storm_drain != 0;
+    if (sewer && drains)
+        out("volume from non superlink drains:    %16.1lf\n", d.drain_to_superlink_vol);
+    if (!drains) return;
+    out("overland inputs to non superlink drains:        %16.1lf\n", d.ov_to_drain_vol);
+    out("volume of non superlink drains to overland:     %16.1lf\n", d.drain_to_ov_vol);
+    if (var->input->chan_explic)
+        out("volume of non superlink drains to channels:     %16.1lf\n", d.drain_to_chan_vol);
+    if (d.drain_leaky)
+        out("volume of gw to non superlink tile drains:      %16.1lf\n", d.gw_to_drain_vol);
+    if (sewer)
+        out("volume of non superlink drains to superlink:    %16.1lf\n", d.drain_to_superlink_vol);
 }
 
 void water_volumes(const main_var_struct* var, const report_out& out) {
@@ -201,7 +219,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         if (var->output->pipe_tiles_present)
             out("volume of gw to tile drains:         %16.1lf\n", var->subsurface->gw_to_tile_vol);
     }
-    // The non-superlink drain lines come with the drain network's volumes.
+    drain_report_lines(var, out);
     out("\n");
     if (var->chan->lakes_present)
         out("volume remaining in lakes            %16.1lf\n", var->balance->final_lake_vol);

@@ -8,6 +8,7 @@
 #include "output/run_report.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
+#include "subsurface/drains.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -55,7 +56,8 @@ void finish_groundwater_summary(main_var_struct* var) {
     out("Flux across head boundaries=     %14.2lf \n", gw.tot_gw_head_bound_flux);
     out("Leakage to deep aquifer+         %14.2lf \n", gw.tot_gw_leakage);
     out("Pumping                          %14.2lf \n", gw.tot_gw_pumping);
-    out("To tile drains                   %14.2lf \n", o.total_gw_to_tile_vol + gw.gw_to_tile_vol);
+    out("To tile drains                   %14.2lf \n",
+        o.total_gw_to_tile_vol + drain_record(var).total_gw_to_drain_vol);
     out("Gain from XY boundaries          %14.2lf \n", gw.tot_gw_xy_bound_gain);
     out("Loss to XY boundaries            %14.2lf \n", gw.tot_gw_xy_bound_loss);
     out("Mass Balance error =             %14.2lf %%  \n", b.gw_mb_error);

@@ -47,6 +47,12 @@ int check_sewer_outlets(const main_var_struct* var, const drain_var_struct& net)
 
 } // namespace
 
+const drain_var_struct& drain_record(const main_var_struct* var) {
+    static const drain_var_struct empty;
+    const drain_var_struct* d = var->chan->drain_vars.get();
+    return d != nullptr ? *d : empty;
+}
+
 int read_drains(FILE* file, FILE* gpi, const pipe_read_setup& setup, drain_var_struct& net) {
     return read_pipe_network(file, gpi, setup, net);
 }
@@ -162,12 +168,13 @@ int drain_setup(main_var_struct* var) {
     net.chan_outlets = chan_outlets;
     net.outlet_chan_node.alloc(chan_outlets, "outlet_chan_node");
     net.outlet_chan_link.alloc(chan_outlets, "outlet_chan_link");
-    net.outlet_q_to_channel.alloc(chan_outlets, "outlet_q_to_channel");
+    net.outlet_junc.alloc(chan_outlets, "outlet_junc");
     for (int j = 1, o = 0; j <= J; ++j)
         if (net.inlet_type[0][j] == OUTLET_TO_CHANNEL) {
             ++o;
             net.outlet_chan_node[o] = net.chan_con_node[j];
             net.outlet_chan_link[o] = net.chan_con_link[j];
+            net.outlet_junc[o] = j;
         }
 
     for (int k = 1; k <= L; ++k) {
@@ -205,6 +212,13 @@ int drain_setup(main_var_struct* var) {
         if (takes && !is_outlet(code) && !upstream[j]) return invalid(msg::kDrainDeadEnd, j);
     }
     std::printf(msg::kDrainOutlets, chan_outlets, ov_outlets);
+    // The tile inflow reads the aquifer bottom, which only groundwater or Richards reads in.
+    if (net.leaky && var->options->water_table &&
+        (var->subsurface->bottom_elev == nullptr || var->subsurface->elevgw == nullptr)) {
+        std::fputs(msg::kTileNeedsAquifer, stdout);
+        raise_stop();
+        return -1;
+    }
     return 0;
 }
 

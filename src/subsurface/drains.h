@@ -29,6 +29,7 @@ class drain_var_struct : public pipe_network {
     int drain_gw_active = 0;
     int drain_to_cells_flag = 0; // the current step put drain water onto cells
     int drain_to_chan_flag = 0;  // the current step sent drain water into a channel
+    int active = 0;              // 1 while the drains run (set by the clock set-up and event start)
 
     fixed_array_1d<double> junc_head;        // [junction] 0: drain water levels are not simulated
     fixed_array_2d<double> slink_node_depth; // [node][link] 0, as junc_head
@@ -46,12 +47,12 @@ class drain_var_struct : public pipe_network {
     fixed_array_1d<double> q_to_superlink;   // [storm-sewer junction] m3 since last booked
     fixed_array_1d<double> ov_superlink_vol; // [cell] m3 into the drains this step (< 0: out)
 
-    // Outlets into the channel as a list: the channel node and link of each, and the volume
-    // (m3) each delivers over the current channel step.
+    // Outlets into the channel as a list: the channel node and link of each, and its junction,
+    // whose `q_to_channel` the channel step delivers over its step.
     int chan_outlets = 0;
     fixed_array_1d<int> outlet_chan_node;
     fixed_array_1d<int> outlet_chan_link;
-    fixed_array_1d<double> outlet_q_to_channel;
+    fixed_array_1d<int> outlet_junc;
 
     // Volumes, m3: the event's (reset at each event start) and the run's.
     double ov_to_drain_vol = 0.0, total_ov_to_drain_vol = 0.0;
@@ -61,6 +62,8 @@ class drain_var_struct : public pipe_network {
     double drain_to_superlink_vol = 0.0, total_drain_to_superlink_vol = 0.0;
 };
 
+// The run's drain record, or an empty one (every volume 0) when the run holds none.
+const drain_var_struct& drain_record(const main_var_struct* var);
 // Reads the drain network and grid-pipe files into `net`; returns as read_pipe_network does.
 int read_drains(FILE* file, FILE* gpi, const pipe_read_setup& setup, drain_var_struct& net);
 // Writes the header line of the drain output file: units, time column, one label per outlet.

@@ -13,7 +13,7 @@ void Read_Drain_Pipe_Network(main_var_struct* var);
 void Setup_Superlink_Info(main_var_struct* var);
 // Drain outlets into the channel and the storm sewer, and the drain order (drain_network.cpp).
 void Setup_Drain_Info(main_var_struct* var);
-// Loop: subsurface drains.
+// Loop: subsurface drains (drain_step.cpp).
 void mainloop_drains(main_var_struct* var);
 // Loop: storm sewer.
 void mainloop_superlink_routing(main_var_struct* var);

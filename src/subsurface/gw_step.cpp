@@ -104,8 +104,8 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     v.use_wells = var->options->use_wells;
     v.river = var->input->chan_explic && g.river_source != nullptr;
     v.lakes = ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr;
-    // Leaky pipes come with the drain network, which this build does not read.
-    v.tiles = 0;
+    // What leaky pipes took from the aquifer since the last step (allocated with them).
+    v.tiles = g.vol_tile_grid != nullptr ? 1 : 0;
     if (var->input->inf_richards) {
         v.richards = 1;
         v.numcells = s.numcells;

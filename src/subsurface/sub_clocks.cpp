@@ -7,6 +7,7 @@
 #include "overland/overland_state.h"
 #include "soil/soil_clocks.h"
 #include "soil/soil_state.h"
+#include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
 #include "subsurface/subsurface_state.h"
 
@@ -42,20 +43,24 @@ void gw_clock_follow_infil(main_var_struct* var, double T) {
 
 void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
     if (var->options->storm_drain) {
-        var->subsurface->drain_clock.dt = var->ov->clock.dt;
+        process_clock& c = var->subsurface->drain_clock;
+        drain_var_struct* d = var->chan->drain_vars.get();
+        c.dt = var->ov->clock.dt;
+        // Only a leaky pipe under groundwater keeps the drains running between events.
+        const bool waits = var->long_term && !var->subsurface->gw_exfiltration &&
+                           (d == nullptr || !d->drain_leaky || !var->input->gw_simulation);
         if (!var->long_term) {
             // The drain step acts on the first pass, unlike the storm sewer.
-            var->subsurface->drain_clock.last = T;
-            var->subsurface->drain_clock.next = T;
-        } else if (!var->subsurface->gw_exfiltration) {
-            // Only a leaky pipe under groundwater keeps the drains running between events;
-            // the drain record (`drain_vars`) knows no pipes yet, so none leaks.
-            var->subsurface->drain_clock.last = var->subsurface->drain_clock.next = first_event;
+            c.last = T;
+            c.next = T;
+        } else if (waits) {
+            c.last = c.next = first_event;
         } else {
-            var->subsurface->drain_clock.last = T;
-            var->subsurface->drain_clock.next = T + var->ov->clock.dt_days;
+            c.last = T;
+            c.next = T + var->ov->clock.dt_days;
         }
-        var->subsurface->drain_clock.dt_days = days(var->subsurface->drain_clock.dt);
+        if (d != nullptr && !waits) d->active = 1;
+        c.dt_days = days(c.dt);
     }
     if (var->options->storm_sewer) {
         var->subsurface->superlink_clock.dt = var->ov->clock.dt;
@@ -98,6 +103,11 @@ void pipe_event_start(main_var_struct* var) {
             var->subsurface->superlink_clock.last = var->ov->clock.last;
         var->subsurface->superlink_active = 1;
         var->subsurface->event_superlink_sed_water_vol = 0.0;
+    }
+    if (drain_var_struct* d = var->chan->drain_vars.get()) {
+        d->ov_to_drain_vol = d->drain_to_chan_vol = d->drain_to_ov_vol = 0.0;
+        d->gw_to_drain_vol = d->drain_to_superlink_vol = 0.0;
+        if (var->options->storm_drain) d->active = 1;
     }
     if (var->options->storm_drain) {
         var->subsurface->drain_clock.dt = var->ov->clock.dt;

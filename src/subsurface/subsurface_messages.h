@@ -207,6 +207,29 @@ inline constexpr const char* kDrainOutOverland = "    Junc %d Ov ";
 inline constexpr const char* kDrainOutChannel = "    Junc %d Ch ";
 inline constexpr const char* kDrainOutSewer = "    Junc %d SL ";
 
+// ---- Groundwater inflow to leaky pipes (link, input pipe, node) ------------------------------
+inline constexpr const char* kTileBelowAquifer =
+    "\n Node elevation must be above bottom of groundwater media: Link %d Node %d Comp Node %d";
+inline constexpr const char* kTileNaN =
+    "\n NaN error in groundwater tile exchange: Link %d Node %d Comp Node %d";
+// A leaky drain network under a water table whose aquifer bottom the run does not hold.
+inline constexpr const char* kTileNeedsAquifer =
+    "Error: WATER_TABLE with leaky pipes in the STORM_DRAIN network needs the aquifer bottom "
+    "that GW_SIMULATION or INF_RICHARDS reads\n";
+
+// ---- Drain step ------------------------------------------------------------------------------
+inline constexpr const char* kDrainChanNegative =
+    "Flow from drain junction %ld to channel node %ld is negative \n";
+inline constexpr const char* kDrainCellNegative =
+    "Flow from drain junction %ld to overland cell %ld is negative \n";
+inline constexpr const char* kDrainCheck = "Check your drain network \n ";
+inline constexpr const char* kDrainCellNaN =
+    "Flow from drainage junction %ld to overland cell %ld is NaN \n";
+inline constexpr const char* kDrainCheckNaN = "Check your drainage network \n ";
+inline constexpr const char* kDrainSewerNaN =
+    "Flow from drainage junction %ld to superlink junction %ld is NaN \n";
+inline constexpr const char* kDrainCheckBoth = "Check both your drainage network \n ";
+
 // ---- Conduit geometry ------------------------------------------------------------------------
 inline constexpr const char* kArchCrit =
     "arch culverts not yet supported in subroutine superlink_crit_calc() ";

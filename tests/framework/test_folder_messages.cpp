@@ -1226,6 +1226,16 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kDrainOutOverland);
         l.TEXT(subsurface_msg::kDrainOutChannel);
         l.TEXT(subsurface_msg::kDrainOutSewer);
+        l.TEXT(subsurface_msg::kTileBelowAquifer);
+        l.TEXT(subsurface_msg::kTileNaN);
+        l.TEXT(subsurface_msg::kTileNeedsAquifer);
+        l.TEXT(subsurface_msg::kDrainChanNegative);
+        l.TEXT(subsurface_msg::kDrainCellNegative);
+        l.TEXT(subsurface_msg::kDrainCheck);
+        l.TEXT(subsurface_msg::kDrainCellNaN);
+        l.TEXT(subsurface_msg::kDrainCheckNaN);
+        l.TEXT(subsurface_msg::kDrainSewerNaN);
+        l.TEXT(subsurface_msg::kDrainCheckBoth);
         l.TEXT(subsurface_msg::kArchCrit);
         l.TEXT(subsurface_msg::kArchNorm);
         l.TEXT(subsurface_msg::kProgramTerminated);
