@@ -65,13 +65,15 @@ void wake_channels(main_var_struct* var) {
     ch.clock.set_step(var->ov->clock.dt);
 }
 
-// The drain volumes of the step: with high-head release the drain step books all it delivered,
-// otherwise the channel step books the channel's share and this step the cells' at outlets.
-void book_junctions(drain_var_struct& d, int release) {
+// The drain volumes of the step of dt s: with high-head release the drain step books all it
+// delivered, otherwise the channel step books the channel's share and this step the cells' at
+// outlets. The channel's share is this step's outflow: `q_to_channel` holds what the channel
+// has not routed yet, also from earlier drain steps when the channel steps less often.
+void book_junctions(drain_var_struct& d, int release, double dt) {
     for (int j = 1; j <= d.drain_junctions; ++j) {
-        if (release) {
-            d.drain_to_chan_vol += d.q_to_channel[j];
-            d.total_drain_to_chan_vol += d.q_to_channel[j];
+        if (release && d.inlet_type[0][j] == OUTLET_TO_CHANNEL) {
+            d.drain_to_chan_vol += d.Q_junc[j] * dt;
+            d.total_drain_to_chan_vol += d.Q_junc[j] * dt;
         }
         if (release || d.inlet_type[0][j] == OUTLET_TO_OVERLAND) {
             d.drain_to_ov_vol += d.q_to_cell[j];
@@ -218,7 +220,7 @@ void mainloop_drains(main_var_struct* var) {
     if (drain(d, dt, var->ov->h, var->gridsize, var->chan->node_dim,
               var->options->storm_drain_file) != 0)
         return;
-    book_junctions(d, var->options->high_head_release);
+    book_junctions(d, var->options->high_head_release, dt);
     for (int i = 1; i <= var->num_cells; ++i) {
         if (d.ov_superlink_vol[i] > kTiny) {
             d.ov_to_drain_vol += d.ov_superlink_vol[i];

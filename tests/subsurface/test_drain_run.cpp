@@ -30,14 +30,14 @@ struct drain_run {
     int status = -1;
 };
 
-drain_run run_valley(int threads) {
+drain_run run_valley(int threads, const std::string& more = "") {
     const std::string src = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
     const std::vector<std::string> files = {"valley.prj", "valley.msk", "valley.ele", "valley.cif",
                                             "valley.gst"};
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
     whole_run::folder_run r(src, files, "valley.prj", {"TOT_TIME 60", "RAIN_DURATION 30"},
-                            "STORM_DRAIN drains.txt\nDRAIN_OUTPUT drains.out\n",
+                            "STORM_DRAIN drains.txt\nDRAIN_OUTPUT drains.out\n" + more,
                             {{"drains.txt", kDrains}});
     omp_set_num_threads(saved);
     drain_run d;
@@ -84,4 +84,12 @@ TEST(DrainRun, ValleyDrainsIntoTheChannel) {
     EXPECT_EQ(four.hydrograph, one.hydrograph);
     EXPECT_EQ(four.drains, one.drains);
     EXPECT_EQ(value_after(four.summary, "Volume of overland to subsurface drains         "), in);
+
+    // High-head release: the drain step books the channel's volume instead of the channel step,
+    // once, and the water goes where it went.
+    const drain_run release = run_valley(1, "HIGH_HEAD_RELEASE\n");
+    ASSERT_EQ(release.status, 0) << release.screen;
+    EXPECT_EQ(release.hydrograph, one.hydrograph);
+    EXPECT_EQ(value_after(release.summary, "Volume of subsurface drains to channels         "),
+              out);
 }

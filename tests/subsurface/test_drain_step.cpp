@@ -131,7 +131,8 @@ TEST_F(DrainStep, InletsReachTheOutletInOneStep) {
     EXPECT_EQ(h[10], 1e-16);
 }
 
-// High-head release changes where the channel's volume is booked, never the amount.
+// High-head release changes where the channel's volume is booked, never the amount; volumes
+// that wait for the channel's step are booked once.
 TEST_F(DrainStep, ReleaseSwitchChangesOnlyTheBooking) {
     for (int release : {0, 1}) {
         var = pipe_run_state();
@@ -143,6 +144,12 @@ TEST_F(DrainStep, ReleaseSwitchChangesOnlyTheBooking) {
         EXPECT_NEAR(d.drain_to_chan_vol, release ? 1.0 : 0.0, 1e-12) << release;
         EXPECT_NEAR(d.total_drain_to_chan_vol, release ? 1.0 : 0.0, 1e-12) << release;
         EXPECT_EQ(var->ov->h[5], 0.0) << release;
+        // A second drain step before the channel routes: each volume is booked once.
+        var->now = var->subsurface->drain_clock.next;
+        var->ov->h[5] = 0.01;
+        step();
+        EXPECT_NEAR(d.q_to_channel[3], 2.0, 1e-12) << release;
+        EXPECT_NEAR(d.total_drain_to_chan_vol, release ? 2.0 : 0.0, 1e-12) << release;
     }
 }
 
