@@ -200,6 +200,11 @@ void mainloop_drains(main_var_struct* var) {
     if (!sub.drain_clock.due(var->now, var->time_tol)) return;
     drain_var_struct& d = *var->chan->drain_vars;
     const double dt = (var->now - sub.drain_clock.last) * 86400.0;
+    if (!(dt > 0.0)) {
+        // The first pass of an event run has no elapsed time: rates over it would divide by 0.
+        sub.drain_clock.ran(var->now);
+        return;
+    }
 
     if (d.drain_leaky) {
         d.drain_gw_active = 0;

@@ -129,6 +129,14 @@ TEST_F(DrainStep, InletsReachTheOutletInOneStep) {
     h[10] = 1e-16;
     step();
     EXPECT_EQ(h[10], 1e-16);
+
+    // A step of no length (the first pass of an event run) moves nothing.
+    var->now = var->subsurface->drain_clock.last = var->subsurface->drain_clock.next;
+    h[9] = 0.02;
+    EXPECT_EQ(step(), "");
+    EXPECT_EQ(h[9], 0.02);
+    EXPECT_EQ(errptr.code, 0);
+    EXPECT_DOUBLE_EQ(var->subsurface->drain_clock.next, var->now + kDt / 86400.0);
 }
 
 // High-head release changes where the channel's volume is booked, never the amount; volumes
