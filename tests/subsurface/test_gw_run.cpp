@@ -214,4 +214,40 @@ TEST(GwRun, RunsInOneProcessRepeatAndThreadsChangeNothing) {
     }
 }
 
+// A leaky drain under the aquifer: a pipe 1.2 m deep across row 3 of the west plane, below a
+// water table 0.5 m deep, drains into the channel at node 4. The aquifer's ledger counts what
+// the pipe took, the summary books it as groundwater to tile drains and as drain water into
+// the channel, and the balances close.
+TEST(GwRun, LeakyDrainTakesGroundwaterIntoTheChannel) {
+    vee::shape s = gw_shape(0.5);
+    const double g1 = vee::ground(s, 3, 1), g3 = vee::ground(s, 3, 3);
+    std::ostringstream net;
+    net.precision(12);
+    net << "SJUNC 1 " << g1 << " " << g1 - 1.2 << " 1 0 3 1\n"
+        << "SJUNC 2 " << g3 << " " << g3 - 1.2 << " 1 999 1 4\n"
+        << "CONNECT 1 1 2\nSLINK 1 1\nNODE 1 " << g1 << " " << g1 - 1.2 << " 1 0 3 1\n"
+        << "NODE 2 " << g3 << " " << g3 - 1.2 << " 1 0 3 3\n"
+        << "PIPE 1 1 0.2 0 0.01 0.013 40 10 20 0\n";
+    s.cards.push_back("STORM_DRAIN drains.txt");
+    s.cards.push_back("DRAIN_GRID_PIPE drains.gpi");
+    s.files.push_back({"drains.txt", net.str()});
+    s.files.push_back({"drains.gpi", "GRIDPIPEFILE\nPIPECELLS 2\nCELLIJ 3 1\nNUMPIPES 1\n"
+                                     "SPIPE 1 1 0.5\nCELLIJ 3 2\nNUMPIPES 1\nSPIPE 1 1 0.5\n"});
+    const run_result r = run(s);
+    ASSERT_EQ(r.status, 0);
+    using whole_run::value_after;
+    const double tiles = value_after(r.summary, "Volume of groundwater to tile drains            ");
+    EXPECT_GT(tiles, 1.0) << r.summary;
+    EXPECT_NEAR(value_after(r.summary, "Volume of subsurface drains to channels         "), tiles,
+                0.02)
+        << r.summary;
+    EXPECT_EQ(value_after(r.summary, "To tile drains                   "), tiles) << r.summary;
+    EXPECT_NEAR(r.gw.vol - r.gw.init_vol, r.gw.inputs, 1e-9 * r.gw.init_vol);
+    EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
+    EXPECT_LT(
+        std::fabs(value_after(r.summary, "Overall mass balance error =                        ")),
+        0.01)
+        << r.summary;
+}
+
 } // namespace
