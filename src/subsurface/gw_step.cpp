@@ -519,6 +519,40 @@ void gw_warn_static_heads(main_var_struct* var) {
         std::printf(subsurface_msg::kStaticHeads);
 }
 
+void gw_book_pending_exchange(main_var_struct* var) {
+    subsurface_state& g = *var->subsurface;
+    if (var->input->gw_simulation != 1 || g.gwbound == nullptr) return;
+    tally_exchange(var);
+    if (!var->input->inf_richards && !var->input->sm_accounting) {
+        book_held_exchange(var, true);
+        return;
+    }
+    book_held_exchange(var, false);
+    // What the next solve would have taken in: the aquifer owes it to the channels and lakes,
+    // and the soil above has already given (or taken) the exchange of the last update of its
+    // columns or zone.
+    double* river = g.river_source;
+    double* lake = var->chan->lake_source;
+    const double A = var->gridsize * var->gridsize;
+    double q = 0.0;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (river != nullptr) {
+            q += river[i];
+            river[i] = 0.0;
+        }
+        if (lake != nullptr) {
+            q += lake[i];
+            lake[i] = 0.0;
+        }
+        if (g.gw_unsat_exchange != nullptr && !held(g.gwbound[i])) {
+            q -= g.gw_unsat_exchange[i] / 100.0 * A;
+            g.gw_unsat_exchange[i] = 0.0;
+        }
+    }
+    g.gw_pending_out_vol += q;
+    g.tot_gw_inputs -= q;
+}
+
 void mainloop_groundwater(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
     if (var->input->gw_simulation != 1 || !g.gw_clock.due(var->now, var->time_tol) ||
