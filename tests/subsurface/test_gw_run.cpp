@@ -210,6 +210,8 @@ TEST(GwRun, LakeWithABedExchangesWithTheAquifer) {
     const double overall =
         whole_run::value_after(r.summary, "Overall mass balance error =                        ");
     ASSERT_FALSE(std::isnan(overall)) << r.summary;
+    // Counting the lake's exchange with the aquifer as an outflow of the whole put this
+    // 6e-4 % off (the 2.4 m3 the lake gave the aquifer); 6e-5 % (0.2 m3) remain unexplained.
     EXPECT_LT(std::fabs(overall), 1e-4) << r.summary;
 }
 
@@ -240,8 +242,10 @@ TEST(GwRun, StaticWaterTableWithoutInfiltrationFeedsTheStream) {
     EXPECT_EQ(lost, 0.0);
 }
 
-// The Richards columns end at the water table and are rebuilt to it after every step; their
-// storage is the columns' own, so the aquifer's ledger (kept at its porosity) is close only.
+// The Richards columns end at the water table and are rebuilt to it after every step. The
+// solver's storage is the columns' own, while the summary counts the aquifer at its porosity:
+// with the two alike (0.4) the aquifer's ledger closes; with 0.45 it is off by the ratio of the
+// two (0.02 % here), an inconsistency of the inputs rather than of the booking.
 TEST(GwRun, RichardsColumnsFollowTheAquifer) {
     struct gw_case {
         double table;
@@ -249,15 +253,24 @@ TEST(GwRun, RichardsColumnsFollowTheAquifer) {
     };
     for (const gw_case c : {gw_case{0.5, true}, gw_case{4.0, false}}) {
         SCOPED_TRACE(c.table);
-        const run_result r = run(gw_shape(c.table, 1, 6, true));
-        ASSERT_EQ(r.status, 0);
-        ASSERT_GT(r.gw.steps, 5);
-        EXPECT_GT(c.gains ? r.gw.to_river : r.gw.from_river, 1.0);
-        const double overall = whole_run::value_after(
-            r.summary, "Overall mass balance error =                        ");
-        ASSERT_FALSE(std::isnan(overall)) << r.summary;
-        EXPECT_LT(std::fabs(overall), 0.1);
-        EXPECT_LT(std::fabs(gw_error(r.summary)), 0.1);
+        for (const char* porosity : {"GW_UNIF_POROSITY 0.45", "GW_UNIF_POROSITY 0.4"}) {
+            SCOPED_TRACE(porosity);
+            vee::shape sh = gw_shape(c.table, 1, 6, true);
+            std::replace(sh.cards.begin(), sh.cards.end(), std::string("GW_UNIF_POROSITY 0.45"),
+                         std::string(porosity));
+            const run_result r = run(sh);
+            ASSERT_EQ(r.status, 0);
+            ASSERT_GT(r.gw.steps, 5);
+            EXPECT_GT(c.gains ? r.gw.to_river : r.gw.from_river, 1.0);
+            const double overall = whole_run::value_after(
+                r.summary, "Overall mass balance error =                        ");
+            ASSERT_FALSE(std::isnan(overall)) << r.summary;
+            EXPECT_LT(std::fabs(overall), 0.1);
+            EXPECT_LT(std::fabs(gw_error(r.summary)), 0.1);
+            if (std::string(porosity).ends_with("0.4")) {
+                EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
+            }
+        }
     }
 }
 

@@ -441,4 +441,22 @@ TEST_F(GwAccounting, ANaNHeadAfterTheSolveStopsTheRun) {
         << out;
 }
 
+// A zone without porosity gives no storage term: the aquifer's porosity stands in for it, with
+// a message per cell.
+TEST_F(GwAccounting, AZoneWithoutPorosityTakesTheAquifersStorage) {
+    heads(100.4);
+    zone(60.0, 12.0);
+    for (int i = 1; i <= 3; ++i)
+        var->soil->phi_map[i] = 0.0;
+    capture();
+    mainloop_groundwater(var.get());
+    const std::string out = captured();
+    ASSERT_EQ(errptr.stop, 0);
+    EXPECT_EQ(var->subsurface->STOR[2], 0.3);
+    std::string three;
+    for (int k = 0; k < 3; ++k)
+        three += "there is a problem with groundwater storage term\n";
+    EXPECT_EQ(out, three);
+}
+
 } // namespace
