@@ -135,9 +135,6 @@ bool open_soil_group(main_var_struct* var) {
         !open_row(var->input->soil_layer_input_file_fp, var->options->soil_layer_input_file, "r",
                   "multi-layer soil table", !required))
         return false;
-    if (var->options->water_table && !var->input->water_table_fp &&
-        !open_row(var->input->water_table_fp, var->input->water_table_file, "r", "water table"))
-        return false;
     if (var->input->gw_simulation && !var->input->aquifer_bottom_fp &&
         !open_row(var->input->aquifer_bottom_fp, var->input->aquifer_bottom_file, "r",
                   "aquifer bottom"))
@@ -383,6 +380,10 @@ void main_openfiles(main_var_struct* var) {
     if ((var->input->inf_layered_soil == 1 || var->input->inf_richards == 1 ||
          var->input->inf_redist == 1) &&
         !open_soil_group(var))
+        return;
+    // The water table is read whatever the infiltration method (or none).
+    if (var->options->water_table && !var->input->water_table_fp &&
+        !open_row(var->input->water_table_fp, var->input->water_table_file, "r", "water table"))
         return;
     if (!open_soil_and_weather(var) || !open_surface_and_channels(var) || !open_locations(var))
         return;

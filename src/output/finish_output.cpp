@@ -22,6 +22,7 @@
 #include "soil/layered.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
+#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -150,11 +151,11 @@ double finish_global_balance(main_var_struct* var) {
         var->balance->final_perennial_lake_vol + var->output->final_drain_vol + olake_final +
         var->balance->run_final_canopy_vol;
     double in = var->subsurface->tot_gw_head_bound_flux + var->balance->tot_precip_vol +
-                var->output->total_ov_point_vol + var->chan->tot_gw_to_lake_flux +
-                var->balance->tot_stream_point_source_vol + var->balance->tot_ov_bound_in_vol;
+                var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
+                var->balance->tot_ov_bound_in_vol;
     double out = var->balance->tot_discharge_vol + var->balance->tot_evap_vol +
-                 var->balance->tot_ov_bound_out_vol + var->chan->tot_lake_to_gw_flux +
-                 var->chan->lake_evap_vol + var->balance->tot_canopy_sublimation_vol;
+                 var->balance->tot_ov_bound_out_vol + var->chan->lake_evap_vol +
+                 var->balance->tot_canopy_sublimation_vol;
     if (b != nullptr) {
         in += b->tot_vol_out;
         out += b->tot_precip_vol + b->tot_vol_in - b->tot_drain_vol;
@@ -163,14 +164,18 @@ double finish_global_balance(main_var_struct* var) {
     if (!var->input->gw_simulation) {
         out += var->input->green_ampt ? var->balance->tot_infil_vol
                                       : var->balance->tot_unsat_downward_flux;
-        out += var->chan->tot_river_to_gw_flux;
-        in += var->chan->tot_gw_to_river_flux;
+        out += var->chan->tot_river_to_gw_flux + var->chan->tot_lake_to_gw_flux;
+        in += var->chan->tot_gw_to_river_flux + var->chan->tot_gw_to_lake_flux;
         // A water table that no groundwater step lowers gives the drains its water.
         in += dr.total_gw_to_drain_vol;
     } else {
+        // The aquifer is one of the stores: its exchange with lakes moves water inside the
+        // balance, while its XY head cells take water from outside or give it away.
         out += var->balance->tot_unsat_downward_flux - var->subsurface->tot_gw_recharge;
         if (b != nullptr) out -= b->tot_drain_vol;
         out += var->subsurface->tot_gw_pumping + var->subsurface->tot_gw_leakage;
+        in += var->subsurface->tot_gw_xy_bound_gain;
+        out += var->subsurface->tot_gw_xy_bound_loss;
     }
     const double start = var->balance->run_init_total_vol + in;
     var->balance->overall_mb_error =
@@ -423,6 +428,8 @@ void main_finish_output(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     perennial_lake_volume(var);
     long_term_direct_evaporation(var, A);
+    // The channels' exchange since the last groundwater step is the aquifer's before it counts.
+    gw_book_pending_exchange(var);
     if (var->input->gw_simulation) finish_groundwater_summary(var);
     surface_and_soil(var, A);
     channel_volume(var);

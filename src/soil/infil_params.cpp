@@ -282,12 +282,10 @@ void alloc_infil_arrays(main_var_struct* var) {
         var->soil->inf_bound_vol.alloc_once(n, "inf_bound_vol");
 }
 
-void Read_Infiltration(main_var_struct* var) {
-    // The arrays are normally made by the per-cell allocation; this fills in any it left out.
-    alloc_infil_arrays(var);
-    if (!(var->input->green_ampt || var->input->inf_redist == 1 || var->input->inf_layered_soil ||
-          var->input->inf_richards))
-        return;
+namespace {
+
+// The soil inputs an infiltration method reads before the water table.
+void read_soil_inputs(main_var_struct* var) {
     Read_Area_Reduction(var);
     if (errptr.stop) return;
     if (var->input->green_ampt || var->input->inf_redist) {
@@ -300,12 +298,24 @@ void Read_Infiltration(main_var_struct* var) {
     }
     Read_ET(var);
     if (errptr.stop) return;
-    if (var->input->snow_canopy_intercept == 1) {
-        Read_Snow_Canopy(var);
+    if (var->input->snow_canopy_intercept == 1) Read_Snow_Canopy(var);
+}
+
+} // namespace
+
+void Read_Infiltration(main_var_struct* var) {
+    // The arrays are normally made by the per-cell allocation; this fills in any it left out.
+    alloc_infil_arrays(var);
+    const bool method = var->input->green_ampt || var->input->inf_redist == 1 ||
+                        var->input->inf_layered_soil || var->input->inf_richards;
+    if (method) {
+        read_soil_inputs(var);
         if (errptr.stop) return;
     }
+    // A water table is read whatever the infiltration choice: the channels' exchange and the
+    // aquifer use it without any soil model.
     Read_GW1(var);
-    if (errptr.stop) return;
+    if (errptr.stop || !method) return;
     Read_Richards(var);
     if (errptr.stop) return;
 

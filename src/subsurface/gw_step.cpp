@@ -122,23 +122,27 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     return v;
 }
 
+// The stream and lake exchange volume cell i has booked (m3, out of the aquifer); cleared.
+double take_exchange(main_var_struct* var, int i) {
+    double q = 0.0;
+    if (double* river = var->subsurface->river_source; river != nullptr) {
+        q += river[i];
+        river[i] = 0.0;
+    }
+    if (double* lake = var->chan->lake_source; lake != nullptr) {
+        q += lake[i];
+        lake[i] = 0.0;
+    }
+    return q;
+}
+
 // The exchange volumes a held-head cell received (which no solve consumes): the boundary
 // supplied or took them, so they leave the aquifer's inputs and join the boundary's flux.
 void book_held_exchange(main_var_struct* var, bool every_cell) {
     subsurface_state& g = *var->subsurface;
-    double* river = g.river_source;
-    double* lake = var->chan->lake_source;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!every_cell && !held(g.gwbound[i])) continue;
-        double q = 0.0;
-        if (river != nullptr) {
-            q += river[i];
-            river[i] = 0.0;
-        }
-        if (lake != nullptr) {
-            q += lake[i];
-            lake[i] = 0.0;
-        }
+        const double q = take_exchange(var, i);
         g.tot_gw_inputs -= q;
         g.tot_gw_head_bound_flux += q;
     }
@@ -517,6 +521,31 @@ bool idle_channels(main_var_struct* var, double dt) {
 void gw_warn_static_heads(main_var_struct* var) {
     if (var->input->gw_simulation == 1 && !var->input->inf_richards && !var->input->sm_accounting)
         std::printf(subsurface_msg::kStaticHeads);
+}
+
+void gw_book_pending_exchange(main_var_struct* var) {
+    subsurface_state& g = *var->subsurface;
+    if (var->input->gw_simulation != 1 || g.gwbound == nullptr) return;
+    tally_exchange(var);
+    if (!var->input->inf_richards && !var->input->sm_accounting) {
+        book_held_exchange(var, true);
+        return;
+    }
+    book_held_exchange(var, false);
+    // What the next solve would have taken in: the aquifer owes it to the channels and lakes,
+    // and the soil above has already given (or taken) the exchange of the last update of its
+    // columns or zone.
+    const double A = var->gridsize * var->gridsize;
+    double q = 0.0;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        q += take_exchange(var, i);
+        if (g.gw_unsat_exchange != nullptr && !held(g.gwbound[i])) {
+            q -= g.gw_unsat_exchange[i] / 100.0 * A;
+            g.gw_unsat_exchange[i] = 0.0;
+        }
+    }
+    g.gw_pending_out_vol += q;
+    g.tot_gw_inputs -= q;
 }
 
 void mainloop_groundwater(main_var_struct* var) {

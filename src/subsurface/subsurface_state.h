@@ -90,6 +90,9 @@ struct subsurface_state {
     int gw_exfiltration = 0;
     fixed_array_1d<int> num_unsat_cells; // vector
     double tot_gw_inputs = 0.0;          // run total of inputs to groundwater
+    // m3 the channels and lakes took from (negative: gave to) the aquifer after its last step,
+    // booked at the end of the run: the aquifer's heads do not show it.
+    double gw_pending_out_vol = 0.0;
     double tot_unsat_to_gw_vol = 0.0; // run total volume from the unsaturated zone into groundwater
     fixed_array_1d<double> TXX;       // groundwater solver array passed to groundwater
     fixed_array_1d<double> TYY;       // groundwater solver array passed to groundwater

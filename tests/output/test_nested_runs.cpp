@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "input/timeseries.h"
 #include "input/xy_input.h"
 #include "overland/overland_state.h"
+#include "subsurface/subsurface_state.h"
 #include "run/driver.h"
 #include "test_util.h"
 
@@ -292,6 +294,107 @@ TEST(XYRun, FilesEndWhenTheRunStopsAfterSetUp) {
     EXPECT_TRUE(ov.starts_with("XY_OV_DEPTH\n14\n")) << ov;
     EXPECT_TRUE(ov.ends_with(" 20\nEND_TS\n")) << ov;
     EXPECT_TRUE(korve_test::read_file(dir.file("outer_st.xy")).ends_with("135.000\nEND_TS\n"));
+}
+
+// The ground of the valley's cell in row r, column c (its elevation map).
+double valley_ground(int r, int c) {
+    static const std::vector<std::string> full =
+        lines_of(korve_test::read_file(kValley + "valley.ele"));
+    std::istringstream row(full[static_cast<size_t>(5 + r)]);
+    double x = 0.0;
+    for (int k = 1; k <= c; ++k)
+        row >> x;
+    return x;
+}
+
+// A map of rows r0..r1 and columns c0..c1 of the valley's grid whose cells hold
+// f(ground, row, column).
+std::string ground_map(const std::string& header, int r0, int r1, int c0, int c1,
+                       const std::function<double(double, int, int)>& f) {
+    std::string out = header;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
+            out += fmt("%.3f", f(valley_ground(r, c), r, c)) + (c < c1 ? " " : "\n");
+    return out;
+}
+
+// The outer water table: 1.5 m below the ground and 0.125 m lower per column eastward.
+double outer_table(double ground, int, int c) {
+    return ground - 1.5 - 0.125 * c;
+}
+
+// The groundwater leg: an outer run with a water table writes the heads under the inset's
+// boundary cells, and an inset run with its own aquifer takes them as its boundary heads.
+TEST(XYRun, OuterWaterTableDrivesTheInsetsBoundaryHeads) {
+    korve_test::TempDir dir("korve_xyrun");
+    write_outer(dir, "WATER_TABLE valley.wt\nXYBDYOUTPUT_MASK inset.msk\n"
+                     "XYBDYOUTPUT_GWHEAD outer_gw.xy\n");
+    korve_test::write_file(dir.file("valley.wt"),
+                           ground_map("north: 480\nsouth: 0\neast: 450\nwest: 0\nrows: 16\n"
+                                      "cols: 15\n",
+                                      1, 16, 1, 15, outer_table));
+    int status = -1;
+    const std::string screen = run_project(dir, "valley.prj", nullptr, &status);
+    ASSERT_EQ(status, 0) << screen;
+    const std::vector<std::string> gw = lines_of(korve_test::read_file(dir.file("outer_gw.xy")));
+    ASSERT_EQ(gw.size(), 3u + 7u + 1u);
+    EXPECT_EQ(gw[0], "XY_GW_HEAD");
+    EXPECT_EQ(gw[1], "14");
+    std::string row;
+    for (const auto& rc : kInsetBoundary)
+        row += fmt("  %8.3lf", outer_table(valley_ground(rc[0], rc[1]), rc[0], rc[1]));
+    EXPECT_EQ(gw[3], "2010 05 20 14 00\t" + row);
+    EXPECT_EQ(gw.back(), "END_TS");
+
+    // The inset: its own aquifer 3 m below its ground, the outer heads on its boundary cells.
+    korve_test::TempDir inset("korve_inset");
+    const std::string head = "north: 240\nsouth: 120\neast: 300\nwest: 150\nrows: 4\ncols: 5\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"inset.ele", ground_map(head, 9, 12, 6, 10, [](double g, int, int) { return g; })},
+        {"inset.wt", ground_map(head, 9, 12, 6, 10, [](double g, int, int) { return g - 3.0; })},
+        {"inset.bot", ground_map(head, 9, 12, 6, 10, [](double g, int, int) { return g - 30.0; })},
+        {"inset.bnd", head + "1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n"},
+        {"inset.prj",
+         "KORVEPROJECT\nWATERSHED_MASK inset.msk\nELEVATION inset.ele\nROWS 4\nCOLS 5\n"
+         "GRIDSIZE 30\nTOT_TIME 30\nTIMESTEP 5\nHYD_FREQ 5\nOUTROW 4\nOUTCOL 3\nOUTSLOPE 0.01\n"
+         "START_DATE 2010 5 20\nSTART_TIME 14 0\nPRECIP_UNIF\nRAIN_INTENSITY 25.0\n"
+         "RAIN_DURATION 45\nMANNING_N 0.05\nOVERTYPE ADE\nSUMMARY inset.sum\n"
+         "OUTLET_HYDRO inset.otl\nWATER_TABLE inset.wt\nGW_SIMULATION\nAQUIFER_BOTTOM inset.bot\n"
+         "GW_BOUNDFILE inset.bnd\nGW_UNIF_HYCOND 36\nGW_UNIF_POROSITY 0.3\nGW_TIMESTEP 300\n"
+         "XYBDYINPUT_GWHEAD outer_gw.xy\n"}};
+    for (const auto& [name, text] : files)
+        korve_test::write_file(inset.file(name), text);
+    std::filesystem::copy_file(dir.file("inset.msk"), inset.file("inset.msk"));
+    std::filesystem::copy_file(dir.file("outer_gw.xy"), inset.file("outer_gw.xy"));
+    static std::vector<double> heads;
+    heads.clear();
+    int inset_status = -1;
+    const std::string inset_screen = run_project(
+        inset, "inset.prj",
+        [](main_var_struct* var, const char* step) {
+            if (std::string(step) == "mainloop_groundwater")
+                heads.assign(var->subsurface->elevgw.get() + 1,
+                             var->subsurface->elevgw.get() + var->num_cells + 1);
+        },
+        &inset_status);
+    ASSERT_EQ(inset_status, 0) << inset_screen;
+    ASSERT_EQ(heads.size(), 20u) << inset_screen;
+    // Boundary cells hold what the outer file gives for them; the inner cells keep their own.
+    for (int r = 9; r <= 12; ++r)
+        for (int c = 6; c <= 10; ++c) {
+            const int id = (r - 9) * 5 + (c - 6) + 1;
+            const double ground = valley_ground(r, c);
+            const bool edge = r == 9 || r == 12 || c == 6 || c == 10;
+            const double want = edge ? outer_table(ground, r, c) : ground - 3.0;
+            EXPECT_NEAR(heads[static_cast<size_t>(id - 1)], want, 1e-9) << r << "," << c;
+        }
+    // The water the boundary heads brought in or took out is in the overall balance.
+    const std::string sum = korve_test::read_file(inset.file("inset.sum"));
+    const size_t at_error = sum.find("Overall mass balance error =");
+    ASSERT_NE(at_error, std::string::npos) << sum;
+    EXPECT_LT(std::fabs(std::strtod(sum.c_str() + sum.find('=', at_error) + 1, nullptr)), 1e-6)
+        << sum;
+    EXPECT_NE(sum.find("Volume groundwater gained from XY boundaries"), std::string::npos);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ struct gw_figures {
     int steps = 0;
     std::vector<double> heads;
     double init_vol = 0.0, vol = 0.0; // aquifer water at the start and now, m3
-    double inputs = 0.0, to_river = 0.0, from_river = 0.0;
+    double inputs = 0.0, to_river = 0.0, from_river = 0.0, to_lake = 0.0, from_lake = 0.0;
 };
 gw_figures gw_;
 
@@ -40,39 +42,48 @@ void take_gw(main_var_struct* var, const char* step) {
                    var->gridsize;
     gw_.to_river = var->chan->tot_gw_to_river_flux;
     gw_.from_river = var->chan->tot_river_to_gw_flux;
+    gw_.to_lake = var->chan->tot_gw_to_lake_flux;
+    gw_.from_lake = var->chan->tot_lake_to_gw_flux;
     ++gw_.steps;
 }
 
-std::string uniform(const vee::shape& s, double v) {
+// A map of the catchment's grid holding value(row, column).
+std::string grid_text(const vee::shape& s, const std::function<double(int, int)>& value) {
     std::ostringstream o;
     o.precision(12);
     o << "north: " << s.rows * s.cell << "\nsouth: 0\neast: " << vee::cols(s) * s.cell
       << "\nwest: 0\nrows: " << s.rows << "\ncols: " << vee::cols(s) << "\n";
     for (int i = 1; i <= s.rows; ++i) {
         for (int j = 1; j <= vee::cols(s); ++j)
-            o << (j > 1 ? " " : "") << v;
+            o << (j > 1 ? " " : "") << value(i, j);
         o << "\n";
     }
     return o.str();
 }
 
+std::string uniform(const vee::shape& s, double v) {
+    return grid_text(s, [v](int, int) { return v; });
+}
+
 // A map of the ground plus `offset` (m), or of boundary codes: 4 under the channel, else 1.
 std::string shaped(const vee::shape& s, double offset, bool codes) {
-    std::ostringstream o;
-    o.precision(12);
-    o << "north: " << s.rows * s.cell << "\nsouth: 0\neast: " << vee::cols(s) * s.cell
-      << "\nwest: 0\nrows: " << s.rows << "\ncols: " << vee::cols(s) << "\n";
-    for (int i = 1; i <= s.rows; ++i) {
-        for (int j = 1; j <= vee::cols(s); ++j) {
-            o << (j > 1 ? " " : "");
-            if (codes)
-                o << (j == s.half + 1 ? 4 : 1);
-            else
-                o << vee::ground(s, i, j) + offset;
-        }
-        o << "\n";
-    }
-    return o.str();
+    return grid_text(s, [&](int i, int j) {
+        if (codes) return j == s.half + 1 ? 4.0 : 1.0;
+        return vee::ground(s, i, j) + offset;
+    });
+}
+
+// The maps and soil tables of `s` with a water table `table` m below the ground.
+std::vector<std::pair<std::string, std::string>> gw_files(const vee::shape& s, double table) {
+    const std::string layers = "1.0 0.4 0.05 0.2 0.1 0.25 30 0.5 20 4\n"
+                               "0.5 0.4 0.05 0.2 0.1 0.25 20 0.5 20 5\n"
+                               "0.2 0.4 0.05 0.2 0.1 0.25 10 0.5 20 5\n";
+    return {{"soil.map", uniform(s, 7)},          {"rich.txt", "1\n0\n7\n" + layers},
+            {"k.map", uniform(s, 0.5)},           {"hc.map", uniform(s, 5.0)},
+            {"phi.map", uniform(s, 0.45)},        {"thi.map", uniform(s, 0.3)},
+            {"lam.map", uniform(s, 0.3)},         {"thr.map", uniform(s, 0.05)},
+            {"wt.map", shaped(s, -table, false)}, {"bot.map", shaped(s, -20.0, false)},
+            {"bound.map", shaped(s, 0.0, true)}};
 }
 
 // The catchment with redistribution soils over an aquifer whose table lies `table` m from
@@ -111,15 +122,7 @@ vee::shape gw_shape(double table, int threads = 1, int rows = 6, bool richards =
                        {"INF_RICHARDS", "RICHARDS_C_OPTION brooks", "SOIL_TYPE_MAP soil.map",
                         "SOIL_LAYER_INPUT_FILE rich.txt", "AQUIFER_DELTA_Z 0.5"});
     }
-    const std::string layers = "1.0 0.4 0.05 0.2 0.1 0.25 30 0.5 20 4\n"
-                               "0.5 0.4 0.05 0.2 0.1 0.25 20 0.5 20 5\n"
-                               "0.2 0.4 0.05 0.2 0.1 0.25 10 0.5 20 5\n";
-    s.files = {{"soil.map", uniform(s, 7)},          {"rich.txt", "1\n0\n7\n" + layers},
-               {"k.map", uniform(s, 0.5)},           {"hc.map", uniform(s, 5.0)},
-               {"phi.map", uniform(s, 0.45)},        {"thi.map", uniform(s, 0.3)},
-               {"lam.map", uniform(s, 0.3)},         {"thr.map", uniform(s, 0.05)},
-               {"wt.map", shaped(s, -table, false)}, {"bot.map", shaped(s, -20.0, false)},
-               {"bound.map", shaped(s, 0.0, true)}};
+    s.files = gw_files(s, table);
     return s;
 }
 
@@ -168,17 +171,81 @@ TEST(GwRun, GainingAndLosingChannelsCloseTheBalances) {
         // The aquifer's water changes by exactly what the steps put in.
         EXPECT_NEAR(r.gw.vol - r.gw.init_vol, r.gw.inputs, 1e-9 * r.gw.init_vol);
         EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
-        // The exchange of the channel step after the last groundwater step waits for the next
-        // one: a small part of the run's exchange.
+        // The exchange the channel step books after the last groundwater step is the
+        // aquifer's at the end of the run: both balances close to their printed digits
+        // (leaving it out put them 1e-3 % and 0.08 % off).
         const double overall = whole_run::value_after(
             r.summary, "Overall mass balance error =                        ");
         ASSERT_FALSE(std::isnan(overall)) << r.summary;
-        EXPECT_LT(std::fabs(overall), 0.01);
+        EXPECT_LT(std::fabs(overall), 2e-6) << r.summary;
+        const double surface = whole_run::value_after(
+            r.summary, "Mass balance error of surface components =              ");
+        ASSERT_FALSE(std::isnan(surface)) << r.summary;
+        EXPECT_LT(std::fabs(surface), 1e-3);
     }
 }
 
-// The Richards columns end at the water table and are rebuilt to it after every step; their
-// storage is the columns' own, so the aquifer's ledger (kept at its porosity) is close only.
+// A channel lake with a bed (MLAKE) over cells coded 7 leaks into the aquifer below it; both
+// ledgers close through the run.
+TEST(GwRun, LakeWithABedExchangesWithTheAquifer) {
+    vee::shape s = vee::lake_and_weir();
+    s.cards = gw_shape(0.5).cards;
+    const size_t lake = s.channel.find("LAKE\n");
+    ASSERT_NE(lake, std::string::npos);
+    s.channel.insert(lake + 5, "MLAKE 100.0\n");
+    s.files = gw_files(s, 0.5);
+    s.files.erase(std::remove_if(s.files.begin(), s.files.end(),
+                                 [](const auto& f) { return f.first == "bound.map"; }),
+                  s.files.end());
+    // Lake cells 7 (the lake's four cells), stream cells 4.
+    s.files.emplace_back("bound.map", grid_text(s, [&](int i, int j) {
+                             if ((i == 5 && j == 5) || (i == 6 && j >= 4 && j <= 6)) return 7.0;
+                             return j == s.half + 1 ? 4.0 : 1.0;
+                         }));
+    const run_result r = run(s);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GT(r.gw.from_lake, 0.1);
+    EXPECT_NEAR(r.gw.vol - r.gw.init_vol, r.gw.inputs, 1e-9 * r.gw.init_vol);
+    EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
+    const double overall =
+        whole_run::value_after(r.summary, "Overall mass balance error =                        ");
+    ASSERT_FALSE(std::isnan(overall)) << r.summary;
+    // Counting the lake's exchange with the aquifer as an outflow of the whole put this
+    // 6e-4 % off (the 2.4 m3 the lake gave the aquifer); 6e-5 % (0.2 m3) remain unexplained.
+    EXPECT_LT(std::fabs(overall), 1e-4) << r.summary;
+}
+
+// A water table without any groundwater or infiltration model is still read: the channel
+// gains from a table above its bed (with the heads left at 0 m it would only lose).
+TEST(GwRun, StaticWaterTableWithoutInfiltrationFeedsTheStream) {
+    vee::shape s = gw_shape(0.5);
+    s.cards = {"WATER_TABLE wt.map", "STREAM_LOSS", "K_RIVER 0.5", "M_RIVER 1.0"};
+    static std::vector<double> heads;
+    static double gained = 0.0, lost = 0.0;
+    heads.clear();
+    vee::run v(s, [](main_var_struct* var, const char* step) {
+        if (heads.empty())
+            heads.assign(var->subsurface->elevgw.get() + 1,
+                         var->subsurface->elevgw.get() + var->num_cells + 1);
+        gained = var->chan->tot_gw_to_river_flux;
+        lost = var->chan->tot_river_to_gw_flux;
+        (void)step;
+    });
+    ASSERT_EQ(v.status, 0) << v.screen;
+    EXPECT_NE(v.screen.find("reading water table map from file: "), std::string::npos) << v.screen;
+    ASSERT_EQ(heads.size(), static_cast<size_t>(s.rows * vee::cols(s)));
+    for (int i = 1; i <= s.rows; ++i)
+        for (int j = 1; j <= vee::cols(s); ++j)
+            EXPECT_NEAR(heads[static_cast<size_t>((i - 1) * vee::cols(s) + j - 1)],
+                        vee::ground(s, i, j) - 0.5, 1e-9);
+    EXPECT_GT(gained, 1.0) << v.screen << v.file("vee.sum");
+    EXPECT_EQ(lost, 0.0);
+}
+
+// The Richards columns end at the water table and are rebuilt to it after every step. The
+// solver's storage is the columns' own, while the summary counts the aquifer at its porosity:
+// with the two alike (0.4) the aquifer's ledger closes; with 0.45 it is off by the ratio of the
+// two (0.02 % here), an inconsistency of the inputs rather than of the booking.
 TEST(GwRun, RichardsColumnsFollowTheAquifer) {
     struct gw_case {
         double table;
@@ -186,15 +253,24 @@ TEST(GwRun, RichardsColumnsFollowTheAquifer) {
     };
     for (const gw_case c : {gw_case{0.5, true}, gw_case{4.0, false}}) {
         SCOPED_TRACE(c.table);
-        const run_result r = run(gw_shape(c.table, 1, 6, true));
-        ASSERT_EQ(r.status, 0);
-        ASSERT_GT(r.gw.steps, 5);
-        EXPECT_GT(c.gains ? r.gw.to_river : r.gw.from_river, 1.0);
-        const double overall = whole_run::value_after(
-            r.summary, "Overall mass balance error =                        ");
-        ASSERT_FALSE(std::isnan(overall)) << r.summary;
-        EXPECT_LT(std::fabs(overall), 0.1);
-        EXPECT_LT(std::fabs(gw_error(r.summary)), 0.1);
+        for (const char* porosity : {"GW_UNIF_POROSITY 0.45", "GW_UNIF_POROSITY 0.4"}) {
+            SCOPED_TRACE(porosity);
+            vee::shape sh = gw_shape(c.table, 1, 6, true);
+            std::replace(sh.cards.begin(), sh.cards.end(), std::string("GW_UNIF_POROSITY 0.45"),
+                         std::string(porosity));
+            const run_result r = run(sh);
+            ASSERT_EQ(r.status, 0);
+            ASSERT_GT(r.gw.steps, 5);
+            EXPECT_GT(c.gains ? r.gw.to_river : r.gw.from_river, 1.0);
+            const double overall = whole_run::value_after(
+                r.summary, "Overall mass balance error =                        ");
+            ASSERT_FALSE(std::isnan(overall)) << r.summary;
+            EXPECT_LT(std::fabs(overall), 0.1);
+            EXPECT_LT(std::fabs(gw_error(r.summary)), 0.1);
+            if (std::string(porosity).ends_with("0.4")) {
+                EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
+            }
+        }
     }
 }
 

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "channel/route_fixture.h"
 #include "channel/routing.h"
+#include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "input/timeseries.h"
+#include "input/xy_input.h"
 #include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_arrays.h"
@@ -240,6 +244,219 @@ TEST_F(GwStep, StaticHeadsAreAnnouncedAtStartUp) {
     const std::string out = captured();
     EXPECT_EQ(out, "Warning: GW_SIMULATION without INF_RICHARDS or soil-moisture accounting: the "
                    "groundwater heads stay as read\n");
+}
+
+// XY heads are applied at the step's start: a cell's head takes the series value and the
+// water that moves is storage x change x cell area, into the gain or the loss totals.
+TEST_F(GwStep, XYHeadsAreAppliedAndTheirGainsAndLossesBooked) {
+    heads(99.0);
+    xy_input& xy = var->options->xy_input;
+    xy.gwpts.add_cells(2);
+    const double to[] = {99.5, 98.0};
+    for (int p = 0; p < 2; ++p) {
+        ts_struct* ts = tsCreateEmptyTimeSeries();
+        ts->name = "head" + std::to_string(p);
+        ts->count = 1;
+        ts->times = {0.0};
+        ts->values = {to[p]};
+        xy.gwpts[p].cell = p + 1;
+        xy.gwpts[p].series = ts;
+    }
+    xy.num_gw = 2;
+    mainloop_groundwater(var.get());
+    ASSERT_EQ(errptr.stop, 0);
+    const subsurface_state& g = *var->subsurface;
+    const double A = var->gridsize * var->gridsize;
+    EXPECT_EQ(g.elevgw[1], 99.5);
+    EXPECT_EQ(g.elevgw[2], 98.0);
+    EXPECT_EQ(g.elevgw[3], 99.0);
+    EXPECT_NEAR(g.tot_gw_xy_bound_gain, 0.3 * 0.5 * A, 1e-9);
+    EXPECT_NEAR(g.tot_gw_xy_bound_loss, 0.3 * 1.0 * A, 1e-9);
+    EXPECT_EQ(g.event_gw_xy_bound_gain, g.tot_gw_xy_bound_gain);
+    EXPECT_EQ(g.event_gw_xy_bound_loss, g.tot_gw_xy_bound_loss);
+    xy.num_gw = 0;
+    tsDestroyTheList();
+}
+
+// The same three cells under a soil-moisture accounting zone (cm: zone 100 deep, layer 1 50
+// deep; porosity 0.4, residual 0.05, field capacity 0.2) with no channel exchange: every cell
+// alike, so that no water flows between them.
+class GwAccounting : public GwStep {
+  protected:
+    void SetUp() override {
+        GwStep::SetUp();
+        var->input->stream_loss = 0;
+        var->input->sm_accounting = 1;
+        var->input->top_layer_depth = 50.0;
+        var->input->soil_moist_depth = 100.0;
+        var->soil->event_running = 1;
+        // The solver's neighbours: a row of three cells.
+        for (auto* c : {&var->abovecon, &var->belowcon, &var->leftcon, &var->rightcon})
+            c->alloc(3, "con");
+        for (int i = 1; i <= 3; ++i) {
+            var->leftcon[i] = i - 1;
+            var->rightcon[i] = i < 3 ? i + 1 : 0;
+        }
+        soil_state& s = *var->soil;
+        for (auto* a : {&s.phi_map, &s.thr_map, &s.field_capacity, &s.Ws1, &s.Ws1_L1, &s.Ws1_L2,
+                        &s.soil_depth, &s.bottomfav, &s.gw_inf_redist_theta})
+            a->alloc(3, "soil");
+        s.yes_exfil.alloc(3, "yes_exfil");
+        subsurface_state& g = *var->subsurface;
+        for (int i = 1; i <= 3; ++i) {
+            g.gwbound[i] = 1;
+            g.gw_Kx_hycond[i] = g.gw_Ky_hycond[i] = 1e-4;
+            g.DELX[i] = g.DELY[i] = var->gridsize;
+            s.phi_map[i] = 0.4;
+            s.thr_map[i] = 0.05;
+            s.field_capacity[i] = 0.2;
+            s.gw_inf_redist_theta[i] = 0.1;
+        }
+    }
+    // A zone `depth` cm deep holding `water` cm, layer 1 filled first at the zone's moisture.
+    void zone(double depth, double water) {
+        soil_state& s = *var->soil;
+        for (int i = 1; i <= 3; ++i) {
+            s.soil_depth[i] = depth;
+            s.Ws1[i] = water;
+            s.Ws1_L1[i] = water * std::min(depth, 50.0) / depth;
+            s.Ws1_L2[i] = water - s.Ws1_L1[i];
+        }
+    }
+};
+
+// The branches of the zone's update after the solve, for a table that falls below the zone,
+// moves below it, falls or rises within it, reaches the ground, and for a zone holding more
+// than its porosity or less than its residual moisture.
+TEST_F(GwAccounting, TheZoneFollowsTheTable) {
+    struct zone_case {
+        const char* name;
+        double head, depth, water; // start head (m; ground 101), zone depth and water (cm)
+        double drop;               // head drop the pumping makes over the step (m)
+        double store;              // storage coefficient at the start head
+    };
+    const zone_case cases[] = {
+        {"table falls below the zone", 100.4, 60.0, 12.0, 0.6, 0.4},
+        {"table moves below the zone", 99.5, 100.0, 20.0, 0.1, 0.3},
+        {"table falls within the zone", 100.4, 60.0, 12.0, 0.2, 0.4},
+        {"table risen into the zone", 100.4, 80.0, 16.0, 0.0, 0.4},
+        {"zone over its porosity", 100.4, 60.0, 30.0, 0.0, 0.4},
+        {"zone under its residual moisture", 100.4, 60.0, 2.0, 0.0, 0.4},
+        {"table above the ground", 101.05, 60.0, 12.0, 0.0, 1.0},
+    };
+    const double dt = 4500.0;
+    for (const zone_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        heads(c.head);
+        zone(c.depth, c.water);
+        for (int i = 1; i <= 3; ++i)
+            var->subsurface->qwell_static[i] = c.drop * c.store / dt;
+        mainloop_groundwater(var.get());
+        ASSERT_EQ(errptr.stop, 0);
+        const soil_state& s = *var->soil;
+        const subsurface_state& g = *var->subsurface;
+        EXPECT_NEAR(c.head - g.elevgw[2], c.drop, 1e-6);
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            const double d = (101.0 - g.elevgw[i]) * 100.0; // the table's depth now, cm
+            const double r = g.elevgw[i] - c.head;
+            // Expected zone depth and water, and the water moved down to the aquifer (cm).
+            double depth = d, water = c.water, down = 0.0, unsat = 0.0;
+            int exfil = 0;
+            if (d <= 0.0) {
+                depth = water = 0.0;
+                down = c.water;
+                exfil = 1;
+            } else if (d > 100.0) {
+                depth = 100.0;
+                const double filled = c.depth < 100.0 ? 0.2 * (100.0 - c.depth) : 0.0;
+                water += filled;
+                down = -filled;
+                unsat = 0.1 * (r + (100.0 - std::min(c.depth, 100.0)) / 100.0) * 100.0;
+            } else if (d > c.depth) {
+                water += 0.2 * (d - c.depth);
+                down = -0.2 * (d - c.depth);
+            }
+            if (depth > 0.0 && water / depth > 0.4) {
+                down += water - 0.4 * depth;
+                water = 0.4 * depth;
+            } else if (depth > 0.0 && water / depth < 0.05) {
+                down += water - 0.05 * depth;
+                water = 0.05 * depth;
+            }
+            EXPECT_NEAR(s.soil_depth[i], depth, 1e-9);
+            EXPECT_NEAR(s.Ws1[i], water, 1e-9);
+            EXPECT_NEAR(s.Ws1_L1[i] + s.Ws1_L2[i], s.Ws1[i], 1e-9);
+            EXPECT_NEAR(s.bottomfav[i], down, 1e-9);
+            EXPECT_EQ(s.yes_exfil[i], exfil);
+            EXPECT_NEAR(g.gw_unsat_exchange[i], unsat, 1e-9);
+        }
+        // The accounting storage: the zone's porosity within it, the aquifer's below, 1 above
+        // the ground.
+        EXPECT_EQ(g.STOR[2], c.store);
+        TearDown();
+    }
+}
+
+// Groundwater reaching the surface under a channel lake or an overland lake is the lake's:
+// the cell is not marked for exfiltration, but its zone's water still goes down.
+TEST_F(GwAccounting, ExfiltrationUnderALakeIsTheLakes) {
+    enum { none, channel_lake, overland_lake };
+    for (int kind : {none, channel_lake, overland_lake}) {
+        SCOPED_TRACE(kind);
+        SetUp();
+        heads(101.05);
+        zone(60.0, 12.0);
+        channel_state& ch = *var->chan;
+        ch.lake_mask.alloc(3, "lake_mask");
+        var->ov->oland_lake_mask.alloc(3, "oland_lake_mask");
+        ch.lakes_present = kind == channel_lake;
+        var->options->overland_lake_map = kind == overland_lake;
+        ch.lake_mask[2] = kind == channel_lake ? 1 : 0;
+        var->ov->oland_lake_mask[2] = kind == overland_lake ? 1 : 0;
+        mainloop_groundwater(var.get());
+        ASSERT_EQ(errptr.stop, 0);
+        const soil_state& s = *var->soil;
+        EXPECT_EQ(s.yes_exfil[1], 1);
+        EXPECT_EQ(s.yes_exfil[2], kind == none ? 1 : 0);
+        EXPECT_EQ(s.bottomfav[2], 12.0);
+        EXPECT_EQ(s.Ws1[2], 0.0);
+        TearDown();
+    }
+}
+
+// A head that is not a number after the accounting solve stops the run with its message.
+TEST_F(GwAccounting, ANaNHeadAfterTheSolveStopsTheRun) {
+    heads(100.4);
+    zone(60.0, 12.0);
+    var->subsurface->qwell_static[2] = std::numeric_limits<double>::quiet_NaN();
+    capture();
+    mainloop_groundwater(var.get());
+    const std::string out = captured();
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_NE(out.find("A non-real value for the groudwater head was detected for in cell 2 after "
+                       "running the groundwater flow routine.\n"),
+              std::string::npos)
+        << out;
+}
+
+// A zone without porosity gives no storage term: the aquifer's porosity stands in for it, with
+// a message per cell.
+TEST_F(GwAccounting, AZoneWithoutPorosityTakesTheAquifersStorage) {
+    heads(100.4);
+    zone(60.0, 12.0);
+    for (int i = 1; i <= 3; ++i)
+        var->soil->phi_map[i] = 0.0;
+    capture();
+    mainloop_groundwater(var.get());
+    const std::string out = captured();
+    ASSERT_EQ(errptr.stop, 0);
+    EXPECT_EQ(var->subsurface->STOR[2], 0.3);
+    std::string three;
+    for (int k = 0; k < 3; ++k)
+        three += "there is a problem with groundwater storage term\n";
+    EXPECT_EQ(out, three);
 }
 
 } // namespace
