@@ -49,13 +49,10 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"IN_GWFLUX_LOCATION", on<&options::in_gwflux_location>},
     {"OUT_GWFLUX_LOCATION", named<&options::out_gwflux_location_file>},
 
-    // storm sewers and subsurface drains
-    {"STORM_SEWER", on<&options::storm_sewer>},
+    // subsurface drains, leaky pipes and the pipe outputs (the storm sewer is built)
     {"STORM_DRAIN", on<&options::storm_drain>},
     {"GRID_PIPE", named<&options::grid_pipe_file>},
     {"DRAIN_GRID_PIPE", named<&options::drain_grid_pipe_file>},
-    {"SUPERLINK_C_OPT", on<&options::superlink_c_opt>},
-    {"HIGH_HEAD_RELEASE", on<&options::high_head_release>},
     {"SUPERLINK_DRAINMOD", on<&options::superlink_drainmod>},
     {"DRAIN_OUTPUT", on<&options::drain_output>},
     {"PIPE_FLOW", on<&options::pipe_flow>},
