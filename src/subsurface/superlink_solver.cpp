@@ -6,6 +6,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/errors.h"
+#include "framework/lu.h"
 #include "framework/run_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
@@ -291,75 +292,17 @@ void sl_nrerror(const char* message) {
 }
 
 int ludcmp_cwd(double** a, int n, int* indx, double* d, double* vv) {
-    for (int i = 1; i <= n; ++i) {
-        double big = 0.0;
-        for (int j = 1; j <= n; ++j)
-            big = std::max(big, std::fabs(a[i][j]));
-        if (big == 0.0) {
-            std::printf(msg::kSewerZeroRow, i);
-            sl_nrerror(msg::kSewerSingularMatrix);
-            return -1;
-        }
-        vv[i] = 1.0 / big;
-    }
-    *d = 1.0;
-    for (int j = 1; j <= n; ++j) {
-        for (int i = 1; i < j; ++i) {
-            double sum = a[i][j];
-            for (int k = 1; k < i; ++k)
-                sum -= a[i][k] * a[k][j];
-            a[i][j] = sum;
-        }
-        double big = 0.0;
-        int imax = j;
-        for (int i = j; i <= n; ++i) {
-            double sum = a[i][j];
-            for (int k = 1; k < j; ++k)
-                sum -= a[i][k] * a[k][j];
-            a[i][j] = sum;
-            const double dum = vv[i] * std::fabs(sum);
-            if (dum >= big) {
-                big = dum;
-                imax = i;
-            }
-        }
-        if (j != imax) {
-            std::swap_ranges(a[imax] + 1, a[imax] + n + 1, a[j] + 1);
-            *d = -*d;
-            vv[imax] = vv[j];
-        }
-        indx[j] = imax;
-        if (a[j][j] == 0.0) a[j][j] = 1e-20;
-        if (j != n) {
-            const double dum = 1.0 / a[j][j];
-            for (int i = j + 1; i <= n; ++i)
-                a[i][j] *= dum;
-        }
-    }
-    return 0;
+    const int zero_row = lu_decompose(a, n, indx, d, vv);
+    if (zero_row == 0) return 0;
+    std::printf(msg::kSewerZeroRow, zero_row);
+    sl_nrerror(msg::kSewerSingularMatrix);
+    return -1;
 }
 
 void lubksb_cwd(double** a, int n, const int* indx, double* b) {
-    int ii = 0;
-    for (int i = 1; i <= n; ++i) {
-        const int ip = indx[i];
-        double sum = b[ip];
-        b[ip] = b[i];
-        if (ii != 0) {
-            for (int j = ii; j < i; ++j)
-                sum -= a[i][j] * b[j];
-        } else if (sum != 0.0) { // a NaN starts the sums too
-            ii = i;
-        }
-        b[i] = sum;
-    }
-    for (int i = n; i >= 1; --i) {
-        double sum = b[i];
-        for (int j = i + 1; j <= n; ++j)
-            sum -= a[i][j] * b[j];
-        b[i] = sum / a[i][i];
+    lu_solve(a, n, indx, b);
+    for (int i = n; i >= 1; --i)
         if (std::isnan(b[i])) std::printf(msg::kSewerHeadNaN, i);
-    }
 }
 
 int superlink_solve_heads(superlink_solver& s, sewer_network& net) {
