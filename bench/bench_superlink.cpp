@@ -1,6 +1,7 @@
 // Storm-sewer solver speed on dendritic networks: J superjunctions in a binary tree draining to
 // a boundary outlet, a superlink of 10 circular pipes (0.6 m, 30 m, slope 0.003) under every
-// junction but the outlet, 0.02 m3/s into every junction. Network steps of 10 s with the
+// junction but the outlet, 0.3 m3/s spread evenly over the junctions (the root pipes stay
+// below their capacity). Network steps of 10 s with the
 // solver's Courant sub-steps (the first step is the first call's single sub-step). Reports the
 // time per step and per sub-step, the sub-steps per step and the peak resident memory.
 #include <benchmark/benchmark.h>
@@ -55,8 +56,11 @@ void BM_SewerStep(benchmark::State& state) {
                 step = superlink_step_length(dt, t, step);
                 t += step;
                 for (int j = 2; j <= J; ++j)
-                    net.Q_junc[j] = 0.02;
-                if (sewer_test::substep(s, net, step) != 0) state.SkipWithError("solver");
+                    net.Q_junc[j] = 0.3 / J;
+                if (sewer_test::substep(s, net, step) != 0) {
+                    state.SkipWithError("solver");
+                    return;
+                }
                 ++substeps;
             }
             ++calls;
