@@ -10,7 +10,12 @@
 #include <string>
 
 #include "framework/balance_state.h"
+#include "framework/alloc.h"
 #include "framework/errors.h"
+#include "input/input_state.h"
+#include "quality/quality_state.h"
+#include "quality/sediment.h"
+#include "subsurface/sub_clocks.h"
 #include "soil/soil_state.h"
 #include "sewer_fixture.h"
 #include "test_util.h"
@@ -164,6 +169,36 @@ TEST_F(SewerStep, OutletFlowsNaNStopNegativeOnesMoveNothing) {
               std::string::npos)
         << out;
     EXPECT_EQ(errptr.code, ERR_STOP);
+}
+
+TEST_F(SewerStep, InletsTakeTheSuspendedSedimentWithTheWater) {
+    // Cell 5 loses all its water (and so all its suspended sediment) to the inlet; cell 6
+    // keeps its own.
+    var->input->sed_flags.soil_erosion = 1;
+    var->input->sed_flags.num_sed_classes = 2;
+    var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
+    d3_alloc(var->num_cells, 2, 4, &var->quality->ov_sed->vol_sed, "vol_sed");
+    double*** v = var->quality->ov_sed->vol_sed;
+    for (int c : {5, 6})
+        for (int k = 1; k <= 2; ++k)
+            v[c][k][SED_STORE_SUSPENDED] = 0.5 * k;
+    var->subsurface->GLOBAL_OV_TO_SUPERLINK_SED.alloc(2, "GLOBAL_OV_TO_SUPERLINK_SED");
+    var->ov->h[5] = 0.1;
+    var->ov->h[6] = 0.1;
+    step();
+    EXPECT_EQ(v[5][1][SED_STORE_SUSPENDED], 0.0);
+    EXPECT_EQ(v[5][2][SED_STORE_SUSPENDED], 0.0);
+    EXPECT_EQ(v[6][2][SED_STORE_SUSPENDED], 1.0);
+    EXPECT_DOUBLE_EQ(var->subsurface->GLOBAL_OV_TO_SUPERLINK_SED[2], 1.0);
+    EXPECT_DOUBLE_EQ(var->subsurface->event_superlink_sed_water_vol, 10.0);
+    EXPECT_EQ(var->subsurface->ov_superlink_vol[5], 0.0);
+}
+
+TEST_F(SewerStep, OpenInletsWakeTheRestingSewer) {
+    EXPECT_EQ(sewer_open_inlets(var.get()), 10); // junction 1's code; the outlet's is over 777
+    var->subsurface->superlink_active = 0;
+    sewer_wake_up(var.get());
+    EXPECT_EQ(var->subsurface->superlink_active, 1);
 }
 
 // The valley example with two inlets on the plane and a channel outlet: rain reaches the
