@@ -148,14 +148,16 @@ double finish_global_balance(main_var_struct* var) {
         var->balance->final_chan_vol + var->balance->final_surface_vol +
         var->balance->final_soil_vol + var->balance->final_gw_vol +
         var->balance->run_final_snow_vol + var->balance->run_final_melt_vol +
-        var->balance->final_perennial_lake_vol + var->output->final_drain_vol + olake_final +
+        var->balance->final_perennial_lake_vol + var->subsurface->final_drain_vol + olake_final +
         var->balance->run_final_canopy_vol;
     double in = var->subsurface->tot_gw_head_bound_flux + var->balance->tot_precip_vol +
                 var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
                 var->balance->tot_ov_bound_in_vol;
+    // What passed the storm sewer's boundary superjunctions left the watershed.
     double out = var->balance->tot_discharge_vol + var->balance->tot_evap_vol +
                  var->balance->tot_ov_bound_out_vol + var->chan->lake_evap_vol +
-                 var->balance->tot_canopy_sublimation_vol;
+                 var->balance->tot_canopy_sublimation_vol +
+                 var->subsurface->superlink.boundary_out_vol;
     if (b != nullptr) {
         in += b->tot_vol_out;
         out += b->tot_precip_vol + b->tot_vol_in - b->tot_drain_vol;
@@ -184,8 +186,8 @@ double finish_global_balance(main_var_struct* var) {
     double in_s = var->chan->tot_gw_to_river_flux + var->balance->tot_precip_vol +
                   var->chan->tot_gw_to_lake_flux + var->balance->total_exfil_vol +
                   var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
-                  var->chan->total_superlink_to_chan_vol + var->output->total_superlink_to_ov_vol +
-                  var->balance->tot_ov_bound_in_vol;
+                  var->chan->total_superlink_to_chan_vol +
+                  var->subsurface->total_superlink_to_ov_vol + var->balance->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
     const double start_s = var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
                            var->chan->init_perennial_lake_vol + olake_init +
@@ -197,7 +199,7 @@ double finish_global_balance(main_var_struct* var) {
         const double out_s = var->chan->tot_lake_to_gw_flux + var->chan->tot_river_to_gw_flux +
                              var->balance->tot_direct_evap_vol + var->balance->tot_discharge_vol +
                              var->balance->tot_infil_vol + var->balance->tot_ov_bound_out_vol +
-                             var->chan->lake_evap_vol + var->output->total_ov_to_superlink_vol +
+                             var->chan->lake_evap_vol + var->subsurface->total_ov_to_superlink_vol +
                              dr.total_ov_to_drain_vol + var->balance->tot_canopy_sublimation_vol;
         double end_s = var->balance->run_final_canopy_vol + var->balance->run_final_snow_vol +
                        var->balance->final_chan_vol + var->balance->run_final_melt_vol +
@@ -249,7 +251,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Final volume in channels=                       %14.2lf\n", var->balance->final_chan_vol);
     if (var->options->storm_sewer)
         out("Final volume in drains=                         %14.2lf\n",
-            var->output->final_drain_vol);
+            var->subsurface->final_drain_vol);
     if (soils_in)
         out("Final volume in soils=                          %14.2lf\n",
             var->balance->final_soil_vol);
@@ -350,13 +352,13 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     if (var->options->storm_sewer || var->options->storm_drain) {
         out("\n");
         out("Volume of overland to subsurface drains         %14.2lf\n",
-            var->output->total_ov_to_superlink_vol + dr.total_ov_to_drain_vol);
+            var->subsurface->total_ov_to_superlink_vol + dr.total_ov_to_drain_vol);
         out("Volume of subsurface drains to overland         %14.2lf\n",
-            var->output->total_superlink_to_ov_vol + dr.total_drain_to_ov_vol);
+            var->subsurface->total_superlink_to_ov_vol + dr.total_drain_to_ov_vol);
         out("Volume of subsurface drains to channels         %14.2lf\n",
             var->chan->total_superlink_to_chan_vol + dr.total_drain_to_chan_vol);
         out("Volume of groundwater to tile drains            %14.2lf\n",
-            var->output->total_gw_to_tile_vol + dr.total_gw_to_drain_vol);
+            var->subsurface->total_gw_to_tile_vol + dr.total_gw_to_drain_vol);
         out("Volume of non superlink drain to superlink      %14.2lf\n",
             dr.total_drain_to_superlink_vol);
     }
@@ -409,10 +411,11 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     if (var->options->storm_sewer) {
         const double drain_error =
-            var->output->total_gw_to_tile_vol + var->output->total_ov_to_superlink_vol +
+            var->subsurface->total_gw_to_tile_vol + var->subsurface->total_ov_to_superlink_vol +
             dr.total_ov_to_drain_vol + dr.total_gw_to_drain_vol -
-            var->output->total_superlink_to_ov_vol - var->chan->total_superlink_to_chan_vol -
-            dr.total_drain_to_ov_vol - dr.total_drain_to_chan_vol - var->output->final_drain_vol;
+            var->subsurface->total_superlink_to_ov_vol - var->chan->total_superlink_to_chan_vol -
+            dr.total_drain_to_ov_vol - dr.total_drain_to_chan_vol -
+            var->subsurface->final_drain_vol - var->subsurface->superlink.boundary_out_vol;
         out("Subsurface drain mass bal error m^3=            %14.2lf\n\n", drain_error);
     }
     if (var->options->dike_map && var->options->lowspot_file_given) {

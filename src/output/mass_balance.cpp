@@ -190,7 +190,7 @@ void event_figures(main_var_struct* var) {
     var->balance->event_lake_evap_vol =
         var->chan->lake_evap_vol - var->balance->event_start_lake_evap_vol;
     if (var->options->storm_sewer)
-        var->subsurface->init_drain_vol = var->output->superlink_init_vol;
+        var->subsurface->init_drain_vol = var->subsurface->superlink_init_vol;
 }
 
 // Steps 10 and 11: channel and Sacramento stores.

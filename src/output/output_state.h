@@ -36,7 +36,6 @@ struct output_state {
     double ov_point_vol = 0.0;       // water volume from overland point sources in the event
     double total_ov_point_vol = 0.0; // water volume from overland point sources over the run
 
-    double final_drain_vol = 0.0;               // volume remaining in the sub-surface drains
     int superlink_links = 0;                    // number of storm-sewer links (same label)
     fixed_array_1d<int> nnodes;                 // vector
     fixed_array_2d<int> otc_node;               // matrix
@@ -45,14 +44,6 @@ struct output_state {
     fixed_array_1d<double> Q_junc;              // vector
     fixed_array_2d<double> Q_node;              // matrix
     fixed_array_2d<double> superlink_tile_flow; // matrix
-    // run total of overland volume into the storm sewer (added to the non-storm-sewer drain total
-    // in "Volume of overland to subsurface drains")
-    double total_ov_to_superlink_vol = 0.0;
-    // run total of storm-sewer volume onto the overland ("Volume of subsurface drains to overland")
-    double total_superlink_to_ov_vol = 0.0;
-    // run total of groundwater volume into tile drains ("Volume of groundwater to tile drains")
-    double total_gw_to_tile_vol = 0.0;
-    double superlink_init_vol = 0.0; // storm-sewer volume printed as the initial drain volume
     int pipe_tiles_present = 0;      // 1 when the storm sewer has tile pipes
     gFILE drain_output_fp; // drain output file, opened "w" on the file of card DRAIN_OUTPUT
 

@@ -226,7 +226,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     out("volume remaining on surface:         %16.1lf\n", var->balance->final_surface_vol);
     if (chan) out("final volume in channels (cu. m):    %16.1lf\n", var->balance->final_chan_vol);
     if (var->options->storm_sewer)
-        out("volume remaining in drains:          %16.1lf\n", var->output->final_drain_vol);
+        out("volume remaining in drains:          %16.1lf\n", var->subsurface->final_drain_vol);
     out("final volume of snow (cu. m):        %16.1lf\n \n", var->balance->final_snow_vol);
     out("final volume of melt water (cu. m):  %16.1lf\n \n", var->balance->final_melt_vol);
     if (var->balance->final_snow_vol > 0.0)

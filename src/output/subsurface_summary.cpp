@@ -36,7 +36,6 @@ void finish_groundwater_summary(main_var_struct* var) {
     const report_out out{var->input->summary_fp.get_fp()};
     const subsurface_state& gw = *var->subsurface;
     balance_state& b = *var->balance;
-    const output_state& o = *var->output;
     const double A = var->gridsize * var->gridsize;
     b.final_gw_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i)
@@ -58,7 +57,7 @@ void finish_groundwater_summary(main_var_struct* var) {
     out("Leakage to deep aquifer+         %14.2lf \n", gw.tot_gw_leakage);
     out("Pumping                          %14.2lf \n", gw.tot_gw_pumping);
     out("To tile drains                   %14.2lf \n",
-        o.total_gw_to_tile_vol + drain_record(var).total_gw_to_drain_vol);
+        gw.total_gw_to_tile_vol + drain_record(var).total_gw_to_drain_vol);
     out("Gain from XY boundaries          %14.2lf \n", gw.tot_gw_xy_bound_gain);
     out("Loss to XY boundaries            %14.2lf \n", gw.tot_gw_xy_bound_loss);
     out("Mass Balance error =             %14.2lf %%  \n", b.gw_mb_error);

@@ -49,10 +49,8 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"IN_GWFLUX_LOCATION", on<&options::in_gwflux_location>},
     {"OUT_GWFLUX_LOCATION", named<&options::out_gwflux_location_file>},
 
-    // storm sewers (the subsurface drains are built)
-    {"STORM_SEWER", on<&options::storm_sewer>},
+    // leaky sewer pipes and the pipe outputs (the sewer and the drains are built)
     {"GRID_PIPE", named<&options::grid_pipe_file>},
-    {"SUPERLINK_C_OPT", on<&options::superlink_c_opt>},
     {"PIPE_FLOW", on<&options::pipe_flow>},
     {"PIPE_HEAD", on<&options::pipe_head>},
     {"PIPE_TILE", on<&options::pipe_tile>},

@@ -15,5 +15,5 @@ void Setup_Superlink_Info(main_var_struct* var);
 void Setup_Drain_Info(main_var_struct* var);
 // Loop: subsurface drains (drain_step.cpp).
 void mainloop_drains(main_var_struct* var);
-// Loop: storm sewer.
+// Loop: storm sewer (superlink_step.cpp).
 void mainloop_superlink_routing(main_var_struct* var);

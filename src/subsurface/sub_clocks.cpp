@@ -97,6 +97,8 @@ void pipe_event_start(main_var_struct* var) {
     var->subsurface->init_drain_vol = 0.0;
     var->subsurface->event_gw_xy_bound_gain = var->subsurface->event_gw_xy_bound_loss = 0.0;
     if (var->options->storm_sewer) {
+        // The next solver call takes the event's initial pipe volume.
+        if (var->subsurface->superlink_calls > 0) var->subsurface->superlink_calls = 1;
         var->subsurface->superlink_clock.dt_days = var->ov->clock.dt_days;
         var->subsurface->superlink_clock.next = var->ov->clock.next;
         if (var->subsurface->superlink_clock.last < var->ov->clock.last)
@@ -118,11 +120,16 @@ void pipe_event_start(main_var_struct* var) {
     }
 }
 
-int sewer_open_inlets(main_var_struct*) {
-    // The sum runs over the superjunction codes below 777 (row 0 of the inlet codes) and the
-    // codes of every node of every superlink. The sewer network's arrays come with its reader,
-    // which this build does not have (STORM_SEWER is refused at start-up): no inlet is open.
-    return 0;
+int sewer_open_inlets(main_var_struct* var) {
+    const sewer_network& net = var->subsurface->sewer;
+    if (net.inlet_type == nullptr) return 0;
+    int sum = 0;
+    for (int j = 1; j <= net.junctions; ++j)
+        if (net.inlet_type[0][j] < 777) sum += net.inlet_type[0][j];
+    for (int l = 1; l <= net.links; ++l)
+        for (int n = 1; n <= net.superlink_cnodes[l] + 1; ++n)
+            sum += net.inlet_type[n][l];
+    return sum;
 }
 
 void sewer_wake_up(main_var_struct* var) {

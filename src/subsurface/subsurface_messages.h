@@ -244,4 +244,27 @@ inline constexpr const char* kBoxNormNoConvergence[] = {
     "WARNING NO CONVERGENCE IN NORMCALC!!!", "AFTER 250 ITERATIONS.  PROGRAM WILL",
     "FAIL.  CHECK OUTLET SLOPE.  MUST BE", "POSITIVE AND SUBCRITICAL."};
 
+// ---- Storm-sewer solver ----------------------------------------------------------------------
+// A division by zero in the superlink equations (superlink, node, coefficient).
+inline constexpr const char* kSewerSingular =
+    "Error: superlink %d node %d: division by a zero %s in the superlink equations\n";
+inline constexpr const char* kSewerZeroRow = "problem at superjunc %d \n";
+inline constexpr const char* kSewerSingularMatrix = "Singular matrix in routine ludcmp_cwd.";
+inline constexpr const char* kNrErrorHead = "Numerical Recipes run-time error...\n";
+inline constexpr const char* kNrErrorTail = "...now exiting to system...\n";
+inline constexpr const char* kSewerHeadNaN = "head is NaN in lubksb, for superjunc %d \n";
+inline constexpr const char* kSewerToChannelNaN =
+    "Flow from supernode %ld to channel node %ld is NaN \n";
+inline constexpr const char* kSewerToChannelNegative =
+    "Flow from supernode %ld to channel node %ld is negative \n";
+inline constexpr const char* kSewerToCellNaN =
+    "Flow from supernode %ld to overland cell %ld is NaN \n";
+inline constexpr const char* kSewerToCellNegative =
+    "Flow from supernode %ld to overland cell %ld is negative \n";
+inline constexpr const char* kSewerCheckNetwork = "Check your superlink network \n ";
+// The flow file (printed as a line when it cannot be created or written).
+inline constexpr const char* kSewerFlowFile = "Can't open file superlink_flows.out'";
+inline constexpr const char* kSewerFlowHeader = "Call# VtoSL VtoKORVE   QtoSL    QtoKORVE \n";
+inline constexpr const char* kSewerFlowLine = "%d %16.8lf %16.8lf %16.8lf %16.8lf \n";
+
 } // namespace subsurface_msg

@@ -8,6 +8,7 @@
 #include "framework/fixed_array.h"
 #include "framework/gfile.h"
 #include "subsurface/sewer_network.h"
+#include "subsurface/superlink_solver.h"
 
 struct subsurface_state {
     // ---- Clocks ----
@@ -25,6 +26,19 @@ struct subsurface_state {
     // network reader)
     int tile_drains = 0;
     sewer_network sewer;                            // the storm-sewer network (sewer_network.h)
+    superlink_solver superlink;   // the storm-sewer solver's arrays and totals (superlink_solver.h)
+    int superlink_calls = 0;      // storm-sewer solver calls made in the run
+    int tile_exchange_flag = 0;   // groundwater entered the storm sewer's pipes this step
+    int superlink_to_ov_flag = 0; // the storm sewer gave the overland water in its last step
+    fixed_array_1d<double> h_old; // overland depths before the storm-sewer step (sediment share)
+    // Storm-sewer volumes (m3) for the summaries: water in pipes, nodes and manholes at the
+    // second solver call and after the last one; run totals of overland water into the sewer,
+    // of sewer water onto the overland, and of groundwater into tile drains.
+    double superlink_init_vol = 0.0;
+    double final_drain_vol = 0.0;
+    double total_ov_to_superlink_vol = 0.0;
+    double total_superlink_to_ov_vol = 0.0;
+    double total_gw_to_tile_vol = 0.0;
     fixed_array_1d<double> Q_tile_grid;             // vector
     fixed_array_1d<double> vol_tile_grid;           // vector
     fixed_array_1d<double> tilerecharge_to_gw;      // vector

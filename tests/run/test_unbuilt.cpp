@@ -208,13 +208,12 @@ struct refused_line {
 std::vector<refused_line> refused_lines() {
     const std::string flags = "ROUTE_LAT_SNOW "
                               "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
-                              "SUPERLINK_C_OPT "
                               "OPTIMIZE_SED "
                               "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C";
     const std::string files =
         "PERMAFROST_GIPL MULTI_LAYER_INFIL_GIPL OUT_GIPL_TEMP "
         "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
-        "STORM_SEWER GRID_PIPE PIPE_FLOW PIPE_HEAD "
+        "GRID_PIPE PIPE_FLOW PIPE_HEAD "
         "PIPE_TILE SUPERLINK_JUNC_LOCATION SUPERLINK_NODE_LOCATION SUPERLINK_JUNC_FLOW "
         "SUPERLINK_NODE_FLOW "
         "FYSSI "

@@ -1,0 +1,588 @@
+#include "subsurface/superlink_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "channel/channel_state.h"
+#include "framework/errors.h"
+#include "framework/lu.h"
+#include "framework/run_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "subsurface/conduit_geometry.h"
+#include "subsurface/drains.h"
+#include "subsurface/inlets.h"
+#include "subsurface/sewer_network.h"
+#include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_state.h"
+
+namespace {
+
+namespace msg = subsurface_msg;
+
+constexpr double kGravity = 9.81;
+constexpr double kDepthFloor = 0.0001; // m: a dry pipe keeps this much for its geometry
+constexpr double kFullPi = 3.14159;    // the full circle keeps this rounding
+constexpr double kNoLimit = 100000.0;  // s: Courant limit when no pipe sets one
+
+// A division by zero in the superlink equations stops the run, naming where it met.
+int singular(int l, int n, const char* what) {
+    std::printf(msg::kSewerSingular, l, n, what);
+    raise_stop();
+    return -1;
+}
+
+// End condition of one end: depth = gam H + kap Q + mu.
+struct end_condition {
+    double gam, kap, mu;
+};
+
+int end_depths(const sewer_network& net, int n, int l, double Q, double* yn, double* yc) {
+    const int kind = net.sec_type[n][l];
+    const double D = net.diameter[n][l], B = net.width[n][l];
+    if (superlink_norm_calc(kind, D, B, net.M_n[n][l], std::fabs(Q), std::fabs(net.S0[n][l]), yn) !=
+            0 ||
+        superlink_crit_calc(kind, D, B, std::fabs(Q), yc) != 0) {
+        raise_stop();
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void superlink_alloc(superlink_solver& s, const sewer_network& net) {
+    int widest = 1;
+    for (int l = 1; l <= net.links; ++l)
+        widest = std::max(widest, net.superlink_cnodes[l]);
+    const int R = widest + 2, L = std::max(net.links, 1), J = std::max(net.junctions, 1);
+    s.rows = R;
+    s.links = net.links;
+    s.junctions = net.junctions;
+    for (fixed_array_2d<double>* p :
+         {&s.Q, &s.ldepth, &s.A, &s.wet_per, &s.top_width, &s.hyd_R, &s.l_veloc, &s.n_veloc,
+          &s.C, &s.Ac,     &s.a, &s.b,       &s.c,         &s.P,     &s.E,       &s.D,
+          &s.T, &s.U,      &s.V, &s.W,       &s.O,         &s.X,     &s.Y,       &s.Z})
+        p->alloc(R, L, "superlink solver");
+    for (fixed_array_1d<double>* p :
+         {&s.Q_us, &s.Q_ds, &s.ds_A, &s.us_gam, &s.us_kap, &s.us_mu, &s.ds_gam, &s.ds_kap, &s.ds_mu,
+          &s.Dstar, &s.us_alpha, &s.us_beta, &s.us_chi, &s.ds_alpha, &s.ds_beta, &s.ds_chi})
+        p->alloc(L, "superlink solver");
+    for (fixed_array_1d<double>* p : {&s.bound_junc_head, &s.Q_junc_in, &s.G, &s.bb, &s.x, &s.scale,
+                                      &s.in_beta, &s.in_chi, &s.out_alpha, &s.out_chi})
+        p->alloc(J, "superjunction solver");
+    s.F.alloc(J, J, "F");
+    s.aa.alloc(J, J, "aa");
+    s.indx.alloc(J, "indx");
+}
+
+int superlink_reduce(superlink_solver& s, sewer_network& net, int l, double dt) {
+    const int N = net.superlink_cnodes[l];
+    double** y = net.slink_node_depth;
+    const double g = kGravity;
+    // 1. Depth floor.
+    for (int n = 1; n <= N + 1; ++n)
+        if (y[n][l] < kDepthFloor) y[n][l] = kDepthFloor;
+    // 2. Pipe geometry.
+    for (int n = 1; n <= N; ++n) {
+        const double Dm = net.diameter[n][l], B = net.width[n][l];
+        const int kind = net.sec_type[n][l];
+        s.ldepth[n][l] = (y[n][l] + y[n + 1][l]) / 2.0;
+        double area = 0.0, per = 0.0, top = 0.0;
+        if (s.ldepth[n][l] >= Dm) {
+            if (kind == 1) {
+                area = kFullPi * Dm * Dm / 4.0;
+                per = kFullPi * Dm;
+            } else {
+                // Boxes and arches keep their own full section.
+                superlink_culvsec(Dm, Dm, B, kind, &area, &per, &top);
+            }
+            top = 0.01 * Dm; // the slot that keeps a surcharged pipe's storage finite
+        } else {
+            superlink_culvsec(Dm, y[n][l], B, kind, &area, &per, &top);
+        }
+        s.A[n][l] = area;
+        s.wet_per[n][l] = per;
+        s.top_width[n][l] = top;
+        s.l_veloc[n][l] = area > 0.0 ? s.Q[n][l] / area : 0.0;
+        s.hyd_R[n][l] = area / per;
+        s.Ac[n][l] = area;
+    }
+    {
+        double area = 0.0, per = 0.0, top = 0.0;
+        superlink_culvsec(net.diameter[N][l], y[N + 1][l], net.width[N][l], net.sec_type[N][l],
+                          &area, &per, &top);
+        s.ds_A[l] = area;
+    }
+    // 3. Node velocities.
+    s.n_veloc[1][l] = s.l_veloc[1][l];
+    s.n_veloc[N + 1][l] = s.l_veloc[N][l];
+    for (int n = 2; n <= N; ++n) {
+        const double d1 = net.dxc[n][l], d0 = net.dxc[n - 1][l];
+        s.n_veloc[n][l] = (s.l_veloc[n][l] * d1 + s.l_veloc[n - 1][l] * d0) / (d1 + d0);
+    }
+    // 4. Momentum coefficients.
+    for (int n = 1; n <= N; ++n) {
+        const double Q = s.Q[n][l], A = s.A[n][l], R = s.hyd_R[n][l], dxc = net.dxc[n][l];
+        const double nm = net.M_n[n][l], Cn = s.C[n][l], Ac = s.Ac[n][l];
+        s.a[n][l] = s.n_veloc[n][l] > 0.0 ? -s.n_veloc[n][l] : 0.0;
+        s.c[n][l] = s.n_veloc[n + 1][l] < 0.0 ? s.n_veloc[n + 1][l] : 0.0;
+        s.b[n][l] = dxc / dt +
+                    g * nm * nm * std::fabs(Q) * dxc / (std::pow(R, 1.3333333333333333) * A) +
+                    A * std::fabs(Q) / (Cn * Cn * Ac * Ac) - s.a[n][l] - s.c[n][l];
+        s.P[n][l] = g * A * net.S0[n][l] * dxc + dxc * Q / dt;
+    }
+    // 5. Continuity coefficients; the missing pipes 0 and N + 1 add nothing.
+    for (int n = 1; n <= N + 1; ++n) {
+        double area = net.As[n][l];
+        if (n > 1) area += net.dxc[n - 1][l] * s.top_width[n - 1][l] / 2.0;
+        if (n <= N) area += net.dxc[n][l] * s.top_width[n][l] / 2.0;
+        s.E[n][l] = area / dt;
+        s.D[n][l] = s.E[n][l] * y[n][l] + net.Q_node[n][l];
+    }
+    // 6. Forward and backward recurrences. The end nodes stand in their superjunctions and
+    // hold no storage of their own: both recurrences leave out the upwind exchange with them
+    // (the forward one starts without node 1's, the backward one without node N + 1's), so
+    // that both describe the same momentum balance of the end pipes and the back-substituted
+    // flows keep the interior nodes' continuity.
+    double **a = s.a, **b = s.b, **c = s.c, **P = s.P, **E = s.E, **D = s.D, **A = s.A;
+    double **T = s.T, **U = s.U, **V = s.V, **W = s.W, **O = s.O, **X = s.X, **Y = s.Y, **Z = s.Z;
+    auto c_in = [&](int n) { return n == N ? 0.0 : c[n][l]; }; // exchange with node n + 1
+    auto a_in = [&](int n) { return n == 1 ? 0.0 : a[n][l]; }; // exchange with node n
+    T[1][l] = a[1][l] + b[1][l] + c[1][l];
+    if (T[1][l] == 0.0) return singular(l, 1, "T");
+    U[1][l] = (c_in(1) * E[2][l] - g * A[1][l]) / T[1][l];
+    V[1][l] = (P[1][l] - c_in(1) * D[2][l]) / T[1][l];
+    W[1][l] = g * A[1][l] / T[1][l];
+    for (int n = 2; n <= N; ++n) {
+        const double k = (g * A[n][l] - a[n][l] * E[n][l]) / (U[n - 1][l] - E[n][l]);
+        T[n][l] = a[n][l] + b[n][l] + c[n][l] - k;
+        if (T[n][l] == 0.0) return singular(l, n, "T");
+        U[n][l] = (c_in(n) * E[n + 1][l] - g * A[n][l]) / T[n][l];
+        V[n][l] =
+            (a[n][l] * D[n][l] + P[n][l] - c_in(n) * D[n + 1][l] - (D[n][l] + V[n - 1][l]) * k) /
+            T[n][l];
+        W[n][l] = -k * W[n - 1][l] / T[n][l];
+    }
+    O[N][l] = a[N][l] + b[N][l] + c[N][l];
+    if (O[N][l] == 0.0) return singular(l, N, "O");
+    X[N][l] = (g * A[N][l] - a_in(N) * E[N][l]) / O[N][l];
+    Y[N][l] = (a_in(N) * D[N][l] + P[N][l]) / O[N][l];
+    Z[N][l] = -g * A[N][l] / O[N][l];
+    for (int n = N - 1; n >= 1; --n) {
+        const double m = (g * A[n][l] - c[n][l] * E[n + 1][l]) / (E[n + 1][l] + X[n + 1][l]);
+        O[n][l] = a[n][l] + b[n][l] + c[n][l] + m;
+        if (O[n][l] == 0.0) return singular(l, n, "O");
+        X[n][l] = (g * A[n][l] - a_in(n) * E[n][l]) / O[n][l];
+        Y[n][l] = (a_in(n) * D[n][l] + P[n][l] - c[n][l] * D[n + 1][l] -
+                   (D[n + 1][l] - Y[n + 1][l]) * m) /
+                  O[n][l];
+        Z[n][l] = m * Z[n + 1][l] / O[n][l];
+    }
+    // Back-substitution divides by X at every interior node.
+    for (int n = 2; n <= N; ++n)
+        if (X[n][l] == 0.0) return singular(l, n, "X");
+
+    // 7. End conditions and the superlink's two relations.
+    const double H_us = net.sjunc_head[net.us_junc[l]], H_ds = net.sjunc_head[net.ds_junc[l]];
+    double yn = 0.0, yc = 0.0;
+    if (end_depths(net, 1, l, s.Q_us[l], &yn, &yc) != 0) return -1;
+    end_condition us{1.0, 0.0, -net.us_Zinv[l]};
+    if (!(s.Q_us[l] >= 0.0 || yc <= H_us - net.us_Zinv[l])) {
+        // Flow leaves upstream over a superjunction standing below critical depth.
+        us = {0.0, (yc <= yn ? yc : yn) / s.Q_us[l], 0.0};
+        if (std::fabs(s.Q_us[l]) < 1e-11) us.kap = 0.0;
+    }
+    if (end_depths(net, N, l, s.Q_ds[l], &yn, &yc) != 0) return -1;
+    end_condition ds{1.0, 0.0, -net.ds_Zinv[l]};
+    if (s.Q_ds[l] <= 0.0 || yc <= H_ds - net.ds_Zinv[l]) {
+        const double Cn = s.C[N + 1][l];
+        const double den = 2.0 * Cn * Cn * s.ds_A[l] * s.ds_A[l] * g;
+        ds.kap = std::fabs(den) > 1e-9 ? std::fabs(s.Q_ds[l]) / den : 0.0;
+    } else {
+        // Free fall into the downstream superjunction.
+        ds = {0.0, (yc <= yn ? yc : yn) / s.Q_ds[l], 0.0};
+        if (std::fabs(s.Q_ds[l]) < 1e-11) ds.kap = 0.0;
+    }
+    s.us_gam[l] = us.gam;
+    s.us_kap[l] = us.kap;
+    s.us_mu[l] = us.mu;
+    s.ds_gam[l] = ds.gam;
+    s.ds_kap[l] = ds.kap;
+    s.ds_mu[l] = ds.mu;
+
+    const double X1 = X[1][l], Y1 = Y[1][l], Z1 = Z[1][l];
+    const double UN = U[N][l], VN = V[N][l], WN = W[N][l];
+    const double Ds = ds.kap * Z1 * us.kap * (-WN) + (1.0 - us.kap * X1) * (1.0 - ds.kap * UN);
+    if (Ds == 0.0) return singular(l, 1, "Dstar");
+    s.Dstar[l] = Ds;
+    s.us_alpha[l] = (ds.kap * Z1 * WN * us.gam + us.gam * (1.0 - ds.kap * UN) * X1) / Ds;
+    s.us_beta[l] = (ds.kap * Z1 * UN * ds.gam + ds.gam * (1.0 - ds.kap * UN) * Z1) / Ds;
+    s.us_chi[l] = ((ds.mu * UN + VN + us.mu * WN) * Z1 * ds.kap +
+                   (1.0 - ds.kap * UN) * (ds.mu * Z1 + Y1 + us.mu * X1)) /
+                  Ds;
+    s.ds_alpha[l] = (us.kap * X1 * WN * us.gam + us.gam * (1.0 - us.kap * X1) * WN) / Ds;
+    s.ds_beta[l] = (us.kap * WN * Z1 * ds.gam + ds.gam * (1.0 - us.kap * X1) * UN) / Ds;
+    s.ds_chi[l] = ((ds.mu * Z1 + Y1 + us.mu * X1) * WN * us.kap +
+                   (1.0 - us.kap * X1) * (ds.mu * UN + VN + us.mu * WN)) /
+                  Ds;
+    s.Q_us[l] = s.us_alpha[l] * H_us + s.us_beta[l] * H_ds + s.us_chi[l];
+    s.Q_ds[l] = s.ds_alpha[l] * H_us + s.ds_beta[l] * H_ds + s.ds_chi[l];
+    return 0;
+}
+
+void superlink_back_substitute(superlink_solver& s, sewer_network& net, int l) {
+    const int N = net.superlink_cnodes[l];
+    double** y = net.slink_node_depth;
+    const double H_us = net.sjunc_head[net.us_junc[l]], H_ds = net.sjunc_head[net.ds_junc[l]];
+    s.Q_us[l] = s.us_alpha[l] * H_us + s.us_beta[l] * H_ds + s.us_chi[l];
+    s.Q_ds[l] = s.ds_alpha[l] * H_us + s.ds_beta[l] * H_ds + s.ds_chi[l];
+    y[1][l] = s.us_gam[l] * H_us + s.us_kap[l] * s.Q_us[l] + s.us_mu[l];
+    y[N + 1][l] = s.ds_gam[l] * H_ds + s.ds_kap[l] * s.Q_ds[l] + s.ds_mu[l];
+    s.Q[1][l] = s.Q_us[l];
+    s.Q[N][l] = s.Q_ds[l];
+    for (int n = N; n >= 2; --n) {
+        double d = (s.Q[n][l] - s.Y[n][l] - y[N + 1][l] * s.Z[n][l]) / s.X[n][l];
+        const double Dm = net.diameter[n][l];
+        if (d > 10.0 * Dm || d < -10.0 * Dm) d = 0.0;
+        if (d < 0.0) d = kDepthFloor;
+        y[n][l] = d;
+        if (n > 2) s.Q[n - 1][l] = y[1][l] * s.W[n - 1][l] + s.V[n - 1][l] + d * s.U[n - 1][l];
+    }
+}
+
+void superlink_assemble(superlink_solver& s, const sewer_network& net, double dt) {
+    const int J = net.junctions, L = net.links;
+    double** F = s.F;
+    for (int j = 1; j <= J; ++j) {
+        std::fill(F[j] + 1, F[j] + J + 1, 0.0);
+        s.in_beta[j] = s.in_chi[j] = s.out_alpha[j] = s.out_chi[j] = 0.0;
+    }
+    // One pass over the superlinks in order gives every superjunction's sums in link order.
+    for (int l = 1; l <= L; ++l) {
+        const int u = net.us_junc[l], d = net.ds_junc[l];
+        s.in_beta[d] += s.ds_beta[l];
+        s.in_chi[d] += s.ds_chi[l];
+        if (u != d) {
+            s.out_alpha[u] += s.us_alpha[l];
+            s.out_chi[u] += s.us_chi[l];
+        }
+        if (!net.bound[u]) F[u][d] += s.us_beta[l];
+        if (!net.bound[d]) F[d][u] += -s.ds_alpha[l];
+    }
+    for (int j = 1; j <= J; ++j) {
+        if (net.bound[j]) {
+            F[j][j] = 1.0;
+            s.G[j] = s.bound_junc_head[j];
+            continue;
+        }
+        const double storage = net.As_sjunc[j] / dt;
+        F[j][j] = storage - s.in_beta[j] + s.out_alpha[j];
+        double g = storage * net.sjunc_head[j] + s.in_chi[j] - s.out_chi[j];
+        if (net.inlet_type[0][j] < OUTLET_TO_OVERLAND) g += net.Q_junc[j];
+        s.G[j] = g;
+    }
+}
+
+void sl_nrerror(const char* message) {
+    std::fputs(msg::kNrErrorHead, stderr);
+    std::fprintf(stderr, "%s\n", message);
+    std::fputs(msg::kNrErrorTail, stderr);
+}
+
+int ludcmp_cwd(double** a, int n, int* indx, double* d, double* vv) {
+    const int zero_row = lu_decompose(a, n, indx, d, vv);
+    if (zero_row == 0) return 0;
+    std::printf(msg::kSewerZeroRow, zero_row);
+    sl_nrerror(msg::kSewerSingularMatrix);
+    return -1;
+}
+
+void lubksb_cwd(double** a, int n, const int* indx, double* b) {
+    lu_solve(a, n, indx, b);
+    for (int i = n; i >= 1; --i)
+        if (std::isnan(b[i])) std::printf(msg::kSewerHeadNaN, i);
+}
+
+int superlink_solve_heads(superlink_solver& s, sewer_network& net) {
+    const int J = net.junctions;
+    for (int j = 1; j <= J; ++j) {
+        std::copy(s.F[j] + 1, s.F[j] + J + 1, s.aa[j] + 1);
+        s.bb[j] = s.G[j];
+    }
+    double d = 1.0;
+    if (ludcmp_cwd(s.aa, J, s.indx, &d, s.scale) != 0) {
+        report_error(ERR_SEWER_CRASH, "", "");
+        return -1;
+    }
+    std::copy(s.bb.get() + 1, s.bb.get() + J + 1, s.x.get() + 1);
+    lubksb_cwd(s.aa, J, s.indx, s.x);
+    for (int j = 1; j <= J; ++j) {
+        net.sjunc_head[j] = s.x[j];
+        if (s.x[j] < net.junc_bottom[j] - 0.001) net.sjunc_head[j] = net.junc_bottom[j];
+    }
+    return 0;
+}
+
+double superlink_substep(double dt, double dt_c, double ddt_min) {
+    double step = dt;
+    if (dt_c > 1e-8 && dt_c < dt) {
+        step = dt_c;
+        if (dt_c < ddt_min) step = dt <= ddt_min ? dt : ddt_min;
+    }
+    return step;
+}
+
+double superlink_step_length(double dt, double t, double step) {
+    // A remainder shorter than half a sub-step joins the last one.
+    return dt - (t + step) < 0.5 * step ? dt - t : step;
+}
+
+double superlink_courant(const superlink_solver& s, const sewer_network& net) {
+    double dt_c = kNoLimit;
+    for (int l = 1; l <= net.links; ++l)
+        for (int n = 1; n <= net.superlink_cnodes[l]; ++n) {
+            const double v = net.dxc[n][l] * 1.0 /
+                             (std::sqrt(kGravity * s.ldepth[n][l]) + std::fabs(s.n_veloc[n][l]));
+            if (v > 1e-8 && v < dt_c) dt_c = v;
+        }
+    return dt_c;
+}
+
+double superlink_pipe_volume(const superlink_solver& s, const sewer_network& net) {
+    double v = 0.0;
+    for (int l = 1; l <= net.links; ++l)
+        for (int n = 1; n <= net.superlink_cnodes[l]; ++n)
+            v += net.dxc[n][l] * s.A[n][l] + net.slink_node_depth[n][l] * net.As[n][l];
+    return v;
+}
+
+double superlink_manhole_volume(const sewer_network& net) {
+    double v = 0.0;
+    for (int j = 1; j <= net.junctions; ++j)
+        if (!net.bound[j]) v += net.As_sjunc[j] * (net.sjunc_head[j] - net.junc_bottom[j]);
+    return v;
+}
+
+void superlink_start(superlink_solver& s, sewer_network& net) {
+    for (int j = 1; j <= net.junctions; ++j) {
+        net.Q_junc[j] = 0.0;
+        if (net.bound[j]) s.bound_junc_head[j] = net.junc_bottom[j];
+        net.sjunc_head[j] = net.junc_bottom[j];
+    }
+    for (int l = 1; l <= net.links; ++l) {
+        const int N = net.superlink_cnodes[l];
+        s.Q_us[l] = s.Q_ds[l] = 0.0;
+        net.us_Zinv[l] = net.slink_node_Zinv[1][l];
+        net.ds_Zinv[l] = net.slink_node_Zinv[N + 1][l];
+        for (int n = 1; n <= N + 1; ++n) {
+            s.A[n][l] = 0.0;
+            net.slink_node_depth[n][l] = kDepthFloor;
+            s.l_veloc[n][l] = s.n_veloc[n][l] = 0.0;
+            s.top_width[n][l] = 0.0;
+            net.Q_node[n][l] = 0.0;
+            s.Q[n][l] = 0.0;
+            s.C[n][l] = 1.0;
+        }
+    }
+}
+
+namespace {
+
+// Books an inlet's exchange with cell `cell` (volume > 0 taken, < 0 released); a release
+// also goes to `released_to` (the superjunction that books it).
+void book_inlet(main_var_struct* var, superlink_solver& s, int cell, double volume,
+                double& released_to, bool counts_inflow) {
+    subsurface_state& sub = *var->subsurface;
+    if (volume >= -1e-16) {
+        if (counts_inflow) s.inflow_vol += volume;
+        if (cell > 0) sub.ov_superlink_vol[cell] += volume;
+        s.taken_vol += volume;
+    } else {
+        s.outflow_vol += -volume;
+        released_to += -volume;
+        if (cell > 0) sub.ov_superlink_vol[cell] += volume;
+        sub.superlink_to_ov_flag = 1;
+    }
+}
+
+// Inflows of the step: inlets of superjunctions and nodes, drain outlets, leaky pipes.
+void superlink_inflows(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt) {
+    subsurface_state& sub = *var->subsurface;
+    const int release = var->options->high_head_release;
+    double* h = var->ov->h;
+    const drain_var_struct* dr = var->options->storm_drain ? var->chan->drain_vars.get() : nullptr;
+    for (int j = 1; j <= net.junctions; ++j) {
+        double v = 0.0;
+        const int cell = net.superlink_junc_gnum[j];
+        net.Q_junc[j] = inlet_flow(net.inlet_type[0][j], release, net.sjunc_head[j],
+                                   net.ground_elev[j], net.As_sjunc[j], dt, h, cell, s.dx2,
+                                   net.grate_sidelength_junc[j], net.grate_dia_sjunc[j], &v);
+        book_inlet(var, s, cell, v, sub.superlink_q_to_cell[j], false);
+        if (dr != nullptr && dr->q_to_superlink != nullptr)
+            net.Q_junc[j] += dr->q_to_superlink[j] / dt;
+    }
+    if (sub.tile_exchange_flag && net.superlink_tile_flow != nullptr)
+        for (int l = 1; l <= net.links; ++l) {
+            const int u = net.us_junc[l];
+            if (release && net.sjunc_head[u] > net.ground_elev[u]) continue;
+            for (int n = 1; n <= net.nnodes[l]; ++n)
+                net.Q_junc[u] += net.superlink_tile_flow[n][l];
+        }
+    for (int j = 1; j <= net.junctions; ++j) {
+        s.Q_junc_in[j] = net.Q_junc[j];
+        if (net.inlet_type[0][j] < OUTLET_TO_OVERLAND && net.Q_junc[j] > 0.0)
+            s.inflow_vol += net.Q_junc[j] * dt;
+    }
+    for (int l = 1; l <= net.links; ++l) {
+        const int N = net.superlink_cnodes[l];
+        net.Q_node[1][l] = 0.0;
+        for (int n = 2; n <= N; ++n) {
+            double v = 0.0;
+            const int cell = net.superlink_node_gnum[n][l];
+            net.Q_node[n][l] =
+                inlet_flow(net.inlet_type[n][l], release,
+                           net.slink_node_Zinv[n][l] + net.slink_node_depth[n][l],
+                           net.node_ground_elev[n][l], net.As[n][l], dt, h, cell, s.dx2,
+                           net.grate_sidelength_node[n][l], net.grate_dia_node[n][l], &v);
+            book_inlet(var, s, cell, v, sub.superlink_q_to_cell[net.ds_junc[l]], true);
+        }
+        net.Q_node[N + 1][l] = 0.0;
+    }
+}
+
+// Prints an outlet's two lines (its flow NaN or negative) naming junction j and `where`.
+void outlet_lines(const char* first, int j, long where) {
+    std::printf(first, static_cast<long>(j), where);
+    std::printf("%s", msg::kSewerCheckNetwork);
+}
+
+} // namespace
+
+int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt,
+                      double* handed) {
+    subsurface_state& sub = *var->subsurface;
+    channel_state& ch = *var->chan;
+    for (const int code : {OUTLET_TO_CHANNEL, OUTLET_TO_OVERLAND}) {
+        for (int l = 1; l <= net.links; ++l) {
+            const int j = net.ds_junc[l];
+            if (net.inlet_type[0][j] != code) continue;
+            const double v = s.Q_ds[l] * dt;
+            const bool channel = code == OUTLET_TO_CHANNEL;
+            const long where =
+                channel ? static_cast<long>(ch.superlink_chan_con_link[j]) * ch.node_dim +
+                              ch.superlink_chan_con_node[j]
+                        : net.superlink_junc_gnum[j];
+            if (std::isnan(v)) {
+                outlet_lines(channel ? msg::kSewerToChannelNaN : msg::kSewerToCellNaN, j, where);
+                raise_stop();
+                return -1;
+            }
+            if (!channel && std::fabs(s.Q_ds[l]) > 1e-8) sub.superlink_to_ov_flag = 1;
+            if (v < 0.0) {
+                outlet_lines(channel ? msg::kSewerToChannelNegative : msg::kSewerToCellNegative, j,
+                             where);
+                continue;
+            }
+            if (channel) {
+                ch.superlink_q_to_channel[j] += v;
+                s.to_channel_vol += v;
+                if (s.Q_ds[l] > 1e-8) ch.superlink_to_chan_flag = 1;
+            } else {
+                const int cell = net.superlink_junc_gnum[j];
+                var->ov->h[cell] += v / s.dx2;
+                sub.superlink_q_to_cell[j] += v;
+                sub.ov_superlink_vol[cell] -= v;
+            }
+            s.outflow_vol += v;
+            net.Q_junc[j] -= v;
+            *handed += v;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// What the boundary superjunctions took in over a sub-step of dt s (m3).
+double boundary_inflow(const superlink_solver& s, const sewer_network& net, double dt) {
+    double v = 0.0;
+    for (int l = 1; l <= net.links; ++l) {
+        if (net.bound[net.ds_junc[l]]) v += s.Q_ds[l] * dt;
+        if (net.bound[net.us_junc[l]]) v -= s.Q_us[l] * dt;
+    }
+    for (int j = 1; j <= net.junctions; ++j)
+        if (net.bound[j]) v += s.Q_junc_in[j] * dt;
+    return v;
+}
+
+// Appends the call's line to the flow file; a failed write stops the run.
+int flow_line(superlink_solver& s, int call, double dt) {
+    if (std::fprintf(s.flow_fp, msg::kSewerFlowLine, call, s.inflow_vol, s.outflow_vol,
+                     s.inflow_vol / dt, s.outflow_vol / dt) < 0 ||
+        std::fflush(s.flow_fp) != 0) {
+        pipe_say(msg::kSewerFlowFile);
+        raise_stop();
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int superlink(main_var_struct* var, int call, double dt) {
+    subsurface_state& sub = *var->subsurface;
+    sewer_network& net = sub.sewer;
+    superlink_solver& s = sub.superlink;
+    if (call == 0) {
+        s.dx2 = var->gridsize * var->gridsize;
+        s.ddt_min = 1.0;
+        if (!s.flow_fp.open("superlink_flows.out", "w") ||
+            std::fputs(msg::kSewerFlowHeader, s.flow_fp) < 0) {
+            pipe_say(msg::kSewerFlowFile);
+            raise_stop(); // the network is never solved unset
+            return -9;
+        }
+    }
+    if (s.A == nullptr || s.rows == 0) superlink_alloc(s, net);
+    if (errptr.stop) return -1;
+    if (call == 0) superlink_start(s, net);
+    if (call == 1)
+        var->subsurface->superlink_init_vol =
+            superlink_pipe_volume(s, net) + superlink_manhole_volume(net);
+
+    var->chan->superlink_to_chan_flag = 0;
+    sub.superlink_to_ov_flag = 0;
+    s.inflow_vol = s.outflow_vol = s.to_channel_vol = 0.0;
+    s.substeps = 0;
+    const double dt_c = call > 0 ? superlink_courant(s, net) : 0.0;
+    s.last_dt_c = dt_c;
+    superlink_inflows(var, s, net, dt);
+
+    double step = superlink_substep(dt, dt_c, s.ddt_min);
+    double t = 0.0;
+    while (t < dt - 1e-16) {
+        step = superlink_step_length(dt, t, step);
+        t += step;
+        ++s.substeps;
+        for (int l = 1; l <= net.links; ++l)
+            if (superlink_reduce(s, net, l, step) != 0) return -1;
+        superlink_assemble(s, net, step);
+        if (superlink_solve_heads(s, net) != 0) return -1;
+        for (int l = 1; l <= net.links; ++l)
+            superlink_back_substitute(s, net, l);
+        double handed = 0.0;
+        if (superlink_outlets(var, s, net, step, &handed) != 0) return -1;
+        s.boundary_out_vol += boundary_inflow(s, net, step) - handed;
+    }
+    s.pipe_vol = superlink_pipe_volume(s, net);
+    var->subsurface->final_drain_vol = s.pipe_vol + superlink_manhole_volume(net);
+    if (net.superlink_tile_flow != nullptr)
+        for (int l = 1; l <= net.links; ++l)
+            for (int n = 1; n <= net.nnodes[l]; ++n)
+                net.superlink_tile_flow[n][l] = 0.0;
+    for (int j = 1; j <= net.junctions; ++j)
+        if (net.inlet_type[0][j] > INLET_CAPTURE_ALL) net.Q_junc[j] /= dt;
+    return flow_line(s, call, dt);
+}

@@ -1,0 +1,95 @@
+// The storm-sewer solver: per sub-step every superlink is reduced to two linear relations
+// between its end flows and its superjunction heads, the heads are solved together (dense LU),
+// and the interior depths and flows follow. `superlink` runs one network step; the storm-sewer
+// loop step (superlink_step.cpp) calls it.
+#pragma once
+
+#include "framework/fixed_array.h"
+#include "framework/gfile.h"
+
+class main_var_struct;
+struct sewer_network;
+
+// The solver's arrays and counters, sized at its first call and kept for the run. Pipe and node
+// arrays are [node or pipe][superlink] with rows for the largest computational pipe count + 2.
+struct superlink_solver {
+    int rows = 0;  // node rows allocated
+    int links = 0; // superlinks allocated
+    int junctions = 0;
+    double dx2 = 0.0;     // cell area, m2
+    double ddt_min = 1.0; // shortest Courant sub-step, s
+
+    fixed_array_2d<double> Q, ldepth, A, wet_per, top_width, hyd_R, l_veloc, n_veloc, C, Ac;
+    fixed_array_2d<double> a, b, c, P, E, D, T, U, V, W, O, X, Y, Z;
+    fixed_array_1d<double> Q_us, Q_ds, ds_A;
+    fixed_array_1d<double> us_gam, us_kap, us_mu, ds_gam, ds_kap, ds_mu;
+    fixed_array_1d<double> Dstar, us_alpha, us_beta, us_chi, ds_alpha, ds_beta, ds_chi;
+    fixed_array_1d<double> bound_junc_head; // [junction] fixed head of a boundary, m
+    fixed_array_1d<double> Q_junc_in;       // [junction] inflow found at the step's start, m3/s
+    fixed_array_2d<double> F, aa;           // [junction][junction] system and its LU
+    fixed_array_1d<double> G, bb, x, scale; // [junction]
+    // [junction] sums of the end relations' terms of arriving and leaving superlinks
+    fixed_array_1d<double> in_beta, in_chi, out_alpha, out_chi;
+    fixed_array_1d<int> indx; // [junction] row permutation
+
+    gFILE flow_fp; // "superlink_flows.out", open for the run
+
+    // What the last call moved (m3) and how it stepped.
+    double taken_vol = 0.0;      // taken from cells by inlets
+    double inflow_vol = 0.0;     // into the network
+    double outflow_vol = 0.0;    // out of it through outlets and releases
+    double to_channel_vol = 0.0; // handed to channel nodes
+    int substeps = 0;            // sub-steps of the last call
+    double last_dt_c = 0.0;      // Courant limit of the last call, s (0: none)
+    double pipe_vol = 0.0;       // water in the pipes and at the nodes after the last call, m3
+    // Run total (m3) of what passed the boundary superjunctions without being handed on; < 0
+    // when the boundaries fed the network.
+    double boundary_out_vol = 0.0;
+};
+
+// Sizes the solver arrays for `net` (rows: largest computational pipe count + 2).
+void superlink_alloc(superlink_solver& s, const sewer_network& net);
+
+// Steps 1-7 of one sub-step of length dt (s) for superlink l: depth floor, geometry,
+// coefficients, recurrences, end conditions and the two end relations. 0, or -1 after a
+// message with the stop raised (a depth routine failed, a division by zero).
+int superlink_reduce(superlink_solver& s, sewer_network& net, int l, double dt);
+// Back-substitution of superlink l with the new heads: end flows, end depths, interior depths
+// and pipe flows.
+void superlink_back_substitute(superlink_solver& s, sewer_network& net, int l);
+// Assembles the superjunction system for a sub-step of dt s into F and G.
+void superlink_assemble(superlink_solver& s, const sewer_network& net, double dt);
+// Solves F H = G and stores the heads (raised to the bottom when more than 1 mm below). 0, or
+// -1 with code 134 stored on a singular matrix (heads unchanged).
+int superlink_solve_heads(superlink_solver& s, sewer_network& net);
+
+// LU decomposition in place of a[1..n][1..n] (Crout, implicit row scaling, partial pivoting:
+// a later row wins a tie); `scale` is work of n + 1 entries. 0, or -1 after the singular-matrix
+// lines.
+int ludcmp_cwd(double** a, int n, int* indx, double* d, double* scale);
+// Solves with the decomposition: b holds the right-hand side on entry, the solution on return.
+void lubksb_cwd(double** a, int n, const int* indx, double* b);
+// Writes the three run-time error lines around `message` to standard error.
+void sl_nrerror(const char* message);
+
+// Sub-step length of a step of dt s under Courant limit dt_c (s; at most 1e-8: none), at least
+// ddt_min unless dt itself is shorter.
+double superlink_substep(double dt, double dt_c, double ddt_min);
+// Length of the sub-step that starts at t s into a step of dt s, sub-steps being `step` s long.
+double superlink_step_length(double dt, double t, double step);
+// Courant limit of the network (s; 100,000 when no pipe limits it).
+double superlink_courant(const superlink_solver& s, const sewer_network& net);
+// Water in the pipes (A dxc) and at the nodes (depth As) of every superlink, m3.
+double superlink_pipe_volume(const superlink_solver& s, const sewer_network& net);
+// Water standing in the non-boundary superjunctions above their bottoms, m3.
+double superlink_manhole_volume(const sewer_network& net);
+
+// First-call state: heads at the superjunction bottoms, every node 0.0001 m deep, no flow.
+void superlink_start(superlink_solver& s, sewer_network& net);
+// Outlets of one sub-step of dt s into channel nodes and cells; the volume they hand on (m3) is
+// added to *handed. -1 with code 4000 stored on a NaN flow; a negative flow moves nothing.
+int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt,
+                      double* handed);
+// One network step of dt s at call number `call` (0: first-call set-up). 0; -1 with the error
+// stored (134, 4000); the flow file failing stops the run (4000) before anything is solved.
+int superlink(main_var_struct* var, int call, double dt);

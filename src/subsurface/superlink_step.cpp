@@ -1,0 +1,192 @@
+// The storm-sewer loop step: on its clock, groundwater into leaky pipes, one solver call over
+// the time since the last step, the bookings of what the sewer exchanged with cells, channels
+// and drains, the wake-up of the overland and channel clocks, the sleep in dry long-term
+// periods, and the suspended sediment that went down the inlets.
+#include <cmath>
+
+#include "channel/channel_state.h"
+#include "framework/balance_state.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "quality/quality_state.h"
+#include "quality/sediment.h"
+#include "soil/soil_state.h"
+#include "subsurface/drains.h"
+#include "subsurface/entry_points_subsurface.h"
+#include "subsurface/inlets.h"
+#include "subsurface/superlink_solver.h"
+#include "subsurface/subsurface_state.h"
+#include "subsurface/tile_exchange.h"
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+// Some pipe of either network lets groundwater in.
+bool leaky_pipes(const main_var_struct* var) {
+    return var->subsurface->tile_drains != 0 || var->subsurface->sewer.leaky != 0;
+}
+
+// Groundwater taken in by the leaky pipes of the storm sewer over dt s.
+void sewer_tile_inflow(main_var_struct* var, double dt) {
+    subsurface_state& sub = *var->subsurface;
+    sewer_network& net = sub.sewer;
+    sub.tile_exchange_flag = 0;
+    if (!var->options->water_table || net.superlink_tile_flow == nullptr ||
+        sub.Q_tile_grid == nullptr)
+        return;
+    tile_exchange_view v = tile_view_of(var, net);
+    v.node_depth = net.slink_node_depth.get();
+    v.node_gnum = net.superlink_node_gnum.get();
+    v.c_opt = net.superlink_c_opt;
+    v.otc_node = net.otc_node.get();
+    v.otc_pipe = net.otc_pipe.get();
+    v.tile_flow = net.superlink_tile_flow.get();
+    v.Q_tile_grid = sub.Q_tile_grid;
+    sub.tile_exchange_flag = gw_tile_exchange(v);
+    for (int c = 1; c <= var->num_cells; ++c) {
+        const double v = sub.Q_tile_grid[c] * dt;
+        sub.vol_tile_grid[c] += v;
+        sub.gw_to_tile_vol += v;
+        var->subsurface->total_gw_to_tile_vol += v;
+        sub.Q_tile_grid[c] = 0.0;
+    }
+}
+
+// What the solver exchanged with cells, channels and drains, booked once.
+void book_sewer_step(main_var_struct* var) {
+    subsurface_state& sub = *var->subsurface;
+    const sewer_network& net = sub.sewer;
+    channel_state& ch = *var->chan;
+    const double taken = sub.superlink.taken_vol;
+    sub.ov_to_superlink_vol += taken;
+    sub.total_ov_to_superlink_vol += taken;
+    const bool release = var->options->high_head_release != 0;
+    drain_var_struct* dr = var->options->storm_drain ? ch.drain_vars.get() : nullptr;
+    // With release the channel volumes are booked here: this call's only, since the channel
+    // step may not have cleared what an earlier call handed on.
+    if (release) {
+        sub.superlink_to_chan_vol += sub.superlink.to_channel_vol;
+        ch.total_superlink_to_chan_vol += sub.superlink.to_channel_vol;
+    }
+    for (int j = 1; j <= net.junctions; ++j) {
+        if (release || net.inlet_type[0][j] == OUTLET_TO_OVERLAND) {
+            sub.superlink_to_ov_vol += sub.superlink_q_to_cell[j];
+            sub.total_superlink_to_ov_vol += sub.superlink_q_to_cell[j];
+        }
+        sub.superlink_q_to_cell[j] = 0.0;
+        if (dr != nullptr && dr->q_to_superlink != nullptr) {
+            dr->drain_to_superlink_vol += dr->q_to_superlink[j];
+            dr->total_drain_to_superlink_vol += dr->q_to_superlink[j];
+            dr->q_to_superlink[j] = 0.0;
+        }
+    }
+}
+
+// The sewer gave the overland water while it rested: the overland and its followers run again
+// from now.
+void wake_overland(main_var_struct* var) {
+    overland_state& ov = *var->ov;
+    var->soil->wet_period = 1;
+    ov.clock.next = var->now + ov.clock.dt_days;
+    ov.clock.last = var->now;
+    if (var->input->inf_redist && !var->soil->redist_active) var->soil->redist_active = 1;
+    if (var->input->ov_con_trans) {
+        quality_state& q = *var->quality;
+        for (process_clock* c :
+             {&q.ov_con_clock, &q.inf_src_clock,
+              var->input->chan_explic == 0 ? &q.ov_exit_clock : &q.ov_chan_src_clock}) {
+            c->last = ov.clock.last;
+            c->next = ov.clock.next;
+        }
+        if (q.contam_table) {
+            q.decay_clock.last = q.uptake_clock.last = ov.clock.last;
+            q.decay_clock.next = q.uptake_clock.next = ov.clock.next;
+        }
+    }
+    if (var->options->ov_bmp) {
+        ov.bmp_clock.next = ov.clock.next;
+        ov.bmp_clock.last = ov.clock.last;
+    }
+}
+
+void wake_channels(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    ch.chan_active = 1;
+    ch.clock.last = var->now;
+    ch.clock.next = var->now + ch.clock.dt_days;
+    ch.clock.set_step(var->ov->clock.dt);
+}
+
+// Suspended sediment goes down the inlets with the share of the cell's water they took.
+void sewer_sediment(main_var_struct* var) {
+    subsurface_state& sub = *var->subsurface;
+    const ov_sed_var_struct* sed = var->quality->ov_sed.get();
+    const int classes = var->input->sed_flags.num_sed_classes;
+    const double g = var->gridsize;
+    for (int c = 1; c <= var->num_cells; ++c) {
+        const double v = sub.ov_superlink_vol[c];
+        if (!(v > 1e-16)) continue;
+        sub.event_superlink_sed_water_vol += v;
+        const double depth = sub.h_old[c];
+        const double share = depth > 0.0 ? std::fmin(v / (g * depth * g), 1.0) : 1.0;
+        for (int k = 1; k <= classes; ++k) {
+            double& store = sed->vol_sed[c][k][SED_STORE_SUSPENDED];
+            const double s = share * store;
+            if (sub.event_ov_to_superlink_sed != nullptr) sub.event_ov_to_superlink_sed[k] += s;
+            if (sub.GLOBAL_OV_TO_SUPERLINK_SED != nullptr) sub.GLOBAL_OV_TO_SUPERLINK_SED[k] += s;
+            store -= s;
+            if (store < 0.0) store = 0.0;
+        }
+    }
+}
+
+} // namespace
+
+void mainloop_superlink_routing(main_var_struct* var) {
+    subsurface_state& sub = *var->subsurface;
+    process_clock& clock = sub.superlink_clock;
+    if (sub.superlink_calls > 1 && std::fabs(clock.next - var->now) < var->time_tol)
+        clock.next = var->now;
+    if (!var->options->storm_sewer || !sub.superlink_active || !clock.due(var->now, var->time_tol))
+        return;
+    sewer_network& net = sub.sewer;
+    const double dt = (var->now - clock.last) * kSecondsPerDay;
+    if (leaky_pipes(var)) sewer_tile_inflow(var, dt);
+    for (int l = 1; l <= net.links; ++l)
+        for (int n = 1; n <= net.superlink_cnodes[l] + 1; ++n)
+            if (net.slink_node_depth[n][l] < 0.0001) net.slink_node_depth[n][l] = 0.0001;
+    const bool sediment = var->input->sed_flags.soil_erosion != 0 &&
+                          var->quality->ov_sed != nullptr &&
+                          var->quality->ov_sed->vol_sed != nullptr;
+    if (sediment) {
+        if (sub.h_old == nullptr) sub.h_old.alloc(var->num_cells, "h_old");
+        for (int c = 1; c <= var->num_cells; ++c)
+            sub.h_old[c] = var->ov->h[c];
+    }
+    sub.superlink_to_ov_flag = 0;
+    var->chan->superlink_to_chan_flag = 0;
+    sub.superlink.taken_vol = 0.0;
+    superlink(var, sub.superlink_calls, dt);
+    sub.superlink_calls += 1;
+    if (errptr.stop) return;
+    book_sewer_step(var);
+    clock.last = var->now;
+    clock.next = var->now + clock.dt_days;
+    if (sub.superlink_to_ov_flag == 1 && var->soil->wet_period == 0) wake_overland(var);
+    if (var->chan->superlink_to_chan_flag == 1 && var->chan->chan_active == 0) wake_channels(var);
+    if (var->long_term && var->soil->wet_period == 0 && var->ov->ov_flow_present == 0 &&
+        var->raining == 0 && !leaky_pipes(var) &&
+        (sub.superlink.pipe_vol < 0.001 * var->balance->rain_vol ||
+         var->balance->rain_vol < 1e-8)) {
+        clock.dt_days = var->ov->clock.dt_days;
+        clock.next = var->ov->clock.next;
+        sub.superlink_active = 0;
+    }
+    if (!sediment) return;
+    sewer_sediment(var);
+    for (int c = 1; c <= var->num_cells; ++c)
+        sub.ov_superlink_vol[c] = 0.0;
+}

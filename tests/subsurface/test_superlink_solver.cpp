@@ -1,0 +1,292 @@
+// The storm-sewer solver: sub-step lengths, the superjunction system and its LU solution, the
+// steady flow of a long superlink against its momentum balance, the water ledger of each
+// sub-step, the outlets and the flow file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/errors.h"
+#include "subsurface/conduit_geometry.h"
+#include "sewer_fixture.h"
+#include "test_util.h"
+
+namespace {
+
+using sewer_test::sewer_state;
+using sewer_test::substep;
+using sewer_test::superlink_text;
+
+constexpr double g = 9.81;
+
+class SuperlinkSolver : public pipe_test::PipeTest {};
+
+// Sub-step lengths of a step of dt s under Courant limit dt_c s.
+std::vector<double> substeps(double dt, double dt_c) {
+    std::vector<double> out;
+    double step = superlink_substep(dt, dt_c, 1.0), t = 0.0;
+    while (t < dt - 1e-16) {
+        step = superlink_step_length(dt, t, step);
+        t += step;
+        out.push_back(step);
+    }
+    return out;
+}
+
+TEST_F(SuperlinkSolver, SubStepsFollowTheCourantLimit) {
+    struct Case {
+        double dt, dt_c;
+        std::vector<double> steps;
+    };
+    const std::vector<Case> cases = {
+        {10.0, 4.0, {4.0, 4.0, 2.0}},
+        {10.0, 6.0, {6.0, 4.0}},
+        {10.0, 100000.0, {10.0}},
+        {0.5, 0.3, {0.5}},   // a step shorter than the 1 s floor is taken whole
+        {10.0, 0.0, {10.0}}, // no limit
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(substeps(c.dt, c.dt_c), c.steps) << c.dt << " " << c.dt_c;
+    const std::vector<double> sixty = substeps(60.0, 0.3);
+    ASSERT_EQ(sixty.size(), 60u);
+    for (double s : sixty)
+        EXPECT_DOUBLE_EQ(s, 1.0);
+}
+
+// Solves a n x n system through the decomposition; the residual's largest entry.
+double lu_residual(const std::vector<std::vector<double>>& m, const std::vector<double>& rhs) {
+    const int n = static_cast<int>(rhs.size());
+    fixed_array_2d<double> a;
+    a.alloc(n, n, "a");
+    fixed_array_1d<double> b, vv;
+    fixed_array_1d<int> indx;
+    b.alloc(n, "b");
+    vv.alloc(n, "vv");
+    indx.alloc(n, "indx");
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j)
+            a[i][j] = m[i - 1][j - 1];
+        b[i] = rhs[i - 1];
+    }
+    double d = 0.0;
+    EXPECT_EQ(ludcmp_cwd(a, n, indx, &d, vv), 0);
+    lubksb_cwd(a, n, indx, b);
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double r = -rhs[i];
+        for (int j = 0; j < n; ++j)
+            r += m[i][j] * b[j + 1];
+        worst = std::max(worst, std::fabs(r));
+    }
+    return worst;
+}
+
+TEST_F(SuperlinkSolver, LuSolvesRandomSystemsToRoundOff) {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int n : {1, 2, 7, 40}) {
+        std::vector<std::vector<double>> m(n, std::vector<double>(n));
+        std::vector<double> rhs(n);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j)
+                m[i][j] = u(gen);
+            m[i][i] += (i % 2 ? -1.0 : 1.0) * n; // well conditioned, pivots of both signs
+            rhs[i] = 100.0 * u(gen);
+        }
+        EXPECT_LT(lu_residual(m, rhs), 1e-12 * 100.0 * n) << n;
+    }
+}
+
+TEST_F(SuperlinkSolver, PivotTiesGoToTheLaterRow) {
+    fixed_array_2d<double> a;
+    a.alloc(2, 2, "a");
+    a[1][1] = 1.0;
+    a[1][2] = 1.0;
+    a[2][1] = -1.0;
+    a[2][2] = 1.0;
+    fixed_array_1d<double> vv;
+    fixed_array_1d<int> indx;
+    vv.alloc(2, "vv");
+    indx.alloc(2, "indx");
+    double d = 0.0;
+    ASSERT_EQ(ludcmp_cwd(a, 2, indx, &d, vv), 0);
+    EXPECT_EQ(indx[1], 2);
+    EXPECT_EQ(d, -1.0);
+}
+
+// Two inlet superjunctions, one junction between, and a channel outlet.
+const std::string kTree = "SJUNC 1 15 10 2 0 0 0\nSJUNC 2 15 9.8 1.5 0 0 0\n"
+                          "SJUNC 3 15 9.4 1 999 1 3\nSJUNC 4 15 10 0 0 0 0\n" +
+                          superlink_text(1, 1, 2, 3, 10.0, 0.8, 40.0, 0.002) +
+                          superlink_text(2, 2, 3, 4, 9.76, 1.0, 40.0, 0.002);
+
+TEST_F(SuperlinkSolver, ZeroRowStopsWithItsLines) {
+    // Junction 4 has no superlink, no plan area and no boundary code.
+    auto var = sewer_state(kTree);
+    sewer_network& net = var->subsurface->sewer;
+    superlink_solver& s = var->subsurface->superlink;
+    superlink_alloc(s, net);
+    superlink_start(s, net);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int rc = substep(s, net, 5.0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_NE(out.find("problem at superjunc 4 \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("KORVE crashed during an update of Superlink"), std::string::npos) << out;
+    EXPECT_NE(err.find("Numerical Recipes run-time error...\nSingular matrix in routine "
+                       "ludcmp_cwd.\n...now exiting to system...\n"),
+              std::string::npos)
+        << err;
+    for (int j = 1; j <= 3; ++j)
+        EXPECT_EQ(net.sjunc_head[j], net.junc_bottom[j]); // heads left as they were
+}
+
+TEST_F(SuperlinkSolver, BoundariesAndParallelLinksInTheSystem) {
+    // Two superlinks join junctions 1 and 2: both reach the diagonal and the off-diagonal.
+    const std::string twin = "SJUNC 1 15 10 2 0 0 0\nSJUNC 2 15 9.8 1 11 0 0\n" +
+                             superlink_text(1, 1, 2, 2, 10.0, 0.6, 40.0, 0.002) +
+                             superlink_text(2, 1, 2, 3, 10.0, 0.5, 30.0, 0.002);
+    auto var = sewer_state(twin);
+    sewer_network& net = var->subsurface->sewer;
+    superlink_solver& s = var->subsurface->superlink;
+    superlink_alloc(s, net);
+    superlink_start(s, net);
+    net.Q_junc[1] = 0.2;
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(substep(s, net, 5.0), 0);
+    for (int l = 1; l <= 2; ++l)
+        ASSERT_EQ(superlink_reduce(s, net, l, 5.0), 0);
+    superlink_assemble(s, net, 5.0);
+    EXPECT_DOUBLE_EQ(s.F[1][2], s.us_beta[1] + s.us_beta[2]);
+    EXPECT_DOUBLE_EQ(s.F[1][1], 2.0 / 5.0 + s.us_alpha[1] + s.us_alpha[2]);
+    EXPECT_EQ(s.F[2][1], 0.0);
+    EXPECT_EQ(s.F[2][2], 1.0);
+    EXPECT_EQ(s.G[2], 9.8);
+    ASSERT_EQ(superlink_solve_heads(s, net), 0);
+    EXPECT_EQ(net.sjunc_head[2], 9.8); // the boundary keeps its bottom
+}
+
+TEST_F(SuperlinkSolver, HeadsJustBelowTheBottomStayDeeperOnesAreRaised) {
+    // A single superjunction of plan area 1 m2: its head moves by G over F.
+    auto var = sewer_state("SJUNC 1 15 10 1 0 0 0\nSJUNC 2 15 9 1 11 0 0\n" +
+                           superlink_text(1, 1, 2, 1, 10.0, 0.5, 20.0, 0.01));
+    sewer_network& net = var->subsurface->sewer;
+    superlink_solver& s = var->subsurface->superlink;
+    superlink_alloc(s, net);
+    superlink_start(s, net);
+    for (const auto& [below, expect] :
+         std::vector<std::pair<double, double>>{{0.0005, 10.0 - 0.0005}, {0.002, 10.0}}) {
+        s.F[1][1] = 1.0;
+        s.F[1][2] = 0.0;
+        s.F[2][1] = 0.0;
+        s.F[2][2] = 1.0;
+        s.G[1] = 10.0 - below;
+        s.G[2] = 9.0;
+        ASSERT_EQ(superlink_solve_heads(s, net), 0);
+        EXPECT_DOUBLE_EQ(net.sjunc_head[1], expect) << below;
+    }
+}
+
+TEST_F(SuperlinkSolver, ArchAtASuperlinkEndStops) {
+    std::string text = "SJUNC 1 15 10 1 0 0 0\nSJUNC 2 15 9 1 11 0 0\n" +
+                       superlink_text(1, 1, 2, 2, 10.0, 0.5, 20.0, 0.01);
+    text.replace(text.find("PIPE 2 1"), 8, "PIPE 2 2");
+    auto var = sewer_state(text);
+    sewer_network& net = var->subsurface->sewer;
+    superlink_solver& s = var->subsurface->superlink;
+    superlink_alloc(s, net);
+    superlink_start(s, net);
+    testing::internal::CaptureStdout();
+    const int rc = superlink_reduce(s, net, 1, 5.0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(errptr.code, ERR_STOP);
+    EXPECT_NE(out.find("arch culverts not yet supported"), std::string::npos) << out;
+}
+
+TEST_F(SuperlinkSolver, OneSuperlinkOfTenPipesFlowsSteadily) {
+    // 0.3 m3/s into the upstream superjunction, free fall into a channel outlet.
+    const double Q = 0.3, D = 1.0, S0 = 0.001, n = 0.013, dx = 50.0;
+    auto var = sewer_state("SJUNC 1 15 10 1 0 0 0\nSJUNC 2 15 9 1 999 1 3\n" +
+                           superlink_text(1, 1, 2, 10, 10.0, D, dx, S0));
+    sewer_network& net = var->subsurface->sewer;
+    superlink_solver& s = var->subsurface->superlink;
+    superlink_alloc(s, net);
+    superlink_start(s, net);
+    for (int i = 0; i < 6000; ++i) {
+        net.Q_junc[1] = Q;
+        ASSERT_EQ(substep(s, net, 5.0), 0);
+    }
+    double** y = net.slink_node_depth;
+    for (int p = 1; p <= 10; ++p)
+        EXPECT_NEAR(s.Q[p][1], Q, 1e-6 * Q) << p;
+    double yc = 0.0;
+    ASSERT_EQ(superlink_crit_calc(1, D, 0.0, Q, &yc), 0);
+    EXPECT_NEAR(y[11][1], yc, 1e-9);
+    EXPECT_NEAR(y[11][1], 0.31, 0.01);
+    for (int p = 1; p <= 10; ++p) {
+        double A = 0.0, P = 0.0, T = 0.0;
+        superlink_culvsec(D, y[p][1], 0.0, 1, &A, &P, &T);
+        const double R = A / P;
+        const double lhs = g * A * (S0 * dx - (y[p + 1][1] - y[p][1]));
+        const double rhs = g * n * n * Q * Q * dx / (std::pow(R, 4.0 / 3.0) * A) + Q * Q / A;
+        EXPECT_NEAR(lhs, rhs, 1e-6 * rhs) << p;
+    }
+    EXPECT_GT(y[1][1], 0.55); // backed up well above normal depth by the node losses
+    EXPECT_LT(y[1][1], 0.65);
+}
+
+TEST_F(SuperlinkSolver, EverySubStepKeepsItsWaterLedger) {
+    std::string tree = kTree;
+    tree.erase(tree.find("SJUNC 4"),
+               tree.find('\n', tree.find("SJUNC 4")) + 1 - tree.find("SJUNC 4"));
+    auto var = sewer_state(tree);
+    sewer_network& net = var->subsurface->sewer;
+    superlink_solver& s = var->subsurface->superlink;
+    superlink_alloc(s, net);
+    superlink_start(s, net);
+    double** y = net.slink_node_depth;
+    int checked = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double dt = 2.0;
+        net.Q_junc[1] = 0.2 * (1.0 + std::sin(i / 30.0));
+        net.Q_junc[2] = 0.05;
+        net.Q_node[2][2] = 0.02;
+        bool floors = false;
+        std::vector<double> y0, H0;
+        for (int l = 1; l <= 2; ++l)
+            for (int m = 1; m <= net.superlink_cnodes[l] + 1; ++m) {
+                floors = floors || y[m][l] < 0.0001;
+                y0.push_back(y[m][l]);
+            }
+        for (int j = 1; j <= 3; ++j)
+            H0.push_back(net.sjunc_head[j]);
+        ASSERT_EQ(substep(s, net, dt), 0) << i;
+        double stored = 0.0, k = 0;
+        for (int j = 1; j <= 2; ++j) {
+            stored += net.As_sjunc[j] * (net.sjunc_head[j] - H0[j - 1]);
+            floors = floors || net.sjunc_head[j] == net.junc_bottom[j];
+        }
+        for (int l = 1; l <= 2; ++l) {
+            const int N = net.superlink_cnodes[l];
+            for (int m = 1; m <= N + 1; ++m, ++k) {
+                if (m == 1 || m == N + 1) continue;
+                floors = floors || y[m][l] == 0.0001 || y[m][l] == 0.0;
+                stored += s.E[m][l] * dt * (y[m][l] - y0[static_cast<size_t>(k)]);
+            }
+        }
+        const double in = dt * (net.Q_junc[1] + net.Q_junc[2] + net.Q_node[2][2]);
+        const double out = dt * s.Q_ds[2];
+        if (floors) continue;
+        ++checked;
+        EXPECT_NEAR(stored, in - out, 1e-8 * (in + std::fabs(out))) << i;
+    }
+    EXPECT_GT(checked, 300);
+}
+
+} // namespace
