@@ -292,6 +292,40 @@ TEST(GlobalRepulsion, StopCheck2) {
     }
 }
 
+TEST(GlobalRepulsion, TrajectoryStartChoice) {
+    // Two adjustable parameters over 0..10 and a fixed one with equal bounds, which adds
+    // nothing; one visited point at (1, 1).
+    const PESTControlFile c = record_of({{"a", "none", 0.0, 0.0, 10.0},
+                                         {"b", "none", 0.0, 0.0, 10.0},
+                                         {"f", "fixed", 1.0, 1.0, 1.0}});
+    tb_point_table samples(3, 4);
+    const double at[5][2] = {{0, 0}, {1, 1}, {9, 9}, {1, 9}, {9, 1}};
+    for (int k = 1; k <= 4; ++k) {
+        samples.column(k)[1] = at[k][0];
+        samples.column(k)[2] = at[k][1];
+        samples.column(k)[3] = 1.0;
+    }
+    tb_point_table points(3, 1);
+    points.column(1)[1] = points.column(1)[2] = points.column(1)[3] = 1.0;
+    struct start_case {
+        const char* what;
+        std::vector<int> ranking, used;
+        int m, count, start;
+    };
+    const std::vector<start_case> cases = {
+        {"the farthest", {0, 1, 4, 3, 2}, {1}, 4, 1, 2},
+        {"only the first m of the ranking", {0, 1, 4, 3, 2}, {1}, 3, 1, 4},
+        {"a tie: the first in ranking order", {0, 1, 4, 3, 2}, {1, 2}, 4, 1, 4},
+        {"a tie, the other order", {0, 1, 3, 4, 2}, {1, 2}, 4, 1, 3},
+        {"no positive distance: the first unused", {0, 1, 4, 3, 2}, {1}, 4, 0, 4},
+        {"every candidate used", {0, 1, 4, 3, 2}, {1, 2, 3, 4}, 4, 1, 0},
+    };
+    for (const start_case& sc : cases)
+        EXPECT_EQ(tb_trajectory_start(&c, samples, points, sc.count, sc.ranking, sc.used, sc.m),
+                  sc.start)
+            << sc.what;
+}
+
 // ---- The modes with the stand-in model ----------------------------------------------------
 
 // Freudenstein-Roth: the global minimum 0 at (5, 4), a local one 48.98425 at (11.41, -0.8968).
@@ -377,45 +411,15 @@ std::string format(const char* f, double v) {
     return b;
 }
 
-class ToolboxGlobal : public ::testing::Test {
+class ToolboxGlobal : public StandInTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(work.ok());
-        tb_set_model_run(logging_stand_in);
-        tb_set_post_run([](const std::string&) {});
-        model_runs = 0;
-        stop_at_run = 0;
-        run_values.clear();
-    }
-    void TearDown() override {
-        tb_set_model_run(nullptr);
-        tb_set_post_run(nullptr);
-    }
-
-    // The values of every model run, in order.
-    static inline std::vector<std::vector<double>> run_values;
-    static int logging_stand_in(const char* project, const char* flag) {
-        run_values.push_back(numbers_of(read_file("values.in")));
-        return stand_in(project, flag);
-    }
-
     // Mode `entry` on "case.pst" (and a fourth word); the screen into *screen.
     int run(int (*entry)(int, char**), const std::string& fourth = "",
             std::string* screen = nullptr) {
         std::vector<std::string> words = {"korve", "-mode", "case.pst"};
         if (!fourth.empty()) words.push_back(fourth);
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        ::testing::internal::CaptureStdout();
-        const int status = entry(static_cast<int>(words.size()), argv.data());
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        if (screen) *screen = out;
-        return status;
+        return call(entry, words, screen);
     }
-
-    korve_test::WorkInTempDir work{"korve_global"};
 };
 
 TEST_F(ToolboxGlobal, MultistartFilesAndOrder) {

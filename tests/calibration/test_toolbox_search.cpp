@@ -48,38 +48,16 @@ struct capture : gml_policy {
     }
 };
 
-class ToolboxSearch : public ::testing::Test {
+class ToolboxSearch : public StandInTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(work.ok());
-        tb_set_model_run(stand_in);
-        // The stand-in writes the outputs itself: no shell per evaluation.
-        tb_set_post_run([](const std::string&) {});
-        model_runs = 0;
-        stop_at_run = 0;
-    }
-    void TearDown() override {
-        tb_set_model_run(nullptr);
-        tb_set_post_run(nullptr);
-    }
-
     // The -slm mode on `file` with an optional fourth word; the screen into *screen.
     int run(gml_policy* policy = nullptr, const std::string& fourth = "",
             std::string* screen = nullptr, const std::string& file = "case.pst") {
         std::vector<std::string> words = {"korve", "-slm", file};
         if (!fourth.empty()) words.push_back(fourth);
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        ::testing::internal::CaptureStdout();
-        const int status = slm_run(static_cast<int>(words.size()), argv.data(), policy);
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        if (screen) *screen = out;
-        return status;
+        return call([&](int argc, char** argv) { return slm_run(argc, argv, policy); }, words,
+                    screen);
     }
-
-    korve_test::WorkInTempDir work{"korve_search"};
 };
 
 // Solves the 3 x 3 system a x = b by Cramer's rule; *inverse (when given) gets a^-1.

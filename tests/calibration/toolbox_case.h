@@ -3,6 +3,8 @@
 // instruction file; write_case writes the control and instruction files of a case.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/toolbox/evaluation.h"
 #include "test_util.h"
 
 namespace toolbox_case {
@@ -20,6 +23,7 @@ using korve_test::write_file;
 // Outputs 1..NOBS of the stand-in from the natural values 1..NPAR of "values.in".
 inline std::function<std::vector<double>(const std::vector<double>&)> model;
 inline int model_runs = 0;
+inline std::vector<std::vector<double>> run_values; // the values of every run, in order
 inline int stop_at_run = 0; // the run that asks for a stop through "pest.stp" (0: none)
 
 inline std::vector<double> numbers_of(const std::string& text) {
@@ -33,7 +37,8 @@ inline std::vector<double> numbers_of(const std::string& text) {
 
 inline int stand_in(const char*, const char*) {
     ++model_runs;
-    const std::vector<double> y = model(numbers_of(read_file("values.in")));
+    run_values.push_back(numbers_of(read_file("values.in")));
+    const std::vector<double> y = model(run_values.back());
     std::string out;
     char line[64];
     for (size_t i = 1; i < y.size(); ++i) {
@@ -101,6 +106,39 @@ inline void write_case(const case_settings& s, const std::vector<case_param>& pa
     write_file(name, f.str());
     write_file("model.ins", ins);
 }
+
+// Tests in a fresh folder with the stand-in as the model run and no post-run command (the
+// stand-in writes the outputs itself: no shell per evaluation).
+class StandInTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(work.ok());
+        tb_set_model_run(stand_in);
+        tb_set_post_run([](const std::string&) {});
+        model_runs = 0;
+        stop_at_run = 0;
+        run_values.clear();
+    }
+    void TearDown() override {
+        tb_set_model_run(nullptr);
+        tb_set_post_run(nullptr);
+    }
+    // `entry` on the command line `words`; the screen into *screen.
+    template <typename F>
+    static int call(F entry, std::vector<std::string> words, std::string* screen) {
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStdout();
+        const int status = entry(static_cast<int>(words.size()), argv.data());
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        if (screen) *screen = out;
+        return status;
+    }
+
+    korve_test::WorkInTempDir work{"korve_search"};
+};
 
 // The control file of the built program's cases: a straight line a + b t at t = 1..4 through
 // the small project (its Manning's n fixed), in PEST mode `mode`.

@@ -1,5 +1,6 @@
 #include "calibration/toolbox/repulsion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "calibration/calibration_messages.h"
@@ -63,6 +64,27 @@ double tb_distance(const PESTControlFile* c, const double* a, const double* b) {
     for (int j = 1; j <= c->NPAR; ++j)
         sum += (a[j] - b[j]) * (a[j] - b[j]);
     return std::sqrt(sum);
+}
+
+int tb_trajectory_start(const PESTControlFile* c, const tb_point_table& samples,
+                        const tb_point_table& points, int count, const std::vector<int>& ranking,
+                        const std::vector<int>& used, int m) {
+    double largest = 0.0;
+    int chosen = 0, first_unused = 0;
+    for (int r = 1; r <= m; ++r) {
+        const int candidate = ranking[r];
+        if (std::find(used.begin(), used.end(), candidate) != used.end()) continue;
+        if (first_unused == 0) first_unused = candidate;
+        for (int s = 1; s <= count; ++s) {
+            const double d2 =
+                tb_normalised_distance2(c, samples.column(candidate), points.column(s));
+            if (d2 > largest) {
+                largest = d2;
+                chosen = candidate;
+            }
+        }
+    }
+    return chosen != 0 ? chosen : first_unused;
 }
 
 int StopCheck2(int n, const tb_point_table& points, int, const PESTControlFile* c, int* stop) {

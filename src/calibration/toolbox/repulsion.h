@@ -41,6 +41,14 @@ double tb_normalised_distance2(const PESTControlFile* c, const double* a, const 
 // Euclidean distance of two held sets over every parameter.
 double tb_distance(const PESTControlFile* c, const double* a, const double* b);
 
+// The start of a trajectory-repulsion search after the first: among the first m samples of
+// `ranking` (1-based) not in `used`, the one with the largest normalised distance to one of
+// the visited points 1..count (the first pair that reaches it); with none at a positive
+// distance, the first unused one (0 when every candidate is used).
+int tb_trajectory_start(const PESTControlFile* c, const tb_point_table& samples,
+                        const tb_point_table& points, int count, const std::vector<int>& ranking,
+                        const std::vector<int>& used, int m);
+
 // The repulsion test: *stop := 1 when the current values lie more than 1e-10 and less than
 // repulsionDistance (normalised) from one of columns 1..n. count is not used. Returns 0.
 int StopCheck2(int n, const tb_point_table& points, int count, const PESTControlFile* c, int* stop);

@@ -50,30 +50,6 @@ int read_settings(tb_global_case* g, tr_settings* s, int* use) {
     return tb_open_seeds(g, s->word, use) ? 0 : 1;
 }
 
-// The start of search k > 1: the unused candidate among the first m of the ranking with the
-// largest normalised distance to a visited point; with none at a positive distance, the first
-// unused candidate.
-int choose_start(const PESTControlFile* c, const tb_point_table& samples,
-                 const tb_point_table& points, int count, const std::vector<int>& ranking,
-                 const std::vector<int>& used, int m) {
-    double largest = 0.0;
-    int chosen = 0, first_unused = 0;
-    for (int r = 1; r <= m; ++r) {
-        const int candidate = ranking[r];
-        if (std::find(used.begin(), used.end(), candidate) != used.end()) continue;
-        if (first_unused == 0) first_unused = candidate;
-        for (int s = 1; s <= count; ++s) {
-            const double d2 =
-                tb_normalised_distance2(c, samples.column(candidate), points.column(s));
-            if (d2 > largest) {
-                largest = d2;
-                chosen = candidate;
-            }
-        }
-    }
-    return chosen != 0 ? chosen : first_unused;
-}
-
 int trajectory(tb_global_case* g) {
     PESTControlFile* c = &g->c;
     tr_settings set;
@@ -125,7 +101,7 @@ int trajectory(tb_global_case* g) {
     for (int k = 1; k <= m; ++k) {
         c->RLAMBDA1 = rlambda1;
         const int start =
-            k == 1 ? ranking[1] : choose_start(c, samples, points, count, ranking, used, m);
+            k == 1 ? ranking[1] : tb_trajectory_start(c, samples, points, count, ranking, used, m);
         ++count;
         for (int j = 1; j <= c->NPAR; ++j)
             points.column(count)[j] = samples.column(start)[j];
