@@ -459,8 +459,154 @@ inline constexpr const char* kNotAllocated1DS =
     "Error: the 1DS analyzer [%s] of the analyzer definition file %s watches a channel "
     "constituent array that this run does not hold\n";
 
-// ---- Run modes not in this build --------------------------------------------------------
-inline constexpr const char* kModeNotAvailable =
-    "Error: The %s run mode is not available in this build.\n";
+// ---- Global searches: -ms, -tr, -mlsl --------------------------------------------------
+inline constexpr const char* kGsNoArguments =
+    "\nNo command line arguments.\nAt the command prompt, please enter appropriate additional "
+    "information.\nReview the KORVE user's manual as needed.\n";
+inline constexpr const char* kMsBanner =
+    "\nUsing the multistart stochastic global optimization method,\n"
+    "as implemented directly in KORVE, to calibrate the current KORVE model.\n"
+    "Multistart uses the (Secant) Levenberg-Marquardt local search method,\n"
+    "as implemented directly in KORVE, for local search.\n\n";
+inline constexpr const char* kTrBanner =
+    "\nUsing the trajectory repulsion stochastic global optimization method,\n"
+    "as implemented directly in KORVE, to calibrate the current KORVE model.\n"
+    "Trajectory repulsion uses the (Secant) Levenberg-Marquardt local search method,\n"
+    "as implemented directly in KORVE, for local search.\n\n";
+inline constexpr const char* kMlslBanner =
+    "\nUsing the Multi Level Single Linkage (MLSL) stochastic global optimization method,\n"
+    "as implemented directly in KORVE, to calibrate the current KORVE model.\n"
+    "MLSL uses the (Secant) Levenberg-Marquardt local search method,\n"
+    "as implemented directly in KORVE, for local search.\n\n";
+inline constexpr const char* kMsPrediction =
+    "\nCurrently, the slm_qel_ms1 does not support prediction capabilities.\n"
+    "Please change the PESTMODE parameter in the input control\n"
+    "file to 'estimation' and recommence execution of slm_qel_ms1.\n\n";
+inline constexpr const char* kMs2Prediction =
+    "\nCurrently, the slm_qel_ms2 does not support prediction capabilities.\n"
+    "Please change the PESTMODE parameter in the input control\n"
+    "file to 'estimation' and recommence execution of slm_qel_ms2.\n\n";
+inline constexpr const char* kGsSeedsIntro =
+    "This program will either generate or read seeds associated with\n"
+    "random sampling - the ability to read thus precludes having\n"
+    "to recompute previously computed pre-inversion runs.\n\n";
+inline constexpr const char* kGsNoRestart =
+    "Error: the global searches cannot continue a stopped search (\"/r\"): every search of the "
+    "run would share one restart file. Start the search again without \"/r\".\n";
+inline constexpr const char* kGsSettingsOpen =
+    "Error: unable to open the settings file %s; no search is made.\n";
+inline constexpr const char* kGsSettingUnread =
+    "Error: setting %d (%s) of the settings file %s cannot be read; no search is made.\n";
+inline constexpr const char* kGsSettingRange =
+    "Error: setting %d (%s) of the settings file %s is %s; it must be %s. No search is made.\n";
+inline constexpr const char* kGsSeedsOpen =
+    "Error: unable to open the seeds file %s for reading (seed mode \"N\" of %s); no search is "
+    "made.\n";
+inline constexpr const char* kGsNoptmaxRange =
+    "Error: NOPTMAX of the control file %s is %d; the searches of %s need at least 1. No search "
+    "is made.\n";
+inline constexpr const char* kGsFileOpen = "Error: unable to open %s for writing.\n";
+inline constexpr const char* kGsTableFull =
+    "Error: the search's table of visited points (%d columns) is full.\n";
+// The tables of "slm_qel_ms1.rec", "slm_qel_ms2.rec" and "slm_qel_mlsl.rec".
+inline constexpr const char* kGsSeedLine =
+    "Input unsigned long random seed                             : %u\n";
+inline constexpr const char* kGsPreRuns =
+    "Number of pre-inversion runs to carry out                   : %d\n";
+inline constexpr const char* kGsControlName = "Name of existing control file : %s\n\n";
+inline constexpr const char* kGsPreResults =
+    "                   RESULTS OF PRE-INVERSION SAMPLE RUNS\n\n";
+inline constexpr const char* kGsCtResults =
+    "\n\n                   RESULTS OF CT OPTIMIZATION RUNS\n\n\n";
+inline constexpr const char* kGsCtRun = " Results of CT inversion run number %d --->\n\n";
+inline constexpr const char* kGsParamHead =
+    "     Parameter values:-\n\n"
+    "         Parameter           Starting parameter  Optimised parameter\n"
+    "         name                value               value\n";
+inline constexpr const char* kGsObjectiveHead =
+    "\n\n     Objective function(s):-\n\n"
+    "         Observation         Starting objective  Optimised objective\n"
+    "         group name          function value      function value\n";
+inline constexpr const char* kGsRow = "\t%s\t%lf\t%lf\n";
+inline constexpr const char* kGsName = "%s\t";
+inline constexpr const char* kGsValue = "%lf\t";
+inline constexpr const char* kGsTotal = "Total\t";
+inline constexpr const char* kGsTotalName = "total";
+inline constexpr const char* kGsGlobalResults =
+    "\n\n\n\n                   RESULTS OF GLOBAL SEARCH PROCESS\n\n";
+inline constexpr const char* kGsBestPhi =
+    "The global search process yielded a total objective function value of %lf\n";
+inline constexpr const char* kMsHead = "                        CT_MS1 CONTROL INFORMATION\n\n";
+inline constexpr const char* kTrHead = "                        CT_MS2 CONTROL INFORMATION\n\n";
+inline constexpr const char* kTrMaxRuns =
+    "Maximum number of CT inversions to carry out                : %d\n";
+inline constexpr const char* kTrNoImprovementRuns =
+    "Number of CT runs with no objective function improvement    : %d\n";
+inline constexpr const char* kGsFraction =
+    "Improvement fraction judged to be negligible                : %lf\n";
+inline constexpr const char* kTrSampleValue = "%.10E\t";
+inline constexpr const char* kTrRow = "\t%s\t%.10E\t%.10E\n";
+inline constexpr const char* kTrObjectiveRow = "\t%s\t%lE\t%lE\n";
+inline constexpr const char* kTrRuns = " Number of model runs for latest CT run   = %d\n";
+inline constexpr const char* kGsCallsSoFar = " Total number of model calls so far       = %d\n";
+inline constexpr const char* kTrBestRun =
+    "This value was obtained from inversion run number %d\n\n";
+inline constexpr const char* kMlslHead = "                        CT_MLSL CONTROL INFORMATION\n\n";
+inline constexpr const char* kMlslSampleSize =
+    "Uniform random sample size at step k                        : %d\n";
+inline constexpr const char* kMlslReduction =
+    "Value for reduction of the sample                           : %lf\n";
+inline constexpr const char* kMlslSigma =
+    "Value for sigma                                             : %lf\n";
+inline constexpr const char* kMlslMaxIterations =
+    "Maximum MLSL iterations to carry out                        : %d\n";
+inline constexpr const char* kMlslMaxSearches =
+    "Maximum number of local search inversions to carry out      : %d\n";
+inline constexpr const char* kMlslSearchesNoImprovement =
+    "Maximum number of CT runs with no objective function improvement    : %d\n";
+inline constexpr const char* kMlslIterationsNoImprovement =
+    "Maximum number of MLSL iterations with no objective function improvement    : %d\n";
+inline constexpr const char* kMlslSampling = "\nSampling Phase: Iteration %d\n\n";
+inline constexpr const char* kMlslReduced = "Reduced Sample Set: Iteration %d\n\n";
+inline constexpr const char* kMlslAlpha = "\n\nFor iteration %d, alpha equals %lf\n\n";
+inline constexpr const char* kMlslNoLsNeighbour =
+    "No LS for vector %d of the reduced sample. It is within an alpha distance of the vector %d "
+    "with a lower obj. function value\n";
+inline constexpr const char* kMlslNoLsMinimum =
+    "No LS for vector %d of the reduced sample. It is within an alpha distance of a previous LS "
+    "end point\n";
+inline constexpr const char* kMlslNoLsEndPoint =
+    "No LS for vector %d of the reduced sample. It is within a distance %lf of a previous LS end "
+    "point\n";
+inline constexpr const char* kMlslNoLsStart =
+    "No LS for vector %d of the reduced sample. It is too close to a previous LS start point\n";
+inline constexpr const char* kMlslLsStart =
+    "\nA LS will be performed from vector %d of the reduced sample in iteration %d\n";
+inline constexpr const char* kMlslNotNew =
+    "\n THIS LOCAL SEARCH DID NOT RESULT IN A NEW LOCAL MINIMUM\n";
+inline constexpr const char* kMlslResultsOld =
+    "\n Results of MLSL supervised local search which occured in step %d --->\n\n";
+inline constexpr const char* kMlslResultsNew =
+    "\n Results of MLSL supervised local search %d which occured in step %d --->\n\n";
+inline constexpr const char* kMlslUpgradeVectors =
+    "Upgrade vectors for Local Search %d which occured during step %d of MLSL\n\n";
+inline constexpr const char* kMlslRuns = " Number of model runs for latest Local Search   = %d\n";
+inline constexpr const char* kMlslSearchCount =
+    "Actual number of local searches performed is: %d\n";
+inline constexpr const char* kMlslMinimaCount =
+    "The number of local searches that yielded distinct local minima: %d\n";
+inline constexpr const char* kMlslIterationCount = "The number of MLSL iterations is: %d\n";
+inline constexpr const char* kMlslBestRun =
+    "This value was obtained from reported inversion run number %d\n\n";
+inline constexpr const char* kMlslTotalCalls = "Total model calls    = %d\n";
+inline constexpr const char* kMlslStop[] = {
+    "Stopped because there have been %d actual local searches with no objective function "
+    "improvement.\n\n",
+    "Stopped because there have been %d local searches, the maximum set with input.\n\n",
+    "Stopped because Bayesian stopping criteria were satisfied.\n\n",
+    "Stopped because the maximum MLSL iterations, %d, to carry out were carried out\n\n",
+    "Stopped because there have been %d MLSL iterations with no objective function "
+    "improvement.\n\n"};
+inline constexpr const char* kIndexxStack = "NSTACK too small in indexx.";
 
 } // namespace calibration_msg

@@ -1,5 +1,4 @@
-// Entry points of the calibration run modes that the command line calls; those whose modules
-// do not exist yet print that they are not available in this build.
+// Entry points of the estimation toolbox's run modes that the command line calls.
 #pragma once
 
 class main_var_struct;
@@ -7,9 +6,10 @@ class main_var_struct;
 // Toolbox SLM mode (calibration/toolbox/slm_mode.cpp): 0 after a completed search, 1 when it
 // cannot search or a step fails.
 int slm_qel(int argc, char** argv);
-// Toolbox MS mode.
+// The global searches from random starts (calibration/toolbox/multistart.cpp, trajectory.cpp,
+// mlsl.cpp): multistart, trajectory repulsion and multi-level single linkage. 0 after a
+// completed search, 1 when the mode refuses its command line, settings or control file, or a
+// step fails.
 int ms_qel(int argc, char** argv);
-// Toolbox TR mode.
 int tr_qel(int argc, char** argv);
-// Toolbox MLSL mode.
 int mlsl_qel(int argc, char** argv);

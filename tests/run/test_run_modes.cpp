@@ -195,7 +195,7 @@ TEST(RunModes, ProgramPrintsUsageAndVersion) {
         {"-c x", "Can't open SCE input file x\n", 1},
         {"-b0 x", "KORVE is running in batch mode, and is running 0 runs...\n"},
         {"-m x", "Error: unable to read the input monte carlo file.\n", 1},
-        {"-ms x", "Error: The calibration toolbox MS run mode is not available in this build."},
+        {"-ms x", "Error: unable to open the settings file ms.in; no search is made.\n", 1},
     };
     for (const program_case& c : cases) {
         const std::string cmd = std::string(KORVE_BINARY) + " " + c.args;

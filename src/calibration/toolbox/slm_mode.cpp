@@ -10,13 +10,9 @@
 #include "calibration/toolbox/pest_io.h"
 #include "calibration/toolbox/run_record.h"
 
-namespace {
-
-// The mode's own refusals of a control file it cannot search with; each asks for a
-// corrected file. 0 when the search may start.
-int refuse_control(PESTControlFile* c) {
+int tb_refuse_control(PESTControlFile* c, const char* prediction) {
     if (c->PESTMODE == "prediction") {
-        std::printf("%s", calibration_msg::kSlmPrediction);
+        std::printf("%s", prediction);
         return 1;
     }
     NumAdjustableParams(c);
@@ -39,29 +35,19 @@ int refuse_control(PESTControlFile* c) {
     return 0;
 }
 
-// Templates and instruction files open for the mode's life; closed on the way out.
-struct open_tables {
-    PESTControlFile* c;
-    FileWrite2 templates, instructions;
-    bool templates_open = false, instructions_open = false;
-    explicit open_tables(PESTControlFile* record) : c(record) {}
-    ~open_tables() {
-        if (instructions_open) ClosePESTInstructionFiles(c, &instructions);
-        if (templates_open) ClosePESTTemplateFiles(c, &templates);
-    }
-    open_tables(const open_tables&) = delete;
-    open_tables& operator=(const open_tables&) = delete;
-    int open() {
-        if (OpenPESTTemplateFiles(c, &templates)) return 1;
-        templates_open = true;
-        if (ReadPESTTemplateFiles(c, &templates)) return 1;
-        if (OpenPESTInstructionFiles(c, &instructions)) return 1;
-        instructions_open = true;
-        return 0;
-    }
-};
+tb_open_tables::~tb_open_tables() {
+    if (instructions_open) ClosePESTInstructionFiles(c, &instructions);
+    if (templates_open) ClosePESTTemplateFiles(c, &templates);
+}
 
-} // namespace
+int tb_open_tables::open() {
+    if (OpenPESTTemplateFiles(c, &templates)) return 1;
+    templates_open = true;
+    if (ReadPESTTemplateFiles(c, &templates)) return 1;
+    if (OpenPESTInstructionFiles(c, &instructions)) return 1;
+    instructions_open = true;
+    return 0;
+}
 
 int FilesNamesForWrite(char** argv, FileWrite* names) {
     const char* arg = argv[2];
@@ -117,11 +103,11 @@ int slm_run(int argc, char** argv, gml_policy* policy) {
     std::printf("%s", calibration_msg::kSlmBanner);
     PESTControlFile c;
     if (ReadPESTControlFileData(&c, argc, argv)) return 1;
-    open_tables tables(&c);
+    tb_open_tables tables(&c);
     if (tables.open()) return 1;
     // A stop request left from an earlier search must not end this one.
     std::remove("pest.stp");
-    if (refuse_control(&c)) return 1;
+    if (tb_refuse_control(&c, calibration_msg::kSlmPrediction)) return 1;
     DetermineTiedParamRatios(&c);
     FileWrite names;
     FilesNamesForWrite(argv, &names);

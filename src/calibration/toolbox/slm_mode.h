@@ -22,6 +22,24 @@ struct tb_case_files {
 int tb_open_case_files(const FileWrite& names, bool restart, tb_case_files* files);
 void tb_close_case_files(tb_case_files* files);
 
+// The toolbox modes' refusals of a control file they cannot search with (prediction mode, with
+// the mode's own text; no adjustable parameter; a starting value outside its bounds), each
+// after its message; 0 when the search may start. Counts the parameters on the way.
+int tb_refuse_control(PESTControlFile* c, const char* prediction);
+
+// The template and instruction files, open for a mode's life and closed on the way out.
+struct tb_open_tables {
+    PESTControlFile* c;
+    FileWrite2 templates, instructions;
+    bool templates_open = false, instructions_open = false;
+    explicit tb_open_tables(PESTControlFile* record) : c(record) {}
+    ~tb_open_tables();
+    tb_open_tables(const tb_open_tables&) = delete;
+    tb_open_tables& operator=(const tb_open_tables&) = delete;
+    // Opens and reads the templates, then opens the instruction files; 1 after a message.
+    int open();
+};
+
 // The -slm mode with the search adapted by `policy` (the plain search when null).
 int slm_run(int argc, char** argv, gml_policy* policy);
 // slm_qel(argc, argv) is declared with the other run modes (calibration/
