@@ -3,7 +3,8 @@
 // on, plus a case whose steep, large concentrations keep the corrector from settling so that
 // the step spends its pass budget. Reports sub-steps and corrector passes per transport step
 // and node steps per second (nodes x constituents x sub-steps). The transport runs on the main
-// thread and allocates nothing after its first step.
+// thread and allocates nothing after its first step. The attached step that runs before the
+// transport (3 wash classes, every node holding suspended load) is measured on the same link.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,20 +13,27 @@
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/run_state.h"
+#include "framework/alloc.h"
 #include "input/input_state.h"
+#include "input/options.h"
 #include "quality/chan_con_setup.h"
 #include "quality/chan_con_transport.h"
 #include "quality/entry_points_quality.h"
 #include "quality/quality_state.h"
+#include "quality/sediment.h"
 
 namespace {
 
 constexpr int kNodes = 1000;
 constexpr double kDx = 10.0, kArea = 2.0, kStep = 10.0;
 
-std::unique_ptr<main_var_struct> one_link(int ncon, double conc) {
+constexpr int kWash = 3;
+
+std::unique_ptr<main_var_struct> one_link(int ncon, double conc, bool attached = false) {
     auto v = std::make_unique<main_var_struct>();
     channel_state& ch = *v->chan;
+    v->options->sediment_contam = attached ? 1 : 0;
+    v->input->sed_flags.num_sed_classes = kWash;
     ch.links = 1;
     ch.link_dim = 2;
     ch.maxnodes = kNodes;
@@ -56,6 +64,23 @@ std::unique_ptr<main_var_struct> one_link(int ncon, double conc) {
     for (int n = 1; n <= kNodes; ++n)
         ch.area[n][1] = ch.area_old[n][1] = kArea;
     Setup_Channel_Contaminants(v.get());
+    if (attached) {
+        ch.num_wash_classes = kWash;
+        q.ov_sed = std::make_unique<ov_sed_var_struct>();
+        l_alloc(&q.ov_sed->sed_class, kWash, "sed_class");
+        q.sed_density.alloc(kWash, "sed_density");
+        q.ch_wash_vol.alloc(ch.node_dim, ch.link_dim, kWash, "ch_wash_vol");
+        ch.qsmax.alloc(ch.node_link_dim, kWash + 1, "qsmax");
+        ch.chan_sed_conc.alloc(ch.node_link_dim, kWash, "chan_sed_conc");
+        for (int p = 1; p <= kWash; ++p) {
+            q.ov_sed->sed_class[p] = p;
+            q.sed_density[p] = 2.65e6;
+            for (int n = 1; n <= kNodes; ++n) {
+                q.ch_wash_vol[n][1][p] = 0.01 * p;
+                ch.qsmax[n + ch.node_dim][p] = 1e-4 * p;
+            }
+        }
+    }
     for (int k = 1; k <= ncon; ++k)
         for (int n = 1; n <= kNodes; ++n) {
             // a concentration step every 50 nodes
@@ -103,6 +128,27 @@ void BM_ChanConTransport(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kNodes) * static_cast<double>(stats.substeps),
                            benchmark::Counter::kIsRate);
 }
+
+// The attached step of all constituents on the 1,000-node link; reports node steps per second
+// (nodes x constituents per step).
+void BM_ChanSedContam(benchmark::State& state) {
+    const int ncon = static_cast<int>(state.range(0));
+    auto v = one_link(ncon, 5.0, true);
+    quality_state& q = *v->quality;
+    long steps = 0;
+    for (auto _ : state) {
+        q.chan_con_clock.last = v->now - q.chan_con_clock.dt_days;
+        q.chan_con_clock.next = v->now;
+        mainloop_chan_sediment_contam(v.get());
+        ++steps;
+    }
+    state.counters["constituents"] = ncon;
+    state.counters["node_steps_per_s"] =
+        benchmark::Counter(static_cast<double>(kNodes) * ncon * static_cast<double>(steps),
+                           benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_ChanSedContam)->Arg(1)->Arg(4)->Arg(13)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK(BM_ChanConTransport)
     ->ArgsProduct({{4, 20, 50}, {1, 4, 13}, {0}})

@@ -18,6 +18,8 @@
 #include "output/run_report.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
+#include "quality/con_masses.h"
+#include "quality/quality_state.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
 #include "soil/soil_state.h"
@@ -430,12 +432,20 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
 void main_finish_output(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     perennial_lake_volume(var);
+    if (var->input->chan_con_trans) con_final_lake_masses(var, true);
     long_term_direct_evaporation(var, A);
     // The channels' exchange since the last groundwater step is the aquifer's before it counts.
     gw_book_pending_exchange(var);
     if (var->input->gw_simulation) finish_groundwater_summary(var);
     surface_and_soil(var, A);
     channel_volume(var);
+    if (var->input->chan_con_trans && var->input->chan_explic) {
+        quality_state& q = *var->quality;
+        if (!var->chan->lakes_present)
+            for (int c = 1; c <= q.num_constituents; ++c)
+                q.GLOBAL_MASS_FINAL[c] = 0.0;
+        con_final_chan_masses(var, true);
+    }
     snow_and_melt(var, A);
     boundary_totals(var);
     const double simple_soil_error = finish_global_balance(var);

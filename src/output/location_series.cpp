@@ -182,13 +182,13 @@ void write_mass_locations(main_var_struct* var) {
     if (var->input->out_mass_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const bool attached =
-        var->options->sediment_contam != 0 && var->output->attached_chan_flux != nullptr;
+        var->options->sediment_contam != 0 && var->quality->attached_chan_flux != nullptr;
     for (int i = 1;
          var->quality->dissolved_chan_flux != nullptr && i <= var->input->num_hyd_locations; ++i) {
         const int x = flat(var, var->input->hlink[i], var->input->hnode[i]);
         for (int c = 1; c <= var->quality->num_constituents; ++c) {
             std::fprintf(fp, "%12.6lf ", var->quality->dissolved_chan_flux[c][x]);
-            if (attached) std::fprintf(fp, "%12.6lf ", var->output->attached_chan_flux[c][x]);
+            if (attached) std::fprintf(fp, "%12.6lf ", var->quality->attached_chan_flux[c][x]);
         }
     }
     end_line(fp);

@@ -54,9 +54,6 @@ struct output_state {
     gFILE out_hyd_location_final_fp; // file handle (opened by main_finish_output)
     gFILE new_bed_elev_fp;           // channel bed elevations (opened by main_finish_output)
 
-    // sediment-attached contaminant flux for the link/node output
-    fixed_array_2d<double> attached_chan_flux;
-
     // maximum total channel sediment discharge for the link/node output
     fixed_array_2d<double> qsmax_total;
 

@@ -8,6 +8,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
+#include "input/options.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 
@@ -102,6 +103,51 @@ void make_lake_arrays(main_var_struct* var) {
     if (ch.lake_gw_exchange == 1) q.qriv_mass.alloc_once(nc, ch.node_link_dim, "qriv_mass");
 }
 
+constexpr double kChannelPartition = 0.5; // L/kg: the channel sediment of every constituent
+
+// The attached-mass arrays of the nodes and lakes; their use is the channel attached step.
+void make_sed_arrays(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    const int nc = q.num_constituents, nld = ch.node_link_dim;
+    const int K = var->input->sed_flags.num_sed_classes;
+    for (fixed_array_1d<double>* a :
+         {&q.event_chan_qlat_sed_mass, &ch.CHAN_QLAT_SED_MASS, &q.event_chan_outlet_sed_mass,
+          &q.CHAN_OUTLET_SED_MASS, &q.event_chan_sed_source_mass, &q.CHAN_SED_SOURCE_MASS,
+          &q.chan_sed_dmt, &q.CHAN_TOT_NODE_MASS, &q.CHAN_SED_TOT_MASS,
+          &q.chan_soil_water_partition})
+        a->alloc(nc, "channel attached total");
+    for (fixed_array_2d<double>* a : {&q.chan_tot_node_mass, &q.chan_node_fraction_dissolved,
+                                      &q.chan_node_sed_source_mass, &q.attached_chan_flux})
+        a->alloc(nc, nld, "channel attached node array");
+    ch.chan_qlat_sed_mass.alloc(nc, nld, K, "chan_qlat_sed_mass");
+    q.chan_sed_contam_node_conc.alloc(nc, nld, K, "chan_sed_contam_node_conc");
+    q.chan_sed_fract_attached.alloc(nc, nld, K, "chan_sed_fract_attached");
+    for (int c = 1; c <= nc; ++c) {
+        q.chan_soil_water_partition[c] = kChannelPartition;
+        // Nothing is attached until a node first meets suspended wash load.
+        for (int x = 0; x <= nld; ++x)
+            q.chan_node_fraction_dissolved[c][x] = 1.0;
+    }
+    if (!ch.lakes_present) return;
+    const int nl = ch.num_lakes;
+    for (fixed_array_1d<double>* a :
+         {&q.lake_sed_contam_dmt, &q.event_ov_lake_sed_contam_mass,
+          &q.event_chan_lake_sed_contam_mass, &q.event_lake_sed_contam_source_mass,
+          &q.event_lake_settled_sed_mass, &q.OV_LAKE_SED_CONTAM_MASS, &q.CHAN_LAKE_SED_CONTAM_MASS,
+          &q.LAKE_SED_CONTAM_SOURCE_MASS, &q.LAKE_SETTLED_SED_MASS})
+        a->alloc(nc, "lake attached total");
+    for (fixed_array_2d<double>* a :
+         {&q.ov_lake_sed_source, &q.chan_lake_sed_source, &q.lake_tot_mass,
+          &q.lake_sed_contam_source, &q.lake_fraction_dissolved})
+        a->alloc(nc, nl, "lake attached array");
+    q.lake_sed_contam_conc.alloc(nc, nl, K, "lake_sed_contam_conc");
+    q.lake_sed_fract_attached.alloc(nc, nl, K, "lake_sed_fract_attached");
+    for (int c = 1; c <= nc; ++c)
+        for (int L = 0; L <= nl; ++L)
+            q.lake_fraction_dissolved[c][L] = 1.0;
+}
+
 void initial_values(main_var_struct* var) {
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
@@ -118,6 +164,9 @@ void initial_values(main_var_struct* var) {
                 q.LAKE_MASS_INIT[c] += ch.lake_mass[c][L] / 1000.0;
                 q.GLOBAL_MASS_INIT[c] += ch.lake_mass[c][L] / 1000.0;
                 q.lake_decay_coef[c][L] = k;
+                // The total holds the dissolved mass too, so the first re-partitioning
+                // keeps the lake's initial mass.
+                if (q.lake_tot_mass != nullptr) q.lake_tot_mass[c][L] = ch.lake_mass[c][L];
             }
             continue;
         }
@@ -145,6 +194,7 @@ void Setup_Channel_Contaminants(main_var_struct* var) {
         return;
     }
     if (ch.lakes_present) make_lake_arrays(var);
+    if (var->options->sediment_contam) make_sed_arrays(var);
     initial_values(var);
 }
 
@@ -163,6 +213,7 @@ void chan_con_init_masses(main_var_struct* var) {
                 } else {
                     m = ch.chan_conc.rows[c][x] * ch.area[n][l] * ch.chan_dx[l];
                 }
+                if (q.chan_tot_node_mass != nullptr) q.chan_tot_node_mass[c][x] = m;
                 q.CHAN_MASS_INIT[c] += m / 1000.0;
                 q.GLOBAL_MASS_INIT[c] += m / 1000.0;
             }

@@ -207,7 +207,14 @@ double chan_source_dmdt(main_var_struct* var, int i, int node, double dt, bool o
             q.chan_kvl_dmt_in[i] += K;
         q.chan_kvl_dmt[i] += K;
     }
-    double rate = (-X - D + L + G + K + P) / dt;
+    double S = 0.0;
+    if (q.chan_node_sed_source_mass != nullptr) {
+        // The re-partitioning asks for its change at once; a loss the node cannot give waits.
+        double& pending = q.chan_node_sed_source_mass[i][node];
+        if (std::fabs(pending) > kTiny) S = release_signed(pending, R, pending, false);
+        q.chan_sed_dmt[i] += S;
+    }
+    double rate = (-X - D + L + G + K + P + S) / dt;
     if (rate * dt + M < 0.0) rate = -M / dt;
     return rate;
 }
@@ -231,9 +238,14 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
         kin = take(q.lake_kvl_source[i][lake], q.chan_kinetics_clock.last);
     const double ov = take(ch.lake_ov_inflow_mass[i][lake], q.ov_con_clock.last);
     double exch = take(ch.lake_chan_exchange_mass[i][lake], con_last);
+    double sed = 0.0;
+    if (q.lake_sed_contam_source != nullptr) {
+        sed = q.lake_sed_contam_source[i][lake];
+        q.lake_sed_contam_source[i][lake] = 0.0;
+    }
     // What would take the lake below empty: first the decay is cut (and forgotten), then the
     // signed exchanges give back their rest to their pending masses.
-    double short_of = -(ch.lake_mass[i][lake] + rain - decay + ov + gw + exch + kin);
+    double short_of = -(ch.lake_mass[i][lake] + rain - decay + ov + gw + exch + kin + sed);
     if (short_of > 0.0) {
         const double cut = std::min(decay, short_of);
         decay -= cut;
@@ -242,7 +254,8 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
         for (auto [part, pending] :
              {std::pair<double*, double*>{&exch, &ch.lake_chan_exchange_mass[i][lake]},
               {&gw, &q.lake_gw_mass[i][lake]},
-              {&kin, &q.lake_kvl_source[i][lake]}}) {
+              {&kin, &q.lake_kvl_source[i][lake]},
+              {&sed, q.lake_sed_contam_source ? &q.lake_sed_contam_source[i][lake] : &sed}}) {
             if (short_of <= 0.0 || *part >= 0.0) continue;
             const double back = std::min(-*part, short_of);
             *part += back;
@@ -256,7 +269,8 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
     q.lake_kvl_dmt[i] += kin;
     q.lake_ov_inflow_dmt[i] += ov;
     q.lake_chan_exchange_dmt[i] += exch;
-    return (rain - decay + ov + gw + exch + kin) / dt;
+    if (q.lake_sed_contam_dmt != nullptr) q.lake_sed_contam_dmt[i] += sed;
+    return (rain - decay + ov + gw + exch + kin + sed) / dt;
 }
 
 void mainloop_chan_source_term(main_var_struct* var) {

@@ -331,6 +331,13 @@ bool generic_chan_transporter(main_var_struct* var, int i, double dt, chan_trans
 
 namespace {
 
+// The total (attached) mass of a node or lake takes back its transported dissolved mass. A
+// negative total is kept as it is: clipping it would create mass that no ledger books.
+void add_to_total(double& total, double dissolved, const char* nan_text, int i, int where) {
+    total += dissolved;
+    if (std::isnan(total)) std::printf(nan_text, i, where);
+}
+
 // Books the step masses of constituent i into the run, whole-model and event totals (kg) and
 // clears them.
 void book_step(main_var_struct* var, int i) {
@@ -351,7 +358,12 @@ void book_step(main_var_struct* var, int i) {
     book(q.chan_kvl_dmt_out[i],
          {q.CHAN_KVL_MASS_OUT, q.GLOBAL_KVL_MASS_OUT, ch.event_chan_kvl_mass_out});
     q.chan_kvl_dmt[i] = 0.0;
+    if (q.chan_sed_dmt != nullptr)
+        book(q.chan_sed_dmt[i], {q.CHAN_SED_SOURCE_MASS, q.event_chan_sed_source_mass});
     if (!ch.lakes_present) return;
+    if (q.lake_sed_contam_dmt != nullptr)
+        book(q.lake_sed_contam_dmt[i],
+             {q.LAKE_SED_CONTAM_SOURCE_MASS, q.event_lake_sed_contam_source_mass});
     book(q.lake_chan_inflow_dmt[i], {q.LAKE_CHAN_INFLOW_MASS, ch.event_lake_chan_inflow_mass});
     book(q.lake_chan_outflow_dmt[i], {q.LAKE_CHAN_OUTFLOW_MASS, ch.event_lake_chan_outflow_mass});
     book(q.lake_point_dmt[i], {q.LAKE_POINT_MASS, q.GLOBAL_POINT_SOURCE, ch.event_lake_point_mass});
@@ -413,12 +425,18 @@ void mainloop_chan_transport(main_var_struct* var) {
                 mass[k] = M[k];
                 conc[k] = C[k];
                 q.dissolved_chan_flux[i][k] = dt > 0.0 ? q.chan_step_advect[k] / dt : 0.0;
+                if (q.chan_tot_node_mass != nullptr)
+                    add_to_total(q.chan_tot_node_mass[i][k], M[k], quality_msg::kTotalNodeMassNan,
+                                 i, k);
             }
         }
         if (ch.lakes_present)
             for (int L = 1; L <= ch.num_lakes; ++L) {
                 ch.lake_conc[i][L] = q.conc_lake[L];
                 ch.lake_mass[i][L] = q.mass_lake[L];
+                if (q.lake_tot_mass != nullptr)
+                    add_to_total(q.lake_tot_mass[i][L], q.mass_lake[L],
+                                 quality_msg::kTotalLakeMassNan, i, L);
             }
         const int outlet = ch.nx[ch.links] + ch.links * nd;
         if (dt > 0.0) q.dissolved_chan_flux[i][outlet] = q.chan_qout_dmt[i] / dt;

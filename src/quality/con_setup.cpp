@@ -306,7 +306,8 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
     if (sediment) {
         for (flex_array_1d<double>* a :
              {&q.SOIL_SED_MASS, &q.event_soil_sed_mass, &q.ov_sed_source_dmt, &q.OV_SED_SOURCE_MASS,
-              &q.event_ov_sed_source_mass, &q.OV_SED_OUT_MASS, &q.event_ov_sed_out_mass})
+              &q.event_ov_sed_source_mass, &q.OV_SED_OUT_MASS, &q.event_ov_sed_out_mass,
+              &q.OV_SED_SUSP_MASS, &q.OV_TOT_MASS_FINAL})
             a->add_cells(n, 0.0);
         for (flex_array_2d<double>* a : {&q.sed_bound_suspended_mass, &q.sed_bound_settled_mass,
                                          &q.ov_sed_src, &q.ov_sed_out_mass})

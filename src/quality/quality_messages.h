@@ -69,6 +69,13 @@ inline constexpr const char* kFdBelowZero = "fraction dissolved below zero";
 inline constexpr const char* kFdAboveOne = "fraction dissolved greater than 1";
 inline constexpr const char* kTotalMassNan = "Total cell mass, contam %d cell %d NAN";
 
+// ---- Sediment-attached constituents in the channels and lakes ------------------------------
+// A node or lake total at or below zero once its dissolved share is taken (no line end).
+inline constexpr const char* kAttachedTotalNegative = "error";
+// The total of a node (constituent, flattened index) or lake became NaN in the transport.
+inline constexpr const char* kTotalNodeMassNan = "Total node mass, contam %d chaddr %d NAN \n";
+inline constexpr const char* kTotalLakeMassNan = "Total lake mass, contam %d lake %d NAN \n";
+
 // ---- Channel constituents -----------------------------------------------------------------
 // The channel constituent output file cannot be opened: its name.
 inline constexpr const char* kChanConOutputOpen = "Can't open %s to write channel contam data \n";

@@ -476,4 +476,24 @@ struct quality_state {
     flex_array_1d<double> event_ov_sed_out_mass{0};
     // sediment volume of each class that left at the outlet in the step [class 0..classes] (m3)
     fixed_array_1d<double> ov_sed_outlet_vol;
+    // overland attached mass on the suspended sediment and total (dissolved plus attached) mass
+    // at the last end of an event or of the run (kg)
+    flex_array_1d<double> OV_SED_SUSP_MASS{0};
+    flex_array_1d<double> OV_TOT_MASS_FINAL{0};
+
+    // ---- Sediment-attached constituents in the channels and lakes (with chan_tot_node_mass,
+    // chan_sed_contam_node_conc and the lake arrays above) ----
+    // partition coefficient of the channel sediment per constituent (L/kg)
+    fixed_array_1d<double> chan_soil_water_partition;
+    // dissolved share of a node's total mass [constituent][node]
+    fixed_array_2d<double> chan_node_fraction_dissolved;
+    // share of a node's total mass attached to each class [constituent][node][class], 0 the sum
+    fixed_array_3d<double> chan_sed_fract_attached;
+    // dissolved-phase change pending release after re-partitioning [constituent][node] (g)
+    fixed_array_2d<double> chan_node_sed_source_mass;
+    // released re-partitioning mass of the last transport step per constituent (g)
+    fixed_array_1d<double> chan_sed_dmt;
+    // attached mass rate through the face below each node in the last step
+    // [constituent][node] (g/s; link-node and location output)
+    fixed_array_2d<double> attached_chan_flux;
 };

@@ -71,12 +71,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"OPTIMIZE_SED", on<&options::optimize_sed>},
 
     // contaminants
-    // (soil constituents and sediment-attached ones overland are built; attached mass in the
-    // channels is not)
-    {"SEDIMENT_CONTAM",
-     [](const main_var_struct& var) {
-         return var.options->sediment_contam != 0 && var.job->chan_method == 3;
-     }},
     {"OV_CON_MAP", on<&options::ov_con_map>},
 
     // nutrients (the species cards need NUTRIENTS before them)

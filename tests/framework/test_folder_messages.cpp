@@ -1057,6 +1057,9 @@ const text_list& listed() {
         l.TEXT(quality_msg::kFdBelowZero);
         l.TEXT(quality_msg::kFdAboveOne);
         l.TEXT(quality_msg::kTotalMassNan);
+        l.TEXT(quality_msg::kAttachedTotalNegative);
+        l.TEXT(quality_msg::kTotalNodeMassNan);
+        l.TEXT(quality_msg::kTotalLakeMassNan);
         // run
         l.TEXT(run_msg::kWebStarting);
         l.TEXT(run_msg::kWebBadForm);

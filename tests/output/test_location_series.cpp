@@ -162,12 +162,12 @@ TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
     var->quality->num_constituents = 2;
     var->chan->chan_conc.add_arrays(2, 0.0, 8);
     fill_mat(var->quality->dissolved_chan_flux, 2, 8);
-    fill_mat(var->output->attached_chan_flux, 2, 8);
+    fill_mat(var->quality->attached_chan_flux, 2, 8);
     for (int c = 1; c <= 2; ++c) {
         var->chan->chan_conc[c][5] = 10.0 * c; // link 1 node 1
         var->chan->chan_conc[c][7] = 20.0 * c; // link 1 node 3
         var->quality->dissolved_chan_flux[c][5] = c;
-        var->output->attached_chan_flux[c][5] = 0.5 * c;
+        var->quality->attached_chan_flux[c][5] = 0.5 * c;
     }
     var->options->sediment_contam = 1;
     open_out(var->input->out_dep_location_fp, "dep.txt");

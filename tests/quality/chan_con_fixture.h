@@ -18,6 +18,17 @@
 #include "quality/entry_points_quality.h"
 #include "quality/quality_state.h"
 
+// Streams 1 and 2 feed lake 3, drained through structure 4 into stream 5, or by stream 4.
+inline const std::vector<net_link> kThroughStructure = {{3, LTYPE_TRAPEZOID, 3, {}},
+                                                        {3, LTYPE_TRAPEZOID, 3, {}},
+                                                        {1, LTYPE_LAKE, 4, {1, 2}},
+                                                        {2, LTYPE_STRUCTURE, 5, {3}},
+                                                        {4, LTYPE_TRAPEZOID, 0, {4}}};
+inline const std::vector<net_link> kDrainedByAStream = {{3, LTYPE_TRAPEZOID, 3, {}},
+                                                        {3, LTYPE_TRAPEZOID, 3, {}},
+                                                        {1, LTYPE_LAKE, 4, {1, 2}},
+                                                        {4, LTYPE_TRAPEZOID, 0, {3}}};
+
 class ChanConTest : public NetTest {
   protected:
     static constexpr double kDt = 10.0;

@@ -35,6 +35,21 @@ inline std::string sed_row(const std::string& values) {
     return s + values + "\n";
 }
 
+// The mapping table of the attached-constituent runs: land use 1 everywhere, a sand and a fine
+// class, and the contaminant "Tracer" in the rain (5 g/m3) that sorbs to the sediment. Its
+// columns: dispersion, decay (1/day), uptake (1/day), top-layer concentration (mg/kg),
+// groundwater and initial concentration, soil Kd (L/kg), surface-soil concentration.
+inline std::string attached_tracer_table() {
+    return "KORVE_INDEX_MAP_TABLES\nINDEX_MAP landuse.asc \"Land use\"\n"
+           "SEDIMENTS\nNUM_SED 2\nheader\n" +
+           sed_row("2.65 0.3 0 sand.out") + sed_row("2.65 0.02 0 fine.out") +
+           "SOIL_EROSION_PROPS \"Land use\"\nNUM_IDS 1\nNUM_SED 2\nheader\n" +
+           row("1", "60 2e-4 1 0 1 0.5 0.5") +
+           "CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n\"Tracer\" \"Land use\" \"tracer\"\n"
+           "PRECIP_CONC 5\nPARTITION 2e4\nNUM_IDS 1\nheader\n" +
+           row("1", "0.1 2 20 10 0 0 2 0");
+}
+
 // Builds a grid of rows x cols active cells numbered row by row, its neighbours, depths,
 // faces, rain and the sediment records of `classes` classes with the given diameters (mm),
 // all of specific gravity 2.65; soil fractions equal.

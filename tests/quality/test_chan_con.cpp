@@ -328,21 +328,6 @@ TEST_F(ChanCon, DecayOfAStillNodeFollowsTheExponential) {
     EXPECT_NEAR(q.CHAN_MASS_DECAY[1] * 1000.0 + stream_mass(), 5.0 * m0, 1e-9 * m0);
 }
 
-namespace {
-
-// Streams 1 and 2 feed lake 3, drained through structure 4 into stream 5, or by stream 4.
-const std::vector<net_link> kThroughStructure = {{3, LTYPE_TRAPEZOID, 3, {}},
-                                                 {3, LTYPE_TRAPEZOID, 3, {}},
-                                                 {1, LTYPE_LAKE, 4, {1, 2}},
-                                                 {2, LTYPE_STRUCTURE, 5, {3}},
-                                                 {4, LTYPE_TRAPEZOID, 0, {4}}};
-const std::vector<net_link> kDrainedByAStream = {{3, LTYPE_TRAPEZOID, 3, {}},
-                                                 {3, LTYPE_TRAPEZOID, 3, {}},
-                                                 {1, LTYPE_LAKE, 4, {1, 2}},
-                                                 {4, LTYPE_TRAPEZOID, 0, {3}}};
-
-} // namespace
-
 TEST_F(ChanCon, LedgersCloseThroughALakeInBothFlowDirections) {
     struct row {
         const char* name;

@@ -103,18 +103,7 @@ TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     p.green_ampt = true;
     synthetic::write(p, dir.path());
     korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
-    // Contaminant columns: dispersion, decay (1/day), uptake (1/day), top-layer concentration
-    // (mg/kg), groundwater and initial concentration, soil Kd (L/kg), surface-soil concentration.
-    korve_test::write_file(
-        dir.file("table.cmt"),
-        "KORVE_INDEX_MAP_TABLES\nINDEX_MAP landuse.asc \"Land use\"\n"
-        "SEDIMENTS\nNUM_SED 2\nheader\n" +
-            sed_test::sed_row("2.65 0.3 0 sand.out") + sed_test::sed_row("2.65 0.02 0 fine.out") +
-            "SOIL_EROSION_PROPS \"Land use\"\nNUM_IDS 1\nNUM_SED 2\nheader\n" +
-            sed_test::row("1", "60 2e-4 1 0 1 0.5 0.5") +
-            "CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n\"Tracer\" \"Land use\" \"tracer\"\n"
-            "PRECIP_CONC 5\nPARTITION 2e4\nNUM_IDS 1\nheader\n" +
-            sed_test::row("1", "0.1 2 20 10 0 0 2 0"));
+    korve_test::write_file(dir.file("table.cmt"), sed_test::attached_tracer_table());
     std::string prj = korve_test::read_file(dir.file("project.prj"));
     prj += "MAPPING_TABLE table.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX "
            "sed.out\nOV_CON_TRANS\n"

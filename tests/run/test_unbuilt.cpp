@@ -220,7 +220,6 @@ std::vector<refused_line> refused_lines() {
         "OV_CON_MAP "
         "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P";
     std::vector<refused_line> rows = {
-        {"SEDIMENT_CONTAM\nCHAN_EXPLIC\n", "SEDIMENT_CONTAM"},
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };
     for (const std::string& card : words(flags))

@@ -1,0 +1,651 @@
+#include "output/con_summary.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "channel/channel_state.h"
+#include "channel/lake_input.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "output/entry_points_output.h"
+#include "output/run_report.h"
+#include "overland/overland_state.h"
+#include "quality/nutrients.h"
+#include "quality/quality_state.h"
+
+double con_balance_error(double in, double out, double threshold) {
+    return in > threshold ? (in - out) / in * 100.0 : 0.0;
+}
+
+void con_add_exchange(double e, double& in, double& out) {
+    if (e <= 0.0)
+        out -= e;
+    else
+        in += e;
+}
+
+namespace {
+
+constexpr double kSoilEventThreshold = 1e-16;
+constexpr double kSoilRunThreshold = 1e-6;
+constexpr double kTransportThreshold = 1e-16;
+constexpr int kNameRoom = 64;
+
+// The switches and records the summaries read.
+struct con_view {
+    main_var_struct* var;
+    quality_state& q;
+    channel_state& ch;
+    FILE* fp;
+    bool soil, ov, chan, wt, table, nutrients, sed, static_conc, lakes, explic, loss;
+
+    explicit con_view(main_var_struct* v)
+        : var(v), q(*v->quality), ch(*v->chan), fp(v->input->summary_fp.get_fp()),
+          soil(v->options->soil_con_trans != 0), ov(v->input->ov_con_trans != 0),
+          chan(v->input->chan_con_trans != 0), wt(v->options->water_table != 0),
+          table(v->quality->contam_table != 0), nutrients(v->options->nutrients != 0),
+          sed(v->options->sediment_contam != 0), static_conc(v->options->soil_static_conc != 0),
+          lakes(v->chan->lakes_present != 0), explic(v->input->chan_explic != 0),
+          loss(v->input->stream_loss != 0) {}
+
+    con_type kind(int c) const { return q.constituent_type[c]; }
+    bool contaminant(int c) const { return kind(c) == CON_CONTAMINANT; }
+    bool nutrient(int c) const { return kind(c) == CON_NUTRIENT; }
+    bool any_nutrient(int c) const { return nutrient(c) || kind(c) == CON_SOIL_NUTRIENT; }
+
+    void out(const char* format, ...) const {
+        if (fp == nullptr) return;
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(fp, format, args);
+        va_end(args);
+    }
+    // A labelled event value, lined up on its decimal point; `extra` empty lines after it.
+    void line(const char* label, double value, int extra = 0,
+              const char* format = "%14.2lf") const {
+        fprintline(fp, label, value, 50, format, '.', 14, extra);
+    }
+    // Title name of constituent c: its description, or the nutrient name of index c - first
+    // from `table`; nullptr when it gets none.
+    const char* name(int c, int first, int table_of_names, bool nutrient_kind, char* buf) const {
+        if (contaminant(c)) return q.contamdescriptions != nullptr ? q.contamdescriptions[c] : "";
+        if (!nutrient_kind) return nullptr;
+        buf[0] = '\0';
+        ntr_PrintName(buf, c - first, table_of_names);
+        return buf;
+    }
+};
+
+double lake_in_of(const double* a, int c) {
+    return a != nullptr ? a[c] : 0.0;
+}
+
+// ---------------------------------------------------------------- event report
+
+void event_soil(const con_view& v) {
+    quality_state& q = v.q;
+    int first = -1;
+    char buf[kNameRoom];
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        double in =
+            q.event_soil_mass_in[c] + q.event_soil_infil_mass[c] + q.event_soil_mass_init[c];
+        double out = q.event_soil_mass_out[c] + q.event_soil_mass_final[c];
+        if (v.table && v.contaminant(c)) {
+            out += q.event_soil_decay_mass[c] + q.event_soil_to_ov_mass[c];
+            in += q.event_ov_to_soil_mass[c];
+        }
+        if (v.nutrients && v.any_nutrient(c)) {
+            out += q.event_soil_to_ov_mass[c];
+            in += q.event_ov_to_soil_mass[c];
+        }
+        if (v.sed) con_add_exchange(q.event_soil_sed_mass[c], in, out);
+        q.SOIL_MASS_ERROR[c] = con_balance_error(in, out, kSoilEventThreshold);
+
+        if (first < 0 && v.any_nutrient(c)) first = c;
+        v.out("\n\n");
+        if (const char* s = v.name(c, first, 1, v.any_nutrient(c), buf))
+            v.out("Soil Contaminant Transport Summary for %s \n", s);
+        v.out("\n");
+        v.line("Initial Mass in Soil Column", q.event_soil_mass_init[c]);
+        v.line("Final Mass in Soil Column", q.event_soil_mass_final[c], 1);
+        v.line("Mass added by infiltration", q.event_soil_infil_mass[c], 1);
+        if (v.wt) v.line("Exfiltration mass loss", q.event_ov_exfil_mass[c]);
+        v.line("Mass seepage to water table", q.event_soil_mass_out[c]);
+        if (v.wt) v.line("Mass seepage from water table", q.event_soil_mass_in[c]);
+        if (v.table && v.contaminant(c)) {
+            v.line("Soil decay mass", q.event_soil_decay_mass[c]);
+            v.line("Surface water exchange from soil", q.event_soil_to_ov_mass[c]);
+            v.line("Surface water exchange to soil", q.event_ov_to_soil_mass[c]);
+        }
+        if (v.nutrients && v.any_nutrient(c)) {
+            v.line("KVL surface water exchange from soil", q.event_soil_to_ov_mass[c]);
+            v.line("KVL surface water exchange to soil", q.event_ov_to_soil_mass[c]);
+        }
+        if (v.sed) v.line("Sediment eroded(-)/deposited(+)", q.event_soil_sed_mass[c]);
+        v.out("\n");
+        v.line("Soil mass balance error %", q.SOIL_MASS_ERROR[c], 0, "%14.4lf");
+        if (v.static_conc)
+            v.out("When using static soil concentrations, mass balance errors represent implied "
+                  "additions to soil top layer \n");
+    }
+}
+
+void event_overland(const con_view& v, int first) {
+    quality_state& q = v.q;
+    char buf[kNameRoom];
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        const bool kvl = v.nutrients && v.nutrient(c);
+        double in = q.event_ov_precip_mass[c] + q.event_ov_point_mass[c] + q.event_ov_mass_init[c];
+        double out = q.OV_MASS_FINAL[c] + q.event_ov_infil_mass[c];
+        if (v.wt) in += q.event_ov_exfil_mass[c];
+        if (v.table && v.contaminant(c)) {
+            out += q.event_ov_decay_mass[c];
+            if (!v.soil) {
+                in += q.event_ov_uptake_mass[c];
+            } else {
+                out += q.event_ov_to_soil_mass[c];
+                in += q.event_soil_to_ov_mass[c];
+            }
+        }
+        if (!v.explic) {
+            out += q.event_ov_mass_out[c];
+            if (v.sed) out += q.event_ov_sed_out_mass[c];
+        } else {
+            out += q.event_ov_qlat_mass[c];
+        }
+        if (v.lakes) out += lake_in_of(v.ch.event_lake_ov_inflow_mass, c);
+        if (v.sed) con_add_exchange(q.event_ov_sed_source_mass[c], in, out);
+        if (kvl) {
+            out += q.event_ov_kvl_mass_out[c];
+            in += q.event_ov_kvl_mass_in[c];
+            if (v.soil) {
+                out += q.event_ov_decay_mass[c];
+                in += q.event_ov_uptake_mass[c];
+            }
+        }
+        q.OV_MASS_ERROR[c] =
+            v.kind(c) == CON_SOIL_NUTRIENT ? 0.0 : con_balance_error(in, out, kTransportThreshold);
+
+        v.out("\n \n");
+        if (v.kind(c) == CON_SOIL_NUTRIENT) continue;
+        if (const char* s = v.name(c, first, 0, v.nutrient(c), buf))
+            v.out("Overland Contaminant Transport Summary for %s \n", s);
+        v.out("Amounts are total mass for event in (Kg) \n \n");
+        v.line("Initial Dissolved Mass on Overland", q.event_ov_mass_init[c]);
+        v.line("Final Dissolved Mass on Overland", q.OV_MASS_FINAL[c]);
+        if (v.sed) {
+            v.line("Final attached to susp seds", q.OV_SED_SUSP_MASS[c]);
+            v.line("Final total (attached+dissolved)", q.OV_TOT_MASS_FINAL[c]);
+        }
+        v.out("\n");
+        if (!v.soil && v.table) {
+            v.line("Initial undissolved mass", q.event_ov_land_mass[c]);
+            v.line("Final undissolved mass", q.OV_LAND_MASS_FINAL[c]);
+            v.out("\n");
+        }
+        v.line("Point source mass gain", q.event_ov_point_mass[c]);
+        if (v.wt) v.line("Exfiltration gain", q.event_ov_exfil_mass[c]);
+        v.line("Precipitation gain", q.event_ov_precip_mass[c]);
+        if (v.table && v.contaminant(c)) v.line("Uptake from soil", q.event_ov_uptake_mass[c]);
+        if (v.nutrients && v.soil && v.nutrient(c))
+            v.line("Uptake from soil (KVL)", q.event_ov_uptake_mass[c]);
+        if (v.nutrient(c))
+            v.line("Gained from KVL kinetics", q.event_ov_kvl_mass_in[c], 0, "%14.4lf");
+        v.out("\n");
+        v.line("Infiltration", q.event_ov_infil_mass[c]);
+        if (!v.explic)
+            v.line("Outlet flux", q.event_ov_mass_out[c]);
+        else
+            v.line("Lateral flow to streams", q.event_ov_qlat_mass[c]);
+        if (v.table && v.contaminant(c)) v.line("Decay loss", q.event_ov_decay_mass[c]);
+        if (v.nutrient(c)) v.line("Loss to KVL kinetics", q.event_ov_kvl_mass_out[c], 0, "%14.4lf");
+        if (v.lakes) v.line("Flux to lake", lake_in_of(v.ch.event_lake_ov_inflow_mass, c));
+        v.line("Negative mass", q.event_ov_neg_mass[c]);
+        if (v.sed) {
+            v.line("Sediment source", q.event_ov_sed_source_mass[c], 1);
+            if (!v.explic)
+                v.line("Attached exiting outlet", q.event_ov_sed_out_mass[c]);
+            else
+                v.line("Attached entering channels", lake_in_of(q.event_chan_qlat_sed_mass, c));
+            if (v.lakes)
+                v.line("Attached entering lakes", lake_in_of(q.event_ov_lake_sed_contam_mass, c));
+        }
+        v.out("\n");
+        v.line("Dissolved mass balance error %", q.OV_MASS_ERROR[c], 0, "%14.4lf");
+    }
+    v.out("\n");
+}
+
+void event_lake(const con_view& v, int c, const char* title) {
+    quality_state& q = v.q;
+    channel_state& ch = v.ch;
+    double in = ch.event_lake_precip_mass[c] + ch.event_lake_mass_init[c] +
+                ch.event_lake_chan_inflow_mass[c] + ch.event_lake_ov_inflow_mass[c] +
+                ch.event_lake_gw_mass[c] + ch.event_lake_chan_exchange_mass[c];
+    if (v.sed) in += q.event_lake_sed_contam_source_mass[c];
+    const double out = ch.event_lake_chan_outflow_mass[c] + q.event_lake_mass_final[c] +
+                       ch.event_lake_decay_mass[c];
+    q.event_lake_mass_balance[c] = con_balance_error(in, out, 0.0);
+    if (title != nullptr) v.out("Lake Contaminant Transport Summary for %s \n", title);
+    v.out("Amounts are total mass for event (Kg) \n \n");
+    v.out("Dissolved State Mass Balance...\n");
+    v.line("Initial Dissolved in Lakes", ch.event_lake_mass_init[c]);
+    v.line("Final Dissolved in Lakes", q.event_lake_mass_final[c]);
+    v.out("\n");
+    v.line("Precip", ch.event_lake_precip_mass[c]);
+    v.line("Inflow", ch.event_lake_chan_inflow_mass[c]);
+    v.line("Lake/chan exchange", ch.event_lake_chan_exchange_mass[c]);
+    v.line("Overland flux", ch.event_lake_ov_inflow_mass[c]);
+    v.line("Point source", ch.event_lake_point_mass[c]);
+    v.line("Groundwater flux", ch.event_lake_gw_mass[c], 1);
+    v.line("Outflow", ch.event_lake_chan_outflow_mass[c]);
+    v.line("Dissolved decay loss", ch.event_lake_decay_mass[c]);
+    if (v.sed) v.line("Exchange with attached", q.event_lake_sed_contam_source_mass[c]);
+    v.out("\n");
+    v.line("Dissolved mass balance error %", q.event_lake_mass_balance[c], 0, "%14.4lf");
+    if (v.sed) {
+        v.out("\n");
+        v.line("Overland inflow", q.event_ov_lake_sed_contam_mass[c]);
+        v.line("Channel inflow", q.event_chan_lake_sed_contam_mass[c]);
+        v.line("Exchange with dissolved", q.event_lake_sed_contam_source_mass[c]);
+    }
+    v.out("\n");
+    for (long l = 1; l <= ch.num_lakes; ++l) {
+        v.out("Final Mass in lake %ld =        %14.2lf \n", l, ch.lake_mass[c][l] / 1000.0);
+        v.out("Final Conc in lake (mg/L) %ld = %14.2lf \n \n", l, ch.lake_conc[c][l]);
+    }
+}
+
+void event_channel(const con_view& v, int first) {
+    quality_state& q = v.q;
+    channel_state& ch = v.ch;
+    char buf[kNameRoom];
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        if (v.kind(c) == CON_SOIL_NUTRIENT) continue;
+        double in = ch.event_chan_point_mass[c] + ch.event_chan_mass_init[c] +
+                    ch.event_chan_lat_mass[c] + ch.event_chan_gw_mass[c];
+        double out = ch.event_chan_decay_mass[c] + q.CHAN_MASS_FINAL[c] + ch.event_chan_mass_out[c];
+        if (v.lakes) {
+            in += ch.event_lake_chan_outflow_mass[c];
+            out += ch.event_lake_chan_inflow_mass[c] + ch.event_lake_chan_exchange_mass[c];
+        }
+        if (v.sed) con_add_exchange(q.event_chan_sed_source_mass[c], in, out);
+        q.CHAN_MASS_BALANCE[c] = con_balance_error(in, out, 0.0);
+
+        const char* title = v.name(c, first, 0, v.nutrient(c), buf);
+        v.out("\n \n");
+        if (title != nullptr) v.out("Channel Contaminant Transport Summary for %s \n", title);
+        v.out("Amounts are total for event in (Kg) \n \n");
+        v.out("Dissolved State Mass Balance... \n \n");
+        v.line("Initial Dissolved Mass in Channels", ch.event_chan_mass_init[c]);
+        v.line("Final Dissolved Mass in Channels", q.CHAN_MASS_FINAL[c], 1);
+        v.line("Mass gain from overland", ch.event_chan_lat_mass[c]);
+        v.line("Point source mass gain", ch.event_chan_point_mass[c]);
+        if (v.nutrient(c))
+            v.line("Mass gained in KVL kinetics", ch.event_chan_kvl_mass_in[c], 1, "%14.4lf");
+        if (v.lakes) {
+            v.line("Flow from lake to channel", ch.event_lake_chan_outflow_mass[c]);
+            v.line("Exchange with lakes (-)", ch.event_lake_chan_exchange_mass[c]);
+        }
+        if (v.loss) v.line("Groundwater net mass gain(+)/loss(-)", ch.event_chan_gw_mass[c]);
+        if (v.sed) v.line("Exhange with sediments", q.event_chan_sed_source_mass[c]);
+        if (v.lakes) v.line("Flows to lake", ch.event_lake_chan_inflow_mass[c]);
+        v.line("Outlet mass flux", ch.event_chan_mass_out[c]);
+        if (v.table && v.contaminant(c)) v.line("Mass decay loss", ch.event_chan_decay_mass[c]);
+        if (v.nutrient(c))
+            v.line("Mass lost in KVL kinetics", ch.event_chan_kvl_mass_out[c], 0, "%14.4lf");
+        v.out("\n");
+        v.line("Contam mass balance error %", q.CHAN_MASS_BALANCE[c], 0, "%14.4lf");
+        v.out("\n");
+        if (v.sed) {
+            v.out("Contaminants Attached to Sediment Mass Balance...\n \n");
+            v.line("Lateral flow into channels", q.event_chan_qlat_sed_mass[c]);
+            v.line("Exiting watershed", q.event_chan_outlet_sed_mass[c]);
+            v.line("Exchange with dissolved", q.event_chan_sed_source_mass[c]);
+            v.line("Attached to suspended sed", q.CHAN_SED_TOT_MASS[c]);
+            if (v.lakes) v.line("Attached entering lakes", q.event_chan_lake_sed_contam_mass[c]);
+            v.line("Total (dissolved+attached)", q.CHAN_TOT_NODE_MASS[c], 0, "%14.4lf");
+            v.out("\n");
+        }
+        if (v.lakes) event_lake(v, c, title);
+    }
+    v.out("\n");
+}
+
+// The first constituent of nutrient-species kind, or -1.
+int first_nutrient(quality_state& q) {
+    for (int c = 1; c <= q.num_constituents; ++c)
+        if (q.constituent_type[c] == CON_NUTRIENT) return c;
+    return -1;
+}
+
+// ---------------------------------------------------------------- end of the run
+
+void run_soil(const con_view& v) {
+    quality_state& q = v.q;
+    char buf[kNameRoom];
+    int first = first_nutrient(q);
+    v.out("Soil Contaminant Transport Summary \n \n");
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        for (int i = 1; i <= v.var->num_cells; ++i)
+            for (int j = 1; j <= q.con_soil_layers; ++j) {
+                q.event_soil_mass_final[c] += q.soil_mass[c][i][j] / 1000.0;
+                q.GLOBAL_MASS_FINAL[c] += q.soil_mass[c][i][j] / 1000.0;
+            }
+        const double in = q.OV_LAND_MASS_INIT[c] + q.SOIL_INFIL_MASS[c] + q.SOIL_MASS_IN[c];
+        double out = q.event_soil_mass_final[c] + q.SOIL_MASS_OUT[c];
+        if (v.wt) out += q.SOIL_EXFIL_MASS[c];
+        if (v.table && v.contaminant(c)) out += q.SOIL_MASS_DECAY[c] + q.OV_UPTAKE_MASS[c];
+        if (v.nutrients && v.any_nutrient(c)) out += q.SOIL_EXCHANGE_MASS[c] + q.SOIL_MASS_DECAY[c];
+        double in_all = in;
+        if (v.sed) con_add_exchange(q.SOIL_SED_MASS[c], in_all, out);
+        q.SOIL_MASS_ERROR[c] = con_balance_error(in_all, out, kSoilRunThreshold);
+
+        if (first < 0 && v.any_nutrient(c)) first = c;
+        v.out("\n \n");
+        if (const char* s = v.name(c, first, 1, v.any_nutrient(c), buf))
+            v.out("Soil Constituent Transport Summary for %s \n", s);
+        v.out("\n");
+        v.out("Initial Mass in Soil Column   %14.2lf \n", q.OV_LAND_MASS_INIT[c]);
+        v.out("Final Mass in Soil Column     %14.2lf \n \n", q.event_soil_mass_final[c]);
+        v.out("Mass added by infiltration    %14.2lf \n", q.SOIL_INFIL_MASS[c]);
+        v.out("Mass seepage up from GW       %14.2lf \n \n", q.SOIL_MASS_IN[c]);
+        if (v.table && v.contaminant(c)) {
+            v.out("Uptake from soil              %14.2lf \n", q.OV_UPTAKE_MASS[c]);
+            v.out("Soil decay mass               %14.2lf \n", q.SOIL_MASS_DECAY[c]);
+        }
+        if (v.nutrients && v.any_nutrient(c)) {
+            v.out("Uptake from soil (KVL)        %14.2lf \n", q.SOIL_EXCHANGE_MASS[c]);
+            v.out("KVL decay mass               %14.2lf \n", q.SOIL_MASS_DECAY[c]);
+        }
+        if (v.wt) v.out("Exfiltration mass loss        %14.2lf \n", q.SOIL_EXFIL_MASS[c]);
+        v.out("Mass seepage down to GW       %14.2lf \n \n", q.SOIL_MASS_OUT[c]);
+        if (v.sed) v.out("Sediment eroded(-)/deposited  %14.2lf \n \n", q.SOIL_SED_MASS[c]);
+        v.out("Soil mass balance error       %14.4lf percent \n", q.SOIL_MASS_ERROR[c]);
+        if (v.static_conc)
+            v.out("When using static soil concentrations, mass balance errors represent implied "
+                  "additions to soil top layer \n");
+        v.out("\n");
+    }
+}
+
+void run_overland(const con_view& v, int first) {
+    quality_state& q = v.q;
+    main_var_struct* var = v.var;
+    const double A = var->gridsize * var->gridsize;
+    const int classes = var->input->sed_flags.num_sed_classes;
+    char buf[kNameRoom];
+    v.out("\n\n *************   Overland Transport Summaries   **************** \n\n");
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        if (v.sed) q.OV_SED_SUSP_MASS[c] = 0.0;
+        for (int i = 1; i <= var->num_cells; ++i) {
+            if (!cell_in_channel_lake(var, i)) {
+                const double m = var->ov->h[i] * v.ch.ov_conc.rows[c][i] * A / 1000.0;
+                q.OV_MASS_FINAL[c] += m;
+                q.GLOBAL_MASS_FINAL[c] += m;
+            }
+            if (!v.soil) q.GLOBAL_MASS_FINAL[c] += q.soil_column_mass[c][i] / 1000.0;
+            q.OV_LAND_MASS_FINAL[c] += q.soil_column_mass[c][i] / 1000.0;
+            if (!v.sed) continue;
+            double attached = 0.0;
+            for (int s = 1; s <= classes; ++s)
+                attached += q.sed_bound_conc[c][i][s] * q.ov_sed_vol_susp[i][s];
+            q.OV_SED_SUSP_MASS[c] += attached / 1000.0;
+            q.GLOBAL_MASS_FINAL[c] += attached / 1000.0;
+        }
+        if (v.sed && !v.explic) q.GLOBAL_MASS_OUT[c] += q.OV_SED_OUT_MASS[c];
+    }
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        const bool kvl = v.nutrients && v.nutrient(c);
+        const bool uptake = (v.table && v.contaminant(c)) || kvl;
+        double in = q.OV_MASS_INIT[c] + q.OV_POINT_MASS[c] + q.OV_PRECIP_MASS[c];
+        if (v.wt) in += q.OV_EXFIL_MASS[c];
+        double out = q.OV_MASS_FINAL[c] + q.OV_INFIL_MASS[c];
+        if (uptake) {
+            if (q.OV_UPTAKE_MASS[c] <= kTransportThreshold)
+                out -= q.OV_UPTAKE_MASS[c];
+            else
+                in += q.OV_UPTAKE_MASS[c];
+        }
+        if (!v.explic) out += q.OV_MASS_OUT[c];
+        if (v.table && v.contaminant(c)) out += q.OV_MASS_DECAY[c];
+        if (v.explic) out += q.OV_QLAT_MASS[c];
+        if (v.lakes) out += lake_in_of(q.LAKE_OV_INFLOW_MASS, c);
+        if (kvl) {
+            out += q.OV_KVL_MASS_OUT[c];
+            in += q.OV_KVL_MASS_IN[c];
+        }
+        if (v.sed) con_add_exchange(q.OV_SED_SOURCE_MASS[c], in, out);
+        q.OV_MASS_ERROR[c] = con_balance_error(in, out, kTransportThreshold);
+
+        v.out("\n\n");
+        if (v.kind(c) == CON_SOIL_NUTRIENT) continue;
+        if (v.contaminant(c))
+            v.out("Overland Constituent Transport Summary for Constituent %5d (%s)\n", c,
+                  v.name(c, first, 0, false, buf));
+        else if (v.nutrient(c))
+            v.out("Overland Constituent Transport Summary for %s \n",
+                  v.name(c, first, 0, true, buf));
+        v.out("Amounts are total for simulations in (Kg) \n \n");
+        v.out("Initial Dissolved mass on ov  %14.2lf \n", q.OV_MASS_INIT[c]);
+        v.out("Final Dissolved mass on ov    %14.2lf \n", q.OV_MASS_FINAL[c]);
+        v.out("\n");
+        if (!v.soil) {
+            v.out("Initial undissolved mass      %14.2lf \n", q.OV_LAND_MASS_INIT[c]);
+            v.out("Final undissolved mass        %14.2lf \n", q.OV_LAND_MASS_FINAL[c]);
+            v.out("\n");
+        }
+        v.out("Point source mass gain        %14.2lf \n", q.OV_POINT_MASS[c]);
+        if (v.wt) v.out("Exfiltration mass gain        %14.2lf \n", q.OV_EXFIL_MASS[c]);
+        v.out("Precipitation mass gain       %14.2lf \n", q.OV_PRECIP_MASS[c]);
+        if (uptake) v.out("Uptake from soil              %14.2lf \n", q.OV_UPTAKE_MASS[c]);
+        if (v.sed) v.out("Sediment source               %14.2lf \n", q.OV_SED_SOURCE_MASS[c]);
+        v.out("\n");
+        v.out("Mass loss to infiltration     %14.2lf \n", q.OV_INFIL_MASS[c]);
+        if (v.explic) v.out("Mass loss to stream           %14.2lf \n", q.OV_QLAT_MASS[c]);
+        v.out("Outlet mass flux              %14.2lf \n", q.OV_MASS_OUT[c]);
+        if (v.table && v.contaminant(c))
+            v.out("Mass decay loss on overland   %14.2lf \n", q.OV_MASS_DECAY[c]);
+        if (kvl) {
+            v.out("Mass gained from KVL kinetics   %14.4lf \n", q.OV_KVL_MASS_IN[c]);
+            v.out("Mass lost to KVL kinetics       %14.4lf \n", q.OV_KVL_MASS_OUT[c]);
+        }
+        if (v.lakes)
+            v.out("Lateral flow to lake          %14.2lf \n", lake_in_of(q.LAKE_OV_INFLOW_MASS, c));
+        v.out("\n");
+        if (v.sed) {
+            v.out("Attached to susp sediments    %14.2lf \n", q.OV_SED_SUSP_MASS[c]);
+            if (!v.explic)
+                v.out("Attached exiting watershed    %14.2lf \n", q.OV_SED_OUT_MASS[c]);
+            else
+                v.out("Attached entering streams     %14.2lf \n",
+                      lake_in_of(v.ch.CHAN_QLAT_SED_MASS, c));
+        }
+        v.out("\n");
+        v.out("Contam mass balance error       %14.4lf percent \n", q.OV_MASS_ERROR[c]);
+    }
+}
+
+void run_lake(const con_view& v, int c) {
+    quality_state& q = v.q;
+    channel_state& ch = v.ch;
+    double in = q.LAKE_CHAN_INFLOW_MASS[c] + q.LAKE_MASS_INIT[c] + q.LAKE_POINT_MASS[c] +
+                q.LAKE_OV_INFLOW_MASS[c] + q.LAKE_PRECIP_MASS[c] + q.LAKE_CHAN_EXCHANGE_MASS[c];
+    if (ch.lake_gw_exchange) in += q.LAKE_GW_MASS[c];
+    double out = q.LAKE_CHAN_OUTFLOW_MASS[c] + q.LAKE_MASS_FINAL[c];
+    if (v.table && v.contaminant(c)) out += q.LAKE_DECAY_MASS[c];
+    q.LAKE_MASS_BALANCE[c] = con_balance_error(in, out, 0.0);
+    v.out("\n \n");
+    v.out("Lake Contaminant Transport Summary for Constituent %5ld \n", static_cast<long>(c));
+    v.out("Amounts are total for simulations in (Kg) \n \n");
+    v.out("Initial Mass in Lakes         %14.2lf \n", q.LAKE_MASS_INIT[c]);
+    v.out("Final Mass in Lakes           %14.2lf \n \n", q.LAKE_MASS_FINAL[c]);
+    v.out("Mass gain from overland       %14.2lf \n", q.LAKE_OV_INFLOW_MASS[c]);
+    v.out("Mass channel trib inflow      %14.2lf \n", q.LAKE_CHAN_INFLOW_MASS[c]);
+    v.out("Mass lake outlet flow         %14.2lf \n", q.LAKE_CHAN_OUTFLOW_MASS[c]);
+    v.out("Lake chan exchange mass       %14.2lf \n", q.LAKE_CHAN_EXCHANGE_MASS[c]);
+    v.out("Point source mass gain        %14.2lf \n", q.LAKE_POINT_MASS[c]);
+    v.out("Groundwater mass gain/loss    %14.2lf \n \n", q.LAKE_GW_MASS[c]);
+    v.out("Precip mass flux              %14.2lf \n", q.LAKE_PRECIP_MASS[c]);
+    v.out("Mass decay loss               %14.2lf \n \n", q.LAKE_DECAY_MASS[c]);
+    v.out("Contam mass balance error       %14.4lf percent \n \n", q.LAKE_MASS_BALANCE[c]);
+    for (long l = 1; l <= ch.num_lakes; ++l) {
+        v.out("Final Mass in lake %ld = %14.2lf \n", l, ch.lake_mass[c][l] / 1000.0);
+        v.out("Final Conc in lake %ld = %14.2lf \n \n", l, ch.lake_conc[c][l]);
+    }
+}
+
+void run_channel(const con_view& v, int first) {
+    quality_state& q = v.q;
+    char buf[kNameRoom];
+    v.out("\n\n *************   Channel Transport Summaries   **************** \n\n");
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        const bool kvl = v.nutrients && v.nutrient(c);
+        double in =
+            q.CHAN_POINT_MASS[c] + q.CHAN_MASS_INIT[c] + q.CHAN_LAT_MASS[c] + q.CHAN_GW_MASS[c];
+        double out = q.CHAN_MASS_OUT[c] + q.CHAN_MASS_FINAL[c];
+        if (v.lakes) {
+            in += q.LAKE_CHAN_OUTFLOW_MASS[c];
+            out += q.LAKE_CHAN_EXCHANGE_MASS[c] + q.LAKE_CHAN_INFLOW_MASS[c];
+        }
+        if (v.table && v.contaminant(c)) out += q.CHAN_MASS_DECAY[c];
+        if (kvl) {
+            in += q.CHAN_KVL_MASS_IN[c];
+            out += q.CHAN_KVL_MASS_OUT[c];
+            if (v.lakes) {
+                in += q.LAKE_KVL_MASS_IN[c];
+                out += q.LAKE_KVL_MASS_OUT[c];
+            }
+        }
+        if (v.sed) con_add_exchange(q.CHAN_SED_SOURCE_MASS[c], in, out);
+        q.CHAN_MASS_BALANCE[c] = con_balance_error(in, out, kTransportThreshold);
+
+        v.out("\n \n");
+        if (v.contaminant(c))
+            v.out("Channel Contaminant Transport Summary for Contaminant %5d \n", c);
+        else if (v.nutrient(c))
+            v.out("Channel Contaminant Transport Summary for %s \n",
+                  v.name(c, first, 0, true, buf));
+        v.out("Amounts are total for simulations in (Kg) \n \n");
+        v.out("Dissolved\n");
+        v.out("Initial Mass in Channels      %14.2lf \n", q.CHAN_MASS_INIT[c]);
+        v.out("Final Mass in Channels        %14.2lf \n \n", q.CHAN_MASS_FINAL[c]);
+        v.out("Mass gain from overland       %14.2lf \n", q.CHAN_LAT_MASS[c]);
+        v.out("Point source mass gain        %14.2lf \n", q.CHAN_POINT_MASS[c]);
+        if (v.lakes) v.out("Flux from lake                %14.2lf \n", q.LAKE_CHAN_OUTFLOW_MASS[c]);
+        if (v.loss) v.out("Groundwater mass gain/loss    %14.2lf \n \n", q.CHAN_GW_MASS[c]);
+        v.out("Outlet mass flux              %14.2lf \n", q.CHAN_MASS_OUT[c]);
+        if (v.table && v.contaminant(c))
+            v.out("Mass decay loss               %14.2lf \n", q.CHAN_MASS_DECAY[c]);
+        if (kvl) {
+            v.out("Mass gained from KVL kinetics   %14.6lf \n", q.CHAN_KVL_MASS_IN[c]);
+            v.out("Mass lost to KVL kinetics       %14.6lf \n", q.CHAN_KVL_MASS_OUT[c]);
+        }
+        if (v.lakes) {
+            v.out("Flux to lake                  %14.2lf \n", q.LAKE_CHAN_INFLOW_MASS[c]);
+            v.out("Exchange with lake            %14.2lf \n", q.LAKE_CHAN_EXCHANGE_MASS[c]);
+        }
+        if (v.sed) v.out("Exchange with sediment        %14.2lf \n", q.CHAN_SED_SOURCE_MASS[c]);
+        v.out("\n");
+        v.out("Dissolved mass balance error       %14.4lf percent \n", q.CHAN_MASS_BALANCE[c]);
+        v.out("\n");
+        v.out("Attached\n");
+        if (v.sed) {
+            v.out("Lateral flow into channels    %14.2lf \n", v.ch.CHAN_QLAT_SED_MASS[c]);
+            v.out("Final suspended               %14.2lf \n", q.CHAN_SED_TOT_MASS[c]);
+            v.out("Exchange with dissolved       %14.2lf \n", -q.CHAN_SED_SOURCE_MASS[c]);
+            v.out("Exiting outlet                %14.2lf \n", q.CHAN_OUTLET_SED_MASS[c]);
+        }
+        v.out("\n");
+        if (v.lakes) run_lake(v, c);
+    }
+}
+
+void run_global(const con_view& v, int first) {
+    quality_state& q = v.q;
+    char buf[kNameRoom];
+    double D = 0.0;
+    v.out("\n\n *************   Global Transport Summaries   **************** \n\n");
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        double in = q.GLOBAL_MASS_INIT[c] + q.GLOBAL_POINT_SOURCE[c] + q.GLOBAL_PRECIP_MASS[c];
+        double out = q.GLOBAL_MASS_FINAL[c] + q.GLOBAL_MASS_OUT[c];
+        if (v.table && v.contaminant(c)) out += q.GLOBAL_MASS_DECAY[c];
+        if (v.nutrients && v.nutrient(c)) {
+            in += q.OV_KVL_MASS_IN[c];
+            out += q.OV_KVL_MASS_OUT[c];
+            D += q.OV_KVL_MASS_IN[c] - q.OV_KVL_MASS_OUT[c];
+            if (q.CHAN_KVL_MASS_IN != nullptr) {
+                in += q.CHAN_KVL_MASS_IN[c];
+                out += q.CHAN_KVL_MASS_OUT[c];
+                D += q.CHAN_KVL_MASS_IN[c] - q.CHAN_KVL_MASS_OUT[c];
+            }
+        }
+        if (v.explic && (v.wt || v.loss)) {
+            const double g = q.GLOBAL_GW_MASS[c];
+            if (g <= 0.0) {
+                out -= g;
+                q.GLOBAL_MASS_OUT[c] -= g;
+            } else {
+                in += g;
+            }
+        }
+        if (!v.soil) {
+            if (v.wt) in += q.OV_EXFIL_MASS[c];
+            out += q.OV_INFIL_MASS[c];
+            q.GLOBAL_MASS_OUT[c] += q.OV_INFIL_MASS[c];
+        } else {
+            in += q.SOIL_MASS_IN[c];
+        }
+        q.GLOBAL_MASS_CON_ERROR[c] = con_balance_error(in, out, 0.0);
+
+        v.out("\n \n");
+        if (v.contaminant(c))
+            v.out("Contaminant Transport Global Summary for Contaminant %5d \n", c);
+        else if (v.nutrient(c))
+            v.out("Contaminant Transport Global Summary for %s \n", v.name(c, first, 0, true, buf));
+        v.out("Amounts are total for simulations in (Kg) \n \n");
+        v.out("Total initial mass            %14.2lf \n", q.GLOBAL_MASS_INIT[c]);
+        v.out("Total final Mass              %14.2lf \n \n", q.GLOBAL_MASS_FINAL[c]);
+        v.out("Point source inputs           %14.2lf\n", q.GLOBAL_POINT_SOURCE[c]);
+        v.out("Precipitation inputs          %14.2lf \n", q.GLOBAL_PRECIP_MASS[c]);
+        v.out("Flux from GW to streams       %14.2lf \n", q.GLOBAL_GW_MASS[c]);
+        if (v.soil) v.out("Soil mass in from groundwater %14.2lf \n \n", q.SOIL_MASS_IN[c]);
+        v.out("Total mass out of system      %14.2lf \n \n", q.GLOBAL_MASS_OUT[c]);
+        if (v.table && v.contaminant(c))
+            v.out("Mass decay loss               %14.2lf \n", q.GLOBAL_MASS_DECAY[c]);
+        if (v.nutrients && v.nutrient(c)) v.out("KVL gain/loss                 %14.2lf \n", D);
+        v.out("\n");
+        v.out("Contam mass balance error       %14.4lf percent \n", q.GLOBAL_MASS_CON_ERROR[c]);
+    }
+}
+
+} // namespace
+
+void report_constituent_summaries(main_var_struct* var) {
+    const con_view v(var);
+    if (v.soil) event_soil(v);
+    const int first = first_nutrient(v.q);
+    if (v.ov) event_overland(v, first);
+    if (v.chan) event_channel(v, first);
+}
+
+void finish_constituent_prepare(main_var_struct* var) {
+    if (!var->input->con_trans) return;
+    quality_state& q = *var->quality;
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        q.OV_MASS_FINAL[c] = q.OV_LAND_MASS_FINAL[c] = 0.0;
+        if (!var->input->chan_con_trans) q.GLOBAL_MASS_FINAL[c] = 0.0;
+        if (var->options->soil_con_trans) q.event_soil_mass_final[c] = 0.0;
+    }
+}
+
+void finish_constituent_summaries(main_var_struct* var) {
+    const con_view v(var);
+    const int first = first_nutrient(v.q);
+    if (v.soil) run_soil(v);
+    if (v.ov) run_overland(v, first);
+    if (v.chan) run_channel(v, first);
+    if (var->input->con_trans) run_global(v, first);
+    if (v.nutrients) ntr_print_kinetics_summary(var, v.fp);
+}

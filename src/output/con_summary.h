@@ -1,0 +1,11 @@
+// Constituent mass budgets in the summary file: the event's soil, overland, channel and lake
+// balances of the event report, and the run's soil, overland, channel with lake, and global
+// balances at the end of the run, each with its error in percent. The event report and the
+// end-of-run output call them through their entry points.
+#pragma once
+
+// A balance error in percent, (in - out) / in x 100; 0 when in is not above `threshold`.
+double con_balance_error(double in, double out, double threshold);
+// Adds a signed exchange with sediment to a balance: a loss (e not above 0) to the outputs,
+// a gain to the inputs.
+void con_add_exchange(double e, double& in, double& out);

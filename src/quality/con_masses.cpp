@@ -1,0 +1,95 @@
+#include "quality/con_masses.h"
+
+#include "channel/channel_state.h"
+#include "channel/lake_input.h"
+#include "channel/linktype.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "quality/entry_points_quality.h"
+#include "quality/quality_state.h"
+#include "quality/sediment.h"
+
+void con_final_lake_masses(main_var_struct* var, bool global) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    if (!ch.lakes_present || ch.lake_mass == nullptr || q.LAKE_MASS_FINAL == nullptr) return;
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        q.LAKE_MASS_FINAL[c] = 0.0;
+        if (global) q.GLOBAL_MASS_FINAL[c] = 0.0;
+        for (int L = 1; L <= ch.num_lakes; ++L) {
+            q.LAKE_MASS_FINAL[c] += ch.lake_mass[c][L] / 1000.0;
+            if (global) q.GLOBAL_MASS_FINAL[c] += ch.lake_mass[c][L] / 1000.0;
+        }
+    }
+}
+
+void con_final_chan_masses(main_var_struct* var, bool global) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    if (ch.chan_node_mass == nullptr || q.CHAN_MASS_FINAL == nullptr) return;
+    const bool attached = var->options->sediment_contam && q.chan_tot_node_mass != nullptr;
+    const int nw = ch.num_wash_classes;
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        q.CHAN_MASS_FINAL[c] = 0.0;
+        if (attached) q.CHAN_SED_TOT_MASS[c] = q.CHAN_TOT_NODE_MASS[c] = 0.0;
+        for (int l = 1; l <= ch.links; ++l) {
+            if (is_structure_lake_or_flooded(ch.ltype[l])) continue;
+            int last = ch.nx[l];
+            if (ch.lakes_present && ch.og_nx1 != nullptr && ch.og_nx1[l] < last)
+                last = ch.og_nx1[l];
+            for (int n = 1; n <= last; ++n) {
+                const int x = n + ch.node_dim * l;
+                const double dissolved = ch.chan_conc.rows[c][x] * ch.chan_dx[l] * ch.area[n][l];
+                q.CHAN_MASS_FINAL[c] += dissolved / 1000.0;
+                if (global) q.GLOBAL_MASS_FINAL[c] += dissolved / 1000.0;
+                if (!attached) continue;
+                q.CHAN_TOT_NODE_MASS[c] += q.chan_tot_node_mass[c][x] / 1000.0;
+                double on_sediment = 0.0;
+                for (int w = 1; w <= nw; ++w)
+                    on_sediment += q.ch_wash_vol[n][l][w] *
+                                   q.chan_sed_contam_node_conc[c][x][q.ov_sed->sed_class[w]];
+                q.CHAN_SED_TOT_MASS[c] += on_sediment / 1000.0;
+                if (global) q.GLOBAL_MASS_FINAL[c] += on_sediment / 1000.0;
+            }
+        }
+    }
+}
+
+void event_constituent_masses(main_var_struct* var) {
+    quality_state& q = *var->quality;
+    const int nc = q.num_constituents;
+    const bool sediment = var->options->sediment_contam != 0;
+    if (var->input->chan_con_trans && var->chan->lakes_present && q.event_lake_mass_final)
+        for (int c = 1; c <= nc; ++c) {
+            q.event_lake_mass_final[c] = 0.0;
+            for (int L = 1; L <= var->chan->num_lakes; ++L)
+                q.event_lake_mass_final[c] += var->chan->lake_mass[c][L] / 1000.0;
+        }
+    if (var->input->ov_con_trans) {
+        const bool soil = var->options->soil_con_trans != 0;
+        for (int c = 1; c <= nc; ++c) {
+            q.OV_MASS_FINAL[c] = q.OV_LAND_MASS_FINAL[c] = 0.0;
+            if (soil) q.event_soil_mass_final[c] = 0.0;
+            for (int i = 1; i <= var->num_cells; ++i) {
+                if (!cell_in_channel_lake(var, i)) q.OV_MASS_FINAL[c] += q.ov_mass[c][i] / 1000.0;
+                q.OV_LAND_MASS_FINAL[c] += q.soil_column_mass[c][i] / 1000.0;
+                if (soil)
+                    for (int j = 1; j <= q.con_soil_layers; ++j)
+                        q.event_soil_mass_final[c] += q.soil_mass[c][i][j] / 1000.0;
+            }
+        }
+    }
+    if (var->input->chan_con_trans) con_final_chan_masses(var, false);
+    if (!sediment || q.OV_SED_SUSP_MASS.get_num_cells() < nc) return;
+    const int classes = var->input->sed_flags.num_sed_classes;
+    for (int c = 1; c <= nc; ++c) {
+        q.OV_SED_SUSP_MASS[c] = q.OV_TOT_MASS_FINAL[c] = 0.0;
+        for (int i = 1; i <= var->num_cells; ++i) {
+            q.OV_TOT_MASS_FINAL[c] += q.sed_bound_suspended_mass[c][i] / 1000.0;
+            for (int s = 1; s <= classes; ++s)
+                q.OV_SED_SUSP_MASS[c] +=
+                    q.sed_bound_conc[c][i][s] * q.ov_sed_vol_susp[i][s] / 1000.0;
+        }
+    }
+}

@@ -1,0 +1,15 @@
+// Constituent masses left in the stores (kg): overland, in the soil layers, in the channel
+// nodes (dissolved, attached and total) and in the lakes. The end-of-event balance calls
+// event_constituent_masses; the end of the run calls the lake and channel sums, which also
+// feed the whole-model final mass.
+#pragma once
+
+class main_var_struct;
+
+// The channel lakes' dissolved mass per constituent into LAKE_MASS_FINAL (both reset first);
+// with `global` also into GLOBAL_MASS_FINAL, which is reset first.
+void con_final_lake_masses(main_var_struct* var, bool global);
+// The channel nodes' dissolved mass into CHAN_MASS_FINAL and, with attached constituents, the
+// attached and total masses into CHAN_SED_TOT_MASS and CHAN_TOT_NODE_MASS (all reset first);
+// with `global` the dissolved and attached masses also go into GLOBAL_MASS_FINAL.
+void con_final_chan_masses(main_var_struct* var, bool global);
