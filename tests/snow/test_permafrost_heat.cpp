@@ -3,6 +3,8 @@
 // start, and the physics of conduction with and without freezing against analytic results.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -231,6 +233,48 @@ TEST_F(PermafrostHeat, FreezingFrontAdvancesAsTheRootOfTime) {
     const double s4 = front();
     EXPECT_GT(s1, 0.05);
     EXPECT_NEAR(s4 / s1, 2.0, 0.2) << s1 << " " << s4;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PermafrostHeat, ThreadCountChangesNothing) {
+    // More columns than a team starts for, each a little different, two layers.
+    layer top, deep;
+    top.bottom = 1.0;
+    top.k_fr = 3.0;
+    deep.bottom = 10.0;
+    deep.theta = 0.2;
+    const int n = 2 * 2048 + 3;
+    std::vector<int> all(n);
+    for (int i = 0; i < n; ++i)
+        all[static_cast<size_t>(i)] = i + 1;
+    struct result {
+        std::vector<double> T, U1, wunf;
+    };
+    auto run_with = [&](int threads) {
+        const int before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        build(n, {0.0, 0.3, 0.8, 1.5, 4.0, 8.0}, all, 0.0, {top, deep});
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= 6; ++j)
+                var->soil->perma_tem[i][j] = -2.0 + 0.5 * j + 0.001 * (i % 17);
+        run(-4.0, 3600, 3);
+        result r;
+        for (int i = 1; i <= n; ++i)
+            r.T.insert(r.T.end(), var->soil->perma_tem[i] + 1, var->soil->perma_tem[i] + 7);
+        r.U1.assign(var->snow->U1 + 1, var->snow->U1 + 7);
+        for (int m = 1; m <= 2; ++m)
+            r.wunf.push_back(var->soil->perma_soil.Wunf[1][m]);
+        omp_set_num_threads(before);
+        return r;
+    };
+    const result one = run_with(1), four = run_with(4);
+    EXPECT_EQ(one.T, four.T);
+    EXPECT_EQ(one.U1, four.U1);
+    EXPECT_EQ(one.wunf, four.wunf);
+    EXPECT_NE(one.wunf[0], 0.0);
 }
 
 } // namespace
