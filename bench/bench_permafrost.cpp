@@ -42,6 +42,9 @@ main_var_struct* make_columns() {
 
 void BM_GiplStep(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
+    // The step's diagnostic file goes to the temporary folder.
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
     omp_set_num_threads(8);
     main_var_struct* var = make_columns(); // work slots for up to 8 threads
     omp_set_num_threads(threads);
@@ -55,6 +58,7 @@ void BM_GiplStep(benchmark::State& state) {
     state.counters["columns_per_s"] = benchmark::Counter(
         static_cast<double>(kColumns), benchmark::Counter::kIsIterationInvariantRate);
     delete var;
+    std::filesystem::current_path(home);
 }
 
 void BM_HydroconDiagnostic(benchmark::State& state) {
