@@ -57,7 +57,7 @@
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
 #include "run/unbuilt.h"
-#include "snow/entry_points_snow.h"
+#include "snow/permafrost_heat.h"
 #include "snow/melt_to_ov.h"
 #include "snow/snowmelt.h"
 #include "soil/conceptual_gw.h"

@@ -32,7 +32,7 @@
 #include "quality/sediment_input.h"
 #include "run/cell_arrays.h"
 #include "run/run_messages.h"
-#include "snow/entry_points_snow.h"
+#include "snow/permafrost_input.h"
 #include "snow/snow_params.h"
 #include "soil/conceptual_gw.h"
 #include "soil/sacramento.h"

@@ -35,11 +35,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     // snow: overland flow through the pack, whose faces move more water than the cells hold
     {"ROUTE_LAT_SNOW", on<&options::route_lat_snow>},
 
-    // permafrost (the frozen-ground index and frozen soil are built)
-    {"PERMAFROST_GIPL", on<&options::permafrost_gipl>},
-    {"MULTI_LAYER_INFIL_GIPL", on<&options::multi_layer_infil_gipl>},
-    {"OUT_GIPL_TEMP", named<&options::out_gipl_temp_file>},
-
     // channel methods other than the explicit one, and the stream-aquifer flux output (the
     // mean exchange it writes is summed only by the groundwater step)
     {"CHAN_PREISS", [](const main_var_struct& var) { return var.job->chan_method == 1; }},

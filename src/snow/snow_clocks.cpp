@@ -54,8 +54,9 @@ void gipl_clock_event_start(main_var_struct* var) {
     if (!gipl_on(var)) return;
     if (var->snow->gipl_step_count > 0) var->snow->gipl_step_count = 1;
     if (var->options->gipl_timestep_flag) {
-        var->soil->inf_clock.last = var->now;
-        var->soil->inf_clock.next = var->now + var->snow->gipl_clock.dt_days;
+        // The permafrost clock restarts as at start-up; the infiltration clock is not its to
+        // move (moving it would hold infiltration off for a whole permafrost step).
+        var->snow->gipl_clock.ran(var->now);
     } else {
         var->snow->gipl_clock.last = var->soil->inf_clock.last;
         var->snow->gipl_clock.next = var->soil->inf_clock.next;

@@ -16,5 +16,5 @@ void snow_clocks_start(main_var_struct* var, double T);
 // infiltration clock, first at T with a START_DATE.
 void gipl_clock_start(main_var_struct* var, double T);
 // Event start, with permafrost: the step count back to 1; with its own step the permafrost
-// model moves the infiltration clock to now, otherwise it takes the infiltration clock.
+// clock restarts at now, otherwise it takes the infiltration clock.
 void gipl_clock_event_start(main_var_struct* var);

@@ -48,4 +48,31 @@ inline constexpr const char* kSnapWavesFull =
 // ---- melt_to_ov ----
 inline constexpr const char* kNegativeDepth = "oy";
 
+// ---- permafrost_input ----
+inline constexpr const char* kPermaMaskReading = "reading permafrost mask from file: %s\n";
+inline constexpr const char* kPermaMaskNoOpen = "Can't open input permafrost mask file named: %s\n";
+inline constexpr const char* kPermaSoilTable = "Reading permafrost Soil Table";
+inline constexpr const char* kPermaNoInitFile = "where is the init_temp_file?";
+inline constexpr const char* kPermaNoDepthFile = "where is the dep_node_file?";
+inline constexpr const char* kPermaNoOutFile = "where is the output_node_file?";
+inline constexpr const char* kPermaTableLine =
+    "Error: line %d of the PERMAFROST_LAYER_SOIL block of %s: %s\n";
+inline constexpr const char* kPermaNodeLine = "Error: line %d of the permafrost node file %s: %s\n";
+inline constexpr const char* kPermaTypeBad = "Error: permafrost soil type %d of %s: %s\n";
+inline constexpr const char* kPermaTypeNoBlock =
+    "Error: permafrost soil type %d, used by cell %d, has no block in %s\n";
+inline constexpr const char* kPermaTypeUnknown =
+    "Error: cell %d has permafrost soil type %d, which the PERMAFROST_LAYER_SOIL block of %s "
+    "does not describe\n";
+
+// ---- permafrost_heat ----
+inline constexpr const char* kPermaProfileNoOpen = "Can't open file 'temprof_out.txt'";
+
+// ---- permafrost_links ----
+inline constexpr const char* kPermaHydroConNoOpen = "Can't open MOTRhydroCon_linkage.txt";
+inline constexpr const char* kPermaTransNoOpen = "Can't open MOTR_GW_Transmissivity.txt'";
+inline constexpr const char* kPermaLinkGaNoOpen =
+    "Can't open matrix file 'MOTRnode_linkage_GA.txt'";
+inline constexpr const char* kPermaSomethingWrong = "something wrong";
+
 } // namespace snow_msg

@@ -7,6 +7,10 @@
 #include "framework/process_clock.h"
 #include "framework/fixed_array.h"
 #include "framework/gfile.h"
+#include "snow/permafrost_diag.h"
+#include "snow/permafrost_heat.h"
+
+#include <vector>
 
 struct snow_state {
     // ---- Clocks ----
@@ -101,5 +105,16 @@ struct snow_state {
         K_init; // GIPL array passed to the thermal/hydraulic conductivity linkage
     // array allocated when WATER_TABLE and GW_SIMULATION are both on
     fixed_array_1d<double> extent_GIPLgw;
+    // the permafrost cells in cell order and their count (start-up)
+    fixed_array_1d<int> gipl_cells;
+    int num_gipl_cells = 0;
+    // per thread slot: the heat model's iterate and sweep vectors, and the unfrozen water it
+    // evaluated last per soil type and layer
+    fixed_array_2d<double> gipl_work_vectors;
+    fixed_array_2d<int> gipl_wunf_cell;
+    fixed_array_2d<double> gipl_wunf_val;
+    std::vector<gipl_work> gipl_slots;
+    // the diagnostic files of the heat model and its links (see permafrost_diag)
+    gipl_diag_file gipl_profile_diag, gipl_hydrocon_diag, gipl_trans_diag, gipl_ga_diag;
     fixed_array_1d<double> SE; // array read by the infiltration, soil-moisture and ET steps
 };

@@ -15,6 +15,7 @@
 #include "input/options.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_canopy.h"
+#include "snow/snow_state.h"
 #include "soil/infil_cells.h"
 #include "soil/richards.h"
 #include "soil/soil_messages.h"
@@ -173,10 +174,10 @@ void read_layered_soils(main_var_struct* var) {
     }
     if (var->options->permafrost_gipl == 1 || var->options->multi_layer_infil_gipl == 1)
         for (int i = 1; i <= var->num_cells; ++i)
-            GIPL_node_linkage_to_multilayeredGA(
-                i, var->soil->permaf_mask, var->soil->GIPL_soiltype, var->soil->numcells,
-                var->soil->DZ, var->soil->node_toGIPL, var->soil->node_fromGIPL,
-                &var->soil->perma_soil, var->soil->soiltype, var->soil->soil_layers, 1);
+            GIPL_node_linkage_to_multilayeredGA(i, var->soil->permaf_mask, var->soil->GIPL_soiltype,
+                                                var->soil->node_toGIPL, var->soil->node_fromGIPL,
+                                                &var->soil->perma_soil, var->soil->soiltype,
+                                                var->soil->soil_layers, &var->snow->gipl_ga_diag);
     for (int i = 1; i <= var->num_cells; ++i) {
         const layered& s = var->soil->soil_layers[var->soil->soiltype[i]];
         var->soil->theta_all[i] = ly(s, LY_INITIAL, 1);

@@ -20,6 +20,8 @@
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
+#include "snow/permafrost_links.h"
+#include "snow/snow_clocks.h"
 #include "snow/snow_state.h"
 #include "soil/infil_cells.h"
 #include "soil/infil_params.h"
@@ -239,6 +241,7 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
                 c.PHEAD[N] = c.PHEAD[N - 1];
             }
             rich_refresh(c, N, o.c_option);
+            if (k.frost != nullptr) k.frost(k.frost_ctx, k.cell);
             change = 0.0;
             for (int j = 1; j <= N - 1; ++j) {
                 const double r =
@@ -449,6 +452,7 @@ void Read_Richards(main_var_struct* var) {
     MPI_SetupRichardsVars();
     alloc_columns(var);
     if (errptr.stop) return;
+    if (gipl_on(var)) gipl_alloc_soil_links(var, var->input->richards_node_count);
     for (int i = 1; i <= var->num_cells; ++i) {
         double depth = var->input->soil_moist_depth / 100.0;
         if (var->long_term && var->input->et_calc_penman && var->forcing->veg)
@@ -488,6 +492,7 @@ double richards_solver(main_var_struct* var, double dt) {
     const int n = var->num_cells, m = var->input->richards_node_count + 1;
     double* h = var->ov->h;
     const bool et = o.long_term && su.pot_et != nullptr && su.pot_aet != nullptr;
+    const bool frost = gipl_on(var);
     // Columns are independent, so any thread may take any cell; the team is never larger than
     // the work slots made at start-up.
     const bool parallel = n >= kParallelHeavy && omp_get_max_threads() <= so.rich_work_slots;
@@ -515,6 +520,11 @@ double richards_solver(main_var_struct* var, double dt) {
             k.pot_et = et ? su.pot_et[i] : 0.0;
             k.pot_aet = et ? su.pot_aet[i] : 0.0;
             k.root_depth = var->snow->root_depth[i];
+            if (frost) {
+                k.frost = gipl_richards_frost;
+                k.frost_ctx = var;
+                k.cell = i;
+            }
             richards_column(rich_column_of(var, i), w, o, k, hours);
             h[i] = k.h;
             so.fav[i] = k.fav;
@@ -535,5 +545,9 @@ double richards_solver(main_var_struct* var, double dt) {
     var->balance->tot_ov_head_bound_in_vol += sums[1] * area;
     var->balance->total_exfil_vol += sums[2] * area;
     so.rich_substeps += sums[3];
+    if (frost)
+        gipl_hydrocon_diag_after_loop(n, so.permaf_mask, so.fr_lq_wat, so.perma_tem, su.KHEAD,
+                                      var->snow->K_init, so.numcells, so.node_fromGIPL,
+                                      &var->snow->gipl_hydrocon_diag);
     return sums[0];
 }

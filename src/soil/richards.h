@@ -41,6 +41,10 @@ struct rich_cell {
     bool head_boundary = false;                   // an overland head boundary holds h
     double ri = 0.0, pot_et = 0.0, pot_aet = 0.0; // rain rate; ET rates in cm/s
     double root_depth = 0.0;                      // m
+    // Frost of a permafrost cell: lowers the column's refreshed conductivities (null: none).
+    void (*frost)(void* ctx, int cell) = nullptr;
+    void* frost_ctx = nullptr;
+    int cell = 0;
     // Results of the call.
     double evap = 0.0;     // evaporated depth: pond evaporation and root withdrawal (m)
     double bound_in = 0.0; // depth the head boundary supplied (m; negative: took)

@@ -15,6 +15,8 @@
 #include "input/input_state.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "snow/permafrost_links.h"
+#include "snow/snow_clocks.h"
 #include "snow/snow_state.h"
 #include "soil/retention.h"
 #include "soil/soil_messages.h"
@@ -355,6 +357,14 @@ bool initialize_rich(main_var_struct* var) {
         c.WATFLUX[0] = 0.0;
         c.THETAS[0] = c.THETAS[1];
         rich_refresh(c, so.numcells[i], option);
+        if (gipl_on(var)) {
+            GIPL_node_linkage_to_richards(i, so.permaf_mask, so.GIPL_soiltype, so.numcells, so.DZ,
+                                          so.node_toGIPL, so.node_fromGIPL, &so.perma_soil);
+            GIPLthermal_hydroconductivity_linkage(
+                i, so.fr_lq_wat, so.perma_tem, su.KHEAD, var->snow->K_init,
+                var->snow->gipl_step_count, so.numcells, so.permaf_mask, so.GIPL_soiltype,
+                so.node_fromGIPL, &so.perma_soil, &var->snow->gipl_hydrocon_diag);
+        }
         if (var->long_term && so.thi != nullptr) {
             // Moisture of the nodes the roots reach, down to the node in which they end.
             double left = 100.0 * var->snow->root_depth[i], w = 0.0, d = 0.0;

@@ -233,4 +233,5 @@ struct soil_state {
         fr_lq_wat; // GIPL array passed to the thermal/hydraulic conductivity linkage
     fixed_array_2d<int> node_toGIPL;   // link from each cell's soil nodes to the GIPL nodes
     fixed_array_2d<int> node_fromGIPL; // link from each cell's GIPL nodes back to the soil nodes
+    int gipl_link_nodes = 0;           // soil-node rows of fr_lq_wat, K_init and node_fromGIPL
 };

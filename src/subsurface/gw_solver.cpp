@@ -286,9 +286,12 @@ double groundwater(gw_solver_view& v) {
                 main_err(&errptr);
                 return 0.0;
             }
+            if (v.thaw != nullptr) v.thaw(v.thaw_ctx);
             team_for(n, team, [&](int i) {
                 v.h_prev[i] = v.elevgw[i];
-                v.gwh[i] = v.elevgw[i] - v.bottom_elev[i];
+                v.gwh[i] = v.thawed != nullptr && v.permaf_mask[i] > 0
+                               ? v.thawed[i]
+                               : v.elevgw[i] - v.bottom_elev[i];
                 const double b = std::max(v.gwh[i], kThicknessFloor);
                 v.TXX[i] = v.Kx[i] * b;
                 v.TYY[i] = v.Ky[i] * b;

@@ -59,6 +59,13 @@ struct gw_solver_view {
     int node_dim = 0;
     void (*rebuild)(void* ctx, int cell) = nullptr;
     void* rebuild_ctx = nullptr;
+    // Permafrost cells (card PERMAFROST_GIPL): the hook recomputes their thawed saturated
+    // thickness `thawed` from the current heads before every transmissivity pass, and that
+    // thickness stands for head minus bottom where permaf_mask is 1 or more.
+    const int* permaf_mask = nullptr;
+    const double* thawed = nullptr;
+    void (*thaw)(void* ctx) = nullptr;
+    void* thaw_ctx = nullptr;
     // out: unsaturated exchange of the step's intermediate sub-steps, cm summed over cells
     double unsat_step_vol = 0.0;
     // out: Picard passes and line sweeps of the step (for the benchmarks)

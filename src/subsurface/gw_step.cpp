@@ -18,6 +18,8 @@
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
 #include "quality/follow_clocks.h"
+#include "snow/permafrost_links.h"
+#include "snow/snow_state.h"
 #include "soil/retention.h"
 #include "soil/richards_rebuild.h"
 #include "soil/richards_setup.h"
@@ -118,6 +120,12 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
         v.node_dim = var->input->richards_node_count;
         v.rebuild = rebuild_column;
         v.rebuild_ctx = var;
+    }
+    if (var->options->permafrost_gipl && var->snow->extent_GIPLgw != nullptr) {
+        v.permaf_mask = s.permaf_mask;
+        v.thawed = var->snow->extent_GIPLgw;
+        v.thaw = gipl_thaw_hook;
+        v.thaw_ctx = var;
     }
     return v;
 }

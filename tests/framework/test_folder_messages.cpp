@@ -1200,6 +1200,22 @@ const text_list& listed() {
         l.TEXT(snow_msg::kSnapErrorCode);
         l.TEXT(snow_msg::kSnapWavesFull);
         l.TEXT(snow_msg::kNegativeDepth);
+        l.TEXT(snow_msg::kPermaMaskReading);
+        l.TEXT(snow_msg::kPermaMaskNoOpen);
+        l.TEXT(snow_msg::kPermaSoilTable);
+        l.TEXT(snow_msg::kPermaNoInitFile);
+        l.TEXT(snow_msg::kPermaNoDepthFile);
+        l.TEXT(snow_msg::kPermaNoOutFile);
+        l.TEXT(snow_msg::kPermaTableLine);
+        l.TEXT(snow_msg::kPermaNodeLine);
+        l.TEXT(snow_msg::kPermaTypeBad);
+        l.TEXT(snow_msg::kPermaTypeNoBlock);
+        l.TEXT(snow_msg::kPermaTypeUnknown);
+        l.TEXT(snow_msg::kPermaProfileNoOpen);
+        l.TEXT(snow_msg::kPermaHydroConNoOpen);
+        l.TEXT(snow_msg::kPermaTransNoOpen);
+        l.TEXT(snow_msg::kPermaLinkGaNoOpen);
+        l.TEXT(snow_msg::kPermaSomethingWrong);
         // subsurface
         l.TEXT(subsurface_msg::kWaterTableMap);
         l.TEXT(subsurface_msg::kAquiferBottomMap);

@@ -297,10 +297,12 @@ class PermafrostSeries : public LocationSeries {
         permalayered& p = var->soil->perma_soil;
         p.num_types = 1;
         p.max_nodes = 3;
-        p.Dn_nums = ivec({3});
-        p.Dn_out_nums = ivec({2});
-        d2_alloc(1, 3, &p.Depth, "Depth");
-        d2_alloc(1, 2, &p.Dn_out, "Dn_out");
+        p.Dn_nums.alloc(1, "Dn_nums");
+        p.Dn_nums[1] = 3;
+        p.Dn_out_nums.alloc(1, "Dn_out_nums");
+        p.Dn_out_nums[1] = 2;
+        p.Depth.alloc(1, 3, "Depth");
+        p.Dn_out.alloc(1, 2, "Dn_out");
         p.Depth[1][1] = 0.5;
         p.Depth[1][2] = 1.0;
         p.Depth[1][3] = 2.0;
@@ -314,14 +316,6 @@ class PermafrostSeries : public LocationSeries {
             var->soil->perma_tem[45][3] = 0.75;
         }
         open_out(var->input->out_gipl_temp_fp, "gipl.txt");
-    }
-    void TearDown() override {
-        permalayered& p = var->soil->perma_soil;
-        l_free(&p.Dn_nums);
-        l_free(&p.Dn_out_nums);
-        d2_free(&p.Depth);
-        d2_free(&p.Dn_out);
-        LocationSeries::TearDown();
     }
 };
 
