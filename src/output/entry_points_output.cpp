@@ -14,4 +14,3 @@ void mainloop_do_win_graphics(main_var_struct*) {}
 void report_constituent_summaries(main_var_struct*) {}
 void finish_constituent_prepare(main_var_struct*) {}
 void finish_constituent_summaries(main_var_struct*) {}
-void finish_nutrient_datasets(main_var_struct*) {}

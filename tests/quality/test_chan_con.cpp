@@ -120,7 +120,7 @@ TEST_F(ChanCon, SetUpWithoutLakesAndWithoutItsOutputFile) {
     build(kOneLink);
     EXPECT_EQ(var->chan->lake_conc, nullptr);
     EXPECT_EQ(var->quality->LAKE_MASS_INIT, nullptr);
-    EXPECT_NE(var->chan->chan_node_mass, nullptr);
+    EXPECT_NE(var->chan->chan_node_mass.rows, nullptr);
 
     var = std::make_unique<main_var_struct>();
     const std::string name = path("missing/con_output");
