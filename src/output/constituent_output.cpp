@@ -10,6 +10,7 @@
 #include "input/options.h"
 #include "output/grid_dataset.h"
 #include "output/linknode_dataset.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "quality/quality_state.h"
 
@@ -208,4 +209,20 @@ void finish_nutrient_datasets(main_var_struct* var) {
             out.nutr_ln_datasets[k + 1][2].end_file();
         }
     }
+}
+
+void Write_Headers(main_var_struct* var) {
+    input_state& in = *var->input;
+    if (!in.chan_explic || !var->options->out_mass_location || !in.out_mass_location_fp) return;
+    FILE* fp = in.out_mass_location_fp;
+    std::fputs(output_msg::kMassLocationHead, fp);
+    for (int l = 1; l <= in.num_hyd_locations; ++l) {
+        std::fprintf(fp, output_msg::kMassLocationLoc, l);
+        for (int c = 1; c <= var->quality->num_constituents; ++c) {
+            std::fprintf(fp, output_msg::kMassLocationCon, c);
+            std::fputs(output_msg::kMassLocationDiss, fp);
+            if (var->options->sediment_contam) std::fputs(output_msg::kMassLocationSorbed, fp);
+        }
+    }
+    std::fputs("\n", fp);
 }

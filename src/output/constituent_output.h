@@ -19,5 +19,7 @@ void OpenOvContamOutput(main_var_struct* var);
 void OpenStContamOutput(main_var_struct* var);
 // Writes one map time of the nutrient datasets.
 void ntr_WriteNutrients(main_var_struct* var);
+// Writes the header line of the mass-at-locations file (nothing calls it).
+void Write_Headers(main_var_struct* var);
 // End of the run: the closing records of the species' map and link-node datasets.
 void finish_nutrient_datasets(main_var_struct* var);

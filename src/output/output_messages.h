@@ -216,4 +216,11 @@ inline constexpr const char* kNutrientMassOpen =
 // A nutrient outlet line: time and the species' outlet value.
 inline constexpr const char* kNutrientOutletLine = "%16.8lf %11.4lf\n";
 
+// Header line of the mass-at-locations file: its head, then per location and constituent.
+inline constexpr const char* kMassLocationHead = "Time  Flux (g/s)-";
+inline constexpr const char* kMassLocationLoc = "Loc %d ";
+inline constexpr const char* kMassLocationCon = "Con %d ";
+inline constexpr const char* kMassLocationDiss = " Diss ";
+inline constexpr const char* kMassLocationSorbed = " Sorbed ";
+
 } // namespace output_msg

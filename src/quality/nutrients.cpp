@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "framework/run_state.h"
 #include "framework/threads.h"
@@ -120,11 +121,8 @@ void KORVE_KVL_AQUATIC_SPECIES::set_names(const char* prefix) {
                             "-fracbnd", "-Km",   "-fsum", "-maxconc"};
     flex_array_1d<double>* arrays[] = {&conc,    &mass, &dmdt, &fracdiss,
                                        &fracbnd, &Km,   &fsum, &maxconc};
-    char name[50];
-    for (int i = 0; i < 8; ++i) {
-        std::snprintf(name, sizeof name, "%s%s", prefix, suffix[i]);
-        arrays[i]->set_name(name);
-    }
+    for (int i = 0; i < 8; ++i)
+        arrays[i]->set_name((std::string(prefix) + suffix[i]).c_str());
 }
 
 void KORVE_KVLPSPool::malloc(int cells, int layers) {

@@ -884,6 +884,11 @@ const text_list& listed() {
         l.TEXT(output_msg::kNutrientConcOpen);
         l.TEXT(output_msg::kNutrientMassOpen);
         l.TEXT(output_msg::kNutrientOutletLine);
+        l.TEXT(output_msg::kMassLocationHead);
+        l.TEXT(output_msg::kMassLocationLoc);
+        l.TEXT(output_msg::kMassLocationCon);
+        l.TEXT(output_msg::kMassLocationDiss);
+        l.TEXT(output_msg::kMassLocationSorbed);
         // overland
         l.TEXT(overland_msg::kNanBeforeRouting);
         l.TEXT(overland_msg::kNanAfterRouting);

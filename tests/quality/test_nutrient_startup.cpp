@@ -15,6 +15,7 @@
 #include "overland/overland_state.h"
 #include "quality/aquatic_env.h"
 #include "quality/con_setup.h"
+#include "quality/nutrient_init.h"
 #include "quality/nutrient_startup.h"
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
@@ -284,6 +285,91 @@ TEST_F(NutrientStartup, TablesGiveRainConcentrationsAndSoilPools) {
     EXPECT_DOUBLE_EQ(soil.pool(5)[3][1], 4.0);      // organic fresh nitrogen, 4th column
     EXPECT_EQ(q.soil_column_mass[f + 2][1], 0.002); // the column keeps the table's value
     EXPECT_EQ(nutr().ov.soil, &soil);
+}
+
+// Two links of three nodes, a stream and a lake, with the stream holder sized over them.
+class NutrientStreams : public NutrientStartup {
+  protected:
+    void SetUp() override {
+        NutrientStartup::SetUp();
+        channel_state& ch = *var->chan;
+        ch.links = 2;
+        ch.maxnodes = 3;
+        ch.node_dim = 4;
+        ch.link_dim = 3;
+        for (fixed_array_1d<int>* a : {&ch.nx, &ch.ltype})
+            a->alloc(2, "link vector");
+        ch.nx[1] = ch.nx[2] = 3;
+        ch.ltype[1] = 4;  // stream
+        ch.ltype[2] = 32; // lake
+        ch.area.alloc(3, 2, "area");
+        ch.chan_dx.alloc(2, "chan_dx");
+        ch.chan_dx[1] = ch.chan_dx[2] = 10.0;
+        for (int j = 1; j <= 3; ++j)
+            ch.area[j][1] = ch.area[j][2] = 2.0;
+        var->quality->nutr = std::make_unique<nutr_main>();
+        capture();
+        nutr().st.Malloc(2, 3, ch.area.get(), ch.chan_dx.get(), 20.0, ch.ltype.get(), nullptr,
+                         nullptr, nullptr);
+        captured();
+    }
+    nutr_st_input& st_in() { return var->options->nutr->st_input; }
+    std::string read() {
+        capture();
+        ntr_ReadSTNtrInit(&nutr(), var.get());
+        return captured();
+    }
+};
+
+TEST_F(NutrientStreams, UniformValuesOnStreamLinksOnly) {
+    st_in().kind[KVL_DO] = 3;
+    st_in().value[KVL_DO] = 8.0;
+    const std::string out = read();
+    EXPECT_NE(out.find("Assigning spatially uniform parameters for the stream constituent "
+                       "Dissolved Oxygen (O2)\n"),
+              std::string::npos);
+    const KORVE_KVL_AQUATIC_SPECIES& s = nutr().st.species[KVL_DO];
+    for (int j = 1; j <= 3; ++j) {
+        EXPECT_EQ(s.conc.slots[j + 4], 8.0);
+        EXPECT_DOUBLE_EQ(s.mass.slots[j + 4], 8.0 * 2.0 * 10.0);
+        EXPECT_EQ(s.conc.slots[j + 8], 0.0); // the lake link
+    }
+}
+
+TEST_F(NutrientStreams, UnreadableMapReportedOthersStillRead) {
+    st_in().kind[KVL_NO2] = 1;
+    std::snprintf(st_in().file[KVL_NO2], 2056, "%s", path("none.map").c_str());
+    st_in().kind[KVL_NO3] = 3;
+    st_in().value[KVL_NO3] = 1.5;
+    const std::string out = read();
+    EXPECT_NE(out.find("for the stream Nitrite (NO2-) constituent. \nGiven filename: "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Error: Unable to open the nutrient file " + path("none.map")),
+              std::string::npos);
+    EXPECT_EQ(nutr().st.species[KVL_NO3].conc.slots[1 + 4], 1.5);
+}
+
+TEST_F(NutrientStreams, TableKindNeedsTheStreamTable) {
+    st_in().kind[KVL_ALG] = 2;
+    const std::string out = read();
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_NE(out.find("no mapping table exists (Stream): Algae\n"), std::string::npos) << out;
+}
+
+TEST_F(NutrientStreams, InvalidMapStopsTheRun) {
+    write("bad.map", "NOT_A_STREAM_MAP\n2\n1 1\n2 2\n");
+    st_in().kind[KVL_NH4] = 1;
+    std::snprintf(st_in().file[KVL_NH4], 2056, "%s", path("bad.map").c_str());
+    st_in().kind[KVL_DO] = 3;
+    const std::string out = read();
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_EQ(errptr.code, ERR_STOP);
+    EXPECT_NE(out.find("Error: the stream initial condition map " + path("bad.map") +
+                       " is not a valid STREAM_MAP file (no STREAM_MAP header).\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Dissolved Oxygen"), std::string::npos); // the reading ended there
 }
 
 TEST_F(NutrientStartup, WithoutNutrientsNothingIsMade) {
