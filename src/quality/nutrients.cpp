@@ -70,6 +70,19 @@ double ammonia(double nh4, double volume, double threshold, double ka, double h_
     return kNh3Molar * (ka * c / h_ion) * volume;
 }
 
+// Total nitrogen, Kjeldahl nitrogen and phosphorus of entry e from the species masses, with
+// the entry's un-ionised ammonia.
+double nitrogen(const KORVE_KVL_AQUATIC_SPECIES* s, int e, double nh3) {
+    return s[KVL_NO2].mass.slots[e] + s[KVL_NO3].mass.slots[e] + s[KVL_NH4].mass.slots[e] +
+           s[KVL_ON].mass.slots[e] + nh3;
+}
+double kjeldahl(const KORVE_KVL_AQUATIC_SPECIES* s, int e, double nh3) {
+    return s[KVL_NH4].mass.slots[e] + nh3 + s[KVL_ON].mass.slots[e];
+}
+double phosphorus(const KORVE_KVL_AQUATIC_SPECIES* s, int e) {
+    return s[KVL_OP].mass.slots[e] + s[KVL_DP].mass.slots[e];
+}
+
 void point_list(flex_array_1d<KORVE_KVL_AQUATIC_SPECIES*>& list, KORVE_KVL_AQUATIC_SPECIES* s) {
     list.add_cells(kNumKvlSpecies + 1, nullptr);
     for (int k = 0; k < kNumKvlSpecies; ++k)
@@ -230,15 +243,13 @@ void nutr_ov::compute_nh3() {
 
 double* nutr_ov::compute_total_n() {
     for (int c = 1; c <= num_cells; ++c)
-        total_n.slots[c] = species[KVL_NO2].mass.slots[c] + species[KVL_NO3].mass.slots[c] +
-                           species[KVL_NH4].mass.slots[c] + species[KVL_ON].mass.slots[c] +
-                           nh3.slots[c];
+        total_n.slots[c] = nitrogen(species, c, nh3.slots[c]);
     return total_n.slots;
 }
 
 double* nutr_ov::compute_total_p() {
     for (int c = 1; c <= num_cells; ++c)
-        total_p.slots[c] = species[KVL_OP].mass.slots[c] + species[KVL_DP].mass.slots[c];
+        total_p.slots[c] = phosphorus(species, c);
     return total_p.slots;
 }
 
@@ -312,9 +323,7 @@ double** nutr_st::compute_total_n() {
     for (int i = 1; i <= num_links; ++i)
         for (int j = 1; j <= nx[i]; ++j) {
             const int e = j + i * node_dim;
-            total_n.rows[j][i] = species[KVL_NO2].mass.slots[e] + species[KVL_NO3].mass.slots[e] +
-                                 species[KVL_NH4].mass.slots[e] + species[KVL_ON].mass.slots[e] +
-                                 nh3.rows[j][i];
+            total_n.rows[j][i] = nitrogen(species, e, nh3.rows[j][i]);
         }
     return total_n.rows;
 }
@@ -323,8 +332,7 @@ double** nutr_st::compute_total_kn() {
     for (int i = 1; i <= num_links; ++i)
         for (int j = 1; j <= nx[i]; ++j) {
             const int e = j + i * node_dim;
-            total_kn.rows[j][i] =
-                species[KVL_NH4].mass.slots[e] + nh3.rows[j][i] + species[KVL_ON].mass.slots[e];
+            total_kn.rows[j][i] = kjeldahl(species, e, nh3.rows[j][i]);
         }
     return total_kn.rows;
 }
@@ -333,7 +341,7 @@ double** nutr_st::compute_total_p() {
     for (int i = 1; i <= num_links; ++i)
         for (int j = 1; j <= nx[i]; ++j) {
             const int e = j + i * node_dim;
-            total_p.rows[j][i] = species[KVL_OP].mass.slots[e] + species[KVL_DP].mass.slots[e];
+            total_p.rows[j][i] = phosphorus(species, e);
         }
     return total_p.rows;
 }
@@ -384,22 +392,19 @@ void nutr_lk::compute_nh3() {
 
 double* nutr_lk::compute_total_n() {
     for (int l = 1; l <= num_lakes; ++l)
-        total_n.slots[l] = species[KVL_NO2].mass.slots[l] + species[KVL_NO3].mass.slots[l] +
-                           species[KVL_NH4].mass.slots[l] + species[KVL_ON].mass.slots[l] +
-                           nh3.slots[l];
+        total_n.slots[l] = nitrogen(species, l, nh3.slots[l]);
     return total_n.slots;
 }
 
 double* nutr_lk::compute_total_kn() {
     for (int l = 1; l <= num_lakes; ++l)
-        total_kn.slots[l] =
-            species[KVL_NH4].mass.slots[l] + species[KVL_ON].mass.slots[l] + nh3.slots[l];
+        total_kn.slots[l] = kjeldahl(species, l, nh3.slots[l]);
     return total_kn.slots;
 }
 
 double* nutr_lk::compute_total_p() {
     for (int l = 1; l <= num_lakes; ++l)
-        total_p.slots[l] = species[KVL_OP].mass.slots[l] + species[KVL_DP].mass.slots[l];
+        total_p.slots[l] = phosphorus(species, l);
     return total_p.slots;
 }
 
