@@ -27,6 +27,7 @@ struct seen {
     double reactions = 0.0;        // largest reaction total seen
     double worst = 0.0;            // largest relative gap of the ammonium ledger
     double infil = 0.0, out = 0.0; // ammonium into the soil and out at the outlet (kg)
+    time_struct clock;             // the nutrient clock copy at the first step
 };
 seen soil_seen;
 
@@ -36,6 +37,7 @@ void probe(main_var_struct* var, const char* step) {
     if (!q.nutr) return;
     if (soil_seen.steps++ == 0) {
         soil_seen.pool = q.nutr->soil.pools.slots[1 + 2][1][1];
+        soil_seen.clock = q.nutr->time;
     }
     for (int c = 1; c <= q.num_constituents; ++c)
         soil_seen.reactions =
@@ -106,6 +108,10 @@ TEST(NutrientSoilRun, PlaneWithSoilPools) {
     EXPECT_DOUBLE_EQ(soil_seen.pool, 2.0); // 0.002 x 1000
     EXPECT_EQ(soil_seen.reactions, 0.0);
     EXPECT_LT(soil_seen.worst, 1e-9);
+    // The time-step set-up copied the overland clock of the start: one 10 s step.
+    EXPECT_EQ(soil_seen.clock.dt, 10.0);
+    EXPECT_DOUBLE_EQ(soil_seen.clock.dt_days, 10.0 / 86400.0);
+    EXPECT_NEAR(soil_seen.clock.next - soil_seen.clock.last, 10.0 / 86400.0, 1e-9);
     EXPECT_GT(soil_seen.infil, 0.0);
     EXPECT_GT(soil_seen.out, 0.0);
     errptr = err_struct();
