@@ -26,6 +26,7 @@
 #include "input/xy_input.h"
 #include "quality/chan_con_setup.h"
 #include "quality/chan_sed_setup.h"
+#include "quality/nutrient_startup.h"
 #include "soil/soil_links.h"
 #include "subsurface/subsurface_state.h"
 
@@ -228,8 +229,12 @@ void Read_New_Streams(main_var_struct* var) {
     if (errptr.stop) return;
     Read_Channel_Hotstart(var);
     if (errptr.stop) return;
+    // The stream holder's species arrays become the nutrient rows of the channel arrays.
+    if (var->options->nutrients) ntr_chan_holders(var);
     Setup_Channel_Contaminants(var);
     if (errptr.stop) return;
+    if (var->options->nutrients) ntr_chan_startup(var);
+    if (errptr.code != 0 || errptr.stop) return;
 
     xy_input& xy = var->options->xy_input;
     if (xy.do_st()) chan_match_xy_streams(xy, *var->chan);

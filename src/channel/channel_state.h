@@ -322,7 +322,7 @@ struct channel_state {
     fixed_array_2d<double> lake_conc;               // [constituent][lake] matrix
     fixed_array_2d<double> lake_chan_exchange_mass; // [constituent][lake] matrix
     // constituent mass held by each channel node [constituent][node + link x node_dim] (kg)
-    fixed_array_2d<double> chan_node_mass;
+    flex_array_2d<double> chan_node_mass{0};
     fixed_array_2d<double> lake_ov_inflow_mass;           // [constituent][lake] matrix
     fixed_array_1d<double> lake_gw_vol;                   // per-cell vector
     fixed_array_1d<double> event_lake_ov_inflow_mass;     // per-constituent vector

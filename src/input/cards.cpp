@@ -226,13 +226,13 @@ template <class Input> bool nutrient_init(dq_reader& r, Input& in, int i) {
     if (!next_word(r, word, found)) return false;
     double v = 0.0;
     if (!found) {
-        in.init_kind[i] = 2;
+        in.kind[i] = 2;
     } else if (scan_number(word, v)) {
-        in.init_kind[i] = 3;
-        in.init_value[i] = v;
+        in.kind[i] = 3;
+        in.value[i] = v;
     } else {
-        in.init_kind[i] = 1;
-        return put_text(r, in.init_file[i], word);
+        in.kind[i] = 1;
+        return put_text(r, in.file[i], word);
     }
     return true;
 }
@@ -250,8 +250,8 @@ bool act_st_init(dq_reader& r, const dq_card& c) {
 template <class Output> bool nutrient_output(dq_reader& r, Output& out, int i) {
     std::string file;
     if (!next_word(r, file)) return false;
-    out.out_on[i] = 1;
-    return put_text(r, out.out_file[i], file);
+    out.flag[i] = 1;
+    return put_text(r, out.file[i], file);
 }
 
 bool act_out_ov(dq_reader& r, const dq_card& c) {

@@ -11,45 +11,45 @@ struct KVLNutrientProperties {
     double value[12] = {};
 };
 
-// Aquatic-environment data; the AQ_ENV card names its file.
-struct nutr_aqenv {
+// The AQ_ENV card: the aquatic-environment file (its contents are the nutrient model's).
+struct nutr_aqenv_card {
     char file[2056] = {};
 };
 
 // Overland initial conditions, one per overland card: NO2, NO3, NH4, ON, OP, DP, ALG, CBOD,
 // DO, DOC_INIT, DOC_FOC, DISPERSION. Kind 1 a map file, 2 no argument, 3 a uniform value.
 struct nutr_ov_input {
-    int init_kind[12] = {};
-    char init_file[12][2056] = {};
-    double init_value[12] = {};
+    int kind[12] = {};
+    char file[12][2056] = {};
+    double value[12] = {};
 };
 
 // Stream initial conditions of the nine stream species, as for the overland ones.
 struct nutr_st_input {
-    int init_kind[9] = {};
-    char init_file[9][2056] = {};
-    double init_value[9] = {};
+    int kind[9] = {};
+    char file[9][2056] = {};
+    double value[9] = {};
 };
 
 // Output switches and file names of the nine species (overland maps, stream datasets,
 // hydrograph series); the output cards set element i of both.
 struct nutr_ov_output {
-    int out_on[9] = {};
-    char out_file[9][2056] = {};
+    int flag[9] = {};
+    char file[9][2056] = {};
 };
 struct nutr_st_output {
-    int out_on[9] = {};
-    char out_file[9][2056] = {};
+    int flag[9] = {};
+    char file[9][2056] = {};
 };
 struct nutr_oh_output {
-    int out_on[9] = {};
-    char out_file[9][2056] = {};
+    int flag[9] = {};
+    char file[9][2056] = {};
 };
 
 // What the NUTRIENTS card and the nutrient cards after it say; all clear when constructed (a
 // repeated NUTRIENTS card starts again from a clear record).
 struct nutr_options {
-    nutr_aqenv aqenv;
+    nutr_aqenv_card aqenv;
     nutr_ov_input ov_input;
     nutr_st_input st_input;
     nutr_ov_output ov_output;

@@ -6,14 +6,145 @@
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
+#include "input/nutrient_options.h"
+#include "input/options.h"
 #include "output/grid_dataset.h"
 #include "output/linknode_dataset.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "quality/quality_state.h"
 
-void Mapwrite_OpenTheNutrientFiles(const nutr_options*, main_var_struct*) {}
+namespace {
 
-void ntr_WriteNutrients(main_var_struct*) {}
+// Map OBJIDs and names of the species' mass and concentration datasets, by species.
+constexpr int kOvMassIds[9] = {1025, 1028, 1031, 1034, 1037, 1040, 1046, 1049, 1052};
+constexpr int kOvConcIds[9] = {1026, 1029, 1032, 1035, 1038, 1041, 1047, 1050, 1053};
+const char* const kOvMassNames[9] = {"OV_no2_mass", "OV_no3_mass",  "OV_nh4_mass",
+                                     "OV_on_mass",  "OV_op_mass",   "OV_dp_mass",
+                                     "OV_alg_mass", "OV_cbod_mass", "OV_do_mass"};
+const char* const kOvConcNames[9] = {"OV_no2_conc", "OV_no3_conc",  "OV_nh4_conc",
+                                     "OV_on_conc",  "OV_op_conc",   "OV_dp_conc",
+                                     "OV_alg_conc", "OV_cbod_conc", "OV_do_conc"};
+
+// A map dataset of the nutrient model bound to the cell values `values`.
+void open_map(output_2dg_dataset& d, double* values, const std::string& folder, const char* part1,
+              int objid, const char* name, main_var_struct* var) {
+    d.init_data(values, var->mask, var->north, var->east, var->south, var->west, var->grid_rows,
+                var->grid_cols, var->gridsize);
+    d.init_file(get_filetype(var), folder, part1, ".asc", objid, name, var);
+}
+
+} // namespace
+
+void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* var) {
+    nutr_main* model = var->quality->nutr.get();
+    if (model == nullptr || nutr == nullptr) return;
+    const dunveloptions& o = *var->options;
+    output_state& out = *var->output;
+    channel_state& ch = *var->chan;
+    if (o.total_ov_n)
+        open_map(out.total_ov_n_dataset, model->ov.compute_total_n(), o.total_ov_n_file, "", 1055,
+                 "Total_ov_N", var);
+    if (o.total_ov_p)
+        open_map(out.total_ov_p_dataset, model->ov.compute_total_p(), o.total_ov_p_file, "", 1056,
+                 "Total_ov_P", var);
+    // The nutrient link-node records follow the map step: their header gives its interval.
+    const ln_header_times times = ln_header_times_for(var, var->map_interval);
+    const bool network = ch.nx != nullptr && model->st.node_dim > 0;
+    struct total {
+        int on;
+        output_ln_dataset& d;
+        int type;
+        const char* file;
+        double** (nutr_st::*rows)();
+    };
+    const total totals[] = {{o.total_chan_n, out.total_chan_n_dataset, LN_TOTAL_NITROGEN,
+                             o.total_chan_n_file, &nutr_st::compute_total_n},
+                            {o.total_chan_kn, out.total_chan_kn_dataset, LN_TOTAL_KJELDAHL_NITROGEN,
+                             o.total_chan_kn_file, &nutr_st::compute_total_kn},
+                            {o.total_chan_p, out.total_chan_p_dataset, LN_TOTAL_PHOSPHORUS,
+                             o.total_chan_p_file, &nutr_st::compute_total_p}};
+    for (const total& t : totals) {
+        if (!t.on || !network) continue;
+        t.d.init_2D_data(t.type, (model->st.*t.rows)(), ch.nx1, ch.og_nx1, ch.ltype,
+                         ch.link_dim - 1, ch.node_dim, 0, 0);
+        t.d.init_file(t.file, "", "", 1000.0, times);
+    }
+    out.nutr_grid_datasets.add_arrays(kNumKvlSpecies, 2);
+    out.nutr_ln_datasets.add_arrays(kNumKvlSpecies, 2);
+    for (int k = 0; k < kNumKvlSpecies; ++k) {
+        if (nutr->ov_output.flag[k] == 1) {
+            output_2dg_dataset* row = out.nutr_grid_datasets[k + 1];
+            const KORVE_KVL_AQUATIC_SPECIES& s = model->ov.species[k];
+            open_map(row[1], s.mass.slots, nutr->ov_output.file[k], ".mass", kOvMassIds[k],
+                     kOvMassNames[k], var);
+            open_map(row[2], s.conc.slots, nutr->ov_output.file[k], ".conc", kOvConcIds[k],
+                     kOvConcNames[k], var);
+        }
+        if (nutr->st_output.flag[k] == 1 && network) {
+            output_ln_dataset* row = out.nutr_ln_datasets[k + 1];
+            const KORVE_KVL_AQUATIC_SPECIES& s = model->st.species[k];
+            row[1].init_1D_data(LN_NO2_MASS + k, s.mass.slots, ch.nx1, ch.og_nx1, ch.ltype,
+                                ch.link_dim - 1, ch.node_dim, 0, 0);
+            row[1].init_file(nutr->st_output.file[k], ".mass", "", 1000.0, times);
+            row[2].init_1D_data(LN_NO2_CONC + k, s.conc.slots, ch.nx1, ch.og_nx1, ch.ltype,
+                                ch.link_dim - 1, ch.node_dim, 0, 0);
+            row[2].init_file(nutr->st_output.file[k], ".conc", "", 1.0, times);
+        }
+    }
+}
+
+void ntr_WriteNutrients(main_var_struct* var) {
+    nutr_main* model = var->quality->nutr.get();
+    const nutr_options* nutr = var->options->nutr;
+    if (model == nullptr || nutr == nullptr) return;
+    const dunveloptions& o = *var->options;
+    output_state& out = *var->output;
+    const double t = var->elapsed_min;
+    const bool lakes = var->chan->lakes_present && model->lk.num_lakes > 0;
+    const bool network = model->st.node_dim > 0;
+    if (lakes) {
+        model->lk.compute_nh3();
+        model->lk.compute_total_n();
+        model->lk.compute_total_kn();
+        model->lk.compute_total_p();
+    }
+    if (o.total_ov_n) {
+        model->ov.compute_nh3();
+        model->ov.compute_total_n();
+        out.total_ov_n_dataset.write_ts(t);
+    }
+    if (o.total_ov_p) {
+        model->ov.compute_total_p();
+        out.total_ov_p_dataset.write_ts(t);
+    }
+    if (network && (o.total_chan_n || o.total_chan_kn)) model->st.compute_nh3();
+    if (network && o.total_chan_n) {
+        model->st.compute_total_n();
+        if (lakes) model->lk.compute_total_n();
+        out.total_chan_n_dataset.write_ts();
+    }
+    if (network && o.total_chan_kn) {
+        model->st.compute_total_kn();
+        out.total_chan_kn_dataset.write_ts();
+    }
+    if (network && o.total_chan_p) {
+        model->st.compute_total_p();
+        out.total_chan_p_dataset.write_ts();
+    }
+    for (int k = 0; k < kNumKvlSpecies; ++k) {
+        if (nutr->ov_output.flag[k] == 1) {
+            output_2dg_dataset* row = out.nutr_grid_datasets[k + 1];
+            row[1].write_ts(t);
+            row[2].write_ts(t);
+        }
+        if (nutr->st_output.flag[k] == 1 && network) {
+            output_ln_dataset* row = out.nutr_ln_datasets[k + 1];
+            row[1].write_ts();
+            row[2].write_ts();
+        }
+    }
+}
 
 void OpenOvContamOutput(main_var_struct* var) {
     quality_state& q = *var->quality;
@@ -62,4 +193,36 @@ void OpenStContamOutput(main_var_struct* var) {
                             ch.node_dim, 0, 0);
         row[2].init_file(name, ".chan", ".mass", 1.0, times);
     }
+}
+
+void finish_nutrient_datasets(main_var_struct* var) {
+    const nutr_options* nutr = var->options->nutr;
+    output_state& out = *var->output;
+    if (nutr == nullptr || out.nutr_grid_datasets.row_count == 0) return;
+    for (int k = 0; k < kNumKvlSpecies; ++k) {
+        if (nutr->ov_output.flag[k] == 1) {
+            out.nutr_grid_datasets[k + 1][1].end_file();
+            out.nutr_grid_datasets[k + 1][2].end_file();
+        }
+        if (nutr->st_output.flag[k] == 1 && out.nutr_ln_datasets[k + 1][1].data_layout > 0) {
+            out.nutr_ln_datasets[k + 1][1].end_file();
+            out.nutr_ln_datasets[k + 1][2].end_file();
+        }
+    }
+}
+
+void Write_Headers(main_var_struct* var) {
+    input_state& in = *var->input;
+    if (!in.chan_explic || !var->options->out_mass_location || !in.out_mass_location_fp) return;
+    FILE* fp = in.out_mass_location_fp;
+    std::fputs(output_msg::kMassLocationHead, fp);
+    for (int l = 1; l <= in.num_hyd_locations; ++l) {
+        std::fprintf(fp, output_msg::kMassLocationLoc, l);
+        for (int c = 1; c <= var->quality->num_constituents; ++c) {
+            std::fprintf(fp, output_msg::kMassLocationCon, c);
+            std::fputs(output_msg::kMassLocationDiss, fp);
+            if (var->options->sediment_contam) std::fputs(output_msg::kMassLocationSorbed, fp);
+        }
+    }
+    std::fputs("\n", fp);
 }

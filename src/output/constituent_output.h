@@ -1,8 +1,7 @@
 // Constituent and nutrient output datasets: the contaminants' overland concentration and mass
 // maps, and the nutrient map and link-node datasets, set up at start-up and written at each
 // map time. Called by the constituent dataset start-up, the map dataset start-up and the map
-// step. The nutrient datasets come with the nutrient output; until then there is nothing to
-// open or write for them.
+// step and the end of the run.
 #pragma once
 
 class main_var_struct;
@@ -20,3 +19,7 @@ void OpenOvContamOutput(main_var_struct* var);
 void OpenStContamOutput(main_var_struct* var);
 // Writes one map time of the nutrient datasets.
 void ntr_WriteNutrients(main_var_struct* var);
+// Writes the header line of the mass-at-locations file (nothing calls it).
+void Write_Headers(main_var_struct* var);
+// End of the run: the closing records of the species' map and link-node datasets.
+void finish_nutrient_datasets(main_var_struct* var);

@@ -11,4 +11,3 @@ void main_write_open_constituentdatasets(main_var_struct* var) {
     if (var->input->chan_con_trans) OpenStContamOutput(var);
 }
 void mainloop_do_win_graphics(main_var_struct*) {}
-void finish_nutrient_datasets(main_var_struct*) {}

@@ -20,5 +20,3 @@ void finish_constituent_prepare(main_var_struct* var);
 bool finish_sediment_summary(main_var_struct* var);
 // End of the run: the constituent transport summaries.
 void finish_constituent_summaries(main_var_struct* var);
-// End of the run: the closing records of the nutrient datasets.
-void finish_nutrient_datasets(main_var_struct* var);

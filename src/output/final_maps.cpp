@@ -16,6 +16,7 @@
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/linknode_dataset.h"
+#include "output/constituent_output.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/qrz_hydrograph.h"

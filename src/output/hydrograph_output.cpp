@@ -11,6 +11,8 @@
 #include "input/options.h"
 #include "output/linknode_dataset.h"
 #include "output/location_series.h"
+#include "output/output_messages.h"
+#include "input/nutrient_options.h"
 #include "output/output_state.h"
 #include "output/q8.h"
 #include "output/xy_output.h"
@@ -199,8 +201,25 @@ double decimal_year(int year, int day_of_year, int hour, int minute) {
     return year + ((day_of_year - 1) * kMinutesPerDay + hour * 60.0 + minute) / minutes;
 }
 
-void ntr_write_outlet_nutrient_graphs(main_var_struct*) {
-    // The nutrient record keeps no outlet files or outlet values yet: nothing to write.
+void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
+    const nutr_main* model = var->quality->nutr.get();
+    const nutr_options* nutr = var->options->nutr;
+    if (model == nullptr || nutr == nullptr) return;
+    const double t = var->long_term ? var->output->lt_output_time : var->elapsed_min;
+    // The outlet is the last node of the last link, or the outlet cell without a network.
+    const channel_state& ch = *var->chan;
+    const nutr_st& st = model->st;
+    const bool network = st.node_dim > 0 && ch.links > 0 && ch.nx != nullptr;
+    const int e = network ? ch.nx[ch.links] + ch.links * st.node_dim : var->outlet_cell;
+    for (int k = 0; k < kNumKvlSpecies; ++k) {
+        if (nutr->oh_output.flag[k] != 1) continue;
+        const KORVE_KVL_AQUATIC_SPECIES& s = network ? st.species[k] : model->ov.species[k];
+        const bool inside = e >= 1 && e <= s.mass.cell_count;
+        std::fprintf(var->output->nutr_hyd_mass_fp[k], output_msg::kNutrientOutletLine, t,
+                     inside ? s.mass.slots[e] : 0.0);
+        std::fprintf(var->output->nutr_hyd_conc_fp[k], output_msg::kNutrientOutletLine, t,
+                     inside ? s.conc.slots[e] : 0.0);
+    }
 }
 
 void mainloop_hydrograph_output(main_var_struct* var) {

@@ -1,8 +1,8 @@
 // Outlet series of the nutrient model: total channel nitrogen, Kjeldahl nitrogen and
 // phosphorus, and the concentration and mass series of each nutrient species. The
 // file-opening step opens them, through the opener the per-run driver installs there
-// (input/openfiles), when the project couples the nutrient model. The nutrient
-// model is not part of this build yet (its card is refused at start-up), so nothing is opened.
+// (input/openfiles), when the project couples the nutrient model; the hydrograph step writes
+// the species' lines.
 #pragma once
 
 class main_var_struct;

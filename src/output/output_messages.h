@@ -206,4 +206,21 @@ inline constexpr const char* kXyCrossingOutside =
     "Error: line %d of the channel input file %s: link %d, node %d crosses the inset mask "
     "boundary but is not in the channel network.\n";
 
+// A nutrient outlet file that cannot be opened: the species' display name and the file name.
+inline constexpr const char* kNutrientConcOpen =
+    "Error opening nutrient concentration output file (hydrograph style )\nfor the %s "
+    "hydrograph file. \nGiven filename: %s\n";
+inline constexpr const char* kNutrientMassOpen =
+    "Error opening nutrient mass output file (hydrograph style )\nfor the %s hydrograph file. "
+    "\nGiven filename: %s\n";
+// A nutrient outlet line: time and the species' outlet value.
+inline constexpr const char* kNutrientOutletLine = "%16.8lf %11.4lf\n";
+
+// Header line of the mass-at-locations file: its head, then per location and constituent.
+inline constexpr const char* kMassLocationHead = "Time  Flux (g/s)-";
+inline constexpr const char* kMassLocationLoc = "Loc %d ";
+inline constexpr const char* kMassLocationCon = "Con %d ";
+inline constexpr const char* kMassLocationDiss = " Diss ";
+inline constexpr const char* kMassLocationSorbed = " Sorbed ";
+
 } // namespace output_msg

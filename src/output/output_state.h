@@ -89,6 +89,21 @@ struct output_state {
     int num_ov_contam_datasets = 0;
     flex_array_2d<output_2dg_dataset> ov_contam_datasets{0};
     flex_array_2d<output_ln_dataset> st_contam_datasets{0};
+    // Nutrient outputs: per species (rows 1..9) its overland mass (entry 1) and concentration
+    // (entry 2) maps and stream link-node datasets, the overland and channel totals, the
+    // total-channel files the outlet opening holds, and each species' outlet series files.
+    flex_array_2d<output_2dg_dataset> nutr_grid_datasets{0};
+    flex_array_2d<output_ln_dataset> nutr_ln_datasets{0};
+    output_2dg_dataset total_ov_n_dataset;
+    output_2dg_dataset total_ov_p_dataset;
+    output_ln_dataset total_chan_n_dataset;
+    output_ln_dataset total_chan_kn_dataset;
+    output_ln_dataset total_chan_p_dataset;
+    gFILE total_chan_n_fp;
+    gFILE total_chan_kn_fp;
+    gFILE total_chan_p_fp;
+    gFILE nutr_hyd_mass_fp[9];
+    gFILE nutr_hyd_conc_fp[9];
     // Map dataset files of the map cards in the dataset forms (MAP_TYPE 1 and 2), opened at
     // start-up; FLOOD_GRID uses flood_grid_fp and the sediment maps the files of sed_flags.
     gFILE depth_map_fp;

@@ -21,16 +21,33 @@ void make_arrays(main_var_struct* var) {
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
     const int nc = q.num_constituents, nld = ch.node_link_dim;
-    // Rows follow the constituent order; the nutrient rows stay plain rows until the
-    // nutrient holders exist.
-    if (nc > 0) {
-        ch.chan_conc.add_arrays(nc, 0.0, nld);
-        q.chan_node_disp.add_arrays(nc, 0.0, nld);
+    // Rows follow the constituent order; with nutrients the species' rows are the stream
+    // holder's own arrays (all nine share its dispersion).
+    nutr_st* st = q.nutr && q.nutr->st.list.get_num_cells() > 0 ? &q.nutr->st : nullptr;
+    const int before = st != nullptr ? q.first_nutrient_index - 1 : nc;
+    const int bound = st != nullptr ? kNumKvlSpecies : 0;
+    const int after = nc - before - bound;
+    for (flex_array_2d<double>* a : {&ch.chan_conc, &q.chan_node_disp, &ch.chan_node_mass})
+        if (before > 0) a->add_arrays(before, 0.0, nld);
+    if (st != nullptr) {
+        double* conc[kNumKvlSpecies + 1] = {};
+        double* mass[kNumKvlSpecies + 1] = {};
+        double* disp[kNumKvlSpecies + 1] = {};
+        for (int k = 0; k < kNumKvlSpecies; ++k) {
+            conc[k + 1] = st->species[k].conc.slots;
+            mass[k + 1] = st->species[k].mass.slots;
+            disp[k + 1] = st->dispersion.slots;
+        }
+        ch.chan_conc.add_arrays(kNumKvlSpecies, conc, nld);
+        ch.chan_node_mass.add_arrays(kNumKvlSpecies, mass, nld);
+        q.chan_node_disp.add_arrays(kNumKvlSpecies, disp, nld);
     }
+    for (flex_array_2d<double>* a : {&ch.chan_conc, &q.chan_node_disp, &ch.chan_node_mass})
+        if (after > 0) a->add_arrays(after, 0.0, nld);
     for (fixed_array_2d<double>* a :
-         {&ch.chan_node_mass, &ch.chan_point_mass_flux, &q.chan_decay_coef, &q.chan_mass,
-          &q.chan_gw_mass, &q.chan_qlat_mass, &q.chan_kvl_source, &q.dissolved_chan_flux,
-          &q.q_node_mass, &q.conc_qlat, &q.chan_disp})
+         {&ch.chan_point_mass_flux, &q.chan_decay_coef, &q.chan_mass, &q.chan_gw_mass,
+          &q.chan_qlat_mass, &q.chan_kvl_source, &q.dissolved_chan_flux, &q.q_node_mass,
+          &q.conc_qlat, &q.chan_disp})
         a->alloc(nc, nld, "channel constituent node array");
     ch.chan_point_conc.alloc_once(nc, nld, "chan_point_conc");
     if (var->input->stream_loss) q.qriv_mass.alloc_once(nc, nld, "qriv_mass");

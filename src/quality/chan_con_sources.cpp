@@ -286,8 +286,15 @@ void mainloop_chan_source_term(main_var_struct* var) {
             if (q.constituent_type[i] == CON_CONTAMINANT) chan_first_order_decay_source(var, i, dt);
         q.chan_decay_dt = fire(q.chan_decay_clock, now, now + factor * ch.clock.dt_days);
     }
-    if (var->options->nutrients && q.chan_kinetics_clock.due(now, tol))
+    if (var->options->nutrients && q.chan_kinetics_clock.due(now, tol)) {
+        const double days = now - q.chan_kinetics_clock.last;
+        if (q.nutr) {
+            q.nutr->update_hmet(var, days);
+            q.nutr->st.kinetics(days);
+            if (ch.lakes_present) q.nutr->lk.kinetics(days);
+        }
         q.chan_kinetics_dt = fire(q.chan_kinetics_clock, now, now + factor * ch.clock.dt_days);
+    }
     if (q.chan_outlet_clock.due(now, tol)) {
         if (ch.chan_out_vol > kTiny) {
             const int x = ch.nx[ch.links] + ch.links * ch.node_dim;

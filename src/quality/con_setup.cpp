@@ -27,7 +27,6 @@ constexpr int kColumns = 8;         // value columns of a contaminant row
 constexpr int kNameLength = 300;    // description and output-name fields
 constexpr int kCheckWidth = 35;     // "  Checking" lines are dotted to this width
 constexpr int kSoilSlots = 4;       // soil-only nutrient slots
-constexpr int kNutrientSpecies = 9; // aquatic nutrient species
 
 // A line on the screen, unless super-quiet.
 void say(const main_var_struct* var, const char* text) {
@@ -160,6 +159,17 @@ bool read_contaminants(main_var_struct* var, gFILE& fp, int n, const indexmapnam
     return whole;
 }
 
+// Appends the n nutrient rows of `a`: the first nine are member `m` of the holder's species,
+// adopted (they stay the holder's), the soil-only rows after them are the array's own.
+void bind_species_rows(flex_array_2d<double>& a, nutr_ov* holder,
+                       flex_array_1d<double> KORVE_KVL_AQUATIC_SPECIES::*m, int n, int cells) {
+    double* table[kNumKvlSpecies + 1] = {};
+    for (int k = 0; k < kNumKvlSpecies; ++k)
+        table[k + 1] = (holder->species[k].*m).slots;
+    a.add_arrays(kNumKvlSpecies, table, cells);
+    if (n > kNumKvlSpecies) a.add_arrays(n - kNumKvlSpecies, 0.0, cells);
+}
+
 } // namespace
 
 bool ReadContaminantMasterTable(main_var_struct* var, const std::string& file) {
@@ -212,7 +222,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
     dunveloptions& o = *var->options;
     const int cells = var->num_cells;
     const bool soil = o.soil_con_trans != 0;
-    if (kind != CON_CONTAMINANT) n = kNutrientSpecies + (soil && o.nutrients ? kSoilSlots : 0);
+    if (kind != CON_CONTAMINANT) n = kNumKvlSpecies + (soil && o.nutrients ? kSoilSlots : 0);
     const int L = q.con_soil_layers + 1;
 
     // The per-cell vectors exist whenever overland constituents run, even with none to carry:
@@ -272,21 +282,31 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         &q.GLOBAL_KVL_MASS_IN,    &q.GLOBAL_KVL_MASS_OUT,   &q.ov_exit_mass};
     for (flex_array_1d<double>* a : per_constituent)
         a->add_cells(n, 0.0);
+    // The nutrient species' rows of these three are the overland holder's own arrays.
+    nutr_ov* holder = kind == CON_NUTRIENT && q.nutr ? &q.nutr->ov : nullptr;
     flex_array_2d<double>* per_cell[] = {
-        &q.ov_mass,      &q.precip_mass,    &q.ov_infil_src,
-        &q.ov_decay_src, &q.ov_uptake_src,  &q.ov_qlat_src,
-        &q.ov_kvl_src,   &q.soil_infil_dmt, &var->soil->ov_exfil_con_mass};
+        &q.precip_mass, &q.ov_infil_src, &q.ov_decay_src,   &q.ov_uptake_src,
+        &q.ov_qlat_src, &q.ov_kvl_src,   &q.soil_infil_dmt, &var->soil->ov_exfil_con_mass};
     for (flex_array_2d<double>* a : per_cell)
         a->add_arrays(n, 0.0, cells);
+    if (holder == nullptr) q.ov_mass.add_arrays(n, 0.0, cells);
     if (kind != CON_CONTAMINANT) {
         // The table gave the contaminants these rows; the other kinds get theirs here (decay
         // and uptake coefficients are the contaminants' alone).
         q.precip_conc.add_cells(n, 0.0);
         q.water_soil_partition_coef.add_cells(n, 0.0);
-        for (flex_array_2d<double>* a :
-             {&q.ov_disp_coef_grid, &q.soil_column_mass, &var->soil->gw_con_conc,
-              &var->chan->ov_conc, &q.cell_partition_coef, &q.soil_surface_conc})
+        for (flex_array_2d<double>* a : {&q.ov_disp_coef_grid, &q.soil_column_mass,
+                                         &var->soil->gw_con_conc, &q.cell_partition_coef})
             a->add_arrays(n, 0.0, cells);
+        if (holder == nullptr)
+            for (flex_array_2d<double>* a : {&var->chan->ov_conc, &q.soil_surface_conc})
+                a->add_arrays(n, 0.0, cells);
+    }
+    if (holder != nullptr) {
+        bind_species_rows(q.ov_mass, holder, &KORVE_KVL_AQUATIC_SPECIES::mass, n, cells);
+        bind_species_rows(var->chan->ov_conc, holder, &KORVE_KVL_AQUATIC_SPECIES::conc, n, cells);
+        bind_species_rows(q.soil_surface_conc, holder, &KORVE_KVL_AQUATIC_SPECIES::maxconc, n,
+                          cells);
     }
     if (soil) {
         for (flex_array_1d<double>* a :
@@ -297,7 +317,19 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
             a->add_cells(n, 0.0);
         q.soil_exchange_dmt.add_arrays(n, 0.0, cells);
         q.soil_decay_coef.add_arrays(n, 0.0, cells);
-        q.soil_mass.add_arrays(n, 0.0, cells, L);
+        if (holder != nullptr) {
+            // The nutrient slabs are the soil pools' first arrays: pool k is constituent
+            // first + k, for all thirteen.
+            nutr_soil& pools = q.nutr->soil;
+            pools.malloc(cells, q.con_soil_layers, var->input->inf_richards, &var->num_cells,
+                         q.nutr.get(), var);
+            double** table[kNumKvlPools + 1] = {};
+            for (int k = 0; k < n && k < kNumKvlPools; ++k)
+                table[k + 1] = pools.pool(k);
+            q.soil_mass.add_arrays(n, table, cells, L);
+        } else {
+            q.soil_mass.add_arrays(n, 0.0, cells, L);
+        }
         q.soil_conc.add_arrays(n, 0.0, cells, L);
         q.soil_fd.add_arrays(n, 0.0, cells, L);
         q.soil_exfil_dmt.add_arrays(n, 0.0, cells);

@@ -7,10 +7,6 @@ class main_var_struct;
 
 // Contaminant parameters and arrays.
 void Read_Overland_Contaminants(main_var_struct* var);
-// Nutrient object, aquatic environment, species arrays and initial conditions.
-void ntr_startup(main_var_struct* var);
-// Soil nutrient pools and their link to the overland nutrient holder.
-void ntr_soil_startup(main_var_struct* var);
 // Start-up: initial constituent masses.
 void init_ov_constituent_mb(main_var_struct* var);
 // Start-up: transport modules.

@@ -1,5 +1,14 @@
-#include "quality/nutrients.h"
+#include <cstdio>
 
-// Until the nutrient model comes no constituent is a nutrient: no names, no kinetics totals.
-void ntr_PrintName(char*, int, int) {}
-void ntr_print_kinetics_summary(main_var_struct*, FILE*) {}
+#include "framework/run_state.h"
+#include "quality/nutrients.h"
+#include "quality/quality_messages.h"
+#include "quality/quality_state.h"
+
+void ntr_print_kinetics_summary(main_var_struct* var, FILE* fp) {
+    const nutr_main* nutr = var->quality->nutr.get();
+    if (fp == nullptr || nutr == nullptr) return;
+    std::fputs(quality_msg::kKvlSummaryHead, fp);
+    std::fprintf(fp, quality_msg::kKvlSummaryIn, nutr->ov.kinetics_dmdt_in);
+    std::fprintf(fp, quality_msg::kKvlSummaryOut, nutr->ov.kinetics_dmdt_out);
+}

@@ -198,6 +198,49 @@ void ov_chan_lat_source(main_var_struct* var, int i) {
         }
 }
 
+namespace {
+
+// The overland reactions and the exchange with the soil pools, each at its clock; `every` is
+// the clocks' interval (days).
+void nutrient_hooks(main_var_struct* var, double every) {
+    quality_state& q = *var->quality;
+    nutr_main& nutr = *q.nutr;
+    const double now = var->now, tol = var->time_tol;
+    if (q.kinetics_clock.due(now, tol)) {
+        q.kinetics_dt = now - q.kinetics_clock.last;
+        nutr.update_hmet(var, q.kinetics_dt);
+        nutr.ov.kinetics(q.kinetics_dt);
+        q.kinetics_clock.last = now;
+        q.kinetics_clock.next = now + every;
+    }
+    if (var->options->soil_con_trans && q.soil_interact_clock.due(now, tol)) {
+        q.soil_interact_dt = now - q.soil_interact_clock.last;
+        nutr.update_hmet(var, q.soil_interact_dt);
+        const double* rain =
+            var->options->interception ? var->forcing->ri_eff.get() : var->soil->ri.get();
+        nutr.ov.Interact_Soils(nutr.met, q.soil_interact_dt, rain);
+        q.soil_interact_clock.last = now;
+        q.soil_interact_clock.next = now + every;
+    }
+}
+
+// The signed share of the pending reaction mass over dt (s); a loss takes no more than the
+// mass m holds.
+void release_kinetics(main_var_struct* var, int i, int j, double dt, double& m) {
+    quality_state& q = *var->quality;
+    double& pending = q.ov_kvl_src[i][j];
+    double K = time_check(dt, q.kinetics_dt * kDaySeconds, pending);
+    if (m + K < 0.0) K = -m;
+    pending -= K;
+    m += K;
+    if (K > 0.0)
+        q.ov_kvl_dmt_in[i] += K;
+    else
+        q.ov_kvl_dmt_out[i] -= K;
+}
+
+} // namespace
+
 double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     quality_state& q = *var->quality;
     if (con_cell_in_lake(var, j)) return 0.0;
@@ -234,6 +277,14 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
             uptake = 0.0;
         }
         q.ov_decay_dmt[i] -= release(m, q.ov_decay_src[i][j], dt, q.decay_dt, -1.0);
+    }
+    if (q.constituent_type[i] == CON_NUTRIENT && q.nutr) {
+        release_kinetics(var, i, j, dt, m);
+        if (soil) {
+            const double T = q.soil_interact_dt * kDaySeconds;
+            q.ov_uptake_dmt[i] += release(m, q.ov_uptake_src[i][j], dt, T, 1.0);
+            q.ov_decay_dmt[i] -= release(m, q.ov_decay_src[i][j], dt, T, -1.0);
+        }
     }
     if (var->options->sediment_contam && q.ov_sed_src[i] != nullptr) {
         // The re-partitioning's dissolved share; a cut keeps the rest pending.
@@ -289,6 +340,7 @@ void mainloop_ov_source_term(main_var_struct* var) {
             if (q.constituent_type[i] == CON_CONTAMINANT) ov_first_order_decay_source(var, i, dt);
         q.decay_dt = fire(q.decay_clock, now, now + factor * step);
     }
+    if (var->options->nutrients && q.nutr) nutrient_hooks(var, factor * step);
     if (!var->input->chan_explic) {
         if (q.ov_exit_clock.due(now, tol)) {
             const int out = var->outlet_cell;

@@ -94,4 +94,50 @@ inline constexpr const char* kNanSuspended = "PT 3 suspended soil particle %2d=N
 inline constexpr const char* kNanEroded = "PT 3 eroded soil particle %2d=Nan at grid %d\n";
 inline constexpr const char* kNanDeposited = "PT 3 deposited soil particle %2d=Nan at grid %d\n";
 
+// ---- Nutrient holders (printed as the holders are sized, "Done" when they are) ------------
+inline constexpr const char* kKvlOvAlloc = "Allocating memory for overland KVL...";
+inline constexpr const char* kKvlStAlloc = "Allocating memory for KVL Streams...";
+inline constexpr const char* kKvlLkAlloc = "Allocating memory for KVL Lakes...";
+inline constexpr const char* kKvlSoilAlloc = "Allocating memory for KVL Soils...";
+inline constexpr const char* kKvlDone = "Done\n";
+// The aquatic-environment file: its name as the reading starts, and a record id below 1.
+inline constexpr const char* kAqEnvReading = "Reading the aquatic environment file %s.\n";
+inline constexpr const char* kAqEnvBadId =
+    "Error: the aquatic environment record id %d on line %d of file %s is below 1.\n";
+// Initial values of the nutrient species and quantities.
+inline constexpr const char* kNtrUniform =
+    "Assigning spatially uniform parameters for the %s constituent\n";
+inline constexpr const char* kNtrUniformOv =
+    "Assigning spatially uniform parameters for the overland constituent %s\n";
+inline constexpr const char* kNtrTable =
+    "Assigning parameters for the %s constituent from the mapping table.\n";
+inline constexpr const char* kNtrTableOv =
+    "Assigning parameters for the overland constituent %s from the mapping table.\n";
+inline constexpr const char* kNtrMapOpen = "Error opening initial condition continuous map file "
+                                           "\nfor the grid %s constituent. \nGiven filename: %s\n";
+inline constexpr const char* kNtrMapOpenOv =
+    "Error opening initial condition continuous map file \nfor the overland grid %s "
+    "constituent. \nGiven filename: %s\n";
+inline constexpr const char* kNtrMap =
+    "Assigning parameters from a continuous map for the constituent %s\n";
+inline constexpr const char* kNtrMapOv =
+    "Assigning parameters from a continuous map for the overland constituent %s\n";
+inline constexpr const char* kNtrOpening = "Opening file: %s\n";
+inline constexpr const char* kNtrStUniform =
+    "Assigning spatially uniform parameters for the stream constituent %s\n";
+inline constexpr const char* kNtrStTable =
+    "Assigning parameters for the stream constituent %s from the mapping table.\n";
+inline constexpr const char* kNtrStMapOpen =
+    "Error opening initial condition continuous map file \nfor the stream %s constituent. "
+    "\nGiven filename: %s\n";
+inline constexpr const char* kNtrStMap =
+    "Assigning parameters from a continuous map for the stream constituent %s\n";
+// A stream initial-condition map that opens but cannot be read: file name and the fault.
+inline constexpr const char* kNtrStMapBad =
+    "Error: the stream initial condition map %s is not a valid STREAM_MAP file (%s).\n";
+// End-of-run lines of the nutrient reactions.
+inline constexpr const char* kKvlSummaryHead = "KVL dm/dt Summary\n";
+inline constexpr const char* kKvlSummaryIn = "  Total dm/dt in:  %14.4lf\n";
+inline constexpr const char* kKvlSummaryOut = "  Total dm/dt out: %14.4lf\n\n";
+
 } // namespace quality_msg

@@ -289,6 +289,14 @@ void mainloop_soil_contaminant(main_var_struct* var) {
         update_GAR_soil_moisture_in_layers(var);
     }
     q.soil_column_store.update_theta(var, n, q.con_soil_layers);
+    if (q.nutr && q.soil_kinetics_clock.due(var->now, var->time_tol)) {
+        q.nutr->soil.set_water_content(0);
+        q.nutr->soil.kinetics(dt);
+        q.kinetics_dt = var->now - q.soil_kinetics_clock.last;
+        q.soil_kinetics_clock.last = var->now;
+        q.soil_kinetics_clock.next =
+            var->input->kinetics_timestep_factor * var->soil->sm_clock.dt_days + var->now;
+    }
 
     const bool static_conc = var->options->soil_static_conc != 0;
     const bool sediment = var->options->sediment_contam != 0;

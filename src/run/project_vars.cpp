@@ -29,6 +29,7 @@
 #include "overland/wetlands.h"
 #include "quality/con_setup.h"
 #include "quality/entry_points_quality.h"
+#include "quality/nutrient_startup.h"
 #include "quality/sediment_input.h"
 #include "run/cell_arrays.h"
 #include "run/run_messages.h"

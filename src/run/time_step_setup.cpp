@@ -18,6 +18,7 @@
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
 #include "quality/con_clocks.h"
+#include "quality/quality_state.h"
 #include "run/run_messages.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_state.h"
@@ -102,11 +103,17 @@ void set_overland_clock(main_var_struct* var, double T) {
         var->ov->clock.last = first_event(var);
         var->ov->clock.next = first_event(var) + var->ov->clock.dt_days;
     }
-    // The nutrient object's copy of this clock comes with the nutrient model, which this build
-    // refuses at start-up.
     if (var->options->tpx_event_num_given) {
         var->ov->clock.next = T;
         var->ov->clock.last = T - var->ov->clock.dt_days;
+    }
+    // The nutrient model keeps a copy of this clock.
+    if (var->options->nutrients && var->quality->nutr) {
+        time_struct& t = var->quality->nutr->time;
+        t.next = var->ov->clock.next;
+        t.last = var->ov->clock.last;
+        t.dt = var->ov->clock.dt;
+        t.dt_days = var->ov->clock.dt_days;
     }
 }
 

@@ -67,17 +67,6 @@ constexpr unbuilt_card kUnbuilt[] = {
 
     // contaminants
     {"OV_CON_MAP", on<&options::ov_con_map>},
-
-    // nutrients (the species cards need NUTRIENTS before them)
-    {"NUTRIENTS", on<&options::nutrients>},
-    {"SOILS_KVL_P", on<&options::soils_kvl_p>},
-    {"SOILS_KVL_N", on<&options::soils_kvl_n>},
-    {"SOILS_KVL_C", on<&options::soils_kvl_c>},
-    {"TOTAL_OV_N", on<&options::total_ov_n>},
-    {"TOTAL_OV_P", on<&options::total_ov_p>},
-    {"TOTAL_CHAN_N", on<&options::total_chan_n>},
-    {"TOTAL_CHAN_KN", on<&options::total_chan_kn>},
-    {"TOTAL_CHAN_P", on<&options::total_chan_p>},
 };
 
 // A card the tests of a built process let through while that process waits on another.

@@ -296,7 +296,7 @@ TEST(Analyzers, UnreadableInputsStopTheRun) {
 TEST(Analyzers, ConcentrationAndMassRows) {
     network n;
     n.var->chan->chan_conc.add_arrays(3, 0.0, 16);
-    n.var->chan->chan_node_mass.alloc(3, 16, "chan_node_mass");
+    n.var->chan->chan_node_mass.add_arrays(3, 0.0, 16);
     n.var->chan->chan_conc[2][9] = 5.0;
     n.var->chan->chan_node_mass[1][13] = 7.0;
     n.define("1DS conc_2 S > 1 st\n1DS mass_1 S > 1 st\n");

@@ -949,6 +949,14 @@ const text_list& listed() {
         l.TEXT(output_msg::kXyStOpen);
         l.TEXT(output_msg::kXyCrossings);
         l.TEXT(output_msg::kXyCrossingOutside);
+        l.TEXT(output_msg::kNutrientConcOpen);
+        l.TEXT(output_msg::kNutrientMassOpen);
+        l.TEXT(output_msg::kNutrientOutletLine);
+        l.TEXT(output_msg::kMassLocationHead);
+        l.TEXT(output_msg::kMassLocationLoc);
+        l.TEXT(output_msg::kMassLocationCon);
+        l.TEXT(output_msg::kMassLocationDiss);
+        l.TEXT(output_msg::kMassLocationSorbed);
         // overland
         l.TEXT(overland_msg::kNanBeforeRouting);
         l.TEXT(overland_msg::kNanAfterRouting);
@@ -1060,6 +1068,30 @@ const text_list& listed() {
         l.TEXT(quality_msg::kAttachedTotalNegative);
         l.TEXT(quality_msg::kTotalNodeMassNan);
         l.TEXT(quality_msg::kTotalLakeMassNan);
+        l.TEXT(quality_msg::kKvlOvAlloc);
+        l.TEXT(quality_msg::kKvlStAlloc);
+        l.TEXT(quality_msg::kKvlLkAlloc);
+        l.TEXT(quality_msg::kKvlSoilAlloc);
+        l.TEXT(quality_msg::kKvlDone);
+        l.TEXT(quality_msg::kAqEnvReading);
+        l.TEXT(quality_msg::kAqEnvBadId);
+        l.TEXT(quality_msg::kNtrUniform);
+        l.TEXT(quality_msg::kNtrUniformOv);
+        l.TEXT(quality_msg::kNtrTable);
+        l.TEXT(quality_msg::kNtrTableOv);
+        l.TEXT(quality_msg::kNtrMapOpen);
+        l.TEXT(quality_msg::kNtrMapOpenOv);
+        l.TEXT(quality_msg::kNtrMap);
+        l.TEXT(quality_msg::kNtrMapOv);
+        l.TEXT(quality_msg::kNtrOpening);
+        l.TEXT(quality_msg::kNtrStUniform);
+        l.TEXT(quality_msg::kNtrStTable);
+        l.TEXT(quality_msg::kNtrStMapOpen);
+        l.TEXT(quality_msg::kNtrStMap);
+        l.TEXT(quality_msg::kNtrStMapBad);
+        l.TEXT(quality_msg::kKvlSummaryHead);
+        l.TEXT(quality_msg::kKvlSummaryIn);
+        l.TEXT(quality_msg::kKvlSummaryOut);
         // run
         l.TEXT(run_msg::kWebStarting);
         l.TEXT(run_msg::kWebBadForm);

@@ -100,16 +100,16 @@ template <class Input>
 void add_inputs(snapshot& s, const std::string& tag, const Input& in, int n) {
     for (int i = 0; i < n; ++i) {
         const std::string k = tag + "[" + std::to_string(i) + "]";
-        if (in.init_kind[i] != 0) s[k + ".kind"] = std::to_string(in.init_kind[i]);
-        if (in.init_file[i][0] != '\0') s[k + ".file"] = in.init_file[i];
-        if (in.init_value[i] != 0.0) s[k + ".value"] = number_text(in.init_value[i]);
+        if (in.kind[i] != 0) s[k + ".kind"] = std::to_string(in.kind[i]);
+        if (in.file[i][0] != '\0') s[k + ".file"] = in.file[i];
+        if (in.value[i] != 0.0) s[k + ".value"] = number_text(in.value[i]);
     }
 }
 template <class Output> void add_outputs(snapshot& s, const std::string& tag, const Output& out) {
     for (int i = 0; i < 9; ++i) {
         const std::string k = tag + "[" + std::to_string(i) + "]";
-        if (out.out_on[i] != 0) s[k + ".on"] = std::to_string(out.out_on[i]);
-        if (out.out_file[i][0] != '\0') s[k + ".file"] = out.out_file[i];
+        if (out.flag[i] != 0) s[k + ".on"] = std::to_string(out.flag[i]);
+        if (out.file[i][0] != '\0') s[k + ".file"] = out.file[i];
     }
 }
 

@@ -340,21 +340,21 @@ TEST(ProjectFile, NutrientRecord) {
                     "OV_DISPERSION 0.1\nST_INIT_DO 8\nOUT_HYD_DO do.out\n");
     ASSERT_NE(r.options->nutr, nullptr);
     const nutr_options& n = *r.options->nutr;
-    EXPECT_EQ(n.ov_input.init_kind[1], 3);
-    EXPECT_EQ(n.ov_input.init_value[1], 2.5);
-    EXPECT_EQ(n.ov_input.init_kind[2], 1);
-    EXPECT_STREQ(n.ov_input.init_file[2], "nh4.map");
-    EXPECT_EQ(n.ov_input.init_kind[3], 2);
-    EXPECT_EQ(n.ov_input.init_value[11], 0.1);
-    EXPECT_EQ(n.st_input.init_kind[8], 3);
-    EXPECT_EQ(n.st_input.init_value[8], 8.0);
-    EXPECT_EQ(n.oh_output.out_on[8], 1);
-    EXPECT_STREQ(n.oh_output.out_file[8], "do.out");
+    EXPECT_EQ(n.ov_input.kind[1], 3);
+    EXPECT_EQ(n.ov_input.value[1], 2.5);
+    EXPECT_EQ(n.ov_input.kind[2], 1);
+    EXPECT_STREQ(n.ov_input.file[2], "nh4.map");
+    EXPECT_EQ(n.ov_input.kind[3], 2);
+    EXPECT_EQ(n.ov_input.value[11], 0.1);
+    EXPECT_EQ(n.st_input.kind[8], 3);
+    EXPECT_EQ(n.st_input.value[8], 8.0);
+    EXPECT_EQ(n.oh_output.flag[8], 1);
+    EXPECT_STREQ(n.oh_output.file[8], "do.out");
 
     records again;
     read_project(again, "NUTRIENTS\nOV_INIT_NO3 2.5\nNUTRIENTS\n");
     ASSERT_NE(again.options->nutr, nullptr);
-    EXPECT_EQ(again.options->nutr->ov_input.init_kind[1], 0);
+    EXPECT_EQ(again.options->nutr->ov_input.kind[1], 0);
 
     records kvl;
     read_project(kvl, "NO3_KOC 12.5\n");

@@ -15,6 +15,8 @@
 #include "framework/errors.h"
 #include "quality/chan_con_sources.h"
 #include "quality/chan_con_transport.h"
+#include "quality/nutrient_startup.h"
+#include "quality/nutrients.h"
 #include "test_util.h"
 
 namespace {
@@ -120,7 +122,7 @@ TEST_F(ChanCon, SetUpWithoutLakesAndWithoutItsOutputFile) {
     build(kOneLink);
     EXPECT_EQ(var->chan->lake_conc, nullptr);
     EXPECT_EQ(var->quality->LAKE_MASS_INIT, nullptr);
-    EXPECT_NE(var->chan->chan_node_mass, nullptr);
+    EXPECT_NE(var->chan->chan_node_mass.rows, nullptr);
 
     var = std::make_unique<main_var_struct>();
     const std::string name = path("missing/con_output");
@@ -492,4 +494,41 @@ TEST_F(ChanCon, AStructureBetweenTwoStreamsPassesWhatItTakesBothWays) {
         EXPECT_EQ(mass(1, 2), 0.0);
         EXPECT_EQ(mass(2, 2), 0.0);
     }
+}
+
+// With the nutrient model the species' rows of the channel arrays are the stream holder's own
+// arrays, all nine sharing its dispersion; the contaminant before them keeps rows of its own.
+TEST_F(ChanCon, NutrientRowsAreTheStreamHoldersArrays) {
+    build(kOneLink, 0, 1, 0, 4, false);
+    quality_state& q = *var->quality;
+    q.first_nutrient_index = 2;
+    q.num_constituents += kNumKvlSpecies;
+    q.constituent_type.add_cells(kNumKvlSpecies, CON_NUTRIENT);
+    for (flex_array_1d<double>* a :
+         {&q.precip_conc, &q.GLOBAL_MASS_INIT, &q.GLOBAL_MASS_OUT, &q.GLOBAL_POINT_SOURCE,
+          &q.GLOBAL_MASS_DECAY, &q.GLOBAL_GW_MASS, &q.GLOBAL_PRECIP_MASS, &q.GLOBAL_KVL_MASS_IN,
+          &q.GLOBAL_KVL_MASS_OUT})
+        a->add_cells(kNumKvlSpecies, 0.0);
+    q.nutr = std::make_unique<nutr_main>();
+    capture();
+    ntr_chan_holders(var.get());
+    Setup_Channel_Contaminants(var.get());
+    const std::string out = captured();
+    EXPECT_NE(out.find("Allocating memory for KVL Streams...Done\n"), std::string::npos);
+    channel_state& ch = *var->chan;
+    nutr_st& st = q.nutr->st;
+    const int e = x(3, 1);
+    for (int k = 0; k < kNumKvlSpecies; ++k) {
+        const int c = 2 + k;
+        ch.chan_conc.rows[c][e] = 1.0 + k;
+        EXPECT_EQ(st.species[k].conc.slots[e], 1.0 + k);
+        st.species[k].mass.slots[e] = 2.0 + k;
+        EXPECT_EQ(ch.chan_node_mass[c][e], 2.0 + k);
+        EXPECT_EQ(q.chan_node_disp.rows[c], st.dispersion.slots);
+    }
+    q.chan_node_disp.rows[2][e] = 0.75;
+    EXPECT_EQ(st.dispersion.slots[e], 0.75);
+    EXPECT_NE(ch.chan_conc.rows[1], st.species[0].conc.slots);
+    EXPECT_EQ(ch.chan_conc.row_count, 10);
+    EXPECT_EQ(ch.chan_node_mass.row_count, 10);
 }

@@ -17,6 +17,7 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "quality/nutrients.h"
 #include "quality/quality_state.h"
 #include "run/driver.h"
 #include "sed_fixture.h"
@@ -34,6 +35,7 @@ struct seen {
     double lake_inflow = 0.0, lake_outflow = 0.0;           // kg
 };
 seen probe_seen;
+int probe_con = 1; // the constituent whose ledgers the probe checks
 
 double gap(double in, double out) {
     return std::fabs(in - out) / std::max(in, 1e-300);
@@ -43,8 +45,8 @@ void probe(main_var_struct* var, const char* step) {
     if (std::string(step) != "mainloop_chan_transport") return;
     quality_state& q = *var->quality;
     channel_state& ch = *var->chan;
-    if (q.num_constituents < 1 || ch.chan_node_mass == nullptr) return;
-    const int c = 1;
+    if (q.num_constituents < probe_con || ch.chan_node_mass == nullptr) return;
+    const int c = probe_con;
     double ov = 0.0, pending_in = 0.0, in_transit = 0.0;
     for (int j = 1; j <= var->num_cells; ++j) {
         ov += q.ov_mass[c][j] + q.soil_column_mass[c][j] + q.ov_uptake_src[c][j];
@@ -247,4 +249,35 @@ TEST(ChanConRun, ValleyWithALakeInItsMainChannel) {
     EXPECT_GT(probe_seen.lake_outflow, 0.0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("tracer.chan.mass")));
     errptr = err_struct();
+}
+
+// The valley with the nutrient model beside the tracer: ammonium on the surface at the start
+// travels as a constituent through cells, nodes and the outlet; its ledgers close like the
+// tracer's, the reactions book nothing, and the nutrient outputs are written.
+TEST(ChanConRun, ValleyWithNutrients) {
+    korve_test::TempDir dir{"korve_channtr"};
+    korve_test::write_file(dir.file("aq.env"), "AQUATIC_ENV_KVL10\nOV_MAP landuse.asc\n"
+                                               "NUM_IDS 1\nID record\n1\nDEFAULT\n");
+    probe_con = 1 + 1 + KVL_NH4; // after the tracer
+    const std::string screen =
+        run_valley(dir, false,
+                   "NUTRIENTS\nAQ_ENV aq.env\nOV_INIT_NH4 0.25\nST_INIT_NH4 0.1\n"
+                   "OUT_ST_NH4 nh4\nOUT_OV_NH4 nh4ov\nOUT_HYD_NH4 nh4out\n"
+                   "TOTAL_CHAN_N tn\nTOTAL_OV_N tovn\n");
+    probe_con = 1;
+    EXPECT_NE(screen.find("Allocating memory for overland KVL...Done\n"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("Allocating memory for KVL Streams...Done\n"), std::string::npos);
+    EXPECT_GT(probe_seen.checks, 1000) << screen;
+    EXPECT_LT(probe_seen.worst, 1e-9);
+    EXPECT_LT(probe_seen.worst_chan, 1e-9);
+    for (const char* f : {"nh4.mass", "nh4.conc", "tn", "nh4out.mass", "nh4out.conc"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file(f))) << f;
+    EXPECT_EQ(korve_test::read_file(dir.file("tn")).rfind("KORVE_LINKNODE_TOTAL_NITROGEN\n", 0),
+              0u);
+    EXPECT_EQ(korve_test::read_file(dir.file("nh4.mass")).rfind("KORVE_LINKNODE_NH4_MASS\n", 0),
+              0u);
+    // one outlet line a hydrograph time, the start included
+    const std::string outlet = korve_test::read_file(dir.file("nh4out.conc"));
+    EXPECT_EQ(std::count(outlet.begin(), outlet.end(), '\n'), 31) << outlet.substr(0, 200);
 }

@@ -25,7 +25,8 @@ namespace {
 TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
     const std::vector<std::pair<std::string, std::function<void(main_var_struct&)>>> cases = {
         {"", [](main_var_struct&) {}},
-        {"NUTRIENTS", [](main_var_struct& var) { var.options->nutrients = 1; }},
+        // The nutrient model is built.
+        {"", [](main_var_struct& var) { var.options->nutrients = 1; }},
         // The reservoir-model files and the XY output for a nested model are built.
         {"", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
         {"", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
@@ -208,16 +209,14 @@ struct refused_line {
 std::vector<refused_line> refused_lines() {
     const std::string flags = "ROUTE_LAT_SNOW "
                               "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
-                              "OPTIMIZE_SED "
-                              "NUTRIENTS SOILS_KVL_P SOILS_KVL_N SOILS_KVL_C";
+                              "OPTIMIZE_SED";
     const std::string files =
         "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
         "GRID_PIPE PIPE_FLOW PIPE_HEAD "
         "PIPE_TILE SUPERLINK_JUNC_LOCATION SUPERLINK_NODE_LOCATION SUPERLINK_JUNC_FLOW "
         "SUPERLINK_NODE_FLOW "
         "FYSSI "
-        "OV_CON_MAP "
-        "TOTAL_OV_N TOTAL_OV_P TOTAL_CHAN_N TOTAL_CHAN_KN TOTAL_CHAN_P";
+        "OV_CON_MAP";
     std::vector<refused_line> rows = {
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };

@@ -1,0 +1,120 @@
+// A whole run through the driver of a Green-Ampt plane with the nutrient model and soil
+// constituent transport: the soil pools are read from the mapping table into layer 1, ammonium
+// comes with the rain, soaks into the soil and leaves at the outlet, its ledger over water, soil
+// column and pending stores closes after every overland transport step, and the reactions book
+// nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "acceptance/synthetic.h"
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "quality/nutrients.h"
+#include "quality/quality_state.h"
+#include "run/driver.h"
+#include "sed_fixture.h"
+#include "test_util.h"
+
+namespace {
+
+struct seen {
+    int steps = 0;
+    double pool = -1.0;            // ammonium pool, layer 1 of cell 1, at the first step
+    double reactions = 0.0;        // largest reaction total seen
+    double worst = 0.0;            // largest relative gap of the ammonium ledger
+    double infil = 0.0, out = 0.0; // ammonium into the soil and out at the outlet (kg)
+    time_struct clock;             // the nutrient clock copy at the first step
+};
+seen soil_seen;
+
+void probe(main_var_struct* var, const char* step) {
+    if (std::string(step) != "mainloop_overland_transport") return;
+    const quality_state& q = *var->quality;
+    if (!q.nutr) return;
+    if (soil_seen.steps++ == 0) {
+        soil_seen.pool = q.nutr->soil.pools.slots[1 + 2][1][1];
+        soil_seen.clock = q.nutr->time;
+    }
+    for (int c = 1; c <= q.num_constituents; ++c)
+        soil_seen.reactions =
+            std::max({soil_seen.reactions, q.OV_KVL_MASS_IN.slots[c], q.OV_KVL_MASS_OUT.slots[c]});
+    soil_seen.reactions =
+        std::max({soil_seen.reactions, q.nutr->ov.kinetics_dmdt_in, q.nutr->ov.kinetics_dmdt_out});
+    // Ammonium and its soil pool share one constituent: water, soil column and pending stores.
+    const int c = q.first_nutrient_index + KVL_NH4;
+    double held = 0.0, pending_rain = 0.0;
+    for (int j = 1; j <= var->num_cells; ++j) {
+        for (int k = 1; k <= q.con_soil_layers; ++k)
+            held += q.soil_mass.slabs[c][j][k];
+        held += q.ov_mass.rows[c][j] + q.soil_infil_dmt.rows[c][j] - q.soil_exchange_dmt.rows[c][j];
+        pending_rain += q.precip_mass.rows[c][j];
+    }
+    const double in = (q.GLOBAL_MASS_INIT.slots[c] + q.OV_PRECIP_MASS.slots[c] +
+                       q.SOIL_MASS_IN.slots[c] + q.event_ov_neg_mass.slots[c]) *
+                          1000.0 +
+                      pending_rain;
+    const double gone = (q.OV_MASS_OUT.slots[c] + q.OV_MASS_DECAY.slots[c] +
+                         q.SOIL_MASS_DECAY.slots[c] + q.SOIL_MASS_OUT.slots[c]) *
+                        1000.0;
+    soil_seen.worst = std::max(soil_seen.worst, std::fabs(in - gone - held) / std::max(in, 1e-300));
+    soil_seen.infil = q.SOIL_INFIL_MASS.slots[c];
+    soil_seen.out = q.OV_MASS_OUT.slots[c];
+}
+
+TEST(NutrientSoilRun, PlaneWithSoilPools) {
+    korve_test::TempDir dir{"korve_ntrsoil"};
+    synthetic::plane p;
+    p.rows = 4;
+    p.cols = 3;
+    p.rain = 60.0;
+    p.rain_minutes = 10.0;
+    p.minutes = 15.0;
+    p.dt = 10.0;
+    p.green_ampt = true;
+    synthetic::write(p, dir.path());
+    korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
+    korve_test::write_file(dir.file("aq.env"), "AQUATIC_ENV_KVL10\nOV_MAP landuse.asc\n"
+                                               "NUM_IDS 1\nheading\n1\nDEFAULT\n");
+    korve_test::write_file(dir.file("table.cmt"),
+                           "KORVE_INDEX_MAP_TABLES\nINDEX_MAP landuse.asc \"Land use\"\n"
+                           "KVL_N \"Land use\"\nNUM_IDS 1\nPRECIP_CONC 0 0 5 0\nheader\n" +
+                               sed_test::row("1", "0 0 0 0") +
+                               "KVL_SOIL_N \"Land use\"\nNUM_IDS 1\nheader\n" +
+                               sed_test::row("1", "0.002 0.001 0 0 0"));
+    std::string prj = korve_test::read_file(dir.file("project.prj"));
+    prj += "MAPPING_TABLE table.cmt\nNUTRIENTS\nAQ_ENV aq.env\nOV_INIT_NH4 0.25\n"
+           "SOIL_CON_TRANS\nSOILS_KVL_N\nMIXING_LAYER_DEPTH 0.05\n";
+    korve_test::write_file(dir.file("project.prj"), prj);
+
+    errptr = err_struct();
+    ResetNamingSettings();
+    std::string folder = dir.path() + "/";
+    SetProjectFolder(folder);
+    main_set_step_probe(probe);
+    soil_seen = seen();
+    testing::internal::CaptureStdout();
+    const int status = main_korve(dir.file("project.prj").c_str(), nullptr, nullptr);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    main_set_step_probe(nullptr);
+    ResetNamingSettings();
+    ASSERT_EQ(status, 0) << screen;
+    EXPECT_NE(screen.find("Allocating memory for overland KVL...Done\n"), std::string::npos);
+    EXPECT_NE(screen.find("Allocating memory for KVL Soils...Done\n"), std::string::npos);
+    EXPECT_GT(soil_seen.steps, 10);
+    EXPECT_DOUBLE_EQ(soil_seen.pool, 2.0); // 0.002 x 1000
+    EXPECT_EQ(soil_seen.reactions, 0.0);
+    EXPECT_LT(soil_seen.worst, 1e-9);
+    // The time-step set-up copied the overland clock of the start: one 10 s step.
+    EXPECT_EQ(soil_seen.clock.dt, 10.0);
+    EXPECT_DOUBLE_EQ(soil_seen.clock.dt_days, 10.0 / 86400.0);
+    EXPECT_NEAR(soil_seen.clock.next - soil_seen.clock.last, 10.0 / 86400.0, 1e-9);
+    EXPECT_GT(soil_seen.infil, 0.0);
+    EXPECT_GT(soil_seen.out, 0.0);
+    errptr = err_struct();
+}
+
+} // namespace
