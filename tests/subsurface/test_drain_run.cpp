@@ -6,9 +6,12 @@
 
 #include <omp.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "sewer_text.h"
 #include "whole_run.h"
 
 namespace {
@@ -26,19 +29,21 @@ const std::string kDrains = "SJUNC 1 57.2 55 1 10 12 3\nSJUNC 2 54.8 53 1 1 12 5
                             "NODE 2 52.4 50 1 0 12 8\nPIPE 1 1 0.3 0 0.01 0.013 90 0 0 0\n";
 
 struct drain_run {
-    std::string summary, hydrograph, drains, screen;
+    std::string summary, hydrograph, drains, sewer_flows, screen;
     int status = -1;
 };
 
-drain_run run_valley(int threads, const std::string& more = "") {
+drain_run run_valley(int threads, const std::string& more = "",
+                     const std::vector<std::pair<std::string, std::string>>& extra = {}) {
     const std::string src = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
     const std::vector<std::string> files = {"valley.prj", "valley.msk", "valley.ele", "valley.cif",
                                             "valley.gst"};
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
+    std::vector<std::pair<std::string, std::string>> written = {{"drains.txt", kDrains}};
+    written.insert(written.end(), extra.begin(), extra.end());
     whole_run::folder_run r(src, files, "valley.prj", {"TOT_TIME 60", "RAIN_DURATION 30"},
-                            "STORM_DRAIN drains.txt\nDRAIN_OUTPUT drains.out\n" + more,
-                            {{"drains.txt", kDrains}});
+                            "STORM_DRAIN drains.txt\nDRAIN_OUTPUT drains.out\n" + more, written);
     omp_set_num_threads(saved);
     drain_run d;
     d.status = r.status;
@@ -46,6 +51,7 @@ drain_run run_valley(int threads, const std::string& more = "") {
     d.summary = r.file("valley.sum");
     d.hydrograph = r.file("valley.otl");
     d.drains = r.file("drains.out");
+    if (!extra.empty()) d.sewer_flows = r.file("superlink_flows.out");
     return d;
 }
 
@@ -92,4 +98,57 @@ TEST(DrainRun, ValleyDrainsIntoTheChannel) {
     EXPECT_EQ(release.hydrograph, one.hydrograph);
     EXPECT_EQ(value_after(release.summary, "Volume of subsurface drains to channels         "),
               out);
+}
+
+// Both networks side by side: a sewer (two inlet superjunctions on the plane, joined by two
+// superlinks to a channel outlet) beside the drains of the west slope. Each takes its own
+// cells' water into the channel, both show in the summary and the event report, the balance
+// closes and the thread count changes nothing.
+TEST(DrainRun, SewerAndDrainsSideBySide) {
+    using sewer_test::superlink_text;
+    const std::string sewer = "SJUNC 1 10 8 1 10 6 4 0.5 0.3\nSJUNC 2 10 8 1 1 9 12 0.5 0.3\n"
+                              "SJUNC 3 9 7 1 999 1 3\n" +
+                              superlink_text(1, 1, 3, 3, 8.0, 0.4, 30.0, 0.005) +
+                              superlink_text(2, 2, 3, 4, 8.0, 0.4, 25.0, 0.005);
+    const auto both = [&](int threads) {
+        return run_valley(threads, "STORM_SEWER sewer.txt\n", {{"sewer.txt", sewer}});
+    };
+    const drain_run one = both(1);
+    ASSERT_EQ(one.status, 0) << one.screen;
+    EXPECT_EQ(errptr.stop, 0) << one.screen;
+    const std::string& s = one.summary;
+    using whole_run::value_after;
+    // The event report keeps the two networks apart.
+    const double sewer_in = value_after(s, "overland inputs to superlink:        ");
+    const double sewer_out = value_after(s, "volume of superlink to channels:     ");
+    const double drain_in = value_after(s, "overland inputs to non superlink drains:        ");
+    const double drain_out = value_after(s, "volume of non superlink drains to channels:     ");
+    EXPECT_GT(sewer_in, 1.0) << s;
+    EXPECT_GT(sewer_out, 0.5 * sewer_in) << s;
+    EXPECT_GT(drain_in, 50.0) << s;
+    EXPECT_NEAR(drain_out, drain_in, 0.1) << s;
+    EXPECT_EQ(value_after(s, "volume from non superlink drains:    "), 0.0) << s;
+    EXPECT_EQ(value_after(s, "volume of non superlink drains to superlink:    "), 0.0) << s;
+    // The run rows add both networks.
+    const double in = value_after(s, "Volume of overland to subsurface drains         ");
+    const double out = value_after(s, "Volume of subsurface drains to channels         ");
+    EXPECT_NEAR(in, sewer_in + drain_in, 0.2) << s;
+    EXPECT_NEAR(out, sewer_out + drain_out, 0.2) << s;
+    EXPECT_EQ(value_after(s, "Volume of non superlink drain to superlink      "), 0.0) << s;
+    EXPECT_LT(std::fabs(value_after(s, "Subsurface drain mass bal error m^3=            ")),
+              1e-3 * in)
+        << s;
+    EXPECT_LT(std::abs(value_after(s, "Overall mass balance error =                        ")),
+              0.01)
+        << s;
+    EXPECT_NE(one.drains.find("Junc 3 Ch"), std::string::npos) << one.drains;
+    EXPECT_NE(one.sewer_flows.find("\n2 "), std::string::npos) << one.sewer_flows;
+
+    const drain_run four = both(4);
+    ASSERT_EQ(four.status, 0) << four.screen;
+    EXPECT_EQ(four.hydrograph, one.hydrograph);
+    EXPECT_EQ(four.drains, one.drains);
+    EXPECT_EQ(four.sewer_flows, one.sewer_flows);
+    EXPECT_EQ(four.summary.substr(four.summary.find("Running")), s.substr(s.find("Running")));
+    errptr = err_struct();
 }
