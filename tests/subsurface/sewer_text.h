@@ -32,6 +32,16 @@ inline std::string superlink_text(int k, int us, int ds, int pipes, double z, do
     return t + "\n";
 }
 
+// The valley example's sewer: inlet superjunctions on the plane at row 6, column 4 (takes all)
+// and row 9, column 12 (a grate), joined by two superlinks to an outlet into channel link 1,
+// node 3.
+inline std::string valley_sewer_text() {
+    return "SJUNC 1 10 8 1 10 6 4 0.5 0.3\nSJUNC 2 10 8 1 1 9 12 0.5 0.3\n"
+           "SJUNC 3 9 7 1 999 1 3\n" +
+           superlink_text(1, 1, 3, 3, 8.0, 0.4, 30.0, 0.005) +
+           superlink_text(2, 2, 3, 4, 8.0, 0.4, 25.0, 0.005);
+}
+
 // One solver sub-step of dt s by hand (the flows in Q_junc and Q_node stay as set).
 inline int substep(superlink_solver& s, sewer_network& net, double dt) {
     for (int l = 1; l <= net.links; ++l)

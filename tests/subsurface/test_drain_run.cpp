@@ -105,11 +105,7 @@ TEST(DrainRun, ValleyDrainsIntoTheChannel) {
 // cells' water into the channel, both show in the summary and the event report, the balance
 // closes and the thread count changes nothing.
 TEST(DrainRun, SewerAndDrainsSideBySide) {
-    using sewer_test::superlink_text;
-    const std::string sewer = "SJUNC 1 10 8 1 10 6 4 0.5 0.3\nSJUNC 2 10 8 1 1 9 12 0.5 0.3\n"
-                              "SJUNC 3 9 7 1 999 1 3\n" +
-                              superlink_text(1, 1, 3, 3, 8.0, 0.4, 30.0, 0.005) +
-                              superlink_text(2, 2, 3, 4, 8.0, 0.4, 25.0, 0.005);
+    const std::string sewer = sewer_test::valley_sewer_text();
     const auto both = [&](int threads) {
         return run_valley(threads, "STORM_SEWER sewer.txt\n", {{"sewer.txt", sewer}});
     };

@@ -211,10 +211,7 @@ struct sewer_valley {
               {"TOT_TIME 90"}, "STORM_SEWER sewer.txt\n", {{"sewer.txt", net}}) {}
 };
 
-const std::string kValleyNet = "SJUNC 1 10 8 1 10 6 4 0.5 0.3\nSJUNC 2 10 8 1 1 9 12 0.5 0.3\n"
-                               "SJUNC 3 9 7 1 999 1 3\n" +
-                               superlink_text(1, 1, 3, 3, 8.0, 0.4, 30.0, 0.005) +
-                               superlink_text(2, 2, 3, 4, 8.0, 0.4, 25.0, 0.005);
+const std::string kValleyNet = sewer_test::valley_sewer_text();
 
 TEST(SewerRun, RainReachesTheChannelThroughTheSewer) {
     std::string first;
