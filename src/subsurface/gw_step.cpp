@@ -19,6 +19,7 @@
 #include "overland/overland_state.h"
 #include "quality/follow_clocks.h"
 #include "snow/permafrost_links.h"
+#include "snow/snow_clocks.h"
 #include "snow/snow_state.h"
 #include "soil/retention.h"
 #include "soil/richards_rebuild.h"
@@ -210,13 +211,20 @@ bool richards_step(main_var_struct* var, double dt) {
     book_held_exchange(var, false);
     g.gw_alternate = g.gw_alternate == 1 ? 2 : 1;
     const int option = var->options->richards_c_option;
-    // The thawed-layer coupling of permafrost cells comes with the permafrost model, which
-    // this build refuses at start-up.
+    // The refresh recomputes the conductivities from the new moisture alone, so frozen nodes
+    // of permafrost cells are lowered again (and their diagnostic file follows) as after every
+    // refresh of the Richards solve.
+    const bool frost = gipl_on(var);
     for (int i = 1; i <= var->num_cells; ++i) {
         if (s.dtr[i] >= 1.0 / 360.0) s.dtr[i] = 1.0 / 360.0;
         rich_refresh(rich_column_of(var, i), s.numcells[i], option);
+        if (frost) gipl_richards_frost(var, i);
         book_recharge(var, i, A);
     }
+    if (frost)
+        gipl_hydrocon_diag_after_loop(var->num_cells, s.permaf_mask, s.fr_lq_wat, s.perma_tem,
+                                      g.KHEAD, var->snow->K_init, s.numcells, s.node_fromGIPL,
+                                      &var->snow->gipl_hydrocon_diag);
     if (g.gw_unsat_step_vol != 0.0) {
         s.event_gw_to_unsat_vol -= g.gw_unsat_step_vol / 100.0 * A;
         g.tot_unsat_to_gw_vol += g.gw_unsat_step_vol / 100.0 * A;

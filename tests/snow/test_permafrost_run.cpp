@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channel/vee_project.h"
+#include "snow/permafrost_links.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -30,10 +31,28 @@ template <class F> std::string map_of(const vee::shape& s, F value) {
 struct frozen_figures {
     std::vector<double> tem, K, extent;
     int steps = 0;
+    // Frozen Richards nodes seen after groundwater passes, and those whose conductivity was
+    // not the frozen value of the conductivity the refresh gave.
+    int frozen_after_gw = 0, thawed_after_gw = 0;
 };
 frozen_figures last_;
 
+// The groundwater step refreshes the Richards columns to its new heads; the frozen nodes of
+// the permafrost cells keep their frost-lowered conductivity.
+void check_frozen_after_groundwater(main_var_struct* var) {
+    const soil_state& so = *var->soil;
+    for (int i = 1; i <= var->num_cells; ++i)
+        for (int k = 1; k <= so.numcells[i]; ++k) {
+            const double f = so.fr_lq_wat[i][k];
+            if (f >= 1.0) continue;
+            ++last_.frozen_after_gw;
+            const double K = var->subsurface->KHEAD[i][k], K0 = var->snow->K_init[i][k];
+            if (K != gipl_frozen_k(K0, f)) ++last_.thawed_after_gw;
+        }
+}
+
 void take(main_var_struct* var, const char* step) {
+    if (std::string(step) == "mainloop_groundwater") check_frozen_after_groundwater(var);
     if (std::string(step) != "mainloop_GIPL") return;
     last_.steps = var->snow->gipl_step_count;
     last_.tem.clear();
@@ -108,6 +127,8 @@ TEST(PermafrostRun, FrozenColumnsLowerConductivityAndThickness) {
     EXPECT_LT(one.K[0], 0.5);
     EXPECT_GT(one.extent[0], 0.0);
     EXPECT_LT(one.extent[0], 18.0);
+    EXPECT_GT(one.frozen_after_gw, 0);
+    EXPECT_EQ(one.thawed_after_gw, 0);
     const frozen_figures eight = run(8, nodes);
     EXPECT_EQ(one.tem, eight.tem);
     EXPECT_EQ(one.K, eight.K);
