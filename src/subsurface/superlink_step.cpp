@@ -47,10 +47,10 @@ void sewer_tile_inflow(main_var_struct* var, double dt) {
     v.Q_tile_grid = sub.Q_tile_grid;
     sub.tile_exchange_flag = gw_tile_exchange(v);
     for (int c = 1; c <= var->num_cells; ++c) {
-        const double v = sub.Q_tile_grid[c] * dt;
-        sub.vol_tile_grid[c] += v;
-        sub.gw_to_tile_vol += v;
-        var->subsurface->total_gw_to_tile_vol += v;
+        const double vol = sub.Q_tile_grid[c] * dt;
+        sub.vol_tile_grid[c] += vol;
+        sub.gw_to_tile_vol += vol;
+        var->subsurface->total_gw_to_tile_vol += vol;
         sub.Q_tile_grid[c] = 0.0;
     }
 }
