@@ -132,10 +132,48 @@ int superlink_crit_calc(int kind, double D, double B, double Q, double* yc) {
     }
 }
 
+namespace {
+
+// Manning's discharge of a circle of diameter D at depth y.
+double circle_manning(double D, double n, double root_s, double y) {
+    const double r = D / 2.0;
+    const double theta = std::acos((r - y) / r);
+    const double A = r * r * theta - (r - y) * r * std::sin(theta);
+    return (1.0 / n) * A * std::pow(A / (D * theta), 2.0 / 3.0) * root_s;
+}
+
+// The circle's normal depth by halving [0, D]; D when the pipe cannot carry Q below full.
+int circle_norm_bisect(double D, double n, double Q, double root_s, double* yn) {
+    if (!std::isfinite(Q) || !std::isfinite(D) || !(D > 0.0) || !(n > 0.0)) return -1;
+    if (!(Q > 0.0)) {
+        *yn = 0.0;
+        return 0;
+    }
+    if (Q >= circle_manning(D, n, root_s, D)) {
+        *yn = D;
+        return 0;
+    }
+    double lo = 0.0, hi = D;
+    for (int k = 0; k < 200 && hi - lo > 1e-12 * D; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (circle_manning(D, n, root_s, mid) < Q ? lo : hi) = mid;
+    }
+    *yn = 0.5 * (lo + hi);
+    return 0;
+}
+
+} // namespace
+
 int superlink_norm_calc(int kind, double D, double B, double n, double Q, double S, double* yn) {
     if (kind == 2) {
         lines(subsurface_msg::kArchNorm, subsurface_msg::kProgramTerminated);
         return -1;
+    }
+    // A level (or reversed) pipe has no uniform flow: the depth that would carry any flow is
+    // unbounded, and full is as deep as a pipe gets.
+    if ((kind == 1 || kind == 3) && !(S > 0.0)) {
+        *yn = D;
+        return 0;
     }
     if (kind == 1) {
         const double r = D / 2.0;
@@ -143,6 +181,9 @@ int superlink_norm_calc(int kind, double D, double B, double n, double Q, double
         double y = r / 2.0;
         for (int count = 1;; ++count) {
             if (count > 1000) {
+                // Newton's step can cycle for a pipe flowing nearly full; halving the bracket
+                // finds the depth there. What it cannot find is a failure.
+                if (circle_norm_bisect(D, n, Q, root_s, yn) == 0) return 0;
                 lines(subsurface_msg::kNormNoConvergence, subsurface_msg::kProgramTerminatedDot);
                 return -1;
             }

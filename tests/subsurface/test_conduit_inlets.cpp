@@ -136,6 +136,38 @@ TEST(ConduitGeometry, NormalDepthsSatisfyManning) {
     EXPECT_EQ(yn, 0.3);
 }
 
+TEST(ConduitGeometry, NearlyFullAndLevelPipesStillGiveADepth) {
+    const double n = 0.013, D = 1.0;
+    // Newton's step cycles between about 0.868 and 0.884 of the full-pipe discharge: those
+    // flows must still find Manning's depth, at any slope.
+    for (double S : {1e-6, 1e-3, 0.1}) {
+        const double full = (3.14159265358979 / 4.0) * std::pow(0.25, 2.0 / 3.0) * std::sqrt(S) / n;
+        for (double share : {0.86, 0.868, 0.875, 0.884, 0.9, 1.05}) {
+            SCOPED_TRACE(testing::Message() << "S " << S << " share " << share);
+            double yn = -1.0;
+            ASSERT_EQ(superlink_norm_calc(1, D, 0.0, n, share * full, S, &yn), 0);
+            ASSERT_GT(yn, 0.0);
+            ASSERT_LE(yn, D);
+            if (yn < D) {
+                const section s = culvsec(1, D, 0.0, yn);
+                EXPECT_NEAR(s.A * std::pow(s.A / s.P, 2.0 / 3.0) * std::sqrt(S) / n, share * full,
+                            1e-6 * full);
+            }
+        }
+    }
+    // A level pipe carries no uniform flow: full, with or without flow, circle and box alike
+    // (no flow on a level circle stopped the run; the box's update ran to an infinite depth).
+    for (int kind : {1, 3})
+        for (double Q : {0.0, 0.2}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " Q " << Q);
+            double yn = -1.0;
+            CaptureStdout();
+            EXPECT_EQ(superlink_norm_calc(kind, D, 1.5, n, Q, 0.0, &yn), 0);
+            EXPECT_EQ(GetCapturedStdout(), "");
+            EXPECT_EQ(yn, D);
+        }
+}
+
 TEST(ConduitGeometry, ArchAndNonConvergenceFail) {
     struct row {
         bool crit;
