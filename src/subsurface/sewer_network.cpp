@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/linktype.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
@@ -197,6 +198,13 @@ int pipe_outlet_on_channel(const main_var_struct* var, const char* network, int 
     const channel_state& ch = *var->chan;
     if (link < 1 || link > ch.links || ch.nx == nullptr || node < 1 || node > ch.nx[link]) {
         std::printf(msg::kOutletNoChannelNode, network, j, link, node);
+        raise_stop();
+        return -1;
+    }
+    // The channel routes lake and structure links as a whole, never node by node: water
+    // handed to one of their nodes would reach no volume.
+    if (ch.ltype != nullptr && is_lake_or_structure(ch.ltype[link])) {
+        std::printf(msg::kOutletOnLakeOrStructure, network, j, link);
         raise_stop();
         return -1;
     }

@@ -171,6 +171,9 @@ inline constexpr const char* kDrainOutletCheck =
 inline constexpr const char* kOutletNoChannelNode =
     "Error: %s outlet junction %d names channel link %d node %d, which the channel network does "
     "not hold\n";
+inline constexpr const char* kOutletOnLakeOrStructure =
+    "Error: %s outlet junction %d names channel link %d, a lake or structure link: pipe outlets "
+    "must end on stream links\n";
 // A drain junction that empties into the storm sewer without one to receive it (junction, row
 // field, sewer junctions).
 inline constexpr const char* kDrainToNoSewer =

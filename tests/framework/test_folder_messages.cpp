@@ -1326,6 +1326,7 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kDrainOutletLink);
         l.TEXT(subsurface_msg::kDrainOutletCheck);
         l.TEXT(subsurface_msg::kOutletNoChannelNode);
+        l.TEXT(subsurface_msg::kOutletOnLakeOrStructure);
         l.TEXT(subsurface_msg::kDrainToNoSewer);
         l.TEXT(subsurface_msg::kDrainInvalid);
         l.TEXT(subsurface_msg::kDrainUpChannel);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "channel/linktype.h"
 #include "framework/error_codes.h"
 #include "framework/gfile.h"
 #include "input/options.h"
@@ -492,6 +493,7 @@ TEST_F(SewerStartup, OutletTies) {
         int stop;
         std::string out;
         int cell;
+        int ltype = 0;
     };
     const std::string tail =
         "\n No grid pipe file found \nread superlink pipe file, 2 junctions, 1 links\n";
@@ -516,11 +518,26 @@ TEST_F(SewerStartup, OutletTies) {
          "Error: Superlink outlet junction 2 names channel link 2 node 1, which the channel "
          "network does not hold\n",
          0},
+        // Lake and structure links are routed whole: water given to one of their nodes would
+        // reach no volume.
+        {"a lake link", "SJUNC 2 9.5 7 1 999 1 3", 1,
+         "Error: Superlink outlet junction 2 names channel link 1, a lake or structure link: "
+         "pipe outlets must end on stream links\n",
+         7, LTYPE_LAKE},
+        {"a structure link", "SJUNC 2 9.5 7 1 999 1 3", 1,
+         "Error: Superlink outlet junction 2 names channel link 1, a lake or structure link: "
+         "pipe outlets must end on stream links\n",
+         7, LTYPE_STRUCTURE},
+        {"a stream link", "SJUNC 2 9.5 7 1 999 1 4", 0, "", 0, LTYPE_TRAPEZOID},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
         var = pipe_run_state();
+        if (c.ltype != 0) {
+            var->chan->ltype.alloc(1, "ltype");
+            var->chan->ltype[1] = c.ltype;
+        }
         std::string net = one_pipe();
         net.replace(net.find("SJUNC 2 9.5 7 1 999 1 3"), 23, c.junction);
         EXPECT_EQ(run(net), tail + c.out);
