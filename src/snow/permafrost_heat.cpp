@@ -57,6 +57,8 @@ double soilThermalConductivity(double z, double T, int t, const permalayered& p)
     if (T > Tf + kBand) return th;
     if (T >= Tf - kBand) return (th + fr) / 2.0;
     const double theta = p.Wvol[t][m];
+    // A dry layer (rock, dry gravel) has no water whose frozen share could be weighed.
+    if (!(theta > 0.0)) return fr;
     const double u = unfrWater(T, p.Aclv[t][m], p.Bclv[t][m], p.Cclv[t][m]);
     return th + (fr - th) * (theta - u) / theta;
 }

@@ -84,6 +84,12 @@ bool layer_values(da_line& l, permalayered& p, int t, int m) {
     return true;
 }
 
+// A layer the heat model can use: no negative water or heat capacity, and some of either
+// (a layer that holds no heat would take any change of temperature at once).
+bool layer_holds_heat(const permalayered& p, int t, int m) {
+    return p.Wvol[t][m] >= 0.0 && p.Cvol[t][m] >= 0.0 && (p.Wvol[t][m] > 0.0 || p.Cvol[t][m] > 0.0);
+}
+
 void alloc_record(permalayered& p, int n) {
     const int L = p.max_layers, P = p.max_init, D = p.max_nodes;
     for (auto* a : {&p.Thick, &p.Tfr, &p.Wvol, &p.Wunf, &p.Aclv, &p.Bclv, &p.Cclv, &p.Cond_th,
@@ -144,7 +150,10 @@ int read_rows(gFILE& table, const std::string& name, int& line, permalayered& p)
         if (layers < 1 || layers > p.max_layers)
             return table_error(line, name, "the layer count is outside 1 to the header's largest");
         p.layer_nums[t] = layers;
+        constexpr const char* kNoHeat =
+            "a layer's water content and heat capacity must not be negative, nor both 0";
         if (!layer_values(l, p, t, 1)) return table_error(line, name, "layer 1 needs ten values");
+        if (!layer_holds_heat(p, t, 1)) return table_error(line, name, kNoHeat);
         for (int m = 2; m <= layers; ++m) {
             ++line;
             if (!ReadTableLine(table, text))
@@ -152,6 +161,7 @@ int read_rows(gFILE& table, const std::string& name, int& line, permalayered& p)
             da_line ll(text);
             if (!layer_values(ll, p, t, m))
                 return table_error(line, name, "a layer needs ten values");
+            if (!layer_holds_heat(p, t, m)) return table_error(line, name, kNoHeat);
         }
         if (p.Dn_init_nums[t] < 0 || p.Dn_init_nums[t] > p.max_init || p.Dn_nums[t] < 0 ||
             p.Dn_nums[t] > p.max_nodes || p.Dn_out_nums[t] < 0 || p.Dn_out_nums[t] > p.max_nodes)

@@ -80,6 +80,12 @@ TEST(PermafrostMaterial, BandEdgesAndLayerMargin) {
     const double u = unfrWater(-3.0, 0.1, -1.0, 1.0);
     EXPECT_DOUBLE_EQ(u, 0.025);
     EXPECT_DOUBLE_EQ(soilThermalConductivity(0.5, -3.0, 1, p), 1.0 + 2.0 * (0.3 - u) / 0.3);
+    // A dry layer has no water to weigh: its frozen conductivity, not 0/0.
+    permalayered dry;
+    layer rock = upper;
+    rock.theta = 0.0;
+    describe(dry, {0.0, 1.0}, {rock});
+    EXPECT_DOUBLE_EQ(soilThermalConductivity(0.5, -3.0, 1, dry), 3.0);
     // A node 0.5 mm below a layer's bottom still belongs to it; 1.5 mm below, to the next.
     EXPECT_EQ(numLayers(1.0005, 1, p), 1);
     EXPECT_EQ(numLayers(1.0015, 1, p), 2);

@@ -158,6 +158,19 @@ TEST_F(PermafrostInput, RefusesWhatItCannotUse) {
          "line 3 of the permafrost node file"},
         {"a block cut short", [](PermafrostInput& t) { t.init = "ID 1\n0 -2\n"; },
          "the file ends inside a block"},
+        // Layer 2 of type 1 with neither water nor heat capacity, and one with negative water.
+        {"a layer that holds no heat",
+         [](PermafrostInput& t) {
+             t.rows.replace(t.rows.find("0.3 0.05 0.1 -1 1 1.4 2.0 2.1e6"), 31,
+                            "0.0 0.05 0.1 -1 1 1.4 2.0 0.0");
+         },
+         "nor both 0"},
+        {"a negative water content",
+         [](PermafrostInput& t) {
+             t.rows.replace(t.rows.find("0.3 0.05 0.1 -1 1 1.4 2.0 2.1e6"), 31,
+                            "-0.1 0.05 0.1 -1 1 1.4 2.0 2.1e6");
+         },
+         "must not be negative"},
     };
     for (const refusal& c : cases) {
         errptr = err_struct();
