@@ -307,6 +307,8 @@ inline constexpr const char* kEigenvectorsTitle =
 inline constexpr const char* kEigenvaluesTitle = "\nEigenvalues ----->\n\n\t";
 inline constexpr const char* kRestartOpen =
     "\n\nError opening the restart file.\nPossibly previous run was not halted prematurely.\n\n";
+inline constexpr const char* kRestartWrite =
+    "Warning: the restart file %s could not be written; this iteration cannot be resumed.\n";
 inline constexpr const char* kRestartDamaged =
     "Error: the restart file %s holds %s where item %d (%s) stands; the search is not resumed.\n";
 inline constexpr const char* kRestartTooLong =

@@ -782,6 +782,15 @@ TEST_F(ToolboxGlobal, SettingsAndCommandRefusals) {
         {mlsl_qel, "mlsl.in", "2 1 1 0 Y 1 1 0 1 1 0", "", 10,
          "Error: setting 8 (the maximum number of local searches)"},
         {mlsl_qel, "mlsl.in", "2 1 1 0 Y 1 1 1 1 1", "", 10, "Error: setting 11"},
+        // Settings whose products size the tables: refused before anything is sized (these
+        // overflowed an int and asked for billions of rows).
+        {mlsl_qel, "mlsl.in", "50000 1 1 0 Y 1 50000 1 1 1 0", "", 10,
+         "Error: setting 7 (the maximum number of iterations) of the settings file mlsl.in is "
+         "50000; it must be at most 1000000 divided by the sample size."},
+        {mlsl_qel, "mlsl.in", "1000 1 1 0 Y 1 1 1001 1 1 0", "", 10,
+         "Error: setting 8 (the maximum number of local searches)"},
+        {mlsl_qel, "mlsl.in", "2 1 1 0 Y 1 1 2000 1 1 0", "", 1000,
+         "must be at most 1000000 divided by NOPTMAX + 1."},
         {mlsl_qel, "mlsl.in", "2 1 1 0 Y 1 1 1 1 1 0", "", 0,
          "Error: NOPTMAX of the control file case.pst is 0; the searches of mlsl.in need at "
          "least 1. No search is made.\n"},

@@ -18,6 +18,7 @@
 #include "calibration/entry_points_calibration.h"
 #include "calibration/toolbox/evaluation.h"
 #include "calibration/toolbox/gml.h"
+#include "calibration/toolbox/restart.h"
 #include "calibration/toolbox/slm_mode.h"
 #include "calibration/toolbox_case.h"
 #include "test_util.h"
@@ -523,3 +524,15 @@ TEST(ToolboxSlmProgram, EstimatesThroughTheProgram) {
 }
 
 } // namespace
+
+TEST(ToolboxRestart, AFileThatCannotBeWrittenIsSaidAndTheSearchGoesOn) {
+    PESTControlFile c;
+    slm_search_state st;
+    FileWrite names;
+    names.rstFile = "no-such-folder/case.rst";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(WriteRSTFile(&c, names, &st), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Warning: the restart file no-such-folder/case.rst could not be written; this "
+              "iteration cannot be resumed.\n");
+}

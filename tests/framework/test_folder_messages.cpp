@@ -249,6 +249,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kEigenvectorsTitle);
         l.TEXT(calibration_msg::kEigenvaluesTitle);
         l.TEXT(calibration_msg::kRestartOpen);
+        l.TEXT(calibration_msg::kRestartWrite);
         l.TEXT(calibration_msg::kRestartDamaged);
         l.TEXT(calibration_msg::kRestartTooLong);
         l.TEXT(calibration_msg::kRestartRange);

@@ -63,6 +63,19 @@ int read_settings(tb_global_case* g, mlsl_settings* s, int* use) {
     if (s->max_iterations < 1)
         return tb_setting_refuse(*g, 7, what[6], g->settings[6], "1 or more");
     if (s->max_searches < 1) return tb_setting_refuse(*g, 8, what[7], g->settings[7], "1 or more");
+    // The sample, minimum and iterate tables hold these products of settings.
+    constexpr long long kTableMax = 1000000;
+    if (static_cast<long long>(s->max_iterations) * s->n > kTableMax)
+        return tb_setting_refuse(*g, 7, what[6], g->settings[6],
+                                 "at most 1000000 divided by the sample size");
+    if (static_cast<long long>(s->max_searches) * s->n > kTableMax)
+        return tb_setting_refuse(*g, 8, what[7], g->settings[7],
+                                 "at most 1000000 divided by the sample size");
+    if (c->NOPTMAX >= 1 &&
+        static_cast<long long>(s->max_searches) * (static_cast<long long>(c->NOPTMAX) + 1) >
+            kTableMax)
+        return tb_setting_refuse(*g, 8, what[7], g->settings[7],
+                                 "at most 1000000 divided by NOPTMAX + 1");
     if (c->NOPTMAX < 1) {
         std::printf(calibration_msg::kGsNoptmaxRange, c->controlFile.c_str(), c->NOPTMAX,
                     g->settings_name.c_str());

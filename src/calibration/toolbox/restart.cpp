@@ -158,12 +158,20 @@ template <typename IO> void rst_items(IO& io, PESTControlFile* c, slm_search_sta
 int write_rst(const PESTControlFile* c, const FileWrite& names, const slm_search_state* s,
               bool reg) {
     std::remove(names.rstFile.c_str());
+    // A restart file that cannot be written does not stop the search; the user is told.
     FILE* fp = std::fopen(names.rstFile.c_str(), "w");
-    if (!fp) return 0;
+    if (!fp) {
+        std::printf(calibration_msg::kRestartWrite, names.rstFile.c_str());
+        return 0;
+    }
     rst_writer w{fp, 0};
     // The writer reads through the same item list as the reader; it changes nothing.
     rst_items(w, const_cast<PESTControlFile*>(c), const_cast<slm_search_state*>(s), reg);
-    std::fclose(fp);
+    const bool failed = std::ferror(fp) != 0;
+    if (std::fclose(fp) != 0 || failed) {
+        std::printf(calibration_msg::kRestartWrite, names.rstFile.c_str());
+        std::remove(names.rstFile.c_str()); // a cut file would only be refused on resuming
+    }
     return 0;
 }
 
