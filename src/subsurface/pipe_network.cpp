@@ -366,6 +366,11 @@ int network_reader::pipe(const std::vector<std::string>& w, int k) {
     if (K > 1e-8 && spacing < 1e-8) return stop(msg::kPipeSpacing, p, k);
     if (f.dbls[4] < 0.0) std::printf(msg::kPipeSlope, p, k);
     if (length < 1e-8) return stop(msg::kPipeLength, p, k);
+    // The sewer's solver divides by the section's size; the drains only add flows up.
+    if (sewer_ && !(f.dbls[2] > 0.0))
+        return stop(msg::kPipeSize, in_.line, s_.net_name, p, k, "diameter", f.dbls[2]);
+    if (sewer_ && type >= 2 && !(f.dbls[3] > 0.0))
+        return stop(msg::kPipeSize, in_.line, s_.net_name, p, k, "width", f.dbls[3]);
     if (K > (sewer_ ? 0.0 : 1e-16)) n_.leaky = 1;
     return 0;
 }

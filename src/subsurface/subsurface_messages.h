@@ -127,6 +127,9 @@ inline constexpr const char* kManyLinks =
 // A number of a line outside its range (file, line, what the number is, value, low, high).
 inline constexpr const char* kPipeIndexRange =
     "Error: line %d of file %s: %s %d is outside %d..%d\n";
+// A storm-sewer pipe whose size the solver cannot use (line, file, pipe, superlink, what, value).
+inline constexpr const char* kPipeSize =
+    "Error: line %d of file %s: pipe %d of superlink %d has a %s of %g m; it must be above 0\n";
 // A line without the values its kind needs (file, line).
 inline constexpr const char* kPipeLineShort =
     "Error: line %d of file %s lacks values or holds one that is not a number\n";

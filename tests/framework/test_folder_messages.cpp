@@ -1312,6 +1312,7 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kManyNodes);
         l.TEXT(subsurface_msg::kManyLinks);
         l.TEXT(subsurface_msg::kPipeIndexRange);
+        l.TEXT(subsurface_msg::kPipeSize);
         l.TEXT(subsurface_msg::kPipeLineShort);
         l.TEXT(subsurface_msg::kNetworkIncomplete);
         l.TEXT(subsurface_msg::kNetworkTooLarge);

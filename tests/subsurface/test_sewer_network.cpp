@@ -60,7 +60,7 @@ std::string chain(const std::vector<double>& lengths) {
         if (m <= lengths.size()) x += lengths[m - 1];
     }
     for (std::size_t m = 1; m <= lengths.size(); ++m) {
-        std::snprintf(line, sizeof line, "PIPE %zu %d 0.5 0 0.01 %.3f %.6f 0 0 0\n", m,
+        std::snprintf(line, sizeof line, "PIPE %zu %d 0.5 0.4 0.01 %.3f %.6f 0 0 0\n", m,
                       static_cast<int>(m % 3) + 1, 0.01 + 0.001 * m, lengths[m - 1]);
         s += line;
     }
@@ -116,6 +116,14 @@ TEST_F(SewerFile, PipeChecksInOrder) {
          "Warning: pipe slope is negative: node 1 link 1\n"
          "Error: pipe length is zero or negative: node 1 link 1.\n"},
         {"1 0.5 0 -0.01 0.013 20 0 0", 0, "Warning: pipe slope is negative: node 1 link 1\n"},
+        // The solver divides by the section's size: a zero diameter, or a box without width.
+        {"1 0 0 0.01 0.013 20 0 0", -1,
+         "Error: line 7 of file net.txt: pipe 1 of superlink 1 has a diameter of 0 m; it must "
+         "be above 0\n"},
+        {"3 0.5 0 0.01 0.013 20 0 0", -1,
+         "Error: line 7 of file net.txt: pipe 1 of superlink 1 has a width of 0 m; it must be "
+         "above 0\n"},
+        {"1 0.5 0 0.01 0.013 20 0 0", 0, ""},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.pipe);

@@ -195,7 +195,7 @@ TEST_F(SuperlinkSolver, HeadsJustBelowTheBottomStayDeeperOnesAreRaised) {
 TEST_F(SuperlinkSolver, ArchAtASuperlinkEndStops) {
     std::string text = "SJUNC 1 15 10 1 0 0 0\nSJUNC 2 15 9 1 11 0 0\n" +
                        superlink_text(1, 1, 2, 2, 10.0, 0.5, 20.0, 0.01);
-    text.replace(text.find("PIPE 2 1"), 8, "PIPE 2 2");
+    text.replace(text.find("PIPE 2 1 0.500 0"), 16, "PIPE 2 2 0.500 0.5");
     auto var = sewer_state(text);
     sewer_network& net = var->subsurface->sewer;
     superlink_solver& s = var->subsurface->superlink;
