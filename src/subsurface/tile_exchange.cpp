@@ -49,9 +49,14 @@ bool frozen(const tile_exchange_view& v, int cell) {
 // Burial depth of the pipe below the ground (m) and the water level in it at the cell (m).
 void levels(const tile_exchange_view& v, const entry& x, double* burial, double* hp) {
     const int k = x.k;
-    const double b = ((v.elev[v.node_gnum[x.B][k]] - v.node_Zinv[x.B][k]) +
-                      (v.elev[v.node_gnum[x.A][k]] - v.node_Zinv[x.A][k])) /
-                     2.0;
+    // An end node off the watershed (an outfall beyond the mask) has no cell of its own: the
+    // ground over it is taken at the cell the pipe crosses.
+    auto ground = [&](int node) {
+        const int g = v.node_gnum[node][k];
+        return v.elev[g > 0 ? g : x.cell];
+    };
+    const double b =
+        ((ground(x.B) - v.node_Zinv[x.B][k]) + (ground(x.A) - v.node_Zinv[x.A][k])) / 2.0;
     *burial = b;
     *hp = (v.node_depth[x.A][k] + v.node_depth[x.B][k]) / 2.0 + v.elev[x.cell] - b;
 }

@@ -149,6 +149,14 @@ TEST(TileExchange, EdgeCases) {
         {"multiplier 2", [](tile_net& n) { n.mult[1][1] = 2.0; }, 1, 2.0 * far},
         {"no spacing takes nothing", [](tile_net& n) { n.spacing[1][1] = 0.0; }, 1, 0.0},
         {"no conductivity: nothing found", [](tile_net& n) { n.cond[1][1] = 0.0; }, 0, 0.0},
+        // An end node off the watershed has cell 0: the ground over it is the pipe's cell's,
+        // not the unused slot 0's.
+        {"end node off the watershed",
+         [](tile_net& n) {
+             n.node_gnum[2][1] = 0;
+             n.elev[0] = -1000.0;
+         },
+         1, far},
     };
     for (const row& r : rows) {
         tile_net n;
