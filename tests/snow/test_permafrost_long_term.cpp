@@ -15,35 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "framework/errors.h"
-#include "framework/gfile.h"
 #include "framework/run_state.h"
-#include "run/driver.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
+#include "heap_in_use.h"
 #include "test_util.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
+#include "whole_run.h"
 
 namespace {
 
 constexpr int kRows = 7, kCols = 7;
 constexpr double kCell = 30.0;
-
-// Bytes the heap holds for the program now.
-std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 // Ground of row i (1 at the north): a plane sloping 1 % to the south.
 double ground(int i) {
@@ -244,7 +227,7 @@ struct result {
     std::string screen;
     run_figures figures;
     std::map<std::string, std::string> files;
-    std::size_t heap = 0; // right after the run
+    std::size_t heap = 0; // after the run, its screen text held
 };
 
 result run(int threads, soil kind = soil::richards) {
@@ -252,18 +235,8 @@ result run(int threads, soil kind = soil::richards) {
     const std::vector<std::string> inputs = write_project(dir, threads, kind);
     result r;
     figures_ = run_figures{};
-    errptr = err_struct();
-    ResetNamingSettings();
-    std::string folder = dir.path() + "/";
-    SetProjectFolder(folder);
-    main_set_step_probe(take);
-    testing::internal::CaptureStdout();
-    r.status = main_korve(dir.file("p.prj").c_str(), nullptr, nullptr);
-    r.heap = heap_in_use();
-    std::fflush(stdout);
-    r.screen = testing::internal::GetCapturedStdout();
-    main_set_step_probe(nullptr);
-    ResetNamingSettings();
+    r.screen = whole_run::run_with_probe(dir, "p.prj", take, &r.status);
+    r.heap = korve_test::heap_in_use();
     r.figures = figures_;
     r.files = outputs(dir, inputs);
     return r;
