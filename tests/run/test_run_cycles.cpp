@@ -10,31 +10,9 @@
 
 #include "framework/errors.h"
 #include "framework/gfile.h"
+#include "heap_in_use.h"
 #include "run/driver.h"
 #include "test_util.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The sanitizer's runtime gives the bytes its allocator holds for the program; not every
-// compiler ships the header that declares it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
-namespace {
-
-// Bytes the heap holds for the program now (freed blocks the sanitizer keeps in quarantine
-// do not count).
-std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
-
-} // namespace
 
 // Calibration runs the model thousands of times in one process: a thousand runs of the valley
 // example (overland flow, a channel network of three links), shortened to ten minutes, leave
@@ -62,8 +40,9 @@ TEST(RunCycles, AThousandRunsLeaveNothingBehind) {
         SetProjectFolder(folder);
         main_korve(dir.file("valley.prj").c_str(), nullptr, nullptr);
         if (errptr.stop != 0 || errptr.code != 0) break;
-        if (k == 10) settled = heap_in_use();
-        if (k == runs) after = heap_in_use(); // before the screen text is read into memory
+        if (k == 10) settled = korve_test::heap_in_use();
+        if (k == runs)
+            after = korve_test::heap_in_use(); // before the screen text is read into memory
     }
     const std::string screen = testing::internal::GetCapturedStdout();
     ResetNamingSettings();

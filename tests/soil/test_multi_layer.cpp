@@ -186,3 +186,28 @@ TEST_F(MultiLayer, ConstituentLayerMoisture) {
 }
 
 } // namespace
+
+// The permafrost model maps its nodes onto the three soil layers only: with either permafrost
+// card the cells' frost hook is on for the three-layer soil and off for the other soils,
+// which have no layer maps.
+TEST_F(MultiLayer, PermafrostFrostActsOnTheThreeLayerSoilOnly) {
+    struct method_case {
+        const char* name;
+        int input_state::*method;
+        bool frost;
+    };
+    const method_case cases[] = {
+        {"Green-Ampt", &input_state::green_ampt, false},
+        {"redistribution", &input_state::inf_redist, false},
+        {"three-layer", &input_state::inf_layered_soil, true},
+        {"Richards", &input_state::inf_richards, false},
+    };
+    for (const method_case& c : cases)
+        for (const bool mask_card : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (mask_card ? ", PERMAFROST_GIPL" : ", MULTI_LAYER_INFIL_GIPL"));
+            make_run({"11"}, [&](main_var_struct& var) { (*var.input).*c.method = 1; });
+            (mask_card ? var->options->permafrost_gipl : var->options->multi_layer_infil_gipl) = 1;
+            EXPECT_EQ(infil_cells_of(var.get()).gipl != 0, c.frost);
+        }
+}
