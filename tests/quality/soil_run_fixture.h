@@ -40,15 +40,17 @@ inline std::string valley_grid(const std::string& value) {
     return map;
 }
 
-// Copies the valley network example into `dir` with "landuse.asc" of one class and the soil
-// maps of the synthetic plane's Green-Ampt soil; the project's text with its soil cards added
-// (the caller writes it as "valley.prj").
-inline std::string valley_on_green_ampt(const korve_test::TempDir& dir) {
+// Copies the valley network example into `dir` with "landuse.asc" of one class and, with
+// `green_ampt`, the soil maps of the synthetic plane's Green-Ampt soil; the project's text
+// with its soil cards added (the caller writes it as "valley.prj").
+inline std::string valley_project(const korve_test::TempDir& dir, bool green_ampt = true) {
     const std::string source = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
     for (const char* f : {"valley.msk", "valley.ele", "valley.cif", "valley.gst"})
         std::filesystem::copy_file(source + f, dir.file(f));
     korve_test::write_file(dir.file("landuse.asc"), valley_grid("1"));
-    std::string prj = korve_test::read_file(source + "valley.prj") + "GREEN_AMPT\n";
+    std::string prj = korve_test::read_file(source + "valley.prj");
+    if (!green_ampt) return prj;
+    prj += "GREEN_AMPT\n";
     for (const auto& [card, value] : {std::pair<const char*, const char*>{"CONDUCTIVITY", "0.5"},
                                       {"CAPILLARY", "10"},
                                       {"POROSITY", "0.45"},

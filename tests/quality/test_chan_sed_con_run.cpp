@@ -71,7 +71,7 @@ std::vector<double> balance_errors(const std::string& text, std::vector<const ch
 
 TEST(ChanSedConRun, ValleyWithAttachedConstituentsClosesEveryBalance) {
     korve_test::TempDir dir{"korve_chansedcon"};
-    std::string prj = soil_run::valley_on_green_ampt(dir);
+    std::string prj = soil_run::valley_project(dir);
     korve_test::write_file(dir.file("table.cmt"), sed_test::attached_tracer_table());
     prj += "MAPPING_TABLE table.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\n"
            "OV_CON_TRANS\nCHAN_CON_TRANS\nSOIL_CON_TRANS\nSEDIMENT_CONTAM\n"

@@ -20,6 +20,7 @@
 #include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/options.h"
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
 #include "sed_fixture.h"
@@ -77,41 +78,45 @@ void probe(main_var_struct* var, const char* step) {
     quality_state& q = *var->quality;
     if (!q.nutr) return;
     const int f = q.first_nutrient_index;
+    const int n = std::min(kAll, q.num_constituents - f + 1); // no soil-only slots without soil
+    const bool soil = var->options->soil_con_trans != 0;
     const std::string name(step);
     if (name == "main_time_step_setup") {
         got.first = f;
         got.constituents = q.num_constituents;
-        for (int i = 0; i < kAll; ++i)
+        for (int i = 0; soil && i < n; ++i)
             got.pool_start[i] = pool_sum(q, f + i, var->num_cells);
     } else if (name == "mainloop_EoEv_Mass_Balance" && var->forcing->events_done > got.events) {
         got.events = var->forcing->events_done;
-        worst_of(got.tracer[0], q.SOIL_MASS_ERROR[1]);
+        if (soil) worst_of(got.tracer[0], q.SOIL_MASS_ERROR[1]);
         worst_of(got.tracer[1], q.OV_MASS_ERROR[1]);
         worst_of(got.tracer[2], q.CHAN_MASS_BALANCE[1]);
-        for (int i = 0; i < kAll; ++i) {
-            worst(got.ev_soil, i, q.SOIL_MASS_ERROR[f + i]);
+        for (int i = 0; i < n; ++i) {
+            if (soil) worst(got.ev_soil, i, q.SOIL_MASS_ERROR[f + i]);
             worst(got.ev_ov, i, q.OV_MASS_ERROR[f + i]);
             worst(got.ev_chan, i, q.CHAN_MASS_BALANCE[f + i]);
         }
     } else if (name == "main_finish_output") {
         got.finished = true;
         got.rain_vol = var->balance->rain_vol;
-        got.tracer[3] = q.SOIL_MASS_ERROR[1];
+        if (soil) got.tracer[3] = q.SOIL_MASS_ERROR[1];
         got.tracer[4] = q.OV_MASS_ERROR[1];
         got.tracer[5] = q.CHAN_MASS_BALANCE[1];
         got.tracer[6] = q.GLOBAL_MASS_CON_ERROR[1];
-        for (int i = 0; i < kAll; ++i) {
+        for (int i = 0; i < n; ++i) {
             const int c = f + i;
-            got.run_soil[i] = q.SOIL_MASS_ERROR[c];
+            if (soil) {
+                got.run_soil[i] = q.SOIL_MASS_ERROR[c];
+                got.soil_in[i] = q.SOIL_INFIL_MASS[c];
+                got.pool_end[i] = pool_sum(q, c, var->num_cells);
+            }
             got.run_ov[i] = q.OV_MASS_ERROR[c];
             got.run_chan[i] = q.CHAN_MASS_BALANCE[c];
             got.run_global[i] = q.GLOBAL_MASS_CON_ERROR[c];
             got.rain[i] = q.GLOBAL_PRECIP_MASS[c];
             got.init[i] = q.GLOBAL_MASS_INIT[c];
             got.infil[i] = q.OV_INFIL_MASS[c];
-            got.soil_in[i] = q.SOIL_INFIL_MASS[c];
             got.chan_out[i] = q.CHAN_MASS_OUT[c];
-            got.pool_end[i] = pool_sum(q, c, var->num_cells);
             got.reactions = std::max(
                 {got.reactions, std::fabs(q.OV_KVL_MASS_IN[c]), std::fabs(q.OV_KVL_MASS_OUT[c]),
                  std::fabs(q.CHAN_KVL_MASS_IN[c]), std::fabs(q.CHAN_KVL_MASS_OUT[c])});
@@ -127,11 +132,10 @@ std::string table(const char* code, const std::string& rain, const std::string& 
            sed_test::row("1", values);
 }
 
-} // namespace
-
-TEST(NutrientValleyRun, EverySpeciesAndPoolClosesThroughTheDriver) {
-    korve_test::TempDir dir{"korve_ntrvalley"};
-    std::string prj = soil_run::valley_on_green_ampt(dir);
+// Writes the valley run into `dir`: with `soil`, on Green-Ampt soil with the soil pools and
+// soil transport; runs it with the probe and returns the screen output.
+std::string run_valley(const korve_test::TempDir& dir, bool soil, int* status) {
+    std::string prj = soil_run::valley_project(dir, soil);
     korve_test::write_file(dir.file("aq.env"), "AQUATIC_ENV_KVL10\nOV_MAP landuse.asc\n"
                                                "NUM_IDS 1\nID record\n1\nDEFAULT\n");
     korve_test::write_file(
@@ -147,8 +151,9 @@ TEST(NutrientValleyRun, EverySpeciesAndPoolClosesThroughTheDriver) {
             "PRECIP_CONC 5\nPARTITION 0\nNUM_IDS 1\nheader\n" +
             sed_test::row("1", "0.1 0 0 0 0 0 0 0"));
     prj += "MAPPING_TABLE table.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\nCHAN_DISP_COEF 0.5\n"
-           "SOIL_CON_TRANS\nNUTRIENTS\nAQ_ENV aq.env\nSOILS_KVL_C\nSOILS_KVL_N\nSOILS_KVL_P\n"
-           "MAP_FREQ 50\nMAP_TYPE 1\n"
+           "NUTRIENTS\nAQ_ENV aq.env\n";
+    if (soil) prj += "SOIL_CON_TRANS\nSOILS_KVL_C\nSOILS_KVL_N\nSOILS_KVL_P\n";
+    prj += "MAP_FREQ 50\nMAP_TYPE 1\n"
            "TOTAL_OV_N tovn\nTOTAL_OV_P tovp\nTOTAL_CHAN_N tcn\nTOTAL_CHAN_KN tckn\n"
            "TOTAL_CHAN_P tcp\n";
     for (int k = 0; k < kNumKvlSpecies; ++k) {
@@ -162,8 +167,15 @@ TEST(NutrientValleyRun, EverySpeciesAndPoolClosesThroughTheDriver) {
     }
     korve_test::write_file(dir.file("valley.prj"), prj);
     got = seen();
+    return whole_run::run_with_probe(dir, "valley.prj", probe, status);
+}
+
+} // namespace
+
+TEST(NutrientValleyRun, EverySpeciesAndPoolClosesThroughTheDriver) {
+    korve_test::TempDir dir{"korve_ntrvalley"};
     int status = -1;
-    const std::string screen = whole_run::run_with_probe(dir, "valley.prj", probe, &status);
+    const std::string screen = run_valley(dir, true, &status);
     ASSERT_EQ(status, 0) << screen;
     for (const char* line :
          {"Allocating memory for overland KVL...Done\n",
@@ -261,5 +273,30 @@ TEST(NutrientValleyRun, EverySpeciesAndPoolClosesThroughTheDriver) {
         EXPECT_EQ(records(f, "\nTS "), 3) << f << "\n" << listing;
     for (const char* f : {"tcn", "tckn", "tcp"})
         EXPECT_EQ(records(f, "\nTS "), 3) << f << "\n" << listing;
+    errptr = err_struct();
+}
+
+// The same valley without infiltration: the water the cells still send to the channel at the
+// end of the run is left out of the run's overland and whole-watershed books, so only the
+// event report's and the run's channel balances are held to round-off here.
+TEST(NutrientValleyRun, WithoutSoilTheEventAndChannelBalancesClose) {
+    korve_test::TempDir dir{"korve_ntrvalley"};
+    int status = -1;
+    const std::string screen = run_valley(dir, false, &status);
+    ASSERT_EQ(status, 0) << screen;
+    ASSERT_TRUE(got.finished);
+    EXPECT_EQ(got.constituents, got.first + kNumKvlSpecies - 1); // no soil-only slots
+    EXPECT_EQ(got.reactions, 0.0);
+    for (int k = 0; k < kNumKvlSpecies; ++k) {
+        SCOPED_TRACE(kSpecies[k]);
+        EXPECT_LT(std::fabs(got.ev_ov[k]), 1e-6);
+        EXPECT_LT(std::fabs(got.ev_chan[k]), 1e-6);
+        EXPECT_LT(std::fabs(got.run_chan[k]), 1e-6);
+        EXPECT_NEAR(got.rain[k], kRain[k] * got.rain_vol / 1000.0, 1e-9 * got.rain[k]);
+        EXPECT_EQ(got.infil[k], 0.0);
+        EXPECT_GT(got.chan_out[k], 0.0);
+    }
+    for (int i : {1, 2, 5}) // the tracer's event overland and channel, run channel
+        EXPECT_LT(std::fabs(got.tracer[i]), 1e-6) << i;
     errptr = err_struct();
 }
