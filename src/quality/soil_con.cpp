@@ -201,6 +201,8 @@ soil_con_column soil_con_cell_column(const main_var_struct* var, int cell) {
 }
 
 double dissolved_fraction(double Kd, double theta, double n) {
+    // A layer without water dissolves nothing; without sorption the ratio would be 0 / 0.
+    if (theta <= 0.0) return 0.0;
     return theta / (theta + (1.0 - n) * Kd * kSolidDensity / 1000.0);
 }
 

@@ -15,7 +15,8 @@ struct soil_con_column {
 
 // The layering of `cell` under the run's infiltration method.
 soil_con_column soil_con_cell_column(const main_var_struct* var, int cell);
-// Dissolved share of a layer's mass under linear sorption: Kd (L/kg), moisture, porosity.
+// Dissolved share of a layer's mass under linear sorption: Kd (L/kg), moisture, porosity;
+// 0 in a layer without water.
 double dissolved_fraction(double Kd, double theta, double n);
 // First-order decay of the dissolved part fd x M over dt seconds at rate k (1/s), capped at the
 // dissolved mass; M loses it unless the concentrations are static. Returns the decayed mass.

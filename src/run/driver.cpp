@@ -336,6 +336,7 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     if (completed) {
         if (errptr.code == 0) {
             main_finish_output(var);
+            probe(var, "main_finish_output");
             if (run_goes_on()) do_analyzers(var, 16);
         } else {
             do_analyzers(var, 32);

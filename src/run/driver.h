@@ -36,7 +36,8 @@ int main_time_loop_length();
 const char* main_time_loop_name(int step);
 
 // Called after every start-up row and every loop step with the run state and the row's or
-// step's name, before the driver's test of the error record; null (the default) for none.
-// Lets a test make any row fail.
+// step's name, before the driver's test of the error record, and once more after the run's
+// closing output ("main_finish_output"); null (the default) for none. Lets a test make any
+// row fail or read the run's final books.
 using main_step_probe = void (*)(main_var_struct* var, const char* name);
 void main_set_step_probe(main_step_probe probe);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "framework/run_state.h"
 #include "quality/quality_state.h"
 #include "sed_fixture.h"
+#include "soil_run_fixture.h"
 #include "test_util.h"
 #include "whole_run.h"
 
@@ -49,16 +49,6 @@ void probe(main_var_struct* var, const char* step) {
     attached_out = q.CHAN_OUTLET_SED_MASS[1];
 }
 
-std::string grid(const std::string& value) {
-    std::string map = "north: 480\nsouth: 0\neast: 450\nwest: 0\nrows: 16\ncols: 15\n";
-    for (int r = 0; r < 16; ++r) {
-        for (int c = 0; c < 15; ++c)
-            map += value + " ";
-        map += "\n";
-    }
-    return map;
-}
-
 // The printed errors (percent) of the lines of the summary file that start with `labels`.
 std::vector<double> balance_errors(const std::string& text, std::vector<const char*> labels) {
     std::vector<double> found;
@@ -81,20 +71,7 @@ std::vector<double> balance_errors(const std::string& text, std::vector<const ch
 
 TEST(ChanSedConRun, ValleyWithAttachedConstituentsClosesEveryBalance) {
     korve_test::TempDir dir{"korve_chansedcon"};
-    const std::string source = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
-    for (const char* f : {"valley.msk", "valley.ele", "valley.cif", "valley.gst"})
-        std::filesystem::copy_file(source + f, dir.file(f));
-    korve_test::write_file(dir.file("landuse.asc"), grid("1"));
-    std::string prj = korve_test::read_file(source + "valley.prj");
-    prj += "GREEN_AMPT\n";
-    for (const auto& [card, value] : {std::pair<const char*, const char*>{"CONDUCTIVITY", "0.5"},
-                                      {"CAPILLARY", "10"},
-                                      {"POROSITY", "0.45"},
-                                      {"MOISTURE", "0.2"}}) {
-        const std::string name = std::string("soil_") + card + ".asc";
-        korve_test::write_file(dir.file(name), grid(value));
-        prj += std::string(card) + " " + name + "\n";
-    }
+    std::string prj = soil_run::valley_project(dir);
     korve_test::write_file(dir.file("table.cmt"), sed_test::attached_tracer_table());
     prj += "MAPPING_TABLE table.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\n"
            "OV_CON_TRANS\nCHAN_CON_TRANS\nSOIL_CON_TRANS\nSEDIMENT_CONTAM\n"

@@ -9,14 +9,12 @@
 #include <cmath>
 #include <string>
 
-#include "acceptance/synthetic.h"
 #include "framework/errors.h"
-#include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
-#include "run/driver.h"
 #include "sed_fixture.h"
+#include "soil_run_fixture.h"
 #include "test_util.h"
 
 namespace {
@@ -74,33 +72,20 @@ TEST(NutrientSoilRun, PlaneWithSoilPools) {
     p.rain_minutes = 10.0;
     p.minutes = 15.0;
     p.dt = 10.0;
-    p.green_ampt = true;
-    synthetic::write(p, dir.path());
-    korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
     korve_test::write_file(dir.file("aq.env"), "AQUATIC_ENV_KVL10\nOV_MAP landuse.asc\n"
                                                "NUM_IDS 1\nheading\n1\nDEFAULT\n");
-    korve_test::write_file(dir.file("table.cmt"),
-                           "KORVE_INDEX_MAP_TABLES\nINDEX_MAP landuse.asc \"Land use\"\n"
-                           "KVL_N \"Land use\"\nNUM_IDS 1\nPRECIP_CONC 0 0 5 0\nheader\n" +
-                               sed_test::row("1", "0 0 0 0") +
-                               "KVL_SOIL_N \"Land use\"\nNUM_IDS 1\nheader\n" +
-                               sed_test::row("1", "0.002 0.001 0 0 0"));
-    std::string prj = korve_test::read_file(dir.file("project.prj"));
-    prj += "MAPPING_TABLE table.cmt\nNUTRIENTS\nAQ_ENV aq.env\nOV_INIT_NH4 0.25\n"
-           "SOIL_CON_TRANS\nSOILS_KVL_N\nMIXING_LAYER_DEPTH 0.05\n";
-    korve_test::write_file(dir.file("project.prj"), prj);
-
-    errptr = err_struct();
-    ResetNamingSettings();
-    std::string folder = dir.path() + "/";
-    SetProjectFolder(folder);
-    main_set_step_probe(probe);
+    const std::string table = "KORVE_INDEX_MAP_TABLES\nINDEX_MAP landuse.asc \"Land use\"\n"
+                              "KVL_N \"Land use\"\nNUM_IDS 1\nPRECIP_CONC 0 0 5 0\nheader\n" +
+                              sed_test::row("1", "0 0 0 0") +
+                              "KVL_SOIL_N \"Land use\"\nNUM_IDS 1\nheader\n" +
+                              sed_test::row("1", "0.002 0.001 0 0 0");
     soil_seen = seen();
-    testing::internal::CaptureStdout();
-    const int status = main_korve(dir.file("project.prj").c_str(), nullptr, nullptr);
-    const std::string screen = testing::internal::GetCapturedStdout();
-    main_set_step_probe(nullptr);
-    ResetNamingSettings();
+    int status = -1;
+    const std::string screen = soil_run::run_plane(
+        dir, p, table,
+        "NUTRIENTS\nAQ_ENV aq.env\nOV_INIT_NH4 0.25\nSOIL_CON_TRANS\nSOILS_KVL_N\n"
+        "MIXING_LAYER_DEPTH 0.05\n",
+        probe, &status);
     ASSERT_EQ(status, 0) << screen;
     EXPECT_NE(screen.find("Allocating memory for overland KVL...Done\n"), std::string::npos);
     EXPECT_NE(screen.find("Allocating memory for KVL Soils...Done\n"), std::string::npos);

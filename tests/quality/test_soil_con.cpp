@@ -118,6 +118,9 @@ void fill_soil(main_var_struct& v, int i, double m) {
 TEST(SoilCon, DissolvedFractionAndDecay) {
     EXPECT_NEAR(dissolved_fraction(2.0, 0.3, 0.4), 0.0862, 5e-5);
     EXPECT_EQ(dissolved_fraction(0.0, 0.3, 0.4), 1.0);
+    // A dry layer dissolves nothing, with or without sorption (not 0 / 0).
+    EXPECT_EQ(dissolved_fraction(0.0, 0.0, 0.45), 0.0);
+    EXPECT_EQ(dissolved_fraction(2.0, 0.0, 0.45), 0.0);
     struct decay_case {
         double k, fd, M, dt, X;
         bool stat;

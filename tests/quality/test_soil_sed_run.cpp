@@ -9,13 +9,11 @@
 #include <cmath>
 #include <string>
 
-#include "acceptance/synthetic.h"
 #include "framework/errors.h"
-#include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "quality/quality_state.h"
-#include "run/driver.h"
 #include "sed_fixture.h"
+#include "soil_run_fixture.h"
 #include "soil/soil_state.h"
 #include "test_util.h"
 
@@ -100,27 +98,13 @@ TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     p.rain_minutes = 20.0;
     p.minutes = 30.0;
     p.dt = 10.0;
-    p.green_ampt = true;
-    synthetic::write(p, dir.path());
-    korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
-    korve_test::write_file(dir.file("table.cmt"), sed_test::attached_tracer_table());
-    std::string prj = korve_test::read_file(dir.file("project.prj"));
-    prj += "MAPPING_TABLE table.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX "
-           "sed.out\nOV_CON_TRANS\n"
-           "SOIL_CON_TRANS\nSEDIMENT_CONTAM\nMIXING_LAYER_DEPTH 0.05\n";
-    korve_test::write_file(dir.file("project.prj"), prj);
-
-    errptr = err_struct();
-    ResetNamingSettings();
-    std::string folder = dir.path() + "/";
-    SetProjectFolder(folder);
-    main_set_step_probe(probe);
     run_seen = seen();
-    testing::internal::CaptureStdout();
-    const int status = main_korve(dir.file("project.prj").c_str(), nullptr, nullptr);
-    const std::string screen = testing::internal::GetCapturedStdout();
-    main_set_step_probe(nullptr);
-    ResetNamingSettings();
+    int status = -1;
+    const std::string screen =
+        soil_run::run_plane(dir, p, sed_test::attached_tracer_table(),
+                            "SOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\nOV_CON_TRANS\n"
+                            "SOIL_CON_TRANS\nSEDIMENT_CONTAM\nMIXING_LAYER_DEPTH 0.05\n",
+                            probe, &status);
     ASSERT_EQ(status, 0) << screen;
     EXPECT_GT(run_seen.soil_checks, 50) << screen;
     EXPECT_GT(run_seen.model_checks, 100);
