@@ -143,11 +143,16 @@ void read_green_ampt(main_var_struct* var) {
             read_ga_parameter(var, redist[k]);
             if (errptr.stop) return;
         }
-        for (int i = 1; i <= var->num_cells; ++i)
-            var->soil->theta_all[i] = var->soil->teta_n[i] = var->soil->surf[i] = var->soil->thi[i];
-    } else {
-        for (int i = 1; i <= var->num_cells; ++i)
-            var->soil->theta_all[i] = var->soil->thi[i];
+    }
+}
+
+// The single-layer methods' copies of the initial moisture, once the MOISTURE map or table
+// has filled it.
+void copy_ga_initial_moisture(main_var_struct* var) {
+    for (int i = 1; i <= var->num_cells; ++i) {
+        var->soil->theta_all[i] = var->soil->thi[i];
+        if (var->input->inf_redist == 1)
+            var->soil->teta_n[i] = var->soil->surf[i] = var->soil->thi[i];
     }
 }
 
@@ -299,6 +304,8 @@ void read_soil_inputs(main_var_struct* var) {
     }
     Read_ET(var);
     if (errptr.stop) return;
+    if ((var->input->green_ampt || var->input->inf_redist) && var->input->inf_layered_soil != 1)
+        copy_ga_initial_moisture(var);
     if (var->input->snow_canopy_intercept == 1) Read_Snow_Canopy(var);
 }
 

@@ -26,6 +26,7 @@ struct seen {
     double books_before = 0.0;
     double attached_max = 0.0; // most attached mass seen overland (g)
     double infil = 0.0, sed = 0.0, exchange = 0.0, out = 0.0; // soil and outlet totals (kg)
+    double eroded = 0.0; // most mass a cell's eroded sediment took from the soil in a step (g)
 };
 seen run_seen;
 
@@ -66,6 +67,7 @@ void probe(main_var_struct* var, const char* step) {
             held +=
                 q.sed_bound_settled_mass[1][j] + q.soil_infil_dmt[1][j] - q.soil_exchange_dmt[1][j];
             attached += q.sed_bound_suspended_mass[1][j] - q.ov_mass[1][j];
+            run_seen.eroded = std::max(run_seen.eroded, -q.sed_bound_settled_mass[1][j]);
         }
         run_seen.attached_max = std::max(run_seen.attached_max, attached);
         double pending_rain = 0.0;
@@ -112,10 +114,12 @@ TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     EXPECT_LT(run_seen.model_worst, 1e-9);
     EXPECT_GT(run_seen.attached_max, 0.0);
     // Mass went into the soil with the water, was exchanged with the runoff, came up with the
-    // eroded sediment, and left attached at the outlet.
+    // eroded sediment (and went back with the deposits: with water in the mixing layer the net
+    // of the two is the deposits'), and left attached at the outlet.
     EXPECT_GT(run_seen.infil, 0.0);
     EXPECT_NE(run_seen.exchange, 0.0);
-    EXPECT_LT(run_seen.sed, 0.0);
+    EXPECT_GT(run_seen.eroded, 0.0);
+    EXPECT_NE(run_seen.sed, 0.0);
     EXPECT_GT(run_seen.out, 0.0);
     errptr = err_struct();
 }

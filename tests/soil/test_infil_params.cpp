@@ -76,6 +76,10 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
         {"residual unchanged", var->soil->thr_map, 0.05, 0.04},
         {"fraction removed to fraction left", var->soil->area_redux, 0.75, 1.0},
         {"initial moisture", var->soil->thi, 0.2, 0.3},
+        // Its copies are made once the MOISTURE map has been read (they were 0 before).
+        {"reported moisture", var->soil->theta_all, 0.2, 0.3},
+        {"redistribution moisture", var->soil->teta_n, 0.2, 0.3},
+        {"redistribution surface moisture", var->soil->surf, 0.2, 0.3},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(c.values[1], c.cell1, 1e-15) << c.what;
