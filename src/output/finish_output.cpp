@@ -170,8 +170,8 @@ double finish_global_balance(main_var_struct* var) {
                                       : var->balance->tot_unsat_downward_flux;
         out += var->chan->tot_river_to_gw_flux + var->chan->tot_lake_to_gw_flux;
         in += var->chan->tot_gw_to_river_flux + var->chan->tot_gw_to_lake_flux;
-        // A water table that no groundwater step lowers gives the drains its water.
-        in += dr.total_gw_to_drain_vol;
+        // A water table that no groundwater step lowers gives the leaky pipes their water.
+        in += dr.total_gw_to_drain_vol + var->subsurface->total_gw_to_tile_vol;
     } else {
         // The aquifer is one of the stores: its exchange with lakes moves water inside the
         // balance, while its XY head cells take water from outside or give it away.

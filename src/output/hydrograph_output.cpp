@@ -149,10 +149,10 @@ void write_sediment_flux_record(main_var_struct* var) {
 }
 
 void write_superlink_record(main_var_struct* var, gFILE& file, int& counter, double** values,
-                            double** second, int exact_count) {
-    if (values == nullptr || var->output->nnodes == nullptr) return;
-    WriteSuperlinkLNTimeStep(file, var->output->superlink_links, var->output->nnodes, counter,
-                             values, second, 0, exact_count);
+                            int exact_count) {
+    const sewer_network& net = var->subsurface->sewer;
+    if (values == nullptr || net.nnodes == nullptr) return;
+    WriteSuperlinkLNTimeStep(file, net.links, net.nnodes, counter, values, nullptr, 0, exact_count);
     ++counter;
 }
 
@@ -172,16 +172,18 @@ void write_link_node_records(main_var_struct* var) {
         write_channel_record(var, var->input->chan_stage_fp, var->output->chan_stage_ts,
                              var->chan->yp, var->chan->bel, kValues);
     if (var->options->storm_sewer == 0) return;
+    const sewer_network& net = var->subsurface->sewer;
     if (var->options->pipe_flow != 0)
         write_superlink_record(var, var->input->pipe_flow_fp, var->output->pipe_flow_ts,
-                               var->output->Q_node, nullptr, 1);
+                               net.Q_node.get(), 1);
     // Heads: the depths alone, each link with its node count plus one values.
     if (var->options->pipe_head != 0)
         write_superlink_record(var, var->input->pipe_head_fp, var->output->pipe_head_ts,
-                               var->output->slink_node_depth, var->output->slink_node_Zinv, 0);
-    if (var->options->pipe_tile != 0 && var->subsurface->tile_drains != 0)
+                               net.slink_node_depth.get(), 0);
+    // Tile inflow of the last sewer step per input pipe; only leaky sewers have the array.
+    if (var->options->pipe_tile != 0 && net.leaky != 0)
         write_superlink_record(var, var->input->pipe_tile_fp, var->output->pipe_tile_ts,
-                               var->output->superlink_tile_flow, nullptr, 1);
+                               net.superlink_tile_flow.get(), 1);
 }
 
 void write_constituent_datasets(main_var_struct* var) {

@@ -9,6 +9,7 @@
 #include "input/options.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -190,15 +191,13 @@ void main_write_openlinknodedatasets(main_var_struct* var) {
     if (var->input->flood_stream != 0)
         write_header(var->input->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, var->chan->links, t);
     if (var->options->storm_sewer != 0) {
+        const int links = var->subsurface->sewer.links;
         if (var->options->pipe_flow != 0)
-            write_header(var->input->pipe_flow_fp, LN_SUPERLINK_FLOW, var->output->superlink_links,
-                         t);
+            write_header(var->input->pipe_flow_fp, LN_SUPERLINK_FLOW, links, t);
         if (var->options->pipe_head != 0)
-            write_header(var->input->pipe_head_fp, LN_SUPERLINK_HEAD, var->output->superlink_links,
-                         t);
+            write_header(var->input->pipe_head_fp, LN_SUPERLINK_HEAD, links, t);
         if (var->options->pipe_tile != 0)
-            write_header(var->input->pipe_tile_fp, LN_SUPERLINK_TILE_FLOW,
-                         var->output->superlink_links, t);
+            write_header(var->input->pipe_tile_fp, LN_SUPERLINK_TILE_FLOW, links, t);
     }
 }
 

@@ -116,24 +116,23 @@ void write_cell_depth_discharge(main_var_struct* var, double cfs) {
 
 void write_superlink_flows(main_var_struct* var, double cfs) {
     if (var->options->storm_sewer == 0) return;
+    const sewer_network& net = var->subsurface->sewer;
     FILE* fp = var->input->superlink_junc_flow_fp.get_fp();
     if (var->options->superlink_junc_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
-        for (int i = 1;
-             var->output->Q_junc != nullptr && i <= var->input->num_superlink_junc_locations; ++i)
-            std::fprintf(fp, "%16.8lf ", var->output->Q_junc[var->input->sjunc[i]] * cfs);
+        for (int i = 1; net.Q_junc != nullptr && i <= var->input->num_superlink_junc_locations; ++i)
+            std::fprintf(fp, "%16.8lf ", net.Q_junc[var->input->sjunc[i]] * cfs);
         end_line(fp);
     }
     fp = var->input->superlink_node_flow_fp.get_fp();
     if (var->options->superlink_node_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
-        for (int i = 1;
-             var->output->Q_node != nullptr && i <= var->input->num_superlink_node_locations; ++i) {
+        for (int i = 1; net.Q_node != nullptr && i <= var->input->num_superlink_node_locations;
+             ++i) {
             const int link = var->input->sl_link[i];
-            const int node = var->options->superlink_c_opt == 0
-                                 ? var->input->sl_node[i]
-                                 : var->output->otc_node[var->input->sl_node[i]][link];
-            std::fprintf(fp, "%16.8lf ", var->output->Q_node[node][link] * cfs);
+            const int node = net.superlink_c_opt == 0 ? var->input->sl_node[i]
+                                                      : net.otc_node[var->input->sl_node[i]][link];
+            std::fprintf(fp, "%16.8lf ", net.Q_node[node][link] * cfs);
         }
         end_line(fp);
     }

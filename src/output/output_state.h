@@ -36,15 +36,6 @@ struct output_state {
     double ov_point_vol = 0.0;       // water volume from overland point sources in the event
     double total_ov_point_vol = 0.0; // water volume from overland point sources over the run
 
-    int superlink_links = 0;                    // number of storm-sewer links (same label)
-    fixed_array_1d<int> nnodes;                 // vector
-    fixed_array_2d<int> otc_node;               // matrix
-    fixed_array_2d<double> slink_node_Zinv;     // matrix
-    fixed_array_2d<double> slink_node_depth;    // matrix
-    fixed_array_1d<double> Q_junc;              // vector
-    fixed_array_2d<double> Q_node;              // matrix
-    fixed_array_2d<double> superlink_tile_flow; // matrix
-    int pipe_tiles_present = 0;      // 1 when the storm sewer has tile pipes
     gFILE drain_output_fp; // drain output file, opened "w" on the file of card DRAIN_OUTPUT
 
     int chan_trap_preissmann = 0;    // trapezoidal sections with Preissmann slots

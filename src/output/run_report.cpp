@@ -216,7 +216,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         if (var->input->chan_explic)
             out("volume of superlink to channels:     %16.1lf\n",
                 var->subsurface->superlink_to_chan_vol);
-        if (var->output->pipe_tiles_present)
+        if (var->subsurface->sewer.leaky)
             out("volume of gw to tile drains:         %16.1lf\n", var->subsurface->gw_to_tile_vol);
     }
     drain_report_lines(var, out);

@@ -44,16 +44,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"IN_GWFLUX_LOCATION", on<&options::in_gwflux_location>},
     {"OUT_GWFLUX_LOCATION", named<&options::out_gwflux_location_file>},
 
-    // leaky sewer pipes and the pipe outputs (the sewer and the drains are built)
-    {"GRID_PIPE", named<&options::grid_pipe_file>},
-    {"PIPE_FLOW", on<&options::pipe_flow>},
-    {"PIPE_HEAD", on<&options::pipe_head>},
-    {"PIPE_TILE", on<&options::pipe_tile>},
-    {"SUPERLINK_JUNC_LOCATION", on<&options::superlink_junc_location>},
-    {"SUPERLINK_NODE_LOCATION", on<&options::superlink_node_location>},
-    {"SUPERLINK_JUNC_FLOW", on<&options::superlink_junc_flow>},
-    {"SUPERLINK_NODE_FLOW", on<&options::superlink_node_flow>},
-
     // sediment
     // (erosion is built: scheme 1, overland and in channels; the scheme that carries the
     // classes as constituents names its value)

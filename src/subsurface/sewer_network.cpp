@@ -9,6 +9,7 @@
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
 #include "input/options.h"
 #include "subsurface/entry_points_subsurface.h"
 #include "subsurface/inlets.h"
@@ -268,6 +269,47 @@ void Read_Superlink(main_var_struct* var) {
             net.superlink_node_gnum[m][k] = var->mask[net.node_i[m][k]][net.node_j[m][k]];
 }
 
+namespace {
+
+// The junctions and nodes whose flows the location series write lie in the network; the
+// tile inflow has the aquifer bottom it reads. Each failure prints its line and stops.
+bool sewer_check_setup(main_var_struct* var) {
+    const sewer_network& net = var->subsurface->sewer;
+    const input_state& in = *var->input;
+    for (int i = 1; in.sjunc != nullptr && i <= in.num_superlink_junc_locations; ++i)
+        if (in.sjunc[i] < 1 || in.sjunc[i] > net.junctions) {
+            std::printf(msg::kSewerJuncLocation, i, var->options->superlink_junc_location_file,
+                        in.sjunc[i], net.junctions);
+            raise_stop();
+            return false;
+        }
+    for (int i = 1;
+         in.sl_link != nullptr && in.sl_node != nullptr && i <= in.num_superlink_node_locations;
+         ++i) {
+        const int l = in.sl_link[i], n = in.sl_node[i];
+        const char* file = var->options->superlink_node_location_file;
+        if (l < 1 || l > net.links) {
+            std::printf(msg::kSewerLinkLocation, i, file, l, net.links);
+            raise_stop();
+            return false;
+        }
+        if (n < 1 || n > net.nnodes[l] + 1) {
+            std::printf(msg::kSewerNodeLocation, i, file, n, l, net.nnodes[l] + 1);
+            raise_stop();
+            return false;
+        }
+    }
+    if (net.leaky && var->options->water_table &&
+        (var->subsurface->bottom_elev == nullptr || var->subsurface->elevgw == nullptr)) {
+        std::fputs(msg::kSewerTileNeedsAquifer, stdout);
+        raise_stop();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void Setup_Superlink_Info(main_var_struct* var) {
     if (var->options->storm_sewer == 0) return;
     subsurface_state& sub = *var->subsurface;
@@ -292,4 +334,5 @@ void Setup_Superlink_Info(main_var_struct* var) {
                                    msg::kSewerOutletLink, msg::kSewerOutletCheck) != 0)
             return;
     }
+    sewer_check_setup(var);
 }

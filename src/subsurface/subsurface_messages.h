@@ -222,6 +222,17 @@ inline constexpr const char* kTileNaN =
 inline constexpr const char* kTileNeedsAquifer =
     "Error: WATER_TABLE with leaky pipes in the STORM_DRAIN network needs the aquifer bottom "
     "that GW_SIMULATION or INF_RICHARDS reads\n";
+inline constexpr const char* kSewerTileNeedsAquifer =
+    "Error: WATER_TABLE with leaky pipes in the STORM_SEWER network needs the aquifer bottom "
+    "that GW_SIMULATION or INF_RICHARDS reads\n";
+inline constexpr const char* kSewerJuncLocation =
+    "Error: record %d of location file %s names superjunction %d, outside the superjunctions "
+    "1..%d.\n";
+inline constexpr const char* kSewerLinkLocation =
+    "Error: record %d of location file %s names superlink %d, outside the superlinks 1..%d.\n";
+inline constexpr const char* kSewerNodeLocation =
+    "Error: record %d of location file %s names node %d of superlink %d, outside its nodes "
+    "1..%d.\n";
 
 // ---- Drain step ------------------------------------------------------------------------------
 inline constexpr const char* kDrainChanNegative =

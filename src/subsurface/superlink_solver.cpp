@@ -423,10 +423,11 @@ void superlink_inflows(main_var_struct* var, superlink_solver& s, sewer_network&
         if (dr != nullptr && dr->q_to_superlink != nullptr)
             net.Q_junc[j] += dr->q_to_superlink[j] / dt;
     }
+    // The tile water has left the aquifer already: a surcharged junction takes it too, rather
+    // than let it vanish.
     if (sub.tile_exchange_flag && net.superlink_tile_flow != nullptr)
         for (int l = 1; l <= net.links; ++l) {
             const int u = net.us_junc[l];
-            if (release && net.sjunc_head[u] > net.ground_elev[u]) continue;
             for (int n = 1; n <= net.nnodes[l]; ++n)
                 net.Q_junc[u] += net.superlink_tile_flow[n][l];
         }
@@ -578,10 +579,6 @@ int superlink(main_var_struct* var, int call, double dt) {
     }
     s.pipe_vol = superlink_pipe_volume(s, net);
     var->subsurface->final_drain_vol = s.pipe_vol + superlink_manhole_volume(net);
-    if (net.superlink_tile_flow != nullptr)
-        for (int l = 1; l <= net.links; ++l)
-            for (int n = 1; n <= net.nnodes[l]; ++n)
-                net.superlink_tile_flow[n][l] = 0.0;
     for (int j = 1; j <= net.junctions; ++j)
         if (net.inlet_type[0][j] > INLET_CAPTURE_ALL) net.Q_junc[j] /= dt;
     return flow_line(s, call, dt);

@@ -6,6 +6,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/balance_state.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -34,6 +35,11 @@ void sewer_tile_inflow(main_var_struct* var, double dt) {
     subsurface_state& sub = *var->subsurface;
     sewer_network& net = sub.sewer;
     sub.tile_exchange_flag = 0;
+    // The inflow of the last step stays in the pipes' array until now, for the pipe output.
+    if (net.superlink_tile_flow != nullptr)
+        for (int l = 1; l <= net.links; ++l)
+            for (int n = 1; n <= net.nnodes[l]; ++n)
+                net.superlink_tile_flow[n][l] = 0.0;
     if (!var->options->water_table || net.superlink_tile_flow == nullptr ||
         sub.Q_tile_grid == nullptr)
         return;
@@ -155,6 +161,7 @@ void mainloop_superlink_routing(main_var_struct* var) {
     sewer_network& net = sub.sewer;
     const double dt = (var->now - clock.last) * kSecondsPerDay;
     if (leaky_pipes(var)) sewer_tile_inflow(var, dt);
+    if (errptr.stop) return;
     for (int l = 1; l <= net.links; ++l)
         for (int n = 1; n <= net.superlink_cnodes[l] + 1; ++n)
             if (net.slink_node_depth[n][l] < 0.0001) net.slink_node_depth[n][l] = 0.0001;

@@ -1351,6 +1351,10 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kTileBelowAquifer);
         l.TEXT(subsurface_msg::kTileNaN);
         l.TEXT(subsurface_msg::kTileNeedsAquifer);
+        l.TEXT(subsurface_msg::kSewerTileNeedsAquifer);
+        l.TEXT(subsurface_msg::kSewerJuncLocation);
+        l.TEXT(subsurface_msg::kSewerLinkLocation);
+        l.TEXT(subsurface_msg::kSewerNodeLocation);
         l.TEXT(subsurface_msg::kDrainChanNegative);
         l.TEXT(subsurface_msg::kDrainCellNegative);
         l.TEXT(subsurface_msg::kDrainCheck);

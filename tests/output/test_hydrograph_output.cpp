@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "output/hydrograph_output.h"
 #include "output/output_state.h"
+#include "subsurface/subsurface_state.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
@@ -267,16 +268,16 @@ TEST_F(HydrographNetwork, DischargeVelocityAndStageRecords) {
 TEST_F(HydrographOutput, StormSewerRecords) {
     var->options->storm_sewer = 1;
     var->options->pipe_flow = var->options->pipe_head = var->options->pipe_tile = 1;
-    var->output->superlink_links = 1;
-    fill_ivec(var->output->nnodes, {2});
-    fill_mat(var->output->Q_node, 3, 1);
-    fill_mat(var->output->slink_node_depth, 3, 1);
-    fill_mat(var->output->slink_node_Zinv, 3, 1);
-    fill_mat(var->output->superlink_tile_flow, 3, 1);
+    sewer_network& net = var->subsurface->sewer;
+    net.links = 1;
+    fill_ivec(net.nnodes, {2});
+    fill_mat(net.Q_node, 3, 1);
+    fill_mat(net.slink_node_depth, 3, 1);
+    fill_mat(net.slink_node_Zinv, 3, 1);
     for (int n = 1; n <= 3; ++n) {
-        var->output->Q_node[n][1] = n;
-        var->output->slink_node_depth[n][1] = 0.1 * n;
-        var->output->slink_node_Zinv[n][1] = 50.0;
+        net.Q_node[n][1] = n;
+        net.slink_node_depth[n][1] = 0.1 * n;
+        net.slink_node_Zinv[n][1] = 50.0;
     }
     open_out(var->input->pipe_flow_fp, "flow.txt");
     open_out(var->input->pipe_head_fp, "head.txt");
@@ -287,8 +288,15 @@ TEST_F(HydrographOutput, StormSewerRecords) {
     // Heads: the depths alone, one more value than the node count.
     EXPECT_EQ(written(var->input->pipe_head_fp, "head.txt"),
               "TS    0\n3   1  0.10000   1  0.20000   1  0.30000   \n\n");
-    // No tile network: no tile record.
+    // No leaky pipe: no tile record. A leaky sewer writes the inflow of each input pipe.
     EXPECT_EQ(written(var->input->pipe_tile_fp, "tile.txt"), "");
+    net.leaky = 1;
+    fill_mat(net.superlink_tile_flow, 3, 1);
+    net.superlink_tile_flow[1][1] = 0.25;
+    net.superlink_tile_flow[2][1] = 0.5;
+    run_at(2);
+    EXPECT_EQ(written(var->input->pipe_tile_fp, "tile.txt"),
+              "TS    0\n2   1  0.25000   1  0.50000   \n\n");
 }
 
 TEST_F(HydrographOutput, NothingIsWrittenBetweenOutputTimes) {

@@ -10,6 +10,7 @@
 #include "input/options.h"
 #include "output/linknode_dataset.h"
 #include "output/output_state.h"
+#include "subsurface/subsurface_state.h"
 #include "output_fixtures.h"
 
 using namespace output_test;
@@ -96,7 +97,7 @@ TEST_F(LinkNode, HeaderTimes) {
 
 TEST_F(LinkNode, StartupHeaders) {
     var->chan->links = 3;
-    var->output->superlink_links = 2;
+    var->subsurface->sewer.links = 2;
     var->input->chan_explic = 1;
     var->options->chan_discharge = var->options->chan_velocity = 1;
     var->input->flood_stream = 1;

@@ -121,14 +121,14 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     var->options->superlink_junc_flow = var->options->superlink_node_flow = 1;
     var->input->num_superlink_junc_locations = 1;
     fill_ivec(var->input->sjunc, {2});
-    fill_vec(var->output->Q_junc, {1.0, 2.5});
+    sewer_network& net = var->subsurface->sewer;
+    fill_vec(net.Q_junc, {1.0, 2.5});
     var->input->num_superlink_node_locations = 1;
     fill_ivec(var->input->sl_link, {1});
     fill_ivec(var->input->sl_node, {1});
-    fill_mat(var->output->Q_node, 3, 1);
-    var->output->Q_node[1][1] = 0.5;
-    var->output->Q_node[3][1] = 0.75;
-    var->output->otc_node.reset();
+    fill_mat(net.Q_node, 3, 1);
+    net.Q_node[1][1] = 0.5;
+    net.Q_node[3][1] = 0.75;
     open_out(var->input->superlink_junc_flow_fp, "junc.txt");
     open_out(var->input->superlink_node_flow_fp, "node.txt");
     // Drains: junctions 1-4 with codes 888, 5, 999, 666.
@@ -143,9 +143,9 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     open_out(var->output->drain_output_fp, "drain.txt");
     write_channel_location_series(var);
     // The node of a location is translated when the storm sewer numbers its nodes apart.
-    var->options->superlink_c_opt = 1;
-    var->output->otc_node.alloc(1, 1, "otc_node");
-    var->output->otc_node[1][1] = 3;
+    net.superlink_c_opt = 1;
+    net.otc_node.alloc(1, 1, "otc_node");
+    net.otc_node[1][1] = 3;
     write_channel_location_series(var);
     EXPECT_EQ(written(var->input->superlink_junc_flow_fp, "junc.txt"),
               "   15.00000000       2.50000000 \n   15.00000000       2.50000000 \n");

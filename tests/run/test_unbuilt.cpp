@@ -210,13 +210,9 @@ std::vector<refused_line> refused_lines() {
     const std::string flags = "ROUTE_LAT_SNOW "
                               "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
                               "OPTIMIZE_SED";
-    const std::string files =
-        "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
-        "GRID_PIPE PIPE_FLOW PIPE_HEAD "
-        "PIPE_TILE SUPERLINK_JUNC_LOCATION SUPERLINK_NODE_LOCATION SUPERLINK_JUNC_FLOW "
-        "SUPERLINK_NODE_FLOW "
-        "FYSSI "
-        "OV_CON_MAP";
+    const std::string files = "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
+                              "FYSSI "
+                              "OV_CON_MAP";
     std::vector<refused_line> rows = {
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };

@@ -21,15 +21,22 @@
 
 namespace sewer_test {
 
-// A run state holding network `text`, set up for the storm-sewer step (no errors expected).
-inline std::unique_ptr<main_var_struct> sewer_state(const std::string& text) {
+// A run state holding network `text` (and the grid-pipe text `gpi` of its leaky pipes), set
+// up for the storm-sewer step (no errors expected).
+inline std::unique_ptr<main_var_struct> sewer_state(const std::string& text,
+                                                    const std::string* gpi = nullptr) {
     auto var = pipe_test::pipe_run_state();
     var->options->storm_sewer = 1;
     var->gridsize = 10.0;
     sewer_network& net = var->subsurface->sewer;
     const pipe_test::read_result r =
-        pipe_test::read_texts(read_superlink, net, text, nullptr, pipe_net_kind::sewer);
+        pipe_test::read_texts(read_superlink, net, text, gpi, pipe_net_kind::sewer);
     EXPECT_EQ(r.rc, 0) << r.out;
+    if (net.leaky) {
+        net.superlink_tile_flow.alloc(net.max_nodes + 2, net.links, "superlink_tile_flow");
+        var->subsurface->Q_tile_grid.alloc(var->num_cells, "Q_tile_grid");
+        var->subsurface->vol_tile_grid.alloc(var->num_cells, "vol_tile_grid");
+    }
     net.superlink_junc_gnum.alloc(net.junctions, "superlink_junc_gnum");
     for (int j = 1; j <= net.junctions; ++j)
         if (net.inlet_type[0][j] != 999)

@@ -129,6 +129,7 @@ vee::shape gw_shape(double table, int threads = 1, int rows = 6, bool richards =
 struct run_result {
     gw_figures gw;
     std::string summary;
+    std::string tiles; // the sewer's tile-flow dataset, when the run writes one
     int status = -1;
 };
 
@@ -139,6 +140,7 @@ run_result run(const vee::shape& s) {
         vee::run v(s, take_gw);
         r.status = v.status;
         r.summary = v.file("vee.sum");
+        r.tiles = v.file("tile.out");
         EXPECT_EQ(v.status, 0) << v.screen;
     }
     r.gw = gw_;
@@ -327,3 +329,90 @@ TEST(GwRun, LeakyDrainTakesGroundwaterIntoTheChannel) {
 }
 
 } // namespace
+
+namespace {
+
+// A leaky storm sewer across row 3 of the west plane: junction 1 (no inlet) at column 1, one
+// pipe to an outlet into the channel at node 4, half of it under each of cells (3, 1) and
+// (3, 2), `depth` m below the ground, its walls of `conductivity` cm/h.
+void add_leaky_sewer(vee::shape& s, double depth, double conductivity) {
+    const double g1 = vee::ground(s, 3, 1), g3 = vee::ground(s, 3, 3);
+    std::ostringstream net;
+    net.precision(12);
+    net << "SJUNC 1 " << g1 << " " << g1 - depth << " 1 0 3 1\n"
+        << "SJUNC 2 " << g3 << " " << g3 - depth << " 1 999 1 4\n"
+        << "CONNECT 1 1 2\nSLINK 1 1\nNODE 1 " << g1 << " " << g1 - depth << " 0 0 3 1\n"
+        << "NODE 2 " << g3 << " " << g3 - depth << " 0 0 3 3\n"
+        << "PIPE 1 1 0.2 0 0.01 0.013 40 " << conductivity << " 20 0\n";
+    s.cards.push_back("STORM_SEWER sewer.txt");
+    s.cards.push_back("GRID_PIPE sewer.gpi");
+    s.files.push_back({"sewer.txt", net.str()});
+    s.files.push_back({"sewer.gpi", "GRIDPIPEFILE\nPIPECELLS 2\nCELLIJ 3 1\nNUMPIPES 1\n"
+                                    "SPIPE 1 1 0.5\nCELLIJ 3 2\nNUMPIPES 1\nSPIPE 1 1 0.5\n"});
+}
+
+} // namespace
+
+// The leaky sewer under the aquifer takes groundwater into the channel: the aquifer's ledger
+// counts what the pipe took (its table falls), the summary books it as groundwater to tile
+// drains and the balances close. Over a water table that nothing lowers (Richards soils, no
+// groundwater model) the same water comes from outside the stores: the overall balance counts
+// it as an input, or the run would report the pipe's water as created.
+TEST(GwRun, LeakySewerTakesGroundwaterIntoTheChannel) {
+    using whole_run::value_after;
+    struct sewer_case {
+        const char* name;
+        bool aquifer;
+    };
+    for (const sewer_case c : {sewer_case{"aquifer", true}, sewer_case{"static table", false}}) {
+        SCOPED_TRACE(c.name);
+        // Without the groundwater model the Richards columns put the aquifer's bottom 0.1 m
+        // under the table: the pipe lies between the two, with little head over it, and
+        // porous walls make up for that.
+        vee::shape s = c.aquifer ? gw_shape(0.5) : gw_shape(0.5, 1, 6, true);
+        if (!c.aquifer)
+            s.cards.erase(std::find(s.cards.begin(), s.cards.end(), std::string("GW_SIMULATION")));
+        add_leaky_sewer(s, c.aquifer ? 1.2 : 0.59, c.aquifer ? 10.0 : 1000.0);
+        s.cards.push_back("PIPE_TILE tile.out");
+        const run_result r = run(s);
+        ASSERT_EQ(r.status, 0);
+        const double tiles =
+            value_after(r.summary, "Volume of groundwater to tile drains            ");
+        EXPECT_GT(tiles, 0.5) << r.summary;
+        const double to_chan =
+            value_after(r.summary, "Volume of subsurface drains to channels         ");
+        const double left = value_after(r.summary, "Final volume in drains=");
+        // The sewer's own limits (depth floors, the linearised sub-steps) leave about 2 % of
+        // the pipe's water unaccounted in its ledger here; the overall balance stays far below.
+        EXPECT_NEAR(to_chan + left, tiles, 0.03 * tiles + 0.01) << r.summary;
+        EXPECT_LT(
+            std::fabs(value_after(r.summary, "Subsurface drain mass bal error m^3=            ")),
+            0.03 * tiles + 0.01)
+            << r.summary;
+        EXPECT_LT(std::fabs(value_after(r.summary,
+                                        "Overall mass balance error =                        ")),
+                  0.01)
+            << r.summary;
+        if (c.aquifer) {
+            EXPECT_NEAR(r.gw.vol - r.gw.init_vol, r.gw.inputs, 1e-9 * r.gw.init_vol);
+            EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
+            EXPECT_EQ(value_after(r.summary, "To tile drains                   "), tiles)
+                << r.summary;
+        }
+        // The tile dataset: a record per output time, the one superlink's one pipe taking
+        // groundwater in every record after the first (the inflow of the sewer step before it).
+        ASSERT_EQ(r.tiles.rfind("KORVE_LINKNODE_SUPERLINK_TILE_FLOW\nNUM_LINKS     1\n", 0), 0u)
+            << r.tiles << r.summary;
+        int records = 0;
+        for (size_t at = r.tiles.find("\nTS    "); at != std::string::npos;
+             at = r.tiles.find("\nTS    ", at + 1)) {
+            const std::string line = r.tiles.substr(r.tiles.find('\n', at + 1) + 1);
+            EXPECT_EQ(line.rfind("1   1  ", 0), 0u) << line;
+            if (records > 0) {
+                EXPECT_GT(std::stod(line.substr(7)), 0.0) << line;
+            }
+            ++records;
+        }
+        EXPECT_GT(records, 5) << r.tiles;
+    }
+}
