@@ -153,12 +153,14 @@ void move_cell(soil_move& s, int cell, double* face, double* water, double& out,
 
 // Attached mass settled onto (or eroded from) the top layer M1 (g) since the last soil step;
 // S keeps what really moved. It is taken before the layer decays: the overland step capped
-// the eroded mass at what the layer held then, so the layer gives exactly what the water got.
-void take_sediment_exchange(double& M1, double& S) {
+// the eroded mass at what the layer held then, so the layer gives what the water got. What it
+// still cannot give the water got from no store: it is booked as created (kg, `created`).
+void take_sediment_exchange(double& M1, double& S, double& created) {
     if (std::fabs(S) <= kTiny) return;
     M1 += S;
     if (M1 < -kTiny) {
         S -= M1;
+        created += -M1 / 1000.0;
         M1 = 0.0;
     }
 }
@@ -309,7 +311,8 @@ void mainloop_soil_contaminant(main_var_struct* var) {
                 M[k] = q.soil_mass[i][j][k];
                 C[k] = q.soil_conc[i][j][k];
                 if (k == 1 && sediment && !static_conc && q.sed_bound_settled_mass[i] != nullptr) {
-                    take_sediment_exchange(M[1], q.sed_bound_settled_mass[i][j]);
+                    take_sediment_exchange(M[1], q.sed_bound_settled_mass[i][j],
+                                           q.OV_SED_NEG_MASS[i]);
                     C[1] = soil_con_concentration(M[1], col.porosity[1], col.thickness[1],
                                                   var->gridsize);
                 }
@@ -392,7 +395,7 @@ void soil_con_book_pending(main_var_struct* var) {
             double& E = q.soil_exchange_dmt[i][j];
             if (settled != nullptr) {
                 double& S = settled[j];
-                if (!static_conc) take_sediment_exchange(M1, S);
+                if (!static_conc) take_sediment_exchange(M1, S, q.OV_SED_NEG_MASS[i]);
                 q.SOIL_SED_MASS[i] += S / 1000.0;
                 q.event_soil_sed_mass[i] += S / 1000.0;
                 S = 0.0;
