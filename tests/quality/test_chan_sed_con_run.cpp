@@ -168,8 +168,7 @@ TEST(ChanSedConRun, ValleyWithAttachedConstituentsClosesEveryBalance) {
 }
 
 // The same valley, its soil moisture accounted for, under two storms with a dry spell between
-// them: both event reports close every constituent balance, and so does the end of the run but
-// for the whole watershed's.
+// them: both event reports and the end of the run close every constituent balance.
 TEST(ChanSedConRun, TwoStormsCloseEveryBalanceOfBothEvents) {
     korve_test::TempDir dir{"korve_chansedcon2"};
     std::string screen;
@@ -188,20 +187,9 @@ TEST(ChanSedConRun, TwoStormsCloseEveryBalanceOfBothEvents) {
     // three balances of each event report, four of the end of the run
     const std::vector<double> errors = balance_errors(summary, kErrorLines);
     EXPECT_EQ(errors.size(), 10u) << summary;
-    // the end of the run's overland and whole-watershed lines, in that order
-    const std::vector<double> run = balance_errors(summary, {"Contam mass balance error       "});
-    ASSERT_EQ(run.size(), 2u) << summary;
-    for (double e : balance_errors(
-             summary, {"Soil mass balance error", "Dissolved mass balance error %",
-                       "Contam mass balance error %", "Dissolved mass balance error       "}))
+    for (double e : errors)
         EXPECT_LT(std::fabs(e), 1e-6) << summary;
-    EXPECT_LT(std::fabs(run[0]), 1e-6) << summary;
-    // Not closed yet: in the second storm the attached mass overland gains about 0.5 g (of
-    // 460 kg) that no store gave; the first storm closes.
-    const double global = run[1];
-    EXPECT_LT(std::fabs(global), 2e-4) << summary;
     EXPECT_LT(worst_chan, 1e-9);
     EXPECT_GT(attached_out, 0.0);
-    if (const char* keep = std::getenv("KORVE_KEEP_SUMMARY")) korve_test::write_file(keep, summary);
     errptr = err_struct();
 }
