@@ -1,5 +1,6 @@
 #include "channel/chan_sediment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -104,7 +105,11 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
                                                       (1.0 - var->quality->soil_fd[cc][c][1])
                                                 : 0.0;
                 const double ms = var->quality->sed_bound_conc[cc][c][cls] * a;
-                const double mb = b * m;
+                // The bed part comes from the top layer, never beyond what it holds with the
+                // exchange already pending.
+                const double held =
+                    var->quality->soil_mass[cc][c][1] + var->quality->sed_bound_settled_mass[cc][c];
+                const double mb = std::clamp(b * m, 0.0, std::max(held, 0.0));
                 const double mt = ms + mb;
                 var->quality->sed_bound_settled_mass[cc][c] -= mb;
                 var->quality->sed_bound_suspended_mass[cc][c] -= ms;

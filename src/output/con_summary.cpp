@@ -11,6 +11,7 @@
 #include "output/entry_points_output.h"
 #include "output/run_report.h"
 #include "overland/overland_state.h"
+#include "quality/con_masses.h"
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
 
@@ -136,7 +137,9 @@ void event_overland(const con_view& v, int first) {
     char buf[kNameRoom];
     for (int c = 1; c <= q.num_constituents; ++c) {
         const bool kvl = v.nutrients && v.nutrient(c);
-        double in = q.event_ov_precip_mass[c] + q.event_ov_point_mass[c] + q.event_ov_mass_init[c];
+        // Negative mass the transport cut to 0 was created there: it counts as an input.
+        double in = q.event_ov_precip_mass[c] + q.event_ov_point_mass[c] + q.event_ov_mass_init[c] +
+                    q.event_ov_neg_mass[c];
         double out = q.OV_MASS_FINAL[c] + q.event_ov_infil_mass[c];
         if (v.wt) in += q.event_ov_exfil_mass[c];
         if (v.table && v.contaminant(c)) {
@@ -373,15 +376,16 @@ void run_soil(const con_view& v) {
 void run_overland(const con_view& v, int first) {
     quality_state& q = v.q;
     main_var_struct* var = v.var;
-    const double A = var->gridsize * var->gridsize;
     const int classes = var->input->sed_flags.num_sed_classes;
     char buf[kNameRoom];
     v.out("\n\n *************   Overland Transport Summaries   **************** \n\n");
     for (int c = 1; c <= q.num_constituents; ++c) {
         if (v.sed) q.OV_SED_SUSP_MASS[c] = 0.0;
+        // A cell's dissolved mass is the one it holds: its concentration is that of the last
+        // transport step, and the depth has moved on since.
         for (int i = 1; i <= var->num_cells; ++i) {
             if (!cell_in_channel_lake(var, i)) {
-                const double m = var->ov->h[i] * v.ch.ov_conc.rows[c][i] * A / 1000.0;
+                const double m = q.ov_mass[c][i] / 1000.0;
                 q.OV_MASS_FINAL[c] += m;
                 q.GLOBAL_MASS_FINAL[c] += m;
             }
@@ -395,11 +399,13 @@ void run_overland(const con_view& v, int first) {
             q.GLOBAL_MASS_FINAL[c] += attached / 1000.0;
         }
         if (v.sed && !v.explic) q.GLOBAL_MASS_OUT[c] += q.OV_SED_OUT_MASS[c];
+        if (v.kind(c) != CON_SOIL_NUTRIENT)
+            q.GLOBAL_MASS_FINAL[c] += con_pending_exchange_mass(var, c) / 1000.0;
     }
     for (int c = 1; c <= q.num_constituents; ++c) {
         const bool kvl = v.nutrients && v.nutrient(c);
         const bool uptake = (v.table && v.contaminant(c)) || kvl;
-        double in = q.OV_MASS_INIT[c] + q.OV_POINT_MASS[c] + q.OV_PRECIP_MASS[c];
+        double in = q.OV_MASS_INIT[c] + q.OV_POINT_MASS[c] + q.OV_PRECIP_MASS[c] + q.OV_NEG_MASS[c];
         if (v.wt) in += q.OV_EXFIL_MASS[c];
         double out = q.OV_MASS_FINAL[c] + q.OV_INFIL_MASS[c];
         if (uptake) {
@@ -569,6 +575,8 @@ void run_global(const con_view& v, int first) {
     v.out("\n\n *************   Global Transport Summaries   **************** \n\n");
     for (int c = 1; c <= q.num_constituents; ++c) {
         double in = q.GLOBAL_MASS_INIT[c] + q.GLOBAL_POINT_SOURCE[c] + q.GLOBAL_PRECIP_MASS[c];
+        // created where the overland transport cut a negative mass to 0
+        if (v.ov) in += q.OV_NEG_MASS[c] + q.OV_SED_NEG_MASS[c];
         double out = q.GLOBAL_MASS_FINAL[c] + q.GLOBAL_MASS_OUT[c];
         if (v.table && v.contaminant(c)) out += q.GLOBAL_MASS_DECAY[c];
         if (v.nutrients && v.nutrient(c)) {

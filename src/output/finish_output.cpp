@@ -19,6 +19,7 @@
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
 #include "quality/con_masses.h"
+#include "quality/soil_con.h"
 #include "quality/quality_state.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
@@ -436,6 +437,8 @@ void main_finish_output(main_var_struct* var) {
     long_term_direct_evaporation(var, A);
     // The channels' exchange since the last groundwater step is the aquifer's before it counts.
     gw_book_pending_exchange(var);
+    // So is what reached the soil's top layer since the last soil step.
+    soil_con_book_pending(var);
     if (var->input->gw_simulation) finish_groundwater_summary(var);
     surface_and_soil(var, A);
     channel_volume(var);

@@ -9,6 +9,7 @@
 #include "quality/entry_points_quality.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "quality/soil_con.h"
 
 void con_final_lake_masses(main_var_struct* var, bool global) {
     channel_state& ch = *var->chan;
@@ -57,6 +58,7 @@ void con_final_chan_masses(main_var_struct* var, bool global) {
 }
 
 void event_constituent_masses(main_var_struct* var) {
+    soil_con_book_pending(var);
     quality_state& q = *var->quality;
     const int nc = q.num_constituents;
     const bool sediment = var->options->sediment_contam != 0;
@@ -92,4 +94,20 @@ void event_constituent_masses(main_var_struct* var) {
                     q.sed_bound_conc[c][i][s] * q.ov_sed_vol_susp[i][s] / 1000.0;
         }
     }
+}
+
+double con_pending_exchange_mass(main_var_struct* var, int c) {
+    quality_state& q = *var->quality;
+    const channel_state& ch = *var->chan;
+    double pending = 0.0;
+    const double* sed = var->options->sediment_contam ? q.ov_sed_src[c] : nullptr;
+    for (int j = 1; j <= var->num_cells; ++j) {
+        pending -= q.ov_qlat_src[c][j];
+        if (sed != nullptr) pending += sed[j];
+    }
+    if (var->input->chan_explic && q.chan_qlat_mass != nullptr && q.chan_qlat_mass[c] != nullptr)
+        for (int l = 1; l <= ch.links; ++l)
+            for (int n = 1; n <= ch.nx[l]; ++n)
+                pending += q.chan_qlat_mass[c][n + l * ch.node_dim];
+    return pending;
 }

@@ -279,7 +279,8 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         &q.ov_exfil_dmt,          &q.GLOBAL_MASS_CON_ERROR, &q.GLOBAL_MASS_DECAY,
         &q.GLOBAL_MASS_INIT,      &q.GLOBAL_MASS_FINAL,     &q.GLOBAL_POINT_SOURCE,
         &q.GLOBAL_MASS_OUT,       &q.GLOBAL_GW_MASS,        &q.GLOBAL_PRECIP_MASS,
-        &q.GLOBAL_KVL_MASS_IN,    &q.GLOBAL_KVL_MASS_OUT,   &q.ov_exit_mass};
+        &q.GLOBAL_KVL_MASS_IN,    &q.GLOBAL_KVL_MASS_OUT,   &q.ov_exit_mass,
+        &q.OV_NEG_MASS,           &q.OV_SED_NEG_MASS};
     for (flex_array_1d<double>* a : per_constituent)
         a->add_cells(n, 0.0);
     // The nutrient species' rows of these three are the overland holder's own arrays.

@@ -92,15 +92,19 @@ void inf_source(main_var_struct* var, int i) {
     double* soil_in = q.soil_infil_dmt[i];
     const double* h = var->ov->h;
     const double* vol = var->soil->ov_infil_vol;
+    double* total = var->options->sediment_contam ? q.sed_bound_suspended_mass[i] : nullptr;
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_lake_or_leaving(var, j)) {
             src[j] = 0.0;
         } else if (mass[j] > kTiny && h[j] < kTiny && vol[j] > kTiny) {
-            // All the water went into the soil: so does all the mass, at once.
+            // All the water went into the soil: so does all the mass, at once. The cell's
+            // total (dissolved and attached), which the next sediment step re-partitions,
+            // loses it too.
             const double m = mass[j];
             mass[j] = conc[j] = 0.0;
             soil_in[j] += m;
             q.ov_infil_dmt[i] += m;
+            if (total != nullptr) total[j] = std::max(total[j] - m, 0.0);
         } else {
             src[j] += vol[j] * conc[j];
         }

@@ -239,13 +239,14 @@ void mainloop_overland_transport(main_var_struct* var) {
             v.lake_inflow =
                 var->chan->lake_ov_inflow_mass ? var->chan->lake_ov_inflow_mass[i] : nullptr;
         }
-        v.neg_mass = &q.event_ov_neg_mass[i];
+        double cut = 0.0; // kg
+        v.neg_mass = &cut;
         generic_overland_transporter(v);
         const double* h = var->ov->h;
         for (int j = 1; j <= n; ++j) {
             if (M[j] < 0.0) {
                 // (a dry cell keeps a negative mass through the passes; it is cut here)
-                q.event_ov_neg_mass[i] += -M[j] / 1000.0;
+                cut += -M[j] / 1000.0;
                 mass[j] = conc[j] = 0.0;
             } else {
                 mass[j] = M[j];
@@ -253,12 +254,17 @@ void mainloop_overland_transport(main_var_struct* var) {
             }
             if (h[j] < kTiny && mass[j] >= kTiny) hand_on_stranded(var, i, j);
         }
+        q.event_ov_neg_mass[i] += cut;
+        q.OV_NEG_MASS[i] += cut;
         if (var->options->sediment_contam && q.sed_bound_suspended_mass[i] != nullptr) {
             // The dissolved mass joins the attached mass the sediment step left.
             double* total = q.sed_bound_suspended_mass[i];
             for (int j = 1; j <= n; ++j) {
                 total[j] += mass[j];
-                if (total[j] < 0.0) total[j] = 0.0;
+                if (total[j] < 0.0) {
+                    q.OV_SED_NEG_MASS[i] += -total[j] / 1000.0;
+                    total[j] = 0.0;
+                }
                 if (std::isnan(total[j])) std::printf(quality_msg::kTotalMassNan, i, j);
             }
         }

@@ -26,6 +26,8 @@ quality_state::quality_state() {
     event_ov_precip_mass.set_name("event_ov_precip_mass");
     event_ov_land_mass.set_name("event_ov_land_mass");
     event_ov_neg_mass.set_name("event_ov_neg_mass");
+    OV_NEG_MASS.set_name("OV_NEG_MASS");
+    OV_SED_NEG_MASS.set_name("OV_SED_NEG_MASS");
     ov_out_dmt.set_name("ov_out_dmt");
     ov_point_dmt.set_name("ov_point_dmt");
     ov_decay_dmt.set_name("ov_decay_dmt");

@@ -113,6 +113,12 @@ struct quality_state {
     flex_array_1d<double> event_ov_precip_mass{0}; // per-constituent array
     flex_array_1d<double> event_ov_land_mass{0};   // per-constituent array
     flex_array_1d<double> event_ov_neg_mass{0};    // per-constituent array
+    // run total per constituent of the negative overland mass the transport cut off (kg): mass
+    // the balances count as created
+    flex_array_1d<double> OV_NEG_MASS{0};
+    // run total per constituent of the negative attached overland mass cut off that the soil's
+    // top layer could not cover (kg): mass the whole-watershed balance counts as created
+    flex_array_1d<double> OV_SED_NEG_MASS{0};
     flex_array_1d<double> ov_out_dmt{0};           // per-constituent array
     flex_array_1d<double> ov_point_dmt{0};         // per-constituent array
     flex_array_1d<double> ov_decay_dmt{0};         // per-constituent array

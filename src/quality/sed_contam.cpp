@@ -34,9 +34,21 @@ void nan_check(double v, int code) {
     if (std::isnan(v)) std::printf(quality_msg::kBadNumber, code);
 }
 
+// A negative attached mass T of cell c is cut to 0 and charged to the soil's exchange X, never
+// beyond what the top layer holds with the exchange already pending: the soil then gives
+// exactly what the water gets, and the rest, which no store gave, is booked as created
+// (`created`, g).
+void cover_negative(main_var_struct* var, int c, double& T, double& X, double& created) {
+    if (T >= 0.0) return;
+    const double g = std::min(-T, std::max(var->quality->sct_mass[c][1] + X, 0.0));
+    X -= g;
+    created += -T - g;
+    T = 0.0;
+}
+
 // Erosion: the attached mass of the eroded fines comes up from the mixing layer, never more
 // in all than the layer holds with the exchange already pending.
-void erode_attached(main_var_struct* var, int i, int c, double** S) {
+void erode_attached(main_var_struct* var, int i, int c, double** S, double& created) {
     quality_state& q = *var->quality;
     const input_state& in = *var->input;
     const soil_state& soil = *var->soil;
@@ -71,10 +83,7 @@ void erode_attached(main_var_struct* var, int i, int c, double** S) {
         if (e <= kTiny) continue;
         T += e;
         X -= e;
-        if (T < 0.0) {
-            X += T;
-            T = 0.0;
-        }
+        cover_negative(var, c, T, X, created);
         nan_check(T, 1);
     }
 }
@@ -118,8 +127,10 @@ void move_attached(main_var_struct* var, int i, int c, double** S) {
     }
 }
 
-// Deposition: the attached mass of the settled fines goes to the top layer.
-void deposit_attached(main_var_struct* var, int i, int c, double** S) {
+// Deposition: the attached mass of the settled fines goes to the top layer. A cell whose
+// attached mass the transport drove negative is covered first; nothing then settles that the
+// water does not hold.
+void deposit_attached(main_var_struct* var, int i, int c, double** S, double& created) {
     quality_state& q = *var->quality;
     const int classes = var->input->sed_flags.num_sed_classes;
     double** dep = var->ov->ov_sed_vol_deposited;
@@ -130,14 +141,11 @@ void deposit_attached(main_var_struct* var, int i, int c, double** S) {
         if (!fine(var, k)) continue;
         if (S[c][k] < 0.0) S[c][k] = 0.0;
         if (dep[c][k] > S[c][k]) dep[c][k] = S[c][k];
-        const double d = std::min(cs[c][k] * dep[c][k], T);
+        cover_negative(var, c, T, X, created);
+        const double d = std::clamp(cs[c][k] * dep[c][k], 0.0, T);
         X += d;
         T -= d;
         nan_check(T, 10);
-        if (T < 0.0) {
-            X += T;
-            T = 0.0;
-        }
         S[c][k] -= dep[c][k];
         S[c][0] -= dep[c][k];
         if (S[c][k] < 0.0) S[c][k] = 0.0;
@@ -188,14 +196,16 @@ void ov_sediment_contam(main_var_struct* var, int i) {
     quality_state& q = *var->quality;
     const int n = var->num_cells;
     double** S = q.ov_vol_sed_susp;
+    double created = 0.0; // g
     for (int c = 1; c <= n; ++c)
-        if (lake_of(var, c) == 0) erode_attached(var, i, c, S);
+        if (lake_of(var, c) == 0) erode_attached(var, i, c, S, created);
     update_sed_contam_conc(var, i, S);
     for (int c = 1; c <= n; ++c)
         if (lake_of(var, c) == 0) move_attached(var, i, c, S);
     update_sed_contam_conc(var, i, S);
     for (int c = 1; c <= n; ++c)
-        if (lake_of(var, c) == 0) deposit_attached(var, i, c, S);
+        if (lake_of(var, c) == 0) deposit_attached(var, i, c, S, created);
+    if (i <= q.OV_SED_NEG_MASS.get_num_cells()) q.OV_SED_NEG_MASS[i] += created / 1000.0;
     const int out = var->outlet_cell;
     if (!var->input->chan_explic && out >= 1 && out <= n) {
         const int classes = var->input->sed_flags.num_sed_classes;
@@ -276,7 +286,8 @@ void sed_contam_event_start(main_var_struct* var) {
         double** cs = q.sed_bound_conc[i];
         for (int j = 1; j <= var->num_cells; ++j) {
             for (int k = 1; k <= classes; ++k) {
-                const double m = std::min(q.ov_sed_vol_susp[j][k] * cs[j][k], std::max(T[j], 0.0));
+                const double m =
+                    std::clamp(q.ov_sed_vol_susp[j][k] * cs[j][k], 0.0, std::max(T[j], 0.0));
                 T[j] -= m;
                 X[j] += m;
                 X[0] += m;

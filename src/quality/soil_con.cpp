@@ -27,14 +27,12 @@ struct soil_move {
     double dx = 0.0;
     bool static_conc = false;
     bool noflux = false;
-    bool sediment = false;
     bool water_table = false;
     double** M = nullptr;  // sct_mass
     double** C = nullptr;  // sct_conc
     double** fd = nullptr; // sct_fd
     double* infil = nullptr;
     double* exchange = nullptr;
-    double* sed = nullptr;
     double* exfil = nullptr;
     const double* gw = nullptr;
     const double* exfil_vol = nullptr;
@@ -108,18 +106,6 @@ void move_cell(soil_move& s, int cell, double* face, double* water, double& out,
     const double* fd = s.fd[cell];
     const double area = s.dx * s.dx;
 
-    // Attached mass settled onto (or eroded from) the top layer; S keeps what really moved.
-    if (s.sediment && !s.static_conc) {
-        double& S = s.sed[cell];
-        if (std::fabs(S) > kTiny) {
-            M[1] += S;
-            if (M[1] < -kTiny) {
-                S -= M[1];
-                M[1] = 0.0;
-            }
-        }
-    }
-
     const double share = water_faces(s, cell, col, face, water);
     const bool up = exfiltrating(s, cell) && s.exfil_vol[cell] > kTiny;
     if (up) {
@@ -163,6 +149,20 @@ void move_cell(soil_move& s, int cell, double* face, double* water, double& out,
         out += face[L];
     else
         in -= face[L];
+}
+
+// Attached mass settled onto (or eroded from) the top layer M1 (g) since the last soil step;
+// S keeps what really moved. It is taken before the layer decays: the overland step capped
+// the eroded mass at what the layer held then, so the layer gives what the water got. What it
+// still cannot give the water got from no store: it is booked as created (kg, `created`).
+void take_sediment_exchange(double& M1, double& S, double& created) {
+    if (std::fabs(S) <= kTiny) return;
+    M1 += S;
+    if (M1 < -kTiny) {
+        S -= M1;
+        created += -M1 / 1000.0;
+        M1 = 0.0;
+    }
 }
 
 } // namespace
@@ -246,14 +246,12 @@ void sct::soil_contaminant_transport(main_var_struct* var, int i, int cells) {
     s.static_conc = var->options->soil_static_conc != 0;
     // Nutrient kinds move by a rule of their own: only infiltration and the surface exchange.
     s.noflux = var->options->soil_noflux != 0 || q.constituent_type[i] != CON_CONTAMINANT;
-    s.sediment = var->options->sediment_contam != 0 && q.sed_bound_settled_mass[i] != nullptr;
     s.water_table = var->options->water_table != 0;
     s.M = q.sct_mass;
     s.C = q.sct_conc;
     s.fd = q.sct_fd;
     s.infil = q.soil_infil_dmt[i];
     s.exchange = q.soil_exchange_dmt[i];
-    s.sed = s.sediment ? q.sed_bound_settled_mass[i] : nullptr;
     s.exfil = q.soil_exfil_dmt[i];
     s.gw = var->soil->gw_con_conc[i];
     s.exfil_vol = var->soil->soil_exfil_vol;
@@ -314,6 +312,12 @@ void mainloop_soil_contaminant(main_var_struct* var) {
             for (int k = 1; k <= col.layers; ++k) {
                 M[k] = q.soil_mass[i][j][k];
                 C[k] = q.soil_conc[i][j][k];
+                if (k == 1 && sediment && !static_conc && q.sed_bound_settled_mass[i] != nullptr) {
+                    take_sediment_exchange(M[1], q.sed_bound_settled_mass[i][j],
+                                           q.OV_SED_NEG_MASS[i]);
+                    C[1] = soil_con_concentration(M[1], col.porosity[1], col.thickness[1],
+                                                  var->gridsize);
+                }
                 if (!contaminant) {
                     fd[k] = soil_fd[k] = 1.0;
                     continue;
@@ -378,4 +382,39 @@ void mainloop_soil_contaminant(main_var_struct* var) {
     }
     q.soil_con_clock.last = var->now;
     q.soil_con_clock.next = in.sm_accounting ? soil.sm_clock.next : soil.inf_clock.next;
+}
+
+void soil_con_book_pending(main_var_struct* var) {
+    if (!var->options->soil_con_trans || !var->input->ov_con_trans) return;
+    quality_state& q = *var->quality;
+    const bool static_conc = var->options->soil_static_conc != 0;
+    const bool sediment = var->options->sediment_contam != 0;
+    for (int i = 1; i <= q.num_constituents; ++i) {
+        double* settled = sediment ? q.sed_bound_settled_mass[i] : nullptr;
+        for (int j = 1; j <= var->num_cells; ++j) {
+            double M1 = q.soil_mass[i][j][1];
+            double& infil = q.soil_infil_dmt[i][j];
+            double& E = q.soil_exchange_dmt[i][j];
+            if (settled != nullptr) {
+                double& S = settled[j];
+                if (!static_conc) take_sediment_exchange(M1, S, q.OV_SED_NEG_MASS[i]);
+                q.SOIL_SED_MASS[i] += S / 1000.0;
+                q.event_soil_sed_mass[i] += S / 1000.0;
+                S = 0.0;
+            }
+            if (!static_conc) M1 += infil - E;
+            q.event_soil_infil_mass[i] += infil / 1000.0;
+            q.SOIL_INFIL_MASS[i] += infil / 1000.0;
+            if (E > kTiny) q.event_soil_to_ov_mass[i] += E / 1000.0;
+            if (E < -kTiny) q.event_ov_to_soil_mass[i] += -E / 1000.0;
+            q.SOIL_EXCHANGE_MASS[i] += E / 1000.0;
+            infil = E = 0.0;
+            if (static_conc) continue;
+            const soil_con_column col = soil_con_cell_column(var, j);
+            q.soil_column_mass[i][j] += M1 - q.soil_mass[i][j][1];
+            q.soil_mass[i][j][1] = M1;
+            q.soil_conc[i][j][1] =
+                soil_con_concentration(M1, col.porosity[1], col.thickness[1], var->gridsize);
+        }
+    }
 }

@@ -26,3 +26,7 @@ double soil_first_order_decay(double k, double fd, double& M, double dt, bool st
 double soil_con_concentration(double M, double porosity, double thickness, double dx);
 // Loop: the soil-column constituent step.
 void mainloop_soil_contaminant(main_var_struct* var);
+// The exchanges with the surface that reached a cell's top layer since the last soil step
+// (infiltrated mass, surface exchange, attached mass settled or eroded), taken into the layer
+// and booked as the soil step would, so that an event's or the run's balances see both sides.
+void soil_con_book_pending(main_var_struct* var);

@@ -472,6 +472,7 @@ TEST_F(ConSummary, RunSummariesOfAContaminantAndASoilOnlySlot) {
     channel_state& ch = *var->chan;
     var->ov->h[1] = 0.01;
     ch.ov_conc.rows[1][1] = 2.0; // 10 x 10 x 0.01 x 2 g = 0.002 kg on the surface
+    q.ov_mass[1][1] = 2.0;       // the cell's mass is what counts
     q.soil_mass[1][1][1] = 3000.0;
     q.sed_bound_conc[1][2][1] = 50.0;
     q.ov_sed_vol_susp[2][1] = 4.0; // 0.2 kg attached overland

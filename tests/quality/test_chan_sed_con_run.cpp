@@ -1,9 +1,10 @@
-// A whole run through the driver of the valley network with erosion, Green-Ampt infiltration,
-// soil-column constituents and sediment-attached ones in the channels: one contaminant in the
-// rain and the soil that sorbs to the sediment. The event report and the end of the run print
-// every constituent balance; the soil and channel balances close, and after every channel
-// transport step the channel ledger (dissolved and attached mass in the nodes with the pending
-// re-partitioning changes and attached input, what left at the outlet) closes.
+// Whole runs through the driver of the valley network with erosion, soil-column constituents
+// and sediment-attached ones in the channels: one contaminant in the rain and the soil that
+// sorbs to the sediment, under one storm (Green-Ampt) and under two storms of a long-term run
+// (redistribution). The event reports and the end of the run print every constituent balance,
+// and every one closes; after every channel transport step the channel ledger (dissolved and
+// attached mass in the nodes with the pending re-partitioning changes and attached input, what
+// left at the outlet) closes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,22 +68,71 @@ std::vector<double> balance_errors(const std::string& text, std::vector<const ch
     return found;
 }
 
-} // namespace
-
-TEST(ChanSedConRun, ValleyWithAttachedConstituentsClosesEveryBalance) {
-    korve_test::TempDir dir{"korve_chansedcon"};
-    std::string prj = soil_run::valley_project(dir);
+// The valley example with erosion, soil-column and sediment-attached constituents, the soil
+// cards `soil` and the cards `extra`; with `two_events` a long-term run of two storms from a
+// rain file replaces the uniform storm. Returns the summary file of the run through the driver.
+std::string run_valley(korve_test::TempDir& dir,
+                       const std::vector<std::pair<const char*, const char*>>& soil,
+                       const std::string& extra, bool two_events, std::string& screen) {
+    std::string prj = soil_run::valley_project(dir, false);
+    if (two_events) {
+        // the uniform storm gives way to a rain file of two storms of 25 mm/h for 45 minutes
+        // with three hours of dry weather between them
+        for (const char* card : {"PRECIP_UNIF\n", "RAIN_INTENSITY    25.0\n",
+                                 "RAIN_DURATION     45\n", "TOT_TIME          150\n"}) {
+            const size_t at = prj.find(card);
+            EXPECT_NE(at, std::string::npos) << card;
+            if (at != std::string::npos) prj.erase(at, std::string(card).size());
+        }
+        std::string weather;
+        for (int day = 20; day <= 21; ++day)
+            for (int hour = 0; hour < 24; ++hour)
+                weather += "2010 5 " + std::to_string(day) + " " + std::to_string(hour) +
+                           " 29.92 45 3 6 60 " +
+                           (hour >= 7 && hour < 18 ? "400.0 400.0\n" : "0.0 0.0\n");
+        korve_test::write_file(dir.file("weather.qta"), weather);
+        korve_test::write_file(dir.file("rain.gag"),
+                               "EVENT \"first\"\nNRGAG 1\nNRPDS 2\nCOORD 225 240\n"
+                               "GAGES 2010 5 20 14 10 0.0\nGAGES 2010 5 20 14 55 18.75\n"
+                               "EVENT \"second\"\nNRGAG 1\nNRPDS 2\nCOORD 225 240\n"
+                               "GAGES 2010 5 20 18 0 0.0\nGAGES 2010 5 20 18 45 18.75\n");
+        korve_test::write_file(dir.file("alb.asc"), soil_run::valley_grid("0.2"));
+        prj += "TOT_TIME 480\nLONG_TERM\nPRECIP_FILE rain.gag\nHMET_QTA weather.qta\n"
+               "LATITUDE 40\nLONGITUDE 105\nGMT -7\nET_CALC_DEARDORFF\nALBEDO alb.asc\n";
+    }
+    for (const auto& [card, value] : soil) {
+        const std::string name = std::string("soil_") + card + ".asc";
+        korve_test::write_file(dir.file(name), soil_run::valley_grid(value));
+        prj += std::string(card) + " " + name + "\n";
+    }
     korve_test::write_file(dir.file("table.cmt"), sed_test::attached_tracer_table());
     prj += "MAPPING_TABLE table.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\n"
            "OV_CON_TRANS\nCHAN_CON_TRANS\nSOIL_CON_TRANS\nSEDIMENT_CONTAM\n"
-           "MIXING_LAYER_DEPTH 0.05\n";
+           "MIXING_LAYER_DEPTH 0.05\n" +
+           extra;
     korve_test::write_file(dir.file("valley.prj"), prj);
     attached_out = worst_chan = 0.0;
     chan_checks = 0;
     int status = -1;
-    const std::string screen = whole_run::run_with_probe(dir, "valley.prj", probe, &status);
-    ASSERT_EQ(status, 0) << screen;
-    const std::string summary = korve_test::read_file(dir.file("valley.sum"));
+    screen = whole_run::run_with_probe(dir, "valley.prj", probe, &status);
+    EXPECT_EQ(status, 0) << screen;
+    return korve_test::read_file(dir.file("valley.sum"));
+}
+
+// Every printed constituent balance error of the event reports and the end of the run.
+const std::vector<const char*> kErrorLines = {
+    "Soil mass balance error", "Dissolved mass balance error %", "Contam mass balance error %",
+    "Contam mass balance error       ", "Dissolved mass balance error       "};
+
+} // namespace
+
+TEST(ChanSedConRun, ValleyWithAttachedConstituentsClosesEveryBalance) {
+    korve_test::TempDir dir{"korve_chansedcon"};
+    std::string screen;
+    const std::string summary = run_valley(
+        dir,
+        {{"CONDUCTIVITY", "0.5"}, {"CAPILLARY", "10"}, {"POROSITY", "0.45"}, {"MOISTURE", "0.2"}},
+        "GREEN_AMPT\n", false, screen);
     // the event report's sections and the end of the run's families
     for (const char* heading :
          {"Soil Contaminant Transport Summary for Tracer", "Overland Contaminant Transport Summary",
@@ -91,14 +141,40 @@ TEST(ChanSedConRun, ValleyWithAttachedConstituentsClosesEveryBalance) {
           "Overland Transport Summaries", "Channel Transport Summaries",
           "Global Transport Summaries"})
         EXPECT_NE(summary.find(heading), std::string::npos) << heading << screen;
-    // the soil and channel balances of the event and of the run
-    const std::vector<double> errors =
-        balance_errors(summary, {"Soil mass balance error", "Contam mass balance error %",
-                                 "Dissolved mass balance error       "});
-    EXPECT_EQ(errors.size(), 4u) << summary;
+    // the soil, overland and channel balances of the event, and the soil, overland, channel
+    // and whole-watershed ones of the run
+    const std::vector<double> errors = balance_errors(summary, kErrorLines);
+    EXPECT_EQ(errors.size(), 7u) << summary;
     for (double e : errors)
         EXPECT_LT(std::fabs(e), 1e-6) << summary;
     EXPECT_GT(chan_checks, 1000);
+    EXPECT_LT(worst_chan, 1e-9);
+    EXPECT_GT(attached_out, 0.0);
+    errptr = err_struct();
+}
+
+// The same valley, its soil moisture accounted for, under two storms with a dry spell between
+// them: both event reports and the end of the run close every constituent balance.
+TEST(ChanSedConRun, TwoStormsCloseEveryBalanceOfBothEvents) {
+    korve_test::TempDir dir{"korve_chansedcon2"};
+    std::string screen;
+    const std::string summary = run_valley(dir,
+                                           {{"CONDUCTIVITY", "0.5"},
+                                            {"CAPILLARY", "10"},
+                                            {"POROSITY", "0.45"},
+                                            {"MOISTURE", "0.2"},
+                                            {"PORE_INDEX", "0.3"},
+                                            {"RESIDUAL_SAT", "0.05"}},
+                                           "INF_REDIST\n", true, screen);
+    const std::string title = "KORVE LONG-TERM RUNOFF SIMULATION SUMMARY- EVENT ";
+    EXPECT_NE(summary.find(title + "1\n"), std::string::npos) << screen;
+    EXPECT_NE(summary.find(title + "2\n"), std::string::npos) << screen;
+    EXPECT_NE(summary.find("Global Transport Summaries"), std::string::npos) << screen;
+    // three balances of each event report, four of the end of the run
+    const std::vector<double> errors = balance_errors(summary, kErrorLines);
+    EXPECT_EQ(errors.size(), 10u) << summary;
+    for (double e : errors)
+        EXPECT_LT(std::fabs(e), 1e-6) << summary;
     EXPECT_LT(worst_chan, 1e-9);
     EXPECT_GT(attached_out, 0.0);
     errptr = err_struct();
