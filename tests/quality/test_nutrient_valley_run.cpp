@@ -276,10 +276,9 @@ TEST(NutrientValleyRun, EverySpeciesAndPoolClosesThroughTheDriver) {
     errptr = err_struct();
 }
 
-// The same valley without infiltration: the water the cells still send to the channel at the
-// end of the run is left out of the run's overland and whole-watershed books, so only the
-// event report's and the run's channel balances are held to round-off here.
-TEST(NutrientValleyRun, WithoutSoilTheEventAndChannelBalancesClose) {
+// The same valley without infiltration: every balance of the event report and of the end of
+// the run but the soil's (there is no soil) closes for every species and the tracer.
+TEST(NutrientValleyRun, WithoutSoilEveryBalanceCloses) {
     korve_test::TempDir dir{"korve_ntrvalley"};
     int status = -1;
     const std::string screen = run_valley(dir, false, &status);
@@ -292,11 +291,13 @@ TEST(NutrientValleyRun, WithoutSoilTheEventAndChannelBalancesClose) {
         EXPECT_LT(std::fabs(got.ev_ov[k]), 1e-6);
         EXPECT_LT(std::fabs(got.ev_chan[k]), 1e-6);
         EXPECT_LT(std::fabs(got.run_chan[k]), 1e-6);
+        EXPECT_LT(std::fabs(got.run_ov[k]), 1e-6);
+        EXPECT_LT(std::fabs(got.run_global[k]), 1e-6);
         EXPECT_NEAR(got.rain[k], kRain[k] * got.rain_vol / 1000.0, 1e-9 * got.rain[k]);
         EXPECT_EQ(got.infil[k], 0.0);
         EXPECT_GT(got.chan_out[k], 0.0);
     }
-    for (int i : {1, 2, 5}) // the tracer's event overland and channel, run channel
-        EXPECT_LT(std::fabs(got.tracer[i]), 1e-6) << i;
+    for (int i : {1, 2, 4, 5, 6}) // the tracer's event overland and channel, run overland,
+        EXPECT_LT(std::fabs(got.tracer[i]), 1e-6) << i; // channel and whole watershed
     errptr = err_struct();
 }
