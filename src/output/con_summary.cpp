@@ -481,6 +481,8 @@ void run_lake(const con_view& v, int c) {
     if (ch.lake_gw_exchange) in += q.LAKE_GW_MASS[c];
     double out = q.LAKE_CHAN_OUTFLOW_MASS[c] + q.LAKE_MASS_FINAL[c];
     if (v.table && v.contaminant(c)) out += q.LAKE_DECAY_MASS[c];
+    // the dissolved mass the lakes' re-partitioning gave to (or took from) the attached part
+    if (v.sed) con_add_exchange(q.LAKE_SED_CONTAM_SOURCE_MASS[c], in, out);
     q.LAKE_MASS_BALANCE[c] = con_balance_error(in, out, 0.0);
     v.out("\n \n");
     v.out("Lake Contaminant Transport Summary for Constituent %5ld \n", static_cast<long>(c));

@@ -16,6 +16,7 @@
 #include "output/entry_points_output.h"
 #include "overland/overland_state.h"
 #include "quality/chan_con_setup.h"
+#include "quality/con_masses.h"
 #include "quality/con_setup.h"
 #include "quality/quality_state.h"
 
@@ -518,3 +519,32 @@ TEST_F(ConSummary, RunSummariesOfAContaminantAndASoilOnlySlot) {
     EXPECT_NEAR(q.GLOBAL_MASS_FINAL[1], 4.5 + 3.0 + 0.002 + 0.2, 1e-12);
     EXPECT_EQ(q.OV_MASS_ERROR[2], 0.0);
 }
+
+namespace {
+
+// Lakes with attached constituents: the dissolved mass their re-partitioning moved to the
+// attached part is in the lake balance, and what stays attached in a lake at the run's end is in
+// the watershed's final mass.
+TEST_F(ConSummary, LakesBookTheirAttachedPart) {
+    quality_state& q = *var->quality;
+    channel_state& ch = *var->chan;
+    ASSERT_NE(q.lake_tot_mass.get(), nullptr);
+    ch.lakes_present = 1;
+    q.lake_tot_mass[1][1] = 500.0; // g attached
+    con_final_lake_masses(var.get(), true);
+    EXPECT_NEAR(q.LAKE_MASS_FINAL[1], 4.5, 1e-12);
+    EXPECT_NEAR(q.GLOBAL_MASS_FINAL[1], 4.5 + 0.5, 1e-12);
+    // in 4 + 1.25 + 0.25 = 5.5; out 1 + 4.5 and the 0.5 kg that went to the attached part
+    q.LAKE_MASS_INIT[1] = 4.0;
+    q.LAKE_CHAN_INFLOW_MASS[1] = 1.25;
+    q.LAKE_OV_INFLOW_MASS[1] = 0.25;
+    q.LAKE_CHAN_OUTFLOW_MASS[1] = 1.0;
+    q.LAKE_SED_CONTAM_SOURCE_MASS[1] = -0.5;
+    q.LAKE_MASS_FINAL[1] = 4.0;
+    finish_constituent_prepare(var.get());
+    finish_constituent_summaries(var.get());
+    summary();
+    EXPECT_NEAR(q.LAKE_MASS_BALANCE[1], 0.0, 1e-12);
+}
+
+} // namespace
