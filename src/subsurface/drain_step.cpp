@@ -15,6 +15,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/entry_points_subsurface.h"
 #include "subsurface/inlets.h"
+#include "subsurface/sub_clocks.h"
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/tile_exchange.h"
@@ -33,36 +34,6 @@ int drain_nan(const char* line, const char* check, int j, int where, const char*
     std::fputs(check, stdout);
     report_error(ERR_FATAL_DRAIN_NAN, "", file);
     return -1;
-}
-
-// The overland side starts a wet period on the overland clock from now, with the constituent
-// clocks that follow it.
-void wake_overland(main_var_struct* var) {
-    overland_state& ov = *var->ov;
-    var->soil->wet_period = 1;
-    ov.clock.last = var->now;
-    ov.clock.next = var->now + ov.clock.dt_days;
-    if (var->input->inf_redist) var->soil->redist_active = 1;
-    if (!var->input->ov_con_trans) return;
-    quality_state& q = *var->quality;
-    process_clock* follow[] = {&q.ov_con_clock, &q.inf_src_clock,
-                               var->input->chan_explic ? &q.ov_chan_src_clock : &q.ov_exit_clock,
-                               q.contam_table ? &q.decay_clock : nullptr,
-                               q.contam_table ? &q.uptake_clock : nullptr};
-    for (process_clock* c : follow)
-        if (c != nullptr) {
-            c->last = ov.clock.last;
-            c->next = ov.clock.next;
-        }
-}
-
-// The channels start routing from now; their step becomes the overland one after this step.
-void wake_channels(main_var_struct* var) {
-    channel_state& ch = *var->chan;
-    ch.chan_active = 1;
-    ch.clock.last = var->now;
-    ch.clock.next = var->now + ch.clock.dt_days;
-    ch.clock.set_step(var->ov->clock.dt);
 }
 
 // The drain volumes of the step of dt s: with high-head release the drain step books all it
@@ -235,8 +206,8 @@ void mainloop_drains(main_var_struct* var) {
     }
     sub.drain_clock.ran(var->now);
 
-    if (d.drain_to_cells_flag == 1 && var->soil->wet_period == 0) wake_overland(var);
-    if (d.drain_to_chan_flag == 1 && var->chan->chan_active == 0) wake_channels(var);
+    if (d.drain_to_cells_flag == 1 && var->soil->wet_period == 0) pipe_wake_overland(var, false);
+    if (d.drain_to_chan_flag == 1 && var->chan->chan_active == 0) pipe_wake_channels(var);
     if (drains_rest(var, d)) {
         sub.drain_clock.set_step(var->ov->clock.dt);
         sub.drain_clock.next = var->ov->clock.next;

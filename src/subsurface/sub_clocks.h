@@ -29,3 +29,10 @@ int sewer_open_inlets(main_var_struct* var);
 // A wet period starting between events: a resting storm sewer with an open inlet runs again,
 // on the overland step from now.
 void sewer_wake_up(main_var_struct* var);
+// A pipe network handed the cells water while they rested: a wet period starts on the overland
+// clock from now, with the overland constituent clocks that follow it and, when `bmp` (the
+// storm sewer's wake-up; the drains' leaves it), the BMP clock.
+void pipe_wake_overland(main_var_struct* var, bool bmp);
+// A pipe network handed the resting channels water: they route from now, on the overland step
+// after this one.
+void pipe_wake_channels(main_var_struct* var);

@@ -17,6 +17,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/entry_points_subsurface.h"
 #include "subsurface/inlets.h"
+#include "subsurface/sub_clocks.h"
 #include "subsurface/superlink_solver.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/tile_exchange.h"
@@ -91,41 +92,6 @@ void book_sewer_step(main_var_struct* var) {
     }
 }
 
-// The sewer gave the overland water while it rested: the overland and its followers run again
-// from now.
-void wake_overland(main_var_struct* var) {
-    overland_state& ov = *var->ov;
-    var->soil->wet_period = 1;
-    ov.clock.next = var->now + ov.clock.dt_days;
-    ov.clock.last = var->now;
-    if (var->input->inf_redist && !var->soil->redist_active) var->soil->redist_active = 1;
-    if (var->input->ov_con_trans) {
-        quality_state& q = *var->quality;
-        for (process_clock* c :
-             {&q.ov_con_clock, &q.inf_src_clock,
-              var->input->chan_explic == 0 ? &q.ov_exit_clock : &q.ov_chan_src_clock}) {
-            c->last = ov.clock.last;
-            c->next = ov.clock.next;
-        }
-        if (q.contam_table) {
-            q.decay_clock.last = q.uptake_clock.last = ov.clock.last;
-            q.decay_clock.next = q.uptake_clock.next = ov.clock.next;
-        }
-    }
-    if (var->options->ov_bmp) {
-        ov.bmp_clock.next = ov.clock.next;
-        ov.bmp_clock.last = ov.clock.last;
-    }
-}
-
-void wake_channels(main_var_struct* var) {
-    channel_state& ch = *var->chan;
-    ch.chan_active = 1;
-    ch.clock.last = var->now;
-    ch.clock.next = var->now + ch.clock.dt_days;
-    ch.clock.set_step(var->ov->clock.dt);
-}
-
 // Suspended sediment goes down the inlets with the share of the cell's water they took.
 void sewer_sediment(main_var_struct* var) {
     subsurface_state& sub = *var->subsurface;
@@ -182,8 +148,10 @@ void mainloop_superlink_routing(main_var_struct* var) {
     book_sewer_step(var);
     clock.last = var->now;
     clock.next = var->now + clock.dt_days;
-    if (sub.superlink_to_ov_flag == 1 && var->soil->wet_period == 0) wake_overland(var);
-    if (var->chan->superlink_to_chan_flag == 1 && var->chan->chan_active == 0) wake_channels(var);
+    if (sub.superlink_to_ov_flag == 1 && var->soil->wet_period == 0)
+        pipe_wake_overland(var, var->options->ov_bmp != 0);
+    if (var->chan->superlink_to_chan_flag == 1 && var->chan->chan_active == 0)
+        pipe_wake_channels(var);
     if (var->long_term && var->soil->wet_period == 0 && var->ov->ov_flow_present == 0 &&
         var->raining == 0 && !leaky_pipes(var) &&
         (sub.superlink.pipe_vol < 0.001 * var->balance->rain_vol ||
