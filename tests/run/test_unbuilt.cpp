@@ -208,8 +208,7 @@ struct refused_line {
 // refused under the listed name.
 std::vector<refused_line> refused_lines() {
     const std::string flags = "ROUTE_LAT_SNOW "
-                              "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
-                              "OPTIMIZE_SED";
+                              "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER";
     const std::string files = "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
                               "FYSSI";
     std::vector<refused_line> rows = {
