@@ -209,25 +209,37 @@ TEST(OvConRun, ConcentrationMapOfAUniformRainTracerShowsTheRainConcentration) {
     errptr = err_struct();
 }
 
-// OV_CON_MAP without overland constituents stops at start-up naming the card.
+// OV_CON_MAP without overland constituent transport, or with the transport but no constituent
+// to map (no contaminant table, no nutrients), stops at start-up and writes no map.
 TEST(OvConRun, ConcentrationMapWithoutConstituentsIsRefused) {
-    korve_test::TempDir dir{"korve_ovcon"};
-    synthetic::plane p;
-    p.rows = 3;
-    p.cols = 1;
-    p.minutes = 10.0;
-    synthetic::write(p, dir.path());
-    std::string prj = korve_test::read_file(dir.file("project.prj"));
-    korve_test::write_file(dir.file("project.prj"), prj + "OV_CON_MAP con.dat\nMAP_TYPE 1\n");
-    int status = -1;
-    const std::string screen =
-        whole_run::run_with_probe(dir, "project.prj", [](main_var_struct*, const char*) {}, &status);
-    EXPECT_NE(screen.find("Error: output card OV_CON_MAP needs overland constituent transport "
-                          "(OV_CON_TRANS), which this run does not simulate.\n"),
-              std::string::npos)
-        << screen;
-    EXPECT_FALSE(std::filesystem::exists(dir.file("con.dat")));
-    errptr = err_struct();
+    struct refusal {
+        const char* cards;
+        const char* message;
+    };
+    const refusal cases[] = {
+        {"OV_CON_MAP con.dat\nMAP_TYPE 1\n",
+         "Error: output card OV_CON_MAP needs overland constituent transport (OV_CON_TRANS), "
+         "which this run does not simulate.\n"},
+        {"OV_CON_TRANS\nOV_CON_MAP con.dat\nMAP_TYPE 1\n",
+         "Error: output card OV_CON_MAP maps constituent 1, and this run has no constituent.\n"},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.cards);
+        korve_test::TempDir dir{"korve_ovcon"};
+        synthetic::plane p;
+        p.rows = 3;
+        p.cols = 1;
+        p.minutes = 10.0;
+        synthetic::write(p, dir.path());
+        std::string prj = korve_test::read_file(dir.file("project.prj"));
+        korve_test::write_file(dir.file("project.prj"), prj + c.cards);
+        int status = -1;
+        const std::string screen = whole_run::run_with_probe(
+            dir, "project.prj", [](main_var_struct*, const char*) {}, &status);
+        EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("con.dat")));
+        errptr = err_struct();
+    }
 }
 
 } // namespace
