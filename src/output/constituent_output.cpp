@@ -211,6 +211,22 @@ void finish_nutrient_datasets(main_var_struct* var) {
     }
 }
 
+void finish_contaminant_datasets(main_var_struct* var) {
+    output_state& out = *var->output;
+    for (int c = 1; c <= out.num_ov_contam_datasets; ++c) {
+        output_2dg_dataset* row = out.ov_contam_datasets[c];
+        if (row == nullptr) break;
+        row[1].end_file();
+        row[2].end_file();
+    }
+    for (int c = 1; c <= out.st_contam_datasets.row_count; ++c) {
+        output_ln_dataset* row = out.st_contam_datasets[c];
+        if (row == nullptr) break;
+        row[1].end_file();
+        row[2].end_file();
+    }
+}
+
 void Write_Headers(main_var_struct* var) {
     input_state& in = *var->input;
     if (!in.chan_explic || !var->options->out_mass_location || !in.out_mass_location_fp) return;

@@ -23,3 +23,6 @@ void ntr_WriteNutrients(main_var_struct* var);
 void Write_Headers(main_var_struct* var);
 // End of the run: the closing records of the species' map and link-node datasets.
 void finish_nutrient_datasets(main_var_struct* var);
+// End of the run: the closing records of the contaminants' map and link-node datasets (a
+// dataset of per-time grid files has none).
+void finish_contaminant_datasets(main_var_struct* var);

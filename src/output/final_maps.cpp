@@ -242,6 +242,7 @@ void main_final_maps(main_var_struct* var) {
     flood_stream(var);
     dataset_end_records(var);
     if (var->options->nutrients) finish_nutrient_datasets(var);
+    finish_contaminant_datasets(var);
     channel_hotstart(var);
     if (var->input->gw_simulation && !float_map(var, kGwHotstartName, var->subsurface->elevgw)) {
         stop_for(output_msg::kGwHotstartFail, kGwHotstartName);

@@ -13,6 +13,7 @@
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
+#include "quality/quality_state.h"
 #include "snow/snow_state.h"
 
 namespace {
@@ -217,6 +218,13 @@ void Mapwrite_OpenAFile(int index, main_var_struct* var) {
 void Mapwrite_OpenTheSedimentFiles(main_var_struct*) {}
 
 void main_mapwrite_startfiles(main_var_struct* var) {
+    // The concentration map shows constituent 1: a run without one would write nothing.
+    if (var->input->ov_con_trans != 0 && var->options->ov_con_map != 0 &&
+        var->quality->num_constituents < 1) {
+        std::fputs(output_msg::kConMapWithoutConstituent, stdout);
+        raise_stop();
+        return;
+    }
     for (int index : kOpenOrder)
         if (kStandardMaps[index].on(var)) Mapwrite_OpenAFile(index, var);
     if (var->options->snow_temp != 0) {

@@ -97,14 +97,28 @@ double* net_sediment_vector(main_var_struct* var) {
     return s->ov_net_sed;
 }
 
+// Suspended sediment of each cell (m3), summed over the classes from their own volumes at the
+// map time, so that the map never lags a step that moved sediment after the erosion step.
 double* suspended_sediment_vector(main_var_struct* var) {
     ov_sed_var_struct* s = var->quality->ov_sed.get();
-    if (s == nullptr || s->ov_qsconc == nullptr || s->ov_conc == nullptr) return nullptr;
+    if (s == nullptr || s->ov_conc == nullptr || s->vol_sed == nullptr) return nullptr;
     const int n = var->num_cells;
+    const int classes = var->input->sed_flags.num_sed_classes;
 #pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c)
-        s->ov_conc[c] = s->ov_qsconc[c][0];
+    for (int c = 1; c <= n; ++c) {
+        double sum = 0.0;
+        for (int k = 1; k <= classes; ++k)
+            sum += s->vol_sed[c][k][SED_STORE_SUSPENDED];
+        s->ov_conc[c] = sum;
+    }
     return s->ov_conc;
+}
+
+// Surface-water concentration of the first constituent (g/m3): the one the overland
+// concentration map shows.
+double* first_constituent_conc(main_var_struct* var) {
+    if (var->quality->num_constituents < 1) return nullptr;
+    return var->chan->ov_conc[1];
 }
 
 bool erosion(const main_var_struct* var) {
@@ -145,6 +159,7 @@ enum map_id {
     MAP_GW_INC,
     MAP_NET_SED,
     MAP_SUSP_SED,
+    MAP_CON,
     kNumMaps
 };
 
@@ -219,20 +234,28 @@ const map_row kMaps[kNumMaps] = {
      net_sediment_vector, nullptr,
      [](const V* var) -> const char* { return var->options->net_sed_volume; }, "net_sed_volume.",
      nullptr, nullptr, [](V* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }},
-    // MAP_SUSP_SED: no grid file
+    // MAP_SUSP_SED
     {[](const V* var) { return erosion(var) && var->input->sed_flags.vol_sed_susp != 0; }, false,
-     suspended_sediment_vector, nullptr, nullptr, nullptr, nullptr, nullptr,
+     suspended_sediment_vector, nullptr,
+     [](const V* var) -> const char* { return var->options->vol_sed_susp; }, "vol_sed_susp.",
+     nullptr, output_msg::kMapSuspSed,
      [](V* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }},
+    // MAP_CON
+    {[](const V* var) { return var->input->ov_con_trans != 0 && var->options->ov_con_map != 0; },
+     false, first_constituent_conc, nullptr,
+     [](const V* var) -> const char* { return var->options->ov_con_map_file; },
+     "contaminant_conc.", nullptr, output_msg::kMapConc,
+     [](V* var) -> gFILE& { return var->output->ov_con_map_fp; }},
 };
 
 constexpr map_id kGridFileOrder[] = {MAP_DEPTH,    MAP_SWE,       MAP_SNOW_DEPTH, MAP_DISCHARGE,
                                      MAP_RAIN,     MAP_INF_DEPTH, MAP_INF_RATE,   MAP_SURF_MOIST,
                                      MAP_SED_FLUX, MAP_GW_HEAD,   MAP_GW_CUM,     MAP_GW_INC,
-                                     MAP_NET_SED};
+                                     MAP_NET_SED,  MAP_SUSP_SED,  MAP_CON};
 constexpr map_id kDatasetOrder[] = {MAP_DEPTH,     MAP_SWE,      MAP_SNOW_DEPTH, MAP_DISCHARGE,
                                     MAP_GW_HEAD,   MAP_RAIN,     MAP_GW_CUM,     MAP_GW_INC,
                                     MAP_INF_DEPTH, MAP_INF_RATE, MAP_SURF_MOIST, MAP_SED_FLUX,
-                                    MAP_NET_SED,   MAP_SUSP_SED};
+                                    MAP_NET_SED,   MAP_SUSP_SED, MAP_CON};
 
 // Name of a grid file: folder, '/' unless the folder is empty or ends in one, stem, the map
 // number in four digits and ".asc".

@@ -40,6 +40,13 @@ bool channel_constituents(const main_var_struct* var) {
     return var->input->chan_con_trans != 0 && var->input->chan_explic != 0;
 }
 
+// Overland constituents: the card, or the sediment scheme that carries its classes as
+// constituents (its reader switches the transport on later in the start-up).
+bool overland_constituents(const main_var_struct* var) {
+    return var->input->ov_con_trans != 0 ||
+           (var->options->soil_erosion_given != 0 && var->options->soil_erosion >= 10);
+}
+
 // An output card, its switch, and the process that allocates what it reads.
 struct output_card_need {
     const char* card;
@@ -83,6 +90,8 @@ const output_card_need kNeeds[] = {
     {"XYBDYOUTPUT_STFLOW",
      [](const main_var_struct* var) { return var->options->xy_out.st_output_file[0] != '\0'; },
      channel_routing, output_msg::kNeedsChannel},
+    {"OV_CON_MAP", [](const main_var_struct* var) { return var->options->ov_con_map != 0; },
+     overland_constituents, output_msg::kNeedsOvConTrans},
     {"OUT_CON_LOCATION",
      [](const main_var_struct* var) { return var->input->out_con_location != 0; },
      channel_constituents, output_msg::kNeedsChanConTrans},

@@ -45,6 +45,10 @@ inline constexpr const char* kNeedsInfiltration =
 inline constexpr const char* kNeedsLongTerm = "a long-term run (LONG_TERM)";
 inline constexpr const char* kNeedsWaterTable = "a water table (WATER_TABLE)";
 inline constexpr const char* kNeedsChannel = "channel routing (DIFFUSIVE_WAVE or CHAN_EXPLIC)";
+inline constexpr const char* kNeedsOvConTrans =
+    "overland constituent transport (OV_CON_TRANS)";
+inline constexpr const char* kConMapWithoutConstituent =
+    "Error: output card OV_CON_MAP maps constituent 1, and this run has no constituent.\n";
 inline constexpr const char* kNeedsChanConTrans =
     "channel constituent transport (CHAN_CON_TRANS) with channel routing";
 
@@ -66,6 +70,9 @@ inline constexpr const char* kMapInfRate = "Can't open infiltration rate map for
 inline constexpr const char* kMapSurfMoist =
     "Can't open surface moisture content map for writing: %s\n";
 inline constexpr const char* kMapSedFlux = "Can't open sediment flux map for writing: %s\n";
+inline constexpr const char* kMapSuspSed =
+    "Can't open suspended sediment map for writing: %s\n";
+inline constexpr const char* kMapConc = "Can't open contaminant concentration map for writing: %s\n";
 inline constexpr const char* kMapGwHead = "Can't open groundwater head map for writing: %s\n";
 inline constexpr const char* kMapGwCum = "Can't open cum gw recharge map for writing: %s\n";
 inline constexpr const char* kMapGwInc =

@@ -197,10 +197,11 @@ void main_opensedfiles(main_var_struct* var) {
     if (f.soil_erosion == 0) return;
     const dunveloptions& o = *var->options;
     const bool sedigraphs = var->input->in_sed_loc == 1 && var->input->chan_sed_routing == 1;
-    if (f.vol_sed_susp == 1 &&
+    // With MAP_TYPE 0 the suspended-sediment and flux cards name folders of grid files, which
+    // the map writers fill.
+    if (f.vol_sed_susp == 1 && var->job->map_type != 0 &&
         !open_sed_file(f.vol_sed_susp_fp, f.vol_sed_susp_file, "w", "output suspended sediment"))
         return;
-    // With MAP_TYPE 0 the flux card names a folder of grid files, which the map writers fill.
     if (f.max_sed_flux == 1 && var->job->map_type != 0 &&
         !open_sed_file(f.max_sed_flux_fp, f.max_sed_flux_file, "w", "output sediment flux"))
         return;

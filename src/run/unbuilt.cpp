@@ -53,10 +53,6 @@ constexpr unbuilt_card kUnbuilt[] = {
      },
      [](const main_var_struct& var) { return var.options->soil_erosion; }},
     {"FYSSI", on<&options::fyssi>},
-    {"OPTIMIZE_SED", on<&options::optimize_sed>},
-
-    // contaminants
-    {"OV_CON_MAP", on<&options::ov_con_map>},
 };
 
 // A card the tests of a built process let through while that process waits on another.

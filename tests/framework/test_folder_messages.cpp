@@ -883,6 +883,8 @@ const text_list& listed() {
         l.TEXT(output_msg::kNeedsLongTerm);
         l.TEXT(output_msg::kNeedsWaterTable);
         l.TEXT(output_msg::kNeedsChannel);
+        l.TEXT(output_msg::kNeedsOvConTrans);
+        l.TEXT(output_msg::kConMapWithoutConstituent);
         l.TEXT(output_msg::kNeedsChanConTrans);
         l.TEXT(output_msg::kOpeningFile);
         l.TEXT(output_msg::kCantOpenMap);
@@ -896,6 +898,8 @@ const text_list& listed() {
         l.TEXT(output_msg::kMapInfRate);
         l.TEXT(output_msg::kMapSurfMoist);
         l.TEXT(output_msg::kMapSedFlux);
+        l.TEXT(output_msg::kMapSuspSed);
+        l.TEXT(output_msg::kMapConc);
         l.TEXT(output_msg::kMapGwHead);
         l.TEXT(output_msg::kMapGwCum);
         l.TEXT(output_msg::kMapGwInc);

@@ -12,6 +12,7 @@
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/output_state.h"
+#include "quality/quality_state.h"
 #include "snow/snow_state.h"
 #include "output_fixtures.h"
 
@@ -145,6 +146,7 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     var->input->sed_flags.max_sed_flux = var->input->sed_flags.net_sed_volume =
         var->input->sed_flags.vol_sed_susp = 1;
     var->input->ov_con_trans = var->options->ov_con_map = 1;
+    var->quality->num_constituents = 1; // the concentration map shows constituent 1
     var->options->snow_swe_file_given = 1;
     set(var->options->depth_file, "DEPTH");
     set(var->options->discharge_file, "DISCHARGE");

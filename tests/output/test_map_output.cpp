@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "output_fixtures.h"
+#include "framework/alloc.h"
 #include "channel/channel_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -306,7 +307,7 @@ TEST_F(MapOutput, SedimentMapsFromTheOverlandSedimentRecord) {
     ov_sed_var_struct* s = var->quality->ov_sed.get();
     s->ov_qsmax = mat(4, 2);
     s->ov_qsvol = mat(4, 2);
-    s->ov_qsconc = mat(4, 2);
+    d3_alloc(4, 2, SED_STORE_OUTLET, &s->vol_sed, "vol_sed");
     s->ov_qsmax_total = vec({0, 0, 0, 0});
     s->ov_net_sed = vec({0, 0, 0, 0});
     s->ov_conc = vec({0, 0, 0, 0});
@@ -314,7 +315,10 @@ TEST_F(MapOutput, SedimentMapsFromTheOverlandSedimentRecord) {
         s->ov_qsmax[c][1] = 1e-6 * c;
         s->ov_qsmax[c][2] = 2e-6 * c;
         s->ov_qsvol[c][0] = 0.1 * c;
-        s->ov_qsconc[c][0] = 0.5 * c;
+        // the suspended-sediment map sums the classes' suspended volumes
+        s->vol_sed[c][1][SED_STORE_SUSPENDED] = 0.2 * c;
+        s->vol_sed[c][2][SED_STORE_SUSPENDED] = 0.3 * c;
+        s->vol_sed[c][1][SED_STORE_DEPOSITED] = 7.0;
     }
     ASSERT_TRUE(var->input->sed_flags.max_sed_flux_fp.open(path("flux.dat"), "w"));
     ASSERT_TRUE(var->input->sed_flags.net_sed_volume_fp.open(path("net.dat"), "w"));

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "acceptance/synthetic.h"
 #include "framework/errors.h"
@@ -18,26 +20,40 @@
 #include "run/driver.h"
 #include "sed_fixture.h"
 #include "test_util.h"
+#include "output/map_dataset_reader.h"
 
 namespace {
 
 // The sediment that has left through the outlet, as the run state held it after each pass.
 double outlet_store = 0.0;
 int outlet_cell = 0;
+// Each cell's suspended volume summed over the classes at every map time.
+std::vector<std::vector<double>> suspended_at_maps;
 
 void take_outlet(main_var_struct* var, const char* step) {
     if (std::string(step) != "mainloop_write_maps" || !var->quality->ov_sed) return;
     outlet_cell = var->outlet_cell;
     outlet_store = var->quality->ov_sed->vol_sed[outlet_cell][0][SED_STORE_OUTLET];
+    const int interval = var->map_interval < 1 ? 1 : var->map_interval;
+    if ((var->step - 1) % interval != 0) return;
+    std::vector<double> cells;
+    for (int c = 1; c <= var->num_cells; ++c) {
+        double sum = 0.0;
+        for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k)
+            sum += var->quality->ov_sed->vol_sed[c][k][SED_STORE_SUSPENDED];
+        cells.push_back(sum);
+    }
+    suspended_at_maps.push_back(cells);
 }
 
 using sed_test::row;
 using sed_test::sed_row;
 
-// MAP_TYPE 1 writes the three maps as dataset files, MAP_TYPE 0 as grid files in the folders
-// that the cards name.
+// MAP_TYPE 1 and 2 write the three maps as dataset files, closed by their end record, MAP_TYPE
+// 0 as grid files in the folders that the cards name, one per map time. The suspended-sediment
+// map holds each cell's suspended volume summed over the classes at the map time.
 TEST(ErosionRun, OutletSedimentAddsUpToTheOutletStore) {
-    for (int map_type : {1, 0}) {
+    for (int map_type : {2, 1, 0}) {
         SCOPED_TRACE(map_type);
         korve_test::TempDir dir{"korve_erosion"};
         synthetic::plane p;
@@ -61,9 +77,9 @@ TEST(ErosionRun, OutletSedimentAddsUpToTheOutletStore) {
         std::string prj = korve_test::read_file(dir.file("project.prj"));
         prj +=
             "MAPPING_TABLE table.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\n"
-            "VOL_SED_SUSP susp.dat\nMAX_SED_FLUX flux\nNET_SED_VOLUME net\nMAP_FREQ 10\nMAP_TYPE " +
+            "VOL_SED_SUSP susp\nMAX_SED_FLUX flux\nNET_SED_VOLUME net\nMAP_FREQ 10\nMAP_TYPE " +
             std::to_string(map_type) + "\n";
-        for (const char* name : {"flux", "net"})
+        for (const char* name : {"susp", "flux", "net"})
             if (map_type == 0) std::filesystem::create_directory(dir.file(name));
         korve_test::write_file(dir.file("project.prj"), prj);
 
@@ -73,6 +89,7 @@ TEST(ErosionRun, OutletSedimentAddsUpToTheOutletStore) {
         SetProjectFolder(folder);
         main_set_step_probe(take_outlet);
         outlet_store = 0.0;
+        suspended_at_maps.clear();
         testing::internal::CaptureStdout();
         const int status = main_korve(dir.file("project.prj").c_str(), nullptr, nullptr);
         const std::string screen = testing::internal::GetCapturedStdout();
@@ -94,18 +111,38 @@ TEST(ErosionRun, OutletSedimentAddsUpToTheOutletStore) {
         ASSERT_GT(outlet_store, 0.0) << screen;
         // The file keeps ten decimals of each rate.
         EXPECT_NEAR(sum, outlet_store, lines * 0.5e-10 * p.dt);
-        ASSERT_TRUE(std::filesystem::exists(dir.file("susp.dat")));
-        if (map_type == 1) {
-            EXPECT_GT(std::filesystem::file_size(dir.file("susp.dat")), 0u);
-        }
-        for (const char* name : {"flux", "net"}) {
-            const auto file = std::filesystem::path(dir.file(name));
+        ASSERT_EQ(suspended_at_maps.size(), 3u); // minutes 0, 10 and 20
+        for (const char* name : {"susp", "flux", "net"}) {
+            const std::string file = dir.file(name);
             ASSERT_TRUE(std::filesystem::exists(file)) << name;
-            if (map_type == 1)
-                EXPECT_GT(std::filesystem::file_size(file), 0u) << name;
-            else
-                EXPECT_FALSE(std::filesystem::is_empty(file)) << name;
+            if (map_type == 1) {
+                EXPECT_EQ(map_dataset::ascii_steps(file), 3) << name;
+                EXPECT_TRUE(map_dataset::ascii_closed(file)) << name;
+            } else if (map_type == 2) {
+                bool ok = false;
+                const auto steps = map_dataset::read_binary(file, p.rows * p.cols, &ok);
+                EXPECT_TRUE(ok) << name;
+                EXPECT_EQ(steps.size(), 3u) << name;
+                if (std::string(name) == "susp" && steps.size() == 3u)
+                    for (size_t m = 0; m < 3; ++m)
+                        EXPECT_EQ(steps[m].values, suspended_at_maps[m]) << m;
+            } else {
+                for (int m = 1; m <= 3; ++m) {
+                    char grid[80];
+                    std::snprintf(grid, sizeof grid, "%s/%s.%04d.asc", name,
+                                  std::string(name) == "susp"   ? "vol_sed_susp"
+                                  : std::string(name) == "flux" ? "max_sed_flux"
+                                                                : "net_sed_volume",
+                                  m);
+                    EXPECT_TRUE(std::filesystem::exists(dir.file(grid))) << grid;
+                }
+            }
         }
+        double most = 0.0;
+        for (const auto& cells : suspended_at_maps)
+            for (double v : cells)
+                most = std::max(most, v);
+        EXPECT_GT(most, 0.0);
         EXPECT_NE(screen.find("Reading sediments table from mapping table file"),
                   std::string::npos);
         errptr = err_struct();

@@ -18,11 +18,14 @@
 #include "sed_fixture.h"
 #include "test_util.h"
 #include "whole_run.h"
+#include "output/map_dataset_reader.h"
 
 namespace {
 
 // What the probe saw in the run.
 struct seen {
+    int maps = 0;                        // map times
+    std::vector<double> conc_at_map;     // constituent 1's concentration at the last map time
     int checks = 0;
     double worst = 0.0;                                // largest relative ledger gap
     double out = 0.0, final_mass = 0.0;                // kg leaving, g left at the end
@@ -31,6 +34,14 @@ struct seen {
 seen probe_seen;
 
 void probe(main_var_struct* var, const char* step) {
+    if (std::string(step) == "mainloop_write_maps") {
+        const int interval = var->map_interval < 1 ? 1 : var->map_interval;
+        if ((var->step - 1) % interval != 0 || var->quality->num_constituents < 1) return;
+        ++probe_seen.maps;
+        probe_seen.conc_at_map.assign(var->chan->ov_conc[1] + 1,
+                                      var->chan->ov_conc[1] + var->num_cells + 1);
+        return;
+    }
     if (std::string(step) != "mainloop_overland_transport") return;
     quality_state& q = *var->quality;
     if (q.num_constituents < 1) return;
@@ -56,7 +67,7 @@ void probe(main_var_struct* var, const char* step) {
 
 // Runs a plane with one contaminant (rain concentration 5 g/m3) and `extra` project lines.
 std::string run_plane(korve_test::TempDir& dir, synthetic::plane p, const std::string& decay,
-                      const std::string& extra) {
+                      const std::string& extra, int map_type = 1) {
     synthetic::write(p, dir.path());
     korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
     korve_test::write_file(
@@ -66,8 +77,8 @@ std::string run_plane(korve_test::TempDir& dir, synthetic::plane p, const std::s
         "NUM_IDS 1\nheader\n" +
             sed_test::row("1", "0.1 " + decay + " 0 0 0 0 0 0"));
     std::string prj = korve_test::read_file(dir.file("project.prj"));
-    prj += "MAPPING_TABLE table.cmt\nOV_CON_TRANS\nALL_CONTAM_OUTPUT\nMAP_FREQ 10\nMAP_TYPE 1\n" +
-           extra;
+    prj += "MAPPING_TABLE table.cmt\nOV_CON_TRANS\nALL_CONTAM_OUTPUT\nMAP_FREQ 10\nMAP_TYPE " +
+           std::to_string(map_type) + "\n" + extra;
     korve_test::write_file(dir.file("project.prj"), prj);
     probe_seen = seen();
     int status = -1;
@@ -127,6 +138,108 @@ TEST(OvConRun, SteadyRainLeavesTheOutletAtItsConcentration) {
     EXPECT_NEAR(probe_seen.conc, 5.0, 0.05);
     EXPECT_LT(probe_seen.worst, 1e-9);
     errptr = err_struct();
+}
+
+// A plane that neither infiltrates nor decays, under half an hour of rain.
+synthetic::plane tracer_plane() {
+    synthetic::plane p;
+    p.rows = 5;
+    p.cols = 3;
+    p.slope = 0.02;
+    p.rain = 60.0;
+    p.rain_minutes = 30.0;
+    p.minutes = 30.0;
+    p.dt = 10.0;
+    return p;
+}
+
+// OV_CON_MAP writes constituent 1's concentration at every map time, as the run state holds
+// it. The map dataset and the contaminant's own datasets end with their closing record in
+// both dataset forms; in the grid-file form each map time writes one grid file.
+TEST(OvConRun, ConcentrationMapWrittenAtTheMapTimes) {
+    const synthetic::plane p = tracer_plane();
+    for (int map_type : {2, 1, 0}) {
+        SCOPED_TRACE(map_type);
+        korve_test::TempDir dir{"korve_ovcon"};
+        if (map_type == 0)
+            for (const char* folder : {"conmap", "tracer"}) // the contaminant's own maps
+                std::filesystem::create_directory(dir.file(folder));
+        run_plane(dir, p, "0", std::string("OV_CON_MAP ") + (map_type == 0 ? "conmap" : "con.dat") +
+                                   "\n",
+                  map_type);
+        EXPECT_EQ(probe_seen.maps, 3); // minutes 0, 10 and 20
+        const int cells = p.rows * p.cols;
+        if (map_type == 2) {
+            bool ok = false;
+            const auto steps = map_dataset::read_binary(dir.file("con.dat"), cells, &ok);
+            EXPECT_TRUE(ok);
+            ASSERT_EQ(static_cast<int>(steps.size()), probe_seen.maps);
+            EXPECT_EQ(steps.back().values, probe_seen.conc_at_map);
+            for (const char* f : {"tracer.conc", "tracer.mass"}) {
+                map_dataset::read_binary(dir.file(f), cells, &ok);
+                EXPECT_TRUE(ok) << f;
+            }
+        } else if (map_type == 1) {
+            EXPECT_EQ(map_dataset::ascii_steps(dir.file("con.dat")), probe_seen.maps);
+            for (const char* f : {"con.dat", "tracer.conc", "tracer.mass"})
+                EXPECT_TRUE(map_dataset::ascii_closed(dir.file(f))) << f;
+        } else {
+            for (int m = 1; m <= probe_seen.maps; ++m) {
+                char name[64];
+                std::snprintf(name, sizeof name, "conmap/contaminant_conc.%04d.asc", m);
+                EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+            }
+        }
+    }
+    errptr = err_struct();
+}
+
+// Under rain of 5 g/m3 every wet cell of the overland concentration map holds 5 once the
+// rain has wet it.
+TEST(OvConRun, ConcentrationMapOfAUniformRainTracerShowsTheRainConcentration) {
+    const synthetic::plane p = tracer_plane();
+    korve_test::TempDir dir{"korve_ovcon"};
+    run_plane(dir, p, "0", "OV_CON_MAP con.dat\n", 2);
+    bool ok = false;
+    const auto steps = map_dataset::read_binary(dir.file("con.dat"), p.rows * p.cols, &ok);
+    ASSERT_EQ(steps.size(), 3u);
+    for (size_t s = 1; s < steps.size(); ++s)
+        for (double c : steps[s].values)
+            EXPECT_NEAR(c, 5.0, 5e-9) << "map " << s;
+    errptr = err_struct();
+}
+
+// OV_CON_MAP without overland constituent transport, or with the transport but no constituent
+// to map (no contaminant table, no nutrients), stops at start-up and writes no map.
+TEST(OvConRun, ConcentrationMapWithoutConstituentsIsRefused) {
+    struct refusal {
+        const char* cards;
+        const char* message;
+    };
+    const refusal cases[] = {
+        {"OV_CON_MAP con.dat\nMAP_TYPE 1\n",
+         "Error: output card OV_CON_MAP needs overland constituent transport (OV_CON_TRANS), "
+         "which this run does not simulate.\n"},
+        {"OV_CON_TRANS\nOV_CON_MAP con.dat\nMAP_TYPE 1\n",
+         "Error: output card OV_CON_MAP maps constituent 1, and this run has no constituent.\n"},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.cards);
+        korve_test::TempDir dir{"korve_ovcon"};
+        synthetic::plane p;
+        p.rows = 3;
+        p.cols = 1;
+        p.minutes = 10.0;
+        synthetic::write(p, dir.path());
+        std::string prj = korve_test::read_file(dir.file("project.prj"));
+        korve_test::write_file(dir.file("project.prj"), prj + c.cards);
+        int status = -1;
+        const std::string screen = whole_run::run_with_probe(
+            dir, "project.prj", [](main_var_struct*, const char*) {}, &status);
+        EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("con.dat")));
+        errptr = err_struct();
+    }
 }
 
 } // namespace

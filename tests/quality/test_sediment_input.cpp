@@ -153,7 +153,7 @@ TEST_F(SedimentStartup, EmptyErosionTableIsError66) {
 }
 
 // Each output file of the opening table that cannot be opened stops the run with code 4
-// naming its role; MAX_SED_FLUX with MAP_TYPE 0 opens nothing here.
+// naming its role; MAX_SED_FLUX and VOL_SED_SUSP with MAP_TYPE 0 open nothing here.
 TEST_F(SedimentStartup, OpeningTableNamesTheRole) {
     table(kSediments + kProps);
     const std::string bad = path("no/such/folder/f.out");
@@ -165,6 +165,7 @@ TEST_F(SedimentStartup, OpeningTableNamesTheRole) {
         {"output suspended sediment",
          [](main_var_struct& v, const std::string& f) {
              v.options->vol_sed_susp_given = 1;
+             v.job->map_type = 1; // with MAP_TYPE 0 the card names a folder of grid files
              std::snprintf(v.options->vol_sed_susp, 2056, "%s", f.c_str());
          }},
         {"output sediment flux",
@@ -197,19 +198,19 @@ TEST_F(SedimentStartup, OpeningTableNamesTheRole) {
                   std::string::npos)
             << out;
     }
-    // MAP_TYPE 0: the flux map's name is a folder of grid files, which this step leaves alone;
-    // the suspended-sediment map is a file with every MAP_TYPE.
+    // MAP_TYPE 0: the flux and suspended-sediment maps' names are folders of grid files,
+    // which this step leaves alone.
     errptr = err_struct();
     var = std::make_unique<main_var_struct>();
     SetUp();
     table(kSediments + kProps);
     var->options->max_sed_flux_given = var->options->vol_sed_susp_given = 1;
     std::snprintf(var->options->max_sed_flux, 2056, "%s", bad.c_str());
-    std::snprintf(var->options->vol_sed_susp, 2056, "%s", path("susp.dat").c_str());
+    std::snprintf(var->options->vol_sed_susp, 2056, "%s", bad.c_str());
     const std::string out = run();
     EXPECT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(var->input->sed_flags.max_sed_flux_fp.get_fp(), nullptr);
-    EXPECT_NE(var->input->sed_flags.vol_sed_susp_fp.get_fp(), nullptr);
+    EXPECT_EQ(var->input->sed_flags.vol_sed_susp_fp.get_fp(), nullptr);
     EXPECT_NE(var->quality->ov_sed->ov_qsmax, nullptr);
 }
 

@@ -208,11 +208,9 @@ struct refused_line {
 // refused under the listed name.
 std::vector<refused_line> refused_lines() {
     const std::string flags = "ROUTE_LAT_SNOW "
-                              "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
-                              "OPTIMIZE_SED";
+                              "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER";
     const std::string files = "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
-                              "FYSSI "
-                              "OV_CON_MAP";
+                              "FYSSI";
     std::vector<refused_line> rows = {
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };
