@@ -52,7 +52,6 @@ constexpr unbuilt_card kUnbuilt[] = {
          return var.options->soil_erosion_given != 0 && var.options->soil_erosion >= 10;
      },
      [](const main_var_struct& var) { return var.options->soil_erosion; }},
-    {"FYSSI", on<&options::fyssi>},
     {"OPTIMIZE_SED", on<&options::optimize_sed>},
 
     // contaminants

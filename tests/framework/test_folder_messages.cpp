@@ -923,6 +923,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kGwHotstartFail);
         l.TEXT(output_msg::kAdjustElevFail);
         l.TEXT(output_msg::kSatSourceFail);
+        l.TEXT(output_msg::kLateralSedimentFail);
         l.TEXT(output_msg::kOvHotstartFail);
         l.TEXT(output_msg::kQrzAbort);
         l.TEXT(output_msg::kNoDisplay);

@@ -211,7 +211,6 @@ std::vector<refused_line> refused_lines() {
                               "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
                               "OPTIMIZE_SED";
     const std::string files = "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
-                              "FYSSI "
                               "OV_CON_MAP";
     std::vector<refused_line> rows = {
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
