@@ -210,8 +210,7 @@ std::vector<refused_line> refused_lines() {
     const std::string flags = "ROUTE_LAT_SNOW "
                               "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER "
                               "OPTIMIZE_SED";
-    const std::string files = "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
-                              "OV_CON_MAP";
+    const std::string files = "OV_CON_MAP";
     std::vector<refused_line> rows = {
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };
