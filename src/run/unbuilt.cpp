@@ -28,9 +28,6 @@ template <int options::*F> bool on(const main_var_struct& var) {
 // output of a process that is not built; the plain numbers that only tune such a process
 // stay accepted, since without its switch they change nothing.
 constexpr unbuilt_card kUnbuilt[] = {
-    // snow: overland flow through the pack, whose faces move more water than the cells hold
-    {"ROUTE_LAT_SNOW", on<&options::route_lat_snow>},
-
     // channel methods other than the explicit one
     {"CHAN_PREISS", [](const main_var_struct& var) { return var.job->chan_method == 1; }},
     {"CHAN_DRAIN", [](const main_var_struct& var) { return var.job->chan_method == 2; }},

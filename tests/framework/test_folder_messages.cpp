@@ -783,6 +783,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kTpxShareFile);
         l.TEXT(input_msg::kTpxEventCall);
         l.TEXT(input_msg::kCourantNotPositive);
+        l.TEXT(input_msg::kRouteLatSnowOvertype);
         l.TEXT(input_msg::kGwSweepCard);
         l.TEXT(input_msg::kSoilMapNameTooLong);
         l.TEXT(input_msg::kGridSizeDiffers);
