@@ -1026,6 +1026,7 @@ const text_list& listed() {
         l.TEXT(overland_msg::kLakeBadNumber);
         l.TEXT(overland_msg::kLakeTerminated);
         l.TEXT(overland_msg::kLakeCellAbove);
+        l.TEXT(overland_msg::kLakeDrainedBelow);
         l.TEXT(overland_msg::kLakeNotEnoughVolume);
         l.TEXT(overland_msg::kWetlandsSimulating);
         l.TEXT(overland_msg::kWetlandsNoMemory);

@@ -2,7 +2,7 @@
 // strip of eight cells under a pack that melts over warm days; its meltwater flows through the
 // pack down the strip to the outlet. No cell gives more than it holds, so the surface and
 // overall balances close to round-off in both schemes, with any thread count; the explicit
-// scheme refuses the card at start-up.
+// scheme refuses the card at start-up. A cold spell on the same strip freezes its soil (GTFSM).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 
 #include "framework/balance_state.h"
 #include "overland/overland_state.h"
+#include "snow/snow_state.h"
 #include "whole_run.h"
 
 using namespace whole_run;
@@ -76,6 +77,7 @@ std::string project(const std::string& cards) {
 // (m3, downslope positive) summed over the overland steps.
 struct strip_figures {
     double surface = std::nan(""), overall = std::nan(""), cleanup = 0.0;
+    int frozen_hours = 0; // hours in which every cell's soil water was all ice (GTFSM)
     double last = -1.0;
     std::vector<double> moved = std::vector<double>(kCells + 1, 0.0);
 };
@@ -88,6 +90,11 @@ void take_strip(main_var_struct* var, const char* step) {
         strip_.last = var->ov->clock.last;
         for (int i = 1; i < kCells; ++i)
             strip_.moved[static_cast<size_t>(i)] += var->ov->qx[i] * var->ov->clock.dt;
+    } else if (name == "mainloop_ET" && var->snow->SE != nullptr) {
+        bool all = true;
+        for (int i = 1; i <= kCells; ++i)
+            all = all && var->snow->SE[i] == 0.0;
+        if (all) ++strip_.frozen_hours;
     } else if (name == "main_finish_output") {
         strip_.surface = var->balance->surface_mb_error;
         strip_.overall = var->balance->overall_mb_error;
@@ -176,3 +183,12 @@ TEST(SnowLateral, ExplicitSchemeRefusesTheCard) {
     EXPECT_EQ(r.figures.last, -1.0); // no step ran
 }
 
+// Frozen soil (GTFSM) in a cold spell: ground far below freezing holds no liquid water, so the
+// soil takes the conductivity of ice-sealed ground; the water still balances.
+TEST(SnowLateral, FrozenSoilHoldsNoLiquidWater) {
+    const strip_run r("GTFSM\nNUM_THREADS 1\n", -10.0);
+    ASSERT_EQ(r.status, 0) << r.screen.substr(0, 3000);
+    EXPECT_GT(r.figures.frozen_hours, 0);
+    EXPECT_LT(std::fabs(r.figures.overall), 1e-6) << r.file("strip.sum");
+    EXPECT_LT(std::fabs(r.figures.surface), 1e-6) << r.file("strip.sum");
+}
