@@ -137,6 +137,11 @@ int main_consistency_checks(main_var_struct* var) {
             return refuse(ERR_AQUIFER_DELTA_Z_MISSING);
         clear_ga_maps(var);
     }
+    if (var->input->route_lat_snow && var->input->overtype == 1) {
+        std::fputs(input_msg::kRouteLatSnowOvertype, stdout);
+        raise_stop();
+        return 0;
+    }
     if (var->input->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
     // The channel sub-step divides by the Courant limit.
     if (var->input->chan_explic == 1 && !(var->options->max_courant_number > 0.0)) {

@@ -51,6 +51,10 @@ inline constexpr const char* kTpxEventCall =
     "This is an event call of KORVE by TPX, tpx_event_num=%d\n";
 inline constexpr const char* kCourantNotPositive =
     "Error: MAX_COURANT_NUMBER must be greater than 0.\n";
+// Water moving through the snowpack is routed by the ADE and ADE-PC schemes only.
+inline constexpr const char* kRouteLatSnowOvertype =
+    "Error: ROUTE_LAT_SNOW cannot be used with OVERTYPE 1: water moves through the snowpack "
+    "only with OVERTYPE 2 (ADE) or 3 (ADE-PC).\n";
 // The groundwater line sweeps end only with a relaxation factor strictly between 0 and 2 and
 // a positive tolerance (card, value, the range it must lie in).
 inline constexpr const char* kGwSweepCard = "Error: %s %g must be %s.\n";

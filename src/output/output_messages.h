@@ -148,6 +148,9 @@ inline constexpr const char* kAdjustElevFail =
     "Can't open adjusted elevation map for writing: %s\n";
 inline constexpr const char* kSatSourceFail =
     "Can't open map for writing out sat. source info: %s\n";
+// The lateral-sediment table of the channels (card FYSSI), appended at the end of the run.
+inline constexpr const char* kLateralSedimentFail =
+    "Can't open lateral sediment table for appending: %s\n";
 inline constexpr const char* kOvHotstartFail =
     "Can't open overland hotstart file for writing: %s\n";
 inline constexpr const char* kQrzAbort =

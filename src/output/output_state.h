@@ -54,6 +54,9 @@ struct output_state {
     // first column of the series in long-term runs: the decimal year, or the Julian day with
     // STRICT_JULIAN_DATE
     double lt_output_time = 0.0;
+    // Julian time of the last line of the groundwater-exchange series (the start of the interval
+    // its next line averages over); negative before the first line
+    double gwflux_last_time = -1.0;
     // lines written to the outlet hydrograph file; the QRZ hydrograph reads back this many
     int hyd_output_count = 0;
     // record index of each link-node output, advanced after each record it writes (the

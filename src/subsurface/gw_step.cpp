@@ -476,11 +476,14 @@ bool idle_losses(main_var_struct* var, double dt) {
         }
     }
     double* river = var->subsurface->river_source;
+    fixed_array_2d<double>& g_av = var->subsurface->av_qriv;
     for (int s = 1; s <= ch.streamcells; ++s)
         for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k) {
             const int l = ch.gst_link[s][k], n = ch.gst_node[s][k];
             if (is_structure_lake_or_flooded(ch.ltype[l]) || n > ch.nx[l]) continue;
-            river[ch.gst_gnum[s][k]] += ch.gst_qriv[s][k] * dt * ch.chan_dx[l] * ch.gst_pct[s][k];
+            const double q = ch.gst_qriv[s][k] * dt * ch.chan_dx[l] * ch.gst_pct[s][k];
+            river[ch.gst_gnum[s][k]] += q;
+            if (g_av != nullptr) g_av[n][l] += q; // the node's volume for the exchange output
         }
     return true;
 }
@@ -600,11 +603,6 @@ void mainloop_groundwater(main_var_struct* var) {
     }
 
     if (!idle_channels(var, dt)) return;
-
-    if (var->input->stream_loss && var->chan->qriv != nullptr && g.av_qriv != nullptr)
-        for (int l = 1; l <= var->chan->links; ++l)
-            for (int n = 1; n <= var->chan->nx[l]; ++n)
-                g.av_qriv[n][l] += var->chan->qriv[n][l];
 
     g.gw_clock.ran(var->now);
 }

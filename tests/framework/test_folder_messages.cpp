@@ -783,6 +783,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kTpxShareFile);
         l.TEXT(input_msg::kTpxEventCall);
         l.TEXT(input_msg::kCourantNotPositive);
+        l.TEXT(input_msg::kRouteLatSnowOvertype);
         l.TEXT(input_msg::kGwSweepCard);
         l.TEXT(input_msg::kSoilMapNameTooLong);
         l.TEXT(input_msg::kGridSizeDiffers);
@@ -927,6 +928,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kGwHotstartFail);
         l.TEXT(output_msg::kAdjustElevFail);
         l.TEXT(output_msg::kSatSourceFail);
+        l.TEXT(output_msg::kLateralSedimentFail);
         l.TEXT(output_msg::kOvHotstartFail);
         l.TEXT(output_msg::kQrzAbort);
         l.TEXT(output_msg::kNoDisplay);
@@ -1028,6 +1030,7 @@ const text_list& listed() {
         l.TEXT(overland_msg::kLakeBadNumber);
         l.TEXT(overland_msg::kLakeTerminated);
         l.TEXT(overland_msg::kLakeCellAbove);
+        l.TEXT(overland_msg::kLakeDrainedBelow);
         l.TEXT(overland_msg::kLakeNotEnoughVolume);
         l.TEXT(overland_msg::kWetlandsSimulating);
         l.TEXT(overland_msg::kWetlandsNoMemory);

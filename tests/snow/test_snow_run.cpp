@@ -176,3 +176,21 @@ TEST(SnowRun, SnowPhysicsDepthLeavesTheWaterAsItIs) {
     EXPECT_EQ(snap.screen.find("error_code = 1"), std::string::npos);
     EXPECT_EQ(plain.file("snow.otl"), snap.file("snow.otl"));
 }
+
+// A snow correction factor above 1 adds the snow the gauge missed to the pack: that water is
+// precipitation, booked as the input both balances read, so they close as well as without it.
+TEST(SnowRun, SnowCorrectionFactorIsBookedAsPrecipitation) {
+    snow_run plain("NWSRFS_SNOW\n");
+    snow_run corrected("NWSRFS_SNOW\nNWSRFS_SCF 1.3\n");
+    ASSERT_EQ(plain.status, 0) << plain.screen.substr(0, 3000);
+    ASSERT_EQ(corrected.status, 0) << corrected.screen.substr(0, 3000);
+    const std::string a = plain.file("snow.sum"), b = corrected.file("snow.sum");
+    const double precip = value_after(a, "Total amount of precip=");
+    EXPECT_GT(value_after(b, "Total amount of precip="), precip * 1.1) << b;
+    for (const char* label :
+         {"Overall mass balance error =", "Mass balance error of surface components ="}) {
+        SCOPED_TRACE(label);
+        EXPECT_LT(std::fabs(value_after(b, label)), 0.01) << b;
+        EXPECT_NEAR(value_after(b, label), value_after(a, label), 1e-3) << a << b;
+    }
+}
