@@ -9,8 +9,6 @@
 
 namespace {
 
-using options = dunveloptions;
-
 // One card of a process that is not built: its word and whether the project gave it.
 struct unbuilt_card {
     const char* card;
