@@ -337,10 +337,12 @@ double groundwater(gw_solver_view& v) {
         if (v.richards && v.rebuild != nullptr) {
             for (int i = 1; i <= n; ++i) {
                 v.rebuild(v.rebuild_ctx, i);
-                if (remaining <= 0.0) continue;
                 const double x = v.gw_unsat_exchange[i];
+                // The column hands the water over now, also on the last sub-step, whose
+                // exchange the aquifer takes in with the next step's sources.
+                if (!held(v.gwbound[i])) v.unsat_step_vol += x;
+                if (remaining <= 0.0) continue;
                 if (!held(v.gwbound[i])) {
-                    v.unsat_step_vol += x;
                     v.source[i] += -x / 100.0 / remaining;
                     // What the added sink delivers over the rest of the step.
                     input += x / 100.0 * v.DELX[i] * v.DELY[i];
