@@ -352,17 +352,20 @@ double groundwater(gw_solver_view& v) {
             }
         }
 
+        // What each fixed cell gave its free neighbours over the sub-step: the flux of the
+        // face in the neighbour's own equation of the last pass (its conductance towards the
+        // fixed cell, per unit of its area), so that the tally is the water the solve moved.
         team_for(n, team, [&](int i) {
             if (v.gwbound[i] != 2) return;
-            const double h = v.elevgw[i], sat = h - v.bottom_elev[i];
-            auto add = [&](int j, double len, double width, double k) {
-                if (j <= 0 || v.gwbound[j] == 0 || v.gwbound[j] == 2) return;
-                v.gw_flux[i] += sat * (h - v.elevgw[j]) / len * width * k * sub;
+            const double h = v.elevgw[i];
+            auto add = [&](int j, const double* toward_i) {
+                if (j <= 0 || held(v.gwbound[j])) return;
+                v.gw_flux[i] += toward_i[j] * (h - v.elevgw[j]) * v.DELX[j] * v.DELY[j] * sub;
             };
-            add(v.above[i], v.DELY[i], v.DELX[i], v.Ky[i]);
-            add(v.below[i], v.DELY[i], v.DELX[i], v.Ky[i]);
-            add(v.left[i], v.DELX[i], v.DELY[i], v.Kx[i]);
-            add(v.right[i], v.DELX[i], v.DELY[i], v.Kx[i]);
+            add(v.above[i], v.H); // i lies below its upper neighbour
+            add(v.below[i], v.B);
+            add(v.left[i], v.F);
+            add(v.right[i], v.D);
         });
     }
     return input;

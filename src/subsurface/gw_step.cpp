@@ -145,13 +145,29 @@ double take_exchange(main_var_struct* var, int i) {
     return q;
 }
 
+// What the leaky pipes and the surface took from held-head cell i since the last step (m3);
+// cleared. No solve consumes these sinks of a cell whose head is held.
+double take_held_sinks(main_var_struct* var, int i) {
+    double q = 0.0;
+    if (double* tile = var->subsurface->vol_tile_grid; tile != nullptr) {
+        q += tile[i];
+        tile[i] = 0.0;
+    }
+    if (double* exfil = var->soil->exfiltrate; exfil != nullptr) {
+        q += exfil[i] * var->gridsize * var->gridsize;
+        exfil[i] = 0.0;
+    }
+    return q;
+}
+
 // The exchange volumes a held-head cell received (which no solve consumes): the boundary
 // supplied or took them, so they leave the aquifer's inputs and join the boundary's flux.
 void book_held_exchange(main_var_struct* var, bool every_cell) {
     subsurface_state& g = *var->subsurface;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!every_cell && !held(g.gwbound[i])) continue;
-        const double q = take_exchange(var, i);
+        double q = take_exchange(var, i);
+        if (held(g.gwbound[i])) q += take_held_sinks(var, i);
         g.tot_gw_inputs -= q;
         g.tot_gw_head_bound_flux += q;
     }

@@ -3,7 +3,7 @@
 // reaches the table, the nodes that touch it settle to their heads; the water they settle with
 // is the aquifer's, and the columns' exchange with the aquifer at each rebuild is in the
 // ledgers of the step it happens in. The soil, aquifer and overall ledgers close to round-off
-// at any step length.
+// at any step length. A held head in its centre supplies what the surface takes from it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,6 +109,26 @@ TEST(GwRichardsRun, ColumnsOverAWaterTableKeepTheirWater) {
         EXPECT_LT(std::fabs(r.soil), 1e-9 * r.rain);
         EXPECT_LT(std::fabs(r.aquifer), 1e-9 * r.rain);
         EXPECT_LT(std::fabs(r.overall), 1e-9 * r.rain);
+    }
+}
+
+// A held-head centre cell whose table stands 0.2 m above the ground gives the surface water
+// every step. No solve takes that water from the aquifer: the head boundary supplies it, in
+// the tally of the boundaries. A fixed head (code 2) also tallies what its faces pass, and the
+// run's ledgers close; a held head (code 5) tallies nothing else.
+TEST(GwRichardsRun, HeldHeadsSupplyTheirExfiltration) {
+    for (const int code : {2, 5}) {
+        SCOPED_TRACE(code);
+        const ledgers r = run_plot(10, 10.2, code);
+        EXPECT_GT(r.exfiltrated, 100.0);
+        if (code == 5) {
+            EXPECT_NEAR(r.boundary, r.exfiltrated, 1e-9 * r.exfiltrated);
+        } else {
+            EXPECT_GT(r.boundary, r.exfiltrated);
+            EXPECT_LT(std::fabs(r.aquifer), 1e-9 * r.boundary);
+            EXPECT_LT(std::fabs(r.overall), 1e-9 * r.boundary);
+        }
+        EXPECT_LT(std::fabs(r.soil), 1e-9 * r.rain);
     }
 }
 
