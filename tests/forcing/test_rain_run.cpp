@@ -47,8 +47,7 @@ storm_run run_storm(const std::string& cards, const std::string& gag) {
 
 TEST(RainRun, AStormOfWholeStepsDeliversAllItsRain) {
     const std::string event = "EVENT \"one\"\nNRGAG 1\nNRPDS 3\nCOORD 25 25\n";
-    const storm_run uniform =
-        run_storm("PRECIP_UNIF\nRAIN_INTENSITY 60\nRAIN_DURATION 10\n", "");
+    const storm_run uniform = run_storm("PRECIP_UNIF\nRAIN_INTENSITY 60\nRAIN_DURATION 10\n", "");
     const std::vector<std::pair<const char*, std::string>> files = {
         {"rates", event + "RATES 2001 7 4 13 30 60\nRATES 2001 7 4 13 40 0\n"
                           "RATES 2001 7 4 13 50 0\n"},

@@ -52,8 +52,8 @@ std::string plot_map(double v, double centre) {
     };
     const std::string x = text(v), c = text(centre);
     const std::string row = x + " " + x + " " + x + "\n";
-    return "north: 30\nsouth: 0\neast: 30\nwest: 0\nrows: 3\ncols: 3\n" + row + x + " " + c +
-           " " + x + "\n" + row;
+    return "north: 30\nsouth: 0\neast: 30\nwest: 0\nrows: 3\ncols: 3\n" + row + x + " " + c + " " +
+           x + "\n" + row;
 }
 std::string plot_map(double v) {
     return plot_map(v, v);

@@ -82,8 +82,7 @@ TEST_F(GwTest, FixedCellTalliesWhatItsFacesPass) {
         g.v.tol = 1e-13;
         groundwater(g.v);
         EXPECT_GT(g.h[2] - g.h[3], 0.0);
-        const double gained =
-            0.2 * 100.0 * ((left == 5 ? 0.0 : g.h[1] - 5.0) + (g.h[3] - 9.0));
+        const double gained = 0.2 * 100.0 * ((left == 5 ? 0.0 : g.h[1] - 5.0) + (g.h[3] - 9.0));
         EXPECT_GT(gained, 0.0);
         EXPECT_NEAR(g.flux[2], gained, 1e-12 * gained);
         if (left == 5) {
