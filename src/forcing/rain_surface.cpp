@@ -177,7 +177,8 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
 
 void mainloop_rain_to_overland(main_var_struct* var) {
     if (!var->ov->clock.due(var->now, var->time_tol) || var->forcing->rain_status != 1) return;
-    const double dt = (var->now - var->ov->clock.last) * 86400.0;
+    // The overland step, exactly: a difference of Julian days would cut it by up to 1e-5 s.
+    const double dt = var->ov->clock.dt;
     const double dx = var->gridsize;
     const int n = var->num_cells;
 

@@ -38,11 +38,11 @@ std::string weather() {
 
 const std::string kRain =
     "EVENT \"snow 1\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
-    "GAGES 2005 3 2 6 0 0.0\nGAGES 2005 3 2 7 0 6.0\nGAGES 2005 3 2 13 0 0.0\n"
+    "GAGES 2005 3 2 6 0 0.0\nGAGES 2005 3 2 7 0 12.0\nGAGES 2005 3 2 13 0 0.0\n"
     "EVENT \"snow 2\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
-    "GAGES 2005 3 4 6 0 0.0\nGAGES 2005 3 4 7 0 5.0\nGAGES 2005 3 4 12 0 0.0\n"
+    "GAGES 2005 3 4 6 0 0.0\nGAGES 2005 3 4 7 0 10.0\nGAGES 2005 3 4 12 0 0.0\n"
     "EVENT \"rain\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
-    "GAGES 2005 3 9 6 0 0.0\nGAGES 2005 3 9 7 0 3.0\nGAGES 2005 3 9 9 0 0.0\n";
+    "GAGES 2005 3 9 6 0 0.0\nGAGES 2005 3 9 7 0 6.0\nGAGES 2005 3 9 9 0 0.0\n";
 
 // A canopy over the whole watershed: mapping table with one ID for every cell.
 const std::string kIndex = "north: 150\nsouth: 0\neast: 120\nwest: 0\nrows: 5\ncols: 4\n"

@@ -324,6 +324,9 @@ TEST(GwRun, RichardsColumnsFollowTheAquifer) {
             EXPECT_LT(std::fabs(gw_error(r.summary)), 0.1);
             if (std::string(porosity).ends_with("0.4")) {
                 EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
+                // The nodes over the table settle with the aquifer's water and every rebuild's
+                // exchange is booked: the run's balance no longer loses 0.03 to 0.05 %.
+                EXPECT_LT(std::fabs(overall), 1e-3) << r.summary;
             }
         }
     }
