@@ -65,7 +65,7 @@ void face(const ov_transport_view& v, const int* up, const double* q, const doub
 // lake inflow and the negative-mass sums are gathered afterwards in cell order, so the
 // result does not depend on the thread count.
 void pass(ov_transport_view& v, const int* up, const int* down, const double* q,
-          const double* h_after) {
+          const double* h_after, bool first) {
     double* F = v.work[0];
     double* D = v.work[1];
     double* Fc = v.work[2];
@@ -108,7 +108,9 @@ void pass(ov_transport_view& v, const int* up, const int* down, const double* q,
         const int d = down[k];
         const double in_up = Fc[k] + Dc[k], to_down = d ? Fc[d] + Dc[d] : 0.0;
         const double out = ((in_up < 0.0 ? -in_up : 0.0) + (to_down > 0.0 ? to_down : 0.0)) * dt;
-        const double hold = v.M[k] + v.S[k] / 2.0 * dt;
+        // the first pass keeps back what a sink will take in the second
+        const double sink = first && v.S[k] < 0.0 ? v.S[k] / 2.0 * dt : 0.0;
+        const double hold = v.M[k] + v.S[k] / 2.0 * dt + sink;
         if (out > hold) share[k] = hold > 0.0 ? hold / out : 0.0;
     }
 #pragma omp parallel for schedule(static) if (team)
@@ -236,9 +238,9 @@ void generic_overland_transporter(ov_transport_view& v) {
         const bool north_south = ns_first == (p == 0);
         const double* after = split && p == 0 ? v.h_mid : v.h;
         if (north_south)
-            pass(v, v.above, v.below, v.qy, after);
+            pass(v, v.above, v.below, v.qy, after, p == 0);
         else
-            pass(v, v.left, v.right, v.qx, after);
+            pass(v, v.left, v.right, v.qx, after, p == 0);
     }
 }
 

@@ -137,8 +137,8 @@ TEST(OvConRun, UniformTracerStaysUniformAtSteadyFlow) {
     for (const shape g : {shape{2, 1}, shape{10, 3}})
         for (const char* scheme : {"EXPLICIT", "ADE", "ADE-PC"})
             for (const double dt : {2.0, 5.0, 10.0}) {
-                SCOPED_TRACE(std::to_string(g.rows) + "x" + std::to_string(g.cols) + " " +
-                             scheme + " dt " + std::to_string(dt));
+                SCOPED_TRACE(std::to_string(g.rows) + "x" + std::to_string(g.cols) + " " + scheme +
+                             " dt " + std::to_string(dt));
                 korve_test::TempDir dir{"korve_ovcon"};
                 synthetic::plane p;
                 p.rows = g.rows;

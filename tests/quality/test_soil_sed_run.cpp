@@ -27,6 +27,7 @@ struct seen {
     double attached_max = 0.0; // most attached mass seen overland (g)
     double infil = 0.0, sed = 0.0, exchange = 0.0, out = 0.0; // soil and outlet totals (kg)
     double eroded = 0.0; // most mass a cell's eroded sediment took from the soil in a step (g)
+    double created = 0.0, inputs = 0.0; // mass booked as created by cuts, and the inputs (kg)
 };
 seen run_seen;
 
@@ -86,6 +87,8 @@ void probe(main_var_struct* var, const char* step) {
         run_seen.sed = q.SOIL_SED_MASS[1];
         run_seen.exchange = q.SOIL_EXCHANGE_MASS[1];
         run_seen.out = q.OV_SED_OUT_MASS[1];
+        run_seen.created = q.OV_NEG_MASS[1] + q.OV_SED_NEG_MASS[1];
+        run_seen.inputs = in / 1000.0;
         ++run_seen.model_checks;
     }
 }
@@ -121,6 +124,8 @@ TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     EXPECT_GT(run_seen.eroded, 0.0);
     EXPECT_NE(run_seen.sed, 0.0);
     EXPECT_GT(run_seen.out, 0.0);
+    // No transport gives more than a cell holds: nothing is booked as created.
+    EXPECT_LT(run_seen.created, 1e-9 * run_seen.inputs);
     errptr = err_struct();
 }
 
