@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "framework/errors.h"
@@ -124,6 +126,22 @@ TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     EXPECT_GT(run_seen.eroded, 0.0);
     EXPECT_NE(run_seen.sed, 0.0);
     EXPECT_GT(run_seen.out, 0.0);
+    // Every constituent balance the summary prints closes: the event report's soil and
+    // dissolved overland ones (the attached mass leaving at the outlet is not a dissolved
+    // loss) and the end of the run's.
+    const std::string summary = korve_test::read_file(dir.file("project.sum"));
+    int errors = 0;
+    for (const char* label : {"Soil mass balance error", "Dissolved mass balance error %",
+                              "Contam mass balance error", "Dissolved mass balance error  "})
+        for (size_t at = summary.find(label); at != std::string::npos;
+             at = summary.find(label, at + 1)) {
+            const size_t num = summary.find_first_of("-0123456789", at + std::strlen(label));
+            EXPECT_LT(std::fabs(std::strtod(summary.c_str() + num, nullptr)), 1e-6)
+                << summary.substr(at, 80) << "\n"
+                << summary;
+            ++errors;
+        }
+    EXPECT_GE(errors, 4) << summary;
     // No transport gives more than a cell holds: nothing is booked as created.
     EXPECT_LT(run_seen.created, 1e-9 * run_seen.inputs);
     errptr = err_struct();
