@@ -1117,6 +1117,7 @@ const text_list& listed() {
         l.TEXT(run_msg::kNoStartDate);
         l.TEXT(run_msg::kRainShorterThanStep);
         l.TEXT(run_msg::kStartAfterLastEvent);
+        l.TEXT(run_msg::kPositionOffGlobe);
         l.TEXT(run_msg::kStepNotMultiple);
         l.TEXT(soil_msg::kEvapAtEventStart);
         l.TEXT(run_msg::kInitialized);
