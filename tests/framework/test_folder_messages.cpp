@@ -866,6 +866,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kLocationsTooMany);
         l.TEXT(input_msg::kLocationsTooManyNodes);
         l.TEXT(input_msg::kLocationsNotInteger);
+        l.TEXT(input_msg::kLongTermNeedsRainFile);
         l.TEXT(input_msg::kLocationsOutsideGrid);
         l.TEXT(input_msg::kLocationsNodeCount);
         l.TEXT(input_msg::kLocationsSoilNode);
