@@ -890,6 +890,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kLinkNodeCantOpen);
         l.TEXT(output_msg::kLinkNodeCantWrite);
         l.TEXT(output_msg::kMapDepth);
+        l.TEXT(output_msg::kMapDatasetsShareFile);
         l.TEXT(output_msg::kMapSnowDepth);
         l.TEXT(output_msg::kMapDischarge);
         l.TEXT(output_msg::kMapRain);
