@@ -111,7 +111,7 @@ struct output_state {
     gFILE gw_recharge_cum_map_fp;
     gFILE gw_recharge_inc_map_fp;
     gFILE snow_swe_map_fp;
-    gFILE snow_sd_map_fp; // SNOW_SD_FILE: no dataset is opened for it
+    gFILE snow_sd_map_fp; // SNOW_SD_FILE: its dataset in the dataset forms
     // snow-temperature map dataset of card SNOW_TEMP (values ATI_2)
     output_2dg_dataset snow_temp_dataset;
     // TALF handles of the standard map datasets by index 0-14, and of the TALF groups (no

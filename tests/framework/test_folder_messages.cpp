@@ -867,6 +867,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kLocationsTooMany);
         l.TEXT(input_msg::kLocationsTooManyNodes);
         l.TEXT(input_msg::kLocationsNotInteger);
+        l.TEXT(input_msg::kLongTermNeedsRainFile);
         l.TEXT(input_msg::kLocationsOutsideGrid);
         l.TEXT(input_msg::kLocationsNodeCount);
         l.TEXT(input_msg::kLocationsSoilNode);
@@ -892,6 +893,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kLinkNodeCantOpen);
         l.TEXT(output_msg::kLinkNodeCantWrite);
         l.TEXT(output_msg::kMapDepth);
+        l.TEXT(output_msg::kMapDatasetsShareFile);
         l.TEXT(output_msg::kMapSnowDepth);
         l.TEXT(output_msg::kMapDischarge);
         l.TEXT(output_msg::kMapRain);
@@ -1124,6 +1126,7 @@ const text_list& listed() {
         l.TEXT(run_msg::kNoStartDate);
         l.TEXT(run_msg::kRainShorterThanStep);
         l.TEXT(run_msg::kStartAfterLastEvent);
+        l.TEXT(run_msg::kPositionOffGlobe);
         l.TEXT(run_msg::kStepNotMultiple);
         l.TEXT(soil_msg::kEvapAtEventStart);
         l.TEXT(run_msg::kInitialized);
