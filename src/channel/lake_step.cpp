@@ -257,24 +257,25 @@ void lake_evap(main_var_struct* var, double hmet_vel, double hmet_temper, double
     const double wind_run = hmet_vel * 0.001 * 86400.0;
     const double drive =
         (1.0 - hmet_rh / 100.0) * wind_run * 0.000169 * sat_vapor_pressure(hmet_temper) / 24.0;
-    double total = 0.0;
     const int lakes = var->chan->num_lakes;
-#pragma omp parallel for schedule(static) reduction(+ : total) if (lakes >= kParallelHeavy)
-    for (int l = 1; l <= lakes; ++l) {
-        const double area = var->chan->lake_area[l];
-        double km2 = area / 1e6;
-        if (km2 < 1e-6) km2 = 1e-6;
-        double e = area * (drive * std::pow(km2, -0.05)) / 100.0;
-        if (e < var->chan->lake_volume[l]) {
-            var->chan->lake_volume[l] -= e;
-        } else {
-            e = var->chan->lake_volume[l];
-            var->chan->lake_volume[l] = 0.0;
+    // Summed block by block in lake order, so the run's total is the same on any thread count.
+    const auto total = blocked_sums<1>(lakes, lakes >= kParallelHeavy, [&](int lo, int hi, auto& s) {
+        for (int l = lo; l <= hi; ++l) {
+            const double area = var->chan->lake_area[l];
+            double km2 = area / 1e6;
+            if (km2 < 1e-6) km2 = 1e-6;
+            double e = area * (drive * std::pow(km2, -0.05)) / 100.0;
+            if (e < var->chan->lake_volume[l]) {
+                var->chan->lake_volume[l] -= e;
+            } else {
+                e = var->chan->lake_volume[l];
+                var->chan->lake_volume[l] = 0.0;
+            }
+            var->chan->cumulative_lake_evap[l] += e;
+            s[0] += e;
         }
-        var->chan->cumulative_lake_evap[l] += e;
-        total += e;
-    }
-    var->chan->lake_evap_vol += total;
+    });
+    var->chan->lake_evap_vol += total[0];
     lake_calcs(var);
 }
 

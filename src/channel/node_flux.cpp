@@ -1,6 +1,7 @@
 // Node discharges and the flow-area update of the channel network.
 #include "channel/node_flux.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,24 @@ template <std::size_t N> int outlet_failure(const char* const (&lines)[N]) {
 // Diffusive-wave discharge between two water surfaces: the conveyance of the upstream side.
 inline double manning_q(double slope, double conv_up, double conv_down) {
     return slope >= 0.0 ? conv_up * std::sqrt(slope) : -conv_down * std::sqrt(-slope);
+}
+
+// A stream below a lake passes on at its first node what the lake releases (update_areas
+// and the lake bookings both take the node's discharge): the release is cut to the water the
+// lake holds, so a lake never gives more than it has. Cutting the discharge itself keeps the
+// water, constituent and wash-load ledgers together, since all three follow it.
+void cap_lake_releases(main_var_struct* var, double** q_out, double dt_sub) {
+    if (!var->chan->lakes_present || var->chan->lake_volume == nullptr || !(dt_sub > 0.0)) return;
+    const int* lt = var->chan->ltype;
+    for (int link = 1; link <= var->chan->links; ++link) {
+        if (!is_lake(lt[link])) continue;
+        const int d = var->chan->dslink[link];
+        const int L = var->chan->lake2link[link];
+        if (d < 1 || L < 1 || !is_not_structure_lake_or_flooded(lt[d]) || var->chan->nx[d] < 1)
+            continue;
+        const double most = std::max(var->chan->lake_volume[L], 0.0) / dt_sub;
+        if (q_out[1][d] > most) q_out[1][d] = most;
+    }
 }
 
 } // namespace
@@ -98,6 +117,7 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
             q += var->chan->chan_point_Q[n + links * var->chan->node_dim];
         q_out[n][links] = q;
     }
+    cap_lake_releases(var, q_out, dt_sub);
     return 0;
 }
 

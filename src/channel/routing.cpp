@@ -17,6 +17,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
+#include "subsurface/drains.h"
 #include "subsurface/gw_exchange.h"
 #include "subsurface/subsurface_state.h"
 
@@ -157,6 +158,44 @@ void book_lakes(main_var_struct* var, double dt_sub) {
         }
     }
     chan_lake_bed_exchange(var, dt_sub);
+}
+
+// The lake that holds a node of the network, or 0: a lake link's own node, a node of a flooded
+// link, or a node a lake has taken over beyond its link's routed nodes.
+int lake_holding(const main_var_struct* var, int node, int link) {
+    if (link < 1 || link > var->chan->links) return 0;
+    const int w = var->chan->ltype[link];
+    if (is_lake_or_flooded(w)) return var->chan->lake2link[link];
+    if (is_structure(w) || node <= var->chan->nx[link]) return 0;
+    const int d = var->chan->dslink[link];
+    return d >= 1 ? var->chan->lake2link[d] : 0;
+}
+
+// Sewer and drain outlets on nodes that a lake holds deliver their share of the sub-step to
+// the lake: update_areas reaches only the routed nodes, and the deliveries are booked as
+// channel inflow whatever node receives them.
+void book_lake_deliveries(main_var_struct* var, double dt_sub, double step_len) {
+    const double share = step_len > 0.0 ? dt_sub / step_len : 1.0;
+    auto deliver = [&](int node, int link, double q) {
+        if (!(std::fabs(q) > 1e-16)) return;
+        const int L = lake_holding(var, node, link);
+        if (L < 1) return;
+        const double v = q * share;
+        var->chan->lake_volume[L] += v;
+        if (v >= 0.0)
+            var->chan->lake_in_dv[L] += v;
+        else
+            var->chan->lake_out_dv[L] -= v;
+    };
+    if (var->options->storm_sewer && var->chan->superlink_q_to_channel != nullptr)
+        for (int j = 1; j <= var->chan->superlink_junctions; ++j)
+            deliver(var->chan->superlink_chan_con_node[j], var->chan->superlink_chan_con_link[j],
+                    var->chan->superlink_q_to_channel[j]);
+    const drain_var_struct* dr = var->options->storm_drain ? var->chan->drain_vars.get() : nullptr;
+    if (dr != nullptr && dr->q_to_channel != nullptr)
+        for (int k = 1; k <= dr->chan_outlets; ++k)
+            deliver(dr->outlet_chan_node[k], dr->outlet_chan_link[k],
+                    dr->q_to_channel[dr->outlet_junc[k]]);
 }
 
 // Stream-aquifer bookings of one accepted sub-step.
@@ -402,7 +441,10 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         ex_section_on(var, 1, var->chan->area);
         if (errptr.stop) return -1;
 
-        if (var->chan->lakes_present) book_lakes(var, dt_sub);
+        if (var->chan->lakes_present) {
+            book_lakes(var, dt_sub);
+            book_lake_deliveries(var, dt_sub, step);
+        }
         if (var->input->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
         if (overbank && remaining > 1e-16) kept += overbank_correction(var, remaining);
 

@@ -11,15 +11,33 @@
 #include <cstddef>
 #include <vector>
 
-// Loops of a few operations per element: copies, sums, scans, clamps. Timed here: a copy of
-// 16,384 values takes 10 us on one thread and 7 us on eight, 8,192 values 5 us on either.
-constexpr int kParallelLight = 16384;
-// Loops of tens of operations or more per element: face discharges, infiltration, the
-// columns of a soil model. Timed here: a root and a power per element pay for eight threads
-// from about 500 elements; the margin is for a machine that other programs share.
-constexpr int kParallelHeavy = 2048;
-// Loops whose every element is a whole computation of its own: a lake's level, a link.
-constexpr int kParallelItems = 16;
+// The sizes of the loops, fixed for a run: the figures below, unless a test of the thread
+// count lowers them (threads_set_loop_sizes) so that the loops of a small project open a team.
+struct loop_sizes {
+    // Loops of a few operations per element: copies, sums, scans, clamps. Timed here: a copy
+    // of 16,384 values takes 10 us on one thread and 7 us on eight, 8,192 values 5 us on either.
+    int light = 16384;
+    // Loops of tens of operations or more per element: face discharges, infiltration, the
+    // columns of a soil model. Timed here: a root and a power per element pay for eight
+    // threads from about 500 elements; the margin is for a machine that other programs share.
+    int heavy = 2048;
+    // Loops whose every element is a whole computation of its own: a lake's level, a link.
+    int items = 16;
+    // Elements per block of the loops that sum (blocked_sums).
+    int sum_block = 1024;
+};
+namespace threads_detail {
+inline loop_sizes sizes;
+} // namespace threads_detail
+// Test setting: the loop sizes from now on (loop_sizes{} gives back the figures above).
+inline void threads_set_loop_sizes(const loop_sizes& s) {
+    threads_detail::sizes = s;
+}
+
+// The loops read the sizes through these names.
+inline const int& kParallelLight = threads_detail::sizes.light;
+inline const int& kParallelHeavy = threads_detail::sizes.heavy;
+inline const int& kParallelItems = threads_detail::sizes.items;
 
 // Spin count of a waiting thread before it sleeps, given to the OpenMP runtime. A thread that
 // has reached the end of a parallel loop spins for its team's next loop; the runtime's default
@@ -72,7 +90,7 @@ template <class F> void team_for(int n, bool parallel, F&& f) {
 
 // Elements per block of the loops that sum: the blocks, not the threads, fix the order of the
 // additions, so totals come out the same with any thread count.
-constexpr int kSumBlock = 1024;
+inline const int& kSumBlock = threads_detail::sizes.sum_block;
 
 // Runs body(lo, hi, sums) over the elements 1..n in blocks of kSumBlock, on the thread team
 // when `parallel`; body adds its block's W sums into `sums` (zeroed). Returns the block sums

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
@@ -314,6 +315,20 @@ void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
     if (var->ov->lowspots == nullptr) return;
     const double dx = var->gridsize;
     const double dx2 = dx * dx;
+    // What each overland lake may still give in this pass, as the routing's lake faces see it;
+    // worked out the first time a low spot draws on an overland lake. The buffer grows once.
+    static thread_local std::vector<double> room;
+    bool room_known = false;
+    auto lake_room = [&](int lake) -> double& {
+        if (!room_known) {
+            const int lakes = var->ov->num_oland_lakes;
+            room.assign(static_cast<size_t>(lakes) + 1, 0.0);
+            olake_room(var->num_cells, var->ov->oland_lake_new, var->elev, dx, lakes,
+                       var->ov->oland_lakes.get(), room.data());
+            room_known = true;
+        }
+        return room[static_cast<size_t>(lake)];
+    };
     for (int k = 1; k <= var->ov->num_lowspots; ++k) {
         ls& spot = var->ov->lowspots[k];
         // The start-up checks refuse a low spot outside the grid; this pass never reads
@@ -342,9 +357,13 @@ void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
             d = std::min({d, h1, std::max(var->ov->h[up.c], 0.0)}); // never below the crest
         else if (up.kind == store::channel_lake)
             d = std::min(d, std::max(var->chan->lake_volume[up.lake], 0.0) / dx2);
+        else if (up.kind == store::overland_lake)
+            d = std::min(d, std::max(lake_room(up.lake), 0.0) / dx2);
         const double v = d * dx2;
         apply(var, up, v, -1, dx2, *lost, *gained);
         apply(var, down, v, +1, dx2, *lost, *gained);
+        if (room_known && up.kind == store::overland_lake) lake_room(up.lake) -= v;
+        if (room_known && down.kind == store::overland_lake) lake_room(down.lake) += v;
     }
 }
 

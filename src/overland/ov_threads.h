@@ -5,4 +5,4 @@
 
 #include "framework/threads.h"
 
-constexpr int kOvParallelCells = kParallelHeavy;
+inline const int& kOvParallelCells = kParallelHeavy;

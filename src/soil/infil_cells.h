@@ -3,12 +3,14 @@
 // surface. Built from the run state by the infiltration step and passed to every method.
 #pragma once
 
+#include "framework/threads.h"
+
 class main_var_struct;
 struct permalayered;
 
-// Cell count from which the methods' cell loops run on threads; below it the thread start-up
-// costs more than the loop.
-inline constexpr int INFIL_PARALLEL_MIN = 2048;
+// Cell count from which the methods' cell loops run on threads (the heavy loops' size); below
+// it the thread start-up costs more than the loop.
+inline const int& INFIL_PARALLEL_MIN = kParallelHeavy;
 
 // Most Newton iterations a cell's infiltration may take; a cell that needs more stops the run.
 inline constexpr int INFIL_MAX_ITERATIONS = 100;

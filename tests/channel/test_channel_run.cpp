@@ -2,11 +2,17 @@
 // runs off the planes into the channel and out of its outlet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
+#include "quality/quality_state.h"
+#include "quality/sed_fixture.h"
 #include "vee_project.h"
 
 using namespace whole_run;
@@ -125,4 +131,134 @@ TEST(ChannelRun, LakeAndWeirInTheNetwork) {
     const double lake_final = value_after(sum, "Final volume in perennial lakes                  ");
     EXPECT_NEAR(lake_init, 320.0, 1e-6) << sum; // level 13.2 m over cells at 13.0 and 12.6 m
     EXPECT_GT(lake_final, lake_init) << sum;
+}
+
+namespace {
+
+// What the probe of the drained lake saw: the lowest lake volume after any loop row, and the
+// largest relative gap of the lake's tracer ledger after any channel transport step.
+struct drained_lake_seen {
+    double lowest = 1e300;
+    double worst_tracer = 0.0;
+    int checks = 0;
+};
+drained_lake_seen drained_;
+
+void drained_lake_probe(main_var_struct* var, const char* step) {
+    take_figures(var, step);
+    const channel_state& ch = *var->chan;
+    if (ch.lake_volume == nullptr) return;
+    for (int L = 1; L <= ch.num_lakes; ++L)
+        drained_.lowest = std::min(drained_.lowest, ch.lake_volume[L]);
+    const quality_state& q = *var->quality;
+    if (std::string(step) != "mainloop_chan_transport" || q.num_constituents < 1 ||
+        ch.lake_mass == nullptr)
+        return;
+    double lake = 0.0;
+    for (int L = 1; L <= ch.num_lakes; ++L)
+        lake += ch.lake_mass[1][L];
+    const double in = (q.LAKE_CHAN_INFLOW_MASS[1] + q.LAKE_MASS_INIT[1] + q.LAKE_OV_INFLOW_MASS[1] +
+                       q.LAKE_PRECIP_MASS[1] + q.LAKE_CHAN_EXCHANGE_MASS[1]) *
+                      1000.0;
+    const double out = (q.LAKE_CHAN_OUTFLOW_MASS[1] + q.LAKE_DECAY_MASS[1]) * 1000.0 + lake;
+    if (in > 1e-6)
+        drained_.worst_tracer = std::max(drained_.worst_tracer, std::fabs(in - out) / in);
+    ++drained_.checks;
+}
+
+} // namespace
+
+// A lake whose outlet is a stream link gives the stream no more than it holds: it never falls
+// below empty, and what it holds back stays in the water, tracer and wash-load ledgers.
+TEST(ChannelRun, LakeDrainedByAStreamNeverGivesMoreThanItHolds) {
+    vee::shape s = vee::lake_to_stream();
+    const std::string table =
+        "KORVE_INDEX_MAP_TABLES\nINDEX_MAP landuse.asc \"Land use\"\nSEDIMENTS\nNUM_SED 2\n"
+        "header\n" +
+        sed_test::sed_row("2.65 0.8 0 sand.out") + sed_test::sed_row("2.65 0.02 0 fine.out") +
+        "SOIL_EROSION_PROPS \"Land use\"\nNUM_IDS 1\nNUM_SED 2\nheader\n" +
+        sed_test::row("1", "60 2e-4 1 0 1 0.5 0.5") +
+        "CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n\"Tracer\" \"Land use\" \"tracer\"\n"
+        "PRECIP_CONC 5\nPARTITION 0\nNUM_IDS 1\nheader\n" +
+        sed_test::row("1", "0.1 0 0 0 0 0 0 0");
+    std::ostringstream landuse;
+    landuse << "north: " << s.rows * s.cell << "\nsouth: 0\neast: " << vee::cols(s) * s.cell
+            << "\nwest: 0\nrows: " << s.rows << "\ncols: " << vee::cols(s) << "\n";
+    for (int r = 0; r < s.rows; ++r) {
+        for (int c = 0; c < vee::cols(s); ++c)
+            landuse << "1 ";
+        landuse << "\n";
+    }
+    struct variant {
+        const char* name;
+        bool quality;
+    };
+    for (const variant& v : {variant{"water alone", false}, variant{"tracer and sediment", true}}) {
+        SCOPED_TRACE(v.name);
+        vee::shape run_shape = s;
+        if (v.quality) {
+            run_shape.cards = {"MAPPING_TABLE table.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.5\n"
+                               "SED_POROSITY 0.4\nOUTLET_SED_FLUX sed.out\nOV_CON_TRANS\n"
+                               "CHAN_CON_TRANS\nCHAN_DISP_COEF 0.5"};
+            run_shape.files = {{"table.cmt", table}, {"landuse.asc", landuse.str()}};
+        }
+        drained_ = drained_lake_seen{};
+        vee::run r(run_shape, drained_lake_probe);
+        ASSERT_EQ(r.status, 0) << r.screen;
+        ASSERT_EQ(figures_.seen, 1) << r.screen;
+        const std::string sum = r.file("vee.sum");
+        EXPECT_GT(drained_.lowest, -1e-9) << sum; // round-off of the last release
+        // The lake gave all it had: it ran (close to) empty.
+        EXPECT_LT(drained_.lowest, 1.0) << sum;
+        EXPECT_LT(std::fabs(figures_.in - figures_.out), 1e-9 * figures_.rain) << sum;
+        EXPECT_EQ(sum.find("greater than 1 percent"), std::string::npos) << sum;
+        if (!v.quality) continue;
+        EXPECT_GT(drained_.checks, 100);
+        EXPECT_LT(drained_.worst_tracer, 1e-9);
+        for (const char* label :
+             {"Mass conservation error for wash load:", "Overall channel sediment mass cons. error:"})
+            for (size_t at = sum.find(label); at != std::string::npos; at = sum.find(label, at + 1))
+                EXPECT_LT(std::fabs(std::strtod(sum.c_str() + at + std::strlen(label), nullptr)),
+                          1e-6)
+                    << label;
+        const double to_lake = value_after(sum, "Total vol of SS from chan to lake");
+        const double from_lake = value_after(sum, "Total vol of SS from lake to chan");
+        const double overland = value_after(sum, "Total net vol of SS from overland to lake");
+        const double settled = value_after(sum, "Total vol of SS settled in lake");
+        const double held = value_after(sum, "Total Suspended Sediment in lake");
+        EXPECT_GT(from_lake, 0.0) << sum;
+        EXPECT_NEAR(held, to_lake - from_lake + overland - settled, 1e-7) << sum;
+    }
+}
+
+// A drain outlet on the last node of the stream above the lake, which the lake holds from the
+// start (its surface lies above that node's cell): the lake takes the node over, and the
+// drain's water goes into the lake rather than into a node the channel no longer routes.
+TEST(ChannelRun, DrainOutletOnANodeTheLakeHoldsDeliversIntoTheLake) {
+    vee::shape s = vee::lake_to_stream();
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        const size_t at = s.channel.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        s.channel.replace(at, from.size(), to);
+    };
+    swap("INITWSE 13.2", "INITWSE 13.5");
+    swap("NUMPTS 4\n5 5 6 5 6 4 6 6\n", "NUMPTS 5\n6 5 5 5 4 5 6 4 6 6\n");
+    const double g1 = vee::ground(s, 2, 3), g2 = vee::ground(s, 4, 5) - 1.0;
+    std::ostringstream net;
+    net.precision(12);
+    net << "SJUNC 1 " << g1 << " " << g1 - 1.2 << " 1 10 2 3\n"
+        << "SJUNC 2 " << g2 << " " << g2 - 0.2 << " 1 999 1 4\n"
+        << "CONNECT 1 1 2\nSLINK 1 1\nNODE 1 " << g1 << " " << g1 - 1.2 << " 1 0 2 3\n"
+        << "NODE 2 " << g2 << " " << g2 - 0.2 << " 1 0 4 5\n"
+        << "PIPE 1 1 0.3 0 0.01 0.013 50 0 0 0\n";
+    s.cards = {"STORM_DRAIN drains.txt"};
+    s.files = {{"drains.txt", net.str()}};
+    vee::run r(s);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    ASSERT_EQ(figures_.seen, 1) << r.screen;
+    const std::string sum = r.file("vee.sum");
+    EXPECT_NE(r.screen.find("stream node taken: [4][1]"), std::string::npos) << r.screen;
+    const double drained = value_after(sum, "Volume of subsurface drains to channels         ");
+    EXPECT_GT(drained, 1.0) << sum;
+    EXPECT_LT(std::fabs(figures_.in - figures_.out), 1e-9 * figures_.rain) << sum;
 }

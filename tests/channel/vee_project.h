@@ -181,6 +181,27 @@ inline shape lake_and_weir(double upper_bed_below = 1.0) {
     return s;
 }
 
+// The lake of lake_and_weir drained straight by the stream link below it (no weir): link 1
+// (rows 1-4) into the lake (link 2) over the stream cells of rows 5 and 6, link 3 (rows 7-12)
+// from the lake to the outlet.
+inline shape lake_to_stream(double upper_bed_below = 1.0) {
+    shape s = lake_and_weir(upper_bed_below);
+    std::string& c = s.channel;
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        const size_t at = c.find(from);
+        if (at != std::string::npos) c.replace(at, from.size(), to);
+    };
+    swap("LINKS 4\n", "LINKS 3\n");
+    swap("CONNECT 3 4 1 2\nCONNECT 4 0 1 3\n", "CONNECT 3 0 1 2\n");
+    const size_t weir = c.find("LINK 3\nSTRUCTURE");
+    const size_t below = c.find("LINK 4\n");
+    c.replace(weir, below + 7 - weir, "LINK 3\n");
+    for (size_t at = s.stream.find("LINKNODE 4 "); at != std::string::npos;
+         at = s.stream.find("LINKNODE 4 ", at))
+        s.stream.replace(at, 11, "LINKNODE 3 ");
+    return s;
+}
+
 // The (time, discharge) rows of an outlet hydrograph file.
 inline std::vector<std::pair<double, double>> hydrograph(const std::string& text) {
     std::vector<std::pair<double, double>> rows;

@@ -523,6 +523,32 @@ whole_run::folder_run valley_run(const std::string& overtype,
          {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.7 40\n"}});
 }
 
+// The valley's lake behind a dike on the west side of its upper cell, with a low spot whose
+// crest lies below the lake's initial level towards a hollow beyond (ground 100.2 m): the weir
+// would drain the lake below that level.
+whole_run::folder_run valley_with_low_spot(const std::string& overtype) {
+    const auto ground = [](int r, int c) {
+        return r == 4 && c == 2 ? std::string("100.2") : valley_ground(r, c);
+    };
+    return whole_run::folder_run(
+        whole_run::kSmall, {"small.prj"}, "small.prj",
+        {"ROWS 8", "COLS 5", "GRIDSIZE 10", "TIMESTEP 2", "OUTROW 8", "OUTCOL 3",
+         "RAIN_INTENSITY 100"},
+        "OVERTYPE " + overtype +
+            "\nOVERLAND_LAKE_MAP lake.map\nOVERLAND_LAKE_FILE lake.txt\nDIKE_MAP dike.map\n"
+            "LOWSPOT_FILE spots.txt\n",
+        {{"small.msk", valley_map([](int, int) { return std::string("1"); })},
+         {"small.ele", valley_map(ground)},
+         {"lake.map", valley_map([](int r, int c) {
+              return std::string(c == 3 && (r == 4 || r == 5) ? "1" : "0");
+          })},
+         {"dike.map", valley_map([](int r, int c) {
+              return std::string(r == 4 && c == 3 ? "8" : r == 4 && c == 2 ? "2" : "0");
+          })},
+         {"spots.txt", "LOWSPOT\nSPOT 4 3 8 1.5 100.65\n"},
+         {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.7 40\n"}});
+}
+
 // The number after `label` in the summary text `sum`; a missing line fails the test.
 double summary_value(const std::string& sum, const std::string& label) {
     const double x = whole_run::value_after(sum, label);
@@ -594,5 +620,19 @@ TEST(OverlandLakeRun, FloorGivesNoMoreThanTheLakeHolds) {
         EXPECT_GT(summary_value(sum, "Volume of flow from overland lakes:"), 1.0); // it spilled
         EXPECT_LT(summary_value(sum, "Total amount of discharge="),
                   summary_value(sum, "Total amount of precip=") + whole_run::figures_.lake_init);
+    }
+}
+
+// A low spot draws on a lake only what the lake holds above its initial level, as the lake's
+// own faces do: no water is made by the overland clean-up and every balance closes.
+TEST(OverlandLakeRun, LowSpotGivesNoMoreThanTheLakeHolds) {
+    for (const char* overtype : {"1", "2"}) {
+        SCOPED_TRACE(std::string("overtype ") + overtype);
+        const whole_run::folder_run r = valley_with_low_spot(overtype);
+        ASSERT_EQ(r.status, 0) << r.screen;
+        ASSERT_EQ(whole_run::figures_.seen, 1);
+        const std::string sum = r.file("small.sum");
+        expect_balances_close(sum);
+        EXPECT_GT(summary_value(sum, "Volume of flow from overland lakes:"), 1.0) << sum;
     }
 }
