@@ -1,14 +1,19 @@
 #include "forcing/hmet.h"
 
+#include <cctype>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_state.h"
 #include "forcing/hmet_formats.h"
 #include "framework/calendar.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -29,12 +34,31 @@ struct qta_line {
     double direct = 0.0, global = 0.0;
 };
 
-// The number of fields read from a QTA line.
+// The number of fields read from a QTA line, up to the first that is not a whole number of
+// its kind: an int field beyond the int range or a real field that is not finite ("inf",
+// "nan") ends the fields as letters do.
 int qta_parse(const da_line& line, qta_line& q) {
-    const int n =
-        std::sscanf(line.rest(), "%d %d %d %d %lf %d %d %d %d %lf %lf", &q.year, &q.month, &q.day,
-                    &q.hour, &q.pres, &q.rh, &q.sky, &q.wind, &q.temp, &q.direct, &q.global);
-    return n < 0 ? 0 : n;
+    int* const ints[] = {&q.year, &q.month, &q.day, &q.hour, nullptr, &q.rh,
+                         &q.sky,  &q.wind,  &q.temp, nullptr, nullptr};
+    double* const reals[] = {nullptr, nullptr, nullptr, nullptr, &q.pres, nullptr,
+                             nullptr, nullptr, nullptr, &q.direct, &q.global};
+    const std::string_view text = line.rest_view();
+    std::size_t at = 0;
+    for (int n = 0; n < qta_fields; ++n) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        std::size_t end = at;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        const std::string_view word = text.substr(at, end - at);
+        at = end;
+        const bool ok = ints[n] != nullptr
+                            ? check_int_word(word, INT_MIN, INT_MAX, ints[n]) == read_fault::none
+                            : check_double_word(word, -DBL_MAX, DBL_MAX, reals[n]) ==
+                                  read_fault::none;
+        if (!ok) return n;
+    }
+    return qta_fields;
 }
 
 void qta_format_error(main_var_struct* var, int line, int fields) {

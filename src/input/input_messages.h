@@ -21,6 +21,10 @@ inline constexpr const char* kFinishedProject = "\nfinished reading project file
 inline constexpr const char* kReadingProject = "reading run parameters from project file: %s\n";
 
 // ---- Project cards ----------------------------------------------------------------------
+// An OVERTYPE word that names no scheme (line, project file, word).
+inline constexpr const char* kOvertypeUnknown =
+    "Error: line %d of the project file %s: OVERTYPE \"%s\" is none of EXPLICIT, ADE, ADE-PC "
+    "or a scheme number.\n";
 inline constexpr const char* kCardNameTooLong =
     "Error: the name on line %d of the project file %s is longer than the %zu characters "
     "that card allows.\n";

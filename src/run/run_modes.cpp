@@ -188,9 +188,7 @@ int korve_main(int argc, char** argv) {
         switch (command.run_mode) {
         case RUN_SINGLE: {
             mpidata.SetupPartitions(count);
-            status = main_korve(command.input_file, nullptr, argv[1]);
-            // A run stopped by a non-fatal error returns 0 from the driver; the shell is told.
-            if (status == 0 && errptr.stop && !errptr.planned_end) status = 1;
+            status = main_korve(command.input_file, nullptr, argv[1]) != 0 ? 1 : 0;
             break;
         }
         case RUN_SCE:
