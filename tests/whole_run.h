@@ -57,13 +57,14 @@ inline void take_figures(main_var_struct* var, const char* step) {
 // never ends as a success.
 inline int checked_exit_status(int status, const std::string& screen) {
     const bool stopped = errptr.stop != 0 && errptr.planned_end == 0;
-    EXPECT_EQ(status != 0, stopped) << "driver code " << status << " with stop flag "
-                                    << errptr.stop;
+    EXPECT_EQ(status != 0, stopped)
+        << "driver code " << status << " with stop flag " << errptr.stop;
     const int exit_status = status != 0 || stopped ? 1 : 0;
-    if (exit_status == 0)
+    if (exit_status == 0) {
         EXPECT_EQ(screen.find("Error"), std::string::npos)
             << "an Error line in a run that succeeded:\n"
             << screen.substr(screen.find("Error") > 400 ? screen.find("Error") - 400 : 0, 1200);
+    }
     return exit_status;
 }
 

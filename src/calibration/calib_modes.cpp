@@ -134,8 +134,7 @@ int mpi_setup::main_montecarlo(int n, char* file) {
         return 0;
     }
     if (mc.runs_failed > 0)
-        std::printf(calibration_msg::kMcSomeFailed, mc.runs_failed,
-                    mc.runs_failed + mc.runs_made);
+        std::printf(calibration_msg::kMcSomeFailed, mc.runs_failed, mc.runs_failed + mc.runs_made);
     // No run, no best: its cost was never set.
     if (mc.runs_made > 0) mc.find_best();
     return 1;

@@ -53,7 +53,7 @@ class montecarlo {
     double best_cost = 0.0;
     int runs_made = 0;   // runs that gave a cost
     int runs_failed = 0; // runs stopped by an error (no cost)
-    int stopped = 0; // the callback ended the mode
+    int stopped = 0;     // the callback ended the mode
     sce_model_callback callback = nullptr;
 
   protected:

@@ -34,31 +34,29 @@ struct qta_line {
     double direct = 0.0, global = 0.0;
 };
 
-// The number of fields read from a QTA line, up to the first that is not a whole number of
-// its kind: an int field beyond the int range or a real field that is not finite ("inf",
-// "nan") ends the fields as letters do.
+// The number of fields read from a QTA line. A field that is no number (letters, "5O"), not
+// finite ("inf", "nan") or an int field beyond the int range ends the fields there, as a
+// word the formatted read cannot take does.
 int qta_parse(const da_line& line, qta_line& q) {
-    int* const ints[] = {&q.year, &q.month, &q.day, &q.hour, nullptr, &q.rh,
-                         &q.sky,  &q.wind,  &q.temp, nullptr, nullptr};
-    double* const reals[] = {nullptr, nullptr, nullptr, nullptr, &q.pres, nullptr,
-                             nullptr, nullptr, nullptr, &q.direct, &q.global};
+    const int n =
+        std::sscanf(line.rest(), "%d %d %d %d %lf %d %d %d %d %lf %lf", &q.year, &q.month, &q.day,
+                    &q.hour, &q.pres, &q.rh, &q.sky, &q.wind, &q.temp, &q.direct, &q.global);
     const std::string_view text = line.rest_view();
     std::size_t at = 0;
-    for (int n = 0; n < qta_fields; ++n) {
+    for (int k = 0; k < qta_fields && k < n; ++k) {
         while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
             ++at;
         std::size_t end = at;
         while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
             ++end;
-        const std::string_view word = text.substr(at, end - at);
+        double v = 0.0;
+        const bool is_int = k != 4 && k < 9;
+        const double limit = is_int ? static_cast<double>(INT_MAX) : DBL_MAX;
+        if (check_double_word(text.substr(at, end - at), -limit, limit, &v) != read_fault::none)
+            return k;
         at = end;
-        const bool ok = ints[n] != nullptr
-                            ? check_int_word(word, INT_MIN, INT_MAX, ints[n]) == read_fault::none
-                            : check_double_word(word, -DBL_MAX, DBL_MAX, reals[n]) ==
-                                  read_fault::none;
-        if (!ok) return n;
     }
-    return qta_fields;
+    return n < 0 ? 0 : n;
 }
 
 void qta_format_error(main_var_struct* var, int line, int fields) {

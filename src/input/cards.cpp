@@ -73,7 +73,9 @@ bool number_word_ok(dq_reader& r, const char* card) {
     while (j < rest.size() && !daIsDelimiter(rest[j]))
         ++j;
     const std::string_view word = rest.substr(i, j - i);
-    if (word.empty()) return true;
+    // A replacement key ("[MANN]") stands for a number in batch and calibration runs; read
+    // without them, as it stands, it is left to the card as it always was.
+    if (word.empty() || word.front() == '[') return true;
     double v = 0.0;
     const read_fault fault = check_double_word(word, -DBL_MAX, DBL_MAX, &v);
     if (fault == read_fault::none) return true;
@@ -81,8 +83,8 @@ bool number_word_ok(dq_reader& r, const char* card) {
     for (char& ch : what)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     what += " value";
-    return report_read_fault(fault, read_place{r.path, r.line_number}, what.c_str(), word,
-                             -DBL_MAX, DBL_MAX);
+    return report_read_fault(fault, read_place{r.path, r.line_number}, what.c_str(), word, -DBL_MAX,
+                             DBL_MAX);
 }
 
 bool next_word(dq_reader& r, std::string& word) {
@@ -214,8 +216,8 @@ bool act_replace_file(dq_reader& r, const dq_card& c) {
 // The card counts value lines from 1, replacement from 0.
 bool act_replace_line(dq_reader& r, const dq_card&) {
     int n = 0;
-    if (!read_checked_int(r.line, read_place{r.path, r.line_number}, "REPLACE_LINE value line",
-                          &n, 1, INT_MAX))
+    if (!read_checked_int(r.line, read_place{r.path, r.line_number}, "REPLACE_LINE value line", &n,
+                          1, INT_MAX))
         return false;
     if (replace_actions.select_value_line != nullptr) replace_actions.select_value_line(n - 1);
     return true;
@@ -362,7 +364,9 @@ bool act_overtype(dq_reader& r, const dq_card& c) {
     if (!found) return true;
     int& overtype = int_at(r, c.fields[0]);
     int n = 0;
-    if (check_int_word(word, INT_MIN, INT_MAX, &n) == read_fault::none) {
+    // A number beyond the int range is held at its limit, as the scheme number always was.
+    const read_fault number = check_int_word(word, INT_MIN, INT_MAX, &n);
+    if (number == read_fault::none || number == read_fault::out_of_range) {
         overtype = n;
         return true;
     }

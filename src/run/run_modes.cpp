@@ -188,7 +188,9 @@ int korve_main(int argc, char** argv) {
         switch (command.run_mode) {
         case RUN_SINGLE: {
             mpidata.SetupPartitions(count);
-            status = main_korve(command.input_file, nullptr, argv[1]) != 0 ? 1 : 0;
+            // A fatal code reaches the shell as it is; any other stop as 1.
+            status = main_korve(command.input_file, nullptr, argv[1]);
+            if (status == ERR_STOP) status = 1;
             break;
         }
         case RUN_SCE:

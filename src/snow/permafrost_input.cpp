@@ -410,7 +410,8 @@ void Read_Permafrost_Soil(main_var_struct* var) {
         for (int i = 1; i <= N && user == 0; ++i)
             if (so.permaf_mask[i] > 0 && so.GIPL_soiltype[i] == t) user = i;
         if (user == 0) continue;
-        const std::string file = p.init_read[t] == 0    ? "the initial-temperature file " + init_file_read
+        const std::string file = p.init_read[t] == 0
+                                     ? "the initial-temperature file " + init_file_read
                                  : p.depth_read[t] == 0 ? "the node-depth file " + depth_file_read
                                                         : std::string();
         if (!file.empty()) {

@@ -112,6 +112,9 @@ std::string edit(std::string text, const std::string& from, const std::string& t
     return text;
 }
 
+// The content that makes a case's file a folder.
+constexpr const char* kFolder = "\x01(a folder)";
+
 std::string binary_garbage(size_t n) {
     std::string s;
     unsigned x = 12345;
@@ -180,6 +183,8 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
          "are not\ninside the watershed mask"},
         {"binary project file", "v.prj", [] { return binary_garbage(3000); },
          "File Does not Appear to be a Valid"},
+        {"a folder as the project file", "v.prj", [] { return std::string(kFolder); },
+         "Error: the project file v.prj is a folder, not a file.\n"},
         {"binary mask", "v.msk", [] { return binary_garbage(3000); },
          "unable to read the header of map: v.msk"},
         {"binary channel file", "v.chn", [] { return binary_garbage(3000); },
@@ -260,6 +265,9 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
             korve_test::write_file(dir.file(name), text);
         if (*c.file == '\0') {
             // no file changed
+        } else if (c.content && c.content() == kFolder) {
+            std::filesystem::remove(dir.file(c.file));
+            std::filesystem::create_directory(dir.file(c.file));
         } else if (c.content)
             korve_test::write_file(dir.file(c.file), c.content());
         else
@@ -284,17 +292,14 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
 TEST(BrokenProjects, TheProjectTheyBreakRuns) {
     for (const char* cards : {"", "STORM_DRAIN drain.txt\n"}) {
         korve_test::TempDir dir("korve_broken");
-        const std::pair<const char*, std::string> files[] = {{"v.prj", base_prj() + cards},
-                                                             {"v.msk", base_mask()},
-                                                             {"v.ele", base_elev()},
-                                                             {"v.chn", base_chan()},
-                                                             {"v.gst", base_gst()},
-                                                             {"drain.txt", base_drains()}};
+        const std::pair<const char*, std::string> files[] = {
+            {"v.prj", base_prj() + cards}, {"v.msk", base_mask()}, {"v.ele", base_elev()},
+            {"v.chn", base_chan()},        {"v.gst", base_gst()},  {"drain.txt", base_drains()}};
         for (const auto& [name, text] : files)
             korve_test::write_file(dir.file(name), text);
         int status = -1;
-        const std::string out = run_program(
-            "cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
+        const std::string out =
+            run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
         ASSERT_TRUE(WIFEXITED(status)) << out;
         EXPECT_EQ(WEXITSTATUS(status), 0) << cards << out;
         EXPECT_NE(out.find("finished event"), std::string::npos) << cards << out;

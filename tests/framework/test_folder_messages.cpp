@@ -775,6 +775,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kProjectBadHeader);
         l.TEXT(input_msg::kUnknownCard);
         l.TEXT(input_msg::kProjectLineTooLong);
+        l.TEXT(input_msg::kProjectIsFolder);
         l.TEXT(input_msg::kFinishedProject);
         l.TEXT(input_msg::kReadingProject);
         l.TEXT(input_msg::kUnitsFlag);
@@ -825,6 +826,8 @@ const text_list& listed() {
         l.TEXT(input_msg::kTableBadId);
         l.TEXT(input_msg::kTableMissingRow);
         l.TEXT(input_msg::kTableCountTooLarge);
+        l.TEXT(input_msg::kTableCountBeyondFile);
+        l.TEXT(input_msg::kTableCountBad);
         l.TEXT(input_msg::kTableIdBelowOne);
         l.TEXT(input_msg::kStTableCheckHead);
         l.TEXT(input_msg::kStTableBadRowId);

@@ -138,7 +138,7 @@ TEST_F(PermafrostInput, RefusesWhatItCannotUse) {
                       "6.0 -0.1 0.3 0.05 0.1 -1 1 1.4 2.0 2.1e6\n" +
                       row("2 Sand", "1 2 3 1 5.0 0 0.3 0.05 0.1 -1 1 1.5 2.2 2.0e6");
          },
-         "the layer count is outside"},
+         "four whole numbers are needed from character 91"},
         {"more nodes than declared",
          [](PermafrostInput& t) { t.rows.replace(t.rows.find("1 2 3 1 5.0"), 11, "1 2 6 1 5.0"); },
          "above the header's largest"},
@@ -169,7 +169,9 @@ TEST_F(PermafrostInput, RefusesWhatItCannotUse) {
          [](PermafrostInput& t) { t.rows.replace(t.rows.find("1 2 3 1 5.0"), 11, "1 2 3 x7 5.0"); },
          "four whole numbers are needed from character 91"},
         {"a conductivity written abc",
-         [](PermafrostInput& t) { t.rows.replace(t.rows.find("1.5 2.2 2.0e6"), 13, "1.5 abc 2.0e6"); },
+         [](PermafrostInput& t) {
+             t.rows.replace(t.rows.find("1.5 2.2 2.0e6"), 13, "1.5 abc 2.0e6");
+         },
          "layer 1 needs ten values, each a finite number"},
         {"a block cut short", [](PermafrostInput& t) { t.init = "ID 1\n0 -2\n"; },
          "the file ends inside a block"},

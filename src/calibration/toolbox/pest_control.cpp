@@ -394,8 +394,7 @@ int read_control(ctl_reader& r, PESTControlFile& c, std::string& korve_in) {
         // The instruction files find observations by name: a second one would never be read.
         const auto [at, fresh] = obs_lines.emplace(o.OBSNME, r.last_line());
         if (!fresh) return r.refuse(text_of(msg::kCtlObsTwice, o.OBSNME.c_str(), at->second));
-        if (!r.need(o.OBSVAL, item) || !r.need(o.WEIGHT, item) || !r.need(o.OBGNME, item))
-            return 1;
+        if (!r.need(o.OBSVAL, item) || !r.need(o.WEIGHT, item) || !r.need(o.OBGNME, item)) return 1;
     }
 
     r.discard_rest();
