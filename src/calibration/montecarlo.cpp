@@ -24,11 +24,9 @@ constexpr double kRandRange = 2147483648.0;
 // not a finite number.
 bool read_range(da_line& line, const read_place& at, double* low, double* high) {
     if (!read_checked_double(line, at, "lower end of the range", low)) return false;
-    const std::string_view rest = line.rest_view();
-    std::size_t word = 0;
-    while (word < rest.size() && daIsDelimiter(rest[word]))
-        ++word;
-    if (word >= rest.size() || rest[word] == '#') {
+    std::size_t after = 0;
+    const std::string_view word = peek_word(line, &after);
+    if (word.empty() || word.front() == '#') {
         *high = *low;
         return true;
     }

@@ -23,8 +23,9 @@ std::string bound_text(double v) {
     return text;
 }
 
-// The first word of the rest of `line` and the position after it and its delimiters.
-std::string_view next_word(const da_line& line, std::size_t* after) {
+} // namespace
+
+std::string_view peek_word(const da_line& line, std::size_t* after) {
     const std::string_view rest = line.rest_view();
     std::size_t i = 0;
     while (i < rest.size() && daIsDelimiter(rest[i]))
@@ -38,8 +39,6 @@ std::string_view next_word(const da_line& line, std::size_t* after) {
     *after = k;
     return rest.substr(i, j - i);
 }
-
-} // namespace
 
 read_fault check_double_word(std::string_view word, double lo, double hi, double* value) {
     if (word.empty()) return read_fault::missing;
@@ -126,7 +125,7 @@ bool checked_int_word(std::string_view word, const read_place& at, const char* w
 bool read_checked_double(da_line& line, const read_place& at, const char* what, double* value,
                          double lo, double hi) {
     std::size_t after = 0;
-    const std::string_view word = next_word(line, &after);
+    const std::string_view word = peek_word(line, &after);
     const bool ok = checked_double_word(word, at, what, value, lo, hi);
     if (!word.empty()) line.skip(after);
     return ok;
@@ -135,7 +134,7 @@ bool read_checked_double(da_line& line, const read_place& at, const char* what, 
 bool read_checked_int(da_line& line, const read_place& at, const char* what, int* value, int lo,
                       int hi) {
     std::size_t after = 0;
-    const std::string_view word = next_word(line, &after);
+    const std::string_view word = peek_word(line, &after);
     const bool ok = checked_int_word(word, at, what, value, lo, hi);
     if (!word.empty()) line.skip(after);
     return ok;

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ struct read_place {
     std::string_view file;
     int line = 0;
 };
+
+// The next word of `line` (split as the word readers split) without taking it; *after is the
+// offset past it and the delimiters that follow, for da_line::skip. Empty when none is left.
+std::string_view peek_word(const da_line& line, std::size_t* after);
 
 // The whole of `word` as a finite double within [lo, hi] (a leading '+' is allowed).
 read_fault check_double_word(std::string_view word, double lo, double hi, double* value);

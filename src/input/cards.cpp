@@ -65,14 +65,8 @@ bool next_word(dq_reader& r, std::string& word, bool& found) {
 // ("18O" is no 18): false after the Error line naming the project file and line. The word is
 // left for the card's own reader.
 bool number_word_ok(dq_reader& r, const char* card) {
-    const std::string_view rest = r.line.rest_view();
-    std::size_t i = 0;
-    while (i < rest.size() && daIsDelimiter(rest[i]))
-        ++i;
-    std::size_t j = i;
-    while (j < rest.size() && !daIsDelimiter(rest[j]))
-        ++j;
-    const std::string_view word = rest.substr(i, j - i);
+    std::size_t after = 0;
+    const std::string_view word = peek_word(r.line, &after);
     // A replacement key ("[MANN]") stands for a number in batch and calibration runs; read
     // without them, as it stands, it is left to the card as it always was.
     if (word.empty() || word.front() == '[') return true;

@@ -62,31 +62,18 @@ bool read_line(FILE* fp, std::string& text) {
 
 // The next word of `l` as a whole finite number; false (the line unchanged) when it is not.
 bool finite_word(da_line& l, double* v) {
-    const std::string_view rest = l.rest_view();
-    std::size_t i = 0;
-    while (i < rest.size() && daIsDelimiter(rest[i]))
-        ++i;
-    std::size_t j = i;
-    while (j < rest.size() && !daIsDelimiter(rest[j]))
-        ++j;
-    if (check_double_word(rest.substr(i, j - i), -DBL_MAX, DBL_MAX, v) != read_fault::none)
+    std::size_t after = 0;
+    if (check_double_word(peek_word(l, &after), -DBL_MAX, DBL_MAX, v) != read_fault::none)
         return false;
-    l.skip(j);
+    l.skip(after);
     return true;
 }
 
 // The next word of `l` as a whole int; false when it is not one.
 bool int_word(da_line& l, int* v) {
-    const std::string_view rest = l.rest_view();
-    std::size_t i = 0;
-    while (i < rest.size() && daIsDelimiter(rest[i]))
-        ++i;
-    std::size_t j = i;
-    while (j < rest.size() && !daIsDelimiter(rest[j]))
-        ++j;
-    if (check_int_word(rest.substr(i, j - i), INT_MIN, INT_MAX, v) != read_fault::none)
-        return false;
-    l.skip(j);
+    std::size_t after = 0;
+    if (check_int_word(peek_word(l, &after), INT_MIN, INT_MAX, v) != read_fault::none) return false;
+    l.skip(after);
     return true;
 }
 
