@@ -52,8 +52,25 @@ inline void take_figures(main_var_struct* var, const char* step) {
     figures_.lake_final = var->balance->final_oland_lake_vol;
 }
 
+// What the program's exit status would be after the driver's code `status`, checked against
+// the error record's stop flag and the screen: a run that printed an Error line or was stopped
+// never ends as a success.
+inline int checked_exit_status(int status, const std::string& screen) {
+    const bool stopped = errptr.stop != 0 && errptr.planned_end == 0;
+    EXPECT_EQ(status != 0, stopped)
+        << "driver code " << status << " with stop flag " << errptr.stop;
+    const int exit_status = status != 0 || stopped ? 1 : 0;
+    if (exit_status == 0) {
+        EXPECT_EQ(screen.find("Error"), std::string::npos)
+            << "an Error line in a run that succeeded:\n"
+            << screen.substr(screen.find("Error") > 400 ? screen.find("Error") - 400 : 0, 1200);
+    }
+    return exit_status;
+}
+
 // Copies `files` of `source` into a temporary folder, edits the project file there and runs
-// it through the driver with that folder as the project folder.
+// it through the driver with that folder as the project folder; `status` is the program's
+// exit status.
 struct folder_run {
     korve_test::TempDir dir{"korve_balance"};
     std::string screen;
@@ -93,6 +110,7 @@ struct folder_run {
         status = main_korve(dir.file(project).c_str(), nullptr, nullptr);
         std::fflush(stdout);
         screen = testing::internal::GetCapturedStdout();
+        status = checked_exit_status(status, screen);
         main_set_step_probe(nullptr);
         ResetNamingSettings();
     }
@@ -102,7 +120,8 @@ struct folder_run {
 };
 
 // Runs the project file `project` of the temporary folder `dir` through the driver with that
-// folder as the project folder and `probe` called after every loop step; the screen output.
+// folder as the project folder and `probe` called after every loop step; the screen output,
+// and in `status` the program's exit status.
 inline std::string run_with_probe(const korve_test::TempDir& dir, const std::string& project,
                                   main_step_probe probe, int* status) {
     errptr = err_struct();
@@ -114,6 +133,7 @@ inline std::string run_with_probe(const korve_test::TempDir& dir, const std::str
     *status = main_korve(dir.file(project).c_str(), nullptr, nullptr);
     std::fflush(stdout);
     const std::string screen = testing::internal::GetCapturedStdout();
+    *status = checked_exit_status(*status, screen);
     main_set_step_probe(nullptr);
     ResetNamingSettings();
     return screen;

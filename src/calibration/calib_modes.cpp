@@ -21,7 +21,13 @@ namespace {
 constexpr double kNoCost = 999999.99; // the objectives' sentinel of a run without results
 constexpr int kSensitivityRuns = 500;
 
+int failed_trials = 0; // trials whose model run was stopped by an error, since the start
+
 } // namespace
+
+int calib_failed_trials() {
+    return failed_trials;
+}
 
 double main_calib(const char* param_list, const char* project, const double* values,
                   observed_data* observed, int n, const char* run_name, int* stop) {
@@ -37,8 +43,13 @@ double main_calib(const char* param_list, const char* project, const double* val
     rpSetupParameterList(param_list);
     rpCalibReplace_sce(values, n);
     rpSetCalibrationTrial(1);
-    run(project, results.get(), run_name);
+    const int status = run(project, results.get(), run_name);
     rpSetCalibrationTrial(0);
+    // A stopped run's results are partial: never a cost to compare.
+    if (status != 0) {
+        ++failed_trials;
+        return kNoCost;
+    }
     if (observed == nullptr) return kNoCost;
     // Observed line i is compared with slot i: a file longer than the record would be read
     // against slots the run never had.
@@ -118,6 +129,12 @@ int mpi_setup::main_montecarlo(int n, char* file) {
         calib_check_parameter_list(mc.param_list_file.c_str(), mc.num_params) != 0)
         return 0;
     if (mc.go() == 0 || mc.stopped) return 0;
+    if (mc.runs_failed > 0 && mc.runs_made == 0) {
+        std::printf(calibration_msg::kMcAllFailed, mc.runs_failed);
+        return 0;
+    }
+    if (mc.runs_failed > 0)
+        std::printf(calibration_msg::kMcSomeFailed, mc.runs_failed, mc.runs_failed + mc.runs_made);
     // No run, no best: its cost was never set.
     if (mc.runs_made > 0) mc.find_best();
     return 1;

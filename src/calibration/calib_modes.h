@@ -14,6 +14,10 @@ class observed_data;
 double main_calib(const char* param_list, const char* project, const double* values,
                   observed_data* observed, int n, const char* run_name, int* stop);
 
+// How many trials of main_calib had their model run stopped by an error, since the program
+// started (such a trial costs the sentinel 999999.99).
+int calib_failed_trials();
+
 // Before a mode's first run: the parameter-list file can be read, holds no more keys than the
 // n trial values and no key that takes a text. 0, or -1 after a message.
 int calib_check_parameter_list(const char* file, int n);

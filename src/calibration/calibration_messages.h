@@ -75,6 +75,13 @@ inline constexpr const char* kCtlRefused = "Error in the control file %s, line %
 inline constexpr const char* kCtlEndOfFile = "the file ends where %s is expected";
 inline constexpr const char* kCtlNotNumber = "\"%s\" is not a number (%s)";
 inline constexpr const char* kCtlNegative = "%s is negative (%d)";
+inline constexpr const char* kCtlNotFinite = "\"%s\" is not a finite number (%s)";
+// A count beyond what the file's words could give (count name, count, words of the file).
+inline constexpr const char* kCtlCountBeyondFile =
+    "%s is %d, more than the %d words of the file could give";
+// An observation name given twice (name, its first line).
+inline constexpr const char* kCtlObsTwice =
+    "the observation name %s is given again; line %d gave it first";
 inline constexpr const char* kCtlBelow = "%s is %d, below %d";
 inline constexpr const char* kCtlBadWord = "\"%s\" is not a word %s takes";
 inline constexpr const char* kCtlGroupItem = "parameter group %d";
@@ -134,6 +141,11 @@ inline constexpr const char* kOutputMissing = "the output file cannot be opened.
 inline constexpr const char* kEndBeforeText = "the output ends before the text \"%s\".\n";
 inline constexpr const char* kEndBeforeValue = "the output ends before the value of %s.\n";
 inline constexpr const char* kNoNumber = "no number where the value of %s stands.\n";
+inline constexpr const char* kObsNotInControl =
+    "it names the observation %s, which the control file does not have.\n";
+// An observation of the control file that no instruction file reads (name).
+inline constexpr const char* kObsNeverRead =
+    "Error: no instruction file reads the observation %s of the control file.\n";
 inline constexpr const char* kStop2a = "\n\nThe toolbox does not currently support";
 inline constexpr const char* kStop2b =
     "ceasing execution with a full parameter statistics printout.\n";
@@ -350,6 +362,8 @@ inline constexpr const char* kSceCantOpenOutput = "Can't open output file %s\n";
 inline constexpr const char* kSceEnterScein = " ENTER THE SCEIN SUBROUTINE --- ";
 inline constexpr const char* kSceSevenNumbers =
     "Error in your input file. The first line must have 7 parameters.";
+// After one of the set-up's refusals (file, line the numbers stopped at).
+inline constexpr const char* kSceWhere = "Error: SCE input file %s, line %d\n";
 inline constexpr const char* kSceBoundOrder =
     "ERROR:  Lower bound is greater than upper bound for varialbe %d\n";
 inline constexpr const char* kSceBoundOrderValues =
@@ -445,6 +459,12 @@ inline constexpr const char* kMcLogOpen =
 inline constexpr const char* kMcBest = "\n\nBest objective function value: %lf\nParameters:\n ";
 inline constexpr const char* kMcBestOpen =
     "Warning: Unable to open the best.out file. Only printing results to stdout.";
+// Runs stopped by an error (failed runs, all runs).
+inline constexpr const char* kMcSomeFailed =
+    "Warning: %d of the %d Monte Carlo runs stopped on an error; the best is taken from the "
+    "others.\n";
+inline constexpr const char* kMcAllFailed =
+    "Error: all %d Monte Carlo runs stopped on an error; no best parameter set is written.\n";
 inline constexpr const char* kSensitivityRanges =
     "Warning: Number of ranges <= 0; will change to 1";
 

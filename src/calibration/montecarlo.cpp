@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "calibration/calib_modes.h"
 #include "calibration/calibration_messages.h"
 #include "calibration/observed.h"
 #include "calibration/replace.h"
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/run_context.h"
+#include "framework/size_limits.h"
 #include "framework/text.h"
 
 namespace {
@@ -17,18 +20,17 @@ constexpr unsigned kSeedOffset = 37; // the generator's seed is the process id p
 constexpr double kRandRange = 2147483648.0;
 
 // A range line: the lower end, then the upper end; a missing second word or one that begins
-// with "#" fixes the parameter at its lower end.
-void read_range(da_line& line, double* low, double* high) {
-    daReadDouble(line, low);
-    const std::string_view rest = line.rest_view();
-    std::size_t word = 0;
-    while (word < rest.size() && daIsDelimiter(rest[word]))
-        ++word;
-    if (word >= rest.size() || rest[word] == '#') {
+// with "#" fixes the parameter at its lower end. False after the Error line of a word that is
+// not a finite number.
+bool read_range(da_line& line, const read_place& at, double* low, double* high) {
+    if (!read_checked_double(line, at, "lower end of the range", low)) return false;
+    std::size_t after = 0;
+    const std::string_view word = peek_word(line, &after);
+    if (word.empty() || word.front() == '#') {
         *high = *low;
-        return;
+        return true;
     }
-    daReadDouble(line, high);
+    return read_checked_double(line, at, "upper end of the range", high);
 }
 
 } // namespace
@@ -63,10 +65,14 @@ bool montecarlo::read_head(gFILE& in, const char* file, int* ranges) {
         if (daGetLine(line, in)) daReadString(line, *name);
     num_params = 0;
     if (daGetLine(line, in)) {
-        daReadInt(line, &num_params);
-        if (ranges != nullptr) daReadInt(line, ranges);
+        // The count sizes the samples: refused beyond what a table may hold.
+        const read_place at{file, 4};
+        if (!read_checked_int(line, at, "parameter count", &num_params, 0, TABLE_ROWS_MAX) ||
+            (ranges != nullptr && !read_checked_int(line, at, "range count", ranges))) {
+            num_params = 0;
+            return false;
+        }
     }
-    if (num_params < 0) num_params = 0;
     d_free(&min_value);
     d_free(&max_value);
     d_free(&values);
@@ -84,7 +90,7 @@ void montecarlo::read_input(const char* file) {
     da_line line;
     for (int j = 1; j <= num_params; ++j) {
         if (!daGetLine(line, in)) break; // the parameters left keep the range 0 to 0
-        read_range(line, &min_value[j], &max_value[j]);
+        if (!read_range(line, read_place{file, 4 + j}, &min_value[j], &max_value[j])) return;
     }
     input_ok = 1;
 }
@@ -116,6 +122,7 @@ int montecarlo::go() {
     for (int i = 0; i < num_runs; ++i) {
         gen_new_data_set();
         int stop = 0;
+        const int failed_before = calib_failed_trials();
         const double cost = callback != nullptr
                                 ? callback(param_list_file.c_str(), project_file.c_str(), values,
                                            obs_data, num_params, "temp", &stop)
@@ -123,6 +130,11 @@ int montecarlo::go() {
         if (stop) {
             stopped = 1;
             break;
+        }
+        // A run stopped by an error has no cost: neither logged nor a candidate for the best.
+        if (calib_failed_trials() != failed_before) {
+            ++runs_failed;
+            continue;
         }
         log(cost);
         if (runs_made == 0 || std::fabs(best_cost) > std::fabs(cost)) {
@@ -246,9 +258,11 @@ void sensitivity::read_input(const char* file) {
     da_line line;
     for (int j = 1; j <= num_params; ++j) {
         if (!daGetLine(line, in)) break;
-        daReadDouble(line, &min_value[j]);
-        daReadDouble(line, &max_value[j]);
-        daReadDouble(line, &base_value[j]);
+        const read_place at{file, 4 + j};
+        if (!read_checked_double(line, at, "lower end of the range", &min_value[j]) ||
+            !read_checked_double(line, at, "upper end of the range", &max_value[j]) ||
+            !read_checked_double(line, at, "base value", &base_value[j]))
+            return;
     }
     input_ok = 1;
 }

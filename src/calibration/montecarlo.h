@@ -51,8 +51,9 @@ class montecarlo {
     double* values = nullptr;      // current sample 1..n, slot 0 holds 0
     double* best_values = nullptr; // best sample 1..n
     double best_cost = 0.0;
-    int runs_made = 0;
-    int stopped = 0; // the callback ended the mode
+    int runs_made = 0;   // runs that gave a cost
+    int runs_failed = 0; // runs stopped by an error (no cost)
+    int stopped = 0;     // the callback ended the mode
     sce_model_callback callback = nullptr;
 
   protected:

@@ -1,11 +1,13 @@
 #include "calibration/observed.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/text.h"
@@ -43,9 +45,19 @@ int observed_data::read_observed_weighted_peakvol(const char* file) {
     if (!in.open(file, "r")) return -1;
     da_line line;
     if (!daGetLine(line, in)) return -1;
+    std::string word;
+    daReadString(line, word);
     count = 0;
-    daReadInt(line, &count);
-    if (count <= 0) return -1;
+    int declared = 0;
+    if (!checked_int_word(word, read_place{file, 1}, "count of observed lines", &declared))
+        return -1;
+    if (declared <= 0) return -1;
+    // The lines are taken before anything is sized: the count is bounded by what the file holds.
+    std::vector<std::string> rows;
+    while (static_cast<int>(rows.size()) < declared && daGetLine(line, in))
+        rows.push_back(line.text);
+    if (static_cast<int>(rows.size()) < declared) return -1;
+    count = declared;
     free_arrays();
     d_alloc(&obs_peak, count, "obs_peak");
     d_alloc(&peak_weight, count, "peak_weight");
@@ -54,16 +66,24 @@ int observed_data::read_observed_weighted_peakvol(const char* file) {
     if (obs_peak == nullptr || peak_weight == nullptr || obs_vol == nullptr ||
         vol_weight == nullptr)
         return -1;
+    static constexpr const char* kWhat[4] = {"observed peak", "peak weight", "observed volume",
+                                             "volume weight"};
     for (int i = 1; i <= count; ++i) {
-        if (!daGetLine(line, in)) return -1;
+        da_line row(rows[static_cast<std::size_t>(i) - 1]);
         double* into[4] = {&obs_peak[i], &peak_weight[i], &obs_vol[i], &vol_weight[i]};
-        int words = 0;
-        for (double* v : into)
-            words += daReadDouble(line, v);
-        if (words < 4) {
+        std::string words[4];
+        int found = 0;
+        for (std::string& w : words)
+            found += daReadString(row, w);
+        if (found < 4) {
             errptr.code = ERR_OBS_FORMAT;
             return -1;
         }
+        // A word is no observation: read as 0 it would be fitted to.
+        for (int k = 0; k < 4; ++k)
+            if (!checked_double_word(words[k], read_place{file, i + 1}, kWhat[k], into[k],
+                                     k % 2 == 1 ? 0.0 : -DBL_MAX))
+                return -1;
     }
     return 1;
 }

@@ -34,13 +34,17 @@ class number_stream {
         while (fp != nullptr && (c = std::fgetc(fp)) != EOF)
             text.push_back(static_cast<char>(c));
     }
+    // A number must be its whole word: "13O" or "2.5" for a count, and NaN or infinity for a
+    // value, stop the stream as letters do.
     bool next_int(int& value) {
         if (!start()) return false;
         errno = 0;
         char* end = nullptr;
         const long v = std::strtol(text.c_str() + pos, &end, 10);
-        if (end == text.c_str() + pos) return fail();
-        value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+        if (end == text.c_str() + pos || !word_ends(end) || errno == ERANGE || v > INT_MAX ||
+            v < INT_MIN)
+            return fail();
+        value = static_cast<int>(v);
         pos = static_cast<std::size_t>(end - text.c_str());
         return true;
     }
@@ -48,13 +52,23 @@ class number_stream {
         if (!start()) return false;
         char* end = nullptr;
         const double v = std::strtod(text.c_str() + pos, &end);
-        if (end == text.c_str() + pos) return fail();
+        if (end == text.c_str() + pos || !word_ends(end) || !std::isfinite(v)) return fail();
         value = v;
         pos = static_cast<std::size_t>(end - text.c_str());
         return true;
     }
+    // The line of the file the stream stands on, the first line of the stream being `first`.
+    int line(int first) const {
+        int n = first;
+        for (std::size_t i = 0; i < pos && i < text.size(); ++i)
+            if (text[i] == '\n') ++n;
+        return n;
+    }
 
   private:
+    static bool word_ends(const char* p) {
+        return *p == '\0' || std::isspace(static_cast<unsigned char>(*p));
+    }
     bool start() {
         if (stuck) return false;
         while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
@@ -137,6 +151,11 @@ int optim_sce::read_sce(gFILE& file) {
         obs_file_name = name_line(file);
     }
     number_stream numbers(file.get_fp());
+    // The Part's texts name no file: the line after them does.
+    const int first = read_file_names == 1 ? 4 : 1;
+    auto where = [&] {
+        std::printf(calibration_msg::kSceWhere, file.get_file_name().c_str(), numbers.line(first));
+    };
     ideflt = 0;
     int n = 0;
     const bool seven = numbers.next_int(maxn) && numbers.next_int(kstop) &&
@@ -144,12 +163,14 @@ int optim_sce::read_sce(gFILE& file) {
                        numbers.next_int(iseed) && numbers.next_int(ideflt) && numbers.next_int(n);
     if (!seven) {
         say(std::string(calibration_msg::kSceSevenNumbers) + "\n");
+        where();
         return -1;
     }
     pcento /= 100.0;
     if (iseed == 0) iseed = kDefaultSeed;
     if (n < 1) {
         std::printf(calibration_msg::kSceNoParameters, n);
+        where();
         return -1;
     }
     num_params = n;
@@ -176,7 +197,10 @@ int optim_sce::read_sce(gFILE& file) {
         a.push_back(record[0]);
         bl.push_back(record[1]);
         bu.push_back(record[2]);
-        if (!check_bounds(j, calibration_msg::kSceBoundOrder)) return -1;
+        if (!check_bounds(j, calibration_msg::kSceBoundOrder)) {
+            where();
+            return -1;
+        }
     }
     return 0;
 }

@@ -1,14 +1,19 @@
 #include "forcing/hmet.h"
 
+#include <cctype>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_state.h"
 #include "forcing/hmet_formats.h"
 #include "framework/calendar.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -29,11 +34,28 @@ struct qta_line {
     double direct = 0.0, global = 0.0;
 };
 
-// The number of fields read from a QTA line.
+// The number of fields read from a QTA line. A field that is no number (letters, "5O"), not
+// finite ("inf", "nan") or an int field beyond the int range ends the fields there, as a
+// word the formatted read cannot take does.
 int qta_parse(const da_line& line, qta_line& q) {
     const int n =
         std::sscanf(line.rest(), "%d %d %d %d %lf %d %d %d %d %lf %lf", &q.year, &q.month, &q.day,
                     &q.hour, &q.pres, &q.rh, &q.sky, &q.wind, &q.temp, &q.direct, &q.global);
+    const std::string_view text = line.rest_view();
+    std::size_t at = 0;
+    for (int k = 0; k < qta_fields && k < n; ++k) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        std::size_t end = at;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        double v = 0.0;
+        const bool is_int = k != 4 && k < 9;
+        const double limit = is_int ? static_cast<double>(INT_MAX) : DBL_MAX;
+        if (check_double_word(text.substr(at, end - at), -limit, limit, &v) != read_fault::none)
+            return k;
+        at = end;
+    }
     return n < 0 ? 0 : n;
 }
 

@@ -34,6 +34,21 @@ inline constexpr const char* kFileListing = "Name: %s\nFormat: %s\nSuccess? %s\n
 inline constexpr const char* kWordTooLong =
     "Error: a word of %zu characters is longer than the %zu characters allowed: %.60s...\n";
 
+// ---- Checked number readers (file, line, what the value is, the word as written) ----------
+inline constexpr const char* kValueMissing = "Error: file %s, line %d: the %s is missing\n";
+inline constexpr const char* kValueNotNumber =
+    "Error: file %s, line %d: the %s \"%s\" is not a number\n";
+inline constexpr const char* kValueNotInteger =
+    "Error: file %s, line %d: the %s \"%s\" is not a whole number\n";
+inline constexpr const char* kValueNotFinite =
+    "Error: file %s, line %d: the %s \"%s\" is not a finite number\n";
+// (file, line, what, word, lowest, highest)
+inline constexpr const char* kValueOutOfRange =
+    "Error: file %s, line %d: the %s %s is outside %s..%s\n";
+// An id given twice (file, what, id, first line, second line).
+inline constexpr const char* kValueTwice =
+    "Error: file %s: %s %lld is given twice, on lines %d and %d\n";
+
 // ---- Run context ------------------------------------------------------------------------
 inline constexpr const char* kArrayListing = "%d:  Array   [%d]:";
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/threads.h"
@@ -57,6 +59,26 @@ bool next_word(dq_reader& r, std::string& word, bool& found) {
     std::printf(input_msg::kCardWordRefused, r.line_number, r.path.c_str());
     raise_stop();
     return false;
+}
+
+// The next word of a numeric card, when there is one, must be a finite number as a whole
+// ("18O" is no 18): false after the Error line naming the project file and line. The word is
+// left for the card's own reader.
+bool number_word_ok(dq_reader& r, const char* card) {
+    std::size_t after = 0;
+    const std::string_view word = peek_word(r.line, &after);
+    // A replacement key ("[MANN]") stands for a number in batch and calibration runs; read
+    // without them, as it stands, it is left to the card as it always was.
+    if (word.empty() || word.front() == '[') return true;
+    double v = 0.0;
+    const read_fault fault = check_double_word(word, -DBL_MAX, DBL_MAX, &v);
+    if (fault == read_fault::none) return true;
+    std::string what = card;
+    for (char& ch : what)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    what += " value";
+    return report_read_fault(fault, read_place{r.path, r.line_number}, what.c_str(), word, -DBL_MAX,
+                             DBL_MAX);
 }
 
 bool next_word(dq_reader& r, std::string& word) {
@@ -110,17 +132,6 @@ std::string text_of(dq_reader& r, const dq_field& f) {
     void* p = f.at(r.rec);
     if (f.kind == dq_kind::text_string) return *static_cast<std::string*>(p);
     return std::string(static_cast<const char*>(p));
-}
-
-// True when `word` begins with an int the way "%d" reads it (out-of-range values are held at
-// the int limits rather than left to the C library).
-bool scan_int(const std::string& word, int& v) {
-    const char* s = word.c_str();
-    char* end = nullptr;
-    const long n = std::strtol(s, &end, 10);
-    if (end == s) return false;
-    v = static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
-    return true;
 }
 
 // True when `word` reads as a finite number the way "%lf" reads it. A word that reads as an
@@ -199,7 +210,9 @@ bool act_replace_file(dq_reader& r, const dq_card& c) {
 // The card counts value lines from 1, replacement from 0.
 bool act_replace_line(dq_reader& r, const dq_card&) {
     int n = 0;
-    daReadInt(r.line, &n);
+    if (!read_checked_int(r.line, read_place{r.path, r.line_number}, "REPLACE_LINE value line", &n,
+                          1, INT_MAX))
+        return false;
     if (replace_actions.select_value_line != nullptr) replace_actions.select_value_line(n - 1);
     return true;
 }
@@ -336,17 +349,22 @@ bool act_xy_input(dq_reader& r, const dq_card& c) {
     return true;
 }
 
-// A number gives the scheme itself; otherwise one of three names; anything else keeps it.
-// fields: the scheme.
+// A number gives the scheme itself; otherwise one of three names. Any other word is refused:
+// a misspelt scheme would run another silently. fields: the scheme.
 bool act_overtype(dq_reader& r, const dq_card& c) {
     std::string word;
-    if (!next_word(r, word)) return false;
+    bool found = false;
+    if (!next_word(r, word, found)) return false;
+    if (!found) return true;
     int& overtype = int_at(r, c.fields[0]);
     int n = 0;
-    if (scan_int(word, n)) {
+    // A number beyond the int range is held at its limit, as the scheme number always was.
+    const read_fault number = check_int_word(word, INT_MIN, INT_MAX, &n);
+    if (number == read_fault::none || number == read_fault::out_of_range) {
         overtype = n;
         return true;
     }
+    const std::string written = word;
     daMakeLowercase(word);
     if (word == "explicit")
         overtype = 1;
@@ -354,6 +372,11 @@ bool act_overtype(dq_reader& r, const dq_card& c) {
         overtype = 2;
     else if (word == "ade-pc")
         overtype = 3;
+    else {
+        std::printf(input_msg::kOvertypeUnknown, r.line_number, r.path.c_str(), written.c_str());
+        raise_stop();
+        return false;
+    }
     return true;
 }
 
@@ -1101,6 +1124,7 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
         break;
     }
     case dq_shape::number: {
+        if (!number_word_ok(r, c.word)) return false;
         void* p = c.fields[0].at(r.rec);
         if (c.fields[0].kind == dq_kind::int_value) {
             daReadInt(r.line, static_cast<int*>(p));
@@ -1113,16 +1137,20 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
         break;
     }
     case dq_shape::numbers:
-        for (int i = 0; i < 5 && c.fields[i]; ++i)
+        for (int i = 0; i < 5 && c.fields[i]; ++i) {
+            if (!number_word_ok(r, c.word)) return false;
             daReadInt(r.line, static_cast<int*>(c.fields[i].at(r.rec)));
+        }
         break;
     case dq_shape::echo_int: {
+        if (!number_word_ok(r, c.word)) return false;
         int v = 0;
         daReadInt(r.line, &v);
         std::printf(c.text, v);
         break;
     }
     case dq_shape::echo_double: {
+        if (!number_word_ok(r, c.word)) return false;
         double v = 0.0;
         daReadDouble(r.line, &v);
         std::printf(c.text, v);

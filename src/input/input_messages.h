@@ -13,6 +13,8 @@ inline constexpr const char* kProjectBadHeader =
     "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
     "KORVE Terminating....\n";
 inline constexpr const char* kUnknownCard = "Warning: unknown card found in the project file: %s\n";
+inline constexpr const char* kProjectIsFolder =
+    "Error: the project file %s is a folder, not a file.\n";
 inline constexpr const char* kProjectLineTooLong =
     "Error: line %d of the project file %s is longer than %zu characters.\n";
 
@@ -21,6 +23,10 @@ inline constexpr const char* kFinishedProject = "\nfinished reading project file
 inline constexpr const char* kReadingProject = "reading run parameters from project file: %s\n";
 
 // ---- Project cards ----------------------------------------------------------------------
+// An OVERTYPE word that names no scheme (line, project file, word).
+inline constexpr const char* kOvertypeUnknown =
+    "Error: line %d of the project file %s: OVERTYPE \"%s\" is none of EXPLICIT, ADE, ADE-PC "
+    "or a scheme number.\n";
 inline constexpr const char* kCardNameTooLong =
     "Error: the name on line %d of the project file %s is longer than the %zu characters "
     "that card allows.\n";
@@ -115,6 +121,13 @@ inline constexpr const char* kTableMissingRow =
 inline constexpr const char* kTableCountTooLarge =
     "Error: %s %d on line %d of mapping table file %s is "
     "more than the %d a table may hold.\n";
+// A table count that is no whole number of 0 or more (card, word, line, file).
+inline constexpr const char* kTableCountBad =
+    "Error: %s \"%s\" on line %d of mapping table file %s is not a count of 0 or more.\n";
+// A table count beyond the lines of its file (card, count, line, file).
+inline constexpr const char* kTableCountBeyondFile =
+    "Error: %s %d on line %d of mapping table file %s is more than the file's lines could "
+    "hold.\n";
 inline constexpr const char* kTableIdBelowOne =
     "Error: watershed cell at row %d, column %d of index map %s has ID %d; every watershed cell "
     "needs an ID of 1 or more.\n";

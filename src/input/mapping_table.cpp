@@ -1,6 +1,9 @@
 #include "input/mapping_table.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -152,18 +155,42 @@ bool take_row(gFILE& file, da_line& line, int& id) {
 
 // The count of a block-head line read next, when its card is `code`; else 0. A count beyond
 // what a table may hold stops the run (and gives 0).
+// The size of an open file in bytes, or -1 when it cannot be told.
+long long file_bytes(gFILE& file) {
+    struct stat st {};
+    if (file.get_fp() == nullptr || fstat(fileno(file.get_fp()), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
 int read_count_line(gFILE& file, int code) {
     da_line line;
     if (!next_line(file, line) || IdentifyCard(line.text) != code) return 0;
     std::string_view rest = line.text;
     next_token(rest, is_space); // the card word, as "%s" takes it
+    const std::string_view count = next_token(rest, is_space);
     int n = 0;
-    if (!scan_int(rest, n)) return 0;
+    if (count.empty()) return 0;
+    std::string word;
+    NameFromCard(code, word);
+    // A count that is no whole number would read as a table missing ("x1" as none).
+    if (!whole_int(count, n) || n < 0) {
+        stop_run(format(input_msg::kTableCountBad, word.c_str(), std::string(count).c_str(),
+                        current.line, file.get_file_name().c_str()));
+        return 0;
+    }
     if (n > TABLE_ROWS_MAX) {
-        std::string word;
-        NameFromCard(code, word);
         stop_run(format(input_msg::kTableCountTooLarge, word.c_str(), n, current.line,
                         file.get_file_name().c_str(), TABLE_ROWS_MAX));
+        return 0;
+    }
+    // Every row counted takes a line of the file: a count beyond its lines would size arrays
+    // the file never fills.
+    // (The other tables read their rows before sizing anything; the constituents size
+    // per-cell rows from this count at once.)
+    const long long bytes = code == kCardNumContam ? file_bytes(file) : -1;
+    if (bytes >= 0 && n > bytes / 2) {
+        stop_run(format(input_msg::kTableCountBeyondFile, word.c_str(), n, current.line,
+                        file.get_file_name().c_str()));
         return 0;
     }
     return n;

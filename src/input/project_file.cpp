@@ -1,5 +1,7 @@
 #include "input/project_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -93,6 +95,16 @@ void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
         return;
     }
     da_line line;
+    // A folder opens for reading but holds no lines: its refusal names it, without the hint
+    // about line ends that a text file would need.
+    struct stat st {};
+    if (fstat(fileno(file.get_fp()), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::printf(input_msg::kProjectIsFolder, path.c_str());
+        file.close();
+        raise_stop();
+        main_err(&errptr);
+        return;
+    }
     if (daGetLine(line, file) == 0 || line.cut || !is_header(line.text)) {
         std::fputs(input_msg::kProjectBadHeader, stderr);
         file.close();

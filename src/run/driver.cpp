@@ -205,12 +205,15 @@ void probe(main_var_struct* var, const char* name) {
     if (step_probe != nullptr) step_probe(var, name);
 }
 
-// False when a tested row stopped the run.
-bool run_startup_chain(main_var_struct* var) {
+// False when a tested row stopped the run; `project_read` says whether the project file was
+// read (its folder is then where the run's files go).
+bool run_startup_chain(main_var_struct* var, bool* project_read) {
+    *project_read = false;
     for (const startup_row& row : kStartupChain) {
         row.run(var);
         probe(var, row.name);
         if (row.tested && !run_goes_on()) return false;
+        if (row.run == read_project) *project_read = true;
     }
     return true;
 }
@@ -315,7 +318,8 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     std::snprintf(var->project_file, sizeof var->project_file, "%s",
                   project_file != nullptr ? project_file : "");
 
-    bool completed = run_startup_chain(var);
+    bool project_read = false;
+    bool completed = run_startup_chain(var, &project_read);
     if (completed && var->options->analyzers) {
         add_analyzers(var, var->options->analyzers_file);
         completed = run_goes_on();
@@ -354,7 +358,8 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     delete var;
 
     const double run_time = seconds_since(start);
-    {
+    // A run stopped before its project was read writes nothing: its folder is not known.
+    if (project_read) {
         gFILE timing;
         if (timing.open("out_time.out", "a"))
             std::fprintf(timing, "total time (s): %8.2lf\n", run_time);
@@ -366,5 +371,8 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
             std::printf(run_msg::kRunTime, run_time);
     }
     std::fflush(stdout);
-    return errptr.code;
+    // A run stopped by an error fails, whatever code is left in the record; a stop the
+    // project asked for does not.
+    if (errptr.code != 0) return errptr.code;
+    return errptr.stop != 0 && errptr.planned_end == 0 ? ERR_STOP : 0;
 }

@@ -9,8 +9,9 @@ class run_results;
 
 // Runs `project_file`; `results` (may be null) receives a calibration run's peaks and volumes
 // and stays the caller's; `flag_string` "-slm", "-ms", "-tr" or "-mlsl" (whole string) makes
-// a toolbox run. Returns the error code left at the end: 0 after a complete run and after a
-// run stopped by a non-fatal error, 200 or 300 after a fatal one.
+// a toolbox run. Returns 0 after a complete run (or a stop the project asked for), the code
+// left at the end (200, 300) after a fatal error, and 4000 after a run stopped by any other
+// error.
 int main_korve(const char* project_file, run_results* results, const char* flag_string);
 
 // First start-up step: the replacement cards get their actions, and the project folder

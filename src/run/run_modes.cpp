@@ -188,9 +188,9 @@ int korve_main(int argc, char** argv) {
         switch (command.run_mode) {
         case RUN_SINGLE: {
             mpidata.SetupPartitions(count);
+            // A fatal code reaches the shell as it is; any other stop as 1.
             status = main_korve(command.input_file, nullptr, argv[1]);
-            // A run stopped by a non-fatal error returns 0 from the driver; the shell is told.
-            if (status == 0 && errptr.stop && !errptr.planned_end) status = 1;
+            if (status == ERR_STOP) status = 1;
             break;
         }
         case RUN_SCE:

@@ -1,10 +1,13 @@
 #include "snow/permafrost_input.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_context.h"
@@ -27,6 +30,10 @@ namespace {
 constexpr int kPermafrostCard = 203;   // PERMAFROST_LAYER_SOIL
 constexpr size_t kRowValueColumn = 90; // 0-based: the row values start at character 91
 constexpr double kLayerMargin = 0.001; // m
+
+// The node files of the profiles and node depths the last table named, for the messages of
+// the checks that follow its reading.
+std::string init_file_read, depth_file_read;
 
 bool screen(const main_var_struct* var) {
     return var->super_quiet == 0 && mpidata.GetMyId() == 0;
@@ -53,6 +60,23 @@ bool read_line(FILE* fp, std::string& text) {
     return any;
 }
 
+// The next word of `l` as a whole finite number; false (the line unchanged) when it is not.
+bool finite_word(da_line& l, double* v) {
+    std::size_t after = 0;
+    if (check_double_word(peek_word(l, &after), -DBL_MAX, DBL_MAX, v) != read_fault::none)
+        return false;
+    l.skip(after);
+    return true;
+}
+
+// The next word of `l` as a whole int; false when it is not one.
+bool int_word(da_line& l, int* v) {
+    std::size_t after = 0;
+    if (check_int_word(peek_word(l, &after), INT_MIN, INT_MAX, v) != read_fault::none) return false;
+    l.skip(after);
+    return true;
+}
+
 // A header line: a label and one integer of at least `least`.
 bool header_count(gFILE& table, int& line, int least, int& value) {
     std::string text;
@@ -60,7 +84,7 @@ bool header_count(gFILE& table, int& line, int least, int& value) {
     if (!ReadTableLine(table, text)) return false;
     da_line l(text);
     std::string label;
-    if (!daReadString(l, label) || !daReadInt(l, &value)) return false;
+    if (!daReadString(l, label) || !int_word(l, &value)) return false;
     return value >= least && value <= TABLE_ROWS_MAX;
 }
 
@@ -80,7 +104,7 @@ bool layer_values(da_line& l, permalayered& p, int t, int m) {
                                &p.Aclv[t][m],    &p.Bclv[t][m], &p.Cclv[t][m], &p.Cond_th[t][m],
                                &p.Cond_fr[t][m], &p.Cvol[t][m]};
     for (double* v : targets)
-        if (!daReadDouble(l, v)) return false;
+        if (!finite_word(l, v)) return false;
     return true;
 }
 
@@ -114,6 +138,7 @@ bool open_node_file(gipl_node_file& f, const std::string& name, const char* miss
     f.fp = std::fopen(name.c_str(), "r");
     if (f.fp != nullptr) return true;
     std::puts(missing);
+    std::printf(snow_msg::kPermaNodeNoOpen, name.c_str());
     raise_stop();
     return false;
 }
@@ -144,15 +169,16 @@ int read_rows(gFILE& table, const std::string& name, int& line, permalayered& p)
             return table_error(line, name, "the values must start at character 91");
         da_line l(text, kRowValueColumn);
         int layers = 0;
-        if (!daReadInt(l, &layers) || !daReadInt(l, &p.Dn_init_nums[t]) ||
-            !daReadInt(l, &p.Dn_nums[t]) || !daReadInt(l, &p.Dn_out_nums[t]))
-            return table_error(line, name, "four counts are needed from character 91");
+        if (!int_word(l, &layers) || !int_word(l, &p.Dn_init_nums[t]) ||
+            !int_word(l, &p.Dn_nums[t]) || !int_word(l, &p.Dn_out_nums[t]))
+            return table_error(line, name, "four whole numbers are needed from character 91");
         if (layers < 1 || layers > p.max_layers)
             return table_error(line, name, "the layer count is outside 1 to the header's largest");
         p.layer_nums[t] = layers;
         constexpr const char* kNoHeat =
             "a layer's water content and heat capacity must not be negative, nor both 0";
-        if (!layer_values(l, p, t, 1)) return table_error(line, name, "layer 1 needs ten values");
+        if (!layer_values(l, p, t, 1))
+            return table_error(line, name, "layer 1 needs ten values, each a finite number");
         if (!layer_holds_heat(p, t, 1)) return table_error(line, name, kNoHeat);
         for (int m = 2; m <= layers; ++m) {
             ++line;
@@ -160,7 +186,7 @@ int read_rows(gFILE& table, const std::string& name, int& line, permalayered& p)
                 return table_error(line, name, "a layer line is missing");
             da_line ll(text);
             if (!layer_values(ll, p, t, m))
-                return table_error(line, name, "a layer needs ten values");
+                return table_error(line, name, "a layer needs ten values, each a finite number");
             if (!layer_holds_heat(p, t, m)) return table_error(line, name, kNoHeat);
         }
         if (p.Dn_init_nums[t] < 0 || p.Dn_init_nums[t] > p.max_init || p.Dn_nums[t] < 0 ||
@@ -191,26 +217,27 @@ int gipl_read_node_block(gipl_node_file& f, int t, int count, int per_line, doub
             return -1;
         }
         ++f.line;
-        const char* s = text.c_str();
+        da_line l(text);
         for (int v = 0; v < per_line; ++v) {
-            char* end = nullptr;
-            const double x = std::strtod(s, &end);
-            if (end == s) {
+            double x = 0.0;
+            if (!finite_word(l, &x)) {
                 std::printf(snow_msg::kPermaNodeLine, f.line, f.name.c_str(),
-                            per_line == 2 ? "a depth and a temperature are needed"
-                                          : "a depth is needed");
+                            per_line == 2 ? "a depth and a temperature are needed, each a "
+                                            "finite number"
+                                          : "a depth is needed, a finite number");
                 raise_stop();
                 return -1;
             }
             (v == 0 ? a : b)[t][k] = x;
-            s = end;
         }
     }
     return 1;
 }
 
-bool gipl_check_type(const permalayered& p, int t, const std::string& file) {
+bool gipl_check_type(const permalayered& p, int t, const std::string& table,
+                     const std::string& init_file, const std::string& depth_file) {
     const char* why = nullptr;
+    const std::string* file = &table;
     const int n = p.Dn_nums[t], L = p.layer_nums[t];
     if (p.Dn_init_nums[t] < 2)
         why = "its initial profile needs at least 2 points";
@@ -218,13 +245,19 @@ bool gipl_check_type(const permalayered& p, int t, const std::string& file) {
         why = "its column needs at least 3 nodes";
     else if (p.Depth[t][n] > p.Thick[t][L] + kLayerMargin)
         why = "its deepest node lies below its deepest layer";
+    // The depths are the node files' values: their faults are named there.
     for (int j = 2; why == nullptr && j <= n; ++j)
-        if (!(p.Depth[t][j] > p.Depth[t][j - 1])) why = "its node depths must increase downward";
+        if (!(p.Depth[t][j] > p.Depth[t][j - 1])) {
+            why = "its node depths must increase downward";
+            file = depth_file.empty() ? &table : &depth_file;
+        }
     for (int k = 2; why == nullptr && k <= p.Dn_init_nums[t]; ++k)
-        if (!(p.Dn_init[t][k] > p.Dn_init[t][k - 1]))
+        if (!(p.Dn_init[t][k] > p.Dn_init[t][k - 1])) {
             why = "its initial-profile depths must increase downward";
+            file = init_file.empty() ? &table : &init_file;
+        }
     if (why == nullptr) return true;
-    std::printf(snow_msg::kPermaTypeBad, t, file.c_str(), why);
+    std::printf(snow_msg::kPermaTypeBad, t, file->c_str(), why);
     raise_stop();
     return false;
 }
@@ -247,6 +280,8 @@ void gipl_initial_profile(const permalayered& p, int t, double* T) {
 
 int read_permafrost_layered_soil_table(gFILE& table, const std::string& name, permalayered* pp) {
     permalayered& p = *pp;
+    init_file_read.clear();
+    depth_file_read.clear();
     int line = 0;
     int n = 0;
     if (!header_count(table, line, 1, n))
@@ -269,6 +304,8 @@ int read_permafrost_layered_soil_table(gFILE& table, const std::string& name, pe
     if (errptr.stop) return -1;
 
     gipl_node_file init, depth, out;
+    init_file_read = init_name;
+    depth_file_read = depth_name;
     if (!open_node_file(init, init_name, snow_msg::kPermaNoInitFile)) return -1;
     if (!open_node_file(depth, depth_name, snow_msg::kPermaNoDepthFile)) {
         close_node_file(init);
@@ -283,7 +320,8 @@ int read_permafrost_layered_soil_table(gFILE& table, const std::string& name, pe
     if (!ok) return -1;
     for (int t = 1; t <= n; ++t)
         p.max_out = std::max(p.max_out, p.Dn_out_nums[t]);
-    p.Dn_out.alloc(n, p.max_out, "Dn_out");
+    // Types without output depths leave the output series without a profile.
+    if (p.max_out > 0) p.Dn_out.alloc(n, p.max_out, "Dn_out");
     if (!open_node_file(out, out_name, snow_msg::kPermaNoOutFile)) return -1;
     ok = read_node_file(out, p, p.Dn_out_nums, 1, p.Dn_out, nullptr, nullptr);
     close_node_file(out);
@@ -359,15 +397,16 @@ void Read_Permafrost_Soil(main_var_struct* var) {
         for (int i = 1; i <= N && user == 0; ++i)
             if (so.permaf_mask[i] > 0 && so.GIPL_soiltype[i] == t) user = i;
         if (user == 0) continue;
-        const char* file = p.init_read[t] == 0    ? "the initial-temperature file"
-                           : p.depth_read[t] == 0 ? "the node-depth file"
-                                                  : nullptr;
-        if (file != nullptr) {
-            std::printf(snow_msg::kPermaTypeNoBlock, t, user, file);
+        const std::string file = p.init_read[t] == 0
+                                     ? "the initial-temperature file " + init_file_read
+                                 : p.depth_read[t] == 0 ? "the node-depth file " + depth_file_read
+                                                        : std::string();
+        if (!file.empty()) {
+            std::printf(snow_msg::kPermaTypeNoBlock, t, user, file.c_str());
             raise_stop();
             return;
         }
-        if (!gipl_check_type(p, t, table)) return;
+        if (!gipl_check_type(p, t, table, init_file_read, depth_file_read)) return;
     }
     const int D = p.max_nodes;
     if (static_cast<long long>(N) * (D + 1) > LOCATION_VALUES_MAX) {

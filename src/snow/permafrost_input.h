@@ -38,7 +38,9 @@ struct gipl_node_file {
 // file ends before the type's "ID" line, -1 after a message naming the file and line (stop).
 int gipl_read_node_block(gipl_node_file& f, int t, int count, int per_line, double** a, double** b);
 // Checks the counts and depths of soil type t against the header and its layers; false after
-// a message naming the type and `file` (stop).
-bool gipl_check_type(const permalayered& p, int t, const std::string& file);
+// a message naming the type and the file at fault (stop): the node file of a depth that does
+// not increase (`init_file`, `depth_file`; the table when not given), `table` otherwise.
+bool gipl_check_type(const permalayered& p, int t, const std::string& table,
+                     const std::string& init_file = "", const std::string& depth_file = "");
 // Temperatures of one column at its node depths from the initial profile of type t.
 void gipl_initial_profile(const permalayered& p, int t, double* T);

@@ -55,6 +55,9 @@ inline constexpr const char* kPermaSoilTable = "Reading permafrost Soil Table";
 inline constexpr const char* kPermaNoInitFile = "where is the init_temp_file?";
 inline constexpr const char* kPermaNoDepthFile = "where is the dep_node_file?";
 inline constexpr const char* kPermaNoOutFile = "where is the output_node_file?";
+// After one of the three texts above (file).
+inline constexpr const char* kPermaNodeNoOpen =
+    "Error: unable to open the permafrost node file %s\n";
 inline constexpr const char* kPermaTableLine =
     "Error: line %d of the PERMAFROST_LAYER_SOIL block of %s: %s\n";
 inline constexpr const char* kPermaNodeLine = "Error: line %d of the permafrost node file %s: %s\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -78,7 +79,8 @@ bool to_int(const std::string& s, int& v) {
 bool to_double(const std::string& s, double& v) {
     char* end = nullptr;
     v = std::strtod(s.c_str(), &end);
-    return end != s.c_str() && *end == '\0';
+    // NaN and infinity are words strtod reads, but no size, elevation or rate of a pipe.
+    return end != s.c_str() && *end == '\0' && std::isfinite(v);
 }
 
 // The values after the keyword, read by a pattern of 'i' (int) and 'd' (double); those beyond
@@ -150,6 +152,7 @@ class network_reader {
     const bool sewer_;
     int pipe_lines_ = 0;
     std::vector<unsigned char> connected_, node_read_, pipe_read_;
+    std::vector<int> junction_line_; // the line that gave each junction, 0 before it
 };
 
 int network_reader::read() {
@@ -177,6 +180,9 @@ int network_reader::first_pass() {
             }
         }
     }
+    // An empty file, or a folder read as one, gives no network to route: the switch that
+    // named it cannot be honoured.
+    if (n_.links == 0 || n_.junctions == 0) return stop(msg::kNetworkEmpty, s_.net_name);
     // A superlink of more pipes than the file gives cannot be whole: refused before its
     // arrays are sized.
     if (n_.max_nodes > pipe_lines_) return stop(msg::kNetworkIncomplete, s_.net_name, widest);
@@ -230,6 +236,7 @@ int network_reader::allocate() {
     n_.drain_multiplier.alloc(R, C, "drain_multiplier");
     if (errptr.stop) return -1;
     connected_.assign(static_cast<std::size_t>(L) + 1, 0);
+    junction_line_.assign(static_cast<std::size_t>(J) + 1, 0);
     node_read_.assign(at(R, L) + 1, 0);
     pipe_read_.assign(at(R, L) + 1, 0);
     return 0;
@@ -284,6 +291,9 @@ int network_reader::junction(const std::vector<std::string>& w) {
     if (f.read(w, "idddiiidd") < 7) return short_line();
     const int j = f.ints[0];
     if (j < 1 || j > n_.junctions) return range("junction", j, 1, n_.junctions);
+    if (junction_line_[j] != 0)
+        return stop(msg::kJunctionTwice, s_.net_name, j, junction_line_[j], in_.line);
+    junction_line_[j] = in_.line;
     n_.ground_elev[j] = f.dbls[1];
     n_.junc_bottom[j] = f.dbls[2];
     n_.As_sjunc[j] = f.dbls[3];
@@ -376,6 +386,8 @@ int network_reader::pipe(const std::vector<std::string>& w, int k) {
 }
 
 int network_reader::complete() const {
+    for (int j = 1; j <= n_.junctions; ++j)
+        if (junction_line_[j] == 0) return stop(msg::kJunctionMissing, s_.net_name, j);
     for (int k = 1; k <= n_.links; ++k) {
         const int n = n_.nnodes[k];
         bool whole = connected_[k] != 0 && n >= 1;

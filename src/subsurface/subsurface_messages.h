@@ -137,6 +137,16 @@ inline constexpr const char* kPipeLineShort =
 inline constexpr const char* kNetworkIncomplete =
     "Error: file %s does not give superlink %d whole (its CONNECT line, its SLINK block with at "
     "least one pipe, and every pipe and node of that block)\n";
+// A superjunction given twice (file, junction, first line, second line).
+inline constexpr const char* kJunctionTwice =
+    "Error: file %s gives superjunction %d twice, on lines %d and %d\n";
+// A superjunction counted by the file's SJUNC lines but never given (file, junction).
+inline constexpr const char* kJunctionMissing =
+    "Error: file %s does not give superjunction %d (no SJUNC line of that number)\n";
+// A network file without a superlink or a junction (file).
+inline constexpr const char* kNetworkEmpty =
+    "Error: file %s holds no network: it gives no superlink (CONNECT) or no superjunction "
+    "(SJUNC)\n";
 // The node rows times the superlinks of a network beyond what the reader sizes (file, rows, links).
 inline constexpr const char* kNetworkTooLarge =
     "Error: the network of file %s needs %d node rows for %d superlinks, more than this build "

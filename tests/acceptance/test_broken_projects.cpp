@@ -94,6 +94,14 @@ std::string rich_prj(const std::string& map, bool relation) {
            "\n" + (relation ? "RICHARDS_C_OPTION brooks\n" : "");
 }
 
+// A drain network on the catchment: an inlet junction on the upper left cell and an outlet
+// junction into channel node 6, joined by one pipe.
+std::string base_drains() {
+    return "SJUNC 1 100.9 99.5 1 10 1 1\nSJUNC 2 100.1 99 1 999 1 6\nCONNECT 1 1 2\n"
+           "SLINK 1 1\nNODE 1 100.9 99.5 1 0 1 1\nNODE 2 100.1 99 1 0 6 1\n"
+           "PIPE 1 1 0.3 0 0.01 0.013 50 0 0 0\n";
+}
+
 // `text` with the first line starting with `from` replaced by `to` (removed when `to` is empty).
 std::string edit(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.rfind(from, 0) == 0 ? 0 : text.find("\n" + from);
@@ -103,6 +111,9 @@ std::string edit(std::string text, const std::string& from, const std::string& t
     text.replace(start, end - start + (to.empty() ? 1 : 0), to);
     return text;
 }
+
+// The content that makes a case's file a folder.
+constexpr const char* kFolder = "\x01(a folder)";
 
 std::string binary_garbage(size_t n) {
     std::string s;
@@ -172,6 +183,8 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
          "are not\ninside the watershed mask"},
         {"binary project file", "v.prj", [] { return binary_garbage(3000); },
          "File Does not Appear to be a Valid"},
+        {"a folder as the project file", "v.prj", [] { return std::string(kFolder); },
+         "Error: the project file v.prj is a folder, not a file.\n"},
         {"binary mask", "v.msk", [] { return binary_garbage(3000); },
          "unable to read the header of map: v.msk"},
         {"binary channel file", "v.chn", [] { return binary_garbage(3000); },
@@ -213,6 +226,27 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"Sacramento file with a zero capacity", "v.sac",
          [] { return edit(base_sac(), "uzfwm", "uzfwm 0"); },
          "Error: uzfwm in the Sacramento parameter file", "SACRAMENTO v.sac\n"},
+        // The project file's numbers and words.
+        {"letters in a time", "v.prj", [&] { return edit(prj, "TOT_TIME", "TOT_TIME 18O"); },
+         "line 7: the TOT_TIME value \"18O\" is not a number"},
+        {"an infinite rain", "v.prj",
+         [&] { return edit(prj, "RAIN_INTENSITY", "RAIN_INTENSITY inf"); },
+         "the RAIN_INTENSITY value \"inf\" is not a finite number"},
+        {"a misspelt scheme", "v.prj", [&] { return edit(prj, "OVERTYPE", "OVERTYPE ADEE"); },
+         "line 19 of the project file"},
+        {"the smallest value line", "v.prj", [&] { return prj + "REPLACE_LINE -2147483648\n"; },
+         "the REPLACE_LINE value line -2147483648 is outside 1..2147483647"},
+        // Pipe networks that cannot be routed.
+        {"empty storm drain file", "drain.txt", [] { return std::string(); },
+         "drain.txt holds no network", "STORM_DRAIN drain.txt\n"},
+        {"a folder as the storm sewer file", "", [] { return std::string(); }, "holds no network",
+         "STORM_SEWER .\n"},
+        {"a drain junction given twice", "drain.txt",
+         [] { return edit(base_drains(), "SJUNC 2", "SJUNC 1 100.1 99 1 999 1 6"); },
+         "gives superjunction 1 twice, on lines 1 and 2", "STORM_DRAIN drain.txt\n"},
+        {"a drain pipe diameter nan", "drain.txt",
+         [] { return edit(base_drains(), "PIPE 1", "PIPE 1 1 nan 0 0.01 0.013 50 0 0 0"); },
+         "line 7 of file", "STORM_DRAIN drain.txt\n"},
     };
     for (const broken_case& c : cases) {
         korve_test::TempDir dir("korve_broken");
@@ -225,10 +259,16 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
             {"v.gst", base_gst()},
             {"rich.txt", rich_table()},
             {"soil.map", soil_map("7 7 7")},
-            {"soil9.map", soil_map("7 7 9")}};
+            {"soil9.map", soil_map("7 7 9")},
+            {"drain.txt", base_drains()}};
         for (const auto& [name, text] : files)
             korve_test::write_file(dir.file(name), text);
-        if (c.content)
+        if (*c.file == '\0') {
+            // no file changed
+        } else if (c.content && c.content() == kFolder) {
+            std::filesystem::remove(dir.file(c.file));
+            std::filesystem::create_directory(dir.file(c.file));
+        } else if (c.content)
             korve_test::write_file(dir.file(c.file), c.content());
         else
             std::filesystem::remove(dir.file(c.file));
@@ -247,22 +287,24 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
     }
 }
 
-// The untouched project runs: the cases above fail for their own fault.
+// The untouched project runs, alone and with the valid form of the files broken above: the
+// cases fail for their own fault.
 TEST(BrokenProjects, TheProjectTheyBreakRuns) {
-    korve_test::TempDir dir("korve_broken");
-    const std::pair<const char*, std::string> files[] = {{"v.prj", base_prj()},
-                                                         {"v.msk", base_mask()},
-                                                         {"v.ele", base_elev()},
-                                                         {"v.chn", base_chan()},
-                                                         {"v.gst", base_gst()}};
-    for (const auto& [name, text] : files)
-        korve_test::write_file(dir.file(name), text);
-    int status = -1;
-    const std::string out =
-        run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-    EXPECT_NE(out.find("finished event"), std::string::npos) << out;
+    for (const char* cards : {"", "STORM_DRAIN drain.txt\n"}) {
+        korve_test::TempDir dir("korve_broken");
+        const std::pair<const char*, std::string> files[] = {
+            {"v.prj", base_prj() + cards}, {"v.msk", base_mask()}, {"v.ele", base_elev()},
+            {"v.chn", base_chan()},        {"v.gst", base_gst()},  {"drain.txt", base_drains()}};
+        for (const auto& [name, text] : files)
+            korve_test::write_file(dir.file(name), text);
+        int status = -1;
+        const std::string out =
+            run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << cards << out;
+        EXPECT_NE(out.find("finished event"), std::string::npos) << cards << out;
+        EXPECT_EQ(out.find("Error"), std::string::npos) << cards << out;
+    }
 }
 
 namespace {

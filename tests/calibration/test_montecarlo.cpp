@@ -3,6 +3,7 @@
 // refusals before any run, and what the callback hands a run and takes from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +50,8 @@ int fill_events = 0;
 std::string line_in_run; // "[A] [B]" as the run's line readers would return it
 std::string written_in_run;
 
+std::vector<int> model_statuses; // the driver codes the runs return in turn (none: 0)
+
 int counting_model(const char*, run_results* results, const char*) {
     ++model_runs;
     line_in_run = "[A] [B]";
@@ -66,7 +69,7 @@ int counting_model(const char*, run_results* results, const char*) {
         for (int i = 1; i < slots; ++i)
             results->peaks[i] = results->volumes[i] = i;
     }
-    return 0;
+    return model_statuses.empty() ? 0 : model_statuses[(model_runs - 1) % model_statuses.size()];
 }
 
 class MonteCarlo : public testing::Test {
@@ -77,6 +80,7 @@ class MonteCarlo : public testing::Test {
         seen.clear();
         costs.clear();
         model_runs = 0;
+        model_statuses.clear();
         fill_locations = fill_events = 0;
         write_file("obs.txt", "1\n2.0 1 10 0\n");
         write_file("list.in", "1\n[A] \"%.3lf\"\n");
@@ -96,12 +100,12 @@ class MonteCarlo : public testing::Test {
 
 } // namespace
 
-// Ranges: two numbers, one number or "#" as the second word (fixed), a word that is no number
-// (upper end 0), lines missing at the end (0 to 0). A fixed parameter still takes its draw, and
+// Ranges: two numbers, one number or "#" as the second word (fixed), an upper end below the
+// lower, lines missing at the end (0 to 0). A fixed parameter still takes its draw, and
 // two drivers of the same input draw the same samples.
 TEST_F(MonteCarlo, RangesAndReproducibleSamples) {
-    write_file("a.in", input("5\n0 1\n2 # fixed\n0 1\n4 high\n7\n"));
-    write_file("b.in", input("5\n0 1\n2 3\n0 1\n4 high\n7\n"));
+    write_file("a.in", input("5\n0 1\n2 # fixed\n0 1\n4 0\n7\n"));
+    write_file("b.in", input("5\n0 1\n2 3\n0 1\n4 0\n7\n"));
     auto samples = [](const char* file, int count) {
         montecarlo mc(count, file, &mpidata);
         EXPECT_EQ(mc.input_ok, 1);
@@ -199,6 +203,9 @@ TEST_F(MonteCarlo, ModeRefusalsAndEmptyRuns) {
     };
     write_file("two.in", "2\n[A] \"%.3lf\"\n[B] \"%d\"\n");
     write_file("text.in", "1\n[T] \"%s\"\n");
+    write_file("words.txt", "1\npeak 1 vol 0\n");
+    write_file("huge.txt", "2147483647\n1 1 1 1\n");
+    write_file("nan.txt", "1\nnan 1 1 1\n");
     const std::vector<row> rows = {
         {"input missing", "", "", 3, 0, "Error: unable to read the input monte carlo file.\n", 0},
         {"observed data unreadable", input("1\n0 1\n", "none.txt"), "", 3, 0,
@@ -216,6 +223,23 @@ TEST_F(MonteCarlo, ModeRefusalsAndEmptyRuns) {
         {"list missing", input("1\n0 1\n", "obs.txt", "gone.in"), "", 3, 0,
          "Error: the parameter list file gone.in cannot be read; no calibration run is made.\n", 0},
         {"no runs", input("1\n0 1\n"), "", 0, 1, "", 0},
+        {"a word for a bound", input("2\n0 1\n0 high\n"), "", 3, 0,
+         "Error: file mc.in, line 6: the upper end of the range \"high\" is not a number\n"
+         "Error: unable to read the input monte carlo file.\n",
+         0},
+        {"a bound written 1O", input("1\n1O 2\n"), "", 3, 0,
+         "the lower end of the range \"1O\" is not a number", 0},
+        {"a bound nan", input("1\n0 nan\n"), "", 3, 0, "\"nan\" is not a finite number", 0},
+        {"a negative parameter count", input("-1\n0 1\n"), "", 3, 0,
+         "Error: file mc.in, line 4: the parameter count -1 is outside 0..1000000\n", 0},
+        {"a parameter count beyond a table", input("2147483647\n0 1\n"), "", 3, 0,
+         "the parameter count 2147483647 is outside 0..1000000", 0},
+        {"observed lines of words", input("1\n0 1\n", "words.txt"), "", 3, 0,
+         "Error: file words.txt, line 2: the observed peak \"peak\" is not a number\n", 0},
+        {"an observed count beyond the file", input("1\n0 1\n", "huge.txt"), "", 3, 0,
+         "Attempted to read file: huge.txt", 0},
+        {"an observed peak nan", input("1\n0 1\n", "nan.txt"), "", 3, 0,
+         "the observed peak \"nan\" is not a finite number", 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -245,6 +269,38 @@ TEST_F(MonteCarlo, ModeRefusalsAndEmptyRuns) {
     EXPECT_NE(screen.find(warning), std::string::npos);
     EXPECT_EQ(screen.find(warning), screen.rfind(warning));
     EXPECT_TRUE(std::filesystem::exists("0000_best.out"));
+}
+
+// Runs stopped by an error give no cost: left out of the log and the best, counted on the
+// screen; when every run stopped, the mode fails and writes no best file.
+TEST_F(MonteCarlo, FailedRunsAreNoCandidates) {
+    write_file("mc.in", input("1\n0 1\n"));
+    char name[] = "mc.in";
+    model_statuses = {4000};
+    int result = -1;
+    std::string screen = screen_of([&] { result = mpidata.main_montecarlo(3, name); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(model_runs, 3);
+    EXPECT_NE(screen.find("Error: all 3 Monte Carlo runs stopped on an error; no best parameter "
+                          "set is written.\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("Best objective"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("0000_best.out"));
+    EXPECT_FALSE(std::filesystem::exists("0000_log_file_p0.log"));
+
+    model_runs = 0;
+    model_statuses = {0, 4000, 4000};
+    screen = screen_of([&] { result = mpidata.main_montecarlo(3, name); });
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(screen.find("Warning: 2 of the 3 Monte Carlo runs stopped on an error; the best is "
+                          "taken from the others.\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_TRUE(std::filesystem::exists("0000_best.out"));
+    // One log line besides the header: the run that gave a cost.
+    const std::string log = read_file("0000_log_file_p0.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
 
 // The callback: batch naming 0 and the trial values during the run (keys beyond n get none);

@@ -241,27 +241,45 @@ TEST_F(Sce, SetUpFromFileTable) {
         {"third bound pair equal",
          "100 5 1 2 5 0 3\n0 0 0 0 0 0\n0.5 0 1\n0.5 0 1\n2 2 2\n0 0 1\n",
          0,
-         enter + "ERROR:  Lower bound is greater than upper bound for varialbe 3\n",
+         enter + "ERROR:  Lower bound is greater than upper bound for varialbe 3\n"
+                 "Error: SCE input file sce.in, line 5\n",
          {}},
         {"missing parameter record",
          "100 5 1 2 5 0 2\n0 0 0 0 0 0\n0.5 0 1\n",
          0,
-         enter + "ERROR:  Lower bound is greater than upper bound for varialbe 2\n",
+         enter + "ERROR:  Lower bound is greater than upper bound for varialbe 2\n"
+                 "Error: SCE input file sce.in, line 4\n",
          {}},
         {"six numbers only",
          "100 5 1 2 5 0\n",
          0,
-         enter + "Error in your input file. The first line must have 7 parameters.\n",
+         enter + "Error in your input file. The first line must have 7 parameters.\n"
+                 "Error: SCE input file sce.in, line 2\n",
          {}},
         {"a word among the seven",
          "100 5 one 2 5 0 1\n",
          0,
-         enter + "Error in your input file. The first line must have 7 parameters.\n",
+         enter + "Error in your input file. The first line must have 7 parameters.\n"
+                 "Error: SCE input file sce.in, line 1\n",
          {}},
         {"no parameters",
          "100 5 1 2 5 0 0\n0 0 0 0 0 0\n",
          0,
-         enter + "Error: the SCE set-up declares 0 parameters; the search needs at least one.\n",
+         enter + "Error: the SCE set-up declares 0 parameters; the search needs at least one.\n"
+                 "Error: SCE input file sce.in, line 1\n",
+         {}},
+        // Numbers are whole words: letters after digits, NaN and infinite bounds.
+        {"a count written 1O",
+         "100 5 1 2 5 0 1O\n",
+         0,
+         enter + "Error in your input file. The first line must have 7 parameters.\n"
+                 "Error: SCE input file sce.in, line 1\n",
+         {}},
+        {"an upper bound nan",
+         "100 5 1 2 5 0 1\n0 0 0 0 0 0\n0.5 0 nan\n",
+         0,
+         enter + "ERROR:  Lower bound is greater than upper bound for varialbe 1\n"
+                 "Error: SCE input file sce.in, line 3\n",
          {}},
     };
     for (const row& r : rows) {

@@ -168,6 +168,12 @@ TEST_F(ToolboxControl, RefusesWhatItCannotUse) {
         {"2 2 1 0 1", "2 2 1 1 1", 27, "prior information item p has more than 10 terms"},
         {"2 2 1 0 1", "2 2 1 1 1", 27,
          "prior information item p: the log term logk1 lacks its \"(\" and \")\""},
+        // Counts are bounded by the file before they size anything.
+        {"2 2 1 0 1", "2 2147483647 1 0 1", 4, "NOBS is 2147483647, more than the "},
+        {"2 2 1 0 1", "2 2 1 0 2147483647", 4, "NOBSGP is 2147483647, more than the "},
+        {"0.1 10.0 g1", "nan 10.0 g1", 15, "\"nan\" is not a finite number (parameter 1)"},
+        {"q2 2.0 0.5 og", "q1 2.0 0.5 og", 21,
+         "the observation name q1 is given again; line 20 gave it first"},
     };
     // Extra text per case, appended after the prior header (same order as above).
     std::vector<std::string> tails(cases.size());

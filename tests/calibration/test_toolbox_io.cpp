@@ -172,6 +172,11 @@ TEST_F(ToolboxIo, InstructionInterpreter) {
          {no, no, no},
          1,
          "no number where the value of q1 stands.\n"},
+        {"pif ~\nl1 [o9]1:5\n",
+         "1\n",
+         {no, no, no},
+         1,
+         "it names the observation o9, which the control file does not have.\n"},
     };
     for (const ins_case& t : cases) {
         PESTControlFile c = record({}, {"q1", "flow", "obs1"}, {{"m.ins", "m.out"}});
@@ -290,6 +295,25 @@ int stand_in_model(const char*, const char*) {
     }
     write_file("model.out", std::to_string(sum) + "\n");
     return 0;
+}
+
+// An observation of the control file that no instruction file reads fails the evaluation:
+// it would be fitted at a value no run gave.
+TEST_F(ToolboxIo, EvaluationRefusesAnObservationNeverRead) {
+    tb_set_model_run(stand_in_model);
+    PESTControlFile c = record({"k1", "k2"}, {"total", "q3"}, {{"b.ins", "model.out"}});
+    c.postBatchFile = "true";
+    write_file("b.ins", "pif ~\nl1 [total]1:20\n");
+    FileWrite2 table;
+    ASSERT_EQ(OpenPESTInstructionFiles(&c, &table), 0);
+    int calls = 0;
+    tb_outputs out;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(tb_evaluate(&c, "-slm", &table, VALUES_CURRENT, false, &calls, &out), 1);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find(
+                  "Error: no instruction file reads the observation q3 of the control file.\n"),
+              std::string::npos);
+    ClosePESTInstructionFiles(&c, &table);
 }
 
 TEST_F(ToolboxIo, EvaluationWithAStandInModel) {

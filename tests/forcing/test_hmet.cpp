@@ -234,6 +234,16 @@ TEST(Hmet, BadFilesStopNamingFileAndLine) {
         },
         {QTA, "2004 13 10 1 29.92 50 10 10 50 100.0 300.0\n", -1, bad_date(1, "2004 13 10 hour 1")},
         {QTA, "\n", -1, " holds no weather records.\n"},
+        // Every field is checked whole: an infinite pressure, a temperature too large for its
+        // field, letters in a number.
+        {QTA, "2004 3 10 5 inf 50 10 10 50 100.0 300.0\n", -1,
+         "hmet_QTA file, line 1, near parameter 5\n"},
+        {QTA, "2004 3 10 5 29.92 50 10 10 99999999999999999999 100.0 300.0\n", -1,
+         "hmet_QTA file, line 1, near parameter 9\n"},
+        {QTA, "2004 3 10 5 29.92 5O 10 10 50 100.0 300.0\n", -1,
+         "hmet_QTA file, line 1, near parameter 6\n"},
+        {QTA, "2004 3 10 5 29.92 50 10 10 50 100.0 nan\n", -1,
+         "hmet_QTA file, line 1, near parameter 11\n"},
         {SAMSON, samson_head(), -1, " holds no weather records.\n"},
         {AIRWAYS, "", 1, " holds no weather records.\n"},
         {SAMSON, samson_head() + samson_data(4, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0), -1,

@@ -114,6 +114,9 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kCtlEndOfFile);
         l.TEXT(calibration_msg::kCtlNotNumber);
         l.TEXT(calibration_msg::kCtlNegative);
+        l.TEXT(calibration_msg::kCtlObsTwice);
+        l.TEXT(calibration_msg::kCtlCountBeyondFile);
+        l.TEXT(calibration_msg::kCtlNotFinite);
         l.TEXT(calibration_msg::kCtlBelow);
         l.TEXT(calibration_msg::kCtlBadWord);
         l.TEXT(calibration_msg::kCtlGroupItem);
@@ -155,6 +158,8 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kEndBeforeText);
         l.TEXT(calibration_msg::kEndBeforeValue);
         l.TEXT(calibration_msg::kNoNumber);
+        l.TEXT(calibration_msg::kObsNeverRead);
+        l.TEXT(calibration_msg::kObsNotInControl);
         l.TEXT(calibration_msg::kStop2a);
         l.TEXT(calibration_msg::kStop2b);
         l.TEXT(calibration_msg::kStop3);
@@ -268,6 +273,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kSceEnterScein);
         l.TEXT(calibration_msg::kSceSevenNumbers);
         l.TEXT(calibration_msg::kSceBoundOrder);
+        l.TEXT(calibration_msg::kSceWhere);
         l.TEXT(calibration_msg::kSceBoundOrderValues);
         l.TEXT(calibration_msg::kSceNoParameters);
         l.TEXT(calibration_msg::kSceNgs);
@@ -316,6 +322,8 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kMcLogOpen);
         l.TEXT(calibration_msg::kMcBest);
         l.TEXT(calibration_msg::kMcBestOpen);
+        l.TEXT(calibration_msg::kMcAllFailed);
+        l.TEXT(calibration_msg::kMcSomeFailed);
         l.TEXT(calibration_msg::kSensitivityRanges);
         l.TEXT(calibration_msg::kAnalyzersSetUp);
         l.TEXT(calibration_msg::kAnalyzerFileOpen);
@@ -755,12 +763,19 @@ const text_list& listed() {
         l.TEXT(framework_msg::kFilePointerCorrupt);
         l.TEXT(framework_msg::kFileListing);
         l.TEXT(framework_msg::kWordTooLong);
+        l.TEXT(framework_msg::kValueTwice);
+        l.TEXT(framework_msg::kValueOutOfRange);
+        l.TEXT(framework_msg::kValueNotFinite);
+        l.TEXT(framework_msg::kValueNotInteger);
+        l.TEXT(framework_msg::kValueNotNumber);
+        l.TEXT(framework_msg::kValueMissing);
         l.TEXT(framework_msg::kArrayListing);
         // input
         l.TEXT(input_msg::kProjectOpenFailed);
         l.TEXT(input_msg::kProjectBadHeader);
         l.TEXT(input_msg::kUnknownCard);
         l.TEXT(input_msg::kProjectLineTooLong);
+        l.TEXT(input_msg::kProjectIsFolder);
         l.TEXT(input_msg::kFinishedProject);
         l.TEXT(input_msg::kReadingProject);
         l.TEXT(input_msg::kUnitsFlag);
@@ -774,6 +789,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kEchoLinks);
         l.TEXT(input_msg::kEchoNodes);
         l.TEXT(input_msg::kCardNameTooLong);
+        l.TEXT(input_msg::kOvertypeUnknown);
         l.TEXT(input_msg::kCardKeywordTooLong);
         l.TEXT(input_msg::kCardWordRefused);
         l.TEXT(input_msg::kRetenDepthUsage);
@@ -811,6 +827,8 @@ const text_list& listed() {
         l.TEXT(input_msg::kTableBadId);
         l.TEXT(input_msg::kTableMissingRow);
         l.TEXT(input_msg::kTableCountTooLarge);
+        l.TEXT(input_msg::kTableCountBeyondFile);
+        l.TEXT(input_msg::kTableCountBad);
         l.TEXT(input_msg::kTableIdBelowOne);
         l.TEXT(input_msg::kStTableCheckHead);
         l.TEXT(input_msg::kStTableBadRowId);
@@ -1249,6 +1267,7 @@ const text_list& listed() {
         l.TEXT(snow_msg::kPermaNoInitFile);
         l.TEXT(snow_msg::kPermaNoDepthFile);
         l.TEXT(snow_msg::kPermaNoOutFile);
+        l.TEXT(snow_msg::kPermaNodeNoOpen);
         l.TEXT(snow_msg::kPermaTableLine);
         l.TEXT(snow_msg::kPermaNodeLine);
         l.TEXT(snow_msg::kPermaTypeBad);
@@ -1325,6 +1344,9 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kPipeSize);
         l.TEXT(subsurface_msg::kPipeLineShort);
         l.TEXT(subsurface_msg::kNetworkIncomplete);
+        l.TEXT(subsurface_msg::kJunctionMissing);
+        l.TEXT(subsurface_msg::kJunctionTwice);
+        l.TEXT(subsurface_msg::kNetworkEmpty);
         l.TEXT(subsurface_msg::kNetworkTooLarge);
         l.TEXT(subsurface_msg::kPipeCellOutside);
         l.TEXT(subsurface_msg::kPipeCellOffWatershed);

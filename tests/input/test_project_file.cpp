@@ -186,7 +186,6 @@ TEST(ProjectFile, LineForms) {
          ""},
         {"END_TIME 2004 7 16 12\n", {{"end_hour", "12"}, {"end_minute", "0"}}, ""},
         {"ROWS 3.7\n", {{"rows", "3"}}, ""},
-        {"MANNING_N abc\n", {{"manning_n", "0"}, {"manning_n_given", "1"}}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -213,7 +212,6 @@ TEST(ProjectFile, KeywordAndNumberOrWordCards) {
         {"OVERTYPE 1\n", {{"overtype", "1"}}},
         {"OVERTYPE 7\n", {{"overtype", "7"}}},
         {"OVERTYPE 99999999999\n", {{"overtype", "2147483647"}}},
-        {"OVERTYPE upwind\n", {{"overtype", "2"}}},
         {"OVERTYPE EXPLICIT\n", {{"overtype", "1"}}},
         {"OVERTYPE ade\n", {{"overtype", "2"}}},
         {"RICHARDS_K_OPTION Arith\n", {{"richards_k_option", "1"}}},
@@ -304,6 +302,33 @@ TEST(ProjectFile, ErrorsEndTheReading) {
     records r;
     read_project(r, "CALIB_COMP_DATA HOURLY\n");
     EXPECT_EQ(r.options->calib_comp_data, 2);
+}
+
+// A numeric card whose value is no finite number, or an OVERTYPE that names no scheme, stops
+// the reading at its line, naming the file and the line.
+TEST(ProjectFile, NumbersAndSchemesThatCannotBeUsed) {
+    struct Case {
+        std::string line, message;
+    };
+    const std::vector<Case> cases = {
+        {"MANNING_N abc", ", line 3: the MANNING_N value \"abc\" is not a number\n"},
+        {"TOT_TIME 18O", ", line 3: the TOT_TIME value \"18O\" is not a number\n"},
+        {"RAIN_INTENSITY nan",
+         ", line 3: the RAIN_INTENSITY value \"nan\" is not a finite number\n"},
+        {"OVERTYPE upwind", "test.prj: OVERTYPE \"upwind\" is none of EXPLICIT, ADE, "
+                            "ADE-PC or a scheme number.\n"},
+        {"REPLACE_LINE 0", ", line 3: the REPLACE_LINE value line 0 is outside 1..2147483647\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        errptr = err_struct();
+        records r;
+        const output o = read_project(r, "ROWS 4\n" + c.line + "\nCOLS 9\n");
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_NE(o.out.find(c.message), std::string::npos) << o.out;
+        EXPECT_EQ(r.job->cols, 0); // the reading ended there
+    }
+    errptr = err_struct();
 }
 
 // Names and keywords longer than their fields, and over-long lines, are refused and stop.

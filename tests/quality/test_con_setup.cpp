@@ -123,7 +123,13 @@ TEST_F(ConStartup, BrokenTablesFailWithTheirCodes) {
              block("N", "Nowhere", row("1", "1 1 1 1 1 1 1 1"), 1),
          "unable to match index map"},
         {"NOT_A_TABLE\n", "CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n" + ok, ""},
-        {"KORVE_INDEX_MAP_TABLES\n", "CONTAMINANT_TRANSPORT\nNUM_CONTAM -1\n", ""},
+        // A count that is no count stops the run naming itself, the file and the line.
+        {"KORVE_INDEX_MAP_TABLES\n", "CONTAMINANT_TRANSPORT\nNUM_CONTAM -1\n",
+         "Error: NUM_CONTAM \"-1\" on line "},
+        {"KORVE_INDEX_MAP_TABLES\n", "CONTAMINANT_TRANSPORT\nNUM_CONTAM x1\n" + ok,
+         "Error: NUM_CONTAM \"x1\" on line "},
+        {"KORVE_INDEX_MAP_TABLES\n", "CONTAMINANT_TRANSPORT\nNUM_CONTAM 999999\n" + ok,
+         "is more than the file's lines could hold"},
         {"KORVE_INDEX_MAP_TABLES\n", "ROUGHNESS \"Soils\"\n", ""},
         {"KORVE_INDEX_MAP_TABLES\n",
          "CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n\"N\" \"Soils\" \"o\"\nPARTITION 1\nNUM_IDS 0\n",
@@ -142,6 +148,9 @@ TEST_F(ConStartup, BrokenTablesFailWithTheirCodes) {
         const std::string out = run();
         EXPECT_EQ(errptr.stop, 1) << out;
         EXPECT_NE(out.find(c.text), std::string::npos) << out;
+        if (c.text.rfind("Error: NUM_CONTAM", 0) == 0 ||
+            c.text.find("lines could") != std::string::npos)
+            continue; // refused by the count's own message
         EXPECT_NE(out.find("Error reading the contaminant transport tables in the mapping table "
                            "file.\n"),
                   std::string::npos);

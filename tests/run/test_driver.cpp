@@ -226,14 +226,16 @@ TEST(Driver, CallerResultsMakeACalibrationRun) {
     results.num_events = 1;
 }
 
-TEST(Driver, DriverReturnsZeroAfterANonFatalStop) {
+// Every caller learns of the stop from the driver's code: the command line, batch runs and
+// the calibration modes, which count a stopped trial as failed.
+TEST(Driver, DriverReturnsTheStopCodeAfterANonFatalStop) {
     reset_log();
     log_.fail_at = "mainloop_infiltrate";
     log_.fail_on_call = 2;
     log_.fail = stop_failure;
     project_run r("", false);
     r.drive(nullptr, "");
-    EXPECT_EQ(r.status, 0); // the calibration callers judge the run by its results
+    EXPECT_EQ(r.status, 4000);
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_EQ(log_.calls["mainloop_Do_Time_Step"], 2);
 }
@@ -248,12 +250,13 @@ TEST(Driver, MissingProjectStopsWithItsMessage) {
     EXPECT_TRUE(has(out, "Run time: "));
     EXPECT_FALSE(has(out, "Running...."));
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(korve_test::read_file(dir.file("out_time.out")).rfind("total time (s): ", 0), 0u);
+    // Nothing is written where the run was started before its project folder is known.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out_time.out")));
 }
 
 // A failure in each start-up row stops the run there: no later row, no loop, no end-of-run
-// output; the timing line is still written and the exit status is 1. Rows without a test of
-// their own are caught by the next tested row.
+// output; the timing line is still written once the project was read, and the exit status is
+// 1. Rows without a test of their own are caught by the next tested row.
 TEST(Driver, FailureInEveryStartupRowStopsTheRun) {
     for (int row = 0; row < main_startup_chain_length(); ++row) {
         reset_log();
@@ -264,12 +267,14 @@ TEST(Driver, FailureInEveryStartupRowStopsTheRun) {
         EXPECT_TRUE(has(r.screen, "Error: injected failure.")) << log_.fail_at;
         EXPECT_FALSE(has(r.screen, "Running....")) << log_.fail_at;
         EXPECT_EQ(log_.calls["mainloop_Do_Time_Step"], 0) << log_.fail_at;
-        EXPECT_EQ(r.timing_lines(), 1) << log_.fail_at;
         EXPECT_TRUE(has(r.screen, "Run time: ")) << log_.fail_at;
         // The run ends with the first tested row from the failing one on.
         int last = row;
         while (!main_startup_chain_tested(last))
             ++last;
+        const bool project_read = last > 1; // row 1 reads the project
+        ASSERT_EQ(std::string(main_startup_chain_name(1)), "main_readprj");
+        EXPECT_EQ(r.timing_lines(), project_read ? 1 : 0) << log_.fail_at;
         ASSERT_FALSE(log_.order.empty());
         EXPECT_EQ(log_.order.back(), main_startup_chain_name(last)) << log_.fail_at;
         EXPECT_EQ(static_cast<int>(log_.order.size()), last + 1) << log_.fail_at;

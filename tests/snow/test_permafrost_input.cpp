@@ -138,7 +138,7 @@ TEST_F(PermafrostInput, RefusesWhatItCannotUse) {
                       "6.0 -0.1 0.3 0.05 0.1 -1 1 1.4 2.0 2.1e6\n" +
                       row("2 Sand", "1 2 3 1 5.0 0 0.3 0.05 0.1 -1 1 1.5 2.2 2.0e6");
          },
-         "the layer count is outside"},
+         "four whole numbers are needed from character 91"},
         {"more nodes than declared",
          [](PermafrostInput& t) { t.rows.replace(t.rows.find("1 2 3 1 5.0"), 11, "1 2 6 1 5.0"); },
          "above the header's largest"},
@@ -156,6 +156,23 @@ TEST_F(PermafrostInput, RefusesWhatItCannotUse) {
          "deepest node lies below"},
         {"a word for a depth", [](PermafrostInput& t) { t.depth = "ID 1\n0\nhalf\n"; },
          "line 3 of the permafrost node file"},
+        // Numbers are whole words and finite; a depth fault names the node file.
+        {"a depth nan",
+         [](PermafrostInput& t) { t.depth = "ID 1\n0\n0.5\nnan\n2\n5\nID 2\n0\n1\n2\n"; },
+         "line 4 of the permafrost node file"},
+        {"a temperature written 1O", [](PermafrostInput& t) { t.init.replace(5, 4, "0 1O"); },
+         "line 2 of the permafrost node file"},
+        {"depths that turn back",
+         [](PermafrostInput& t) { t.depth = "ID 1\n0\n0.5\n0.4\n2\n5\nID 2\n0\n1\n2\n"; },
+         "depth.txt: its node depths must increase downward"},
+        {"letters in the output node count",
+         [](PermafrostInput& t) { t.rows.replace(t.rows.find("1 2 3 1 5.0"), 11, "1 2 3 x7 5.0"); },
+         "four whole numbers are needed from character 91"},
+        {"a conductivity written abc",
+         [](PermafrostInput& t) {
+             t.rows.replace(t.rows.find("1.5 2.2 2.0e6"), 13, "1.5 abc 2.0e6");
+         },
+         "layer 1 needs ten values, each a finite number"},
         {"a block cut short", [](PermafrostInput& t) { t.init = "ID 1\n0 -2\n"; },
          "the file ends inside a block"},
         // Layer 2 of type 1 with neither water nor heat capacity, and one with negative water.

@@ -191,7 +191,7 @@ TEST_F(SewerFile, MalformedFilesStop) {
          "Error: line 3 of file net.txt: superlink 2 is outside 1..1\n"},
         {"junction beyond J", head + "CONNECT 1 1 3\n" + block,
          "Error: line 3 of file net.txt: junction 3 is outside 1..2\n"},
-        {"junction number", "SJUNC 0 10 8 1 0 0 0\n" + block,
+        {"junction number", "SJUNC 0 10 8 1 0 0 0\nCONNECT 1 1 1\n" + block,
          "Error: line 1 of file net.txt: junction 0 is outside 1..1\n"},
         {"SLINK number", head + "CONNECT 1 1 2\nSLINK 3 1\n" + block,
          "Error: line 4 of file net.txt: superlink 3 is outside 1..1\n"},

@@ -62,6 +62,13 @@ int tb_evaluate_read(const PESTControlFile* c, const FileWrite2* instructions, b
     int status = 0;
     for (int k = 1; k <= c->NINSFLE; ++k)
         if (tb_read_output(c, k, instructions, out) && status == 0) status = 1;
+    // An observation left unread would be fitted at its old simulated value.
+    for (int i = 1; status == 0 && i <= c->NOBS; ++i)
+        if (!out->read[i]) {
+            std::printf(calibration_msg::kObsNeverRead, c->observations[i].OBSNME.c_str());
+            std::fflush(stdout);
+            status = 1;
+        }
     if (status == 0 && !final) CheckSTPFile();
     return status;
 }

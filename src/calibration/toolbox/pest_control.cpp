@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "calibration/calibration_messages.h"
 
@@ -127,8 +128,21 @@ class ctl_reader {
             refuse(text_of(msg::kCtlNotNumber, w.c_str(), item.c_str()));
             return false;
         }
+        if (!std::isfinite(v)) {
+            refuse(text_of(msg::kCtlNotFinite, w.c_str(), item.c_str()));
+            return false;
+        }
         out = v;
         return true;
+    }
+    // The line of the last word or line read.
+    int last_line() const { return word_line_; }
+    // The words of the whole file: no count of items can be larger.
+    int total_words() const {
+        int n = 0;
+        for (std::size_t i = 0; i < text_.size(); ++i)
+            if (!is_blank(text_[i]) && (i == 0 || is_blank(text_[i - 1]))) ++n;
+        return n;
     }
     bool at_end() {
         while (pos_ < text_.size() && is_blank(text_[pos_]))
@@ -244,12 +258,17 @@ int read_control(ctl_reader& r, PESTControlFile& c, std::string& korve_in) {
     if (!r.need(c.RSTFLE, "RSTFLE") || !r.need(c.PESTMODE, "PESTMODE")) return 1;
     if (!one_of(c.PESTMODE, {"estimation", "prediction", "regularisation", "regularization"}))
         return r.refuse(text_of(msg::kCtlBadWord, c.PESTMODE.c_str(), "PESTMODE"));
+    // Every item a count announces takes at least one word of the file: a count beyond them
+    // is refused before it sizes anything.
+    const int words = r.total_words();
     for (int_word w :
          {int_word{&c.NPAR, "NPAR"}, int_word{&c.NOBS, "NOBS"}, int_word{&c.NPARGP, "NPARGP"},
           int_word{&c.NPRIOR, "NPRIOR"}, int_word{&c.NOBSGP, "NOBSGP"},
           int_word{&c.NTPLFLE, "NTPLFLE"}, int_word{&c.NINSFLE, "NINSFLE"}}) {
         if (!r.need(*w.field, w.name)) return 1;
         if (*w.field < 0) return r.refuse(text_of(msg::kCtlNegative, w.name, *w.field));
+        if (*w.field > words)
+            return r.refuse(text_of(msg::kCtlCountBeyondFile, w.name, *w.field, words));
     }
     if (!r.need(c.PRECIS, "PRECIS") || !r.need(c.DPOINT, "DPOINT") || !r.need(c.NUMCOM, "NUMCOM") ||
         !r.need(c.JACFILE, "JACFILE") || !r.need(c.MESSFILE, "MESSFILE") ||
@@ -366,13 +385,16 @@ int read_control(ctl_reader& r, PESTControlFile& c, std::string& korve_in) {
 
     r.discard_rest();
     if (!r.line(c.obsHeader)) return r.refuse_end(msg::kCtlObs);
-    c.observations.assign(c.NOBS + 1, PESTObservation());
+    c.observations.assign(static_cast<std::size_t>(c.NOBS) + 1, PESTObservation());
+    std::unordered_map<std::string, int> obs_lines; // observation name: its line
     for (int i = 1; i <= c.NOBS; ++i) {
         PESTObservation& o = c.observations[i];
         const std::string item = text_of(msg::kCtlObsItem, i);
-        if (!r.need(o.OBSNME, item) || !r.need(o.OBSVAL, item) || !r.need(o.WEIGHT, item) ||
-            !r.need(o.OBGNME, item))
-            return 1;
+        if (!r.need(o.OBSNME, item)) return 1;
+        // The instruction files find observations by name: a second one would never be read.
+        const auto [at, fresh] = obs_lines.emplace(o.OBSNME, r.last_line());
+        if (!fresh) return r.refuse(text_of(msg::kCtlObsTwice, o.OBSNME.c_str(), at->second));
+        if (!r.need(o.OBSVAL, item) || !r.need(o.WEIGHT, item) || !r.need(o.OBGNME, item)) return 1;
     }
 
     r.discard_rest();

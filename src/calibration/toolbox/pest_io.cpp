@@ -184,8 +184,9 @@ class instruction_run {
         return fail(msg::kEndBeforeText, text);
     }
 
-    // The first observation named as written, in lower case or in upper case.
-    void store(const std::string& name, double value) {
+    // The first observation named as written, in lower case or in upper case; 1 after the
+    // message when the control file has no such observation.
+    int store(const std::string& name, double value) {
         std::unordered_map<std::string, int>& index = values_.names;
         if (values_.names_of != &c_ || static_cast<int>(index.size()) > c_.NOBS) {
             index.clear();
@@ -198,9 +199,12 @@ class instruction_run {
             const auto it = index.find(key);
             if (it != index.end() && (first == 0 || it->second < first)) first = it->second;
         }
-        if (first == 0) return;
+        // "dum" reads a value only to pass over it.
+        if (first == 0 && lower(name) == "dum") return 0;
+        if (first == 0) return fail(msg::kObsNotInControl, name);
         values_.value[first] = value;
         values_.read[first] = 1;
+        return 0;
     }
 
     // [name]c1:c2 — a number read at column c1 relative to the cursor.
@@ -219,7 +223,7 @@ class instruction_run {
         const double v = std::strtod(start, &end);
         if (end == start) return fail(msg::kNoNumber, name);
         op_ += static_cast<std::size_t>(end - start);
-        store(name, v);
+        if (store(name, v)) return 1;
         // A line end right after the number (blanks and carriage returns aside) is passed.
         std::size_t look = op_;
         while (look < out_.size() &&
@@ -242,8 +246,7 @@ class instruction_run {
         while (op_ < out_.size() && number_char(out_[op_]))
             ++op_;
         const std::string digits = out_.substr(start, op_ - start);
-        store(name, digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr));
-        return 0;
+        return store(name, digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr));
     }
 
     const PESTControlFile& c_;

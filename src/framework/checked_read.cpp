@@ -1,0 +1,148 @@
+#include "framework/checked_read.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "framework/errors.h"
+#include "framework/framework_messages.h"
+#include "framework/text.h"
+
+namespace {
+
+namespace msg = framework_msg;
+
+// A range end as the messages print it: an int without decimals, the open ends as words.
+std::string bound_text(double v) {
+    if (v <= -DBL_MAX) return "-infinity";
+    if (v >= DBL_MAX) return "infinity";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+} // namespace
+
+std::string_view peek_word(const da_line& line, std::size_t* after) {
+    const std::string_view rest = line.rest_view();
+    std::size_t i = 0;
+    while (i < rest.size() && daIsDelimiter(rest[i]))
+        ++i;
+    std::size_t j = i;
+    while (j < rest.size() && !daIsDelimiter(rest[j]))
+        ++j;
+    std::size_t k = j;
+    while (k < rest.size() && daIsDelimiter(rest[k]))
+        ++k;
+    *after = k;
+    return rest.substr(i, j - i);
+}
+
+read_fault check_double_word(std::string_view word, double lo, double hi, double* value) {
+    if (word.empty()) return read_fault::missing;
+    const char* b = word.data();
+    const char* e = word.data() + word.size();
+    if (*b == '+' && e - b > 1 && b[1] != '-' && b[1] != '+') ++b;
+    double v = 0.0;
+    const auto r = std::from_chars(b, e, v);
+    if (r.ec == std::errc::invalid_argument || r.ptr != e) return read_fault::not_number;
+    if (r.ec == std::errc::result_out_of_range || !std::isfinite(v)) {
+        // A number too small for a double reads as 0, as the C library reads it.
+        if (r.ec == std::errc::result_out_of_range && std::isfinite(v) && std::fabs(v) < 1.0)
+            v = 0.0;
+        else
+            return read_fault::not_finite;
+    }
+    *value = v;
+    if (!(v >= lo && v <= hi)) return read_fault::out_of_range;
+    return read_fault::none;
+}
+
+read_fault check_int_word(std::string_view word, int lo, int hi, int* value) {
+    if (word.empty()) return read_fault::missing;
+    const char* b = word.data();
+    const char* e = word.data() + word.size();
+    if (*b == '+' && e - b > 1 && b[1] != '-' && b[1] != '+') ++b;
+    long long v = 0;
+    const auto r = std::from_chars(b, e, v, 10);
+    if (r.ec == std::errc::invalid_argument) return read_fault::not_number;
+    if (r.ptr != e) {
+        double d = 0.0;
+        const auto rd = std::from_chars(b, e, d);
+        return rd.ec == std::errc() && rd.ptr == e ? read_fault::not_integer
+                                                   : read_fault::not_number;
+    }
+    if (r.ec == std::errc::result_out_of_range || v < lo || v > hi) {
+        *value = v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+        return read_fault::out_of_range;
+    }
+    *value = static_cast<int>(v);
+    return read_fault::none;
+}
+
+bool report_read_fault(read_fault fault, const read_place& at, const char* what,
+                       std::string_view word, double lo, double hi) {
+    const std::string file(at.file);
+    const std::string w(word.substr(0, 60));
+    switch (fault) {
+    case read_fault::none:
+        return true;
+    case read_fault::missing:
+        std::printf(msg::kValueMissing, file.c_str(), at.line, what);
+        break;
+    case read_fault::not_number:
+        std::printf(msg::kValueNotNumber, file.c_str(), at.line, what, w.c_str());
+        break;
+    case read_fault::not_integer:
+        std::printf(msg::kValueNotInteger, file.c_str(), at.line, what, w.c_str());
+        break;
+    case read_fault::not_finite:
+        std::printf(msg::kValueNotFinite, file.c_str(), at.line, what, w.c_str());
+        break;
+    case read_fault::out_of_range:
+        std::printf(msg::kValueOutOfRange, file.c_str(), at.line, what, w.c_str(),
+                    bound_text(lo).c_str(), bound_text(hi).c_str());
+        break;
+    }
+    raise_stop();
+    return false;
+}
+
+bool checked_double_word(std::string_view word, const read_place& at, const char* what,
+                         double* value, double lo, double hi) {
+    const read_fault f = check_double_word(word, lo, hi, value);
+    return f == read_fault::none || report_read_fault(f, at, what, word, lo, hi);
+}
+
+bool checked_int_word(std::string_view word, const read_place& at, const char* what, int* value,
+                      int lo, int hi) {
+    const read_fault f = check_int_word(word, lo, hi, value);
+    return f == read_fault::none || report_read_fault(f, at, what, word, lo, hi);
+}
+
+bool read_checked_double(da_line& line, const read_place& at, const char* what, double* value,
+                         double lo, double hi) {
+    std::size_t after = 0;
+    const std::string_view word = peek_word(line, &after);
+    const bool ok = checked_double_word(word, at, what, value, lo, hi);
+    if (!word.empty()) line.skip(after);
+    return ok;
+}
+
+bool read_checked_int(da_line& line, const read_place& at, const char* what, int* value, int lo,
+                      int hi) {
+    std::size_t after = 0;
+    const std::string_view word = peek_word(line, &after);
+    const bool ok = checked_int_word(word, at, what, value, lo, hi);
+    if (!word.empty()) line.skip(after);
+    return ok;
+}
+
+bool report_twice(const read_place& at, const char* what, long long id, int first_line) {
+    const std::string file(at.file);
+    std::printf(msg::kValueTwice, file.c_str(), what, id, first_line, at.line);
+    raise_stop();
+    return false;
+}

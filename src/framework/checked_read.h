@@ -1,0 +1,53 @@
+// Checked number readers: the next word of an input line must be a whole number (all of the
+// word, not its leading digits), finite, and inside the range the quantity can take; anything
+// else stops the run with an Error line naming the file and the line (code 4000). Used by the
+// readers of the input files on top of the word readers of `text`; the quiet forms only say
+// what was wrong, for readers that print a fixed message of their own first.
+#pragma once
+
+#include <cfloat>
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct da_line;
+
+// Why a word is not a value the reader can use.
+enum class read_fault { none, missing, not_number, not_integer, not_finite, out_of_range };
+
+// Where a reader is: the file's name and the 1-based line its words come from.
+struct read_place {
+    std::string_view file;
+    int line = 0;
+};
+
+// The next word of `line` (split as the word readers split) without taking it; *after is the
+// offset past it and the delimiters that follow, for da_line::skip. Empty when none is left.
+std::string_view peek_word(const da_line& line, std::size_t* after);
+
+// The whole of `word` as a finite double within [lo, hi] (a leading '+' is allowed).
+read_fault check_double_word(std::string_view word, double lo, double hi, double* value);
+// The whole of `word` as an int within [lo, hi].
+read_fault check_int_word(std::string_view word, int lo, int hi, int* value);
+
+// Prints the Error line of `fault` for the value `what` written `word` at `at` (range lo..hi),
+// and raises the stop (code 4000). Always returns false.
+bool report_read_fault(read_fault fault, const read_place& at, const char* what,
+                       std::string_view word, double lo, double hi);
+
+// Takes the next word of `line` as the value `what`; false after the Error line (the line's
+// position is then past the word, or unchanged when no word was left).
+bool read_checked_double(da_line& line, const read_place& at, const char* what, double* value,
+                         double lo = -DBL_MAX, double hi = DBL_MAX);
+bool read_checked_int(da_line& line, const read_place& at, const char* what, int* value,
+                      int lo = INT_MIN, int hi = INT_MAX);
+// As above on a word the reader has split off itself.
+bool checked_double_word(std::string_view word, const read_place& at, const char* what,
+                         double* value, double lo = -DBL_MAX, double hi = DBL_MAX);
+bool checked_int_word(std::string_view word, const read_place& at, const char* what, int* value,
+                      int lo = INT_MIN, int hi = INT_MAX);
+
+// An id that must be unique given a second time: the Error line naming both lines, and the
+// stop. Always returns false.
+bool report_twice(const read_place& at, const char* what, long long id, int first_line);
