@@ -180,6 +180,8 @@ void book_stream_aquifer(main_var_struct* var, const chan_route_work* w, double 
             const double q = var->chan->chan_dx[l] * var->chan->gst_qriv[s][k] * dt_sub *
                              var->chan->gst_pct[s][k];
             var->subsurface->river_source[var->chan->gst_gnum[s][k]] += q;
+            // the node's exchange volume for the groundwater-exchange output
+            if (var->subsurface->av_qriv != nullptr) var->subsurface->av_qriv[n][l] += q;
             if (var->input->chan_con_trans) var->chan->gst_qriv_vol[s][k] += q;
         }
 }

@@ -114,7 +114,10 @@ unsigned char et_cell(const et_hour& w, const hour_terms& t, et_cells& c, int i)
     double R_sw = 0.0;
     if (t.sun_up) {
         const double beta = std::atan(std::sqrt(c.sox[i] * c.sox[i] + c.soy[i] * c.soy[i]));
-        const double psi = c.sox[i] == 0.0 ? 0.0 : kPi / 2.0 - std::atan(-c.soy[i] / c.sox[i]);
+        // The direction the slope faces, from south toward west as the sun's azimuth: the
+        // ground falls east where sox > 0 and south where soy > 0. Both components give it,
+        // so north and south slopes (sox 0) and east and west ones differ; a flat cell has 0.
+        const double psi = std::atan2(-c.sox[i], c.soy[i]);
         const double cos_theta =
             std::cos(beta) * t.sin_alpha + std::sin(beta) * t.cos_alpha * std::cos(t.azimuth - psi);
         const double S_b = t.beam * cos_theta;

@@ -11,6 +11,7 @@
 #include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/overland_state.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -148,9 +149,20 @@ void thiess_rain(int period, int nrgag, int* nearest, flex_array_2d<double>& gag
 }
 
 void mainloop_distribute_rainfall(main_var_struct* var) {
-    if (var->input->precip_file_given &&
-        (var->forcing->rain_status == 1 || var->forcing->rain_status == 2) &&
-        std::fabs(var->now - var->forcing->rain_start_time) < var->time_tol) {
+    // The surface step of a pass rains over the overland step that ends at the pass. A period's
+    // rate therefore starts with the first overland step that begins at or after its record's
+    // date: the step that ends on a boundary still rains at the rate of the period it closes,
+    // so that a period of whole steps delivers all of its rain. A boundary is reached once the
+    // last overland step has ended at or past it (and not before that step began: the date
+    // the rain stopped at stays behind).
+    const process_clock& ov = var->ov->clock;
+    const auto boundary_reached = [var, &ov] {
+        const double t = var->forcing->rain_start_time;
+        return var->input->precip_file_given &&
+               (var->forcing->rain_status == 1 || var->forcing->rain_status == 2) &&
+               t < ov.last + var->time_tol && t > ov.last - ov.dt_days + var->time_tol;
+    };
+    while (boundary_reached()) {
         period_boundary(var);
         if (errptr.stop) return;
     }

@@ -51,23 +51,27 @@ void rain_to_overland_lake(main_var_struct* var, int lake, double v) {
     var->ov->oland_lake_update = 1;
 }
 
-// Depth d (m) of rain or snow on an ordinary cell at air temperature t.
-void precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) {
+// Depth d (m) of rain or snow on an ordinary cell at air temperature t. Precipitation that
+// joins the pack is corrected by the cell's snow correction factor; the correction is
+// precipitation the gauge missed, returned (m3) so that the caller books it with the rest.
+double precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) {
     const bool snow_covered = var->long_term && var->snow->snowdepth[c] > tiny;
     if (snow_covered) var->snow->H_Val[c] += var->snow->SCF[c] * d * 1000.0;
     if (var->long_term && var->forcing->pxtemp >= t - tiny) {
         var->snow->snow_present = 1;
         var->snow->snowdepth[c] += var->snow->SCF[c] * d;
         if (d > tiny) var->forcing->Snow_Accumulated_Hr[c] = 1;
-        return;
+        return (var->snow->SCF[c] - 1.0) * d * dx * dx;
     }
     if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac[c] < 1.0)
         d *= 1.0 - var->ov->ovr_flow_block_area_frac[c];
     if (var->options->ov_bmp) d = BMP_take_precip(var->ov->BMP.get(), c, d, dx);
-    if (snow_covered)
-        var->snow->snowdepth[c] += var->snow->SCF[c] * d;
-    else
+    if (!snow_covered) {
         var->ov->h[c] += d;
+        return 0.0;
+    }
+    var->snow->snowdepth[c] += var->snow->SCF[c] * d;
+    return (var->snow->SCF[c] - 1.0) * d * dx * dx;
 }
 
 // The cell loop of the step in cell order, on the calling thread: rain on lake cells goes to
@@ -96,7 +100,11 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
         } else {
             const double t =
                 var->long_term ? var->forcing->temper_gridded[c] : event_air_temperature;
-            precip_to_cell(var, c, d, t, dx);
+            const double corrected = precip_to_cell(var, c, d, t, dx);
+            if (corrected != 0.0) {
+                var->balance->rain_vol += corrected;
+                var->balance->tot_precip_vol += corrected;
+            }
         }
         if (var->options->snow_calibrate) var->ov->h[c] = 0.0;
         if (std::isnan(var->ov->h[c])) {
@@ -169,7 +177,8 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
 
 void mainloop_rain_to_overland(main_var_struct* var) {
     if (!var->ov->clock.due(var->now, var->time_tol) || var->forcing->rain_status != 1) return;
-    const double dt = (var->now - var->ov->clock.last) * 86400.0;
+    // The overland step, exactly: a difference of Julian days would cut it by up to 1e-5 s.
+    const double dt = var->ov->clock.dt;
     const double dx = var->gridsize;
     const int n = var->num_cells;
 

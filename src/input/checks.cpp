@@ -126,8 +126,11 @@ int main_consistency_checks(main_var_struct* var) {
     if (var->long_term && !var->input->et_calc_penman && !var->input->et_calc_deardorff)
         return refuse(ERR_ET_METHOD_NONE);
     if (var->input->precip_unif &&
-        (var->input->rain_intensity == 0.0 || var->input->rain_duration == 0.0))
+        (var->input->rain_intensity == 0.0 || var->input->rain_duration == 0.0)) {
+        // Rain events start a run's events: a long-term run without rain has none to start.
+        if (var->long_term) std::fputs(input_msg::kLongTermNeedsRainFile, stdout);
         return refuse(ERR_PRECIP_MISSING);
+    }
     if (var->options->xwindows == 1 && !check_plot_window(var)) return 0;
     if (var->long_term && !check_long_term(var)) return 0;
 
@@ -136,6 +139,11 @@ int main_consistency_checks(main_var_struct* var) {
         if (var->input->gw_simulation && var->input->aquifer_delta_z <= 0.0)
             return refuse(ERR_AQUIFER_DELTA_Z_MISSING);
         clear_ga_maps(var);
+    }
+    if (var->input->route_lat_snow && var->input->overtype == 1) {
+        std::fputs(input_msg::kRouteLatSnowOvertype, stdout);
+        raise_stop();
+        return 0;
     }
     if (var->input->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
     // The channel sub-step divides by the Courant limit.

@@ -51,6 +51,10 @@ inline constexpr const char* kTpxEventCall =
     "This is an event call of KORVE by TPX, tpx_event_num=%d\n";
 inline constexpr const char* kCourantNotPositive =
     "Error: MAX_COURANT_NUMBER must be greater than 0.\n";
+// Water moving through the snowpack is routed by the ADE and ADE-PC schemes only.
+inline constexpr const char* kRouteLatSnowOvertype =
+    "Error: ROUTE_LAT_SNOW cannot be used with OVERTYPE 1: water moves through the snowpack "
+    "only with OVERTYPE 2 (ADE) or 3 (ADE-PC).\n";
 // The groundwater line sweeps end only with a relaxation factor strictly between 0 and 2 and
 // a positive tolerance (card, value, the range it must lie in).
 inline constexpr const char* kGwSweepCard = "Error: %s %g must be %s.\n";
@@ -233,6 +237,10 @@ inline constexpr const char* kLocationsTooManyNodes =
     "entries a location list may hold.\n";
 inline constexpr const char* kLocationsNotInteger =
     "Error: record %d of location file %s holds \"%s\", which is not an integer.\n";
+inline constexpr const char* kLongTermNeedsRainFile =
+    "A long-term run takes its events from a rain file (PRECIP_FILE): a run of snowmelt or\n"
+    "groundwater alone needs one too, with a single event of no rain; the run then covers its\n"
+    "TOT_TIME or END_TIME.\n";
 inline constexpr const char* kLocationsOutsideGrid =
     "Error: record %d of location file %s gives row %d, "
     "column %d, outside the grid of %d rows and %d columns.\n";

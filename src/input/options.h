@@ -525,8 +525,10 @@ struct dunveljobcontrolrecord {
     int start_minute = 0;
     int outrow = 0; // outlet cell (OUTROW, OUTCOL)
     int outcol = 0;
-    double latitude = 0.0;  // LATITUDE
-    double longitude = 0.0; // LONGITUDE
+    double latitude = 0.0;  // LATITUDE, degrees north
+    double longitude = 0.0; // LONGITUDE, degrees east
+    int latitude_given = 0;
+    int longitude_given = 0;
     double gmt = 0.0;       // time-zone offset from GMT, h (GMT)
     int gmt_given = 0;
     int qout_cfs = 0;      // report discharge in ft3/s (QOUT_CFS)

@@ -11,6 +11,7 @@
 #include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
+#include "snow/permafrost_diag.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -147,6 +148,8 @@ void close_state_files(main_var_struct* var) {
 } // namespace
 
 void main_close_all_files(main_var_struct* var) {
+    // The permafrost diagnostic files end holding what their routines last gave them.
+    if (var->snow) gipl_diag_output(var);
     close_state_files(var);
     var->chan->links_fp.close();
     var->chan->chan_point_input_fp.close();

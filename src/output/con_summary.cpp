@@ -152,8 +152,9 @@ void event_overland(const con_view& v, int first) {
             }
         }
         if (!v.explic) {
+            // (the attached mass leaving at the outlet leaves the attached store: the dissolved
+            // budget sees it only through the sediment source)
             out += q.event_ov_mass_out[c];
-            if (v.sed) out += q.event_ov_sed_out_mass[c];
         } else {
             out += q.event_ov_qlat_mass[c];
         }
@@ -405,7 +406,9 @@ void run_overland(const con_view& v, int first) {
     for (int c = 1; c <= q.num_constituents; ++c) {
         const bool kvl = v.nutrients && v.nutrient(c);
         const bool uptake = (v.table && v.contaminant(c)) || kvl;
-        double in = q.OV_MASS_INIT[c] + q.OV_POINT_MASS[c] + q.OV_PRECIP_MASS[c] + q.OV_NEG_MASS[c];
+        // Only printed lines enter the error: a negative mass cut to 0 (no longer made by the
+        // transport) shows in it rather than hiding in an unprinted input.
+        double in = q.OV_MASS_INIT[c] + q.OV_POINT_MASS[c] + q.OV_PRECIP_MASS[c];
         if (v.wt) in += q.OV_EXFIL_MASS[c];
         double out = q.OV_MASS_FINAL[c] + q.OV_INFIL_MASS[c];
         if (uptake) {
@@ -577,8 +580,6 @@ void run_global(const con_view& v, int first) {
     v.out("\n\n *************   Global Transport Summaries   **************** \n\n");
     for (int c = 1; c <= q.num_constituents; ++c) {
         double in = q.GLOBAL_MASS_INIT[c] + q.GLOBAL_POINT_SOURCE[c] + q.GLOBAL_PRECIP_MASS[c];
-        // created where the overland transport cut a negative mass to 0
-        if (v.ov) in += q.OV_NEG_MASS[c] + q.OV_SED_NEG_MASS[c];
         double out = q.GLOBAL_MASS_FINAL[c] + q.GLOBAL_MASS_OUT[c];
         if (v.table && v.contaminant(c)) out += q.GLOBAL_MASS_DECAY[c];
         if (v.nutrients && v.nutrient(c)) {

@@ -215,7 +215,11 @@ void lateral_sediment_table(main_var_struct* var) {
         return;
     if (var->chan->qlat_tot_sed == nullptr) return;
     gFILE file;
-    if (!file.open(var->options->fyssi_file, "a")) return;
+    if (!file.open(var->options->fyssi_file, "a")) {
+        // The table is what the card asks of the run: a run that cannot write it has failed.
+        stop_for(output_msg::kLateralSedimentFail, var->options->fyssi_file);
+        return;
+    }
     for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
         for (int l = 1; l <= var->chan->link_dim; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n)

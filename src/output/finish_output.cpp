@@ -42,8 +42,20 @@ void perennial_lake_volume(main_var_struct* var) {
 }
 
 // Step 2.
+// What left the soil's bottom since the last event's balance (a long-term run goes on past its
+// last event): without an aquifer to take it, it leaves the watershed.
+void pending_soil_drainage(main_var_struct* var, double A) {
+    if (var->input->gw_simulation || var->soil->bottomfav == nullptr) return;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        var->balance->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
+        var->soil->bottomfav[i] = 0.0;
+    }
+}
+
 void long_term_direct_evaporation(main_var_struct* var, double A) {
-    if (!(var->long_term && var->input->sm_accounting) || var->soil->DIRECT_EVAP == nullptr) return;
+    if (!(var->long_term && (var->input->sm_accounting || var->input->inf_richards)) ||
+        var->soil->DIRECT_EVAP == nullptr)
+        return;
     for (int i = 1; i <= var->num_cells; ++i)
         var->balance->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
 }
@@ -435,6 +447,7 @@ void main_finish_output(main_var_struct* var) {
     perennial_lake_volume(var);
     if (var->input->chan_con_trans) con_final_lake_masses(var, true);
     long_term_direct_evaporation(var, A);
+    pending_soil_drainage(var, A);
     // The channels' exchange since the last groundwater step is the aquifer's before it counts.
     gw_book_pending_exchange(var);
     // So is what reached the soil's top layer since the last soil step.

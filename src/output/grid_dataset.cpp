@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -21,6 +24,9 @@ namespace {
 // OBJID and name of the snow-temperature dataset.
 constexpr int kSnowTempObjid = 1060;
 constexpr const char* kSnowTempName = "Snow_Temperature";
+// OBJID and name of the snow-depth dataset of SNOW_SD_FILE.
+constexpr int kSnowDepthObjid = 1061;
+constexpr const char* kSnowDepthName = "snow_depth";
 
 // Width of the name field of the binary header.
 constexpr int kBinaryNameWidth = 40;
@@ -217,6 +223,31 @@ void Mapwrite_OpenAFile(int index, main_var_struct* var) {
 
 void Mapwrite_OpenTheSedimentFiles(main_var_struct*) {}
 
+namespace {
+
+// In the dataset forms every map card names a file of its own: two datasets written into one
+// file would interleave (the grid form's cards may share a folder, which users carry over).
+bool dataset_files_distinct(main_var_struct* var) {
+    if (var->input->map_type != 0) return true;
+    std::vector<std::pair<std::string, const char*>> files;
+    for (const standard_map& m : kStandardMaps)
+        if (m.on(var)) files.emplace_back(m.file_name(var), m.name);
+    if (var->options->snow_sd_file_given != 0)
+        files.emplace_back(var->options->snow_sd_file, kSnowDepthName);
+    if (var->options->snow_temp != 0) files.emplace_back(var->options->snow_temp_file, kSnowTempName);
+    for (size_t a = 0; a < files.size(); ++a)
+        for (size_t b = a + 1; b < files.size(); ++b)
+            if (files[a].first == files[b].first) {
+                std::printf(output_msg::kMapDatasetsShareFile, files[a].second, files[b].second,
+                            files[a].first.c_str());
+                raise_stop();
+                return false;
+            }
+    return true;
+}
+
+} // namespace
+
 void main_mapwrite_startfiles(main_var_struct* var) {
     // The concentration map shows constituent 1: a run without one would write nothing.
     if (var->input->ov_con_trans != 0 && var->options->ov_con_map != 0 &&
@@ -225,8 +256,15 @@ void main_mapwrite_startfiles(main_var_struct* var) {
         raise_stop();
         return;
     }
+    if (!dataset_files_distinct(var)) return;
     for (int index : kOpenOrder)
         if (kStandardMaps[index].on(var)) Mapwrite_OpenAFile(index, var);
+    // Snow depth has a dataset of its own in the dataset forms, as snow water has.
+    if (var->options->snow_sd_file_given != 0 && var->long_term != 0) {
+        int talf_handle = 0;
+        Mapwrite_OpenAGridFile(kSnowDepthObjid, var->options->snow_sd_file, kSnowDepthName,
+                               var->output->snow_sd_map_fp, &talf_handle, var);
+    }
     if (var->options->snow_temp != 0) {
         var->output->snow_temp_dataset.init_data(var->snow->ATI_2, var->mask, var->north, var->east,
                                                  var->south, var->west, var->grid_rows,

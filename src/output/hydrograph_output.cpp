@@ -19,6 +19,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "snow/permafrost_diag.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -245,6 +246,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
 
     write_basin_rates(var);
     write_outlet(var);
+    gipl_diag_output(var);
 
     write_channel_location_series(var);
     write_theta_location_series(var);

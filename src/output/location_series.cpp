@@ -39,9 +39,7 @@ constexpr int kOutletToOverland = 888;
 constexpr int kOutletToChannel = 999;
 constexpr int kOutletToSuperlink = 666;
 
-int hyd_interval(const main_var_struct* var) {
-    return var->hyd_interval < 1 ? 1 : var->hyd_interval;
-}
+constexpr double kSecondsPerDay = 86400.0;
 
 // Flattened channel index of a link and node.
 int flat(const main_var_struct* var, int link, int node) {
@@ -75,21 +73,31 @@ void write_hyd_location_discharge(main_var_struct* var, double cfs) {
     end_line(fp);
 }
 
-// Mean stream-aquifer exchange of the interval at each location; the accumulator of the
-// location's node starts again from 0.
+// Mean stream-aquifer exchange (m3/s, positive into the stream) at each location since the
+// last line: the exchange volume its node received over the interval divided by the
+// interval's length, whatever steps the exchange was booked in. A node listed twice shows the
+// same mean twice; the listed nodes start again from 0 after the line. A line at the run's
+// first moment averages over nothing and writes 0, keeping what was booked.
 void write_gwflux_locations(main_var_struct* var, double cfs) {
     FILE* fp = var->input->out_gwflux_location_fp.get_fp();
     if (var->options->in_gwflux_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const bool have = var->subsurface->av_qriv != nullptr && var->chan->chan_dx != nullptr;
-    for (int i = 1; have && i <= var->input->num_gwflux_locations; ++i) {
-        const int node = var->input->gwfnode[i];
-        const int link = var->input->gwflink[i];
-        double& acc = var->subsurface->av_qriv[node][link];
-        std::fprintf(fp, "%16.8lf ", acc / hyd_interval(var) * var->chan->chan_dx[link] * cfs);
-        acc = 0.0;
+    double& last = var->output->gwflux_last_time;
+    if (last < 0.0) last = var->time_origin;
+    const double length = (var->now - last) * kSecondsPerDay;
+    const bool timed = length > 0.0;
+    fixed_array_2d<double>& vol = var->subsurface->av_qriv;
+    const bool have = vol != nullptr;
+    const int count = var->input->num_gwflux_locations;
+    for (int i = 1; i <= count; ++i) {
+        const double v = have && timed ? vol[var->input->gwfnode[i]][var->input->gwflink[i]] : 0.0;
+        std::fprintf(fp, "%16.8lf ", timed ? v / length * cfs : 0.0);
     }
     end_line(fp);
+    if (!timed) return;
+    for (int i = 1; have && i <= count; ++i)
+        vol[var->input->gwfnode[i]][var->input->gwflink[i]] = 0.0;
+    last = var->now;
 }
 
 // Depths (not with QOUT_CFS) and discharge magnitudes of the listed cells, each depth taken

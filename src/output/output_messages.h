@@ -62,6 +62,9 @@ inline constexpr const char* kLinkNodeCantWrite = "Error writing to link/node fi
 
 // ---- Map step ---------------------------------------------------------------------------
 inline constexpr const char* kMapDepth = "Can't open depth map for writing: %s\n";
+inline constexpr const char* kMapDatasetsShareFile =
+    "Error: the map datasets %s and %s would both be written into the file %s: with MAP_TYPE 1\n"
+    "or 2 each map card names a dataset file of its own (with MAP_TYPE 0, a folder).\n";
 inline constexpr const char* kMapSnowDepth = "Can't open snow depth map for writing: %s\n";
 inline constexpr const char* kMapDischarge = "Can't open discharge map for writing: %s\n";
 inline constexpr const char* kMapRain = "Can't open rainfall map for writing: %s\n";
@@ -148,6 +151,9 @@ inline constexpr const char* kAdjustElevFail =
     "Can't open adjusted elevation map for writing: %s\n";
 inline constexpr const char* kSatSourceFail =
     "Can't open map for writing out sat. source info: %s\n";
+// The lateral-sediment table of the channels (card FYSSI), appended at the end of the run.
+inline constexpr const char* kLateralSedimentFail =
+    "Can't open lateral sediment table for appending: %s\n";
 inline constexpr const char* kOvHotstartFail =
     "Can't open overland hotstart file for writing: %s\n";
 inline constexpr const char* kQrzAbort =

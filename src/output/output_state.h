@@ -54,6 +54,9 @@ struct output_state {
     // first column of the series in long-term runs: the decimal year, or the Julian day with
     // STRICT_JULIAN_DATE
     double lt_output_time = 0.0;
+    // Julian time of the last line of the groundwater-exchange series (the start of the interval
+    // its next line averages over); negative before the first line
+    double gwflux_last_time = -1.0;
     // lines written to the outlet hydrograph file; the QRZ hydrograph reads back this many
     int hyd_output_count = 0;
     // record index of each link-node output, advanced after each record it writes (the
@@ -108,7 +111,7 @@ struct output_state {
     gFILE gw_recharge_cum_map_fp;
     gFILE gw_recharge_inc_map_fp;
     gFILE snow_swe_map_fp;
-    gFILE snow_sd_map_fp; // SNOW_SD_FILE: no dataset is opened for it
+    gFILE snow_sd_map_fp; // SNOW_SD_FILE: its dataset in the dataset forms
     // snow-temperature map dataset of card SNOW_TEMP (values ATI_2)
     output_2dg_dataset snow_temp_dataset;
     // TALF handles of the standard map datasets by index 0-14, and of the TALF groups (no

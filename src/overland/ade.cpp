@@ -845,6 +845,43 @@ pass_sums pc_correct(const ov_view& v, const pass_args& a, double* part) {
     return sweep<Dir, Fused>(v, q, part, face, tile, cell);
 }
 
+// Water moving through a snowpack flows on the pack's raised depth and by Darcy's law, so a
+// face may carry more than the cell behind it holds: every cell that would give more than its
+// depth h over a pass of s seconds in direction Dir has the faces along which it loses scaled
+// so that it empties exactly (`share`, 1 elsewhere); its neighbours receive that much less.
+// Cells whose depth the pass keeps (lake and specified-head cells) give nothing of their own.
+// Each face loses from one cell only, so it is scaled once: by its upwind cell's share.
+template <int Dir>
+void limit_to_held(const ov_view& v, const double* h, double* q, double s, double* share) {
+    const int* up = upstream<Dir>(v);
+    const int* dn = downstream<Dir>(v);
+    const int n = v.n;
+    const double sdx = s / v.dx2;
+    team_for(n, n >= kOvParallelCells, [&](int i) {
+        share[i] = 1.0;
+        if (lake_cell(v, i) || head_cell(v, i)) return;
+        const double out =
+            (std::max(q[i], 0.0) + std::max(-q[up[i]], 0.0)) * sdx / open_share(v, i);
+        if (out > h[i]) share[i] = h[i] > 0.0 ? h[i] / out : 0.0;
+    });
+    team_for(n, n >= kOvParallelCells, [&](int i) {
+        const int j = dn[i];
+        if (j == 0 || q[i] == 0.0) return;
+        q[i] *= share[q[i] > 0.0 ? i : j];
+    });
+}
+
+void limit_to_held(const ov_view& v, int dir, const double* h, double* q, double s,
+                   std::vector<double>& share) {
+    if (!v.swe) return;
+    share.resize(static_cast<size_t>(v.n) + 1);
+    share[0] = 1.0;
+    if (dir == OV_DIR_X)
+        limit_to_held<OV_DIR_X>(v, h, q, s, share.data());
+    else
+        limit_to_held<OV_DIR_Y>(v, h, q, s, share.data());
+}
+
 // Bookings of channel lakes across the faces of direction Dir, over a step of s seconds.
 // A lake that would lose more than it holds across a face loses nothing there, and the face
 // is closed (its discharge set to 0); this runs before the depths are updated, so a closed
@@ -1106,7 +1143,8 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     // The discharges can be computed in the sweep that moves the depths, except where all of
     // them must be known first: to limit the faces of lakes, or to take the depth-dependent
     // roughness of every cell.
-    const bool fused = !v.clake && !v.olake && !st.rough_exp_any;
+    // With snow routing all the faces of a pass are limited before any depth moves.
+    const bool fused = !v.clake && !v.olake && !st.rough_exp_any && !v.swe;
     // Fused passes go row by row where the rows are known.
     const bool rows = fused && !st.row_start.empty();
     bool restart = false;
@@ -1203,6 +1241,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                         flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, var->ov->h, q,
                                                                                    nullptr);
                     });
+                    limit_to_held(v, dir, var->ov->h, q, s, st.give_share);
                     book_channel_lakes(var, v, dir, q, s);
                     book_overland_lakes_ade(v, dir, q, s, st.oland_room, st.oland_lake_dv);
                     ps = dispatch(v, dir, [&](auto P, auto D) {
@@ -1245,7 +1284,7 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
     const double f_o = outlet_on && v.bl_area ? open_share(v, o) : 1.0;
     ++st.substeps;
     double* part = st.partial.data();
-    const bool fused = !v.clake && !v.olake && !st.rough_exp_any; // as for ADE
+    const bool fused = !v.clake && !v.olake && !st.rough_exp_any && !v.swe; // as for ADE
     // The overland lakes are booked once at the end; meanwhile this holds what the faces of
     // both directions have moved into each lake, against its room.
     std::fill(st.oland_lake_dv.begin(), st.oland_lake_dv.end(), 0.0);
@@ -1288,6 +1327,8 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
                 flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, var->ov->hdummy, q,
                                                                           var->ov->qdummy);
             });
+            // The corrector moves h by the averaged discharges: no cell gives more than h.
+            limit_to_held(v, dir, var->ov->h, q, dt, st.give_share);
             book_channel_lakes(var, v, dir, q, dt);
             book_overland_lakes_ade(v, dir, q, dt, st.oland_room, st.oland_lake_dv);
             tot.add(dispatch(v, dir, [&](auto P, auto D) {

@@ -29,6 +29,7 @@ struct ade_state {
     std::vector<int> lake_cells;       // cells of channel and overland lakes in the step
     std::vector<int> row_start;        // first cell of each grid row with cells, then n + 1
     std::vector<double> row_part;      // per-row sums of the row-by-row sub-step
+    std::vector<double> give_share;    // snow routing: share of its faces' loss a cell can give
 };
 
 // Routes one overland step of dt seconds by ADE (overtype 2) or ADE-PC (overtype 3).

@@ -28,6 +28,9 @@ const char* const kHeaderWord = "korve_overland_lake_file";
 constexpr double kLevelTol = 0.0001;
 // A level change below this (m) moves nothing.
 constexpr double kTinyRise = 1e-10;
+// Share of the water moved in a step beyond which a lake drawn below its initial level has
+// really been drained (below it, the excess is the round-off of the schemes' limits).
+constexpr double kDrainTol = 1e-9;
 
 void stop_run() {
     errptr.code = ERR_STOP;
@@ -290,17 +293,29 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
         const double Wp = W + dH;
 
         if (Wp < L.init_wse) {
-            // The lake gives what it holds above its initial level; the cells that had
-            // received the rest got water the lake did not have.
+            // The lake gives what it holds above its initial level. The schemes' faces take
+            // no more than that, so what the cells received beyond it is round-off, booked as
+            // created; a lake drawn further (a low-spot weir takes what it is asked for) would
+            // fall below the level its map was drawn at, which the run does not allow.
             const double target = L.init_wse;
             const double v_old = pool_volume(k, W, n, lake_new, elev, dx2);
+            // Cells the lake took beyond its map whose ground lies above that level leave it.
+            auto leaves = [&](int i) { return lake_mask[i] < 1 && elev[i] > target; };
+            double v_new = 0.0;
             for (int i = 1; i <= n; ++i)
-                if (lake_new[i] == k && lake_mask[i] < 1 && elev[i] > target) {
+                if (lake_new[i] == k && !leaves(i)) v_new += (target - elev[i]) * dx2;
+            const double released = v_old - v_new;
+            if (-dV - released > kDrainTol * std::max({std::fabs(dV), L.volume, dx2})) {
+                std::printf(overland_msg::kLakeDrainedBelow[0], k);
+                std::fputs(overland_msg::kLakeDrainedBelow[1], stdout);
+                stop_run();
+                return false;
+            }
+            for (int i = 1; i <= n; ++i)
+                if (lake_new[i] == k && leaves(i)) {
                     lake_new[i] = 0;
                     L.cell_count -= 1;
                 }
-            const double v_new = pool_volume(k, target, n, lake_new, elev, dx2);
-            const double released = v_old - v_new;
             book(-released);
             *cleanup += -dV - released;
             L.wse = target;

@@ -200,6 +200,10 @@ inline constexpr const char* kLakeCellAbove[] = {
     "elevation in that lake, which is specified as %f.  This situation is not\n",
     "physically realistic.  Check your lake map.  Program terminated.",
 };
+inline constexpr const char* kLakeDrainedBelow[] = {
+    "Lake %d is being drained below its' original elevation.  This is not\n",
+    "allowed.  Re-size your initial lake. Program stopped.",
+};
 inline constexpr const char* kLakeNotEnoughVolume[] = {
     "Not enough volume in lake %d to satisfy drainage demand.\n",
     "Program stopped in olake_extent",

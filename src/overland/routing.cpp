@@ -145,10 +145,11 @@ void dry_period_jump(main_var_struct* var) {
     var->ov->clock.last = var->ov->clock.next - var->ov->clock.dt_days;
     var->balance->q_outlet = 0.0;
 
-    // Water still soaking in keeps infiltration on an hourly clock.
-    if ((var->input->inf_richards || var->input->gw_simulation ||
-         (var->input->inf_redist && var->soil->redist_active)) &&
-        var->ov->ov_water_present == 1) {
+    // Water still soaking in keeps infiltration on an hourly clock, and so do Richards columns
+    // always: they evaporate and drain between the storms.
+    if (var->input->inf_richards ||
+        ((var->input->gw_simulation || (var->input->inf_redist && var->soil->redist_active)) &&
+         var->ov->ov_water_present == 1)) {
         var->soil->inf_clock.next = var->forcing->et_clock.next;
         var->soil->inf_clock.dt = var->forcing->et_clock.dt;
         var->soil->inf_clock.dt_days = var->forcing->et_clock.dt_days;

@@ -239,6 +239,8 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         q.source_ov_cell.alloc(cells, "source_ov_cell");
         for (fixed_array_1d<double>& w : q.ov_con_work)
             w.alloc(cells, "ov_con_work");
+        for (fixed_array_1d<double>& w : q.ov_con_depth)
+            w.alloc(cells, "ov_con_depth");
     }
     if (o.contam_map) var->soil->contam_map_values.alloc_once(cells, "contam_map");
     if (soil && q.sct_mass.get() == nullptr) {

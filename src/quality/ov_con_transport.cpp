@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
@@ -63,7 +64,8 @@ void face(const ov_transport_view& v, const int* up, const double* q, const doub
 // own cell (faces first, then cells), so the loops may share the cells among threads; the
 // lake inflow and the negative-mass sums are gathered afterwards in cell order, so the
 // result does not depend on the thread count.
-void pass(ov_transport_view& v, const int* up, const int* down, const double* q) {
+void pass(ov_transport_view& v, const int* up, const int* down, const double* q,
+          const double* h_after, bool first) {
     double* F = v.work[0];
     double* D = v.work[1];
     double* Fc = v.work[2];
@@ -86,7 +88,7 @@ void pass(ov_transport_view& v, const int* up, const int* down, const double* q)
         const int d = down[k];
         const double Fd = d ? F[d] : 0.0, Dd = d ? D[d] : 0.0;
         Mp[k] = (v.S[k] / 2.0 + D[k] - Dd + F[k] - Fd) * dt + v.M[k];
-        Cp[k] = (v.h[k] < kTiny || Mp[k] < 0.0) ? 0.0 : Mp[k] / (v.h[k] * v.area);
+        Cp[k] = (h_after[k] < kTiny || Mp[k] < 0.0) ? 0.0 : Mp[k] / (h_after[k] * v.area);
     }
 #pragma omp parallel for schedule(static) if (team)
     for (int k = 1; k <= n; ++k) {
@@ -94,6 +96,30 @@ void pass(ov_transport_view& v, const int* up, const int* down, const double* q)
         face(v, up, q, Cp, k, f, dd);
         Fc[k] = (F[k] + f) / 2.0;
         Dc[k] = (D[k] + dd) / 2.0;
+    }
+    // A cell never gives in a pass more than it holds with its half source: where the water
+    // that crossed a cell's faces in the step exceeds what it holds at the end, the mass it
+    // would send at its concentration is cut, every outgoing face alike.
+    double* share = F;
+#pragma omp parallel for schedule(static) if (team)
+    for (int k = 1; k <= n; ++k) {
+        share[k] = 1.0;
+        if (is_lake(v, k)) continue;
+        const int d = down[k];
+        const double in_up = Fc[k] + Dc[k], to_down = d ? Fc[d] + Dc[d] : 0.0;
+        const double out = ((in_up < 0.0 ? -in_up : 0.0) + (to_down > 0.0 ? to_down : 0.0)) * dt;
+        // the first pass keeps back what a sink will take in the second
+        const double sink = first && v.S[k] < 0.0 ? v.S[k] / 2.0 * dt : 0.0;
+        const double hold = v.M[k] + v.S[k] / 2.0 * dt + sink;
+        if (out > hold) share[k] = hold > 0.0 ? hold / out : 0.0;
+    }
+#pragma omp parallel for schedule(static) if (team)
+    for (int k = 1; k <= n; ++k) {
+        const int u = up[k];
+        if (u == 0) continue;
+        const double s = share[Fc[k] + Dc[k] >= 0.0 ? u : k];
+        Fc[k] *= s;
+        Dc[k] *= s;
     }
     if (v.lake_inflow != nullptr)
         for (int k = 1; k <= n; ++k) {
@@ -114,14 +140,14 @@ void pass(ov_transport_view& v, const int* up, const int* down, const double* q)
         const double Fd = d ? Fc[d] : 0.0, Dd = d ? Dc[d] : 0.0;
         double& m = v.M[k];
         m += (v.S[k] / 2.0 + Dc[k] - Dd + Fc[k] - Fd) * dt;
-        if (v.h[k] < kTiny) {
+        if (h_after[k] < kTiny) {
             v.C[k] = 0.0;
         } else if (m < 0.0) {
             cut[k] = -m;
             ++negatives;
             v.C[k] = m = 0.0;
         } else {
-            v.C[k] = m / (v.h[k] * v.area);
+            v.C[k] = m / (h_after[k] * v.area);
         }
     }
     if (negatives > 0 && v.neg_mass != nullptr)
@@ -177,23 +203,75 @@ void hand_on_stranded(main_var_struct* var, int i, int j) {
     m = var->chan->ov_conc[i][j] = 0.0;
 }
 
+// The depth between the two passes (into v.h_mid): the first pass moves the water of its own
+// faces and half of what no face moved (rain the step started with aside: infiltration, the
+// outlet, boundaries), so that every pass divides a cell's mass by the water it then holds.
+void depth_between_passes(ov_transport_view& v, bool north_south_first) {
+    const double* h = v.h;
+    const double* h0 = v.h_start;
+    double* mid = v.h_mid;
+    const int n = v.n;
+    const double scale = v.dt / v.area;
+    // The net inflow through the faces of one direction over the step, m.
+    auto net = [&](const int* up, const int* down, const double* q, int k) {
+        double in = 0.0;
+        if (up[k]) in += q[up[k]];
+        if (down[k]) in -= q[k];
+        return in * scale;
+    };
+#pragma omp parallel for schedule(static) if (n >= kParallelHeavy)
+    for (int k = 1; k <= n; ++k) {
+        const double ns = net(v.above, v.below, v.qy, k);
+        const double we = net(v.left, v.right, v.qx, k);
+        const double first = north_south_first ? ns : we, second = north_south_first ? we : ns;
+        mid[k] = std::max((h0[k] + h[k]) / 2.0 + (first - second) / 2.0, 0.0);
+    }
+}
+
 } // namespace
 
 void generic_overland_transporter(ov_transport_view& v) {
+    const bool ns_first = v.sweep_order == 1;
+    const bool split = v.h_start != nullptr && v.h_mid != nullptr;
+    if (split) depth_between_passes(v, ns_first);
     for (int p = 0; p < 2; ++p) {
-        const bool north_south = (v.sweep_order == 1) == (p == 0);
+        const bool north_south = ns_first == (p == 0);
+        const double* after = split && p == 0 ? v.h_mid : v.h;
         if (north_south)
-            pass(v, v.above, v.below, v.qy);
+            pass(v, v.above, v.below, v.qy, after, p == 0);
         else
-            pass(v, v.left, v.right, v.qx);
+            pass(v, v.left, v.right, v.qx, after, p == 0);
     }
 }
+
+namespace {
+
+// The depth the cells' masses stand for where the step starts: the depth of the last step
+// with the rain the precipitation source put in since (into the first depth vector).
+const double* start_depths(main_var_struct* var) {
+    quality_state& q = *var->quality;
+    double* h0 = q.ov_con_depth[0];
+    const double* h_old = var->ov->h_old;
+    const bool rained = q.precip_src_clock.last == var->now;
+    const double* rate =
+        var->options->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
+    for (int j = 1; j <= var->num_cells; ++j) {
+        h0[j] = h_old[j];
+        if (rained && !con_cell_lake_or_leaving(var, j))
+            h0[j] += rate[j] / 3600000.0 * q.precip_src_dt;
+    }
+    return h0;
+}
+
+} // namespace
 
 void mainloop_overland_transport(main_var_struct* var) {
     if (!var->input->ov_con_trans) return;
     quality_state& q = *var->quality;
     if (!q.ov_con_clock.due(var->now, var->time_tol)) return;
-    const double dt = (q.ov_con_clock.next - q.ov_con_clock.last) * 86400.0;
+    // The interval since the last step, reckoned as the routing reckons its own, so that the
+    // discharges move over the same seconds the water moved.
+    const double dt = (var->now - q.ov_con_clock.last) * 86400.0;
     const int n = var->num_cells;
     ov_transport_view v;
     v.n = n;
@@ -213,6 +291,8 @@ void mainloop_overland_transport(main_var_struct* var) {
     for (int w = 0; w < 6; ++w)
         v.work[w] = q.ov_con_work[w];
     v.sweep_order = q.ov_con_sweep_order;
+    v.h_start = start_depths(var);
+    v.h_mid = q.ov_con_depth[1];
     // The lake faces need the lakes' constituent arrays, which channel constituents make.
     const bool lakes = var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_conc;
     if (lakes) {

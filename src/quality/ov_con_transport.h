@@ -19,6 +19,10 @@ struct ov_transport_view {
     const int* above = nullptr;
     const int* left = nullptr;
     const double* h = nullptr;  // depth after routing, m
+    // depth where the step starts (the water C and M describe), and a vector the depth
+    // between the two passes is put in; without them every pass takes h
+    const double* h_start = nullptr;
+    double* h_mid = nullptr;
     const double* qx = nullptr; // discharge to the right-hand neighbour, m3/s
     const double* qy = nullptr; // discharge to the neighbour below, m3/s
     double* C = nullptr;        // concentration, g/m3 (in and out)

@@ -191,6 +191,8 @@ struct quality_state {
     double soil_interact_dt = 0.0; // days
     // work vectors of the overland transport passes (per cell)
     fixed_array_1d<double> ov_con_work[6];
+    // the water depth of each cell where the transport step starts and between its two passes
+    fixed_array_1d<double> ov_con_depth[2];
     // which direction the overland transport sweeps first: 1 north-south, 2 west-east
     int ov_con_sweep_order = 1;
     // 1 once the contaminant master table has been read; guards the decay and uptake source terms

@@ -88,36 +88,64 @@ void erode_attached(main_var_struct* var, int i, int c, double** S, double& crea
     }
 }
 
+// The four faces of cell c with the crossed volumes of the cell that owns each: V > 0 came from
+// the neighbour b into c.
+struct sed_face {
+    int b;
+    double** vol;
+    int owner;
+    double sign;
+    int code;
+};
+void faces_of(const main_var_struct* var, int c, double** qsx, double** qsy, sed_face f[4]) {
+    f[0] = {var->leftcon[c], qsx, var->leftcon[c], -1.0, 2};
+    f[1] = {var->rightcon[c], qsx, c, 1.0, 4};
+    f[2] = {var->abovecon[c], qsy, var->abovecon[c], -1.0, 6};
+    f[3] = {var->belowcon[c], qsy, c, 1.0, 8};
+}
+
+// The share of its outgoing attached mass that cell c may give: the sediment that left a cell
+// in the step may exceed what was suspended in it at the start (it carried what came in), so
+// the attached mass it would send at its own concentration is cut to what it holds.
+double give_share(main_var_struct* var, int i, int c) {
+    quality_state& q = *var->quality;
+    const int classes = var->input->sed_flags.num_sed_classes;
+    double** cs = q.sed_bound_conc[i];
+    const double T = q.sed_bound_suspended_mass[i][c];
+    sed_face faces[4];
+    faces_of(var, c, q.ov_sed_vol_qsx, q.ov_sed_vol_qsy, faces);
+    double out = 0.0;
+    for (const sed_face& f : faces) {
+        if (f.b <= 0) continue;
+        for (int k = 1; k <= classes; ++k) {
+            const double V = f.sign * f.vol[f.owner][k];
+            if (fine(var, k) && V <= 0.0) out -= V * cs[c][k];
+        }
+    }
+    if (out <= T) return 1.0;
+    return T > 0.0 ? T / out : 0.0;
+}
+
 // Transport through the four faces of cell c: each routed volume carries the attached
-// concentration of the cell it came from.
-void move_attached(main_var_struct* var, int i, int c, double** S) {
+// concentration of the cell it came from, scaled by that cell's share (`share`, per cell; a
+// lake gives at its own concentration).
+void move_attached(main_var_struct* var, int i, int c, double** S, const double* share) {
     quality_state& q = *var->quality;
     const int classes = var->input->sed_flags.num_sed_classes;
     double** cs = q.sed_bound_conc[i];
     double& T = q.sed_bound_suspended_mass[i][c];
-    struct face {
-        int b;
-        double** vol; // the owner's crossed volumes
-        int owner;
-        double sign;
-        int code;
-    };
-    const face faces[4] = {
-        {var->leftcon[c], q.ov_sed_vol_qsx, var->leftcon[c], -1.0, 2},
-        {var->rightcon[c], q.ov_sed_vol_qsx, c, 1.0, 4},
-        {var->abovecon[c], q.ov_sed_vol_qsy, var->abovecon[c], -1.0, 6},
-        {var->belowcon[c], q.ov_sed_vol_qsy, c, 1.0, 8},
-    };
-    for (const face& f : faces) {
+    sed_face faces[4];
+    faces_of(var, c, q.ov_sed_vol_qsx, q.ov_sed_vol_qsy, faces);
+    for (const sed_face& f : faces) {
         if (f.b <= 0) continue;
         const int lake = lake_of(var, f.b);
         for (int k = 1; k <= classes; ++k) {
             if (!fine(var, k)) continue;
             const double V = f.sign * f.vol[f.owner][k];
-            double conc = cs[c][k];
+            double conc = cs[c][k] * share[c];
             if (V > 0.0)
                 conc = lake > 0 && q.lake_sed_contam_conc ? q.lake_sed_contam_conc[i][lake][k]
-                                                          : cs[f.b][k];
+                                                          : cs[f.b][k] * share[f.b];
             T += V * conc;
             S[c][k] += V;
             S[c][0] += V;
@@ -200,8 +228,13 @@ void ov_sediment_contam(main_var_struct* var, int i) {
     for (int c = 1; c <= n; ++c)
         if (lake_of(var, c) == 0) erode_attached(var, i, c, S, created);
     update_sed_contam_conc(var, i, S);
+    // Every cell's share is taken from the holdings before any face moves (the transport's
+    // first work vector, free until the dissolved transport of this pass).
+    double* share = q.ov_con_work[0];
     for (int c = 1; c <= n; ++c)
-        if (lake_of(var, c) == 0) move_attached(var, i, c, S);
+        share[c] = lake_of(var, c) == 0 ? give_share(var, i, c) : 1.0;
+    for (int c = 1; c <= n; ++c)
+        if (lake_of(var, c) == 0) move_attached(var, i, c, S, share);
     update_sed_contam_conc(var, i, S);
     for (int c = 1; c <= n; ++c)
         if (lake_of(var, c) == 0) deposit_attached(var, i, c, S, created);

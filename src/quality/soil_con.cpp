@@ -342,7 +342,11 @@ void mainloop_soil_contaminant(main_var_struct* var) {
                 double& m = q.soil_mass[i][j][k];
                 m = q.sct_mass[j][k];
                 q.soil_conc[i][j][k] = q.sct_conc[j][k];
-                if (m < 0.0) m = q.soil_conc[i][j][k] = 0.0;
+                if (m < 0.0) {
+                    // a cut is mass the watershed's balance must see as created
+                    if (i <= q.OV_SED_NEG_MASS.get_num_cells()) q.OV_SED_NEG_MASS[i] += -m / 1000.0;
+                    m = q.soil_conc[i][j][k] = 0.0;
+                }
                 sum += m;
             }
             q.soil_column_mass[i][j] = sum;

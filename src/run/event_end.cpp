@@ -17,6 +17,7 @@
 #include "overland/overland_state.h"
 #include "quality/con_clocks.h"
 #include "run/run_messages.h"
+#include "run/time_step_setup.h"
 #include "run/tpx.h"
 #include "soil/soil_clocks.h"
 #include "soil/soil_state.h"
@@ -66,6 +67,17 @@ bool channel_carries_more_than(const main_var_struct* var, double q) {
     return false;
 }
 
+// A long-term run covers its period, END_TIME or TOT_TIME minutes from its start, dry hours
+// after its last storm included; without either card it ends with its last event.
+bool period_given(const main_var_struct* var) {
+    return var->long_term && !var->options->tpx && (var->end_time_given || var->tot_time > 0);
+}
+
+// The end of the last event ends the run only when no period goes on past it.
+bool last_event_ends_run(const main_var_struct* var) {
+    return !period_given(var);
+}
+
 // Step 3: the end of an event of a long-term or TPX run, once the rain has stopped.
 void test_long_term_event(main_var_struct* var) {
     const bool last = last_event(var);
@@ -95,7 +107,7 @@ void test_long_term_event(main_var_struct* var) {
     const bool screen = var->toolbox_mode != 1;
     if (var->balance->peak_q >= var->input->event_min_q) {
         end_event(var);
-        if (last) {
+        if (last && last_event_ends_run(var)) {
             var->running = 0;
             if (screen) std::fputs(run_msg::kEndOfData, stdout);
         }
@@ -109,7 +121,7 @@ void test_long_term_event(main_var_struct* var) {
         return;
     }
     end_event(var);
-    if (last) {
+    if (last && last_event_ends_run(var)) {
         var->running = 0;
         if (screen) std::fputs(run_msg::kBelowCutoff, stdout);
     }
@@ -141,12 +153,26 @@ void tpx_next_event(main_var_struct* var) {
     bmp_clock_follow(var);
 }
 
+// At the end of a long-term run's period: an event still running ends with it; one that
+// ended before has had its balance, which the dry hours after it do not repeat.
+void end_period(main_var_struct* var) {
+    if (!var->long_term || var->soil->event_running) end_event(var);
+    var->running = 0;
+}
+
 } // namespace
 
 void mainloop_check_end_of_event(main_var_struct* var) {
     if (var->end_time_given && var->now > var->end_time_julian) {
-        end_event(var);
-        var->running = 0;
+        end_period(var);
+        return;
+    }
+    // TOT_TIME gives a long-term run's period when END_TIME does not: the pass at `now` runs
+    // the step up to `now` + dt, so the last one is the step that reaches the period's end.
+    if (period_given(var) && !var->end_time_given &&
+        var->now + var->dt_days >=
+            main_run_start_time(var) + var->tot_time / 1440.0 - var->time_tol) {
+        end_period(var);
         return;
     }
     if (!var->long_term && var->now >= var->event_end_time && !var->options->tpx) {

@@ -1,5 +1,6 @@
 #include "run/project_vars.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "channel/channel_state.h"
@@ -243,9 +244,16 @@ void main_prjvarinit(main_var_struct* var) {
     var->gridsize = j.gridsize;
     var->forcing->latitude = j.latitude;
     var->longitude = j.longitude;
-    if (var->long_term && (var->forcing->latitude < 0.01 || var->longitude < 0.01)) {
+    // Southern and western basins have negative coordinates: only a missing card, or a
+    // position off the globe, stops a long-term run.
+    if (var->long_term && (!j.latitude_given || !j.longitude_given)) {
         errptr.code = ERR_LAT_LON_MISSING;
         errptr.stop = 1;
+        return;
+    }
+    if (var->long_term && !(std::fabs(j.latitude) <= 90.0 && std::fabs(j.longitude) <= 180.0)) {
+        std::printf(run_msg::kPositionOffGlobe, j.latitude, j.longitude);
+        raise_stop();
         return;
     }
     var->output->gmt = j.gmt;

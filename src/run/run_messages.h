@@ -104,6 +104,9 @@ inline constexpr const char* kRainShorterThanStep =
 inline constexpr const char* kStartAfterLastEvent =
     "Error: START_DATE %04d %02d %02d %02d:%02d lies after the start of the last rain event\n"
     "of the precipitation file; there is no event left to simulate.\n";
+inline constexpr const char* kPositionOffGlobe =
+    "Error: LATITUDE %g and LONGITUDE %g do not place the basin on the globe: latitude runs\n"
+    "from -90 to 90 degrees (south negative), longitude from -180 to 180 (west negative).\n";
 inline constexpr const char* kStepNotMultiple =
     "Error: %s gives a time step of %g s, which is not a whole multiple of the base time\n"
     "step of %g s; that process would never act.\n";

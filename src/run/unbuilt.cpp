@@ -9,8 +9,6 @@
 
 namespace {
 
-using options = dunveloptions;
-
 // One card of a process that is not built: its word and whether the project gave it.
 struct unbuilt_card {
     const char* card;
@@ -19,30 +17,15 @@ struct unbuilt_card {
     int (*value)(const main_var_struct&) = nullptr;
 };
 
-// A card that sets an int field of the options record.
-template <int options::*F> bool on(const main_var_struct& var) {
-    return (*var.options).*F != 0;
-}
-// A card that only names a file: its text field is not empty.
-template <char (options::*F)[2056]> bool named(const main_var_struct& var) {
-    return ((*var.options).*F)[0] != '\0';
-}
-
 // The one list of such cards, tested in this order. It holds every switch, input file and
 // output of a process that is not built; the plain numbers that only tune such a process
 // stay accepted, since without its switch they change nothing.
 constexpr unbuilt_card kUnbuilt[] = {
-    // snow: overland flow through the pack, whose faces move more water than the cells hold
-    {"ROUTE_LAT_SNOW", on<&options::route_lat_snow>},
-
-    // channel methods other than the explicit one, and the stream-aquifer flux output (the
-    // mean exchange it writes is summed only by the groundwater step)
+    // channel methods other than the explicit one
     {"CHAN_PREISS", [](const main_var_struct& var) { return var.job->chan_method == 1; }},
     {"CHAN_DRAIN", [](const main_var_struct& var) { return var.job->chan_method == 2; }},
     {"CHAN_MESH", [](const main_var_struct& var) { return var.job->chan_method == 4; }},
     {"CHAN_BACKWATER", [](const main_var_struct& var) { return var.job->chan_method == 5; }},
-    {"IN_GWFLUX_LOCATION", on<&options::in_gwflux_location>},
-    {"OUT_GWFLUX_LOCATION", named<&options::out_gwflux_location_file>},
 
     // sediment
     // (erosion is built: scheme 1, overland and in channels; the scheme that carries the
@@ -52,7 +35,6 @@ constexpr unbuilt_card kUnbuilt[] = {
          return var.options->soil_erosion_given != 0 && var.options->soil_erosion >= 10;
      },
      [](const main_var_struct& var) { return var.options->soil_erosion; }},
-    {"FYSSI", on<&options::fyssi>},
 };
 
 // A card the tests of a built process let through while that process waits on another.

@@ -1,5 +1,6 @@
 #include "snow/snow_depth.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,8 +56,12 @@ void Calculate_Snow_Depth_NWSRFS_Method(int, double W, double* depth, double wai
         T = Ta;
     } else if (!(std::fabs(hs - hn) < 1e-5)) {
         const double f = L / (Wo + L);
-        const double k = 0.0442 * std::exp(5.181 * rho1);
-        const double C = 2100000.0 * rho1 * (1.0 - rho1 - f) + 4200000.0 * f;
+        // An hour's compaction can carry the old pack's density far past the cap (past 1
+        // even), where the heat capacity turns negative and the temperature, and from the next
+        // hour on the depth, become undefined: the pack conducts with the density it keeps.
+        const double rho_c = std::min(rho1, kDensityCap);
+        const double k = 0.0442 * std::exp(5.181 * rho_c);
+        const double C = 2100000.0 * rho_c * (1.0 - rho_c - f) + 4200000.0 * f;
         const double a = std::sqrt(C * kPi / (2.0 * k * 3600.0 * dt));
         const double Tp = *prev_temp;
         double dT = Ta - Tp;

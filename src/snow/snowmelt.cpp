@@ -82,7 +82,9 @@ struct ti_input {
 double Accounting_for_Water_and_Heat_Step_1(snow_state& s, int i, const ti_input& t,
                                             const models& md) {
     double dDs = t.P1 > 0.0 && t.Ta <= 0.0 ? -t.P1 * std::min(t.Ta, 0.0) / (80.0 * 0.5) : 0.0;
-    s.Wi[i] = t.W * (1.0 - s.PLWHC[i]);
+    // The accounting runs in millimetres of water (M, D and the outflow): the ice part, and
+    // the holding capacity taken from it, are the pack's water equivalent in mm too.
+    s.Wi[i] = 1000.0 * t.W * (1.0 - s.PLWHC[i]);
     double dDp = t.dDp;
     if (dDs < 0.0) dDs = 0.0;
     if (dDp < 0.0) dDp = 0.0;

@@ -180,7 +180,11 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         }
         if (k.bound_type == 2 || k.bound_type == 3) P = kPondedPasses;
 
+        // Moisture that nodes touching saturation take from their heads rather than from the
+        // fluxes, in the pass that stands (cm of water).
+        double settled = 0.0;
         while (p <= P && change > 0.1) {
+            settled = 0.0;
             face_conductivities(c, w, o, N, k.bound_type);
             for (;;) {
                 const double kr1 = w.KRINTER[1];
@@ -233,7 +237,9 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
                            c.THETA[j + 1] < c.THETAS[j + 1]) {
                     unsat_head(c, j, o.c_option);
                 } else {
+                    const double before = c.THETA[j];
                     unsat_theta(c, j, o.c_option);
+                    settled += (c.THETA[j] - before) * c.DZ[j];
                 }
             }
             if (!o.water_table) {
@@ -295,8 +301,12 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         k.evap += W * dt / 100.0;
         if (surface > 0.0) k.infdep += surface * dt / 100.0;
         k.inf_rich += (surface - W) * dt / 100.0;
-        k.bottomfav += c.WATFLUX[N] * dt;
-        k.gwrechage += c.WATFLUX[N] * dt;
+        // Over a water table the nodes that touch saturation stand in equilibrium with it: the
+        // moisture they settle to beyond what the fluxes brought is the water table's, passed
+        // through the bottom with the flux into it.
+        const double bottom = c.WATFLUX[N] * dt - (o.water_table ? settled : 0.0);
+        k.bottomfav += bottom;
+        k.gwrechage += bottom;
 
         ++k.substeps;
         T -= dt;

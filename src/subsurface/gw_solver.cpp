@@ -337,10 +337,12 @@ double groundwater(gw_solver_view& v) {
         if (v.richards && v.rebuild != nullptr) {
             for (int i = 1; i <= n; ++i) {
                 v.rebuild(v.rebuild_ctx, i);
-                if (remaining <= 0.0) continue;
                 const double x = v.gw_unsat_exchange[i];
+                // The column hands the water over now, also on the last sub-step, whose
+                // exchange the aquifer takes in with the next step's sources.
+                if (!held(v.gwbound[i])) v.unsat_step_vol += x;
+                if (remaining <= 0.0) continue;
                 if (!held(v.gwbound[i])) {
-                    v.unsat_step_vol += x;
                     v.source[i] += -x / 100.0 / remaining;
                     // What the added sink delivers over the rest of the step.
                     input += x / 100.0 * v.DELX[i] * v.DELY[i];
@@ -350,17 +352,20 @@ double groundwater(gw_solver_view& v) {
             }
         }
 
+        // What each fixed cell gave its free neighbours over the sub-step: the flux of the
+        // face in the neighbour's own equation of the last pass (its conductance towards the
+        // fixed cell, per unit of its area), so that the tally is the water the solve moved.
         team_for(n, team, [&](int i) {
             if (v.gwbound[i] != 2) return;
-            const double h = v.elevgw[i], sat = h - v.bottom_elev[i];
-            auto add = [&](int j, double len, double width, double k) {
-                if (j <= 0 || v.gwbound[j] == 0 || v.gwbound[j] == 2) return;
-                v.gw_flux[i] += sat * (h - v.elevgw[j]) / len * width * k * sub;
+            const double h = v.elevgw[i];
+            auto add = [&](int j, const double* toward_i) {
+                if (j <= 0 || held(v.gwbound[j])) return;
+                v.gw_flux[i] += toward_i[j] * (h - v.elevgw[j]) * v.DELX[j] * v.DELY[j] * sub;
             };
-            add(v.above[i], v.DELY[i], v.DELX[i], v.Ky[i]);
-            add(v.below[i], v.DELY[i], v.DELX[i], v.Ky[i]);
-            add(v.left[i], v.DELX[i], v.DELY[i], v.Kx[i]);
-            add(v.right[i], v.DELX[i], v.DELY[i], v.Kx[i]);
+            add(v.above[i], v.H); // i lies below its upper neighbour
+            add(v.below[i], v.B);
+            add(v.left[i], v.F);
+            add(v.right[i], v.D);
         });
     }
     return input;

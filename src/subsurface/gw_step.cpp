@@ -131,18 +131,24 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     return v;
 }
 
+// Entry i of a per-cell exchange array times `scale`, taken and cleared; 0 without the array.
+double take(double* a, int i, double scale = 1.0) {
+    if (a == nullptr) return 0.0;
+    const double q = a[i] * scale;
+    a[i] = 0.0;
+    return q;
+}
+
 // The stream and lake exchange volume cell i has booked (m3, out of the aquifer); cleared.
 double take_exchange(main_var_struct* var, int i) {
-    double q = 0.0;
-    if (double* river = var->subsurface->river_source; river != nullptr) {
-        q += river[i];
-        river[i] = 0.0;
-    }
-    if (double* lake = var->chan->lake_source; lake != nullptr) {
-        q += lake[i];
-        lake[i] = 0.0;
-    }
-    return q;
+    return take(var->subsurface->river_source, i) + take(var->chan->lake_source, i);
+}
+
+// What the leaky pipes and the surface took from held-head cell i since the last step (m3);
+// cleared. No solve consumes these sinks of a cell whose head is held.
+double take_held_sinks(main_var_struct* var, int i) {
+    return take(var->subsurface->vol_tile_grid, i) +
+           take(var->soil->exfiltrate, i, var->gridsize * var->gridsize);
 }
 
 // The exchange volumes a held-head cell received (which no solve consumes): the boundary
@@ -151,7 +157,8 @@ void book_held_exchange(main_var_struct* var, bool every_cell) {
     subsurface_state& g = *var->subsurface;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!every_cell && !held(g.gwbound[i])) continue;
-        const double q = take_exchange(var, i);
+        double q = take_exchange(var, i);
+        if (held(g.gwbound[i])) q += take_held_sinks(var, i);
         g.tot_gw_inputs -= q;
         g.tot_gw_head_bound_flux += q;
     }
@@ -476,11 +483,14 @@ bool idle_losses(main_var_struct* var, double dt) {
         }
     }
     double* river = var->subsurface->river_source;
+    fixed_array_2d<double>& g_av = var->subsurface->av_qriv;
     for (int s = 1; s <= ch.streamcells; ++s)
         for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k) {
             const int l = ch.gst_link[s][k], n = ch.gst_node[s][k];
             if (is_structure_lake_or_flooded(ch.ltype[l]) || n > ch.nx[l]) continue;
-            river[ch.gst_gnum[s][k]] += ch.gst_qriv[s][k] * dt * ch.chan_dx[l] * ch.gst_pct[s][k];
+            const double q = ch.gst_qriv[s][k] * dt * ch.chan_dx[l] * ch.gst_pct[s][k];
+            river[ch.gst_gnum[s][k]] += q;
+            if (g_av != nullptr) g_av[n][l] += q; // the node's volume for the exchange output
         }
     return true;
 }
@@ -600,11 +610,6 @@ void mainloop_groundwater(main_var_struct* var) {
     }
 
     if (!idle_channels(var, dt)) return;
-
-    if (var->input->stream_loss && var->chan->qriv != nullptr && g.av_qriv != nullptr)
-        for (int l = 1; l <= var->chan->links; ++l)
-            for (int n = 1; n <= var->chan->nx[l]; ++n)
-                g.av_qriv[n][l] += var->chan->qriv[n][l];
 
     g.gw_clock.ran(var->now);
 }

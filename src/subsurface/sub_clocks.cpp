@@ -86,10 +86,6 @@ void gw_event_start(main_var_struct* var) {
     var->subsurface->gw_clock.dt_days = var->ov->clock.dt_days;
     if (var->subsurface->gw_clock.next > var->ov->clock.next + var->ov->clock.dt_days)
         var->subsurface->gw_clock.next = var->ov->clock.next + var->ov->clock.dt_days;
-    if (var->subsurface->av_qriv != nullptr && var->chan->nx != nullptr)
-        for (int j = 1; j <= var->chan->links; ++j)
-            for (int i = 1; i <= var->chan->nx[j]; ++i)
-                var->subsurface->av_qriv[i][j] = 0.0;
 }
 
 void pipe_event_start(main_var_struct* var) {

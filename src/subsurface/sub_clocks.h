@@ -18,7 +18,7 @@ void gw_clock_follow_infil(main_var_struct* var, double T);
 // whose pipes wait for rain, first at the first event's start `first_event` (Julian).
 void pipe_clocks_start(main_var_struct* var, double T, double first_event);
 // Event start of groundwater: the overland step, at the latest one overland step after the
-// overland clock's next step; the channel nodes' averaged river flow (av_qriv) cleared.
+// overland clock's next step.
 void gw_event_start(main_var_struct* var);
 // Event start of the pipes: the event's exchange totals of storm sewer, drains and
 // groundwater cleared; the sewer and drain clocks on the overland clock.

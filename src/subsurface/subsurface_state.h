@@ -93,7 +93,8 @@ struct subsurface_state {
     fixed_array_1d<double> source; // groundwater step array, also written as a map
     // channel/groundwater exchange array shared by the groundwater step and channel routing
     fixed_array_1d<double> river_source;
-    // stream-aquifer exchange kept for event start and hydrograph output
+    // [node][link] stream-aquifer exchange volume (m3, into the stream) booked since the last
+    // line of the groundwater-exchange output, which reads and clears it
     fixed_array_2d<double> av_qriv;
     fixed_array_1d<double> gwh;        // groundwater solver array passed to groundwater
     fixed_array_1d<double> elevgw_old; // groundwater step array of the previous heads

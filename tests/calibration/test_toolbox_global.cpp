@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -106,18 +107,21 @@ TEST(GlobalSampling, GeneratorStepsAndRange) {
 }
 
 TEST(GlobalSampling, DrawsWithinBoundsAndTies) {
-    // Uniform in the natural value: a log parameter over 1..1000 falls below 10 in 9 of 999
-    // (draws of one sequence: the first draw after a restart is the shuffle table's own pick).
+    // Uniform in the natural value: a log parameter over 1..1000 falls below 10 in 9 of 999,
+    // drawn as the modes draw, every sample restarting the generator from its own seed (the
+    // first pick after a restart was below 10 nearly twice as often).
     PESTControlFile c = record_of({{"a", "log", 1.0, 0.0, 3.0}});
-    std::uint64_t state = 777;
-    long seed = NextSampleSeed(&state);
-    int below = 0;
-    const int draws = 100000;
-    for (int k = 0; k < draws; ++k) {
-        EXPECT_EQ(URS(&c, &seed), 0);
-        below += c.params[1].PARVAL1 < 1.0;
+    long seed = 0;
+    for (std::uint64_t base : {777ULL, 12345ULL}) {
+        std::uint64_t state = base;
+        int below = 0;
+        const int draws = 200000;
+        for (int k = 0; k < draws; ++k) {
+            tb_draw_sample(&c, &state, SEEDS_NONE, nullptr, &seed);
+            below += c.params[1].PARVAL1 < 1.0;
+        }
+        EXPECT_NEAR(static_cast<double>(below) / draws, 9.0 / 999.0, 0.0008) << base;
     }
-    EXPECT_NEAR(static_cast<double>(below) / draws, 9.0 / 999.0, 0.002);
 
     // Equal bounds give that value; fixed and tied ones are left to the tie step, which makes
     // the tied one ratio times its parent's natural value.
@@ -129,7 +133,7 @@ TEST(GlobalSampling, DrawsWithinBoundsAndTies) {
     c.numTied = 1;
     c.params[4].parentIndex = 1;
     c.params[4].tieRatio = 2.0;
-    state = 99;
+    std::uint64_t state = 99;
     for (int k = 0; k < 50; ++k) {
         tb_draw_sample(&c, &state, SEEDS_NONE, nullptr, &seed);
         const double p = c.params[1].PARVAL1;
@@ -577,8 +581,11 @@ TEST_F(ToolboxGlobal, TrajectoryRepulsionSeedsAndEnd) {
                         "Name of existing control file : case\n\n",
                         0),
               0u);
-    // Every search reaches phi 0 from its start: the second brings no improvement, P = 1 ends.
-    EXPECT_EQ(count_of(rec, " Results of CT inversion run number"), 2u);
+    // Every search reaches phi 0, to round-off, from its start: the first search that brings
+    // no improvement ends the searches (P = 1), at the latest the third (M = 3).
+    const size_t searches = count_of(rec, " Results of CT inversion run number");
+    EXPECT_GE(searches, 2u);
+    EXPECT_LE(searches, 3u);
     const size_t first_runs = rec.find(" Number of model runs for latest CT run   = ");
     ASSERT_NE(first_runs, std::string::npos);
     int runs = 0, calls = 0;
@@ -590,9 +597,12 @@ TEST_F(ToolboxGlobal, TrajectoryRepulsionSeedsAndEnd) {
     const std::string tail = "\n\n\n\n                   RESULTS OF GLOBAL SEARCH PROCESS\n\n"
                              "The global search process yielded a total objective function "
                              "value of 0.000000\nThis value was obtained from inversion run "
-                             "number 1\n\n";
-    ASSERT_GE(rec.size(), tail.size());
-    EXPECT_EQ(rec.substr(rec.size() - tail.size()), tail);
+                             "number ";
+    const size_t at = rec.rfind(tail);
+    ASSERT_NE(at, std::string::npos) << rec;
+    const int best = std::atoi(rec.c_str() + at + tail.size());
+    EXPECT_GE(best, 1);
+    EXPECT_LT(best, static_cast<int>(searches));
 
     // Mode "N" reads the seeds back: the same samples, the same record.
     write_file("tr.in", "N 12345 10 3 1 0.01\n");
@@ -855,7 +865,12 @@ TEST(ToolboxMsProgram, MultistartThroughTheProgram) {
     EXPECT_EQ(count_of(rec, " Results of CT inversion run number"), 2u) << rec;
     EXPECT_EQ(count_of(rec, "\ta\t"), 2u);
     EXPECT_EQ(count_of(read_file("parameters.prn"), "\n"), 2u);
-    EXPECT_EQ(read_file("line.par"), "0.035000\n2.000000\n3.000000\n");
+    // The line's parameters, as far as the local search's stopping rules go.
+    double roughness = 0.0, a = 0.0, b = 0.0;
+    ASSERT_EQ(std::sscanf(read_file("line.par").c_str(), "%lf %lf %lf", &roughness, &a, &b), 3);
+    EXPECT_EQ(roughness, 0.035);
+    EXPECT_NEAR(a, 2.0, 1e-5);
+    EXPECT_NEAR(b, 3.0, 1e-5);
 
     out = korve_test::run_program(program + " -ms line.pst /r", &status);
     ASSERT_TRUE(WIFEXITED(status));

@@ -2,6 +2,7 @@
 // project with two rain events and redistribution soil.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -47,8 +48,8 @@ TEST(LongTermRun, TenDaysOfWeatherTwoEventsAndDryingSoil) {
     ASSERT_EQ(r.status, 0) << r.screen.substr(0, 4000);
     EXPECT_NE(r.screen.find("Precip. file contains 2 events"), std::string::npos);
     EXPECT_EQ(r.screen.find("Error in"), std::string::npos);
-    // The header, then one line per weather hour, hour after hour from the start until the
-    // run ends after its last event.
+    // The header, then one line per weather hour, hour after hour over the run's whole period
+    // of TOT_TIME (ten days), the dry days after the last storm included.
     std::istringstream evap(r.file("evap_out"));
     std::string line;
     std::getline(evap, line);
@@ -61,7 +62,14 @@ TEST(LongTermRun, TenDaysOfWeatherTwoEventsAndDryingSoil) {
         ASSERT_EQ(line.rfind(want, 0), 0u) << line;
         ++hours;
     }
-    EXPECT_GE(hours, 5 * 24 + 7);
+    EXPECT_EQ(hours, 10 * 24);
+    // One report per event: the dry hours after the last one are in the run's totals only.
+    const std::string report = "RUNOFF SIMULATION SUMMARY- EVENT ";
+    size_t reports = 0;
+    for (size_t at = r.file("longterm.sum").find(report); at != std::string::npos;
+         at = r.file("longterm.sum").find(report, at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 2u);
     const std::string sum = r.file("longterm.sum");
     const double overall = value_after(sum, "Overall mass balance error =                        ");
     ASSERT_FALSE(std::isnan(overall)) << sum;
@@ -78,6 +86,64 @@ TEST(LongTermRun, TenDaysOfWeatherTwoEventsAndDryingSoil) {
     EXPECT_GT(evaporated, 10.0 * direct);
     EXPECT_NEAR(soil_after, soil_before + infiltrated - (evaporated - direct) - down, 0.03) << sum;
     EXPECT_LT(std::fabs(total("Simple soil moisture mass balance =")), 1e-6) << sum;
+}
+
+// END_TIME gives the period when it is given: the run ends with the first pass past it, the
+// dry days after the last storm included. A basin in the south-west (latitude -33, longitude
+// -70, GMT -4) runs the same ten days.
+TEST(LongTermRun, EndTimeAndSouthWesternBasins) {
+    long_term_run until({}, "END_TIME 2004 6 8 12 0\n");
+    ASSERT_EQ(until.status, 0) << until.screen.substr(0, 4000);
+    const std::string evap = until.file("evap_out");
+    EXPECT_NE(evap.find("\n2004/6/8  12:00 "), std::string::npos);
+    EXPECT_EQ(evap.find("\n2004/6/8  13:00 "), std::string::npos);
+
+    long_term_run south({"LATITUDE -33", "LONGITUDE -70", "GMT -4"});
+    ASSERT_EQ(south.status, 0) << south.screen.substr(0, 4000);
+    const std::string sum = south.file("longterm.sum");
+    EXPECT_LT(std::fabs(value_after(sum, "Overall mass balance error =")), 0.01) << sum;
+    EXPECT_GT(value_after(sum, "Total amount of evaporation="), 0.0) << sum;
+}
+
+// Without a rain file a long-term run has no events and says so at start-up; with a rain file
+// of one event of no rain, the weather alone drives the soil over the whole period.
+TEST(LongTermRun, WithoutRain) {
+    long_term_run none({"!PRECIP_FILE"});
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_NE(none.screen.find("A long-term run takes its events from a rain file (PRECIP_FILE)"),
+              std::string::npos)
+        << none.screen.substr(0, 3000);
+    errptr = err_struct();
+    long_term_run dry({}, "",
+                      {{"rain.gag", "EVENT \"dry\"\nNRGAG 1\nNRPDS 1\nCOORD 60 75\n"
+                                    "GAGES 2004 6 1 0 0 0.0\n"}});
+    ASSERT_EQ(dry.status, 0) << dry.screen.substr(0, 3000);
+    const std::string evap = dry.file("evap_out");
+    EXPECT_EQ(std::count(evap.begin(), evap.end(), '\n'), 1 + 10 * 24);
+    const std::string sum = dry.file("longterm.sum");
+    EXPECT_GT(value_after(sum, "Total amount of evaporation="), 0.0) << sum;
+    EXPECT_LT(std::fabs(value_after(sum, "Overall mass balance error =")), 0.01) << sum;
+}
+
+// A plane of 27 degrees (a rise of 15 m over a 30 m cell) facing north and the same plane
+// facing south: the south slope takes more sun and evaporates more.
+TEST(LongTermRun, NorthAndSouthSlopesEvaporateDifferently) {
+    auto plane = [](bool facing_south) {
+        std::string text = "north: 150\nsouth: 0\neast: 120\nwest: 0\nrows: 5\ncols: 4\n";
+        for (int r = 1; r <= 5; ++r) {
+            const double z = 200.0 + (facing_south ? -15.0 : 15.0) * r;
+            for (int c = 1; c <= 4; ++c)
+                text += std::to_string(z) + (c == 4 ? "\n" : " ");
+        }
+        return text;
+    };
+    long_term_run north({}, "", {{"small.ele", plane(false)}});
+    long_term_run south({}, "", {{"small.ele", plane(true)}});
+    ASSERT_EQ(north.status, 0) << north.screen.substr(0, 3000);
+    ASSERT_EQ(south.status, 0) << south.screen.substr(0, 3000);
+    const double from_north = value_after(north.file("longterm.sum"), "Total amount of evaporation=");
+    const double from_south = value_after(south.file("longterm.sum"), "Total amount of evaporation=");
+    EXPECT_GT(from_south, 1.02 * from_north) << from_north << " " << from_south;
 }
 
 } // namespace

@@ -56,8 +56,11 @@ void set_event(main_var_struct* var, const std::vector<int>& minutes,
     var->forcing->rain_start_time = t0 + minutes[0] * minute;
 }
 
+// The pass at `minutes` after t0, whose overland step of a minute has just ended.
 void distribute_at(main_var_struct* var, int minutes) {
     var->now = t0 + minutes * minute;
+    var->ov->clock.dt_days = minute;
+    var->ov->clock.last = var->now;
     mainloop_distribute_rainfall(var);
 }
 

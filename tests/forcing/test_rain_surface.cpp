@@ -39,6 +39,7 @@ const double t0 = greg_2_jul(2004, 7, 1, 0, 0, 0.0);
 std::unique_ptr<main_var_struct> raining_state(int n, double rate) {
     auto var = make_state(1, n, dx);
     var->now = t0;
+    var->ov->clock.set_step(3600.0);
     var->ov->clock.next = t0;
     var->ov->clock.last = t0 - 1.0 / 24.0;
     var->forcing->rain_status = 1;
@@ -171,7 +172,7 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     var->ov->ovr_flow_block_area_frac[8] = 1.0; // 1 or more leaves the rain whole
     var->forcing->first_rain_pending = 1;
     var->elapsed_min = 60.0;
-    const double dt = (var->now - var->ov->clock.last) * 86400.0; // an hour to Julian-day rounding
+    const double dt = 3600.0; // the overland step, exactly
     ASSERT_EQ(rain_output(var.get()), "");
     const double d = 3.6 * dt / 3.6e6;
     const double V = d * area;
@@ -209,7 +210,7 @@ TEST(RainToSurface, SnowAndRainInLongTermRuns) {
     var->forcing->temper_gridded[3] = 4.0;
     var->snow->snowdepth[3] = 0.1;
     var->snow->SCF[3] = 1.5;
-    const double dt = (var->now - var->ov->clock.last) * 86400.0;
+    const double dt = 3600.0;
     ASSERT_EQ(rain_output(var.get()), "");
     const double d = 3.6 * dt / 3.6e6;
     EXPECT_NEAR(var->snow->snowdepth[1], d, 1e-15);
@@ -361,6 +362,7 @@ TEST(RainToSurface, VolumesClose) {
     std::vector<double> h0(var->ov->h.get(), var->ov->h + n + 1),
         snow0(var->snow->snowdepth.get(), var->snow->snowdepth + n + 1);
     const double step_days = 60.0 / 86400.0;
+    var->ov->clock.set_step(60.0);
     var->ov->clock.next = t0;
     var->ov->clock.last = t0 - step_days;
     for (int k = 0; k <= 16; ++k) {

@@ -783,6 +783,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kTpxShareFile);
         l.TEXT(input_msg::kTpxEventCall);
         l.TEXT(input_msg::kCourantNotPositive);
+        l.TEXT(input_msg::kRouteLatSnowOvertype);
         l.TEXT(input_msg::kGwSweepCard);
         l.TEXT(input_msg::kSoilMapNameTooLong);
         l.TEXT(input_msg::kGridSizeDiffers);
@@ -866,6 +867,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kLocationsTooMany);
         l.TEXT(input_msg::kLocationsTooManyNodes);
         l.TEXT(input_msg::kLocationsNotInteger);
+        l.TEXT(input_msg::kLongTermNeedsRainFile);
         l.TEXT(input_msg::kLocationsOutsideGrid);
         l.TEXT(input_msg::kLocationsNodeCount);
         l.TEXT(input_msg::kLocationsSoilNode);
@@ -891,6 +893,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kLinkNodeCantOpen);
         l.TEXT(output_msg::kLinkNodeCantWrite);
         l.TEXT(output_msg::kMapDepth);
+        l.TEXT(output_msg::kMapDatasetsShareFile);
         l.TEXT(output_msg::kMapSnowDepth);
         l.TEXT(output_msg::kMapDischarge);
         l.TEXT(output_msg::kMapRain);
@@ -927,6 +930,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kGwHotstartFail);
         l.TEXT(output_msg::kAdjustElevFail);
         l.TEXT(output_msg::kSatSourceFail);
+        l.TEXT(output_msg::kLateralSedimentFail);
         l.TEXT(output_msg::kOvHotstartFail);
         l.TEXT(output_msg::kQrzAbort);
         l.TEXT(output_msg::kNoDisplay);
@@ -1028,6 +1032,7 @@ const text_list& listed() {
         l.TEXT(overland_msg::kLakeBadNumber);
         l.TEXT(overland_msg::kLakeTerminated);
         l.TEXT(overland_msg::kLakeCellAbove);
+        l.TEXT(overland_msg::kLakeDrainedBelow);
         l.TEXT(overland_msg::kLakeNotEnoughVolume);
         l.TEXT(overland_msg::kWetlandsSimulating);
         l.TEXT(overland_msg::kWetlandsNoMemory);
@@ -1121,6 +1126,7 @@ const text_list& listed() {
         l.TEXT(run_msg::kNoStartDate);
         l.TEXT(run_msg::kRainShorterThanStep);
         l.TEXT(run_msg::kStartAfterLastEvent);
+        l.TEXT(run_msg::kPositionOffGlobe);
         l.TEXT(run_msg::kStepNotMultiple);
         l.TEXT(soil_msg::kEvapAtEventStart);
         l.TEXT(run_msg::kInitialized);

@@ -109,8 +109,8 @@ std::vector<card_case> all_cards() {
     t.int_number("OUTROW", "outrow");
     t.int_number("OUTCOL", "outcol");
     t.double_number("OUTSLOPE", "outslope");
-    t.double_number("LATITUDE", "latitude");
-    t.double_number("LONGITUDE", "longitude");
+    t.double_number("LATITUDE", "latitude", {"latitude_given"});
+    t.double_number("LONGITUDE", "longitude", {"longitude_given"});
     t.double_number("GMT", "gmt", {"gmt_given"});
     t.add({"UNITS 3", {{"units", "3"}}, "", "Units flag = 3\n"});
     t.file("WATERSHED_MASK", "watershed_mask_file");

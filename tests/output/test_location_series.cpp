@@ -78,22 +78,37 @@ TEST_F(LocationSeries, RunWithoutChannelsWritesTheTimeAlone) {
     EXPECT_EQ(written(var->input->out_dep_location_fp, "dep.txt"), "   15.00000000 \n");
 }
 
+// The exchange volume booked since the last line over the time since it: a node listed twice
+// shows the same mean twice; a line at the run's first moment writes 0 and keeps the volume.
 TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     add_channel();
     var->hyd_interval = 3;
     fill_mat(var->subsurface->av_qriv, 4, 1);
-    var->subsurface->av_qriv[2][1] = 6.0;
     fill_vec(var->chan->chan_dx, {2.0});
     var->options->in_gwflux_location = 1;
-    var->input->num_gwflux_locations = 2; // the same node twice
-    fill_ivec(var->input->gwflink, {1, 1});
-    fill_ivec(var->input->gwfnode, {2, 2});
+    var->input->num_gwflux_locations = 3; // node 2 twice, node 3 once
+    fill_ivec(var->input->gwflink, {1, 1, 1});
+    fill_ivec(var->input->gwfnode, {2, 2, 3});
     open_out(var->input->out_gwflux_location_fp, "gw.txt");
+    var->time_origin = var->now = 100.0;
+    var->step = 0;
+    var->subsurface->av_qriv[2][1] = 1.0;
+    mainloop_hydrograph_output(var);
+    var->subsurface->av_qriv[2][1] += 5.0;
+    var->subsurface->av_qriv[3][1] = -1.5;
+    var->now += 3.0 / 86400.0;
     var->step = 3;
     mainloop_hydrograph_output(var);
+    var->subsurface->av_qriv[3][1] += 2.0;
+    var->now += 4.0 / 86400.0;
+    var->step = 6;
+    mainloop_hydrograph_output(var);
     EXPECT_EQ(written(var->input->out_gwflux_location_fp, "gw.txt"),
-              "   15.00000000       4.00000000       0.00000000 \n");
+              "   15.00000000       0.00000000       0.00000000       0.00000000 \n"
+              "   15.00000000       2.00000000       2.00000000      -0.50000000 \n"
+              "   15.00000000       0.00000000       0.00000000       0.50000000 \n");
     EXPECT_EQ(var->subsurface->av_qriv[2][1], 0.0);
+    EXPECT_EQ(var->subsurface->av_qriv[3][1], 0.0);
 }
 
 TEST_F(LocationSeries, CellDepthAndDischarge) {

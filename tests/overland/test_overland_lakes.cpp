@@ -267,12 +267,13 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
              var->ov->oland_lakes[1].step_dvol = 0.1 * A;
          },
          100.025, 1e-12, 4, 10.0, 0.0, 0.0},
-        {"a fall below the initial level stops there", 2, 2,
+        // Round-off beyond the initial level: the level stays there, the excess is created.
+        {"a fall below the initial level by round-off stops there", 2, 2,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1}, 99.5, 100.1, 100.0);
-             var->ov->oland_lakes[1].step_dvol = -4 * A * 0.3;
+             var->ov->oland_lakes[1].step_dvol = -4 * A * 0.1 - 1e-9;
          },
-         100.0, 1e-12, 4, 0.0, 40.0, 80.0},
+         100.0, 1e-12, 4, 0.0, 40.0, 1e-9},
         {"a fall withdraws from a cell beyond the map", 1, 6,
          [&](main_var_struct* var) {
              lake_row(var, {0, 1, 1, 1, 1, 0}, 99.5, 100.2, 100.0);
@@ -307,10 +308,10 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
         {"at the initial level the lake gives what it holds above it and its rain", 2, 2,
          [&](main_var_struct* var) {
              lake_row(var, {1, 1, 1, 1}, 99.5, 100.1, 100.0);
-             var->ov->oland_lakes[1].step_dvol = -4 * A * 0.3;
+             var->ov->oland_lakes[1].step_dvol = -4 * A * 0.1;
              var->ov->oland_lakes[1].step_rain = 20.0;
          },
-         100.0, 1e-12, 4, 0.0, 60.0, 80.0},
+         100.0, 1e-12, 4, 0.0, 60.0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,6 +333,31 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
         EXPECT_NEAR(t.cleanup, c.cleanup, 1e-9);
         EXPECT_NEAR(var->ov->oland_lakes[1].volume, pool(var.get(), 1), 1e-9);
     }
+    bound_test::clear_errors();
+}
+
+// A lake drawn further below its initial level than round-off (the water it was asked for is
+// not there) stops the run with the two lines and leaves its level as it was; the lakes
+// after it are not touched.
+TEST(OverlandLakeExtent, DrainedBelowTheInitialLevelStops) {
+    state_ptr var = make_state(2, 2);
+    set_lakes(var.get(), {1, 1, 2, 2}, 2);
+    for (int i = 1; i <= 4; ++i)
+        var->elev[i] = 99.5;
+    for (int k = 1; k <= 2; ++k) {
+        var->ov->oland_lakes[k].wse = 100.1;
+        var->ov->oland_lakes[k].init_wse = 100.0;
+    }
+    count_cells(var.get());
+    var->ov->oland_lakes[1].step_dvol = -2 * 100.0 * 0.3; // 20 m3 more than it holds above
+    var->ov->oland_lakes[2].step_dvol = 2 * 100.0 * 0.1;
+    bound_test::clear_errors();
+    const std::string out = printed([&] { run_extent(var.get()); });
+    EXPECT_EQ(out, "Lake 1 is being drained below its' original elevation.  This is not\n"
+                   "allowed.  Re-size your initial lake. Program stopped.\n");
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_EQ(var->ov->oland_lakes[1].wse, 100.1);
+    EXPECT_EQ(var->ov->oland_lakes[2].wse, 100.1);
     bound_test::clear_errors();
 }
 
@@ -374,7 +400,8 @@ void lake_rain(main_var_struct* var, double rate) {
 } // namespace
 
 // A lake in a hollow of a tilted plane rises and spreads under rain, and then falls and
-// withdraws while a pump draws on it, routed by the explicit scheme and by ADE. At every step
+// withdraws to its initial level while a pump draws on it, routed by the explicit scheme and by
+// ADE. At every step
 // each lake's volume is its level-pool volume, and the water of the run is accounted for: rain
 // and water made by the clamps equal what stands on the cells, the lake's gain, the pumped
 // water and the outlet's discharge.
@@ -415,8 +442,14 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
                 if (k < steps / 2) {
                     lake_rain(var, 150.0);
                 } else {
-                    var->ov->oland_lakes[1].step_dvol -= pump * g.dt;
-                    pumped += pump * g.dt;
+                    // The pump draws what the lake holds above its initial level at most: a
+                    // lake drawn below that level stops the run.
+                    double room[2] = {0.0, 0.0};
+                    olake_room(var->num_cells, var->ov->oland_lake_new, var->elev, var->gridsize,
+                               1, var->ov->oland_lakes.get(), room);
+                    const double draw = std::min(pump * g.dt, std::max(room[1], 0.0));
+                    var->ov->oland_lakes[1].step_dvol -= draw;
+                    pumped += draw;
                     var->ov->oland_lake_update = 1;
                 }
                 mainloop_overland_routing(var);
@@ -437,10 +470,9 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
             }
         });
         EXPECT_GT(peak, init + 0.1);
-        EXPECT_EQ(low_after_peak, init);
+        EXPECT_NEAR(low_after_peak, init, 1e-6);
         EXPECT_GT(most_cells, 4);
         EXPECT_LT(cells_at_end, most_cells);
-        EXPECT_GT(var->ov->ov_cleanup_error, 0.0); // the pump asked for more than the lake held
     }
 }
 

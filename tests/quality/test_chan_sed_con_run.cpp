@@ -26,11 +26,15 @@
 namespace {
 
 double attached_out = 0.0, worst_chan = 0.0;
+double created = 0.0,
+       inputs = 0.0; // mass the overland steps booked as created, and the inputs (kg)
 int chan_checks = 0;
 
 void probe(main_var_struct* var, const char* step) {
     if (std::string(step) != "mainloop_chan_transport") return;
     quality_state& q = *var->quality;
+    created = q.OV_NEG_MASS[1] + q.OV_SED_NEG_MASS[1];
+    inputs = q.GLOBAL_MASS_INIT[1] + q.OV_PRECIP_MASS[1];
     channel_state& ch = *var->chan;
     if (q.chan_tot_node_mass == nullptr) return;
     double held = 0.0;
@@ -111,7 +115,7 @@ std::string run_valley(korve_test::TempDir& dir,
            "MIXING_LAYER_DEPTH 0.05\n" +
            extra;
     korve_test::write_file(dir.file("valley.prj"), prj);
-    attached_out = worst_chan = 0.0;
+    attached_out = worst_chan = created = inputs = 0.0;
     chan_checks = 0;
     int status = -1;
     screen = whole_run::run_with_probe(dir, "valley.prj", probe, &status);
@@ -150,6 +154,9 @@ TEST(ChanSedConRun, ValleyWithAttachedConstituentsClosesEveryBalance) {
     EXPECT_GT(chan_checks, 1000);
     EXPECT_LT(worst_chan, 1e-9);
     EXPECT_GT(attached_out, 0.0);
+    // nothing is booked as created: no transport gives more than a cell holds
+    EXPECT_GT(inputs, 0.0);
+    EXPECT_LT(created, 1e-9 * inputs) << created;
     errptr = err_struct();
 }
 
@@ -177,5 +184,8 @@ TEST(ChanSedConRun, TwoStormsCloseEveryBalanceOfBothEvents) {
         EXPECT_LT(std::fabs(e), 1e-6) << summary;
     EXPECT_LT(worst_chan, 1e-9);
     EXPECT_GT(attached_out, 0.0);
+    // nothing is booked as created: no transport gives more than a cell holds
+    EXPECT_GT(inputs, 0.0);
+    EXPECT_LT(created, 1e-9 * inputs) << created;
     errptr = err_struct();
 }

@@ -215,6 +215,51 @@ TEST(ChanSedRun, SeriesAtSedimentLocationsAndTheLinkNodeFlux) {
     EXPECT_EQ(r, outlet.size());
 }
 
+// The lateral-sediment table: appended to what the file held, one line per class of every
+// node's sediment from the cells (links in order, nodes in order), then the separator. Its
+// sums per class are the channel budget's sediment into the channels to half a unit of the
+// last printed digit per entry. A table that cannot be opened stops the run, naming it.
+TEST(ChanSedRun, LateralSedimentTableAddsUpToTheChannelBudget) {
+    // A heavier storm than the example's gives every node more than a cubic metre.
+    const auto run =
+        valley_sed_run("FYSSI lateral.txt\nRAIN_INTENSITY 35.0\n", {{"lateral.txt", "before\n"}});
+    ASSERT_EQ(run->status, 0) << run->screen;
+    ASSERT_EQ(whole_run::figures_.seen, 1) << run->screen;
+    const std::string sum = run->file("valley.sum");
+    const std::string table = run->file("lateral.txt");
+    const std::string separator = "\n----------------------------------------------------------\n";
+    ASSERT_TRUE(table.starts_with("before\n")) << table;
+    ASSERT_TRUE(table.ends_with(separator)) << table;
+    const std::vector<std::string> lines =
+        lines_of(table.substr(7, table.size() - 7 - separator.size()));
+    ASSERT_EQ(lines.size(), 2u) << table; // the two classes
+    const int nodes = 6 + 6 + 11;         // the computational nodes of links 1, 2 and 3
+    for (size_t k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(k + 1);
+        const std::string& line = lines[k];
+        ASSERT_EQ(line.size(), 7u * nodes) << line; // "%6.2lf " per node
+        double total = 0.0;
+        for (const std::string& w : words_of(line)) {
+            const double v = std::strtod(w.c_str(), nullptr);
+            EXPECT_GE(v, 1.0) << line; // every node received a measurable volume
+            total += v;
+        }
+        const std::string label =
+            "Total sediment " + std::to_string(k + 1) + " transported into channels:";
+        const std::vector<double> booked = values_after(sum, label);
+        ASSERT_FALSE(booked.empty()) << sum;
+        EXPECT_NEAR(total, booked.back(), 0.005 * nodes + 1e-8) << line;
+    }
+
+    const auto unwritable = valley_sed_run("FYSSI nowhere/lateral.txt\n");
+    EXPECT_NE(unwritable->screen.find(
+                  "Can't open lateral sediment table for appending: nowhere/lateral.txt\n"),
+              std::string::npos)
+        << unwritable->screen;
+    EXPECT_EQ(errptr.stop, 1); // the run's status is left to the stop (as every stop's)
+    errptr = err_struct();
+}
+
 // A sediment location past a link's computational nodes stops the run at start-up, naming the
 // location file.
 TEST(ChanSedRun, SedimentLocationOutsideTheNetworkStops) {

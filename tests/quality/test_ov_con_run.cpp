@@ -30,6 +30,11 @@ struct seen {
     double worst = 0.0;                                // largest relative ledger gap
     double out = 0.0, final_mass = 0.0;                // kg leaving, g left at the end
     double last_out = 0.0, last_vol = 0.0, conc = 0.0; // outlet concentration of the last step
+    double start = 0.0;                                // the run's first step (Julian days)
+    double steady_from = 0.0, steady_to = 0.0;         // window of steady flow (min after start)
+    double cell_dev = 0.0, outlet_dev = 0.0;           // largest relative departure from c there
+    double rain_conc = 5.0;
+    int window = 0; // steps seen in the window
 };
 seen probe_seen;
 
@@ -63,11 +68,21 @@ void probe(main_var_struct* var, const char* step) {
     probe_seen.last_vol = var->balance->tot_discharge_vol;
     probe_seen.out = q.OV_MASS_OUT[1];
     probe_seen.final_mass = mass;
+    if (probe_seen.start == 0.0) probe_seen.start = var->now;
+    const double minutes = (var->now - probe_seen.start) * 1440.0;
+    if (minutes < probe_seen.steady_from || minutes > probe_seen.steady_to) return;
+    const double c = probe_seen.rain_conc;
+    ++probe_seen.window;
+    for (int j = 1; j <= var->num_cells; ++j)
+        probe_seen.cell_dev =
+            std::max(probe_seen.cell_dev, std::fabs(var->chan->ov_conc[1][j] / c - 1.0));
+    if (d_vol > 0.0)
+        probe_seen.outlet_dev = std::max(probe_seen.outlet_dev, std::fabs(d_out / d_vol / c - 1.0));
 }
 
 // Runs a plane with one contaminant (rain concentration 5 g/m3) and `extra` project lines.
 std::string run_plane(korve_test::TempDir& dir, synthetic::plane p, const std::string& decay,
-                      const std::string& extra, int map_type = 1) {
+                      const std::string& extra, int map_type = 1, bool fresh = true) {
     synthetic::write(p, dir.path());
     korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
     korve_test::write_file(
@@ -80,7 +95,7 @@ std::string run_plane(korve_test::TempDir& dir, synthetic::plane p, const std::s
     prj += "MAPPING_TABLE table.cmt\nOV_CON_TRANS\nALL_CONTAM_OUTPUT\nMAP_FREQ 10\nMAP_TYPE " +
            std::to_string(map_type) + "\n" + extra;
     korve_test::write_file(dir.file("project.prj"), prj);
-    probe_seen = seen();
+    if (fresh) probe_seen = seen();
     int status = -1;
     const std::string screen = whole_run::run_with_probe(dir, "project.prj", probe, &status);
     EXPECT_EQ(status, 0) << screen;
@@ -121,6 +136,39 @@ TEST(OvConRun, RainWithInfiltrationAndDecayKeepsTheLedgerAndWritesTheMaps) {
         EXPECT_EQ(probe_seen.out, first.out);
         EXPECT_EQ(probe_seen.final_mass, first.final_mass);
     }
+    errptr = err_struct();
+}
+
+// The rain is the tracer's only source and nothing takes it up: at steady flow every cell and
+// the outlet hold the rain's concentration, whatever the step and the overland scheme.
+TEST(OvConRun, UniformTracerStaysUniformAtSteadyFlow) {
+    struct shape {
+        int rows, cols;
+    };
+    for (const shape g : {shape{2, 1}, shape{10, 3}})
+        for (const char* scheme : {"EXPLICIT", "ADE", "ADE-PC"})
+            for (const double dt : {2.0, 5.0, 10.0}) {
+                SCOPED_TRACE(std::to_string(g.rows) + "x" + std::to_string(g.cols) + " " + scheme +
+                             " dt " + std::to_string(dt));
+                korve_test::TempDir dir{"korve_ovcon"};
+                synthetic::plane p;
+                p.rows = g.rows;
+                p.cols = g.cols;
+                p.slope = 0.02;
+                p.rain = 60.0;
+                p.rain_minutes = 30.0;
+                p.minutes = 30.0;
+                p.dt = dt;
+                p.overtype = scheme;
+                probe_seen = seen();
+                probe_seen.steady_from = 20.0;
+                probe_seen.steady_to = 29.0;
+                run_plane(dir, p, "0", "", 1, false);
+                EXPECT_GT(probe_seen.window, 50);
+                EXPECT_LT(probe_seen.cell_dev, 1e-6);
+                EXPECT_LT(probe_seen.outlet_dev, 1e-6);
+                EXPECT_LT(probe_seen.worst, 1e-9);
+            }
     errptr = err_struct();
 }
 

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "sed_fixture.h"
 #include "soil_run_fixture.h"
@@ -27,6 +30,8 @@ struct seen {
     double attached_max = 0.0; // most attached mass seen overland (g)
     double infil = 0.0, sed = 0.0, exchange = 0.0, out = 0.0; // soil and outlet totals (kg)
     double eroded = 0.0; // most mass a cell's eroded sediment took from the soil in a step (g)
+    double created = 0.0, inputs = 0.0; // mass booked as created by cuts, and the inputs (kg)
+    double split_gap = 0.0, most_attached = 0.0; // dissolved fraction against the hand value
 };
 seen run_seen;
 
@@ -51,7 +56,20 @@ void probe(main_var_struct* var, const char* step) {
     quality_state& q = *var->quality;
     if (q.num_constituents < 1) return;
     const std::string name(step);
-    if (name == "mainloop_conceptual_groundwater") { // the step before the soil step
+    if (name == "mainloop_ov_sediment_contam" && q.ov_vol_sed_susp != nullptr) {
+        // The dissolved share by hand: the table's PARTITION of 2e4 L/kg (0.02 m3/g) on the
+        // suspended fines (class 2, specific gravity 2.65) of each wet cell, 1 / (1 + K c).
+        const double K = 2e4 / 1e6, density = 2.65 * 998.2 * 1000.0;
+        const double area = var->gridsize * var->gridsize;
+        for (int j = 1; j <= var->num_cells; ++j) {
+            const double h = var->ov->h[j];
+            if (h < 1e-4) continue;
+            const double c = density * q.ov_sed_vol_susp[j][2] / (h * area);
+            const double fd = 1.0 / (1.0 + K * c);
+            run_seen.split_gap = std::max(run_seen.split_gap, std::fabs(q.ov_fd[1][j] - fd));
+            run_seen.most_attached = std::max(run_seen.most_attached, 1.0 - fd);
+        }
+    } else if (name == "mainloop_conceptual_groundwater") { // the step before the soil step
         run_seen.soil_before = soil_mass(var);
         run_seen.books_before = soil_books(var);
     } else if (name == "mainloop_soil_contaminant") {
@@ -86,6 +104,8 @@ void probe(main_var_struct* var, const char* step) {
         run_seen.sed = q.SOIL_SED_MASS[1];
         run_seen.exchange = q.SOIL_EXCHANGE_MASS[1];
         run_seen.out = q.OV_SED_OUT_MASS[1];
+        run_seen.created = q.OV_NEG_MASS[1] + q.OV_SED_NEG_MASS[1];
+        run_seen.inputs = in / 1000.0;
         ++run_seen.model_checks;
     }
 }
@@ -113,6 +133,9 @@ TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     EXPECT_LT(run_seen.soil_worst, 1e-9);
     EXPECT_LT(run_seen.model_worst, 1e-9);
     EXPECT_GT(run_seen.attached_max, 0.0);
+    // the water and the suspended fines share the tracer as the partition coefficient says
+    EXPECT_GT(run_seen.most_attached, 0.01);
+    EXPECT_LT(run_seen.split_gap, 1e-12);
     // Mass went into the soil with the water, was exchanged with the runoff, came up with the
     // eroded sediment (and went back with the deposits: with water in the mixing layer the net
     // of the two is the deposits'), and left attached at the outlet.
@@ -121,6 +144,24 @@ TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     EXPECT_GT(run_seen.eroded, 0.0);
     EXPECT_NE(run_seen.sed, 0.0);
     EXPECT_GT(run_seen.out, 0.0);
+    // Every constituent balance the summary prints closes: the event report's soil and
+    // dissolved overland ones (the attached mass leaving at the outlet is not a dissolved
+    // loss) and the end of the run's.
+    const std::string summary = korve_test::read_file(dir.file("project.sum"));
+    int errors = 0;
+    for (const char* label : {"Soil mass balance error", "Dissolved mass balance error %",
+                              "Contam mass balance error", "Dissolved mass balance error  "})
+        for (size_t at = summary.find(label); at != std::string::npos;
+             at = summary.find(label, at + 1)) {
+            const size_t num = summary.find_first_of("-0123456789", at + std::strlen(label));
+            EXPECT_LT(std::fabs(std::strtod(summary.c_str() + num, nullptr)), 1e-6)
+                << summary.substr(at, 80) << "\n"
+                << summary;
+            ++errors;
+        }
+    EXPECT_GE(errors, 4) << summary;
+    // No transport gives more than a cell holds: nothing is booked as created.
+    EXPECT_LT(run_seen.created, 1e-9 * run_seen.inputs);
     errptr = err_struct();
 }
 

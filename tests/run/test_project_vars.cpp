@@ -104,19 +104,57 @@ TEST(ProjectVars, ChecksStopTheRun) {
          },
          ERR_TIMESTEP_ZERO},
         {"outlet slope 0", [](main_var_struct* var) { var->job->outslope = 0; }, ERR_OUTSLOPE},
-        {"long-term longitude -90",
+        // Southern and western basins run; a missing card or a position off the globe stops.
+        {"long-term at latitude -33, longitude -70",
+         [](main_var_struct* var) {
+             var->long_term = 1;
+             var->job->latitude = -33;
+             var->job->longitude = -70;
+             var->job->latitude_given = var->job->longitude_given = 1;
+             var->job->gmt_given = 1;
+         },
+         ERR_NONE},
+        {"long-term at the poles and the date line",
+         [](main_var_struct* var) {
+             var->long_term = 1;
+             var->job->latitude = -90;
+             var->job->longitude = 180;
+             var->job->latitude_given = var->job->longitude_given = 1;
+             var->job->gmt_given = 1;
+         },
+         ERR_NONE},
+        {"long-term without LONGITUDE",
          [](main_var_struct* var) {
              var->long_term = 1;
              var->job->latitude = 40;
-             var->job->longitude = -90;
+             var->job->latitude_given = 1;
              var->job->gmt_given = 1;
          },
          ERR_LAT_LON_MISSING},
+        {"long-term latitude 95",
+         [](main_var_struct* var) {
+             var->long_term = 1;
+             var->job->latitude = 95;
+             var->job->longitude = 10;
+             var->job->latitude_given = var->job->longitude_given = 1;
+             var->job->gmt_given = 1;
+         },
+         ERR_STOP},
+        {"long-term longitude -181",
+         [](main_var_struct* var) {
+             var->long_term = 1;
+             var->job->latitude = 10;
+             var->job->longitude = -181;
+             var->job->latitude_given = var->job->longitude_given = 1;
+             var->job->gmt_given = 1;
+         },
+         ERR_STOP},
         {"long-term without GMT",
          [](main_var_struct* var) {
              var->long_term = 1;
              var->job->latitude = 40;
              var->job->longitude = 90;
+             var->job->latitude_given = var->job->longitude_given = 1;
          },
          ERR_GMT_MISSING},
         {"event run without position", [](main_var_struct*) {}, ERR_NONE},
@@ -126,7 +164,7 @@ TEST(ProjectVars, ChecksStopTheRun) {
         valid_job(var.get());
         var->grid_rows = 0;
         c.prepare(var.get());
-        main_prjvarinit(var.get());
+        (void)screen_of([&] { main_prjvarinit(var.get()); });
         EXPECT_EQ(errptr.code, c.code) << c.name;
         EXPECT_EQ(errptr.stop, c.code == ERR_NONE ? 0 : 1) << c.name;
         EXPECT_EQ(var->grid_rows, c.code == ERR_NONE ? 4 : 0) << c.name;

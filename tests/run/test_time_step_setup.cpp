@@ -40,6 +40,7 @@ std::unique_ptr<main_var_struct> with_steps(double timestep, double st = 0.0) {
     var->job->gridsize = 10.0;
     var->job->latitude = 40.0;
     var->job->longitude = 100.0;
+    var->job->latitude_given = var->job->longitude_given = 1;
     var->job->gmt = -6.0;
     var->job->gmt_given = 1;
     return var;

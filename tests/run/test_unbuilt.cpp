@@ -129,8 +129,7 @@ TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
 }
 
 // A long-term project with any melt model, canopy snow, melt waves, the snow-physics depth,
-// the snow outputs and the frozen-ground cards passes; overland flow through the pack is
-// still refused.
+// the snow outputs, overland flow through the pack and the frozen-ground cards passes.
 TEST(Unbuilt, LongTermSnowModelsAndFrozenGroundPass) {
     const std::vector<std::pair<std::string, int dunveloptions::*>> cases = {
         {"", nullptr},
@@ -147,7 +146,7 @@ TEST(Unbuilt, LongTermSnowModelsAndFrozenGroundPass) {
         {"", &dunveloptions::init_swe_depth},
         {"", &dunveloptions::snow_swe_file_given},
         {"", &dunveloptions::snap_snow_depth},
-        {"ROUTE_LAT_SNOW", &dunveloptions::route_lat_snow},
+        {"", &dunveloptions::route_lat_snow},
         {"", &dunveloptions::cfgi},
         {"", &dunveloptions::gtfsm},
     };
@@ -207,17 +206,12 @@ struct refused_line {
 // Every listed card, as a project gives it. Cards that share a field with a listed card are
 // refused under the listed name.
 std::vector<refused_line> refused_lines() {
-    const std::string flags = "ROUTE_LAT_SNOW "
-                              "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER";
-    const std::string files = "IN_GWFLUX_LOCATION OUT_GWFLUX_LOCATION "
-                              "FYSSI";
+    const std::string flags = "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER";
     std::vector<refused_line> rows = {
         {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
     };
     for (const std::string& card : words(flags))
         rows.push_back({card + "\n", card});
-    for (const std::string& card : words(files))
-        rows.push_back({card + " named.dat\n", card});
     return rows;
 }
 

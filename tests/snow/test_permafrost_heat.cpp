@@ -182,22 +182,29 @@ TEST_F(PermafrostHeat, ProfileFileHoldsCell45AtTheListedSteps) {
     var->snow->gipl_step_count = 1348;
     run(-2.0, 3600);
     EXPECT_EQ(korve_test::read_file(file), "");
+    // Later calls wait for the next output time (the file would otherwise be rewritten at
+    // every step).
     var->snow->gipl_step_count = 1349;
     run(-2.0, 3600);
+    EXPECT_EQ(korve_test::read_file(file), "");
+    EXPECT_TRUE(gipl_diag_flush(var->snow->gipl_profile_diag));
     char expected[256];
     std::snprintf(expected, sizeof expected,
                   " 1349   1   %lf  \n 1349   2   %lf  \n 1349   3   %lf  \n", T(45, 1), T(45, 2),
                   T(45, 3));
     EXPECT_EQ(korve_test::read_file(file), expected);
-    // An unwritable file: the line, and the columns computed all the same.
+    // An unwritable file: the columns computed all the same, and the line when the content
+    // is written.
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
     var->snow->gipl_step_count = 3034;
     const double before = T(45, 2);
     gipl_step_view v = gipl_view_of(var.get());
-    const std::string said = out([&] { EXPECT_EQ(GIPL(v, 3600), -9); });
-    EXPECT_NE(said.find("Can't open file 'temprof_out.txt'\n"), std::string::npos) << said;
+    EXPECT_EQ(GIPL(v, 3600), 0);
     EXPECT_NE(T(45, 2), before);
+    const std::string said =
+        out([&] { EXPECT_FALSE(gipl_diag_flush(var->snow->gipl_profile_diag)); });
+    EXPECT_NE(said.find("Can't open file 'temprof_out.txt'\n"), std::string::npos) << said;
 }
 
 TEST_F(PermafrostHeat, SteadyStateIsTheGeothermalLine) {

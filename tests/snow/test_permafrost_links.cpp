@@ -103,22 +103,26 @@ TEST_F(PermafrostLinkCells, RichardsMapsAndFrozenNodes) {
                   fr[45][1], -2.0);
     EXPECT_EQ(lines.substr(0, std::string(first).size()), first);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 10);
-    // A later call for another cell leaves what that call wrote: nothing.
+    // A later call for another cell leaves what that call wrote, nothing, once its content
+    // is written at the next output time.
     GIPLthermal_hydroconductivity_linkage(46, fr, tem, K, K0, 1, nodes, mask, type, from, &p,
                                           &diag);
+    EXPECT_EQ(file("MOTRhydroCon_linkage.txt"), lines);
+    EXPECT_TRUE(gipl_diag_flush(diag));
     EXPECT_EQ(file("MOTRhydroCon_linkage.txt"), "");
-    // Unwritable: the line, and the conductivities lowered all the same.
+    // Unwritable: the conductivities lowered all the same, and the line when the content is
+    // written.
     std::filesystem::remove(dir.file("MOTRhydroCon_linkage.txt"));
     std::filesystem::create_directory(dir.file("MOTRhydroCon_linkage.txt"));
     K[45][1] = 1.0;
-    int r = 0;
-    const std::string said = soil_test::captured([&] {
-        r = GIPLthermal_hydroconductivity_linkage(45, fr, tem, K, K0, 1, nodes, mask, type, from,
-                                                  &p, &diag);
-    });
-    EXPECT_EQ(r, -9);
-    EXPECT_NE(said.find("Can't open MOTRhydroCon_linkage.txt\n"), std::string::npos);
+    EXPECT_EQ(GIPLthermal_hydroconductivity_linkage(45, fr, tem, K, K0, 1, nodes, mask, type, from,
+                                                    &p, &diag),
+              0);
     EXPECT_NEAR(K[45][1], 0.093, 0.001);
+    bool written = true;
+    const std::string said = soil_test::captured([&] { written = gipl_diag_flush(diag); });
+    EXPECT_FALSE(written);
+    EXPECT_NE(said.find("Can't open MOTRhydroCon_linkage.txt\n"), std::string::npos);
 }
 
 TEST_F(PermafrostLinkCells, LayerMapsAndTheirFile) {
@@ -139,6 +143,7 @@ TEST_F(PermafrostLinkCells, LayerMapsAndTheirFile) {
                                                    sep);
     GIPL_node_linkage_to_multilayeredGA(46, mask, type, to, from, &p, soiltype, soils.data(),
                                         &diag);
+    EXPECT_TRUE(gipl_diag_flush(diag));
     EXPECT_EQ(file("MOTRnode_linkage_GA.txt"), sep);
     // A layer's conductivity follows its node; outside the mask it is left as given.
     tem[45][4] = -2.0;

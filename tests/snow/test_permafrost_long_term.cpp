@@ -74,11 +74,11 @@ const std::string kRain = "EVENT \"march\"\nNRGAG 1\nNRPDS 3\nCOORD 100 100\n"
                           "GAGES 2021 4 4 18 0 0.0\nGAGES 2021 4 4 19 0 4.0\n"
                           "GAGES 2021 4 4 21 0 0.0\n";
 
-// Permafrost columns but in the eastern column and the east of the southern row. Cell 45, the
-// one the diagnostic files describe, lies outside: its thickness line would change, and its
-// file be written again, at every pass of the groundwater solver.
+// Permafrost columns but in the eastern column and the east of the southern row. Cell 45 (row
+// 7, column 3), the one the diagnostic files describe, is a permafrost cell: its thickness line
+// changes at every pass of the groundwater solver.
 bool permafrost(int i, int j) {
-    return j < kCols && !(i == kRows && j > 2);
+    return j < kCols && !(i == kRows && j > 3);
 }
 
 // The soil over the aquifer: Richards columns, or the three-layer Green-Ampt soil.
@@ -165,14 +165,25 @@ struct snapshot {
 struct run_figures {
     snapshot march, april_2, april_end;
     int gw_steps = 0;
+    // Times the thickness diagnostic file changed other than at an output time.
+    int diag_writes_between_outputs = 0;
+    std::string diag_seen;
     // Permafrost cells whose transmissivity was not conductivity x thawed thickness (floored).
     int not_thawed_thickness = 0;
     int gipl_steps = 0;
 };
 run_figures figures_;
+std::string diag_path_; // the thickness diagnostic file of the run
 
 void take(main_var_struct* var, const char* step) {
     const std::string name = step;
+    if (name == "mainloop_hydrograph_output" || name == "mainloop_groundwater") {
+        std::string now;
+        if (std::filesystem::exists(diag_path_)) now = korve_test::read_file(diag_path_);
+        if (name == "mainloop_groundwater" && now != figures_.diag_seen)
+            ++figures_.diag_writes_between_outputs;
+        figures_.diag_seen = now;
+    }
     // Passes after the first on which the permafrost or the groundwater step acted (their
     // clocks start with the last step at the start time).
     if (var->step == 0) return;
@@ -235,6 +246,7 @@ result run(int threads, soil kind = soil::richards) {
     const std::vector<std::string> inputs = write_project(dir, threads, kind);
     result r;
     figures_ = run_figures{};
+    diag_path_ = dir.file("MOTR_GW_Transmissivity.txt");
     r.screen = whole_run::run_with_probe(dir, "p.prj", take, &r.status);
     r.heap = korve_test::heap_in_use();
     r.figures = figures_;
@@ -286,6 +298,16 @@ TEST(PermafrostLongTerm, FrozenInMarchThawingInAprilWithTheThawedThicknessTransm
             ASSERT_EQ(one.files.count(name), 1u) << name;
             EXPECT_FALSE(one.files.at(name).empty()) << name;
         }
+        // The thickness diagnostic file of cell 45 is written on the first groundwater pass
+        // and then only at output times; at the end it holds the last pass's line.
+        EXPECT_LE(f.diag_writes_between_outputs, 1);
+        ASSERT_EQ(one.files.count("MOTR_GW_Transmissivity.txt"), 1u);
+        double extent = -1.0, saturated = -1.0;
+        EXPECT_EQ(std::sscanf(one.files.at("MOTR_GW_Transmissivity.txt").c_str(), "%lf %lf",
+                              &extent, &saturated),
+                  2);
+        EXPECT_GT(extent, 0.0);
+        EXPECT_GE(saturated, extent);
         const result eight = run(8, kind);
         ASSERT_EQ(eight.status, 0) << tail(eight.screen);
         ASSERT_EQ(one.files.size(), eight.files.size());

@@ -38,11 +38,11 @@ std::string weather() {
 
 const std::string kRain =
     "EVENT \"snow 1\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
-    "GAGES 2005 3 2 6 0 0.0\nGAGES 2005 3 2 7 0 6.0\nGAGES 2005 3 2 13 0 0.0\n"
+    "GAGES 2005 3 2 6 0 0.0\nGAGES 2005 3 2 7 0 12.0\nGAGES 2005 3 2 13 0 0.0\n"
     "EVENT \"snow 2\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
-    "GAGES 2005 3 4 6 0 0.0\nGAGES 2005 3 4 7 0 5.0\nGAGES 2005 3 4 12 0 0.0\n"
+    "GAGES 2005 3 4 6 0 0.0\nGAGES 2005 3 4 7 0 10.0\nGAGES 2005 3 4 12 0 0.0\n"
     "EVENT \"rain\"\nNRGAG 1\nNRPDS 3\nCOORD 60 75\n"
-    "GAGES 2005 3 9 6 0 0.0\nGAGES 2005 3 9 7 0 3.0\nGAGES 2005 3 9 9 0 0.0\n";
+    "GAGES 2005 3 9 6 0 0.0\nGAGES 2005 3 9 7 0 6.0\nGAGES 2005 3 9 9 0 0.0\n";
 
 // A canopy over the whole watershed: mapping table with one ID for every cell.
 const std::string kIndex = "north: 150\nsouth: 0\neast: 120\nwest: 0\nrows: 5\ncols: 4\n"
@@ -175,4 +175,109 @@ TEST(SnowRun, SnowPhysicsDepthLeavesTheWaterAsItIs) {
     }
     EXPECT_EQ(snap.screen.find("error_code = 1"), std::string::npos);
     EXPECT_EQ(plain.file("snow.otl"), snap.file("snow.otl"));
+}
+
+// A snow correction factor above 1 adds the snow the gauge missed to the pack: that water is
+// precipitation, booked as the input both balances read, so they close as well as without it.
+TEST(SnowRun, SnowCorrectionFactorIsBookedAsPrecipitation) {
+    snow_run plain("NWSRFS_SNOW\n");
+    snow_run corrected("NWSRFS_SNOW\nNWSRFS_SCF 1.3\n");
+    ASSERT_EQ(plain.status, 0) << plain.screen.substr(0, 3000);
+    ASSERT_EQ(corrected.status, 0) << corrected.screen.substr(0, 3000);
+    const std::string a = plain.file("snow.sum"), b = corrected.file("snow.sum");
+    const double precip = value_after(a, "Total amount of precip=");
+    EXPECT_GT(value_after(b, "Total amount of precip="), precip * 1.1) << b;
+    for (const char* label :
+         {"Overall mass balance error =", "Mass balance error of surface components ="}) {
+        SCOPED_TRACE(label);
+        EXPECT_LT(std::fabs(value_after(b, label)), 0.01) << b;
+        EXPECT_NEAR(value_after(b, label), value_after(a, label), 1e-3) << a << b;
+    }
+}
+
+namespace {
+
+// Twelve hours at -5 deg C (23 F) from 1 March 2005 and 10 mm of snow in the hour from 01:00.
+std::string cold_weather() {
+    std::string text;
+    for (int k = 0; k < 2 * 24; ++k) {
+        char line[128];
+        std::snprintf(line, sizeof line, "2005 3 %d %d 29.92 70 4 6 23.0 0.0 0.0\n", 1 + k / 24,
+                      k % 24);
+        text += line;
+    }
+    return text;
+}
+const std::string kSnowfall = "EVENT \"snow\"\nNRGAG 1\nNRPDS 2\nCOORD 60 75\n"
+                              "GAGES 2005 3 1 1 0 0.0\nGAGES 2005 3 1 2 0 10.0\n";
+
+// The values of the active cells at each output time of a dataset file.
+std::vector<std::vector<double>> dataset_values(const std::string& text) {
+    std::vector<std::vector<double>> steps;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        if (word != "TS") continue;
+        int kind = 0;
+        double time = 0.0;
+        in >> kind >> time;
+        std::vector<int> mask(20);
+        for (int& m : mask)
+            in >> m;
+        std::vector<double> values;
+        for (int m : mask) {
+            double v = 0.0;
+            in >> v;
+            if (m != 0) values.push_back(v);
+        }
+        steps.push_back(values);
+    }
+    return steps;
+}
+
+} // namespace
+
+// 10 mm of snow at a constant -5 deg C: the pack compacts to the density cap of 0.6 within its
+// second hour and then keeps its depth of 1.67 cm with its water, hour after hour.
+// The snow water and depth maps are written as datasets (MAP_TYPE 1) and as grids (MAP_TYPE 0).
+TEST(SnowRun, ColdPackKeepsItsDepthAndTheSnowMapsAreWritten) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"weather.qta", cold_weather()}, {"rain.gag", kSnowfall}};
+    const std::vector<std::string> cards = {"START_DATE 2005 3 1", "TOT_TIME 720",
+                                            "SUMMARY snow.sum", "OUTLET_HYDRO snow.otl"};
+    folder_run datasets(kExample, kFiles, "longterm.prj", cards,
+                        "MAP_FREQ 60\nNWSRFS_SNOW\nMAP_TYPE 1\nSNOW_SWE_FILE swe.dat\nSNOW_SD_FILE sd.dat\n",
+                        files);
+    ASSERT_EQ(datasets.status, 0) << datasets.screen.substr(0, 3000);
+    EXPECT_NE(datasets.file("sd.dat").find("OBJID 1061"), std::string::npos);
+    const auto swe = dataset_values(datasets.file("swe.dat"));
+    const auto depth = dataset_values(datasets.file("sd.dat"));
+    ASSERT_EQ(swe.size(), depth.size());
+    ASSERT_GE(swe.size(), 10u);
+    int packed = 0;
+    for (size_t t = 3; t < swe.size(); ++t)
+        for (size_t c = 0; c < swe[t].size(); ++c) {
+            SCOPED_TRACE("output " + std::to_string(t) + ", cell " + std::to_string(c));
+            EXPECT_NEAR(swe[t][c], 0.01, 5e-5);
+            EXPECT_EQ(swe[t][c], swe[3][c]);
+            EXPECT_NEAR(depth[t][c], swe[t][c] / 0.6, 2e-6);
+            ++packed;
+        }
+    EXPECT_GT(packed, 0);
+
+    // The grid form writes one file per map and output time into the cards' folder; the
+    // dataset form refuses one file for both maps, which would mix them.
+    folder_run grids(kExample, kFiles, "longterm.prj", cards,
+                     "MAP_FREQ 60\nNWSRFS_SNOW\nMAP_TYPE 0\nSNOW_SWE_FILE .\nSNOW_SD_FILE .\n", files);
+    ASSERT_EQ(grids.status, 0) << grids.screen.substr(0, 3000);
+    EXPECT_FALSE(grids.file("sd.0005.asc").empty());
+    EXPECT_FALSE(grids.file("swe.0005.asc").empty());
+    folder_run shared(kExample, kFiles, "longterm.prj", cards,
+                      "MAP_FREQ 60\nNWSRFS_SNOW\nMAP_TYPE 1\nSNOW_SWE_FILE out\nSNOW_SD_FILE out\n", files);
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_NE(shared.screen.find("Error: the map datasets snow_water_equivalent and snow_depth "
+                                 "would both be written into the file out"),
+              std::string::npos)
+        << shared.screen;
+    errptr = err_struct();
 }

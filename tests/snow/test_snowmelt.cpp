@@ -106,6 +106,31 @@ TEST(SnowMelt, TemperatureIndex) {
     }
 }
 
+// The pack holds liquid water up to PLWHC of its ice, in millimetres as its melt: 200 mm of
+// water equivalent hold up to 9.5 mm of an hour's melt and let none go; 2 mm hold 0.095 mm and
+// let the rest go.
+TEST(SnowMelt, LiquidWaterHoldingCapacity) {
+    for (const double W : {0.2, 0.002}) {
+        SCOPED_TRACE(W);
+        auto var = make_snow_state(1, "NWSRFS_SNOW");
+        snow_state& s = *var->snow;
+        lay_pack(var.get(), W);
+        set_weather(var.get(), 5.0);
+        melt_hour(var.get());
+        const double capacity = 1000.0 * W * (1.0 - s.PLWHC[1]) * s.PLWHC[1]; // mm
+        const double melt = s.Wq[1] + 1000.0 * s.snow_melt_to_ov[1];          // mm
+        ASSERT_GT(melt, 0.2);
+        ASSERT_LT(melt, 9.0);
+        if (W > 0.1) {
+            EXPECT_EQ(s.snow_melt_to_ov[1], 0.0);
+            EXPECT_EQ(s.snowdepth[1], W);
+        } else {
+            EXPECT_NEAR(s.Wq[1], capacity, 1e-12);
+            EXPECT_NEAR(s.snowdepth[1] + s.snow_melt_to_ov[1], W, 1e-15);
+        }
+    }
+}
+
 // Below the base temperature the temperature-index pack lets no water go, even with rain on
 // snow filling its liquid water.
 TEST(SnowMelt, NoMeltBelowBaseTemperature) {

@@ -25,11 +25,18 @@ struct gw_figures {
     std::vector<double> heads;
     double init_vol = 0.0, vol = 0.0; // aquifer water at the start and now, m3
     double inputs = 0.0, to_river = 0.0, from_river = 0.0, to_lake = 0.0, from_lake = 0.0;
+    double end_to_river = 0.0, end_from_river = 0.0; // at the end of the run
 };
 gw_figures gw_;
 
 void take_gw(main_var_struct* var, const char* step) {
     whole_run::take_figures(var, step);
+    if (std::string(step) == "main_finish_output") {
+        // the run's totals, with the exchange booked after the last groundwater step
+        gw_.end_to_river = var->chan->tot_gw_to_river_flux;
+        gw_.end_from_river = var->chan->tot_river_to_gw_flux;
+        return;
+    }
     if (std::string(step) != "mainloop_groundwater") return;
     const subsurface_state& g = *var->subsurface;
     if (g.gw_array_porosity == nullptr) return;
@@ -187,6 +194,52 @@ TEST(GwRun, GainingAndLosingChannelsCloseTheBalances) {
     }
 }
 
+// Every stream node a groundwater-exchange location: each written mean times the length of
+// its interval, summed over nodes and lines, is the run's stream-aquifer exchange to the
+// file's printed digits, on a gaining and on a losing channel.
+TEST(GwRun, ExchangeLocationsAddUpToTheAquifersExchange) {
+    for (const double table : {0.5, 4.0}) {
+        SCOPED_TRACE(table);
+        vee::shape s = gw_shape(table);
+        s.cards.push_back("IN_GWFLUX_LOCATION gwloc.txt");
+        s.cards.push_back("OUT_GWFLUX_LOCATION gwflux.out");
+        std::string loc = std::to_string(s.rows) + "\n";
+        for (int n = 1; n <= s.rows; ++n)
+            loc += "1 " + std::to_string(n) + "\n";
+        s.files.push_back({"gwloc.txt", loc});
+        gw_ = gw_figures{};
+        vee::run v(s, take_gw);
+        ASSERT_EQ(v.status, 0) << v.screen;
+        const std::string out = v.file("gwflux.out");
+        std::istringstream lines(out);
+        std::string line;
+        double total = 0.0, slack = 0.0, before = 0.0, last = 0.0;
+        int count = 0;
+        while (std::getline(lines, line)) {
+            // "%14.8lf " elapsed minutes, then "%16.8lf " per location
+            ASSERT_EQ(line.size(), 15u + 17u * s.rows) << line;
+            std::istringstream in(line);
+            double t = 0.0;
+            in >> t;
+            const double length = (t - before) * 60.0;
+            before = last = t;
+            for (int n = 1; n <= s.rows; ++n) {
+                double q = 0.0;
+                ASSERT_TRUE(in >> q) << line;
+                total += q * length;
+                slack += 0.5e-8 * length;
+            }
+            ++count;
+        }
+        EXPECT_EQ(count, s.tot_min / 5 + 1); // every 5 minutes from the start
+        EXPECT_EQ(last, s.tot_min);
+        const double exchange = gw_.end_to_river - gw_.end_from_river;
+        EXPECT_GT(std::fabs(exchange), 1.0);
+        EXPECT_EQ(exchange > 0.0, table < 1.0);
+        EXPECT_NEAR(total, exchange, slack + 1e-9 * std::fabs(exchange)) << out;
+    }
+}
+
 // A channel lake with a bed (MLAKE) over cells coded 7 leaks into the aquifer below it; both
 // ledgers close through the run.
 TEST(GwRun, LakeWithABedExchangesWithTheAquifer) {
@@ -271,6 +324,9 @@ TEST(GwRun, RichardsColumnsFollowTheAquifer) {
             EXPECT_LT(std::fabs(gw_error(r.summary)), 0.1);
             if (std::string(porosity).ends_with("0.4")) {
                 EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
+                // The nodes over the table settle with the aquifer's water and every rebuild's
+                // exchange is booked: the run's balance no longer loses 0.03 to 0.05 %.
+                EXPECT_LT(std::fabs(overall), 1e-3) << r.summary;
             }
         }
     }

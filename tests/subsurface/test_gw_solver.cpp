@@ -65,20 +65,30 @@ TEST_F(GwTest, CellDrainedBelowItsBottomEndsJustAboveIt) {
     EXPECT_EQ(g.river[1], 0.0); // the exchange is consumed
 }
 
-TEST_F(GwTest, FixedCellTalliesNoFluxTowardsACellCodedZero) {
-    gw_grid g(1, 3);
-    g.code[1] = 0;
-    g.code[2] = 2;
-    g.code[3] = 1;
-    g.h[1] = 5.0;
-    g.h[2] = 10.0;
-    g.h[3] = 9.0;
-    g.v.dt = 60.0;
-    groundwater(g.v);
-    // Only the face towards cell 3 counts: its head after the step is below 10 m.
-    const double want = 10.0 * (10.0 - g.h[3]) / 10.0 * 10.0 * 1e-4 * 60.0;
-    EXPECT_GT(g.h[2] - g.h[3], 0.0);
-    EXPECT_NEAR(g.flux[2], want, 1e-15);
+// The tally of a fixed cell is the water its faces pass in the solve, towards every
+// neighbour the solve moves (a cell coded 0 is an ordinary one): without sinks it is what the
+// two neighbours gained. A held neighbour (code 5) takes nothing.
+TEST_F(GwTest, FixedCellTalliesWhatItsFacesPass) {
+    for (const int left : {0, 1, 5}) {
+        SCOPED_TRACE(left);
+        gw_grid g(1, 3);
+        g.code[1] = left;
+        g.code[2] = 2;
+        g.code[3] = 1;
+        g.h[1] = 5.0;
+        g.h[2] = 10.0;
+        g.h[3] = 9.0;
+        g.v.dt = 60.0;
+        g.v.tol = 1e-13;
+        groundwater(g.v);
+        EXPECT_GT(g.h[2] - g.h[3], 0.0);
+        const double gained = 0.2 * 100.0 * ((left == 5 ? 0.0 : g.h[1] - 5.0) + (g.h[3] - 9.0));
+        EXPECT_GT(gained, 0.0);
+        EXPECT_NEAR(g.flux[2], gained, 1e-12 * gained);
+        if (left == 5) {
+            EXPECT_EQ(g.h[1], 5.0);
+        }
+    }
 }
 
 TEST_F(GwTest, SolvedSystemEndsTheSweepsAfterOnePass) {

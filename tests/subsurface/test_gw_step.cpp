@@ -159,7 +159,9 @@ TEST_F(GwStep, IdleLosingChannelLosesAtMostItsWater) {
     EXPECT_GT(lost, 0.0);
     EXPECT_LT(lost, a2);
     EXPECT_NEAR(g.river_source[2], -lost * var->chan->chan_dx[1], 1e-12 * held[2]);
-    EXPECT_NEAR(g.av_qriv[2][1], var->chan->qriv[2][1], 1e-18);
+    // the exchange output sees each node's volume
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_NEAR(g.av_qriv[n][1], g.river_source[n], 1e-12 * held[n]) << n;
 }
 
 // A gaining stream wakes the routing with a step of at most an hour that is a whole number of

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 #include "whole_run.h"
 
@@ -33,6 +35,8 @@ std::string strip_map(const std::function<double(int)>& value) {
 }
 
 std::vector<double> final_heads;
+// The aquifer's ledger at the end of the run, unrounded (m3).
+double gw_start = 0.0, gw_end = 0.0, gw_inputs = 0.0, gw_bound = 0.0, overall_error = 0.0;
 
 TEST(GwStrip, FixedHeadsAtBothEndsSettleOnTheDupuitState) {
     korve_test::TempDir dir("korve_gwstrip");
@@ -60,7 +64,7 @@ TEST(GwStrip, FixedHeadsAtBothEndsSettleOnTheDupuitState) {
          "CONDUCTIVITY k.map\nCAPILLARY hc.map\nPOROSITY phi.map\nMOISTURE thi.map\n"
          "PORE_INDEX lam.map\nRESIDUAL_SAT thr.map\nWATER_TABLE wt.map\nGW_SIMULATION\n"
          "AQUIFER_BOTTOM bot.map\nGW_BOUNDFILE bound.map\nGW_TIMESTEP 600\n"
-         "GW_UNIF_HYCOND 3600\nGW_UNIF_POROSITY 0.3\nGW_LSOR_CON 1e-10\n"}};
+         "GW_UNIF_HYCOND 3600\nGW_UNIF_POROSITY 0.3\nGW_LSOR_CON 1e-13\n"}};
     for (const auto& [name, text] : files)
         korve_test::write_file(dir.file(name), text);
 
@@ -73,6 +77,13 @@ TEST(GwStrip, FixedHeadsAtBothEndsSettleOnTheDupuitState) {
         if (std::string(step) == "mainloop_groundwater")
             final_heads.assign(var->subsurface->elevgw.get() + 1,
                                var->subsurface->elevgw.get() + var->num_cells + 1);
+        if (std::string(step) == "main_finish_output") {
+            gw_start = var->soil->run_init_gw_vol;
+            gw_end = var->balance->final_gw_vol;
+            gw_inputs = var->subsurface->tot_gw_inputs;
+            gw_bound = var->subsurface->tot_gw_head_bound_flux;
+            overall_error = var->balance->overall_mb_error;
+        }
     });
     testing::internal::CaptureStdout();
     const int status = main_korve(dir.file("s.prj").c_str(), nullptr, nullptr);
@@ -107,9 +118,17 @@ TEST(GwStrip, FixedHeadsAtBothEndsSettleOnTheDupuitState) {
     // 50 cells of 4 m2 at porosity 0.3 over 7.5 m on average; the Dupuit state holds more.
     EXPECT_NEAR(start, 50 * 4.0 * 0.3 * 7.5, 1e-6);
     EXPECT_GT(end, start + 1.0);
-    // The water that filled the strip came through its fixed ends (the tally of those faces is
-    // an estimate, as the summary says).
-    EXPECT_GT(bound, 0.0);
+    // The water that filled the strip came through its fixed ends: the tally of those faces is
+    // the water the solve passed through them, so the aquifer's ledger closes to round-off and
+    // the run's balance carries no warning.
+    // What the fixed end passes in the Dupuit state over the run (K 0.01 m/s): 330 m3.
+    const double inflow = 0.01 * (kLeft * kLeft - kRight * kRight) / (2.0 * L) * kCell * 720 * 60;
+    EXPECT_GT(bound, 1.0);
+    EXPECT_NEAR(gw_bound, gw_end - gw_start - gw_inputs, 1e-9 * inflow);
+    EXPECT_NEAR(bound, gw_bound, 0.006);
+    EXPECT_EQ(whole_run::value_after(block, "Mass Balance error =             "), 0.0) << block;
+    EXPECT_LT(std::fabs(overall_error), 1e-6) << sum;
+    EXPECT_EQ(sum.find("greater than 1 percent"), std::string::npos) << sum;
 }
 
 } // namespace

@@ -27,6 +27,15 @@ void schrage(std::int64_t* s) {
     if (*s < 0) *s += kIm;
 }
 
+// One step of the chain and one pick from the table; returns the value picked.
+std::int64_t shuffle_step(std::int64_t* s) {
+    schrage(s);
+    const int j = static_cast<int>(generator.last / kDiv);
+    generator.last = generator.table[j];
+    generator.table[j] = *s;
+    return generator.last;
+}
+
 } // namespace
 
 long NextSampleSeed(std::uint64_t* state) {
@@ -49,13 +58,16 @@ double ran1(long* seed) {
             if (j < kTable) generator.table[j] = s;
         }
         generator.last = generator.table[0];
+        // A freshly filled table holds one run of the chain in order, and its first picks are
+        // biased (the very first returns the table's own index value when that index is 0:
+        // below 1/32 one time in 32). The samples restart here, so their first draws would
+        // carry it; twice through the table the picks are as uniform as the chain's.
+        for (int k = 0; k < 2 * kTable; ++k)
+            (void)shuffle_step(&s);
     }
-    schrage(&s);
-    const int j = static_cast<int>(generator.last / kDiv);
-    generator.last = generator.table[j];
-    generator.table[j] = s;
+    const std::int64_t picked = shuffle_step(&s);
     *seed = static_cast<long>(s);
-    const double u = kScale * static_cast<double>(generator.last);
+    const double u = kScale * static_cast<double>(picked);
     return u > kLargest ? kLargest : u;
 }
 

@@ -1,0 +1,142 @@
+// Richards soils in a long-term run, through the per-run driver: a 3 x 3 plane of Brooks-Corey
+// columns under hourly June weather with Deardorff evaporation and storms on 1 and 3 June.
+// Between the storms the columns go on evaporating and draining hour after hour, and their
+// water ledger closes over the run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
+#include "framework/run_state.h"
+#include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
+#include "test_util.h"
+#include "whole_run.h"
+
+namespace {
+
+constexpr int kRows = 3, kCols = 3;
+constexpr double kCell = 30.0;
+
+// A map over the grid of the values value(row, column).
+template <class F> std::string grid(F value) {
+    std::string text = "north: 90\nsouth: 0\neast: 90\nwest: 0\nrows: 3\ncols: 3\n";
+    char v[32];
+    for (int i = 1; i <= kRows; ++i)
+        for (int j = 1; j <= kCols; ++j) {
+            std::snprintf(v, sizeof v, "%.10g", static_cast<double>(value(i, j)));
+            text += v;
+            text += j == kCols ? "\n" : " ";
+        }
+    return text;
+}
+
+// Hourly QTA weather from 1 June 2004 00:00 to 5 June 00:00: 15 deg C by night and 25 by day
+// under a clear sky, dry air, a light wind.
+std::string weather() {
+    std::string text;
+    for (int k = 0; k <= 4 * 24; ++k) {
+        const int day = 1 + k / 24, hour = k % 24;
+        const bool sun = hour >= 7 && hour <= 18;
+        char line[128];
+        std::snprintf(line, sizeof line, "2004 6 %d %d 29.92 35 1 6 %.1f %.1f %.1f\n", day, hour,
+                      sun ? 77.0 : 59.0, sun ? 450.0 : 0.0, sun ? 600.0 : 0.0);
+        text += line;
+    }
+    return text;
+}
+
+// Two storms of 10 mm in an hour: on 1 June 08:00 and on 3 June 06:00.
+const std::string kRain = "EVENT \"first\"\nNRGAG 1\nNRPDS 2\nCOORD 45 45\n"
+                          "GAGES 2004 6 1 8 0 0.0\nGAGES 2004 6 1 9 0 10.0\n"
+                          "EVENT \"second\"\nNRGAG 1\nNRPDS 2\nCOORD 45 45\n"
+                          "GAGES 2004 6 3 6 0 0.0\nGAGES 2004 6 3 7 0 10.0\n";
+
+const std::string kProject = "KORVEPROJECT\nWATERSHED_MASK p.msk\nELEVATION p.ele\nROWS 3\n"
+                             "COLS 3\nGRIDSIZE 30\nTOT_TIME 5760\nTIMESTEP 60\nHYD_FREQ 60\n"
+                             "OUTROW 3\nOUTCOL 2\nOUTSLOPE 0.01\nSTART_DATE 2004 6 1\n"
+                             "START_TIME 0 0\nMANNING_N 0.035\nSUMMARY p.sum\n"
+                             "OUTLET_HYDRO p.otl\nLONG_TERM\nHMET_QTA weather.qta\n"
+                             "PRECIP_FILE rain.gag\nLATITUDE 40\nLONGITUDE -105\nGMT -7\n"
+                             "ET_CALC_DEARDORFF\nALBEDO alb.map\nINF_RICHARDS\n"
+                             "RICHARDS_C_OPTION brooks\nSOIL_TYPE_MAP soil.map\n"
+                             "SOIL_LAYER_INPUT_FILE rich.txt\n";
+
+// What the soil step did hour by hour between the storms, and the run's balances.
+struct figures {
+    int dry_steps = 0;                        // soil steps between the storms
+    int dry_evaporating = 0;                  // of them: some evaporation
+    double dry_drained = 0.0;                 // what left the columns' bottoms then, cm
+    double top_first = -1.0, top_last = -1.0; // top node of cell 5 between the storms
+    double overall = 1.0, surface = 1.0;      // the run's balance errors, percent
+};
+figures fig_;
+
+void take(main_var_struct* var, const char* step) {
+    const std::string name = step;
+    if (name == "main_finish_output") {
+        fig_.overall = var->balance->overall_mb_error;
+        fig_.surface = var->balance->surface_mb_error;
+        return;
+    }
+    const soil_state& so = *var->soil;
+    if (name != "mainloop_infiltrate" || so.THETA == nullptr || so.inf_clock.last != var->now)
+        return;
+    // Between the storms: from 2 June 00:00 to 3 June 05:00.
+    if (var->month != 6 || !(var->day == 2 || (var->day == 3 && var->hour < 5))) return;
+    ++fig_.dry_steps;
+    if (so.step_evap > 0.0) ++fig_.dry_evaporating;
+    fig_.top_last = so.THETA[5][1];
+    if (fig_.top_first < 0.0) fig_.top_first = fig_.top_last;
+    double bottom = 0.0;
+    for (int i = 1; i <= var->num_cells; ++i)
+        bottom += so.bottomfav[i];
+    fig_.dry_drained = bottom; // accumulated since the first storm's balance
+}
+
+} // namespace
+
+TEST(RichardsLongTerm, ColumnsEvaporateAndDrainBetweenStorms) {
+    korve_test::TempDir dir{"korve_rich_long"};
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"p.prj", kProject},
+        {"p.msk", grid([](int, int) { return 1; })},
+        {"p.ele", grid([](int i, int) { return 100.0 + 0.01 * kCell * (kRows - i); })},
+        {"weather.qta", weather()},
+        {"rain.gag", kRain},
+        {"alb.map", grid([](int, int) { return 0.2; })},
+        {"soil.map", grid([](int, int) { return 7; })},
+        // Albedo, vegetation height, transmission and canopy resistance, then three layers.
+        {"rich.txt", "1\n0\n7\n0.2 1 0.5 100\n"
+                     "0.2 0.4 0.05 0.2 0.1 0.25 30 0.5 20 4\n"
+                     "0.3 0.4 0.05 0.2 0.1 0.25 20 0.5 20 5\n"
+                     "0.5 0.4 0.05 0.2 0.1 0.25 10 0.5 20 5\n"},
+    };
+    for (const auto& [name, text] : files)
+        korve_test::write_file(dir.file(name), text);
+    fig_ = figures{};
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, "p.prj", take, &status);
+    ASSERT_EQ(status, 0) << screen.substr(screen.size() > 3000 ? screen.size() - 3000 : 0);
+    const std::string sum = korve_test::read_file(dir.file("p.sum"));
+
+    // Hour after hour between the storms the soil step acts: the top node dries by evaporation
+    // in the daylight hours and water leaves the columns' bottoms.
+    EXPECT_GE(fig_.dry_steps, 24);
+    EXPECT_LE(fig_.dry_steps, 30);
+    EXPECT_GE(fig_.dry_evaporating, 10);
+    EXPECT_LT(fig_.top_last, fig_.top_first - 1e-3);
+    EXPECT_GT(fig_.dry_drained, 0.0);
+
+    // The water ledgers close over the run, dry hours after the last storm included: the
+    // surface's, and the whole watershed's with the columns in it.
+    EXPECT_LT(std::fabs(fig_.surface), 1e-9) << sum;
+    EXPECT_LT(std::fabs(fig_.overall), 1e-9) << sum;
+    EXPECT_GT(whole_run::value_after(sum, "Total amount of evaporation="), 50.0) << sum;
+    EXPECT_GT(whole_run::value_after(sum, "Total downward flux from unsaturated zone="), 1.0)
+        << sum;
+}
