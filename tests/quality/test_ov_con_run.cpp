@@ -251,9 +251,11 @@ TEST(OvConRun, ConcentrationMapOfAUniformRainTracerShowsTheRainConcentration) {
     bool ok = false;
     const auto steps = map_dataset::read_binary(dir.file("con.dat"), p.rows * p.cols, &ok);
     ASSERT_EQ(steps.size(), 3u);
+    // The binary dataset holds single-precision values, and the transport keeps the rain's
+    // concentration to 1e-6 relative: a float one step below 5 is still the rain's.
     for (size_t s = 1; s < steps.size(); ++s)
         for (double c : steps[s].values)
-            EXPECT_NEAR(c, 5.0, 5e-9) << "map " << s;
+            EXPECT_NEAR(c, 5.0, 5e-6) << "map " << s;
     errptr = err_struct();
 }
 
