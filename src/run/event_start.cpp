@@ -53,7 +53,14 @@ void restart_overland_clock(main_var_struct* var) {
 
 // The event water balance starts from zero and from copies of the run totals.
 void start_water_balance(main_var_struct* var) {
-    var->subsurface->event_bottomfav_sum = 0.0;
+    // With the aquifer simulated, what the columns' bottoms passed before the event waits in
+    // bottomfav for the next groundwater step, whose booking must count only the event's part.
+    double pending = 0.0;
+    const subsurface_state& g = *var->subsurface;
+    if (var->input->gw_simulation && var->soil->bottomfav != nullptr && g.gwbound != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i)
+            if (g.gwbound[i] != 2) pending += var->soil->bottomfav[i];
+    var->subsurface->event_bottomfav_sum = -pending;
     if (var->step_calls != 1) var->event_steps = 1;
     var->soil->event_inf_steps = 1;
     var->balance->peak_q = 0.0;

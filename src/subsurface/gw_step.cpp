@@ -200,7 +200,7 @@ void book_recharge(main_var_struct* var, int i, double A) {
     subsurface_state& g = *var->subsurface;
     double& fav = var->soil->bottomfav[i];
     const int code = g.gwbound[i];
-    if (code != 2 && var->event_steps != 1) g.event_bottomfav_sum += fav;
+    if (code != 2) g.event_bottomfav_sum += fav;
     if (!held(code)) g.tot_gw_recharge += fav / 100.0 * A;
     var->balance->tot_unsat_downward_flux += fav / 100.0 * A;
     fav = 0.0;

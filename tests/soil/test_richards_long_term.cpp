@@ -140,3 +140,72 @@ TEST(RichardsLongTerm, ColumnsEvaporateAndDrainBetweenStorms) {
     EXPECT_GT(whole_run::value_after(sum, "Total downward flux from unsaturated zone="), 1.0)
         << sum;
 }
+
+namespace {
+
+// The run's ledgers over a simulated water table (m3): rain in, the overall, soil and aquifer
+// residuals, and what the columns handed the aquifer.
+struct gw_figures {
+    double rain = 0.0, overall = 1.0, aquifer = 1.0, handed_over = 0.0;
+    double worst_event_soil = 0.0; // the largest event residual of the columns' ledger, m3
+};
+gw_figures gw_fig_;
+
+void take_gw(main_var_struct* var, const char* step) {
+    const std::string name = step;
+    const balance_state& b = *var->balance;
+    if (name == "mainloop_EoEv_Mass_Balance" && b.event_init_soil_vol > 0.0) {
+        const double r = std::fabs(b.richards_mass_error / 100.0 * b.event_init_soil_vol);
+        if (r > gw_fig_.worst_event_soil) gw_fig_.worst_event_soil = r;
+    }
+    if (name != "main_finish_output") return;
+    gw_fig_.rain = b.tot_precip_vol;
+    gw_fig_.overall = b.overall_mb_error / 100.0 * (b.run_init_total_vol + b.tot_precip_vol);
+    gw_fig_.aquifer = b.gw_mb_error / 100.0 * var->soil->run_init_gw_vol;
+    gw_fig_.handed_over = var->subsurface->tot_unsat_to_gw_vol;
+}
+
+} // namespace
+
+// The same season with the columns over a simulated water table 0.5 m down: the columns
+// evaporate, drain into the aquifer and take from it between the storms, and the overall and
+// aquifer ledgers close to round-off over the whole period; so does each event's ledger of the
+// columns, though the flux their bottoms passed before the event reaches the aquifer only at
+// the event's first groundwater step.
+TEST(RichardsLongTerm, ColumnsOverAWaterTableKeepTheSeasonsWater) {
+    korve_test::TempDir dir{"korve_rich_long_gw"};
+    const auto flat = [](double v) { return grid([v](int, int) { return v; }); };
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"p.prj", kProject + "WATER_TABLE wt.map\nGW_SIMULATION\nAQUIFER_BOTTOM bot.map\n"
+                             "AQUIFER_DELTA_Z 0.5\nGW_BOUNDFILE bound.map\nGW_UNIF_HYCOND 2\n"
+                             "GW_UNIF_POROSITY 0.4\nGW_TIMESTEP 600\nGW_LSOR_CON 1e-13\n"},
+        {"p.msk", flat(1)},
+        {"p.ele", grid([](int i, int) { return 100.0 + 0.01 * kCell * (kRows - i); })},
+        {"wt.map", grid([](int i, int) { return 99.5 + 0.01 * kCell * (kRows - i); })},
+        {"bot.map", flat(95.0)},
+        {"bound.map", flat(1)},
+        {"weather.qta", weather()},
+        {"rain.gag", kRain},
+        {"alb.map", flat(0.2)},
+        {"soil.map", flat(7)},
+        {"rich.txt", "1\n0\n7\n0.2 1 0.5 100\n"
+                     "0.2 0.4 0.05 0.2 0.1 0.25 30 0.5 20 4\n"
+                     "0.3 0.4 0.05 0.2 0.1 0.25 20 0.5 20 5\n"
+                     "0.5 0.4 0.05 0.2 0.1 0.25 10 0.5 20 5\n"},
+    };
+    for (const auto& [name, text] : files)
+        korve_test::write_file(dir.file(name), text);
+    gw_fig_ = gw_figures{};
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, "p.prj", take_gw, &status);
+    ASSERT_EQ(status, 0) << screen.substr(screen.size() > 3000 ? screen.size() - 3000 : 0);
+    const std::string sum = korve_test::read_file(dir.file("p.sum"));
+    // Two storms of 10 mm on 8,100 m2.
+    ASSERT_NEAR(gw_fig_.rain, 162.0, 1e-6);
+    EXPECT_NE(gw_fig_.handed_over, 0.0);
+    EXPECT_GT(whole_run::value_after(sum, "Total amount of evaporation="), 10.0) << sum;
+    EXPECT_LT(gw_fig_.worst_event_soil, 1e-9 * gw_fig_.rain) << sum;
+    EXPECT_LT(std::fabs(gw_fig_.aquifer), 1e-9 * gw_fig_.rain) << sum;
+    EXPECT_LT(std::fabs(gw_fig_.overall), 1e-9 * gw_fig_.rain) << sum;
+    EXPECT_EQ(sum.find("greater than 1 percent"), std::string::npos) << sum;
+}
