@@ -30,13 +30,13 @@ constexpr double kGwConc = 7.0; // g/m3
 
 struct seen {
     int stream_steps = 0, lake_steps = 0;
-    double stream_due = 0.0, lake_due = 0.0;   // hand sums of one step (g)
-    double stream_before = 0.0, lake_before = 0.0; // pending before the step (g)
-    double stream_total = 0.0, lake_total = 0.0; // hand sums over the run (g)
-    double stream_gap = 0.0, lake_gap = 0.0;     // largest gaps of a step (g)
+    double stream_due = 0.0, lake_due = 0.0;          // hand sums of one step (g)
+    double stream_before = 0.0, lake_before = 0.0;    // pending before the step (g)
+    double stream_total = 0.0, lake_total = 0.0;      // hand sums over the run (g)
+    double stream_gap = 0.0, lake_gap = 0.0;          // largest gaps of a step (g)
     double gained = 0.0, lost = 0.0, lake_lost = 0.0; // volumes the steps exchanged (m3)
     double aquifer_gained = 0.0, aquifer_lost = 0.0, aquifer_lake = 0.0; // the water budget's
-    double last = -1.0;                                   // last exchange step seen
+    double last = -1.0;                                                  // last exchange step seen
     double stream_end = 0.0, lake_end = 0.0; // released and pending at the end (g)
 };
 seen gw_seen;
@@ -122,10 +122,12 @@ TEST(ChanGwConRun, StreamAndLakeExchangeCarryTheirConcentrations) {
     const size_t lake = s.channel.find("LAKE\n");
     ASSERT_NE(lake, std::string::npos);
     s.channel.insert(lake + 5, "MLAKE 100.0\n");
-    s.cards = {"WATER_TABLE wt.map",      "STREAM_LOSS",  "K_RIVER 0.5",     "M_RIVER 1.0",
-               "GREEN_AMPT",              "CONDUCTIVITY k.map", "CAPILLARY hc.map",
-               "POROSITY phi.map",        "MOISTURE thi.map",   "MAPPING_TABLE table.cmt",
-               "OV_CON_TRANS",            "CHAN_CON_TRANS"};
+    s.cards = {"WATER_TABLE wt.map", "STREAM_LOSS",
+               "K_RIVER 0.5",        "M_RIVER 1.0",
+               "GREEN_AMPT",         "CONDUCTIVITY k.map",
+               "CAPILLARY hc.map",   "POROSITY phi.map",
+               "MOISTURE thi.map",   "MAPPING_TABLE table.cmt",
+               "OV_CON_TRANS",       "CHAN_CON_TRANS"};
     const auto uniform = [&](double v) { return grid_text(s, [v](int, int) { return v; }); };
     s.files = {
         {"k.map", uniform(0.5)},
@@ -174,8 +176,7 @@ TEST(ChanGwConRun, StreamAndLakeExchangeCarryTheirConcentrations) {
         const size_t line = sum.find(error, at);
         ASSERT_NE(line, std::string::npos) << error;
         const size_t num = sum.find_first_of("-0123456789", line + std::strlen(error));
-        EXPECT_LT(std::fabs(std::strtod(sum.c_str() + num, nullptr)), 1e-4)
-            << sum.substr(line, 80);
+        EXPECT_LT(std::fabs(std::strtod(sum.c_str() + num, nullptr)), 1e-4) << sum.substr(line, 80);
     }
     errptr = err_struct();
 }

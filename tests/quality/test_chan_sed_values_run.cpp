@@ -4,7 +4,8 @@
 // sand leaving the outlet is the unit-stream-power capacity of the outlet node (Yang's
 // formula for a 0.5 mm grain) and the wash load settled in the lake is the fall distance's
 // share of the water over each lake cell at the lake's concentration; at the end every
-// node's bed stands where its sand puts it.
+// node's bed stands where its sand puts it. A V of one erodible breakpoint link: at the end
+// of the event each node's section gives up or takes the bed volume its sand lost or gained.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,9 +59,9 @@ double yang_capacity(double q, double h, double S, double nu) {
     const double c = re >= 70.0 ? 2.05 : 2.5 / (std::log10(re) - 0.06) + 0.66;
     if (V / w < c) return 0.0;
     const double lu = std::log10(u / w);
-    const double ppm = std::pow(10.0, 5.435 - 0.286 * G - 0.457 * lu +
-                                          (1.799 - 0.409 * G - 0.314 * lu) *
-                                              std::log10(S * V / w - S * c));
+    const double ppm =
+        std::pow(10.0, 5.435 - 0.286 * G - 0.457 * lu +
+                           (1.799 - 0.409 * G - 0.314 * lu) * std::log10(S * V / w - S * c));
     return std::fabs(q) * ppm / 2.65e6;
 }
 
@@ -83,8 +84,8 @@ void probe(main_var_struct* var, const char* step) {
             for (int j = 1; j <= ch.nx[l]; ++j) {
                 const double org = var->quality->org_bel[j][l];
                 const double bed = hand_bed(org, ch.ch_sand_vol[j][l][0]);
-                run_seen.bed_gap = std::max(
-                    {run_seen.bed_gap, std::fabs(ch.new_bel[j][l] - bed), std::fabs(ch.bel[j][l] - bed)});
+                run_seen.bed_gap = std::max({run_seen.bed_gap, std::fabs(ch.new_bel[j][l] - bed),
+                                             std::fabs(ch.bel[j][l] - bed)});
                 run_seen.gained += bed > org + 1e-6;
                 run_seen.lost += bed < org - 1e-6;
                 ++run_seen.beds;
@@ -160,6 +161,97 @@ TEST(ChanSedValuesRun, SandSettlingAndBedsOfTheVWithALake) {
     EXPECT_GT(run_seen.gained, 0);
     EXPECT_GT(run_seen.lost, 0);
     EXPECT_LT(run_seen.bed_gap, 1e-9);
+    errptr = err_struct();
+}
+
+// The bed update of an erodible breakpoint link that is the file's first breakpoint link (its
+// first nodes have the tables 1 to 3, which are sound tables like any other): at the end of the
+// event every node whose sand changed gives up (or takes) exactly that volume of bed, porosity
+// included, out of its section, and its bed moves by the change of the section's lowest point.
+struct bp_seen {
+    std::vector<std::vector<double>> x, y; // sections before the event's end, by node
+    std::vector<double> bel, dv;           // bed and bed-volume change (m3) before it, by node
+    int eroded = 0, filled = 0, low_tables = 0;
+    double volume_gap = 0.0, bed_gap = 0.0;
+    bool seen_end = false;
+};
+bp_seen bp;
+
+void bp_probe(main_var_struct* var, const char* step) {
+    const std::string name(step);
+    channel_state& ch = *var->chan;
+    if (ch.xbp_lnn == nullptr || ch.ch_sand_vol == nullptr || ch.ch_sand_vol0 == nullptr) return;
+    const int b = ch.bplink[1], N = ch.nx[1];
+    if (name == "mainloop_check_end_of_event" && var->event_ended == 1) {
+        bp.x.assign(N + 1, {});
+        bp.y.assign(N + 1, {});
+        bp.bel.assign(N + 1, 0.0);
+        bp.dv.assign(N + 1, 0.0);
+        for (int k = 1; k <= N; ++k) {
+            const int m = ch.numpairs[ch.table_num[k][1]];
+            bp.x[k].assign(ch.xbp_lnn[b][k], ch.xbp_lnn[b][k] + m + 1);
+            bp.y[k].assign(ch.ybp_lnn[b][k], ch.ybp_lnn[b][k] + m + 1);
+            bp.bel[k] = ch.bel[k][1];
+            bp.dv[k] = (ch.ch_sand_vol0[b][k] - ch.ch_sand_vol[k][1][0]) / (1.0 - kPorosity);
+        }
+        return;
+    }
+    if (name != "mainloop_event_over" || bp.x.empty() || bp.seen_end) return;
+    bp.seen_end = true;
+    for (int k = 1; k <= N; ++k) {
+        const std::vector<double>& X = bp.x[k];
+        const std::vector<double>& Y = bp.y[k];
+        const double* y = ch.ybp_lnn[b][k];
+        double displaced = 0.0, low_before = Y[1], low_after = y[1];
+        for (size_t i = 2; i < X.size(); ++i) {
+            displaced += 0.5 * ((Y[i - 1] - y[i - 1]) + (Y[i] - y[i])) * (X[i] - X[i - 1]) * kDx;
+            low_before = std::min(low_before, Y[i]);
+            low_after = std::min(low_after, y[i]);
+        }
+        if (std::fabs(bp.dv[k]) < 1e-6) continue;
+        bp.volume_gap =
+            std::max(bp.volume_gap, std::fabs(displaced - bp.dv[k]) / std::fabs(bp.dv[k]));
+        bp.bed_gap =
+            std::max(bp.bed_gap, std::fabs(ch.bel[k][1] - (bp.bel[k] + low_after - low_before)));
+        (bp.dv[k] > 0.0 ? bp.eroded : bp.filled) += 1;
+        bp.low_tables += ch.table_num[k][1] <= 3;
+    }
+}
+
+TEST(ChanSedValuesRun, BreakpointBedsGiveUpTheirSandAtTheEventEnd) {
+    vee::shape s;
+    s.rows = 8;
+    s.half = 3;
+    s.rain_mm_h = 40.0;
+    s.rain_min = 30;
+    s.tot_min = 60;
+    std::ostringstream c;
+    c.precision(10);
+    c << "KORVE_CHAN\nALPHA 1.0\nBETA 1.0\nTHETA 1.0\nLINKS 1\nMAXNODES 9\nCONNECT 1 0 0\n"
+         "LINK 1\nDX 20.0\nBREAKPOINT_ERODE\nNODES 9\nMANNINGS_N 0.05\n";
+    for (int k = 1; k <= 9; ++k) {
+        c << "NODE " << k << "\nELEV " << 10.0 + s.along_slope * (s.rows - k + 1) * s.cell - 1.0
+          << "\nMAX_EROSION 0.2\n";
+        if (k == 1)
+            c << "NPAIRS 6\nNUM_INTERP 20\n"
+                 "X1 0 2\nX1 1 0\nX1 2 0\nX1 3 0\nX1 4 0\nX1 5 2\n";
+    }
+    s.channel = c.str();
+    s.cards = {chan_sed_run::kSedimentCards, "ADJUST_CHANNEL_BED"};
+    s.files = {{"table.cmt", chan_sed_run::sediment_table()},
+               {"landuse.asc", chan_sed_run::landuse_map(s.rows, vee::cols(s), s.cell)}};
+    bp = bp_seen();
+    vee::run r(s, bp_probe);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.screen.find("program stopped"), std::string::npos) << r.screen;
+    ASSERT_TRUE(bp.seen_end) << r.screen;
+    EXPECT_GT(bp.eroded, 1);
+    EXPECT_GT(bp.filled, 1);
+    // Nodes 1 to 3 hold the tables 1 to 3, and their beds move like the others.
+    EXPECT_EQ(bp.low_tables, 3);
+    // The iteration stops within 1e-5 of the volume.
+    EXPECT_LT(bp.volume_gap, 1.1e-5);
+    EXPECT_LT(bp.bed_gap, 1e-12);
     errptr = err_struct();
 }
 

@@ -144,17 +144,15 @@ TEST(SoilPoolsRun, NitrogenPoolsFromTheTableAndTheirSummaryLines) {
     EXPECT_DOUBLE_EQ(pools[1], 1.0);
     EXPECT_DOUBLE_EQ(pools[2], 5000.0);
     const std::string sum = korve_test::read_file(dir.file("project.sum"));
-    EXPECT_DOUBLE_EQ(soil_block_value(sum, "Organic Active Nitrogen",
-                                      "Initial Mass in Soil Column   "),
-                     60.0)
+    EXPECT_DOUBLE_EQ(
+        soil_block_value(sum, "Organic Active Nitrogen", "Initial Mass in Soil Column   "), 60.0)
         << sum;
-    EXPECT_DOUBLE_EQ(soil_block_value(sum, "Organic Active Nitrogen",
-                                      "Final Mass in Soil Column     "),
-                     60.0);
     EXPECT_DOUBLE_EQ(
-        soil_block_value(sum, "Ammonium (NH4+)", "Initial Mass in Soil Column   "), 6.0);
-    EXPECT_DOUBLE_EQ(
-        soil_block_value(sum, "Nitrate (NO3-)", "Initial Mass in Soil Column   "), 0.01);
+        soil_block_value(sum, "Organic Active Nitrogen", "Final Mass in Soil Column     "), 60.0);
+    EXPECT_DOUBLE_EQ(soil_block_value(sum, "Ammonium (NH4+)", "Initial Mass in Soil Column   "),
+                     6.0);
+    EXPECT_DOUBLE_EQ(soil_block_value(sum, "Nitrate (NO3-)", "Initial Mass in Soil Column   "),
+                     0.01);
     errptr = err_struct();
 }
 
