@@ -38,6 +38,7 @@ struct seen {
     double chan_last = -1.0;                 // the channel clock's last step seen
     int gained = 0, lost = 0, beds = 0;      // nodes whose bed rose, fell; nodes checked
     double bed_gap = 0.0;                    // largest gap of a bed elevation (m)
+    std::vector<std::vector<double>> hand;   // hand beds by link and node
 };
 seen run_seen;
 
@@ -89,6 +90,9 @@ void probe(main_var_struct* var, const char* step) {
                 run_seen.gained += bed > org + 1e-6;
                 run_seen.lost += bed < org - 1e-6;
                 ++run_seen.beds;
+                run_seen.hand.resize(static_cast<size_t>(ch.links) + 1);
+                run_seen.hand[static_cast<size_t>(l)].resize(static_cast<size_t>(ch.nx[l]) + 1);
+                run_seen.hand[static_cast<size_t>(l)][static_cast<size_t>(j)] = bed;
             }
         }
         return;
@@ -161,6 +165,22 @@ TEST(ChanSedValuesRun, SandSettlingAndBedsOfTheVWithALake) {
     EXPECT_GT(run_seen.gained, 0);
     EXPECT_GT(run_seen.lost, 0);
     EXPECT_LT(run_seen.bed_gap, 1e-9);
+    // The bed elevations file prints them ("%ld %ld %10.3lf %10.3lf %ld" with the bed adjusted).
+    std::istringstream lines(r.file("new_bed_elevations.txt"));
+    std::string line;
+    int printed = 0;
+    while (std::getline(lines, line)) {
+        long l = 0, j = 0, flag = -1;
+        double now = 0.0, org = 0.0;
+        if (std::sscanf(line.c_str(), "%ld %ld %lf %lf %ld", &l, &j, &now, &org, &flag) != 5 ||
+            l < 1 || static_cast<size_t>(l) >= run_seen.hand.size() ||
+            static_cast<size_t>(j) >= run_seen.hand[static_cast<size_t>(l)].size())
+            continue;
+        EXPECT_NEAR(now, run_seen.hand[static_cast<size_t>(l)][static_cast<size_t>(j)], 5.1e-4)
+            << line;
+        ++printed;
+    }
+    EXPECT_EQ(printed, 4 + 6);
     errptr = err_struct();
 }
 
