@@ -449,6 +449,9 @@ int xsec_update(main_var_struct* var) {
             double& new_bel = var->chan->new_bel[node][link];
             const double low = var->chan->xsec_low_bel[node][link];
             if (!(std::fabs(dv) > 1e-16 && (dv <= 1e-16 || new_bel > low))) continue;
+            // Table numbers start at 1 across the breakpoint links, so the first nodes of the
+            // file's first breakpoint link hold 1 to 3 and are updated like any other; only a
+            // node without a table, or whose highest water stood below its bed, stops the update.
             const double depth =
                 t >= 1 ? var->chan->xsec_max_yp[b][node] - var->chan->bel[node][link] : -1.0;
             if (t < 1 || depth < 0.0) {
