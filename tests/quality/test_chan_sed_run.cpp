@@ -379,4 +379,33 @@ TEST(ChanSedRun, ChannelLakeClosesTheLedgers) {
     EXPECT_NEAR(conc[3], conc[2] * 2.65 * 0.9982, 1e-6 * conc[3] + 1e-7);
 }
 
+// With the classes as constituents the wash load passes through the channel lake as a lake
+// constituent; the channel budget closes with the lake's share.
+TEST(ChanSedRun, ClassesAsConstituentsThroughAChannelLake) {
+    vee::shape s = vee::lake_and_weir(0.0);
+    s.rain_mm_h = 40.0;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"TRAPEZOID\n", "TRAPEZOID_ERODE\n"},
+          {"XSEC\n", "XSEC\nMAX_EROSION 0.2\n"}})
+        for (size_t at = s.channel.find(from); at != std::string::npos;
+             at = s.channel.find(from, at + to.size()))
+            s.channel.replace(at, from.size(), to);
+    std::string cards = kSedimentCards;
+    cards.replace(cards.find("SOIL_EROSION 2"), 14, "SOIL_EROSION 12");
+    s.cards = {cards};
+    s.files = {{"table.cmt", sediment_table()},
+               {"landuse.asc", landuse_map(s.rows, vee::cols(s), s.cell)}};
+    vee::run r(s);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    ASSERT_EQ(whole_run::figures_.seen, 1) << r.screen;
+    const std::string sum = r.file("vee.sum");
+    expect_channel_errors_closed(sum);
+    const std::vector<double> to_lake = values_after(sum, "Total wash-load from chan to lakes :");
+    const std::vector<double> from_lake = values_after(sum, "Total wash-load from lake to chan:");
+    ASSERT_EQ(to_lake.size(), 1u) << sum;
+    ASSERT_EQ(from_lake.size(), 1u) << sum;
+    EXPECT_GT(to_lake[0], 0.0) << sum;
+    EXPECT_GT(from_lake[0], 0.0) << sum;
+}
+
 } // namespace
