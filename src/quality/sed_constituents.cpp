@@ -38,6 +38,29 @@ template <typename F> void each_stream_node(const channel_state& ch, F f) {
     }
 }
 
+// The wash load the lakes hold and took from the cells, from the classes' lake ledgers. Only
+// the watershed totals of the flows exist; the lakes settle nothing in this scheme.
+void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    if (q.SS_vol_lake == nullptr || ch.lake_conc == nullptr || ch.lake_mass == nullptr) return;
+    ch.tot_lake_wash_in = ch.event_lake_wash_in = 0.0;
+    for (int L = 1; L <= ch.num_lakes; ++L)
+        q.SS_vol_lake[L][0] = q.SS_conc_lake[L][0] = q.SS_conc_vol_lake[L][0] = 0.0;
+    for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
+        if (ch.sand[k] == 1) continue;
+        const int c = sed.first_constituent + k - 1;
+        const double d = q.sed_density[k];
+        ch.tot_lake_wash_in += q.LAKE_OV_INFLOW_MASS[c] * 1000.0 / d;
+        ch.event_lake_wash_in += ch.event_lake_ov_inflow_mass[c] * 1000.0 / d;
+        for (int L = 1; L <= ch.num_lakes; ++L) {
+            q.SS_vol_lake[L][0] += ch.lake_mass[c][L] / d;
+            q.SS_conc_lake[L][0] += ch.lake_conc[c][L];
+            q.SS_conc_vol_lake[L][0] += ch.lake_conc[c][L] / d;
+        }
+    }
+}
+
 } // namespace
 
 bool sed_con_switch_on(main_var_struct* var) {
@@ -285,6 +308,7 @@ void sed_con_channel_step(main_var_struct* var) {
     if (lakes) {
         ch.tot_lake_sand_in[0] = lake_sand;
         ch.event_lake_sand_in[0] = event_lake_sand;
+        lake_contents(var, *sp);
     }
     each_stream_node(ch, [&](int, int, int x) {
         double sum = 0.0;
