@@ -14,6 +14,7 @@
 #include "quality/con_masses.h"
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
+#include "quality/sed_constituents.h"
 
 double con_balance_error(double in, double out, double threshold) {
     return in > threshold ? (in - out) / in * 100.0 : 0.0;
@@ -54,6 +55,7 @@ struct con_view {
     bool contaminant(int c) const { return kind(c) == CON_CONTAMINANT; }
     bool nutrient(int c) const { return kind(c) == CON_NUTRIENT; }
     bool any_nutrient(int c) const { return nutrient(c) || kind(c) == CON_SOIL_NUTRIENT; }
+    bool sediment(int c) const { return kind(c) == CON_SEDIMENT; }
 
     void out(const char* format, ...) const {
         if (fp == nullptr) return;
@@ -71,6 +73,10 @@ struct con_view {
     // from `table`; nullptr when it gets none.
     const char* name(int c, int first, int table_of_names, bool nutrient_kind, char* buf) const {
         if (contaminant(c)) return q.contamdescriptions != nullptr ? q.contamdescriptions[c] : "";
+        if (sediment(c)) {
+            std::snprintf(buf, kNameRoom, "sediment class %d", sed_con_class(var, c));
+            return buf;
+        }
         if (!nutrient_kind) return nullptr;
         buf[0] = '\0';
         ntr_PrintName(buf, c - first, table_of_names);
@@ -159,6 +165,8 @@ void event_overland(const con_view& v, int first) {
             out += q.event_ov_qlat_mass[c];
         }
         if (v.lakes) out += lake_in_of(v.ch.event_lake_ov_inflow_mass, c);
+        // a sediment class's exchange with the surface: eroded less settled
+        if (v.sediment(c)) con_add_exchange(q.event_ov_uptake_mass[c], in, out);
         if (v.sed) con_add_exchange(q.event_ov_sed_source_mass[c], in, out);
         if (kvl) {
             out += q.event_ov_kvl_mass_out[c];
@@ -192,6 +200,7 @@ void event_overland(const con_view& v, int first) {
         if (v.wt) v.line("Exfiltration gain", q.event_ov_exfil_mass[c]);
         v.line("Precipitation gain", q.event_ov_precip_mass[c]);
         if (v.table && v.contaminant(c)) v.line("Uptake from soil", q.event_ov_uptake_mass[c]);
+        if (v.sediment(c)) v.line("Eroded(+)/settled(-) sediment", q.event_ov_uptake_mass[c]);
         if (v.nutrients && v.soil && v.nutrient(c))
             v.line("Uptake from soil (KVL)", q.event_ov_uptake_mass[c]);
         if (v.nutrient(c))
@@ -421,6 +430,7 @@ void run_overland(const con_view& v, int first) {
         if (v.table && v.contaminant(c)) out += q.OV_MASS_DECAY[c];
         if (v.explic) out += q.OV_QLAT_MASS[c];
         if (v.lakes) out += lake_in_of(q.LAKE_OV_INFLOW_MASS, c);
+        if (v.sediment(c)) con_add_exchange(q.OV_UPTAKE_MASS[c], in, out);
         if (kvl) {
             out += q.OV_KVL_MASS_OUT[c];
             in += q.OV_KVL_MASS_IN[c];
@@ -433,9 +443,9 @@ void run_overland(const con_view& v, int first) {
         if (v.contaminant(c))
             v.out("Overland Constituent Transport Summary for Constituent %5d (%s)\n", c,
                   v.name(c, first, 0, false, buf));
-        else if (v.nutrient(c))
+        else if (v.nutrient(c) || v.sediment(c))
             v.out("Overland Constituent Transport Summary for %s \n",
-                  v.name(c, first, 0, true, buf));
+                  v.name(c, first, 0, v.nutrient(c), buf));
         v.out("Amounts are total for simulations in (Kg) \n \n");
         v.out("Initial Dissolved mass on ov  %14.2lf \n", q.OV_MASS_INIT[c]);
         v.out("Final Dissolved mass on ov    %14.2lf \n", q.OV_MASS_FINAL[c]);
@@ -449,6 +459,7 @@ void run_overland(const con_view& v, int first) {
         if (v.wt) v.out("Exfiltration mass gain        %14.2lf \n", q.OV_EXFIL_MASS[c]);
         v.out("Precipitation mass gain       %14.2lf \n", q.OV_PRECIP_MASS[c]);
         if (uptake) v.out("Uptake from soil              %14.2lf \n", q.OV_UPTAKE_MASS[c]);
+        if (v.sediment(c)) v.out("Eroded(+)/settled(-) sediment %14.2lf \n", q.OV_UPTAKE_MASS[c]);
         if (v.sed) v.out("Sediment source               %14.2lf \n", q.OV_SED_SOURCE_MASS[c]);
         v.out("\n");
         v.out("Mass loss to infiltration     %14.2lf \n", q.OV_INFIL_MASS[c]);
@@ -535,9 +546,9 @@ void run_channel(const con_view& v, int first) {
         v.out("\n \n");
         if (v.contaminant(c))
             v.out("Channel Contaminant Transport Summary for Contaminant %5d \n", c);
-        else if (v.nutrient(c))
+        else if (v.nutrient(c) || v.sediment(c))
             v.out("Channel Contaminant Transport Summary for %s \n",
-                  v.name(c, first, 0, true, buf));
+                  v.name(c, first, 0, v.nutrient(c), buf));
         v.out("Amounts are total for simulations in (Kg) \n \n");
         v.out("Dissolved\n");
         v.out("Initial Mass in Channels      %14.2lf \n", q.CHAN_MASS_INIT[c]);
@@ -582,6 +593,7 @@ void run_global(const con_view& v, int first) {
         double in = q.GLOBAL_MASS_INIT[c] + q.GLOBAL_POINT_SOURCE[c] + q.GLOBAL_PRECIP_MASS[c];
         double out = q.GLOBAL_MASS_FINAL[c] + q.GLOBAL_MASS_OUT[c];
         if (v.table && v.contaminant(c)) out += q.GLOBAL_MASS_DECAY[c];
+        if (v.sediment(c)) con_add_exchange(q.OV_UPTAKE_MASS[c], in, out);
         if (v.nutrients && v.nutrient(c)) {
             in += q.OV_KVL_MASS_IN[c];
             out += q.OV_KVL_MASS_OUT[c];
@@ -613,8 +625,9 @@ void run_global(const con_view& v, int first) {
         v.out("\n \n");
         if (v.contaminant(c))
             v.out("Contaminant Transport Global Summary for Contaminant %5d \n", c);
-        else if (v.nutrient(c))
-            v.out("Contaminant Transport Global Summary for %s \n", v.name(c, first, 0, true, buf));
+        else if (v.nutrient(c) || v.sediment(c))
+            v.out("Contaminant Transport Global Summary for %s \n",
+                  v.name(c, first, 0, v.nutrient(c), buf));
         v.out("Amounts are total for simulations in (Kg) \n \n");
         v.out("Total initial mass            %14.2lf \n", q.GLOBAL_MASS_INIT[c]);
         v.out("Total final Mass              %14.2lf \n \n", q.GLOBAL_MASS_FINAL[c]);
@@ -625,6 +638,7 @@ void run_global(const con_view& v, int first) {
         v.out("Total mass out of system      %14.2lf \n \n", q.GLOBAL_MASS_OUT[c]);
         if (v.table && v.contaminant(c))
             v.out("Mass decay loss               %14.2lf \n", q.GLOBAL_MASS_DECAY[c]);
+        if (v.sediment(c)) v.out("Eroded(+)/settled(-) sediment %14.2lf \n", q.OV_UPTAKE_MASS[c]);
         if (v.nutrients && v.nutrient(c)) v.out("KVL gain/loss                 %14.2lf \n", D);
         v.out("\n");
         v.out("Contam mass balance error       %14.4lf percent \n", q.GLOBAL_MASS_CON_ERROR[c]);

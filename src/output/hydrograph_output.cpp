@@ -62,9 +62,11 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
     FILE* fp = var->input->sed_flags.outlet_sed_flux_fp.get_fp();
     if (var->input->chan_sed_routing == 0) {
         if (fp == nullptr) return;
-        const double volume =
-            var->quality->ov_sed != nullptr ? var->quality->ov_sed->outlet_sed_vol : 0.0;
-        const double rate = var->ov->clock.dt > 0.0 ? volume / var->ov->clock.dt : 0.0;
+        const ov_sed_var_struct* sp = var->quality->ov_sed.get();
+        const double volume = sp != nullptr ? sp->outlet_sed_vol : 0.0;
+        double rate = var->ov->clock.dt > 0.0 ? volume / var->ov->clock.dt : 0.0;
+        // carried as constituents, the classes leave on the constituent step's own clock
+        if (sp != nullptr && var->chan->sed_scheme == 2) rate = sp->outlet_sed_rate;
         std::fprintf(fp, "%16.8lf %16.10lf\n", time, rate * cfs);
         return;
     }

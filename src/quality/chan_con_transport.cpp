@@ -14,6 +14,7 @@
 #include "quality/entry_points_quality.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
+#include "quality/sed_constituents.h"
 
 namespace {
 
@@ -442,6 +443,7 @@ void mainloop_chan_transport(main_var_struct* var) {
         if (dt > 0.0) q.dissolved_chan_flux[i][outlet] = q.chan_qout_dmt[i] / dt;
         book_step(var, i);
     }
+    sed_con_channel_step(var);
     q.chan_con_clock.last = var->now;
     q.chan_con_clock.next = ch.clock.next;
     // (nodes a lake has taken keep no volume for the day it gives them back)

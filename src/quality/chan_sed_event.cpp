@@ -7,9 +7,15 @@
 #include "input/input_state.h"
 #include "quality/entry_points_quality.h"
 #include "quality/quality_state.h"
+#include "quality/sed_constituents.h"
 #include "quality/sediment.h"
 
 void chan_sed_contents(const main_var_struct* var, double* sand, double* wash) {
+    // Carried as constituents, the classes are in the nodes' water; the beds stay as they are.
+    if (var->chan->sed_scheme == 2) {
+        sed_con_channel_contents(var, sand, wash);
+        return;
+    }
     const channel_state& ch = *var->chan;
     *sand = *wash = 0.0;
     for (int l = 1; l <= ch.links; ++l) {

@@ -18,6 +18,7 @@
 #include "quality/entry_points_quality.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
+#include "quality/sed_constituents.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -222,7 +223,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
     dunveloptions& o = *var->options;
     const int cells = var->num_cells;
     const bool soil = o.soil_con_trans != 0;
-    if (kind != CON_CONTAMINANT) n = kNumKvlSpecies + (soil && o.nutrients ? kSoilSlots : 0);
+    if (kind == CON_NUTRIENT) n = kNumKvlSpecies + (soil && o.nutrients ? kSoilSlots : 0);
     const int L = q.con_soil_layers + 1;
 
     // The per-cell vectors exist whenever overland constituents run, even with none to carry:
@@ -417,8 +418,10 @@ void Read_Overland_Contaminants(main_var_struct* var) {
         return;
     }
 
-    if ((o.mapping_table && var->input->mtable_flags.contaminants) ||
-        var->input->sed_flags.soil_erosion) {
+    // Carried as constituents, the sediment classes need no contaminant beside them.
+    const bool sediment_table =
+        var->input->sed_flags.soil_erosion && var->chan->sed_scheme != 2;
+    if ((o.mapping_table && var->input->mtable_flags.contaminants) || sediment_table) {
         q.contam_table = 1;
         announce(var, quality_msg::kReadingContamTable);
         ReadContaminantMasterTable(var, var->input->mapping_table_file);
@@ -433,6 +436,8 @@ void Read_Overland_Contaminants(main_var_struct* var) {
             o.ov_mass_load != 0.0)
             std::fputs(quality_msg::kUniformCardsIgnored, stdout);
     }
+    sed_con_add_classes(var);
+    if (errptr.stop) return;
 
     if (o.contam_map) {
         // The map replaces the first contaminant's load: without one it has nowhere to go.

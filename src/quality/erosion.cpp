@@ -88,6 +88,8 @@ struct erosion_step {
     double** qsx = nullptr;
     double** qsy = nullptr;
     double* outlet_vol = nullptr;
+    // cells where nothing detaches or settles (non-zero), or none
+    const double* skip = nullptr;
 
     int lake_of(int i) const { return (lake_mask != nullptr && i > 0) ? lake_mask[i] : 0; }
     int channel_cell(int i) const { return channel_cells != nullptr ? channel_cells[i] : 0; }
@@ -121,7 +123,8 @@ void detach_cell(const erosion_step& s, int i) {
     if (s.above[i] > 0 && s.qy[s.above[i]] < -kTiny) out2 += s.qy[s.above[i]] * s.qy[s.above[i]];
     const double Qc = std::sqrt(out2);
     sed.Qc[i] = Qc;
-    if (s.lake_of(i) > 0) return; // a lake cell neither splashes nor detaches
+    // a lake cell neither splashes nor detaches
+    if (s.lake_of(i) > 0 || (s.skip != nullptr && s.skip[i] != 0.0)) return;
 
     const sed_cell c{sed, s.classes, i};
     const double I = s.rain[i];
@@ -227,7 +230,7 @@ void route_face(const erosion_step& s, int i, bool east) {
 // Pass 3 for one cell outside lakes: the share of each class that settles while the water
 // crosses the cell (all of it in still or no water).
 void settle_cell(const erosion_step& s, const double* fall, int i) {
-    if (s.lake_of(i) > 0) return;
+    if (s.lake_of(i) > 0 || (s.skip != nullptr && s.skip[i] != 0.0)) return;
     double** v = s.sed.vol_sed[i];
     const double h = s.h[i];
     double V = h > kTiny ? s.sed.Qc[i] / (h * s.W) : 0.0;
@@ -287,18 +290,21 @@ void report_nan(const erosion_step& s) {
 
 } // namespace
 
-void soil_erode(main_var_struct* var, double dt) {
+namespace {
+
+// Gathers what one erosion step of dt seconds reads of the run; false when the run has no
+// sediment stores or rain to work on.
+bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
     const int n = var->num_cells;
     if (sp == nullptr || sp->vol_sed == nullptr || n < 1 || !var->ov->ov_sed_vol_eroded ||
         !var->ov->ov_sed_vol_deposited)
-        return;
+        return false;
     // The start-up allocates the work arrays; a record made by hand gets them on first use.
     sp->Sfx.alloc_once(n, "Sfx");
     sp->Sfy.alloc_once(n, "Sfy");
     sp->Qc.alloc_once(n, "Qc");
 
-    erosion_step s{*sp};
     s.n = n;
     s.classes = var->input->sed_flags.num_sed_classes;
     s.dt = dt;
@@ -348,8 +354,18 @@ void soil_erode(main_var_struct* var, double dt) {
         s.qsy = var->quality->ov_sed_vol_qsy;
         s.outlet_vol = var->quality->ov_sed_outlet_vol;
     }
+    return s.rain != nullptr && (s.classes == 0 || var->quality->sed_fall != nullptr);
+}
+
+} // namespace
+
+void soil_erode(main_var_struct* var, double dt) {
+    ov_sed_var_struct* sp = var->quality->ov_sed.get();
+    if (sp == nullptr) return;
+    erosion_step s{*sp};
+    if (!gather_step(var, dt, s)) return;
+    const int n = s.n;
     const double* fall = var->quality->sed_fall;
-    if (s.rain == nullptr || (s.classes > 0 && fall == nullptr)) return;
 
     // Passes 1, 3 and 4 touch only their own cell; pass 2 moves sediment from cell to cell in
     // cell order, which is the scheme, and stays on one thread.
@@ -374,6 +390,23 @@ void soil_erode(main_var_struct* var, double dt) {
     for (int i = 1; i <= n; ++i) {
         settle_cell(s, fall, i);
         map_cell(s, i);
+    }
+    report_nan(s);
+}
+
+void soil_detach_settle(main_var_struct* var, double dt, const double* skip) {
+    ov_sed_var_struct* sp = var->quality->ov_sed.get();
+    if (sp == nullptr) return;
+    erosion_step s{*sp};
+    if (!gather_step(var, dt, s)) return;
+    s.skip = skip;
+    const int n = s.n;
+    const double* fall = var->quality->sed_fall;
+    const bool parallel = n >= kParallelHeavy;
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int i = 1; i <= n; ++i) {
+        detach_cell(s, i);
+        settle_cell(s, fall, i);
     }
     report_nan(s);
 }

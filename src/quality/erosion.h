@@ -10,5 +10,9 @@ class main_var_struct;
 // fills ov_sed_vol_eroded and ov_sed_vol_deposited [cell][class] (class 0 the cell total),
 // which the caller books and clears.
 void soil_erode(main_var_struct* var, double dt);
+// The detachment and settling of that step without its routing, for the scheme that carries
+// the classes as constituents: rain splash and flow detach into the suspended stores, then the
+// suspended sediment settles; cells whose `skip` entry is non-zero (may be null) are left alone.
+void soil_detach_settle(main_var_struct* var, double dt, const double* skip);
 // Event start: every cell's suspended sediment moves into its deposits.
 void sed_event_start(main_var_struct* var);

@@ -13,6 +13,7 @@
 #include "quality/entry_points_quality.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
+#include "quality/sed_constituents.h"
 #include "soil/layered.h"
 #include "soil/soil_event.h"
 #include "soil/soil_state.h"
@@ -188,6 +189,7 @@ void ov_chan_lat_source(main_var_struct* var, int i) {
     const double* conc = ch.ov_conc[i];
     const double* node_conc = ch.chan_conc[i];
     double* src = q.ov_qlat_src[i];
+    const bool sediment = q.constituent_type[i] == CON_SEDIMENT;
     for (int s = 1; s <= ch.streamcells; ++s)
         for (int n = 1; n <= ch.gst_ncellsingrid[s]; ++n) {
             const int link = ch.gst_link[s][n];
@@ -199,6 +201,7 @@ void ov_chan_lat_source(main_var_struct* var, int i) {
             const double M = (V >= 0.0 ? conc[c] : node_conc[flat]) * V;
             q.chan_qlat_mass[i][flat] += M;
             src[c] += M;
+            if (sediment) sed_con_lateral(var, i, link, node, M);
         }
 }
 
@@ -322,8 +325,9 @@ void mainloop_ov_source_term(main_var_struct* var) {
         q.precip_src_dt = fire(q.precip_src_clock, now, var->ov->clock.next);
     }
     if (q.inf_src_clock.due(now, tol)) {
+        // Suspended sediment stays on the surface as the water soaks in: it settles there.
         for (int i = 1; i <= n; ++i)
-            inf_source(var, i);
+            if (q.constituent_type[i] != CON_SEDIMENT) inf_source(var, i);
         double* vol = var->soil->ov_infil_vol;
         for (int j = 1; j <= var->num_cells; ++j)
             vol[j] = 0.0;

@@ -16,6 +16,7 @@
 #include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
+#include "quality/sed_constituents.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -189,7 +190,9 @@ void book_step(main_var_struct* var, int i) {
 void hand_on_stranded(main_var_struct* var, int i, int j) {
     quality_state& q = *var->quality;
     double& m = q.ov_mass[i][j];
-    if (con_cell_in_lake(var, j)) {
+    if (q.constituent_type[i] == CON_SEDIMENT && !con_cell_in_lake(var, j)) {
+        sed_con_strand(var, i, j, m);
+    } else if (con_cell_in_lake(var, j)) {
         if (var->chan->lake_ov_inflow_mass)
             var->chan->lake_ov_inflow_mass[i][var->chan->lake_mask[j]] += m;
     } else if (!var->options->soil_con_trans) {
@@ -303,8 +306,10 @@ void mainloop_overland_transport(main_var_struct* var) {
     double* M = q.mass_ov_cell;
     double* E = q.disp_coef_ov_cell;
     double* S = q.source_ov_cell;
+    sed_con_erode(var, dt);
     for (int i = 1; i <= q.num_constituents; ++i) {
         if (q.constituent_type[i] == CON_SOIL_NUTRIENT) continue;
+        const bool sediment = q.constituent_type[i] == CON_SEDIMENT;
         double* conc = var->chan->ov_conc[i];
         double* mass = q.ov_mass[i];
         const double* disp = q.ov_disp_coef_grid[i];
@@ -313,6 +318,7 @@ void mainloop_overland_transport(main_var_struct* var) {
             M[j] = mass[j];
             E[j] = disp[j];
             S[j] = con_cell_lake_or_leaving(var, j) ? 0.0 : ov_source_dmdt(var, i, j, dt);
+            if (sediment) S[j] = sed_con_source(var, i, j, dt, M[j], S[j]);
         }
         if (lakes) {
             v.lake_conc = var->chan->lake_conc[i];
@@ -350,6 +356,7 @@ void mainloop_overland_transport(main_var_struct* var) {
         }
         book_step(var, i);
     }
+    sed_con_after_transport(var, dt);
     q.ov_con_sweep_order = q.ov_con_sweep_order == 1 ? 2 : 1;
     q.ov_con_clock.ran(var->now);
     double* h_old = var->ov->h_old;

@@ -57,6 +57,9 @@ inline constexpr const char* kSoilConNeedsGreenAmpt =
     "INF_LAYERED_SOIL): the soil constituent layers are those of its soil model\n";
 inline constexpr const char* kSoilConNeedsOvCon =
     "Error: SOIL_CON_TRANS needs overland constituent transport (OV_CON_TRANS, or NUTRIENTS)\n";
+inline constexpr const char* kSedContamSchemeTwo =
+    "Error: SEDIMENT_CONTAM needs the overland erosion step, which SOIL_EROSION %d does not run "
+    "(from 10 on the sediment classes travel as constituents)\n";
 inline constexpr const char* kSedContamNeeds =
     "Error: SEDIMENT_CONTAM needs SOIL_CON_TRANS, SOIL_EROSION and overland constituent "
     "transport (OV_CON_TRANS, or NUTRIENTS): attached mass comes from the top soil layer with "

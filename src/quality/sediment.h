@@ -73,4 +73,11 @@ class ov_sed_var_struct {
     fixed_array_1d<double> Sfx;
     fixed_array_1d<double> Sfy;
     fixed_array_1d<double> Qc;
+
+    // The scheme that carries the classes as constituents (SOIL_EROSION 10 and up):
+    int first_constituent = 0;       // constituent number of class 1; class k is first + k - 1
+    fixed_array_2d<double> con_rate; // [class][cell] net rate into suspension of the step, g/s
+    fixed_array_1d<double> con_skip; // [cell] 1 where the constituent transport leaves a cell
+    fixed_array_1d<double> out_seen; // [class] outlet mass already turned into rates, kg
+    double outlet_sed_rate = 0.0;    // volume rate out of the outlet cell in the last step, m3/s
 };

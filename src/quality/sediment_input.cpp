@@ -19,6 +19,7 @@
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "quality/sed_constituents.h"
 
 namespace {
 
@@ -229,7 +230,6 @@ void Read_Sediments(main_var_struct* var) {
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     ov_sed_var_struct& sed = *var->quality->ov_sed;
 
-    // The scheme that carries the classes as constituents is refused at start-up.
     var->chan->sed_scheme = o.soil_erosion < 10 ? 1 : 2;
     f.tc_method = o.soil_erosion < 10 ? o.soil_erosion : o.soil_erosion - 10;
 
@@ -262,6 +262,7 @@ void Read_Sediments(main_var_struct* var) {
     int n = 0;
     if (!ReadSedimentsTable(table, n, sed) || errptr.stop) return;
     f.num_sed_classes = n;
+    if (var->chan->sed_scheme == 2 && !sed_con_switch_on(var)) return;
 
     const int cells = var->num_cells;
     if (f.max_sed_flux) {

@@ -26,15 +26,6 @@ constexpr unbuilt_card kUnbuilt[] = {
     {"CHAN_DRAIN", [](const main_var_struct& var) { return var.job->chan_method == 2; }},
     {"CHAN_MESH", [](const main_var_struct& var) { return var.job->chan_method == 4; }},
     {"CHAN_BACKWATER", [](const main_var_struct& var) { return var.job->chan_method == 5; }},
-
-    // sediment
-    // (erosion is built: scheme 1, overland and in channels; the scheme that carries the
-    // classes as constituents names its value)
-    {"SOIL_EROSION",
-     [](const main_var_struct& var) {
-         return var.options->soil_erosion_given != 0 && var.options->soil_erosion >= 10;
-     },
-     [](const main_var_struct& var) { return var.options->soil_erosion; }},
 };
 
 // A card the tests of a built process let through while that process waits on another.

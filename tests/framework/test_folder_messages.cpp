@@ -1088,6 +1088,7 @@ const text_list& listed() {
         l.TEXT(quality_msg::kSoilConNeedsGreenAmpt);
         l.TEXT(quality_msg::kSoilConNeedsOvCon);
         l.TEXT(quality_msg::kSedContamNeeds);
+        l.TEXT(quality_msg::kSedContamSchemeTwo);
         l.TEXT(quality_msg::kSedSourceNan);
         l.TEXT(quality_msg::kBadNumber);
         l.TEXT(quality_msg::kFdBelowZero);

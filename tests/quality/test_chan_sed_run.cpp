@@ -28,7 +28,8 @@ using chan_sed_run::sediment_table;
 // metre of bed); `cards` and `files` join the project.
 std::unique_ptr<whole_run::folder_run>
 valley_sed_run(const std::string& cards,
-               std::vector<std::pair<std::string, std::string>> files = {}) {
+               std::vector<std::pair<std::string, std::string>> files = {},
+               const std::string& sediment_cards = kSedimentCards) {
     const std::string source = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
     std::string cif = korve_test::read_file(source + "valley.cif");
     const size_t at = cif.find("LINK 3\nDX 30.0\nTRAPEZOID\n");
@@ -41,7 +42,7 @@ valley_sed_run(const std::string& cards,
     files.push_back({"landuse.asc", landuse_map(16, 15, 30.0)});
     return std::make_unique<whole_run::folder_run>(
         source, std::vector<std::string>{"valley.msk", "valley.ele", "valley.gst"}, "valley.prj",
-        std::vector<std::string>{"SUMMARY valley.sum"}, kSedimentCards + cards, files);
+        std::vector<std::string>{"SUMMARY valley.sum"}, sediment_cards + cards, files);
 }
 
 // The lines of a text.
@@ -110,6 +111,49 @@ TEST(ChanSedRun, ValleyWithAnErodibleOutletLink) {
     // Links that cannot erode keep their beds, printed as both elevations.
     EXPECT_NE(run->file("new_bed_elevations.txt").find("\n1 1     54.300     54.300 0 \n"),
               std::string::npos);
+}
+
+// With SOIL_EROSION 12 the classes travel as constituents into and along the channels: the
+// channel budget is written from their ledgers and closes, the bed takes no part, no mass is
+// created on the way, and the outlet sediment file has its wash, sand and bed positions.
+TEST(ChanSedRun, ValleyWithTheClassesAsConstituents) {
+    std::string cards = kSedimentCards;
+    cards.replace(cards.find("SOIL_EROSION 2"), 14, "SOIL_EROSION 12");
+    const auto run = valley_sed_run("OUTLET_SED_TSS tss.out\n", {}, cards);
+    ASSERT_EQ(run->status, 0) << run->screen;
+    ASSERT_EQ(whole_run::figures_.seen, 1) << run->screen; // a stop also returns 0
+    const std::string sum = run->file("valley.sum");
+    EXPECT_EQ(sum.find("Overland Sediment Summary"), std::string::npos);
+    EXPECT_NE(sum.find("Channel Contaminant Transport Summary for sediment class 2 \n"),
+              std::string::npos);
+    expect_channel_errors_closed(sum);
+    const std::vector<double> wash_in = values_after(sum, "Total wash-load to chan from overland:");
+    ASSERT_EQ(wash_in.size(), 1u) << sum;
+    EXPECT_GT(wash_in[0], 0.0) << sum;
+    EXPECT_GT(values_after(sum, "Total wash-load outlet discharge:").at(0), 0.0) << sum;
+    // The bed is not in the budget: no sand in the channels at the start.
+    for (double v : values_after(sum, "Initial volume of sand in channels:"))
+        EXPECT_EQ(v, 0.0);
+    const std::vector<double> created = values_after(sum, "Negative mass ....");
+    EXPECT_EQ(created.size(), 2u); // one line per class
+    for (double v : created)
+        EXPECT_EQ(v, 0.0) << sum;
+    for (double e : values_after(sum, "Contam mass balance error "))
+        EXPECT_LT(std::fabs(e), 1e-3) << sum;
+    // time, one wash position, one sand position and the bed material, which never moves
+    double washed = 0.0;
+    int count = 0;
+    for (const std::string& line : lines_of(run->file("sed.out"))) {
+        const std::vector<std::string> w = words_of(line);
+        ASSERT_EQ(w.size(), 4u) << line;
+        washed += std::stod(w[1]);
+        EXPECT_EQ(std::stod(w[3]), 0.0) << line;
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_GT(washed, 0.0);
+    EXPECT_FALSE(run->file("tss.out").empty());
+    EXPECT_FALSE(run->file("new_bed_elevations.txt").empty());
 }
 
 // Sediment discharge and concentration at two locations, the outlet node first, and the
@@ -309,6 +353,35 @@ TEST(ChanSedRun, ChannelLakeClosesTheLedgers) {
     ASSERT_EQ(conc.size(), 4u) << sum; // cc/m3 and mg/L, event report and end of run
     EXPECT_GT(conc[2], 0.0);
     EXPECT_NEAR(conc[3], conc[2] * 2.65 * 0.9982, 1e-6 * conc[3] + 1e-7);
+}
+
+// With the classes as constituents the wash load passes through the channel lake as a lake
+// constituent; the channel budget closes with the lake's share.
+TEST(ChanSedRun, ClassesAsConstituentsThroughAChannelLake) {
+    vee::shape s = vee::lake_and_weir(0.0);
+    s.rain_mm_h = 40.0;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"TRAPEZOID\n", "TRAPEZOID_ERODE\n"},
+          {"XSEC\n", "XSEC\nMAX_EROSION 0.2\n"}})
+        for (size_t at = s.channel.find(from); at != std::string::npos;
+             at = s.channel.find(from, at + to.size()))
+            s.channel.replace(at, from.size(), to);
+    std::string cards = kSedimentCards;
+    cards.replace(cards.find("SOIL_EROSION 2"), 14, "SOIL_EROSION 12");
+    s.cards = {cards};
+    s.files = {{"table.cmt", sediment_table()},
+               {"landuse.asc", landuse_map(s.rows, vee::cols(s), s.cell)}};
+    vee::run r(s);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    ASSERT_EQ(whole_run::figures_.seen, 1) << r.screen;
+    const std::string sum = r.file("vee.sum");
+    expect_channel_errors_closed(sum);
+    const std::vector<double> to_lake = values_after(sum, "Total wash-load from chan to lakes :");
+    const std::vector<double> from_lake = values_after(sum, "Total wash-load from lake to chan:");
+    ASSERT_EQ(to_lake.size(), 1u) << sum;
+    ASSERT_EQ(from_lake.size(), 1u) << sum;
+    EXPECT_GT(to_lake[0], 0.0) << sum;
+    EXPECT_GT(from_lake[0], 0.0) << sum;
 }
 
 } // namespace

@@ -31,8 +31,7 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         {"", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
         {"", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
         {"", [](main_var_struct& var) { var.options->stream_loss = 1; }},
-        // Erosion is built, with or without a channel network; the scheme that carries the
-        // classes as constituents is refused by its value, with or without a channel.
+        // Erosion is built, with or without a channel network, in both schemes.
         {"",
          [](main_var_struct& var) {
              var.options->soil_erosion_given = 1;
@@ -43,7 +42,7 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
              var.options->soil_erosion_given = 1;
              var.options->soil_erosion = 9;
          }},
-        {"SOIL_EROSION 12",
+        {"",
          [](main_var_struct& var) {
              var.options->soil_erosion_given = 1;
              var.options->soil_erosion = 12;
@@ -207,9 +206,7 @@ struct refused_line {
 // refused under the listed name.
 std::vector<refused_line> refused_lines() {
     const std::string flags = "CHAN_PREISS CHAN_DRAIN CHAN_MESH CHAN_BACKWATER";
-    std::vector<refused_line> rows = {
-        {"SOIL_EROSION 12\n", "SOIL_EROSION", "SOIL_EROSION 12"},
-    };
+    std::vector<refused_line> rows;
     for (const std::string& card : words(flags))
         rows.push_back({card + "\n", card});
     return rows;

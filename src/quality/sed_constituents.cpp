@@ -1,0 +1,319 @@
+#include "quality/sed_constituents.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "channel/channel_state.h"
+#include "channel/linktype.h"
+#include "framework/errors.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "input/options.h"
+#include "overland/overland_state.h"
+#include "quality/con_setup.h"
+#include "quality/erosion.h"
+#include "quality/ov_con_cells.h"
+#include "quality/quality_messages.h"
+#include "quality/quality_state.h"
+#include "quality/sediment.h"
+
+namespace {
+
+// The scheme's record when the classes are constituents, else null.
+ov_sed_var_struct* scheme_record(const main_var_struct* var) {
+    ov_sed_var_struct* sp = var->quality->ov_sed.get();
+    if (sp == nullptr || var->chan->sed_scheme != 2 || sp->first_constituent < 1) return nullptr;
+    return sp;
+}
+
+// Visits every node of the stream links (not structures, lakes or flooded links) up to the
+// nodes the channel balance counts: f(link, node, flattened index).
+template <typename F> void each_stream_node(const channel_state& ch, F f) {
+    for (int l = 1; l <= ch.links; ++l) {
+        if (is_structure_lake_or_flooded(ch.ltype[l])) continue;
+        int last = ch.nx[l];
+        if (ch.lakes_present && ch.og_nx1 != nullptr && ch.og_nx1[l] < last) last = ch.og_nx1[l];
+        for (int n = 1; n <= last; ++n)
+            f(l, n, n + ch.node_dim * l);
+    }
+}
+
+// The wash load the lakes hold and took from the cells, from the classes' lake ledgers. Only
+// the watershed totals of the flows exist; the lakes settle nothing in this scheme.
+void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
+    channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
+    if (q.SS_vol_lake == nullptr || ch.lake_conc == nullptr || ch.lake_mass == nullptr) return;
+    ch.tot_lake_wash_in = ch.event_lake_wash_in = 0.0;
+    for (int L = 1; L <= ch.num_lakes; ++L)
+        q.SS_vol_lake[L][0] = q.SS_conc_lake[L][0] = q.SS_conc_vol_lake[L][0] = 0.0;
+    for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
+        if (ch.sand[k] == 1) continue;
+        const int c = sed.first_constituent + k - 1;
+        const double d = q.sed_density[k];
+        ch.tot_lake_wash_in += q.LAKE_OV_INFLOW_MASS[c] * 1000.0 / d;
+        ch.event_lake_wash_in += ch.event_lake_ov_inflow_mass[c] * 1000.0 / d;
+        for (int L = 1; L <= ch.num_lakes; ++L) {
+            q.SS_vol_lake[L][0] += ch.lake_mass[c][L] / d;
+            q.SS_conc_lake[L][0] += ch.lake_conc[c][L];
+            q.SS_conc_vol_lake[L][0] += ch.lake_conc[c][L] / d;
+        }
+    }
+}
+
+} // namespace
+
+bool sed_con_switch_on(main_var_struct* var) {
+    if (var->options->sediment_contam) {
+        std::printf(quality_msg::kSedContamSchemeTwo, var->options->soil_erosion);
+        raise_stop();
+        return false;
+    }
+    input_state& in = *var->input;
+    in.ov_con_trans = in.ov_contaminants = in.con_trans = 1;
+    // The classes leave the surface into the channels as channel constituents.
+    if (in.chan_explic) in.chan_con_trans = 1;
+    return true;
+}
+
+void sed_con_add_classes(main_var_struct* var) {
+    ov_sed_var_struct* sp = var->quality->ov_sed.get();
+    const int n = var->input->sed_flags.num_sed_classes;
+    if (sp == nullptr || var->chan->sed_scheme != 2 || n < 1 || sp->first_constituent > 0) return;
+    sp->first_constituent = var->quality->num_constituents + 1;
+    malloc_basic_constituents(var, n, CON_SEDIMENT);
+    sp->con_rate.alloc(n, var->num_cells, "sed_con_rate");
+    sp->con_skip.alloc(var->num_cells, "sed_con_skip");
+    sp->out_seen.alloc(n, "sed_con_out_seen");
+}
+
+int sed_con_class(const main_var_struct* var, int i) {
+    const ov_sed_var_struct* sp = var->quality->ov_sed.get();
+    if (sp == nullptr || sp->first_constituent < 1) return 0;
+    const int k = i - sp->first_constituent + 1;
+    return k >= 1 && k <= var->input->sed_flags.num_sed_classes ? k : 0;
+}
+
+void sed_con_erode(main_var_struct* var, double dt) {
+    ov_sed_var_struct* sp = scheme_record(var);
+    if (sp == nullptr || !(dt > 0.0)) return;
+    quality_state& q = *var->quality;
+    const int n = var->num_cells, classes = var->input->sed_flags.num_sed_classes;
+    const double* density = q.sed_density;
+    double* skip = sp->con_skip;
+    double** rate = sp->con_rate;
+    // The suspended stores start from the classes' masses; the rates first keep those volumes.
+    for (int j = 1; j <= n; ++j) {
+        skip[j] = con_cell_lake_or_leaving(var, j) || con_cell_in_lake(var, j) ? 1.0 : 0.0;
+        for (int k = 1; k <= classes; ++k) {
+            const double v =
+                std::max(q.ov_mass[sp->first_constituent + k - 1][j], 0.0) / density[k];
+            sp->vol_sed[j][k][SED_STORE_SUSPENDED] = rate[k][j] = v;
+        }
+    }
+    soil_detach_settle(var, dt, skip);
+    double** eroded = var->ov->ov_sed_vol_eroded;
+    double** deposited = var->ov->ov_sed_vol_deposited;
+    for (int j = 1; j <= n; ++j) {
+        for (int k = 1; k <= classes; ++k) {
+            const double gained = sp->vol_sed[j][k][SED_STORE_SUSPENDED] - rate[k][j];
+            rate[k][j] = skip[j] != 0.0 ? 0.0 : gained * density[k] / dt;
+        }
+        // The net change of the surface is booked from the rates the transport applies.
+        for (int k = 0; k <= classes; ++k)
+            eroded[j][k] = deposited[j][k] = 0.0;
+    }
+}
+
+double sed_con_source(main_var_struct* var, int i, int j, double dt, double mass, double rate) {
+    ov_sed_var_struct* sp = scheme_record(var);
+    const int k = sed_con_class(var, i);
+    if (sp == nullptr || k == 0 || sp->con_skip[j] != 0.0) return rate;
+    double r = sp->con_rate[k][j];
+    const double left = mass + (rate + r) * dt;
+    if (left < 0.0 && r < 0.0) {
+        // Settling takes only what the other sinks leave: the rest stays suspended.
+        const double back = std::min(-left, -r * dt);
+        r += back / dt;
+        double& dep = sp->vol_sed[j][k][SED_STORE_DEPOSITED];
+        dep = std::max(dep - back / var->quality->sed_density[k], 0.0);
+        sp->con_rate[k][j] = r;
+    }
+    var->quality->ov_uptake_dmt[i] += r * dt;
+    return rate + r;
+}
+
+void sed_con_strand(main_var_struct* var, int i, int j, double m) {
+    ov_sed_var_struct* sp = scheme_record(var);
+    const int k = sed_con_class(var, i);
+    if (sp == nullptr || k == 0) return;
+    const double v = m / var->quality->sed_density[k];
+    sp->vol_sed[j][k][SED_STORE_DEPOSITED] += v;
+    if (sp->ov_qsvol != nullptr) {
+        sp->ov_qsvol[j][k] += v;
+        sp->ov_qsvol[j][0] += v;
+    }
+    if (var->ov->adjust_elev == 1) var->elev[j] += v / (var->gridsize * var->gridsize);
+    var->quality->ov_uptake_dmt[i] -= m;
+}
+
+void sed_con_after_transport(main_var_struct* var, double dt) {
+    ov_sed_var_struct* sp = scheme_record(var);
+    if (sp == nullptr || !(dt > 0.0)) return;
+    quality_state& q = *var->quality;
+    const int n = var->num_cells, classes = var->input->sed_flags.num_sed_classes;
+    const double* density = q.sed_density;
+    const double area = var->gridsize * var->gridsize;
+    for (int j = 1; j <= n; ++j) {
+        double susp = 0.0, net = 0.0, flux = 0.0;
+        for (int k = 1; k <= classes; ++k) {
+            const int c = sp->first_constituent + k - 1;
+            const double v = std::max(q.ov_mass[c][j], 0.0) / density[k];
+            sp->vol_sed[j][k][SED_STORE_SUSPENDED] = v;
+            susp += v;
+            // what went into suspension left the surface, what settled joined it
+            const double d = -sp->con_rate[k][j] * dt / density[k];
+            net += d;
+            if (sp->ov_qsvol != nullptr) sp->ov_qsvol[j][k] += d;
+            if (sp->ov_qsconc != nullptr) sp->ov_qsconc[j][k] = v;
+            if (sp->ov_qsmax != nullptr) {
+                // carried out of the cell by its outgoing water at the class's concentration
+                const double f = sp->Qc ? var->chan->ov_conc[c][j] * sp->Qc[j] / density[k] : 0.0;
+                sp->ov_qsmax[j][k] = f;
+                flux += f;
+            }
+            sp->con_rate[k][j] = 0.0;
+        }
+        sp->vol_sed[j][0][SED_STORE_SUSPENDED] = susp;
+        if (sp->ov_qsvol != nullptr) sp->ov_qsvol[j][0] += net;
+        if (sp->ov_qsconc != nullptr) sp->ov_qsconc[j][0] = susp;
+        if (sp->ov_qsmax != nullptr) sp->ov_qsmax[j][0] = flux;
+        if (var->ov->adjust_elev == 1) var->elev[j] += net / area;
+    }
+    if (var->input->chan_explic) return;
+    // The outlet exit of the step, class by class, from the run totals it was booked into.
+    const int out = var->outlet_cell;
+    double gone = 0.0;
+    for (int k = 1; k <= classes; ++k) {
+        const double kg = q.OV_MASS_OUT[sp->first_constituent + k - 1];
+        const double v = (kg - sp->out_seen[k]) * 1000.0 / density[k];
+        sp->out_seen[k] = kg;
+        if (out >= 1 && out <= n) {
+            sp->vol_sed[out][k][SED_STORE_OUTLET] += v;
+            sp->vol_sed[out][0][SED_STORE_OUTLET] += v;
+        }
+        gone += v;
+    }
+    sp->outlet_sed_vol = gone;
+    sp->outlet_sed_rate = gone / dt;
+}
+
+void sed_con_lateral(main_var_struct* var, int i, int link, int node, double m) {
+    const int k = sed_con_class(var, i);
+    channel_state& ch = *var->chan;
+    if (k == 0 || ch.qlat_tot_sed == nullptr) return;
+    ch.qlat_tot_sed[node][link][k] += m / var->quality->sed_density[k];
+}
+
+void sed_con_channel_contents(const main_var_struct* var, double* sand, double* wash) {
+    *sand = *wash = 0.0;
+    const ov_sed_var_struct* sp = scheme_record(var);
+    const channel_state& ch = *var->chan;
+    if (sp == nullptr || ch.chan_conc.rows == nullptr || ch.area == nullptr) return;
+    const int classes = var->input->sed_flags.num_sed_classes;
+    for (int k = 1; k <= classes; ++k) {
+        const double* conc = ch.chan_conc.rows[sp->first_constituent + k - 1];
+        double g = 0.0;
+        each_stream_node(
+            ch, [&](int l, int n, int x) { g += conc[x] * ch.chan_dx[l] * ch.area[n][l]; });
+        (ch.sand[k] == 1 ? *sand : *wash) += g / var->quality->sed_density[k];
+    }
+}
+
+void sed_con_channel_step(main_var_struct* var) {
+    ov_sed_var_struct* sp = scheme_record(var);
+    channel_state& ch = *var->chan;
+    if (sp == nullptr || var->input->chan_sed_routing != 1 || ch.tot_sed_to_chan == nullptr ||
+        ch.chan_conc.rows == nullptr)
+        return;
+    quality_state& q = *var->quality;
+    const int classes = var->input->sed_flags.num_sed_classes;
+    const int outlet = ch.nx[ch.links] + ch.links * ch.node_dim;
+    const bool lakes = ch.lakes_present && ch.tot_lake_sand_in != nullptr &&
+                       ch.SS_vol_chan_to_lake != nullptr && q.LAKE_CHAN_INFLOW_MASS != nullptr;
+    ch.tot_sed_to_chan[0] = ch.event_sed_to_chan[0] = 0.0;
+    ch.tot_sand_to_chan = ch.event_sand_to_chan = ch.tot_sand_out = ch.event_sand_out = 0.0;
+    ch.tot_wash_out = ch.event_wash_out = 0.0;
+    ch.qs_out_chan_wash[0] = 0.0;
+    q.run_init_chan_sand_vol = 0.0;
+    double lake_sand = 0.0, event_lake_sand = 0.0;
+    if (lakes)
+        ch.GLOBAL_SS_vol_chan_to_lake[0][0] = ch.GLOBAL_SS_vol_lake_to_chan[0][0] =
+            ch.SS_vol_chan_to_lake[0][0] = ch.SS_vol_lake_to_chan[0][0] = 0.0;
+    int wash_pos = 0, sand_pos = 0;
+    for (int p = 1; p <= classes; ++p) {
+        // fine classes first, then sand, as the outlet file lists them
+        const int k = sp->sed_class[p];
+        const int c = sp->first_constituent + k - 1;
+        const double to_m3 = 1000.0 / q.sed_density[k];
+        const double rate = q.dissolved_chan_flux[c][outlet] / q.sed_density[k];
+        ch.tot_sed_to_chan[k] = q.CHAN_LAT_MASS[c] * to_m3;
+        ch.event_sed_to_chan[k] = ch.event_chan_lat_mass[c] * to_m3;
+        const bool sand = ch.sand[k] == 1;
+        if (sand) {
+            ch.qs_out_chan_sand[++sand_pos] = rate;
+            ch.tot_sand_to_chan += ch.tot_sed_to_chan[k];
+            ch.event_sand_to_chan += ch.event_sed_to_chan[k];
+            ch.tot_sand_out += q.CHAN_MASS_OUT[c] * to_m3;
+            ch.event_sand_out += ch.event_chan_mass_out[c] * to_m3;
+            q.run_init_chan_sand_vol += q.CHAN_MASS_INIT[c] * to_m3;
+        } else {
+            ch.qs_out_chan_wash[++wash_pos] = rate;
+            ch.qs_out_chan_wash[0] += rate;
+            ch.tot_sed_to_chan[0] += ch.tot_sed_to_chan[k];
+            ch.event_sed_to_chan[0] += ch.event_sed_to_chan[k];
+            ch.tot_wash_out += q.CHAN_MASS_OUT[c] * to_m3;
+            ch.event_wash_out += ch.event_chan_mass_out[c] * to_m3;
+        }
+        if (lakes) {
+            // Into the lakes with the flow and the exchange, back out with the lake outflow.
+            const double in = (q.LAKE_CHAN_INFLOW_MASS[c] + q.LAKE_CHAN_EXCHANGE_MASS[c]) * to_m3;
+            const double back = q.LAKE_CHAN_OUTFLOW_MASS[c] * to_m3;
+            const double ev_in =
+                (ch.event_lake_chan_inflow_mass[c] + ch.event_lake_chan_exchange_mass[c]) * to_m3;
+            const double ev_back = ch.event_lake_chan_outflow_mass[c] * to_m3;
+            if (sand) {
+                lake_sand += in - back;
+                event_lake_sand += ev_in - ev_back;
+            } else {
+                ch.GLOBAL_SS_vol_chan_to_lake[0][0] += in;
+                ch.GLOBAL_SS_vol_lake_to_chan[0][0] += back;
+                ch.SS_vol_chan_to_lake[0][0] += ev_in;
+                ch.SS_vol_lake_to_chan[0][0] += ev_back;
+            }
+        }
+        // the nodes' concentrations (mg/L) and discharges (m3/s) in the layout of the outlet
+        // file: the wash-load classes, then the sand classes
+        const double* node_conc = ch.chan_conc.rows[c];
+        const double* node_flux = q.dissolved_chan_flux[c];
+        const int slot = sand ? ch.num_wash_classes + sand_pos : wash_pos;
+        each_stream_node(ch, [&](int, int, int x) {
+            ch.chan_sed_conc[x][k] = node_conc[x];
+            ch.qsmax[x][slot] = node_flux[x] / q.sed_density[k];
+        });
+    }
+    // no bed material moves: the bed takes no part in this scheme
+    ch.qs_out_chan_sand[ch.num_sand_classes + 1] = 0.0;
+    ch.event_max_wash_rate = std::max(ch.event_max_wash_rate, ch.qs_out_chan_wash[0]);
+    if (lakes) {
+        ch.tot_lake_sand_in[0] = lake_sand;
+        ch.event_lake_sand_in[0] = event_lake_sand;
+        lake_contents(var, *sp);
+    }
+    each_stream_node(ch, [&](int, int, int x) {
+        double sum = 0.0;
+        for (int k = 1; k <= classes; ++k)
+            sum += ch.chan_sed_conc[x][k];
+        ch.chan_sed_conc[x][0] = sum;
+    });
+}

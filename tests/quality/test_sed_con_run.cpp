@@ -1,0 +1,152 @@
+// Whole runs through the driver with the sediment classes carried as constituents
+// (SOIL_EROSION 12): a plane under rain with Green-Ampt infiltration and no channel. Every
+// class closes its balance (soil eroded = suspended + deposited + out of the outlet) to round-
+// off with nothing created, the outlet sediment file's rates add up to what left, and the
+// constituent summaries name the classes while the overland sediment summary stays out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "acceptance/synthetic.h"
+#include "channel/channel_state.h"
+#include "framework/run_state.h"
+#include "input/input_state.h"
+#include "quality/quality_state.h"
+#include "quality/sediment.h"
+#include "sed_fixture.h"
+#include "test_util.h"
+#include "whole_run.h"
+
+namespace {
+
+using sed_test::row;
+using sed_test::sed_row;
+
+// Per class, as the run state held it after the last pass (m3).
+struct class_ledger {
+    double eroded = 0.0, suspended = 0.0, deposited = 0.0, out = 0.0, created = 0.0;
+};
+std::vector<class_ledger> ledgers;
+double outlet_out = 0.0; // m3 out of the outlet when the last outlet line was written
+
+void take_ledgers(main_var_struct* var, const char* step) {
+    const ov_sed_var_struct* sp = var->quality->ov_sed.get();
+    if (sp == nullptr || sp->first_constituent < 1) return;
+    quality_state& q = *var->quality;
+    const int classes = var->input->sed_flags.num_sed_classes;
+    const std::string name = step;
+    if (name == "mainloop_hydrograph_output") {
+        outlet_out = 0.0;
+        for (int k = 1; k <= classes; ++k)
+            outlet_out += sp->vol_sed[var->outlet_cell][k][SED_STORE_OUTLET];
+    }
+    if (name != "mainloop_write_maps") return;
+    ledgers.assign(static_cast<size_t>(classes) + 1, class_ledger{});
+    for (int k = 1; k <= classes; ++k) {
+        const int c = sp->first_constituent + k - 1;
+        const double d = q.sed_density[k];
+        class_ledger& l = ledgers[static_cast<size_t>(k)];
+        for (int i = 1; i <= var->num_cells; ++i) {
+            l.eroded -= sp->vol_sed[i][k][SED_STORE_SOIL];
+            l.suspended += q.ov_mass[c][i] / d;
+            l.deposited += sp->vol_sed[i][k][SED_STORE_DEPOSITED];
+        }
+        l.out = q.OV_MASS_OUT[c] * 1000.0 / d;
+        l.created = q.OV_NEG_MASS[c] * 1000.0 / d;
+    }
+}
+
+TEST(SedConRun, PlaneClassesCloseTheirBalanceAndReachTheOutletFile) {
+    korve_test::TempDir dir{"korve_sed_con"};
+    synthetic::plane p;
+    p.rows = 6;
+    p.cols = 3;
+    p.slope = 0.05;
+    p.rain = 80.0;
+    p.rain_minutes = 20.0;
+    p.minutes = 40.0;
+    p.dt = 30.0;
+    p.hyd_freq = 0.5; // one line per overland step
+    p.green_ampt = true;
+    synthetic::write(p, dir.path());
+    korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
+    korve_test::write_file(dir.file("table.cmt"),
+                           "KORVE_INDEX_MAP_TABLES\nINDEX_MAP landuse.asc Land use\n"
+                           "SEDIMENTS\nNUM_SED 2\nheader\n" +
+                               sed_row("2.65 0.3 0 sand.out") + sed_row("2.65 0.02 0 fine.out") +
+                               "SOIL_EROSION_PROPS Land use\nNUM_IDS 1\nNUM_SED 2\nheader\n" +
+                               row("1", "60 2e-4 1 0 1 0.5 0.5"));
+    std::string prj = korve_test::read_file(dir.file("project.prj"));
+    prj += "MAPPING_TABLE table.cmt\nSOIL_EROSION 12\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\n"
+           "NET_SED_VOLUME net\nMAP_FREQ 10\nMAP_TYPE 2\n";
+    korve_test::write_file(dir.file("project.prj"), prj);
+
+    ledgers.clear();
+    outlet_out = 0.0;
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, "project.prj", take_ledgers, &status);
+    ASSERT_EQ(status, 0) << screen;
+    ASSERT_EQ(ledgers.size(), 3u) << screen;
+    for (size_t k = 1; k < ledgers.size(); ++k) {
+        SCOPED_TRACE(k);
+        const class_ledger& l = ledgers[k];
+        ASSERT_GT(l.eroded, 0.0);
+        EXPECT_GT(l.deposited, 0.0);
+        // the sand settles on the cell it came from; the fines reach the outlet
+        if (k == 2) EXPECT_GT(l.out, 0.0);
+        // (a dry cell whose whole load settles may be left a rounding below nothing)
+        EXPECT_LT(l.created, 1e-12 * l.eroded);
+        EXPECT_LT(std::fabs(l.eroded - (l.suspended + l.deposited + l.out)), 1e-9 * l.eroded)
+            << l.eroded << " " << l.suspended << " " << l.deposited << " " << l.out;
+    }
+
+    const std::string text = korve_test::read_file(dir.file("sed.out"));
+    double sum = 0.0, t = 0.0, rate = 0.0;
+    int used = 0, lines = 0;
+    for (const char* s = text.c_str(); std::sscanf(s, "%lf %lf%n", &t, &rate, &used) == 2;
+         s += used) {
+        sum += rate * p.dt;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 81); // from time 0 on
+    // "%16.8lf %16.10lf\n": 16 + 1 + 16 characters before the line end
+    EXPECT_EQ(text.find('\n'), 33u) << text.substr(0, 40);
+    ASSERT_GT(outlet_out, 0.0);
+    EXPECT_NEAR(sum, outlet_out, lines * 0.5e-10 * p.dt);
+
+    const std::string sum_file = korve_test::read_file(dir.file("project.sum"));
+    EXPECT_NE(sum_file.find("Overland Constituent Transport Summary for sediment class 1 \n"),
+              std::string::npos);
+    EXPECT_NE(sum_file.find("Overland Constituent Transport Summary for sediment class 2 \n"),
+              std::string::npos);
+    EXPECT_EQ(sum_file.find("Overland Sediment Summary"), std::string::npos);
+}
+
+// The attached constituents follow the erosion step, which this scheme does not run.
+TEST(SedConRun, SedimentContamIsRefused) {
+    korve_test::TempDir dir{"korve_sed_con"};
+    synthetic::plane p;
+    p.rows = 3;
+    p.minutes = 5.0;
+    p.green_ampt = true;
+    synthetic::write(p, dir.path());
+    korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
+    korve_test::write_file(dir.file("table.cmt"), sed_test::attached_tracer_table());
+    std::string prj = korve_test::read_file(dir.file("project.prj"));
+    prj += "MAPPING_TABLE table.cmt\nSOIL_EROSION 12\nOUTLET_SED_FLUX sed.out\nOV_CON_TRANS\n"
+           "SOIL_CON_TRANS\nSEDIMENT_CONTAM\n";
+    korve_test::write_file(dir.file("project.prj"), prj);
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, "project.prj", nullptr, &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(screen.find("Error: SEDIMENT_CONTAM needs the overland erosion step, which "
+                          "SOIL_EROSION 12 does not run (from 10 on the sediment classes travel "
+                          "as constituents)\n"),
+              std::string::npos)
+        << screen;
+}
+
+} // namespace
