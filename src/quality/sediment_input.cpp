@@ -199,13 +199,20 @@ void main_opensedfiles(main_var_struct* var) {
     const dunveloptions& o = *var->options;
     const bool sedigraphs = var->input->in_sed_loc == 1 && var->input->chan_sed_routing == 1;
     // With MAP_TYPE 0 the suspended-sediment and flux cards name folders of grid files, which
-    // the map writers fill.
-    if (f.vol_sed_susp == 1 && var->job->map_type != 0 &&
-        !open_sed_file(f.vol_sed_susp_fp, f.vol_sed_susp_file, "w", "output suspended sediment"))
-        return;
-    if (f.max_sed_flux == 1 && var->job->map_type != 0 &&
-        !open_sed_file(f.max_sed_flux_fp, f.max_sed_flux_file, "w", "output sediment flux"))
-        return;
+    // the map writers fill. In the dataset forms the map writers open these files with their
+    // headers: here a file that cannot be written stops the run naming its role, and is closed
+    // again for them.
+    if (f.vol_sed_susp == 1 && var->job->map_type != 0) {
+        if (!open_sed_file(f.vol_sed_susp_fp, f.vol_sed_susp_file, "w",
+                           "output suspended sediment"))
+            return;
+        f.vol_sed_susp_fp.close();
+    }
+    if (f.max_sed_flux == 1 && var->job->map_type != 0) {
+        if (!open_sed_file(f.max_sed_flux_fp, f.max_sed_flux_file, "w", "output sediment flux"))
+            return;
+        f.max_sed_flux_fp.close();
+    }
     if (!open_sed_file(f.outlet_sed_flux_fp, f.outlet_sed_flux_file, "w",
                        "outlet sediment hydrograph"))
         return;

@@ -96,6 +96,8 @@ TEST(ErosionRun, OutletSedimentAddsUpToTheOutletStore) {
         main_set_step_probe(nullptr);
         ResetNamingSettings();
         ASSERT_EQ(status, 0) << screen;
+        // Each map file is opened once: no error on the way.
+        EXPECT_EQ(screen.find("Error"), std::string::npos) << screen;
 
         const std::string text = korve_test::read_file(dir.file("sed.out"));
         double sum = 0.0, t = 0.0, rate = 0.0;

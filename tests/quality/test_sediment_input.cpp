@@ -2,6 +2,8 @@
 // with their broken forms, the files it opens, and the derived values of each class.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -93,7 +95,9 @@ TEST_F(SedimentStartup, ReadsBothTablesIntoTheRecords) {
     EXPECT_EQ(var->chan->num_sand_classes, 1);
     EXPECT_NEAR(var->quality->sed_density[1], 2.65 * 998200.0, 1e-6);
     EXPECT_TRUE(var->input->sed_flags.outlet_sed_flux_fp.get_fp() != nullptr);
-    EXPECT_TRUE(var->input->sed_flags.vol_sed_susp_fp.get_fp() != nullptr);
+    // the dataset file was found writable and is left closed for the map writers
+    EXPECT_TRUE(std::filesystem::exists(var->input->sed_flags.vol_sed_susp_file));
+    EXPECT_TRUE(var->input->sed_flags.vol_sed_susp_fp.get_fp() == nullptr);
     EXPECT_NE(s.ov_qsconc, nullptr);
     EXPECT_EQ(s.ov_qsmax, nullptr);
 }
