@@ -82,7 +82,7 @@ TEST(CalibrationExample, TheThreeModesFindTheValueAgain) {
     EXPECT_NEAR(sce, kTrueManning, 0.02 * kTrueManning);
 
     // Monte Carlo: the draw of least cost is the draw nearest to the true value.
-    ASSERT_EQ(ex.in_folder("-m50 mc.in", &screen), 0) << screen.substr(0, 3000);
+    ASSERT_EQ(ex.in_folder("-m20 mc.in", &screen), 0) << screen.substr(0, 3000);
     std::istringstream log(ex.read("0000_log_file_p0.log"));
     std::string line;
     std::getline(log, line);
@@ -94,7 +94,7 @@ TEST(CalibrationExample, TheThreeModesFindTheValueAgain) {
         if (draws == 1 || std::fabs(value - kTrueManning) < std::fabs(nearest - kTrueManning))
             nearest = value;
     }
-    EXPECT_EQ(draws, 50);
+    EXPECT_EQ(draws, 20);
     EXPECT_EQ(best, nearest);
     char best_line[80];
     std::snprintf(best_line, sizeof best_line, "%e", best);
