@@ -34,6 +34,16 @@ struct example_copy {
     std::string read(const std::string& f) const { return korve_test::read_file(file(f)); }
     bool exists(const std::string& f) const { return std::filesystem::exists(file(f)); }
     void remove(const std::string& f) const { std::filesystem::remove(file(f)); }
+    // Replaces the line of card `card` in the copied project file `project` by `line`.
+    void set_card(const std::string& project, const std::string& card,
+                  const std::string& line) const {
+        std::string prj = read(project);
+        const size_t at = prj.find("\n" + card + " ");
+        EXPECT_NE(at, std::string::npos) << card;
+        if (at == std::string::npos) return;
+        prj.replace(at + 1, prj.find('\n', at + 1) - at - 1, line);
+        korve_test::write_file(file(project), prj);
+    }
 
     // The program in the example's folder with `args`; its exit status (-1 when it did not
     // exit), its screen (standard output and error) in `screen`.

@@ -126,9 +126,13 @@ TEST(ErosionExample, BalancesCloseAndTheFiguresLieInRange) {
     }
     EXPECT_EQ(series(ex.read("outlet_mass.out")).size(), 31u);
 
-    // From its own folder on the bare name: the same hydrograph.
-    const std::string otl = ex.read("erosion.otl");
+    // From its own folder on the bare name, over a shorter period (the sanitizer builds run
+    // every test): the files found and written there, the hydrograph the same so far.
+    const std::string whole = ex.read("erosion.otl");
     ex.remove("erosion.otl");
+    ex.set_card("erosion.prj", "TOT_TIME", "TOT_TIME          30");
     ASSERT_EQ(ex.in_folder("erosion.prj", &screen), 0) << screen.substr(0, 3000);
-    EXPECT_EQ(ex.read("erosion.otl"), otl);
+    const std::string part = ex.read("erosion.otl");
+    ASSERT_FALSE(part.empty());
+    EXPECT_EQ(whole.substr(0, part.size()), part);
 }

@@ -106,10 +106,7 @@ TEST(SnowExample, PackBuildsByBandAndMeltsUpTheMountain) {
     EXPECT_EQ(static_cast<int>(largest_day), 130) << "10 May";
 
     // From its own folder on the bare name (a shorter period): the files found and written there.
-    std::string prj = ex.read("mountain.prj");
-    prj.replace(prj.find("END_TIME"), prj.find('\n', prj.find("END_TIME")) - prj.find("END_TIME"),
-                "END_TIME          2005 2 10 0 0");
-    korve_test::write_file(ex.file("mountain.prj"), prj);
+    ex.set_card("mountain.prj", "END_TIME", "END_TIME          2005 2 10 0 0");
     ex.remove("mountain.sum");
     ASSERT_EQ(ex.in_folder("mountain.prj", &screen), 0) << screen.substr(0, 3000);
     EXPECT_NEAR(number_after(ex.read("mountain.sum"), "final volume of snow (cu. m):"), 58593.8, 0.1);

@@ -81,9 +81,13 @@ TEST(AquiferExample, GainingStreamsAndAPumpedWellCloseTheirBalances) {
     EXPECT_GT(otl.back()[1], 0.03);
     EXPECT_TRUE(ex.exists("hotstart_file"));
 
-    // From its own folder on the bare name: the same hydrograph.
-    const std::string hydrograph = ex.read("aquifer.otl");
+    // From its own folder on the bare name, over a shorter period (the sanitizer builds run
+    // every test): the files found and written there, the hydrograph the same so far.
+    const std::string whole = ex.read("aquifer.otl");
     ex.remove("aquifer.otl");
+    ex.set_card("aquifer.prj", "TOT_TIME", "TOT_TIME          180");
     ASSERT_EQ(ex.in_folder("aquifer.prj", &screen), 0) << screen.substr(0, 3000);
-    EXPECT_EQ(ex.read("aquifer.otl"), hydrograph);
+    const std::string part = ex.read("aquifer.otl");
+    ASSERT_FALSE(part.empty());
+    EXPECT_EQ(whole.substr(0, part.size()), part);
 }
