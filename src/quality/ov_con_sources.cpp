@@ -302,9 +302,9 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
         if (j == var->outlet_cell)
             q.ov_out_dmt[i] -= release(m, q.ov_exit_mass[i], dt, q.ov_exit_dt, -1.0);
     } else {
-        // The channel holds this mass already: a cut keeps the rest pending.
-        q.ov_qlat_dmt[i] -=
-            release(m, q.ov_qlat_src[i][j], dt, q.ov_chan_src_dt, -1.0, on_cut::keep_rest);
+        // The channel holds this mass already, and the channel routing took the water from
+        // the cell at once: all of it leaves in this step (a cut keeps the rest pending).
+        q.ov_qlat_dmt[i] -= release(m, q.ov_qlat_src[i][j], dt, 0.0, -1.0, on_cut::keep_rest);
     }
     return (m - m0) / dt;
 }
@@ -316,10 +316,17 @@ void mainloop_ov_source_term(main_var_struct* var) {
     const double tol = var->time_tol;
     const int n = q.num_constituents;
     if (var->raining && q.precip_src_clock.due(now, tol)) {
-        const double dt = (now - q.precip_src_clock.last) * kDaySeconds;
+        // The rain step puts r x (the overland step) on a cell at every overland step: the
+        // mass goes with that water, over whole overland steps, not over a difference of
+        // Julian days (up to 1e-5 s off, a concentration error of 1e-6 and more).
+        const double interval = (now - q.precip_src_clock.last) * kDaySeconds;
+        const double step_s = var->ov->clock.dt;
+        const double steps = step_s > 0.0 ? std::round(interval / step_s) : 0.0;
+        const double dt = steps >= 1.0 ? steps * step_s : interval;
         for (int i = 1; i <= n; ++i)
             precip_source(var, i, dt);
-        q.precip_src_dt = fire(q.precip_src_clock, now, var->ov->clock.next);
+        fire(q.precip_src_clock, now, var->ov->clock.next);
+        q.precip_src_dt = dt;
     }
     if (q.inf_src_clock.due(now, tol)) {
         for (int i = 1; i <= n; ++i)
@@ -353,14 +360,6 @@ void mainloop_ov_source_term(main_var_struct* var) {
             var->ov->ov_exit_vol = 0.0;
             q.ov_exit_dt = fire(q.ov_exit_clock, now, now + step);
         }
-    } else if (q.ov_chan_src_clock.due(now, tol)) {
-        for (int i = 1; i <= n; ++i)
-            ov_chan_lat_source(var, i);
-        if (var->chan->gst_Vlat)
-            for (int s = 1; s <= var->chan->streamcells; ++s)
-                for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k)
-                    var->chan->gst_Vlat[s][k] = 0.0;
-        q.ov_chan_src_dt = fire(q.ov_chan_src_clock, now, now + step);
     }
 }
 
