@@ -202,7 +202,7 @@ TEST(ChanConRun, ValleyWithTracerInTheRain) {
     EXPECT_LT(probe_seen.worst, 1e-9);
     EXPECT_LT(probe_seen.worst_chan, 1e-9);
     // All the water is rain of one concentration: so is the outlet's.
-    EXPECT_NEAR(probe_seen.conc, kRainConc, 0.05 * kRainConc);
+    EXPECT_NEAR(probe_seen.conc, kRainConc, 1e-6 * kRainConc);
     for (const char* f : {"tracer.chan.conc", "tracer.chan.mass"}) {
         SCOPED_TRACE(f);
         ASSERT_TRUE(std::filesystem::exists(dir.file(f)));
