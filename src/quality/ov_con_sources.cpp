@@ -71,17 +71,23 @@ void precip_source(main_var_struct* var, int i, double dt) {
     const double c = q.precip_conc[i];
     double* mass = q.ov_mass[i];
     double* conc = var->chan->ov_conc[i];
-    double* pending = q.precip_mass[i];
     const double* h_old = var->ov->h_old;
+    double gained = 0.0; // g
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_lake_or_leaving(var, j)) continue;
         const double r = rate[j] / kMmPerHourToMs;
         const double m = c * r * area * dt;
         mass[j] += m;
-        pending[j] += m;
+        gained += m;
         const double depth = r * dt + h_old[j];
         if (depth > kTiny) conc[j] = mass[j] / (depth * area);
     }
+    // The mass is in the water now, so it is in the books now: booked on its release over the
+    // next transport steps, rain on a cell that a lake took meanwhile (which releases nothing)
+    // stayed out of them for good.
+    q.OV_PRECIP_MASS[i] += gained / 1000.0;
+    q.GLOBAL_PRECIP_MASS[i] += gained / 1000.0;
+    q.event_ov_precip_mass[i] += gained / 1000.0;
 }
 
 void inf_source(main_var_struct* var, int i) {
@@ -248,11 +254,6 @@ void release_kinetics(main_var_struct* var, int i, int j, double dt, double& m) 
 double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     quality_state& q = *var->quality;
     if (con_cell_in_lake(var, j)) return 0.0;
-    // The precipitation mass is in the cell already: its store is bookkeeping only.
-    const double p = time_check(dt, q.precip_src_dt, q.precip_mass[i][j]);
-    q.precip_mass[i][j] -= p;
-    q.ov_precip_dmt[i] += p;
-
     // m is a working copy of the cell's mass, for the cut; the transport applies the rate.
     double m = q.mass_ov_cell[j];
     const double m0 = m;
