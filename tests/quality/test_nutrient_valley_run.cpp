@@ -174,7 +174,7 @@ std::string run_valley(const korve_test::TempDir& dir, bool soil, int* status) {
     for (int k = 0; k < kNumKvlSpecies; ++k) {
         const std::string s = kSpecies[k];
         // Ammonium uniform, the others from the tables; the valley starts dry, so the cells
-        // and the stream nodes take these concentrations without mass.
+        // and the stream nodes start without mass, and so without concentration.
         prj += "OV_INIT_" + s + (k == KVL_NH4 ? " 0.25\n" : "\n");
         prj += "ST_INIT_" + s + " " + std::to_string(0.05 * (k + 1)) + "\n";
         prj += "OUT_OV_" + s + " ov_" + s + "\nOUT_ST_" + s + " st_" + s + "\nOUT_HYD_" + s +
