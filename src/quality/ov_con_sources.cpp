@@ -63,6 +63,18 @@ double time_check(double dt, double T, double P) {
     return P * dt / T;
 }
 
+namespace {
+
+// True between the sediment step and the transport step of a constituent step: the cells'
+// sediment-partitioned totals then hold the attached part only, and the transport adds the
+// dissolved mass (rain and infiltration included) back; at any other time they hold both, and
+// what joins or leaves the water joins or leaves them at once.
+bool attached_only(const main_var_struct* var) {
+    return var->quality->ov_con_clock.due(var->now, var->time_tol);
+}
+
+} // namespace
+
 void precip_source(main_var_struct* var, int i, double dt) {
     quality_state& q = *var->quality;
     const double area = var->gridsize * var->gridsize;
@@ -72,12 +84,16 @@ void precip_source(main_var_struct* var, int i, double dt) {
     double* mass = q.ov_mass[i];
     double* conc = var->chan->ov_conc[i];
     const double* h_old = var->ov->h_old;
+    double* total = var->options->sediment_contam && !attached_only(var)
+                        ? q.sed_bound_suspended_mass[i]
+                        : nullptr;
     double gained = 0.0; // g
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_lake_or_leaving(var, j)) continue;
         const double r = rate[j] / kMmPerHourToMs;
         const double m = c * r * area * dt;
         mass[j] += m;
+        if (total != nullptr) total[j] += m;
         gained += m;
         const double depth = r * dt + h_old[j];
         if (depth > kTiny) conc[j] = mass[j] / (depth * area);
@@ -98,7 +114,9 @@ void inf_source(main_var_struct* var, int i) {
     double* soil_in = q.soil_infil_dmt[i];
     const double* h = var->ov->h;
     const double* vol = var->soil->ov_infil_vol;
-    double* total = var->options->sediment_contam ? q.sed_bound_suspended_mass[i] : nullptr;
+    double* total = var->options->sediment_contam && !attached_only(var)
+                        ? q.sed_bound_suspended_mass[i]
+                        : nullptr;
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_lake_or_leaving(var, j)) {
             src[j] = 0.0;
