@@ -244,8 +244,8 @@ inline result check(const std::string& summary, bool conserving) {
                 lines.clear();
             }
         if (kind == nullptr || p.dotted != kind->dotted) continue;
-        const std::string where = std::string(kind->name) + " block, line " +
-                                  std::to_string(number) + ": " + line;
+        const std::string where =
+            std::string(kind->name) + " block, line " + std::to_string(number) + ": " + line;
         if (p.label != kind->error_label) {
             if (kind->roles.count(p.label) == 0)
                 r.faults.push_back("a line the balance does not know, " + where);
@@ -257,12 +257,23 @@ inline result check(const std::string& summary, bool conserving) {
         for (const printed& l : lines) {
             const double v = l.value;
             switch (kind->roles.at(l.label)) {
-            case IN: in += v; break;
-            case OUT: out += v; break;
-            case SIGNED: in += v; break;
-            case EXCHANGE: (v > 0.0 ? in : out) += std::fabs(v); break;
-            case GAIN: if (v > 0.0) in += v; break;
-            case SHOWN: continue;
+            case IN:
+                in += v;
+                break;
+            case OUT:
+                out += v;
+                break;
+            case SIGNED:
+                in += v;
+                break;
+            case EXCHANGE:
+                (v > 0.0 ? in : out) += std::fabs(v);
+                break;
+            case GAIN:
+                if (v > 0.0) in += v;
+                break;
+            case SHOWN:
+                continue;
             }
             slack += l.half_unit;
         }

@@ -73,18 +73,6 @@ std::string strong_attached_table() {
     return t;
 }
 
-synthetic::plane small_plane() {
-    synthetic::plane p;
-    p.rows = 5;
-    p.cols = 3;
-    p.slope = 0.05;
-    p.rain = 80.0;
-    p.rain_minutes = 20.0;
-    p.minutes = 30.0;
-    p.dt = 10.0;
-    return p;
-}
-
 // Writes the valley example (on Green-Ampt soil with `soil`) with `table` and `cards` and runs
 // it; the screen.
 std::string valley(const korve_test::TempDir& dir, bool soil, const std::string& table,
@@ -137,16 +125,18 @@ const std::vector<project>& projects() {
     static const std::vector<project> p = {
         {"dissolved overland with decay and uptake on a plane",
          [](const korve_test::TempDir& d, int* s) {
-             return soil_run::run_plane(d, small_plane(), tracer_table("5000", "0.1 2 20 10 0 0 0 50"),
+             return soil_run::run_plane(d, soil_run::eroding_plane(),
+                                        tracer_table("5000", "0.1 2 20 10 0 0 0 50"),
                                         "OV_CON_TRANS\n", probe, s);
          },
          "project.sum", 3},
         {"soil column with sediment-attached constituents on a plane",
          [](const korve_test::TempDir& d, int* s) {
-             return soil_run::run_plane(d, small_plane(), strong_attached_table(),
-                                        "SOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\nOV_CON_TRANS\n"
-                                        "SOIL_CON_TRANS\nSEDIMENT_CONTAM\nMIXING_LAYER_DEPTH 0.05\n",
-                                        probe, s);
+             return soil_run::run_plane(
+                 d, soil_run::eroding_plane(), strong_attached_table(),
+                 "SOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\nOV_CON_TRANS\n"
+                 "SOIL_CON_TRANS\nSEDIMENT_CONTAM\nMIXING_LAYER_DEPTH 0.05\n",
+                 probe, s);
          },
          "project.sum", 5},
         {"channel constituents in the valley",
@@ -158,7 +148,8 @@ const std::vector<project>& projects() {
         {"attached constituents in the valley's channels",
          [](const korve_test::TempDir& d, int* s) {
              return valley(d, true, strong_attached_table(),
-                           "SOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\nOV_CON_TRANS\nCHAN_CON_TRANS\n"
+                           "SOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX "
+                           "sed.out\nOV_CON_TRANS\nCHAN_CON_TRANS\n"
                            "SOIL_CON_TRANS\nSEDIMENT_CONTAM\nMIXING_LAYER_DEPTH 0.05\n",
                            s);
          },

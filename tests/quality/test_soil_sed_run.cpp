@@ -112,14 +112,7 @@ void probe(main_var_struct* var, const char* step) {
 
 TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     korve_test::TempDir dir{"korve_soilsed"};
-    synthetic::plane p;
-    p.rows = 5;
-    p.cols = 3;
-    p.slope = 0.05;
-    p.rain = 80.0;
-    p.rain_minutes = 20.0;
-    p.minutes = 30.0;
-    p.dt = 10.0;
+    const synthetic::plane p = soil_run::eroding_plane();
     run_seen = seen();
     // The soil holds much of the tracer (1000 times the fixture's top-layer amount) and sorbs
     // it strongly (200 L/kg rather than 2), so the fines the rain and the flow detach carry more
