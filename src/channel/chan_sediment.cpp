@@ -183,7 +183,6 @@ void lake_totals(main_var_struct* var) {
             var->chan->SS_vol_overland_to_lake[L][w] += from_cells;
             to_sums(var->chan->SS_vol_overland_to_lake, var->chan->GLOBAL_SS_vol_overland_to_lake,
                     L, from_cells);
-            var->chan->sed_vol_overland_to_lake[L][0] += from_cells;
             var->chan->tot_lake_wash_settled += settled;
             var->chan->event_lake_wash_settled += settled;
             var->chan->tot_lake_wash_in += from_cells;
@@ -206,6 +205,7 @@ void lake_totals(main_var_struct* var) {
             var->chan->event_lake_sand_in[0] += x;
             var->chan->lake_depo_vol[L][i] = 0.0;
         }
+        // (the lake's total over the classes, wash load included, is summed here once)
         for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
             const double x = var->chan->sed_vol_overland_to_lake[L][k];
             var->chan->GLOBAL_sed_vol_overland_to_lake[L][k] += x;

@@ -149,13 +149,10 @@ void event_overland(const con_view& v, int first) {
         double out = q.OV_MASS_FINAL[c] + q.event_ov_infil_mass[c];
         if (v.wt) in += q.event_ov_exfil_mass[c];
         if (v.table && v.contaminant(c)) {
+            // the net uptake, as printed ("Uptake from soil"); with soil transport the soil
+            // block prints its two directions
             out += q.event_ov_decay_mass[c];
-            if (!v.soil) {
-                in += q.event_ov_uptake_mass[c];
-            } else {
-                out += q.event_ov_to_soil_mass[c];
-                in += q.event_soil_to_ov_mass[c];
-            }
+            in += q.event_ov_uptake_mass[c];
         }
         if (!v.explic) {
             // (the attached mass leaving at the outlet leaves the attached store: the dissolved
@@ -211,7 +208,9 @@ void event_overland(const con_view& v, int first) {
             v.line("Outlet flux", q.event_ov_mass_out[c]);
         else
             v.line("Lateral flow to streams", q.event_ov_qlat_mass[c]);
-        if (v.table && v.contaminant(c)) v.line("Decay loss", q.event_ov_decay_mass[c]);
+        // (a nutrient species decays in the water through the soil interaction)
+        if ((v.table && v.contaminant(c)) || (kvl && v.soil))
+            v.line("Decay loss", q.event_ov_decay_mass[c]);
         if (v.nutrient(c)) v.line("Loss to KVL kinetics", q.event_ov_kvl_mass_out[c], 0, "%14.4lf");
         if (v.lakes) v.line("Flux to lake", lake_in_of(v.ch.event_lake_ov_inflow_mass, c));
         v.line("Negative mass", q.event_ov_neg_mass[c]);
@@ -235,7 +234,8 @@ void event_lake(const con_view& v, int c, const char* title) {
     channel_state& ch = v.ch;
     double in = ch.event_lake_precip_mass[c] + ch.event_lake_mass_init[c] +
                 ch.event_lake_chan_inflow_mass[c] + ch.event_lake_ov_inflow_mass[c] +
-                ch.event_lake_gw_mass[c] + ch.event_lake_chan_exchange_mass[c];
+                ch.event_lake_gw_mass[c] + ch.event_lake_chan_exchange_mass[c] +
+                ch.event_lake_point_mass[c];
     if (v.sed) in += q.event_lake_sed_contam_source_mass[c];
     const double out = ch.event_lake_chan_outflow_mass[c] + q.event_lake_mass_final[c] +
                        ch.event_lake_decay_mass[c];
@@ -284,6 +284,10 @@ void event_channel(const con_view& v, int first) {
             out += ch.event_lake_chan_inflow_mass[c] + ch.event_lake_chan_exchange_mass[c];
         }
         if (v.sed) con_add_exchange(q.event_chan_sed_source_mass[c], in, out);
+        if (v.nutrient(c)) { // the reactions the block prints are part of its balance
+            in += ch.event_chan_kvl_mass_in[c];
+            out += ch.event_chan_kvl_mass_out[c];
+        }
         q.CHAN_MASS_BALANCE[c] = con_balance_error(in, out, 0.0);
 
         const char* title = v.name(c, first, 0, v.nutrient(c), buf);
@@ -495,6 +499,12 @@ void run_lake(const con_view& v, int c) {
     if (ch.lake_gw_exchange) in += q.LAKE_GW_MASS[c];
     double out = q.LAKE_CHAN_OUTFLOW_MASS[c] + q.LAKE_MASS_FINAL[c];
     if (v.table && v.contaminant(c)) out += q.LAKE_DECAY_MASS[c];
+    // the lakes' reactions (their mass, not the channels')
+    const bool kvl = v.nutrients && v.nutrient(c) && q.LAKE_KVL_MASS_IN != nullptr;
+    if (kvl) {
+        in += q.LAKE_KVL_MASS_IN[c];
+        out += q.LAKE_KVL_MASS_OUT[c];
+    }
     // the dissolved mass the lakes' re-partitioning gave to (or took from) the attached part
     if (v.sed) con_add_exchange(q.LAKE_SED_CONTAM_SOURCE_MASS[c], in, out);
     q.LAKE_MASS_BALANCE[c] = con_balance_error(in, out, 0.0);
@@ -511,6 +521,13 @@ void run_lake(const con_view& v, int c) {
     v.out("Groundwater mass gain/loss    %14.2lf \n \n", q.LAKE_GW_MASS[c]);
     v.out("Precip mass flux              %14.2lf \n", q.LAKE_PRECIP_MASS[c]);
     v.out("Mass decay loss               %14.2lf \n \n", q.LAKE_DECAY_MASS[c]);
+    // every figure of the balance is printed
+    if (kvl) {
+        v.out("Mass gained from KVL kinetics   %14.4lf \n", q.LAKE_KVL_MASS_IN[c]);
+        v.out("Mass lost to KVL kinetics       %14.4lf \n \n", q.LAKE_KVL_MASS_OUT[c]);
+    }
+    if (v.sed)
+        v.out("Exchange with attached        %14.2lf \n \n", q.LAKE_SED_CONTAM_SOURCE_MASS[c]);
     v.out("Contam mass balance error       %14.4lf percent \n \n", q.LAKE_MASS_BALANCE[c]);
     for (long l = 1; l <= ch.num_lakes; ++l) {
         v.out("Final Mass in lake %ld = %14.2lf \n", l, ch.lake_mass[c][l] / 1000.0);
@@ -535,10 +552,6 @@ void run_channel(const con_view& v, int first) {
         if (kvl) {
             in += q.CHAN_KVL_MASS_IN[c];
             out += q.CHAN_KVL_MASS_OUT[c];
-            if (v.lakes) {
-                in += q.LAKE_KVL_MASS_IN[c];
-                out += q.LAKE_KVL_MASS_OUT[c];
-            }
         }
         if (v.sed) con_add_exchange(q.CHAN_SED_SOURCE_MASS[c], in, out);
         q.CHAN_MASS_BALANCE[c] = con_balance_error(in, out, kTransportThreshold);
@@ -587,9 +600,11 @@ void run_channel(const con_view& v, int first) {
 void run_global(const con_view& v, int first) {
     quality_state& q = v.q;
     char buf[kNameRoom];
-    double D = 0.0;
     v.out("\n\n *************   Global Transport Summaries   **************** \n\n");
     for (int c = 1; c <= q.num_constituents; ++c) {
+        // this species' own reactions: a sum run on over the species would print another
+        // species' gain or loss beside this one's balance
+        double D = 0.0;
         double in = q.GLOBAL_MASS_INIT[c] + q.GLOBAL_POINT_SOURCE[c] + q.GLOBAL_PRECIP_MASS[c];
         double out = q.GLOBAL_MASS_FINAL[c] + q.GLOBAL_MASS_OUT[c];
         if (v.table && v.contaminant(c)) out += q.GLOBAL_MASS_DECAY[c];
@@ -602,6 +617,12 @@ void run_global(const con_view& v, int first) {
                 in += q.CHAN_KVL_MASS_IN[c];
                 out += q.CHAN_KVL_MASS_OUT[c];
                 D += q.CHAN_KVL_MASS_IN[c] - q.CHAN_KVL_MASS_OUT[c];
+            }
+            // the lakes' reactions change the watershed's mass as much
+            if (v.lakes && q.LAKE_KVL_MASS_IN != nullptr) {
+                in += q.LAKE_KVL_MASS_IN[c];
+                out += q.LAKE_KVL_MASS_OUT[c];
+                D += q.LAKE_KVL_MASS_IN[c] - q.LAKE_KVL_MASS_OUT[c];
             }
         }
         if (v.explic && (v.wt || v.loss)) {

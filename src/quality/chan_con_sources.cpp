@@ -12,6 +12,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "quality/entry_points_quality.h"
+#include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
@@ -295,13 +296,25 @@ void mainloop_chan_source_term(main_var_struct* var) {
         }
         q.chan_kinetics_dt = fire(q.chan_kinetics_clock, now, now + factor * ch.clock.dt_days);
     }
+    // The overland-channel exchange of the routing just made, so that its mass joins the
+    // channel in the same transport step as its water (a step later, the channel ran short of
+    // mass while the inflow rose and over while it fell). The cells' concentrations are those
+    // of the water the routing took.
+    if (var->input->ov_con_trans && q.chan_con_clock.due(now, tol)) {
+        for (int i = 1; i <= nc; ++i)
+            ov_chan_lat_source(var, i);
+        if (ch.gst_Vlat)
+            for (int s = 1; s <= ch.streamcells; ++s)
+                for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k)
+                    ch.gst_Vlat[s][k] = 0.0;
+        q.ov_chan_src_dt = (now - q.chan_con_clock.last) * kDaySeconds;
+    }
     if (q.chan_outlet_clock.due(now, tol)) {
-        if (ch.chan_out_vol > kTiny) {
-            const int x = ch.nx[ch.links] + ch.links * ch.node_dim;
-            for (int i = 1; i <= nc; ++i)
-                q.chan_exit_mass[i] += ch.chan_conc.rows[i][x] * ch.chan_out_vol;
-        }
-        var->ov->ov_exit_vol = ch.chan_out_vol = 0.0;
+        // The water the routing sent out at the outlet (chan_out_vol) leaves inside the
+        // transport step, with the concentration the outlet node has while it leaves; taken
+        // here at the node's last concentration, water leaving a node that was dry took no
+        // mass.
+        var->ov->ov_exit_vol = 0.0;
         q.chan_outlet_dt = fire(q.chan_outlet_clock, now, ch.clock.next);
     }
     const bool lake_gw = ch.lakes_present && ch.lake_gw_exchange;

@@ -36,6 +36,11 @@ struct chan_net {
     const int i; // constituent
     const double dt;
     int links, nd;
+    // The outlet node and the water that left through it in the step (m3); the mass that
+    // water took in the sub-step last computed (g).
+    int outlet = 0;
+    double exit_vol = 0.0;
+    double* exit_mass = nullptr;
 
     int x(int n, int l) const { return n + nd * l; }
     bool stream(int l) const { return is_not_structure_lake_or_flooded(ch.ltype[l]); }
@@ -107,7 +112,7 @@ void compute_fluxes(const chan_net& n, const double* C, double* A, double* F, do
             A[a] = (Q >= 0.0 ? C[a] : C[b]) * Q * s;
             F[a] = dispersion(n, C, a, ch.area_old[j - 1][l], b, ch.area_old[j][l], dx);
         }
-        // The outlet node loses mass only through the released outlet exit.
+        // The outlet node loses mass only through the outlet exit of update_mass_conc.
         if (l == n.links) A[n.last(l)] = F[n.last(l)] = 0.0;
         const int first = n.x(1, l);
         for (int k = 1; k <= ch.ndep[l]; ++k) {
@@ -154,6 +159,16 @@ void update_mass_conc(const chan_net& n, const double* M0, double* M, double* C,
             }
             M[k] = M0[k] + gain;
             const double V = dx * area[j][l];
+            if (k == n.outlet && n.exit_vol > 0.0) {
+                // The water that left at the outlet in the sub-step takes the node's mass at
+                // the concentration the node ends it with, that water still counted in: the
+                // node never gives more than it holds, and water that leaves a node just wetted
+                // takes its mass with it.
+                const double out = n.exit_vol * h / n.dt;
+                const double x = M[k] > 0.0 ? M[k] * out / (V + out) : 0.0;
+                M[k] -= x;
+                *n.exit_mass = x;
+            }
             C[k] = V >= kTiny ? std::max(M[k] / V, 0.0) : 0.0;
         }
     }
@@ -254,7 +269,11 @@ void make_arrays(main_var_struct* var) {
 bool generic_chan_transporter(main_var_struct* var, int i, double dt, chan_transport_stats* stats) {
     make_arrays(var);
     quality_state& q = *var->quality;
-    const chan_net n{*var->chan, q, i, dt, var->chan->links, var->chan->node_dim};
+    chan_net n{*var->chan, q, i, dt, var->chan->links, var->chan->node_dim};
+    double exit_sub = 0.0;
+    n.outlet = n.last(n.links);
+    n.exit_vol = n.stream(n.links) ? std::max(n.ch.chan_out_vol, 0.0) : 0.0;
+    n.exit_mass = &exit_sub;
     const int nld = n.ch.node_link_dim;
     double* C = q.conc_chan_node;
     double* M = q.mass_chan_node;
@@ -320,6 +339,8 @@ bool generic_chan_transporter(main_var_struct* var, int i, double dt, chan_trans
             M[k] = Ms[k];
             moved[k] += TA[k];
         });
+        q.chan_qout_dmt[i] += exit_sub;
+        exit_sub = 0.0;
         if (n.ch.lakes_present) update_lake_mass_conc(n, TA, h);
         if (stats) ++stats->substeps;
         R -= h;
@@ -446,6 +467,7 @@ void mainloop_chan_transport(main_var_struct* var) {
     sed_con_channel_step(var);
     q.chan_con_clock.last = var->now;
     q.chan_con_clock.next = ch.clock.next;
+    ch.chan_out_vol = 0.0;
     // (nodes a lake has taken keep no volume for the day it gives them back)
     for (int l = 1; l <= ch.links; ++l)
         for (int j = 1, last = std::max(ch.nx[l], ch.og_nx1[l]); j <= last; ++j)

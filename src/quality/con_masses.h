@@ -13,8 +13,9 @@ void con_final_lake_masses(main_var_struct* var, bool global);
 // attached and total masses into CHAN_SED_TOT_MASS and CHAN_TOT_NODE_MASS (all reset first);
 // with `global` the dissolved and attached masses also go into GLOBAL_MASS_FINAL.
 void con_final_chan_masses(main_var_struct* var, bool global);
-// Mass of constituent c (g) held between two stores at the end of a run, counted by neither:
-// the overland's lateral outflow the channel nodes have not yet taken in (or the reverse), and
+// Mass of constituent c (g) held between two stores at the end of a run, counted by neither or
+// by both: the channel nodes' lateral inflow that the overland cells have not yet given up (or
+// the reverse), and
 // the change of the overland water's share that its attached part has already made. The
 // whole-model final mass counts it.
 double con_pending_exchange_mass(main_var_struct* var, int c);

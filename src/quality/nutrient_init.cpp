@@ -276,7 +276,11 @@ void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxno
                 const int e = j + i * s;
                 if (uniform) conc[e] = value;
                 if (no_mass) continue;
-                mass[e] = chan_dx[i] * area[j][i] * conc[e];
+                // A node without water holds no mass, so it has no concentration either (a
+                // dry start would otherwise show the value without the mass).
+                const double volume = chan_dx[i] * area[j][i];
+                if (volume <= 1e-16) conc[e] = 0.0;
+                mass[e] = volume * conc[e];
                 *total += mass[e];
             }
         }

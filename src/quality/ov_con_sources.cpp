@@ -64,6 +64,18 @@ double time_check(double dt, double T, double P) {
     return P * dt / T;
 }
 
+namespace {
+
+// True between the sediment step and the transport step of a constituent step: the cells'
+// sediment-partitioned totals then hold the attached part only, and the transport adds the
+// dissolved mass (rain and infiltration included) back; at any other time they hold both, and
+// what joins or leaves the water joins or leaves them at once.
+bool attached_only(const main_var_struct* var) {
+    return var->quality->ov_con_clock.due(var->now, var->time_tol);
+}
+
+} // namespace
+
 void precip_source(main_var_struct* var, int i, double dt) {
     quality_state& q = *var->quality;
     const double area = var->gridsize * var->gridsize;
@@ -72,17 +84,27 @@ void precip_source(main_var_struct* var, int i, double dt) {
     const double c = q.precip_conc[i];
     double* mass = q.ov_mass[i];
     double* conc = var->chan->ov_conc[i];
-    double* pending = q.precip_mass[i];
     const double* h_old = var->ov->h_old;
+    double* total = var->options->sediment_contam && !attached_only(var)
+                        ? q.sed_bound_suspended_mass[i]
+                        : nullptr;
+    double gained = 0.0; // g
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_lake_or_leaving(var, j)) continue;
         const double r = rate[j] / kMmPerHourToMs;
         const double m = c * r * area * dt;
         mass[j] += m;
-        pending[j] += m;
+        if (total != nullptr) total[j] += m;
+        gained += m;
         const double depth = r * dt + h_old[j];
         if (depth > kTiny) conc[j] = mass[j] / (depth * area);
     }
+    // The mass is in the water now, so it is in the books now: booked on its release over the
+    // next transport steps, rain on a cell that a lake took meanwhile (which releases nothing)
+    // stayed out of them for good.
+    q.OV_PRECIP_MASS[i] += gained / 1000.0;
+    q.GLOBAL_PRECIP_MASS[i] += gained / 1000.0;
+    q.event_ov_precip_mass[i] += gained / 1000.0;
 }
 
 void inf_source(main_var_struct* var, int i) {
@@ -93,7 +115,9 @@ void inf_source(main_var_struct* var, int i) {
     double* soil_in = q.soil_infil_dmt[i];
     const double* h = var->ov->h;
     const double* vol = var->soil->ov_infil_vol;
-    double* total = var->options->sediment_contam ? q.sed_bound_suspended_mass[i] : nullptr;
+    double* total = var->options->sediment_contam && !attached_only(var)
+                        ? q.sed_bound_suspended_mass[i]
+                        : nullptr;
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_lake_or_leaving(var, j)) {
             src[j] = 0.0;
@@ -251,11 +275,6 @@ void release_kinetics(main_var_struct* var, int i, int j, double dt, double& m) 
 double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     quality_state& q = *var->quality;
     if (con_cell_in_lake(var, j)) return 0.0;
-    // The precipitation mass is in the cell already: its store is bookkeeping only.
-    const double p = time_check(dt, q.precip_src_dt, q.precip_mass[i][j]);
-    q.precip_mass[i][j] -= p;
-    q.ov_precip_dmt[i] += p;
-
     // m is a working copy of the cell's mass, for the cut; the transport applies the rate.
     double m = q.mass_ov_cell[j];
     const double m0 = m;
@@ -305,9 +324,9 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
         if (j == var->outlet_cell)
             q.ov_out_dmt[i] -= release(m, q.ov_exit_mass[i], dt, q.ov_exit_dt, -1.0);
     } else {
-        // The channel holds this mass already: a cut keeps the rest pending.
-        q.ov_qlat_dmt[i] -=
-            release(m, q.ov_qlat_src[i][j], dt, q.ov_chan_src_dt, -1.0, on_cut::keep_rest);
+        // The channel holds this mass already, and the channel routing took the water from
+        // the cell at once: all of it leaves in this step (a cut keeps the rest pending).
+        q.ov_qlat_dmt[i] -= release(m, q.ov_qlat_src[i][j], dt, 0.0, -1.0, on_cut::keep_rest);
     }
     return (m - m0) / dt;
 }
@@ -319,10 +338,17 @@ void mainloop_ov_source_term(main_var_struct* var) {
     const double tol = var->time_tol;
     const int n = q.num_constituents;
     if (var->raining && q.precip_src_clock.due(now, tol)) {
-        const double dt = (now - q.precip_src_clock.last) * kDaySeconds;
+        // The rain step puts r x (the overland step) on a cell at every overland step: the
+        // mass goes with that water, over whole overland steps, not over a difference of
+        // Julian days (up to 1e-5 s off, a concentration error of 1e-6 and more).
+        const double interval = (now - q.precip_src_clock.last) * kDaySeconds;
+        const double step_s = var->ov->clock.dt;
+        const double steps = step_s > 0.0 ? std::round(interval / step_s) : 0.0;
+        const double dt = steps >= 1.0 ? steps * step_s : interval;
         for (int i = 1; i <= n; ++i)
             precip_source(var, i, dt);
-        q.precip_src_dt = fire(q.precip_src_clock, now, var->ov->clock.next);
+        fire(q.precip_src_clock, now, var->ov->clock.next);
+        q.precip_src_dt = dt;
     }
     if (q.inf_src_clock.due(now, tol)) {
         // Suspended sediment stays on the surface as the water soaks in: it settles there.
@@ -357,14 +383,6 @@ void mainloop_ov_source_term(main_var_struct* var) {
             var->ov->ov_exit_vol = 0.0;
             q.ov_exit_dt = fire(q.ov_exit_clock, now, now + step);
         }
-    } else if (q.ov_chan_src_clock.due(now, tol)) {
-        for (int i = 1; i <= n; ++i)
-            ov_chan_lat_source(var, i);
-        if (var->chan->gst_Vlat)
-            for (int s = 1; s <= var->chan->streamcells; ++s)
-                for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k)
-                    var->chan->gst_Vlat[s][k] = 0.0;
-        q.ov_chan_src_dt = fire(q.ov_chan_src_clock, now, now + step);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "quality/chan_con_setup.h"
 #include "quality/con_masses.h"
 #include "quality/con_setup.h"
+#include "quality/printed_balances.h"
 #include "quality/quality_state.h"
 
 namespace {
@@ -77,6 +78,7 @@ void event_values(main_var_struct* var) {
     q.event_soil_decay_mass[1] = 0.25;
     q.event_soil_to_ov_mass[1] = 0.5;
     q.event_ov_to_soil_mass[1] = 1.0;
+    q.event_ov_uptake_mass[1] = -0.5; // the net of the two directions above
     q.event_soil_sed_mass[1] = -0.5;
     q.event_ov_mass_init[1] = 3.0;
     q.event_ov_precip_mass[1] = 5.0;
@@ -153,7 +155,7 @@ const char* const kEventReport =
     "\n"
     "Point source mass gain ...........................              0.00\n"
     "Precipitation gain ...............................              5.00\n"
-    "Uptake from soil .................................              0.00\n"
+    "Uptake from soil .................................             -0.50\n"
     "\n"
     "Infiltration .....................................              2.00\n"
     "Lateral flow to streams ..........................              3.00\n"
@@ -165,7 +167,7 @@ const char* const kEventReport =
     "Attached entering channels .......................              0.80\n"
     "Attached entering lakes ..........................              0.05\n"
     "\n"
-    "Dissolved mass balance error % ...................             -2.9412\n"
+    "Dissolved mass balance error % ...................             -3.3333\n"
     "\n"
     " \n"
     "\n"
@@ -342,6 +344,8 @@ const char* const kRunSummaries =
     "Precip mass flux                        0.00 \n"
     "Mass decay loss                         0.00 \n"
     " \n"
+    "Exchange with attached                  0.00 \n"
+    " \n"
     "Contam mass balance error               0.0000 percent \n"
     " \n"
     "Final Mass in lake 1 =           4.50 \n"
@@ -388,6 +392,8 @@ const char* const kRunSummaries =
     " \n"
     "Precip mass flux                        0.00 \n"
     "Mass decay loss                         0.00 \n"
+    " \n"
+    "Exchange with attached                  0.00 \n"
     " \n"
     "Contam mass balance error               0.0000 percent \n"
     " \n"
@@ -459,10 +465,10 @@ TEST_F(ConSummary, EventReportOfAContaminantAndASoilOnlySlot) {
     const std::string text = summary();
     EXPECT_EQ(text, kEventReport);
     quality_state& q = *var->quality;
-    // soil: in 13, out 12.75; overland: in 8.5, out 8.75; channel: in 4.625, out 4.5625;
-    // lake: in 6.75, out 5
+    // soil: in 13, out 12.75; overland (the net uptake its block prints): in 7.5, out 7.75;
+    // channel: in 4.625, out 4.5625; lake: in 6.75, out 5
     EXPECT_NEAR(q.SOIL_MASS_ERROR[1], 0.25 / 13.0 * 100.0, 1e-12);
-    EXPECT_NEAR(q.OV_MASS_ERROR[1], -0.25 / 8.5 * 100.0, 1e-12);
+    EXPECT_NEAR(q.OV_MASS_ERROR[1], -0.25 / 7.5 * 100.0, 1e-12);
     EXPECT_EQ(q.OV_MASS_ERROR[2], 0.0);
     EXPECT_NEAR(q.CHAN_MASS_BALANCE[1], 0.0625 / 4.625 * 100.0, 1e-12);
     EXPECT_NEAR(q.event_lake_mass_balance[1], 1.75 / 6.75 * 100.0, 1e-12);
@@ -545,6 +551,72 @@ TEST_F(ConSummary, LakesBookTheirAttachedPart) {
     finish_constituent_summaries(var.get());
     summary();
     EXPECT_NEAR(q.LAKE_MASS_BALANCE[1], 0.0, 1e-12);
+}
+
+// Two nutrient species with reactions: the reactions each block prints are part of its
+// balance (the event's channel block included), each species' "KVL gain/loss" is its own, and
+// the lakes' reactions are printed in, and balanced by, the lake block; every error follows from
+// its block's printed lines.
+TEST_F(ConSummary, ReactionsOfEachSpeciesAreInItsOwnBalances) {
+    quality_state& q = *var->quality;
+    channel_state& ch = *var->chan;
+    var->options->nutrients = 1;
+    var->options->sediment_contam = 0;
+    ch.lakes_present = 1;
+    q.constituent_type[1] = q.constituent_type[2] = CON_NUTRIENT;
+    // event channel: in 1 + 2 + 0.5 (reactions), out 1.5 + 1.75 + 0.25 (reactions)
+    for (int c = 1; c <= 2; ++c) {
+        ch.event_chan_mass_init[c] = 1.0;
+        ch.event_chan_lat_mass[c] = 2.0;
+        ch.event_chan_kvl_mass_in[c] = 0.5;
+        ch.event_chan_kvl_mass_out[c] = 0.25;
+        q.CHAN_MASS_FINAL[c] = 1.5;
+        ch.event_chan_mass_out[c] = 1.75;
+    }
+    report_constituent_summaries(var.get());
+    for (int c = 1; c <= 2; ++c)
+        EXPECT_NEAR(q.CHAN_MASS_BALANCE[c], 0.0, 1e-12) << c;
+    // the run: species c gains 0.5 c overland and 0.75 in the lake, loses 0.25 in the channels;
+    // the lake keeps 4.75, the rest leaves at the outlet
+    for (int c = 1; c <= 2; ++c) {
+        q.OV_MASS_INIT[c] = 2.0;
+        q.OV_KVL_MASS_IN[c] = 0.5 * c;
+        q.OV_QLAT_MASS[c] = 2.0 + 0.5 * c;
+        q.CHAN_LAT_MASS[c] = 2.0 + 0.5 * c;
+        q.CHAN_KVL_MASS_OUT[c] = 0.25;
+        q.CHAN_MASS_OUT[c] = 0.75 + 0.5 * c;
+        q.LAKE_CHAN_INFLOW_MASS[c] = 1.0;
+        q.LAKE_MASS_INIT[c] = 3.0;
+        q.LAKE_KVL_MASS_IN[c] = 0.75;
+        q.LAKE_MASS_FINAL[c] = 4.75;
+        q.GLOBAL_MASS_INIT[c] = 5.0;
+        q.GLOBAL_MASS_OUT[c] = q.CHAN_MASS_OUT[c];
+    }
+    finish_constituent_prepare(var.get());
+    for (int c = 1; c <= 2; ++c) {
+        q.CHAN_MASS_FINAL[c] = 0.0;
+        q.GLOBAL_MASS_FINAL[c] = 4.75; // the lake's, as the run's end leaves it
+    }
+    finish_constituent_summaries(var.get());
+    const std::string text = summary();
+    for (int c = 1; c <= 2; ++c) {
+        EXPECT_NEAR(q.LAKE_MASS_BALANCE[c], 0.0, 1e-12) << c;
+        EXPECT_NEAR(q.CHAN_MASS_BALANCE[c], 0.0, 1e-12) << c;
+        EXPECT_NEAR(q.GLOBAL_MASS_CON_ERROR[c], 0.0, 1e-12) << c;
+    }
+    // species 2's gain/loss is its own 1.0 + 0.75 - 0.25, not the sum with species 1's
+    const size_t first = text.find("KVL gain/loss ");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.substr(first, 45), "KVL gain/loss                           1.00 ");
+    const size_t second = text.find("KVL gain/loss ", first + 1);
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_EQ(text.substr(second, 45), "KVL gain/loss                           1.50 ");
+    EXPECT_NE(text.find("Mass gained from KVL kinetics           0.7500 \n"), std::string::npos)
+        << text;
+    const printed_balances::result r = printed_balances::check(text, true);
+    EXPECT_GE(r.checked, 2 * 5);
+    for (const std::string& f : r.faults)
+        ADD_FAILURE() << f << "\n" << text;
 }
 
 } // namespace

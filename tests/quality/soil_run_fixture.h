@@ -29,6 +29,20 @@ inline std::string run_plane(const korve_test::TempDir& dir, synthetic::plane p,
     return whole_run::run_with_probe(dir, "project.prj", probe, status);
 }
 
+// The 5 x 3 plane of slope 0.05 under 80 mm/h for 20 of its 30 minutes at 10 s steps, on which
+// the soil and sediment constituents run.
+inline synthetic::plane eroding_plane() {
+    synthetic::plane p;
+    p.rows = 5;
+    p.cols = 3;
+    p.slope = 0.05;
+    p.rain = 80.0;
+    p.rain_minutes = 20.0;
+    p.minutes = 30.0;
+    p.dt = 10.0;
+    return p;
+}
+
 // A map of the valley's 16 x 15 grid holding `value` everywhere.
 inline std::string valley_grid(const std::string& value) {
     std::string map = "north: 480\nsouth: 0\neast: 450\nwest: 0\nrows: 16\ncols: 15\n";

@@ -198,13 +198,15 @@ TEST_F(ChanCon, SourcesAreReleasedIntoTheNodes) {
     step();
     EXPECT_NEAR(q.chan_qlat_mass[1][x(4, 1)], 40.0 * 2.0 / 3.0, 1e-9);
 
-    // The exit store fills from the outlet volume at the outlet node's concentration only,
-    // and leaves through that node.
+    // The outlet volume leaves through the outlet node only, with the node's mass at the
+    // concentration the node ends the step with, that water still counted in (the fixture's
+    // areas stand still: the node holds V5 at the end).
     ch.qp_vol[5][1] = 2.0;
-    const double c5 = conc(5, 1), m5 = mass(5, 1), m1 = mass(1, 1);
+    const double m5 = mass(5, 1), m1 = mass(1, 1), V5 = 100.0 * ch.area[5][1];
     step();
-    EXPECT_NEAR(q.CHAN_MASS_OUT[1] * 1000.0, 2.0 * c5, 1e-9);
-    EXPECT_NEAR(mass(5, 1), m5 - 2.0 * c5, 1e-9);
+    EXPECT_NEAR(q.CHAN_MASS_OUT[1] * 1000.0, m5 * 2.0 / (V5 + 2.0), 1e-9);
+    EXPECT_NEAR(mass(5, 1), m5 * V5 / (V5 + 2.0), 1e-9);
+    EXPECT_NEAR(conc(5, 1), m5 / (V5 + 2.0), 1e-12);
     EXPECT_EQ(mass(1, 1), m1);
     EXPECT_EQ(ch.chan_out_vol, 0.0);
 }

@@ -22,6 +22,7 @@
 #include "run/driver.h"
 #include "sed_fixture.h"
 #include "test_util.h"
+#include "valley_lake_fixture.h"
 #include "whole_run.h"
 
 namespace {
@@ -105,52 +106,6 @@ void probe(main_var_struct* var, const char* step) {
     probe_seen.last_vol = var->balance->tot_discharge_vol;
 }
 
-// The valley's main channel (link 3) cut by a lake over the cells (9,8) and (10,8): link 3
-// keeps nodes 1-3, the lake is link 4, and link 5 takes the six nodes below to the outlet.
-std::string lake_network(const std::string& cif) {
-    std::string out = cif;
-    const size_t at = out.find("LINK 3\n");
-    std::ostringstream c;
-    c << "LINK 3\nDX 30.0\nTRAPEZOID\nNODES 4\nMANNINGS_N 0.035\nNODE 1\nELEV 52.650\nXSEC\n"
-         "BOTTOM_WIDTH 3.0\nBANKFULL_DEPTH 1.0\nSIDE_SLOPE 1.0\nNODE 2\nELEV 52.350\n"
-         "NODE 3\nELEV 52.050\nNODE 4\nELEV 51.750\n"
-         "LINK 4\nLAKE\nNODE 1\nELEV 51.30\nMINWSE 51.30\nINITWSE 52.30\nMAXWSE 55.0\n"
-         "NUMPTS 2\n9 8 10 8\n"
-         "LINK 5\nDX 30.0\nTRAPEZOID\nNODES 7\nMANNINGS_N 0.035\nNODE 1\nELEV 51.150\nXSEC\n"
-         "BOTTOM_WIDTH 3.0\nBANKFULL_DEPTH 1.0\nSIDE_SLOPE 1.0\n";
-    for (int k = 2; k <= 7; ++k)
-        c << "NODE " << k << "\nELEV " << 51.150 - 0.3 * (k - 1) << "\n";
-    out = out.substr(0, at) + c.str();
-    const size_t links = out.find("LINKS 3\n");
-    out.replace(links, 8, "LINKS 5\n");
-    const size_t con = out.find("CONNECT 3 0 2 1 2\n");
-    out.replace(con, 18, "CONNECT 3 4 2 1 2\nCONNECT 4 5 1 3\nCONNECT 5 0 1 4\n");
-    return out;
-}
-
-std::string lake_stream_cells(const std::string& gst) {
-    std::istringstream in(gst);
-    std::ostringstream body;
-    std::string line;
-    int cells = 0;
-    std::getline(in, line); // header
-    std::getline(in, line); // count
-    std::string cell, nodes, linknode;
-    while (std::getline(in, cell) && std::getline(in, nodes) && std::getline(in, linknode)) {
-        int link = 0, node = 0;
-        double pct = 0.0;
-        std::sscanf(linknode.c_str(), "LINKNODE %d %d %lf", &link, &node, &pct);
-        if (link == 3 && (node == 4 || node == 5)) continue; // under the lake
-        if (link == 3 && node > 5) {
-            link = 5;
-            node -= 5;
-        }
-        body << cell << "\n" << nodes << "\nLINKNODE " << link << " " << node << " 1.0\n";
-        ++cells;
-    }
-    return "GRIDSTREAMFILE\nSTREAMCELLS " + std::to_string(cells) + "\n" + body.str();
-}
-
 // Runs the valley with one contaminant in the rain (and `lake` cutting its main channel).
 std::string run_valley(korve_test::TempDir& dir, bool lake, const std::string& extra = "") {
     const std::string source = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
@@ -159,8 +114,8 @@ std::string run_valley(korve_test::TempDir& dir, bool lake, const std::string& e
     std::string cif = korve_test::read_file(source + "valley.cif");
     std::string gst = korve_test::read_file(source + "valley.gst");
     if (lake) {
-        cif = lake_network(cif);
-        gst = lake_stream_cells(gst);
+        cif = valley_lake::lake_network(cif);
+        gst = valley_lake::lake_stream_cells(gst);
     }
     korve_test::write_file(dir.file("valley.cif"), cif);
     korve_test::write_file(dir.file("valley.gst"), gst);
@@ -202,7 +157,7 @@ TEST(ChanConRun, ValleyWithTracerInTheRain) {
     EXPECT_LT(probe_seen.worst, 1e-9);
     EXPECT_LT(probe_seen.worst_chan, 1e-9);
     // All the water is rain of one concentration: so is the outlet's.
-    EXPECT_NEAR(probe_seen.conc, kRainConc, 0.05 * kRainConc);
+    EXPECT_NEAR(probe_seen.conc, kRainConc, 1e-6 * kRainConc);
     for (const char* f : {"tracer.chan.conc", "tracer.chan.mass"}) {
         SCOPED_TRACE(f);
         ASSERT_TRUE(std::filesystem::exists(dir.file(f)));

@@ -324,14 +324,15 @@ class NutrientStreams : public NutrientStartup {
 TEST_F(NutrientStreams, UniformValuesOnStreamLinksOnly) {
     st_in().kind[KVL_DO] = 3;
     st_in().value[KVL_DO] = 8.0;
+    var->chan->area[2][1] = 0.0; // a dry node: no mass, so no concentration either
     const std::string out = read();
     EXPECT_NE(out.find("Assigning spatially uniform parameters for the stream constituent "
                        "Dissolved Oxygen (O2)\n"),
               std::string::npos);
     const KORVE_KVL_AQUATIC_SPECIES& s = nutr().st.species[KVL_DO];
     for (int j = 1; j <= 3; ++j) {
-        EXPECT_EQ(s.conc.slots[j + 4], 8.0);
-        EXPECT_DOUBLE_EQ(s.mass.slots[j + 4], 8.0 * 2.0 * 10.0);
+        EXPECT_EQ(s.conc.slots[j + 4], j == 2 ? 0.0 : 8.0);
+        EXPECT_DOUBLE_EQ(s.mass.slots[j + 4], j == 2 ? 0.0 : 8.0 * 2.0 * 10.0);
         EXPECT_EQ(s.conc.slots[j + 8], 0.0); // the lake link
     }
 }

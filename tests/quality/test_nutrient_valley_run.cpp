@@ -35,6 +35,7 @@ const char* const kSpecies[kNumKvlSpecies] = {"NO2", "NO3", "NH4",  "ON", "OP",
                                               "DP",  "ALG", "CBOD", "DO"};
 // Rain concentrations (g/m3) of the species, in the PRECIP_CONC lines below.
 constexpr double kRain[kNumKvlSpecies] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+constexpr double kTracerRain = 5.0; // the tracer's, in the contaminant table below
 // Layer-1 amounts of the thirteen pools in the tables (x 1000 in the pools).
 constexpr double kPool[kNumKvlPools] = {0.001, 0.002, 0.003, 0.004, 0.005, 0.006, 0.007,
                                         0.008, 0.009, 0.010, 0.011, 0.012, 0.013};
@@ -50,6 +51,10 @@ struct seen {
     errors pool_start{}, pool_end{};                       // soil column of each pool (g)
     std::array<double, 7> tracer{}; // the rain tracer's seven errors, as the families below
     double rain_vol = 0.0, reactions = 0.0;
+    // the outlet node's largest relative departure from the rain's concentration, of every
+    // species and the tracer, over the transport steps with water there
+    std::array<double, kNumKvlSpecies + 1> outlet{};
+    int outlet_steps = 0;
     bool finished = false;
 };
 seen got;
@@ -81,7 +86,17 @@ void probe(main_var_struct* var, const char* step) {
     const int n = std::min(kAll, q.num_constituents - f + 1); // no soil-only slots without soil
     const bool soil = var->options->soil_con_trans != 0;
     const std::string name(step);
-    if (name == "main_time_step_setup") {
+    if (name == "mainloop_chan_transport") {
+        const channel_state& ch = *var->chan;
+        const int l = ch.links, x = ch.nx[l] + l * ch.node_dim;
+        if (ch.area[ch.nx[l]][l] * ch.chan_dx[l] < 1e-3) return;
+        ++got.outlet_steps;
+        for (int k = 0; k <= kNumKvlSpecies; ++k) {
+            const double rain = k == kNumKvlSpecies ? kTracerRain : kRain[k];
+            const int c = k == kNumKvlSpecies ? 1 : f + k;
+            worst_of(got.outlet[k], ch.chan_conc.rows[c][x] / rain - 1.0);
+        }
+    } else if (name == "main_time_step_setup") {
         got.first = f;
         got.constituents = q.num_constituents;
         for (int i = 0; soil && i < n; ++i)
@@ -159,7 +174,7 @@ std::string run_valley(const korve_test::TempDir& dir, bool soil, int* status) {
     for (int k = 0; k < kNumKvlSpecies; ++k) {
         const std::string s = kSpecies[k];
         // Ammonium uniform, the others from the tables; the valley starts dry, so the cells
-        // and the stream nodes take these concentrations without mass.
+        // and the stream nodes start without mass, and so without concentration.
         prj += "OV_INIT_" + s + (k == KVL_NH4 ? " 0.25\n" : "\n");
         prj += "ST_INIT_" + s + " " + std::to_string(0.05 * (k + 1)) + "\n";
         prj += "OUT_OV_" + s + " ov_" + s + "\nOUT_ST_" + s + " st_" + s + "\nOUT_HYD_" + s +
@@ -210,6 +225,12 @@ TEST(NutrientValleyRun, EverySpeciesAndPoolClosesThroughTheDriver) {
     for (size_t i = 0; i < got.tracer.size(); ++i)
         EXPECT_LT(std::fabs(got.tracer[i]), 1e-6) << families[i].name << " of the tracer";
 
+    // The water leaving the valley is rain that ran over the cells and down the channels, at
+    // the rain's concentration of every species and of the tracer whenever the outlet node
+    // holds water.
+    EXPECT_GT(got.outlet_steps, 100);
+    for (int k = 0; k <= kNumKvlSpecies; ++k)
+        EXPECT_LT(got.outlet[k], 1e-6) << (k < kNumKvlSpecies ? kSpecies[k] : "tracer");
     for (int k = 0; k < kNumKvlSpecies; ++k) {
         SCOPED_TRACE(kSpecies[k]);
         // The species came with the rain at its own concentration (g/m3 x m3 / 1000 = kg),
@@ -267,7 +288,7 @@ TEST(NutrientValleyRun, EverySpeciesAndPoolClosesThroughTheDriver) {
         const std::string conc = korve_test::read_file(dir.file("out_" + s + ".conc"));
         const size_t at = conc.find("60.00000000");
         ASSERT_NE(at, std::string::npos) << conc;
-        EXPECT_NEAR(std::strtod(conc.c_str() + at + 11, nullptr), kRain[k], 0.05 * kRain[k]);
+        EXPECT_NEAR(std::strtod(conc.c_str() + at + 11, nullptr), kRain[k], 0.5e-4);
     }
     for (const char* f : {"tovn", "tovp"})
         EXPECT_EQ(records(f, "\nTS "), 3) << f << "\n" << listing;
@@ -299,5 +320,8 @@ TEST(NutrientValleyRun, WithoutSoilEveryBalanceCloses) {
     }
     for (int i : {1, 2, 4, 5, 6}) // the tracer's event overland and channel, run overland,
         EXPECT_LT(std::fabs(got.tracer[i]), 1e-6) << i; // channel and whole watershed
+    EXPECT_GT(got.outlet_steps, 100);
+    for (int k = 0; k <= kNumKvlSpecies; ++k)
+        EXPECT_LT(got.outlet[k], 1e-6) << (k < kNumKvlSpecies ? kSpecies[k] : "tracer");
     errptr = err_struct();
 }

@@ -183,7 +183,7 @@ TEST(OvConRun, SteadyRainLeavesTheOutletAtItsConcentration) {
     p.minutes = 60.0;
     p.dt = 10.0;
     run_plane(dir, p, "0", "");
-    EXPECT_NEAR(probe_seen.conc, 5.0, 0.05);
+    EXPECT_NEAR(probe_seen.conc, 5.0, 5e-6);
     EXPECT_LT(probe_seen.worst, 1e-9);
     errptr = err_struct();
 }

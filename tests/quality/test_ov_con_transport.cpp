@@ -133,6 +133,44 @@ TEST_F(OvCon, SourcesActWithinTheirCaps) {
     EXPECT_NEAR(q.soil_column_mass[1][4], 1e6 - 20.0, 1e-6);
 }
 
+// With attached constituents a cell's sediment-partitioned total holds the dissolved mass too,
+// except between the sediment step and the transport step of a constituent step (the clock
+// due), when it holds the attached part only and the transport adds the dissolved mass back:
+// rain and whole-cell infiltration change it at once only outside that window.
+TEST_F(OvCon, RainAndWholeCellInfiltrationReachTheSedimentTotalOutsideAConstituentStep) {
+    build(*var, 1, 2, 1);
+    quality_state& q = *var->quality;
+    var->options->sediment_contam = 1;
+    q.sed_bound_suspended_mass.add_arrays(1, 0.0, 2);
+    double* total = q.sed_bound_suspended_mass[1];
+    total[1] = total[2] = 1.0;
+    q.precip_conc[1] = 3.0;
+    var->soil->ri[1] = var->soil->ri[2] = 36.0; // mm/h: 3 g/m3 x 1e-5 m/s x 100 m2 x 100 s
+    q.ov_con_clock.next = var->now + q.ov_con_clock.dt_days; // between constituent steps
+    precip_source(var.get(), 1, 100.0);
+    EXPECT_NEAR(total[1], 1.3, 1e-12);
+    EXPECT_NEAR(q.OV_PRECIP_MASS[1], 2 * 0.3 / 1000.0, 1e-15); // booked as it falls
+    q.ov_con_clock.next = var->now; // the sediment step has just left the attached part
+    precip_source(var.get(), 1, 100.0);
+    EXPECT_NEAR(total[1], 1.3, 1e-12);
+    // the cells' water all infiltrates between constituent steps: their 0.6 g leave the total
+    for (int j = 1; j <= 2; ++j) {
+        var->ov->h[j] = 0.0;
+        var->soil->ov_infil_vol[j] = 1e-3;
+    }
+    q.ov_con_clock.next = var->now + q.ov_con_clock.dt_days;
+    inf_source(var.get(), 1);
+    EXPECT_NEAR(total[1], 1.3 - 0.6, 1e-12);
+    EXPECT_NEAR(total[2], 1.3 - 0.6, 1e-12);
+    // inside a constituent step the attached part keeps what it has
+    q.ov_mass[1][1] = 0.5;
+    total[1] = 2.0;
+    q.ov_con_clock.next = var->now;
+    inf_source(var.get(), 1);
+    EXPECT_EQ(q.ov_mass[1][1], 0.0);
+    EXPECT_EQ(total[1], 2.0);
+}
+
 TEST_F(OvCon, LakeCellsGainAndReleaseNothing) {
     build(*var, 1, 2, 1);
     quality_state& q = *var->quality;

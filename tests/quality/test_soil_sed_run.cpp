@@ -112,18 +112,18 @@ void probe(main_var_struct* var, const char* step) {
 
 TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     korve_test::TempDir dir{"korve_soilsed"};
-    synthetic::plane p;
-    p.rows = 5;
-    p.cols = 3;
-    p.slope = 0.05;
-    p.rain = 80.0;
-    p.rain_minutes = 20.0;
-    p.minutes = 30.0;
-    p.dt = 10.0;
+    const synthetic::plane p = soil_run::eroding_plane();
     run_seen = seen();
+    // The soil holds much of the tracer (1000 times the fixture's top-layer amount) and sorbs
+    // it strongly (200 L/kg rather than 2), so the fines the rain and the flow detach carry more
+    // out of the mixing layer than the deposits bring back.
+    std::string table = sed_test::attached_tracer_table();
+    const std::string row = "0.1 2 20 10 0 0 2 0";
+    ASSERT_NE(table.find(row), std::string::npos);
+    table.replace(table.find(row), row.size(), "0.1 2 20 10000 0 0 200 0");
     int status = -1;
     const std::string screen =
-        soil_run::run_plane(dir, p, sed_test::attached_tracer_table(),
+        soil_run::run_plane(dir, p, table,
                             "SOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\nOV_CON_TRANS\n"
                             "SOIL_CON_TRANS\nSEDIMENT_CONTAM\nMIXING_LAYER_DEPTH 0.05\n",
                             probe, &status);
@@ -137,12 +137,12 @@ TEST(SoilSedRun, PlaneWithErosionKeepsBothLedgers) {
     EXPECT_GT(run_seen.most_attached, 0.01);
     EXPECT_LT(run_seen.split_gap, 1e-12);
     // Mass went into the soil with the water, was exchanged with the runoff, came up with the
-    // eroded sediment (and went back with the deposits: with water in the mixing layer the net
-    // of the two is the deposits'), and left attached at the outlet.
+    // eroded sediment (more than went back with the deposits: the soil's sediment line is an
+    // erosion), and left attached at the outlet.
     EXPECT_GT(run_seen.infil, 0.0);
     EXPECT_NE(run_seen.exchange, 0.0);
     EXPECT_GT(run_seen.eroded, 0.0);
-    EXPECT_NE(run_seen.sed, 0.0);
+    EXPECT_LT(run_seen.sed, 0.0);
     EXPECT_GT(run_seen.out, 0.0);
     // Every constituent balance the summary prints closes: the event report's soil and
     // dissolved overland ones (the attached mass leaving at the outlet is not a dissolved
