@@ -116,7 +116,7 @@ TEST_F(SedimentStartup, BrokenTablesStopTheRun) {
          "Error: The number of sediments specified in the SEDIMENTS table is 2 while the number "
          "of sediments \nspecified in the SED_EROS_PROPS table is 3. The values must match.\n"},
         {"diameter 0",
-         "SEDIMENTS\nNUM_SED 2\nheader\n" + sed_row("2.65 0.5 0 a") + sed_row("2.65 zero 0 b") +
+         "SEDIMENTS\nNUM_SED 2\nheader\n" + sed_row("2.65 0.5 0 a") + sed_row("2.65 0 0 b") +
              kProps,
          "Error: row 2 of the SEDIMENTS table needs a particle diameter above 0 and a specific "
          "gravity above 1 (it gives 0 mm and 2.65) in "},
