@@ -106,8 +106,9 @@ int ReadSedimentsTable(const std::string& file, int& num_classes, ov_sed_var_str
     std::string text;
     ReadTableLine(fp, text); // the column header
     for (int c = 1; c <= n; ++c) {
+        // A row past the end of the file is named by the file's last line.
         if (ReadTableLine(fp, text) == 0) text.clear();
-        const read_place at{file, TableLineNumber() + (text.empty() ? 1 : 0)};
+        const read_place at{fp.get_file_name(), TableLineNumber()};
         if (!read_sediment_row(text, at, c, sed)) return 0;
         // The capacity, median-size and settling formulas divide by d and by s - 1.
         if (!(sed.part_diam[c] > 0.0) || !(sed.spec_grav[c] > 1.0)) {

@@ -65,8 +65,9 @@ TEST_F(SedimentStartup, ReadsBothTablesIntoTheRecords) {
     std::snprintf(var->options->vol_sed_susp, 2056, "%s", path("susp.dat").c_str());
     const std::string out = run();
     ASSERT_EQ(errptr.stop, 0) << out;
-    EXPECT_NE(out.find("Reading sediments table from mapping table file"), std::string::npos);
-    EXPECT_NE(out.find("Reading soil erosion properties table from mapping table file"),
+    // The start-up texts end their lines, so nothing printed after them is glued on.
+    EXPECT_NE(out.find("Reading sediments table from mapping table file\n"), std::string::npos);
+    EXPECT_NE(out.find("Reading soil erosion properties table from mapping table file\n"),
               std::string::npos);
     const ov_sed_var_struct& s = *var->quality->ov_sed;
     EXPECT_EQ(var->input->sed_flags.num_sed_classes, 2);
