@@ -67,6 +67,16 @@ const char* const kProject =
     "STREAM_CELL v.gst\nXYBDYINPUT_OVDEP v.xyo\nXYBDYINPUT_STFLOW v.xys\n"
     "CHAN_POINT_INPUT v.cpi\nREAD_CHAN_HOTSTART v\nSUMMARY v.sum\nOUTLET_HYDRO v.otl\n";
 
+// With the mapping table fuzzed, a second project turns sediment and constituent transport on,
+// so that the SEDIMENTS, SOIL_EROSION_PROPS and CONTAMINANT_TRANSPORT readers see it too (its
+// channel point inputs, which carry no concentrations, are left out).
+std::string quality_project() {
+    std::string p = kProject;
+    const std::string points = "CHAN_POINT_INPUT v.cpi\n";
+    p.erase(p.find(points), points.size());
+    return p + "SOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX v.sed\nOV_CON_TRANS\nCHAN_CON_TRANS\n";
+}
+
 std::string folder;
 
 void put(const std::string& name, const char* data, size_t size) {
@@ -101,6 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetNamingSettings();
     SetProjectFolder(folder);
     main_korve((folder + "v.prj").c_str(), nullptr, nullptr);
+    if (std::string("v.cmt") == KORVE_FUZZ_FILE) {
+        const std::string quality = quality_project();
+        put("w.prj", quality.data(), quality.size());
+        errptr = err_struct();
+        ResetNamingSettings();
+        SetProjectFolder(folder);
+        main_korve((folder + "w.prj").c_str(), nullptr, nullptr);
+    }
     // No process of this build reads the stream tables during a run (only their check list),
     // so every table is read here directly onto the one link of five nodes.
     if (std::string("v.smt") == KORVE_FUZZ_FILE || std::string("v.smp") == KORVE_FUZZ_FILE) {

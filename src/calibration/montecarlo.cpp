@@ -58,7 +58,10 @@ montecarlo::~montecarlo() {
 
 bool montecarlo::read_head(gFILE& in, const char* file, int* ranges) {
     input_ok = 0;
-    if (!in.open(file, "r")) return false;
+    if (!in.open(file, "r")) {
+        std::printf(calibration_msg::kCannotOpenFile, file);
+        return false;
+    }
     std::string* names[3] = {&project_file, &param_list_file, &obs_file_name};
     da_line line;
     for (std::string* name : names)

@@ -370,6 +370,10 @@ int rpSetupParameterList(const std::string& name) {
     std::string open_name = name;
     if (!fp.open(open_name, "r")) {
         say(calibration_msg::kListOpenFailed);
+        // The wrapper leaves a missing input to its reader: name it here.
+        char named[4200];
+        std::snprintf(named, sizeof named, calibration_msg::kCannotOpenFile, open_name.c_str());
+        say(named);
         return -1;
     }
     int n = 0;

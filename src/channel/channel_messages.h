@@ -160,12 +160,13 @@ inline constexpr const char* kPumpFlowType =
     "%d. Must be ELEV or TS.\n";
 
 // ---- Lake block ------------------------------------------------------------------------
+// The MLAKE bed thickness is read in cm, as the lake-aquifer exchange takes it.
 inline constexpr const char* kLakeMinWse = "Minimum Water Surface Elevation Lake #%d: %.2lf\n";
 inline constexpr const char* kLakeInitWse = "Initial Water Surface Elevation Lake #%d: %.2lf\n";
 inline constexpr const char* kLakeMaxWse = "Maximum Water Surface Elevation Lake #%d: %.2lf\n";
 inline constexpr const char* kLakeCoords = "number of coords for lake #%d's search order: %d\n";
 inline constexpr const char* kLakeLosses =
-    "Simulating Lake Losses for Lake #%d, Bed Thickness: %.1lf m\n";
+    "Simulating Lake Losses for Lake #%d, Bed Thickness: %.1lf cm\n";
 inline constexpr const char* kLakeBelowCells =
     "The initial water surface elevation specified for lake %d is below all overland cell "
     "elevations in the lake \n"

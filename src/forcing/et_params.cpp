@@ -37,7 +37,7 @@ void read_parameter(main_var_struct* var, gFILE& map, const char* file, const ch
                        nullptr, var->rows, var->cols, var->toolbox_mode);
         return;
     }
-    if (screen(var)) std::fputs(from_table, stdout);
+    if (screen(var)) std::printf("%s\n", from_table);
     if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", from_table);
 }
 

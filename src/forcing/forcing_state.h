@@ -46,6 +46,9 @@ struct forcing_state {
     int hmet_start_month = 0;   // month of the first hydrometeorological record
     int hmet_start_day = 0;     // day of the first hydrometeorological record
     int hmet_start_hour = 0;    // hour of the first hydrometeorological record
+    // Date of the first record of the weather data, kept for the run report (the record
+    // readers move hmet_start_* to each record they read).
+    int hmet_first_year = 0, hmet_first_month = 0, hmet_first_day = 0, hmet_first_hour = 0;
     int hmet_end_year = 0;      // year of the last hydrometeorological record
     int hmet_end_month = 0;     // month of the last hydrometeorological record
     int hmet_end_day = 0;       // day of the last hydrometeorological record

@@ -313,7 +313,13 @@ int hmet_scan_dates(main_var_struct* var, int (*next)(main_var_struct*, int* dat
     int count = 0, got = 0;
     int date[4] = {};
     while ((got = next(var, date)) == 1) {
-        if (count == 0) hmet_set_date(var, false, date[0], date[1], date[2], date[3]);
+        if (count == 0) {
+            hmet_set_date(var, false, date[0], date[1], date[2], date[3]);
+            f.hmet_first_year = date[0];
+            f.hmet_first_month = date[1];
+            f.hmet_first_day = date[2];
+            f.hmet_first_hour = date[3];
+        }
         hmet_set_date(var, true, date[0], date[1], date[2], date[3]);
         ++count;
     }

@@ -218,6 +218,10 @@ int hmet_airways_scan(main_var_struct* var) {
             f.hmet_start_year = a.year;
             f.hmet_start_month = a.month;
             f.hmet_start_day = a.day;
+            f.hmet_first_year = a.year;
+            f.hmet_first_month = a.month;
+            f.hmet_first_day = a.day;
+            f.hmet_first_hour = f.hmet_start_hour;
         }
         f.hmet_end_year = a.year;
         f.hmet_end_month = a.month;

@@ -30,7 +30,7 @@ constexpr int interception_table = 2;
 void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, const char* from_file,
                         const char* from_table, double* values) {
     if (!map) {
-        std::fputs(from_table, stdout);
+        std::printf("%s\n", from_table);
         if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", from_table);
         return;
     }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "forcing/forcing_messages.h"
 #include "forcing/radar.h"
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/size_limits.h"
@@ -285,8 +287,16 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
                             PRECIP_NRGAG_WORD_MAX);
                 return stop_with(0);
             }
+            // The count is the whole word, within the int range before anything is sized from
+            // it ("1O" is no count, nor is a number beyond int).
             int n = 0;
-            if (std::sscanf(w.c_str(), "%d", &n) == 1) {
+            const read_fault fault = check_int_word(w, INT_MIN, INT_MAX, &n);
+            if (fault == read_fault::out_of_range) {
+                report_read_fault(fault, {fname, static_cast<int>(in.line_number())},
+                                  "NRGAG gage count", w, 1, RAIN_VALUES_MAX);
+                return 0;
+            }
+            if (fault == read_fault::none) {
                 gages = n;
                 radar_files = false;
             } else if (lower(w).find("files") != std::string::npos) {
@@ -300,10 +310,16 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             have_gages = true;
             ++cards;
         } else if (is_card(tok, "nrpd")) {
+            std::string w;
+            if (!in.word(w, std::string::npos)) return -1;
             int n = 0;
-            const int r = in.integer(&n);
-            if (r == EOF) return -1;
-            if (r != 1) {
+            const read_fault fault = check_int_word(w, INT_MIN, INT_MAX, &n);
+            if (fault == read_fault::out_of_range) {
+                report_read_fault(fault, {fname, static_cast<int>(in.line_number())},
+                                  "NRPDS record count", w, 1, PRECIP_MAX_RECORDS);
+                return 0;
+            }
+            if (fault != read_fault::none) {
                 std::printf(forcing_msg::kNrpdsNotNumber, event, fname.c_str(), in.line_number());
                 return stop_with(0);
             }

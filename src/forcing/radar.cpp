@@ -5,6 +5,7 @@
 
 #include "forcing/forcing_messages.h"
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -19,9 +20,28 @@ constexpr double nodata_band = 0.01;
 constexpr double suspicious_rate = 100.0;
 constexpr double mm_per_inch = 25.4;
 
-// Reads "label value" header entries: the label is passed over, never compared.
-bool header_int(FILE* fp, int* v) {
-    return std::fscanf(fp, "%*s %d", v) == 1;
+// The line (from 1) of the current position of `fp`, counted afresh: for messages only.
+int line_at(FILE* fp) {
+    const long pos = std::ftell(fp);
+    if (pos < 0) return 0;
+    std::rewind(fp);
+    int line = 1;
+    for (long i = 0; i < pos; ++i) {
+        const int c = std::getc(fp);
+        if (c == EOF) break;
+        if (c == '\n') ++line;
+    }
+    std::fseek(fp, pos, SEEK_SET);
+    return line;
+}
+
+// Reads "label value" header entries: the label is passed over, never compared. A count must
+// be its whole word and an int before a grid is sized from it: anything else is reported with
+// the file and line (and the run stopped).
+bool header_int(FILE* fp, int* v, const char* file, const char* what) {
+    char word[64] = {};
+    if (std::fscanf(fp, "%*s %63s", word) != 1) return false;
+    return checked_int_word(word, {file, line_at(fp)}, what, v);
 }
 bool header_real(FILE* fp, double* v) {
     return std::fscanf(fp, "%*s %lf", v) == 1;
@@ -55,7 +75,8 @@ int ReadRadarHeader(radar_container* radar, const char* file) {
     double yll = 0.0;
     double cellsize = 0.0;
     double nodata = 0.0;
-    const bool read = header_int(in, &ncols) && header_int(in, &nrows) && header_real(in, &xll) &&
+    const bool read = header_int(in, &ncols, file, "radar column count") &&
+                      header_int(in, &nrows, file, "radar row count") && header_real(in, &xll) &&
                       header_real(in, &yll) && header_real(in, &cellsize) &&
                       header_real(in, &nodata);
     in.close();
@@ -139,7 +160,8 @@ int ReadRadarPrecip(const char* file, radar_container* radar, int radar_mm) {
     }
     int ncols = 0;
     int nrows = 0;
-    if (!header_int(in, &ncols) || !header_int(in, &nrows) ||
+    if (!header_int(in, &ncols, file, "radar column count") ||
+        !header_int(in, &nrows, file, "radar row count") ||
         std::fscanf(in, "%*s %*s %*s %*s %*s %*s %*s %*s") == EOF) {
         std::printf(forcing_msg::kRadarReadFailed, file);
         return -1;

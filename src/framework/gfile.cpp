@@ -287,7 +287,10 @@ void getGopenName(std::string& name, const char* mode, std::string& out, bool pr
         if (!GetNewName(P, O, candidate, mode, true, out)) print_name_error(candidate);
         return;
     }
-    if (!GetNewName(P, O, name, mode, writing_mode(mode) && prefix, out)) print_name_error(name);
+    // A file to read that is not there is reported by its reader, which names its role: a
+    // line before that would name the wrong fault.
+    if (!GetNewName(P, O, name, mode, writing_mode(mode) && prefix, out) && writing_mode(mode))
+        print_name_error(name);
 }
 
 bool WrittenFileExists(std::string name) {

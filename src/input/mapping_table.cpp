@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/size_limits.h"
@@ -380,6 +381,27 @@ int ReadRowValues(const std::string& t, int n, double* values) {
     return 1;
 }
 
+int ReadCheckedParams(gFILE& file, int* id, int n, double* values, const double* lo,
+                      const double* hi) {
+    da_line line;
+    if (!take_row(file, line, *id)) return 0;
+    const std::string& text = line.text;
+    const std::string name = file.get_file_name();
+    const read_place at{name, current.line};
+    da_line rest(text.size() > kValueColumn ? text.substr(kValueColumn) : std::string());
+    for (int k = 0; k < n; ++k) {
+        const std::string what = current.keyword + " value " + std::to_string(k + 1);
+        if (!read_checked_double(rest, at, what.c_str(), &values[k], lo ? lo[k] : -DBL_MAX,
+                                 hi ? hi[k] : DBL_MAX))
+            return 0;
+    }
+    return 1;
+}
+
+int TableLineNumber() {
+    return current.line;
+}
+
 void ExtractArray(double** data, int rows, int col, int* ids, int maxid, double* column) {
     for (int i = 0; i < maxid; ++i)
         column[i] = 0.0;
@@ -598,8 +620,17 @@ void do_mtable_check(int& flag, int code, const std::string& file, int talf_inpu
             std::string word;
             if (next_line(fp, line) && daReadString(line, word) &&
                 word.compare(0, std::strlen(count_word), count_word) == 0) {
+                // A count that is no whole number of 0 or more would pass for a table missing
+                // ("x1" or -2 as none): the run would go on without it.
+                std::size_t after = 0;
+                const std::string_view count_text = peek_word(line, &after);
                 int count = 0;
-                daReadInt(line, &count);
+                if (!count_text.empty() && (!whole_int(count_text, count) || count < 0)) {
+                    stop_run(format(input_msg::kTableCountBad, count_word,
+                                    std::string(count_text).c_str(), current.line,
+                                    fp.get_file_name().c_str()));
+                    return;
+                }
                 flag = (count >= 1) ? 1 : 0;
             }
         } else if (flag == 1) {
@@ -663,9 +694,11 @@ void SetupMTableFlags(const std::string& file, master_table_flags* flags, int ta
         {f.kvl_soil_koc, 32, "KVL Soil Koc"},
         {f.bmp, 35, "BMP Point Models"},
     };
-    for (const check& c : checks)
+    for (const check& c : checks) {
         do_mtable_check(c.flag, c.code, file, talf_input, talf_input_id, talf_input_file, c.label,
                         quiet);
+        if (errptr.stop) return;
+    }
 }
 
 void ReadOffQuotedString(std::string& line, std::string& quoted) {

@@ -100,6 +100,13 @@ int ReadParams(gFILE& file, int* id, int n, double* values);
 // The value part of a row (from character 87): n values into values[0..n-1], with the rules
 // of ReadParams; 1 when all n were read.
 int ReadRowValues(const std::string& text, int n, double* values);
+// As ReadParams for a table whose rows must hold every value, each a whole finite number
+// within [lo[k], hi[k]] (null bounds: any finite value); 0 after the Error line naming the
+// file, the line and the value (the run stopped).
+int ReadCheckedParams(gFILE& file, int* id, int n, double* values, const double* lo = nullptr,
+                      const double* hi = nullptr);
+// The line of the mapping-table file the table readers read last (1-based), for messages.
+int TableLineNumber();
 // Prints one check-list line: two blanks, the label and dots to 35 columns, then Y or N.
 void PrintCheckLine(const std::string& label, int flag);
 // column[ID-1] = data[i][col] for every row i (later rows win); 0 for IDs no row names.

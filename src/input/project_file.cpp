@@ -67,6 +67,8 @@ void set_defaults(dunveloptions& o) {
 bool open_project(gFILE& file, const std::string& path) {
     std::string name = path;
     if (file.open(name, "r")) return true;
+    // The screen lines before it are to come before it in a log that takes both streams.
+    std::fflush(stdout);
     std::fprintf(stderr, input_msg::kProjectOpenFailed, path.c_str());
     return false;
 }
@@ -106,6 +108,7 @@ void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
         return;
     }
     if (daGetLine(line, file) == 0 || line.cut || !is_header(line.text)) {
+        std::fflush(stdout);
         std::fputs(input_msg::kProjectBadHeader, stderr);
         file.close();
         raise_stop();

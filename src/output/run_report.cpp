@@ -62,8 +62,8 @@ void event_header(const main_var_struct* var, const report_out& out) {
     if (var->input->hmet_surfaways)
         out("KORVE used NCDC/Surface Airways hydrometeorological data.\n");
     out("Hydrometeorology data began on: %2.2d/%2.2d/%4d at %2d:00\n",
-        var->forcing->hmet_start_month, var->forcing->hmet_start_day, var->forcing->hmet_start_year,
-        var->forcing->hmet_start_hour);
+        var->forcing->hmet_first_month, var->forcing->hmet_first_day, var->forcing->hmet_first_year,
+        var->forcing->hmet_first_hour);
     out("and ended on:                   %2.2d/%2.2d/%4d at %2d:00\n", var->forcing->hmet_end_month,
         var->forcing->hmet_end_day, var->forcing->hmet_end_year, var->forcing->hmet_end_hour);
     out("The following number of hydromet. data points were repaired:%d\n",

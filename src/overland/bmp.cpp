@@ -212,7 +212,7 @@ void Read_BMPs(main_var_struct* var) {
             input_util::format(overland_msg::kBmpNoTable, var->input->mapping_table_file));
         return;
     }
-    if (normal_run(var)) std::fputs(overland_msg::kBmpReading, stdout);
+    if (normal_run(var)) std::printf("%s\n", overland_msg::kBmpReading);
     if (var->input->summary_fp)
         std::fprintf(var->input->summary_fp, "%s\n", overland_msg::kBmpReading);
 

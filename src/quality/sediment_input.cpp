@@ -1,12 +1,14 @@
 #include "quality/sediment_input.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -31,7 +33,7 @@ constexpr size_t kOutputNameLength = 1024;
 
 // The screen line (unless super-quiet) and its summary-file copy of a table being read.
 void announce(main_var_struct* var, const char* text) {
-    if (!var->super_quiet) std::fputs(text, stdout);
+    if (!var->super_quiet) std::printf("%s\n", text);
     if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", text);
 }
 
@@ -50,17 +52,26 @@ template <std::size_t N> void copy_file_name(char (&dst)[N], const char (&src)[N
     std::snprintf(dst, N, "%s", src);
 }
 
-// One SEDIMENTS row into class c: specific gravity, diameter, f_bind, output name.
-void read_sediment_row(const std::string& text, int c, ov_sed_var_struct& sed) {
-    da_line line(text, kSedValueColumn);
-    double* values[3] = {&sed.spec_grav[c], &sed.part_diam[c], &sed.f_bind[c]};
-    for (double* v : values)
-        if (daReadDouble(line, v) == 0) *v = 0.0;
+// One SEDIMENTS row into class c: specific gravity, diameter, f_bind, output name. The two
+// numbers the formulas use must be there; every number given must be a whole finite number.
+// False after the Error line naming the file and line.
+bool read_sediment_row(const std::string& text, const read_place& at, int c,
+                       ov_sed_var_struct& sed) {
+    da_line line(text.size() > kSedValueColumn ? text.substr(kSedValueColumn) : std::string());
+    const std::string cls = " of sediment class " + std::to_string(c);
+    if (!read_checked_double(line, at, ("specific gravity" + cls).c_str(), &sed.spec_grav[c]) ||
+        !read_checked_double(line, at, ("particle diameter" + cls).c_str(), &sed.part_diam[c]))
+        return false;
+    std::size_t after = 0;
+    if (!peek_word(line, &after).empty() &&
+        !read_checked_double(line, at, ("third value" + cls).c_str(), &sed.f_bind[c]))
+        return false;
     std::string name;
     if (daReadString(line, name) != 0) {
         if (name.size() >= kOutputNameLength) name.resize(kOutputNameLength - 1);
         sed.output_filename[static_cast<size_t>(c)] = name;
     }
+    return true;
 }
 
 } // namespace
@@ -93,12 +104,13 @@ int ReadSedimentsTable(const std::string& file, int& num_classes, ov_sed_var_str
     sed.part_diam.alloc(n, "part_diam");
     sed.f_bind.alloc(n, "f_bind");
     sed.output_filename.assign(static_cast<size_t>(n) + 1, std::string());
-    da_line line;
-    daGetWholeLine(line, fp); // the column header
+    std::string text;
+    ReadTableLine(fp, text); // the column header
     for (int c = 1; c <= n; ++c) {
-        std::string text;
-        if (daGetWholeLine(line, fp) != 0) text = line.text;
-        read_sediment_row(text, c, sed);
+        // A row past the end of the file is named by the file's last line.
+        if (ReadTableLine(fp, text) == 0) text.clear();
+        const read_place at{fp.get_file_name(), TableLineNumber()};
+        if (!read_sediment_row(text, at, c, sed)) return 0;
         // The capacity, median-size and settling formulas divide by d and by s - 1.
         if (!(sed.part_diam[c] > 0.0) || !(sed.spec_grav[c] > 1.0)) {
             input_util::stop_run(input_util::format(
@@ -140,11 +152,20 @@ int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, i
     std::vector<std::vector<double>> rows(static_cast<size_t>(m),
                                           std::vector<double>(static_cast<size_t>(nvals), 0.0));
     std::vector<double*> data(static_cast<size_t>(m));
+    std::vector<double> lo(static_cast<size_t>(nvals), -DBL_MAX), hi(lo.size(), DBL_MAX);
+    for (int k = kPropertyColumns; k < nvals; ++k) {
+        lo[static_cast<size_t>(k)] = 0.0;
+        hi[static_cast<size_t>(k)] = 1.0;
+    }
     int maxid = 0;
     for (int i = 0; i < m; ++i) {
         data[static_cast<size_t>(i)] = rows[static_cast<size_t>(i)].data();
-        ReadParams(fp, &ids[static_cast<size_t>(i)], nvals, data[static_cast<size_t>(i)]);
-        if (errptr.stop) return 0;
+        // Every value of a row is used: a row cut short or a value that is no finite number
+        // would give its cells zeros or infinities (and the outlet no sediment). The soil
+        // fractions are parts of one.
+        if (!ReadCheckedParams(fp, &ids[static_cast<size_t>(i)], nvals,
+                               data[static_cast<size_t>(i)], lo.data(), hi.data()))
+            return 0;
         maxid = std::max(maxid, ids[static_cast<size_t>(i)]);
     }
 

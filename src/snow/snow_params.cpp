@@ -1,9 +1,13 @@
 #include "snow/snow_params.h"
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "forcing/forcing_state.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -52,11 +56,28 @@ void stop_run() {
     raise_stop();
 }
 
-// One white-space separated word of the band file; empty at the end of the file.
-void next_word(std::FILE* fp, char (&word)[256]) {
-    word[0] = '\0';
-    if (std::fscanf(fp, "%255s", word) != 1) word[0] = '\0';
-}
+// The white-space separated words of the band file, with the line each begins on.
+struct band_words {
+    std::FILE* fp;
+    int line = 1;
+    int word_line = 1; // line of the last word read (the file's last word at its end)
+    // The next word, cut at 255 characters; empty at the end of the file.
+    void next(char (&word)[256]) {
+        int c = std::getc(fp);
+        while (c != EOF && std::isspace(c)) {
+            if (c == '\n') ++line;
+            c = std::getc(fp);
+        }
+        if (c != EOF) word_line = line;
+        std::size_t n = 0;
+        while (c != EOF && !std::isspace(c)) {
+            if (n < sizeof word - 1) word[n++] = static_cast<char>(c);
+            c = std::getc(fp);
+        }
+        if (c != EOF) std::ungetc(c, fp);
+        word[n] = '\0';
+    }
+};
 
 // Temperature-index and energy-balance models that cannot run together: the message and the
 // stop (true), or false.
@@ -81,44 +102,53 @@ bool contradictory_models(main_var_struct* var) {
     return false;
 }
 
-// The band rows over the cells' parameters; false when the file is not laid out as it must be
-// (its messages printed).
-bool read_bands(main_var_struct* var, std::FILE* fp, const char* name) {
+enum class band_read { done, bad_layout, bad_value };
+
+// The band rows over the cells' parameters: bad_layout when the file is not laid out as it
+// must be (its messages printed), bad_value after the Error line of a count or value that is
+// not a number the rows can use (the run stopped).
+band_read read_bands(main_var_struct* var, std::FILE* fp, const char* name) {
     bool failed = false;
+    band_words in{fp};
     char word[256];
     int bands = 0;
-    next_word(fp, word);
+    in.next(word);
     if (std::strcmp(word, "Number_Bands:") != 0) {
         std::printf(snow_msg::kBandFileBad, name);
         failed = true;
-    } else if (std::fscanf(fp, "%d", &bands) != 1) {
-        bands = 0;
+    } else {
+        // Every band is a row of the file: the count is a whole number of 0 or more, and the
+        // rows it promises must be there.
+        in.next(word);
+        if (!checked_int_word(word, {name, in.word_line}, "band count", &bands, 0, INT_MAX))
+            return band_read::bad_value;
     }
-    next_word(fp, word);
+    in.next(word);
     for (int k = 0; k < 10; ++k) {
         if (std::strcmp(word, kHeader[k]) != 0) {
             std::printf(snow_msg::kBandFileBad, name);
             failed = true;
         }
-        if (k < 9) next_word(fp, word);
+        if (k < 9) in.next(word);
     }
-    if (failed) return false;
+    if (failed) return band_read::bad_layout;
 
     snow_state& s = *var->snow;
-    for (int b = 0; b < bands; ++b) {
+    for (int b = 1; b <= bands; ++b) {
         double row[10];
-        int got = 0;
-        for (int k = 0; k < 10; ++k)
-            got += std::fscanf(fp, "%lf", &row[k]) == 1;
-        // A row cut short by the end of the file is not applied (nor is any after it).
-        if (got != 10) break;
+        for (int k = 0; k < 10; ++k) {
+            in.next(word);
+            const std::string what = std::string(kHeader[k]) + " of band " + std::to_string(b);
+            if (!checked_double_word(word, {name, in.word_line}, what.c_str(), &row[k]))
+                return band_read::bad_value;
+        }
         for (int i = 1; i <= var->num_cells; ++i) {
             if (!(var->elev[i] > row[0] && var->elev[i] < row[1])) continue;
             for (int p = 0; p < 8; ++p)
                 if ((*var->input).*kParams[p].given != 1) (s.*kParams[p].array)[i] = row[2 + p];
         }
     }
-    return true;
+    return band_read::done;
 }
 
 } // namespace
@@ -154,9 +184,10 @@ void Read_NWSRFS_Model(main_var_struct* var) {
         stop_run();
         return;
     }
-    const bool read = read_bands(var, s.nwsrfs_elev_snow_fp.get_fp(), name);
+    const band_read read = read_bands(var, s.nwsrfs_elev_snow_fp.get_fp(), name);
     s.nwsrfs_elev_snow_fp.close();
-    if (read) return;
+    if (read == band_read::done) return;
+    if (read == band_read::bad_value) return; // its Error line has stopped the run
     std::printf(snow_msg::kBandFileBadEnd, name);
     std::fputs(snow_msg::kBandFileFormat, stdout);
     stop_run();

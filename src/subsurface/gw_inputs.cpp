@@ -129,7 +129,7 @@ bool read_boundary(main_var_struct* var) {
     const int n = var->num_cells;
     if (var->options->mapping_table && var->input->mtable_flags.groundwater_boundary &&
         !var->options->gw_boundfile_given) {
-        announce(var, subsurface_msg::kBoundFromTableScreen,
+        announce(var, std::string(subsurface_msg::kBoundFromTableScreen) + "\n",
                  subsurface_msg::kBoundFromTableSummary);
         std::vector<double> codes(static_cast<std::size_t>(n) + 1, 0.0);
         read_table(var, kTableGroundwaterBoundary, codes.data(), nullptr);
@@ -154,7 +154,8 @@ bool read_wells_or_fluxes(main_var_struct* var) {
     subsurface_state& s = *var->subsurface;
     if (var->options->use_wells) {
         var->options->use_wells = 1;
-        announce(var, subsurface_msg::kWellMapScreen, subsurface_msg::kWellMapSummary);
+        announce(var, std::string(subsurface_msg::kWellMapScreen) + "\n",
+                 subsurface_msg::kWellMapSummary);
         ReadWellMasterTable(var->input->mapping_table_file, &var->north, &var->south, &var->east,
                             &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows,
                             var->cols, var->input->summary_fp, var->toolbox_mode);
@@ -196,7 +197,8 @@ bool read_aquifer(main_var_struct* var) {
         read_cell_map(var, var->input->gw_hycond_map_fp, var->input->gw_hycond_map_file,
                       s.gw_Kx_hycond);
     } else if (table) {
-        announce(var, subsurface_msg::kHycondTableScreen, subsurface_msg::kHycondTableSummary);
+        announce(var, std::string(subsurface_msg::kHycondTableScreen) + "\n",
+                 subsurface_msg::kHycondTableSummary);
         read_table(var, kTableGroundwater, s.gw_Kx_hycond, s.gw_array_porosity);
         table_read = true;
     } else if (var->input->gw_unif_hycond_given) {
@@ -218,7 +220,8 @@ bool read_aquifer(main_var_struct* var) {
         read_cell_map(var, var->input->gw_porosity_map_fp, var->input->gw_porosity_map_file,
                       s.gw_array_porosity);
     } else if (table) {
-        announce(var, subsurface_msg::kPorosityTableScreen, subsurface_msg::kPorosityTableSummary);
+        announce(var, std::string(subsurface_msg::kPorosityTableScreen) + "\n",
+                 subsurface_msg::kPorosityTableSummary);
         if (!table_read) {
             // The conductivity came from its map: the table is read for its second value only.
             std::vector<double> unused(static_cast<std::size_t>(n) + 1, 0.0);

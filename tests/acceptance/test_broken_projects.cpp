@@ -112,6 +112,37 @@ std::string edit(std::string text, const std::string& from, const std::string& t
     return text;
 }
 
+// The mapping table of the sediment and constituent cases: land use 1 everywhere, two
+// sediment classes (rows on lines 6 and 7), their erosion properties (the row on line 12) and
+// one constituent (its count on line 14).
+std::string table_row(const std::string& id, const std::string& values, size_t at = 86) {
+    std::string s = id;
+    s.resize(at, ' ');
+    return s + values + "\n";
+}
+std::string base_table() {
+    return "KORVE_INDEX_MAP_TABLES\nINDEX_MAP \"v.idx\" Land use\nSEDIMENTS\nNUM_SED 2\nheader\n" +
+           table_row("Sand", "2.65 0.3 0 sand.out", 40) +
+           table_row("Fine", "2.65 0.02 0 fine.out", 40) +
+           "SOIL_EROSION_PROPS Land use\nNUM_IDS 1\nNUM_SED 2\nheader\n" +
+           table_row("1", "60 2e-4 1 0 1 0.5 0.5") +
+           "CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n\"Tracer\" \"Land use\" \"tracer\"\n"
+           "PRECIP_CONC 5\nPARTITION 0\nNUM_IDS 1\nheader\n" +
+           table_row("1", "0.1 0 0 0 0 0 0 0");
+}
+constexpr const char* kSedimentCards =
+    "MAPPING_TABLE v.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\n";
+
+// A rain file of one gage and two records, for the PRECIP_FILE cases.
+std::string base_rain() {
+    return "EVENT \"storm\"\nNRGAG 1\nNRPDS 2\nCOORD 15 30\nGAGES 2001 7 4 0 0 20\n"
+           "GAGES 2001 7 4 0 5 0\n";
+}
+std::string rain_prj() {
+    return edit(edit(edit(base_prj(), "PRECIP_UNIF", "PRECIP_FILE v.gag"), "RAIN_INTENSITY", ""),
+                "RAIN_DURATION", "");
+}
+
 // The content that makes a case's file a folder.
 constexpr const char* kFolder = "\x01(a folder)";
 
@@ -142,6 +173,7 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         std::function<std::string()> content; // its new content; nullptr deletes it
         const char* expected;                 // part of the message
         const char* card = nullptr;           // a card added to the project
+        bool rain_file = false;               // the rain comes from the file v.gag
     };
     const std::string prj = base_prj();
     const std::string huge = "2000000000";
@@ -247,11 +279,42 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"a drain pipe diameter nan", "drain.txt",
          [] { return edit(base_drains(), "PIPE 1", "PIPE 1 1 nan 0 0.01 0.013 50 0 0 0"); },
          "line 7 of file", "STORM_DRAIN drain.txt\n"},
+        // Sediment and constituent tables of the mapping table, and the rain file's counts.
+        {"letters in a sediment row", "v.cmt",
+         [] { return edit(base_table(), "Sand", table_row("Sand", "2.6S 0.3 0 sand.out", 40)); },
+         "line 6: the specific gravity of sediment class 1 \"2.6S\" is not a number",
+         kSedimentCards},
+        {"an infinite erosion property", "v.cmt",
+         [] { return edit(base_table(), "1 ", table_row("1", "inf 2e-4 1 0 1 0.5 0.5")); },
+         "line 12: the SOIL_EROSION_PROPS value 1 \"inf\" is not a finite number",
+         kSedimentCards},
+        {"an erosion row of two values", "v.cmt",
+         [] { return edit(base_table(), "1 ", table_row("1", "60 2e-4")); },
+         "line 12: the SOIL_EROSION_PROPS value 3 is missing", kSedimentCards},
+        {"a soil fraction above one", "v.cmt",
+         [] { return edit(base_table(), "1 ", table_row("1", "60 2e-4 1 0 1 5 0.5")); },
+         "line 12: the SOIL_EROSION_PROPS value 6 5 is outside 0..1", kSedimentCards},
+        {"a negative sediment count", "v.cmt",
+         [] { return edit(base_table(), "NUM_SED 2", "NUM_SED -2"); },
+         "NUM_SED \"-2\" on line 4 of mapping table file", kSedimentCards},
+        {"letters in the constituent count", "v.cmt",
+         [] { return edit(base_table(), "NUM_CONTAM", "NUM_CONTAM x1"); },
+         "NUM_CONTAM \"x1\" on line 14 of mapping table file", "MAPPING_TABLE v.cmt\n"},
+        {"a gage count beyond int", "v.gag",
+         [] { return edit(base_rain(), "NRGAG", "NRGAG 99999999999"); },
+         "line 2: the NRGAG gage count 99999999999 is outside 1..100000000", nullptr, true},
+        {"letters in a gage count", "v.gag", [] { return edit(base_rain(), "NRGAG", "NRGAG 1O"); },
+         "gives \"1O\", which is neither a gage count nor FILES", nullptr, true},
+        {"a missing project file", "v.prj", nullptr,
+         "reading run parameters from project file: v.prj\nError opening project file named: v.prj"},
+        {"a record count beyond int", "v.gag",
+         [] { return edit(base_rain(), "NRPDS", "NRPDS 99999999999"); },
+         "line 3: the NRPDS record count 99999999999 is outside 1..99999", nullptr, true},
     };
     for (const broken_case& c : cases) {
         korve_test::TempDir dir("korve_broken");
         const std::pair<const char*, std::string> files[] = {
-            {"v.prj", prj + (c.card ? c.card : "")},
+            {"v.prj", (c.rain_file ? rain_prj() : prj) + (c.card ? c.card : "")},
             {"v.sac", base_sac()},
             {"v.msk", base_mask()},
             {"v.ele", base_elev()},
@@ -260,7 +323,10 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
             {"rich.txt", rich_table()},
             {"soil.map", soil_map("7 7 7")},
             {"soil9.map", soil_map("7 7 9")},
-            {"drain.txt", base_drains()}};
+            {"drain.txt", base_drains()},
+            {"v.cmt", base_table()},
+            {"v.idx", base_mask()},
+            {"v.gag", base_rain()}};
         for (const auto& [name, text] : files)
             korve_test::write_file(dir.file(name), text);
         if (*c.file == '\0') {
@@ -284,17 +350,22 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         EXPECT_EQ(out.find("runtime error"), std::string::npos) << c.name << "\n"
                                                                 << last_lines(out);
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.name << "\n" << last_lines(out);
+        // A file that is not there is named by its reader alone.
+        EXPECT_EQ(out.find("Error getting new filename"), std::string::npos) << c.name << out;
     }
 }
 
 // The untouched project runs, alone and with the valid form of the files broken above: the
 // cases fail for their own fault.
 TEST(BrokenProjects, TheProjectTheyBreakRuns) {
-    for (const char* cards : {"", "STORM_DRAIN drain.txt\n"}) {
+    for (const std::string& cards : {std::string(), std::string("STORM_DRAIN drain.txt\n"),
+                                     std::string(kSedimentCards), std::string("rain file")}) {
         korve_test::TempDir dir("korve_broken");
+        const std::string project = cards == "rain file" ? rain_prj() : base_prj() + cards;
         const std::pair<const char*, std::string> files[] = {
-            {"v.prj", base_prj() + cards}, {"v.msk", base_mask()}, {"v.ele", base_elev()},
-            {"v.chn", base_chan()},        {"v.gst", base_gst()},  {"drain.txt", base_drains()}};
+            {"v.prj", project},       {"v.msk", base_mask()}, {"v.ele", base_elev()},
+            {"v.chn", base_chan()},   {"v.gst", base_gst()},  {"drain.txt", base_drains()},
+            {"v.cmt", base_table()}, {"v.idx", base_mask()}, {"v.gag", base_rain()}};
         for (const auto& [name, text] : files)
             korve_test::write_file(dir.file(name), text);
         int status = -1;

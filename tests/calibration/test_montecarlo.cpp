@@ -207,7 +207,8 @@ TEST_F(MonteCarlo, ModeRefusalsAndEmptyRuns) {
     write_file("huge.txt", "2147483647\n1 1 1 1\n");
     write_file("nan.txt", "1\nnan 1 1 1\n");
     const std::vector<row> rows = {
-        {"input missing", "", "", 3, 0, "Error: unable to read the input monte carlo file.\n", 0},
+        {"input missing", "", "", 3, 0,
+         "Error: cannot open mc.in\nError: unable to read the input monte carlo file.\n", 0},
         {"observed data unreadable", input("1\n0 1\n", "none.txt"), "", 3, 0,
          "Error: unable to open the observation file for reading or problem while reading "
          "it.\nAttempted to read file: none.txt\n",

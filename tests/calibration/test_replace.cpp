@@ -275,7 +275,8 @@ TEST_F(Replace, BadFormatsRefused) {
 // The parameter-list file: count, key lines, malformed lines, early end.
 TEST_F(Replace, ParameterListFile) {
     std::string out = captured([&] { EXPECT_EQ(rpSetupParameterList(dir + "/none.in"), -1); });
-    EXPECT_TRUE(out.ends_with("Error: unable to open the replace parameter file.\n")) << out;
+    EXPECT_EQ(out, "Error: unable to open the replace parameter file.\nError: cannot open " + dir +
+                       "/none.in\n");
 
     out = captured([&] { EXPECT_EQ(rpSetupParameterList(write("a.in", "[A] \"%d\"\n")), -1); });
     EXPECT_EQ(out, "Error: unable to read the number of parameters in the parameter list file\n");

@@ -129,11 +129,12 @@ TEST_F(ToolboxControl, FindsTheFileByItsName) {
     PESTControlFile c;
     char arg[] = "missing";
     char* argv[] = {const_cast<char*>("korve"), const_cast<char*>("-slm"), arg};
-    write_file("korve.in", "old");
+    std::filesystem::remove("korve.in");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ReadPESTControlFileData(&c, 3, argv), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open missing.pst \n");
-    EXPECT_EQ(read_file("korve.in"), "");
+    // A run that stops before it knows its project writes nothing in the working folder.
+    EXPECT_FALSE(std::filesystem::exists("korve.in"));
 }
 
 TEST_F(ToolboxControl, RefusesWhatItCannotUse) {

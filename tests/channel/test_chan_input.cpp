@@ -749,7 +749,7 @@ TEST_F(ChanTest, RatingTableLakes) {
     EXPECT_EQ(var->subsurface->gwbound[1], 7);
     EXPECT_EQ(var->subsurface->gwbound[2], 0);
     EXPECT_DOUBLE_EQ(var->chan->Mlake[1], 2.5);
-    EXPECT_NE(out.find("Simulating Lake Losses for Lake #1, Bed Thickness: 2.5 m\n"),
+    EXPECT_NE(out.find("Simulating Lake Losses for Lake #1, Bed Thickness: 2.5 cm\n"),
               std::string::npos);
     // A static lake holds every search cell.
     var = std::make_unique<main_var_struct>();

@@ -35,9 +35,9 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_DOUBLE_EQ(var->soil->alb[2], 0.3);
     EXPECT_DOUBLE_EQ(var->forcing->albedo_w_snow[1], 0.2);
-    // The vegetation height stays the mapping table's: the screen line has no line end.
+    // The vegetation height stays the mapping table's.
     EXPECT_EQ(screen, "reading albedo map from file: " + std::string(var->options->albedo_file) +
-                          "\nreading vegetation-height table and map from the master table file");
+                          "\nreading vegetation-height table and map from the master table file\n");
     EXPECT_EQ(korve_test::read_file(dir.file("summary.txt")),
               "reading albedo map from file: " + std::string(var->options->albedo_file) +
                   "\nreading vegetation-height table and map from the master table file\n");

@@ -195,6 +195,11 @@ TEST(Hmet, QtaRecordsConvertAndRepair) {
         }
         EXPECT_EQ(next(var.get()), -1);
         EXPECT_EQ(errptr.stop, 0);
+        // The records move the current date; the data's first date stays the scan's.
+        const auto& f = *var->forcing;
+        EXPECT_EQ(std::vector<int>({f.hmet_first_year, f.hmet_first_month, f.hmet_first_day,
+                                    f.hmet_first_hour}),
+                  std::vector<int>({2004, 3, 10, 5}));
     }
 }
 

@@ -87,23 +87,29 @@ TEST(Radar, UnreadableHeaderStopsTheMapping) {
 }
 
 // A radar grid beyond the limits of any grid of the run is refused as its header is read,
-// before its value table is sized.
+// before its value table is sized; a count that is no whole int is named with its line.
 TEST(Radar, GridBeyondTheSizeLimitsIsRefused) {
-    const std::vector<std::pair<int, int>> sizes = {
-        {20000, 20000},  // 400 million cells: an int, but more than a grid may hold
-        {1000001, 1},    // columns beyond the limit
-        {1, 1000001},    // rows beyond the limit
-        {2147483647, 2}, // beyond an int
+    struct size_case {
+        std::string ncols, nrows, line; // line: the Error line naming the count, if any
     };
-    for (const auto& [ncols, nrows] : sizes) {
+    const std::vector<size_case> sizes = {
+        {"20000", "20000", ""},  // 400 million cells: an int, but more than a grid may hold
+        {"1000001", "1", ""},    // columns beyond the limit
+        {"1", "1000001", ""},    // rows beyond the limit
+        {"2147483647", "2", ""}, // the largest int
+        {"3", "99999999999", "line 2: the radar row count 99999999999 is outside"},
+        {"3O", "2", "line 1: the radar column count \"3O\" is not a number"},
+    };
+    for (const size_case& s : sizes) {
         radar_case r;
-        const std::string big = r.write(
-            "big.asc", "ncols " + std::to_string(ncols) + "\nnrows " + std::to_string(nrows) +
-                           "\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -1\n");
+        const std::string big =
+            r.write("big.asc", "ncols " + s.ncols + "\nnrows " + s.nrows +
+                                   "\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -1\n");
         const std::string out = r.map(big);
         EXPECT_NE(out.find("Error: unable to read radar header in file " + big + "\n"),
                   std::string::npos)
-            << ncols << " x " << nrows;
+            << s.ncols << " x " << s.nrows;
+        EXPECT_NE(out.find(s.line), std::string::npos) << out;
         EXPECT_EQ(errptr.code, ERR_STOP);
         EXPECT_EQ(r.var->forcing->radar.ncols, 0);
         EXPECT_EQ(r.var->forcing->radar.precip_data, nullptr);

@@ -427,7 +427,7 @@ TEST(Interception, ReadsTableAndMaps) {
     var->input->summary_fp.close();
     EXPECT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(out, "reading interception storage from file: " + dir.file("storage.asc") +
-                       "\nreading interception coeff. table and map from the master table file");
+                       "\nreading interception coeff. table and map from the master table file\n");
     const std::string summary = korve_test::read_file(dir.file("summary.txt"));
     EXPECT_NE(summary.find("reading interception coeff. table and map from the master table "
                            "file\n"),

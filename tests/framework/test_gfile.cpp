@@ -86,8 +86,8 @@ TEST_F(FileNames, ReadOrderAndMissingInput) {
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(f.open("missing.txt", "r"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Error getting new filename from missing.txt\n");
+    // A missing input is left to its reader to name.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(f);
     EXPECT_EQ(f.get_file_name(), "");
 

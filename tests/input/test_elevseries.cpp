@@ -62,9 +62,7 @@ TEST_F(ElevSeries, RatingInterpolatesAndRuleSteps) {
 TEST_F(ElevSeries, MissingFileIsReportedOnly) {
     capture();
     elReadESFile(path("none.es"));
-    EXPECT_EQ(captured(), "Error getting new filename from " + path("none.es") +
-                              "\nError: Elevation series file not found [" + path("none.es") +
-                              "]\n");
+    EXPECT_EQ(captured(), "Error: Elevation series file not found [" + path("none.es") + "]\n");
     EXPECT_EQ(errptr.stop, 0);
 }
 

@@ -319,10 +319,8 @@ TEST_F(MappingTable, CheckListIsPrintedInItsOrder) {
         {"BMP Point Models", 0},
     };
     std::string want = "\nChecking 2D grid mapping tables...\n";
+    // The index map that cannot be found makes its table's N, and nothing more.
     for (const auto& [label, flag] : want_lines) {
-        // The file wrapper reports the index map it cannot find.
-        if (label == "Interception")
-            want += "Error getting new filename from " + path("soil.asc") + "\n";
         want += "  " + label + std::string(35 - label.size(), '.') + (flag ? "Y\n" : "N\n");
     }
     EXPECT_EQ(got, want);
@@ -339,7 +337,7 @@ TEST_F(MappingTable, CheckListIsPrintedInItsOrder) {
     master_table_flags quiet;
     capture();
     SetupMTableFlags(f, &quiet, 0, 0, "", 1);
-    EXPECT_EQ(captured(), "Error getting new filename from " + path("soil.asc") + "\n");
+    EXPECT_EQ(captured(), "");
     EXPECT_EQ(quiet.roughness, 1);
 }
 

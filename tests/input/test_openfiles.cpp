@@ -572,12 +572,13 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         EXPECT_EQ(errptr.name, c.name);
         EXPECT_EQ(errptr.file, c.file);
         const std::string message = "\n" + golden_message(c.code, c.name, c.file);
-        // The file wrapper names the file it could not open before the driver's report.
+        // The file wrapper names an output it could not create before the driver's report; a
+        // missing input is named by the report alone.
         const std::string failed = c.code == ERR_OPEN_FILE            ? c.file
                                    : c.code == ERR_THETA_LOCATION_OUT ? B
                                                                       : c.name;
         const std::string note =
-            failed.empty() ? "" : "Error getting new filename from " + failed + "\n";
+            failed.rfind(B, 0) != 0 ? "" : "Error getting new filename from " + failed + "\n";
         EXPECT_EQ(out, note + message);
         // From the summary file on, the message reaches that file too.
         const bool summary_open = var->input->summary_fp.get_fp() != nullptr;
@@ -628,9 +629,8 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     var->input->mtable_flags.retention = 1;
     var->input->roughness = 1;
     var->input->mtable_flags.roughness = 1;
-    // The wrapper notes the two missing maps it was asked for; the empty names it is not.
-    EXPECT_EQ(run(), "Error getting new filename from " + M + "\nError getting new filename from " +
-                         M + "\n");
+    // The missing maps are left to the mapping table quietly.
+    EXPECT_EQ(run(), "");
     EXPECT_EQ(errptr.code, 0);
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_FALSE(var->input->conductivity_fp);

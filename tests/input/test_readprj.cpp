@@ -63,8 +63,7 @@ TEST_F(ReadPrj, MissingProjectStopsBeforeAnyCopy) {
     testing::internal::CaptureStderr();
     const std::string out = read_file(path("none.prj"));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, "reading run parameters from project file: " + path("none.prj") +
-                       "\nError getting new filename from " + path("none.prj") + "\n\n" +
+    EXPECT_EQ(out, "reading run parameters from project file: " + path("none.prj") + "\n\n" +
                        golden_message(ERR_PROJECT_NOT_FOUND));
     EXPECT_EQ(err, "Error opening project file named: " + path("none.prj") + "\n");
     EXPECT_EQ(errptr.stop, 1);

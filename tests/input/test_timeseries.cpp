@@ -64,8 +64,7 @@ TEST_F(TimeSeries, ReadsBlocksOfAFileWithTheirMessages) {
 TEST_F(TimeSeries, MissingFileIsReportedAndTheRunGoesOn) {
     capture();
     tsReadTSFile(path("none.ts"));
-    EXPECT_EQ(captured(), "Error getting new filename from " + path("none.ts") +
-                              "\nError: Time series file not found [" + path("none.ts") + "]\n");
+    EXPECT_EQ(captured(), "Error: Time series file not found [" + path("none.ts") + "]\n");
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_EQ(ts_listhead, nullptr);
 }

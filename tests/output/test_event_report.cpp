@@ -201,6 +201,15 @@ TEST_F(EventReport, ErrorSignNotesAndWarnings) {
 
 TEST_F(EventReport, LongTermReportsAreSeparatedByARule) {
     var->long_term = 1;
+    // The weather data's first record, not the record the weather step read last.
+    var->forcing->hmet_first_year = 2004;
+    var->forcing->hmet_first_month = 3;
+    var->forcing->hmet_first_day = 1;
+    var->forcing->hmet_first_hour = 5;
+    var->forcing->hmet_start_year = 2004;
+    var->forcing->hmet_start_month = 7;
+    var->forcing->hmet_start_day = 9;
+    var->forcing->hmet_start_hour = 13;
     for (int event = 1; event <= 2; ++event) {
         var->soil->event_num = event;
         balance(10.0, 0.0, 10.0);
@@ -210,6 +219,7 @@ TEST_F(EventReport, LongTermReportsAreSeparatedByARule) {
     EXPECT_EQ(sum.find(title + "1\n"), 0u);
     EXPECT_TRUE(has(sum, "\n\n" + std::string(78, '-') + "\n" + title + "2\n"));
     EXPECT_FALSE(has(sum, "KORVE EVENT RUNOFF SIMULATION SUMMARY"));
+    EXPECT_TRUE(has(sum, "Hydrometeorology data began on: 03/01/2004 at  5:00\n")) << sum;
 }
 
 TEST_F(EventReport, CalibrationLineOfAnEvent) {

@@ -468,9 +468,7 @@ TEST_F(OverlandStartup, WetlandFilesThatDoNotOpen) {
     std::snprintf(var->input->mapping_table_file, 64, "%s", path("missing.cmt").c_str());
     capture();
     Read_Wetlands(var.get());
-    EXPECT_EQ(captured(), "Error getting new filename from " + path("missing.cmt") +
-                              "\n\nUnable to open Mapping Table file: " + path("missing.cmt") +
-                              "\n");
+    EXPECT_EQ(captured(), "\nUnable to open Mapping Table file: " + path("missing.cmt") + "\n");
     EXPECT_EQ(errptr.stop, 1);
 
     SetUp();
@@ -479,8 +477,7 @@ TEST_F(OverlandStartup, WetlandFilesThatDoNotOpen) {
     std::remove(path("land.asc").c_str());
     capture();
     Read_Wetlands(var.get());
-    EXPECT_EQ(captured(), "Error getting new filename from " + path("land.asc") +
-                              "\n\nUnable to open index file " + path("land.asc") + "\n");
+    EXPECT_EQ(captured(), "\nUnable to open index file " + path("land.asc") + "\n");
     EXPECT_EQ(errptr.stop, 1);
 
     // Wetlands off: nothing is read.

@@ -67,8 +67,9 @@ TEST_F(SedimentStartup, ReadsBothTablesIntoTheRecords) {
     std::snprintf(var->options->vol_sed_susp, 2056, "%s", path("susp.dat").c_str());
     const std::string out = run();
     ASSERT_EQ(errptr.stop, 0) << out;
-    EXPECT_NE(out.find("Reading sediments table from mapping table file"), std::string::npos);
-    EXPECT_NE(out.find("Reading soil erosion properties table from mapping table file"),
+    // The start-up texts end their lines, so nothing printed after them is glued on.
+    EXPECT_NE(out.find("Reading sediments table from mapping table file\n"), std::string::npos);
+    EXPECT_NE(out.find("Reading soil erosion properties table from mapping table file\n"),
               std::string::npos);
     const ov_sed_var_struct& s = *var->quality->ov_sed;
     EXPECT_EQ(var->input->sed_flags.num_sed_classes, 2);
@@ -120,7 +121,7 @@ TEST_F(SedimentStartup, BrokenTablesStopTheRun) {
          "Error: The number of sediments specified in the SEDIMENTS table is 2 while the number "
          "of sediments \nspecified in the SED_EROS_PROPS table is 3. The values must match.\n"},
         {"diameter 0",
-         "SEDIMENTS\nNUM_SED 2\nheader\n" + sed_row("2.65 0.5 0 a") + sed_row("2.65 zero 0 b") +
+         "SEDIMENTS\nNUM_SED 2\nheader\n" + sed_row("2.65 0.5 0 a") + sed_row("2.65 0 0 b") +
              kProps,
          "Error: row 2 of the SEDIMENTS table needs a particle diameter above 0 and a specific "
          "gravity above 1 (it gives 0 mm and 2.65) in "},

@@ -148,6 +148,41 @@ TEST(SnowParams, BrokenBandFileStops) {
     EXPECT_NE(errptr.stop, 0);
 }
 
+// A band count or row value that is no number the rows can use stops the run with the line
+// naming the file and line; the cells keep nothing of such a file's rows.
+TEST(SnowParams, BandFileNumbersAreReadWhole) {
+    korve_test::TempDir dir;
+    struct bad_case {
+        std::string text, message;
+    };
+    const std::string row = "0 1000 0.1 2.1 1.1 0.3 0.4 0.5 0.6 0.07\n";
+    const std::vector<bad_case> cases = {
+        {header(1) + "0 1000 0.1 2.1 1.1 O.3 0.4 0.5 0.6 0.07\n",
+         "line 3: the FR_USE of band 1 \"O.3\" is not a number"},
+        {header(2147483647) + row, "line 3: the Lower_Elevation of band 2 is missing"},
+        {header(-1) + row, "line 1: the band count -1 is outside 0..2147483647"},
+        {"Number_Bands: x2\nLower_Elevation Upper_Elevation MF_Min MF_Max SCF FR_USE TIPM NMF "
+         "FUA PLWHC\n" + row,
+         "line 1: the band count \"x2\" is not a number"},
+        {header(2) + row + "500 900 0.1 2.1\n", "line 4: the SCF of band 2 is missing"},
+        {header(1) + "0 inf 0.1 2.1 1.1 0.3 0.4 0.5 0.6 0.07\n",
+         "line 3: the Upper_Elevation of band 1 \"inf\" is not a finite number"},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.message);
+        errptr = err_struct();
+        auto var = with_bands(dir, {100.0}, c.text, "NWSRFS_SNOW");
+        const std::string name = var->input->nwsrfs_elev_snow_file;
+        CaptureStdout();
+        Read_NWSRFS_Model(var.get());
+        const std::string out = GetCapturedStdout();
+        EXPECT_EQ(out.rfind("Error: file " + name + ", " + c.message, 0), 0u) << out;
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_EQ(errptr.code, 4000);
+    }
+    errptr = err_struct();
+}
+
 // With EB_SNOW the band file is not opened and only the catch factor is set up; an event run
 // sets up nothing but the retention store.
 TEST(SnowParams, EnergyBalanceAndEventRuns) {

@@ -468,13 +468,6 @@ int ReadPESTControlFileData(PESTControlFile* c, int argc, char** argv) {
     if (name.find('.') == std::string::npos) name += ".pst";
     c->controlFile = name;
 
-    // Created before the control file is opened, so a failed reading leaves it empty.
-    std::ofstream korve_in("korve.in", std::ios::binary | std::ios::trunc);
-    if (!korve_in) {
-        std::printf(msg::kCannotWrite, "korve.in");
-        std::fflush(stdout);
-        return 1;
-    }
     std::ifstream in(name, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, msg::kCannotOpen, name.c_str());
@@ -486,9 +479,13 @@ int ReadPESTControlFileData(PESTControlFile* c, int argc, char** argv) {
     ctl_reader reader(all.str(), name);
     std::string list;
     const int status = read_control(reader, *c, list);
+    // Written only for a control file that was read: a run that stops before it knows its
+    // project leaves nothing in the working folder.
+    if (status != 0) return status;
+    std::ofstream korve_in("korve.in", std::ios::binary | std::ios::trunc);
     korve_in << list;
     korve_in.close();
-    if (korve_in.fail()) {
+    if (!korve_in) {
         std::printf(msg::kCannotWrite, "korve.in");
         std::fflush(stdout);
         return 1;
