@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/size_limits.h"
@@ -690,4 +691,14 @@ void PrintCheckLine(const std::string& label, int flag) {
 
 void RemoveQuotes(std::string& s) {
     s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
+}
+
+int ReadCheckedParams(gFILE& file, int* id, int n, double* values) {
+    da_line line;
+    if (!take_row(file, line, *id)) return 0;
+    const read_place at{file.get_file_name(), current.line};
+    line.skip(std::min(kValueColumn, line.text.size()));
+    for (int k = 0; k < n; ++k)
+        if (!read_checked_double(line, at, "table value", &values[k])) return 0;
+    return 1;
 }

@@ -100,6 +100,10 @@ int ReadParams(gFILE& file, int* id, int n, double* values);
 // The value part of a row (from character 87): n values into values[0..n-1], with the rules
 // of ReadParams; 1 when all n were read.
 int ReadRowValues(const std::string& text, int n, double* values);
+// As ReadParams, for tables whose values the run cannot do without: each of the n values must
+// be all of its word and a finite number; anything else stops the run with an Error line
+// naming the file and the line. Returns 1 when the row was read whole.
+int ReadCheckedParams(gFILE& file, int* id, int n, double* values);
 // Prints one check-list line: two blanks, the label and dots to 35 columns, then Y or N.
 void PrintCheckLine(const std::string& label, int flag);
 // column[ID-1] = data[i][col] for every row i (later rows win); 0 for IDs no row names.

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "framework/cell_alloc.h"
+#include "framework/checked_read.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "framework/text.h"
 #include "input/grass_map.h"
 #include "input/input_state.h"
 #include "input/mapping_flags.h"
@@ -111,6 +113,14 @@ struct counted_lines {
         if (got != want) {
             bad();
             return false;
+        }
+        if (value != nullptr) {
+            // The whole third word, a finite number: "5x" or "nan" is not a flux.
+            da_line words(text);
+            std::string skipped;
+            daReadString(words, skipped);
+            daReadString(words, skipped);
+            if (!read_checked_double(words, read_place{name, line}, "flux", value)) return false;
         }
         if (r < 1 || r > rows || c < 1 || c > cols) {
             char msg[2400];
