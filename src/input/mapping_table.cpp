@@ -702,3 +702,7 @@ int ReadCheckedParams(gFILE& file, int* id, int n, double* values) {
         if (!read_checked_double(line, at, "table value", &values[k])) return 0;
     return 1;
 }
+
+int TableLineNumber() {
+    return current.line;
+}

@@ -90,19 +90,6 @@ bool take_id(int id, const std::string& file) {
     return false;
 }
 
-// Numbers of `text` from its start, at most `max`.
-int parse_numbers(const char* text, double* out, int max) {
-    int got = 0;
-    while (got < max) {
-        char* end = nullptr;
-        const double x = std::strtod(text, &end);
-        if (end == text) break;
-        out[got++] = x;
-        text = end;
-    }
-    return got;
-}
-
 // The whitespace-separated words of a file read as a stream (line breaks inside a block do
 // not matter), with the line of the last word handed out.
 class stream_words {
@@ -239,9 +226,10 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
 int rich_read_mapping_rows(gFILE& file, int option, layered* soil_layers, soil_seen& seen) {
     const std::string name = file.get_file_name();
     seen.assign(SOIL_TYPE_LIMIT, 0);
-    da_line line;
+    std::string text;
     int n = 0;
-    if (daGetWholeLine(line, file)) {
+    if (ReadTableLine(file, text)) {
+        da_line line(text);
         std::string word;
         daReadString(line, word);
         daReadInt(line, &n);
@@ -250,26 +238,40 @@ int rich_read_mapping_rows(gFILE& file, int option, layered* soil_layers, soil_s
         std::printf(soil_msg::kSoilCount, 1, name.c_str());
         return -1;
     }
-    daGetWholeLine(line, file); // a word and an integer, not used
-    ReadDummyLine(file);        // the column headers
+    ReadTableLine(file, text); // a word and an integer, not used
+    ReadDummyLine(file);       // the column headers
     const int width = layer_width(option);
+    std::vector<int> first_line(SOIL_TYPE_LIMIT, 0);
     for (int s = 1; s <= n; ++s) {
         int id = -1;
         for (int k = 1; k <= 3; ++k) {
-            if (!daGetWholeLine(line, file)) {
+            if (!ReadTableLine(file, text)) {
                 std::printf(soil_msg::kEnd, name.c_str(), 0, n);
                 return -1;
             }
-            const char* text = line.text.c_str();
+            const read_place at{name, TableLineNumber()};
+            da_line line(text);
             if (k == 1) {
-                if (std::sscanf(text, "%d", &id) != 1 || !take_id(id, name)) {
+                if (std::sscanf(text.c_str(), "%d", &id) != 1 || !take_id(id, name)) {
                     if (id == -1) std::printf(soil_msg::kRichSoilId, id, name.c_str());
                     return -1;
                 }
-                text = line.text.size() > kMappingValueOffset ? text + kMappingValueOffset : "";
+                if (first_line[id] != 0) {
+                    report_twice(at, "soil ID", id, first_line[id]);
+                    return -1;
+                }
+                first_line[id] = at.line;
+                line.skip(text.size() > kMappingValueOffset ? kMappingValueOffset : text.size());
             }
             double v[12] = {};
-            if (parse_numbers(text, v, width) < width) return short_layer(k, id, name, width);
+            for (int i = 0; i < width; ++i) {
+                std::size_t after = 0;
+                const std::string_view w = peek_word(line, &after);
+                if (w.empty()) return short_layer(k, id, name, width);
+                if (!check_layer_value(w, at, option, i, v)) return -1;
+                line.skip(after);
+            }
+            if (!layer_nodes_fit(v, option, k, id, at)) return -1;
             if (!store_layer(soil_layers[id], k, v, option, id, name)) return -1;
         }
         seen[id] = 1;

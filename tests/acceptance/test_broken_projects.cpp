@@ -86,6 +86,15 @@ std::string rich_table() {
     return "1\n0\n7\n0.5 0.4 0.05 0.2 0.1 0.25 30 0.5 20 2\n"
            "0.3 0.4 0.05 0.2 0.1 0.25 30 0.5 20 3\n0.2 0.4 0.05 0.2 0.1 0.25 40 0.5 20 5\n";
 }
+// The same soil in the mapping-table form: its first line gives the layer-1 values from
+// character 88.
+std::string rich_mapping_table(const std::string& layer1) {
+    std::string first = "7";
+    first.resize(87, ' ');
+    return "KORVE_INDEX_MAP_TABLES\nINDEX_MAP soil.map Soils\n"
+           "RICHARDS_EQN_INFILTRATION_BROOKS Soils\nNUM_IDS 1\nNUM_X 3\nID description values\n" +
+           first + layer1 + "\n" + rich_table().substr(rich_table().find("\n0.3") + 1);
+}
 std::string soil_map(const char* last_row) {
     return std::string(kHeader) + "7 7 7\n7 7 7\n7 7 7\n7 7 7\n7 7 7\n" + last_row + "\n";
 }
@@ -152,6 +161,7 @@ std::vector<std::pair<std::string, std::string>> base_files(const std::string& p
             {"rich.txt", rich_table()},
             {"soil.map", soil_map("7 7 7")},
             {"soil9.map", soil_map("7 7 9")},
+            {"rich.cmt", rich_mapping_table("0.5 0.4 0.05 0.2 0.1 0.25 30 0.5 20 2")},
             {"drain.txt", base_drains()},
             {"v.cgw", base_cgw()},
             {"v.lnk", base_links()},
@@ -322,6 +332,20 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
          "Error: file rich.txt: soil ID 7 is given twice, on lines 3 and 7",
          "INF_RICHARDS\nSOIL_LAYER_INPUT_FILE rich.txt\nSOIL_TYPE_MAP soil.map\n"
          "RICHARDS_C_OPTION brooks\n"},
+        {"a Richards layer conductivity nan in the mapping table", "rich.cmt",
+         [] { return rich_mapping_table("nan 0.4 0.05 0.2 0.1 0.25 30 0.5 20 2"); },
+         "Error: file rich.cmt, line 7: the saturated conductivity \"nan\" is not a finite "
+         "number",
+         "INF_RICHARDS\nMAPPING_TABLE rich.cmt\nRICHARDS_C_OPTION brooks\n"},
+        {"a Richards soil given twice in the mapping table", "rich.cmt",
+         [] {
+             std::string t = rich_mapping_table("0.5 0.4 0.05 0.2 0.1 0.25 30 0.5 20 2");
+             const size_t rows = t.find("\n7 ") + 1;
+             t = edit(t, "NUM_IDS 1", "NUM_IDS 2");
+             return t + t.substr(rows);
+         },
+         "Error: file rich.cmt: soil ID 7 is given twice, on lines 7 and 10",
+         "INF_RICHARDS\nMAPPING_TABLE rich.cmt\nRICHARDS_C_OPTION brooks\n"},
         {"a Richards node spacing inf", "rich.txt",
          [] { return edit(rich_table(), "0.2 0.4", "0.2 0.4 0.05 0.2 0.1 0.25 40 0.5 20 inf"); },
          "Error: file rich.txt, line 6: the node spacing \"inf\" is not a finite number",
@@ -409,7 +433,8 @@ TEST(BrokenProjects, TheProjectTheyBreakRuns) {
     for (const std::string& cards :
          {std::string(), std::string("STORM_DRAIN drain.txt\n"), std::string("SACRAMENTO v.sac\n"),
           std::string("CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"), gw_flux, gw_wells,
-          std::string("XYBDYINPUT_OVDEP ov.xy\n")}) {
+          std::string("XYBDYINPUT_OVDEP ov.xy\n"),
+          std::string("INF_RICHARDS\nMAPPING_TABLE rich.cmt\nRICHARDS_C_OPTION brooks\n")}) {
         korve_test::TempDir dir("korve_broken");
         for (const auto& [name, text] : base_files(base_prj() + cards))
             korve_test::write_file(dir.file(name), text);
