@@ -20,7 +20,8 @@ int card_number(da_line& line, const char* const* cards, int count) {
 
 card_read read_card_values(
     gFILE& file, const char* header, const char* const* cards, int count, int needed,
-    const std::function<card_take(int card, da_line& line, const read_place& at)>& take) {
+    const std::function<card_take(int card, da_line& line, const read_place& at)>& take,
+    card_twice* twice) {
     da_line line;
     std::string word;
     if (!daGetWholeLine(line, file) || !daReadString(line, word) ||
@@ -28,6 +29,7 @@ card_read read_card_values(
         return card_read::bad_header;
     const std::string name = file.get_file_name();
     std::vector<int> seen(count + 1, 0);
+    card_twice first_repeat;
     int line_no = 1;
     for (int values = 0; values < needed;) {
         if (!daGetWholeLine(line, file)) return card_read::early_end;
@@ -37,12 +39,15 @@ card_read read_card_values(
         const card_take t = take(card, line, read_place{name, line_no});
         if (t == card_take::bad_value) return card_read::bad_value;
         if (t == card_take::skipped) continue;
-        ++seen[card];
+        if (seen[card] == 0)
+            seen[card] = line_no;
+        else if (first_repeat.card == 0)
+            first_repeat = card_twice{card, seen[card], line_no};
         ++values;
     }
-    for (int n : seen)
-        if (n > 1) return card_read::duplicate;
-    return card_read::ok;
+    if (first_repeat.card == 0) return card_read::ok;
+    if (twice != nullptr) *twice = first_repeat;
+    return card_read::duplicate;
 }
 
 bool is_folder(gFILE& file) {

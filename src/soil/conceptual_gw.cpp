@@ -51,6 +51,7 @@ int dqGetCGWCard(da_line& line) {
 }
 
 int read_conceptual_gw_params(gFILE& file, congw_params* rec) {
+    card_twice twice;
     const card_read r = read_card_values(
         file, kHeader, kCards, kUnknownCard, kValueCount,
         [rec](int card, da_line& line, const read_place& at) {
@@ -58,12 +59,16 @@ int read_conceptual_gw_params(gFILE& file, congw_params* rec) {
             if (!read_checked_double(line, at, kCards[card], &v)) return card_take::bad_value;
             *field(rec, card) = v;
             return card_take::value;
-        });
+        },
+        &twice);
     if (r == card_read::bad_value) return 0;
     if (r != card_read::ok) {
         if (r == card_read::duplicate) std::fputs(soil_msg::kCgwDuplicate, stderr);
         std::fputs(r == card_read::early_end ? soil_msg::kCgwEarlyEnd : soil_msg::kCgwTerminated,
                    r == card_read::early_end ? stdout : stderr);
+        if (r == card_read::duplicate)
+            std::fprintf(stderr, soil_msg::kCardTwice, file.get_file_name().c_str(),
+                         kCards[twice.card], twice.first_line, twice.second_line);
         raise_stop();
         return 0;
     }

@@ -91,6 +91,7 @@ int dqGetSACCard(da_line& line) {
 }
 
 int read_sacramento_params(gFILE& file, const char* name, int* num_basins, fland_params* rec) {
+    card_twice twice;
     const card_read r = read_card_values(
         file, kHeader, kCards, kUnknownCard, kValueCount,
         [&](int card, da_line& line, const read_place& at) {
@@ -104,13 +105,17 @@ int read_sacramento_params(gFILE& file, const char* name, int* num_basins, fland
             if (!read_checked_double(line, at, kCards[card], &v)) return card_take::bad_value;
             *field(rec, card) = v;
             return card_take::value;
-        });
+        },
+        &twice);
     if (r == card_read::bad_value) return 0;
     if (r != card_read::ok) {
         if (r == card_read::bad_header) std::fputs(soil_msg::kSacHeader, stderr);
         if (r == card_read::duplicate) std::fputs(soil_msg::kSacDuplicate, stderr);
         std::fputs(r == card_read::early_end ? soil_msg::kSacEarlyEnd : soil_msg::kSacTerminated,
                    r == card_read::early_end ? stdout : stderr);
+        if (r == card_read::duplicate)
+            std::fprintf(stderr, soil_msg::kCardTwice, file.get_file_name().c_str(),
+                         kCards[twice.card], twice.first_line, twice.second_line);
         raise_stop();
         return 0;
     }

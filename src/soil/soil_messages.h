@@ -152,6 +152,9 @@ inline constexpr const char* kSacNoDemand =
 // ---- Conceptual groundwater --------------------------------------------------------------
 inline constexpr const char* kCgwOpen = "Cannot open Conceptual GW input parameter file: %s\n";
 inline constexpr const char* kCgwTerminated = "Program terminated in read_conceptual_gw\n";
+// After the duplicate-card texts of a model's parameter file (file, keyword, both lines).
+inline constexpr const char* kCardTwice =
+    "Error: file %s: the card %s is given twice, on lines %d and %d\n";
 // After the open message of a model's parameter file that names a folder (file).
 inline constexpr const char* kFolderNotFile = "Error: %s is a folder, not a file\n";
 // A cell of the LINKS map on a link the channel network lacks (file, row, column, link, links).

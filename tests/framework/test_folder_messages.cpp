@@ -1221,6 +1221,7 @@ const text_list& listed() {
         l.TEXT(soil_msg::kSacNoDemand);
         l.TEXT(soil_msg::kCgwOpen);
         l.TEXT(soil_msg::kCgwTerminated);
+        l.TEXT(soil_msg::kCardTwice);
         l.TEXT(soil_msg::kFolderNotFile);
         l.TEXT(soil_msg::kCgwLinkRange);
         l.TEXT(soil_msg::kCgwEarlyEnd);
