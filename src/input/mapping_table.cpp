@@ -724,3 +724,4 @@ void PrintCheckLine(const std::string& label, int flag) {
 void RemoveQuotes(std::string& s) {
     s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
 }
+

@@ -69,6 +69,8 @@ int SearchToCardMaps(gFILE& file, int code, indexmapname** list);
 // Reads the next line of an open mapping-table file whole (counted for the row messages);
 // 0 at the end of the file.
 int ReadTableLine(gFILE& file, std::string& text);
+// The file line of the line last read by the readers above (from the file's start).
+int TableLineNumber();
 // Positions an open mapping-table file after the SEDIMENTS line; 1 when found.
 int SearchToCardSed(gFILE& file);
 // Positions an open mapping-table file after the RATINGCURVES line; 1 when found.

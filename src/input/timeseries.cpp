@@ -1,9 +1,12 @@
 #include "input/timeseries.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
 #include "framework/calendar.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/input_messages.h"
@@ -244,6 +247,17 @@ ts_struct* tsReadTSTable_From_XYFILE(gFILE& file, int n, const std::string& base
         }
         if (!ok) {
             stop_run(format(input_msg::kTsXyBadLine, first_line + lines - 1, fname.c_str(), n));
+            return nullptr;
+        }
+        // A depth, head or discharge of NaN or infinity would reach the cells it is applied to.
+        for (int k = 0; k < n; ++k) {
+            if (std::isfinite(row[static_cast<size_t>(k)])) continue;
+            std::string_view words = line;
+            for (int w = 0; w < 5 + k; ++w)
+                next_token(words, is_series_sep);
+            report_read_fault(read_fault::not_finite,
+                              read_place{fname, first_line + lines - 1}, "value",
+                              next_token(words, is_series_sep), -DBL_MAX, DBL_MAX);
             return nullptr;
         }
         double t = date_to_time(date.data(), 0);

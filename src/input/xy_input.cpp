@@ -2,9 +2,11 @@
 // stream hydrograph file and the keyed stream file.
 #include "input/xy_input.h"
 
+#include <climits>
 #include <cstdio>
 #include <string_view>
 
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/size_limits.h"
@@ -103,7 +105,18 @@ int read_table(const std::string& name, const xy_kind& k, int& count, ts_struct*
         return 0;
     }
     int n = 0;
-    if (!next_line(f, line, line_no) || !scan_int(line.text, n)) n = 0;
+    if (next_line(f, line, line_no)) {
+        // The count must be a whole number of 0 or more: a word or a negative count is not
+        // read as no points.
+        std::size_t after = 0;
+        const std::string_view word = peek_word(line, &after);
+        if (!word.empty() &&
+            !checked_int_word(word, read_place{fname, line_no}, "point count", &n, 0, INT_MAX)) {
+            count = 0;
+            first = nullptr;
+            return 0;
+        }
+    }
     count = n;
     first = nullptr;
     if (n < 1) {

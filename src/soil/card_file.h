@@ -7,15 +7,30 @@
 
 class gFILE;
 struct da_line;
+struct read_place;
 
-enum class card_read { ok, bad_header, early_end, duplicate };
+// bad_value: a value card whose value could not be used (its Error line printed, run stopped).
+enum class card_read { ok, bad_header, early_end, duplicate, bad_value };
+// What `take` made of a card line.
+enum class card_take { skipped, value, bad_value };
 
 // The card number of the line's first word among `cards` (0..count-1; `count` for an unknown
 // word or an empty line); takes the word off the line.
 int card_number(da_line& line, const char* const* cards, int count);
+// The first value card read twice: its number and the lines of its first two readings.
+struct card_twice {
+    int card = 0, first_line = 0, second_line = 0;
+};
+
 // Checks that the first word of line 1 begins with `header`, then reads cards until `needed`
-// value cards are in. `take` stores the value of a card and says whether it was a value card;
-// cards 0 and `count` (header again, unknown) are skipped. A value card read twice is a
-// duplicate.
-card_read read_card_values(gFILE& file, const char* header, const char* const* cards, int count,
-                           int needed, const std::function<bool(int card, da_line& line)>& take);
+// value cards are in. `take` stores the value of a card (`at` names the file and the line) and
+// says whether it was a value card, or one whose value it refused; cards 0 and `count` (header
+// again, unknown) are skipped. A value card read twice is a duplicate; `twice` then tells
+// where.
+card_read read_card_values(
+    gFILE& file, const char* header, const char* const* cards, int count, int needed,
+    const std::function<card_take(int card, da_line& line, const read_place& at)>& take,
+    card_twice* twice = nullptr);
+
+// True when the open file is a folder.
+bool is_folder(gFILE& file);

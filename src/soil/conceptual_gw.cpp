@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -50,17 +51,24 @@ int dqGetCGWCard(da_line& line) {
 }
 
 int read_conceptual_gw_params(gFILE& file, congw_params* rec) {
-    const card_read r = read_card_values(file, kHeader, kCards, kUnknownCard, kValueCount,
-                                         [rec](int card, da_line& line) {
-                                             double v = 0.0;
-                                             daReadDouble(line, &v);
-                                             *field(rec, card) = v;
-                                             return true;
-                                         });
+    card_twice twice;
+    const card_read r = read_card_values(
+        file, kHeader, kCards, kUnknownCard, kValueCount,
+        [rec](int card, da_line& line, const read_place& at) {
+            double v = 0.0;
+            if (!read_checked_double(line, at, kCards[card], &v)) return card_take::bad_value;
+            *field(rec, card) = v;
+            return card_take::value;
+        },
+        &twice);
+    if (r == card_read::bad_value) return 0;
     if (r != card_read::ok) {
         if (r == card_read::duplicate) std::fputs(soil_msg::kCgwDuplicate, stderr);
         std::fputs(r == card_read::early_end ? soil_msg::kCgwEarlyEnd : soil_msg::kCgwTerminated,
                    r == card_read::early_end ? stdout : stderr);
+        if (r == card_read::duplicate)
+            std::fprintf(stderr, soil_msg::kCardTwice, file.get_file_name().c_str(),
+                         kCards[twice.card], twice.first_line, twice.second_line);
         raise_stop();
         return 0;
     }
@@ -147,8 +155,13 @@ void Read_Conceptual_GW(main_var_struct* var) {
     soil_state& soil = *var->soil;
     soil.congw = congw_params{};
     gFILE& fp = var->input->conceptual_gw_fp;
-    if (!fp.open(var->input->conceptual_gw_file, "r")) {
+    const bool opened = fp.open(var->input->conceptual_gw_file, "r");
+    // A folder opens for reading and then reads as an empty file.
+    const bool folder = opened && is_folder(fp);
+    if (!opened || folder) {
         std::printf(soil_msg::kCgwOpen, var->input->conceptual_gw_file);
+        if (folder) std::printf(soil_msg::kFolderNotFile, var->input->conceptual_gw_file);
+        fp.close();
         raise_stop();
         return;
     }

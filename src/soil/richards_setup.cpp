@@ -1,6 +1,9 @@
 #include "soil/richards_setup.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "forcing/forcing_state.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -31,6 +35,8 @@ constexpr std::size_t kMappingValueOffset = 87;
 constexpr double kAquiferNodeFraction = 0.25;
 // Reserve nodes below the aquifer bottom, into which a column grows as the water table falls.
 constexpr int kReserveNodes = 9;
+// Most nodes one layer of a column may have (thickness over node spacing).
+constexpr int kMaxLayerNodes = 100000;
 
 int layer_width(int option) {
     return option == RICH_BROOKS ? 10 : 12;
@@ -84,17 +90,68 @@ bool take_id(int id, const std::string& file) {
     return false;
 }
 
-// Numbers of `text` from its start, at most `max`.
-int parse_numbers(const char* text, double* out, int max) {
-    int got = 0;
-    while (got < max) {
-        char* end = nullptr;
-        const double x = std::strtod(text, &end);
-        if (end == text) break;
-        out[got++] = x;
-        text = end;
+// The whitespace-separated words of a file read as a stream (line breaks inside a block do
+// not matter), with the line of the last word handed out.
+class stream_words {
+  public:
+    explicit stream_words(FILE* fp) {
+        if (fp == nullptr) return;
+        char buf[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buf, 1, sizeof buf, fp)) > 0)
+            text_.append(buf, got);
     }
-    return got;
+    // The next word; empty at the end of the file.
+    std::string_view next() {
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) {
+            if (text_[pos_] == '\n') ++line_;
+            ++pos_;
+        }
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_])))
+            ++pos_;
+        word_line_ = line_;
+        return std::string_view(text_).substr(start, pos_ - start);
+    }
+    int line() const { return word_line_; }
+
+  private:
+    std::string text_;
+    std::size_t pos_ = 0;
+    int line_ = 1, word_line_ = 1;
+};
+
+// Value i of a layer line (v: the line's values so far), checked against the range its
+// quantity can take: conductivity, thickness and the moistures (fractions) not negative, the
+// node spacing not above the layer's thickness (a wider spacing gives the layer no node, and
+// its bottom node that thickness); the shape parameters of the relations only finite (their
+// own checks follow in store_layer, as does that of a spacing of 0).
+bool check_layer_value(std::string_view word, const read_place& at, int option, int i,
+                       double* v) {
+    static const char* const kNames[] = {"saturated conductivity", "porosity",
+                                         "residual moisture",      "initial moisture",
+                                         "wilting-point moisture", "field-capacity moisture",
+                                         "layer thickness"};
+    const int spacing = layer_width(option) - 1;
+    if (i == 0) return checked_double_word(word, at, kNames[i], v + i, 0.0);
+    if (i <= 5) return checked_double_word(word, at, kNames[i], v + i, 0.0, 1.0);
+    if (i == 6) return checked_double_word(word, at, kNames[i], v + i, 0.0);
+    if (i == spacing)
+        return checked_double_word(word, at, "node spacing", v + i, 0.0,
+                                   v[6] > 0.0 ? v[6] : DBL_MAX);
+    return checked_double_word(word, at, "layer value", v + i);
+}
+
+// A layer whose thickness over its node spacing would give more nodes than a column may hold.
+bool layer_nodes_fit(const double* v, int option, int k, int id, const read_place& at) {
+    const double spacing = v[layer_width(option) - 1];
+    if (spacing <= 0.0) return true; // refused by store_layer
+    const double nodes = v[6] / spacing;
+    if (nodes <= kMaxLayerNodes) return true;
+    const std::string file(at.file);
+    std::printf(soil_msg::kRichTooManyNodes, file.c_str(), at.line, k, id, nodes, kMaxLayerNodes);
+    raise_stop();
+    return false;
 }
 
 } // namespace
@@ -113,31 +170,52 @@ rich_soil_nodes rich_nodes_of(const layered& s, int water_table) {
 int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_layers,
                           soil_seen& seen) {
     const std::string name = file.get_file_name();
-    FILE* fp = file.get_fp();
     seen.assign(SOIL_TYPE_LIMIT, 0);
+    stream_words in(file.get_fp());
     int n = 0, ignored = 0;
-    if (fp == nullptr || std::fscanf(fp, "%d", &n) != 1 || std::fscanf(fp, "%d", &ignored) != 1 ||
-        n < 1 || n > SOIL_TYPE_LIMIT) {
+    const std::string_view count = in.next();
+    if (check_int_word(count, 1, SOIL_TYPE_LIMIT, &n) != read_fault::none ||
+        check_int_word(in.next(), INT_MIN, INT_MAX, &ignored) != read_fault::none) {
         std::printf(soil_msg::kSoilCount, 1, name.c_str());
         return -1;
     }
     const int width = layer_width(option);
+    std::vector<int> first_line(SOIL_TYPE_LIMIT, 0);
     for (int s = 1; s <= n; ++s) {
         int id = -1;
-        if (std::fscanf(fp, "%d", &id) != 1) {
+        const std::string_view id_word = in.next();
+        if (id_word.empty()) {
             std::printf(soil_msg::kEnd, name.c_str(), 0, n);
             return -1;
         }
+        const read_place at{name, in.line()};
+        if (!checked_int_word(id_word, at, "soil ID", &id)) return -1;
         if (!take_id(id, name)) return -1;
+        if (first_line[id] != 0) {
+            report_twice(at, "soil ID", id, first_line[id]);
+            return -1;
+        }
+        first_line[id] = at.line;
         layered& rec = soil_layers[id];
         if (long_term)
-            for (int e = LY_ALBEDO; e <= LY_CANOPY_RS; ++e)
-                if (std::fscanf(fp, "%lf", &rec.values[e]) != 1)
-                    return short_layer(1, id, name, width);
+            for (int e = LY_ALBEDO; e <= LY_CANOPY_RS; ++e) {
+                const std::string_view w = in.next();
+                if (w.empty()) return short_layer(1, id, name, width);
+                if (!checked_double_word(w, read_place{name, in.line()}, "evapotranspiration value",
+                                         &rec.values[e]))
+                    return -1;
+            }
         for (int k = 1; k <= 3; ++k) {
             double v[12] = {};
-            for (int i = 0; i < width; ++i)
-                if (std::fscanf(fp, "%lf", &v[i]) != 1) return short_layer(k, id, name, width);
+            int line_of_layer = 0;
+            for (int i = 0; i < width; ++i) {
+                const std::string_view w = in.next();
+                if (w.empty()) return short_layer(k, id, name, width);
+                if (i == 0) line_of_layer = in.line();
+                if (!check_layer_value(w, read_place{name, in.line()}, option, i, v))
+                    return -1;
+            }
+            if (!layer_nodes_fit(v, option, k, id, read_place{name, line_of_layer})) return -1;
             if (!store_layer(rec, k, v, option, id, name)) return -1;
         }
         seen[id] = 1;
@@ -148,9 +226,10 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
 int rich_read_mapping_rows(gFILE& file, int option, layered* soil_layers, soil_seen& seen) {
     const std::string name = file.get_file_name();
     seen.assign(SOIL_TYPE_LIMIT, 0);
-    da_line line;
+    std::string text;
     int n = 0;
-    if (daGetWholeLine(line, file)) {
+    if (ReadTableLine(file, text)) {
+        da_line line(text);
         std::string word;
         daReadString(line, word);
         daReadInt(line, &n);
@@ -159,26 +238,40 @@ int rich_read_mapping_rows(gFILE& file, int option, layered* soil_layers, soil_s
         std::printf(soil_msg::kSoilCount, 1, name.c_str());
         return -1;
     }
-    daGetWholeLine(line, file); // a word and an integer, not used
-    ReadDummyLine(file);        // the column headers
+    ReadTableLine(file, text); // a word and an integer, not used
+    ReadDummyLine(file);       // the column headers
     const int width = layer_width(option);
+    std::vector<int> first_line(SOIL_TYPE_LIMIT, 0);
     for (int s = 1; s <= n; ++s) {
         int id = -1;
         for (int k = 1; k <= 3; ++k) {
-            if (!daGetWholeLine(line, file)) {
+            if (!ReadTableLine(file, text)) {
                 std::printf(soil_msg::kEnd, name.c_str(), 0, n);
                 return -1;
             }
-            const char* text = line.text.c_str();
+            const read_place at{name, TableLineNumber()};
+            da_line line(text);
             if (k == 1) {
-                if (std::sscanf(text, "%d", &id) != 1 || !take_id(id, name)) {
+                if (std::sscanf(text.c_str(), "%d", &id) != 1 || !take_id(id, name)) {
                     if (id == -1) std::printf(soil_msg::kRichSoilId, id, name.c_str());
                     return -1;
                 }
-                text = line.text.size() > kMappingValueOffset ? text + kMappingValueOffset : "";
+                if (first_line[id] != 0) {
+                    report_twice(at, "soil ID", id, first_line[id]);
+                    return -1;
+                }
+                first_line[id] = at.line;
+                line.skip(text.size() > kMappingValueOffset ? kMappingValueOffset : text.size());
             }
             double v[12] = {};
-            if (parse_numbers(text, v, width) < width) return short_layer(k, id, name, width);
+            for (int i = 0; i < width; ++i) {
+                std::size_t after = 0;
+                const std::string_view w = peek_word(line, &after);
+                if (w.empty()) return short_layer(k, id, name, width);
+                if (!check_layer_value(w, at, option, i, v)) return -1;
+                line.skip(after);
+            }
+            if (!layer_nodes_fit(v, option, k, id, at)) return -1;
             if (!store_layer(soil_layers[id], k, v, option, id, name)) return -1;
         }
         seen[id] = 1;

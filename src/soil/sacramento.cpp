@@ -5,6 +5,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/balance_state.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -90,24 +91,31 @@ int dqGetSACCard(da_line& line) {
 }
 
 int read_sacramento_params(gFILE& file, const char* name, int* num_basins, fland_params* rec) {
-    const card_read r = read_card_values(file, kHeader, kCards, kUnknownCard, kValueCount,
-                                         [&](int card, da_line& line) {
-                                             if (card == kNumBasinsCard || card == kBasinCard) {
-                                                 int n = 0;
-                                                 daReadInt(line, &n);
-                                                 if (card == kNumBasinsCard) *num_basins = n;
-                                                 return false;
-                                             }
-                                             double v = 0.0;
-                                             daReadDouble(line, &v);
-                                             *field(rec, card) = v;
-                                             return true;
-                                         });
+    card_twice twice;
+    const card_read r = read_card_values(
+        file, kHeader, kCards, kUnknownCard, kValueCount,
+        [&](int card, da_line& line, const read_place& at) {
+            if (card == kNumBasinsCard || card == kBasinCard) {
+                int n = 0;
+                if (!read_checked_int(line, at, kCards[card], &n)) return card_take::bad_value;
+                if (card == kNumBasinsCard) *num_basins = n;
+                return card_take::skipped;
+            }
+            double v = 0.0;
+            if (!read_checked_double(line, at, kCards[card], &v)) return card_take::bad_value;
+            *field(rec, card) = v;
+            return card_take::value;
+        },
+        &twice);
+    if (r == card_read::bad_value) return 0;
     if (r != card_read::ok) {
         if (r == card_read::bad_header) std::fputs(soil_msg::kSacHeader, stderr);
         if (r == card_read::duplicate) std::fputs(soil_msg::kSacDuplicate, stderr);
         std::fputs(r == card_read::early_end ? soil_msg::kSacEarlyEnd : soil_msg::kSacTerminated,
                    r == card_read::early_end ? stdout : stderr);
+        if (r == card_read::duplicate)
+            std::fprintf(stderr, soil_msg::kCardTwice, file.get_file_name().c_str(),
+                         kCards[twice.card], twice.first_line, twice.second_line);
         raise_stop();
         return 0;
     }
@@ -305,8 +313,13 @@ void Read_Sacramento(main_var_struct* var) {
     soil_state& soil = *var->soil;
     soil.sac_params = fland_params{};
     gFILE& fp = var->input->sacramento_fp;
-    if (!fp.open(var->input->sacramento_file, "r")) {
+    const bool opened = fp.open(var->input->sacramento_file, "r");
+    // A folder opens for reading and then reads as an empty file.
+    const bool folder = opened && is_folder(fp);
+    if (!opened || folder) {
         std::printf(soil_msg::kSacOpen, var->input->sacramento_file);
+        if (folder) std::printf(soil_msg::kFolderNotFile, var->input->sacramento_file);
+        fp.close();
         raise_stop();
         return;
     }

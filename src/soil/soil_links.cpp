@@ -86,6 +86,16 @@ void Setup_conceptual_gw_Links(main_var_struct* var) {
     channel_state& ch = *var->chan;
     const double* up = var->soil->upslope_area;
     const int links = ch.links;
+    // The link map is read before the channel network, so its links are checked here.
+    for (int r = 1; r <= var->rows; ++r)
+        for (int c = 1; c <= var->cols; ++c) {
+            const int cell = var->mask[r][c];
+            if (cell == 0 || ch.con_link[cell] <= links) continue;
+            std::printf(soil_msg::kCgwLinkRange, var->options->links_file, r, c, ch.con_link[cell],
+                        links);
+            raise_stop();
+            return;
+        }
     ch.gst_cgw_weight.alloc(ch.streamcells, std::max(ch.gst_maxnodes, 1), "gst_cgw_weight");
 
     double Amax = kNoArea;

@@ -152,6 +152,14 @@ inline constexpr const char* kSacNoDemand =
 // ---- Conceptual groundwater --------------------------------------------------------------
 inline constexpr const char* kCgwOpen = "Cannot open Conceptual GW input parameter file: %s\n";
 inline constexpr const char* kCgwTerminated = "Program terminated in read_conceptual_gw\n";
+// After the duplicate-card texts of a model's parameter file (file, keyword, both lines).
+inline constexpr const char* kCardTwice =
+    "Error: file %s: the card %s is given twice, on lines %d and %d\n";
+// After the open message of a model's parameter file that names a folder (file).
+inline constexpr const char* kFolderNotFile = "Error: %s is a folder, not a file\n";
+// A cell of the LINKS map on a link the channel network lacks (file, row, column, link, links).
+inline constexpr const char* kCgwLinkRange =
+    "Error: the link map %s gives the cell at row %d, column %d the link %d, outside 0..%d\n";
 inline constexpr const char* kCgwEarlyEnd =
     "Premature end-of-file in the Conceptual GW parameter input file.\n"
     "Program terminated in read_conceptual_gw.\n";
@@ -205,6 +213,10 @@ inline constexpr const char* kRichShortLayer =
     "Error: layer %d of soil %d in %s does not give all its %d values\n";
 inline constexpr const char* kRichNotPositive =
     "Error: the %s of layer %d of soil %d in %s must be greater than 0\n";
+// (file, line, layer, soil, nodes, most nodes)
+inline constexpr const char* kRichTooManyNodes =
+    "Error: file %s, line %d: layer %d of soil %d gives %.0f nodes (its thickness over its node "
+    "spacing), more than the %d a layer may hold\n";
 inline constexpr const char* kRichTableBelowColumn =
     "Error: the water table of cell %d lies below the deepest node of its soil column\n";
 

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "framework/cell_alloc.h"
+#include "framework/checked_read.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_context.h"
 #include "framework/run_state.h"
+#include "framework/size_limits.h"
+#include "framework/text.h"
 #include "input/grass_map.h"
 #include "input/input_state.h"
 #include "input/mapping_flags.h"
@@ -111,6 +114,14 @@ struct counted_lines {
         if (got != want) {
             bad();
             return false;
+        }
+        if (value != nullptr) {
+            // The whole third word, a finite number: "5x" or "nan" is not a flux.
+            da_line words(text);
+            std::string skipped;
+            daReadString(words, skipped);
+            daReadString(words, skipped);
+            if (!read_checked_double(words, read_place{name, line}, "flux", value)) return false;
         }
         if (r < 1 || r > rows || c < 1 || c > cols) {
             char msg[2400];
@@ -254,6 +265,10 @@ bool read_well_locations(main_var_struct* var) {
     counted_lines in{var->input->out_well_location_fp, var->input->out_well_location_file};
     int n = 0;
     if (!in.count(n)) return false;
+    // The count sizes the well lists before their lines are read.
+    if (n > TABLE_ROWS_MAX)
+        return report_read_fault(read_fault::out_of_range, read_place{in.name, in.line},
+                                 "well count", std::to_string(n), 0, TABLE_ROWS_MAX);
     o.num_wells = n;
     o.well_row.alloc(n + 1, "well_row");
     o.well_column.alloc(n + 1, "well_column");

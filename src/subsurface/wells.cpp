@@ -111,8 +111,10 @@ bool ReadWellMasterTable(const std::string& file, double* north, double* south, 
     std::vector<int> ids(static_cast<std::size_t>(n));
     std::vector<double> values(static_cast<std::size_t>(n) * 3);
     for (int i = 0; i < n; ++i) {
-        ReadParams(fp, &ids[static_cast<std::size_t>(i)], 3,
-                   &values[static_cast<std::size_t>(i) * 3]);
+        // A rate read from the leading digits of a word ("-0.OOO1") would pump the wrong
+        // amount: the flag and the rate are read whole (the third value is not used).
+        ReadCheckedParams(fp, &ids[static_cast<std::size_t>(i)], 2,
+                          &values[static_cast<std::size_t>(i) * 3]);
         if (errptr.stop) return false;
     }
     fixed_array_2d<int> grid;

@@ -86,6 +86,15 @@ std::string rich_table() {
     return "1\n0\n7\n0.5 0.4 0.05 0.2 0.1 0.25 30 0.5 20 2\n"
            "0.3 0.4 0.05 0.2 0.1 0.25 30 0.5 20 3\n0.2 0.4 0.05 0.2 0.1 0.25 40 0.5 20 5\n";
 }
+// The same soil in the mapping-table form: its first line gives the layer-1 values from
+// character 88.
+std::string rich_mapping_table(const std::string& layer1) {
+    std::string first = "7";
+    first.resize(87, ' ');
+    return "KORVE_INDEX_MAP_TABLES\nINDEX_MAP soil.map Soils\n"
+           "RICHARDS_EQN_INFILTRATION_BROOKS Soils\nNUM_IDS 1\nNUM_X 3\nID description values\n" +
+           first + layer1 + "\n" + rich_table().substr(rich_table().find("\n0.3") + 1);
+}
 std::string soil_map(const char* last_row) {
     return std::string(kHeader) + "7 7 7\n7 7 7\n7 7 7\n7 7 7\n7 7 7\n" + last_row + "\n";
 }
@@ -101,6 +110,46 @@ std::string base_drains() {
            "SLINK 1 1\nNODE 1 100.9 99.5 1 0 1 1\nNODE 2 100.1 99 1 0 6 1\n"
            "PIPE 1 1 0.3 0 0.01 0.013 50 0 0 0\n";
 }
+
+// An aquifer under the Richards soils: a water table 2 m and a bottom 20 m under the ground,
+// the channel column coded 4 (and the upper left cell 6, of a static flux, in the second
+// boundary map); wells from a mapping table; an overland depth series at one cell.
+std::string ground_map(double offset) {
+    std::string s = kHeader;
+    for (int r = 1; r <= 6; ++r) {
+        const double z = 100.0 + 0.1 * (6 - r) + offset;
+        char line[100];
+        std::snprintf(line, sizeof line, "%.2f %.2f %.2f\n", z + 0.5, z, z + 0.5);
+        s += line;
+    }
+    return s;
+}
+std::string bound_map(bool flux_cell) {
+    return std::string(kHeader) + (flux_cell ? "6 4 1\n" : "1 4 1\n") +
+           "1 4 1\n1 4 1\n1 4 1\n1 4 1\n1 4 1\n";
+}
+constexpr const char* kGwCards =
+    "INF_RICHARDS\nRICHARDS_C_OPTION brooks\nSOIL_TYPE_MAP soil.map\n"
+    "SOIL_LAYER_INPUT_FILE rich.txt\nAQUIFER_DELTA_Z 0.5\nWATER_TABLE wt.map\nGW_SIMULATION\n"
+    "AQUIFER_BOTTOM bot.map\nGW_TIMESTEP 600\nGW_UNIF_HYCOND 36\nGW_UNIF_POROSITY 0.45\n";
+std::string gw_cards(const char* more) {
+    return std::string(kGwCards) + more;
+}
+std::string well_table(const std::string& values) {
+    std::string row = "1";
+    row.resize(86, ' ');
+    return "KORVE_INDEX_MAP_TABLES\nINDEX_MAP wellid.map Wells\nWELL_TABLE Wells\nNUM_IDS 1\n"
+           "ID ...\n" +
+           row + values + "\n";
+}
+std::string well_map() {
+    return std::string(kHeader) + "1 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n";
+}
+std::string ov_series(const char* count, const char* depth) {
+    return std::string("XY_OV_DEPTH\n") + count + "\nDATE TIME 1\n2001 7 4 0 0 " + depth +
+           "\n2001 7 4 1 0 0\n";
+}
+
 
 // `text` with the first line starting with `from` replaced by `to` (removed when `to` is empty).
 std::string edit(std::string text, const std::string& from, const std::string& to) {
@@ -141,6 +190,34 @@ std::string base_rain() {
 std::string rain_prj() {
     return edit(edit(edit(base_prj(), "PRECIP_UNIF", "PRECIP_FILE v.gag"), "RAIN_INTENSITY", ""),
                 "RAIN_DURATION", "");
+}
+
+// The files of the broken projects as they are before a case breaks one; `prj` the project.
+std::vector<std::pair<std::string, std::string>> base_files(const std::string& prj) {
+    return {{"v.prj", prj},
+            {"v.sac", base_sac()},
+            {"v.msk", base_mask()},
+            {"v.ele", base_elev()},
+            {"v.chn", base_chan()},
+            {"v.gst", base_gst()},
+            {"rich.txt", rich_table()},
+            {"soil.map", soil_map("7 7 7")},
+            {"soil9.map", soil_map("7 7 9")},
+            {"rich.cmt", rich_mapping_table("0.5 0.4 0.05 0.2 0.1 0.25 30 0.5 20 2")},
+            {"drain.txt", base_drains()},
+            {"v.cgw", base_cgw()},
+            {"v.lnk", base_links()},
+            {"wt.map", ground_map(-2.0)},
+            {"bot.map", ground_map(-20.0)},
+            {"bound.map", bound_map(false)},
+            {"bound6.map", bound_map(true)},
+            {"flux.txt", "1\n1 1 864\n"},
+            {"wells.cmt", well_table("0 -0.0001 0")},
+            {"wellid.map", well_map()},
+            {"ov.xy", ov_series("1", "0.01")},
+            {"v.cmt", base_table()},
+            {"v.idx", base_mask()},
+            {"v.gag", base_rain()}};
 }
 
 // The content that makes a case's file a folder.
@@ -310,24 +387,85 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"a record count beyond int", "v.gag",
          [] { return edit(base_rain(), "NRPDS", "NRPDS 99999999999"); },
          "line 3: the NRPDS record count 99999999999 is outside 1..99999", nullptr, true},
+        // Subsurface and groundwater readers: values no physics can use, ids given twice,
+        // links and counts out of range.
+        {"a Richards layer conductivity nan", "rich.txt",
+         [] { return edit(rich_table(), "0.3 0.4", "nan 0.4 0.05 0.2 0.1 0.25 30 0.5 20 3"); },
+         "Error: file rich.txt, line 5: the saturated conductivity \"nan\" is not a finite number",
+         "INF_RICHARDS\nSOIL_LAYER_INPUT_FILE rich.txt\nSOIL_TYPE_MAP soil.map\n"
+         "RICHARDS_C_OPTION brooks\n"},
+        {"a Richards soil given twice", "rich.txt",
+         [] { return edit(rich_table(), "1", "2") + "7\n" + rich_table().substr(6); },
+         "Error: file rich.txt: soil ID 7 is given twice, on lines 3 and 7",
+         "INF_RICHARDS\nSOIL_LAYER_INPUT_FILE rich.txt\nSOIL_TYPE_MAP soil.map\n"
+         "RICHARDS_C_OPTION brooks\n"},
+        {"a Richards layer conductivity nan in the mapping table", "rich.cmt",
+         [] { return rich_mapping_table("nan 0.4 0.05 0.2 0.1 0.25 30 0.5 20 2"); },
+         "Error: file rich.cmt, line 7: the saturated conductivity \"nan\" is not a finite "
+         "number",
+         "INF_RICHARDS\nMAPPING_TABLE rich.cmt\nRICHARDS_C_OPTION brooks\n"},
+        {"a Richards soil given twice in the mapping table", "rich.cmt",
+         [] {
+             std::string t = rich_mapping_table("0.5 0.4 0.05 0.2 0.1 0.25 30 0.5 20 2");
+             const size_t rows = t.find("\n7 ") + 1;
+             t = edit(t, "NUM_IDS 1", "NUM_IDS 2");
+             return t + t.substr(rows);
+         },
+         "Error: file rich.cmt: soil ID 7 is given twice, on lines 7 and 10",
+         "INF_RICHARDS\nMAPPING_TABLE rich.cmt\nRICHARDS_C_OPTION brooks\n"},
+        {"a Richards node spacing inf", "rich.txt",
+         [] { return edit(rich_table(), "0.2 0.4", "0.2 0.4 0.05 0.2 0.1 0.25 40 0.5 20 inf"); },
+         "Error: file rich.txt, line 6: the node spacing \"inf\" is not a finite number",
+         "INF_RICHARDS\nSOIL_LAYER_INPUT_FILE rich.txt\nSOIL_TYPE_MAP soil.map\n"
+         "RICHARDS_C_OPTION brooks\n"},
+        {"a Richards node spacing of the largest int", "rich.txt",
+         [] {
+             return edit(rich_table(), "0.2 0.4", "0.2 0.4 0.05 0.2 0.1 0.25 40 0.5 20 2147483647");
+         },
+         "line 6: the node spacing 2147483647 is outside 0..40",
+         "INF_RICHARDS\nSOIL_LAYER_INPUT_FILE rich.txt\nSOIL_TYPE_MAP soil.map\n"
+         "RICHARDS_C_OPTION brooks\n"},
+        {"Sacramento letters in a value", "v.sac",
+         [] { return edit(base_sac(), "lztwm", "lztwm 13O"); },
+         "Error: file v.sac, line 7: the lztwm \"13O\" is not a number", "SACRAMENTO v.sac\n"},
+        {"Sacramento rate nan", "v.sac", [] { return edit(base_sac(), "uzk", "uzk nan"); },
+         "Error: file v.sac, line 4: the uzk \"nan\" is not a finite number",
+         "SACRAMENTO v.sac\n"},
+        {"conceptual groundwater rate inf", "v.cgw",
+         [] { return edit(base_cgw(), "slow_rate", "slow_rate inf"); },
+         "Error: file v.cgw, line 4: the slow_rate \"inf\" is not a finite number",
+         "CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"},
+        {"conceptual groundwater link map naming a link the network lacks", "v.lnk",
+         [] { return edit(base_links(), "0 1 0", "0 9 0"); },
+         "Error: the link map v.lnk gives the cell at row 1, column 2 the link 9, outside 0..1",
+         "CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"},
+        {"a folder as the conceptual groundwater file", "v.cgw", [] { return std::string(kFolder); },
+         "Cannot open Conceptual GW input parameter file: v.cgw\nError: v.cgw is a folder",
+         "CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"},
+        {"a folder as the Sacramento file", "v.sac", [] { return std::string(kFolder); },
+         "Cannot open Sacramento input parameter file: v.sac\nError: v.sac is a folder",
+         "SACRAMENTO v.sac\n"},
+        {"a static groundwater flux nan", "flux.txt", [] { return std::string("1\n1 1 nan\n"); },
+         "Error: file flux.txt, line 2: the flux \"nan\" is not a finite number",
+         "(gw)GW_BOUNDFILE bound6.map\nGW_FLUXBOUNDTABLE flux.txt\n"},
+        {"letters in a well rate", "wells.cmt", [] { return well_table("0 -0.OOO1 0"); },
+         "Error: file wells.cmt, line 6: the WELL_TABLE value 2 \"-0.OOO1\" is not a number",
+         "(gw)GW_BOUNDFILE bound.map\nUSE_WELLS\nMAPPING_TABLE wells.cmt\n"},
+        {"a well rate nan", "wells.cmt", [] { return well_table("0 nan 0"); },
+         "Error: file wells.cmt, line 6: the WELL_TABLE value 2 \"nan\" is not a finite number",
+         "(gw)GW_BOUNDFILE bound.map\nUSE_WELLS\nMAPPING_TABLE wells.cmt\n"},
+        {"an XY depth nan", "ov.xy", [] { return ov_series("1", "nan"); },
+         "Error: file ov.xy, line 4: the value \"nan\" is not a finite number",
+         "XYBDYINPUT_OVDEP ov.xy\n"},
+        {"a negative XY point count", "ov.xy", [] { return ov_series("-1", "0.01"); },
+         "Error: file ov.xy, line 2: the point count -1 is outside 0..2147483647",
+         "XYBDYINPUT_OVDEP ov.xy\n"},
     };
     for (const broken_case& c : cases) {
         korve_test::TempDir dir("korve_broken");
-        const std::pair<const char*, std::string> files[] = {
-            {"v.prj", (c.rain_file ? rain_prj() : prj) + (c.card ? c.card : "")},
-            {"v.sac", base_sac()},
-            {"v.msk", base_mask()},
-            {"v.ele", base_elev()},
-            {"v.chn", base_chan()},
-            {"v.gst", base_gst()},
-            {"rich.txt", rich_table()},
-            {"soil.map", soil_map("7 7 7")},
-            {"soil9.map", soil_map("7 7 9")},
-            {"drain.txt", base_drains()},
-            {"v.cmt", base_table()},
-            {"v.idx", base_mask()},
-            {"v.gag", base_rain()}};
-        for (const auto& [name, text] : files)
+        std::string card = c.card ? c.card : "";
+        if (card.rfind("(gw)", 0) == 0) card = gw_cards(card.c_str() + 4);
+        for (const auto& [name, text] : base_files((c.rain_file ? rain_prj() : prj) + card))
             korve_test::write_file(dir.file(name), text);
         if (*c.file == '\0') {
             // no file changed
@@ -358,15 +496,18 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
 // The untouched project runs, alone and with the valid form of the files broken above: the
 // cases fail for their own fault.
 TEST(BrokenProjects, TheProjectTheyBreakRuns) {
-    for (const std::string& cards : {std::string(), std::string("STORM_DRAIN drain.txt\n"),
-                                     std::string(kSedimentCards), std::string("rain file")}) {
+    const std::string gw_flux = gw_cards("GW_BOUNDFILE bound6.map\nGW_FLUXBOUNDTABLE flux.txt\n");
+    const std::string gw_wells =
+        gw_cards("GW_BOUNDFILE bound.map\nUSE_WELLS\nMAPPING_TABLE wells.cmt\n");
+    for (const std::string& cards :
+         {std::string(), std::string("STORM_DRAIN drain.txt\n"), std::string("SACRAMENTO v.sac\n"),
+          std::string("CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"), gw_flux, gw_wells,
+          std::string("XYBDYINPUT_OVDEP ov.xy\n"),
+          std::string("INF_RICHARDS\nMAPPING_TABLE rich.cmt\nRICHARDS_C_OPTION brooks\n"),
+          std::string(kSedimentCards), std::string("rain file")}) {
         korve_test::TempDir dir("korve_broken");
         const std::string project = cards == "rain file" ? rain_prj() : base_prj() + cards;
-        const std::pair<const char*, std::string> files[] = {
-            {"v.prj", project},       {"v.msk", base_mask()}, {"v.ele", base_elev()},
-            {"v.chn", base_chan()},   {"v.gst", base_gst()},  {"drain.txt", base_drains()},
-            {"v.cmt", base_table()}, {"v.idx", base_mask()}, {"v.gag", base_rain()}};
-        for (const auto& [name, text] : files)
+        for (const auto& [name, text] : base_files(project))
             korve_test::write_file(dir.file(name), text);
         int status = -1;
         const std::string out =

@@ -1222,6 +1222,9 @@ const text_list& listed() {
         l.TEXT(soil_msg::kSacNoDemand);
         l.TEXT(soil_msg::kCgwOpen);
         l.TEXT(soil_msg::kCgwTerminated);
+        l.TEXT(soil_msg::kCardTwice);
+        l.TEXT(soil_msg::kFolderNotFile);
+        l.TEXT(soil_msg::kCgwLinkRange);
         l.TEXT(soil_msg::kCgwEarlyEnd);
         l.TEXT(soil_msg::kCgwDuplicate);
         l.TEXT(soil_msg::kUpslopeOpen);
@@ -1246,6 +1249,7 @@ const text_list& listed() {
         l.TEXT(soil_msg::kRichSoilId);
         l.TEXT(soil_msg::kRichShortLayer);
         l.TEXT(soil_msg::kRichNotPositive);
+        l.TEXT(soil_msg::kRichTooManyNodes);
         l.TEXT(soil_msg::kRichTableBelowColumn);
         // snow
         l.TEXT(snow_msg::kEbWithTempIndex);

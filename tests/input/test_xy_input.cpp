@@ -102,7 +102,7 @@ TEST_F(XYInput, NoPointsIsAWarning) {
     EXPECT_EQ(xy.num_ov, 0);
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_FALSE(xy.do_ov());
-    const std::string s = write("st.xy", "XY_STREAM_HYDROGRAPHS\nnone\n");
+    const std::string s = write("st.xy", "XY_STREAM_HYDROGRAPHS\n0\n");
     EXPECT_EQ(run([&] { xy.readstts(s); }),
               "Warning: No points in the stream xy boundary input file.\n");
 }
@@ -138,6 +138,12 @@ TEST_F(XYInput, BadFilesStopTheRunNamingFileAndLine) {
         {"more points than a file may hold", "XY_OV_DEPTH\n2147483647\nDATE TIME 1\n", ov,
          "Error: xy boundary input file %F gives 2147483647 points, more than the 1000000 a file "
          "may hold.\n       (file %F, line 2)\n"},
+        {"a negative count", "XY_OV_DEPTH\n-2\nDATE TIME 1\n", ov,
+         "Error: file %F, line 2: the point count -2 is outside 0..2147483647\n"},
+        {"a count that is a word", "XY_STREAM_HYDROGRAPHS\nnone\n", st,
+         "Error: file %F, line 2: the point count \"none\" is not a number\n"},
+        {"a depth that is not finite", head3 + "DATE TIME 1 2 3\n2000 1 1 0 0 1 inf 3\n", ov,
+         "Error: file %F, line 4: the value \"inf\" is not a finite number\n"},
         {"stream points beyond the limit", "XY_STREAM_HYDROGRAPHS\n1000001\nX 1\nY 1\n", st,
          "gives 1000001 points, more than the 1000000"},
         {"line 4 short", "XY_OV_DEPTH_INTERP\n2\nX 1 2\nY 1\n", ovi,

@@ -75,7 +75,12 @@ TEST_F(ConceptualGw, BrokenFilesStop) {
     const std::vector<broken> cases = {
         {"header", "CONCEPTUAL\n" + body, soil_msg::kCgwTerminated, ""},
         {"repeated", "KORVE_CONCEPTUAL_GW\nfast_max 3\n" + body,
-         std::string(soil_msg::kCgwDuplicate) + soil_msg::kCgwTerminated, ""},
+         std::string(soil_msg::kCgwDuplicate) + soil_msg::kCgwTerminated + "Error: file " +
+             dir.file("cgw.txt") + ": the card fast_max is given twice, on lines 2 and 7\n",
+         ""},
+        {"a rate inf", "KORVE_CONCEPTUAL_GW\nslow_rate inf\n" + body, "",
+         "Error: file " + dir.file("cgw.txt") + ", line 2: the slow_rate \"inf\" is not a finite "
+         "number\n"},
         {"early end", "KORVE_CONCEPTUAL_GW\nfast_max 3\n", "", soil_msg::kCgwEarlyEnd},
     };
     for (const broken& c : cases) {

@@ -138,7 +138,10 @@ TEST_F(RichardsRead, RefusedProjects) {
         {"spacing", zero_dz, RICH_BROOKS, "7 5000", "Error: the node spacing of layer 1 of soil 7"},
         {"lambda", zero_lambda, RICH_BROOKS, "7 5000",
          "Error: the pore-size index of layer 2 of soil 7"},
-        {"havercamp width", kTable, RICH_HAVERCAMP, "7 5000", "does not give all its 12 values"},
+        // Ten values a line read twelve at a time: the third line's wilting point is the
+        // thickness of the first.
+        {"havercamp width", kTable, RICH_HAVERCAMP, "7 5000",
+         "line 5: the wilting-point moisture 20 is outside 0..1"},
     };
     for (const Case& c : cases) {
         errptr = err_struct();

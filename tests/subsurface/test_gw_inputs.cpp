@@ -365,9 +365,23 @@ TEST_F(GwInputs, WellLocationsAreReadAndRangeChecked) {
     var->input->gw_well_level = 1;
     std::strcpy(var->input->out_well_location_file, dir.file("wl2.txt").c_str());
     ASSERT_TRUE(var->input->out_well_location_fp.open(write("wl2.txt", "1\n2 1\n"), "r"));
-    const std::string o = captured([&] { Read_GW2(var.get()); });
+    std::string o = captured([&] { Read_GW2(var.get()); });
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_NE(o.find("line 2 of file " + dir.file("wl2.txt")), std::string::npos) << o;
+
+    // The count is bounded before it sizes the lists.
+    errptr = err_struct();
+    make_run({"11"});
+    bound_map({"1 1"});
+    uniform_aquifer();
+    var->input->gw_well_level = 1;
+    std::strcpy(var->input->out_well_location_file, dir.file("wl3.txt").c_str());
+    ASSERT_TRUE(var->input->out_well_location_fp.open(write("wl3.txt", "2147483647\n1 1\n"), "r"));
+    o = captured([&] { Read_GW2(var.get()); });
+    EXPECT_EQ(errptr.stop, 1);
+    EXPECT_NE(o.find("wl3.txt, line 1: the well count 2147483647 is outside 0..1000000"),
+              std::string::npos)
+        << o;
 }
 
 } // namespace
