@@ -25,6 +25,7 @@ constexpr double kGravity = 9.81;
 constexpr double kDepthFloor = 0.0001; // m: a dry pipe keeps this much for its geometry
 constexpr double kFullPi = 3.14159;    // the full circle keeps this rounding
 constexpr double kNoLimit = 100000.0;  // s: Courant limit when no pipe sets one
+constexpr double kSlot = 0.01;         // slot width of a surcharged pipe, diameters
 
 // A division by zero in the superlink equations stops the run, naming where it met.
 int singular(int l, int n, const char* what) {
@@ -37,6 +38,54 @@ int singular(int l, int n, const char* what) {
 struct end_condition {
     double gam, kap, mu;
 };
+
+// Flow area (m2) and top width (m) of pipe p of superlink l at depth y (m): its own section
+// up to the crown, and above it the narrow slot of a surcharged pipe.
+void slot_section(const sewer_network& net, int p, int l, double y, double* area, double* top) {
+    *area = *top = 0.0;
+    if (!(y > 0.0)) return;
+    const double Dm = net.diameter[p][l];
+    double per = 0.0;
+    superlink_culvsec(Dm, std::min(y, Dm), net.width[p][l], net.sec_type[p][l], area, &per, top);
+    if (y >= Dm) {
+        *top = kSlot * Dm;
+        *area += kSlot * Dm * (y - Dm);
+    }
+}
+
+// The outer half of an end pipe stands in the superjunction at that end: its water (m3) and
+// surface (m2) with the superjunction's head at H (m).
+void end_half(const sewer_network& net, const std::pair<int, int>& end, double H, double* water,
+              double* surface) {
+    const int l = end.first;
+    const bool upstream = end.second == 1;
+    const int p = upstream ? 1 : net.superlink_cnodes[l];
+    double area = 0.0, top = 0.0;
+    slot_section(net, p, l, H - (upstream ? net.us_Zinv[l] : net.ds_Zinv[l]), &area, &top);
+    *water = 0.5 * net.dxc[p][l] * area;
+    *surface = 0.5 * net.dxc[p][l] * top;
+}
+
+// The smallest y above `base` at which the nondecreasing volume(y), 0 at `base`, reaches
+// `water`; `base` when the water is not positive or no depth holds it.
+template <class Volume> double depth_of(Volume volume, double base, double water) {
+    if (!(water > 0.0)) return base;
+    double lo = base, hi = base + 0.01;
+    int k = 0;
+    for (; k < 64 && volume(hi) < water; ++k) {
+        lo = hi;
+        hi = base + 2.0 * (hi - base);
+    }
+    if (k == 64) return base;
+    for (int i = 0; i < 200 && hi - lo > 1e-13 * (1.0 + std::fabs(hi)); ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (volume(mid) < water)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
 
 int end_depths(const sewer_network& net, int n, int l, double Q, double* yn, double* yc) {
     const int kind = net.sec_type[n][l];
@@ -75,6 +124,13 @@ void superlink_alloc(superlink_solver& s, const sewer_network& net) {
     s.F.alloc(J, J, "F");
     s.aa.alloc(J, J, "aa");
     s.indx.alloc(J, "indx");
+    s.node_water.alloc(R, L, "superlink solver");
+    s.junc_water.alloc(J, "superjunction solver");
+    s.junc_ends.assign(static_cast<size_t>(J) + 1, {});
+    for (int l = 1; l <= net.links; ++l) {
+        s.junc_ends[static_cast<size_t>(net.us_junc[l])].emplace_back(l, 1);
+        s.junc_ends[static_cast<size_t>(net.ds_junc[l])].emplace_back(l, 0);
+    }
 }
 
 int superlink_reduce(superlink_solver& s, sewer_network& net, int l, double dt) {
@@ -98,7 +154,7 @@ int superlink_reduce(superlink_solver& s, sewer_network& net, int l, double dt) 
                 // Boxes and arches keep their own full section.
                 superlink_culvsec(Dm, Dm, B, kind, &area, &per, &top);
             }
-            top = 0.01 * Dm; // the slot that keeps a surcharged pipe's storage finite
+            top = kSlot * Dm; // the slot that keeps a surcharged pipe's storage finite
         } else {
             superlink_culvsec(Dm, y[n][l], B, kind, &area, &per, &top);
         }
@@ -242,10 +298,15 @@ void superlink_back_substitute(superlink_solver& s, sewer_network& net, int l) {
     y[N + 1][l] = s.ds_gam[l] * H_ds + s.ds_kap[l] * s.Q_ds[l] + s.ds_mu[l];
     s.Q[1][l] = s.Q_us[l];
     s.Q[N][l] = s.Q_ds[l];
+    // A surcharged pipe's pressure head may stand far above its crown, up to the higher of
+    // the superlink's end heads: only a depth beyond that by ten diameters is taken for a
+    // runaway of the recurrences.
+    const double H_top = std::max(H_us, H_ds);
     for (int n = N; n >= 2; --n) {
         double d = (s.Q[n][l] - s.Y[n][l] - y[N + 1][l] * s.Z[n][l]) / s.X[n][l];
         const double Dm = net.diameter[n][l];
-        if (d > 10.0 * Dm || d < -10.0 * Dm) d = 0.0;
+        const double reach = std::max(H_top - net.slink_node_Zinv[n][l], 0.0);
+        if (d > reach + 10.0 * Dm || d < -10.0 * Dm) d = 0.0;
         if (d < 0.0) d = kDepthFloor;
         y[n][l] = d;
         if (n > 2) s.Q[n - 1][l] = y[1][l] * s.W[n - 1][l] + s.V[n - 1][l] + d * s.U[n - 1][l];
@@ -277,7 +338,14 @@ void superlink_assemble(superlink_solver& s, const sewer_network& net, double dt
             s.G[j] = s.bound_junc_head[j];
             continue;
         }
-        const double storage = net.As_sjunc[j] / dt;
+        // The outer halves of the end pipes fill and empty with the superjunction's head.
+        double surface = net.As_sjunc[j];
+        for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {
+            double water = 0.0, top = 0.0;
+            end_half(net, e, net.sjunc_head[j], &water, &top);
+            surface += top;
+        }
+        const double storage = surface / dt;
         F[j][j] = storage - s.in_beta[j] + s.out_alpha[j];
         double g = storage * net.sjunc_head[j] + s.in_chi[j] - s.out_chi[j];
         if (net.inlet_type[0][j] < OUTLET_TO_OVERLAND) g += net.Q_junc[j];
@@ -353,16 +421,57 @@ double superlink_courant(const superlink_solver& s, const sewer_network& net) {
 double superlink_pipe_volume(const superlink_solver& s, const sewer_network& net) {
     double v = 0.0;
     for (int l = 1; l <= net.links; ++l)
-        for (int n = 1; n <= net.superlink_cnodes[l]; ++n)
-            v += net.dxc[n][l] * s.A[n][l] + net.slink_node_depth[n][l] * net.As[n][l];
+        for (int n = 2; n <= net.superlink_cnodes[l]; ++n)
+            v += s.node_water[n][l];
     return v;
 }
 
-double superlink_manhole_volume(const sewer_network& net) {
+double superlink_manhole_volume(const superlink_solver& s, const sewer_network& net) {
     double v = 0.0;
     for (int j = 1; j <= net.junctions; ++j)
-        if (!net.bound[j]) v += net.As_sjunc[j] * (net.sjunc_head[j] - net.junc_bottom[j]);
+        if (!net.bound[j]) v += s.junc_water[j];
     return v;
+}
+
+double superlink_node_volume(const sewer_network& net, int n, int l, double y) {
+    double up = 0.0, down = 0.0, top = 0.0;
+    slot_section(net, n - 1, l, y, &up, &top);
+    slot_section(net, n, l, y, &down, &top);
+    return net.As[n][l] * std::max(y, 0.0) + 0.5 * net.dxc[n - 1][l] * up +
+           0.5 * net.dxc[n][l] * down;
+}
+
+double superlink_junction_volume(const superlink_solver& s, const sewer_network& net, int j,
+                                 double H) {
+    double v = net.As_sjunc[j] * std::max(H - net.junc_bottom[j], 0.0);
+    for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {
+        double water = 0.0, top = 0.0;
+        end_half(net, e, H, &water, &top);
+        v += water;
+    }
+    return v;
+}
+
+void superlink_store(superlink_solver& s, sewer_network& net, double dt) {
+    for (int l = 1; l <= net.links; ++l) {
+        const int N = net.superlink_cnodes[l];
+        for (int n = 2; n <= N; ++n) {
+            double& water = s.node_water[n][l];
+            water += dt * (s.Q[n - 1][l] - s.Q[n][l] + net.Q_node[n][l]);
+            net.slink_node_depth[n][l] = depth_of(
+                [&](double y) { return superlink_node_volume(net, n, l, y); }, 0.0, water);
+        }
+        // Boundary superjunctions hold their heads whatever they pass.
+        if (!net.bound[net.ds_junc[l]]) s.junc_water[net.ds_junc[l]] += dt * s.Q_ds[l];
+        if (!net.bound[net.us_junc[l]]) s.junc_water[net.us_junc[l]] -= dt * s.Q_us[l];
+    }
+    for (int j = 1; j <= net.junctions; ++j) {
+        if (net.bound[j]) continue;
+        s.junc_water[j] += dt * net.Q_junc[j];
+        net.sjunc_head[j] =
+            depth_of([&](double H) { return superlink_junction_volume(s, net, j, H); },
+                     net.junc_bottom[j], s.junc_water[j]);
+    }
 }
 
 void superlink_start(superlink_solver& s, sewer_network& net) {
@@ -384,8 +493,11 @@ void superlink_start(superlink_solver& s, sewer_network& net) {
             net.Q_node[n][l] = 0.0;
             s.Q[n][l] = 0.0;
             s.C[n][l] = 1.0;
+            s.node_water[n][l] = 0.0;
         }
     }
+    for (int j = 1; j <= net.junctions; ++j)
+        s.junc_water[j] = 0.0;
 }
 
 namespace {
@@ -551,7 +663,7 @@ int superlink(main_var_struct* var, int call, double dt) {
     if (call == 0) superlink_start(s, net);
     if (call == 1)
         var->subsurface->superlink_init_vol =
-            superlink_pipe_volume(s, net) + superlink_manhole_volume(net);
+            superlink_pipe_volume(s, net) + superlink_manhole_volume(s, net);
 
     var->chan->superlink_to_chan_flag = 0;
     sub.superlink_to_ov_flag = 0;
@@ -560,6 +672,10 @@ int superlink(main_var_struct* var, int call, double dt) {
     const double dt_c = call > 0 ? superlink_courant(s, net) : 0.0;
     s.last_dt_c = dt_c;
     superlink_inflows(var, s, net, dt);
+    // A boundary superjunction's Q_junc gathers volumes over the sub-steps (what it took in,
+    // less what its outlets handed on); it becomes a mean rate again at the step's end.
+    for (int j = 1; j <= net.junctions; ++j)
+        if (net.inlet_type[0][j] > INLET_CAPTURE_ALL) net.Q_junc[j] *= dt;
 
     double step = superlink_substep(dt, dt_c, s.ddt_min);
     double t = 0.0;
@@ -576,9 +692,10 @@ int superlink(main_var_struct* var, int call, double dt) {
         double handed = 0.0;
         if (superlink_outlets(var, s, net, step, &handed) != 0) return -1;
         s.boundary_out_vol += boundary_inflow(s, net, step) - handed;
+        superlink_store(s, net, step);
     }
     s.pipe_vol = superlink_pipe_volume(s, net);
-    var->subsurface->final_drain_vol = s.pipe_vol + superlink_manhole_volume(net);
+    var->subsurface->final_drain_vol = s.pipe_vol + superlink_manhole_volume(s, net);
     for (int j = 1; j <= net.junctions; ++j)
         if (net.inlet_type[0][j] > INLET_CAPTURE_ALL) net.Q_junc[j] /= dt;
     return flow_line(s, call, dt);
