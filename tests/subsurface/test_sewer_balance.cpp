@@ -160,7 +160,8 @@ TEST(SewerBalance, EightThreadsChangeNoOutput) {
         std::map<std::string, std::string> files;
         for (const auto& e : std::filesystem::directory_iterator(r.dir.path())) {
             const std::string name = e.path().filename().string();
-            if (name == "vee.prj") continue; // its NUM_THREADS card differs
+            if (name == "vee.prj") continue;      // its NUM_THREADS card differs
+            if (name == "out_time.out") continue; // the wall-clock time of the run
             std::string text = r.file(name);
             if (name == "vee.sum") text = text.substr(text.find("Running"));
             files[name] = text;
@@ -168,8 +169,11 @@ TEST(SewerBalance, EightThreadsChangeNoOutput) {
         EXPECT_GT(files.size(), 5u);
         if (threads == 1)
             first = files;
-        else
-            EXPECT_TRUE(files == first);
+        else {
+            EXPECT_EQ(files.size(), first.size());
+            for (const auto& [name, text] : files)
+                EXPECT_TRUE(text == first[name]) << name << " differs";
+        }
     }
     errptr = err_struct();
 }
