@@ -105,7 +105,11 @@ TEST_F(SewerStep, ChannelOutletVolumesAreBookedHereOnlyWithRelease) {
             step();
         const double delivered = var->chan->superlink_q_to_channel[3];
         EXPECT_GT(delivered, 0.1) << release;
-        EXPECT_EQ(var->subsurface->superlink_to_chan_vol, release ? delivered : 0.0);
+        // The same sub-step volumes, added in another grouping: the channel's entry is one
+        // running sum over all 20 calls (no channel step clears it here), the booked volume
+        // a sum of per-call totals; so equal to round-off, not bit for bit.
+        EXPECT_NEAR(var->subsurface->superlink_to_chan_vol, release ? delivered : 0.0,
+                    1e-13 * delivered);
         EXPECT_EQ(var->chan->superlink_to_chan_flag, 1);
     }
 }
