@@ -468,9 +468,14 @@ void superlink_store(superlink_solver& s, sewer_network& net, double dt) {
     for (int j = 1; j <= net.junctions; ++j) {
         if (net.bound[j]) continue;
         s.junc_water[j] += dt * net.Q_junc[j];
+        // An end pipe's invert may lie below the superjunction's bottom: its half holds water
+        // there before the superjunction does.
+        double base = net.junc_bottom[j];
+        for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)])
+            base = std::min(base, e.second == 1 ? net.us_Zinv[e.first] : net.ds_Zinv[e.first]);
         net.sjunc_head[j] =
-            depth_of([&](double H) { return superlink_junction_volume(s, net, j, H); },
-                     net.junc_bottom[j], s.junc_water[j]);
+            depth_of([&](double H) { return superlink_junction_volume(s, net, j, H); }, base,
+                     s.junc_water[j]);
     }
 }
 
