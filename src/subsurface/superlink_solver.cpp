@@ -119,7 +119,8 @@ void superlink_alloc(superlink_solver& s, const sewer_network& net) {
           &s.Dstar, &s.us_alpha, &s.us_beta, &s.us_chi, &s.ds_alpha, &s.ds_beta, &s.ds_chi})
         p->alloc(L, "superlink solver");
     for (fixed_array_1d<double>* p : {&s.bound_junc_head, &s.Q_junc_in, &s.G, &s.bb, &s.x, &s.scale,
-                                      &s.in_beta, &s.in_chi, &s.out_alpha, &s.out_chi})
+                                      &s.in_beta, &s.in_chi, &s.out_alpha, &s.out_chi,
+                                      &s.junc_in, &s.junc_out, &s.junc_keep})
         p->alloc(J, "superjunction solver");
     s.F.alloc(J, J, "F");
     s.aa.alloc(J, J, "aa");
@@ -310,6 +311,74 @@ void superlink_back_substitute(superlink_solver& s, sewer_network& net, int l) {
         if (d < 0.0) d = kDepthFloor;
         y[n][l] = d;
         if (n > 2) s.Q[n - 1][l] = y[1][l] * s.W[n - 1][l] + s.V[n - 1][l] + d * s.U[n - 1][l];
+    }
+}
+
+namespace {
+
+// Passes of the outflow limit that count what a unit receives in the same sub-step; a cut
+// reaches the units downstream of it one pass later.
+constexpr int kLimitPasses = 64;
+
+// The share (0..1) of its outflows a unit can give when it holds `water` m3, gains `gain` m3
+// from outside the pipes and receives `in` m3 from its neighbours while giving `out` m3. An
+// excess of round-off size is let pass: a cut unit is not cut again for the last bit of its
+// division.
+double outflow_share(double water, double gain, double in, double out) {
+    const double avail = water + gain + in;
+    if (!(out > 0.0) || out <= avail + 1e-12 * out) return 1.0;
+    return avail > 0.0 ? avail / out : 0.0;
+}
+
+} // namespace
+
+void superlink_limit_outflows(superlink_solver& s, sewer_network& net, double dt) {
+    // The linearised sub-step may draw a near-dry node or superjunction below empty (its flows
+    // come from the depth floor, not from its water). Each flow has one giving unit, the one
+    // it leaves: a unit that would give more than it has cuts all its outflows by the same
+    // share. Cuts only lower flows, so what a unit receives can only fall: the passes repeat
+    // until none cuts; the last one counts no inflow at all, which no later cut can undo.
+    double** Q = s.Q;
+    for (int pass = 0; pass <= kLimitPasses; ++pass) {
+        const double counts_in = pass < kLimitPasses ? 1.0 : 0.0;
+        bool cut = false;
+        for (int j = 1; j <= net.junctions; ++j)
+            s.junc_in[j] = s.junc_out[j] = 0.0;
+        for (int l = 1; l <= net.links; ++l) {
+            const int N = net.superlink_cnodes[l];
+            const double qu = Q[1][l], qd = Q[N][l];
+            (qu > 0.0 ? s.junc_out[net.us_junc[l]] : s.junc_in[net.us_junc[l]]) += std::fabs(qu);
+            (qd > 0.0 ? s.junc_in[net.ds_junc[l]] : s.junc_out[net.ds_junc[l]]) += std::fabs(qd);
+            for (int n = 2; n <= N; ++n) {
+                const double up = Q[n - 1][l], down = Q[n][l];
+                const double in = std::max(up, 0.0) + std::max(-down, 0.0);
+                const double out = std::max(-up, 0.0) + std::max(down, 0.0);
+                const double f = outflow_share(s.node_water[n][l], dt * net.Q_node[n][l],
+                                               counts_in * dt * in, dt * out);
+                if (f == 1.0) continue;
+                cut = true;
+                if (up < 0.0) Q[n - 1][l] = up * f;
+                if (down > 0.0) Q[n][l] = down * f;
+            }
+        }
+        for (int j = 1; j <= net.junctions; ++j) {
+            s.junc_keep[j] = 1.0;
+            if (net.bound[j]) continue; // boundaries hold their heads whatever they give
+            s.junc_keep[j] = outflow_share(s.junc_water[j], dt * net.Q_junc[j],
+                                           counts_in * dt * s.junc_in[j], dt * s.junc_out[j]);
+            if (s.junc_keep[j] != 1.0) cut = true;
+        }
+        for (int l = 1; l <= net.links; ++l) {
+            const int N = net.superlink_cnodes[l];
+            if (Q[1][l] > 0.0) Q[1][l] *= s.junc_keep[net.us_junc[l]];
+            if (Q[N][l] < 0.0) Q[N][l] *= s.junc_keep[net.ds_junc[l]];
+        }
+        if (!cut) break;
+    }
+    // A one-pipe superlink carries one flow at both ends.
+    for (int l = 1; l <= net.links; ++l) {
+        s.Q_us[l] = Q[1][l];
+        s.Q_ds[l] = Q[net.superlink_cnodes[l]][l];
     }
 }
 
@@ -694,6 +763,7 @@ int superlink(main_var_struct* var, int call, double dt) {
         if (superlink_solve_heads(s, net) != 0) return -1;
         for (int l = 1; l <= net.links; ++l)
             superlink_back_substitute(s, net, l);
+        superlink_limit_outflows(s, net, step);
         double handed = 0.0;
         if (superlink_outlets(var, s, net, step, &handed) != 0) return -1;
         s.boundary_out_vol += boundary_inflow(s, net, step) - handed;

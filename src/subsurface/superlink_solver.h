@@ -34,6 +34,9 @@ struct superlink_solver {
     // [junction] sums of the end relations' terms of arriving and leaving superlinks
     fixed_array_1d<double> in_beta, in_chi, out_alpha, out_chi;
     fixed_array_1d<int> indx; // [junction] row permutation
+    // [junction] what the end pipes bring and take over a sub-step (m3/s), and the share of
+    // its outflows a superjunction can give
+    fixed_array_1d<double> junc_in, junc_out, junc_keep;
 
     // The water the network holds, m3, carried from sub-step to sub-step by the same flows
     // that the continuity equations balance: per interior node (its plan area and half of each
@@ -71,6 +74,10 @@ int superlink_reduce(superlink_solver& s, sewer_network& net, int l, double dt);
 // Back-substitution of superlink l with the new heads: end flows, end depths, interior depths
 // and pipe flows.
 void superlink_back_substitute(superlink_solver& s, sewer_network& net, int l);
+// Limits the flows of a sub-step of dt s so that no interior node and no non-boundary
+// superjunction gives more water than it holds and receives; Q_us and Q_ds follow the end
+// pipes' flows.
+void superlink_limit_outflows(superlink_solver& s, sewer_network& net, double dt);
 // Assembles the superjunction system for a sub-step of dt s into F and G.
 void superlink_assemble(superlink_solver& s, const sewer_network& net, double dt);
 // Solves F H = G and stores the heads (raised to the bottom when more than 1 mm below). 0, or

@@ -266,11 +266,14 @@ TEST_F(SuperlinkSolver, EverySubStepKeepsItsWaterLedger) {
         return v;
     };
     int deep = 0;
-    for (int i = 0; i < 400; ++i) {
+    // 400 sub-steps of inflow, then 400 in which the network drains dry: no node and no
+    // superjunction gives more than it holds.
+    for (int i = 0; i < 800; ++i) {
         const double dt = 2.0;
-        net.Q_junc[1] = 0.2 * (1.0 + std::sin(i / 30.0));
-        net.Q_junc[2] = 0.05;
-        net.Q_node[2][2] = 0.02;
+        const bool wet = i < 400;
+        net.Q_junc[1] = wet ? 0.2 * (1.0 + std::sin(i / 30.0)) : 0.0;
+        net.Q_junc[2] = wet ? 0.05 : 0.0;
+        net.Q_node[2][2] = wet ? 0.02 : 0.0;
         const double before = held();
         ASSERT_EQ(substep(s, net, dt), 0) << i;
         const double in = dt * (net.Q_junc[1] + net.Q_junc[2] + net.Q_node[2][2]);
@@ -280,17 +283,21 @@ TEST_F(SuperlinkSolver, EverySubStepKeepsItsWaterLedger) {
         for (int l = 1; l <= 2; ++l)
             for (int m = 2; m <= net.superlink_cnodes[l]; ++m) {
                 const double w = s.node_water[m][l];
+                EXPECT_GE(w, -1e-12) << i;
                 if (w <= 0.0) continue;
                 ++deep;
                 EXPECT_NEAR(superlink_node_volume(net, m, l, net.slink_node_depth[m][l]), w,
                             1e-9 * w + 1e-10)
                     << i;
             }
-        for (int j = 1; j <= 2; ++j)
-            if (s.junc_water[j] > 0.0)
+        for (int j = 1; j <= 2; ++j) {
+            EXPECT_GE(s.junc_water[j], -1e-12) << i;
+            if (s.junc_water[j] > 0.0) {
                 EXPECT_NEAR(superlink_junction_volume(s, net, j, net.sjunc_head[j]),
                             s.junc_water[j], 1e-9 * s.junc_water[j] + 1e-10)
                     << i;
+            }
+        }
     }
     EXPECT_GT(deep, 1000);
 }

@@ -133,7 +133,8 @@ TEST_F(SewerStep, DryLongTermPeriodsLetTheNetworkSleep) {
         step();
     ASSERT_EQ(var->subsurface->superlink_active, 1);
     // Water standing in the sump of junction 2, below its pipe, does not keep it awake.
-    var->subsurface->sewer.sjunc_head[2] = 9.9;
+    superlink_solver& s = var->subsurface->superlink;
+    s.junc_water[2] = superlink_junction_volume(s, var->subsurface->sewer, 2, 9.9);
     var->balance->rain_vol = 100.0 * var->subsurface->superlink.pipe_vol / 0.001;
     step();
     EXPECT_GT(var->subsurface->final_drain_vol, 0.001 * var->balance->rain_vol);
