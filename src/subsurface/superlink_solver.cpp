@@ -769,8 +769,19 @@ int superlink(main_var_struct* var, int call, double dt) {
         s.boundary_out_vol += boundary_inflow(s, net, step) - handed;
         superlink_store(s, net, step);
     }
-    s.pipe_vol = superlink_pipe_volume(s, net);
-    var->subsurface->final_drain_vol = s.pipe_vol + superlink_manhole_volume(s, net);
+    const double nodes = superlink_pipe_volume(s, net);
+    var->subsurface->final_drain_vol = nodes + superlink_manhole_volume(s, net);
+    // The water in the pipes keeps a dry long-term network awake; what a superjunction holds
+    // below them (a sump) cannot leave it and does not. The end pipes' halves are in the pipes.
+    s.pipe_vol = nodes;
+    for (int j = 1; j <= net.junctions; ++j) {
+        if (net.bound[j]) continue;
+        for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {
+            double water = 0.0, top = 0.0;
+            end_half(net, e, net.sjunc_head[j], &water, &top);
+            s.pipe_vol += water;
+        }
+    }
     for (int j = 1; j <= net.junctions; ++j)
         if (net.inlet_type[0][j] > INLET_CAPTURE_ALL) net.Q_junc[j] /= dt;
     return flow_line(s, call, dt);

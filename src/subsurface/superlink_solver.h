@@ -58,7 +58,7 @@ struct superlink_solver {
     double to_channel_vol = 0.0; // handed to channel nodes
     int substeps = 0;            // sub-steps of the last call
     double last_dt_c = 0.0;      // Courant limit of the last call, s (0: none)
-    double pipe_vol = 0.0;       // water at the interior nodes after the last call, m3
+    double pipe_vol = 0.0;       // water in the pipes after the last call, m3
     // Run total (m3) of what passed the boundary superjunctions without being handed on; < 0
     // when the boundaries fed the network.
     double boundary_out_vol = 0.0;
