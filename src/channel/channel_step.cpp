@@ -33,8 +33,8 @@ void book_sewer_outlets(main_var_struct* var) {
     int** type = var->subsurface->sewer.inlet_type.get();
     if (q == nullptr) return;
     const bool release = var->options->high_head_release == 1;
+    // Summed in junction order: the total is the same with any thread count.
     double sum = 0.0;
-#pragma omp parallel for schedule(static) reduction(+ : sum) if (n >= kParallelLight)
     for (int j = 1; j <= n; ++j) {
         if (!release && type != nullptr && type[0][j] == 999) sum += q[j];
         q[j] = 0.0;

@@ -25,6 +25,7 @@ constexpr double kGravity = 9.81;
 constexpr double kDepthFloor = 0.0001; // m: a dry pipe keeps this much for its geometry
 constexpr double kFullPi = 3.14159;    // the full circle keeps this rounding
 constexpr double kNoLimit = 100000.0;  // s: Courant limit when no pipe sets one
+constexpr double kSlot = 0.01;         // slot width of a surcharged pipe, diameters
 
 // A division by zero in the superlink equations stops the run, naming where it met.
 int singular(int l, int n, const char* what) {
@@ -37,6 +38,54 @@ int singular(int l, int n, const char* what) {
 struct end_condition {
     double gam, kap, mu;
 };
+
+// Flow area (m2) and top width (m) of pipe p of superlink l at depth y (m): its own section
+// up to the crown, and above it the narrow slot of a surcharged pipe.
+void slot_section(const sewer_network& net, int p, int l, double y, double* area, double* top) {
+    *area = *top = 0.0;
+    if (!(y > 0.0)) return;
+    const double Dm = net.diameter[p][l];
+    double per = 0.0;
+    superlink_culvsec(Dm, std::min(y, Dm), net.width[p][l], net.sec_type[p][l], area, &per, top);
+    if (y >= Dm) {
+        *top = kSlot * Dm;
+        *area += kSlot * Dm * (y - Dm);
+    }
+}
+
+// The outer half of an end pipe stands in the superjunction at that end: its water (m3) and
+// surface (m2) with the superjunction's head at H (m).
+void end_half(const sewer_network& net, const std::pair<int, int>& end, double H, double* water,
+              double* surface) {
+    const int l = end.first;
+    const bool upstream = end.second == 1;
+    const int p = upstream ? 1 : net.superlink_cnodes[l];
+    double area = 0.0, top = 0.0;
+    slot_section(net, p, l, H - (upstream ? net.us_Zinv[l] : net.ds_Zinv[l]), &area, &top);
+    *water = 0.5 * net.dxc[p][l] * area;
+    *surface = 0.5 * net.dxc[p][l] * top;
+}
+
+// The smallest y above `base` at which the nondecreasing volume(y), 0 at `base`, reaches
+// `water`; `base` when the water is not positive or no depth holds it.
+template <class Volume> double depth_of(Volume volume, double base, double water) {
+    if (!(water > 0.0)) return base;
+    double lo = base, hi = base + 0.01;
+    int k = 0;
+    for (; k < 64 && volume(hi) < water; ++k) {
+        lo = hi;
+        hi = base + 2.0 * (hi - base);
+    }
+    if (k == 64) return base;
+    for (int i = 0; i < 200 && hi - lo > 1e-13 * (1.0 + std::fabs(hi)); ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (volume(mid) < water)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
 
 int end_depths(const sewer_network& net, int n, int l, double Q, double* yn, double* yc) {
     const int kind = net.sec_type[n][l];
@@ -70,11 +119,19 @@ void superlink_alloc(superlink_solver& s, const sewer_network& net) {
           &s.Dstar, &s.us_alpha, &s.us_beta, &s.us_chi, &s.ds_alpha, &s.ds_beta, &s.ds_chi})
         p->alloc(L, "superlink solver");
     for (fixed_array_1d<double>* p : {&s.bound_junc_head, &s.Q_junc_in, &s.G, &s.bb, &s.x, &s.scale,
-                                      &s.in_beta, &s.in_chi, &s.out_alpha, &s.out_chi})
+                                      &s.in_beta, &s.in_chi, &s.out_alpha, &s.out_chi,
+                                      &s.junc_in, &s.junc_out, &s.junc_keep})
         p->alloc(J, "superjunction solver");
     s.F.alloc(J, J, "F");
     s.aa.alloc(J, J, "aa");
     s.indx.alloc(J, "indx");
+    s.node_water.alloc(R, L, "superlink solver");
+    s.junc_water.alloc(J, "superjunction solver");
+    s.junc_ends.assign(static_cast<size_t>(J) + 1, {});
+    for (int l = 1; l <= net.links; ++l) {
+        s.junc_ends[static_cast<size_t>(net.us_junc[l])].emplace_back(l, 1);
+        s.junc_ends[static_cast<size_t>(net.ds_junc[l])].emplace_back(l, 0);
+    }
 }
 
 int superlink_reduce(superlink_solver& s, sewer_network& net, int l, double dt) {
@@ -98,7 +155,7 @@ int superlink_reduce(superlink_solver& s, sewer_network& net, int l, double dt) 
                 // Boxes and arches keep their own full section.
                 superlink_culvsec(Dm, Dm, B, kind, &area, &per, &top);
             }
-            top = 0.01 * Dm; // the slot that keeps a surcharged pipe's storage finite
+            top = kSlot * Dm; // the slot that keeps a surcharged pipe's storage finite
         } else {
             superlink_culvsec(Dm, y[n][l], B, kind, &area, &per, &top);
         }
@@ -242,13 +299,86 @@ void superlink_back_substitute(superlink_solver& s, sewer_network& net, int l) {
     y[N + 1][l] = s.ds_gam[l] * H_ds + s.ds_kap[l] * s.Q_ds[l] + s.ds_mu[l];
     s.Q[1][l] = s.Q_us[l];
     s.Q[N][l] = s.Q_ds[l];
+    // A surcharged pipe's pressure head may stand far above its crown, up to the higher of
+    // the superlink's end heads: only a depth beyond that by ten diameters is taken for a
+    // runaway of the recurrences.
+    const double H_top = std::max(H_us, H_ds);
     for (int n = N; n >= 2; --n) {
         double d = (s.Q[n][l] - s.Y[n][l] - y[N + 1][l] * s.Z[n][l]) / s.X[n][l];
         const double Dm = net.diameter[n][l];
-        if (d > 10.0 * Dm || d < -10.0 * Dm) d = 0.0;
+        const double reach = std::max(H_top - net.slink_node_Zinv[n][l], 0.0);
+        if (d > reach + 10.0 * Dm || d < -10.0 * Dm) d = 0.0;
         if (d < 0.0) d = kDepthFloor;
         y[n][l] = d;
         if (n > 2) s.Q[n - 1][l] = y[1][l] * s.W[n - 1][l] + s.V[n - 1][l] + d * s.U[n - 1][l];
+    }
+}
+
+namespace {
+
+// Passes of the outflow limit that count what a unit receives in the same sub-step; a cut
+// reaches the units downstream of it one pass later.
+constexpr int kLimitPasses = 64;
+
+// The share (0..1) of its outflows a unit can give when it holds `water` m3, gains `gain` m3
+// from outside the pipes and receives `in` m3 from its neighbours while giving `out` m3. An
+// excess of round-off size is let pass: a cut unit is not cut again for the last bit of its
+// division.
+double outflow_share(double water, double gain, double in, double out) {
+    const double avail = water + gain + in;
+    if (!(out > 0.0) || out <= avail + 1e-12 * out) return 1.0;
+    return avail > 0.0 ? avail / out : 0.0;
+}
+
+} // namespace
+
+void superlink_limit_outflows(superlink_solver& s, sewer_network& net, double dt) {
+    // The linearised sub-step may draw a near-dry node or superjunction below empty (its flows
+    // come from the depth floor, not from its water). Each flow has one giving unit, the one
+    // it leaves: a unit that would give more than it has cuts all its outflows by the same
+    // share. Cuts only lower flows, so what a unit receives can only fall: the passes repeat
+    // until none cuts; the last one counts no inflow at all, which no later cut can undo.
+    double** Q = s.Q;
+    for (int pass = 0; pass <= kLimitPasses; ++pass) {
+        const double counts_in = pass < kLimitPasses ? 1.0 : 0.0;
+        bool cut = false;
+        for (int j = 1; j <= net.junctions; ++j)
+            s.junc_in[j] = s.junc_out[j] = 0.0;
+        for (int l = 1; l <= net.links; ++l) {
+            const int N = net.superlink_cnodes[l];
+            const double qu = Q[1][l], qd = Q[N][l];
+            (qu > 0.0 ? s.junc_out[net.us_junc[l]] : s.junc_in[net.us_junc[l]]) += std::fabs(qu);
+            (qd > 0.0 ? s.junc_in[net.ds_junc[l]] : s.junc_out[net.ds_junc[l]]) += std::fabs(qd);
+            for (int n = 2; n <= N; ++n) {
+                const double up = Q[n - 1][l], down = Q[n][l];
+                const double in = std::max(up, 0.0) + std::max(-down, 0.0);
+                const double out = std::max(-up, 0.0) + std::max(down, 0.0);
+                const double f = outflow_share(s.node_water[n][l], dt * net.Q_node[n][l],
+                                               counts_in * dt * in, dt * out);
+                if (f == 1.0) continue;
+                cut = true;
+                if (up < 0.0) Q[n - 1][l] = up * f;
+                if (down > 0.0) Q[n][l] = down * f;
+            }
+        }
+        for (int j = 1; j <= net.junctions; ++j) {
+            s.junc_keep[j] = 1.0;
+            if (net.bound[j]) continue; // boundaries hold their heads whatever they give
+            s.junc_keep[j] = outflow_share(s.junc_water[j], dt * net.Q_junc[j],
+                                           counts_in * dt * s.junc_in[j], dt * s.junc_out[j]);
+            if (s.junc_keep[j] != 1.0) cut = true;
+        }
+        for (int l = 1; l <= net.links; ++l) {
+            const int N = net.superlink_cnodes[l];
+            if (Q[1][l] > 0.0) Q[1][l] *= s.junc_keep[net.us_junc[l]];
+            if (Q[N][l] < 0.0) Q[N][l] *= s.junc_keep[net.ds_junc[l]];
+        }
+        if (!cut) break;
+    }
+    // A one-pipe superlink carries one flow at both ends.
+    for (int l = 1; l <= net.links; ++l) {
+        s.Q_us[l] = Q[1][l];
+        s.Q_ds[l] = Q[net.superlink_cnodes[l]][l];
     }
 }
 
@@ -277,7 +407,14 @@ void superlink_assemble(superlink_solver& s, const sewer_network& net, double dt
             s.G[j] = s.bound_junc_head[j];
             continue;
         }
-        const double storage = net.As_sjunc[j] / dt;
+        // The outer halves of the end pipes fill and empty with the superjunction's head.
+        double surface = net.As_sjunc[j];
+        for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {
+            double water = 0.0, top = 0.0;
+            end_half(net, e, net.sjunc_head[j], &water, &top);
+            surface += top;
+        }
+        const double storage = surface / dt;
         F[j][j] = storage - s.in_beta[j] + s.out_alpha[j];
         double g = storage * net.sjunc_head[j] + s.in_chi[j] - s.out_chi[j];
         if (net.inlet_type[0][j] < OUTLET_TO_OVERLAND) g += net.Q_junc[j];
@@ -353,16 +490,62 @@ double superlink_courant(const superlink_solver& s, const sewer_network& net) {
 double superlink_pipe_volume(const superlink_solver& s, const sewer_network& net) {
     double v = 0.0;
     for (int l = 1; l <= net.links; ++l)
-        for (int n = 1; n <= net.superlink_cnodes[l]; ++n)
-            v += net.dxc[n][l] * s.A[n][l] + net.slink_node_depth[n][l] * net.As[n][l];
+        for (int n = 2; n <= net.superlink_cnodes[l]; ++n)
+            v += s.node_water[n][l];
     return v;
 }
 
-double superlink_manhole_volume(const sewer_network& net) {
+double superlink_manhole_volume(const superlink_solver& s, const sewer_network& net) {
     double v = 0.0;
     for (int j = 1; j <= net.junctions; ++j)
-        if (!net.bound[j]) v += net.As_sjunc[j] * (net.sjunc_head[j] - net.junc_bottom[j]);
+        if (!net.bound[j]) v += s.junc_water[j];
     return v;
+}
+
+double superlink_node_volume(const sewer_network& net, int n, int l, double y) {
+    double up = 0.0, down = 0.0, top = 0.0;
+    slot_section(net, n - 1, l, y, &up, &top);
+    slot_section(net, n, l, y, &down, &top);
+    return net.As[n][l] * std::max(y, 0.0) + 0.5 * net.dxc[n - 1][l] * up +
+           0.5 * net.dxc[n][l] * down;
+}
+
+double superlink_junction_volume(const superlink_solver& s, const sewer_network& net, int j,
+                                 double H) {
+    double v = net.As_sjunc[j] * std::max(H - net.junc_bottom[j], 0.0);
+    for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {
+        double water = 0.0, top = 0.0;
+        end_half(net, e, H, &water, &top);
+        v += water;
+    }
+    return v;
+}
+
+void superlink_store(superlink_solver& s, sewer_network& net, double dt) {
+    for (int l = 1; l <= net.links; ++l) {
+        const int N = net.superlink_cnodes[l];
+        for (int n = 2; n <= N; ++n) {
+            double& water = s.node_water[n][l];
+            water += dt * (s.Q[n - 1][l] - s.Q[n][l] + net.Q_node[n][l]);
+            net.slink_node_depth[n][l] = depth_of(
+                [&](double y) { return superlink_node_volume(net, n, l, y); }, 0.0, water);
+        }
+        // Boundary superjunctions hold their heads whatever they pass.
+        if (!net.bound[net.ds_junc[l]]) s.junc_water[net.ds_junc[l]] += dt * s.Q_ds[l];
+        if (!net.bound[net.us_junc[l]]) s.junc_water[net.us_junc[l]] -= dt * s.Q_us[l];
+    }
+    for (int j = 1; j <= net.junctions; ++j) {
+        if (net.bound[j]) continue;
+        s.junc_water[j] += dt * net.Q_junc[j];
+        // An end pipe's invert may lie below the superjunction's bottom: its half holds water
+        // there before the superjunction does.
+        double base = net.junc_bottom[j];
+        for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)])
+            base = std::min(base, e.second == 1 ? net.us_Zinv[e.first] : net.ds_Zinv[e.first]);
+        net.sjunc_head[j] =
+            depth_of([&](double H) { return superlink_junction_volume(s, net, j, H); }, base,
+                     s.junc_water[j]);
+    }
 }
 
 void superlink_start(superlink_solver& s, sewer_network& net) {
@@ -384,8 +567,11 @@ void superlink_start(superlink_solver& s, sewer_network& net) {
             net.Q_node[n][l] = 0.0;
             s.Q[n][l] = 0.0;
             s.C[n][l] = 1.0;
+            s.node_water[n][l] = 0.0;
         }
     }
+    for (int j = 1; j <= net.junctions; ++j)
+        s.junc_water[j] = 0.0;
 }
 
 namespace {
@@ -551,7 +737,7 @@ int superlink(main_var_struct* var, int call, double dt) {
     if (call == 0) superlink_start(s, net);
     if (call == 1)
         var->subsurface->superlink_init_vol =
-            superlink_pipe_volume(s, net) + superlink_manhole_volume(net);
+            superlink_pipe_volume(s, net) + superlink_manhole_volume(s, net);
 
     var->chan->superlink_to_chan_flag = 0;
     sub.superlink_to_ov_flag = 0;
@@ -560,6 +746,10 @@ int superlink(main_var_struct* var, int call, double dt) {
     const double dt_c = call > 0 ? superlink_courant(s, net) : 0.0;
     s.last_dt_c = dt_c;
     superlink_inflows(var, s, net, dt);
+    // A boundary superjunction's Q_junc gathers volumes over the sub-steps (what it took in,
+    // less what its outlets handed on); it becomes a mean rate again at the step's end.
+    for (int j = 1; j <= net.junctions; ++j)
+        if (net.inlet_type[0][j] > INLET_CAPTURE_ALL) net.Q_junc[j] *= dt;
 
     double step = superlink_substep(dt, dt_c, s.ddt_min);
     double t = 0.0;
@@ -573,12 +763,25 @@ int superlink(main_var_struct* var, int call, double dt) {
         if (superlink_solve_heads(s, net) != 0) return -1;
         for (int l = 1; l <= net.links; ++l)
             superlink_back_substitute(s, net, l);
+        superlink_limit_outflows(s, net, step);
         double handed = 0.0;
         if (superlink_outlets(var, s, net, step, &handed) != 0) return -1;
         s.boundary_out_vol += boundary_inflow(s, net, step) - handed;
+        superlink_store(s, net, step);
     }
-    s.pipe_vol = superlink_pipe_volume(s, net);
-    var->subsurface->final_drain_vol = s.pipe_vol + superlink_manhole_volume(net);
+    const double nodes = superlink_pipe_volume(s, net);
+    var->subsurface->final_drain_vol = nodes + superlink_manhole_volume(s, net);
+    // The water in the pipes keeps a dry long-term network awake; what a superjunction holds
+    // below them (a sump) cannot leave it and does not. The end pipes' halves are in the pipes.
+    s.pipe_vol = nodes;
+    for (int j = 1; j <= net.junctions; ++j) {
+        if (net.bound[j]) continue;
+        for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {
+            double water = 0.0, top = 0.0;
+            end_half(net, e, net.sjunc_head[j], &water, &top);
+            s.pipe_vol += water;
+        }
+    }
     for (int j = 1; j <= net.junctions; ++j)
         if (net.inlet_type[0][j] > INLET_CAPTURE_ALL) net.Q_junc[j] /= dt;
     return flow_line(s, call, dt);

@@ -4,6 +4,9 @@
 // loop step (superlink_step.cpp) calls it.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "framework/fixed_array.h"
 #include "framework/gfile.h"
 
@@ -31,6 +34,20 @@ struct superlink_solver {
     // [junction] sums of the end relations' terms of arriving and leaving superlinks
     fixed_array_1d<double> in_beta, in_chi, out_alpha, out_chi;
     fixed_array_1d<int> indx; // [junction] row permutation
+    // [junction] what the end pipes bring and take over a sub-step (m3/s), and the share of
+    // its outflows a superjunction can give
+    fixed_array_1d<double> junc_in, junc_out, junc_keep;
+
+    // The water the network holds, m3, carried from sub-step to sub-step by the same flows
+    // that the continuity equations balance: per interior node (its plan area and half of each
+    // pipe beside it) and per non-boundary superjunction (its plan area and the outer halves of
+    // the end pipes that meet it). Depths and heads follow from these volumes, so that the
+    // linearised storage of a sub-step neither makes nor loses water.
+    fixed_array_2d<double> node_water; // [node][superlink]
+    fixed_array_1d<double> junc_water; // [junction]
+    // End pipes meeting each superjunction: (superlink, 1 for its upstream end or 0 for its
+    // downstream end).
+    std::vector<std::vector<std::pair<int, int>>> junc_ends;
 
     gFILE flow_fp; // "superlink_flows.out", open for the run
 
@@ -41,7 +58,7 @@ struct superlink_solver {
     double to_channel_vol = 0.0; // handed to channel nodes
     int substeps = 0;            // sub-steps of the last call
     double last_dt_c = 0.0;      // Courant limit of the last call, s (0: none)
-    double pipe_vol = 0.0;       // water in the pipes and at the nodes after the last call, m3
+    double pipe_vol = 0.0;       // water in the pipes after the last call, m3
     // Run total (m3) of what passed the boundary superjunctions without being handed on; < 0
     // when the boundaries fed the network.
     double boundary_out_vol = 0.0;
@@ -57,6 +74,10 @@ int superlink_reduce(superlink_solver& s, sewer_network& net, int l, double dt);
 // Back-substitution of superlink l with the new heads: end flows, end depths, interior depths
 // and pipe flows.
 void superlink_back_substitute(superlink_solver& s, sewer_network& net, int l);
+// Limits the flows of a sub-step of dt s so that no interior node and no non-boundary
+// superjunction gives more water than it holds and receives; Q_us and Q_ds follow the end
+// pipes' flows.
+void superlink_limit_outflows(superlink_solver& s, sewer_network& net, double dt);
 // Assembles the superjunction system for a sub-step of dt s into F and G.
 void superlink_assemble(superlink_solver& s, const sewer_network& net, double dt);
 // Solves F H = G and stores the heads (raised to the bottom when more than 1 mm below). 0, or
@@ -79,10 +100,19 @@ double superlink_substep(double dt, double dt_c, double ddt_min);
 double superlink_step_length(double dt, double t, double step);
 // Courant limit of the network (s; 100,000 when no pipe limits it).
 double superlink_courant(const superlink_solver& s, const sewer_network& net);
-// Water in the pipes (A dxc) and at the nodes (depth As) of every superlink, m3.
+// Water held at the interior nodes of every superlink, m3.
 double superlink_pipe_volume(const superlink_solver& s, const sewer_network& net);
-// Water standing in the non-boundary superjunctions above their bottoms, m3.
-double superlink_manhole_volume(const sewer_network& net);
+// Water held by the non-boundary superjunctions and the end pipes' halves beside them, m3.
+double superlink_manhole_volume(const superlink_solver& s, const sewer_network& net);
+// Water (m3) that interior node n of superlink l holds at depth y (m): its plan area and half
+// of each pipe beside it, a surcharged pipe keeping its narrow slot above the crown.
+double superlink_node_volume(const sewer_network& net, int n, int l, double y);
+// Water (m3) that non-boundary superjunction j holds at head H (m).
+double superlink_junction_volume(const superlink_solver& s, const sewer_network& net, int j,
+                                 double H);
+// Books the flows of a sub-step of dt s into the water of the interior nodes and of the
+// non-boundary superjunctions, and sets their depths and heads from that water.
+void superlink_store(superlink_solver& s, sewer_network& net, double dt);
 
 // First-call state: heads at the superjunction bottoms, every node 0.0001 m deep, no flow.
 void superlink_start(superlink_solver& s, sewer_network& net);

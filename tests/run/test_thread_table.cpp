@@ -4,6 +4,8 @@
 // eight threads (and the summing loops add many blocks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +135,56 @@ void add_pipe_network(vee::shape& s, const std::string& network, const std::stri
     s.files.push_back({"pipes.txt", net.str()});
     s.files.push_back({"pipes.gpi", "GRIDPIPEFILE\nPIPECELLS 2\nCELLIJ 3 1\nNUMPIPES 1\n"
                                     "SPIPE 1 1 0.5\nCELLIJ 3 2\nNUMPIPES 1\nSPIPE 1 1 0.5\n"});
+}
+
+// A storm sewer under Richards soils over a simulated aquifer: a capture-all inlet and a grate
+// on the west plane and a grate at a manhole between two pipes, three superlinks meeting at a
+// manhole junction, leaky pipes under the water table, an outlet into the channel and one onto
+// the east plane, and the pipe outputs.
+project sewer_project() {
+    vee::shape s = small_vee();
+    s.tot_min = 20; // two groundwater steps
+    add_richards_aquifer(s, 0.5);
+    const auto g = [&s](int i, int j) { return vee::ground(s, i, j); };
+    const double z1 = g(2, 1) - 1.2, z2 = g(5, 1) - 1.2, z3 = std::min(z1, z2) - 0.3;
+    const double z4 = z3 - 0.2, z5 = z3 - 0.3;
+    std::ostringstream net;
+    net.precision(12);
+    net << "SJUNC 1 " << g(2, 1) << " " << z1 << " 1 10 2 1\n"
+        << "SJUNC 2 " << g(5, 1) << " " << z2 << " 1 2 5 1 0.5 0.3\n"
+        << "SJUNC 3 " << g(3, 2) << " " << z3 << " 2 0 3 2\n"
+        << "SJUNC 4 " << g(3, 3) << " " << z4 << " 1 999 1 4\n"
+        << "SJUNC 5 " << g(4, 4) << " " << z5 << " 1 888 4 4\n";
+    // Superlink k from junction us (invert zu) to ds (invert zd): pipes of 10 m and 0.2 m
+    // whose walls pass K cm/h, the interior nodes given by `nodes` (code, row, column each).
+    const auto link = [&](int k, int us, int ds, double zu, double zd, int pipes, double K,
+                          const std::vector<std::array<int, 3>>& nodes) {
+        net << "CONNECT " << k << " " << us << " " << ds << "\nSLINK " << k << " " << pipes
+            << "\n";
+        const double drop = (zu - zd) / pipes;
+        for (int m = 1; m <= pipes + 1; ++m) {
+            const bool inner = m > 1 && m <= pipes;
+            const std::array<int, 3> c = inner ? nodes[m - 2] : std::array<int, 3>{0, 0, 0};
+            const double z = zu - drop * (m - 1);
+            net << "NODE " << m << " " << z + 1.2 << " " << z << " " << (inner ? 1 : 0) << " "
+                << c[0] << " " << c[1] << " " << c[2] << " 0.5 0.3\n";
+        }
+        for (int p = 1; p <= pipes; ++p)
+            net << "PIPE " << p << " 1 0.2 0 " << drop / 10.0 << " 0.013 10 " << K
+                << (K > 0.0 ? " 20 0" : " 0 0") << "\n";
+        net << "\n";
+    };
+    link(1, 1, 3, z1, z3, 2, 0.0, {{1, 3, 1}});
+    link(2, 2, 3, z2, z3, 1, 0.0, {});
+    link(3, 3, 4, z3, z4, 2, 10.0, {{0, 0, 0}});
+    link(4, 3, 5, z3, z5, 1, 0.0, {});
+    s.cards.push_back("STORM_SEWER sewer.txt");
+    s.cards.push_back("GRID_PIPE sewer.gpi");
+    s.cards.push_back("PIPE_FLOW pipe_flow.out\nPIPE_HEAD pipe_head.out\nPIPE_TILE tile.out");
+    s.files.push_back({"sewer.txt", net.str()});
+    s.files.push_back({"sewer.gpi", "GRIDPIPEFILE\nPIPECELLS 2\nCELLIJ 3 2\nNUMPIPES 1\n"
+                                    "SPIPE 3 1 1.0\nCELLIJ 4 2\nNUMPIPES 1\nSPIPE 3 2 1.0\n"});
+    return vee_project(s);
 }
 
 // A land-use map of one use over the catchment.
@@ -329,12 +381,7 @@ TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
         std::function<project()> make;
     };
     const std::vector<family> families = {
-        {"storm sewer",
-         [] {
-             vee::shape s = small_vee();
-             add_pipe_network(s, "STORM_SEWER", "GRID_PIPE");
-             return vee_project(s);
-         }},
+        {"storm sewer", sewer_project},
         {"subsurface drains",
          [] {
              vee::shape s = small_vee();

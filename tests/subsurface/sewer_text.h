@@ -42,7 +42,8 @@ inline std::string valley_sewer_text() {
            superlink_text(2, 2, 3, 4, 8.0, 0.4, 25.0, 0.005);
 }
 
-// One solver sub-step of dt s by hand (the flows in Q_junc and Q_node stay as set).
+// One solver sub-step of dt s by hand, its flows booked into the water the network holds
+// (the flows in Q_junc and Q_node stay as set).
 inline int substep(superlink_solver& s, sewer_network& net, double dt) {
     for (int l = 1; l <= net.links; ++l)
         if (superlink_reduce(s, net, l, dt) != 0) return -1;
@@ -50,6 +51,8 @@ inline int substep(superlink_solver& s, sewer_network& net, double dt) {
     if (superlink_solve_heads(s, net) != 0) return -1;
     for (int l = 1; l <= net.links; ++l)
         superlink_back_substitute(s, net, l);
+    superlink_limit_outflows(s, net, dt);
+    superlink_store(s, net, dt);
     return 0;
 }
 

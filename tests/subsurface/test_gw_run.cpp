@@ -26,6 +26,9 @@ struct gw_figures {
     double init_vol = 0.0, vol = 0.0; // aquifer water at the start and now, m3
     double inputs = 0.0, to_river = 0.0, from_river = 0.0, to_lake = 0.0, from_lake = 0.0;
     double end_to_river = 0.0, end_from_river = 0.0; // at the end of the run
+    // The storm sewer's run ledger, unrounded: groundwater into its leaky pipes, what it
+    // handed to channels and cells, what it holds at the end and what passed its boundaries.
+    double sewer_in = 0.0, sewer_out = 0.0, sewer_stored = 0.0;
 };
 gw_figures gw_;
 
@@ -35,6 +38,11 @@ void take_gw(main_var_struct* var, const char* step) {
         // the run's totals, with the exchange booked after the last groundwater step
         gw_.end_to_river = var->chan->tot_gw_to_river_flux;
         gw_.end_from_river = var->chan->tot_river_to_gw_flux;
+        const subsurface_state& g = *var->subsurface;
+        gw_.sewer_in = g.total_gw_to_tile_vol + g.total_ov_to_superlink_vol;
+        gw_.sewer_out = g.total_superlink_to_ov_vol + var->chan->total_superlink_to_chan_vol +
+                        g.superlink.boundary_out_vol;
+        gw_.sewer_stored = g.final_drain_vol;
         return;
     }
     if (std::string(step) != "mainloop_groundwater") return;
@@ -438,13 +446,12 @@ TEST(GwRun, LeakySewerTakesGroundwaterIntoTheChannel) {
         const double to_chan =
             value_after(r.summary, "Volume of subsurface drains to channels         ");
         const double left = value_after(r.summary, "Final volume in drains=");
-        // The sewer's own limits (depth floors, the linearised sub-steps) leave about 2 % of
-        // the pipe's water unaccounted in its ledger here; the overall balance stays far below.
-        EXPECT_NEAR(to_chan + left, tiles, 0.03 * tiles + 0.01) << r.summary;
+        EXPECT_NEAR(to_chan + left, tiles, 0.01) << r.summary;
         EXPECT_LT(
             std::fabs(value_after(r.summary, "Subsurface drain mass bal error m^3=            ")),
-            0.03 * tiles + 0.01)
+            0.006)
             << r.summary;
+        EXPECT_NEAR(r.gw.sewer_in, r.gw.sewer_out + r.gw.sewer_stored, 1e-9 * r.gw.sewer_in);
         EXPECT_LT(std::fabs(value_after(r.summary,
                                         "Overall mass balance error =                        ")),
                   0.01)

@@ -163,7 +163,14 @@ TEST_F(SuperlinkSolver, BoundariesAndParallelLinksInTheSystem) {
         ASSERT_EQ(superlink_reduce(s, net, l, 5.0), 0);
     superlink_assemble(s, net, 5.0);
     EXPECT_DOUBLE_EQ(s.F[1][2], s.us_beta[1] + s.us_beta[2]);
-    EXPECT_DOUBLE_EQ(s.F[1][1], 2.0 / 5.0 + s.us_alpha[1] + s.us_alpha[2]);
+    // Junction 1 stores with its plan area and the top widths of the outer halves of both
+    // end pipes (a circle's chord 2 sqrt(y (D - y)) at the head above their inverts, 10 m).
+    const double y1 = net.sjunc_head[1] - 10.0;
+    ASSERT_GT(y1, 0.0);
+    ASSERT_LT(y1, 0.5);
+    const double surface = 2.0 + 0.5 * 40.0 * 2.0 * std::sqrt(y1 * (0.6 - y1)) +
+                           0.5 * 30.0 * 2.0 * std::sqrt(y1 * (0.5 - y1));
+    EXPECT_NEAR(s.F[1][1], surface / 5.0 + s.us_alpha[1] + s.us_alpha[2], 1e-12 * s.F[1][1]);
     EXPECT_EQ(s.F[2][1], 0.0);
     EXPECT_EQ(s.F[2][2], 1.0);
     EXPECT_EQ(s.G[2], 9.8);
@@ -250,43 +257,49 @@ TEST_F(SuperlinkSolver, EverySubStepKeepsItsWaterLedger) {
     superlink_solver& s = var->subsurface->superlink;
     superlink_alloc(s, net);
     superlink_start(s, net);
-    double** y = net.slink_node_depth;
-    int checked = 0;
-    for (int i = 0; i < 400; ++i) {
-        const double dt = 2.0;
-        net.Q_junc[1] = 0.2 * (1.0 + std::sin(i / 30.0));
-        net.Q_junc[2] = 0.05;
-        net.Q_node[2][2] = 0.02;
-        bool floors = false;
-        std::vector<double> y0, H0;
+    // The water the network holds: the interior nodes and the non-boundary superjunctions.
+    auto held = [&] {
+        double v = s.junc_water[1] + s.junc_water[2];
         for (int l = 1; l <= 2; ++l)
-            for (int m = 1; m <= net.superlink_cnodes[l] + 1; ++m) {
-                floors = floors || y[m][l] < 0.0001;
-                y0.push_back(y[m][l]);
-            }
-        for (int j = 1; j <= 3; ++j)
-            H0.push_back(net.sjunc_head[j]);
+            for (int m = 2; m <= net.superlink_cnodes[l]; ++m)
+                v += s.node_water[m][l];
+        return v;
+    };
+    int deep = 0;
+    // 400 sub-steps of inflow, then 400 in which the network drains dry: no node and no
+    // superjunction gives more than it holds.
+    for (int i = 0; i < 800; ++i) {
+        const double dt = 2.0;
+        const bool wet = i < 400;
+        net.Q_junc[1] = wet ? 0.2 * (1.0 + std::sin(i / 30.0)) : 0.0;
+        net.Q_junc[2] = wet ? 0.05 : 0.0;
+        net.Q_node[2][2] = wet ? 0.02 : 0.0;
+        const double before = held();
         ASSERT_EQ(substep(s, net, dt), 0) << i;
-        double stored = 0.0, k = 0;
-        for (int j = 1; j <= 2; ++j) {
-            stored += net.As_sjunc[j] * (net.sjunc_head[j] - H0[j - 1]);
-            floors = floors || net.sjunc_head[j] == net.junc_bottom[j];
-        }
-        for (int l = 1; l <= 2; ++l) {
-            const int N = net.superlink_cnodes[l];
-            for (int m = 1; m <= N + 1; ++m, ++k) {
-                if (m == 1 || m == N + 1) continue;
-                floors = floors || y[m][l] == 0.0001 || y[m][l] == 0.0;
-                stored += s.E[m][l] * dt * (y[m][l] - y0[static_cast<size_t>(k)]);
-            }
-        }
         const double in = dt * (net.Q_junc[1] + net.Q_junc[2] + net.Q_node[2][2]);
         const double out = dt * s.Q_ds[2];
-        if (floors) continue;
-        ++checked;
-        EXPECT_NEAR(stored, in - out, 1e-8 * (in + std::fabs(out))) << i;
+        EXPECT_NEAR(held() - before, in - out, 1e-10 * (in + std::fabs(out))) << i;
+        // Depths and heads hold the water booked to them (to the bisection's 1e-13 m).
+        for (int l = 1; l <= 2; ++l)
+            for (int m = 2; m <= net.superlink_cnodes[l]; ++m) {
+                const double w = s.node_water[m][l];
+                EXPECT_GE(w, -1e-12) << i;
+                if (w <= 0.0) continue;
+                ++deep;
+                EXPECT_NEAR(superlink_node_volume(net, m, l, net.slink_node_depth[m][l]), w,
+                            1e-9 * w + 1e-10)
+                    << i;
+            }
+        for (int j = 1; j <= 2; ++j) {
+            EXPECT_GE(s.junc_water[j], -1e-12) << i;
+            if (s.junc_water[j] > 0.0) {
+                EXPECT_NEAR(superlink_junction_volume(s, net, j, net.sjunc_head[j]),
+                            s.junc_water[j], 1e-9 * s.junc_water[j] + 1e-10)
+                    << i;
+            }
+        }
     }
-    EXPECT_GT(checked, 300);
+    EXPECT_GT(deep, 1000);
 }
 
 } // namespace

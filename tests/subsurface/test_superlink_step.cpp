@@ -105,7 +105,11 @@ TEST_F(SewerStep, ChannelOutletVolumesAreBookedHereOnlyWithRelease) {
             step();
         const double delivered = var->chan->superlink_q_to_channel[3];
         EXPECT_GT(delivered, 0.1) << release;
-        EXPECT_EQ(var->subsurface->superlink_to_chan_vol, release ? delivered : 0.0);
+        // The same sub-step volumes, added in another grouping: the channel's entry is one
+        // running sum over all 20 calls (no channel step clears it here), the booked volume
+        // a sum of per-call totals; so equal to round-off, not bit for bit.
+        EXPECT_NEAR(var->subsurface->superlink_to_chan_vol, release ? delivered : 0.0,
+                    1e-13 * delivered);
         EXPECT_EQ(var->chan->superlink_to_chan_flag, 1);
     }
 }
@@ -129,7 +133,8 @@ TEST_F(SewerStep, DryLongTermPeriodsLetTheNetworkSleep) {
         step();
     ASSERT_EQ(var->subsurface->superlink_active, 1);
     // Water standing in the sump of junction 2, below its pipe, does not keep it awake.
-    var->subsurface->sewer.sjunc_head[2] = 9.9;
+    superlink_solver& s = var->subsurface->superlink;
+    s.junc_water[2] = superlink_junction_volume(s, var->subsurface->sewer, 2, 9.9);
     var->balance->rain_vol = 100.0 * var->subsurface->superlink.pipe_vol / 0.001;
     step();
     EXPECT_GT(var->subsurface->final_drain_vol, 0.001 * var->balance->rain_vol);

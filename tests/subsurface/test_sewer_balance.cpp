@@ -1,0 +1,181 @@
+// Water ledgers of the storm sewer through the per-run driver: a strip of cells drains into a
+// capture-all inlet, one pipe carries the water to an outlet onto a cell cut off from the
+// strip, and what the sewer took in must equal what it gave out plus what it holds, to
+// round-off, whether the pipe runs free or surcharged, whole or divided.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "channel/channel_state.h"
+#include "framework/balance_state.h"
+#include "framework/run_state.h"
+#include "output/output_state.h"
+#include "channel/vee_project.h"
+#include "sewer_text.h"
+#include "subsurface/subsurface_state.h"
+#include "whole_run.h"
+
+namespace {
+
+// The run totals right after the summary was written, unrounded.
+struct sewer_totals {
+    double taken = 0.0;     // from cells into the sewer
+    double tiles = 0.0;     // from groundwater into leaky pipes
+    double to_cells = 0.0;  // from the sewer onto cells
+    double to_chan = 0.0;   // from the sewer into channels
+    double stored = 0.0;    // in the sewer at the end
+    double boundary = 0.0;  // through boundary superjunctions
+    double rain = 0.0;      // rain on the watershed
+    double overall = 0.0;   // overall error, m3
+    double overall_pct = 0.0;
+};
+sewer_totals totals_;
+
+void take_totals(main_var_struct* var, const char* step) {
+    if (std::string(step) != "main_finish_output") return;
+    const subsurface_state& s = *var->subsurface;
+    totals_.taken = s.total_ov_to_superlink_vol;
+    totals_.tiles = s.total_gw_to_tile_vol;
+    totals_.to_cells = s.total_superlink_to_ov_vol;
+    totals_.to_chan = var->chan->total_superlink_to_chan_vol;
+    totals_.stored = s.final_drain_vol;
+    totals_.boundary = s.superlink.boundary_out_vol;
+    totals_.rain = var->balance->tot_precip_vol;
+    totals_.overall_pct = var->balance->overall_mb_error;
+    totals_.overall = var->balance->overall_mb_error / 100.0 *
+                      (var->balance->run_init_total_vol + var->balance->tot_precip_vol);
+}
+
+// A 1 x 7 strip of 10 m cells, cell 6 outside the watershed. Cells 1-5 slope west to a
+// capture-all inlet at superjunction 1 (cell 1, bottom 7.9 m, 1 m2); one pipe of 60 m,
+// diameter `D`, slope 0.01, runs to superjunction 2, an outlet onto cell 7, where the water
+// leaves the watershed. Rain of 36 mm/h for 120 min gives the inlet 0.005 m3/s at steady
+// state: a pipe of 0.08 m surcharges, one of 0.3 m runs free.
+struct strip_run {
+    korve_test::TempDir dir{"korve_sewer_strip"};
+    std::string screen, summary;
+    int status = -1;
+    strip_run(double D, bool divided, const std::string& cards = "", int minutes = 150) {
+        const std::string grid = "north: 10\nsouth: 0\neast: 70\nwest: 0\nrows: 1\ncols: 7\n";
+        korve_test::write_file(dir.file("s.msk"), grid + "1 1 1 1 1 0 1\n");
+        korve_test::write_file(dir.file("s.ele"),
+                               grid + "10.0 10.05 10.1 10.15 10.2 10.2 9.0\n");
+        char net[800];
+        std::snprintf(net, sizeof net,
+                      "SJUNC 1 10.0 7.9 1 10 1 1\nSJUNC 2 9.0 7.3 1 888 1 7\n"
+                      "CONNECT 1 1 2\nSLINK 1 1\nNODE 1 10.0 7.9 0 0 1 1\n"
+                      "NODE 2 9.0 7.3 0 0 1 7\nPIPE 1 1 %.3f 0 0.01 0.013 60\n",
+                      D);
+        korve_test::write_file(dir.file("sewer.txt"), net);
+        std::string prj = "KORVEPROJECT\nWATERSHED_MASK s.msk\nELEVATION s.ele\nROWS 1\nCOLS 7\n"
+                          "GRIDSIZE 10\nTOT_TIME " +
+                          std::to_string(minutes) +
+                          "\nTIMESTEP 10\nHYD_FREQ 5\nOUTROW 1\nOUTCOL 7\nOUTSLOPE 0.01\n"
+                          "START_DATE 2001 7 4\nSTART_TIME 13 30\nPRECIP_UNIF\n"
+                          "RAIN_INTENSITY 36\nRAIN_DURATION 120\nMANNING_N 0.035\n"
+                          "SUMMARY s.sum\nOUTLET_HYDRO s.otl\nSTORM_SEWER sewer.txt\n" +
+                          std::string(divided ? "SUPERLINK_C_OPT\n" : "") + cards;
+        korve_test::write_file(dir.file("s.prj"), prj);
+        totals_ = sewer_totals{};
+        screen = whole_run::run_with_probe(dir, "s.prj", take_totals, &status);
+        summary = korve_test::read_file(dir.file("s.sum"));
+    }
+};
+
+// in = out + stored, relative to what went in.
+double sewer_error(const sewer_totals& t) {
+    return (t.taken + t.tiles - t.to_cells - t.to_chan - t.stored - t.boundary) /
+           (t.taken + t.tiles);
+}
+
+TEST(SewerBalance, StripPipeFreeOrSurchargedWholeOrDivided) {
+    struct strip_case {
+        const char* name;
+        double D;
+        bool divided;
+    };
+    for (const strip_case c : {strip_case{"free, whole", 0.3, false},
+                               strip_case{"free, divided", 0.3, true},
+                               strip_case{"surcharged, whole", 0.08, false},
+                               strip_case{"surcharged, divided", 0.08, true}}) {
+        SCOPED_TRACE(c.name);
+        strip_run r(c.D, c.divided);
+        ASSERT_EQ(r.status, 0) << r.screen;
+        const sewer_totals t = totals_;
+        std::printf("%s: taken %.6f out %.6f stored %.6f bound %.6f err %.3e overall %.3e %%\n",
+                    c.name, t.taken, t.to_cells, t.stored, t.boundary, sewer_error(t),
+                    t.overall_pct);
+        EXPECT_GT(t.taken, 30.0);
+        EXPECT_LT(std::fabs(sewer_error(t)), 1e-9) << r.summary;
+        EXPECT_LT(std::fabs(t.overall), 1e-9 * t.taken) << r.summary;
+        EXPECT_EQ(r.summary.find("greater than 1 percent"), std::string::npos) << r.summary;
+    }
+    errptr = err_struct();
+}
+
+// A V-catchment of 16,500 cells, large enough that every per-cell loop of the run opens its
+// thread team, with two inlets beside the channel piped to an outlet into it: every output
+// file, the summary's figures included, is the same on one thread and on eight.
+TEST(SewerBalance, EightThreadsChangeNoOutput) {
+    vee::shape s;
+    s.rows = 100;
+    s.half = 82;
+    s.cell = 10.0;
+    s.cross_slope = 0.01;
+    s.tot_min = 30;
+    s.rain_min = 20;
+    s.rain_mm_h = 40.0;
+    const int mid = s.half + 1;
+    const double bed = vee::ground(s, 30, mid) - s.bed_below;
+    std::ostringstream net;
+    net.precision(12);
+    for (int k = 1; k <= 2; ++k) {
+        const int col = k == 1 ? mid - 2 : mid + 3, row = k == 1 ? 20 : 40;
+        const double g = vee::ground(s, row, col), z = g - 1.5, out = bed + 0.1;
+        net << "SJUNC " << k << " " << g << " " << z << " 1 " << (k == 1 ? 10 : 2) << " " << row
+            << " " << col << " 0.5 0.3\n";
+        net << sewer_test::superlink_text(k, k, 3, 2, z, 0.3, 20.0, (z - out) / 40.0);
+    }
+    net << "SJUNC 3 " << bed + 1.0 << " " << bed + 0.1 << " 1 999 1 30\n";
+    s.files.push_back({"sewer.txt", net.str()});
+    s.cards.push_back("STORM_SEWER sewer.txt");
+    std::map<std::string, std::string> first;
+    for (int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        s.cards.push_back("NUM_THREADS " + std::to_string(threads));
+        totals_ = sewer_totals{};
+        vee::run r(s, take_totals);
+        s.cards.pop_back();
+        ASSERT_EQ(r.status, 0) << r.screen;
+        EXPECT_GT(totals_.taken, 1.0);
+        EXPECT_GT(totals_.to_chan, 0.5 * totals_.taken);
+        EXPECT_LT(std::fabs(sewer_error(totals_)), 1e-9);
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(r.dir.path())) {
+            const std::string name = e.path().filename().string();
+            if (name == "vee.prj") continue;      // its NUM_THREADS card differs
+            if (name == "out_time.out") continue; // the wall-clock time of the run
+            std::string text = r.file(name);
+            if (name == "vee.sum") text = text.substr(text.find("Running"));
+            files[name] = text;
+        }
+        EXPECT_GT(files.size(), 5u);
+        if (threads == 1)
+            first = files;
+        else {
+            EXPECT_EQ(files.size(), first.size());
+            for (const auto& [name, text] : files)
+                EXPECT_TRUE(text == first[name]) << name << " differs";
+        }
+    }
+    errptr = err_struct();
+}
+
+} // namespace
