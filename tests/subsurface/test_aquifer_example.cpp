@@ -1,6 +1,6 @@
 // The groundwater example (examples/aquifer_well): the valley over an aquifer that feeds its
 // streams, with a pumped well, for a day. The checks are what must hold: the balances close
-// (to the few hundredths of a percent the README states), every output is written, the streams
+// (to the printed digits, as the README states), every output is written, the streams
 // gain, the well pumps its rate and draws the table down around it.
 #include <gtest/gtest.h>
 
@@ -47,14 +47,14 @@ TEST(AquiferExample, GainingStreamsAndAPumpedWellCloseTheirBalances) {
     const size_t gw = sum.find("\nGROUNDWATER CALCULATIONS");
     ASSERT_NE(gw, std::string::npos) << sum;
     const std::string aquifer = sum.substr(gw);
-    EXPECT_LT(std::fabs(number_after(aquifer, "Mass Balance error =")), 0.05) << aquifer;
-    EXPECT_LT(std::fabs(number_after(sum, "Overall mass balance error =")), 0.05) << sum;
+    EXPECT_EQ(std::fabs(number_after(aquifer, "Mass Balance error =")), 0.0) << aquifer;
+    EXPECT_LT(std::fabs(number_after(sum, "Overall mass balance error =")), 1e-6) << sum;
     EXPECT_LT(std::fabs(number_after(sum, "Mass balance error of surface components =")), 0.01);
     EXPECT_NEAR(number_after(aquifer, "Pumping"), 0.005 * 86400.0, 0.5) << "5 L/s for a day";
     const double start = number_after(aquifer, "GW volume start =");
     const double end = number_after(aquifer, "GW volume end =");
     const double inputs = number_after(aquifer, "Total inputs to groundwater=");
-    EXPECT_NEAR(end, start + inputs, 0.0005 * start) << aquifer;
+    EXPECT_NEAR(end, start + inputs, 0.015) << aquifer; // three figures of two decimals
     EXPECT_GT(number_after(sum, "vol from gw to chan  this event (cu. m):"),
               10.0 * number_after(sum, "vol from chan to gw  this event (cu. m):"))
         << "the streams gain";
