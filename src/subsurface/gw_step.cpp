@@ -570,14 +570,20 @@ void gw_book_pending_exchange(main_var_struct* var) {
     book_held_exchange(var, false);
     // What the next solve would have taken in: the aquifer owes it to the channels and lakes,
     // and the soil above has already given (or taken) the exchange of the last update of its
-    // columns or zone.
+    // columns or zone, and the zone's drainage since.
     const double A = var->gridsize * var->gridsize;
     double q = 0.0;
+    const bool zone = !var->input->inf_richards && var->soil->bottomfav != nullptr;
     for (int i = 1; i <= var->num_cells; ++i) {
         q += take_exchange(var, i);
         if (g.gw_unsat_exchange != nullptr && !held(g.gwbound[i])) {
             q -= g.gw_unsat_exchange[i] / 100.0 * A;
             g.gw_unsat_exchange[i] = 0.0;
+        }
+        // What drained from the accounting zone since the last step has left the soil.
+        if (zone) {
+            if (!held(g.gwbound[i])) q -= var->soil->bottomfav[i] / 100.0 * A;
+            book_recharge(var, i, A);
         }
     }
     g.gw_pending_out_vol += q;

@@ -15,11 +15,11 @@ using namespace example_test;
 
 namespace {
 
-const std::vector<std::string> kFiles = {
-    "aquifer.prj", "valley.msk", "valley.ele", "valley.gst", "valley.cif", "k.map",
-    "hc.map",      "phi.map",    "thi.map",    "lam.map",    "thr.map",    "wt.map",
-    "bottom.map",  "bound.map",  "wells.asc",  "valley.cmt", "well.loc",   "gwflux.loc",
-    "storm.gag"};
+const std::vector<std::string> kFiles = {"aquifer.prj", "valley.msk", "valley.ele", "valley.gst",
+                                         "valley.cif",  "k.map",      "hc.map",     "phi.map",
+                                         "thi.map",     "lam.map",    "thr.map",    "wt.map",
+                                         "bottom.map",  "bound.map",  "wells.asc",  "valley.cmt",
+                                         "well.loc",    "gwflux.loc", "storm.gag"};
 
 std::vector<std::vector<double>> rows_of(const std::string& text, int header) {
     std::istringstream in(text);
@@ -82,12 +82,19 @@ TEST(AquiferExample, GainingStreamsAndAPumpedWellCloseTheirBalances) {
     EXPECT_TRUE(ex.exists("hotstart_file"));
 
     // From its own folder on the bare name, over a shorter period (the sanitizer builds run
-    // every test): the files found and written there, the hydrograph the same so far.
+    // every test): the files found and written there, the hydrograph the same so far. The run
+    // ends while the soil zone of the cells whose table has risen into it drains fast (1.4 m3
+    // a step): the aquifer takes in that drainage before the balances count.
     const std::string whole = ex.read("aquifer.otl");
     ex.remove("aquifer.otl");
-    ex.set_card("aquifer.prj", "TOT_TIME", "TOT_TIME          180");
+    ex.set_card("aquifer.prj", "TOT_TIME", "TOT_TIME          600");
     ASSERT_EQ(ex.in_folder("aquifer.prj", &screen), 0) << screen.substr(0, 3000);
     const std::string part = ex.read("aquifer.otl");
     ASSERT_FALSE(part.empty());
     EXPECT_EQ(whole.substr(0, part.size()), part);
+    const std::string part_sum = ex.read("aquifer.sum");
+    EXPECT_LT(std::fabs(number_after(part_sum, "Overall mass balance error =")), 1e-6) << part_sum;
+    EXPECT_EQ(std::fabs(number_after(part_sum.substr(part_sum.find("\nGROUNDWATER CALCULATIONS")),
+                                     "Mass Balance error =")),
+              0.0);
 }
