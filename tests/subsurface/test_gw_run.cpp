@@ -368,34 +368,32 @@ TEST(GwRun, RunsInOneProcessRepeatAndThreadsChangeNothing) {
 // The unrounded ledgers of run `r`: the aquifer's (its water at the end against the start and
 // what its steps and boundaries put in) and the run's (the error of all stores against the
 // rain), each relative to the rain.
-void expect_ledgers_close(const run_result& r, double overall_share = 1e-9) {
+void expect_ledgers_close(const run_result& r) {
     const gw_figures& g = r.gw;
     ASSERT_GT(g.rain, 1.0);
     EXPECT_NEAR(g.end_vol - g.init_vol, g.end_inputs + g.end_bound, 1e-9 * g.rain) << r.summary;
-    EXPECT_LT(std::fabs(g.overall / 100.0 * (g.init_total + g.rain)), overall_share * g.rain)
-        << r.summary;
+    EXPECT_LT(std::fabs(g.overall / 100.0 * (g.init_total + g.rain)), 1e-9 * g.rain) << r.summary;
     EXPECT_EQ(r.summary.find("greater than 1 percent"), std::string::npos);
 }
 
 // A water table within the soil zone (40 cm by default) rises and falls through the soil's
 // pores (porosity 0.45), not the aquifer's (0.3): the aquifer holds what its steps put in,
 // though its heads show less at its own porosity (the example's day lost 75 m3 so). A table
-// in the zone at the start, one at the ground (stored fully, its water exfiltrating), both
-// with a gaining channel; the two porosities alike; a losing channel over a deep table. Over
-// the table at the ground the run's balance still creates 3e-5 of the rain (0.0025 m3),
-// which the aquifer's ledger does not show: left open.
+// in the zone at the start, one at the ground (stored fully, its water exfiltrating, its zone
+// draining into the aquifer up to the run's last pass), both with a gaining channel; one that
+// rises into a zone of 1.5 m from below it under a losing channel (the soil water of the band
+// it swallows joins the aquifer); the two porosities alike; a losing channel over a deep table.
 TEST(GwRun, TableInTheSoilZoneKeepsTheLedgersClosed) {
     struct zone_case {
         const char* name;
         double table; // m below the ground
         const char* porosity;
-        double overall_share; // of the rain
     };
-    const zone_case cases[] = {{"in the zone", 0.3, "GW_UNIF_POROSITY 0.3", 1e-9},
-                               {"at the ground", 0.05, "GW_UNIF_POROSITY 0.3", 1e-4},
-                               {"rising into the zone", 1.6, "GW_UNIF_POROSITY 0.3", 1e-9},
-                               {"porosities alike", 0.3, "GW_UNIF_POROSITY 0.45", 1e-9},
-                               {"below the zone, losing", 4.0, "GW_UNIF_POROSITY 0.3", 1e-9}};
+    const zone_case cases[] = {{"in the zone", 0.3, "GW_UNIF_POROSITY 0.3"},
+                               {"at the ground", 0.05, "GW_UNIF_POROSITY 0.3"},
+                               {"rising into the zone", 1.6, "GW_UNIF_POROSITY 0.3"},
+                               {"porosities alike", 0.3, "GW_UNIF_POROSITY 0.45"},
+                               {"below the zone, losing", 4.0, "GW_UNIF_POROSITY 0.3"}};
     for (const zone_case& c : cases) {
         SCOPED_TRACE(c.name);
         vee::shape s = gw_shape(c.table);
@@ -406,7 +404,7 @@ TEST(GwRun, TableInTheSoilZoneKeepsTheLedgersClosed) {
         const run_result r = run(s);
         ASSERT_EQ(r.status, 0);
         ASSERT_GT(r.gw.steps, 5);
-        expect_ledgers_close(r, c.overall_share);
+        expect_ledgers_close(r);
         EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
     }
 }
