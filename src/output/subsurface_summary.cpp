@@ -40,7 +40,7 @@ void finish_groundwater_summary(main_var_struct* var) {
     b.final_gw_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i)
         b.final_gw_vol += (gw.elevgw[i] - gw.bottom_elev[i]) * gw.gw_array_porosity[i] * A;
-    b.final_gw_vol -= gw.gw_pending_out_vol;
+    b.final_gw_vol += gw.gw_extra_storage_vol - gw.gw_pending_out_vol;
     const double init = var->soil->run_init_gw_vol;
     b.gw_mb_error = percent(b.final_gw_vol - init - gw.tot_gw_inputs - gw.tot_gw_head_bound_flux -
                                 gw.tot_gw_xy_bound_gain + gw.tot_gw_xy_bound_loss,

@@ -391,6 +391,10 @@ void accounting_zone(main_var_struct* var, int i, double A) {
         to_recharge(var, i, s.Ws1[i]);
         sd = s.Ws1[i] = s.Ws1_L1[i] = s.Ws1_L2[i] = 0.0;
     }
+    // A table that rose from below the zone into it (or to the ground) took in the soil water
+    // between its old depth and the zone, which the soil no longer holds.
+    const double d_old = (var->elev[i] - g.elevgw_old[i]) * 100.0;
+    if (d <= z.moist && d_old > z.moist) g.gw_unsat_exchange[i] += theta * (d_old - z.moist);
     if (sd > kTiny) limit_zone(var, i, z);
     s.event_gw_to_unsat_vol -= g.gw_unsat_exchange[i] / 100.0 * A;
     g.tot_unsat_to_gw_vol += g.gw_unsat_exchange[i] / 100.0 * A;
@@ -411,6 +415,12 @@ bool accounting_step(main_var_struct* var, double dt) {
     g.tot_gw_inputs += groundwater(v);
     if (errptr.stop) return false;
     book_held_exchange(var, false);
+    // The head change of a cell whose storage is not the aquifer's porosity holds more (or
+    // less) water than the heads show at that porosity: keep the difference with the aquifer.
+    for (int i = 1; i <= n; ++i)
+        if (g.STOR[i] != g.gw_array_porosity[i])
+            g.gw_extra_storage_vol +=
+                (g.STOR[i] - g.gw_array_porosity[i]) * (g.elevgw[i] - g.elevgw_old[i]) * A;
     for (int i = 1; i <= n; ++i) {
         s.yes_exfil[i] = 0;
         g.gw_unsat_exchange[i] = 0.0;
@@ -560,14 +570,20 @@ void gw_book_pending_exchange(main_var_struct* var) {
     book_held_exchange(var, false);
     // What the next solve would have taken in: the aquifer owes it to the channels and lakes,
     // and the soil above has already given (or taken) the exchange of the last update of its
-    // columns or zone.
+    // columns or zone, and the zone's drainage since.
     const double A = var->gridsize * var->gridsize;
     double q = 0.0;
+    const bool zone = !var->input->inf_richards && var->soil->bottomfav != nullptr;
     for (int i = 1; i <= var->num_cells; ++i) {
         q += take_exchange(var, i);
         if (g.gw_unsat_exchange != nullptr && !held(g.gwbound[i])) {
             q -= g.gw_unsat_exchange[i] / 100.0 * A;
             g.gw_unsat_exchange[i] = 0.0;
+        }
+        // What drained from the accounting zone since the last step has left the soil.
+        if (zone) {
+            if (!held(g.gwbound[i])) q -= var->soil->bottomfav[i] / 100.0 * A;
+            book_recharge(var, i, A);
         }
     }
     g.gw_pending_out_vol += q;

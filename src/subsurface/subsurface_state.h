@@ -108,6 +108,10 @@ struct subsurface_state {
     // m3 the channels and lakes took from (negative: gave to) the aquifer after its last step,
     // booked at the end of the run: the aquifer's heads do not show it.
     double gw_pending_out_vol = 0.0;
+    // m3 the aquifer stored beyond its own porosity: where the table moves within the soil
+    // zone or above the ground, the solve stores the water at the soil's porosity (or fully),
+    // which the volume of the heads at the aquifer's porosity does not show.
+    double gw_extra_storage_vol = 0.0;
     double tot_unsat_to_gw_vol = 0.0; // run total volume from the unsaturated zone into groundwater
     fixed_array_1d<double> TXX;       // groundwater solver array passed to groundwater
     fixed_array_1d<double> TYY;       // groundwater solver array passed to groundwater

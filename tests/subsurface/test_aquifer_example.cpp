@@ -1,6 +1,6 @@
 // The groundwater example (examples/aquifer_well): the valley over an aquifer that feeds its
 // streams, with a pumped well, for a day. The checks are what must hold: the balances close
-// (to the few hundredths of a percent the README states), every output is written, the streams
+// (to the printed digits, as the README states), every output is written, the streams
 // gain, the well pumps its rate and draws the table down around it.
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@ using namespace example_test;
 
 namespace {
 
-const std::vector<std::string> kFiles = {
-    "aquifer.prj", "valley.msk", "valley.ele", "valley.gst", "valley.cif", "k.map",
-    "hc.map",      "phi.map",    "thi.map",    "lam.map",    "thr.map",    "wt.map",
-    "bottom.map",  "bound.map",  "wells.asc",  "valley.cmt", "well.loc",   "gwflux.loc",
-    "storm.gag"};
+const std::vector<std::string> kFiles = {"aquifer.prj", "valley.msk", "valley.ele", "valley.gst",
+                                         "valley.cif",  "k.map",      "hc.map",     "phi.map",
+                                         "thi.map",     "lam.map",    "thr.map",    "wt.map",
+                                         "bottom.map",  "bound.map",  "wells.asc",  "valley.cmt",
+                                         "well.loc",    "gwflux.loc", "storm.gag"};
 
 std::vector<std::vector<double>> rows_of(const std::string& text, int header) {
     std::istringstream in(text);
@@ -47,14 +47,14 @@ TEST(AquiferExample, GainingStreamsAndAPumpedWellCloseTheirBalances) {
     const size_t gw = sum.find("\nGROUNDWATER CALCULATIONS");
     ASSERT_NE(gw, std::string::npos) << sum;
     const std::string aquifer = sum.substr(gw);
-    EXPECT_LT(std::fabs(number_after(aquifer, "Mass Balance error =")), 0.05) << aquifer;
-    EXPECT_LT(std::fabs(number_after(sum, "Overall mass balance error =")), 0.05) << sum;
+    EXPECT_EQ(std::fabs(number_after(aquifer, "Mass Balance error =")), 0.0) << aquifer;
+    EXPECT_LT(std::fabs(number_after(sum, "Overall mass balance error =")), 1e-6) << sum;
     EXPECT_LT(std::fabs(number_after(sum, "Mass balance error of surface components =")), 0.01);
     EXPECT_NEAR(number_after(aquifer, "Pumping"), 0.005 * 86400.0, 0.5) << "5 L/s for a day";
     const double start = number_after(aquifer, "GW volume start =");
     const double end = number_after(aquifer, "GW volume end =");
     const double inputs = number_after(aquifer, "Total inputs to groundwater=");
-    EXPECT_NEAR(end, start + inputs, 0.0005 * start) << aquifer;
+    EXPECT_NEAR(end, start + inputs, 0.015) << aquifer; // three figures of two decimals
     EXPECT_GT(number_after(sum, "vol from gw to chan  this event (cu. m):"),
               10.0 * number_after(sum, "vol from chan to gw  this event (cu. m):"))
         << "the streams gain";
@@ -82,12 +82,19 @@ TEST(AquiferExample, GainingStreamsAndAPumpedWellCloseTheirBalances) {
     EXPECT_TRUE(ex.exists("hotstart_file"));
 
     // From its own folder on the bare name, over a shorter period (the sanitizer builds run
-    // every test): the files found and written there, the hydrograph the same so far.
+    // every test): the files found and written there, the hydrograph the same so far. The run
+    // ends while the soil zone of the cells whose table has risen into it drains fast (1.4 m3
+    // a step): the aquifer takes in that drainage before the balances count.
     const std::string whole = ex.read("aquifer.otl");
     ex.remove("aquifer.otl");
-    ex.set_card("aquifer.prj", "TOT_TIME", "TOT_TIME          180");
+    ex.set_card("aquifer.prj", "TOT_TIME", "TOT_TIME          600");
     ASSERT_EQ(ex.in_folder("aquifer.prj", &screen), 0) << screen.substr(0, 3000);
     const std::string part = ex.read("aquifer.otl");
     ASSERT_FALSE(part.empty());
     EXPECT_EQ(whole.substr(0, part.size()), part);
+    const std::string part_sum = ex.read("aquifer.sum");
+    EXPECT_LT(std::fabs(number_after(part_sum, "Overall mass balance error =")), 1e-6) << part_sum;
+    EXPECT_EQ(std::fabs(number_after(part_sum.substr(part_sum.find("\nGROUNDWATER CALCULATIONS")),
+                                     "Mass Balance error =")),
+              0.0);
 }

@@ -29,6 +29,13 @@ struct gw_figures {
     // The storm sewer's run ledger, unrounded: groundwater into its leaky pipes, what it
     // handed to channels and cells, what it holds at the end and what passed its boundaries.
     double sewer_in = 0.0, sewer_out = 0.0, sewer_stored = 0.0;
+    // The run's ledgers as the summary computed them, unrounded: the aquifer's volume at the
+    // end and what crossed its head boundaries, the overall error (percent of the water at the
+    // start plus the rain), the water at the start and the rain.
+    double end_vol = 0.0, end_inputs = 0.0, end_bound = 0.0;
+    double overall = 0.0, init_total = 0.0, rain = 0.0;
+    double pumped = 0.0;                                 // m3
+    double start = 0.0, gw_until = 0.0, last_pass = 0.0; // Julian days
 };
 gw_figures gw_;
 
@@ -43,6 +50,15 @@ void take_gw(main_var_struct* var, const char* step) {
         gw_.sewer_out = g.total_superlink_to_ov_vol + var->chan->total_superlink_to_chan_vol +
                         g.superlink.boundary_out_vol;
         gw_.sewer_stored = g.final_drain_vol;
+        gw_.end_vol = var->balance->final_gw_vol;
+        gw_.end_inputs = var->subsurface->tot_gw_inputs;
+        gw_.end_bound = var->subsurface->tot_gw_head_bound_flux;
+        gw_.overall = var->balance->overall_mb_error;
+        gw_.init_total = var->balance->run_init_total_vol;
+        gw_.rain = var->balance->tot_precip_vol;
+        gw_.pumped = var->subsurface->tot_gw_pumping;
+        gw_.start = var->time_origin;
+        gw_.last_pass = var->now;
         return;
     }
     if (std::string(step) != "mainloop_groundwater") return;
@@ -59,6 +75,7 @@ void take_gw(main_var_struct* var, const char* step) {
     gw_.from_river = var->chan->tot_river_to_gw_flux;
     gw_.to_lake = var->chan->tot_gw_to_lake_flux;
     gw_.from_lake = var->chan->tot_lake_to_gw_flux;
+    gw_.gw_until = g.gw_clock.last; // the step just run reached here
     ++gw_.steps;
 }
 
@@ -353,6 +370,88 @@ TEST(GwRun, RunsInOneProcessRepeatAndThreadsChangeNothing) {
         EXPECT_EQ(r->gw.heads, first.gw.heads);
         EXPECT_EQ(r->gw.inputs, first.gw.inputs);
         EXPECT_EQ(r->gw.to_river, first.gw.to_river);
+    }
+}
+
+// The unrounded ledgers of run `r`: the aquifer's (its water at the end against the start and
+// what its steps and boundaries put in) and the run's (the error of all stores against the
+// rain), each relative to the rain.
+void expect_ledgers_close(const run_result& r) {
+    const gw_figures& g = r.gw;
+    ASSERT_GT(g.rain, 1.0);
+    EXPECT_NEAR(g.end_vol - g.init_vol, g.end_inputs + g.end_bound, 1e-9 * g.rain) << r.summary;
+    EXPECT_LT(std::fabs(g.overall / 100.0 * (g.init_total + g.rain)), 1e-9 * g.rain) << r.summary;
+    EXPECT_EQ(r.summary.find("greater than 1 percent"), std::string::npos);
+}
+
+// A water table within the soil zone (40 cm by default) rises and falls through the soil's
+// pores (porosity 0.45), not the aquifer's (0.3): the aquifer holds what its steps put in,
+// though its heads show less at its own porosity (the example's day lost 75 m3 so). A table
+// in the zone at the start, one at the ground (stored fully, its water exfiltrating, its zone
+// draining into the aquifer up to the run's last pass), both with a gaining channel; one that
+// rises into a zone of 1.5 m from below it under a losing channel (the soil water of the band
+// it swallows joins the aquifer); the two porosities alike; a losing channel over a deep table.
+TEST(GwRun, TableInTheSoilZoneKeepsTheLedgersClosed) {
+    struct zone_case {
+        const char* name;
+        double table; // m below the ground
+        const char* porosity;
+    };
+    const zone_case cases[] = {{"in the zone", 0.3, "GW_UNIF_POROSITY 0.3"},
+                               {"at the ground", 0.05, "GW_UNIF_POROSITY 0.3"},
+                               {"rising into the zone", 1.6, "GW_UNIF_POROSITY 0.3"},
+                               {"porosities alike", 0.3, "GW_UNIF_POROSITY 0.45"},
+                               {"below the zone, losing", 4.0, "GW_UNIF_POROSITY 0.3"}};
+    for (const zone_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vee::shape s = gw_shape(c.table);
+        std::replace(s.cards.begin(), s.cards.end(), std::string("GW_UNIF_POROSITY 0.45"),
+                     std::string(c.porosity));
+        // A zone of 1.5 m, which the table 1.6 m deep enters under the losing channel.
+        if (c.table > 1.5 && c.table < 2.0) s.cards.push_back("SOIL_MOIST_DEPTH 1.5");
+        const run_result r = run(s);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_GT(r.gw.steps, 5);
+        expect_ledgers_close(r);
+        EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
+    }
+}
+
+// A well of 1 L/s under the west plane pumps its rate for as long as the aquifer's steps run,
+// which is as long as the run: the whole run while the channel gains, and, over a deep table
+// that a leakier bed lets the channel lose to, up to the pass on which the event run ends
+// because the surface and the channel have run dry (before its time is up). Its water leaves
+// both ledgers closed.
+TEST(GwRun, AWellPumpsItsRateForAsLongAsTheRunGoesOn) {
+    for (const double table : {0.5, 4.0}) {
+        SCOPED_TRACE(table);
+        vee::shape s = gw_shape(table);
+        s.tot_min = 240;
+        if (table > 1.0)
+            std::replace(s.cards.begin(), s.cards.end(), std::string("K_RIVER 0.5"),
+                         std::string("K_RIVER 5"));
+        s.cards.push_back("MAPPING_TABLE wells.cmt");
+        s.cards.push_back("USE_WELLS");
+        s.files.push_back({"wells.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP wells.map \"Wells\"\n"
+                                        "WELL_TABLE \"Wells\"\nNUM_IDS 1\n"
+                                        "ID  DESCRIPTION  TIME_SERIES  RATE_M3S  SERIES\n"
+                                        "1 Well                                                "
+                                        "                                0 0.001 0\n"});
+        s.files.push_back(
+            {"wells.map", grid_text(s, [](int i, int j) { return i == 3 && j == 1 ? 1.0 : 0.0; })});
+        const run_result r = run(s);
+        ASSERT_EQ(r.status, 0);
+        const gw_figures& g = r.gw;
+        const double run_s = (g.last_pass - g.start) * 86400.0;
+        if (table < 1.0)
+            EXPECT_NEAR(run_s, s.tot_min * 60.0, 1e-3) << "the run goes on to its end";
+        else
+            EXPECT_LT(run_s, 0.5 * s.tot_min * 60.0) << "the run ends dry";
+        // The aquifer's steps reach the run's last pass, and the well pumps all along (each
+        // step's length is a difference of Julian days, some 1e-6 of it short).
+        EXPECT_NEAR((g.gw_until - g.start) * 86400.0, run_s, 1e-6);
+        EXPECT_NEAR(g.pumped, 0.001 * run_s, 1e-5 * g.pumped);
+        expect_ledgers_close(r);
     }
 }
 
