@@ -15,6 +15,7 @@
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
+#include "soil/soil_state.h"
 
 double con_balance_error(double in, double out, double threshold) {
     return in > threshold ? (in - out) / in * 100.0 : 0.0;
@@ -98,6 +99,9 @@ void event_soil(const con_view& v) {
         double in =
             q.event_soil_mass_in[c] + q.event_soil_infil_mass[c] + q.event_soil_mass_init[c];
         double out = q.event_soil_mass_out[c] + q.event_soil_mass_final[c];
+        // What the columns gave up to the surface: the overland step may release part of it
+        // only after the report, so the overland's figure is not the soil's loss.
+        if (v.wt) out += q.event_soil_exfil_mass[c];
         if (v.table && v.contaminant(c)) {
             out += q.event_soil_decay_mass[c] + q.event_soil_to_ov_mass[c];
             in += q.event_ov_to_soil_mass[c];
@@ -117,7 +121,7 @@ void event_soil(const con_view& v) {
         v.line("Initial Mass in Soil Column", q.event_soil_mass_init[c]);
         v.line("Final Mass in Soil Column", q.event_soil_mass_final[c], 1);
         v.line("Mass added by infiltration", q.event_soil_infil_mass[c], 1);
-        if (v.wt) v.line("Exfiltration mass loss", q.event_ov_exfil_mass[c]);
+        if (v.wt) v.line("Exfiltration mass loss", q.event_soil_exfil_mass[c]);
         v.line("Mass seepage to water table", q.event_soil_mass_out[c]);
         if (v.wt) v.line("Mass seepage from water table", q.event_soil_mass_in[c]);
         if (v.table && v.contaminant(c)) {
@@ -415,6 +419,12 @@ void run_overland(const con_view& v, int first) {
         if (v.sed && !v.explic) q.GLOBAL_MASS_OUT[c] += q.OV_SED_OUT_MASS[c];
         if (v.kind(c) != CON_SOIL_NUTRIENT)
             q.GLOBAL_MASS_FINAL[c] += con_pending_exchange_mass(var, c) / 1000.0;
+        // Groundwater mass the soil columns gave up and the surface has yet to receive: the
+        // columns' balance has it out, the watershed still holds it.
+        const double* rising = v.soil && v.wt ? var->soil->ov_exfil_con_mass[c] : nullptr;
+        if (rising != nullptr)
+            for (int i = 1; i <= var->num_cells; ++i)
+                q.GLOBAL_MASS_FINAL[c] += rising[i] / 1000.0;
     }
     for (int c = 1; c <= q.num_constituents; ++c) {
         const bool kvl = v.nutrients && v.nutrient(c);
@@ -655,6 +665,8 @@ void run_global(const con_view& v, int first) {
         v.out("Point source inputs           %14.2lf\n", q.GLOBAL_POINT_SOURCE[c]);
         v.out("Precipitation inputs          %14.2lf \n", q.GLOBAL_PRECIP_MASS[c]);
         v.out("Flux from GW to streams       %14.2lf \n", q.GLOBAL_GW_MASS[c]);
+        // without soil transport the groundwater reaches the watershed at the surface
+        if (!v.soil && v.wt) v.out("Exfiltration mass gain        %14.2lf \n", q.OV_EXFIL_MASS[c]);
         if (v.soil) v.out("Soil mass in from groundwater %14.2lf \n \n", q.SOIL_MASS_IN[c]);
         v.out("Total mass out of system      %14.2lf \n \n", q.GLOBAL_MASS_OUT[c]);
         if (v.table && v.contaminant(c))

@@ -39,7 +39,7 @@ void con_event_start(main_var_struct* var) {
                  {&var->quality->event_soil_mass_init, &var->quality->event_soil_decay_mass,
                   &var->quality->event_soil_infil_mass, &var->quality->event_ov_to_soil_mass,
                   &var->quality->event_soil_to_ov_mass, &var->quality->event_soil_mass_out,
-                  &var->quality->event_soil_mass_in})
+                  &var->quality->event_soil_mass_in, &var->quality->event_soil_exfil_mass})
                 zero(*a, k);
         if (var->options->sediment_contam)
             for (flex_array_1d<double>* a :

@@ -338,6 +338,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         q.soil_fd.add_arrays(n, 0.0, cells, L);
         q.soil_exfil_dmt.add_arrays(n, 0.0, cells);
         q.SOIL_EXFIL_MASS.add_cells(n, 0.0);
+        q.event_soil_exfil_mass.add_cells(n, 0.0);
     }
     if (sediment) {
         for (flex_array_1d<double>* a :

@@ -457,8 +457,9 @@ struct quality_state {
     fixed_array_2d<double> sct_fd;
     // mass carried to the surface by exfiltration in the soil step [constituent][cell] (g)
     flex_array_2d<double> soil_exfil_dmt{0};
-    // run total per constituent of mass exfiltrated through the soil column (kg)
+    // run and event totals per constituent of mass exfiltrated through the soil column (kg)
     flex_array_1d<double> SOIL_EXFIL_MASS{0};
+    flex_array_1d<double> event_soil_exfil_mass{0};
     // run and event totals per constituent of the sediment-attached exchange with the top soil
     // layer (kg; positive into the soil)
     flex_array_1d<double> SOIL_SED_MASS{0};

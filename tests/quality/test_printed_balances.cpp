@@ -1,6 +1,7 @@
 // Every water-quality configuration run whole through the driver (dissolved overland, soil
 // column with sediment-attached constituents, channel constituents, attached constituents in
-// the channels, nutrients with their soil pools, a channel lake): every constituent balance
+// the channels, nutrients with their soil pools, a channel lake, groundwater seeping out over a
+// water table with and without soil transport): every constituent balance
 // error the event report and the end-of-run summary print follows from the lines printed in
 // its block, every one of these conserving runs prints 0, and nothing is booked as created.
 // The concentrations are large, so that the printed kilograms carry enough digits.
@@ -113,12 +114,44 @@ std::string nutrient_valley(const korve_test::TempDir& dir, int* status) {
                   status);
 }
 
+// The eroding plane on redistribution soil over a static water table: 10 cm above the ground
+// under its top row, so that groundwater carrying `gw` g/m3 of the tracer seeps out there and
+// runs down the plane, and half a metre below it elsewhere.
+std::string seeping_plane(const korve_test::TempDir& dir, const std::string& table,
+                          const std::string& cards, int* status) {
+    synthetic::plane p = soil_run::eroding_plane();
+    p.green_ampt = true;
+    synthetic::write(p, dir.path());
+    std::string wt = synthetic::grass_header(p);
+    for (int r = 1; r <= p.rows; ++r)
+        for (int c = 1; c <= p.cols; ++c) {
+            const double ground = 100.0 + p.slope * p.cell * (p.rows - r);
+            wt += std::to_string(ground + (r == 1 ? 0.1 : -0.5)) + (c == p.cols ? "\n" : " ");
+        }
+    korve_test::write_file(dir.file("wt.asc"), wt);
+    korve_test::write_file(dir.file("lam.asc"), synthetic::uniform_map(p, "0.3"));
+    korve_test::write_file(dir.file("thr.asc"), synthetic::uniform_map(p, "0.05"));
+    korve_test::write_file(dir.file("landuse.asc"), synthetic::uniform_map(p, "1"));
+    korve_test::write_file(dir.file("table.cmt"), table);
+    std::string prj = korve_test::read_file(dir.file("project.prj"));
+    const size_t at = prj.find("GREEN_AMPT\n");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) prj.replace(at, 11, "INF_REDIST\n");
+    korve_test::write_file(dir.file("project.prj"),
+                           prj +
+                               "PORE_INDEX lam.asc\nRESIDUAL_SAT thr.asc\nWATER_TABLE wt.asc\n"
+                               "MAPPING_TABLE table.cmt\n" +
+                               cards);
+    return whole_run::run_with_probe(dir, "project.prj", probe, status);
+}
+
 struct project {
     const char* name;
     // writes and runs the project in the folder; the screen and the exit status
     std::function<std::string(const korve_test::TempDir&, int*)> run;
-    const char* summary; // the summary file's name
-    int blocks;          // balance errors printed, at least
+    const char* summary;         // the summary file's name
+    int blocks;                  // balance errors printed, at least
+    const char* moved = nullptr; // a line of the run's end that must show mass moved (kg)
 };
 
 const std::vector<project>& projects() {
@@ -163,6 +196,18 @@ const std::vector<project>& projects() {
                            "OV_CON_TRANS\nCHAN_CON_TRANS\nCHAN_DISP_COEF 0.5\n", s, true);
          },
          "valley.sum", 7},
+        {"groundwater seeping out on a plane over a water table",
+         [](const korve_test::TempDir& d, int* s) {
+             return seeping_plane(d, tracer_table("5000", "0.1 0 0 0 20000 0 0 0"),
+                                  "OV_CON_TRANS\n", s);
+         },
+         "project.sum", 3, "Exfiltration mass gain        "},
+        {"groundwater seeping out through the soil columns over a water table",
+         [](const korve_test::TempDir& d, int* s) {
+             return seeping_plane(d, tracer_table("5000", "0.1 0 0 0 20000 0 0 0"),
+                                  "OV_CON_TRANS\nSOIL_CON_TRANS\n", s);
+         },
+         "project.sum", 5, "Mass seepage up from GW       "},
     };
     return p;
 }
@@ -181,6 +226,7 @@ TEST(PrintedBalances, EveryErrorFollowsFromItsLinesAndIsZero) {
         const std::string summary = korve_test::read_file(dir.file(p.summary));
         const printed_balances::result r = printed_balances::check(summary, true);
         EXPECT_GE(r.checked, p.blocks) << summary;
+        if (p.moved != nullptr) EXPECT_GT(whole_run::value_after(summary, p.moved), 1.0) << summary;
         std::string faults;
         for (const std::string& f : r.faults)
             faults += f + "\n";
