@@ -28,10 +28,11 @@ TEST(StreetSewerExample, PipesCarryMostOfTheStormAndTheLedgersClose) {
     const double held = number_after(sum, "Final volume in drains=");
     EXPECT_GT(in, 0.7 * rain) << sum;
     EXPECT_LT(in, rain);
-    EXPECT_NEAR(in, back + held, 1e-3 * in) << sum;
-    EXPECT_LT(std::fabs(number_after(sum, "Subsurface drain mass bal error m^3=")), 1e-3 * in);
-    EXPECT_LT(std::fabs(number_after(sum, "mass conservation error:")), 0.01) << sum;
-    EXPECT_LT(std::fabs(number_after(sum, "Overall mass balance error =")), 0.05) << sum;
+    // (the printed figures keep two decimals)
+    EXPECT_NEAR(in, back + held, 0.015) << sum;
+    EXPECT_LT(std::fabs(number_after(sum, "Subsurface drain mass bal error m^3=")), 0.005);
+    EXPECT_LT(std::fabs(number_after(sum, "mass conservation error:")), 1e-6) << sum;
+    EXPECT_LT(std::fabs(number_after(sum, "Overall mass balance error =")), 1e-6) << sum;
     EXPECT_NEAR(number_after(sum, "Total amount of discharge="), rain, 0.01 * rain);
 
     // Node depths: three pipe runs of 3, 3 and 2 nodes per record, filling part way.
