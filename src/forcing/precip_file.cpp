@@ -83,19 +83,7 @@ class precip_scanner {
         daRemoveCR(s);
     }
     // Line (from 1) of the current position, counted afresh: used for messages only.
-    long line_number() {
-        const long pos = std::ftell(fp);
-        if (pos < 0) return 0;
-        std::rewind(fp);
-        long line = 1;
-        for (long i = 0; i < pos; ++i) {
-            const int c = std::getc(fp);
-            if (c == EOF) break;
-            if (c == '\n') ++line;
-        }
-        std::fseek(fp, pos, SEEK_SET);
-        return line;
-    }
+    long line_number() { return line_at_position(fp); }
 
   private:
     FILE* fp;

@@ -20,28 +20,13 @@ constexpr double nodata_band = 0.01;
 constexpr double suspicious_rate = 100.0;
 constexpr double mm_per_inch = 25.4;
 
-// The line (from 1) of the current position of `fp`, counted afresh: for messages only.
-int line_at(FILE* fp) {
-    const long pos = std::ftell(fp);
-    if (pos < 0) return 0;
-    std::rewind(fp);
-    int line = 1;
-    for (long i = 0; i < pos; ++i) {
-        const int c = std::getc(fp);
-        if (c == EOF) break;
-        if (c == '\n') ++line;
-    }
-    std::fseek(fp, pos, SEEK_SET);
-    return line;
-}
-
 // Reads "label value" header entries: the label is passed over, never compared. A count must
 // be its whole word and an int before a grid is sized from it: anything else is reported with
 // the file and line (and the run stopped).
 bool header_int(FILE* fp, int* v, const char* file, const char* what) {
     char word[64] = {};
     if (std::fscanf(fp, "%*s %63s", word) != 1) return false;
-    return checked_int_word(word, {file, line_at(fp)}, what, v);
+    return checked_int_word(word, {file, line_at_position(fp)}, what, v);
 }
 bool header_real(FILE* fp, double* v) {
     return std::fscanf(fp, "%*s %lf", v) == 1;

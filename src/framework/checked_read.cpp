@@ -146,3 +146,18 @@ bool report_twice(const read_place& at, const char* what, long long id, int firs
     raise_stop();
     return false;
 }
+
+int line_at_position(std::FILE* fp) {
+    if (fp == nullptr) return 1;
+    const long pos = std::ftell(fp);
+    if (pos < 0) return 1;
+    std::rewind(fp);
+    int line = 1;
+    for (long i = 0; i < pos; ++i) {
+        const int c = std::fgetc(fp);
+        if (c == EOF) break;
+        if (c == '\n') ++line;
+    }
+    std::fseek(fp, pos, SEEK_SET);
+    return line;
+}

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -50,4 +51,8 @@ bool checked_int_word(std::string_view word, const read_place& at, const char* w
 
 // An id that must be unique given a second time: the Error line naming both lines, and the
 // stop. Always returns false.
+// The line (from 1) that the read position of `fp` stands on, counted afresh from the start of
+// the file; the position is kept. For messages only: it reads the file up to the position.
+int line_at_position(std::FILE* fp);
+
 bool report_twice(const read_place& at, const char* what, long long id, int first_line);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/text.h"
@@ -46,23 +47,6 @@ class line_source {
     gFILE& file;
     int number;
 };
-
-// Number of the line that the file's read position starts (1 at the start of the file).
-int line_at_position(gFILE& file) {
-    FILE* fp = file.get_fp();
-    if (fp == nullptr) return 1;
-    const long pos = std::ftell(fp);
-    if (pos < 0) return 1;
-    std::rewind(fp);
-    int line = 1;
-    for (long i = 0; i < pos; ++i) {
-        const int c = std::fgetc(fp);
-        if (c == EOF) break;
-        if (c == '\n') ++line;
-    }
-    std::fseek(fp, pos, SEEK_SET);
-    return line;
-}
 
 // Takes the values of a layer line after its leading words; missing values read as 0.
 layer_values take_values(da_line& line, int layer, bool skip_descriptions) {
@@ -199,13 +183,13 @@ int read_soils(line_source& src, int n, bool table_form, layered* soil_layers, s
 } // namespace
 
 int read_multi_layered_soil_table(gFILE& table, int*, layered* soil_layers, soil_seen* seen) {
-    line_source src(table, line_at_position(table));
+    line_source src(table, line_at_position(table.get_fp()));
     const int n = read_count(src, 1);
     if (n < 1) return 0;
     da_line unused;
     if (src.next(unused) < 0) return 0;
     ReadDummyLine(table);
-    line_source body(table, line_at_position(table));
+    line_source body(table, line_at_position(table.get_fp()));
     return read_soils(body, n, true, soil_layers, seen);
 }
 

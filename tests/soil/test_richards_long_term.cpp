@@ -98,12 +98,12 @@ void take(main_var_struct* var, const char* step) {
     fig_.dry_drained = bottom; // accumulated since the first storm's balance
 }
 
-} // namespace
-
-TEST(RichardsLongTerm, ColumnsEvaporateAndDrainBetweenStorms) {
-    korve_test::TempDir dir{"korve_rich_long"};
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"p.prj", kProject},
+// Writes the season's project into `dir`: the plane, its weather, storms and Richards soil, the
+// project file extended by `cards`, and the further files `more`.
+void write_season(const korve_test::TempDir& dir, const std::string& cards,
+                  const std::vector<std::pair<std::string, std::string>>& more = {}) {
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"p.prj", kProject + cards},
         {"p.msk", grid([](int, int) { return 1; })},
         {"p.ele", grid([](int i, int) { return 100.0 + 0.01 * kCell * (kRows - i); })},
         {"weather.qta", weather()},
@@ -116,8 +116,16 @@ TEST(RichardsLongTerm, ColumnsEvaporateAndDrainBetweenStorms) {
                      "0.3 0.4 0.05 0.2 0.1 0.25 20 0.5 20 5\n"
                      "0.5 0.4 0.05 0.2 0.1 0.25 10 0.5 20 5\n"},
     };
+    files.insert(files.end(), more.begin(), more.end());
     for (const auto& [name, text] : files)
         korve_test::write_file(dir.file(name), text);
+}
+
+} // namespace
+
+TEST(RichardsLongTerm, ColumnsEvaporateAndDrainBetweenStorms) {
+    korve_test::TempDir dir{"korve_rich_long"};
+    write_season(dir, "");
     fig_ = figures{};
     int status = -1;
     const std::string screen = whole_run::run_with_probe(dir, "p.prj", take, &status);
@@ -175,26 +183,13 @@ void take_gw(main_var_struct* var, const char* step) {
 TEST(RichardsLongTerm, ColumnsOverAWaterTableKeepTheSeasonsWater) {
     korve_test::TempDir dir{"korve_rich_long_gw"};
     const auto flat = [](double v) { return grid([v](int, int) { return v; }); };
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"p.prj", kProject + "WATER_TABLE wt.map\nGW_SIMULATION\nAQUIFER_BOTTOM bot.map\n"
-                             "AQUIFER_DELTA_Z 0.5\nGW_BOUNDFILE bound.map\nGW_UNIF_HYCOND 2\n"
-                             "GW_UNIF_POROSITY 0.4\nGW_TIMESTEP 600\nGW_LSOR_CON 1e-13\n"},
-        {"p.msk", flat(1)},
-        {"p.ele", grid([](int i, int) { return 100.0 + 0.01 * kCell * (kRows - i); })},
-        {"wt.map", grid([](int i, int) { return 99.5 + 0.01 * kCell * (kRows - i); })},
-        {"bot.map", flat(95.0)},
-        {"bound.map", flat(1)},
-        {"weather.qta", weather()},
-        {"rain.gag", kRain},
-        {"alb.map", flat(0.2)},
-        {"soil.map", flat(7)},
-        {"rich.txt", "1\n0\n7\n0.2 1 0.5 100\n"
-                     "0.2 0.4 0.05 0.2 0.1 0.25 30 0.5 20 4\n"
-                     "0.3 0.4 0.05 0.2 0.1 0.25 20 0.5 20 5\n"
-                     "0.5 0.4 0.05 0.2 0.1 0.25 10 0.5 20 5\n"},
-    };
-    for (const auto& [name, text] : files)
-        korve_test::write_file(dir.file(name), text);
+    write_season(dir,
+                 "WATER_TABLE wt.map\nGW_SIMULATION\nAQUIFER_BOTTOM bot.map\nAQUIFER_DELTA_Z 0.5\n"
+                 "GW_BOUNDFILE bound.map\nGW_UNIF_HYCOND 2\nGW_UNIF_POROSITY 0.4\n"
+                 "GW_TIMESTEP 600\nGW_LSOR_CON 1e-13\n",
+                 {{"wt.map", grid([](int i, int) { return 99.5 + 0.01 * kCell * (kRows - i); })},
+                  {"bot.map", flat(95.0)},
+                  {"bound.map", flat(1)}});
     gw_fig_ = gw_figures{};
     int status = -1;
     const std::string screen = whole_run::run_with_probe(dir, "p.prj", take_gw, &status);
