@@ -5,7 +5,7 @@
 
 class gFILE;
 class nutr_aqenv;
-struct main_var_struct;
+class main_var_struct;
 
 // Reads the file named in `aqenv->file` and its overland id map; errors 76, 77, 78, 81, or a
 // stop (code 4000) for a record id below 1.

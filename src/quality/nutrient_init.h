@@ -5,7 +5,7 @@
 #pragma once
 
 class nutr_main;
-struct main_var_struct;
+class main_var_struct;
 
 // Overland species 0..8, the three further quantities and the rain concentrations; stops at
 // its first error (119, 80).

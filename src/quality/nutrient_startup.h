@@ -4,7 +4,7 @@
 // soil pools and their link to the overland holder (reading order, with soil transport too).
 #pragma once
 
-struct main_var_struct;
+class main_var_struct;
 
 // Overland half; stops (error code set) on an aquatic-environment or initial-value error.
 void ntr_startup(main_var_struct* var);

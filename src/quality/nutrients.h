@@ -10,7 +10,7 @@
 #include "framework/flex_array.h"
 #include "input/nutrient_options.h"
 
-struct main_var_struct;
+class main_var_struct;
 
 // The nine aquatic species, by their slot in the holders and their offset from the first
 // nutrient constituent.
