@@ -125,9 +125,10 @@ TEST(ErosionRun, OutletSedimentAddsUpToTheOutletStore) {
                 const auto steps = map_dataset::read_binary(file, p.rows * p.cols, &ok);
                 EXPECT_TRUE(ok) << name;
                 EXPECT_EQ(steps.size(), 3u) << name;
-                if (std::string(name) == "susp" && steps.size() == 3u)
+                if (std::string(name) == "susp" && steps.size() == 3u) {
                     for (size_t m = 0; m < 3; ++m)
                         EXPECT_EQ(steps[m].values, suspended_at_maps[m]) << m;
+                }
             } else {
                 for (int m = 1; m <= 3; ++m) {
                     char grid[80];

@@ -226,7 +226,9 @@ TEST(PrintedBalances, EveryErrorFollowsFromItsLinesAndIsZero) {
         const std::string summary = korve_test::read_file(dir.file(p.summary));
         const printed_balances::result r = printed_balances::check(summary, true);
         EXPECT_GE(r.checked, p.blocks) << summary;
-        if (p.moved != nullptr) EXPECT_GT(whole_run::value_after(summary, p.moved), 1.0) << summary;
+        if (p.moved != nullptr) {
+            EXPECT_GT(whole_run::value_after(summary, p.moved), 1.0) << summary;
+        }
         std::string faults;
         for (const std::string& f : r.faults)
             faults += f + "\n";

@@ -96,7 +96,9 @@ TEST(SedConRun, PlaneClassesCloseTheirBalanceAndReachTheOutletFile) {
         ASSERT_GT(l.eroded, 0.0);
         EXPECT_GT(l.deposited, 0.0);
         // the sand settles on the cell it came from; the fines reach the outlet
-        if (k == 2) EXPECT_GT(l.out, 0.0);
+        if (k == 2) {
+            EXPECT_GT(l.out, 0.0);
+        }
         // (a dry cell whose whole load settles may be left a rounding below nothing)
         EXPECT_LT(l.created, 1e-12 * l.eroded);
         EXPECT_LT(std::fabs(l.eroded - (l.suspended + l.deposited + l.out)), 1e-9 * l.eroded)
