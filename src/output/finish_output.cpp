@@ -185,6 +185,10 @@ double finish_global_balance(main_var_struct* var) {
         in += var->chan->tot_gw_to_river_flux + var->chan->tot_gw_to_lake_flux;
         // A water table that no groundwater step lowers gives the leaky pipes their water.
         in += dr.total_gw_to_drain_vol + var->subsurface->total_gw_to_tile_vol;
+        // It gives the water that seeps out through a redistribution or layered soil too (that
+        // soil keeps its own water); a Richards column passes it through its bottom, which the
+        // downward flux books.
+        if (!var->input->inf_richards) in += var->balance->total_exfil_vol;
     } else {
         // The aquifer is one of the stores: its exchange with lakes moves water inside the
         // balance, while its XY head cells take water from outside or give it away.
