@@ -183,8 +183,10 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         // Moisture that nodes touching saturation take from their heads rather than from the
         // fluxes, in the pass that stands (cm of water).
         double settled = 0.0;
+        // Moisture raised to residual in the pass that stands (cm of water).
+        double raised = 0.0;
         while (p <= P && change > 0.1) {
-            settled = 0.0;
+            settled = raised = 0.0;
             face_conductivities(c, w, o, N, k.bound_type);
             for (;;) {
                 const double kr1 = w.KRINTER[1];
@@ -220,7 +222,7 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
                 c.THETA[j] += d;
                 if (std::isnan(c.THETA[j])) std::fputs(soil_msg::kRichBadMoisture, stdout);
                 if (c.THETA[j] < c.THETAR[j]) {
-                    k.clamped += (c.THETAR[j] - c.THETA[j]) * c.DZ[j];
+                    raised += (c.THETAR[j] - c.THETA[j]) * c.DZ[j];
                     c.THETA[j] = c.THETAR[j];
                 }
                 M = std::max(M, std::fabs(d));
@@ -303,8 +305,12 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         k.inf_rich += (surface - W) * dt / 100.0;
         // Over a water table the nodes that touch saturation stand in equilibrium with it: the
         // moisture they settle to beyond what the fluxes brought is the water table's, passed
-        // through the bottom with the flux into it.
-        const double bottom = c.WATFLUX[N] * dt - (o.water_table ? settled : 0.0);
+        // through the bottom with the flux into it. Over a simulated aquifer so is the water
+        // that keeps a node from drying below residual moisture (a node the table left behind
+        // as it fell is stretched over the drop with the water it had).
+        const double bottom = c.WATFLUX[N] * dt - (o.water_table ? settled : 0.0) -
+                              (o.aquifer ? raised : 0.0);
+        k.clamped += raised;
         k.bottomfav += bottom;
         k.gwrechage += bottom;
 
@@ -497,6 +503,7 @@ double richards_solver(main_var_struct* var, double dt) {
     o.upper_option = op.richards_upper_option;
     o.iter_max = op.richards_iter_max;
     o.water_table = op.water_table;
+    o.aquifer = op.water_table && var->input->gw_simulation;
     o.long_term = var->long_term;
     const double hours = dt / 3600.0;
     const int n = var->num_cells, m = var->input->richards_node_count + 1;

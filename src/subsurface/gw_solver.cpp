@@ -249,6 +249,7 @@ double groundwater(gw_solver_view& v) {
     const int n = v.num_cells;
     const bool team = n >= kParallelHeavy;
     v.unsat_step_vol = 0.0;
+    v.extra_storage_vol = 0.0;
     v.picard_passes = v.sweeps = 0;
     if (v.use_wells) wlUpdateWellFlux(v.qwell, n, v.now, v.gridsize);
     double input = gather_sources(v);
@@ -333,6 +334,14 @@ double groundwater(gw_solver_view& v) {
                 if (v.source[i] > 0.0) v.source[i] = 0.0;
             }
         });
+
+        // The solve stored each head change at the storage of the column nodes the table
+        // crossed: what that holds beyond the aquifer's porosity stays with the aquifer.
+        if (v.richards && v.porosity != nullptr)
+            for (int i = 1; i <= n; ++i)
+                if (!held(v.gwbound[i]) && v.STOR[i] != v.porosity[i])
+                    v.extra_storage_vol += (v.STOR[i] - v.porosity[i]) *
+                                           (v.elevgw[i] - v.h_start[i]) * v.DELX[i] * v.DELY[i];
 
         if (v.richards && v.rebuild != nullptr) {
             for (int i = 1; i <= n; ++i) {

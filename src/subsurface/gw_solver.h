@@ -59,6 +59,8 @@ struct gw_solver_view {
     int node_dim = 0;
     void (*rebuild)(void* ctx, int cell) = nullptr;
     void* rebuild_ctx = nullptr;
+    // The aquifer's own porosity, by which its water is counted (Richards runs).
+    const double* porosity = nullptr;
     // Permafrost cells (card PERMAFROST_GIPL): the hook recomputes their thawed saturated
     // thickness `thawed` from the current heads before every transmissivity pass, and that
     // thickness stands for head minus bottom where permaf_mask is 1 or more.
@@ -68,6 +70,9 @@ struct gw_solver_view {
     void* thaw_ctx = nullptr;
     // out: unsaturated exchange of the step's intermediate sub-steps, cm summed over cells
     double unsat_step_vol = 0.0;
+    // out (Richards runs): m3 the sub-steps stored beyond `porosity`, since the head moved
+    // through the columns' pores, which the heads at that porosity do not show
+    double extra_storage_vol = 0.0;
     // out: Picard passes and line sweeps of the step (for the benchmarks)
     long picard_passes = 0, sweeps = 0;
 };

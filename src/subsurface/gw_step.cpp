@@ -121,6 +121,7 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
         v.node_dim = var->input->richards_node_count;
         v.rebuild = rebuild_column;
         v.rebuild_ctx = var;
+        v.porosity = g.gw_array_porosity;
     }
     if (var->options->permafrost_gipl && var->snow->extent_GIPLgw != nullptr) {
         v.permaf_mask = s.permaf_mask;
@@ -215,6 +216,7 @@ bool richards_step(main_var_struct* var, double dt) {
     g.tot_gw_inputs += groundwater(v);
     g.gw_unsat_step_vol = v.unsat_step_vol;
     if (errptr.stop) return false;
+    g.gw_extra_storage_vol += v.extra_storage_vol;
     book_held_exchange(var, false);
     g.gw_alternate = g.gw_alternate == 1 ? 2 : 1;
     const int option = var->options->richards_c_option;

@@ -322,10 +322,24 @@ TEST(GwRun, StaticWaterTableWithoutInfiltrationFeedsTheStream) {
     EXPECT_EQ(lost, 0.0);
 }
 
+// The unrounded ledgers of run `r`: the aquifer's (its water at the end against the start and
+// what its steps and boundaries put in) and the run's (the error of all stores against the
+// rain), each relative to the rain.
+void expect_ledgers_close(const run_result& r) {
+    const gw_figures& g = r.gw;
+    ASSERT_GT(g.rain, 1.0);
+    EXPECT_NEAR(g.end_vol - g.init_vol, g.end_inputs + g.end_bound, 1e-9 * g.rain) << r.summary;
+    EXPECT_LT(std::fabs(g.overall / 100.0 * (g.init_total + g.rain)), 1e-9 * g.rain) << r.summary;
+    EXPECT_EQ(r.summary.find("greater than 1 percent"), std::string::npos);
+}
+
 // The Richards columns end at the water table and are rebuilt to it after every step. The
-// solver's storage is the columns' own, while the summary counts the aquifer at its porosity:
-// with the two alike (0.4) the aquifer's ledger closes; with 0.45 it is off by the ratio of the
-// two (0.02 % here), an inconsistency of the inputs rather than of the booking.
+// solve moves the table through the columns' pores (0.4) while the summary counts the aquifer
+// at its own porosity: the aquifer keeps the difference, so both ledgers close with the two
+// alike and apart (with 0.45 the aquifer's ledger lost 7.9 m3 of the 80 m3 of rain over the
+// gaining channel and made 47 m3 over the losing one). A node the falling table leaves behind is stretched over the drop with the
+// water it had, below residual moisture: what raises it back is the aquifer's (the gaining
+// channel's run created 0.48 m3 so).
 TEST(GwRun, RichardsColumnsFollowTheAquifer) {
     struct gw_case {
         double table;
@@ -342,17 +356,8 @@ TEST(GwRun, RichardsColumnsFollowTheAquifer) {
             ASSERT_EQ(r.status, 0);
             ASSERT_GT(r.gw.steps, 5);
             EXPECT_GT(c.gains ? r.gw.to_river : r.gw.from_river, 1.0);
-            const double overall = whole_run::value_after(
-                r.summary, "Overall mass balance error =                        ");
-            ASSERT_FALSE(std::isnan(overall)) << r.summary;
-            EXPECT_LT(std::fabs(overall), 0.1);
-            EXPECT_LT(std::fabs(gw_error(r.summary)), 0.1);
-            if (std::string(porosity).ends_with("0.4")) {
-                EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
-                // The nodes over the table settle with the aquifer's water and every rebuild's
-                // exchange is booked: the run's balance no longer loses 0.03 to 0.05 %.
-                EXPECT_LT(std::fabs(overall), 1e-3) << r.summary;
-            }
+            expect_ledgers_close(r);
+            EXPECT_EQ(gw_error(r.summary), 0.0) << r.summary;
         }
     }
 }
@@ -371,17 +376,6 @@ TEST(GwRun, RunsInOneProcessRepeatAndThreadsChangeNothing) {
         EXPECT_EQ(r->gw.inputs, first.gw.inputs);
         EXPECT_EQ(r->gw.to_river, first.gw.to_river);
     }
-}
-
-// The unrounded ledgers of run `r`: the aquifer's (its water at the end against the start and
-// what its steps and boundaries put in) and the run's (the error of all stores against the
-// rain), each relative to the rain.
-void expect_ledgers_close(const run_result& r) {
-    const gw_figures& g = r.gw;
-    ASSERT_GT(g.rain, 1.0);
-    EXPECT_NEAR(g.end_vol - g.init_vol, g.end_inputs + g.end_bound, 1e-9 * g.rain) << r.summary;
-    EXPECT_LT(std::fabs(g.overall / 100.0 * (g.init_total + g.rain)), 1e-9 * g.rain) << r.summary;
-    EXPECT_EQ(r.summary.find("greater than 1 percent"), std::string::npos);
 }
 
 // A water table within the soil zone (40 cm by default) rises and falls through the soil's
