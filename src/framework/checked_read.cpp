@@ -1,5 +1,7 @@
 #include "framework/checked_read.h"
 
+#include <cctype>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -160,4 +162,22 @@ int line_at_position(std::FILE* fp) {
     }
     std::fseek(fp, pos, SEEK_SET);
     return line;
+}
+
+std::string_view word_stream::next() {
+    word_.clear();
+    if (fp_ == nullptr) return word_;
+    int c = std::fgetc(fp_);
+    while (c != EOF && std::isspace(c)) {
+        if (c == '\n') ++line_;
+        c = std::fgetc(fp_);
+    }
+    if (c == EOF) return word_;
+    word_line_ = line_;
+    while (c != EOF && !std::isspace(c)) {
+        word_.push_back(static_cast<char>(c));
+        c = std::fgetc(fp_);
+    }
+    if (c != EOF) std::ungetc(c, fp_);
+    return word_;
 }

@@ -51,6 +51,22 @@ bool checked_int_word(std::string_view word, const read_place& at, const char* w
 
 // An id that must be unique given a second time: the Error line naming both lines, and the
 // stop. Always returns false.
+// The white-space separated words of a file read as one stream (line breaks do not matter),
+// with the line each word begins on: for readers whose blocks may run across lines.
+class word_stream {
+  public:
+    explicit word_stream(std::FILE* fp) : fp_(fp) {}
+    // The next word; empty at the end of the file. Valid until the next call.
+    std::string_view next();
+    // The line (from 1) of the last word handed out (of the file's last word at its end).
+    int line() const { return word_line_; }
+
+  private:
+    std::FILE* fp_;
+    std::string word_;
+    int line_ = 1, word_line_ = 1;
+};
+
 // The line (from 1) that the read position of `fp` stands on, counted afresh from the start of
 // the file; the position is kept. For messages only: it reads the file up to the position.
 int line_at_position(std::FILE* fp);

@@ -1,9 +1,7 @@
 #include "snow/snow_params.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "forcing/forcing_state.h"
@@ -56,29 +54,6 @@ void stop_run() {
     raise_stop();
 }
 
-// The white-space separated words of the band file, with the line each begins on.
-struct band_words {
-    std::FILE* fp;
-    int line = 1;
-    int word_line = 1; // line of the last word read (the file's last word at its end)
-    // The next word, cut at 255 characters; empty at the end of the file.
-    void next(char (&word)[256]) {
-        int c = std::getc(fp);
-        while (c != EOF && std::isspace(c)) {
-            if (c == '\n') ++line;
-            c = std::getc(fp);
-        }
-        if (c != EOF) word_line = line;
-        std::size_t n = 0;
-        while (c != EOF && !std::isspace(c)) {
-            if (n < sizeof word - 1) word[n++] = static_cast<char>(c);
-            c = std::getc(fp);
-        }
-        if (c != EOF) std::ungetc(c, fp);
-        word[n] = '\0';
-    }
-};
-
 // Temperature-index and energy-balance models that cannot run together: the message and the
 // stop (true), or false.
 bool contradictory_models(main_var_struct* var) {
@@ -109,27 +84,26 @@ enum class band_read { done, bad_layout, bad_value };
 // not a number the rows can use (the run stopped).
 band_read read_bands(main_var_struct* var, std::FILE* fp, const char* name) {
     bool failed = false;
-    band_words in{fp};
-    char word[256];
+    word_stream in(fp);
     int bands = 0;
-    in.next(word);
-    if (std::strcmp(word, "Number_Bands:") != 0) {
+    std::string_view word = in.next();
+    if (word != "Number_Bands:") {
         std::printf(snow_msg::kBandFileBad, name);
         failed = true;
     } else {
         // Every band is a row of the file: the count is a whole number of 0 or more, and the
         // rows it promises must be there.
-        in.next(word);
-        if (!checked_int_word(word, {name, in.word_line}, "band count", &bands, 0, INT_MAX))
+        word = in.next();
+        if (!checked_int_word(word, {name, in.line()}, "band count", &bands, 0, INT_MAX))
             return band_read::bad_value;
     }
-    in.next(word);
+    word = in.next();
     for (int k = 0; k < 10; ++k) {
-        if (std::strcmp(word, kHeader[k]) != 0) {
+        if (word != kHeader[k]) {
             std::printf(snow_msg::kBandFileBad, name);
             failed = true;
         }
-        if (k < 9) in.next(word);
+        if (k < 9) word = in.next();
     }
     if (failed) return band_read::bad_layout;
 
@@ -137,9 +111,9 @@ band_read read_bands(main_var_struct* var, std::FILE* fp, const char* name) {
     for (int b = 1; b <= bands; ++b) {
         double row[10];
         for (int k = 0; k < 10; ++k) {
-            in.next(word);
+            word = in.next();
             const std::string what = std::string(kHeader[k]) + " of band " + std::to_string(b);
-            if (!checked_double_word(word, {name, in.word_line}, what.c_str(), &row[k]))
+            if (!checked_double_word(word, {name, in.line()}, what.c_str(), &row[k]))
                 return band_read::bad_value;
         }
         for (int i = 1; i <= var->num_cells; ++i) {

@@ -1,7 +1,6 @@
 #include "soil/richards_setup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -90,37 +89,6 @@ bool take_id(int id, const std::string& file) {
     return false;
 }
 
-// The whitespace-separated words of a file read as a stream (line breaks inside a block do
-// not matter), with the line of the last word handed out.
-class stream_words {
-  public:
-    explicit stream_words(FILE* fp) {
-        if (fp == nullptr) return;
-        char buf[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buf, 1, sizeof buf, fp)) > 0)
-            text_.append(buf, got);
-    }
-    // The next word; empty at the end of the file.
-    std::string_view next() {
-        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) {
-            if (text_[pos_] == '\n') ++line_;
-            ++pos_;
-        }
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_])))
-            ++pos_;
-        word_line_ = line_;
-        return std::string_view(text_).substr(start, pos_ - start);
-    }
-    int line() const { return word_line_; }
-
-  private:
-    std::string text_;
-    std::size_t pos_ = 0;
-    int line_ = 1, word_line_ = 1;
-};
-
 // Value i of a layer line (v: the line's values so far), checked against the range its
 // quantity can take: conductivity, thickness and the moistures (fractions) not negative, the
 // node spacing not above the layer's thickness (a wider spacing gives the layer no node, and
@@ -171,7 +139,7 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
                           soil_seen& seen) {
     const std::string name = file.get_file_name();
     seen.assign(SOIL_TYPE_LIMIT, 0);
-    stream_words in(file.get_fp());
+    word_stream in(file.get_fp());
     int n = 0, ignored = 0;
     const std::string_view count = in.next();
     if (check_int_word(count, 1, SOIL_TYPE_LIMIT, &n) != read_fault::none ||
