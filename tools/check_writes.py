@@ -58,6 +58,10 @@ TOKEN = re.compile(r"""
   | \.?\d(?:[eEpP][+-]|[\w.])*
   | <<=|>>=|->\*|->|\+\+|--|\+=|-=|\*=|/=|%=|&=|\|=|\^=|==|!=|<=|>=|&&|\|\||::|<<|>>|\S
 """, re.VERBOSE)
+WORD = re.compile(r"[A-Za-z_]\w*$")
+PAD = 4
+# What follows the name in a declaration the scan looks at.
+DECLARED_BEFORE = {"=", ",", ")", ";"}
 ASSIGN = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="}
 STEP = {"++", "--"}
 # Tokens that end the statement or declaration a declarator belongs to, looking back.
@@ -137,15 +141,16 @@ class Scanner:
     def scan(self, text):
         """[(line, member, field)] of the writes to a state in one file's text."""
         toks, lines = tokens(strip(text))
-        # two empty tokens at each end spare the bounds checks of looking around
-        self.toks = ["", ""] + toks + ["", ""]
+        # empty tokens at each end spare the bounds checks of looking around
+        self.toks = [""] * PAD + toks + [""] * PAD
         self.scopes = [{}]   # names declared in each open block
         self.pending = {}    # parameters and for-loop names, bound to the block that follows
         self.roots = {"var"}
         writes = []
         parens = [0]         # open parentheses in each open block
-        for i in range(2, len(self.toks) - 2):
-            tok = self.toks[i]
+        toks = self.toks
+        for i in range(PAD, len(toks) - PAD):
+            tok = toks[i]
             if tok == "{":
                 self.scopes.append(self.pending)
                 self.pending = {}
@@ -165,11 +170,12 @@ class Scanner:
                 self.pending = {}
             if not (tok[0].isalpha() or tok[0] == "_"):
                 continue
-            if self.declaration(i, parens[-1]):
+            if toks[i + 1] in DECLARED_BEFORE and self.declaration(i, parens[-1]):
                 continue
-            write = self.write_at(i)
-            if write:
-                writes.append((lines[i - 2],) + write)
+            if tok in self.roots or self.lookup(tok) is not None:
+                write = self.write_at(i)
+                if write:
+                    writes.append((lines[i - PAD],) + write)
         return writes
 
     def lookup(self, name):
@@ -253,18 +259,16 @@ class Scanner:
         """Whether token i is the name a declaration declares; when it is taken from a state (or
         is the record), records it in the open block, or, as a parameter or a for-loop name, for
         the block that follows."""
-        nxt = self.toks[i + 1]
-        if nxt not in ("=", ",", ")", ";"):
-            return False
-        name = self.toks[i]
+        name, nxt = self.toks[i], self.toks[i + 1]
         j = i - 1
         declarator = []  # `&`, `*` and `const` between the type and the name, read backwards
-        while self.tok(j) in ("&", "*", "&&", "const"):
-            declarator.append(self.tok(j))
+        toks = self.toks
+        while toks[j] in ("&", "*", "&&", "const"):
+            declarator.append(toks[j])
             j -= 1
         type_toks, depth = [], 0
         while j >= 0:
-            t = self.tok(j)
+            t = toks[j]
             if t == ">":
                 depth += 1
             elif t == "<":
@@ -274,10 +278,10 @@ class Scanner:
             type_toks.append(t)
             j -= 1
         type_toks.reverse()
-        if not type_toks or not all(re.match(r"[A-Za-z_]\w*$", t) or t in ("::", "<", ">", ",", "*", "&")
+        if not type_toks or not all(WORD.match(t) or t in ("::", "<", ">", ",", "*", "&")
                                     for t in type_toks):
             return False
-        words = [t for t in type_toks if re.match(r"[A-Za-z_]", t)]
+        words = [t for t in type_toks if WORD.match(t)]
         if not words or words[0] in NOT_TYPES or words[-1] in NOT_TYPES:
             return False
         ref = "&" in declarator or "&&" in declarator
@@ -397,6 +401,10 @@ def main(argv=None):
         parser.error("no %s under %s" % (RUN_STATE, args.root))
     exceptions = args.exceptions or os.path.join(args.root, "tools", "write_exceptions.txt")
 
+    if not state_tables(args.root)[0]:
+        print("%s: no state member of the form `std::unique_ptr<x_state> x; // folder/...`;"
+              " the write check cannot tell who owns what" % RUN_STATE)
+        return 1
     found = foreign_writes(args.root)
     by_key = collections.defaultdict(list)
     for write in found:

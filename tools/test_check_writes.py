@@ -197,6 +197,12 @@ void three(main_var_struct* v) {
                 self.assertEqual(got_status, status, "\n".join(report))
                 self.assertEqual(report[:-1], lines)
 
+    def test_record_without_states(self):
+        # A record whose members the check cannot read would pass everything: it fails instead.
+        status, report = run_check({**CLEAN, "src/framework/run_state.h": "struct a;\n"})
+        self.assertEqual(status, 1)
+        self.assertIn("the write check cannot tell who owns what", report[0])
+
     def test_list_and_counts(self):
         files = {**CLEAN, **planted("var->soil->depth = 1.0; s.depth = 2.0; ch.q[i] = 1.0;")}
         status, report = run_check(files, None, "--list")
