@@ -7,11 +7,18 @@ The folders under src/ form layers, lowest first:
               <- output <- calibration <- run
 
 A file may include headers of its own folder or of lower layers; the process folders are one
-layer, so they may include each other. Every `#include "..."` of a .h/.cpp file under src/ that
-reaches a higher layer is reported as `file:line: <folder> includes <header> of higher layer
-<folder>`, unless tools/layer_exceptions.txt lists it (`file -> header`, one a line). A listed
-include that no longer occurs is reported as stale, so the list only shrinks. A file in a
-folder that has no layer is reported too. Exit status 1 on any report, 0 otherwise.
+layer, so they may include each other. Every `#include "..."` or `#include <folder/...>` of a
+.h/.cpp file under src/ that reaches a higher layer is reported as `file:line: <folder> includes
+<header> of higher layer <folder>`, unless tools/layer_exceptions.txt lists it (`file -> header`,
+one a line). A header may neither declare a function that a higher layer defines (a lower
+layer's header standing in for a higher one's, which the includes do not show): such a
+declaration is reported as `file:line: <folder> declares <name>() defined in <file> of higher
+layer <folder>`, unless the list holds `file -> name()`. Declarations and definitions are found
+by name, at file or namespace scope, comments and literals left out; a `static` definition or one
+in an unnamed namespace defines nothing for other files, and a name that a file of the header's
+own layer or a lower one also defines is taken as defined there. A listed include or declaration
+that no longer occurs is reported as stale, so the list only shrinks. A file in a folder that has
+no layer is reported too. Exit status 1 on any report, 0 otherwise.
 
     tools/check_layers.py                      # the repository this script lives in
     tools/check_layers.py --root /some/tree    # another tree, with its own exception list
@@ -33,8 +40,30 @@ LAYERS = [
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 EXCEPTION = re.compile(r"^(\S+)\s*->\s*(\S+)$")
+
+# What the declaration scan leaves out, leftmost first: comments, raw and plain string literals,
+# character literals (numbers with digit separators kept whole), preprocessor lines.
+BLANKED = re.compile(r"""
+    \d+(?:'\d+)+
+  | //[^\n]*
+  | /\*.*?\*/
+  | \bR"([^(\s]*)\(.*?\)\1"
+  | "(?:\\.|[^"\\\n])*"
+  | '(?:\\.|[^'\\\n])*'
+  | ^[ \t]*\#(?:[^\n]*\\\n)*[^\n]*
+""", re.VERBOSE | re.DOTALL | re.MULTILINE)
+TOKEN = re.compile(r"[A-Za-z_]\w*|\.?\d[\w.]*|::|\S")
+# Words before a `(` that name no function.
+NOT_FUNCTIONS = {
+    "if", "for", "while", "switch", "catch", "return", "sizeof", "alignof", "alignas",
+    "decltype", "noexcept", "static_assert", "operator", "throw", "new", "delete", "typeid",
+    "void", "bool", "char", "short", "int", "long", "float", "double", "unsigned", "signed",
+    "auto", "const", "__attribute__",
+}
+# First words of a statement that declares no function.
+NOT_DECLARATIONS = {"typedef", "using", "friend", "static_assert", "return", "namespace"}
 
 
 def source_files(src):
@@ -54,11 +83,16 @@ def folder_of(path):
     return pieces[0] if len(pieces) > 1 else None
 
 
-def resolve(src, including, header):
+def resolve(src, including, header, angle=False):
     """The included header as a path relative to src/, found the way the compiler does for a
     quoted include: next to the including file first, then from src/. A header found in
     neither place is taken from src/ when its first folder is a layer, else next to the
-    including file. None when the header lies outside src/."""
+    including file. An include in angle brackets is looked for from src/ only, and only when its
+    first folder is a layer (the others are the system's and the libraries'). None when the
+    header lies outside src/."""
+    if angle:
+        from_src = os.path.normpath(header).replace(os.sep, "/")
+        return from_src if folder_of(from_src) in RANK else None
     beside = os.path.normpath(os.path.join(os.path.dirname(including), header)).replace(os.sep, "/")
     from_src = os.path.normpath(header).replace(os.sep, "/")
     if os.path.isfile(os.path.join(src, beside)):
@@ -89,13 +123,143 @@ def upward_includes(root):
                 match = INCLUDE.match(text)
                 if not match:
                     continue
-                target = resolve(src, path, match.group(1))
+                header = match.group(1) or match.group(2)
+                target = resolve(src, path, header, angle=match.group(1) is None)
                 if target is None:
                     continue
                 theirs = folder_of(target)
                 if theirs in RANK and RANK[theirs] > RANK[own]:
-                    found.append((shown, number, match.group(1), own, theirs))
+                    found.append((shown, number, header, own, theirs))
     return found, problems
+
+
+def blank(match):
+    """A literal becomes a 0, a comment or preprocessor line a space; line breaks stay."""
+    text = match.group(0)
+    if text[0].isdigit():
+        return text.replace("'", "")
+    return (" 0 " if text[0] in "\"'R" else " ") + "\n" * text.count("\n")
+
+
+def scope_opened(words):
+    """("namespace" or "class", name) for the words before a `{` that open a namespace (or an
+    extern block, as a namespace without a name of its own) or a class; None for another block."""
+    if words[:1] == ["template"] and "<" in words:
+        depth, k = 0, words.index("<")
+        for k in range(k, len(words)):
+            depth += {"<": 1, ">": -1}.get(words[k], 0)
+            if depth == 0:
+                break
+        words = words[k + 1:]
+    if words[:1] == ["inline"]:
+        words = words[1:]
+    if words[:1] == ["namespace"]:
+        return "namespace", words[1] if len(words) > 1 else None
+    if words[:1] == ["extern"]:
+        return "namespace", ""
+    if words[:1] in (["struct"], ["class"], ["union"]):
+        names = [w for w in words[1:] if re.match(r"[A-Za-z_]\w*$", w) and w != "final"]
+        return "class", names[0] if names else None
+    return None
+
+
+def outer_statements(text):
+    """(tokens, lines, ending, scope, internal) of each statement at file or namespace scope or
+    in a class body: the tokens up to the `;` or `{` that ends it, the name of the innermost
+    namespace or class around it ("" at file scope), and whether it lies in an unnamed
+    namespace."""
+    toks, lines = [], []
+    for number, line in enumerate(BLANKED.sub(blank, text).split("\n"), 1):
+        found = TOKEN.findall(line)
+        toks.extend(found)
+        lines.extend([number] * len(found))
+    blocks = []  # per open brace: (kind, name), kind "namespace", "class" or "body"
+    start = 0
+    outer = True
+    for i, tok in enumerate(toks):
+        if tok in ("{", "}", ";") or not outer:
+            words, places = toks[start:i], lines[start:i]
+            # an access label opens no statement of its own
+            while len(words) > 1 and words[0] in ("public", "private", "protected") and words[1] == ":":
+                words, places = words[2:], places[2:]
+        if tok == "{":
+            opened = scope_opened(words) if outer else None
+            if outer and opened is None:
+                yield words, places, "{", current_scope(blocks), internal(blocks)
+            blocks.append(opened or ("body", None))
+            start = i + 1
+        elif tok == "}":
+            if blocks:
+                blocks.pop()
+            start = i + 1
+        elif tok == ";" and outer:
+            yield words, places, ";", current_scope(blocks), internal(blocks)
+            start = i + 1
+        elif not outer:
+            start = i + 1
+        outer = all(kind != "body" for kind, _ in blocks)
+
+
+def current_scope(blocks):
+    for kind, name in reversed(blocks):
+        if name:
+            return name
+    return ""
+
+
+def internal(blocks):
+    return any(kind == "namespace" and name is None for kind, name in blocks)
+
+
+def function_named(toks):
+    """(index of the name, qualifier) of the function a statement declares or defines: the word
+    before its first `(` (with a destructor's `~`), and the class or namespace written before it
+    (`mpi_setup::main_sce`), or None when the statement names no function or is a deleted or
+    defaulted member."""
+    if not toks or toks[0] in NOT_DECLARATIONS or "(" not in toks:
+        return None
+    k = toks.index("(")
+    if k == 0 or "=" in toks[:k] or toks[-2:] in (["=", "delete"], ["=", "default"]):
+        return None
+    name = toks[k - 1]
+    if not re.match(r"[A-Za-z_]\w*$", name) or name in NOT_FUNCTIONS:
+        return None
+    first = k - 2 if k >= 2 and toks[k - 2] == "~" else k - 1  # a destructor's `~`
+    qualifier = toks[first - 2] if first >= 2 and toks[first - 1] == "::" else None
+    return first, qualifier
+
+
+def lower_declarations(root):
+    """(file, line, name, own folder, defining file, its folder) of every function declared in a
+    header and defined only in a higher layer. A function is known by its name and the class or
+    namespace around it (or written before its name in a definition)."""
+    src = os.path.join(root, "src")
+    declared, defined = [], {}
+    for path in source_files(src):
+        own = folder_of(path)
+        if own not in RANK:
+            continue
+        with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for toks, lines, ending, scope, hidden in outer_statements(text):
+            named = function_named(toks)
+            if named is None:
+                continue
+            k, qualifier = named
+            name = "".join(toks[k:toks.index("(")])
+            key = (qualifier if qualifier is not None else scope) + "::" + name
+            if ending == ";" and path.endswith(".h") and qualifier is None:
+                declared.append(("src/" + path, lines[k], key.lstrip(":"), key, own))
+            elif ending == "{" and not hidden and "static" not in toks[:k]:
+                defined.setdefault(key, []).append("src/" + path)
+    found = []
+    for shown, number, name, key, own in declared:
+        places = defined.get(key, [])
+        if not places or any(RANK[folder_of(place[4:])] <= RANK[own] for place in places):
+            continue
+        place = places[0]
+        found.append((shown, number, name, own, place, folder_of(place[4:])))
+    return found
 
 
 def read_exceptions(path):
@@ -141,8 +305,18 @@ def main(argv=None):
         if (shown, header) not in listed:
             problems.append("%s:%d: %s includes %s of higher layer %s"
                             % (shown, number, own, header, theirs))
+    for shown, number, name, own, place, theirs in lower_declarations(args.root):
+        seen.add((shown, name + "()"))
+        if (shown, name + "()") not in listed:
+            problems.append("%s:%d: %s declares %s() defined in %s of higher layer %s"
+                            % (shown, number, own, name, place, theirs))
     for (shown, header), number in sorted(listed.items(), key=lambda item: item[1]):
-        if (shown, header) not in seen:
+        if (shown, header) in seen:
+            continue
+        if header.endswith("()"):
+            problems.append("%s:%d: stale exception: %s no longer declares %s of a higher layer;"
+                            " remove the line" % (exceptions, number, shown, header))
+        else:
             problems.append("%s:%d: stale exception: %s no longer includes %s of a higher layer;"
                             " remove the line" % (exceptions, number, shown, header))
 

@@ -47,7 +47,7 @@ def run_check(files, exceptions=None):
                 f.write(text)
         done = subprocess.run([sys.executable, CHECK, "--root", root],
                               capture_output=True, text=True)
-        return done.returncode, done.stdout.splitlines()
+        return done.returncode, done.stdout.replace(root, "TREE").splitlines()
 
 
 class CheckLayers(unittest.TestCase):
@@ -82,6 +82,70 @@ class CheckLayers(unittest.TestCase):
                     self.assertIn(line, text)
                 if status == 0:
                     self.assertTrue(report[-1].startswith("layer check passed"), text)
+
+    def test_angle_bracket_includes(self):
+        # A folder's header in angle brackets is read as a quoted one; the system's are not.
+        files = {**CLEAN,
+                 "src/framework/c.cpp": "#include <string>\n#include <sys/stat.h>\n"
+                                        "#include <output/maps.h>\n#include <framework/errors.h>\n"}
+        status, report = run_check(files)
+        self.assertEqual(report, ["src/framework/c.cpp:3: framework includes output/maps.h of"
+                                  " higher layer output", "layer check failed: 1 problem(s)"])
+        status, report = run_check(files, "src/framework/c.cpp -> output/maps.h\n")
+        self.assertEqual(status, 0, "\n".join(report))
+
+    def test_declarations_of_higher_functions(self):
+        # A lower layer's header that declares what a higher layer defines stands in for the
+        # higher one's header; the same name defined in its own layer or sideways does not.
+        files = {**CLEAN,
+                 "src/input/hooks.h": "#pragma once\n// void in_comment(int);\n"
+                                      "void write_maps(int n);\nvoid read_grid(int n);\n"
+                                      "void kept_here(int n);\nvoid local_only(int n);\n"
+                                      "void sideways(int n);\n"
+                                      "namespace hooks {\nvoid in_namespace();\n}\n",
+                 "src/framework/context.h": "#pragma once\nclass context {\n  public:\n"
+                                            "    context();\n    ~context();\n"
+                                            "    context(const context&) = delete;\n"
+                                            "    int run_mode(char* file);\n"
+                                            "    int size() const { return 0; }\n};\n",
+                 "src/input/grid.cpp": '#include "grid.h"\nvoid read_grid(int n) {}\n'
+                                       "void kept_here(int n) {}\n",
+                 "src/output/maps.cpp": "#include <output/maps.h>\nvoid write_maps(int n) {\n"
+                                        "    void in_body(int);\n}\n"
+                                        "void in_comment(int) {}\nvoid kept_here(double x) {}\n"
+                                        "static void local_only(int n) {}\n"
+                                        "namespace {\nvoid sideways(int n) {}\n}\n"
+                                        "namespace hooks {\nvoid in_namespace() {}\n}\n",
+                 "src/overland/step.h": "#pragma once\nvoid chan_lateral(int n);\n",
+                 "src/channel/lateral.cpp": "void chan_lateral(int n) {}\n",
+                 "src/run/context.cpp": "context::context() {}\ncontext::~context() {}\n",
+                 "src/calibration/modes.cpp": "int context::run_mode(char* file) { return 0; }\n"
+                                              "int other::size() const { return 1; }\n"}
+        expected = [
+            "src/framework/context.h:4: framework declares context::context() defined in"
+            " src/run/context.cpp of higher layer run",
+            "src/framework/context.h:5: framework declares context::~context() defined in"
+            " src/run/context.cpp of higher layer run",
+            "src/framework/context.h:7: framework declares context::run_mode() defined in"
+            " src/calibration/modes.cpp of higher layer calibration",
+            "src/input/hooks.h:3: input declares write_maps() defined in src/output/maps.cpp of"
+            " higher layer output",
+            "src/input/hooks.h:9: input declares hooks::in_namespace() defined in"
+            " src/output/maps.cpp of higher layer output",
+        ]
+        status, report = run_check(files)
+        self.assertEqual(status, 1)
+        self.assertEqual(report, expected + ["layer check failed: 5 problem(s)"])
+        listed = ("src/framework/context.h -> context::context()\n"
+                  "src/framework/context.h -> context::~context()\n"
+                  "src/framework/context.h -> context::run_mode()\n"
+                  "src/input/hooks.h -> write_maps()\nsrc/input/hooks.h -> hooks::in_namespace()\n")
+        status, report = run_check(files, listed)
+        self.assertEqual(status, 0, "\n".join(report))
+        status, report = run_check(CLEAN, "src/input/hooks.h -> write_maps()\n")
+        self.assertEqual(report[0], "TREE/tools/layer_exceptions.txt:1: stale exception:"
+                         " src/input/hooks.h no longer declares write_maps() of a higher layer;"
+                         " remove the line")
 
     def test_only_new_upward_include_reported(self):
         # With one of two upward includes listed, the report names the other one alone.

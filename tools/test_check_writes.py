@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Tests of tools/check_writes.py on small trees written into a temporary folder: the check is
+run as a program, as CI runs it, and its exit status and report are compared. Standard library
+only; ctest runs it as WriteCheckTests."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_writes.py")
+
+RUN_STATE = """\
+#pragma once
+#include <memory>
+struct channel_state;
+struct soil_state;
+class main_var_struct {
+  public:
+    std::unique_ptr<dunveloptions> options;
+    std::unique_ptr<channel_state> chan;          // channel/channel_state.h
+    std::unique_ptr<soil_state> soil;             // soil/soil_state.h
+    std::unique_ptr<balance_state> balance;       // framework/balance_state.h
+    double now = 0.0;
+};
+"""
+
+# Writes each folder may make, and reads and look-alikes that are no writes.
+CLEAN = {
+    "src/framework/run_state.h": RUN_STATE,
+    "src/soil/infiltrate.cpp": """\
+void infiltrate(main_var_struct* var) {
+    var->soil->theta[1] = 0.5;            // its own state
+    soil_state& s = *var->soil;
+    s.depth += 1.0;
+}
+""",
+    "src/framework/balance.cpp": "void book(main_var_struct* var) { var->balance->rain += 1.0; }\n",
+    "src/overland/routing.cpp": """\
+// var->soil->theta[1] = 0.5; in a comment
+const char* text = "var->chan->q = 1";
+double look(main_var_struct* var, const soil_state& held) {
+    const soil_state& s = *var->soil;     // read-only
+    const double* theta = var->soil->theta;
+    double x = var->soil->depth;
+    x = s.depth + theta[1] + held.depth;
+    if (var->chan->q == x) x += 1.0;
+    theta = var->soil->theta_old;         // the pointer moves, nothing is written
+    var->now = x;                         // the record's own fields
+    var->options->dt = 1.0;               // the option records are no state
+    return x;
+}
+void other(double* p) {
+    double s[3];
+    s[0] = 1.0;                           // a local of the name used above
+    p[0] = 1.0;
+}
+""",
+    # the run's coupling record may write every state
+    "src/run/coupling.cpp": "void pass(main_var_struct* var) { var->chan->lateral[3] = var->soil->exfil[3]; }\n",
+}
+
+
+def planted(line, name="plant"):
+    """A file of the overland folder with `line` in a function that has the record, a state
+    reference and a pointer into a state at hand."""
+    return {"src/overland/%s.cpp" % name:
+            "void plant(main_var_struct* var, channel_state& ch, int i) {\n"
+            "    auto& s = *var->soil;\n"
+            "    double* p = var->soil->theta;\n"
+            "    double& d = var->soil->depth;\n"
+            "    %s\n"
+            "}\n" % line}
+
+
+def run_check(files, exceptions=None, *options):
+    """Writes `files` (path -> text) and, when given, the exception list into a fresh tree and
+    runs the check on it; returns (exit status, report lines)."""
+    with tempfile.TemporaryDirectory() as root:
+        tree = dict(files)
+        if exceptions is not None:
+            tree["tools/write_exceptions.txt"] = exceptions
+        for path, text in tree.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, CHECK, "--root", root, *options],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout.replace(root, "TREE").splitlines()
+
+
+class CheckWrites(unittest.TestCase):
+    def test_clean_tree(self):
+        status, report = run_check(CLEAN)
+        self.assertEqual(status, 0, "\n".join(report))
+        self.assertEqual(report, ["write check passed: 0 known write(s) still to be moved,"
+                                  " in 0 exception line(s)"])
+
+    def test_each_form_of_write(self):
+        # (statement planted on line 5 of src/overland/plant.cpp, member->field reported)
+        cases = [
+            ("var->soil->depth = 1.0;", "soil->depth"),
+            ("var->soil->theta[i] = 1.0;", "soil->theta"),
+            ("var->soil->layers[i][2] -= 1.0;", "soil->layers"),
+            ("var->soil->clock.next *= 2.0;", "soil->clock"),
+            ("var->soil->depth /= 2.0;", "soil->depth"),
+            ("var->soil->count++;", "soil->count"),
+            ("--var->soil->count;", "soil->count"),
+            ("*var->soil->first = 0.0;", "soil->first"),
+            ("var.soil->depth = 1.0;", "soil->depth"),
+            ("var->chan->q[i] = var->soil->depth;", "chan->q"),
+            ("var->balance->rain += 1.0;", "balance->rain"),
+            ("s.depth = 1.0;", "soil->depth"),
+            ("s.theta[i] += 1.0;", "soil->theta"),
+            ("p[i] = 1.0;", "soil->theta"),
+            ("*p = 1.0;", "soil->theta"),
+            ("d = 1.0;", "soil->depth"),
+            ("ch.q[i] = 1.0;", "chan->q"),
+            ("soil_state* t = var->soil.get(); t->depth = 1.0;", "soil->depth"),
+            ("double* row = s.layers[i]; row[2] = 1.0;", "soil->layers"),
+            ("auto q = var->chan->q; q[i] = 1.0;", "chan->q"),
+        ]
+        # one file per case, all checked in one run
+        files = dict(CLEAN)
+        for number, (line, _) in enumerate(cases):
+            files.update(planted(line, "plant%02d" % number))
+        status, report = run_check(files)
+        self.assertEqual(status, 1)
+        self.assertEqual(report[-1], "write check failed: %d problem(s)" % len(cases))
+        for number, (line, field) in enumerate(cases):
+            with self.subTest(line):
+                owner = {"balance": "framework", "chan": "channel"}.get(field.split("-")[0], "soil")
+                self.assertEqual(report[number], "src/overland/plant%02d.cpp:5: overland writes"
+                                 " %s's %s" % (number, owner, field))
+
+    def test_no_write(self):
+        files = dict(CLEAN)
+        for number, line in enumerate(["double x = s.depth + p[i] + d;",
+                                       "p = var->soil->theta_old;",
+                                       "const soil_state& r = *var->soil; double x = r.depth;",
+                                       "if (var->soil->depth == 1.0) return;",
+                                       "var->now += 1.0;",
+                                       "{ double d = 0.0; d = 1.0; }"]):
+            files.update(planted(line, "read%d" % number))
+        status, report = run_check(files)
+        self.assertEqual(status, 0, "\n".join(report))
+
+    def test_names_end_with_their_block(self):
+        # A reference taken in one function is no state in the next one.
+        files = {**CLEAN, "src/overland/two.cpp": """\
+void one(main_var_struct* var) {
+    auto& s = *var->soil;
+    double x = s.depth;
+}
+void two(local_state& s) {
+    s.depth = 1.0;
+}
+void three(main_var_struct* v) {
+    v->soil->depth = 2.0;
+}
+"""}
+        status, report = run_check(files)
+        self.assertEqual(report[:-1], ["src/overland/two.cpp:9: overland writes soil's soil->depth"])
+
+    def test_exception_list(self):
+        two = planted("var->soil->depth = 1.0; var->soil->depth += 1.0;\n"
+                      "    var->chan->q[i] = 0.0;")
+        # (case, exception list, exit status, the report without its last line)
+        cases = [
+            ("every write listed", "src/overland/plant.cpp -> soil->depth 2\n"
+                                   "src/overland/plant.cpp -> chan->q 1\n", 0, []),
+            ("a write beyond the count",
+             "src/overland/plant.cpp -> soil->depth 1\nsrc/overland/plant.cpp -> chan->q 1\n", 1,
+             ["src/overland/plant.cpp:5: overland writes soil's soil->depth"
+              " (1 listed for this file and field, 2 found)"] * 2),
+            ("a field not listed", "src/overland/plant.cpp -> soil->depth 2\n", 1,
+             ["src/overland/plant.cpp:6: overland writes channel's chan->q"]),
+            ("a count above the writes",
+             "# to go\nsrc/overland/plant.cpp -> soil->depth 3\nsrc/overland/plant.cpp -> chan->q 1\n",
+             1, ["TREE/tools/write_exceptions.txt:2: stale exception: src/overland/plant.cpp"
+                 " writes soil->depth 2 time(s), not 3; lower the count to 2"]),
+            ("a line whose writes are gone",
+             "src/overland/plant.cpp -> soil->depth 2\nsrc/overland/plant.cpp -> chan->q 1\n"
+             "src/soil/x.cpp -> chan->q 1\n", 1,
+             ["TREE/tools/write_exceptions.txt:3: stale exception: src/soil/x.cpp writes chan->q"
+              " 0 time(s), not 1; remove the line"]),
+            ("a malformed line", "src/overland/plant.cpp -> soil->depth 2\n"
+                                 "src/overland/plant.cpp -> chan->q 1\nsrc/overland/plant.cpp soil\n",
+             1, ["TREE/tools/write_exceptions.txt:3: not of the form"
+                 " `file -> member->field count`: src/overland/plant.cpp soil"]),
+        ]
+        for name, exceptions, status, lines in cases:
+            with self.subTest(name):
+                got_status, report = run_check({**CLEAN, **two}, exceptions)
+                self.assertEqual(got_status, status, "\n".join(report))
+                self.assertEqual(report[:-1], lines)
+
+    def test_record_without_states(self):
+        # A record whose members the check cannot read would pass everything: it fails instead.
+        status, report = run_check({**CLEAN, "src/framework/run_state.h": "struct a;\n"})
+        self.assertEqual(status, 1)
+        self.assertIn("the write check cannot tell who owns what", report[0])
+
+    def test_list_and_counts(self):
+        files = {**CLEAN, **planted("var->soil->depth = 1.0; s.depth = 2.0; ch.q[i] = 1.0;")}
+        status, report = run_check(files, None, "--list")
+        self.assertEqual((status, report), (0, ["src/overland/plant.cpp -> chan->q 1",
+                                                "src/overland/plant.cpp -> soil->depth 2"]))
+        status, report = run_check(files, None, "--counts")
+        self.assertEqual(report[:3], ["3 write(s) to another folder's state in 1 file(s)",
+                                      "  overland -> channel: 1", "  overland -> soil: 2"])
+
+
+if __name__ == "__main__":
+    unittest.main()
