@@ -103,6 +103,16 @@ void add_richards_aquifer(vee::shape& s, double table) {
         {"bound.map", vee_map(s, [&s](int, int j) { return j == s.half + 1 ? 4.0 : 1.0; })});
 }
 
+// Richards columns over an aquifer that a losing and gaining stream crosses, in a run that ends
+// between two groundwater steps: the aquifer still owes the channels their last exchange.
+project richards_groundwater_project() {
+    vee::shape s = small_vee();
+    s.tot_min = 20; // two groundwater steps
+    add_richards_aquifer(s, 0.5);
+    s.cards.push_back("STREAM_LOSS\nK_RIVER 0.5\nM_RIVER 1.0");
+    return vee_project(s);
+}
+
 // Redistribution soils of uniform maps.
 void add_redistribution(vee::shape& s) {
     for (const char* c : {"INF_REDIST", "CONDUCTIVITY k.map", "CAPILLARY hc.map",
@@ -388,14 +398,7 @@ TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
              add_pipe_network(s, "STORM_DRAIN", "DRAIN_GRID_PIPE");
              return vee_project(s);
          }},
-        {"Richards with groundwater",
-         [] {
-             vee::shape s = small_vee();
-             s.tot_min = 20; // two groundwater steps
-             add_richards_aquifer(s, 0.5);
-             s.cards.push_back("STREAM_LOSS\nK_RIVER 0.5\nM_RIVER 1.0");
-             return vee_project(s);
-         }},
+        {"Richards with groundwater", richards_groundwater_project},
         {"Sacramento",
          [] {
              vee::shape s = small_vee();
@@ -459,4 +462,28 @@ TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
                 << name << " differs at " << first_difference(a->second, b->second);
         }
     }
+}
+
+
+// The event report of a run that ends while the aquifer owes the channels the exchange since its
+// last step counts that exchange (the channels already hold its water): the report's water
+// balance closes, and it prints the run's whole exchange.
+TEST(ThreadTable, EventReportCountsTheStreamExchangeTheAquiferStillOwes) {
+    const project p = richards_groundwater_project();
+    korve_test::TempDir dir{"korve_threads"};
+    for (const auto& [name, text] : p.files)
+        korve_test::write_file(dir.file(name), text);
+    whole_run::figures_ = whole_run::event_figures();
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, p.prj, whole_run::take_figures, &status);
+    ASSERT_EQ(status, 0) << screen;
+    const whole_run::event_figures& f = whole_run::figures_;
+    ASSERT_EQ(f.seen, 1);
+    EXPECT_NEAR(f.in, f.out, 1e-9 * f.in);
+    const std::string summary = korve_test::read_file(dir.file("vee.sum"));
+    const double event = whole_run::value_after(summary, "volume of gw to chan:");
+    EXPECT_GT(event, 100.0);
+    EXPECT_EQ(event, whole_run::value_after(summary, "vol from gw to chan  this event (cu. m):"));
+    EXPECT_NEAR(event, whole_run::value_after(summary, "Total flux from gw to river="), 0.06);
+    EXPECT_NEAR(whole_run::value_after(summary, "mass conservation error:"), 0.0, 5e-7);
 }
