@@ -309,8 +309,7 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         // drying below residual moisture (a node a falling aquifer left behind is stretched
         // over the drop with the water it had; roots whose wilting point lies below residual
         // moisture draw a node under it): a static table gives it as it gives the seeping water.
-        const double bottom =
-            c.WATFLUX[N] * dt - (o.water_table ? settled + raised : 0.0);
+        const double bottom = c.WATFLUX[N] * dt - (o.water_table ? settled + raised : 0.0);
         k.clamped += raised;
         k.bottomfav += bottom;
         k.gwrechage += bottom;

@@ -623,10 +623,19 @@ void gw_book_event_exchange(main_var_struct* var) {
     if (lakes_tallied(var) && g.lake_event_booked != nullptr)
         for (int i = 1; i <= var->num_cells; ++i) {
             if (ch.lake_mask[i] <= 0) continue;
-            split(ch.lake_source[i] - g.lake_event_booked[i], ch.gw_to_lake_vol,
-                  ch.lake_to_gw_vol);
+            split(ch.lake_source[i] - g.lake_event_booked[i], ch.gw_to_lake_vol, ch.lake_to_gw_vol);
             g.lake_event_booked[i] = ch.lake_source[i];
         }
+}
+
+void gw_exchange_event_start(main_var_struct* var) {
+    subsurface_state& g = *var->subsurface;
+    if (var->input->gw_simulation != 1 || g.gwbound == nullptr || !river_tallied(var) ||
+        g.river_event_booked == nullptr)
+        return;
+    // The channels took or gave this water before the event: its totals start without it.
+    for (int i = 1; i <= var->num_cells; ++i)
+        if (g.gwbound[i] == 4) g.river_event_booked[i] = g.river_source[i];
 }
 
 void mainloop_groundwater(main_var_struct* var) {

@@ -155,7 +155,7 @@ namespace {
 // residuals, and what the columns handed the aquifer.
 struct gw_figures {
     double rain = 0.0, overall = 1.0, aquifer = 1.0, handed_over = 0.0;
-    double drained = 0.0; // what left the columns' bottoms (negative: entered them)
+    double drained = 0.0;          // what left the columns' bottoms (negative: entered them)
     double worst_event_soil = 0.0; // the largest event residual of the columns' ledger, m3
 };
 gw_figures gw_fig_;
@@ -206,7 +206,6 @@ TEST(RichardsLongTerm, ColumnsOverAWaterTableKeepTheSeasonsWater) {
     EXPECT_LT(std::fabs(gw_fig_.overall), 1e-9 * gw_fig_.rain) << sum;
     EXPECT_EQ(sum.find("greater than 1 percent"), std::string::npos) << sum;
 }
-
 
 // The season over a static water table 3 m down, in a soil whose wilting point (0) lies below
 // its residual moisture and whose pores drain steeply (lambda 2): the roots draw the nodes
