@@ -24,6 +24,7 @@
 #include "soil/sacramento.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
+#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -337,6 +338,7 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     infiltrated_volume(var, A);
     channel_lake_exchange(var);
+    gw_book_event_exchange(var);
     surface_volume(var, A);
     soil_water(var, A);
     var->balance->exfil_vol = var->balance->total_exfil_vol - var->balance->event_start_exfil_vol;

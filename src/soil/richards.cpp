@@ -305,11 +305,11 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         k.inf_rich += (surface - W) * dt / 100.0;
         // Over a water table the nodes that touch saturation stand in equilibrium with it: the
         // moisture they settle to beyond what the fluxes brought is the water table's, passed
-        // through the bottom with the flux into it. Over a simulated aquifer so is the water
-        // that keeps a node from drying below residual moisture (a node the table left behind
-        // as it fell is stretched over the drop with the water it had).
-        const double bottom = c.WATFLUX[N] * dt - (o.water_table ? settled : 0.0) -
-                              (o.aquifer ? raised : 0.0);
+        // through the bottom with the flux into it. So is the water that keeps a node from
+        // drying below residual moisture (a node a falling aquifer left behind is stretched
+        // over the drop with the water it had; roots whose wilting point lies below residual
+        // moisture draw a node under it): a static table gives it as it gives the seeping water.
+        const double bottom = c.WATFLUX[N] * dt - (o.water_table ? settled + raised : 0.0);
         k.clamped += raised;
         k.bottomfav += bottom;
         k.gwrechage += bottom;
@@ -503,7 +503,6 @@ double richards_solver(main_var_struct* var, double dt) {
     o.upper_option = op.richards_upper_option;
     o.iter_max = op.richards_iter_max;
     o.water_table = op.water_table;
-    o.aquifer = op.water_table && var->input->gw_simulation;
     o.long_term = var->long_term;
     const double hours = dt / 3600.0;
     const int n = var->num_cells, m = var->input->richards_node_count + 1;

@@ -17,7 +17,6 @@ struct rich_options {
     int iter_max = 1;     // Picard passes of a flux-boundary sub-step
     int water_table = 0;  // the bottom node is the saturated node at the water table
     int long_term = 0;    // evaporation and root withdrawal act
-    int aquifer = 0;      // the water table is a simulated aquifer's (GW_SIMULATION)
 };
 
 // Work vectors of one column solve, each with the node dimension + 1 entries.
@@ -50,8 +49,8 @@ struct rich_cell {
     double evap = 0.0;     // evaporated depth: pond evaporation and root withdrawal (m)
     double bound_in = 0.0; // depth the head boundary supplied (m; negative: took)
     double exfil = 0.0;    // depth that rose through the surface onto the pond (m)
-    double clamped = 0.0;  // water added by raising moisture to residual (cm): the aquifer's
-                           // (taken from bottomfav) when o.aquifer is on
+    double clamped = 0.0;  // water added by raising moisture to residual (cm): the water
+                           // table's (taken from bottomfav) when o.water_table is on
     int substeps = 0;      // sub-steps taken
 };
 

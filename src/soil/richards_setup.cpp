@@ -395,6 +395,9 @@ bool initialize_rich(main_var_struct* var) {
             }
             unsat_head(c, j, option);
         }
+        // The aquifer reaches ten aquifer nodes below the bottom map, for the groundwater
+        // model too: a falling table draws the column down into its reserve nodes (and the
+        // node dimension's two spare entries), and its growth stops at this bottom.
         if (gw) su.bottom_elev[i] -= 10.0 * adz;
         if (water_table) {
             int yes = 0;

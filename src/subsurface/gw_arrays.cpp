@@ -32,6 +32,10 @@ void alloc_gw_arrays(main_var_struct* var) {
         var->subsurface->Qdummy.alloc_once(n, "Qdummy");
     }
     if (var->input->gw_simulation != 1) return;
+    if (var->input->chan_explic) {
+        var->subsurface->river_event_booked.alloc_once(n, "river_event_booked");
+        var->subsurface->lake_event_booked.alloc_once(n, "lake_event_booked");
+    }
     var->subsurface->gw_unsat_exchange.alloc_once(n, "gw_unsat_exchange");
     var->subsurface->num_unsat_cells.alloc_once(n, "num_unsat_cells");
     var->subsurface->qwell.alloc_once(n, "qwell");

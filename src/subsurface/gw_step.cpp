@@ -165,34 +165,49 @@ void book_held_exchange(main_var_struct* var, bool every_cell) {
     }
 }
 
-// An exchange volume into the two gain totals when it leaves the aquifer, otherwise (as a
-// positive volume) into the two loss totals.
-void split(double q, double& gain_event, double& gain_run, double& loss_event, double& loss_run) {
-    if (q >= 0.0) {
-        gain_event += q;
-        gain_run += q;
-    } else {
-        loss_event -= q;
-        loss_run -= q;
-    }
+// An exchange volume into the gain total when it leaves the aquifer, otherwise (as a positive
+// volume) into the loss total.
+void split(double q, double& gain, double& loss) {
+    if (q >= 0.0)
+        gain += q;
+    else
+        loss -= q;
+}
+
+// Cell i's exchange volume `q` into the run's totals, and the part of it no event report has
+// counted yet into the event's; the cell's count starts again.
+void tally_cell(double q, double* booked, int i, double& gain_event, double& gain_run,
+                double& loss_event, double& loss_run) {
+    split(q, gain_run, loss_run);
+    split(booked != nullptr ? q - booked[i] : q, gain_event, loss_event);
+    if (booked != nullptr) booked[i] = 0.0;
+}
+
+bool river_tallied(const main_var_struct* var) {
+    return var->input->stream_loss && var->subsurface->river_source != nullptr;
+}
+
+bool lakes_tallied(const main_var_struct* var) {
+    const channel_state& ch = *var->chan;
+    return ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr &&
+           ch.lake_mask != nullptr;
 }
 
 // Step 3: the stream and lake exchange of the past interval into the totals.
 void tally_exchange(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
     channel_state& ch = *var->chan;
-    if (var->input->stream_loss && g.river_source != nullptr)
+    if (river_tallied(var))
         for (int i = 1; i <= var->num_cells; ++i) {
             if (g.gwbound[i] != 4) continue;
-            split(g.river_source[i], ch.event_gw_to_chan_vol, ch.tot_gw_to_river_flux,
-                  ch.event_chan_to_gw_vol, ch.tot_river_to_gw_flux);
+            tally_cell(g.river_source[i], g.river_event_booked, i, ch.event_gw_to_chan_vol,
+                       ch.tot_gw_to_river_flux, ch.event_chan_to_gw_vol, ch.tot_river_to_gw_flux);
         }
-    if (ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr &&
-        ch.lake_mask != nullptr)
+    if (lakes_tallied(var))
         for (int i = 1; i <= var->num_cells; ++i) {
             if (ch.lake_mask[i] <= 0) continue;
-            split(ch.lake_source[i], ch.gw_to_lake_vol, ch.tot_gw_to_lake_flux, ch.lake_to_gw_vol,
-                  ch.tot_lake_to_gw_flux);
+            tally_cell(ch.lake_source[i], g.lake_event_booked, i, ch.gw_to_lake_vol,
+                       ch.tot_gw_to_lake_flux, ch.lake_to_gw_vol, ch.tot_lake_to_gw_flux);
         }
 }
 
@@ -590,6 +605,37 @@ void gw_book_pending_exchange(main_var_struct* var) {
     }
     g.gw_pending_out_vol += q;
     g.tot_gw_inputs -= q;
+}
+
+void gw_book_event_exchange(main_var_struct* var) {
+    subsurface_state& g = *var->subsurface;
+    channel_state& ch = *var->chan;
+    if (var->input->gw_simulation != 1 || g.gwbound == nullptr) return;
+    // The channels and lakes already hold (or miss) this water; the aquifer takes it at its
+    // next step, whose tally books it into the run's totals.
+    if (river_tallied(var) && g.river_event_booked != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i) {
+            if (g.gwbound[i] != 4) continue;
+            split(g.river_source[i] - g.river_event_booked[i], ch.event_gw_to_chan_vol,
+                  ch.event_chan_to_gw_vol);
+            g.river_event_booked[i] = g.river_source[i];
+        }
+    if (lakes_tallied(var) && g.lake_event_booked != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i) {
+            if (ch.lake_mask[i] <= 0) continue;
+            split(ch.lake_source[i] - g.lake_event_booked[i], ch.gw_to_lake_vol, ch.lake_to_gw_vol);
+            g.lake_event_booked[i] = ch.lake_source[i];
+        }
+}
+
+void gw_exchange_event_start(main_var_struct* var) {
+    subsurface_state& g = *var->subsurface;
+    if (var->input->gw_simulation != 1 || g.gwbound == nullptr || !river_tallied(var) ||
+        g.river_event_booked == nullptr)
+        return;
+    // The channels took or gave this water before the event: its totals start without it.
+    for (int i = 1; i <= var->num_cells; ++i)
+        if (g.gwbound[i] == 4) g.river_event_booked[i] = g.river_source[i];
 }
 
 void mainloop_groundwater(main_var_struct* var) {

@@ -12,6 +12,13 @@ void mainloop_groundwater(main_var_struct* var);
 // End of run: the stream and lake exchange booked since the last groundwater step, which no
 // step will take in any more, into the exchange totals and the aquifer.
 void gw_book_pending_exchange(main_var_struct* var);
+// Event end: the stream and lake exchange booked since the last groundwater step into the
+// event's totals (the channels and lakes already show it); the next step's tally books only
+// what follows.
+void gw_book_event_exchange(main_var_struct* var);
+// Event start: the stream exchange booked since the last groundwater step belongs to no event;
+// the event's totals, which start at 0, leave it out.
+void gw_exchange_event_start(main_var_struct* var);
 // Start-up: a groundwater simulation with neither Richards infiltration nor soil-moisture
 // accounting keeps its heads; says so once.
 void gw_warn_static_heads(main_var_struct* var);

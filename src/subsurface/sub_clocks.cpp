@@ -82,6 +82,7 @@ void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
 
 void gw_event_start(main_var_struct* var) {
     if (!var->input->gw_simulation) return;
+    gw_exchange_event_start(var);
     var->subsurface->gw_clock.dt = var->ov->clock.dt;
     var->subsurface->gw_clock.dt_days = var->ov->clock.dt_days;
     if (var->subsurface->gw_clock.next > var->ov->clock.next + var->ov->clock.dt_days)

@@ -93,6 +93,10 @@ struct subsurface_state {
     fixed_array_1d<double> source; // groundwater step array, also written as a map
     // channel/groundwater exchange array shared by the groundwater step and channel routing
     fixed_array_1d<double> river_source;
+    // m3 of river_source (and of the channel lakes' lake_source) an event report has already
+    // counted: an event can end between two groundwater steps, whose tally then books only the
+    // rest into the event's totals
+    fixed_array_1d<double> river_event_booked, lake_event_booked;
     // [node][link] stream-aquifer exchange volume (m3, into the stream) booked since the last
     // line of the groundwater-exchange output, which reads and clears it
     fixed_array_2d<double> av_qriv;

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "channel/vee_project.h"
+#include "forcing/forcing_state.h"
+#include "framework/balance_state.h"
+#include "framework/run_state.h"
 #include "framework/threads.h"
 #include "quality/sed_fixture.h"
 #include "test_util.h"
@@ -101,6 +104,47 @@ void add_richards_aquifer(vee::shape& s, double table) {
     s.files.push_back({"bot.map", below(20.0)});
     s.files.push_back(
         {"bound.map", vee_map(s, [&s](int, int j) { return j == s.half + 1 ? 4.0 : 1.0; })});
+}
+
+// Richards columns over an aquifer that a losing and gaining stream crosses, in a run that ends
+// between two groundwater steps: the aquifer still owes the channels their last exchange.
+project richards_groundwater_project() {
+    vee::shape s = small_vee();
+    s.tot_min = 20; // two groundwater steps
+    add_richards_aquifer(s, 0.5);
+    s.cards.push_back("STREAM_LOSS\nK_RIVER 0.5\nM_RIVER 1.0");
+    return vee_project(s);
+}
+
+// The same catchment in a long-term run of two 10-minute storms three hours apart under a day
+// of hourly weather: the first event ends and the second starts between two groundwater steps,
+// while the channels go on exchanging water with the aquifer.
+project richards_groundwater_season() {
+    vee::shape s = small_vee();
+    s.tot_min = 360;
+    add_richards_aquifer(s, 0.5);
+    s.cards.push_back("STREAM_LOSS\nK_RIVER 0.5\nM_RIVER 1.0\nLONG_TERM\nPRECIP_FILE rain.gag\n"
+                      "HMET_QTA weather.qta\nLATITUDE 40\nLONGITUDE -105\nGMT -7\n"
+                      "ET_CALC_DEARDORFF\nALBEDO alb.map");
+    for (auto& [name, text] : s.files)
+        if (name == "rich.txt") text = std::string("1\n0\n7\n0.2 1 0.5 100\n") + kRichardsLayers;
+    std::string weather;
+    for (int hour = 0; hour < 24; ++hour)
+        weather += "2020 6 1 " + std::to_string(hour) + " 29.92 35 1 6 70.0 300.0 400.0\n";
+    s.files.push_back({"weather.qta", weather});
+    s.files.push_back({"rain.gag", "EVENT \"first\"\nNRGAG 1\nNRPDS 2\nCOORD 50 60\n"
+                                   "GAGES 2020 6 1 0 0 0.0\nGAGES 2020 6 1 0 10 40.0\n"
+                                   "EVENT \"second\"\nNRGAG 1\nNRPDS 2\nCOORD 50 60\n"
+                                   "GAGES 2020 6 1 3 3 0.0\nGAGES 2020 6 1 3 13 40.0\n"});
+    s.files.push_back({"alb.map", vee_uniform(s, 0.2)});
+    project p = vee_project(s);
+    for (auto& [name, text] : p.files) {
+        if (name != p.prj) continue;
+        const size_t from = text.find("PRECIP_UNIF\n"), to = text.find("MANNING_N");
+        EXPECT_TRUE(from != std::string::npos && to != std::string::npos && from < to);
+        if (from != std::string::npos && to != std::string::npos) text.erase(from, to - from);
+    }
+    return p;
 }
 
 // Redistribution soils of uniform maps.
@@ -388,14 +432,7 @@ TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
              add_pipe_network(s, "STORM_DRAIN", "DRAIN_GRID_PIPE");
              return vee_project(s);
          }},
-        {"Richards with groundwater",
-         [] {
-             vee::shape s = small_vee();
-             s.tot_min = 20; // two groundwater steps
-             add_richards_aquifer(s, 0.5);
-             s.cards.push_back("STREAM_LOSS\nK_RIVER 0.5\nM_RIVER 1.0");
-             return vee_project(s);
-         }},
+        {"Richards with groundwater", richards_groundwater_project},
         {"Sacramento",
          [] {
              vee::shape s = small_vee();
@@ -457,6 +494,65 @@ TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
             }
             EXPECT_TRUE(a->second == b->second)
                 << name << " differs at " << first_difference(a->second, b->second);
+        }
+    }
+}
+
+
+namespace {
+
+// Every event's water balance, unrounded: the events seen and the largest residual relative to
+// the event's inputs.
+struct event_balances {
+    int events = 0;
+    double worst = 0.0;
+};
+event_balances balances_;
+
+void take_event_balance(main_var_struct* var, const char* step) {
+    const balance_state& b = *var->balance;
+    if (std::string(step) != "mainloop_EoEv_Mass_Balance" ||
+        var->forcing->events_done <= balances_.events)
+        return;
+    balances_.events = var->forcing->events_done;
+    balances_.worst =
+        std::max(balances_.worst, std::fabs(b.event_mass_in - b.event_mass_out) / b.event_mass_in);
+}
+
+} // namespace
+
+// An event report counts the stream exchange the channels made since the aquifer's last step
+// (the channels already hold its water) and none made before the event: in a run that ends
+// while the aquifer still owes the channels their last exchange, and in a long-term run whose
+// events end and start between two groundwater steps, every event's water balance closes; a
+// single event prints the run's whole exchange.
+TEST(ThreadTable, EventReportsCountTheStreamExchangeOfTheirOwnTime) {
+    struct report_case {
+        const char* name;
+        project (*make)();
+        int events;
+    };
+    for (const report_case& c : {report_case{"one event", richards_groundwater_project, 1},
+                                 report_case{"two storms", richards_groundwater_season, 2}}) {
+        SCOPED_TRACE(c.name);
+        const project p = c.make();
+        korve_test::TempDir dir{"korve_threads"};
+        for (const auto& [name, text] : p.files)
+            korve_test::write_file(dir.file(name), text);
+        balances_ = event_balances();
+        int status = -1;
+        const std::string screen =
+            whole_run::run_with_probe(dir, p.prj, take_event_balance, &status);
+        ASSERT_EQ(status, 0) << screen;
+        EXPECT_EQ(balances_.events, c.events);
+        EXPECT_LT(balances_.worst, 1e-9);
+        const std::string summary = korve_test::read_file(dir.file("vee.sum"));
+        const double event = whole_run::value_after(summary, "volume of gw to chan:");
+        EXPECT_GT(event, 10.0) << summary;
+        EXPECT_EQ(summary.find("greater than 1 percent"), std::string::npos) << summary;
+        if (c.events == 1) {
+            EXPECT_NEAR(event, whole_run::value_after(summary, "Total flux from gw to river="),
+                        0.06);
         }
     }
 }

@@ -155,6 +155,7 @@ namespace {
 // residuals, and what the columns handed the aquifer.
 struct gw_figures {
     double rain = 0.0, overall = 1.0, aquifer = 1.0, handed_over = 0.0;
+    double drained = 0.0;          // what left the columns' bottoms (negative: entered them)
     double worst_event_soil = 0.0; // the largest event residual of the columns' ledger, m3
 };
 gw_figures gw_fig_;
@@ -171,6 +172,7 @@ void take_gw(main_var_struct* var, const char* step) {
     gw_fig_.overall = b.overall_mb_error / 100.0 * (b.run_init_total_vol + b.tot_precip_vol);
     gw_fig_.aquifer = b.gw_mb_error / 100.0 * var->soil->run_init_gw_vol;
     gw_fig_.handed_over = var->subsurface->tot_unsat_to_gw_vol;
+    gw_fig_.drained = b.tot_unsat_downward_flux;
 }
 
 } // namespace
@@ -201,6 +203,32 @@ TEST(RichardsLongTerm, ColumnsOverAWaterTableKeepTheSeasonsWater) {
     EXPECT_GT(whole_run::value_after(sum, "Total amount of evaporation="), 10.0) << sum;
     EXPECT_LT(gw_fig_.worst_event_soil, 1e-9 * gw_fig_.rain) << sum;
     EXPECT_LT(std::fabs(gw_fig_.aquifer), 1e-9 * gw_fig_.rain) << sum;
+    EXPECT_LT(std::fabs(gw_fig_.overall), 1e-9 * gw_fig_.rain) << sum;
+    EXPECT_EQ(sum.find("greater than 1 percent"), std::string::npos) << sum;
+}
+
+// The season over a static water table 3 m down, in a soil whose wilting point (0) lies below
+// its residual moisture and whose pores drain steeply (lambda 2): the roots draw the nodes
+// above the table under residual moisture day after day. What raises them back comes from the
+// table through the columns' bottoms (it created 25 m3, 16 % of the rain, before), and the
+// run's ledger closes to round-off.
+TEST(RichardsLongTerm, RootsDryingTheSoilOverAStaticTableDrawOnTheTable) {
+    korve_test::TempDir dir{"korve_rich_long_wt"};
+    write_season(dir, "WATER_TABLE wt.map\n",
+                 {{"wt.map", grid([](int i, int) { return 97.0 + 0.01 * kCell * (kRows - i); })},
+                  {"rich.txt", "1\n0\n7\n0.2 1 0.5 100\n"
+                               "0.2 0.4 0.05 0.2 0.0 0.25 30 2.0 20 4\n"
+                               "0.3 0.4 0.05 0.2 0.0 0.25 20 2.0 20 5\n"
+                               "0.5 0.4 0.05 0.2 0.0 0.25 10 2.0 20 5\n"}});
+    gw_fig_ = gw_figures{};
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, "p.prj", take_gw, &status);
+    ASSERT_EQ(status, 0) << screen.substr(screen.size() > 3000 ? screen.size() - 3000 : 0);
+    const std::string sum = korve_test::read_file(dir.file("p.sum"));
+    ASSERT_NEAR(gw_fig_.rain, 162.0, 1e-6);
+    EXPECT_GT(whole_run::value_after(sum, "Total amount of evaporation="), 40.0) << sum;
+    EXPECT_LT(gw_fig_.drained, -20.0) << sum;
+    EXPECT_LT(gw_fig_.worst_event_soil, 1e-9 * gw_fig_.rain) << sum;
     EXPECT_LT(std::fabs(gw_fig_.overall), 1e-9 * gw_fig_.rain) << sum;
     EXPECT_EQ(sum.find("greater than 1 percent"), std::string::npos) << sum;
 }

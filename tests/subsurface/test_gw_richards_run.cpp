@@ -24,6 +24,7 @@ struct ledgers {
     double handed_over = 0.0; // the columns' exchange with the aquifer, m3
     double gw_gain = 0.0;     // the aquifer's water at the end less at the start, m3
     double exfiltrated = 0.0, boundary = 0.0; // to the surface; through held heads, m3
+    double init_gw = 0.0;                     // the aquifer's water at the start, m3
 };
 ledgers ledgers_;
 
@@ -39,6 +40,7 @@ void take_ledgers(main_var_struct* var, const char* step) {
     ledgers_.overall = b.overall_mb_error / 100.0 * (b.run_init_total_vol + b.tot_precip_vol);
     ledgers_.handed_over = var->subsurface->tot_unsat_to_gw_vol;
     ledgers_.gw_gain = b.final_gw_vol - init_gw;
+    ledgers_.init_gw = init_gw;
     ledgers_.exfiltrated = b.total_exfil_vol;
     ledgers_.boundary = var->subsurface->tot_gw_head_bound_flux;
 }
@@ -109,6 +111,10 @@ TEST(GwRichardsRun, ColumnsOverAWaterTableKeepTheirWater) {
         EXPECT_LT(std::fabs(r.soil), 1e-9 * r.rain);
         EXPECT_LT(std::fabs(r.aquifer), 1e-9 * r.rain);
         EXPECT_LT(std::fabs(r.overall), 1e-9 * r.rain);
+        // The aquifer the groundwater model sees reaches ten aquifer nodes (5 m) below the
+        // bottom map's 4 m, where a falling table can draw the columns into their reserve
+        // nodes: 900 m2 from 9.4 m down to -1 m at porosity 0.43.
+        EXPECT_NEAR(r.init_gw, 900.0 * 10.4 * 0.43, 1e-9);
     }
 }
 
