@@ -25,6 +25,11 @@ struct loop_sizes {
     int items = 16;
     // Elements per block of the loops that sum (blocked_sums).
     int sum_block = 1024;
+    // Elements a free thread takes at a time in the loops whose elements differ widely in
+    // cost (balanced_sums): Richards columns cost tens of microseconds each, so handing out
+    // 16 at a time keeps the hand-outs far below the work and leaves hundreds of tasks for
+    // the threads to even out between them.
+    int task = 16;
 };
 namespace threads_detail {
 inline loop_sizes sizes;
@@ -38,6 +43,7 @@ inline void threads_set_loop_sizes(const loop_sizes& s) {
 inline const int& kParallelLight = threads_detail::sizes.light;
 inline const int& kParallelHeavy = threads_detail::sizes.heavy;
 inline const int& kParallelItems = threads_detail::sizes.items;
+inline const int& kBalancedTask = threads_detail::sizes.task;
 
 // Spin count of a waiting thread before it sleeps, given to the OpenMP runtime. A thread that
 // has reached the end of a parallel loop spins for its team's next loop; the runtime's default
@@ -113,5 +119,41 @@ template <int W, class Body> std::array<double, W> blocked_sums(int n, bool para
     for (int b = 0; b < blocks; ++b)
         for (int k = 0; k < W; ++k)
             total[k] += part[static_cast<size_t>(b) * W + k];
+    return total;
+}
+
+// Runs body(i, sums) for i = 1..n, on the thread team when `parallel`, the elements handed out
+// kBalancedTask at a time to whichever thread is free: for loops whose elements differ widely
+// in cost, where blocked_sums' fixed blocks (a few per thread) leave threads idle while one
+// finishes its costly block. body adds element i's W sums into `sums` (zeroed for each
+// element). Each element's sums are kept, and added as blocked_sums adds them: in element
+// order within blocks of kSumBlock, then in block order, so the totals are the same with any
+// thread count and any schedule, and the same as blocked_sums gives for the same work. The
+// kept sums live in a buffer of the calling thread that grows once.
+template <int W, class Body> std::array<double, W> balanced_sums(int n, bool parallel, Body body) {
+    static thread_local std::vector<double> each;
+    each.assign(static_cast<size_t>(std::max(n, 0)) * W, 0.0);
+    double* e = each.data();
+    const int tasks = n > 0 ? (n + kBalancedTask - 1) / kBalancedTask : 0;
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+    for (int t = 0; t < tasks; ++t) {
+        const int lo = 1 + t * kBalancedTask;
+        const int hi = std::min(n, lo + kBalancedTask - 1);
+        for (int i = lo; i <= hi; ++i) {
+            std::array<double, W> s{};
+            body(i, s);
+            std::copy(s.begin(), s.end(), e + static_cast<size_t>(i - 1) * W);
+        }
+    }
+    std::array<double, W> total{};
+    for (int lo = 1; lo <= n; lo += kSumBlock) {
+        const int hi = std::min(n, lo + kSumBlock - 1);
+        std::array<double, W> block{};
+        for (int i = lo; i <= hi; ++i)
+            for (int k = 0; k < W; ++k)
+                block[k] += e[static_cast<size_t>(i - 1) * W + k];
+        for (int k = 0; k < W; ++k)
+            total[k] += block[k];
+    }
     return total;
 }

@@ -509,53 +509,53 @@ double richards_solver(main_var_struct* var, double dt) {
     double* h = var->ov->h;
     const bool et = o.long_term && su.pot_et != nullptr && su.pot_aet != nullptr;
     const bool frost = gipl_on(var);
-    // Columns are independent, so any thread may take any cell; the team is never larger than
-    // the work slots made at start-up.
+    // Columns are independent, so any thread may take any cell, in any order: a column's
+    // sub-steps, and so its cost, vary with its wetness, and the columns go to whichever thread
+    // is free. The team is never larger than the work slots made at start-up, and a thread
+    // solves in its own slot whatever columns it is handed.
     const bool parallel = n >= kParallelHeavy && omp_get_max_threads() <= so.rich_work_slots;
-    const auto sums = blocked_sums<4>(n, parallel, [&](int lo, int hi, std::array<double, 4>& s) {
-        const rich_work w = work_slot(so, parallel ? omp_get_thread_num() : 0, m);
-        for (int i = lo; i <= hi; ++i) {
-            if (cells.shut(i) || cells.in_channel_lake(i)) {
-                so.fav[i] = 0.0;
-                continue;
-            }
-            rich_cell k;
-            k.h = h[i];
-            k.fav = so.fav[i];
-            k.infdep = so.infdep[i];
-            k.inf_rich = so.inf_rich[i];
-            k.bottomfav = so.bottomfav[i];
-            k.gwrechage = so.gwrechage[i];
-            k.DIRECT_EVAP = so.DIRECT_EVAP ? so.DIRECT_EVAP[i] : 0.0;
-            k.dtr = so.dtr[i];
-            k.bound_type = so.bound_type[i];
-            k.numcells = so.numcells[i];
-            k.yes_exfil = so.yes_exfil[i];
-            k.head_boundary = cells.head_boundary(i);
-            k.ri = so.ri ? so.ri[i] : 0.0;
-            k.pot_et = et ? su.pot_et[i] : 0.0;
-            k.pot_aet = et ? su.pot_aet[i] : 0.0;
-            k.root_depth = var->snow->root_depth[i];
-            if (frost) {
-                k.frost = gipl_richards_frost;
-                k.frost_ctx = var;
-                k.cell = i;
-            }
-            richards_column(rich_column_of(var, i), w, o, k, hours);
-            h[i] = k.h;
-            so.fav[i] = k.fav;
-            so.infdep[i] = k.infdep;
-            so.inf_rich[i] = k.inf_rich;
-            so.bottomfav[i] = k.bottomfav;
-            so.gwrechage[i] = k.gwrechage;
-            if (so.DIRECT_EVAP) so.DIRECT_EVAP[i] = k.DIRECT_EVAP;
-            so.dtr[i] = k.dtr;
-            so.bound_type[i] = k.bound_type;
-            s[0] += k.evap;
-            s[1] += k.bound_in;
-            s[2] += k.exfil;
-            s[3] += k.substeps;
+    const auto sums = balanced_sums<4>(n, parallel, [&](int i, std::array<double, 4>& s) {
+        if (cells.shut(i) || cells.in_channel_lake(i)) {
+            so.fav[i] = 0.0;
+            return;
         }
+        const rich_work w = work_slot(so, parallel ? omp_get_thread_num() : 0, m);
+        rich_cell k;
+        k.h = h[i];
+        k.fav = so.fav[i];
+        k.infdep = so.infdep[i];
+        k.inf_rich = so.inf_rich[i];
+        k.bottomfav = so.bottomfav[i];
+        k.gwrechage = so.gwrechage[i];
+        k.DIRECT_EVAP = so.DIRECT_EVAP ? so.DIRECT_EVAP[i] : 0.0;
+        k.dtr = so.dtr[i];
+        k.bound_type = so.bound_type[i];
+        k.numcells = so.numcells[i];
+        k.yes_exfil = so.yes_exfil[i];
+        k.head_boundary = cells.head_boundary(i);
+        k.ri = so.ri ? so.ri[i] : 0.0;
+        k.pot_et = et ? su.pot_et[i] : 0.0;
+        k.pot_aet = et ? su.pot_aet[i] : 0.0;
+        k.root_depth = var->snow->root_depth[i];
+        if (frost) {
+            k.frost = gipl_richards_frost;
+            k.frost_ctx = var;
+            k.cell = i;
+        }
+        richards_column(rich_column_of(var, i), w, o, k, hours);
+        h[i] = k.h;
+        so.fav[i] = k.fav;
+        so.infdep[i] = k.infdep;
+        so.inf_rich[i] = k.inf_rich;
+        so.bottomfav[i] = k.bottomfav;
+        so.gwrechage[i] = k.gwrechage;
+        if (so.DIRECT_EVAP) so.DIRECT_EVAP[i] = k.DIRECT_EVAP;
+        so.dtr[i] = k.dtr;
+        so.bound_type[i] = k.bound_type;
+        s[0] += k.evap;
+        s[1] += k.bound_in;
+        s[2] += k.exfil;
+        s[3] += k.substeps;
     });
     const double area = var->gridsize * var->gridsize;
     var->balance->tot_ov_head_bound_in_vol += sums[1] * area;

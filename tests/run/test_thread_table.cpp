@@ -1,7 +1,8 @@
 // Every output of a run is the same, byte for byte, on one thread and on eight: one small
 // project per process family, run twice in one folder through the real driver with the loop
 // sizes lowered to one element, so that every parallel loop the run passes opens a team of
-// eight threads (and the summing loops add many blocks).
+// eight threads (and the summing loops add many blocks, the balanced ones handing out one element
+// at a time).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -409,7 +410,7 @@ std::string first_difference(const std::string& a, const std::string& b) {
 struct lowered_loop_sizes {
     lowered_loop_sizes() {
         loop_sizes s;
-        s.light = s.heavy = s.items = 1;
+        s.light = s.heavy = s.items = s.task = 1;
         s.sum_block = 7;
         threads_set_loop_sizes(s);
     }
