@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
-#include "channel/entry_points_channel.h"
+#include "channel/lake_step.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"

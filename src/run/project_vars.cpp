@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
-#include "channel/entry_points_channel.h"
+#include "channel/chan_setup.h"
 #include "forcing/elevation_bands.h"
 #include "forcing/et_params.h"
 #include "forcing/hmet_step.h"
