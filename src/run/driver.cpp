@@ -70,8 +70,9 @@
 #include "soil/infil_init.h"
 #include "soil/infiltrate.h"
 #include "soil/soil_moisture.h"
-#include "subsurface/entry_points_subsurface.h"
+#include "subsurface/drain_step.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/superlink_step.h"
 
 namespace {
 

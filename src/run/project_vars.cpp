@@ -42,8 +42,9 @@
 #include "soil/conceptual_gw.h"
 #include "soil/sacramento.h"
 #include "soil/infil_params.h"
-#include "subsurface/entry_points_subsurface.h"
+#include "subsurface/drains.h"
 #include "subsurface/gw_inputs.h"
+#include "subsurface/sewer_network.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "framework/run_state.h"
 #include "input/options.h"
 #include "subsurface/drains.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/inlets.h"
 #include "subsurface/sewer_network.h"
 #include "subsurface/subsurface_messages.h"

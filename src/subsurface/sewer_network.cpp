@@ -11,7 +11,6 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/inlets.h"
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_state.h"
