@@ -32,7 +32,6 @@
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 #include "quality/con_setup.h"
-#include "quality/entry_points_quality.h"
 #include "quality/nutrient_startup.h"
 #include "quality/sediment_input.h"
 #include "run/cell_arrays.h"

@@ -4,7 +4,6 @@
 #include "channel/chan_bed.h"
 #include "quality/chan_sand.h"
 #include "quality/chan_sed_event.h"
-#include "quality/entry_points_quality.h"
 
 namespace {
 
