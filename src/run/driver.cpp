@@ -32,7 +32,7 @@
 #include "input/readprj.h"
 #include "input/timeseries.h"
 #include "output/close_files.h"
-#include "output/entry_points_output.h"
+#include "output/constituent_output.h"
 #include "output/finish_output.h"
 #include "output/grid_dataset.h"
 #include "output/hydrograph_output.h"

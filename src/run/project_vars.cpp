@@ -19,7 +19,6 @@
 #include "input/locations.h"
 #include "input/mask.h"
 #include "input/options.h"
-#include "output/entry_points_output.h"
 #include "output/location_series.h"
 #include "output/output_state.h"
 #include "output/q8.h"
