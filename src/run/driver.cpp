@@ -6,7 +6,6 @@
 
 #include "calibration/analyzers.h"
 #include "calibration/calibration_state.h"
-#include "calibration/entry_points_calibration.h"
 #include "calibration/replace.h"
 #include "channel/chan_point_input.h"
 #include "channel/chan_setup.h"
