@@ -25,6 +25,7 @@
 #include "calibration/toolbox/params.h"
 #include "calibration/toolbox/repulsion.h"
 #include "calibration/toolbox/sampling.h"
+#include "calibration/toolbox/slm_mode.h"
 #include "calibration/toolbox/trajectory.h"
 #include "calibration/toolbox_case.h"
 #include "test_util.h"
