@@ -11,8 +11,8 @@
 #include "calibration/toolbox/slm_mode.h"
 #include "calibration/toolbox/trajectory.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
 #include "run/driver.h"
+#include "run/run_context.h"
 #include "run/run_messages.h"
 
 namespace {
