@@ -18,7 +18,7 @@
 #include "input/options.h"
 #include "quality/chan_con_setup.h"
 #include "quality/chan_con_transport.h"
-#include "quality/entry_points_quality.h"
+#include "quality/chan_sed_contam.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 

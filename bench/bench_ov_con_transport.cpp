@@ -15,7 +15,7 @@
 #include "input/input_state.h"
 #include "overland/overland_state.h"
 #include "quality/con_setup.h"
-#include "quality/entry_points_quality.h"
+#include "quality/ov_con_transport.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
 

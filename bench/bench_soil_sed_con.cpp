@@ -15,9 +15,10 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "quality/con_setup.h"
-#include "quality/entry_points_quality.h"
 #include "quality/quality_state.h"
+#include "quality/sed_contam.h"
 #include "quality/sediment.h"
+#include "quality/soil_con.h"
 #include "soil/soil_state.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include "forcing/hmet.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
+#include "run/run_context.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         read_instructions();
     } else if (kKind == "mcin") {
         put("mc.in", data, size);
-        montecarlo mc(1, "mc.in", &mpidata);
+        montecarlo mc(1, "mc.in", calib_context_of(mpidata));
     } else if (kKind == "sce") {
         put("sce.in", data, size);
         optim_sce sce;

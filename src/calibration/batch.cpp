@@ -6,7 +6,6 @@
 #include "calibration/replace.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
 
 namespace {
 
@@ -38,8 +37,4 @@ int batch_runs(int n, const char* file, const char* run_name) {
         if (status != 0 || (errptr.stop && !errptr.planned_end)) failed = 1;
     }
     return failed;
-}
-
-int mpi_setup::main_batch(int n, char* file, char* run_name) {
-    return batch_runs(n, file, run_name);
 }

@@ -1,6 +1,6 @@
 // Batch runs: one project run n times in this process, run i (from 0) with line i of the
 // replacement value file and its written files named "%04d_" after i. The command line calls
-// it through the run context (`mpidata.main_batch`, framework/run_context.h); the per-run
+// it through the run context (`mpidata.main_batch`, run/run_context.h); the per-run
 // driver, which lies above this folder, is handed in by the command line.
 #pragma once
 

@@ -14,12 +14,11 @@
 #include "calibration/sce.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 
 namespace {
 
 constexpr double kNoCost = 999999.99; // the objectives' sentinel of a run without results
-constexpr int kSensitivityRuns = 500;
 
 int failed_trials = 0; // trials whose model run was stopped by an error, since the start
 
@@ -39,7 +38,7 @@ double main_calib(const char* param_list, const char* project, const double* val
     }
     auto results = std::make_unique<run_results>();
     SetBatchMode(1);
-    SetBatchNum(mpidata.GetMyId());
+    SetBatchNum(my_process_id());
     rpSetupParameterList(param_list);
     rpCalibReplace_sce(values, n);
     rpSetCalibrationTrial(1);
@@ -62,7 +61,7 @@ double main_calib(const char* param_list, const char* project, const double* val
             return kNoCost;
         }
     }
-    return observed->compute_results(results->peaks, results->volumes, mpidata.GetMyId(), n,
+    return observed->compute_results(results->peaks, results->volumes, my_process_id(), n,
                                      values);
 }
 
@@ -87,8 +86,9 @@ int calib_check_parameter_list(const char* file, int n) {
     return status;
 }
 
-int mpi_setup::main_sce(char* file) {
+int sce_mode(char* file, const calib_context& context) {
     optim_sce sce;
+    sce.set_context(context);
     sce.init_sce(file, "sce_output.out", 1, 1);
     if (sce.read_obs() == -1) {
         std::printf(calibration_msg::kSceObsRead, sce.get_obs_file_name());
@@ -122,8 +122,8 @@ int mpi_setup::main_sce(char* file) {
     return abort == SCE_NOT_ABORTED ? 0 : 1;
 }
 
-int mpi_setup::main_montecarlo(int n, char* file) {
-    montecarlo mc(n / GetNPartitions(), file, this);
+int montecarlo_mode(int runs, char* file, const calib_context& context) {
+    montecarlo mc(runs, file, context);
     mc.setmodel(main_calib);
     if (mc.input_ok && mc.obs_ok && mc.num_runs > 0 &&
         calib_check_parameter_list(mc.param_list_file.c_str(), mc.num_params) != 0)
@@ -138,8 +138,4 @@ int mpi_setup::main_montecarlo(int n, char* file) {
     // No run, no best: its cost was never set.
     if (mc.runs_made > 0) mc.find_best();
     return 1;
-}
-
-int mpi_setup::main_sensitivity(char* file) {
-    return main_montecarlo(kSensitivityRuns, file);
 }

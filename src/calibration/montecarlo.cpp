@@ -10,7 +10,6 @@
 #include "calibration/replace.h"
 #include "framework/alloc.h"
 #include "framework/checked_read.h"
-#include "framework/run_context.h"
 #include "framework/size_limits.h"
 #include "framework/text.h"
 
@@ -35,13 +34,13 @@ bool read_range(da_line& line, const read_place& at, double* low, double* high) 
 
 } // namespace
 
-montecarlo::montecarlo(int runs, const char* file, mpi_setup* context)
+montecarlo::montecarlo(int runs, const char* file, const calib_context& context)
     : setup(context), num_runs(runs) {
     montecarlo::read_input(file);
     if (!input_ok) return;
-    partition = setup->GetMyPartition();
-    std::srand(static_cast<unsigned>(setup->GetMyId()) + kSeedOffset);
-    is_root = setup->GetMyPartitionRank() == 0 ? 1 : 0;
+    partition = setup.partition;
+    std::srand(static_cast<unsigned>(setup.id) + kSeedOffset);
+    is_root = setup.partition_rank == 0 ? 1 : 0;
     d_alloc(&best_values, num_params, "best_values");
     obs_data = new observed_data();
     obs_ok = obs_data->read_observed_weighted_peakvol(obs_file_name.c_str()) == 1 ? 1 : 0;
@@ -146,9 +145,9 @@ int montecarlo::go() {
                 best_values[j] = values[j];
         }
         ++runs_made;
-        obs_data->print_results(setup->GetMyId(), partition, setup->GetMyPartitionRank(), 0,
-                                setup->GetNPartitions(), num_runs,
-                                num_runs / setup->GetNPartitions());
+        obs_data->print_results(setup.id, partition, setup.partition_rank, 0,
+                                setup.partitions, num_runs,
+                                num_runs / setup.partitions);
     }
     return 1;
 }
@@ -182,7 +181,7 @@ void montecarlo::find_best() {
     double cost = best_cost;
     const double* best = best_values;
     double* gathered = nullptr;
-    if (setup->GetNPes() >= 2) {
+    if (setup.pes >= 2) {
         // Every partition's best cost and sample, one row each; the first of the smallest.
         const int width = num_params + 1;
         double* mine = nullptr;
@@ -191,18 +190,18 @@ void montecarlo::find_best() {
             mine[0] = best_cost;
             for (int j = 1; j <= num_params; ++j)
                 mine[j] = best_values[j];
-            gathered = setup->communicate_through_partitions(width, mine);
+            gathered = setup.gather ? setup.gather(width, mine) : nullptr;
             d_free(&mine);
         }
         if (gathered != nullptr) {
             int pick = 0;
-            for (int p = 1; p < setup->GetNPartitions(); ++p)
+            for (int p = 1; p < setup.partitions; ++p)
                 if (gathered[p * width] < gathered[pick * width]) pick = p;
             cost = gathered[pick * width];
             best = gathered + pick * width;
         }
     }
-    if (setup->GetMyId() == 0) {
+    if (setup.id == 0) {
         std::printf(calibration_msg::kMcBest, cost);
         for (int j = 1; j <= num_params; ++j)
             std::printf("%lf ", best[j]);
@@ -223,7 +222,7 @@ void montecarlo::find_best() {
 
 // ---- sensitivity ----------------------------------------------------------------------------
 
-sensitivity::sensitivity(const char* file, mpi_setup* context) : montecarlo(0, file, context) {
+sensitivity::sensitivity(const char* file, const calib_context& context) : montecarlo(0, file, context) {
     setup_ranges();
 }
 
@@ -248,8 +247,8 @@ void sensitivity::setup_ranges() {
             midpoints[i][j] = min_value[i] + (j + 0.5) * width;
     }
     num_runs = num_ranges * num_params + 1;
-    const int parts = setup->GetNPartitions();
-    runs_here = num_runs / parts + (setup->GetMyPartition() < num_runs % parts ? 1 : 0);
+    const int parts = setup.partitions;
+    runs_here = num_runs / parts + (setup.partition < num_runs % parts ? 1 : 0);
 }
 
 void sensitivity::read_input(const char* file) {
@@ -271,6 +270,5 @@ void sensitivity::read_input(const char* file) {
 }
 
 void sensitivity::gen_new_data_set() {
-    (void)setup->GetMyPartition();
     ++runs_done;
 }

@@ -1,22 +1,22 @@
 // Monte Carlo sampling of the `-m` run mode: parameter sets drawn uniformly within ranges, one
 // model run per set through the calibration callback, a log line per run and the set of
 // smallest cost reported. The sensitivity variant steps through sub-range midpoints instead;
-// no run mode builds it. Driven by main_montecarlo (calib_modes.cpp) for one command.
+// no run mode builds it. Driven by montecarlo_mode (calib_modes.cpp) for one command.
 #pragma once
 
 #include <string>
 
+#include "calibration/calib_context.h"
 #include "calibration/sce.h"
 #include "framework/gfile.h"
 
-class mpi_setup;
 class observed_data;
 
 class montecarlo {
   public:
     // Reads the input file (with this class's reader) and, when it was read, seeds the
     // generator and reads the observed data.
-    montecarlo(int runs, const char* file, mpi_setup* context);
+    montecarlo(int runs, const char* file, const calib_context& context);
     virtual ~montecarlo();
     montecarlo(const montecarlo&) = delete;
     montecarlo& operator=(const montecarlo&) = delete;
@@ -35,7 +35,7 @@ class montecarlo {
 
     int is_root = 0;
     int partition = 0;
-    mpi_setup* setup = nullptr;
+    calib_context setup; // the run context, as the run mode hands it in
     observed_data* obs_data = nullptr;
     int obs_ok = 0; // the observed data were read
     gFILE log_file;
@@ -66,7 +66,7 @@ class montecarlo {
 // Midpoints of equal sub-ranges instead of random samples.
 class sensitivity : public montecarlo {
   public:
-    sensitivity(const char* file, mpi_setup* context);
+    sensitivity(const char* file, const calib_context& context);
     ~sensitivity() override;
     // Reads the names, n with the number of ranges, and per parameter its range and base.
     void read_input(const char* file) override;

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "calibration/calibration_state.h"
-#include "calibration/entry_points_calibration.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "framework/alloc.h"

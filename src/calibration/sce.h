@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calib_context.h"
 #include "framework/gfile.h"
 
 class observed_data;
@@ -51,6 +52,8 @@ class optim_sce {
     // Observed values and weights 1..count of the plain objective.
     void set_obs(int count, const double* observed, const double* weights);
     void set_korve_model(sce_model_callback callback) { korve_model = callback; }
+    // The run context the results are printed under (a single process by default).
+    void set_context(const calib_context& run) { context = run; }
     void set_plain_objective(sce_plain_objective callback) { plain_objective = callback; }
     void Set_log(int on) { log_on = on; }
     int get_num_params() const { return num_params; }
@@ -142,6 +145,7 @@ class optim_sce {
     int ready = 0;
     sce_plain_objective plain_objective = nullptr;
     sce_model_callback korve_model = nullptr;
+    calib_context context; // the run context the results are printed under
     int num_params = 0;
     int maxn = 0;
     int kstop = 0;

@@ -9,7 +9,6 @@
 #include "calibration/calibration_messages.h"
 #include "calibration/observed.h"
 #include "calibration/sce.h"
-#include "framework/run_context.h"
 
 namespace {
 
@@ -94,9 +93,8 @@ double optim_sce::functn(const double* point) {
             return 0.0;
         }
         if (obs_data != nullptr)
-            obs_data->print_results(mpidata.GetMyId(), mpidata.GetMyPartition(),
-                                    mpidata.GetMyPartitionRank(), 0, mpidata.GetNPartitions(), 1,
-                                    1);
+            obs_data->print_results(context.id, context.partition, context.partition_rank, 0,
+                                    context.partitions, 1, 1);
     } else if (plain_objective != nullptr) {
         cost = plain_objective(point, num_params, observed.data(), weights.data(), nobs);
     }

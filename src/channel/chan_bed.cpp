@@ -1,5 +1,6 @@
+#include "channel/chan_bed.h"
+
 #include "channel/channel_state.h"
-#include "channel/entry_points_channel.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "channel/xsec.h"

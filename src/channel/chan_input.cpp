@@ -21,7 +21,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
 #include "framework/text.h"
@@ -59,7 +59,7 @@ void lower(std::string& s) {
 
 // True when the screen lines of the start-up are wanted.
 bool talkative(const main_var_struct* var) {
-    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode == 0;
+    return var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode == 0;
 }
 
 // Leaves the fatal channel code (with the file it names) for the driver to report.
@@ -1016,7 +1016,7 @@ bool chan_reader::breakpoint_pass() {
     if (!var->chan->xarea || !var->chan->xtw || !var->chan->xk || !var->chan->xp ||
         !var->chan->numpairs || !var->chan->numhts || !var->chan->ht_spc)
         return false;
-    const bool talk = var->super_quiet == 0 && mpidata.GetMyId() == 0;
+    const bool talk = var->super_quiet == 0 && my_process_id() == 0;
     if (talk) std::fputs(channel_msg::kReadingSections, stdout);
     link_ = node_ = 0;
     sec_ = pair_ = 1;
@@ -1111,7 +1111,7 @@ bool chan_reader::end_section_link() {
     in.xbp = xbp_.p;
     in.ybp = ybp_.p;
     if (!xsec_interp(var, in, &table_count_)) return false;
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(".", stdout);
+    if (var->super_quiet == 0 && my_process_id() == 0) std::fputs(".", stdout);
     pair_ = sec_ = 1;
     return true;
 }

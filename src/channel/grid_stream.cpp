@@ -13,7 +13,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/input_state.h"
@@ -132,7 +132,7 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
             ++slot;
         }
     }
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode == 0)
+    if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode == 0)
         std::fputs(channel_msg::kGstFinished, stdout);
     return true;
 }

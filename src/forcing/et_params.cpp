@@ -5,7 +5,7 @@
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_state.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
 #include "input/input_state.h"
@@ -21,7 +21,7 @@ constexpr int kTableInitialMoisture = 5;
 
 // Screen messages of the start-up readers are kept off quiet and toolbox runs.
 bool screen(const main_var_struct* var) {
-    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1;
+    return var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1;
 }
 
 // One parameter map: read from its file when that is open, else the values stay those of the

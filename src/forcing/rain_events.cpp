@@ -12,7 +12,7 @@
 #include "forcing/radar.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
@@ -420,7 +420,7 @@ void main_precip_hmet_init(main_var_struct* var) {
         if (errptr.stop) return;
     }
     if (var->quiet) {
-        if (screen_lines(var) && mpidata.GetMyId() == 0)
+        if (screen_lines(var) && my_process_id() == 0)
             std::printf(forcing_msg::kUsingRainFile, var->precip->precip_file);
         to_summary(var, forcing_msg::kUsingRainFile, var->precip->precip_file);
         if (tpx_event_run(var) && var->options->tpx_event_num == 0) std::printf(forcing_msg::kTpxListing);

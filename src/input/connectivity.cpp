@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/input_messages.h"
 #include "input/input_util.h"
@@ -42,7 +42,7 @@ void o_connect(int rows, int cols, int* right, int* below, int* above, int* left
 }
 
 void main_BuildCheckConnectivity(main_var_struct* var) {
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
+    if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         input_util::print(input_msg::kBuildingConnectivity);
     // The mask holds the project grid; a map of another size has stopped the run before here.
     o_connect(std::min(var->map_rows, var->rows), std::min(var->map_cols, var->cols), var->rightcon,

@@ -8,7 +8,7 @@
 
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/grass_map.h"
@@ -24,7 +24,7 @@ namespace {
 
 // Screen lines of start-up are for the first process of an interactive run only.
 bool gated(const main_var_struct* var) {
-    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1;
+    return var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1;
 }
 
 // A start-up line: on the screen when gated, and always into the summary file.
@@ -54,7 +54,7 @@ bool grid_size_differs(main_var_struct* var, double dx, double dy) {
     } else {
         return false;
     }
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0) {
+    if (var->super_quiet == 0 && my_process_id() == 0) {
         print(format(input_msg::kGridSizeDiffers, var->gridsize));
         print(format(input_msg::kGridSizeDimension, side, size));
         print(input_msg::kGridSizeCheck);
@@ -155,7 +155,6 @@ void read_watershed_mask(main_var_struct* var) {
     write_maskmap(var);
     report(var, format(input_msg::kCellCount, var->num_cells));
     var->input->watershed_area = var->num_cells * var->gridsize * var->gridsize;
-    mpidata.init_mask(var->num_cells, var->rows, var->cols, var->mask);
     threads_for_grid(var->num_cells);
 }
 

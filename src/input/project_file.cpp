@@ -7,7 +7,7 @@
 
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "input/cards.h"
 #include "input/input_messages.h"
 #include "input/options.h"
@@ -83,7 +83,7 @@ int dqGetDUNVELCommand(da_line& line, int toolbox_mode) {
         return DQ_IGNORE;
     int code = dq_find_card(word);
     if (code >= 0) return code;
-    if (mpidata.GetMyId() == 0 && toolbox_mode != 1)
+    if (my_process_id() == 0 && toolbox_mode != 1)
         std::printf(input_msg::kUnknownCard, word.c_str());
     return DQ_IGNORE;
 }

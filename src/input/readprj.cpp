@@ -7,7 +7,7 @@
 #include "framework/calendar.h"
 #include "framework/clock.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/input_messages.h"
 #include "input/input_state.h"
@@ -430,7 +430,7 @@ void main_copy_options(main_var_struct* var) {
     var->input->retention = var->options->retention_given ? var->options->retention : 0.0;
     var->input->baseflow = 0.0;
     var->super_quiet = var->options->super_quiet;
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
+    if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::printf(input_msg::kFinishedProject);
 }
 
@@ -447,7 +447,7 @@ void set_calendar_from_start_cards(main_var_struct* var) {
 }
 
 void main_readprj(char* project_file, main_var_struct* var) {
-    if (var->optimize == 0 && mpidata.GetMyId() == 0 && var->super_quiet != 1 &&
+    if (var->optimize == 0 && my_process_id() == 0 && var->super_quiet != 1 &&
         var->toolbox_mode != 1)
         std::printf(input_msg::kReadingProject, project_file);
     dqReadDUNVELProject(project_file, *var->options, *var->job, *var->precip, var->toolbox_mode);

@@ -8,7 +8,6 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
-#include "output/entry_points_output.h"
 #include "output/run_report.h"
 #include "overland/overland_state.h"
 #include "quality/con_masses.h"

@@ -4,8 +4,16 @@
 // end-of-run output call them through their entry points.
 #pragma once
 
+class main_var_struct;
+
 // A balance error in percent, (in - out) / in x 100; 0 when in is not above `threshold`.
 double con_balance_error(double in, double out, double threshold);
 // Adds a signed exchange with sediment to a balance: a loss (e not above 0) to the outputs,
 // a gain to the inputs.
 void con_add_exchange(double e, double& in, double& out);
+// Event report: the constituent balances of the event.
+void report_constituent_summaries(main_var_struct* var);
+// End of the run: the constituents' final stores.
+void finish_constituent_prepare(main_var_struct* var);
+// End of the run: the constituent transport summaries.
+void finish_constituent_summaries(main_var_struct* var);

@@ -242,3 +242,9 @@ void Write_Headers(main_var_struct* var) {
     }
     std::fputs("\n", fp);
 }
+
+void main_write_open_constituentdatasets(main_var_struct* var) {
+    if (!var->options->all_contam_output) return;
+    if (var->input->ov_con_trans) OpenOvContamOutput(var);
+    if (var->input->chan_con_trans) OpenStContamOutput(var);
+}

@@ -7,6 +7,8 @@
 class main_var_struct;
 struct nutr_options;
 
+// Start-up: the contaminants' map and link-node datasets that ALL_CONTAM_OUTPUT asks for.
+void main_write_open_constituentdatasets(main_var_struct* var);
 // Sets up the nutrient datasets that the settings `nutr` ask for (start-up, when NUTRIENTS is
 // on).
 void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* var);

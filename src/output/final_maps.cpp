@@ -12,7 +12,6 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
-#include "output/entry_points_output.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/linknode_dataset.h"

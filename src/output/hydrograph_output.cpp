@@ -5,7 +5,7 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -234,7 +234,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
                     var->chan->qp);
 
     const int interval = var->hyd_interval < 1 ? 1 : var->hyd_interval;
-    if (var->step % interval != 0 || mpidata.GetMyPartitionRank() != 0) return;
+    if (var->step % interval != 0 || my_partition_rank() != 0) return;
 
     if (var->long_term != 0)
         var->output->lt_output_time =

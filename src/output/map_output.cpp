@@ -6,7 +6,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
@@ -329,7 +329,7 @@ void fill_map_depths(main_var_struct* var) {
 
 void mainloop_write_maps(main_var_struct* var) {
     const int interval = var->map_interval < 1 ? 1 : var->map_interval;
-    if ((var->step - 1) % interval != 0 || mpidata.GetMyPartitionRank() != 0) return;
+    if ((var->step - 1) % interval != 0 || my_partition_rank() != 0) return;
 
     if (var->input->map_type != 0) {
         if (!write_grid_files(var)) return;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
-#include "channel/entry_points_channel.h"
+#include "channel/lake_step.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
@@ -18,7 +18,8 @@
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
-#include "quality/entry_points_quality.h"
+#include "quality/chan_sed_event.h"
+#include "quality/con_masses.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
 #include "soil/sacramento.h"

@@ -10,7 +10,6 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
-#include "output/entry_points_output.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/run_report.h"

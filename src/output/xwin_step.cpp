@@ -218,3 +218,5 @@ void plot_window_free::operator()(plot_window* w) const noexcept {
     xwin_close(w);
     delete w;
 }
+
+void mainloop_do_win_graphics(main_var_struct*) {}

@@ -9,7 +9,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/input_util.h"
@@ -37,7 +37,7 @@ void raise_code(int code, const std::string& file, const std::string& name = std
 }
 
 bool normal_run(const main_var_struct* var) {
-    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1;
+    return var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1;
 }
 
 // Per-BMP arrays of the record, made once the BMP count is known.

@@ -11,7 +11,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
@@ -276,7 +276,7 @@ void Read_Dikes(main_var_struct* var) {
     }
     var->ov->dike_mask.reset();
     var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
+    if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::printf(overland_msg::kDikeReadingMap, var->options->dike_map_file);
     if (var->input->summary_fp)
         std::fprintf(var->input->summary_fp, overland_msg::kDikeReadingMap,

@@ -6,7 +6,7 @@
 #include "channel/channel_state.h"
 #include "framework/balance_state.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
 #include "input/input_state.h"
@@ -24,7 +24,7 @@ constexpr double kInitialSnowDepthPerSwe = 10.0;
 
 // A start-up line: on the screen unless the run is super-quiet, always in the summary file.
 void startup_line(main_var_struct* var, const std::string& text) {
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(text.c_str(), stdout);
+    if (var->super_quiet == 0 && my_process_id() == 0) std::fputs(text.c_str(), stdout);
     if (var->input->summary_fp) std::fputs(text.c_str(), var->input->summary_fp);
 }
 

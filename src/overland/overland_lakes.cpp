@@ -11,7 +11,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
@@ -171,7 +171,7 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
 void Read_Overland_Lakes(main_var_struct* var) {
     if (var->options->overland_lake_map != 1) return;
     const int n = var->num_cells;
-    const bool screen = var->super_quiet == 0 && mpidata.GetMyId() == 0;
+    const bool screen = var->super_quiet == 0 && my_process_id() == 0;
     if (screen) std::printf(overland_msg::kLakeReadingMap, var->options->overland_lake_map_file);
     if (var->input->summary_fp)
         std::fprintf(var->input->summary_fp, overland_msg::kLakeReadingMap,

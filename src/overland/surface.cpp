@@ -5,7 +5,7 @@
 
 #include "framework/alloc.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/grass_map.h"
@@ -28,7 +28,7 @@ constexpr int kTableFlowBlock = 34;
 // A start-up line: on the screen unless the run is super-quiet or a toolbox run, always in
 // the summary file.
 void startup_line(main_var_struct* var, const std::string& text) {
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
+    if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::fputs(text.c_str(), stdout);
     if (var->input->summary_fp) std::fputs(text.c_str(), var->input->summary_fp);
 }

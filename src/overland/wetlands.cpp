@@ -8,7 +8,7 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
 #include "input/input_state.h"
@@ -200,7 +200,7 @@ void Read_Wetlands(main_var_struct* var) {
         var->input->summary_fp, var->toolbox_mode);
     var->ov->wetland_props.reset(props);
     if (!read) return;
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0)
+    if (var->super_quiet == 0 && my_process_id() == 0)
         std::fputs(overland_msg::kWetlandsSimulating, stdout);
     if (var->input->summary_fp)
         std::fputs(overland_msg::kWetlandsSimulating, var->input->summary_fp);

@@ -24,3 +24,5 @@ void chan_first_order_decay_source(main_var_struct* var, int i, double dt);
 void chan_gw_contam_exchange(main_var_struct* var, int i, double dt);
 void lake_gw_source(main_var_struct* var, int i);
 void lake_precip_source(main_var_struct* var, int i);
+// Loop: the channel and lake constituent sources.
+void mainloop_chan_source_term(main_var_struct* var);

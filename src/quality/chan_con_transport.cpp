@@ -11,7 +11,6 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "quality/chan_con_sources.h"
-#include "quality/entry_points_quality.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"

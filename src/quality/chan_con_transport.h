@@ -22,3 +22,5 @@ struct chan_transport_stats {
 // 1/1000 s the run stops (code 4000) and false is returned.
 bool generic_chan_transporter(main_var_struct* var, int i, double dt,
                               chan_transport_stats* stats = nullptr);
+// Loop: the channel constituent transport.
+void mainloop_chan_transport(main_var_struct* var);

@@ -8,7 +8,6 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
-#include "quality/entry_points_quality.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"

@@ -16,3 +16,5 @@ void chan_sediment_contam(main_var_struct* var, int i, double dt);
 void update_chan_sed_contam_conc(main_var_struct* var, int i);
 // Lake partitioning of constituent i with the constituent's own partition coefficient.
 void update_lake_sed_contam_conc(main_var_struct* var, int i);
+// Loop: the sediment-attached constituents in the channels.
+void mainloop_chan_sediment_contam(main_var_struct* var);

@@ -5,7 +5,6 @@
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
-#include "quality/entry_points_quality.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
 #include "quality/sediment.h"

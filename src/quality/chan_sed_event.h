@@ -10,3 +10,6 @@ class main_var_struct;
 void chan_sed_event_start(main_var_struct* var);
 // Sand (bed entries 1..num_sand_classes + 1) and wash load held by the channel nodes (m3).
 void chan_sed_contents(const main_var_struct* var, double* sand, double* wash);
+// End of an event with soil erosion: the overland class totals and the channel sand and wash
+// load left.
+void event_sediment_sums(main_var_struct* var);

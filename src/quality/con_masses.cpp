@@ -6,7 +6,6 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
-#include "quality/entry_points_quality.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "quality/soil_con.h"

@@ -19,3 +19,6 @@ void con_final_chan_masses(main_var_struct* var, bool global);
 // the change of the overland water's share that its attached part has already made. The
 // whole-model final mass counts it.
 double con_pending_exchange_mass(main_var_struct* var, int c);
+// End of an event with constituent transport: the constituent masses left overland, in the
+// soil, the channels and the lakes.
+void event_constituent_masses(main_var_struct* var);

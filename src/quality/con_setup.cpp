@@ -15,7 +15,6 @@
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "quality/entry_points_quality.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"

@@ -34,3 +34,7 @@ void con_check_cards(main_var_struct* var);
 // and THETAS work matrices) and the sediment volume arrays of sediment-attached constituents,
 // before the first constituents are added.
 void con_soil_setup(main_var_struct* var);
+// Start-up, in the project reader's reading order: the contaminant parameters and arrays.
+void Read_Overland_Contaminants(main_var_struct* var);
+// Start-up: the initial constituent masses.
+void init_ov_constituent_mb(main_var_struct* var);

@@ -10,7 +10,6 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "quality/entry_points_quality.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"

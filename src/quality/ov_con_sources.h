@@ -21,3 +21,8 @@ void inf_source(main_var_struct* var, int i);
 void ov_first_order_uptake_source(main_var_struct* var, int i, double dt);
 void ov_first_order_decay_source(main_var_struct* var, int i, double dt);
 void ov_chan_lat_source(main_var_struct* var, int i);
+
+// Loop: the overland point-source water.
+void mainloop_ov_contam_pointsource(main_var_struct* var);
+// Loop: the overland constituent sources and sinks.
+void mainloop_ov_source_term(main_var_struct* var);

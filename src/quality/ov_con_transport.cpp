@@ -11,7 +11,6 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "quality/entry_points_quality.h"
 #include "quality/ov_con_cells.h"
 #include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"

@@ -46,3 +46,5 @@ struct ov_transport_view {
 // direction, each applying half of the sources. Large grids share the cells of each pass
 // among the threads, with the same result for any thread count.
 void generic_overland_transporter(ov_transport_view& v);
+// Loop: the overland constituent transport.
+void mainloop_overland_transport(main_var_struct* var);

@@ -2,7 +2,6 @@
 
 #include "framework/run_state.h"
 #include "input/input_state.h"
-#include "quality/entry_points_quality.h"
 #include "quality/quality_state.h"
 
 TMT_container::~TMT_container() {

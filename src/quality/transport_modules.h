@@ -2,6 +2,8 @@
 // container owns. No module exists yet, so the list stays empty.
 #pragma once
 
+class main_var_struct;
+
 // Base of a transport module on the container's list.
 class transport_module_template {
   public:
@@ -25,3 +27,6 @@ class TMT_container {
 
     transport_module_template* first = nullptr; // head of the module list
 };
+
+// Start-up: the transport modules.
+void main_init_TMT(main_var_struct* var);

@@ -4,9 +4,9 @@
 
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
+#include "channel/chan_bed.h"
 #include "channel/chan_clock.h"
 #include "channel/channel_state.h"
-#include "channel/entry_points_channel.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"

@@ -23,7 +23,6 @@
 #include "quality/con_clocks.h"
 #include "quality/chan_sed_event.h"
 #include "quality/con_event.h"
-#include "quality/entry_points_quality.h"
 #include "quality/erosion.h"
 #include "run/event_end.h"
 #include "run/run_messages.h"

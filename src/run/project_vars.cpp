@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
-#include "channel/entry_points_channel.h"
+#include "channel/chan_setup.h"
 #include "forcing/elevation_bands.h"
 #include "forcing/et_params.h"
 #include "forcing/hmet_step.h"
@@ -12,35 +12,37 @@
 #include "forcing/interception.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
 #include "input/input_state.h"
 #include "input/locations.h"
 #include "input/mask.h"
 #include "input/options.h"
-#include "output/entry_points_output.h"
 #include "output/location_series.h"
 #include "output/output_state.h"
 #include "output/q8.h"
-#include "overland/entry_points_overland.h"
+#include "overland/bmp.h"
+#include "overland/boundary.h"
+#include "overland/dikes.h"
 #include "overland/initial_state.h"
+#include "overland/overland_lakes.h"
 #include "overland/routing.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
 #include "quality/con_setup.h"
-#include "quality/entry_points_quality.h"
 #include "quality/nutrient_startup.h"
 #include "quality/sediment_input.h"
 #include "run/cell_arrays.h"
+#include "run/run_context.h"
 #include "run/run_messages.h"
 #include "snow/permafrost_input.h"
 #include "snow/snow_params.h"
 #include "soil/conceptual_gw.h"
 #include "soil/sacramento.h"
 #include "soil/infil_params.h"
-#include "subsurface/entry_points_subsurface.h"
+#include "subsurface/drains.h"
 #include "subsurface/gw_inputs.h"
+#include "subsurface/sewer_network.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -107,6 +109,13 @@ void q8_flux_startup(main_var_struct* var) {
                      network ? static_cast<const int*>(var->chan->nx) : nullptr);
 }
 
+// Row 2: the mask, whose reader numbers the cells; a decomposed run then splits them among its
+// processes (with the one process of this program there is nothing to split).
+void read_mask(main_var_struct* var) {
+    read_watershed_mask(var);
+    if (var->mask != nullptr) mpidata.init_mask(var->num_cells, var->rows, var->cols, var->mask);
+}
+
 enum class after_row { go_on, stop_test, code_test };
 
 // One row of the reading order: when it acts, what it runs and what ends the reading after it.
@@ -119,7 +128,7 @@ struct read_row {
 using R = const main_var_struct&;
 constexpr read_row kReadingOrder[] = {
     {nullptr, alloc_grids, after_row::go_on},
-    {nullptr, read_watershed_mask, after_row::go_on},
+    {nullptr, read_mask, after_row::go_on},
     {nullptr, alloc_elevation, after_row::go_on},
     {nullptr, Read_Elevation_Map, after_row::stop_test},
     {nullptr, Determine_HMET_Elevation_Bands_Information, after_row::stop_test},

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "calibration/batch.h"
-#include "calibration/entry_points_calibration.h"
 #include "calibration/toolbox/evaluation.h"
+#include "calibration/toolbox/mlsl.h"
+#include "calibration/toolbox/multistart.h"
+#include "calibration/toolbox/slm_mode.h"
+#include "calibration/toolbox/trajectory.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
 #include "run/driver.h"
+#include "run/run_context.h"
 #include "run/run_messages.h"
 
 namespace {

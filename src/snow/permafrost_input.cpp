@@ -10,7 +10,7 @@
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
 #include "framework/text.h"
@@ -36,7 +36,7 @@ constexpr double kLayerMargin = 0.001; // m
 std::string init_file_read, depth_file_read;
 
 bool screen(const main_var_struct* var) {
-    return var->super_quiet == 0 && mpidata.GetMyId() == 0;
+    return var->super_quiet == 0 && my_process_id() == 0;
 }
 
 // Stops the run after a message about line `line` of the block.

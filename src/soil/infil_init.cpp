@@ -6,7 +6,7 @@
 #include "channel/channel_state.h"
 #include "framework/balance_state.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -28,7 +28,7 @@ bool any_method(const main_var_struct* var) {
 // Warning on the screen (unless quiet) and in the summary file.
 void warn(main_var_struct* var, const char* format, int count) {
     if (count == 0) return;
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1)
+    if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::printf(format, count);
     if (var->input->summary_fp) std::fprintf(var->input->summary_fp, format, count);
 }

@@ -7,7 +7,7 @@
 #include "framework/alloc.h"
 #include "framework/cell_alloc.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
 #include "input/input_state.h"
@@ -32,7 +32,7 @@ constexpr int kTableAreaReduction = 19;
 
 // Screen messages of the start-up readers are kept off quiet and toolbox runs.
 bool screen(const main_var_struct* var) {
-    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1;
+    return var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1;
 }
 
 // A message for the screen (when allowed) and the summary file.
@@ -386,7 +386,7 @@ void ReadSMHotstart(main_var_struct* var) {
     if (!var->options->read_sm_hotstart) return;
     const char* file = var->options->read_sm_hotstart_file;
     const std::string text = with_name(soil_msg::kMoistureHotstart, file);
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0) std::fputs(text.c_str(), stdout);
+    if (var->super_quiet == 0 && my_process_id() == 0) std::fputs(text.c_str(), stdout);
     report(var, text, false);
     read_cell_map(var, var->input->read_sm_hotstart_fp, file, MAPREAD_CELL_VALUES,
                   var->soil->theta_all);

@@ -11,7 +11,7 @@
 #include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/thomas.h"
 #include "framework/threads.h"
@@ -326,7 +326,7 @@ namespace {
 
 // Screen lines of the reader are kept off quiet runs and all but the first process.
 bool rich_screen(const main_var_struct* var) {
-    return var->super_quiet == 0 && mpidata.GetMyId() == 0;
+    return var->super_quiet == 0 && my_process_id() == 0;
 }
 
 bool stop_start_up(const char* text) {

@@ -5,11 +5,10 @@
 #include "channel/channel_state.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/options.h"
 #include "subsurface/drains.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/inlets.h"
 #include "subsurface/sewer_network.h"
 #include "subsurface/subsurface_messages.h"
@@ -125,7 +124,7 @@ void Read_Drain_Pipe_Network(main_var_struct* var) {
     for (int k = 1; k <= L; ++k)
         for (int m = 1; m <= net.nnodes[k] + 1; ++m)
             net.superlink_node_gnum[m][k] = var->mask[net.node_i[m][k]][net.node_j[m][k]];
-    if (var->super_quiet == 0 && mpidata.GetMyId() == 0) std::printf(msg::kDrainRead, J, L);
+    if (var->super_quiet == 0 && my_process_id() == 0) std::printf(msg::kDrainRead, J, L);
 }
 
 int drain_setup(main_var_struct* var) {

@@ -13,7 +13,6 @@
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/inlets.h"
 #include "subsurface/sub_clocks.h"
 #include "subsurface/subsurface_messages.h"

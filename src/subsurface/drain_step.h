@@ -1,12 +1,14 @@
 // The subsurface drain step: on the drain clock the drain network takes ponded water through
 // its inlets and groundwater through its leaky pipes, adds the flows up along the links and
 // hands them on at the outlets (channel, cells, storm sewer) in the same step. The time loop
-// calls `mainloop_drains` (entry_points_subsurface.h); the channel step books the outlets.
+// calls `mainloop_drains`; the channel step books the outlets.
 #pragma once
 
 class drain_var_struct;
 class main_var_struct;
 
+// Loop: the subsurface drains.
+void mainloop_drains(main_var_struct* var);
 // One drain step of dt s on the overland depths h (m) of cells of gridsize m: junction and node
 // inlets, the tile inflow when `drain_gw_active`, the accumulation to the outlets and their
 // deliveries. Sets the record's two delivery flags. 0, or -1 after a NaN delivery to a cell or

@@ -68,6 +68,11 @@ const drain_var_struct& drain_record(const main_var_struct* var);
 int read_drains(FILE* file, FILE* gpi, const pipe_read_setup& setup, drain_var_struct& net);
 // Writes the header line of the drain output file: units, time column, one label per outlet.
 void drain_output_header(FILE* fp, const drain_var_struct& net, int cfs, int long_term);
+// Start-up: makes the drain record in every run and reads the network when the project has
+// one.
+void Read_Drain_Pipe_Network(main_var_struct* var);
+// Start-up: the drain outlets into the channel and the storm sewer, and the drain order.
+void Setup_Drain_Info(main_var_struct* var);
 // Ties outlets to channel nodes and storm-sewer junctions and checks that every junction that
 // takes water drains through one link in downstream order; 0, or -1 after its messages and a
 // stop.

@@ -10,7 +10,7 @@
 #include "framework/checked_read.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
 #include "framework/text.h"
@@ -32,7 +32,7 @@ constexpr int kTableGroundwaterBoundary = 18;
 
 // Screen lines that announce a file are kept off quiet and toolbox runs.
 bool screen(const main_var_struct* var) {
-    return var->super_quiet == 0 && mpidata.GetMyId() == 0 && var->toolbox_mode != 1;
+    return var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1;
 }
 
 std::string with(const char* format, const char* text) {

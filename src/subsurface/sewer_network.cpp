@@ -7,11 +7,10 @@
 #include "channel/linktype.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
-#include "framework/run_context.h"
+#include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/inlets.h"
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_state.h"
@@ -137,7 +136,7 @@ void divide_chain(sewer_network& n, int k) {
 }
 
 bool on_screen(const main_var_struct* var) {
-    return var->super_quiet == 0 && mpidata.GetMyId() == 0;
+    return var->super_quiet == 0 && my_process_id() == 0;
 }
 
 } // namespace

@@ -27,6 +27,10 @@ struct sewer_network : pipe_network {
     fixed_array_2d<double> superlink_tile_flow; // [input pipe][superlink] groundwater in, m3/s
 };
 
+// Start-up: reads the storm-sewer network.
+void Read_Superlink(main_var_struct* var);
+// Start-up: the storm-sewer outlets into the channel.
+void Setup_Superlink_Info(main_var_struct* var);
 // Reads both files into `net` and forms its computational pipes (divided with c_opt). Returns
 // as read_pipe_network does.
 int read_superlink(FILE* file, FILE* gpi, const pipe_read_setup& setup, sewer_network& net);

@@ -1,7 +1,5 @@
-// The storm-sewer loop step: on its clock, groundwater into leaky pipes, one solver call over
-// the time since the last step, the bookings of what the sewer exchanged with cells, channels
-// and drains, the wake-up of the overland and channel clocks, the sleep in dry long-term
-// periods, and the suspended sediment that went down the inlets.
+#include "subsurface/superlink_step.h"
+
 #include <cmath>
 
 #include "channel/channel_state.h"
@@ -15,7 +13,6 @@
 #include "quality/sediment.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/inlets.h"
 #include "subsurface/sub_clocks.h"
 #include "subsurface/superlink_solver.h"

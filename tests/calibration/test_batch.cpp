@@ -15,8 +15,8 @@
 #include "calibration/replace.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
 #include "run/driver.h"
+#include "run/run_context.h"
 #include "test_util.h"
 #include "../run/driver_fixture.h"
 

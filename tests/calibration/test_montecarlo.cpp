@@ -18,7 +18,7 @@
 #include "calibration/run_results.h"
 #include "framework/alloc.h"
 #include "framework/gfile.h"
-#include "framework/run_context.h"
+#include "run/run_context.h"
 #include "test_util.h"
 
 namespace {
@@ -107,7 +107,7 @@ TEST_F(MonteCarlo, RangesAndReproducibleSamples) {
     write_file("a.in", input("5\n0 1\n2 # fixed\n0 1\n4 0\n7\n"));
     write_file("b.in", input("5\n0 1\n2 3\n0 1\n4 0\n7\n"));
     auto samples = [](const char* file, int count) {
-        montecarlo mc(count, file, &mpidata);
+        montecarlo mc(count, file, calib_context_of(mpidata));
         EXPECT_EQ(mc.input_ok, 1);
         EXPECT_EQ(mc.obs_ok, 1);
         std::vector<std::vector<double>> out;
@@ -131,7 +131,7 @@ TEST_F(MonteCarlo, RangesAndReproducibleSamples) {
         EXPECT_EQ(a[i][5], 7.0);
     }
     write_file("short.in", input("3\n1 2\n"));
-    montecarlo mc(1, "short.in", &mpidata);
+    montecarlo mc(1, "short.in", calib_context_of(mpidata));
     EXPECT_EQ(mc.input_ok, 1);
     EXPECT_EQ(mc.min_value[2], 0.0);
     EXPECT_EQ(mc.max_value[3], 0.0);
@@ -140,7 +140,7 @@ TEST_F(MonteCarlo, RangesAndReproducibleSamples) {
 // 10,000 draws on [0, 1]: mean 0.5 within 0.01, none reaches 1.
 TEST_F(MonteCarlo, UniformDrawsOnTheUnitRange) {
     write_file("u.in", input("1\n0 1\n"));
-    montecarlo mc(1, "u.in", &mpidata);
+    montecarlo mc(1, "u.in", calib_context_of(mpidata));
     double sum = 0.0, most = 0.0;
     for (int i = 0; i < 10000; ++i) {
         mc.gen_new_data_set();
@@ -158,7 +158,7 @@ TEST_F(MonteCarlo, LogBestSampleAndItsFiles) {
     costs = {5.0, -1.0, 3.0, -1.0};
     std::string screen;
     {
-        montecarlo mc(4, "mc.in", &mpidata);
+        montecarlo mc(4, "mc.in", calib_context_of(mpidata));
         mc.setmodel(stand_in);
         EXPECT_EQ(mc.go(), 1);
         screen = screen_of([&] { mc.find_best(); });
@@ -180,7 +180,7 @@ TEST_F(MonteCarlo, LogBestSampleAndItsFiles) {
     EXPECT_EQ(screen, best);
 
     {
-        montecarlo mc(1, "mc.in", &mpidata);
+        montecarlo mc(1, "mc.in", calib_context_of(mpidata));
         mc.setmodel(stand_in);
         mc.go();
     }
@@ -348,7 +348,7 @@ TEST_F(MonteCarlo, SensitivityVariantMidpoints) {
     write_file("s.in", input("2\n0 1\n10 20\n"));
     std::string screen;
     screen = screen_of([&] {
-        sensitivity s("s.in", &mpidata);
+        sensitivity s("s.in", calib_context_of(mpidata));
         EXPECT_EQ(s.num_ranges, 1);
         EXPECT_EQ(s.num_runs, 3);
         EXPECT_EQ(s.runs_here, 3);

@@ -18,12 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "calibration/entry_points_calibration.h"
 #include "calibration/toolbox/evaluation.h"
 #include "calibration/toolbox/global_numerics.h"
+#include "calibration/toolbox/mlsl.h"
+#include "calibration/toolbox/multistart.h"
 #include "calibration/toolbox/params.h"
 #include "calibration/toolbox/repulsion.h"
 #include "calibration/toolbox/sampling.h"
+#include "calibration/toolbox/slm_mode.h"
+#include "calibration/toolbox/trajectory.h"
 #include "calibration/toolbox_case.h"
 #include "test_util.h"
 

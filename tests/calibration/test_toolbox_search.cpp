@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "calibration/entry_points_calibration.h"
 #include "calibration/toolbox/evaluation.h"
 #include "calibration/toolbox/gml.h"
 #include "calibration/toolbox/restart.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "chan_fixture.h"
+#include "channel/chan_bed.h"
 #include "channel/channel_state.h"
-#include "channel/entry_points_channel.h"
 #include "channel/xsec.h"
 #include "framework/errors.h"
 #include "input/input_state.h"

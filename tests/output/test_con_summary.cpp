@@ -13,7 +13,6 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/con_summary.h"
-#include "output/entry_points_output.h"
 #include "overland/overland_state.h"
 #include "quality/chan_con_setup.h"
 #include "quality/con_masses.h"

@@ -6,7 +6,7 @@
 #include "../quality/chan_sed_fixture.h"
 #include "framework/errors.h"
 #include "input/options.h"
-#include "output/entry_points_output.h"
+#include "output/sed_summary.h"
 #include "test_util.h"
 
 namespace {

@@ -15,7 +15,8 @@
 #include "forcing/forcing_state.h"
 #include "input/input_state.h"
 #include "quality/chan_con_setup.h"
-#include "quality/entry_points_quality.h"
+#include "quality/chan_con_sources.h"
+#include "quality/chan_con_transport.h"
 #include "quality/quality_state.h"
 
 // Streams 1 and 2 feed lake 3, drained through structure 4 into stream 5, or by stream 4.

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "chan_sed_fixture.h"
-#include "channel/entry_points_channel.h"
+#include "channel/chan_bed.h"
 #include "quality/chan_sand.h"
 #include "quality/chan_sed_event.h"
-#include "quality/entry_points_quality.h"
 
 namespace {
 

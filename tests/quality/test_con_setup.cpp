@@ -11,7 +11,6 @@
 #include "input/mapping_table.h"
 #include "input/run_state_fixture.h"
 #include "quality/con_setup.h"
-#include "quality/entry_points_quality.h"
 #include "sed_fixture.h"
 
 namespace {

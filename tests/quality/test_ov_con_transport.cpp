@@ -10,7 +10,6 @@
 
 #include "con_fixture.h"
 #include "framework/errors.h"
-#include "quality/entry_points_quality.h"
 #include "quality/ov_con_sources.h"
 #include "quality/ov_con_transport.h"
 

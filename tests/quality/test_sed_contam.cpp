@@ -8,7 +8,6 @@
 
 #include "con_fixture.h"
 #include "quality/con_setup.h"
-#include "quality/entry_points_quality.h"
 #include "quality/erosion.h"
 #include "quality/ov_con_transport.h"
 #include "quality/sed_contam.h"

@@ -11,7 +11,6 @@
 #include "con_fixture.h"
 #include "framework/errors.h"
 #include "quality/con_setup.h"
-#include "quality/entry_points_quality.h"
 #include "quality/soil_con.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"

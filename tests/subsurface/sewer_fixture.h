@@ -13,7 +13,6 @@
 #include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "pipe_fixture.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/sewer_network.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/superlink_solver.h"

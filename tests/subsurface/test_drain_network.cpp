@@ -10,7 +10,6 @@
 #include "input/options.h"
 #include "pipe_fixture.h"
 #include "subsurface/drains.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
 

@@ -18,7 +18,6 @@
 #include "soil/soil_state.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/drains.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/sub_clocks.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"

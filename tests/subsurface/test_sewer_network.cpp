@@ -14,7 +14,6 @@
 #include "framework/gfile.h"
 #include "input/options.h"
 #include "pipe_fixture.h"
-#include "subsurface/entry_points_subsurface.h"
 #include "subsurface/sewer_network.h"
 #include "subsurface/subsurface_state.h"
 #include "run/unbuilt.h"

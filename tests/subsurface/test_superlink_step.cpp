@@ -21,6 +21,7 @@
 #include "subsurface/sub_clocks.h"
 #include "soil/soil_state.h"
 #include "sewer_fixture.h"
+#include "subsurface/superlink_step.h"
 #include "test_util.h"
 #include "whole_run.h"
 

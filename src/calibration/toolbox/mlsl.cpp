@@ -1,7 +1,5 @@
-// The -mlsl run mode, multi-level single linkage: every iteration draws N sets and evaluates
-// each once, keeps the best fraction of all sets drawn so far, and starts a local search from
-// each kept set unless a better kept set, a known minimum or an earlier start lies too close;
-// five stop rules end it. Reported in "slm_qel_mlsl.rec".
+#include "calibration/toolbox/mlsl.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +7,6 @@
 #include <vector>
 
 #include "calibration/calibration_messages.h"
-#include "calibration/entry_points_calibration.h"
 #include "calibration/toolbox/global_numerics.h"
 #include "calibration/toolbox/global_search.h"
 #include "calibration/toolbox/params.h"

@@ -1,12 +1,11 @@
-// The -ms run mode: N random starts, each evaluated once, then a full search from each in the
-// order drawn, both passes tabulated in "slm_qel_ms1.rec".
+#include "calibration/toolbox/multistart.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "calibration/calibration_messages.h"
-#include "calibration/entry_points_calibration.h"
 #include "calibration/toolbox/global_search.h"
 #include "calibration/toolbox/params.h"
 #include "calibration/toolbox/repulsion.h"

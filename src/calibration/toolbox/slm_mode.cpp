@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "calibration/calibration_messages.h"
-#include "calibration/entry_points_calibration.h"
 #include "calibration/toolbox/gml.h"
 #include "calibration/toolbox/params.h"
 #include "calibration/toolbox/pest_io.h"

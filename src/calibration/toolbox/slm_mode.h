@@ -42,6 +42,6 @@ struct tb_open_tables {
 
 // The -slm mode with the search adapted by `policy` (the plain search when null).
 int slm_run(int argc, char** argv, gml_policy* policy);
-// slm_qel(argc, argv) is declared with the other run modes (calibration/
-// entry_points_calibration.h): 0 after a completed search (a stop request ends the process
-// with 0), 1 when the mode cannot search or a step fails.
+// The -slm mode as the command line starts it: 0 after a completed search (a stop request
+// ends the process with 0), 1 when the mode cannot search or a step fails.
+int slm_qel(int argc, char** argv);

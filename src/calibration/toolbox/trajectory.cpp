@@ -1,7 +1,5 @@
-// The -tr run mode: N random samples evaluated once and ranked, then up to M local searches,
-// the first from the best sample and each later one from the unused candidate among the M best
-// that lies farthest from every point visited so far; each search is repelled by the points
-// visited before it began. Tabulated in "slm_qel_ms2.rec".
+#include "calibration/toolbox/trajectory.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +7,6 @@
 #include <vector>
 
 #include "calibration/calibration_messages.h"
-#include "calibration/entry_points_calibration.h"
 #include "calibration/toolbox/global_numerics.h"
 #include "calibration/toolbox/global_search.h"
 #include "calibration/toolbox/repulsion.h"

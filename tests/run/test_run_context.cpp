@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/alloc.h"
-#include "framework/run_context.h"
+#include "run/run_context.h"
 
 namespace {
 
@@ -33,6 +33,9 @@ TEST(RunContext, ThreadCountIsFixedAtStartUp) {
 TEST(RunContext, SingleProcessSinglePartition) {
     EXPECT_EQ(mpidata.GetMyId(), 0);
     EXPECT_EQ(mpidata.GetMyPartitionRank(), 0);
+    // The floors below the run gate their output on the same ids.
+    EXPECT_EQ(my_process_id(), mpidata.GetMyId());
+    EXPECT_EQ(my_partition_rank(), mpidata.GetMyPartitionRank());
     EXPECT_EQ(mpidata.GetMyPartition(), 0);
     EXPECT_EQ(mpidata.GetNPartitions(), 1);
     EXPECT_EQ(mpidata.SetupPartitions(4), 1);
@@ -53,6 +56,24 @@ TEST(RunContext, CommunicateThroughPartitionsCopies) {
     int sizes[3] = {1, 2, 3};
     mpidata.communicate_across_partition(3, sizes); // nobody to exchange with
     EXPECT_EQ(sizes[2], 3);
+}
+
+// What the calibration modes are handed: the context's ids and an exchange through it.
+TEST(RunContext, CalibrationViewMirrorsTheContext) {
+    const calib_context view = calib_context_of(mpidata);
+    EXPECT_EQ(view.id, mpidata.GetMyId());
+    EXPECT_EQ(view.partition, mpidata.GetMyPartition());
+    EXPECT_EQ(view.partition_rank, mpidata.GetMyPartitionRank());
+    EXPECT_EQ(view.partitions, mpidata.GetNPartitions());
+    EXPECT_EQ(view.pes, mpidata.GetNPes());
+    ASSERT_TRUE(view.gather);
+    const double values[2] = {4.5, -1.0};
+    double* copy = view.gather(2, values);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy[0], 4.5);
+    EXPECT_EQ(copy[1], -1.0);
+    delete[] copy;
+    EXPECT_EQ(view.gather(0, values), nullptr);
 }
 
 TEST(RunContext, PrintArrayFormat) {

@@ -1,11 +1,20 @@
-#include "framework/run_context.h"
+#include "run/run_context.h"
 
 #include <omp.h>
 
 #include <cstdio>
 
+#include "calibration/batch.h"
+#include "calibration/calib_modes.h"
 #include "framework/alloc.h"
 #include "framework/framework_messages.h"
+
+namespace {
+
+// Runs of the sensitivity mode.
+constexpr int kSensitivityRuns = 500;
+
+} // namespace
 
 mpi_setup mpidata;
 
@@ -167,7 +176,34 @@ void mpi_setup::merge_in_y(double* values) {
         if (col_part_mask[i] == 0) values[i] = 0.0;
 }
 
-void MPI_SetupRichardsVars() {}
+int mpi_setup::main_batch(int n, char* file, char* run_name) {
+    return batch_runs(n, file, run_name);
+}
+
+int mpi_setup::main_sce(char* file) {
+    return sce_mode(file, calib_context_of(*this));
+}
+
+int mpi_setup::main_montecarlo(int n, char* file) {
+    return montecarlo_mode(n / GetNPartitions(), file, calib_context_of(*this));
+}
+
+int mpi_setup::main_sensitivity(char* file) {
+    return main_montecarlo(kSensitivityRuns, file);
+}
+
+calib_context calib_context_of(mpi_setup& setup) {
+    calib_context context;
+    context.id = setup.GetMyId();
+    context.partition = setup.GetMyPartition();
+    context.partition_rank = setup.GetMyPartitionRank();
+    context.partitions = setup.GetNPartitions();
+    context.pes = setup.GetNPes();
+    context.gather = [&setup](int n, const double* values) {
+        return setup.communicate_through_partitions(n, values);
+    };
+    return context;
+}
 
 void PrintArray(int id, int n, const double* values) {
     std::printf(framework_msg::kArrayListing, id, n);

@@ -1,11 +1,15 @@
 // Run context of the process: its id (which gates screen output and the writers), the number
 // of processing elements (the OpenMP thread maximum at start-up) and a partition of one.
 // One global instance, `mpidata`, is built before main and read by the entry point, the
-// per-run driver, the readers and the run modes. The grid-decomposition interface does
-// nothing with the single process per partition of this program.
+// per-run driver and the command line's run modes, whose bodies are calibration's. The floors
+// below the run read the ids through framework/process_id.h, the calibration modes through the
+// record `calib_context_of` makes. The grid-decomposition interface does nothing with the
+// single process per partition of this program.
 #pragma once
 
+#include "calibration/calib_context.h"
 #include "framework/flex_array.h"
+#include "framework/process_id.h"
 
 // Splits n rows (or columns) with cell counts c[1..n] into P consecutive blocks whose cell
 // totals differ as little as a greedy search around the mean can make them.
@@ -36,9 +40,9 @@ class mpi_setup {
     int mask_cells = 0;
     int* row_cells = nullptr; // active cells per row
     int* col_cells = nullptr; // active cells per column
-    int proc_id = 0;
+    int proc_id = my_process_id();
     int proc_count = 0; // OpenMP thread maximum at construction
-    int part_rank = 0;
+    int part_rank = my_partition_rank();
     int procs_per_part = 1;
     int part_count = 1;
     int part_id = 0;
@@ -74,8 +78,8 @@ class mpi_setup {
     // Sets to 0 every cell value (1..mask_cells) outside this process's column block.
     void merge_in_y(double* values);
 
-    // Run modes; defined with the calibration run modes. main_sce returns 1 when the mode
-    // ended on an error, main_montecarlo 1 when its runs were made without one.
+    // Run modes; their bodies are calibration's (batch, calib_modes). main_sce returns 1 when
+    // the mode ended on an error, main_montecarlo 1 when its runs were made without one.
     int main_batch(int n, char* file, char* run_name);
     int main_sce(char* file);
     int main_montecarlo(int n, char* file);
@@ -89,7 +93,7 @@ class mpi_setup {
 // The run context of the process.
 extern mpi_setup mpidata;
 
-// Set-up hook of the Richards reader for a decomposed run; nothing to do here.
-void MPI_SetupRichardsVars();
+// The context as the calibration modes see it; its exchange goes through `setup`.
+calib_context calib_context_of(mpi_setup& setup);
 // Diagnostic dump: "%d:  Array   [%d]:" then values[0..n-1] as "%6.2lf  ", line end, flush.
 void PrintArray(int id, int n, const double* values);

@@ -1,1 +1,0 @@
-#include "channel/entry_points_channel.h"

@@ -1,2 +1,0 @@
-#include "quality/entry_points_quality.h"
-

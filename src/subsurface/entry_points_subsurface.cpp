@@ -1,1 +1,0 @@
-#include "subsurface/entry_points_subsurface.h"
