@@ -30,6 +30,10 @@ struct ade_state {
     std::vector<int> row_start;        // first cell of each grid row with cells, then n + 1
     std::vector<double> row_part;      // per-row sums of the row-by-row sub-step
     std::vector<double> give_share;    // snow routing: share of its faces' loss a cell can give
+    // Cells per row when the cells fill a rectangle, numbered row by row, so that every
+    // neighbour is found by index arithmetic (the neighbour tables agree); 0 otherwise.
+    int rect_cols = 0;
+    std::vector<double> row_buf; // per-thread face discharges of the rows in work (rectangle)
 };
 
 // Routes one overland step of dt seconds by ADE (overtype 2) or ADE-PC (overtype 3).
