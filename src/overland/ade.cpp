@@ -519,6 +519,13 @@ struct pass_args {
     // The discharges must be left in q. Otherwise a pass that can keep them in its own rows
     // (see ade_rows_rect) need not: only the last sub-step's are read after the step.
     bool keep_q = true;
+    // The first sub-step of the step's try, whose face volumes start at 0: they are written
+    // instead of added to, and need not be zeroed before (rectangle only).
+    bool fresh_vol = false;
+    // The step's last sub-step, where q takes the step's mean discharges vol / step_dt as the
+    // face volumes are completed (rectangle only; see ade_rows_rect), or null.
+    double* mean_q = nullptr;
+    double step_dt = 0.0;
 };
 
 // What the visit of a cell by an ADE pass needs besides the view.
@@ -532,11 +539,15 @@ struct visit_args {
     bool long_step;      // the sub-step is long enough to be graded
     int hold_cell;       // the cell graded on hold_outlet instead of its own depth (0: none)
     double hold_outlet;
+    bool fresh_vol;  // the face volumes start at 0 (see pass_args)
+    double* mean_q;  // receives vol / step_dt, or null
+    double step_dt;
 };
 
 visit_args make_visit_args(const ov_view& v, const pass_args& a, const int* up) {
-    return visit_args{up,          a.h,          a.dh,      a.q,      a.vol,        a.s,
-                      a.s / v.dx2, 0.5 * a.stab, a.s > 0.1, v.outlet, a.hold_outlet};
+    return visit_args{up,           a.h,          a.dh,      a.q,      a.vol,
+                      a.s,          a.s / v.dx2,  0.5 * a.stab, a.s > 0.1, v.outlet,
+                      a.hold_outlet, a.fresh_vol, a.mean_q,  a.step_dt};
 }
 
 // The visit of cell i by an ADE pass: moves its depth by the face discharges, clamps a
@@ -549,7 +560,8 @@ inline void ade_move(const ov_view& v, const visit_args& a, int i, double q_in, 
     double d = (q_in - q_out) * a.sdx;
     if constexpr (!Plain) d /= open_share(v, i);
     if (a.dh) a.dh[i] = d;
-    a.vol[i] += a.s * q_out;
+    a.vol[i] = (a.fresh_vol ? 0.0 : a.vol[i]) + a.s * q_out;
+    if (a.mean_q) a.mean_q[i] = a.vol[i] / a.step_dt;
     if constexpr (!Plain) {
         if (head_cell(v, i)) {
             book_head(v, i, d, acc);
@@ -777,14 +789,16 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
 // found by index arithmetic (right i + 1, below i + cols) instead of the tables, and the face
 // discharges of the rows in work are kept in a few rows of the thread's own (buf, 3 rows)
 // instead of the grid's q arrays: a sub-step then streams the depths, elevations and face
-// volumes only. The Y faces of a chunk's last row (its tail), which the next chunk reads, go
-// to the grid's qy; every face goes there as well in a pass that must keep them (keep_q).
+// volumes only. The Y faces of a chunk's last row (its tail), which the next chunk reads, are
+// kept in a row per chunk (tails). A pass that must keep its faces (keep_q) copies them to
+// the grid's q arrays; on the step's last sub-step the visits may write the step's mean
+// discharges there instead (mean_q), which no face of the sub-step reads.
 // The chunks' first rows (X first) and tails are computed in one loop: the tail of chunk c
 // needs X on its last row and on the next chunk's first row, which the same iteration does.
 template <int First, class Props>
 void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_args& a1,
                    const pass_args& a2, std::vector<double>& row_part, std::vector<double>& buf,
-                   pass_sums& s1, pass_sums& s2) {
+                   std::vector<double>& tails, pass_sums& s1, pass_sums& s2) {
     const int n = v.n;
     const int rows = n / cols;
     row_part.assign(static_cast<size_t>(rows) * 2 * kPartWidth, 0.0);
@@ -838,13 +852,13 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
             for (int t = t0; t < t0 + m; ++t)
                 ade_move<true>(v, vy, lo + t, q_up ? q_up[t] : qy_edge, q[t], acc);
         }
-        if (faces && keep_y) std::copy(q, q + cols, vy.q + lo);
+        if (keep_y) std::copy(q, q + cols, vy.q + lo);
         return sums(r, OV_DIR_Y, acc);
     };
-    auto tail = [&](int r) {
+    auto tail = [&](int r, double* q) {
         const int lo = 1 + r * cols;
         for (int t = 0; t < cols; t += kTile)
-            y_faces(r, lo + t, std::min(kTile, cols - t), vy.q + lo + t);
+            y_faces(r, lo + t, std::min(kTile, cols - t), q + t);
     };
 
     const bool team = n >= kOvParallelCells;
@@ -856,6 +870,8 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
     auto first_row = [&](int c) { return c * per_chunk; };
     auto last_row = [&](int c) { return std::min(rows, (c + 1) * per_chunk) - 1; };
     buf.resize(static_cast<size_t>(nt) * 3 * cols);
+    tails.resize(static_cast<size_t>(nchunks) * cols);
+    auto tail_of = [&](int c) { return tails.data() + static_cast<size_t>(c) * cols; };
     auto rows_of = [&](int thread) { return buf.data() + static_cast<size_t>(thread) * 3 * cols; };
     int st1 = 0, st2 = 0;
     auto fold = [&](int dir, int& sx, int& sy, int s) {
@@ -871,14 +887,14 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
             if (b != a) sx = std::max(sx, run_x(b, own));
             if (b + 1 < rows) sx = std::max(sx, run_x(b + 1, own));
         }
-        tail(b);
+        tail(b, tail_of(c));
     };
     auto chunk = [&](int c, double* own, int& sx, int& sy) {
         const int a = first_row(c), b = last_row(c);
         double* ybuf[2] = {own + cols, own + 2 * cols};
-        const double* q_up = a > 0 ? vy.q + 1 + (a - 1) * cols : nullptr;
+        const double* q_up = c > 0 ? tail_of(c - 1) : nullptr;
         for (int r = a; r <= b; ++r) {
-            double* q = r < b ? ybuf[r & 1] : vy.q + 1 + r * cols;
+            double* q = r < b ? ybuf[r & 1] : tail_of(c);
             if constexpr (First == OV_DIR_X) {
                 if (r + 1 < b) fold(OV_DIR_X, sx, sy, run_x(r + 1, own));
                 fold(OV_DIR_Y, sx, sy, run_y(r, q_up, q, r < b));
@@ -1263,9 +1279,10 @@ bool entry_check(main_var_struct* var) {
     return true;
 }
 
-// Copies of the non-lake cells' depths and the zeroing of the face volumes: at the start of
-// the step (hold_ov := h) and at a restart (h := hold_ov).
-void save_or_restore(const ov_view& v, main_var_struct* var, bool restore) {
+// Copies of the non-lake cells' depths and the zeroing of the face volumes (unless the first
+// sub-step writes them: zero_vol false): at the start of the step (hold_ov := h) and at a
+// restart (h := hold_ov).
+void save_or_restore(const ov_view& v, main_var_struct* var, bool restore, bool zero_vol = true) {
     double* h = var->ov->h;
     double* hold = var->ov->hold_ov;
     double* vx = var->ov->volx;
@@ -1279,8 +1296,10 @@ void save_or_restore(const ov_view& v, main_var_struct* var, bool restore) {
             h[i] = hold[i];
         else
             hold[i] = h[i];
-        vx[i] = 0.0;
-        vy[i] = 0.0;
+        if (zero_vol) {
+            vx[i] = 0.0;
+            vy[i] = 0.0;
+        }
     }
 }
 
@@ -1318,6 +1337,32 @@ double* dir_q(main_var_struct* var, int dir) {
 }
 double* dir_vol(main_var_struct* var, int dir) {
     return dir == OV_DIR_X ? var->ov->volx : var->ov->voly;
+}
+
+// Whether the ADE sub-steps go row by row on the rectangle (ade_rows_rect): the lean
+// instantiation, without depth-dependent roughness, on a rectangular grid.
+bool rect_sub_step(const ov_view& v, const ade_state& st) {
+    return v.plain && !st.rough_exp_any && !st.row_start.empty() && st.rect_cols > 0;
+}
+
+// Whether an ADE step leaves the step's mean face discharges (vol / dt) in qx and qy, for the
+// outputs and the next step's opening test; with lakes, the last sub-step's (limited by the
+// lakes) stay.
+bool wants_mean_discharges(main_var_struct* var) {
+    return !var->chan->lakes_present && !var->options->overland_lake_map;
+}
+
+void mean_discharges(main_var_struct* var, double dt) {
+    const int n = var->num_cells;
+    double* qx = var->ov->qx;
+    double* qy = var->ov->qy;
+    const double* vx = var->ov->volx;
+    const double* vy = var->ov->voly;
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int i = 1; i <= n; ++i) {
+        qx[i] = vx[i] / dt;
+        qy[i] = vy[i] / dt;
+    }
 }
 
 // ADE (overtype 2): stability-controlled sub-steps, restarted from the step's start with half
@@ -1358,7 +1403,6 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
 
     int order[2];
     sweep_order(var->ov->ov_alternate, order);
-    save_or_restore(v, var, false);
     double* part = st.partial.data();
     // The discharges can be computed in the sweep that moves the depths, except where all of
     // them must be known first: to limit the faces of lakes, or to take the depth-dependent
@@ -1367,10 +1411,14 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     const bool fused = !v.clake && !v.olake && !st.rough_exp_any && !v.swe;
     // Fused passes go row by row where the rows are known.
     const bool rows = fused && !st.row_start.empty();
-    // On a rectangle the lean sub-step finds the neighbours by arithmetic, and a retention and
-    // flow coefficient that are the same on every cell are read once.
-    const bool rect = rows && v.plain && st.rect_cols > 0;
-    const bool uniform = rect && all_same(v.ret, v.n) && all_same(v.flow_coef, v.n);
+    // On a rectangle the lean sub-step finds the neighbours by arithmetic (see rect_sub_step):
+    // its first sub-step writes the face volumes, and its last leaves the step's mean
+    // discharges where they are wanted.
+    const bool rect = rect_sub_step(v, st);
+    const bool fresh_vol = rect && dt > kTiny;
+    const bool means = rect && wants_mean_discharges(var);
+    save_or_restore(v, var, false, !fresh_vol);
+    st.means_done = false;
     bool restart = false;
     for (;;) {
         if (v.clake && var->chan->lake_volume) {
@@ -1388,13 +1436,14 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
             print_too_small(s, min_dt, big_cell);
             return false;
         }
-        if (restart) save_or_restore(v, var, true);
+        if (restart) save_or_restore(v, var, true, !fresh_vol);
         tot = step_totals{};
         const int o = v.outlet;
         double hold_outlet = o > 0 ? var->ov->h[o] : 0.0;
         const bool drains = !v.chan && o > 0 && !head_cell(v, o);
         double remaining = dt;
         bool failed = false;
+        bool first = true;
         while (remaining > kTiny) {
             if (st.loopbreak == 1) {
                 s = 0.6 * s;
@@ -1413,7 +1462,9 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
             auto args_for = [&](int k) {
                 pass_args a{var->ov->h, (remaining <= 0.0 && k == 1) ? var->ov->dh.get() : nullptr,
                             dir_q(var, order[k]), s};
-                a.keep_q = remaining <= 0.0;
+                a.keep_q = remaining <= 0.0 && !means;
+                if (remaining <= 0.0 && means) a.mean_q = a.q, a.step_dt = dt;
+                a.fresh_vol = fresh_vol && first;
                 a.vol = dir_vol(var, order[k]);
                 a.hold_outlet = hold_outlet;
                 a.stab = st.stab_factor;
@@ -1440,10 +1491,10 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                 auto run_rect = [&](const auto& props) {
                     if (order[0] == OV_DIR_X)
                         ade_rows_rect<OV_DIR_X>(v, props, st.rect_cols, a1, a2, st.row_part,
-                                                st.row_buf, ps[0], ps[1]);
+                                                st.row_buf, st.tail_rows, ps[0], ps[1]);
                     else
                         ade_rows_rect<OV_DIR_Y>(v, props, st.rect_cols, a1, a2, st.row_part,
-                                                st.row_buf, ps[0], ps[1]);
+                                                st.row_buf, st.tail_rows, ps[0], ps[1]);
                 };
                 auto run = [&](auto plain) {
                     constexpr bool P = decltype(plain)::value;
@@ -1452,8 +1503,8 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                     else
                         ade_rows<P, OV_DIR_Y>(v, st.row_start, a1, a2, st.row_part, ps[0], ps[1]);
                 };
-                if (rect && uniform)
-                    run_rect(uniform_props{v.ret[1], v.flow_coef[1]});
+                if (rect && st.uniform)
+                    run_rect(uniform_props{st.uniform_ret, st.uniform_coef});
                 else if (rect)
                     run_rect(cell_props{v.ret, v.flow_coef});
                 else if (v.plain)
@@ -1462,6 +1513,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                     run(std::false_type{});
                 if (!book(ps[0]) || !book(ps[1])) break;
                 if (o > 0) hold_outlet = var->ov->h[o];
+                st.means_done = means && remaining <= 0.0;
             }
             for (int k = 0; k < 2 && !rows; ++k) {
                 const int dir = order[k];
@@ -1489,6 +1541,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                 if (o > 0) hold_outlet = var->ov->h[o];
             }
             if (failed) break;
+            first = false;
             if (drains) {
                 double& ho = var->ov->h[o];
                 const double qo = outlet_discharge(var, o, ho);
@@ -1612,15 +1665,26 @@ void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q) {
     });
 }
 
-double route_overland_ADEPC(main_var_struct* var, double dt) {
-    if (!var->ov->ov_ade) var->ov->ov_ade = std::make_unique<ade_state>();
-    ade_state& st = *var->ov->ov_ade;
+namespace {
+
+double route_step(main_var_struct* var, ade_state& st, double dt) {
     prepare_state(var, st, dt);
+    st.means_done = false;
     const double min_dt = 0.001 * var->gridsize / 100.0;
     if (!entry_check(var)) return -1.0;
 
     const double* rough = st.rough_exp_any ? var->ov->ov_mann_exp : var->ov->dist_rough;
-    ov_view v = make_view(var, fill_flow_coef(st.flow_coef, rough, var->num_cells, var->gridsize));
+    ov_view v = make_view(var, nullptr);
+    // The ADE sub-step on a rectangle reads a retention and a roughness that are the same on
+    // every cell once, and needs no coefficient per cell then.
+    st.uniform = var->input->overtype != 3 && rect_sub_step(v, st) && all_same(v.ret, v.n) &&
+                 all_same(rough, v.n);
+    if (st.uniform) {
+        st.uniform_ret = v.ret[1];
+        st.uniform_coef = var->gridsize / rough[1];
+    } else {
+        v.flow_coef = fill_flow_coef(st.flow_coef, rough, var->num_cells, var->gridsize);
+    }
     if (v.clake || v.olake) {
         // The lake bookings of every pass go over the lake cells only.
         st.lake_cells.clear();
@@ -1644,4 +1708,16 @@ double route_overland_ADEPC(main_var_struct* var, double dt) {
     var->balance->tot_ov_head_bound_out_vol += tot.lost;
     var->balance->tot_ov_head_bound_in_vol += tot.gained;
     return tot.outvol;
+}
+
+} // namespace
+
+double route_overland_ADEPC(main_var_struct* var, double dt) {
+    if (!var->ov->ov_ade) var->ov->ov_ade = std::make_unique<ade_state>();
+    ade_state& st = *var->ov->ov_ade;
+    const double outvol = route_step(var, st, dt);
+    // Also after a step that stopped the run, as the outputs written then expect.
+    if (var->input->overtype == 2 && wants_mean_discharges(var) && !st.means_done)
+        mean_discharges(var, dt);
+    return outvol;
 }
