@@ -265,20 +265,33 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
     return (1.0 - B) * (q + d * vel);
 }
 
-// The faces of a tile of cells lo..hi (at most kTile) in direction Dir on the lean instantiation:
-// q[i] := face_flux(i, j) for every cell whose neighbour j downstream is 1..last, 0 where there
-// is none; cells whose neighbour lies beyond `last` are left alone. The discharges come out
-// exactly as face_flux gives them: the same operations in the same order, only the powers and
-// the products of the faces of the tile are taken together, which the compiler turns into
-// vector instructions.
-template <int Dir>
-inline void face_tile(const ov_view& v, const double* h, double* q, int lo, int hi, int last) {
-    const int* dn = downstream<Dir>(v);
-    double depth[kTileMax], slope[kTileMax], coef[kTileMax], out[kTileMax];
-    const int m = hi - lo + 1;
+// What the lean faces read of a cell besides its depth and elevation: its retention depth and
+// flow coefficient, per cell, or one value for all cells when every cell has the same (a plane
+// of one roughness, say), which spares the passes two arrays.
+struct cell_props {
+    const double* ret_;
+    const double* coef_;
+    double ret(int k) const { return ret_[k]; }
+    double coef(int k) const { return coef_[k]; }
+};
+struct uniform_props {
+    double ret_, coef_;
+    double ret(int) const { return ret_; }
+    double coef(int) const { return coef_; }
+};
+
+// The faces of a tile of m cells lo.. (m at most kTile) on the lean instantiation:
+// out[t] := face_flux(i, j) for cell i = lo + t and its neighbour j = nb(i) downstream, 0 where
+// there is none (j = 0). The discharges come out exactly as face_flux gives them: the same
+// operations in the same order, only the powers and the products of the faces of the tile are
+// taken together, which the compiler turns into vector instructions.
+template <class Props, class Nb>
+inline void lean_faces(const ov_view& v, const Props& p, const double* h, int lo, int m, Nb nb,
+                       double* out) {
+    double depth[kTileMax], slope[kTileMax], coef[kTileMax];
     for (int t = 0; t < m; ++t) {
         const int i = lo + t;
-        const int j = dn[i];
+        const int j = nb(i);
         // A face with no flow keeps a depth the power can take and gives 0.
         depth[t] = 1.0, slope[t] = 0.0, coef[t] = 0.0;
         if (j == 0) continue;
@@ -291,11 +304,11 @@ inline void face_tile(const ov_view& v, const double* h, double* q, int lo, int 
         const double zk = down ? zi : zj;
         const double sign = down ? 1.0 : -1.0;
         double d = zk - v.elev[k];
-        d -= v.ret[k];
+        d -= p.ret(k);
         if (d < kTiny) continue;
         depth[t] = d;
         slope[t] = sign * std::sqrt(std::fabs(S));
-        coef[t] = v.flow_coef[k];
+        coef[t] = p.coef(k);
     }
 #pragma omp simd
     for (int t = 0; t < m; ++t) {
@@ -303,6 +316,17 @@ inline void face_tile(const ov_view& v, const double* h, double* q, int lo, int 
         const double vel = slope[t] * pow_two_thirds(d) * coef[t];
         out[t] = (1.0 - 0.0) * (0.0 + d * vel);
     }
+}
+
+// The faces of the tile lo..hi in direction Dir on the lean instantiation, by the neighbour
+// tables: q[i] := face_flux(i, j) for every cell whose neighbour j downstream is 1..last, 0
+// where there is none; cells whose neighbour lies beyond `last` are left alone.
+template <int Dir>
+inline void face_tile(const ov_view& v, const double* h, double* q, int lo, int hi, int last) {
+    const int* dn = downstream<Dir>(v);
+    double out[kTileMax];
+    const int m = hi - lo + 1;
+    lean_faces(v, cell_props{v.ret, v.flow_coef}, h, lo, m, [dn](int i) { return dn[i]; }, out);
     for (int t = 0; t < m; ++t) {
         const int j = dn[lo + t];
         if (j <= last) q[lo + t] = out[t];
@@ -492,6 +516,16 @@ struct pass_args {
     const double* hd = nullptr; // ADE-PC: depths the discharges come from
     double* hpred = nullptr;    // ADE-PC predictor: predicted depths
     double* qsave = nullptr;    // ADE-PC: saved predictor discharges
+    // The discharges must be left in q. Otherwise a pass that can keep them in its own rows
+    // (see ade_rows_rect) need not: only the last sub-step's are read after the step.
+    bool keep_q = true;
+    // The first sub-step of the step's try, whose face volumes start at 0: they are written
+    // instead of added to, and need not be zeroed before (rectangle only).
+    bool fresh_vol = false;
+    // The step's last sub-step, where q takes the step's mean discharges vol / step_dt as the
+    // face volumes are completed (rectangle only; see ade_rows_rect), or null.
+    double* mean_q = nullptr;
+    double step_dt = 0.0;
 };
 
 // What the visit of a cell by an ADE pass needs besides the view.
@@ -505,25 +539,29 @@ struct visit_args {
     bool long_step;      // the sub-step is long enough to be graded
     int hold_cell;       // the cell graded on hold_outlet instead of its own depth (0: none)
     double hold_outlet;
+    bool fresh_vol;  // the face volumes start at 0 (see pass_args)
+    double* mean_q;  // receives vol / step_dt, or null
+    double step_dt;
 };
 
 visit_args make_visit_args(const ov_view& v, const pass_args& a, const int* up) {
-    return visit_args{up,          a.h,          a.dh,      a.q,      a.vol,        a.s,
-                      a.s / v.dx2, 0.5 * a.stab, a.s > 0.1, v.outlet, a.hold_outlet};
+    return visit_args{up,           a.h,          a.dh,      a.q,      a.vol,
+                      a.s,          a.s / v.dx2,  0.5 * a.stab, a.s > 0.1, v.outlet,
+                      a.hold_outlet, a.fresh_vol, a.mean_q,  a.step_dt};
 }
 
 // The visit of cell i by an ADE pass: moves its depth by the face discharges, clamps a
 // negative depth, grades the change and adds s x q to the face volume.
+// The discharges are those of the cell's upstream face, q_in, and of its downstream face, q_out.
 template <bool Plain>
-inline void ade_visit(const ov_view& v, const visit_args& a, int i, block_acc& acc) {
-    if constexpr (!Plain) {
-        if (lake_cell(v, i)) return;
-    }
+inline void ade_move(const ov_view& v, const visit_args& a, int i, double q_in, double q_out,
+                     block_acc& acc) {
     double* h = a.h;
-    double d = (a.q[a.up[i]] - a.q[i]) * a.sdx;
+    double d = (q_in - q_out) * a.sdx;
     if constexpr (!Plain) d /= open_share(v, i);
     if (a.dh) a.dh[i] = d;
-    a.vol[i] += a.s * a.q[i];
+    a.vol[i] = (a.fresh_vol ? 0.0 : a.vol[i]) + a.s * q_out;
+    if (a.mean_q) a.mean_q[i] = a.vol[i] / a.step_dt;
     if constexpr (!Plain) {
         if (head_cell(v, i)) {
             book_head(v, i, d, acc);
@@ -544,6 +582,14 @@ inline void ade_visit(const ov_view& v, const visit_args& a, int i, block_acc& a
     if (cs == 0 && a.long_step && hold > 0.01 && std::fabs(d) > a.warn * hold) cs = 1;
     h[i] = hn;
     acc.status = std::max(acc.status, cs);
+}
+
+template <bool Plain>
+inline void ade_visit(const ov_view& v, const visit_args& a, int i, block_acc& acc) {
+    if constexpr (!Plain) {
+        if (lake_cell(v, i)) return;
+    }
+    ade_move<Plain>(v, a, i, a.q[a.up[i]], a.q[i], acc);
 }
 
 // The faces of the tile lo..hi in direction Dir from the depths h: q[i] := face(i, j) for the
@@ -584,6 +630,38 @@ void make_row_starts(main_var_struct* var, std::vector<int>& start) {
     for (int i = 1; i <= n; ++i)
         if (i == 1 || var->cell_row[i] != var->cell_row[i - 1]) start.push_back(i);
     start.push_back(n + 1);
+}
+
+// Cells per row when the cells fill a rectangle row by row, every row as long, and the
+// neighbour tables say what index arithmetic says (right i + 1 and below i + cols within the
+// rectangle, 0 beyond it); 0 otherwise.
+int rect_columns(main_var_struct* var, const std::vector<int>& start) {
+    const int rows = static_cast<int>(start.size()) - 1;
+    if (rows < 1) return 0;
+    const int cols = start[1] - start[0];
+    if (static_cast<long long>(rows) * cols != var->num_cells) return 0;
+    for (int r = 0; r < rows; ++r) {
+        if (start[r + 1] - start[r] != cols) return 0;
+        for (int c = 0; c < cols; ++c) {
+            const int i = start[r] + c;
+            const bool ok = var->rightcon[i] == (c + 1 < cols ? i + 1 : 0) &&
+                            var->leftcon[i] == (c > 0 ? i - 1 : 0) &&
+                            var->belowcon[i] == (r + 1 < rows ? i + cols : 0) &&
+                            var->abovecon[i] == (r > 0 ? i - cols : 0);
+            if (!ok) return 0;
+        }
+    }
+    return cols;
+}
+
+// Whether a[1..n] all hold the same bits.
+bool all_same(const double* a, int n) {
+    const uint64_t first = std::bit_cast<uint64_t>(a[1]);
+    int differ = 0;
+#pragma omp parallel for schedule(static) reduction(max : differ) if (n >= kParallelLight)
+    for (int i = 2; i <= n; ++i)
+        if (std::bit_cast<uint64_t>(a[i]) != first) differ = 1;
+    return differ == 0;
 }
 
 // One ADE sub-step of both passes on the fused sweeps, row by row: the first pass (direction
@@ -691,6 +769,163 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
         for (int c = 0; c < nchunks; ++c)
             chunk(c, st1, st2);
     }
+    s1 = pass_sums{};
+    s2 = pass_sums{};
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < 2; ++k) {
+            const double* p = part + (static_cast<size_t>(r) * 2 + k) * kPartWidth;
+            pass_sums& t = k == 0 ? s1 : s2;
+            t.gained += p[0];
+            t.lost += p[1];
+            t.outvol += p[2];
+            t.cleanup += p[3];
+        }
+    s1.status = st1;
+    s2.status = st2;
+}
+
+// The sub-step of ade_rows on a rectangle of `cols` cells per row (ade_state::rect_cols), on
+// the lean instantiation: the same faces and visits in the same order, but the neighbours are
+// found by index arithmetic (right i + 1, below i + cols) instead of the tables, and the face
+// discharges of the rows in work are kept in a few rows of the thread's own (buf, 3 rows)
+// instead of the grid's q arrays: a sub-step then streams the depths, elevations and face
+// volumes only. The Y faces of a chunk's last row (its tail), which the next chunk reads, are
+// kept in a row per chunk (tails). A pass that must keep its faces (keep_q) copies them to
+// the grid's q arrays; on the step's last sub-step the visits may write the step's mean
+// discharges there instead (mean_q), which no face of the sub-step reads.
+// The chunks' first rows (X first) and tails are computed in one loop: the tail of chunk c
+// needs X on its last row and on the next chunk's first row, which the same iteration does.
+template <int First, class Props>
+void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_args& a1,
+                   const pass_args& a2, std::vector<double>& row_part, std::vector<double>& buf,
+                   std::vector<double>& tails, pass_sums& s1, pass_sums& s2) {
+    const int n = v.n;
+    const int rows = n / cols;
+    row_part.assign(static_cast<size_t>(rows) * 2 * kPartWidth, 0.0);
+    double* part = row_part.data();
+    const visit_args v1 = make_visit_args(v, a1, nullptr);
+    visit_args v2 = make_visit_args(v, a2, nullptr);
+    v2.hold_cell = 0; // as in ade_rows
+    const visit_args& vx = First == OV_DIR_X ? v1 : v2;
+    const visit_args& vy = First == OV_DIR_X ? v2 : v1;
+    const bool keep_x = (First == OV_DIR_X ? a1 : a2).keep_q;
+    const bool keep_y = (First == OV_DIR_X ? a2 : a1).keep_q;
+    const int px = First == OV_DIR_X ? 0 : 1; // pass index of X in the row sums
+    // q[0]: the discharge of the face a cell on the grid's edge has upstream.
+    const double qx_edge = vx.q[0], qy_edge = vy.q[0];
+    auto sums = [&](int r, int dir, const block_acc& acc) {
+        double* p =
+            part + (static_cast<size_t>(r) * 2 + (dir == OV_DIR_X ? px : 1 - px)) * kPartWidth;
+        p[0] = acc.gained, p[1] = acc.lost, p[2] = acc.outvol, p[3] = acc.cleanup;
+        return acc.status;
+    };
+    // X on row r, its faces in q (a row).
+    auto run_x = [&](int r, double* q) {
+        const int lo = 1 + r * cols, hi = lo + cols - 1;
+        const auto right = [hi](int i) { return i < hi ? i + 1 : 0; };
+        block_acc acc;
+        for (int tlo = lo; tlo <= hi; tlo += kTile) {
+            const int m = std::min(kTile, hi - tlo + 1);
+            double* qt = q + (tlo - lo);
+            lean_faces(v, props, vx.h, tlo, m, right, qt);
+            for (int t = 0; t < m; ++t)
+                ade_move<true>(v, vx, tlo + t, tlo + t == lo ? qx_edge : qt[t - 1], qt[t], acc);
+        }
+        if (keep_x) std::copy(q, q + cols, vx.q + lo);
+        return sums(r, OV_DIR_X, acc);
+    };
+    // The Y faces of row r into q (a row).
+    auto y_faces = [&](int r, int tlo, int m, double* q) {
+        const int step = r + 1 < rows ? cols : 0;
+        const auto below = [step](int i) { return step ? i + step : 0; };
+        lean_faces(v, props, vy.h, tlo, m, below, q);
+    };
+    // Y on row r: with its faces into q unless they are there (a tail), then the visits; q_up
+    // holds the faces of the row above (null on the first row).
+    auto run_y = [&](int r, const double* q_up, double* q, bool faces) {
+        const int lo = 1 + r * cols, hi = lo + cols - 1;
+        block_acc acc;
+        for (int tlo = lo; tlo <= hi; tlo += kTile) {
+            const int m = std::min(kTile, hi - tlo + 1);
+            const int t0 = tlo - lo;
+            if (faces) y_faces(r, tlo, m, q + t0);
+            for (int t = t0; t < t0 + m; ++t)
+                ade_move<true>(v, vy, lo + t, q_up ? q_up[t] : qy_edge, q[t], acc);
+        }
+        if (keep_y) std::copy(q, q + cols, vy.q + lo);
+        return sums(r, OV_DIR_Y, acc);
+    };
+    auto tail = [&](int r, double* q) {
+        const int lo = 1 + r * cols;
+        for (int t = 0; t < cols; t += kTile)
+            y_faces(r, lo + t, std::min(kTile, cols - t), q + t);
+    };
+
+    const bool team = n >= kOvParallelCells;
+    const int nt = team ? omp_get_max_threads() : 1;
+    // At least two rows per chunk, so that only the last chunk (whose tail has no faces) can
+    // be a single row: see pre.
+    const int per_chunk = std::max(2, rows / (12 * std::max(nt, 1)));
+    const int nchunks = (rows + per_chunk - 1) / per_chunk;
+    auto first_row = [&](int c) { return c * per_chunk; };
+    auto last_row = [&](int c) { return std::min(rows, (c + 1) * per_chunk) - 1; };
+    buf.resize(static_cast<size_t>(nt) * 3 * cols);
+    tails.resize(static_cast<size_t>(nchunks) * cols);
+    auto tail_of = [&](int c) { return tails.data() + static_cast<size_t>(c) * cols; };
+    auto rows_of = [&](int thread) { return buf.data() + static_cast<size_t>(thread) * 3 * cols; };
+    int st1 = 0, st2 = 0;
+    auto fold = [&](int dir, int& sx, int& sy, int s) {
+        int& t = dir == OV_DIR_X ? sx : sy;
+        t = std::max(t, s);
+    };
+    // Before the chunks: X first, X on the chunk's first row (chunk 0; the others' are done by
+    // the chunk before), on its last row and on the next chunk's first row; then the tail.
+    auto pre = [&](int c, double* own, int& sx) {
+        const int a = first_row(c), b = last_row(c);
+        if constexpr (First == OV_DIR_X) {
+            if (c == 0) sx = std::max(sx, run_x(a, own));
+            if (b != a) sx = std::max(sx, run_x(b, own));
+            if (b + 1 < rows) sx = std::max(sx, run_x(b + 1, own));
+        }
+        tail(b, tail_of(c));
+    };
+    auto chunk = [&](int c, double* own, int& sx, int& sy) {
+        const int a = first_row(c), b = last_row(c);
+        double* ybuf[2] = {own + cols, own + 2 * cols};
+        const double* q_up = c > 0 ? tail_of(c - 1) : nullptr;
+        for (int r = a; r <= b; ++r) {
+            double* q = r < b ? ybuf[r & 1] : tail_of(c);
+            if constexpr (First == OV_DIR_X) {
+                if (r + 1 < b) fold(OV_DIR_X, sx, sy, run_x(r + 1, own));
+                fold(OV_DIR_Y, sx, sy, run_y(r, q_up, q, r < b));
+            } else {
+                fold(OV_DIR_Y, sx, sy, run_y(r, q_up, q, r < b));
+                fold(OV_DIR_X, sx, sy, run_x(r, own));
+            }
+            q_up = q;
+        }
+    };
+    int sx = 0, sy = 0;
+    if (team) {
+#pragma omp parallel reduction(max : sx, sy)
+        {
+            double* own = rows_of(omp_get_thread_num());
+#pragma omp for schedule(static)
+            for (int c = 0; c < nchunks; ++c)
+                pre(c, own, sx);
+#pragma omp for schedule(dynamic, 1) nowait
+            for (int c = 0; c < nchunks; ++c)
+                chunk(c, own, sx, sy);
+        }
+    } else {
+        double* own = rows_of(0);
+        for (int c = 0; c < nchunks; ++c)
+            pre(c, own, sx);
+        for (int c = 0; c < nchunks; ++c)
+            chunk(c, own, sx, sy);
+    }
+    st1 = First == OV_DIR_X ? sx : sy;
+    st2 = First == OV_DIR_X ? sy : sx;
     s1 = pass_sums{};
     s2 = pass_sums{};
     for (int r = 0; r < rows; ++r)
@@ -994,6 +1229,7 @@ void prepare_state(main_var_struct* var, ade_state& st, double dt) {
             for (int i = 1; i <= var->num_cells; ++i)
                 if (var->ov->roughness_exp[i] != 0.0) st.rough_exp_any = true;
         make_row_starts(var, st.row_start);
+        st.rect_cols = rect_columns(var, st.row_start);
         st.ready = true;
     }
     const size_t parts = static_cast<size_t>(block_count(var->num_cells)) * kPartWidth;
@@ -1043,9 +1279,10 @@ bool entry_check(main_var_struct* var) {
     return true;
 }
 
-// Copies of the non-lake cells' depths and the zeroing of the face volumes: at the start of
-// the step (hold_ov := h) and at a restart (h := hold_ov).
-void save_or_restore(const ov_view& v, main_var_struct* var, bool restore) {
+// Copies of the non-lake cells' depths and the zeroing of the face volumes (unless the first
+// sub-step writes them: zero_vol false): at the start of the step (hold_ov := h) and at a
+// restart (h := hold_ov).
+void save_or_restore(const ov_view& v, main_var_struct* var, bool restore, bool zero_vol = true) {
     double* h = var->ov->h;
     double* hold = var->ov->hold_ov;
     double* vx = var->ov->volx;
@@ -1059,8 +1296,10 @@ void save_or_restore(const ov_view& v, main_var_struct* var, bool restore) {
             h[i] = hold[i];
         else
             hold[i] = h[i];
-        vx[i] = 0.0;
-        vy[i] = 0.0;
+        if (zero_vol) {
+            vx[i] = 0.0;
+            vy[i] = 0.0;
+        }
     }
 }
 
@@ -1098,6 +1337,32 @@ double* dir_q(main_var_struct* var, int dir) {
 }
 double* dir_vol(main_var_struct* var, int dir) {
     return dir == OV_DIR_X ? var->ov->volx : var->ov->voly;
+}
+
+// Whether the ADE sub-steps go row by row on the rectangle (ade_rows_rect): the lean
+// instantiation, without depth-dependent roughness, on a rectangular grid.
+bool rect_sub_step(const ov_view& v, const ade_state& st) {
+    return v.plain && !st.rough_exp_any && !st.row_start.empty() && st.rect_cols > 0;
+}
+
+// Whether an ADE step leaves the step's mean face discharges (vol / dt) in qx and qy, for the
+// outputs and the next step's opening test; with lakes, the last sub-step's (limited by the
+// lakes) stay.
+bool wants_mean_discharges(main_var_struct* var) {
+    return !var->chan->lakes_present && !var->options->overland_lake_map;
+}
+
+void mean_discharges(main_var_struct* var, double dt) {
+    const int n = var->num_cells;
+    double* qx = var->ov->qx;
+    double* qy = var->ov->qy;
+    const double* vx = var->ov->volx;
+    const double* vy = var->ov->voly;
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int i = 1; i <= n; ++i) {
+        qx[i] = vx[i] / dt;
+        qy[i] = vy[i] / dt;
+    }
 }
 
 // ADE (overtype 2): stability-controlled sub-steps, restarted from the step's start with half
@@ -1138,7 +1403,6 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
 
     int order[2];
     sweep_order(var->ov->ov_alternate, order);
-    save_or_restore(v, var, false);
     double* part = st.partial.data();
     // The discharges can be computed in the sweep that moves the depths, except where all of
     // them must be known first: to limit the faces of lakes, or to take the depth-dependent
@@ -1147,6 +1411,14 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     const bool fused = !v.clake && !v.olake && !st.rough_exp_any && !v.swe;
     // Fused passes go row by row where the rows are known.
     const bool rows = fused && !st.row_start.empty();
+    // On a rectangle the lean sub-step finds the neighbours by arithmetic (see rect_sub_step):
+    // its first sub-step writes the face volumes, and its last leaves the step's mean
+    // discharges where they are wanted.
+    const bool rect = rect_sub_step(v, st);
+    const bool fresh_vol = rect && dt > kTiny;
+    const bool means = rect && wants_mean_discharges(var);
+    save_or_restore(v, var, false, !fresh_vol);
+    st.means_done = false;
     bool restart = false;
     for (;;) {
         if (v.clake && var->chan->lake_volume) {
@@ -1164,13 +1436,14 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
             print_too_small(s, min_dt, big_cell);
             return false;
         }
-        if (restart) save_or_restore(v, var, true);
+        if (restart) save_or_restore(v, var, true, !fresh_vol);
         tot = step_totals{};
         const int o = v.outlet;
         double hold_outlet = o > 0 ? var->ov->h[o] : 0.0;
         const bool drains = !v.chan && o > 0 && !head_cell(v, o);
         double remaining = dt;
         bool failed = false;
+        bool first = true;
         while (remaining > kTiny) {
             if (st.loopbreak == 1) {
                 s = 0.6 * s;
@@ -1189,6 +1462,9 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
             auto args_for = [&](int k) {
                 pass_args a{var->ov->h, (remaining <= 0.0 && k == 1) ? var->ov->dh.get() : nullptr,
                             dir_q(var, order[k]), s};
+                a.keep_q = remaining <= 0.0 && !means;
+                if (remaining <= 0.0 && means) a.mean_q = a.q, a.step_dt = dt;
+                a.fresh_vol = fresh_vol && first;
                 a.vol = dir_vol(var, order[k]);
                 a.hold_outlet = hold_outlet;
                 a.stab = st.stab_factor;
@@ -1212,6 +1488,14 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                 // sub-step as when the second had not run.
                 const pass_args a1 = args_for(0), a2 = args_for(1);
                 pass_sums ps[2];
+                auto run_rect = [&](const auto& props) {
+                    if (order[0] == OV_DIR_X)
+                        ade_rows_rect<OV_DIR_X>(v, props, st.rect_cols, a1, a2, st.row_part,
+                                                st.row_buf, st.tail_rows, ps[0], ps[1]);
+                    else
+                        ade_rows_rect<OV_DIR_Y>(v, props, st.rect_cols, a1, a2, st.row_part,
+                                                st.row_buf, st.tail_rows, ps[0], ps[1]);
+                };
                 auto run = [&](auto plain) {
                     constexpr bool P = decltype(plain)::value;
                     if (order[0] == OV_DIR_X)
@@ -1219,12 +1503,17 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                     else
                         ade_rows<P, OV_DIR_Y>(v, st.row_start, a1, a2, st.row_part, ps[0], ps[1]);
                 };
-                if (v.plain)
+                if (rect && st.uniform)
+                    run_rect(uniform_props{st.uniform_ret, st.uniform_coef});
+                else if (rect)
+                    run_rect(cell_props{v.ret, v.flow_coef});
+                else if (v.plain)
                     run(std::true_type{});
                 else
                     run(std::false_type{});
                 if (!book(ps[0]) || !book(ps[1])) break;
                 if (o > 0) hold_outlet = var->ov->h[o];
+                st.means_done = means && remaining <= 0.0;
             }
             for (int k = 0; k < 2 && !rows; ++k) {
                 const int dir = order[k];
@@ -1252,6 +1541,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                 if (o > 0) hold_outlet = var->ov->h[o];
             }
             if (failed) break;
+            first = false;
             if (drains) {
                 double& ho = var->ov->h[o];
                 const double qo = outlet_discharge(var, o, ho);
@@ -1375,15 +1665,26 @@ void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q) {
     });
 }
 
-double route_overland_ADEPC(main_var_struct* var, double dt) {
-    if (!var->ov->ov_ade) var->ov->ov_ade = std::make_unique<ade_state>();
-    ade_state& st = *var->ov->ov_ade;
+namespace {
+
+double route_step(main_var_struct* var, ade_state& st, double dt) {
     prepare_state(var, st, dt);
+    st.means_done = false;
     const double min_dt = 0.001 * var->gridsize / 100.0;
     if (!entry_check(var)) return -1.0;
 
     const double* rough = st.rough_exp_any ? var->ov->ov_mann_exp : var->ov->dist_rough;
-    ov_view v = make_view(var, fill_flow_coef(st.flow_coef, rough, var->num_cells, var->gridsize));
+    ov_view v = make_view(var, nullptr);
+    // The ADE sub-step on a rectangle reads a retention and a roughness that are the same on
+    // every cell once, and needs no coefficient per cell then.
+    st.uniform = var->input->overtype != 3 && rect_sub_step(v, st) && all_same(v.ret, v.n) &&
+                 all_same(rough, v.n);
+    if (st.uniform) {
+        st.uniform_ret = v.ret[1];
+        st.uniform_coef = var->gridsize / rough[1];
+    } else {
+        v.flow_coef = fill_flow_coef(st.flow_coef, rough, var->num_cells, var->gridsize);
+    }
     if (v.clake || v.olake) {
         // The lake bookings of every pass go over the lake cells only.
         st.lake_cells.clear();
@@ -1407,4 +1708,16 @@ double route_overland_ADEPC(main_var_struct* var, double dt) {
     var->balance->tot_ov_head_bound_out_vol += tot.lost;
     var->balance->tot_ov_head_bound_in_vol += tot.gained;
     return tot.outvol;
+}
+
+} // namespace
+
+double route_overland_ADEPC(main_var_struct* var, double dt) {
+    if (!var->ov->ov_ade) var->ov->ov_ade = std::make_unique<ade_state>();
+    ade_state& st = *var->ov->ov_ade;
+    const double outvol = route_step(var, st, dt);
+    // Also after a step that stopped the run, as the outputs written then expect.
+    if (var->input->overtype == 2 && wants_mean_discharges(var) && !st.means_done)
+        mean_discharges(var, dt);
+    return outvol;
 }

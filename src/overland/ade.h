@@ -30,11 +30,22 @@ struct ade_state {
     std::vector<int> row_start;        // first cell of each grid row with cells, then n + 1
     std::vector<double> row_part;      // per-row sums of the row-by-row sub-step
     std::vector<double> give_share;    // snow routing: share of its faces' loss a cell can give
+    // Cells per row when the cells fill a rectangle, numbered row by row, so that every
+    // neighbour is found by index arithmetic (the neighbour tables agree); 0 otherwise.
+    int rect_cols = 0;
+    std::vector<double> row_buf;   // per-thread face discharges of the rows in work (rectangle)
+    std::vector<double> tail_rows; // the Y faces of each chunk's last row (rectangle)
+    bool means_done = false;       // the last sub-step left the step's mean discharges in q
+    // The step's retention and roughness are the same on every cell of a rectangle: the
+    // retention depth and dx / n, for the ADE sub-step (ade_rows_rect).
+    bool uniform = false;
+    double uniform_ret = 0.0, uniform_coef = 0.0;
 };
 
 // Routes one overland step of dt seconds by ADE (overtype 2) or ADE-PC (overtype 3).
 // Returns the volume (m3) that left through the outlet cell, or -1 after a fatal error
-// (code 4000 raised through the error record).
+// (code 4000 raised through the error record). ADE without lakes leaves the step's mean face
+// discharges (face volume / dt) in qx and qy.
 double route_overland_ADEPC(main_var_struct* var, double dt);
 
 // Face discharges (m3/s) of every cell towards its right-hand neighbour (OV_DIR_X) or its

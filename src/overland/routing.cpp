@@ -269,18 +269,6 @@ void mainloop_overland_routing(main_var_struct* var) {
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = var->num_cells;
-        if (var->input->overtype == 2 && !var->chan->lakes_present &&
-            !var->options->overland_lake_map) {
-            double* qx = var->ov->qx;
-            double* qy = var->ov->qy;
-            const double* vx = var->ov->volx;
-            const double* vy = var->ov->voly;
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-            for (int i = 1; i <= n; ++i) {
-                qx[i] = vx[i] / dt;
-                qy[i] = vy[i] / dt;
-            }
-        }
         if (var->input->flood_grid && var->ov->h_max_flood)
             FindMaxGridDepth(var->ov->h, var->ov->h_max_flood, n);
         var->ov->ov_alternate = var->ov->ov_alternate == 1 ? 2 : 1;

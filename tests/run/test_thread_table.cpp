@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -469,9 +470,20 @@ TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
          }},
     };
     const lowered_loop_sizes lowered;
+    // KORVE_KEEP_PROJECTS=folder also writes each project into folder/<family> (a folder per
+    // family), for comparing two builds' outputs (bench/compare_outputs.py --extra folder).
+    const char* keep = std::getenv("KORVE_KEEP_PROJECTS");
     for (const family& f : families) {
         SCOPED_TRACE(f.name);
         const project p = f.make();
+        if (keep) {
+            std::string name = f.name;
+            std::replace(name.begin(), name.end(), ' ', '_');
+            const std::filesystem::path folder = std::filesystem::path(keep) / name;
+            std::filesystem::create_directories(folder);
+            for (const auto& [file, text] : p.files)
+                korve_test::write_file((folder / file).string(), text);
+        }
         korve_test::TempDir dir{"korve_threads"};
         int status1 = -1, status8 = -1;
         std::string screen1, screen8;
