@@ -14,6 +14,7 @@
 #include "framework/run_state.h"
 #include "input/elevseries.h"
 #include "input/timeseries.h"
+#include "subsurface/conduit_geometry.h"
 
 namespace {
 
@@ -111,61 +112,10 @@ void sag_weir_flow(const hydr_element& el, double hw, double tw, double, double,
 }
 
 void culvsec(double D, double y, double B, int shape, double* area, double* perim, double* topw) {
-    switch (shape) {
-    case CULV_ROUND:
-        if (y < 0.0) {
-            *area = *perim = *topw = 0.0;
-        } else if (y >= D) {
-            *area = 3.1415926 * D * D / 4.0;
-            *perim = 3.1415926 * D;
-            *topw = 0.0;
-        } else {
-            const double r = D / 2.0;
-            const double th = std::acos((r - y) / r);
-            *area = r * r * th - (r - y) * r * std::sin(th);
-            *topw = D * std::sin(th);
-            *perim = D * th;
-        }
-        break;
-    case CULV_OVAL:
-        if (y <= 0.0) {
-            *area = *perim = *topw = 0.0;
-        } else {
-            const double e = y >= D ? 1.0 : y / D;
-            const double e2 = e * e, e3 = e2 * e, e4 = e3 * e;
-            *area = (-0.48046422 * e3 + 0.850625935 * e - 0.0265118802 + 0.450552317 * e2) * D * B;
-            *topw = (3.13077957 * e + 0.656758295 - 9.66782176 * e2 + 11.9256017 * e3 -
-                     5.88560436 * e4) *
-                    B;
-            *perim = *area / ((-0.526837711 * e4 + 1.1666329 * e - 0.0382820242 -
-                               1.32389992 * e2 + 1.04200851 * e3) *
-                              D);
-        }
-        break;
-    case CULV_BOX:
-        if (y < 0.0) {
-            *area = 0.0;
-            *perim = *topw = B;
-        } else if (y >= D) {
-            *area = D * B;
-            *perim = 2.0 * B + 2.0 * D;
-            *topw = 0.0;
-        } else {
-            *area = y * B;
-            *perim = 2.0 * y + B;
-            *topw = B;
-        }
-        break;
-    default:
-        break;
-    }
+    conduit_section(shape, D, B, y, arch_terms::culvert, area, perim, topw);
 }
 
-double area_calc(int, double D, double, double y) {
-    const double r = D / 2.0;
-    const double th = std::acos((r - y) / r);
-    return r * r * th - (r - y) * r * std::sin(th);
-}
+double area_calc(int, double D, double, double y) { return circle_flow_area(D, y); }
 
 double T_calc(int, double D, double, double y) {
     const double r = D / 2.0;

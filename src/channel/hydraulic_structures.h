@@ -8,7 +8,7 @@
 
 class main_var_struct;
 
-// Culvert shapes of culvsec, crit_calc and friends.
+// Culvert shapes of culvsec, crit_calc and friends (the conduit kinds of conduit_section).
 enum culvert_shape : int { CULV_ROUND = 1, CULV_OVAL = 2, CULV_BOX = 3 };
 
 // Value an element evaluation returns when it failed (its message already printed).
@@ -35,11 +35,13 @@ void culv_flow(const hydr_element& el, int index, double hw, double tw, double* 
 // with the link number `link`).
 double culvert_element_flow(hydr_element& el, int index, int link, double hw, double tw);
 
-// Area, wetted perimeter and top width of a culvert section of rise D and span B at depth y.
+// Area, wetted perimeter and top width of a culvert section of rise D and span B at depth y:
+// the conduits' shared section (subsurface/conduit_geometry.h) with the arch in the culverts'
+// own term order.
 void culvsec(double D, double y, double B, int shape, double* area, double* perim, double* topw);
 // Critical depth yc of a round section of diameter D carrying Q; code 122 on no convergence.
 void crit_calc(int shape, double D, double B, double Q, double* yc);
-// Area of a round section of diameter D at depth y.
+// Area of a round section of diameter D at depth y, whatever the shape.
 double area_calc(int shape, double D, double B, double y);
 // Top width of a round section of diameter D at depth y.
 double T_calc(int shape, double D, double B, double y);

@@ -11,16 +11,31 @@ constexpr double kPi = 3.1415926; // the full-pipe values keep this rounding
 constexpr double kGravity = 9.81;
 
 // Fitted ratios of the arch section at relative depth f: area, hydraulic radius, top width.
-double arch_area(double f) {
-    return -0.48046422 * f * f * f + 0.450552317 * f * f + 0.850625935 * f - 0.0265118802;
+constexpr double kArea[] = {-0.0265118802, 0.850625935, 0.450552317, -0.48046422};
+constexpr double kRadius[] = {-0.0382820242, 1.1666329, -1.32389992, 1.04200851, -0.526837711};
+constexpr double kTop[] = {0.656758295, 3.13077957, -9.66782176, 11.9256017, -5.88560436};
+
+struct arch_ratios {
+    double area, radius, top;
+};
+
+arch_ratios arch_fit(double f, arch_terms terms) {
+    if (terms == arch_terms::sewer) // each term multiplied out from the left, highest first
+        return {kArea[3] * f * f * f + kArea[2] * f * f + kArea[1] * f + kArea[0],
+                kRadius[4] * f * f * f * f + kRadius[3] * f * f * f + kRadius[2] * f * f +
+                    kRadius[1] * f + kRadius[0],
+                kTop[4] * f * f * f * f + kTop[3] * f * f * f + kTop[2] * f * f + kTop[1] * f +
+                    kTop[0]};
+    // powers first, the terms in the culverts' own order
+    const double f2 = f * f, f3 = f2 * f, f4 = f3 * f;
+    return {kArea[3] * f3 + kArea[1] * f + kArea[0] + kArea[2] * f2,
+            kRadius[4] * f4 + kRadius[1] * f + kRadius[0] + kRadius[2] * f2 + kRadius[3] * f3,
+            kTop[1] * f + kTop[0] + kTop[2] * f2 + kTop[3] * f3 + kTop[4] * f4};
 }
-double arch_radius(double f) {
-    return -0.526837711 * f * f * f * f + 1.04200851 * f * f * f - 1.32389992 * f * f +
-           1.1666329 * f - 0.0382820242;
-}
-double arch_top(double f) {
-    return -5.88560436 * f * f * f * f + 11.9256017 * f * f * f - 9.66782176 * f * f +
-           3.13077957 * f + 0.656758295;
+
+// Area of the circle of radius r filled to depth y, theta the half angle the surface subtends.
+double circle_segment(double r, double y, double theta) {
+    return r * r * theta - (r - y) * r * std::sin(theta);
 }
 
 void lines(const char* a, const char* b) {
@@ -29,8 +44,8 @@ void lines(const char* a, const char* b) {
 
 } // namespace
 
-void superlink_culvsec(double D, double y, double B, int kind, double* area,
-                       double* wetted_perimeter, double* top_width) {
+void conduit_section(int kind, double D, double B, double y, arch_terms terms, double* area,
+                     double* wetted_perimeter, double* top_width) {
     switch (kind) {
     case 1: {
         if (y < 0.0) {
@@ -42,7 +57,7 @@ void superlink_culvsec(double D, double y, double B, int kind, double* area,
         } else {
             const double r = D / 2.0;
             const double theta = std::acos((r - y) / r);
-            *area = r * r * theta - (r - y) * r * std::sin(theta);
+            *area = circle_segment(r, y, theta);
             *wetted_perimeter = D * theta;
             *top_width = D * std::sin(theta);
         }
@@ -52,10 +67,14 @@ void superlink_culvsec(double D, double y, double B, int kind, double* area,
         if (y <= 0.0) {
             *area = *wetted_perimeter = *top_width = 0.0;
         } else {
-            const double f = y < D ? y / D : 1.0;
-            *area = arch_area(f) * D * B;
-            *wetted_perimeter = *area / (arch_radius(f) * D);
-            *top_width = arch_top(f) * B;
+            // The two forms differ only for a depth that is not a number: the sewer's section
+            // is then full, the culvert's not a number.
+            const double f =
+                terms == arch_terms::sewer ? (y < D ? y / D : 1.0) : (y >= D ? 1.0 : y / D);
+            const arch_ratios k = arch_fit(f, terms);
+            *area = k.area * D * B;
+            *wetted_perimeter = *area / (k.radius * D);
+            *top_width = k.top * B;
         }
         break;
     }
@@ -79,12 +98,18 @@ void superlink_culvsec(double D, double y, double B, int kind, double* area,
     }
 }
 
+double circle_flow_area(double D, double y) {
+    const double r = D / 2.0;
+    return circle_segment(r, y, std::acos((r - y) / r));
+}
+
+void superlink_culvsec(double D, double y, double B, int kind, double* area,
+                       double* wetted_perimeter, double* top_width) {
+    conduit_section(kind, D, B, y, arch_terms::sewer, area, wetted_perimeter, top_width);
+}
+
 double superlink_area_calc(int kind, double D, double B, double y) {
-    if (kind == 1) {
-        const double r = D / 2.0;
-        const double a = std::acos((r - y) / r);
-        return r * r * a - (r - y) * r * std::sin(a);
-    }
+    if (kind == 1) return circle_flow_area(D, y);
     return kind == 3 ? y * B : 0.0;
 }
 
