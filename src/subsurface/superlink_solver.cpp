@@ -101,9 +101,13 @@ int end_depths(const sewer_network& net, int n, int l, double Q, double* yn, dou
     return 0;
 }
 
-// Networks of this many superjunctions and more are solved sparse (see kSparseFromJunctions
-// below the measurements).
-constexpr int kSparseFromJunctions = 12;
+// Networks of this many superjunctions and more are solved sparse. Assembly and solve of the
+// heads on one core (bench_superlink, BM_SuperjunctionSolve, dendritic networks, CPU time at a
+// load of 23 on 8 cores), dense against sparse: J = 5 0.51 and 0.53 us, 8 1.07 and 0.85 us,
+// 10 1.58 and 1.02 us, 20 4.8 and 2.1 us, 200 1.8 ms and 20 us, 1,000 384 ms and 0.10 ms; an
+// earlier run at a load of 16 put the crossing between J = 10 and 15. Below it the dense LU
+// is as fast and keeps the small networks' answers as they always were.
+constexpr int kSparseFromJunctions = 10;
 
 // The way solvers set up from now on take (tests and benchmarks may force one).
 superlink_solve_path solve_setting = superlink_solve_path::by_size;

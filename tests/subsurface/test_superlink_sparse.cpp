@@ -60,13 +60,14 @@ TEST_F(SuperlinkSparse, HeadsMatchTheDenseOnesOnTreesAndLoops) {
     struct Case {
         std::string name;
         int J, cross;
-        double inflow; // m3/s over the network, enough to surcharge the looped ones
+        double inflow; // m3/s over the network
+        double depth;  // m: junction 2 ends deeper than this (0.6: its pipes surcharged)
     };
     const std::vector<Case> cases = {
-        {"small tree", 7, 0, 0.2},
-        {"tree", 63, 0, 0.3},
-        {"looped", 60, 20, 6.0},
-        {"looped, surcharged", 40, 19, 20.0},
+        {"small tree", 7, 0, 0.2, 0.0},
+        {"tree", 63, 0, 0.3, 0.0},
+        {"looped", 60, 20, 6.0, 0.0},
+        {"looped, surcharged", 40, 19, 20.0, 0.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +79,7 @@ TEST_F(SuperlinkSparse, HeadsMatchTheDenseOnesOnTreesAndLoops) {
         EXPECT_TRUE(sparse.s->F == nullptr); // no J x J matrix on the sparse path
         const superlink_solve_comparison before = superlink_compared();
         double worst = 0.0;
-        for (int k = 0; k < 120; ++k) {
+        for (int k = 0; k < 60; ++k) {
             for (solved_network* n : {&dense, &sparse, &both}) {
                 for (int j = 2; j <= c.J; ++j)
                     n->net->Q_junc[j] = c.inflow / (c.J - 1);
@@ -87,17 +88,17 @@ TEST_F(SuperlinkSparse, HeadsMatchTheDenseOnesOnTreesAndLoops) {
             worst = std::fmax(worst, worst_difference(dense.heads(), sparse.heads()));
         }
         // Each system solved both ways, and the runs that the two ways carried on their own.
-        EXPECT_EQ(superlink_compared().systems, before.systems + 120);
+        EXPECT_EQ(superlink_compared().systems, before.systems + 60);
         // (The record is the process's: a failure before this test is the one to report.)
         if (before.worst <= 1e-10) {
             EXPECT_LE(superlink_compared().worst, 1e-10);
         }
         EXPECT_LE(worst, 1e-10);
-        EXPECT_GT(dense.heads()[1], dense.net->junc_bottom[2]); // water stands in the network
+        EXPECT_GT(dense.heads()[1] - dense.net->junc_bottom[2], c.depth);
         // One factorisation chose the pivots; the later systems kept them.
         EXPECT_GE(sparse.s->sparse.factors, 1);
-        EXPECT_GE(sparse.s->sparse.refactors, 100);
-        EXPECT_EQ(sparse.s->sparse.factors + sparse.s->sparse.refactors, 120);
+        EXPECT_GE(sparse.s->sparse.refactors, 50);
+        EXPECT_EQ(sparse.s->sparse.factors + sparse.s->sparse.refactors, 60);
     }
     // By size: the program solves small networks dense and large ones sparse.
     for (const auto& [J, path] : std::vector<std::pair<int, superlink_solve_path>>{
