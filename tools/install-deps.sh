@@ -2,7 +2,7 @@
 # Installs the Debian packages KORVE builds and tests with (skips what is already there).
 set -euo pipefail
 pkgs=(g++ clang cmake make python3 libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-      xvfb xfonts-100dpi)
+      libsuitesparse-dev xvfb xfonts-100dpi)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,7 +1,7 @@
 // The storm-sewer solver: per sub-step every superlink is reduced to two linear relations
-// between its end flows and its superjunction heads, the heads are solved together (dense LU),
-// and the interior depths and flows follow. `superlink` runs one network step; the storm-sewer
-// loop step (superlink_step.cpp) calls it.
+// between its end flows and its superjunction heads, the heads are solved together (dense LU
+// for small networks, sparse LU for large ones), and the interior depths and flows follow.
+// `superlink` runs one network step; the storm-sewer loop step (superlink_step.cpp) calls it.
 #pragma once
 
 #include <utility>
@@ -9,9 +9,15 @@
 
 #include "framework/fixed_array.h"
 #include "framework/gfile.h"
+#include "subsurface/superlink_sparse.h"
 
 class main_var_struct;
 struct sewer_network;
+
+// How the superjunction heads are solved: by the network's size (the program's only way), or
+// forced by tests and benchmarks. `compare` solves every system both ways, keeps the dense
+// heads and records how far the sparse ones differ.
+enum class superlink_solve_path { by_size, dense, sparse, compare };
 
 // The solver's arrays and counters, sized at its first call and kept for the run. Pipe and node
 // arrays are [node or pipe][superlink] with rows for the largest computational pipe count + 2.
@@ -29,7 +35,9 @@ struct superlink_solver {
     fixed_array_1d<double> Dstar, us_alpha, us_beta, us_chi, ds_alpha, ds_beta, ds_chi;
     fixed_array_1d<double> bound_junc_head; // [junction] fixed head of a boundary, m
     fixed_array_1d<double> Q_junc_in;       // [junction] inflow found at the step's start, m3/s
-    fixed_array_2d<double> F, aa;           // [junction][junction] system and its LU
+    superlink_solve_path path = superlink_solve_path::dense; // as set up: dense, sparse, compare
+    fixed_array_2d<double> F, aa; // [junction][junction] dense system and its LU (dense path)
+    superlink_sparse sparse;      // the sparse system and its factors (sparse path)
     fixed_array_1d<double> G, bb, x, scale; // [junction]
     // [junction] sums of the end relations' terms of arriving and leaving superlinks
     fixed_array_1d<double> in_beta, in_chi, out_alpha, out_chi;
@@ -64,8 +72,19 @@ struct superlink_solver {
     double boundary_out_vol = 0.0;
 };
 
-// Sizes the solver arrays for `net` (rows: largest computational pipe count + 2).
+// Sizes the solver arrays for `net` (rows: largest computational pipe count + 2) and sets up
+// the superjunction solve, dense or sparse by the network's size.
 void superlink_alloc(superlink_solver& s, const sewer_network& net);
+// Forces the way of the solvers set up from now on (tests and benchmarks; the program leaves
+// it at by_size); returns the way it replaces.
+superlink_solve_path superlink_set_solve_path(superlink_solve_path path);
+// What the `compare` way has seen in this process: systems solved both ways, and the largest
+// relative difference of a sparse head from the dense one (infinite for a NaN).
+struct superlink_solve_comparison {
+    long systems = 0;
+    double worst = 0.0;
+};
+superlink_solve_comparison superlink_compared();
 
 // Steps 1-7 of one sub-step of length dt (s) for superlink l: depth floor, geometry,
 // coefficients, recurrences, end conditions and the two end relations. 0, or -1 after a
@@ -78,10 +97,13 @@ void superlink_back_substitute(superlink_solver& s, sewer_network& net, int l);
 // superjunction gives more water than it holds and receives; Q_us and Q_ds follow the end
 // pipes' flows.
 void superlink_limit_outflows(superlink_solver& s, sewer_network& net, double dt);
-// Assembles the superjunction system for a sub-step of dt s into F and G.
+// Assembles the superjunction system for a sub-step of dt s into G and F (dense path) or the
+// sparse values (sparse path; both when comparing), the same sums in the same order.
 void superlink_assemble(superlink_solver& s, const sewer_network& net, double dt);
 // Solves F H = G and stores the heads (raised to the bottom when more than 1 mm below). 0, or
-// -1 with code 134 stored on a singular matrix (heads unchanged).
+// -1 with code 134 stored on a singular matrix (heads unchanged). The sparse path gives a zero
+// row the dense path's lines and error, and hands a system KLU finds singular, or one with a
+// NaN or infinite element, to the dense LU, which answers it as it always has.
 int superlink_solve_heads(superlink_solver& s, sewer_network& net);
 
 // LU decomposition in place of a[1..n][1..n] (Crout, implicit row scaling, partial pivoting:

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "subsurface/sewer_network.h"
 #include "subsurface/superlink_solver.h"
@@ -30,6 +31,26 @@ inline std::string superlink_text(int k, int us, int ds, int pipes, double z, do
         t += line;
     }
     return t + "\n";
+}
+
+// A dendritic sewer of J superjunctions: a binary tree draining to boundary outlet 1, one
+// superlink of 10 circular pipes (0.6 m, 30 m, slope 0.003) under every junction but the
+// outlet, each junction 0.1 m above the end of the pipes below it. `cross` adds that many
+// superlinks of 4 pipes (0.3 m, 20 m, slope 0.001) between sibling junctions 2k and 2k + 1,
+// k = 1, 2, ..., which close loops.
+inline std::string dendritic_text(int J, int cross = 0) {
+    std::string t = "SJUNC 1 100 0 1 11 0 0\n";
+    std::vector<double> bottom(static_cast<size_t>(J) + 1, 0.0);
+    for (int j = 2; j <= J; ++j) {
+        bottom[j] = bottom[j / 2] + 10.0 * 30.0 * 0.003 + 0.1;
+        t += "SJUNC " + std::to_string(j) + " " + std::to_string(bottom[j] + 5.0) + " " +
+             std::to_string(bottom[j]) + " 1.5 0 0 0\n";
+    }
+    for (int j = 2; j <= J; ++j)
+        t += superlink_text(j - 1, j, j / 2, 10, bottom[j], 0.6, 30.0, 0.003);
+    for (int k = 1; k <= cross && 2 * k + 1 <= J; ++k)
+        t += superlink_text(J - 1 + k, 2 * k, 2 * k + 1, 4, bottom[2 * k], 0.3, 20.0, 0.001);
+    return t;
 }
 
 // The valley example's sewer: inlet superjunctions on the plane at row 6, column 4 (takes all)
