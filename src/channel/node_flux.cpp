@@ -22,8 +22,7 @@ namespace {
 template <std::size_t N> int outlet_failure(const char* const (&lines)[N]) {
     std::printf("\n");
     for (const char* l : lines)
-        std::printf("%s\n", l);
-    raise_stop();
+        raise_error(ERR_STOP, "%s\n", l);
     main_err(&errptr);
     return -1;
 }
