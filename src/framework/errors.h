@@ -84,8 +84,6 @@ void raise_error(int code, err_outlet where, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // The same, with a text already built (written as it is: a "%" in it prints unchanged).
 void raise_error(int code, const std::string& text, err_outlet where = err_outlet::screen);
-// The old raiser, until every caller is moved: raise_error(ERR_STOP).
-inline void raise_stop() { raise_error(ERR_STOP); }
 // A text of several pieces for `raise_error`, formatted as printf does.
 std::string err_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string err_vformat(const char* format, va_list ap);
