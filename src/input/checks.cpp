@@ -89,7 +89,7 @@ int check_groundwater(main_var_struct* var) {
     const double relax = var->input->gw_relax_coeff, tol = var->input->gw_lsor_con;
     if (!(relax > 0.0 && relax < 2.0) || !(tol > 0.0)) {
         if (!(relax > 0.0 && relax < 2.0))
-            std::printf(input_msg::kGwSweepCard, "GW_RELAX_COEFF", relax,
+            raise_error(ERR_STOP, input_msg::kGwSweepCard, "GW_RELAX_COEFF", relax,
                         "greater than 0 and less than 2");
         else
             raise_error(ERR_STOP, input_msg::kGwSweepCard, "GW_LSOR_CON", tol, "greater than 0");
