@@ -235,8 +235,7 @@ double* stanalyzer_1dst::get_array(const std::string& word, main_var_struct* var
     }
     if (row == nullptr) {
         // Reading a row the run never allocated would read freed or foreign memory.
-        std::printf(calibration_msg::kNotAllocated1DS, word.c_str(), file.c_str());
-        raise_stop();
+        raise_error(ERR_STOP, calibration_msg::kNotAllocated1DS, word.c_str(), file.c_str());
         stop = true;
     }
     return row;
@@ -320,8 +319,7 @@ void add_analyzers(main_var_struct* var, const char* file) {
     gFILE in;
     if (!in.open(file, "r")) {
         // A switched-on card whose input cannot be read stops the run.
-        std::printf(calibration_msg::kAnalyzerFileOpen, file);
-        raise_stop();
+        raise_error(ERR_STOP, calibration_msg::kAnalyzerFileOpen, file);
         return;
     }
     const std::string file_name = in.get_file_name();

@@ -254,9 +254,10 @@ search_result search_and_replace(std::string& line, int position, int& length) {
         const std::size_t rest = static_cast<std::size_t>(length) - p - e.key.size();
         if (!format_value(e, value) ||
             p + value.size() + rest > static_cast<std::size_t>(rp_max_line)) {
-            say(calibration_msg::kReplacing + e.key + calibration_msg::kLineLongerThan +
-                std::to_string(rp_max_line) + calibration_msg::kCharactersAfter + line + "\n");
-            raise_stop();
+            raise_error(ERR_STOP, calibration_msg::kReplacing + e.key +
+                                      calibration_msg::kLineLongerThan +
+                                      std::to_string(rp_max_line) +
+                                      calibration_msg::kCharactersAfter + line + "\n");
             return RP_REFUSED;
         }
         line.replace(p, e.key.size(), value);
@@ -420,9 +421,8 @@ int rpAddReplaceSet(const std::string& line, const std::string& file) {
     }
     if (e.format.size() > max_format || !check_format(e.format, e.type)) {
         improper_line(line);
-        say(calibration_msg::kFormatRule);
-        say(calibration_msg::kRefusedFormat + e.key + calibration_msg::kInListFile + file + "\n");
-        raise_stop();
+        raise_error(ERR_STOP, calibration_msg::kFormatRule + (calibration_msg::kRefusedFormat + e.key) +
+                                  calibration_msg::kInListFile + file + "\n");
         return -1;
     }
     rplist.push_back(std::move(e));
@@ -445,10 +445,11 @@ int rpReadValueFile(const std::string& name) {
         return -1;
     }
     if (linenum < 0) {
-        say(calibration_msg::kErrorLine + std::to_string(static_cast<long>(linenum) + 1) +
-            calibration_msg::kOfValueFile + name + calibration_msg::kLineMissing);
         fp.close();
-        raise_stop();
+        raise_error(ERR_STOP, calibration_msg::kErrorLine +
+                                  std::to_string(static_cast<long>(linenum) + 1) +
+                                  calibration_msg::kOfValueFile + name +
+                                  calibration_msg::kLineMissing);
         return -1;
     }
     std::string line, last;
@@ -459,8 +460,8 @@ int rpReadValueFile(const std::string& name) {
     }
     fp.close();
     if (last_index < 0) {
-        say(calibration_msg::kErrorValueFile + name + calibration_msg::kNoValueLine);
-        raise_stop();
+        raise_error(ERR_STOP,
+                    calibration_msg::kErrorValueFile + name + calibration_msg::kNoValueLine);
         return -1;
     }
     rpSetupValuesInList(last);

@@ -64,26 +64,19 @@ bool talkative(const main_var_struct* var) {
 
 // Leaves the fatal channel code (with the file it names) for the driver to report.
 bool fatal(const char* file) {
-    errptr.code = ERR_FATAL_CHANNEL_INPUT;
-    errptr.stop = 1;
     errptr.file = file;
+    raise_error(ERR_FATAL_CHANNEL_INPUT);
     return false;
 }
 
-// Raises the stop code after the caller's printed message; the driver reports it.
-bool stop_run() {
-    raise_stop();
-    return false;
-}
-
-// Prints a formatted message and stops.
+// Raises the stop with a formatted message; the driver reports it.
 bool refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool refuse(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    std::vprintf(format, ap);
+    raise_error(ERR_STOP, err_vformat(format, ap));
     va_end(ap);
-    return stop_run();
+    return false;
 }
 
 // Work arrays of the reader, released when it returns.
@@ -363,8 +356,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         var->chan->nx1[link_] = n;
         has_nodes_[link_] = 1;
         if (n < 3) {
-            std::printf(channel_msg::kFewNodes, link_);
-            errptr.code = ERR_CLEAR_STOP;
+            raise_error(ERR_CLEAR_STOP, channel_msg::kFewNodes, link_);
             main_err(&errptr);
         }
         return true;
@@ -512,8 +504,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         // The depth tables are sized by the largest count: one beyond the table limit is
         // refused here, before anything is allocated for it.
         if (n > kXsecMaxLevels) {
-            std::printf(channel_msg::kLevelCount, n, num_xsec_per_bp_link_[link_], link_);
-            return stop_run();
+            return refuse(channel_msg::kLevelCount, n, num_xsec_per_bp_link_[link_], link_);
         }
         var->chan->max_num_interp = std::max(var->chan->max_num_interp, n);
         return true;
@@ -575,8 +566,7 @@ bool chan_reader::after_counting() {
     }
     if (talkative(var)) print_summary();
     if (n_.max_upstream > kManyUpstream) {
-        std::printf(channel_msg::kManyUpstream, n_.max_upstream);
-        raise_stop();
+        raise_error(ERR_STOP, channel_msg::kManyUpstream, n_.max_upstream);
         main_err(&errptr);
     }
     if (var->chan->links != n_.connects) {
@@ -797,8 +787,7 @@ bool chan_reader::structtype_card(da_line& line) {
         if (h.elev_series == nullptr) code = missing_series;
     }
     if (code == 0) return true;
-    errptr.code = code;
-    errptr.stop = 1;
+    raise_error(code);
     return false;
 }
 

@@ -143,9 +143,7 @@ std::vector<std::string> chan_read_lines(gFILE& file) {
 }
 
 void chan_line_verror(const char* file, int line, const char* format, va_list ap) {
-    std::printf(channel_msg::kAtLine, file, line);
-    std::vprintf(format, ap);
-    raise_stop();
+    raise_error(ERR_STOP, err_format(channel_msg::kAtLine, file, line) + err_vformat(format, ap));
 }
 
 bool chan_line_error(const char* file, int line, const char* format, ...) {

@@ -90,8 +90,7 @@ class word_reader {
 
   private:
     int not_number(const std::string& w, const char* what) {
-        std::printf(channel_msg::kPointNumber, name(), w.c_str(), what);
-        raise_stop();
+        raise_error(ERR_STOP, channel_msg::kPointNumber, name(), w.c_str(), what);
         return -2;
     }
 
@@ -124,8 +123,7 @@ int read_date(word_reader& in, main_var_struct* var) {
     }
     if (r == -2) return -2;
     if (!word_reader::is(w, "input")) {
-        std::printf(channel_msg::kPointNotInput, in.name(), w.c_str());
-        raise_stop();
+        raise_error(ERR_STOP, channel_msg::kPointNotInput, in.name(), w.c_str());
         return -2;
     }
     if (f[0] < kTwoDigitYears) f[0] += 1900;
@@ -139,9 +137,7 @@ int read_date(word_reader& in, main_var_struct* var) {
 
 // The search gave up: its two lines and the stop code.
 void search_failed(const char* second_line) {
-    std::fputs(channel_msg::kPointSearch, stdout);
-    std::fputs(second_line, stdout);
-    raise_stop();
+    raise_error(ERR_STOP, "%s%s", channel_msg::kPointSearch, second_line);
 }
 
 void set_next_time(main_var_struct* var) {
@@ -164,8 +160,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* var) {
     if (r == -2) return 0;
     // Each point needs its own address entry.
     if (n < 0 || n > var->chan->node_link_dim) {
-        std::printf(channel_msg::kPointCount, in.name(), n, var->chan->node_link_dim);
-        raise_stop();
+        raise_error(ERR_STOP, channel_msg::kPointCount, in.name(), n, var->chan->node_link_dim);
         return 0;
     }
     var->chan->chan_point_numpt = n;
@@ -181,8 +176,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* var) {
         if (r == -2) return 0;
         if (link < 1 || link > var->chan->links || !is_stream(var->chan->ltype[link]) || node < 1 ||
             node > var->chan->nx[link]) {
-            std::printf(channel_msg::kPointPlace, in.name(), i, node, link);
-            raise_stop();
+            raise_error(ERR_STOP, channel_msg::kPointPlace, in.name(), i, node, link);
             return 0;
         }
         var->chan->chan_point_address[i] = link * var->chan->node_dim + node;
@@ -223,8 +217,7 @@ int update_chan_point_input(gFILE& file, main_var_struct* var) {
 void chan_point_input_init(main_var_struct* var) {
     if (!var->chan->chan_point_input_fp.open(var->options->chan_point_input_file, "r")) {
         // The project asked for point inputs: running without them would be a different run.
-        std::printf(channel_msg::kPointOpen, var->options->chan_point_input_file);
-        raise_stop();
+        raise_error(ERR_STOP, channel_msg::kPointOpen, var->options->chan_point_input_file);
         return;
     }
     var->chan->chan_point_inputs = 1;
@@ -243,8 +236,7 @@ void chan_point_input_init(main_var_struct* var) {
     if (r == 1) {
         set_next_time(var);
     } else if (r == -1) {
-        std::fputs(channel_msg::kPointEofStart, stdout);
-        raise_stop();
+        raise_error(ERR_STOP, "%s", channel_msg::kPointEofStart);
     }
 }
 
@@ -261,8 +253,7 @@ void mainloop_channel_point_inputs(main_var_struct* var) {
             var->chan->chan_point_next_time = 0.0;
         } else {
             if (r == -1) {
-                std::fputs(channel_msg::kPointEofLoop, stdout);
-                raise_stop();
+                raise_error(ERR_STOP, "%s", channel_msg::kPointEofLoop);
             }
             var->chan->chan_point_next_time = 0.0;
             return;

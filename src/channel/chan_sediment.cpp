@@ -92,8 +92,7 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
             var->chan->event_sed_to_chan[0] += vol;
         }
         if (std::isnan(var->chan->qlat_sed[j][l][cls])) {
-            std::printf("%s", channel_msg::kQlatSedNaN);
-            errptr.code = ERR_STOP;
+            raise_error(ERR_STOP, "%s", channel_msg::kQlatSedNaN);
             main_err(&errptr);
             return false;
         }

@@ -62,8 +62,7 @@ void Read_Old_Streams(main_var_struct* var) {
     var->chan->con_node.alloc(var->num_cells, "con_node");
     var->chan->con_link.alloc(var->num_cells, "con_link");
     if (!var->chan->links_fp.open(var->options->links_file, "r")) {
-        std::printf(channel_msg::kLinkFileOpen, var->options->links_file);
-        raise_stop();
+        raise_error(ERR_STOP, channel_msg::kLinkFileOpen, var->options->links_file);
         return;
     }
     std::printf(channel_msg::kReadingLinkMap, var->options->links_file);
@@ -79,8 +78,7 @@ void Read_Old_Streams(main_var_struct* var) {
             ++k;
             const int link = var->data[i][j];
             if (link < 0) {
-                std::printf(channel_msg::kConLinkRange, var->options->links_file, k, link);
-                raise_stop();
+                raise_error(ERR_STOP, channel_msg::kConLinkRange, var->options->links_file, k, link);
                 return;
             }
             var->chan->con_link[k] = link;
@@ -140,8 +138,7 @@ void Setup_GST_Info(main_var_struct* var) {
     for (int l = 1; l <= var->chan->links; ++l) {
         if (is_lake_or_structure(var->chan->ltype[l])) continue;
         if (var->chan->chan_dx[l] < kMinNodeSpacing) {
-            std::printf(channel_msg::kNodeSpacing, var->chan->chan_dx[l], l);
-            raise_stop();
+            raise_error(ERR_STOP, channel_msg::kNodeSpacing, var->chan->chan_dx[l], l);
             return;
         }
     }
@@ -322,9 +319,8 @@ void main_channel_init(main_var_struct* var) {
         if (var->options->bound_ts_given) {
             var->chan->bound_ts_ptr = tsPointerFromName(var->options->bound_ts);
             if (var->chan->bound_ts_ptr == nullptr) {
-                errptr.code = ERR_STREAM_HEAD_SERIES;
                 errptr.name = var->options->bound_ts;
-                errptr.stop = 1;
+                raise_error(ERR_STREAM_HEAD_SERIES);
                 return;
             }
         }

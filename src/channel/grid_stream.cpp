@@ -50,15 +50,13 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         daReadString(first, word);
     }
     if (word.rfind(kHeaderWord, 0) != 0) {
-        std::printf(channel_msg::kGstHeader, file);
-        raise_stop();
+        raise_error(ERR_STOP, channel_msg::kGstHeader, file);
         return false;
     }
     auto fatal = [&](const char* text) {
         std::fputs(text, stdout);
-        errptr.code = ERR_FATAL_CHANNEL_INPUT;
-        errptr.stop = 1;
         errptr.file = file;
+        raise_error(ERR_FATAL_CHANNEL_INPUT);
         return false;
     };
     da_line second(lines.size() > 1 ? lines[1] : std::string());

@@ -25,9 +25,9 @@ constexpr double kInvTwoG = 0.0509683995922528;
 // Prints a text as a line of its own.
 void line(const char* text) { std::printf("%s\n", text); }
 
-// Stops the run after the step; the caller has printed its lines.
-void stop_after_step() {
-    raise_stop();
+// Stops the run with the line of `format` for `link`, reported at once.
+void stop_for_link(const char* format, int link) {
+    raise_error(ERR_STOP, format, link);
     main_err(&errptr);
 }
 
@@ -144,8 +144,7 @@ void crit_calc(int shape, double D, double B, double Q, double* yc) {
         }
         r = rn;
     }
-    errptr.code = ERR_CULVERT_CRIT_DEPTH;
-    errptr.stop = 1;
+    raise_error(ERR_CULVERT_CRIT_DEPTH);
 }
 
 double circ_func(int shape, double D, double B, double c, double H, double Q) {
@@ -353,14 +352,12 @@ double culvert_element_flow(hydr_element& el, int index, int link, double hw, do
     el.culvert_coeff = 1.07;
     culv_flow(el, index, 1.5 * Dc + el.upinvert, zd, &q1, &type, &yy, &aa);
     if (q1 == kCulvertFailed) {
-        std::printf(channel_msg::kLinkErrorFirst, link);
-        stop_after_step();
+        stop_for_link(channel_msg::kLinkErrorFirst, link);
         fit_ok = false;
     }
     culv_flow(el, index, 1.49 * Dc + el.upinvert, zd, &q, &type, &y1, &a1);
     if (q == kCulvertFailed) {
-        std::printf(channel_msg::kLinkErrorNext, link);
-        stop_after_step();
+        stop_for_link(channel_msg::kLinkErrorNext, link);
         fit_ok = false;
     }
     const double rad = (1.49 * Dc - y1) * kTwoG;
@@ -373,8 +370,7 @@ double culvert_element_flow(hydr_element& el, int index, int link, double hw, do
     }
     culv_flow(el, index, hw, tw, &q, &type, &yy, &aa);
     if (q == kCulvertFailed) {
-        std::printf(channel_msg::kLinkErrorNext, link);
-        stop_after_step();
+        stop_for_link(channel_msg::kLinkErrorNext, link);
     }
     return q;
 }
@@ -468,6 +464,7 @@ bool check_structure_links(main_var_struct* var) {
             }
         }
     }
-    if (!ok) raise_stop();
+    // Each fault wrote its own line.
+    if (!ok) raise_error(ERR_STOP);
     return ok;
 }

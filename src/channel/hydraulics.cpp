@@ -40,8 +40,7 @@ struct section_arrays {
 };
 
 bool stop_with(const char* format, int a, int b) {
-    std::printf(format, a, b);
-    raise_stop();
+    raise_error(ERR_STOP, format, a, b);
     return false;
 }
 
@@ -104,16 +103,14 @@ bool trapezoid_stage_to_area(section_arrays& s, int k, int l) {
 int node_table(const section_arrays& s, int k, int l, bool stage_mode) {
     const int t = s.table_num[k][l];
     if (t == 0) {
-        std::fprintf(stderr, channel_msg::kExBpNoTable, k, l);
-        raise_stop();
+        raise_error(ERR_STOP, err_outlet::error_stream, channel_msg::kExBpNoTable, k, l);
         return 0;
     }
     if (t > s.num_xsec_tables || t < 0) {
         if (stage_mode)
-            std::fprintf(stderr, channel_msg::kExBpTableMax2, k, l);
+            raise_error(ERR_STOP, err_outlet::error_stream, channel_msg::kExBpTableMax2, k, l);
         else
-            std::fputs(channel_msg::kExBpTableMax, stderr);
-        raise_stop();
+            raise_error(ERR_STOP, err_outlet::error_stream, "%s", channel_msg::kExBpTableMax);
         return 0;
     }
     return t;

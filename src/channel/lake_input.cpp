@@ -291,7 +291,7 @@ bool lake_rating_lookup(int lake, double x, int n, double** xcol, double** ycol,
 double lake_rating_curve_interpolator(int lake, double x, int n, double** xcol, double** ycol) {
     double y = 0.0;
     // A level or area of 0 read from outside the table would pass for an empty lake.
-    if (!lake_rating_lookup(lake, x, n, xcol, ycol, &y)) raise_stop();
+    if (!lake_rating_lookup(lake, x, n, xcol, ycol, &y)) raise_error(ERR_STOP);
     return y;
 }
 

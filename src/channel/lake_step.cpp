@@ -248,7 +248,8 @@ void lake_calcs(main_var_struct* var) {
         lake_stepper step(var, l);
         if (!step.run()) ++failed;
     }
-    if (failed > 0) raise_stop();
+    // Each failed lake wrote its own lines.
+    if (failed > 0) raise_error(ERR_STOP);
 }
 
 void lake_evap(main_var_struct* var, double hmet_vel, double hmet_temper, double hmet_rh) {

@@ -18,8 +18,9 @@ namespace {
 // Halvings of a released node's depth before it is released dry.
 constexpr int kMaxFitHalvings = 60;
 
-int stop_with_error() {
-    raise_stop();
+// Raises the stop with the text of `format` and reports it at once.
+template <class... A> int stop_with_error(const char* format, A... a) {
+    raise_error(ERR_STOP, err_format(format, a...));
     main_err(&errptr);
     return -1;
 }
@@ -108,12 +109,11 @@ int release_node(main_var_struct* var, int link, int n, int L) {
     double& y = var->chan->chan_depth[n][link];
     y = release_depth(var, link, n, L);
     if (std::isnan(y)) {
-        std::printf(channel_msg::kDepthNaN, link, n);
-        return stop_with_error();
+        return stop_with_error(channel_msg::kDepthNaN, link, n);
     }
     if (var->chan->lake_volume[L] < 0.0) {
-        std::printf(channel_msg::kLakeVolumeNegative, L, var->chan->lake_volume[L], n, link);
-        return stop_with_error();
+        return stop_with_error(channel_msg::kLakeVolumeNegative, L, var->chan->lake_volume[L], n,
+                               link);
     }
     // The node takes at most half of the lake's water.
     const double dx = var->chan->chan_dx[link];

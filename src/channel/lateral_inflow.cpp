@@ -221,9 +221,8 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
     var->chan->event_gw_to_chan_vol += cgw_vol;
     const double soil_vol = sac_vol + cgw_vol;
     if (std::isnan(soil_vol)) {
-        std::printf(channel_msg::kLateralNaN, static_cast<long>(last_node),
+        raise_error(ERR_STOP, channel_msg::kLateralNaN, static_cast<long>(last_node),
                     static_cast<long>(last_link));
-        raise_stop();
         main_err(&errptr);
     }
     return soil_vol;

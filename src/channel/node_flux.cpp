@@ -20,10 +20,10 @@ namespace {
 
 // Prints an empty line and then the message lines, and stops the run after the step.
 template <std::size_t N> int outlet_failure(const char* const (&lines)[N]) {
-    std::printf("\n");
+    std::string text = "\n";
     for (const char* l : lines)
-        std::printf("%s\n", l);
-    raise_stop();
+        text += std::string(l) + "\n";
+    raise_error(ERR_STOP, text);
     main_err(&errptr);
     return -1;
 }

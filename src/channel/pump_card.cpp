@@ -23,8 +23,7 @@ pump_struct* pmAddPump(da_line& rest, int link, int link_type) {
     const bool elev = flow_type.rfind("ELEV", 0) == 0;
     const bool ts = !elev && flow_type.rfind("TS", 0) == 0;
     if (!elev && !ts) {
-        std::printf(channel_msg::kPumpFlowType, link);
-        raise_stop();
+        raise_error(ERR_STOP, channel_msg::kPumpFlowType, link);
         main_err(&errptr);
         return nullptr;
     }

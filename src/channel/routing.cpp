@@ -34,9 +34,10 @@ chan_route_work::~chan_route_work() {
 
 namespace {
 
-// Prints the routine's lines, stores the stop code and reports it.
-int fail() {
-    errptr.code = ERR_STOP;
+// Raises the stop with `text` (empty when the routine that failed wrote its own lines) and
+// reports it at once.
+int fail(const char* text = "") {
+    raise_error(ERR_STOP, std::string(text));
     main_err(&errptr);
     return -1;
 }
@@ -300,8 +301,7 @@ void chan_lake_bed_exchange(main_var_struct* var, double dt) {
 int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol) {
     if (!(var->options->max_courant_number > 0.0)) {
-        std::printf(channel_msg::kCourantNotPositive);
-        return fail();
+        return fail(channel_msg::kCourantNotPositive);
     }
     chan_route_work* w = work_arrays(var);
     if (w->area_old == nullptr || w->qlat_old == nullptr) return fail();
@@ -313,8 +313,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     const bool sl = var->input->stream_loss != 0 && var->chan->qriv != nullptr;
 
     if (var->chan->lakes_present && lake_takeover(var) != 0) {
-        if (errptr.code != ERR_STOP) errptr.code = ERR_STOP;
-        errptr.stop = 1;
+        raise_error(ERR_STOP);
         return -1;
     }
 
@@ -349,8 +348,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         double it_in = 0.0, it_out = 0.0, it_sewer = 0.0, it_point_in = 0.0, it_point_out = 0.0;
         for (;;) {
             if (dt_sub < 0.001) {
-                std::printf("%s", channel_msg::kSubStepTooSmall);
-                return fail();
+                return fail(channel_msg::kSubStepTooSmall);
             }
             remaining -= dt_sub;
             if (remaining <= 0.001) {

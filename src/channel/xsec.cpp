@@ -106,11 +106,9 @@ void find_segments(const double* x, const double* y, int m, double w, bool initi
 
 // Prints the many-islands lines of `link` and raises the stop code.
 void report_islands(table_caller who, int link) {
-    std::fputs(who == table_caller::interp ? channel_msg::kIslandsFirstInterp
-                                           : channel_msg::kIslandsFirst,
-               stdout);
-    std::printf(channel_msg::kIslandsRest, link);
-    raise_stop();
+    raise_error(ERR_STOP, std::string(who == table_caller::interp ? channel_msg::kIslandsFirstInterp
+                                                                  : channel_msg::kIslandsFirst) +
+                              err_format(channel_msg::kIslandsRest, link));
     main_err(&errptr);
 }
 
@@ -168,15 +166,8 @@ void build_levels(main_var_struct* var, const double* x, const double* y, int m,
 
 // Stops the run through the fatal channel code, naming the channel input file.
 void fatal_channel(const main_var_struct* var) {
-    errptr.code = ERR_FATAL_CHANNEL_INPUT;
-    errptr.stop = 1;
     errptr.file = var->options->channel_input;
-}
-
-// Prints a message already formatted by the caller's printf and raises the stop code.
-void stop_now() {
-    raise_stop();
-    main_err(&errptr);
+    raise_error(ERR_FATAL_CHANNEL_INPUT);
 }
 
 // Resamples breakpoints 1..m to np equally spaced stations between the smallest and largest
@@ -327,8 +318,8 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
         last_table = b + in.last - in.first;
     }
     if (last_table > var->chan->num_xsec_tables) {
-        std::printf(channel_msg::kTableSpace, link);
-        stop_now();
+        raise_error(ERR_STOP, channel_msg::kTableSpace, link);
+        main_err(&errptr);
         return false;
     }
     const int stored_to = std::min(erodible || in.num_sections == 1 ? last_table : b + in.nx1 - 1,
@@ -374,8 +365,8 @@ bool xsec_interp(main_var_struct* var, const xsec_link_sections& in, int* table_
         }
         const int n_levels = var->chan->numhts[t];
         if (n_levels < kMinLevels || n_levels > kXsecMaxLevels) {
-            std::printf(channel_msg::kLevelCount, n_levels, s, link);
-            stop_now();
+            raise_error(ERR_STOP, channel_msg::kLevelCount, n_levels, s, link);
+            main_err(&errptr);
             return false;
         }
         const double spacing = (ymax - ymin) / n_levels;
@@ -398,8 +389,8 @@ bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node) {
     const int t = var->chan->table_num[node][link];
     const int b = var->chan->bplink[link];
     if (t < 1 || b < 1 || var->chan->numpairs[t] < 3 || var->chan->numhts[t] < 1) {
-        std::printf(channel_msg::kInvalidTable, link);
-        stop_now();
+        raise_error(ERR_STOP, channel_msg::kInvalidTable, link);
+        main_err(&errptr);
         return false;
     }
     const int m = var->chan->numpairs[t];
@@ -409,8 +400,8 @@ bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node) {
     const double ymin = *std::min_element(y + 1, y + m + 1);
     const double ymax = *std::max_element(y + 1, y + m + 1);
     if (!(ymax > ymin)) {
-        std::printf(channel_msg::kFlatSection, node, link);
-        stop_now();
+        raise_error(ERR_STOP, channel_msg::kFlatSection, node, link);
+        main_err(&errptr);
         return false;
     }
     const double spacing = (ymax - ymin) / levels;

@@ -60,11 +60,9 @@ int qta_parse(const da_line& line, qta_line& q) {
 }
 
 void qta_format_error(main_var_struct* var, int line, int fields) {
-    std::printf(forcing_msg::kHmetQtaProblem, line, fields + 1);
-    std::printf("%s", forcing_msg::kHmetQtaCheckFormat);
-    std::printf("%s", forcing_msg::kHmetQtaFormat);
-    hmet_print_file(var);
-    raise_stop();
+    raise_error(ERR_STOP, err_format(forcing_msg::kHmetQtaProblem, line, fields + 1) +
+                              forcing_msg::kHmetQtaCheckFormat + forcing_msg::kHmetQtaFormat +
+                              err_format(forcing_msg::kHmetFileIs, var->input->hmet_file));
 }
 
 // Reads the next QTA line; 1 with a line, 0 at the end of the file, -1 after a stop.
@@ -298,8 +296,7 @@ bool hmet_check_date(main_var_struct* var, int line, int year, int month, int da
     if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= first_hour &&
         hour <= last_hour)
         return true;
-    std::printf(forcing_msg::kHmetBadDate, var->input->hmet_file, line, year, month, day, hour);
-    raise_stop();
+    raise_error(ERR_STOP, forcing_msg::kHmetBadDate, var->input->hmet_file, line, year, month, day, hour);
     return false;
 }
 
@@ -383,8 +380,7 @@ int read_hmet(main_var_struct* var) {
         result = samson_scan(var);
     // A long-term run cannot start without one hour of weather.
     if (result == 0 && var->forcing->hmet_record_count <= 0) {
-        std::printf(forcing_msg::kHmetNoRecords, in->hmet_file);
-        raise_stop();
+        raise_error(ERR_STOP, forcing_msg::kHmetNoRecords, in->hmet_file);
         return in->hmet_surfaways && !in->hmet_qta && !in->hmet_ascii ? 1 : -1;
     }
     return result;

@@ -71,9 +71,8 @@ bool parse(main_var_struct* var, const da_line& line, airways_line& a) {
     a.count = field(s, 28, 30);
     if (!hmet_check_date(var, at, a.year, a.month, a.day, 0, 0, 0)) return false;
     if (a.count < 0 || a.count > HMET_DAY_VALUES) {
-        std::printf(forcing_msg::kHmetNcdcTooManyValues, var->input->hmet_file, at, a.count,
+        raise_error(ERR_STOP, forcing_msg::kHmetNcdcTooManyValues, var->input->hmet_file, at, a.count,
                     HMET_DAY_VALUES);
-        raise_stop();
         return false;
     }
     for (int k = 1; k <= a.count; ++k) {
@@ -204,9 +203,8 @@ int hmet_airways_scan(main_var_struct* var) {
     da_line line;
     while (hmet_next_line(r, var->input->hmet_fp, line)) {
         if (line.text.size() > line_max) {
-            std::printf("%s", forcing_msg::kHmetNcdcLineTooLong);
-            hmet_print_file(var);
-            raise_stop();
+            raise_error(ERR_STOP, forcing_msg::kHmetNcdcLineTooLong +
+                                      err_format(forcing_msg::kHmetFileIs, var->input->hmet_file));
             return 1;
         }
         airways_line a;
@@ -243,9 +241,8 @@ int hmet_airways_scan(main_var_struct* var) {
     else if (counts[WI] != counts[TM])
         mismatch = forcing_msg::kHmetNcdcWiMismatch;
     if (mismatch != nullptr) {
-        std::printf("%s", mismatch);
-        hmet_print_file(var);
-        raise_stop();
+        raise_error(ERR_STOP,
+                    mismatch + err_format(forcing_msg::kHmetFileIs, var->input->hmet_file));
         return 1;
     }
     std::rewind(var->input->hmet_fp);

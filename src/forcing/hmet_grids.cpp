@@ -59,19 +59,17 @@ int read_stem(main_var_struct* var, std::string& stem, int* year, int* month, in
     if (!hmet_next_line(r, var->input->hmet_fp, line)) return 0;
     daReadString(line, stem);
     if (stem.size() > static_cast<size_t>(HMET_STEM_MAX)) {
-        std::printf(forcing_msg::kHmetStemTooLong, var->input->hmet_file, r.line, HMET_STEM_MAX);
-        raise_stop();
+        raise_error(ERR_STOP, forcing_msg::kHmetStemTooLong, var->input->hmet_file, r.line, HMET_STEM_MAX);
         return -1;
     }
     bool digits = stem.size() >= static_cast<size_t>(date_digits);
     for (size_t i = stem.size() - (digits ? date_digits : 0); digits && i < stem.size(); ++i)
         digits = std::isdigit(static_cast<unsigned char>(stem[i])) != 0;
     if (!digits) {
-        std::printf(forcing_msg::kHmetAsciiProblem, r.line);
-        std::printf("%s", forcing_msg::kHmetAsciiCheckFormat);
-        std::printf("%s", forcing_msg::kHmetAsciiFormat);
-        hmet_print_file(var);
-        raise_stop();
+        raise_error(ERR_STOP, err_format(forcing_msg::kHmetAsciiProblem, r.line) +
+                                  forcing_msg::kHmetAsciiCheckFormat +
+                                  forcing_msg::kHmetAsciiFormat +
+                                  err_format(forcing_msg::kHmetFileIs, var->input->hmet_file));
         return -1;
     }
     const long long n = std::stoll(stem.substr(stem.size() - date_digits));
@@ -100,16 +98,14 @@ bool read_values(main_var_struct* var, FILE* fp, const grid_header& g, const std
         r.grid.alloc(static_cast<int>(n), "hmet grid");
         r.grid_capacity = r.grid == nullptr ? 0 : n;
         if (r.grid == nullptr) {
-            std::printf("%s", forcing_msg::kHmetNoMemory);
-            raise_stop();
+            raise_error(ERR_STOP, "%s", forcing_msg::kHmetNoMemory);
             return false;
         }
     }
     double* v = r.grid;
     for (long long i = 0; i < n; ++i)
         if (std::fscanf(fp, "%lf", &v[i]) != 1) {
-            std::printf(forcing_msg::kHmetGridShort, name.c_str(), g.ncols, g.nrows);
-            raise_stop();
+            raise_error(ERR_STOP, forcing_msg::kHmetGridShort, name.c_str(), g.ncols, g.nrows);
             return false;
         }
     return true;
@@ -229,8 +225,7 @@ int hmet_ascii_record(main_var_struct* var) {
         if (first_hour) std::printf("%s", forcing_msg::kHmetFilling[g]);
         grid_header head;
         if (!read_header(grid.get(), head)) {
-            std::printf(forcing_msg::kHmetGridHeader, name.c_str());
-            raise_stop();
+            raise_error(ERR_STOP, forcing_msg::kHmetGridHeader, name.c_str());
             return -1;
         }
         if (g < compared_grids) {

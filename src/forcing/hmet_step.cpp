@@ -71,8 +71,7 @@ void hmet_orographic_rate(main_var_struct* var) {
     FILE* fp = var->input->hmet_orog_gages_fp;
     ++f.orog_line;
     if (fp == nullptr || std::fscanf(fp, "%d %d %d %d %lf", &year, &month, &day, &hour, &t) != 5) {
-        std::printf(forcing_msg::kOrogLineMissing, var->input->hmet_orog_gages_file, f.orog_line);
-        raise_stop();
+        raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, var->input->hmet_orog_gages_file, f.orog_line);
         return;
     }
     double rate = (t - f.hmet_temper) / (f.orog_gage_elev1 - f.orog_gage_elev2);

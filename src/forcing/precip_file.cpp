@@ -108,8 +108,15 @@ int compare_dates(const date& a, const date& b) {
     return 0;
 }
 
+// The stop after the caller's message.
 int stop_with(int result) {
-    raise_stop();
+    raise_error(ERR_STOP);
+    return result;
+}
+
+// The stop with its message.
+template <class... A> int stop_with(int result, const char* format, A... a) {
+    raise_error(ERR_STOP, err_format(format, a...));
     return result;
 }
 
@@ -253,8 +260,7 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
     bool eol = false;
     in.rest_of_line(title, eol);
     if (title.size() > size_t(PRECIP_TITLE_MAX)) {
-        std::printf(forcing_msg::kTitleTooLong, event, fname.c_str(), PRECIP_TITLE_MAX);
-        return stop_with(0);
+        return stop_with(0, forcing_msg::kTitleTooLong, event, fname.c_str(), PRECIP_TITLE_MAX);
     }
     if (eol) title += '\n';
 
@@ -271,9 +277,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             std::string w;
             if (!in.word(w, std::string::npos)) return -1;
             if (w.size() > size_t(PRECIP_NRGAG_WORD_MAX)) {
-                std::printf(forcing_msg::kNrgagWordTooLong, event, fname.c_str(), in.line_number(),
+                return stop_with(0, forcing_msg::kNrgagWordTooLong, event, fname.c_str(), in.line_number(),
                             PRECIP_NRGAG_WORD_MAX);
-                return stop_with(0);
             }
             // The count is the whole word, within the int range before anything is sized from
             // it ("1O" is no count, nor is a number beyond int).
@@ -291,9 +296,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
                 gages = -1;
                 radar_files = true;
             } else {
-                std::printf(forcing_msg::kNrgagNotCount, event, fname.c_str(), in.line_number(),
+                return stop_with(0, forcing_msg::kNrgagNotCount, event, fname.c_str(), in.line_number(),
                             w.c_str());
-                return stop_with(0);
             }
             have_gages = true;
             ++cards;
@@ -308,8 +312,7 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
                 return 0;
             }
             if (fault != read_fault::none) {
-                std::printf(forcing_msg::kNrpdsNotNumber, event, fname.c_str(), in.line_number());
-                return stop_with(0);
+                return stop_with(0, forcing_msg::kNrpdsNotNumber, event, fname.c_str(), in.line_number());
             }
             records = n;
             have_records = true;
@@ -326,19 +329,16 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
     }
     const int max_records = radar_files ? PRECIP_MAX_RADAR_FILES : PRECIP_MAX_RECORDS;
     if (records < 1 || records > max_records) {
-        std::printf(forcing_msg::kNrpdsOutOfRange, event, fname.c_str(), in.line_number(), records,
+        return stop_with(0, forcing_msg::kNrpdsOutOfRange, event, fname.c_str(), in.line_number(), records,
                     radar_files ? forcing_msg::kEventWithRadarFiles : forcing_msg::kEventPlain,
                     max_records);
-        return stop_with(0);
     }
     if (!radar_files && gages < 1) {
-        std::printf(forcing_msg::kNoGages, event, fname.c_str(), gages);
-        return stop_with(0);
+        return stop_with(0, forcing_msg::kNoGages, event, fname.c_str(), gages);
     }
     if (!radar_files && count_product(gages, records) > RAIN_VALUES_MAX) {
-        std::printf(forcing_msg::kTooManyValues, event, fname.c_str(), in.line_number(), gages,
+        return stop_with(0, forcing_msg::kTooManyValues, event, fname.c_str(), in.line_number(), gages,
                     records, RAIN_VALUES_MAX);
-        return stop_with(0);
     }
     *nrgag = gages;
     *nrpds = records;
@@ -407,9 +407,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
         if (last.year <= 99) last.year += 1900;
         // The month indexes the month-length table of the period lengths.
         if (last.month < 1 || last.month > 12) {
-            std::printf(forcing_msg::kBadMonth, m, event, fname.c_str(), in.line_number(),
+            return stop_with(0, forcing_msg::kBadMonth, m, event, fname.c_str(), in.line_number(),
                         last.month);
-            return stop_with(0);
         }
         date d;
         d.year = last.year;
@@ -433,9 +432,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             std::string name;
             if (!read_radar_name(file, name)) return end_in_date(last);
             if (name.size() > size_t(PRECIP_RADAR_NAME_MAX)) {
-                std::printf(forcing_msg::kRadarNameTooLong, m, event, fname.c_str(),
+                return stop_with(0, forcing_msg::kRadarNameTooLong, m, event, fname.c_str(),
                             PRECIP_RADAR_NAME_MAX);
-                return stop_with(0);
             }
             if (m == 1) first_name = name;
             if (radar_filenames != nullptr)
@@ -460,8 +458,7 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
 
     if (radar_files) {
         if (*precip_radar != 1) {
-            std::printf(forcing_msg::kRadarNamesNotRadar, event, fname.c_str());
-            return stop_with(0);
+            return stop_with(0, forcing_msg::kRadarNamesNotRadar, event, fname.c_str());
         }
         *precip_radar = 2;
         *nrgag = 1;

@@ -108,12 +108,11 @@ void IJfromXY(double radar_north, double radar_west, double x, double y, int* ro
 void SetupRadarMapping(const char* file, radar_container* radar, int** mask) {
     if (ReadRadarHeader(radar, file) != 0) {
         print_radar_header_error(file);
-        raise_stop();
+        raise_error(ERR_STOP);
         return;
     }
     if (radar->precip_data == nullptr || radar->korve_to_precip == nullptr) {
-        std::printf(forcing_msg::kRadarNotAllocated);
-        raise_stop();
+        raise_error(ERR_STOP, forcing_msg::kRadarNotAllocated);
         return;
     }
     for (int i = 1; i <= radar->model_rows; ++i) {
@@ -128,8 +127,7 @@ void SetupRadarMapping(const char* file, radar_container* radar, int** mask) {
             IJfromXY(radar->radar_north, radar->radar_west, x, y, &p_i, &p_j, radar->cellsize);
             if (p_i > radar->nrows - 1 || p_j > radar->ncols - 1) {
                 std::printf(forcing_msg::kRadarCellOutside, p_i, p_j);
-                errptr.code = ERR_RADAR_MAPPING;
-                errptr.stop = 1;
+                raise_error(ERR_RADAR_MAPPING);
                 return;
             }
             radar->korve_to_precip[cell] = p_i * radar->ncols + p_j;

@@ -50,7 +50,7 @@ void period_boundary(main_var_struct* var) {
         // A grid that fails stops the run: the last period's rates must not stand in for it.
         if (ReadRadarPrecip(name, &var->forcing->radar, var->options->radar_mm) != 0 ||
             !PutRadarPrecipToGrid(&var->forcing->radar)) {
-            raise_stop();
+            raise_error(ERR_STOP); // the reader wrote its message
             return;
         }
     } else {
@@ -95,8 +95,7 @@ void check_rates(main_var_struct* var) {
     for (int c = 1; c <= var->num_cells; ++c) {
         if (var->options->rainfall_mmph) sum += var->soil->ri[c];
         if (var->soil->ri[c] < negative_rate) {
-            std::printf(forcing_msg::kNegativeRain, c);
-            raise_stop();
+            raise_error(ERR_STOP, forcing_msg::kNegativeRain, c);
             return;
         }
     }

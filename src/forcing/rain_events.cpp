@@ -113,8 +113,7 @@ void setup_long_term_weather(main_var_struct* var) {
                           std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev2) == 1;
         // Equal elevations would give every hour a rate that no limit can catch.
         if (!read || !(var->forcing->orog_gage_elev1 != var->forcing->orog_gage_elev2)) {
-            std::printf(forcing_msg::kOrogHeaderBad, var->input->hmet_orog_gages_file);
-            raise_stop();
+            raise_error(ERR_STOP, forcing_msg::kOrogHeaderBad, var->input->hmet_orog_gages_file);
             return;
         }
         std::fscanf(fp, "%*s %*s %*s %*s %*s");
@@ -138,8 +137,8 @@ void setup_optimize_output(main_var_struct* var) {
         std::snprintf(var->input->optimize_file, sizeof var->input->optimize_file, "%s",
                       "korve_optim.out");
     if (!var->forcing->optimize_fp.open(var->input->optimize_file, "w")) {
-        std::fprintf(stderr, forcing_msg::kOptimizeOpenFailed, var->input->optimize_file);
-        raise_stop();
+        raise_error(ERR_STOP, err_outlet::error_stream, forcing_msg::kOptimizeOpenFailed,
+                    var->input->optimize_file);
         return;
     }
     var->chan->qp_loc.reset();
@@ -156,8 +155,7 @@ void count_rain_events(main_var_struct* var) {
     const bool tpx_list = tpx_event_run(var) && var->options->tpx_event_num == 0;
     gFILE summary;
     if (tpx_list && !summary.open("exchange/TPX_PRECIP.SUM", "w")) {
-        std::printf(forcing_msg::kTpxSummaryOpenFailed);
-        raise_stop();
+        raise_error(ERR_STOP, forcing_msg::kTpxSummaryOpenFailed);
         return;
     }
     int count = 0;
@@ -165,8 +163,7 @@ void count_rain_events(main_var_struct* var) {
     int r = 0;
     while ((r = read_event(var)) == 1) {
         if (count == PRECIP_MAX_EVENTS) {
-            std::printf(forcing_msg::kTooManyEvents, var->precip->precip_file, PRECIP_MAX_EVENTS);
-            raise_stop();
+            raise_error(ERR_STOP, forcing_msg::kTooManyEvents, var->precip->precip_file, PRECIP_MAX_EVENTS);
             return;
         }
         take_event_date(var);
@@ -183,11 +180,11 @@ void count_rain_events(main_var_struct* var) {
     }
     if (errptr.stop) return;
     if (r == -1) {
-        std::printf(forcing_msg::kUnexpectedEndGage);
-        std::printf(forcing_msg::kCheckFormatTerminated);
-        std::printf(forcing_msg::kCheckEventAfter, count + 1, var->input->event_year,
-                    var->input->event_month, var->input->event_day);
-        raise_stop();
+        raise_error(ERR_STOP, err_format(forcing_msg::kUnexpectedEndGage) +
+                                  err_format(forcing_msg::kCheckFormatTerminated) +
+                                  err_format(forcing_msg::kCheckEventAfter, count + 1,
+                                             var->input->event_year, var->input->event_month,
+                                             var->input->event_day));
         return;
     }
     if (screen_lines(var)) {
@@ -204,7 +201,7 @@ void count_rain_events(main_var_struct* var) {
     // A rain file without a single event leaves the run without a start.
     if (count == 0 && var->input->precip_file_given) {
         print_no_rain_data();
-        raise_stop();
+        raise_error(ERR_STOP);
         return;
     }
     var->forcing->num_precip_events = (var->long_term || var->options->tpx) ? count : 1;
@@ -227,10 +224,10 @@ void count_rain_events(main_var_struct* var) {
         return;
     }
     if (tpx_event_run(var) && (var->options->tpx_event_num > count || var->options->tpx_event_num < 0)) {
-        std::printf(forcing_msg::kTpxEventRequested, var->options->tpx_event_num);
-        std::printf(forcing_msg::kTpxPrecipFile, var->precip->precip_file);
-        std::printf(forcing_msg::kTpxTooFewEvents, count);
-        raise_stop();
+        raise_error(ERR_STOP,
+                    err_format(forcing_msg::kTpxEventRequested, var->options->tpx_event_num) +
+                        err_format(forcing_msg::kTpxPrecipFile, var->precip->precip_file) +
+                        err_format(forcing_msg::kTpxTooFewEvents, count));
     }
 }
 
@@ -327,9 +324,8 @@ bool convert_precip_rates(main_var_struct* var) {
         const double hours =
             precip_delta_t_hours(var->forcing->event_dates[i], var->forcing->event_dates[i + 1]);
         if (!per_gage_radar && !(hours > 0.0)) {
-            std::printf(forcing_msg::kRecordsNotApart, i, i + 1, var->soil->event_num,
+            raise_error(ERR_STOP, forcing_msg::kRecordsNotApart, i, i + 1, var->soil->event_num,
                         var->precip->precip_file);
-            raise_stop();
             return false;
         }
         for (int g = 1; g <= var->forcing->nrgag; ++g) {
@@ -341,9 +337,9 @@ bool convert_precip_rates(main_var_struct* var) {
                 v[i] = var->input->precip_gages ? v[i + 1] / hours : (v[i + 1] - v[i]) / hours;
             }
             if (v[i] < negative_rate) {
-                std::printf(forcing_msg::kNegativeGageRate, g, i);
-                std::printf(forcing_msg::kCheckRainEvent, var->soil->event_num);
-                raise_stop();
+                raise_error(ERR_STOP,
+                            err_format(forcing_msg::kNegativeGageRate, g, i) +
+                                err_format(forcing_msg::kCheckRainEvent, var->soil->event_num));
                 return false;
             }
         }
@@ -375,9 +371,8 @@ bool find_neighbor(int nrgag, int** mask, double* easting, double* northing, dou
         }
     }
     if (failed) {
-        std::printf(forcing_msg::kNoNearestGage);
-        std::printf(forcing_msg::kCheckGageCoords);
-        raise_stop();
+        raise_error(ERR_STOP, err_format(forcing_msg::kNoNearestGage) +
+                                  err_format(forcing_msg::kCheckGageCoords));
         return false;
     }
     return true;
@@ -484,15 +479,13 @@ void mainloop_read_rainfall(main_var_struct* var) {
                         var->forcing->hmet_end_day, var->forcing->hmet_end_hour,
                         var->input->event_year, var->input->event_month, var->input->event_day,
                         var->input->event_hour) == 0) {
-            std::printf(forcing_msg::kDateCheckFailed, var->soil->event_num);
-            raise_stop();
+            raise_error(ERR_STOP, forcing_msg::kDateCheckFailed, var->soil->event_num);
         }
         return;
     }
     if (r == -1) {
-        std::printf(forcing_msg::kUnexpectedEndGauge);
-        std::printf(forcing_msg::kCheckFormatTerminated);
-        raise_stop();
+        raise_error(ERR_STOP, err_format(forcing_msg::kUnexpectedEndGauge) +
+                                  err_format(forcing_msg::kCheckFormatTerminated));
         return;
     }
     var->forcing->rain_status = 2;

@@ -108,13 +108,11 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
         }
         if (var->options->snow_calibrate) var->ov->h[c] = 0.0;
         if (std::isnan(var->ov->h[c])) {
-            std::printf(forcing_msg::kDepthNotReal, c);
-            raise_stop();
+            raise_error(ERR_STOP, forcing_msg::kDepthNotReal, c);
             return false;
         }
         if (var->ov->h[c] < -tiny) {
-            std::printf(forcing_msg::kNegativeDepth, c);
-            raise_stop();
+            raise_error(ERR_STOP, forcing_msg::kNegativeDepth, c);
             return false;
         }
         var->ov->dh[c] = 0.0;
@@ -166,8 +164,7 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     var->balance->tot_ov_head_bound_out_vol += sums[2];
     for (const int c : bad_cells) {
         if (c == 0) continue;
-        std::printf(std::isnan(h[c]) ? forcing_msg::kDepthNotReal : forcing_msg::kNegativeDepth, c);
-        raise_stop();
+        raise_error(ERR_STOP, std::isnan(h[c]) ? forcing_msg::kDepthNotReal : forcing_msg::kNegativeDepth, c);
         return false;
     }
     return true;

@@ -155,8 +155,7 @@ int fill(bool** shade, const terrain& g, int num_cells, const ray* rays, int h0,
         for (int m = 0; m < misnumbered; ++m)
             std::printf("%s", forcing_msg::kShadedRasterError);
     if (count != num_cells) {
-        std::printf(forcing_msg::kShadeCellCount, count, num_cells);
-        raise_stop();
+        raise_error(ERR_STOP, forcing_msg::kShadeCellCount, count, num_cells);
         return -1;
     }
     bool odd = false;

@@ -121,7 +121,6 @@ void sun_position_update(main_var_struct* var, int year, int month, int day, int
     f.sun_zenith = Sun_Zenith_Angle(year, month, day, hour, f.latitude, f.julian_day, f.hour_angle,
                                     f.solar_declination);
     if (hour < 0 || hour > 24) {
-        std::printf(forcing_msg::kSunHourOutside, hour);
-        raise_stop();
+        raise_error(ERR_STOP, forcing_msg::kSunHourOutside, hour);
     }
 }

@@ -28,8 +28,7 @@ void print_refused() {
 }
 
 void refuse_and_stop() {
-    print_refused();
-    raise_stop();
+    raise_error(ERR_STOP, "%s", framework_msg::kAllocSizeZero);
 }
 
 std::size_t block_count(const long long* dims, int count, std::size_t elem_size) {

@@ -92,23 +92,22 @@ bool report_read_fault(read_fault fault, const read_place& at, const char* what,
     case read_fault::none:
         return true;
     case read_fault::missing:
-        std::printf(msg::kValueMissing, file.c_str(), at.line, what);
+        raise_error(ERR_STOP, msg::kValueMissing, file.c_str(), at.line, what);
         break;
     case read_fault::not_number:
-        std::printf(msg::kValueNotNumber, file.c_str(), at.line, what, w.c_str());
+        raise_error(ERR_STOP, msg::kValueNotNumber, file.c_str(), at.line, what, w.c_str());
         break;
     case read_fault::not_integer:
-        std::printf(msg::kValueNotInteger, file.c_str(), at.line, what, w.c_str());
+        raise_error(ERR_STOP, msg::kValueNotInteger, file.c_str(), at.line, what, w.c_str());
         break;
     case read_fault::not_finite:
-        std::printf(msg::kValueNotFinite, file.c_str(), at.line, what, w.c_str());
+        raise_error(ERR_STOP, msg::kValueNotFinite, file.c_str(), at.line, what, w.c_str());
         break;
     case read_fault::out_of_range:
-        std::printf(msg::kValueOutOfRange, file.c_str(), at.line, what, w.c_str(),
+        raise_error(ERR_STOP, msg::kValueOutOfRange, file.c_str(), at.line, what, w.c_str(),
                     bound_text(lo).c_str(), bound_text(hi).c_str());
         break;
     }
-    raise_stop();
     return false;
 }
 
@@ -144,8 +143,7 @@ bool read_checked_int(da_line& line, const read_place& at, const char* what, int
 
 bool report_twice(const read_place& at, const char* what, long long id, int first_line) {
     const std::string file(at.file);
-    std::printf(msg::kValueTwice, file.c_str(), what, id, first_line, at.line);
-    raise_stop();
+    raise_error(ERR_STOP, msg::kValueTwice, file.c_str(), what, id, first_line, at.line);
     return false;
 }
 

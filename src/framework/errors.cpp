@@ -1,5 +1,6 @@
 #include "framework/errors.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "framework/framework_messages.h"
@@ -59,13 +60,61 @@ void PrintErr(const char* name, int, int) {
     std::printf(framework_msg::kAllocFailed, name ? name : "");
 }
 
-void raise_stop() {
-    errptr.code = ERR_STOP;
-    errptr.stop = 1;
+void raise_error(int code) {
+    errptr.code = code;
+    const error_kind kind = error_code_kind(code);
+    if (kind != EK_WARNING && kind != EK_GO_ON) errptr.stop = 1;
+}
+
+namespace {
+
+FILE* stream_of(err_outlet where) {
+    return where == err_outlet::error_stream ? stderr : stdout;
+}
+
+} // namespace
+
+void raise_error(int code, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::vfprintf(stdout, format, ap);
+    va_end(ap);
+    raise_error(code);
+}
+
+void raise_error(int code, err_outlet where, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::vfprintf(stream_of(where), format, ap);
+    va_end(ap);
+    raise_error(code);
+}
+
+void raise_error(int code, const std::string& text, err_outlet where) {
+    std::fwrite(text.data(), 1, text.size(), stream_of(where));
+    raise_error(code);
+}
+
+std::string err_vformat(const char* format, va_list ap) {
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, again);
+    va_end(again);
+    return s;
+}
+
+std::string err_format(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::string s = err_vformat(format, ap);
+    va_end(ap);
+    return s;
 }
 
 void raise_planned_end() {
-    raise_stop();
+    raise_error(ERR_STOP);
     errptr.planned_end = 1;
 }
 

@@ -1,11 +1,33 @@
 // Process-wide error record and its reporting.
-// A step that meets a problem stores a code (and the values its message prints) in
-// `errptr`, raises `stop` and returns a failure value; the per-run driver calls
-// `main_err` after each step and abandons the run when `stop` is set afterwards.
+// A step that meets a problem raises it with `raise_error` (the code, the raiser's own text if
+// the code has none in the message table) and returns a failure value; the per-run driver
+// calls `main_err` after each step and abandons the run when `stop` is set afterwards.
 // Problems met inside OpenMP loops are noted per thread and reported after the loop:
 // the record has no lock.
+//
+// Where the texts go (the rule every raiser follows):
+// - A code of the message table is written by its report (`main_err`, called by the driver
+//   after the step, or at once by `report_error`): a blank line, then the table's text, to
+//   standard output and, once the run's summary file is open, to the summary file. After a
+//   fatal code, "KORVE Terminated." goes to standard output only.
+// - A raiser's own text (codes ERR_STOP, or ERR_CLEAR_STOP for a warning that lets the run go
+//   on) is written when raised, to standard output only; its report then adds the blank line,
+//   on the screen and in the summary file. A few readers have always written their errors to
+//   standard error instead, and keep doing so (`err_outlet::error_stream`): the project file
+//   that cannot be opened or has the wrong header, the cross-section table number, the low-spot
+//   and overland lake files, the Sacramento and conceptual groundwater files, a missing
+//   infiltration parameter, the optimisation file, the plot window's display (with the
+//   system's reason, as perror writes it) and the numerical failures of the superlink and
+//   toolbox solvers.
+// - Whether the run stops is the code's kind in the message table: an error, a fatal code or a
+//   code without a row stops it; a warning and ERR_CLEAR_STOP let it go on.
+// - Neither outlet depends on the quiet cards: errors are written in every run. Notices and
+//   progress lines are not errors: they are printed by their steps, to standard output (and,
+//   for some, the summary file), and the quiet cards may silence them. A failed allocation
+//   prints its line (`PrintErr`) to standard output and raises nothing.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 #include "framework/error_codes.h"
@@ -43,9 +65,29 @@ void output_error(gFILE* out, const std::string& text);
 std::string error_message_text(const err_struct& err);
 // Prints the allocation-failure line "Error allocating memory for variable %s\n".
 void PrintErr(const char* name, int, int);
-// Raises a stopping error after the caller printed its own message: stores ERR_STOP.
-void raise_stop();
-// Stops the run as raise_stop does, marking the stop as the end the project asked for.
+// Where a raiser's own text is written.
+enum class err_outlet {
+    screen,      // standard output: every text but the few below
+    error_stream // standard error: the readers the rule above names
+};
+
+// The one way to raise an error: stores `code` in the record (and the stop flag when the code
+// stops the run) for the next report. A table code's members (`name`, `file`, `num1`, `num2`)
+// are stored first; a code without text here is also the stop of a raiser that wrote its text
+// where it met each fault (a loop over many).
+void raise_error(int code);
+// The same, after writing the raiser's own text (printf-formatted, from its folder's messages)
+// to standard output.
+void raise_error(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same, with the text written to `where`.
+void raise_error(int code, err_outlet where, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// The same, with a text already built (written as it is: a "%" in it prints unchanged).
+void raise_error(int code, const std::string& text, err_outlet where = err_outlet::screen);
+// A text of several pieces for `raise_error`, formatted as printf does.
+std::string err_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string err_vformat(const char* format, va_list ap);
+// Stops the run without an error: the end the project asked for (no simulation wanted).
 void raise_planned_end();
 // Pause switch used by FreeAndExit (nothing in the program sets it).
 void Set_Pause();

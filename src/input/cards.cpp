@@ -56,8 +56,7 @@ bool starts_with_overlong_word(std::string_view rest) {
 bool next_word(dq_reader& r, std::string& word, bool& found) {
     found = daReadString(r.line, word) == 1;
     if (found || !starts_with_overlong_word(r.line.rest_view())) return true;
-    std::printf(input_msg::kCardWordRefused, r.line_number, r.path.c_str());
-    raise_stop();
+    raise_error(ERR_STOP, input_msg::kCardWordRefused, r.line_number, r.path.c_str());
     return false;
 }
 
@@ -87,8 +86,7 @@ bool next_word(dq_reader& r, std::string& word) {
 }
 
 bool refuse_long_name(dq_reader& r, std::size_t capacity) {
-    std::printf(input_msg::kCardNameTooLong, r.line_number, r.path.c_str(), capacity - 1);
-    raise_stop();
+    raise_error(ERR_STOP, input_msg::kCardNameTooLong, r.line_number, r.path.c_str(), capacity - 1);
     return false;
 }
 
@@ -147,8 +145,7 @@ bool scan_number(const std::string& word, double& v) {
 bool next_keyword(dq_reader& r, std::string& word) {
     if (!next_word(r, word)) return false;
     if (word.size() > KEYWORD_MAX) {
-        std::printf(input_msg::kCardKeywordTooLong, r.line_number, r.path.c_str(), KEYWORD_MAX);
-        raise_stop();
+        raise_error(ERR_STOP, input_msg::kCardKeywordTooLong, r.line_number, r.path.c_str(), KEYWORD_MAX);
         return false;
     }
     return true;
@@ -157,9 +154,8 @@ bool next_keyword(dq_reader& r, std::string& word) {
 // Ends the reading with error 79: a nutrient card stands before NUTRIENTS.
 bool need_nutrients(dq_reader& r, const char* group) {
     if (r.rec.options.nutr != nullptr) return true;
-    errptr.code = ERR_NUTRIENTS_CARD_ORDER;
     errptr.name = group;
-    errptr.stop = 1;
+    raise_error(ERR_NUTRIENTS_CARD_ORDER);
     return false;
 }
 
@@ -373,8 +369,7 @@ bool act_overtype(dq_reader& r, const dq_card& c) {
     else if (word == "ade-pc")
         overtype = 3;
     else {
-        std::printf(input_msg::kOvertypeUnknown, r.line_number, r.path.c_str(), written.c_str());
-        raise_stop();
+        raise_error(ERR_STOP, input_msg::kOvertypeUnknown, r.line_number, r.path.c_str(), written.c_str());
         return false;
     }
     return true;
@@ -461,8 +456,7 @@ bool act_calib_comp_data(dq_reader& r, const dq_card& c) {
     int& v = int_at(r, c.fields[0]);
     v = match_rest(r, "DAILY", "EVENT");
     if (v != 2) return true;
-    errptr.code = ERR_CALIB_COMP_DATA;
-    errptr.stop = 1;
+    raise_error(ERR_CALIB_COMP_DATA);
     return false;
 }
 
@@ -470,8 +464,7 @@ bool act_calib_obj_func(dq_reader& r, const dq_card& c) {
     int& v = int_at(r, c.fields[0]);
     v = match_rest(r, "RMSE", "HMLE");
     if (v != 2) return true;
-    errptr.code = ERR_CALIB_OBJ_FUNC;
-    errptr.stop = 1;
+    raise_error(ERR_CALIB_OBJ_FUNC);
     return false;
 }
 

@@ -12,14 +12,13 @@ namespace {
 
 // Leaves a code that ends the run in the error record; the driver reports it.
 int refuse(int code) {
-    errptr.code = code;
-    errptr.stop = 1;
+    raise_error(code);
     return 0;
 }
 
 // Reports a warning at once; the run goes on.
 void warn(int code) {
-    errptr.code = code;
+    raise_error(code);
     main_err(&errptr);
 }
 
@@ -90,11 +89,10 @@ int check_groundwater(main_var_struct* var) {
     const double relax = var->input->gw_relax_coeff, tol = var->input->gw_lsor_con;
     if (!(relax > 0.0 && relax < 2.0) || !(tol > 0.0)) {
         if (!(relax > 0.0 && relax < 2.0))
-            std::printf(input_msg::kGwSweepCard, "GW_RELAX_COEFF", relax,
+            raise_error(ERR_STOP, input_msg::kGwSweepCard, "GW_RELAX_COEFF", relax,
                         "greater than 0 and less than 2");
         else
-            std::printf(input_msg::kGwSweepCard, "GW_LSOR_CON", tol, "greater than 0");
-        raise_stop();
+            raise_error(ERR_STOP, input_msg::kGwSweepCard, "GW_LSOR_CON", tol, "greater than 0");
         return 0;
     }
     return 1;
@@ -141,15 +139,13 @@ int main_consistency_checks(main_var_struct* var) {
         clear_ga_maps(var);
     }
     if (var->input->route_lat_snow && var->input->overtype == 1) {
-        std::fputs(input_msg::kRouteLatSnowOvertype, stdout);
-        raise_stop();
+        raise_error(ERR_STOP, "%s", input_msg::kRouteLatSnowOvertype);
         return 0;
     }
     if (var->input->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
     // The channel sub-step divides by the Courant limit.
     if (var->input->chan_explic == 1 && !(var->options->max_courant_number > 0.0)) {
-        std::printf(input_msg::kCourantNotPositive);
-        raise_stop();
+        raise_error(ERR_STOP, input_msg::kCourantNotPositive);
         return 0;
     }
     if (var->input->chan_explic == 1 && var->input->sed_flags.soil_erosion == 1)

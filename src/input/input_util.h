@@ -123,8 +123,7 @@ inline void print(const std::string& s) {
 // Prints `text` on standard output and stops the run: code 4000 reported through the error
 // record (main thread only; the record has no lock).
 inline void stop_run(const std::string& text) {
-    print(text);
-    errptr.code = ERR_STOP;
+    raise_error(ERR_STOP, text);
     main_err(&errptr);
 }
 

@@ -20,9 +20,9 @@ namespace {
 // Longest token kept for a message; longer tokens are never integers.
 constexpr size_t kMaxToken = 64;
 
-// Reports a location file problem whose message was printed: code 4000, reported at once.
-void stop_run() {
-    raise_stop();
+// Raises a location file problem with its message: code 4000, reported at once.
+template <class... A> void stop_run(const char* format, A... a) {
+    raise_error(ERR_STOP, err_format(format, a...));
     main_err(&errptr);
 }
 
@@ -38,18 +38,15 @@ class location_file {
         const int r = next(n, tok);
         if (r == 0) return 0;
         if (r < 0) {
-            std::printf(input_msg::kLocationsBadCount, name_, tok.c_str());
-            stop_run();
+            stop_run(input_msg::kLocationsBadCount, name_, tok.c_str());
             return -1;
         }
         if (n < 0) {
-            std::printf(input_msg::kLocationsNegativeCount, name_, n);
-            stop_run();
+            stop_run(input_msg::kLocationsNegativeCount, name_, n);
             return -1;
         }
         if (n > LOCATION_VALUES_MAX) {
-            std::printf(input_msg::kLocationsTooMany, name_, n, LOCATION_VALUES_MAX);
-            stop_run();
+            stop_run(input_msg::kLocationsTooMany, name_, n, LOCATION_VALUES_MAX);
             return -1;
         }
         return 1;
@@ -57,8 +54,7 @@ class location_file {
 
     // Reports the end-of-file failure.
     void eof() {
-        std::printf(input_msg::kLocationsEof, name_);
-        stop_run();
+        stop_run(input_msg::kLocationsEof, name_);
     }
 
     // Reads the next value of record `record`; the end of the file here is the end-of-file
@@ -71,8 +67,7 @@ class location_file {
             return false;
         }
         if (r < 0) {
-            std::printf(input_msg::kLocationsNotInteger, record, name_, tok.c_str());
-            stop_run();
+            stop_run(input_msg::kLocationsNotInteger, record, name_, tok.c_str());
             return false;
         }
         return true;
@@ -82,8 +77,7 @@ class location_file {
     bool grid_position(int record, int rows, int cols, int& row, int& col) {
         if (!value(record, row) || !value(record, col)) return false;
         if (row < 1 || row > rows || col < 1 || col > cols) {
-            std::printf(input_msg::kLocationsOutsideGrid, record, name_, row, col, rows, cols);
-            stop_run();
+            stop_run(input_msg::kLocationsOutsideGrid, record, name_, row, col, rows, cols);
             return false;
         }
         return true;
@@ -175,9 +169,8 @@ void Read_Theta_Locations(main_var_struct* var) {
         return;
     }
     if (count_product(n + 1, max_nodes + 1) > LOCATION_VALUES_MAX) {
-        std::printf(input_msg::kLocationsTooManyNodes, in.name(), n, max_nodes,
+        stop_run(input_msg::kLocationsTooManyNodes, in.name(), n, max_nodes,
                     LOCATION_VALUES_MAX);
-        stop_run();
         return;
     }
     var->input->num_theta_locations = n;
@@ -193,8 +186,7 @@ void Read_Theta_Locations(main_var_struct* var) {
         if (!in.grid_position(i, var->rows, var->cols, row, col) || !in.value(i, k)) return;
         var->input->cell_loc[i] = var->mask[row][col];
         if (k < 0 || k > max_nodes) {
-            std::printf(input_msg::kLocationsNodeCount, i, in.name(), k, max_nodes);
-            stop_run();
+            stop_run(input_msg::kLocationsNodeCount, i, in.name(), k, max_nodes);
             return;
         }
         var->input->cell_num[i] = k;
@@ -203,9 +195,8 @@ void Read_Theta_Locations(main_var_struct* var) {
             if (!in.value(i, node)) return;
             // The soil columns hold nodes 0..richards_node_count.
             if (node < 0 || node > var->input->richards_node_count) {
-                std::printf(input_msg::kLocationsSoilNode, i, in.name(), node,
+                stop_run(input_msg::kLocationsSoilNode, i, in.name(), node,
                             var->input->richards_node_count);
-                stop_run();
                 return;
             }
             var->input->cell_num_2[i][j] = node;

@@ -110,7 +110,7 @@ struct table_position {
 };
 table_position current;
 
-void raise_error(int code, const std::string& file, const std::string& name = std::string(),
+void report_table_error(int code, const std::string& file, const std::string& name = std::string(),
                  int num1 = 0, int num2 = 0) {
     report_error(code, name, file, num1, num2);
 }
@@ -435,7 +435,7 @@ void read_index_map(gFILE& file, const std::string& name, double* north, double*
         int code = (h.rows != nrows && h.cols != ncols) ? ERR_MAP_ROWS_COLS
                    : (h.rows != nrows)                  ? ERR_MAP_ROWS
                                                         : ERR_MAP_COLS;
-        raise_error(code, name);
+        report_table_error(code, name);
         return;
     }
     std::vector<int> num(static_cast<size_t>(std::max(maxid, 0)) + 1, 0);
@@ -447,14 +447,14 @@ void read_index_map(gFILE& file, const std::string& name, double* north, double*
                 int v = 0;
                 int got = in.next(v, bad);
                 if (got == 0) {
-                    raise_error(ERR_UNEXPECTED_EOF, name);
+                    report_table_error(ERR_UNEXPECTED_EOF, name);
                     return;
                 }
                 if (got < 0) {
                     msg = format(input_msg::kMapNotInteger, bad.c_str(), r, c, name.c_str());
                 } else if (mask[r][c] != 0) {
                     if (v > maxid) {
-                        raise_error(ERR_INDEX_ID_LIMIT, name, std::string(), r, c);
+                        report_table_error(ERR_INDEX_ID_LIMIT, name, std::string(), r, c);
                         return;
                     }
                     if (v < 1) msg = format(input_msg::kTableIdBelowOne, r, c, name.c_str(), v);
@@ -490,7 +490,7 @@ int ReadTimeSeriesMasterTable(const std::string& file) {
     gsTimeSeriesRead = 1;
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
-        raise_error(ERR_MTABLE_OPEN, file);
+        report_table_error(ERR_MTABLE_OPEN, file);
         return 0;
     }
     std::string index_file;
@@ -528,7 +528,7 @@ int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
     if (gsTimeSeriesRead == 0) ReadTimeSeriesMasterTable(file);
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
-        raise_error(ERR_MTABLE_OPEN, file);
+        report_table_error(ERR_MTABLE_OPEN, file);
         return 0;
     }
     std::string index_file;
@@ -542,7 +542,7 @@ int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
         if (errptr.stop == 0) {
             std::string keyword;
             NameFromCard(code, keyword);
-            raise_error(ERR_MTABLE_EMPTY, std::string(), keyword);
+            report_table_error(ERR_MTABLE_EMPTY, std::string(), keyword);
         }
         fp.close();
         return 0;
@@ -586,7 +586,7 @@ int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
     } else {
         gFILE map;
         if (!map.open(index_file.c_str(), "r")) {
-            raise_error(ERR_INDEX_FILE_OPEN, index_file);
+            report_table_error(ERR_INDEX_FILE_OPEN, index_file);
             release();
             return 0;
         }
@@ -647,7 +647,7 @@ void do_mtable_check(int& flag, int code, const std::string& file, int talf_inpu
 void SetupMTableFlags(const std::string& file, master_table_flags* flags, int talf_input,
                       int talf_input_id, const std::string& talf_input_file, int quiet) {
     if (!opens(file)) {
-        raise_error(ERR_MTABLE_OPEN, file);
+        report_table_error(ERR_MTABLE_OPEN, file);
         return;
     }
     if (quiet != 1) print(input_msg::kTableCheckHead);

@@ -59,7 +59,7 @@ bool grid_size_differs(main_var_struct* var, double dx, double dy) {
         print(format(input_msg::kGridSizeDimension, side, size));
         print(input_msg::kGridSizeCheck);
     }
-    errptr.code = ERR_STOP;
+    raise_error(ERR_STOP);
     main_err(&errptr);
     return true;
 }
@@ -172,8 +172,7 @@ void Read_Elevation_Map(main_var_struct* var) {
         var->outlet_cell = var->mask[var->outrow][var->outcol];
 
     if (var->outlet_cell == 0 && var->input->chan_explic == 0) {
-        print(input_msg::kOutletOutside);
-        errptr.code = ERR_STOP;
+        raise_error(ERR_STOP, std::string(input_msg::kOutletOutside));
         main_err(&errptr);
         return;
     }

@@ -29,8 +29,7 @@ static_assert(sizeof kEvapHeader - 1 == 136 && sizeof kEvapLayers - 1 == 27);
 bool fail(int code, const std::string& name, const std::string& file) {
     errptr.name = name;
     errptr.file = file;
-    errptr.code = code;
-    errptr.stop = 1;
+    raise_error(code);
     return false;
 }
 
@@ -118,9 +117,8 @@ bool open_soil_group(main_var_struct* var) {
         GetSoilFileNameFromMappingTable(var->input->mapping_table_file,
                                         var->options->richards_c_option, name);
         if (name.size() >= sizeof var->input->soil_type_map_file) {
-            std::printf(input_msg::kSoilMapNameTooLong, var->input->mapping_table_file,
+            raise_error(ERR_STOP, input_msg::kSoilMapNameTooLong, var->input->mapping_table_file,
                         sizeof var->input->soil_type_map_file - 1, name.c_str());
-            raise_stop();
             return false;
         }
         std::memcpy(var->input->soil_type_map_file, name.c_str(), name.size() + 1);

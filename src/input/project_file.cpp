@@ -101,17 +101,15 @@ void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
     // about line ends that a text file would need.
     struct stat st {};
     if (fstat(fileno(file.get_fp()), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::printf(input_msg::kProjectIsFolder, path.c_str());
         file.close();
-        raise_stop();
+        raise_error(ERR_STOP, input_msg::kProjectIsFolder, path.c_str());
         main_err(&errptr);
         return;
     }
     if (daGetLine(line, file) == 0 || line.cut || !is_header(line.text)) {
         std::fflush(stdout);
-        std::fputs(input_msg::kProjectBadHeader, stderr);
         file.close();
-        raise_stop();
+        raise_error(ERR_STOP, err_outlet::error_stream, "%s", input_msg::kProjectBadHeader);
         main_err(&errptr);
         return;
     }
@@ -125,8 +123,7 @@ void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
     while (daGetLine(line, file) != 0) {
         ++number;
         if (line.cut) {
-            std::printf(input_msg::kProjectLineTooLong, number, path.c_str(), DA_LINE_SIZE - 1);
-            raise_stop();
+            raise_error(ERR_STOP, input_msg::kProjectLineTooLong, number, path.c_str(), DA_LINE_SIZE - 1);
             break;
         }
         int code = dqGetDUNVELCommand(line, toolbox_mode);

@@ -400,14 +400,12 @@ void copy_plot_window(main_var_struct* var) {
 
 void main_copy_options(main_var_struct* var) {
     if (var->job->read_failed) {
-        errptr.code = ERR_PROJECT_NOT_FOUND;
-        errptr.stop = 1;
+        raise_error(ERR_PROJECT_NOT_FOUND);
         return;
     }
     copy_early(var);
     if (var->job->map_type == 4) {
-        errptr.code = ERR_TALF_NOT_BUILT;
-        errptr.stop = 1;
+        raise_error(ERR_TALF_NOT_BUILT);
         return;
     }
     copy_mapping_tables(var);

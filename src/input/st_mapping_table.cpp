@@ -61,7 +61,7 @@ bool next_line(gFILE& file, da_line& line) {
     return true;
 }
 
-void raise_error(int code, const std::string& file, const std::string& name = std::string()) {
+void report_table_error(int code, const std::string& file, const std::string& name = std::string()) {
     report_error(code, name, file);
 }
 
@@ -119,7 +119,7 @@ int read_st_table(const std::string& file, int code, const bool* wanted, int nli
                   int* nodes, Fill fill) {
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
-        raise_error(ERR_MTABLE_OPEN, file);
+        report_table_error(ERR_MTABLE_OPEN, file);
         return 0;
     }
     std::string index_file;
@@ -129,7 +129,7 @@ int read_st_table(const std::string& file, int code, const bool* wanted, int nli
         if (errptr.stop == 0) {
             std::string keyword;
             StNameFromCard(code, keyword);
-            raise_error(ERR_MTABLE_EMPTY, std::string(), keyword);
+            report_table_error(ERR_MTABLE_EMPTY, std::string(), keyword);
         }
         fp.close();
         return 0;
@@ -176,7 +176,7 @@ int read_st_table(const std::string& file, int code, const bool* wanted, int nli
     if (got < 0) {
         static constexpr int codes[] = {ERR_STREAM_MAP_OPEN, ERR_STREAM_MAP_HEADER,
                                         ERR_STREAM_MAP_SIZE, ERR_STREAM_MAP_DATA};
-        raise_error(codes[-got - 1], index_file);
+        report_table_error(codes[-got - 1], index_file);
         release();
         return 0;
     }
@@ -385,7 +385,7 @@ void check_st_mtable(int& flag, gFILE& file, int code, const std::string& label,
 void StSetupMTableFlags(const std::string& file, st_master_table_flags* flags, int quiet) {
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
-        raise_error(ERR_MTABLE_OPEN, file);
+        report_table_error(ERR_MTABLE_OPEN, file);
         return;
     }
     if (!quiet) print(input_msg::kStTableCheckHead);

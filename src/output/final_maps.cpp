@@ -33,8 +33,7 @@ constexpr const char* kSedimentSeparator =
 
 // Prints the open failure of a map the run cannot do without and reports the stop.
 void stop_for(const char* text, const std::string& name) {
-    std::printf(text, name.c_str());
-    raise_stop();
+    raise_error(ERR_STOP, text, name.c_str());
     main_err(&errptr);
 }
 

@@ -119,9 +119,8 @@ constexpr int kOpenOrder[kNumStandardMaps] = {0, 1, 2, 12, 13, 3, 4, 5, 6, 7, 8,
 // Records an output file that cannot be opened; the driver reports it after the step, so
 // with several failures the last name is the one reported.
 void output_open_failed(const std::string& file_name) {
-    errptr.code = ERR_OUTPUT_OPEN;
-    errptr.stop = 1;
     errptr.file = file_name;
+    raise_error(ERR_OUTPUT_OPEN);
 }
 
 template <typename T> void put_binary(FILE* fp, T value) {
@@ -238,9 +237,8 @@ bool dataset_files_distinct(main_var_struct* var) {
     for (size_t a = 0; a < files.size(); ++a)
         for (size_t b = a + 1; b < files.size(); ++b)
             if (files[a].first == files[b].first) {
-                std::printf(output_msg::kMapDatasetsShareFile, files[a].second, files[b].second,
+                raise_error(ERR_STOP, output_msg::kMapDatasetsShareFile, files[a].second, files[b].second,
                             files[a].first.c_str());
-                raise_stop();
                 return false;
             }
     return true;
@@ -252,8 +250,7 @@ void main_mapwrite_startfiles(main_var_struct* var) {
     // The concentration map shows constituent 1: a run without one would write nothing.
     if (var->input->ov_con_trans != 0 && var->options->ov_con_map != 0 &&
         var->quality->num_constituents < 1) {
-        std::fputs(output_msg::kConMapWithoutConstituent, stdout);
-        raise_stop();
+        raise_error(ERR_STOP, "%s", output_msg::kConMapWithoutConstituent);
         return;
     }
     if (!dataset_files_distinct(var)) return;
@@ -294,11 +291,9 @@ void main_talf_firstopen(main_var_struct* var) {
             talf_CreateDatasetGroup(var->input->talf_input_file, "stream");
     var->output->talf_opened = 1;
     if (var->output->talf_grid_group < 0) {
-        errptr.code = ERR_TALF_GRID_GROUP;
-        errptr.stop = 1;
+        raise_error(ERR_TALF_GRID_GROUP);
     } else if (var->output->talf_stream_group < 0) {
-        errptr.code = ERR_TALF_STREAM_GROUP;
-        errptr.stop = 1;
+        raise_error(ERR_TALF_STREAM_GROUP);
     }
 }
 
@@ -306,8 +301,7 @@ void Mapwrite_OpenTALFGrid(int objid, const std::string& name, int* talf_handle,
                            main_var_struct* var) {
     *talf_handle = talf_CreateDataset(var->output->talf_grid_group, objid, name);
     if (*talf_handle < 0) {
-        errptr.code = ERR_TALF_MAP_CREATE;
-        errptr.stop = 1;
+        raise_error(ERR_TALF_MAP_CREATE);
     }
 }
 
@@ -386,8 +380,7 @@ void output_2dg_dataset::write_ts(double time) {
         const std::string path = grid_file_name();
         std::printf(output_msg::kOpeningFile, path.c_str());
         if (!file.open(path, "w")) {
-            std::printf(output_msg::kCantOpenMap, path.c_str());
-            raise_stop();
+            raise_error(ERR_STOP, output_msg::kCantOpenMap, path.c_str());
             main_err(&errptr);
             return;
         }

@@ -282,8 +282,10 @@ bool write_grid_files(main_var_struct* var) {
         std::printf(output_msg::kOpeningFile, name.c_str());
         gFILE file;
         if (!file.open(name, "w")) {
-            if (row.open_failure != nullptr) std::printf(row.open_failure, name.c_str());
-            raise_stop();
+            if (row.open_failure != nullptr)
+                raise_error(ERR_STOP, row.open_failure, name.c_str());
+            else
+                raise_error(ERR_STOP);
             main_err(&errptr);
             return false;
         }

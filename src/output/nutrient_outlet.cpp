@@ -18,8 +18,7 @@ bool open_out(gFILE& fp, const std::string& name, const char* role) {
     if (fp.open(name, "w")) return true;
     errptr.name = role;
     errptr.file = name;
-    errptr.code = ERR_OPEN_FILE;
-    errptr.stop = 1;
+    raise_error(ERR_OPEN_FILE);
     return false;
 }
 

@@ -109,6 +109,7 @@ int main_check_output_cards(main_var_struct* var) {
         std::printf(output_msg::kCardRefused, n.card, n.process_name);
         ++refused;
     }
-    if (refused > 0) raise_stop();
+    // Each refused card wrote its own line.
+    if (refused > 0) raise_error(ERR_STOP);
     return refused;
 }

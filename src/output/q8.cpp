@@ -184,8 +184,7 @@ int q8FluxInit(q8_data_struct* data, const q8_options* options, int** mask, int 
     if (!read_segment_list(*data, options->q8_nodes_to_segs_file, links, nx, have_list, bad))
         return -1;
     if (bad) {
-        errptr.code = ERR_Q8_BAD_SEGMENT;
-        errptr.stop = 1;
+        raise_error(ERR_Q8_BAD_SEGMENT);
         return -1;
     }
     if (!have_map && !have_list) {
@@ -193,9 +192,8 @@ int q8FluxInit(q8_data_struct* data, const q8_options* options, int** mask, int 
         return 0;
     }
     if (!data->flux_fp.open(options->q8_segment_fluxes_file, "w")) {
-        errptr.code = ERR_Q8_FLUX_FILE_OPEN;
         errptr.file = options->q8_segment_fluxes_file;
-        errptr.stop = 1;
+        raise_error(ERR_Q8_FLUX_FILE_OPEN);
         return -1;
     }
     list_edge_faces(*data, mask, rows, cols);

@@ -266,8 +266,7 @@ void run_lakes(const main_var_struct* var, const report_out& out) {
 bool write_bed_elevations(main_var_struct* var) {
     gFILE& fp = var->output->new_bed_elev_fp;
     if (!fp.open(output_msg::kNewBedFile, "w")) {
-        std::printf(output_msg::kNewBedOpenFailed, output_msg::kNewBedFile);
-        errptr.code = ERR_STOP;
+        raise_error(ERR_STOP, output_msg::kNewBedOpenFailed, output_msg::kNewBedFile);
         main_err(&errptr);
         return false;
     }

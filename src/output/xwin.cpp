@@ -1,5 +1,6 @@
 #include "output/xwin.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -233,10 +234,10 @@ void free_palette(Display* d, GC* gcs, int n) {
     }
 }
 
-// Stops the run after the set-up printed its own message (code 4000; the driver reports it
-// right after the row).
-bool stop_setup() {
-    raise_stop();
+// Stops the run with the set-up's message (code 4000; the driver reports it right after the
+// row).
+bool stop_setup(const std::string& text, err_outlet where = err_outlet::screen) {
+    raise_error(ERR_STOP, text, where);
     return false;
 }
 
@@ -244,8 +245,10 @@ bool stop_setup() {
 bool open_window(plot_window* w) {
     Display* d = XOpenDisplay(nullptr);
     if (d == nullptr) {
-        std::perror(output_msg::kNoDisplay);
-        return stop_setup();
+        // The system's reason follows the text, as perror writes it.
+        const int reason = errno;
+        return stop_setup(err_format("%s: %s\n", output_msg::kNoDisplay, std::strerror(reason)),
+                          err_outlet::error_stream);
     }
     w->theDisplay = d;
     const int screen = DefaultScreen(d);
@@ -275,8 +278,7 @@ bool open_window(plot_window* w) {
     // the process.
     w->font = XLoadQueryFont(d, kFontName);
     if (w->font == nullptr) {
-        std::fputs(output_msg::kNoFont, stdout);
-        return stop_setup();
+        return stop_setup(output_msg::kNoFont);
     }
     XSetFont(d, w->gengc[10], w->font->fid);
     return true;

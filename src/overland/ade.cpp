@@ -1241,9 +1241,9 @@ void prepare_state(main_var_struct* var, ade_state& st, double dt) {
     }
 }
 
-// Stops the run after a message the caller printed.
-double fatal() {
-    errptr.code = ERR_STOP;
+// Stops the run with `text` (empty when the step that failed wrote its own lines).
+double fatal(const std::string& text = std::string()) {
+    raise_error(ERR_STOP, text);
     main_err(&errptr);
     return -1.0;
 }
@@ -1260,16 +1260,14 @@ bool entry_check(main_var_struct* var) {
     const double dx2 = var->gridsize * var->gridsize;
     for (int i = first; i <= n; ++i) {
         if (std::isnan(var->ov->h[i])) {
-            std::printf(overland_msg::kAdeEntryNaN, static_cast<long>(i));
-            std::fputs(overland_msg::kAdeProgramStopped, stdout);
-            fatal();
+            fatal(err_format(overland_msg::kAdeEntryNaN, static_cast<long>(i)) +
+                  overland_msg::kAdeProgramStopped);
             return false;
         }
         if (var->ov->h[i] < 0.0) {
             std::printf(overland_msg::kAdeEntryNegative, static_cast<long>(i));
             if (var->ov->h[i] < -1e-5) {
-                std::fputs(overland_msg::kAdeProgramStopped, stdout);
-                fatal();
+                fatal(overland_msg::kAdeProgramStopped);
                 return false;
             }
             var->ov->ov_cleanup_error -= var->ov->h[i] * dx2;

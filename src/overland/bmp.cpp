@@ -30,9 +30,9 @@ constexpr double kSoilPorosity = 0.45;
 constexpr double kDrainExponent = 3.0 / 0.7 + 2.0;
 
 void raise_code(int code, const std::string& file, const std::string& name = std::string()) {
-    errptr.code = code;
     errptr.file = file;
     errptr.name = name;
+    raise_error(code);
     main_err(&errptr);
 }
 
@@ -139,7 +139,7 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
     i2_alloc(&idx, nrows, ncols, "Index File Data");
     if (ids == nullptr || data == nullptr || idx == nullptr) {
         release();
-        raise_stop();
+        raise_error(ERR_STOP);
         return 0;
     }
     int maxid = 0;

@@ -36,8 +36,8 @@ constexpr double kManningPower = 1.666667;
 constexpr size_t kIdWidth = 6; // characters of the ID field of a table row
 
 void raise_code(int code, const std::string& file = std::string()) {
-    errptr.code = code;
     errptr.file = file;
+    raise_error(code);
     main_err(&errptr);
 }
 
@@ -355,7 +355,7 @@ void Read_OV_Boundary(main_var_struct* var) {
     var->ov->boundary_val.alloc(n, "boundary_val");
     var->ov->boundary_type.alloc(n, "boundary_type");
     if (!var->ov->boundary_temp || !var->ov->boundary_val || !var->ov->boundary_type) {
-        raise_stop();
+        raise_error(ERR_STOP);
         return;
     }
 

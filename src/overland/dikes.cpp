@@ -232,9 +232,10 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
     if (daGetWholeLine(line, file)) first = first_word(line.text, end);
     const std::string card = "lowspot";
     if (first.size() > card.size() || card.compare(0, first.size(), first) != 0) {
-        std::fprintf(stderr, overland_msg::kLowspotNotLowspot[0], name.c_str());
-        std::fputs(overland_msg::kLowspotNotLowspot[1], stderr);
-        raise_stop();
+        raise_error(ERR_STOP,
+                    err_format(overland_msg::kLowspotNotLowspot[0], name.c_str()) +
+                        overland_msg::kLowspotNotLowspot[1],
+                    err_outlet::error_stream);
         return 0;
     }
 
@@ -242,9 +243,10 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
     while (daGetWholeLine(line, file))
         if (dqGetCard(line.text) == 0) ++n;
     if (n == 0) {
+        std::string text;
         for (const char* m : overland_msg::kLowspotNoSpots)
-            std::fputs(m, stderr);
-        raise_stop();
+            text += m;
+        raise_error(ERR_STOP, text, err_outlet::error_stream);
         return 0;
     }
 
@@ -270,8 +272,7 @@ void Read_Dikes(main_var_struct* var) {
     if (!var->options->dike_map) return;
     gFILE& map = var->ov->dike_map_fp;
     if (!map && !map.open(var->options->dike_map_file, "r")) {
-        std::printf(overland_msg::kDikeCantOpen, var->options->dike_map_file);
-        raise_stop();
+        raise_error(ERR_STOP, overland_msg::kDikeCantOpen, var->options->dike_map_file);
         return;
     }
     var->ov->dike_mask.reset();
@@ -289,8 +290,7 @@ void Read_Dikes(main_var_struct* var) {
 
     gFILE& spots = var->ov->lowspot_file_fp;
     if (!spots && !spots.open(var->options->lowspot_file, "r")) {
-        std::printf(overland_msg::kDikeCantOpen, var->options->lowspot_file);
-        raise_stop();
+        raise_error(ERR_STOP, overland_msg::kDikeCantOpen, var->options->lowspot_file);
         return;
     }
     var->ov->num_lowspots = 0;

@@ -32,9 +32,18 @@ constexpr double kTinyRise = 1e-10;
 // really been drained (below it, the excess is the round-off of the schemes' limits).
 constexpr double kDrainTol = 1e-9;
 
-void stop_run() {
-    errptr.code = ERR_STOP;
+// Stops the run with the reader's text, reported at once.
+void stop_run(const std::string& text, err_outlet where = err_outlet::screen) {
+    raise_error(ERR_STOP, text, where);
     main_err(&errptr);
+}
+
+// The pieces of a text, one after the other.
+template <std::size_t N> std::string joined(const char* const (&pieces)[N]) {
+    std::string text;
+    for (const char* m : pieces)
+        text += m;
+    return text;
 }
 
 // The first word of `text`, lower-cased.
@@ -123,9 +132,7 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
     if (daGetWholeLine(line, file)) first = first_word_lower(line.text);
     const std::string header = kHeaderWord;
     if (first.size() > header.size() || header.compare(0, first.size(), first) != 0) {
-        for (const char* m : overland_msg::kLakeBadHeader)
-            std::fputs(m, stderr);
-        stop_run();
+        stop_run(joined(overland_msg::kLakeBadHeader), err_outlet::error_stream);
         return 0;
     }
     int cards = 0, line_no = 1;
@@ -142,9 +149,9 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
         daReadDouble(rest, &elev);
         daReadDouble(rest, &volume);
         if (number < 1 || number > count) {
-            std::fprintf(stderr, overland_msg::kLakeBadNumber, line_no, name, number, count);
-            std::fputs(overland_msg::kLakeTerminated, stderr);
-            stop_run();
+            stop_run(err_format(overland_msg::kLakeBadNumber, line_no, name, number, count) +
+                         overland_msg::kLakeTerminated,
+                     err_outlet::error_stream);
             return 0;
         }
         lakes[number].wse = elev;
@@ -152,17 +159,14 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
         std::printf(overland_msg::kLakeCard, cards, elev, volume);
     }
     if (cards == 0) {
-        for (const char* m : overland_msg::kLakeNoCards)
-            std::fputs(m, stderr);
-        std::fputs(overland_msg::kLakeTerminated, stderr);
-        stop_run();
+        stop_run(joined(overland_msg::kLakeNoCards) + overland_msg::kLakeTerminated, err_outlet::error_stream);
         return 0;
     }
     if (cards != count) {
-        std::fputs(overland_msg::kLakeWrongCount[0], stderr);
-        std::fprintf(stderr, overland_msg::kLakeWrongCount[1], count, cards);
-        std::fputs(overland_msg::kLakeTerminated, stderr);
-        stop_run();
+        stop_run(overland_msg::kLakeWrongCount[0] +
+                     err_format(overland_msg::kLakeWrongCount[1], count, cards) +
+                     overland_msg::kLakeTerminated,
+                 err_outlet::error_stream);
         return 0;
     }
     return 1;
@@ -179,8 +183,7 @@ void Read_Overland_Lakes(main_var_struct* var) {
 
     gFILE& map = var->input->overland_lake_map_fp;
     if (!map && !map.open(var->options->overland_lake_map_file, "r")) {
-        std::printf(overland_msg::kLakeCantOpen, var->options->overland_lake_map_file);
-        stop_run();
+        stop_run(err_format(overland_msg::kLakeCantOpen, var->options->overland_lake_map_file));
         return;
     }
     if (!var->ov->oland_lake_mask) var->ov->oland_lake_mask.alloc(n, "oland_lake_mask");
@@ -199,8 +202,8 @@ void Read_Overland_Lakes(main_var_struct* var) {
     // A lake number sizes the lake records: one beyond the cell count can only be a typing
     // error, and would ask for a table far larger than the grid.
     if (largest > n) {
-        std::printf(overland_msg::kLakeNumberTooLarge, largest, var->options->overland_lake_map_file, n);
-        stop_run();
+        stop_run(err_format(overland_msg::kLakeNumberTooLarge, largest,
+                            var->options->overland_lake_map_file, n));
         return;
     }
     var->ov->num_oland_lakes = largest;
@@ -209,8 +212,7 @@ void Read_Overland_Lakes(main_var_struct* var) {
 
     gFILE& file = var->input->overland_lake_file_fp;
     if (!file && !file.open(var->options->overland_lake_file, "r")) {
-        std::printf(overland_msg::kLakeCantOpen, var->options->overland_lake_file);
-        stop_run();
+        stop_run(err_format(overland_msg::kLakeCantOpen, var->options->overland_lake_file));
         return;
     }
     const int ok =
@@ -228,10 +230,9 @@ void Read_Overland_Lakes(main_var_struct* var) {
         const int k = var->ov->oland_lake_mask[i];
         if (k <= 0) continue;
         if (var->elev[i] > lakes[k].wse) {
-            std::printf(overland_msg::kLakeCellAbove[0], k);
-            std::printf(overland_msg::kLakeCellAbove[1], lakes[k].init_wse);
-            std::fputs(overland_msg::kLakeCellAbove[2], stdout);
-            stop_run();
+            stop_run(err_format(overland_msg::kLakeCellAbove[0], k) +
+                     err_format(overland_msg::kLakeCellAbove[1], lakes[k].init_wse) +
+                     overland_msg::kLakeCellAbove[2]);
             return;
         }
         lakes[k].cell_count += 1;
@@ -306,9 +307,8 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
                 if (lake_new[i] == k && !leaves(i)) v_new += (target - elev[i]) * dx2;
             const double released = v_old - v_new;
             if (-dV - released > kDrainTol * std::max({std::fabs(dV), L.volume, dx2})) {
-                std::printf(overland_msg::kLakeDrainedBelow[0], k);
-                std::fputs(overland_msg::kLakeDrainedBelow[1], stdout);
-                stop_run();
+                stop_run(err_format(overland_msg::kLakeDrainedBelow[0], k) +
+                         overland_msg::kLakeDrainedBelow[1]);
                 return false;
             }
             for (int i = 1; i <= n; ++i)
@@ -435,9 +435,8 @@ bool olake_extent(int** /*mask*/, double dx, double* elev, double* h, int* above
             while (idx <= count && e - elev[w.cell[static_cast<size_t>(idx)]] < kLevelTol)
                 ++idx, ++c;
             if (N - c <= 0) {
-                std::printf(overland_msg::kLakeNotEnoughVolume[0], k);
-                std::fputs(overland_msg::kLakeNotEnoughVolume[1], stdout);
-                stop_run();
+                stop_run(err_format(overland_msg::kLakeNotEnoughVolume[0], k) +
+                         overland_msg::kLakeNotEnoughVolume[1]);
                 return false;
             }
             if (idx > count) {

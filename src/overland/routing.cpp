@@ -210,8 +210,7 @@ bool scan_presence(main_var_struct* var, const char* nan_message) {
     var->ov->ov_water_present = p.water;
     var->ov->ov_flow_present = p.flow;
     if (p.nan_cell == 0) return true;
-    std::printf(nan_message, p.nan_cell);
-    errptr.code = ERR_STOP;
+    raise_error(ERR_STOP, nan_message, p.nan_cell);
     main_err(&errptr);
     return false;
 }

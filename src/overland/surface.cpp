@@ -35,7 +35,7 @@ void startup_line(main_var_struct* var, const std::string& text) {
 
 // Stops the run after the message the caller printed.
 void stop_run() {
-    errptr.code = ERR_STOP;
+    raise_error(ERR_STOP);
     main_err(&errptr);
 }
 

@@ -28,14 +28,14 @@ constexpr int kMaxWetlandId = 300;
 
 // Raises a code of the message table and reports it.
 void raise_code(int code) {
-    errptr.code = code;
+    raise_error(code);
     main_err(&errptr);
 }
 
 // Prints a message of this reader and stops the run.
 void stop_with(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
-    raise_code(ERR_STOP);
+    raise_error(ERR_STOP, text);
+    main_err(&errptr);
 }
 
 // One table row converted to the record's units: depths in mm to m, conductivities in m per

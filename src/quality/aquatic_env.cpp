@@ -136,8 +136,7 @@ int ntraq_Read_ids(gFILE& file, nutr_aqenv* aqenv) {
         }
         if (id < 1) {
             // The record would have no slot to go to.
-            std::printf(quality_msg::kAqEnvBadId, id, line_number(file), aqenv->file);
-            raise_stop();
+            raise_error(ERR_STOP, quality_msg::kAqEnvBadId, id, line_number(file), aqenv->file);
             return 0;
         }
         if (!read_line(file, line)) break;

@@ -205,8 +205,7 @@ void Setup_Channel_Contaminants(main_var_struct* var) {
     channel_state& ch = *var->chan;
     make_arrays(var);
     if (!ch.con_output_fp && !ch.con_output_fp.open(ch.chan_con_output_file, "w")) {
-        std::printf(quality_msg::kChanConOutputOpen, ch.chan_con_output_file);
-        raise_stop();
+        raise_error(ERR_STOP, quality_msg::kChanConOutputOpen, ch.chan_con_output_file);
         main_err(&errptr);
         return;
     }

@@ -326,8 +326,7 @@ bool generic_chan_transporter(main_var_struct* var, int i, double dt, chan_trans
             if (stats) ++stats->rejected;
             h /= 2.0;
             if (h < kShortestStep) {
-                std::fputs(quality_msg::kChanConStepSmall, stdout);
-                raise_stop();
+                raise_error(ERR_STOP, "%s", quality_msg::kChanConStepSmall);
                 if (stats) stats->passes += passes;
                 return false;
             }

@@ -79,8 +79,7 @@ void Setup_Channel_Sediment(main_var_struct* var) {
     channel_state& ch = *var->chan;
     // The sand capacity needs a grain: without one every node's capacity is not a number.
     if (!(var->quality->sand_size > 0.0)) {
-        std::printf(quality_msg::kSandSizeMissing, var->quality->sand_size);
-        raise_stop();
+        raise_error(ERR_STOP, quality_msg::kSandSizeMissing, var->quality->sand_size);
         return;
     }
     alloc_node_arrays(var);

@@ -367,8 +367,7 @@ void con_check_cards(main_var_struct* var) {
     else if (o.sediment_contam && !(o.soil_con_trans && in.sed_flags.soil_erosion && overland))
         refused = quality_msg::kSedContamNeeds;
     if (refused == nullptr) return;
-    std::fputs(refused, stdout);
-    raise_stop();
+    raise_error(ERR_STOP, "%s", refused);
 }
 
 void con_soil_setup(main_var_struct* var) {
@@ -413,8 +412,7 @@ void Read_Overland_Contaminants(main_var_struct* var) {
     if (o.ov_point_source && !var->super_quiet) std::fputs(quality_msg::kNoPointSourceFile, stdout);
     // The exchange with the channels and the lake faces use the channel constituent arrays.
     if (var->input->chan_explic && !var->input->chan_con_trans) {
-        std::fputs(quality_msg::kOvConNeedsChanCon, stdout);
-        raise_stop();
+        raise_error(ERR_STOP, "%s", quality_msg::kOvConNeedsChanCon);
         return;
     }
 
@@ -442,8 +440,7 @@ void Read_Overland_Contaminants(main_var_struct* var) {
     if (o.contam_map) {
         // The map replaces the first contaminant's load: without one it has nowhere to go.
         if (var->ov->num_contaminants < 1) {
-            std::fputs(quality_msg::kContamMapWithoutContaminant, stdout);
-            raise_stop();
+            raise_error(ERR_STOP, "%s", quality_msg::kContamMapWithoutContaminant);
             return;
         }
         if (!var->super_quiet) std::printf(quality_msg::kContamMapScreen, o.contam_map_file);

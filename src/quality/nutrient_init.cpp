@@ -310,8 +310,7 @@ void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxno
             const char* fault = rc == -2   ? "no STREAM_MAP header"
                                 : rc == -3 ? "link count differs from the network"
                                            : "a value does not read as a number";
-            std::printf(quality_msg::kNtrStMapBad, file, fault);
-            raise_stop();
+            raise_error(ERR_STOP, quality_msg::kNtrStMapBad, file, fault);
             return;
         }
         std::printf(quality_msg::kNtrStMap, name);

@@ -65,8 +65,7 @@ void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
 
 bool sed_con_switch_on(main_var_struct* var) {
     if (var->options->sediment_contam) {
-        std::printf(quality_msg::kSedContamSchemeTwo, var->options->soil_erosion);
-        raise_stop();
+        raise_error(ERR_STOP, quality_msg::kSedContamSchemeTwo, var->options->soil_erosion);
         return false;
     }
     input_state& in = *var->input;

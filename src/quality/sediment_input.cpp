@@ -40,10 +40,9 @@ void announce(main_var_struct* var, const char* text) {
 // Opens one file of the opening table; false (code 4 naming `role`) when it cannot.
 bool open_sed_file(gFILE& f, const char* name, const char* mode, const char* role) {
     if (f.open(name, mode)) return true;
-    errptr.code = ERR_OPEN_FILE;
     errptr.name = role;
     errptr.file = name;
-    errptr.stop = 1;
+    raise_error(ERR_OPEN_FILE);
     return false;
 }
 

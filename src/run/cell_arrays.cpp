@@ -30,15 +30,14 @@ bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& co
     if (fp != nullptr) (void)std::fscanf(fp, "%d", &count);
     const std::string& name = file.get_file_name();
     if (count < 0) {
-        std::printf(run_msg::kNegativeCount, role, name.c_str(), count);
+        raise_error(ERR_STOP, run_msg::kNegativeCount, role, name.c_str(), count);
         count = 0;
-        raise_stop();
         return false;
     }
     if (count > LOCATION_VALUES_MAX) {
-        std::printf(run_msg::kTooManyLocations, role, name.c_str(), count, LOCATION_VALUES_MAX);
+        raise_error(ERR_STOP, run_msg::kTooManyLocations, role, name.c_str(), count,
+                    LOCATION_VALUES_MAX);
         count = 0;
-        raise_stop();
         return false;
     }
     rows.alloc_once(count, row_name);
@@ -49,9 +48,8 @@ bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& co
         // A short file leaves the remaining locations at 0.
         if (std::fscanf(fp, "%d %d \n", &r, &c) != 2) break;
         if (r < 1 || r > var->grid_rows || c < 1 || c > var->grid_cols) {
-            std::printf(run_msg::kLocationOutside, i, role, name.c_str(), i + 1, var->grid_rows,
+            raise_error(ERR_STOP, run_msg::kLocationOutside, i, role, name.c_str(), i + 1, var->grid_rows,
                         var->grid_cols, r, c);
-            raise_stop();
             return false;
         }
         rows[i] = r;

@@ -61,8 +61,7 @@ bool grid_size_usable(int rows, int cols, double cell) {
     } else {
         return true;
     }
-    errptr.code = ERR_STOP;
-    errptr.stop = 1;
+    raise_error(ERR_STOP);
     return false;
 }
 
@@ -213,8 +212,7 @@ void main_prjvarinit(main_var_struct* var) {
         var->dt = j.st_time_step < j.timestep ? j.st_time_step : j.timestep;
     }
     if (var->dt <= 0.001) {
-        errptr.code = ERR_TIMESTEP_ZERO;
-        errptr.stop = 1;
+        raise_error(ERR_TIMESTEP_ZERO);
         return;
     }
     var->base_dt = var->dt;
@@ -224,7 +222,7 @@ void main_prjvarinit(main_var_struct* var) {
 
     double hyd_freq = j.hyd_freq;
     if (!(hyd_freq > 0.0)) {
-        errptr.code = ERR_WARN_HYD_FREQ_DEFAULT;
+        raise_error(ERR_WARN_HYD_FREQ_DEFAULT);
         main_err(&errptr);
         hyd_freq = 60.0;
     }
@@ -246,8 +244,7 @@ void main_prjvarinit(main_var_struct* var) {
     var->outcol = j.outcol;
     var->outslope = j.outslope;
     if (var->outslope < 1e-9) {
-        errptr.code = ERR_OUTSLOPE;
-        errptr.stop = 1;
+        raise_error(ERR_OUTSLOPE);
         return;
     }
     var->gridsize = j.gridsize;
@@ -256,13 +253,11 @@ void main_prjvarinit(main_var_struct* var) {
     // Southern and western basins have negative coordinates: only a missing card, or a
     // position off the globe, stops a long-term run.
     if (var->long_term && (!j.latitude_given || !j.longitude_given)) {
-        errptr.code = ERR_LAT_LON_MISSING;
-        errptr.stop = 1;
+        raise_error(ERR_LAT_LON_MISSING);
         return;
     }
     if (var->long_term && !(std::fabs(j.latitude) <= 90.0 && std::fabs(j.longitude) <= 180.0)) {
-        std::printf(run_msg::kPositionOffGlobe, j.latitude, j.longitude);
-        raise_stop();
+        raise_error(ERR_STOP, run_msg::kPositionOffGlobe, j.latitude, j.longitude);
         return;
     }
     var->output->gmt = j.gmt;
@@ -270,8 +265,7 @@ void main_prjvarinit(main_var_struct* var) {
     var->output->qout_cfs = j.qout_cfs;
     var->quiet = j.quiet;
     if (var->long_term && !var->gmt_given) {
-        errptr.code = ERR_GMT_MISSING;
-        errptr.stop = 1;
+        raise_error(ERR_GMT_MISSING);
         return;
     }
     if (!grid_size_usable(var->rows, var->cols, var->gridsize)) return;

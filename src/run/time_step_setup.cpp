@@ -166,7 +166,7 @@ double main_run_start_time(const main_var_struct* var) {
 
 void main_time_step_setup(main_var_struct* var) {
     if (!set_start(var)) {
-        raise_stop();
+        raise_error(ERR_STOP);
         return;
     }
     var->balance->exfil_vol = var->balance->event_start_exfil_vol = var->balance->total_exfil_vol =
@@ -202,13 +202,11 @@ void main_time_step_setup(main_var_struct* var) {
     var->balance->mass_balance_due = 0;
 
     if (var->input->precip_unif && var->year == 0) {
-        std::fputs(run_msg::kNoStartDate, stdout);
-        raise_stop();
+        raise_error(ERR_STOP, "%s", run_msg::kNoStartDate);
         return;
     }
     if (var->input->precip_unif && var->forcing->nrpds < 1) {
-        std::printf(run_msg::kRainShorterThanStep, var->input->rain_duration, var->ov->clock.dt);
-        raise_stop();
+        raise_error(ERR_STOP, run_msg::kRainShorterThanStep, var->input->rain_duration, var->ov->clock.dt);
         return;
     }
 
@@ -228,9 +226,8 @@ int main_check_process_steps(main_var_struct* var) {
     // Rain periods and event starts fall on whole minutes.
     const bool dt_divides_minute = whole_multiple(60.0, dt);
     if (var->input->precip_file_given && !dt_divides_minute) {
-        errptr.code = ERR_TIMESTEP_NOT_DIVISOR;
         errptr.num1 = static_cast<int>(dt);
-        errptr.stop = 1;
+        raise_error(ERR_TIMESTEP_NOT_DIVISOR);
         return 0;
     }
     struct process_step {
@@ -252,12 +249,10 @@ int main_check_process_steps(main_var_struct* var) {
     for (const process_step& s : steps) {
         if (!s.on || whole_multiple(s.step, dt)) continue;
         if (!dt_divides_minute) {
-            errptr.code = ERR_TIMESTEP_NOT_DIVISOR;
             errptr.num1 = static_cast<int>(dt);
-            errptr.stop = 1;
+            raise_error(ERR_TIMESTEP_NOT_DIVISOR);
         } else {
-            std::printf(run_msg::kStepNotMultiple, s.card, s.step, dt);
-            raise_stop();
+            raise_error(ERR_STOP, run_msg::kStepNotMultiple, s.card, s.step, dt);
         }
         return 0;
     }

@@ -74,8 +74,7 @@ void scale(double* values, int n, double factor) {
 
 // Stops the run from inside the loop: the message is printed, main_err reports the stop.
 bool stop_now() {
-    errptr.code = ERR_STOP;
-    errptr.stop = 1;
+    raise_error(ERR_STOP);
     main_err(&errptr);
     return false;
 }
@@ -154,19 +153,19 @@ void main_tpx_init(main_var_struct* var) {
     if (var->options->moist_from_bruk == 1 &&
         !read_exchange_map(var, var->input->moist_from_bruk_file, var->soil->thi,
                            run_msg::kExchangeReadFailStart[kMoisture])) {
-        raise_stop();
+        raise_error(ERR_STOP);
         return;
     }
     if (var->options->rough_from_bruk == 1 &&
         !read_exchange_map(var, var->input->rough_from_bruk_file, var->ov->dist_rough,
                            run_msg::kExchangeReadFailStart[kRoughness])) {
-        raise_stop();
+        raise_error(ERR_STOP);
         return;
     }
     if (var->options->ksat_from_bruk == 1) {
         if (!read_exchange_map(var, var->input->ksat_from_bruk_file, var->soil->ks_map,
                                run_msg::kExchangeReadFailStart[kKsat])) {
-            raise_stop();
+            raise_error(ERR_STOP);
             return;
         }
         scale(var->soil->ks_map, var->num_cells, 1.0 / kCmPerHourPerMetrePerSecond);

@@ -43,11 +43,10 @@ void main_check_unbuilt_features(main_var_struct* var) {
         if (c.value != nullptr) {
             char named[64];
             std::snprintf(named, sizeof named, run_msg::kCardWithValue, c.card, c.value(*var));
-            std::printf(run_msg::kNotInThisBuild, named);
+            raise_error(ERR_STOP, run_msg::kNotInThisBuild, named);
         } else {
-            std::printf(run_msg::kNotInThisBuild, c.card);
+            raise_error(ERR_STOP, run_msg::kNotInThisBuild, c.card);
         }
-        raise_stop();
         return;
     }
 }

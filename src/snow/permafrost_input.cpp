@@ -41,8 +41,7 @@ bool screen(const main_var_struct* var) {
 
 // Stops the run after a message about line `line` of the block.
 int table_error(int line, const std::string& name, const char* why) {
-    std::printf(snow_msg::kPermaTableLine, line, name.c_str(), why);
-    raise_stop();
+    raise_error(ERR_STOP, snow_msg::kPermaTableLine, line, name.c_str(), why);
     return -1;
 }
 
@@ -138,8 +137,7 @@ bool open_node_file(gipl_node_file& f, const std::string& name, const char* miss
     f.fp = std::fopen(name.c_str(), "r");
     if (f.fp != nullptr) return true;
     std::puts(missing);
-    std::printf(snow_msg::kPermaNodeNoOpen, name.c_str());
-    raise_stop();
+    raise_error(ERR_STOP, snow_msg::kPermaNodeNoOpen, name.c_str());
     return false;
 }
 
@@ -211,9 +209,8 @@ int gipl_read_node_block(gipl_node_file& f, int t, int count, int per_line, doub
     }
     for (int k = 1; k <= count; ++k) {
         if (!read_line(f.fp, text)) {
-            std::printf(snow_msg::kPermaNodeLine, f.line + 1, f.name.c_str(),
+            raise_error(ERR_STOP, snow_msg::kPermaNodeLine, f.line + 1, f.name.c_str(),
                         "the file ends inside a block");
-            raise_stop();
             return -1;
         }
         ++f.line;
@@ -221,11 +218,10 @@ int gipl_read_node_block(gipl_node_file& f, int t, int count, int per_line, doub
         for (int v = 0; v < per_line; ++v) {
             double x = 0.0;
             if (!finite_word(l, &x)) {
-                std::printf(snow_msg::kPermaNodeLine, f.line, f.name.c_str(),
+                raise_error(ERR_STOP, snow_msg::kPermaNodeLine, f.line, f.name.c_str(),
                             per_line == 2 ? "a depth and a temperature are needed, each a "
                                             "finite number"
                                           : "a depth is needed, a finite number");
-                raise_stop();
                 return -1;
             }
             (v == 0 ? a : b)[t][k] = x;
@@ -257,8 +253,7 @@ bool gipl_check_type(const permalayered& p, int t, const std::string& table,
             file = init_file.empty() ? &table : &init_file;
         }
     if (why == nullptr) return true;
-    std::printf(snow_msg::kPermaTypeBad, t, file->c_str(), why);
-    raise_stop();
+    raise_error(ERR_STOP, snow_msg::kPermaTypeBad, t, file->c_str(), why);
     return false;
 }
 
@@ -352,8 +347,7 @@ void Read_Permafrost_Mask(main_var_struct* var) {
     soil_state& so = *var->soil;
     const char* name = var->options->gipl_file;
     if (!sn.permafrost_gipl_fp.open(name, "r")) {
-        std::printf(snow_msg::kPermaMaskNoOpen, name);
-        errptr.code = ERR_STOP;
+        raise_error(ERR_STOP, snow_msg::kPermaMaskNoOpen, name);
         main_err(&errptr);
         return;
     }
@@ -377,7 +371,7 @@ void Read_Permafrost_Soil(main_var_struct* var) {
     const std::string table = var->input->mapping_table_file;
     const int n = Read_permafrost_soil_data(var, table, &p, so.GIPL_soiltype);
     if (n < 1) {
-        if (errptr.code == ERR_NONE) errptr.code = ERR_STOP;
+        if (errptr.code == ERR_NONE) raise_error(ERR_STOP);
         main_err(&errptr);
         return;
     }
@@ -386,8 +380,7 @@ void Read_Permafrost_Soil(main_var_struct* var) {
         if (so.permaf_mask[i] <= 0) continue;
         const int t = so.GIPL_soiltype[i];
         if (t < 1 || t > n) {
-            std::printf(snow_msg::kPermaTypeUnknown, i, t, table.c_str());
-            raise_stop();
+            raise_error(ERR_STOP, snow_msg::kPermaTypeUnknown, i, t, table.c_str());
             return;
         }
     }
@@ -402,17 +395,15 @@ void Read_Permafrost_Soil(main_var_struct* var) {
                                  : p.depth_read[t] == 0 ? "the node-depth file " + depth_file_read
                                                         : std::string();
         if (!file.empty()) {
-            std::printf(snow_msg::kPermaTypeNoBlock, t, user, file.c_str());
-            raise_stop();
+            raise_error(ERR_STOP, snow_msg::kPermaTypeNoBlock, t, user, file.c_str());
             return;
         }
         if (!gipl_check_type(p, t, table, init_file_read, depth_file_read)) return;
     }
     const int D = p.max_nodes;
     if (static_cast<long long>(N) * (D + 1) > LOCATION_VALUES_MAX) {
-        std::printf(snow_msg::kPermaTableLine, 4, table.c_str(),
+        raise_error(ERR_STOP, snow_msg::kPermaTableLine, 4, table.c_str(),
                     "the declared counts are too large");
-        raise_stop();
         return;
     }
     so.perma_tem.alloc(N, D, "perma_tem");

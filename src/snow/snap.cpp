@@ -510,8 +510,7 @@ void SNAP(int mode, double P, double Ta, double RH, double u, double z1, double 
     snap_grains(s);
     snap_getwave(s, p2);
     if (s.full) {
-        std::printf(snow_msg::kSnapWavesFull, cell, kSnapMaxWaves);
-        raise_stop();
+        raise_error(ERR_STOP, snow_msg::kSnapWavesFull, cell, kSnapMaxWaves);
         return;
     }
     const double out = snap_shoveout(s);

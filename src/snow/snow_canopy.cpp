@@ -69,8 +69,10 @@ void Read_Snow_Canopy(main_var_struct* var) {
                               var->input->summary_fp, 0, nullptr)
             : -1;
     if (read == 1 || errptr.stop) return;
-    if (read < 0) std::fputs(snow_msg::kCanopyTableMissing, stdout);
-    raise_stop();
+    if (read < 0)
+        raise_error(ERR_STOP, "%s", snow_msg::kCanopyTableMissing);
+    else
+        raise_error(ERR_STOP); // the table reader wrote its message
 }
 
 void canopy_interception_sublimation_and_drip(

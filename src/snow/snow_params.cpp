@@ -50,8 +50,8 @@ constexpr const char* kHeader[10] = {"Lower_Elevation",
                                      "FUA",
                                      "PLWHC"};
 
-void stop_run() {
-    raise_stop();
+template <class... A> void stop_run(const char* format, A... a) {
+    raise_error(ERR_STOP, err_format(format, a...));
 }
 
 // Temperature-index and energy-balance models that cannot run together: the message and the
@@ -64,14 +64,12 @@ bool contradictory_models(main_var_struct* var) {
                             : in.hy_snow           ? "HY_SNOW"
                                                    : nullptr;
         if (other != nullptr) {
-            std::printf(snow_msg::kEbWithTempIndex, other);
-            stop_run();
+            stop_run(snow_msg::kEbWithTempIndex, other);
             return true;
         }
     }
     if ((in.nwsrfs_snow || in.nwsrfs_snow_w_rad) && in.hy_snow) {
-        std::fputs(snow_msg::kTempIndexAndHybrid, stdout);
-        stop_run();
+        stop_run("%s", snow_msg::kTempIndexAndHybrid);
         return true;
     }
     return false;
@@ -154,17 +152,14 @@ void Read_NWSRFS_Model(main_var_struct* var) {
 
     const char* name = in.nwsrfs_elev_snow_file;
     if (!s.nwsrfs_elev_snow_fp.open(name, "r")) {
-        std::printf(snow_msg::kBandFileNoOpen, name);
-        stop_run();
+        stop_run(snow_msg::kBandFileNoOpen, name);
         return;
     }
     const band_read read = read_bands(var, s.nwsrfs_elev_snow_fp.get_fp(), name);
     s.nwsrfs_elev_snow_fp.close();
     if (read == band_read::done) return;
     if (read == band_read::bad_value) return; // its Error line has stopped the run
-    std::printf(snow_msg::kBandFileBadEnd, name);
-    std::fputs(snow_msg::kBandFileFormat, stdout);
-    stop_run();
+    stop_run("%s%s", err_format(snow_msg::kBandFileBadEnd, name).c_str(), snow_msg::kBandFileFormat);
 }
 
 void Setup_NWSRFS_Ret(main_var_struct* var) {

@@ -191,7 +191,7 @@ int snow_melt(main_var_struct* var, double dt) {
     if (md.ti) {
         const int offset = Calculate_day_since_March_21st(f.hmet_start_month, f.hmet_start_day);
         if (offset == kBadMonth) {
-            raise_stop();
+            raise_error(ERR_STOP);
             return s.snow_present;
         }
         const double n = offset + f.hmet_start_day;

@@ -63,13 +63,16 @@ int read_conceptual_gw_params(gFILE& file, congw_params* rec) {
         &twice);
     if (r == card_read::bad_value) return 0;
     if (r != card_read::ok) {
-        if (r == card_read::duplicate) std::fputs(soil_msg::kCgwDuplicate, stderr);
-        std::fputs(r == card_read::early_end ? soil_msg::kCgwEarlyEnd : soil_msg::kCgwTerminated,
-                   r == card_read::early_end ? stdout : stderr);
+        if (r == card_read::early_end) {
+            raise_error(ERR_STOP, "%s", soil_msg::kCgwEarlyEnd);
+            return 0;
+        }
+        std::string text = r == card_read::duplicate ? soil_msg::kCgwDuplicate : "";
+        text += soil_msg::kCgwTerminated;
         if (r == card_read::duplicate)
-            std::fprintf(stderr, soil_msg::kCardTwice, file.get_file_name().c_str(),
-                         kCards[twice.card], twice.first_line, twice.second_line);
-        raise_stop();
+            text += err_format(soil_msg::kCardTwice, file.get_file_name().c_str(),
+                               kCards[twice.card], twice.first_line, twice.second_line);
+        raise_error(ERR_STOP, text, err_outlet::error_stream);
         return 0;
     }
     bound(rec->slow_max, rec->slow_max < 0.0, kDefaultCapacity, "slow_max");
@@ -89,15 +92,13 @@ int calc_upslope_area(const double* elev, int* const* mask, double* upslope_area
                       int cols, double gridsize) {
     gFILE out;
     if (!out.open(soil_msg::kUpslopeFile, "w")) {
-        std::printf("%s", soil_msg::kUpslopeOpen);
-        raise_stop();
+        raise_error(ERR_STOP, "%s", soil_msg::kUpslopeOpen);
         return 0;
     }
     upslope_grids g;
     if (upslope_accumulate(elev, mask, rows, cols, gridsize, false, g) < 0) {
         out.close();
-        std::fputs(soil_msg::kTopoPasses, stderr);
-        raise_stop();
+        raise_error(ERR_STOP, err_outlet::error_stream, "%s", soil_msg::kTopoPasses);
         return 0;
     }
     std::fprintf(out, soil_msg::kUpslopeHeader, rows * gridsize + kNorthSouthOffset,
@@ -148,8 +149,7 @@ void conceptual_groundwater(double R, congw_params* rec, double* qs, double* qf)
 void Read_Conceptual_GW(main_var_struct* var) {
     if (!var->options->conceptual_gw) return;
     if (var->input->chan_explic != 1) {
-        std::printf(soil_msg::kNeedsChannel, "CONCEPTUAL_GW");
-        raise_stop();
+        raise_error(ERR_STOP, soil_msg::kNeedsChannel, "CONCEPTUAL_GW");
         return;
     }
     soil_state& soil = *var->soil;
@@ -159,10 +159,11 @@ void Read_Conceptual_GW(main_var_struct* var) {
     // A folder opens for reading and then reads as an empty file.
     const bool folder = opened && is_folder(fp);
     if (!opened || folder) {
-        std::printf(soil_msg::kCgwOpen, var->input->conceptual_gw_file);
-        if (folder) std::printf(soil_msg::kFolderNotFile, var->input->conceptual_gw_file);
         fp.close();
-        raise_stop();
+        raise_error(ERR_STOP, err_format(soil_msg::kCgwOpen, var->input->conceptual_gw_file) +
+                                  (folder ? err_format(soil_msg::kFolderNotFile,
+                                                       var->input->conceptual_gw_file)
+                                          : std::string()));
         return;
     }
     soil.upslope_area.alloc(var->num_cells, "upslope_area");

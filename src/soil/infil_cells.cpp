@@ -59,7 +59,6 @@ double sum_in_cell_order(const double* v, int n) {
 
 bool stop_if_not_converged(const char* method, int cell) {
     if (cell == 0) return false;
-    std::printf(soil_msg::kNoConvergence, method, INFIL_MAX_ITERATIONS, cell);
-    raise_stop();
+    raise_error(ERR_STOP, soil_msg::kNoConvergence, method, INFIL_MAX_ITERATIONS, cell);
     return true;
 }

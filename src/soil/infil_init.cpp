@@ -233,8 +233,7 @@ bool start_totals(main_var_struct* var) {
         if (lake > 0 && lake <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {
             const double wse = var->ov->oland_lakes[lake].wse;
             if (wse < var->elev[i]) {
-                std::printf(soil_msg::kLakeBelowCell, lake, wse, i, var->elev[i]);
-                errptr.code = ERR_STOP;
+                raise_error(ERR_STOP, soil_msg::kLakeBelowCell, lake, wse, i, var->elev[i]);
                 main_err(&errptr);
                 return false;
             }

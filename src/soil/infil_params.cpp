@@ -50,8 +50,7 @@ std::string with_name(const char* format, const char* name) {
 
 // Stops the run: the method lacks `parameter`, which only `card` or the Green-Ampt table gives.
 void refuse_missing(const char* method, const char* parameter, const char* card) {
-    std::fprintf(stderr, soil_msg::kMissingParameter, method, parameter, card);
-    errptr.code = ERR_STOP;
+    raise_error(ERR_STOP, err_outlet::error_stream, soil_msg::kMissingParameter, method, parameter, card);
     main_err(&errptr);
 }
 
@@ -173,7 +172,7 @@ void read_layered_soils(main_var_struct* var) {
                                          var->mask, var->rows, var->cols, var->toolbox_mode);
     }
     if (n < 1) {
-        if (errptr.code != ERR_MLGA_INDEX_MAP) errptr.code = ERR_STOP;
+        if (errptr.code != ERR_MLGA_INDEX_MAP) raise_error(ERR_STOP);
         main_err(&errptr);
         return;
     }
@@ -346,8 +345,7 @@ void Read_Area_Reduction(main_var_struct* var) {
     const char* file = var->options->area_reduction_file;
     if (file[0] != '\0') {
         if (!var->soil->area_reduction_fp.open(file, "r")) {
-            std::printf(soil_msg::kAreaReductionOpen, file);
-            errptr.code = ERR_STOP;
+            raise_error(ERR_STOP, soil_msg::kAreaReductionOpen, file);
             main_err(&errptr);
             return;
         }

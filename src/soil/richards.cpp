@@ -330,8 +330,7 @@ bool rich_screen(const main_var_struct* var) {
 }
 
 bool stop_start_up(const char* text) {
-    std::fputs(text, stdout);
-    errptr.code = ERR_STOP;
+    raise_error(ERR_STOP, "%s", text);
     main_err(&errptr);
     return false;
 }
@@ -360,8 +359,8 @@ int read_richards_table(main_var_struct* var, soil_seen& seen, std::string& map_
         SearchToCard(table, option == RICH_BROOKS ? kTableBrooks : kTableHavercamp, map_name);
     gFILE index_map;
     if (!index_map.open(map_name, "r")) {
-        errptr.code = ERR_SOIL_INDEX_MAP;
         errptr.file = map_name;
+        raise_error(ERR_SOIL_INDEX_MAP);
         main_err(&errptr);
         return -1;
     }
@@ -430,14 +429,14 @@ void Read_Richards(main_var_struct* var) {
     std::string map_name;
     if (read_richards_table(var, seen, map_name) < 1) {
         if (!errptr.stop) {
-            errptr.code = ERR_STOP;
+            raise_error(ERR_STOP);
             main_err(&errptr);
         }
         return;
     }
     if (!check_cell_soil_types(var->mask, var->rows, var->cols, var->soil->soiltype, seen,
                                map_name)) {
-        errptr.code = ERR_STOP;
+        raise_error(ERR_STOP);
         main_err(&errptr);
         return;
     }
@@ -477,7 +476,7 @@ void Read_Richards(main_var_struct* var) {
     }
     if (rich_screen(var)) std::fputs(soil_msg::kRichInitParams, stdout);
     if (!initialize_rich(var)) {
-        errptr.code = ERR_STOP;
+        raise_error(ERR_STOP);
         main_err(&errptr);
         return;
     }

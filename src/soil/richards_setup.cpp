@@ -117,8 +117,7 @@ bool layer_nodes_fit(const double* v, int option, int k, int id, const read_plac
     const double nodes = v[6] / spacing;
     if (nodes <= kMaxLayerNodes) return true;
     const std::string file(at.file);
-    std::printf(soil_msg::kRichTooManyNodes, file.c_str(), at.line, k, id, nodes, kMaxLayerNodes);
-    raise_stop();
+    raise_error(ERR_STOP, soil_msg::kRichTooManyNodes, file.c_str(), at.line, k, id, nodes, kMaxLayerNodes);
     return false;
 }
 

@@ -109,21 +109,24 @@ int read_sacramento_params(gFILE& file, const char* name, int* num_basins, fland
         &twice);
     if (r == card_read::bad_value) return 0;
     if (r != card_read::ok) {
-        if (r == card_read::bad_header) std::fputs(soil_msg::kSacHeader, stderr);
-        if (r == card_read::duplicate) std::fputs(soil_msg::kSacDuplicate, stderr);
-        std::fputs(r == card_read::early_end ? soil_msg::kSacEarlyEnd : soil_msg::kSacTerminated,
-                   r == card_read::early_end ? stdout : stderr);
+        if (r == card_read::early_end) {
+            raise_error(ERR_STOP, "%s", soil_msg::kSacEarlyEnd);
+            return 0;
+        }
+        std::string text = r == card_read::bad_header  ? soil_msg::kSacHeader
+                           : r == card_read::duplicate ? soil_msg::kSacDuplicate
+                                                       : "";
+        text += soil_msg::kSacTerminated;
         if (r == card_read::duplicate)
-            std::fprintf(stderr, soil_msg::kCardTwice, file.get_file_name().c_str(),
-                         kCards[twice.card], twice.first_line, twice.second_line);
-        raise_stop();
+            text += err_format(soil_msg::kCardTwice, file.get_file_name().c_str(),
+                               kCards[twice.card], twice.first_line, twice.second_line);
+        raise_error(ERR_STOP, text, err_outlet::error_stream);
         return 0;
     }
     const int capacities[] = {1, 2, 6, 7, 8};
     for (int c : capacities)
         if (!(*field(rec, c) > 0.0)) {
-            std::printf(soil_msg::kSacCapacity, kCards[c], name);
-            raise_stop();
+            raise_error(ERR_STOP, soil_msg::kSacCapacity, kCards[c], name);
             return 0;
         }
     // Start contents are given as fractions of their capacities (cards 12-16 of 1, 2, 6, 7, 8).
@@ -159,8 +162,7 @@ int calc_topo_dex(const double* elev, int* const* mask, double* topo_dex, int ro
                   double gridsize) {
     upslope_grids g;
     if (upslope_accumulate(elev, mask, rows, cols, gridsize, true, g) < 0) {
-        std::fputs(soil_msg::kTopoPasses, stderr);
-        raise_stop();
+        raise_error(ERR_STOP, err_outlet::error_stream, "%s", soil_msg::kTopoPasses);
         return 0;
     }
     bool negative = false;
@@ -170,8 +172,7 @@ int calc_topo_dex(const double* elev, int* const* mask, double* topo_dex, int ro
             if (mask[r][c] != 0 && g.t(r, c) < 0.0) negative = true;
         }
     if (negative) {
-        std::fputs(soil_msg::kTopoNegative, stderr);
-        raise_stop();
+        raise_error(ERR_STOP, err_outlet::error_stream, "%s", soil_msg::kTopoNegative);
         return 0;
     }
     return 1;
@@ -306,8 +307,7 @@ void sac_sma(double P, fland_params* rec, double* ET, double* deep) {
 void Read_Sacramento(main_var_struct* var) {
     if (!var->options->sacramento) return;
     if (var->input->chan_explic != 1) {
-        std::printf(soil_msg::kNeedsChannel, "SACRAMENTO");
-        raise_stop();
+        raise_error(ERR_STOP, soil_msg::kNeedsChannel, "SACRAMENTO");
         return;
     }
     soil_state& soil = *var->soil;
@@ -317,10 +317,11 @@ void Read_Sacramento(main_var_struct* var) {
     // A folder opens for reading and then reads as an empty file.
     const bool folder = opened && is_folder(fp);
     if (!opened || folder) {
-        std::printf(soil_msg::kSacOpen, var->input->sacramento_file);
-        if (folder) std::printf(soil_msg::kFolderNotFile, var->input->sacramento_file);
         fp.close();
-        raise_stop();
+        raise_error(ERR_STOP,
+                    err_format(soil_msg::kSacOpen, var->input->sacramento_file) +
+                        (folder ? err_format(soil_msg::kFolderNotFile, var->input->sacramento_file)
+                                : std::string()));
         return;
     }
     const int ok =

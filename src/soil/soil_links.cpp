@@ -49,8 +49,7 @@ void Setup_Sacramento_Links(main_var_struct* var) {
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!(soil.sac_chan_topo[i] > 0.0)) continue;
         if (F < kTiny) {
-            std::printf("%s", soil_msg::kSacTopoSum);
-            raise_stop();
+            raise_error(ERR_STOP, "%s", soil_msg::kSacTopoSum);
             return;
         }
         soil.sac_chan_topo[i] /= F;
@@ -63,8 +62,7 @@ void Setup_Sacramento_Links(main_var_struct* var) {
             ch.gst_sac_weight[s][g] = w;
             W += w;
             if (!(w > 0.0)) {
-                std::printf("%s", soil_msg::kSacWeightZero);
-                raise_stop();
+                raise_error(ERR_STOP, "%s", soil_msg::kSacWeightZero);
                 return;
             }
         }
@@ -76,8 +74,7 @@ void Setup_Sacramento_Links(main_var_struct* var) {
         }
     if (screen_ok(var)) std::printf(soil_msg::kSacWeights, sum);
     if (std::fabs(sum - 1.0) > kSumTolerance) {
-        std::printf("%s", soil_msg::kSacWeightSum);
-        raise_stop();
+        raise_error(ERR_STOP, "%s", soil_msg::kSacWeightSum);
     }
 }
 
@@ -91,9 +88,8 @@ void Setup_conceptual_gw_Links(main_var_struct* var) {
         for (int c = 1; c <= var->cols; ++c) {
             const int cell = var->mask[r][c];
             if (cell == 0 || ch.con_link[cell] <= links) continue;
-            std::printf(soil_msg::kCgwLinkRange, var->options->links_file, r, c, ch.con_link[cell],
+            raise_error(ERR_STOP, soil_msg::kCgwLinkRange, var->options->links_file, r, c, ch.con_link[cell],
                         links);
-            raise_stop();
             return;
         }
     ch.gst_cgw_weight.alloc(ch.streamcells, std::max(ch.gst_maxnodes, 1), "gst_cgw_weight");
@@ -161,8 +157,7 @@ void Setup_conceptual_gw_Links(main_var_struct* var) {
     if (std::fabs(sum - 1.0) > kSumTolerance) std::printf("%s", soil_msg::kCgwWeightSum);
     // The channel must receive exactly the model's outflow.
     if (!(sum > 0.0) || !std::isfinite(sum)) {
-        std::printf(soil_msg::kCgwWeightBad, sum);
-        raise_stop();
+        raise_error(ERR_STOP, soil_msg::kCgwWeightBad, sum);
         return;
     }
     each_entry([&](int s, int g, int, int) { ch.gst_cgw_weight[s][g] /= sum; });

@@ -23,9 +23,7 @@ bool is_outlet(int code) {
 }
 
 int invalid(const char* format, int a, int b = 0, int c = 0) {
-    pipe_say(msg::kDrainInvalid);
-    std::printf(format, a, b, c);
-    raise_stop();
+    raise_error(ERR_STOP, std::string(msg::kDrainInvalid) + "\n" + err_format(format, a, b, c));
     return -1;
 }
 
@@ -36,8 +34,7 @@ int check_sewer_outlets(const main_var_struct* var, const drain_var_struct& net)
         if (net.inlet_type[0][j] != OUTLET_TO_SUPERLINK) continue;
         const int s = net.junct_i[j];
         if (s < 1 || s > sewer_junctions) {
-            std::printf(msg::kDrainToNoSewer, j, s, sewer_junctions);
-            raise_stop();
+            raise_error(ERR_STOP, msg::kDrainToNoSewer, j, s, sewer_junctions);
             return -1;
         }
     }
@@ -189,10 +186,9 @@ int drain_setup(main_var_struct* var) {
         for (int m = 1; m < k; ++m) {
             if (u == net.us_junc[m]) return invalid(msg::kDrainSharedUpstream, u);
             if (d == net.us_junc[m]) {
-                pipe_say(msg::kDrainInvalid);
-                std::printf(msg::kDrainLinkOrder, k);
-                pipe_say(msg::kDrainLinksIncrease);
-                raise_stop();
+                raise_error(ERR_STOP, std::string(msg::kDrainInvalid) + "\n" +
+                                          err_format(msg::kDrainLinkOrder, k) +
+                                          msg::kDrainLinksIncrease + "\n");
                 return -1;
             }
         }
@@ -214,8 +210,7 @@ int drain_setup(main_var_struct* var) {
     // The tile inflow reads the aquifer bottom, which only groundwater or Richards reads in.
     if (net.leaky && var->options->water_table &&
         (var->subsurface->bottom_elev == nullptr || var->subsurface->elevgw == nullptr)) {
-        std::fputs(msg::kTileNeedsAquifer, stdout);
-        raise_stop();
+        raise_error(ERR_STOP, "%s", msg::kTileNeedsAquifer);
         return -1;
     }
     return 0;

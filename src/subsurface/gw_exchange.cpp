@@ -128,8 +128,7 @@ int gw_exchange(gw_exchange_view& v) {
             bool bad = false;
             const double P = gw_exchange_width(v, n, l, y, &bad);
             if (bad) {
-                std::fputs(subsurface_msg::kTableBeyondMax, stderr);
-                errptr.code = ERR_STOP;
+                raise_error(ERR_STOP, err_outlet::error_stream, "%s", subsurface_msg::kTableBeyondMax);
                 main_err(&errptr);
                 return 0;
             }

@@ -64,8 +64,7 @@ void read_table(main_var_struct* var, int code, double* out1, double* out2) {
 }
 
 void stop_with(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
-    raise_stop();
+    raise_error(ERR_STOP, text);
 }
 
 // Line reader of the small count-then-rows files: counts lines, skips blank ones.
@@ -180,8 +179,7 @@ bool read_wells_or_fluxes(main_var_struct* var) {
     if (num_flux > 0 || var->job->gw_flux_boundtable == 1) {
         const char* name = var->input->gw_fluxboundtable_file;
         if (!s.gw_fluxboundtable_fp.open(name, "r")) {
-            std::printf(subsurface_msg::kFluxTableOpen, name);
-            errptr.code = ERR_STOP;
+            raise_error(ERR_STOP, subsurface_msg::kFluxTableOpen, name);
             main_err(&errptr);
             return false;
         }

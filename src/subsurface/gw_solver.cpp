@@ -238,8 +238,7 @@ double LSOR_DIR_AD(double* h, double relax, int rows, int cols, const double* B,
         if (sweeps != nullptr) ++*sweeps;
         if (change < tol) return change;
         if (pass >= cap) {
-            std::printf(subsurface_msg::kSweepsCap, pass, change);
-            raise_stop();
+            raise_error(ERR_STOP, subsurface_msg::kSweepsCap, pass, change);
             return -1.0;
         }
     }
@@ -260,8 +259,7 @@ double groundwater(gw_solver_view& v) {
         // table crosses few column nodes.
         for (int i = 1; i <= n; ++i) {
             if (std::isnan(v.elevgw[i])) {
-                std::printf(subsurface_msg::kHeadNaN, i);
-                errptr.code = ERR_STOP;
+                raise_error(ERR_STOP, subsurface_msg::kHeadNaN, i);
                 main_err(&errptr);
                 return 0.0;
             }
@@ -282,8 +280,7 @@ double groundwater(gw_solver_view& v) {
             ++v.picard_passes;
             if (p > kWarnPass) std::fputs(subsurface_msg::kNotConverging, stdout);
             if (p > kFailPass) {
-                std::puts(subsurface_msg::kNonConvergence);
-                errptr.code = ERR_STOP;
+                raise_error(ERR_STOP, "%s\n", subsurface_msg::kNonConvergence);
                 main_err(&errptr);
                 return 0.0;
             }

@@ -443,8 +443,7 @@ bool accounting_step(main_var_struct* var, double dt) {
         g.gw_unsat_exchange[i] = 0.0;
         book_recharge(var, i, A);
         if (std::isnan(g.elevgw[i])) {
-            std::printf(subsurface_msg::kHeadNaNAfterSolve, i);
-            errptr.code = ERR_STOP;
+            raise_error(ERR_STOP, subsurface_msg::kHeadNaNAfterSolve, i);
             main_err(&errptr);
             return false;
         }
@@ -502,8 +501,7 @@ bool idle_losses(main_var_struct* var, double dt) {
             if (std::fabs(a) < 1e-15) a = 0.0;
             ch.area[n][l] = a;
             if (a < 0.0) {
-                std::printf(subsurface_msg::kIdleChannelArea, n, l);
-                errptr.code = ERR_STOP;
+                raise_error(ERR_STOP, subsurface_msg::kIdleChannelArea, n, l);
                 main_err(&errptr);
                 return false;
             }

@@ -113,8 +113,7 @@ template <class... A> std::string format(const char* f, A... a) {
 
 // Prints a message and stops the start-up; the reader's failure value.
 template <class... A> int stop(const char* f, A... a) {
-    std::fputs(format(f, a...).c_str(), stdout);
-    raise_stop();
+    raise_error(ERR_STOP, "%s", format(f, a...).c_str());
     return -1;
 }
 
@@ -435,17 +434,13 @@ int grid_pipe_reader::read() {
         return 1;
     }
     if (!in_.next(text) || card_of(text, w) != 0) {
-        say(msg::kGridPipeSecondCard);
-        say(msg::kFileFormatError);
-        raise_stop();
+        raise_error(ERR_STOP, "%s\n%s\n", msg::kGridPipeSecondCard, msg::kFileFormatError);
         return -9;
     }
     fields f;
     if (f.read(w, "i") < 1) return short_line();
     if (f.ints[0] < 1) {
-        say(msg::kPipeCellsCount);
-        say(msg::kPipeCellsPositive);
-        raise_stop();
+        raise_error(ERR_STOP, "%s\n%s\n", msg::kPipeCellsCount, msg::kPipeCellsPositive);
         return -1;
     }
     n_.gpi_ncells = f.ints[0];

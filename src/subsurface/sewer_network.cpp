@@ -190,22 +190,18 @@ int pipe_outlet_on_channel(const main_var_struct* var, const char* network, int 
     if (node == 0) std::printf(node_msg, j);
     if (link == 0) std::printf(link_msg, j);
     if (node == 0 || link == 0) {
-        pipe_say(check_msg);
-        pipe_say(msg::kOutletOnStreamArcs);
-        raise_stop();
+        raise_error(ERR_STOP, "%s\n%s\n", check_msg, msg::kOutletOnStreamArcs);
         return -1;
     }
     const channel_state& ch = *var->chan;
     if (link < 1 || link > ch.links || ch.nx == nullptr || node < 1 || node > ch.nx[link]) {
-        std::printf(msg::kOutletNoChannelNode, network, j, link, node);
-        raise_stop();
+        raise_error(ERR_STOP, msg::kOutletNoChannelNode, network, j, link, node);
         return -1;
     }
     // The channel routes lake and structure links as a whole, never node by node: water
     // handed to one of their nodes would reach no volume.
     if (ch.ltype != nullptr && is_lake_or_structure(ch.ltype[link])) {
-        std::printf(msg::kOutletOnLakeOrStructure, network, j, link);
-        raise_stop();
+        raise_error(ERR_STOP, msg::kOutletOnLakeOrStructure, network, j, link);
         return -1;
     }
     return 0;
@@ -277,9 +273,8 @@ bool sewer_check_setup(main_var_struct* var) {
     const input_state& in = *var->input;
     for (int i = 1; in.sjunc != nullptr && i <= in.num_superlink_junc_locations; ++i)
         if (in.sjunc[i] < 1 || in.sjunc[i] > net.junctions) {
-            std::printf(msg::kSewerJuncLocation, i, var->options->superlink_junc_location_file,
+            raise_error(ERR_STOP, msg::kSewerJuncLocation, i, var->options->superlink_junc_location_file,
                         in.sjunc[i], net.junctions);
-            raise_stop();
             return false;
         }
     for (int i = 1;
@@ -288,20 +283,17 @@ bool sewer_check_setup(main_var_struct* var) {
         const int l = in.sl_link[i], n = in.sl_node[i];
         const char* file = var->options->superlink_node_location_file;
         if (l < 1 || l > net.links) {
-            std::printf(msg::kSewerLinkLocation, i, file, l, net.links);
-            raise_stop();
+            raise_error(ERR_STOP, msg::kSewerLinkLocation, i, file, l, net.links);
             return false;
         }
         if (n < 1 || n > net.nnodes[l] + 1) {
-            std::printf(msg::kSewerNodeLocation, i, file, n, l, net.nnodes[l] + 1);
-            raise_stop();
+            raise_error(ERR_STOP, msg::kSewerNodeLocation, i, file, n, l, net.nnodes[l] + 1);
             return false;
         }
     }
     if (net.leaky && var->options->water_table &&
         (var->subsurface->bottom_elev == nullptr || var->subsurface->elevgw == nullptr)) {
-        std::fputs(msg::kSewerTileNeedsAquifer, stdout);
-        raise_stop();
+        raise_error(ERR_STOP, "%s", msg::kSewerTileNeedsAquifer);
         return false;
     }
     return true;

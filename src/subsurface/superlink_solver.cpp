@@ -31,8 +31,7 @@ constexpr double kSlot = 0.01;         // slot width of a surcharged pipe, diame
 
 // A division by zero in the superlink equations stops the run, naming where it met.
 int singular(int l, int n, const char* what) {
-    std::printf(msg::kSewerSingular, l, n, what);
-    raise_stop();
+    raise_error(ERR_STOP, msg::kSewerSingular, l, n, what);
     return -1;
 }
 
@@ -95,7 +94,7 @@ int end_depths(const sewer_network& net, int n, int l, double Q, double* yn, dou
     if (superlink_norm_calc(kind, D, B, net.M_n[n][l], std::fabs(Q), std::fabs(net.S0[n][l]), yn) !=
             0 ||
         superlink_crit_calc(kind, D, B, std::fabs(Q), yc) != 0) {
-        raise_stop();
+        raise_error(ERR_STOP); // the depth routine wrote its message
         return -1;
     }
     return 0;
@@ -794,10 +793,9 @@ void superlink_inflows(main_var_struct* var, superlink_solver& s, sewer_network&
     }
 }
 
-// Prints an outlet's two lines (its flow NaN or negative) naming junction j and `where`.
-void outlet_lines(const char* first, int j, long where) {
-    std::printf(first, static_cast<long>(j), where);
-    std::printf("%s", msg::kSewerCheckNetwork);
+// The two lines of an outlet whose flow is not a number, naming junction j and `where`.
+std::string outlet_lines(const char* first, int j, long where) {
+    return err_format(first, static_cast<long>(j), where) + msg::kSewerCheckNetwork;
 }
 
 } // namespace
@@ -817,14 +815,16 @@ int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& 
                               ch.superlink_chan_con_node[j]
                         : net.superlink_junc_gnum[j];
             if (std::isnan(v)) {
-                outlet_lines(channel ? msg::kSewerToChannelNaN : msg::kSewerToCellNaN, j, where);
-                raise_stop();
+                raise_error(ERR_STOP, outlet_lines(channel ? msg::kSewerToChannelNaN
+                                                           : msg::kSewerToCellNaN,
+                                                   j, where));
                 return -1;
             }
             if (!channel && std::fabs(s.Q_ds[l]) > 1e-8) sub.superlink_to_ov_flag = 1;
             if (v < 0.0) {
-                outlet_lines(channel ? msg::kSewerToChannelNegative : msg::kSewerToCellNegative, j,
-                             where);
+                const std::string text = outlet_lines(
+                    channel ? msg::kSewerToChannelNegative : msg::kSewerToCellNegative, j, where);
+                std::fputs(text.c_str(), stdout);
                 continue;
             }
             if (channel) {
@@ -864,8 +864,7 @@ int flow_line(superlink_solver& s, int call, double dt) {
     if (std::fprintf(s.flow_fp, msg::kSewerFlowLine, call, s.inflow_vol, s.outflow_vol,
                      s.inflow_vol / dt, s.outflow_vol / dt) < 0 ||
         std::fflush(s.flow_fp) != 0) {
-        pipe_say(msg::kSewerFlowFile);
-        raise_stop();
+        raise_error(ERR_STOP, "%s\n", msg::kSewerFlowFile);
         return -1;
     }
     return 0;
@@ -882,8 +881,7 @@ int superlink(main_var_struct* var, int call, double dt) {
         s.ddt_min = 1.0;
         if (!s.flow_fp.open("superlink_flows.out", "w") ||
             std::fputs(msg::kSewerFlowHeader, s.flow_fp) < 0) {
-            pipe_say(msg::kSewerFlowFile);
-            raise_stop(); // the network is never solved unset
+            raise_error(ERR_STOP, "%s\n", msg::kSewerFlowFile); // the network is never solved unset
             return -9;
         }
     }

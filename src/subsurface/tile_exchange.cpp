@@ -88,10 +88,7 @@ double inflow(int drainmod, double K, double D, double S, double d, double h, do
 }
 
 int fail(int code, const char* format, const entry& x) {
-    std::printf(format, x.k, x.p, x.A);
-    std::fputc('\n', stdout);
-    errptr.code = code;
-    errptr.stop = 1;
+    raise_error(code, err_format(format, x.k, x.p, x.A) + "\n");
     return 1;
 }
 

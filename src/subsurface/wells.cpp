@@ -55,8 +55,7 @@ bool wlMakeRealWell(int id, int cell, int row, int col) {
         wlAddWellToList(&wl_listhead, w);
         return true;
     }
-    std::printf(subsurface_msg::kWellNotInTable, row, col);
-    errptr.code = ERR_STOP;
+    raise_error(ERR_STOP, subsurface_msg::kWellNotInTable, row, col);
     main_err(&errptr);
     return false;
 }

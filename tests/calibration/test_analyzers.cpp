@@ -318,7 +318,7 @@ int passes = 0;
 
 void stop_run(main_var_struct*, const char* step) {
     if (std::string(step) != "mainloop_write_maps") return;
-    if (++passes == stop_at_pass) raise_stop();
+    if (++passes == stop_at_pass) raise_error(ERR_STOP);
 }
 
 // The valley example whole with one analyzer at the start, the end and after an error.

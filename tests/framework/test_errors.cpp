@@ -1,10 +1,13 @@
 // Reporting through the error record: what main_err prints and what it leaves in the record.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/errors.h"
+#include "framework/gfile.h"
 
 namespace {
 
@@ -85,14 +88,67 @@ TEST_F(ErrorRecord, MembersSurviveReport) {
     EXPECT_EQ(errptr.num1, 4);
 }
 
-// A raiser that printed its own message stores ERR_STOP; the report adds the blank line.
+// A raiser that wrote its own message stores ERR_STOP; the report adds the blank line.
 TEST_F(ErrorRecord, RaiseStop) {
-    raise_stop();
+    raise_error(ERR_STOP);
     EXPECT_EQ(errptr.code, ERR_STOP);
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_EQ(report_captured(), "\n");
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_EQ(errptr.code, ERR_NONE);
+}
+
+// The raiser's own text goes to its outlet when raised, the summary file only gets the
+// report's blank line; whether the run stops is the code's kind.
+TEST_F(ErrorRecord, RaiseErrorOutletsAndStop) {
+    const std::string path = testing::TempDir() + "korve_raise_error.sum";
+    gFILE summary;
+    ASSERT_TRUE(summary.open(path, "w"));
+    errptr.out = &summary;
+    struct raise_case {
+        const char* name;
+        std::function<void()> raise;
+        const char* out;
+        const char* err;
+        int code, stop;
+    };
+    const std::vector<raise_case> cases = {
+        {"formatted, screen", [] { raise_error(ERR_STOP, "Error: link %d of %s\n", 7, "a%d"); },
+         "Error: link 7 of a%d\n", "", ERR_STOP, 1},
+        {"built text kept as it is", [] { raise_error(ERR_STOP, std::string("100% of %s\n")); },
+         "100% of %s\n", "", ERR_STOP, 1},
+        {"error stream",
+         [] { raise_error(ERR_STOP, err_outlet::error_stream, "No table for node %d\n", 3); }, "",
+         "No table for node 3\n", ERR_STOP, 1},
+        {"warning of its own", [] { raise_error(ERR_CLEAR_STOP, "Warning: few nodes\n"); },
+         "Warning: few nodes\n", "", ERR_CLEAR_STOP, 0},
+        {"table warning", [] { raise_error(ERR_WARN_HYD_FREQ_DEFAULT); }, "", "",
+         ERR_WARN_HYD_FREQ_DEFAULT, 0},
+        {"table error", [] { raise_error(ERR_TIMESTEP_ZERO); }, "", "", ERR_TIMESTEP_ZERO, 1},
+    };
+    for (const raise_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errptr.code = ERR_NONE;
+        errptr.stop = 0;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        c.raise();
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+        EXPECT_EQ(errptr.code, c.code);
+        EXPECT_EQ(errptr.stop, c.stop);
+    }
+    errptr.out = nullptr;
+    summary.close();
+    std::FILE* fp = std::fopen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    std::string written;
+    for (int ch = std::fgetc(fp); ch != EOF; ch = std::fgetc(fp))
+        written += static_cast<char>(ch);
+    std::fclose(fp);
+    EXPECT_EQ(written, "");
+    std::remove(path.c_str());
 }
 
 // Super-quiet silences the message printer, never the error reports or allocation failures.

@@ -728,7 +728,7 @@ void stopping_opener(main_var_struct* var) {
     ++seen.calls;
     seen.chan_depth_open = static_cast<bool>(var->input->chan_depth_fp);
     seen.pipe_head_open = static_cast<bool>(var->input->pipe_head_fp);
-    raise_stop();
+    raise_error(ERR_STOP);
 }
 
 TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {

@@ -47,8 +47,7 @@ void record(main_var_struct* var, const char* name) {
 }
 
 void stop_failure() {
-    std::printf("Error: injected failure.\n");
-    raise_stop();
+    raise_error(ERR_STOP, "Error: injected failure.\n");
 }
 
 const std::string kSmall = std::string(KORVE_TEST_DATA) + "/small_project/";

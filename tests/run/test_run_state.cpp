@@ -174,7 +174,7 @@ void stop_channel_run(main_var_struct* var, const char* step) {
     if (std::string(step) != stop_.step || ++stop_.calls != stop_.on_call) return;
     stop_.links = var->chan->links;
     stop_.routed = var->chan->qp != nullptr && var->chan->route_work != nullptr;
-    raise_stop();
+    raise_error(ERR_STOP);
 }
 
 } // namespace
