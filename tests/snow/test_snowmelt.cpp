@@ -291,7 +291,7 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
             auto stores = [&] {
                 double v = 0.0;
                 for (int i = 1; i <= n; ++i)
-                    v += s.snowdepth[i] + var->soil->Intercepted_Snow[i] + s.snow_melt_to_ov[i];
+                    v += s.snowdepth[i] + var->snow->Intercepted_Snow[i] + s.snow_melt_to_ov[i];
                 return v * kDx * kDx;
             };
             const double start = stores();
