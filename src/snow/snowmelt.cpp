@@ -260,9 +260,9 @@ int snow_melt(main_var_struct* var, double dt) {
                 Adjust_Temperature_Indices(s, i, A0, Ta, t.P1, dth);
                 double scale = 0.0;
                 if (md.wrad)
-                    scale = var->subsurface->sw_contribution_max > 0.0
-                                ? var->subsurface->sw_contribution /
-                                      var->subsurface->sw_contribution_max
+                    scale = var->forcing->sw_contribution_max > 0.0
+                                ? var->forcing->sw_contribution /
+                                      var->forcing->sw_contribution_max
                                 : 0.0;
                 else
                     scale = s.MF_Max[i] > 0.0 ? MF / s.MF_Max[i] : 0.0;
