@@ -184,6 +184,12 @@ struct forcing_state {
     // mean elevation of the cells (m), taken on the first weather hour for the noon short-wave
     // input of the radiation-driven snow model
     double mean_cell_elev = 0.0;
+    // short-wave contribution of the current day at 12:00 computed by Calculate_SW_Contribution in
+    // the gridded weather step; passed to the snow step
+    double sw_contribution = 0.0;
+    // largest noon short-wave contribution over all days of the year 2008 (February with 29 days),
+    // computed by the gridded weather step with Calculate_SW_Contribution
+    double sw_contribution_max = 0.0;
 
     // 1 when a long-term run has a START_DATE: the run starts at that date and rain reading skips
     // to the event containing it

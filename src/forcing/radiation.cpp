@@ -8,7 +8,6 @@
 #include "framework/run_state.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -139,7 +138,6 @@ void radiation_cell(main_var_struct* var, int cell, int hour, double veg_trans,
 
 void radiation_sw_update(main_var_struct* var, int year, int month, int day, int hour) {
     forcing_state& f = *var->forcing;
-    subsurface_state& s = *var->subsurface;
     const int n = var->num_cells;
     if (f.hmet_read_count < 3) {
         double sum = 0.0;
@@ -148,16 +146,16 @@ void radiation_sw_update(main_var_struct* var, int year, int month, int day, int
         f.mean_cell_elev = n > 0 ? sum / n : 0.0;
         // 2008 is a leap year: February has its 29 days.
         constexpr int kDays2008[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        s.sw_contribution_max = 0.0;
+        f.sw_contribution_max = 0.0;
         for (int m = 1; m <= 12; ++m)
             for (int d = 1; d <= kDays2008[m - 1]; ++d)
-                s.sw_contribution_max = std::max(
-                    s.sw_contribution_max,
+                f.sw_contribution_max = std::max(
+                    f.sw_contribution_max,
                     Calculate_SW_Contribution(n, 2008, m, d, 12, f.latitude,
                                               f.Cell_Aspect_Eff_Rad_Percent, f.mean_cell_elev));
     } else if (hour != 0) {
         return;
     }
-    s.sw_contribution = Calculate_SW_Contribution(n, year, month, day, 12, f.latitude,
+    f.sw_contribution = Calculate_SW_Contribution(n, year, month, day, 12, f.latitude,
                                                   f.Cell_Aspect_Eff_Rad_Percent, f.mean_cell_elev);
 }

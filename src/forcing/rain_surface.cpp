@@ -187,7 +187,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
                        var->forcing->latitude, var->chan->lakes_present, var->chan->lake_mask,
                        var->input->seasonal_rs_spring, var->input->seasonal_rs_fall,
                        var->input->seasonal_rs_summer_start, var->input->seasonal_rs_summer_end,
-                       var->input->snow_canopy_intercept, var->soil->Intercepted_Snow,
+                       var->input->snow_canopy_intercept, var->snow->Intercepted_Snow,
                        var->forcing->temper_gridded, var->forcing->pxtemp,
                        var->options->overland_lake_map, var->ov->oland_lake_new);
     } else if (var->input->snow_canopy_intercept) {

@@ -116,8 +116,8 @@ void snow_and_melt(main_var_struct* var, double A) {
     for (int i = 1; i <= var->num_cells; ++i) {
         if (var->snow->snow_present && var->snow->snowdepth != nullptr)
             var->balance->run_final_snow_vol += var->snow->snowdepth[i] * A;
-        if (var->soil->Intercepted_Snow != nullptr)
-            var->balance->run_final_canopy_vol += var->soil->Intercepted_Snow[i] * A;
+        if (var->snow->Intercepted_Snow != nullptr)
+            var->balance->run_final_canopy_vol += var->snow->Intercepted_Snow[i] * A;
         if (var->snow->melt_water_left && var->snow->snow_melt_to_ov != nullptr)
             var->balance->run_final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
     }

@@ -151,7 +151,7 @@ void lake_and_snow(main_var_struct* var, double A) {
         for (int i = 1; i <= var->num_cells; ++i) {
             if (in_channel_lake(var, i)) continue;
             const double canopy =
-                var->soil->Intercepted_Snow != nullptr ? var->soil->Intercepted_Snow[i] : 0.0;
+                var->snow->Intercepted_Snow != nullptr ? var->snow->Intercepted_Snow[i] : 0.0;
             var->balance->final_snow_vol += (canopy + var->snow->snowdepth[i]) * A;
         }
     var->balance->final_melt_vol = 0.0;

@@ -14,7 +14,7 @@ using cell_alloc::vec;
 void alloc_snow_arrays(main_var_struct* var) {
     if (var->long_term != 1) return;
     const int n = var->num_cells;
-    var->soil->Intercepted_Snow.alloc_once(n, "Intercepted_Snow");
+    var->snow->Intercepted_Snow.alloc_once(n, "Intercepted_Snow");
     var->snow->Sublimated_from_Canopy.alloc_once(n, "Sublimated_from_Canopy");
     var->snow->Drip_from_Canopy.alloc_once(n, "Drip_from_Canopy");
     var->snow->SHD.alloc_once(n, "SHD");

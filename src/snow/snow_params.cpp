@@ -169,3 +169,10 @@ void Setup_NWSRFS_Ret(main_var_struct* var) {
 }
 
 void Setup_Snow_Variables(main_var_struct*) {}
+
+void snap_params_start(main_var_struct* var) {
+    var->snow->snap_param_defaults[3] = 3.0;
+    var->snow->snap_param_defaults[4] = 0.67;
+    var->snow->snap_param_10 = 0.077;
+    var->snow->snap_timestep = 3600;
+}

@@ -13,3 +13,6 @@ void Read_NWSRFS_Model(main_var_struct* var);
 void Setup_NWSRFS_Ret(main_var_struct* var);
 // Nothing to set up.
 void Setup_Snow_Variables(main_var_struct* var);
+// The SNAP parameters of long-term runs with an infiltration method, set again at the
+// infiltration start-up before they are copied into the cells.
+void snap_params_start(main_var_struct* var);

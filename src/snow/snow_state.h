@@ -21,6 +21,7 @@ struct snow_state {
     // the clock of melt water to the overland (the overland step)
     process_clock snow_to_ov_clock{1.0}; // step 1 s until the time-step set-up sets it
 
+    fixed_array_1d<double> Intercepted_Snow;       // per-cell vector
     fixed_array_1d<double> Sublimated_from_Canopy; // per-cell vector
     fixed_array_1d<double> Drip_from_Canopy;       // per-cell vector
     fixed_array_1d<double> SHD;                    // per-cell vector
@@ -46,6 +47,14 @@ struct snow_state {
     // [cell][..] SNAP snow parameters; elements 1..7 from snap_param_defaults, then snap_timestep,
     // snap_param_9 and snap_param_10
     fixed_array_2d<double> snap_korve_params;
+    // default values of the seven SNAP snow-model parameters (elements 1 to 7; element 0
+    // unused), copied into snap_korve_params[cell][1..7] of every cell in long-term runs
+    double snap_param_defaults[8] = {0.0, 0.0, 0.0, 3.0, 0.67, 10.0, 3.0, 0.0};
+    int snap_timestep = 3600; // SNAP snow-model time step in seconds, 3600
+    // SNAP parameter copied into every cell's parameter record after the time step, default 1.0
+    double snap_param_9 = 1.0;
+    // SNAP parameter copied twice into every cell's parameter record, 0.077
+    double snap_param_10 = 0.077;
     fixed_array_3d<double> wave; // [cell][1..51][1..5] meltwater wave table of the SNAP model
     // 1 once snow is on the ground: set when precipitation falls as snow in a long-term run, when
     // an initial snow water equivalent is read, and by the snow step

@@ -208,7 +208,7 @@ int snow_melt(main_var_struct* var, double dt) {
         }
         const double W0 = s.snowdepth[i];
         double W = W0;
-        var->soil->snap_param_defaults[6] = 100.0 * W0;
+        var->snow->snap_param_defaults[6] = 100.0 * W0;
         if (s.sn_stat != nullptr) s.sn_stat[i][12] = 100.0 * W0;
 
         const double Ta = f.temper_gridded[i], RH = f.rh_gridded[i], Pa = f.pres_gridded[i];
@@ -260,9 +260,9 @@ int snow_melt(main_var_struct* var, double dt) {
                 Adjust_Temperature_Indices(s, i, A0, Ta, t.P1, dth);
                 double scale = 0.0;
                 if (md.wrad)
-                    scale = var->subsurface->sw_contribution_max > 0.0
-                                ? var->subsurface->sw_contribution /
-                                      var->subsurface->sw_contribution_max
+                    scale = var->forcing->sw_contribution_max > 0.0
+                                ? var->forcing->sw_contribution /
+                                      var->forcing->sw_contribution_max
                                 : 0.0;
                 else
                     scale = s.MF_Max[i] > 0.0 ? MF / s.MF_Max[i] : 0.0;
@@ -325,8 +325,8 @@ int snow_melt(main_var_struct* var, double dt) {
             s.Wi[i] = s.Wq[i] = 0.0;
             if (s.S2 != nullptr) s.S2[i] = 0.0;
             s.snowdepth_m[i] = s.Snowpack_Density[i] = 0.0;
-            Adjust_SNAP_KORVE_Params(i, s.snap_korve_params, var->soil->snap_param_defaults[4],
-                                     var->soil->snap_param_defaults[3], var->soil->snap_timestep);
+            Adjust_SNAP_KORVE_Params(i, s.snap_korve_params, var->snow->snap_param_defaults[4],
+                                     var->snow->snap_param_defaults[3], var->snow->snap_timestep);
         }
         s.snowdepth[i] = W;
         s.H_Val[i] = 0.0;
@@ -353,7 +353,7 @@ void mainloop_snowmelt(main_var_struct* var) {
                 var->num_cells, dt, var->gridsize, var->month, f.veg, f.albedo_w_snow,
                 f.vel_gridded, var->input->snow_canopy_intercept, s.snowdepth, f.temper_gridded,
                 f.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
-                var->soil->Intercepted_Snow, &var->balance->tot_canopy_sublimation_vol,
+                var->snow->Intercepted_Snow, &var->balance->tot_canopy_sublimation_vol,
                 s.Sublimated_from_Canopy, s.Drip_from_Canopy, s.H_Val, &canopy_holds);
         }
         s.snow_present = snow_melt(var, dt);

@@ -12,6 +12,7 @@
 #include "input/options.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
+#include "snow/snow_params.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
 #include "soil/soil_messages.h"
@@ -154,11 +155,11 @@ void start_snow(main_var_struct* var, int i) {
     }
     if (var->snow->snap_korve_params != nullptr) {
         for (int k = 1; k <= 7; ++k)
-            var->snow->snap_korve_params[i][k] = var->soil->snap_param_defaults[k];
-        var->snow->snap_korve_params[i][8] = var->soil->snap_timestep;
-        var->snow->snap_korve_params[i][9] = var->soil->snap_param_9;
-        var->snow->snap_korve_params[i][10] = var->soil->snap_param_10;
-        var->snow->snap_korve_params[i][11] = var->soil->snap_param_10;
+            var->snow->snap_korve_params[i][k] = var->snow->snap_param_defaults[k];
+        var->snow->snap_korve_params[i][8] = var->snow->snap_timestep;
+        var->snow->snap_korve_params[i][9] = var->snow->snap_param_9;
+        var->snow->snap_korve_params[i][10] = var->snow->snap_param_10;
+        var->snow->snap_korve_params[i][11] = var->snow->snap_param_10;
     }
     double* zeroed[] = {var->snow->Snowpack_Temp, var->snow->Snowpack_Density,
                         var->snow->Prev_Timestep_Temp, var->snow->CFGI};
@@ -185,12 +186,7 @@ void start_snow(main_var_struct* var, int i) {
 double start_cells(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
     double soil_water = 0.0;
-    if (var->long_term && any_method(var)) {
-        var->soil->snap_param_defaults[3] = 3.0;
-        var->soil->snap_param_defaults[4] = 0.67;
-        var->soil->snap_param_10 = 0.077;
-        var->soil->snap_timestep = 3600;
-    }
+    if (var->long_term && any_method(var)) snap_params_start(var);
     for (int i = 1; i <= var->num_cells; ++i) {
         if (var->input->gw_simulation && var->subsurface->qrecharge != nullptr)
             var->subsurface->qrecharge[i] = 0.0;

@@ -76,7 +76,6 @@ struct soil_state {
     fixed_array_1d<double> SFM;
     // volume each cell booked to its overland head boundary in the last infiltration step (m3)
     fixed_array_1d<double> inf_bound_vol;
-    fixed_array_1d<double> Intercepted_Snow; // per-cell vector
     fixed_array_1d<double> alb;              // per-cell vector
     fixed_array_1d<double> Wp;               // wilting point per cell (infiltration table)
     fixed_array_1d<double> Ws1;              // per-cell vector
@@ -110,15 +109,6 @@ struct soil_state {
     fixed_array_1d<double> ov_infil_vol; // vector
     // thicknesses of the constituent soil layers 1..3 in m (filled by the soil constituent step)
     double con_layer_thickness[4] = {};
-
-    // default values of the seven SNAP snow-model parameters (elements 1 to 7; element 0
-    // unused), copied into snap_korve_params[cell][1..7] of every cell in long-term runs
-    double snap_param_defaults[8] = {0.0, 0.0, 0.0, 3.0, 0.67, 10.0, 3.0, 0.0};
-    int snap_timestep = 3600; // SNAP snow-model time step in seconds, 3600
-    // SNAP parameter copied into every cell's parameter record after the time step, default 1.0
-    double snap_param_9 = 1.0;
-    // SNAP parameter copied twice into every cell's parameter record, 0.077
-    double snap_param_10 = 0.077;
 
     fixed_array_1d<double> wetdep; // layered-soil infiltration array passed to inf_gna_multi
     // [cell][layer] soil moisture of the multi-layer soil, passed to the GIPL moisture linkage and

@@ -173,12 +173,6 @@ struct subsurface_state {
     // height of one weather elevation band in m (band count = elevation range / height + 4);
     // default 100.0
     double hmet_band_height = 100.0;
-    // short-wave contribution of the current day at 12:00 computed by Calculate_SW_Contribution in
-    // the gridded weather step; passed to the snow step
-    double sw_contribution = 0.0;
-    // largest noon short-wave contribution over all days of the year 2008 (February with 29 days),
-    // computed by the gridded weather step with Calculate_SW_Contribution
-    double sw_contribution_max = 0.0;
     // with gridded hourly weather (format 2), cells whose snow value exceeds 1e-16 get albedo 0.83,
     // others the base albedo; default 1
     int snow_albedo_adjust = 1;

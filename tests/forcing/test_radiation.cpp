@@ -167,7 +167,7 @@ TEST(RadiationTest, NoonShortWaveOfTheYear) {
     EXPECT_DOUBLE_EQ(c, (0.75 + 2e-05 * 250.0) * aspect[n + 1] * 1366.0 / (d * d));
 
     radiation_sw_update(var.get(), 2009, 3, 21, 5);
-    const subsurface_state& s = *var->subsurface;
+    const forcing_state& s = *var->forcing;
     EXPECT_EQ(var->forcing->mean_cell_elev, 250.0);
     EXPECT_DOUBLE_EQ(s.sw_contribution, c);
     double best = 0.0;

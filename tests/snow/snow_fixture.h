@@ -48,7 +48,7 @@ inline std::unique_ptr<main_var_struct> make_snow_state(int n, const std::string
     var->forcing->Snow_Accumulated_Hr.alloc(n, "Snow_Accumulated_Hr");
     for (int i = 1; i <= n; ++i)
         for (int k = 1; k <= 7; ++k)
-            var->snow->snap_korve_params[i][k] = var->soil->snap_param_defaults[k];
+            var->snow->snap_korve_params[i][k] = var->snow->snap_param_defaults[k];
     for (int i = 1; i <= n; ++i) {
         var->snow->snap_korve_params[i][8] = 3600.0;
         var->snow->snap_korve_params[i][9] = 1.0;

@@ -33,7 +33,7 @@ void canopy_hour(main_var_struct* var, int month, double veg = 5.0, double sun =
     canopy_interception_sublimation_and_drip(
         var->num_cells, kHour, kDx, month, f.veg, f.albedo_w_snow, f.vel_gridded, 1, s.snowdepth,
         f.temper_gridded, f.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
-        var->soil->Intercepted_Snow, &var->balance->tot_canopy_sublimation_vol,
+        var->snow->Intercepted_Snow, &var->balance->tot_canopy_sublimation_vol,
         s.Sublimated_from_Canopy, s.Drip_from_Canopy, s.H_Val, &s.snow_present);
 }
 
@@ -57,26 +57,26 @@ TEST(SnowCanopy, Interception) {
     var->snow->H_Val[1] = 2.0;
     canopy_hour(var.get(), 1);
     const double I = 0.7 * 4.4 * (1.0 - std::exp(-2.0 / 4.4));
-    EXPECT_NEAR(var->soil->Intercepted_Snow[1], I / 1000.0, 1e-15);
+    EXPECT_NEAR(var->snow->Intercepted_Snow[1], I / 1000.0, 1e-15);
     EXPECT_NEAR(var->snow->H_Val[1], 2.0 - I, 1e-12);
-    EXPECT_NEAR(var->snow->snowdepth[1] + var->soil->Intercepted_Snow[1], 0.012, 1e-15);
+    EXPECT_NEAR(var->snow->snowdepth[1] + var->snow->Intercepted_Snow[1], 0.012, 1e-15);
     EXPECT_EQ(var->snow->snow_present, 1);
 
     // A tiny fall: the new load would exceed it, so the canopy holds all of it.
     auto small = canopy_state(1.0, 2.0);
     set_weather(small.get(), -5.0, 100.0);
     small->snow->snowdepth[1] = 0.0101;
-    small->soil->Intercepted_Snow[1] = 0.001;
+    small->snow->Intercepted_Snow[1] = 0.001;
     small->snow->H_Val[1] = 0.1;
     canopy_hour(small.get(), 1);
     EXPECT_EQ(small->snow->H_Val[1], 0.0);
-    EXPECT_NEAR(small->soil->Intercepted_Snow[1], 0.0001, 1e-15);
-    EXPECT_NEAR(small->snow->snowdepth[1] + small->soil->Intercepted_Snow[1], 0.0111, 1e-15);
+    EXPECT_NEAR(small->snow->Intercepted_Snow[1], 0.0001, 1e-15);
+    EXPECT_NEAR(small->snow->snowdepth[1] + small->snow->Intercepted_Snow[1], 0.0111, 1e-15);
 
     auto bare = canopy_state(1.0, 2.0);
     set_weather(bare.get(), -5.0, 100.0);
     canopy_hour(bare.get(), 1);
-    EXPECT_EQ(bare->soil->Intercepted_Snow[1], 0.0);
+    EXPECT_EQ(bare->snow->Intercepted_Snow[1], 0.0);
     EXPECT_EQ(bare->snow->snowdepth[1], 0.0);
 }
 
@@ -85,11 +85,11 @@ TEST(SnowCanopy, Interception) {
 TEST(SnowCanopy, SmallerLoadReturnsToThePack) {
     auto var = canopy_state(0.0, 2.0);
     set_weather(var.get(), -5.0, 100.0);
-    var->soil->Intercepted_Snow[1] = 0.002;
+    var->snow->Intercepted_Snow[1] = 0.002;
     var->snow->snowdepth[1] = 0.01;
     var->snow->H_Val[1] = 1.0;
     canopy_hour(var.get(), 12);
-    EXPECT_EQ(var->soil->Intercepted_Snow[1], 0.0);
+    EXPECT_EQ(var->snow->Intercepted_Snow[1], 0.0);
     EXPECT_NEAR(var->snow->snowdepth[1], 0.012, 1e-15);
     EXPECT_EQ(var->snow->H_Val[1], 1.0);
 }
@@ -110,7 +110,7 @@ TEST(SnowCanopy, DripAndSublimation) {
         SCOPED_TRACE(k.Ta);
         auto var = canopy_state(1.0, 2.0);
         set_weather(var.get(), k.Ta, k.rh);
-        var->soil->Intercepted_Snow[1] = 0.002;
+        var->snow->Intercepted_Snow[1] = 0.002;
         // The last case: saturated air, but the canopy absorbs the sun.
         canopy_hour(var.get(), 5, k.veg, k.rh == 100.0 && k.sublimates ? 300.0 : 0.0);
         const double drip = (k.Ta + 273.15 - 273.16) * 5.8e-5 * kHour / 1000.0;
@@ -119,7 +119,7 @@ TEST(SnowCanopy, DripAndSublimation) {
         EXPECT_EQ(var->snow->Sublimated_from_Canopy[1] > 0.0, k.sublimates);
         EXPECT_NEAR(var->balance->tot_canopy_sublimation_vol,
                     var->snow->Sublimated_from_Canopy[1] * kDx * kDx, 1e-15);
-        EXPECT_NEAR(var->soil->Intercepted_Snow[1] + var->snow->snowdepth[1] +
+        EXPECT_NEAR(var->snow->Intercepted_Snow[1] + var->snow->snowdepth[1] +
                         var->snow->Sublimated_from_Canopy[1],
                     0.002, 1e-15);
     }

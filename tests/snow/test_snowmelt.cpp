@@ -275,8 +275,8 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
                 f.inc_solar_rad[i] = 150.0;
                 f.eff_temp_gridded[i] = 2.0;
             }
-            var->subsurface->sw_contribution = 100.0;
-            var->subsurface->sw_contribution_max = 300.0;
+            var->forcing->sw_contribution = 100.0;
+            var->forcing->sw_contribution_max = 300.0;
             s.mf_constant = 1.0;
             var->soil->wet_period = 1;
             var->ov->h.alloc(n, "h");
@@ -291,7 +291,7 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
             auto stores = [&] {
                 double v = 0.0;
                 for (int i = 1; i <= n; ++i)
-                    v += s.snowdepth[i] + var->soil->Intercepted_Snow[i] + s.snow_melt_to_ov[i];
+                    v += s.snowdepth[i] + var->snow->Intercepted_Snow[i] + s.snow_melt_to_ov[i];
                 return v * kDx * kDx;
             };
             const double start = stores();
