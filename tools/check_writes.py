@@ -45,6 +45,8 @@ import os
 import re
 import sys
 
+from check_layers import BLANKED, source_files
+
 # The run's coupling record: the one file (whatever its extension) that may write every state.
 COUPLING = "src/run/coupling"
 
@@ -84,17 +86,7 @@ def state_tables(root):
     return members, types
 
 
-# What strip() blanks, leftmost first: numbers with digit separators (kept), comments, raw and
-# plain string literals, character literals and preprocessor lines with their continuations.
-BLANKED = re.compile(r"""
-    \d+(?:'\d+)+
-  | //[^\n]*
-  | /\*.*?\*/
-  | \bR"([^(\s]*)\(.*?\)\1"
-  | "(?:\\.|[^"\\\n])*"
-  | '(?:\\.|[^'\\\n])*'
-  | ^[ \t]*\#(?:[^\n]*\\\n)*[^\n]*
-""", re.VERBOSE | re.DOTALL | re.MULTILINE)
+# strip() blanks what the layer check's declaration scan blanks (BLANKED).
 
 
 def blank(match):
@@ -327,17 +319,6 @@ class Scanner:
         else:
             scope[name] = Alias(head, field, kind)
         return True
-
-
-def source_files(src):
-    """Paths of the .h/.cpp files under `src`, relative to it with '/' separators, sorted."""
-    found = []
-    for folder, subfolders, names in os.walk(src):
-        subfolders.sort()
-        for name in names:
-            if name.endswith((".h", ".cpp")):
-                found.append(os.path.relpath(os.path.join(folder, name), src).replace(os.sep, "/"))
-    return sorted(found)
 
 
 def foreign_writes(root):

@@ -664,6 +664,24 @@ bool all_same(const double* a, int n) {
     return differ == 0;
 }
 
+// The two passes' totals from their per-row sums (row by row, in row order, so that they do
+// not depend on the thread count) and their statuses.
+void row_totals(const double* part, int rows, int st1, int st2, pass_sums& s1, pass_sums& s2) {
+    s1 = pass_sums{};
+    s2 = pass_sums{};
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < 2; ++k) {
+            const double* p = part + (static_cast<size_t>(r) * 2 + k) * kPartWidth;
+            pass_sums& t = k == 0 ? s1 : s2;
+            t.gained += p[0];
+            t.lost += p[1];
+            t.outvol += p[2];
+            t.cleanup += p[3];
+        }
+    s1.status = st1;
+    s2.status = st2;
+}
+
 // One ADE sub-step of both passes on the fused sweeps, row by row: the first pass (direction
 // First) runs a row or two ahead of the second, so that each row is read from memory once for
 // both. Every face of a pass is still computed from the depths the pass starts with, which
@@ -769,19 +787,7 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
         for (int c = 0; c < nchunks; ++c)
             chunk(c, st1, st2);
     }
-    s1 = pass_sums{};
-    s2 = pass_sums{};
-    for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < 2; ++k) {
-            const double* p = part + (static_cast<size_t>(r) * 2 + k) * kPartWidth;
-            pass_sums& t = k == 0 ? s1 : s2;
-            t.gained += p[0];
-            t.lost += p[1];
-            t.outvol += p[2];
-            t.cleanup += p[3];
-        }
-    s1.status = st1;
-    s2.status = st2;
+    row_totals(part, rows, st1, st2, s1, s2);
 }
 
 // The sub-step of ade_rows on a rectangle of `cols` cells per row (ade_state::rect_cols), on
@@ -926,19 +932,7 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
     }
     st1 = First == OV_DIR_X ? sx : sy;
     st2 = First == OV_DIR_X ? sy : sx;
-    s1 = pass_sums{};
-    s2 = pass_sums{};
-    for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < 2; ++k) {
-            const double* p = part + (static_cast<size_t>(r) * 2 + k) * kPartWidth;
-            pass_sums& t = k == 0 ? s1 : s2;
-            t.gained += p[0];
-            t.lost += p[1];
-            t.outvol += p[2];
-            t.cleanup += p[3];
-        }
-    s1.status = st1;
-    s2.status = st2;
+    row_totals(part, rows, st1, st2, s1, s2);
 }
 
 // Result of the ADE opening test of one direction.
