@@ -17,7 +17,6 @@
 #include "framework/flex_array.h"
 #include "framework/gfile.h"
 #include "framework/process_clock.h"
-#include "subsurface/drains.h"
 
 struct pump_struct;
 
@@ -298,8 +297,6 @@ struct channel_state {
     // run total of storm-sewer volume into channels ("Volume of subsurface drains to channels")
     double total_superlink_to_chan_vol = 0.0;
 
-    // state of the sub-surface drain network (owned)
-    std::unique_ptr<drain_var_struct> drain_vars;
     // the storm-sewer step delivered water to the channel in its last step
     int superlink_to_chan_flag = 0;
 

@@ -20,6 +20,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
+#include "subsurface/drain_step.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
 #include "subsurface/subsurface_state.h"
@@ -41,21 +42,6 @@ void book_sewer_outlets(main_var_struct* var) {
     }
     var->subsurface->superlink_to_chan_vol += sum;
     var->chan->total_superlink_to_chan_vol += sum;
-}
-
-// Drain deliveries to the channel: booked once per step (the drain step books them itself
-// with high-head release) and cleared.
-void book_drain_outlets(main_var_struct* var) {
-    drain_var_struct* d = var->chan->drain_vars.get();
-    if (d == nullptr || d->q_to_channel == nullptr) return;
-    const bool release = var->options->high_head_release == 1;
-    double sum = 0.0;
-    for (int j = 1; j <= d->drain_junctions; ++j) {
-        if (!release && d->inlet_type[0][j] == OUTLET_TO_CHANNEL) sum += d->q_to_channel[j];
-        d->q_to_channel[j] = 0.0;
-    }
-    d->drain_to_chan_vol += sum;
-    d->total_drain_to_chan_vol += sum;
 }
 
 // Highest water surface of every node of the erodible breakpoint links, for the bed update.

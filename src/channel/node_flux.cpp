@@ -15,6 +15,7 @@
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "subsurface/drains.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
     const int links = var->chan->links;
     const int* lt = var->chan->ltype;
     const double share = step_len > 0.0 ? dt / step_len : 1.0;
-    const drain_var_struct* dr = var->options->storm_drain ? var->chan->drain_vars.get() : nullptr;
+    const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
     double inflow = 0.0, outsum = 0.0, sewer = 0.0, p_in = 0.0, p_out = 0.0;
     auto point = [&](double v) { (v >= 0.0 ? p_in : p_out) += v; };
 

@@ -192,7 +192,7 @@ void book_lake_deliveries(main_var_struct* var, double dt_sub, double step_len) 
         for (int j = 1; j <= var->chan->superlink_junctions; ++j)
             deliver(var->chan->superlink_chan_con_node[j], var->chan->superlink_chan_con_link[j],
                     var->chan->superlink_q_to_channel[j]);
-    const drain_var_struct* dr = var->options->storm_drain ? var->chan->drain_vars.get() : nullptr;
+    const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
     if (dr != nullptr && dr->q_to_channel != nullptr)
         for (int k = 1; k <= dr->chan_outlets; ++k)
             deliver(dr->outlet_chan_node[k], dr->outlet_chan_link[k],

@@ -150,7 +150,7 @@ void write_drain_outlets(main_var_struct* var, double cfs) {
     FILE* fp = var->output->drain_output_fp.get_fp();
     if (var->options->storm_drain == 0 || var->options->drain_output != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const drain_var_struct* d = var->chan->drain_vars.get();
+    const drain_var_struct* d = var->subsurface->drain_vars.get();
     const bool have = d != nullptr && d->inlet_type != nullptr && d->Q_junc != nullptr;
     for (int j = 1; have && j <= d->drain_junctions; ++j) {
         const int code = d->inlet_type[0][j];
@@ -415,7 +415,7 @@ void main_check_gipl_output(main_var_struct* var) {
 }
 
 void open_drain_output(main_var_struct* var) {
-    const drain_var_struct* net = var->chan->drain_vars.get();
+    const drain_var_struct* net = var->subsurface->drain_vars.get();
     if (var->options->storm_drain == 0 || var->options->drain_output == 0 || net == nullptr) return;
     gFILE& out = var->output->drain_output_fp;
     if (!out.open(var->options->drain_output_file, "w")) {

@@ -45,7 +45,7 @@ int check_sewer_outlets(const main_var_struct* var, const drain_var_struct& net)
 
 const drain_var_struct& drain_record(const main_var_struct* var) {
     static const drain_var_struct empty;
-    const drain_var_struct* d = var->chan->drain_vars.get();
+    const drain_var_struct* d = var->subsurface->drain_vars.get();
     return d != nullptr ? *d : empty;
 }
 
@@ -72,9 +72,9 @@ void drain_output_header(FILE* fp, const drain_var_struct& net, int cfs, int lon
 }
 
 void Read_Drain_Pipe_Network(main_var_struct* var) {
-    var->chan->drain_vars = std::make_unique<drain_var_struct>();
+    var->subsurface->drain_vars = std::make_unique<drain_var_struct>();
     if (var->options->storm_drain != 1) return;
-    drain_var_struct& net = *var->chan->drain_vars;
+    drain_var_struct& net = *var->subsurface->drain_vars;
     subsurface_state& sub = *var->subsurface;
     if (!sub.storm_drain_fp.open(var->options->storm_drain_file, "r")) {
         report_error(ERR_OPEN_FILE, "non superlink drain pipe input file",
@@ -125,7 +125,7 @@ void Read_Drain_Pipe_Network(main_var_struct* var) {
 }
 
 int drain_setup(main_var_struct* var) {
-    drain_var_struct& net = *var->chan->drain_vars;
+    drain_var_struct& net = *var->subsurface->drain_vars;
     const int J = net.junctions, L = net.links;
     const bool sewer = var->options->storm_sewer != 0;
     net.chan_con_node.alloc(J, "chan_con_node");
@@ -217,6 +217,6 @@ int drain_setup(main_var_struct* var) {
 }
 
 void Setup_Drain_Info(main_var_struct* var) {
-    if (var->options->storm_drain == 0 || var->chan->drain_vars == nullptr) return;
+    if (var->options->storm_drain == 0 || var->subsurface->drain_vars == nullptr) return;
     drain_setup(var);
 }

@@ -165,10 +165,10 @@ void drain_tile_inflow(main_var_struct* var, drain_var_struct& d) {
 }
 
 void mainloop_drains(main_var_struct* var) {
-    if (!var->options->storm_drain || var->chan->drain_vars == nullptr) return;
+    if (!var->options->storm_drain || var->subsurface->drain_vars == nullptr) return;
     subsurface_state& sub = *var->subsurface;
     if (!sub.drain_clock.due(var->now, var->time_tol)) return;
-    drain_var_struct& d = *var->chan->drain_vars;
+    drain_var_struct& d = *var->subsurface->drain_vars;
     const double dt = (var->now - sub.drain_clock.last) * 86400.0;
     if (!(dt > 0.0)) {
         // The first pass of an event run has no elapsed time: rates over it would divide by 0.
@@ -211,4 +211,17 @@ void mainloop_drains(main_var_struct* var) {
         sub.drain_clock.set_step(var->ov->clock.dt);
         sub.drain_clock.next = var->ov->clock.next;
     }
+}
+
+void book_drain_outlets(main_var_struct* var) {
+    drain_var_struct* d = var->subsurface->drain_vars.get();
+    if (d == nullptr || d->q_to_channel == nullptr) return;
+    const bool release = var->options->high_head_release == 1;
+    double sum = 0.0;
+    for (int j = 1; j <= d->drain_junctions; ++j) {
+        if (!release && d->inlet_type[0][j] == OUTLET_TO_CHANNEL) sum += d->q_to_channel[j];
+        d->q_to_channel[j] = 0.0;
+    }
+    d->drain_to_chan_vol += sum;
+    d->total_drain_to_chan_vol += sum;
 }

@@ -1,7 +1,7 @@
 // The subsurface drain step: on the drain clock the drain network takes ponded water through
 // its inlets and groundwater through its leaky pipes, adds the flows up along the links and
 // hands them on at the outlets (channel, cells, storm sewer) in the same step. The time loop
-// calls `mainloop_drains`; the channel step books the outlets.
+// calls `mainloop_drains`; the channel step has the outlets booked (`book_drain_outlets`).
 #pragma once
 
 class drain_var_struct;
@@ -18,3 +18,6 @@ int drain(drain_var_struct& net, double dt, double* h, double gridsize, int node
 // The groundwater inflow of the drain network's leaky pipes into its per-pipe and per-cell
 // arrays; the record's exchange flag is the result.
 void drain_tile_inflow(main_var_struct* var, drain_var_struct& net);
+// Channel step: the drain deliveries to the channel, booked once per step into the drain
+// record's totals (with high-head release the drain step books them itself) and cleared.
+void book_drain_outlets(main_var_struct* var);

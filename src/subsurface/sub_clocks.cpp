@@ -45,7 +45,7 @@ void gw_clock_follow_infil(main_var_struct* var, double T) {
 void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
     if (var->options->storm_drain) {
         process_clock& c = var->subsurface->drain_clock;
-        drain_var_struct* d = var->chan->drain_vars.get();
+        drain_var_struct* d = var->subsurface->drain_vars.get();
         c.dt = var->ov->clock.dt;
         // Only a leaky pipe under groundwater keeps the drains running between events.
         const bool waits = var->long_term && !var->subsurface->gw_exfiltration &&
@@ -104,7 +104,7 @@ void pipe_event_start(main_var_struct* var) {
         var->subsurface->superlink_active = 1;
         var->subsurface->event_superlink_sed_water_vol = 0.0;
     }
-    if (drain_var_struct* d = var->chan->drain_vars.get()) {
+    if (drain_var_struct* d = var->subsurface->drain_vars.get()) {
         d->ov_to_drain_vol = d->drain_to_chan_vol = d->drain_to_ov_vol = 0.0;
         d->gw_to_drain_vol = d->drain_to_superlink_vol = 0.0;
         if (var->options->storm_drain) d->active = 1;

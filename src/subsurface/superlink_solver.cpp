@@ -752,7 +752,7 @@ void superlink_inflows(main_var_struct* var, superlink_solver& s, sewer_network&
     subsurface_state& sub = *var->subsurface;
     const int release = var->options->high_head_release;
     double* h = var->ov->h;
-    const drain_var_struct* dr = var->options->storm_drain ? var->chan->drain_vars.get() : nullptr;
+    const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
     for (int j = 1; j <= net.junctions; ++j) {
         double v = 0.0;
         const int cell = net.superlink_junc_gnum[j];

@@ -68,7 +68,7 @@ void book_sewer_step(main_var_struct* var) {
     sub.ov_to_superlink_vol += taken;
     sub.total_ov_to_superlink_vol += taken;
     const bool release = var->options->high_head_release != 0;
-    drain_var_struct* dr = var->options->storm_drain ? ch.drain_vars.get() : nullptr;
+    drain_var_struct* dr = var->options->storm_drain ? sub.drain_vars.get() : nullptr;
     // With release the channel volumes are booked here: this call's only, since the channel
     // step may not have cleared what an earlier call handed on.
     if (release) {

@@ -148,13 +148,13 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     open_out(var->input->superlink_node_flow_fp, "node.txt");
     // Drains: junctions 1-4 with codes 888, 5, 999, 666.
     var->options->storm_drain = var->options->drain_output = 1;
-    var->chan->drain_vars = std::make_unique<drain_var_struct>();
-    var->chan->drain_vars->drain_junctions = 4;
-    var->chan->drain_vars->inlet_type.alloc(1, 4, "inlet_type");
+    var->subsurface->drain_vars = std::make_unique<drain_var_struct>();
+    var->subsurface->drain_vars->drain_junctions = 4;
+    var->subsurface->drain_vars->inlet_type.alloc(1, 4, "inlet_type");
     const int codes[] = {888, 5, 999, 666};
     for (int j = 1; j <= 4; ++j)
-        var->chan->drain_vars->inlet_type[0][j] = codes[j - 1];
-    korve_test::fill_vec(var->chan->drain_vars->Q_junc, {0.1, 0.2, 0.3, 0.4});
+        var->subsurface->drain_vars->inlet_type[0][j] = codes[j - 1];
+    korve_test::fill_vec(var->subsurface->drain_vars->Q_junc, {0.1, 0.2, 0.3, 0.4});
     open_out(var->output->drain_output_fp, "drain.txt");
     write_channel_location_series(var);
     // The node of a location is translated when the storm sewer numbers its nodes apart.

@@ -238,7 +238,7 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->cell_x.add_cells(3);
     v->quality->soil_mass.add_arrays(2, 0.0, 3, 4);
     // owned sub-records
-    v->chan->drain_vars = std::make_unique<drain_var_struct>();
+    v->subsurface->drain_vars = std::make_unique<drain_var_struct>();
     v->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     v->ov->BMP = std::make_unique<BMP_struct>();
     v->quality->nutr = std::make_unique<nutr_main>();

@@ -65,10 +65,10 @@ class DrainNetwork : public PipeTest {
 TEST_F(DrainNetwork, EmptyRecordWithoutDrains) {
     Read_Drain_Pipe_Network(var.get());
     Setup_Drain_Info(var.get());
-    ASSERT_NE(var->chan->drain_vars, nullptr);
-    EXPECT_EQ(var->chan->drain_vars->drain_junctions, 0);
-    EXPECT_EQ(var->chan->drain_vars->drain_links, 0);
-    EXPECT_EQ(var->chan->drain_vars->us_junc.get(), nullptr);
+    ASSERT_NE(var->subsurface->drain_vars, nullptr);
+    EXPECT_EQ(var->subsurface->drain_vars->drain_junctions, 0);
+    EXPECT_EQ(var->subsurface->drain_vars->drain_links, 0);
+    EXPECT_EQ(var->subsurface->drain_vars->us_junc.get(), nullptr);
     EXPECT_EQ(errptr.stop, 0);
 }
 
@@ -108,7 +108,7 @@ TEST_F(DrainNetwork, StartupMapsCellsAndCountsOutlets) {
                    "read drain pipe file, 4 junctions, 2 links\n"
                    "Your drain network has 1 channel outlets and 1 overland outlets \n");
     ASSERT_EQ(errptr.stop, 0);
-    const drain_var_struct& d = *var->chan->drain_vars;
+    const drain_var_struct& d = *var->subsurface->drain_vars;
     EXPECT_EQ(d.drain_junc_gnum[1], 5); // row 2 column 2
     EXPECT_EQ(d.drain_junc_gnum[3], 7); // channel link 1 node 3
     EXPECT_EQ(d.superlink_node_gnum[2][1], 6);
@@ -217,7 +217,7 @@ TEST_F(DrainNetwork, OutletsIntoChannelAndSewer) {
     var->subsurface->sewer.superlink_junc_gnum[1] = 9;
     out = startup(drain_file({0, 666}, {"1 1 2"}), true);
     ASSERT_EQ(errptr.stop, 0) << out;
-    const drain_var_struct& d = *var->chan->drain_vars;
+    const drain_var_struct& d = *var->subsurface->drain_vars;
     EXPECT_EQ(d.superlink_junc[2], 1);
     EXPECT_EQ(d.superlink_drain_junc[1], 2);
     EXPECT_EQ(d.drain_junc_gnum[2], 9);

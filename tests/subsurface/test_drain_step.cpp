@@ -82,7 +82,7 @@ class DrainStep : public PipeTest {
         if (!errptr.stop) Setup_Drain_Info(var.get());
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(errptr.stop, 0) << out;
-        return *var->chan->drain_vars;
+        return *var->subsurface->drain_vars;
     }
 
     std::string step() {
