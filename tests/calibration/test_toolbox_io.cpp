@@ -162,6 +162,11 @@ TEST_F(ToolboxIo, InstructionInterpreter) {
          1,
          "the output ends before the text \"NOPE\".\n"},
         {"pif ~\nl5 !q1!\n", "1\n", {no, no, no}, 1, "the output ends before the value of q1.\n"},
+        {"pif ~\nl99999999999999999999 !q1!\n", // a count past any output, of any size
+         "1\n",
+         {no, no, no},
+         1,
+         "the output ends before the value of q1.\n"},
         {"pif ~\nl2 [flow]1:5\n",
          "1\n",
          {no, no, no},

@@ -112,7 +112,9 @@ class instruction_run {
             } else if (ch == 'l') {
                 const long n = std::atol(ins_until_blank().c_str());
                 std::size_t start = op_;
-                for (long i = 0; i < n; ++i) {
+                // Once the output is used up, further lines leave the cursor at its end; a
+                // count of any size then ends at once.
+                for (long i = 0; i < n && start < out_.size(); ++i) {
                     start = op_;
                     next_line();
                 }
