@@ -9,8 +9,6 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "quality/follow_clocks.h"
-#include "quality/quality_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -115,13 +113,6 @@ void chan_clock_start(main_var_struct* var, double T, double first_event) {
         var->chan->clock.last = first_event;
         var->chan->clock.next = var->chan->clock.last + var->chan->clock.dt_days;
     }
-    if (!var->input->chan_con_trans) return;
-    chan_constituent_clocks_follow(var, var->chan->clock, var->input->gw_simulation != 0);
-    // The soil kinetics of the nutrient model start with the channel's constituent clocks.
-    if (var->options->nutrients) {
-        var->quality->soil_kinetics_clock.next = var->soil->sm_clock.next;
-        var->quality->soil_kinetics_clock.last = var->soil->sm_clock.last;
-    }
 }
 
 void chan_clock_event_start(main_var_struct* var) {
@@ -136,16 +127,28 @@ void chan_clock_wait_for_event(main_var_struct* var, double T, bool after_flood)
         var->chan->clock.next = T;
         if (!after_flood) var->chan->chan_active = 0;
     }
-    if (var->input->chan_con_trans && (var->input->chan_explic || !after_flood))
-        chan_constituent_clocks_follow(var, var->chan->clock, var->input->stream_loss != 0);
 }
 
 void chan_clock_jump(main_var_struct* var, double last, double next) {
     if (!var->input->chan_explic) return;
     var->chan->clock.next = next;
     var->chan->clock.last = last;
-    if (var->input->chan_con_trans)
-        chan_constituent_clocks_follow(var, var->chan->clock, var->input->stream_loss != 0);
+}
+
+void chan_clock_wake(main_var_struct* var, double seconds) {
+    channel_state& ch = *var->chan;
+    ch.chan_active = 1;
+    ch.clock.last = var->now;
+    ch.clock.next = var->now + ch.clock.dt_days;
+    ch.clock.set_step(seconds);
+}
+
+void chan_clock_start_now(main_var_struct* var, double seconds) {
+    channel_state& ch = *var->chan;
+    ch.chan_active = 1;
+    ch.clock.set_step(seconds);
+    ch.clock.next = var->now;
+    ch.clock.last = var->now - ch.clock.dt_days;
 }
 
 void chan_clock_after_step(main_var_struct* var) {

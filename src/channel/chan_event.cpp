@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/chan_clock.h"
 #include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
@@ -14,7 +13,6 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "quality/follow_clocks.h"
 #include "quality/quality_state.h"
 
 namespace {
@@ -51,15 +49,7 @@ void zero_constituent_totals(main_var_struct* var) {
 void chan_event_init(main_var_struct* var) {
     var->balance->init_chan_vol = 0.0;
     if (var->input->chan_explic != 1) return;
-    chan_clock_event_start(var);
-    if (var->input->ov_con_trans) {
-        var->quality->ov_chan_src_clock.next = var->ov->clock.next;
-        var->quality->ov_chan_src_clock.last = var->ov->clock.last;
-    }
-    if (var->input->chan_con_trans) {
-        chan_constituent_clocks_follow(var, var->chan->clock, var->input->stream_loss != 0);
-        zero_constituent_totals(var);
-    }
+    if (var->input->chan_con_trans) zero_constituent_totals(var);
     var->chan->event_start_chan_lat_net_vol = var->chan->chan_lat_net_vol;
     var->chan->event_start_chan_lat_in_vol = var->chan->chan_lat_in_vol;
     var->chan->event_start_chan_lat_out_vol = var->chan->chan_lat_out_vol;

@@ -15,6 +15,7 @@
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
 #include "snow/snow_state.h"
+#include "soil/soil_clocks.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -86,7 +87,7 @@ void ReadOVHotstart(main_var_struct* var) {
         // The run's balances count the snow it starts with as a store, not as new water.
         var->balance->run_init_snow_vol = 0.0;
         for (int i = 1; i <= n; ++i) {
-            if (var->ov->h[i] > 1e-16) var->soil->wet_period = 1;
+            if (var->ov->h[i] > 1e-16) soil_set_wet_period(var, 1);
             if (var->snow->snowdepth && var->snow->snowdepth[i] > 1e-16)
                 var->snow->snow_present = 1;
             if (var->snow->snowdepth)

@@ -8,6 +8,7 @@
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
+#include "framework/clock_rules.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -15,6 +16,7 @@
 #include "overland/ade.h"
 #include "overland/bmp.h"
 #include "overland/explicit_scheme.h"
+#include "overland/ov_clock.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
@@ -129,7 +131,8 @@ void check_event_end(main_var_struct* var) {
 }
 
 // Long-term mode: with nothing on the move the clocks jump to the start of the next rain
-// event. After the last event there is none to jump to, and the clocks keep their step.
+// event, by the run scheduler's rule, and the outlet carries nothing. After the last event
+// there is none to jump to, and the clocks keep their step.
 void dry_period_jump(main_var_struct* var) {
     if (var->long_term != 1) return;
     const bool bmp_active = var->options->ov_bmp && var->ov->BMP && var->ov->BMP->released;
@@ -139,68 +142,8 @@ void dry_period_jump(main_var_struct* var) {
     const int next = var->soil->event_num + 1;
     const int events = static_cast<int>(sizeof(var->input->event_start_julian) / sizeof(double));
     if (next < 1 || next > var->forcing->num_precip_events || next >= events) return;
-
-    var->soil->wet_period = 0;
-    var->ov->clock.next = var->input->event_start_julian[next];
-    var->ov->clock.last = var->ov->clock.next - var->ov->clock.dt_days;
     var->balance->q_outlet = 0.0;
-
-    // Water still soaking in keeps infiltration on an hourly clock, and so do Richards columns
-    // always: they evaporate and drain between the storms.
-    if (var->input->inf_richards ||
-        ((var->input->gw_simulation || (var->input->inf_redist && var->soil->redist_active)) &&
-         var->ov->ov_water_present == 1)) {
-        var->soil->inf_clock.next = var->forcing->et_clock.next;
-        var->soil->inf_clock.dt = var->forcing->et_clock.dt;
-        var->soil->inf_clock.dt_days = var->forcing->et_clock.dt_days;
-        var->soil->sm_clock.next = var->soil->inf_clock.next;
-        if (var->options->soil_con_trans)
-            var->quality->soil_con_clock.next = var->soil->inf_clock.next;
-        var->soil->sm_clock.dt = var->soil->inf_clock.dt;
-        var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
-    } else {
-        var->soil->inf_clock.next = var->ov->clock.next;
-        var->soil->inf_clock.last = var->ov->clock.last;
-    }
-
-    if (var->input->gw_simulation) {
-        if (var->soil->inf_clock.dt <= var->input->gw_timestep) {
-            if (var->chan->chan_active == 0) {
-                var->subsurface->gw_clock.dt = var->input->gw_timestep;
-                var->subsurface->gw_clock.dt_days = var->subsurface->gw_clock.dt / 86400.0;
-                var->subsurface->gw_clock.next = var->now;
-            }
-        } else {
-            if (var->chan->chan_active == 0) {
-                var->subsurface->gw_clock.dt = var->input->gw_timestep;
-                var->subsurface->gw_clock.dt_days = var->subsurface->gw_clock.dt / 86400.0;
-                var->subsurface->gw_clock.next = var->now;
-                if (var->forcing->et_clock.next < var->subsurface->gw_clock.next)
-                    var->subsurface->gw_clock.next = var->forcing->et_clock.next;
-            }
-            var->soil->inf_clock.dt = var->subsurface->gw_clock.dt;
-            var->soil->inf_clock.dt_days = var->subsurface->gw_clock.dt_days;
-            var->soil->inf_clock.next = var->now + var->soil->inf_clock.dt_days;
-        }
-    }
-
-    if (var->input->ov_con_trans) {
-        var->quality->ov_con_clock.next = var->soil->inf_clock.next;
-        var->quality->inf_src_clock.next = var->soil->inf_clock.next;
-        var->quality->decay_clock.next = var->soil->inf_clock.next;
-        var->quality->uptake_clock.next = var->soil->inf_clock.next;
-        var->quality->ov_con_clock.dt = var->soil->inf_clock.dt;
-        var->quality->ov_con_clock.dt_days = var->soil->inf_clock.dt_days;
-        if (var->input->chan_explic == 0)
-            var->quality->ov_exit_clock.next = var->ov->clock.next;
-        else
-            var->quality->ov_chan_src_clock.next = var->ov->clock.next;
-    }
-
-    if (var->options->ov_bmp) {
-        var->ov->bmp_clock.next = var->ov->clock.next;
-        var->ov->bmp_clock.last = var->ov->clock.last;
-    }
+    sched_dry_period_jump(var);
 }
 
 // Sets the presence flags from a scan of the cells; a depth that is not a number stops the run
@@ -288,8 +231,7 @@ void mainloop_overland_routing(main_var_struct* var) {
     if (var->options->overland_lake_map) var->ov->oland_lake_update = 1;
 
     book_lake_exchange(var);
-    var->ov->clock.last = var->now;
-    var->ov->clock.next = var->now + var->ov->clock.dt_days;
+    ov_clock_after_step(var);
 
     if (var->raining == 0) {
         if (!scan_presence(var, overland_msg::kNanAfterRouting)) return;

@@ -20,24 +20,27 @@ void con_clocks_start(main_var_struct* var, double T) {
             var->quality->soil_interact_clock.last = var->ov->clock.last;
         }
     }
+    // With point sources the overland and infiltration clocks count their last step from T
+    // (the scheduler moves them after this call); the clocks below take that last step.
+    double ov_last = var->ov->clock.last;
+    double inf_last = var->soil->inf_clock.last;
     if (var->options->ov_point_source) {
         var->quality->ov_con_clock.next = T + var->ov->clock.dt_days;
         var->quality->ov_con_clock.last = T;
-        var->ov->clock.last = T;
-        var->soil->inf_clock.last = T;
+        ov_last = inf_last = T;
     }
     if (!var->input->chan_explic) {
         var->quality->ov_exit_clock.next = var->ov->clock.next;
-        var->quality->ov_exit_clock.last = var->ov->clock.last;
+        var->quality->ov_exit_clock.last = ov_last;
     } else {
         var->quality->ov_chan_src_clock.next = var->ov->clock.next;
-        var->quality->ov_chan_src_clock.last = var->ov->clock.last;
+        var->quality->ov_chan_src_clock.last = ov_last;
     }
     // Without soil-moisture accounting (Green-Ampt) the soil step follows infiltration, whose
     // water is all it moves; the soil-moisture clock never runs then.
     if (!var->options->soil_con_trans || !var->input->sm_accounting) {
         var->quality->soil_con_clock.next = var->soil->inf_clock.next;
-        var->quality->soil_con_clock.last = var->soil->inf_clock.last;
+        var->quality->soil_con_clock.last = inf_last;
     } else {
         var->quality->soil_con_clock.next = var->soil->sm_clock.next;
         var->quality->soil_con_clock.last = var->soil->sm_clock.last;

@@ -2,8 +2,10 @@
 
 #include "framework/process_clock.h"
 #include "framework/run_state.h"
+#include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
+#include "quality/nutrients.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
 
@@ -35,5 +37,79 @@ void chan_constituent_clocks_follow(main_var_struct* var, const process_clock& c
     if (gw_exchange) {
         var->quality->chan_gw_clock.next = chan.next;
         var->quality->chan_gw_clock.last = chan.last;
+    }
+}
+
+void nutr_clock_follow(main_var_struct* var, const process_clock& ov) {
+    if (!var->quality->nutr) return;
+    time_struct& t = var->quality->nutr->time;
+    t.next = ov.next;
+    t.last = ov.last;
+    t.dt = ov.dt;
+    t.dt_days = ov.dt_days;
+}
+
+void soil_kinetics_clock_follow(main_var_struct* var, const process_clock& sm) {
+    var->quality->soil_kinetics_clock.next = sm.next;
+    var->quality->soil_kinetics_clock.last = sm.last;
+}
+
+void ov_chan_src_clock_follow(main_var_struct* var, const process_clock& ov) {
+    var->quality->ov_chan_src_clock.next = ov.next;
+    var->quality->ov_chan_src_clock.last = ov.last;
+}
+
+void soil_con_clock_set_next(main_var_struct* var, double next) {
+    var->quality->soil_con_clock.next = next;
+}
+
+void ov_con_clocks_jump(main_var_struct* var, const process_clock& inf, const process_clock& ov) {
+    quality_state& q = *var->quality;
+    q.ov_con_clock.next = inf.next;
+    q.inf_src_clock.next = inf.next;
+    q.decay_clock.next = inf.next;
+    q.uptake_clock.next = inf.next;
+    q.ov_con_clock.dt = inf.dt;
+    q.ov_con_clock.dt_days = inf.dt_days;
+    if (var->input->chan_explic == 0)
+        q.ov_exit_clock.next = ov.next;
+    else
+        q.ov_chan_src_clock.next = ov.next;
+}
+
+void ov_con_clocks_sleep_until(main_var_struct* var, double next) {
+    quality_state& q = *var->quality;
+    q.inf_src_clock.next = q.ov_con_clock.next = next;
+    if (q.contam_table) q.uptake_clock.next = q.decay_clock.next = next;
+}
+
+void ov_con_clocks_wake(main_var_struct* var, const process_clock& ov) {
+    quality_state& q = *var->quality;
+    process_clock* follow[] = {
+        &q.ov_con_clock, &q.inf_src_clock,
+        var->input->chan_explic ? &q.ov_chan_src_clock : &q.ov_exit_clock,
+        q.contam_table ? &q.decay_clock : nullptr, q.contam_table ? &q.uptake_clock : nullptr};
+    for (process_clock* c : follow)
+        if (c != nullptr) {
+            c->last = ov.last;
+            c->next = ov.next;
+        }
+}
+
+void ov_con_clocks_wet_start(main_var_struct* var, const process_clock& ov,
+                             const process_clock& inf) {
+    quality_state& q = *var->quality;
+    q.ov_con_clock.next = ov.next;
+    q.ov_con_clock.last = ov.last;
+    q.ov_con_clock.dt = ov.dt;
+    q.ov_con_clock.dt_days = ov.dt_days;
+    q.inf_src_clock.last = inf.last;
+    q.inf_src_clock.next = inf.next;
+    process_clock& exit = var->input->chan_explic == 0 ? q.ov_exit_clock : q.ov_chan_src_clock;
+    exit.last = ov.last;
+    exit.next = ov.next;
+    if (q.contam_table) {
+        q.decay_clock.last = q.uptake_clock.last = ov.last;
+        q.decay_clock.next = q.uptake_clock.next = ov.next;
     }
 }

@@ -6,6 +6,7 @@
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
+#include "framework/clock_rules.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -14,7 +15,6 @@
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
 #include "soil/layered.h"
-#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -391,16 +391,5 @@ void mainloop_ov_contam_pointsource(main_var_struct* var) {
     if (var->quality->ov_con_clock.next - now >= var->time_tol) return;
     // No input fills the point discharges (q_cell_point stays 0), so no water is added here;
     // what the card does is keep the overland and infiltration steps at the base step.
-    process_clock& ov = var->ov->clock;
-    const double step = ov.dt_days;
-    if (ov.next > now + step) {
-        ov.next = now + step;
-        if (ov.last > now) ov.last = now;
-    }
-    process_clock& inf = var->soil->inf_clock;
-    if (inf.next > now + step) {
-        inf.next = now + step;
-        if (inf.last > now) inf.last = now;
-        redist_rearm(var);
-    }
+    sched_hold_base_step(var);
 }

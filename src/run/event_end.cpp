@@ -5,7 +5,6 @@
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
 #include "channel/chan_bed.h"
-#include "channel/chan_clock.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
@@ -13,13 +12,11 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/mass_balance.h"
-#include "overland/bmp.h"
 #include "overland/overland_state.h"
-#include "quality/con_clocks.h"
 #include "run/run_messages.h"
+#include "run/scheduler.h"
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
-#include "soil/soil_clocks.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -52,11 +49,7 @@ bool idle_between_events(const main_var_struct* var) {
 void jump_to_next_event(main_var_struct* var, bool after_flood) {
     if (var->options->ov_point_source || !idle_between_events(var) || !next_event_exists(var)) return;
     const double T = var->input->event_start_julian[var->soil->event_num + 1];
-    var->ov->clock.next = T;
-    var->ov->clock.last = T - var->ov->clock.dt_days;
-    chan_clock_wait_for_event(var, T, after_flood);
-    con_clocks_wait_for_event(var, T);
-    bmp_clock_follow(var);
+    sched_wait_for_event(var, T, after_flood);
 }
 
 bool channel_carries_more_than(const main_var_struct* var, double q) {
@@ -145,12 +138,7 @@ void tpx_next_event(main_var_struct* var) {
     // Holds until the next clock step recomputes `now`; the process clocks keep the start.
     var->now = var->input->event_start_julian[var->soil->event_num + 1] - var->dt_days;
     const double next = var->now + var->dt_days;
-    var->ov->clock.next = next;
-    var->ov->clock.last = var->now;
-    infil_clock_jump(var, var->now, next);
-    chan_clock_jump(var, var->now, next);
-    con_clocks_jump(var);
-    bmp_clock_follow(var);
+    sched_jump_between_events(var, var->now, next);
 }
 
 // At the end of a long-term run's period: an event still running ends with it; one that

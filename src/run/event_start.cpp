@@ -20,15 +20,14 @@
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
-#include "quality/con_clocks.h"
 #include "quality/chan_sed_event.h"
 #include "quality/con_event.h"
 #include "quality/erosion.h"
 #include "run/event_end.h"
 #include "run/run_messages.h"
+#include "run/scheduler.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_event.h"
-#include "soil/soil_clocks.h"
 #include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/sub_clocks.h"
@@ -42,12 +41,6 @@ double cell_area(const main_var_struct* var) {
 
 bool screen_lines(const main_var_struct* var) {
     return !var->super_quiet && var->toolbox_mode != 1;
-}
-
-// The overland clock is the run's base clock: every process clock restarts from it.
-void restart_overland_clock(main_var_struct* var) {
-    var->ov->clock.last = var->now;
-    var->ov->clock.next = var->now + var->ov->clock.dt_days;
 }
 
 // The event water balance starts from zero and from copies of the run totals.
@@ -114,20 +107,18 @@ void measure_initial_surface(main_var_struct* var) {
 } // namespace
 
 // The order is the run's: the Richards catch-up reads the clocks of the last event, the
-// infiltration and groundwater clocks restart from the overland clock, the constituent and
+// scheduler restarts the infiltration and groundwater clocks from the overland clock, the constituent and
 // soil-moisture clocks from the infiltration clock, the soil's reset reads the infiltration
 // step, the initial surface water is measured after the wetlands have their depths, and the
 // permafrost clock, last, may move the infiltration clock again.
 void mainloop_event_init(main_var_struct* var) {
     if (!(std::fabs(var->now - var->event_start_time) < var->time_tol)) return;
-    var->soil->wet_period = 1;
+    sched_event_start_wet(var);
     richards_event_catch_up(var);
-    restart_overland_clock(var);
-    infil_clock_event_start(var);
-    con_clocks_event_start(var);
+    sched_event_start_clocks(var);
     con_event_start(var);
     gw_event_start(var);
-    sm_clock_event_start(var);
+    sched_event_start_sm_clock(var);
     soil_models_event_start(var);
     wetland_event_start(var);
     infil_event_start(var);
@@ -148,6 +139,7 @@ void mainloop_event_init(main_var_struct* var) {
     }
     redist_event_start(var);
     layered_soil_event_start(var);
+    sched_event_start_channel_clocks(var);
     chan_event_init(var);
     snow_event_start(var);
     ov_lakes_event_start(var);

@@ -13,6 +13,7 @@
 #include "overland/overland_state.h"
 #include "overland/pumps.h"
 #include "quality/quality_state.h"
+#include "run/scheduler.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -25,7 +26,10 @@ main_var_struct::main_var_struct()
       forcing(std::make_unique<forcing_state>()), soil(std::make_unique<soil_state>()),
       snow(std::make_unique<snow_state>()), subsurface(std::make_unique<subsurface_state>()),
       quality(std::make_unique<quality_state>()), output(std::make_unique<output_state>()),
-      calib(std::make_unique<calibration_state>()), balance(std::make_unique<balance_state>()) {}
+      calib(std::make_unique<calibration_state>()), balance(std::make_unique<balance_state>()) {
+    // The steps hand the clocks they wake or put to sleep to the scheduler's rules.
+    scheduler_install();
+}
 
 main_var_struct::~main_var_struct() {
     // The states free what they hold with their members. What ends here are the process-wide

@@ -3,10 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/chan_clock.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
-#include "forcing/weather_clocks.h"
 #include "framework/balance_state.h"
 #include "framework/calendar.h"
 #include "framework/clock.h"
@@ -15,16 +13,12 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/readprj.h"
-#include "overland/bmp.h"
 #include "overland/overland_state.h"
-#include "quality/con_clocks.h"
-#include "quality/quality_state.h"
 #include "run/run_messages.h"
+#include "run/scheduler.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_state.h"
-#include "soil/soil_clocks.h"
 #include "soil/soil_state.h"
-#include "subsurface/sub_clocks.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -32,10 +26,6 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kHour = 3600.0;
 constexpr int kMaxEventIndex = 1999; // last usable entry of event_start_julian
-
-double days(double seconds) {
-    return seconds / kSecondsPerDay;
-}
 
 // Element i of the event table, or the first event's start when i lies outside it.
 double event_start(const main_var_struct* var, int i) {
@@ -86,35 +76,6 @@ bool set_start(main_var_struct* var) {
     std::printf(run_msg::kStartAfterLastEvent, var->year, var->month, var->day, var->hour,
                 var->minute);
     return false;
-}
-
-// The overland clock, the run's base clock: the other process clocks start from it.
-void set_overland_clock(main_var_struct* var, double T) {
-    var->ov->clock.dt = var->job->timestep;
-    var->ov->clock.dt_days = days(var->ov->clock.dt);
-    if (!dry_start(var)) {
-        var->ov->clock.last = T - var->ov->clock.dt_days;
-        var->ov->clock.next = T;
-    } else if (!var->forcing->start_date_given) {
-        var->ov->clock.last = event_start(var, 1) - var->ov->clock.dt_days;
-        var->ov->clock.next = event_start(var, 1);
-    } else {
-        // One overland step after the event start, unlike the case without a start date.
-        var->ov->clock.last = first_event(var);
-        var->ov->clock.next = first_event(var) + var->ov->clock.dt_days;
-    }
-    if (var->options->tpx_event_num_given) {
-        var->ov->clock.next = T;
-        var->ov->clock.last = T - var->ov->clock.dt_days;
-    }
-    // The nutrient model keeps a copy of this clock.
-    if (var->options->nutrients && var->quality->nutr) {
-        time_struct& t = var->quality->nutr->time;
-        t.next = var->ov->clock.next;
-        t.last = var->ov->clock.last;
-        t.dt = var->ov->clock.dt;
-        t.dt_days = var->ov->clock.dt_days;
-    }
 }
 
 // The first rain event, by the start rule: the TPX event, the event after the START_DATE or
@@ -185,19 +146,10 @@ void main_time_step_setup(main_var_struct* var) {
     const double first = first_event(var);
     const bool dry = dry_start(var);
 
-    // The order matters where a clock starts from another: infiltration from the weather and
-    // groundwater steps, groundwater again from a shorter infiltration step, permafrost and
-    // soil-moisture accounting from infiltration, the constituents from every surface clock.
-    set_overland_clock(var, T);
-    weather_clocks_start(var, T);
-    snow_clocks_start(var, T);
-    gw_clock_start(var, T);
-    sac_clock_start(var, T);
-    congw_clock_start(var, T);
-    infil_clock_start(var, T, first, dry);
-    gw_clock_follow_infil(var, T);
-    gipl_clock_start(var, T);
-    sm_clock_start(var, T, dry);
+    // The clocks start in the scheduler's order, since one starts from another; the rain's
+    // set-up reads the overland step, and the channel, pipe, constituent and BMP clocks
+    // start after it.
+    sched_start_clocks(var, T, first, event_start(var, 1), dry);
     set_rain(var, T);
     var->balance->mass_balance_due = 0;
 
@@ -210,10 +162,7 @@ void main_time_step_setup(main_var_struct* var) {
         return;
     }
 
-    chan_clock_start(var, T, first);
-    pipe_clocks_start(var, T, first);
-    con_clocks_start(var, T);
-    bmp_clock_start(var);
+    sched_start_following_clocks(var, T, first);
 
     var->step = var->step_calls = var->event_steps = var->soil->event_inf_steps = var->run_steps =
         0;

@@ -1,7 +1,7 @@
 // Time-step set-up: the last step of the start-up chain. Fixes the run's start (the start
-// rule, the overland clock, which is the run's base clock, and the first rain event), has
-// every switched-on process start its clock (step, step in days, last and next action time)
-// through its own folder in a fixed order, and starts the loop; then the check that every
+// rule and the first rain event), has the scheduler (run/scheduler) start the overland clock,
+// the run's base clock, and every switched-on process's clock (step, step in days, last and
+// next action time) through its own folder's verbs in a fixed order, and starts the loop; then the check that every
 // process step fits the base step. The start rule is shared with the series set-up, which
 // places relative series at the same start.
 #pragma once

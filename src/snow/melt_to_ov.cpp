@@ -6,6 +6,7 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
+#include "framework/clock_rules.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -13,7 +14,6 @@
 #include "quality/quality_state.h"
 #include "snow/snow_messages.h"
 #include "snow/snow_state.h"
-#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -87,6 +87,6 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
             }
         }
     }
-    if (var->soil->wet_period == 0 && arrived) start_wet_period(var);
+    if (var->soil->wet_period == 0 && arrived) sched_start_wet_period(var, false);
     s.snow_to_ov_clock.ran(var->now);
 }

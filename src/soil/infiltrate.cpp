@@ -8,6 +8,7 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
+#include "framework/clock_rules.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
@@ -199,12 +200,6 @@ void mainloop_infiltrate(main_var_struct* var) {
                               next < static_cast<int>(std::size(var->input->event_start_julian));
         var->soil->inf_clock.next =
             has_next ? var->ov->clock.dt_days + var->input->event_start_julian[next] : kNoNextEvent;
-        if (var->input->ov_con_trans) {
-            var->quality->inf_src_clock.next = var->quality->ov_con_clock.next =
-                var->soil->inf_clock.next;
-            if (var->quality->contam_table)
-                var->quality->uptake_clock.next = var->quality->decay_clock.next =
-                    var->soil->inf_clock.next;
-        }
+        sched_infiltration_sleeps(var);
     }
 }

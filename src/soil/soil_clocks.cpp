@@ -6,7 +6,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -102,5 +102,45 @@ void sm_clock_event_start(main_var_struct* var) {
     var->soil->sm_clock.dt = var->soil->inf_clock.dt;
     var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
     var->soil->sm_clock.next = var->soil->inf_clock.next;
-    if (var->options->soil_con_trans) var->quality->soil_con_clock.next = var->soil->sm_clock.next;
+}
+
+void sm_clock_follow_infil(main_var_struct* var) {
+    var->soil->sm_clock.next = var->soil->inf_clock.next;
+    var->soil->sm_clock.dt = var->soil->inf_clock.dt;
+    var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
+}
+
+void infil_clock_take_step(main_var_struct* var, double seconds, double days) {
+    var->soil->inf_clock.dt = seconds;
+    var->soil->inf_clock.dt_days = days;
+}
+
+void infil_clock_set_next(main_var_struct* var, double next) {
+    var->soil->inf_clock.next = next;
+}
+
+void infil_clock_set_last(main_var_struct* var, double last) {
+    var->soil->inf_clock.last = last;
+}
+
+void infil_clock_restart(main_var_struct* var, double last) {
+    var->soil->inf_clock.last = last;
+    var->soil->inf_clock.next = last + var->soil->inf_clock.dt_days;
+}
+
+void infil_clock_hold(main_var_struct* var, double now, double step) {
+    process_clock& inf = var->soil->inf_clock;
+    if (inf.next > now + step) {
+        inf.next = now + step;
+        if (inf.last > now) inf.last = now;
+        redist_rearm(var);
+    }
+}
+
+void soil_set_wet_period(main_var_struct* var, int on) {
+    var->soil->wet_period = on;
+}
+
+void soil_set_redist_active(main_var_struct* var, int on) {
+    var->soil->redist_active = on;
 }

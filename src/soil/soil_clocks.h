@@ -1,9 +1,11 @@
 // Clocks of the soil processes: infiltration, soil-moisture accounting, the Sacramento model
-// and the conceptual groundwater store. The time-step set-up (run/time_step_setup.cpp) starts
-// them, with the start rule it gives them (the first event's start, whether a long-term run
-// starts between events); the event start (run/event_start.cpp) restarts infiltration and
-// soil-moisture accounting on the overland clock, the infiltration clock first, since the
-// soil-moisture, groundwater and permafrost clocks read its step.
+// and the conceptual groundwater store, and the wet-period switches that wake and rest them.
+// This module and the soil steps are their only writers. The run's scheduler
+// (run/scheduler.cpp) starts them, with the start rule it gives them (the first event's start,
+// whether a long-term run starts between events), restarts infiltration and soil-moisture
+// accounting on the overland clock at an event start, the infiltration clock first, since the
+// soil-moisture, groundwater and permafrost clocks read its step, and moves them over dry
+// periods, wake-ups and the base step that overland point sources hold.
 #pragma once
 
 class main_var_struct;
@@ -29,6 +31,22 @@ void infil_clock_jump(main_var_struct* var, double last, double next);
 // Event start: infiltration takes the overland step and acts no later than one overland step
 // after the overland clock's next step.
 void infil_clock_event_start(main_var_struct* var);
-// Event start: soil-moisture accounting takes the infiltration clock, and with soil
-// constituents so does their clock.
+// Event start: soil-moisture accounting takes the infiltration clock.
 void sm_clock_event_start(main_var_struct* var);
+// Soil-moisture accounting takes the infiltration clock's step and next step.
+void sm_clock_follow_infil(main_var_struct* var);
+// The infiltration clock's step: `seconds` long, `days` in days.
+void infil_clock_take_step(main_var_struct* var, double seconds, double days);
+// The infiltration clock's next step at `next` (Julian).
+void infil_clock_set_next(main_var_struct* var, double next);
+// The infiltration clock's last step at `last` (Julian); the next one stays.
+void infil_clock_set_last(main_var_struct* var, double last);
+// The infiltration clock's last step at `last` (Julian), the next one a step after it.
+void infil_clock_restart(main_var_struct* var, double last);
+// The infiltration clock's next step no later than `step` days after `now` (Julian), the last
+// one no later than `now`; a clock pulled back re-arms redistribution.
+void infil_clock_hold(main_var_struct* var, double now, double step);
+// A wet period on (1) or over (0).
+void soil_set_wet_period(main_var_struct* var, int on);
+// Redistribution active again (1) or resting (0).
+void soil_set_redist_active(main_var_struct* var, int on);

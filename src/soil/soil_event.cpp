@@ -8,12 +8,10 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "quality/quality_state.h"
 #include "soil/richards.h"
 #include "soil/sacramento.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
-#include "subsurface/sub_clocks.h"
 
 namespace {
 
@@ -85,7 +83,6 @@ void richards_event_catch_up(main_var_struct* var) {
     if (var->now + var->ov->clock.dt_days < var->soil->inf_clock.next) {
         var->soil->inf_clock.last = var->now;
         var->soil->inf_clock.next = var->now + var->ov->clock.dt_days;
-        if (var->input->ov_con_trans) var->quality->inf_src_clock.next = var->soil->inf_clock.next;
     }
 }
 
@@ -268,46 +265,4 @@ void soil_wet_period_start(main_var_struct* var) {
         }
         if (redist) s.teta_n[i] = s.surf[i] = s.thi[i];
     }
-}
-
-void start_wet_period(main_var_struct* var) {
-    const double now = var->now;
-    overland_state& ov = *var->ov;
-    soil_state& soil = *var->soil;
-    var->soil->wet_period = 1;
-    ov.clock.dt = var->base_dt;
-    soil.inf_clock.dt = ov.clock.dt;
-    ov.clock.dt_days = var->base_dt / 86400.0;
-    soil.inf_clock.dt_days = ov.clock.dt_days;
-    soil.inf_clock.next = now + soil.inf_clock.dt_days;
-    soil.inf_clock.last = now;
-    ov.clock.next = now + ov.clock.dt_days;
-    ov.clock.last = now;
-    var->wet_start_time = now;
-
-    if (var->input->ov_con_trans == 1) {
-        quality_state& q = *var->quality;
-        q.ov_con_clock.next = ov.clock.next;
-        q.ov_con_clock.last = ov.clock.last;
-        q.ov_con_clock.dt = ov.clock.dt;
-        q.ov_con_clock.dt_days = ov.clock.dt_days;
-        q.inf_src_clock.last = soil.inf_clock.last;
-        q.inf_src_clock.next = soil.inf_clock.next;
-        process_clock& exit = var->input->chan_explic == 0 ? q.ov_exit_clock : q.ov_chan_src_clock;
-        exit.last = ov.clock.last;
-        exit.next = ov.clock.next;
-        if (q.contam_table) {
-            q.decay_clock.last = q.uptake_clock.last = ov.clock.last;
-            q.decay_clock.next = q.uptake_clock.next = ov.clock.next;
-        }
-    }
-    if (var->input->sm_accounting == 1) {
-        soil.sm_clock.next = soil.inf_clock.next;
-        if (var->options->soil_con_trans == 1)
-            var->quality->soil_con_clock.next = soil.sm_clock.next;
-        soil.sm_clock.dt_days = soil.inf_clock.dt_days;
-        soil.sm_clock.dt = soil.inf_clock.dt;
-        soil_wet_period_start(var);
-    }
-    sewer_wake_up(var);
 }

@@ -24,13 +24,8 @@ void redist_event_start(main_var_struct* var);
 void redist_rearm(main_var_struct* var);
 // Event start of the three-layer soil in long-term runs: layer contents from the stores.
 void layered_soil_event_start(main_var_struct* var);
-// A wet period that melt water starts between events: redistribution restarts its wetting
-// fronts from the accounting stores, the three-layer soil takes its layer contents from them,
-// and the cells' direct evaporation is booked. Called by the melt-to-surface step with
-// soil-moisture accounting.
+// A wet period that water reaching a dry surface starts between events: redistribution
+// restarts its wetting fronts from the accounting stores, the three-layer soil takes its layer
+// contents from them, and the cells' direct evaporation is booked. Called by the run's
+// scheduler when the wet period starts, with soil-moisture accounting.
 void soil_wet_period_start(main_var_struct* var);
-// Water reaching a dry surface between events (melt, exfiltrating groundwater) starts a wet
-// period now: the overland and infiltration clocks, and those that follow them, come back to
-// the base step; with soil-moisture accounting its clock too and the soil restarts from the
-// accounting stores; a resting storm sewer with an open inlet runs again.
-void start_wet_period(main_var_struct* var);

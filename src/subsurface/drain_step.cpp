@@ -5,6 +5,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/error_codes.h"
+#include "framework/clock_rules.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -14,7 +15,6 @@
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
-#include "subsurface/sub_clocks.h"
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/tile_exchange.h"
@@ -205,8 +205,9 @@ void mainloop_drains(main_var_struct* var) {
     }
     sub.drain_clock.ran(var->now);
 
-    if (d.drain_to_cells_flag == 1 && var->soil->wet_period == 0) pipe_wake_overland(var, false);
-    if (d.drain_to_chan_flag == 1 && var->chan->chan_active == 0) pipe_wake_channels(var);
+    if (d.drain_to_cells_flag == 1 && var->soil->wet_period == 0)
+        sched_pipes_wake_overland(var, false);
+    if (d.drain_to_chan_flag == 1 && var->chan->chan_active == 0) sched_pipes_wake_channels(var);
     if (drains_rest(var, d)) {
         sub.drain_clock.set_step(var->ov->clock.dt);
         sub.drain_clock.next = var->ov->clock.next;

@@ -10,21 +10,19 @@
 #include "channel/linktype.h"
 #include "channel/routing.h"
 #include "framework/balance_state.h"
+#include "framework/clock_rules.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
-#include "overland/bmp.h"
 #include "overland/overland_state.h"
-#include "quality/follow_clocks.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_state.h"
 #include "soil/retention.h"
 #include "soil/richards_rebuild.h"
 #include "soil/richards_setup.h"
-#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_exchange.h"
 #include "subsurface/gw_solver.h"
@@ -523,8 +521,6 @@ bool idle_losses(main_var_struct* var, double dt) {
 // Step 8.4: a gaining stream starts the channels, on a step of at most an hour that is a whole
 // number of base steps, so that the channel clock stays on the loop's passes.
 void start_channels(main_var_struct* var) {
-    channel_state& ch = *var->chan;
-    ch.chan_active = 1;
     double step = var->input->chan_con_trans ? var->dt : var->subsurface->gw_clock.dt;
     while (step > kMaxChanDt)
         step /= 2.0;
@@ -532,11 +528,7 @@ void start_channels(main_var_struct* var) {
         const double k = std::floor(step / var->dt + 1e-9);
         step = k < 1.0 ? var->dt : k * var->dt;
     }
-    ch.clock.set_step(step);
-    ch.clock.next = var->now;
-    ch.clock.last = var->now - ch.clock.dt_days;
-    if (var->input->chan_con_trans)
-        chan_constituent_clocks_follow(var, ch.clock, var->input->stream_loss != 0);
+    sched_aquifer_wakes_channels(var, step);
 }
 
 // Step 8: the exchange of idle channels. False after an error.
@@ -667,8 +659,7 @@ void mainloop_groundwater(main_var_struct* var) {
     step_totals(var, dt);
 
     if (g.gw_exfiltration == 1 && var->soil->event_running == 0 && var->soil->wet_period == 0) {
-        start_wet_period(var);
-        bmp_clock_follow(var);
+        sched_start_wet_period(var, true);
     }
 
     if (!idle_channels(var, dt)) return;

@@ -1,11 +1,9 @@
 #include "subsurface/sub_clocks.h"
 
-#include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "quality/quality_state.h"
 #include "soil/soil_clocks.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
@@ -138,34 +136,11 @@ void sewer_wake_up(main_var_struct* var) {
     var->subsurface->superlink_clock.next = var->now + var->ov->clock.dt_days;
 }
 
-void pipe_wake_overland(main_var_struct* var, bool bmp) {
-    overland_state& ov = *var->ov;
-    var->soil->wet_period = 1;
-    ov.clock.last = var->now;
-    ov.clock.next = var->now + ov.clock.dt_days;
-    if (var->input->inf_redist) var->soil->redist_active = 1;
-    if (var->input->ov_con_trans) {
-        quality_state& q = *var->quality;
-        process_clock* follow[] = {
-            &q.ov_con_clock, &q.inf_src_clock,
-            var->input->chan_explic ? &q.ov_chan_src_clock : &q.ov_exit_clock,
-            q.contam_table ? &q.decay_clock : nullptr, q.contam_table ? &q.uptake_clock : nullptr};
-        for (process_clock* c : follow)
-            if (c != nullptr) {
-                c->last = ov.clock.last;
-                c->next = ov.clock.next;
-            }
-    }
-    if (bmp) {
-        ov.bmp_clock.last = ov.clock.last;
-        ov.bmp_clock.next = ov.clock.next;
-    }
+void gw_clock_rest(main_var_struct* var, double seconds, double next) {
+    var->subsurface->gw_clock.set_step(seconds);
+    var->subsurface->gw_clock.next = next;
 }
 
-void pipe_wake_channels(main_var_struct* var) {
-    channel_state& ch = *var->chan;
-    ch.chan_active = 1;
-    ch.clock.last = var->now;
-    ch.clock.next = var->now + ch.clock.dt_days;
-    ch.clock.set_step(var->ov->clock.dt);
+void gw_clock_set_next(main_var_struct* var, double next) {
+    var->subsurface->gw_clock.next = next;
 }

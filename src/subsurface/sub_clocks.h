@@ -1,8 +1,9 @@
-// Clocks of the subsurface processes: groundwater, subsurface drains and the storm sewer. The
-// time-step set-up (run/time_step_setup.cpp) starts them, the groundwater clock before the
-// infiltration clock and again after it, when infiltration steps more often; the event start
-// (run/event_start.cpp) restarts them on the overland clock, with the averages and exchange
-// totals that start again with them.
+// Clocks of the subsurface processes: groundwater, subsurface drains and the storm sewer; this
+// module and the subsurface steps are their only writers. The run's scheduler
+// (run/scheduler.cpp) starts them, the groundwater clock before the infiltration clock and
+// again after it, when infiltration steps more often, restarts them on the overland clock at
+// an event start, with the averages and exchange totals that start again with them, and rests
+// the groundwater clock over a dry-period jump.
 #pragma once
 
 class main_var_struct;
@@ -29,10 +30,7 @@ int sewer_open_inlets(main_var_struct* var);
 // A wet period starting between events: a resting storm sewer with an open inlet runs again,
 // on the overland step from now.
 void sewer_wake_up(main_var_struct* var);
-// A pipe network handed the cells water while they rested: a wet period starts on the overland
-// clock from now, with the overland constituent clocks that follow it and, when `bmp` (the
-// storm sewer's wake-up; the drains' leaves it), the BMP clock.
-void pipe_wake_overland(main_var_struct* var, bool bmp);
-// A pipe network handed the resting channels water: they route from now, on the overland step
-// after this one.
-void pipe_wake_channels(main_var_struct* var);
+// A dry-period jump: the groundwater step `seconds` long, its next step at `next` (Julian).
+void gw_clock_rest(main_var_struct* var, double seconds, double next);
+// The groundwater clock's next step at `next` (Julian).
+void gw_clock_set_next(main_var_struct* var, double next);

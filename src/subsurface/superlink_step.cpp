@@ -4,6 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/balance_state.h"
+#include "framework/clock_rules.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -14,7 +15,6 @@
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
-#include "subsurface/sub_clocks.h"
 #include "subsurface/superlink_solver.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/tile_exchange.h"
@@ -146,9 +146,9 @@ void mainloop_superlink_routing(main_var_struct* var) {
     clock.last = var->now;
     clock.next = var->now + clock.dt_days;
     if (sub.superlink_to_ov_flag == 1 && var->soil->wet_period == 0)
-        pipe_wake_overland(var, var->options->ov_bmp != 0);
+        sched_pipes_wake_overland(var, var->options->ov_bmp != 0);
     if (var->chan->superlink_to_chan_flag == 1 && var->chan->chan_active == 0)
-        pipe_wake_channels(var);
+        sched_pipes_wake_channels(var);
     if (var->long_term && var->soil->wet_period == 0 && var->ov->ov_flow_present == 0 &&
         var->raining == 0 && !leaky_pipes(var) &&
         (sub.superlink.pipe_vol < 0.001 * var->balance->rain_vol ||

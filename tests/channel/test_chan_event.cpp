@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "route_fixture.h"
+#include "run/scheduler.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ TEST_F(ChanEvent, EventInitClockAndCarryOver) {
         var->ov->clock.next = 2450000.0 + var->ov->clock.dt_days;
         var->chan->clock.dt = 300.0;
         var->chan->chan_lat_in_vol = 7.0;
+        // The scheduler sets the channel clock; the channel's own event start does the rest.
+        sched_event_start_channel_clocks(var.get());
         chan_event_init(var.get());
         ASSERT_EQ(errptr.stop, 0) << c.name;
         EXPECT_EQ(var->chan->clock.dt, 20.0) << c.name;
