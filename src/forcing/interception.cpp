@@ -11,6 +11,7 @@
 #include "input/input_state.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "snow/snow_state.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void alloc_interception_arrays(main_var_struct* var) {
         var->forcing->icep_coef.alloc_once(n, "icep_coef");
         var->forcing->icep_dep.alloc_once(n, "icep_dep");
         var->forcing->ri_eff.alloc_once(n, "ri_eff");
-    } else if (var->input->snow_canopy_intercept == 1) {
+    } else if (var->snow->sw.snow_canopy_intercept == 1) {
         var->forcing->ri_eff.alloc_once(n, "ri_eff");
     }
 }

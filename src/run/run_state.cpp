@@ -13,6 +13,7 @@
 #include "overland/overland_state.h"
 #include "overland/pumps.h"
 #include "quality/quality_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -20,7 +21,8 @@
 
 main_var_struct::main_var_struct()
     : options(std::make_unique<dunveloptions>()), job(std::make_unique<dunveljobcontrolrecord>()),
-      precip(std::make_unique<dunvelprecip>()), chan(std::make_unique<channel_state>()),
+      precip(std::make_unique<dunvelprecip>()), snow_opts(std::make_unique<snow_options>()),
+      chan(std::make_unique<channel_state>()),
       ov(std::make_unique<overland_state>()), input(std::make_unique<input_state>()),
       forcing(std::make_unique<forcing_state>()), soil(std::make_unique<soil_state>()),
       snow(std::make_unique<snow_state>()), subsurface(std::make_unique<subsurface_state>()),

@@ -18,6 +18,7 @@
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
@@ -239,7 +240,7 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
     }
     {
         auto var = raining_state(2, 3.6);
-        var->options->snow_calibrate = 1;
+        var->snow_opts->snow_calibrate = 1;
         var->ov->dh[1] = 5.0;
         rain_output(var.get());
         EXPECT_EQ(var->ov->h[1], 0.0);
