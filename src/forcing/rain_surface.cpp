@@ -6,6 +6,7 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "framework/balance_state.h"
@@ -181,7 +182,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     const int n = var->num_cells;
 
     if (var->input->precip_unif) var->forcing->rain_period += 1;
-    if (var->options->interception) {
+    if (var->forcing_opts->interception) {
         rain_intercept(n, dt, var->forcing->icep_stor, var->forcing->icep_coef, var->soil->ri,
                        var->forcing->ri_eff, var->forcing->icep_dep,
                        &var->balance->tot_interception_vol, dx, var->month, var->input->seasonal_rs,
@@ -195,7 +196,8 @@ void mainloop_rain_to_overland(main_var_struct* var) {
         for (int c = 1; c <= n; ++c)
             var->forcing->ri_eff[c] = var->soil->ri[c];
     }
-    const double* rate = var->options->interception ? var->forcing->ri_eff.get() : var->soil->ri;
+    const double* rate =
+        var->forcing_opts->interception ? var->forcing->ri_eff.get() : var->soil->ri;
     if (var->options->overland_lake_map)
         for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
             var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;

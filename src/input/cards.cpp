@@ -627,11 +627,6 @@ constexpr dq_card CATALOGUE[] = {
     number("seasonal_rs_summer_start", OPT(seasonal_rs_summer_start)),
     number("seasonal_rs_summer_end", OPT(seasonal_rs_summer_end)),
 
-    // interception
-    FILE_FLAG("storage_capacity", storage_capacity),
-    file("interception_coeff", OPT(interception_coeff_file), OPT(interception)),
-    flag("interception", OPT(interception), OPT(storage_capacity)),
-
     // snow on the overland (the snow model's own cards are snow's section)
     flag("route_lat_snow", OPT(route_lat_snow)),
     NUMBER_GIVEN("snow_roughness", snow_roughness),
@@ -1027,6 +1022,11 @@ void dq_set_replace_actions(const dq_replace_actions& actions) {
 
 void dq_install_section(const dq_card_section& section) {
     if (section.group < 0 || section.group >= dq_group_count) return;
+    const dq_card_section& held = sections[section.group];
+    // The same section again changes nothing: the catalogue a reading holds stays valid.
+    if (held.cards.data() == section.cards.data() && held.cards.size() == section.cards.size() &&
+        held.reset == section.reset && held.derive == section.derive)
+        return;
     sections[section.group] = section;
     catalogue() = make_catalogue();
 }

@@ -19,7 +19,8 @@ class main_var_struct;
 // own `<folder>_options.h` and the entries of its cards in its own card section (see
 // dq_card_section below), so that the card table needs nothing above input.
 enum dq_group_id : int {
-    dq_group_snow, // snow/snow_options.h
+    dq_group_snow,    // snow/snow_options.h
+    dq_group_forcing, // forcing/forcing_options.h
     dq_group_count
 };
 
@@ -120,8 +121,9 @@ struct dq_card_section {
     void (*reset)(void* group) = nullptr;
     void (*derive)(main_var_struct* var) = nullptr;
 };
-// Adds a folder's cards to the catalogue (a section installed again replaces the earlier one).
-// The run installs every folder's section before any project is read.
+// Adds a folder's cards to the catalogue (another section of the same group replaces the earlier
+// one; the same section again changes nothing). The run installs every folder's section before
+// any project is read.
 void dq_install_section(const dq_card_section& section);
 // The installed section of a group, or null.
 const dq_card_section* dq_section(dq_group_id group);

@@ -29,8 +29,6 @@ struct input_state {
     gFILE porosity_fp;                // file of card POROSITY, opened "r"
     gFILE pore_index_fp;              // file of card PORE_INDEX, opened "r"
     gFILE residual_sat_fp;            // file of card RESIDUAL_SAT, opened "r"
-    gFILE storage_capacity_fp;        // file of card STORAGE_CAPACITY, opened "r"
-    gFILE interception_coeff_fp;      // file of card INTERCEPTION_COEFF, opened "r"
     gFILE reten_depth_fp;             // file of card RETEN_DEPTH, opened "r"
     gFILE in_hyd_location_fp;         // file of card IN_HYD_LOCATION, opened "r"
     gFILE in_gwflux_location_fp;      // file of card IN_GWFLUX_LOCATION, opened "r"

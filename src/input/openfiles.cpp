@@ -216,11 +216,7 @@ bool open_surface_and_channels(main_var_struct* var) {
         !open_row(var->input->stream_cell_fp, var->input->stream_cell_file, "r",
                   "grid-stream connectivity"))
         return false;
-    if (o.interception && (!open_row(var->input->storage_capacity_fp, o.storage_capacity_file, "r",
-                                     "interception storage", t.interception != 0) ||
-                           !open_row(var->input->interception_coeff_fp, o.interception_coeff_file,
-                                     "r", "interception coeff.", t.interception != 0)))
-        return false;
+    if (!run_opener(var, openfiles_slot::interception_maps)) return false;
     if (o.overland_lake_map == 1 &&
         (!open_row(var->input->overland_lake_map_fp, o.overland_lake_map_file, "r",
                    "overland lake map") ||

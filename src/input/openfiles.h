@@ -17,6 +17,7 @@ void main_openfiles(main_var_struct* var);
 // step. The places:
 enum class openfiles_slot {
     permafrost_output, // snow's permafrost temperature output, before the Green-Ampt maps
+    interception_maps, // forcing's interception maps, after the grid-stream connectivity
     swe_hotstart,      // snow's initial snow water equivalent map, after the overland hot start
     nutrient_outlets,  // the nutrient outlet files, after the link-node outputs (with NUTRIENTS)
     count

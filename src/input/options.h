@@ -94,10 +94,6 @@ class dunveloptions {
     int hmet_samson = 0;
     int hmet_qta = 0;
     int hmet_ascii = 0;
-    int storage_capacity = 0;
-    char storage_capacity_file[2056] = {};
-    int interception = 0;
-    char interception_coeff_file[2056] = {};
     int roughness = 0;
     int ovr_flow_block = 0;
     int ov_bmp = 0;

@@ -429,6 +429,7 @@ void main_readprj(char* project_file, main_var_struct* var) {
         std::printf(input_msg::kReadingProject, project_file);
     dq_records rec{*var->options, *var->job, *var->precip};
     rec.group[dq_group_snow] = var->snow_opts.get();
+    rec.group[dq_group_forcing] = var->forcing_opts.get();
     dqReadDUNVELProject(project_file, rec, var->toolbox_mode);
     main_copy_options(var);
 }

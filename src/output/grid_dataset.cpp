@@ -109,7 +109,9 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](main_var_struct* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }, 1023,
      "gw_recharge_inc"},
     {[](const main_var_struct* var) { return var->snow_opts->snow_swe_file_given != 0; },
-     [](const main_var_struct* var) -> const char* { return var->snow_opts->snow_swe_file.c_str(); },
+     [](const main_var_struct* var) -> const char* {
+         return var->snow_opts->snow_swe_file.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->output->snow_swe_map_fp; }, 1024,
      "snow_water_equivalent"},
 };

@@ -174,13 +174,14 @@ const map_row kMaps[kNumMaps] = {
     // MAP_SWE
     {[](const V* var) { return var->snow_opts->snow_swe_file_given != 0; }, true,
      [](V* var) { return var->snow->snowdepth.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->snow_opts->snow_swe_file.c_str(); }, "swe.", nullptr,
-     nullptr, [](V* var) -> gFILE& { return var->output->snow_swe_map_fp; }},
+     [](const V* var) -> const char* { return var->snow_opts->snow_swe_file.c_str(); }, "swe.",
+     nullptr, nullptr, [](V* var) -> gFILE& { return var->output->snow_swe_map_fp; }},
     // MAP_SNOW_DEPTH
     {[](const V* var) { return var->snow_opts->snow_sd_file_given != 0; }, true,
      [](V* var) { return var->snow->snowdepth_m.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->snow_opts->snow_sd_file.c_str(); }, "sd.", nullptr,
-     output_msg::kMapSnowDepth, [](V* var) -> gFILE& { return var->output->snow_sd_map_fp; }},
+     [](const V* var) -> const char* { return var->snow_opts->snow_sd_file.c_str(); }, "sd.",
+     nullptr, output_msg::kMapSnowDepth,
+     [](V* var) -> gFILE& { return var->output->snow_sd_map_fp; }},
     // MAP_DISCHARGE
     {[](const V* var) { return var->options->discharge != 0; }, false, discharge_vector, nullptr,
      [](const V* var) -> const char* { return var->options->discharge_file; }, "discharge.",

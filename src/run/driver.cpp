@@ -12,6 +12,7 @@
 #include "channel/channel_step.h"
 #include "forcing/elevation_bands.h"
 #include "forcing/et_step.h"
+#include "forcing/forcing_cards.h"
 #include "forcing/hmet_step.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_events.h"
@@ -261,6 +262,8 @@ double seconds_since(double start) {
 
 void install_process_cards() {
     dq_install_section(snow_card_section());
+    dq_install_section(forcing_card_section());
+    main_openfiles_set_opener(openfiles_slot::interception_maps, forcing_open_interception_maps);
     main_openfiles_set_opener(openfiles_slot::permafrost_output, snow_open_gipl_output);
     main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);
 }

@@ -7,6 +7,7 @@
 #include "channel/chan_setup.h"
 #include "forcing/elevation_bands.h"
 #include "forcing/et_params.h"
+#include "forcing/forcing_options.h"
 #include "forcing/hmet_step.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
@@ -156,7 +157,8 @@ constexpr read_row kReadingOrder[] = {
     {nullptr, Setup_NWSRFS_Ret, after_row::stop_test},
     {nullptr, Read_OrogVar_HMET, after_row::stop_test},
     {nullptr, Setup_Snow_Variables, after_row::stop_test},
-    {[](R var) { return var.options->interception == 1; }, Read_Interception, after_row::stop_test},
+    {[](R var) { return var.forcing_opts->interception == 1; }, Read_Interception,
+     after_row::stop_test},
     {[](R var) { return var.options->overland_lake_map == 1; }, Read_Overland_Lakes,
      after_row::stop_test},
     {nullptr, Read_Retention_Depth, after_row::stop_test},

@@ -33,8 +33,9 @@ infil_cells infil_cells_of(const main_var_struct* var) {
     c.SE = var->snow->SE;
     // Only the three-layer soil has layer maps to the permafrost nodes: the other Green-Ampt
     // soils take no frost from the permafrost model.
-    c.gipl = (var->snow_opts->permafrost_gipl == 1 || var->snow_opts->multi_layer_infil_gipl == 1) &&
-             var->input->inf_layered_soil == 1;
+    c.gipl =
+        (var->snow_opts->permafrost_gipl == 1 || var->snow_opts->multi_layer_infil_gipl == 1) &&
+        var->input->inf_layered_soil == 1;
     c.soiltype = var->soil->soiltype;
     c.fr_lq_wat = var->soil->fr_lq_wat;
     c.perma_tem = var->soil->perma_tem;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "forcing/forcing_options.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/cards.h"
@@ -30,9 +31,11 @@ struct records {
     std::unique_ptr<dunveljobcontrolrecord> job = std::make_unique<dunveljobcontrolrecord>();
     std::unique_ptr<dunvelprecip> precip = std::make_unique<dunvelprecip>();
     std::unique_ptr<snow_options> snow = std::make_unique<snow_options>();
+    std::unique_ptr<forcing_options> forcing = std::make_unique<forcing_options>();
     dq_records rec() {
         dq_records r{*options, *job, *precip};
         r.group[dq_group_snow] = snow.get();
+        r.group[dq_group_forcing] = forcing.get();
         return r;
     }
 };

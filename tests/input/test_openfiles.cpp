@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_options.h"
 #include "golden_messages.h"
 #include "input/input_state.h"
 #include "input/openfiles.h"
@@ -304,15 +305,15 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "grid-stream connectivity", M},
         {"interception storage",
          [&](main_var_struct& var) {
-             var.options->interception = 1;
-             set(var.options->storage_capacity_file, M);
+             var.forcing_opts->interception = 1;
+             set(var.forcing_opts->storage_capacity_file, M);
          },
          ERR_OPEN_FILE, "interception storage", M},
         {"interception coefficient",
          [&](main_var_struct& var) {
-             var.options->interception = 1;
-             set(var.options->storage_capacity_file, ok_in);
-             set(var.options->interception_coeff_file, M);
+             var.forcing_opts->interception = 1;
+             set(var.forcing_opts->storage_capacity_file, ok_in);
+             set(var.forcing_opts->interception_coeff_file, M);
          },
          ERR_OPEN_FILE, "interception coeff.", M},
         {"overland lake map",
@@ -629,7 +630,7 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     set(var->options->albedo_file, M);
     set(var->options->vheight_file, M);
     var->input->mtable_flags.evapotranspiration = 1;
-    var->options->interception = 1;
+    var->forcing_opts->interception = 1;
     var->input->mtable_flags.interception = 1;
     var->options->reten_depth = 1;
     var->input->mtable_flags.retention = 1;

@@ -378,8 +378,8 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
 
         korve_test::TempDir dir;
         const std::string path =
-            put_file(dir, "long.prj", "KORVEPROJECT\n" + k.card + " " + std::string(1024, 'f') +
-                                          "\nCOLS 9\n");
+            put_file(dir, "long.prj",
+                     "KORVEPROJECT\n" + k.card + " " + std::string(1024, 'f') + "\nCOLS 9\n");
         records longer;
         const output o = read_project_file(longer, path);
         EXPECT_EQ(errptr.stop, 1);

@@ -361,8 +361,8 @@ TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
     var->elapsed_min = 60.0;
     write_gipl_temperature_series(var);
     EXPECT_EQ(written(var->snow->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
-                                                                 "      0.00000000  -12.500  \n"
-                                                                 "2451545.50000000  -12.500  \n");
+                                                                "      0.00000000  -12.500  \n"
+                                                                "2451545.50000000  -12.500  \n");
 }
 
 TEST_F(PermafrostSeries, NoWarningWhenTheProfileExists) {

@@ -183,6 +183,7 @@ std::string check_project(main_var_struct& var, const korve_test::TempDir& dir,
     install_process_cards();
     dq_records rec{*var.options, *var.job, *var.precip};
     rec.group[dq_group_snow] = var.snow_opts.get();
+    rec.group[dq_group_forcing] = var.forcing_opts.get();
     dqReadDUNVELProject(path, rec, 0);
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();

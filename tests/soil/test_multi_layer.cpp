@@ -208,7 +208,9 @@ TEST_F(MultiLayer, PermafrostFrostActsOnTheThreeLayerSoilOnly) {
             SCOPED_TRACE(std::string(c.name) +
                          (mask_card ? ", PERMAFROST_GIPL" : ", MULTI_LAYER_INFIL_GIPL"));
             make_run({"11"}, [&](main_var_struct& var) { (*var.input).*c.method = 1; });
-            (mask_card ? var->snow_opts->permafrost_gipl : var->snow_opts->multi_layer_infil_gipl) = 1;
+            int& gipl_card = mask_card ? var->snow_opts->permafrost_gipl
+                                       : var->snow_opts->multi_layer_infil_gipl;
+            gipl_card = 1;
             EXPECT_EQ(infil_cells_of(var.get()).gipl != 0, c.frost);
         }
 }
