@@ -20,6 +20,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
+#include "snow/snow_options.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
@@ -129,7 +130,7 @@ void FindMaxStreamDepth(channel_state& chan) {
 
 void mainloop_channel_routing(main_var_struct* var) {
     if (!var->chan->clock.due(var->now, var->time_tol)) return;
-    if (var->options->snow_calibrate == 1) return;
+    if (var->snow_opts->snow_calibrate == 1) return;
     if (var->input->chan_explic != 1 && var->input->chan_mesh != 1) return;
 
     const double step = var->now - var->chan->clock.last > 1e-6

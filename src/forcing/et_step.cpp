@@ -15,6 +15,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "snow/frozen_soil.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/infil_cells.h"
 #include "soil/layered.h"
@@ -233,15 +234,15 @@ void et_hourly_report(main_var_struct* var) {
 void mainloop_ET(main_var_struct* var) {
     forcing_state& f = *var->forcing;
     if (!var->long_term || !(std::fabs(f.et_clock.next - var->now) < var->time_tol) ||
-        var->options->snow_calibrate == 1)
+        var->snow_opts->snow_calibrate == 1)
         return;
     run_evapo_trans(var);
     if (var->chan->lakes_present) lake_evap(var, f.hmet_vel, f.hmet_temper, f.hmet_rh);
-    if (var->input->cfgi_flag) {
+    if (var->snow->sw.cfgi_flag) {
         et_seed_temperature_register(var);
         frost_index(var);
     }
-    if (var->input->gtfsm) soil_liquid_fraction(var);
+    if (var->snow->sw.gtfsm) soil_liquid_fraction(var);
     et_hourly_report(var);
     f.et_clock.last = var->now;
     f.et_clock.next = var->now + f.et_clock.dt_days;

@@ -15,6 +15,11 @@
 #include "framework/zeroed_table.h"
 
 struct forcing_state {
+    // the interception maps (INTERCEPTION with STORAGE_CAPACITY, INTERCEPTION_COEFF), opened "r"
+    // at start-up by the file opening's interception slot
+    gFILE storage_capacity_fp;
+    gFILE interception_coeff_fp;
+
     // ---- Clocks ----
     // the clock of evapotranspiration (hourly in long-term runs)
     process_clock et_clock;

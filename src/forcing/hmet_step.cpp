@@ -139,7 +139,7 @@ void mainloop_Read_HMET(main_var_struct* var) {
         if (errptr.stop) return;
     }
     if (!ascii) Determine_Variable_HMET_for_Entire_Basin(var, year, month, day, hour);
-    if (var->input->nwsrfs_snow_w_rad == 1) radiation_sw_update(var, year, month, day, hour);
+    if (var->snow->sw.nwsrfs_snow_w_rad == 1) radiation_sw_update(var, year, month, day, hour);
 
     f.hmet_clock.last = var->now;
     f.hmet_clock.next = var->now + f.hmet_clock.dt_days;

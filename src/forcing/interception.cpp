@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/cell_alloc.h"
 #include "framework/errors.h"
@@ -11,6 +12,7 @@
 #include "input/input_state.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "snow/snow_state.h"
 
 namespace {
 
@@ -46,24 +48,24 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
 
 void alloc_interception_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options->interception == 1) {
+    if (var->forcing_opts->interception == 1) {
         var->forcing->icep_stor.alloc_once(n, "icep_stor");
         var->forcing->icep_coef.alloc_once(n, "icep_coef");
         var->forcing->icep_dep.alloc_once(n, "icep_dep");
         var->forcing->ri_eff.alloc_once(n, "ri_eff");
-    } else if (var->input->snow_canopy_intercept == 1) {
+    } else if (var->snow->sw.snow_canopy_intercept == 1) {
         var->forcing->ri_eff.alloc_once(n, "ri_eff");
     }
 }
 
 void interception_event_start(main_var_struct* var) {
-    if (var->options->interception != 1) return;
+    if (var->forcing_opts->interception != 1) return;
     for (int i = 1; i <= var->num_cells; ++i)
         var->forcing->icep_dep[i] = 0.0;
 }
 
 void Read_Interception(main_var_struct* var) {
-    if (!var->options->interception) return;
+    if (!var->forcing_opts->interception) return;
     if (var->options->mapping_table && var->input->mtable_flags.interception) {
         ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
                         var->input->talf_input_file, var->input->mapping_table_file,
@@ -73,13 +75,14 @@ void Read_Interception(main_var_struct* var) {
                         var->rows, var->cols, var->input->summary_fp, 0, nullptr);
         if (errptr.stop) return;
     }
-    read_parameter_map(var, var->input->storage_capacity_fp, var->options->storage_capacity_file,
-                       forcing_msg::kStorageFromFile, forcing_msg::kStorageFromTable,
-                       var->forcing->icep_stor);
+    read_parameter_map(
+        var, var->forcing->storage_capacity_fp, var->forcing_opts->storage_capacity_file.c_str(),
+        forcing_msg::kStorageFromFile, forcing_msg::kStorageFromTable, var->forcing->icep_stor);
     if (errptr.stop) return;
-    read_parameter_map(var, var->input->interception_coeff_fp,
-                       var->options->interception_coeff_file, forcing_msg::kCoeffFromFile,
-                       forcing_msg::kCoeffFromTable, var->forcing->icep_coef);
+    read_parameter_map(var, var->forcing->interception_coeff_fp,
+                       var->forcing_opts->interception_coeff_file.c_str(),
+                       forcing_msg::kCoeffFromFile, forcing_msg::kCoeffFromTable,
+                       var->forcing->icep_coef);
 }
 
 double interception_season_factor(int month, int seasonal_rs, double latitude, int spring, int fall,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/radar.h"
 #include "framework/errors.h"
@@ -31,7 +32,7 @@ void stop_rain(main_var_struct* var) {
     if (var->forcing->rain_status == 1) var->forcing->rain_status = 0;
     if (var->forcing->rain_status == 2) var->forcing->rain_status = 3;
     set_all(var->soil->ri, var->num_cells, 0.0);
-    if (var->options->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
+    if (var->forcing_opts->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
     var->forcing->rain_rates_changed = 1;
 }
 
@@ -78,7 +79,7 @@ void uniform_storm(main_var_struct* var) {
     }
     if (var->forcing->rain_period == var->forcing->nrpds + 1) {
         set_all(var->soil->ri, var->num_cells, 0.0);
-        if (var->options->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
+        if (var->forcing_opts->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
         var->soil->event_running = 0;
         var->raining = 0;
         var->forcing->rain_status = 3;

@@ -6,6 +6,7 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "framework/balance_state.h"
@@ -18,6 +19,7 @@
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 
@@ -106,7 +108,7 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
                 var->balance->tot_precip_vol += corrected;
             }
         }
-        if (var->options->snow_calibrate) var->ov->h[c] = 0.0;
+        if (var->snow_opts->snow_calibrate) var->ov->h[c] = 0.0;
         if (std::isnan(var->ov->h[c])) {
             raise_error(ERR_STOP, forcing_msg::kDepthNotReal, c);
             return false;
@@ -130,7 +132,7 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     const int* btype = var->options->ov_boundary ? var->ov->boundary_type.get() : nullptr;
     const double* blocked =
         var->options->ovr_flow_block ? var->ov->ovr_flow_block_area_frac.get() : nullptr;
-    const bool calibrate = var->options->snow_calibrate != 0;
+    const bool calibrate = var->snow_opts->snow_calibrate != 0;
     double* h = var->ov->h;
     double* dh = var->ov->dh;
     // First bad cell of each block, 0 for none; reused from step to step.
@@ -180,21 +182,22 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     const int n = var->num_cells;
 
     if (var->input->precip_unif) var->forcing->rain_period += 1;
-    if (var->options->interception) {
+    if (var->forcing_opts->interception) {
         rain_intercept(n, dt, var->forcing->icep_stor, var->forcing->icep_coef, var->soil->ri,
                        var->forcing->ri_eff, var->forcing->icep_dep,
                        &var->balance->tot_interception_vol, dx, var->month, var->input->seasonal_rs,
                        var->forcing->latitude, var->chan->lakes_present, var->chan->lake_mask,
                        var->input->seasonal_rs_spring, var->input->seasonal_rs_fall,
                        var->input->seasonal_rs_summer_start, var->input->seasonal_rs_summer_end,
-                       var->input->snow_canopy_intercept, var->snow->Intercepted_Snow,
+                       var->snow->sw.snow_canopy_intercept, var->snow->Intercepted_Snow,
                        var->forcing->temper_gridded, var->forcing->pxtemp,
                        var->options->overland_lake_map, var->ov->oland_lake_new);
-    } else if (var->input->snow_canopy_intercept) {
+    } else if (var->snow->sw.snow_canopy_intercept) {
         for (int c = 1; c <= n; ++c)
             var->forcing->ri_eff[c] = var->soil->ri[c];
     }
-    const double* rate = var->options->interception ? var->forcing->ri_eff.get() : var->soil->ri;
+    const double* rate =
+        var->forcing_opts->interception ? var->forcing->ri_eff.get() : var->soil->ri;
     if (var->options->overland_lake_map)
         for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
             var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;

@@ -29,6 +29,8 @@ struct balance_state;
 class dunveloptions;
 struct dunveljobcontrolrecord;
 struct dunvelprecip;
+struct snow_options;
+struct forcing_options;
 
 // Arrays are 1-based: [cell] means entries 1..num_cells, [constituent] 1..num_constituents,
 // [node][link] one entry per channel node of each link. Every field not given a value here
@@ -50,6 +52,9 @@ class main_var_struct {
     std::unique_ptr<dunveloptions> options;
     std::unique_ptr<dunveljobcontrolrecord> job;
     std::unique_ptr<dunvelprecip> precip;
+    // the option groups of the process folders, each declared in the header named beside it
+    std::unique_ptr<snow_options> snow_opts;       // snow/snow_options.h
+    std::unique_ptr<forcing_options> forcing_opts; // forcing/forcing_options.h
     // one state per subsystem, each declared in the header named beside it
     std::unique_ptr<channel_state> chan;          // channel/channel_state.h
     std::unique_ptr<overland_state> ov;           // overland/overland_state.h

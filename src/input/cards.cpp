@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <unordered_map>
+#include <vector>
 
 #include "framework/checked_read.h"
 #include "framework/errors.h"
@@ -105,6 +106,8 @@ bool store_text(dq_reader& r, const dq_field& f, const std::string& word) {
     void* p = f.at(r.rec);
     if (f.kind != dq_kind::text_string)
         return copy_name(r, static_cast<char*>(p), f.capacity, word);
+    // A name the file wrapper could not hold whole is refused here, where its line is known.
+    if (word.size() > DQ_FILE_NAME_MAX) return refuse_long_name(r, DQ_FILE_NAME_MAX + 1);
     *static_cast<std::string*>(p) = word;
     return true;
 }
@@ -397,20 +400,6 @@ bool act_reten_depth(dq_reader& r, const dq_card& c) {
     return true;
 }
 
-// A uniform depth (mode 3) or a map (mode 1). fields: mode, value, map name.
-bool act_init_swe_depth(dq_reader& r, const dq_card& c) {
-    std::string word;
-    if (!next_word(r, word)) return false;
-    double v = 0.0;
-    if (scan_number(word, v)) {
-        store_int(r, c.fields[0], 3);
-        double_at(r, c.fields[1]) = v;
-        return true;
-    }
-    store_int(r, c.fields[0], 1);
-    return store_text(r, c.fields[2], word);
-}
-
 // The first four letters of a keyword decide, whatever their case: the first choice that
 // matches sets fields[0]; any other keyword sets `other`, or keeps the value when it is KEEP.
 struct keyword_choice {
@@ -485,48 +474,7 @@ bool act_tpx_event_num(dq_reader& r, const dq_card& c) {
 
 // ---- catalogue -----------------------------------------------------------------------------
 
-template <class... F> constexpr dq_card make(const char* w, dq_shape s, F... f) {
-    dq_card c;
-    c.word = w;
-    c.shape = s;
-    int i = 0;
-    ((c.fields[i++] = f), ...);
-    return c;
-}
-template <class... F> constexpr dq_card flag(const char* w, F... f) {
-    return make(w, dq_shape::flag, f...);
-}
-// A flag card that stores `code` instead of 1 in its first field.
-template <class... F> constexpr dq_card code(const char* w, int code, F... f) {
-    dq_card c = make(w, dq_shape::flag, f...);
-    c.value = code;
-    return c;
-}
-template <class... F> constexpr dq_card file(const char* w, F... f) {
-    return make(w, dq_shape::file, f...);
-}
-template <class... F> constexpr dq_card number(const char* w, F... f) {
-    return make(w, dq_shape::number, f...);
-}
-template <class... F> constexpr dq_card numbers(const char* w, F... f) {
-    return make(w, dq_shape::numbers, f...);
-}
-constexpr dq_card inert(const char* w) {
-    return make(w, dq_shape::inert);
-}
-constexpr dq_card action(const char* w, dq_action a, int i = 0) {
-    return make(w, dq_shape::action).then(a, i);
-}
-// An action card that writes the fields it lists.
-template <class... F> constexpr dq_card action_on(const char* w, dq_action a, F... f) {
-    return make(w, dq_shape::action, f...).then(a);
-}
-constexpr dq_card echo_int(const char* w, const char* format) {
-    return make(w, dq_shape::echo_int).print(format);
-}
-constexpr dq_card echo_double(const char* w, const char* format) {
-    return make(w, dq_shape::echo_double).print(format);
-}
+using namespace dq_build;
 
 #define OPT(m) dq_member<&dunveloptions::m>(#m)
 #define JOB(m) dq_member<&dunveljobcontrolrecord::m>(#m)
@@ -679,56 +627,11 @@ constexpr dq_card CATALOGUE[] = {
     number("seasonal_rs_summer_start", OPT(seasonal_rs_summer_start)),
     number("seasonal_rs_summer_end", OPT(seasonal_rs_summer_end)),
 
-    // interception
-    FILE_FLAG("storage_capacity", storage_capacity),
-    file("interception_coeff", OPT(interception_coeff_file), OPT(interception)),
-    flag("interception", OPT(interception), OPT(storage_capacity)),
-
-    // snow
-    flag("snow_canopy_intercept", OPT(snow_canopy_intercept)),
-    flag("nwsrfs_snow", OPT(nwsrfs_snow)),
-    flag("nwsrfs_snow_w_rad", OPT(nwsrfs_snow_w_rad)),
-    flag("eb_snow", OPT(eb_snow)),
-    flag("hy_snow", OPT(hy_snow)),
-    flag("reb_snow", OPT(reb_snow)),
-    flag("nwsrfs_retention", OPT(nwsrfs_retention)),
-    flag("snap_retention", OPT(snap_retention)),
-    flag("multiple_melt_waves", OPT(multiple_melt_waves)),
-    flag("snap_snow_depth", OPT(snap_snow_depth)),
+    // snow on the overland (the snow model's own cards are snow's section)
     flag("route_lat_snow", OPT(route_lat_snow)),
-    flag("snow_no_infiltrate", OPT(snow_no_infiltrate)),
-    flag("snow_calibrate", OPT(snow_calibrate)),
-    inert("tobus_waves"),
-    NUMBER_GIVEN("nwsrfs_mf_max", nwsrfs_mf_max),
-    NUMBER_GIVEN("nwsrfs_mf_min", nwsrfs_mf_min),
-    NUMBER_GIVEN("nwsrfs_fr_use", nwsrfs_fr_use),
-    NUMBER_GIVEN("nwsrfs_scf", nwsrfs_scf),
-    NUMBER_GIVEN("nwsrfs_tipm", nwsrfs_tipm),
-    NUMBER_GIVEN("nwsrfs_nmf", nwsrfs_nmf),
-    NUMBER_GIVEN("nwsrfs_fua", nwsrfs_fua),
-    NUMBER_GIVEN("nwsrfs_plwhc", nwsrfs_plwhc),
-    NUMBER_GIVEN("snow_temp_base", snow_temp_base),
-    NUMBER_GIVEN("snow_pxtemp", snow_pxtemp),
     NUMBER_GIVEN("snow_roughness", snow_roughness),
     NUMBER_GIVEN("snow_darcy", snow_darcy),
     NUMBER_GIVEN("snow_reynolds", snow_reynolds),
-    number("nwsrfs_mf_constant", OPT(nwsrfs_mf_constant)),
-    FILE_FLAG("nwsrfs_elev_snow", nwsrfs_elev_snow),
-    file("snow_swe_file", OPT(snow_swe_file), OPT(snow_swe_file_given)),
-    file("snow_sd_file", OPT(snow_sd_file), OPT(snow_sd_file_given)),
-    FILE_FLAG("snow_temp", snow_temp),
-    action_on("init_swe_depth", act_init_swe_depth, OPT(init_swe_depth), OPT(init_swe_depth_value),
-              OPT(init_swe_depth_file)),
-
-    // frozen ground and permafrost
-    flag("cfgi", OPT(cfgi)),
-    number("cfgi_index", OPT(cfgi_index)),
-    number("cfgi_k", OPT(cfgi_k)),
-    flag("gtfsm", OPT(gtfsm)),
-    file("permafrost_gipl", OPT(gipl_file), OPT(permafrost_gipl)),
-    file("multi_layer_infil_gipl", OPT(gipl_file), OPT(multi_layer_infil_gipl)),
-    file("out_gipl_temp", OPT(out_gipl_temp_file)),
-    number("gipl_timestep", OPT(gipl_timestep), OPT(gipl_timestep_flag)),
 
     // overland flow
     action_on("overtype", act_overtype, OPT(overtype)),
@@ -1068,34 +971,83 @@ constexpr dq_card CATALOGUE[] = {
 #undef FILE_FLAG
 #undef NUMBER_GIVEN
 
-const std::unordered_map<std::string_view, int>& card_index() {
-    static const std::unordered_map<std::string_view, int> index = [] {
-        std::unordered_map<std::string_view, int> m;
-        m.reserve(std::size(CATALOGUE) * 2);
-        for (int i = 0; i < static_cast<int>(std::size(CATALOGUE)); ++i)
-            m.emplace(CATALOGUE[i].word, i);
-        return m;
-    }();
-    return index;
+// The installed sections, by group.
+dq_card_section sections[dq_group_count];
+
+// The whole catalogue and its index by card word, made again whenever a section is installed.
+struct catalogue_index {
+    std::vector<dq_card> cards;
+    std::unordered_map<std::string_view, int> index;
+};
+
+catalogue_index make_catalogue() {
+    catalogue_index c;
+    c.cards.assign(std::begin(CATALOGUE), std::end(CATALOGUE));
+    for (const dq_card_section& s : sections)
+        for (dq_card card : s.cards) {
+            card.group = s.group;
+            c.cards.push_back(card);
+        }
+    c.index.reserve(c.cards.size() * 2);
+    for (int i = 0; i < static_cast<int>(c.cards.size()); ++i)
+        c.index.emplace(c.cards[i].word, i);
+    return c;
+}
+
+catalogue_index& catalogue() {
+    static catalogue_index c = make_catalogue();
+    return c;
 }
 
 } // namespace
+
+// A number gives a uniform value (mode 3), any other word a map (mode 1). fields: mode, value,
+// map name.
+bool dq_act_value_or_name(dq_reader& r, const dq_card& c) {
+    std::string word;
+    if (!next_word(r, word)) return false;
+    double v = 0.0;
+    if (scan_number(word, v)) {
+        store_int(r, c.fields[0], 3);
+        double_at(r, c.fields[1]) = v;
+        return true;
+    }
+    store_int(r, c.fields[0], 1);
+    return store_text(r, c.fields[2], word);
+}
 
 void dq_set_replace_actions(const dq_replace_actions& actions) {
     replace_actions = actions;
 }
 
+void dq_install_section(const dq_card_section& section) {
+    if (section.group < 0 || section.group >= dq_group_count) return;
+    const dq_card_section& held = sections[section.group];
+    // The same section again changes nothing: the catalogue a reading holds stays valid.
+    if (held.cards.data() == section.cards.data() && held.cards.size() == section.cards.size() &&
+        held.reset == section.reset && held.derive == section.derive)
+        return;
+    sections[section.group] = section;
+    catalogue() = make_catalogue();
+}
+
+const dq_card_section* dq_section(dq_group_id group) {
+    if (group < 0 || group >= dq_group_count || sections[group].reset == nullptr) return nullptr;
+    return &sections[group];
+}
+
 std::span<const dq_card> dq_catalogue() {
-    return CATALOGUE;
+    return catalogue().cards;
 }
 
 int dq_find_card(std::string_view lower_word) {
-    const auto& index = card_index();
+    const auto& index = catalogue().index;
     auto it = index.find(lower_word);
     return it == index.end() ? -1 : it->second;
 }
 
 bool dq_run_card(dq_reader& r, const dq_card& c) {
+    if (c.group != dq_group_count && r.rec.group[c.group] == nullptr) return true;
     switch (c.shape) {
     case dq_shape::inert:
     case dq_shape::action:

@@ -13,12 +13,29 @@
 #include "framework/text.h"
 #include "input/options.h"
 
-// The three option records that one project fills.
+class main_var_struct;
+
+// The option groups of the process folders: each folder declares its group's record in its
+// own `<folder>_options.h` and the entries of its cards in its own card section (see
+// dq_card_section below), so that the card table needs nothing above input.
+enum dq_group_id : int {
+    dq_group_snow,    // snow/snow_options.h
+    dq_group_forcing, // forcing/forcing_options.h
+    dq_group_count
+};
+
+// The three option records and the process folders' option groups that one project fills.
+// A group is reached through its slot; a reading fills only the groups it is given.
 struct dq_records {
     dunveloptions& options;
     dunveljobcontrolrecord& job;
     dunvelprecip& precip;
+    void* group[dq_group_count] = {};
 };
+
+// Longest file name a card takes, the longest name a file wrapper's resolved name holds:
+// a longer one is refused with a message naming the project line.
+inline constexpr std::size_t DQ_FILE_NAME_MAX = 1023;
 
 // Kind of an option field that a card writes.
 enum class dq_kind : unsigned char {
@@ -77,6 +94,8 @@ struct dq_card {
     int index = 0; // what the action acts on (a slot, a species, a kind)
     dq_action action = nullptr;
     const char* text = nullptr; // print format of echo cards and of cards that print their value
+    // the option group its fields lie in (set when its section is installed), or none
+    dq_group_id group = dq_group_count;
 
     // The same card with an action run after its shape's work, acting on `i`.
     constexpr dq_card then(dq_action a, int i = 0) const {
@@ -93,12 +112,28 @@ struct dq_card {
     }
 };
 
-// Every card of the catalogue, in catalogue order.
+// The cards of one process folder's option group, with what a reading does to the group: it
+// starts every reading from a fresh record with its defaults (`reset`), and `derive` (null:
+// none) sets, once the project is read, what the folder's state takes from its cards.
+struct dq_card_section {
+    dq_group_id group = dq_group_count;
+    std::span<const dq_card> cards;
+    void (*reset)(void* group) = nullptr;
+    void (*derive)(main_var_struct* var) = nullptr;
+};
+// Adds a folder's cards to the catalogue (another section of the same group replaces the earlier
+// one; the same section again changes nothing). The run installs every folder's section before
+// any project is read.
+void dq_install_section(const dq_card_section& section);
+// The installed section of a group, or null.
+const dq_card_section* dq_section(dq_group_id group);
+
+// Every card of the catalogue: input's own cards, then the installed sections' cards.
 std::span<const dq_card> dq_catalogue();
 // Catalogue index of a lower-case card word, or -1 when the word is not a card (hash lookup).
 int dq_find_card(std::string_view lower_word);
 // Runs `card` on the rest of the reader's line; false when the reading must end (the error
-// record then holds the reason).
+// record then holds the reason). A card of a group the reading was not given is passed over.
 bool dq_run_card(dq_reader& reader, const dq_card& card);
 
 // ---- parameter-replacement cards -------------------------------------------------------
@@ -161,3 +196,54 @@ template <auto M> constexpr dq_field dq_member(const char* name) {
     }
     return f;
 }
+
+// ---- building a catalogue --------------------------------------------------------------
+// The shapes of the card entries, for input's own catalogue and the folders' sections.
+namespace dq_build {
+template <class... F> constexpr dq_card make(const char* w, dq_shape s, F... f) {
+    dq_card c;
+    c.word = w;
+    c.shape = s;
+    int i = 0;
+    ((c.fields[i++] = f), ...);
+    return c;
+}
+template <class... F> constexpr dq_card flag(const char* w, F... f) {
+    return make(w, dq_shape::flag, f...);
+}
+// A flag card that stores `code` instead of 1 in its first field.
+template <class... F> constexpr dq_card code(const char* w, int code, F... f) {
+    dq_card c = make(w, dq_shape::flag, f...);
+    c.value = code;
+    return c;
+}
+template <class... F> constexpr dq_card file(const char* w, F... f) {
+    return make(w, dq_shape::file, f...);
+}
+template <class... F> constexpr dq_card number(const char* w, F... f) {
+    return make(w, dq_shape::number, f...);
+}
+template <class... F> constexpr dq_card numbers(const char* w, F... f) {
+    return make(w, dq_shape::numbers, f...);
+}
+constexpr dq_card inert(const char* w) {
+    return make(w, dq_shape::inert);
+}
+constexpr dq_card action(const char* w, dq_action a, int i = 0) {
+    return make(w, dq_shape::action).then(a, i);
+}
+// An action card that writes the fields it lists.
+template <class... F> constexpr dq_card action_on(const char* w, dq_action a, F... f) {
+    return make(w, dq_shape::action, f...).then(a);
+}
+constexpr dq_card echo_int(const char* w, const char* format) {
+    return make(w, dq_shape::echo_int).print(format);
+}
+constexpr dq_card echo_double(const char* w, const char* format) {
+    return make(w, dq_shape::echo_double).print(format);
+}
+} // namespace dq_build
+
+// A number gives a uniform value (mode 3), any other word a map (mode 1). fields: mode, value,
+// map name.
+bool dq_act_value_or_name(dq_reader& r, const dq_card& c);

@@ -29,8 +29,6 @@ struct input_state {
     gFILE porosity_fp;                // file of card POROSITY, opened "r"
     gFILE pore_index_fp;              // file of card PORE_INDEX, opened "r"
     gFILE residual_sat_fp;            // file of card RESIDUAL_SAT, opened "r"
-    gFILE storage_capacity_fp;        // file of card STORAGE_CAPACITY, opened "r"
-    gFILE interception_coeff_fp;      // file of card INTERCEPTION_COEFF, opened "r"
     gFILE reten_depth_fp;             // file of card RETEN_DEPTH, opened "r"
     gFILE in_hyd_location_fp;         // file of card IN_HYD_LOCATION, opened "r"
     gFILE in_gwflux_location_fp;      // file of card IN_GWFLUX_LOCATION, opened "r"
@@ -252,49 +250,15 @@ struct input_state {
     int chan_sed_routing = 0;
     int in_sed_loc = 0; // 1 when sedigraph output locations are read (card IN_SED_LOC)
 
-    int cfgi_flag = 0; // 1 when the continuous frozen ground index is computed (card CFGI)
-    // frozen ground index value, default 83 (card CFGI_INDEX), passed to the Richards,
-    // redistribution and multi-layer infiltration steps
-    double cfgi_index = 83.0;
-    // frozen ground index coefficient, default 0.5 (card CFGI_K), passed to frost_index
-    double cfgi_k = 0.5;
-    // 1 when snow interception, sublimation and drip in the canopy are simulated (card
-    // SNOW_CANOPY_INTERCEPT)
-    int snow_canopy_intercept = 0;
-    int nwsrfs_snow = 0; // 1 for the NWSRFS temperature-index snow model (card NWSRFS_SNOW)
-    // 1 for the NWSRFS snow model with radiation (card NWSRFS_SNOW_W_RAD)
-    int nwsrfs_snow_w_rad = 0;
-    int eb_snow = 0;          // 1 for the energy-balance snow model (card EB_SNOW)
-    int hy_snow = 0;          // 1 for the hybrid snow model (card HY_SNOW)
-    int reb_snow = 0;         // 1 for the reduced energy-balance snow model (card REB_SNOW)
-    int nwsrfs_retention = 0; // 1 for NWSRFS meltwater retention (card NWSRFS_RETENTION)
-    // 1 for SNAP meltwater retention with six melt waves (card SNAP_RETENTION)
-    int snap_retention = 0;
-    int multiple_melt_waves = 0; // 1 when several melt waves are tracked (card MULTIPLE_MELT_WAVES)
-    // 1 when snow depth is computed with the SNAP method (card SNAP_SNOW_DEPTH)
-    int snap_snow_depth = 0;
     // 1 when meltwater is routed laterally over the overland (card ROUTE_LAT_SNOW)
     int route_lat_snow = 0;
-    // 1 when NWSRFS snow parameters vary by elevation band (card NWSRFS_ELEV_SNOW)
-    int nwsrfs_elev_snow = 0;
-    char nwsrfs_elev_snow_file[2056] = {}; // file name of card NWSRFS_ELEV_SNOW
     // 1 when hydrometeorological values vary with orography (cards OROGVAR_HMET and
     // HMET_OROG_GAGES)
     int orogvar_hmet = 0;
     // 1 when orographic hydrometeorological gages are read (card HMET_OROG_GAGES)
     int hmet_orog_gages = 0;
-    int nwsrfs_mf_max = 0;   // 1 when card NWSRFS_MF_MAX is given
-    int nwsrfs_mf_min = 0;   // 1 when card NWSRFS_MF_MIN (minimum melt factor) is given
-    int nwsrfs_fr_use = 0;   // 1 when card NWSRFS_FR_USE is given
-    int nwsrfs_scf = 0;      // 1 when card NWSRFS_SCF is given
     int hmet_elev_gage = 0;  // 1 when card HMET_ELEV_GAGE is given
     int hmet_lapse_rate = 0; // 1 when card HMET_LAPSE_RATE is given
-    int nwsrfs_tipm = 0;     // 1 when card NWSRFS_TIPM is given
-    int nwsrfs_nmf = 0;      // 1 when card NWSRFS_NMF is given
-    int nwsrfs_fua = 0;      // 1 when card NWSRFS_FUA is given
-    int nwsrfs_plwhc = 0;    // 1 when card NWSRFS_PLWHC is given
-    int snow_temp_base = 0;  // 1 when card SNOW_TEMP_BASE is given
-    int snow_pxtemp = 0;     // 1 when card SNOW_PXTEMP is given (its value goes to pxtemp)
 
     int rate_of_infil = 0; // 1 when infiltration rate maps are written (card RATE_OF_INFIL)
     // 1 when channel discharge output is written (card CHAN_DISCHARGE); cleared by the consistency
@@ -472,7 +436,6 @@ struct input_state {
     int flood_stream = 0; // 1 when maximum stream flood depths are written (card FLOOD_STREAM)
     char flood_grid_file[2056] = {};   // file name of card FLOOD_GRID
     char flood_stream_file[2056] = {}; // file name of card FLOOD_STREAM
-    gFILE init_swe_depth_fp; // initial snow water equivalent map (card INIT_SWE_DEPTH with a file)
 
     // overland initial depth / hot-start map (cards OV_INIT_DEPTH, READ_OV_HOTSTART)
     gFILE ov_init_depth_fp;
@@ -487,6 +450,4 @@ struct input_state {
     char evap_out_file[2056] = {};
     // name of the numbered-mask output file, set to "maskmap" by read_watershed_mask
     char maskmap_file[2056] = {};
-    gFILE out_gipl_temp_fp; // GIPL temperature output (card OUT_GIPL_TEMP)
-    int gtfsm = 0; // card GTFSM flag read by the Richards, Green-Ampt and soil-moisture steps
 };

@@ -14,8 +14,16 @@
 
 namespace {
 
-// Opener of the nutrient outlet files, installed by a higher layer; null opens nothing.
-main_openfiles_opener nutrient_opener = nullptr;
+// The openers of the process folders' files, installed by a higher layer; null opens nothing.
+main_openfiles_opener openers[static_cast<int>(openfiles_slot::count)] = {};
+
+// Runs the opener of `slot`, when there is one; false when it left a stop.
+bool run_opener(main_var_struct* var, openfiles_slot slot) {
+    const main_openfiles_opener open = openers[static_cast<int>(slot)];
+    if (open == nullptr) return true;
+    open(var);
+    return errptr.stop == 0;
+}
 
 // Header of the soil-moisture diagnostics file, with the two layer columns of soil-moisture
 // accounting runs.
@@ -153,10 +161,7 @@ bool open_soil_group(main_var_struct* var) {
 // the rain-gage file.
 bool open_soil_and_weather(main_var_struct* var) {
     const dunveloptions& o = *var->options;
-    if ((o.permafrost_gipl == 1 || o.multi_layer_infil_gipl == 1) &&
-        !open_row(var->input->out_gipl_temp_fp, o.out_gipl_temp_file, "w",
-                  "permafrost_temperature_output"))
-        return false;
+    if (!run_opener(var, openfiles_slot::permafrost_output)) return false;
     const master_table_flags& t = var->input->mtable_flags;
     if (var->input->green_ampt == 1 || var->input->inf_redist == 1) {
         const bool ga = t.ga_infiltration != 0;
@@ -211,11 +216,7 @@ bool open_surface_and_channels(main_var_struct* var) {
         !open_row(var->input->stream_cell_fp, var->input->stream_cell_file, "r",
                   "grid-stream connectivity"))
         return false;
-    if (o.interception && (!open_row(var->input->storage_capacity_fp, o.storage_capacity_file, "r",
-                                     "interception storage", t.interception != 0) ||
-                           !open_row(var->input->interception_coeff_fp, o.interception_coeff_file,
-                                     "r", "interception coeff.", t.interception != 0)))
-        return false;
+    if (!run_opener(var, openfiles_slot::interception_maps)) return false;
     if (o.overland_lake_map == 1 &&
         (!open_row(var->input->overland_lake_map_fp, o.overland_lake_map_file, "r",
                    "overland lake map") ||
@@ -240,9 +241,7 @@ bool open_surface_and_channels(main_var_struct* var) {
     if (o.ov_init_depth &&
         !open_row(var->input->ov_init_depth_fp, o.ov_init_depth_file, "r", "overland hotstart"))
         return false;
-    if (o.init_swe_depth == 1 &&
-        !open_row(var->input->init_swe_depth_fp, o.init_swe_depth_file, "r", "SWE input hotstart"))
-        return false;
+    if (!run_opener(var, openfiles_slot::swe_hotstart)) return false;
     if (o.read_sm_hotstart && !open_row(var->input->read_sm_hotstart_fp, o.read_sm_hotstart_file,
                                         "r", "soil moisture hotstart"))
         return false;
@@ -351,10 +350,7 @@ bool open_network_outputs(main_var_struct* var) {
         (o.chan_sed_flux && !open_row(var->input->chan_sed_flux_fp, o.chan_sed_flux_file, "w",
                                       "output stream_sed_flux")))
         return false;
-    if (o.nutrients && nutrient_opener != nullptr) {
-        nutrient_opener(var);
-        if (errptr.stop) return false;
-    }
+    if (o.nutrients && !run_opener(var, openfiles_slot::nutrient_outlets)) return false;
     if (o.storm_sewer && ((o.pipe_head && !open_row(var->input->pipe_head_fp, o.pipe_head_file, "w",
                                                     "superlink head")) ||
                           (o.pipe_tile && !open_row(var->input->pipe_tile_fp, o.pipe_tile_file, "w",
@@ -369,8 +365,12 @@ bool open_network_outputs(main_var_struct* var) {
 
 } // namespace
 
+void main_openfiles_set_opener(openfiles_slot slot, main_openfiles_opener open) {
+    openers[static_cast<int>(slot)] = open;
+}
+
 void main_openfiles_set_nutrient_opener(main_openfiles_opener open) {
-    nutrient_opener = open;
+    main_openfiles_set_opener(openfiles_slot::nutrient_outlets, open);
 }
 
 void main_openfiles(main_var_struct* var) {

@@ -11,10 +11,19 @@ class main_var_struct;
 // record also reaches that file.
 void main_openfiles(main_var_struct* var);
 
-// The nutrient model's outlet files are opened among the network outputs, after the link-node
-// outputs and before the storm-sewer outputs, by the opener that the owner of those files
-// installs here (the per-run driver installs output's before the project is read); with none
-// installed nothing is opened there. A stop that the opener leaves ends the step.
+// A process folder opens its own files, into its own state, by the opener that the run installs
+// here for its place in the order (the per-run driver installs them before the project is
+// read); with none installed nothing is opened there. A stop that an opener leaves ends the
+// step. The places:
+enum class openfiles_slot {
+    permafrost_output, // snow's permafrost temperature output, before the Green-Ampt maps
+    interception_maps, // forcing's interception maps, after the grid-stream connectivity
+    swe_hotstart,      // snow's initial snow water equivalent map, after the overland hot start
+    nutrient_outlets,  // the nutrient outlet files, after the link-node outputs (with NUTRIENTS)
+    count
+};
 using main_openfiles_opener = void (*)(main_var_struct* var);
-// Installs the opener of the nutrient outlet files for every run from now on (null: none).
+// Installs the opener of `slot` for every run from now on (null: none).
+void main_openfiles_set_opener(openfiles_slot slot, main_openfiles_opener open);
+// Installs the opener of the nutrient outlet files (the slot nutrient_outlets).
 void main_openfiles_set_nutrient_opener(main_openfiles_opener open);

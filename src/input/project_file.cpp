@@ -60,8 +60,6 @@ void set_defaults(dunveloptions& o) {
     o.calib_comp_data = 2;
     o.calib_obj_func = 2;
     o.chan_ph = 7.2;
-    o.cfgi_index = 83.0;
-    o.cfgi_k = 0.5;
 }
 
 bool open_project(gFILE& file, const std::string& path) {
@@ -88,8 +86,10 @@ int dqGetDUNVELCommand(da_line& line, int toolbox_mode) {
     return DQ_IGNORE;
 }
 
-void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
-                         dunveljobcontrolrecord& job, dunvelprecip& precip, int toolbox_mode) {
+void dqReadDUNVELProject(const std::string& path, dq_records& rec, int toolbox_mode) {
+    dunveloptions& options = rec.options;
+    dunveljobcontrolrecord& job = rec.job;
+    dunvelprecip& precip = rec.precip;
     job.read_failed = 0;
     gFILE file;
     if (!open_project(file, path)) {
@@ -116,8 +116,11 @@ void dqReadDUNVELProject(const std::string& path, dunveloptions& options,
 
     clear_records(options, job, precip);
     set_defaults(options);
+    for (int g = 0; g < dq_group_count; ++g) {
+        const dq_card_section* section = dq_section(static_cast<dq_group_id>(g));
+        if (section != nullptr && rec.group[g] != nullptr) section->reset(rec.group[g]);
+    }
 
-    dq_records rec{options, job, precip};
     const auto catalogue = dq_catalogue();
     int number = 1;
     while (daGetLine(line, file) != 0) {

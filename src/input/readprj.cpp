@@ -9,6 +9,7 @@
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
+#include "input/cards.h"
 #include "input/input_messages.h"
 #include "input/input_state.h"
 #include "input/mapping_table.h"
@@ -106,40 +107,13 @@ void copy_long_term(main_var_struct* var) {
         var->input->seasonal_rs_summer_start = o.seasonal_rs_summer_start;
         var->input->seasonal_rs_summer_end = o.seasonal_rs_summer_end;
     }
-    var->input->snow_canopy_intercept = o.snow_canopy_intercept;
-    var->input->nwsrfs_snow = o.nwsrfs_snow;
-    var->input->nwsrfs_snow_w_rad = o.nwsrfs_snow_w_rad;
-    var->input->eb_snow = o.eb_snow;
-    var->input->hy_snow = o.hy_snow;
-    var->input->reb_snow = o.reb_snow;
-    var->input->nwsrfs_retention = o.nwsrfs_retention;
-    var->input->snap_retention = o.snap_retention;
-    var->input->multiple_melt_waves = o.multiple_melt_waves;
-    var->input->snap_snow_depth = o.snap_snow_depth;
     var->input->route_lat_snow = o.route_lat_snow;
-    var->input->nwsrfs_mf_max = o.nwsrfs_mf_max_given;
-    var->input->nwsrfs_mf_min = o.nwsrfs_mf_min_given;
-    var->input->nwsrfs_fr_use = o.nwsrfs_fr_use_given;
-    var->input->nwsrfs_scf = o.nwsrfs_scf_given;
-    var->input->nwsrfs_tipm = o.nwsrfs_tipm_given;
-    var->input->nwsrfs_nmf = o.nwsrfs_nmf_given;
-    var->input->nwsrfs_fua = o.nwsrfs_fua_given;
-    var->input->nwsrfs_plwhc = o.nwsrfs_plwhc_given;
-    var->input->snow_temp_base = o.snow_temp_base_given;
-    var->input->snow_pxtemp = o.snow_pxtemp_given;
-    var->input->nwsrfs_elev_snow = o.nwsrfs_elev_snow;
-    if (var->input->nwsrfs_elev_snow == 1)
-        copy_name(var->input->nwsrfs_elev_snow_file, o.nwsrfs_elev_snow_file);
     var->input->orogvar_hmet = o.orogvar_hmet;
     var->input->hmet_elev_gage = o.hmet_elev_gage_given;
     var->input->hmet_lapse_rate = o.hmet_lapse_rate_given;
     var->input->hmet_orog_gages = o.hmet_orog_gages;
     if (var->input->hmet_orog_gages == 1)
         copy_name(var->input->hmet_orog_gages_file, o.hmet_orog_gages_file);
-    var->input->cfgi_index = o.cfgi_index;
-    var->input->cfgi_k = o.cfgi_k;
-    var->input->cfgi_flag = o.cfgi;
-    var->input->gtfsm = o.gtfsm;
 }
 
 // Group E: calendar, evapotranspiration parameters, event-end threshold, soil depths,
@@ -412,6 +386,11 @@ void main_copy_options(main_var_struct* var) {
     copy_overland(var);
     var->long_term = var->options->long_term;
     if (var->long_term) copy_long_term(var);
+    // Each process folder derives its own switches from its option group.
+    for (int g = 0; g < dq_group_count; ++g) {
+        const dq_card_section* section = dq_section(static_cast<dq_group_id>(g));
+        if (section != nullptr && section->derive != nullptr) section->derive(var);
+    }
     copy_general(var);
     copy_channels(var);
     copy_infiltration_method(var);
@@ -448,6 +427,9 @@ void main_readprj(char* project_file, main_var_struct* var) {
     if (var->optimize == 0 && my_process_id() == 0 && var->super_quiet != 1 &&
         var->toolbox_mode != 1)
         std::printf(input_msg::kReadingProject, project_file);
-    dqReadDUNVELProject(project_file, *var->options, *var->job, *var->precip, var->toolbox_mode);
+    dq_records rec{*var->options, *var->job, *var->precip};
+    rec.group[dq_group_snow] = var->snow_opts.get();
+    rec.group[dq_group_forcing] = var->forcing_opts.get();
+    dqReadDUNVELProject(project_file, rec, var->toolbox_mode);
     main_copy_options(var);
 }

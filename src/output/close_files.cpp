@@ -34,8 +34,8 @@ void close_state_files(main_var_struct* var) {
         &var->input->porosity_fp,
         &var->input->pore_index_fp,
         &var->input->residual_sat_fp,
-        &var->input->storage_capacity_fp,
-        &var->input->interception_coeff_fp,
+        &var->forcing->storage_capacity_fp,
+        &var->forcing->interception_coeff_fp,
         &var->input->reten_depth_fp,
         &var->soil->area_reduction_fp,
         &var->input->in_hyd_location_fp,
@@ -129,7 +129,7 @@ void close_state_files(main_var_struct* var) {
         &var->input->evap_out_fp,
         &var->output->flood_grid_fp,
         &var->input->flood_stream_fp,
-        &var->input->init_swe_depth_fp,
+        &var->snow->init_swe_depth_fp,
         &var->input->ov_init_depth_fp,
         &var->input->read_sm_hotstart_fp,
         &var->input->pipe_head_fp,
@@ -139,7 +139,7 @@ void close_state_files(main_var_struct* var) {
         &var->quality->total_chan_p_fp,
         &var->quality->total_chan_kn_fp,
         &var->snow->permafrost_gipl_fp,
-        &var->input->out_gipl_temp_fp,
+        &var->snow->out_gipl_temp_fp,
     };
     for (gFILE* f : files)
         f->close();

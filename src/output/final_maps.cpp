@@ -20,6 +20,7 @@
 #include "output/output_state.h"
 #include "output/qrz_hydrograph.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -230,10 +231,10 @@ void lateral_sediment_table(main_var_struct* var) {
 
 // Step 16.
 void snow_dataset_ends(main_var_struct* var) {
-    if (var->options->snow_temp) var->output->snow_temp_dataset.end_file();
-    if (var->options->snow_swe_file_given)
+    if (var->snow_opts->snow_temp) var->output->snow_temp_dataset.end_file();
+    if (var->snow_opts->snow_swe_file_given)
         write_QRZ_end(var->output->snow_swe_map_fp, var->input->qrz_binary_maps);
-    if (var->options->snow_sd_file_given)
+    if (var->snow_opts->snow_sd_file_given)
         write_QRZ_end(var->output->snow_sd_map_fp, var->input->qrz_binary_maps);
 }
 

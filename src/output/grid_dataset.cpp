@@ -17,6 +17,7 @@
 #include "output/output_messages.h"
 #include "output/output_state.h"
 #include "quality/quality_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 
 namespace {
@@ -107,8 +108,10 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* { return var->options->gw_recharge_inc_file; },
      [](main_var_struct* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }, 1023,
      "gw_recharge_inc"},
-    {[](const main_var_struct* var) { return var->options->snow_swe_file_given != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options->snow_swe_file; },
+    {[](const main_var_struct* var) { return var->snow_opts->snow_swe_file_given != 0; },
+     [](const main_var_struct* var) -> const char* {
+         return var->snow_opts->snow_swe_file.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->output->snow_swe_map_fp; }, 1024,
      "snow_water_equivalent"},
 };
@@ -231,9 +234,10 @@ bool dataset_files_distinct(main_var_struct* var) {
     std::vector<std::pair<std::string, const char*>> files;
     for (const standard_map& m : kStandardMaps)
         if (m.on(var)) files.emplace_back(m.file_name(var), m.name);
-    if (var->options->snow_sd_file_given != 0)
-        files.emplace_back(var->options->snow_sd_file, kSnowDepthName);
-    if (var->options->snow_temp != 0) files.emplace_back(var->options->snow_temp_file, kSnowTempName);
+    if (var->snow_opts->snow_sd_file_given != 0)
+        files.emplace_back(var->snow_opts->snow_sd_file, kSnowDepthName);
+    if (var->snow_opts->snow_temp != 0)
+        files.emplace_back(var->snow_opts->snow_temp_file, kSnowTempName);
     for (size_t a = 0; a < files.size(); ++a)
         for (size_t b = a + 1; b < files.size(); ++b)
             if (files[a].first == files[b].first) {
@@ -257,16 +261,16 @@ void main_mapwrite_startfiles(main_var_struct* var) {
     for (int index : kOpenOrder)
         if (kStandardMaps[index].on(var)) Mapwrite_OpenAFile(index, var);
     // Snow depth has a dataset of its own in the dataset forms, as snow water has.
-    if (var->options->snow_sd_file_given != 0 && var->long_term != 0) {
+    if (var->snow_opts->snow_sd_file_given != 0 && var->long_term != 0) {
         int talf_handle = 0;
-        Mapwrite_OpenAGridFile(kSnowDepthObjid, var->options->snow_sd_file, kSnowDepthName,
+        Mapwrite_OpenAGridFile(kSnowDepthObjid, var->snow_opts->snow_sd_file, kSnowDepthName,
                                var->output->snow_sd_map_fp, &talf_handle, var);
     }
-    if (var->options->snow_temp != 0) {
+    if (var->snow_opts->snow_temp != 0) {
         var->output->snow_temp_dataset.init_data(var->snow->ATI_2, var->mask, var->north, var->east,
                                                  var->south, var->west, var->grid_rows,
                                                  var->grid_cols, var->gridsize);
-        var->output->snow_temp_dataset.init_file(get_filetype(var), var->options->snow_temp_file,
+        var->output->snow_temp_dataset.init_file(get_filetype(var), var->snow_opts->snow_temp_file,
                                                  "", "", kSnowTempObjid, kSnowTempName, var);
     }
     if (var->options->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->options->nutr, var);

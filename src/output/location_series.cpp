@@ -15,6 +15,8 @@
 #include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
+#include "snow/snow_options.h"
+#include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/subsurface_state.h"
@@ -308,7 +310,7 @@ void write_suspended_sediment_locations(main_var_struct* var) {
 }
 
 bool gipl_output_on(const main_var_struct* var) {
-    return var->options->permafrost_gipl != 0 || var->options->multi_layer_infil_gipl == 1;
+    return var->snow_opts->permafrost_gipl != 0 || var->snow_opts->multi_layer_infil_gipl == 1;
 }
 
 } // namespace
@@ -383,7 +385,7 @@ bool gipl_series_has_profile(const main_var_struct* var) {
 }
 
 void write_gipl_temperature_series(main_var_struct* var) {
-    FILE* fp = var->input->out_gipl_temp_fp.get_fp();
+    FILE* fp = var->snow->out_gipl_temp_fp.get_fp();
     if (!gipl_output_on(var) || fp == nullptr) return;
     const permalayered& p = var->soil->perma_soil;
     const bool profile = gipl_series_has_profile(var);
@@ -407,7 +409,7 @@ void write_gipl_temperature_series(main_var_struct* var) {
 }
 
 void main_check_gipl_output(main_var_struct* var) {
-    if (!gipl_output_on(var) || !var->input->out_gipl_temp_fp || gipl_series_has_profile(var))
+    if (!gipl_output_on(var) || !var->snow->out_gipl_temp_fp || gipl_series_has_profile(var))
         return;
     std::printf(output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
     if (FILE* s = var->input->summary_fp.get_fp())

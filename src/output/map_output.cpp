@@ -19,6 +19,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -171,15 +172,16 @@ const map_row kMaps[kNumMaps] = {
      [](const V* var) -> const char* { return var->options->depth_file; }, "depth.", nullptr,
      output_msg::kMapDepth, [](V* var) -> gFILE& { return var->output->depth_map_fp; }},
     // MAP_SWE
-    {[](const V* var) { return var->options->snow_swe_file_given != 0; }, true,
+    {[](const V* var) { return var->snow_opts->snow_swe_file_given != 0; }, true,
      [](V* var) { return var->snow->snowdepth.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->options->snow_swe_file; }, "swe.", nullptr,
-     nullptr, [](V* var) -> gFILE& { return var->output->snow_swe_map_fp; }},
+     [](const V* var) -> const char* { return var->snow_opts->snow_swe_file.c_str(); }, "swe.",
+     nullptr, nullptr, [](V* var) -> gFILE& { return var->output->snow_swe_map_fp; }},
     // MAP_SNOW_DEPTH
-    {[](const V* var) { return var->options->snow_sd_file_given != 0; }, true,
+    {[](const V* var) { return var->snow_opts->snow_sd_file_given != 0; }, true,
      [](V* var) { return var->snow->snowdepth_m.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->options->snow_sd_file; }, "sd.", nullptr,
-     output_msg::kMapSnowDepth, [](V* var) -> gFILE& { return var->output->snow_sd_map_fp; }},
+     [](const V* var) -> const char* { return var->snow_opts->snow_sd_file.c_str(); }, "sd.",
+     nullptr, output_msg::kMapSnowDepth,
+     [](V* var) -> gFILE& { return var->output->snow_sd_map_fp; }},
     // MAP_DISCHARGE
     {[](const V* var) { return var->options->discharge != 0; }, false, discharge_vector, nullptr,
      [](const V* var) -> const char* { return var->options->discharge_file; }, "discharge.",
@@ -346,6 +348,6 @@ void mainloop_write_maps(main_var_struct* var) {
         row[1].write_ts(var->elapsed_min);
         row[2].write_ts(var->elapsed_min);
     }
-    if (var->options->snow_temp != 0 && errptr.stop == 0)
+    if (var->snow_opts->snow_temp != 0 && errptr.stop == 0)
         var->output->snow_temp_dataset.write_ts(var->elapsed_min);
 }

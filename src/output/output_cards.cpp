@@ -7,6 +7,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/output_messages.h"
+#include "snow/snow_options.h"
 
 namespace {
 
@@ -77,12 +78,12 @@ const output_card_need kNeeds[] = {
     {"GW_OUTPUT", [](const main_var_struct* var) { return var->input->gw_output != 0; },
      groundwater_head, output_msg::kNeedsWaterTable},
     {"SNOW_SWE_FILE",
-     [](const main_var_struct* var) { return var->options->snow_swe_file_given != 0; }, long_term,
+     [](const main_var_struct* var) { return var->snow_opts->snow_swe_file_given != 0; }, long_term,
      output_msg::kNeedsLongTerm},
     {"SNOW_SD_FILE",
-     [](const main_var_struct* var) { return var->options->snow_sd_file_given != 0; }, long_term,
+     [](const main_var_struct* var) { return var->snow_opts->snow_sd_file_given != 0; }, long_term,
      output_msg::kNeedsLongTerm},
-    {"SNOW_TEMP", [](const main_var_struct* var) { return var->options->snow_temp != 0; },
+    {"SNOW_TEMP", [](const main_var_struct* var) { return var->snow_opts->snow_temp != 0; },
      long_term, output_msg::kNeedsLongTerm},
     {"XYBDYOUTPUT_GWHEAD",
      [](const main_var_struct* var) { return var->options->xy_out.gw_output_file[0] != '\0'; },

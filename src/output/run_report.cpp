@@ -7,6 +7,7 @@
 #include <string>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
@@ -341,7 +342,7 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {var->output->chan_table_preissmann != 0,
          "Look-up table cross-sections with Preissmann slots were simulated.\n"},
         {var->output->chan_tables_read != 0, "Look-up table data were read.\n"},
-        {var->options->interception != 0, "Interception losses.\n"},
+        {var->forcing_opts->interception != 0, "Interception losses.\n"},
         {var->input->roughness != 0, "Distributed overland roughness.\n"},
         {var->options->manning_n_given != 0, "Uniform overland roughness.\n"},
         {var->input->moisture != 0, "Distributed initial soil moisture.\n"},

@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_clocks.h"
 #include "soil/soil_state.h"
@@ -49,20 +50,22 @@ void copy_depths(main_var_struct* var) {
 void ReadOVHotstart(main_var_struct* var) {
     const int n = var->num_cells;
     const dunveloptions& o = *var->options;
+    const snow_options& so = *var->snow_opts;
     var->ov->ov_route_calls = 0;
 
-    if (o.init_swe_depth > 0) {
-        if (o.init_swe_depth == 1) {
-            startup_line(var, input_util::format(overland_msg::kSweMap, o.init_swe_depth_file));
-            read_cell_map(var, var->input->init_swe_depth_fp, o.init_swe_depth_file,
+    if (so.init_swe_depth > 0) {
+        if (so.init_swe_depth == 1) {
+            startup_line(var,
+                         input_util::format(overland_msg::kSweMap, so.init_swe_depth_file.c_str()));
+            read_cell_map(var, var->snow->init_swe_depth_fp, so.init_swe_depth_file.c_str(),
                           var->snow->snowdepth);
             if (errptr.stop) return;
             for (int i = 1; i <= n; ++i)
                 var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * var->snow->snowdepth[i];
-        } else if (o.init_swe_depth == 3) {
+        } else if (so.init_swe_depth == 3) {
             for (int i = 1; i <= n; ++i) {
-                var->snow->snowdepth[i] = o.init_swe_depth_value;
-                var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * o.init_swe_depth_value;
+                var->snow->snowdepth[i] = so.init_swe_depth_value;
+                var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * so.init_swe_depth_value;
             }
         }
         var->snow->snow_present = 1;

@@ -23,6 +23,7 @@
 #include "overland/surface.h"
 #include "quality/erosion.h"
 #include "quality/quality_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -43,7 +44,7 @@ struct presence {
 presence scan_cells(main_var_struct* var) {
     presence p;
     const int n = var->num_cells;
-    if (var->options->snow_calibrate == 1) {
+    if (var->snow_opts->snow_calibrate == 1) {
         if (n >= 1) var->ov->h[1] = 0.0;
         return p;
     }

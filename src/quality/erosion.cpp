@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
@@ -319,7 +320,8 @@ bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     s.below = var->belowcon;
     s.left = var->leftcon;
     s.above = var->abovecon;
-    s.rain = var->options->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
+    s.rain =
+        var->forcing_opts->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
     s.channel_cells = var->chan->channel_cells;
     s.blockage = var->options->ovr_flow_block != 0 && var->ov->ovr_flow_block_area_frac &&
                  var->ov->ovr_flow_block_frac;

@@ -5,6 +5,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/clock_rules.h"
 #include "framework/run_state.h"
@@ -79,7 +80,7 @@ void precip_source(main_var_struct* var, int i, double dt) {
     quality_state& q = *var->quality;
     const double area = var->gridsize * var->gridsize;
     const double* rate =
-        var->options->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
+        var->forcing_opts->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
     const double c = q.precip_conc[i];
     double* mass = q.ov_mass[i];
     double* conc = var->chan->ov_conc[i];
@@ -247,7 +248,7 @@ void nutrient_hooks(main_var_struct* var, double every) {
         q.soil_interact_dt = now - q.soil_interact_clock.last;
         nutr.update_hmet(var, q.soil_interact_dt);
         const double* rain =
-            var->options->interception ? var->forcing->ri_eff.get() : var->soil->ri.get();
+            var->forcing_opts->interception ? var->forcing->ri_eff.get() : var->soil->ri.get();
         nutr.ov.Interact_Soils(nutr.met, q.soil_interact_dt, rain);
         q.soil_interact_clock.last = now;
         q.soil_interact_clock.next = now + every;

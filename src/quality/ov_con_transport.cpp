@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
@@ -256,7 +257,7 @@ const double* start_depths(main_var_struct* var) {
     const double* h_old = var->ov->h_old;
     const bool rained = q.precip_src_clock.last == var->now;
     const double* rate =
-        var->options->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
+        var->forcing_opts->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
     for (int j = 1; j <= var->num_cells; ++j) {
         h0[j] = h_old[j];
         if (rained && !con_cell_lake_or_leaving(var, j))

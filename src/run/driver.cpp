@@ -12,6 +12,7 @@
 #include "channel/channel_step.h"
 #include "forcing/elevation_bands.h"
 #include "forcing/et_step.h"
+#include "forcing/forcing_cards.h"
 #include "forcing/hmet_step.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_events.h"
@@ -21,6 +22,7 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
+#include "input/cards.h"
 #include "input/checks.h"
 #include "input/connectivity.h"
 #include "input/input_state.h"
@@ -71,6 +73,7 @@
 #include "run/unbuilt.h"
 #include "snow/permafrost_heat.h"
 #include "snow/melt_to_ov.h"
+#include "snow/snow_cards.h"
 #include "snow/snowmelt.h"
 #include "soil/conceptual_gw.h"
 #include "soil/sacramento.h"
@@ -257,9 +260,18 @@ double seconds_since(double start) {
 
 } // namespace
 
+void install_process_cards() {
+    dq_install_section(snow_card_section());
+    dq_install_section(forcing_card_section());
+    main_openfiles_set_opener(openfiles_slot::interception_maps, forcing_open_interception_maps);
+    main_openfiles_set_opener(openfiles_slot::permafrost_output, snow_open_gipl_output);
+    main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);
+}
+
 void main_startup(main_var_struct* var) {
     // The project's replacement cards act through calibration's parameter replacement.
     rpInstallCardActions();
+    install_process_cards();
     // The file opening opens the nutrient outlet files through output's opener.
     main_openfiles_set_nutrient_opener(ntr_OpenNutrientHydOut);
     // Inputs named in the project are found next to it and outputs are written there, from

@@ -7,6 +7,7 @@
 #include "channel/chan_setup.h"
 #include "forcing/elevation_bands.h"
 #include "forcing/et_params.h"
+#include "forcing/forcing_options.h"
 #include "forcing/hmet_step.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
@@ -36,6 +37,7 @@
 #include "run/run_context.h"
 #include "run/run_messages.h"
 #include "snow/permafrost_input.h"
+#include "snow/snow_options.h"
 #include "snow/snow_params.h"
 #include "soil/conceptual_gw.h"
 #include "soil/sacramento.h"
@@ -135,7 +137,7 @@ constexpr read_row kReadingOrder[] = {
     {[](R var) { return var.options->dike_map != 0; }, Read_Dikes, after_row::stop_test},
     {[](R var) { return var.input->wetlands != 0; }, Read_Wetlands, after_row::stop_test},
     {[](R var) { return var.options->ov_boundary != 0; }, Read_OV_Boundary, after_row::stop_test},
-    {[](R var) { return var.options->permafrost_gipl || var.options->multi_layer_infil_gipl; },
+    {[](R var) { return var.snow_opts->permafrost_gipl || var.snow_opts->multi_layer_infil_gipl; },
      Setup_GIPL, after_row::stop_test},
     {nullptr, Read_Infiltration, after_row::stop_test},
     // Without an infiltration method the infiltration reader does not read the albedo and
@@ -155,7 +157,8 @@ constexpr read_row kReadingOrder[] = {
     {nullptr, Setup_NWSRFS_Ret, after_row::stop_test},
     {nullptr, Read_OrogVar_HMET, after_row::stop_test},
     {nullptr, Setup_Snow_Variables, after_row::stop_test},
-    {[](R var) { return var.options->interception == 1; }, Read_Interception, after_row::stop_test},
+    {[](R var) { return var.forcing_opts->interception == 1; }, Read_Interception,
+     after_row::stop_test},
     {[](R var) { return var.options->overland_lake_map == 1; }, Read_Overland_Lakes,
      after_row::stop_test},
     {nullptr, Read_Retention_Depth, after_row::stop_test},
@@ -200,7 +203,7 @@ constexpr read_row kReadingOrder[] = {
 
 void main_prjvarinit(main_var_struct* var) {
     dunveljobcontrolrecord& j = *var->job;
-    if (var->options->snow_calibrate == 1) {
+    if (var->snow_opts->snow_calibrate == 1) {
         j.st_time_step = j.timestep;
         var->dt = j.timestep;
         var->super_quiet = 1;

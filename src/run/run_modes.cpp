@@ -181,6 +181,9 @@ int korve_main(int argc, char** argv) {
         std::printf(run_msg::kParallelVersion, kVersion, kVersionLetter, mpidata.GetNPes());
         std::fflush(stdout);
     }
+    // The whole card table, before any project file is read (the SCE mode reads one for its
+    // folder before its first run).
+    install_process_cards();
     command_struct command;
     const int count = main_parseflags(argc, argv, &command);
     tb_set_model_run(toolbox_model_run);

@@ -3,6 +3,7 @@
 #include "calibration/calibration_state.h"
 #include "calibration/replace.h"
 #include "channel/channel_state.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "input/elevseries.h"
@@ -14,6 +15,7 @@
 #include "overland/pumps.h"
 #include "quality/quality_state.h"
 #include "run/scheduler.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -21,7 +23,8 @@
 
 main_var_struct::main_var_struct()
     : options(std::make_unique<dunveloptions>()), job(std::make_unique<dunveljobcontrolrecord>()),
-      precip(std::make_unique<dunvelprecip>()), chan(std::make_unique<channel_state>()),
+      precip(std::make_unique<dunvelprecip>()), snow_opts(std::make_unique<snow_options>()),
+      forcing_opts(std::make_unique<forcing_options>()), chan(std::make_unique<channel_state>()),
       ov(std::make_unique<overland_state>()), input(std::make_unique<input_state>()),
       forcing(std::make_unique<forcing_state>()), soil(std::make_unique<soil_state>()),
       snow(std::make_unique<snow_state>()), subsurface(std::make_unique<subsurface_state>()),

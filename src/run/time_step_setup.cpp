@@ -17,6 +17,7 @@
 #include "run/run_messages.h"
 #include "run/scheduler.h"
 #include "snow/snow_clocks.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -192,7 +193,7 @@ int main_check_process_steps(main_var_struct* var) {
         {var->options->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
         {lake_step, "CHANNEL_INPUT (channel lakes)", var->chan->clock.dt},
         {var->input->gw_simulation == 1, "GW_TIMESTEP", var->subsurface->gw_clock.dt},
-        {gipl_on(var) && var->options->gipl_timestep_flag == 1, "GIPL_TIMESTEP",
+        {gipl_on(var) && var->snow_opts->gipl_timestep_flag == 1, "GIPL_TIMESTEP",
          var->snow->gipl_clock.dt},
     };
     for (const process_step& s : steps) {

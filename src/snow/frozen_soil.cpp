@@ -55,7 +55,7 @@ void frost_index(main_var_struct* var) {
         var->options->overland_lake_map != 0 && var->ov->oland_lake_new != nullptr;
     const bool lakes = var->chan->lakes_present != 0 && var->chan->lake_mask != nullptr;
     frost_index(var->num_cells, 0.0, s.snowdepth_m, ov_lakes, var->ov->oland_lake_new, s.CFGI,
-                lakes, var->chan->lake_mask, var->forcing->temper_gridded, var->input->cfgi_k,
+                lakes, var->chan->lake_mask, var->forcing->temper_gridded, var->snow->sw.cfgi_k,
                 s.temp_hr, s.daily_temp);
 }
 

@@ -13,6 +13,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "snow/snow_messages.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 
@@ -59,7 +60,7 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
     }
     const double dt = (var->now - s.snow_to_ov_clock.last) * 86400.0;
     s.melt_water_left = 0;
-    const bool calibrate = var->options->snow_calibrate == 1;
+    const bool calibrate = var->snow_opts->snow_calibrate == 1;
     bool arrived = false;
     double* h = var->ov->h;
     for (int i = 1; i <= var->num_cells; ++i) {

@@ -15,6 +15,7 @@
 #include "snow/permafrost_soil.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_messages.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 
@@ -257,7 +258,7 @@ void mainloop_GIPL(main_var_struct* var) {
     snow_state& sn = *var->snow;
     process_clock& c = sn.gipl_clock;
     if (!c.due(var->now, var->time_tol)) return;
-    const bool own_step = var->options->gipl_timestep_flag != 0;
+    const bool own_step = var->snow_opts->gipl_timestep_flag != 0;
     const double span = own_step ? c.next - c.last : var->now - c.last;
     const int dt = static_cast<int>(span * kSecondsPerDay);
     gipl_step_view v = gipl_view_of(var);

@@ -21,6 +21,7 @@
 #include "snow/permafrost_links.h"
 #include "snow/permafrost_soil.h"
 #include "snow/snow_messages.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -345,7 +346,7 @@ int Read_permafrost_soil_data(main_var_struct* var, const std::string& mapping_t
 void Read_Permafrost_Mask(main_var_struct* var) {
     snow_state& sn = *var->snow;
     soil_state& so = *var->soil;
-    const char* name = var->options->gipl_file;
+    const char* name = var->snow_opts->gipl_file.c_str();
     if (!sn.permafrost_gipl_fp.open(name, "r")) {
         raise_error(ERR_STOP, snow_msg::kPermaMaskNoOpen, name);
         main_err(&errptr);
@@ -423,7 +424,7 @@ void Read_Permafrost_Soil(main_var_struct* var) {
 }
 
 void Setup_GIPL(main_var_struct* var) {
-    if (!var->options->permafrost_gipl && !var->options->multi_layer_infil_gipl) return;
+    if (!var->snow_opts->permafrost_gipl && !var->snow_opts->multi_layer_infil_gipl) return;
     Read_Permafrost_Mask(var);
     if (errptr.stop) return;
     Read_Permafrost_Soil(var);

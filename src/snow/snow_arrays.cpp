@@ -44,15 +44,15 @@ void alloc_snow_arrays(main_var_struct* var) {
         for (int i = 1; i <= n; ++i)
             var->snow->SCF[i] = 1.0;
 
-    if (var->input->gtfsm) var->snow->SE.alloc_once(n, "SE");
+    if (var->snow->sw.gtfsm) var->snow->SE.alloc_once(n, "SE");
     // The frozen-ground index's 24-hour register is seeded on the first evapotranspiration
     // hour; made here so that no time step allocates.
-    if (var->input->cfgi_flag) {
+    if (var->snow->sw.cfgi_flag) {
         var->snow->temp_hr.alloc_once(n, 24, "temp_hr");
         var->snow->daily_temp.alloc_once(n, "daily_temp");
     }
 
-    var->snow->num_melt_waves = var->input->snap_retention == 1 ? 6 : 1;
+    var->snow->num_melt_waves = var->snow->sw.snap_retention == 1 ? 6 : 1;
 }
 
 void alloc_snowmelt_arrays(main_var_struct* var) {

@@ -4,6 +4,7 @@
 #include "framework/run_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 
@@ -16,7 +17,7 @@ constexpr double kHourDays = kHour / kSecondsPerDay;
 } // namespace
 
 bool gipl_on(const main_var_struct* var) {
-    return var->options->permafrost_gipl || var->options->multi_layer_infil_gipl;
+    return var->snow_opts->permafrost_gipl || var->snow_opts->multi_layer_infil_gipl;
 }
 
 void snow_clocks_start(main_var_struct* var, double T) {
@@ -33,8 +34,8 @@ void snow_clocks_start(main_var_struct* var, double T) {
 
 void gipl_clock_start(main_var_struct* var, double T) {
     if (!gipl_on(var)) return;
-    if (var->options->gipl_timestep_flag == 1) {
-        var->snow->gipl_clock.dt = var->options->gipl_timestep;
+    if (var->snow_opts->gipl_timestep_flag == 1) {
+        var->snow->gipl_clock.dt = var->snow_opts->gipl_timestep;
         var->snow->gipl_clock.dt_days = var->snow->gipl_clock.dt / kSecondsPerDay;
         var->snow->gipl_clock.last = T;
         var->snow->gipl_clock.next = T + var->snow->gipl_clock.dt_days;
@@ -53,7 +54,7 @@ void gipl_clock_start(main_var_struct* var, double T) {
 void gipl_clock_event_start(main_var_struct* var) {
     if (!gipl_on(var)) return;
     if (var->snow->gipl_step_count > 0) var->snow->gipl_step_count = 1;
-    if (var->options->gipl_timestep_flag) {
+    if (var->snow_opts->gipl_timestep_flag) {
         // The permafrost clock restarts as at start-up; the infiltration clock is not its to
         // move (moving it would hold infiltration off for a whole permafrost step).
         var->snow->gipl_clock.ran(var->now);

@@ -11,6 +11,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "snow/snow_messages.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 
 namespace {
@@ -20,23 +21,23 @@ namespace {
 struct band_param {
     fixed_array_1d<double> snow_state::*array;
     const char* name;
-    int input_state::*given;
-    double dunveloptions::*value;
+    int snow_switches::*given;
+    double snow_options::*value;
     double fallback;
 };
 
 constexpr band_param kParams[] = {
-    {&snow_state::MF_Min, "MF_Min", &input_state::nwsrfs_mf_min, &dunveloptions::nwsrfs_mf_min,
+    {&snow_state::MF_Min, "MF_Min", &snow_switches::nwsrfs_mf_min, &snow_options::nwsrfs_mf_min,
      0.0},
-    {&snow_state::MF_Max, "MF_Max", &input_state::nwsrfs_mf_max, &dunveloptions::nwsrfs_mf_max,
+    {&snow_state::MF_Max, "MF_Max", &snow_switches::nwsrfs_mf_max, &snow_options::nwsrfs_mf_max,
      1.2},
-    {&snow_state::SCF, "SCF", &input_state::nwsrfs_scf, &dunveloptions::nwsrfs_scf, 1.0},
-    {&snow_state::fr_use, "fr_use", &input_state::nwsrfs_fr_use, &dunveloptions::nwsrfs_fr_use,
+    {&snow_state::SCF, "SCF", &snow_switches::nwsrfs_scf, &snow_options::nwsrfs_scf, 1.0},
+    {&snow_state::fr_use, "fr_use", &snow_switches::nwsrfs_fr_use, &snow_options::nwsrfs_fr_use,
      0.0},
-    {&snow_state::TIPM, "TIPM", &input_state::nwsrfs_tipm, &dunveloptions::nwsrfs_tipm, 0.2},
-    {&snow_state::NMF, "NMF", &input_state::nwsrfs_nmf, &dunveloptions::nwsrfs_nmf, 0.2},
-    {&snow_state::fua, "fua", &input_state::nwsrfs_fua, &dunveloptions::nwsrfs_fua, 0.18},
-    {&snow_state::PLWHC, "PLWHC", &input_state::nwsrfs_plwhc, &dunveloptions::nwsrfs_plwhc, 0.05},
+    {&snow_state::TIPM, "TIPM", &snow_switches::nwsrfs_tipm, &snow_options::nwsrfs_tipm, 0.2},
+    {&snow_state::NMF, "NMF", &snow_switches::nwsrfs_nmf, &snow_options::nwsrfs_nmf, 0.2},
+    {&snow_state::fua, "fua", &snow_switches::nwsrfs_fua, &snow_options::nwsrfs_fua, 0.18},
+    {&snow_state::PLWHC, "PLWHC", &snow_switches::nwsrfs_plwhc, &snow_options::nwsrfs_plwhc, 0.05},
 };
 
 constexpr const char* kHeader[10] = {"Lower_Elevation",
@@ -57,7 +58,7 @@ template <class... A> void stop_run(const char* format, A... a) {
 // Temperature-index and energy-balance models that cannot run together: the message and the
 // stop (true), or false.
 bool contradictory_models(main_var_struct* var) {
-    const input_state& in = *var->input;
+    const snow_switches& in = var->snow->sw;
     if (in.eb_snow == 1) {
         const char* other = in.nwsrfs_snow         ? "NWSRFS_SNOW"
                             : in.nwsrfs_snow_w_rad ? "NWSRFS_SNOW_W_RAD"
@@ -117,7 +118,7 @@ band_read read_bands(main_var_struct* var, std::FILE* fp, const char* name) {
         for (int i = 1; i <= var->num_cells; ++i) {
             if (!(var->elev[i] > row[0] && var->elev[i] < row[1])) continue;
             for (int p = 0; p < 8; ++p)
-                if ((*var->input).*kParams[p].given != 1) (s.*kParams[p].array)[i] = row[2 + p];
+                if (var->snow->sw.*kParams[p].given != 1) (s.*kParams[p].array)[i] = row[2 + p];
         }
     }
     return band_read::done;
@@ -126,8 +127,8 @@ band_read read_bands(main_var_struct* var, std::FILE* fp, const char* name) {
 } // namespace
 
 void Read_NWSRFS_Model(main_var_struct* var) {
-    const dunveloptions& o = *var->options;
-    input_state& in = *var->input;
+    const snow_options& o = *var->snow_opts;
+    const snow_switches& in = var->snow->sw;
     snow_state& s = *var->snow;
     s.snow_base_temp = in.snow_temp_base == 1 ? o.snow_temp_base : 0.0;
     var->forcing->pxtemp = in.snow_pxtemp == 1 ? o.snow_pxtemp : 0.0;
@@ -150,7 +151,7 @@ void Read_NWSRFS_Model(main_var_struct* var) {
     }
     if (in.nwsrfs_elev_snow != 1) return;
 
-    const char* name = in.nwsrfs_elev_snow_file;
+    const char* name = in.nwsrfs_elev_snow_file.c_str();
     if (!s.nwsrfs_elev_snow_fp.open(name, "r")) {
         stop_run(snow_msg::kBandFileNoOpen, name);
         return;

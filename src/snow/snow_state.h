@@ -10,9 +10,51 @@
 #include "snow/permafrost_diag.h"
 #include "snow/permafrost_heat.h"
 
+#include <string>
 #include <vector>
 
+// The snow model's switches of a run: the choices of the snow and frozen-ground cards where a
+// long-term run makes use of them (an event run keeps these defaults, whatever its cards),
+// derived once from the option group when the project is read (snow_derive_switches).
+struct snow_switches {
+    int snow_canopy_intercept = 0; // canopy snow: interception, sublimation and drip
+    int nwsrfs_snow = 0;           // the temperature-index model
+    int nwsrfs_snow_w_rad = 0;     // the temperature-index model with radiation
+    int eb_snow = 0;               // the energy-balance model
+    int hy_snow = 0;               // the hybrid model
+    int reb_snow = 0;              // the reduced energy-balance model
+    int nwsrfs_retention = 0;      // temperature-index meltwater retention
+    int snap_retention = 0;        // SNAP meltwater retention with six melt waves
+    int multiple_melt_waves = 0;   // several melt waves tracked
+    int snap_snow_depth = 0;       // snow depth by the SNAP method
+    // 1 when the card of the same name gave the parameter's value
+    int nwsrfs_mf_max = 0;
+    int nwsrfs_mf_min = 0;
+    int nwsrfs_fr_use = 0;
+    int nwsrfs_scf = 0;
+    int nwsrfs_tipm = 0;
+    int nwsrfs_nmf = 0;
+    int nwsrfs_fua = 0;
+    int nwsrfs_plwhc = 0;
+    int snow_temp_base = 0;
+    int snow_pxtemp = 0;
+    // the temperature-index parameters by elevation band, and their file
+    int nwsrfs_elev_snow = 0;
+    std::string nwsrfs_elev_snow_file;
+    int cfgi_flag = 0;        // the continuous frozen ground index is computed
+    double cfgi_index = 83.0; // frozen ground index threshold, handed to the infiltration steps
+    double cfgi_k = 0.5;      // frozen ground index coefficient, handed to frost_index
+    int gtfsm = 0;            // frozen-soil liquid fraction in the soil steps
+};
+
 struct snow_state {
+    // the snow switches of the run (derived from the cards when the project is read)
+    snow_switches sw;
+    // initial snow water equivalent map (INIT_SWE_DEPTH with a file), opened "r" at start-up
+    gFILE init_swe_depth_fp;
+    // permafrost temperature output (OUT_GIPL_TEMP with a permafrost card), opened "w"
+    gFILE out_gipl_temp_fp;
+
     // ---- Clocks ----
     // the clock of permafrost (set by the time-step set-up)
     process_clock gipl_clock;

@@ -17,6 +17,7 @@
 #include "snow/snow_canopy.h"
 #include "snow/snow_depth.h"
 #include "snow/snow_messages.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -37,7 +38,7 @@ struct models {
 };
 
 models selected(const main_var_struct* var) {
-    const input_state& in = *var->input;
+    const snow_switches& in = var->snow->sw;
     models m{};
     m.nws = in.nwsrfs_snow == 1 || in.nwsrfs_snow_w_rad == 1;
     m.wrad = in.nwsrfs_snow_w_rad == 1;
@@ -125,7 +126,7 @@ void to_melt_waves(main_var_struct* var, int i, double m) {
     snow_state& s = *var->snow;
     double total = 0.0;
     s.snow_melt_to_ov[i] += m;
-    if (var->input->snap_retention == 1) {
+    if (var->snow->sw.snap_retention == 1) {
         total = Create_Melt_Wave(i, s.Melt_Waves, m, s.snap_korve_params, s.num_melt_waves,
                                  var->input->snow_darcy);
     } else {
@@ -304,7 +305,7 @@ int snow_melt(main_var_struct* var, double dt) {
         } else {
             m = 0.0;
         }
-        if (var->input->snap_snow_depth == 1) {
+        if (var->snow->sw.snap_snow_depth == 1) {
             snap_snow_depth(var, i, W, W0);
             if (errptr.stop) return result;
         } else {
@@ -338,7 +339,7 @@ void mainloop_snowmelt(main_var_struct* var) {
     snow_state& s = *var->snow;
     if (!var->long_term || !s.snow_clock.due(var->now, var->time_tol)) return;
     const double dt = (var->now - s.snow_clock.last) * 86400.0;
-    bool hourly = var->input->eb_snow == 1;
+    bool hourly = var->snow->sw.eb_snow == 1;
     s.time_from_update += dt / 3600.0;
     if (!hourly && s.time_from_update > kHourLessHalfSecond) {
         hourly = true;
@@ -347,11 +348,11 @@ void mainloop_snowmelt(main_var_struct* var) {
     if (s.snow_present == 1 && hourly) {
         s.melt_water_left = 0;
         int canopy_holds = 0;
-        if (var->input->snow_canopy_intercept == 1) {
+        if (var->snow->sw.snow_canopy_intercept == 1) {
             forcing_state& f = *var->forcing;
             canopy_interception_sublimation_and_drip(
                 var->num_cells, dt, var->gridsize, var->month, f.veg, f.albedo_w_snow,
-                f.vel_gridded, var->input->snow_canopy_intercept, s.snowdepth, f.temper_gridded,
+                f.vel_gridded, var->snow->sw.snow_canopy_intercept, s.snowdepth, f.temper_gridded,
                 f.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
                 var->snow->Intercepted_Snow, &var->balance->tot_canopy_sublimation_vol,
                 s.Sublimated_from_Canopy, s.Drip_from_Canopy, s.H_Val, &canopy_holds);
@@ -370,9 +371,9 @@ void mainloop_snowmelt(main_var_struct* var) {
             s.snow_to_ov_clock.next = var->forcing->rain_start_time;
         }
     }
-    if (var->input->eb_snow == 0 && hourly)
+    if (var->snow->sw.eb_snow == 0 && hourly)
         Adjust_SNOW_PRECIP_6HR(s.SNOW_PRECIP_6HR, var->num_cells);
-    if (var->options->snow_no_infiltrate == 1) {
+    if (var->snow_opts->snow_no_infiltrate == 1) {
         for (int i = 1; i <= var->num_cells; ++i) {
             var->soil->snow_no_infil_cell[i] = 0;
             const bool lake = (var->options->overland_lake_map && var->ov->oland_lake_new[i] > 0) ||

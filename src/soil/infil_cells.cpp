@@ -9,6 +9,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "snow/permafrost_links.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
@@ -23,17 +24,18 @@ infil_cells infil_cells_of(const main_var_struct* var) {
     c.boundary_type = var->ov->boundary_type;
     c.gridsize = var->gridsize;
     c.long_term = var->long_term;
-    c.snow_no_infiltrate = var->options->snow_no_infiltrate;
+    c.snow_no_infiltrate = var->snow_opts->snow_no_infiltrate;
     c.snow_no_infil_cell = var->soil->snow_no_infil_cell;
-    c.cfgi_flag = var->input->cfgi_flag;
+    c.cfgi_flag = var->snow->sw.cfgi_flag;
     c.CFGI = var->snow->CFGI;
-    c.cfgi_index = var->input->cfgi_index;
-    c.gtfsm = var->input->gtfsm;
+    c.cfgi_index = var->snow->sw.cfgi_index;
+    c.gtfsm = var->snow->sw.gtfsm;
     c.SE = var->snow->SE;
     // Only the three-layer soil has layer maps to the permafrost nodes: the other Green-Ampt
     // soils take no frost from the permafrost model.
-    c.gipl = (var->options->permafrost_gipl == 1 || var->options->multi_layer_infil_gipl == 1) &&
-             var->input->inf_layered_soil == 1;
+    c.gipl =
+        (var->snow_opts->permafrost_gipl == 1 || var->snow_opts->multi_layer_infil_gipl == 1) &&
+        var->input->inf_layered_soil == 1;
     c.soiltype = var->soil->soiltype;
     c.fr_lq_wat = var->soil->fr_lq_wat;
     c.perma_tem = var->soil->perma_tem;

@@ -12,6 +12,7 @@
 #include "input/options.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_params.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
@@ -173,10 +174,10 @@ void start_snow(main_var_struct* var, int i) {
         for (int w = 1; w <= 6; ++w)
             for (int k = 1; k <= 3; ++k)
                 var->snow->Melt_Waves[i][w][k] = 0.0;
-    if (var->options->init_swe_depth < 1) {
+    if (var->snow_opts->init_swe_depth < 1) {
         if (var->snow->snowdepth != nullptr) var->snow->snowdepth[i] = 0.0;
         if (var->snow->snowdepth_m != nullptr) var->snow->snowdepth_m[i] = 0.0;
-    } else if (var->options->snow_no_infiltrate && var->snow->snowdepth != nullptr &&
+    } else if (var->snow_opts->snow_no_infiltrate && var->snow->snowdepth != nullptr &&
                var->snow->snowdepth[i] > 0.0 && var->soil->snow_no_infil_cell != nullptr) {
         var->soil->snow_no_infil_cell[i] = 1;
     }

@@ -15,6 +15,7 @@
 #include "input/options.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_canopy.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/infil_cells.h"
 #include "soil/richards.h"
@@ -176,7 +177,7 @@ void read_layered_soils(main_var_struct* var) {
         main_err(&errptr);
         return;
     }
-    if (var->options->permafrost_gipl == 1 || var->options->multi_layer_infil_gipl == 1)
+    if (var->snow_opts->permafrost_gipl == 1 || var->snow_opts->multi_layer_infil_gipl == 1)
         for (int i = 1; i <= var->num_cells; ++i)
             GIPL_node_linkage_to_multilayeredGA(i, var->soil->permaf_mask, var->soil->GIPL_soiltype,
                                                 var->soil->node_toGIPL, var->soil->node_fromGIPL,
@@ -305,7 +306,7 @@ void read_soil_inputs(main_var_struct* var) {
     if (errptr.stop) return;
     if ((var->input->green_ampt || var->input->inf_redist) && var->input->inf_layered_soil != 1)
         copy_ga_initial_moisture(var);
-    if (var->input->snow_canopy_intercept == 1) Read_Snow_Canopy(var);
+    if (var->snow->sw.snow_canopy_intercept == 1) Read_Snow_Canopy(var);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "snow/frozen_soil.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
@@ -261,7 +262,7 @@ sm_result soil_moisture_gna_multi(const sm_arrays& a, const infil_cells& cells, 
 void mainloop_soil_moisture(main_var_struct* var) {
     if (!var->input->sm_accounting ||
         !var->soil->sm_clock.due(var->now, var->time_tol) ||
-        var->options->snow_calibrate == 1)
+        var->snow_opts->snow_calibrate == 1)
         return;
     const double dt = (var->now - var->soil->sm_clock.last) * 86400.0;
     sm_arrays a;

@@ -19,6 +19,7 @@
 #include "overland/overland_state.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/retention.h"
 #include "soil/richards_rebuild.h"
@@ -121,7 +122,7 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
         v.rebuild_ctx = var;
         v.porosity = g.gw_array_porosity;
     }
-    if (var->options->permafrost_gipl && var->snow->extent_GIPLgw != nullptr) {
+    if (var->snow_opts->permafrost_gipl && var->snow->extent_GIPLgw != nullptr) {
         v.permaf_mask = s.permaf_mask;
         v.thawed = var->snow->extent_GIPLgw;
         v.thaw = gipl_thaw_hook;
@@ -631,7 +632,7 @@ void gw_exchange_event_start(main_var_struct* var) {
 void mainloop_groundwater(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
     if (var->input->gw_simulation != 1 || !g.gw_clock.due(var->now, var->time_tol) ||
-        var->options->snow_calibrate == 1)
+        var->snow_opts->snow_calibrate == 1)
         return;
     const double dt = (g.gw_clock.next - g.gw_clock.last) * kSecondsPerDay;
     g.gw_exfiltration = 0;

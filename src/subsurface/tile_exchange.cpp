@@ -112,7 +112,7 @@ tile_exchange_view tile_view_of(const main_var_struct* var, const pipe_network& 
     v.multiplier = net.drain_multiplier.get();
     v.dx = net.dx.get();
     v.drainmod = var->options->superlink_drainmod;
-    v.cfgi_flag = var->input->cfgi_flag;
+    v.cfgi_flag = var->snow->sw.cfgi_flag;
     v.long_term = var->long_term;
     v.CFGI = var->snow->CFGI;
     return v;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/precip_file.h"
 #include "forcing/rain_distribution.h"
@@ -178,7 +179,7 @@ TEST(RainDistribution, PeriodBoundaries) {
     fill_ivec(var->forcing->nearest, {1, 2});
     var->input->rain_inv_distance = 1;
     var->input->rain_thiessen = 1;
-    var->options->interception = 1;
+    var->forcing_opts->interception = 1;
     var->forcing->rain_status = 2; // the file has no event after this one
     distribute_at(var.get(), 0);
     EXPECT_EQ(var->soil->ri[1], 4.0);

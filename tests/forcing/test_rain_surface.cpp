@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "forcing/rain_distribution.h"
@@ -18,6 +19,7 @@
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
@@ -239,7 +241,7 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
     }
     {
         auto var = raining_state(2, 3.6);
-        var->options->snow_calibrate = 1;
+        var->snow_opts->snow_calibrate = 1;
         var->ov->dh[1] = 5.0;
         rain_output(var.get());
         EXPECT_EQ(var->ov->h[1], 0.0);
@@ -320,7 +322,7 @@ TEST(RainToSurface, VolumesClose) {
     add_lakes(var.get(), 2, 1);
     add_bmps(var.get(), 2);
     add_boundaries(var.get());
-    var->options->interception = 1;
+    var->forcing_opts->interception = 1;
     var->month = 7;
     for (int c = 1; c <= n; ++c) {
         var->forcing->icep_stor[c] = 0.2 + 0.02 * c;
@@ -411,15 +413,15 @@ TEST(Interception, ReadsTableAndMaps) {
     korve_test::write_file(table, "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + dir.file("land.asc") +
                                       " Land\nINTERCEPTION Land\nNUM_IDS 2\nID  STORAGE COEFF\n" +
                                       row("1", "2.0 0.1") + row("2", "3.0 0.3"));
-    var->options->interception = 1;
+    var->forcing_opts->interception = 1;
     var->options->mapping_table = 1;
     var->input->mtable_flags.interception = 1;
     var->toolbox_mode = 1; // keeps the table's cell counts off the screen
     std::snprintf(var->input->mapping_table_file, sizeof var->input->mapping_table_file, "%s",
                   table.c_str());
-    std::snprintf(var->options->storage_capacity_file, sizeof var->options->storage_capacity_file, "%s",
-                  dir.file("storage.asc").c_str());
-    ASSERT_TRUE(var->input->storage_capacity_fp.open(var->options->storage_capacity_file, "r"));
+    var->forcing_opts->storage_capacity_file = dir.file("storage.asc");
+    ASSERT_TRUE(
+        var->forcing->storage_capacity_fp.open(var->forcing_opts->storage_capacity_file, "r"));
     ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
     CaptureStdout();
     Read_Interception(var.get());
@@ -439,5 +441,5 @@ TEST(Interception, ReadsTableAndMaps) {
         EXPECT_EQ(var->forcing->icep_stor[c], stor[c]) << c;
         EXPECT_EQ(var->forcing->icep_coef[c], coef[c]) << c;
     }
-    EXPECT_FALSE(var->input->storage_capacity_fp);
+    EXPECT_FALSE(var->forcing->storage_capacity_fp);
 }

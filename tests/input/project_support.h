@@ -10,22 +10,34 @@
 #include <memory>
 #include <string>
 
+#include "forcing/forcing_options.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/cards.h"
 #include "input/nutrient_options.h"
 #include "input/options.h"
 #include "input/project_file.h"
+#include "run/driver.h"
+#include "snow/snow_options.h"
 #include "test_util.h"
 
 namespace project_test {
 
-// The three records of one reading; the options free their nutrient records.
+// The records and option groups of one reading; the options free their nutrient records.
+// Making one installs the process folders' cards, as a run does.
 struct records {
+    records() { install_process_cards(); }
     std::unique_ptr<dunveloptions> options = std::make_unique<dunveloptions>();
     std::unique_ptr<dunveljobcontrolrecord> job = std::make_unique<dunveljobcontrolrecord>();
     std::unique_ptr<dunvelprecip> precip = std::make_unique<dunvelprecip>();
-    dq_records rec() { return {*options, *job, *precip}; }
+    std::unique_ptr<snow_options> snow = std::make_unique<snow_options>();
+    std::unique_ptr<forcing_options> forcing = std::make_unique<forcing_options>();
+    dq_records rec() {
+        dq_records r{*options, *job, *precip};
+        r.group[dq_group_snow] = snow.get();
+        r.group[dq_group_forcing] = forcing.get();
+        return r;
+    }
 };
 
 // Writes `text` to the file `name` in `dir` and returns its path.
@@ -55,7 +67,8 @@ inline output read_project_file(records& r, const std::string& path, int toolbox
     reset_errors();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    dqReadDUNVELProject(path, *r.options, *r.job, *r.precip, toolbox_mode);
+    dq_records rec = r.rec();
+    dqReadDUNVELProject(path, rec, toolbox_mode);
     std::fflush(stdout);
     std::fflush(stderr);
     output o;

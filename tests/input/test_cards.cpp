@@ -575,6 +575,7 @@ void restore_process_state() {
 
 // The catalogue holds 468 distinct card words, and the table below covers each of them.
 TEST(Cards, TableCoversTheWholeCatalogue) {
+    install_process_cards();
     std::set<std::string> catalogue;
     for (const dq_card& c : dq_catalogue()) {
         EXPECT_TRUE(catalogue.insert(c.word).second) << "repeated card word " << c.word;

@@ -8,16 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_options.h"
 #include "golden_messages.h"
 #include "input/input_state.h"
 #include "input/openfiles.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "run/driver.h"
+#include "snow/snow_options.h"
 
 namespace {
 
 using korve_test::golden_message;
 
+void set(std::string& field, const std::string& s) {
+    field = s;
+}
 template <std::size_t N> void set(char (&field)[N], const std::string& s) {
     std::snprintf(field, N, "%s", s.c_str());
 }
@@ -43,6 +49,7 @@ class OpenFiles : public RunStateTest {
 
     // Runs the step and the driver's report; returns what reached the screen.
     std::string run() {
+        install_process_cards(); // the process folders' openers, as a run has them
         capture();
         main_openfiles(var.get());
         code = errptr.code;
@@ -190,8 +197,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "aquifer bottom", M},
         {"permafrost temperature output",
          [&](main_var_struct& var) {
-             var.options->permafrost_gipl = 1;
-             set(var.options->out_gipl_temp_file, B);
+             var.snow_opts->permafrost_gipl = 1;
+             set(var.snow_opts->out_gipl_temp_file, B);
          },
          ERR_OPEN_FILE, "permafrost_temperature_output", B},
         {"soil moisture",
@@ -298,15 +305,15 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "grid-stream connectivity", M},
         {"interception storage",
          [&](main_var_struct& var) {
-             var.options->interception = 1;
-             set(var.options->storage_capacity_file, M);
+             var.forcing_opts->interception = 1;
+             set(var.forcing_opts->storage_capacity_file, M);
          },
          ERR_OPEN_FILE, "interception storage", M},
         {"interception coefficient",
          [&](main_var_struct& var) {
-             var.options->interception = 1;
-             set(var.options->storage_capacity_file, ok_in);
-             set(var.options->interception_coeff_file, M);
+             var.forcing_opts->interception = 1;
+             set(var.forcing_opts->storage_capacity_file, ok_in);
+             set(var.forcing_opts->interception_coeff_file, M);
          },
          ERR_OPEN_FILE, "interception coeff.", M},
         {"overland lake map",
@@ -361,8 +368,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "overland hotstart", M},
         {"snow water equivalent hot start",
          [&](main_var_struct& var) {
-             var.options->init_swe_depth = 1;
-             set(var.options->init_swe_depth_file, M);
+             var.snow_opts->init_swe_depth = 1;
+             set(var.snow_opts->init_swe_depth_file, M);
          },
          ERR_OPEN_FILE, "SWE input hotstart", M},
         {"soil moisture hot start",
@@ -623,7 +630,7 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     set(var->options->albedo_file, M);
     set(var->options->vheight_file, M);
     var->input->mtable_flags.evapotranspiration = 1;
-    var->options->interception = 1;
+    var->forcing_opts->interception = 1;
     var->input->mtable_flags.interception = 1;
     var->options->reten_depth = 1;
     var->input->mtable_flags.retention = 1;

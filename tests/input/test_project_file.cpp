@@ -358,6 +358,39 @@ TEST(ProjectFile, OverlongArgumentsAndLines) {
     EXPECT_EQ(std::string(r.options->summary_file), std::string(2055, 'n'));
 }
 
+// A file name held as a whole string takes at most the 1023 characters a file wrapper's resolved
+// name holds: one more is refused naming the line, and the reading stops there.
+TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
+    struct c {
+        std::string card;
+        std::string snow_options::*field;
+    };
+    const std::vector<c> cases = {{"SNOW_SWE_FILE", &snow_options::snow_swe_file},
+                                  {"INIT_SWE_DEPTH", &snow_options::init_swe_depth_file},
+                                  {"PERMAFROST_GIPL", &snow_options::gipl_file}};
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.card);
+        records r;
+        read_project(r, k.card + " " + std::string(1023, 'f') + "\nCOLS 9\n");
+        EXPECT_EQ(errptr.stop, 0);
+        EXPECT_EQ((*r.snow).*k.field, std::string(1023, 'f'));
+        EXPECT_EQ(r.job->cols, 9);
+
+        korve_test::TempDir dir;
+        const std::string path =
+            put_file(dir, "long.prj",
+                     "KORVEPROJECT\n" + k.card + " " + std::string(1024, 'f') + "\nCOLS 9\n");
+        records longer;
+        const output o = read_project_file(longer, path);
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_EQ(o.out, "Error: the name on line 2 of the project file " + path +
+                             " is longer than the 1023 characters that card allows.\n");
+        EXPECT_EQ((*longer.snow).*k.field, "");
+        EXPECT_EQ(longer.job->cols, 0);
+    }
+    errptr = err_struct();
+}
+
 // The nutrient cards fill the record that NUTRIENTS made; a repeated NUTRIENTS starts again.
 TEST(ProjectFile, NutrientRecord) {
     records r;

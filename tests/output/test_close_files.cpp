@@ -5,6 +5,7 @@
 #include "input/input_state.h"
 #include "output/close_files.h"
 #include "output/output_state.h"
+#include "snow/snow_state.h"
 #include "output_fixtures.h"
 
 using namespace output_test;
@@ -26,7 +27,7 @@ TEST_F(CloseFiles, ClosesEverythingTheRunOpened) {
                                    &var.input->outlet_hydro_fp,
                                    &var.input->chan_velocity_fp,
                                    &var.input->pipe_tile_fp,
-                                   &var.input->out_gipl_temp_fp,
+                                   &var.snow->out_gipl_temp_fp,
                                    &var.output->depth_map_fp,
                                    &var.output->snow_sd_map_fp,
                                    &var.output->flood_grid_fp,

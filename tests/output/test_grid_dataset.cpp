@@ -13,6 +13,7 @@
 #include "output/grid_writers.h"
 #include "output/output_state.h"
 #include "quality/quality_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "output_fixtures.h"
 
@@ -147,7 +148,7 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
         var->input->sed_flags.vol_sed_susp = 1;
     var->input->ov_con_trans = var->options->ov_con_map = 1;
     var->quality->num_constituents = 1; // the concentration map shows constituent 1
-    var->options->snow_swe_file_given = 1;
+    var->snow_opts->snow_swe_file_given = 1;
     set(var->options->depth_file, "DEPTH");
     set(var->options->discharge_file, "DISCHARGE");
     set(var->options->dis_rain_file, "DIS_RAIN");
@@ -162,7 +163,7 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     set(var->input->flood_grid_file, "FLOOD_GRID");
     set(var->options->gw_recharge_cum_file, "GW_RECHARGE_CUM");
     set(var->options->gw_recharge_inc_file, "GW_RECHARGE_INC");
-    set(var->options->snow_swe_file, "SNOW_SWE_FILE");
+    var->snow_opts->snow_swe_file = dir + "/SNOW_SWE_FILE";
 }
 
 struct standard_case {
@@ -247,9 +248,9 @@ TEST_F(GridDataset, StartupOrderDecidesTheReportedFailure) {
 }
 
 TEST_F(GridDataset, SnowTemperatureDataset) {
-    var->options->snow_temp = 1;
+    var->snow_opts->snow_temp = 1;
     var->input->qrz_maps = var->input->qrz_binary_maps = 1;
-    std::strcpy(var->options->snow_temp_file, path("snowt").c_str());
+    var->snow_opts->snow_temp_file = path("snowt");
     var->snow->ATI_2.alloc(var->num_cells, "ATI_2");
     for (int c = 1; c <= 4; ++c)
         var->snow->ATI_2[c] = -c;

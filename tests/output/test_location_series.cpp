@@ -13,6 +13,8 @@
 #include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
+#include "snow/snow_options.h"
+#include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/subsurface_state.h"
@@ -307,7 +309,7 @@ class PermafrostSeries : public LocationSeries {
   protected:
     void build(int cells) {
         var->num_cells = cells;
-        var->options->permafrost_gipl = 1;
+        var->snow_opts->permafrost_gipl = 1;
         var->forcing->hmet_temper = -12.5;
         permalayered& p = var->soil->perma_soil;
         p.num_types = 1;
@@ -330,7 +332,7 @@ class PermafrostSeries : public LocationSeries {
             var->soil->perma_tem[45][2] = -0.2;
             var->soil->perma_tem[45][3] = 0.75;
         }
-        open_out(var->input->out_gipl_temp_fp, "gipl.txt");
+        open_out(var->snow->out_gipl_temp_fp, "gipl.txt");
     }
 };
 
@@ -340,7 +342,7 @@ TEST_F(PermafrostSeries, ProfileOfCell45) {
     write_gipl_temperature_series(var);
     var->elapsed_min = 60.0;
     write_gipl_temperature_series(var);
-    EXPECT_EQ(written(var->input->out_gipl_temp_fp, "gipl.txt"),
+    EXPECT_EQ(written(var->snow->out_gipl_temp_fp, "gipl.txt"),
               "Time             Air Temp(C) Depth(m) Soil Temp(C)Depth(m) Soil Temp(C)\n"
               "      0.00000000  -12.500   1.0000      -0.2000  2.0000       0.7500 \n"
               "     60.00000000  -12.500   1.0000      -0.2000  2.0000       0.7500 \n");
@@ -358,9 +360,9 @@ TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
     var->now = 2451545.5;
     var->elapsed_min = 60.0;
     write_gipl_temperature_series(var);
-    EXPECT_EQ(written(var->input->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
-                                                                 "      0.00000000  -12.500  \n"
-                                                                 "2451545.50000000  -12.500  \n");
+    EXPECT_EQ(written(var->snow->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
+                                                                "      0.00000000  -12.500  \n"
+                                                                "2451545.50000000  -12.500  \n");
 }
 
 TEST_F(PermafrostSeries, NoWarningWhenTheProfileExists) {

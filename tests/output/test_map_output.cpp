@@ -15,6 +15,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 
@@ -71,6 +72,7 @@ class MapOutput : public OutputTest {
     void set_folder(char (&field)[2056], const std::string& folder) {
         std::snprintf(field, sizeof field, "%s", folder.c_str());
     }
+    void set_folder(std::string& field, const std::string& folder) { field = folder; }
     // Runs the step at `step` and gives what it printed.
     std::string run_at(int step) {
         var->step = step;
@@ -235,8 +237,8 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
         var->input->map_type = 1;
         var->map_interval = 1;
         if (c.snow) {
-            var->options->snow_swe_file_given = 1;
-            set_folder(var->options->snow_swe_file, bad);
+            var->snow_opts->snow_swe_file_given = 1;
+            set_folder(var->snow_opts->snow_swe_file, bad);
         } else {
             var->options->depth = 1;
             set_folder(var->options->depth_file, bad);
@@ -261,8 +263,8 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
 TEST_F(MapOutput, DatasetFormsWriteSnowOnlyInLongTermRuns) {
     var->input->map_type = 0;
     var->input->qrz_maps = 1;
-    var->options->snow_swe_file_given = 1;
-    var->options->snow_sd_file_given = 1;
+    var->snow_opts->snow_swe_file_given = 1;
+    var->snow_opts->snow_sd_file_given = 1;
     fill_vec(var->snow->snowdepth, {1, 2, 3, 4});
     fill_vec(var->snow->snowdepth_m, {5, 6, 7, 8});
     var->options->depth = 1;

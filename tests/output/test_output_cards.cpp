@@ -7,6 +7,7 @@
 #include "input/options.h"
 #include "output/output_cards.h"
 #include "output_fixtures.h"
+#include "snow/snow_options.h"
 
 using namespace output_test;
 
@@ -42,11 +43,11 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
          [](main_var_struct& var) { var.options->water_table = 1; }, "a water table (WATER_TABLE)"},
         {"GW_OUTPUT", [](main_var_struct& var) { var.input->gw_output = 1; },
          [](main_var_struct& var) { var.input->inf_richards = 1; }, "a water table (WATER_TABLE)"},
-        {"SNOW_SWE_FILE", [](main_var_struct& var) { var.options->snow_swe_file_given = 1; },
+        {"SNOW_SWE_FILE", [](main_var_struct& var) { var.snow_opts->snow_swe_file_given = 1; },
          [](main_var_struct& var) { var.long_term = 1; }, "a long-term run (LONG_TERM)"},
-        {"SNOW_SD_FILE", [](main_var_struct& var) { var.options->snow_sd_file_given = 1; },
+        {"SNOW_SD_FILE", [](main_var_struct& var) { var.snow_opts->snow_sd_file_given = 1; },
          [](main_var_struct& var) { var.long_term = 1; }, "a long-term run (LONG_TERM)"},
-        {"SNOW_TEMP", [](main_var_struct& var) { var.options->snow_temp = 1; },
+        {"SNOW_TEMP", [](main_var_struct& var) { var.snow_opts->snow_temp = 1; },
          [](main_var_struct& var) { var.long_term = 1; }, "a long-term run (LONG_TERM)"},
         // Richards infiltration keeps a head array too, but no heads in it without a table.
         {"XYBDYOUTPUT_GWHEAD",
@@ -96,7 +97,7 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
 TEST_F(OutputCards, EveryRefusalIsListed) {
     main_var_struct var;
     var.options->inf_depth = var.options->surf_moist = 1;
-    var.options->snow_temp = 1;
+    var.snow_opts->snow_temp = 1;
     var.options->depth = var.options->discharge = 1; // always available
     int refused = 0;
     const std::string out = captured([&] { refused = main_check_output_cards(&var); });

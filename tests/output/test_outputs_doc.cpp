@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "input/cards.h"
+#include "run/driver.h"
 
 namespace {
 
@@ -446,6 +447,7 @@ std::string upper(std::string s) {
 // The output cards, in upper case.
 const std::set<std::string>& output_cards() {
     static const std::set<std::string> cards = [] {
+        install_process_cards(); // the process folders' cards, as a run has them
         const corpus& c = sources();
         std::set<std::string> out;
         std::map<std::string, bool> written; // per field, computed once

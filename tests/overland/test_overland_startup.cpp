@@ -19,6 +19,7 @@
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 
@@ -315,8 +316,8 @@ TEST_F(OverlandStartup, FlowBlockageFractions) {
 
 TEST_F(OverlandStartup, InitialSnowAndDepths) {
     // A uniform snow water equivalent of 0.2 m is 2 m of snow.
-    var->options->init_swe_depth = 3;
-    var->options->init_swe_depth_value = 0.2;
+    var->snow_opts->init_swe_depth = 3;
+    var->snow_opts->init_swe_depth_value = 0.2;
     var->ov->ov_route_calls = 12;
     ReadOVHotstart(var.get());
     EXPECT_EQ(var->ov->ov_route_calls, 0);

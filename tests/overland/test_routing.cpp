@@ -19,6 +19,7 @@
 #include "overland/ov_grid.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -142,7 +143,7 @@ TEST(OverlandStep, SnowRoughness) {
 TEST(OverlandStep, SnowCalibrationRoutesNothing) {
     clear_errors();
     run_state_ptr var(make_grid(grid_spec{}));
-    var->options->snow_calibrate = 1;
+    var->snow_opts->snow_calibrate = 1;
     var->ov->h[1] = 0.1;
     var->ov->h[2] = 0.1;
     mainloop_overland_routing(var);

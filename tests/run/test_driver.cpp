@@ -19,6 +19,7 @@
 #include "input/timeseries.h"
 #include "run/driver.h"
 #include "run/run_modes.h"
+#include "snow/snow_options.h"
 #include "test_util.h"
 
 using driver_test::clear_errors;
@@ -377,9 +378,12 @@ TEST(Driver, NutrientRecordIsReleasedOnEveryPath) {
     auto options = std::make_unique<dunveloptions>();
     auto job = std::make_unique<dunveljobcontrolrecord>();
     auto precip = std::make_unique<dunvelprecip>();
+    auto snow = std::make_unique<snow_options>();
+    dq_records rec{*options, *job, *precip};
+    rec.group[dq_group_snow] = snow.get();
     clear_errors();
     testing::internal::CaptureStdout();
-    dqReadDUNVELProject(prj, *options, *job, *precip, 0);
+    dqReadDUNVELProject(prj, rec, 0);
     testing::internal::GetCapturedStdout();
     EXPECT_NE(options->nutr, nullptr);
     EXPECT_EQ(errptr.stop, 1);

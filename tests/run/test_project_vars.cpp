@@ -11,6 +11,7 @@
 #include "overland/overland_state.h"
 #include "run/cell_arrays.h"
 #include "run/project_vars.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -61,7 +62,7 @@ TEST(ProjectVars, BaseStepAndIntervals) {
         var->job->st_time_step = c.st;
         var->job->hyd_freq = c.hyd_freq;
         var->job->map_freq = c.map_freq;
-        var->options->snow_calibrate = c.snow_calibrate;
+        var->snow_opts->snow_calibrate = c.snow_calibrate;
         main_prjvarinit(var.get());
         EXPECT_EQ(errptr.stop, 0) << c.name;
         EXPECT_EQ(var->dt, c.dt) << c.name;
@@ -247,7 +248,7 @@ TEST(CellArrays, GroupsFollowTheOptions) {
     {
         auto var = make_state(4);
         var->long_term = 1;
-        var->input->snap_retention = 1;
+        var->snow->sw.snap_retention = 1;
         var->forcing->num_elev_bands = 3;
         Alloc_memory(var.get());
         ASSERT_NE(var->snow->SCF, nullptr);

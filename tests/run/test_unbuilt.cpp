@@ -17,7 +17,9 @@
 #include "input/options.h"
 #include "input/project_file.h"
 #include "input/timeseries.h"
+#include "run/driver.h"
 #include "run/unbuilt.h"
+#include "snow/snow_options.h"
 #include "test_util.h"
 
 namespace {
@@ -130,31 +132,36 @@ TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
 // A long-term project with any melt model, canopy snow, melt waves, the snow-physics depth,
 // the snow outputs, overland flow through the pack and the frozen-ground cards passes.
 TEST(Unbuilt, LongTermSnowModelsAndFrozenGroundPass) {
-    const std::vector<std::pair<std::string, int dunveloptions::*>> cases = {
-        {"", nullptr},
-        {"", &dunveloptions::nwsrfs_snow},
-        {"", &dunveloptions::nwsrfs_snow_w_rad},
-        {"", &dunveloptions::eb_snow},
-        {"", &dunveloptions::hy_snow},
-        {"", &dunveloptions::reb_snow},
-        {"", &dunveloptions::snow_canopy_intercept},
-        {"", &dunveloptions::snap_retention},
-        {"", &dunveloptions::nwsrfs_elev_snow},
-        {"", &dunveloptions::snow_no_infiltrate},
-        {"", &dunveloptions::snow_calibrate},
-        {"", &dunveloptions::init_swe_depth},
-        {"", &dunveloptions::snow_swe_file_given},
-        {"", &dunveloptions::snap_snow_depth},
-        {"", &dunveloptions::route_lat_snow},
-        {"", &dunveloptions::cfgi},
-        {"", &dunveloptions::gtfsm},
+    struct snow_case {
+        int dunveloptions::*option;
+        int snow_options::*snow;
+    };
+    const std::vector<std::pair<std::string, snow_case>> cases = {
+        {"", {nullptr, nullptr}},
+        {"", {nullptr, &snow_options::nwsrfs_snow}},
+        {"", {nullptr, &snow_options::nwsrfs_snow_w_rad}},
+        {"", {nullptr, &snow_options::eb_snow}},
+        {"", {nullptr, &snow_options::hy_snow}},
+        {"", {nullptr, &snow_options::reb_snow}},
+        {"", {nullptr, &snow_options::snow_canopy_intercept}},
+        {"", {nullptr, &snow_options::snap_retention}},
+        {"", {nullptr, &snow_options::nwsrfs_elev_snow}},
+        {"", {nullptr, &snow_options::snow_no_infiltrate}},
+        {"", {nullptr, &snow_options::snow_calibrate}},
+        {"", {nullptr, &snow_options::init_swe_depth}},
+        {"", {nullptr, &snow_options::snow_swe_file_given}},
+        {"", {nullptr, &snow_options::snap_snow_depth}},
+        {"", {&dunveloptions::route_lat_snow, nullptr}},
+        {"", {nullptr, &snow_options::cfgi}},
+        {"", {nullptr, &snow_options::gtfsm}},
     };
     for (const auto& [card, field] : cases) {
         SCOPED_TRACE(card);
         errptr = err_struct();
         auto var = std::make_unique<main_var_struct>();
         var->options->long_term = 1;
-        if (field != nullptr) (*var->options).*field = 1;
+        if (field.option != nullptr) (*var->options).*field.option = 1;
+        if (field.snow != nullptr) (*var->snow_opts).*field.snow = 1;
         testing::internal::CaptureStdout();
         main_check_unbuilt_features(var.get());
         const std::string out = testing::internal::GetCapturedStdout();
@@ -173,7 +180,11 @@ std::string check_project(main_var_struct& var, const korve_test::TempDir& dir,
     errptr = err_struct();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    dqReadDUNVELProject(path, *var.options, *var.job, *var.precip, 0);
+    install_process_cards();
+    dq_records rec{*var.options, *var.job, *var.precip};
+    rec.group[dq_group_snow] = var.snow_opts.get();
+    rec.group[dq_group_forcing] = var.forcing_opts.get();
+    dqReadDUNVELProject(path, rec, 0);
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     errptr = err_struct();
@@ -259,6 +270,7 @@ TEST(Unbuilt, EveryOtherCardOfTheCatalogueIsAccepted) {
     korve_test::TempDir dir;
     auto var = std::make_unique<main_var_struct>();
     int accepted = 0;
+    install_process_cards();
     for (const dq_card& c : dq_catalogue()) {
         const std::string card = upper(c.word);
         if (skipped.count(card) != 0) continue;

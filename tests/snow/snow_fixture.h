@@ -24,7 +24,7 @@ constexpr double kDx = 10.0;
 
 // The melt model by its card word ("" for the energy balance without any card).
 inline void choose_model(main_var_struct* var, const std::string& card) {
-    input_state& in = *var->input;
+    snow_switches& in = var->snow->sw;
     in.nwsrfs_snow = card == "NWSRFS_SNOW";
     in.nwsrfs_snow_w_rad = card == "NWSRFS_SNOW_W_RAD";
     in.eb_snow = card == "EB_SNOW";

@@ -8,6 +8,7 @@
 
 #include "overland/overland_state.h"
 #include "snow/melt_to_ov.h"
+#include "snow/snow_options.h"
 #include "snow_fixture.h"
 
 using namespace snow_test;
@@ -93,7 +94,7 @@ TEST(MeltToSurface, WetPeriodStartAndCalibration) {
     for (const int calibrate : {0, 1}) {
         SCOPED_TRACE(calibrate);
         auto var = waiting_melt(2, 0.002, 0.001, 3600.0);
-        var->options->snow_calibrate = calibrate;
+        var->snow_opts->snow_calibrate = calibrate;
         var->soil->wet_period = 0;
         var->base_dt = 30.0;
         var->ov->clock.set_step(3600.0);

@@ -20,6 +20,7 @@
 #include "snow/permafrost_diag.h"
 #include "snow/permafrost_heat.h"
 #include "snow/snow_clocks.h"
+#include "snow/snow_options.h"
 #include "soil/soil_fixture.h"
 #include "test_util.h"
 
@@ -140,7 +141,7 @@ TEST_F(PermafrostHeat, IterationsStopAtSevenWhateverTheChange) {
 
 TEST_F(PermafrostHeat, StepLengthIsCutToWholeSeconds) {
     build(1, even(5.0, 6), {1}, 1.0);
-    var->options->permafrost_gipl = 1;
+    var->snow_opts->permafrost_gipl = 1;
     var->time_tol = 1.1574074074074074e-7;
     var->forcing->hmet_temper = -3.0;
     var->snow->gipl_clock.last = 0.0;
@@ -161,8 +162,8 @@ TEST_F(PermafrostHeat, StepLengthIsCutToWholeSeconds) {
 
 TEST_F(PermafrostHeat, EventStartWithItsOwnStepLeavesTheInfiltrationClock) {
     build(1, even(5.0, 6), {1}, 1.0);
-    var->options->permafrost_gipl = 1;
-    var->options->gipl_timestep_flag = 1;
+    var->snow_opts->permafrost_gipl = 1;
+    var->snow_opts->gipl_timestep_flag = 1;
     var->snow->gipl_clock.set_step(86400.0);
     var->snow->gipl_step_count = 12;
     var->soil->inf_clock.last = 9.9;

@@ -13,6 +13,7 @@
 #include "input/options.h"
 #include "snow/perma_fixture.h"
 #include "snow/permafrost_input.h"
+#include "snow/snow_options.h"
 #include "soil/soil_fixture.h"
 
 namespace {
@@ -45,9 +46,8 @@ class PermafrostInput : public soil_test::SoilTest {
 
     void setup() {
         make_run({"111", "111"});
-        var->options->permafrost_gipl = 1;
-        std::strcpy(var->options->gipl_file,
-                    (mask.empty() ? dir.file("none.msk") : write("perma.msk", mask)).c_str());
+        var->snow_opts->permafrost_gipl = 1;
+        var->snow_opts->gipl_file = mask.empty() ? dir.file("none.msk") : write("perma.msk", mask);
         const std::string idx = write("ptype.asc", grass_map({"1 1 1", "2 2 2"}));
         const std::string i = write("init.txt", init), d = write("depth.txt", depth),
                           o = write("out.txt", outn);
@@ -209,8 +209,8 @@ TEST_F(PermafrostInput, TypeWithoutBlockIsFineWhenNoCellUsesIt) {
 
 TEST_F(PermafrostInput, IndexMapMissingIsCode132) {
     make_run({"111", "111"});
-    var->options->permafrost_gipl = 1;
-    std::strcpy(var->options->gipl_file, write("perma.msk", mask).c_str());
+    var->snow_opts->permafrost_gipl = 1;
+    var->snow_opts->gipl_file = write("perma.msk", mask);
     std::strcpy(var->input->mapping_table_file,
                 write("table.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP none.asc Perma\n"
                                    "PERMAFROST_LAYER_SOIL Perma\n")

@@ -10,7 +10,7 @@
 
 TEST(SnapStep, PreparesTheVectorAndTakesTheDepth) {
     auto var = snow_test::make_snow_state(2, "EB_SNOW");
-    var->input->snap_snow_depth = 1;
+    var->snow->sw.snap_snow_depth = 1;
     snow_test::set_weather(var.get(), -5.0);
     var->forcing->hmet_temper = -6.0;
     snow_test::lay_pack(var.get(), 0.1);

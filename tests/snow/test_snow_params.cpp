@@ -7,6 +7,7 @@
 
 #include "snow/snow_canopy.h"
 #include "snow/snow_messages.h"
+#include "snow/snow_options.h"
 #include "snow_fixture.h"
 
 using testing::internal::CaptureStdout;
@@ -33,9 +34,8 @@ std::unique_ptr<main_var_struct> with_bands(const korve_test::TempDir& dir,
     if (!text.empty()) {
         const std::string path = dir.file("bands.txt");
         korve_test::write_file(path, text);
-        var->input->nwsrfs_elev_snow = 1;
-        std::snprintf(var->input->nwsrfs_elev_snow_file, sizeof var->input->nwsrfs_elev_snow_file,
-                      "%s", path.c_str());
+        var->snow->sw.nwsrfs_elev_snow = 1;
+        var->snow->sw.nwsrfs_elev_snow_file = path;
     }
     return var;
 }
@@ -54,18 +54,18 @@ TEST(SnowParams, DefaultsAndUniformCards) {
     struct c {
         fixed_array_1d<double> snow_state::*array;
         double fallback;
-        int input_state::*given;
-        double dunveloptions::*value;
+        int snow_switches::*given;
+        double snow_options::*value;
     };
     const std::vector<c> cases = {
-        {&snow_state::MF_Max, 1.2, &input_state::nwsrfs_mf_max, &dunveloptions::nwsrfs_mf_max},
-        {&snow_state::MF_Min, 0.0, &input_state::nwsrfs_mf_min, &dunveloptions::nwsrfs_mf_min},
-        {&snow_state::fr_use, 0.0, &input_state::nwsrfs_fr_use, &dunveloptions::nwsrfs_fr_use},
-        {&snow_state::SCF, 1.0, &input_state::nwsrfs_scf, &dunveloptions::nwsrfs_scf},
-        {&snow_state::TIPM, 0.2, &input_state::nwsrfs_tipm, &dunveloptions::nwsrfs_tipm},
-        {&snow_state::NMF, 0.2, &input_state::nwsrfs_nmf, &dunveloptions::nwsrfs_nmf},
-        {&snow_state::fua, 0.18, &input_state::nwsrfs_fua, &dunveloptions::nwsrfs_fua},
-        {&snow_state::PLWHC, 0.05, &input_state::nwsrfs_plwhc, &dunveloptions::nwsrfs_plwhc},
+        {&snow_state::MF_Max, 1.2, &snow_switches::nwsrfs_mf_max, &snow_options::nwsrfs_mf_max},
+        {&snow_state::MF_Min, 0.0, &snow_switches::nwsrfs_mf_min, &snow_options::nwsrfs_mf_min},
+        {&snow_state::fr_use, 0.0, &snow_switches::nwsrfs_fr_use, &snow_options::nwsrfs_fr_use},
+        {&snow_state::SCF, 1.0, &snow_switches::nwsrfs_scf, &snow_options::nwsrfs_scf},
+        {&snow_state::TIPM, 0.2, &snow_switches::nwsrfs_tipm, &snow_options::nwsrfs_tipm},
+        {&snow_state::NMF, 0.2, &snow_switches::nwsrfs_nmf, &snow_options::nwsrfs_nmf},
+        {&snow_state::fua, 0.18, &snow_switches::nwsrfs_fua, &snow_options::nwsrfs_fua},
+        {&snow_state::PLWHC, 0.05, &snow_switches::nwsrfs_plwhc, &snow_options::nwsrfs_plwhc},
     };
     for (size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE(k);
@@ -73,8 +73,8 @@ TEST(SnowParams, DefaultsAndUniformCards) {
         Read_NWSRFS_Model(plain.get());
         EXPECT_EQ((plain->snow.get()->*cases[k].array)[2], cases[k].fallback);
         auto carded = with_bands(dir, {100.0, 200.0}, "", "NWSRFS_SNOW");
-        (*carded->input).*cases[k].given = 1;
-        (*carded->options).*cases[k].value = 7.5;
+        carded->snow->sw.*cases[k].given = 1;
+        (*carded->snow_opts).*cases[k].value = 7.5;
         Read_NWSRFS_Model(carded.get());
         EXPECT_EQ((carded->snow.get()->*cases[k].array)[1], 7.5);
         EXPECT_EQ((carded->snow.get()->*cases[k].array)[2], 7.5);
@@ -89,8 +89,8 @@ TEST(SnowParams, BandFileOverCells) {
                                          "500 1000 0.2 2.2 1.2 0.3 0.4 0.5 0.6 0.08\n"
                                          "600 700 0.3 2.3 1.3 0.3 0.4 0.5 0.6 0.09\n";
     auto var = with_bands(dir, {0.0, 300.0, 650.0, 1000.0, 800.0}, text, "NWSRFS_SNOW");
-    var->input->nwsrfs_mf_max = 1;
-    var->options->nwsrfs_mf_max = 9.0;
+    var->snow->sw.nwsrfs_mf_max = 1;
+    var->snow_opts->nwsrfs_mf_max = 9.0;
     CaptureStdout();
     Read_NWSRFS_Model(var.get());
     EXPECT_EQ(GetCapturedStdout(), "");
@@ -122,7 +122,7 @@ TEST(SnowParams, BrokenBandFileStops) {
                           "Number_Band: 1\nLower_Elevation Upper_Elevation MF_Min MF_Max SCF "
                           "FR_USE TIPM NMF FUA PLWHC\n0 1000 0 1 1 0 0 0 0 0\n",
                           "NWSRFS_SNOW");
-    const std::string name = var->input->nwsrfs_elev_snow_file;
+    const std::string name = var->snow->sw.nwsrfs_elev_snow_file;
     CaptureStdout();
     Read_NWSRFS_Model(var.get());
     const std::string out = GetCapturedStdout();
@@ -136,8 +136,7 @@ TEST(SnowParams, BrokenBandFileStops) {
     EXPECT_EQ(errptr.code, 4000);
 
     auto gone = with_bands(dir, {100.0}, "x", "NWSRFS_SNOW");
-    std::snprintf(gone->input->nwsrfs_elev_snow_file, sizeof gone->input->nwsrfs_elev_snow_file,
-                  "%s", dir.file("nothing.txt").c_str());
+    gone->snow->sw.nwsrfs_elev_snow_file = dir.file("nothing.txt");
     CaptureStdout();
     Read_NWSRFS_Model(gone.get());
     const std::string out2 = GetCapturedStdout();
@@ -172,7 +171,7 @@ TEST(SnowParams, BandFileNumbersAreReadWhole) {
         SCOPED_TRACE(c.message);
         errptr = err_struct();
         auto var = with_bands(dir, {100.0}, c.text, "NWSRFS_SNOW");
-        const std::string name = var->input->nwsrfs_elev_snow_file;
+        const std::string name = var->snow->sw.nwsrfs_elev_snow_file;
         CaptureStdout();
         Read_NWSRFS_Model(var.get());
         const std::string out = GetCapturedStdout();
@@ -188,10 +187,9 @@ TEST(SnowParams, BandFileNumbersAreReadWhole) {
 TEST(SnowParams, EnergyBalanceAndEventRuns) {
     korve_test::TempDir dir;
     auto eb = with_bands(dir, {100.0, 200.0}, "x", "EB_SNOW");
-    std::snprintf(eb->input->nwsrfs_elev_snow_file, sizeof eb->input->nwsrfs_elev_snow_file, "%s",
-                  dir.file("nothing.txt").c_str());
-    eb->input->nwsrfs_scf = 1;
-    eb->options->nwsrfs_scf = 1.3;
+    eb->snow->sw.nwsrfs_elev_snow_file = dir.file("nothing.txt");
+    eb->snow->sw.nwsrfs_scf = 1;
+    eb->snow_opts->nwsrfs_scf = 1.3;
     CaptureStdout();
     Read_NWSRFS_Model(eb.get());
     EXPECT_EQ(GetCapturedStdout(), "");
@@ -201,7 +199,7 @@ TEST(SnowParams, EnergyBalanceAndEventRuns) {
     EXPECT_EQ(eb->snow->PLWHC.get(), nullptr);
 
     auto event = rain_test::make_state(1, 3, snow_test::kDx);
-    event->options->snow_pxtemp = 2.0; // the card's value without the card's flag in the run
+    event->snow_opts->snow_pxtemp = 2.0; // the card's value without the card's flag in the run
     Read_NWSRFS_Model(event.get());
     Setup_NWSRFS_Ret(event.get());
     EXPECT_EQ(event->forcing->pxtemp, 0.0);
@@ -231,7 +229,7 @@ TEST(SnowParams, ContradictoryMeltModelsStop) {
     for (const c& k : cases) {
         SCOPED_TRACE(k.cards[0] + " " + k.cards[1]);
         auto var = with_bands(dir, {100.0}, "");
-        input_state& in = *var->input;
+        snow_switches& in = var->snow->sw;
         for (const std::string& card : k.cards) {
             in.eb_snow |= card == "EB_SNOW";
             in.nwsrfs_snow |= card == "NWSRFS_SNOW";

@@ -12,6 +12,7 @@
 #include "overland/overland_state.h"
 #include "snow/melt_to_ov.h"
 #include "snow/snow_messages.h"
+#include "snow/snow_options.h"
 #include "snow/snowmelt.h"
 #include "snow_fixture.h"
 #include "subsurface/subsurface_state.h"
@@ -260,11 +261,11 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
             SCOPED_TRACE(card + (retention ? " with waves" : ""));
             constexpr int n = 3;
             auto var = make_snow_state(n, card);
-            var->input->snap_retention = retention;
+            var->snow->sw.snap_retention = retention;
             var->snow->num_melt_waves = retention ? 6 : 1;
             snow_state& s = *var->snow;
             forcing_state& f = *var->forcing;
-            var->input->snow_canopy_intercept = 1;
+            var->snow->sw.snow_canopy_intercept = 1;
             var->input->et_calc_penman = 1;
             for (int i = 1; i <= n; ++i) {
                 s.SHD[i] = 1.0;
@@ -335,7 +336,7 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
 TEST(SnowMelt, LoopStepClocksAndHandOver) {
     auto var = make_snow_state(3, "NWSRFS_SNOW");
     snow_state& s = *var->snow;
-    var->options->snow_no_infiltrate = 1;
+    var->snow_opts->snow_no_infiltrate = 1;
     var->chan->lakes_present = 1;
     var->chan->lake_mask.alloc(3, "lake_mask");
     var->chan->lake_mask[3] = 1;

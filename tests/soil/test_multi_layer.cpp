@@ -7,6 +7,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "soil/green_ampt.h"
 #include "soil/multi_layer.h"
 #include "soil/soil_fixture.h"
@@ -207,7 +208,9 @@ TEST_F(MultiLayer, PermafrostFrostActsOnTheThreeLayerSoilOnly) {
             SCOPED_TRACE(std::string(c.name) +
                          (mask_card ? ", PERMAFROST_GIPL" : ", MULTI_LAYER_INFIL_GIPL"));
             make_run({"11"}, [&](main_var_struct& var) { (*var.input).*c.method = 1; });
-            (mask_card ? var->options->permafrost_gipl : var->options->multi_layer_infil_gipl) = 1;
+            int& gipl_card = mask_card ? var->snow_opts->permafrost_gipl
+                                       : var->snow_opts->multi_layer_infil_gipl;
+            gipl_card = 1;
             EXPECT_EQ(infil_cells_of(var.get()).gipl != 0, c.frost);
         }
 }

@@ -8,6 +8,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_fixture.h"
 #include "soil/soil_moisture.h"
@@ -248,10 +249,10 @@ TEST_F(SoilMoisture, StepWaitsForItsClockAndSnowCalibration) {
     mainloop_soil_moisture(var.get());
     EXPECT_DOUBLE_EQ(var->soil->L1L2_Flux[1], 0.0);
     tick();
-    var->options->snow_calibrate = 1;
+    var->snow_opts->snow_calibrate = 1;
     mainloop_soil_moisture(var.get());
     EXPECT_DOUBLE_EQ(var->soil->L1L2_Flux[1], 0.0);
-    var->options->snow_calibrate = 0;
+    var->snow_opts->snow_calibrate = 0;
     mainloop_soil_moisture(var.get());
     EXPECT_GT(var->soil->L1L2_Flux[1], 0.0);
     EXPECT_DOUBLE_EQ(var->soil->sm_clock.last, var->now);

@@ -20,6 +20,7 @@
 #include "input/timeseries.h"
 #include "input/xy_input.h"
 #include "overland/overland_state.h"
+#include "snow/snow_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_arrays.h"
 #include "subsurface/gw_step.h"
@@ -104,7 +105,7 @@ TEST_F(GwStep, NotDueOrSnowCalibrationChangesNothing) {
     for (int c = 0; c < 2; ++c) {
         SCOPED_TRACE(c);
         var->subsurface->gw_clock.next = c == 0 ? kNow + 0.01 : kNow;
-        var->options->snow_calibrate = c == 0 ? 0 : 1;
+        var->snow_opts->snow_calibrate = c == 0 ? 0 : 1;
         const double next = var->subsurface->gw_clock.next;
         const double before = storage();
         mainloop_groundwater(var.get());
