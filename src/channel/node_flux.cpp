@@ -9,6 +9,7 @@
 #include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
 #include "channel/linktype.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -174,8 +175,8 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
                 for (int j = 1; j <= var->chan->superlink_junctions; ++j)
                     if (var->chan->superlink_chan_con_node[j] == node &&
                         var->chan->superlink_chan_con_link[j] == link &&
-                        std::fabs(var->chan->superlink_q_to_channel[j]) > 1e-16) {
-                        const double v = var->chan->superlink_q_to_channel[j] * share;
+                        std::fabs(var->coupling->sewer_to_chan[j]) > 1e-16) {
+                        const double v = var->coupling->sewer_to_chan[j] * share;
                         dV += v;
                         sewer += v;
                     }

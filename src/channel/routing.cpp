@@ -12,6 +12,7 @@
 #include "channel/linktype.h"
 #include "channel/node_flux.h"
 #include "framework/balance_state.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -188,10 +189,11 @@ void book_lake_deliveries(main_var_struct* var, double dt_sub, double step_len) 
         else
             var->chan->lake_out_dv[L] -= v;
     };
-    if (var->options->storm_sewer && var->chan->superlink_q_to_channel != nullptr)
+    const double* sewer = var->coupling->sewer_to_chan;
+    if (var->options->storm_sewer && sewer != nullptr)
         for (int j = 1; j <= var->chan->superlink_junctions; ++j)
             deliver(var->chan->superlink_chan_con_node[j], var->chan->superlink_chan_con_link[j],
-                    var->chan->superlink_q_to_channel[j]);
+                    sewer[j]);
     const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
     if (dr != nullptr && dr->q_to_channel != nullptr)
         for (int k = 1; k <= dr->chan_outlets; ++k)

@@ -5,6 +5,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
+#include "framework/coupling.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
@@ -312,7 +313,7 @@ void Setup_Superlink_Info(main_var_struct* var) {
     sub.ov_superlink_vol.alloc(var->num_cells, "ov_superlink_vol");
     sub.chan_superlink_vol.alloc((ch.link_dim + 1) * (ch.node_dim + 1), "chan_superlink_vol");
     ch.superlink_junctions = J;
-    ch.superlink_q_to_channel.alloc(J, "superlink_q_to_channel");
+    var->coupling->sewer_to_chan.alloc(J, "superlink_q_to_channel");
     ch.superlink_chan_con_node.alloc(J, "superlink_chan_con_node");
     ch.superlink_chan_con_link.alloc(J, "superlink_chan_con_link");
     if (errptr.stop) return;

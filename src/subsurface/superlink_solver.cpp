@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/lu.h"
 #include "framework/run_state.h"
@@ -803,7 +804,8 @@ std::string outlet_lines(const char* first, int j, long where) {
 int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt,
                       double* handed) {
     subsurface_state& sub = *var->subsurface;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *var->chan;
+    coupling_record& cpl = *var->coupling;
     for (const int code : {OUTLET_TO_CHANNEL, OUTLET_TO_OVERLAND}) {
         for (int l = 1; l <= net.links; ++l) {
             const int j = net.ds_junc[l];
@@ -828,9 +830,9 @@ int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& 
                 continue;
             }
             if (channel) {
-                ch.superlink_q_to_channel[j] += v;
+                cpl.sewer_to_chan[j] += v;
                 s.to_channel_vol += v;
-                if (s.Q_ds[l] > 1e-8) ch.superlink_to_chan_flag = 1;
+                if (s.Q_ds[l] > 1e-8) cpl.sewer_to_chan_flag = 1;
             } else {
                 const int cell = net.superlink_junc_gnum[j];
                 var->ov->h[cell] += v / s.dx2;
@@ -892,7 +894,7 @@ int superlink(main_var_struct* var, int call, double dt) {
         var->subsurface->superlink_init_vol =
             superlink_pipe_volume(s, net) + superlink_manhole_volume(s, net);
 
-    var->chan->superlink_to_chan_flag = 0;
+    var->coupling->sewer_to_chan_flag = 0;
     sub.superlink_to_ov_flag = 0;
     s.inflow_vol = s.outflow_vol = s.to_channel_vol = 0.0;
     s.substeps = 0;
