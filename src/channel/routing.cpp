@@ -17,6 +17,7 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_exchange.h"
@@ -259,10 +260,11 @@ double overbank_correction(main_var_struct* var, double remaining) {
                     // that now stays in the channel comes back from it.
                     kept += -g * remaining;
                 } else {
-                    var->ov->h[c] += g * remaining / A;
+                    var->coupling->bank_to_cell = g * remaining / A;
+                    ov_take_bank_exchange(var, c);
                 }
                 var->chan->gst_qlat[s][k] = 0.0;
-                if (var->ov->h[c] < -1e-16) var->ov->h[c] = 0.0;
+                ov_floor_bank_cell(var, c);
             }
             var->chan->qlat[n][l] += var->chan->gst_qlat[s][k] / var->chan->chan_dx[l];
         }
@@ -422,9 +424,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             if (sl) set_routed(var, var->chan->qriv, w->qriv_old);
             if (overbank) set_routed(var, var->chan->qlat, w->qlat_old);
             ex_section_on(var, 1, var->chan->area);
-            if (overbank)
-                for (int i = 1; i <= var->num_cells; ++i)
-                    var->ov->h[i] = w->hold[i];
+            if (overbank) ov_restore_depths(var, w->hold);
         }
         if (errptr.stop) return -1;
         ++w->substeps;

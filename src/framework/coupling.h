@@ -19,4 +19,15 @@ struct coupling_record {
     fixed_array_1d<double> sewer_to_chan; // writer: subsurface; readers: channel
     // 1 when the sewer's last step delivered water to a channel node
     int sewer_to_chan_flag = 0; // writer: subsurface; readers: channel
+
+    // ---- storm sewer -> overland ----
+    // m of water one outlet onto a cell adds to it, set by the sewer's outlets for overland's
+    // `ov_take_sewer_outflow`, which they call at once
+    double sewer_to_cell = 0.0; // writer: subsurface; readers: overland
+
+    // ---- overland <-> channel ----
+    // m of water the bank exchange of one stream entry adds to its cell (negative when the
+    // channel takes it), set by the channel's exchange and overbank correction for overland's
+    // `ov_take_bank_exchange`, which they call at once
+    double bank_to_cell = 0.0; // writer: channel; readers: overland
 };

@@ -12,6 +12,7 @@
 #include "framework/lu.h"
 #include "framework/run_state.h"
 #include "input/options.h"
+#include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "subsurface/conduit_geometry.h"
 #include "subsurface/drains.h"
@@ -835,7 +836,8 @@ int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& 
                 if (s.Q_ds[l] > 1e-8) cpl.sewer_to_chan_flag = 1;
             } else {
                 const int cell = net.superlink_junc_gnum[j];
-                var->ov->h[cell] += v / s.dx2;
+                cpl.sewer_to_cell = v / s.dx2;
+                ov_take_sewer_outflow(var, cell);
                 sub.superlink_q_to_cell[j] += v;
                 sub.ov_superlink_vol[cell] -= v;
             }

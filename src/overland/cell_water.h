@@ -1,0 +1,20 @@
+// The verbs by which other processes change the water standing on a cell (`h`): each applies one
+// term of the run's coupling record, which its writer has just set, and is called by that writer
+// at the point of its step where the exchange happens, so the overland state keeps one writer
+// and the additions keep their order.
+#pragma once
+
+class main_var_struct;
+
+// Overland-channel exchange over the bank of one stream entry: adds the coupling record's
+// `bank_to_cell` (m, negative when the channel takes water) to cell c. Called by the channel's
+// exchange and its overbank correction.
+void ov_take_bank_exchange(main_var_struct* var, int c);
+// After the channel's overbank correction: a depth below -1e-16 left on cell c becomes zero.
+void ov_floor_bank_cell(main_var_struct* var, int c);
+// A channel sub-step redone: every cell's depth goes back to `saved` [cell], the depths the
+// channel routing kept before the sub-step's overbank exchange.
+void ov_restore_depths(main_var_struct* var, const double* saved);
+// A storm-sewer outlet onto cell c: adds the coupling record's `sewer_to_cell` (m). Called by
+// the sewer solver's outlets.
+void ov_take_sewer_outflow(main_var_struct* var, int c);
