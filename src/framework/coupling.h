@@ -30,4 +30,16 @@ struct coupling_record {
     // channel takes it), set by the channel's exchange and overbank correction for overland's
     // `ov_take_bank_exchange`, which they call at once
     double bank_to_cell = 0.0; // writer: channel; readers: overland
+
+    // ---- snow -> overland ----
+    // m of melt one melt wave hands a cell's surface (with snow calibration, minus the depth
+    // there, which it empties), set by the melt step for overland's `ov_take_melt`, which it
+    // calls at once
+    double melt_to_cell = 0.0; // writer: snow; readers: overland
+
+    // ---- soil -> overland ----
+    // m of water the exfiltration of the infiltration step adds to a cell's pond (negative
+    // when the soil takes it back, at most what the pond holds), set for overland's
+    // `ov_take_exfiltration`, which it calls at once
+    double exfil_to_cell = 0.0; // writer: soil; readers: overland
 };

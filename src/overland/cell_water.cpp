@@ -17,6 +17,12 @@ void ov_restore_depths(main_var_struct* var, const double* saved) {
         var->ov->h[i] = saved[i];
 }
 
+void ov_take_melt(main_var_struct* var, int c) { var->ov->h[c] += var->coupling->melt_to_cell; }
+
+void ov_take_exfiltration(main_var_struct* var, int c) {
+    var->ov->h[c] += var->coupling->exfil_to_cell;
+}
+
 void ov_take_sewer_outflow(main_var_struct* var, int c) {
     var->ov->h[c] += var->coupling->sewer_to_cell;
 }

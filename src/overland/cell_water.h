@@ -15,6 +15,12 @@ void ov_floor_bank_cell(main_var_struct* var, int c);
 // A channel sub-step redone: every cell's depth goes back to `saved` [cell], the depths the
 // channel routing kept before the sub-step's overbank exchange.
 void ov_restore_depths(main_var_struct* var, const double* saved);
+// One melt wave onto cell c: adds the coupling record's `melt_to_cell` (m). Called by the
+// melt step.
+void ov_take_melt(main_var_struct* var, int c);
+// Exfiltration onto (or back from) the pond of cell c: adds the coupling record's
+// `exfil_to_cell` (m). Called by the infiltration step.
+void ov_take_exfiltration(main_var_struct* var, int c);
 // A storm-sewer outlet onto cell c: adds the coupling record's `sewer_to_cell` (m). Called by
 // the sewer solver's outlets.
 void ov_take_sewer_outflow(main_var_struct* var, int c);
