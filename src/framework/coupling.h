@@ -42,4 +42,14 @@ struct coupling_record {
     // when the soil takes it back, at most what the pond holds), set for overland's
     // `ov_take_exfiltration`, which it calls at once
     double exfil_to_cell = 0.0; // writer: soil; readers: overland
+
+    // ---- channel lakes -> overland and aquifer ----
+    // m of water a channel lake's change of extent adds to a cell: minus the cell's depth where
+    // the lake takes the cell in (its water joins the lake) or lets it go, set for overland's
+    // `ov_take_lake_extent`, which the lake calls at once
+    double lake_to_cell = 0.0; // writer: channel; readers: overland
+    // the aquifer boundary code a channel lake gives a cell it takes in (a lake cell's) or lets
+    // go (the cell's code before the lake came), set for subsurface's `gw_take_lake_bound`,
+    // which the lake input and the lake step call at once
+    int lake_gw_bound = 0; // writer: channel; readers: subsurface
 };

@@ -21,6 +21,9 @@ void ov_take_melt(main_var_struct* var, int c);
 // Exfiltration onto (or back from) the pond of cell c: adds the coupling record's
 // `exfil_to_cell` (m). Called by the infiltration step.
 void ov_take_exfiltration(main_var_struct* var, int c);
+// A channel lake takes cell c in or lets it go: adds the coupling record's `lake_to_cell` (m).
+// Called by the channel's lake step.
+void ov_take_lake_extent(main_var_struct* var, int c);
 // A storm-sewer outlet onto cell c: adds the coupling record's `sewer_to_cell` (m). Called by
 // the sewer solver's outlets.
 void ov_take_sewer_outflow(main_var_struct* var, int c);
