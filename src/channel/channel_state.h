@@ -290,9 +290,6 @@ struct channel_state {
     flex_array_2d<double> ov_conc{0};
     fixed_array_1d<double> ov_qlat_vol; // vector
 
-    int superlink_junctions = 0;                   // number of storm-sewer junctions
-    fixed_array_1d<int> superlink_chan_con_node;   // vector
-    fixed_array_1d<int> superlink_chan_con_link;   // vector
 
     // cleared by the overland step; set when overland, channel or end-of-event bookings move water
     // between a lake and the cells

@@ -192,8 +192,8 @@ void book_lake_deliveries(main_var_struct* var, double dt_sub, double step_len) 
     };
     const double* sewer = var->coupling->sewer_to_chan;
     if (var->options->storm_sewer && sewer != nullptr)
-        for (int j = 1; j <= var->chan->superlink_junctions; ++j)
-            deliver(var->chan->superlink_chan_con_node[j], var->chan->superlink_chan_con_link[j],
+        for (int j = 1; j <= var->coupling->sewer_junctions; ++j)
+            deliver(var->coupling->sewer_outlet_node[j], var->coupling->sewer_outlet_link[j],
                     sewer[j]);
     const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
     if (dr != nullptr && dr->q_to_channel != nullptr)

@@ -14,6 +14,11 @@
 
 struct coupling_record {
     // ---- storm sewer -> channel ----
+    // the sewer's junctions, and the channel node and link each outlet to the channel delivers
+    // to [junction] (0 for a junction that is no such outlet), set by the sewer's set-up
+    int sewer_junctions = 0;                  // writer: subsurface; readers: channel
+    fixed_array_1d<int> sewer_outlet_node;    // writer: subsurface; readers: channel
+    fixed_array_1d<int> sewer_outlet_link;    // writer: subsurface; readers: channel
     // m3 the sewer's channel outlets delivered to each junction's channel node since the channel
     // step last booked them [junction]; the channel routes it and has the sewer book and clear it
     fixed_array_1d<double> sewer_to_chan; // writer: subsurface; readers: channel

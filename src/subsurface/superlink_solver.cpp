@@ -814,8 +814,8 @@ int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& 
             const double v = s.Q_ds[l] * dt;
             const bool channel = code == OUTLET_TO_CHANNEL;
             const long where =
-                channel ? static_cast<long>(ch.superlink_chan_con_link[j]) * ch.node_dim +
-                              ch.superlink_chan_con_node[j]
+                channel ? static_cast<long>(cpl.sewer_outlet_link[j]) * ch.node_dim +
+                              cpl.sewer_outlet_node[j]
                         : net.superlink_junc_gnum[j];
             if (std::isnan(v)) {
                 raise_error(ERR_STOP, outlet_lines(channel ? msg::kSewerToChannelNaN
