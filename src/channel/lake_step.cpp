@@ -198,8 +198,7 @@ class lake_stepper {
             if (var->input->chan_sed_routing == 1) take_sediment(c);
         }
         std::printf(channel_msg::kLakeTaking, lake_, c, h);
-        var->coupling->lake_to_cell = -h; // the cell is emptied
-        ov_take_lake_extent(var, c);
+        ov_empty_cell(*var->ov, c);
         return joined;
     }
 
@@ -221,8 +220,7 @@ class lake_stepper {
         var->chan->lake_mask[c] = 0;
         var->chan->new_flooded_grid[c] = -1;
         std::printf(message, c, lake_);
-        var->coupling->lake_to_cell = -var->ov->h[c]; // the cell is emptied
-        ov_take_lake_extent(var, c);
+        ov_empty_cell(*var->ov, c);
         if (var->input->gw_simulation && var->subsurface->gwbound != nullptr &&
             var->chan->og_gwbound_type != nullptr) {
             var->coupling->lake_gw_bound = var->chan->og_gwbound_type[c];

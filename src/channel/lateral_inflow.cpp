@@ -172,8 +172,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                         hb_in += V;
                     } else if (h * A - V < -1e-16) {
                         Q = h * A / step_len;
-                        cpl.bank_to_cell = -h; // the cell is emptied
-                        ov_take_bank_exchange(var, c);
+                        ov_empty_cell(*var->ov, c);
                     } else {
                         cpl.bank_to_cell = -(V / A);
                         ov_take_bank_exchange(var, c);

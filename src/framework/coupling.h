@@ -13,6 +13,12 @@
 #include "framework/fixed_array.h"
 
 struct coupling_record {
+    // ---- forcing -> overland ----
+    // m of rain each cell's water takes in this overland step [cell], set cell by cell by the
+    // rain step for overland's `ov_take_rain`, which it calls at once (with snow calibration it
+    // then empties the cell, `ov_empty_cell`); sized by the rain step's first call
+    fixed_array_1d<double> rain_to_cell; // writer: forcing; readers: overland
+
     // ---- storm sewer -> channel ----
     // the sewer's junctions, and the channel node and link each outlet to the channel delivers
     // to [junction] (0 for a junction that is no such outlet), set by the sewer's set-up
@@ -33,26 +39,23 @@ struct coupling_record {
     // ---- overland <-> channel ----
     // m of water the bank exchange of one stream entry adds to its cell (negative when the
     // channel takes it), set by the channel's exchange and overbank correction for overland's
-    // `ov_take_bank_exchange`, which they call at once
+    // `ov_take_bank_exchange`, which they call at once (a cell drained whole is emptied,
+    // `ov_empty_cell`)
     double bank_to_cell = 0.0; // writer: channel; readers: overland
 
     // ---- snow -> overland ----
-    // m of melt one melt wave hands a cell's surface (with snow calibration, minus the depth
-    // there, which it empties), set by the melt step for overland's `ov_take_melt`, which it
-    // calls at once
+    // m of melt one melt wave hands a cell's surface, set by the melt step for overland's
+    // `ov_take_melt`, which it calls at once (with snow calibration the melt step empties the
+    // cell instead, `ov_empty_cell`)
     double melt_to_cell = 0.0; // writer: snow; readers: overland
 
     // ---- soil -> overland ----
     // m of water the exfiltration of the infiltration step adds to a cell's pond (negative
-    // when the soil takes it back, at most what the pond holds), set for overland's
-    // `ov_take_exfiltration`, which it calls at once
+    // when the soil takes some back), set for overland's `ov_take_exfiltration`, which it calls
+    // at once (where the soil takes back all the pond holds it empties the cell, `ov_empty_cell`)
     double exfil_to_cell = 0.0; // writer: soil; readers: overland
 
-    // ---- channel lakes -> overland and aquifer ----
-    // m of water a channel lake's change of extent adds to a cell: minus the cell's depth where
-    // the lake takes the cell in (its water joins the lake) or lets it go, set for overland's
-    // `ov_take_lake_extent`, which the lake calls at once
-    double lake_to_cell = 0.0; // writer: channel; readers: overland
+    // ---- channel lakes -> aquifer ----
     // the aquifer boundary code a channel lake gives a cell it takes in (a lake cell's) or lets
     // go (the cell's code before the lake came), set for subsurface's `gw_take_lake_bound`,
     // which the lake input and the lake step call at once

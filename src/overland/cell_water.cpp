@@ -23,10 +23,6 @@ void ov_take_exfiltration(main_var_struct* var, int c) {
     var->ov->h[c] += var->coupling->exfil_to_cell;
 }
 
-void ov_take_lake_extent(main_var_struct* var, int c) {
-    var->ov->h[c] += var->coupling->lake_to_cell;
-}
-
 void ov_take_sewer_outflow(main_var_struct* var, int c) {
     var->ov->h[c] += var->coupling->sewer_to_cell;
 }

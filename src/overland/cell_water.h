@@ -1,10 +1,24 @@
 // The verbs by which other processes change the water standing on a cell (`h`): each applies one
-// term of the run's coupling record, which its writer has just set, and is called by that writer
-// at the point of its step where the exchange happens, so the overland state keeps one writer
-// and the additions keep their order.
+// term of the run's coupling record, which its writer has just set (or empties the cell, where
+// all of its water goes), and is called by that writer at the point of its step where the
+// exchange happens, so the overland state keeps one writer and the additions keep their order.
 #pragma once
 
+#include "framework/coupling.h"
+#include "overland/overland_state.h"
+
 class main_var_struct;
+
+// The rain of one overland step on cell c: adds the coupling record's `rain_to_cell[c]` (m).
+// Inline, since the rain step calls it in its cell loop, which may run on the thread team (each
+// thread on its own cells).
+inline void ov_take_rain(overland_state& ov, const coupling_record& cpl, int c) {
+    ov.h[c] += cpl.rain_to_cell[c];
+}
+// A process takes all of cell c's water (a channel lake taking the cell in or letting it go,
+// the bank exchange draining it, exfiltration taken back, snow calibration): its depth becomes
+// zero, whatever it held. Inline for the same reason.
+inline void ov_empty_cell(overland_state& ov, int c) { ov.h[c] = 0.0; }
 
 // Overland-channel exchange over the bank of one stream entry: adds the coupling record's
 // `bank_to_cell` (m, negative when the channel takes water) to cell c. Called by the channel's
@@ -21,9 +35,6 @@ void ov_take_melt(main_var_struct* var, int c);
 // Exfiltration onto (or back from) the pond of cell c: adds the coupling record's
 // `exfil_to_cell` (m). Called by the infiltration step.
 void ov_take_exfiltration(main_var_struct* var, int c);
-// A channel lake takes cell c in or lets it go: adds the coupling record's `lake_to_cell` (m).
-// Called by the channel's lake step.
-void ov_take_lake_extent(main_var_struct* var, int c);
 // A storm-sewer outlet onto cell c: adds the coupling record's `sewer_to_cell` (m). Called by
 // the sewer solver's outlets.
 void ov_take_sewer_outflow(main_var_struct* var, int c);

@@ -81,10 +81,7 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
             // The soil cannot take back more than the pond holds.
             if (boundary) var->balance->tot_ov_head_bound_in_vol += var->ov->h[i] * area;
             q = -var->ov->h[i];
-            if (!boundary) {
-                var->coupling->exfil_to_cell = q; // the pond is emptied
-                ov_take_exfiltration(var, i);
-            }
+            if (!boundary) ov_empty_cell(*var->ov, i);
         }
         if (kind == coupling::redist && var->soil->exfiltrate != nullptr)
             var->soil->exfiltrate[i] += q;
