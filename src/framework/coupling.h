@@ -54,6 +54,10 @@ struct coupling_record {
     // when the soil takes some back), set for overland's `ov_take_exfiltration`, which it calls
     // at once (where the soil takes back all the pond holds it empties the cell, `ov_empty_cell`)
     double exfil_to_cell = 0.0; // writer: soil; readers: overland
+    // m of water a Richards column leaves ponded on its cell after its step [cell], set cell by
+    // cell by the solver for overland's `ov_take_soil_pond`, which it calls at once, on the
+    // thread that solved the column; sized by the solver's first call
+    fixed_array_1d<double> soil_pond; // writer: soil; readers: overland
 
     // ---- channel lakes -> aquifer ----
     // the aquifer boundary code a channel lake gives a cell it takes in (a lake cell's) or lets
