@@ -4,8 +4,12 @@
 The run-state record (src/framework/run_state.h) holds one state per folder through a member
 whose comment names the header that declares it, `std::unique_ptr<soil_state> soil; //
 soil/soil_state.h`: that comment gives the member -> owning folder table and the state type ->
-owning folder table. A file under src/ may write the state of its own folder; the coupling record
-of the run (COUPLING below) may write any state. Every other write is reported as
+owning folder table. A file under src/ may write the state of its own folder; the coupling code
+of the run (COUPLING below) may write any state. The run's coupling record, the member whose
+comment names COUPLING_RECORD, has no owning folder: each of its terms is written by the one
+folder that the term's comment in that header names (`// writer: channel; readers: overland`, on
+the term's line or in the comment just above it), and a write to the term from any other folder is
+reported; a term that names no writer fails the check. Every other write is reported as
 `file:line: <folder> writes <owner>'s <member>-><field>`, unless tools/write_exceptions.txt lists
 it. The list holds `file -> member->field count`, one a line: the number of writes of that field
 that file still makes. A file that writes a listed field more often than the count says fails (the
@@ -47,12 +51,17 @@ import sys
 
 from check_layers import BLANKED, source_files
 
-# The run's coupling record: the one file (whatever its extension) that may write every state.
+# The run's coupling code: the one file (whatever its extension) that may write every state.
 COUPLING = "src/run/coupling"
+# The header of the run's coupling record, whose terms each name their writer.
+COUPLING_RECORD = "framework/coupling.h"
 
 RUN_STATE = "src/framework/run_state.h"
 # `std::unique_ptr<soil_state> soil; // soil/soil_state.h`
-STATE_MEMBER = re.compile(r"std::unique_ptr<\s*(\w+)\s*>\s*(\w+)\s*;\s*//\s*(\w+)/")
+STATE_MEMBER = re.compile(r"std::unique_ptr<\s*(\w+)\s*>\s*(\w+)\s*;\s*//\s*((\w+)/[\w./]+)")
+# A term of the coupling record: `fixed_array_1d<double> name; // ...` or `int name = 0;`
+TERM = re.compile(r"^\s*[\w:]+(?:<[^;]*>)?[\s*&]+(\w+)\s*(?:=[^;,]*|\{[^;,]*\})?;\s*(?://(.*))?$")
+WRITER = re.compile(r"\bwriter:\s*(\w+)")
 EXCEPTION = re.compile(r"^(\S+)\s*->\s*(\w+)->(\w+)\s+(\d+)$")
 
 TOKEN = re.compile(r"""
@@ -74,16 +83,56 @@ NOT_TYPES = {"return", "delete", "new", "case", "goto", "throw", "else", "do", "
 
 
 def state_tables(root):
-    """({member: (folder, type)}, {type: folder}) read from the run-state record."""
-    members, types = {}, {}
+    """({member: (folder, type)}, {type: folder}, the coupling record's member or None) read
+    from the run-state record."""
+    members, types, coupling = {}, {}, None
     with open(os.path.join(root, RUN_STATE), encoding="utf-8", errors="replace") as f:
         for line in f:
             match = STATE_MEMBER.search(line)
             if match:
-                kind, member, folder = match.groups()
+                kind, member, header, folder = match.groups()
                 members[member] = (folder, kind)
                 types[kind] = folder
-    return members, types
+                if header == COUPLING_RECORD:
+                    coupling = member
+    return members, types, coupling
+
+
+def coupling_writers(root):
+    """({term: writer's folder} of the coupling record's header, [problems]): a term is a
+    member declaration inside the record's braces; its writer is named on its line or in the
+    comment lines just above it."""
+    path = os.path.join("src", COUPLING_RECORD)
+    writers, problems = {}, []
+    folders = {name for name in os.listdir(os.path.join(root, "src"))
+               if os.path.isdir(os.path.join(root, "src", name))}
+    if not os.path.isfile(os.path.join(root, path)):
+        return writers, ["%s names its coupling record's header %s, which is missing"
+                         % (RUN_STATE, path)]
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")
+    depth, comment = 0, []
+    for number, line in enumerate(lines, 1):
+        text = line.strip()
+        if depth == 1 and text.startswith("//"):
+            comment.append(text)
+            continue
+        if depth == 1 and text and not text.startswith("}"):
+            match = TERM.match(line)
+            if match:
+                term, trailing = match.groups()
+                found = WRITER.search(trailing or "") or WRITER.search(" ".join(comment))
+                if found is None:
+                    problems.append("%s:%d: coupling term %s names no writer"
+                                    " (`// writer: <folder>; readers: ...`)" % (path, number, term))
+                elif found.group(1) not in folders:
+                    problems.append("%s:%d: coupling term %s names writer %s, no folder under src/"
+                                    % (path, number, term, found.group(1)))
+                else:
+                    writers[term] = found.group(1)
+        comment = []
+        depth += line.count("{") - line.count("}")
+    return writers, problems
 
 
 # strip() blanks what the layer check's declaration scan blanks (BLANKED).
@@ -321,10 +370,12 @@ class Scanner:
         return True
 
 
-def foreign_writes(root):
+def foreign_writes(root, writers=None):
     """(file, line, writer's folder, member, field, owner's folder) of every write to a state
-    from outside its folder and the coupling record."""
-    members, types = state_tables(root)
+    from outside its folder and the coupling code; a term of the coupling record is owned by its
+    writer (`writers`, term -> folder; a term without one by no folder)."""
+    members, types, coupling = state_tables(root)
+    writers = writers or {}
     scanner = Scanner(members, types)
     src = os.path.join(root, "src")
     found = []
@@ -337,6 +388,8 @@ def foreign_writes(root):
             text = f.read()
         for line, member, field in scanner.scan(text):
             owner = members[member][0]
+            if member == coupling:
+                owner = writers.get(field, "no folder")
             if owner != own:
                 found.append((shown, line, own, member, field, owner))
     return found
@@ -386,7 +439,10 @@ def main(argv=None):
         print("%s: no state member of the form `std::unique_ptr<x_state> x; // folder/...`;"
               " the write check cannot tell who owns what" % RUN_STATE)
         return 1
-    found = foreign_writes(args.root)
+    writers, term_problems = {}, []
+    if state_tables(args.root)[2] is not None:
+        writers, term_problems = coupling_writers(args.root)
+    found = foreign_writes(args.root, writers)
     by_key = collections.defaultdict(list)
     for write in found:
         shown, line, own, member, field, owner = write
@@ -398,6 +454,7 @@ def main(argv=None):
         return 0
 
     listed, problems = read_exceptions(exceptions)
+    problems = term_problems + problems
     unlisted = []
     for key, writes in by_key.items():
         count = listed.get(key, (0, 0))[0]

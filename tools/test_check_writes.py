@@ -22,7 +22,19 @@ class main_var_struct {
     std::unique_ptr<channel_state> chan;          // channel/channel_state.h
     std::unique_ptr<soil_state> soil;             // soil/soil_state.h
     std::unique_ptr<balance_state> balance;       // framework/balance_state.h
+    std::unique_ptr<coupling_record> coupling;    // framework/coupling.h
     double now = 0.0;
+};
+"""
+
+COUPLING_RECORD = """\
+#pragma once
+struct coupling_record {
+    // m3 the soil hands the channel [cell]
+    // writer: soil; readers: channel
+    fixed_array_1d<double> soil_to_chan;
+    int soil_flag = 0; // writer: soil; readers: channel, overland
+    double chan_to_cell = 0.0; // writer: channel; readers: overland
 };
 """
 
@@ -37,6 +49,20 @@ void infiltrate(main_var_struct* var) {
 }
 """,
     "src/framework/balance.cpp": "void book(main_var_struct* var) { var->balance->rain += 1.0; }\n",
+    "src/framework/coupling.h": COUPLING_RECORD,
+    # each coupling term written by the folder it names, read by any
+    "src/soil/handover.cpp": """\
+void hand(main_var_struct* var, int i) {
+    var->coupling->soil_to_chan[i] += 1.0;
+    coupling_record& c = *var->coupling;
+    c.soil_flag = 1;
+}
+""",
+    "src/channel/bank.cpp": """\
+void bank(main_var_struct* var, int i) {
+    var->coupling->chan_to_cell = var->coupling->soil_to_chan[i] + var->coupling->soil_flag;
+}
+""",
     "src/overland/routing.cpp": """\
 // var->soil->theta[1] = 0.5; in a comment
 const char* text = "var->chan->q = 1";
@@ -196,6 +222,57 @@ void three(main_var_struct* v) {
                 got_status, report = run_check({**CLEAN, **two}, exceptions)
                 self.assertEqual(got_status, status, "\n".join(report))
                 self.assertEqual(report[:-1], lines)
+
+    def test_coupling_terms(self):
+        # a coupling term written by a folder other than the one it names, directly or through a
+        # name taken from the record
+        files = dict(CLEAN)
+        files.update(planted("var->coupling->soil_to_chan[i] = 1.0;", "cpl0"))
+        files.update(planted("coupling_record& c = *var->coupling; c.chan_to_cell -= 1.0;", "cpl1"))
+        files.update(planted("auto* f = &var->coupling->soil_flag; *f = 2;", "cpl2"))
+        status, report = run_check(files)
+        self.assertEqual(report[:-1], [
+            "src/overland/cpl0.cpp:5: overland writes soil's coupling->soil_to_chan",
+            "src/overland/cpl1.cpp:5: overland writes channel's coupling->chan_to_cell",
+            "src/overland/cpl2.cpp:5: overland writes soil's coupling->soil_flag"])
+        # listed like any other write
+        status, report = run_check(files, "src/overland/cpl0.cpp -> coupling->soil_to_chan 1\n"
+                                          "src/overland/cpl1.cpp -> coupling->chan_to_cell 1\n"
+                                          "src/overland/cpl2.cpp -> coupling->soil_flag 1\n")
+        self.assertEqual(status, 0, "\n".join(report))
+
+    def test_coupling_term_without_writer(self):
+        # (case, the record's body, the report without its last line)
+        cases = [
+            ("no writer", "    double lost = 0.0; // readers: channel\n",
+             ["src/framework/coupling.h:3: coupling term lost names no writer"
+              " (`// writer: <folder>; readers: ...`)",
+              "src/overland/plant.cpp:5: overland writes no folder's coupling->lost"]),
+            ("a writer that is no folder", "    // writer: nobody\n    double lost = 0.0;\n",
+             ["src/framework/coupling.h:4: coupling term lost names writer nobody, no folder"
+              " under src/",
+              "src/overland/plant.cpp:5: overland writes no folder's coupling->lost"]),
+            # a writer named above a blank line belongs to no term
+            ("a comment cut off", "    // writer: soil\n\n    double lost = 0.0;\n",
+             ["src/framework/coupling.h:5: coupling term lost names no writer"
+              " (`// writer: <folder>; readers: ...`)",
+              "src/overland/plant.cpp:5: overland writes no folder's coupling->lost"]),
+        ]
+        for name, body, lines in cases:
+            with self.subTest(name):
+                files = {**CLEAN, **planted("var->coupling->lost = 1.0;"),
+                         "src/framework/coupling.h":
+                             "#pragma once\nstruct coupling_record {\n" + body + "};\n"}
+                del files["src/soil/handover.cpp"], files["src/channel/bank.cpp"]
+                status, report = run_check(files)
+                self.assertEqual(status, 1)
+                self.assertEqual(report[:-1], lines)
+        files = dict(CLEAN)
+        del files["src/framework/coupling.h"]
+        status, report = run_check(files)
+        self.assertEqual((status, report[0]), (1, "src/framework/run_state.h names its coupling"
+                                                  " record's header src/framework/coupling.h,"
+                                                  " which is missing"))
 
     def test_record_without_states(self):
         # A record whose members the check cannot read would pass everything: it fails instead.

@@ -5,6 +5,7 @@
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/balance_state.h"
+#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -36,7 +37,7 @@ void next_chan_time(main_var_struct* var) {
 // Long-term dry periods: a quiet channel steps less often or falls back to the overland clock.
 void dry_period_step(main_var_struct* var) {
     if (!var->long_term || var->soil->wet_period || var->ov->ov_flow_present || var->raining ||
-        var->chan->superlink_to_chan_flag)
+        var->coupling->sewer_to_chan_flag)
         return;
     if (var->chan->lakes_present == 1) {
         var->chan->lakes_hold_water = 0;

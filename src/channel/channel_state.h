@@ -290,15 +290,6 @@ struct channel_state {
     flex_array_2d<double> ov_conc{0};
     fixed_array_1d<double> ov_qlat_vol; // vector
 
-    int superlink_junctions = 0;                   // number of storm-sewer junctions
-    fixed_array_1d<int> superlink_chan_con_node;   // vector
-    fixed_array_1d<int> superlink_chan_con_link;   // vector
-    fixed_array_1d<double> superlink_q_to_channel; // vector
-    // run total of storm-sewer volume into channels ("Volume of subsurface drains to channels")
-    double total_superlink_to_chan_vol = 0.0;
-
-    // the storm-sewer step delivered water to the channel in its last step
-    int superlink_to_chan_flag = 0;
 
     // cleared by the overland step; set when overland, channel or end-of-event bookings move water
     // between a lake and the cells

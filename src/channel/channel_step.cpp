@@ -25,25 +25,9 @@
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
 #include "subsurface/subsurface_state.h"
+#include "subsurface/superlink_step.h"
 
 namespace {
-
-// Storm-sewer deliveries to the channel: booked once per step and cleared.
-void book_sewer_outlets(main_var_struct* var) {
-    const int n = var->chan->superlink_junctions;
-    double* q = var->chan->superlink_q_to_channel.get();
-    int** type = var->subsurface->sewer.inlet_type.get();
-    if (q == nullptr) return;
-    const bool release = var->options->high_head_release == 1;
-    // Summed in junction order: the total is the same with any thread count.
-    double sum = 0.0;
-    for (int j = 1; j <= n; ++j) {
-        if (!release && type != nullptr && type[0][j] == 999) sum += q[j];
-        q[j] = 0.0;
-    }
-    var->subsurface->superlink_to_chan_vol += sum;
-    var->chan->total_superlink_to_chan_vol += sum;
-}
 
 // Highest water surface of every node of the erodible breakpoint links, for the bed update.
 void keep_erodible_maxima(main_var_struct* var) {

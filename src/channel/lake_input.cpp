@@ -10,11 +10,13 @@
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/cell_alloc.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "subsurface/lake_cells.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -207,8 +209,10 @@ void join(main_var_struct* var, int lake, int cell) {
     var->chan->lake_mask[cell] = lake;
     ++var->chan->lake_cells[lake];
     if (var->chan->calc_loss != nullptr && var->chan->calc_loss[lake] == 1 &&
-        var->input->gw_simulation != 0 && var->subsurface->gwbound != nullptr)
-        var->subsurface->gwbound[cell] = kGwBoundLake;
+        var->input->gw_simulation != 0 && var->subsurface->gwbound != nullptr) {
+        var->coupling->lake_gw_bound = kGwBoundLake;
+        gw_take_lake_bound(var, cell);
+    }
 }
 
 // Start-up state of lake L.

@@ -7,13 +7,16 @@
 #include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/lake_input.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
+#include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "subsurface/lake_cells.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -176,9 +179,11 @@ class lake_stepper {
             merged_ = true;
         }
         var->chan->new_flooded_grid[c] = 1;
-        if (var->input->gw_simulation && var->subsurface->gwbound != nullptr)
-            var->subsurface->gwbound[c] = kGwBoundLake;
-        double& h = var->ov->h[c];
+        if (var->input->gw_simulation && var->subsurface->gwbound != nullptr) {
+            var->coupling->lake_gw_bound = kGwBoundLake;
+            gw_take_lake_bound(var, c);
+        }
+        const double h = var->ov->h[c];
         double joined = 0.0;
         if (h > threshold) {
             joined = var->gridsize * h * var->gridsize;
@@ -193,7 +198,7 @@ class lake_stepper {
             if (var->input->chan_sed_routing == 1) take_sediment(c);
         }
         std::printf(channel_msg::kLakeTaking, lake_, c, h);
-        h = 0.0;
+        ov_empty_cell(*var->ov, c);
         return joined;
     }
 
@@ -215,10 +220,12 @@ class lake_stepper {
         var->chan->lake_mask[c] = 0;
         var->chan->new_flooded_grid[c] = -1;
         std::printf(message, c, lake_);
-        var->ov->h[c] = 0.0;
+        ov_empty_cell(*var->ov, c);
         if (var->input->gw_simulation && var->subsurface->gwbound != nullptr &&
-            var->chan->og_gwbound_type != nullptr)
-            var->subsurface->gwbound[c] = var->chan->og_gwbound_type[c];
+            var->chan->og_gwbound_type != nullptr) {
+            var->coupling->lake_gw_bound = var->chan->og_gwbound_type[c];
+            gw_take_lake_bound(var, c);
+        }
     }
 
     main_var_struct* var;

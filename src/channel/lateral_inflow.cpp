@@ -9,10 +9,12 @@
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 
@@ -57,6 +59,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
         for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k)
             var->chan->gst_qlat[s][k] = 0.0;
     double hb_in = 0.0, hb_out = 0.0, sac_vol = 0.0, cgw_vol = 0.0;
+    coupling_record& cpl = *var->coupling;
     const double A = var->gridsize * var->gridsize;
     int last_node = 0, last_link = 0;
 
@@ -169,9 +172,10 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                         hb_in += V;
                     } else if (h * A - V < -1e-16) {
                         Q = h * A / step_len;
-                        var->ov->h[c] = 0.0;
+                        ov_empty_cell(*var->ov, c);
                     } else {
-                        var->ov->h[c] -= V / A;
+                        cpl.bank_to_cell = -(V / A);
+                        ov_take_bank_exchange(var, c);
                     }
                 } else {
                     // Channel water above the level Y - hu over this bank length.
@@ -193,11 +197,13 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                     if (hb) {
                         hb_out += -V;
                     } else {
-                        var->ov->h[c] += -V / A;
+                        cpl.bank_to_cell = -V / A;
+                        ov_take_bank_exchange(var, c);
                         // The cell never ends above the channel's surface.
                         if (var->ov->h[c] + E - Y > 1e-12) {
                             const double e = var->ov->h[c] + E - Y;
-                            var->ov->h[c] -= e;
+                            cpl.bank_to_cell = -e;
+                            ov_take_bank_exchange(var, c);
                             Q += e * A / step_len;
                         }
                     }

@@ -9,6 +9,7 @@
 #include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
 #include "channel/linktype.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -171,11 +172,11 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             if (var->chan->chan_point_inputs && !held)
                 dV += var->chan->chan_point_Q[node + link * var->chan->node_dim] * dt;
             if (var->options->storm_sewer)
-                for (int j = 1; j <= var->chan->superlink_junctions; ++j)
-                    if (var->chan->superlink_chan_con_node[j] == node &&
-                        var->chan->superlink_chan_con_link[j] == link &&
-                        std::fabs(var->chan->superlink_q_to_channel[j]) > 1e-16) {
-                        const double v = var->chan->superlink_q_to_channel[j] * share;
+                for (int j = 1; j <= var->coupling->sewer_junctions; ++j)
+                    if (var->coupling->sewer_outlet_node[j] == node &&
+                        var->coupling->sewer_outlet_link[j] == link &&
+                        std::fabs(var->coupling->sewer_to_chan[j]) > 1e-16) {
+                        const double v = var->coupling->sewer_to_chan[j] * share;
                         dV += v;
                         sewer += v;
                     }

@@ -12,10 +12,12 @@
 #include "channel/linktype.h"
 #include "channel/node_flux.h"
 #include "framework/balance_state.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_exchange.h"
@@ -188,10 +190,11 @@ void book_lake_deliveries(main_var_struct* var, double dt_sub, double step_len) 
         else
             var->chan->lake_out_dv[L] -= v;
     };
-    if (var->options->storm_sewer && var->chan->superlink_q_to_channel != nullptr)
-        for (int j = 1; j <= var->chan->superlink_junctions; ++j)
-            deliver(var->chan->superlink_chan_con_node[j], var->chan->superlink_chan_con_link[j],
-                    var->chan->superlink_q_to_channel[j]);
+    const double* sewer = var->coupling->sewer_to_chan;
+    if (var->options->storm_sewer && sewer != nullptr)
+        for (int j = 1; j <= var->coupling->sewer_junctions; ++j)
+            deliver(var->coupling->sewer_outlet_node[j], var->coupling->sewer_outlet_link[j],
+                    sewer[j]);
     const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
     if (dr != nullptr && dr->q_to_channel != nullptr)
         for (int k = 1; k <= dr->chan_outlets; ++k)
@@ -257,10 +260,11 @@ double overbank_correction(main_var_struct* var, double remaining) {
                     // that now stays in the channel comes back from it.
                     kept += -g * remaining;
                 } else {
-                    var->ov->h[c] += g * remaining / A;
+                    var->coupling->bank_to_cell = g * remaining / A;
+                    ov_take_bank_exchange(var, c);
                 }
                 var->chan->gst_qlat[s][k] = 0.0;
-                if (var->ov->h[c] < -1e-16) var->ov->h[c] = 0.0;
+                ov_floor_bank_cell(var, c);
             }
             var->chan->qlat[n][l] += var->chan->gst_qlat[s][k] / var->chan->chan_dx[l];
         }
@@ -420,9 +424,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             if (sl) set_routed(var, var->chan->qriv, w->qriv_old);
             if (overbank) set_routed(var, var->chan->qlat, w->qlat_old);
             ex_section_on(var, 1, var->chan->area);
-            if (overbank)
-                for (int i = 1; i <= var->num_cells; ++i)
-                    var->ov->h[i] = w->hold[i];
+            if (overbank) ov_restore_depths(var, w->hold);
         }
         if (errptr.stop) return -1;
         ++w->substeps;

@@ -10,6 +10,7 @@
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "framework/balance_state.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
@@ -17,6 +18,7 @@
 #include "input/options.h"
 #include "overland/bmp.h"
 #include "overland/boundary.h"
+#include "overland/cell_water.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
 #include "snow/snow_options.h"
@@ -69,7 +71,8 @@ double precip_to_cell(main_var_struct* var, int c, double d, double t, double dx
         d *= 1.0 - var->ov->ovr_flow_block_area_frac[c];
     if (var->options->ov_bmp) d = BMP_take_precip(var->ov->BMP.get(), c, d, dx);
     if (!snow_covered) {
-        var->ov->h[c] += d;
+        var->coupling->rain_to_cell[c] = d;
+        ov_take_rain(*var->ov, *var->coupling, c);
         return 0.0;
     }
     var->snow->snowdepth[c] += var->snow->SCF[c] * d;
@@ -108,7 +111,7 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
                 var->balance->tot_precip_vol += corrected;
             }
         }
-        if (var->snow_opts->snow_calibrate) var->ov->h[c] = 0.0;
+        if (var->snow_opts->snow_calibrate) ov_empty_cell(*var->ov, c);
         if (std::isnan(var->ov->h[c])) {
             raise_error(ERR_STOP, forcing_msg::kDepthNotReal, c);
             return false;
@@ -133,7 +136,10 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     const double* blocked =
         var->options->ovr_flow_block ? var->ov->ovr_flow_block_area_frac.get() : nullptr;
     const bool calibrate = var->snow_opts->snow_calibrate != 0;
-    double* h = var->ov->h;
+    overland_state& ov = *var->ov;
+    const coupling_record& cpl = *var->coupling;
+    double* rain = var->coupling->rain_to_cell;
+    const double* h = var->ov->h;
     double* dh = var->ov->dh;
     // First bad cell of each block, 0 for none; reused from step to step.
     static thread_local std::vector<int> bad_cells;
@@ -150,9 +156,10 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
                     s[2] += area * d;
                 } else {
                     if (blocked && blocked[c] < 1.0) d *= 1.0 - blocked[c];
-                    h[c] += d;
+                    rain[c] = d;
+                    ov_take_rain(ov, cpl, c);
                 }
-                if (calibrate) h[c] = 0.0;
+                if (calibrate) ov_empty_cell(ov, c);
                 if (std::isnan(h[c]) || h[c] < -tiny) {
                     bad[(lo - 1) / kSumBlock] = c;
                     return;
@@ -198,6 +205,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     }
     const double* rate =
         var->forcing_opts->interception ? var->forcing->ri_eff.get() : var->soil->ri;
+    var->coupling->rain_to_cell.alloc_once(n, "rain_to_cell");
     if (var->options->overland_lake_map)
         for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
             var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;

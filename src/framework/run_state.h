@@ -26,6 +26,7 @@ struct quality_state;
 struct output_state;
 struct calibration_state;
 struct balance_state;
+struct coupling_record;
 class dunveloptions;
 struct dunveljobcontrolrecord;
 struct dunvelprecip;
@@ -67,6 +68,8 @@ class main_var_struct {
     std::unique_ptr<output_state> output;         // output/output_state.h
     std::unique_ptr<calibration_state> calib;     // calibration/calibration_state.h
     std::unique_ptr<balance_state> balance;       // framework/balance_state.h
+    // what crosses from one process to another, each term written by the folder it names
+    std::unique_ptr<coupling_record> coupling;    // framework/coupling.h
 
     // ---- Grid and cells ----
     // grid rows from card ROWS; loop bound over the grid and the expected row count passed to every

@@ -206,7 +206,7 @@ double finish_global_balance(main_var_struct* var) {
     double in_s = var->chan->tot_gw_to_river_flux + var->balance->tot_precip_vol +
                   var->chan->tot_gw_to_lake_flux + var->balance->total_exfil_vol +
                   var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
-                  var->chan->total_superlink_to_chan_vol +
+                  var->subsurface->total_superlink_to_chan_vol +
                   var->subsurface->total_superlink_to_ov_vol + var->balance->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
     const double start_s = var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
@@ -376,7 +376,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume of subsurface drains to overland         %14.2lf\n",
             var->subsurface->total_superlink_to_ov_vol + dr.total_drain_to_ov_vol);
         out("Volume of subsurface drains to channels         %14.2lf\n",
-            var->chan->total_superlink_to_chan_vol + dr.total_drain_to_chan_vol);
+            var->subsurface->total_superlink_to_chan_vol + dr.total_drain_to_chan_vol);
         out("Volume of groundwater to tile drains            %14.2lf\n",
             var->subsurface->total_gw_to_tile_vol + dr.total_gw_to_drain_vol);
         out("Volume of non superlink drain to superlink      %14.2lf\n",
@@ -433,7 +433,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         const double drain_error =
             var->subsurface->total_gw_to_tile_vol + var->subsurface->total_ov_to_superlink_vol +
             dr.total_ov_to_drain_vol + dr.total_gw_to_drain_vol -
-            var->subsurface->total_superlink_to_ov_vol - var->chan->total_superlink_to_chan_vol -
+            var->subsurface->total_superlink_to_ov_vol - var->subsurface->total_superlink_to_chan_vol -
             dr.total_drain_to_ov_vol - dr.total_drain_to_chan_vol -
             var->subsurface->final_drain_vol - var->subsurface->superlink.boundary_out_vol;
         out("Subsurface drain mass bal error m^3=            %14.2lf\n\n", drain_error);

@@ -6,6 +6,7 @@
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
+#include "framework/coupling.h"
 #include "input/elevseries.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -29,7 +30,8 @@ main_var_struct::main_var_struct()
       forcing(std::make_unique<forcing_state>()), soil(std::make_unique<soil_state>()),
       snow(std::make_unique<snow_state>()), subsurface(std::make_unique<subsurface_state>()),
       quality(std::make_unique<quality_state>()), output(std::make_unique<output_state>()),
-      calib(std::make_unique<calibration_state>()), balance(std::make_unique<balance_state>()) {
+      calib(std::make_unique<calibration_state>()), balance(std::make_unique<balance_state>()),
+      coupling(std::make_unique<coupling_record>()) {
     // The steps hand the clocks they wake or put to sleep to the scheduler's rules.
     scheduler_install();
 }

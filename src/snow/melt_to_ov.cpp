@@ -7,9 +7,11 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "framework/clock_rules.h"
+#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "snow/snow_messages.h"
@@ -62,7 +64,8 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
     s.melt_water_left = 0;
     const bool calibrate = var->snow_opts->snow_calibrate == 1;
     bool arrived = false;
-    double* h = var->ov->h;
+    const double* h = var->ov->h;
+    double& melt = var->coupling->melt_to_cell;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (s.snow_melt_to_ov[i] < kTiny || skipped(var, i)) continue;
         for (int w = 1; w <= s.num_melt_waves; ++w) {
@@ -80,9 +83,10 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
             else
                 s.melt_water_left = 1;
             if (calibrate) {
-                h[i] = 0.0;
+                ov_empty_cell(*var->ov, i);
             } else {
-                h[i] += r;
+                melt = r;
+                ov_take_melt(var, i);
                 if (h[i] < 0.0) std::fputs(snow_msg::kNegativeDepth, stdout);
                 if (h[i] > kTiny) arrived = true;
             }

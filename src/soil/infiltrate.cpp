@@ -9,10 +9,12 @@
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/clock_rules.h"
+#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "soil/green_ampt.h"
@@ -70,15 +72,17 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
         double q = exchanged_depth(var, kind, i, dt);
         const bool boundary = cells.head_boundary(i);
         if (-q <= var->ov->h[i]) {
-            if (boundary)
+            if (boundary) {
                 var->balance->tot_ov_head_bound_out_vol += q * area;
-            else
-                var->ov->h[i] += q;
+            } else {
+                var->coupling->exfil_to_cell = q;
+                ov_take_exfiltration(var, i);
+            }
         } else {
             // The soil cannot take back more than the pond holds.
             if (boundary) var->balance->tot_ov_head_bound_in_vol += var->ov->h[i] * area;
             q = -var->ov->h[i];
-            if (!boundary) var->ov->h[i] = 0.0;
+            if (!boundary) ov_empty_cell(*var->ov, i);
         }
         if (kind == coupling::redist && var->soil->exfiltrate != nullptr)
             var->soil->exfiltrate[i] += q;

@@ -9,6 +9,7 @@
 
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/process_id.h"
@@ -19,6 +20,7 @@
 #include "input/input_state.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
@@ -505,7 +507,11 @@ double richards_solver(main_var_struct* var, double dt) {
     o.long_term = var->long_term;
     const double hours = dt / 3600.0;
     const int n = var->num_cells, m = var->input->richards_node_count + 1;
-    double* h = var->ov->h;
+    const double* h = var->ov->h;
+    var->coupling->soil_pond.alloc_once(n, "soil_pond");
+    double* pond = var->coupling->soil_pond;
+    overland_state& ov = *var->ov;
+    const coupling_record& cpl = *var->coupling;
     const bool et = o.long_term && su.pot_et != nullptr && su.pot_aet != nullptr;
     const bool frost = gipl_on(var);
     // Columns are independent, so any thread may take any cell, in any order: a column's
@@ -542,7 +548,8 @@ double richards_solver(main_var_struct* var, double dt) {
             k.cell = i;
         }
         richards_column(rich_column_of(var, i), w, o, k, hours);
-        h[i] = k.h;
+        pond[i] = k.h;
+        ov_take_soil_pond(ov, cpl, i);
         so.fav[i] = k.fav;
         so.infdep[i] = k.infdep;
         so.inf_rich[i] = k.inf_rich;

@@ -5,6 +5,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
+#include "framework/coupling.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
@@ -304,23 +305,24 @@ bool sewer_check_setup(main_var_struct* var) {
 void Setup_Superlink_Info(main_var_struct* var) {
     if (var->options->storm_sewer == 0) return;
     subsurface_state& sub = *var->subsurface;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *var->chan;
     const sewer_network& net = sub.sewer;
     const int J = net.junctions;
     sub.chan_heads_to_superlink.alloc(J, "chan_heads_to_superlink");
     sub.superlink_q_to_cell.alloc(J, "superlink_q_to_cell");
     sub.ov_superlink_vol.alloc(var->num_cells, "ov_superlink_vol");
     sub.chan_superlink_vol.alloc((ch.link_dim + 1) * (ch.node_dim + 1), "chan_superlink_vol");
-    ch.superlink_junctions = J;
-    ch.superlink_q_to_channel.alloc(J, "superlink_q_to_channel");
-    ch.superlink_chan_con_node.alloc(J, "superlink_chan_con_node");
-    ch.superlink_chan_con_link.alloc(J, "superlink_chan_con_link");
+    coupling_record& cpl = *var->coupling;
+    cpl.sewer_junctions = J;
+    cpl.sewer_to_chan.alloc(J, "superlink_q_to_channel");
+    cpl.sewer_outlet_node.alloc(J, "superlink_chan_con_node");
+    cpl.sewer_outlet_link.alloc(J, "superlink_chan_con_link");
     if (errptr.stop) return;
     for (int j = 1; j <= J; ++j) {
         if (net.inlet_type[0][j] != OUTLET_TO_CHANNEL) continue;
         const int link = net.junct_i[j], node = net.junct_j[j];
-        ch.superlink_chan_con_node[j] = node;
-        ch.superlink_chan_con_link[j] = link;
+        cpl.sewer_outlet_node[j] = node;
+        cpl.sewer_outlet_link[j] = link;
         if (pipe_outlet_on_channel(var, "Superlink", j, link, node, msg::kSewerOutletNode,
                                    msg::kSewerOutletLink, msg::kSewerOutletCheck) != 0)
             return;

@@ -72,6 +72,8 @@ struct subsurface_state {
     fixed_array_1d<double> GLOBAL_OV_FROM_SUPERLINK_SED_COPY;
     double ov_to_superlink_vol = 0.0;   // overland volume into the storm sewer in the event
     double superlink_to_chan_vol = 0.0; // storm-sewer volume into channels in the event
+    // run total of storm-sewer volume into channels ("Volume of subsurface drains to channels")
+    double total_superlink_to_chan_vol = 0.0;
     double superlink_to_ov_vol = 0.0;   // storm-sewer volume onto the overland in the event
     double gw_to_tile_vol = 0.0;        // groundwater volume into tile drains in the event:")
     fixed_array_1d<double> superlink_q_to_cell; // vector

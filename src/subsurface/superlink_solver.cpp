@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/lu.h"
 #include "framework/run_state.h"
 #include "input/options.h"
+#include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "subsurface/conduit_geometry.h"
 #include "subsurface/drains.h"
@@ -803,7 +805,8 @@ std::string outlet_lines(const char* first, int j, long where) {
 int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt,
                       double* handed) {
     subsurface_state& sub = *var->subsurface;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *var->chan;
+    coupling_record& cpl = *var->coupling;
     for (const int code : {OUTLET_TO_CHANNEL, OUTLET_TO_OVERLAND}) {
         for (int l = 1; l <= net.links; ++l) {
             const int j = net.ds_junc[l];
@@ -811,8 +814,8 @@ int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& 
             const double v = s.Q_ds[l] * dt;
             const bool channel = code == OUTLET_TO_CHANNEL;
             const long where =
-                channel ? static_cast<long>(ch.superlink_chan_con_link[j]) * ch.node_dim +
-                              ch.superlink_chan_con_node[j]
+                channel ? static_cast<long>(cpl.sewer_outlet_link[j]) * ch.node_dim +
+                              cpl.sewer_outlet_node[j]
                         : net.superlink_junc_gnum[j];
             if (std::isnan(v)) {
                 raise_error(ERR_STOP, outlet_lines(channel ? msg::kSewerToChannelNaN
@@ -828,12 +831,13 @@ int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& 
                 continue;
             }
             if (channel) {
-                ch.superlink_q_to_channel[j] += v;
+                cpl.sewer_to_chan[j] += v;
                 s.to_channel_vol += v;
-                if (s.Q_ds[l] > 1e-8) ch.superlink_to_chan_flag = 1;
+                if (s.Q_ds[l] > 1e-8) cpl.sewer_to_chan_flag = 1;
             } else {
                 const int cell = net.superlink_junc_gnum[j];
-                var->ov->h[cell] += v / s.dx2;
+                cpl.sewer_to_cell = v / s.dx2;
+                ov_take_sewer_outflow(var, cell);
                 sub.superlink_q_to_cell[j] += v;
                 sub.ov_superlink_vol[cell] -= v;
             }
@@ -892,7 +896,7 @@ int superlink(main_var_struct* var, int call, double dt) {
         var->subsurface->superlink_init_vol =
             superlink_pipe_volume(s, net) + superlink_manhole_volume(s, net);
 
-    var->chan->superlink_to_chan_flag = 0;
+    var->coupling->sewer_to_chan_flag = 0;
     sub.superlink_to_ov_flag = 0;
     s.inflow_vol = s.outflow_vol = s.to_channel_vol = 0.0;
     s.substeps = 0;

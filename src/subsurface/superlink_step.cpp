@@ -5,6 +5,7 @@
 #include "channel/channel_state.h"
 #include "framework/balance_state.h"
 #include "framework/clock_rules.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -63,7 +64,6 @@ void sewer_tile_inflow(main_var_struct* var, double dt) {
 void book_sewer_step(main_var_struct* var) {
     subsurface_state& sub = *var->subsurface;
     const sewer_network& net = sub.sewer;
-    channel_state& ch = *var->chan;
     const double taken = sub.superlink.taken_vol;
     sub.ov_to_superlink_vol += taken;
     sub.total_ov_to_superlink_vol += taken;
@@ -73,7 +73,7 @@ void book_sewer_step(main_var_struct* var) {
     // step may not have cleared what an earlier call handed on.
     if (release) {
         sub.superlink_to_chan_vol += sub.superlink.to_channel_vol;
-        ch.total_superlink_to_chan_vol += sub.superlink.to_channel_vol;
+        sub.total_superlink_to_chan_vol += sub.superlink.to_channel_vol;
     }
     for (int j = 1; j <= net.junctions; ++j) {
         if (release || net.inlet_type[0][j] == OUTLET_TO_OVERLAND) {
@@ -137,7 +137,7 @@ void mainloop_superlink_routing(main_var_struct* var) {
             sub.h_old[c] = var->ov->h[c];
     }
     sub.superlink_to_ov_flag = 0;
-    var->chan->superlink_to_chan_flag = 0;
+    var->coupling->sewer_to_chan_flag = 0;
     sub.superlink.taken_vol = 0.0;
     superlink(var, sub.superlink_calls, dt);
     sub.superlink_calls += 1;
@@ -147,7 +147,7 @@ void mainloop_superlink_routing(main_var_struct* var) {
     clock.next = var->now + clock.dt_days;
     if (sub.superlink_to_ov_flag == 1 && var->soil->wet_period == 0)
         sched_pipes_wake_overland(var, var->options->ov_bmp != 0);
-    if (var->chan->superlink_to_chan_flag == 1 && var->chan->chan_active == 0)
+    if (var->coupling->sewer_to_chan_flag == 1 && var->chan->chan_active == 0)
         sched_pipes_wake_channels(var);
     if (var->long_term && var->soil->wet_period == 0 && var->ov->ov_flow_present == 0 &&
         var->raining == 0 && !leaky_pipes(var) &&
@@ -161,4 +161,20 @@ void mainloop_superlink_routing(main_var_struct* var) {
     sewer_sediment(var);
     for (int c = 1; c <= var->num_cells; ++c)
         sub.ov_superlink_vol[c] = 0.0;
+}
+
+void book_sewer_outlets(main_var_struct* var) {
+    double* q = var->coupling->sewer_to_chan.get();
+    if (q == nullptr) return;
+    const int n = var->subsurface->sewer.junctions;
+    int** type = var->subsurface->sewer.inlet_type.get();
+    const bool release = var->options->high_head_release == 1;
+    // Summed in junction order: the total is the same with any thread count.
+    double sum = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        if (!release && type != nullptr && type[0][j] == 999) sum += q[j];
+        q[j] = 0.0;
+    }
+    var->subsurface->superlink_to_chan_vol += sum;
+    var->subsurface->total_superlink_to_chan_vol += sum;
 }

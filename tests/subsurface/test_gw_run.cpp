@@ -47,7 +47,7 @@ void take_gw(main_var_struct* var, const char* step) {
         gw_.end_from_river = var->chan->tot_river_to_gw_flux;
         const subsurface_state& g = *var->subsurface;
         gw_.sewer_in = g.total_gw_to_tile_vol + g.total_ov_to_superlink_vol;
-        gw_.sewer_out = g.total_superlink_to_ov_vol + var->chan->total_superlink_to_chan_vol +
+        gw_.sewer_out = g.total_superlink_to_ov_vol + g.total_superlink_to_chan_vol +
                         g.superlink.boundary_out_vol;
         gw_.sewer_stored = g.final_drain_vol;
         gw_.end_vol = var->balance->final_gw_vol;

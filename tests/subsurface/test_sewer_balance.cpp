@@ -44,7 +44,7 @@ void take_totals(main_var_struct* var, const char* step) {
     totals_.taken = s.total_ov_to_superlink_vol;
     totals_.tiles = s.total_gw_to_tile_vol;
     totals_.to_cells = s.total_superlink_to_ov_vol;
-    totals_.to_chan = var->chan->total_superlink_to_chan_vol;
+    totals_.to_chan = var->subsurface->total_superlink_to_chan_vol;
     totals_.stored = s.final_drain_vol;
     totals_.boundary = s.superlink.boundary_out_vol;
     totals_.rain = var->balance->tot_precip_vol;

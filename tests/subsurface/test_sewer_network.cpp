@@ -10,6 +10,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
+#include "framework/coupling.h"
 #include "framework/error_codes.h"
 #include "framework/gfile.h"
 #include "input/options.h"
@@ -484,10 +485,10 @@ TEST_F(SewerStartup, ReadsMapsAndTies) {
     EXPECT_EQ(n.superlink_junc_gnum[2], 7); // channel link 1 node 3 lies in cell 7
     EXPECT_EQ(n.superlink_node_gnum[1][1], 1);
     EXPECT_EQ(n.superlink_node_gnum[2][1], 5);
-    EXPECT_EQ(var->chan->superlink_junctions, 2);
-    EXPECT_EQ(var->chan->superlink_chan_con_link[2], 1);
-    EXPECT_EQ(var->chan->superlink_chan_con_node[2], 3);
-    EXPECT_EQ(var->chan->superlink_chan_con_node[1], 0);
+    EXPECT_EQ(var->coupling->sewer_junctions, 2);
+    EXPECT_EQ(var->coupling->sewer_outlet_link[2], 1);
+    EXPECT_EQ(var->coupling->sewer_outlet_node[2], 3);
+    EXPECT_EQ(var->coupling->sewer_outlet_node[1], 0);
     EXPECT_NE(var->subsurface->ov_superlink_vol.get(), nullptr);
     EXPECT_EQ(var->subsurface->Q_tile_grid.get(), nullptr); // no leaky pipe
     EXPECT_EQ(var->subsurface->superlink_active, 0);
@@ -551,7 +552,7 @@ TEST_F(SewerStartup, OutletTies) {
         EXPECT_EQ(errptr.stop, c.stop);
         EXPECT_EQ(var->subsurface->sewer.superlink_junc_gnum[2], c.cell);
         if (c.stop == 0) {
-            EXPECT_EQ(var->chan->superlink_chan_con_node[2], 4);
+            EXPECT_EQ(var->coupling->sewer_outlet_node[2], 4);
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include "framework/balance_state.h"
 #include "framework/alloc.h"
+#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "input/input_state.h"
 #include "quality/quality_state.h"
@@ -104,14 +105,14 @@ TEST_F(SewerStep, ChannelOutletVolumesAreBookedHereOnlyWithRelease) {
         var->ov->h[5] = 0.1;
         for (int i = 0; i < 20; ++i)
             step();
-        const double delivered = var->chan->superlink_q_to_channel[3];
+        const double delivered = var->coupling->sewer_to_chan[3];
         EXPECT_GT(delivered, 0.1) << release;
         // The same sub-step volumes, added in another grouping: the channel's entry is one
         // running sum over all 20 calls (no channel step clears it here), the booked volume
         // a sum of per-call totals; so equal to round-off, not bit for bit.
         EXPECT_NEAR(var->subsurface->superlink_to_chan_vol, release ? delivered : 0.0,
                     1e-13 * delivered);
-        EXPECT_EQ(var->chan->superlink_to_chan_flag, 1);
+        EXPECT_EQ(var->coupling->sewer_to_chan_flag, 1);
     }
 }
 
@@ -296,7 +297,7 @@ TEST_F(SewerStep, OutletFlowsNaNStopNegativeOnesMoveNothing) {
     EXPECT_EQ(out, "Flow from supernode 3 to channel node 9 is negative \n"
                    "Check your superlink network \n ");
     EXPECT_EQ(handed, 0.5);
-    EXPECT_EQ(var->chan->superlink_q_to_channel[3], 0.5);
+    EXPECT_EQ(var->coupling->sewer_to_chan[3], 0.5);
     s.Q_ds[2] = std::numeric_limits<double>::quiet_NaN();
     testing::internal::CaptureStdout();
     EXPECT_EQ(superlink_outlets(var.get(), s, net, 2.0, &handed), -1);

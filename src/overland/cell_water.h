@@ -1,0 +1,45 @@
+// The verbs by which other processes change the water standing on a cell (`h`): each applies one
+// term of the run's coupling record, which its writer has just set (or empties the cell, where
+// all of its water goes), and is called by that writer at the point of its step where the
+// exchange happens, so the overland state keeps one writer and the additions keep their order.
+#pragma once
+
+#include "framework/coupling.h"
+#include "overland/overland_state.h"
+
+class main_var_struct;
+
+// The rain of one overland step on cell c: adds the coupling record's `rain_to_cell[c]` (m).
+// Inline, since the rain step calls it in its cell loop, which may run on the thread team (each
+// thread on its own cells).
+inline void ov_take_rain(overland_state& ov, const coupling_record& cpl, int c) {
+    ov.h[c] += cpl.rain_to_cell[c];
+}
+// A Richards column solved: cell c's depth becomes the coupling record's `soil_pond[c]` (m),
+// what the column left ponded. Inline for the same reason.
+inline void ov_take_soil_pond(overland_state& ov, const coupling_record& cpl, int c) {
+    ov.h[c] = cpl.soil_pond[c];
+}
+// A process takes all of cell c's water (a channel lake taking the cell in or letting it go,
+// the bank exchange draining it, exfiltration taken back, snow calibration): its depth becomes
+// zero, whatever it held. Inline for the same reason.
+inline void ov_empty_cell(overland_state& ov, int c) { ov.h[c] = 0.0; }
+
+// Overland-channel exchange over the bank of one stream entry: adds the coupling record's
+// `bank_to_cell` (m, negative when the channel takes water) to cell c. Called by the channel's
+// exchange and its overbank correction.
+void ov_take_bank_exchange(main_var_struct* var, int c);
+// After the channel's overbank correction: a depth below -1e-16 left on cell c becomes zero.
+void ov_floor_bank_cell(main_var_struct* var, int c);
+// A channel sub-step redone: every cell's depth goes back to `saved` [cell], the depths the
+// channel routing kept before the sub-step's overbank exchange.
+void ov_restore_depths(main_var_struct* var, const double* saved);
+// One melt wave onto cell c: adds the coupling record's `melt_to_cell` (m). Called by the
+// melt step.
+void ov_take_melt(main_var_struct* var, int c);
+// Exfiltration onto (or back from) the pond of cell c: adds the coupling record's
+// `exfil_to_cell` (m). Called by the infiltration step.
+void ov_take_exfiltration(main_var_struct* var, int c);
+// A storm-sewer outlet onto cell c: adds the coupling record's `sewer_to_cell` (m). Called by
+// the sewer solver's outlets.
+void ov_take_sewer_outflow(main_var_struct* var, int c);
