@@ -12,8 +12,8 @@
 #include "framework/threads.h"
 #include "input/input_state.h"
 #include "overland/overland_state.h"
+#include "quality/lake_cells.h"
 #include "quality/quality_state.h"
-#include "quality/sediment.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -190,25 +190,11 @@ class lake_stepper {
                     var->quality->ov_mass[s][c] = 0.0;
                     var->chan->ov_conc[s][c] = 0.0;
                 }
-            if (var->input->chan_sed_routing == 1) take_sediment(c);
+            if (var->input->chan_sed_routing == 1) sed_cell_into_lake(var, c, lake_);
         }
         std::printf(channel_msg::kLakeTaking, lake_, c, h);
         h = 0.0;
         return joined;
-    }
-
-    // The suspended sediment of a taken cell joins the lake; its sand also settles on the cell.
-    void take_sediment(int c) {
-        ov_sed_var_struct* sp = var->quality->ov_sed.get();
-        if (sp == nullptr || sp->vol_sed == nullptr ||
-            var->chan->sed_vol_overland_to_lake == nullptr)
-            return;
-        for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
-            double* v = sp->vol_sed[c][k];
-            var->chan->sed_vol_overland_to_lake[lake_][k] += v[SED_STORE_SUSPENDED];
-            if (var->chan->sand[k] == 1) v[SED_STORE_DEPOSITED] += v[SED_STORE_SUSPENDED];
-            v[SED_STORE_SUSPENDED] = 0.0;
-        }
     }
 
     void release(int c, const char* message) {

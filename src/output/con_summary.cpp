@@ -493,7 +493,7 @@ void run_overland(const con_view& v, int first) {
                 v.out("Attached exiting watershed    %14.2lf \n", q.OV_SED_OUT_MASS[c]);
             else
                 v.out("Attached entering streams     %14.2lf \n",
-                      lake_in_of(v.ch.CHAN_QLAT_SED_MASS, c));
+                      lake_in_of(v.q.CHAN_QLAT_SED_MASS, c));
         }
         v.out("\n");
         v.out("Contam mass balance error       %14.4lf percent \n", q.OV_MASS_ERROR[c]);
@@ -596,7 +596,7 @@ void run_channel(const con_view& v, int first) {
         v.out("\n");
         v.out("Attached\n");
         if (v.sed) {
-            v.out("Lateral flow into channels    %14.2lf \n", v.ch.CHAN_QLAT_SED_MASS[c]);
+            v.out("Lateral flow into channels    %14.2lf \n", v.q.CHAN_QLAT_SED_MASS[c]);
             v.out("Final suspended               %14.2lf \n", q.CHAN_SED_TOT_MASS[c]);
             v.out("Exchange with dissolved       %14.2lf \n", -q.CHAN_SED_SOURCE_MASS[c]);
             v.out("Exiting outlet                %14.2lf \n", q.CHAN_OUTLET_SED_MASS[c]);

@@ -282,7 +282,7 @@ void mainloop_overland_routing(main_var_struct* var) {
         var->ov->ov_route_calls += 1;
     }
 
-    if (was_flowing && var->input->sed_flags.soil_erosion && var->chan->sed_scheme == 1)
+    if (was_flowing && var->input->sed_flags.soil_erosion && var->quality->sed_scheme == 1)
         erode(var, dt);
 
     if (var->options->overland_lake_map) var->ov->oland_lake_update = 1;

@@ -129,7 +129,7 @@ void make_sed_arrays(main_var_struct* var) {
     const int nc = q.num_constituents, nld = ch.node_link_dim;
     const int K = var->input->sed_flags.num_sed_classes;
     for (fixed_array_1d<double>* a :
-         {&q.event_chan_qlat_sed_mass, &ch.CHAN_QLAT_SED_MASS, &q.event_chan_outlet_sed_mass,
+         {&q.event_chan_qlat_sed_mass, &q.CHAN_QLAT_SED_MASS, &q.event_chan_outlet_sed_mass,
           &q.CHAN_OUTLET_SED_MASS, &q.event_chan_sed_source_mass, &q.CHAN_SED_SOURCE_MASS,
           &q.chan_sed_dmt, &q.CHAN_TOT_NODE_MASS, &q.CHAN_SED_TOT_MASS,
           &q.chan_soil_water_partition})
@@ -137,7 +137,7 @@ void make_sed_arrays(main_var_struct* var) {
     for (fixed_array_2d<double>* a : {&q.chan_tot_node_mass, &q.chan_node_fraction_dissolved,
                                       &q.chan_node_sed_source_mass, &q.attached_chan_flux})
         a->alloc(nc, nld, "channel attached node array");
-    ch.chan_qlat_sed_mass.alloc(nc, nld, K, "chan_qlat_sed_mass");
+    q.chan_qlat_sed_mass.alloc(nc, nld, K, "chan_qlat_sed_mass");
     q.chan_sed_contam_node_conc.alloc(nc, nld, K, "chan_sed_contam_node_conc");
     q.chan_sed_fract_attached.alloc(nc, nld, K, "chan_sed_fract_attached");
     for (int c = 1; c <= nc; ++c) {

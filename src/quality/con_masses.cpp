@@ -32,7 +32,7 @@ void con_final_chan_masses(main_var_struct* var, bool global) {
     quality_state& q = *var->quality;
     if (ch.chan_node_mass == nullptr || q.CHAN_MASS_FINAL == nullptr) return;
     const bool attached = var->options->sediment_contam && q.chan_tot_node_mass != nullptr;
-    const int nw = ch.num_wash_classes;
+    const int nw = q.num_wash_classes;
     for (int c = 1; c <= q.num_constituents; ++c) {
         q.CHAN_MASS_FINAL[c] = 0.0;
         if (attached) q.CHAN_SED_TOT_MASS[c] = q.CHAN_TOT_NODE_MASS[c] = 0.0;

@@ -417,8 +417,7 @@ void Read_Overland_Contaminants(main_var_struct* var) {
     }
 
     // Carried as constituents, the sediment classes need no contaminant beside them.
-    const bool sediment_table =
-        var->input->sed_flags.soil_erosion && var->chan->sed_scheme != 2;
+    const bool sediment_table = var->input->sed_flags.soil_erosion && var->quality->sed_scheme != 2;
     if ((o.mapping_table && var->input->mtable_flags.contaminants) || sediment_table) {
         q.contam_table = 1;
         announce(var, quality_msg::kReadingContamTable);

@@ -494,7 +494,7 @@ TEST_F(ConSummary, RunSummariesOfAContaminantAndASoilOnlySlot) {
     q.OV_MASS_DECAY[1] = 0.125;
     q.OV_SED_SOURCE_MASS[1] = -0.375;
     q.LAKE_OV_INFLOW_MASS[1] = 0.25;
-    ch.CHAN_QLAT_SED_MASS[1] = 0.375;
+    q.CHAN_QLAT_SED_MASS[1] = 0.375;
     q.CHAN_MASS_INIT[1] = 1.0;
     q.CHAN_LAT_MASS[1] = 3.0;
     q.CHAN_MASS_OUT[1] = 2.0;
