@@ -251,7 +251,8 @@ void main_final_maps(main_var_struct* var) {
         stop_for(output_msg::kGwHotstartFail, kGwHotstartName);
         return;
     }
-    if (var->ov->adjust_elev == 1 && !float_map(var, var->options->adjust_elev_file, var->elev)) {
+    if (var->quality->adjust_elev == 1 &&
+        !float_map(var, var->options->adjust_elev_file, var->elev)) {
         stop_for(output_msg::kAdjustElevFail, var->options->adjust_elev_file);
         return;
     }

@@ -231,7 +231,7 @@ void erode(main_var_struct* var, double dt) {
         if (net)
             for (int k = 0; k <= classes; ++k)
                 net[i][k] += dep[i][k] - ero[i][k];
-        if (var->ov->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
+        if (var->quality->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
         // Only the sediment-bound constituent step consumes them; left in place otherwise they
         // would be booked again by every later step.
         if (var->options->sediment_contam == 0)

@@ -186,7 +186,7 @@ bool ReadContaminantMasterTable(main_var_struct* var, const std::string& file) {
         const int n = ReadNumContam(fp);
         stopped = errptr.stop != 0;
         if (n >= 0 && !stopped) {
-            var->ov->num_contaminants = n;
+            var->quality->num_contaminants = n;
             if (!var->super_quiet) std::printf(quality_msg::kContamFound, n);
             if (n > 0) {
                 q.contamdescriptions.alloc(n, kNameLength, "contamdescriptions");
@@ -202,7 +202,7 @@ bool ReadContaminantMasterTable(main_var_struct* var, const std::string& file) {
     FreeIndexMapNames(&maps);
     if (stopped) return false;
     if (!whole) report_error(ERR_CONTAM_TABLES, std::string(), std::string());
-    return whole && var->ov->num_contaminants > 0;
+    return whole && var->quality->num_contaminants > 0;
 }
 
 void con_add_contaminant_rows(main_var_struct* var, int n) {
@@ -424,7 +424,7 @@ void Read_Overland_Contaminants(main_var_struct* var) {
         ReadContaminantMasterTable(var, var->input->mapping_table_file);
         if (errptr.stop) return;
         con_soil_setup(var);
-        malloc_basic_constituents(var, var->ov->num_contaminants, CON_CONTAMINANT);
+        malloc_basic_constituents(var, var->quality->num_contaminants, CON_CONTAMINANT);
     } else {
         con_soil_setup(var);
         announce(var, quality_msg::kUniformContam);
@@ -438,7 +438,7 @@ void Read_Overland_Contaminants(main_var_struct* var) {
 
     if (o.contam_map) {
         // The map replaces the first contaminant's load: without one it has nowhere to go.
-        if (var->ov->num_contaminants < 1) {
+        if (var->quality->num_contaminants < 1) {
             raise_error(ERR_STOP, "%s", quality_msg::kContamMapWithoutContaminant);
             return;
         }
@@ -463,7 +463,7 @@ void init_ov_constituent_mb(main_var_struct* var) {
     input_state& in = *var->input;
     soil_state& s = *var->soil;
     const bool soil = var->options->soil_con_trans != 0;
-    double* th = s.con_layer_thickness;
+    double* th = q.con_layer_thickness;
     if (in.inf_redist) {
         th[1] = in.mixing_layer_depth / 100.0;
         if (q.con_soil_layers == 2) {

@@ -140,12 +140,12 @@ void inf_source(main_var_struct* var, int i) {
 double mixing_layer_water(main_var_struct* var, int j) {
     const input_state& in = *var->input;
     soil_state& s = *var->soil;
-    if (in.inf_redist) return s.con_layer_thickness[1] * s.THETA[j][1];
+    if (in.inf_redist) return var->quality->con_layer_thickness[1] * s.THETA[j][1];
     if (in.inf_layered_soil) {
         const double first = ly(s.soil_layers[s.soiltype[j]], LY_THICKNESS, 1);
         const double mix = in.mixing_layer_depth;
-        s.con_layer_thickness[1] = (mix > kTiny && mix < first ? mix : first) / 100.0;
-        return s.con_layer_thickness[1] * s.THETA[j][1];
+        var->quality->con_layer_thickness[1] = (mix > kTiny && mix < first ? mix : first) / 100.0;
+        return var->quality->con_layer_thickness[1] * s.THETA[j][1];
     }
     return in.mixing_layer_depth / 100.0 * s.theta_all[j];
 }

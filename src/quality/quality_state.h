@@ -585,4 +585,13 @@ struct quality_state {
     int sed_scheme = 0;
     fixed_array_3d<double> chan_qlat_sed_mass; // [constituent][channel node][sediment class] array
     fixed_array_1d<double> CHAN_QLAT_SED_MASS; // per-constituent vector
+
+    // ---- Set by the constituent and sediment start-ups, read by the overland and soil steps ----
+    // thicknesses of the constituent soil layers 1..3 in m (filled by the soil constituent step)
+    double con_layer_thickness[4] = {};
+    // number of contaminants found in the contaminant table of the mapping table ("%d contaminants
+    // found"); sizes the BMP constituent arrays
+    int num_contaminants = 0;
+    // 1 when the adjusted elevation map is written at the end (card ADJUST_ELEV)
+    int adjust_elev = 0;
 };

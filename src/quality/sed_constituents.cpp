@@ -153,7 +153,7 @@ void sed_con_strand(main_var_struct* var, int i, int j, double m) {
         sp->ov_qsvol[j][k] += v;
         sp->ov_qsvol[j][0] += v;
     }
-    if (var->ov->adjust_elev == 1) var->elev[j] += v / (var->gridsize * var->gridsize);
+    if (var->quality->adjust_elev == 1) var->elev[j] += v / (var->gridsize * var->gridsize);
     var->quality->ov_uptake_dmt[i] -= m;
 }
 
@@ -188,7 +188,7 @@ void sed_con_after_transport(main_var_struct* var, double dt) {
         if (sp->ov_qsvol != nullptr) sp->ov_qsvol[j][0] += net;
         if (sp->ov_qsconc != nullptr) sp->ov_qsconc[j][0] = susp;
         if (sp->ov_qsmax != nullptr) sp->ov_qsmax[j][0] = flux;
-        if (var->ov->adjust_elev == 1) var->elev[j] += net / area;
+        if (var->quality->adjust_elev == 1) var->elev[j] += net / area;
     }
     if (var->input->chan_explic) return;
     // The outlet exit of the step, class by class, from the run totals it was booked into.

@@ -265,7 +265,7 @@ void Read_Sediments(main_var_struct* var) {
     f.net_sed_volume = o.net_sed_volume_given;
     f.max_sed_flux = o.max_sed_flux_given;
     f.vol_sed_susp = o.vol_sed_susp_given;
-    var->ov->adjust_elev = o.adjust_elev;
+    var->quality->adjust_elev = o.adjust_elev;
     copy_file_name(f.vol_sed_susp_file, o.vol_sed_susp);
     copy_file_name(f.max_sed_flux_file, o.max_sed_flux);
     copy_file_name(f.net_sed_volume_file, o.net_sed_volume);

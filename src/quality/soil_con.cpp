@@ -194,7 +194,7 @@ soil_con_column soil_con_cell_column(const main_var_struct* var, int cell) {
     }
     c.layers = var->quality->con_soil_layers;
     for (int k = 1; k <= c.layers && k <= 3; ++k) {
-        c.thickness[k] = soil.con_layer_thickness[k];
+        c.thickness[k] = var->quality->con_layer_thickness[k];
         c.porosity[k] = soil.phi_map[cell];
     }
     return c;
@@ -280,10 +280,10 @@ void mainloop_soil_contaminant(main_var_struct* var) {
         for (int j = 1; j <= n; ++j) {
             const soil_con_column col = soil_con_cell_column(var, j);
             for (int k = 1; k <= col.layers; ++k)
-                soil.con_layer_thickness[k] = col.thickness[k];
+                var->quality->con_layer_thickness[k] = col.thickness[k];
             multi_theta(j, soil.Ws1_L1, soil.Ws1_L2, var->subsurface->elevgw, var->elev,
-                        soil.con_layer_thickness, var->options->water_table, soil.soil_layers,
-                        soil.soiltype, col.layers, soil.THETA, soil.THETAS);
+                        var->quality->con_layer_thickness, var->options->water_table,
+                        soil.soil_layers, soil.soiltype, col.layers, soil.THETA, soil.THETAS);
         }
     } else {
         update_GAR_soil_moisture_in_layers(var);

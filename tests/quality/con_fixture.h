@@ -26,7 +26,7 @@ inline void build(main_var_struct& v, int rows, int cols, int ncon, double cell 
     v.forcing->ri_eff.alloc(n, "ri_eff");
     v.input->ov_con_trans = 1;
     v.quality->contam_table = 1;
-    v.ov->num_contaminants = ncon;
+    v.quality->num_contaminants = ncon;
     con_add_contaminant_rows(&v, ncon);
     malloc_basic_constituents(&v, ncon, CON_CONTAMINANT);
     v.outlet_cell = n;

@@ -73,7 +73,7 @@ TEST_F(ConStartup, TwoContaminantsOnTwoIndexMaps) {
     EXPECT_EQ(out.find("  Checking A description longer than the lines."), std::string::npos);
     EXPECT_NE(out.find("found and read index map"), std::string::npos);
     quality_state& q = *var->quality;
-    EXPECT_EQ(var->ov->num_contaminants, 2);
+    EXPECT_EQ(var->quality->num_contaminants, 2);
     EXPECT_EQ(q.num_constituents, 2);
     EXPECT_EQ(q.constituent_type[2], CON_CONTAMINANT);
     EXPECT_STREQ(q.contamoutputfilenames[1], "Nitrate_out");

@@ -234,7 +234,7 @@ TEST_F(Erosion, OverlandStepBooksNetDeposition) {
     }
     make(5, 5, {0.5, 0.02}, 2);
     var->options->soil_con_trans = 1;
-    var->ov->adjust_elev = 1;
+    var->quality->adjust_elev = 1;
     std::vector<double> elev0(26, 0.0);
     for (int i = 1; i <= 25; ++i)
         elev0[i] = var->elev[i];
