@@ -285,9 +285,6 @@ struct channel_state {
 
     fixed_array_1d<int> lake_num; // vector
 
-    // overland constituent concentration [constituent][cell] = mass / (depth x cell area); filled
-    // first from the contaminant table
-    flex_array_2d<double> ov_conc{0};
     fixed_array_1d<double> ov_qlat_vol; // vector
 
     int superlink_junctions = 0;                   // number of storm-sewer junctions
@@ -315,12 +312,9 @@ struct channel_state {
     fixed_array_1d<double> chan_point_Q;            // vector
     fixed_array_2d<double> chan_point_conc;         // [constituent][channel node] matrix
     fixed_array_2d<double> chan_point_mass_flux;    // [constituent][channel node] matrix
-    fixed_array_2d<double> lake_mass;               // [constituent][lake] matrix
-    fixed_array_2d<double> lake_conc;               // [constituent][lake] matrix
     fixed_array_2d<double> lake_chan_exchange_mass; // [constituent][lake] matrix
     // constituent mass held by each channel node [constituent][node + link x node_dim] (kg)
     flex_array_2d<double> chan_node_mass{0};
-    fixed_array_2d<double> lake_ov_inflow_mass;           // [constituent][lake] matrix
     fixed_array_1d<double> lake_gw_vol;                   // per-cell vector
     fixed_array_1d<double> event_lake_ov_inflow_mass;     // per-constituent vector
     fixed_array_1d<double> event_lake_gw_mass;            // per-constituent vector

@@ -57,11 +57,7 @@ class lake_stepper {
         var->chan->lake_area[lake_] = area_;
         var->chan->lake_elev[lake_] = elev_;
         var->chan->lake_cells[lake_] = n_;
-        if (var->input->con_trans && var->chan->lake_mass != nullptr &&
-            var->chan->lake_conc != nullptr)
-            for (int c = 1; c <= var->quality->num_constituents; ++c)
-                var->chan->lake_conc[c][lake_] =
-                    vol_ > kTinyVolume ? var->chan->lake_mass[c][lake_] / vol_ : 0.0;
+        if (var->input->con_trans) con_lake_volume(var, lake_, vol_, kTinyVolume);
         return !merged_;
     }
 
@@ -184,12 +180,7 @@ class lake_stepper {
             joined = var->gridsize * h * var->gridsize;
             vol_ += joined;
             var->chan->lake_in_dv[lake_] += joined;
-            if (var->input->con_trans && var->chan->lake_ov_inflow_mass != nullptr)
-                for (int s = 1; s <= var->quality->num_constituents; ++s) {
-                    var->chan->lake_ov_inflow_mass[s][lake_] += var->quality->ov_mass[s][c];
-                    var->quality->ov_mass[s][c] = 0.0;
-                    var->chan->ov_conc[s][c] = 0.0;
-                }
+            if (var->input->con_trans) con_cell_into_lake(var, c, lake_);
             if (var->input->chan_sed_routing == 1) sed_cell_into_lake(var, c, lake_);
         }
         std::printf(channel_msg::kLakeTaking, lake_, c, h);

@@ -268,8 +268,8 @@ void event_lake(const con_view& v, int c, const char* title) {
     }
     v.out("\n");
     for (long l = 1; l <= ch.num_lakes; ++l) {
-        v.out("Final Mass in lake %ld =        %14.2lf \n", l, ch.lake_mass[c][l] / 1000.0);
-        v.out("Final Conc in lake (mg/L) %ld = %14.2lf \n \n", l, ch.lake_conc[c][l]);
+        v.out("Final Mass in lake %ld =        %14.2lf \n", l, q.lake_mass[c][l] / 1000.0);
+        v.out("Final Conc in lake (mg/L) %ld = %14.2lf \n \n", l, q.lake_conc[c][l]);
     }
 }
 
@@ -539,8 +539,8 @@ void run_lake(const con_view& v, int c) {
         v.out("Exchange with attached        %14.2lf \n \n", q.LAKE_SED_CONTAM_SOURCE_MASS[c]);
     v.out("Contam mass balance error       %14.4lf percent \n \n", q.LAKE_MASS_BALANCE[c]);
     for (long l = 1; l <= ch.num_lakes; ++l) {
-        v.out("Final Mass in lake %ld = %14.2lf \n", l, ch.lake_mass[c][l] / 1000.0);
-        v.out("Final Conc in lake %ld = %14.2lf \n \n", l, ch.lake_conc[c][l]);
+        v.out("Final Mass in lake %ld = %14.2lf \n", l, q.lake_mass[c][l] / 1000.0);
+        v.out("Final Conc in lake %ld = %14.2lf \n \n", l, q.lake_conc[c][l]);
     }
 }
 

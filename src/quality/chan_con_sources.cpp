@@ -87,7 +87,7 @@ void chan_first_order_decay_source(main_var_struct* var, int i, double dt) {
             const int L = ch.lake2link[l];
             if (L >= 1)
                 q.lake_decay_mass[i][L] +=
-                    ch.lake_volume[L] * ch.lake_conc[i][L] * q.lake_decay_coef[i][L] * dt;
+                    ch.lake_volume[L] * q.lake_conc[i][L] * q.lake_decay_coef[i][L] * dt;
         }
         if (!is_not_structure_lake_or_flooded(w)) continue;
         for (int n = ch.nx[l]; n >= 1; --n) {
@@ -140,7 +140,7 @@ void lake_gw_source(main_var_struct* var, int i) {
             if (!gw_cell_counts(var, c, kGwBoundLake)) continue;
             const double V = ch.lake_gw_vol[c];
             q.lake_gw_mass[i][L] +=
-                V * (V > 0.0 ? (gw != nullptr ? gw[c] : 0.0) : ch.lake_conc[i][L]);
+                V * (V > 0.0 ? (gw != nullptr ? gw[c] : 0.0) : q.lake_conc[i][L]);
             if (i == q.num_constituents) ch.lake_gw_vol[c] = 0.0;
         }
     }
@@ -236,7 +236,7 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
         decay = take(q.lake_decay_mass[i][lake], q.chan_decay_clock.last);
     if (q.constituent_type[i] == CON_NUTRIENT)
         kin = take(q.lake_kvl_source[i][lake], q.chan_kinetics_clock.last);
-    const double ov = take(ch.lake_ov_inflow_mass[i][lake], q.ov_con_clock.last);
+    const double ov = take(q.lake_ov_inflow_mass[i][lake], q.ov_con_clock.last);
     double exch = take(ch.lake_chan_exchange_mass[i][lake], con_last);
     double sed = 0.0;
     if (q.lake_sed_contam_source != nullptr) {
@@ -245,7 +245,7 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
     }
     // What would take the lake below empty: first the decay is cut (and forgotten), then the
     // signed exchanges give back their rest to their pending masses.
-    double short_of = -(ch.lake_mass[i][lake] + rain - decay + ov + gw + exch + kin + sed);
+    double short_of = -(q.lake_mass[i][lake] + rain - decay + ov + gw + exch + kin + sed);
     if (short_of > 0.0) {
         const double cut = std::min(decay, short_of);
         decay -= cut;

@@ -433,8 +433,8 @@ void mainloop_chan_transport(main_var_struct* var) {
         }
         if (ch.lakes_present)
             for (int L = 1; L <= ch.num_lakes; ++L) {
-                q.conc_lake[L] = ch.lake_conc[i][L];
-                q.mass_lake[L] = ch.lake_mass[i][L];
+                q.conc_lake[L] = q.lake_conc[i][L];
+                q.mass_lake[L] = q.lake_mass[i][L];
                 q.source_lake[L] = dt > 0.0 ? lake_source_dmdt(var, i, L, dt) : 0.0;
             }
         if (!generic_chan_transporter(var, i, dt)) return;
@@ -452,8 +452,8 @@ void mainloop_chan_transport(main_var_struct* var) {
         }
         if (ch.lakes_present)
             for (int L = 1; L <= ch.num_lakes; ++L) {
-                ch.lake_conc[i][L] = q.conc_lake[L];
-                ch.lake_mass[i][L] = q.mass_lake[L];
+                q.lake_conc[i][L] = q.conc_lake[L];
+                q.lake_mass[i][L] = q.mass_lake[L];
                 if (q.lake_tot_mass != nullptr)
                     add_to_total(q.lake_tot_mass[i][L], q.mass_lake[L],
                                  quality_msg::kTotalLakeMassNan, i, L);

@@ -250,7 +250,7 @@ void mainloop_chan_sediment_contam(main_var_struct* var) {
         update_lake_sed_contam_conc(var, i);
         for (int L = 1; L <= ch.num_lakes; ++L) {
             take_dissolved_share(q.lake_tot_mass[i][L], q.lake_fraction_dissolved[i][L],
-                                 ch.lake_mass[i][L], q.lake_sed_contam_source[i][L]);
+                                 q.lake_mass[i][L], q.lake_sed_contam_source[i][L]);
             double& chan_in = q.chan_lake_sed_source[i][L];
             q.event_chan_lake_sed_contam_mass[i] += chan_in / 1000.0;
             q.CHAN_LAKE_SED_CONTAM_MASS[i] += chan_in / 1000.0;

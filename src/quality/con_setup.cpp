@@ -43,7 +43,7 @@ void announce(main_var_struct* var, const char* text) {
 std::vector<flex_array_2d<double>*> table_targets(main_var_struct* var) {
     quality_state& q = *var->quality;
     return {&q.ov_disp_coef_grid,   &q.ov_decay_coef_grid,   &q.ov_uptake_coef_grid,
-            &q.soil_column_mass,    &var->soil->gw_con_conc, &var->chan->ov_conc,
+            &q.soil_column_mass,    &var->soil->gw_con_conc, &var->quality->ov_conc,
             &q.cell_partition_coef, &q.soil_surface_conc};
 }
 
@@ -302,12 +302,13 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
                                          &var->soil->gw_con_conc, &q.cell_partition_coef})
             a->add_arrays(n, 0.0, cells);
         if (holder == nullptr)
-            for (flex_array_2d<double>* a : {&var->chan->ov_conc, &q.soil_surface_conc})
+            for (flex_array_2d<double>* a : {&var->quality->ov_conc, &q.soil_surface_conc})
                 a->add_arrays(n, 0.0, cells);
     }
     if (holder != nullptr) {
         bind_species_rows(q.ov_mass, holder, &KORVE_KVL_AQUATIC_SPECIES::mass, n, cells);
-        bind_species_rows(var->chan->ov_conc, holder, &KORVE_KVL_AQUATIC_SPECIES::conc, n, cells);
+        bind_species_rows(var->quality->ov_conc, holder, &KORVE_KVL_AQUATIC_SPECIES::conc, n,
+                          cells);
         bind_species_rows(q.soil_surface_conc, holder, &KORVE_KVL_AQUATIC_SPECIES::maxconc, n,
                           cells);
     }
@@ -481,7 +482,7 @@ void init_ov_constituent_mb(main_var_struct* var) {
     for (int i = 1; i <= q.num_constituents; ++i) {
         q.OV_MASS_INIT[i] = q.OV_LAND_MASS_INIT[i] = 0.0;
         const bool contaminant = q.constituent_type[i] == CON_CONTAMINANT;
-        double* conc = var->chan->ov_conc[i];
+        double* conc = var->quality->ov_conc[i];
         double* mass = q.ov_mass[i];
         double* load = q.soil_column_mass[i];
         for (int j = 1; j <= var->num_cells; ++j) {

@@ -17,3 +17,20 @@ void sed_cell_into_lake(main_var_struct* var, int c, int lake) {
         v[SED_STORE_SUSPENDED] = 0.0;
     }
 }
+
+void con_cell_into_lake(main_var_struct* var, int c, int lake) {
+    quality_state& q = *var->quality;
+    if (q.lake_ov_inflow_mass == nullptr) return;
+    for (int s = 1; s <= q.num_constituents; ++s) {
+        q.lake_ov_inflow_mass[s][lake] += q.ov_mass[s][c];
+        q.ov_mass[s][c] = 0.0;
+        q.ov_conc[s][c] = 0.0;
+    }
+}
+
+void con_lake_volume(main_var_struct* var, int lake, double vol, double tiny) {
+    quality_state& q = *var->quality;
+    if (q.lake_mass == nullptr || q.lake_conc == nullptr) return;
+    for (int c = 1; c <= q.num_constituents; ++c)
+        q.lake_conc[c][lake] = vol > tiny ? q.lake_mass[c][lake] / vol : 0.0;
+}

@@ -82,7 +82,7 @@ void precip_source(main_var_struct* var, int i, double dt) {
         var->options->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
     const double c = q.precip_conc[i];
     double* mass = q.ov_mass[i];
-    double* conc = var->chan->ov_conc[i];
+    double* conc = var->quality->ov_conc[i];
     const double* h_old = var->ov->h_old;
     double* total = var->options->sediment_contam && !attached_only(var)
                         ? q.sed_bound_suspended_mass[i]
@@ -109,7 +109,7 @@ void precip_source(main_var_struct* var, int i, double dt) {
 void inf_source(main_var_struct* var, int i) {
     quality_state& q = *var->quality;
     double* mass = q.ov_mass[i];
-    double* conc = var->chan->ov_conc[i];
+    double* conc = var->quality->ov_conc[i];
     double* src = q.ov_infil_src[i];
     double* soil_in = q.soil_infil_dmt[i];
     const double* h = var->ov->h;
@@ -155,7 +155,7 @@ void ov_first_order_uptake_source(main_var_struct* var, int i, double dt) {
     const double A = var->gridsize * var->gridsize;
     const double* h = var->ov->h;
     const double* k = q.ov_uptake_coef_grid[i];
-    const double* conc = var->chan->ov_conc[i];
+    const double* conc = var->quality->ov_conc[i];
     const double* Cs = q.soil_surface_conc[i];
     double* soil = q.soil_column_mass[i];
     double* src = q.ov_uptake_src[i];
@@ -195,7 +195,7 @@ void ov_first_order_decay_source(main_var_struct* var, int i, double dt) {
     const double* h = var->ov->h;
     const double* h_old = var->ov->h_old;
     const double* k = q.ov_decay_coef_grid[i];
-    const double* conc = var->chan->ov_conc[i];
+    const double* conc = var->quality->ov_conc[i];
     double* src = q.ov_decay_src[i];
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_in_lake(var, j) || h[j] < kTiny || conc[j] < kTiny) continue;
@@ -209,7 +209,7 @@ void ov_chan_lat_source(main_var_struct* var, int i) {
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
     if (!ch.gst_Vlat || !q.chan_qlat_mass || ch.chan_conc[i] == nullptr) return;
-    const double* conc = ch.ov_conc[i];
+    const double* conc = q.ov_conc[i];
     const double* node_conc = ch.chan_conc[i];
     double* src = q.ov_qlat_src[i];
     const bool sediment = q.constituent_type[i] == CON_SEDIMENT;
@@ -378,7 +378,7 @@ void mainloop_ov_source_term(main_var_struct* var) {
         if (q.ov_exit_clock.due(now, tol)) {
             const int out = var->outlet_cell;
             for (int i = 1; i <= n && out >= 1 && out <= var->num_cells; ++i)
-                q.ov_exit_mass[i] += var->chan->ov_conc[i][out] * var->ov->ov_exit_vol;
+                q.ov_exit_mass[i] += var->quality->ov_conc[i][out] * var->ov->ov_exit_vol;
             var->ov->ov_exit_vol = 0.0;
             q.ov_exit_dt = fire(q.ov_exit_clock, now, now + step);
         }

@@ -594,4 +594,12 @@ struct quality_state {
     int num_contaminants = 0;
     // 1 when the adjusted elevation map is written at the end (card ADJUST_ELEV)
     int adjust_elev = 0;
+
+    // ---- Overland and lake constituents the channel lakes exchange ----
+    // overland constituent concentration [constituent][cell] = mass / (depth x cell area); filled
+    // first from the contaminant table
+    flex_array_2d<double> ov_conc{0};
+    fixed_array_2d<double> lake_mass;           // [constituent][lake] matrix
+    fixed_array_2d<double> lake_conc;           // [constituent][lake] matrix
+    fixed_array_2d<double> lake_ov_inflow_mass; // [constituent][lake] matrix
 };

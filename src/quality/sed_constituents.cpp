@@ -43,7 +43,7 @@ template <typename F> void each_stream_node(const channel_state& ch, F f) {
 void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
-    if (q.SS_vol_lake == nullptr || ch.lake_conc == nullptr || ch.lake_mass == nullptr) return;
+    if (q.SS_vol_lake == nullptr || q.lake_conc == nullptr || q.lake_mass == nullptr) return;
     q.tot_lake_wash_in = q.event_lake_wash_in = 0.0;
     for (int L = 1; L <= ch.num_lakes; ++L)
         q.SS_vol_lake[L][0] = q.SS_conc_lake[L][0] = q.SS_conc_vol_lake[L][0] = 0.0;
@@ -54,9 +54,9 @@ void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
         q.tot_lake_wash_in += q.LAKE_OV_INFLOW_MASS[c] * 1000.0 / d;
         q.event_lake_wash_in += ch.event_lake_ov_inflow_mass[c] * 1000.0 / d;
         for (int L = 1; L <= ch.num_lakes; ++L) {
-            q.SS_vol_lake[L][0] += ch.lake_mass[c][L] / d;
-            q.SS_conc_lake[L][0] += ch.lake_conc[c][L];
-            q.SS_conc_vol_lake[L][0] += ch.lake_conc[c][L] / d;
+            q.SS_vol_lake[L][0] += q.lake_mass[c][L] / d;
+            q.SS_conc_lake[L][0] += q.lake_conc[c][L];
+            q.SS_conc_vol_lake[L][0] += q.lake_conc[c][L] / d;
         }
     }
 }
@@ -178,7 +178,8 @@ void sed_con_after_transport(main_var_struct* var, double dt) {
             if (sp->ov_qsconc != nullptr) sp->ov_qsconc[j][k] = v;
             if (sp->ov_qsmax != nullptr) {
                 // carried out of the cell by its outgoing water at the class's concentration
-                const double f = sp->Qc ? var->chan->ov_conc[c][j] * sp->Qc[j] / density[k] : 0.0;
+                const double f =
+                    sp->Qc ? var->quality->ov_conc[c][j] * sp->Qc[j] / density[k] : 0.0;
                 sp->ov_qsmax[j][k] = f;
                 flux += f;
             }

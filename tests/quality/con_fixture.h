@@ -48,7 +48,7 @@ inline void fill(main_var_struct& v, int i, double h, double c) {
     const double area = v.gridsize * v.gridsize;
     for (int j = 1; j <= v.num_cells; ++j) {
         v.ov->h[j] = v.ov->h_old[j] = h;
-        v.chan->ov_conc[i][j] = c;
+        v.quality->ov_conc[i][j] = c;
         v.quality->ov_mass[i][j] = c * h * area;
     }
 }
