@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
@@ -14,6 +13,7 @@
 #include "overland/overland_state.h"
 #include "quality/chan_sand.h"
 #include "quality/chan_wash.h"
+#include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "soil/layered.h"
@@ -92,7 +92,7 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
             var->quality->event_sed_to_chan[0] += vol;
         }
         if (std::isnan(var->quality->qlat_sed[j][l][cls])) {
-            raise_error(ERR_STOP, "%s", channel_msg::kQlatSedNaN);
+            raise_error(ERR_STOP, "%s", quality_msg::kQlatSedNaN);
             main_err(&errptr);
             return false;
         }
