@@ -13,6 +13,7 @@
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
+#include "soil/con_handover.h"
 #include "soil/layered.h"
 #include "soil/soil_event.h"
 #include "soil/soil_state.h"
@@ -353,9 +354,7 @@ void mainloop_ov_source_term(main_var_struct* var) {
         // Suspended sediment stays on the surface as the water soaks in: it settles there.
         for (int i = 1; i <= n; ++i)
             if (q.constituent_type[i] != CON_SEDIMENT) inf_source(var, i);
-        double* vol = var->soil->ov_infil_vol;
-        for (int j = 1; j <= var->num_cells; ++j)
-            vol[j] = 0.0;
+        soil_infil_vol_taken(var);
         q.inf_src_dt = fire(q.inf_src_clock, now, var->soil->inf_clock.next);
     }
     const double step = q.ov_con_clock.dt_days;

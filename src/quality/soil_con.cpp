@@ -10,6 +10,7 @@
 #include "overland/overland_state.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
+#include "soil/con_handover.h"
 #include "soil/layered.h"
 #include "soil/multi_layer.h"
 #include "soil/soil_state.h"
@@ -380,11 +381,7 @@ void mainloop_soil_contaminant(main_var_struct* var) {
         q.soil_out_dmt[i] = q.soil_in_dmt[i] = q.soil_decay_dmt[i] = 0.0;
     }
 
-    for (int j = 1; j <= n; ++j) {
-        if (soil.soil_exfil_vol) soil.soil_exfil_vol[j] = 0.0;
-        if (soil.L1L2_Flux) soil.L1L2_Flux[j] = 0.0;
-        if (soil.bottom_flux) soil.bottom_flux[j] = 0.0;
-    }
+    soil_column_fluxes_taken(var);
     q.soil_con_clock.last = var->now;
     q.soil_con_clock.next = in.sm_accounting ? soil.sm_clock.next : soil.inf_clock.next;
 }
