@@ -5,11 +5,13 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/con_handover.h"
 #include "overland/overland_state.h"
 #include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"
@@ -302,10 +304,7 @@ void mainloop_chan_source_term(main_var_struct* var) {
     if (var->input->ov_con_trans && q.chan_con_clock.due(now, tol)) {
         for (int i = 1; i <= nc; ++i)
             ov_chan_lat_source(var, i);
-        if (ch.gst_Vlat)
-            for (int s = 1; s <= ch.streamcells; ++s)
-                for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k)
-                    ch.gst_Vlat[s][k] = 0.0;
+        chan_lateral_volumes_taken(var);
         q.ov_chan_src_dt = (now - q.chan_con_clock.last) * kDaySeconds;
     }
     if (q.chan_outlet_clock.due(now, tol)) {
@@ -313,7 +312,7 @@ void mainloop_chan_source_term(main_var_struct* var) {
         // transport step, with the concentration the outlet node has while it leaves; taken
         // here at the node's last concentration, water leaving a node that was dry took no
         // mass.
-        var->ov->ov_exit_vol = 0.0;
+        ov_exit_vol_taken(var);
         q.chan_outlet_dt = fire(q.chan_outlet_clock, now, ch.clock.next);
     }
     const bool lake_gw = ch.lakes_present && ch.lake_gw_exchange;

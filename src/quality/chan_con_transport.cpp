@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "channel/channel_state.h"
+#include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -465,13 +466,5 @@ void mainloop_chan_transport(main_var_struct* var) {
     sed_con_channel_step(var);
     q.chan_con_clock.last = var->now;
     q.chan_con_clock.next = ch.clock.next;
-    ch.chan_out_vol = 0.0;
-    // (nodes a lake has taken keep no volume for the day it gives them back)
-    for (int l = 1; l <= ch.links; ++l)
-        for (int j = 1, last = std::max(ch.nx[l], ch.og_nx1[l]); j <= last; ++j)
-            ch.qp_vol[j][l] = 0.0;
-    if (var->input->stream_loss && ch.gst_qriv_vol != nullptr)
-        for (int s = 1; s <= ch.streamcells; ++s)
-            for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k)
-                ch.gst_qriv_vol[s][k] = 0.0;
+    chan_con_volumes_taken(var);
 }

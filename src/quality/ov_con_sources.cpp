@@ -9,6 +9,7 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/con_handover.h"
 #include "overland/overland_state.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
@@ -378,7 +379,7 @@ void mainloop_ov_source_term(main_var_struct* var) {
             const int out = var->outlet_cell;
             for (int i = 1; i <= n && out >= 1 && out <= var->num_cells; ++i)
                 q.ov_exit_mass[i] += var->quality->ov_conc[i][out] * var->ov->ov_exit_vol;
-            var->ov->ov_exit_vol = 0.0;
+            ov_exit_vol_taken(var);
             q.ov_exit_dt = fire(q.ov_exit_clock, now, now + step);
         }
     }
