@@ -87,11 +87,11 @@ void chan_event_start(main_var_struct* var, int reset) {
         var->chan->init_lake_vol = 0.0;
         for (int k = 1; k <= var->chan->num_lakes; ++k)
             var->chan->init_lake_vol += var->chan->lake_volume[k];
-        if (con && var->chan->lake_mass != nullptr && var->chan->event_lake_mass_init != nullptr)
+        if (con && var->quality->lake_mass != nullptr && var->chan->event_lake_mass_init != nullptr)
             for (int c = 1; c <= var->quality->num_constituents; ++c) {
                 var->chan->event_lake_mass_init[c] = 0.0;
                 for (int k = 1; k <= var->chan->num_lakes; ++k)
-                    var->chan->event_lake_mass_init[c] += var->chan->lake_mass[c][k] / 1000.0;
+                    var->chan->event_lake_mass_init[c] += var->quality->lake_mass[c][k] / 1000.0;
             }
     }
     var->balance->init_chan_vol = 0.0;

@@ -27,6 +27,7 @@
 #include "quality/chan_con_setup.h"
 #include "quality/chan_sed_setup.h"
 #include "quality/nutrient_startup.h"
+#include "quality/quality_state.h"
 #include "soil/soil_links.h"
 #include "subsurface/subsurface_state.h"
 
@@ -201,7 +202,7 @@ void Read_New_Streams(main_var_struct* var) {
     const int nd = var->chan->node_dim, ld = var->chan->link_dim;
     var->chan->yp_max_flood.alloc(nd, ld, "yp_max_flood");
     if (var->chan->chan_sed_routing_requested == 1) var->input->chan_sed_routing = 1;
-    if (var->input->chan_sed_routing == 1 && var->chan->sed_scheme == 2)
+    if (var->input->chan_sed_routing == 1 && var->quality->sed_scheme == 2)
         var->input->chan_con_trans = 1;
     Setup_Channel_Sediment(var);
     if (errptr.stop) return;

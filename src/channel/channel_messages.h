@@ -425,6 +425,5 @@ inline constexpr const char* kSubStepTooSmall =
     "Program stopped.\n";
 inline constexpr const char* kCourantNotPositive =
     "Error: MAX_COURANT_NUMBER must be greater than 0.\n";
-inline constexpr const char* kQlatSedNaN = "qlat_sed is not a number, exiting.\n";
 
 } // namespace channel_msg

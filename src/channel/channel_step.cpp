@@ -4,7 +4,7 @@
 
 #include "channel/chan_alloc.h"
 #include "channel/chan_clock.h"
-#include "channel/chan_sediment.h"
+#include "quality/chan_sediment.h"
 #include "channel/chan_setup.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
@@ -84,6 +84,19 @@ void book_aquifer(main_var_struct* var) {
             }
             var->chan->lake_source[i] = 0.0;
         }
+    }
+}
+
+// With sediment calibration the locations record the wash load the sediment exchange routed
+// (the largest rate of the step and its volume) instead of the water.
+void book_sediment_locations(main_var_struct* var, double step) {
+    for (int loc = 1; loc <= var->input->num_sed_locations; ++loc) {
+        const int i = var->input->slink[loc] * var->chan->node_dim + var->input->snode[loc];
+        double q = 0.0;
+        for (int w = 1; w <= var->quality->num_wash_classes; ++w)
+            q += var->quality->qsmax[i][w];
+        var->chan->vol_loc[loc] += q * step;
+        if (q > var->chan->qp_loc[loc]) var->chan->qp_loc[loc] = q;
     }
 }
 
@@ -226,8 +239,14 @@ void mainloop_channel_routing(main_var_struct* var) {
     var->balance->discharge_vol_sum += out;
     var->balance->tot_discharge_vol += out;
 
-    if (var->input->chan_sed_routing && var->chan->sed_scheme == 1) {
+    if (var->input->chan_sed_routing && var->quality->sed_scheme == 1) {
         if (!chan_sediment_exchange(var, step)) return;
+        // the exchange has used the routing's discharge volumes of the step
+        for (int l = 1; l <= var->chan->links; ++l)
+            for (int n = 1; n <= var->chan->nx[l]; ++n)
+                var->chan->qp_vol_sed[n][l] = 0.0;
+        if (var->optimize && var->options->optimize_sed && var->input->in_sed_loc)
+            book_sediment_locations(var, step);
     }
 
     for (int l = 1; l <= var->chan->links; ++l)

@@ -14,8 +14,8 @@
 #include "input/input_state.h"
 #include "overland/cell_water.h"
 #include "overland/overland_state.h"
+#include "quality/lake_cells.h"
 #include "quality/quality_state.h"
-#include "quality/sediment.h"
 #include "subsurface/lake_cells.h"
 #include "subsurface/subsurface_state.h"
 
@@ -60,11 +60,7 @@ class lake_stepper {
         var->chan->lake_area[lake_] = area_;
         var->chan->lake_elev[lake_] = elev_;
         var->chan->lake_cells[lake_] = n_;
-        if (var->input->con_trans && var->chan->lake_mass != nullptr &&
-            var->chan->lake_conc != nullptr)
-            for (int c = 1; c <= var->quality->num_constituents; ++c)
-                var->chan->lake_conc[c][lake_] =
-                    vol_ > kTinyVolume ? var->chan->lake_mass[c][lake_] / vol_ : 0.0;
+        if (var->input->con_trans) con_lake_volume(var, lake_, vol_, kTinyVolume);
         return !merged_;
     }
 
@@ -189,31 +185,12 @@ class lake_stepper {
             joined = var->gridsize * h * var->gridsize;
             vol_ += joined;
             var->chan->lake_in_dv[lake_] += joined;
-            if (var->input->con_trans && var->chan->lake_ov_inflow_mass != nullptr)
-                for (int s = 1; s <= var->quality->num_constituents; ++s) {
-                    var->chan->lake_ov_inflow_mass[s][lake_] += var->quality->ov_mass[s][c];
-                    var->quality->ov_mass[s][c] = 0.0;
-                    var->chan->ov_conc[s][c] = 0.0;
-                }
-            if (var->input->chan_sed_routing == 1) take_sediment(c);
+            if (var->input->con_trans) con_cell_into_lake(var, c, lake_);
+            if (var->input->chan_sed_routing == 1) sed_cell_into_lake(var, c, lake_);
         }
         std::printf(channel_msg::kLakeTaking, lake_, c, h);
         ov_empty_cell(*var->ov, c);
         return joined;
-    }
-
-    // The suspended sediment of a taken cell joins the lake; its sand also settles on the cell.
-    void take_sediment(int c) {
-        ov_sed_var_struct* sp = var->quality->ov_sed.get();
-        if (sp == nullptr || sp->vol_sed == nullptr ||
-            var->chan->sed_vol_overland_to_lake == nullptr)
-            return;
-        for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
-            double* v = sp->vol_sed[c][k];
-            var->chan->sed_vol_overland_to_lake[lake_][k] += v[SED_STORE_SUSPENDED];
-            if (var->chan->sand[k] == 1) v[SED_STORE_DEPOSITED] += v[SED_STORE_SUSPENDED];
-            v[SED_STORE_SUSPENDED] = 0.0;
-        }
     }
 
     void release(int c, const char* message) {

@@ -130,7 +130,7 @@ int release_node(main_var_struct* var, int link, int n, int L) {
     if (var->input->chan_con_trans && var->chan->chan_node_mass != nullptr) {
         const int i = n + link * var->chan->node_dim;
         for (int c = 1; c <= var->quality->num_constituents; ++c) {
-            const double conc = var->chan->lake_conc[c][L];
+            const double conc = var->quality->lake_conc[c][L];
             var->chan->chan_conc.rows[c][i] = conc;
             var->chan->chan_node_mass[c][i] = var->chan->area[n][link] * conc * dx;
             var->chan->lake_chan_exchange_mass[c][L] -= var->chan->chan_node_mass[c][i];

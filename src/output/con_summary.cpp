@@ -268,8 +268,8 @@ void event_lake(const con_view& v, int c, const char* title) {
     }
     v.out("\n");
     for (long l = 1; l <= ch.num_lakes; ++l) {
-        v.out("Final Mass in lake %ld =        %14.2lf \n", l, ch.lake_mass[c][l] / 1000.0);
-        v.out("Final Conc in lake (mg/L) %ld = %14.2lf \n \n", l, ch.lake_conc[c][l]);
+        v.out("Final Mass in lake %ld =        %14.2lf \n", l, q.lake_mass[c][l] / 1000.0);
+        v.out("Final Conc in lake (mg/L) %ld = %14.2lf \n \n", l, q.lake_conc[c][l]);
     }
 }
 
@@ -493,7 +493,7 @@ void run_overland(const con_view& v, int first) {
                 v.out("Attached exiting watershed    %14.2lf \n", q.OV_SED_OUT_MASS[c]);
             else
                 v.out("Attached entering streams     %14.2lf \n",
-                      lake_in_of(v.ch.CHAN_QLAT_SED_MASS, c));
+                      lake_in_of(v.q.CHAN_QLAT_SED_MASS, c));
         }
         v.out("\n");
         v.out("Contam mass balance error       %14.4lf percent \n", q.OV_MASS_ERROR[c]);
@@ -539,8 +539,8 @@ void run_lake(const con_view& v, int c) {
         v.out("Exchange with attached        %14.2lf \n \n", q.LAKE_SED_CONTAM_SOURCE_MASS[c]);
     v.out("Contam mass balance error       %14.4lf percent \n \n", q.LAKE_MASS_BALANCE[c]);
     for (long l = 1; l <= ch.num_lakes; ++l) {
-        v.out("Final Mass in lake %ld = %14.2lf \n", l, ch.lake_mass[c][l] / 1000.0);
-        v.out("Final Conc in lake %ld = %14.2lf \n \n", l, ch.lake_conc[c][l]);
+        v.out("Final Mass in lake %ld = %14.2lf \n", l, q.lake_mass[c][l] / 1000.0);
+        v.out("Final Conc in lake %ld = %14.2lf \n \n", l, q.lake_conc[c][l]);
     }
 }
 
@@ -596,7 +596,7 @@ void run_channel(const con_view& v, int first) {
         v.out("\n");
         v.out("Attached\n");
         if (v.sed) {
-            v.out("Lateral flow into channels    %14.2lf \n", v.ch.CHAN_QLAT_SED_MASS[c]);
+            v.out("Lateral flow into channels    %14.2lf \n", v.q.CHAN_QLAT_SED_MASS[c]);
             v.out("Final suspended               %14.2lf \n", q.CHAN_SED_TOT_MASS[c]);
             v.out("Exchange with dissolved       %14.2lf \n", -q.CHAN_SED_SOURCE_MASS[c]);
             v.out("Exiting outlet                %14.2lf \n", q.CHAN_OUTLET_SED_MASS[c]);

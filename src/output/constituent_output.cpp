@@ -162,7 +162,7 @@ void OpenOvContamOutput(main_var_struct* var) {
         const int objid = (c - 1) * q.num_constituents + 5000;
         const char* name = q.contamoutputfilenames[c];
         char label[16];
-        double* values[2] = {var->chan->ov_conc[c], q.ov_mass[c]};
+        double* values[2] = {var->quality->ov_conc[c], q.ov_mass[c]};
         const char* ending[2] = {".conc", ".mass"};
         const char* kind[2] = {"conc", "mass"};
         for (int k = 0; k < 2; ++k) {

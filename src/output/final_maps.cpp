@@ -20,6 +20,7 @@
 #include "output/output_state.h"
 #include "output/qrz_hydrograph.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "snow/snow_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -212,7 +213,7 @@ void lateral_sediment_table(main_var_struct* var) {
     if (!(var->input->sed_flags.soil_erosion && var->input->chan_sed_routing &&
           var->options->fyssi))
         return;
-    if (var->chan->qlat_tot_sed == nullptr) return;
+    if (var->quality->qlat_tot_sed == nullptr) return;
     gFILE file;
     if (!file.open(var->options->fyssi_file, "a")) {
         // The table is what the card asks of the run: a run that cannot write it has failed.
@@ -222,7 +223,7 @@ void lateral_sediment_table(main_var_struct* var) {
     for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
         for (int l = 1; l <= var->chan->link_dim; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n)
-                std::fprintf(file, "%6.2lf ", var->chan->qlat_tot_sed[n][l][k]);
+                std::fprintf(file, "%6.2lf ", var->quality->qlat_tot_sed[n][l][k]);
         std::fputc('\n', file);
     }
     std::fputs(kSedimentSeparator, file);
@@ -251,7 +252,8 @@ void main_final_maps(main_var_struct* var) {
         stop_for(output_msg::kGwHotstartFail, kGwHotstartName);
         return;
     }
-    if (var->ov->adjust_elev == 1 && !float_map(var, var->options->adjust_elev_file, var->elev)) {
+    if (var->quality->adjust_elev == 1 &&
+        !float_map(var, var->options->adjust_elev_file, var->elev)) {
         stop_for(output_msg::kAdjustElevFail, var->options->adjust_elev_file);
         return;
     }

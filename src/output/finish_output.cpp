@@ -137,7 +137,7 @@ void boundary_totals(main_var_struct* var) {
 void calibration_result(main_var_struct* var) {
     if (!var->optimize) return;
     double value =
-        var->options->optimize_sed ? var->chan->tot_wash_out : var->balance->tot_discharge_vol;
+        var->options->optimize_sed ? var->quality->tot_wash_out : var->balance->tot_discharge_vol;
     if (!var->options->optimize_sed && var->output->qout_cfs) value *= kCalibrationCfs;
     if (var->forcing->optimize_fp) {
         std::fprintf(var->forcing->optimize_fp, "%d %13lf\n", var->soil->event_num + 1, value);

@@ -66,7 +66,7 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
         const double volume = sp != nullptr ? sp->outlet_sed_vol : 0.0;
         double rate = var->ov->clock.dt > 0.0 ? volume / var->ov->clock.dt : 0.0;
         // carried as constituents, the classes leave on the constituent step's own clock
-        if (sp != nullptr && var->chan->sed_scheme == 2) rate = sp->outlet_sed_rate;
+        if (sp != nullptr && var->quality->sed_scheme == 2) rate = sp->outlet_sed_rate;
         std::fprintf(fp, "%16.8lf %16.10lf\n", time, rate * cfs);
         return;
     }
@@ -77,19 +77,21 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
         else if (var->long_term == 0 && var->options->strict_julian_date != 0)
             time_form = "%16.8lf ";
         std::fprintf(fp, time_form, time);
-        for (int k = 1; var->chan->qs_out_chan_wash != nullptr && k <= var->chan->num_wash_classes;
-             ++k)
-            std::fprintf(fp, " %16.10lf", var->chan->qs_out_chan_wash[k] * cfs);
         for (int k = 1;
-             var->chan->qs_out_chan_sand != nullptr && k <= var->chan->num_sand_classes + 1; ++k)
-            std::fprintf(fp, " %16.10lf", var->chan->qs_out_chan_sand[k] * cfs);
+             var->quality->qs_out_chan_wash != nullptr && k <= var->quality->num_wash_classes; ++k)
+            std::fprintf(fp, " %16.10lf", var->quality->qs_out_chan_wash[k] * cfs);
+        for (int k = 1;
+             var->quality->qs_out_chan_sand != nullptr && k <= var->quality->num_sand_classes + 1;
+             ++k)
+            std::fprintf(fp, " %16.10lf", var->quality->qs_out_chan_sand[k] * cfs);
         std::fputs("\n", fp);
     }
     FILE* tss = var->input->sed_flags.outlet_sed_tss_fp.get_fp();
     if (var->options->outlet_sed_tss != 0 && tss != nullptr && var->input->chan_explic != 0 &&
-        var->chan->chan_sed_conc != nullptr && var->chan->nx != nullptr && var->chan->links > 0) {
+        var->quality->chan_sed_conc != nullptr && var->chan->nx != nullptr &&
+        var->chan->links > 0) {
         const int outlet = var->chan->node_dim * var->chan->links + var->chan->nx[var->chan->links];
-        std::fprintf(tss, "%16.4lf %16.4lf \n", time, var->chan->chan_sed_conc[outlet][0]);
+        std::fprintf(tss, "%16.4lf %16.4lf \n", time, var->quality->chan_sed_conc[outlet][0]);
     }
 }
 
@@ -130,7 +132,7 @@ void write_channel_record(main_var_struct* var, gFILE& file, int& counter, doubl
 // has no counter of its own: it takes and advances the depth record's, so with both written
 // each file's records carry every second index.
 void write_sediment_flux_record(main_var_struct* var) {
-    if (var->chan->qsmax == nullptr || var->chan->nx == nullptr) return;
+    if (var->quality->qsmax == nullptr || var->chan->nx == nullptr) return;
     // The work sums live for the run from the first record on.
     var->output->qsmax_total.alloc_once(var->chan->node_dim, var->chan->link_dim, "qsmax_total");
     double** total = var->output->qsmax_total.get();
@@ -138,7 +140,7 @@ void write_sediment_flux_record(main_var_struct* var) {
     const int slots = var->input->sed_flags.num_sed_classes + 1;
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
-            const double* q = var->chan->qsmax[var->chan->node_dim * l + n];
+            const double* q = var->quality->qsmax[var->chan->node_dim * l + n];
             double sum = 0.0;
             for (int k = 1; k <= slots; ++k)
                 sum += kSedFluxScale * q[k];

@@ -284,14 +284,15 @@ void write_sediment_locations(main_var_struct* var, double cfs) {
     FILE* fp = var->input->out_sed_hyd_location_fp.get_fp();
     if (var->input->chan_sed_routing == 0 || var->input->in_sed_loc == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const int wash = var->chan->num_wash_classes;
-    for (int i = 1; var->input->gst_active != 0 && var->chan->qsmax != nullptr &&
+    const int wash = var->quality->num_wash_classes;
+    for (int i = 1; var->input->gst_active != 0 && var->quality->qsmax != nullptr &&
                     i <= var->input->num_sed_locations;
          ++i) {
-        const double* q = var->chan->qsmax[flat(var, var->input->slink[i], var->input->snode[i])];
+        const double* q =
+            var->quality->qsmax[flat(var, var->input->slink[i], var->input->snode[i])];
         for (int k = 1; k <= wash; ++k)
             std::fprintf(fp, "%16.10lf ", q[k] * cfs);
-        for (int k = 1; k <= var->chan->num_sand_classes + 1; ++k)
+        for (int k = 1; k <= var->quality->num_sand_classes + 1; ++k)
             std::fprintf(fp, "%16.10lf ", q[wash + k] * cfs);
     }
     end_line(fp);
@@ -302,10 +303,11 @@ void write_suspended_sediment_locations(main_var_struct* var) {
     if (var->input->chan_sed_routing == 0 || var->options->out_tss_loc == 0 || fp == nullptr)
         return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->chan->chan_sed_conc != nullptr && i <= var->input->num_sed_locations; ++i)
+    for (int i = 1; var->quality->chan_sed_conc != nullptr && i <= var->input->num_sed_locations;
+         ++i)
         std::fprintf(
             fp, "%16.4lf",
-            var->chan->chan_sed_conc[flat(var, var->input->slink[i], var->input->snode[i])][0]);
+            var->quality->chan_sed_conc[flat(var, var->input->slink[i], var->input->snode[i])][0]);
     end_line(fp);
 }
 

@@ -119,7 +119,7 @@ double* suspended_sediment_vector(main_var_struct* var) {
 // concentration map shows.
 double* first_constituent_conc(main_var_struct* var) {
     if (var->quality->num_constituents < 1) return nullptr;
-    return var->chan->ov_conc[1];
+    return var->quality->ov_conc[1];
 }
 
 bool erosion(const main_var_struct* var) {

@@ -20,6 +20,7 @@
 #include "overland/overland_state.h"
 #include "quality/chan_sed_event.h"
 #include "quality/con_masses.h"
+#include "quality/quality_state.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
 #include "soil/sacramento.h"
@@ -324,8 +325,8 @@ calib_event_figures calibration_event_figures(const main_var_struct* var) {
     const bool sediment = var->options->optimize_sed != 0;
     calib_event_figures e;
     e.factor = !sediment && var->output->qout_cfs ? kCalibrationCfs : 1.0;
-    e.peak = (sediment ? var->chan->event_max_wash_rate : var->balance->event_peak_q) * e.factor;
-    e.volume = (sediment ? var->chan->event_wash_out : var->balance->discharge_vol) * e.factor;
+    e.peak = (sediment ? var->quality->event_max_wash_rate : var->balance->event_peak_q) * e.factor;
+    e.volume = (sediment ? var->quality->event_wash_out : var->balance->discharge_vol) * e.factor;
     const bool locations =
         sediment ? var->input->in_sed_loc == 1 : var->options->in_hyd_location == 1;
     if (locations && var->chan->qp_loc != nullptr && var->chan->vol_loc != nullptr)

@@ -56,12 +56,12 @@ constexpr const char* kRunWash[] = {"Total wash-load to chan from overland:     
                                     "Final wash-load remaining in suspension:   %16.8lf m3\n"};
 
 bool channel_lakes(const main_var_struct* var) {
-    return var->chan->lakes_present != 0 && var->chan->SS_vol_lake_to_chan != nullptr;
+    return var->chan->lakes_present != 0 && var->quality->SS_vol_lake_to_chan != nullptr;
 }
 
 // Per-class overland budget; `event` picks the event report's superlink lines.
 void overland_budget(const main_var_struct* var, const report_out& out, bool event) {
-    const channel_state& ch = *var->chan;
+    const quality_state& q = *var->quality;
     const subsurface_state& sub = *var->subsurface;
     double** tot = var->quality->ov_sed->tot_sed;
     const bool routed = var->input->chan_sed_routing != 0;
@@ -81,17 +81,17 @@ void overland_budget(const main_var_struct* var, const report_out& out, bool eve
         out("Total sediment %ld deposited on surface:       %16.8lf m3\n", s, depo);
         out("Total sediment %ld remaining in suspension:    %16.8lf m3\n", s, susp);
         double sum = susp + depo;
-        const bool wash = ch.sand[s] == 0;
+        const bool wash = q.sand[s] == 0;
         if (!routed) {
             const double gone = tot != nullptr ? tot[s][SED_STORE_OUTLET] : 0.0;
             out("Total sediment %ld routed through outlet       %16.8lf m3\n", s, gone);
             sum += gone;
         } else {
             out("Total sediment %ld transported into channels:  %16.8lf m3\n", s,
-                ch.tot_sed_to_chan[s]);
-            sum += ch.tot_sed_to_chan[s];
+                q.tot_sed_to_chan[s]);
+            sum += q.tot_sed_to_chan[s];
             if (lakes) {
-                const double net = ch.sed_vol_overland_to_lake[0][s];
+                const double net = q.sed_vol_overland_to_lake[0][s];
                 out("Net sediment %ld from overland to lakes:       %16.8lf m3\n", s, net);
                 if (wash) sum += net;
             }
@@ -126,7 +126,7 @@ void overland_budget(const main_var_struct* var, const report_out& out, bool eve
 }
 
 void channel_budget(const main_var_struct* var, const report_out& out, const sed_budget& b) {
-    const channel_state& ch = *var->chan;
+    const quality_state& q = *var->quality;
     const bool lakes = channel_lakes(var);
     const double final_sand = var->balance->final_chan_sand_vol;
     const double final_wash = var->balance->final_chan_wash_vol;
@@ -135,10 +135,10 @@ void channel_budget(const main_var_struct* var, const report_out& out, const sed
     for (int s = 1; s <= var->input->sed_flags.num_sed_classes; ++s) {
         if (b.event)
             out("Total sediment %d transported into channels this event: %10.2lf m3\n", s,
-                ch.event_sed_to_chan[s]);
+                q.event_sed_to_chan[s]);
         else
             out("Total sediment %d transported into channels: %16.8lf m3\n", s,
-                ch.tot_sed_to_chan[s]);
+                q.tot_sed_to_chan[s]);
     }
     out("\n");
     out(b.sand_labels[0], b.init_sand);
@@ -157,7 +157,7 @@ void channel_budget(const main_var_struct* var, const report_out& out, const sed
     out(b.wash_labels[4], final_wash);
     if (b.event) {
         out("\n");
-        out("Maximum rate of wash-load discharge: %16.8lf cms\n", ch.event_max_wash_rate);
+        out("Maximum rate of wash-load discharge: %16.8lf cms\n", q.event_max_wash_rate);
     }
     const double to_lake = lakes ? b.chan_to_lake : 0.0;
     const double from_lake = lakes ? b.lake_to_chan : 0.0;
@@ -215,50 +215,49 @@ void lake_block(const main_var_struct* var, const report_out& out, const lake_su
 }
 
 void event_lakes(const main_var_struct* var, const report_out& out) {
-    const channel_state& ch = *var->chan;
+    const quality_state& q = *var->quality;
     const lake_summary s{
         "Quanties are for this event \n",
         {"Net wash-load into lakes from overland:                     %16.8lf m3\n",
          "Total wash-load settled in lakes:                           %16.8lf m3\n",
          "Total sand-load from upstream channel settled in lake bed:  %16.8lf m3\n",
          "Total overland sand-load settled in lake boundaries:        %16.8lf m3\n"},
-        {ch.event_lake_wash_in, ch.event_lake_wash_settled, ch.event_lake_sand_in[0],
-         ch.event_lake_depo_in[0]},
+        {q.event_lake_wash_in, q.event_lake_wash_settled, q.event_lake_sand_in[0],
+         q.event_lake_depo_in[0]},
         "Initial vol of SS in lake:                  %16.8lf m3 \n",
         var->quality->init_sed_vol_lake,
         {"Event vol of SS from lake to chan           %16.8lf m3 \n",
          "Event vol of SS from chan to lake           %16.8lf m3 \n",
          "Event net vol of SS from overland to lake   %16.8lf m3 \n",
          "Event vol of SS settled in lake             %16.8lf m3 \n"},
-        {ch.SS_vol_lake_to_chan, ch.SS_vol_chan_to_lake, ch.SS_vol_overland_to_lake,
-         ch.SS_vol_lake_settled},
+        {q.SS_vol_lake_to_chan, q.SS_vol_chan_to_lake, q.SS_vol_overland_to_lake,
+         q.SS_vol_lake_settled},
         {"Event sand settled into lake bottom:        %16.8lf m3 \n",
          "Event sand settled in lake boundary:        %16.8lf m3 \n"},
-        {ch.event_lake_sand_in, ch.event_lake_depo_in}};
+        {q.event_lake_sand_in, q.event_lake_depo_in}};
     lake_block(var, out, s);
 }
 
 void run_lakes(const main_var_struct* var, const report_out& out) {
-    const channel_state& ch = *var->chan;
+    const quality_state& q = *var->quality;
     const lake_summary s{
         nullptr,
         {"Net wash-load into lakes from overland:                     %10.1lf m3\n",
          "Total wash-load settled in lakes:                           %10.1lf m3\n",
          "Total sand-load from upstream channel settled in lake bed:  %10.1lf m3\n",
          "Total overland sand-load settled in lake boundaries:        %10.1lf m3\n"},
-        {ch.tot_lake_wash_in, ch.tot_lake_wash_settled, ch.tot_lake_sand_in[0],
-         ch.tot_lake_depo_in[0]},
+        {q.tot_lake_wash_in, q.tot_lake_wash_settled, q.tot_lake_sand_in[0], q.tot_lake_depo_in[0]},
         nullptr,
         nullptr,
         {"Total vol of SS from lake to chan           %16.8lf m3 \n",
          "Total vol of SS from chan to lake           %16.8lf m3 \n",
          "Total net vol of SS from overland to lake   %16.8lf m3 \n",
          "Total vol of SS settled in lake             %16.8lf m3 \n"},
-        {ch.GLOBAL_SS_vol_lake_to_chan, ch.GLOBAL_SS_vol_chan_to_lake,
-         ch.GLOBAL_SS_vol_overland_to_lake, ch.GLOBAL_SS_vol_lake_settled},
+        {q.GLOBAL_SS_vol_lake_to_chan, q.GLOBAL_SS_vol_chan_to_lake,
+         q.GLOBAL_SS_vol_overland_to_lake, q.GLOBAL_SS_vol_lake_settled},
         {"Total sand settled into lake bottom:        %16.8lf m3 \n",
          "Total sand settled in lake boundary:        %16.8lf m3 \n"},
-        {ch.tot_lake_sand_in, ch.tot_lake_depo_in}};
+        {q.tot_lake_sand_in, q.tot_lake_depo_in}};
     lake_block(var, out, s);
 }
 
@@ -298,23 +297,23 @@ bool write_bed_elevations(main_var_struct* var) {
 void report_sediment_summaries(main_var_struct* var) {
     if (var->input->sed_flags.soil_erosion == 0 || var->quality->ov_sed == nullptr) return;
     const report_out out{var->input->summary_fp.get_fp()};
-    if (var->chan->sed_scheme == 1) {
+    if (var->quality->sed_scheme == 1) {
         overland_budget(var, out, true);
         out("\n");
     }
-    if (var->input->chan_sed_routing == 0 || var->chan->ch_sand_vol == nullptr) return;
-    const channel_state& ch = *var->chan;
+    if (var->input->chan_sed_routing == 0 || var->quality->ch_sand_vol == nullptr) return;
+    const quality_state& q = *var->quality;
     const bool lakes = channel_lakes(var);
     const sed_budget b{true,
                        var->quality->event_init_chan_sand_vol,
-                       ch.event_sand_to_chan,
-                       lakes ? ch.event_lake_sand_in[0] : 0.0,
-                       ch.event_sand_out,
+                       q.event_sand_to_chan,
+                       lakes ? q.event_lake_sand_in[0] : 0.0,
+                       q.event_sand_out,
                        var->quality->event_init_wash_vol,
-                       ch.event_sed_to_chan[0],
-                       lakes ? ch.SS_vol_chan_to_lake[0][0] : 0.0,
-                       lakes ? ch.SS_vol_lake_to_chan[0][0] : 0.0,
-                       ch.event_wash_out,
+                       q.event_sed_to_chan[0],
+                       lakes ? q.SS_vol_chan_to_lake[0][0] : 0.0,
+                       lakes ? q.SS_vol_lake_to_chan[0][0] : 0.0,
+                       q.event_wash_out,
                        kEventSand,
                        kEventWash};
     channel_budget(var, out, b);
@@ -325,21 +324,21 @@ void report_sediment_summaries(main_var_struct* var) {
 bool finish_sediment_summary(main_var_struct* var) {
     const report_out out{var->input->summary_fp.get_fp()};
     if (var->input->sed_flags.soil_erosion == 0 || var->quality->ov_sed == nullptr) return true;
-    if (var->chan->sed_scheme == 1) overland_budget(var, out, false);
+    if (var->quality->sed_scheme == 1) overland_budget(var, out, false);
     out("\n");
-    if (var->input->chan_sed_routing != 0 && var->chan->ch_sand_vol != nullptr) {
-        const channel_state& ch = *var->chan;
+    if (var->input->chan_sed_routing != 0 && var->quality->ch_sand_vol != nullptr) {
+        const quality_state& q = *var->quality;
         const bool lakes = channel_lakes(var);
         const sed_budget b{false,
                            var->quality->run_init_chan_sand_vol,
-                           ch.tot_sand_to_chan,
-                           lakes ? ch.tot_lake_sand_in[0] : 0.0,
-                           ch.tot_sand_out,
+                           q.tot_sand_to_chan,
+                           lakes ? q.tot_lake_sand_in[0] : 0.0,
+                           q.tot_sand_out,
                            0.0,
-                           ch.tot_sed_to_chan[0],
-                           lakes ? ch.GLOBAL_SS_vol_chan_to_lake[0][0] : 0.0,
-                           lakes ? ch.GLOBAL_SS_vol_lake_to_chan[0][0] : 0.0,
-                           ch.tot_wash_out,
+                           q.tot_sed_to_chan[0],
+                           lakes ? q.GLOBAL_SS_vol_chan_to_lake[0][0] : 0.0,
+                           lakes ? q.GLOBAL_SS_vol_lake_to_chan[0][0] : 0.0,
+                           q.tot_wash_out,
                            kRunSand,
                            kRunWash};
         channel_budget(var, out, b);

@@ -18,6 +18,7 @@
 #include "overland/boundary.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -189,7 +190,7 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
 void Read_BMPs(main_var_struct* var) {
     if (!var->options->ov_bmp) return;
     const int n = var->num_cells;
-    const int ncon = var->ov->num_contaminants;
+    const int ncon = var->quality->num_contaminants;
     const bool sediment = var->input->sed_flags.soil_erosion != 0;
     var->ov->BMP.reset();
     var->ov->BMP = std::make_unique<BMP_struct>();
@@ -378,7 +379,7 @@ void bmp_clock_start(main_var_struct* var) {
 
 void bmp_event_start(main_var_struct* var) {
     if (!var->options->ov_bmp) return;
-    if (var->ov->BMP != nullptr) var->ov->BMP->clear_event_totals(var->ov->num_contaminants);
+    if (var->ov->BMP != nullptr) var->ov->BMP->clear_event_totals(var->quality->num_contaminants);
     bmp_clock_follow(var);
 }
 

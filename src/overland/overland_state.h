@@ -145,11 +145,4 @@ struct overland_state {
     int superlink_to_ov_flag = 0;
 
     fixed_array_1d<double> h_dep; // overland depth prepared for the map and screen outputs
-
-    // 1 when the adjusted elevation map is written at the end (card ADJUST_ELEV)
-    int adjust_elev = 0;
-
-    // number of contaminants found in the contaminant table of the mapping table ("%d contaminants
-    // found"); sizes the BMP constituent arrays
-    int num_contaminants = 0;
 };

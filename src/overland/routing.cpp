@@ -175,7 +175,7 @@ void erode(main_var_struct* var, double dt) {
         if (net)
             for (int k = 0; k <= classes; ++k)
                 net[i][k] += dep[i][k] - ero[i][k];
-        if (var->ov->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
+        if (var->quality->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
         // Only the sediment-bound constituent step consumes them; left in place otherwise they
         // would be booked again by every later step.
         if (var->options->sediment_contam == 0)
@@ -226,7 +226,7 @@ void mainloop_overland_routing(main_var_struct* var) {
         var->ov->ov_route_calls += 1;
     }
 
-    if (was_flowing && var->input->sed_flags.soil_erosion && var->chan->sed_scheme == 1)
+    if (was_flowing && var->input->sed_flags.soil_erosion && var->quality->sed_scheme == 1)
         erode(var, dt);
 
     if (var->options->overland_lake_map) var->ov->oland_lake_update = 1;

@@ -73,12 +73,12 @@ void make_lake_arrays(main_var_struct* var) {
     quality_state& q = *var->quality;
     const int nc = q.num_constituents, nl = ch.num_lakes;
     for (fixed_array_2d<double>* a :
-         {&ch.lake_conc, &ch.lake_mass, &q.lake_decay_coef, &q.lake_decay_mass, &q.lake_gw_mass,
+         {&q.lake_conc, &q.lake_mass, &q.lake_decay_coef, &q.lake_decay_mass, &q.lake_gw_mass,
           &ch.lake_chan_exchange_mass, &q.lake_kvl_source, &q.lake_point_mass,
           &q.lake_chan_inflow_mass, &q.lake_chan_outflow_mass, &q.lake_precip_mass})
         a->alloc(nc, nl, "lake constituent array");
     // The overland transport may have made the overland inflow store already.
-    ch.lake_ov_inflow_mass.alloc_once(nc, nl, "lake_ov_inflow_mass");
+    q.lake_ov_inflow_mass.alloc_once(nc, nl, "lake_ov_inflow_mass");
     var->forcing->lake_precip_vol.alloc(nl, "lake_precip_vol");
     ch.lake_gw_vol.alloc(var->num_cells, "lake_gw_vol");
     for (fixed_array_1d<double>* a : {&q.conc_lake, &q.mass_lake, &q.source_lake})
@@ -129,7 +129,7 @@ void make_sed_arrays(main_var_struct* var) {
     const int nc = q.num_constituents, nld = ch.node_link_dim;
     const int K = var->input->sed_flags.num_sed_classes;
     for (fixed_array_1d<double>* a :
-         {&q.event_chan_qlat_sed_mass, &ch.CHAN_QLAT_SED_MASS, &q.event_chan_outlet_sed_mass,
+         {&q.event_chan_qlat_sed_mass, &q.CHAN_QLAT_SED_MASS, &q.event_chan_outlet_sed_mass,
           &q.CHAN_OUTLET_SED_MASS, &q.event_chan_sed_source_mass, &q.CHAN_SED_SOURCE_MASS,
           &q.chan_sed_dmt, &q.CHAN_TOT_NODE_MASS, &q.CHAN_SED_TOT_MASS,
           &q.chan_soil_water_partition})
@@ -137,7 +137,7 @@ void make_sed_arrays(main_var_struct* var) {
     for (fixed_array_2d<double>* a : {&q.chan_tot_node_mass, &q.chan_node_fraction_dissolved,
                                       &q.chan_node_sed_source_mass, &q.attached_chan_flux})
         a->alloc(nc, nld, "channel attached node array");
-    ch.chan_qlat_sed_mass.alloc(nc, nld, K, "chan_qlat_sed_mass");
+    q.chan_qlat_sed_mass.alloc(nc, nld, K, "chan_qlat_sed_mass");
     q.chan_sed_contam_node_conc.alloc(nc, nld, K, "chan_sed_contam_node_conc");
     q.chan_sed_fract_attached.alloc(nc, nld, K, "chan_sed_fract_attached");
     for (int c = 1; c <= nc; ++c) {
@@ -174,16 +174,16 @@ void initial_values(main_var_struct* var) {
         if (is_structure(ch.ltype[l])) continue;
         if (is_lake(ch.ltype[l])) {
             const int L = ch.lake2link[l];
-            if (L < 1 || L > ch.num_lakes || ch.lake_conc == nullptr) continue;
+            if (L < 1 || L > ch.num_lakes || q.lake_conc == nullptr) continue;
             for (int c = 1; c <= q.num_constituents; ++c) {
-                ch.lake_conc[c][L] = in.init_chan_conc;
-                ch.lake_mass[c][L] = ch.lake_volume[L] * ch.lake_conc[c][L];
-                q.LAKE_MASS_INIT[c] += ch.lake_mass[c][L] / 1000.0;
-                q.GLOBAL_MASS_INIT[c] += ch.lake_mass[c][L] / 1000.0;
+                q.lake_conc[c][L] = in.init_chan_conc;
+                q.lake_mass[c][L] = ch.lake_volume[L] * q.lake_conc[c][L];
+                q.LAKE_MASS_INIT[c] += q.lake_mass[c][L] / 1000.0;
+                q.GLOBAL_MASS_INIT[c] += q.lake_mass[c][L] / 1000.0;
                 q.lake_decay_coef[c][L] = k;
                 // The total holds the dissolved mass too, so the first re-partitioning
                 // keeps the lake's initial mass.
-                if (q.lake_tot_mass != nullptr) q.lake_tot_mass[c][L] = ch.lake_mass[c][L];
+                if (q.lake_tot_mass != nullptr) q.lake_tot_mass[c][L] = q.lake_mass[c][L];
             }
             continue;
         }

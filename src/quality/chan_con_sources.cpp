@@ -5,11 +5,13 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/con_handover.h"
 #include "overland/overland_state.h"
 #include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"
@@ -87,7 +89,7 @@ void chan_first_order_decay_source(main_var_struct* var, int i, double dt) {
             const int L = ch.lake2link[l];
             if (L >= 1)
                 q.lake_decay_mass[i][L] +=
-                    ch.lake_volume[L] * ch.lake_conc[i][L] * q.lake_decay_coef[i][L] * dt;
+                    ch.lake_volume[L] * q.lake_conc[i][L] * q.lake_decay_coef[i][L] * dt;
         }
         if (!is_not_structure_lake_or_flooded(w)) continue;
         for (int n = ch.nx[l]; n >= 1; --n) {
@@ -140,7 +142,7 @@ void lake_gw_source(main_var_struct* var, int i) {
             if (!gw_cell_counts(var, c, kGwBoundLake)) continue;
             const double V = ch.lake_gw_vol[c];
             q.lake_gw_mass[i][L] +=
-                V * (V > 0.0 ? (gw != nullptr ? gw[c] : 0.0) : ch.lake_conc[i][L]);
+                V * (V > 0.0 ? (gw != nullptr ? gw[c] : 0.0) : q.lake_conc[i][L]);
             if (i == q.num_constituents) ch.lake_gw_vol[c] = 0.0;
         }
     }
@@ -236,7 +238,7 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
         decay = take(q.lake_decay_mass[i][lake], q.chan_decay_clock.last);
     if (q.constituent_type[i] == CON_NUTRIENT)
         kin = take(q.lake_kvl_source[i][lake], q.chan_kinetics_clock.last);
-    const double ov = take(ch.lake_ov_inflow_mass[i][lake], q.ov_con_clock.last);
+    const double ov = take(q.lake_ov_inflow_mass[i][lake], q.ov_con_clock.last);
     double exch = take(ch.lake_chan_exchange_mass[i][lake], con_last);
     double sed = 0.0;
     if (q.lake_sed_contam_source != nullptr) {
@@ -245,7 +247,7 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
     }
     // What would take the lake below empty: first the decay is cut (and forgotten), then the
     // signed exchanges give back their rest to their pending masses.
-    double short_of = -(ch.lake_mass[i][lake] + rain - decay + ov + gw + exch + kin + sed);
+    double short_of = -(q.lake_mass[i][lake] + rain - decay + ov + gw + exch + kin + sed);
     if (short_of > 0.0) {
         const double cut = std::min(decay, short_of);
         decay -= cut;
@@ -302,10 +304,7 @@ void mainloop_chan_source_term(main_var_struct* var) {
     if (var->input->ov_con_trans && q.chan_con_clock.due(now, tol)) {
         for (int i = 1; i <= nc; ++i)
             ov_chan_lat_source(var, i);
-        if (ch.gst_Vlat)
-            for (int s = 1; s <= ch.streamcells; ++s)
-                for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k)
-                    ch.gst_Vlat[s][k] = 0.0;
+        chan_lateral_volumes_taken(var);
         q.ov_chan_src_dt = (now - q.chan_con_clock.last) * kDaySeconds;
     }
     if (q.chan_outlet_clock.due(now, tol)) {
@@ -313,7 +312,7 @@ void mainloop_chan_source_term(main_var_struct* var) {
         // transport step, with the concentration the outlet node has while it leaves; taken
         // here at the node's last concentration, water leaving a node that was dry took no
         // mass.
-        var->ov->ov_exit_vol = 0.0;
+        ov_exit_vol_taken(var);
         q.chan_outlet_dt = fire(q.chan_outlet_clock, now, ch.clock.next);
     }
     const bool lake_gw = ch.lakes_present && ch.lake_gw_exchange;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "channel/channel_state.h"
+#include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -433,8 +434,8 @@ void mainloop_chan_transport(main_var_struct* var) {
         }
         if (ch.lakes_present)
             for (int L = 1; L <= ch.num_lakes; ++L) {
-                q.conc_lake[L] = ch.lake_conc[i][L];
-                q.mass_lake[L] = ch.lake_mass[i][L];
+                q.conc_lake[L] = q.lake_conc[i][L];
+                q.mass_lake[L] = q.lake_mass[i][L];
                 q.source_lake[L] = dt > 0.0 ? lake_source_dmdt(var, i, L, dt) : 0.0;
             }
         if (!generic_chan_transporter(var, i, dt)) return;
@@ -452,8 +453,8 @@ void mainloop_chan_transport(main_var_struct* var) {
         }
         if (ch.lakes_present)
             for (int L = 1; L <= ch.num_lakes; ++L) {
-                ch.lake_conc[i][L] = q.conc_lake[L];
-                ch.lake_mass[i][L] = q.mass_lake[L];
+                q.lake_conc[i][L] = q.conc_lake[L];
+                q.lake_mass[i][L] = q.mass_lake[L];
                 if (q.lake_tot_mass != nullptr)
                     add_to_total(q.lake_tot_mass[i][L], q.mass_lake[L],
                                  quality_msg::kTotalLakeMassNan, i, L);
@@ -465,13 +466,5 @@ void mainloop_chan_transport(main_var_struct* var) {
     sed_con_channel_step(var);
     q.chan_con_clock.last = var->now;
     q.chan_con_clock.next = ch.clock.next;
-    ch.chan_out_vol = 0.0;
-    // (nodes a lake has taken keep no volume for the day it gives them back)
-    for (int l = 1; l <= ch.links; ++l)
-        for (int j = 1, last = std::max(ch.nx[l], ch.og_nx1[l]); j <= last; ++j)
-            ch.qp_vol[j][l] = 0.0;
-    if (var->input->stream_loss && ch.gst_qriv_vol != nullptr)
-        for (int s = 1; s <= ch.streamcells; ++s)
-            for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k)
-                ch.gst_qriv_vol[s][k] = 0.0;
+    chan_con_volumes_taken(var);
 }

@@ -97,6 +97,7 @@ namespace {
 // The network as the sand step reads it.
 struct sand_net {
     channel_state& ch;
+    quality_state& qs; // the sediment arrays
     const int links, nd, ns;
     double dt;
     int nx(int l) const {
@@ -107,7 +108,7 @@ struct sand_net {
     bool wet(int j, int l) const { return ch.chan_depth[j][l] >= kTiny; }
     double surface(int j, int l) const { return ch.chan_depth[j][l] + ch.bel[j][l]; }
     bool outlet(int j, int l) const { return l == links && j == nx(l); }
-    double* qsmax(int j, int l) const { return ch.qsmax[j + nd * l]; }
+    double* qsmax(int j, int l) const { return qs.qsmax[j + nd * l]; }
 };
 
 // Section and slope of node j of stream link l; false when the node has no water.
@@ -148,7 +149,7 @@ double node_capacity(const main_var_struct* var, const sand_net& n, const sand_g
 // delivered sand to the bed material; records the rates in `rate`. Returns what moved.
 void move_sand(const sand_net& n, double* src, double* dst, double v, double sign, double* rate,
                double* out_rate) {
-    const int wash = n.ch.num_wash_classes;
+    const int wash = n.qs.num_wash_classes;
     for (int k = 1; k <= n.ns + 1; ++k) {
         const double m = std::max(0.0, std::min(v, src[k]));
         src[k] -= m;
@@ -161,19 +162,20 @@ void move_sand(const sand_net& n, double* src, double* dst, double v, double sig
 
 void zero_rates(const sand_net& n, double* rate) {
     for (int k = 1; k <= n.ns + 1; ++k)
-        rate[n.ch.num_wash_classes + k] = 0.0;
+        rate[n.qs.num_wash_classes + k] = 0.0;
 }
 
 // Receiver of sand passed downstream from the last node of link l (not the outlet): a lake's
 // deposit, or the first node of the downstream link (through a structure to the link below).
 void pass_downstream(const sand_net& n, int l, double* src, double v, double* rate) {
     channel_state& ch = n.ch;
+    quality_state& qs = n.qs;
     const int d = ch.dslink[l];
     if (is_lake_or_flooded(ch.ltype[d])) {
-        move_sand(n, src, ch.lake_depo_vol[ch.lake2link[d]], v, 1.0, rate, nullptr);
+        move_sand(n, src, qs.lake_depo_vol[ch.lake2link[d]], v, 1.0, rate, nullptr);
         return;
     }
-    double* first = ch.ch_sand_vol[1][d];
+    double* first = qs.ch_sand_vol[1][d];
     move_sand(n, src, first, v, 1.0, rate, nullptr);
     if (!is_structure(ch.ltype[d])) return;
     // A structure holds no bed: what reaches it goes on to the link below, a lake's deposit,
@@ -181,13 +183,13 @@ void pass_downstream(const sand_net& n, int l, double* src, double v, double* ra
     const int below = ch.dslink[d];
     double* to = nullptr;
     if (below > 0)
-        to = is_lake_or_flooded(ch.ltype[below]) ? ch.lake_depo_vol[ch.lake2link[below]]
-                                                 : ch.ch_sand_vol[1][below];
+        to = is_lake_or_flooded(ch.ltype[below]) ? qs.lake_depo_vol[ch.lake2link[below]]
+                                                 : qs.ch_sand_vol[1][below];
     for (int k = 1; k <= n.ns + 1; ++k) {
         if (to != nullptr)
             to[k] += first[k];
         else
-            ch.qs_out_chan_sand[k] += first[k] / n.dt;
+            qs.qs_out_chan_sand[k] += first[k] / n.dt;
         first[k] = 0.0;
     }
     first[0] = 0.0;
@@ -196,17 +198,18 @@ void pass_downstream(const sand_net& n, int l, double* src, double v, double* ra
 // Source of sand drawn upstream into the last node of link l; null when none can give.
 double* upstream_source(const sand_net& n, int l) {
     channel_state& ch = n.ch;
+    quality_state& qs = n.qs;
     const int d = ch.dslink[l];
     if (d <= 0 || is_lake_or_flooded(ch.ltype[d]) || !n.wet(1, d)) return nullptr;
-    if (!is_structure(ch.ltype[d])) return ch.ch_sand_vol[1][d];
+    if (!is_structure(ch.ltype[d])) return qs.ch_sand_vol[1][d];
     const int below = ch.dslink[d];
     if (below <= 0 || is_lake_or_flooded(ch.ltype[below]) || n.outlet(1, below) || !n.wet(1, below))
         return nullptr;
-    return ch.ch_sand_vol[1][below];
+    return qs.ch_sand_vol[1][below];
 }
 
 void route_node(const sand_net& n, int j, int l, double c) {
-    channel_state& ch = n.ch;
+    quality_state& qs = n.qs;
     double* rate = n.qsmax(j, l);
     const double v = std::fabs(c) * n.dt;
     const int N = n.nx(l);
@@ -216,21 +219,21 @@ void route_node(const sand_net& n, int j, int l, double c) {
         if (!n.wet(j, l)) {
             zero_rates(n, rate);
         } else if (j < N) {
-            move_sand(n, ch.ch_sand_vol[j][l], ch.ch_sand_vol[j + 1][l], v, 1.0, rate, nullptr);
+            move_sand(n, qs.ch_sand_vol[j][l], qs.ch_sand_vol[j + 1][l], v, 1.0, rate, nullptr);
         } else if (n.outlet(j, l)) {
-            move_sand(n, ch.ch_sand_vol[j][l], nullptr, v, 1.0, rate, ch.qs_out_chan_sand);
+            move_sand(n, qs.ch_sand_vol[j][l], nullptr, v, 1.0, rate, qs.qs_out_chan_sand);
         } else {
-            pass_downstream(n, l, ch.ch_sand_vol[j][l], v, rate);
+            pass_downstream(n, l, qs.ch_sand_vol[j][l], v, rate);
         }
     } else if (j < N) {
         if (n.wet(j + 1, l))
-            move_sand(n, ch.ch_sand_vol[j + 1][l], ch.ch_sand_vol[j][l], v, -1.0, rate, nullptr);
+            move_sand(n, qs.ch_sand_vol[j + 1][l], qs.ch_sand_vol[j][l], v, -1.0, rate, nullptr);
         else
             zero_rates(n, rate);
     } else {
         double* src = n.outlet(j, l) ? nullptr : upstream_source(n, l);
         if (src != nullptr)
-            move_sand(n, src, ch.ch_sand_vol[j][l], v, -1.0, rate, nullptr);
+            move_sand(n, src, qs.ch_sand_vol[j][l], v, -1.0, rate, nullptr);
         else
             zero_rates(n, rate);
     }
@@ -240,13 +243,14 @@ void route_node(const sand_net& n, int j, int l, double c) {
 
 void chan_sedxport(main_var_struct* var, double step) {
     channel_state& ch = *var->chan;
-    sand_net n{ch, ch.links, ch.node_dim, ch.num_sand_classes, step};
-    const int wash = ch.num_wash_classes, ns = ch.num_sand_classes;
+    quality_state& qs = *var->quality;
+    sand_net n{ch, qs, ch.links, ch.node_dim, qs.num_sand_classes, step};
+    const int wash = qs.num_wash_classes, ns = qs.num_sand_classes;
     const int* order = var->quality->ov_sed->sed_class;
     const sand_grain g =
         sand_grain_of(var->quality->sand_size, var->input->sed_flags.kin_viscosity);
     for (int k = 0; k <= ns + 1; ++k)
-        ch.qs_out_chan_sand[k] = 0.0;
+        qs.qs_out_chan_sand[k] = 0.0;
 
     // Capacities first, from the flow as routing left it; the moves below then change beds only.
     double slope = 0.0;
@@ -255,11 +259,11 @@ void chan_sedxport(main_var_struct* var, double step) {
         for (int j = 1; j <= n.nx(l); ++j) {
             // Sand the cell gave up joins the bed even where the node is dry.
             for (int k = 1; k <= ns; ++k) {
-                const double add = ch.qlat_sed[j][l][order[wash + k]];
-                ch.ch_sand_vol[j][l][k] += add;
-                ch.totalsand[k] += add;
+                const double add = qs.qlat_sed[j][l][order[wash + k]];
+                qs.ch_sand_vol[j][l][k] += add;
+                qs.totalsand[k] += add;
             }
-            double& cap = ch.qspot[j + n.nd * l];
+            double& cap = qs.qspot[j + n.nd * l];
             cap = n.wet(j, l) ? node_capacity(var, n, g, j, l, slope) : 0.0;
         }
     }
@@ -267,21 +271,21 @@ void chan_sedxport(main_var_struct* var, double step) {
     for (int l = 1; l <= n.links; ++l) {
         if (!n.stream(l) || !is_erodible(ch.ltype[l])) continue;
         for (int j = 1; j <= n.nx(l); ++j)
-            route_node(n, j, l, ch.qspot[j + n.nd * l]);
+            route_node(n, j, l, qs.qspot[j + n.nd * l]);
     }
 
     for (int l = 1; l <= n.links; ++l) {
         if (!n.stream(l) || !is_erodible(ch.ltype[l])) continue;
         const bool trap = is_erodible_trapezoid(ch.ltype[l]);
         for (int j = 1; j <= n.nx(l); ++j) {
-            double* s = ch.ch_sand_vol[j][l];
+            double* s = qs.ch_sand_vol[j][l];
             s[0] = 0.0;
             for (int k = 1; k <= ns + 1; ++k)
                 s[0] += s[k];
             if (!trap) continue;
             const int c = ch.ldex[l];
             ch.new_bel[j][l] =
-                sand_bed_elevation(var->quality->org_bel[j][l], s[0], ch.sed_porosity,
+                sand_bed_elevation(var->quality->org_bel[j][l], s[0], qs.sed_porosity,
                                    ch.max_eros != nullptr ? ch.max_eros[j][l] : 0.0,
                                    ch.bottom[j][c], ch.sslope[j][c], ch.chan_dx[l]);
         }

@@ -77,14 +77,15 @@ attached_net net_of(main_var_struct* var, int i) {
                         *var->quality,
                         i,
                         var->chan->node_dim,
-                        var->chan->num_wash_classes,
+                        var->quality->num_wash_classes,
                         var->quality->ov_sed->sed_class};
 }
 
 // Pass 1: the attached mass through every face in the step and the lateral inputs taken.
 void face_masses(const attached_net& n, double* F, double* H, double dt) {
     channel_state& ch = n.ch;
-    double*** lat = ch.chan_qlat_sed_mass;
+    quality_state& q = n.q;
+    double*** lat = q.chan_qlat_sed_mass;
     for (int l = ch.links; l >= 1; --l) {
         const bool skip = n.lake(l) && n.lake(ch.dslink[l]);
         const bool stream = n.stream(l);
@@ -94,7 +95,7 @@ void face_masses(const attached_net& n, double* F, double* H, double dt) {
             if (skip) continue;
             for (int p = 1; p <= n.nw; ++p) {
                 const int c = n.order[p];
-                const double flow = ch.qsmax[k][p];
+                const double flow = q.qsmax[k][p];
                 F[k] += flow * dt * n.upwind(j, l, c, flow);
                 if (stream) H[k] += lat[n.i][k][c];
                 lat[n.i][k][c] = 0.0;
@@ -168,7 +169,7 @@ void update_chan_sed_contam_conc(main_var_struct* var, int i) {
             if (V <= kTiny) continue;
             const int k = n.x(j, l);
             const double* wash = q.ch_wash_vol[j][l];
-            double* S = ch.chan_sed_conc != nullptr ? ch.chan_sed_conc[k] : nullptr;
+            double* S = q.chan_sed_conc != nullptr ? q.chan_sed_conc[k] : nullptr;
             double P = 0.0;
             if (S != nullptr) S[0] = 0.0;
             for (int p = 1; p <= n.nw; ++p) {
@@ -249,7 +250,7 @@ void mainloop_chan_sediment_contam(main_var_struct* var) {
         update_lake_sed_contam_conc(var, i);
         for (int L = 1; L <= ch.num_lakes; ++L) {
             take_dissolved_share(q.lake_tot_mass[i][L], q.lake_fraction_dissolved[i][L],
-                                 ch.lake_mass[i][L], q.lake_sed_contam_source[i][L]);
+                                 q.lake_mass[i][L], q.lake_sed_contam_source[i][L]);
             double& chan_in = q.chan_lake_sed_source[i][L];
             q.event_chan_lake_sed_contam_mass[i] += chan_in / 1000.0;
             q.CHAN_LAKE_SED_CONTAM_MASS[i] += chan_in / 1000.0;

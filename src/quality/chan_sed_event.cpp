@@ -11,17 +11,18 @@
 
 void chan_sed_contents(const main_var_struct* var, double* sand, double* wash) {
     // Carried as constituents, the classes are in the nodes' water; the beds stay as they are.
-    if (var->chan->sed_scheme == 2) {
+    if (var->quality->sed_scheme == 2) {
         sed_con_channel_contents(var, sand, wash);
         return;
     }
     const channel_state& ch = *var->chan;
+    const quality_state& q = *var->quality;
     *sand = *wash = 0.0;
     for (int l = 1; l <= ch.links; ++l) {
         if (is_structure_lake_or_flooded(ch.ltype[l])) continue;
         for (int j = 1; j <= ch.og_nx1[l]; ++j) {
-            for (int k = 1; k <= ch.num_sand_classes + 1; ++k)
-                *sand += ch.ch_sand_vol[j][l][k];
+            for (int k = 1; k <= q.num_sand_classes + 1; ++k)
+                *sand += q.ch_sand_vol[j][l][k];
             *wash += var->quality->ch_wash_vol[j][l][0];
         }
     }
@@ -30,23 +31,24 @@ void chan_sed_contents(const main_var_struct* var, double* sand, double* wash) {
 void chan_sed_event_start(main_var_struct* var) {
     if (var->input->sed_flags.soil_erosion == 0 || var->input->chan_sed_routing != 1) return;
     channel_state& ch = *var->chan;
-    if (ch.ch_sand_vol == nullptr) return;
+    quality_state& q = *var->quality;
+    if (q.ch_sand_vol == nullptr) return;
     for (int k = 0; k <= var->input->sed_flags.num_sed_classes; ++k)
-        ch.event_sed_to_chan[k] = 0.0;
-    ch.event_sand_to_chan = ch.event_sand_out = ch.event_wash_out = 0.0;
-    ch.event_max_wash_rate = 0.0;
+        q.event_sed_to_chan[k] = 0.0;
+    q.event_sand_to_chan = q.event_sand_out = q.event_wash_out = 0.0;
+    q.event_max_wash_rate = 0.0;
     chan_sed_contents(var, &var->quality->event_init_chan_sand_vol,
                       &var->quality->event_init_wash_vol);
     if (!ch.lakes_present) return;
-    ch.event_lake_wash_in = ch.event_lake_wash_settled = 0.0;
+    q.event_lake_wash_in = q.event_lake_wash_settled = 0.0;
     for (int L = 0; L <= ch.num_lakes; ++L) {
-        ch.event_lake_sand_in[L] = ch.event_lake_depo_in[L] = 0.0;
+        q.event_lake_sand_in[L] = q.event_lake_depo_in[L] = 0.0;
         // Entry 0 of the step tables holds the event's sums.
-        for (double** t : {static_cast<double**>(ch.SS_vol_lake_to_chan),
-                           static_cast<double**>(ch.SS_vol_chan_to_lake),
-                           static_cast<double**>(ch.SS_vol_overland_to_lake),
-                           static_cast<double**>(ch.SS_vol_lake_settled),
-                           static_cast<double**>(ch.SS_vol_lake_to_overland)})
+        for (double** t : {static_cast<double**>(q.SS_vol_lake_to_chan),
+                           static_cast<double**>(q.SS_vol_chan_to_lake),
+                           static_cast<double**>(q.SS_vol_overland_to_lake),
+                           static_cast<double**>(q.SS_vol_lake_settled),
+                           static_cast<double**>(q.SS_vol_lake_to_overland)})
             t[L][0] = 0.0;
         if (L > 0) var->quality->init_sed_vol_lake[L] = var->quality->SS_vol_lake[L][0];
     }
@@ -62,18 +64,19 @@ void event_sediment_sums(main_var_struct* var) {
             for (int k = 0; k <= SED_STORE_OUTLET; ++k)
                 tot[s][k] = 0.0;
         const channel_state& ch = *var->chan;
+        const quality_state& q = *var->quality;
         const bool lakes = ch.lakes_present && ch.lake_mask != nullptr;
         for (int i = 1; i <= var->num_cells; ++i) {
             // Fines in a lake cell belong to the lake's own balance.
             const bool in_lake = lakes && ch.lake_mask[i] >= 1;
             for (int s = 1; s <= classes; ++s) {
-                if (in_lake && ch.sand[s] == 0) continue;
+                if (in_lake && q.sand[s] == 0) continue;
                 for (int k = 1; k <= SED_STORE_OUTLET; ++k)
                     tot[s][k] += sp->vol_sed[i][s][k];
             }
         }
     }
-    if (var->input->chan_sed_routing == 1 && var->chan->ch_sand_vol != nullptr)
+    if (var->input->chan_sed_routing == 1 && var->quality->ch_sand_vol != nullptr)
         chan_sed_contents(var, &var->balance->final_chan_sand_vol,
                           &var->balance->final_chan_wash_vol);
 }

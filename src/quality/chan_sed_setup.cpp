@@ -26,49 +26,50 @@ void alloc_lake_arrays(main_var_struct* var) {
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
     const int lakes = ch.num_lakes, n = var->input->sed_flags.num_sed_classes;
-    ch.tot_lake_depo_in.alloc(lakes, "tot_lake_depo_in");
-    ch.tot_lake_sand_in.alloc(lakes, "tot_lake_sand_in");
-    ch.event_lake_sand_in.alloc(lakes, "event_lake_sand_in");
-    ch.event_lake_depo_in.alloc(lakes, "event_lake_depo_in");
+    q.tot_lake_depo_in.alloc(lakes, "tot_lake_depo_in");
+    q.tot_lake_sand_in.alloc(lakes, "tot_lake_sand_in");
+    q.event_lake_sand_in.alloc(lakes, "event_lake_sand_in");
+    q.event_lake_depo_in.alloc(lakes, "event_lake_depo_in");
     q.init_sed_vol_lake.alloc(lakes, "init_sed_vol_lake");
-    ch.lake_depo_vol.alloc(lakes, n + 1, "lake_depo_vol");
+    q.lake_depo_vol.alloc(lakes, n + 1, "lake_depo_vol");
     for (fixed_array_2d<double>* a :
-         {&ch.sed_vol_overland_to_lake, &q.SS_conc_lake, &q.SS_conc_vol_lake, &q.SS_vol_lake,
-          &ch.SS_vol_lake_to_overland, &ch.SS_vol_overland_to_lake, &ch.SS_vol_lake_settled,
-          &ch.SS_vol_chan_to_lake, &ch.SS_vol_lake_to_chan, &ch.GLOBAL_SS_vol_lake_to_chan,
-          &ch.GLOBAL_SS_vol_chan_to_lake, &ch.GLOBAL_sed_vol_overland_to_lake,
-          &ch.GLOBAL_SS_vol_lake_to_overland, &ch.GLOBAL_SS_vol_lake_settled,
-          &ch.GLOBAL_SS_vol_overland_to_lake})
+         {&q.sed_vol_overland_to_lake, &q.SS_conc_lake, &q.SS_conc_vol_lake, &q.SS_vol_lake,
+          &q.SS_vol_lake_to_overland, &q.SS_vol_overland_to_lake, &q.SS_vol_lake_settled,
+          &q.SS_vol_chan_to_lake, &q.SS_vol_lake_to_chan, &q.GLOBAL_SS_vol_lake_to_chan,
+          &q.GLOBAL_SS_vol_chan_to_lake, &q.GLOBAL_sed_vol_overland_to_lake,
+          &q.GLOBAL_SS_vol_lake_to_overland, &q.GLOBAL_SS_vol_lake_settled,
+          &q.GLOBAL_SS_vol_overland_to_lake})
         a->alloc(lakes, n, "lake sediment");
 }
 
 void alloc_node_arrays(main_var_struct* var) {
     channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
     const int nd = ch.node_dim, ld = ch.link_dim, n = var->input->sed_flags.num_sed_classes;
     // Flattened node/link rows run to node + node_dim x link for links 1..link_dim.
     const int flat = nd * (ld + 1);
     ch.new_bel.alloc(nd, ld, "new_bel");
     var->quality->org_bel.alloc(nd, ld, "org_bel");
-    ch.ch_sand_vol.alloc(nd, ld, n + 1, "ch_sand_vol");
+    q.ch_sand_vol.alloc(nd, ld, n + 1, "ch_sand_vol");
     var->quality->ch_wash_vol.alloc(nd, ld, n, "ch_wash_vol");
-    ch.qlat_sed.alloc(nd, ld, n, "qlat_sed");
-    ch.qlat_tot_sed.alloc(nd, ld, n, "qlat_tot_sed");
-    ch.qs_out_chan_sand.alloc(n + 1, "qs_out_chan_sand");
-    ch.qs_out_chan_wash.alloc(n, "qs_out_chan_wash");
-    ch.tot_sed_to_chan.alloc(n, "tot_sed_to_chan");
-    ch.event_sed_to_chan.alloc(n, "event_sed_to_chan");
-    ch.totalsand.alloc(n + 1, "totalsand");
-    ch.SS_node_conc_vol.alloc(flat, n, "SS_node_conc_vol");
-    ch.chan_sed_conc.alloc(flat, n, "chan_sed_conc");
-    ch.qsmax.alloc(flat, n + 1, "qsmax");
+    q.qlat_sed.alloc(nd, ld, n, "qlat_sed");
+    q.qlat_tot_sed.alloc(nd, ld, n, "qlat_tot_sed");
+    q.qs_out_chan_sand.alloc(n + 1, "qs_out_chan_sand");
+    q.qs_out_chan_wash.alloc(n, "qs_out_chan_wash");
+    q.tot_sed_to_chan.alloc(n, "tot_sed_to_chan");
+    q.event_sed_to_chan.alloc(n, "event_sed_to_chan");
+    q.totalsand.alloc(n + 1, "totalsand");
+    q.SS_node_conc_vol.alloc(flat, n, "SS_node_conc_vol");
+    q.chan_sed_conc.alloc(flat, n, "chan_sed_conc");
+    q.qsmax.alloc(flat, n + 1, "qsmax");
     // The wash-load step's work arrays live for the run.
-    ch.wash_flux_pred.alloc(flat, n, "wash_flux_pred");
-    ch.wash_flux_corr.alloc(flat, n, "wash_flux_corr");
-    ch.wash_flux.alloc(flat, n, "wash_flux");
-    ch.wash_conc_pred.alloc(flat, n, "wash_conc_pred");
-    ch.wash_vol_pred.alloc(nd, ld, n, "wash_vol_pred");
-    ch.wash_budget.alloc(n, "wash_budget");
-    ch.qspot.alloc(flat, "qspot");
+    q.wash_flux_pred.alloc(flat, n, "wash_flux_pred");
+    q.wash_flux_corr.alloc(flat, n, "wash_flux_corr");
+    q.wash_flux.alloc(flat, n, "wash_flux");
+    q.wash_conc_pred.alloc(flat, n, "wash_conc_pred");
+    q.wash_vol_pred.alloc(nd, ld, n, "wash_vol_pred");
+    q.wash_budget.alloc(n, "wash_budget");
+    q.qspot.alloc(flat, "qspot");
     if (ch.qp_vol_sed == nullptr) ch.qp_vol_sed.alloc(nd, ld, "qp_vol_sed");
 }
 
@@ -77,6 +78,7 @@ void alloc_node_arrays(main_var_struct* var) {
 void Setup_Channel_Sediment(main_var_struct* var) {
     if (var->input->chan_sed_routing != 1) return;
     channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
     // The sand capacity needs a grain: without one every node's capacity is not a number.
     if (!(var->quality->sand_size > 0.0)) {
         raise_error(ERR_STOP, quality_msg::kSandSizeMissing, var->quality->sand_size);
@@ -86,8 +88,8 @@ void Setup_Channel_Sediment(main_var_struct* var) {
     if (ch.lakes_present) alloc_lake_arrays(var);
     if (errptr.stop) return;
 
-    ch.tot_sand_out = ch.tot_wash_out = ch.tot_lake_wash_settled = ch.tot_sand_to_chan = 0.0;
-    ch.tot_lake_wash_in = 0.0;
+    q.tot_sand_out = q.tot_wash_out = q.tot_lake_wash_settled = q.tot_sand_to_chan = 0.0;
+    q.tot_lake_wash_in = 0.0;
 
     // Beds that cannot erode keep their start too: the bed elevations file prints it for all.
     for (int l = 1; l <= ch.links; ++l) {
@@ -95,8 +97,8 @@ void Setup_Channel_Sediment(main_var_struct* var) {
             ch.new_bel[j][l] = var->quality->org_bel[j][l] = ch.bel[j][l];
     }
 
-    const double p = ch.sed_porosity;
-    const int top = ch.num_sand_classes + 1;
+    const double p = q.sed_porosity;
+    const int top = q.num_sand_classes + 1;
     double total = 0.0;
     for (int l = 1; l <= ch.links; ++l) {
         const int w = ch.ltype[l];
@@ -115,7 +117,7 @@ void Setup_Channel_Sediment(main_var_struct* var) {
                 V = breakpoint_bed_sand(p, eros, width, dx, h * ch.ht_spc[t], ch.xarea[h][t]);
                 ch.ch_sand_vol0[b][j] = V;
             }
-            ch.ch_sand_vol[j][l][0] = ch.ch_sand_vol[j][l][top] = V;
+            q.ch_sand_vol[j][l][0] = q.ch_sand_vol[j][l][top] = V;
             total += V;
         }
     }

@@ -50,10 +50,10 @@ void sed_qlat(const wash_net& n) {
         if (!n.stream(l)) continue;
         for (int j = 1; j <= n.nx(l); ++j) {
             double* v = n.q.ch_wash_vol[j][l];
-            double* c = n.ch.SS_node_conc_vol[n.x(j, l)];
+            double* c = n.q.SS_node_conc_vol[n.x(j, l)];
             const double V = n.water(j, l);
             for (int p = 1; p <= n.nw; ++p) {
-                const double add = n.ch.qlat_sed[j][l][n.order[p]];
+                const double add = n.q.qlat_sed[j][l][n.order[p]];
                 v[p] += add;
                 v[0] += add;
                 c[p] = V > kTiny ? v[p] / V : 0.0;
@@ -66,7 +66,7 @@ void sed_qlat(const wash_net& n) {
 // Faces of the last nodes of the links above the first node of stream link l. Reverse flow
 // draws on the first node, and all links above together never take more than it holds.
 void junction_faces(const wash_net& n, const wash_state& s, double** flux, int l) {
-    double* budget = n.ch.wash_budget;
+    double* budget = n.q.wash_budget;
     for (int p = 1; p <= n.nw; ++p)
         budget[p] = s.vol[1][l][p];
     const double* c1 = s.conc[n.x(1, l)];
@@ -220,8 +220,8 @@ void copy_to_predicted(const wash_net& n) {
         if (!n.stream(l)) continue;
         for (int j = 1; j <= n.nx(l); ++j)
             for (int p = 0; p <= n.nw; ++p) {
-                n.ch.wash_conc_pred[n.x(j, l)][p] = n.ch.SS_node_conc_vol[n.x(j, l)][p];
-                n.ch.wash_vol_pred[j][l][p] = n.q.ch_wash_vol[j][l][p];
+                n.q.wash_conc_pred[n.x(j, l)][p] = n.q.SS_node_conc_vol[n.x(j, l)][p];
+                n.q.wash_vol_pred[j][l][p] = n.q.ch_wash_vol[j][l][p];
             }
     }
 }
@@ -231,22 +231,22 @@ void average_fluxes(const wash_net& n) {
         for (int j = 1; j <= n.ch.nx[l]; ++j) {
             const int i = n.x(j, l);
             for (int p = 1; p <= n.nw; ++p) {
-                const double f = 0.5 * (n.ch.wash_flux_pred[i][p] + n.ch.wash_flux_corr[i][p]);
-                n.ch.wash_flux[i][p] = f;
-                n.ch.qsmax[i][p] = f / n.dt;
+                const double f = 0.5 * (n.q.wash_flux_pred[i][p] + n.q.wash_flux_corr[i][p]);
+                n.q.wash_flux[i][p] = f;
+                n.q.qsmax[i][p] = f / n.dt;
             }
         }
     const int N = n.nx(n.links);
-    const double* f = n.ch.wash_flux[n.x(N, n.links)];
-    n.ch.qs_out_chan_wash[0] = 0.0;
+    const double* f = n.q.wash_flux[n.x(N, n.links)];
+    n.q.qs_out_chan_wash[0] = 0.0;
     for (int p = 1; p <= n.nw; ++p) {
-        n.ch.qs_out_chan_wash[p] = f[p] / n.dt;
-        n.ch.qs_out_chan_wash[0] += f[p] / n.dt;
+        n.q.qs_out_chan_wash[p] = f[p] / n.dt;
+        n.q.qs_out_chan_wash[0] += f[p] / n.dt;
     }
 }
 
 void output_concentrations(const wash_net& n) {
-    double** out = n.var->chan->chan_sed_conc;
+    double** out = n.var->quality->chan_sed_conc;
     if (out == nullptr) return;
     for (int l = 1; l <= n.links; ++l) {
         if (!n.stream(l)) continue;
@@ -265,7 +265,7 @@ void output_concentrations(const wash_net& n) {
 
 // What the channel faces moved into and out of each lake in the step.
 void lake_exchange(const wash_net& n) {
-    double** flux = n.ch.wash_flux;
+    double** flux = n.q.wash_flux;
     for (int l = 1; l <= n.links; ++l) {
         if (!n.lake(l)) continue;
         const int L = n.lake_of(l);
@@ -276,7 +276,7 @@ void lake_exchange(const wash_net& n) {
             const double* f = flux[n.x(n.nx(u), u)];
             for (int p = 1; p <= n.nw; ++p) {
                 held[p] += f[p];
-                n.ch.SS_vol_chan_to_lake[L][p] += f[p];
+                n.q.SS_vol_chan_to_lake[L][p] += f[p];
             }
         }
         const int d = n.ch.dslink[l];
@@ -290,7 +290,7 @@ void lake_exchange(const wash_net& n) {
         if (f == nullptr) continue;
         for (int p = 1; p <= n.nw; ++p) {
             held[p] -= f[p];
-            n.ch.SS_vol_lake_to_chan[L][p] += f[p];
+            n.q.SS_vol_lake_to_chan[L][p] += f[p];
         }
     }
 }
@@ -300,7 +300,7 @@ void settlement_sus_inlake(const wash_net& n) {
     double*** vol_sed = n.q.ov_sed->vol_sed;
     for (int L = 1; L <= n.ch.num_lakes; ++L) {
         const double elev = n.ch.lake_elev[L], volume = n.ch.lake_volume[L];
-        double* settled = n.ch.SS_vol_lake_settled[L];
+        double* settled = n.q.SS_vol_lake_settled[L];
         for (int k = 1; k <= n.ch.numpts[L]; ++k) {
             const int c = n.var->mask[n.ch.lake_search[L][1][k]][n.ch.lake_search[L][2][k]];
             if (c <= 0 || n.ch.lake_mask[c] != L) continue;
@@ -330,12 +330,12 @@ void update_lake_vol_conc(const wash_net& n) {
         held[0] = cm[0] = 0.0;
         for (int p = 1; p <= n.nw; ++p) {
             const int cls = n.order[p];
-            held[p] += n.ch.sed_vol_overland_to_lake[L][cls] - n.ch.SS_vol_lake_settled[L][p];
+            held[p] += n.q.sed_vol_overland_to_lake[L][cls] - n.q.SS_vol_lake_settled[L][p];
             if (volume > kLakeEmpty) {
                 cv[p] = held[p] / volume;
                 cm[p] = held[p] * 998200.0 * gravity[cls] / volume;
             } else {
-                n.ch.SS_vol_lake_settled[L][p] += held[p];
+                n.q.SS_vol_lake_settled[L][p] += held[p];
                 held[p] = cv[p] = cm[p] = 0.0;
             }
             if (held[p] < 0.0 || cv[p] < 0.0 || cm[p] < 0.0) held[p] = cv[p] = cm[p] = 0.0;
@@ -353,24 +353,25 @@ void update_lake_vol_conc(const wash_net& n) {
 
 void chan_wash_transport(main_var_struct* var, double step) {
     channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
     wash_net n{var,
                ch,
                *var->quality,
                ch.links,
                ch.node_dim,
-               ch.num_wash_classes,
+               q.num_wash_classes,
                var->quality->ov_sed->sed_class,
                step};
-    const wash_state now{ch.SS_node_conc_vol, var->quality->ch_wash_vol};
-    const wash_state pred{ch.wash_conc_pred, ch.wash_vol_pred};
+    const wash_state now{q.SS_node_conc_vol, var->quality->ch_wash_vol};
+    const wash_state pred{q.wash_conc_pred, q.wash_vol_pred};
 
     sed_qlat(n);
     copy_to_predicted(n);
-    compute_fluxes(n, now, ch.wash_flux_pred);
-    update_vol_conc(n, pred, ch.wash_flux_pred);
-    compute_fluxes(n, pred, ch.wash_flux_corr);
+    compute_fluxes(n, now, q.wash_flux_pred);
+    update_vol_conc(n, pred, q.wash_flux_pred);
+    compute_fluxes(n, pred, q.wash_flux_corr);
     average_fluxes(n);
-    update_vol_conc(n, now, ch.wash_flux);
+    update_vol_conc(n, now, q.wash_flux);
     output_concentrations(n);
     if (!ch.lakes_present) return;
     lake_exchange(n);

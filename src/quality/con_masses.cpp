@@ -13,15 +13,15 @@
 void con_final_lake_masses(main_var_struct* var, bool global) {
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
-    if (!ch.lakes_present || ch.lake_mass == nullptr || q.LAKE_MASS_FINAL == nullptr) return;
+    if (!ch.lakes_present || q.lake_mass == nullptr || q.LAKE_MASS_FINAL == nullptr) return;
     // What the last re-partitioning left attached in a lake stays in the watershed too.
     const bool attached = var->options->sediment_contam && q.lake_tot_mass != nullptr;
     for (int c = 1; c <= q.num_constituents; ++c) {
         q.LAKE_MASS_FINAL[c] = 0.0;
         if (global) q.GLOBAL_MASS_FINAL[c] = 0.0;
         for (int L = 1; L <= ch.num_lakes; ++L) {
-            q.LAKE_MASS_FINAL[c] += ch.lake_mass[c][L] / 1000.0;
-            if (global) q.GLOBAL_MASS_FINAL[c] += ch.lake_mass[c][L] / 1000.0;
+            q.LAKE_MASS_FINAL[c] += q.lake_mass[c][L] / 1000.0;
+            if (global) q.GLOBAL_MASS_FINAL[c] += q.lake_mass[c][L] / 1000.0;
             if (global && attached) q.GLOBAL_MASS_FINAL[c] += q.lake_tot_mass[c][L] / 1000.0;
         }
     }
@@ -32,7 +32,7 @@ void con_final_chan_masses(main_var_struct* var, bool global) {
     quality_state& q = *var->quality;
     if (ch.chan_node_mass == nullptr || q.CHAN_MASS_FINAL == nullptr) return;
     const bool attached = var->options->sediment_contam && q.chan_tot_node_mass != nullptr;
-    const int nw = ch.num_wash_classes;
+    const int nw = q.num_wash_classes;
     for (int c = 1; c <= q.num_constituents; ++c) {
         q.CHAN_MASS_FINAL[c] = 0.0;
         if (attached) q.CHAN_SED_TOT_MASS[c] = q.CHAN_TOT_NODE_MASS[c] = 0.0;
@@ -68,7 +68,7 @@ void event_constituent_masses(main_var_struct* var) {
         for (int c = 1; c <= nc; ++c) {
             q.event_lake_mass_final[c] = 0.0;
             for (int L = 1; L <= var->chan->num_lakes; ++L)
-                q.event_lake_mass_final[c] += var->chan->lake_mass[c][L] / 1000.0;
+                q.event_lake_mass_final[c] += var->quality->lake_mass[c][L] / 1000.0;
         }
     if (var->input->ov_con_trans) {
         const bool soil = var->options->soil_con_trans != 0;

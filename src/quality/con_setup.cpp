@@ -43,7 +43,7 @@ void announce(main_var_struct* var, const char* text) {
 std::vector<flex_array_2d<double>*> table_targets(main_var_struct* var) {
     quality_state& q = *var->quality;
     return {&q.ov_disp_coef_grid,   &q.ov_decay_coef_grid,   &q.ov_uptake_coef_grid,
-            &q.soil_column_mass,    &var->soil->gw_con_conc, &var->chan->ov_conc,
+            &q.soil_column_mass,    &var->soil->gw_con_conc, &var->quality->ov_conc,
             &q.cell_partition_coef, &q.soil_surface_conc};
 }
 
@@ -186,7 +186,7 @@ bool ReadContaminantMasterTable(main_var_struct* var, const std::string& file) {
         const int n = ReadNumContam(fp);
         stopped = errptr.stop != 0;
         if (n >= 0 && !stopped) {
-            var->ov->num_contaminants = n;
+            var->quality->num_contaminants = n;
             if (!var->super_quiet) std::printf(quality_msg::kContamFound, n);
             if (n > 0) {
                 q.contamdescriptions.alloc(n, kNameLength, "contamdescriptions");
@@ -202,7 +202,7 @@ bool ReadContaminantMasterTable(main_var_struct* var, const std::string& file) {
     FreeIndexMapNames(&maps);
     if (stopped) return false;
     if (!whole) report_error(ERR_CONTAM_TABLES, std::string(), std::string());
-    return whole && var->ov->num_contaminants > 0;
+    return whole && var->quality->num_contaminants > 0;
 }
 
 void con_add_contaminant_rows(main_var_struct* var, int n) {
@@ -302,12 +302,13 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
                                          &var->soil->gw_con_conc, &q.cell_partition_coef})
             a->add_arrays(n, 0.0, cells);
         if (holder == nullptr)
-            for (flex_array_2d<double>* a : {&var->chan->ov_conc, &q.soil_surface_conc})
+            for (flex_array_2d<double>* a : {&var->quality->ov_conc, &q.soil_surface_conc})
                 a->add_arrays(n, 0.0, cells);
     }
     if (holder != nullptr) {
         bind_species_rows(q.ov_mass, holder, &KORVE_KVL_AQUATIC_SPECIES::mass, n, cells);
-        bind_species_rows(var->chan->ov_conc, holder, &KORVE_KVL_AQUATIC_SPECIES::conc, n, cells);
+        bind_species_rows(var->quality->ov_conc, holder, &KORVE_KVL_AQUATIC_SPECIES::conc, n,
+                          cells);
         bind_species_rows(q.soil_surface_conc, holder, &KORVE_KVL_AQUATIC_SPECIES::maxconc, n,
                           cells);
     }
@@ -417,15 +418,14 @@ void Read_Overland_Contaminants(main_var_struct* var) {
     }
 
     // Carried as constituents, the sediment classes need no contaminant beside them.
-    const bool sediment_table =
-        var->input->sed_flags.soil_erosion && var->chan->sed_scheme != 2;
+    const bool sediment_table = var->input->sed_flags.soil_erosion && var->quality->sed_scheme != 2;
     if ((o.mapping_table && var->input->mtable_flags.contaminants) || sediment_table) {
         q.contam_table = 1;
         announce(var, quality_msg::kReadingContamTable);
         ReadContaminantMasterTable(var, var->input->mapping_table_file);
         if (errptr.stop) return;
         con_soil_setup(var);
-        malloc_basic_constituents(var, var->ov->num_contaminants, CON_CONTAMINANT);
+        malloc_basic_constituents(var, var->quality->num_contaminants, CON_CONTAMINANT);
     } else {
         con_soil_setup(var);
         announce(var, quality_msg::kUniformContam);
@@ -439,7 +439,7 @@ void Read_Overland_Contaminants(main_var_struct* var) {
 
     if (o.contam_map) {
         // The map replaces the first contaminant's load: without one it has nowhere to go.
-        if (var->ov->num_contaminants < 1) {
+        if (var->quality->num_contaminants < 1) {
             raise_error(ERR_STOP, "%s", quality_msg::kContamMapWithoutContaminant);
             return;
         }
@@ -464,7 +464,7 @@ void init_ov_constituent_mb(main_var_struct* var) {
     input_state& in = *var->input;
     soil_state& s = *var->soil;
     const bool soil = var->options->soil_con_trans != 0;
-    double* th = s.con_layer_thickness;
+    double* th = q.con_layer_thickness;
     if (in.inf_redist) {
         th[1] = in.mixing_layer_depth / 100.0;
         if (q.con_soil_layers == 2) {
@@ -482,7 +482,7 @@ void init_ov_constituent_mb(main_var_struct* var) {
     for (int i = 1; i <= q.num_constituents; ++i) {
         q.OV_MASS_INIT[i] = q.OV_LAND_MASS_INIT[i] = 0.0;
         const bool contaminant = q.constituent_type[i] == CON_CONTAMINANT;
-        double* conc = var->chan->ov_conc[i];
+        double* conc = var->quality->ov_conc[i];
         double* mass = q.ov_mass[i];
         double* load = q.soil_column_mass[i];
         for (int j = 1; j <= var->num_cells; ++j) {

@@ -328,16 +328,17 @@ bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     s.area_frac = var->ov->ovr_flow_block_area_frac;
     s.face_frac = var->ov->ovr_flow_block_frac;
     channel_state& ch = *var->chan;
-    if (ch.lakes_present && ch.lake_mask && ch.lake_elev && ch.sed_vol_overland_to_lake &&
-        ch.SS_vol_lake_to_overland && var->quality->SS_conc_vol_lake) {
+    quality_state& q = *var->quality;
+    if (ch.lakes_present && ch.lake_mask && ch.lake_elev && q.sed_vol_overland_to_lake &&
+        q.SS_vol_lake_to_overland && var->quality->SS_conc_vol_lake) {
         s.lake_mask = ch.lake_mask;
         s.lake_elev = ch.lake_elev;
-        s.to_lake = ch.sed_vol_overland_to_lake;
-        s.lake_to_ov = ch.SS_vol_lake_to_overland;
+        s.to_lake = q.sed_vol_overland_to_lake;
+        s.lake_to_ov = q.SS_vol_lake_to_overland;
         s.lake_conc = var->quality->SS_conc_vol_lake;
     }
-    s.sand = ch.sand;
-    s.num_wash = ch.num_wash_classes;
+    s.sand = q.sand;
+    s.num_wash = q.num_wash_classes;
     s.outlet = var->outlet_cell;
     if (var->input->chan_explic == 0 && s.outlet > 0) {
         if (s.right[s.outlet] == 0)
@@ -414,7 +415,7 @@ void soil_detach_settle(main_var_struct* var, double dt, const double* skip) {
 }
 
 void sed_event_start(main_var_struct* var) {
-    if (var->input->sed_flags.soil_erosion == 0 || var->chan->sed_scheme != 1) return;
+    if (var->input->sed_flags.soil_erosion == 0 || var->quality->sed_scheme != 1) return;
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
     if (sp == nullptr || sp->vol_sed == nullptr) return;
     sed_contam_event_start(var);

@@ -11,10 +11,12 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/con_handover.h"
 #include "overland/overland_state.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
+#include "soil/con_handover.h"
 #include "soil/layered.h"
 #include "soil/soil_state.h"
 
@@ -83,7 +85,7 @@ void precip_source(main_var_struct* var, int i, double dt) {
         var->forcing_opts->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
     const double c = q.precip_conc[i];
     double* mass = q.ov_mass[i];
-    double* conc = var->chan->ov_conc[i];
+    double* conc = var->quality->ov_conc[i];
     const double* h_old = var->ov->h_old;
     double* total = var->options->sediment_contam && !attached_only(var)
                         ? q.sed_bound_suspended_mass[i]
@@ -110,7 +112,7 @@ void precip_source(main_var_struct* var, int i, double dt) {
 void inf_source(main_var_struct* var, int i) {
     quality_state& q = *var->quality;
     double* mass = q.ov_mass[i];
-    double* conc = var->chan->ov_conc[i];
+    double* conc = var->quality->ov_conc[i];
     double* src = q.ov_infil_src[i];
     double* soil_in = q.soil_infil_dmt[i];
     const double* h = var->ov->h;
@@ -141,12 +143,12 @@ void inf_source(main_var_struct* var, int i) {
 double mixing_layer_water(main_var_struct* var, int j) {
     const input_state& in = *var->input;
     soil_state& s = *var->soil;
-    if (in.inf_redist) return s.con_layer_thickness[1] * s.THETA[j][1];
+    if (in.inf_redist) return var->quality->con_layer_thickness[1] * s.THETA[j][1];
     if (in.inf_layered_soil) {
         const double first = ly(s.soil_layers[s.soiltype[j]], LY_THICKNESS, 1);
         const double mix = in.mixing_layer_depth;
-        s.con_layer_thickness[1] = (mix > kTiny && mix < first ? mix : first) / 100.0;
-        return s.con_layer_thickness[1] * s.THETA[j][1];
+        var->quality->con_layer_thickness[1] = (mix > kTiny && mix < first ? mix : first) / 100.0;
+        return var->quality->con_layer_thickness[1] * s.THETA[j][1];
     }
     return in.mixing_layer_depth / 100.0 * s.theta_all[j];
 }
@@ -156,7 +158,7 @@ void ov_first_order_uptake_source(main_var_struct* var, int i, double dt) {
     const double A = var->gridsize * var->gridsize;
     const double* h = var->ov->h;
     const double* k = q.ov_uptake_coef_grid[i];
-    const double* conc = var->chan->ov_conc[i];
+    const double* conc = var->quality->ov_conc[i];
     const double* Cs = q.soil_surface_conc[i];
     double* soil = q.soil_column_mass[i];
     double* src = q.ov_uptake_src[i];
@@ -196,7 +198,7 @@ void ov_first_order_decay_source(main_var_struct* var, int i, double dt) {
     const double* h = var->ov->h;
     const double* h_old = var->ov->h_old;
     const double* k = q.ov_decay_coef_grid[i];
-    const double* conc = var->chan->ov_conc[i];
+    const double* conc = var->quality->ov_conc[i];
     double* src = q.ov_decay_src[i];
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_in_lake(var, j) || h[j] < kTiny || conc[j] < kTiny) continue;
@@ -210,7 +212,7 @@ void ov_chan_lat_source(main_var_struct* var, int i) {
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
     if (!ch.gst_Vlat || !q.chan_qlat_mass || ch.chan_conc[i] == nullptr) return;
-    const double* conc = ch.ov_conc[i];
+    const double* conc = q.ov_conc[i];
     const double* node_conc = ch.chan_conc[i];
     double* src = q.ov_qlat_src[i];
     const bool sediment = q.constituent_type[i] == CON_SEDIMENT;
@@ -354,9 +356,7 @@ void mainloop_ov_source_term(main_var_struct* var) {
         // Suspended sediment stays on the surface as the water soaks in: it settles there.
         for (int i = 1; i <= n; ++i)
             if (q.constituent_type[i] != CON_SEDIMENT) inf_source(var, i);
-        double* vol = var->soil->ov_infil_vol;
-        for (int j = 1; j <= var->num_cells; ++j)
-            vol[j] = 0.0;
+        soil_infil_vol_taken(var);
         q.inf_src_dt = fire(q.inf_src_clock, now, var->soil->inf_clock.next);
     }
     const double step = q.ov_con_clock.dt_days;
@@ -379,8 +379,8 @@ void mainloop_ov_source_term(main_var_struct* var) {
         if (q.ov_exit_clock.due(now, tol)) {
             const int out = var->outlet_cell;
             for (int i = 1; i <= n && out >= 1 && out <= var->num_cells; ++i)
-                q.ov_exit_mass[i] += var->chan->ov_conc[i][out] * var->ov->ov_exit_vol;
-            var->ov->ov_exit_vol = 0.0;
+                q.ov_exit_mass[i] += var->quality->ov_conc[i][out] * var->ov->ov_exit_vol;
+            ov_exit_vol_taken(var);
             q.ov_exit_dt = fire(q.ov_exit_clock, now, now + step);
         }
     }

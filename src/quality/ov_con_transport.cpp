@@ -193,8 +193,8 @@ void hand_on_stranded(main_var_struct* var, int i, int j) {
     if (q.constituent_type[i] == CON_SEDIMENT && !con_cell_in_lake(var, j)) {
         sed_con_strand(var, i, j, m);
     } else if (con_cell_in_lake(var, j)) {
-        if (var->chan->lake_ov_inflow_mass)
-            var->chan->lake_ov_inflow_mass[i][var->chan->lake_mask[j]] += m;
+        if (var->quality->lake_ov_inflow_mass)
+            var->quality->lake_ov_inflow_mass[i][var->chan->lake_mask[j]] += m;
     } else if (!var->options->soil_con_trans) {
         // Booked as uptake towards the soil, so that the overland balance sees it leave.
         q.soil_column_mass[i][j] += m;
@@ -203,7 +203,7 @@ void hand_on_stranded(main_var_struct* var, int i, int j) {
         q.ov_infil_dmt[i] += m;
         q.soil_infil_dmt[i][j] += m;
     }
-    m = var->chan->ov_conc[i][j] = 0.0;
+    m = var->quality->ov_conc[i][j] = 0.0;
 }
 
 // The depth between the two passes (into v.h_mid): the first pass moves the water of its own
@@ -297,7 +297,7 @@ void mainloop_overland_transport(main_var_struct* var) {
     v.h_start = start_depths(var);
     v.h_mid = q.ov_con_depth[1];
     // The lake faces need the lakes' constituent arrays, which channel constituents make.
-    const bool lakes = var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_conc;
+    const bool lakes = var->chan->lakes_present && var->chan->lake_mask && var->quality->lake_conc;
     if (lakes) {
         v.lake_mask = var->chan->lake_mask;
         v.new_flooded = var->chan->new_flooded_grid;
@@ -310,7 +310,7 @@ void mainloop_overland_transport(main_var_struct* var) {
     for (int i = 1; i <= q.num_constituents; ++i) {
         if (q.constituent_type[i] == CON_SOIL_NUTRIENT) continue;
         const bool sediment = q.constituent_type[i] == CON_SEDIMENT;
-        double* conc = var->chan->ov_conc[i];
+        double* conc = var->quality->ov_conc[i];
         double* mass = q.ov_mass[i];
         const double* disp = q.ov_disp_coef_grid[i];
         for (int j = 1; j <= n; ++j) {
@@ -321,9 +321,9 @@ void mainloop_overland_transport(main_var_struct* var) {
             if (sediment) S[j] = sed_con_source(var, i, j, dt, M[j], S[j]);
         }
         if (lakes) {
-            v.lake_conc = var->chan->lake_conc[i];
+            v.lake_conc = var->quality->lake_conc[i];
             v.lake_inflow =
-                var->chan->lake_ov_inflow_mass ? var->chan->lake_ov_inflow_mass[i] : nullptr;
+                var->quality->lake_ov_inflow_mass ? var->quality->lake_ov_inflow_mass[i] : nullptr;
         }
         double cut = 0.0; // kg
         v.neg_mass = &cut;

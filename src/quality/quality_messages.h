@@ -26,6 +26,9 @@ inline constexpr const char* kSandSizeMissing =
 // ---- Channel sand step ------------------------------------------------------------------
 inline constexpr const char* kBedLoadNaN = "bed load NaN\n";
 
+// ---- Channel sediment exchange ----------------------------------------------------------
+inline constexpr const char* kQlatSedNaN = "qlat_sed is not a number, exiting.\n";
+
 // ---- Constituent start-up ----------------------------------------------------------------
 inline constexpr const char* kReadingContamTable =
     "reading contaminant transport table and map from master table file";

@@ -505,4 +505,101 @@ struct quality_state {
     // attached mass rate through the face below each node in the last step
     // [constituent][node] (g/s; link-node and location output)
     fixed_array_2d<double> attached_chan_flux;
+
+    // ---- Channel and lake sediment ----
+    // [flattened node/link index][sediment class+1] maximum channel sediment discharge
+    fixed_array_2d<double> qsmax;
+    int num_sand_classes = 0; // number of sediment classes whose grain size is not below sand_size
+    int num_wash_classes = 0; // number of sediment classes finer than sand_size (wash load)
+    // sediment volume moved from overland into channel lakes
+    fixed_array_2d<double> sed_vol_overland_to_lake;
+    // event suspended-sediment volume from overland into lakes
+    fixed_array_2d<double> SS_vol_overland_to_lake;
+    // suspended-sediment volume from lakes back to overland
+    fixed_array_2d<double> SS_vol_lake_to_overland;
+    fixed_array_2d<double> SS_vol_lake_settled; // event suspended-sediment volume settled in lakes
+    // 1 for a sand class (grain size not below sand_size), 0 for a wash-load class
+    fixed_array_1d<int> sand;
+    // event suspended-sediment volume from channels into lakes
+    fixed_array_2d<double> SS_vol_chan_to_lake;
+    // event suspended-sediment volume from lakes into channels
+    fixed_array_2d<double> SS_vol_lake_to_chan;
+    fixed_array_2d<double> GLOBAL_SS_vol_lake_to_chan;      // run total of SS_vol_lake_to_chan
+    fixed_array_2d<double> GLOBAL_SS_vol_chan_to_lake;      // run total of SS_vol_chan_to_lake
+    fixed_array_2d<double> GLOBAL_sed_vol_overland_to_lake; // run total of sed_vol_overland_to_lake
+    fixed_array_2d<double> GLOBAL_SS_vol_lake_to_overland;  // run total of SS_vol_lake_to_overland
+    fixed_array_2d<double> GLOBAL_SS_vol_overland_to_lake;  // run total of SS_vol_overland_to_lake
+    fixed_array_2d<double> GLOBAL_SS_vol_lake_settled;      // run total of SS_vol_lake_settled
+    // lake sediment array of the channel sediment step, allocated by Setup_Channel_Sediment, used
+    // by channel routing
+    fixed_array_2d<double> lake_depo_vol;
+    fixed_array_1d<double>
+        tot_lake_depo_in;               // run total of overland sand settled in lake boundaries
+    double tot_lake_wash_settled = 0.0; // run total of wash load settled in lakes in m3
+    double tot_lake_wash_in = 0.0;      // run total of wash load entering lakes from overland in m3
+    fixed_array_1d<double> tot_lake_sand_in; // run total of sand carried from channels into lakes
+    // lake sand array of the channel sediment step, used by channel routing
+    fixed_array_1d<double> totalsand;
+    double tot_sand_to_chan = 0.0;   // run total of sand delivered from overland to channels in m3
+    double event_lake_wash_in = 0.0; // event wash load entering lakes from overland in m3
+    double event_lake_wash_settled = 0.0;      // event wash load settled in lakes in m3
+    fixed_array_1d<double> event_lake_sand_in; // event sand from channels into lakes
+    fixed_array_1d<double> event_lake_depo_in; // event overland sand settled in lake boundaries
+    fixed_array_3d<double> qlat_sed; // lateral sediment inflow array of the channel sediment step
+    // accumulated counterpart of qlat_sed, also read by the final summary
+    fixed_array_3d<double> qlat_tot_sed;
+    // [flattened node/link index][sediment class] suspended-sediment concentration by volume at
+    // channel nodes
+    fixed_array_2d<double> SS_node_conc_vol;
+    fixed_array_3d<double>
+        ch_sand_vol; // [node][link][sediment class+1] sand volume in channel nodes
+    fixed_array_1d<double> qs_out_chan_sand; // sand discharge at the channel outlet in the step
+    fixed_array_1d<double>
+        qs_out_chan_wash;                   // wash-load discharge at the channel outlet in the step
+    fixed_array_1d<double> tot_sed_to_chan; // run total of sediment from overland to channels
+    double tot_sand_out = 0.0;              // run total of sand discharged at the outlet in m3
+    double tot_wash_out = 0.0;              // run total of wash load discharged at the outlet in m3
+    double sed_porosity = 0.0;              // porosity of deposited sediment (card SED_POROSITY)
+    // event wash load discharged at the outlet in m3; passed to the calibration event record
+    double event_wash_out = 0.0;
+    double event_max_wash_rate = 0.0;         // event maximum rate of wash-load discharge in m3/s
+    double event_sand_out = 0.0;              // event sand discharged at the outlet in m3
+    fixed_array_1d<double> event_sed_to_chan; // event sediment from overland to channels
+    double event_sand_to_chan = 0.0; // event sand delivered from overland to channels in m3
+    // work arrays of the wash-load step, made by the channel sediment set-up for the run:
+    // predictor, corrector and averaged face fluxes and predicted concentrations
+    // [flattened node/link][wash position], predicted volumes [node][link][wash position], and
+    // what a junction still holds for reverse flow [wash position]
+    fixed_array_2d<double> wash_flux_pred;
+    fixed_array_2d<double> wash_flux_corr;
+    fixed_array_2d<double> wash_flux;
+    fixed_array_2d<double> wash_conc_pred;
+    fixed_array_3d<double> wash_vol_pred;
+    fixed_array_1d<double> wash_budget;
+    // signed sand capacity of each node in the step [flattened node/link] (m3/s)
+    fixed_array_1d<double> qspot;
+    // [flattened node/link index][sediment class] wash-load concentration at channel nodes in
+    // mg/L (class 0 the total), read by the outlet and location TSS outputs
+    fixed_array_2d<double> chan_sed_conc;
+    // sediment scheme: 1 when the SOIL_EROSION value is at most 9, 2 from 10 on
+    int sed_scheme = 0;
+    fixed_array_3d<double> chan_qlat_sed_mass; // [constituent][channel node][sediment class] array
+    fixed_array_1d<double> CHAN_QLAT_SED_MASS; // per-constituent vector
+
+    // ---- Set by the constituent and sediment start-ups, read by the overland and soil steps ----
+    // thicknesses of the constituent soil layers 1..3 in m (filled by the soil constituent step)
+    double con_layer_thickness[4] = {};
+    // number of contaminants found in the contaminant table of the mapping table ("%d contaminants
+    // found"); sizes the BMP constituent arrays
+    int num_contaminants = 0;
+    // 1 when the adjusted elevation map is written at the end (card ADJUST_ELEV)
+    int adjust_elev = 0;
+
+    // ---- Overland and lake constituents the channel lakes exchange ----
+    // overland constituent concentration [constituent][cell] = mass / (depth x cell area); filled
+    // first from the contaminant table
+    flex_array_2d<double> ov_conc{0};
+    fixed_array_2d<double> lake_mass;           // [constituent][lake] matrix
+    fixed_array_2d<double> lake_conc;           // [constituent][lake] matrix
+    fixed_array_2d<double> lake_ov_inflow_mass; // [constituent][lake] matrix
 };

@@ -22,7 +22,7 @@ namespace {
 // The scheme's record when the classes are constituents, else null.
 ov_sed_var_struct* scheme_record(const main_var_struct* var) {
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
-    if (sp == nullptr || var->chan->sed_scheme != 2 || sp->first_constituent < 1) return nullptr;
+    if (sp == nullptr || var->quality->sed_scheme != 2 || sp->first_constituent < 1) return nullptr;
     return sp;
 }
 
@@ -43,20 +43,20 @@ template <typename F> void each_stream_node(const channel_state& ch, F f) {
 void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
-    if (q.SS_vol_lake == nullptr || ch.lake_conc == nullptr || ch.lake_mass == nullptr) return;
-    ch.tot_lake_wash_in = ch.event_lake_wash_in = 0.0;
+    if (q.SS_vol_lake == nullptr || q.lake_conc == nullptr || q.lake_mass == nullptr) return;
+    q.tot_lake_wash_in = q.event_lake_wash_in = 0.0;
     for (int L = 1; L <= ch.num_lakes; ++L)
         q.SS_vol_lake[L][0] = q.SS_conc_lake[L][0] = q.SS_conc_vol_lake[L][0] = 0.0;
     for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
-        if (ch.sand[k] == 1) continue;
+        if (q.sand[k] == 1) continue;
         const int c = sed.first_constituent + k - 1;
         const double d = q.sed_density[k];
-        ch.tot_lake_wash_in += q.LAKE_OV_INFLOW_MASS[c] * 1000.0 / d;
-        ch.event_lake_wash_in += ch.event_lake_ov_inflow_mass[c] * 1000.0 / d;
+        q.tot_lake_wash_in += q.LAKE_OV_INFLOW_MASS[c] * 1000.0 / d;
+        q.event_lake_wash_in += ch.event_lake_ov_inflow_mass[c] * 1000.0 / d;
         for (int L = 1; L <= ch.num_lakes; ++L) {
-            q.SS_vol_lake[L][0] += ch.lake_mass[c][L] / d;
-            q.SS_conc_lake[L][0] += ch.lake_conc[c][L];
-            q.SS_conc_vol_lake[L][0] += ch.lake_conc[c][L] / d;
+            q.SS_vol_lake[L][0] += q.lake_mass[c][L] / d;
+            q.SS_conc_lake[L][0] += q.lake_conc[c][L];
+            q.SS_conc_vol_lake[L][0] += q.lake_conc[c][L] / d;
         }
     }
 }
@@ -78,7 +78,8 @@ bool sed_con_switch_on(main_var_struct* var) {
 void sed_con_add_classes(main_var_struct* var) {
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
     const int n = var->input->sed_flags.num_sed_classes;
-    if (sp == nullptr || var->chan->sed_scheme != 2 || n < 1 || sp->first_constituent > 0) return;
+    if (sp == nullptr || var->quality->sed_scheme != 2 || n < 1 || sp->first_constituent > 0)
+        return;
     sp->first_constituent = var->quality->num_constituents + 1;
     malloc_basic_constituents(var, n, CON_SEDIMENT);
     sp->con_rate.alloc(n, var->num_cells, "sed_con_rate");
@@ -152,7 +153,7 @@ void sed_con_strand(main_var_struct* var, int i, int j, double m) {
         sp->ov_qsvol[j][k] += v;
         sp->ov_qsvol[j][0] += v;
     }
-    if (var->ov->adjust_elev == 1) var->elev[j] += v / (var->gridsize * var->gridsize);
+    if (var->quality->adjust_elev == 1) var->elev[j] += v / (var->gridsize * var->gridsize);
     var->quality->ov_uptake_dmt[i] -= m;
 }
 
@@ -177,7 +178,8 @@ void sed_con_after_transport(main_var_struct* var, double dt) {
             if (sp->ov_qsconc != nullptr) sp->ov_qsconc[j][k] = v;
             if (sp->ov_qsmax != nullptr) {
                 // carried out of the cell by its outgoing water at the class's concentration
-                const double f = sp->Qc ? var->chan->ov_conc[c][j] * sp->Qc[j] / density[k] : 0.0;
+                const double f =
+                    sp->Qc ? var->quality->ov_conc[c][j] * sp->Qc[j] / density[k] : 0.0;
                 sp->ov_qsmax[j][k] = f;
                 flux += f;
             }
@@ -187,7 +189,7 @@ void sed_con_after_transport(main_var_struct* var, double dt) {
         if (sp->ov_qsvol != nullptr) sp->ov_qsvol[j][0] += net;
         if (sp->ov_qsconc != nullptr) sp->ov_qsconc[j][0] = susp;
         if (sp->ov_qsmax != nullptr) sp->ov_qsmax[j][0] = flux;
-        if (var->ov->adjust_elev == 1) var->elev[j] += net / area;
+        if (var->quality->adjust_elev == 1) var->elev[j] += net / area;
     }
     if (var->input->chan_explic) return;
     // The outlet exit of the step, class by class, from the run totals it was booked into.
@@ -209,15 +211,16 @@ void sed_con_after_transport(main_var_struct* var, double dt) {
 
 void sed_con_lateral(main_var_struct* var, int i, int link, int node, double m) {
     const int k = sed_con_class(var, i);
-    channel_state& ch = *var->chan;
-    if (k == 0 || ch.qlat_tot_sed == nullptr) return;
-    ch.qlat_tot_sed[node][link][k] += m / var->quality->sed_density[k];
+    quality_state& q = *var->quality;
+    if (k == 0 || q.qlat_tot_sed == nullptr) return;
+    q.qlat_tot_sed[node][link][k] += m / var->quality->sed_density[k];
 }
 
 void sed_con_channel_contents(const main_var_struct* var, double* sand, double* wash) {
     *sand = *wash = 0.0;
     const ov_sed_var_struct* sp = scheme_record(var);
     const channel_state& ch = *var->chan;
+    const quality_state& q = *var->quality;
     if (sp == nullptr || ch.chan_conc.rows == nullptr || ch.area == nullptr) return;
     const int classes = var->input->sed_flags.num_sed_classes;
     for (int k = 1; k <= classes; ++k) {
@@ -225,30 +228,30 @@ void sed_con_channel_contents(const main_var_struct* var, double* sand, double* 
         double g = 0.0;
         each_stream_node(
             ch, [&](int l, int n, int x) { g += conc[x] * ch.chan_dx[l] * ch.area[n][l]; });
-        (ch.sand[k] == 1 ? *sand : *wash) += g / var->quality->sed_density[k];
+        (q.sand[k] == 1 ? *sand : *wash) += g / var->quality->sed_density[k];
     }
 }
 
 void sed_con_channel_step(main_var_struct* var) {
     ov_sed_var_struct* sp = scheme_record(var);
     channel_state& ch = *var->chan;
-    if (sp == nullptr || var->input->chan_sed_routing != 1 || ch.tot_sed_to_chan == nullptr ||
+    quality_state& q = *var->quality;
+    if (sp == nullptr || var->input->chan_sed_routing != 1 || q.tot_sed_to_chan == nullptr ||
         ch.chan_conc.rows == nullptr)
         return;
-    quality_state& q = *var->quality;
     const int classes = var->input->sed_flags.num_sed_classes;
     const int outlet = ch.nx[ch.links] + ch.links * ch.node_dim;
-    const bool lakes = ch.lakes_present && ch.tot_lake_sand_in != nullptr &&
-                       ch.SS_vol_chan_to_lake != nullptr && q.LAKE_CHAN_INFLOW_MASS != nullptr;
-    ch.tot_sed_to_chan[0] = ch.event_sed_to_chan[0] = 0.0;
-    ch.tot_sand_to_chan = ch.event_sand_to_chan = ch.tot_sand_out = ch.event_sand_out = 0.0;
-    ch.tot_wash_out = ch.event_wash_out = 0.0;
-    ch.qs_out_chan_wash[0] = 0.0;
+    const bool lakes = ch.lakes_present && q.tot_lake_sand_in != nullptr &&
+                       q.SS_vol_chan_to_lake != nullptr && q.LAKE_CHAN_INFLOW_MASS != nullptr;
+    q.tot_sed_to_chan[0] = q.event_sed_to_chan[0] = 0.0;
+    q.tot_sand_to_chan = q.event_sand_to_chan = q.tot_sand_out = q.event_sand_out = 0.0;
+    q.tot_wash_out = q.event_wash_out = 0.0;
+    q.qs_out_chan_wash[0] = 0.0;
     q.run_init_chan_sand_vol = 0.0;
     double lake_sand = 0.0, event_lake_sand = 0.0;
     if (lakes)
-        ch.GLOBAL_SS_vol_chan_to_lake[0][0] = ch.GLOBAL_SS_vol_lake_to_chan[0][0] =
-            ch.SS_vol_chan_to_lake[0][0] = ch.SS_vol_lake_to_chan[0][0] = 0.0;
+        q.GLOBAL_SS_vol_chan_to_lake[0][0] = q.GLOBAL_SS_vol_lake_to_chan[0][0] =
+            q.SS_vol_chan_to_lake[0][0] = q.SS_vol_lake_to_chan[0][0] = 0.0;
     int wash_pos = 0, sand_pos = 0;
     for (int p = 1; p <= classes; ++p) {
         // fine classes first, then sand, as the outlet file lists them
@@ -256,23 +259,23 @@ void sed_con_channel_step(main_var_struct* var) {
         const int c = sp->first_constituent + k - 1;
         const double to_m3 = 1000.0 / q.sed_density[k];
         const double rate = q.dissolved_chan_flux[c][outlet] / q.sed_density[k];
-        ch.tot_sed_to_chan[k] = q.CHAN_LAT_MASS[c] * to_m3;
-        ch.event_sed_to_chan[k] = ch.event_chan_lat_mass[c] * to_m3;
-        const bool sand = ch.sand[k] == 1;
+        q.tot_sed_to_chan[k] = q.CHAN_LAT_MASS[c] * to_m3;
+        q.event_sed_to_chan[k] = ch.event_chan_lat_mass[c] * to_m3;
+        const bool sand = q.sand[k] == 1;
         if (sand) {
-            ch.qs_out_chan_sand[++sand_pos] = rate;
-            ch.tot_sand_to_chan += ch.tot_sed_to_chan[k];
-            ch.event_sand_to_chan += ch.event_sed_to_chan[k];
-            ch.tot_sand_out += q.CHAN_MASS_OUT[c] * to_m3;
-            ch.event_sand_out += ch.event_chan_mass_out[c] * to_m3;
+            q.qs_out_chan_sand[++sand_pos] = rate;
+            q.tot_sand_to_chan += q.tot_sed_to_chan[k];
+            q.event_sand_to_chan += q.event_sed_to_chan[k];
+            q.tot_sand_out += q.CHAN_MASS_OUT[c] * to_m3;
+            q.event_sand_out += ch.event_chan_mass_out[c] * to_m3;
             q.run_init_chan_sand_vol += q.CHAN_MASS_INIT[c] * to_m3;
         } else {
-            ch.qs_out_chan_wash[++wash_pos] = rate;
-            ch.qs_out_chan_wash[0] += rate;
-            ch.tot_sed_to_chan[0] += ch.tot_sed_to_chan[k];
-            ch.event_sed_to_chan[0] += ch.event_sed_to_chan[k];
-            ch.tot_wash_out += q.CHAN_MASS_OUT[c] * to_m3;
-            ch.event_wash_out += ch.event_chan_mass_out[c] * to_m3;
+            q.qs_out_chan_wash[++wash_pos] = rate;
+            q.qs_out_chan_wash[0] += rate;
+            q.tot_sed_to_chan[0] += q.tot_sed_to_chan[k];
+            q.event_sed_to_chan[0] += q.event_sed_to_chan[k];
+            q.tot_wash_out += q.CHAN_MASS_OUT[c] * to_m3;
+            q.event_wash_out += ch.event_chan_mass_out[c] * to_m3;
         }
         if (lakes) {
             // Into the lakes with the flow and the exchange, back out with the lake outflow.
@@ -285,34 +288,34 @@ void sed_con_channel_step(main_var_struct* var) {
                 lake_sand += in - back;
                 event_lake_sand += ev_in - ev_back;
             } else {
-                ch.GLOBAL_SS_vol_chan_to_lake[0][0] += in;
-                ch.GLOBAL_SS_vol_lake_to_chan[0][0] += back;
-                ch.SS_vol_chan_to_lake[0][0] += ev_in;
-                ch.SS_vol_lake_to_chan[0][0] += ev_back;
+                q.GLOBAL_SS_vol_chan_to_lake[0][0] += in;
+                q.GLOBAL_SS_vol_lake_to_chan[0][0] += back;
+                q.SS_vol_chan_to_lake[0][0] += ev_in;
+                q.SS_vol_lake_to_chan[0][0] += ev_back;
             }
         }
         // the nodes' concentrations (mg/L) and discharges (m3/s) in the layout of the outlet
         // file: the wash-load classes, then the sand classes
         const double* node_conc = ch.chan_conc.rows[c];
         const double* node_flux = q.dissolved_chan_flux[c];
-        const int slot = sand ? ch.num_wash_classes + sand_pos : wash_pos;
+        const int slot = sand ? q.num_wash_classes + sand_pos : wash_pos;
         each_stream_node(ch, [&](int, int, int x) {
-            ch.chan_sed_conc[x][k] = node_conc[x];
-            ch.qsmax[x][slot] = node_flux[x] / q.sed_density[k];
+            q.chan_sed_conc[x][k] = node_conc[x];
+            q.qsmax[x][slot] = node_flux[x] / q.sed_density[k];
         });
     }
     // no bed material moves: the bed takes no part in this scheme
-    ch.qs_out_chan_sand[ch.num_sand_classes + 1] = 0.0;
-    ch.event_max_wash_rate = std::max(ch.event_max_wash_rate, ch.qs_out_chan_wash[0]);
+    q.qs_out_chan_sand[q.num_sand_classes + 1] = 0.0;
+    q.event_max_wash_rate = std::max(q.event_max_wash_rate, q.qs_out_chan_wash[0]);
     if (lakes) {
-        ch.tot_lake_sand_in[0] = lake_sand;
-        ch.event_lake_sand_in[0] = event_lake_sand;
+        q.tot_lake_sand_in[0] = lake_sand;
+        q.event_lake_sand_in[0] = event_lake_sand;
         lake_contents(var, *sp);
     }
     each_stream_node(ch, [&](int, int, int x) {
         double sum = 0.0;
         for (int k = 1; k <= classes; ++k)
-            sum += ch.chan_sed_conc[x][k];
-        ch.chan_sed_conc[x][0] = sum;
+            sum += q.chan_sed_conc[x][k];
+        q.chan_sed_conc[x][0] = sum;
     });
 }

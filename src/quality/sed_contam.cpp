@@ -27,7 +27,7 @@ int lake_of(const main_var_struct* var, int c) {
 }
 
 bool fine(const main_var_struct* var, int k) {
-    return var->chan->sand[k] == 0;
+    return var->quality->sand[k] == 0;
 }
 
 void nan_check(double v, int code) {

@@ -257,7 +257,7 @@ void Read_Sediments(main_var_struct* var) {
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     ov_sed_var_struct& sed = *var->quality->ov_sed;
 
-    var->chan->sed_scheme = o.soil_erosion < 10 ? 1 : 2;
+    var->quality->sed_scheme = o.soil_erosion < 10 ? 1 : 2;
     f.tc_method = o.soil_erosion < 10 ? o.soil_erosion : o.soil_erosion - 10;
 
     var->input->in_sed_loc = o.in_sed_loc;
@@ -265,7 +265,7 @@ void Read_Sediments(main_var_struct* var) {
     f.net_sed_volume = o.net_sed_volume_given;
     f.max_sed_flux = o.max_sed_flux_given;
     f.vol_sed_susp = o.vol_sed_susp_given;
-    var->ov->adjust_elev = o.adjust_elev;
+    var->quality->adjust_elev = o.adjust_elev;
     copy_file_name(f.vol_sed_susp_file, o.vol_sed_susp);
     copy_file_name(f.max_sed_flux_file, o.max_sed_flux);
     copy_file_name(f.net_sed_volume_file, o.net_sed_volume);
@@ -273,7 +273,7 @@ void Read_Sediments(main_var_struct* var) {
     copy_file_name(f.outlet_sed_tss_file, o.outlet_sed_tss_file);
     copy_file_name(f.out_tss_loc_file, o.out_tss_loc_file);
     var->quality->sand_size = o.sand_size;
-    var->chan->sed_porosity = o.sed_porosity;
+    var->quality->sed_porosity = o.sed_porosity;
     f.water_temp = std::max(o.water_temp, 0.0);
     f.kin_viscosity = sed_kin_viscosity(f.water_temp);
 
@@ -289,7 +289,7 @@ void Read_Sediments(main_var_struct* var) {
     int n = 0;
     if (!ReadSedimentsTable(table, n, sed) || errptr.stop) return;
     f.num_sed_classes = n;
-    if (var->chan->sed_scheme == 2 && !sed_con_switch_on(var)) return;
+    if (var->quality->sed_scheme == 2 && !sed_con_switch_on(var)) return;
 
     const int cells = var->num_cells;
     if (f.max_sed_flux) {
@@ -310,7 +310,7 @@ void Read_Sediments(main_var_struct* var) {
     d3_alloc(cells, n, SED_STORE_OUTLET, &sed.sed_fract, "sed_fract");
     sed.tot_sed.alloc(n, SED_STORE_OUTLET, "tot_sed");
     l_alloc(&sed.sed_class, n, "sed_class");
-    var->chan->sand.alloc(n, "sand");
+    var->quality->sand.alloc(n, "sand");
     var->quality->ov_sed_conc.alloc(cells, n, "ov_sed_conc");
     var->ov->ov_sed_vol_deposited.alloc(cells, n, "ov_sed_vol_deposited");
     var->ov->ov_sed_vol_eroded.alloc(cells, n, "ov_sed_vol_eroded");
@@ -330,17 +330,17 @@ void Read_Sediments(main_var_struct* var) {
     sed.Qc.alloc(cells, "Qc");
     var->quality->sed_fall.alloc(n, "sed_fall");
     var->quality->sed_density.alloc(n, "sed_density");
-    var->chan->num_sand_classes = var->chan->num_wash_classes = 0;
+    var->quality->num_sand_classes = var->quality->num_wash_classes = 0;
     for (int c = 1; c <= n; ++c) {
         const double d = sed.part_diam[c] / 1000.0;
         var->quality->sed_density[c] = sed.spec_grav[c] * 998.2 * 1000.0;
         var->quality->sed_fall[c] = sed_fall_velocity(d, sed.spec_grav[c], f.kin_viscosity);
         const bool sand = sed.part_diam[c] >= var->quality->sand_size;
-        var->chan->sand[c] = sand ? 1 : 0;
-        ++(sand ? var->chan->num_sand_classes : var->chan->num_wash_classes);
+        var->quality->sand[c] = sand ? 1 : 0;
+        ++(sand ? var->quality->num_sand_classes : var->quality->num_wash_classes);
     }
     int pos = 0;
     for (int want = 0; want <= 1; ++want)
         for (int c = 1; c <= n; ++c)
-            if (var->chan->sand[c] == want) sed.sed_class[++pos] = c;
+            if (var->quality->sand[c] == want) sed.sed_class[++pos] = c;
 }

@@ -10,6 +10,7 @@
 #include "overland/overland_state.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
+#include "soil/con_handover.h"
 #include "soil/layered.h"
 #include "soil/multi_layer.h"
 #include "soil/soil_state.h"
@@ -194,7 +195,7 @@ soil_con_column soil_con_cell_column(const main_var_struct* var, int cell) {
     }
     c.layers = var->quality->con_soil_layers;
     for (int k = 1; k <= c.layers && k <= 3; ++k) {
-        c.thickness[k] = soil.con_layer_thickness[k];
+        c.thickness[k] = var->quality->con_layer_thickness[k];
         c.porosity[k] = soil.phi_map[cell];
     }
     return c;
@@ -280,10 +281,10 @@ void mainloop_soil_contaminant(main_var_struct* var) {
         for (int j = 1; j <= n; ++j) {
             const soil_con_column col = soil_con_cell_column(var, j);
             for (int k = 1; k <= col.layers; ++k)
-                soil.con_layer_thickness[k] = col.thickness[k];
+                var->quality->con_layer_thickness[k] = col.thickness[k];
             multi_theta(j, soil.Ws1_L1, soil.Ws1_L2, var->subsurface->elevgw, var->elev,
-                        soil.con_layer_thickness, var->options->water_table, soil.soil_layers,
-                        soil.soiltype, col.layers, soil.THETA, soil.THETAS);
+                        var->quality->con_layer_thickness, var->options->water_table,
+                        soil.soil_layers, soil.soiltype, col.layers, soil.THETA, soil.THETAS);
         }
     } else {
         update_GAR_soil_moisture_in_layers(var);
@@ -380,11 +381,7 @@ void mainloop_soil_contaminant(main_var_struct* var) {
         q.soil_out_dmt[i] = q.soil_in_dmt[i] = q.soil_decay_dmt[i] = 0.0;
     }
 
-    for (int j = 1; j <= n; ++j) {
-        if (soil.soil_exfil_vol) soil.soil_exfil_vol[j] = 0.0;
-        if (soil.L1L2_Flux) soil.L1L2_Flux[j] = 0.0;
-        if (soil.bottom_flux) soil.bottom_flux[j] = 0.0;
-    }
+    soil_column_fluxes_taken(var);
     q.soil_con_clock.last = var->now;
     q.soil_con_clock.next = in.sm_accounting ? soil.sm_clock.next : soil.inf_clock.next;
 }

@@ -182,7 +182,7 @@ void update_GAR_soil_moisture_in_layers(main_var_struct* var) {
                     ? GAR_theta(i, layer, var->quality->con_soil_layers, var->soil->Ws1_L1,
                                 var->soil->Ws1_L2, var->input->top_layer_depth, var->soil->phi_map,
                                 var->input->soil_moist_depth, var->input->mixing_layer_depth,
-                                var->subsurface->elevgw, var->elev, var->soil->con_layer_thickness,
-                                var->options->water_table)
+                                var->subsurface->elevgw, var->elev,
+                                var->quality->con_layer_thickness, var->options->water_table)
                     : var->soil->theta_all[i];
 }

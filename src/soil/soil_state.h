@@ -107,8 +107,6 @@ struct soil_state {
     // groundwater constituent concentration [constituent][cell] (g/m3)
     flex_array_2d<double> gw_con_conc{0};
     fixed_array_1d<double> ov_infil_vol; // vector
-    // thicknesses of the constituent soil layers 1..3 in m (filled by the soil constituent step)
-    double con_layer_thickness[4] = {};
 
     fixed_array_1d<double> wetdep; // layered-soil infiltration array passed to inf_gna_multi
     // [cell][layer] soil moisture of the multi-layer soil, passed to the GIPL moisture linkage and

@@ -85,8 +85,8 @@ wash_seen seen_wash;
 
 void take_wash(main_var_struct* var, const char* step) {
     if (std::string(step) != "mainloop_EoEv_Mass_Balance") return;
-    seen_wash.max_rate = var->chan->event_max_wash_rate;
-    seen_wash.out = var->chan->event_wash_out;
+    seen_wash.max_rate = var->quality->event_max_wash_rate;
+    seen_wash.out = var->quality->event_wash_out;
 }
 
 std::pair<double, double> run_with_splash(const sed_folder& f, double splash) {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "channel/chan_sediment.h"
+#include "quality/chan_sediment.h"
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "input/input_state.h"
@@ -44,9 +44,9 @@ class ChanSediment : public RouteTest {
             var->chan->gst_pct[1][k] = 0.5;
         }
         var->input->sed_flags.num_sed_classes = 2;
-        var->chan->num_wash_classes = var->chan->num_sand_classes = 1;
-        var->chan->sand.alloc(2, "sand");
-        var->chan->sand[2] = 1;
+        var->quality->num_wash_classes = var->quality->num_sand_classes = 1;
+        var->quality->sand.alloc(2, "sand");
+        var->quality->sand[2] = 1;
         var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
         d3_alloc(1, 2, 3, &var->quality->ov_sed->vol_sed, "vol_sed");
         d3_alloc(1, 2, 1, &var->quality->ov_sed->sed_fract, "sed_fract");
@@ -69,7 +69,7 @@ class ChanSediment : public RouteTest {
         var->quality->ov_sed.reset();
         RouteTest::TearDown();
     }
-    double node_sed(int node, int cls) const { return var->chan->qlat_sed[node][1][cls]; }
+    double node_sed(int node, int cls) const { return var->quality->qlat_sed[node][1][cls]; }
 };
 
 TEST_F(ChanSediment, DeliveryAndReturn) {
@@ -103,16 +103,16 @@ TEST_F(ChanSediment, DeliveryAndReturn) {
         var->input->overbank_flow = c.overbank_flow;
         if (c.overbank_link) var->chan->ltype[1] |= LTYPE_OVERBANK;
         for (int n = 1; n <= 2; ++n)
-            var->chan->SS_node_conc_vol[n + var->chan->node_dim][1] = 0.01;
+            var->quality->SS_node_conc_vol[n + var->chan->node_dim][1] = 0.01;
         ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
         EXPECT_NEAR(node_sed(1, 1), c.node1_wash, 1e-12);
         EXPECT_NEAR(node_sed(2, 1), c.node2_wash, 1e-12);
         EXPECT_NEAR(var->quality->ov_sed->vol_sed[1][1][2], c.cell_susp, 1e-12);
-        EXPECT_NEAR(var->chan->tot_sed_to_chan[0], c.wash_total, 1e-12);
-        EXPECT_NEAR(var->chan->event_sed_to_chan[0], c.wash_total, 1e-12);
+        EXPECT_NEAR(var->quality->tot_sed_to_chan[0], c.wash_total, 1e-12);
+        EXPECT_NEAR(var->quality->event_sed_to_chan[0], c.wash_total, 1e-12);
         // Sand moves like wash load but stays out of entry 0.
         if (c.node1_wash > 0.0) {
-            EXPECT_NEAR(var->chan->tot_sed_to_chan[2], 9.0, 1e-12);
+            EXPECT_NEAR(var->quality->tot_sed_to_chan[2], 9.0, 1e-12);
         }
     }
 }
@@ -126,32 +126,33 @@ TEST_F(ChanSediment, BadVolumeStopsTheStep) {
 }
 
 // The step books what the sand and wash-load steps moved out of the outlet into the run and
-// event totals, keeps the largest wash rate and clears the node volumes.
+// event totals and keeps the largest wash rate; the routing's node volumes are the channel
+// step's to clear.
 TEST_F(ChanSediment, StepTotals) {
     var->chan->ltype[1] |= LTYPE_ERODIBLE;
-    var->chan->totalsand[1] = 2.0;
-    var->chan->event_max_wash_rate = 1e-9;
+    var->quality->totalsand[1] = 2.0;
+    var->quality->event_max_wash_rate = 1e-9;
     for (int n = 1; n <= 2; ++n) {
         var->chan->bel[n][1] = 100.1 - 0.1 * n;
         var->chan->chan_depth[n][1] = 0.5;
         var->chan->area[n][1] = 3.0;
         var->chan->qp[n][1] = 3.0;
         var->chan->qp_vol_sed[n][1] = 7.0;
-        var->chan->ch_sand_vol[n][1][2] = 50.0; // bed material
+        var->quality->ch_sand_vol[n][1][2] = 50.0; // bed material
     }
     ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
     // 2 m3 booked before, half of the cell's 12 m3 of sand into node 1, half the rest into 2.
-    EXPECT_NEAR(var->chan->tot_sand_to_chan, 11.0, 1e-12);
-    EXPECT_EQ(var->chan->totalsand[1], 0.0);
-    const double sand_rate = var->chan->qs_out_chan_sand[1] + var->chan->qs_out_chan_sand[2];
-    const double wash_rate = var->chan->qs_out_chan_wash[0];
+    EXPECT_NEAR(var->quality->tot_sand_to_chan, 11.0, 1e-12);
+    EXPECT_EQ(var->quality->totalsand[1], 0.0);
+    const double sand_rate = var->quality->qs_out_chan_sand[1] + var->quality->qs_out_chan_sand[2];
+    const double wash_rate = var->quality->qs_out_chan_wash[0];
     EXPECT_GT(sand_rate, 0.0);
     EXPECT_GT(wash_rate, 1e-9);
-    EXPECT_NEAR(var->chan->tot_sand_out, sand_rate * 60.0, 1e-12);
-    EXPECT_NEAR(var->chan->event_sand_out, sand_rate * 60.0, 1e-12);
-    EXPECT_NEAR(var->chan->tot_wash_out, wash_rate * 60.0, 1e-12);
-    EXPECT_EQ(var->chan->event_max_wash_rate, wash_rate);
-    EXPECT_EQ(var->chan->qp_vol_sed[1][1], 0.0);
+    EXPECT_NEAR(var->quality->tot_sand_out, sand_rate * 60.0, 1e-12);
+    EXPECT_NEAR(var->quality->event_sand_out, sand_rate * 60.0, 1e-12);
+    EXPECT_NEAR(var->quality->tot_wash_out, wash_rate * 60.0, 1e-12);
+    EXPECT_EQ(var->quality->event_max_wash_rate, wash_rate);
+    EXPECT_EQ(var->chan->qp_vol_sed[1][1], 7.0);
 }
 
 // Sediment-bound constituents: the attached mass follows the delivered sediment, the run's
@@ -172,9 +173,9 @@ TEST_F(ChanSediment, AttachedConstituents) {
     var->quality->sed_bound_conc[1][1][1] = 3.0;
     var->quality->sed_bound_suspended_mass.add_arrays(1, 0.0, 1);
     var->quality->sed_bound_settled_mass.add_arrays(1, 0.0, 1);
-    var->chan->chan_qlat_sed_mass.alloc(1, var->chan->node_link_dim, 2, "t");
+    var->quality->chan_qlat_sed_mass.alloc(1, var->chan->node_link_dim, 2, "t");
     var->quality->event_chan_qlat_sed_mass.alloc(1, "t");
-    var->chan->CHAN_QLAT_SED_MASS.alloc(1, "t");
+    var->quality->CHAN_QLAT_SED_MASS.alloc(1, "t");
     for (double fine : {0.25, 0.0}) {
         SCOPED_TRACE(fine);
         var->quality->ov_sed->sed_fract[1][1][1] = fine;
@@ -182,11 +183,11 @@ TEST_F(ChanSediment, AttachedConstituents) {
             var->quality->ov_sed->vol_sed[1][k][2] = 4.0;
             var->quality->ov_sed->vol_sed[1][k][3] = 8.0;
         }
-        var->chan->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1] = 0.0;
+        var->quality->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1] = 0.0;
         ASSERT_TRUE(chan_sediment_exchange(var.get(), 60.0));
         // Soil volume (1 - 0.5) x 10 cm x 400 m2 / 100 = 20 m3; m = 200 / (20 F).
         const double m = fine > 0.0 ? 200.0 / (20.0 * fine) : 0.0;
-        EXPECT_NEAR(var->chan->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1],
+        EXPECT_NEAR(var->quality->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1],
                     3.0 * 2.0 + 4.0 * m, 1e-9);
         EXPECT_EQ(var->input->mixing_layer_depth, 0.0);
     }

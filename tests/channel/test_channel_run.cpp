@@ -152,11 +152,11 @@ void drained_lake_probe(main_var_struct* var, const char* step) {
         drained_.lowest = std::min(drained_.lowest, ch.lake_volume[L]);
     const quality_state& q = *var->quality;
     if (std::string(step) != "mainloop_chan_transport" || q.num_constituents < 1 ||
-        ch.lake_mass == nullptr)
+        q.lake_mass == nullptr)
         return;
     double lake = 0.0;
     for (int L = 1; L <= ch.num_lakes; ++L)
-        lake += ch.lake_mass[1][L];
+        lake += q.lake_mass[1][L];
     const double in = (q.LAKE_CHAN_INFLOW_MASS[1] + q.LAKE_MASS_INIT[1] + q.LAKE_OV_INFLOW_MASS[1] +
                        q.LAKE_PRECIP_MASS[1] + q.LAKE_CHAN_EXCHANGE_MASS[1]) *
                       1000.0;

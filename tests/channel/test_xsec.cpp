@@ -15,6 +15,7 @@
 #include "framework/errors.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "quality/quality_state.h"
 
 namespace {
 
@@ -255,19 +256,19 @@ class BedUpdate : public ChanTest {
         ChanTest::SetUp();
         read(bp_file(section(1, {{0, 2}, {1, 0}, {3, 0}, {4, 2}}, 4), 3, "BREAKPOINT_ERODE"));
         ASSERT_EQ(errptr.stop, 0) << out;
-        var->chan->sed_porosity = 0.4;
-        var->chan->ch_sand_vol.alloc(var->chan->node_dim, var->chan->link_dim, 1, "ch_sand_vol");
+        var->quality->sed_porosity = 0.4;
+        var->quality->ch_sand_vol.alloc(var->chan->node_dim, var->chan->link_dim, 1, "ch_sand_vol");
         var->chan->new_bel.alloc(var->chan->node_dim, var->chan->link_dim, "new_bel");
         for (int k = 1; k <= 3; ++k) {
             var->chan->max_eros[k][1] = 0.3;
             var->chan->new_bel[k][1] = var->chan->bel[k][1];
             var->chan->ch_sand_vol0[1][k] = 10.0;
-            var->chan->ch_sand_vol[k][1][0] = 10.0;
+            var->quality->ch_sand_vol[k][1][0] = 10.0;
             var->chan->xsec_max_yp[1][k] = var->chan->bel[k][1] + 1.0;
         }
     }
     // Sets node k's bed loss (m3 of bed, porosity included; negative for a deposit).
-    void lose(int k, double dv) { var->chan->ch_sand_vol[k][1][0] = 10.0 - dv * (1.0 - 0.4); }
+    void lose(int k, double dv) { var->quality->ch_sand_vol[k][1][0] = 10.0 - dv * (1.0 - 0.4); }
     int update() {
         capture();
         const int n = xsec_update(var.get());
@@ -400,6 +401,7 @@ TEST_F(BedUpdate, IterationLimitStops) {
 // same loss again; a node whose water never rose keeps its gain until it has water.
 TEST_F(BedUpdate, EventEndTakesEachChangeOnce) {
     channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
     var->input->sed_flags.adjust_channel_bed = 1;
     for (fixed_array_2d<double>* a : {&ch.area, &ch.chan_depth, &ch.conv, &ch.dconv, &ch.topw})
         a->alloc(ch.node_dim, ch.link_dim, "section");
@@ -413,7 +415,7 @@ TEST_F(BedUpdate, EventEndTakesEachChangeOnce) {
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_NEAR(ch.bel[1][1], 5.0 - dz, 1e-6);
     EXPECT_DOUBLE_EQ(ch.yp[1][1], ch.bel[1][1]); // no water at the end
-    EXPECT_DOUBLE_EQ(ch.ch_sand_vol0[1][1], ch.ch_sand_vol[1][1][0]);
+    EXPECT_DOUBLE_EQ(ch.ch_sand_vol0[1][1], q.ch_sand_vol[1][1][0]);
     EXPECT_DOUBLE_EQ(ch.bel[2][1], 5.0);
     EXPECT_DOUBLE_EQ(ch.ch_sand_vol0[1][2], 10.0);
 
@@ -426,5 +428,5 @@ TEST_F(BedUpdate, EventEndTakesEachChangeOnce) {
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_DOUBLE_EQ(ch.bel[1][1], bed1);
     EXPECT_NEAR(ch.bel[2][1], 5.0 + dz, 1e-6);
-    EXPECT_DOUBLE_EQ(ch.ch_sand_vol0[1][2], ch.ch_sand_vol[2][1][0]);
+    EXPECT_DOUBLE_EQ(ch.ch_sand_vol0[1][2], q.ch_sand_vol[2][1][0]);
 }

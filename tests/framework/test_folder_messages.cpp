@@ -564,7 +564,6 @@ const text_list& listed() {
         l.TEXT(channel_msg::kProgramStopped);
         l.TEXT(channel_msg::kSubStepTooSmall);
         l.TEXT(channel_msg::kCourantNotPositive);
-        l.TEXT(channel_msg::kQlatSedNaN);
         // forcing
         l.TEXT(forcing_msg::kNoRainData);
         l.TEXT(forcing_msg::kVerifyFormat);
@@ -1063,6 +1062,7 @@ const text_list& listed() {
         l.TEXT(quality_msg::kErosionIdWithoutRow);
         l.TEXT(quality_msg::kSandSizeMissing);
         l.TEXT(quality_msg::kBedLoadNaN);
+        l.TEXT(quality_msg::kQlatSedNaN);
         l.TEXT(quality_msg::kReadingContamTable);
         l.TEXT(quality_msg::kUniformContam);
         l.TEXT(quality_msg::kContamTableHead);

@@ -47,14 +47,14 @@ class ConSummary : public NetTest {
         malloc_basic_constituents(var.get(), 2, CON_CONTAMINANT);
         q.constituent_type[2] = CON_SOIL_NUTRIENT;
         q.soil_column_mass.add_arrays(2, 0.0, 2);
-        ch.ov_conc.add_arrays(2, 0.0, 2);
+        q.ov_conc.add_arrays(2, 0.0, 2);
         q.ov_sed_vol_susp.alloc(2, 1, "ov_sed_vol_susp");
         q.contamdescriptions.alloc(2, 300, "contamdescriptions");
         std::snprintf(q.contamdescriptions[1], 300, "Tracer");
         Setup_Channel_Contaminants(var.get());
         ASSERT_EQ(errptr.stop, 0);
-        ch.lake_mass[1][1] = 4500.0;
-        ch.lake_conc[1][1] = 5.625;
+        q.lake_mass[1][1] = 4500.0;
+        q.lake_conc[1][1] = 5.625;
         ASSERT_TRUE(var->input->summary_fp.open((dir_.path() + "/run.sum").c_str(), "w"));
     }
     std::string summary() {
@@ -475,9 +475,8 @@ TEST_F(ConSummary, EventReportOfAContaminantAndASoilOnlySlot) {
 
 TEST_F(ConSummary, RunSummariesOfAContaminantAndASoilOnlySlot) {
     quality_state& q = *var->quality;
-    channel_state& ch = *var->chan;
     var->ov->h[1] = 0.01;
-    ch.ov_conc.rows[1][1] = 2.0; // 10 x 10 x 0.01 x 2 g = 0.002 kg on the surface
+    q.ov_conc.rows[1][1] = 2.0;  // 10 x 10 x 0.01 x 2 g = 0.002 kg on the surface
     q.ov_mass[1][1] = 2.0;       // the cell's mass is what counts
     q.soil_mass[1][1][1] = 3000.0;
     q.sed_bound_conc[1][2][1] = 50.0;
@@ -494,7 +493,7 @@ TEST_F(ConSummary, RunSummariesOfAContaminantAndASoilOnlySlot) {
     q.OV_MASS_DECAY[1] = 0.125;
     q.OV_SED_SOURCE_MASS[1] = -0.375;
     q.LAKE_OV_INFLOW_MASS[1] = 0.25;
-    ch.CHAN_QLAT_SED_MASS[1] = 0.375;
+    q.CHAN_QLAT_SED_MASS[1] = 0.375;
     q.CHAN_MASS_INIT[1] = 1.0;
     q.CHAN_LAT_MASS[1] = 3.0;
     q.CHAN_MASS_OUT[1] = 2.0;

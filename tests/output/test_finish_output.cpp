@@ -17,6 +17,7 @@
 #include "output/output_state.h"
 #include "overland/initial_state.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "soil/soil_state.h"
 
 using namespace output_test;
@@ -162,7 +163,7 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
         var->output->qout_cfs = c.cfs;
         var->options->optimize_sed = c.sediment;
         var->balance->tot_discharge_vol = 100.0;
-        var->chan->tot_wash_out = 2.5;
+        var->quality->tot_wash_out = 2.5;
         open_out(var->forcing->optimize_fp, "opt.out");
         finish();
         EXPECT_FALSE(var->forcing->optimize_fp);

@@ -152,17 +152,17 @@ TEST_F(HydrographOutput, OutletSedimentWithoutChannelRouting) {
 TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
     var->input->sed_flags.soil_erosion = 1;
     var->input->chan_sed_routing = 1;
-    var->chan->num_wash_classes = 1;
-    var->chan->num_sand_classes = 1;
-    fill_vec(var->chan->qs_out_chan_wash, {0.5});
-    fill_vec(var->chan->qs_out_chan_sand, {0.25, 0.125});
+    var->quality->num_wash_classes = 1;
+    var->quality->num_sand_classes = 1;
+    fill_vec(var->quality->qs_out_chan_wash, {0.5});
+    fill_vec(var->quality->qs_out_chan_sand, {0.25, 0.125});
     // A one-link network of 2 nodes; the outlet is node 2 of link 1.
     var->input->chan_explic = 1;
     var->chan->links = 1;
     var->chan->node_dim = 3;
     fill_ivec(var->chan->nx, {2});
-    fill_mat(var->chan->chan_sed_conc, 6, 1);
-    var->chan->chan_sed_conc[5][0] = 123.45678;
+    fill_mat(var->quality->chan_sed_conc, 6, 1);
+    var->quality->chan_sed_conc[5][0] = 123.45678;
     var->options->outlet_sed_tss = 1;
     open_out(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt");
     open_out(var->input->sed_flags.outlet_sed_tss_fp, "tss.txt");
@@ -220,12 +220,12 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxShareOneCounter) {
     var->input->chan_sed_routing = 1;
     var->options->chan_sed_flux = 1;
     var->input->sed_flags.num_sed_classes = 2;
-    fill_mat(var->chan->qsmax, 6, 3); // the classes and the bed material
+    fill_mat(var->quality->qsmax, 6, 3); // the classes and the bed material
     fill_mat(var->output->qsmax_total, 3, 1);
-    var->chan->qsmax[4][1] = 1e-6; // node 1 of link 1
-    var->chan->qsmax[4][2] = 2e-6;
-    var->chan->qsmax[4][3] = 4e-6; // sand of the starting bed
-    var->chan->qsmax[5][1] = 5e-6; // node 2
+    var->quality->qsmax[4][1] = 1e-6; // node 1 of link 1
+    var->quality->qsmax[4][2] = 2e-6;
+    var->quality->qsmax[4][3] = 4e-6; // sand of the starting bed
+    var->quality->qsmax[5][1] = 5e-6; // node 2
     open_out(var->input->chan_depth_fp, "depth.txt");
     open_out(var->input->chan_sed_flux_fp, "flux.txt");
     for (int step = 1; step <= 3; ++step)

@@ -283,14 +283,14 @@ TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
     var->input->num_sed_locations = 1;
     fill_ivec(var->input->slink, {1});
     fill_ivec(var->input->snode, {2});
-    var->chan->num_wash_classes = 1;
-    var->chan->num_sand_classes = 1;
-    fill_mat(var->chan->qsmax, 8, 3);
-    var->chan->qsmax[6][1] = 0.5;
-    var->chan->qsmax[6][2] = 0.25;
-    var->chan->qsmax[6][3] = 0.125;
-    fill_mat(var->chan->chan_sed_conc, 8, 1);
-    var->chan->chan_sed_conc[6][0] = 42.0;
+    var->quality->num_wash_classes = 1;
+    var->quality->num_sand_classes = 1;
+    fill_mat(var->quality->qsmax, 8, 3);
+    var->quality->qsmax[6][1] = 0.5;
+    var->quality->qsmax[6][2] = 0.25;
+    var->quality->qsmax[6][3] = 0.125;
+    fill_mat(var->quality->chan_sed_conc, 8, 1);
+    var->quality->chan_sed_conc[6][0] = 42.0;
     open_out(var->input->out_sed_hyd_location_fp, "sed.txt");
     open_out(var->input->sed_flags.out_tss_loc_fp, "tss.txt");
     write_cell_location_series(var); // grid-stream tables not built: the time alone

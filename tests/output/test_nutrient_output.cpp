@@ -157,7 +157,7 @@ TEST_F(NutrientOutput, ContaminantMapsCountTheSpeciesInTheirIds) {
     quality_state& q = *var->quality;
     var->input->ov_con_trans = 1;
     var->input->map_type = 0; // one dataset file per constituent, with its OBJID in the head
-    var->ov->num_contaminants = 2;
+    var->quality->num_contaminants = 2;
     q.contamoutputfilenames.alloc(2, 300, "contamoutputfilenames");
     std::snprintf(q.contamoutputfilenames[1], 300, "%s", path("one").c_str());
     std::snprintf(q.contamoutputfilenames[2], 300, "%s", path("two").c_str());

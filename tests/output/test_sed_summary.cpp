@@ -19,8 +19,8 @@ class SedSummary : public ChanSedTest {
         double** tot = var->quality->ov_sed->tot_sed;
         tot[1][1] = -10.0, tot[1][2] = 1.0, tot[1][3] = 2.0;
         tot[2][1] = -4.0, tot[2][2] = 0.5, tot[2][3] = 3.0;
-        var->chan->tot_sed_to_chan[0] = var->chan->tot_sed_to_chan[1] = 6.0;
-        var->chan->tot_sed_to_chan[2] = 0.5;
+        var->quality->tot_sed_to_chan[0] = var->quality->tot_sed_to_chan[1] = 6.0;
+        var->quality->tot_sed_to_chan[2] = 0.5;
         var->balance->final_chan_sand_vol = 180.2;
         var->balance->final_chan_wash_vol = 1.5;
     }
@@ -68,14 +68,14 @@ const char* const kEventChannelHead =
 TEST_F(SedSummary, EventReportWithoutLakes) {
     build({{2, kErodibleTrap, 0, {}, 100.0}}, 1, 1);
     classes();
-    var->chan->event_sed_to_chan[0] = var->chan->event_sed_to_chan[1] = 5.0;
-    var->chan->event_sed_to_chan[2] = 0.25;
+    var->quality->event_sed_to_chan[0] = var->quality->event_sed_to_chan[1] = 5.0;
+    var->quality->event_sed_to_chan[2] = 0.25;
     var->quality->event_init_chan_sand_vol = 180.0;
-    var->chan->event_sand_to_chan = 0.25;
-    var->chan->event_sand_out = 0.05;
+    var->quality->event_sand_to_chan = 0.25;
+    var->quality->event_sand_out = 0.05;
     var->quality->event_init_wash_vol = 1.0;
-    var->chan->event_wash_out = 4.0;
-    var->chan->event_max_wash_rate = 0.01;
+    var->quality->event_wash_out = 4.0;
+    var->quality->event_max_wash_rate = 0.01;
     EXPECT_EQ(summary(report_sediment_summaries),
               "Overland Sediment Summary\n"
               "Quantities, except for amounts to Superlinks, are running totals for simulation - "
@@ -115,19 +115,21 @@ TEST_F(SedSummary, EventReportWithoutLakes) {
 TEST_F(SedSummary, RunSummaryWithALakeAndTheBedFile) {
     build({{2, kErodibleTrap, 2, {}, 100.0}, {1, LTYPE_LAKE, 0, {1}, 100.0}}, 1, 1, 1);
     classes();
-    var->chan->sed_vol_overland_to_lake[0][1] = 0.4;
-    var->chan->sed_vol_overland_to_lake[0][2] = 0.1;
-    var->chan->tot_sand_to_chan = 0.5;
-    var->chan->tot_lake_sand_in[0] = var->chan->tot_lake_sand_in[1] = 0.2;
-    var->chan->tot_lake_depo_in[0] = var->chan->tot_lake_depo_in[1] = 0.1;
-    var->chan->tot_sand_out = 0.1;
-    var->chan->GLOBAL_SS_vol_chan_to_lake[0][0] = var->chan->GLOBAL_SS_vol_chan_to_lake[1][0] = 3.0;
-    var->chan->GLOBAL_SS_vol_lake_to_chan[0][0] = var->chan->GLOBAL_SS_vol_lake_to_chan[1][0] = 1.0;
-    var->chan->GLOBAL_SS_vol_overland_to_lake[1][0] = 0.4;
-    var->chan->GLOBAL_SS_vol_lake_settled[1][0] = 0.3;
-    var->chan->tot_wash_out = 2.5;
-    var->chan->tot_lake_wash_in = 0.4;
-    var->chan->tot_lake_wash_settled = 0.3;
+    var->quality->sed_vol_overland_to_lake[0][1] = 0.4;
+    var->quality->sed_vol_overland_to_lake[0][2] = 0.1;
+    var->quality->tot_sand_to_chan = 0.5;
+    var->quality->tot_lake_sand_in[0] = var->quality->tot_lake_sand_in[1] = 0.2;
+    var->quality->tot_lake_depo_in[0] = var->quality->tot_lake_depo_in[1] = 0.1;
+    var->quality->tot_sand_out = 0.1;
+    var->quality->GLOBAL_SS_vol_chan_to_lake[0][0] =
+        var->quality->GLOBAL_SS_vol_chan_to_lake[1][0] = 3.0;
+    var->quality->GLOBAL_SS_vol_lake_to_chan[0][0] =
+        var->quality->GLOBAL_SS_vol_lake_to_chan[1][0] = 1.0;
+    var->quality->GLOBAL_SS_vol_overland_to_lake[1][0] = 0.4;
+    var->quality->GLOBAL_SS_vol_lake_settled[1][0] = 0.3;
+    var->quality->tot_wash_out = 2.5;
+    var->quality->tot_lake_wash_in = 0.4;
+    var->quality->tot_lake_wash_settled = 0.3;
     var->quality->SS_vol_lake[1][0] = 3.1;
     var->quality->SS_conc_vol_lake[1][0] = 3.1e-6;
     var->quality->SS_conc_lake[1][0] = 8200.0;
@@ -199,26 +201,26 @@ TEST_F(SedSummary, RunSummaryWithALakeAndTheBedFile) {
 TEST_F(SedSummary, EventReportWithALake) {
     build({{2, kErodibleTrap, 2, {}, 100.0}, {1, LTYPE_LAKE, 0, {1}, 100.0}}, 1, 1, 1);
     classes();
-    channel_state& ch = *var->chan;
-    ch.sed_vol_overland_to_lake[0][1] = 0.4;
-    ch.sed_vol_overland_to_lake[0][2] = 0.1;
-    ch.event_sed_to_chan[0] = ch.event_sed_to_chan[1] = 5.0;
-    ch.event_sed_to_chan[2] = 0.25;
+    quality_state& q = *var->quality;
+    q.sed_vol_overland_to_lake[0][1] = 0.4;
+    q.sed_vol_overland_to_lake[0][2] = 0.1;
+    q.event_sed_to_chan[0] = q.event_sed_to_chan[1] = 5.0;
+    q.event_sed_to_chan[2] = 0.25;
     var->quality->event_init_chan_sand_vol = 180.0;
-    ch.event_sand_to_chan = 0.25;
-    ch.event_lake_sand_in[0] = ch.event_lake_sand_in[1] = 0.02;
-    ch.event_sand_out = 0.03;
+    q.event_sand_to_chan = 0.25;
+    q.event_lake_sand_in[0] = q.event_lake_sand_in[1] = 0.02;
+    q.event_sand_out = 0.03;
     var->quality->event_init_wash_vol = 1.0;
-    ch.SS_vol_chan_to_lake[0][0] = ch.SS_vol_chan_to_lake[1][0] = 2.0;
-    ch.SS_vol_lake_to_chan[0][0] = ch.SS_vol_lake_to_chan[1][0] = 1.5;
-    ch.event_wash_out = 3.0;
-    ch.event_max_wash_rate = 0.01;
-    ch.event_lake_wash_in = 0.4;
-    ch.event_lake_wash_settled = 0.3;
-    ch.event_lake_depo_in[0] = ch.event_lake_depo_in[1] = 0.125;
+    q.SS_vol_chan_to_lake[0][0] = q.SS_vol_chan_to_lake[1][0] = 2.0;
+    q.SS_vol_lake_to_chan[0][0] = q.SS_vol_lake_to_chan[1][0] = 1.5;
+    q.event_wash_out = 3.0;
+    q.event_max_wash_rate = 0.01;
+    q.event_lake_wash_in = 0.4;
+    q.event_lake_wash_settled = 0.3;
+    q.event_lake_depo_in[0] = q.event_lake_depo_in[1] = 0.125;
     var->quality->init_sed_vol_lake[1] = 0.7;
-    ch.SS_vol_overland_to_lake[1][0] = 0.4;
-    ch.SS_vol_lake_settled[1][0] = 0.3;
+    q.SS_vol_overland_to_lake[1][0] = 0.4;
+    q.SS_vol_lake_settled[1][0] = 0.3;
     var->quality->SS_vol_lake[1][0] = 1.3;
     var->quality->SS_conc_vol_lake[1][0] = 1.3e-6;
     var->quality->SS_conc_lake[1][0] = 3.4389;

@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "soil/soil_state.h"
 
 using bound_test::make_state;
@@ -273,7 +274,7 @@ TEST(OverlandBmp, StepTotalsAndClock) {
     EXPECT_EQ(var->ov->bmp_clock.last, var->now);
     EXPECT_DOUBLE_EQ(var->ov->bmp_clock.next, var->now + var->ov->bmp_clock.dt_days);
     // The event start clears the event totals and keeps the run totals.
-    var->ov->BMP->clear_event_totals(var->ov->num_contaminants);
+    var->ov->BMP->clear_event_totals(var->quality->num_contaminants);
     EXPECT_EQ(b.event_vol_in, 0.0);
     EXPECT_EQ(b.event_vol_out, 0.0);
     EXPECT_EQ(b.event_drain_vol, 0.0);
@@ -327,7 +328,7 @@ TEST(OverlandBmpReader, ReadsTheBmpCellsAndTheirProperties) {
     bmp_project p(kBmpBlock);
     auto var = make_state(2, 2);
     p.attach(var.get());
-    var->ov->num_contaminants = 1;
+    var->quality->num_contaminants = 1;
     var->input->ov_con_trans = 1;
     var->input->sed_flags.soil_erosion = 1;
     const std::string summary = p.f.path("summary.out");
@@ -392,7 +393,7 @@ TEST(OverlandBmpReader, StartUpErrors) {
         p.attach(var.get());
         var->options->mapping_table = c.mapping_table;
         var->input->mtable_flags.bmp = c.flag;
-        var->ov->num_contaminants = c.ncon;
+        var->quality->num_contaminants = c.ncon;
         var->toolbox_mode = 1;
         const std::string out = printed([&] { Read_BMPs(var.get()); });
         std::string expect = c.expect;

@@ -153,7 +153,7 @@ class ChanConTest : public NetTest {
         if (!ch.lakes_present) return g;
         double lake = 0.0, exchange = 0.0;
         for (int L = 1; L <= ch.num_lakes; ++L) {
-            lake += ch.lake_mass[c][L];
+            lake += q.lake_mass[c][L];
             exchange += ch.lake_chan_exchange_mass[c][L];
         }
         g.chan_in += q.LAKE_CHAN_OUTFLOW_MASS[c] * 1000.0;

@@ -39,11 +39,11 @@ class ChanSedTest : public NetTest {
         var->input->sed_flags.num_sed_classes = n;
         var->input->sed_flags.kin_viscosity = sed_kin_viscosity(20.0);
         var->quality->sand_size = 0.5;
-        var->chan->sed_porosity = 0.4;
-        var->chan->sed_scheme = 1;
-        var->chan->num_wash_classes = wash;
-        var->chan->num_sand_classes = sand;
-        var->chan->sand.alloc(n, "sand");
+        var->quality->sed_porosity = 0.4;
+        var->quality->sed_scheme = 1;
+        var->quality->num_wash_classes = wash;
+        var->quality->num_sand_classes = sand;
+        var->quality->sand.alloc(n, "sand");
         var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
         ov_sed_var_struct& s = *var->quality->ov_sed;
         s.spec_grav.alloc(n, "sg");
@@ -57,7 +57,7 @@ class ChanSedTest : public NetTest {
             s.sed_class[k] = k;
             s.spec_grav[k] = 2.65;
             s.part_diam[k] = k <= wash ? 0.01 : 1.0;
-            var->chan->sand[k] = k <= wash ? 0 : 1;
+            var->quality->sand[k] = k <= wash ? 0 : 1;
             var->quality->sed_fall[k] = 1e-4 * k;
             var->quality->sed_density[k] = 2.65 * 998.2 * 1000.0;
         }
@@ -117,8 +117,8 @@ class ChanSedTest : public NetTest {
         for (int l = 1; l <= var->chan->links; ++l) {
             if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
             for (int j = 1; j <= var->chan->nx[l]; ++j)
-                for (int k = 1; k <= var->chan->num_sand_classes + 1; ++k)
-                    sum += var->chan->ch_sand_vol[j][l][k];
+                for (int k = 1; k <= var->quality->num_sand_classes + 1; ++k)
+                    sum += var->quality->ch_sand_vol[j][l][k];
         }
         return sum;
     }
@@ -126,8 +126,8 @@ class ChanSedTest : public NetTest {
     double lake_sand() const {
         double sum = 0.0;
         for (int L = 1; L <= var->chan->num_lakes; ++L)
-            for (int k = 1; k <= var->chan->num_sand_classes + 1; ++k)
-                sum += var->chan->lake_depo_vol[L][k];
+            for (int k = 1; k <= var->quality->num_sand_classes + 1; ++k)
+                sum += var->quality->lake_depo_vol[L][k];
         return sum;
     }
     // Wash load held by the stream nodes.

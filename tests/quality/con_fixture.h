@@ -26,7 +26,7 @@ inline void build(main_var_struct& v, int rows, int cols, int ncon, double cell 
     v.forcing->ri_eff.alloc(n, "ri_eff");
     v.input->ov_con_trans = 1;
     v.quality->contam_table = 1;
-    v.ov->num_contaminants = ncon;
+    v.quality->num_contaminants = ncon;
     con_add_contaminant_rows(&v, ncon);
     malloc_basic_constituents(&v, ncon, CON_CONTAMINANT);
     v.outlet_cell = n;
@@ -48,7 +48,7 @@ inline void fill(main_var_struct& v, int i, double h, double c) {
     const double area = v.gridsize * v.gridsize;
     for (int j = 1; j <= v.num_cells; ++j) {
         v.ov->h[j] = v.ov->h_old[j] = h;
-        v.chan->ov_conc[i][j] = c;
+        v.quality->ov_conc[i][j] = c;
         v.quality->ov_mass[i][j] = c * h * area;
     }
 }

@@ -62,7 +62,7 @@ inline void build_grid(main_var_struct& v, int rows, int cols, const std::vector
     v.input->sed_flags.soil_erosion = 1;
     v.input->sed_flags.num_sed_classes = classes;
     v.input->sed_flags.kin_viscosity = 1.0e-6;
-    v.chan->sed_scheme = 1;
+    v.quality->sed_scheme = 1;
     v.quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     ov_sed_var_struct& s = *v.quality->ov_sed;
     s.spec_grav.alloc(classes, "sg");
@@ -78,7 +78,7 @@ inline void build_grid(main_var_struct& v, int rows, int cols, const std::vector
     d3_alloc(n, classes, SED_STORE_OUTLET, &s.sed_fract, "sed_fract");
     d2_alloc(n, classes, &s.ov_qsvol, "ov_qsvol");
     l_alloc(&s.sed_class, classes, "sed_class");
-    v.chan->sand.alloc(classes, "sand");
+    v.quality->sand.alloc(classes, "sand");
     v.chan->channel_cells.alloc(n, "channel_cells");
     v.quality->sed_fall.alloc(classes, "fall");
     v.ov->ov_sed_vol_eroded.alloc(n, classes, "e");
@@ -90,14 +90,14 @@ inline void build_grid(main_var_struct& v, int rows, int cols, const std::vector
             if (want == 0) {
                 s.spec_grav[k] = 2.65;
                 s.part_diam[k] = diam[static_cast<size_t>(k - 1)];
-                v.chan->sand[k] = sand ? 1 : 0;
+                v.quality->sand[k] = sand ? 1 : 0;
                 v.quality->sed_fall[k] = 1e-3 * k;
                 for (int i = 1; i <= n; ++i)
                     s.sed_fract[i][k][SED_STORE_SOIL] = 1.0 / classes;
             }
             if ((sand ? 1 : 0) == want) s.sed_class[++pos] = k;
-            if (want == 0 && !sand) ++v.chan->num_wash_classes;
-            if (want == 0 && sand) ++v.chan->num_sand_classes;
+            if (want == 0 && !sand) ++v.quality->num_wash_classes;
+            if (want == 0 && sand) ++v.quality->num_sand_classes;
         }
 }
 

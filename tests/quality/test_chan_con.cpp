@@ -37,8 +37,8 @@ class ChanCon : public ChanConTest {
                 q.source_chan_node[k] = 0.0;
             }
         for (int L = 1; L <= ch.num_lakes; ++L) {
-            q.conc_lake[L] = ch.lake_conc[1][L];
-            q.mass_lake[L] = ch.lake_mass[1][L];
+            q.conc_lake[L] = q.lake_conc[1][L];
+            q.mass_lake[L] = q.lake_mass[1][L];
             q.source_lake[L] = 0.0;
         }
         chan_transport_stats stats;
@@ -51,7 +51,7 @@ class ChanCon : public ChanConTest {
             }
         }
         for (int L = 1; L <= ch.num_lakes; ++L)
-            ch.lake_mass[1][L] = q.mass_lake[L];
+            q.lake_mass[1][L] = q.mass_lake[L];
         return stats;
     }
     double stream_mass() {
@@ -101,7 +101,7 @@ TEST_F(ChanCon, SetUpGivesTheStartingState) {
         EXPECT_EQ(q.chan_decay_coef[1][x(n, 2)], 0.0);
         EXPECT_EQ(q.chan_node_disp.rows[1][x(n, 2)], 0.0);
     }
-    EXPECT_DOUBLE_EQ(ch.lake_mass[1][1], 1000.0);
+    EXPECT_DOUBLE_EQ(q.lake_mass[1][1], 1000.0);
     EXPECT_DOUBLE_EQ(q.LAKE_MASS_INIT[1], 1.0);
     EXPECT_DOUBLE_EQ(q.lake_decay_coef[1][1], 1e-4);
 
@@ -120,7 +120,7 @@ TEST_F(ChanCon, SetUpGivesTheStartingState) {
 
 TEST_F(ChanCon, SetUpWithoutLakesAndWithoutItsOutputFile) {
     build(kOneLink);
-    EXPECT_EQ(var->chan->lake_conc, nullptr);
+    EXPECT_EQ(var->quality->lake_conc, nullptr);
     EXPECT_EQ(var->quality->LAKE_MASS_INIT, nullptr);
     EXPECT_NE(var->chan->chan_node_mass.rows, nullptr);
 
@@ -219,15 +219,15 @@ TEST_F(ChanCon, LakeRainAndExchangeAreReleasedIntoTheLake) {
     q.precip_conc[1] = 4.0;
     var->forcing->lake_precip_vol[1] = 100.0;
     ch.lake_chan_exchange_mass[1][1] = 30.0;
-    ch.lake_ov_inflow_mass[1][1] = 7.0;
+    q.lake_ov_inflow_mass[1][1] = 7.0;
     step();
     EXPECT_DOUBLE_EQ(q.LAKE_PRECIP_MASS[1], 0.4);
     EXPECT_DOUBLE_EQ(q.GLOBAL_PRECIP_MASS[1], 0.4);
     EXPECT_EQ(var->forcing->lake_precip_vol[1], 0.0);
     EXPECT_DOUBLE_EQ(q.LAKE_CHAN_EXCHANGE_MASS[1], 0.03);
     EXPECT_DOUBLE_EQ(q.LAKE_OV_INFLOW_MASS[1], 0.007);
-    EXPECT_NEAR(ch.lake_mass[1][1], 437.0, 1e-9);
-    EXPECT_NEAR(ch.lake_conc[1][1], 437.0 / 500.0, 1e-12);
+    EXPECT_NEAR(q.lake_mass[1][1], 437.0, 1e-9);
+    EXPECT_NEAR(q.lake_conc[1][1], 437.0 / 500.0, 1e-12);
     // Point inputs never reach a lake's constituents.
     EXPECT_EQ(q.LAKE_POINT_MASS[1], 0.0);
 }

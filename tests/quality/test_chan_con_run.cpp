@@ -65,8 +65,8 @@ void probe(main_var_struct* var, const char* step) {
     }
     double lake = 0.0, lake_pending = 0.0;
     for (int L = 1; ch.lakes_present && L <= ch.num_lakes; ++L) {
-        lake += ch.lake_mass[c][L];
-        lake_pending += ch.lake_ov_inflow_mass[c][L] + ch.lake_chan_exchange_mass[c][L];
+        lake += q.lake_mass[c][L];
+        lake_pending += q.lake_ov_inflow_mass[c][L] + ch.lake_chan_exchange_mass[c][L];
     }
     // whole model
     const double in = (q.GLOBAL_MASS_INIT[c] + q.GLOBAL_PRECIP_MASS[c] + q.GLOBAL_POINT_SOURCE[c] +

@@ -77,7 +77,7 @@ void probe(main_var_struct* var, const char* step) {
             const int c = var->mask[ch.lake_search[1][1][k]][ch.lake_search[1][2][k]];
             const double V = ch.lake_gw_vol[c];
             gw_seen.lake_lost -= V;
-            gw_seen.lake_due += V * (V > 0.0 ? kGwConc : ch.lake_conc[1][1]);
+            gw_seen.lake_due += V * (V > 0.0 ? kGwConc : q.lake_conc[1][1]);
         }
         gw_seen.stream_before = pending_stream(var);
         gw_seen.lake_before = pending_lake(var);

@@ -67,22 +67,22 @@ TEST_F(ChanSandSetup, ErodibleBedsStartFull) {
     build({{3, kErodibleTrap, 0, {}, 100.0}}, 1, 2);
     ASSERT_EQ(errptr.stop, 0);
     for (int j = 1; j <= 3; ++j) {
-        EXPECT_NEAR(var->chan->ch_sand_vol[j][1][0], 90.0, 1e-12);
-        EXPECT_NEAR(var->chan->ch_sand_vol[j][1][3], 90.0, 1e-12);
-        EXPECT_EQ(var->chan->ch_sand_vol[j][1][1], 0.0);
+        EXPECT_NEAR(var->quality->ch_sand_vol[j][1][0], 90.0, 1e-12);
+        EXPECT_NEAR(var->quality->ch_sand_vol[j][1][3], 90.0, 1e-12);
+        EXPECT_EQ(var->quality->ch_sand_vol[j][1][1], 0.0);
         EXPECT_EQ(var->chan->new_bel[j][1], var->chan->bel[j][1]);
         EXPECT_EQ(var->quality->org_bel[j][1], var->chan->bel[j][1]);
     }
     EXPECT_NEAR(var->quality->run_init_chan_sand_vol, 270.0, 1e-12);
     // No lakes, no lake arrays.
     EXPECT_EQ(var->quality->SS_vol_lake.get(), nullptr);
-    EXPECT_EQ(var->chan->lake_depo_vol.get(), nullptr);
+    EXPECT_EQ(var->quality->lake_depo_vol.get(), nullptr);
 }
 
 TEST_F(ChanSandSetup, NoErosionDepthGivesAnEmptyBed) {
     build({{3, kErodibleTrap, 0, {}, 100.0}}, 1, 1, 0, 0.0);
     EXPECT_EQ(var->quality->run_init_chan_sand_vol, 0.0);
-    EXPECT_EQ(var->chan->ch_sand_vol[2][1][0], 0.0);
+    EXPECT_EQ(var->quality->ch_sand_vol[2][1][0], 0.0);
 }
 
 TEST_F(ChanSandSetup, MissingSandSizeStops) {
@@ -93,7 +93,7 @@ TEST_F(ChanSandSetup, MissingSandSizeStops) {
     Setup_Channel_Sediment(var.get());
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_NE(captured().find("SAND_SIZE"), std::string::npos);
-    EXPECT_EQ(var->chan->ch_sand_vol.get(), nullptr);
+    EXPECT_EQ(var->quality->ch_sand_vol.get(), nullptr);
 }
 
 // Runs sand steps on a network whose stream nodes carry 3 m3/s at 0.5 m over beds falling
@@ -117,14 +117,14 @@ class ChanSandLedger : public ChanSedTest {
         for (int l = 1; l <= var->chan->links; ++l) {
             if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
             for (int j = 1; j <= var->chan->nx[l]; ++j)
-                for (int k = 1; k <= var->chan->num_sand_classes; ++k) {
-                    var->chan->qlat_sed[j][l][var->chan->num_wash_classes + k] = add;
+                for (int k = 1; k <= var->quality->num_sand_classes; ++k) {
+                    var->quality->qlat_sed[j][l][var->quality->num_wash_classes + k] = add;
                     lateral += add;
                 }
         }
         chan_sedxport(var.get(), dt);
-        for (int k = 1; k <= var->chan->num_sand_classes + 1; ++k)
-            outlet += var->chan->qs_out_chan_sand[k] * dt;
+        for (int k = 1; k <= var->quality->num_sand_classes + 1; ++k)
+            outlet += var->quality->qs_out_chan_sand[k] * dt;
     }
     void expect_ledger(const char* name) {
         SCOPED_TRACE(name);
@@ -195,40 +195,40 @@ TEST_F(ChanSandLedger, ClosesOnEveryNetwork) {
 TEST_F(ChanSandLedger, CapacityAboveTheStoreMovesItAll) {
     build({{2, kErodibleTrap, 0, {}, 100.0}}, 1, 1);
     wet_all(3.0);
-    double* src = var->chan->ch_sand_vol[1][1];
+    double* src = var->quality->ch_sand_vol[1][1];
     src[1] = 1e-3;
     src[2] = 2e-3; // the bed material
     chan_sedxport(var.get(), 60.0);
-    const double cap = var->chan->qspot[1 + var->chan->node_dim];
+    const double cap = var->quality->qspot[1 + var->chan->node_dim];
     ASSERT_GT(cap * 60.0, 3e-3);
     EXPECT_EQ(src[1], 0.0);
     EXPECT_EQ(src[2], 0.0);
-    EXPECT_NEAR(var->chan->qsmax[1 + var->chan->node_dim][2], 1e-3 / 60.0, 1e-18);
-    EXPECT_NEAR(var->chan->qsmax[1 + var->chan->node_dim][3], 2e-3 / 60.0, 1e-18);
+    EXPECT_NEAR(var->quality->qsmax[1 + var->chan->node_dim][2], 1e-3 / 60.0, 1e-18);
+    EXPECT_NEAR(var->quality->qsmax[1 + var->chan->node_dim][3], 2e-3 / 60.0, 1e-18);
 }
 
 TEST_F(ChanSandLedger, DryNodeKeepsItsBedAndGainsItsLateralSand) {
     build({{3, kErodibleTrap, 0, {}, 100.0}}, 1, 1);
     wet_all(3.0);
     flow(2, 1, 0.0, 0.0);
-    var->chan->qlat_sed[2][1][2] = 0.25;
+    var->quality->qlat_sed[2][1][2] = 0.25;
     chan_sedxport(var.get(), 60.0);
     // Node 2 gave nothing (dry) but took node 1's transport and its lateral sand.
-    const double moved_in = var->chan->qsmax[1 + var->chan->node_dim][3] * 60.0;
+    const double moved_in = var->quality->qsmax[1 + var->chan->node_dim][3] * 60.0;
     EXPECT_GT(moved_in, 0.0);
-    EXPECT_NEAR(var->chan->ch_sand_vol[2][1][0], 90.0 + 0.25 + moved_in, 1e-12);
-    EXPECT_EQ(var->chan->qspot[2 + var->chan->node_dim], 0.0);
-    EXPECT_NEAR(var->chan->totalsand[1], 0.25, 1e-15);
+    EXPECT_NEAR(var->quality->ch_sand_vol[2][1][0], 90.0 + 0.25 + moved_in, 1e-12);
+    EXPECT_EQ(var->quality->qspot[2 + var->chan->node_dim], 0.0);
+    EXPECT_NEAR(var->quality->totalsand[1], 0.25, 1e-15);
 }
 
 TEST_F(ChanSandLedger, NonErodibleLinksMoveNoSand) {
     build({{3, LTYPE_TRAPEZOID, 0, {}, 100.0}}, 1, 1);
     wet_all(3.0);
-    var->chan->qlat_sed[1][1][2] = 0.5;
+    var->quality->qlat_sed[1][1][2] = 0.5;
     chan_sedxport(var.get(), 60.0);
     EXPECT_EQ(var->quality->run_init_chan_sand_vol, 0.0);
-    EXPECT_EQ(var->chan->ch_sand_vol[1][1][1], 0.5);
-    EXPECT_EQ(var->chan->qs_out_chan_sand[1], 0.0);
+    EXPECT_EQ(var->quality->ch_sand_vol[1][1][1], 0.5);
+    EXPECT_EQ(var->quality->qs_out_chan_sand[1], 0.0);
 }
 
 } // namespace

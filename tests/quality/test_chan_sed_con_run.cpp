@@ -43,11 +43,10 @@ void probe(main_var_struct* var, const char* step) {
         for (int n = 1; n <= ch.nx[l]; ++n) {
             const int x = n + l * ch.node_dim;
             held += q.chan_tot_node_mass[1][x] + q.chan_node_sed_source_mass[1][x] +
-                    ch.chan_qlat_sed_mass[1][x][0];
+                    q.chan_qlat_sed_mass[1][x][0];
         }
     }
-    const double in =
-        (q.CHAN_MASS_INIT[1] + q.CHAN_LAT_MASS[1] + ch.CHAN_QLAT_SED_MASS[1]) * 1000.0;
+    const double in = (q.CHAN_MASS_INIT[1] + q.CHAN_LAT_MASS[1] + q.CHAN_QLAT_SED_MASS[1]) * 1000.0;
     const double out = (q.CHAN_MASS_OUT[1] + q.CHAN_OUTLET_SED_MASS[1]) * 1000.0 + held;
     if (in > 1e-6) worst_chan = std::max(worst_chan, std::fabs(in - out) / in);
     ++chan_checks;

@@ -32,7 +32,7 @@ class ChanSedCon : public ChanConTest {
         var->options->sediment_contam = 1;
         var->input->sed_flags.num_sed_classes = wash;
         var->input->init_chan_conc = 2.0;
-        ch.num_wash_classes = wash;
+        q.num_wash_classes = wash;
         q.ov_sed = std::make_unique<ov_sed_var_struct>();
         l_alloc(&q.ov_sed->sed_class, wash, "sed_class");
         q.sed_density.alloc(wash, "sed_density");
@@ -41,8 +41,8 @@ class ChanSedCon : public ChanConTest {
             q.sed_density[p] = kDensity;
         }
         q.ch_wash_vol.alloc(ch.node_dim, ch.link_dim, wash, "ch_wash_vol");
-        ch.qsmax.alloc(ch.node_link_dim, wash + 1, "qsmax");
-        ch.chan_sed_conc.alloc(ch.node_link_dim, wash, "chan_sed_conc");
+        q.qsmax.alloc(ch.node_link_dim, wash + 1, "qsmax");
+        q.chan_sed_conc.alloc(ch.node_link_dim, wash, "chan_sed_conc");
         q.water_soil_partition_coef.add_cells(1, kLakePartition);
         if (lakes > 0) {
             q.SS_conc_lake.alloc(lakes, wash, "SS_conc_lake");
@@ -73,10 +73,11 @@ class ChanSedCon : public ChanConTest {
     void wash_flow(double qw) {
         flow(qw);
         channel_state& ch = *var->chan;
+        quality_state& q = *var->quality;
         for (int l = 1; l <= ch.links; ++l)
             for (int n = 1; n <= ch.nx[l]; ++n)
-                for (int p = 1; p <= ch.num_wash_classes; ++p)
-                    ch.qsmax[x(n, l)][p] = 1e-3 * qw;
+                for (int p = 1; p <= q.num_wash_classes; ++p)
+                    q.qsmax[x(n, l)][p] = 1e-3 * qw;
     }
 
     // Attached input at node (n, l), class 1 (as the overland delivers it), and into lake 1
@@ -84,8 +85,8 @@ class ChanSedCon : public ChanConTest {
     void feed(int n, int l, double attached, double to_lake, double dissolved) {
         channel_state& ch = *var->chan;
         quality_state& q = *var->quality;
-        ch.chan_qlat_sed_mass[1][x(n, l)][1] += attached;
-        ch.chan_qlat_sed_mass[1][x(n, l)][0] += attached;
+        q.chan_qlat_sed_mass[1][x(n, l)][1] += attached;
+        q.chan_qlat_sed_mass[1][x(n, l)][0] += attached;
         if (ch.lakes_present) q.ov_lake_sed_source[1][1] += to_lake;
         q.chan_qlat_mass[1][x(n, l)] += dissolved;
         added += attached + (ch.lakes_present ? to_lake : 0.0) + dissolved;
@@ -149,7 +150,7 @@ TEST_F(ChanSedCon, PartitioningOfNodesAndLakes) {
     EXPECT_NEAR(q.chan_sed_fract_attached[1][x(1, 1)][1], K * S1 * fd, 1e-14);
     EXPECT_NEAR(q.chan_sed_contam_node_conc[1][x(1, 1)][2],
                 q.chan_tot_node_mass[1][x(1, 1)] * K * S2 * fd / 4.0, 1e-12);
-    EXPECT_NEAR(ch.chan_sed_conc[x(1, 1)][0], S1 + S2, 1e-9);
+    EXPECT_NEAR(q.chan_sed_conc[x(1, 1)][0], S1 + S2, 1e-9);
     // no wash load: everything dissolved, nothing attached
     EXPECT_EQ(q.chan_node_fraction_dissolved[1][x(2, 1)], 1.0);
     EXPECT_EQ(q.chan_sed_contam_node_conc[1][x(2, 1)][1], 0.0);

@@ -13,18 +13,18 @@ class ChanSedEvent : public ChanSedTest {};
 // sums measure the same stores.
 TEST_F(ChanSedEvent, StartAndEndSums) {
     build({{2, kErodibleTrap, 0, {}, 100.0}}, 1, 1);
-    var->chan->event_sand_out = var->chan->event_wash_out = 3.0;
-    var->chan->event_sed_to_chan[0] = var->chan->event_sed_to_chan[2] = 1.0;
-    var->chan->event_max_wash_rate = 0.5;
-    var->chan->ch_sand_vol[1][1][1] = 0.5;
+    var->quality->event_sand_out = var->quality->event_wash_out = 3.0;
+    var->quality->event_sed_to_chan[0] = var->quality->event_sed_to_chan[2] = 1.0;
+    var->quality->event_max_wash_rate = 0.5;
+    var->quality->ch_sand_vol[1][1][1] = 0.5;
     var->quality->ch_wash_vol[2][1][0] = 0.25;
     chan_sed_event_start(var.get());
     EXPECT_NEAR(var->quality->event_init_chan_sand_vol, 180.5, 1e-12);
     EXPECT_EQ(var->quality->event_init_wash_vol, 0.25);
-    EXPECT_EQ(var->chan->event_sand_out, 0.0);
-    EXPECT_EQ(var->chan->event_wash_out, 0.0);
-    EXPECT_EQ(var->chan->event_sed_to_chan[2], 0.0);
-    EXPECT_EQ(var->chan->event_max_wash_rate, 0.0);
+    EXPECT_EQ(var->quality->event_sand_out, 0.0);
+    EXPECT_EQ(var->quality->event_wash_out, 0.0);
+    EXPECT_EQ(var->quality->event_sed_to_chan[2], 0.0);
+    EXPECT_EQ(var->quality->event_max_wash_rate, 0.0);
     var->quality->ov_sed->vol_sed[1][1][SED_STORE_SOIL] = -2.0;
     var->quality->ov_sed->vol_sed[2][1][SED_STORE_DEPOSITED] = 1.5;
     event_sediment_sums(var.get());
@@ -41,10 +41,10 @@ TEST_F(ChanSedEvent, BedsFollowAtTheEventEnd) {
         SCOPED_TRACE(adjust);
         build({{3, kErodibleTrap, 0, {}, 100.0}}, 1, 1);
         var->input->sed_flags.adjust_channel_bed = adjust;
-        var->chan->ch_sand_vol[2][1][2] = 0.0;  // node 2 lost all its sand
-        var->chan->ch_sand_vol[3][1][2] = 45.0; // node 3 half of it
+        var->quality->ch_sand_vol[2][1][2] = 0.0;  // node 2 lost all its sand
+        var->quality->ch_sand_vol[3][1][2] = 45.0; // node 3 half of it
         for (int j = 1; j <= 3; ++j) {
-            double* s = var->chan->ch_sand_vol[j][1];
+            double* s = var->quality->ch_sand_vol[j][1];
             var->chan->new_bel[j][1] =
                 sand_bed_elevation(var->quality->org_bel[j][1], s[2], 0.4, 0.3, 5.0, 2.0, 100.0);
         }

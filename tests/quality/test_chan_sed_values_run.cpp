@@ -79,12 +79,13 @@ double hand_bed(double org, double sand) {
 void probe(main_var_struct* var, const char* step) {
     const std::string name(step);
     channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
     if (name == "main_finish_output") {
         for (int l = 1; l <= ch.links; ++l) {
             if (!is_erodible_trapezoid(ch.ltype[l])) continue;
             for (int j = 1; j <= ch.nx[l]; ++j) {
                 const double org = var->quality->org_bel[j][l];
-                const double bed = hand_bed(org, ch.ch_sand_vol[j][l][0]);
+                const double bed = hand_bed(org, q.ch_sand_vol[j][l][0]);
                 run_seen.bed_gap = std::max({run_seen.bed_gap, std::fabs(ch.new_bel[j][l] - bed),
                                              std::fabs(ch.bel[j][l] - bed)});
                 run_seen.gained += bed > org + 1e-6;
@@ -101,15 +102,15 @@ void probe(main_var_struct* var, const char* step) {
     const double dt = (ch.clock.last - run_seen.chan_last) * 86400.0;
     const bool first = run_seen.chan_last < 0.0;
     run_seen.chan_last = ch.clock.last;
-    if (ch.ch_sand_vol == nullptr || ch.num_lakes < 1) return;
+    if (q.ch_sand_vol == nullptr || ch.num_lakes < 1) return;
     const int L = ch.links, N = ch.nx[L];
     if (!first) {
         // Sand out of the outlet: its capacity, while the bed there holds more than it takes.
         const double cap = yang_capacity(ch.qp[N][L], ch.chan_depth[N][L], 0.02,
                                          var->input->sed_flags.kin_viscosity);
         double moved = 0.0;
-        for (int k = 1; k <= ch.num_sand_classes + 1; ++k)
-            moved += ch.qs_out_chan_sand[k];
+        for (int k = 1; k <= q.num_sand_classes + 1; ++k)
+            moved += q.qs_out_chan_sand[k];
         if (cap > 0.0 && run_seen.outlet_bed > 2.0 * cap * dt) {
             run_seen.sand_gap = std::max(run_seen.sand_gap, std::fabs(moved - cap) / cap);
             run_seen.sand_out += moved * dt;
@@ -127,7 +128,7 @@ void probe(main_var_struct* var, const char* step) {
             settled += std::min(1.0, w * dt / d) * std::min(ch.lake_volume[1], d * area) *
                        run_seen.lake_conc;
         }
-        const double booked = ch.tot_lake_wash_settled - run_seen.last_settled;
+        const double booked = q.tot_lake_wash_settled - run_seen.last_settled;
         if (settled > 0.0) {
             run_seen.settle_gap =
                 std::max(run_seen.settle_gap, std::fabs(booked - settled) / settled);
@@ -135,9 +136,9 @@ void probe(main_var_struct* var, const char* step) {
             ++run_seen.settle_checks;
         }
     }
-    run_seen.outlet_bed = ch.ch_sand_vol[N][L][0];
+    run_seen.outlet_bed = q.ch_sand_vol[N][L][0];
     run_seen.lake_conc = var->quality->SS_conc_vol_lake[1][1];
-    run_seen.last_settled = ch.tot_lake_wash_settled;
+    run_seen.last_settled = q.tot_lake_wash_settled;
 }
 
 TEST(ChanSedValuesRun, SandSettlingAndBedsOfTheVWithALake) {
@@ -200,7 +201,8 @@ bp_seen bp;
 void bp_probe(main_var_struct* var, const char* step) {
     const std::string name(step);
     channel_state& ch = *var->chan;
-    if (ch.xbp_lnn == nullptr || ch.ch_sand_vol == nullptr || ch.ch_sand_vol0 == nullptr) return;
+    quality_state& q = *var->quality;
+    if (ch.xbp_lnn == nullptr || q.ch_sand_vol == nullptr || ch.ch_sand_vol0 == nullptr) return;
     const int b = ch.bplink[1], N = ch.nx[1];
     if (name == "mainloop_check_end_of_event" && var->event_ended == 1) {
         bp.x.assign(N + 1, {});
@@ -212,7 +214,7 @@ void bp_probe(main_var_struct* var, const char* step) {
             bp.x[k].assign(ch.xbp_lnn[b][k], ch.xbp_lnn[b][k] + m + 1);
             bp.y[k].assign(ch.ybp_lnn[b][k], ch.ybp_lnn[b][k] + m + 1);
             bp.bel[k] = ch.bel[k][1];
-            bp.dv[k] = (ch.ch_sand_vol0[b][k] - ch.ch_sand_vol[k][1][0]) / (1.0 - kPorosity);
+            bp.dv[k] = (ch.ch_sand_vol0[b][k] - q.ch_sand_vol[k][1][0]) / (1.0 - kPorosity);
         }
         return;
     }

@@ -27,35 +27,35 @@ class ChanWash : public ChanSedTest {
                 var->chan->qp_vol_sed[j][l] = qvol;
     }
     void step(double add, double to_lake = 0.0) {
-        const int nw = var->chan->num_wash_classes;
+        const int nw = var->quality->num_wash_classes;
         for (int l = 1; l <= var->chan->links; ++l) {
             if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
             for (int j = 1; j <= var->chan->nx[l]; ++j)
                 for (int p = 1; p <= nw; ++p) {
-                    var->chan->qlat_sed[j][l][p] = add;
+                    var->quality->qlat_sed[j][l][p] = add;
                     lateral += add;
                 }
         }
         for (int L = 1; L <= var->chan->num_lakes; ++L)
             for (int p = 1; p <= nw; ++p) {
-                var->chan->sed_vol_overland_to_lake[L][p] = to_lake;
+                var->quality->sed_vol_overland_to_lake[L][p] = to_lake;
                 into_lakes += to_lake;
             }
         chan_wash_transport(var.get(), dt);
-        outlet += var->chan->qs_out_chan_wash[0] * dt;
+        outlet += var->quality->qs_out_chan_wash[0] * dt;
         for (int L = 1; L <= var->chan->num_lakes; ++L)
             for (int p = 1; p <= nw; ++p) {
-                settled += var->chan->SS_vol_lake_settled[L][p];
-                var->chan->SS_vol_lake_settled[L][p] = 0.0;
-                var->chan->sed_vol_overland_to_lake[L][p] = 0.0;
-                var->chan->SS_vol_chan_to_lake[L][p] = 0.0;
-                var->chan->SS_vol_lake_to_chan[L][p] = 0.0;
+                settled += var->quality->SS_vol_lake_settled[L][p];
+                var->quality->SS_vol_lake_settled[L][p] = 0.0;
+                var->quality->sed_vol_overland_to_lake[L][p] = 0.0;
+                var->quality->SS_vol_chan_to_lake[L][p] = 0.0;
+                var->quality->SS_vol_lake_to_chan[L][p] = 0.0;
             }
     }
     double lake_wash() const {
         double sum = 0.0;
         for (int L = 1; L <= var->chan->num_lakes; ++L)
-            for (int p = 1; p <= var->chan->num_wash_classes; ++p)
+            for (int p = 1; p <= var->quality->num_wash_classes; ++p)
                 sum += var->quality->SS_vol_lake[L][p];
         return sum;
     }
@@ -137,11 +137,11 @@ TEST_F(ChanWash, ReverseFlowAtAJunctionTakesNoMoreThanTheNodeHolds) {
     var->chan->qp_vol_sed[2][1] = -5000.0;
     var->chan->qp_vol_sed[2][2] = -9000.0;
     var->quality->ch_wash_vol[1][3][1] = var->quality->ch_wash_vol[1][3][0] = 1.0;
-    var->chan->SS_node_conc_vol[1 + 3 * var->chan->node_dim][1] = 1.0 / 300.0;
+    var->quality->SS_node_conc_vol[1 + 3 * var->chan->node_dim][1] = 1.0 / 300.0;
     const double before = node_wash();
     chan_wash_transport(var.get(), dt);
     EXPECT_GE(var->quality->ch_wash_vol[1][3][1], 0.0);
-    EXPECT_NEAR(node_wash() + var->chan->qs_out_chan_wash[0] * dt, before, 1e-12);
+    EXPECT_NEAR(node_wash() + var->quality->qs_out_chan_wash[0] * dt, before, 1e-12);
     // The predictor empties the node, the corrector finds it empty: half of it moves.
     const double drawn = var->quality->ch_wash_vol[2][1][1] + var->quality->ch_wash_vol[2][2][1];
     EXPECT_GT(drawn, 0.0);
@@ -189,13 +189,13 @@ TEST_F(ChanWash, DryNodeAndOutletRate) {
     flow(1, 1, 0.0, 0.0);
     var->quality->ch_wash_vol[1][1][1] = var->quality->ch_wash_vol[1][1][0] = 0.5;
     var->quality->ch_wash_vol[2][1][1] = var->quality->ch_wash_vol[2][1][0] = 3.0;
-    var->chan->SS_node_conc_vol[2 + var->chan->node_dim][1] = 0.01;
+    var->quality->SS_node_conc_vol[2 + var->chan->node_dim][1] = 0.01;
     var->chan->qp_vol_sed[2][1] = 30.0;
     chan_wash_transport(var.get(), dt);
     EXPECT_EQ(var->quality->ch_wash_vol[1][1][1], 0.0);
     // Predictor 0.01 x 30; corrector from (3 - 0.3) / 300 x 30.
     const double mean = 0.5 * (0.3 + 2.7 / 300.0 * 30.0);
-    EXPECT_NEAR(var->chan->qs_out_chan_wash[1] * dt, mean, 1e-12);
+    EXPECT_NEAR(var->quality->qs_out_chan_wash[1] * dt, mean, 1e-12);
     EXPECT_NEAR(var->quality->ch_wash_vol[2][1][1], 3.0 - mean, 1e-12);
 }
 

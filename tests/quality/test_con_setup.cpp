@@ -73,7 +73,7 @@ TEST_F(ConStartup, TwoContaminantsOnTwoIndexMaps) {
     EXPECT_EQ(out.find("  Checking A description longer than the lines."), std::string::npos);
     EXPECT_NE(out.find("found and read index map"), std::string::npos);
     quality_state& q = *var->quality;
-    EXPECT_EQ(var->ov->num_contaminants, 2);
+    EXPECT_EQ(var->quality->num_contaminants, 2);
     EXPECT_EQ(q.num_constituents, 2);
     EXPECT_EQ(q.constituent_type[2], CON_CONTAMINANT);
     EXPECT_STREQ(q.contamoutputfilenames[1], "Nitrate_out");
@@ -86,7 +86,7 @@ TEST_F(ConStartup, TwoContaminantsOnTwoIndexMaps) {
     EXPECT_DOUBLE_EQ(q.cell_partition_coef[2][1], 3.0);
     std::vector<flex_array_2d<double>*> cols = {&q.ov_disp_coef_grid,    &q.ov_decay_coef_grid,
                                                 &q.ov_uptake_coef_grid,  &q.soil_column_mass,
-                                                &var->soil->gw_con_conc, &var->chan->ov_conc,
+                                                &var->soil->gw_con_conc, &var->quality->ov_conc,
                                                 &q.cell_partition_coef,  &q.soil_surface_conc};
     for (flex_array_2d<double>* a : cols)
         EXPECT_DOUBLE_EQ((*a)[2][3], 0.0);
@@ -102,12 +102,12 @@ TEST_F(ConStartup, TwoContaminantsOnTwoIndexMaps) {
     var->chan->lake_mask[3] = 1;
     init_ov_constituent_mb(var.get());
     EXPECT_DOUBLE_EQ(q.ov_mass[1][3], 0.0);
-    EXPECT_DOUBLE_EQ(var->chan->ov_conc[1][3], 0.0);
+    EXPECT_DOUBLE_EQ(var->quality->ov_conc[1][3], 0.0);
     EXPECT_DOUBLE_EQ(q.ov_decay_coef_grid[1][1], 1.0);
     EXPECT_DOUBLE_EQ(q.ov_uptake_coef_grid[1][1], 0.1);
     EXPECT_DOUBLE_EQ(q.soil_column_mass[1][1], 5000.0);
     EXPECT_DOUBLE_EQ(q.ov_mass[1][1], 0.1 * 7.0 * 100.0);
-    EXPECT_DOUBLE_EQ(var->chan->ov_conc[1][2], 0.0); // dry cell
+    EXPECT_DOUBLE_EQ(var->quality->ov_conc[1][2], 0.0); // dry cell
     EXPECT_DOUBLE_EQ(q.OV_MASS_INIT[1], 0.07);
 }
 

@@ -33,9 +33,9 @@ void expect_ledger_closes(const main_var_struct& v, const char* when) {
                     s.vol_sed[i][k][SED_STORE_OUTLET];
         }
         EXPECT_EQ(s.vol_sed[0][k][SED_STORE_SUSPENDED], 0.0);
-        if (v.chan->sed_vol_overland_to_lake && v.chan->sand[k] == 0)
+        if (v.quality->sed_vol_overland_to_lake && v.quality->sand[k] == 0)
             for (int l = 1; l <= 1; ++l)
-                held += v.chan->sed_vol_overland_to_lake[l][k];
+                held += v.quality->sed_vol_overland_to_lake[l][k];
         EXPECT_GT(removed, 0.0) << "class " << k;
         EXPECT_NEAR(held, removed, 1e-12 * removed) << "class " << k;
     }
@@ -94,18 +94,19 @@ TEST_F(Erosion, LedgerClosesWithALakeCell) {
     make(5, 5, {0.5, 0.02}, 2);
     const int lake_cell = 13;
     channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
     ch.lakes_present = 1;
     ch.lake_mask.alloc(25, "lake_mask");
     ch.lake_mask[lake_cell] = 1;
     ch.lake_elev.alloc(1, "lake_elev");
     ch.lake_elev[1] = 99.0;
-    ch.sed_vol_overland_to_lake.alloc(1, 2, "t");
-    ch.SS_vol_lake_to_overland.alloc(1, 1, "t");
+    q.sed_vol_overland_to_lake.alloc(1, 2, "t");
+    q.SS_vol_lake_to_overland.alloc(1, 1, "t");
     var->quality->SS_conc_vol_lake.alloc(1, 1, "c");
     var->quality->SS_conc_vol_lake[1][1] = 1e-4;
     steps(5);
-    EXPECT_GT(ch.sed_vol_overland_to_lake[1][2] + ch.SS_vol_lake_to_overland[1][1], 0.0);
-    EXPECT_GT(ch.SS_vol_lake_to_overland[1][1], 0.0);
+    EXPECT_GT(q.sed_vol_overland_to_lake[1][2] + q.SS_vol_lake_to_overland[1][1], 0.0);
+    EXPECT_GT(q.SS_vol_lake_to_overland[1][1], 0.0);
     EXPECT_GT(sed().vol_sed[lake_cell][1][SED_STORE_DEPOSITED], 0.0); // sand
     EXPECT_EQ(sed().vol_sed[lake_cell][2][SED_STORE_DEPOSITED], 0.0); // fine
     EXPECT_EQ(sed().vol_sed[lake_cell][2][SED_STORE_SUSPENDED], 0.0);
@@ -233,7 +234,7 @@ TEST_F(Erosion, OverlandStepBooksNetDeposition) {
     }
     make(5, 5, {0.5, 0.02}, 2);
     var->options->soil_con_trans = 1;
-    var->ov->adjust_elev = 1;
+    var->quality->adjust_elev = 1;
     std::vector<double> elev0(26, 0.0);
     for (int i = 1; i <= 25; ++i)
         elev0[i] = var->elev[i];

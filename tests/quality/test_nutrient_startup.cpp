@@ -215,7 +215,7 @@ TEST_F(NutrientStartup, SpeciesRowsAreTheHoldersArrays) {
     nutr_main& n = nutr();
     for (int k = 0; k < kNumKvlSpecies; ++k) {
         const double v = 1.0 + k;
-        var->chan->ov_conc[f + k][2] = v;
+        var->quality->ov_conc[f + k][2] = v;
         EXPECT_EQ(n.ov.species[k].conc.slots[2], v);
         n.ov.species[k].mass.slots[3] = 2 * v;
         EXPECT_EQ(q.ov_mass[f + k][3], 2 * v);
@@ -230,8 +230,8 @@ TEST_F(NutrientStartup, SpeciesRowsAreTheHoldersArrays) {
     }
     // Rows added later leave the bound storage where it is.
     double* before = n.ov.species[KVL_NH4].conc.slots;
-    var->chan->ov_conc.add_arrays(2, 0.0, var->num_cells);
-    EXPECT_EQ(var->chan->ov_conc[f + KVL_NH4], before);
+    var->quality->ov_conc.add_arrays(2, 0.0, var->num_cells);
+    EXPECT_EQ(var->quality->ov_conc[f + KVL_NH4], before);
 }
 
 // A row of a mapping table: the id in the first 86 columns, then the values.

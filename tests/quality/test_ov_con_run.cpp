@@ -43,8 +43,8 @@ void probe(main_var_struct* var, const char* step) {
         const int interval = var->map_interval < 1 ? 1 : var->map_interval;
         if ((var->step - 1) % interval != 0 || var->quality->num_constituents < 1) return;
         ++probe_seen.maps;
-        probe_seen.conc_at_map.assign(var->chan->ov_conc[1] + 1,
-                                      var->chan->ov_conc[1] + var->num_cells + 1);
+        probe_seen.conc_at_map.assign(var->quality->ov_conc[1] + 1,
+                                      var->quality->ov_conc[1] + var->num_cells + 1);
         return;
     }
     if (std::string(step) != "mainloop_overland_transport") return;
@@ -75,7 +75,7 @@ void probe(main_var_struct* var, const char* step) {
     ++probe_seen.window;
     for (int j = 1; j <= var->num_cells; ++j)
         probe_seen.cell_dev =
-            std::max(probe_seen.cell_dev, std::fabs(var->chan->ov_conc[1][j] / c - 1.0));
+            std::max(probe_seen.cell_dev, std::fabs(var->quality->ov_conc[1][j] / c - 1.0));
     if (d_vol > 0.0)
         probe_seen.outlet_dev = std::max(probe_seen.outlet_dev, std::fabs(d_out / d_vol / c - 1.0));
 }

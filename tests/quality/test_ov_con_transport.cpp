@@ -56,14 +56,15 @@ struct OvCon : ::testing::Test {
         var->quality->contam_table = 0;
         fill(*var, 1, 0.1, 0.0);
         channel_state& ch = *var->chan;
+        quality_state& q = *var->quality;
         ch.lakes_present = 1;
         ch.lake_mask.alloc(3, "lake_mask");
         ch.new_flooded_grid.alloc(3, "new_flooded_grid");
-        ch.lake_conc.alloc(1, 1, "lake_conc");
-        ch.lake_ov_inflow_mass.alloc(1, 1, "lake_ov_inflow_mass");
-        ch.lake_conc[1][1] = 8.0;
+        q.lake_conc.alloc(1, 1, "lake_conc");
+        q.lake_ov_inflow_mass.alloc(1, 1, "lake_ov_inflow_mass");
+        q.lake_conc[1][1] = 8.0;
         var->quality->ov_mass[1][1] = 40.0;
-        var->chan->ov_conc[1][1] = 4.0;
+        var->quality->ov_conc[1][1] = 4.0;
         var->ov->qx[1] = var->ov->qx[2] = 0.01;
     }
 };
@@ -221,13 +222,14 @@ TEST_F(OvCon, PointSourcesKeepTheOverlandAndInfiltrationStepsAtTheBaseStep) {
 TEST_F(OvCon, LakeFacesExchangeWithTheLakeInflow) {
     lake_row();
     channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
     ch.lake_mask[2] = 1;
     pass(*var);
     const double* m = var->quality->ov_mass[1];
     EXPECT_DOUBLE_EQ(m[2], 0.0);
     EXPECT_NEAR(m[3], 0.01 * 8.0 * 10.0, 1e-5); // the step comes from Julian times
     EXPECT_LT(m[1], 40.0);
-    EXPECT_NEAR(m[1] + m[2] + m[3] + ch.lake_ov_inflow_mass[1][1], 40.0, 1e-12);
+    EXPECT_NEAR(m[1] + m[2] + m[3] + q.lake_ov_inflow_mass[1][1], 40.0, 1e-12);
 }
 
 // A cell that has just left its lake belongs to no lake: water crossing its faces carries no
@@ -235,14 +237,15 @@ TEST_F(OvCon, LakeFacesExchangeWithTheLakeInflow) {
 TEST_F(OvCon, ACellJustLeftByItsLakeCarriesNoMass) {
     lake_row();
     channel_state& ch = *var->chan;
+    quality_state& q = *var->quality;
     ch.new_flooded_grid[2] = -1;
     var->quality->ov_mass[1][3] = 30.0;
-    var->chan->ov_conc[1][3] = 3.0;
+    var->quality->ov_conc[1][3] = 3.0;
     pass(*var);
     const double* m = var->quality->ov_mass[1];
     EXPECT_DOUBLE_EQ(m[1], 40.0);
     EXPECT_DOUBLE_EQ(m[3], 30.0);
-    EXPECT_EQ(ch.lake_ov_inflow_mass[1][1], 0.0);
+    EXPECT_EQ(q.lake_ov_inflow_mass[1][1], 0.0);
 }
 
 // The channel exchange: water into the channel carries the cell's concentration, water out of
@@ -270,7 +273,7 @@ TEST_F(OvCon, ChannelExchangeBooksBothSidesAndKeepsACutRest) {
     ch.gst_Vlat[1][1] = 0.5;
     ch.gst_Vlat[1][2] = -0.1;
     ch.chan_conc[1][2 + 3] = 10.0;
-    ch.ov_conc[1][1] = 4.0;
+    q.ov_conc[1][1] = 4.0;
     ov_chan_lat_source(var.get(), 1);
     EXPECT_DOUBLE_EQ(q.chan_qlat_mass[1][1 + 3], 2.0);
     EXPECT_DOUBLE_EQ(q.chan_qlat_mass[1][2 + 3], -1.0);
@@ -316,7 +319,7 @@ TEST_F(OvCon, AClosedBasinKeepsItsMass) {
     fill(*var, 1, 0.1, 0.0);
     for (int j = 1; j <= 36; ++j) {
         var->quality->ov_mass[1][j] = 1.0 + j % 7;
-        var->chan->ov_conc[1][j] = var->quality->ov_mass[1][j] / 10.0;
+        var->quality->ov_conc[1][j] = var->quality->ov_mass[1][j] / 10.0;
         var->ov->qx[j] = 0.005 * std::sin(j);
         var->ov->qy[j] = 0.005 * std::cos(3.0 * j);
         var->quality->ov_disp_coef_grid[1][j] = 0.2;
@@ -341,7 +344,7 @@ TEST_F(OvCon, TheSameMassesWithAnyThreadCount) {
         fill(*var, 1, 0.05, 0.0);
         for (int j = 1; j <= 46 * 46; ++j) {
             var->quality->ov_mass[1][j] = 1.0 + j % 11;
-            var->chan->ov_conc[1][j] = var->quality->ov_mass[1][j] / 5.0;
+            var->quality->ov_conc[1][j] = var->quality->ov_mass[1][j] / 5.0;
             var->ov->qx[j] = 0.4 * std::sin(0.7 * j);
             var->ov->qy[j] = 0.4 * std::cos(1.3 * j);
             var->quality->ov_disp_coef_grid[1][j] = 0.5;
@@ -369,7 +372,7 @@ TEST_F(OvCon, APulseMovesAtTheWaterVelocity) {
         for (int j = 1; j <= 40; ++j)
             (rows ? var->ov->qx : var->ov->qy)[j] = 0.1 * 0.1 * 10.0; // 0.1 m/s
         var->quality->ov_mass[1][5] = 100.0;
-        var->chan->ov_conc[1][5] = 100.0 / 10.0;
+        var->quality->ov_conc[1][5] = 100.0 / 10.0;
         for (int s = 0; s < 100; ++s) // 1000 s: 100 m, ten cells
             pass(*var);
         double m = 0.0, mx = 0.0;
@@ -393,7 +396,7 @@ TEST_F(OvCon, DispersionSpreadsAsTheDiffusionEquationSays) {
         for (int j = 1; j <= n; ++j)
             var->quality->ov_disp_coef_grid[1][j] = 1.0; // E dt / W^2 = 0.1
         var->quality->ov_mass[1][31] = 100.0;
-        var->chan->ov_conc[1][31] = 100.0 / 10.0;
+        var->quality->ov_conc[1][31] = 100.0 / 10.0;
         for (int s = 0; s < 100; ++s)
             pass(*var);
         double m = 0.0, var_x = 0.0;
@@ -409,8 +412,8 @@ TEST_F(OvCon, DispersionSpreadsAsTheDiffusionEquationSays) {
     var->quality->contam_table = 0;
     fill(*var, 1, 0.1, 5.0);
     var->ov->h[3] = var->ov->h_old[3] = 0.0;
-    var->quality->ov_mass[1][3] = var->chan->ov_conc[1][3] = 0.0;
-    var->chan->ov_conc[1][1] = 50.0;
+    var->quality->ov_mass[1][3] = var->quality->ov_conc[1][3] = 0.0;
+    var->quality->ov_conc[1][1] = 50.0;
     var->quality->ov_mass[1][1] = 50.0 * 10.0;
     for (int j = 1; j <= 3; ++j)
         var->quality->ov_disp_coef_grid[1][j] = 1.0;

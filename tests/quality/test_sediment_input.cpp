@@ -74,7 +74,7 @@ TEST_F(SedimentStartup, ReadsBothTablesIntoTheRecords) {
     const ov_sed_var_struct& s = *var->quality->ov_sed;
     EXPECT_EQ(var->input->sed_flags.num_sed_classes, 2);
     EXPECT_EQ(var->input->sed_flags.tc_method, 3);
-    EXPECT_EQ(var->chan->sed_scheme, 1);
+    EXPECT_EQ(var->quality->sed_scheme, 1);
     EXPECT_DOUBLE_EQ(s.part_diam[1], 0.5);
     EXPECT_DOUBLE_EQ(s.f_bind[1], 0.1);
     EXPECT_EQ(s.output_filename[1], "sand.out");
@@ -88,12 +88,12 @@ TEST_F(SedimentStartup, ReadsBothTablesIntoTheRecords) {
     EXPECT_DOUBLE_EQ(s.sed_fract[2][2][SED_STORE_SOIL], 0.4);
     EXPECT_DOUBLE_EQ(s.sed_fract[3][2][SED_STORE_SOIL], 0.75);
     // the fine class comes first in the class order
-    EXPECT_EQ(var->chan->sand[1], 1);
-    EXPECT_EQ(var->chan->sand[2], 0);
+    EXPECT_EQ(var->quality->sand[1], 1);
+    EXPECT_EQ(var->quality->sand[2], 0);
     EXPECT_EQ(s.sed_class[1], 2);
     EXPECT_EQ(s.sed_class[2], 1);
-    EXPECT_EQ(var->chan->num_wash_classes, 1);
-    EXPECT_EQ(var->chan->num_sand_classes, 1);
+    EXPECT_EQ(var->quality->num_wash_classes, 1);
+    EXPECT_EQ(var->quality->num_sand_classes, 1);
     EXPECT_NEAR(var->quality->sed_density[1], 2.65 * 998200.0, 1e-6);
     EXPECT_TRUE(var->input->sed_flags.outlet_sed_flux_fp.get_fp() != nullptr);
     // the dataset file was found writable and is left closed for the map writers
@@ -230,9 +230,9 @@ TEST_F(SedimentStartup, SandFromSandSizeOn) {
         table(kSediments + kProps);
         run();
         ASSERT_EQ(errptr.stop, 0);
-        EXPECT_EQ(var->chan->sand[1], 1);
-        EXPECT_EQ(var->chan->sand[2], 0 + (size == 0.0 ? 1 : 0));
-        EXPECT_EQ(var->chan->num_wash_classes, size == 0.0 ? 0 : 1);
+        EXPECT_EQ(var->quality->sand[1], 1);
+        EXPECT_EQ(var->quality->sand[2], 0 + (size == 0.0 ? 1 : 0));
+        EXPECT_EQ(var->quality->num_wash_classes, size == 0.0 ? 0 : 1);
     }
 }
 

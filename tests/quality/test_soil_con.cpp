@@ -54,7 +54,7 @@ std::unique_ptr<main_var_struct> make_soil(const soil_setup& s) {
         soil.Ws1_L1[j] = 0.3 * s.T;
         soil.Ws1_L2[j] = 0.3 * (s.M - s.T);
     }
-    double* th = soil.con_layer_thickness;
+    double* th = var->quality->con_layer_thickness;
     th[1] = s.X / 100.0;
     if (v.quality->con_soil_layers == 2) th[2] = (s.M - s.X) / 100.0;
     if (v.quality->con_soil_layers == 3) {

@@ -16,6 +16,7 @@
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
+#include "quality/quality_state.h"
 #include "run/event_start.h"
 #include "soil/soil_state.h"
 
@@ -123,7 +124,7 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
 TEST(EventStart, BmpEventTotalsStartEmpty) {
     auto v = at_event_start();
     v->options->ov_bmp = 1;
-    v->ov->num_contaminants = 2;
+    v->quality->num_contaminants = 2;
     v->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *v->ov->BMP;
     d_alloc(&b.vol, 1, "vol");

@@ -234,7 +234,7 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     // growable arrays
     v->quality->OV_MASS_INIT.add_cells(2);
     v->quality->constituent_type.add_cells(2);
-    v->chan->ov_conc.add_arrays(2, 3);
+    v->quality->ov_conc.add_arrays(2, 3);
     v->cell_x.add_cells(3);
     v->quality->soil_mass.add_arrays(2, 0.0, 3, 4);
     // owned sub-records

@@ -1,10 +1,9 @@
-#include "channel/chan_sediment.h"
+#include "quality/chan_sediment.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
@@ -14,6 +13,7 @@
 #include "overland/overland_state.h"
 #include "quality/chan_sand.h"
 #include "quality/chan_wash.h"
+#include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "soil/layered.h"
@@ -42,7 +42,7 @@ mixing_layer mixing_layer_of(const main_var_struct* var, int cell) {
     }
     const double A = var->gridsize * var->gridsize;
     m.soil_vol = (1.0 - porosity) * depth * A / 100.0;
-    for (int w = 1; w <= var->chan->num_wash_classes; ++w)
+    for (int w = 1; w <= var->quality->num_wash_classes; ++w)
         m.fine += var->quality->ov_sed->sed_fract[cell][var->quality->ov_sed->sed_class[w]][1];
     return m;
 }
@@ -58,16 +58,16 @@ void return_wash_load(main_var_struct* var, int s, int k, double step) {
     const int l = var->chan->gst_link[s][k], j = var->chan->gst_node[s][k],
               c = var->chan->gst_gnum[s][k];
     const double p = var->chan->gst_pct[s][k];
-    for (int w = 1; w <= var->chan->num_wash_classes; ++w) {
+    for (int w = 1; w <= var->quality->num_wash_classes; ++w) {
         const int cls = var->quality->ov_sed->sed_class[w];
         const double vol = var->chan->chan_dx[l] * p * var->chan->qlat[j][l] *
-                           var->chan->SS_node_conc_vol[j + l * var->chan->node_dim][w] * step;
-        var->chan->qlat_sed[j][l][cls] += vol;
-        var->chan->qlat_tot_sed[j][l][cls] += vol;
-        var->chan->tot_sed_to_chan[cls] += vol;
-        var->chan->event_sed_to_chan[cls] += vol;
-        var->chan->tot_sed_to_chan[0] += vol;
-        var->chan->event_sed_to_chan[0] += vol;
+                           var->quality->SS_node_conc_vol[j + l * var->chan->node_dim][w] * step;
+        var->quality->qlat_sed[j][l][cls] += vol;
+        var->quality->qlat_tot_sed[j][l][cls] += vol;
+        var->quality->tot_sed_to_chan[cls] += vol;
+        var->quality->event_sed_to_chan[cls] += vol;
+        var->quality->tot_sed_to_chan[0] += vol;
+        var->quality->event_sed_to_chan[0] += vol;
         var->quality->ov_sed->vol_sed[c][cls][2] -= vol;
     }
 }
@@ -82,17 +82,17 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
         const double a = vs[c][cls][2] * p;
         const double b = vs[c][cls][3] * p;
         const double vol = a + b;
-        const bool wash = var->chan->sand[cls] == 0;
-        var->chan->tot_sed_to_chan[cls] += vol;
-        var->chan->event_sed_to_chan[cls] += vol;
-        var->chan->qlat_sed[j][l][cls] += vol;
-        var->chan->qlat_tot_sed[j][l][cls] += vol;
+        const bool wash = var->quality->sand[cls] == 0;
+        var->quality->tot_sed_to_chan[cls] += vol;
+        var->quality->event_sed_to_chan[cls] += vol;
+        var->quality->qlat_sed[j][l][cls] += vol;
+        var->quality->qlat_tot_sed[j][l][cls] += vol;
         if (wash) {
-            var->chan->tot_sed_to_chan[0] += vol;
-            var->chan->event_sed_to_chan[0] += vol;
+            var->quality->tot_sed_to_chan[0] += vol;
+            var->quality->event_sed_to_chan[0] += vol;
         }
-        if (std::isnan(var->chan->qlat_sed[j][l][cls])) {
-            raise_error(ERR_STOP, "%s", channel_msg::kQlatSedNaN);
+        if (std::isnan(var->quality->qlat_sed[j][l][cls])) {
+            raise_error(ERR_STOP, "%s", quality_msg::kQlatSedNaN);
             main_err(&errptr);
             return false;
         }
@@ -113,10 +113,10 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
                 const double mt = ms + mb;
                 var->quality->sed_bound_settled_mass[cc][c] -= mb;
                 var->quality->sed_bound_suspended_mass[cc][c] -= ms;
-                var->chan->chan_qlat_sed_mass[cc][idx][cls] += mt;
-                var->chan->chan_qlat_sed_mass[cc][idx][0] += mt;
+                var->quality->chan_qlat_sed_mass[cc][idx][cls] += mt;
+                var->quality->chan_qlat_sed_mass[cc][idx][0] += mt;
                 var->quality->event_chan_qlat_sed_mass[cc] += mt / 1000.0;
-                var->chan->CHAN_QLAT_SED_MASS[cc] += mt / 1000.0;
+                var->quality->CHAN_QLAT_SED_MASS[cc] += mt / 1000.0;
             }
         }
         vs[c][cls][2] -= a;
@@ -126,31 +126,19 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
 }
 
 void step_totals(main_var_struct* var, double step) {
-    for (int l = 1; l <= var->chan->links; ++l)
-        for (int n = 1; n <= var->chan->nx[l]; ++n)
-            var->chan->qp_vol_sed[n][l] = 0.0;
-    for (int i = 1; i <= var->chan->num_sand_classes; ++i) {
-        var->chan->tot_sand_to_chan += var->chan->totalsand[i];
-        var->chan->event_sand_to_chan += var->chan->totalsand[i];
-        var->chan->totalsand[i] = 0.0;
+    for (int i = 1; i <= var->quality->num_sand_classes; ++i) {
+        var->quality->tot_sand_to_chan += var->quality->totalsand[i];
+        var->quality->event_sand_to_chan += var->quality->totalsand[i];
+        var->quality->totalsand[i] = 0.0;
     }
-    for (int i = 1; i <= var->chan->num_sand_classes + 1; ++i) {
-        var->chan->tot_sand_out += var->chan->qs_out_chan_sand[i] * step;
-        var->chan->event_sand_out += var->chan->qs_out_chan_sand[i] * step;
+    for (int i = 1; i <= var->quality->num_sand_classes + 1; ++i) {
+        var->quality->tot_sand_out += var->quality->qs_out_chan_sand[i] * step;
+        var->quality->event_sand_out += var->quality->qs_out_chan_sand[i] * step;
     }
-    const double wash = var->chan->qs_out_chan_wash[0];
-    var->chan->tot_wash_out += wash * step;
-    var->chan->event_wash_out += wash * step;
-    if (wash > var->chan->event_max_wash_rate) var->chan->event_max_wash_rate = wash;
-    if (var->optimize && var->options->optimize_sed && var->input->in_sed_loc)
-        for (int loc = 1; loc <= var->input->num_sed_locations; ++loc) {
-            const int i = var->input->slink[loc] * var->chan->node_dim + var->input->snode[loc];
-            double q = 0.0;
-            for (int w = 1; w <= var->chan->num_wash_classes; ++w)
-                q += var->chan->qsmax[i][w];
-            var->chan->vol_loc[loc] += q * step;
-            if (q > var->chan->qp_loc[loc]) var->chan->qp_loc[loc] = q;
-        }
+    const double wash = var->quality->qs_out_chan_wash[0];
+    var->quality->tot_wash_out += wash * step;
+    var->quality->event_wash_out += wash * step;
+    if (wash > var->quality->event_max_wash_rate) var->quality->event_max_wash_rate = wash;
 }
 
 // Adds x to [L][0] and [0][0] of a step table and of its run table.
@@ -163,57 +151,58 @@ void to_sums(double** step_table, double** run_table, int L, double x) {
 
 void lake_totals(main_var_struct* var) {
     for (int L = 1; L <= var->chan->num_lakes; ++L) {
-        for (int w = 1; w <= var->chan->num_wash_classes; ++w) {
+        for (int w = 1; w <= var->quality->num_wash_classes; ++w) {
             const int s = var->quality->ov_sed->sed_class[w];
             double** step_tables[4] = {
-                var->chan->SS_vol_lake_to_chan, var->chan->SS_vol_chan_to_lake,
-                var->chan->SS_vol_lake_to_overland, var->chan->SS_vol_lake_settled};
-            double** run_tables[4] = {
-                var->chan->GLOBAL_SS_vol_lake_to_chan, var->chan->GLOBAL_SS_vol_chan_to_lake,
-                var->chan->GLOBAL_SS_vol_lake_to_overland, var->chan->GLOBAL_SS_vol_lake_settled};
-            const double settled = var->chan->SS_vol_lake_settled[L][w];
-            const double from_cells = var->chan->sed_vol_overland_to_lake[L][s];
+                var->quality->SS_vol_lake_to_chan, var->quality->SS_vol_chan_to_lake,
+                var->quality->SS_vol_lake_to_overland, var->quality->SS_vol_lake_settled};
+            double** run_tables[4] = {var->quality->GLOBAL_SS_vol_lake_to_chan,
+                                      var->quality->GLOBAL_SS_vol_chan_to_lake,
+                                      var->quality->GLOBAL_SS_vol_lake_to_overland,
+                                      var->quality->GLOBAL_SS_vol_lake_settled};
+            const double settled = var->quality->SS_vol_lake_settled[L][w];
+            const double from_cells = var->quality->sed_vol_overland_to_lake[L][s];
             for (int t = 0; t < 4; ++t) {
                 const double x = step_tables[t][L][w];
                 run_tables[t][L][w] += x;
                 to_sums(step_tables[t], run_tables[t], L, x);
                 step_tables[t][L][w] = 0.0;
             }
-            var->chan->GLOBAL_SS_vol_overland_to_lake[L][w] += from_cells;
-            var->chan->SS_vol_overland_to_lake[L][w] += from_cells;
-            to_sums(var->chan->SS_vol_overland_to_lake, var->chan->GLOBAL_SS_vol_overland_to_lake,
-                    L, from_cells);
-            var->chan->tot_lake_wash_settled += settled;
-            var->chan->event_lake_wash_settled += settled;
-            var->chan->tot_lake_wash_in += from_cells;
-            var->chan->event_lake_wash_in += from_cells;
+            var->quality->GLOBAL_SS_vol_overland_to_lake[L][w] += from_cells;
+            var->quality->SS_vol_overland_to_lake[L][w] += from_cells;
+            to_sums(var->quality->SS_vol_overland_to_lake,
+                    var->quality->GLOBAL_SS_vol_overland_to_lake, L, from_cells);
+            var->quality->tot_lake_wash_settled += settled;
+            var->quality->event_lake_wash_settled += settled;
+            var->quality->tot_lake_wash_in += from_cells;
+            var->quality->event_lake_wash_in += from_cells;
         }
-        for (int i = 1; i <= var->chan->num_sand_classes; ++i) {
+        for (int i = 1; i <= var->quality->num_sand_classes; ++i) {
             const double x =
-                var->chan->sed_vol_overland_to_lake
-                    [L][var->quality->ov_sed->sed_class[var->chan->num_wash_classes + i]];
-            var->chan->tot_lake_depo_in[L] += x;
-            var->chan->tot_lake_depo_in[0] += x;
-            var->chan->event_lake_depo_in[L] += x;
-            var->chan->event_lake_depo_in[0] += x;
+                var->quality->sed_vol_overland_to_lake
+                    [L][var->quality->ov_sed->sed_class[var->quality->num_wash_classes + i]];
+            var->quality->tot_lake_depo_in[L] += x;
+            var->quality->tot_lake_depo_in[0] += x;
+            var->quality->event_lake_depo_in[L] += x;
+            var->quality->event_lake_depo_in[0] += x;
         }
-        for (int i = 1; i <= var->chan->num_sand_classes + 1; ++i) {
-            const double x = var->chan->lake_depo_vol[L][i];
-            var->chan->tot_lake_sand_in[L] += x;
-            var->chan->tot_lake_sand_in[0] += x;
-            var->chan->event_lake_sand_in[L] += x;
-            var->chan->event_lake_sand_in[0] += x;
-            var->chan->lake_depo_vol[L][i] = 0.0;
+        for (int i = 1; i <= var->quality->num_sand_classes + 1; ++i) {
+            const double x = var->quality->lake_depo_vol[L][i];
+            var->quality->tot_lake_sand_in[L] += x;
+            var->quality->tot_lake_sand_in[0] += x;
+            var->quality->event_lake_sand_in[L] += x;
+            var->quality->event_lake_sand_in[0] += x;
+            var->quality->lake_depo_vol[L][i] = 0.0;
         }
         // (the lake's total over the classes, wash load included, is summed here once)
         for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
-            const double x = var->chan->sed_vol_overland_to_lake[L][k];
-            var->chan->GLOBAL_sed_vol_overland_to_lake[L][k] += x;
-            var->chan->GLOBAL_sed_vol_overland_to_lake[L][0] += x;
-            var->chan->sed_vol_overland_to_lake[L][0] += x;
-            var->chan->sed_vol_overland_to_lake[0][k] += x;
-            var->chan->sed_vol_overland_to_lake[0][0] += x;
-            var->chan->sed_vol_overland_to_lake[L][k] = 0.0;
+            const double x = var->quality->sed_vol_overland_to_lake[L][k];
+            var->quality->GLOBAL_sed_vol_overland_to_lake[L][k] += x;
+            var->quality->GLOBAL_sed_vol_overland_to_lake[L][0] += x;
+            var->quality->sed_vol_overland_to_lake[L][0] += x;
+            var->quality->sed_vol_overland_to_lake[0][k] += x;
+            var->quality->sed_vol_overland_to_lake[0][0] += x;
+            var->quality->sed_vol_overland_to_lake[L][k] = 0.0;
         }
     }
 }
@@ -225,7 +214,7 @@ bool chan_sediment_exchange(main_var_struct* var, double step) {
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->og_nx1[l]; ++n)
             for (int k = 0; k <= classes; ++k)
-                var->chan->qlat_sed[n][l][k] = 0.0;
+                var->quality->qlat_sed[n][l][k] = 0.0;
 
     for (int s = 1; s <= var->chan->streamcells; ++s)
         for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k) {
