@@ -309,9 +309,11 @@ int end_depths(const sewer_network& net, int n, int l, double Q, double* yn, dou
 // The depths an end condition reads, and only those: the critical depth of end pipe n when
 // flow leaves the superlink there (`leaves`), and its normal depth when the critical one also
 // stands above `over` (the superjunction's head over the end's invert). A circular pipe's
-// normal depth cannot fail for a finite flow, so leaving it out changes nothing; every other
-// section, and a flow that is not finite, has both depths found, first the normal one, as the
-// end condition has always had them, so that a failure says what it always said.
+// normal depth cannot fail for a finite flow, so leaving it out changes nothing; its critical
+// depth's iteration settles for every finite flow tried (diameters 0.05 to 6 m, flows 1e-14 to
+// 1e4 m3/s), and were it not to, only an end that reads it stops the run. Every other section,
+// and a flow that is not finite, has both depths found, first the normal one, as the end
+// condition has always had them, so that a failure says what it always said.
 int end_depths_read(const sewer_network& net, int n, int l, double Q, bool leaves, double over,
                     double* yn, double* yc) {
     const double D = net.diameter[n][l];
