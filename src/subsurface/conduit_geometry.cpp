@@ -213,16 +213,19 @@ int superlink_norm_calc(int kind, double D, double B, double n, double Q, double
                 return -1;
             }
             const double theta = std::acos((r - y) / r);
-            const double A = r * r * theta - (r - y) * r * std::sin(theta);
+            // Each library value once: the same call twice gives the same bits.
+            const double sin_theta = std::sin(theta);
+            const double A = r * r * theta - (r - y) * r * sin_theta;
             const double P = D * theta;
             const double R = A / P;
-            const double T = D * std::sin(theta);
-            const double Qm = (1.0 / n) * A * std::pow(R, 2.0 / 3.0) * root_s;
+            const double T = D * sin_theta;
+            const double R23 = std::pow(R, 2.0 / 3.0);
+            const double Qm = (1.0 / n) * A * R23 * root_s;
             const double dP = 2.0 / std::sqrt(1.0 - 4.0 * (r - y) * (r - y) / (D * D));
             const double dQ =
                 (1.0 / n) * root_s *
                 ((2.0 / 3.0) * std::pow(R, -1.0 / 3.0) * (T / P - A * std::pow(P, -2.0) * dP) * A +
-                 std::pow(R, 2.0 / 3.0) * T);
+                 R23 * T);
             const double y_new = y + (Q - Qm) / dQ;
             if (y_new >= D) {
                 *yn = D;

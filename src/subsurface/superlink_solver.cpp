@@ -69,26 +69,232 @@ void end_half(const sewer_network& net, const std::pair<int, int>& end, double H
     *surface = 0.5 * net.dxc[p][l] * top;
 }
 
-// The smallest y above `base` at which the nondecreasing volume(y), 0 at `base`, reaches
-// `water`; `base` when the water is not positive or no depth holds it.
-template <class Volume> double depth_of(Volume volume, double base, double water) {
-    if (!(water > 0.0)) return base;
+// The bisection behind depths and heads: the smallest y above `base` at which a volume, 0 at
+// `base`, reaches the water, to 1e-13 m; below(y) says whether the volume at y falls short of
+// the water. `base` when no depth below the 64th doubling of 0.01 m holds it.
+template <class Below> double bisect_depth(Below below, double base) {
     double lo = base, hi = base + 0.01;
     int k = 0;
-    for (; k < 64 && volume(hi) < water; ++k) {
+    for (; k < 64 && below(hi); ++k) {
         lo = hi;
         hi = base + 2.0 * (hi - base);
     }
     if (k == 64) return base;
     for (int i = 0; i < 200 && hi - lo > 1e-13 * (1.0 + std::fabs(hi)); ++i) {
         const double mid = 0.5 * (lo + hi);
-        if (volume(mid) < water)
-            lo = mid;
-        else
-            hi = mid;
+        // Either way without a jump: the side a depth falls on cannot be foretold.
+        const bool short_of = below(mid);
+        lo = short_of ? mid : lo;
+        hi = short_of ? hi : mid;
     }
     return 0.5 * (lo + hi);
 }
+
+// The bisection's answer, found with a few volumes instead of some fifty. Newton's method on
+// the volume puts a narrow window around the depth; the bisection then compares with the
+// volume only inside it, and outside it takes the answer the volume would give: the volume
+// rises with depth on each piece between the crowns of its circular pipes (where the full
+// section's rounded pi drops it a little), and a margin far above its rounding error on both
+// sides of the window, checked on the volumes at the window's edges and at the crowns beside
+// them, makes each answer taken the one the volume gives. The depth is therefore the
+// bisection's, bit for bit. `Volume` gives the volume at y exactly as the bisection would
+// (value), with its slope (eval); a size of its terms up to a depth (scale), whose 2e-14 (90
+// units of round-off) is the margin: a section's area is off by at most about one unit of
+// round-off of the square of its diameter (measured against quadruple precision; some four by
+// the error bounds of its operations), the volume's sum by a few more; whether it rises at all
+// (an arch's fitted area does not near its invert); and its crowns with what the volume drops
+// by there at most (each_crown, true when its test holds at every one).
+struct depth_window {
+    double lo = -HUGE_VAL; // the volume falls short of the water at and below this
+    double hi = HUGE_VAL;  // and reaches it at and above this, up to `cap`
+    double cap = -HUGE_VAL;
+};
+
+template <class Volume>
+bool find_window(const Volume& vol, double base, double water, double guess, depth_window* w) {
+    double y = guess > base && guess < base + 1e6 ? guess : base + 0.01;
+    double lo = base, hi = HUGE_VAL; // the bracket the volumes have shown
+    double v = 0.0, slope = 0.0;
+    bool found = false;
+    for (int it = 0; it < 60 && !found; ++it) {
+        vol.eval(y, &v, &slope);
+        (v < water ? lo : hi) = y;
+        const double step = (water - v) / slope;
+        // A step this short leaves the next depth within round-off of the answer (Newton
+        // squares the error): the window goes there, and its edges check it.
+        if (std::fabs(step) <= 1e-8 && y + step > base) {
+            y += step;
+            found = true;
+            break;
+        }
+        double next = y + step;
+        if (!(next > lo && next < hi))
+            next = hi < HUGE_VAL ? 0.5 * (lo + hi) : base + 2.0 * (y - base) + 0.01;
+        y = next;
+    }
+    if (!found || !(slope > 0.0)) return false;
+    // The bisection asks for no depth beyond twice the one it finds (its doubling stops there).
+    w->cap = base + 2.0 * (y - base) + 0.02;
+    const double margin = 2e-14 * vol.scale(w->cap);
+    bool low = false, high = false;
+    // A crown within a hair of a window's edge counts on either side of it.
+    const double hair = 1e-9 * (1.0 + std::fabs(y));
+    for (double half = std::max(2.0 * margin / slope, 1e-16 * (1.0 + std::fabs(y)));
+         half < 1.0 && !(low && high); half *= 16.0) {
+        if (!low) {
+            const double yl = y - half;
+            low = yl > base && vol.value(yl) < water - margin &&
+                  vol.each_crown([&](double at, double drop) {
+                      return !(at <= yl + hair) ||
+                             vol.value(std::min(at, yl)) + drop < water - margin;
+                  });
+            if (low) w->lo = yl;
+        }
+        if (!high) {
+            const double yh = y + half;
+            high = yh < w->cap && vol.value(yh) > water + margin &&
+                   vol.each_crown([&](double at, double drop) {
+                       return !(at >= yh - hair && at <= w->cap + hair) ||
+                              vol.value(std::max(at, yh)) - drop > water + margin;
+                   });
+            if (high) w->hi = yh;
+        }
+    }
+    return low || high;
+}
+
+template <class Volume>
+double depth_of(const Volume& vol, double base, double water, double guess) {
+    if (!(water > 0.0)) return base;
+    auto below = [&](double y) { return vol.value(y) < water; };
+    depth_window w;
+    if (!vol.rises() || !find_window(vol, base, water, guess, &w)) return bisect_depth(below, base);
+    return bisect_depth(
+        [&](double y) {
+            const bool low = y <= w.lo;
+            const bool known = low || (y >= w.hi && y <= w.cap);
+            return known ? low : below(y);
+        },
+        base);
+}
+
+// What the full circle's rounded pi (kPi in the section routine, 3.1415926) leaves out of the
+// section's area at the crown, per square of the diameter, with room to spare.
+constexpr double kCrownDrop = 0.25 * 6e-8;
+
+// Size of a pipe's section terms up to depth y (m), for the rounding bound.
+double section_size(const sewer_network& net, int p, int l, double y) {
+    const double Dm = net.diameter[p][l];
+    return 0.5 * net.dxc[p][l] * std::max(Dm, std::fabs(net.width[p][l])) * (Dm + std::fabs(y));
+}
+
+// The water of interior node n of superlink l at depth y, as superlink_node_volume gives it
+// (two like pipes share one section).
+struct node_volume_of {
+    const sewer_network& net;
+    int n, l;
+    bool like;
+    node_volume_of(const sewer_network& nt, int node, int link)
+        : net(nt), n(node), l(link), like(nt.diameter[node - 1][link] == nt.diameter[node][link] &&
+                                          nt.width[node - 1][link] == nt.width[node][link] &&
+                                          nt.sec_type[node - 1][link] == nt.sec_type[node][link]) {}
+    void eval(double y, double* v, double* slope) const {
+        double up = 0.0, down = 0.0, top_up = 0.0, top_down = 0.0;
+        slot_section(net, n - 1, l, y, &up, &top_up);
+        if (like) {
+            down = up;
+            top_down = top_up;
+        } else {
+            slot_section(net, n, l, y, &down, &top_down);
+        }
+        *v = net.As[n][l] * std::max(y, 0.0) + 0.5 * net.dxc[n - 1][l] * up +
+             0.5 * net.dxc[n][l] * down;
+        *slope = (y > 0.0 ? net.As[n][l] : 0.0) + 0.5 * net.dxc[n - 1][l] * top_up +
+                 0.5 * net.dxc[n][l] * top_down;
+    }
+    double value(double y) const {
+        double v = 0.0, slope = 0.0;
+        eval(y, &v, &slope);
+        return v;
+    }
+    double scale(double y) const {
+        return std::fabs(net.As[n][l] * y) + section_size(net, n - 1, l, y) +
+               section_size(net, n, l, y);
+    }
+    bool rises() const { return net.sec_type[n - 1][l] != 2 && net.sec_type[n][l] != 2; }
+    template <class Test> bool each_crown(Test test) const {
+        for (const int p : {n - 1, n}) {
+            if (net.sec_type[p][l] != 1) continue;
+            const double Dm = net.diameter[p][l];
+            if (!test(Dm, 0.5 * net.dxc[p][l] * Dm * Dm * kCrownDrop)) return false;
+        }
+        return true;
+    }
+};
+
+// The water of non-boundary superjunction j at head H, as superlink_junction_volume gives it.
+struct junction_volume_of {
+    const superlink_solver& s;
+    const sewer_network& net;
+    int j;
+    const std::vector<std::pair<int, int>>& ends;
+    junction_volume_of(const superlink_solver& sv, const sewer_network& nt, int junction)
+        : s(sv), net(nt), j(junction), ends(sv.junc_ends[static_cast<size_t>(junction)]) {}
+    static int pipe(const sewer_network& net, const std::pair<int, int>& e) {
+        return e.second == 1 ? 1 : net.superlink_cnodes[e.first];
+    }
+    static double invert(const sewer_network& net, const std::pair<int, int>& e) {
+        return e.second == 1 ? net.us_Zinv[e.first] : net.ds_Zinv[e.first];
+    }
+    void eval(double H, double* v, double* slope) const {
+        *v = net.As_sjunc[j] * std::max(H - net.junc_bottom[j], 0.0);
+        *slope = H > net.junc_bottom[j] ? net.As_sjunc[j] : 0.0;
+        double area = 0.0, top = 0.0;
+        const std::pair<int, int>* last = nullptr;
+        for (const std::pair<int, int>& e : ends) {
+            const int p = pipe(net, e), l = e.first;
+            // Ends of like pipes at one invert (the branches of a tree) share their section.
+            if (last == nullptr || !like_end(*last, e))
+                slot_section(net, p, l, H - invert(net, e), &area, &top);
+            last = &e;
+            *v += 0.5 * net.dxc[p][l] * area;
+            *slope += 0.5 * net.dxc[p][l] * top;
+        }
+    }
+    bool like_end(const std::pair<int, int>& a, const std::pair<int, int>& b) const {
+        const int pa = pipe(net, a), pb = pipe(net, b);
+        return invert(net, a) == invert(net, b) &&
+               net.diameter[pa][a.first] == net.diameter[pb][b.first] &&
+               net.width[pa][a.first] == net.width[pb][b.first] &&
+               net.sec_type[pa][a.first] == net.sec_type[pb][b.first];
+    }
+    double value(double H) const {
+        double v = 0.0, slope = 0.0;
+        eval(H, &v, &slope);
+        return v;
+    }
+    double scale(double H) const {
+        double size = std::fabs(net.As_sjunc[j] * (H - net.junc_bottom[j]));
+        for (const std::pair<int, int>& e : ends)
+            size += section_size(net, pipe(net, e), e.first, H - invert(net, e));
+        return size;
+    }
+    bool rises() const {
+        for (const std::pair<int, int>& e : ends)
+            if (net.sec_type[pipe(net, e)][e.first] == 2) return false;
+        return true;
+    }
+    template <class Test> bool each_crown(Test test) const {
+        for (const std::pair<int, int>& e : ends) {
+            const int p = pipe(net, e), l = e.first;
+            if (net.sec_type[p][l] != 1) continue;
+            const double Dm = net.diameter[p][l];
+            if (!test(invert(net, e) + Dm, 0.5 * net.dxc[p][l] * Dm * Dm * kCrownDrop))
+                return false;
+        }
+        return true;
+    }
+};
 
 int end_depths(const sewer_network& net, int n, int l, double Q, double* yn, double* yc) {
     const int kind = net.sec_type[n][l];
@@ -97,6 +303,34 @@ int end_depths(const sewer_network& net, int n, int l, double Q, double* yn, dou
             0 ||
         superlink_crit_calc(kind, D, B, std::fabs(Q), yc) != 0) {
         raise_error(ERR_STOP); // the depth routine wrote its message
+        return -1;
+    }
+    return 0;
+}
+
+// The depths an end condition reads, and only those: the critical depth of end pipe n when
+// flow leaves the superlink there (`leaves`), and its normal depth when the critical one also
+// stands above `over` (the superjunction's head over the end's invert). A circular pipe's
+// normal depth cannot fail for a finite flow, so leaving it out changes nothing; its critical
+// depth's iteration settles for every finite flow tried (diameters 0.05 to 6 m, flows 1e-14 to
+// 1e4 m3/s), and were it not to, only an end that reads it stops the run. Every other section,
+// and a flow that is not finite, has both depths found, first the normal one, as the end
+// condition has always had them, so that a failure says what it always said.
+int end_depths_read(const sewer_network& net, int n, int l, double Q, bool leaves, double over,
+                    double* yn, double* yc) {
+    const double D = net.diameter[n][l];
+    if (net.sec_type[n][l] != 1 || !std::isfinite(Q) || !std::isfinite(D) || !(D > 0.0) ||
+        !(net.M_n[n][l] > 0.0))
+        return end_depths(net, n, l, Q, yn, yc);
+    if (!leaves) return 0;
+    if (superlink_crit_calc(1, D, net.width[n][l], std::fabs(Q), yc) != 0) {
+        raise_error(ERR_STOP); // the depth routine wrote its message
+        return -1;
+    }
+    if (*yc <= over) return 0;
+    if (superlink_norm_calc(1, D, net.width[n][l], net.M_n[n][l], std::fabs(Q),
+                            std::fabs(net.S0[n][l]), yn) != 0) {
+        raise_error(ERR_STOP);
         return -1;
     }
     return 0;
@@ -282,14 +516,18 @@ int superlink_reduce(superlink_solver& s, sewer_network& net, int l, double dt) 
     // 7. End conditions and the superlink's two relations.
     const double H_us = net.sjunc_head[net.us_junc[l]], H_ds = net.sjunc_head[net.ds_junc[l]];
     double yn = 0.0, yc = 0.0;
-    if (end_depths(net, 1, l, s.Q_us[l], &yn, &yc) != 0) return -1;
+    if (end_depths_read(net, 1, l, s.Q_us[l], !(s.Q_us[l] >= 0.0), H_us - net.us_Zinv[l], &yn,
+                        &yc) != 0)
+        return -1;
     end_condition us{1.0, 0.0, -net.us_Zinv[l]};
     if (!(s.Q_us[l] >= 0.0 || yc <= H_us - net.us_Zinv[l])) {
         // Flow leaves upstream over a superjunction standing below critical depth.
         us = {0.0, (yc <= yn ? yc : yn) / s.Q_us[l], 0.0};
         if (std::fabs(s.Q_us[l]) < 1e-11) us.kap = 0.0;
     }
-    if (end_depths(net, N, l, s.Q_ds[l], &yn, &yc) != 0) return -1;
+    if (end_depths_read(net, N, l, s.Q_ds[l], !(s.Q_ds[l] <= 0.0), H_ds - net.ds_Zinv[l], &yn,
+                        &yc) != 0)
+        return -1;
     end_condition ds{1.0, 0.0, -net.ds_Zinv[l]};
     if (s.Q_ds[l] <= 0.0 || yc <= H_ds - net.ds_Zinv[l]) {
         const double Cn = s.C[N + 1][l];
@@ -683,8 +921,9 @@ void superlink_store(superlink_solver& s, sewer_network& net, double dt) {
         for (int n = 2; n <= N; ++n) {
             double& water = s.node_water[n][l];
             water += dt * (s.Q[n - 1][l] - s.Q[n][l] + net.Q_node[n][l]);
-            net.slink_node_depth[n][l] = depth_of(
-                [&](double y) { return superlink_node_volume(net, n, l, y); }, 0.0, water);
+            // The back-substituted depth is near the one the water gives.
+            net.slink_node_depth[n][l] =
+                depth_of(node_volume_of(net, n, l), 0.0, water, net.slink_node_depth[n][l]);
         }
         // Boundary superjunctions hold their heads whatever they pass.
         if (!net.bound[net.ds_junc[l]]) s.junc_water[net.ds_junc[l]] += dt * s.Q_ds[l];
@@ -699,8 +938,7 @@ void superlink_store(superlink_solver& s, sewer_network& net, double dt) {
         for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)])
             base = std::min(base, e.second == 1 ? net.us_Zinv[e.first] : net.ds_Zinv[e.first]);
         net.sjunc_head[j] =
-            depth_of([&](double H) { return superlink_junction_volume(s, net, j, H); }, base,
-                     s.junc_water[j]);
+            depth_of(junction_volume_of(s, net, j), base, s.junc_water[j], net.sjunc_head[j]);
     }
 }
 

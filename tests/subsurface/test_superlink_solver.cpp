@@ -3,7 +3,9 @@
 // sub-step, the outlets and the flow file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -303,3 +305,119 @@ TEST_F(SuperlinkSolver, EverySubStepKeepsItsWaterLedger) {
 }
 
 } // namespace
+
+namespace {
+
+// The plain bisection the store has always made: the smallest y above `base` at which
+// volume(y) reaches `water`, to 1e-13 m.
+template <class Volume> double plain_depth(Volume volume, double base, double water) {
+    if (!(water > 0.0)) return base;
+    double lo = base, hi = base + 0.01;
+    int k = 0;
+    for (; k < 64 && volume(hi) < water; ++k) {
+        lo = hi;
+        hi = base + 2.0 * (hi - base);
+    }
+    if (k == 64) return base;
+    for (int i = 0; i < 200 && hi - lo > 1e-13 * (1.0 + std::fabs(hi)); ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (volume(mid) < water ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+bool same_bits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// The store finds depths and heads from the water with a few volumes where the bisection took
+// some fifty; the answers must be the bisection's to the last bit, whatever the guess it
+// starts from: near-dry and surcharged nodes, the crown (where the full circle's rounded pi
+// drops the volume a little), pipes of two sizes or kinds beside a node, an arch (whose fitted
+// area does not rise near its invert), a superjunction with two like ends at one invert.
+TEST_F(SuperlinkSolver, StoredDepthsAreTheBisectionsBitForBit) {
+    std::string text = "SJUNC 1 15 10 2 0 0 0\nSJUNC 2 16 11 1.5 0 0 0\nSJUNC 3 14 8 1 11 0 0\n" +
+                       superlink_text(1, 1, 3, 4, 10.0, 0.5, 20.0, 0.01) +
+                       superlink_text(2, 2, 3, 4, 11.0, 0.4, 25.0, 0.005) +
+                       superlink_text(3, 2, 1, 2, 11.0, 0.3, 15.0, 0.01, 0.5) +
+                       superlink_text(4, 2, 1, 2, 11.0, 0.3, 15.0, 0.01, 0.0);
+    // Link 1: a box (0.5 x 0.8) between circles; link 2: a 0.6 m circle, then an arch.
+    text.replace(text.find("PIPE 3 1 0.500 0"), 16, "PIPE 3 3 0.500 0.8");
+    const size_t link2 = text.find("SLINK 2");
+    text.replace(text.find("PIPE 2 1 0.400 0", link2), 16, "PIPE 2 1 0.600 0");
+    text.replace(text.find("PIPE 3 1 0.400 0", link2), 16, "PIPE 3 2 0.400 0.5");
+    auto var = sewer_state(text);
+    sewer_network& net = var->subsurface->sewer;
+    superlink_solver& s = var->subsurface->superlink;
+    superlink_alloc(s, net);
+    superlink_start(s, net);
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // Water at depth (or head) y, with the cases that matter beside it: the crown, its drop,
+    // round-off either side.
+    auto waters = [&](auto volume, double base, double crown) {
+        const double at_crown = volume(crown);
+        std::vector<double> w = {0.0,
+                                 -1.0,
+                                 1e-300,
+                                 1e-14,
+                                 1e-9,
+                                 volume(base + 1e-4),
+                                 at_crown,
+                                 std::nextafter(at_crown, 0.0),
+                                 std::nextafter(at_crown, HUGE_VAL),
+                                 volume(std::nextafter(crown, 0.0)),
+                                 0.5 * (at_crown + volume(std::nextafter(crown, 0.0))),
+                                 volume(base + 1.7 * (crown - base)),
+                                 volume(base + 30.0)};
+        for (int i = 0; i < 60; ++i)
+            w.push_back(volume(base + 2.0 * (crown - base) * unit(rng)) *
+                        (1.0 + 1e-12 * unit(rng)));
+        return w;
+    };
+    long compared = 0;
+    for (int l = 1; l <= net.links; ++l)
+        for (int n = 2; n <= net.superlink_cnodes[l]; ++n) {
+            auto volume = [&](double y) { return superlink_node_volume(net, n, l, y); };
+            for (const double w : waters(volume, 0.0, net.diameter[n][l])) {
+                const double want = plain_depth(volume, 0.0, w);
+                for (const double guess :
+                     {want, 0.5 * want + 0.01, want + 1e-9, -1.0, std::nan(""), 1e7}) {
+                    s.node_water[n][l] = w;
+                    net.slink_node_depth[n][l] = guess;
+                    superlink_store(s, net, 0.0);
+                    ASSERT_TRUE(same_bits(net.slink_node_depth[n][l], want))
+                        << "link " << l << " node " << n << " water " << w << " guess " << guess
+                        << ": " << net.slink_node_depth[n][l] << " for " << want;
+                    ++compared;
+                }
+            }
+            s.node_water[n][l] = 0.0;
+        }
+    for (int j = 1; j <= 2; ++j) {
+        auto volume = [&](double H) { return superlink_junction_volume(s, net, j, H); };
+        double base = net.junc_bottom[j];
+        for (int l = 1; l <= net.links; ++l) {
+            if (net.us_junc[l] == j) base = std::min(base, net.us_Zinv[l]);
+            if (net.ds_junc[l] == j) base = std::min(base, net.ds_Zinv[l]);
+        }
+        const int l = j == 1 ? 1 : 2; // the pipe leaving j sets a crown
+        for (const double w : waters(volume, base, net.us_Zinv[l] + net.diameter[1][l])) {
+            const double want = plain_depth(volume, base, w);
+            for (const double guess : {want, want - 0.05, want + 1e-9, std::nan("")}) {
+                s.junc_water[j] = w;
+                net.sjunc_head[j] = guess;
+                superlink_store(s, net, 0.0);
+                ASSERT_TRUE(same_bits(net.sjunc_head[j], want))
+                    << "junction " << j << " water " << w << " guess " << guess << ": "
+                    << net.sjunc_head[j] << " for " << want;
+                ++compared;
+            }
+        }
+        s.junc_water[j] = 0.0;
+    }
+    EXPECT_GT(compared, 4000);
+}
