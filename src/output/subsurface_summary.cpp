@@ -36,19 +36,20 @@ void finish_groundwater_summary(main_var_struct* var) {
     const report_out out{var->input->summary_fp.get_fp()};
     const subsurface_state& gw = *var->subsurface;
     balance_state& b = *var->balance;
+    output_state& figs = *var->output;
     const double A = var->gridsize * var->gridsize;
-    b.final_gw_vol = 0.0;
+    figs.final_gw_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i)
-        b.final_gw_vol += (gw.elevgw[i] - gw.bottom_elev[i]) * gw.gw_array_porosity[i] * A;
-    b.final_gw_vol += gw.gw_extra_storage_vol - gw.gw_pending_out_vol;
+        figs.final_gw_vol += (gw.elevgw[i] - gw.bottom_elev[i]) * gw.gw_array_porosity[i] * A;
+    figs.final_gw_vol += gw.gw_extra_storage_vol - gw.gw_pending_out_vol;
     const double init = var->soil->run_init_gw_vol;
-    b.gw_mb_error = percent(b.final_gw_vol - init - gw.tot_gw_inputs - gw.tot_gw_head_bound_flux -
+    figs.gw_mb_error = percent(figs.final_gw_vol - init - gw.tot_gw_inputs - gw.tot_gw_head_bound_flux -
                                 gw.tot_gw_xy_bound_gain + gw.tot_gw_xy_bound_loss,
                             init);
     out("\n \n");
     out("GROUNDWATER CALCULATIONS \n\n");
     out("GW volume start =                %14.2lf \n", init);
-    out("GW volume end =                  %14.2lf \n", b.final_gw_vol);
+    out("GW volume end =                  %14.2lf \n", figs.final_gw_vol);
     out("Sat/unsat. volume (into gw) =    %14.2lf \n", gw.tot_unsat_to_gw_vol);
     out("Exfiltration back on overland =  %14.2lf \n", b.total_exfil_vol);
     out("Recharge to groundwater =        %14.2lf \n", gw.tot_gw_recharge);
@@ -60,7 +61,7 @@ void finish_groundwater_summary(main_var_struct* var) {
         gw.total_gw_to_tile_vol + drain_record(var).total_gw_to_drain_vol);
     out("Gain from XY boundaries          %14.2lf \n", gw.tot_gw_xy_bound_gain);
     out("Loss to XY boundaries            %14.2lf \n", gw.tot_gw_xy_bound_loss);
-    out("Mass Balance error =             %14.2lf %%  \n", b.gw_mb_error);
+    out("Mass Balance error =             %14.2lf %%  \n", figs.gw_mb_error);
     out("\n");
     out("If you have any head boundaries \n");
     out("Mass balance errors are likely due to the estimation of fluxes across these "
@@ -76,6 +77,7 @@ void finish_sacramento_summary(main_var_struct* var) {
     const report_out out{var->input->summary_fp.get_fp()};
     soil_state& soil = *var->soil;
     balance_state& b = *var->balance;
+    output_state& figs = *var->output;
     const fland_params& s = soil.sac_params;
     soil.sac_vol_final_mm = soil.sac_final_storage_mm =
         s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc;
@@ -123,26 +125,26 @@ void finish_sacramento_summary(main_var_struct* var) {
     b.run_init_soil_vol = (soil.sac_init_lztwc + soil.sac_init_uztwc) * W / kMmPerM;
     soil.run_init_gw_vol =
         (soil.sac_init_lzfsc + soil.sac_init_uzfwc + soil.sac_init_lzfpc) * W / kMmPerM;
-    b.final_soil_vol = (s.lztwc + s.uztwc) * W / kMmPerM;
+    figs.final_soil_vol = (s.lztwc + s.uztwc) * W / kMmPerM;
     // The outflow released but not yet in the channel is still the model's free water.
-    b.final_gw_vol = (s.lzfsc + s.uzfwc + s.lzfpc) * W / kMmPerM + ch.sac_handover.in_transit();
+    figs.final_gw_vol = (s.lzfsc + s.uzfwc + s.lzfpc) * W / kMmPerM + ch.sac_handover.in_transit();
     b.tot_evap_vol = W * soil.sac_aet_mm / kMmPerM;
     var->chan->tot_gw_to_river_flux += ch.sac_handover.delivered_vol;
     // From here on the global block prints the deep recharge in cubic metres.
     var->output->sac_deep_recharge_mm = W / kMmPerM * deep;
-    b.final_total_vol = b.final_chan_vol + b.final_surface_vol + b.final_soil_vol + b.final_gw_vol +
-                        b.run_final_snow_vol + b.run_final_melt_vol + b.final_perennial_lake_vol;
-    b.run_init_total_vol = b.run_init_chan_vol + b.run_init_surface_vol + b.run_init_soil_vol +
+    figs.final_total_vol = b.final_chan_vol + figs.final_surface_vol + figs.final_soil_vol + figs.final_gw_vol +
+                        figs.run_final_snow_vol + figs.run_final_melt_vol + figs.final_perennial_lake_vol;
+    figs.run_init_total_vol = b.run_init_chan_vol + b.run_init_surface_vol + b.run_init_soil_vol +
                            soil.run_init_gw_vol + ch.init_perennial_lake_vol;
-    b.overall_mb_error = percent(b.run_init_total_vol + b.tot_precip_vol - b.tot_evap_vol -
+    figs.overall_mb_error = percent(figs.run_init_total_vol + b.tot_precip_vol - b.tot_evap_vol -
                                      b.tot_discharge_vol + var->subsurface->tot_gw_head_bound_flux +
                                      o.total_ov_point_vol + var->subsurface->tot_gw_xy_bound_gain -
-                                     var->subsurface->tot_gw_xy_bound_loss - b.final_total_vol,
-                                 b.tot_precip_vol + b.run_init_total_vol);
-    b.surface_mb_error = percent(
+                                     var->subsurface->tot_gw_xy_bound_loss - figs.final_total_vol,
+                                 b.tot_precip_vol + figs.run_init_total_vol);
+    figs.surface_mb_error = percent(
         (ch.tot_gw_to_river_flux - ch.tot_river_to_gw_flux) + b.run_init_chan_vol +
             b.run_init_surface_vol + b.tot_precip_vol + o.total_ov_point_vol -
             (b.tot_discharge_vol + b.tot_direct_evap_vol + b.tot_infil_vol + b.final_chan_vol +
-             b.run_final_snow_vol + b.run_final_melt_vol + b.final_surface_vol),
+             figs.run_final_snow_vol + figs.run_final_melt_vol + figs.final_surface_vol),
         b.tot_precip_vol);
 }

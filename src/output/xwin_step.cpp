@@ -210,7 +210,7 @@ void mainloop_do_xwin_graphics(main_var_struct* var) {
     if (var->chan->lakes_present && w->lake_map != nullptr) refresh_lake_map(w, var);
     const double* depth = w->xdepth ? panel_depths(var) : nullptr;
     X_categorize(w, var, depth, w->rel_sat);
-    X_plot(w, out.xplot_date, var->balance->q_outlet, var->balance->peak_date, var->balance->peak_q,
+    X_plot(w, out.xplot_date, var->balance->q_outlet, var->output->peak_date, var->output->peak_q,
            var->mask, out.xplot_count, out.xplot_full, var->soil->event_num, var->elapsed_min);
 }
 

@@ -492,9 +492,6 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
 }
 
 void ov_boundary_event_start(main_var_struct* var) {
-    var->balance->event_ov_slope_bound_out_vol = var->balance->event_ov_head_bound_out_vol = 0.0;
-    var->balance->event_ov_head_bound_in_vol = var->balance->event_ov_q_bound_in_vol = 0.0;
-    var->balance->event_ov_q_bound_out_vol = var->balance->event_ov_q_bound_unmet_vol = 0.0;
     if (var->options->ov_boundary || var->options->xy_ov_input) {
         var->balance->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
         var->balance->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;

@@ -13,6 +13,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/mass_balance.h"
+#include "output/output_state.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
 #include "quality/con_clocks.h"
@@ -94,10 +95,8 @@ void test_long_term_event(main_var_struct* var) {
         double volume = 0.0;
         for (int i = 1; i <= var->num_cells; ++i)
             volume += var->ov->h[i] * A;
-        var->balance->final_surface_vol = volume;
         // The last event goes on while its surface still holds much of its rain.
-        if (var->balance->rain_vol > 0.0 &&
-            var->balance->final_surface_vol - var->balance->init_ov_vol >=
+        if (var->balance->rain_vol > 0.0 && volume - var->balance->init_ov_vol >=
                 0.05 * var->balance->rain_vol &&
             !var->options->water_table && !var->options->sacramento) {
             var->running = 1;
@@ -105,7 +104,7 @@ void test_long_term_event(main_var_struct* var) {
         }
     }
     const bool screen = var->toolbox_mode != 1;
-    if (var->balance->peak_q >= var->input->event_min_q) {
+    if (var->output->peak_q >= var->input->event_min_q) {
         end_event(var);
         if (last && last_event_ends_run(var)) {
             var->running = 0;

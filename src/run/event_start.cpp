@@ -14,6 +14,7 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "output/mass_balance.h"
 #include "output/output_state.h"
 #include "overland/bmp.h"
 #include "overland/boundary.h"
@@ -62,27 +63,16 @@ void start_water_balance(main_var_struct* var) {
     var->subsurface->event_bottomfav_sum = -pending;
     if (var->step_calls != 1) var->event_steps = 1;
     var->soil->event_inf_steps = 1;
-    var->balance->peak_q = 0.0;
+    mass_balance_event_start(var);
     var->chan->xsec_table_exceeded = 0;
     var->balance->rain_vol = var->balance->event_lake_precip_vol = var->balance->ov_to_lake_vol =
         var->balance->ov_from_lake_vol = 0.0;
-    var->balance->init_ov_vol = var->balance->discharge_vol_sum = var->balance->discharge_vol =
-        var->balance->event_peak_q = 0.0;
-    var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
-        var->balance->exfil_vol = 0.0;
+    var->balance->init_ov_vol = var->balance->discharge_vol_sum = 0.0;
+    var->output->event_direct_evap_vol = var->output->event_net_infil_vol = 0.0;
     var->output->ov_point_vol = 0.0;
-    var->balance->event_start_exfil_vol = var->balance->total_exfil_vol;
     var->balance->event_start_ov_slope_bound_out_vol = var->balance->tot_ov_slope_bound_out_vol;
     var->balance->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
     var->balance->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
-    var->balance->event_start_lake_evap_vol = var->chan->lake_evap_vol;
-    var->balance->event_start_lake_point_source_vol = var->balance->tot_lake_point_source_vol;
-    var->balance->event_start_lake_point_sink_vol = var->balance->tot_lake_point_sink_vol;
-    var->balance->event_start_stream_point_source_vol = var->balance->tot_stream_point_source_vol;
-    var->balance->event_start_stream_point_sink_vol = var->balance->tot_stream_point_sink_vol;
-    var->balance->event_start_interception_vol = var->balance->tot_interception_vol;
-    var->balance->event_start_canopy_sublimation_vol = var->balance->tot_canopy_sublimation_vol;
-    var->balance->event_start_ov_cleanup_error = var->ov->ov_cleanup_error;
     var->forcing->first_rain_pending = 1;
     var->balance->event_start_ov_vol = 0.0;
 }
@@ -136,7 +126,6 @@ void mainloop_event_init(main_var_struct* var) {
     calib_event_start(var);
     measure_initial_surface(var);
 
-    var->balance->infil_vol = 0.0;
     rain_event_counters_start(var);
     if (screen_lines(var)) std::fputs(run_msg::kInitialized, stdout);
 

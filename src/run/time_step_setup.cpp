@@ -15,6 +15,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/readprj.h"
+#include "output/mass_balance.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
 #include "quality/con_clocks.h"
@@ -169,8 +170,8 @@ void main_time_step_setup(main_var_struct* var) {
         raise_error(ERR_STOP);
         return;
     }
-    var->balance->exfil_vol = var->balance->event_start_exfil_vol = var->balance->total_exfil_vol =
-        0.0;
+    mass_balance_run_start(var);
+    var->balance->total_exfil_vol = 0.0;
     var->balance->q_outlet = 0.0;
     var->event_ended = 0;
     var->soil->event_running = 0;

@@ -117,9 +117,9 @@ TEST_F(FinishOutput, GlobalBalanceOfTheStores) {
         var->balance->tot_discharge_vol = 50.0;
         var->balance->tot_infil_vol = 10.0;
         var->input->green_ampt = c.green_ampt;
-        var->balance->final_surface_vol = 4 * 100.0 * c.surface_depth;
+        var->output->final_surface_vol = 4 * 100.0 * c.surface_depth;
         finish_global_balance(var);
-        EXPECT_NEAR(var->balance->overall_mb_error, c.overall, 1e-9) << c.name;
+        EXPECT_NEAR(var->output->overall_mb_error, c.overall, 1e-9) << c.name;
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(FinishOutput, HighOverallErrorWarnsWhateverItsSign) {
         {1.0, false}, {1.01, true}, {-1.01, true}, {-0.5, false}, {0.0, false}};
     for (const warn_case& c : cases) {
         open_out(var->input->summary_fp, "run.sum");
-        var->balance->overall_mb_error = c.error;
+        var->output->overall_mb_error = c.error;
         const std::string screen = captured([&] { finish_global_block(var, 0.0); });
         const std::string sum = summary();
         EXPECT_EQ(has(sum, "WARNING:  Overall Mass balance ERROR is greater than 1 percent, CHECK "

@@ -68,19 +68,19 @@ TEST_F(Progress, PeakKeepsTheFirstOccurrence) {
         var->now = 2452825.0 + i;
         mainloop_trap_hyd_peak(var);
     }
-    EXPECT_EQ(var->balance->peak_q, 3.0);
-    EXPECT_EQ(var->balance->peak_date.hour, 11);
-    EXPECT_EQ(var->balance->peak_date.year, 2003);
-    EXPECT_EQ(var->balance->peak_date.second, 7);
-    EXPECT_EQ(var->balance->peak_time, 2452826.0);
+    EXPECT_EQ(var->output->peak_q, 3.0);
+    EXPECT_EQ(var->output->peak_date.hour, 11);
+    EXPECT_EQ(var->output->peak_date.year, 2003);
+    EXPECT_EQ(var->output->peak_date.second, 7);
+    EXPECT_EQ(var->output->peak_time, 2452826.0);
 
     delete var;
     var = new main_var_struct;
     var->balance->q_outlet = 0.0;
     var->year = 2003;
     mainloop_trap_hyd_peak(var);
-    EXPECT_EQ(var->balance->peak_q, 0.0);
-    EXPECT_EQ(var->balance->peak_date.year, 0); // never raised: no date for the event
+    EXPECT_EQ(var->output->peak_q, 0.0);
+    EXPECT_EQ(var->output->peak_date.year, 0); // never raised: no date for the event
 }
 
 TEST_F(Progress, LocationPeaksInCalibrationRuns) {

@@ -44,7 +44,7 @@ std::unique_ptr<main_var_struct> long_term_event() {
     var->now = T0 + 0.5;
     var->input->event_min_q = 0.1;
     var->balance->q_outlet = 0.05;
-    var->balance->peak_q = 2.0;
+    var->output->peak_q = 2.0;
     var->ov->clock.dt_days = 10.0 / kDay;
     var->ov->clock.next = var->now + var->ov->clock.dt_days;
     return var;
@@ -127,7 +127,7 @@ TEST(EndOfEvent, LongTermEventEnds) {
          1, 0, "simulation ended normally; end of data for last event reached\n"},
         {"no flood, channel still flowing",
          [](main_var_struct* var) {
-             var->balance->peak_q = 0.01;
+             var->output->peak_q = 0.01;
              var->input->chan_explic = 1;
              var->chan->links = 1;
              var->chan->nx1.alloc(1, "nx1");
@@ -138,7 +138,7 @@ TEST(EndOfEvent, LongTermEventEnds) {
          0, 1, ""},
         {"no flood in the last event",
          [](main_var_struct* var) {
-             var->balance->peak_q = 0.01;
+             var->output->peak_q = 0.01;
              var->soil->event_num = 2;
          },
          1, 0, "simulation ended normally; peak flow after last event fell below cutoff value.\n"},
@@ -358,7 +358,7 @@ TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
     var->optimize = 1;
     var->output->qout_cfs = 1;
     var->soil->event_num = 2;
-    var->balance->peak_q = 1.5;
+    var->output->peak_q = 1.5;
     var->options->in_hyd_location = 1;
     var->input->num_hyd_locations = 2;
     var->chan->qp_loc.alloc(2, "qp_loc");

@@ -13,6 +13,7 @@
 #include "framework/calendar.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "output/output_state.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
@@ -61,7 +62,7 @@ TEST(EventStart, EventModeFixesTheEndOfTheRun) {
     v->toolbox_mode = 0;
     v->tot_time = 120;
     v->soil->inf_clock.next = T0 + 1.0;
-    v->balance->peak_q = 5.0;
+    v->output->peak_q = 5.0;
     v->balance->rain_vol = 3.0;
     v->balance->total_exfil_vol = 2.0;
     const std::string out = screen_of([&] { mainloop_event_init(v.get()); });
@@ -69,9 +70,9 @@ TEST(EventStart, EventModeFixesTheEndOfTheRun) {
     EXPECT_NEAR(v->event_end_time, T0 + 0.0833333, 1e-7);
     EXPECT_DOUBLE_EQ(v->soil->inf_clock.next,
                      T0 + 20.0 / kDay); // lowered to one step after overland
-    EXPECT_EQ(v->balance->peak_q, 0.0);
+    EXPECT_EQ(v->output->peak_q, 0.0);
     EXPECT_EQ(v->balance->rain_vol, 0.0);
-    EXPECT_EQ(v->balance->event_start_exfil_vol, 2.0);
+    EXPECT_EQ(v->output->event_start_exfil_vol, 2.0);
     EXPECT_EQ(v->forcing->first_rain_pending, 1);
     EXPECT_EQ(v->event_steps, 1);
     EXPECT_EQ(v->soil->event_inf_steps, 1);

@@ -524,12 +524,13 @@ event_balances balances_;
 
 void take_event_balance(main_var_struct* var, const char* step) {
     const balance_state& b = *var->balance;
+    const output_state& figs = *var->output;
     if (std::string(step) != "mainloop_EoEv_Mass_Balance" ||
         var->forcing->events_done <= balances_.events)
         return;
     balances_.events = var->forcing->events_done;
     balances_.worst =
-        std::max(balances_.worst, std::fabs(b.event_mass_in - b.event_mass_out) / b.event_mass_in);
+        std::max(balances_.worst, std::fabs(figs.event_mass_in - figs.event_mass_out) / figs.event_mass_in);
 }
 
 } // namespace

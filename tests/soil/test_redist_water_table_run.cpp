@@ -28,15 +28,16 @@ totals totals_;
 void probe(main_var_struct* var, const char* step) {
     if (std::string(step) != "main_finish_output") return;
     const balance_state& b = *var->balance;
+    const output_state& figs = *var->output;
     totals_.seen = true;
     totals_.init = b.run_init_surface_vol + b.run_init_soil_vol + var->soil->run_init_gw_vol;
-    totals_.final = b.final_surface_vol + b.final_soil_vol + b.final_gw_vol;
+    totals_.final = figs.final_surface_vol + figs.final_soil_vol + figs.final_gw_vol;
     totals_.rain = b.tot_precip_vol;
     totals_.exfil = b.total_exfil_vol;
     totals_.drained = b.tot_unsat_downward_flux;
     totals_.discharge = b.tot_discharge_vol;
     totals_.infil = b.tot_infil_vol;
-    totals_.error = b.overall_mb_error;
+    totals_.error = figs.overall_mb_error;
 }
 
 // Writes the 5 x 3 plane of slope 0.05 (80 mm/h for 20 of its 30 minutes) on redistribution
