@@ -21,6 +21,7 @@
 #include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "run/driver.h"
+#include "soil/soil_state.h"
 #include "test_util.h"
 
 namespace whole_run {
@@ -47,7 +48,7 @@ inline void take_figures(main_var_struct* var, const char* step) {
     figures_.error = var->output->mass_balance_error;
     figures_.in = var->output->event_mass_in;
     figures_.out = var->output->event_mass_out;
-    figures_.lake_init = var->balance->run_init_oland_lake_vol;
+    figures_.lake_init = var->soil->run_init_oland_lake_vol;
     figures_.lake_in = var->ov->oland_lake_in_vol;
     figures_.lake_out = var->ov->oland_lake_out_vol;
     figures_.lake_final = var->output->final_oland_lake_vol;

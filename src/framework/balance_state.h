@@ -27,49 +27,19 @@ struct balance_state {
     // and updates it)
     double event_start_ov_vol = 0.0;
 
-    double total_exfil_vol = 0.0;       // exfiltrated volume over the run:")
     // 1 when an event has ended and its mass balance is still to be written (set by the end-of-
     // event steps, cleared by the mass balance)
     int mass_balance_due = 0;
 
-    double event_init_soil_vol = 0.0; // soil water volume at event start in m3
-    // soil water total computed by the infiltration setup at the start of the run; used in the soil
-    // water balance of the final summary
-    double run_init_soil_water_vol = 0.0;
-    int event_start_num_cells = 0;     // cell count printed at event start
     double run_init_surface_vol = 0.0; // overland water volume at the start of the run
-    // overland lake volume at the start of the run (water surface minus cell elevation times cell
-    // area over all lake cells)
-    double run_init_oland_lake_vol = 0.0;
     double run_init_chan_vol = 0.0; // channel water volume at the start of the run
-    double run_init_soil_vol = 0.0; // soil water volume at the start of the run
     double tot_precip_vol = 0.0;    // run total precipitation volume
-    double tot_evap_vol = 0.0;      // run total evaporation volume
-    // run total of evapotranspiration the soil-moisture accounts drew from below their depth (m3)
-    double tot_subsoil_evap_vol = 0.0;
-    double event_evap_vol = 0.0;          // event evaporation volume
-    double tot_direct_evap_vol = 0.0;     // run total direct evaporation
     double tot_discharge_vol = 0.0;       // run total discharge volume at the outlet
-    double tot_unsat_downward_flux = 0.0; // run total downward flux from the unsaturated zone
-    double tot_infil_vol = 0.0;           // run total infiltration volume
-    // sum of aquifer_storage and richards_soil_water, recomputed by the infiltration setup and each
-    // groundwater step
-    double subsurface_storage = 0.0;
-    // sum over cells of (elevgw - bottom_elev) x gw_array_porosity x 100, recomputed by each
-    // groundwater step
-    double aquifer_storage = 0.0;
-    // sum over cells and soil nodes of THETA x DZ (Richards runs), recomputed by each groundwater
-    // step
-    double richards_soil_water = 0.0;
     double final_chan_sand_vol = 0.0;       // sand left in the channels
     double final_chan_wash_vol = 0.0;       // wash load left in suspension in the channels
     // snow on the ground at the start of the run (the initial snow water equivalent), m3
     double run_init_snow_vol = 0.0;
 
-    double sac_et_vol = 0.0;             // Sacramento evapotranspiration volume of the event, m3
-    double event_sac_baseflow_vol = 0.0; // event base flow from the Sacramento model
-    double event_start_sac_storage_vol = 0.0; // Sacramento subsurface storage at event start
-    double event_sac_infil_vol = 0.0; // event infiltration handed to the Sacramento model
     // run total volume lost to the specified-slope overland boundary
     double tot_ov_slope_bound_out_vol = 0.0;
     // run total volume lost to the specified-head overland boundary

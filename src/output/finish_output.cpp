@@ -24,6 +24,7 @@
 #include "quality/quality_state.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
@@ -47,18 +48,14 @@ void perennial_lake_volume(main_var_struct* var) {
 // last event): without an aquifer to take it, it leaves the watershed.
 void pending_soil_drainage(main_var_struct* var, double A) {
     if (var->input->gw_simulation || var->soil->bottomfav == nullptr) return;
-    for (int i = 1; i <= var->num_cells; ++i) {
-        var->balance->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
-        var->soil->bottomfav[i] = 0.0;
-    }
+    soil_book_pending_drainage(var, A);
 }
 
 void long_term_direct_evaporation(main_var_struct* var, double A) {
     if (!(var->long_term && (var->input->sm_accounting || var->input->inf_richards)) ||
         var->soil->DIRECT_EVAP == nullptr)
         return;
-    for (int i = 1; i <= var->num_cells; ++i)
-        var->balance->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
+    soil_book_direct_evap(var, A);
 }
 
 // Step 4.
@@ -153,12 +150,12 @@ double finish_global_balance(main_var_struct* var) {
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
     const double olake_init =
-        var->options->overland_lake_map ? var->balance->run_init_oland_lake_vol : 0.0;
+        var->options->overland_lake_map ? var->soil->run_init_oland_lake_vol : 0.0;
     const double olake_final =
         var->options->overland_lake_map ? var->output->final_oland_lake_vol : 0.0;
     var->output->run_init_total_vol =
         var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
-        var->balance->run_init_soil_vol + var->soil->run_init_gw_vol +
+        var->soil->run_init_soil_vol + var->soil->run_init_gw_vol +
         var->chan->init_perennial_lake_vol + olake_init + var->balance->run_init_snow_vol;
     var->output->final_total_vol =
         var->balance->final_chan_vol + var->output->final_surface_vol +
@@ -170,7 +167,7 @@ double finish_global_balance(main_var_struct* var) {
                 var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
                 var->output->tot_ov_bound_in_vol;
     // What passed the storm sewer's boundary superjunctions left the watershed.
-    double out = var->balance->tot_discharge_vol + var->balance->tot_evap_vol +
+    double out = var->balance->tot_discharge_vol + var->soil->tot_evap_vol +
                  var->output->tot_ov_bound_out_vol + var->chan->lake_evap_vol +
                  var->balance->tot_canopy_sublimation_vol +
                  var->subsurface->superlink.boundary_out_vol;
@@ -180,8 +177,8 @@ double finish_global_balance(main_var_struct* var) {
     }
     const drain_var_struct& dr = drain_record(var);
     if (!var->input->gw_simulation) {
-        out += var->input->green_ampt ? var->balance->tot_infil_vol
-                                      : var->balance->tot_unsat_downward_flux;
+        out += var->input->green_ampt ? var->soil->tot_infil_vol
+                                      : var->soil->tot_unsat_downward_flux;
         out += var->chan->tot_river_to_gw_flux + var->chan->tot_lake_to_gw_flux;
         in += var->chan->tot_gw_to_river_flux + var->chan->tot_gw_to_lake_flux;
         // A water table that no groundwater step lowers gives the leaky pipes their water.
@@ -189,11 +186,11 @@ double finish_global_balance(main_var_struct* var) {
         // It gives the water that seeps out through a redistribution or layered soil too (that
         // soil keeps its own water); a Richards column passes it through its bottom, which the
         // downward flux books.
-        if (!var->input->inf_richards) in += var->balance->total_exfil_vol;
+        if (!var->input->inf_richards) in += var->soil->total_exfil_vol;
     } else {
         // The aquifer is one of the stores: its exchange with lakes moves water inside the
         // balance, while its XY head cells take water from outside or give it away.
-        out += var->balance->tot_unsat_downward_flux - var->subsurface->tot_gw_recharge;
+        out += var->soil->tot_unsat_downward_flux - var->subsurface->tot_gw_recharge;
         if (b != nullptr) out -= b->tot_drain_vol;
         out += var->subsurface->tot_gw_pumping + var->subsurface->tot_gw_leakage;
         in += var->subsurface->tot_gw_xy_bound_gain;
@@ -204,7 +201,7 @@ double finish_global_balance(main_var_struct* var) {
         start > 0.0 ? (start - (var->output->final_total_vol + out)) * 100.0 / start : 0.0;
 
     double in_s = var->chan->tot_gw_to_river_flux + var->balance->tot_precip_vol +
-                  var->chan->tot_gw_to_lake_flux + var->balance->total_exfil_vol +
+                  var->chan->tot_gw_to_lake_flux + var->soil->total_exfil_vol +
                   var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
                   var->chan->total_superlink_to_chan_vol +
                   var->subsurface->total_superlink_to_ov_vol + var->output->tot_ov_bound_in_vol;
@@ -217,8 +214,8 @@ double finish_global_balance(main_var_struct* var) {
         var->output->surface_mb_error = 0.0;
     } else {
         const double out_s = var->chan->tot_lake_to_gw_flux + var->chan->tot_river_to_gw_flux +
-                             var->balance->tot_direct_evap_vol + var->balance->tot_discharge_vol +
-                             var->balance->tot_infil_vol + var->output->tot_ov_bound_out_vol +
+                             var->soil->tot_direct_evap_vol + var->balance->tot_discharge_vol +
+                             var->soil->tot_infil_vol + var->output->tot_ov_bound_out_vol +
                              var->chan->lake_evap_vol + var->subsurface->total_ov_to_superlink_vol +
                              dr.total_ov_to_drain_vol + var->balance->tot_canopy_sublimation_vol;
         double end_s = var->output->run_final_canopy_vol + var->output->run_final_snow_vol +
@@ -230,14 +227,14 @@ double finish_global_balance(main_var_struct* var) {
             ((in_s + start_s) - (out_s + end_s)) * 100.0 / (in_s + end_s);
     }
 
-    if (!var->input->sm_accounting || !(var->balance->run_init_soil_vol > 0.0)) return 0.0;
-    double e = (var->balance->tot_infil_vol + var->balance->run_init_soil_water_vol -
+    if (!var->input->sm_accounting || !(var->soil->run_init_soil_vol > 0.0)) return 0.0;
+    double e = (var->soil->tot_infil_vol + var->soil->run_init_soil_water_vol -
                 var->output->final_simple_soil_vol) -
-               ((var->balance->tot_evap_vol - var->balance->tot_direct_evap_vol) -
-                var->balance->tot_subsoil_evap_vol) -
-               var->balance->tot_unsat_downward_flux;
+               ((var->soil->tot_evap_vol - var->soil->tot_direct_evap_vol) -
+                var->soil->tot_subsoil_evap_vol) -
+               var->soil->tot_unsat_downward_flux;
     if (b != nullptr) e += b->tot_drain_vol;
-    return e * 100.0 / (var->balance->tot_infil_vol + var->balance->run_init_soil_vol);
+    return e * 100.0 / (var->soil->tot_infil_vol + var->soil->run_init_soil_vol);
 }
 
 void finish_global_block(main_var_struct* var, double simple_soil_error) {
@@ -254,10 +251,10 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         var->balance->run_init_chan_vol);
     if (soils_in)
         out("Initial volume in soils=                        %14.2lf \n",
-            var->balance->run_init_soil_vol);
+            var->soil->run_init_soil_vol);
     else
         out("Initial volume in soil over simple soil depth   %14.2lf \n",
-            var->balance->run_init_soil_vol);
+            var->soil->run_init_soil_vol);
     out("Initial volume in groundwater=                  %14.2lf \n", var->soil->run_init_gw_vol);
     if (var->chan->lakes_present)
         out("Initial volume in perennial lakes               %14.2lf \n",
@@ -292,13 +289,13 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         var->balance->tot_interception_vol);
     out("Total amount of canopy sublimation=             %14.2lf\n",
         var->balance->tot_canopy_sublimation_vol);
-    out("Total amount of infiltration=                   %14.2lf\n", var->balance->tot_infil_vol);
-    out("Total amount of evaporation=                    %14.2lf\n", var->balance->tot_evap_vol);
+    out("Total amount of infiltration=                   %14.2lf\n", var->soil->tot_infil_vol);
+    out("Total amount of evaporation=                    %14.2lf\n", var->soil->tot_evap_vol);
     out("Total direct evaporation=                       %14.2lf\n",
-        var->balance->tot_direct_evap_vol);
+        var->soil->tot_direct_evap_vol);
     if (!var->options->sacramento)
         out("Total amount of exfiltration=                   %14.2lf\n",
-            var->balance->total_exfil_vol);
+            var->soil->total_exfil_vol);
     out("\n");
     if (!var->options->sacramento && var->input->gw_simulation) {
         out("Total recharge inputs to groundwater=           %14.2lf\n",
@@ -308,7 +305,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     if (!var->options->sacramento) {
         out("Total downward flux from unsaturated zone=      %14.2lf\n",
-            var->balance->tot_unsat_downward_flux);
+            var->soil->tot_unsat_downward_flux);
         out("Total flux of gw across bounds=                 %14.2lf\n",
             var->subsurface->tot_gw_head_bound_flux);
     } else {
@@ -416,7 +413,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
             var->ov->oland_lake_out_vol);
         out("Volume of evaporation from lakes:               %14.2lf\n", var->chan->lake_evap_vol);
         var->output->oland_lake_mb_error =
-            var->ov->oland_lake_in_vol + var->balance->run_init_oland_lake_vol -
+            var->ov->oland_lake_in_vol + var->soil->run_init_oland_lake_vol -
             var->output->final_oland_lake_vol - var->ov->oland_lake_out_vol;
         out("Overland lake mass bal error m^3:               %14.2lf\n\n",
             var->output->oland_lake_mb_error);

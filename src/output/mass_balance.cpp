@@ -23,6 +23,7 @@
 #include "snow/snow_state.h"
 #include "soil/layered.h"
 #include "soil/sacramento.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
@@ -97,14 +98,11 @@ void surface_volume(main_var_struct* var, double A) {
 void soil_water(main_var_struct* var, double A) {
     if (!(var->input->sm_accounting || var->input->inf_richards)) return;
     const int n = var->num_cells;
-    if (var->soil->bottomfav != nullptr)
-        for (int i = 1; i <= n; ++i) {
+    if (var->soil->bottomfav != nullptr) {
+        for (int i = 1; i <= n; ++i)
             var->subsurface->event_bottomfav_sum += var->soil->bottomfav[i];
-            if (!var->input->gw_simulation) {
-                var->balance->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
-                var->soil->bottomfav[i] = 0.0;
-            }
-        }
+        if (!var->input->gw_simulation) soil_book_pending_drainage(var, A);
+    }
     var->output->event_recharge_vol = var->subsurface->event_bottomfav_sum / 100.0 * A;
     var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
         var->output->final_soil_vol = 0.0;
@@ -124,18 +122,18 @@ void soil_water(main_var_struct* var, double A) {
             }
         }
     }
-    var->balance->tot_direct_evap_vol += var->output->event_direct_evap_vol;
+    soil_book_event_direct_evap(var, var->output->event_direct_evap_vol);
     if (!var->input->inf_richards) return;
-    if (!(var->balance->event_init_soil_vol > 0.0)) {
+    if (!(var->soil->event_init_soil_vol > 0.0)) {
         var->output->richards_mass_error = 0.0;
         if (var->input->summary_fp)
             std::fputs(output_msg::kNoUnsaturatedCells, var->input->summary_fp);
     } else {
         var->output->richards_mass_error =
-            (var->output->final_soil_vol - var->balance->event_init_soil_vol -
+            (var->output->final_soil_vol - var->soil->event_init_soil_vol -
              var->output->event_net_infil_vol + var->output->event_recharge_vol -
              var->soil->event_gw_to_unsat_vol) /
-            var->balance->event_init_soil_vol * 100.0;
+            var->soil->event_init_soil_vol * 100.0;
     }
 }
 
@@ -208,7 +206,7 @@ void channel_and_sacramento(main_var_struct* var) {
     var->output->final_sac_storage_vol = 0.0;
     if (var->options->sacramento) {
         var->output->final_sac_storage_vol = sac_storage_vol(var);
-        var->output->event_direct_evap_vol = var->balance->sac_et_vol;
+        var->output->event_direct_evap_vol = var->soil->sac_et_vol;
     }
 }
 
@@ -224,7 +222,7 @@ void water_balance(main_var_struct* var) {
         var->output->event_stream_point_source_vol + var->output->event_ov_q_bound_in_vol +
         var->subsurface->superlink_to_chan_vol + var->subsurface->superlink_to_ov_vol +
         drain_record(var).drain_to_chan_vol + drain_record(var).drain_to_ov_vol +
-        var->balance->event_start_sac_storage_vol + var->balance->event_sac_infil_vol;
+        var->soil->event_start_sac_storage_vol + var->soil->event_sac_infil_vol;
     double out =
         var->output->infil_vol + var->output->final_surface_vol + var->balance->final_chan_vol +
         var->output->discharge_vol + var->output->event_direct_evap_vol +
@@ -343,7 +341,7 @@ void mass_balance_event_start(main_var_struct* var) {
     o.event_ov_slope_bound_out_vol = o.event_ov_head_bound_out_vol = 0.0;
     o.event_ov_head_bound_in_vol = o.event_ov_q_bound_in_vol = 0.0;
     o.event_ov_q_bound_out_vol = o.event_ov_q_bound_unmet_vol = 0.0;
-    o.event_start_exfil_vol = b.total_exfil_vol;
+    o.event_start_exfil_vol = var->soil->total_exfil_vol;
     o.event_start_lake_evap_vol = var->chan->lake_evap_vol;
     o.event_start_lake_point_source_vol = b.tot_lake_point_source_vol;
     o.event_start_lake_point_sink_vol = b.tot_lake_point_sink_vol;
@@ -367,7 +365,7 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     gw_book_event_exchange(var);
     surface_volume(var, A);
     soil_water(var, A);
-    var->output->exfil_vol = var->balance->total_exfil_vol - var->output->event_start_exfil_vol;
+    var->output->exfil_vol = var->soil->total_exfil_vol - var->output->event_start_exfil_vol;
     lake_and_snow(var, A);
     event_figures(var);
     channel_and_sacramento(var);

@@ -136,13 +136,13 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     out("volume of interception:              %16.1lf\n", var->output->event_interception_vol);
     if (var->options->sacramento) {
         out("volume of base flow from Sacramento:   %16.1lf\n",
-            var->balance->event_sac_baseflow_vol);
+            var->soil->event_sac_baseflow_vol);
         out("volume of subsurface at event start:   %16.1lf\n",
-            var->balance->event_start_sac_storage_vol);
+            var->soil->event_start_sac_storage_vol);
         out("volume of subsurface at event end:     %16.1lf\n",
             var->output->final_sac_storage_vol);
         out("volume of et removed water:            %16.1lf\n", var->output->event_direct_evap_vol);
-        out("volume of infil water SAC recieves:    %16.1lf\n", var->balance->event_sac_infil_vol);
+        out("volume of infil water SAC recieves:    %16.1lf\n", var->soil->event_sac_infil_vol);
     }
     out("volume of direct evaporation:        %16.1lf\n", var->output->event_direct_evap_vol);
     out("volume of infiltrated water:         %16.1lf\n", var->output->infil_vol);
@@ -182,7 +182,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("volume of lake evaporation:          %16.1lf\n", var->output->event_lake_evap_vol);
     }
     if (var->long_term && var->input->inf_richards)
-        out("volume of total evaporation:         %16.1lf\n", var->balance->event_evap_vol);
+        out("volume of total evaporation:         %16.1lf\n", var->soil->event_evap_vol);
     out("volume from overland point sources:  %16.1lf\n", var->output->ov_point_vol);
     const bool heads = var->options->ov_boundary || var->options->xy_ov_input;
     if (heads) {
@@ -255,11 +255,11 @@ void richards_block(const main_var_struct* var, const report_out& out) {
     out("volume lost due to dir. evap (cu. m):  %9.1lf\n", var->output->event_direct_evap_vol);
     out("net vol infiltrated to soil (cu. m.):  %9.1lf\n", var->output->event_net_infil_vol);
     out("vol groundwater recharge (cu. m):      %9.1lf\n", var->output->event_recharge_vol);
-    out("Initial volume in soils (cu. m.):      %9.1lf\n", var->balance->event_init_soil_vol);
+    out("Initial volume in soils (cu. m.):      %9.1lf\n", var->soil->event_init_soil_vol);
     out("Final volume in soils (cu. m.):        %9.1lf\n", var->output->final_soil_vol);
     out("Richard equation mass balance error         %5.4lf percent\n",
         var->output->richards_mass_error);
-    out("Number of cells at start of event   %12d\n", var->balance->event_start_num_cells);
+    out("Number of cells at start of event   %12d\n", var->soil->event_start_num_cells);
     out("Number of cells at end of event     %12d\n", var->output->event_end_num_cells);
     out("net volume of infiltration is infiltration minus evaporation\n");
 }
@@ -272,7 +272,7 @@ void groundwater_block(main_var_struct* var, const report_out& out) {
     out("beginning vol of water exfiltrated this event (cu. m):        %9.1lf\n",
         var->output->event_start_exfil_vol);
     out("total vol of water exfiltrated this run (cu. m):              %9.1lf\n",
-        var->balance->total_exfil_vol);
+        var->soil->total_exfil_vol);
     out("vol from gw to unsat this event, w/o recharge (cu. m):        %9.1lf\n",
         var->soil->event_gw_to_unsat_vol);
     out("vol groundwater recharge (cu. m):                             %9.1lf\n",

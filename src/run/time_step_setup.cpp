@@ -24,6 +24,7 @@
 #include "snow/snow_clocks.h"
 #include "snow/snow_state.h"
 #include "soil/soil_clocks.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/sub_clocks.h"
 #include "subsurface/subsurface_state.h"
@@ -171,7 +172,7 @@ void main_time_step_setup(main_var_struct* var) {
         return;
     }
     mass_balance_run_start(var);
-    var->balance->total_exfil_vol = 0.0;
+    soil_balance_run_start(var);
     var->balance->q_outlet = 0.0;
     var->event_ended = 0;
     var->soil->event_running = 0;

@@ -305,8 +305,8 @@ void mainloop_soil_moisture(main_var_struct* var) {
         r = soil_moisture_gna_multi(a, cells, dt);
     const double area = var->gridsize * var->gridsize;
     var->soil->step_evap = r.evap;
-    var->balance->tot_evap_vol += r.evap * area;
-    var->balance->tot_subsoil_evap_vol += r.from_below * area;
+    var->soil->tot_evap_vol += r.evap * area;
+    var->soil->tot_subsoil_evap_vol += r.from_below * area;
     var->soil->sm_clock.last = var->now;
     var->soil->sm_clock.next = var->now + var->soil->sm_clock.dt_days;
 

@@ -218,7 +218,7 @@ void book_recharge(main_var_struct* var, int i, double A) {
     const int code = g.gwbound[i];
     if (code != 2) g.event_bottomfav_sum += fav;
     if (!held(code)) g.tot_gw_recharge += fav / 100.0 * A;
-    var->balance->tot_unsat_downward_flux += fav / 100.0 * A;
+    soil_book_drainage(var, fav / 100.0 * A);
     fav = 0.0;
 }
 

@@ -115,7 +115,7 @@ TEST_F(FinishOutput, GlobalBalanceOfTheStores) {
     for (const balance_case& c : cases) {
         var->balance->tot_precip_vol = 100.0;
         var->balance->tot_discharge_vol = 50.0;
-        var->balance->tot_infil_vol = 10.0;
+        var->soil->tot_infil_vol = 10.0;
         var->input->green_ampt = c.green_ampt;
         var->output->final_surface_vol = 4 * 100.0 * c.surface_depth;
         finish_global_balance(var);

@@ -100,10 +100,10 @@ TEST_F(SubsurfaceSummary, SacramentoBlockAndRestatedBalance) {
         << t;
     EXPECT_NE(t.find("Initial volume=         60.0\n"), std::string::npos) << t;
     EXPECT_DOUBLE_EQ(v.output->sac_deep_recharge_mm, 1.0); // 2.5 mm x 400 m2 / 1000
-    EXPECT_DOUBLE_EQ(v.balance->run_init_soil_vol, 40.0 * 0.4);
+    EXPECT_DOUBLE_EQ(v.soil->run_init_soil_vol, 40.0 * 0.4);
     EXPECT_DOUBLE_EQ(v.soil->run_init_gw_vol, 110.0 * 0.4);
     EXPECT_DOUBLE_EQ(v.output->final_gw_vol, 90.0 * 0.4 + 1.0);
-    EXPECT_DOUBLE_EQ(v.balance->tot_evap_vol, 2.0);
+    EXPECT_DOUBLE_EQ(v.soil->tot_evap_vol, 2.0);
     EXPECT_DOUBLE_EQ(v.chan->tot_gw_to_river_flux, 5.0);
 }
 

@@ -64,7 +64,7 @@ TEST(EventStart, EventModeFixesTheEndOfTheRun) {
     v->soil->inf_clock.next = T0 + 1.0;
     v->output->peak_q = 5.0;
     v->balance->rain_vol = 3.0;
-    v->balance->total_exfil_vol = 2.0;
+    v->soil->total_exfil_vol = 2.0;
     const std::string out = screen_of([&] { mainloop_event_init(v.get()); });
     EXPECT_EQ(out, "Initialized Arrays\nsimulation duration 120 minutes\n");
     EXPECT_NEAR(v->event_end_time, T0 + 0.0833333, 1e-7);
@@ -215,7 +215,7 @@ TEST(EventStart, RedistributionStartsFromTheTopLayerStore) {
     EXPECT_DOUBLE_EQ(v->soil->teta_n[3], 0.2);
     EXPECT_DOUBLE_EQ(v->soil->init_soil_water_content, (0.06 + 0.39 + 0.2) / 0.4 / 3);
     EXPECT_EQ(v->soil->redist_active, 1);
-    EXPECT_DOUBLE_EQ(v->balance->tot_unsat_downward_flux, 3 * 1.0 / 100.0 * 100.0);
+    EXPECT_DOUBLE_EQ(v->soil->tot_unsat_downward_flux, 3 * 1.0 / 100.0 * 100.0);
     EXPECT_EQ(v->soil->bottomfav[1], 0.0);
 }
 

@@ -24,6 +24,7 @@
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
+#include "output/output_state.h"
 #include "quality/sed_fixture.h"
 #include "test_util.h"
 #include "whole_run.h"
@@ -523,7 +524,6 @@ struct event_balances {
 event_balances balances_;
 
 void take_event_balance(main_var_struct* var, const char* step) {
-    const balance_state& b = *var->balance;
     const output_state& figs = *var->output;
     if (std::string(step) != "mainloop_EoEv_Mass_Balance" ||
         var->forcing->events_done <= balances_.events)
