@@ -41,7 +41,7 @@ inline void take_figures(main_var_struct* var, const char* step) {
         var->forcing->events_done <= figures_.seen)
         return;
     figures_.seen = var->forcing->events_done;
-    figures_.rain = var->balance->rain_vol;
+    figures_.rain = var->forcing->rain_vol;
     figures_.discharge = var->output->discharge_vol;
     figures_.surface = var->output->final_surface_vol;
     figures_.infiltrated = var->output->infil_vol;

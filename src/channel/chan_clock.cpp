@@ -4,6 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
+#include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -55,8 +56,8 @@ void dry_period_step(main_var_struct* var) {
             if (std::fabs(var->chan->qp[n][l]) > 1e-16) flowing = true;
         }
     }
-    const bool quiet = var->balance->final_chan_vol < 0.01 * var->balance->rain_vol ||
-                       var->balance->rain_vol < 1e-16 || !flowing;
+    const bool quiet = var->balance->final_chan_vol < 0.01 * var->forcing->rain_vol ||
+                       var->forcing->rain_vol < 1e-16 || !flowing;
     if (!quiet) return;
     if (var->chan->lake_chan_active) {
         var->chan->clock.dt = var->dt;

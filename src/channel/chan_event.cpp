@@ -49,7 +49,7 @@ void zero_constituent_totals(main_var_struct* var) {
 } // namespace
 
 void chan_event_init(main_var_struct* var) {
-    var->balance->init_chan_vol = 0.0;
+    var->chan->init_chan_vol = 0.0;
     if (var->input->chan_explic != 1) return;
     chan_clock_event_start(var);
     if (var->input->ov_con_trans) {
@@ -104,13 +104,13 @@ void chan_event_start(main_var_struct* var, int reset) {
                     var->chan->event_lake_mass_init[c] += var->chan->lake_mass[c][k] / 1000.0;
             }
     }
-    var->balance->init_chan_vol = 0.0;
+    var->chan->init_chan_vol = 0.0;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             if (std::isnan(var->chan->area[n][l]))
                 std::printf(channel_msg::kEventNegArea, n, l, var->chan->ltype[l]);
-            var->balance->init_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            var->chan->init_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
             if (con && var->chan->chan_node_mass != nullptr &&
                 var->chan->event_chan_mass_init != nullptr)
                 for (int c = 1; c <= var->quality->num_constituents; ++c)

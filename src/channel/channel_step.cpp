@@ -62,7 +62,7 @@ void book_point_inputs(main_var_struct* var, double step) {
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             const int i = n + var->chan->node_dim * l;
-            var->balance->tot_stream_point_source_vol += var->chan->chan_point_Q[i] * step;
+            var->chan->tot_stream_point_source_vol += var->chan->chan_point_Q[i] * step;
             if (var->input->chan_con_trans && var->chan->vol_chan_point != nullptr) {
                 for (int c = 1; c <= var->quality->num_constituents; ++c)
                     var->chan->chan_point_mass_flux[c][i] +=

@@ -124,10 +124,10 @@ void snow_and_melt(main_var_struct* var, double A) {
 void boundary_totals(main_var_struct* var) {
     if (!(var->options->ov_boundary || var->options->xy_ov_input)) return;
     var->output->tot_ov_bound_in_vol =
-        var->balance->tot_ov_q_bound_in_vol + var->balance->tot_ov_head_bound_in_vol;
+        var->ov->tot_ov_q_bound_in_vol + var->balance->tot_ov_head_bound_in_vol;
     var->output->tot_ov_bound_out_vol = var->balance->tot_ov_head_bound_out_vol +
-                                         var->balance->tot_ov_slope_bound_out_vol +
-                                         var->balance->tot_ov_q_bound_out_vol;
+                                         var->ov->tot_ov_slope_bound_out_vol +
+                                         var->ov->tot_ov_q_bound_out_vol;
 }
 
 // Step 14.
@@ -154,22 +154,22 @@ double finish_global_balance(main_var_struct* var) {
     const double olake_final =
         var->options->overland_lake_map ? var->output->final_oland_lake_vol : 0.0;
     var->output->run_init_total_vol =
-        var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
+        var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
         var->soil->run_init_soil_vol + var->soil->run_init_gw_vol +
-        var->chan->init_perennial_lake_vol + olake_init + var->balance->run_init_snow_vol;
+        var->chan->init_perennial_lake_vol + olake_init + var->ov->run_init_snow_vol;
     var->output->final_total_vol =
         var->balance->final_chan_vol + var->output->final_surface_vol +
         var->output->final_soil_vol + var->output->final_gw_vol +
         var->output->run_final_snow_vol + var->output->run_final_melt_vol +
         var->output->final_perennial_lake_vol + var->subsurface->final_drain_vol + olake_final +
         var->output->run_final_canopy_vol;
-    double in = var->subsurface->tot_gw_head_bound_flux + var->balance->tot_precip_vol +
-                var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
+    double in = var->subsurface->tot_gw_head_bound_flux + var->forcing->tot_precip_vol +
+                var->output->total_ov_point_vol + var->chan->tot_stream_point_source_vol +
                 var->output->tot_ov_bound_in_vol;
     // What passed the storm sewer's boundary superjunctions left the watershed.
     double out = var->balance->tot_discharge_vol + var->soil->tot_evap_vol +
                  var->output->tot_ov_bound_out_vol + var->chan->lake_evap_vol +
-                 var->balance->tot_canopy_sublimation_vol +
+                 var->snow->tot_canopy_sublimation_vol +
                  var->subsurface->superlink.boundary_out_vol;
     if (b != nullptr) {
         in += b->tot_vol_out;
@@ -200,15 +200,15 @@ double finish_global_balance(main_var_struct* var) {
     var->output->overall_mb_error =
         start > 0.0 ? (start - (var->output->final_total_vol + out)) * 100.0 / start : 0.0;
 
-    double in_s = var->chan->tot_gw_to_river_flux + var->balance->tot_precip_vol +
+    double in_s = var->chan->tot_gw_to_river_flux + var->forcing->tot_precip_vol +
                   var->chan->tot_gw_to_lake_flux + var->soil->total_exfil_vol +
-                  var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
+                  var->output->total_ov_point_vol + var->chan->tot_stream_point_source_vol +
                   var->chan->total_superlink_to_chan_vol +
                   var->subsurface->total_superlink_to_ov_vol + var->output->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
-    const double start_s = var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
+    const double start_s = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
                            var->chan->init_perennial_lake_vol + olake_init +
-                           var->balance->run_init_snow_vol + dr.total_drain_to_chan_vol +
+                           var->ov->run_init_snow_vol + dr.total_drain_to_chan_vol +
                            dr.total_drain_to_ov_vol;
     if (!(in_s > 0.0)) {
         var->output->surface_mb_error = 0.0;
@@ -217,7 +217,7 @@ double finish_global_balance(main_var_struct* var) {
                              var->soil->tot_direct_evap_vol + var->balance->tot_discharge_vol +
                              var->soil->tot_infil_vol + var->output->tot_ov_bound_out_vol +
                              var->chan->lake_evap_vol + var->subsurface->total_ov_to_superlink_vol +
-                             dr.total_ov_to_drain_vol + var->balance->tot_canopy_sublimation_vol;
+                             dr.total_ov_to_drain_vol + var->snow->tot_canopy_sublimation_vol;
         double end_s = var->output->run_final_canopy_vol + var->output->run_final_snow_vol +
                        var->balance->final_chan_vol + var->output->run_final_melt_vol +
                        var->output->final_surface_vol + var->output->final_perennial_lake_vol +
@@ -246,9 +246,9 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("GLOBAL MASS BALANCE CALCULATIONS \n");
     out("All volumes are in cubic meters \n \n");
     out("Initial volume on surface=                      %14.2lf \n",
-        var->balance->run_init_surface_vol);
+        var->ov->run_init_surface_vol);
     out("Initial volume in channels=                     %14.2lf \n",
-        var->balance->run_init_chan_vol);
+        var->chan->run_init_chan_vol);
     if (soils_in)
         out("Initial volume in soils=                        %14.2lf \n",
             var->soil->run_init_soil_vol);
@@ -284,11 +284,11 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Final volume in perennial lakes                 %14.2lf\n",
             var->output->final_perennial_lake_vol);
     out("\n");
-    out("Total amount of precip=                         %14.2lf\n", var->balance->tot_precip_vol);
+    out("Total amount of precip=                         %14.2lf\n", var->forcing->tot_precip_vol);
     out("Total amount of interception=                   %14.2lf\n",
-        var->balance->tot_interception_vol);
+        var->forcing->tot_interception_vol);
     out("Total amount of canopy sublimation=             %14.2lf\n",
-        var->balance->tot_canopy_sublimation_vol);
+        var->snow->tot_canopy_sublimation_vol);
     out("Total amount of infiltration=                   %14.2lf\n", var->soil->tot_infil_vol);
     out("Total amount of evaporation=                    %14.2lf\n", var->soil->tot_evap_vol);
     out("Total direct evaporation=                       %14.2lf\n",
@@ -315,7 +315,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Total overland point sources=                   %14.2lf\n",
         var->output->total_ov_point_vol);
     out("Total channel point sources=                    %14.2lf\n\n",
-        var->balance->tot_stream_point_source_vol);
+        var->chan->tot_stream_point_source_vol);
     if (bounds) {
         out("Volume overland lost to specified head boundary:         %14.2lf\n",
             var->balance->tot_ov_head_bound_out_vol);
@@ -324,13 +324,13 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     if (var->options->ov_boundary) {
         out("Volume overland lost to specified slope boundary:        %14.2lf\n",
-            var->balance->tot_ov_slope_bound_out_vol);
+            var->ov->tot_ov_slope_bound_out_vol);
         out("Volume overland gained from specified discharge boundary:%14.2lf\n",
-            var->balance->tot_ov_q_bound_in_vol);
+            var->ov->tot_ov_q_bound_in_vol);
         out("Volume overland lost from specified discharge boundary:  %14.2lf\n",
-            var->balance->tot_ov_q_bound_out_vol);
+            var->ov->tot_ov_q_bound_out_vol);
         out("Volume of overland specified discharge boundary unmet:   %14.2lf\n",
-            var->balance->tot_ov_q_bound_unmet_vol);
+            var->ov->tot_ov_q_bound_unmet_vol);
     }
     if (var->options->ov_bmp && var->ov->BMP != nullptr) {
         const BMP_struct& b = *var->ov->BMP;
@@ -352,7 +352,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     if (var->chan->lakes_present) {
         out("\n");
         out("Volume precip to lakes=                         %14.2lf\n",
-            var->balance->total_lake_precip_vol);
+            var->forcing->total_lake_precip_vol);
         out("Volume of flow into lakes=                      %14.2lf\n",
             var->chan->lake_inflow_vol);
         out("Volume of flow from lakes=                      %14.2lf\n",

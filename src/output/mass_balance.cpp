@@ -166,26 +166,26 @@ void event_figures(main_var_struct* var) {
     var->output->event_ov_cleanup_error =
         var->ov->ov_cleanup_error - var->output->event_start_ov_cleanup_error;
     var->output->event_interception_vol =
-        var->balance->tot_interception_vol - var->output->event_start_interception_vol;
+        var->forcing->tot_interception_vol - var->output->event_start_interception_vol;
     var->output->event_ov_head_bound_out_vol =
-        var->balance->tot_ov_head_bound_out_vol - var->balance->event_start_ov_head_bound_out_vol;
+        var->balance->tot_ov_head_bound_out_vol - var->ov->event_start_ov_head_bound_out_vol;
     var->output->event_ov_head_bound_in_vol =
-        var->balance->tot_ov_head_bound_in_vol - var->balance->event_start_ov_head_bound_in_vol;
+        var->balance->tot_ov_head_bound_in_vol - var->ov->event_start_ov_head_bound_in_vol;
     var->output->event_ov_slope_bound_out_vol =
-        var->balance->tot_ov_slope_bound_out_vol - var->balance->event_start_ov_slope_bound_out_vol;
+        var->ov->tot_ov_slope_bound_out_vol - var->ov->event_start_ov_slope_bound_out_vol;
     var->output->event_ov_q_bound_in_vol =
-        var->balance->tot_ov_q_bound_in_vol - var->balance->event_start_ov_q_bound_in_vol;
+        var->ov->tot_ov_q_bound_in_vol - var->ov->event_start_ov_q_bound_in_vol;
     var->output->event_ov_q_bound_out_vol =
-        var->balance->tot_ov_q_bound_out_vol - var->balance->event_start_ov_q_bound_out_vol;
+        var->ov->tot_ov_q_bound_out_vol - var->ov->event_start_ov_q_bound_out_vol;
     var->output->event_ov_q_bound_unmet_vol =
-        var->balance->tot_ov_q_bound_unmet_vol - var->balance->event_start_ov_q_bound_unmet_vol;
+        var->ov->tot_ov_q_bound_unmet_vol - var->ov->event_start_ov_q_bound_unmet_vol;
     var->output->event_lake_point_source_vol =
-        var->balance->tot_lake_point_source_vol - var->output->event_start_lake_point_source_vol;
+        var->chan->tot_lake_point_source_vol - var->output->event_start_lake_point_source_vol;
     var->output->event_lake_point_sink_vol =
-        var->balance->tot_lake_point_sink_vol - var->output->event_start_lake_point_sink_vol;
+        var->chan->tot_lake_point_sink_vol - var->output->event_start_lake_point_sink_vol;
     var->output->event_stream_point_sink_vol =
-        var->balance->tot_stream_point_sink_vol - var->output->event_start_stream_point_sink_vol;
-    var->output->event_stream_point_source_vol = var->balance->tot_stream_point_source_vol -
+        var->chan->tot_stream_point_sink_vol - var->output->event_start_stream_point_sink_vol;
+    var->output->event_stream_point_source_vol = var->chan->tot_stream_point_source_vol -
                                                   var->output->event_start_stream_point_source_vol;
     var->output->event_lake_evap_vol =
         var->chan->lake_evap_vol - var->output->event_start_lake_evap_vol;
@@ -214,8 +214,8 @@ void channel_and_sacramento(main_var_struct* var) {
 void water_balance(main_var_struct* var) {
     const BMP_struct* b = var->options->ov_bmp ? var->ov->BMP.get() : nullptr;
     double in =
-        var->balance->event_lake_precip_vol + var->balance->rain_vol + var->output->exfil_vol +
-        var->balance->init_chan_vol + var->balance->init_ov_vol + var->chan->event_gw_to_chan_vol +
+        var->forcing->event_lake_precip_vol + var->forcing->rain_vol + var->output->exfil_vol +
+        var->chan->init_chan_vol + var->balance->init_ov_vol + var->chan->event_gw_to_chan_vol +
         var->chan->gw_to_lake_vol + var->chan->init_lake_vol + var->snow->event_init_snow_vol +
         var->snow->event_melt_vol + var->output->ov_point_vol +
         var->output->event_ov_head_bound_in_vol + var->output->event_lake_point_source_vol +
@@ -233,7 +233,7 @@ void water_balance(main_var_struct* var) {
         var->output->event_lake_evap_vol + var->output->event_ov_q_bound_out_vol +
         var->subsurface->ov_to_superlink_vol + drain_record(var).ov_to_drain_vol +
         var->output->final_sac_storage_vol +
-        (var->balance->tot_canopy_sublimation_vol -
+        (var->snow->tot_canopy_sublimation_vol -
          var->output->event_start_canopy_sublimation_vol);
     if (b != nullptr) {
         in += b->event_vol_out;
@@ -333,7 +333,6 @@ calib_event_figures calibration_event_figures(const main_var_struct* var) {
 
 void mass_balance_event_start(main_var_struct* var) {
     output_state& o = *var->output;
-    const balance_state& b = *var->balance;
     o.peak_q = 0.0;
     o.discharge_vol = o.event_peak_q = 0.0;
     o.exfil_vol = 0.0;
@@ -343,12 +342,12 @@ void mass_balance_event_start(main_var_struct* var) {
     o.event_ov_q_bound_out_vol = o.event_ov_q_bound_unmet_vol = 0.0;
     o.event_start_exfil_vol = var->soil->total_exfil_vol;
     o.event_start_lake_evap_vol = var->chan->lake_evap_vol;
-    o.event_start_lake_point_source_vol = b.tot_lake_point_source_vol;
-    o.event_start_lake_point_sink_vol = b.tot_lake_point_sink_vol;
-    o.event_start_stream_point_source_vol = b.tot_stream_point_source_vol;
-    o.event_start_stream_point_sink_vol = b.tot_stream_point_sink_vol;
-    o.event_start_interception_vol = b.tot_interception_vol;
-    o.event_start_canopy_sublimation_vol = b.tot_canopy_sublimation_vol;
+    o.event_start_lake_point_source_vol = var->chan->tot_lake_point_source_vol;
+    o.event_start_lake_point_sink_vol = var->chan->tot_lake_point_sink_vol;
+    o.event_start_stream_point_source_vol = var->chan->tot_stream_point_source_vol;
+    o.event_start_stream_point_sink_vol = var->chan->tot_stream_point_sink_vol;
+    o.event_start_interception_vol = var->forcing->tot_interception_vol;
+    o.event_start_canopy_sublimation_vol = var->snow->tot_canopy_sublimation_vol;
     o.event_start_ov_cleanup_error = var->ov->ov_cleanup_error;
 }
 

@@ -126,13 +126,13 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     if (var->chan->lakes_present)
         out("initial volume in lakes               %16.1lf\n", var->chan->init_lake_vol);
     out("initial volume of overland flow:      %16.1lf\n", var->balance->init_ov_vol);
-    if (chan) out("initial volume in channels:           %16.1lf\n", var->balance->init_chan_vol);
+    if (chan) out("initial volume in channels:           %16.1lf\n", var->chan->init_chan_vol);
     if (var->options->storm_sewer == 1)
         out("initial volume in sub-surface drains: %16.1lf\n \n", var->subsurface->init_drain_vol);
     out("initial liquid-equiv. volume of snow: %16.1lf\n \n", var->snow->event_init_snow_vol);
     out("volume of melt water:                 %16.1lf\n \n", var->snow->event_melt_vol);
     out("volume of rainfall to overland:      %16.1lf\n",
-        var->output->event_interception_vol + var->balance->rain_vol);
+        var->output->event_interception_vol + var->forcing->rain_vol);
     out("volume of interception:              %16.1lf\n", var->output->event_interception_vol);
     if (var->options->sacramento) {
         out("volume of base flow from Sacramento:   %16.1lf\n",
@@ -163,7 +163,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         }
         if (var->chan->lakes_present) {
             out("volume precip to lake:               %16.1lf\n",
-                var->balance->event_lake_precip_vol);
+                var->forcing->event_lake_precip_vol);
             out("volume overland to lake:             %16.1lf\n", var->balance->ov_to_lake_vol);
             out("volume overland from lake:           %16.1lf\n", var->balance->ov_from_lake_vol);
             if (var->chan->lake_gw_exchange) {
@@ -302,7 +302,7 @@ void groundwater_block(main_var_struct* var, const report_out& out) {
 
 void warnings(const main_var_struct* var, const report_out& out) {
     const bool table_depth = var->chan->xsec_table_exceeded != 0;
-    const bool surface_left = var->output->final_surface_vol > 0.05 * var->balance->rain_vol;
+    const bool surface_left = var->output->final_surface_vol > 0.05 * var->forcing->rain_vol;
     const double percent = var->output->mass_balance_error * 100.0;
     const bool high_error = std::fabs(percent) > 1.0;
     out("THE FOLLOWING WARNINGS ARE GIVEN:\n");

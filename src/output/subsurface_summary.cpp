@@ -1,11 +1,13 @@
 #include "output/subsurface_summary.h"
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "output/output_state.h"
 #include "output/run_report.h"
+#include "overland/overland_state.h"
 #include "snow/snow_state.h"
 #include "soil/sacramento.h"
 #include "soil/soil_state.h"
@@ -131,17 +133,17 @@ void finish_sacramento_summary(main_var_struct* var) {
     var->output->sac_deep_recharge_mm = W / kMmPerM * deep;
     figs.final_total_vol = b.final_chan_vol + figs.final_surface_vol + figs.final_soil_vol + figs.final_gw_vol +
                         figs.run_final_snow_vol + figs.run_final_melt_vol + figs.final_perennial_lake_vol;
-    figs.run_init_total_vol = b.run_init_chan_vol + b.run_init_surface_vol + soil.run_init_soil_vol +
+    figs.run_init_total_vol = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol + soil.run_init_soil_vol +
                            soil.run_init_gw_vol + ch.init_perennial_lake_vol;
-    figs.overall_mb_error = percent(figs.run_init_total_vol + b.tot_precip_vol - soil.tot_evap_vol -
+    figs.overall_mb_error = percent(figs.run_init_total_vol + var->forcing->tot_precip_vol - soil.tot_evap_vol -
                                      b.tot_discharge_vol + var->subsurface->tot_gw_head_bound_flux +
                                      o.total_ov_point_vol + var->subsurface->tot_gw_xy_bound_gain -
                                      var->subsurface->tot_gw_xy_bound_loss - figs.final_total_vol,
-                                 b.tot_precip_vol + figs.run_init_total_vol);
+                                 var->forcing->tot_precip_vol + figs.run_init_total_vol);
     figs.surface_mb_error = percent(
-        (ch.tot_gw_to_river_flux - ch.tot_river_to_gw_flux) + b.run_init_chan_vol +
-            b.run_init_surface_vol + b.tot_precip_vol + o.total_ov_point_vol -
+        (ch.tot_gw_to_river_flux - ch.tot_river_to_gw_flux) + var->chan->run_init_chan_vol +
+            var->ov->run_init_surface_vol + var->forcing->tot_precip_vol + o.total_ov_point_vol -
             (b.tot_discharge_vol + soil.tot_direct_evap_vol + soil.tot_infil_vol + b.final_chan_vol +
              figs.run_final_snow_vol + figs.run_final_melt_vol + figs.final_surface_vol),
-        b.tot_precip_vol);
+        var->forcing->tot_precip_vol);
 }

@@ -152,4 +152,21 @@ struct overland_state {
     // number of contaminants found in the contaminant table of the mapping table ("%d contaminants
     // found"); sizes the BMP constituent arrays
     int num_contaminants = 0;
+    double run_init_surface_vol = 0.0; // overland water volume at the start of the run
+    // snow on the ground at the start of the run (the initial snow water equivalent), m3
+    double run_init_snow_vol = 0.0;
+    // run total volume lost to the specified-slope overland boundary
+    double tot_ov_slope_bound_out_vol = 0.0;
+    // run total volume gained from the specified-discharge overland boundary
+    double tot_ov_q_bound_in_vol = 0.0;
+    // run total volume lost to the specified-discharge overland boundary
+    double tot_ov_q_bound_out_vol = 0.0;
+    // run total of specified-discharge boundary volume that could not be met
+    double tot_ov_q_bound_unmet_vol = 0.0;
+    double event_start_ov_slope_bound_out_vol = 0.0; // tot_ov_slope_bound_out_vol at event start
+    double event_start_ov_head_bound_out_vol = 0.0;  // tot_ov_head_bound_out_vol at event start
+    double event_start_ov_head_bound_in_vol = 0.0;   // tot_ov_head_bound_in_vol at event start
+    double event_start_ov_q_bound_in_vol = 0.0; // tot_ov_q_bound_in_vol at event start
+    double event_start_ov_q_bound_out_vol = 0.0; // tot_ov_q_bound_out_vol at event start
+    double event_start_ov_q_bound_unmet_vol = 0.0;   // tot_ov_q_bound_unmet_vol at event start
 };

@@ -116,7 +116,7 @@ void check_event_end(main_var_struct* var) {
         var->input->chan_explic != 1)
         return;
     var->balance->final_chan_vol = routed_channel_volume(var);
-    if (var->balance->final_chan_vol < 0.0001 * var->balance->rain_vol) {
+    if (var->balance->final_chan_vol < 0.0001 * var->forcing->rain_vol) {
         std::fputs(overland_msg::kRainEndedScreen, stdout);
         if (var->input->summary_fp) {
             std::fputs(overland_msg::kRainEndedSummary, var->input->summary_fp);

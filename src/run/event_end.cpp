@@ -96,8 +96,8 @@ void test_long_term_event(main_var_struct* var) {
         for (int i = 1; i <= var->num_cells; ++i)
             volume += var->ov->h[i] * A;
         // The last event goes on while its surface still holds much of its rain.
-        if (var->balance->rain_vol > 0.0 && volume - var->balance->init_ov_vol >=
-                0.05 * var->balance->rain_vol &&
+        if (var->forcing->rain_vol > 0.0 && volume - var->balance->init_ov_vol >=
+                0.05 * var->forcing->rain_vol &&
             !var->options->water_table && !var->options->sacramento) {
             var->running = 1;
             return;

@@ -10,6 +10,7 @@
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "forcing/rain_events.h"
+#include "forcing/rain_surface.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -65,14 +66,12 @@ void start_water_balance(main_var_struct* var) {
     var->soil->event_inf_steps = 1;
     mass_balance_event_start(var);
     var->chan->xsec_table_exceeded = 0;
-    var->balance->rain_vol = var->balance->event_lake_precip_vol = var->balance->ov_to_lake_vol =
-        var->balance->ov_from_lake_vol = 0.0;
+    rain_balance_event_start(var);
+    var->balance->ov_to_lake_vol = var->balance->ov_from_lake_vol = 0.0;
     var->balance->init_ov_vol = var->balance->discharge_vol_sum = 0.0;
     var->output->event_direct_evap_vol = var->output->event_net_infil_vol = 0.0;
     var->output->ov_point_vol = 0.0;
-    var->balance->event_start_ov_slope_bound_out_vol = var->balance->tot_ov_slope_bound_out_vol;
-    var->balance->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
-    var->balance->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
+    ov_boundary_totals_event_start(var);
     var->forcing->first_rain_pending = 1;
     var->balance->event_start_ov_vol = 0.0;
 }

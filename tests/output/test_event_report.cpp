@@ -48,7 +48,7 @@ class EventReport : public OutputTest {
     // The balance of an event of `rain` m3 that left `surface` m3 per cell and `discharge` m3
     // at the outlet; returns the screen output.
     std::string balance(double rain, double surface_depth, double discharge) {
-        var->balance->rain_vol = rain;
+        var->forcing->rain_vol = rain;
         for (int i = 1; i <= 4; ++i)
             var->ov->h[i] = surface_depth;
         var->balance->discharge_vol_sum = discharge;

@@ -52,7 +52,7 @@ bool has(const std::string& text, const std::string& part) {
 
 TEST_F(FinishOutput, MinimalRunPrintsOnlyItsRows) {
     // 100 m3 of rain: 60 out of the outlet, 40 left on the four cells of 100 m2.
-    var->balance->tot_precip_vol = 100.0;
+    var->forcing->tot_precip_vol = 100.0;
     var->balance->tot_discharge_vol = 60.0;
     for (int i = 1; i <= 4; ++i)
         var->ov->h[i] = 0.1;
@@ -113,7 +113,7 @@ TEST_F(FinishOutput, GlobalBalanceOfTheStores) {
         {"three percent created", 0.1075, 1, -3.0},
     };
     for (const balance_case& c : cases) {
-        var->balance->tot_precip_vol = 100.0;
+        var->forcing->tot_precip_vol = 100.0;
         var->balance->tot_discharge_vol = 50.0;
         var->soil->tot_infil_vol = 10.0;
         var->input->green_ampt = c.green_ampt;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -117,7 +118,7 @@ TEST_F(SubsurfaceSummary, OverallErrorReadsInMinusOutAndWarns) {
     p.uztwm = p.uzfwm = p.lztwm = p.lzfsm = p.lzfpm = 100.0;
     s.sac_init_uztwc = 100.0; // 100 m3 of soil water at the start
     p.uztwc = 52.0;           // 52 m3 at the end
-    v.balance->tot_precip_vol = 100.0;
+    v.forcing->tot_precip_vol = 100.0;
     v.balance->tot_discharge_vol = 152.0; // 52 + 152 = 204 against 200
     finish_sacramento_summary(&v);
     EXPECT_NEAR(v.output->overall_mb_error, -2.0, 1e-12);

@@ -48,17 +48,17 @@ ledger balance(const main_var_struct* var, double initial) {
     for (int k = 1; k <= b.num_bmps; ++k)
         stored += b.vol[k] + b.soil_vol[k];
     const double boundary_in =
-        var->balance->tot_ov_head_bound_in_vol + var->balance->tot_ov_q_bound_in_vol;
+        var->balance->tot_ov_head_bound_in_vol + var->ov->tot_ov_q_bound_in_vol;
     const double boundary_out = var->balance->tot_ov_head_bound_out_vol +
-                                var->balance->tot_ov_q_bound_out_vol +
-                                var->balance->tot_ov_slope_bound_out_vol;
+                                var->ov->tot_ov_q_bound_out_vol +
+                                var->ov->tot_ov_slope_bound_out_vol;
     ledger l;
-    l.overland = (var->balance->tot_precip_vol - b.tot_precip_vol) + var->ov->ov_cleanup_error +
+    l.overland = (var->forcing->tot_precip_vol - b.tot_precip_vol) + var->ov->ov_cleanup_error +
                  initial + boundary_in + b.tot_vol_out -
                  (var->balance->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
     l.bmp = b.tot_precip_vol + b.tot_vol_in - (b.tot_vol_out + b.tot_evap_vol + b.tot_drain_vol) -
             stored;
-    l.whole = var->balance->tot_precip_vol + var->ov->ov_cleanup_error + initial + boundary_in -
+    l.whole = var->forcing->tot_precip_vol + var->ov->ov_cleanup_error + initial + boundary_in -
               (var->balance->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
                b.tot_drain_vol);
     return l;
@@ -184,16 +184,16 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
             const ledger l = balance(var.get(), initial);
             worst = std::max({worst, std::fabs(l.overland), std::fabs(l.bmp), std::fabs(l.whole)});
         }
-        EXPECT_LT(worst / var->balance->tot_precip_vol, 1e-11);
+        EXPECT_LT(worst / var->forcing->tot_precip_vol, 1e-11);
         // Every booking took part.
-        EXPECT_GT(var->balance->tot_precip_vol, 0.0);
+        EXPECT_GT(var->forcing->tot_precip_vol, 0.0);
         EXPECT_GT(b.tot_precip_vol, 0.0);
-        EXPECT_GT(var->balance->tot_ov_slope_bound_out_vol, 0.0);
+        EXPECT_GT(var->ov->tot_ov_slope_bound_out_vol, 0.0);
         EXPECT_GT(var->balance->tot_ov_head_bound_in_vol, 0.0);
         EXPECT_GT(var->balance->tot_ov_head_bound_out_vol, 0.0);
-        EXPECT_GT(var->balance->tot_ov_q_bound_in_vol, 0.0);
-        EXPECT_GT(var->balance->tot_ov_q_bound_out_vol, 0.0);
-        EXPECT_GT(var->balance->tot_ov_q_bound_unmet_vol, 0.0);
+        EXPECT_GT(var->ov->tot_ov_q_bound_in_vol, 0.0);
+        EXPECT_GT(var->ov->tot_ov_q_bound_out_vol, 0.0);
+        EXPECT_GT(var->ov->tot_ov_q_bound_unmet_vol, 0.0);
         EXPECT_GT(b.tot_vol_in, 0.0);
         EXPECT_GT(b.tot_vol_out, 0.0);
         EXPECT_GT(b.tot_evap_vol, 0.0);

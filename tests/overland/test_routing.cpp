@@ -173,7 +173,7 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
         var->raining = 0;
         var->running = 1;
         var->soil->event_running = 1;
-        var->balance->rain_vol = 100.0;
+        var->forcing->rain_vol = 100.0;
         var->chan->links = 3;
         var->chan->link_dim = 3;
         var->chan->ltype.alloc(3, "ltype");

@@ -114,14 +114,14 @@ TEST(EndOfEvent, LongTermEventEnds) {
         {"last event holding 6 % of its rain",
          [](main_var_struct* var) {
              var->soil->event_num = 2;
-             var->balance->rain_vol = 100.0;
+             var->forcing->rain_vol = 100.0;
              var->ov->h[1] = 0.06; // 6 m3 on a cell of 100 m2
          },
          0, 1, ""},
         {"last event holding 4 % of its rain",
          [](main_var_struct* var) {
              var->soil->event_num = 2;
-             var->balance->rain_vol = 100.0;
+             var->forcing->rain_vol = 100.0;
              var->ov->h[1] = 0.04;
          },
          1, 0, "simulation ended normally; end of data for last event reached\n"},

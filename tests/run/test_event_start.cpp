@@ -63,7 +63,7 @@ TEST(EventStart, EventModeFixesTheEndOfTheRun) {
     v->tot_time = 120;
     v->soil->inf_clock.next = T0 + 1.0;
     v->output->peak_q = 5.0;
-    v->balance->rain_vol = 3.0;
+    v->forcing->rain_vol = 3.0;
     v->soil->total_exfil_vol = 2.0;
     const std::string out = screen_of([&] { mainloop_event_init(v.get()); });
     EXPECT_EQ(out, "Initialized Arrays\nsimulation duration 120 minutes\n");
@@ -71,7 +71,7 @@ TEST(EventStart, EventModeFixesTheEndOfTheRun) {
     EXPECT_DOUBLE_EQ(v->soil->inf_clock.next,
                      T0 + 20.0 / kDay); // lowered to one step after overland
     EXPECT_EQ(v->output->peak_q, 0.0);
-    EXPECT_EQ(v->balance->rain_vol, 0.0);
+    EXPECT_EQ(v->forcing->rain_vol, 0.0);
     EXPECT_EQ(v->output->event_start_exfil_vol, 2.0);
     EXPECT_EQ(v->forcing->first_rain_pending, 1);
     EXPECT_EQ(v->event_steps, 1);

@@ -32,9 +32,9 @@ void probe(main_var_struct* var, const char* step) {
     const soil_state& soilb = *var->soil;
     const output_state& figs = *var->output;
     totals_.seen = true;
-    totals_.init = b.run_init_surface_vol + soilb.run_init_soil_vol + var->soil->run_init_gw_vol;
+    totals_.init = var->ov->run_init_surface_vol + soilb.run_init_soil_vol + var->soil->run_init_gw_vol;
     totals_.final = figs.final_surface_vol + figs.final_soil_vol + figs.final_gw_vol;
-    totals_.rain = b.tot_precip_vol;
+    totals_.rain = var->forcing->tot_precip_vol;
     totals_.exfil = soilb.total_exfil_vol;
     totals_.drained = soilb.tot_unsat_downward_flux;
     totals_.discharge = b.tot_discharge_vol;

@@ -171,8 +171,8 @@ void take_gw(main_var_struct* var, const char* step) {
         if (r > gw_fig_.worst_event_soil) gw_fig_.worst_event_soil = r;
     }
     if (name != "main_finish_output") return;
-    gw_fig_.rain = b.tot_precip_vol;
-    gw_fig_.overall = figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + b.tot_precip_vol);
+    gw_fig_.rain = var->forcing->tot_precip_vol;
+    gw_fig_.overall = figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + var->forcing->tot_precip_vol);
     gw_fig_.aquifer = figs.gw_mb_error / 100.0 * var->soil->run_init_gw_vol;
     gw_fig_.handed_over = var->subsurface->tot_unsat_to_gw_vol;
     gw_fig_.drained = soilb.tot_unsat_downward_flux;

@@ -38,9 +38,9 @@ void take_ledgers(main_var_struct* var, const char* step) {
         ledgers_.soil = figs.richards_mass_error / 100.0 * soilb.event_init_soil_vol;
     if (s != "main_finish_output") return;
     const double init_gw = var->soil->run_init_gw_vol;
-    ledgers_.rain = b.tot_precip_vol;
+    ledgers_.rain = var->forcing->tot_precip_vol;
     ledgers_.aquifer = figs.gw_mb_error / 100.0 * init_gw;
-    ledgers_.overall = figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + b.tot_precip_vol);
+    ledgers_.overall = figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + var->forcing->tot_precip_vol);
     ledgers_.handed_over = var->subsurface->tot_unsat_to_gw_vol;
     ledgers_.gw_gain = figs.final_gw_vol - init_gw;
     ledgers_.init_gw = init_gw;

@@ -55,7 +55,7 @@ void take_gw(main_var_struct* var, const char* step) {
         gw_.end_bound = var->subsurface->tot_gw_head_bound_flux;
         gw_.overall = var->output->overall_mb_error;
         gw_.init_total = var->output->run_init_total_vol;
-        gw_.rain = var->balance->tot_precip_vol;
+        gw_.rain = var->forcing->tot_precip_vol;
         gw_.pumped = var->subsurface->tot_gw_pumping;
         gw_.start = var->time_origin;
         gw_.last_pass = var->now;
