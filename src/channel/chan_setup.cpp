@@ -13,7 +13,6 @@
 #include "channel/hydraulic_structures.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"

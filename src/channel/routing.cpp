@@ -11,7 +11,6 @@
 #include "channel/lake_takeover.h"
 #include "channel/linktype.h"
 #include "channel/node_flux.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"

@@ -8,7 +8,6 @@
 #include "forcing/evapotranspiration.h"
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"

@@ -96,7 +96,7 @@ void surface_and_soil(main_var_struct* var, double A) {
 
 // Step 5 (water part).
 void channel_volume(main_var_struct* var) {
-    var->balance->final_chan_vol = 0.0;
+    var->output->final_chan_vol = 0.0;
     if (!var->input->chan_explic || var->chan->nx == nullptr || var->chan->area == nullptr) return;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
@@ -104,7 +104,7 @@ void channel_volume(main_var_struct* var) {
         if (var->chan->lakes_present && var->chan->og_nx1 != nullptr && var->chan->og_nx1[l] < last)
             last = var->chan->og_nx1[l];
         for (int n = 1; n <= last; ++n)
-            var->balance->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            var->output->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
     }
 }
 
@@ -126,15 +126,15 @@ void boundary_totals(main_var_struct* var) {
     var->output->tot_ov_bound_in_vol =
         var->ov->tot_ov_q_bound_in_vol + var->balance->tot_ov_head_bound_in_vol;
     var->output->tot_ov_bound_out_vol = var->balance->tot_ov_head_bound_out_vol +
-                                         var->ov->tot_ov_slope_bound_out_vol +
-                                         var->ov->tot_ov_q_bound_out_vol;
+                                        var->ov->tot_ov_slope_bound_out_vol +
+                                        var->ov->tot_ov_q_bound_out_vol;
 }
 
 // Step 14.
 void calibration_result(main_var_struct* var) {
     if (!var->optimize) return;
     double value =
-        var->options->optimize_sed ? var->chan->tot_wash_out : var->balance->tot_discharge_vol;
+        var->options->optimize_sed ? var->chan->tot_wash_out : var->ov->tot_discharge_vol;
     if (!var->options->optimize_sed && var->output->qout_cfs) value *= kCalibrationCfs;
     if (var->forcing->optimize_fp) {
         std::fprintf(var->forcing->optimize_fp, "%d %13lf\n", var->soil->event_num + 1, value);
@@ -153,21 +153,20 @@ double finish_global_balance(main_var_struct* var) {
         var->options->overland_lake_map ? var->soil->run_init_oland_lake_vol : 0.0;
     const double olake_final =
         var->options->overland_lake_map ? var->output->final_oland_lake_vol : 0.0;
-    var->output->run_init_total_vol =
-        var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
-        var->soil->run_init_soil_vol + var->soil->run_init_gw_vol +
-        var->chan->init_perennial_lake_vol + olake_init + var->ov->run_init_snow_vol;
+    var->output->run_init_total_vol = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
+                                      var->soil->run_init_soil_vol + var->soil->run_init_gw_vol +
+                                      var->chan->init_perennial_lake_vol + olake_init +
+                                      var->ov->run_init_snow_vol;
     var->output->final_total_vol =
-        var->balance->final_chan_vol + var->output->final_surface_vol +
-        var->output->final_soil_vol + var->output->final_gw_vol +
-        var->output->run_final_snow_vol + var->output->run_final_melt_vol +
-        var->output->final_perennial_lake_vol + var->subsurface->final_drain_vol + olake_final +
-        var->output->run_final_canopy_vol;
+        var->output->final_chan_vol + var->output->final_surface_vol + var->output->final_soil_vol +
+        var->output->final_gw_vol + var->output->run_final_snow_vol +
+        var->output->run_final_melt_vol + var->output->final_perennial_lake_vol +
+        var->subsurface->final_drain_vol + olake_final + var->output->run_final_canopy_vol;
     double in = var->subsurface->tot_gw_head_bound_flux + var->forcing->tot_precip_vol +
                 var->output->total_ov_point_vol + var->chan->tot_stream_point_source_vol +
                 var->output->tot_ov_bound_in_vol;
     // What passed the storm sewer's boundary superjunctions left the watershed.
-    double out = var->balance->tot_discharge_vol + var->soil->tot_evap_vol +
+    double out = var->ov->tot_discharge_vol + var->soil->tot_evap_vol +
                  var->output->tot_ov_bound_out_vol + var->chan->lake_evap_vol +
                  var->snow->tot_canopy_sublimation_vol +
                  var->subsurface->superlink.boundary_out_vol;
@@ -177,8 +176,8 @@ double finish_global_balance(main_var_struct* var) {
     }
     const drain_var_struct& dr = drain_record(var);
     if (!var->input->gw_simulation) {
-        out += var->input->green_ampt ? var->soil->tot_infil_vol
-                                      : var->soil->tot_unsat_downward_flux;
+        out +=
+            var->input->green_ampt ? var->soil->tot_infil_vol : var->soil->tot_unsat_downward_flux;
         out += var->chan->tot_river_to_gw_flux + var->chan->tot_lake_to_gw_flux;
         in += var->chan->tot_gw_to_river_flux + var->chan->tot_gw_to_lake_flux;
         // A water table that no groundwater step lowers gives the leaky pipes their water.
@@ -214,12 +213,12 @@ double finish_global_balance(main_var_struct* var) {
         var->output->surface_mb_error = 0.0;
     } else {
         const double out_s = var->chan->tot_lake_to_gw_flux + var->chan->tot_river_to_gw_flux +
-                             var->soil->tot_direct_evap_vol + var->balance->tot_discharge_vol +
+                             var->soil->tot_direct_evap_vol + var->ov->tot_discharge_vol +
                              var->soil->tot_infil_vol + var->output->tot_ov_bound_out_vol +
                              var->chan->lake_evap_vol + var->subsurface->total_ov_to_superlink_vol +
                              dr.total_ov_to_drain_vol + var->snow->tot_canopy_sublimation_vol;
         double end_s = var->output->run_final_canopy_vol + var->output->run_final_snow_vol +
-                       var->balance->final_chan_vol + var->output->run_final_melt_vol +
+                       var->output->final_chan_vol + var->output->run_final_melt_vol +
                        var->output->final_surface_vol + var->output->final_perennial_lake_vol +
                        olake_final;
         if (b != nullptr) end_s += b->tot_precip_vol + b->tot_vol_in;
@@ -247,8 +246,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("All volumes are in cubic meters \n \n");
     out("Initial volume on surface=                      %14.2lf \n",
         var->ov->run_init_surface_vol);
-    out("Initial volume in channels=                     %14.2lf \n",
-        var->chan->run_init_chan_vol);
+    out("Initial volume in channels=                     %14.2lf \n", var->chan->run_init_chan_vol);
     if (soils_in)
         out("Initial volume in soils=                        %14.2lf \n",
             var->soil->run_init_soil_vol);
@@ -265,7 +263,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     if (var->options->overland_lake_map)
         out("Final volume in overland lakes=                 %14.2lf\n",
             var->output->final_oland_lake_vol);
-    out("Final volume in channels=                       %14.2lf\n", var->balance->final_chan_vol);
+    out("Final volume in channels=                       %14.2lf\n", var->output->final_chan_vol);
     if (var->options->storm_sewer)
         out("Final volume in drains=                         %14.2lf\n",
             var->subsurface->final_drain_vol);
@@ -341,8 +339,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     out("\n");
     out("Total lateral inflow into channels=             %14.2lf\n", var->chan->chan_lat_net_vol);
-    out("Total amount of discharge=                      %14.2lf\n",
-        var->balance->tot_discharge_vol);
+    out("Total amount of discharge=                      %14.2lf\n", var->ov->tot_discharge_vol);
     if (var->input->stream_loss)
         out("Total flux from river to gw=                    %14.2lf\n",
             var->chan->tot_river_to_gw_flux);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/channel_step.h"
 #include "channel/lake_step.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
@@ -55,16 +56,7 @@ void channel_lake_exchange(main_var_struct* var) {
     if (var->chan->lakes_present != 1) return;
     lake_calcs(var);
     if (var->chan->lake_in_dv == nullptr || var->chan->lake_out_dv == nullptr) return;
-    for (int l = 1; l <= var->chan->num_lakes; ++l) {
-        if (var->chan->lake_in_dv[l] > 1e-16 || var->chan->lake_out_dv[l] > 1e-16)
-            var->output->lake_exchange_active = 1;
-        var->chan->lake_inflow_vol += var->chan->lake_in_dv[l];
-        var->balance->ov_to_lake_vol += var->chan->lake_in_dv[l];
-        var->chan->lake_in_dv[l] = 0.0;
-        var->chan->lake_outflow_vol += var->chan->lake_out_dv[l];
-        var->balance->ov_from_lake_vol += var->chan->lake_out_dv[l];
-        var->chan->lake_out_dv[l] = 0.0;
-    }
+    if (chan_book_lakes(var, true, false)) var->output->lake_exchange_active = 1;
 }
 
 // Step 3.
@@ -161,7 +153,7 @@ void lake_and_snow(main_var_struct* var, double A) {
 
 // Step 9. A figure whose process is off is a difference of two zeros.
 void event_figures(main_var_struct* var) {
-    var->output->discharge_vol = var->balance->discharge_vol_sum;
+    var->output->discharge_vol = var->ov->discharge_vol_sum;
     var->output->event_peak_q = var->output->peak_q;
     var->output->event_ov_cleanup_error =
         var->ov->ov_cleanup_error - var->output->event_start_ov_cleanup_error;
@@ -185,8 +177,8 @@ void event_figures(main_var_struct* var) {
         var->chan->tot_lake_point_sink_vol - var->output->event_start_lake_point_sink_vol;
     var->output->event_stream_point_sink_vol =
         var->chan->tot_stream_point_sink_vol - var->output->event_start_stream_point_sink_vol;
-    var->output->event_stream_point_source_vol = var->chan->tot_stream_point_source_vol -
-                                                  var->output->event_start_stream_point_source_vol;
+    var->output->event_stream_point_source_vol =
+        var->chan->tot_stream_point_source_vol - var->output->event_start_stream_point_source_vol;
     var->output->event_lake_evap_vol =
         var->chan->lake_evap_vol - var->output->event_start_lake_evap_vol;
     if (var->options->storm_sewer)
@@ -195,13 +187,13 @@ void event_figures(main_var_struct* var) {
 
 // Steps 10 and 11: channel and Sacramento stores.
 void channel_and_sacramento(main_var_struct* var) {
-    var->balance->final_chan_vol = 0.0;
+    var->output->final_chan_vol = 0.0;
     if ((var->input->chan_explic || var->input->chan_mesh) && var->chan->nx != nullptr &&
         var->chan->area != nullptr)
         for (int l = 1; l <= var->chan->links; ++l) {
             if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
             for (int k = 1; k <= var->chan->nx[l]; ++k)
-                var->balance->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
+                var->output->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
     var->output->final_sac_storage_vol = 0.0;
     if (var->options->sacramento) {
@@ -213,18 +205,18 @@ void channel_and_sacramento(main_var_struct* var) {
 // Step 12.
 void water_balance(main_var_struct* var) {
     const BMP_struct* b = var->options->ov_bmp ? var->ov->BMP.get() : nullptr;
-    double in =
-        var->forcing->event_lake_precip_vol + var->forcing->rain_vol + var->output->exfil_vol +
-        var->chan->init_chan_vol + var->balance->init_ov_vol + var->chan->event_gw_to_chan_vol +
-        var->chan->gw_to_lake_vol + var->chan->init_lake_vol + var->snow->event_init_snow_vol +
-        var->snow->event_melt_vol + var->output->ov_point_vol +
-        var->output->event_ov_head_bound_in_vol + var->output->event_lake_point_source_vol +
-        var->output->event_stream_point_source_vol + var->output->event_ov_q_bound_in_vol +
-        var->subsurface->superlink_to_chan_vol + var->subsurface->superlink_to_ov_vol +
-        drain_record(var).drain_to_chan_vol + drain_record(var).drain_to_ov_vol +
-        var->soil->event_start_sac_storage_vol + var->soil->event_sac_infil_vol;
+    double in = var->forcing->event_lake_precip_vol + var->forcing->rain_vol +
+                var->output->exfil_vol + var->chan->init_chan_vol + var->ov->init_ov_vol +
+                var->chan->event_gw_to_chan_vol + var->chan->gw_to_lake_vol +
+                var->chan->init_lake_vol + var->snow->event_init_snow_vol +
+                var->snow->event_melt_vol + var->output->ov_point_vol +
+                var->output->event_ov_head_bound_in_vol + var->output->event_lake_point_source_vol +
+                var->output->event_stream_point_source_vol + var->output->event_ov_q_bound_in_vol +
+                var->subsurface->superlink_to_chan_vol + var->subsurface->superlink_to_ov_vol +
+                drain_record(var).drain_to_chan_vol + drain_record(var).drain_to_ov_vol +
+                var->soil->event_start_sac_storage_vol + var->soil->event_sac_infil_vol;
     double out =
-        var->output->infil_vol + var->output->final_surface_vol + var->balance->final_chan_vol +
+        var->output->infil_vol + var->output->final_surface_vol + var->output->final_chan_vol +
         var->output->discharge_vol + var->output->event_direct_evap_vol +
         var->output->final_snow_vol + var->output->final_melt_vol + var->output->final_lake_vol +
         var->chan->event_chan_to_gw_vol + var->chan->lake_to_gw_vol +
@@ -233,8 +225,7 @@ void water_balance(main_var_struct* var) {
         var->output->event_lake_evap_vol + var->output->event_ov_q_bound_out_vol +
         var->subsurface->ov_to_superlink_vol + drain_record(var).ov_to_drain_vol +
         var->output->final_sac_storage_vol +
-        (var->snow->tot_canopy_sublimation_vol -
-         var->output->event_start_canopy_sublimation_vol);
+        (var->snow->tot_canopy_sublimation_vol - var->output->event_start_canopy_sublimation_vol);
     if (b != nullptr) {
         in += b->event_vol_out;
         out += b->event_precip_vol + b->event_vol_in;

@@ -182,7 +182,7 @@ struct output_state {
     double infil_vol = 0.0;             // infiltrated volume
     double exfil_vol = 0.0;             // exfiltrated volume in the event:")
     double event_start_exfil_vol = 0.0; // exfiltrated volume at the start of the event:")
-    double final_surface_vol = 0.0; // volume remaining on the surface at the end
+    double final_surface_vol = 0.0;     // volume remaining on the surface at the end
     // Figures of the end-of-event balance (m3 unless said), overwritten at every event end.
     double final_oland_lake_vol = 0.0;  // water held in overland lakes
     double final_lake_vol = 0.0;        // water in the channel lakes
@@ -228,19 +228,20 @@ struct output_state {
     double event_ov_slope_bound_out_vol = 0.0;
     double event_ov_head_bound_out_vol = 0.0; // event volume to the specified-head boundary
     double event_ov_head_bound_in_vol = 0.0;  // event volume from the specified-head boundary
-    double event_ov_q_bound_in_vol = 0.0; // event volume from the specified-discharge boundary
-    double event_ov_q_bound_out_vol = 0.0;       // event volume to the specified-discharge boundary
-    double event_ov_q_bound_unmet_vol = 0.0;         // event unmet specified-discharge volume
-    double event_start_lake_evap_vol = 0.0;           // lake evaporation total at event start
+    double event_ov_q_bound_in_vol = 0.0;     // event volume from the specified-discharge boundary
+    double event_ov_q_bound_out_vol = 0.0;    // event volume to the specified-discharge boundary
+    double event_ov_q_bound_unmet_vol = 0.0;  // event unmet specified-discharge volume
+    double event_start_lake_evap_vol = 0.0;   // lake evaporation total at event start
     // tot_lake_point_source_vol at event start; the event line "volume of lake point sources:" is
     // the difference
     double event_start_lake_point_source_vol = 0.0;
     double event_start_lake_point_sink_vol = 0.0;     // tot_lake_point_sink_vol at event start
     double event_start_stream_point_source_vol = 0.0; // tot_stream_point_source_vol at event start
     double event_start_stream_point_sink_vol = 0.0;   // tot_stream_point_sink_vol at event start
-    double event_start_interception_vol = 0.0;       // tot_interception_vol at event start
-    double event_start_canopy_sublimation_vol = 0.0; // tot_canopy_sublimation_vol at event start
+    double event_start_interception_vol = 0.0;        // tot_interception_vol at event start
+    double event_start_canopy_sublimation_vol = 0.0;  // tot_canopy_sublimation_vol at event start
     // ov_cleanup_error at event start; the event line "mass cleanup error from overland:" is the
     // difference
     double event_start_ov_cleanup_error = 0.0;
+    double final_chan_vol = 0.0; // final channel volume:")
 };

@@ -125,7 +125,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     out("Note: all volumes in cubic meters.\n");
     if (var->chan->lakes_present)
         out("initial volume in lakes               %16.1lf\n", var->chan->init_lake_vol);
-    out("initial volume of overland flow:      %16.1lf\n", var->balance->init_ov_vol);
+    out("initial volume of overland flow:      %16.1lf\n", var->ov->init_ov_vol);
     if (chan) out("initial volume in channels:           %16.1lf\n", var->chan->init_chan_vol);
     if (var->options->storm_sewer == 1)
         out("initial volume in sub-surface drains: %16.1lf\n \n", var->subsurface->init_drain_vol);
@@ -135,12 +135,10 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         var->output->event_interception_vol + var->forcing->rain_vol);
     out("volume of interception:              %16.1lf\n", var->output->event_interception_vol);
     if (var->options->sacramento) {
-        out("volume of base flow from Sacramento:   %16.1lf\n",
-            var->soil->event_sac_baseflow_vol);
+        out("volume of base flow from Sacramento:   %16.1lf\n", var->soil->event_sac_baseflow_vol);
         out("volume of subsurface at event start:   %16.1lf\n",
             var->soil->event_start_sac_storage_vol);
-        out("volume of subsurface at event end:     %16.1lf\n",
-            var->output->final_sac_storage_vol);
+        out("volume of subsurface at event end:     %16.1lf\n", var->output->final_sac_storage_vol);
         out("volume of et removed water:            %16.1lf\n", var->output->event_direct_evap_vol);
         out("volume of infil water SAC recieves:    %16.1lf\n", var->soil->event_sac_infil_vol);
     }
@@ -164,8 +162,8 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         if (var->chan->lakes_present) {
             out("volume precip to lake:               %16.1lf\n",
                 var->forcing->event_lake_precip_vol);
-            out("volume overland to lake:             %16.1lf\n", var->balance->ov_to_lake_vol);
-            out("volume overland from lake:           %16.1lf\n", var->balance->ov_from_lake_vol);
+            out("volume overland to lake:             %16.1lf\n", var->chan->ov_to_lake_vol);
+            out("volume overland from lake:           %16.1lf\n", var->chan->ov_from_lake_vol);
             if (var->chan->lake_gw_exchange) {
                 out("volume of gw to lakes:               %16.1lf\n", var->chan->gw_to_lake_vol);
                 out("volume of water from lakes to gw:    %16.1lf\n", var->chan->lake_to_gw_vol);
@@ -195,8 +193,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     if (var->options->ov_boundary) {
         out("Volume to specified slope (out):     %16.1lf\n",
             var->output->event_ov_slope_bound_out_vol);
-        out("Volume from specified discharge (in):%16.1lf\n",
-            var->output->event_ov_q_bound_in_vol);
+        out("Volume from specified discharge (in):%16.1lf\n", var->output->event_ov_q_bound_in_vol);
         out("Volume to specified discharge (out): %16.1lf\n",
             var->output->event_ov_q_bound_out_vol);
         out("Volume of specified discharge unmet: %16.1lf\n",
@@ -225,7 +222,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     if (var->chan->lakes_present)
         out("volume remaining in lakes            %16.1lf\n", var->output->final_lake_vol);
     out("volume remaining on surface:         %16.1lf\n", var->output->final_surface_vol);
-    if (chan) out("final volume in channels (cu. m):    %16.1lf\n", var->balance->final_chan_vol);
+    if (chan) out("final volume in channels (cu. m):    %16.1lf\n", var->output->final_chan_vol);
     if (var->options->storm_sewer)
         out("volume remaining in drains:          %16.1lf\n", var->subsurface->final_drain_vol);
     out("final volume of snow (cu. m):        %16.1lf\n \n", var->output->final_snow_vol);

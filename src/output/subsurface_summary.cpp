@@ -45,9 +45,10 @@ void finish_groundwater_summary(main_var_struct* var) {
         figs.final_gw_vol += (gw.elevgw[i] - gw.bottom_elev[i]) * gw.gw_array_porosity[i] * A;
     figs.final_gw_vol += gw.gw_extra_storage_vol - gw.gw_pending_out_vol;
     const double init = var->soil->run_init_gw_vol;
-    figs.gw_mb_error = percent(figs.final_gw_vol - init - gw.tot_gw_inputs - gw.tot_gw_head_bound_flux -
-                                gw.tot_gw_xy_bound_gain + gw.tot_gw_xy_bound_loss,
-                            init);
+    figs.gw_mb_error =
+        percent(figs.final_gw_vol - init - gw.tot_gw_inputs - gw.tot_gw_head_bound_flux -
+                    gw.tot_gw_xy_bound_gain + gw.tot_gw_xy_bound_loss,
+                init);
     out("\n \n");
     out("GROUNDWATER CALCULATIONS \n\n");
     out("GW volume start =                %14.2lf \n", init);
@@ -78,7 +79,6 @@ void finish_groundwater_summary(main_var_struct* var) {
 void finish_sacramento_summary(main_var_struct* var) {
     const report_out out{var->input->summary_fp.get_fp()};
     soil_state& soil = *var->soil;
-    balance_state& b = *var->balance;
     output_state& figs = *var->output;
     const fland_params& s = soil.sac_params;
     soil.sac_vol_final_mm = soil.sac_final_storage_mm =
@@ -131,19 +131,23 @@ void finish_sacramento_summary(main_var_struct* var) {
     var->chan->tot_gw_to_river_flux += ch.sac_handover.delivered_vol;
     // From here on the global block prints the deep recharge in cubic metres.
     var->output->sac_deep_recharge_mm = W / kMmPerM * deep;
-    figs.final_total_vol = b.final_chan_vol + figs.final_surface_vol + figs.final_soil_vol + figs.final_gw_vol +
-                        figs.run_final_snow_vol + figs.run_final_melt_vol + figs.final_perennial_lake_vol;
-    figs.run_init_total_vol = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol + soil.run_init_soil_vol +
-                           soil.run_init_gw_vol + ch.init_perennial_lake_vol;
-    figs.overall_mb_error = percent(figs.run_init_total_vol + var->forcing->tot_precip_vol - soil.tot_evap_vol -
-                                     b.tot_discharge_vol + var->subsurface->tot_gw_head_bound_flux +
-                                     o.total_ov_point_vol + var->subsurface->tot_gw_xy_bound_gain -
-                                     var->subsurface->tot_gw_xy_bound_loss - figs.final_total_vol,
-                                 var->forcing->tot_precip_vol + figs.run_init_total_vol);
+    figs.final_total_vol = figs.final_chan_vol + figs.final_surface_vol + figs.final_soil_vol +
+                           figs.final_gw_vol + figs.run_final_snow_vol + figs.run_final_melt_vol +
+                           figs.final_perennial_lake_vol;
+    figs.run_init_total_vol = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
+                              soil.run_init_soil_vol + soil.run_init_gw_vol +
+                              ch.init_perennial_lake_vol;
+    figs.overall_mb_error =
+        percent(figs.run_init_total_vol + var->forcing->tot_precip_vol - soil.tot_evap_vol -
+                    var->ov->tot_discharge_vol + var->subsurface->tot_gw_head_bound_flux +
+                    o.total_ov_point_vol + var->subsurface->tot_gw_xy_bound_gain -
+                    var->subsurface->tot_gw_xy_bound_loss - figs.final_total_vol,
+                var->forcing->tot_precip_vol + figs.run_init_total_vol);
     figs.surface_mb_error = percent(
         (ch.tot_gw_to_river_flux - ch.tot_river_to_gw_flux) + var->chan->run_init_chan_vol +
             var->ov->run_init_surface_vol + var->forcing->tot_precip_vol + o.total_ov_point_vol -
-            (b.tot_discharge_vol + soil.tot_direct_evap_vol + soil.tot_infil_vol + b.final_chan_vol +
-             figs.run_final_snow_vol + figs.run_final_melt_vol + figs.final_surface_vol),
+            (var->ov->tot_discharge_vol + soil.tot_direct_evap_vol + soil.tot_infil_vol +
+             figs.final_chan_vol + figs.run_final_snow_vol + figs.run_final_melt_vol +
+             figs.final_surface_vol),
         var->forcing->tot_precip_vol);
 }

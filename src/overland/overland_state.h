@@ -152,6 +152,8 @@ struct overland_state {
     // number of contaminants found in the contaminant table of the mapping table ("%d contaminants
     // found"); sizes the BMP constituent arrays
     int num_contaminants = 0;
+    // The terms of the run's water balance this folder books (output reads them; see
+    // "The balance ledger" in docs/ARCHITECTURE.md).
     double run_init_surface_vol = 0.0; // overland water volume at the start of the run
     // snow on the ground at the start of the run (the initial snow water equivalent), m3
     double run_init_snow_vol = 0.0;
@@ -166,7 +168,18 @@ struct overland_state {
     double event_start_ov_slope_bound_out_vol = 0.0; // tot_ov_slope_bound_out_vol at event start
     double event_start_ov_head_bound_out_vol = 0.0;  // tot_ov_head_bound_out_vol at event start
     double event_start_ov_head_bound_in_vol = 0.0;   // tot_ov_head_bound_in_vol at event start
-    double event_start_ov_q_bound_in_vol = 0.0; // tot_ov_q_bound_in_vol at event start
-    double event_start_ov_q_bound_out_vol = 0.0; // tot_ov_q_bound_out_vol at event start
+    double event_start_ov_q_bound_in_vol = 0.0;      // tot_ov_q_bound_in_vol at event start
+    double event_start_ov_q_bound_out_vol = 0.0;     // tot_ov_q_bound_out_vol at event start
     double event_start_ov_q_bound_unmet_vol = 0.0;   // tot_ov_q_bound_unmet_vol at event start
+    // outlet discharge this step (m3/s; screen line "Qout=%16.8lf cms"); the event ends when it
+    // falls below the minimum event discharge
+    double q_outlet = 0.0;
+    // running sum of the outlet outflow volume in the current event (added each overland step;
+    // zeroed at event start)
+    double discharge_vol_sum = 0.0;
+    double tot_discharge_vol = 0.0; // run total discharge volume at the outlet
+    double init_ov_vol = 0.0;       // initial overland volume at event start
+    // initial surface volume at event start when above 1e-6 m3, else 0 (rain-to-surface step reads
+    // and updates it)
+    double event_start_ov_vol = 0.0;
 };

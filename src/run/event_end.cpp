@@ -82,7 +82,7 @@ bool last_event_ends_run(const main_var_struct* var) {
 // Step 3: the end of an event of a long-term or TPX run, once the rain has stopped.
 void test_long_term_event(main_var_struct* var) {
     const bool last = last_event(var);
-    if (!(var->balance->q_outlet < var->input->event_min_q + var->input->baseflow)) {
+    if (!(var->ov->q_outlet < var->input->event_min_q + var->input->baseflow)) {
         const bool weather_exhausted = var->forcing->et_clock.next == -10.0;
         if (last && weather_exhausted && (var->options->water_table || var->options->sacramento)) {
             end_event(var);
@@ -96,8 +96,8 @@ void test_long_term_event(main_var_struct* var) {
         for (int i = 1; i <= var->num_cells; ++i)
             volume += var->ov->h[i] * A;
         // The last event goes on while its surface still holds much of its rain.
-        if (var->forcing->rain_vol > 0.0 && volume - var->balance->init_ov_vol >=
-                0.05 * var->forcing->rain_vol &&
+        if (var->forcing->rain_vol > 0.0 &&
+            volume - var->ov->init_ov_vol >= 0.05 * var->forcing->rain_vol &&
             !var->options->water_table && !var->options->sacramento) {
             var->running = 1;
             return;

@@ -6,6 +6,7 @@
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
 #include "channel/chan_event.h"
+#include "channel/channel_step.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
@@ -20,6 +21,7 @@
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
+#include "overland/routing.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "quality/con_clocks.h"
@@ -67,13 +69,12 @@ void start_water_balance(main_var_struct* var) {
     mass_balance_event_start(var);
     var->chan->xsec_table_exceeded = 0;
     rain_balance_event_start(var);
-    var->balance->ov_to_lake_vol = var->balance->ov_from_lake_vol = 0.0;
-    var->balance->init_ov_vol = var->balance->discharge_vol_sum = 0.0;
+    chan_lake_balance_event_start(var);
+    ov_surface_event_start(var);
     var->output->event_direct_evap_vol = var->output->event_net_infil_vol = 0.0;
     var->output->ov_point_vol = 0.0;
     ov_boundary_totals_event_start(var);
     var->forcing->first_rain_pending = 1;
-    var->balance->event_start_ov_vol = 0.0;
 }
 
 // The water already on the surface, when a process may have put it there.
@@ -93,11 +94,7 @@ void measure_initial_surface(main_var_struct* var) {
         else
             volume += var->ov->h[i] * A;
     }
-    var->balance->init_ov_vol = volume;
-    if (var->balance->init_ov_vol > 1e-6) {
-        var->forcing->first_rain_pending = 0;
-        var->balance->event_start_ov_vol = var->balance->init_ov_vol;
-    }
+    if (ov_book_initial_surface(var, volume)) var->forcing->first_rain_pending = 0;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "output/mass_balance.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
+#include "overland/routing.h"
 #include "quality/con_clocks.h"
 #include "quality/quality_state.h"
 #include "run/run_messages.h"
@@ -173,7 +174,7 @@ void main_time_step_setup(main_var_struct* var) {
     }
     mass_balance_run_start(var);
     soil_balance_run_start(var);
-    var->balance->q_outlet = 0.0;
+    ov_outlet_run_start(var);
     var->event_ended = 0;
     var->soil->event_running = 0;
     var->time_tol = kTimeTolDays;

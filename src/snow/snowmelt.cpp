@@ -6,7 +6,6 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"

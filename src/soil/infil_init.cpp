@@ -4,7 +4,6 @@
 #include <string>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
@@ -220,8 +219,7 @@ bool start_totals(main_var_struct* var) {
         if (var->input->gw_simulation) {
             const double thickness = var->subsurface->elevgw[i] - var->subsurface->bottom_elev[i];
             var->soil->run_init_gw_vol += thickness * var->subsurface->gw_array_porosity[i] * area;
-            var->soil->aquifer_storage +=
-                thickness * 100.0 * var->subsurface->gw_array_porosity[i];
+            var->soil->aquifer_storage += thickness * 100.0 * var->subsurface->gw_array_porosity[i];
         }
         const int lake = var->options->overland_lake_map && var->ov->oland_lake_mask != nullptr
                              ? var->ov->oland_lake_mask[i]
@@ -271,8 +269,6 @@ void main_infil_init(main_var_struct* var) {
     var->soil->subsurface_storage = 0.0;
     var->soil->run_init_gw_vol = 0.0;
     if (!start_totals(var)) return;
-    if (var->input->sm_accounting)
-        var->soil->run_init_soil_vol = var->soil->richards_soil_water;
-    var->soil->subsurface_storage =
-        var->soil->aquifer_storage + var->soil->richards_soil_water;
+    if (var->input->sm_accounting) var->soil->run_init_soil_vol = var->soil->richards_soil_water;
+    var->soil->subsurface_storage = var->soil->aquifer_storage + var->soil->richards_soil_water;
 }

@@ -76,8 +76,7 @@ void richards_event_catch_up(main_var_struct* var) {
         richards_solver(var, (var->now - var->soil->inf_clock.last) * kSecondsPerDay);
     var->soil->tot_evap_vol += var->soil->step_evap * A;
     if (var->input->summary_fp)
-        std::fprintf(var->input->summary_fp, soil_msg::kEvapAtEventStart,
-                     var->soil->tot_evap_vol);
+        std::fprintf(var->input->summary_fp, soil_msg::kEvapAtEventStart, var->soil->tot_evap_vol);
     var->soil->event_evap_vol = 0.0;
     if (var->soil->infdep != nullptr && var->soil->infdep2 != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
@@ -96,8 +95,8 @@ void soil_models_event_start(main_var_struct* var) {
         var->soil->event_start_num_cells = 0;
     }
     if (var->options->sacramento) {
-        var->soil->event_sac_baseflow_vol = var->soil->sac_et_vol =
-            var->soil->event_sac_infil_vol = 0.0;
+        var->soil->event_sac_baseflow_vol = var->soil->sac_et_vol = var->soil->event_sac_infil_vol =
+            0.0;
         var->soil->event_start_sac_storage_vol = sac_storage_vol(var);
     }
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"

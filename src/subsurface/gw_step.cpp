@@ -9,7 +9,6 @@
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "channel/routing.h"
-#include "framework/balance_state.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"

@@ -51,7 +51,7 @@ class EventReport : public OutputTest {
         var->forcing->rain_vol = rain;
         for (int i = 1; i <= 4; ++i)
             var->ov->h[i] = surface_depth;
-        var->balance->discharge_vol_sum = discharge;
+        var->ov->discharge_vol_sum = discharge;
         var->balance->mass_balance_due = 1;
         return captured([&] { mainloop_EoEv_Mass_Balance(var); });
     }

@@ -53,7 +53,7 @@ bool has(const std::string& text, const std::string& part) {
 TEST_F(FinishOutput, MinimalRunPrintsOnlyItsRows) {
     // 100 m3 of rain: 60 out of the outlet, 40 left on the four cells of 100 m2.
     var->forcing->tot_precip_vol = 100.0;
-    var->balance->tot_discharge_vol = 60.0;
+    var->ov->tot_discharge_vol = 60.0;
     for (int i = 1; i <= 4; ++i)
         var->ov->h[i] = 0.1;
     const std::string screen = finish();
@@ -114,7 +114,7 @@ TEST_F(FinishOutput, GlobalBalanceOfTheStores) {
     };
     for (const balance_case& c : cases) {
         var->forcing->tot_precip_vol = 100.0;
-        var->balance->tot_discharge_vol = 50.0;
+        var->ov->tot_discharge_vol = 50.0;
         var->soil->tot_infil_vol = 10.0;
         var->input->green_ampt = c.green_ampt;
         var->output->final_surface_vol = 4 * 100.0 * c.surface_depth;
@@ -161,7 +161,7 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
         var->soil->event_num = 2;
         var->output->qout_cfs = c.cfs;
         var->options->optimize_sed = c.sediment;
-        var->balance->tot_discharge_vol = 100.0;
+        var->ov->tot_discharge_vol = 100.0;
         var->chan->tot_wash_out = 2.5;
         open_out(var->forcing->optimize_fp, "opt.out");
         finish();

@@ -14,6 +14,7 @@
 #include "output/output_fixtures.h"
 #include "output/output_state.h"
 #include "output/subsurface_summary.h"
+#include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -119,7 +120,7 @@ TEST_F(SubsurfaceSummary, OverallErrorReadsInMinusOutAndWarns) {
     s.sac_init_uztwc = 100.0; // 100 m3 of soil water at the start
     p.uztwc = 52.0;           // 52 m3 at the end
     v.forcing->tot_precip_vol = 100.0;
-    v.balance->tot_discharge_vol = 152.0; // 52 + 152 = 204 against 200
+    v.ov->tot_discharge_vol = 152.0; // 52 + 152 = 204 against 200
     finish_sacramento_summary(&v);
     EXPECT_NEAR(v.output->overall_mb_error, -2.0, 1e-12);
     const std::string screen = output_test::captured([&] { finish_global_block(&v, 0.0); });

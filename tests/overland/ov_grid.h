@@ -186,7 +186,7 @@ inline double ledger_error(const main_var_struct* var, double initial_storage = 
     const double in = var->forcing->tot_precip_vol + var->ov->ov_cleanup_error + initial_storage +
                       var->balance->tot_ov_head_bound_in_vol;
     const double out =
-        var->balance->tot_discharge_vol + storage(var) + var->balance->tot_ov_head_bound_out_vol;
+        var->ov->tot_discharge_vol + storage(var) + var->balance->tot_ov_head_bound_out_vol;
     return std::fabs(in - out) / std::max(var->forcing->tot_precip_vol, 1e-300);
 }
 

@@ -55,11 +55,11 @@ ledger balance(const main_var_struct* var, double initial) {
     ledger l;
     l.overland = (var->forcing->tot_precip_vol - b.tot_precip_vol) + var->ov->ov_cleanup_error +
                  initial + boundary_in + b.tot_vol_out -
-                 (var->balance->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
+                 (var->ov->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
     l.bmp = b.tot_precip_vol + b.tot_vol_in - (b.tot_vol_out + b.tot_evap_vol + b.tot_drain_vol) -
             stored;
     l.whole = var->forcing->tot_precip_vol + var->ov->ov_cleanup_error + initial + boundary_in -
-              (var->balance->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
+              (var->ov->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
                b.tot_drain_vol);
     return l;
 }
@@ -199,7 +199,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         EXPECT_GT(b.tot_evap_vol, 0.0);
         EXPECT_GT(b.tot_drain_vol, 0.0);
         EXPECT_GT(b.soil_vol[2], 0.0);
-        EXPECT_GT(var->balance->tot_discharge_vol, 0.0);
+        EXPECT_GT(var->ov->tot_discharge_vol, 0.0);
         EXPECT_EQ(var->ov->low_spot_flow_cell[cell(2, 4)], 1);
         EXPECT_EQ(var->ov->low_spot_flow_cell[cell(1, 5)], 1);
         // The fixed-stage cell behind the dike kept its stage.

@@ -460,7 +460,7 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
                 ASSERT_NEAR(L.volume, pool(var, 1), 1e-8) << "step " << k;
                 const double in = var->forcing->tot_precip_vol + var->ov->ov_cleanup_error;
                 const double held = ov_test::storage(var) + pool(var, 1) - init_pool +
-                                    var->balance->tot_discharge_vol + pumped;
+                                    var->ov->tot_discharge_vol + pumped;
                 ASSERT_NEAR(held, in, 1e-9 * in) << "step " << k;
                 if (L.wse > peak) peak = L.wse, low_after_peak = L.wse;
                 low_after_peak = std::min(low_after_peak, L.wse);

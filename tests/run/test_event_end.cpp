@@ -43,7 +43,7 @@ std::unique_ptr<main_var_struct> long_term_event() {
     var->input->event_start_julian[2] = E2;
     var->now = T0 + 0.5;
     var->input->event_min_q = 0.1;
-    var->balance->q_outlet = 0.05;
+    var->ov->q_outlet = 0.05;
     var->output->peak_q = 2.0;
     var->ov->clock.dt_days = 10.0 / kDay;
     var->ov->clock.next = var->now + var->ov->clock.dt_days;
@@ -106,8 +106,8 @@ TEST(EndOfEvent, LongTermEventEnds) {
         const char* screen;
     };
     const std::vector<long_case> cases = {
-        {"outlet exactly at the threshold",
-         [](main_var_struct* var) { var->balance->q_outlet = 0.1; }, 0, 1, ""},
+        {"outlet exactly at the threshold", [](main_var_struct* var) { var->ov->q_outlet = 0.1; },
+         0, 1, ""},
         {"flood event over", [](main_var_struct*) {}, 1, 1, ""},
         {"rain still falling", [](main_var_struct* var) { var->forcing->rain_status = 1; }, 0, 1,
          ""},
@@ -145,7 +145,7 @@ TEST(EndOfEvent, LongTermEventEnds) {
         {"last event, water table, weather exhausted",
          [](main_var_struct* var) {
              var->soil->event_num = 2;
-             var->balance->q_outlet = 5.0;
+             var->ov->q_outlet = 5.0;
              var->options->water_table = 1;
              var->forcing->et_clock.next = -10.0;
          },

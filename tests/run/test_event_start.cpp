@@ -89,9 +89,9 @@ TEST(EventStart, InitialSurfaceVolume) {
         v->options->ov_init_depth = 1;
         v->ov->h[1] = c.h1;
         mainloop_event_init(v.get());
-        EXPECT_EQ(v->balance->init_ov_vol, c.h1);
+        EXPECT_EQ(v->ov->init_ov_vol, c.h1);
         EXPECT_EQ(v->forcing->first_rain_pending, c.pending) << c.h1;
-        EXPECT_EQ(v->balance->event_start_ov_vol, c.start_volume) << c.h1;
+        EXPECT_EQ(v->ov->event_start_ov_vol, c.start_volume) << c.h1;
     }
 }
 

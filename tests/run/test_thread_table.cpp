@@ -529,8 +529,8 @@ void take_event_balance(main_var_struct* var, const char* step) {
         var->forcing->events_done <= balances_.events)
         return;
     balances_.events = var->forcing->events_done;
-    balances_.worst =
-        std::max(balances_.worst, std::fabs(figs.event_mass_in - figs.event_mass_out) / figs.event_mass_in);
+    balances_.worst = std::max(
+        balances_.worst, std::fabs(figs.event_mass_in - figs.event_mass_out) / figs.event_mass_in);
 }
 
 } // namespace

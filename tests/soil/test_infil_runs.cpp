@@ -104,8 +104,7 @@ TEST_F(InfilRuns, RainIsOnTheSurfaceOrInTheSoil) {
         const double rain = rain_steps(240, 2e-5);
         const double surface = total(var->ov->h) * 100.0;
         EXPECT_GT(var->soil->tot_infil_vol, 0.1 * rain);
-        EXPECT_NEAR(rain, surface + var->soil->tot_infil_vol, 1e-6 * rain)
-            << static_cast<int>(m);
+        EXPECT_NEAR(rain, surface + var->soil->tot_infil_vol, 1e-6 * rain) << static_cast<int>(m);
         if (!var->input->sm_accounting) continue;
         // What entered the soil is held in the accounts or left through their bottom.
         const double held = (total(var->soil->Ws1) - soil_start) / 100.0 * 100.0;

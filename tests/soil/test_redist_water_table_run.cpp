@@ -28,16 +28,16 @@ totals totals_;
 
 void probe(main_var_struct* var, const char* step) {
     if (std::string(step) != "main_finish_output") return;
-    const balance_state& b = *var->balance;
     const soil_state& soilb = *var->soil;
     const output_state& figs = *var->output;
     totals_.seen = true;
-    totals_.init = var->ov->run_init_surface_vol + soilb.run_init_soil_vol + var->soil->run_init_gw_vol;
+    totals_.init =
+        var->ov->run_init_surface_vol + soilb.run_init_soil_vol + var->soil->run_init_gw_vol;
     totals_.final = figs.final_surface_vol + figs.final_soil_vol + figs.final_gw_vol;
     totals_.rain = var->forcing->tot_precip_vol;
     totals_.exfil = soilb.total_exfil_vol;
     totals_.drained = soilb.tot_unsat_downward_flux;
-    totals_.discharge = b.tot_discharge_vol;
+    totals_.discharge = var->ov->tot_discharge_vol;
     totals_.infil = soilb.tot_infil_vol;
     totals_.error = figs.overall_mb_error;
 }

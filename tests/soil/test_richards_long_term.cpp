@@ -163,7 +163,6 @@ gw_figures gw_fig_;
 
 void take_gw(main_var_struct* var, const char* step) {
     const std::string name = step;
-    const balance_state& b = *var->balance;
     const soil_state& soilb = *var->soil;
     const output_state& figs = *var->output;
     if (name == "mainloop_EoEv_Mass_Balance" && soilb.event_init_soil_vol > 0.0) {
@@ -172,7 +171,8 @@ void take_gw(main_var_struct* var, const char* step) {
     }
     if (name != "main_finish_output") return;
     gw_fig_.rain = var->forcing->tot_precip_vol;
-    gw_fig_.overall = figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + var->forcing->tot_precip_vol);
+    gw_fig_.overall =
+        figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + var->forcing->tot_precip_vol);
     gw_fig_.aquifer = figs.gw_mb_error / 100.0 * var->soil->run_init_gw_vol;
     gw_fig_.handed_over = var->subsurface->tot_unsat_to_gw_vol;
     gw_fig_.drained = soilb.tot_unsat_downward_flux;

@@ -31,7 +31,6 @@ ledgers ledgers_;
 
 void take_ledgers(main_var_struct* var, const char* step) {
     const std::string s(step);
-    const balance_state& b = *var->balance;
     const soil_state& soilb = *var->soil;
     const output_state& figs = *var->output;
     if (s == "mainloop_EoEv_Mass_Balance" && soilb.event_init_soil_vol > 0.0)
@@ -40,7 +39,8 @@ void take_ledgers(main_var_struct* var, const char* step) {
     const double init_gw = var->soil->run_init_gw_vol;
     ledgers_.rain = var->forcing->tot_precip_vol;
     ledgers_.aquifer = figs.gw_mb_error / 100.0 * init_gw;
-    ledgers_.overall = figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + var->forcing->tot_precip_vol);
+    ledgers_.overall =
+        figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + var->forcing->tot_precip_vol);
     ledgers_.handed_over = var->subsurface->tot_unsat_to_gw_vol;
     ledgers_.gw_gain = figs.final_gw_vol - init_gw;
     ledgers_.init_gw = init_gw;
