@@ -18,8 +18,10 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "run/driver.h"
+#include "soil/soil_state.h"
 #include "test_util.h"
 
 namespace whole_run {
@@ -39,17 +41,17 @@ inline void take_figures(main_var_struct* var, const char* step) {
         var->forcing->events_done <= figures_.seen)
         return;
     figures_.seen = var->forcing->events_done;
-    figures_.rain = var->balance->rain_vol;
-    figures_.discharge = var->balance->discharge_vol;
-    figures_.surface = var->balance->final_surface_vol;
-    figures_.infiltrated = var->balance->infil_vol;
-    figures_.error = var->balance->mass_balance_error;
-    figures_.in = var->balance->event_mass_in;
-    figures_.out = var->balance->event_mass_out;
-    figures_.lake_init = var->balance->run_init_oland_lake_vol;
+    figures_.rain = var->forcing->rain_vol;
+    figures_.discharge = var->output->discharge_vol;
+    figures_.surface = var->output->final_surface_vol;
+    figures_.infiltrated = var->output->infil_vol;
+    figures_.error = var->output->mass_balance_error;
+    figures_.in = var->output->event_mass_in;
+    figures_.out = var->output->event_mass_out;
+    figures_.lake_init = var->soil->run_init_oland_lake_vol;
     figures_.lake_in = var->ov->oland_lake_in_vol;
     figures_.lake_out = var->ov->oland_lake_out_vol;
-    figures_.lake_final = var->balance->final_oland_lake_vol;
+    figures_.lake_final = var->output->final_oland_lake_vol;
 }
 
 // What the program's exit status would be after the driver's code `status`, checked against

@@ -4,7 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
-#include "framework/balance_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -44,18 +44,18 @@ void dry_period_step(main_var_struct* var) {
         for (int L = 1; L <= var->chan->num_lakes; ++L)
             if (var->chan->lake_volume[L] > 1e-16) var->chan->lakes_hold_water = 1;
     }
-    var->balance->final_chan_vol = 0.0;
+    double chan_vol = 0.0;
     bool flowing = false;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             if (var->chan->lakes_present && n > var->chan->og_nx1[l]) break;
-            var->balance->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
             if (std::fabs(var->chan->qp[n][l]) > 1e-16) flowing = true;
         }
     }
-    const bool quiet = var->balance->final_chan_vol < 0.01 * var->balance->rain_vol ||
-                       var->balance->rain_vol < 1e-16 || !flowing;
+    const bool quiet =
+        chan_vol < 0.01 * var->forcing->rain_vol || var->forcing->rain_vol < 1e-16 || !flowing;
     if (!quiet) return;
     if (var->chan->lake_chan_active) {
         var->chan->clock.dt = var->dt;
@@ -74,7 +74,7 @@ void dry_period_step(main_var_struct* var) {
         halve_chan_dt(var);
         next_chan_time(var);
     } else if (!var->chan->lakes_hold_water || !var->long_term) {
-        if (var->balance->q_outlet < 1e-8) {
+        if (var->ov->q_outlet < 1e-8) {
             // chan_dt keeps its value: a routed step takes its length from the time since the
             // last one.
             var->chan->clock.dt_days = var->ov->clock.dt_days;

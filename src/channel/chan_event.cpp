@@ -7,7 +7,6 @@
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -47,7 +46,7 @@ void zero_constituent_totals(main_var_struct* var) {
 } // namespace
 
 void chan_event_init(main_var_struct* var) {
-    var->balance->init_chan_vol = 0.0;
+    var->chan->init_chan_vol = 0.0;
     if (var->input->chan_explic != 1) return;
     if (var->input->chan_con_trans) zero_constituent_totals(var);
     var->chan->event_start_chan_lat_net_vol = var->chan->chan_lat_net_vol;
@@ -94,13 +93,13 @@ void chan_event_start(main_var_struct* var, int reset) {
                     var->chan->event_lake_mass_init[c] += var->quality->lake_mass[c][k] / 1000.0;
             }
     }
-    var->balance->init_chan_vol = 0.0;
+    var->chan->init_chan_vol = 0.0;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             if (std::isnan(var->chan->area[n][l]))
                 std::printf(channel_msg::kEventNegArea, n, l, var->chan->ltype[l]);
-            var->balance->init_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            var->chan->init_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
             if (con && var->chan->chan_node_mass != nullptr &&
                 var->chan->event_chan_mass_init != nullptr)
                 for (int c = 1; c <= var->quality->num_constituents; ++c)

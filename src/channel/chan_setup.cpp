@@ -13,7 +13,6 @@
 #include "channel/hydraulic_structures.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -334,7 +333,7 @@ void main_channel_init(main_var_struct* var) {
         for (int l = 1; l <= var->chan->links; ++l) {
             if (!is_not_structure_lake_or_flooded(var->chan->ltype[l])) continue;
             for (int k = 1; k <= var->chan->nx[l]; ++k)
-                var->balance->run_init_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
+                var->chan->run_init_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
         chan_con_init_masses(var);
     }

@@ -383,4 +383,14 @@ struct channel_state {
     fixed_array_2d<double> gst_cgw_weight;
 
     fixed_array_1d<int> channel_cells; // marker of cells that hold a channel, for the erosion step
+    // The terms of the run's water balance this folder books (output reads them; see
+    // "The balance ledger" in docs/ARCHITECTURE.md).
+    double init_chan_vol = 0.0;        // initial channel volume at event start
+    double run_init_chan_vol = 0.0;    // channel water volume at the start of the run
+    double tot_stream_point_source_vol = 0.0; // run total volume of channel point sources
+    double tot_stream_point_sink_vol = 0.0;   // run total volume of channel point sinks
+    double tot_lake_point_source_vol = 0.0;   // run total volume of lake point sources
+    double tot_lake_point_sink_vol = 0.0;     // run total volume of lake point sinks
+    double ov_to_lake_vol = 0.0;              // overland volume into lakes
+    double ov_from_lake_vol = 0.0;            // volume from lakes onto the overland
 };

@@ -12,6 +12,7 @@
 #include "channel/lateral_inflow.h"
 #include "channel/linktype.h"
 #include "channel/routing.h"
+#include "overland/routing.h"
 #include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -47,7 +48,7 @@ void book_point_inputs(main_var_struct* var, double step) {
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             const int i = n + var->chan->node_dim * l;
-            var->balance->tot_stream_point_source_vol += var->chan->chan_point_Q[i] * step;
+            var->chan->tot_stream_point_source_vol += var->chan->chan_point_Q[i] * step;
             if (var->input->chan_con_trans && var->chan->vol_chan_point != nullptr) {
                 for (int c = 1; c <= var->quality->num_constituents; ++c)
                     var->chan->chan_point_mass_flux[c][i] +=
@@ -110,9 +111,9 @@ int chan_book_lakes(main_var_struct* var, bool in_or_out, bool volume_test) {
         if (volume_test && (in > 1e-16 || (out > 1e-16 && var->chan->lake_volume[L] > 1e-8)))
             flag = 1;
         var->chan->lake_inflow_vol += in;
-        var->balance->ov_to_lake_vol += in;
+        var->chan->ov_to_lake_vol += in;
         var->chan->lake_outflow_vol += out;
-        var->balance->ov_from_lake_vol += out;
+        var->chan->ov_from_lake_vol += out;
         var->chan->lake_in_dv[L] = 0.0;
         var->chan->lake_out_dv[L] = 0.0;
     }
@@ -220,7 +221,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     } else {
         q_outlet = var->chan->qp[outlet_node][outlet_link];
     }
-    var->balance->q_outlet = q_outlet;
+    ov_outlet_discharge(var, q_outlet);
 
     keep_erodible_maxima(var);
     if (var->chan->chan_point_inputs && var->chan->chan_point_Q != nullptr)
@@ -236,8 +237,7 @@ void mainloop_channel_routing(main_var_struct* var) {
         FindMaxStreamDepth(*var->chan);
 
     const double out = var->input->chan_explic == 1 ? var->chan->chan_out_vol : q_outlet * step;
-    var->balance->discharge_vol_sum += out;
-    var->balance->tot_discharge_vol += out;
+    ov_book_outlet_volume(var, out);
 
     if (var->input->chan_sed_routing && var->quality->sed_scheme == 1) {
         if (!chan_sediment_exchange(var, step)) return;
@@ -254,4 +254,8 @@ void mainloop_channel_routing(main_var_struct* var) {
             var->chan->qlat[n][l] = 0.0;
 
     chan_clock_after_step(var);
+}
+
+void chan_lake_balance_event_start(main_var_struct* var) {
+    var->chan->ov_to_lake_vol = var->chan->ov_from_lake_vol = 0.0;
 }

@@ -16,3 +16,6 @@ void FindMaxStreamDepth(channel_state& chan);
 // some lake's entry was above 1e-16 before it was cleared (`volume_test`: outflow counts only
 // from a lake holding more than 1e-8 m3).
 int chan_book_lakes(main_var_struct* var, bool in_or_out, bool volume_test);
+// Event start: the lakes' exchange with the overland (`ov_to_lake_vol`, `ov_from_lake_vol`)
+// starts from zero. Called by the event start's balance reset (run/event_start.cpp).
+void chan_lake_balance_event_start(main_var_struct* var);

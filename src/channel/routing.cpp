@@ -11,7 +11,6 @@
 #include "channel/lake_takeover.h"
 #include "channel/linktype.h"
 #include "channel/node_flux.h"
-#include "framework/balance_state.h"
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -475,7 +474,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     var->chan->chan_lat_in_vol += lat_in;
     var->chan->chan_lat_out_vol += lat_out;
     // Point-source series and the first-order inflow, of the accepted sub-steps only.
-    var->balance->tot_stream_point_source_vol += point;
+    var->chan->tot_stream_point_source_vol += point;
     *sewer_vol = sewer;
     *hb_in_vol = kept;
     *hb_out_vol = 0.0;

@@ -8,7 +8,6 @@
 #include "forcing/evapotranspiration.h"
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
@@ -211,7 +210,7 @@ void et_hourly_report(main_var_struct* var) {
     const double mean_cfgi = mean(sums[CFGI]);
     const double mean_temp = mean(sums[TEMP]);
     const double mean_ground = mean(sums[GROUND]);
-    const double evap = var->balance->tot_evap_vol;
+    const double evap = var->soil->tot_evap_vol;
     s.aet_rate =
         N > 0.0 ? (evap - f.prev_evap_vol) / (N * var->gridsize * var->gridsize) * 100.0 : 0.0;
     f.prev_evap_vol = evap;

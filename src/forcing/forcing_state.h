@@ -226,4 +226,12 @@ struct forcing_state {
     int et_flush_count = 0;
     // 1 once the 24-hour air-temperature register of the frozen-ground index has been seeded
     int temp_hr_seeded = 0;
+    // The terms of the run's water balance this folder books (output reads them; see
+    // "The balance ledger" in docs/ARCHITECTURE.md).
+    // rain volume reaching the surface in the current event (zeroed at event start
+    double rain_vol = 0.0;
+    double event_lake_precip_vol = 0.0; // precipitation volume onto lakes in the event
+    double total_lake_precip_vol = 0.0; // precipitation volume onto lakes over the run
+    double tot_precip_vol = 0.0;        // run total precipitation volume
+    double tot_interception_vol = 0.0;  // run total interception volume
 };

@@ -38,9 +38,9 @@ constexpr double event_air_temperature = 1000.0;
 void rain_to_channel_lake(main_var_struct* var, int lake, double v) {
     var->chan->lake_volume[lake] += v;
     var->chan->lake_inflow_vol += v;
-    var->balance->total_lake_precip_vol += v;
-    var->balance->event_lake_precip_vol += v;
-    var->balance->tot_precip_vol += v;
+    var->forcing->total_lake_precip_vol += v;
+    var->forcing->event_lake_precip_vol += v;
+    var->forcing->tot_precip_vol += v;
     if (var->input->chan_con_trans) var->forcing->lake_precip_vol[lake] += v;
 }
 
@@ -50,8 +50,8 @@ void rain_to_overland_lake(main_var_struct* var, int lake, double v) {
     var->ov->oland_lakes[lake].step_dvol += v;
     var->ov->oland_lakes[lake].step_rain += v;
     var->ov->oland_lake_in_vol += v;
-    var->balance->rain_vol += v;
-    var->balance->tot_precip_vol += v;
+    var->forcing->rain_vol += v;
+    var->forcing->tot_precip_vol += v;
     var->ov->oland_lake_update = 1;
 }
 
@@ -96,8 +96,8 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
             continue;
         }
         const double d = rate[c] * dt / rate_to_depth;
-        var->balance->rain_vol += rate[c] * area * dt / rate_to_depth;
-        var->balance->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
+        var->forcing->rain_vol += rate[c] * area * dt / rate_to_depth;
+        var->forcing->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
         var->forcing->event_rain_rate_sum += rate[c];
         if (var->options->ov_boundary && ov_is_head_boundary(var->ov->boundary_type[c])) {
             // The boundary step sets this cell's depth and would book the rain a second time.
@@ -107,8 +107,8 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
                 var->long_term ? var->forcing->temper_gridded[c] : event_air_temperature;
             const double corrected = precip_to_cell(var, c, d, t, dx);
             if (corrected != 0.0) {
-                var->balance->rain_vol += corrected;
-                var->balance->tot_precip_vol += corrected;
+                var->forcing->rain_vol += corrected;
+                var->forcing->tot_precip_vol += corrected;
             }
         }
         if (var->snow_opts->snow_calibrate) ov_empty_cell(*var->ov, c);
@@ -167,8 +167,8 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
                 dh[c] = 0.0;
             }
         });
-    var->balance->rain_vol += sums[0];
-    var->balance->tot_precip_vol += sums[0];
+    var->forcing->rain_vol += sums[0];
+    var->forcing->tot_precip_vol += sums[0];
     var->forcing->event_rain_rate_sum += sums[1];
     var->balance->tot_ov_head_bound_out_vol += sums[2];
     for (const int c : bad_cells) {
@@ -192,7 +192,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     if (var->forcing_opts->interception) {
         rain_intercept(n, dt, var->forcing->icep_stor, var->forcing->icep_coef, var->soil->ri,
                        var->forcing->ri_eff, var->forcing->icep_dep,
-                       &var->balance->tot_interception_vol, dx, var->month, var->input->seasonal_rs,
+                       &var->forcing->tot_interception_vol, dx, var->month, var->input->seasonal_rs,
                        var->forcing->latitude, var->chan->lakes_present, var->chan->lake_mask,
                        var->input->seasonal_rs_spring, var->input->seasonal_rs_fall,
                        var->input->seasonal_rs_summer_start, var->input->seasonal_rs_summer_end,
@@ -220,4 +220,8 @@ void mainloop_rain_to_overland(main_var_struct* var) {
             var->forcing->first_rain_pending = 0;
         }
     }
+}
+
+void rain_balance_event_start(main_var_struct* var) {
+    var->forcing->rain_vol = var->forcing->event_lake_precip_vol = 0.0;
 }

@@ -8,3 +8,6 @@ class main_var_struct;
 
 // Loop step: acts when the overland clock is due and an event's rain is under way.
 void mainloop_rain_to_overland(main_var_struct* var);
+// Event start: the event's rain volumes (`rain_vol`, `event_lake_precip_vol`) start from zero.
+// Called by the event start's balance reset (run/event_start.cpp).
+void rain_balance_event_start(main_var_struct* var);

@@ -7,167 +7,16 @@
 #include "framework/calendar.h"
 
 struct balance_state {
-    // peak outlet discharge of the finished event, copied from peak_q by the end-of-event mass
-    // balance: %12.4lf")
-    double event_peak_q = 0.0;
-    // running peak of the outlet discharge in the current event (reset at event start, raised by
-    // the peak trap)
-    double peak_q = 0.0;
-    // outlet discharge this step (m3/s; screen line "Qout=%16.8lf cms"); the event ends when it
-    // falls below the minimum event discharge
-    double q_outlet = 0.0;
-    double peak_time = 0.0; // Julian time of peak_q
-    // date and time of peak_q (year, month, day, hour, minute, second copied from the current date
-    date peak_date;
 
-    // outlet discharge volume of the finished event, copied from the running sum at the end of the
-    // event
-    double discharge_vol = 0.0;
-    // running sum of the outlet outflow volume in the current event (added each overland step;
-    // zeroed at event start)
-    double discharge_vol_sum = 0.0;
-    double final_surface_vol = 0.0; // volume remaining on the surface at the end
-    double init_ov_vol = 0.0;       // initial overland volume at event start
-    double init_chan_vol = 0.0;     // initial channel volume at event start
-    double final_chan_vol = 0.0;    // final channel volume:")
-    // rain volume reaching the surface in the current event (zeroed at event start
-    double rain_vol = 0.0;
-    double event_lake_precip_vol = 0.0; // precipitation volume onto lakes in the event
-    double total_lake_precip_vol = 0.0; // precipitation volume onto lakes over the run
-    double ov_to_lake_vol = 0.0;        // overland volume into lakes
-    double ov_from_lake_vol = 0.0;      // volume from lakes onto the overland
-    double infil_vol = 0.0;             // infiltrated volume
-    // initial surface volume at event start when above 1e-6 m3, else 0 (rain-to-surface step reads
-    // and updates it)
-    double event_start_ov_vol = 0.0;
-
-    double exfil_vol = 0.0;             // exfiltrated volume in the event:")
-    double event_start_exfil_vol = 0.0; // exfiltrated volume at the start of the event:")
-    double total_exfil_vol = 0.0;       // exfiltrated volume over the run:")
     // 1 when an event has ended and its mass balance is still to be written (set by the end-of-
     // event steps, cleared by the mass balance)
     int mass_balance_due = 0;
 
-    double event_init_soil_vol = 0.0; // soil water volume at event start in m3
-    // soil water total computed by the infiltration setup at the start of the run; used in the soil
-    // water balance of the final summary
-    double run_init_soil_water_vol = 0.0;
-    int event_start_num_cells = 0;     // cell count printed at event start
-    double run_init_surface_vol = 0.0; // overland water volume at the start of the run
-    // overland lake volume at the start of the run (water surface minus cell elevation times cell
-    // area over all lake cells)
-    double run_init_oland_lake_vol = 0.0;
-    double run_init_chan_vol = 0.0; // channel water volume at the start of the run
-    double run_init_soil_vol = 0.0; // soil water volume at the start of the run
-    double tot_precip_vol = 0.0;    // run total precipitation volume
-    double tot_evap_vol = 0.0;      // run total evaporation volume
-    // run total of evapotranspiration the soil-moisture accounts drew from below their depth (m3)
-    double tot_subsoil_evap_vol = 0.0;
-    double event_evap_vol = 0.0;          // event evaporation volume
-    double tot_direct_evap_vol = 0.0;     // run total direct evaporation
-    double tot_discharge_vol = 0.0;       // run total discharge volume at the outlet
-    double tot_unsat_downward_flux = 0.0; // run total downward flux from the unsaturated zone
-    double tot_infil_vol = 0.0;           // run total infiltration volume
-    // sum of aquifer_storage and richards_soil_water, recomputed by the infiltration setup and each
-    // groundwater step
-    double subsurface_storage = 0.0;
-    // sum over cells of (elevgw - bottom_elev) x gw_array_porosity x 100, recomputed by each
-    // groundwater step
-    double aquifer_storage = 0.0;
-    // sum over cells and soil nodes of THETA x DZ (Richards runs), recomputed by each groundwater
-    // step
-    double richards_soil_water = 0.0;
-    // Figures of the end-of-event balance (m3 unless said), overwritten at every event end.
-    double final_oland_lake_vol = 0.0;  // water held in overland lakes
-    double final_lake_vol = 0.0;        // water in the channel lakes
-    double final_snow_vol = 0.0;        // snow water on the ground and in the canopy
-    double final_melt_vol = 0.0;        // melt water released and not yet routed
-    double final_sac_storage_vol = 0.0; // Sacramento subsurface storage
-    double event_recharge_vol = 0.0;    // recharge from the soil accounts
-    // water in the soil at the end (Richards columns at event end; every soil store at run end)
-    double final_soil_vol = 0.0;
-    int event_end_num_cells = 0;         // soil nodes counted over the Richards columns
-    double richards_mass_error = 0.0;    // Richards-column balance error, percent
-    double event_ov_cleanup_error = 0.0; // overland mass-cleanup error of the event
-    double event_interception_vol = 0.0;
-    double event_lake_point_source_vol = 0.0;
-    double event_lake_point_sink_vol = 0.0;
-    double event_stream_point_source_vol = 0.0;
-    double event_stream_point_sink_vol = 0.0;
-    double event_lake_evap_vol = 0.0;
-    double event_mass_in = 0.0;  // input plus initial storage of the event
-    double event_mass_out = 0.0; // output plus final storage of the event
-    // (in - out) / in of the event, -1 when nothing came in
-    double mass_balance_error = 0.0;
-    double event_final_soil_moisture = 0.0; // basin-averaged saturation at event end, fraction
     double final_chan_sand_vol = 0.0;       // sand left in the channels
     double final_chan_wash_vol = 0.0;       // wash load left in suspension in the channels
-    int lake_exchange_active = 0;           // 1 once channel lakes and the overland exchanged water
-    // Totals of the end-of-run balance (m3; errors in percent), all written once.
-    double final_simple_soil_vol = 0.0;    // soil water within the accounting depth
-    double final_perennial_lake_vol = 0.0; // water in the channel lakes
-    double final_gw_vol = 0.0;             // water in the aquifer
-    double run_final_snow_vol = 0.0;
-    double run_final_melt_vol = 0.0;
-    // snow on the ground at the start of the run (the initial snow water equivalent), m3
-    double run_init_snow_vol = 0.0;
-    // snow held in the canopy at the end of the run, m3
-    double run_final_canopy_vol = 0.0;
-    double tot_ov_bound_in_vol = 0.0;  // overland boundary gains
-    double tot_ov_bound_out_vol = 0.0; // overland boundary losses
-    double run_init_total_vol = 0.0;   // initial stores of the global balance
-    double final_total_vol = 0.0;      // final stores of the global balance
-    double overall_mb_error = 0.0;
-    double gw_mb_error = 0.0; // groundwater balance error of the run, percent
-    double surface_mb_error = 0.0;
-    double oland_lake_mb_error = 0.0;
-    double perennial_lake_mb_error = 0.0;
 
-    double sac_et_vol = 0.0;             // Sacramento evapotranspiration volume of the event, m3
-    double event_sac_baseflow_vol = 0.0; // event base flow from the Sacramento model
-    double event_start_sac_storage_vol = 0.0; // Sacramento subsurface storage at event start
-    double event_sac_infil_vol = 0.0; // event infiltration handed to the Sacramento model
-    // run total volume lost to the specified-slope overland boundary
-    double tot_ov_slope_bound_out_vol = 0.0;
     // run total volume lost to the specified-head overland boundary
     double tot_ov_head_bound_out_vol = 0.0;
     // run total volume gained from the specified-head overland boundary
     double tot_ov_head_bound_in_vol = 0.0;
-    double event_start_ov_slope_bound_out_vol = 0.0; // tot_ov_slope_bound_out_vol at event start
-    double event_start_ov_head_bound_out_vol = 0.0;  // tot_ov_head_bound_out_vol at event start
-    double event_start_ov_head_bound_in_vol = 0.0;   // tot_ov_head_bound_in_vol at event start
-    // event volume to the specified-slope boundary (total minus value at event start)
-    double event_ov_slope_bound_out_vol = 0.0;
-    double event_ov_head_bound_out_vol = 0.0; // event volume to the specified-head boundary
-    double event_ov_head_bound_in_vol = 0.0;  // event volume from the specified-head boundary
-    // run total volume gained from the specified-discharge overland boundary
-    double tot_ov_q_bound_in_vol = 0.0;
-    double event_ov_q_bound_in_vol = 0.0; // event volume from the specified-discharge boundary
-    double event_start_ov_q_bound_in_vol = 0.0; // tot_ov_q_bound_in_vol at event start
-    // run total volume lost to the specified-discharge overland boundary
-    double tot_ov_q_bound_out_vol = 0.0;
-    double event_ov_q_bound_out_vol = 0.0;       // event volume to the specified-discharge boundary
-    double event_start_ov_q_bound_out_vol = 0.0; // tot_ov_q_bound_out_vol at event start
-    // run total of specified-discharge boundary volume that could not be met
-    double tot_ov_q_bound_unmet_vol = 0.0;
-    double event_ov_q_bound_unmet_vol = 0.0;         // event unmet specified-discharge volume
-    double event_start_ov_q_bound_unmet_vol = 0.0;   // tot_ov_q_bound_unmet_vol at event start
-    double tot_interception_vol = 0.0;               // run total interception volume
-    double event_start_interception_vol = 0.0;       // tot_interception_vol at event start
-    double tot_canopy_sublimation_vol = 0.0;         // run total canopy sublimation volume
-    double event_start_canopy_sublimation_vol = 0.0; // tot_canopy_sublimation_vol at event start
-    double tot_stream_point_source_vol = 0.0;        // run total volume of channel point sources
-    double tot_stream_point_sink_vol = 0.0;          // run total volume of channel point sinks
-    double tot_lake_point_source_vol = 0.0;          // run total volume of lake point sources
-    double tot_lake_point_sink_vol = 0.0;            // run total volume of lake point sinks
-    // tot_lake_point_source_vol at event start; the event line "volume of lake point sources:" is
-    // the difference
-    double event_start_lake_point_source_vol = 0.0;
-    double event_start_lake_point_sink_vol = 0.0;     // tot_lake_point_sink_vol at event start
-    double event_start_stream_point_source_vol = 0.0; // tot_stream_point_source_vol at event start
-    double event_start_stream_point_sink_vol = 0.0;   // tot_stream_point_sink_vol at event start
-    double event_start_lake_evap_vol = 0.0;           // lake evaporation total at event start
-    // ov_cleanup_error at event start; the event line "mass cleanup error from overland:" is the
-    // difference
-    double event_start_ov_cleanup_error = 0.0;
 };

@@ -24,6 +24,7 @@
 #include "quality/quality_state.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
@@ -36,10 +37,10 @@ constexpr double kCalibrationCfs = 35.32;
 
 // Step 1 (water part).
 void perennial_lake_volume(main_var_struct* var) {
-    var->balance->final_perennial_lake_vol = 0.0;
+    var->output->final_perennial_lake_vol = 0.0;
     if (!var->chan->lakes_present || var->chan->lake_volume == nullptr) return;
     for (int l = 1; l <= var->chan->num_lakes; ++l)
-        var->balance->final_perennial_lake_vol += var->chan->lake_volume[l];
+        var->output->final_perennial_lake_vol += var->chan->lake_volume[l];
 }
 
 // Step 2.
@@ -47,41 +48,37 @@ void perennial_lake_volume(main_var_struct* var) {
 // last event): without an aquifer to take it, it leaves the watershed.
 void pending_soil_drainage(main_var_struct* var, double A) {
     if (var->input->gw_simulation || var->soil->bottomfav == nullptr) return;
-    for (int i = 1; i <= var->num_cells; ++i) {
-        var->balance->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
-        var->soil->bottomfav[i] = 0.0;
-    }
+    soil_book_pending_drainage(var, A);
 }
 
 void long_term_direct_evaporation(main_var_struct* var, double A) {
     if (!(var->long_term && (var->input->sm_accounting || var->input->inf_richards)) ||
         var->soil->DIRECT_EVAP == nullptr)
         return;
-    for (int i = 1; i <= var->num_cells; ++i)
-        var->balance->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
+    soil_book_direct_evap(var, A);
 }
 
 // Step 4.
 void surface_and_soil(main_var_struct* var, double A) {
-    var->balance->final_surface_vol = var->balance->final_soil_vol =
-        var->balance->final_simple_soil_vol = 0.0;
+    var->output->final_surface_vol = var->output->final_soil_vol =
+        var->output->final_simple_soil_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!var->chan->lakes_present || var->chan->lake_mask == nullptr ||
             var->chan->lake_mask[i] == 0)
-            var->balance->final_surface_vol += var->ov->h[i] * A;
+            var->output->final_surface_vol += var->ov->h[i] * A;
         if (var->input->inf_richards) {
             if (var->soil->DZ == nullptr || var->soil->THETA == nullptr ||
                 var->soil->numcells == nullptr)
                 continue;
             for (int k = 1; k <= var->soil->numcells[i] - 1; ++k)
-                var->balance->final_soil_vol +=
+                var->output->final_soil_vol +=
                     var->soil->DZ[i][k] * var->soil->THETA[i][k] / 100.0 * A;
             continue;
         }
         if (!var->input->sm_accounting || var->soil->Ws1 == nullptr) continue;
         const double held = var->soil->Ws1[i] / 100.0 * A;
-        var->balance->final_simple_soil_vol += held;
-        var->balance->final_soil_vol += held;
+        var->output->final_simple_soil_vol += held;
+        var->output->final_soil_vol += held;
         if (!var->options->water_table || var->subsurface->elevgw == nullptr ||
             var->soil->gw_inf_redist_theta == nullptr)
             continue;
@@ -93,13 +90,13 @@ void surface_and_soil(main_var_struct* var, double A) {
         }
         const double below = var->elev[i] - var->subsurface->elevgw[i] - D / 100.0;
         if (below > 0.0)
-            var->balance->final_soil_vol += below * var->soil->gw_inf_redist_theta[i] * A;
+            var->output->final_soil_vol += below * var->soil->gw_inf_redist_theta[i] * A;
     }
 }
 
 // Step 5 (water part).
 void channel_volume(main_var_struct* var) {
-    var->balance->final_chan_vol = 0.0;
+    var->output->final_chan_vol = 0.0;
     if (!var->input->chan_explic || var->chan->nx == nullptr || var->chan->area == nullptr) return;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
@@ -107,7 +104,7 @@ void channel_volume(main_var_struct* var) {
         if (var->chan->lakes_present && var->chan->og_nx1 != nullptr && var->chan->og_nx1[l] < last)
             last = var->chan->og_nx1[l];
         for (int n = 1; n <= last; ++n)
-            var->balance->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            var->output->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
     }
 }
 
@@ -115,29 +112,29 @@ void channel_volume(main_var_struct* var) {
 void snow_and_melt(main_var_struct* var, double A) {
     for (int i = 1; i <= var->num_cells; ++i) {
         if (var->snow->snow_present && var->snow->snowdepth != nullptr)
-            var->balance->run_final_snow_vol += var->snow->snowdepth[i] * A;
+            var->output->run_final_snow_vol += var->snow->snowdepth[i] * A;
         if (var->snow->Intercepted_Snow != nullptr)
-            var->balance->run_final_canopy_vol += var->snow->Intercepted_Snow[i] * A;
+            var->output->run_final_canopy_vol += var->snow->Intercepted_Snow[i] * A;
         if (var->snow->melt_water_left && var->snow->snow_melt_to_ov != nullptr)
-            var->balance->run_final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
+            var->output->run_final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
     }
 }
 
 // Step 7.
 void boundary_totals(main_var_struct* var) {
     if (!(var->options->ov_boundary || var->options->xy_ov_input)) return;
-    var->balance->tot_ov_bound_in_vol =
-        var->balance->tot_ov_q_bound_in_vol + var->balance->tot_ov_head_bound_in_vol;
-    var->balance->tot_ov_bound_out_vol = var->balance->tot_ov_head_bound_out_vol +
-                                         var->balance->tot_ov_slope_bound_out_vol +
-                                         var->balance->tot_ov_q_bound_out_vol;
+    var->output->tot_ov_bound_in_vol =
+        var->ov->tot_ov_q_bound_in_vol + var->balance->tot_ov_head_bound_in_vol;
+    var->output->tot_ov_bound_out_vol = var->balance->tot_ov_head_bound_out_vol +
+                                        var->ov->tot_ov_slope_bound_out_vol +
+                                        var->ov->tot_ov_q_bound_out_vol;
 }
 
 // Step 14.
 void calibration_result(main_var_struct* var) {
     if (!var->optimize) return;
     double value =
-        var->options->optimize_sed ? var->quality->tot_wash_out : var->balance->tot_discharge_vol;
+        var->options->optimize_sed ? var->quality->tot_wash_out : var->ov->tot_discharge_vol;
     if (!var->options->optimize_sed && var->output->qout_cfs) value *= kCalibrationCfs;
     if (var->forcing->optimize_fp) {
         std::fprintf(var->forcing->optimize_fp, "%d %13lf\n", var->soil->event_num + 1, value);
@@ -153,26 +150,25 @@ double finish_global_balance(main_var_struct* var) {
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
     const double olake_init =
-        var->options->overland_lake_map ? var->balance->run_init_oland_lake_vol : 0.0;
+        var->options->overland_lake_map ? var->soil->run_init_oland_lake_vol : 0.0;
     const double olake_final =
-        var->options->overland_lake_map ? var->balance->final_oland_lake_vol : 0.0;
-    var->balance->run_init_total_vol =
-        var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
-        var->balance->run_init_soil_vol + var->soil->run_init_gw_vol +
-        var->chan->init_perennial_lake_vol + olake_init + var->balance->run_init_snow_vol;
-    var->balance->final_total_vol =
-        var->balance->final_chan_vol + var->balance->final_surface_vol +
-        var->balance->final_soil_vol + var->balance->final_gw_vol +
-        var->balance->run_final_snow_vol + var->balance->run_final_melt_vol +
-        var->balance->final_perennial_lake_vol + var->subsurface->final_drain_vol + olake_final +
-        var->balance->run_final_canopy_vol;
-    double in = var->subsurface->tot_gw_head_bound_flux + var->balance->tot_precip_vol +
-                var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
-                var->balance->tot_ov_bound_in_vol;
+        var->options->overland_lake_map ? var->output->final_oland_lake_vol : 0.0;
+    var->output->run_init_total_vol = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
+                                      var->soil->run_init_soil_vol + var->soil->run_init_gw_vol +
+                                      var->chan->init_perennial_lake_vol + olake_init +
+                                      var->ov->run_init_snow_vol;
+    var->output->final_total_vol =
+        var->output->final_chan_vol + var->output->final_surface_vol + var->output->final_soil_vol +
+        var->output->final_gw_vol + var->output->run_final_snow_vol +
+        var->output->run_final_melt_vol + var->output->final_perennial_lake_vol +
+        var->subsurface->final_drain_vol + olake_final + var->output->run_final_canopy_vol;
+    double in = var->subsurface->tot_gw_head_bound_flux + var->forcing->tot_precip_vol +
+                var->output->total_ov_point_vol + var->chan->tot_stream_point_source_vol +
+                var->output->tot_ov_bound_in_vol;
     // What passed the storm sewer's boundary superjunctions left the watershed.
-    double out = var->balance->tot_discharge_vol + var->balance->tot_evap_vol +
-                 var->balance->tot_ov_bound_out_vol + var->chan->lake_evap_vol +
-                 var->balance->tot_canopy_sublimation_vol +
+    double out = var->ov->tot_discharge_vol + var->soil->tot_evap_vol +
+                 var->output->tot_ov_bound_out_vol + var->chan->lake_evap_vol +
+                 var->snow->tot_canopy_sublimation_vol +
                  var->subsurface->superlink.boundary_out_vol;
     if (b != nullptr) {
         in += b->tot_vol_out;
@@ -180,8 +176,8 @@ double finish_global_balance(main_var_struct* var) {
     }
     const drain_var_struct& dr = drain_record(var);
     if (!var->input->gw_simulation) {
-        out += var->input->green_ampt ? var->balance->tot_infil_vol
-                                      : var->balance->tot_unsat_downward_flux;
+        out +=
+            var->input->green_ampt ? var->soil->tot_infil_vol : var->soil->tot_unsat_downward_flux;
         out += var->chan->tot_river_to_gw_flux + var->chan->tot_lake_to_gw_flux;
         in += var->chan->tot_gw_to_river_flux + var->chan->tot_gw_to_lake_flux;
         // A water table that no groundwater step lowers gives the leaky pipes their water.
@@ -189,55 +185,55 @@ double finish_global_balance(main_var_struct* var) {
         // It gives the water that seeps out through a redistribution or layered soil too (that
         // soil keeps its own water); a Richards column passes it through its bottom, which the
         // downward flux books.
-        if (!var->input->inf_richards) in += var->balance->total_exfil_vol;
+        if (!var->input->inf_richards) in += var->soil->total_exfil_vol;
     } else {
         // The aquifer is one of the stores: its exchange with lakes moves water inside the
         // balance, while its XY head cells take water from outside or give it away.
-        out += var->balance->tot_unsat_downward_flux - var->subsurface->tot_gw_recharge;
+        out += var->soil->tot_unsat_downward_flux - var->subsurface->tot_gw_recharge;
         if (b != nullptr) out -= b->tot_drain_vol;
         out += var->subsurface->tot_gw_pumping + var->subsurface->tot_gw_leakage;
         in += var->subsurface->tot_gw_xy_bound_gain;
         out += var->subsurface->tot_gw_xy_bound_loss;
     }
-    const double start = var->balance->run_init_total_vol + in;
-    var->balance->overall_mb_error =
-        start > 0.0 ? (start - (var->balance->final_total_vol + out)) * 100.0 / start : 0.0;
+    const double start = var->output->run_init_total_vol + in;
+    var->output->overall_mb_error =
+        start > 0.0 ? (start - (var->output->final_total_vol + out)) * 100.0 / start : 0.0;
 
-    double in_s = var->chan->tot_gw_to_river_flux + var->balance->tot_precip_vol +
-                  var->chan->tot_gw_to_lake_flux + var->balance->total_exfil_vol +
-                  var->output->total_ov_point_vol + var->balance->tot_stream_point_source_vol +
+    double in_s = var->chan->tot_gw_to_river_flux + var->forcing->tot_precip_vol +
+                  var->chan->tot_gw_to_lake_flux + var->soil->total_exfil_vol +
+                  var->output->total_ov_point_vol + var->chan->tot_stream_point_source_vol +
                   var->subsurface->total_superlink_to_chan_vol +
-                  var->subsurface->total_superlink_to_ov_vol + var->balance->tot_ov_bound_in_vol;
+                  var->subsurface->total_superlink_to_ov_vol + var->output->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
-    const double start_s = var->balance->run_init_chan_vol + var->balance->run_init_surface_vol +
+    const double start_s = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
                            var->chan->init_perennial_lake_vol + olake_init +
-                           var->balance->run_init_snow_vol + dr.total_drain_to_chan_vol +
+                           var->ov->run_init_snow_vol + dr.total_drain_to_chan_vol +
                            dr.total_drain_to_ov_vol;
     if (!(in_s > 0.0)) {
-        var->balance->surface_mb_error = 0.0;
+        var->output->surface_mb_error = 0.0;
     } else {
         const double out_s = var->chan->tot_lake_to_gw_flux + var->chan->tot_river_to_gw_flux +
-                             var->balance->tot_direct_evap_vol + var->balance->tot_discharge_vol +
-                             var->balance->tot_infil_vol + var->balance->tot_ov_bound_out_vol +
+                             var->soil->tot_direct_evap_vol + var->ov->tot_discharge_vol +
+                             var->soil->tot_infil_vol + var->output->tot_ov_bound_out_vol +
                              var->chan->lake_evap_vol + var->subsurface->total_ov_to_superlink_vol +
-                             dr.total_ov_to_drain_vol + var->balance->tot_canopy_sublimation_vol;
-        double end_s = var->balance->run_final_canopy_vol + var->balance->run_final_snow_vol +
-                       var->balance->final_chan_vol + var->balance->run_final_melt_vol +
-                       var->balance->final_surface_vol + var->balance->final_perennial_lake_vol +
+                             dr.total_ov_to_drain_vol + var->snow->tot_canopy_sublimation_vol;
+        double end_s = var->output->run_final_canopy_vol + var->output->run_final_snow_vol +
+                       var->output->final_chan_vol + var->output->run_final_melt_vol +
+                       var->output->final_surface_vol + var->output->final_perennial_lake_vol +
                        olake_final;
         if (b != nullptr) end_s += b->tot_precip_vol + b->tot_vol_in;
-        var->balance->surface_mb_error =
+        var->output->surface_mb_error =
             ((in_s + start_s) - (out_s + end_s)) * 100.0 / (in_s + end_s);
     }
 
-    if (!var->input->sm_accounting || !(var->balance->run_init_soil_vol > 0.0)) return 0.0;
-    double e = (var->balance->tot_infil_vol + var->balance->run_init_soil_water_vol -
-                var->balance->final_simple_soil_vol) -
-               ((var->balance->tot_evap_vol - var->balance->tot_direct_evap_vol) -
-                var->balance->tot_subsoil_evap_vol) -
-               var->balance->tot_unsat_downward_flux;
+    if (!var->input->sm_accounting || !(var->soil->run_init_soil_vol > 0.0)) return 0.0;
+    double e = (var->soil->tot_infil_vol + var->soil->run_init_soil_water_vol -
+                var->output->final_simple_soil_vol) -
+               ((var->soil->tot_evap_vol - var->soil->tot_direct_evap_vol) -
+                var->soil->tot_subsoil_evap_vol) -
+               var->soil->tot_unsat_downward_flux;
     if (b != nullptr) e += b->tot_drain_vol;
-    return e * 100.0 / (var->balance->tot_infil_vol + var->balance->run_init_soil_vol);
+    return e * 100.0 / (var->soil->tot_infil_vol + var->soil->run_init_soil_vol);
 }
 
 void finish_global_block(main_var_struct* var, double simple_soil_error) {
@@ -249,56 +245,55 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("GLOBAL MASS BALANCE CALCULATIONS \n");
     out("All volumes are in cubic meters \n \n");
     out("Initial volume on surface=                      %14.2lf \n",
-        var->balance->run_init_surface_vol);
-    out("Initial volume in channels=                     %14.2lf \n",
-        var->balance->run_init_chan_vol);
+        var->ov->run_init_surface_vol);
+    out("Initial volume in channels=                     %14.2lf \n", var->chan->run_init_chan_vol);
     if (soils_in)
         out("Initial volume in soils=                        %14.2lf \n",
-            var->balance->run_init_soil_vol);
+            var->soil->run_init_soil_vol);
     else
         out("Initial volume in soil over simple soil depth   %14.2lf \n",
-            var->balance->run_init_soil_vol);
+            var->soil->run_init_soil_vol);
     out("Initial volume in groundwater=                  %14.2lf \n", var->soil->run_init_gw_vol);
     if (var->chan->lakes_present)
         out("Initial volume in perennial lakes               %14.2lf \n",
             var->chan->init_perennial_lake_vol);
     out("\n");
     out("Final volume on surface=                        %14.2lf\n",
-        var->balance->final_surface_vol);
+        var->output->final_surface_vol);
     if (var->options->overland_lake_map)
         out("Final volume in overland lakes=                 %14.2lf\n",
-            var->balance->final_oland_lake_vol);
-    out("Final volume in channels=                       %14.2lf\n", var->balance->final_chan_vol);
+            var->output->final_oland_lake_vol);
+    out("Final volume in channels=                       %14.2lf\n", var->output->final_chan_vol);
     if (var->options->storm_sewer)
         out("Final volume in drains=                         %14.2lf\n",
             var->subsurface->final_drain_vol);
     if (soils_in)
         out("Final volume in soils=                          %14.2lf\n",
-            var->balance->final_soil_vol);
+            var->output->final_soil_vol);
     else
         out("Final volume in soil over simple soil depth     %14.2lf\n",
-            var->balance->final_soil_vol);
-    out("Final volume in groundwater=                    %14.2lf\n", var->balance->final_gw_vol);
+            var->output->final_soil_vol);
+    out("Final volume in groundwater=                    %14.2lf\n", var->output->final_gw_vol);
     out("Final volume of snow=                           %14.2lf\n",
-        var->balance->run_final_snow_vol);
+        var->output->run_final_snow_vol);
     out("Final volume of melt water =                    %14.2lf\n",
-        var->balance->run_final_melt_vol);
+        var->output->run_final_melt_vol);
     if (var->chan->lakes_present)
         out("Final volume in perennial lakes                 %14.2lf\n",
-            var->balance->final_perennial_lake_vol);
+            var->output->final_perennial_lake_vol);
     out("\n");
-    out("Total amount of precip=                         %14.2lf\n", var->balance->tot_precip_vol);
+    out("Total amount of precip=                         %14.2lf\n", var->forcing->tot_precip_vol);
     out("Total amount of interception=                   %14.2lf\n",
-        var->balance->tot_interception_vol);
+        var->forcing->tot_interception_vol);
     out("Total amount of canopy sublimation=             %14.2lf\n",
-        var->balance->tot_canopy_sublimation_vol);
-    out("Total amount of infiltration=                   %14.2lf\n", var->balance->tot_infil_vol);
-    out("Total amount of evaporation=                    %14.2lf\n", var->balance->tot_evap_vol);
+        var->snow->tot_canopy_sublimation_vol);
+    out("Total amount of infiltration=                   %14.2lf\n", var->soil->tot_infil_vol);
+    out("Total amount of evaporation=                    %14.2lf\n", var->soil->tot_evap_vol);
     out("Total direct evaporation=                       %14.2lf\n",
-        var->balance->tot_direct_evap_vol);
+        var->soil->tot_direct_evap_vol);
     if (!var->options->sacramento)
         out("Total amount of exfiltration=                   %14.2lf\n",
-            var->balance->total_exfil_vol);
+            var->soil->total_exfil_vol);
     out("\n");
     if (!var->options->sacramento && var->input->gw_simulation) {
         out("Total recharge inputs to groundwater=           %14.2lf\n",
@@ -308,7 +303,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     if (!var->options->sacramento) {
         out("Total downward flux from unsaturated zone=      %14.2lf\n",
-            var->balance->tot_unsat_downward_flux);
+            var->soil->tot_unsat_downward_flux);
         out("Total flux of gw across bounds=                 %14.2lf\n",
             var->subsurface->tot_gw_head_bound_flux);
     } else {
@@ -318,7 +313,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Total overland point sources=                   %14.2lf\n",
         var->output->total_ov_point_vol);
     out("Total channel point sources=                    %14.2lf\n\n",
-        var->balance->tot_stream_point_source_vol);
+        var->chan->tot_stream_point_source_vol);
     if (bounds) {
         out("Volume overland lost to specified head boundary:         %14.2lf\n",
             var->balance->tot_ov_head_bound_out_vol);
@@ -327,13 +322,13 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     if (var->options->ov_boundary) {
         out("Volume overland lost to specified slope boundary:        %14.2lf\n",
-            var->balance->tot_ov_slope_bound_out_vol);
+            var->ov->tot_ov_slope_bound_out_vol);
         out("Volume overland gained from specified discharge boundary:%14.2lf\n",
-            var->balance->tot_ov_q_bound_in_vol);
+            var->ov->tot_ov_q_bound_in_vol);
         out("Volume overland lost from specified discharge boundary:  %14.2lf\n",
-            var->balance->tot_ov_q_bound_out_vol);
+            var->ov->tot_ov_q_bound_out_vol);
         out("Volume of overland specified discharge boundary unmet:   %14.2lf\n",
-            var->balance->tot_ov_q_bound_unmet_vol);
+            var->ov->tot_ov_q_bound_unmet_vol);
     }
     if (var->options->ov_bmp && var->ov->BMP != nullptr) {
         const BMP_struct& b = *var->ov->BMP;
@@ -344,8 +339,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     out("\n");
     out("Total lateral inflow into channels=             %14.2lf\n", var->chan->chan_lat_net_vol);
-    out("Total amount of discharge=                      %14.2lf\n",
-        var->balance->tot_discharge_vol);
+    out("Total amount of discharge=                      %14.2lf\n", var->ov->tot_discharge_vol);
     if (var->input->stream_loss)
         out("Total flux from river to gw=                    %14.2lf\n",
             var->chan->tot_river_to_gw_flux);
@@ -355,7 +349,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     if (var->chan->lakes_present) {
         out("\n");
         out("Volume precip to lakes=                         %14.2lf\n",
-            var->balance->total_lake_precip_vol);
+            var->forcing->total_lake_precip_vol);
         out("Volume of flow into lakes=                      %14.2lf\n",
             var->chan->lake_inflow_vol);
         out("Volume of flow from lakes=                      %14.2lf\n",
@@ -391,19 +385,19 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     out("\n");
     out("Mass balance error of surface components =              %10.6lf percent\n\n",
-        var->balance->surface_mb_error);
+        var->output->surface_mb_error);
     if (!var->options->sacramento) {
         out("Overall mass balance error =                        %14.6lf percent\n \n",
-            var->balance->overall_mb_error);
+            var->output->overall_mb_error);
     } else {
         out("Overall mass balance error =                    %10.6lf percent\n \n",
-            var->balance->overall_mb_error);
+            var->output->overall_mb_error);
         out("%s", output_msg::kSacramentoNote);
     }
     // Water created is as wrong as water lost: the warning looks at the error's size.
-    if (var->balance->overall_mb_error > 1.0 || var->balance->overall_mb_error < -1.0) {
+    if (var->output->overall_mb_error > 1.0 || var->output->overall_mb_error < -1.0) {
         out("%s", output_msg::kRunFileWarning);
-        std::printf(output_msg::kRunScreenWarning, var->balance->overall_mb_error);
+        std::printf(output_msg::kRunScreenWarning, var->output->overall_mb_error);
         std::fputs(output_msg::kCheckSummaryFile, stdout);
     }
     if (var->input->sm_accounting)
@@ -415,19 +409,19 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume of flow from overland lakes:             %14.2lf\n",
             var->ov->oland_lake_out_vol);
         out("Volume of evaporation from lakes:               %14.2lf\n", var->chan->lake_evap_vol);
-        var->balance->oland_lake_mb_error =
-            var->ov->oland_lake_in_vol + var->balance->run_init_oland_lake_vol -
-            var->balance->final_oland_lake_vol - var->ov->oland_lake_out_vol;
+        var->output->oland_lake_mb_error =
+            var->ov->oland_lake_in_vol + var->soil->run_init_oland_lake_vol -
+            var->output->final_oland_lake_vol - var->ov->oland_lake_out_vol;
         out("Overland lake mass bal error m^3:               %14.2lf\n\n",
-            var->balance->oland_lake_mb_error);
+            var->output->oland_lake_mb_error);
     }
     if (var->chan->lakes_present) {
-        var->balance->perennial_lake_mb_error =
+        var->output->perennial_lake_mb_error =
             var->chan->lake_inflow_vol - var->chan->lake_outflow_vol -
-            var->balance->final_perennial_lake_vol + var->chan->init_perennial_lake_vol -
+            var->output->final_perennial_lake_vol + var->chan->init_perennial_lake_vol -
             var->chan->lake_evap_vol;
         out("Perennial lake mass bal error m^3=              %14.2lf\n\n",
-            var->balance->perennial_lake_mb_error);
+            var->output->perennial_lake_mb_error);
     }
     if (var->options->storm_sewer) {
         const double drain_error =

@@ -4,7 +4,6 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -48,7 +47,7 @@ void write_basin_rates(main_var_struct* var) {
     FILE* fp = var->input->runoff_mmph_fp.get_fp();
     if (var->options->runoff_mmph != 0 && fp != nullptr) {
         const double area = var->num_cells * var->gridsize * var->gridsize;
-        const double rate = area > 0.0 ? var->balance->q_outlet * 3600.0 / area * 1000.0 : 0.0;
+        const double rate = area > 0.0 ? var->ov->q_outlet * 3600.0 / area * 1000.0 : 0.0;
         std::fprintf(fp, form, time, rate);
     }
     fp = var->input->rainfall_mmph_fp.get_fp();
@@ -98,7 +97,7 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
 // The outlet hydrograph line, its second copy, and the outlet sediment of the same time.
 void write_outlet(main_var_struct* var) {
     const double cfs = series_discharge_factor(var);
-    const double q = var->balance->q_outlet * cfs;
+    const double q = var->ov->q_outlet * cfs;
     double time = var->elapsed_min;
     const char* form = var->output->qout_cfs != 0 ? "%8.2lf %10.3lf\n" : "%8.2lf %16.8lf\n";
     if (var->long_term != 0) {
@@ -245,7 +244,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
                 : decimal_year(var->year, var->day_of_year, var->hour, var->minute);
     if (q8 != nullptr && q8->q8_input != 0)
         q8WriteTimeStep(var->output->q8_inflow_fp, fractional_day(var),
-                        static_cast<float>(var->balance->q_outlet));
+                        static_cast<float>(var->ov->q_outlet));
     if (q8 != nullptr && q8->q8_fluxes != 0) q8WriteFlux(var->output->q8_data.get(), fractional_day(var));
 
     write_basin_rates(var);

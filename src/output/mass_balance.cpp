@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/channel_step.h"
 #include "channel/lake_step.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
@@ -24,6 +25,7 @@
 #include "snow/snow_state.h"
 #include "soil/layered.h"
 #include "soil/sacramento.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
@@ -41,13 +43,13 @@ bool in_channel_lake(const main_var_struct* var, int i) {
 
 // Step 1.
 void infiltrated_volume(main_var_struct* var, double A) {
-    var->balance->infil_vol = 0.0;
+    var->output->infil_vol = 0.0;
     if (!(var->input->inf_redist || var->input->green_ampt || var->input->inf_richards ||
           var->input->inf_layered_soil))
         return;
     if (var->soil->infdep == nullptr) return;
     for (int i = 1; i <= var->num_cells; ++i)
-        var->balance->infil_vol += var->soil->infdep[i] * A;
+        var->output->infil_vol += var->soil->infdep[i] * A;
 }
 
 // Step 2: the lakes' exchange with the overland since their last update.
@@ -55,22 +57,13 @@ void channel_lake_exchange(main_var_struct* var) {
     if (var->chan->lakes_present != 1) return;
     lake_calcs(var);
     if (var->chan->lake_in_dv == nullptr || var->chan->lake_out_dv == nullptr) return;
-    for (int l = 1; l <= var->chan->num_lakes; ++l) {
-        if (var->chan->lake_in_dv[l] > 1e-16 || var->chan->lake_out_dv[l] > 1e-16)
-            var->balance->lake_exchange_active = 1;
-        var->chan->lake_inflow_vol += var->chan->lake_in_dv[l];
-        var->balance->ov_to_lake_vol += var->chan->lake_in_dv[l];
-        var->chan->lake_in_dv[l] = 0.0;
-        var->chan->lake_outflow_vol += var->chan->lake_out_dv[l];
-        var->balance->ov_from_lake_vol += var->chan->lake_out_dv[l];
-        var->chan->lake_out_dv[l] = 0.0;
-    }
+    if (chan_book_lakes(var, true, false)) var->output->lake_exchange_active = 1;
 }
 
 // Step 3.
 void surface_volume(main_var_struct* var, double A) {
-    var->balance->final_surface_vol = 0.0;
-    var->balance->final_oland_lake_vol = 0.0;
+    var->output->final_surface_vol = 0.0;
+    var->output->final_oland_lake_vol = 0.0;
     const bool oland = var->options->overland_lake_map != 0;
     const bool chan = var->chan->lakes_present != 0;
     if (oland && chan) {
@@ -83,14 +76,14 @@ void surface_volume(main_var_struct* var, double A) {
             const int n = var->ov->oland_lake_new != nullptr ? var->ov->oland_lake_new[i] : 0;
             if (n > 0 && n <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {
                 const double vol = (var->ov->oland_lakes[n].wse - var->elev[i]) * A;
-                var->balance->final_surface_vol += vol;
-                var->balance->final_oland_lake_vol += vol;
+                var->output->final_surface_vol += vol;
+                var->output->final_oland_lake_vol += vol;
                 continue;
             }
         } else if (chan && var->chan->lake_mask != nullptr && var->chan->lake_mask[i] != 0) {
             continue;
         }
-        var->balance->final_surface_vol += var->ov->h[i] * A;
+        var->output->final_surface_vol += var->ov->h[i] * A;
     }
 }
 
@@ -98,18 +91,15 @@ void surface_volume(main_var_struct* var, double A) {
 void soil_water(main_var_struct* var, double A) {
     if (!(var->input->sm_accounting || var->input->inf_richards)) return;
     const int n = var->num_cells;
-    if (var->soil->bottomfav != nullptr)
-        for (int i = 1; i <= n; ++i) {
+    if (var->soil->bottomfav != nullptr) {
+        for (int i = 1; i <= n; ++i)
             var->subsurface->event_bottomfav_sum += var->soil->bottomfav[i];
-            if (!var->input->gw_simulation) {
-                var->balance->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
-                var->soil->bottomfav[i] = 0.0;
-            }
-        }
-    var->balance->event_recharge_vol = var->subsurface->event_bottomfav_sum / 100.0 * A;
+        if (!var->input->gw_simulation) soil_book_pending_drainage(var, A);
+    }
+    var->output->event_recharge_vol = var->subsurface->event_bottomfav_sum / 100.0 * A;
     var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
-        var->balance->final_soil_vol = 0.0;
-    var->balance->event_end_num_cells = 0;
+        var->output->final_soil_vol = 0.0;
+    var->output->event_end_num_cells = 0;
     for (int i = 1; i <= n; ++i) {
         if (var->long_term && var->soil->DIRECT_EVAP != nullptr) {
             var->output->event_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
@@ -119,132 +109,131 @@ void soil_water(main_var_struct* var, double A) {
             var->soil->DZ != nullptr && var->soil->THETA != nullptr) {
             var->output->event_net_infil_vol += var->soil->inf_rich[i] * A;
             for (int k = 1; k <= var->soil->numcells[i] - 1; ++k) {
-                var->balance->final_soil_vol +=
+                var->output->final_soil_vol +=
                     var->soil->DZ[i][k] * var->soil->THETA[i][k] / 100.0 * A;
-                var->balance->event_end_num_cells++;
+                var->output->event_end_num_cells++;
             }
         }
     }
-    var->balance->tot_direct_evap_vol += var->output->event_direct_evap_vol;
+    soil_book_event_direct_evap(var, var->output->event_direct_evap_vol);
     if (!var->input->inf_richards) return;
-    if (!(var->balance->event_init_soil_vol > 0.0)) {
-        var->balance->richards_mass_error = 0.0;
+    if (!(var->soil->event_init_soil_vol > 0.0)) {
+        var->output->richards_mass_error = 0.0;
         if (var->input->summary_fp)
             std::fputs(output_msg::kNoUnsaturatedCells, var->input->summary_fp);
     } else {
-        var->balance->richards_mass_error =
-            (var->balance->final_soil_vol - var->balance->event_init_soil_vol -
-             var->output->event_net_infil_vol + var->balance->event_recharge_vol -
+        var->output->richards_mass_error =
+            (var->output->final_soil_vol - var->soil->event_init_soil_vol -
+             var->output->event_net_infil_vol + var->output->event_recharge_vol -
              var->soil->event_gw_to_unsat_vol) /
-            var->balance->event_init_soil_vol * 100.0;
+            var->soil->event_init_soil_vol * 100.0;
     }
 }
 
 // Steps 6 to 8: lakes, snow and melt water left at the event's end.
 void lake_and_snow(main_var_struct* var, double A) {
     if (var->chan->lakes_present && var->chan->lake_volume != nullptr) {
-        var->balance->final_lake_vol = 0.0;
+        var->output->final_lake_vol = 0.0;
         for (int l = 1; l <= var->chan->num_lakes; ++l)
-            var->balance->final_lake_vol += var->chan->lake_volume[l];
+            var->output->final_lake_vol += var->chan->lake_volume[l];
     }
-    var->balance->final_snow_vol = 0.0;
+    var->output->final_snow_vol = 0.0;
     if (var->snow->snow_present && var->snow->snowdepth != nullptr)
         for (int i = 1; i <= var->num_cells; ++i) {
             if (in_channel_lake(var, i)) continue;
             const double canopy =
                 var->snow->Intercepted_Snow != nullptr ? var->snow->Intercepted_Snow[i] : 0.0;
-            var->balance->final_snow_vol += (canopy + var->snow->snowdepth[i]) * A;
+            var->output->final_snow_vol += (canopy + var->snow->snowdepth[i]) * A;
         }
-    var->balance->final_melt_vol = 0.0;
+    var->output->final_melt_vol = 0.0;
     if (var->long_term && var->snow->snow_melt_to_ov != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
             if (!in_channel_lake(var, i))
-                var->balance->final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
+                var->output->final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
 }
 
 // Step 9. A figure whose process is off is a difference of two zeros.
 void event_figures(main_var_struct* var) {
-    var->balance->discharge_vol = var->balance->discharge_vol_sum;
-    var->balance->event_peak_q = var->balance->peak_q;
-    var->balance->event_ov_cleanup_error =
-        var->ov->ov_cleanup_error - var->balance->event_start_ov_cleanup_error;
-    var->balance->event_interception_vol =
-        var->balance->tot_interception_vol - var->balance->event_start_interception_vol;
-    var->balance->event_ov_head_bound_out_vol =
-        var->balance->tot_ov_head_bound_out_vol - var->balance->event_start_ov_head_bound_out_vol;
-    var->balance->event_ov_head_bound_in_vol =
-        var->balance->tot_ov_head_bound_in_vol - var->balance->event_start_ov_head_bound_in_vol;
-    var->balance->event_ov_slope_bound_out_vol =
-        var->balance->tot_ov_slope_bound_out_vol - var->balance->event_start_ov_slope_bound_out_vol;
-    var->balance->event_ov_q_bound_in_vol =
-        var->balance->tot_ov_q_bound_in_vol - var->balance->event_start_ov_q_bound_in_vol;
-    var->balance->event_ov_q_bound_out_vol =
-        var->balance->tot_ov_q_bound_out_vol - var->balance->event_start_ov_q_bound_out_vol;
-    var->balance->event_ov_q_bound_unmet_vol =
-        var->balance->tot_ov_q_bound_unmet_vol - var->balance->event_start_ov_q_bound_unmet_vol;
-    var->balance->event_lake_point_source_vol =
-        var->balance->tot_lake_point_source_vol - var->balance->event_start_lake_point_source_vol;
-    var->balance->event_lake_point_sink_vol =
-        var->balance->tot_lake_point_sink_vol - var->balance->event_start_lake_point_sink_vol;
-    var->balance->event_stream_point_sink_vol =
-        var->balance->tot_stream_point_sink_vol - var->balance->event_start_stream_point_sink_vol;
-    var->balance->event_stream_point_source_vol = var->balance->tot_stream_point_source_vol -
-                                                  var->balance->event_start_stream_point_source_vol;
-    var->balance->event_lake_evap_vol =
-        var->chan->lake_evap_vol - var->balance->event_start_lake_evap_vol;
+    var->output->discharge_vol = var->ov->discharge_vol_sum;
+    var->output->event_peak_q = var->output->peak_q;
+    var->output->event_ov_cleanup_error =
+        var->ov->ov_cleanup_error - var->output->event_start_ov_cleanup_error;
+    var->output->event_interception_vol =
+        var->forcing->tot_interception_vol - var->output->event_start_interception_vol;
+    var->output->event_ov_head_bound_out_vol =
+        var->balance->tot_ov_head_bound_out_vol - var->ov->event_start_ov_head_bound_out_vol;
+    var->output->event_ov_head_bound_in_vol =
+        var->balance->tot_ov_head_bound_in_vol - var->ov->event_start_ov_head_bound_in_vol;
+    var->output->event_ov_slope_bound_out_vol =
+        var->ov->tot_ov_slope_bound_out_vol - var->ov->event_start_ov_slope_bound_out_vol;
+    var->output->event_ov_q_bound_in_vol =
+        var->ov->tot_ov_q_bound_in_vol - var->ov->event_start_ov_q_bound_in_vol;
+    var->output->event_ov_q_bound_out_vol =
+        var->ov->tot_ov_q_bound_out_vol - var->ov->event_start_ov_q_bound_out_vol;
+    var->output->event_ov_q_bound_unmet_vol =
+        var->ov->tot_ov_q_bound_unmet_vol - var->ov->event_start_ov_q_bound_unmet_vol;
+    var->output->event_lake_point_source_vol =
+        var->chan->tot_lake_point_source_vol - var->output->event_start_lake_point_source_vol;
+    var->output->event_lake_point_sink_vol =
+        var->chan->tot_lake_point_sink_vol - var->output->event_start_lake_point_sink_vol;
+    var->output->event_stream_point_sink_vol =
+        var->chan->tot_stream_point_sink_vol - var->output->event_start_stream_point_sink_vol;
+    var->output->event_stream_point_source_vol =
+        var->chan->tot_stream_point_source_vol - var->output->event_start_stream_point_source_vol;
+    var->output->event_lake_evap_vol =
+        var->chan->lake_evap_vol - var->output->event_start_lake_evap_vol;
     if (var->options->storm_sewer)
         var->subsurface->init_drain_vol = var->subsurface->superlink_init_vol;
 }
 
 // Steps 10 and 11: channel and Sacramento stores.
 void channel_and_sacramento(main_var_struct* var) {
-    var->balance->final_chan_vol = 0.0;
+    var->output->final_chan_vol = 0.0;
     if ((var->input->chan_explic || var->input->chan_mesh) && var->chan->nx != nullptr &&
         var->chan->area != nullptr)
         for (int l = 1; l <= var->chan->links; ++l) {
             if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
             for (int k = 1; k <= var->chan->nx[l]; ++k)
-                var->balance->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
+                var->output->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
         }
-    var->balance->final_sac_storage_vol = 0.0;
+    var->output->final_sac_storage_vol = 0.0;
     if (var->options->sacramento) {
-        var->balance->final_sac_storage_vol = sac_storage_vol(var);
-        var->output->event_direct_evap_vol = var->balance->sac_et_vol;
+        var->output->final_sac_storage_vol = sac_storage_vol(var);
+        var->output->event_direct_evap_vol = var->soil->sac_et_vol;
     }
 }
 
 // Step 12.
 void water_balance(main_var_struct* var) {
     const BMP_struct* b = var->options->ov_bmp ? var->ov->BMP.get() : nullptr;
-    double in =
-        var->balance->event_lake_precip_vol + var->balance->rain_vol + var->balance->exfil_vol +
-        var->balance->init_chan_vol + var->balance->init_ov_vol + var->chan->event_gw_to_chan_vol +
-        var->chan->gw_to_lake_vol + var->chan->init_lake_vol + var->snow->event_init_snow_vol +
-        var->snow->event_melt_vol + var->output->ov_point_vol +
-        var->balance->event_ov_head_bound_in_vol + var->balance->event_lake_point_source_vol +
-        var->balance->event_stream_point_source_vol + var->balance->event_ov_q_bound_in_vol +
-        var->subsurface->superlink_to_chan_vol + var->subsurface->superlink_to_ov_vol +
-        drain_record(var).drain_to_chan_vol + drain_record(var).drain_to_ov_vol +
-        var->balance->event_start_sac_storage_vol + var->balance->event_sac_infil_vol;
+    double in = var->forcing->event_lake_precip_vol + var->forcing->rain_vol +
+                var->output->exfil_vol + var->chan->init_chan_vol + var->ov->init_ov_vol +
+                var->chan->event_gw_to_chan_vol + var->chan->gw_to_lake_vol +
+                var->chan->init_lake_vol + var->snow->event_init_snow_vol +
+                var->snow->event_melt_vol + var->output->ov_point_vol +
+                var->output->event_ov_head_bound_in_vol + var->output->event_lake_point_source_vol +
+                var->output->event_stream_point_source_vol + var->output->event_ov_q_bound_in_vol +
+                var->subsurface->superlink_to_chan_vol + var->subsurface->superlink_to_ov_vol +
+                drain_record(var).drain_to_chan_vol + drain_record(var).drain_to_ov_vol +
+                var->soil->event_start_sac_storage_vol + var->soil->event_sac_infil_vol;
     double out =
-        var->balance->infil_vol + var->balance->final_surface_vol + var->balance->final_chan_vol +
-        var->balance->discharge_vol + var->output->event_direct_evap_vol +
-        var->balance->final_snow_vol + var->balance->final_melt_vol + var->balance->final_lake_vol +
+        var->output->infil_vol + var->output->final_surface_vol + var->output->final_chan_vol +
+        var->output->discharge_vol + var->output->event_direct_evap_vol +
+        var->output->final_snow_vol + var->output->final_melt_vol + var->output->final_lake_vol +
         var->chan->event_chan_to_gw_vol + var->chan->lake_to_gw_vol +
-        var->balance->event_ov_head_bound_out_vol + var->balance->event_ov_slope_bound_out_vol +
-        var->balance->event_lake_point_sink_vol + var->balance->event_stream_point_sink_vol +
-        var->balance->event_lake_evap_vol + var->balance->event_ov_q_bound_out_vol +
+        var->output->event_ov_head_bound_out_vol + var->output->event_ov_slope_bound_out_vol +
+        var->output->event_lake_point_sink_vol + var->output->event_stream_point_sink_vol +
+        var->output->event_lake_evap_vol + var->output->event_ov_q_bound_out_vol +
         var->subsurface->ov_to_superlink_vol + drain_record(var).ov_to_drain_vol +
-        var->balance->final_sac_storage_vol +
-        (var->balance->tot_canopy_sublimation_vol -
-         var->balance->event_start_canopy_sublimation_vol);
+        var->output->final_sac_storage_vol +
+        (var->snow->tot_canopy_sublimation_vol - var->output->event_start_canopy_sublimation_vol);
     if (b != nullptr) {
         in += b->event_vol_out;
         out += b->event_precip_vol + b->event_vol_in;
     }
-    var->balance->event_mass_in = in;
-    var->balance->event_mass_out = out;
-    var->balance->mass_balance_error = in > 1e-16 ? (in - out) / in : -1.0;
+    var->output->event_mass_in = in;
+    var->output->event_mass_out = out;
+    var->output->mass_balance_error = in > 1e-16 ? (in - out) / in : -1.0;
 }
 
 // Step 15: a cell counts unless it lies in a lake or is a boundary cell of type 2-5 or 9.
@@ -296,7 +285,7 @@ void final_soil_moisture(main_var_struct* var) {
             if (depth > 0.0) sum += s / depth;
         }
     }
-    var->balance->event_final_soil_moisture = n > 0 ? sum / n : 0.0;
+    var->output->event_final_soil_moisture = n > 0 ? sum / n : 0.0;
 }
 
 // Step 17: the calibration line of the event (the records of step 18 are calibration's,
@@ -325,13 +314,37 @@ calib_event_figures calibration_event_figures(const main_var_struct* var) {
     const bool sediment = var->options->optimize_sed != 0;
     calib_event_figures e;
     e.factor = !sediment && var->output->qout_cfs ? kCalibrationCfs : 1.0;
-    e.peak = (sediment ? var->quality->event_max_wash_rate : var->balance->event_peak_q) * e.factor;
-    e.volume = (sediment ? var->quality->event_wash_out : var->balance->discharge_vol) * e.factor;
+    e.peak = (sediment ? var->quality->event_max_wash_rate : var->output->event_peak_q) * e.factor;
+    e.volume = (sediment ? var->quality->event_wash_out : var->output->discharge_vol) * e.factor;
     const bool locations =
         sediment ? var->input->in_sed_loc == 1 : var->options->in_hyd_location == 1;
     if (locations && var->chan->qp_loc != nullptr && var->chan->vol_loc != nullptr)
         e.locations = sediment ? var->input->num_sed_locations : var->input->num_hyd_locations;
     return e;
+}
+
+void mass_balance_event_start(main_var_struct* var) {
+    output_state& o = *var->output;
+    o.peak_q = 0.0;
+    o.discharge_vol = o.event_peak_q = 0.0;
+    o.exfil_vol = 0.0;
+    o.infil_vol = 0.0;
+    o.event_ov_slope_bound_out_vol = o.event_ov_head_bound_out_vol = 0.0;
+    o.event_ov_head_bound_in_vol = o.event_ov_q_bound_in_vol = 0.0;
+    o.event_ov_q_bound_out_vol = o.event_ov_q_bound_unmet_vol = 0.0;
+    o.event_start_exfil_vol = var->soil->total_exfil_vol;
+    o.event_start_lake_evap_vol = var->chan->lake_evap_vol;
+    o.event_start_lake_point_source_vol = var->chan->tot_lake_point_source_vol;
+    o.event_start_lake_point_sink_vol = var->chan->tot_lake_point_sink_vol;
+    o.event_start_stream_point_source_vol = var->chan->tot_stream_point_source_vol;
+    o.event_start_stream_point_sink_vol = var->chan->tot_stream_point_sink_vol;
+    o.event_start_interception_vol = var->forcing->tot_interception_vol;
+    o.event_start_canopy_sublimation_vol = var->snow->tot_canopy_sublimation_vol;
+    o.event_start_ov_cleanup_error = var->ov->ov_cleanup_error;
+}
+
+void mass_balance_run_start(main_var_struct* var) {
+    var->output->exfil_vol = var->output->event_start_exfil_vol = 0.0;
 }
 
 void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
@@ -343,7 +356,7 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     gw_book_event_exchange(var);
     surface_volume(var, A);
     soil_water(var, A);
-    var->balance->exfil_vol = var->balance->total_exfil_vol - var->balance->event_start_exfil_vol;
+    var->output->exfil_vol = var->soil->total_exfil_vol - var->output->event_start_exfil_vol;
     lake_and_snow(var, A);
     event_figures(var);
     channel_and_sacramento(var);

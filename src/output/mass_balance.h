@@ -9,6 +9,16 @@ class main_var_struct;
 // counts it in `events_done`; in calibration runs it ends with the event's calibration line.
 void mainloop_EoEv_Mass_Balance(main_var_struct* var);
 
+// The balance's own figures at the start of an event (called by the run's event-start reset,
+// run/event_start): the peak, the outlet volume, the infiltrated and exfiltrated volumes and the
+// boundary figures start from zero, and the run totals the event lines are differences of
+// (exfiltration, lake evaporation, point sources and sinks, interception, canopy sublimation,
+// the overland cleanup error) are noted.
+void mass_balance_event_start(main_var_struct* var);
+
+// The same at the start of the run (called by the run's time-step set-up): no exfiltration yet.
+void mass_balance_run_start(main_var_struct* var);
+
 // The event's figures as calibration takes them: the peak and volume at the outlet (discharge,
 // or the wash load in sediment calibration) times `factor` (cubic feet per cubic metre with
 // QOUT_CFS in discharge calibration, else 1), and the number of locations whose figures

@@ -161,4 +161,87 @@ struct output_state {
     std::unique_ptr<xy_output> xy_writer;
     // Q8 inflow file of card Q8_INPUT, opened by the start-up row main_q8_start
     gFILE q8_inflow_fp;
+
+    // The balance's own figures: the outlet's peak (raised by the peak trap), the event's and
+    // the run's figures the end-of-event balance and the end-of-run summary compute from the
+    // processes' totals, and the totals noted at event start that the event lines are
+    // differences of. Written by output only (the event and run starts through
+    // mass_balance_event_start and mass_balance_run_start).
+    // running peak of the outlet discharge in the current event (reset at event start, raised by
+    // the peak trap)
+    double peak_q = 0.0;
+    double peak_time = 0.0; // Julian time of peak_q
+    // date and time of peak_q (year, month, day, hour, minute, second copied from the current date
+    date peak_date;
+    // peak outlet discharge of the finished event, copied from peak_q by the end-of-event mass
+    // balance
+    double event_peak_q = 0.0;
+    // outlet discharge volume of the finished event, copied from the running sum at the end of the
+    // event
+    double discharge_vol = 0.0;
+    double infil_vol = 0.0;             // infiltrated volume
+    double exfil_vol = 0.0;             // exfiltrated volume in the event:")
+    double event_start_exfil_vol = 0.0; // exfiltrated volume at the start of the event:")
+    double final_surface_vol = 0.0;     // volume remaining on the surface at the end
+    // Figures of the end-of-event balance (m3 unless said), overwritten at every event end.
+    double final_oland_lake_vol = 0.0;  // water held in overland lakes
+    double final_lake_vol = 0.0;        // water in the channel lakes
+    double final_snow_vol = 0.0;        // snow water on the ground and in the canopy
+    double final_melt_vol = 0.0;        // melt water released and not yet routed
+    double final_sac_storage_vol = 0.0; // Sacramento subsurface storage
+    double event_recharge_vol = 0.0;    // recharge from the soil accounts
+    // water in the soil at the end (Richards columns at event end; every soil store at run end)
+    double final_soil_vol = 0.0;
+    int event_end_num_cells = 0;         // soil nodes counted over the Richards columns
+    double richards_mass_error = 0.0;    // Richards-column balance error, percent
+    double event_ov_cleanup_error = 0.0; // overland mass-cleanup error of the event
+    double event_interception_vol = 0.0;
+    double event_lake_point_source_vol = 0.0;
+    double event_lake_point_sink_vol = 0.0;
+    double event_stream_point_source_vol = 0.0;
+    double event_stream_point_sink_vol = 0.0;
+    double event_lake_evap_vol = 0.0;
+    double event_mass_in = 0.0;  // input plus initial storage of the event
+    double event_mass_out = 0.0; // output plus final storage of the event
+    // (in - out) / in of the event, -1 when nothing came in
+    double mass_balance_error = 0.0;
+    double event_final_soil_moisture = 0.0; // basin-averaged saturation at event end, fraction
+    int lake_exchange_active = 0;           // 1 once channel lakes and the overland exchanged water
+    // Totals of the end-of-run balance (m3; errors in percent), all written once.
+    double final_simple_soil_vol = 0.0;    // soil water within the accounting depth
+    double final_perennial_lake_vol = 0.0; // water in the channel lakes
+    double final_gw_vol = 0.0;             // water in the aquifer
+    double run_final_snow_vol = 0.0;
+    double run_final_melt_vol = 0.0;
+    // snow held in the canopy at the end of the run, m3
+    double run_final_canopy_vol = 0.0;
+    double tot_ov_bound_in_vol = 0.0;  // overland boundary gains
+    double tot_ov_bound_out_vol = 0.0; // overland boundary losses
+    double run_init_total_vol = 0.0;   // initial stores of the global balance
+    double final_total_vol = 0.0;      // final stores of the global balance
+    double overall_mb_error = 0.0;
+    double gw_mb_error = 0.0; // groundwater balance error of the run, percent
+    double surface_mb_error = 0.0;
+    double oland_lake_mb_error = 0.0;
+    double perennial_lake_mb_error = 0.0;
+    // event volume to the specified-slope boundary (total minus value at event start)
+    double event_ov_slope_bound_out_vol = 0.0;
+    double event_ov_head_bound_out_vol = 0.0; // event volume to the specified-head boundary
+    double event_ov_head_bound_in_vol = 0.0;  // event volume from the specified-head boundary
+    double event_ov_q_bound_in_vol = 0.0;     // event volume from the specified-discharge boundary
+    double event_ov_q_bound_out_vol = 0.0;    // event volume to the specified-discharge boundary
+    double event_ov_q_bound_unmet_vol = 0.0;  // event unmet specified-discharge volume
+    double event_start_lake_evap_vol = 0.0;   // lake evaporation total at event start
+    // tot_lake_point_source_vol at event start; the event line "volume of lake point sources:" is
+    // the difference
+    double event_start_lake_point_source_vol = 0.0;
+    double event_start_lake_point_sink_vol = 0.0;     // tot_lake_point_sink_vol at event start
+    double event_start_stream_point_source_vol = 0.0; // tot_stream_point_source_vol at event start
+    double event_start_stream_point_sink_vol = 0.0;   // tot_stream_point_sink_vol at event start
+    double event_start_interception_vol = 0.0;        // tot_interception_vol at event start
+    double event_start_canopy_sublimation_vol = 0.0;  // tot_canopy_sublimation_vol at event start
+    // ov_cleanup_error at event start; the event line "mass cleanup error from overland:" is the
+    // difference
+    double event_start_ov_cleanup_error = 0.0;
+    double final_chan_vol = 0.0; // final channel volume:")
 };

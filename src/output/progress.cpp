@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -66,15 +65,15 @@ void find_channel_extremes(main_var_struct* var) {
 } // namespace
 
 void mainloop_trap_hyd_peak(main_var_struct* var) {
-    if (var->balance->q_outlet > var->balance->peak_q) {
-        var->balance->peak_q = var->balance->q_outlet;
-        var->balance->peak_date.year = var->year;
-        var->balance->peak_date.month = var->month;
-        var->balance->peak_date.day = var->day;
-        var->balance->peak_date.hour = var->hour;
-        var->balance->peak_date.minute = var->minute;
-        var->balance->peak_date.second = var->second;
-        var->balance->peak_time = var->now;
+    if (var->ov->q_outlet > var->output->peak_q) {
+        var->output->peak_q = var->ov->q_outlet;
+        var->output->peak_date.year = var->year;
+        var->output->peak_date.month = var->month;
+        var->output->peak_date.day = var->day;
+        var->output->peak_date.hour = var->hour;
+        var->output->peak_date.minute = var->minute;
+        var->output->peak_date.second = var->second;
+        var->output->peak_time = var->now;
     }
     if (var->optimize == 0 || var->options->in_hyd_location == 0 || var->input->chan_explic == 0 ||
         var->options->optimize_sed != 0 || var->chan->qp == nullptr || var->chan->qp_loc == nullptr)
@@ -91,11 +90,11 @@ void mainloop_screen_output(main_var_struct* var) {
         if (var->output->qout_cfs != 0)
             std::printf(output_msg::kProgressCfs, var->soil->event_num, var->elapsed_min,
                         var->month, var->day, var->year, var->hour, var->minute, var->second,
-                        var->balance->q_outlet * var->output->cfs_per_cms);
+                        var->ov->q_outlet * var->output->cfs_per_cms);
         else
             std::printf(output_msg::kProgressCms, var->soil->event_num, var->elapsed_min,
                         var->month, var->day, var->year, var->hour, var->minute, var->second,
-                        var->balance->q_outlet);
+                        var->ov->q_outlet);
     }
     if (var->input->flush_buffer_given != 0 &&
         ++var->output->flush_count >= var->input->flush_buffer) {

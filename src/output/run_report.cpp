@@ -95,13 +95,13 @@ void rain_and_peak(const main_var_struct* var, const report_out& out) {
     out("number of timesteps with rain:             %d\n", var->forcing->rain_steps);
     out("elapsed time when rain began:              %5.2lf\n \n",
         var->forcing->rain_start_min - var->dt / 60.0);
-    if (var->balance->event_peak_q > 0.0) {
-        const date& d = var->balance->peak_date;
-        out("peak occured on strict Julian date:       %16.8lf\n", var->balance->peak_time);
+    if (var->output->event_peak_q > 0.0) {
+        const date& d = var->output->peak_date;
+        out("peak occured on strict Julian date:       %16.8lf\n", var->output->peak_time);
         out("date/time of peak discharge:              %d/%d/%d  %d:%2.2d:%2.2d\n", d.month, d.day,
             d.year, d.hour, d.minute, d.second);
     }
-    out("Event peak discharge (cubic meters per second):  %12.4lf\n\n", var->balance->event_peak_q);
+    out("Event peak discharge (cubic meters per second):  %12.4lf\n\n", var->output->event_peak_q);
 }
 
 // The drain network's volumes of the event.
@@ -126,31 +126,29 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     out("Note: all volumes in cubic meters.\n");
     if (var->chan->lakes_present)
         out("initial volume in lakes               %16.1lf\n", var->chan->init_lake_vol);
-    out("initial volume of overland flow:      %16.1lf\n", var->balance->init_ov_vol);
-    if (chan) out("initial volume in channels:           %16.1lf\n", var->balance->init_chan_vol);
+    out("initial volume of overland flow:      %16.1lf\n", var->ov->init_ov_vol);
+    if (chan) out("initial volume in channels:           %16.1lf\n", var->chan->init_chan_vol);
     if (var->options->storm_sewer == 1)
         out("initial volume in sub-surface drains: %16.1lf\n \n", var->subsurface->init_drain_vol);
     out("initial liquid-equiv. volume of snow: %16.1lf\n \n", var->snow->event_init_snow_vol);
     out("volume of melt water:                 %16.1lf\n \n", var->snow->event_melt_vol);
     out("volume of rainfall to overland:      %16.1lf\n",
-        var->balance->event_interception_vol + var->balance->rain_vol);
-    out("volume of interception:              %16.1lf\n", var->balance->event_interception_vol);
+        var->output->event_interception_vol + var->forcing->rain_vol);
+    out("volume of interception:              %16.1lf\n", var->output->event_interception_vol);
     if (var->options->sacramento) {
-        out("volume of base flow from Sacramento:   %16.1lf\n",
-            var->balance->event_sac_baseflow_vol);
+        out("volume of base flow from Sacramento:   %16.1lf\n", var->soil->event_sac_baseflow_vol);
         out("volume of subsurface at event start:   %16.1lf\n",
-            var->balance->event_start_sac_storage_vol);
-        out("volume of subsurface at event end:     %16.1lf\n",
-            var->balance->final_sac_storage_vol);
+            var->soil->event_start_sac_storage_vol);
+        out("volume of subsurface at event end:     %16.1lf\n", var->output->final_sac_storage_vol);
         out("volume of et removed water:            %16.1lf\n", var->output->event_direct_evap_vol);
-        out("volume of infil water SAC recieves:    %16.1lf\n", var->balance->event_sac_infil_vol);
+        out("volume of infil water SAC recieves:    %16.1lf\n", var->soil->event_sac_infil_vol);
     }
     out("volume of direct evaporation:        %16.1lf\n", var->output->event_direct_evap_vol);
-    out("volume of infiltrated water:         %16.1lf\n", var->balance->infil_vol);
-    out("volume of water exfiltrated:         %16.1lf\n", var->balance->exfil_vol);
-    out("volume of discharge:                 %16.1lf\n", var->balance->discharge_vol);
+    out("volume of infiltrated water:         %16.1lf\n", var->output->infil_vol);
+    out("volume of water exfiltrated:         %16.1lf\n", var->output->exfil_vol);
+    out("volume of discharge:                 %16.1lf\n", var->output->discharge_vol);
     if (var->input->sm_accounting)
-        out("volume of groundwater recharge:      %16.1lf\n", var->balance->event_recharge_vol);
+        out("volume of groundwater recharge:      %16.1lf\n", var->output->event_recharge_vol);
     if (chan) {
         out("net volume of lateral inflow:        %16.1lf\n",
             var->chan->chan_lat_net_vol - var->chan->event_start_chan_lat_net_vol);
@@ -164,44 +162,43 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         }
         if (var->chan->lakes_present) {
             out("volume precip to lake:               %16.1lf\n",
-                var->balance->event_lake_precip_vol);
-            out("volume overland to lake:             %16.1lf\n", var->balance->ov_to_lake_vol);
-            out("volume overland from lake:           %16.1lf\n", var->balance->ov_from_lake_vol);
+                var->forcing->event_lake_precip_vol);
+            out("volume overland to lake:             %16.1lf\n", var->chan->ov_to_lake_vol);
+            out("volume overland from lake:           %16.1lf\n", var->chan->ov_from_lake_vol);
             if (var->chan->lake_gw_exchange) {
                 out("volume of gw to lakes:               %16.1lf\n", var->chan->gw_to_lake_vol);
                 out("volume of water from lakes to gw:    %16.1lf\n", var->chan->lake_to_gw_vol);
             }
         }
         out("volume of stream point sources:      %16.1lf\n",
-            var->balance->event_stream_point_source_vol);
+            var->output->event_stream_point_source_vol);
         out("volume of stream point sinks:        %16.1lf\n",
-            var->balance->event_stream_point_sink_vol);
+            var->output->event_stream_point_sink_vol);
         out("volume of lake point sources:        %16.1lf\n",
-            var->balance->event_lake_point_source_vol);
+            var->output->event_lake_point_source_vol);
         out("volume of lake point sinks:          %16.1lf\n",
-            var->balance->event_lake_point_sink_vol);
-        out("volume of lake evaporation:          %16.1lf\n", var->balance->event_lake_evap_vol);
+            var->output->event_lake_point_sink_vol);
+        out("volume of lake evaporation:          %16.1lf\n", var->output->event_lake_evap_vol);
     }
     if (var->long_term && var->input->inf_richards)
-        out("volume of total evaporation:         %16.1lf\n", var->balance->event_evap_vol);
+        out("volume of total evaporation:         %16.1lf\n", var->soil->event_evap_vol);
     out("volume from overland point sources:  %16.1lf\n", var->output->ov_point_vol);
     const bool heads = var->options->ov_boundary || var->options->xy_ov_input;
     if (heads) {
         out("\n");
         out("Volume to specified head (out):      %16.1lf\n",
-            var->balance->event_ov_head_bound_out_vol);
+            var->output->event_ov_head_bound_out_vol);
         out("Volume from specified head (in):     %16.1lf\n",
-            var->balance->event_ov_head_bound_in_vol);
+            var->output->event_ov_head_bound_in_vol);
     }
     if (var->options->ov_boundary) {
         out("Volume to specified slope (out):     %16.1lf\n",
-            var->balance->event_ov_slope_bound_out_vol);
-        out("Volume from specified discharge (in):%16.1lf\n",
-            var->balance->event_ov_q_bound_in_vol);
+            var->output->event_ov_slope_bound_out_vol);
+        out("Volume from specified discharge (in):%16.1lf\n", var->output->event_ov_q_bound_in_vol);
         out("Volume to specified discharge (out): %16.1lf\n",
-            var->balance->event_ov_q_bound_out_vol);
+            var->output->event_ov_q_bound_out_vol);
         out("Volume of specified discharge unmet: %16.1lf\n",
-            var->balance->event_ov_q_bound_unmet_vol);
+            var->output->event_ov_q_bound_unmet_vol);
     }
     if (heads) out("\n");
     if (var->options->ov_bmp && var->ov->BMP != nullptr) {
@@ -224,29 +221,29 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     drain_report_lines(var, out);
     out("\n");
     if (var->chan->lakes_present)
-        out("volume remaining in lakes            %16.1lf\n", var->balance->final_lake_vol);
-    out("volume remaining on surface:         %16.1lf\n", var->balance->final_surface_vol);
-    if (chan) out("final volume in channels (cu. m):    %16.1lf\n", var->balance->final_chan_vol);
+        out("volume remaining in lakes            %16.1lf\n", var->output->final_lake_vol);
+    out("volume remaining on surface:         %16.1lf\n", var->output->final_surface_vol);
+    if (chan) out("final volume in channels (cu. m):    %16.1lf\n", var->output->final_chan_vol);
     if (var->options->storm_sewer)
         out("volume remaining in drains:          %16.1lf\n", var->subsurface->final_drain_vol);
-    out("final volume of snow (cu. m):        %16.1lf\n \n", var->balance->final_snow_vol);
-    out("final volume of melt water (cu. m):  %16.1lf\n \n", var->balance->final_melt_vol);
-    if (var->balance->final_snow_vol > 0.0)
+    out("final volume of snow (cu. m):        %16.1lf\n \n", var->output->final_snow_vol);
+    out("final volume of melt water (cu. m):  %16.1lf\n \n", var->output->final_melt_vol);
+    if (var->output->final_snow_vol > 0.0)
         out("********WARNING - YOU HAVE SNOW ACCUMULATION !!!!!!!!!!!!!!!!\n");
 }
 
 void mass_balance(const main_var_struct* var, const report_out& out) {
-    const double e = var->balance->mass_balance_error;
+    const double e = var->output->mass_balance_error;
     out("mass conservation error:                         %9.6lf percent\n", e * 100.0);
     out("%s",
         e < 0.0 && e != -1.0 ? output_msg::kNegativeErrorNote : output_msg::kPositiveErrorNote);
-    out("Mass input + original mass:           %9.6lf m3\n", var->balance->event_mass_in);
-    out("Mass output + final mass:             %9.6lf m3\n", var->balance->event_mass_out);
-    out("mass cleanup error from overland:     %9.6lf m3\n", var->balance->event_ov_cleanup_error);
+    out("Mass input + original mass:           %9.6lf m3\n", var->output->event_mass_in);
+    out("Mass output + final mass:             %9.6lf m3\n", var->output->event_mass_out);
+    out("mass cleanup error from overland:     %9.6lf m3\n", var->output->event_ov_cleanup_error);
     out("\n");
     if (var->long_term)
         out("final basin-averaged soil water content: %5.2lf percent\n",
-            var->balance->event_final_soil_moisture * 100.0);
+            var->output->event_final_soil_moisture * 100.0);
     if (e == -1.0) out("Note: no rainfall was input.\n");
 }
 
@@ -255,13 +252,13 @@ void richards_block(const main_var_struct* var, const report_out& out) {
     out("\n \n Richard's EQ. Computations \n \n");
     out("volume lost due to dir. evap (cu. m):  %9.1lf\n", var->output->event_direct_evap_vol);
     out("net vol infiltrated to soil (cu. m.):  %9.1lf\n", var->output->event_net_infil_vol);
-    out("vol groundwater recharge (cu. m):      %9.1lf\n", var->balance->event_recharge_vol);
-    out("Initial volume in soils (cu. m.):      %9.1lf\n", var->balance->event_init_soil_vol);
-    out("Final volume in soils (cu. m.):        %9.1lf\n", var->balance->final_soil_vol);
+    out("vol groundwater recharge (cu. m):      %9.1lf\n", var->output->event_recharge_vol);
+    out("Initial volume in soils (cu. m.):      %9.1lf\n", var->soil->event_init_soil_vol);
+    out("Final volume in soils (cu. m.):        %9.1lf\n", var->output->final_soil_vol);
     out("Richard equation mass balance error         %5.4lf percent\n",
-        var->balance->richards_mass_error);
-    out("Number of cells at start of event   %12d\n", var->balance->event_start_num_cells);
-    out("Number of cells at end of event     %12d\n", var->balance->event_end_num_cells);
+        var->output->richards_mass_error);
+    out("Number of cells at start of event   %12d\n", var->soil->event_start_num_cells);
+    out("Number of cells at end of event     %12d\n", var->output->event_end_num_cells);
     out("net volume of infiltration is infiltration minus evaporation\n");
 }
 
@@ -269,15 +266,15 @@ void groundwater_block(main_var_struct* var, const report_out& out) {
     if (!var->input->gw_simulation) return;
     out("\n \n GROUNDWATER CALCULATION SUMMARIES FOR EVENT \n \n");
     out("volume of water directly to surface from groundwater (cu. m): %9.1lf\n",
-        var->balance->exfil_vol);
+        var->output->exfil_vol);
     out("beginning vol of water exfiltrated this event (cu. m):        %9.1lf\n",
-        var->balance->event_start_exfil_vol);
+        var->output->event_start_exfil_vol);
     out("total vol of water exfiltrated this run (cu. m):              %9.1lf\n",
-        var->balance->total_exfil_vol);
+        var->soil->total_exfil_vol);
     out("vol from gw to unsat this event, w/o recharge (cu. m):        %9.1lf\n",
         var->soil->event_gw_to_unsat_vol);
     out("vol groundwater recharge (cu. m):                             %9.1lf\n",
-        var->balance->event_recharge_vol);
+        var->output->event_recharge_vol);
     if (var->input->chan_explic) {
         out("vol from gw to chan  this event (cu. m):                      %9.1lf\n",
             var->chan->event_gw_to_chan_vol);
@@ -303,8 +300,8 @@ void groundwater_block(main_var_struct* var, const report_out& out) {
 
 void warnings(const main_var_struct* var, const report_out& out) {
     const bool table_depth = var->chan->xsec_table_exceeded != 0;
-    const bool surface_left = var->balance->final_surface_vol > 0.05 * var->balance->rain_vol;
-    const double percent = var->balance->mass_balance_error * 100.0;
+    const bool surface_left = var->output->final_surface_vol > 0.05 * var->forcing->rain_vol;
+    const double percent = var->output->mass_balance_error * 100.0;
     const bool high_error = std::fabs(percent) > 1.0;
     out("THE FOLLOWING WARNINGS ARE GIVEN:\n");
     if (high_error) {

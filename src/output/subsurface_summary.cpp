@@ -1,12 +1,15 @@
 #include "output/subsurface_summary.h"
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "output/output_state.h"
 #include "output/run_report.h"
+#include "overland/overland_state.h"
 #include "snow/snow_state.h"
+#include "soil/sacramento.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
 #include "subsurface/subsurface_state.h"
@@ -35,22 +38,23 @@ void store_lines(const report_out& out, const fland_params& cap, double uztw, do
 void finish_groundwater_summary(main_var_struct* var) {
     const report_out out{var->input->summary_fp.get_fp()};
     const subsurface_state& gw = *var->subsurface;
-    balance_state& b = *var->balance;
+    output_state& figs = *var->output;
     const double A = var->gridsize * var->gridsize;
-    b.final_gw_vol = 0.0;
+    figs.final_gw_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i)
-        b.final_gw_vol += (gw.elevgw[i] - gw.bottom_elev[i]) * gw.gw_array_porosity[i] * A;
-    b.final_gw_vol += gw.gw_extra_storage_vol - gw.gw_pending_out_vol;
+        figs.final_gw_vol += (gw.elevgw[i] - gw.bottom_elev[i]) * gw.gw_array_porosity[i] * A;
+    figs.final_gw_vol += gw.gw_extra_storage_vol - gw.gw_pending_out_vol;
     const double init = var->soil->run_init_gw_vol;
-    b.gw_mb_error = percent(b.final_gw_vol - init - gw.tot_gw_inputs - gw.tot_gw_head_bound_flux -
-                                gw.tot_gw_xy_bound_gain + gw.tot_gw_xy_bound_loss,
-                            init);
+    figs.gw_mb_error =
+        percent(figs.final_gw_vol - init - gw.tot_gw_inputs - gw.tot_gw_head_bound_flux -
+                    gw.tot_gw_xy_bound_gain + gw.tot_gw_xy_bound_loss,
+                init);
     out("\n \n");
     out("GROUNDWATER CALCULATIONS \n\n");
     out("GW volume start =                %14.2lf \n", init);
-    out("GW volume end =                  %14.2lf \n", b.final_gw_vol);
+    out("GW volume end =                  %14.2lf \n", figs.final_gw_vol);
     out("Sat/unsat. volume (into gw) =    %14.2lf \n", gw.tot_unsat_to_gw_vol);
-    out("Exfiltration back on overland =  %14.2lf \n", b.total_exfil_vol);
+    out("Exfiltration back on overland =  %14.2lf \n", var->soil->total_exfil_vol);
     out("Recharge to groundwater =        %14.2lf \n", gw.tot_gw_recharge);
     out("Total inputs to groundwater=     %14.2lf \n", gw.tot_gw_inputs);
     out("Flux across head boundaries=     %14.2lf \n", gw.tot_gw_head_bound_flux);
@@ -60,7 +64,7 @@ void finish_groundwater_summary(main_var_struct* var) {
         gw.total_gw_to_tile_vol + drain_record(var).total_gw_to_drain_vol);
     out("Gain from XY boundaries          %14.2lf \n", gw.tot_gw_xy_bound_gain);
     out("Loss to XY boundaries            %14.2lf \n", gw.tot_gw_xy_bound_loss);
-    out("Mass Balance error =             %14.2lf %%  \n", b.gw_mb_error);
+    out("Mass Balance error =             %14.2lf %%  \n", figs.gw_mb_error);
     out("\n");
     out("If you have any head boundaries \n");
     out("Mass balance errors are likely due to the estimation of fluxes across these "
@@ -75,7 +79,7 @@ void finish_groundwater_summary(main_var_struct* var) {
 void finish_sacramento_summary(main_var_struct* var) {
     const report_out out{var->input->summary_fp.get_fp()};
     soil_state& soil = *var->soil;
-    balance_state& b = *var->balance;
+    output_state& figs = *var->output;
     const fland_params& s = soil.sac_params;
     soil.sac_vol_final_mm = soil.sac_final_storage_mm =
         s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc;
@@ -120,29 +124,30 @@ void finish_sacramento_summary(main_var_struct* var) {
     const double W = var->input->watershed_area;
     const channel_state& ch = *var->chan;
     const output_state& o = *var->output;
-    b.run_init_soil_vol = (soil.sac_init_lztwc + soil.sac_init_uztwc) * W / kMmPerM;
-    soil.run_init_gw_vol =
-        (soil.sac_init_lzfsc + soil.sac_init_uzfwc + soil.sac_init_lzfpc) * W / kMmPerM;
-    b.final_soil_vol = (s.lztwc + s.uztwc) * W / kMmPerM;
+    sac_run_totals(var);
+    figs.final_soil_vol = (s.lztwc + s.uztwc) * W / kMmPerM;
     // The outflow released but not yet in the channel is still the model's free water.
-    b.final_gw_vol = (s.lzfsc + s.uzfwc + s.lzfpc) * W / kMmPerM + ch.sac_handover.in_transit();
-    b.tot_evap_vol = W * soil.sac_aet_mm / kMmPerM;
+    figs.final_gw_vol = (s.lzfsc + s.uzfwc + s.lzfpc) * W / kMmPerM + ch.sac_handover.in_transit();
     var->chan->tot_gw_to_river_flux += ch.sac_handover.delivered_vol;
     // From here on the global block prints the deep recharge in cubic metres.
     var->output->sac_deep_recharge_mm = W / kMmPerM * deep;
-    b.final_total_vol = b.final_chan_vol + b.final_surface_vol + b.final_soil_vol + b.final_gw_vol +
-                        b.run_final_snow_vol + b.run_final_melt_vol + b.final_perennial_lake_vol;
-    b.run_init_total_vol = b.run_init_chan_vol + b.run_init_surface_vol + b.run_init_soil_vol +
-                           soil.run_init_gw_vol + ch.init_perennial_lake_vol;
-    b.overall_mb_error = percent(b.run_init_total_vol + b.tot_precip_vol - b.tot_evap_vol -
-                                     b.tot_discharge_vol + var->subsurface->tot_gw_head_bound_flux +
-                                     o.total_ov_point_vol + var->subsurface->tot_gw_xy_bound_gain -
-                                     var->subsurface->tot_gw_xy_bound_loss - b.final_total_vol,
-                                 b.tot_precip_vol + b.run_init_total_vol);
-    b.surface_mb_error = percent(
-        (ch.tot_gw_to_river_flux - ch.tot_river_to_gw_flux) + b.run_init_chan_vol +
-            b.run_init_surface_vol + b.tot_precip_vol + o.total_ov_point_vol -
-            (b.tot_discharge_vol + b.tot_direct_evap_vol + b.tot_infil_vol + b.final_chan_vol +
-             b.run_final_snow_vol + b.run_final_melt_vol + b.final_surface_vol),
-        b.tot_precip_vol);
+    figs.final_total_vol = figs.final_chan_vol + figs.final_surface_vol + figs.final_soil_vol +
+                           figs.final_gw_vol + figs.run_final_snow_vol + figs.run_final_melt_vol +
+                           figs.final_perennial_lake_vol;
+    figs.run_init_total_vol = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
+                              soil.run_init_soil_vol + soil.run_init_gw_vol +
+                              ch.init_perennial_lake_vol;
+    figs.overall_mb_error =
+        percent(figs.run_init_total_vol + var->forcing->tot_precip_vol - soil.tot_evap_vol -
+                    var->ov->tot_discharge_vol + var->subsurface->tot_gw_head_bound_flux +
+                    o.total_ov_point_vol + var->subsurface->tot_gw_xy_bound_gain -
+                    var->subsurface->tot_gw_xy_bound_loss - figs.final_total_vol,
+                var->forcing->tot_precip_vol + figs.run_init_total_vol);
+    figs.surface_mb_error = percent(
+        (ch.tot_gw_to_river_flux - ch.tot_river_to_gw_flux) + var->chan->run_init_chan_vol +
+            var->ov->run_init_surface_vol + var->forcing->tot_precip_vol + o.total_ov_point_vol -
+            (var->ov->tot_discharge_vol + soil.tot_direct_evap_vol + soil.tot_infil_vol +
+             figs.final_chan_vol + figs.run_final_snow_vol + figs.run_final_melt_vol +
+             figs.final_surface_vol),
+        var->forcing->tot_precip_vol);
 }

@@ -2,7 +2,6 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -198,7 +197,7 @@ void mainloop_do_xwin_graphics(main_var_struct* var) {
     out.xplot_date.minute = var->minute;
     out.xplot_date.second = var->second;
 
-    out.xplot_full = xwin_add_discharge(out.disch, w->N, &out.xplot_count, var->balance->q_outlet);
+    out.xplot_full = xwin_add_discharge(out.disch, w->N, &out.xplot_count, var->ov->q_outlet);
     X_flowplot(w, out.disch, out.xplot_count, out.xplot_full);
 
     if (w->xsurf && w->rel_sat != nullptr) {
@@ -210,7 +209,7 @@ void mainloop_do_xwin_graphics(main_var_struct* var) {
     if (var->chan->lakes_present && w->lake_map != nullptr) refresh_lake_map(w, var);
     const double* depth = w->xdepth ? panel_depths(var) : nullptr;
     X_categorize(w, var, depth, w->rel_sat);
-    X_plot(w, out.xplot_date, var->balance->q_outlet, var->balance->peak_date, var->balance->peak_q,
+    X_plot(w, out.xplot_date, var->ov->q_outlet, var->output->peak_date, var->output->peak_q,
            var->mask, out.xplot_count, out.xplot_full, var->soil->event_num, var->elapsed_min);
 }
 

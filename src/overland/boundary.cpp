@@ -483,27 +483,30 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
         }
     }
 
-    var->balance->tot_ov_slope_bound_out_vol += b.slope_out;
+    var->ov->tot_ov_slope_bound_out_vol += b.slope_out;
     var->balance->tot_ov_head_bound_in_vol += b.head_in;
     var->balance->tot_ov_head_bound_out_vol += b.head_out;
-    var->balance->tot_ov_q_bound_in_vol += b.q_in;
-    var->balance->tot_ov_q_bound_out_vol += b.q_out;
-    var->balance->tot_ov_q_bound_unmet_vol += b.q_unmet;
+    var->ov->tot_ov_q_bound_in_vol += b.q_in;
+    var->ov->tot_ov_q_bound_out_vol += b.q_out;
+    var->ov->tot_ov_q_bound_unmet_vol += b.q_unmet;
+}
+
+void ov_boundary_totals_event_start(main_var_struct* var) {
+    var->ov->event_start_ov_slope_bound_out_vol = var->ov->tot_ov_slope_bound_out_vol;
+    var->ov->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
+    var->ov->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
 }
 
 void ov_boundary_event_start(main_var_struct* var) {
-    var->balance->event_ov_slope_bound_out_vol = var->balance->event_ov_head_bound_out_vol = 0.0;
-    var->balance->event_ov_head_bound_in_vol = var->balance->event_ov_q_bound_in_vol = 0.0;
-    var->balance->event_ov_q_bound_out_vol = var->balance->event_ov_q_bound_unmet_vol = 0.0;
     if (var->options->ov_boundary || var->options->xy_ov_input) {
-        var->balance->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
-        var->balance->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
+        var->ov->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
+        var->ov->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
     }
     if (var->options->ov_boundary) {
-        var->balance->event_start_ov_slope_bound_out_vol = var->balance->tot_ov_slope_bound_out_vol;
-        var->balance->event_start_ov_q_bound_in_vol = var->balance->tot_ov_q_bound_in_vol;
-        var->balance->event_start_ov_q_bound_out_vol = var->balance->tot_ov_q_bound_out_vol;
-        var->balance->event_start_ov_q_bound_unmet_vol = var->balance->tot_ov_q_bound_unmet_vol;
+        var->ov->event_start_ov_slope_bound_out_vol = var->ov->tot_ov_slope_bound_out_vol;
+        var->ov->event_start_ov_q_bound_in_vol = var->ov->tot_ov_q_bound_in_vol;
+        var->ov->event_start_ov_q_bound_out_vol = var->ov->tot_ov_q_bound_out_vol;
+        var->ov->event_start_ov_q_bound_unmet_vol = var->ov->tot_ov_q_bound_unmet_vol;
     }
 }
 

@@ -62,6 +62,9 @@ void mainloop_ov_boundary(main_var_struct* var);
 // Event start: the boundaries' event volumes cleared and their run totals copied as the
 // event's start. Called by the event start (run/event_start.cpp).
 void ov_boundary_event_start(main_var_struct* var);
+// The run totals of the slope and head boundaries copied as the event's start, whatever the
+// cards (the event's first reset, before ov_boundary_event_start; run/event_start.cpp).
+void ov_boundary_totals_event_start(main_var_struct* var);
 // boundary_temp of every cell at time `now` (Julian days): the slope or stage of codes 1 and
 // 2, the series value of codes 3 to 5, else 0. A series index the table lacks stops the run.
 void SetOverlandBoundaryValues(int num_cells, const double* boundary_val, const int* boundary_type,

@@ -88,13 +88,13 @@ void ReadOVHotstart(main_var_struct* var) {
 
     if (var->long_term) {
         // The run's balances count the snow it starts with as a store, not as new water.
-        var->balance->run_init_snow_vol = 0.0;
+        var->ov->run_init_snow_vol = 0.0;
         for (int i = 1; i <= n; ++i) {
             if (var->ov->h[i] > 1e-16) soil_set_wet_period(var, 1);
             if (var->snow->snowdepth && var->snow->snowdepth[i] > 1e-16)
                 var->snow->snow_present = 1;
             if (var->snow->snowdepth)
-                var->balance->run_init_snow_vol +=
+                var->ov->run_init_snow_vol +=
                     var->snow->snowdepth[i] * var->gridsize * var->gridsize;
         }
     }
@@ -110,5 +110,5 @@ void compute_OV_VOLSTART(main_var_struct* var) {
         if (clake && clake[i] != 0) continue;
         vol += var->ov->h[i] * area;
     }
-    var->balance->run_init_surface_vol = vol;
+    var->ov->run_init_surface_vol = vol;
 }

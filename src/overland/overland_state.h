@@ -145,4 +145,35 @@ struct overland_state {
     int superlink_to_ov_flag = 0;
 
     fixed_array_1d<double> h_dep; // overland depth prepared for the map and screen outputs
+
+    // The terms of the run's water balance this folder books (output reads them; see
+    // "The balance ledger" in docs/ARCHITECTURE.md).
+    double run_init_surface_vol = 0.0; // overland water volume at the start of the run
+    // snow on the ground at the start of the run (the initial snow water equivalent), m3
+    double run_init_snow_vol = 0.0;
+    // run total volume lost to the specified-slope overland boundary
+    double tot_ov_slope_bound_out_vol = 0.0;
+    // run total volume gained from the specified-discharge overland boundary
+    double tot_ov_q_bound_in_vol = 0.0;
+    // run total volume lost to the specified-discharge overland boundary
+    double tot_ov_q_bound_out_vol = 0.0;
+    // run total of specified-discharge boundary volume that could not be met
+    double tot_ov_q_bound_unmet_vol = 0.0;
+    double event_start_ov_slope_bound_out_vol = 0.0; // tot_ov_slope_bound_out_vol at event start
+    double event_start_ov_head_bound_out_vol = 0.0;  // tot_ov_head_bound_out_vol at event start
+    double event_start_ov_head_bound_in_vol = 0.0;   // tot_ov_head_bound_in_vol at event start
+    double event_start_ov_q_bound_in_vol = 0.0;      // tot_ov_q_bound_in_vol at event start
+    double event_start_ov_q_bound_out_vol = 0.0;     // tot_ov_q_bound_out_vol at event start
+    double event_start_ov_q_bound_unmet_vol = 0.0;   // tot_ov_q_bound_unmet_vol at event start
+    // outlet discharge this step (m3/s; screen line "Qout=%16.8lf cms"); the event ends when it
+    // falls below the minimum event discharge
+    double q_outlet = 0.0;
+    // running sum of the outlet outflow volume in the current event (added each overland step;
+    // zeroed at event start)
+    double discharge_vol_sum = 0.0;
+    double tot_discharge_vol = 0.0; // run total discharge volume at the outlet
+    double init_ov_vol = 0.0;       // initial overland volume at event start
+    // initial surface volume at event start when above 1e-6 m3, else 0 (rain-to-surface step reads
+    // and updates it)
+    double event_start_ov_vol = 0.0;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/channel_step.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
@@ -73,17 +74,7 @@ presence scan_cells(main_var_struct* var) {
 // Moves what overland routing booked into and out of each channel lake to the run totals.
 void book_lake_exchange(main_var_struct* var) {
     if (!var->chan->lakes_present || !var->chan->lake_in_dv || !var->chan->lake_out_dv) return;
-    for (int l = 1; l <= var->chan->num_lakes; ++l) {
-        double& in = var->chan->lake_in_dv[l];
-        double& out = var->chan->lake_out_dv[l];
-        if (in > kTiny || out > kTiny) var->chan->lake_ov_exchange = 1;
-        var->chan->lake_inflow_vol += in;
-        var->balance->ov_to_lake_vol += in;
-        var->chan->lake_outflow_vol += out;
-        var->balance->ov_from_lake_vol += out;
-        in = 0.0;
-        out = 0.0;
-    }
+    if (chan_book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
 }
 
 // Snow-covered cells take the snow roughness, the others their own.
@@ -118,8 +109,7 @@ void check_event_end(main_var_struct* var) {
     if (var->long_term != 0 || var->ov->ov_water_present != 0 || var->options->tpx != 0 ||
         var->input->chan_explic != 1)
         return;
-    var->balance->final_chan_vol = routed_channel_volume(var);
-    if (var->balance->final_chan_vol < 0.0001 * var->balance->rain_vol) {
+    if (routed_channel_volume(var) < 0.0001 * var->forcing->rain_vol) {
         std::fputs(overland_msg::kRainEndedScreen, stdout);
         if (var->input->summary_fp) {
             std::fputs(overland_msg::kRainEndedSummary, var->input->summary_fp);
@@ -143,7 +133,7 @@ void dry_period_jump(main_var_struct* var) {
     const int next = var->soil->event_num + 1;
     const int events = static_cast<int>(sizeof(var->input->event_start_julian) / sizeof(double));
     if (next < 1 || next > var->forcing->num_precip_events || next >= events) return;
-    var->balance->q_outlet = 0.0;
+    var->ov->q_outlet = 0.0;
     sched_dry_period_jump(var);
 }
 
@@ -201,7 +191,7 @@ void mainloop_overland_routing(main_var_struct* var) {
     // Erosion works on the flow found before routing.
     const bool was_flowing = var->ov->ov_flow_present != 0;
 
-    var->balance->q_outlet = 0.0;
+    var->ov->q_outlet = 0.0;
     var->chan->lake_ov_exchange = 0;
     book_lake_exchange(var);
 
@@ -216,12 +206,12 @@ void mainloop_overland_routing(main_var_struct* var) {
             FindMaxGridDepth(var->ov->h, var->ov->h_max_flood, n);
         var->ov->ov_alternate = var->ov->ov_alternate == 1 ? 2 : 1;
         if (var->input->chan_explic == 0) {
-            var->balance->discharge_vol_sum += outvol;
-            var->balance->tot_discharge_vol += outvol;
+            var->ov->discharge_vol_sum += outvol;
+            var->ov->tot_discharge_vol += outvol;
             if (var->input->ov_con_trans) var->ov->ov_exit_vol += outvol;
-            var->balance->q_outlet = outvol / dt;
+            var->ov->q_outlet = outvol / dt;
         } else {
-            var->balance->q_outlet = outvol;
+            var->ov->q_outlet = outvol;
         }
         var->ov->ov_route_calls += 1;
     }
@@ -239,4 +229,29 @@ void mainloop_overland_routing(main_var_struct* var) {
         check_event_end(var);
         dry_period_jump(var);
     }
+}
+
+void ov_outlet_discharge(main_var_struct* var, double q) {
+    var->ov->q_outlet = q;
+}
+
+void ov_book_outlet_volume(main_var_struct* var, double vol) {
+    var->ov->discharge_vol_sum += vol;
+    var->ov->tot_discharge_vol += vol;
+}
+
+void ov_outlet_run_start(main_var_struct* var) {
+    var->ov->q_outlet = 0.0;
+}
+
+void ov_surface_event_start(main_var_struct* var) {
+    var->ov->init_ov_vol = var->ov->discharge_vol_sum = 0.0;
+    var->ov->event_start_ov_vol = 0.0;
+}
+
+bool ov_book_initial_surface(main_var_struct* var, double volume) {
+    var->ov->init_ov_vol = volume;
+    if (!(var->ov->init_ov_vol > 1e-6)) return false;
+    var->ov->event_start_ov_vol = var->ov->init_ov_vol;
+    return true;
 }

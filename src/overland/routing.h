@@ -14,3 +14,18 @@ void mainloop_overland_routing(main_var_struct* var);
 void erode(main_var_struct* var, double dt);
 // max_depth[i] := depth[i] where depth[i] is larger, for i = 1..n.
 void FindMaxGridDepth(const double* depth, double* max_depth, int n);
+
+// The outlet's discharge (`q_outlet`, m3/s) and volume (`discharge_vol_sum` over the event,
+// `tot_discharge_vol` over the run) are the overland's; the channel step, whose outlet it is
+// when the channels are routed, hands them here.
+void ov_outlet_discharge(main_var_struct* var, double q);
+void ov_book_outlet_volume(main_var_struct* var, double vol);
+// Run start (the run's time-step set-up): no discharge at the outlet yet.
+void ov_outlet_run_start(main_var_struct* var);
+// Event start (the event start's balance reset): the event's outlet volume and initial surface
+// volume start from zero.
+void ov_surface_event_start(main_var_struct* var);
+// The water found on the surface as the event starts (m3), measured by the event start: kept
+// as the event's initial volume; true when it is more than 1e-6 m3 (and so the event's start
+// volume too).
+bool ov_book_initial_surface(main_var_struct* var, double volume);

@@ -6,7 +6,6 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
@@ -347,7 +346,7 @@ bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
             s.drain = outlet_drain::south;
     }
     s.outslope = var->outslope;
-    s.q_outlet = var->balance->q_outlet;
+    s.q_outlet = var->ov->q_outlet;
     s.event_steps = var->event_steps;
     s.eroded = var->ov->ov_sed_vol_eroded;
     s.deposited = var->ov->ov_sed_vol_deposited;

@@ -12,6 +12,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/mass_balance.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "run/run_messages.h"
 #include "run/scheduler.h"
@@ -74,7 +75,7 @@ bool last_event_ends_run(const main_var_struct* var) {
 // Step 3: the end of an event of a long-term or TPX run, once the rain has stopped.
 void test_long_term_event(main_var_struct* var) {
     const bool last = last_event(var);
-    if (!(var->balance->q_outlet < var->input->event_min_q + var->input->baseflow)) {
+    if (!(var->ov->q_outlet < var->input->event_min_q + var->input->baseflow)) {
         const bool weather_exhausted = var->forcing->et_clock.next == -10.0;
         if (last && weather_exhausted && (var->options->water_table || var->options->sacramento)) {
             end_event(var);
@@ -87,18 +88,16 @@ void test_long_term_event(main_var_struct* var) {
         double volume = 0.0;
         for (int i = 1; i <= var->num_cells; ++i)
             volume += var->ov->h[i] * A;
-        var->balance->final_surface_vol = volume;
         // The last event goes on while its surface still holds much of its rain.
-        if (var->balance->rain_vol > 0.0 &&
-            var->balance->final_surface_vol - var->balance->init_ov_vol >=
-                0.05 * var->balance->rain_vol &&
+        if (var->forcing->rain_vol > 0.0 &&
+            volume - var->ov->init_ov_vol >= 0.05 * var->forcing->rain_vol &&
             !var->options->water_table && !var->options->sacramento) {
             var->running = 1;
             return;
         }
     }
     const bool screen = var->toolbox_mode != 1;
-    if (var->balance->peak_q >= var->input->event_min_q) {
+    if (var->output->peak_q >= var->input->event_min_q) {
         end_event(var);
         if (last && last_event_ends_run(var)) {
             var->running = 0;

@@ -6,18 +6,22 @@
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
 #include "channel/chan_event.h"
+#include "channel/channel_step.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
 #include "forcing/rain_events.h"
+#include "forcing/rain_surface.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "output/mass_balance.h"
 #include "output/output_state.h"
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
+#include "overland/routing.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "quality/chan_sed_event.h"
@@ -55,29 +59,15 @@ void start_water_balance(main_var_struct* var) {
     var->subsurface->event_bottomfav_sum = -pending;
     if (var->step_calls != 1) var->event_steps = 1;
     var->soil->event_inf_steps = 1;
-    var->balance->peak_q = 0.0;
+    mass_balance_event_start(var);
     var->chan->xsec_table_exceeded = 0;
-    var->balance->rain_vol = var->balance->event_lake_precip_vol = var->balance->ov_to_lake_vol =
-        var->balance->ov_from_lake_vol = 0.0;
-    var->balance->init_ov_vol = var->balance->discharge_vol_sum = var->balance->discharge_vol =
-        var->balance->event_peak_q = 0.0;
-    var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
-        var->balance->exfil_vol = 0.0;
+    rain_balance_event_start(var);
+    chan_lake_balance_event_start(var);
+    ov_surface_event_start(var);
+    var->output->event_direct_evap_vol = var->output->event_net_infil_vol = 0.0;
     var->output->ov_point_vol = 0.0;
-    var->balance->event_start_exfil_vol = var->balance->total_exfil_vol;
-    var->balance->event_start_ov_slope_bound_out_vol = var->balance->tot_ov_slope_bound_out_vol;
-    var->balance->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
-    var->balance->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
-    var->balance->event_start_lake_evap_vol = var->chan->lake_evap_vol;
-    var->balance->event_start_lake_point_source_vol = var->balance->tot_lake_point_source_vol;
-    var->balance->event_start_lake_point_sink_vol = var->balance->tot_lake_point_sink_vol;
-    var->balance->event_start_stream_point_source_vol = var->balance->tot_stream_point_source_vol;
-    var->balance->event_start_stream_point_sink_vol = var->balance->tot_stream_point_sink_vol;
-    var->balance->event_start_interception_vol = var->balance->tot_interception_vol;
-    var->balance->event_start_canopy_sublimation_vol = var->balance->tot_canopy_sublimation_vol;
-    var->balance->event_start_ov_cleanup_error = var->ov->ov_cleanup_error;
+    ov_boundary_totals_event_start(var);
     var->forcing->first_rain_pending = 1;
-    var->balance->event_start_ov_vol = 0.0;
 }
 
 // The water already on the surface, when a process may have put it there.
@@ -97,11 +87,7 @@ void measure_initial_surface(main_var_struct* var) {
         else
             volume += var->ov->h[i] * A;
     }
-    var->balance->init_ov_vol = volume;
-    if (var->balance->init_ov_vol > 1e-6) {
-        var->forcing->first_rain_pending = 0;
-        var->balance->event_start_ov_vol = var->balance->init_ov_vol;
-    }
+    if (ov_book_initial_surface(var, volume)) var->forcing->first_rain_pending = 0;
 }
 
 } // namespace
@@ -127,7 +113,6 @@ void mainloop_event_init(main_var_struct* var) {
     calib_event_start(var);
     measure_initial_surface(var);
 
-    var->balance->infil_vol = 0.0;
     rain_event_counters_start(var);
     if (screen_lines(var)) std::fputs(run_msg::kInitialized, stdout);
 

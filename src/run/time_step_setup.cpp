@@ -13,12 +13,15 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/readprj.h"
+#include "output/mass_balance.h"
 #include "overland/overland_state.h"
+#include "overland/routing.h"
 #include "run/run_messages.h"
 #include "run/scheduler.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -131,9 +134,9 @@ void main_time_step_setup(main_var_struct* var) {
         raise_error(ERR_STOP);
         return;
     }
-    var->balance->exfil_vol = var->balance->event_start_exfil_vol = var->balance->total_exfil_vol =
-        0.0;
-    var->balance->q_outlet = 0.0;
+    mass_balance_run_start(var);
+    soil_balance_run_start(var);
+    ov_outlet_run_start(var);
     var->event_ended = 0;
     var->soil->event_running = 0;
     var->time_tol = kTimeTolDays;

@@ -168,4 +168,7 @@ struct snow_state {
     // the diagnostic files of the heat model and its links (see permafrost_diag)
     gipl_diag_file gipl_profile_diag, gipl_hydrocon_diag, gipl_trans_diag, gipl_ga_diag;
     fixed_array_1d<double> SE; // array read by the infiltration, soil-moisture and ET steps
+    // The terms of the run's water balance this folder books (output reads them; see
+    // "The balance ledger" in docs/ARCHITECTURE.md).
+    double tot_canopy_sublimation_vol = 0.0; // run total canopy sublimation volume
 };

@@ -6,7 +6,6 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -354,7 +353,7 @@ void mainloop_snowmelt(main_var_struct* var) {
                 var->num_cells, dt, var->gridsize, var->month, f.veg, f.albedo_w_snow,
                 f.vel_gridded, var->snow->sw.snow_canopy_intercept, s.snowdepth, f.temper_gridded,
                 f.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
-                var->snow->Intercepted_Snow, &var->balance->tot_canopy_sublimation_vol,
+                var->snow->Intercepted_Snow, &var->snow->tot_canopy_sublimation_vol,
                 s.Sublimated_from_Canopy, s.Drip_from_Canopy, s.H_Val, &canopy_holds);
         }
         s.snow_present = snow_melt(var, dt);

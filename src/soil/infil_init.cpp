@@ -4,7 +4,6 @@
 #include <string>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
@@ -221,8 +220,7 @@ bool start_totals(main_var_struct* var) {
         if (var->input->gw_simulation) {
             const double thickness = var->subsurface->elevgw[i] - var->subsurface->bottom_elev[i];
             var->soil->run_init_gw_vol += thickness * var->subsurface->gw_array_porosity[i] * area;
-            var->balance->aquifer_storage +=
-                thickness * 100.0 * var->subsurface->gw_array_porosity[i];
+            var->soil->aquifer_storage += thickness * 100.0 * var->subsurface->gw_array_porosity[i];
         }
         const int lake = var->options->overland_lake_map && var->ov->oland_lake_mask != nullptr
                              ? var->ov->oland_lake_mask[i]
@@ -234,7 +232,7 @@ bool start_totals(main_var_struct* var) {
                 main_err(&errptr);
                 return false;
             }
-            var->balance->run_init_oland_lake_vol += (wse - var->elev[i]) * area;
+            var->soil->run_init_oland_lake_vol += (wse - var->elev[i]) * area;
         }
         if (var->input->sm_accounting) {
             double water = var->soil->Ws1[i] / 100.0;
@@ -243,14 +241,14 @@ bool start_totals(main_var_struct* var) {
             if (var->input->gw_simulation && depth_to_table >= var->soil->soil_depth[i] / 100.0)
                 water += var->soil->gw_inf_redist_theta[i] *
                          (depth_to_table - var->soil->soil_depth[i] / 100.0);
-            var->balance->richards_soil_water += water * area;
+            var->soil->richards_soil_water += water * area;
         }
         if (var->input->inf_richards == 1 && var->soil->numcells != nullptr &&
             var->soil->DZ != nullptr && var->soil->THETA != nullptr)
             for (int node = 1; node <= var->soil->numcells[i] - 1; ++node) {
                 const double w = var->soil->DZ[i][node] * var->soil->THETA[i][node];
-                var->balance->richards_soil_water += w;
-                var->balance->run_init_soil_vol += w / 100.0 * area;
+                var->soil->richards_soil_water += w;
+                var->soil->run_init_soil_vol += w / 100.0 * area;
             }
     }
     return true;
@@ -266,14 +264,12 @@ void main_infil_init(main_var_struct* var) {
             var->input->mixing_layer_depth = var->input->top_layer_depth;
     }
     if (any_method(var)) clamp_initial_moisture(var);
-    var->balance->run_init_soil_water_vol = start_cells(var);
-    var->balance->aquifer_storage = 0.0;
-    var->balance->richards_soil_water = 0.0;
-    var->balance->subsurface_storage = 0.0;
+    var->soil->run_init_soil_water_vol = start_cells(var);
+    var->soil->aquifer_storage = 0.0;
+    var->soil->richards_soil_water = 0.0;
+    var->soil->subsurface_storage = 0.0;
     var->soil->run_init_gw_vol = 0.0;
     if (!start_totals(var)) return;
-    if (var->input->sm_accounting)
-        var->balance->run_init_soil_vol = var->balance->richards_soil_water;
-    var->balance->subsurface_storage =
-        var->balance->aquifer_storage + var->balance->richards_soil_water;
+    if (var->input->sm_accounting) var->soil->run_init_soil_vol = var->soil->richards_soil_water;
+    var->soil->subsurface_storage = var->soil->aquifer_storage + var->soil->richards_soil_water;
 }

@@ -91,7 +91,7 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
         if (kind != coupling::redist && var->soil->exfiltrate != nullptr)
             var->soil->exfiltrate[i] += q;
         const double volume = q * area;
-        var->balance->total_exfil_vol += volume;
+        var->soil->total_exfil_vol += volume;
 
         const bool surface_transport =
             kind == coupling::richards ? var->input->ov_con_trans != 0
@@ -137,7 +137,7 @@ void account(main_var_struct* var) {
                 soil.infdep2[i] = soil.infdep[i];
             }
         });
-    var->balance->tot_infil_vol += sums[0];
+    var->soil->tot_infil_vol += sums[0];
     if (var->options->sacramento) soil.sac_infil_depth += sums[1];
     if (var->options->conceptual_gw) soil.congw_infil_depth += sums[1];
 }
@@ -183,8 +183,8 @@ void mainloop_infiltrate(main_var_struct* var) {
         if (var->subsurface->gw_exfiltration == 1) exfiltrate(var, coupling::richards, dt);
         var->soil->step_evap = richards_solver(var, dt);
         const double evap = var->soil->step_evap * var->gridsize * var->gridsize;
-        var->balance->event_evap_vol += evap;
-        var->balance->tot_evap_vol += evap;
+        var->soil->event_evap_vol += evap;
+        var->soil->tot_evap_vol += evap;
         if (var->soil->THETA != nullptr)
             for (int i = 1; i <= n; ++i)
                 if (!cells.in_overland_lake(i)) var->soil->theta_all[i] = var->soil->THETA[i][1];

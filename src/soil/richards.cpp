@@ -565,7 +565,7 @@ double richards_solver(main_var_struct* var, double dt) {
     });
     const double area = var->gridsize * var->gridsize;
     var->balance->tot_ov_head_bound_in_vol += sums[1] * area;
-    var->balance->total_exfil_vol += sums[2] * area;
+    var->soil->total_exfil_vol += sums[2] * area;
     so.rich_substeps += sums[3];
     if (frost)
         gipl_hydrocon_diag_after_loop(n, so.permaf_mask, so.fr_lq_wat, so.perma_tem, su.KHEAD,

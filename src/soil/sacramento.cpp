@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -370,19 +369,19 @@ void mainloop_sac_sma(main_var_struct* var) {
         kMmPerM * (soil.sac_infil_depth - soil.sac_infil_depth_last) / var->num_cells;
     soil.sac_rain_mm += soil.sac_infil_mm;
     soil.sac_vol_precip_mm += soil.sac_infil_mm;
-    var->balance->event_sac_infil_vol += W * soil.sac_infil_mm / kMmPerM;
+    var->soil->event_sac_infil_vol += W * soil.sac_infil_mm / kMmPerM;
     soil.sac_pet_mm += soil.sac_et_mm;
 
     sac_sma(soil.sac_infil_mm, &s, &soil.sac_et_mm, &soil.sac_deep_recharge);
 
-    var->balance->sac_et_vol += W * soil.sac_et_mm / kMmPerM;
+    var->soil->sac_et_vol += W * soil.sac_et_mm / kMmPerM;
     soil.sac_aet_mm += soil.sac_et_mm;
     soil.sac_vol_et_mm += soil.sac_et_mm;
     soil.sac_outflow_mm += s.outflow;
     soil.sac_deep_recharge_mm += soil.sac_deep_recharge;
     var->chan->sac_handover.stage(&var->chan->sac_outflow_cms, W * s.outflow / kCmsDivisor,
                                   var->now, soil.sac_clock.dt);
-    var->balance->event_sac_baseflow_vol += W * s.outflow / kMmPerM;
+    var->soil->event_sac_baseflow_vol += W * s.outflow / kMmPerM;
     soil.sac_outflow_vol += W * s.outflow / kMmPerM;
     soil.sac_infil_depth_last = soil.sac_infil_depth;
 }
@@ -392,4 +391,13 @@ double sac_storage_vol(const main_var_struct* var) {
     return (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * var->input->watershed_area /
                kMmPerM +
            var->chan->sac_handover.in_transit();
+}
+
+void sac_run_totals(main_var_struct* var) {
+    soil_state& soil = *var->soil;
+    const double W = var->input->watershed_area;
+    soil.run_init_soil_vol = (soil.sac_init_lztwc + soil.sac_init_uztwc) * W / kMmPerM;
+    soil.run_init_gw_vol =
+        (soil.sac_init_lzfsc + soil.sac_init_uzfwc + soil.sac_init_lzfpc) * W / kMmPerM;
+    soil.tot_evap_vol = W * soil.sac_aet_mm / kMmPerM;
 }

@@ -25,11 +25,11 @@ double cell_area(const main_var_struct* var) {
 void book_soil_losses(main_var_struct* var, int i) {
     const double A = cell_area(var);
     if (var->long_term && var->soil->DIRECT_EVAP != nullptr) {
-        var->balance->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
+        var->soil->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
         var->soil->DIRECT_EVAP[i] = 0.0;
     }
     if (!var->input->gw_simulation && var->soil->bottomfav != nullptr) {
-        var->balance->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
+        var->soil->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
         var->soil->bottomfav[i] = 0.0;
     }
 }
@@ -72,14 +72,13 @@ void richards_event_catch_up(main_var_struct* var) {
     const double A = cell_area(var);
     var->soil->step_evap =
         richards_solver(var, (var->now - var->soil->inf_clock.last) * kSecondsPerDay);
-    var->balance->tot_evap_vol += var->soil->step_evap * A;
+    var->soil->tot_evap_vol += var->soil->step_evap * A;
     if (var->input->summary_fp)
-        std::fprintf(var->input->summary_fp, soil_msg::kEvapAtEventStart,
-                     var->balance->tot_evap_vol);
-    var->balance->event_evap_vol = 0.0;
+        std::fprintf(var->input->summary_fp, soil_msg::kEvapAtEventStart, var->soil->tot_evap_vol);
+    var->soil->event_evap_vol = 0.0;
     if (var->soil->infdep != nullptr && var->soil->infdep2 != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
-            var->balance->tot_infil_vol += (var->soil->infdep[i] - var->soil->infdep2[i]) * A;
+            var->soil->tot_infil_vol += (var->soil->infdep[i] - var->soil->infdep2[i]) * A;
     if (var->now + var->ov->clock.dt_days < var->soil->inf_clock.next) {
         var->soil->inf_clock.last = var->now;
         var->soil->inf_clock.next = var->now + var->ov->clock.dt_days;
@@ -89,13 +88,13 @@ void richards_event_catch_up(main_var_struct* var) {
 void soil_models_event_start(main_var_struct* var) {
     if (var->input->inf_richards) {
         var->soil->init_soil_water_content = 0.0;
-        var->balance->event_init_soil_vol = 0.0;
-        var->balance->event_start_num_cells = 0;
+        var->soil->event_init_soil_vol = 0.0;
+        var->soil->event_start_num_cells = 0;
     }
     if (var->options->sacramento) {
-        var->balance->event_sac_baseflow_vol = var->balance->sac_et_vol =
-            var->balance->event_sac_infil_vol = 0.0;
-        var->balance->event_start_sac_storage_vol = sac_storage_vol(var);
+        var->soil->event_sac_baseflow_vol = var->soil->sac_et_vol = var->soil->event_sac_infil_vol =
+            0.0;
+        var->soil->event_start_sac_storage_vol = sac_storage_vol(var);
     }
 }
 
@@ -118,9 +117,9 @@ void infil_event_start(main_var_struct* var) {
         const int nodes = var->soil->numcells[i] - 1; // soil nodes of the column
         if (var->soil->DZ != nullptr && var->soil->THETA != nullptr)
             for (int k = 1; k <= nodes; ++k) {
-                var->balance->event_init_soil_vol +=
+                var->soil->event_init_soil_vol +=
                     var->soil->DZ[i][k] * var->soil->THETA[i][k] / 100.0 * A;
-                var->balance->event_start_num_cells++;
+                var->soil->event_start_num_cells++;
             }
         if (var->long_term && var->soil->DZ != nullptr && var->soil->THETAS != nullptr) {
             // Depth-weighted saturation of the top soil_moist_depth, stopping at the last
@@ -260,9 +259,33 @@ void soil_wet_period_start(main_var_struct* var) {
         }
         if (redist) clamp_moisture(var, i);
         if (s.DIRECT_EVAP != nullptr) {
-            var->balance->tot_direct_evap_vol += s.DIRECT_EVAP[i] / 100.0 * A;
+            var->soil->tot_direct_evap_vol += s.DIRECT_EVAP[i] / 100.0 * A;
             s.DIRECT_EVAP[i] = 0.0;
         }
         if (redist) s.teta_n[i] = s.surf[i] = s.thi[i];
     }
+}
+
+void soil_balance_run_start(main_var_struct* var) {
+    var->soil->total_exfil_vol = 0.0;
+}
+
+void soil_book_pending_drainage(main_var_struct* var, double A) {
+    for (int i = 1; i <= var->num_cells; ++i) {
+        var->soil->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
+        var->soil->bottomfav[i] = 0.0;
+    }
+}
+
+void soil_book_drainage(main_var_struct* var, double vol) {
+    var->soil->tot_unsat_downward_flux += vol;
+}
+
+void soil_book_direct_evap(main_var_struct* var, double A) {
+    for (int i = 1; i <= var->num_cells; ++i)
+        var->soil->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
+}
+
+void soil_book_event_direct_evap(main_var_struct* var, double vol) {
+    var->soil->tot_direct_evap_vol += vol;
 }

@@ -29,3 +29,18 @@ void layered_soil_event_start(main_var_struct* var);
 // contents from them, and the cells' direct evaporation is booked. Called by the run's
 // scheduler when the wet period starts, with soil-moisture accounting.
 void soil_wet_period_start(main_var_struct* var);
+// The soil's terms of the run's balance (soil_state) are booked by the soil's own steps; these
+// book what other steps hand the soil:
+// - no water has exfiltrated yet (the run's time-step set-up);
+void soil_balance_run_start(main_var_struct* var);
+// - the cells' downward flux still in bottomfav (cell area A, m2) leaves the soil's bottom, and
+//   bottomfav is cleared (the end-of-event balance and the end of the run, when no aquifer
+//   takes it);
+void soil_book_pending_drainage(main_var_struct* var, double A);
+// - a volume (m3) that left the soil's bottom into the aquifer (the groundwater step);
+void soil_book_drainage(main_var_struct* var, double vol);
+// - the cells' direct evaporation still in DIRECT_EVAP, which stays (the end of a long-term
+//   run);
+void soil_book_direct_evap(main_var_struct* var, double A);
+// - an event's direct evaporation (m3) summed by the end-of-event balance.
+void soil_book_event_direct_evap(main_var_struct* var, double vol);

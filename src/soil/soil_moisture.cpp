@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -306,8 +305,8 @@ void mainloop_soil_moisture(main_var_struct* var) {
         r = soil_moisture_gna_multi(a, cells, dt);
     const double area = var->gridsize * var->gridsize;
     var->soil->step_evap = r.evap;
-    var->balance->tot_evap_vol += r.evap * area;
-    var->balance->tot_subsoil_evap_vol += r.from_below * area;
+    var->soil->tot_evap_vol += r.evap * area;
+    var->soil->tot_subsoil_evap_vol += r.from_below * area;
     var->soil->sm_clock.last = var->now;
     var->soil->sm_clock.next = var->now + var->soil->sm_clock.dt_days;
 

@@ -222,4 +222,36 @@ struct soil_state {
     fixed_array_2d<int> node_toGIPL;   // link from each cell's soil nodes to the GIPL nodes
     fixed_array_2d<int> node_fromGIPL; // link from each cell's GIPL nodes back to the soil nodes
     int gipl_link_nodes = 0;           // soil-node rows of fr_lq_wat, K_init and node_fromGIPL
+    // The terms of the run's water balance this folder books (output reads them; see
+    // "The balance ledger" in docs/ARCHITECTURE.md).
+    double event_init_soil_vol = 0.0;  // soil water volume at event start in m3
+    // soil water total computed by the infiltration setup at the start of the run; used in the soil
+    // water balance of the final summary
+    double run_init_soil_water_vol = 0.0;
+    int event_start_num_cells = 0; // cell count printed at event start
+    // overland lake volume at the start of the run (water surface minus cell elevation times cell
+    // area over all lake cells)
+    double run_init_oland_lake_vol = 0.0;
+    // run total of evapotranspiration the soil-moisture accounts drew from below their depth (m3)
+    double tot_subsoil_evap_vol = 0.0;
+    double event_evap_vol = 0.0; // event evaporation volume
+    double tot_infil_vol = 0.0;  // run total infiltration volume
+    // sum of aquifer_storage and richards_soil_water, recomputed by the infiltration setup and each
+    // groundwater step
+    double subsurface_storage = 0.0;
+    // sum over cells of (elevgw - bottom_elev) x gw_array_porosity x 100, recomputed by each
+    // groundwater step
+    double aquifer_storage = 0.0;
+    // sum over cells and soil nodes of THETA x DZ (Richards runs), recomputed by each groundwater
+    // step
+    double richards_soil_water = 0.0;
+    double sac_et_vol = 0.0;             // Sacramento evapotranspiration volume of the event, m3
+    double event_sac_baseflow_vol = 0.0; // event base flow from the Sacramento model
+    double event_start_sac_storage_vol = 0.0; // Sacramento subsurface storage at event start
+    double event_sac_infil_vol = 0.0;         // event infiltration handed to the Sacramento model
+    double total_exfil_vol = 0.0;             // exfiltrated volume over the run:")
+    double tot_direct_evap_vol = 0.0;         // run total direct evaporation
+    double tot_unsat_downward_flux = 0.0;     // run total downward flux from the unsaturated zone
+    double run_init_soil_vol = 0.0;           // soil water volume at the start of the run
+    double tot_evap_vol = 0.0;                // run total evaporation volume
 };

@@ -9,7 +9,6 @@
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "channel/routing.h"
-#include "framework/balance_state.h"
 #include "framework/clock_rules.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
@@ -24,6 +23,7 @@
 #include "soil/retention.h"
 #include "soil/richards_rebuild.h"
 #include "soil/richards_setup.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_exchange.h"
 #include "subsurface/gw_solver.h"
@@ -217,7 +217,7 @@ void book_recharge(main_var_struct* var, int i, double A) {
     const int code = g.gwbound[i];
     if (code != 2) g.event_bottomfav_sum += fav;
     if (!held(code)) g.tot_gw_recharge += fav / 100.0 * A;
-    var->balance->tot_unsat_downward_flux += fav / 100.0 * A;
+    soil_book_drainage(var, fav / 100.0 * A);
     fav = 0.0;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/clock_rules.h"
 #include "framework/coupling.h"
 #include "framework/errors.h"
@@ -151,8 +151,8 @@ void mainloop_superlink_routing(main_var_struct* var) {
         sched_pipes_wake_channels(var);
     if (var->long_term && var->soil->wet_period == 0 && var->ov->ov_flow_present == 0 &&
         var->raining == 0 && !leaky_pipes(var) &&
-        (sub.superlink.pipe_vol < 0.001 * var->balance->rain_vol ||
-         var->balance->rain_vol < 1e-8)) {
+        (sub.superlink.pipe_vol < 0.001 * var->forcing->rain_vol ||
+         var->forcing->rain_vol < 1e-8)) {
         clock.dt_days = var->ov->clock.dt_days;
         clock.next = var->ov->clock.next;
         sub.superlink_active = 0;

@@ -55,7 +55,7 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
         chan_event_start(var.get(), c.reset);
         ASSERT_EQ(errptr.stop, 0) << c.name;
         // The areas keep their water either way; the initial volume counts it.
-        EXPECT_NEAR(var->balance->init_chan_vol, held, 1e-9) << c.name;
+        EXPECT_NEAR(var->chan->init_chan_vol, held, 1e-9) << c.name;
         EXPECT_NEAR(storage(), held, 1e-9) << c.name;
         for (int l = 1; l <= 2; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n) {
@@ -88,13 +88,13 @@ TEST_F(ChanEvent, LakesAndUncountedLinks) {
     chan_event_start(var.get(), 1);
     const std::string out = captured();
     EXPECT_EQ(var->chan->init_lake_vol, 345.0);
-    EXPECT_TRUE(std::isnan(var->balance->init_chan_vol));
+    EXPECT_TRUE(std::isnan(var->chan->init_chan_vol));
     EXPECT_NE(out.find("Negative Area Computed At Startup for [Node][Link]: [2][1] ltype: 4\n"),
               std::string::npos)
         << out;
     var->chan->area[2][1] = 0.0;
     chan_event_start(var.get(), 1);
-    EXPECT_NEAR(var->balance->init_chan_vol, streams - 100.0 * a21, 1e-9);
+    EXPECT_NEAR(var->chan->init_chan_vol, streams - 100.0 * a21, 1e-9);
 }
 
 // The channel's event start: its clock takes the overland clock, and the network starts dry

@@ -178,7 +178,7 @@ TEST_F(ChanSetupTest, StartUpStateAndHeadBoundary) {
     for (int l = 1; l <= 2; ++l)
         for (int k = 1; k <= 2; ++k)
             expected += 50.0 * var->chan->area[k][l];
-    EXPECT_DOUBLE_EQ(var->balance->run_init_chan_vol, expected);
+    EXPECT_DOUBLE_EQ(var->chan->run_init_chan_vol, expected);
     EXPECT_NEAR(var->chan->area[2][2], (0.4 + 2.0) * 0.4, 1e-12);
     EXPECT_NEAR(var->chan->area[1][1], (1.0 + 2.0) * 1.0, 1e-12);
 }

@@ -76,17 +76,17 @@ TEST_F(ChannelStep, CellsDrainThroughTheChannel) {
     steps(200);
     EXPECT_EQ(var->chan->chan_active, 1);
     EXPECT_EQ(var->chan->chan_route_count, 200);
-    EXPECT_NEAR(cells() + storage() + var->balance->discharge_vol_sum, start, 1e-9 * start);
+    EXPECT_NEAR(cells() + storage() + var->ov->discharge_vol_sum, start, 1e-9 * start);
     EXPECT_NEAR(var->chan->chan_lat_in_vol, start - cells(), 1e-9 * start);
-    EXPECT_GT(var->balance->discharge_vol_sum, 0.5 * start);
+    EXPECT_GT(var->ov->discharge_vol_sum, 0.5 * start);
     EXPECT_NEAR(var->chan->clock.last, var->now - var->chan->clock.dt_days, 1e-9);
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(var->chan->qlat[n][1], 0.0);
     // The clock is not due: nothing happens.
     var->now += 0.5 * var->chan->clock.dt_days;
-    const double before = var->balance->discharge_vol_sum;
+    const double before = var->ov->discharge_vol_sum;
     mainloop_channel_routing(var.get());
-    EXPECT_EQ(var->balance->discharge_vol_sum, before);
+    EXPECT_EQ(var->ov->discharge_vol_sum, before);
 }
 
 // A head-boundary outlet whose series lowers the level: the storage it releases leaves
@@ -108,7 +108,7 @@ TEST_F(ChannelStep, BoundarySeriesOutletLedger) {
     const double start = storage();
     steps(100);
     EXPECT_LT(var->chan->chan_depth[5][1], 1.0);
-    EXPECT_NEAR(start, storage() + var->balance->discharge_vol_sum, 1e-9 * start);
+    EXPECT_NEAR(start, storage() + var->ov->discharge_vol_sum, 1e-9 * start);
 }
 
 // Long-term dry period: a quiet, empty channel falls back to the overland clock and goes idle;

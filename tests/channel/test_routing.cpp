@@ -74,7 +74,7 @@ TEST_F(Routing, JunctionConservesWater) {
     ASSERT_TRUE(route(steps, dt));
     const double in = 2.0 * 1.5 * steps * dt;
     EXPECT_NEAR(in + start, out_vol + storage(), 1e-9 * (in + start));
-    EXPECT_NEAR(var->balance->tot_stream_point_source_vol, in, 1e-9 * in);
+    EXPECT_NEAR(var->chan->tot_stream_point_source_vol, in, 1e-9 * in);
     ASSERT_TRUE(route(1500, 60.0));
     EXPECT_NEAR(outlet_q(), 3.0, 3e-3);
 }

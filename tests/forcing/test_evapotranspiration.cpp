@@ -214,7 +214,7 @@ TEST(EvapotranspirationStep, HourlyReportLineAndRate) {
     var->day = 10;
     var->hour = 7;
     var->forcing->hmet_temper = 9.5;
-    var->balance->tot_evap_vol = 2.0; // m3 over 2 cells of 100 m: 0.01 cm
+    var->soil->tot_evap_vol = 2.0; // m3 over 2 cells of 100 m: 0.01 cm
     var->super_quiet = 1;
     et_hourly_report(var.get());
     EXPECT_DOUBLE_EQ(var->soil->aet_rate, 0.01);
@@ -232,7 +232,7 @@ TEST(EvapotranspirationStep, HourlyReportLineAndRate) {
     var->chan->lakes_present = 1;
     var->chan->lake_mask.alloc(2, "lake_mask");
     var->chan->lake_mask[1] = var->chan->lake_mask[2] = 1;
-    var->balance->tot_evap_vol = 5.0;
+    var->soil->tot_evap_vol = 5.0;
     var->input->evap_out_fp.open(dir.file("evap_lakes").c_str(), "w");
     et_hourly_report(var.get());
     var->input->evap_out_fp.close();

@@ -15,7 +15,7 @@ namespace {
 double rain_ = 0.0;
 
 void take_rain(main_var_struct* var, const char* step) {
-    if (std::string(step) == "main_finish_output") rain_ = var->balance->tot_precip_vol;
+    if (std::string(step) == "main_finish_output") rain_ = var->forcing->tot_precip_vol;
 }
 
 struct storm_run {

@@ -181,8 +181,8 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     EXPECT_NEAR(var->chan->lake_volume[1], V, 1e-12);
     EXPECT_NEAR(var->forcing->lake_precip_vol[1], V, 1e-12);
     EXPECT_NEAR(var->chan->lake_inflow_vol, V, 1e-12);
-    EXPECT_NEAR(var->balance->event_lake_precip_vol, V, 1e-12);
-    EXPECT_NEAR(var->balance->total_lake_precip_vol, V, 1e-12);
+    EXPECT_NEAR(var->forcing->event_lake_precip_vol, V, 1e-12);
+    EXPECT_NEAR(var->forcing->total_lake_precip_vol, V, 1e-12);
     EXPECT_NEAR(var->ov->oland_lakes[1].step_dvol, V, 1e-12);
     EXPECT_NEAR(var->ov->oland_lakes[1].step_rain, V, 1e-12);
     EXPECT_NEAR(var->ov->oland_lake_in_vol, V, 1e-12);
@@ -194,8 +194,8 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     const double depth[10] = {0, 0, 0, 0, 0, d, d / 2, 0.75 * d, d, d};
     for (int c = 1; c <= 9; ++c)
         EXPECT_NEAR(var->ov->h[c], depth[c], 1e-15) << c;
-    EXPECT_NEAR(var->balance->rain_vol, 8 * V, 1e-12); // every cell but the channel lake's
-    EXPECT_NEAR(var->balance->tot_precip_vol, 9 * V, 1e-12);
+    EXPECT_NEAR(var->forcing->rain_vol, 8 * V, 1e-12); // every cell but the channel lake's
+    EXPECT_NEAR(var->forcing->tot_precip_vol, 9 * V, 1e-12);
     EXPECT_NEAR(var->forcing->event_rain_rate_sum, 7 * 3.6, 1e-12);
     EXPECT_EQ(var->forcing->rain_steps, 1);
     EXPECT_EQ(var->forcing->first_rain_pending, 0);
@@ -237,7 +237,7 @@ TEST(RainToSurface, WhenItActsAndDepthChecks) {
         var->ov->clock.next = t0 + 0.02 / 86400.0;
         rain_output(var.get());
         EXPECT_EQ(var->ov->h[1], 0.0);
-        EXPECT_EQ(var->balance->tot_precip_vol, 0.0);
+        EXPECT_EQ(var->forcing->tot_precip_vol, 0.0);
     }
     {
         auto var = raining_state(2, 3.6);
@@ -299,8 +299,8 @@ TEST(RainToSurface, LargeGridsGiveTheSameWithAnyThreads) {
     EXPECT_EQ(one->ov->h[5], 5e-4); // the head cell keeps its depth: its rain is the boundary's
     for (const auto& [name, get] :
          std::vector<std::pair<const char*, double (*)(main_var_struct*)>>{
-             {"rain", [](main_var_struct* v) { return v->balance->rain_vol; }},
-             {"precip", [](main_var_struct* v) { return v->balance->tot_precip_vol; }},
+             {"rain", [](main_var_struct* v) { return v->forcing->rain_vol; }},
+             {"precip", [](main_var_struct* v) { return v->forcing->tot_precip_vol; }},
              {"head", [](main_var_struct* v) { return v->balance->tot_ov_head_bound_out_vol; }},
              {"rate sum", [](main_var_struct* v) { return v->forcing->event_rain_rate_sum; }}}) {
         SCOPED_TRACE(name);
@@ -388,13 +388,13 @@ TEST(RainToSurface, VolumesClose) {
         var->chan->lake_volume[1] + var->chan->lake_volume[2] + var->ov->oland_lake_in_vol;
     const double booked = to_cells + to_snow + to_lakes + var->balance->tot_ov_head_bound_out_vol +
                           var->ov->BMP->vol[1] + var->ov->BMP->vol[2];
-    ASSERT_GT(var->balance->tot_precip_vol, 0.0);
+    ASSERT_GT(var->forcing->tot_precip_vol, 0.0);
     EXPECT_GT(to_snow, 0.0);
     EXPECT_GT(var->ov->BMP->vol[2], 0.0);
-    EXPECT_NEAR(booked, var->balance->tot_precip_vol, 1e-12 * var->balance->tot_precip_vol);
-    ASSERT_GT(var->balance->tot_interception_vol, 0.0);
-    EXPECT_NEAR(held, var->balance->tot_interception_vol,
-                1e-12 * var->balance->tot_interception_vol);
+    EXPECT_NEAR(booked, var->forcing->tot_precip_vol, 1e-12 * var->forcing->tot_precip_vol);
+    ASSERT_GT(var->forcing->tot_interception_vol, 0.0);
+    EXPECT_NEAR(held, var->forcing->tot_interception_vol,
+                1e-12 * var->forcing->tot_interception_vol);
 }
 
 // The INTERCEPTION table gives both parameters; a STORAGE_CAPACITY map replaces the storage.

@@ -48,10 +48,10 @@ class EventReport : public OutputTest {
     // The balance of an event of `rain` m3 that left `surface` m3 per cell and `discharge` m3
     // at the outlet; returns the screen output.
     std::string balance(double rain, double surface_depth, double discharge) {
-        var->balance->rain_vol = rain;
+        var->forcing->rain_vol = rain;
         for (int i = 1; i <= 4; ++i)
             var->ov->h[i] = surface_depth;
-        var->balance->discharge_vol_sum = discharge;
+        var->ov->discharge_vol_sum = discharge;
         var->balance->mass_balance_due = 1;
         return captured([&] { mainloop_EoEv_Mass_Balance(var); });
     }
@@ -101,7 +101,7 @@ TEST(FprintLine, DecimalPointStandsInItsColumn) {
 TEST_F(EventReport, NoWaterGivesTheSentinelAndEveryWarning) {
     const std::string screen = balance(0.0, 0.0, 0.0);
     const std::string sum = summary();
-    EXPECT_EQ(var->balance->mass_balance_error, -1.0);
+    EXPECT_EQ(var->output->mass_balance_error, -1.0);
     EXPECT_TRUE(has(sum, "mass conservation error:                         -100.000000 percent\n"
                          "Note: positive mass conservation error indicates mass was lost.\n"));
     EXPECT_TRUE(has(sum, "Note: no rainfall was input.\n"));
@@ -127,7 +127,7 @@ TEST_F(EventReport, BlocksComeInTheirOrder) {
     var->options->manning_n_given = 1;
     var->input->green_ampt = 1;
     fill_vec(var->soil->infdep, {0.001, 0.001, 0.001, 0.001});
-    var->balance->peak_q = 0.5;
+    var->output->peak_q = 0.5;
     balance(10.0, 0.01, 5.6);
     const std::string sum = summary();
     const char* order[] = {
@@ -153,8 +153,8 @@ TEST_F(EventReport, BlocksComeInTheirOrder) {
         at = found;
     }
     // 10 in = 0.4 infiltrated + 4 on the surface + 5.6 out.
-    EXPECT_NEAR(var->balance->mass_balance_error, 0.0, 1e-12);
-    EXPECT_DOUBLE_EQ(var->balance->event_mass_in, 10.0);
+    EXPECT_NEAR(var->output->mass_balance_error, 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(var->output->event_mass_in, 10.0);
 }
 
 TEST_F(EventReport, ErrorSignNotesAndWarnings) {
@@ -241,7 +241,7 @@ TEST_F(EventReport, CalibrationLineOfAnEvent) {
         fill_vec(var->chan->qp_loc, {0.25});
         fill_vec(var->chan->vol_loc, {10.0});
         open_out(var->forcing->optimize_fp, "opt.out");
-        var->balance->peak_q = 1.5;
+        var->output->peak_q = 1.5;
         balance(12345.6789, 0.0, 12345.6789);
         EXPECT_EQ(written(var->forcing->optimize_fp, "opt.out"), c.expected);
     }

@@ -53,8 +53,8 @@ bool has(const std::string& text, const std::string& part) {
 
 TEST_F(FinishOutput, MinimalRunPrintsOnlyItsRows) {
     // 100 m3 of rain: 60 out of the outlet, 40 left on the four cells of 100 m2.
-    var->balance->tot_precip_vol = 100.0;
-    var->balance->tot_discharge_vol = 60.0;
+    var->forcing->tot_precip_vol = 100.0;
+    var->ov->tot_discharge_vol = 60.0;
     for (int i = 1; i <= 4; ++i)
         var->ov->h[i] = 0.1;
     const std::string screen = finish();
@@ -114,13 +114,13 @@ TEST_F(FinishOutput, GlobalBalanceOfTheStores) {
         {"three percent created", 0.1075, 1, -3.0},
     };
     for (const balance_case& c : cases) {
-        var->balance->tot_precip_vol = 100.0;
-        var->balance->tot_discharge_vol = 50.0;
-        var->balance->tot_infil_vol = 10.0;
+        var->forcing->tot_precip_vol = 100.0;
+        var->ov->tot_discharge_vol = 50.0;
+        var->soil->tot_infil_vol = 10.0;
         var->input->green_ampt = c.green_ampt;
-        var->balance->final_surface_vol = 4 * 100.0 * c.surface_depth;
+        var->output->final_surface_vol = 4 * 100.0 * c.surface_depth;
         finish_global_balance(var);
-        EXPECT_NEAR(var->balance->overall_mb_error, c.overall, 1e-9) << c.name;
+        EXPECT_NEAR(var->output->overall_mb_error, c.overall, 1e-9) << c.name;
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(FinishOutput, HighOverallErrorWarnsWhateverItsSign) {
         {1.0, false}, {1.01, true}, {-1.01, true}, {-0.5, false}, {0.0, false}};
     for (const warn_case& c : cases) {
         open_out(var->input->summary_fp, "run.sum");
-        var->balance->overall_mb_error = c.error;
+        var->output->overall_mb_error = c.error;
         const std::string screen = captured([&] { finish_global_block(var, 0.0); });
         const std::string sum = summary();
         EXPECT_EQ(has(sum, "WARNING:  Overall Mass balance ERROR is greater than 1 percent, CHECK "
@@ -162,7 +162,7 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
         var->soil->event_num = 2;
         var->output->qout_cfs = c.cfs;
         var->options->optimize_sed = c.sediment;
-        var->balance->tot_discharge_vol = 100.0;
+        var->ov->tot_discharge_vol = 100.0;
         var->quality->tot_wash_out = 2.5;
         open_out(var->forcing->optimize_fp, "opt.out");
         finish();

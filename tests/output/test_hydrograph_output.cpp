@@ -34,7 +34,7 @@ class HydrographOutput : public OutputTest {
         var->day_of_year = 32;
         var->hour = 6;
         var->minute = 30;
-        var->balance->q_outlet = 1.23456789;
+        var->ov->q_outlet = 1.23456789;
         open_out(var->input->outlet_hydro_fp, "outlet.txt");
     }
     void TearDown() override {
@@ -120,7 +120,7 @@ TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
 TEST_F(HydrographOutput, BasinRunoffAndRainfallKeepTheEventTime) {
     var->options->runoff_mmph = var->options->rainfall_mmph = 1;
     var->forcing->mean_rainfall = 12.5;
-    var->balance->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
+    var->ov->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
     var->long_term = 1;
     open_out(var->input->runoff_mmph_fp, "runoff.txt");
     open_out(var->input->rainfall_mmph_fp, "rain.txt");

@@ -31,7 +31,7 @@ class Progress : public OutputTest {
         var->second = 7;
         var->now = 2452825.0;
         var->ov->clock.last = var->now;
-        var->balance->q_outlet = 2.5;
+        var->ov->q_outlet = 2.5;
     }
     void TearDown() override {
         delete var;
@@ -63,24 +63,24 @@ class Progress : public OutputTest {
 TEST_F(Progress, PeakKeepsTheFirstOccurrence) {
     const double flows[] = {1.0, 3.0, 3.0, 2.0};
     for (int i = 0; i < 4; ++i) {
-        var->balance->q_outlet = flows[i];
+        var->ov->q_outlet = flows[i];
         var->hour = 10 + i;
         var->now = 2452825.0 + i;
         mainloop_trap_hyd_peak(var);
     }
-    EXPECT_EQ(var->balance->peak_q, 3.0);
-    EXPECT_EQ(var->balance->peak_date.hour, 11);
-    EXPECT_EQ(var->balance->peak_date.year, 2003);
-    EXPECT_EQ(var->balance->peak_date.second, 7);
-    EXPECT_EQ(var->balance->peak_time, 2452826.0);
+    EXPECT_EQ(var->output->peak_q, 3.0);
+    EXPECT_EQ(var->output->peak_date.hour, 11);
+    EXPECT_EQ(var->output->peak_date.year, 2003);
+    EXPECT_EQ(var->output->peak_date.second, 7);
+    EXPECT_EQ(var->output->peak_time, 2452826.0);
 
     delete var;
     var = new main_var_struct;
-    var->balance->q_outlet = 0.0;
+    var->ov->q_outlet = 0.0;
     var->year = 2003;
     mainloop_trap_hyd_peak(var);
-    EXPECT_EQ(var->balance->peak_q, 0.0);
-    EXPECT_EQ(var->balance->peak_date.year, 0); // never raised: no date for the event
+    EXPECT_EQ(var->output->peak_q, 0.0);
+    EXPECT_EQ(var->output->peak_date.year, 0); // never raised: no date for the event
 }
 
 TEST_F(Progress, LocationPeaksInCalibrationRuns) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -13,6 +14,7 @@
 #include "output/output_fixtures.h"
 #include "output/output_state.h"
 #include "output/subsurface_summary.h"
+#include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -100,10 +102,10 @@ TEST_F(SubsurfaceSummary, SacramentoBlockAndRestatedBalance) {
         << t;
     EXPECT_NE(t.find("Initial volume=         60.0\n"), std::string::npos) << t;
     EXPECT_DOUBLE_EQ(v.output->sac_deep_recharge_mm, 1.0); // 2.5 mm x 400 m2 / 1000
-    EXPECT_DOUBLE_EQ(v.balance->run_init_soil_vol, 40.0 * 0.4);
+    EXPECT_DOUBLE_EQ(v.soil->run_init_soil_vol, 40.0 * 0.4);
     EXPECT_DOUBLE_EQ(v.soil->run_init_gw_vol, 110.0 * 0.4);
-    EXPECT_DOUBLE_EQ(v.balance->final_gw_vol, 90.0 * 0.4 + 1.0);
-    EXPECT_DOUBLE_EQ(v.balance->tot_evap_vol, 2.0);
+    EXPECT_DOUBLE_EQ(v.output->final_gw_vol, 90.0 * 0.4 + 1.0);
+    EXPECT_DOUBLE_EQ(v.soil->tot_evap_vol, 2.0);
     EXPECT_DOUBLE_EQ(v.chan->tot_gw_to_river_flux, 5.0);
 }
 
@@ -117,10 +119,10 @@ TEST_F(SubsurfaceSummary, OverallErrorReadsInMinusOutAndWarns) {
     p.uztwm = p.uzfwm = p.lztwm = p.lzfsm = p.lzfpm = 100.0;
     s.sac_init_uztwc = 100.0; // 100 m3 of soil water at the start
     p.uztwc = 52.0;           // 52 m3 at the end
-    v.balance->tot_precip_vol = 100.0;
-    v.balance->tot_discharge_vol = 152.0; // 52 + 152 = 204 against 200
+    v.forcing->tot_precip_vol = 100.0;
+    v.ov->tot_discharge_vol = 152.0; // 52 + 152 = 204 against 200
     finish_sacramento_summary(&v);
-    EXPECT_NEAR(v.balance->overall_mb_error, -2.0, 1e-12);
+    EXPECT_NEAR(v.output->overall_mb_error, -2.0, 1e-12);
     const std::string screen = output_test::captured([&] { finish_global_block(&v, 0.0); });
     EXPECT_NE(screen.find("-2.000000"), std::string::npos) << screen;
     EXPECT_NE(text().find("Overall mass balance error =                     -2.000000 percent"),

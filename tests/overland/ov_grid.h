@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/alloc.h"
+#include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -160,8 +161,8 @@ inline double rain(main_var_struct* var, double rate) {
     // Every cell gets the same volume, so the totals need no sum over cells.
     const double cell_vol = rate * dx2 * dt / 3600000.0;
     var->balance->tot_ov_head_bound_out_vol += head_cells * dx2 * d;
-    var->balance->rain_vol += n * cell_vol;
-    var->balance->tot_precip_vol += n * cell_vol;
+    var->forcing->rain_vol += n * cell_vol;
+    var->forcing->tot_precip_vol += n * cell_vol;
     return n * cell_vol;
 }
 
@@ -182,11 +183,11 @@ inline double storage(const main_var_struct* var) {
 
 // rain in + cleanup - (outlet + storage + boundary out - boundary in), relative to the rain.
 inline double ledger_error(const main_var_struct* var, double initial_storage = 0.0) {
-    const double in = var->balance->tot_precip_vol + var->ov->ov_cleanup_error + initial_storage +
+    const double in = var->forcing->tot_precip_vol + var->ov->ov_cleanup_error + initial_storage +
                       var->balance->tot_ov_head_bound_in_vol;
     const double out =
-        var->balance->tot_discharge_vol + storage(var) + var->balance->tot_ov_head_bound_out_vol;
-    return std::fabs(in - out) / std::max(var->balance->tot_precip_vol, 1e-300);
+        var->ov->tot_discharge_vol + storage(var) + var->balance->tot_ov_head_bound_out_vol;
+    return std::fabs(in - out) / std::max(var->forcing->tot_precip_vol, 1e-300);
 }
 
 // Owner of a run state made by make_grid.

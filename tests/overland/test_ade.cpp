@@ -52,17 +52,17 @@ TEST(OverlandAde, TiltedPlaneReachesSteadyStateAndLedgerCloses) {
             ov_test::step(var, rate);
             ASSERT_EQ(errptr.stop, 0);
             max_ledger = std::max(max_ledger, ov_test::ledger_error(var));
-            const double pair = (prev_q + var->balance->q_outlet) / 2.0;
+            const double pair = (prev_q + var->ov->q_outlet) / 2.0;
             if (k > steps / 10 && k % 2 == 1) {
                 EXPECT_GE(pair, last_pair * (1 - 1e-6)) << "step " << k;
             }
             if (k % 2 == 1) last_pair = pair;
-            prev_q = var->balance->q_outlet;
+            prev_q = var->ov->q_outlet;
         }
         EXPECT_GT(last_pair, 0.0);
         EXPECT_NEAR(last_pair, steady, 1e-3 * steady);
         EXPECT_LT(max_ledger, 1e-9);
-        EXPECT_DOUBLE_EQ(var->balance->discharge_vol_sum, var->balance->tot_discharge_vol);
+        EXPECT_DOUBLE_EQ(var->ov->discharge_vol_sum, var->ov->tot_discharge_vol);
     }
 }
 
@@ -159,7 +159,7 @@ TEST(OverlandAde, DepthChecksAndStops) {
         if (c.later_step) c.later_step(var);
         var->ov->h[5] = c.depth;
         var->ov->dist_rough[5] = c.rough5;
-        const double before = var->balance->tot_discharge_vol;
+        const double before = var->ov->tot_discharge_vol;
         testing::internal::CaptureStdout();
         mainloop_overland_routing(var);
         const std::string out = testing::internal::GetCapturedStdout();
@@ -167,7 +167,7 @@ TEST(OverlandAde, DepthChecksAndStops) {
         EXPECT_EQ(errptr.stop, c.stops ? 1 : 0);
         EXPECT_DOUBLE_EQ(var->ov->ov_cleanup_error, c.cleanup);
         if (c.stops) {
-            EXPECT_EQ(var->balance->tot_discharge_vol, before); // no -1 booked as outflow
+            EXPECT_EQ(var->ov->tot_discharge_vol, before); // no -1 booked as outflow
         } else {
             EXPECT_GE(var->ov->h[5], 0.0);
         }
@@ -219,7 +219,7 @@ TEST(OverlandAde, PassClampsAreBookedAsCleanup) {
         EXPECT_EQ(var->ov->ov_ade->stab_factor, c.restarts ? 0.5 : 1.0);
         EXPECT_NEAR(var->ov->ov_cleanup_error, c.cleanup, 1e-12);
         EXPECT_NEAR(before + var->ov->ov_cleanup_error,
-                    ov_test::storage(var) + var->balance->tot_discharge_vol, 1e-12);
+                    ov_test::storage(var) + var->ov->tot_discharge_vol, 1e-12);
     }
 }
 
@@ -432,7 +432,7 @@ std::vector<double> stormy_run(int overtype, int threads,
     std::vector<double> r(var->ov->h + 1, var->ov->h + var->num_cells + 1);
     r.insert(r.end(), var->ov->volx + 1, var->ov->volx + var->num_cells + 1);
     r.insert(r.end(), var->ov->voly + 1, var->ov->voly + var->num_cells + 1);
-    r.push_back(var->balance->tot_discharge_vol);
+    r.push_back(var->ov->tot_discharge_vol);
     r.push_back(var->ov->ov_cleanup_error);
     r.push_back(static_cast<double>(var->ov->ov_ade->substeps));
     return r;
@@ -538,8 +538,7 @@ TEST(OverlandAde, ChannelLakeFacesConserveWater) {
             const double gained = var->chan->lake_volume[1] - c.volume;
             const double land_change = land_volume(var, c.lake_cell) - land0;
             EXPECT_NEAR(gained + land_change, 0.0, 1e-12);
-            EXPECT_NEAR(var->balance->ov_to_lake_vol - var->balance->ov_from_lake_vol, gained,
-                        1e-12);
+            EXPECT_NEAR(var->chan->ov_to_lake_vol - var->chan->ov_from_lake_vol, gained, 1e-12);
             EXPECT_EQ(var->chan->lake_in_dv[1], 0.0); // moved to the totals by the overland step
             if (c.sign > 0) {
                 EXPECT_GT(gained, 0.0);

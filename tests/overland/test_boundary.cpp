@@ -33,9 +33,9 @@ struct totals {
 };
 
 totals read_totals(const main_var_struct* var) {
-    return {var->balance->tot_ov_slope_bound_out_vol, var->balance->tot_ov_head_bound_in_vol,
-            var->balance->tot_ov_head_bound_out_vol,  var->balance->tot_ov_q_bound_in_vol,
-            var->balance->tot_ov_q_bound_out_vol,     var->balance->tot_ov_q_bound_unmet_vol};
+    return {var->ov->tot_ov_slope_bound_out_vol,     var->balance->tot_ov_head_bound_in_vol,
+            var->balance->tot_ov_head_bound_out_vol, var->ov->tot_ov_q_bound_in_vol,
+            var->ov->tot_ov_q_bound_out_vol,         var->ov->tot_ov_q_bound_unmet_vol};
 }
 
 // Lake volume and the step's bookings into and out of the lake, m3.

@@ -409,7 +409,7 @@ TEST(OverlandExplicit, TiltedPlaneAgreesWithAde) {
         printed([&] {
             for (int k = 0; k < steps; ++k) {
                 ov_test::step(var, 50.0);
-                q[overtype - 1].push_back(var->balance->q_outlet);
+                q[overtype - 1].push_back(var->ov->q_outlet);
                 max_ledger = std::max(max_ledger, ov_test::ledger_error(var));
             }
         });
@@ -459,7 +459,7 @@ std::vector<double> stormy(int threads, const std::function<void(main_var_struct
     std::vector<double> r(var->ov->h + 1, var->ov->h + var->num_cells + 1);
     r.insert(r.end(), var->ov->qx + 1, var->ov->qx + var->num_cells + 1);
     r.insert(r.end(), var->ov->qy + 1, var->ov->qy + var->num_cells + 1);
-    r.push_back(var->balance->tot_discharge_vol);
+    r.push_back(var->ov->tot_discharge_vol);
     r.push_back(var->ov->ov_cleanup_error);
     r.push_back(static_cast<double>(var->ov->ov_explicit->cell_passes));
     if (var->chan->lake_volume) r.push_back(var->chan->lake_volume[1]);

@@ -48,18 +48,18 @@ ledger balance(const main_var_struct* var, double initial) {
     for (int k = 1; k <= b.num_bmps; ++k)
         stored += b.vol[k] + b.soil_vol[k];
     const double boundary_in =
-        var->balance->tot_ov_head_bound_in_vol + var->balance->tot_ov_q_bound_in_vol;
+        var->balance->tot_ov_head_bound_in_vol + var->ov->tot_ov_q_bound_in_vol;
     const double boundary_out = var->balance->tot_ov_head_bound_out_vol +
-                                var->balance->tot_ov_q_bound_out_vol +
-                                var->balance->tot_ov_slope_bound_out_vol;
+                                var->ov->tot_ov_q_bound_out_vol +
+                                var->ov->tot_ov_slope_bound_out_vol;
     ledger l;
-    l.overland = (var->balance->tot_precip_vol - b.tot_precip_vol) + var->ov->ov_cleanup_error +
+    l.overland = (var->forcing->tot_precip_vol - b.tot_precip_vol) + var->ov->ov_cleanup_error +
                  initial + boundary_in + b.tot_vol_out -
-                 (var->balance->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
+                 (var->ov->tot_discharge_vol + surface + boundary_out + b.tot_vol_in);
     l.bmp = b.tot_precip_vol + b.tot_vol_in - (b.tot_vol_out + b.tot_evap_vol + b.tot_drain_vol) -
             stored;
-    l.whole = var->balance->tot_precip_vol + var->ov->ov_cleanup_error + initial + boundary_in -
-              (var->balance->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
+    l.whole = var->forcing->tot_precip_vol + var->ov->ov_cleanup_error + initial + boundary_in -
+              (var->ov->tot_discharge_vol + surface + boundary_out + stored + b.tot_evap_vol +
                b.tot_drain_vol);
     return l;
 }
@@ -184,22 +184,22 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
             const ledger l = balance(var.get(), initial);
             worst = std::max({worst, std::fabs(l.overland), std::fabs(l.bmp), std::fabs(l.whole)});
         }
-        EXPECT_LT(worst / var->balance->tot_precip_vol, 1e-11);
+        EXPECT_LT(worst / var->forcing->tot_precip_vol, 1e-11);
         // Every booking took part.
-        EXPECT_GT(var->balance->tot_precip_vol, 0.0);
+        EXPECT_GT(var->forcing->tot_precip_vol, 0.0);
         EXPECT_GT(b.tot_precip_vol, 0.0);
-        EXPECT_GT(var->balance->tot_ov_slope_bound_out_vol, 0.0);
+        EXPECT_GT(var->ov->tot_ov_slope_bound_out_vol, 0.0);
         EXPECT_GT(var->balance->tot_ov_head_bound_in_vol, 0.0);
         EXPECT_GT(var->balance->tot_ov_head_bound_out_vol, 0.0);
-        EXPECT_GT(var->balance->tot_ov_q_bound_in_vol, 0.0);
-        EXPECT_GT(var->balance->tot_ov_q_bound_out_vol, 0.0);
-        EXPECT_GT(var->balance->tot_ov_q_bound_unmet_vol, 0.0);
+        EXPECT_GT(var->ov->tot_ov_q_bound_in_vol, 0.0);
+        EXPECT_GT(var->ov->tot_ov_q_bound_out_vol, 0.0);
+        EXPECT_GT(var->ov->tot_ov_q_bound_unmet_vol, 0.0);
         EXPECT_GT(b.tot_vol_in, 0.0);
         EXPECT_GT(b.tot_vol_out, 0.0);
         EXPECT_GT(b.tot_evap_vol, 0.0);
         EXPECT_GT(b.tot_drain_vol, 0.0);
         EXPECT_GT(b.soil_vol[2], 0.0);
-        EXPECT_GT(var->balance->tot_discharge_vol, 0.0);
+        EXPECT_GT(var->ov->tot_discharge_vol, 0.0);
         EXPECT_EQ(var->ov->low_spot_flow_cell[cell(2, 4)], 1);
         EXPECT_EQ(var->ov->low_spot_flow_cell[cell(1, 5)], 1);
         // The fixed-stage cell behind the dike kept its stage.

@@ -393,7 +393,7 @@ void lake_rain(main_var_struct* var, double rate) {
         } else {
             var->ov->h[i] += d;
         }
-        var->balance->tot_precip_vol += d * dx2;
+        var->forcing->tot_precip_vol += d * dx2;
     }
 }
 
@@ -458,9 +458,9 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
                 ASSERT_EQ(errptr.stop, 0);
                 const lk& L = var->ov->oland_lakes[1];
                 ASSERT_NEAR(L.volume, pool(var, 1), 1e-8) << "step " << k;
-                const double in = var->balance->tot_precip_vol + var->ov->ov_cleanup_error;
+                const double in = var->forcing->tot_precip_vol + var->ov->ov_cleanup_error;
                 const double held = ov_test::storage(var) + pool(var, 1) - init_pool +
-                                    var->balance->tot_discharge_vol + pumped;
+                                    var->ov->tot_discharge_vol + pumped;
                 ASSERT_NEAR(held, in, 1e-9 * in) << "step " << k;
                 if (L.wse > peak) peak = L.wse, low_after_peak = L.wse;
                 low_after_peak = std::min(low_after_peak, L.wse);

@@ -356,14 +356,14 @@ TEST_F(OverlandStartup, InitialSurfaceVolume) {
     var->chan->lake_mask[2] = 1;
     var->ov->oland_lake_mask[4] = 1;
     compute_OV_VOLSTART(var.get());
-    EXPECT_DOUBLE_EQ(var->balance->run_init_surface_vol, 15.0);
+    EXPECT_DOUBLE_EQ(var->ov->run_init_surface_vol, 15.0);
     var->chan->lakes_present = 1;
     compute_OV_VOLSTART(var.get());
-    EXPECT_DOUBLE_EQ(var->balance->run_init_surface_vol, 13.0);
+    EXPECT_DOUBLE_EQ(var->ov->run_init_surface_vol, 13.0);
     // With overland lakes the channel-lake cells count and the overland-lake cells do not.
     var->options->overland_lake_map = 1;
     compute_OV_VOLSTART(var.get());
-    EXPECT_DOUBLE_EQ(var->balance->run_init_surface_vol, 11.0);
+    EXPECT_DOUBLE_EQ(var->ov->run_init_surface_vol, 11.0);
 }
 
 namespace {

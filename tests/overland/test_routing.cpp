@@ -41,15 +41,15 @@ TEST(OverlandStep, DryGridSkipsRouting) {
     var->chan->lake_in_dv.alloc(1, "in");
     var->chan->lake_out_dv.alloc(1, "out");
     var->chan->lake_in_dv[1] = 2.5; // booked by an earlier step
-    var->balance->q_outlet = 7.0;
+    var->ov->q_outlet = 7.0;
     const double now = var->now;
     mainloop_overland_routing(var);
     EXPECT_EQ(var->ov->ov_route_calls, 0);
     EXPECT_EQ(var->ov->ov_alternate, 1);
     EXPECT_EQ(var->ov->ov_ade, nullptr);
-    EXPECT_EQ(var->balance->q_outlet, 0.0);
+    EXPECT_EQ(var->ov->q_outlet, 0.0);
     EXPECT_EQ(var->chan->lake_inflow_vol, 2.5);
-    EXPECT_EQ(var->balance->ov_to_lake_vol, 2.5);
+    EXPECT_EQ(var->chan->ov_to_lake_vol, 2.5);
     EXPECT_EQ(var->chan->lake_in_dv[1], 0.0);
     EXPECT_EQ(var->chan->lake_ov_exchange, 1);
     EXPECT_EQ(var->ov->clock.last, now);
@@ -79,13 +79,13 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
         EXPECT_EQ(var->ov->ov_route_calls, 1);
         EXPECT_EQ(var->ov->ov_alternate, 2);
         if (chan == 0) {
-            EXPECT_GT(var->balance->tot_discharge_vol, 0.0);
-            EXPECT_DOUBLE_EQ(var->balance->q_outlet, var->balance->tot_discharge_vol / dt);
-            EXPECT_EQ(var->balance->discharge_vol_sum, var->balance->tot_discharge_vol);
-            EXPECT_EQ(var->ov->ov_exit_vol, var->balance->tot_discharge_vol);
+            EXPECT_GT(var->ov->tot_discharge_vol, 0.0);
+            EXPECT_DOUBLE_EQ(var->ov->q_outlet, var->ov->tot_discharge_vol / dt);
+            EXPECT_EQ(var->ov->discharge_vol_sum, var->ov->tot_discharge_vol);
+            EXPECT_EQ(var->ov->ov_exit_vol, var->ov->tot_discharge_vol);
         } else {
-            EXPECT_EQ(var->balance->q_outlet, 0.0); // the outlet cell does not drain by itself
-            EXPECT_EQ(var->balance->tot_discharge_vol, 0.0);
+            EXPECT_EQ(var->ov->q_outlet, 0.0); // the outlet cell does not drain by itself
+            EXPECT_EQ(var->ov->tot_discharge_vol, 0.0);
         }
         for (int i = 1; i <= var->num_cells; ++i) {
             EXPECT_EQ(var->ov->qx[i], var->ov->volx[i] / dt);
@@ -109,7 +109,7 @@ TEST(OverlandStep, ExplicitSchemeEntryPoint) {
     mainloop_overland_routing(var);
     EXPECT_LT(var->ov->h[3], 0.2);
     EXPECT_NEAR(ov_test::storage(var), 0.2 * 100.0, 1e-9);
-    EXPECT_EQ(var->balance->q_outlet, 0.0);
+    EXPECT_EQ(var->ov->q_outlet, 0.0);
     EXPECT_GT(var->ov->qx[3], 0.0);
     EXPECT_EQ(var->ov->ov_route_calls, 1);
 }
@@ -174,7 +174,7 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
         var->raining = 0;
         var->running = 1;
         var->soil->event_running = 1;
-        var->balance->rain_vol = 100.0;
+        var->forcing->rain_vol = 100.0;
         var->chan->links = 3;
         var->chan->link_dim = 3;
         var->chan->ltype.alloc(3, "ltype");
@@ -195,7 +195,6 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
         mainloop_overland_routing(var);
         const std::string out = testing::internal::GetCapturedStdout();
         var->input->summary_fp.close();
-        EXPECT_DOUBLE_EQ(var->balance->final_chan_vol, 4 * 10.0 * c.area);
         EXPECT_EQ(out, c.ends ? "Rainfall for this event has ended.\n" : "");
         EXPECT_EQ(korve_test::read_file(dir.file("summary.txt")),
                   c.ends ? "Rainfall for this event ended. Runoff is complete\n" : "");
@@ -262,7 +261,7 @@ TEST(OverlandStep, DryPeriodJump) {
             EXPECT_EQ(var->soil->inf_clock.next, var->ov->clock.next);
             EXPECT_EQ(var->soil->inf_clock.last, var->ov->clock.last);
             EXPECT_EQ(var->soil->wet_period, 0);
-            EXPECT_EQ(var->balance->q_outlet, 0.0);
+            EXPECT_EQ(var->ov->q_outlet, 0.0);
             if (var->options->ov_bmp) {
                 EXPECT_EQ(var->ov->bmp_clock.next, 130.5);
             }

@@ -171,17 +171,16 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
         double surface = 0.0;
         for (int i = 1; i <= n; ++i)
             surface += var->ov->h[i] * dx2;
-        const double in = var->balance->tot_precip_vol + var->ov->ov_cleanup_error + initial +
-                          var->balance->tot_ov_head_bound_in_vol +
-                          var->balance->tot_ov_q_bound_in_vol;
-        const double out =
-            var->balance->tot_discharge_vol + surface + var->balance->tot_ov_head_bound_out_vol +
-            var->balance->tot_ov_q_bound_out_vol + var->balance->tot_ov_slope_bound_out_vol;
+        const double in = var->forcing->tot_precip_vol + var->ov->ov_cleanup_error + initial +
+                          var->balance->tot_ov_head_bound_in_vol + var->ov->tot_ov_q_bound_in_vol;
+        const double out = var->ov->tot_discharge_vol + surface +
+                           var->balance->tot_ov_head_bound_out_vol +
+                           var->ov->tot_ov_q_bound_out_vol + var->ov->tot_ov_slope_bound_out_vol;
         worst = std::max(worst, std::fabs(in - out));
     }
-    EXPECT_LT(worst / var->balance->tot_precip_vol, 1e-11);
+    EXPECT_LT(worst / var->forcing->tot_precip_vol, 1e-11);
     EXPECT_GT(var->balance->tot_ov_head_bound_in_vol, 0.0);
     EXPECT_GT(var->balance->tot_ov_head_bound_out_vol, 0.0);
-    EXPECT_GT(var->balance->tot_discharge_vol, 0.0);
+    EXPECT_GT(var->ov->tot_discharge_vol, 0.0);
     EXPECT_EQ(var->ov->h[cell(6, 5)], 0.0);
 }

@@ -100,10 +100,10 @@ void probe(main_var_struct* var, const char* step) {
         probe_seen.worst_chan = std::max(probe_seen.worst_chan, gap(chan_in, chan_out));
     ++probe_seen.checks;
     const double d_out = q.CHAN_MASS_OUT[c] * 1000.0 - probe_seen.last_out;
-    const double d_vol = var->balance->tot_discharge_vol - probe_seen.last_vol;
+    const double d_vol = var->ov->tot_discharge_vol - probe_seen.last_vol;
     if (d_vol > 1e-9) probe_seen.conc = d_out / d_vol;
     probe_seen.last_out = q.CHAN_MASS_OUT[c] * 1000.0;
-    probe_seen.last_vol = var->balance->tot_discharge_vol;
+    probe_seen.last_vol = var->ov->tot_discharge_vol;
 }
 
 // Runs the valley with one contaminant in the rain (and `lake` cutting its main channel).

@@ -61,7 +61,7 @@ class Erosion : public ::testing::Test {
             }
         var->outlet_cell = (rows - 1) * cols + mid;
         var->outslope = 0.02;
-        var->balance->q_outlet = 0.05;
+        var->ov->q_outlet = 0.05;
         var->event_steps = 2;
     }
     void steps(int n) {

@@ -113,7 +113,7 @@ void probe(main_var_struct* var, const char* step) {
         }
     } else if (name == "main_finish_output") {
         got.finished = true;
-        got.rain_vol = var->balance->rain_vol;
+        got.rain_vol = var->forcing->rain_vol;
         if (soil) got.tracer[3] = q.SOIL_MASS_ERROR[1];
         got.tracer[4] = q.OV_MASS_ERROR[1];
         got.tracer[5] = q.CHAN_MASS_BALANCE[1];

@@ -62,10 +62,10 @@ void probe(main_var_struct* var, const char* step) {
     probe_seen.worst = std::max(probe_seen.worst, gap / std::max(in, 1e-300));
     ++probe_seen.checks;
     const double d_out = q.OV_MASS_OUT[1] * 1000.0 - probe_seen.last_out;
-    const double d_vol = var->balance->tot_discharge_vol - probe_seen.last_vol;
+    const double d_vol = var->ov->tot_discharge_vol - probe_seen.last_vol;
     if (d_vol > 0.0) probe_seen.conc = d_out / d_vol;
     probe_seen.last_out = q.OV_MASS_OUT[1] * 1000.0;
-    probe_seen.last_vol = var->balance->tot_discharge_vol;
+    probe_seen.last_vol = var->ov->tot_discharge_vol;
     probe_seen.out = q.OV_MASS_OUT[1];
     probe_seen.final_mass = mass;
     if (probe_seen.start == 0.0) probe_seen.start = var->now;

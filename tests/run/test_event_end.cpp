@@ -43,8 +43,8 @@ std::unique_ptr<main_var_struct> long_term_event() {
     var->input->event_start_julian[2] = E2;
     var->now = T0 + 0.5;
     var->input->event_min_q = 0.1;
-    var->balance->q_outlet = 0.05;
-    var->balance->peak_q = 2.0;
+    var->ov->q_outlet = 0.05;
+    var->output->peak_q = 2.0;
     var->ov->clock.dt_days = 10.0 / kDay;
     var->ov->clock.next = var->now + var->ov->clock.dt_days;
     return var;
@@ -106,28 +106,28 @@ TEST(EndOfEvent, LongTermEventEnds) {
         const char* screen;
     };
     const std::vector<long_case> cases = {
-        {"outlet exactly at the threshold",
-         [](main_var_struct* var) { var->balance->q_outlet = 0.1; }, 0, 1, ""},
+        {"outlet exactly at the threshold", [](main_var_struct* var) { var->ov->q_outlet = 0.1; },
+         0, 1, ""},
         {"flood event over", [](main_var_struct*) {}, 1, 1, ""},
         {"rain still falling", [](main_var_struct* var) { var->forcing->rain_status = 1; }, 0, 1,
          ""},
         {"last event holding 6 % of its rain",
          [](main_var_struct* var) {
              var->soil->event_num = 2;
-             var->balance->rain_vol = 100.0;
+             var->forcing->rain_vol = 100.0;
              var->ov->h[1] = 0.06; // 6 m3 on a cell of 100 m2
          },
          0, 1, ""},
         {"last event holding 4 % of its rain",
          [](main_var_struct* var) {
              var->soil->event_num = 2;
-             var->balance->rain_vol = 100.0;
+             var->forcing->rain_vol = 100.0;
              var->ov->h[1] = 0.04;
          },
          1, 0, "simulation ended normally; end of data for last event reached\n"},
         {"no flood, channel still flowing",
          [](main_var_struct* var) {
-             var->balance->peak_q = 0.01;
+             var->output->peak_q = 0.01;
              var->input->chan_explic = 1;
              var->chan->links = 1;
              var->chan->nx1.alloc(1, "nx1");
@@ -138,14 +138,14 @@ TEST(EndOfEvent, LongTermEventEnds) {
          0, 1, ""},
         {"no flood in the last event",
          [](main_var_struct* var) {
-             var->balance->peak_q = 0.01;
+             var->output->peak_q = 0.01;
              var->soil->event_num = 2;
          },
          1, 0, "simulation ended normally; peak flow after last event fell below cutoff value.\n"},
         {"last event, water table, weather exhausted",
          [](main_var_struct* var) {
              var->soil->event_num = 2;
-             var->balance->q_outlet = 5.0;
+             var->ov->q_outlet = 5.0;
              var->options->water_table = 1;
              var->forcing->et_clock.next = -10.0;
          },
@@ -358,7 +358,7 @@ TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
     var->optimize = 1;
     var->output->qout_cfs = 1;
     var->soil->event_num = 2;
-    var->balance->peak_q = 1.5;
+    var->output->peak_q = 1.5;
     var->options->in_hyd_location = 1;
     var->input->num_hyd_locations = 2;
     var->chan->qp_loc.alloc(2, "qp_loc");

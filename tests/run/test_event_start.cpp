@@ -13,6 +13,7 @@
 #include "framework/calendar.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "output/output_state.h"
 #include "overland/bmp.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
@@ -62,17 +63,17 @@ TEST(EventStart, EventModeFixesTheEndOfTheRun) {
     v->toolbox_mode = 0;
     v->tot_time = 120;
     v->soil->inf_clock.next = T0 + 1.0;
-    v->balance->peak_q = 5.0;
-    v->balance->rain_vol = 3.0;
-    v->balance->total_exfil_vol = 2.0;
+    v->output->peak_q = 5.0;
+    v->forcing->rain_vol = 3.0;
+    v->soil->total_exfil_vol = 2.0;
     const std::string out = screen_of([&] { mainloop_event_init(v.get()); });
     EXPECT_EQ(out, "Initialized Arrays\nsimulation duration 120 minutes\n");
     EXPECT_NEAR(v->event_end_time, T0 + 0.0833333, 1e-7);
     EXPECT_DOUBLE_EQ(v->soil->inf_clock.next,
                      T0 + 20.0 / kDay); // lowered to one step after overland
-    EXPECT_EQ(v->balance->peak_q, 0.0);
-    EXPECT_EQ(v->balance->rain_vol, 0.0);
-    EXPECT_EQ(v->balance->event_start_exfil_vol, 2.0);
+    EXPECT_EQ(v->output->peak_q, 0.0);
+    EXPECT_EQ(v->forcing->rain_vol, 0.0);
+    EXPECT_EQ(v->output->event_start_exfil_vol, 2.0);
     EXPECT_EQ(v->forcing->first_rain_pending, 1);
     EXPECT_EQ(v->event_steps, 1);
     EXPECT_EQ(v->soil->event_inf_steps, 1);
@@ -89,9 +90,9 @@ TEST(EventStart, InitialSurfaceVolume) {
         v->options->ov_init_depth = 1;
         v->ov->h[1] = c.h1;
         mainloop_event_init(v.get());
-        EXPECT_EQ(v->balance->init_ov_vol, c.h1);
+        EXPECT_EQ(v->ov->init_ov_vol, c.h1);
         EXPECT_EQ(v->forcing->first_rain_pending, c.pending) << c.h1;
-        EXPECT_EQ(v->balance->event_start_ov_vol, c.start_volume) << c.h1;
+        EXPECT_EQ(v->ov->event_start_ov_vol, c.start_volume) << c.h1;
     }
 }
 
@@ -215,7 +216,7 @@ TEST(EventStart, RedistributionStartsFromTheTopLayerStore) {
     EXPECT_DOUBLE_EQ(v->soil->teta_n[3], 0.2);
     EXPECT_DOUBLE_EQ(v->soil->init_soil_water_content, (0.06 + 0.39 + 0.2) / 0.4 / 3);
     EXPECT_EQ(v->soil->redist_active, 1);
-    EXPECT_DOUBLE_EQ(v->balance->tot_unsat_downward_flux, 3 * 1.0 / 100.0 * 100.0);
+    EXPECT_DOUBLE_EQ(v->soil->tot_unsat_downward_flux, 3 * 1.0 / 100.0 * 100.0);
     EXPECT_EQ(v->soil->bottomfav[1], 0.0);
 }
 

@@ -24,6 +24,7 @@
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
+#include "output/output_state.h"
 #include "quality/sed_fixture.h"
 #include "test_util.h"
 #include "whole_run.h"
@@ -523,13 +524,13 @@ struct event_balances {
 event_balances balances_;
 
 void take_event_balance(main_var_struct* var, const char* step) {
-    const balance_state& b = *var->balance;
+    const output_state& figs = *var->output;
     if (std::string(step) != "mainloop_EoEv_Mass_Balance" ||
         var->forcing->events_done <= balances_.events)
         return;
     balances_.events = var->forcing->events_done;
-    balances_.worst =
-        std::max(balances_.worst, std::fabs(b.event_mass_in - b.event_mass_out) / b.event_mass_in);
+    balances_.worst = std::max(
+        balances_.worst, std::fabs(figs.event_mass_in - figs.event_mass_out) / figs.event_mass_in);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ void canopy_hour(main_var_struct* var, int month, double veg = 5.0, double sun =
     canopy_interception_sublimation_and_drip(
         var->num_cells, kHour, kDx, month, f.veg, f.albedo_w_snow, f.vel_gridded, 1, s.snowdepth,
         f.temper_gridded, f.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
-        var->snow->Intercepted_Snow, &var->balance->tot_canopy_sublimation_vol,
+        var->snow->Intercepted_Snow, &var->snow->tot_canopy_sublimation_vol,
         s.Sublimated_from_Canopy, s.Drip_from_Canopy, s.H_Val, &s.snow_present);
 }
 
@@ -117,7 +117,7 @@ TEST(SnowCanopy, DripAndSublimation) {
         EXPECT_NEAR(var->snow->snowdepth[1], k.drip ? drip : 0.0, 1e-15);
         EXPECT_EQ(var->snow->Drip_from_Canopy[1] > 0.0, k.drip);
         EXPECT_EQ(var->snow->Sublimated_from_Canopy[1] > 0.0, k.sublimates);
-        EXPECT_NEAR(var->balance->tot_canopy_sublimation_vol,
+        EXPECT_NEAR(var->snow->tot_canopy_sublimation_vol,
                     var->snow->Sublimated_from_Canopy[1] * kDx * kDx, 1e-15);
         EXPECT_NEAR(var->snow->Intercepted_Snow[1] + var->snow->snowdepth[1] +
                         var->snow->Sublimated_from_Canopy[1],

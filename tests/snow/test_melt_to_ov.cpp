@@ -137,7 +137,7 @@ TEST(MeltToSurface, WetPeriodStartAndCalibration) {
         EXPECT_EQ(s.teta_n[2], s.thi[2]);
         EXPECT_EQ(s.infdep[1], 0.0);
         EXPECT_EQ(s.DIRECT_EVAP[1], 0.0);
-        EXPECT_NEAR(var->balance->tot_direct_evap_vol, 2.0 / 100.0 * kDx * kDx, 1e-12);
+        EXPECT_NEAR(var->soil->tot_direct_evap_vol, 2.0 / 100.0 * kDx * kDx, 1e-12);
         EXPECT_NE(out.find("cell: 2  thi: 0.010000  thr: 0.050000   phi: 0.450000\n"),
                   std::string::npos)
             << out;

@@ -96,8 +96,8 @@ void take_strip(main_var_struct* var, const char* step) {
             all = all && var->snow->SE[i] == 0.0;
         if (all) ++strip_.frozen_hours;
     } else if (name == "main_finish_output") {
-        strip_.surface = var->balance->surface_mb_error;
-        strip_.overall = var->balance->overall_mb_error;
+        strip_.surface = var->output->surface_mb_error;
+        strip_.overall = var->output->overall_mb_error;
         strip_.cleanup = var->ov->ov_cleanup_error;
     }
 }

@@ -322,7 +322,7 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
             double released = 0.0;
             for (int i = 1; i <= n; ++i)
                 released += var->ov->h[i] * kDx * kDx;
-            const double sublimated = var->balance->tot_canopy_sublimation_vol;
+            const double sublimated = var->snow->tot_canopy_sublimation_vol;
             EXPECT_GT(fallen, 0.0);
             EXPECT_GT(released, 0.0);
             EXPECT_NEAR(fallen, stores() - start + sublimated + released, 1e-10 * fallen);

@@ -154,7 +154,7 @@ TEST_F(GreenAmpt, StepBooksVolumesAndAdvancesItsClock) {
     EXPECT_DOUBLE_EQ(var->soil->infdep_all[2], d);
     EXPECT_DOUBLE_EQ(var->soil->infdep2[2], d);
     // A blocked fraction of 0.4 counts 0.6 of the volume; a fraction of 1.0 counts it whole.
-    EXPECT_NEAR(var->balance->tot_infil_vol, (1.0 + 0.6 + 1.0) * d * 100.0, 1e-15);
+    EXPECT_NEAR(var->soil->tot_infil_vol, (1.0 + 0.6 + 1.0) * d * 100.0, 1e-15);
     EXPECT_DOUBLE_EQ(var->soil->inf_clock.last, var->now);
     EXPECT_DOUBLE_EQ(var->soil->inf_clock.next, var->now + 10.0 / 86400.0);
 }
@@ -188,7 +188,7 @@ TEST_F(GreenAmpt, PondingTimeAndInfiltrationMatchGreenAmpt) {
     }
     EXPECT_NEAR(ponded_at, t_p, 0.01 * t_p);
     // Every drop of rain is on the surface or in the soil.
-    EXPECT_NEAR(var->ov->h[1] * 100.0 + var->balance->tot_infil_vol, rain * 100.0,
+    EXPECT_NEAR(var->ov->h[1] * 100.0 + var->soil->tot_infil_vol, rain * 100.0,
                 1e-6 * rain * 100.0);
 }
 
@@ -214,7 +214,7 @@ TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
     mainloop_infiltrate(var.get());
     EXPECT_NEAR(var->soil->exfiltrate[1], 7.5e-5, 1e-15);
     EXPECT_NEAR(var->ov->h[1], 0.01 + 7.5e-5, 1e-15);
-    EXPECT_NEAR(var->balance->total_exfil_vol, 7.5e-5 * 100.0, 1e-13);
+    EXPECT_NEAR(var->soil->total_exfil_vol, 7.5e-5 * 100.0, 1e-13);
     EXPECT_DOUBLE_EQ(var->soil->teta_n[1], 0.4); // an exfiltrating cell is saturated
     EXPECT_EQ(var->soil->event_inf_steps, 2);
 
@@ -252,7 +252,7 @@ TEST_F(GreenAmpt, LayeredExfiltrationUsesTheCellsOwnSoilDepth) {
     mainloop_infiltrate(var.get());
     // (dt / 3600) H K1 / (L1 + L2) = 1 x 0.3 x 0.36 / 30 m.
     EXPECT_NEAR(var->ov->h[1], 0.3 * 0.36 / 30.0, 1e-15);
-    EXPECT_NEAR(var->balance->total_exfil_vol, 0.5 * 0.3 * 0.36 / 30.0 * 100.0, 1e-13);
+    EXPECT_NEAR(var->soil->total_exfil_vol, 0.5 * 0.3 * 0.36 / 30.0 * 100.0, 1e-13);
     EXPECT_DOUBLE_EQ(var->input->soil_moist_depth, 40.0);
 }
 

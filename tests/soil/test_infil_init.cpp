@@ -82,9 +82,9 @@ TEST_F(InfilInit, RedistributionAccountFollowsTheWaterTable) {
     EXPECT_DOUBLE_EQ(var->soil->Ws1_L2[1], 0.0);
     EXPECT_DOUBLE_EQ(var->soil->Ws1[2], 40.0 * 0.2);
     const double expected = (5.0 + 8.0) / 100.0 * 100.0; // m3 over 10 m cells
-    EXPECT_NEAR(var->balance->run_init_soil_water_vol, expected, 1e-12);
-    EXPECT_NEAR(var->balance->run_init_soil_vol, expected, 1e-12);
-    EXPECT_NEAR(var->balance->subsurface_storage, expected, 1e-12);
+    EXPECT_NEAR(var->soil->run_init_soil_water_vol, expected, 1e-12);
+    EXPECT_NEAR(var->soil->run_init_soil_vol, expected, 1e-12);
+    EXPECT_NEAR(var->soil->subsurface_storage, expected, 1e-12);
 }
 
 TEST_F(InfilInit, RedistributionAccountSplitsBelowTheTopLayer) {
@@ -198,10 +198,10 @@ TEST_F(InfilInit, OverlandLakeBelowItsCellStopsTheRun) {
 
     errptr = err_struct();
     var->elev[2] = 100.25;
-    var->balance->run_init_oland_lake_vol = 0.0;
+    var->soil->run_init_oland_lake_vol = 0.0;
     main_infil_init(var.get());
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_NEAR(var->balance->run_init_oland_lake_vol, (0.5 + 0.25) * 100.0, 1e-12);
+    EXPECT_NEAR(var->soil->run_init_oland_lake_vol, (0.5 + 0.25) * 100.0, 1e-12);
 }
 
 TEST_F(InfilInit, LongTermRunsStartTheSnowModel) {

@@ -103,14 +103,13 @@ TEST_F(InfilRuns, RainIsOnTheSurfaceOrInTheSoil) {
         const double soil_start = var->input->sm_accounting ? total(var->soil->Ws1) : 0.0;
         const double rain = rain_steps(240, 2e-5);
         const double surface = total(var->ov->h) * 100.0;
-        EXPECT_GT(var->balance->tot_infil_vol, 0.1 * rain);
-        EXPECT_NEAR(rain, surface + var->balance->tot_infil_vol, 1e-6 * rain)
-            << static_cast<int>(m);
+        EXPECT_GT(var->soil->tot_infil_vol, 0.1 * rain);
+        EXPECT_NEAR(rain, surface + var->soil->tot_infil_vol, 1e-6 * rain) << static_cast<int>(m);
         if (!var->input->sm_accounting) continue;
         // What entered the soil is held in the accounts or left through their bottom.
         const double held = (total(var->soil->Ws1) - soil_start) / 100.0 * 100.0;
         const double drained = total(var->soil->bottom_flux) / 100.0 * 100.0;
-        EXPECT_NEAR(var->balance->tot_infil_vol, held + drained, 1e-6 * var->balance->tot_infil_vol)
+        EXPECT_NEAR(var->soil->tot_infil_vol, held + drained, 1e-6 * var->soil->tot_infil_vol)
             << static_cast<int>(m);
     }
 }
@@ -137,7 +136,7 @@ TEST_F(InfilRuns, ResultsDoNotDependOnTheThreadCount) {
                 r.insert(r.end(), var->soil->wetdep + 1, var->soil->wetdep + var->num_cells + 1);
             if (var->soil->Ws1 != nullptr)
                 r.insert(r.end(), var->soil->Ws1 + 1, var->soil->Ws1 + var->num_cells + 1);
-            r.push_back(var->balance->tot_infil_vol);
+            r.push_back(var->soil->tot_infil_vol);
             r.push_back(var->balance->tot_ov_head_bound_in_vol);
             results.push_back(r);
         }

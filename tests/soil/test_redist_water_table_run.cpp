@@ -10,6 +10,7 @@
 #include "acceptance/synthetic.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "output/output_state.h"
 #include "soil/soil_state.h"
 #include "test_util.h"
 #include "whole_run.h"
@@ -27,16 +28,18 @@ totals totals_;
 
 void probe(main_var_struct* var, const char* step) {
     if (std::string(step) != "main_finish_output") return;
-    const balance_state& b = *var->balance;
+    const soil_state& soilb = *var->soil;
+    const output_state& figs = *var->output;
     totals_.seen = true;
-    totals_.init = b.run_init_surface_vol + b.run_init_soil_vol + var->soil->run_init_gw_vol;
-    totals_.final = b.final_surface_vol + b.final_soil_vol + b.final_gw_vol;
-    totals_.rain = b.tot_precip_vol;
-    totals_.exfil = b.total_exfil_vol;
-    totals_.drained = b.tot_unsat_downward_flux;
-    totals_.discharge = b.tot_discharge_vol;
-    totals_.infil = b.tot_infil_vol;
-    totals_.error = b.overall_mb_error;
+    totals_.init =
+        var->ov->run_init_surface_vol + soilb.run_init_soil_vol + var->soil->run_init_gw_vol;
+    totals_.final = figs.final_surface_vol + figs.final_soil_vol + figs.final_gw_vol;
+    totals_.rain = var->forcing->tot_precip_vol;
+    totals_.exfil = soilb.total_exfil_vol;
+    totals_.drained = soilb.tot_unsat_downward_flux;
+    totals_.discharge = var->ov->tot_discharge_vol;
+    totals_.infil = soilb.tot_infil_vol;
+    totals_.error = figs.overall_mb_error;
 }
 
 // Writes the 5 x 3 plane of slope 0.05 (80 mm/h for 20 of its 30 minutes) on redistribution

@@ -12,6 +12,7 @@
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "output/output_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
@@ -79,8 +80,8 @@ figures fig_;
 void take(main_var_struct* var, const char* step) {
     const std::string name = step;
     if (name == "main_finish_output") {
-        fig_.overall = var->balance->overall_mb_error;
-        fig_.surface = var->balance->surface_mb_error;
+        fig_.overall = var->output->overall_mb_error;
+        fig_.surface = var->output->surface_mb_error;
         return;
     }
     const soil_state& so = *var->soil;
@@ -162,17 +163,19 @@ gw_figures gw_fig_;
 
 void take_gw(main_var_struct* var, const char* step) {
     const std::string name = step;
-    const balance_state& b = *var->balance;
-    if (name == "mainloop_EoEv_Mass_Balance" && b.event_init_soil_vol > 0.0) {
-        const double r = std::fabs(b.richards_mass_error / 100.0 * b.event_init_soil_vol);
+    const soil_state& soilb = *var->soil;
+    const output_state& figs = *var->output;
+    if (name == "mainloop_EoEv_Mass_Balance" && soilb.event_init_soil_vol > 0.0) {
+        const double r = std::fabs(figs.richards_mass_error / 100.0 * soilb.event_init_soil_vol);
         if (r > gw_fig_.worst_event_soil) gw_fig_.worst_event_soil = r;
     }
     if (name != "main_finish_output") return;
-    gw_fig_.rain = b.tot_precip_vol;
-    gw_fig_.overall = b.overall_mb_error / 100.0 * (b.run_init_total_vol + b.tot_precip_vol);
-    gw_fig_.aquifer = b.gw_mb_error / 100.0 * var->soil->run_init_gw_vol;
+    gw_fig_.rain = var->forcing->tot_precip_vol;
+    gw_fig_.overall =
+        figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + var->forcing->tot_precip_vol);
+    gw_fig_.aquifer = figs.gw_mb_error / 100.0 * var->soil->run_init_gw_vol;
     gw_fig_.handed_over = var->subsurface->tot_unsat_to_gw_vol;
-    gw_fig_.drained = b.tot_unsat_downward_flux;
+    gw_fig_.drained = soilb.tot_unsat_downward_flux;
 }
 
 } // namespace

@@ -283,8 +283,8 @@ TEST_F(Sacramento, LoopStepTurnsOutflowIntoDischargeAndVolumes) {
     v.chan->sac_handover.take(&v.chan->sac_outflow_cms, 0.0, v.time_tol);
     EXPECT_DOUBLE_EQ(v.chan->sac_outflow_cms, s.outflow);
     EXPECT_DOUBLE_EQ(v.chan->sac_handover.in_transit(), 3.6e3 * s.outflow);
-    EXPECT_DOUBLE_EQ(v.balance->event_sac_infil_vol, 3.6e6 * 2.0 / 1000.0);
-    EXPECT_DOUBLE_EQ(v.balance->event_sac_baseflow_vol, 3.6e3 * s.outflow);
+    EXPECT_DOUBLE_EQ(v.soil->event_sac_infil_vol, 3.6e6 * 2.0 / 1000.0);
+    EXPECT_DOUBLE_EQ(v.soil->event_sac_baseflow_vol, 3.6e3 * s.outflow);
     EXPECT_DOUBLE_EQ(v.soil->sac_outflow_vol, 3.6e3 * s.outflow);
     EXPECT_NEAR(v.soil->sac_clock.next, 1.0 / 24.0, 1e-15);
     // Not due: nothing changes.

@@ -76,7 +76,7 @@ TEST_F(SoilMoisture, PondDeeperThanTheDemandLosesExactlyThePotentialEvaporation)
     EXPECT_NEAR(var->ov->h[1], 0.01 - 0.036 / 100.0, 1e-15);
     EXPECT_NEAR(var->soil->DIRECT_EVAP[1], 0.036, 1e-15);
     EXPECT_NEAR(var->soil->step_evap, 0.036 / 100.0, 1e-15);
-    EXPECT_NEAR(var->balance->tot_evap_vol, 0.036, 1e-13);
+    EXPECT_NEAR(var->soil->tot_evap_vol, 0.036, 1e-13);
     EXPECT_DOUBLE_EQ(var->soil->Ws1[1], kFc * 40.0); // the soil was asked for nothing
 }
 
@@ -156,7 +156,7 @@ TEST_F(SoilMoisture, AccountDeeperThanTheSoilDrawsTheRestFromBelow) {
     const double E1 = A * 0.5;
     EXPECT_NEAR(var->soil->Ws1[1], 0.175 * 25.0 - E1, 1e-12);
     EXPECT_NEAR(var->soil->bottomfav[1], -(A - E1), 1e-15);
-    EXPECT_NEAR(var->balance->tot_subsoil_evap_vol, (A - E1) / 100.0 * 100.0, 1e-15);
+    EXPECT_NEAR(var->soil->tot_subsoil_evap_vol, (A - E1) / 100.0 * 100.0, 1e-15);
     EXPECT_NEAR(var->soil->step_evap, A / 100.0, 1e-15);
 }
 

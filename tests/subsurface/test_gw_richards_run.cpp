@@ -12,6 +12,7 @@
 
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
+#include "output/output_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 #include "whole_run.h"
@@ -30,18 +31,20 @@ ledgers ledgers_;
 
 void take_ledgers(main_var_struct* var, const char* step) {
     const std::string s(step);
-    const balance_state& b = *var->balance;
-    if (s == "mainloop_EoEv_Mass_Balance" && b.event_init_soil_vol > 0.0)
-        ledgers_.soil = b.richards_mass_error / 100.0 * b.event_init_soil_vol;
+    const soil_state& soilb = *var->soil;
+    const output_state& figs = *var->output;
+    if (s == "mainloop_EoEv_Mass_Balance" && soilb.event_init_soil_vol > 0.0)
+        ledgers_.soil = figs.richards_mass_error / 100.0 * soilb.event_init_soil_vol;
     if (s != "main_finish_output") return;
     const double init_gw = var->soil->run_init_gw_vol;
-    ledgers_.rain = b.tot_precip_vol;
-    ledgers_.aquifer = b.gw_mb_error / 100.0 * init_gw;
-    ledgers_.overall = b.overall_mb_error / 100.0 * (b.run_init_total_vol + b.tot_precip_vol);
+    ledgers_.rain = var->forcing->tot_precip_vol;
+    ledgers_.aquifer = figs.gw_mb_error / 100.0 * init_gw;
+    ledgers_.overall =
+        figs.overall_mb_error / 100.0 * (figs.run_init_total_vol + var->forcing->tot_precip_vol);
     ledgers_.handed_over = var->subsurface->tot_unsat_to_gw_vol;
-    ledgers_.gw_gain = b.final_gw_vol - init_gw;
+    ledgers_.gw_gain = figs.final_gw_vol - init_gw;
     ledgers_.init_gw = init_gw;
-    ledgers_.exfiltrated = b.total_exfil_vol;
+    ledgers_.exfiltrated = soilb.total_exfil_vol;
     ledgers_.boundary = var->subsurface->tot_gw_head_bound_flux;
 }
 

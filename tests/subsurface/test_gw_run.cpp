@@ -50,12 +50,12 @@ void take_gw(main_var_struct* var, const char* step) {
         gw_.sewer_out = g.total_superlink_to_ov_vol + g.total_superlink_to_chan_vol +
                         g.superlink.boundary_out_vol;
         gw_.sewer_stored = g.final_drain_vol;
-        gw_.end_vol = var->balance->final_gw_vol;
+        gw_.end_vol = var->output->final_gw_vol;
         gw_.end_inputs = var->subsurface->tot_gw_inputs;
         gw_.end_bound = var->subsurface->tot_gw_head_bound_flux;
-        gw_.overall = var->balance->overall_mb_error;
-        gw_.init_total = var->balance->run_init_total_vol;
-        gw_.rain = var->balance->tot_precip_vol;
+        gw_.overall = var->output->overall_mb_error;
+        gw_.init_total = var->output->run_init_total_vol;
+        gw_.rain = var->forcing->tot_precip_vol;
         gw_.pumped = var->subsurface->tot_gw_pumping;
         gw_.start = var->time_origin;
         gw_.last_pass = var->now;

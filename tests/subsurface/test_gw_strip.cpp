@@ -79,10 +79,10 @@ TEST(GwStrip, FixedHeadsAtBothEndsSettleOnTheDupuitState) {
                                var->subsurface->elevgw.get() + var->num_cells + 1);
         if (std::string(step) == "main_finish_output") {
             gw_start = var->soil->run_init_gw_vol;
-            gw_end = var->balance->final_gw_vol;
+            gw_end = var->output->final_gw_vol;
             gw_inputs = var->subsurface->tot_gw_inputs;
             gw_bound = var->subsurface->tot_gw_head_bound_flux;
-            overall_error = var->balance->overall_mb_error;
+            overall_error = var->output->overall_mb_error;
         }
     });
     testing::internal::CaptureStdout();

@@ -47,10 +47,10 @@ void take_totals(main_var_struct* var, const char* step) {
     totals_.to_chan = var->subsurface->total_superlink_to_chan_vol;
     totals_.stored = s.final_drain_vol;
     totals_.boundary = s.superlink.boundary_out_vol;
-    totals_.rain = var->balance->tot_precip_vol;
-    totals_.overall_pct = var->balance->overall_mb_error;
-    totals_.overall = var->balance->overall_mb_error / 100.0 *
-                      (var->balance->run_init_total_vol + var->balance->tot_precip_vol);
+    totals_.rain = var->forcing->tot_precip_vol;
+    totals_.overall_pct = var->output->overall_mb_error;
+    totals_.overall = var->output->overall_mb_error / 100.0 *
+                      (var->output->run_init_total_vol + var->forcing->tot_precip_vol);
 }
 
 // A 1 x 7 strip of 10 m cells, cell 6 outside the watershed. Cells 1-5 slope west to a

@@ -119,27 +119,27 @@ TEST_F(SewerStep, ChannelOutletVolumesAreBookedHereOnlyWithRelease) {
 TEST_F(SewerStep, DryLongTermPeriodsLetTheNetworkSleep) {
     var->long_term = 1;
     var->soil->wet_period = 0;
-    var->balance->rain_vol = 1e-6; // keeps it awake while there is any water in the pipes
+    var->forcing->rain_vol = 1e-6; // keeps it awake while there is any water in the pipes
     for (int i = 0; i < 10; ++i) {
         var->ov->h[5] = 0.01;
         step();
     }
     const double pipes = var->subsurface->superlink.pipe_vol;
     ASSERT_GT(pipes, 0.0);
-    var->balance->rain_vol = pipes / 0.004; // pipe water about 0.004 of the rain: awake
+    var->forcing->rain_vol = pipes / 0.004; // pipe water about 0.004 of the rain: awake
     var->ov->h[5] = 0.01;
     step();
     EXPECT_EQ(var->subsurface->superlink_active, 1);
-    var->balance->rain_vol = 1e-6;
+    var->forcing->rain_vol = 1e-6;
     for (int i = 0; i < 60; ++i)
         step();
     ASSERT_EQ(var->subsurface->superlink_active, 1);
     // Water standing in the sump of junction 2, below its pipe, does not keep it awake.
     superlink_solver& s = var->subsurface->superlink;
     s.junc_water[2] = superlink_junction_volume(s, var->subsurface->sewer, 2, 9.9);
-    var->balance->rain_vol = 100.0 * var->subsurface->superlink.pipe_vol / 0.001;
+    var->forcing->rain_vol = 100.0 * var->subsurface->superlink.pipe_vol / 0.001;
     step();
-    EXPECT_GT(var->subsurface->final_drain_vol, 0.001 * var->balance->rain_vol);
+    EXPECT_GT(var->subsurface->final_drain_vol, 0.001 * var->forcing->rain_vol);
     EXPECT_EQ(var->subsurface->superlink_active, 0);
     EXPECT_EQ(var->subsurface->superlink_clock.next, var->ov->clock.next);
 }
