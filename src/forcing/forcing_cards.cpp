@@ -1,14 +1,13 @@
 #include "forcing/forcing_cards.h"
 
-#include <memory>
 #include <string>
 
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
-#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
 #include "input/input_state.h"
+#include "input/openfiles.h"
 
 template <> inline forcing_options& dq_record_of<forcing_options>(dq_records& r) {
     return *static_cast<forcing_options*>(r.group[dq_group_forcing]);
@@ -29,23 +28,8 @@ constexpr dq_card CARDS[] = {
 
 #undef FORCING
 
-void reset(void* group) {
-    auto* g = static_cast<forcing_options*>(group);
-    std::destroy_at(g);
-    std::construct_at(g);
-}
-
-constexpr dq_card_section SECTION{dq_group_forcing, CARDS, reset, nullptr};
-
-// Opens one map; a failure stops the run with code 4 naming `role`, unless `tolerated`. The
-// name loses its quotes, as every name the file opening opens does. False after a stop.
-bool open_map(gFILE& f, std::string& name, const char* role, bool tolerated) {
-    if (f.open(name, "r") || tolerated) return true;
-    errptr.name = role;
-    errptr.file = name;
-    raise_error(ERR_OPEN_FILE);
-    return false;
-}
+constexpr dq_card_section SECTION{dq_group_forcing, CARDS, dq_reset_group<forcing_options>,
+                                  nullptr};
 
 } // namespace
 
@@ -57,8 +41,8 @@ void forcing_open_interception_maps(main_var_struct* var) {
     forcing_options& o = *var->forcing_opts;
     if (!o.interception) return;
     const bool table = var->input->mtable_flags.interception != 0;
-    if (open_map(var->forcing->storage_capacity_fp, o.storage_capacity_file,
-                 "interception storage", table))
-        open_map(var->forcing->interception_coeff_fp, o.interception_coeff_file,
-                 "interception coeff.", table);
+    if (open_option_file(var->forcing->storage_capacity_fp, o.storage_capacity_file, "r",
+                         "interception storage", table))
+        open_option_file(var->forcing->interception_coeff_fp, o.interception_coeff_file, "r",
+                         "interception coeff.", table);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -121,6 +122,12 @@ struct dq_card_section {
     void (*reset)(void* group) = nullptr;
     void (*derive)(main_var_struct* var) = nullptr;
 };
+// The `reset` of a section whose group is G: the group made afresh with its defaults.
+template <class G> void dq_reset_group(void* group) {
+    auto* g = static_cast<G*>(group);
+    std::destroy_at(g);
+    std::construct_at(g);
+}
 // Adds a folder's cards to the catalogue (another section of the same group replaces the earlier
 // one; the same section again changes nothing). The run installs every folder's section before
 // any project is read.

@@ -365,6 +365,11 @@ bool open_network_outputs(main_var_struct* var) {
 
 } // namespace
 
+bool open_option_file(gFILE& f, std::string& name, const char* mode, const char* role,
+                      bool tolerated) {
+    return open_row(f, name, mode, role, tolerated);
+}
+
 void main_openfiles_set_opener(openfiles_slot slot, main_openfiles_opener open) {
     openers[static_cast<int>(slot)] = open;
 }

@@ -5,6 +5,9 @@
 // may be missing. Called by the per-run driver after the consistency checks.
 #pragma once
 
+#include <string>
+
+class gFILE;
 class main_var_struct;
 
 // Opens the files the options ask for; from the summary file on, every message of the error
@@ -27,3 +30,10 @@ using main_openfiles_opener = void (*)(main_var_struct* var);
 void main_openfiles_set_opener(openfiles_slot slot, main_openfiles_opener open);
 // Installs the opener of the nutrient outlet files (the slot nutrient_outlets).
 void main_openfiles_set_nutrient_opener(main_openfiles_opener open);
+
+// Opens one file an option group names, as the openers do: a failure stops the run with code 4
+// naming `role`, unless `tolerated` (the mapping table provides the parameter; the stream stays
+// closed). The name loses its quotes, as every name the file opening opens does. False when the
+// run must stop.
+bool open_option_file(gFILE& f, std::string& name, const char* mode, const char* role,
+                      bool tolerated = false);

@@ -1,11 +1,10 @@
 #include "snow/snow_cards.h"
 
-#include <memory>
 #include <string>
 
-#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
+#include "input/openfiles.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
 
@@ -71,22 +70,8 @@ constexpr dq_card CARDS[] = {
 #undef FILE_FLAG
 #undef NUMBER_GIVEN
 
-void reset(void* group) {
-    auto* g = static_cast<snow_options*>(group);
-    std::destroy_at(g);
-    std::construct_at(g);
-}
-
-constexpr dq_card_section SECTION{dq_group_snow, CARDS, reset, snow_derive_switches};
-
-// Opens one file; a failure stops the run with code 4 naming `role`. The name loses its quotes,
-// as every name the file opening opens does.
-void open_or_stop(gFILE& f, std::string& name, const char* mode, const char* role) {
-    if (f.open(name, mode)) return;
-    errptr.name = role;
-    errptr.file = name;
-    raise_error(ERR_OPEN_FILE);
-}
+constexpr dq_card_section SECTION{dq_group_snow, CARDS, dq_reset_group<snow_options>,
+                                  snow_derive_switches};
 
 } // namespace
 
@@ -129,13 +114,13 @@ void snow_derive_switches(main_var_struct* var) {
 void snow_open_gipl_output(main_var_struct* var) {
     snow_options& o = *var->snow_opts;
     if (o.permafrost_gipl == 1 || o.multi_layer_infil_gipl == 1)
-        open_or_stop(var->snow->out_gipl_temp_fp, o.out_gipl_temp_file, "w",
-                     "permafrost_temperature_output");
+        open_option_file(var->snow->out_gipl_temp_fp, o.out_gipl_temp_file, "w",
+                         "permafrost_temperature_output");
 }
 
 void snow_open_swe_hotstart(main_var_struct* var) {
     snow_options& o = *var->snow_opts;
     if (o.init_swe_depth == 1)
-        open_or_stop(var->snow->init_swe_depth_fp, o.init_swe_depth_file, "r",
-                     "SWE input hotstart");
+        open_option_file(var->snow->init_swe_depth_fp, o.init_swe_depth_file, "r",
+                         "SWE input hotstart");
 }
