@@ -1,13 +1,14 @@
-// The totals of the overall balance: the volumes that enter, leave and stay in each store over
-// the event and the run, the outlet's discharge and peak, and the balance errors. Each process
-// books its own flows here; output writes the balance from them. The run-state record holds it
-// as `var->balance`.
+// The terms of the overall balance that several folders still write: the specified-head
+// boundary totals (booked by the overland steps and by the exchanges that change a cell's
+// depth), the flag of an event balance still owed, and the channel sediment left at the end.
+// Every other term lives in the state of the folder that books it, and output's own figures in
+// output's state (docs/ARCHITECTURE.md, "The balance ledger"). The run-state record holds it as
+// `var->balance`.
 #pragma once
 
 #include "framework/calendar.h"
 
 struct balance_state {
-
     // 1 when an event has ended and its mass balance is still to be written (set by the end-of-
     // event steps, cleared by the mass balance)
     int mass_balance_due = 0;
