@@ -167,10 +167,10 @@ void check_short_links(const channel_state& chan) {
 void check_bad_thalweg(const channel_state& chan, const double* elev) {
     const int streamcells = chan.streamcells;
     const int* gst_ncellsingrid = chan.gst_ncellsingrid;
-    int** gst_gnum = chan.gst_gnum;
-    int** gst_link = chan.gst_link;
-    int** gst_node = chan.gst_node;
-    double** bel = chan.bel;
+    const int* const* gst_gnum = chan.gst_gnum;
+    const int* const* gst_link = chan.gst_link;
+    const int* const* gst_node = chan.gst_node;
+    const double* const* bel = chan.bel;
     gFILE out;
     if (!out.open(channel_msg::kBadThalwegFile, "w")) return;
     std::fputs(channel_msg::kBadThalwegHead, out);
@@ -270,8 +270,8 @@ void chan_match_xy_streams(xy_input& xy, const channel_state& chan) {
     const int links = chan.links;
     const int* nx1 = chan.nx1;
     const int* ltype = chan.ltype;
-    double** nx = chan.lnx;
-    double** ny = chan.lny;
+    const double* const* nx = chan.lnx;
+    const double* const* ny = chan.lny;
     input_util::print(channel_msg::kXyMatchHead);
     for (int p = 0; p < xy.num_st; ++p) {
         tslinknodeholder& s = xy.stpts[p];

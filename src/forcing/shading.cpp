@@ -82,7 +82,7 @@ ray ray_of(double zenith, double azimuth) {
 
 // The grid the rays cross.
 struct terrain {
-    int** mask;
+    const int* const* mask;
     const double* elev;
     int rows, cols;
     int max_steps;
@@ -265,8 +265,8 @@ double Determine_Point_Elevation(double z0, double z1, double fraction) {
     return z;
 }
 
-int Direction_Shading(int** mask, const double* elev, int row, int col, int rows, int cols,
-                      int max_steps, double zenith, double azimuth, double dx) {
+int Direction_Shading(const int* const* mask, const double* elev, int row, int col, int rows,
+                      int cols, int max_steps, double zenith, double azimuth, double dx) {
     const terrain g{mask, elev, rows, cols, max_steps, dx};
     ray s;
     Find_Position_Based_on_Angle(azimuth, &s.e, &s.f);
@@ -278,8 +278,9 @@ int Direction_Shading(int** mask, const double* elev, int row, int col, int rows
     return shaded ? 1 : 0;
 }
 
-double Calculate_Shaded_Raster(bool** shade, int** mask, const double* elev, int cols, int rows,
-                               int num_cells, double dx, double zenith, double azimuth, int hour) {
+double Calculate_Shaded_Raster(bool** shade, const int* const* mask, const double* elev, int cols,
+                               int rows, int num_cells, double dx, double zenith, double azimuth,
+                               int hour) {
     if (hour < 0 || hour > 23) return 0.0;
     terrain g{mask, elev, rows, cols, num_cells, dx};
     g.ceiling = ceiling_of(elev, num_cells);
@@ -290,9 +291,10 @@ double Calculate_Shaded_Raster(bool** shade, int** mask, const double* elev, int
     return percent(shaded[hour], cells);
 }
 
-double Calculate_HOURLY_Shaded_Raster(bool** shade, int** mask, const double* elev, int cols,
-                                      int rows, int num_cells, double dx, int year, int month,
-                                      int day, double latitude_deg, int jday, double declination) {
+double Calculate_HOURLY_Shaded_Raster(bool** shade, const int* const* mask, const double* elev,
+                                      int cols, int rows, int num_cells, double dx, int year,
+                                      int month, int day, double latitude_deg, int jday,
+                                      double declination) {
     ray rays[24];
     for (int h = 0; h < 24; ++h) {
         const double w = Hour_Angle(h);

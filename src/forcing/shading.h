@@ -28,18 +28,20 @@ double Determine_Point_Elevation(double z0, double z1, double fraction);
 // 1 when the terrain toward the sun (zenith, azimuth) hides the active cell at (row, col) of
 // the mask, else 0. The ray ends unshaded at the second row or column from the grid's edge or
 // after max_steps steps.
-int Direction_Shading(int** mask, const double* elev, int row, int col, int rows, int cols,
-                      int max_steps, double zenith, double azimuth, double dx);
+int Direction_Shading(const int* const* mask, const double* elev, int row, int col, int rows,
+                      int cols, int max_steps, double zenith, double azimuth, double dx);
 // Fills hour `hour` of the shading table of cells 1..num_cells for one sun position; returns
 // the percentage of cells shaded.
-double Calculate_Shaded_Raster(bool** shade, int** mask, const double* elev, int cols, int rows,
-                               int num_cells, double dx, double zenith, double azimuth, int hour);
+double Calculate_Shaded_Raster(bool** shade, const int* const* mask, const double* elev, int cols,
+                               int rows, int num_cells, double dx, double zenith, double azimuth,
+                               int hour);
 // Fills hours 0..23 of the shading table for the day of declination `declination` at latitude
 // latitude_deg (degrees); returns the percentage of cells shaded at hour 23. The date is not
 // used.
-double Calculate_HOURLY_Shaded_Raster(bool** shade, int** mask, const double* elev, int cols,
-                                      int rows, int num_cells, double dx, int year, int month,
-                                      int day, double latitude_deg, int jday, double declination);
+double Calculate_HOURLY_Shaded_Raster(bool** shade, const int* const* mask, const double* elev,
+                                      int cols, int rows, int num_cells, double dx, int year,
+                                      int month, int day, double latitude_deg, int jday,
+                                      double declination);
 
 // Fills the run's shading table (hourly_shade) for the day of the current weather hour's sun
 // (julian_day, solar_declination). Does nothing when the table does not exist.

@@ -6,8 +6,10 @@
 //
 // Each converts to the plain pointer (double*, double**, ...), so loops index it as before
 // and functions that take a plain pointer read and write it unchanged; the pointer stays
-// owned by the array. A size the heap cannot give stops the run with the array's name, as
-// the plain allocators do, and leaves the array empty.
+// owned by the array. A const array gives only const pointers (const double*, const double*
+// const*, ...), so a state handed out read-only cannot be written through its arrays. A size the
+// heap cannot give stops the run with the array's name, as the plain allocators do, and leaves the
+// array empty.
 #pragma once
 
 #include <utility>
@@ -47,8 +49,10 @@ template <typename T> class fixed_array_1d {
     }
     void reset() { T_1_free(&p_); }
 
-    operator T*() const noexcept { return p_; }
-    T* get() const noexcept { return p_; }
+    operator T*() noexcept { return p_; }
+    T* get() noexcept { return p_; }
+    operator const T*() const noexcept { return p_; }
+    const T* get() const noexcept { return p_; }
 
     friend void swap(fixed_array_1d& a, fixed_array_1d& b) noexcept { std::swap(a.p_, b.p_); }
 
@@ -86,8 +90,10 @@ template <typename T> class fixed_array_2d {
     }
     void reset() { T_2_free(&p_); }
 
-    operator T**() const noexcept { return p_; }
-    T** get() const noexcept { return p_; }
+    operator T**() noexcept { return p_; }
+    T** get() noexcept { return p_; }
+    operator const T* const*() const noexcept { return p_; }
+    const T* const* get() const noexcept { return p_; }
 
     friend void swap(fixed_array_2d& a, fixed_array_2d& b) noexcept { std::swap(a.p_, b.p_); }
 
@@ -125,8 +131,10 @@ template <typename T> class fixed_array_3d {
     }
     void reset() { T_3_free(&p_); }
 
-    operator T***() const noexcept { return p_; }
-    T*** get() const noexcept { return p_; }
+    operator T***() noexcept { return p_; }
+    T*** get() noexcept { return p_; }
+    operator const T* const* const*() const noexcept { return p_; }
+    const T* const* const* get() const noexcept { return p_; }
 
     friend void swap(fixed_array_3d& a, fixed_array_3d& b) noexcept { std::swap(a.p_, b.p_); }
 

@@ -56,11 +56,11 @@ template <typename T> class flex_array_1d {
     T* slots = nullptr;
     int cell_count = 0;
     int fill_count = 0;
-    bool bad_range = false;
+    mutable bool bad_range = false;
     char array_name[50] = {};
     bool start_at_zero = false;
     // What an out-of-range access reaches instead of memory outside the slots.
-    T bad_slot{};
+    mutable T bad_slot{};
 
     // Makes cells 1..n (none when n <= 0).
     explicit flex_array_1d(int n = 0) {
@@ -145,8 +145,19 @@ template <typename T> class flex_array_1d {
         }
         return slots[pos];
     }
-    // The slot block itself (indices 0..cell_count), for code that indexes it directly.
+    const T& operator[](int i) const {
+        const long long pos = start_at_zero ? static_cast<long long>(i) + 1 : i;
+        if (slots == nullptr || pos < 0 || pos > cell_count) {
+            bad_range = true;
+            if constexpr (std::is_assignable_v<T&, T&&>) bad_slot = T{};
+            return bad_slot;
+        }
+        return slots[pos];
+    }
+    // The slot block itself (indices 0..cell_count), for code that indexes it directly; read-only
+    // from a const array.
     operator T*() { return slots; }
+    operator const T*() const { return slots; }
 
     int get_num_cells() const { return cell_count; }
     void set_name(const char* name) { flex_detail::copy_name(array_name, name); }
@@ -243,8 +254,13 @@ template <typename T> class flex_array_2d {
         if (rows == nullptr || r < 1 || r > row_count) return nullptr;
         return rows[r];
     }
-    // The row table itself (entries 0..row_count).
+    const T* operator[](int r) const {
+        if (rows == nullptr || r < 1 || r > row_count) return nullptr;
+        return rows[r];
+    }
+    // The row table itself (entries 0..row_count); read-only from a const array.
     operator T**() { return rows; }
+    operator const T* const*() const { return rows; }
 
     // True when the bookkeeping matches its check copies; prints a message otherwise.
     bool check_pointers() {
@@ -450,8 +466,13 @@ template <typename T> class flex_array_3d {
         if (slabs == nullptr || i < 1 || i > slab_count) return nullptr;
         return slabs[i];
     }
-    // The slab table itself (entries 0..slab_count).
+    const T* const* operator[](int i) const {
+        if (slabs == nullptr || i < 1 || i > slab_count) return nullptr;
+        return slabs[i];
+    }
+    // The slab table itself (entries 0..slab_count); read-only from a const array.
     operator T***() { return slabs; }
+    operator const T* const* const*() const { return slabs; }
     void set_name(const char* name) { flex_detail::copy_name(array_name, name); }
 
     // True when the bookkeeping matches its check copies (row tables of every slab, or of the

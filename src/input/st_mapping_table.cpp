@@ -76,7 +76,8 @@ bool opens(const std::string& name) {
 // Reads a stream index file into a target through `store(link, node, stream)`, which reads
 // one value from the stream and stores it; false when the value does not parse.
 template <class Store>
-int read_st_map_with(const std::string& file, int nlinks, int maxnodes, int* nodes, Store store) {
+int read_st_map_with(const std::string& file, int nlinks, int maxnodes, const int* nodes,
+                     Store store) {
     gFILE f;
     if (!f.open(file.c_str(), "r")) return -1;
     da_line line;
@@ -116,7 +117,7 @@ template <class T> bool scan_value(FILE* fp, const char* fmt, T& v) {
 // column (column[ID-1]) over the caller's arrays through the ID grid.
 template <class Fill>
 int read_st_table(const std::string& file, int code, const bool* wanted, int nlinks, int maxnodes,
-                  int* nodes, Fill fill) {
+                  const int* nodes, Fill fill) {
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
         report_table_error(ERR_MTABLE_OPEN, file);
@@ -302,20 +303,21 @@ void StExtractArray(double** data, int rows, int col, int* ids, int maxid, doubl
     ExtractArray(data, rows, col, ids, maxid, column);
 }
 
-void FillSt1dArrayFromFileData(double* out, double* column, int** ids, int nlinks, int* nodes,
+void FillSt1dArrayFromFileData(double* out, double* column, int** ids, int nlinks, const int* nodes,
                                int stride) {
     for (int i = 1; i <= nlinks; ++i)
         for (int j = 1; j <= nodes[i]; ++j)
             if (ids[j][i] != 0) out[i * stride + j] = column[ids[j][i] - 1];
 }
 
-void FillStArrayFromFileData(double** out, double* column, int** ids, int nlinks, int* nodes) {
+void FillStArrayFromFileData(double** out, double* column, int** ids, int nlinks,
+                             const int* nodes) {
     for (int i = 1; i <= nlinks; ++i)
         for (int j = 1; j <= nodes[i]; ++j)
             if (ids[j][i] != 0) out[j][i] = column[ids[j][i] - 1];
 }
 
-int read_st_map(const std::string& file, int nlinks, int maxnodes, int* nodes, int** target) {
+int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes, int** target) {
     return read_st_map_with(file, nlinks, maxnodes, nodes, [&](int i, FILE* fp) {
         int v = 0;
         if (!scan_value(fp, "%d", v)) return false;
@@ -325,7 +327,8 @@ int read_st_map(const std::string& file, int nlinks, int maxnodes, int* nodes, i
     });
 }
 
-int read_st_map(const std::string& file, int nlinks, int maxnodes, int* nodes, double** target) {
+int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes,
+                double** target) {
     return read_st_map_with(file, nlinks, maxnodes, nodes, [&](int i, FILE* fp) {
         double v = 0.0;
         if (!scan_value(fp, "%lf", v)) return false;
@@ -335,7 +338,8 @@ int read_st_map(const std::string& file, int nlinks, int maxnodes, int* nodes, d
     });
 }
 
-int read_st_map(const std::string& file, int nlinks, int maxnodes, int* nodes, double* target) {
+int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes,
+                double* target) {
     return read_st_map_with(file, nlinks, maxnodes, nodes, [&](int i, FILE* fp) {
         double v = 0.0;
         if (!scan_value(fp, "%lf", v)) return false;
@@ -347,7 +351,7 @@ int read_st_map(const std::string& file, int nlinks, int maxnodes, int* nodes, d
 
 int ReadSt1dMasterTable(const std::string& file, int code, double* out1, double* out2, double* out3,
                         double* out4, double* out5, double* out6, int nlinks, int maxnodes,
-                        int* nodes) {
+                        const int* nodes) {
     double* outs[kMaxColumns] = {out1, out2, out3, out4, out5, out6};
     bool wanted[kMaxColumns];
     for (int c = 0; c < kMaxColumns; ++c)
@@ -360,7 +364,7 @@ int ReadSt1dMasterTable(const std::string& file, int code, double* out1, double*
 
 int ReadStMasterTable(const std::string& file, int code, double** out1, double** out2,
                       double** out3, double** out4, double** out5, double** out6, int nlinks,
-                      int maxnodes, int* nodes) {
+                      int maxnodes, const int* nodes) {
     double** outs[kMaxColumns] = {out1, out2, out3, out4, out5, out6};
     bool wanted[kMaxColumns];
     for (int c = 0; c < kMaxColumns; ++c)

@@ -26,19 +26,21 @@ using stindexmapname = indexmapname;
 // error (64, 66, 115-118, or a refused ID or row, which stop the run).
 int ReadSt1dMasterTable(const std::string& file, int code, double* out1, double* out2, double* out3,
                         double* out4, double* out5, double* out6, int nlinks, int maxnodes,
-                        int* nodes);
+                        const int* nodes);
 // As ReadSt1dMasterTable, filling [node][link] arrays instead of flat ones.
 int ReadStMasterTable(const std::string& file, int code, double** out1, double** out2,
                       double** out3, double** out4, double** out5, double** out6, int nlinks,
-                      int maxnodes, int* nodes);
+                      int maxnodes, const int* nodes);
 
 // Reads a stream index file and spreads each link's value over its nodes: 0 when read, -1 when
 // the file does not open, -2 when line 1 is not the header, -3 when the link count differs
 // from nlinks (or a link has more nodes than the arrays hold), -4 when a value does not parse.
 // Reports nothing itself. Int and double [node][link] targets, and a flat double target.
-int read_st_map(const std::string& file, int nlinks, int maxnodes, int* nodes, int** target);
-int read_st_map(const std::string& file, int nlinks, int maxnodes, int* nodes, double** target);
-int read_st_map(const std::string& file, int nlinks, int maxnodes, int* nodes, double* target);
+int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes, int** target);
+int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes,
+                double** target);
+int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes,
+                double* target);
 
 // ---- Presence check ------------------------------------------------------------------------
 
@@ -72,7 +74,7 @@ int Readstindexmapnames(const std::string& line, stindexmapname** list);
 // Frees every entry of the list and clears its head.
 void Freestindexmapnames(stindexmapname** list);
 // out[i x stride + j] = column[ID - 1] for every node j of link i whose ID ids[j][i] is not 0.
-void FillSt1dArrayFromFileData(double* out, double* column, int** ids, int nlinks, int* nodes,
+void FillSt1dArrayFromFileData(double* out, double* column, int** ids, int nlinks, const int* nodes,
                                int stride);
 // out[j][i] = column[ID - 1] for every node j of link i whose ID ids[j][i] is not 0.
-void FillStArrayFromFileData(double** out, double* column, int** ids, int nlinks, int* nodes);
+void FillStArrayFromFileData(double** out, double* column, int** ids, int nlinks, const int* nodes);

@@ -152,8 +152,8 @@ void write_sediment_flux_record(main_var_struct* var) {
             total[n][l] = 0.0;
 }
 
-void write_superlink_record(main_var_struct* var, gFILE& file, int& counter, double** values,
-                            int exact_count) {
+void write_superlink_record(main_var_struct* var, gFILE& file, int& counter,
+                            const double* const* values, int exact_count) {
     const sewer_network& net = var->subsurface->sewer;
     if (values == nullptr || net.nnodes == nullptr) return;
     WriteSuperlinkLNTimeStep(file, net.links, net.nnodes, counter, values, nullptr, 0, exact_count);

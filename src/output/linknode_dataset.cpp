@@ -153,8 +153,9 @@ void WriteLNTimeStep(gFILE& file, int num_links, const int* A, const int* B, con
     std::fputc('\n', fp);
 }
 
-void WriteSuperlinkLNTimeStep(gFILE& file, int num_links, const int* count, int ts, double** values,
-                              double** second, int add_second, int exact_count) {
+void WriteSuperlinkLNTimeStep(gFILE& file, int num_links, const int* count, int ts,
+                              const double* const* values, const double* const* second,
+                              int add_second, int exact_count) {
     FILE* fp = file.get_fp();
     if (fp == nullptr) return;
     std::fprintf(fp, "TS    %d\n", ts);

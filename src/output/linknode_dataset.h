@@ -60,8 +60,9 @@ void WriteLNTimeStep(gFILE& file, int num_links, const int* A, const int* B, con
                      const double* lake_values);
 // Writes one storm-sewer record of count[i] (+1 unless exact_count) values per link, the
 // second array added when add_second is set; each line announces the number it holds.
-void WriteSuperlinkLNTimeStep(gFILE& file, int num_links, const int* count, int ts, double** values,
-                              double** second, int add_second, int exact_count);
+void WriteSuperlinkLNTimeStep(gFILE& file, int num_links, const int* count, int ts,
+                              const double* const* values, const double* const* second,
+                              int add_second, int exact_count);
 // Writes the footer line "NUM_TS" with n (nothing calls it).
 void WriteLNFooter(gFILE& file, int n);
 // Start-up step after the map datasets: writes the headers of the channel and storm-sewer

@@ -184,7 +184,7 @@ struct lake_summary {
     const char* init; // the lake's initial suspended sediment (null: not printed)
     const double* init_vol;
     const char* flows[4];   // lake to chan, chan to lake, overland to lake, settled
-    double* const* flow[4]; // [lake][0] of each
+    const double* const* flow[4]; // [lake][0] of each
     const char* sand[2];    // sand into the lake's bed and at its boundary
     const double* sand_vol[2];
 };

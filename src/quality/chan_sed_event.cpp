@@ -55,7 +55,7 @@ void chan_sed_event_start(main_var_struct* var) {
 }
 
 void event_sediment_sums(main_var_struct* var) {
-    const ov_sed_var_struct* sp = var->quality->ov_sed.get();
+    ov_sed_var_struct* sp = var->quality->ov_sed.get();
     if (sp == nullptr || sp->vol_sed == nullptr) return;
     const int classes = var->input->sed_flags.num_sed_classes;
     double** tot = sp->tot_sed;

@@ -12,28 +12,28 @@ struct tile_exchange_view {
     // grid-pipe table
     int gpi_ncells = 0;
     const int* gpi_ncellsingrid = nullptr;
-    int* const* gpi_link = nullptr;
-    int* const* gpi_node = nullptr;
-    int* const* gpi_gnum = nullptr;
-    double* const* gpi_pct = nullptr;
+    const int* const* gpi_link = nullptr;
+    const int* const* gpi_node = nullptr;
+    const int* const* gpi_gnum = nullptr;
+    const double* const* gpi_pct = nullptr;
     // per cell: water table, ground and aquifer bottom elevations (m)
     const double* elevgw = nullptr;
     const double* elev = nullptr;
     const double* bottom_elev = nullptr;
     // nodes: water depth, invert (m), cell
-    double* const* node_depth = nullptr;
-    double* const* node_Zinv = nullptr;
-    int* const* node_gnum = nullptr;
+    const double* const* node_depth = nullptr;
+    const double* const* node_Zinv = nullptr;
+    const int* const* node_gnum = nullptr;
     // pipes: conductivity (cm/h), diameter (m), drain spacing (m), inflow multiplier, length (m)
-    double* const* conductivity = nullptr;
-    double* const* diameter = nullptr;
-    double* const* spacing = nullptr;
-    double* const* multiplier = nullptr;
-    double* const* dx = nullptr;
+    const double* const* conductivity = nullptr;
+    const double* const* diameter = nullptr;
+    const double* const* spacing = nullptr;
+    const double* const* multiplier = nullptr;
+    const double* const* dx = nullptr;
     // divided pipes of the storm sewer: computational node and pipe of each input node and pipe
     int c_opt = 0;
-    int* const* otc_node = nullptr;
-    int* const* otc_pipe = nullptr;
+    const int* const* otc_node = nullptr;
+    const int* const* otc_pipe = nullptr;
     int drainmod = 0; // 1: Hooghoudt's equation, else Kirkham's
     // frozen ground: with both flags, a cell whose index exceeds the fixed limit takes nothing
     int cfgi_flag = 0;

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Checks that each folder reads another folder's state through that folder's view only.
+Standard library only.
+
+Each state the run-state record holds (src/framework/run_state.h, the members whose comment names
+the declaring header, a `*_state.h`: `std::unique_ptr<soil_state> soil; // soil/soil_state.h`;
+the option groups and the run's coupling record, which every folder reads, are no states) belongs to the folder of that header. A file of another folder reads it
+through the owner's view header, `<folder>/<folder>_view.h`, which hands out the state read-only
+(`soil_view(var)->theta`); what it has to change there goes through the owner's own functions or
+the coupling record (tools/check_writes.py checks the writes). So a file under src/ outside the
+owner's folder and outside run/ (which makes the states and couples them) must not:
+- include the state's header (`#include "soil/soil_state.h"`): reported as `file:line: <folder>
+  includes <header> of <owner>; include <owner>/<owner>_view.h`;
+- reach the state through the record (`var->soil`, `var.soil`, with `var` the record's usual name
+  or any name declared `main_var_struct*` or `main_var_struct&`): reported as `file:line:
+  <folder> reaches <owner>'s <member> through the record; read it through <view>()`;
+- name the state's type without `const` (`soil_state& s`, `soil_state* s`; a forward declaration
+  `struct soil_state;` is no use): reported as `file:line: <folder> names <owner>'s <type>
+  without const`.
+Each is accepted while tools/view_exceptions.txt lists it as `file -> name count`, name being the
+header, the member or the type, count how often the file still does it. A file that does it more
+often than listed fails; one that does it less often is reported as stale until the count is
+lowered (or the line removed), so the list only shrinks. Exit status 1 on any report.
+
+    tools/check_views.py                      # the repository this script lives in
+    tools/check_views.py --root /some/tree    # another tree, with its own exception list
+    tools/check_views.py --list               # today's uses, in the exception list's form
+"""
+
+import argparse
+import collections
+import os
+import re
+import sys
+
+from check_layers import BLANKED, INCLUDE, folder_of, source_files
+from check_writes import COUPLING_RECORD, RUN_STATE, state_tables, strip, tokens
+
+# The folder that makes and couples the states, and so may reach them all.
+MAKER = "run"
+EXCEPTION = re.compile(r"^(\S+)\s*->\s*(\S+)\s+(\d+)$")
+STATE_HEADER = re.compile(r"std::unique_ptr<\s*\w+\s*>\s*\w+\s*;\s*//\s*(\w+/[\w./]+)")
+
+
+def view_name(member):
+    """The function of the owner's view header that hands out the member's state."""
+    return "overland_view" if member == "ov" else member + "_view"
+
+
+def state_headers(root):
+    """{header: member} of the states the record holds (the coupling record left out)."""
+    members = {}
+    with open(os.path.join(root, RUN_STATE), encoding="utf-8", errors="replace") as f:
+        for line in f:
+            match = STATE_HEADER.search(line)
+            word = re.search(r">\s*(\w+)\s*;", line)
+            if (match and word and match.group(1) != COUPLING_RECORD
+                    and match.group(1).endswith("_state.h")):
+                members[match.group(1)] = word.group(1)
+    return members
+
+
+def uses(root):
+    """(file, line, name, message) of every way a file reaches another folder's state other
+    than through its view."""
+    members = state_tables(root)[0]
+    headers = state_headers(root)
+    states = set(headers.values())
+    owned = {m: folder for m, (folder, _) in members.items() if m in states}
+    type_owner = {kind: folder for m, (folder, kind) in members.items() if m in states}
+    src = os.path.join(root, "src")
+    found = []
+    for path in source_files(src):
+        own = folder_of(path)
+        if own == MAKER or "src/" + path == RUN_STATE:
+            continue
+        shown = "src/" + path
+        with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for number, line in enumerate(text.split("\n"), 1):
+            match = INCLUDE.match(line)
+            header = match and (match.group(1) or match.group(2))
+            if header in headers and folder_of(header) != own:
+                owner = folder_of(header)
+                found.append((shown, number, header, "%s includes %s of %s; include %s/%s_view.h"
+                              % (own, header, owner, owner, owner)))
+        toks, lines = tokens(strip(text))
+        roots = {"var"}
+        for i, tok in enumerate(toks):
+            if tok == "main_var_struct":
+                j = i + 1
+                while j < len(toks) and toks[j] in ("*", "&", "const"):
+                    j += 1
+                if j < len(toks) and re.match(r"[A-Za-z_]\w*$", toks[j]):
+                    roots.add(toks[j])
+        for i, tok in enumerate(toks):
+            if (tok in roots and i + 2 < len(toks) and toks[i + 1] in ("->", ".")
+                    and owned.get(toks[i + 2], own) != own
+                    and (i == 0 or toks[i - 1] not in ("->", ".", "::"))):
+                member = toks[i + 2]
+                found.append((shown, lines[i], member,
+                              "%s reaches %s's %s through the record; read it through %s()"
+                              % (own, owned[member], member, view_name(member))))
+            elif tok in type_owner and type_owner[tok] != own:
+                before = toks[i - 1] if i > 0 else ""
+                if before in ("struct", "class"):
+                    continue
+                # `const soil_state`, `soil_state const`, `const volatile` aside
+                back = i - 1
+                while back >= 0 and toks[back] in ("::", "volatile"):
+                    back -= 1
+                after = toks[i + 1] if i + 1 < len(toks) else ""
+                if (back >= 0 and toks[back] == "const") or after == "const":
+                    continue
+                found.append((shown, lines[i], tok, "%s names %s's %s without const"
+                              % (own, type_owner[tok], tok)))
+    return found
+
+
+def read_exceptions(path):
+    """{(file, name): (count, line number)} of the exception list and the messages for its
+    malformed lines. A missing list is an empty one."""
+    listed, problems = {}, []
+    if not os.path.isfile(path):
+        return listed, problems
+    with open(path, encoding="utf-8") as f:
+        for number, text in enumerate(f, 1):
+            text = text.strip()
+            if not text or text.startswith("#"):
+                continue
+            match = EXCEPTION.match(text)
+            if not match:
+                problems.append("%s:%d: not of the form `file -> name count`: %s"
+                                % (path, number, text))
+                continue
+            key = match.groups()[:2]
+            if key in listed:
+                problems.append("%s:%d: listed twice: %s" % (path, number, text))
+            else:
+                listed[key] = (int(match.group(3)), number)
+    return listed, problems
+
+
+def main(argv=None):
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description="Reports reads of another folder's state that"
+                                     " do not go through its view.")
+    parser.add_argument("--root", default=os.path.dirname(here),
+                        help="tree whose src/ is checked (default: this repository)")
+    parser.add_argument("--exceptions",
+                        help="list of known exceptions (default: ROOT/tools/view_exceptions.txt)")
+    parser.add_argument("--list", action="store_true",
+                        help="print today's uses as an exception list and nothing else")
+    args = parser.parse_args(argv)
+    if not os.path.isfile(os.path.join(args.root, RUN_STATE)):
+        parser.error("no %s under %s" % (RUN_STATE, args.root))
+    exceptions = args.exceptions or os.path.join(args.root, "tools", "view_exceptions.txt")
+
+    by_key = collections.defaultdict(list)
+    for use in uses(args.root):
+        by_key[use[:1] + use[2:3]].append(use)
+    if args.list:
+        folder = None
+        for (shown, name), found in sorted(by_key.items()):
+            if folder is not None and folder_of(shown[4:]) != folder:
+                print()
+            folder = folder_of(shown[4:])
+            print("%s -> %s %d" % (shown, name, len(found)))
+        return 0
+
+    listed, problems = read_exceptions(exceptions)
+    unlisted = []
+    for key, found in by_key.items():
+        count = listed.get(key, (0, 0))[0]
+        if len(found) <= count:
+            continue
+        note = "" if count == 0 else " (%d listed for this file, %d found)" % (count, len(found))
+        for shown, line, _, message in found:
+            unlisted.append((shown, line, "%s:%d: %s%s" % (shown, line, message, note)))
+    problems += [message for _, _, message in sorted(unlisted)]
+    for key, (count, number) in sorted(listed.items(), key=lambda item: item[1][1]):
+        now = len(by_key.get(key, []))
+        if now < count:
+            fix = "remove the line" if now == 0 else "lower the count to %d" % now
+            problems.append("%s:%d: stale exception: %s uses %s %d time(s), not %d; %s"
+                            % (exceptions, number, key[0], key[1], now, count, fix))
+    for message in problems:
+        print(message)
+    if problems:
+        print("view check failed: %d problem(s)" % len(problems))
+        return 1
+    print("view check passed: %d known use(s) still to go through a view, in %d exception"
+          " line(s)" % (sum(count for count, _ in listed.values()), len(listed)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Tests of tools/check_views.py on small trees written into a temporary folder: the check is
+run as a program, as CI runs it, and its exit status and report are compared. Standard library
+only; ctest runs it as ViewCheckTests."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_views.py")
+
+RUN_STATE = """\
+#pragma once
+#include <memory>
+struct channel_state;
+struct soil_state;
+class main_var_struct {
+  public:
+    std::unique_ptr<dunveloptions> options;
+    std::unique_ptr<snow_options> snow_opts;       // snow/snow_options.h
+    std::unique_ptr<channel_state> chan;          // channel/channel_state.h
+    std::unique_ptr<soil_state> soil;             // soil/soil_state.h
+    std::unique_ptr<coupling_record> coupling;    // framework/coupling.h
+    double now = 0.0;
+};
+"""
+
+# What each folder may do: its own state directly, another's through the view, option groups and
+# the coupling record from anywhere, every state from run/.
+CLEAN = {
+    "src/framework/run_state.h": RUN_STATE,
+    "src/soil/soil_view.h": """\
+#pragma once
+#include "soil/soil_state.h"
+inline const soil_state* soil_view(const main_var_struct* var) { return var->soil.get(); }
+""",
+    "src/soil/infiltrate.cpp": """\
+#include "soil/soil_state.h"
+#include "channel/channel_view.h"
+void infiltrate(main_var_struct* var, soil_state& s, const channel_state& ch) {
+    var->soil->theta[1] = chan_view(var)->q[1] + ch.q[2];
+    s.depth = var->snow_opts->melt + var->coupling->rain[1] + var->now;
+}
+""",
+    "src/overland/routing.cpp": """\
+// var->soil->theta[1] in a comment, "var->soil" in a string
+#include "soil/soil_view.h"
+struct soil_state;
+double look(const main_var_struct& v, soil_state const& held, const soil_state* p) {
+    return soil_view(v)->depth + held.depth + p->depth + other->soil->depth;
+}
+""",
+    "src/run/coupling.cpp": """\
+#include "soil/soil_state.h"
+#include "channel/channel_state.h"
+void pass(main_var_struct* var, channel_state& ch) { ch.q[3] = var->soil->exfil[3]; }
+""",
+}
+
+
+def run_check(files, exceptions=None, *options):
+    """Writes `files` (path -> text) and, when given, the exception list into a fresh tree and
+    runs the check on it; returns (exit status, report lines)."""
+    with tempfile.TemporaryDirectory() as root:
+        tree = dict(files)
+        if exceptions is not None:
+            tree["tools/view_exceptions.txt"] = exceptions
+        for path, text in tree.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, CHECK, "--root", root, *options],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout.replace(root, "TREE").splitlines()
+
+
+def planted(text, name="plant"):
+    return {"src/overland/%s.cpp" % name: text}
+
+
+class CheckViews(unittest.TestCase):
+    def test_clean_tree(self):
+        status, report = run_check(CLEAN)
+        self.assertEqual((status, report), (0, [
+            "view check passed: 0 known use(s) still to go through a view, in 0 exception"
+            " line(s)"]))
+
+    def test_each_way_round_the_view(self):
+        # (text of src/overland/plantNN.cpp, the report's line for it)
+        cases = [
+            ('#include "soil/soil_state.h"\n',
+             "1: overland includes soil/soil_state.h of soil; include soil/soil_view.h"),
+            ("#include <channel/channel_state.h>\n",
+             "1: overland includes channel/channel_state.h of channel; include"
+             " channel/channel_view.h"),
+            ("double f(main_var_struct* var) {\n  return var->soil->depth;\n}\n",
+             "2: overland reaches soil's soil through the record; read it through soil_view()"),
+            ("void f(main_var_struct& m) { g(m.chan.get()); }\n",
+             "1: overland reaches channel's chan through the record; read it through chan_view()"),
+            ("void f(const main_var_struct* const w) { g(*w->chan); }\n",
+             "1: overland reaches channel's chan through the record; read it through chan_view()"),
+            ("void f(soil_state& s) { s.depth = 1.0; }\n",
+             "1: overland names soil's soil_state without const"),
+            ("void f(main_var_struct* var) { channel_state* c = var->chan.get(); }\n",
+             "1: overland names channel's channel_state without const"),
+        ]
+        files = dict(CLEAN)
+        for number, (text, _) in enumerate(cases):
+            files.update(planted(text, "plant%02d" % number))
+        status, report = run_check(files)
+        self.assertEqual(status, 1)
+        expected = ["src/overland/plant%02d.cpp:%s" % (number, line)
+                    for number, (_, line) in enumerate(cases)]
+        # the last case reports its type and its member, in that order on the line
+        expected.insert(len(cases), "src/overland/plant06.cpp:1: overland reaches channel's chan"
+                        " through the record; read it through chan_view()")
+        self.assertEqual(sorted(report[:-1]), sorted(expected))
+        self.assertEqual(report[-1], "view check failed: %d problem(s)" % len(expected))
+
+    def test_exception_list(self):
+        two = planted('#include "soil/soil_state.h"\n'
+                      "double f(main_var_struct* var) { return var->soil->a + var->soil->b; }\n")
+        # (case, exception list, exit status, the report without its last line)
+        cases = [
+            ("every use listed", "src/overland/plant.cpp -> soil/soil_state.h 1\n"
+                                 "src/overland/plant.cpp -> soil 2\n", 0, []),
+            ("a use beyond the count",
+             "src/overland/plant.cpp -> soil/soil_state.h 1\nsrc/overland/plant.cpp -> soil 1\n",
+             1, ["src/overland/plant.cpp:2: overland reaches soil's soil through the record; read"
+                 " it through soil_view() (1 listed for this file, 2 found)"] * 2),
+            ("a count above the uses",
+             "# to go\nsrc/overland/plant.cpp -> soil/soil_state.h 1\n"
+             "src/overland/plant.cpp -> soil 3\n", 1,
+             ["TREE/tools/view_exceptions.txt:3: stale exception: src/overland/plant.cpp uses"
+              " soil 2 time(s), not 3; lower the count to 2"]),
+            ("a line whose uses are gone",
+             "src/overland/plant.cpp -> soil/soil_state.h 1\nsrc/overland/plant.cpp -> soil 2\n"
+             "src/soil/x.cpp -> chan 1\n", 1,
+             ["TREE/tools/view_exceptions.txt:3: stale exception: src/soil/x.cpp uses chan 0"
+              " time(s), not 1; remove the line"]),
+            ("a malformed line", "src/overland/plant.cpp -> soil/soil_state.h 1\n"
+                                 "src/overland/plant.cpp -> soil 2\nsrc/overland/plant.cpp soil\n",
+             1, ["TREE/tools/view_exceptions.txt:3: not of the form `file -> name count`:"
+                 " src/overland/plant.cpp soil"]),
+        ]
+        for name, exceptions, status, lines in cases:
+            with self.subTest(name):
+                got_status, report = run_check({**CLEAN, **two}, exceptions)
+                self.assertEqual(got_status, status, "\n".join(report))
+                self.assertEqual(report[:-1], lines)
+
+    def test_list(self):
+        files = {**CLEAN, **planted("void f(main_var_struct* var) { g(var->soil); }\n"),
+                 "src/soil/x.cpp": "void f(channel_state* c);\n"}
+        status, report = run_check(files, None, "--list")
+        self.assertEqual((status, report), (0, ["src/overland/plant.cpp -> soil 1", "",
+                                                "src/soil/x.cpp -> channel_state 1"]))
+
+
+if __name__ == "__main__":
+    unittest.main()
