@@ -13,7 +13,8 @@
 #include "channel/linktype.h"
 #include "channel/routing.h"
 #include "overland/routing.h"
-#include "framework/balance_state.h"
+#include "framework/balance_book.h"
+#include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
@@ -170,8 +171,8 @@ void mainloop_channel_routing(main_var_struct* var) {
         // The routing counts the soil-model water with the rest of the lateral inflow; it is
         // added here only when no routing follows.
         if (var->input->chan_explic != 1) var->chan->chan_lat_in_vol += soil_vol;
-        var->balance->tot_ov_head_bound_in_vol += hb_in;
-        var->balance->tot_ov_head_bound_out_vol += hb_out;
+        book_head_boundary_in(var, hb_in);
+        book_head_boundary_out(var, hb_out);
         var->chan->chan_active = 1;
         if (errptr.stop) return;
     }
@@ -209,8 +210,8 @@ void mainloop_channel_routing(main_var_struct* var) {
         var->chan->chan_route_status = ex_flow_route(var, step, &sewer, &hb_in, &hb_out);
         var->chan->chan_lat_net_vol = var->chan->chan_lat_in_vol + var->chan->chan_lat_out_vol;
         var->chan->chan_route_count += 1;
-        var->balance->tot_ov_head_bound_in_vol += hb_in;
-        var->balance->tot_ov_head_bound_out_vol += hb_out;
+        book_head_boundary_in(var, hb_in);
+        book_head_boundary_out(var, hb_out);
         if (var->chan->chan_route_status == -1) return;
         // The storage the boundary series took from (or gave to) the outlet node leaves through
         // the outlet, so that the channel's water account closes.

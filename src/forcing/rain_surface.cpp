@@ -9,7 +9,8 @@
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
-#include "framework/balance_state.h"
+#include "framework/balance_book.h"
+#include "framework/balance_view.h"
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -101,7 +102,7 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
         var->forcing->event_rain_rate_sum += rate[c];
         if (var->options->ov_boundary && ov_is_head_boundary(var->ov->boundary_type[c])) {
             // The boundary step sets this cell's depth and would book the rain a second time.
-            var->balance->tot_ov_head_bound_out_vol += area * d;
+            book_head_boundary_out(var, area * d);
         } else {
             const double t =
                 var->long_term ? var->forcing->temper_gridded[c] : event_air_temperature;
@@ -170,7 +171,7 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     var->forcing->rain_vol += sums[0];
     var->forcing->tot_precip_vol += sums[0];
     var->forcing->event_rain_rate_sum += sums[1];
-    var->balance->tot_ov_head_bound_out_vol += sums[2];
+    book_head_boundary_out(var, sums[2]);
     for (const int c : bad_cells) {
         if (c == 0) continue;
         raise_error(ERR_STOP, std::isnan(h[c]) ? forcing_msg::kDepthNotReal : forcing_msg::kNegativeDepth, c);

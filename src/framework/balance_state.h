@@ -1,7 +1,7 @@
-// The terms of the overall balance that several folders still write: the specified-head
-// boundary totals (booked by the overland steps and by the exchanges that change a cell's
-// depth), the flag of an event balance still owed, and the channel sediment left at the end.
-// Every other term lives in the state of the folder that books it, and output's own figures in
+// The terms of the overall balance that several folders book: the specified-head boundary
+// totals (booked by the overland steps and by the exchanges that change a cell's depth) and the
+// flag of an event balance still owed, each written through framework/balance_book. Every
+// other term lives in the state of the folder that books it, and output's own figures in
 // output's state (docs/ARCHITECTURE.md, "The balance ledger"). The run-state record holds it as
 // `var->balance`.
 #pragma once
@@ -12,9 +12,6 @@ struct balance_state {
     // 1 when an event has ended and its mass balance is still to be written (set by the end-of-
     // event steps, cleared by the mass balance)
     int mass_balance_due = 0;
-
-    double final_chan_sand_vol = 0.0;       // sand left in the channels
-    double final_chan_wash_vol = 0.0;       // wash load left in suspension in the channels
 
     // run total volume lost to the specified-head overland boundary
     double tot_ov_head_bound_out_vol = 0.0;

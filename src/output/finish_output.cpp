@@ -5,7 +5,7 @@
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
+#include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -124,8 +124,8 @@ void snow_and_melt(main_var_struct* var, double A) {
 void boundary_totals(main_var_struct* var) {
     if (!(var->options->ov_boundary || var->options->xy_ov_input)) return;
     var->output->tot_ov_bound_in_vol =
-        var->ov->tot_ov_q_bound_in_vol + var->balance->tot_ov_head_bound_in_vol;
-    var->output->tot_ov_bound_out_vol = var->balance->tot_ov_head_bound_out_vol +
+        var->ov->tot_ov_q_bound_in_vol + balance_view(var)->tot_ov_head_bound_in_vol;
+    var->output->tot_ov_bound_out_vol = balance_view(var)->tot_ov_head_bound_out_vol +
                                         var->ov->tot_ov_slope_bound_out_vol +
                                         var->ov->tot_ov_q_bound_out_vol;
 }
@@ -316,9 +316,9 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         var->chan->tot_stream_point_source_vol);
     if (bounds) {
         out("Volume overland lost to specified head boundary:         %14.2lf\n",
-            var->balance->tot_ov_head_bound_out_vol);
+            balance_view(var)->tot_ov_head_bound_out_vol);
         out("Volume overland gained from specified head boundary:     %14.2lf\n",
-            var->balance->tot_ov_head_bound_in_vol);
+            balance_view(var)->tot_ov_head_bound_in_vol);
     }
     if (var->options->ov_boundary) {
         out("Volume overland lost to specified slope boundary:        %14.2lf\n",

@@ -8,7 +8,8 @@
 #include "channel/lake_step.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
+#include "framework/balance_book.h"
+#include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -161,9 +162,9 @@ void event_figures(main_var_struct* var) {
     var->output->event_interception_vol =
         var->forcing->tot_interception_vol - var->output->event_start_interception_vol;
     var->output->event_ov_head_bound_out_vol =
-        var->balance->tot_ov_head_bound_out_vol - var->ov->event_start_ov_head_bound_out_vol;
+        balance_view(var)->tot_ov_head_bound_out_vol - var->ov->event_start_ov_head_bound_out_vol;
     var->output->event_ov_head_bound_in_vol =
-        var->balance->tot_ov_head_bound_in_vol - var->ov->event_start_ov_head_bound_in_vol;
+        balance_view(var)->tot_ov_head_bound_in_vol - var->ov->event_start_ov_head_bound_in_vol;
     var->output->event_ov_slope_bound_out_vol =
         var->ov->tot_ov_slope_bound_out_vol - var->ov->event_start_ov_slope_bound_out_vol;
     var->output->event_ov_q_bound_in_vol =
@@ -348,8 +349,8 @@ void mass_balance_run_start(main_var_struct* var) {
 }
 
 void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
-    if (var->balance->mass_balance_due == 0) return;
-    var->balance->mass_balance_due = 0;
+    if (balance_view(var)->mass_balance_due == 0) return;
+    set_balance_due(var, false);
     const double A = var->gridsize * var->gridsize;
     infiltrated_volume(var, A);
     channel_lake_exchange(var);

@@ -9,7 +9,7 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
+#include "framework/balance_view.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"

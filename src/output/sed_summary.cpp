@@ -4,7 +4,6 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
-#include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -14,6 +13,7 @@
 #include "output/output_state.h"
 #include "output/run_report.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "subsurface/subsurface_state.h"
 
@@ -128,8 +128,8 @@ void overland_budget(const main_var_struct* var, const report_out& out, bool eve
 void channel_budget(const main_var_struct* var, const report_out& out, const sed_budget& b) {
     const quality_state& q = *var->quality;
     const bool lakes = channel_lakes(var);
-    const double final_sand = var->balance->final_chan_sand_vol;
-    const double final_wash = var->balance->final_chan_wash_vol;
+    const double final_sand = quality_view(var)->final_chan_sand_vol;
+    const double final_wash = quality_view(var)->final_chan_wash_vol;
     out("Channel sediment routing mass quantities\n");
     if (b.event) out("Quanties are this Event \n");
     for (int s = 1; s <= var->input->sed_flags.num_sed_classes; ++s) {

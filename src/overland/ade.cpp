@@ -9,7 +9,8 @@
 #include <type_traits>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
+#include "framework/balance_book.h"
+#include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
@@ -1697,8 +1698,8 @@ double route_step(main_var_struct* var, ade_state& st, double dt) {
     }
     var->ov->ov_cleanup_error += tot.cleanup;
     if (var->options->lowspot_file_given) lowspot_q(var, dt, &tot.lost, &tot.gained);
-    var->balance->tot_ov_head_bound_out_vol += tot.lost;
-    var->balance->tot_ov_head_bound_in_vol += tot.gained;
+    book_head_boundary_out(var, tot.lost);
+    book_head_boundary_in(var, tot.gained);
     return tot.outvol;
 }
 

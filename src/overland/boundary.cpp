@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "framework/balance_book.h"
 #include "framework/alloc.h"
-#include "framework/balance_state.h"
+#include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -484,8 +485,8 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
     }
 
     var->ov->tot_ov_slope_bound_out_vol += b.slope_out;
-    var->balance->tot_ov_head_bound_in_vol += b.head_in;
-    var->balance->tot_ov_head_bound_out_vol += b.head_out;
+    book_head_boundary_in(var, b.head_in);
+    book_head_boundary_out(var, b.head_out);
     var->ov->tot_ov_q_bound_in_vol += b.q_in;
     var->ov->tot_ov_q_bound_out_vol += b.q_out;
     var->ov->tot_ov_q_bound_unmet_vol += b.q_unmet;
@@ -493,14 +494,14 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
 
 void ov_boundary_totals_event_start(main_var_struct* var) {
     var->ov->event_start_ov_slope_bound_out_vol = var->ov->tot_ov_slope_bound_out_vol;
-    var->ov->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
-    var->ov->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
+    var->ov->event_start_ov_head_bound_out_vol = balance_view(var)->tot_ov_head_bound_out_vol;
+    var->ov->event_start_ov_head_bound_in_vol = balance_view(var)->tot_ov_head_bound_in_vol;
 }
 
 void ov_boundary_event_start(main_var_struct* var) {
     if (var->options->ov_boundary || var->options->xy_ov_input) {
-        var->ov->event_start_ov_head_bound_out_vol = var->balance->tot_ov_head_bound_out_vol;
-        var->ov->event_start_ov_head_bound_in_vol = var->balance->tot_ov_head_bound_in_vol;
+        var->ov->event_start_ov_head_bound_out_vol = balance_view(var)->tot_ov_head_bound_out_vol;
+        var->ov->event_start_ov_head_bound_in_vol = balance_view(var)->tot_ov_head_bound_in_vol;
     }
     if (var->options->ov_boundary) {
         var->ov->event_start_ov_slope_bound_out_vol = var->ov->tot_ov_slope_bound_out_vol;

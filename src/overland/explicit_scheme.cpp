@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
+#include "framework/balance_book.h"
+#include "framework/balance_view.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -773,8 +774,8 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
     // Call end.
     var->ov->ov_cleanup_error += clamp_negative(v, st, h);
     if (var->options->lowspot_file_given) lowspot_q(var, dt, &hs.lost, &hs.gained);
-    var->balance->tot_ov_head_bound_out_vol += hs.lost;
-    var->balance->tot_ov_head_bound_in_vol += hs.gained;
+    book_head_boundary_out(var, hs.lost);
+    book_head_boundary_in(var, hs.gained);
     double outvol = hs.outvol;
     const int o = v.outlet;
     const bool head_outlet = o > 0 && v.btype && ov_is_head_boundary(v.btype[o]);

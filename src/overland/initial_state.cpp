@@ -4,7 +4,7 @@
 #include <string>
 
 #include "channel/channel_state.h"
-#include "framework/balance_state.h"
+#include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"

@@ -8,7 +8,8 @@
 #include "channel/channel_step.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
+#include "framework/balance_book.h"
+#include "framework/balance_view.h"
 #include "framework/clock_rules.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -116,7 +117,7 @@ void check_event_end(main_var_struct* var) {
             std::fflush(var->input->summary_fp);
         }
         var->soil->event_running = 0;
-        var->balance->mass_balance_due = 1;
+        set_balance_due(var, true);
         var->running = 0;
     }
 }

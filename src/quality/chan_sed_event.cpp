@@ -2,7 +2,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
-#include "framework/balance_state.h"
+#include "framework/balance_view.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "quality/quality_state.h"
@@ -77,6 +77,6 @@ void event_sediment_sums(main_var_struct* var) {
         }
     }
     if (var->input->chan_sed_routing == 1 && var->quality->ch_sand_vol != nullptr)
-        chan_sed_contents(var, &var->balance->final_chan_sand_vol,
-                          &var->balance->final_chan_wash_vol);
+        chan_sed_contents(var, &var->quality->final_chan_sand_vol,
+                          &var->quality->final_chan_wash_vol);
 }

@@ -557,6 +557,8 @@ struct quality_state {
     fixed_array_1d<double>
         qs_out_chan_wash;                   // wash-load discharge at the channel outlet in the step
     fixed_array_1d<double> tot_sed_to_chan; // run total of sediment from overland to channels
+    double final_chan_sand_vol = 0.0;       // sand left in the channels at the end (m3)
+    double final_chan_wash_vol = 0.0;       // wash load left in suspension in the channels (m3)
     double tot_sand_out = 0.0;              // run total of sand discharged at the outlet in m3
     double tot_wash_out = 0.0;              // run total of wash load discharged at the outlet in m3
     double sed_porosity = 0.0;              // porosity of deposited sediment (card SED_POROSITY)

@@ -7,6 +7,7 @@
 #include "channel/chan_bed.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
+#include "framework/balance_book.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -25,7 +26,7 @@ namespace {
 void end_event(main_var_struct* var) {
     var->soil->event_running = 0;
     var->event_ended = 1;
-    var->balance->mass_balance_due = 1;
+    set_balance_due(var, true);
 }
 
 bool last_event(const main_var_struct* var) {
@@ -180,7 +181,7 @@ void mainloop_event_over(main_var_struct* var) {
     }
     if (var->input->chan_sed_routing == 1) chan_event_end_bed(var);
     var->event_ended = 0;
-    var->balance->mass_balance_due = 1;
+    set_balance_due(var, true);
 }
 
 void mainloop_balance_row(main_var_struct* var) {

@@ -12,6 +12,7 @@
 #include "forcing/interception.h"
 #include "forcing/rain_events.h"
 #include "forcing/rain_surface.h"
+#include "framework/balance_book.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -139,7 +140,7 @@ void mainloop_rain_row(main_var_struct* var) {
         do_analyzers(var, 2);
         if (var->long_term && !var->forcing->start_date_given &&
             var->forcing->events_done < var->soil->event_num) {
-            var->balance->mass_balance_due = 1;
+            set_balance_due(var, true);
             mainloop_balance_row(var);
         }
     }

@@ -5,6 +5,7 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
+#include "framework/balance_book.h"
 #include "framework/balance_state.h"
 #include "framework/calendar.h"
 #include "framework/clock.h"
@@ -155,7 +156,7 @@ void main_time_step_setup(main_var_struct* var) {
     // start after it.
     sched_start_clocks(var, T, first, event_start(var, 1), dry);
     set_rain(var, T);
-    var->balance->mass_balance_due = 0;
+    set_balance_due(var, false);
 
     if (var->input->precip_unif && var->year == 0) {
         raise_error(ERR_STOP, "%s", run_msg::kNoStartDate);

@@ -7,7 +7,8 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
+#include "framework/balance_book.h"
+#include "framework/balance_view.h"
 #include "framework/clock_rules.h"
 #include "framework/coupling.h"
 #include "framework/run_state.h"
@@ -73,14 +74,14 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
         const bool boundary = cells.head_boundary(i);
         if (-q <= var->ov->h[i]) {
             if (boundary) {
-                var->balance->tot_ov_head_bound_out_vol += q * area;
+                book_head_boundary_out(var, q * area);
             } else {
                 var->coupling->exfil_to_cell = q;
                 ov_take_exfiltration(var, i);
             }
         } else {
             // The soil cannot take back more than the pond holds.
-            if (boundary) var->balance->tot_ov_head_bound_in_vol += var->ov->h[i] * area;
+            if (boundary) book_head_boundary_in(var, var->ov->h[i] * area);
             q = -var->ov->h[i];
             if (!boundary) ov_empty_cell(*var->ov, i);
         }

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "forcing/forcing_state.h"
-#include "framework/balance_state.h"
+#include "framework/balance_book.h"
+#include "framework/balance_view.h"
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -564,7 +565,7 @@ double richards_solver(main_var_struct* var, double dt) {
         s[3] += k.substeps;
     });
     const double area = var->gridsize * var->gridsize;
-    var->balance->tot_ov_head_bound_in_vol += sums[1] * area;
+    book_head_boundary_in(var, sums[1] * area);
     var->soil->total_exfil_vol += sums[2] * area;
     so.rich_substeps += sums[3];
     if (frost)

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "framework/balance_state.h"
+#include "framework/balance_view.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"

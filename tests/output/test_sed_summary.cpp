@@ -21,8 +21,8 @@ class SedSummary : public ChanSedTest {
         tot[2][1] = -4.0, tot[2][2] = 0.5, tot[2][3] = 3.0;
         var->quality->tot_sed_to_chan[0] = var->quality->tot_sed_to_chan[1] = 6.0;
         var->quality->tot_sed_to_chan[2] = 0.5;
-        var->balance->final_chan_sand_vol = 180.2;
-        var->balance->final_chan_wash_vol = 1.5;
+        var->quality->final_chan_sand_vol = 180.2;
+        var->quality->final_chan_wash_vol = 1.5;
     }
     std::string summary(void (*write)(main_var_struct*)) {
         const std::string file = path("run.sum");

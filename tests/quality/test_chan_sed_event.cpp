@@ -28,8 +28,8 @@ TEST_F(ChanSedEvent, StartAndEndSums) {
     var->quality->ov_sed->vol_sed[1][1][SED_STORE_SOIL] = -2.0;
     var->quality->ov_sed->vol_sed[2][1][SED_STORE_DEPOSITED] = 1.5;
     event_sediment_sums(var.get());
-    EXPECT_NEAR(var->balance->final_chan_sand_vol, 180.5, 1e-12);
-    EXPECT_EQ(var->balance->final_chan_wash_vol, 0.25);
+    EXPECT_NEAR(var->quality->final_chan_sand_vol, 180.5, 1e-12);
+    EXPECT_EQ(var->quality->final_chan_wash_vol, 0.25);
     EXPECT_EQ(var->quality->ov_sed->tot_sed[1][SED_STORE_SOIL], -2.0);
     EXPECT_EQ(var->quality->ov_sed->tot_sed[1][SED_STORE_DEPOSITED], 1.5);
 }
