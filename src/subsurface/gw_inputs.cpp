@@ -19,6 +19,7 @@
 #include "input/mapping_flags.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "input/readprj.h"
 #include "input/xy_input.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_messages.h"
@@ -309,7 +310,7 @@ void Read_GW1(main_var_struct* var) {
                       s.bottom_elev);
         if (errptr.stop) return;
     } else if (var->input->inf_richards) {
-        var->input->aquifer_delta_z = 0.1;
+        input_set_aquifer_delta_z(var, 0.1);
         for (int i = 1; i <= n; ++i)
             s.bottom_elev[i] = s.elevgw[i] - 0.1;
     }

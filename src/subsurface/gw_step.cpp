@@ -213,12 +213,12 @@ void tally_exchange(main_var_struct* var) {
 // The column recharge of cell i into the totals; cleared.
 void book_recharge(main_var_struct* var, int i, double A) {
     subsurface_state& g = *var->subsurface;
-    double& fav = var->soil->bottomfav[i];
+    const double fav = var->soil->bottomfav[i];
     const int code = g.gwbound[i];
     if (code != 2) g.event_bottomfav_sum += fav;
     if (!held(code)) g.tot_gw_recharge += fav / 100.0 * A;
     soil_book_drainage(var, fav / 100.0 * A);
-    fav = 0.0;
+    soil_clear_bottom_flux(var, i);
 }
 
 // Step 4: a Richards run. False after an error.
@@ -239,7 +239,7 @@ bool richards_step(main_var_struct* var, double dt) {
     // refresh of the Richards solve.
     const bool frost = gipl_on(var);
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (s.dtr[i] >= 1.0 / 360.0) s.dtr[i] = 1.0 / 360.0;
+        soil_cap_column_step(var, i, 1.0 / 360.0);
         rich_refresh(rich_column_of(var, i), s.numcells[i], option);
         if (frost) gipl_richards_frost(var, i);
         book_recharge(var, i, A);
@@ -249,7 +249,7 @@ bool richards_step(main_var_struct* var, double dt) {
                                       g.KHEAD, var->snow->K_init, s.numcells, s.node_fromGIPL,
                                       &var->snow->gipl_hydrocon_diag);
     if (g.gw_unsat_step_vol != 0.0) {
-        s.event_gw_to_unsat_vol -= g.gw_unsat_step_vol / 100.0 * A;
+        soil_book_gw_to_unsat(var, g.gw_unsat_step_vol / 100.0 * A);
         g.tot_unsat_to_gw_vol += g.gw_unsat_step_vol / 100.0 * A;
     }
     return true;
@@ -306,36 +306,21 @@ void accounting_storage(main_var_struct* var, int i, const zone_layers& z) {
     }
 }
 
-// Fills the band of the zone from depth `from` down to `to` (cm) at field capacity; returns
-// the water filled (cm).
-double fill_band(soil_state& s, int i, const zone_layers& z, double from, double to) {
-    double filled = 0.0;
-    const double upper_end = std::min(to, z.top);
-    if (upper_end > from) {
-        const double w = z.fc1 * (upper_end - from);
-        s.Ws1_L1[i] += w;
-        filled += w;
-    }
-    const double lower_start = std::max(from, z.top);
-    if (to > lower_start) {
-        const double w = z.fc2 * (to - lower_start);
-        s.Ws1_L2[i] += w;
-        filled += w;
-    }
-    return filled;
+// Fills the band of the zone from depth `from` down to `to` (cm) at field capacity, its water
+// joining the zone's; returns the water filled (cm).
+double fill_band(main_var_struct* var, int i, const zone_layers& z, double from, double to) {
+    return soil_zone_fill(var, i, z.top, z.fc1, z.fc2, from, to);
 }
 
 // Water that enters (positive) or leaves the zone's bottom: into bottomfav and, outside fixed
 // heads, the recharge map.
 void to_recharge(main_var_struct* var, int i, double w) {
-    var->soil->bottomfav[i] += w;
-    if (var->subsurface->gwbound[i] != 2 && var->soil->gwrechage != nullptr)
-        var->soil->gwrechage[i] += w;
+    soil_zone_drain(var, i, w, var->subsurface->gwbound[i] != 2);
 }
 
 // The zone's moisture kept within its porosity and residual moisture.
 void limit_zone(main_var_struct* var, int i, const zone_layers& z) {
-    soil_state& s = *var->soil;
+    const soil_state& s = *var->soil;
     const double sd = s.soil_depth[i];
     const double theta = s.Ws1[i] / sd;
     const double in1 = std::min(sd, z.top), in2 = std::max(sd - z.top, 0.0);
@@ -356,44 +341,40 @@ void limit_zone(main_var_struct* var, int i, const zone_layers& z) {
     } else {
         return;
     }
-    s.Ws1_L1[i] = l1 * in1;
     // A zone within layer 1 holds nothing in layer 2, so that the water moved is exactly the
     // excess over the limit.
-    s.Ws1_L2[i] = in2 > 0.0 ? l2 * in2 : 0.0;
-    const double before = s.Ws1[i];
-    s.Ws1[i] = s.Ws1_L1[i] + s.Ws1_L2[i];
-    to_recharge(var, i, before - s.Ws1[i]);
+    to_recharge(var, i, soil_zone_set(var, i, l1 * in1, in2 > 0.0 ? l2 * in2 : 0.0));
 }
 
 // Step 5.4 for cell i.
 void accounting_zone(main_var_struct* var, int i, double A) {
     subsurface_state& g = *var->subsurface;
-    soil_state& s = *var->soil;
+    const soil_state& s = *var->soil;
     channel_state& ch = *var->chan;
     const zone_layers z = zone_of(var, i);
     double r = g.elevgw[i] - g.elevgw_old[i];
     const double d = (var->elev[i] - g.elevgw[i]) * 100.0;
-    double& sd = s.soil_depth[i];
+    double sd = s.soil_depth[i];
     const double theta = s.gw_inf_redist_theta != nullptr ? s.gw_inf_redist_theta[i] : 0.0;
     if (d > kTiny && sd < d) {
         const double o = sd;
         sd = d;
+        if (d > z.moist) sd = z.moist;
+        soil_set_zone_depth(var, i, sd);
         if (d > z.moist) {
-            sd = z.moist;
             if (o < z.moist) {
-                const double w = fill_band(s, i, z, o, z.moist);
-                s.Ws1[i] += w;
+                const double w = fill_band(var, i, z, o, z.moist);
                 to_recharge(var, i, -w);
                 r += (z.moist - o) / 100.0;
             }
             g.gw_unsat_exchange[i] += theta * r * 100.0;
         } else if (r < kTiny) {
-            const double w = fill_band(s, i, z, o, sd);
-            s.Ws1[i] += w;
+            const double w = fill_band(var, i, z, o, sd);
             to_recharge(var, i, -w);
         }
     } else if (d > kTiny && sd > d) {
         sd = d;
+        soil_set_zone_depth(var, i, sd);
     } else if (d <= kTiny) {
         // Water reaching the surface inside a lake is the lake's.
         const bool chan_lake = ch.lakes_present && ch.lake_mask[i] != 0;
@@ -401,25 +382,25 @@ void accounting_zone(main_var_struct* var, int i, double A) {
                              var->ov->oland_lake_mask != nullptr &&
                              var->ov->oland_lake_mask[i] != 0;
         if (!chan_lake && !ov_lake) {
-            s.yes_exfil[i] = 1;
+            soil_set_exfil(var, i, 1);
             g.gw_exfiltration = 1;
         }
         to_recharge(var, i, s.Ws1[i]);
-        sd = s.Ws1[i] = s.Ws1_L1[i] = s.Ws1_L2[i] = 0.0;
+        soil_zone_empty(var, i);
+        sd = 0.0;
     }
     // A table that rose from below the zone into it (or to the ground) took in the soil water
     // between its old depth and the zone, which the soil no longer holds.
     const double d_old = (var->elev[i] - g.elevgw_old[i]) * 100.0;
     if (d <= z.moist && d_old > z.moist) g.gw_unsat_exchange[i] += theta * (d_old - z.moist);
     if (sd > kTiny) limit_zone(var, i, z);
-    s.event_gw_to_unsat_vol -= g.gw_unsat_exchange[i] / 100.0 * A;
+    soil_book_gw_to_unsat(var, g.gw_unsat_exchange[i] / 100.0 * A);
     g.tot_unsat_to_gw_vol += g.gw_unsat_exchange[i] / 100.0 * A;
 }
 
 // Step 5: a run with soil-moisture accounting. False after an error.
 bool accounting_step(main_var_struct* var, double dt) {
     subsurface_state& g = *var->subsurface;
-    soil_state& s = *var->soil;
     const double A = var->gridsize * var->gridsize;
     const int n = var->num_cells;
     for (int i = 1; i <= n; ++i) {
@@ -438,7 +419,7 @@ bool accounting_step(main_var_struct* var, double dt) {
             g.gw_extra_storage_vol +=
                 (g.STOR[i] - g.gw_array_porosity[i]) * (g.elevgw[i] - g.elevgw_old[i]) * A;
     for (int i = 1; i <= n; ++i) {
-        s.yes_exfil[i] = 0;
+        soil_set_exfil(var, i, 0);
         g.gw_unsat_exchange[i] = 0.0;
         book_recharge(var, i, A);
         if (std::isnan(g.elevgw[i])) {
@@ -467,44 +448,14 @@ void step_totals(main_var_struct* var, double dt) {
     }
 }
 
-// The grid-stream entries of node n of link l: negative exchange scaled by f.
-double scale_node_losses(main_var_struct* var, int n, int l, double f, double dt) {
-    channel_state& ch = *var->chan;
-    double q = 0.0;
-    for (int s = 1; s <= ch.streamcells; ++s)
-        for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k) {
-            if (ch.gst_link[s][k] != l || ch.gst_node[s][k] != n) continue;
-            double& g = ch.gst_qriv[s][k];
-            if (g < 0.0) g *= f;
-            if (var->input->chan_con_trans && ch.gst_qriv_vol != nullptr)
-                ch.gst_qriv_vol[s][k] += ch.chan_dx[l] * g * ch.gst_pct[s][k] * dt;
-            q += g * ch.gst_pct[s][k];
-        }
-    return q;
-}
-
 // Step 8.2: idle channels that only lose. False after an error.
 bool idle_losses(main_var_struct* var, double dt) {
-    channel_state& ch = *var->chan;
-    for (int l = 1; l <= ch.links; ++l) {
-        if (is_structure_lake_or_flooded(ch.ltype[l])) continue;
-        const double dx = ch.chan_dx[l];
-        for (int n = 1; n <= ch.nx[l]; ++n) {
-            double V = dx * ch.area[n][l];
-            const double L = -dx * ch.qriv[n][l] * dt;
-            // A channel loses at most the water it holds.
-            if (V - L < 0.0 && ch.qriv[n][l] < 0.0)
-                ch.qriv[n][l] = scale_node_losses(var, n, l, V / L, dt);
-            V += ch.qriv[n][l] * dt * dx;
-            double a = V / dx;
-            if (std::fabs(a) < 1e-15) a = 0.0;
-            ch.area[n][l] = a;
-            if (a < 0.0) {
-                raise_error(ERR_STOP, subsurface_msg::kIdleChannelArea, n, l);
-                main_err(&errptr);
-                return false;
-            }
-        }
+    const channel_state& ch = *var->chan;
+    int n_bad = 0, l_bad = 0;
+    if (!chan_idle_losses(var, dt, n_bad, l_bad)) {
+        raise_error(ERR_STOP, subsurface_msg::kIdleChannelArea, n_bad, l_bad);
+        main_err(&errptr);
+        return false;
     }
     double* river = var->subsurface->river_source;
     fixed_array_2d<double>& g_av = var->subsurface->av_qriv;
@@ -540,14 +491,7 @@ bool idle_channels(main_var_struct* var, double dt) {
           ch.chan_active == 0))
         return true;
     const int status = gw_chan_exchange(var);
-    ch.chan_route_status = status;
-    if (errptr.stop) return false;
-    ch.lake_gw_dv_flag = 0;
-    if (ch.lakes_present) {
-        if (chan_book_lakes(var, true, false)) ch.lake_gw_dv_flag = 1;
-        chan_lake_bed_exchange(var, dt);
-        if (chan_book_lakes(var, true, false)) ch.lake_gw_dv_flag = 1;
-    }
+    if (!chan_idle_aquifer_exchange(var, status, dt)) return false;
     if (status == 2 && ch.qriv != nullptr && g.river_source != nullptr && !idle_losses(var, dt))
         return false;
     if (status == 1 && g.river_source != nullptr)
@@ -666,4 +610,14 @@ void mainloop_groundwater(main_var_struct* var) {
     if (!idle_channels(var, dt)) return;
 
     g.gw_clock.ran(var->now);
+}
+
+void gw_recharge_event_start(main_var_struct* var) {
+    double pending = 0.0;
+    const subsurface_state& g = *var->subsurface;
+    const double* fav = var->soil->bottomfav;
+    if (var->input->gw_simulation && fav != nullptr && g.gwbound != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i)
+            if (g.gwbound[i] != 2) pending += fav[i];
+    var->subsurface->event_bottomfav_sum = -pending;
 }
