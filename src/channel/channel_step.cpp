@@ -327,3 +327,35 @@ bool chan_idle_losses(main_var_struct* var, double dt, int& n_bad, int& l_bad) {
     }
     return true;
 }
+
+namespace {
+
+// An exchange volume into the gain total when it leaves the aquifer, otherwise (as a positive
+// volume) into the loss total.
+void split(double q, double& gain, double& loss) {
+    if (q >= 0.0)
+        gain += q;
+    else
+        loss -= q;
+}
+
+} // namespace
+
+void chan_book_gw_exchange(main_var_struct* var, bool lake, double q, double q_event) {
+    channel_state& ch = *var->chan;
+    if (lake) {
+        split(q, ch.tot_gw_to_lake_flux, ch.tot_lake_to_gw_flux);
+        split(q_event, ch.gw_to_lake_vol, ch.lake_to_gw_vol);
+    } else {
+        split(q, ch.tot_gw_to_river_flux, ch.tot_river_to_gw_flux);
+        split(q_event, ch.event_gw_to_chan_vol, ch.event_chan_to_gw_vol);
+    }
+}
+
+void chan_book_gw_event_exchange(main_var_struct* var, bool lake, double q_event) {
+    channel_state& ch = *var->chan;
+    if (lake)
+        split(q_event, ch.gw_to_lake_vol, ch.lake_to_gw_vol);
+    else
+        split(q_event, ch.event_gw_to_chan_vol, ch.event_chan_to_gw_vol);
+}

@@ -35,3 +35,10 @@ bool chan_idle_aquifer_exchange(main_var_struct* var, int status, double dt);
 //   entries' losses scaled down, booked into the exchange volumes with constituents), and its
 //   area follows over dt seconds; false at the first node left with a negative area, (n, l).
 bool chan_idle_losses(main_var_struct* var, double dt, int& n_bad, int& l_bad);
+// - the stream-aquifer exchange volume q (m3, out of the aquifer) of a stream cell, or of a
+//   lake cell when `lake`, into the channels' or lakes' run totals, and q_event, the part no
+//   event report has counted yet, into the event's (the groundwater step's tally); as a gain
+//   when it leaves the aquifer, otherwise as a loss;
+void chan_book_gw_exchange(main_var_struct* var, bool lake, double q, double q_event);
+// - the same, into the event's totals only (the end of an event).
+void chan_book_gw_event_exchange(main_var_struct* var, bool lake, double q_event);
