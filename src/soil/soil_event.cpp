@@ -372,3 +372,7 @@ void soil_zone_drain(main_var_struct* var, int i, double w, bool recharge_map) {
     s.bottomfav[i] += w;
     if (recharge_map && s.gwrechage != nullptr) s.gwrechage[i] += w;
 }
+
+void soil_alloc_exfiltration(main_var_struct* var) {
+    var->soil->exfiltrate.alloc_once(var->num_cells, "exfiltrate");
+}

@@ -75,3 +75,6 @@ void soil_set_exfil(main_var_struct* var, int i, int exfil);
 // - water w (cm) leaving the zone's bottom (entering when negative), into bottomfav and, when
 //   `recharge_map`, the recharge map.
 void soil_zone_drain(main_var_struct* var, int i, double w, bool recharge_map);
+// - the cells' exfiltration (exfiltrate), kept when it exists, made when a water table is read
+//   (subsurface's Read_GW1).
+void soil_alloc_exfiltration(main_var_struct* var);

@@ -21,6 +21,7 @@
 #include "input/options.h"
 #include "input/readprj.h"
 #include "input/xy_input.h"
+#include "soil/soil_event.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_state.h"
@@ -46,7 +47,7 @@ std::string with(const char* format, const char* text) {
 // One announcement: `on_screen` to the screen when allowed, `in_summary` to the summary file.
 void announce(main_var_struct* var, const std::string& on_screen, const std::string& in_summary) {
     if (screen(var)) std::fputs(on_screen.c_str(), stdout);
-    if (var->input->summary_fp) std::fputs(in_summary.c_str(), var->input->summary_fp);
+    if (input_view(var)->summary_fp) std::fputs(in_summary.c_str(), input_view(var)->summary_fp);
 }
 
 void read_cell_map(main_var_struct* var, gFILE& file, const char* name, double* target) {
@@ -302,7 +303,7 @@ void Read_GW1(main_var_struct* var) {
     announce(var, line, line);
     read_cell_map(var, var->input->water_table_fp, input_view(var)->water_table_file, s.elevgw);
     if (errptr.stop) return;
-    var->soil->exfiltrate.alloc_once(var->num_cells, "exfiltrate");
+    soil_alloc_exfiltration(var);
     const int n = var->num_cells;
     if (input_view(var)->gw_simulation) {
         const std::string b =
