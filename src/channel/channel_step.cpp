@@ -19,6 +19,7 @@
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
@@ -259,4 +260,102 @@ void mainloop_channel_routing(main_var_struct* var) {
 
 void chan_lake_balance_event_start(main_var_struct* var) {
     var->chan->ov_to_lake_vol = var->chan->ov_from_lake_vol = 0.0;
+}
+
+void chan_xsec_event_start(main_var_struct* var) {
+    var->chan->xsec_table_exceeded = 0;
+}
+
+void chan_note_sed_request(main_var_struct* var) {
+    if (input_view(var)->chan_sed_routing == 1) var->chan->chan_sed_routing_requested = 1;
+}
+
+bool chan_idle_aquifer_exchange(main_var_struct* var, int status, double dt) {
+    channel_state& ch = *var->chan;
+    ch.chan_route_status = status;
+    if (errptr.stop) return false;
+    ch.lake_gw_dv_flag = 0;
+    if (ch.lakes_present) {
+        if (chan_book_lakes(var, true, false)) ch.lake_gw_dv_flag = 1;
+        chan_lake_bed_exchange(var, dt);
+        if (chan_book_lakes(var, true, false)) ch.lake_gw_dv_flag = 1;
+    }
+    return true;
+}
+
+namespace {
+
+// The grid-stream entries of node n of link l: negative exchange scaled by f.
+double scale_node_losses(main_var_struct* var, int n, int l, double f, double dt) {
+    channel_state& ch = *var->chan;
+    double q = 0.0;
+    for (int s = 1; s <= ch.streamcells; ++s)
+        for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k) {
+            if (ch.gst_link[s][k] != l || ch.gst_node[s][k] != n) continue;
+            double& g = ch.gst_qriv[s][k];
+            if (g < 0.0) g *= f;
+            if (input_view(var)->chan_con_trans && ch.gst_qriv_vol != nullptr)
+                ch.gst_qriv_vol[s][k] += ch.chan_dx[l] * g * ch.gst_pct[s][k] * dt;
+            q += g * ch.gst_pct[s][k];
+        }
+    return q;
+}
+
+} // namespace
+
+bool chan_idle_losses(main_var_struct* var, double dt, int& n_bad, int& l_bad) {
+    channel_state& ch = *var->chan;
+    for (int l = 1; l <= ch.links; ++l) {
+        if (is_structure_lake_or_flooded(ch.ltype[l])) continue;
+        const double dx = ch.chan_dx[l];
+        for (int n = 1; n <= ch.nx[l]; ++n) {
+            double V = dx * ch.area[n][l];
+            const double L = -dx * ch.qriv[n][l] * dt;
+            // A channel loses at most the water it holds.
+            if (V - L < 0.0 && ch.qriv[n][l] < 0.0)
+                ch.qriv[n][l] = scale_node_losses(var, n, l, V / L, dt);
+            V += ch.qriv[n][l] * dt * dx;
+            double a = V / dx;
+            if (std::fabs(a) < 1e-15) a = 0.0;
+            ch.area[n][l] = a;
+            if (a < 0.0) {
+                n_bad = n;
+                l_bad = l;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// An exchange volume into the gain total when it leaves the aquifer, otherwise (as a positive
+// volume) into the loss total.
+void split(double q, double& gain, double& loss) {
+    if (q >= 0.0)
+        gain += q;
+    else
+        loss -= q;
+}
+
+} // namespace
+
+void chan_book_gw_exchange(main_var_struct* var, bool lake, double q, double q_event) {
+    channel_state& ch = *var->chan;
+    if (lake) {
+        split(q, ch.tot_gw_to_lake_flux, ch.tot_lake_to_gw_flux);
+        split(q_event, ch.gw_to_lake_vol, ch.lake_to_gw_vol);
+    } else {
+        split(q, ch.tot_gw_to_river_flux, ch.tot_river_to_gw_flux);
+        split(q_event, ch.event_gw_to_chan_vol, ch.event_chan_to_gw_vol);
+    }
+}
+
+void chan_book_gw_event_exchange(main_var_struct* var, bool lake, double q_event) {
+    channel_state& ch = *var->chan;
+    if (lake)
+        split(q_event, ch.gw_to_lake_vol, ch.lake_to_gw_vol);
+    else
+        split(q_event, ch.event_gw_to_chan_vol, ch.event_chan_to_gw_vol);
 }

@@ -19,3 +19,26 @@ int chan_book_lakes(main_var_struct* var, bool in_or_out, bool volume_test);
 // Event start: the lakes' exchange with the overland (`ov_to_lake_vol`, `ov_from_lake_vol`)
 // starts from zero. Called by the event start's balance reset (run/event_start.cpp).
 void chan_lake_balance_event_start(main_var_struct* var);
+
+// What the run's own steps and the aquifer's step change in the channels' state, at the point
+// of their step where they change it:
+// - no cross-section table has been exceeded yet in the event (the event start);
+void chan_xsec_event_start(main_var_struct* var);
+// - the channel sediment routing asked for on the project's cards, noted before the channel
+//   input file is read (the run's start-up);
+void chan_note_sed_request(main_var_struct* var);
+// - the idle channels' exchange with the aquifer, of status `status` (gw_chan_exchange: 1 the
+//   stream gains, 2 it only loses), and then the idle lakes' (their booking, the bed exchange
+//   over dt seconds, their booking again): false after an error of the exchange;
+bool chan_idle_aquifer_exchange(main_var_struct* var, int status, double dt);
+// - idle channels that only lose: a node loses at most the water it holds (its grid-stream
+//   entries' losses scaled down, booked into the exchange volumes with constituents), and its
+//   area follows over dt seconds; false at the first node left with a negative area, (n, l).
+bool chan_idle_losses(main_var_struct* var, double dt, int& n_bad, int& l_bad);
+// - the stream-aquifer exchange volume q (m3, out of the aquifer) of a stream cell, or of a
+//   lake cell when `lake`, into the channels' or lakes' run totals, and q_event, the part no
+//   event report has counted yet, into the event's (the groundwater step's tally); as a gain
+//   when it leaves the aquifer, otherwise as a loss;
+void chan_book_gw_exchange(main_var_struct* var, bool lake, double q, double q_event);
+// - the same, into the event's totals only (the end of an event).
+void chan_book_gw_event_exchange(main_var_struct* var, bool lake, double q_event);

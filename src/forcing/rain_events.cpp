@@ -16,6 +16,7 @@
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "soil/soil_state.h"
 
@@ -497,4 +498,29 @@ void mainloop_read_rainfall(main_var_struct* var) {
         std::printf(forcing_msg::kAllEventsDone);
         std::printf(forcing_msg::kTerminatingNormally);
     }
+}
+
+void rain_note_start_date(main_var_struct* var) {
+    var->forcing->start_date_given = 1;
+}
+
+void rain_start_file_event(main_var_struct* var, double start) {
+    var->forcing->rain_start_time = start;
+    var->forcing->rain_status = 0;
+}
+
+void rain_start_uniform_storm(main_var_struct* var, double T, double ov_dt) {
+    forcing_state& f = *var->forcing;
+    f.rain_period = 1;
+    f.nrpds = static_cast<int>(input_view(var)->rain_duration * 60.0 / ov_dt);
+    f.rain_status = 1;
+    f.rain_start_time = T;
+}
+
+void rain_set_first_pending(main_var_struct* var, int pending) {
+    var->forcing->first_rain_pending = pending;
+}
+
+void forcing_set_latitude(main_var_struct* var, double latitude) {
+    var->forcing->latitude = latitude;
 }

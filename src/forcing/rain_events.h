@@ -37,3 +37,18 @@ double precip_delta_t_hours(const date& a, const date& b);
 // each period (mm/h) in place; false after a printed stop (negative rate, period of no
 // length).
 bool convert_precip_rates(main_var_struct* var);
+
+// What the run's own steps set in the rain's state, at their place in the run:
+// - a START_DATE card given (the time-step set-up), so the run starts at the first event after it;
+void rain_note_start_date(main_var_struct* var);
+// - the run's first rain event from the rain file, starting at `start` (Julian), its rain not
+//   begun yet (the time-step set-up);
+void rain_start_file_event(main_var_struct* var, double start);
+// - the uniform storm, the run's one event, starting at T and cut into periods of the overland
+//   step ov_dt (s) (the time-step set-up);
+void rain_start_uniform_storm(main_var_struct* var, double T, double ov_dt);
+// - the event's first rain still to reach a surface not yet measured (1), or measured with its
+//   water already on it (0) (the event start);
+void rain_set_first_pending(main_var_struct* var, int pending);
+// - the basin's latitude (degrees), from the LATITUDE card (the run's project settings).
+void forcing_set_latitude(main_var_struct* var, double latitude);

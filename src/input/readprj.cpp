@@ -433,3 +433,12 @@ void main_readprj(char* project_file, main_var_struct* var) {
     dqReadDUNVELProject(project_file, rec, var->toolbox_mode);
     main_copy_options(var);
 }
+
+void input_set_aquifer_delta_z(main_var_struct* var, double dz) {
+    var->input->aquifer_delta_z = dz;
+}
+
+void input_carry_nutrients_as_constituents(main_var_struct* var) {
+    var->input->ov_con_trans = 1;
+    var->input->con_trans = 1;
+}

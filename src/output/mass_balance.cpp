@@ -372,3 +372,13 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     var->forcing->events_done += 1;
     calibration_line(var);
 }
+
+void output_event_figures_start(main_var_struct* var) {
+    var->output->event_direct_evap_vol = var->output->event_net_infil_vol = 0.0;
+    var->output->ov_point_vol = 0.0;
+}
+
+void output_take_time_cards(main_var_struct* var, double gmt, int qout_cfs) {
+    var->output->gmt = gmt;
+    var->output->qout_cfs = qout_cfs;
+}

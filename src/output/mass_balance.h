@@ -30,3 +30,11 @@ struct calib_event_figures {
     int locations = 0;
 };
 calib_event_figures calibration_event_figures(const main_var_struct* var);
+
+// What the run's own steps set in output's state, at their place in the run:
+// - the event's direct evaporation, net infiltration and overland point-source volumes start
+//   from zero (the event start, after the channels' balance reset);
+void output_event_figures_start(main_var_struct* var);
+// - the time-zone offset (GMT, hours) and the outlet discharge's unit (QOUT_CFS) from the job
+//   cards (the run's project settings).
+void output_take_time_cards(main_var_struct* var, double gmt, int qout_cfs);

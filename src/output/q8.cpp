@@ -236,3 +236,7 @@ void q8WriteFlux(q8_data_struct* data, double day) {
     std::fputs("\n", fp);
     data->track_count = 0;
 }
+
+void q8_record_make(main_var_struct* var) {
+    if (var->output->q8_data == nullptr) var->output->q8_data = std::make_unique<q8_data_struct>();
+}

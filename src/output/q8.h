@@ -77,3 +77,6 @@ void q8TrackFlux(q8_data_struct* data, const double* qx, const double* qy, int c
 // Writes one row of mean segment fluxes (day of the year with its fraction) and restarts the
 // sums; nothing when no step was tracked since the last row.
 void q8WriteFlux(q8_data_struct* data, double day);
+
+// The reservoir-model flux record, made once (the run's start-up, before its set-up).
+void q8_record_make(main_var_struct* var);

@@ -195,3 +195,8 @@ void Read_Ovr_Flow_Block(main_var_struct* var) {
     for (double*& s : side)
         d_free(&s);
 }
+
+void ov_floor_exchange_roughness(main_var_struct* var) {
+    for (int i = 1; i <= var->num_cells; ++i)
+        if (var->ov->dist_rough[i] <= 0.0) var->ov->dist_rough[i] = 0.04;
+}

@@ -33,3 +33,7 @@ void refresh_overland_roughness(main_var_struct* var);
 inline double depth_roughness(double n0, double a, double h) {
     return a == 0.0 ? n0 : n0 * std::exp(-a * h);
 }
+
+// The roughness map read from the exchange file for the next event (run/tpx): a cell without
+// a positive roughness takes 0.04.
+void ov_floor_exchange_roughness(main_var_struct* var);

@@ -19,12 +19,13 @@
 #include "run/scheduler.h"
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 
 namespace {
 
 void end_event(main_var_struct* var) {
-    var->soil->event_running = 0;
+    soil_set_event_running(var, 0);
     var->event_ended = 1;
     set_balance_due(var, true);
 }

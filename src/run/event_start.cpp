@@ -35,6 +35,7 @@
 #include "snow/snow_event.h"
 #include "soil/soil_event.h"
 #include "soil/soil_state.h"
+#include "subsurface/gw_step.h"
 #include "subsurface/sub_clocks.h"
 #include "subsurface/subsurface_state.h"
 
@@ -52,23 +53,17 @@ bool screen_lines(const main_var_struct* var) {
 void start_water_balance(main_var_struct* var) {
     // With the aquifer simulated, what the columns' bottoms passed before the event waits in
     // bottomfav for the next groundwater step, whose booking must count only the event's part.
-    double pending = 0.0;
-    const subsurface_state& g = *var->subsurface;
-    if (var->input->gw_simulation && var->soil->bottomfav != nullptr && g.gwbound != nullptr)
-        for (int i = 1; i <= var->num_cells; ++i)
-            if (g.gwbound[i] != 2) pending += var->soil->bottomfav[i];
-    var->subsurface->event_bottomfav_sum = -pending;
+    gw_recharge_event_start(var);
     if (var->step_calls != 1) var->event_steps = 1;
-    var->soil->event_inf_steps = 1;
+    soil_set_event_inf_steps(var, 1);
     mass_balance_event_start(var);
-    var->chan->xsec_table_exceeded = 0;
+    chan_xsec_event_start(var);
     rain_balance_event_start(var);
     chan_lake_balance_event_start(var);
     ov_surface_event_start(var);
-    var->output->event_direct_evap_vol = var->output->event_net_infil_vol = 0.0;
-    var->output->ov_point_vol = 0.0;
+    output_event_figures_start(var);
     ov_boundary_totals_event_start(var);
-    var->forcing->first_rain_pending = 1;
+    rain_set_first_pending(var, 1);
 }
 
 // The water already on the surface, when a process may have put it there.
@@ -88,7 +83,7 @@ void measure_initial_surface(main_var_struct* var) {
         else
             volume += var->ov->h[i] * A;
     }
-    if (ov_book_initial_surface(var, volume)) var->forcing->first_rain_pending = 0;
+    if (ov_book_initial_surface(var, volume)) rain_set_first_pending(var, 0);
 }
 
 } // namespace

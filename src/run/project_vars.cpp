@@ -5,12 +5,14 @@
 
 #include "channel/channel_state.h"
 #include "channel/chan_setup.h"
+#include "channel/channel_step.h"
 #include "forcing/elevation_bands.h"
 #include "forcing/et_params.h"
 #include "forcing/forcing_options.h"
 #include "forcing/hmet_step.h"
 #include "forcing/forcing_state.h"
 #include "forcing/interception.h"
+#include "forcing/rain_events.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -19,7 +21,9 @@
 #include "input/locations.h"
 #include "input/mask.h"
 #include "input/options.h"
+#include "input/readprj.h"
 #include "output/location_series.h"
+#include "output/mass_balance.h"
 #include "output/output_state.h"
 #include "output/q8.h"
 #include "overland/bmp.h"
@@ -79,7 +83,7 @@ void alloc_elevation(main_var_struct* var) {
 
 // Row 30: the channel sediment request, taken before the channel input file is read.
 void note_chan_sed_request(main_var_struct* var) {
-    if (var->input->chan_sed_routing == 1) var->chan->chan_sed_routing_requested = 1;
+    chan_note_sed_request(var);
 }
 
 // Row 31: the Richards, groundwater and channel work vector. The channel's node count is
@@ -96,14 +100,13 @@ void nutrient_startup(main_var_struct* var) {
     con_soil_setup(var);
     ntr_startup(var);
     if (errptr.code != 0 || errptr.stop) return;
-    var->input->ov_con_trans = 1;
-    var->input->con_trans = 1;
+    input_carry_nutrients_as_constituents(var);
 }
 
 // Row 41: the reservoir-model flux record and its set-up, after the channel network, whose
 // links and nodes the link/node-to-segment list must name.
 void q8_flux_startup(main_var_struct* var) {
-    if (var->output->q8_data == nullptr) var->output->q8_data = std::make_unique<q8_data_struct>();
+    q8_record_make(var);
     const bool network = var->input->chan_explic != 0 && var->chan->nx != nullptr;
     (void)q8FluxInit(var->output->q8_data.get(), var->input->q8_opts, var->mask, var->rows,
                      var->cols, var->num_cells, var->toolbox_mode, network ? var->chan->links : 0,
@@ -251,7 +254,7 @@ void main_prjvarinit(main_var_struct* var) {
         return;
     }
     var->gridsize = j.gridsize;
-    var->forcing->latitude = j.latitude;
+    forcing_set_latitude(var, j.latitude);
     var->longitude = j.longitude;
     // Southern and western basins have negative coordinates: only a missing card, or a
     // position off the globe, stops a long-term run.
@@ -263,9 +266,8 @@ void main_prjvarinit(main_var_struct* var) {
         raise_error(ERR_STOP, run_msg::kPositionOffGlobe, j.latitude, j.longitude);
         return;
     }
-    var->output->gmt = j.gmt;
+    output_take_time_cards(var, j.gmt, j.qout_cfs);
     var->gmt_given = j.gmt_given;
-    var->output->qout_cfs = j.qout_cfs;
     var->quiet = j.quiet;
     if (var->long_term && !var->gmt_given) {
         raise_error(ERR_GMT_MISSING);

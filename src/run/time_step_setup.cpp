@@ -5,6 +5,7 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
+#include "forcing/rain_events.h"
 #include "framework/balance_book.h"
 #include "framework/balance_state.h"
 #include "framework/calendar.h"
@@ -64,7 +65,7 @@ bool set_start(main_var_struct* var) {
                           var->forcing->hmet_start_month * 100 + var->forcing->hmet_start_day;
     const dunveljobcontrolrecord& j = *var->job;
     if (j.start_year == 0) return true;
-    var->forcing->start_date_given = 1;
+    rain_note_start_date(var);
     set_calendar_from_start_cards(var);
     var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
     // The table holds at most 2,000 entries; the search stops at the events the file has.
@@ -87,23 +88,21 @@ bool set_start(main_var_struct* var) {
 // the first event of the table; a uniform storm is the run's one event, cut into overland steps.
 void set_rain(main_var_struct* var, double T) {
     if (!var->input->precip_unif) {
+        double start = 0.0;
         if (var->options->tpx_event_num_given) {
-            var->forcing->rain_start_time = event_start(var, var->options->tpx_event_num);
+            start = event_start(var, var->options->tpx_event_num);
         } else if (var->forcing->start_date_given) {
-            var->forcing->rain_start_time = first_event(var);
-            var->soil->event_num = var->start_event_index - 1;
+            start = first_event(var);
+            soil_set_event_num(var, var->start_event_index - 1);
         } else {
-            var->forcing->rain_start_time = event_start(var, 1);
+            start = event_start(var, 1);
         }
-        var->forcing->rain_status = 0;
+        rain_start_file_event(var, start);
         return;
     }
-    var->forcing->rain_period = 1;
-    var->forcing->nrpds = static_cast<int>(var->input->rain_duration * 60.0 / var->ov->clock.dt);
-    var->soil->event_num = 1;
-    var->forcing->rain_status = 1;
-    var->soil->event_running = 1;
-    var->forcing->rain_start_time = T;
+    rain_start_uniform_storm(var, T, var->ov->clock.dt);
+    soil_set_event_num(var, 1);
+    soil_set_event_running(var, 1);
 }
 
 // True when `step` seconds is a positive whole number of base steps `dt` (within 0.01 s).
@@ -139,7 +138,7 @@ void main_time_step_setup(main_var_struct* var) {
     soil_balance_run_start(var);
     ov_outlet_run_start(var);
     var->event_ended = 0;
-    var->soil->event_running = 0;
+    soil_set_event_running(var, 0);
     var->time_tol = kTimeTolDays;
     var->dt_days = var->base_dt / kSecondsPerDay;
 
@@ -169,8 +168,8 @@ void main_time_step_setup(main_var_struct* var) {
 
     sched_start_following_clocks(var, T, first);
 
-    var->step = var->step_calls = var->event_steps = var->soil->event_inf_steps = var->run_steps =
-        0;
+    soil_set_event_inf_steps(var, 0);
+    var->step = var->step_calls = var->event_steps = var->run_steps = 0;
     var->running = 1;
     var->time_origin = T;
 }

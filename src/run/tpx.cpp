@@ -13,7 +13,9 @@
 #include "input/options.h"
 #include "output/grid_writers.h"
 #include "overland/overland_state.h"
+#include "overland/surface.h"
 #include "run/run_messages.h"
+#include "soil/soil_event.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -115,19 +117,13 @@ bool read_maps_from_bruk(main_var_struct* var) {
         if (!read_exchange_map(var, var->input->moist_from_bruk_file, var->soil->thi,
                                run_msg::kExchangeReadFailEvent[kMoisture]))
             return false;
-        // Floor first, then the cap, so a wet cell can never end above its porosity.
-        for (int i = 1; i <= n; ++i) {
-            if (var->soil->thi[i] < 0.1) var->soil->thi[i] = 0.1;
-            if (var->soil->phi_map != nullptr && var->soil->thi[i] > var->soil->phi_map[i])
-                var->soil->thi[i] = 0.99 * var->soil->phi_map[i];
-        }
+        soil_limit_exchange_moisture(var);
     }
     if (var->options->rough_from_bruk == 1) {
         if (!read_exchange_map(var, var->input->rough_from_bruk_file, var->ov->dist_rough,
                                run_msg::kExchangeReadFailEvent[kRoughness]))
             return false;
-        for (int i = 1; i <= n; ++i)
-            if (var->ov->dist_rough[i] <= 0.0) var->ov->dist_rough[i] = 0.04;
+        ov_floor_exchange_roughness(var);
     }
     if (var->options->ksat_from_bruk == 1) {
         if (!read_exchange_map(var, var->input->ksat_from_bruk_file, var->soil->ks_map,

@@ -1,5 +1,6 @@
 #include "soil/soil_event.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -288,4 +289,90 @@ void soil_book_direct_evap(main_var_struct* var, double A) {
 
 void soil_book_event_direct_evap(main_var_struct* var, double vol) {
     var->soil->tot_direct_evap_vol += vol;
+}
+
+void soil_set_event_running(main_var_struct* var, int running) {
+    var->soil->event_running = running;
+}
+
+void soil_set_event_num(main_var_struct* var, int num) {
+    var->soil->event_num = num;
+}
+
+void soil_set_event_inf_steps(main_var_struct* var, int steps) {
+    var->soil->event_inf_steps = steps;
+}
+
+void soil_limit_exchange_moisture(main_var_struct* var) {
+    soil_state& s = *var->soil;
+    // Floor first, then the cap, so a wet cell can never end above its porosity.
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (s.thi[i] < 0.1) s.thi[i] = 0.1;
+        if (s.phi_map != nullptr && s.thi[i] > s.phi_map[i]) s.thi[i] = 0.99 * s.phi_map[i];
+    }
+}
+
+void soil_cap_column_step(main_var_struct* var, int i, double cap) {
+    double& dtr = var->soil->dtr[i];
+    if (dtr >= cap) dtr = cap;
+}
+
+void soil_clear_bottom_flux(main_var_struct* var, int i) {
+    var->soil->bottomfav[i] = 0.0;
+}
+
+void soil_book_gw_to_unsat(main_var_struct* var, double vol) {
+    var->soil->event_gw_to_unsat_vol -= vol;
+}
+
+void soil_set_zone_depth(main_var_struct* var, int i, double depth) {
+    var->soil->soil_depth[i] = depth;
+}
+
+double soil_zone_fill(main_var_struct* var, int i, double top, double fc1, double fc2,
+                      double from, double to) {
+    soil_state& s = *var->soil;
+    double filled = 0.0;
+    const double upper_end = std::min(to, top);
+    if (upper_end > from) {
+        const double w = fc1 * (upper_end - from);
+        s.Ws1_L1[i] += w;
+        filled += w;
+    }
+    const double lower_start = std::max(from, top);
+    if (to > lower_start) {
+        const double w = fc2 * (to - lower_start);
+        s.Ws1_L2[i] += w;
+        filled += w;
+    }
+    s.Ws1[i] += filled;
+    return filled;
+}
+
+double soil_zone_set(main_var_struct* var, int i, double w1, double w2) {
+    soil_state& s = *var->soil;
+    s.Ws1_L1[i] = w1;
+    s.Ws1_L2[i] = w2;
+    const double before = s.Ws1[i];
+    s.Ws1[i] = s.Ws1_L1[i] + s.Ws1_L2[i];
+    return before - s.Ws1[i];
+}
+
+void soil_zone_empty(main_var_struct* var, int i) {
+    soil_state& s = *var->soil;
+    s.soil_depth[i] = s.Ws1[i] = s.Ws1_L1[i] = s.Ws1_L2[i] = 0.0;
+}
+
+void soil_set_exfil(main_var_struct* var, int i, int exfil) {
+    var->soil->yes_exfil[i] = exfil;
+}
+
+void soil_zone_drain(main_var_struct* var, int i, double w, bool recharge_map) {
+    soil_state& s = *var->soil;
+    s.bottomfav[i] += w;
+    if (recharge_map && s.gwrechage != nullptr) s.gwrechage[i] += w;
+}
+
+void soil_alloc_exfiltration(main_var_struct* var) {
+    var->soil->exfiltrate.alloc_once(var->num_cells, "exfiltrate");
 }

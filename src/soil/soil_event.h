@@ -44,3 +44,37 @@ void soil_book_drainage(main_var_struct* var, double vol);
 void soil_book_direct_evap(main_var_struct* var, double A);
 // - an event's direct evaporation (m3) summed by the end-of-event balance.
 void soil_book_event_direct_evap(main_var_struct* var, double vol);
+
+// What the run's own steps and the aquifer's step change in the soil's state, at the point of
+// their step where they change it.
+// - the run's event bookkeeping that the soil keeps: an event running or not (the time-step
+//   set-up and the end of an event), the current event's index (the time-step set-up) and the
+//   infiltration steps counted in the event (the time-step set-up and the event start);
+void soil_set_event_running(main_var_struct* var, int running);
+void soil_set_event_num(main_var_struct* var, int num);
+void soil_set_event_inf_steps(main_var_struct* var, int steps);
+// - the initial moisture read from the exchange file for the next event (run/tpx): at least
+//   0.1, a cell above its porosity set just below it;
+void soil_limit_exchange_moisture(main_var_struct* var);
+// - a cell's Richards step (dtr, days) held to at most `cap` (the aquifer's Richards step);
+void soil_cap_column_step(main_var_struct* var, int i, double cap);
+// - a cell's bottom flux (bottomfav), booked by the aquifer, cleared;
+void soil_clear_bottom_flux(main_var_struct* var, int i);
+// - a volume (m3) the aquifer handed the soil's columns or zone in this event;
+void soil_book_gw_to_unsat(main_var_struct* var, double vol);
+// - the accounting zone of cell i following the water table (depths and water in cm): the
+//   zone's depth; the band from `from` down to `to` filled at field capacity (fc1 above `top`,
+//   layer 1's bottom, fc2 below), the water filled returned; the layers set to w1 and w2, the
+//   water that left returned; the zone emptied; exfiltration flagged (1) or not (0);
+void soil_set_zone_depth(main_var_struct* var, int i, double depth);
+double soil_zone_fill(main_var_struct* var, int i, double top, double fc1, double fc2,
+                      double from, double to);
+double soil_zone_set(main_var_struct* var, int i, double w1, double w2);
+void soil_zone_empty(main_var_struct* var, int i);
+void soil_set_exfil(main_var_struct* var, int i, int exfil);
+// - water w (cm) leaving the zone's bottom (entering when negative), into bottomfav and, when
+//   `recharge_map`, the recharge map.
+void soil_zone_drain(main_var_struct* var, int i, double w, bool recharge_map);
+// - the cells' exfiltration (exfiltrate), kept when it exists, made when a water table is read
+//   (subsurface's Read_GW1).
+void soil_alloc_exfiltration(main_var_struct* var);

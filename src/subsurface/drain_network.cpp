@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"

@@ -3,16 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/error_codes.h"
 #include "framework/clock_rules.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
-#include "soil/soil_state.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
+#include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
 #include "subsurface/subsurface_messages.h"
@@ -55,8 +55,8 @@ void book_junctions(drain_var_struct& d, int release, double dt) {
 
 // No water moves and none is coming: in a long-term run the drains follow the overland clock.
 bool drains_rest(const main_var_struct* var, const drain_var_struct& d) {
-    if (!var->long_term || var->soil->wet_period != 0 || var->ov->ov_flow_present != 0 ||
-        var->raining != 0 || d.drain_gw_active != 0)
+    if (!var->long_term || soil_view(var)->wet_period != 0 ||
+        overland_view(var)->ov_flow_present != 0 || var->raining != 0 || d.drain_gw_active != 0)
         return false;
     for (int j = 1; j <= d.drain_junctions; ++j)
         if (d.Q_junc[j] > kFlowing) return false;
@@ -192,7 +192,7 @@ void mainloop_drains(main_var_struct* var) {
     }
 
     d.drain_to_cells_flag = d.drain_to_chan_flag = 0;
-    if (drain(d, dt, var->ov->h, var->gridsize, var->chan->node_dim,
+    if (drain(d, dt, var->ov->h, var->gridsize, chan_view(var)->node_dim,
               var->options->storm_drain_file) != 0)
         return;
     book_junctions(d, var->options->high_head_release, dt);
@@ -205,12 +205,13 @@ void mainloop_drains(main_var_struct* var) {
     }
     sub.drain_clock.ran(var->now);
 
-    if (d.drain_to_cells_flag == 1 && var->soil->wet_period == 0)
+    if (d.drain_to_cells_flag == 1 && soil_view(var)->wet_period == 0)
         sched_pipes_wake_overland(var, false);
-    if (d.drain_to_chan_flag == 1 && var->chan->chan_active == 0) sched_pipes_wake_channels(var);
+    if (d.drain_to_chan_flag == 1 && chan_view(var)->chan_active == 0)
+        sched_pipes_wake_channels(var);
     if (drains_rest(var, d)) {
-        sub.drain_clock.set_step(var->ov->clock.dt);
-        sub.drain_clock.next = var->ov->clock.next;
+        sub.drain_clock.set_step(overland_view(var)->clock.dt);
+        sub.drain_clock.next = overland_view(var)->clock.next;
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "subsurface/subsurface_state.h"
 
@@ -12,17 +12,18 @@ using cell_alloc::vec;
 
 void alloc_gw_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options->water_table || var->input->stream_loss || var->input->chan_con_trans ||
-        var->input->chan_sed_routing) {
+    if (var->options->water_table || input_view(var)->stream_loss ||
+        input_view(var)->chan_con_trans || input_view(var)->chan_sed_routing) {
         var->subsurface->gwbound.alloc_once(n, "gwbound");
-        if (var->input->chan_explic) var->subsurface->river_source.alloc_once(n, "river_source");
-        if (!var->input->inf_richards) {
+        if (input_view(var)->chan_explic)
+            var->subsurface->river_source.alloc_once(n, "river_source");
+        if (!input_view(var)->inf_richards) {
             var->subsurface->elevgw.alloc_once(n, "elevgw");
             var->subsurface->gw_flux.alloc_once(n, "gw_flux");
         }
     }
-    if (var->input->gw_simulation || var->input->ov_con_trans || var->options->nutrients ||
-        var->input->inf_richards) {
+    if (input_view(var)->gw_simulation || input_view(var)->ov_con_trans ||
+        var->options->nutrients || input_view(var)->inf_richards) {
         var->subsurface->Adummy.alloc_once(n, "Adummy");
         var->subsurface->Bdummy.alloc_once(n, "Bdummy");
         var->subsurface->Ddummy.alloc_once(n, "Ddummy");
@@ -31,8 +32,8 @@ void alloc_gw_arrays(main_var_struct* var) {
         var->subsurface->Hdummy.alloc_once(n, "Hdummy");
         var->subsurface->Qdummy.alloc_once(n, "Qdummy");
     }
-    if (var->input->gw_simulation != 1) return;
-    if (var->input->chan_explic) {
+    if (input_view(var)->gw_simulation != 1) return;
+    if (input_view(var)->chan_explic) {
         var->subsurface->river_event_booked.alloc_once(n, "river_event_booked");
         var->subsurface->lake_event_booked.alloc_once(n, "lake_event_booked");
     }
@@ -59,7 +60,7 @@ void alloc_gw_arrays(main_var_struct* var) {
     var->subsurface->gw_line_b.alloc_once(line, "gw_line_b");
     var->subsurface->gw_line_c.alloc_once(line, "gw_line_c");
     var->subsurface->gw_line_d.alloc_once(line, "gw_line_d");
-    if (!var->input->inf_richards) {
+    if (!input_view(var)->inf_richards) {
         var->subsurface->bottom_elev.alloc_once(n, "bottom_elev");
         var->subsurface->A.alloc_once(n, "A");
         var->subsurface->B.alloc_once(n, "B");

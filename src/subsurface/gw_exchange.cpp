@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/subsurface_messages.h"
 
@@ -165,7 +165,7 @@ int gw_exchange(gw_exchange_view& v) {
 }
 
 int gw_chan_exchange(main_var_struct* var) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     subsurface_state& gw = *var->subsurface;
     gw_exchange_view v;
     v.links = ch.links;
@@ -196,19 +196,21 @@ int gw_chan_exchange(main_var_struct* var) {
     v.bottom_elev = gw.bottom_elev;
     v.elev = var->elev;
     v.gwbound = gw.gwbound;
-    v.ks_map = var->soil->ks_map;
+    v.ks_map = soil_view(var)->ks_map;
     v.lakes_present = ch.lakes_present;
     v.lake_mask = ch.lake_mask;
     v.lake_elev = ch.lake_elev;
     v.lakebed_thickness = ch.Mlake;
     v.gridsize = var->gridsize;
-    v.gw_simulation = var->input->gw_simulation;
+    v.gw_simulation = input_view(var)->gw_simulation;
     v.water_table = var->options->water_table;
     v.lake_gw_exchange = ch.lake_gw_exchange == 1 && ch.Mlake != nullptr &&
-                         ch.lake_mask != nullptr && var->soil->ks_map != nullptr;
-    v.stream_loss = var->input->stream_loss && ch.qriv != nullptr && ch.Krb != nullptr;
-    v.qriv = ch.qriv;
-    v.gst_qriv = ch.gst_qriv;
-    v.gst_qlake = ch.gst_qlake;
+                         ch.lake_mask != nullptr && soil_view(var)->ks_map != nullptr;
+    v.stream_loss = input_view(var)->stream_loss && ch.qriv != nullptr && ch.Krb != nullptr;
+    // The exchange fills the channels' exchange arrays.
+    channel_state& out = *var->chan;
+    v.qriv = out.qriv;
+    v.gst_qriv = out.gst_qriv;
+    v.gst_qlake = out.gst_qlake;
     return gw_exchange(v);
 }

@@ -14,27 +14,27 @@ struct gw_exchange_view {
     const int* ltype = nullptr;
     const int* nx = nullptr;
     const int* og_nx1 = nullptr;
-    double** bel = nullptr;
-    double** chan_depth = nullptr;
-    double** bottom = nullptr;
-    double** sslope = nullptr;
-    double** sslope2 = nullptr;
-    double** bankfull_dep = nullptr;
-    int** table_num = nullptr;
+    const double* const* bel = nullptr;
+    const double* const* chan_depth = nullptr;
+    const double* const* bottom = nullptr;
+    const double* const* sslope = nullptr;
+    const double* const* sslope2 = nullptr;
+    const double* const* bankfull_dep = nullptr;
+    const int* const* table_num = nullptr;
     int max_table = 0;
-    double** xtw = nullptr; // [height index][table]
+    const double* const* xtw = nullptr; // [height index][table]
     const int* numhts = nullptr;
     const double* ht_spc = nullptr;
     // riverbed conductivity (per hour) and thickness (same length unit) [node][link]
-    double** riverbed_k = nullptr;
-    double** riverbed_thickness = nullptr;
+    const double* const* riverbed_k = nullptr;
+    const double* const* riverbed_thickness = nullptr;
     // grid-stream tables
     int streamcells = 0;
     const int* gst_ncellsingrid = nullptr;
-    int** gst_link = nullptr;
-    int** gst_node = nullptr;
-    int** gst_gnum = nullptr;
-    double** gst_pct = nullptr;
+    const int* const* gst_link = nullptr;
+    const int* const* gst_node = nullptr;
+    const int* const* gst_gnum = nullptr;
+    const double* const* gst_pct = nullptr;
     // aquifer and cells
     int num_cells = 0;
     const double* elevgw = nullptr;

@@ -15,12 +15,14 @@
 #include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_flags.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "input/readprj.h"
 #include "input/xy_input.h"
-#include "soil/soil_state.h"
+#include "soil/soil_event.h"
+#include "soil/soil_view.h"
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/wells.h"
@@ -45,7 +47,7 @@ std::string with(const char* format, const char* text) {
 // One announcement: `on_screen` to the screen when allowed, `in_summary` to the summary file.
 void announce(main_var_struct* var, const std::string& on_screen, const std::string& in_summary) {
     if (screen(var)) std::fputs(on_screen.c_str(), stdout);
-    if (var->input->summary_fp) std::fputs(in_summary.c_str(), var->input->summary_fp);
+    if (input_view(var)->summary_fp) std::fputs(in_summary.c_str(), input_view(var)->summary_fp);
 }
 
 void read_cell_map(main_var_struct* var, gFILE& file, const char* name, double* target) {
@@ -56,11 +58,11 @@ void read_cell_map(main_var_struct* var, gFILE& file, const char* name, double* 
 
 // Reads table `code` of the mapping table into up to two per-cell arrays.
 void read_table(main_var_struct* var, int code, double* out1, double* out2) {
-    ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
-                    var->input->talf_input_file, var->input->mapping_table_file, code, out1, out2,
-                    nullptr, nullptr, nullptr, nullptr, nullptr, &var->north, &var->south,
-                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows,
-                    var->cols, var->input->summary_fp, 0, nullptr);
+    ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input, input_view(var)->talf_input_id,
+                    input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code,
+                    out1, out2, nullptr, nullptr, nullptr, nullptr, nullptr, &var->north,
+                    &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
+                    var->rows, var->cols, var->input->summary_fp, 0, nullptr);
 }
 
 void stop_with(const std::string& text) {
@@ -137,7 +139,7 @@ struct counted_lines {
 bool read_boundary(main_var_struct* var) {
     subsurface_state& s = *var->subsurface;
     const int n = var->num_cells;
-    if (var->options->mapping_table && var->input->mtable_flags.groundwater_boundary &&
+    if (var->options->mapping_table && input_view(var)->mtable_flags.groundwater_boundary &&
         !var->options->gw_boundfile_given) {
         announce(var, std::string(subsurface_msg::kBoundFromTableScreen) + "\n",
                  subsurface_msg::kBoundFromTableSummary);
@@ -147,9 +149,9 @@ bool read_boundary(main_var_struct* var) {
         for (int i = 1; i <= n; ++i)
             s.gwbound[i] = static_cast<int>(codes[static_cast<std::size_t>(i)]);
     } else {
-        announce(var, with(subsurface_msg::kBoundFileScreen, var->input->gw_boundfile),
-                 with(subsurface_msg::kBoundFileSummary, var->input->gw_boundfile));
-        read_grass_map(var->input->gw_boundfile_fp, var->input->gw_boundfile, MAPREAD_CELL_IDS,
+        announce(var, with(subsurface_msg::kBoundFileScreen, input_view(var)->gw_boundfile),
+                 with(subsurface_msg::kBoundFileSummary, input_view(var)->gw_boundfile));
+        read_grass_map(var->input->gw_boundfile_fp, input_view(var)->gw_boundfile, MAPREAD_CELL_IDS,
                        &var->north, &var->south, &var->east, &var->west, &var->map_rows,
                        &var->map_cols, var->mask, nullptr, nullptr, s.gwbound, var->rows, var->cols,
                        var->toolbox_mode);
@@ -166,9 +168,9 @@ bool read_wells_or_fluxes(main_var_struct* var) {
         var->options->use_wells = 1;
         announce(var, std::string(subsurface_msg::kWellMapScreen) + "\n",
                  subsurface_msg::kWellMapSummary);
-        ReadWellMasterTable(var->input->mapping_table_file, &var->north, &var->south, &var->east,
-                            &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows,
-                            var->cols, var->input->summary_fp, var->toolbox_mode);
+        ReadWellMasterTable(input_view(var)->mapping_table_file, &var->north, &var->south,
+                            &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
+                            var->rows, var->cols, var->input->summary_fp, var->toolbox_mode);
         return errptr.stop == 0;
     }
     int num_flux = 0, num_dynamic = 0;
@@ -177,7 +179,7 @@ bool read_wells_or_fluxes(main_var_struct* var) {
         if (s.gwbound[i] == 3) ++num_dynamic;
     }
     if (num_flux > 0 || var->job->gw_flux_boundtable == 1) {
-        const char* name = var->input->gw_fluxboundtable_file;
+        const char* name = input_view(var)->gw_fluxboundtable_file;
         if (!s.gw_fluxboundtable_fp.open(name, "r")) {
             raise_error(ERR_STOP, subsurface_msg::kFluxTableOpen, name);
             main_err(&errptr);
@@ -196,37 +198,37 @@ bool read_wells_or_fluxes(main_var_struct* var) {
 bool read_aquifer(main_var_struct* var) {
     subsurface_state& s = *var->subsurface;
     const int n = var->num_cells;
-    const bool table = var->options->mapping_table && var->input->mtable_flags.groundwater;
-    const bool richards = var->input->inf_richards && var->soil->numcells != nullptr &&
-                          s.KS != nullptr && var->soil->THETAS != nullptr;
+    const bool table = var->options->mapping_table && input_view(var)->mtable_flags.groundwater;
+    const bool richards = input_view(var)->inf_richards && soil_view(var)->numcells != nullptr &&
+                          s.KS != nullptr && soil_view(var)->THETAS != nullptr;
     bool table_read = false;
-    if (var->input->gw_hycond_map) {
-        announce(var, with(subsurface_msg::kHycondMapScreen, var->input->gw_hycond_map_file),
-                 with(subsurface_msg::kHycondMapSummary, var->input->gw_hycond_map_file));
-        read_cell_map(var, var->input->gw_hycond_map_fp, var->input->gw_hycond_map_file,
+    if (input_view(var)->gw_hycond_map) {
+        announce(var, with(subsurface_msg::kHycondMapScreen, input_view(var)->gw_hycond_map_file),
+                 with(subsurface_msg::kHycondMapSummary, input_view(var)->gw_hycond_map_file));
+        read_cell_map(var, var->input->gw_hycond_map_fp, input_view(var)->gw_hycond_map_file,
                       s.gw_Kx_hycond);
     } else if (table) {
         announce(var, std::string(subsurface_msg::kHycondTableScreen) + "\n",
                  subsurface_msg::kHycondTableSummary);
         read_table(var, kTableGroundwater, s.gw_Kx_hycond, s.gw_array_porosity);
         table_read = true;
-    } else if (var->input->gw_unif_hycond_given) {
+    } else if (input_view(var)->gw_unif_hycond_given) {
         for (int i = 1; i <= n; ++i)
-            s.gw_Kx_hycond[i] = var->input->gw_unif_hycond;
+            s.gw_Kx_hycond[i] = input_view(var)->gw_unif_hycond;
     } else if (richards) {
         for (int i = 1; i <= n; ++i)
-            s.gw_Kx_hycond[i] = s.KS[i][var->soil->numcells[i]];
+            s.gw_Kx_hycond[i] = s.KS[i][soil_view(var)->numcells[i]];
     } else {
         errptr.code = ERR_GW_MTABLE;
         return false;
     }
     if (errptr.stop) return false;
 
-    if (var->input->gw_porosity_map) {
+    if (input_view(var)->gw_porosity_map) {
         const std::string line =
-            with(subsurface_msg::kPorosityMap, var->input->gw_porosity_map_file);
+            with(subsurface_msg::kPorosityMap, input_view(var)->gw_porosity_map_file);
         announce(var, line, line);
-        read_cell_map(var, var->input->gw_porosity_map_fp, var->input->gw_porosity_map_file,
+        read_cell_map(var, var->input->gw_porosity_map_fp, input_view(var)->gw_porosity_map_file,
                       s.gw_array_porosity);
     } else if (table) {
         announce(var, std::string(subsurface_msg::kPorosityTableScreen) + "\n",
@@ -236,12 +238,12 @@ bool read_aquifer(main_var_struct* var) {
             std::vector<double> unused(static_cast<std::size_t>(n) + 1, 0.0);
             read_table(var, kTableGroundwater, unused.data(), s.gw_array_porosity);
         }
-    } else if (var->input->gw_unif_porosity_given) {
+    } else if (input_view(var)->gw_unif_porosity_given) {
         for (int i = 1; i <= n; ++i)
-            s.gw_array_porosity[i] = var->input->gw_unif_porosity;
+            s.gw_array_porosity[i] = input_view(var)->gw_unif_porosity;
     } else if (richards) {
         for (int i = 1; i <= n; ++i)
-            s.gw_array_porosity[i] = var->soil->THETAS[i][var->soil->numcells[i]];
+            s.gw_array_porosity[i] = soil_view(var)->THETAS[i][soil_view(var)->numcells[i]];
     } else {
         errptr.code = ERR_GW_MTABLE;
         return false;
@@ -260,7 +262,8 @@ bool read_aquifer(main_var_struct* var) {
 // The cells whose heads the well-level output writes.
 bool read_well_locations(main_var_struct* var) {
     subsurface_state& o = *var->subsurface;
-    counted_lines in{var->input->out_well_location_fp, var->input->out_well_location_file};
+    counted_lines in{input_view(var)->out_well_location_fp,
+                     input_view(var)->out_well_location_file};
     int n = 0;
     if (!in.count(n)) return false;
     // The count sizes the well lists before their lines are read.
@@ -295,21 +298,22 @@ bool read_gw_flux_table(FILE* fp, const std::string& name, int** mask, int rows,
 void Read_GW1(main_var_struct* var) {
     if (!var->options->water_table) return;
     subsurface_state& s = *var->subsurface;
-    const std::string line = with(subsurface_msg::kWaterTableMap, var->input->water_table_file);
+    const std::string line =
+        with(subsurface_msg::kWaterTableMap, input_view(var)->water_table_file);
     announce(var, line, line);
-    read_cell_map(var, var->input->water_table_fp, var->input->water_table_file, s.elevgw);
+    read_cell_map(var, var->input->water_table_fp, input_view(var)->water_table_file, s.elevgw);
     if (errptr.stop) return;
-    var->soil->exfiltrate.alloc_once(var->num_cells, "exfiltrate");
+    soil_alloc_exfiltration(var);
     const int n = var->num_cells;
-    if (var->input->gw_simulation) {
+    if (input_view(var)->gw_simulation) {
         const std::string b =
-            with(subsurface_msg::kAquiferBottomMap, var->input->aquifer_bottom_file);
+            with(subsurface_msg::kAquiferBottomMap, input_view(var)->aquifer_bottom_file);
         announce(var, b, b);
-        read_cell_map(var, var->input->aquifer_bottom_fp, var->input->aquifer_bottom_file,
+        read_cell_map(var, var->input->aquifer_bottom_fp, input_view(var)->aquifer_bottom_file,
                       s.bottom_elev);
         if (errptr.stop) return;
-    } else if (var->input->inf_richards) {
-        var->input->aquifer_delta_z = 0.1;
+    } else if (input_view(var)->inf_richards) {
+        input_set_aquifer_delta_z(var, 0.1);
         for (int i = 1; i <= n; ++i)
             s.bottom_elev[i] = s.elevgw[i] - 0.1;
     }
@@ -323,12 +327,12 @@ void Read_GW1(main_var_struct* var) {
 }
 
 void Read_GW2(main_var_struct* var) {
-    if (var->input->gw_simulation != 1) return;
+    if (input_view(var)->gw_simulation != 1) return;
     if (!read_boundary(var) || !read_wells_or_fluxes(var) || !read_aquifer(var)) return;
-    if (var->input->gw_well_level) read_well_locations(var);
+    if (input_view(var)->gw_well_level) read_well_locations(var);
     // The column rebuild's work vectors, once the Richards reader has counted the nodes.
-    if (var->input->inf_richards && !errptr.stop) {
-        const int nodes = std::max(var->input->richards_node_count, 1);
+    if (input_view(var)->inf_richards && !errptr.stop) {
+        const int nodes = std::max(input_view(var)->richards_node_count, 1);
         var->subsurface->gw_dz_old.alloc(nodes, "gw_dz_old");
         var->subsurface->gw_theta_old.alloc(nodes, "gw_theta_old");
     }

@@ -140,9 +140,10 @@ int gw_sizing_pass(const gw_solver_view& v, double sub) {
     return most;
 }
 
-void storage(const int* soiltype, double** DZ, double** THETAS, const int* numcells,
-             const double* elev, double aquifer_delta_z, const double* elevgw, int cell,
-             double* STOR, const double* head_start, const layered* soil_layers, int node_dim) {
+void storage(const int* soiltype, const double* const* DZ, const double* const* THETAS,
+             const int* numcells, const double* elev, double aquifer_delta_z, const double* elevgw,
+             int cell, double* STOR, const double* head_start, const layered* soil_layers,
+             int node_dim) {
     const double h = elevgw[cell], g = elev[cell], h0 = head_start[cell];
     const int n = numcells[cell];
     const double* ts = THETAS[cell];

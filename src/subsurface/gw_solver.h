@@ -50,9 +50,9 @@ struct gw_solver_view {
     // gw_unsat_exchange[cell] (cm).
     int richards = 0;
     const int* numcells = nullptr;
-    double** THETA = nullptr;
-    double** THETAS = nullptr;
-    double** DZ = nullptr;
+    const double* const* THETA = nullptr;
+    const double* const* THETAS = nullptr;
+    const double* const* DZ = nullptr;
     const int* soiltype = nullptr;
     const layered* soil_layers = nullptr;
     double aquifer_delta_z = 0.0;
@@ -94,9 +94,10 @@ double LSOR_DIR_AD(double* h, double relax, int rows, int cols, const double* B,
                    long* sweeps = nullptr, int cap = kGwSweepCap);
 // Effective storage of cell `cell` in a Richards run from the head change since the sub-step
 // start (head_start): the moisture deficit of the nodes the table crosses; written to STOR.
-void storage(const int* soiltype, double** DZ, double** THETAS, const int* numcells,
-             const double* elev, double aquifer_delta_z, const double* elevgw, int cell,
-             double* STOR, const double* head_start, const layered* soil_layers, int node_dim);
+void storage(const int* soiltype, const double* const* DZ, const double* const* THETAS,
+             const int* numcells, const double* elev, double aquifer_delta_z, const double* elevgw,
+             int cell, double* STOR, const double* head_start, const layered* soil_layers,
+             int node_dim);
 // Sizing pass of a Richards run for sub-step length `sub` (s): sets STOR of every cell not
 // coded 2 or 5 and returns the largest count of column nodes the water table would cross.
 int gw_sizing_pass(const gw_solver_view& v, double sub);

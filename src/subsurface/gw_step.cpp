@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/channel_step.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
@@ -13,18 +13,18 @@
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/retention.h"
 #include "soil/richards_rebuild.h"
 #include "soil/richards_setup.h"
 #include "soil/soil_event.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 #include "subsurface/gw_exchange.h"
 #include "subsurface/gw_solver.h"
 #include "subsurface/subsurface_messages.h"
@@ -49,8 +49,8 @@ void rebuild_column(void* ctx, int cell) {
 // The solver's view of the run's aquifer, for a step of dt seconds.
 gw_solver_view solver_view(main_var_struct* var, double dt) {
     subsurface_state& g = *var->subsurface;
-    soil_state& s = *var->soil;
-    channel_state& ch = *var->chan;
+    const soil_state& s = *soil_view(var);
+    const channel_state& ch = *chan_view(var);
     gw_solver_view v;
     v.num_cells = var->num_cells;
     v.rows = var->rows;
@@ -88,43 +88,45 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     v.qrecharge = g.qrecharge;
     v.qwell = g.qwell;
     v.qwell_static = g.qwell_static;
-    v.bottomfav = s.bottomfav;
+    // The solve takes in and clears the columns' bottom flux, the surface's exfiltration and
+    // the lakes' exchange, so they are handed over writable.
+    v.bottomfav = var->soil->bottomfav;
     v.gw_unsat_exchange = g.gw_unsat_exchange;
-    v.exfiltrate = s.exfiltrate;
+    v.exfiltrate = var->soil->exfiltrate;
     v.river_source = g.river_source;
-    v.lake_source = ch.lake_source;
+    v.lake_source = var->chan->lake_source;
     v.vol_tile_grid = g.vol_tile_grid;
     v.gw_flux = g.gw_flux;
     v.dt = dt;
     v.now = var->now;
     v.gridsize = var->gridsize;
-    v.leakage_rate = var->input->gw_leakage_rate;
-    v.relax = var->input->gw_relax_coeff;
-    v.tol = var->input->gw_lsor_con;
-    v.direction = var->input->gw_lsor_dir;
+    v.leakage_rate = input_view(var)->gw_leakage_rate;
+    v.relax = input_view(var)->gw_relax_coeff;
+    v.tol = input_view(var)->gw_lsor_con;
+    v.direction = input_view(var)->gw_lsor_dir;
     v.order = g.gw_alternate;
     v.use_wells = var->options->use_wells;
-    v.river = var->input->chan_explic && g.river_source != nullptr;
+    v.river = input_view(var)->chan_explic && g.river_source != nullptr;
     v.lakes = ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr;
     // What leaky pipes took from the aquifer since the last step (allocated with them).
     v.tiles = g.vol_tile_grid != nullptr ? 1 : 0;
-    if (var->input->inf_richards) {
+    if (input_view(var)->inf_richards) {
         v.richards = 1;
         v.numcells = s.numcells;
         v.THETA = s.THETA;
         v.THETAS = s.THETAS;
         v.DZ = s.DZ;
         v.soiltype = s.soiltype;
-        v.soil_layers = s.soil_layers.data();
-        v.aquifer_delta_z = var->input->aquifer_delta_z;
-        v.node_dim = var->input->richards_node_count;
+        v.soil_layers = &s.soil_layers[0];
+        v.aquifer_delta_z = input_view(var)->aquifer_delta_z;
+        v.node_dim = input_view(var)->richards_node_count;
         v.rebuild = rebuild_column;
         v.rebuild_ctx = var;
         v.porosity = g.gw_array_porosity;
     }
-    if (var->snow_opts->permafrost_gipl && var->snow->extent_GIPLgw != nullptr) {
+    if (var->snow_opts->permafrost_gipl && snow_view(var)->extent_GIPLgw != nullptr) {
         v.permaf_mask = s.permaf_mask;
-        v.thawed = var->snow->extent_GIPLgw;
+        v.thawed = snow_view(var)->extent_GIPLgw;
         v.thaw = gipl_thaw_hook;
         v.thaw_ctx = var;
     }
@@ -164,30 +166,19 @@ void book_held_exchange(main_var_struct* var, bool every_cell) {
     }
 }
 
-// An exchange volume into the gain total when it leaves the aquifer, otherwise (as a positive
-// volume) into the loss total.
-void split(double q, double& gain, double& loss) {
-    if (q >= 0.0)
-        gain += q;
-    else
-        loss -= q;
-}
-
 // Cell i's exchange volume `q` into the run's totals, and the part of it no event report has
 // counted yet into the event's; the cell's count starts again.
-void tally_cell(double q, double* booked, int i, double& gain_event, double& gain_run,
-                double& loss_event, double& loss_run) {
-    split(q, gain_run, loss_run);
-    split(booked != nullptr ? q - booked[i] : q, gain_event, loss_event);
+void tally_cell(main_var_struct* var, bool lake, double q, double* booked, int i) {
+    chan_book_gw_exchange(var, lake, q, booked != nullptr ? q - booked[i] : q);
     if (booked != nullptr) booked[i] = 0.0;
 }
 
 bool river_tallied(const main_var_struct* var) {
-    return var->input->stream_loss && var->subsurface->river_source != nullptr;
+    return input_view(var)->stream_loss && var->subsurface->river_source != nullptr;
 }
 
 bool lakes_tallied(const main_var_struct* var) {
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     return ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr &&
            ch.lake_mask != nullptr;
 }
@@ -195,36 +186,34 @@ bool lakes_tallied(const main_var_struct* var) {
 // Step 3: the stream and lake exchange of the past interval into the totals.
 void tally_exchange(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     if (river_tallied(var))
         for (int i = 1; i <= var->num_cells; ++i) {
             if (g.gwbound[i] != 4) continue;
-            tally_cell(g.river_source[i], g.river_event_booked, i, ch.event_gw_to_chan_vol,
-                       ch.tot_gw_to_river_flux, ch.event_chan_to_gw_vol, ch.tot_river_to_gw_flux);
+            tally_cell(var, false, g.river_source[i], g.river_event_booked, i);
         }
     if (lakes_tallied(var))
         for (int i = 1; i <= var->num_cells; ++i) {
             if (ch.lake_mask[i] <= 0) continue;
-            tally_cell(ch.lake_source[i], g.lake_event_booked, i, ch.gw_to_lake_vol,
-                       ch.tot_gw_to_lake_flux, ch.lake_to_gw_vol, ch.tot_lake_to_gw_flux);
+            tally_cell(var, true, ch.lake_source[i], g.lake_event_booked, i);
         }
 }
 
 // The column recharge of cell i into the totals; cleared.
 void book_recharge(main_var_struct* var, int i, double A) {
     subsurface_state& g = *var->subsurface;
-    double& fav = var->soil->bottomfav[i];
+    const double fav = soil_view(var)->bottomfav[i];
     const int code = g.gwbound[i];
     if (code != 2) g.event_bottomfav_sum += fav;
     if (!held(code)) g.tot_gw_recharge += fav / 100.0 * A;
     soil_book_drainage(var, fav / 100.0 * A);
-    fav = 0.0;
+    soil_clear_bottom_flux(var, i);
 }
 
 // Step 4: a Richards run. False after an error.
 bool richards_step(main_var_struct* var, double dt) {
     subsurface_state& g = *var->subsurface;
-    soil_state& s = *var->soil;
+    const soil_state& s = *soil_view(var);
     const double A = var->gridsize * var->gridsize;
     gw_solver_view v = solver_view(var, dt);
     g.tot_gw_inputs += groundwater(v);
@@ -239,17 +228,17 @@ bool richards_step(main_var_struct* var, double dt) {
     // refresh of the Richards solve.
     const bool frost = gipl_on(var);
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (s.dtr[i] >= 1.0 / 360.0) s.dtr[i] = 1.0 / 360.0;
+        soil_cap_column_step(var, i, 1.0 / 360.0);
         rich_refresh(rich_column_of(var, i), s.numcells[i], option);
         if (frost) gipl_richards_frost(var, i);
         book_recharge(var, i, A);
     }
     if (frost)
-        gipl_hydrocon_diag_after_loop(var->num_cells, s.permaf_mask, s.fr_lq_wat, s.perma_tem,
-                                      g.KHEAD, var->snow->K_init, s.numcells, s.node_fromGIPL,
-                                      &var->snow->gipl_hydrocon_diag);
+        gipl_hydrocon_diag_after_loop(var->num_cells, s.permaf_mask, var->soil->fr_lq_wat,
+                                      var->soil->perma_tem, g.KHEAD, var->snow->K_init, s.numcells,
+                                      var->soil->node_fromGIPL, &var->snow->gipl_hydrocon_diag);
     if (g.gw_unsat_step_vol != 0.0) {
-        s.event_gw_to_unsat_vol -= g.gw_unsat_step_vol / 100.0 * A;
+        soil_book_gw_to_unsat(var, g.gw_unsat_step_vol / 100.0 * A);
         g.tot_unsat_to_gw_vol += g.gw_unsat_step_vol / 100.0 * A;
     }
     return true;
@@ -264,9 +253,9 @@ struct zone_layers {
 };
 
 zone_layers zone_of(main_var_struct* var, int i) {
-    const soil_state& s = *var->soil;
+    const soil_state& s = *soil_view(var);
     zone_layers z;
-    if (var->input->inf_layered_soil) {
+    if (input_view(var)->inf_layered_soil) {
         const layered& l = s.soil_layers[s.soiltype[i]];
         z.top = ly(l, LY_THICKNESS, 1);
         z.moist = z.top + ly(l, LY_THICKNESS, 2);
@@ -278,8 +267,8 @@ zone_layers zone_of(main_var_struct* var, int i) {
         z.fc2 = ly(l, LY_FIELD_CAP, 2);
         return z;
     }
-    z.top = var->input->top_layer_depth;
-    z.moist = var->input->soil_moist_depth;
+    z.top = input_view(var)->top_layer_depth;
+    z.moist = input_view(var)->soil_moist_depth;
     z.por1 = z.por2 = s.phi_map != nullptr ? s.phi_map[i] : 0.0;
     z.res1 = z.res2 = s.thr_map != nullptr ? s.thr_map[i] : 0.0;
     z.fc1 = z.fc2 = s.field_capacity != nullptr ? s.field_capacity[i] : 0.0;
@@ -289,14 +278,14 @@ zone_layers zone_of(main_var_struct* var, int i) {
 // Storage coefficient of cell i before an accounting-run solve.
 void accounting_storage(main_var_struct* var, int i, const zone_layers& z) {
     subsurface_state& g = *var->subsurface;
-    const soil_state& s = *var->soil;
+    const soil_state& s = *soil_view(var);
     double& stor = g.STOR[i];
     const double depth = var->elev[i] - g.elevgw[i];
     if (depth <= 0.0)
         stor = 1.0;
     else if (depth > z.moist / 100.0)
         stor = g.gw_array_porosity[i];
-    else if (!var->input->inf_redist)
+    else if (!input_view(var)->inf_redist)
         stor = z.top <= s.soil_depth[i] ? z.por2 : z.por1;
     else
         stor = s.phi_map[i];
@@ -306,41 +295,26 @@ void accounting_storage(main_var_struct* var, int i, const zone_layers& z) {
     }
 }
 
-// Fills the band of the zone from depth `from` down to `to` (cm) at field capacity; returns
-// the water filled (cm).
-double fill_band(soil_state& s, int i, const zone_layers& z, double from, double to) {
-    double filled = 0.0;
-    const double upper_end = std::min(to, z.top);
-    if (upper_end > from) {
-        const double w = z.fc1 * (upper_end - from);
-        s.Ws1_L1[i] += w;
-        filled += w;
-    }
-    const double lower_start = std::max(from, z.top);
-    if (to > lower_start) {
-        const double w = z.fc2 * (to - lower_start);
-        s.Ws1_L2[i] += w;
-        filled += w;
-    }
-    return filled;
+// Fills the band of the zone from depth `from` down to `to` (cm) at field capacity, its water
+// joining the zone's; returns the water filled (cm).
+double fill_band(main_var_struct* var, int i, const zone_layers& z, double from, double to) {
+    return soil_zone_fill(var, i, z.top, z.fc1, z.fc2, from, to);
 }
 
 // Water that enters (positive) or leaves the zone's bottom: into bottomfav and, outside fixed
 // heads, the recharge map.
 void to_recharge(main_var_struct* var, int i, double w) {
-    var->soil->bottomfav[i] += w;
-    if (var->subsurface->gwbound[i] != 2 && var->soil->gwrechage != nullptr)
-        var->soil->gwrechage[i] += w;
+    soil_zone_drain(var, i, w, var->subsurface->gwbound[i] != 2);
 }
 
 // The zone's moisture kept within its porosity and residual moisture.
 void limit_zone(main_var_struct* var, int i, const zone_layers& z) {
-    soil_state& s = *var->soil;
+    const soil_state& s = *soil_view(var);
     const double sd = s.soil_depth[i];
     const double theta = s.Ws1[i] / sd;
     const double in1 = std::min(sd, z.top), in2 = std::max(sd - z.top, 0.0);
     double upper = 0.0, lower = 0.0;
-    if (sd <= z.top || !var->input->inf_layered_soil) {
+    if (sd <= z.top || !input_view(var)->inf_layered_soil) {
         upper = in2 > 0.0 ? (z.por1 * in1 + z.por2 * in2) / sd : z.por1;
         lower = in2 > 0.0 ? (z.res1 * in1 + z.res2 * in2) / sd : z.res1;
     } else {
@@ -356,70 +330,66 @@ void limit_zone(main_var_struct* var, int i, const zone_layers& z) {
     } else {
         return;
     }
-    s.Ws1_L1[i] = l1 * in1;
     // A zone within layer 1 holds nothing in layer 2, so that the water moved is exactly the
     // excess over the limit.
-    s.Ws1_L2[i] = in2 > 0.0 ? l2 * in2 : 0.0;
-    const double before = s.Ws1[i];
-    s.Ws1[i] = s.Ws1_L1[i] + s.Ws1_L2[i];
-    to_recharge(var, i, before - s.Ws1[i]);
+    to_recharge(var, i, soil_zone_set(var, i, l1 * in1, in2 > 0.0 ? l2 * in2 : 0.0));
 }
 
 // Step 5.4 for cell i.
 void accounting_zone(main_var_struct* var, int i, double A) {
     subsurface_state& g = *var->subsurface;
-    soil_state& s = *var->soil;
-    channel_state& ch = *var->chan;
+    const soil_state& s = *soil_view(var);
+    const channel_state& ch = *chan_view(var);
     const zone_layers z = zone_of(var, i);
     double r = g.elevgw[i] - g.elevgw_old[i];
     const double d = (var->elev[i] - g.elevgw[i]) * 100.0;
-    double& sd = s.soil_depth[i];
+    double sd = s.soil_depth[i];
     const double theta = s.gw_inf_redist_theta != nullptr ? s.gw_inf_redist_theta[i] : 0.0;
     if (d > kTiny && sd < d) {
         const double o = sd;
         sd = d;
+        if (d > z.moist) sd = z.moist;
+        soil_set_zone_depth(var, i, sd);
         if (d > z.moist) {
-            sd = z.moist;
             if (o < z.moist) {
-                const double w = fill_band(s, i, z, o, z.moist);
-                s.Ws1[i] += w;
+                const double w = fill_band(var, i, z, o, z.moist);
                 to_recharge(var, i, -w);
                 r += (z.moist - o) / 100.0;
             }
             g.gw_unsat_exchange[i] += theta * r * 100.0;
         } else if (r < kTiny) {
-            const double w = fill_band(s, i, z, o, sd);
-            s.Ws1[i] += w;
+            const double w = fill_band(var, i, z, o, sd);
             to_recharge(var, i, -w);
         }
     } else if (d > kTiny && sd > d) {
         sd = d;
+        soil_set_zone_depth(var, i, sd);
     } else if (d <= kTiny) {
         // Water reaching the surface inside a lake is the lake's.
         const bool chan_lake = ch.lakes_present && ch.lake_mask[i] != 0;
         const bool ov_lake = var->options->overland_lake_map &&
-                             var->ov->oland_lake_mask != nullptr &&
-                             var->ov->oland_lake_mask[i] != 0;
+                             overland_view(var)->oland_lake_mask != nullptr &&
+                             overland_view(var)->oland_lake_mask[i] != 0;
         if (!chan_lake && !ov_lake) {
-            s.yes_exfil[i] = 1;
+            soil_set_exfil(var, i, 1);
             g.gw_exfiltration = 1;
         }
         to_recharge(var, i, s.Ws1[i]);
-        sd = s.Ws1[i] = s.Ws1_L1[i] = s.Ws1_L2[i] = 0.0;
+        soil_zone_empty(var, i);
+        sd = 0.0;
     }
     // A table that rose from below the zone into it (or to the ground) took in the soil water
     // between its old depth and the zone, which the soil no longer holds.
     const double d_old = (var->elev[i] - g.elevgw_old[i]) * 100.0;
     if (d <= z.moist && d_old > z.moist) g.gw_unsat_exchange[i] += theta * (d_old - z.moist);
     if (sd > kTiny) limit_zone(var, i, z);
-    s.event_gw_to_unsat_vol -= g.gw_unsat_exchange[i] / 100.0 * A;
+    soil_book_gw_to_unsat(var, g.gw_unsat_exchange[i] / 100.0 * A);
     g.tot_unsat_to_gw_vol += g.gw_unsat_exchange[i] / 100.0 * A;
 }
 
 // Step 5: a run with soil-moisture accounting. False after an error.
 bool accounting_step(main_var_struct* var, double dt) {
     subsurface_state& g = *var->subsurface;
-    soil_state& s = *var->soil;
     const double A = var->gridsize * var->gridsize;
     const int n = var->num_cells;
     for (int i = 1; i <= n; ++i) {
@@ -438,7 +408,7 @@ bool accounting_step(main_var_struct* var, double dt) {
             g.gw_extra_storage_vol +=
                 (g.STOR[i] - g.gw_array_porosity[i]) * (g.elevgw[i] - g.elevgw_old[i]) * A;
     for (int i = 1; i <= n; ++i) {
-        s.yes_exfil[i] = 0;
+        soil_set_exfil(var, i, 0);
         g.gw_unsat_exchange[i] = 0.0;
         book_recharge(var, i, A);
         if (std::isnan(g.elevgw[i])) {
@@ -455,7 +425,7 @@ bool accounting_step(main_var_struct* var, double dt) {
 // Step 6: leakage, pumping and the held-head flux of the step.
 void step_totals(main_var_struct* var, double dt) {
     subsurface_state& g = *var->subsurface;
-    const int* exfil = var->soil->yes_exfil;
+    const int* exfil = soil_view(var)->yes_exfil;
     const double A = var->gridsize * var->gridsize;
     g.gw_exfiltration = 0;
     for (int i = 1; i <= var->num_cells; ++i) {
@@ -467,44 +437,14 @@ void step_totals(main_var_struct* var, double dt) {
     }
 }
 
-// The grid-stream entries of node n of link l: negative exchange scaled by f.
-double scale_node_losses(main_var_struct* var, int n, int l, double f, double dt) {
-    channel_state& ch = *var->chan;
-    double q = 0.0;
-    for (int s = 1; s <= ch.streamcells; ++s)
-        for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k) {
-            if (ch.gst_link[s][k] != l || ch.gst_node[s][k] != n) continue;
-            double& g = ch.gst_qriv[s][k];
-            if (g < 0.0) g *= f;
-            if (var->input->chan_con_trans && ch.gst_qriv_vol != nullptr)
-                ch.gst_qriv_vol[s][k] += ch.chan_dx[l] * g * ch.gst_pct[s][k] * dt;
-            q += g * ch.gst_pct[s][k];
-        }
-    return q;
-}
-
 // Step 8.2: idle channels that only lose. False after an error.
 bool idle_losses(main_var_struct* var, double dt) {
-    channel_state& ch = *var->chan;
-    for (int l = 1; l <= ch.links; ++l) {
-        if (is_structure_lake_or_flooded(ch.ltype[l])) continue;
-        const double dx = ch.chan_dx[l];
-        for (int n = 1; n <= ch.nx[l]; ++n) {
-            double V = dx * ch.area[n][l];
-            const double L = -dx * ch.qriv[n][l] * dt;
-            // A channel loses at most the water it holds.
-            if (V - L < 0.0 && ch.qriv[n][l] < 0.0)
-                ch.qriv[n][l] = scale_node_losses(var, n, l, V / L, dt);
-            V += ch.qriv[n][l] * dt * dx;
-            double a = V / dx;
-            if (std::fabs(a) < 1e-15) a = 0.0;
-            ch.area[n][l] = a;
-            if (a < 0.0) {
-                raise_error(ERR_STOP, subsurface_msg::kIdleChannelArea, n, l);
-                main_err(&errptr);
-                return false;
-            }
-        }
+    const channel_state& ch = *chan_view(var);
+    int n_bad = 0, l_bad = 0;
+    if (!chan_idle_losses(var, dt, n_bad, l_bad)) {
+        raise_error(ERR_STOP, subsurface_msg::kIdleChannelArea, n_bad, l_bad);
+        main_err(&errptr);
+        return false;
     }
     double* river = var->subsurface->river_source;
     fixed_array_2d<double>& g_av = var->subsurface->av_qriv;
@@ -522,7 +462,7 @@ bool idle_losses(main_var_struct* var, double dt) {
 // Step 8.4: a gaining stream starts the channels, on a step of at most an hour that is a whole
 // number of base steps, so that the channel clock stays on the loop's passes.
 void start_channels(main_var_struct* var) {
-    double step = var->input->chan_con_trans ? var->dt : var->subsurface->gw_clock.dt;
+    double step = input_view(var)->chan_con_trans ? var->dt : var->subsurface->gw_clock.dt;
     while (step > kMaxChanDt)
         step /= 2.0;
     if (var->dt > 0.0) {
@@ -534,20 +474,13 @@ void start_channels(main_var_struct* var) {
 
 // Step 8: the exchange of idle channels. False after an error.
 bool idle_channels(main_var_struct* var, double dt) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     subsurface_state& g = *var->subsurface;
-    if (!(var->input->chan_explic && (var->input->stream_loss || ch.lake_gw_exchange) &&
+    if (!(input_view(var)->chan_explic && (input_view(var)->stream_loss || ch.lake_gw_exchange) &&
           ch.chan_active == 0))
         return true;
     const int status = gw_chan_exchange(var);
-    ch.chan_route_status = status;
-    if (errptr.stop) return false;
-    ch.lake_gw_dv_flag = 0;
-    if (ch.lakes_present) {
-        if (chan_book_lakes(var, true, false)) ch.lake_gw_dv_flag = 1;
-        chan_lake_bed_exchange(var, dt);
-        if (chan_book_lakes(var, true, false)) ch.lake_gw_dv_flag = 1;
-    }
+    if (!chan_idle_aquifer_exchange(var, status, dt)) return false;
     if (status == 2 && ch.qriv != nullptr && g.river_source != nullptr && !idle_losses(var, dt))
         return false;
     if (status == 1 && g.river_source != nullptr)
@@ -556,22 +489,23 @@ bool idle_channels(main_var_struct* var, double dt) {
     if (status == 1)
         start_channels(var);
     else if (status == 2)
-        ex_section_on(var, 1, ch.area);
+        ex_section_on(var, 1, var->chan->area);
     return !errptr.stop;
 }
 
 } // namespace
 
 void gw_warn_static_heads(main_var_struct* var) {
-    if (var->input->gw_simulation == 1 && !var->input->inf_richards && !var->input->sm_accounting)
+    if (input_view(var)->gw_simulation == 1 && !input_view(var)->inf_richards &&
+        !input_view(var)->sm_accounting)
         std::printf(subsurface_msg::kStaticHeads);
 }
 
 void gw_book_pending_exchange(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
-    if (var->input->gw_simulation != 1 || g.gwbound == nullptr) return;
+    if (input_view(var)->gw_simulation != 1 || g.gwbound == nullptr) return;
     tally_exchange(var);
-    if (!var->input->inf_richards && !var->input->sm_accounting) {
+    if (!input_view(var)->inf_richards && !input_view(var)->sm_accounting) {
         book_held_exchange(var, true);
         return;
     }
@@ -581,7 +515,7 @@ void gw_book_pending_exchange(main_var_struct* var) {
     // columns or zone, and the zone's drainage since.
     const double A = var->gridsize * var->gridsize;
     double q = 0.0;
-    const bool zone = !var->input->inf_richards && var->soil->bottomfav != nullptr;
+    const bool zone = !input_view(var)->inf_richards && soil_view(var)->bottomfav != nullptr;
     for (int i = 1; i <= var->num_cells; ++i) {
         q += take_exchange(var, i);
         if (g.gw_unsat_exchange != nullptr && !held(g.gwbound[i])) {
@@ -590,7 +524,7 @@ void gw_book_pending_exchange(main_var_struct* var) {
         }
         // What drained from the accounting zone since the last step has left the soil.
         if (zone) {
-            if (!held(g.gwbound[i])) q -= var->soil->bottomfav[i] / 100.0 * A;
+            if (!held(g.gwbound[i])) q -= soil_view(var)->bottomfav[i] / 100.0 * A;
             book_recharge(var, i, A);
         }
     }
@@ -600,28 +534,27 @@ void gw_book_pending_exchange(main_var_struct* var) {
 
 void gw_book_event_exchange(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
-    channel_state& ch = *var->chan;
-    if (var->input->gw_simulation != 1 || g.gwbound == nullptr) return;
+    const channel_state& ch = *chan_view(var);
+    if (input_view(var)->gw_simulation != 1 || g.gwbound == nullptr) return;
     // The channels and lakes already hold (or miss) this water; the aquifer takes it at its
     // next step, whose tally books it into the run's totals.
     if (river_tallied(var) && g.river_event_booked != nullptr)
         for (int i = 1; i <= var->num_cells; ++i) {
             if (g.gwbound[i] != 4) continue;
-            split(g.river_source[i] - g.river_event_booked[i], ch.event_gw_to_chan_vol,
-                  ch.event_chan_to_gw_vol);
+            chan_book_gw_event_exchange(var, false, g.river_source[i] - g.river_event_booked[i]);
             g.river_event_booked[i] = g.river_source[i];
         }
     if (lakes_tallied(var) && g.lake_event_booked != nullptr)
         for (int i = 1; i <= var->num_cells; ++i) {
             if (ch.lake_mask[i] <= 0) continue;
-            split(ch.lake_source[i] - g.lake_event_booked[i], ch.gw_to_lake_vol, ch.lake_to_gw_vol);
+            chan_book_gw_event_exchange(var, true, ch.lake_source[i] - g.lake_event_booked[i]);
             g.lake_event_booked[i] = ch.lake_source[i];
         }
 }
 
 void gw_exchange_event_start(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
-    if (var->input->gw_simulation != 1 || g.gwbound == nullptr || !river_tallied(var) ||
+    if (input_view(var)->gw_simulation != 1 || g.gwbound == nullptr || !river_tallied(var) ||
         g.river_event_booked == nullptr)
         return;
     // The channels took or gave this water before the event: its totals start without it.
@@ -631,7 +564,7 @@ void gw_exchange_event_start(main_var_struct* var) {
 
 void mainloop_groundwater(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
-    if (var->input->gw_simulation != 1 || !g.gw_clock.due(var->now, var->time_tol) ||
+    if (input_view(var)->gw_simulation != 1 || !g.gw_clock.due(var->now, var->time_tol) ||
         var->snow_opts->snow_calibrate == 1)
         return;
     const double dt = (g.gw_clock.next - g.gw_clock.last) * kSecondsPerDay;
@@ -648,9 +581,9 @@ void mainloop_groundwater(main_var_struct* var) {
     }
 
     tally_exchange(var);
-    if (var->input->inf_richards) {
+    if (input_view(var)->inf_richards) {
         if (!richards_step(var, dt)) return;
-    } else if (var->input->sm_accounting) {
+    } else if (input_view(var)->sm_accounting) {
         if (!accounting_step(var, dt)) return;
     } else {
         // No soil model: the heads stay, and the exchange tallied above is the boundary's.
@@ -659,11 +592,22 @@ void mainloop_groundwater(main_var_struct* var) {
 
     step_totals(var, dt);
 
-    if (g.gw_exfiltration == 1 && var->soil->event_running == 0 && var->soil->wet_period == 0) {
+    if (g.gw_exfiltration == 1 && soil_view(var)->event_running == 0 &&
+        soil_view(var)->wet_period == 0) {
         sched_start_wet_period(var, true);
     }
 
     if (!idle_channels(var, dt)) return;
 
     g.gw_clock.ran(var->now);
+}
+
+void gw_recharge_event_start(main_var_struct* var) {
+    double pending = 0.0;
+    const subsurface_state& g = *var->subsurface;
+    const double* fav = soil_view(var)->bottomfav;
+    if (input_view(var)->gw_simulation && fav != nullptr && g.gwbound != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i)
+            if (g.gwbound[i] != 2) pending += fav[i];
+    var->subsurface->event_bottomfav_sum = -pending;
 }

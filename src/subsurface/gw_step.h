@@ -22,3 +22,7 @@ void gw_exchange_event_start(main_var_struct* var);
 // Start-up: a groundwater simulation with neither Richards infiltration nor soil-moisture
 // accounting keeps its heads; says so once.
 void gw_warn_static_heads(main_var_struct* var);
+// Event start: what the columns' bottoms passed before the event still waits in bottomfav for
+// the next groundwater step, whose booking must count only the event's part; the event's sum
+// of it starts below zero by that much.
+void gw_recharge_event_start(main_var_struct* var);

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/coupling.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "subsurface/inlets.h"
 #include "subsurface/subsurface_messages.h"
@@ -194,7 +194,7 @@ int pipe_outlet_on_channel(const main_var_struct* var, const char* network, int 
         raise_error(ERR_STOP, "%s\n%s\n", check_msg, msg::kOutletOnStreamArcs);
         return -1;
     }
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     if (link < 1 || link > ch.links || ch.nx == nullptr || node < 1 || node > ch.nx[link]) {
         raise_error(ERR_STOP, msg::kOutletNoChannelNode, network, j, link, node);
         return -1;
@@ -209,7 +209,7 @@ int pipe_outlet_on_channel(const main_var_struct* var, const char* network, int 
 }
 
 int gst_cell_of(const main_var_struct* var, int link, int node) {
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     int cell = 0;
     if (ch.gst_ncellsingrid == nullptr) return 0;
     for (int c = 1; c <= ch.streamcells; ++c)
@@ -271,7 +271,7 @@ namespace {
 // tile inflow has the aquifer bottom it reads. Each failure prints its line and stops.
 bool sewer_check_setup(main_var_struct* var) {
     const sewer_network& net = var->subsurface->sewer;
-    const input_state& in = *var->input;
+    const input_state& in = *input_view(var);
     for (int i = 1; in.sjunc != nullptr && i <= in.num_superlink_junc_locations; ++i)
         if (in.sjunc[i] < 1 || in.sjunc[i] > net.junctions) {
             raise_error(ERR_STOP, msg::kSewerJuncLocation, i, var->options->superlink_junc_location_file,
@@ -305,7 +305,7 @@ bool sewer_check_setup(main_var_struct* var) {
 void Setup_Superlink_Info(main_var_struct* var) {
     if (var->options->storm_sewer == 0) return;
     subsurface_state& sub = *var->subsurface;
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const sewer_network& net = sub.sewer;
     const int J = net.junctions;
     sub.chan_heads_to_superlink.alloc(J, "chan_heads_to_superlink");

@@ -1,11 +1,11 @@
 #include "subsurface/sub_clocks.h"
 
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "soil/soil_clocks.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
 #include "subsurface/subsurface_state.h"
@@ -21,8 +21,8 @@ double days(double seconds) {
 } // namespace
 
 void gw_clock_start(main_var_struct* var, double T) {
-    if (var->input->gw_simulation != 1) return;
-    var->subsurface->gw_clock.dt = var->input->gw_timestep;
+    if (input_view(var)->gw_simulation != 1) return;
+    var->subsurface->gw_clock.dt = input_view(var)->gw_timestep;
     var->subsurface->gw_clock.dt_days = days(var->subsurface->gw_clock.dt);
     var->subsurface->gw_clock.last = T;
     var->subsurface->gw_clock.next = T + var->subsurface->gw_clock.dt_days;
@@ -31,10 +31,11 @@ void gw_clock_start(main_var_struct* var, double T) {
 
 void gw_clock_follow_infil(main_var_struct* var, double T) {
     if (!infil_on(var)) return;
-    if (!(var->input->gw_simulation && var->soil->inf_clock.dt < var->subsurface->gw_clock.dt &&
-          var->input->sm_accounting == 0))
+    if (!(input_view(var)->gw_simulation &&
+          soil_view(var)->inf_clock.dt < var->subsurface->gw_clock.dt &&
+          input_view(var)->sm_accounting == 0))
         return;
-    var->subsurface->gw_clock.dt = var->soil->inf_clock.dt;
+    var->subsurface->gw_clock.dt = soil_view(var)->inf_clock.dt;
     var->subsurface->gw_clock.dt_days = days(var->subsurface->gw_clock.dt);
     var->subsurface->gw_clock.last = T;
     var->subsurface->gw_clock.next = T + var->subsurface->gw_clock.dt_days;
@@ -44,10 +45,10 @@ void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
     if (var->options->storm_drain) {
         process_clock& c = var->subsurface->drain_clock;
         drain_var_struct* d = var->subsurface->drain_vars.get();
-        c.dt = var->ov->clock.dt;
+        c.dt = overland_view(var)->clock.dt;
         // Only a leaky pipe under groundwater keeps the drains running between events.
         const bool waits = var->long_term && !var->subsurface->gw_exfiltration &&
-                           (d == nullptr || !d->drain_leaky || !var->input->gw_simulation);
+                           (d == nullptr || !d->drain_leaky || !input_view(var)->gw_simulation);
         if (!var->long_term) {
             // The drain step acts on the first pass, unlike the storm sewer.
             c.last = T;
@@ -56,22 +57,22 @@ void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
             c.last = c.next = first_event;
         } else {
             c.last = T;
-            c.next = T + var->ov->clock.dt_days;
+            c.next = T + overland_view(var)->clock.dt_days;
         }
         if (d != nullptr && !waits) d->active = 1;
         c.dt_days = days(c.dt);
     }
     if (var->options->storm_sewer) {
-        var->subsurface->superlink_clock.dt = var->ov->clock.dt;
+        var->subsurface->superlink_clock.dt = overland_view(var)->clock.dt;
         const bool waits = var->long_term && !var->subsurface->gw_exfiltration &&
-                           (var->subsurface->tile_drains == 0 || !var->input->gw_simulation);
+                           (var->subsurface->tile_drains == 0 || !input_view(var)->gw_simulation);
         if (waits) {
             var->subsurface->superlink_clock.last = first_event;
             var->subsurface->superlink_clock.next =
-                var->subsurface->superlink_clock.last + var->ov->clock.dt_days;
+                var->subsurface->superlink_clock.last + overland_view(var)->clock.dt_days;
         } else {
             var->subsurface->superlink_clock.last = T;
-            var->subsurface->superlink_clock.next = T + var->ov->clock.dt_days;
+            var->subsurface->superlink_clock.next = T + overland_view(var)->clock.dt_days;
             var->subsurface->superlink_active = 1;
         }
         var->subsurface->superlink_clock.dt_days = days(var->subsurface->superlink_clock.dt);
@@ -79,12 +80,14 @@ void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
 }
 
 void gw_event_start(main_var_struct* var) {
-    if (!var->input->gw_simulation) return;
+    if (!input_view(var)->gw_simulation) return;
     gw_exchange_event_start(var);
-    var->subsurface->gw_clock.dt = var->ov->clock.dt;
-    var->subsurface->gw_clock.dt_days = var->ov->clock.dt_days;
-    if (var->subsurface->gw_clock.next > var->ov->clock.next + var->ov->clock.dt_days)
-        var->subsurface->gw_clock.next = var->ov->clock.next + var->ov->clock.dt_days;
+    var->subsurface->gw_clock.dt = overland_view(var)->clock.dt;
+    var->subsurface->gw_clock.dt_days = overland_view(var)->clock.dt_days;
+    if (var->subsurface->gw_clock.next >
+        overland_view(var)->clock.next + overland_view(var)->clock.dt_days)
+        var->subsurface->gw_clock.next =
+            overland_view(var)->clock.next + overland_view(var)->clock.dt_days;
 }
 
 void pipe_event_start(main_var_struct* var) {
@@ -95,10 +98,10 @@ void pipe_event_start(main_var_struct* var) {
     if (var->options->storm_sewer) {
         // The next solver call takes the event's initial pipe volume.
         if (var->subsurface->superlink_calls > 0) var->subsurface->superlink_calls = 1;
-        var->subsurface->superlink_clock.dt_days = var->ov->clock.dt_days;
-        var->subsurface->superlink_clock.next = var->ov->clock.next;
-        if (var->subsurface->superlink_clock.last < var->ov->clock.last)
-            var->subsurface->superlink_clock.last = var->ov->clock.last;
+        var->subsurface->superlink_clock.dt_days = overland_view(var)->clock.dt_days;
+        var->subsurface->superlink_clock.next = overland_view(var)->clock.next;
+        if (var->subsurface->superlink_clock.last < overland_view(var)->clock.last)
+            var->subsurface->superlink_clock.last = overland_view(var)->clock.last;
         var->subsurface->superlink_active = 1;
         var->subsurface->event_superlink_sed_water_vol = 0.0;
     }
@@ -108,11 +111,11 @@ void pipe_event_start(main_var_struct* var) {
         if (var->options->storm_drain) d->active = 1;
     }
     if (var->options->storm_drain) {
-        var->subsurface->drain_clock.dt = var->ov->clock.dt;
-        var->subsurface->drain_clock.dt_days = var->ov->clock.dt_days;
-        var->subsurface->drain_clock.next = var->ov->clock.next;
-        if (var->subsurface->drain_clock.last < var->ov->clock.last)
-            var->subsurface->drain_clock.last = var->ov->clock.last;
+        var->subsurface->drain_clock.dt = overland_view(var)->clock.dt;
+        var->subsurface->drain_clock.dt_days = overland_view(var)->clock.dt_days;
+        var->subsurface->drain_clock.next = overland_view(var)->clock.next;
+        if (var->subsurface->drain_clock.last < overland_view(var)->clock.last)
+            var->subsurface->drain_clock.last = overland_view(var)->clock.last;
     }
 }
 
@@ -133,7 +136,7 @@ void sewer_wake_up(main_var_struct* var) {
     if (sewer_open_inlets(var) <= 0) return;
     var->subsurface->superlink_active = 1;
     var->subsurface->superlink_clock.last = var->now;
-    var->subsurface->superlink_clock.next = var->now + var->ov->clock.dt_days;
+    var->subsurface->superlink_clock.next = var->now + overland_view(var)->clock.dt_days;
 }
 
 void gw_clock_rest(main_var_struct* var, double seconds, double next) {

@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/lu.h"
 #include "framework/run_state.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "subsurface/conduit_geometry.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
@@ -1043,7 +1043,7 @@ std::string outlet_lines(const char* first, int j, long where) {
 int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt,
                       double* handed) {
     subsurface_state& sub = *var->subsurface;
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     coupling_record& cpl = *var->coupling;
     for (const int code : {OUTLET_TO_CHANNEL, OUTLET_TO_OVERLAND}) {
         for (int l = 1; l <= net.links; ++l) {

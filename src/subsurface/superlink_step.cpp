@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/clock_rules.h"
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "quality/sediment.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
 #include "subsurface/superlink_solver.h"
@@ -92,8 +92,8 @@ void book_sewer_step(main_var_struct* var) {
 // Suspended sediment goes down the inlets with the share of the cell's water they took.
 void sewer_sediment(main_var_struct* var) {
     subsurface_state& sub = *var->subsurface;
-    const ov_sed_var_struct* sed = var->quality->ov_sed.get();
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const ov_sed_var_struct* sed = quality_view(var)->ov_sed.get();
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     const double g = var->gridsize;
     for (int c = 1; c <= var->num_cells; ++c) {
         const double v = sub.ov_superlink_vol[c];
@@ -128,13 +128,13 @@ void mainloop_superlink_routing(main_var_struct* var) {
     for (int l = 1; l <= net.links; ++l)
         for (int n = 1; n <= net.superlink_cnodes[l] + 1; ++n)
             if (net.slink_node_depth[n][l] < 0.0001) net.slink_node_depth[n][l] = 0.0001;
-    const bool sediment = var->input->sed_flags.soil_erosion != 0 &&
-                          var->quality->ov_sed != nullptr &&
-                          var->quality->ov_sed->vol_sed != nullptr;
+    const bool sediment = input_view(var)->sed_flags.soil_erosion != 0 &&
+                          quality_view(var)->ov_sed != nullptr &&
+                          quality_view(var)->ov_sed->vol_sed != nullptr;
     if (sediment) {
         if (sub.h_old == nullptr) sub.h_old.alloc(var->num_cells, "h_old");
         for (int c = 1; c <= var->num_cells; ++c)
-            sub.h_old[c] = var->ov->h[c];
+            sub.h_old[c] = overland_view(var)->h[c];
     }
     sub.superlink_to_ov_flag = 0;
     var->coupling->sewer_to_chan_flag = 0;
@@ -145,16 +145,16 @@ void mainloop_superlink_routing(main_var_struct* var) {
     book_sewer_step(var);
     clock.last = var->now;
     clock.next = var->now + clock.dt_days;
-    if (sub.superlink_to_ov_flag == 1 && var->soil->wet_period == 0)
+    if (sub.superlink_to_ov_flag == 1 && soil_view(var)->wet_period == 0)
         sched_pipes_wake_overland(var, var->options->ov_bmp != 0);
-    if (var->coupling->sewer_to_chan_flag == 1 && var->chan->chan_active == 0)
+    if (var->coupling->sewer_to_chan_flag == 1 && chan_view(var)->chan_active == 0)
         sched_pipes_wake_channels(var);
-    if (var->long_term && var->soil->wet_period == 0 && var->ov->ov_flow_present == 0 &&
-        var->raining == 0 && !leaky_pipes(var) &&
-        (sub.superlink.pipe_vol < 0.001 * var->forcing->rain_vol ||
-         var->forcing->rain_vol < 1e-8)) {
-        clock.dt_days = var->ov->clock.dt_days;
-        clock.next = var->ov->clock.next;
+    if (var->long_term && soil_view(var)->wet_period == 0 &&
+        overland_view(var)->ov_flow_present == 0 && var->raining == 0 && !leaky_pipes(var) &&
+        (sub.superlink.pipe_vol < 0.001 * forcing_view(var)->rain_vol ||
+         forcing_view(var)->rain_vol < 1e-8)) {
+        clock.dt_days = overland_view(var)->clock.dt_days;
+        clock.next = overland_view(var)->clock.next;
         sub.superlink_active = 0;
     }
     if (!sediment) return;

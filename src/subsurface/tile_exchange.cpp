@@ -6,9 +6,9 @@
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "subsurface/pipe_network.h"
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_state.h"
@@ -112,9 +112,9 @@ tile_exchange_view tile_view_of(const main_var_struct* var, const pipe_network& 
     v.multiplier = net.drain_multiplier.get();
     v.dx = net.dx.get();
     v.drainmod = var->options->superlink_drainmod;
-    v.cfgi_flag = var->snow->sw.cfgi_flag;
+    v.cfgi_flag = snow_view(var)->sw.cfgi_flag;
     v.long_term = var->long_term;
-    v.CFGI = var->snow->CFGI;
+    v.CFGI = snow_view(var)->CFGI;
     return v;
 }
 
