@@ -8,6 +8,7 @@
 #include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
+#include "forcing/rain_surface.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -143,7 +144,7 @@ void lake_gw_source(main_var_struct* var, int i) {
             const double V = ch.lake_gw_vol[c];
             q.lake_gw_mass[i][L] +=
                 V * (V > 0.0 ? (gw != nullptr ? gw[c] : 0.0) : q.lake_conc[i][L]);
-            if (i == q.num_constituents) ch.lake_gw_vol[c] = 0.0;
+            if (i == q.num_constituents) chan_lake_gw_vol_taken(var, c);
         }
     }
 }
@@ -151,10 +152,10 @@ void lake_gw_source(main_var_struct* var, int i) {
 void lake_precip_source(main_var_struct* var, int i) {
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
-    double* vol = var->forcing->lake_precip_vol;
+    const double* vol = var->forcing->lake_precip_vol;
     for (int L = 1; L <= ch.num_lakes; ++L) {
         q.lake_precip_mass[i][L] += q.precip_conc[i] * vol[L];
-        if (i == q.num_constituents) vol[L] = 0.0;
+        if (i == q.num_constituents) rain_lake_volume_taken(var, L);
     }
 }
 
@@ -166,15 +167,14 @@ double chan_source_dmdt(main_var_struct* var, int i, int node, double dt, bool o
     double R = M;
     double P = 0.0, X = 0.0, L = 0.0, G = 0.0, D = 0.0, K = 0.0;
     if (ch.chan_point_inputs && ch.chan_point_mass_flux != nullptr) {
-        double& pending = ch.chan_point_mass_flux[i][node];
-        P = pending;
+        P = ch.chan_point_mass_flux[i][node];
         if (R + P < 0.0) {
             P = -R;
             R = 0.0;
         } else {
             R += P;
         }
-        pending -= P;
+        chan_point_mass_taken(var, i, node, P);
         q.chan_point_dmt[i] += P;
     }
     if (outlet && std::fabs(q.chan_exit_mass[i]) > kTiny) {

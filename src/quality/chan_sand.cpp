@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -284,10 +285,11 @@ void chan_sedxport(main_var_struct* var, double step) {
                 s[0] += s[k];
             if (!trap) continue;
             const int c = ch.ldex[l];
-            ch.new_bel[j][l] =
+            chan_new_bel_set(
+                var, j, l,
                 sand_bed_elevation(var->quality->org_bel[j][l], s[0], qs.sed_porosity,
                                    ch.max_eros != nullptr ? ch.max_eros[j][l] : 0.0,
-                                   ch.bottom[j][c], ch.sslope[j][c], ch.chan_dx[l]);
+                                   ch.bottom[j][c], ch.sslope[j][c], ch.chan_dx[l]));
         }
     }
 }

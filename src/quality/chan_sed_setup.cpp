@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -93,8 +94,10 @@ void Setup_Channel_Sediment(main_var_struct* var) {
 
     // Beds that cannot erode keep their start too: the bed elevations file prints it for all.
     for (int l = 1; l <= ch.links; ++l) {
-        for (int j = 1; j <= ch.nx[l]; ++j)
-            ch.new_bel[j][l] = var->quality->org_bel[j][l] = ch.bel[j][l];
+        for (int j = 1; j <= ch.nx[l]; ++j) {
+            var->quality->org_bel[j][l] = ch.bel[j][l];
+            chan_new_bel_set(var, j, l, ch.bel[j][l]);
+        }
     }
 
     const double p = q.sed_porosity;
@@ -115,7 +118,7 @@ void Setup_Channel_Sediment(main_var_struct* var) {
                 const int m = ch.numpairs[t], h = ch.numhts[t];
                 const double width = std::fabs(ch.xbp_lnn[b][j][m] - ch.xbp_lnn[b][j][1]);
                 V = breakpoint_bed_sand(p, eros, width, dx, h * ch.ht_spc[t], ch.xarea[h][t]);
-                ch.ch_sand_vol0[b][j] = V;
+                chan_sand_vol0_set(var, b, j, V);
             }
             q.ch_sand_vol[j][l][0] = q.ch_sand_vol[j][l][top] = V;
             total += V;

@@ -282,14 +282,14 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     const double m0 = m;
     const double now = var->now;
     const bool soil = var->options->soil_con_trans != 0;
-    double& exfil = var->soil->ov_exfil_con_mass[i][j];
+    const double& exfil = var->soil->ov_exfil_con_mass[i][j];
     if (var->options->water_table && var->soil->yes_exfil && var->soil->yes_exfil[j] &&
         std::fabs(exfil) > kTiny) {
         const double last =
             var->options->soil_con_trans ? q.soil_con_clock.last : q.ov_con_clock.last;
         const double X = time_check(dt, (now - last) * kDaySeconds, exfil);
         m += X;
-        exfil -= X;
+        soil_exfil_con_mass_taken(var, i, j, X);
         q.ov_exfil_dmt[i] += X;
     }
     if (q.constituent_type[i] == CON_CONTAMINANT && q.contam_table) {

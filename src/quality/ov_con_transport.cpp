@@ -11,6 +11,7 @@
 #include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/con_handover.h"
 #include "overland/overland_state.h"
 #include "quality/ov_con_cells.h"
 #include "quality/ov_con_sources.h"
@@ -359,8 +360,5 @@ void mainloop_overland_transport(main_var_struct* var) {
     sed_con_after_transport(var, dt);
     q.ov_con_sweep_order = q.ov_con_sweep_order == 1 ? 2 : 1;
     q.ov_con_clock.ran(var->now);
-    double* h_old = var->ov->h_old;
-    const double* h = var->ov->h;
-    for (int j = 1; j <= n; ++j)
-        h_old[j] = h[j];
+    ov_con_depths_kept(var);
 }

@@ -9,6 +9,8 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "input/setup_books.h"
+#include "overland/con_handover.h"
 #include "overland/overland_state.h"
 #include "quality/con_setup.h"
 #include "quality/erosion.h"
@@ -68,10 +70,8 @@ bool sed_con_switch_on(main_var_struct* var) {
         raise_error(ERR_STOP, quality_msg::kSedContamSchemeTwo, var->options->soil_erosion);
         return false;
     }
-    input_state& in = *var->input;
-    in.ov_con_trans = in.ov_contaminants = in.con_trans = 1;
     // The classes leave the surface into the channels as channel constituents.
-    if (in.chan_explic) in.chan_con_trans = 1;
+    input_sed_constituents_switched_on(var);
     return true;
 }
 
@@ -112,16 +112,13 @@ void sed_con_erode(main_var_struct* var, double dt) {
         }
     }
     soil_detach_settle(var, dt, skip);
-    double** eroded = var->ov->ov_sed_vol_eroded;
-    double** deposited = var->ov->ov_sed_vol_deposited;
     for (int j = 1; j <= n; ++j) {
         for (int k = 1; k <= classes; ++k) {
             const double gained = sp->vol_sed[j][k][SED_STORE_SUSPENDED] - rate[k][j];
             rate[k][j] = skip[j] != 0.0 ? 0.0 : gained * density[k] / dt;
         }
         // The net change of the surface is booked from the rates the transport applies.
-        for (int k = 0; k <= classes; ++k)
-            eroded[j][k] = deposited[j][k] = 0.0;
+        ov_sed_vols_cleared(var, j, classes);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/con_handover.h"
 #include "overland/overland_state.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
@@ -161,14 +162,14 @@ void move_attached(main_var_struct* var, int i, int c, double** S, const double*
 void deposit_attached(main_var_struct* var, int i, int c, double** S, double& created) {
     quality_state& q = *var->quality;
     const int classes = var->input->sed_flags.num_sed_classes;
-    double** dep = var->ov->ov_sed_vol_deposited;
+    const double* const* dep = var->ov->ov_sed_vol_deposited;
     double** cs = q.sed_bound_conc[i];
     double& T = q.sed_bound_suspended_mass[i][c];
     double& X = q.sed_bound_settled_mass[i][c];
     for (int k = 1; k <= classes; ++k) {
         if (!fine(var, k)) continue;
         if (S[c][k] < 0.0) S[c][k] = 0.0;
-        if (dep[c][k] > S[c][k]) dep[c][k] = S[c][k];
+        ov_sed_deposit_capped(var, c, k, S[c][k]);
         cover_negative(var, c, T, X, created);
         const double d = std::clamp(cs[c][k] * dep[c][k], 0.0, T);
         X += d;

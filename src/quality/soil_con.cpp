@@ -352,7 +352,7 @@ void mainloop_soil_contaminant(main_var_struct* var) {
             }
             q.soil_column_mass[i][j] = sum;
             double& exfil = q.soil_exfil_dmt[i][j];
-            var->soil->ov_exfil_con_mass[i][j] += exfil;
+            soil_exfil_con_mass_add(var, i, j, exfil);
             q.SOIL_EXFIL_MASS[i] += exfil / 1000.0;
             q.event_soil_exfil_mass[i] += exfil / 1000.0;
             double& infil = q.soil_infil_dmt[i][j];
