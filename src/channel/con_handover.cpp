@@ -26,3 +26,26 @@ void chan_lateral_volumes_taken(main_var_struct* var) {
             for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k)
                 ch.gst_Vlat[s][k] = 0.0;
 }
+
+void chan_con_node_set(main_var_struct* var, int c, int x, double m, double conc) {
+    var->chan->chan_node_mass[c][x] = m;
+    var->chan->chan_conc.rows[c][x] = conc;
+}
+
+void chan_con_node_conc_set(main_var_struct* var, int c, int x, double conc) {
+    var->chan->chan_conc.rows[c][x] = conc;
+}
+
+void chan_point_mass_taken(main_var_struct* var, int c, int x, double p) {
+    var->chan->chan_point_mass_flux[c][x] -= p;
+}
+
+void chan_lake_gw_vol_taken(main_var_struct* var, int cell) { var->chan->lake_gw_vol[cell] = 0.0; }
+
+void chan_new_bel_set(main_var_struct* var, int j, int l, double bel) {
+    var->chan->new_bel[j][l] = bel;
+}
+
+void chan_sand_vol0_set(main_var_struct* var, int b, int j, double v) {
+    var->chan->ch_sand_vol0[b][j] = v;
+}

@@ -226,3 +226,5 @@ void mainloop_rain_to_overland(main_var_struct* var) {
 void rain_balance_event_start(main_var_struct* var) {
     var->forcing->rain_vol = var->forcing->event_lake_precip_vol = 0.0;
 }
+
+void rain_lake_volume_taken(main_var_struct* var, int L) { var->forcing->lake_precip_vol[L] = 0.0; }

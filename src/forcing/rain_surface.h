@@ -11,3 +11,6 @@ void mainloop_rain_to_overland(main_var_struct* var);
 // Event start: the event's rain volumes (`rain_vol`, `event_lake_precip_vol`) start from zero.
 // Called by the event start's balance reset (run/event_start.cpp).
 void rain_balance_event_start(main_var_struct* var);
+// The rain onto lake L since the channel constituent sources last took it (`lake_precip_vol`)
+// has been booked by them: the lake's volume starts again from zero.
+void rain_lake_volume_taken(main_var_struct* var, int L);

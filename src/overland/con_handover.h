@@ -7,3 +7,13 @@
 class main_var_struct;
 
 void ov_exit_vol_taken(main_var_struct* var);
+
+// The overland constituent transport has used the step's depths: every cell's `h_old` becomes
+// its depth `h`, the start of the next transport step.
+void ov_con_depths_kept(main_var_struct* var);
+// The overland sediment volumes (`ov_sed_vol_eroded`, `ov_sed_vol_deposited`) that the
+// sediment-bound constituents book from their rates:
+// - cell j's classes 0..classes start again from zero;
+void ov_sed_vols_cleared(main_var_struct* var, int j, int classes);
+// - what cell j deposits of class k is at most `held`, the volume its water held.
+void ov_sed_deposit_capped(main_var_struct* var, int j, int k, double held);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -190,7 +190,7 @@ void ntraq_ReadAqEnv_ov(nutr_aqenv* aqenv, main_var_struct* var) {
 }
 
 void ntraq_Read_ST_Map(nutr_aqenv* aqenv, main_var_struct* var) {
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     if (aqenv->st_ids.row_count == 0) aqenv->st_ids.add_arrays(ch.maxnodes, 1, ch.links);
     for (int j = 1; j <= aqenv->st_ids.row_count; ++j)
         aqenv->st_ids.rows[j][0] = 1;

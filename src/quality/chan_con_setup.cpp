@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
 #include "framework/errors.h"
@@ -192,7 +193,7 @@ void initial_values(main_var_struct* var) {
             for (int c = 1; c <= q.num_constituents; ++c) {
                 q.chan_decay_coef[c][x] = k;
                 q.chan_node_disp.rows[c][x] = in.chan_disp_coef;
-                if (ch.area[n][l] > kTinyArea) ch.chan_conc.rows[c][x] = in.init_chan_conc;
+                if (ch.area[n][l] > kTinyArea) chan_con_node_conc_set(var, c, x, in.init_chan_conc);
             }
         }
     }
@@ -223,12 +224,10 @@ void chan_con_init_masses(main_var_struct* var) {
             if (!is_not_structure_lake_or_flooded(ch.ltype[l])) continue;
             for (int n = 1; n <= ch.nx[l]; ++n) {
                 const int x = n + ch.node_dim * l;
-                double& m = ch.chan_node_mass[c][x];
-                if (ch.area[n][l] <= kTinyArea) {
-                    m = ch.chan_conc.rows[c][x] = 0.0;
-                } else {
-                    m = ch.chan_conc.rows[c][x] * ch.area[n][l] * ch.chan_dx[l];
-                }
+                const bool dry = ch.area[n][l] <= kTinyArea;
+                const double conc = dry ? 0.0 : ch.chan_conc.rows[c][x];
+                const double m = dry ? 0.0 : conc * ch.area[n][l] * ch.chan_dx[l];
+                chan_con_node_set(var, c, x, m, conc);
                 if (q.chan_tot_node_mass != nullptr) q.chan_tot_node_mass[c][x] = m;
                 q.CHAN_MASS_INIT[c] += m / 1000.0;
                 q.GLOBAL_MASS_INIT[c] += m / 1000.0;

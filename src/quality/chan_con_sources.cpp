@@ -4,20 +4,21 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/con_handover.h"
 #include "channel/linktype.h"
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
+#include "forcing/rain_surface.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/con_handover.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ double release_loss(double s, double& R, double& pending, bool drop_rest) {
 }
 
 bool gw_cell_counts(const main_var_struct* var, int cell, int kind) {
-    if (!var->input->gw_simulation) return true;
-    const int* b = var->subsurface->gwbound;
+    if (!input_view(var)->gw_simulation) return true;
+    const int* b = subsurface_view(var)->gwbound;
     return b != nullptr && b[cell] == kind;
 }
 
@@ -80,7 +81,7 @@ double lake_time_check(double dt, double now, double tol, double last, double pe
 }
 
 void chan_first_order_decay_source(main_var_struct* var, int i, double dt) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     for (int l = ch.links; l >= 1; --l) {
         const int w = ch.ltype[l];
@@ -106,11 +107,11 @@ void chan_first_order_decay_source(main_var_struct* var, int i, double dt) {
 }
 
 void chan_gw_contam_exchange(main_var_struct* var, int i, double dt) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const double* conc = ch.chan_conc.rows[i];
     if (var->options->water_table) {
-        const double* gw = var->soil->gw_con_conc[i];
+        const double* gw = soil_view(var)->gw_con_conc[i];
         for (int r = 1; r <= ch.streamcells; ++r)
             for (int s = 1; s <= ch.gst_ncellsingrid[r]; ++s) {
                 const int l = ch.gst_link[r][s], n = ch.gst_node[r][s], c = ch.gst_gnum[r][s];
@@ -132,9 +133,9 @@ void chan_gw_contam_exchange(main_var_struct* var, int i, double dt) {
 }
 
 void lake_gw_source(main_var_struct* var, int i) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
-    const double* gw = var->soil->gw_con_conc[i];
+    const double* gw = soil_view(var)->gw_con_conc[i];
     for (int L = 1; L <= ch.num_lakes; ++L) {
         if (ch.calc_loss == nullptr || ch.calc_loss[L] == 0) continue;
         for (int k = 1; k <= ch.lake_cells[L]; ++k) {
@@ -143,38 +144,37 @@ void lake_gw_source(main_var_struct* var, int i) {
             const double V = ch.lake_gw_vol[c];
             q.lake_gw_mass[i][L] +=
                 V * (V > 0.0 ? (gw != nullptr ? gw[c] : 0.0) : q.lake_conc[i][L]);
-            if (i == q.num_constituents) ch.lake_gw_vol[c] = 0.0;
+            if (i == q.num_constituents) chan_lake_gw_vol_taken(var, c);
         }
     }
 }
 
 void lake_precip_source(main_var_struct* var, int i) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
-    double* vol = var->forcing->lake_precip_vol;
+    const double* vol = forcing_view(var)->lake_precip_vol;
     for (int L = 1; L <= ch.num_lakes; ++L) {
         q.lake_precip_mass[i][L] += q.precip_conc[i] * vol[L];
-        if (i == q.num_constituents) vol[L] = 0.0;
+        if (i == q.num_constituents) rain_lake_volume_taken(var, L);
     }
 }
 
 double chan_source_dmdt(main_var_struct* var, int i, int node, double dt, bool outlet) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const double now = var->now, tol = var->time_tol;
     const double M = ch.chan_node_mass[i][node];
     double R = M;
     double P = 0.0, X = 0.0, L = 0.0, G = 0.0, D = 0.0, K = 0.0;
     if (ch.chan_point_inputs && ch.chan_point_mass_flux != nullptr) {
-        double& pending = ch.chan_point_mass_flux[i][node];
-        P = pending;
+        P = ch.chan_point_mass_flux[i][node];
         if (R + P < 0.0) {
             P = -R;
             R = 0.0;
         } else {
             R += P;
         }
-        pending -= P;
+        chan_point_mass_taken(var, i, node, P);
         q.chan_point_dmt[i] += P;
     }
     if (outlet && std::fabs(q.chan_exit_mass[i]) > kTiny) {
@@ -189,7 +189,7 @@ double chan_source_dmdt(main_var_struct* var, int i, int node, double dt, bool o
         L = release_signed(chan_time_check(dt, now, tol, q.ov_chan_src_dt, lat), R, lat, false);
         q.chan_qlat_dmt[i] += L;
     }
-    if (var->input->stream_loss) {
+    if (input_view(var)->stream_loss) {
         double& pending = q.chan_gw_mass[i][node];
         G = release_signed(chan_time_check(dt, now, tol, q.chan_gw_dt, pending), R, pending, true);
         q.chan_gw_dmt[i] += G;
@@ -222,7 +222,7 @@ double chan_source_dmdt(main_var_struct* var, int i, int node, double dt, bool o
 }
 
 double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const double now = var->now, tol = var->time_tol;
     auto take = [&](double& pending, double last) {
@@ -239,7 +239,7 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
     if (q.constituent_type[i] == CON_NUTRIENT)
         kin = take(q.lake_kvl_source[i][lake], q.chan_kinetics_clock.last);
     const double ov = take(q.lake_ov_inflow_mass[i][lake], q.ov_con_clock.last);
-    double exch = take(ch.lake_chan_exchange_mass[i][lake], con_last);
+    double exch = take(var->chan->lake_chan_exchange_mass[i][lake], con_last);
     double sed = 0.0;
     if (q.lake_sed_contam_source != nullptr) {
         sed = q.lake_sed_contam_source[i][lake];
@@ -254,7 +254,7 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
         short_of -= cut;
         if (cut > 0.0) q.lake_decay_mass[i][lake] = 0.0;
         for (auto [part, pending] :
-             {std::pair<double*, double*>{&exch, &ch.lake_chan_exchange_mass[i][lake]},
+             {std::pair<double*, double*>{&exch, &var->chan->lake_chan_exchange_mass[i][lake]},
               {&gw, &q.lake_gw_mass[i][lake]},
               {&kin, &q.lake_kvl_source[i][lake]},
               {&sed, q.lake_sed_contam_source ? &q.lake_sed_contam_source[i][lake] : &sed}}) {
@@ -276,12 +276,12 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
 }
 
 void mainloop_chan_source_term(main_var_struct* var) {
-    if (!var->input->chan_con_trans || var->quality->chan_mass == nullptr) return;
-    channel_state& ch = *var->chan;
+    if (!input_view(var)->chan_con_trans || var->quality->chan_mass == nullptr) return;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const double now = var->now, tol = var->time_tol;
     const int nc = q.num_constituents;
-    const double factor = var->input->kinetics_timestep_factor;
+    const double factor = input_view(var)->kinetics_timestep_factor;
     if (q.contam_table && q.chan_decay_clock.due(now, tol)) {
         const double dt = (now - q.chan_decay_clock.last) * kDaySeconds;
         for (int i = 1; i <= nc; ++i)
@@ -301,7 +301,7 @@ void mainloop_chan_source_term(main_var_struct* var) {
     // channel in the same transport step as its water (a step later, the channel ran short of
     // mass while the inflow rose and over while it fell). The cells' concentrations are those
     // of the water the routing took.
-    if (var->input->ov_con_trans && q.chan_con_clock.due(now, tol)) {
+    if (input_view(var)->ov_con_trans && q.chan_con_clock.due(now, tol)) {
         for (int i = 1; i <= nc; ++i)
             ov_chan_lat_source(var, i);
         chan_lateral_volumes_taken(var);
@@ -316,10 +316,10 @@ void mainloop_chan_source_term(main_var_struct* var) {
         q.chan_outlet_dt = fire(q.chan_outlet_clock, now, ch.clock.next);
     }
     const bool lake_gw = ch.lakes_present && ch.lake_gw_exchange;
-    if ((var->input->stream_loss || lake_gw) && q.chan_gw_clock.due(now, tol)) {
+    if ((input_view(var)->stream_loss || lake_gw) && q.chan_gw_clock.due(now, tol)) {
         const double dt = (now - q.chan_gw_clock.last) * kDaySeconds;
         for (int i = 1; i <= nc; ++i) {
-            if (var->input->stream_loss) chan_gw_contam_exchange(var, i, dt);
+            if (input_view(var)->stream_loss) chan_gw_contam_exchange(var, i, dt);
             if (lake_gw) lake_gw_source(var, i);
         }
         q.chan_gw_dt = fire(q.chan_gw_clock, now, ch.clock.next);

@@ -443,8 +443,7 @@ void mainloop_chan_transport(main_var_struct* var) {
             if (!is_not_structure_lake_or_flooded(ch.ltype[l])) continue;
             for (int j = 1; j <= ch.nx[l]; ++j) {
                 const int k = j + l * nd;
-                mass[k] = M[k];
-                conc[k] = C[k];
+                chan_con_node_set(var, i, k, M[k], C[k]);
                 q.dissolved_chan_flux[i][k] = dt > 0.0 ? q.chan_step_advect[k] / dt : 0.0;
                 if (q.chan_tot_node_mass != nullptr)
                     add_to_total(q.chan_tot_node_mass[i][k], M[k], quality_msg::kTotalNodeMassNan,

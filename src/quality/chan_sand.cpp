@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 
@@ -51,7 +52,7 @@ double sand_capacity(double q, double ppm) {
 
 double area_perim(const main_var_struct* var, int node, int link, double depth, double* area,
                   double* perimeter) {
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const int t = ch.table_num[node][link];
     const double e = ch.ht_spc[t];
     const int N = ch.numhts[t];
@@ -96,7 +97,7 @@ namespace {
 
 // The network as the sand step reads it.
 struct sand_net {
-    channel_state& ch;
+    const channel_state& ch;
     quality_state& qs; // the sediment arrays
     const int links, nd, ns;
     double dt;
@@ -114,7 +115,7 @@ struct sand_net {
 // Section and slope of node j of stream link l; false when the node has no water.
 double node_capacity(const main_var_struct* var, const sand_net& n, const sand_grain& g, int j,
                      int l, double& slope) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     const double h = ch.chan_depth[j][l];
     const double q = ch.qp[j][l];
     const double sign = q < -kTiny ? -1.0 : 1.0;
@@ -168,7 +169,7 @@ void zero_rates(const sand_net& n, double* rate) {
 // Receiver of sand passed downstream from the last node of link l (not the outlet): a lake's
 // deposit, or the first node of the downstream link (through a structure to the link below).
 void pass_downstream(const sand_net& n, int l, double* src, double v, double* rate) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     quality_state& qs = n.qs;
     const int d = ch.dslink[l];
     if (is_lake_or_flooded(ch.ltype[d])) {
@@ -197,7 +198,7 @@ void pass_downstream(const sand_net& n, int l, double* src, double v, double* ra
 
 // Source of sand drawn upstream into the last node of link l; null when none can give.
 double* upstream_source(const sand_net& n, int l) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     quality_state& qs = n.qs;
     const int d = ch.dslink[l];
     if (d <= 0 || is_lake_or_flooded(ch.ltype[d]) || !n.wet(1, d)) return nullptr;
@@ -242,13 +243,13 @@ void route_node(const sand_net& n, int j, int l, double c) {
 } // namespace
 
 void chan_sedxport(main_var_struct* var, double step) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& qs = *var->quality;
     sand_net n{ch, qs, ch.links, ch.node_dim, qs.num_sand_classes, step};
     const int wash = qs.num_wash_classes, ns = qs.num_sand_classes;
     const int* order = var->quality->ov_sed->sed_class;
     const sand_grain g =
-        sand_grain_of(var->quality->sand_size, var->input->sed_flags.kin_viscosity);
+        sand_grain_of(var->quality->sand_size, input_view(var)->sed_flags.kin_viscosity);
     for (int k = 0; k <= ns + 1; ++k)
         qs.qs_out_chan_sand[k] = 0.0;
 
@@ -284,10 +285,11 @@ void chan_sedxport(main_var_struct* var, double step) {
                 s[0] += s[k];
             if (!trap) continue;
             const int c = ch.ldex[l];
-            ch.new_bel[j][l] =
+            chan_new_bel_set(
+                var, j, l,
                 sand_bed_elevation(var->quality->org_bel[j][l], s[0], qs.sed_porosity,
                                    ch.max_eros != nullptr ? ch.max_eros[j][l] : 0.0,
-                                   ch.bottom[j][c], ch.sslope[j][c], ch.chan_dx[l]);
+                                   ch.bottom[j][c], ch.sslope[j][c], ch.chan_dx[l]));
         }
     }
 }

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
@@ -21,7 +21,7 @@ constexpr int kBadLakeConc = 12;
 
 // The network and the attached arrays of one constituent.
 struct attached_net {
-    channel_state& ch;
+    const channel_state& ch;
     quality_state& q;
     const int i;  // constituent
     const int nd; // node dimension of the flattened index
@@ -73,17 +73,17 @@ struct attached_net {
 };
 
 attached_net net_of(main_var_struct* var, int i) {
-    return attached_net{*var->chan,
+    return attached_net{*chan_view(var),
                         *var->quality,
                         i,
-                        var->chan->node_dim,
+                        chan_view(var)->node_dim,
                         var->quality->num_wash_classes,
                         var->quality->ov_sed->sed_class};
 }
 
 // Pass 1: the attached mass through every face in the step and the lateral inputs taken.
 void face_masses(const attached_net& n, double* F, double* H, double dt) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     quality_state& q = n.q;
     double*** lat = q.chan_qlat_sed_mass;
     for (int l = ch.links; l >= 1; --l) {
@@ -109,7 +109,7 @@ void face_masses(const attached_net& n, double* F, double* H, double dt) {
 // face its wash load leaves by: a structure's first node, or the face the stream below stored
 // at the lake's last node.
 void update_totals(const attached_net& n, const double* F, const double* H) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     quality_state& q = n.q;
     for (int l = 1; l <= ch.links; ++l) {
         if (n.structure(l)) continue;
@@ -159,7 +159,7 @@ void chan_sediment_contam(main_var_struct* var, int i, double dt) {
 
 void update_chan_sed_contam_conc(main_var_struct* var, int i) {
     const attached_net n = net_of(var, i);
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     quality_state& q = n.q;
     const double K = q.chan_soil_water_partition[i] * kLitresPerKgToM3PerG;
     for (int l = ch.links; l >= 1; --l) {
@@ -222,10 +222,10 @@ void update_lake_sed_contam_conc(main_var_struct* var, int i) {
 
 void mainloop_chan_sediment_contam(main_var_struct* var) {
     quality_state& q = *var->quality;
-    if (!var->input->chan_con_trans || !var->options->sediment_contam ||
+    if (!input_view(var)->chan_con_trans || !var->options->sediment_contam ||
         q.chan_tot_node_mass == nullptr || !q.chan_con_clock.due(var->now, var->time_tol))
         return;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const double dt = (var->now - q.chan_con_clock.last) * 86400.0;
     const int outlet = ch.nx[ch.links] + ch.links * ch.node_dim;
     const double* F = q.temp_advect_flux;

@@ -1,10 +1,10 @@
 #include "quality/chan_sed_event.h"
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/balance_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
 #include "quality/sediment.h"
@@ -15,7 +15,7 @@ void chan_sed_contents(const main_var_struct* var, double* sand, double* wash) {
         sed_con_channel_contents(var, sand, wash);
         return;
     }
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const quality_state& q = *var->quality;
     *sand = *wash = 0.0;
     for (int l = 1; l <= ch.links; ++l) {
@@ -29,11 +29,12 @@ void chan_sed_contents(const main_var_struct* var, double* sand, double* wash) {
 }
 
 void chan_sed_event_start(main_var_struct* var) {
-    if (var->input->sed_flags.soil_erosion == 0 || var->input->chan_sed_routing != 1) return;
-    channel_state& ch = *var->chan;
+    if (input_view(var)->sed_flags.soil_erosion == 0 || input_view(var)->chan_sed_routing != 1)
+        return;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (q.ch_sand_vol == nullptr) return;
-    for (int k = 0; k <= var->input->sed_flags.num_sed_classes; ++k)
+    for (int k = 0; k <= input_view(var)->sed_flags.num_sed_classes; ++k)
         q.event_sed_to_chan[k] = 0.0;
     q.event_sand_to_chan = q.event_sand_out = q.event_wash_out = 0.0;
     q.event_max_wash_rate = 0.0;
@@ -57,13 +58,13 @@ void chan_sed_event_start(main_var_struct* var) {
 void event_sediment_sums(main_var_struct* var) {
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
     if (sp == nullptr || sp->vol_sed == nullptr) return;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     double** tot = sp->tot_sed;
     if (tot != nullptr) {
         for (int s = 0; s <= classes; ++s)
             for (int k = 0; k <= SED_STORE_OUTLET; ++k)
                 tot[s][k] = 0.0;
-        const channel_state& ch = *var->chan;
+        const channel_state& ch = *chan_view(var);
         const quality_state& q = *var->quality;
         const bool lakes = ch.lakes_present && ch.lake_mask != nullptr;
         for (int i = 1; i <= var->num_cells; ++i) {
@@ -76,7 +77,7 @@ void event_sediment_sums(main_var_struct* var) {
             }
         }
     }
-    if (var->input->chan_sed_routing == 1 && var->quality->ch_sand_vol != nullptr)
+    if (input_view(var)->chan_sed_routing == 1 && var->quality->ch_sand_vol != nullptr)
         chan_sed_contents(var, &var->quality->final_chan_sand_vol,
                           &var->quality->final_chan_wash_vol);
 }

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 
@@ -23,9 +24,9 @@ double breakpoint_bed_sand(double porosity, double max_eros, double width, doubl
 namespace {
 
 void alloc_lake_arrays(main_var_struct* var) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
-    const int lakes = ch.num_lakes, n = var->input->sed_flags.num_sed_classes;
+    const int lakes = ch.num_lakes, n = input_view(var)->sed_flags.num_sed_classes;
     q.tot_lake_depo_in.alloc(lakes, "tot_lake_depo_in");
     q.tot_lake_sand_in.alloc(lakes, "tot_lake_sand_in");
     q.event_lake_sand_in.alloc(lakes, "event_lake_sand_in");
@@ -43,12 +44,12 @@ void alloc_lake_arrays(main_var_struct* var) {
 }
 
 void alloc_node_arrays(main_var_struct* var) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
-    const int nd = ch.node_dim, ld = ch.link_dim, n = var->input->sed_flags.num_sed_classes;
+    const int nd = ch.node_dim, ld = ch.link_dim, n = input_view(var)->sed_flags.num_sed_classes;
     // Flattened node/link rows run to node + node_dim x link for links 1..link_dim.
     const int flat = nd * (ld + 1);
-    ch.new_bel.alloc(nd, ld, "new_bel");
+    var->chan->new_bel.alloc(nd, ld, "new_bel");
     var->quality->org_bel.alloc(nd, ld, "org_bel");
     q.ch_sand_vol.alloc(nd, ld, n + 1, "ch_sand_vol");
     var->quality->ch_wash_vol.alloc(nd, ld, n, "ch_wash_vol");
@@ -70,14 +71,14 @@ void alloc_node_arrays(main_var_struct* var) {
     q.wash_vol_pred.alloc(nd, ld, n, "wash_vol_pred");
     q.wash_budget.alloc(n, "wash_budget");
     q.qspot.alloc(flat, "qspot");
-    if (ch.qp_vol_sed == nullptr) ch.qp_vol_sed.alloc(nd, ld, "qp_vol_sed");
+    if (ch.qp_vol_sed == nullptr) var->chan->qp_vol_sed.alloc(nd, ld, "qp_vol_sed");
 }
 
 } // namespace
 
 void Setup_Channel_Sediment(main_var_struct* var) {
-    if (var->input->chan_sed_routing != 1) return;
-    channel_state& ch = *var->chan;
+    if (input_view(var)->chan_sed_routing != 1) return;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     // The sand capacity needs a grain: without one every node's capacity is not a number.
     if (!(var->quality->sand_size > 0.0)) {
@@ -93,8 +94,10 @@ void Setup_Channel_Sediment(main_var_struct* var) {
 
     // Beds that cannot erode keep their start too: the bed elevations file prints it for all.
     for (int l = 1; l <= ch.links; ++l) {
-        for (int j = 1; j <= ch.nx[l]; ++j)
-            ch.new_bel[j][l] = var->quality->org_bel[j][l] = ch.bel[j][l];
+        for (int j = 1; j <= ch.nx[l]; ++j) {
+            var->quality->org_bel[j][l] = ch.bel[j][l];
+            chan_new_bel_set(var, j, l, ch.bel[j][l]);
+        }
     }
 
     const double p = q.sed_porosity;
@@ -115,7 +118,7 @@ void Setup_Channel_Sediment(main_var_struct* var) {
                 const int m = ch.numpairs[t], h = ch.numhts[t];
                 const double width = std::fabs(ch.xbp_lnn[b][j][m] - ch.xbp_lnn[b][j][1]);
                 V = breakpoint_bed_sand(p, eros, width, dx, h * ch.ht_spc[t], ch.xarea[h][t]);
-                ch.ch_sand_vol0[b][j] = V;
+                chan_sand_vol0_set(var, b, j, V);
             }
             q.ch_sand_vol[j][l][0] = q.ch_sand_vol[j][l][top] = V;
             total += V;

@@ -4,20 +4,20 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/chan_sand.h"
 #include "quality/chan_wash.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "soil/layered.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -29,16 +29,16 @@ struct mixing_layer {
 
 mixing_layer mixing_layer_of(const main_var_struct* var, int cell) {
     mixing_layer m;
-    double depth = var->input->mixing_layer_depth; // cm
+    double depth = input_view(var)->mixing_layer_depth; // cm
     double porosity = 0.0;
-    if (var->input->inf_layered_soil) {
-        const layered& s = var->soil->soil_layers[var->soil->soiltype[cell]];
+    if (input_view(var)->inf_layered_soil) {
+        const layered& s = soil_view(var)->soil_layers[soil_view(var)->soiltype[cell]];
         const double top = ly(s, LY_THICKNESS, 1);
         // Each entry takes its own depth; the run's setting stays as the user gave it.
         if (depth < 1e-16 || top < depth) depth = top;
         porosity = ly(s, LY_POROSITY, 1);
-    } else if (var->soil->phi_map != nullptr) {
-        porosity = var->soil->phi_map[cell];
+    } else if (soil_view(var)->phi_map != nullptr) {
+        porosity = soil_view(var)->phi_map[cell];
     }
     const double A = var->gridsize * var->gridsize;
     m.soil_vol = (1.0 - porosity) * depth * A / 100.0;
@@ -48,20 +48,21 @@ mixing_layer mixing_layer_of(const main_var_struct* var, int cell) {
 }
 
 bool rule_in_force(const main_var_struct* var, int link) {
-    const int w = var->chan->ltype[link];
-    return var->options->overland_backwater || is_backwater(w) || var->input->overbank_flow ||
+    const int w = chan_view(var)->ltype[link];
+    return var->options->overland_backwater || is_backwater(w) || input_view(var)->overbank_flow ||
            is_overbank(w);
 }
 
 // Wash load carried back onto the cell by channel water leaving over the bank.
 void return_wash_load(main_var_struct* var, int s, int k, double step) {
-    const int l = var->chan->gst_link[s][k], j = var->chan->gst_node[s][k],
-              c = var->chan->gst_gnum[s][k];
-    const double p = var->chan->gst_pct[s][k];
+    const int l = chan_view(var)->gst_link[s][k], j = chan_view(var)->gst_node[s][k],
+              c = chan_view(var)->gst_gnum[s][k];
+    const double p = chan_view(var)->gst_pct[s][k];
     for (int w = 1; w <= var->quality->num_wash_classes; ++w) {
         const int cls = var->quality->ov_sed->sed_class[w];
-        const double vol = var->chan->chan_dx[l] * p * var->chan->qlat[j][l] *
-                           var->quality->SS_node_conc_vol[j + l * var->chan->node_dim][w] * step;
+        const double vol = chan_view(var)->chan_dx[l] * p * chan_view(var)->qlat[j][l] *
+                           var->quality->SS_node_conc_vol[j + l * chan_view(var)->node_dim][w] *
+                           step;
         var->quality->qlat_sed[j][l][cls] += vol;
         var->quality->qlat_tot_sed[j][l][cls] += vol;
         var->quality->tot_sed_to_chan[cls] += vol;
@@ -74,11 +75,11 @@ void return_wash_load(main_var_struct* var, int s, int k, double step) {
 
 // The cell's suspended and loose sediment, share p, into the node. False on a bad volume.
 bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mix) {
-    const int l = var->chan->gst_link[s][k], j = var->chan->gst_node[s][k],
-              c = var->chan->gst_gnum[s][k];
-    const double p = var->chan->gst_pct[s][k];
+    const int l = chan_view(var)->gst_link[s][k], j = chan_view(var)->gst_node[s][k],
+              c = chan_view(var)->gst_gnum[s][k];
+    const double p = chan_view(var)->gst_pct[s][k];
     double*** vs = var->quality->ov_sed->vol_sed;
-    for (int cls = 1; cls <= var->input->sed_flags.num_sed_classes; ++cls) {
+    for (int cls = 1; cls <= input_view(var)->sed_flags.num_sed_classes; ++cls) {
         const double a = vs[c][cls][2] * p;
         const double b = vs[c][cls][3] * p;
         const double vol = a + b;
@@ -97,7 +98,7 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
             return false;
         }
         if (wash && var->options->sediment_contam) {
-            const int idx = j + l * var->chan->node_dim;
+            const int idx = j + l * chan_view(var)->node_dim;
             const double divisor = mix.soil_vol * mix.fine;
             for (int cc = 1; cc <= var->quality->num_constituents; ++cc) {
                 // Attached concentration of the soil; none where the layer holds no fines.
@@ -150,7 +151,7 @@ void to_sums(double** step_table, double** run_table, int L, double x) {
 }
 
 void lake_totals(main_var_struct* var) {
-    for (int L = 1; L <= var->chan->num_lakes; ++L) {
+    for (int L = 1; L <= chan_view(var)->num_lakes; ++L) {
         for (int w = 1; w <= var->quality->num_wash_classes; ++w) {
             const int s = var->quality->ov_sed->sed_class[w];
             double** step_tables[4] = {
@@ -195,7 +196,7 @@ void lake_totals(main_var_struct* var) {
             var->quality->lake_depo_vol[L][i] = 0.0;
         }
         // (the lake's total over the classes, wash load included, is summed here once)
-        for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
+        for (int k = 1; k <= input_view(var)->sed_flags.num_sed_classes; ++k) {
             const double x = var->quality->sed_vol_overland_to_lake[L][k];
             var->quality->GLOBAL_sed_vol_overland_to_lake[L][k] += x;
             var->quality->GLOBAL_sed_vol_overland_to_lake[L][0] += x;
@@ -210,24 +211,25 @@ void lake_totals(main_var_struct* var) {
 } // namespace
 
 bool chan_sediment_exchange(main_var_struct* var, double step) {
-    const int classes = var->input->sed_flags.num_sed_classes;
-    for (int l = 1; l <= var->chan->links; ++l)
-        for (int n = 1; n <= var->chan->og_nx1[l]; ++n)
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+    for (int l = 1; l <= chan_view(var)->links; ++l)
+        for (int n = 1; n <= chan_view(var)->og_nx1[l]; ++n)
             for (int k = 0; k <= classes; ++k)
                 var->quality->qlat_sed[n][l][k] = 0.0;
 
-    for (int s = 1; s <= var->chan->streamcells; ++s)
-        for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k) {
-            const int l = var->chan->gst_link[s][k], j = var->chan->gst_node[s][k],
-                      c = var->chan->gst_gnum[s][k];
+    for (int s = 1; s <= chan_view(var)->streamcells; ++s)
+        for (int k = 1; k <= chan_view(var)->gst_ncellsingrid[s]; ++k) {
+            const int l = chan_view(var)->gst_link[s][k], j = chan_view(var)->gst_node[s][k],
+                      c = chan_view(var)->gst_gnum[s][k];
             mixing_layer mix;
             if (var->options->sediment_contam) mix = mixing_layer_of(var, c);
-            if (is_lake_or_flooded(var->chan->ltype[l]) || is_structure(var->chan->ltype[l]))
+            if (is_lake_or_flooded(chan_view(var)->ltype[l]) ||
+                is_structure(chan_view(var)->ltype[l]))
                 continue;
-            if (rule_in_force(var, l) && var->chan->qlat[j][l] < 1e-16) {
-                if (var->input->overbank_flow && var->chan->qlat[j][l] < -1e-16)
+            if (rule_in_force(var, l) && chan_view(var)->qlat[j][l] < 1e-16) {
+                if (input_view(var)->overbank_flow && chan_view(var)->qlat[j][l] < -1e-16)
                     return_wash_load(var, s, k, step);
-            } else if (var->ov->h[c] >= 1e-16) {
+            } else if (overland_view(var)->h[c] >= 1e-16) {
                 if (!deliver_sediment(var, s, k, mix)) return false;
             }
         }
@@ -237,6 +239,6 @@ bool chan_sediment_exchange(main_var_struct* var, double step) {
     if (errptr.stop) return false;
 
     step_totals(var, step);
-    if (var->chan->lakes_present) lake_totals(var);
+    if (chan_view(var)->lakes_present) lake_totals(var);
     return true;
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 
@@ -18,7 +18,7 @@ constexpr double kLakeEmpty = 1e-8; // m3: a lake this small settles all it carr
 // The network and the sediment arrays as the wash-load step reads them.
 struct wash_net {
     main_var_struct* var;
-    channel_state& ch;
+    const channel_state& ch;
     quality_state& q;
     const int links, nd, nw;
     const int* order; // class of each wash position
@@ -352,7 +352,7 @@ void update_lake_vol_conc(const wash_net& n) {
 } // namespace
 
 void chan_wash_transport(main_var_struct* var, double step) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     wash_net n{var,
                ch,

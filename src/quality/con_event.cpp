@@ -1,9 +1,9 @@
 #include "quality/con_event.h"
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/lake_input.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "quality/quality_state.h"
 
@@ -19,7 +19,7 @@ void zero(double* a, int k) {
 } // namespace
 
 void con_event_start(main_var_struct* var) {
-    if (!var->input->ov_con_trans) return;
+    if (!input_view(var)->ov_con_trans) return;
     const int nc = var->quality->num_constituents;
     for (int k = 1; k <= nc; ++k) {
         for (flex_array_1d<double>* a :
@@ -46,11 +46,11 @@ void con_event_start(main_var_struct* var) {
                  {&var->quality->event_soil_sed_mass, &var->quality->event_ov_sed_source_mass,
                   &var->quality->event_ov_sed_out_mass})
                 zero(*a, k);
-        if (var->options->sediment_contam && var->input->chan_con_trans) {
+        if (var->options->sediment_contam && input_view(var)->chan_con_trans) {
             zero(var->quality->event_chan_qlat_sed_mass, k);
             zero(var->quality->event_chan_sed_source_mass, k);
             zero(var->quality->event_chan_outlet_sed_mass, k);
-            if (var->chan->lakes_present)
+            if (chan_view(var)->lakes_present)
                 for (double* a :
                      std::initializer_list<double*>{var->quality->event_ov_lake_sed_contam_mass,
                                                     var->quality->event_chan_lake_sed_contam_mass,

@@ -1,17 +1,17 @@
 #include "quality/con_masses.h"
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/lake_input.h"
 #include "channel/linktype.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "quality/soil_con.h"
 
 void con_final_lake_masses(main_var_struct* var, bool global) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (!ch.lakes_present || q.lake_mass == nullptr || q.LAKE_MASS_FINAL == nullptr) return;
     // What the last re-partitioning left attached in a lake stays in the watershed too.
@@ -28,7 +28,7 @@ void con_final_lake_masses(main_var_struct* var, bool global) {
 }
 
 void con_final_chan_masses(main_var_struct* var, bool global) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (ch.chan_node_mass == nullptr || q.CHAN_MASS_FINAL == nullptr) return;
     const bool attached = var->options->sediment_contam && q.chan_tot_node_mass != nullptr;
@@ -64,13 +64,13 @@ void event_constituent_masses(main_var_struct* var) {
     quality_state& q = *var->quality;
     const int nc = q.num_constituents;
     const bool sediment = var->options->sediment_contam != 0;
-    if (var->input->chan_con_trans && var->chan->lakes_present && q.event_lake_mass_final)
+    if (input_view(var)->chan_con_trans && chan_view(var)->lakes_present && q.event_lake_mass_final)
         for (int c = 1; c <= nc; ++c) {
             q.event_lake_mass_final[c] = 0.0;
-            for (int L = 1; L <= var->chan->num_lakes; ++L)
+            for (int L = 1; L <= chan_view(var)->num_lakes; ++L)
                 q.event_lake_mass_final[c] += var->quality->lake_mass[c][L] / 1000.0;
         }
-    if (var->input->ov_con_trans) {
+    if (input_view(var)->ov_con_trans) {
         const bool soil = var->options->soil_con_trans != 0;
         for (int c = 1; c <= nc; ++c) {
             q.OV_MASS_FINAL[c] = q.OV_LAND_MASS_FINAL[c] = 0.0;
@@ -84,9 +84,9 @@ void event_constituent_masses(main_var_struct* var) {
             }
         }
     }
-    if (var->input->chan_con_trans) con_final_chan_masses(var, false);
+    if (input_view(var)->chan_con_trans) con_final_chan_masses(var, false);
     if (!sediment || q.OV_SED_SUSP_MASS.get_num_cells() < nc) return;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     for (int c = 1; c <= nc; ++c) {
         q.OV_SED_SUSP_MASS[c] = q.OV_TOT_MASS_FINAL[c] = 0.0;
         for (int i = 1; i <= var->num_cells; ++i) {
@@ -100,14 +100,15 @@ void event_constituent_masses(main_var_struct* var) {
 
 double con_pending_exchange_mass(main_var_struct* var, int c) {
     quality_state& q = *var->quality;
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     double pending = 0.0;
     const double* sed = var->options->sediment_contam ? q.ov_sed_src[c] : nullptr;
     for (int j = 1; j <= var->num_cells; ++j) {
         pending -= q.ov_qlat_src[c][j];
         if (sed != nullptr) pending += sed[j];
     }
-    if (var->input->chan_explic && q.chan_qlat_mass != nullptr && q.chan_qlat_mass[c] != nullptr)
+    if (input_view(var)->chan_explic && q.chan_qlat_mass != nullptr &&
+        q.chan_qlat_mass[c] != nullptr)
         for (int l = 1; l <= ch.links; ++l)
             for (int n = 1; n <= ch.nx[l]; ++n)
                 pending += q.chan_qlat_mass[c][n + l * ch.node_dim];

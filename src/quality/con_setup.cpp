@@ -14,6 +14,7 @@
 #include "input/mapping_flags.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "input/setup_books.h"
 #include "overland/overland_state.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
@@ -379,8 +380,7 @@ void con_soil_setup(main_var_struct* var) {
     if (table || var->options->soil_con_trans) {
         const bool ga = in.inf_redist || in.green_ampt;
         if (ga) {
-            if (in.top_layer_depth < 1e-16) in.top_layer_depth = in.soil_moist_depth;
-            if (in.mixing_layer_depth < 1e-16) in.mixing_layer_depth = in.top_layer_depth;
+            input_layer_depths_defaulted(var);
         }
         if (in.inf_redist) {
             q.con_soil_layers = 1 + (in.soil_moist_depth - in.top_layer_depth > 1e-16) +

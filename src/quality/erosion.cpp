@@ -3,20 +3,20 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "forcing/forcing_options.h"
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sed_contam.h"
 #include "quality/sed_transport.h"
 #include "quality/sediment.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ struct erosion_step {
     const int* channel_cells = nullptr;
     bool blockage = false;
     const double* area_frac = nullptr;
-    double** face_frac = nullptr;
+    const double* const* face_frac = nullptr;
     // channel lakes: the lake of each cell and its level, with the lake tallies
     const int* lake_mask = nullptr;
     const double* lake_elev = nullptr;
@@ -297,8 +297,8 @@ namespace {
 bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
     const int n = var->num_cells;
-    if (sp == nullptr || sp->vol_sed == nullptr || n < 1 || !var->ov->ov_sed_vol_eroded ||
-        !var->ov->ov_sed_vol_deposited)
+    if (sp == nullptr || sp->vol_sed == nullptr || n < 1 ||
+        !overland_view(var)->ov_sed_vol_eroded || !overland_view(var)->ov_sed_vol_deposited)
         return false;
     // The start-up allocates the work arrays; a record made by hand gets them on first use.
     sp->Sfx.alloc_once(n, "Sfx");
@@ -306,27 +306,28 @@ bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     sp->Qc.alloc_once(n, "Qc");
 
     s.n = n;
-    s.classes = var->input->sed_flags.num_sed_classes;
+    s.classes = input_view(var)->sed_flags.num_sed_classes;
     s.dt = dt;
     s.W = var->gridsize;
     s.k = dt * s.W / (kSedWaterDensity * kSedSolidGravity);
-    s.method = var->input->sed_flags.tc_method;
-    s.h = var->ov->h;
+    s.method = input_view(var)->sed_flags.tc_method;
+    s.h = overland_view(var)->h;
     s.elev = var->elev;
-    s.qx = var->ov->qx;
-    s.qy = var->ov->qy;
+    s.qx = overland_view(var)->qx;
+    s.qy = overland_view(var)->qy;
     s.right = var->rightcon;
     s.below = var->belowcon;
     s.left = var->leftcon;
     s.above = var->abovecon;
-    s.rain =
-        var->forcing_opts->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
-    s.channel_cells = var->chan->channel_cells;
-    s.blockage = var->options->ovr_flow_block != 0 && var->ov->ovr_flow_block_area_frac &&
-                 var->ov->ovr_flow_block_frac;
-    s.area_frac = var->ov->ovr_flow_block_area_frac;
-    s.face_frac = var->ov->ovr_flow_block_frac;
-    channel_state& ch = *var->chan;
+    s.rain = var->forcing_opts->interception == 1 ? forcing_view(var)->ri_eff.get()
+                                                  : soil_view(var)->ri.get();
+    s.channel_cells = chan_view(var)->channel_cells;
+    s.blockage = var->options->ovr_flow_block != 0 &&
+                 overland_view(var)->ovr_flow_block_area_frac &&
+                 overland_view(var)->ovr_flow_block_frac;
+    s.area_frac = overland_view(var)->ovr_flow_block_area_frac;
+    s.face_frac = overland_view(var)->ovr_flow_block_frac;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (ch.lakes_present && ch.lake_mask && ch.lake_elev && q.sed_vol_overland_to_lake &&
         q.SS_vol_lake_to_overland && var->quality->SS_conc_vol_lake) {
@@ -339,14 +340,14 @@ bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     s.sand = q.sand;
     s.num_wash = q.num_wash_classes;
     s.outlet = var->outlet_cell;
-    if (var->input->chan_explic == 0 && s.outlet > 0) {
+    if (input_view(var)->chan_explic == 0 && s.outlet > 0) {
         if (s.right[s.outlet] == 0)
             s.drain = outlet_drain::east;
         else if (s.below[s.outlet] == 0)
             s.drain = outlet_drain::south;
     }
     s.outslope = var->outslope;
-    s.q_outlet = var->ov->q_outlet;
+    s.q_outlet = overland_view(var)->q_outlet;
     s.event_steps = var->event_steps;
     s.eroded = var->ov->ov_sed_vol_eroded;
     s.deposited = var->ov->ov_sed_vol_deposited;
@@ -414,11 +415,11 @@ void soil_detach_settle(main_var_struct* var, double dt, const double* skip) {
 }
 
 void sed_event_start(main_var_struct* var) {
-    if (var->input->sed_flags.soil_erosion == 0 || var->quality->sed_scheme != 1) return;
+    if (input_view(var)->sed_flags.soil_erosion == 0 || var->quality->sed_scheme != 1) return;
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
     if (sp == nullptr || sp->vol_sed == nullptr) return;
     sed_contam_event_start(var);
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     for (int i = 1; i <= var->num_cells; ++i) {
         double** v = sp->vol_sed[i];
         for (int k = 1; k <= classes; ++k) {

@@ -2,20 +2,20 @@
 
 #include "framework/process_clock.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 void ov_constituent_clocks_follow(main_var_struct* var, const process_clock& ov) {
     var->quality->ov_con_clock.dt = ov.dt;
     var->quality->ov_con_clock.dt_days = ov.dt_days;
     var->quality->ov_con_clock.next = var->quality->precip_src_clock.next = ov.next;
     var->quality->ov_con_clock.last = var->quality->precip_src_clock.last = ov.last;
-    var->quality->inf_src_clock.next = var->soil->inf_clock.next;
-    var->quality->inf_src_clock.last = var->soil->inf_clock.last;
+    var->quality->inf_src_clock.next = soil_view(var)->inf_clock.next;
+    var->quality->inf_src_clock.last = soil_view(var)->inf_clock.last;
     if (var->quality->contam_table) {
         var->quality->uptake_clock.next = var->quality->decay_clock.next = ov.next;
         var->quality->uptake_clock.last = var->quality->decay_clock.last = ov.last;
@@ -71,7 +71,7 @@ void ov_con_clocks_jump(main_var_struct* var, const process_clock& inf, const pr
     q.uptake_clock.next = inf.next;
     q.ov_con_clock.dt = inf.dt;
     q.ov_con_clock.dt_days = inf.dt_days;
-    if (var->input->chan_explic == 0)
+    if (input_view(var)->chan_explic == 0)
         q.ov_exit_clock.next = ov.next;
     else
         q.ov_chan_src_clock.next = ov.next;
@@ -87,7 +87,7 @@ void ov_con_clocks_wake(main_var_struct* var, const process_clock& ov) {
     quality_state& q = *var->quality;
     process_clock* follow[] = {
         &q.ov_con_clock, &q.inf_src_clock,
-        var->input->chan_explic ? &q.ov_chan_src_clock : &q.ov_exit_clock,
+        input_view(var)->chan_explic ? &q.ov_chan_src_clock : &q.ov_exit_clock,
         q.contam_table ? &q.decay_clock : nullptr, q.contam_table ? &q.uptake_clock : nullptr};
     for (process_clock* c : follow)
         if (c != nullptr) {
@@ -105,7 +105,7 @@ void ov_con_clocks_wet_start(main_var_struct* var, const process_clock& ov,
     q.ov_con_clock.dt_days = ov.dt_days;
     q.inf_src_clock.last = inf.last;
     q.inf_src_clock.next = inf.next;
-    process_clock& exit = var->input->chan_explic == 0 ? q.ov_exit_clock : q.ov_chan_src_clock;
+    process_clock& exit = input_view(var)->chan_explic == 0 ? q.ov_exit_clock : q.ov_chan_src_clock;
     exit.last = ov.last;
     exit.next = ov.next;
     if (q.contam_table) {

@@ -1,7 +1,7 @@
 #include "quality/lake_cells.h"
 
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 
@@ -10,7 +10,7 @@ void sed_cell_into_lake(main_var_struct* var, int c, int lake) {
     if (sp == nullptr || sp->vol_sed == nullptr ||
         var->quality->sed_vol_overland_to_lake == nullptr)
         return;
-    for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
+    for (int k = 1; k <= input_view(var)->sed_flags.num_sed_classes; ++k) {
         double* v = sp->vol_sed[c][k];
         var->quality->sed_vol_overland_to_lake[lake][k] += v[SED_STORE_SUSPENDED];
         if (var->quality->sand[k] == 1) v[SED_STORE_DEPOSITED] += v[SED_STORE_SUSPENDED];

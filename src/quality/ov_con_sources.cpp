@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_options.h"
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/clock_rules.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/con_handover.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
 #include "soil/con_handover.h"
 #include "soil/layered.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -81,12 +81,12 @@ bool attached_only(const main_var_struct* var) {
 void precip_source(main_var_struct* var, int i, double dt) {
     quality_state& q = *var->quality;
     const double area = var->gridsize * var->gridsize;
-    const double* rate =
-        var->forcing_opts->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
+    const double* rate = var->forcing_opts->interception == 1 ? forcing_view(var)->ri_eff.get()
+                                                              : soil_view(var)->ri.get();
     const double c = q.precip_conc[i];
     double* mass = q.ov_mass[i];
     double* conc = var->quality->ov_conc[i];
-    const double* h_old = var->ov->h_old;
+    const double* h_old = overland_view(var)->h_old;
     double* total = var->options->sediment_contam && !attached_only(var)
                         ? q.sed_bound_suspended_mass[i]
                         : nullptr;
@@ -115,8 +115,8 @@ void inf_source(main_var_struct* var, int i) {
     double* conc = var->quality->ov_conc[i];
     double* src = q.ov_infil_src[i];
     double* soil_in = q.soil_infil_dmt[i];
-    const double* h = var->ov->h;
-    const double* vol = var->soil->ov_infil_vol;
+    const double* h = overland_view(var)->h;
+    const double* vol = soil_view(var)->ov_infil_vol;
     double* total = var->options->sediment_contam && !attached_only(var)
                         ? q.sed_bound_suspended_mass[i]
                         : nullptr;
@@ -141,8 +141,8 @@ void inf_source(main_var_struct* var, int i) {
 // Water held in the mixing layer of cell j (m) and the layer's top-layer mass, for the uptake
 // under soil transport.
 double mixing_layer_water(main_var_struct* var, int j) {
-    const input_state& in = *var->input;
-    soil_state& s = *var->soil;
+    const input_state& in = *input_view(var);
+    const soil_state& s = *soil_view(var);
     if (in.inf_redist) return var->quality->con_layer_thickness[1] * s.THETA[j][1];
     if (in.inf_layered_soil) {
         const double first = ly(s.soil_layers[s.soiltype[j]], LY_THICKNESS, 1);
@@ -156,7 +156,7 @@ double mixing_layer_water(main_var_struct* var, int j) {
 void ov_first_order_uptake_source(main_var_struct* var, int i, double dt) {
     quality_state& q = *var->quality;
     const double A = var->gridsize * var->gridsize;
-    const double* h = var->ov->h;
+    const double* h = overland_view(var)->h;
     const double* k = q.ov_uptake_coef_grid[i];
     const double* conc = var->quality->ov_conc[i];
     const double* Cs = q.soil_surface_conc[i];
@@ -195,8 +195,8 @@ void ov_first_order_uptake_source(main_var_struct* var, int i, double dt) {
 void ov_first_order_decay_source(main_var_struct* var, int i, double dt) {
     quality_state& q = *var->quality;
     const double A = var->gridsize * var->gridsize;
-    const double* h = var->ov->h;
-    const double* h_old = var->ov->h_old;
+    const double* h = overland_view(var)->h;
+    const double* h_old = overland_view(var)->h_old;
     const double* k = q.ov_decay_coef_grid[i];
     const double* conc = var->quality->ov_conc[i];
     double* src = q.ov_decay_src[i];
@@ -209,7 +209,7 @@ void ov_first_order_decay_source(main_var_struct* var, int i, double dt) {
 }
 
 void ov_chan_lat_source(main_var_struct* var, int i) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (!ch.gst_Vlat || !q.chan_qlat_mass || ch.chan_conc[i] == nullptr) return;
     const double* conc = q.ov_conc[i];
@@ -249,8 +249,8 @@ void nutrient_hooks(main_var_struct* var, double every) {
     if (var->options->soil_con_trans && q.soil_interact_clock.due(now, tol)) {
         q.soil_interact_dt = now - q.soil_interact_clock.last;
         nutr.update_hmet(var, q.soil_interact_dt);
-        const double* rain =
-            var->forcing_opts->interception ? var->forcing->ri_eff.get() : var->soil->ri.get();
+        const double* rain = var->forcing_opts->interception ? forcing_view(var)->ri_eff.get()
+                                                             : soil_view(var)->ri.get();
         nutr.ov.Interact_Soils(nutr.met, q.soil_interact_dt, rain);
         q.soil_interact_clock.last = now;
         q.soil_interact_clock.next = now + every;
@@ -282,14 +282,14 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     const double m0 = m;
     const double now = var->now;
     const bool soil = var->options->soil_con_trans != 0;
-    double& exfil = var->soil->ov_exfil_con_mass[i][j];
-    if (var->options->water_table && var->soil->yes_exfil && var->soil->yes_exfil[j] &&
+    const double& exfil = soil_view(var)->ov_exfil_con_mass[i][j];
+    if (var->options->water_table && soil_view(var)->yes_exfil && soil_view(var)->yes_exfil[j] &&
         std::fabs(exfil) > kTiny) {
         const double last =
             var->options->soil_con_trans ? q.soil_con_clock.last : q.ov_con_clock.last;
         const double X = time_check(dt, (now - last) * kDaySeconds, exfil);
         m += X;
-        exfil -= X;
+        soil_exfil_con_mass_taken(var, i, j, X);
         q.ov_exfil_dmt[i] += X;
     }
     if (q.constituent_type[i] == CON_CONTAMINANT && q.contam_table) {
@@ -322,7 +322,7 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     const double I = release(m, q.ov_infil_src[i][j], dt, q.inf_src_dt, -1.0);
     q.ov_infil_dmt[i] -= I;
     if (soil) q.soil_infil_dmt[i][j] -= I;
-    if (!var->input->chan_explic) {
+    if (!input_view(var)->chan_explic) {
         if (j == var->outlet_cell)
             q.ov_out_dmt[i] -= release(m, q.ov_exit_mass[i], dt, q.ov_exit_dt, -1.0);
     } else {
@@ -334,7 +334,7 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
 }
 
 void mainloop_ov_source_term(main_var_struct* var) {
-    if (!var->input->ov_con_trans) return;
+    if (!input_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     const double now = var->now;
     const double tol = var->time_tol;
@@ -344,12 +344,12 @@ void mainloop_ov_source_term(main_var_struct* var) {
         // mass goes with that water, over whole overland steps, not over a difference of
         // Julian days (up to 1e-5 s off, a concentration error of 1e-6 and more).
         const double interval = (now - q.precip_src_clock.last) * kDaySeconds;
-        const double step_s = var->ov->clock.dt;
+        const double step_s = overland_view(var)->clock.dt;
         const double steps = step_s > 0.0 ? std::round(interval / step_s) : 0.0;
         const double dt = steps >= 1.0 ? steps * step_s : interval;
         for (int i = 1; i <= n; ++i)
             precip_source(var, i, dt);
-        fire(q.precip_src_clock, now, var->ov->clock.next);
+        fire(q.precip_src_clock, now, overland_view(var)->clock.next);
         q.precip_src_dt = dt;
     }
     if (q.inf_src_clock.due(now, tol)) {
@@ -357,10 +357,10 @@ void mainloop_ov_source_term(main_var_struct* var) {
         for (int i = 1; i <= n; ++i)
             if (q.constituent_type[i] != CON_SEDIMENT) inf_source(var, i);
         soil_infil_vol_taken(var);
-        q.inf_src_dt = fire(q.inf_src_clock, now, var->soil->inf_clock.next);
+        q.inf_src_dt = fire(q.inf_src_clock, now, soil_view(var)->inf_clock.next);
     }
     const double step = q.ov_con_clock.dt_days;
-    const double factor = var->input->kinetics_timestep_factor;
+    const double factor = input_view(var)->kinetics_timestep_factor;
     if (q.contam_table && q.uptake_clock.due(now, tol)) {
         const double dt = (now - q.uptake_clock.last) * kDaySeconds;
         for (int i = 1; i <= n; ++i)
@@ -375,11 +375,12 @@ void mainloop_ov_source_term(main_var_struct* var) {
         q.decay_dt = fire(q.decay_clock, now, now + factor * step);
     }
     if (var->options->nutrients && q.nutr) nutrient_hooks(var, factor * step);
-    if (!var->input->chan_explic) {
+    if (!input_view(var)->chan_explic) {
         if (q.ov_exit_clock.due(now, tol)) {
             const int out = var->outlet_cell;
             for (int i = 1; i <= n && out >= 1 && out <= var->num_cells; ++i)
-                q.ov_exit_mass[i] += var->quality->ov_conc[i][out] * var->ov->ov_exit_vol;
+                q.ov_exit_mass[i] +=
+                    var->quality->ov_conc[i][out] * overland_view(var)->ov_exit_vol;
             ov_exit_vol_taken(var);
             q.ov_exit_dt = fire(q.ov_exit_clock, now, now + step);
         }
@@ -387,7 +388,7 @@ void mainloop_ov_source_term(main_var_struct* var) {
 }
 
 void mainloop_ov_contam_pointsource(main_var_struct* var) {
-    if (!var->input->ov_con_trans || !var->options->ov_point_source) return;
+    if (!input_view(var)->ov_con_trans || !var->options->ov_point_source) return;
     const double now = var->now;
     if (var->quality->ov_con_clock.next - now >= var->time_tol) return;
     // No input fills the point discharges (q_cell_point stays 0), so no water is added here;

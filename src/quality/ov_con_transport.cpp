@@ -4,20 +4,21 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "forcing/forcing_options.h"
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/con_handover.h"
+#include "overland/overland_view.h"
 #include "quality/ov_con_cells.h"
 #include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ void book_step(main_var_struct* var, int i) {
         for (flex_array_1d<double>* t : to)
             (*t)[i] += step[i] / 1000.0;
     };
-    if (!var->input->chan_explic)
+    if (!input_view(var)->chan_explic)
         book(q.ov_out_dmt, {&q.OV_MASS_OUT, &q.GLOBAL_MASS_OUT, &q.event_ov_mass_out});
     else
         book(q.ov_qlat_dmt, {&q.OV_QLAT_MASS, &q.event_ov_qlat_mass});
@@ -194,7 +195,7 @@ void hand_on_stranded(main_var_struct* var, int i, int j) {
         sed_con_strand(var, i, j, m);
     } else if (con_cell_in_lake(var, j)) {
         if (var->quality->lake_ov_inflow_mass)
-            var->quality->lake_ov_inflow_mass[i][var->chan->lake_mask[j]] += m;
+            var->quality->lake_ov_inflow_mass[i][chan_view(var)->lake_mask[j]] += m;
     } else if (!var->options->soil_con_trans) {
         // Booked as uptake towards the soil, so that the overland balance sees it leave.
         q.soil_column_mass[i][j] += m;
@@ -254,10 +255,10 @@ namespace {
 const double* start_depths(main_var_struct* var) {
     quality_state& q = *var->quality;
     double* h0 = q.ov_con_depth[0];
-    const double* h_old = var->ov->h_old;
+    const double* h_old = overland_view(var)->h_old;
     const bool rained = q.precip_src_clock.last == var->now;
-    const double* rate =
-        var->forcing_opts->interception == 1 ? var->forcing->ri_eff.get() : var->soil->ri.get();
+    const double* rate = var->forcing_opts->interception == 1 ? forcing_view(var)->ri_eff.get()
+                                                              : soil_view(var)->ri.get();
     for (int j = 1; j <= var->num_cells; ++j) {
         h0[j] = h_old[j];
         if (rained && !con_cell_lake_or_leaving(var, j))
@@ -269,7 +270,7 @@ const double* start_depths(main_var_struct* var) {
 } // namespace
 
 void mainloop_overland_transport(main_var_struct* var) {
-    if (!var->input->ov_con_trans) return;
+    if (!input_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     if (!q.ov_con_clock.due(var->now, var->time_tol)) return;
     // The interval since the last step, reckoned as the routing reckons its own, so that the
@@ -284,9 +285,9 @@ void mainloop_overland_transport(main_var_struct* var) {
     v.below = var->belowcon;
     v.above = var->abovecon;
     v.left = var->leftcon;
-    v.h = var->ov->h;
-    v.qx = var->ov->qx;
-    v.qy = var->ov->qy;
+    v.h = overland_view(var)->h;
+    v.qx = overland_view(var)->qx;
+    v.qy = overland_view(var)->qy;
     v.C = q.conc_ov_cell;
     v.M = q.mass_ov_cell;
     v.E = q.disp_coef_ov_cell;
@@ -297,10 +298,11 @@ void mainloop_overland_transport(main_var_struct* var) {
     v.h_start = start_depths(var);
     v.h_mid = q.ov_con_depth[1];
     // The lake faces need the lakes' constituent arrays, which channel constituents make.
-    const bool lakes = var->chan->lakes_present && var->chan->lake_mask && var->quality->lake_conc;
+    const bool lakes =
+        chan_view(var)->lakes_present && chan_view(var)->lake_mask && var->quality->lake_conc;
     if (lakes) {
-        v.lake_mask = var->chan->lake_mask;
-        v.new_flooded = var->chan->new_flooded_grid;
+        v.lake_mask = chan_view(var)->lake_mask;
+        v.new_flooded = chan_view(var)->new_flooded_grid;
     }
     double* C = q.conc_ov_cell;
     double* M = q.mass_ov_cell;
@@ -328,7 +330,7 @@ void mainloop_overland_transport(main_var_struct* var) {
         double cut = 0.0; // kg
         v.neg_mass = &cut;
         generic_overland_transporter(v);
-        const double* h = var->ov->h;
+        const double* h = overland_view(var)->h;
         for (int j = 1; j <= n; ++j) {
             if (M[j] < 0.0) {
                 // (a dry cell keeps a negative mass through the passes; it is cut here)
@@ -359,8 +361,5 @@ void mainloop_overland_transport(main_var_struct* var) {
     sed_con_after_transport(var, dt);
     q.ov_con_sweep_order = q.ov_con_sweep_order == 1 ? 2 : 1;
     q.ov_con_clock.ran(var->now);
-    double* h_old = var->ov->h_old;
-    const double* h = var->ov->h;
-    for (int j = 1; j <= n; ++j)
-        h_old[j] = h[j];
+    ov_con_depths_kept(var);
 }

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "input/setup_books.h"
+#include "overland/con_handover.h"
+#include "overland/overland_view.h"
 #include "quality/con_setup.h"
 #include "quality/erosion.h"
 #include "quality/ov_con_cells.h"
@@ -41,13 +43,13 @@ template <typename F> void each_stream_node(const channel_state& ch, F f) {
 // The wash load the lakes hold and took from the cells, from the classes' lake ledgers. Only
 // the watershed totals of the flows exist; the lakes settle nothing in this scheme.
 void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (q.SS_vol_lake == nullptr || q.lake_conc == nullptr || q.lake_mass == nullptr) return;
     q.tot_lake_wash_in = q.event_lake_wash_in = 0.0;
     for (int L = 1; L <= ch.num_lakes; ++L)
         q.SS_vol_lake[L][0] = q.SS_conc_lake[L][0] = q.SS_conc_vol_lake[L][0] = 0.0;
-    for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
+    for (int k = 1; k <= input_view(var)->sed_flags.num_sed_classes; ++k) {
         if (q.sand[k] == 1) continue;
         const int c = sed.first_constituent + k - 1;
         const double d = q.sed_density[k];
@@ -68,16 +70,14 @@ bool sed_con_switch_on(main_var_struct* var) {
         raise_error(ERR_STOP, quality_msg::kSedContamSchemeTwo, var->options->soil_erosion);
         return false;
     }
-    input_state& in = *var->input;
-    in.ov_con_trans = in.ov_contaminants = in.con_trans = 1;
     // The classes leave the surface into the channels as channel constituents.
-    if (in.chan_explic) in.chan_con_trans = 1;
+    input_sed_constituents_switched_on(var);
     return true;
 }
 
 void sed_con_add_classes(main_var_struct* var) {
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
-    const int n = var->input->sed_flags.num_sed_classes;
+    const int n = input_view(var)->sed_flags.num_sed_classes;
     if (sp == nullptr || var->quality->sed_scheme != 2 || n < 1 || sp->first_constituent > 0)
         return;
     sp->first_constituent = var->quality->num_constituents + 1;
@@ -91,14 +91,14 @@ int sed_con_class(const main_var_struct* var, int i) {
     const ov_sed_var_struct* sp = var->quality->ov_sed.get();
     if (sp == nullptr || sp->first_constituent < 1) return 0;
     const int k = i - sp->first_constituent + 1;
-    return k >= 1 && k <= var->input->sed_flags.num_sed_classes ? k : 0;
+    return k >= 1 && k <= input_view(var)->sed_flags.num_sed_classes ? k : 0;
 }
 
 void sed_con_erode(main_var_struct* var, double dt) {
     ov_sed_var_struct* sp = scheme_record(var);
     if (sp == nullptr || !(dt > 0.0)) return;
     quality_state& q = *var->quality;
-    const int n = var->num_cells, classes = var->input->sed_flags.num_sed_classes;
+    const int n = var->num_cells, classes = input_view(var)->sed_flags.num_sed_classes;
     const double* density = q.sed_density;
     double* skip = sp->con_skip;
     double** rate = sp->con_rate;
@@ -112,16 +112,13 @@ void sed_con_erode(main_var_struct* var, double dt) {
         }
     }
     soil_detach_settle(var, dt, skip);
-    double** eroded = var->ov->ov_sed_vol_eroded;
-    double** deposited = var->ov->ov_sed_vol_deposited;
     for (int j = 1; j <= n; ++j) {
         for (int k = 1; k <= classes; ++k) {
             const double gained = sp->vol_sed[j][k][SED_STORE_SUSPENDED] - rate[k][j];
             rate[k][j] = skip[j] != 0.0 ? 0.0 : gained * density[k] / dt;
         }
         // The net change of the surface is booked from the rates the transport applies.
-        for (int k = 0; k <= classes; ++k)
-            eroded[j][k] = deposited[j][k] = 0.0;
+        ov_sed_vols_cleared(var, j, classes);
     }
 }
 
@@ -161,7 +158,7 @@ void sed_con_after_transport(main_var_struct* var, double dt) {
     ov_sed_var_struct* sp = scheme_record(var);
     if (sp == nullptr || !(dt > 0.0)) return;
     quality_state& q = *var->quality;
-    const int n = var->num_cells, classes = var->input->sed_flags.num_sed_classes;
+    const int n = var->num_cells, classes = input_view(var)->sed_flags.num_sed_classes;
     const double* density = q.sed_density;
     const double area = var->gridsize * var->gridsize;
     for (int j = 1; j <= n; ++j) {
@@ -191,7 +188,7 @@ void sed_con_after_transport(main_var_struct* var, double dt) {
         if (sp->ov_qsmax != nullptr) sp->ov_qsmax[j][0] = flux;
         if (var->quality->adjust_elev == 1) var->elev[j] += net / area;
     }
-    if (var->input->chan_explic) return;
+    if (input_view(var)->chan_explic) return;
     // The outlet exit of the step, class by class, from the run totals it was booked into.
     const int out = var->outlet_cell;
     double gone = 0.0;
@@ -219,10 +216,10 @@ void sed_con_lateral(main_var_struct* var, int i, int link, int node, double m) 
 void sed_con_channel_contents(const main_var_struct* var, double* sand, double* wash) {
     *sand = *wash = 0.0;
     const ov_sed_var_struct* sp = scheme_record(var);
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const quality_state& q = *var->quality;
     if (sp == nullptr || ch.chan_conc.rows == nullptr || ch.area == nullptr) return;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     for (int k = 1; k <= classes; ++k) {
         const double* conc = ch.chan_conc.rows[sp->first_constituent + k - 1];
         double g = 0.0;
@@ -234,12 +231,12 @@ void sed_con_channel_contents(const main_var_struct* var, double* sand, double* 
 
 void sed_con_channel_step(main_var_struct* var) {
     ov_sed_var_struct* sp = scheme_record(var);
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
-    if (sp == nullptr || var->input->chan_sed_routing != 1 || q.tot_sed_to_chan == nullptr ||
+    if (sp == nullptr || input_view(var)->chan_sed_routing != 1 || q.tot_sed_to_chan == nullptr ||
         ch.chan_conc.rows == nullptr)
         return;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     const int outlet = ch.nx[ch.links] + ch.links * ch.node_dim;
     const bool lakes = ch.lakes_present && q.tot_lake_sand_in != nullptr &&
                        q.SS_vol_chan_to_lake != nullptr && q.LAKE_CHAN_INFLOW_MASS != nullptr;

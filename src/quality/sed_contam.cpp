@@ -4,16 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/con_handover.h"
+#include "overland/overland_view.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "soil/layered.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr double kTiny = 1e-16;
 
 // The channel lake of cell c, 0 outside lakes.
 int lake_of(const main_var_struct* var, int c) {
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     if (!ch.lakes_present || !ch.lake_mask || c < 1) return 0;
     return ch.lake_mask[c] >= 1 ? ch.lake_mask[c] : 0;
 }
@@ -50,8 +51,8 @@ void cover_negative(main_var_struct* var, int c, double& T, double& X, double& c
 // in all than the layer holds with the exchange already pending.
 void erode_attached(main_var_struct* var, int i, int c, double** S, double& created) {
     quality_state& q = *var->quality;
-    const input_state& in = *var->input;
-    const soil_state& soil = *var->soil;
+    const input_state& in = *input_view(var);
+    const soil_state& soil = *soil_view(var);
     const int classes = in.sed_flags.num_sed_classes;
     double** eroded = var->ov->ov_sed_vol_eroded;
     double& T = q.sed_bound_suspended_mass[i][c];
@@ -109,7 +110,7 @@ void faces_of(const main_var_struct* var, int c, double** qsx, double** qsy, sed
 // the attached mass it would send at its own concentration is cut to what it holds.
 double give_share(main_var_struct* var, int i, int c) {
     quality_state& q = *var->quality;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     double** cs = q.sed_bound_conc[i];
     const double T = q.sed_bound_suspended_mass[i][c];
     sed_face faces[4];
@@ -131,7 +132,7 @@ double give_share(main_var_struct* var, int i, int c) {
 // lake gives at its own concentration).
 void move_attached(main_var_struct* var, int i, int c, double** S, const double* share) {
     quality_state& q = *var->quality;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     double** cs = q.sed_bound_conc[i];
     double& T = q.sed_bound_suspended_mass[i][c];
     sed_face faces[4];
@@ -160,15 +161,15 @@ void move_attached(main_var_struct* var, int i, int c, double** S, const double*
 // water does not hold.
 void deposit_attached(main_var_struct* var, int i, int c, double** S, double& created) {
     quality_state& q = *var->quality;
-    const int classes = var->input->sed_flags.num_sed_classes;
-    double** dep = var->ov->ov_sed_vol_deposited;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+    const double* const* dep = overland_view(var)->ov_sed_vol_deposited;
     double** cs = q.sed_bound_conc[i];
     double& T = q.sed_bound_suspended_mass[i][c];
     double& X = q.sed_bound_settled_mass[i][c];
     for (int k = 1; k <= classes; ++k) {
         if (!fine(var, k)) continue;
         if (S[c][k] < 0.0) S[c][k] = 0.0;
-        if (dep[c][k] > S[c][k]) dep[c][k] = S[c][k];
+        ov_sed_deposit_capped(var, c, k, S[c][k]);
         cover_negative(var, c, T, X, created);
         const double d = std::clamp(cs[c][k] * dep[c][k], 0.0, T);
         X += d;
@@ -185,10 +186,10 @@ void deposit_attached(main_var_struct* var, int i, int c, double** S, double& cr
 
 void update_sed_contam_conc(main_var_struct* var, int i, double** S) {
     quality_state& q = *var->quality;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     const double A = var->gridsize * var->gridsize;
     const double K = q.water_soil_partition_coef[i] / 1e6; // L/kg to m3/g
-    const double* h = var->ov->h;
+    const double* h = overland_view(var)->h;
     double** conc = q.ov_sed_conc;
     double** cs = q.sed_bound_conc[i];
     double** frac = q.ov_sed_contam_frac[i];
@@ -240,8 +241,8 @@ void ov_sediment_contam(main_var_struct* var, int i) {
         if (lake_of(var, c) == 0) deposit_attached(var, i, c, S, created);
     if (i <= q.OV_SED_NEG_MASS.get_num_cells()) q.OV_SED_NEG_MASS[i] += created / 1000.0;
     const int out = var->outlet_cell;
-    if (!var->input->chan_explic && out >= 1 && out <= n) {
-        const int classes = var->input->sed_flags.num_sed_classes;
+    if (!input_view(var)->chan_explic && out >= 1 && out <= n) {
+        const int classes = input_view(var)->sed_flags.num_sed_classes;
         double& T = q.sed_bound_suspended_mass[i][out];
         for (int k = 1; k <= classes; ++k) {
             if (!fine(var, k)) continue;
@@ -255,12 +256,12 @@ void ov_sediment_contam(main_var_struct* var, int i) {
 }
 
 void mainloop_ov_sediment_contam(main_var_struct* var) {
-    if (!var->options->sediment_contam || !var->input->ov_con_trans) return;
+    if (!var->options->sediment_contam || !input_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     if (!q.ov_con_clock.due(var->now, var->time_tol) || !q.ov_sed || !q.ov_vol_sed_susp) return;
     const int n = var->num_cells;
-    const int classes = var->input->sed_flags.num_sed_classes;
-    const bool channels = var->input->chan_explic != 0;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+    const bool channels = input_view(var)->chan_explic != 0;
     for (int i = 1; i <= q.num_constituents; ++i) {
         if (q.sed_bound_suspended_mass[i] == nullptr) continue;
         for (int j = 1; j <= n; ++j) {
@@ -308,10 +309,10 @@ void mainloop_ov_sediment_contam(main_var_struct* var) {
 }
 
 void sed_contam_event_start(main_var_struct* var) {
-    if (!var->options->sediment_contam || !var->input->ov_con_trans) return;
+    if (!var->options->sediment_contam || !input_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     if (!q.ov_sed_vol_susp) return;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
     for (int i = 1; i <= q.num_constituents; ++i) {
         if (q.sed_bound_suspended_mass[i] == nullptr) continue;
         double* T = q.sed_bound_suspended_mass[i];

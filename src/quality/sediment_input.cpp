@@ -16,6 +16,7 @@
 #include "input/input_state.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
+#include "input/setup_books.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_messages.h"
@@ -44,11 +45,6 @@ bool open_sed_file(gFILE& f, const char* name, const char* mode, const char* rol
     errptr.file = name;
     raise_error(ERR_OPEN_FILE);
     return false;
-}
-
-// A file name of the option record into a field of the same size.
-template <std::size_t N> void copy_file_name(char (&dst)[N], const char (&src)[N]) {
-    std::snprintf(dst, N, "%s", src);
 }
 
 // One SEDIMENTS row into class c: specific gravity, diameter, f_bind, output name. The two
@@ -251,31 +247,17 @@ void main_opensedfiles(main_var_struct* var) {
 }
 
 void Read_Sediments(main_var_struct* var) {
-    ov_sed_flags& f = var->input->sed_flags;
+    const ov_sed_flags& f = var->input->sed_flags;
     if (f.soil_erosion == 0) return;
     const dunveloptions& o = *var->options;
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     ov_sed_var_struct& sed = *var->quality->ov_sed;
 
     var->quality->sed_scheme = o.soil_erosion < 10 ? 1 : 2;
-    f.tc_method = o.soil_erosion < 10 ? o.soil_erosion : o.soil_erosion - 10;
-
-    var->input->in_sed_loc = o.in_sed_loc;
-    copy_file_name(var->input->in_sed_loc_file, o.in_sed_loc_file);
-    f.net_sed_volume = o.net_sed_volume_given;
-    f.max_sed_flux = o.max_sed_flux_given;
-    f.vol_sed_susp = o.vol_sed_susp_given;
     var->quality->adjust_elev = o.adjust_elev;
-    copy_file_name(f.vol_sed_susp_file, o.vol_sed_susp);
-    copy_file_name(f.max_sed_flux_file, o.max_sed_flux);
-    copy_file_name(f.net_sed_volume_file, o.net_sed_volume);
-    copy_file_name(f.outlet_sed_flux_file, o.outlet_sed_flux_file);
-    copy_file_name(f.outlet_sed_tss_file, o.outlet_sed_tss_file);
-    copy_file_name(f.out_tss_loc_file, o.out_tss_loc_file);
     var->quality->sand_size = o.sand_size;
     var->quality->sed_porosity = o.sed_porosity;
-    f.water_temp = std::max(o.water_temp, 0.0);
-    f.kin_viscosity = sed_kin_viscosity(f.water_temp);
+    input_sed_options_taken(var, sed_kin_viscosity(std::max(o.water_temp, 0.0)));
 
     main_opensedfiles(var);
     if (errptr.stop) return;
@@ -288,7 +270,7 @@ void Read_Sediments(main_var_struct* var) {
     }
     int n = 0;
     if (!ReadSedimentsTable(table, n, sed) || errptr.stop) return;
-    f.num_sed_classes = n;
+    input_sed_classes_set(var, n);
     if (var->quality->sed_scheme == 2 && !sed_con_switch_on(var)) return;
 
     const int cells = var->num_cells;

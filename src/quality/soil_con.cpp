@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
 #include "soil/con_handover.h"
 #include "soil/layered.h"
 #include "soil/multi_layer.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ struct soil_move {
 // A cell whose column the step leaves alone: under an overland lake, or in a channel lake it
 // did not join in the last channel step, or just out of one.
 bool passed_over(const main_var_struct* var, int cell) {
-    if (var->options->overland_lake_map && var->ov->oland_lake_new &&
-        var->ov->oland_lake_new[cell] > 0)
+    if (var->options->overland_lake_map && overland_view(var)->oland_lake_new &&
+        overland_view(var)->oland_lake_new[cell] > 0)
         return true;
     return con_cell_lake_or_leaving(var, cell);
 }
@@ -59,8 +59,8 @@ bool exfiltrating(const soil_move& s, int cell) {
 double water_faces(const soil_move& s, int cell, const soil_con_column& col, double* face,
                    double* water) {
     const main_var_struct* var = s.var;
-    const input_state& in = *var->input;
-    const soil_state& soil = *var->soil;
+    const input_state& in = *input_view(var);
+    const soil_state& soil = *soil_view(var);
     const int L = col.layers;
     for (int k = 0; k <= L; ++k)
         face[k] = 0.0;
@@ -170,8 +170,8 @@ void take_sediment_exchange(double& M1, double& S, double& created) {
 
 soil_con_column soil_con_cell_column(const main_var_struct* var, int cell) {
     soil_con_column c;
-    const input_state& in = *var->input;
-    const soil_state& soil = *var->soil;
+    const input_state& in = *input_view(var);
+    const soil_state& soil = *soil_view(var);
     if (in.inf_layered_soil) {
         const layered& s = soil.soil_layers[soil.soiltype[cell]];
         const double t1 = ly(s, LY_THICKNESS, 1), t2 = ly(s, LY_THICKNESS, 2);
@@ -229,9 +229,10 @@ void sct::init(int cells, int layers, int) {
 
 void sct::update_theta(main_var_struct* var, int cells, int layers) {
     if (n_cells < 0) init(cells, layers, 0);
-    double** T = var->soil->THETA;
+    const double* const* T = soil_view(var)->THETA;
     for (int j = 1; j <= cells; ++j) {
-        const int L = var->input->inf_layered_soil ? soil_con_cell_column(var, j).layers : layers;
+        const int L =
+            input_view(var)->inf_layered_soil ? soil_con_cell_column(var, j).layers : layers;
         double* row = theta[j];
         for (int k = 1; k <= L; ++k)
             row[k] = T[j][k];
@@ -254,9 +255,9 @@ void sct::soil_contaminant_transport(main_var_struct* var, int i, int cells) {
     s.infil = q.soil_infil_dmt[i];
     s.exchange = q.soil_exchange_dmt[i];
     s.exfil = q.soil_exfil_dmt[i];
-    s.gw = var->soil->gw_con_conc[i];
-    s.exfil_vol = var->soil->soil_exfil_vol;
-    s.yes_exfil = var->soil->yes_exfil;
+    s.gw = soil_view(var)->gw_con_conc[i];
+    s.exfil_vol = soil_view(var)->soil_exfil_vol;
+    s.yes_exfil = soil_view(var)->yes_exfil;
     if (s.water_table && (s.exfil_vol == nullptr || s.yes_exfil == nullptr)) s.water_table = false;
     double out = 0.0, in = 0.0;
     for (int cell = 1; cell <= cells; ++cell) {
@@ -268,13 +269,13 @@ void sct::soil_contaminant_transport(main_var_struct* var, int i, int cells) {
 }
 
 void mainloop_soil_contaminant(main_var_struct* var) {
-    if (!var->options->soil_con_trans || !var->input->ov_con_trans) return;
+    if (!var->options->soil_con_trans || !input_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     if (!q.soil_con_clock.due(var->now, var->time_tol)) return;
     const double dt = (var->now - q.soil_con_clock.last) * 86400.0;
     const int n = var->num_cells;
-    input_state& in = *var->input;
-    soil_state& soil = *var->soil;
+    const input_state& in = *input_view(var);
+    const soil_state& soil = *soil_view(var);
     const bool layered = in.inf_layered_soil != 0;
 
     if (layered) {
@@ -282,9 +283,10 @@ void mainloop_soil_contaminant(main_var_struct* var) {
             const soil_con_column col = soil_con_cell_column(var, j);
             for (int k = 1; k <= col.layers; ++k)
                 var->quality->con_layer_thickness[k] = col.thickness[k];
-            multi_theta(j, soil.Ws1_L1, soil.Ws1_L2, var->subsurface->elevgw, var->elev,
-                        var->quality->con_layer_thickness, var->options->water_table,
-                        soil.soil_layers, soil.soiltype, col.layers, soil.THETA, soil.THETAS);
+            multi_theta(j, var->soil->Ws1_L1, var->soil->Ws1_L2, subsurface_view(var)->elevgw,
+                        var->elev, var->quality->con_layer_thickness, var->options->water_table,
+                        var->soil->soil_layers, var->soil->soiltype, col.layers, var->soil->THETA,
+                        var->soil->THETAS);
         }
     } else {
         update_GAR_soil_moisture_in_layers(var);
@@ -296,7 +298,7 @@ void mainloop_soil_contaminant(main_var_struct* var) {
         q.kinetics_dt = var->now - q.soil_kinetics_clock.last;
         q.soil_kinetics_clock.last = var->now;
         q.soil_kinetics_clock.next =
-            var->input->kinetics_timestep_factor * var->soil->sm_clock.dt_days + var->now;
+            input_view(var)->kinetics_timestep_factor * soil_view(var)->sm_clock.dt_days + var->now;
     }
 
     const bool static_conc = var->options->soil_static_conc != 0;
@@ -352,7 +354,7 @@ void mainloop_soil_contaminant(main_var_struct* var) {
             }
             q.soil_column_mass[i][j] = sum;
             double& exfil = q.soil_exfil_dmt[i][j];
-            var->soil->ov_exfil_con_mass[i][j] += exfil;
+            soil_exfil_con_mass_add(var, i, j, exfil);
             q.SOIL_EXFIL_MASS[i] += exfil / 1000.0;
             q.event_soil_exfil_mass[i] += exfil / 1000.0;
             double& infil = q.soil_infil_dmt[i][j];
@@ -387,7 +389,7 @@ void mainloop_soil_contaminant(main_var_struct* var) {
 }
 
 void soil_con_book_pending(main_var_struct* var) {
-    if (!var->options->soil_con_trans || !var->input->ov_con_trans) return;
+    if (!var->options->soil_con_trans || !input_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     const bool static_conc = var->options->soil_static_conc != 0;
     const bool sediment = var->options->sediment_contam != 0;

@@ -17,3 +17,11 @@ void soil_column_fluxes_taken(main_var_struct* var) {
         if (soil.bottom_flux) soil.bottom_flux[j] = 0.0;
     }
 }
+
+void soil_exfil_con_mass_taken(main_var_struct* var, int i, int j, double x) {
+    var->soil->ov_exfil_con_mass[i][j] -= x;
+}
+
+void soil_exfil_con_mass_add(main_var_struct* var, int i, int j, double x) {
+    var->soil->ov_exfil_con_mass[i][j] += x;
+}

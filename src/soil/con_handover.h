@@ -13,3 +13,10 @@ void soil_infil_vol_taken(main_var_struct* var);
 
 // The exfiltrated volumes and layer fluxes of every cell, used by the soil constituent step.
 void soil_column_fluxes_taken(main_var_struct* var);
+
+// The constituent mass that exfiltration brings to the surface (`ov_exfil_con_mass`
+// [constituent][cell], which the infiltration step adds to), changed by the constituent steps:
+// - the overland sources took mass x of constituent i at cell j;
+void soil_exfil_con_mass_taken(main_var_struct* var, int i, int j, double x);
+// - the soil constituent step adds the mass x of constituent i that cell j's column exfiltrated.
+void soil_exfil_con_mass_add(main_var_struct* var, int i, int j, double x);
