@@ -289,3 +289,16 @@ void soil_book_direct_evap(main_var_struct* var, double A) {
 void soil_book_event_direct_evap(main_var_struct* var, double vol) {
     var->soil->tot_direct_evap_vol += vol;
 }
+
+void soil_alloc_surface_exchange(main_var_struct* var, int n) {
+    var->soil->ri.alloc_once(n, "ri");
+    var->soil->yes_exfil.alloc_once(n, "yes_exfil");
+}
+
+void soil_add_bottom_flux(main_var_struct* var, int i, double cm) {
+    var->soil->bottomfav[i] += cm;
+}
+
+void soil_set_event_running(main_var_struct* var, int on) {
+    var->soil->event_running = on;
+}

@@ -44,3 +44,10 @@ void soil_book_drainage(main_var_struct* var, double vol);
 void soil_book_direct_evap(main_var_struct* var, double A);
 // - an event's direct evaporation (m3) summed by the end-of-event balance.
 void soil_book_event_direct_evap(main_var_struct* var, double vol);
+// What the overland flow hands the soil:
+// - its arrays made (n cells): the soil's ri and yes_exfil, which it shares, made with them;
+void soil_alloc_surface_exchange(main_var_struct* var, int n);
+// - water (cm over cell i) that a BMP drained out of the soil's bottom, added to bottomfav;
+void soil_add_bottom_flux(main_var_struct* var, int i, double cm);
+// - the event running (1) or over (0): the rain has ended and the surface is dry.
+void soil_set_event_running(main_var_struct* var, int on);
