@@ -6,12 +6,12 @@
 #include "channel/xsec.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 
 // Beds change only between events, so that routing within an event sees fixed sections.
 void chan_event_end_bed(main_var_struct* var) {
     channel_state& ch = *var->chan;
-    const bool adjust = var->input->sed_flags.adjust_channel_bed == 1;
+    const bool adjust = input_view(var)->sed_flags.adjust_channel_bed == 1;
     if (ch.num_erodible_bp_links > 0) {
         xsec_update(var);
         if (errptr.stop) return;

@@ -4,14 +4,14 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/coupling.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "overland/overland_view.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void halve_chan_dt(main_var_struct* var) {
         const double k = std::floor(var->chan->clock.dt / var->dt + 1e-9);
         var->chan->clock.dt = k < 1.0 ? var->dt : k * var->dt;
     }
-    if (var->input->chan_con_trans) var->chan->clock.dt = var->dt;
+    if (input_view(var)->chan_con_trans) var->chan->clock.dt = var->dt;
 }
 
 void next_chan_time(main_var_struct* var) {
@@ -36,8 +36,8 @@ void next_chan_time(main_var_struct* var) {
 
 // Long-term dry periods: a quiet channel steps less often or falls back to the overland clock.
 void dry_period_step(main_var_struct* var) {
-    if (!var->long_term || var->soil->wet_period || var->ov->ov_flow_present || var->raining ||
-        var->coupling->sewer_to_chan_flag)
+    if (!var->long_term || soil_view(var)->wet_period || overland_view(var)->ov_flow_present ||
+        var->raining || var->coupling->sewer_to_chan_flag)
         return;
     if (var->chan->lakes_present == 1) {
         var->chan->lakes_hold_water = 0;
@@ -54,8 +54,8 @@ void dry_period_step(main_var_struct* var) {
             if (std::fabs(var->chan->qp[n][l]) > 1e-16) flowing = true;
         }
     }
-    const bool quiet =
-        chan_vol < 0.01 * var->forcing->rain_vol || var->forcing->rain_vol < 1e-16 || !flowing;
+    const bool quiet = chan_vol < 0.01 * forcing_view(var)->rain_vol ||
+                       forcing_view(var)->rain_vol < 1e-16 || !flowing;
     if (!quiet) return;
     if (var->chan->lake_chan_active) {
         var->chan->clock.dt = var->dt;
@@ -66,19 +66,19 @@ void dry_period_step(main_var_struct* var) {
     } else if ((var->chan->lake_gw_exchange && var->chan->lakes_hold_water) ||
                var->chan->lake_gw_dv_flag == 1) {
         var->chan->clock.dt =
-            var->input->gw_simulation ? var->subsurface->gw_clock.dt : 5.0 * var->dt;
+            input_view(var)->gw_simulation ? subsurface_view(var)->gw_clock.dt : 5.0 * var->dt;
         halve_chan_dt(var);
         next_chan_time(var);
     } else if (var->chan->chan_route_status == 1) {
-        var->chan->clock.dt = var->subsurface->gw_clock.dt;
+        var->chan->clock.dt = subsurface_view(var)->gw_clock.dt;
         halve_chan_dt(var);
         next_chan_time(var);
     } else if (!var->chan->lakes_hold_water || !var->long_term) {
-        if (var->ov->q_outlet < 1e-8) {
+        if (overland_view(var)->q_outlet < 1e-8) {
             // chan_dt keeps its value: a routed step takes its length from the time since the
             // last one.
-            var->chan->clock.dt_days = var->ov->clock.dt_days;
-            var->chan->clock.next = var->ov->clock.next;
+            var->chan->clock.dt_days = overland_view(var)->clock.dt_days;
+            var->chan->clock.next = overland_view(var)->clock.next;
             var->chan->chan_active = 0;
         }
     } else {
@@ -90,7 +90,7 @@ void dry_period_step(main_var_struct* var) {
 } // namespace
 
 void chan_clock_start(main_var_struct* var, double T, double first_event) {
-    if (var->input->chan_explic != 1) return;
+    if (input_view(var)->chan_explic != 1) return;
     var->chan->clock.dt = var->dt;
     var->chan->chan_dt_min = var->dt / 60.0;
     var->chan->lake_active = 0;
@@ -117,21 +117,21 @@ void chan_clock_start(main_var_struct* var, double T, double first_event) {
 }
 
 void chan_clock_event_start(main_var_struct* var) {
-    var->chan->clock.dt = var->ov->clock.dt;
-    var->chan->clock.dt_days = var->ov->clock.dt_days;
-    var->chan->clock.next = var->ov->clock.next;
-    var->chan->clock.last = var->ov->clock.last;
+    var->chan->clock.dt = overland_view(var)->clock.dt;
+    var->chan->clock.dt_days = overland_view(var)->clock.dt_days;
+    var->chan->clock.next = overland_view(var)->clock.next;
+    var->chan->clock.last = overland_view(var)->clock.last;
 }
 
 void chan_clock_wait_for_event(main_var_struct* var, double T, bool after_flood) {
-    if (var->input->chan_explic) {
+    if (input_view(var)->chan_explic) {
         var->chan->clock.next = T;
         if (!after_flood) var->chan->chan_active = 0;
     }
 }
 
 void chan_clock_jump(main_var_struct* var, double last, double next) {
-    if (!var->input->chan_explic) return;
+    if (!input_view(var)->chan_explic) return;
     var->chan->clock.next = next;
     var->chan->clock.last = last;
 }

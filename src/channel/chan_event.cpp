@@ -9,10 +9,10 @@
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void zero(double* a, int k) {
 
 // The channel constituents' event totals (kg).
 void zero_constituent_totals(main_var_struct* var) {
-    for (int k = 1; k <= var->quality->num_constituents; ++k) {
+    for (int k = 1; k <= quality_view(var)->num_constituents; ++k) {
         for (double* a : std::initializer_list<double*>{
                  var->chan->event_chan_mass_out, var->chan->event_chan_point_mass,
                  var->chan->event_chan_decay_mass, var->chan->event_chan_lat_mass,
@@ -47,17 +47,18 @@ void zero_constituent_totals(main_var_struct* var) {
 
 void chan_event_init(main_var_struct* var) {
     var->chan->init_chan_vol = 0.0;
-    if (var->input->chan_explic != 1) return;
-    if (var->input->chan_con_trans) zero_constituent_totals(var);
+    if (input_view(var)->chan_explic != 1) return;
+    if (input_view(var)->chan_con_trans) zero_constituent_totals(var);
     var->chan->event_start_chan_lat_net_vol = var->chan->chan_lat_net_vol;
     var->chan->event_start_chan_lat_in_vol = var->chan->chan_lat_in_vol;
     var->chan->event_start_chan_lat_out_vol = var->chan->chan_lat_out_vol;
     var->chan->event_gw_to_chan_vol = var->chan->event_chan_to_gw_vol = 0.0;
     // Between events of a run whose soil keeps exchanging water the channel carries on; it
     // starts dry only at the first pass or when nothing runs between events.
-    const bool runs_between =
-        var->input->inf_richards || var->input->gw_simulation || var->input->sm_accounting;
-    const int reset = (!runs_between || var->step_calls == 1) && !var->input->read_chan_hotstart;
+    const bool runs_between = input_view(var)->inf_richards || input_view(var)->gw_simulation ||
+                              input_view(var)->sm_accounting;
+    const int reset =
+        (!runs_between || var->step_calls == 1) && !input_view(var)->read_chan_hotstart;
     chan_event_start(var, reset);
 }
 
@@ -81,16 +82,18 @@ void chan_event_start(main_var_struct* var, int reset) {
     ex_section_all(var, 0);
     if (errptr.stop) return;
 
-    const bool con = var->input->chan_con_trans && var->quality->num_constituents > 0;
+    const bool con = input_view(var)->chan_con_trans && quality_view(var)->num_constituents > 0;
     if (var->chan->lakes_present) {
         var->chan->init_lake_vol = 0.0;
         for (int k = 1; k <= var->chan->num_lakes; ++k)
             var->chan->init_lake_vol += var->chan->lake_volume[k];
-        if (con && var->quality->lake_mass != nullptr && var->chan->event_lake_mass_init != nullptr)
-            for (int c = 1; c <= var->quality->num_constituents; ++c) {
+        if (con && quality_view(var)->lake_mass != nullptr &&
+            var->chan->event_lake_mass_init != nullptr)
+            for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
                 var->chan->event_lake_mass_init[c] = 0.0;
                 for (int k = 1; k <= var->chan->num_lakes; ++k)
-                    var->chan->event_lake_mass_init[c] += var->quality->lake_mass[c][k] / 1000.0;
+                    var->chan->event_lake_mass_init[c] +=
+                        quality_view(var)->lake_mass[c][k] / 1000.0;
             }
     }
     var->chan->init_chan_vol = 0.0;
@@ -102,7 +105,7 @@ void chan_event_start(main_var_struct* var, int reset) {
             var->chan->init_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
             if (con && var->chan->chan_node_mass != nullptr &&
                 var->chan->event_chan_mass_init != nullptr)
-                for (int c = 1; c <= var->quality->num_constituents; ++c)
+                for (int c = 1; c <= quality_view(var)->num_constituents; ++c)
                     var->chan->event_chan_mass_init[c] +=
                         var->chan->chan_node_mass[c][n + var->chan->node_dim * l] / 1000.0;
         }

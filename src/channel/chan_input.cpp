@@ -26,7 +26,7 @@
 #include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/elevseries.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "overland/pumps.h"
@@ -211,7 +211,7 @@ bool chan_reader::read(gFILE& gst) {
     if (!element_pass() || !after_elements()) return false;
     if (n_.bp_links > 0 && !breakpoint_pass()) return false;
     computational_nodes();
-    if (var->input->gst_active != 0 && !read_grid_stream_file(gst, var)) return false;
+    if (input_view(var)->gst_active != 0 && !read_grid_stream_file(gst, var)) return false;
     if (var->chan->lakes_present != 0) {
         if (!read_lake_block(var, lines_, n_.lakes)) return false;
         keep_network_as_read();
@@ -688,7 +688,7 @@ bool chan_reader::allocate_network() {
               var->chan->bottom && var->chan->sslope && var->chan->sslope2 &&
               var->chan->bankfull_dep && var->chan->max_eros && var->chan->lnx && var->chan->lny &&
               var->chan->qp_vol && var->chan->qp_vol_sed;
-    if (n_.bed_cards > 0 || var->input->stream_loss == 1) {
+    if (n_.bed_cards > 0 || input_view(var)->stream_loss == 1) {
         var->chan->Krb.alloc(nd, ld, "Krb");
         var->chan->Mrb.alloc(nd, ld, "Mrb");
         ok = ok && var->chan->Krb && var->chan->Mrb;
@@ -975,7 +975,7 @@ bool chan_reader::after_elements() {
 // With stream-aquifer exchange or groundwater on, a subsurface link without its bed cards
 // would exchange nothing: the run stops.
 bool chan_reader::check_bed_parameters() {
-    if (var->input->stream_loss == 0 && var->input->gw_simulation == 0) return true;
+    if (input_view(var)->stream_loss == 0 && input_view(var)->gw_simulation == 0) return true;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (!is_subsurface_stream(var->chan->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
         if (!mismatch_printed_) std::fputs(channel_msg::kSubsurfaceMismatch, stdout);
@@ -1158,10 +1158,10 @@ bool chan_check_output_locations(main_var_struct* var) {
         const char* file;
     };
     const location_list lists[] = {
-        {var->input->num_hyd_locations, var->input->hlink, var->input->hnode,
+        {input_view(var)->num_hyd_locations, input_view(var)->hlink, input_view(var)->hnode,
          var->options->in_hyd_location_file},
-        {var->input->num_sed_locations, var->input->slink, var->input->snode,
-         var->input->in_sed_loc_file},
+        {input_view(var)->num_sed_locations, input_view(var)->slink, input_view(var)->snode,
+         input_view(var)->in_sed_loc_file},
     };
     for (const location_list& list : lists) {
         if (list.links == nullptr || list.nodes == nullptr) continue;

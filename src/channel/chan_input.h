@@ -7,7 +7,7 @@
 
 #include <string>
 #include <vector>
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 
 class gFILE;
@@ -15,9 +15,10 @@ class main_var_struct;
 struct da_line;
 
 // Reads the channel input file `chan` (named `var->options->channel_input`) and, when
-// `var->input->gst_active`, the grid-stream file `gst` (named `var->input->stream_cell_file`) into
-// the run state, with the lake block and initial lake state when the file holds lakes. Returns 1
-// when some lake carries an MLAKE card, else 0; a failure leaves its code in the error record.
+// `input_view(var)->gst_active`, the grid-stream file `gst` (named
+// `input_view(var)->stream_cell_file`) into the run state, with the lake block and initial lake
+// state when the file holds lakes. Returns 1 when some lake carries an MLAKE card, else 0; a
+// failure leaves its code in the error record.
 int read_chan_input(gFILE& chan, gFILE& gst, main_var_struct* var);
 
 // Checks the links and nodes of the hydrograph and sedigraph location files (when read)

@@ -15,9 +15,9 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ class word_reader {
 int read_values(word_reader& in, main_var_struct* var, int point) {
     const int index = var->chan->chan_point_address[point];
     int r = in.real(&var->chan->chan_point_Q[index], "discharge");
-    for (int c = 1; r == 1 && c <= var->quality->num_constituents; ++c)
+    for (int c = 1; r == 1 && c <= quality_view(var)->num_constituents; ++c)
         r = in.real(&var->chan->chan_point_conc[c][index], "concentration");
     return r;
 }
@@ -226,10 +226,10 @@ void chan_point_input_init(main_var_struct* var) {
     var->chan->chan_point_next_time = 0.0;
     var->chan->chan_point_Q.alloc_once(var->chan->node_link_dim, "chan_point_Q");
     var->chan->chan_point_address.alloc(var->chan->node_link_dim, "chan_point_address");
-    if (var->input->chan_con_trans)
+    if (input_view(var)->chan_con_trans)
         var->chan->vol_chan_point.alloc(var->chan->node_link_dim, "vol_chan_point");
-    if (var->quality->num_constituents > 0 && var->chan->chan_point_conc == nullptr)
-        var->chan->chan_point_conc.alloc_once(var->quality->num_constituents,
+    if (quality_view(var)->num_constituents > 0 && var->chan->chan_point_conc == nullptr)
+        var->chan->chan_point_conc.alloc_once(quality_view(var)->num_constituents,
                                               var->chan->node_link_dim, "chan_point_conc");
     if (errptr.stop) return;
     const int r = read_chan_point_input_data(var->chan->chan_point_input_fp, var);

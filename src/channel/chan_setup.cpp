@@ -17,7 +17,7 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/locations.h"
 #include "input/options.h"
@@ -26,9 +26,10 @@
 #include "quality/chan_con_setup.h"
 #include "quality/chan_sed_setup.h"
 #include "quality/nutrient_startup.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "soil/soil_links.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/river_books.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool blank(const std::string& s) {
 } // namespace
 
 void Read_Old_Streams(main_var_struct* var) {
-    if (!(var->input->chan_explic == 1 && var->options->conceptual_gw)) return;
+    if (!(input_view(var)->chan_explic == 1 && var->options->conceptual_gw)) return;
     var->chan->con_node.alloc(var->num_cells, "con_node");
     var->chan->con_link.alloc(var->num_cells, "con_link");
     if (!var->chan->links_fp.open(var->options->links_file, "r")) {
@@ -87,7 +88,7 @@ void Read_Old_Streams(main_var_struct* var) {
 }
 
 void Read_Channel_Hotstart(main_var_struct* var) {
-    if (!var->input->read_chan_hotstart) return;
+    if (!input_view(var)->read_chan_hotstart) return;
     const std::string file = var->input->read_chan_hotstart_depth_fp.get_file_name();
     const std::vector<std::string> lines = chan_read_lines(var->input->read_chan_hotstart_depth_fp);
     size_t next = 0; // index of the next line to read
@@ -134,7 +135,7 @@ void Read_Channel_Hotstart(main_var_struct* var) {
 }
 
 void Setup_GST_Info(main_var_struct* var) {
-    if (!var->input->gst_active) return;
+    if (!input_view(var)->gst_active) return;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (is_lake_or_structure(var->chan->ltype[l])) continue;
         if (var->chan->chan_dx[l] < kMinNodeSpacing) {
@@ -144,7 +145,8 @@ void Setup_GST_Info(main_var_struct* var) {
     }
     const int rows = var->chan->streamcells, cols = var->chan->gst_maxnodes;
     var->chan->gst_qlat.alloc(rows, cols, "gst_qlat");
-    if (var->input->gw_simulation || var->input->stream_loss || var->input->chan_con_trans) {
+    if (input_view(var)->gw_simulation || input_view(var)->stream_loss ||
+        input_view(var)->chan_con_trans) {
         var->chan->gst_qriv.alloc(rows, cols, "gst_qriv");
         var->chan->gst_qriv_vol.alloc(rows, cols, "gst_qriv_vol");
         var->chan->gst_Vp.alloc(var->chan->node_dim, var->chan->link_dim, "gst_Vp");
@@ -185,13 +187,13 @@ void check_bad_thalweg(const channel_state& chan, const double* elev) {
 }
 
 void Read_New_Streams(main_var_struct* var) {
-    if (!var->input->chan_explic) return;
+    if (!input_view(var)->chan_explic) return;
     if (screen_ok(var)) std::printf(channel_msg::kReadingChannelInput, var->options->channel_input);
-    if (var->input->summary_fp)
-        std::fprintf(var->input->summary_fp, channel_msg::kReadingChannelInput,
+    if (input_view(var)->summary_fp)
+        std::fprintf(input_view(var)->summary_fp, channel_msg::kReadingChannelInput,
                      var->options->channel_input);
 
-    var->chan->sed_flag_saved = var->input->chan_sed_routing;
+    var->chan->sed_flag_saved = input_view(var)->chan_sed_routing;
     var->chan->lake_gw_exchange =
         read_chan_input(var->input->channel_input_fp, var->input->stream_cell_fp, var);
     if (errptr.code != 0) return;
@@ -201,7 +203,7 @@ void Read_New_Streams(main_var_struct* var) {
     const int nd = var->chan->node_dim, ld = var->chan->link_dim;
     var->chan->yp_max_flood.alloc(nd, ld, "yp_max_flood");
     if (var->chan->chan_sed_routing_requested == 1) var->input->chan_sed_routing = 1;
-    if (var->input->chan_sed_routing == 1 && var->quality->sed_scheme == 2)
+    if (input_view(var)->chan_sed_routing == 1 && quality_view(var)->sed_scheme == 2)
         var->input->chan_con_trans = 1;
     Setup_Channel_Sediment(var);
     if (errptr.stop) return;
@@ -209,10 +211,10 @@ void Read_New_Streams(main_var_struct* var) {
     if (var->chan->lakes_present) {
         for (int l = 1; l <= var->chan->num_lakes; ++l)
             var->chan->init_perennial_lake_vol += var->chan->lake_volume[l];
-        if (var->input->gw_simulation && var->subsurface->gwbound != nullptr) {
+        if (input_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr) {
             var->chan->og_gwbound_type.alloc_once(var->num_cells, "og_gwbound_type");
             for (int c = 1; c <= var->num_cells; ++c)
-                var->chan->og_gwbound_type[c] = var->subsurface->gwbound[c];
+                var->chan->og_gwbound_type[c] = subsurface_view(var)->gwbound[c];
         }
     }
 
@@ -236,9 +238,9 @@ void Read_New_Streams(main_var_struct* var) {
     xy_input& xy = var->options->xy_input;
     if (xy.do_st()) chan_match_xy_streams(xy, *var->chan);
 
-    if (var->input->stream_loss || var->input->chan_con_trans) {
+    if (input_view(var)->stream_loss || input_view(var)->chan_con_trans) {
         var->chan->qriv.alloc(nd, ld, "qriv");
-        var->subsurface->av_qriv.alloc_once(nd, ld, "av_qriv");
+        gw_alloc_river_exchange(var, nd, ld);
     }
     if (var->chan->lakes_present && var->chan->lake_gw_exchange)
         var->chan->lake_source.alloc(var->num_cells, "lake_source");
@@ -260,7 +262,7 @@ void Read_New_Streams(main_var_struct* var) {
     if (screen_ok(var)) std::fputs(channel_msg::kDone, stdout);
 
     check_short_links(*var->chan);
-    if (var->input->gst_active) check_bad_thalweg(*var->chan, var->elev);
+    if (input_view(var)->gst_active) check_bad_thalweg(*var->chan, var->elev);
     Setup_Sacramento_Links(var);
     if (errptr.stop) return;
     Setup_conceptual_gw_Links(var);
@@ -327,7 +329,7 @@ void main_channel_init(main_var_struct* var) {
         if (main_update_stream_head_bound(var) < 0) return;
         var->chan->chan_active = 1;
     }
-    if (var->input->chan_explic && network) {
+    if (input_view(var)->chan_explic && network) {
         ex_section_all(var, EX_STAGE_TO_AREA);
         if (errptr.stop) return;
         for (int l = 1; l <= var->chan->links; ++l) {
@@ -341,7 +343,7 @@ void main_channel_init(main_var_struct* var) {
         chan_point_input_init(var);
         if (errptr.stop) return;
     }
-    if (var->input->gst_active && var->input->sed_flags.soil_erosion &&
+    if (input_view(var)->gst_active && input_view(var)->sed_flags.soil_erosion &&
         var->chan->gst_gnum != nullptr) {
         if (var->chan->channel_cells == nullptr)
             var->chan->channel_cells.alloc_once(var->num_cells, "channel_cells");

@@ -18,16 +18,16 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "snow/snow_options.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/river_books.h"
+#include "subsurface/subsurface_view.h"
 #include "subsurface/superlink_step.h"
 
 namespace {
@@ -51,8 +51,8 @@ void book_point_inputs(main_var_struct* var, double step) {
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             const int i = n + var->chan->node_dim * l;
             var->chan->tot_stream_point_source_vol += var->chan->chan_point_Q[i] * step;
-            if (var->input->chan_con_trans && var->chan->vol_chan_point != nullptr) {
-                for (int c = 1; c <= var->quality->num_constituents; ++c)
+            if (input_view(var)->chan_con_trans && var->chan->vol_chan_point != nullptr) {
+                for (int c = 1; c <= quality_view(var)->num_constituents; ++c)
                     var->chan->chan_point_mass_flux[c][i] +=
                         var->chan->chan_point_conc[c][i] * var->chan->vol_chan_point[i];
                 var->chan->vol_chan_point[i] = 0.0;
@@ -65,8 +65,8 @@ void book_aquifer(main_var_struct* var) {
     const bool lakes = var->chan->lakes_present && var->chan->lake_gw_exchange &&
                        var->chan->lake_source != nullptr && var->chan->lake_mask != nullptr;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (var->subsurface->river_source != nullptr) {
-            const double q = var->subsurface->river_source[i];
+        if (subsurface_view(var)->river_source != nullptr) {
+            const double q = subsurface_view(var)->river_source[i];
             if (q >= 0.0) {
                 var->chan->event_gw_to_chan_vol += q;
                 var->chan->tot_gw_to_river_flux += q;
@@ -74,7 +74,7 @@ void book_aquifer(main_var_struct* var) {
                 var->chan->event_chan_to_gw_vol -= q;
                 var->chan->tot_river_to_gw_flux -= q;
             }
-            var->subsurface->river_source[i] = 0.0;
+            gw_clear_river_source(var, i);
         }
         if (lakes && var->chan->lake_mask[i] > 0) {
             const double q = var->chan->lake_source[i];
@@ -93,11 +93,12 @@ void book_aquifer(main_var_struct* var) {
 // With sediment calibration the locations record the wash load the sediment exchange routed
 // (the largest rate of the step and its volume) instead of the water.
 void book_sediment_locations(main_var_struct* var, double step) {
-    for (int loc = 1; loc <= var->input->num_sed_locations; ++loc) {
-        const int i = var->input->slink[loc] * var->chan->node_dim + var->input->snode[loc];
+    for (int loc = 1; loc <= input_view(var)->num_sed_locations; ++loc) {
+        const int i =
+            input_view(var)->slink[loc] * var->chan->node_dim + input_view(var)->snode[loc];
         double q = 0.0;
-        for (int w = 1; w <= var->quality->num_wash_classes; ++w)
-            q += var->quality->qsmax[i][w];
+        for (int w = 1; w <= quality_view(var)->num_wash_classes; ++w)
+            q += quality_view(var)->qsmax[i][w];
         var->chan->vol_loc[loc] += q * step;
         if (q > var->chan->qp_loc[loc]) var->chan->qp_loc[loc] = q;
     }
@@ -122,6 +123,12 @@ int chan_book_lakes(main_var_struct* var, bool in_or_out, bool volume_test) {
     return flag;
 }
 
+void chan_book_overland_exchange(main_var_struct* var, bool step_start) {
+    if (step_start) var->chan->lake_ov_exchange = 0;
+    if (!var->chan->lakes_present || !var->chan->lake_in_dv || !var->chan->lake_out_dv) return;
+    if (chan_book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
+}
+
 void FindMaxStreamDepth(channel_state& chan) {
     for (int l = 1; l <= chan.links; ++l)
         for (int n = 1; n <= chan.nx[l]; ++n)
@@ -131,7 +138,7 @@ void FindMaxStreamDepth(channel_state& chan) {
 void mainloop_channel_routing(main_var_struct* var) {
     if (!var->chan->clock.due(var->now, var->time_tol)) return;
     if (var->snow_opts->snow_calibrate == 1) return;
-    if (var->input->chan_explic != 1 && var->input->chan_mesh != 1) return;
+    if (input_view(var)->chan_explic != 1 && input_view(var)->chan_mesh != 1) return;
 
     const double step = var->now - var->chan->clock.last > 1e-6
                             ? (var->now - var->chan->clock.last) * 86400.0
@@ -144,7 +151,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n)
             var->chan->area_old[n][l] = var->chan->area[n][l];
-    if (var->input->flood_stream && var->chan->yp_max_flood == nullptr) {
+    if (input_view(var)->flood_stream && var->chan->yp_max_flood == nullptr) {
         // The flood maxima start from the water surface the run starts with.
         var->chan->yp_max_flood.alloc(var->chan->node_dim, var->chan->link_dim, "yp_max_flood");
         for (int l = 1; l <= var->chan->links; ++l)
@@ -152,7 +159,7 @@ void mainloop_channel_routing(main_var_struct* var) {
                 var->chan->yp_max_flood[n][l] = var->chan->yp[n][l];
     }
     // Areas carry the water; the event-start reset may have left depths at the bed.
-    if (var->input->chan_explic == 1) {
+    if (input_view(var)->chan_explic == 1) {
         ex_section_on(var, 1, var->chan->area);
         if (errptr.stop) return;
     }
@@ -165,13 +172,13 @@ void mainloop_channel_routing(main_var_struct* var) {
         var->chan->sac_handover.take(&var->chan->sac_outflow_cms, start, var->time_tol);
         var->chan->congw_handover.take(&var->chan->congw_outflow_cms, start, var->time_tol);
     }
-    if (var->ov->ov_water_present || var->input->overbank_flow || var->chan->overbank_links ||
-        soil_models) {
+    if (overland_view(var)->ov_water_present || input_view(var)->overbank_flow ||
+        var->chan->overbank_links || soil_models) {
         double hb_in = 0.0, hb_out = 0.0;
         const double soil_vol = lateral_inflow(var, step, &hb_in, &hb_out);
         // The routing counts the soil-model water with the rest of the lateral inflow; it is
         // added here only when no routing follows.
-        if (var->input->chan_explic != 1) var->chan->chan_lat_in_vol += soil_vol;
+        if (input_view(var)->chan_explic != 1) var->chan->chan_lat_in_vol += soil_vol;
         book_head_boundary_in(var, hb_in);
         book_head_boundary_out(var, hb_out);
         var->chan->chan_active = 1;
@@ -192,7 +199,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     }
 
     double q_outlet = 0.0;
-    if (var->input->chan_explic == 1 && var->chan->chan_active == 1) {
+    if (input_view(var)->chan_explic == 1 && var->chan->chan_active == 1) {
         double released = 0.0;
         if (var->options->head_bound) {
             if (var->options->bound_ts_given == 1) {
@@ -232,22 +239,24 @@ void mainloop_channel_routing(main_var_struct* var) {
     var->chan->lake_chan_active = 0;
     if (var->chan->lakes_present) var->chan->lake_chan_active = chan_book_lakes(var, false, true);
 
-    if (var->input->gw_simulation == 0 && (var->options->water_table || var->input->stream_loss))
+    if (input_view(var)->gw_simulation == 0 &&
+        (var->options->water_table || input_view(var)->stream_loss))
         book_aquifer(var);
 
-    if (var->input->flood_stream && var->chan->yp_max_flood != nullptr)
+    if (input_view(var)->flood_stream && var->chan->yp_max_flood != nullptr)
         FindMaxStreamDepth(*var->chan);
 
-    const double out = var->input->chan_explic == 1 ? var->chan->chan_out_vol : q_outlet * step;
+    const double out =
+        input_view(var)->chan_explic == 1 ? var->chan->chan_out_vol : q_outlet * step;
     ov_book_outlet_volume(var, out);
 
-    if (var->input->chan_sed_routing && var->quality->sed_scheme == 1) {
+    if (input_view(var)->chan_sed_routing && quality_view(var)->sed_scheme == 1) {
         if (!chan_sediment_exchange(var, step)) return;
         // the exchange has used the routing's discharge volumes of the step
         for (int l = 1; l <= var->chan->links; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n)
                 var->chan->qp_vol_sed[n][l] = 0.0;
-        if (var->optimize && var->options->optimize_sed && var->input->in_sed_loc)
+        if (var->optimize && var->options->optimize_sed && input_view(var)->in_sed_loc)
             book_sediment_locations(var, step);
     }
 

@@ -16,6 +16,10 @@ void FindMaxStreamDepth(channel_state& chan);
 // some lake's entry was above 1e-16 before it was cleared (`volume_test`: outflow counts only
 // from a lake holding more than 1e-8 m3).
 int chan_book_lakes(main_var_struct* var, bool in_or_out, bool volume_test);
+// What the overland step moved into and out of the channel lakes goes to the run totals, and
+// lake_ov_exchange is raised when it moved anything; at the step's start (`step_start`) the flag
+// is lowered first. Called by the overland step (overland/routing.cpp) before and after it routes.
+void chan_book_overland_exchange(main_var_struct* var, bool step_start);
 // Event start: the lakes' exchange with the overland (`ov_to_lake_vol`, `ov_from_lake_vol`)
 // starts from zero. Called by the event start's balance reset (run/event_start.cpp).
 void chan_lake_balance_event_start(main_var_struct* var);

@@ -4,7 +4,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 
 void chan_con_volumes_taken(main_var_struct* var) {
     channel_state& ch = *var->chan;
@@ -13,7 +13,7 @@ void chan_con_volumes_taken(main_var_struct* var) {
     for (int l = 1; l <= ch.links; ++l)
         for (int j = 1, last = std::max(ch.nx[l], ch.og_nx1[l]); j <= last; ++j)
             ch.qp_vol[j][l] = 0.0;
-    if (var->input->stream_loss && ch.gst_qriv_vol != nullptr)
+    if (input_view(var)->stream_loss && ch.gst_qriv_vol != nullptr)
         for (int s = 1; s <= ch.streamcells; ++s)
             for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k)
                 ch.gst_qriv_vol[s][k] = 0.0;

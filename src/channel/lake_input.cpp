@@ -14,10 +14,10 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "subsurface/lake_cells.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ void join(main_var_struct* var, int lake, int cell) {
     var->chan->lake_mask[cell] = lake;
     ++var->chan->lake_cells[lake];
     if (var->chan->calc_loss != nullptr && var->chan->calc_loss[lake] == 1 &&
-        var->input->gw_simulation != 0 && var->subsurface->gwbound != nullptr) {
+        input_view(var)->gw_simulation != 0 && subsurface_view(var)->gwbound != nullptr) {
         var->coupling->lake_gw_bound = kGwBoundLake;
         gw_take_lake_bound(var, cell);
     }

@@ -11,13 +11,13 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "overland/cell_water.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/lake_cells.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "subsurface/lake_cells.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ class lake_stepper {
         var->chan->lake_area[lake_] = area_;
         var->chan->lake_elev[lake_] = elev_;
         var->chan->lake_cells[lake_] = n_;
-        if (var->input->con_trans) con_lake_volume(var, lake_, vol_, kTinyVolume);
+        if (input_view(var)->con_trans) con_lake_volume(var, lake_, vol_, kTinyVolume);
         return !merged_;
     }
 
@@ -160,10 +160,10 @@ class lake_stepper {
         const int row = var->chan->lake_search[lake_][1][np],
                   col = var->chan->lake_search[lake_][2][np];
         std::printf(channel_msg::kLakeMaxExtent, lake_, row, col);
-        if (var->input->summary_fp) {
-            std::fputs("\n", var->input->summary_fp);
-            std::fprintf(var->input->summary_fp, channel_msg::kLakeMaxExtent, lake_, row, col);
-            std::fputs("\n", var->input->summary_fp);
+        if (input_view(var)->summary_fp) {
+            std::fputs("\n", input_view(var)->summary_fp);
+            std::fprintf(input_view(var)->summary_fp, channel_msg::kLakeMaxExtent, lake_, row, col);
+            std::fputs("\n", input_view(var)->summary_fp);
         }
     }
 
@@ -175,21 +175,21 @@ class lake_stepper {
             merged_ = true;
         }
         var->chan->new_flooded_grid[c] = 1;
-        if (var->input->gw_simulation && var->subsurface->gwbound != nullptr) {
+        if (input_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr) {
             var->coupling->lake_gw_bound = kGwBoundLake;
             gw_take_lake_bound(var, c);
         }
-        const double h = var->ov->h[c];
+        const double h = overland_view(var)->h[c];
         double joined = 0.0;
         if (h > threshold) {
             joined = var->gridsize * h * var->gridsize;
             vol_ += joined;
             var->chan->lake_in_dv[lake_] += joined;
-            if (var->input->con_trans) con_cell_into_lake(var, c, lake_);
-            if (var->input->chan_sed_routing == 1) sed_cell_into_lake(var, c, lake_);
+            if (input_view(var)->con_trans) con_cell_into_lake(var, c, lake_);
+            if (input_view(var)->chan_sed_routing == 1) sed_cell_into_lake(var, c, lake_);
         }
         std::printf(channel_msg::kLakeTaking, lake_, c, h);
-        ov_empty_cell(*var->ov, c);
+        ov_empty_cell(var, c);
         return joined;
     }
 
@@ -197,8 +197,8 @@ class lake_stepper {
         var->chan->lake_mask[c] = 0;
         var->chan->new_flooded_grid[c] = -1;
         std::printf(message, c, lake_);
-        ov_empty_cell(*var->ov, c);
-        if (var->input->gw_simulation && var->subsurface->gwbound != nullptr &&
+        ov_empty_cell(var, c);
+        if (input_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr &&
             var->chan->og_gwbound_type != nullptr) {
             var->coupling->lake_gw_bound = var->chan->og_gwbound_type[c];
             gw_take_lake_bound(var, c);
@@ -271,6 +271,6 @@ void GetAllDepths(main_var_struct* var, double* out) {
 #pragma omp parallel for schedule(static) if (cells >= kParallelLight)
     for (int c = 1; c <= cells; ++c) {
         const int lake = lakes ? var->chan->lake_mask[c] : 0;
-        out[c] = lake > 0 ? var->chan->lake_elev[lake] - var->elev[c] : var->ov->h[c];
+        out[c] = lake > 0 ? var->chan->lake_elev[lake] - var->elev[c] : overland_view(var)->h[c];
     }
 }

@@ -10,8 +10,8 @@
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
-#include "quality/quality_state.h"
+#include "input/input_view.h"
+#include "quality/quality_view.h"
 
 namespace {
 
@@ -49,9 +49,9 @@ void take_node(main_var_struct* var, int link, int n, int L) {
     const double v = var->chan->chan_dx[link] * var->chan->area[n][link];
     var->chan->lake_volume[L] += v;
     var->chan->lake_in_dv[L] += v;
-    if (var->input->chan_con_trans && var->chan->chan_node_mass != nullptr) {
+    if (input_view(var)->chan_con_trans && var->chan->chan_node_mass != nullptr) {
         const int i = n + link * var->chan->node_dim;
-        for (int c = 1; c <= var->quality->num_constituents; ++c) {
+        for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             var->chan->lake_chan_exchange_mass[c][L] += var->chan->chan_node_mass[c][i];
             var->chan->chan_node_mass[c][i] = 0.0;
             var->chan->chan_conc.rows[c][i] = 0.0;
@@ -127,10 +127,10 @@ int release_node(main_var_struct* var, int link, int n, int L) {
     const double v = dx * var->chan->area[n][link];
     var->chan->lake_volume[L] -= v;
     var->chan->lake_out_dv[L] += v;
-    if (var->input->chan_con_trans && var->chan->chan_node_mass != nullptr) {
+    if (input_view(var)->chan_con_trans && var->chan->chan_node_mass != nullptr) {
         const int i = n + link * var->chan->node_dim;
-        for (int c = 1; c <= var->quality->num_constituents; ++c) {
-            const double conc = var->quality->lake_conc[c][L];
+        for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
+            const double conc = quality_view(var)->lake_conc[c][L];
             var->chan->chan_conc.rows[c][i] = conc;
             var->chan->chan_node_mass[c][i] = var->chan->area[n][link] * conc * dx;
             var->chan->lake_chan_exchange_mass[c][L] -= var->chan->chan_node_mass[c][i];
@@ -146,7 +146,7 @@ int release_node(main_var_struct* var, int link, int n, int L) {
 } // namespace
 
 int lake_takeover(main_var_struct* var) {
-    if (var->input->chan_con_trans)
+    if (input_view(var)->chan_con_trans)
         for (int L = 1; L <= var->chan->num_lakes; ++L)
             var->chan->lake_volume_last_chan[L] = var->chan->lake_volume[L];
     flooded_fractions(var);

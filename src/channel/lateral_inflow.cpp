@@ -12,10 +12,10 @@
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "overland/surface.h"
 
 namespace {
@@ -86,10 +86,11 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 var->chan->qlat[j][l] += w / dx;
                 cgw_vol += w * step_len;
             }
-            const bool hb = var->options->ov_boundary && is_head_boundary(var->ov->boundary_type[c]);
+            const bool hb =
+                var->options->ov_boundary && is_head_boundary(overland_view(var)->boundary_type[c]);
 
             const double L = dx * p; // bank length in the cell
-            const double h = var->ov->h[c], E = var->elev[c], W = E + h;
+            const double h = overland_view(var)->h[c], E = var->elev[c], W = E + h;
             const double Y = var->chan->yp[j][l], D = Y - E;
             const double B = var->chan->bel[j][l] + var->chan->bankfull_dep[j][l];
             auto Qw = [L](double hu, double hd) {
@@ -97,7 +98,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
             };
             auto Qm = [&](double hm) {
                 const double S = (Y - W) / (var->gridsize / 2.0);
-                return 2.0 * (1.0 / var->ov->ov_mann_exp[c]) * std::pow(hm, kTwoThirds) *
+                return 2.0 * (1.0 / overland_view(var)->ov_mann_exp[c]) * std::pow(hm, kTwoThirds) *
                        std::sqrt(std::fabs(S)) * hm * L;
             };
             auto Qc = [L](double hu) {
@@ -105,7 +106,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 return 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * L;
             };
             const bool backwater = is_backwater(lt) || var->options->overland_backwater;
-            const bool overbank = is_overbank(lt) || var->input->overbank_flow;
+            const bool overbank = is_overbank(lt) || input_view(var)->overbank_flow;
 
             exchange_choice x;
             // Inflow over the bank: a weir, or Manning when the channel drowns it.
@@ -172,7 +173,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                         hb_in += V;
                     } else if (h * A - V < -1e-16) {
                         Q = h * A / step_len;
-                        ov_empty_cell(*var->ov, c);
+                        ov_empty_cell(var, c);
                     } else {
                         cpl.bank_to_cell = -(V / A);
                         ov_take_bank_exchange(var, c);
@@ -200,8 +201,8 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                         cpl.bank_to_cell = -V / A;
                         ov_take_bank_exchange(var, c);
                         // The cell never ends above the channel's surface.
-                        if (var->ov->h[c] + E - Y > 1e-12) {
-                            const double e = var->ov->h[c] + E - Y;
+                        if (overland_view(var)->h[c] + E - Y > 1e-12) {
+                            const double e = overland_view(var)->h[c] + E - Y;
                             cpl.bank_to_cell = -e;
                             ov_take_bank_exchange(var, c);
                             Q += e * A / step_len;
@@ -211,7 +212,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
             }
             var->chan->qlat[j][l] += Q / dx;
             var->chan->gst_qlat[s][k] += Q;
-            if (var->input->con_trans) {
+            if (input_view(var)->con_trans) {
                 var->chan->ov_qlat_vol[c] += Q * step_len;
                 var->chan->gst_Vlat[s][k] += Q * step_len;
             }

@@ -12,11 +12,11 @@
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "subsurface/drains.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
             }
         }
         double q = in + dx * var->chan->qlat[n][links];
-        if (var->input->stream_loss) q += dx * var->chan->qriv[n][links];
+        if (input_view(var)->stream_loss) q += dx * var->chan->qriv[n][links];
         if (var->chan->chan_point_inputs)
             q += var->chan->chan_point_Q[n + links * var->chan->node_dim];
         q_out[n][links] = q;
@@ -130,7 +130,8 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
     const int links = var->chan->links;
     const int* lt = var->chan->ltype;
     const double share = step_len > 0.0 ? dt / step_len : 1.0;
-    const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
+    const drain_var_struct* dr =
+        var->options->storm_drain ? subsurface_view(var)->drain_vars.get() : nullptr;
     double inflow = 0.0, outsum = 0.0, sewer = 0.0, p_in = 0.0, p_out = 0.0;
     auto point = [&](double v) { (v >= 0.0 ? p_in : p_out) += v; };
 
@@ -191,7 +192,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
                 dV += v;
                 point(v);
             }
-            if (var->input->stream_loss && !held) {
+            if (input_view(var)->stream_loss && !held) {
                 double& qr = var->chan->qriv[node][link];
                 // A loss that would empty the node takes only what the node holds.
                 if (qr * dt * dx + V + dV < 0.0 && qr < 0.0)

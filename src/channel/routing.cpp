@@ -14,13 +14,14 @@
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_exchange.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/river_books.h"
+#include "subsurface/subsurface_view.h"
 
 chan_route_work::~chan_route_work() {
     d2_free(&area_old);
@@ -71,8 +72,8 @@ bool routed(const main_var_struct* var, int link) {
 }
 
 bool head_boundary_cell(const main_var_struct* var, int cell) {
-    if (!var->options->ov_boundary || var->ov->boundary_type == nullptr) return false;
-    const int t = var->ov->boundary_type[cell];
+    if (!var->options->ov_boundary || overland_view(var)->boundary_type == nullptr) return false;
+    const int t = overland_view(var)->boundary_type[cell];
     return t == 2 || t == 3 || t == 8 || t == 9;
 }
 
@@ -194,7 +195,8 @@ void book_lake_deliveries(main_var_struct* var, double dt_sub, double step_len) 
         for (int j = 1; j <= var->coupling->sewer_junctions; ++j)
             deliver(var->coupling->sewer_outlet_node[j], var->coupling->sewer_outlet_link[j],
                     sewer[j]);
-    const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
+    const drain_var_struct* dr =
+        var->options->storm_drain ? subsurface_view(var)->drain_vars.get() : nullptr;
     if (dr != nullptr && dr->q_to_channel != nullptr)
         for (int k = 1; k <= dr->chan_outlets; ++k)
             deliver(dr->outlet_chan_node[k], dr->outlet_chan_link[k],
@@ -221,10 +223,8 @@ void book_stream_aquifer(main_var_struct* var, const chan_route_work* w, double 
                 var->chan->gst_qriv[s][k] *= var->chan->qriv[n][l] / q0;
             const double q = var->chan->chan_dx[l] * var->chan->gst_qriv[s][k] * dt_sub *
                              var->chan->gst_pct[s][k];
-            var->subsurface->river_source[var->chan->gst_gnum[s][k]] += q;
-            // the node's exchange volume for the groundwater-exchange output
-            if (var->subsurface->av_qriv != nullptr) var->subsurface->av_qriv[n][l] += q;
-            if (var->input->chan_con_trans) var->chan->gst_qriv_vol[s][k] += q;
+            gw_book_river_exchange(var, var->chan->gst_gnum[s][k], n, l, q);
+            if (input_view(var)->chan_con_trans) var->chan->gst_qriv_vol[s][k] += q;
         }
 }
 
@@ -253,7 +253,7 @@ double overbank_correction(main_var_struct* var, double remaining) {
             const double g = var->chan->gst_qlat[s][k];
             if (g < -1e-16 &&
                 (var->chan->yp[n][l] < var->chan->bankfull_dep[n][l] + var->chan->bel[n][l] ||
-                 var->chan->yp[n][l] < var->ov->h[c] + var->elev[c])) {
+                 var->chan->yp[n][l] < overland_view(var)->h[c] + var->elev[c])) {
                 if (head_boundary_cell(var, c)) {
                     // The exchange booked the whole step's outflow to the boundary; the part
                     // that now stays in the channel comes back from it.
@@ -295,7 +295,7 @@ void chan_lake_bed_exchange(main_var_struct* var, double dt) {
                 var->chan->lake_in_dv[L] += q;
             else
                 var->chan->lake_out_dv[L] -= q;
-            if (var->input->chan_con_trans == 1) var->chan->lake_gw_vol[cell] += q;
+            if (input_view(var)->chan_con_trans == 1) var->chan->lake_gw_vol[cell] += q;
             var->chan->lake_source[cell] += q;
         }
     }
@@ -308,12 +308,12 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     }
     chan_route_work* w = work_arrays(var);
     if (w->area_old == nullptr || w->qlat_old == nullptr) return fail();
-    const bool overbank = var->input->overbank_flow == 1 || var->chan->overbank_links == 1;
-    const int max_iter = (overbank || var->input->chan_sed_routing == 1 ||
-                          var->input->chan_con_trans == 1 || var->chan->lakes_present == 1)
+    const bool overbank = input_view(var)->overbank_flow == 1 || var->chan->overbank_links == 1;
+    const int max_iter = (overbank || input_view(var)->chan_sed_routing == 1 ||
+                          input_view(var)->chan_con_trans == 1 || var->chan->lakes_present == 1)
                              ? 2
                              : 1;
-    const bool sl = var->input->stream_loss != 0 && var->chan->qriv != nullptr;
+    const bool sl = input_view(var)->stream_loss != 0 && var->chan->qriv != nullptr;
 
     if (var->chan->lakes_present && lake_takeover(var) != 0) {
         raise_error(ERR_STOP);
@@ -334,7 +334,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             if (dt_sub < 0.001) dt_sub = 0.0015;
         }
 
-        if (var->input->stream_loss == 1 || var->chan->lake_gw_exchange == 1)
+        if (input_view(var)->stream_loss == 1 || var->chan->lake_gw_exchange == 1)
             result = gw_chan_exchange(var);
 
         set_routed(var, w->area_old, var->chan->area);
@@ -345,7 +345,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         if (overbank) {
             set_routed(var, w->qlat_old, var->chan->qlat);
             for (int i = 1; i <= var->num_cells; ++i)
-                w->hold[i] = var->ov->h[i];
+                w->hold[i] = overland_view(var)->h[i];
         }
 
         double it_in = 0.0, it_out = 0.0, it_sewer = 0.0, it_point_in = 0.0, it_point_out = 0.0;
@@ -444,30 +444,30 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             book_lakes(var, dt_sub);
             book_lake_deliveries(var, dt_sub, step);
         }
-        if (var->input->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
+        if (input_view(var)->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
         if (overbank && remaining > 1e-16) kept += overbank_correction(var, remaining);
 
-        if (var->input->chan_con_trans || var->input->chan_sed_routing)
+        if (input_view(var)->chan_con_trans || input_view(var)->chan_sed_routing)
             for (int l = 1; l <= var->chan->links; ++l) {
                 if (is_lake_or_flooded(var->chan->ltype[l])) continue;
                 for (int n = 1; n <= var->chan->nx[l]; ++n) {
-                    if (var->input->chan_con_trans) {
+                    if (input_view(var)->chan_con_trans) {
                         var->chan->qp_vol[n][l] += var->chan->qp[n][l] * dt_sub;
                         if (var->chan->chan_point_inputs && var->chan->vol_chan_point != nullptr) {
                             const int i = n + l * var->chan->node_dim;
                             var->chan->vol_chan_point[i] += var->chan->chan_point_Q[i] * dt_sub;
                         }
                     }
-                    if (var->input->chan_sed_routing)
+                    if (input_view(var)->chan_sed_routing)
                         var->chan->qp_vol_sed[n][l] += var->chan->qp[n][l] * dt_sub;
                 }
             }
 
         out_vol += var->chan->qp[var->chan->nx[var->chan->links]][var->chan->links] * dt_sub;
         if (var->optimize && !var->options->optimize_sed && var->chan->vol_loc != nullptr)
-            for (int k = 1; k <= var->input->num_hyd_locations; ++k)
+            for (int k = 1; k <= input_view(var)->num_hyd_locations; ++k)
                 var->chan->vol_loc[k] +=
-                    var->chan->qp[var->input->hnode[k]][var->input->hlink[k]] * dt_sub;
+                    var->chan->qp[input_view(var)->hnode[k]][input_view(var)->hlink[k]] * dt_sub;
     }
 
     var->chan->chan_out_vol = out_vol;

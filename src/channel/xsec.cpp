@@ -11,9 +11,9 @@
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 
 namespace {
 
@@ -413,7 +413,7 @@ bool xsec_calculation(main_var_struct* var, double inv_n, int link, int node) {
 
 int xsec_update(main_var_struct* var) {
     if (var->chan->num_erodible_bp_links <= 0 || var->chan->xbp_lnn == nullptr ||
-        var->quality->ch_sand_vol == nullptr || var->chan->new_bel == nullptr ||
+        quality_view(var)->ch_sand_vol == nullptr || var->chan->new_bel == nullptr ||
         var->chan->xsec_max_yp == nullptr || var->chan->ch_sand_vol0 == nullptr)
         return 0;
     // The lowest bed is fixed by the bed as it stands at the first update of the run.
@@ -437,8 +437,8 @@ int xsec_update(main_var_struct* var) {
         for (int node = 1; node <= var->chan->nx[link]; ++node) {
             const int t = var->chan->table_num[node][link];
             double dv =
-                (var->chan->ch_sand_vol0[b][node] - var->quality->ch_sand_vol[node][link][0]) /
-                (1.0 - var->quality->sed_porosity);
+                (var->chan->ch_sand_vol0[b][node] - quality_view(var)->ch_sand_vol[node][link][0]) /
+                (1.0 - quality_view(var)->sed_porosity);
             double& new_bel = var->chan->new_bel[node][link];
             const double low = var->chan->xsec_low_bel[node][link];
             if (!(std::fabs(dv) > 1e-16 && (dv <= 1e-16 || new_bel > low))) continue;
@@ -501,7 +501,7 @@ int xsec_update(main_var_struct* var) {
             new_bel = var->chan->bel[node][link] + (lowest - ymin);
             if (new_bel < low) new_bel = low;
             ++updated;
-            if (var->input->sed_flags.adjust_channel_bed == 1) {
+            if (input_view(var)->sed_flags.adjust_channel_bed == 1) {
                 for (int i = 1; i <= m; ++i)
                     var->chan->ybp_lnn[b][node][i] = y[i];
                 var->chan->bel[node][link] = new_bel;
@@ -510,7 +510,7 @@ int xsec_update(main_var_struct* var) {
                 // or not the node has water when the event ends. A node whose section could not
                 // take its change (dry all event, or eroded to its lowest bed) keeps the sand of
                 // its last section, so that the change is taken when it can be.
-                var->chan->ch_sand_vol0[b][node] = var->quality->ch_sand_vol[node][link][0];
+                var->chan->ch_sand_vol0[b][node] = quality_view(var)->ch_sand_vol[node][link][0];
             }
         }
     }

@@ -8,13 +8,14 @@
 #include <omp.h>
 #include <type_traits>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lake_books.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/boundary.h"
 #include "overland/dikes.h"
@@ -24,7 +25,7 @@
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ struct ov_view {
     const int* wmask = nullptr; // wetland number
     const wland* wprops = nullptr;
     const double* swe = nullptr; // snow water equivalent, when water is routed through snow
-    double* const* snap = nullptr;
+    const double* const* snap = nullptr;
     double snow_darcy = 0.0;
     const double* bl_area = nullptr; // blocked area fraction
     double* const* bl_side = nullptr;
@@ -120,24 +121,25 @@ ov_view make_view(main_var_struct* var, const double* flow_coef) {
     v.ret = var->ov->retent_dep;
     v.flow_coef = flow_coef;
     v.outlet = var->outlet_cell;
-    v.chan = var->input->chan_explic != 0;
+    v.chan = input_view(var)->chan_explic != 0;
     if (var->options->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
     if (var->options->overland_lake_map && var->ov->oland_lake_new && var->ov->oland_lakes) {
         v.olake = var->ov->oland_lake_new;
         v.olk = var->ov->oland_lakes.get();
     }
-    if (var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_elev) {
-        v.clake = var->chan->lake_mask;
-        v.clake_elev = var->chan->lake_elev;
+    if (chan_view(var)->lakes_present && chan_view(var)->lake_mask && chan_view(var)->lake_elev) {
+        v.clake = chan_view(var)->lake_mask;
+        v.clake_elev = chan_view(var)->lake_elev;
     }
-    if (var->input->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
+    if (input_view(var)->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
         v.wmask = var->ov->wetland_mask;
         v.wprops = var->ov->wetland_props.get();
     }
-    if (var->input->route_lat_snow && var->snow->snowdepth && var->snow->snap_korve_params) {
-        v.swe = var->snow->snowdepth;
-        v.snap = var->snow->snap_korve_params;
-        v.snow_darcy = var->input->snow_darcy;
+    if (input_view(var)->route_lat_snow && snow_view(var)->snowdepth &&
+        snow_view(var)->snap_korve_params) {
+        v.swe = snow_view(var)->snowdepth;
+        v.snap = snow_view(var)->snap_korve_params;
+        v.snow_darcy = input_view(var)->snow_darcy;
     }
     if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac && var->ov->ovr_flow_block_frac) {
         v.bl_area = var->ov->ovr_flow_block_area_frac;
@@ -1121,9 +1123,7 @@ void book_channel_lakes(main_var_struct* var, const ov_view& v, double* q, doubl
     const int* up = upstream<Dir>(v);
     const int* dn = downstream<Dir>(v);
     const int* lm = v.clake;
-    double* vol = var->chan->lake_volume;
-    double* in = var->chan->lake_in_dv;
-    double* out = var->chan->lake_out_dv;
+    const double* vol = chan_view(var)->lake_volume;
     for (int c = 0; c < v.num_lake_cells; ++c) {
         const int i = v.lake_cells[c];
         const int L = lm[i];
@@ -1131,24 +1131,18 @@ void book_channel_lakes(main_var_struct* var, const ov_view& v, double* q, doubl
         const int u = up[i];
         if (u != 0 && lm[u] == 0) {
             double w = q[u] * s;
-            if (w > 0.0) {
-                in[L] += w;
-            } else {
-                if (vol[L] < std::fabs(w)) w = 0.0, q[u] = 0.0;
-                out[L] += std::fabs(w);
-            }
-            vol[L] += w;
+            if (w <= 0.0 && vol[L] < std::fabs(w)) w = 0.0, q[u] = 0.0;
+            chan_lake_exchange(var, L, w);
         }
         const int d = dn[i];
         if (d != 0 && lm[d] == 0) {
             double w = q[i] * s;
             if (w >= 0.0) {
                 if (vol[L] < w) w = 0.0, q[i] = 0.0;
-                out[L] += w;
+                chan_lake_give(var, L, w);
             } else {
-                in[L] += std::fabs(w);
+                chan_lake_receive(var, L, std::fabs(w));
             }
-            vol[L] -= w;
         }
     }
 }
@@ -1342,7 +1336,7 @@ bool rect_sub_step(const ov_view& v, const ade_state& st) {
 // outputs and the next step's opening test; with lakes, the last sub-step's (limited by the
 // lakes) stay.
 bool wants_mean_discharges(main_var_struct* var) {
-    return !var->chan->lakes_present && !var->options->overland_lake_map;
+    return !chan_view(var)->lakes_present && !var->options->overland_lake_map;
 }
 
 void mean_discharges(main_var_struct* var, double dt) {
@@ -1414,15 +1408,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     st.means_done = false;
     bool restart = false;
     for (;;) {
-        if (v.clake && var->chan->lake_volume) {
-            for (int L = 1; L <= var->chan->num_lakes; ++L) {
-                if (restart)
-                    var->chan->lake_volume[L] +=
-                        var->chan->lake_out_dv[L] - var->chan->lake_in_dv[L];
-                var->chan->lake_in_dv[L] = 0.0;
-                var->chan->lake_out_dv[L] = 0.0;
-            }
-        }
+        if (v.clake && chan_view(var)->lake_volume) chan_lake_clear_step(var, restart);
         st.loopbreak = 0;
         std::fill(st.oland_lake_dv.begin(), st.oland_lake_dv.end(), 0.0);
         if (s < min_dt) {
@@ -1670,7 +1656,7 @@ double route_step(main_var_struct* var, ade_state& st, double dt) {
     ov_view v = make_view(var, nullptr);
     // The ADE sub-step on a rectangle reads a retention and a roughness that are the same on
     // every cell once, and needs no coefficient per cell then.
-    st.uniform = var->input->overtype != 3 && rect_sub_step(v, st) && all_same(v.ret, v.n) &&
+    st.uniform = input_view(var)->overtype != 3 && rect_sub_step(v, st) && all_same(v.ret, v.n) &&
                  all_same(rough, v.n);
     if (st.uniform) {
         st.uniform_ret = v.ret[1];
@@ -1691,7 +1677,7 @@ double route_step(main_var_struct* var, ade_state& st, double dt) {
         olake_room(v.n, v.olake, v.elev, v.dx, var->ov->num_oland_lakes, v.olk,
                    st.oland_room.data());
     step_totals tot;
-    if (var->input->overtype == 3) {
+    if (input_view(var)->overtype == 3) {
         adepc_step(var, st, v, dt, tot);
     } else if (!ade_step(var, st, v, dt, min_dt, tot)) {
         return fatal();
@@ -1710,7 +1696,7 @@ double route_overland_ADEPC(main_var_struct* var, double dt) {
     ade_state& st = *var->ov->ov_ade;
     const double outvol = route_step(var, st, dt);
     // Also after a step that stopped the run, as the outputs written then expect.
-    if (var->input->overtype == 2 && wants_mean_discharges(var) && !st.means_done)
+    if (input_view(var)->overtype == 2 && wants_mean_discharges(var) && !st.means_done)
         mean_discharges(var, dt);
     return outvol;
 }

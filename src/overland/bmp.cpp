@@ -5,21 +5,22 @@
 #include <cstdio>
 #include <vector>
 
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "overland/boundary.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
-#include "quality/quality_state.h"
-#include "soil/soil_state.h"
+#include "quality/quality_view.h"
+#include "soil/soil_event.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -190,8 +191,8 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
 void Read_BMPs(main_var_struct* var) {
     if (!var->options->ov_bmp) return;
     const int n = var->num_cells;
-    const int ncon = var->quality->num_contaminants;
-    const bool sediment = var->input->sed_flags.soil_erosion != 0;
+    const int ncon = quality_view(var)->num_contaminants;
+    const bool sediment = input_view(var)->sed_flags.soil_erosion != 0;
     var->ov->BMP.reset();
     var->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *var->ov->BMP;
@@ -208,14 +209,14 @@ void Read_BMPs(main_var_struct* var) {
         input_util::stop_run(overland_msg::kBmpNoMappingTable);
         return;
     }
-    if (!var->input->mtable_flags.bmp) {
+    if (!input_view(var)->mtable_flags.bmp) {
         input_util::stop_run(
-            input_util::format(overland_msg::kBmpNoTable, var->input->mapping_table_file));
+            input_util::format(overland_msg::kBmpNoTable, input_view(var)->mapping_table_file));
         return;
     }
     if (normal_run(var)) std::printf("%s\n", overland_msg::kBmpReading);
-    if (var->input->summary_fp)
-        std::fprintf(var->input->summary_fp, "%s\n", overland_msg::kBmpReading);
+    if (input_view(var)->summary_fp)
+        std::fprintf(input_view(var)->summary_fp, "%s\n", overland_msg::kBmpReading);
 
     std::vector<std::vector<double>> work(kBmpTableValues,
                                           std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
@@ -225,9 +226,9 @@ void Read_BMPs(main_var_struct* var) {
     double** con_values = nullptr;
     if (ncon > 0 && n > 0) d2_alloc(n, ncon, &con_values, "bmp constituent values");
     const int ok = ReadBMPMasterTable(
-        var->input->mapping_table_file, kBmpTable, values, &var->north, &var->south, &var->east,
-        &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols, ncon,
-        con_values, var->input->summary_fp, var->toolbox_mode);
+        input_view(var)->mapping_table_file, kBmpTable, values, &var->north, &var->south,
+        &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+        ncon, con_values, var->input->summary_fp, var->toolbox_mode);
     if (!ok || errptr.stop) {
         d2_free(&con_values);
         return;
@@ -242,7 +243,7 @@ void Read_BMPs(main_var_struct* var) {
         b.GNUM_num[c] = k;
     }
     b.num_bmps = k;
-    alloc_bmp_arrays(b, ncon, sediment, var->input->ov_con_trans != 0);
+    alloc_bmp_arrays(b, ncon, sediment, input_view(var)->ov_con_trans != 0);
 
     const double cell_area = var->gridsize * var->gridsize;
     for (k = 1; k <= b.num_bmps; ++k) {
@@ -299,11 +300,11 @@ double bmp_flow(int rule, double p, double y, double V, double dt, double sx, do
 
 double bmp_evaporation_rate(const main_var_struct* var) {
     if (!var->long_term) return 0.0;
-    const double t = var->forcing->hmet_temper;
+    const double t = forcing_view(var)->hmet_temper;
     if (!(t > kTiny)) return 0.0;
-    const double wind_run = var->forcing->hmet_vel * 0.001 * 86400.0; // km/day
+    const double wind_run = forcing_view(var)->hmet_vel * 0.001 * 86400.0; // km/day
     const double e_sat = 6.11 * std::exp(17.3 * t / (t + 237.3));
-    return (1.0 - var->forcing->hmet_rh / 100.0) * 0.000169 * wind_run * e_sat / 8640000.0;
+    return (1.0 - forcing_view(var)->hmet_rh / 100.0) * 0.000169 * wind_run * e_sat / 8640000.0;
 }
 
 bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
@@ -379,7 +380,8 @@ void bmp_clock_start(main_var_struct* var) {
 
 void bmp_event_start(main_var_struct* var) {
     if (!var->options->ov_bmp) return;
-    if (var->ov->BMP != nullptr) var->ov->BMP->clear_event_totals(var->quality->num_contaminants);
+    if (var->ov->BMP != nullptr)
+        var->ov->BMP->clear_event_totals(quality_view(var)->num_contaminants);
     bmp_clock_follow(var);
 }
 
@@ -401,8 +403,8 @@ void mainloop_ov_BMP(main_var_struct* var) {
             b.tot_drain_vol += r.drain;
             b.event_evap_vol += r.evap;
             b.tot_evap_vol += r.evap;
-            if (var->soil->bottomfav)
-                var->soil->bottomfav[b.GNUM[k]] += r.drain / cell_area * 100.0;
+            if (soil_view(var)->bottomfav)
+                soil_add_bottom_flux(var, b.GNUM[k], r.drain / cell_area * 100.0);
         }
         b.tot_vol_in += b.step_vol_in;
         b.tot_vol_out += b.step_vol_out;

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lake_books.h"
 #include "framework/balance_book.h"
 #include "framework/alloc.h"
 #include "framework/balance_view.h"
@@ -15,7 +16,7 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/elevseries.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
@@ -114,22 +115,22 @@ struct cell_store {
     double dx2;
 
     int lake(int c) const {
-        return var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_mask[c] >= 1
-                   ? var->chan->lake_mask[c]
+        return chan_view(var)->lakes_present && chan_view(var)->lake_mask &&
+                       chan_view(var)->lake_mask[c] >= 1
+                   ? chan_view(var)->lake_mask[c]
                    : 0;
     }
     // Water-surface elevation, m.
     double level(int c) const {
         const int L = lake(c);
-        return L ? var->chan->lake_elev[L] : var->ov->h[c] + var->elev[c];
+        return L ? chan_view(var)->lake_elev[L] : var->ov->h[c] + var->elev[c];
     }
     // Takes up to d (m over the cell) out of the cell; returns the depth taken.
     double give(int c, double d) const {
         const int L = lake(c);
         if (L) {
-            const double v = std::min(d * dx2, std::max(var->chan->lake_volume[L], 0.0));
-            var->chan->lake_volume[L] -= v;
-            var->chan->lake_out_dv[L] += v;
+            const double v = std::min(d * dx2, std::max(chan_view(var)->lake_volume[L], 0.0));
+            chan_lake_give(var, L, v);
             return v / dx2;
         }
         d = std::min(d, std::max(var->ov->h[c], 0.0));
@@ -139,8 +140,7 @@ struct cell_store {
     void receive(int c, double d) const {
         const int L = lake(c);
         if (L) {
-            var->chan->lake_volume[L] += d * dx2;
-            var->chan->lake_in_dv[L] += d * dx2;
+            chan_lake_receive(var, L, d * dx2);
         } else {
             var->ov->h[c] += d;
         }
@@ -186,12 +186,11 @@ void normal_depth(const cell_store& s, int c, double dt, double dx, bound_sums& 
     const double root_slope = std::sqrt(std::max(var->ov->boundary_temp[c], 0.0));
     const int L = s.lake(c);
     if (L) {
-        const double y = var->chan->lake_elev[L] - var->elev[c];
+        const double y = chan_view(var)->lake_elev[L] - var->elev[c];
         const double q = y > 0.0 ? root_slope * std::pow(y, kManningPower) * dx / n : 0.0;
-        const double v = std::min(q * dt, std::max(var->chan->lake_volume[L], 0.0));
+        const double v = std::min(q * dt, std::max(chan_view(var)->lake_volume[L], 0.0));
         b.slope_out += v;
-        var->chan->lake_out_dv[L] += v;
-        var->chan->lake_volume[L] -= v;
+        chan_lake_give(var, L, v);
         return;
     }
     double& h = var->ov->h[c];
@@ -228,16 +227,13 @@ void given_discharge(const cell_store& s, int c, double dt, double factor, bound
     const int L = s.lake(c);
     if (L) {
         double v = d * s.dx2;
-        const double held = std::max(var->chan->lake_volume[L], 0.0);
+        const double held = std::max(chan_view(var)->lake_volume[L], 0.0);
         if (d < 0.0 && held < std::fabs(v)) v = -held;
-        var->chan->lake_volume[L] += v;
-        if (d <= 0.0) {
+        chan_lake_exchange(var, L, v);
+        if (d <= 0.0)
             b.q_out += std::fabs(v);
-            var->chan->lake_out_dv[L] += std::fabs(v);
-        } else {
+        else
             b.q_in += v;
-            var->chan->lake_in_dv[L] += v;
-        }
         return;
     }
     double& h = var->ov->h[c];
@@ -300,7 +296,7 @@ void rating_exchange(const cell_store& s, int c, double dt) {
 void rating_outflow(const cell_store& s, int c, double dt) {
     main_var_struct* var = s.var;
     const int L = s.lake(c);
-    double y = L ? var->chan->lake_elev[L] - var->elev[c] : var->ov->h[c];
+    double y = L ? chan_view(var)->lake_elev[L] - var->elev[c] : var->ov->h[c];
     if (!(y > kTiny)) return;
     int nb[4];
     sides(var, c, nb);
@@ -360,18 +356,20 @@ void Read_OV_Boundary(main_var_struct* var) {
         return;
     }
 
-    const bool table = var->options->mapping_table && var->input->mtable_flags.overland_boundary;
+    const bool table =
+        var->options->mapping_table && input_view(var)->mtable_flags.overland_boundary;
     if (!table && !var->options->xy_ov_input) {
         raise_code(ERR_OV_BOUNDARY_TABLE);
         return;
     }
     if (table) {
         const int ok = ReadMasterTable(
-            var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
-            var->input->talf_input_file, var->input->mapping_table_file, kOverlandBoundaryTable,
-            var->ov->boundary_temp, var->ov->boundary_val, nullptr, nullptr, nullptr, nullptr,
-            nullptr, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-            &var->map_cols, var->mask, var->rows, var->cols, var->input->summary_fp, 0, nullptr);
+            var->toolbox_mode, input_view(var)->talf_input, input_view(var)->talf_input_id,
+            input_view(var)->talf_input_file, input_view(var)->mapping_table_file,
+            kOverlandBoundaryTable, var->ov->boundary_temp, var->ov->boundary_val, nullptr, nullptr,
+            nullptr, nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
+            &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols, var->input->summary_fp,
+            0, nullptr);
         if (!ok || errptr.stop) return;
         bool rating = false;
         for (int c = 1; c <= n; ++c) {
@@ -384,7 +382,7 @@ void Read_OV_Boundary(main_var_struct* var) {
             var->ov->face_head.alloc(4, "face_head");
             ov_hydr_element* records = nullptr;
             const int read =
-                ReadOvHydroStructMasterTable(var->input->mapping_table_file, &records,
+                ReadOvHydroStructMasterTable(input_view(var)->mapping_table_file, &records,
                                              var->ov->boundary_type, var->ov->boundary_val, n);
             var->ov->ov_hydr_elements.reset(records);
             if (!read) return;

@@ -5,9 +5,8 @@
 #pragma once
 
 #include "framework/coupling.h"
+#include "framework/run_state.h"
 #include "overland/overland_state.h"
-
-class main_var_struct;
 
 // The rain of one overland step on cell c: adds the coupling record's `rain_to_cell[c]` (m).
 // Inline, since the rain step calls it in its cell loop, which may run on the thread team (each
@@ -24,6 +23,9 @@ inline void ov_take_soil_pond(overland_state& ov, const coupling_record& cpl, in
 // the bank exchange draining it, exfiltration taken back, snow calibration): its depth becomes
 // zero, whatever it held. Inline for the same reason.
 inline void ov_empty_cell(overland_state& ov, int c) { ov.h[c] = 0.0; }
+inline void ov_empty_cell(main_var_struct* var, int c) {
+    ov_empty_cell(*var->ov, c);
+}
 
 // Overland-channel exchange over the bank of one stream entry: adds the coupling record's
 // `bank_to_cell` (m, negative when the channel takes water) to cell c. Called by the channel's

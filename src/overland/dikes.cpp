@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lake_books.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -15,7 +16,7 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/options.h"
 #include "overland/boundary.h"
@@ -64,10 +65,11 @@ struct weir_side {
 weir_side classify(const main_var_struct* var, int c) {
     weir_side s;
     s.c = c;
-    if (var->chan->lakes_present && var->chan->lake_mask && var->chan->lake_mask[c] >= 1) {
+    if (chan_view(var)->lakes_present && chan_view(var)->lake_mask &&
+        chan_view(var)->lake_mask[c] >= 1) {
         s.kind = store::channel_lake;
-        s.lake = var->chan->lake_mask[c];
-        s.z = var->chan->lake_elev[s.lake];
+        s.lake = chan_view(var)->lake_mask[c];
+        s.z = chan_view(var)->lake_elev[s.lake];
     } else if (var->options->overland_lake_map && var->ov->oland_lake_new &&
                var->ov->oland_lake_new[c] >= 1) {
         s.kind = store::overland_lake;
@@ -120,11 +122,10 @@ void apply(main_var_struct* var, const weir_side& s, double v, int sign, double 
         var->ov->oland_lakes[s.lake].step_dvol += sign * v;
         break;
     case store::channel_lake:
-        var->chan->lake_volume[s.lake] += sign * v;
         if (sign > 0)
-            var->chan->lake_in_dv[s.lake] += v;
+            chan_lake_receive(var, s.lake, v);
         else
-            var->chan->lake_out_dv[s.lake] += v;
+            chan_lake_give(var, s.lake, v);
         break;
     }
 }
@@ -279,8 +280,8 @@ void Read_Dikes(main_var_struct* var) {
     var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
     if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::printf(overland_msg::kDikeReadingMap, var->options->dike_map_file);
-    if (var->input->summary_fp)
-        std::fprintf(var->input->summary_fp, overland_msg::kDikeReadingMap,
+    if (input_view(var)->summary_fp)
+        std::fprintf(input_view(var)->summary_fp, overland_msg::kDikeReadingMap,
                      var->options->dike_map_file);
     read_grass_map(map, var->options->dike_map_file, MAPREAD_CELL_IDS, &var->north, &var->south, &var->east,
                    &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr, nullptr,
@@ -356,7 +357,7 @@ void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
         if (up.kind == store::cell)
             d = std::min({d, h1, std::max(var->ov->h[up.c], 0.0)}); // never below the crest
         else if (up.kind == store::channel_lake)
-            d = std::min(d, std::max(var->chan->lake_volume[up.lake], 0.0) / dx2);
+            d = std::min(d, std::max(chan_view(var)->lake_volume[up.lake], 0.0) / dx2);
         else if (up.kind == store::overland_lake)
             d = std::min(d, std::max(lake_room(up.lake), 0.0) / dx2);
         const double v = d * dx2;

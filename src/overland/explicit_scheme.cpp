@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lake_books.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/boundary.h"
 #include "overland/dikes.h"
@@ -464,9 +465,7 @@ void apply_changes(const xview& v, explicit_state& st, const pass_sweeps& ps, do
 // Form C: the water that crossed the faces beside channel lakes goes into or out of the lakes.
 // A lake never gives more than it holds: such a face is closed before the depths move.
 void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* var) {
-    double* vol = var->chan->lake_volume;
-    double* in = var->chan->lake_in_dv;
-    double* out = var->chan->lake_out_dv;
+    const double* vol = chan_view(var)->lake_volume;
     for (int code : st.lake_edge) {
         const int j = code / 2;
         const int dir = code % 2;
@@ -477,14 +476,12 @@ void book_channel_lakes(const xview& v, explicit_state& st, main_var_struct* var
                                 : (dir == DIR_X ? st.nb_x : st.nb_y)[static_cast<size_t>(j)];
         const double w = -inc * v.dx2; // m3 into the lake
         if (w >= 0.0) {
-            vol[L] += w;
-            in[L] += w;
+            chan_lake_receive(var, L, w);
         } else if (vol[L] < -w) {
             inc = 0.0;
             (dir == DIR_X ? var->ov->qx : var->ov->qy)[j] = 0.0;
         } else {
-            vol[L] += w;
-            out[L] -= w;
+            chan_lake_give(var, L, -w);
         }
     }
 }
@@ -532,7 +529,7 @@ xview make_view(main_var_struct* var, int form) {
     v.sox = var->sox;
     v.soy = var->soy;
     if (var->options->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
-    if (var->input->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
+    if (input_view(var)->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
         v.wmask = var->ov->wetland_mask;
         v.wprops = var->ov->wetland_props.get();
     }
@@ -541,12 +538,12 @@ xview make_view(main_var_struct* var, int form) {
         v.olk = var->ov->oland_lakes.get();
     }
     if (form == FORM_C) {
-        v.clake = var->chan->lake_mask;
-        v.clake_elev = var->chan->lake_elev;
+        v.clake = chan_view(var)->lake_mask;
+        v.clake_elev = chan_view(var)->lake_elev;
     }
     if (var->options->ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
     v.outlet = var->outlet_cell;
-    v.chan = var->input->chan_explic != 0;
+    v.chan = input_view(var)->chan_explic != 0;
     v.form = form;
     v.eps = form == FORM_A ? 1e-30 : 1e-20;
     v.quiet = var->quiet != 0;
@@ -561,7 +558,7 @@ void prepare(explicit_state& st, const main_var_struct* var, int form, const xvi
     const size_t blocks = static_cast<size_t>((var->num_cells + kBlock - 1) / kBlock);
     if (st.partial.size() < blocks) st.partial.assign(blocks, 0.0);
     if (form == FORM_C) {
-        const size_t lakes = static_cast<size_t>(var->chan->num_lakes) + 1;
+        const size_t lakes = static_cast<size_t>(chan_view(var)->num_lakes) + 1;
         for (auto* a : {&st.lakeelev_old, &st.lakevol_old, &st.lakeindv_old, &st.lakeoutdv_old})
             if (a->size() < lakes) a->assign(lakes, 0.0);
     }
@@ -633,12 +630,9 @@ void adaptive(main_var_struct* var, explicit_state& st, const xview& v, double d
             if (form_c) qx[i] = qy[i] = 0.0;
         }
         if (form_c) {
-            for (int L = 1; L <= var->chan->num_lakes; ++L) {
-                var->chan->lake_elev[L] = st.lakeelev_old[static_cast<size_t>(L)];
-                var->chan->lake_volume[L] = st.lakevol_old[static_cast<size_t>(L)];
-                var->chan->lake_in_dv[L] = 0.0;
-                var->chan->lake_out_dv[L] = 0.0;
-            }
+            for (int L = 1; L <= chan_view(var)->num_lakes; ++L)
+                chan_lake_restore(var, L, st.lakeelev_old[static_cast<size_t>(L)],
+                                  st.lakevol_old[static_cast<size_t>(L)]);
         }
         hs.clear();
         double elapsed = 0.0;
@@ -722,9 +716,10 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
     if (!var->ov->ov_explicit) var->ov->ov_explicit = std::make_unique<explicit_state>();
     explicit_state& st = *var->ov->ov_explicit;
     const int n = var->num_cells;
-    const bool clakes = var->chan->lakes_present && var->chan->num_lakes > 0 &&
-                        var->chan->lake_mask && var->chan->lake_elev && var->chan->lake_volume &&
-                        var->chan->lake_in_dv && var->chan->lake_out_dv;
+    const bool clakes = chan_view(var)->lakes_present && chan_view(var)->num_lakes > 0 &&
+                        chan_view(var)->lake_mask && chan_view(var)->lake_elev &&
+                        chan_view(var)->lake_volume && chan_view(var)->lake_in_dv &&
+                        chan_view(var)->lake_out_dv;
     const bool olakes = var->options->overland_lake_map && var->ov->num_oland_lakes > 0 &&
                         var->ov->oland_lake_new && var->ov->oland_lakes;
     const int form = clakes ? FORM_C : olakes ? FORM_B : FORM_A;
@@ -756,12 +751,12 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
         qy[i] = 0.0;
     }
     if (form == FORM_C) {
-        for (int L = 1; L <= var->chan->num_lakes; ++L) {
+        for (int L = 1; L <= chan_view(var)->num_lakes; ++L) {
             const size_t l = static_cast<size_t>(L);
-            st.lakeelev_old[l] = var->chan->lake_elev[L];
-            st.lakevol_old[l] = var->chan->lake_volume[L];
-            st.lakeindv_old[l] = var->chan->lake_in_dv[L];
-            st.lakeoutdv_old[l] = var->chan->lake_out_dv[L];
+            st.lakeelev_old[l] = chan_view(var)->lake_elev[L];
+            st.lakevol_old[l] = chan_view(var)->lake_volume[L];
+            st.lakeindv_old[l] = chan_view(var)->lake_in_dv[L];
+            st.lakeoutdv_old[l] = chan_view(var)->lake_out_dv[L];
         }
     }
 

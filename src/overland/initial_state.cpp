@@ -3,31 +3,29 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/options.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_event.h"
+#include "snow/snow_view.h"
 #include "soil/soil_clocks.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
-
-// Snow depth (m) per metre of snow water equivalent at the start of a run.
-constexpr double kInitialSnowDepthPerSwe = 10.0;
 
 // A start-up line: on the screen unless the run is super-quiet, always in the summary file.
 void startup_line(main_var_struct* var, const std::string& text) {
     if (var->super_quiet == 0 && my_process_id() == 0) std::fputs(text.c_str(), stdout);
-    if (var->input->summary_fp) std::fputs(text.c_str(), var->input->summary_fp);
+    if (input_view(var)->summary_fp) std::fputs(text.c_str(), input_view(var)->summary_fp);
 }
 
 // Reads one real per cell from an open map into `out` and closes the map.
@@ -54,21 +52,10 @@ void ReadOVHotstart(main_var_struct* var) {
     var->ov->ov_route_calls = 0;
 
     if (so.init_swe_depth > 0) {
-        if (so.init_swe_depth == 1) {
+        if (so.init_swe_depth == 1)
             startup_line(var,
                          input_util::format(overland_msg::kSweMap, so.init_swe_depth_file.c_str()));
-            read_cell_map(var, var->snow->init_swe_depth_fp, so.init_swe_depth_file.c_str(),
-                          var->snow->snowdepth);
-            if (errptr.stop) return;
-            for (int i = 1; i <= n; ++i)
-                var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * var->snow->snowdepth[i];
-        } else if (so.init_swe_depth == 3) {
-            for (int i = 1; i <= n; ++i) {
-                var->snow->snowdepth[i] = so.init_swe_depth_value;
-                var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * so.init_swe_depth_value;
-            }
-        }
-        var->snow->snow_present = 1;
+        if (!snow_initial_cover(var)) return;
     }
 
     if (o.ov_init_depth == 1) {
@@ -91,11 +78,11 @@ void ReadOVHotstart(main_var_struct* var) {
         var->ov->run_init_snow_vol = 0.0;
         for (int i = 1; i <= n; ++i) {
             if (var->ov->h[i] > 1e-16) soil_set_wet_period(var, 1);
-            if (var->snow->snowdepth && var->snow->snowdepth[i] > 1e-16)
-                var->snow->snow_present = 1;
-            if (var->snow->snowdepth)
+            if (snow_view(var)->snowdepth && snow_view(var)->snowdepth[i] > 1e-16)
+                snow_set_present(var);
+            if (snow_view(var)->snowdepth)
                 var->ov->run_init_snow_vol +=
-                    var->snow->snowdepth[i] * var->gridsize * var->gridsize;
+                    snow_view(var)->snowdepth[i] * var->gridsize * var->gridsize;
         }
     }
 }
@@ -103,7 +90,8 @@ void ReadOVHotstart(main_var_struct* var) {
 void compute_OV_VOLSTART(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
     const int* olake = var->options->overland_lake_map ? var->ov->oland_lake_mask.get() : nullptr;
-    const int* clake = !olake && var->chan->lakes_present ? var->chan->lake_mask.get() : nullptr;
+    const int* clake =
+        !olake && chan_view(var)->lakes_present ? chan_view(var)->lake_mask.get() : nullptr;
     double vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (olake && olake[i] != 0) continue;

@@ -2,10 +2,11 @@
 
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
-#include "soil/soil_state.h"
+#include "soil/soil_event.h"
+#include "soil/soil_view.h"
 
 using cell_alloc::mat;
 using cell_alloc::vec;
@@ -13,11 +14,11 @@ using cell_alloc::vec;
 void alloc_overland_arrays(main_var_struct* var) {
     const int n = var->num_cells;
     var->ov->h.alloc_once(n, "h");
-    if (var->input->flood_grid) var->ov->h_max_flood.alloc_once(n, "h_max_flood");
+    if (input_view(var)->flood_grid) var->ov->h_max_flood.alloc_once(n, "h_max_flood");
     var->ov->h_old.alloc_once(n, "h_old");
     var->ov->hold_ov.alloc_once(n, "hold_ov");
     var->ov->h_dep.alloc_once(n, "h_dep");
-    var->soil->ri.alloc_once(n, "ri");
+    soil_alloc_surface_exchange(var, n);
     var->ov->dh.alloc_once(n, "dh");
     var->sox.alloc_once(n, "sox");
     var->soy.alloc_once(n, "soy");
@@ -27,7 +28,8 @@ void alloc_overland_arrays(main_var_struct* var) {
     var->ov->qy.alloc_once(n, "qy");
     var->ov->volx.alloc_once(n, "volx");
     var->ov->voly.alloc_once(n, "voly");
-    if (var->options->discharge || var->input->chan_discharge) var->ov->qmap.alloc_once(n, "qmap");
+    if (var->options->discharge || input_view(var)->chan_discharge)
+        var->ov->qmap.alloc_once(n, "qmap");
     var->ov->hdummy.alloc_once(n, "hdummy");
     var->ov->qdummy.alloc_once(n, "qdummy");
 
@@ -40,7 +42,6 @@ void alloc_overland_arrays(main_var_struct* var) {
         var->ov->ovr_flow_block_frac.alloc_once(n, 5, "ovr_flow_block_frac");
         var->ov->ovr_flow_block_area_frac.alloc_once(n, "ovr_flow_block_area_frac");
     }
-    var->soil->yes_exfil.alloc_once(n, "yes_exfil");
 }
 
 void alloc_surface_arrays(main_var_struct* var) {

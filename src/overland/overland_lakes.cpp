@@ -15,7 +15,7 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
@@ -177,8 +177,8 @@ void Read_Overland_Lakes(main_var_struct* var) {
     const int n = var->num_cells;
     const bool screen = var->super_quiet == 0 && my_process_id() == 0;
     if (screen) std::printf(overland_msg::kLakeReadingMap, var->options->overland_lake_map_file);
-    if (var->input->summary_fp)
-        std::fprintf(var->input->summary_fp, overland_msg::kLakeReadingMap,
+    if (input_view(var)->summary_fp)
+        std::fprintf(input_view(var)->summary_fp, overland_msg::kLakeReadingMap,
                      var->options->overland_lake_map_file);
 
     gFILE& map = var->input->overland_lake_map_fp;

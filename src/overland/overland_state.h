@@ -61,6 +61,9 @@ struct overland_state {
     fixed_array_1d<double> ov_mann_exp;     // per-cell vector
     // Manning n of snow-covered cells while snow roughness is on (the SNOW_ROUGHNESS value)
     double snow_manning_n = 0.0;
+    // 1 when snow-covered cells of a long-term run take snow_manning_n (the SNOW_ROUGHNESS card,
+    // unless a snow Darcy friction overrules it), else 0
+    int snow_roughness = 0;
     fixed_array_1d<double> ovr_flow_block_area_frac; // per-cell vector
     fixed_array_2d<double> ovr_flow_block_frac;      // matrix
 

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/channel_step.h"
 #include "channel/linktype.h"
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
 #include "framework/clock_rules.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/ade.h"
 #include "overland/bmp.h"
@@ -24,11 +24,12 @@
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "quality/erosion.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "snow/snow_view.h"
+#include "soil/soil_event.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ presence scan_cells(main_var_struct* var) {
         return p;
     }
     const int* olake = var->options->overland_lake_map ? var->ov->oland_lake_new.get() : nullptr;
-    const int* clake = var->chan->lakes_present ? var->chan->lake_mask.get() : nullptr;
+    const int* clake = chan_view(var)->lakes_present ? chan_view(var)->lake_mask.get() : nullptr;
     const double* h = var->ov->h;
     const double* qx = var->ov->qx;
     const double* qy = var->ov->qy;
@@ -72,19 +73,13 @@ presence scan_cells(main_var_struct* var) {
     return p;
 }
 
-// Moves what overland routing booked into and out of each channel lake to the run totals.
-void book_lake_exchange(main_var_struct* var) {
-    if (!var->chan->lakes_present || !var->chan->lake_in_dv || !var->chan->lake_out_dv) return;
-    if (chan_book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
-}
-
 // Snow-covered cells take the snow roughness, the others their own.
 void apply_snow_roughness(main_var_struct* var) {
     if (!var->ov->dist_rough_copy) return;
     const int n = var->num_cells;
     double* rough = var->ov->dist_rough;
     const double* own = var->ov->dist_rough_copy;
-    const double* snow = var->snow->snowdepth;
+    const double* snow = snow_view(var)->snowdepth;
     const double snow_n = var->ov->snow_manning_n;
 #pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int i = 1; i <= n; ++i)
@@ -95,11 +90,13 @@ void apply_snow_roughness(main_var_struct* var) {
 // Water left in the routed links of the channel network, m3.
 double routed_channel_volume(const main_var_struct* var) {
     double vol = 0.0;
-    if (!var->chan->ltype || !var->chan->nx || !var->chan->chan_dx || !var->chan->area) return vol;
-    for (int k = 1; k <= var->chan->links; ++k) {
-        if (is_structure_lake_or_flooded(var->chan->ltype[k])) continue;
-        for (int node = 1; node <= var->chan->nx[k]; ++node)
-            vol += var->chan->chan_dx[k] * var->chan->area[node][k];
+    if (!chan_view(var)->ltype || !chan_view(var)->nx || !chan_view(var)->chan_dx ||
+        !chan_view(var)->area)
+        return vol;
+    for (int k = 1; k <= chan_view(var)->links; ++k) {
+        if (is_structure_lake_or_flooded(chan_view(var)->ltype[k])) continue;
+        for (int node = 1; node <= chan_view(var)->nx[k]; ++node)
+            vol += chan_view(var)->chan_dx[k] * chan_view(var)->area[node][k];
     }
     return vol;
 }
@@ -108,15 +105,15 @@ double routed_channel_volume(const main_var_struct* var) {
 // and the channel holds less than 0.0001 of the event's rain.
 void check_event_end(main_var_struct* var) {
     if (var->long_term != 0 || var->ov->ov_water_present != 0 || var->options->tpx != 0 ||
-        var->input->chan_explic != 1)
+        input_view(var)->chan_explic != 1)
         return;
-    if (routed_channel_volume(var) < 0.0001 * var->forcing->rain_vol) {
+    if (routed_channel_volume(var) < 0.0001 * forcing_view(var)->rain_vol) {
         std::fputs(overland_msg::kRainEndedScreen, stdout);
-        if (var->input->summary_fp) {
-            std::fputs(overland_msg::kRainEndedSummary, var->input->summary_fp);
-            std::fflush(var->input->summary_fp);
+        if (input_view(var)->summary_fp) {
+            std::fputs(overland_msg::kRainEndedSummary, input_view(var)->summary_fp);
+            std::fflush(input_view(var)->summary_fp);
         }
-        var->soil->event_running = 0;
+        soil_set_event_running(var, 0);
         set_balance_due(var, true);
         var->running = 0;
     }
@@ -128,12 +125,14 @@ void check_event_end(main_var_struct* var) {
 void dry_period_jump(main_var_struct* var) {
     if (var->long_term != 1) return;
     const bool bmp_active = var->options->ov_bmp && var->ov->BMP && var->ov->BMP->released;
-    if (var->subsurface->gw_exfiltration || var->options->ov_pump || var->input->overbank_flow ||
-        var->ov->superlink_to_ov_flag || bmp_active || var->ov->ov_flow_present)
+    if (subsurface_view(var)->gw_exfiltration || var->options->ov_pump ||
+        input_view(var)->overbank_flow || var->ov->superlink_to_ov_flag || bmp_active ||
+        var->ov->ov_flow_present)
         return;
-    const int next = var->soil->event_num + 1;
-    const int events = static_cast<int>(sizeof(var->input->event_start_julian) / sizeof(double));
-    if (next < 1 || next > var->forcing->num_precip_events || next >= events) return;
+    const int next = soil_view(var)->event_num + 1;
+    const int events =
+        static_cast<int>(sizeof(input_view(var)->event_start_julian) / sizeof(double));
+    if (next < 1 || next > forcing_view(var)->num_precip_events || next >= events) return;
     var->ov->q_outlet = 0.0;
     sched_dry_period_jump(var);
 }
@@ -159,14 +158,14 @@ void erode(main_var_struct* var, double dt) {
     double** dep = var->ov->ov_sed_vol_deposited.get();
     double** ero = var->ov->ov_sed_vol_eroded.get();
     if (!dep || !ero) return;
-    const int classes = var->input->sed_flags.num_sed_classes;
-    double** net = var->quality->ov_sed ? var->quality->ov_sed->ov_qsvol : nullptr;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+    double** net = quality_view(var)->ov_sed ? quality_view(var)->ov_sed->ov_qsvol : nullptr;
     const double area = var->gridsize * var->gridsize;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (net)
             for (int k = 0; k <= classes; ++k)
                 net[i][k] += dep[i][k] - ero[i][k];
-        if (var->quality->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
+        if (quality_view(var)->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
         // Only the sediment-bound constituent step consumes them; left in place otherwise they
         // would be booked again by every later step.
         if (var->options->sediment_contam == 0)
@@ -186,30 +185,29 @@ void mainloop_overland_routing(main_var_struct* var) {
 
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
 
-    if (var->long_term && var->input->snow_roughness == 1) apply_snow_roughness(var);
+    if (var->long_term && var->ov->snow_roughness == 1) apply_snow_roughness(var);
 
     if (!scan_presence(var, overland_msg::kNanBeforeRouting)) return;
     // Erosion works on the flow found before routing.
     const bool was_flowing = var->ov->ov_flow_present != 0;
 
     var->ov->q_outlet = 0.0;
-    var->chan->lake_ov_exchange = 0;
-    book_lake_exchange(var);
+    chan_book_overland_exchange(var, true);
 
     if (var->ov->ov_water_present || var->ov->ov_flow_present) {
         const int stop_before = errptr.stop;
-        double outvol = var->input->overtype == 1 ? route_overland_adtv_wetlands(var, dt)
-                                                  : route_overland_ADEPC(var, dt);
+        double outvol = input_view(var)->overtype == 1 ? route_overland_adtv_wetlands(var, dt)
+                                                       : route_overland_ADEPC(var, dt);
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = var->num_cells;
-        if (var->input->flood_grid && var->ov->h_max_flood)
+        if (input_view(var)->flood_grid && var->ov->h_max_flood)
             FindMaxGridDepth(var->ov->h, var->ov->h_max_flood, n);
         var->ov->ov_alternate = var->ov->ov_alternate == 1 ? 2 : 1;
-        if (var->input->chan_explic == 0) {
+        if (input_view(var)->chan_explic == 0) {
             var->ov->discharge_vol_sum += outvol;
             var->ov->tot_discharge_vol += outvol;
-            if (var->input->ov_con_trans) var->ov->ov_exit_vol += outvol;
+            if (input_view(var)->ov_con_trans) var->ov->ov_exit_vol += outvol;
             var->ov->q_outlet = outvol / dt;
         } else {
             var->ov->q_outlet = outvol;
@@ -217,12 +215,13 @@ void mainloop_overland_routing(main_var_struct* var) {
         var->ov->ov_route_calls += 1;
     }
 
-    if (was_flowing && var->input->sed_flags.soil_erosion && var->quality->sed_scheme == 1)
+    if (was_flowing && input_view(var)->sed_flags.soil_erosion &&
+        quality_view(var)->sed_scheme == 1)
         erode(var, dt);
 
     if (var->options->overland_lake_map) var->ov->oland_lake_update = 1;
 
-    book_lake_exchange(var);
+    chan_book_overland_exchange(var, false);
     ov_clock_after_step(var);
 
     if (var->raining == 0) {

@@ -9,7 +9,7 @@
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
@@ -30,7 +30,7 @@ constexpr int kTableFlowBlock = 34;
 void startup_line(main_var_struct* var, const std::string& text) {
     if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::fputs(text.c_str(), stdout);
-    if (var->input->summary_fp) std::fputs(text.c_str(), var->input->summary_fp);
+    if (input_view(var)->summary_fp) std::fputs(text.c_str(), input_view(var)->summary_fp);
 }
 
 // Stops the run after the message the caller printed.
@@ -50,10 +50,10 @@ void read_cell_map(main_var_struct* var, gFILE& map, const char* name, double* o
 // Reads up to five columns of mapping-table `code` into per-cell arrays.
 void read_table(main_var_struct* var, int code, double* c1, double* c2 = nullptr,
                 double* c3 = nullptr, double* c4 = nullptr, double* c5 = nullptr) {
-    ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
-                    var->input->talf_input_file, var->input->mapping_table_file, code, c1, c2, c3,
-                    c4, c5, nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
-                    &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+    ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input, input_view(var)->talf_input_id,
+                    input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code, c1,
+                    c2, c3, c4, c5, nullptr, nullptr, &var->north, &var->south, &var->east,
+                    &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
                     var->input->summary_fp, 0, nullptr);
 }
 
@@ -92,7 +92,7 @@ void Read_Retention_Depth(main_var_struct* var) {
         } else {
             // Without an open map the table is the source; without a table the depths stay 0.
             startup_line(var, overland_msg::kRetentionTable);
-            if (var->options->mapping_table && var->input->mtable_flags.retention)
+            if (var->options->mapping_table && input_view(var)->mtable_flags.retention)
                 read_table(var, kTableRetention, ret);
         }
         if (errptr.stop) return;
@@ -100,7 +100,7 @@ void Read_Retention_Depth(main_var_struct* var) {
             ret[i] /= 1000.0; // mm to m
     } else if (var->options->retention_given == 1) {
         for (int i = 1; i <= n; ++i)
-            ret[i] = var->input->retention / 1000.0;
+            ret[i] = input_view(var)->retention / 1000.0;
     } else {
         for (int i = 1; i <= n; ++i)
             ret[i] = 0.0;
@@ -109,7 +109,7 @@ void Read_Retention_Depth(main_var_struct* var) {
 
 void Read_Overland_Roughness(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->input->roughness == 0) {
+    if (input_view(var)->roughness == 0) {
         if (var->options->manning_n <= 1e-6) {
             startup_line(var,
                          input_util::format(overland_msg::kInvalidUniformRoughness, var->options->manning_n));
@@ -129,10 +129,10 @@ void Read_Overland_Roughness(main_var_struct* var) {
                       var->ov->dist_rough);
     } else {
         startup_line(var, overland_msg::kRoughnessTable);
-        if (var->options->mapping_table && var->input->mtable_flags.roughness)
+        if (var->options->mapping_table && input_view(var)->mtable_flags.roughness)
             read_table(var, kTableRoughness, var->ov->dist_rough);
         if (errptr.stop) return;
-        if (var->options->mapping_table && var->input->mtable_flags.rough_exp) {
+        if (var->options->mapping_table && input_view(var)->mtable_flags.rough_exp) {
             startup_line(var, overland_msg::kRoughExpTable);
             read_table(var, kTableRoughExp, var->ov->roughness_exp);
         } else {
@@ -152,8 +152,9 @@ void Read_Overland_Roughness(main_var_struct* var) {
 }
 
 void Copy_Overland_Roughness_Values(main_var_struct* var) {
-    if (var->input->snow_roughness != 1) return;
+    if (input_view(var)->snow_roughness != 1) return;
     if (var->options->snow_darcy_given != 1) {
+        var->ov->snow_roughness = 1;
         var->ov->snow_manning_n = var->options->snow_roughness;
         var->ov->dist_rough_copy.reset();
         var->ov->dist_rough_copy.alloc(var->num_cells, "dist_rough_copy");
@@ -162,14 +163,14 @@ void Copy_Overland_Roughness_Values(main_var_struct* var) {
             var->ov->dist_rough_copy[i] = var->ov->dist_rough[i];
         return;
     }
-    var->input->snow_roughness = 0;
     std::fputs(overland_msg::kSnowDarcyWins, stdout);
-    if (var->input->summary_fp) std::fputs(overland_msg::kSnowDarcyWins, var->input->summary_fp);
+    if (input_view(var)->summary_fp)
+        std::fputs(overland_msg::kSnowDarcyWins, input_view(var)->summary_fp);
 }
 
 void Read_Ovr_Flow_Block(main_var_struct* var) {
     if (!var->options->ovr_flow_block || !var->options->mapping_table ||
-        !var->input->mtable_flags.ovr_flow_block)
+        !input_view(var)->mtable_flags.ovr_flow_block)
         return;
     const int n = var->num_cells;
     if (!var->ov->ovr_flow_block_area_frac)

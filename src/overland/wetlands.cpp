@@ -11,7 +11,7 @@
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
@@ -186,36 +186,36 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
 }
 
 void Read_Wetlands(main_var_struct* var) {
-    if (!var->input->wetlands) return;
+    if (!input_view(var)->wetlands) return;
     var->ov->wetland_mask.reset();
     var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
     if (!var->ov->wetland_mask) return;
     var->ov->wetland_props.reset();
     wland* props = nullptr;
     const bool read = ReadWetlandsMasterTable(
-        var->input->talf_input, var->input->talf_input_id, var->input->talf_input_file,
-        var->input->mapping_table_file, kTableWetlands, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, &var->ov->num_wetland_ids, &props, var->ov->wetland_mask, &var->north, &var->south,
-        &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-        var->input->summary_fp, var->toolbox_mode);
+        input_view(var)->talf_input, input_view(var)->talf_input_id,
+        input_view(var)->talf_input_file, input_view(var)->mapping_table_file, kTableWetlands,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &var->ov->num_wetland_ids, &props,
+        var->ov->wetland_mask, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+        &var->map_cols, var->mask, var->rows, var->cols, var->input->summary_fp, var->toolbox_mode);
     var->ov->wetland_props.reset(props);
     if (!read) return;
     if (var->super_quiet == 0 && my_process_id() == 0)
         std::fputs(overland_msg::kWetlandsSimulating, stdout);
-    if (var->input->summary_fp)
-        std::fputs(overland_msg::kWetlandsSimulating, var->input->summary_fp);
+    if (input_view(var)->summary_fp)
+        std::fputs(overland_msg::kWetlandsSimulating, input_view(var)->summary_fp);
 }
 
 void wetland_event_start(main_var_struct* var) {
-    if (var->input->inf_richards || var->input->gw_simulation || var->options->ov_point_source ||
-        var->input->inf_redist)
+    if (input_view(var)->inf_richards || input_view(var)->gw_simulation ||
+        var->options->ov_point_source || input_view(var)->inf_redist)
         return;
     const bool depth_given = var->options->ov_init_depth || var->options->init_elev_head;
-    const bool wetland_cells = var->input->wetlands && var->ov->wetland_mask != nullptr &&
+    const bool wetland_cells = input_view(var)->wetlands && var->ov->wetland_mask != nullptr &&
                                var->ov->wetland_props != nullptr;
     const bool lower_ground = wetland_cells && !var->ov->wetland_elev_lowered;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (depth_given || !var->input->wetlands) var->ov->dh[i] = 0.0;
+        if (depth_given || !input_view(var)->wetlands) var->ov->dh[i] = 0.0;
         if (!wetland_cells || var->ov->wetland_mask[i] == 0) continue;
         const wland& w = var->ov->wetland_props[var->ov->wetland_mask[i]];
         var->ov->h[i] = w.init_depth;

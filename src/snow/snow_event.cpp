@@ -1,7 +1,10 @@
 #include "snow/snow_event.h"
 
 #include "channel/lake_input.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/grass_map.h"
+#include "snow/snow_options.h"
 #include "snow/snow_state.h"
 
 void snow_event_start(main_var_struct* var) {
@@ -19,4 +22,37 @@ void snow_event_start(main_var_struct* var) {
             if (!cell_in_channel_lake(var, i))
                 var->snow->event_melt_vol += var->snow->snow_melt_to_ov[i] * A;
     }
+}
+
+namespace {
+
+// Snow depth (m) per metre of snow water equivalent at the start of a run.
+constexpr double kInitialSnowDepthPerSwe = 10.0;
+
+} // namespace
+
+bool snow_initial_cover(main_var_struct* var) {
+    const int n = var->num_cells;
+    const snow_options& so = *var->snow_opts;
+    if (so.init_swe_depth == 1) {
+        read_grass_map(var->snow->init_swe_depth_fp, so.init_swe_depth_file.c_str(),
+                       MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east, &var->west,
+                       &var->map_rows, &var->map_cols, var->mask, var->snow->snowdepth, nullptr,
+                       nullptr, var->rows, var->cols, var->toolbox_mode);
+        var->snow->init_swe_depth_fp.close();
+        if (errptr.stop) return false;
+        for (int i = 1; i <= n; ++i)
+            var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * var->snow->snowdepth[i];
+    } else if (so.init_swe_depth == 3) {
+        for (int i = 1; i <= n; ++i) {
+            var->snow->snowdepth[i] = so.init_swe_depth_value;
+            var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * so.init_swe_depth_value;
+        }
+    }
+    var->snow->snow_present = 1;
+    return true;
+}
+
+void snow_set_present(main_var_struct* var) {
+    var->snow->snow_present = 1;
 }

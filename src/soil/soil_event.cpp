@@ -376,3 +376,12 @@ void soil_zone_drain(main_var_struct* var, int i, double w, bool recharge_map) {
 void soil_alloc_exfiltration(main_var_struct* var) {
     var->soil->exfiltrate.alloc_once(var->num_cells, "exfiltrate");
 }
+
+void soil_alloc_surface_exchange(main_var_struct* var, int n) {
+    var->soil->ri.alloc_once(n, "ri");
+    var->soil->yes_exfil.alloc_once(n, "yes_exfil");
+}
+
+void soil_add_bottom_flux(main_var_struct* var, int i, double cm) {
+    var->soil->bottomfav[i] += cm;
+}

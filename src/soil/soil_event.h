@@ -78,3 +78,9 @@ void soil_zone_drain(main_var_struct* var, int i, double w, bool recharge_map);
 // - the cells' exfiltration (exfiltrate), kept when it exists, made when a water table is read
 //   (subsurface's Read_GW1).
 void soil_alloc_exfiltration(main_var_struct* var);
+
+// What the overland flow hands the soil:
+// - its arrays made (n cells): the soil's ri and yes_exfil, which it shares, made with them;
+void soil_alloc_surface_exchange(main_var_struct* var, int n);
+// - water (cm over cell i) that a BMP drained out of the soil's bottom, added to bottomfav;
+void soil_add_bottom_flux(main_var_struct* var, int i, double cm);

@@ -272,6 +272,7 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
         var->ov->dist_rough[i] = 0.01 * i;
     Copy_Overland_Roughness_Values(var.get());
     EXPECT_EQ(var->ov->snow_manning_n, 0.25);
+    EXPECT_EQ(var->ov->snow_roughness, 1);
     ASSERT_NE(var->ov->dist_rough_copy, nullptr);
     expect_cells(cells(var->ov->dist_rough_copy), {0.01, 0.02, 0.03, 0.04, 0.05});
 
@@ -286,7 +287,7 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
         "turned on. \n";
     EXPECT_EQ(captured(), lines);
     EXPECT_EQ(summary(), lines);
-    EXPECT_EQ(var->input->snow_roughness, 0);
+    EXPECT_EQ(var->ov->snow_roughness, 0);
     EXPECT_EQ(var->ov->dist_rough_copy, nullptr);
 }
 

@@ -121,7 +121,7 @@ TEST(OverlandStep, SnowRoughness) {
     g.manning = 0.04;
     run_state_ptr var(make_grid(g));
     var->long_term = 1;
-    var->input->snow_roughness = 1;
+    var->ov->snow_roughness = 1;
     var->ov->snow_manning_n = 0.3;
     var->ov->dist_rough_copy.alloc(var->num_cells, "dist_rough_copy");
     for (int i = 1; i <= var->num_cells; ++i)
