@@ -433,3 +433,14 @@ void main_readprj(char* project_file, main_var_struct* var) {
     dqReadDUNVELProject(project_file, rec, var->toolbox_mode);
     main_copy_options(var);
 }
+
+void input_default_layer_depths(main_var_struct* var) {
+    if (var->input->top_layer_depth < 1e-16)
+        var->input->top_layer_depth = var->input->soil_moist_depth;
+    if (var->input->mixing_layer_depth < 1e-16)
+        var->input->mixing_layer_depth = var->input->top_layer_depth;
+}
+
+void input_set_richards_node_count(main_var_struct* var, int count) {
+    var->input->richards_node_count = count;
+}

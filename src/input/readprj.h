@@ -15,3 +15,10 @@ void main_copy_options(main_var_struct* var);
 // Sets the calendar fields (year ... second, start_hhmm, start_yyyymmdd) from the START_DATE and
 // START_TIME of the job record.
 void set_calendar_from_start_cards(main_var_struct* var);
+
+// What the soil's set-up derives into the input's state:
+// - the top and mixing layer depths (cm) that their cards leave at zero: the top layer takes the
+//   soil-moisture depth, the mixing layer the top layer's (the Green-Ampt methods);
+void input_default_layer_depths(main_var_struct* var);
+// - the node dimension of the Richards columns (their largest node count plus two).
+void input_set_richards_node_count(main_var_struct* var, int count);

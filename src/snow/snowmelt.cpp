@@ -6,6 +6,7 @@
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
+#include "forcing/radiation.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -293,7 +294,7 @@ int snow_melt(main_var_struct* var, double dt) {
         if (md.nws && Tb > Ta + dT) m = 0.0;
 
         if (m > kTiny) {
-            f.melt_occurred[i] += 1;
+            radiation_count_melt(var, i);
             if (W < m) {
                 m = W;
                 W = 0.0;
@@ -352,7 +353,7 @@ void mainloop_snowmelt(main_var_struct* var) {
             canopy_interception_sublimation_and_drip(
                 var->num_cells, dt, var->gridsize, var->month, f.veg, f.albedo_w_snow,
                 f.vel_gridded, var->snow->sw.snow_canopy_intercept, s.snowdepth, f.temper_gridded,
-                f.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
+                s.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
                 var->snow->Intercepted_Snow, &var->snow->tot_canopy_sublimation_vol,
                 s.Sublimated_from_Canopy, s.Drip_from_Canopy, s.H_Val, &canopy_holds);
         }
@@ -374,10 +375,10 @@ void mainloop_snowmelt(main_var_struct* var) {
         Adjust_SNOW_PRECIP_6HR(s.SNOW_PRECIP_6HR, var->num_cells);
     if (var->snow_opts->snow_no_infiltrate == 1) {
         for (int i = 1; i <= var->num_cells; ++i) {
-            var->soil->snow_no_infil_cell[i] = 0;
+            s.snow_no_infil_cell[i] = 0;
             const bool lake = (var->options->overland_lake_map && var->ov->oland_lake_new[i] > 0) ||
                               (var->chan->lakes_present && var->chan->lake_mask[i] > 0);
-            if (s.snowdepth[i] > kTiny && !lake) var->soil->snow_no_infil_cell[i] = 1;
+            if (s.snowdepth[i] > kTiny && !lake) s.snow_no_infil_cell[i] = 1;
         }
     }
     s.snow_clock.ran(var->now);

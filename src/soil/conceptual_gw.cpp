@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lateral_inflow.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -174,8 +175,7 @@ void Read_Conceptual_GW(main_var_struct* var) {
     fp.close();
     soil.congw_step_count = 0;
     soil.congw_infil_depth = soil.congw_infil_depth_last = 0.0;
-    var->chan->congw_outflow_cms = 0.0;
-    var->chan->congw_handover.reset();
+    chan_congw_inflow_start(var);
 }
 
 void mainloop_conceptual_groundwater(main_var_struct* var) {
@@ -191,7 +191,6 @@ void mainloop_conceptual_groundwater(main_var_struct* var) {
     conceptual_groundwater(R, &soil.congw, &qs, &qf);
     const double W = var->input->watershed_area;
     // The outflow is booked as groundwater feeding the channel when the channel takes it.
-    var->chan->congw_handover.stage(&var->chan->congw_outflow_cms, W * (qs + qf) / kCmsDivisor,
-                                    var->now, soil.congw_clock.dt);
+    chan_congw_inflow_stage(var, W * (qs + qf) / kCmsDivisor, var->now, soil.congw_clock.dt);
     soil.congw_infil_depth_last = soil.congw_infil_depth;
 }

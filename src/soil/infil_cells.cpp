@@ -11,6 +11,7 @@
 #include "snow/permafrost_links.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 
@@ -25,7 +26,7 @@ infil_cells infil_cells_of(const main_var_struct* var) {
     c.gridsize = var->gridsize;
     c.long_term = var->long_term;
     c.snow_no_infiltrate = var->snow_opts->snow_no_infiltrate;
-    c.snow_no_infil_cell = var->soil->snow_no_infil_cell;
+    c.snow_no_infil_cell = snow_view(var)->snow_no_infil_cell;
     c.cfgi_flag = var->snow->sw.cfgi_flag;
     c.CFGI = var->snow->CFGI;
     c.cfgi_index = var->snow->sw.cfgi_index;

@@ -9,6 +9,7 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "input/readprj.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_state.h"
 #include "snow/snow_options.h"
@@ -17,7 +18,8 @@
 #include "soil/layered.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/gw_step.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -113,7 +115,7 @@ double start_account(main_var_struct* var, int i) {
             const bool in_lake = var->chan->lakes_present && var->chan->lake_mask[i] > 0;
             if (!in_lake) {
                 var->soil->yes_exfil[i] = 1;
-                var->subsurface->gw_exfiltration = 1;
+                gw_note_exfiltration(var);
             }
         }
         if (var->input->gw_simulation)
@@ -145,43 +147,6 @@ double start_account(main_var_struct* var, int i) {
     return var->soil->Ws1[i];
 }
 
-// The snow model's start state of one cell in long-term runs.
-void start_snow(main_var_struct* var, int i) {
-    if (var->snow->sn_stat != nullptr) {
-        for (int k = 1; k <= 23; ++k)
-            var->snow->sn_stat[i][k] = 0.0;
-        var->snow->sn_stat[i][16] = 3.0;
-        var->snow->sn_stat[i][10] = 0.67;
-    }
-    if (var->snow->snap_korve_params != nullptr) {
-        for (int k = 1; k <= 7; ++k)
-            var->snow->snap_korve_params[i][k] = var->snow->snap_param_defaults[k];
-        var->snow->snap_korve_params[i][8] = var->snow->snap_timestep;
-        var->snow->snap_korve_params[i][9] = var->snow->snap_param_9;
-        var->snow->snap_korve_params[i][10] = var->snow->snap_param_10;
-        var->snow->snap_korve_params[i][11] = var->snow->snap_param_10;
-    }
-    double* zeroed[] = {var->snow->Snowpack_Temp, var->snow->Snowpack_Density,
-                        var->snow->Prev_Timestep_Temp, var->snow->CFGI};
-    for (double* a : zeroed)
-        if (a != nullptr) a[i] = 0.0;
-    if (var->snow->wave != nullptr)
-        for (int w = 1; w <= 51; ++w)
-            for (int k = 1; k <= 5; ++k)
-                var->snow->wave[i][w][k] = 0.0;
-    if (var->snow->Melt_Waves != nullptr)
-        for (int w = 1; w <= 6; ++w)
-            for (int k = 1; k <= 3; ++k)
-                var->snow->Melt_Waves[i][w][k] = 0.0;
-    if (var->snow_opts->init_swe_depth < 1) {
-        if (var->snow->snowdepth != nullptr) var->snow->snowdepth[i] = 0.0;
-        if (var->snow->snowdepth_m != nullptr) var->snow->snowdepth_m[i] = 0.0;
-    } else if (var->snow_opts->snow_no_infiltrate && var->snow->snowdepth != nullptr &&
-               var->snow->snowdepth[i] > 0.0 && var->soil->snow_no_infil_cell != nullptr) {
-        var->soil->snow_no_infil_cell[i] = 1;
-    }
-}
-
 // First pass: the per-cell state; returns the water of the accounts (m3).
 double start_cells(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
@@ -189,7 +154,7 @@ double start_cells(main_var_struct* var) {
     if (var->long_term && any_method(var)) snap_params_start(var);
     for (int i = 1; i <= var->num_cells; ++i) {
         if (var->input->gw_simulation && var->subsurface->qrecharge != nullptr)
-            var->subsurface->qrecharge[i] = 0.0;
+            gw_clear_recharge(var, i);
         if (!any_method(var)) continue;
         double* zeroed[] = {var->soil->fav,         var->soil->infdep,    var->soil->infdep2,
                             var->soil->bottomfav,   var->soil->gwrechage, var->soil->gwrechargecalc,
@@ -208,7 +173,7 @@ double start_cells(main_var_struct* var) {
         }
         if (var->input->sm_accounting) soil_water += start_account(var, i) / 100.0 * area;
         if (var->input->inf_layered_soil == 1) var->soil->wetdep[i] = 0.0;
-        if (var->long_term) start_snow(var, i);
+        if (var->long_term) snow_cell_start(var, i);
     }
     return soil_water;
 }
@@ -257,12 +222,7 @@ bool start_totals(main_var_struct* var) {
 } // namespace
 
 void main_infil_init(main_var_struct* var) {
-    if (var->input->green_ampt || var->input->inf_redist) {
-        if (var->input->top_layer_depth < 1e-16)
-            var->input->top_layer_depth = var->input->soil_moist_depth;
-        if (var->input->mixing_layer_depth < 1e-16)
-            var->input->mixing_layer_depth = var->input->top_layer_depth;
-    }
+    if (var->input->green_ampt || var->input->inf_redist) input_default_layer_depths(var);
     if (any_method(var)) clamp_initial_moisture(var);
     var->soil->run_init_soil_water_vol = start_cells(var);
     var->soil->aquifer_storage = 0.0;

@@ -152,6 +152,8 @@ void mainloop_infiltrate(main_var_struct* var) {
     const int n = var->num_cells;
     int bad = 0;
     const char* method = "";
+    // What the head-boundary cells take in this step (m3), booked as the method hands it back.
+    double hb_in = 0.0;
 
     if (var->input->inf_redist == 1) {
         const redist_state st{
@@ -162,7 +164,8 @@ void mainloop_infiltrate(main_var_struct* var) {
                                var->soil->lam_map, var->soil->thr_map, var->soil->thi};
         INF_REDIST(n, dt, var->soil->event_inf_steps, st, soil, var->ov->h, var->soil->yes_exfil,
                    var->options->area_reduction, var->soil->area_redux, cells,
-                   &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
+                   &hb_in, var->soil->inf_bound_vol);
+        if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
         var->soil->event_inf_steps += 1;
         if (var->subsurface->gw_exfiltration == 1) exfiltrate(var, coupling::redist, dt);
     } else if (var->input->green_ampt == 1) {
@@ -170,15 +173,16 @@ void mainloop_infiltrate(main_var_struct* var) {
         bad = inf_gna(n, dt, var->ov->h, var->soil->thi, var->soil->infdep, var->soil->fav,
                       var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
                       var->options->area_reduction, var->soil->area_redux, cells,
-                      &var->balance->tot_ov_head_bound_in_vol, var->soil->SFM,
-                      var->soil->inf_bound_vol);
+                      &hb_in, var->soil->SFM, var->soil->inf_bound_vol);
+        if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
     } else if (var->input->inf_layered_soil == 1) {
         method = "multi-layer Green-Ampt";
         bad =
             inf_gna_multi(n, dt, var->soil->soiltype, var->soil->infdep, var->soil->fav, var->ov->h,
                           var->soil->wetdep, var->soil->soil_layers, var->options->area_reduction,
                           var->soil->area_redux, var->soil->THETA_ML, cells,
-                          &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
+                          &hb_in, var->soil->inf_bound_vol);
+        if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
         if (var->subsurface->gw_exfiltration == 1) exfiltrate(var, coupling::layered, dt);
     } else if (var->input->inf_richards == 1) {
         if (var->subsurface->gw_exfiltration == 1) exfiltrate(var, coupling::richards, dt);

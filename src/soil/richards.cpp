@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "forcing/forcing_state.h"
+#include "forcing/et_params.h"
+#include "forcing/forcing_view.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
 #include "framework/coupling.h"
@@ -21,6 +22,7 @@
 #include "input/input_state.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "input/readprj.h"
 #include "overland/cell_water.h"
 #include "overland/overland_state.h"
 #include "snow/permafrost_links.h"
@@ -32,7 +34,8 @@
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 #include "soil/soil_tables.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/gw_step.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -401,7 +404,7 @@ void alloc_columns(main_var_struct* var) {
         su.ALPHA.alloc(n, m, "ALPHA");
         su.BETA.alloc(n, m, "BETA");
     }
-    var->snow->root_depth.alloc_once(n, "root_depth");
+    var->soil->root_depth.alloc_once(n, "root_depth");
     // The groundwater solver shares A-D when its rows are the longer.
     const int solver = var->input->gw_simulation && m <= n ? n : m;
     su.A.alloc_once(solver, "A");
@@ -456,16 +459,15 @@ void Read_Richards(main_var_struct* var) {
             var->forcing->Kt && var->forcing->Rs) {
             const layered& s = so.soil_layers[id];
             so.alb[i] = s.values[LY_ALBEDO];
-            var->forcing->veg[i] = s.values[LY_VEG_HEIGHT];
-            var->forcing->Kt[i] = s.values[LY_TRANSMISSION];
-            var->forcing->Rs[i] = s.values[LY_CANOPY_RS];
+            et_take_soil_table_params(var, i, s.values[LY_VEG_HEIGHT], s.values[LY_TRANSMISSION],
+                                      s.values[LY_CANOPY_RS]);
         }
         so.numcells[i] = rich_cell_nodes(so.num3[id], so.soil_layers[id], var->options->water_table,
                                          var->elev[i], var->subsurface->bottom_elev[i],
                                          var->input->aquifer_delta_z, so.numtot[i]);
         largest = std::max(largest, so.numcells[i]);
     }
-    var->input->richards_node_count = largest + 2;
+    input_set_richards_node_count(var, largest + 2);
     std::fputs(soil_msg::kRichDone, stdout);
     MPI_SetupRichardsVars();
     alloc_columns(var);
@@ -475,7 +477,7 @@ void Read_Richards(main_var_struct* var) {
         double depth = var->input->soil_moist_depth / 100.0;
         if (var->long_term && var->input->et_calc_penman && var->forcing->veg)
             depth = std::min(var->forcing->veg[i], depth);
-        var->snow->root_depth[i] = depth;
+        var->soil->root_depth[i] = depth;
     }
     if (rich_screen(var)) std::fputs(soil_msg::kRichInitParams, stdout);
     if (!initialize_rich(var)) {
@@ -485,7 +487,7 @@ void Read_Richards(main_var_struct* var) {
     }
     for (int i = 1; i <= var->num_cells; ++i) {
         so.dtr[i] = var->base_dt / 3600.0;
-        if (var->options->water_table && so.yes_exfil[i] == 1) var->subsurface->gw_exfiltration = 1;
+        if (var->options->water_table && so.yes_exfil[i] == 1) gw_note_exfiltration(var);
         so.theta_all[i] = so.THETA[i][1];
     }
     if (rich_screen(var)) std::fputs(soil_msg::kRichDone, stdout);
@@ -542,7 +544,7 @@ double richards_solver(main_var_struct* var, double dt) {
         k.ri = so.ri ? so.ri[i] : 0.0;
         k.pot_et = et ? su.pot_et[i] : 0.0;
         k.pot_aet = et ? su.pot_aet[i] : 0.0;
-        k.root_depth = var->snow->root_depth[i];
+        k.root_depth = var->soil->root_depth[i];
         if (frost) {
             k.frost = gipl_richards_frost;
             k.frost_ctx = var;

@@ -24,7 +24,8 @@
 #include "soil/retention.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/gw_step.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -397,7 +398,7 @@ bool initialize_rich(main_var_struct* var) {
         // The aquifer reaches ten aquifer nodes below the bottom map, for the groundwater
         // model too: a falling table draws the column down into its reserve nodes (and the
         // node dimension's two spare entries), and its growth stops at this bottom.
-        if (gw) su.bottom_elev[i] -= 10.0 * adz;
+        if (gw) gw_lower_bottom(var, i, 10.0 * adz);
         if (water_table) {
             int yes = 0;
             if (!fit_to_water_table(c, so.numcells[i], yes, su.elevgw[i], var->elev[i],
@@ -430,7 +431,7 @@ bool initialize_rich(main_var_struct* var) {
         }
         if (var->long_term && so.thi != nullptr) {
             // Moisture of the nodes the roots reach, down to the node in which they end.
-            double left = 100.0 * var->snow->root_depth[i], w = 0.0, d = 0.0;
+            double left = 100.0 * var->soil->root_depth[i], w = 0.0, d = 0.0;
             for (int j = 1; j <= so.numcells[i] && left >= 1e-16; ++j) {
                 w += c.DZ[j] * c.THETA[j];
                 d += c.DZ[j];
@@ -446,4 +447,11 @@ bool initialize_rich(main_var_struct* var) {
         std::fprintf(var->input->summary_fp, soil_msg::kRichColumnVolume, column_water * area);
     }
     return true;
+}
+
+void rich_alloc_gipl_links(main_var_struct* var, int m) {
+    soil_state& so = *var->soil;
+    so.gipl_link_nodes = m;
+    so.fr_lq_wat.alloc(var->num_cells, m, "fr_lq_wat");
+    so.node_fromGIPL.alloc(var->num_cells, m, "node_fromGIPL");
 }

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lateral_inflow.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -346,8 +347,7 @@ void Read_Sacramento(main_var_struct* var) {
     soil.sac_init_storage_mm = soil.sac_vol_init_mm = soil.sac_rain_mm = soil.sac_vol_precip_mm =
         soil.sac_pet_mm = soil.sac_aet_mm = soil.sac_vol_et_mm = soil.sac_outflow_mm =
             soil.sac_deep_recharge_mm = soil.sac_outflow_vol = 0.0;
-    var->chan->sac_outflow_cms = 0.0;
-    var->chan->sac_handover.reset();
+    chan_sac_inflow_start(var);
     if (var->long_term && !var->input->inf_richards && !var->input->sm_accounting)
         std::printf("%s", soil_msg::kSacNoDemand);
 }
@@ -379,8 +379,7 @@ void mainloop_sac_sma(main_var_struct* var) {
     soil.sac_vol_et_mm += soil.sac_et_mm;
     soil.sac_outflow_mm += s.outflow;
     soil.sac_deep_recharge_mm += soil.sac_deep_recharge;
-    var->chan->sac_handover.stage(&var->chan->sac_outflow_cms, W * s.outflow / kCmsDivisor,
-                                  var->now, soil.sac_clock.dt);
+    chan_sac_inflow_stage(var, W * s.outflow / kCmsDivisor, var->now, soil.sac_clock.dt);
     var->soil->event_sac_baseflow_vol += W * s.outflow / kMmPerM;
     soil.sac_outflow_vol += W * s.outflow / kMmPerM;
     soil.sac_infil_depth_last = soil.sac_infil_depth;

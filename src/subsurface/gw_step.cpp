@@ -667,3 +667,19 @@ void mainloop_groundwater(main_var_struct* var) {
 
     g.gw_clock.ran(var->now);
 }
+
+void gw_note_exfiltration(main_var_struct* var) {
+    var->subsurface->gw_exfiltration = 1;
+}
+
+void gw_clear_recharge(main_var_struct* var, int i) {
+    var->subsurface->qrecharge[i] = 0.0;
+}
+
+void gw_take_unsat_exchange(main_var_struct* var, int i, double exchange) {
+    var->subsurface->gw_unsat_exchange[i] = exchange;
+}
+
+void gw_lower_bottom(main_var_struct* var, int i, double depth) {
+    var->subsurface->bottom_elev[i] -= depth;
+}
