@@ -12,7 +12,7 @@
 #include "soil/layered.h"
 #include "soil/richards_setup.h"
 #include "soil/soil_view.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -297,7 +297,7 @@ int Soil_thermal_GWTransmissivity_linkage(double* extent, double** perma_tem,
 void gipl_thaw_hook(void* ctx) {
     main_var_struct* var = static_cast<main_var_struct*>(ctx);
     soil_state& so = *var->soil;
-    subsurface_state& su = *var->subsurface;
+    const subsurface_state& su = *subsurface_view(var);
     Soil_thermal_GWTransmissivity_linkage(var->snow->extent_GIPLgw, so.perma_tem, var->elev,
                                           su.elevgw, su.bottom_elev, var->num_cells, so.permaf_mask,
                                           so.GIPL_soiltype, &so.perma_soil,

@@ -2,10 +2,10 @@
 
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "snow/snow_state.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 using cell_alloc::cube;
 using cell_alloc::mat;

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"

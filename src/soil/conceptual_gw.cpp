@@ -9,7 +9,7 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "soil/card_file.h"
 #include "soil/soil_messages.h"
@@ -149,21 +149,21 @@ void conceptual_groundwater(double R, congw_params* rec, double* qs, double* qf)
 
 void Read_Conceptual_GW(main_var_struct* var) {
     if (!var->options->conceptual_gw) return;
-    if (var->input->chan_explic != 1) {
+    if (input_view(var)->chan_explic != 1) {
         raise_error(ERR_STOP, soil_msg::kNeedsChannel, "CONCEPTUAL_GW");
         return;
     }
     soil_state& soil = *var->soil;
     soil.congw = congw_params{};
     gFILE& fp = var->input->conceptual_gw_fp;
-    const bool opened = fp.open(var->input->conceptual_gw_file, "r");
+    const bool opened = fp.open(input_view(var)->conceptual_gw_file, "r");
     // A folder opens for reading and then reads as an empty file.
     const bool folder = opened && is_folder(fp);
     if (!opened || folder) {
         fp.close();
-        raise_error(ERR_STOP, err_format(soil_msg::kCgwOpen, var->input->conceptual_gw_file) +
+        raise_error(ERR_STOP, err_format(soil_msg::kCgwOpen, input_view(var)->conceptual_gw_file) +
                                   (folder ? err_format(soil_msg::kFolderNotFile,
-                                                       var->input->conceptual_gw_file)
+                                                       input_view(var)->conceptual_gw_file)
                                           : std::string()));
         return;
     }
@@ -189,7 +189,7 @@ void mainloop_conceptual_groundwater(main_var_struct* var) {
     soil.congw_clock.ran(var->now);
     double qs = 0.0, qf = 0.0;
     conceptual_groundwater(R, &soil.congw, &qs, &qf);
-    const double W = var->input->watershed_area;
+    const double W = input_view(var)->watershed_area;
     // The outflow is booked as groundwater feeding the channel when the channel takes it.
     chan_congw_inflow_stage(var, W * (qs + qf) / kCmsDivisor, var->now, soil.congw_clock.dt);
     soil.congw_infil_depth_last = soil.congw_infil_depth;

@@ -19,15 +19,15 @@
 #include "framework/thomas.h"
 #include "framework/threads.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "input/readprj.h"
 #include "overland/cell_water.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/infil_cells.h"
 #include "soil/infil_params.h"
 #include "soil/richards_setup.h"
@@ -354,14 +354,14 @@ bool check_settings(const main_var_struct* var) {
 // The soil table in the form the run gives; the soil count, or -1 after a message.
 int read_richards_table(main_var_struct* var, soil_seen& seen, std::string& map_name) {
     const int option = var->options->richards_c_option;
-    if (var->input->soil_layer_input_file_fp) {
-        map_name = var->input->soil_type_map_file;
+    if (input_view(var)->soil_layer_input_file_fp) {
+        map_name = input_view(var)->soil_type_map_file;
         if (!read_soil_type_map(var)) return -1;
         return rich_read_plain_table(var->input->soil_layer_input_file_fp, option, var->long_term,
                                      var->soil->soil_layers, seen);
     }
     gFILE table;
-    if (table.open(var->input->mapping_table_file, "r"))
+    if (table.open(input_view(var)->mapping_table_file, "r"))
         SearchToCard(table, option == RICH_BROOKS ? kTableBrooks : kTableHavercamp, map_name);
     gFILE index_map;
     if (!index_map.open(map_name, "r")) {
@@ -381,7 +381,7 @@ int read_richards_table(main_var_struct* var, soil_seen& seen, std::string& map_
 void alloc_columns(main_var_struct* var) {
     soil_state& so = *var->soil;
     subsurface_state& su = *var->subsurface;
-    const int n = var->num_cells, m = var->input->richards_node_count;
+    const int n = var->num_cells, m = input_view(var)->richards_node_count;
     su.PHEAD.alloc(n, m, "PHEAD");
     su.KHEAD.alloc(n, m, "KHEAD");
     so.THETA.alloc(n, m, "THETA");
@@ -406,7 +406,7 @@ void alloc_columns(main_var_struct* var) {
     }
     var->soil->root_depth.alloc_once(n, "root_depth");
     // The groundwater solver shares A-D when its rows are the longer.
-    const int solver = var->input->gw_simulation && m <= n ? n : m;
+    const int solver = input_view(var)->gw_simulation && m <= n ? n : m;
     su.A.alloc_once(solver, "A");
     su.B.alloc_once(solver, "B");
     su.C.alloc_once(solver, "C");
@@ -428,7 +428,7 @@ rich_work work_slot(soil_state& so, int slot, int m) {
 } // namespace
 
 void Read_Richards(main_var_struct* var) {
-    if (var->input->inf_richards != 1) return;
+    if (input_view(var)->inf_richards != 1) return;
     if (!check_settings(var)) return;
     if (rich_screen(var)) std::fputs(soil_msg::kRichReading, stdout);
     soil_seen seen;
@@ -455,16 +455,16 @@ void Read_Richards(main_var_struct* var) {
     int largest = 0;
     for (int i = 1; i <= var->num_cells; ++i) {
         const int id = so.soiltype[i];
-        if (var->long_term && var->input->soil_layer_input_file_fp && so.alb && var->forcing->veg &&
-            var->forcing->Kt && var->forcing->Rs) {
+        if (var->long_term && input_view(var)->soil_layer_input_file_fp && so.alb &&
+            forcing_view(var)->veg && forcing_view(var)->Kt && forcing_view(var)->Rs) {
             const layered& s = so.soil_layers[id];
             so.alb[i] = s.values[LY_ALBEDO];
             et_take_soil_table_params(var, i, s.values[LY_VEG_HEIGHT], s.values[LY_TRANSMISSION],
                                       s.values[LY_CANOPY_RS]);
         }
         so.numcells[i] = rich_cell_nodes(so.num3[id], so.soil_layers[id], var->options->water_table,
-                                         var->elev[i], var->subsurface->bottom_elev[i],
-                                         var->input->aquifer_delta_z, so.numtot[i]);
+                                         var->elev[i], subsurface_view(var)->bottom_elev[i],
+                                         input_view(var)->aquifer_delta_z, so.numtot[i]);
         largest = std::max(largest, so.numcells[i]);
     }
     input_set_richards_node_count(var, largest + 2);
@@ -472,11 +472,11 @@ void Read_Richards(main_var_struct* var) {
     MPI_SetupRichardsVars();
     alloc_columns(var);
     if (errptr.stop) return;
-    if (gipl_on(var)) gipl_alloc_soil_links(var, var->input->richards_node_count);
+    if (gipl_on(var)) gipl_alloc_soil_links(var, input_view(var)->richards_node_count);
     for (int i = 1; i <= var->num_cells; ++i) {
-        double depth = var->input->soil_moist_depth / 100.0;
-        if (var->long_term && var->input->et_calc_penman && var->forcing->veg)
-            depth = std::min(var->forcing->veg[i], depth);
+        double depth = input_view(var)->soil_moist_depth / 100.0;
+        if (var->long_term && input_view(var)->et_calc_penman && forcing_view(var)->veg)
+            depth = std::min(forcing_view(var)->veg[i], depth);
         var->soil->root_depth[i] = depth;
     }
     if (rich_screen(var)) std::fputs(soil_msg::kRichInitParams, stdout);
@@ -509,8 +509,8 @@ double richards_solver(main_var_struct* var, double dt) {
     o.water_table = op.water_table;
     o.long_term = var->long_term;
     const double hours = dt / 3600.0;
-    const int n = var->num_cells, m = var->input->richards_node_count + 1;
-    const double* h = var->ov->h;
+    const int n = var->num_cells, m = input_view(var)->richards_node_count + 1;
+    const double* h = overland_view(var)->h;
     var->coupling->soil_pond.alloc_once(n, "soil_pond");
     double* pond = var->coupling->soil_pond;
     overland_state& ov = *var->ov;

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/retention.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
@@ -361,8 +361,8 @@ bool initialize_rich(main_var_struct* var) {
     subsurface_state& su = *var->subsurface;
     const int option = var->options->richards_c_option;
     const int water_table = var->options->water_table;
-    const int gw = var->input->gw_simulation;
-    const double adz = var->input->aquifer_delta_z;
+    const int gw = input_view(var)->gw_simulation;
+    const double adz = input_view(var)->aquifer_delta_z;
     double column_water = 0.0, root_water = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
         const int id = so.soiltype[i];
@@ -403,7 +403,7 @@ bool initialize_rich(main_var_struct* var) {
             int yes = 0;
             if (!fit_to_water_table(c, so.numcells[i], yes, su.elevgw[i], var->elev[i],
                                     var->elev[i] - so.totaldz[i] / 100.0,
-                                    var->input->gw_assign_theta, option, N)) {
+                                    input_view(var)->gw_assign_theta, option, N)) {
                 std::printf(soil_msg::kRichTableBelowColumn, i);
                 return false;
             }
@@ -426,7 +426,7 @@ bool initialize_rich(main_var_struct* var) {
                                           so.node_toGIPL, so.node_fromGIPL, &so.perma_soil);
             GIPLthermal_hydroconductivity_linkage(
                 i, so.fr_lq_wat, so.perma_tem, su.KHEAD, var->snow->K_init,
-                var->snow->gipl_step_count, so.numcells, so.permaf_mask, so.GIPL_soiltype,
+                snow_view(var)->gipl_step_count, so.numcells, so.permaf_mask, so.GIPL_soiltype,
                 so.node_fromGIPL, &so.perma_soil, &var->snow->gipl_hydrocon_diag);
         }
         if (var->long_term && so.thi != nullptr) {
@@ -441,10 +441,10 @@ bool initialize_rich(main_var_struct* var) {
             root_water += w;
         }
     }
-    if (var->input->summary_fp) {
+    if (input_view(var)->summary_fp) {
         const double area = var->gridsize * var->gridsize / 100.0;
-        std::fprintf(var->input->summary_fp, soil_msg::kRichRootVolume, root_water * area);
-        std::fprintf(var->input->summary_fp, soil_msg::kRichColumnVolume, column_water * area);
+        std::fprintf(input_view(var)->summary_fp, soil_msg::kRichRootVolume, root_water * area);
+        std::fprintf(input_view(var)->summary_fp, soil_msg::kRichColumnVolume, column_water * area);
     }
     return true;
 }
