@@ -107,7 +107,8 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
         for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             double* mass = var->soil->ov_exfil_con_mass[c];
             // Water going down carries the surface concentration, water coming up the aquifer's.
-            double* conc = q < 0.0 ? var->quality->ov_conc[c] : var->soil->gw_con_conc[c];
+            const double* conc =
+                q < 0.0 ? quality_view(var)->ov_conc[c] : var->soil->gw_con_conc[c];
             if (mass != nullptr && conc != nullptr) mass[i] += conc[i] * volume;
         }
     }
