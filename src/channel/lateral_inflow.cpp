@@ -234,3 +234,40 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
     }
     return soil_vol;
 }
+
+void chan_sac_inflow_start(main_var_struct* var) {
+    var->chan->sac_outflow_cms = 0.0;
+    var->chan->sac_handover.reset();
+}
+
+void chan_congw_inflow_start(main_var_struct* var) {
+    var->chan->congw_outflow_cms = 0.0;
+    var->chan->congw_handover.reset();
+}
+
+void chan_sac_inflow_stage(main_var_struct* var, double cms, double now, double seconds) {
+    var->chan->sac_handover.stage(&var->chan->sac_outflow_cms, cms, now, seconds);
+}
+
+void chan_congw_inflow_stage(main_var_struct* var, double cms, double now, double seconds) {
+    var->chan->congw_handover.stage(&var->chan->congw_outflow_cms, cms, now, seconds);
+}
+
+namespace {
+
+void copy_entries(const channel_state& ch, double** to, const double* const* w) {
+    for (int s = 1; s <= ch.streamcells; ++s)
+        for (int g = 1; g <= ch.gst_ncellsingrid[s]; ++g)
+            to[s][g] = w[s][g];
+}
+
+} // namespace
+
+void chan_take_sac_weights(main_var_struct* var, const double* const* w) {
+    copy_entries(*var->chan, var->chan->gst_sac_weight, w);
+}
+
+void chan_take_cgw_weights(main_var_struct* var, const double* const* w, int rows, int cols) {
+    var->chan->gst_cgw_weight.alloc(rows, cols, "gst_cgw_weight");
+    copy_entries(*var->chan, var->chan->gst_cgw_weight, w);
+}

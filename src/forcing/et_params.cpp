@@ -106,3 +106,9 @@ void Read_ET(main_var_struct* var) {
             read_table(var, kTableInitialMoisture, var->soil->thi, nullptr, nullptr, nullptr);
     }
 }
+
+void et_take_soil_table_params(main_var_struct* var, int i, double veg, double Kt, double Rs) {
+    var->forcing->veg[i] = veg;
+    var->forcing->Kt[i] = Kt;
+    var->forcing->Rs[i] = Rs;
+}

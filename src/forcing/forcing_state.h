@@ -137,9 +137,6 @@ struct forcing_state {
     // mean of the rates run only then (every writer of ri sets it; 1 at the start of a run)
     int rain_rates_changed = 1;
 
-    // rain/snow threshold air temperature: the SNOW_PXTEMP card value when that card is given, else
-    // 0
-    double pxtemp = 0.0;
     // the two numbers of the orographic gage file's header: elevation of the weather-file gage and
     // of the orographic gage, m
     double orog_gage_elev1 = 0.0;

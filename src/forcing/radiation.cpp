@@ -159,3 +159,7 @@ void radiation_sw_update(main_var_struct* var, int year, int month, int day, int
     f.sw_contribution = Calculate_SW_Contribution(n, year, month, day, 12, f.latitude,
                                                   f.Cell_Aspect_Eff_Rad_Percent, f.mean_cell_elev);
 }
+
+void radiation_count_melt(main_var_struct* var, int cell) {
+    var->forcing->melt_occurred[cell] += 1;
+}

@@ -46,3 +46,7 @@ void radiation_cell(main_var_struct* var, int cell, int hour, double veg_trans,
 // on the first weather hour also the mean cell elevation and the largest noon input over the
 // days of 2008; on later hours only at hour 0, for the new day.
 void radiation_sw_update(main_var_struct* var, int year, int month, int day, int hour);
+
+// The snow melted on `cell` this hour: the cell's count of melt hours since its snow albedo was
+// last reset goes up by one (called by the melt step).
+void radiation_count_melt(main_var_struct* var, int cell);

@@ -24,6 +24,7 @@
 #include "overland/overland_state.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -62,7 +63,7 @@ void rain_to_overland_lake(main_var_struct* var, int lake, double v) {
 double precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) {
     const bool snow_covered = var->long_term && var->snow->snowdepth[c] > tiny;
     if (snow_covered) var->snow->H_Val[c] += var->snow->SCF[c] * d * 1000.0;
-    if (var->long_term && var->forcing->pxtemp >= t - tiny) {
+    if (var->long_term && snow_view(var)->pxtemp >= t - tiny) {
         var->snow->snow_present = 1;
         var->snow->snowdepth[c] += var->snow->SCF[c] * d;
         if (d > tiny) var->forcing->Snow_Accumulated_Hr[c] = 1;
@@ -198,7 +199,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
                        var->input->seasonal_rs_spring, var->input->seasonal_rs_fall,
                        var->input->seasonal_rs_summer_start, var->input->seasonal_rs_summer_end,
                        var->snow->sw.snow_canopy_intercept, var->snow->Intercepted_Snow,
-                       var->forcing->temper_gridded, var->forcing->pxtemp,
+                       var->forcing->temper_gridded, snow_view(var)->pxtemp,
                        var->options->overland_lake_map, var->ov->oland_lake_new);
     } else if (var->snow->sw.snow_canopy_intercept) {
         for (int c = 1; c <= n; ++c)

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/snow_state.h"
 
 namespace {
@@ -49,14 +49,14 @@ void frost_index(int N, double, const double* snow_depth, int ov_lakes_on,
 void frost_index(main_var_struct* var) {
     snow_state& s = *var->snow;
     if (s.CFGI == nullptr || s.temp_hr == nullptr || s.daily_temp == nullptr ||
-        s.snowdepth_m == nullptr || var->forcing->temper_gridded == nullptr)
+        s.snowdepth_m == nullptr || forcing_view(var)->temper_gridded == nullptr)
         return;
     const bool ov_lakes =
-        var->options->overland_lake_map != 0 && var->ov->oland_lake_new != nullptr;
-    const bool lakes = var->chan->lakes_present != 0 && var->chan->lake_mask != nullptr;
-    frost_index(var->num_cells, 0.0, s.snowdepth_m, ov_lakes, var->ov->oland_lake_new, s.CFGI,
-                lakes, var->chan->lake_mask, var->forcing->temper_gridded, var->snow->sw.cfgi_k,
-                s.temp_hr, s.daily_temp);
+        var->options->overland_lake_map != 0 && overland_view(var)->oland_lake_new != nullptr;
+    const bool lakes = chan_view(var)->lakes_present != 0 && chan_view(var)->lake_mask != nullptr;
+    frost_index(var->num_cells, 0.0, s.snowdepth_m, ov_lakes, overland_view(var)->oland_lake_new,
+                s.CFGI, lakes, chan_view(var)->lake_mask, forcing_view(var)->temper_gridded,
+                var->snow->sw.cfgi_k, s.temp_hr, s.daily_temp);
 }
 
 double calculate_soil_ice(double T, double, double b, double psi) {

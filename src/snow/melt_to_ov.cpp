@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <iterator>
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/clock_rules.h"
 #include "framework/coupling.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ constexpr double kNoNextEvent = 1.0e30;
 
 // A cell whose depth another process sets or whose water is a lake's.
 bool skipped(const main_var_struct* var, int i) {
-    if (var->chan->lakes_present && var->chan->lake_mask[i] > 0) return true;
-    if (var->options->overland_lake_map && var->ov->oland_lake_mask[i] > 0) return true;
+    if (chan_view(var)->lakes_present && chan_view(var)->lake_mask[i] > 0) return true;
+    if (var->options->overland_lake_map && overland_view(var)->oland_lake_mask[i] > 0) return true;
     if (var->options->ov_boundary) {
-        const int t = var->ov->boundary_type[i];
+        const int t = overland_view(var)->boundary_type[i];
         if (t == 3 || t == 2 || t == 9) return true;
     }
     return false;
@@ -42,11 +42,11 @@ bool skipped(const main_var_struct* var, int i) {
 void park(main_var_struct* var) {
     snow_state& s = *var->snow;
     s.melt_to_ov_active = 0;
-    const int next = var->soil->event_num + 1;
-    const bool has_next = next >= 1 && next <= var->forcing->num_precip_events &&
-                          next < static_cast<int>(std::size(var->input->event_start_julian));
-    s.snow_to_ov_clock.next = has_next ? var->input->event_start_julian[next] : kNoNextEvent;
-    s.snow_to_ov_clock.last = s.snow_to_ov_clock.next - var->ov->clock.dt_days;
+    const int next = soil_view(var)->event_num + 1;
+    const bool has_next = next >= 1 && next <= forcing_view(var)->num_precip_events &&
+                          next < static_cast<int>(std::size(input_view(var)->event_start_julian));
+    s.snow_to_ov_clock.next = has_next ? input_view(var)->event_start_julian[next] : kNoNextEvent;
+    s.snow_to_ov_clock.last = s.snow_to_ov_clock.next - overland_view(var)->clock.dt_days;
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
     s.melt_water_left = 0;
     const bool calibrate = var->snow_opts->snow_calibrate == 1;
     bool arrived = false;
-    const double* h = var->ov->h;
+    const double* h = overland_view(var)->h;
     double& melt = var->coupling->melt_to_cell;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (s.snow_melt_to_ov[i] < kTiny || skipped(var, i)) continue;
@@ -92,6 +92,6 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
             }
         }
     }
-    if (var->soil->wet_period == 0 && arrived) sched_start_wet_period(var, false);
+    if (soil_view(var)->wet_period == 0 && arrived) sched_start_wet_period(var, false);
     s.snow_to_ov_clock.ran(var->now);
 }

@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/permafrost_diag.h"
 #include "snow/permafrost_soil.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -203,7 +203,7 @@ int GIPL(gipl_step_view& v, int dt) {
 
 void gipl_alloc_work(main_var_struct* var) {
     snow_state& sn = *var->snow;
-    soil_state& so = *var->soil;
+    const soil_state& so = *soil_view(var);
     const permalayered& p = so.perma_soil;
     const int slots = std::max(1, omp_get_max_threads());
     const int D = p.max_nodes + 1, TL = p.num_types * p.max_layers;
@@ -240,13 +240,13 @@ gipl_step_view gipl_view_of(main_var_struct* var) {
     v.GIPL_soiltype = so.GIPL_soiltype;
     v.U1 = sn.U1;
     v.gipl_temperature = sn.gipl_temperature;
-    v.Ta = var->forcing->hmet_temper;
+    v.Ta = forcing_view(var)->hmet_temper;
     v.p = &so.perma_soil;
     v.step_count = sn.gipl_step_count;
     v.overland_lake_map = var->options->overland_lake_map;
-    v.oland_lake_new = var->ov->oland_lake_new;
-    v.lakes_present = var->chan->lakes_present;
-    v.lake_mask = var->chan->lake_mask;
+    v.oland_lake_new = overland_view(var)->oland_lake_new;
+    v.lakes_present = chan_view(var)->lakes_present;
+    v.lake_mask = chan_view(var)->lake_mask;
     v.work = sn.gipl_slots.data();
     v.slots = static_cast<int>(sn.gipl_slots.size());
     v.diag = &sn.gipl_profile_diag;
@@ -267,7 +267,7 @@ void mainloop_GIPL(main_var_struct* var) {
     if (own_step) {
         c.ran(var->now);
     } else {
-        c.last = var->soil->inf_clock.last;
-        c.next = var->soil->inf_clock.next;
+        c.last = soil_view(var)->inf_clock.last;
+        c.next = soil_view(var)->inf_clock.next;
     }
 }

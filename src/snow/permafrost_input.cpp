@@ -15,7 +15,7 @@
 #include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "snow/permafrost_links.h"
@@ -23,8 +23,8 @@
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -353,8 +353,8 @@ void Read_Permafrost_Mask(main_var_struct* var) {
         return;
     }
     if (screen(var)) std::printf(snow_msg::kPermaMaskReading, name);
-    if (var->input->summary_fp)
-        std::fprintf(var->input->summary_fp, snow_msg::kPermaMaskReading, name);
+    if (input_view(var)->summary_fp)
+        std::fprintf(input_view(var)->summary_fp, snow_msg::kPermaMaskReading, name);
     so.permaf_mask.alloc(var->num_cells, "permaf_mask");
     read_grass_map(sn.permafrost_gipl_fp, name, MAPREAD_CELL_IDS, &var->north, &var->south,
                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr,
@@ -369,7 +369,7 @@ void Read_Permafrost_Soil(main_var_struct* var) {
     const int N = var->num_cells;
     so.GIPL_soiltype.alloc(N, "GIPL_soiltype");
     if (screen(var)) std::fputs(snow_msg::kPermaSoilTable, stdout);
-    const std::string table = var->input->mapping_table_file;
+    const std::string table = input_view(var)->mapping_table_file;
     const int n = Read_permafrost_soil_data(var, table, &p, so.GIPL_soiltype);
     if (n < 1) {
         if (errptr.code == ERR_NONE) raise_error(ERR_STOP);

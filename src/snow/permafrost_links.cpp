@@ -10,8 +10,9 @@
 #include "snow/snow_messages.h"
 #include "snow/snow_state.h"
 #include "soil/layered.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/richards_setup.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -43,15 +44,11 @@ void hydrocon_lines(gipl_diag_file& d, int cell, double** fr_lq_wat, double** pe
 } // namespace
 
 void gipl_alloc_soil_links(main_var_struct* var, int soil_nodes) {
-    soil_state& so = *var->soil;
-    snow_state& sn = *var->snow;
-    const int n = var->num_cells;
+    const soil_state& so = *soil_view(var);
     const int m = std::max(soil_nodes, 3);
     if (m <= so.gipl_link_nodes && so.fr_lq_wat != nullptr) return;
-    so.gipl_link_nodes = m;
-    so.fr_lq_wat.alloc(n, m, "fr_lq_wat");
-    sn.K_init.alloc(n, m, "K_init");
-    so.node_fromGIPL.alloc(n, m, "node_fromGIPL");
+    rich_alloc_gipl_links(var, m);
+    var->snow->K_init.alloc(var->num_cells, m, "K_init");
 }
 
 void GIPL_node_linkage_to_richards(int cell, const int* permaf_mask, const int* GIPL_soiltype,
@@ -300,7 +297,7 @@ int Soil_thermal_GWTransmissivity_linkage(double* extent, double** perma_tem,
 void gipl_thaw_hook(void* ctx) {
     main_var_struct* var = static_cast<main_var_struct*>(ctx);
     soil_state& so = *var->soil;
-    subsurface_state& su = *var->subsurface;
+    const subsurface_state& su = *subsurface_view(var);
     Soil_thermal_GWTransmissivity_linkage(var->snow->extent_GIPLgw, so.perma_tem, var->elev,
                                           su.elevgw, su.bottom_elev, var->num_cells, so.permaf_mask,
                                           so.GIPL_soiltype, &so.perma_soil,

@@ -2,10 +2,10 @@
 
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "snow/snow_state.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 using cell_alloc::cube;
 using cell_alloc::mat;
@@ -30,13 +30,12 @@ void alloc_snow_arrays(main_var_struct* var) {
     var->snow->Snowpack_Density.alloc_once(n, "Snowpack_Density");
     var->snow->Prev_Timestep_Temp.alloc_once(n, "Prev_Timestep_Temp");
     var->snow->Melt_Waves.alloc_once(n, 6, 3, "Melt_Waves");
-    var->soil->snow_no_infil_cell.alloc_once(n, "snow_no_infil_cell");
+    var->snow->snow_no_infil_cell.alloc_once(n, "snow_no_infil_cell");
     var->snow->sn_stat.alloc_once(n, 23, "sn_stat");
     var->snow->wave.alloc_once(n, 51, 5, "wave");
     var->snow->snap_korve_params.alloc_once(n, 11, "snap_korve_params");
     var->snow->SCF.alloc_once(n, "SCF");
     var->snow->CFGI.alloc_once(n, "CFGI");
-    var->snow->root_depth.alloc_once(n, "root_depth");
     var->soil->DIRECT_EVAP.alloc_once(n, "DIRECT_EVAP");
     var->subsurface->pot_et.alloc_once(n, "pot_et");
     var->subsurface->pot_aet.alloc_once(n, "pot_aet");

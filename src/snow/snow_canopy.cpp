@@ -6,7 +6,7 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "snow/snow_messages.h"
@@ -60,13 +60,13 @@ double sublimation(double I, double Imax, double lai, double TK, double rh, doub
 void Read_Snow_Canopy(main_var_struct* var) {
     snow_state& s = *var->snow;
     const int read =
-        var->options->mapping_table && var->input->mtable_flags.snow_canopy
-            ? ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
-                              var->input->talf_input_file, var->input->mapping_table_file,
-                              kTableSnowCanopy, s.SHD, s.LAI_Max, s.LAI_Min, nullptr, nullptr,
-                              nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
-                              &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                              var->input->summary_fp, 0, nullptr)
+        var->options->mapping_table && input_view(var)->mtable_flags.snow_canopy
+            ? ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input,
+                              input_view(var)->talf_input_id, input_view(var)->talf_input_file,
+                              input_view(var)->mapping_table_file, kTableSnowCanopy, s.SHD,
+                              s.LAI_Max, s.LAI_Min, nullptr, nullptr, nullptr, nullptr, &var->north,
+                              &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
+                              var->mask, var->rows, var->cols, var->input->summary_fp, 0, nullptr)
             : -1;
     if (read == 1 || errptr.stop) return;
     if (read < 0)

@@ -1,12 +1,12 @@
 #include "snow/snow_clocks.h"
 
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/run_state.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ void snow_clocks_start(main_var_struct* var, double T) {
     var->snow->snow_clock.dt_days = kHourDays;
     var->snow->snow_clock.last = T;
     var->snow->snow_clock.next = T + kHourDays - var->dt_days;
-    var->snow->snow_to_ov_clock.dt = var->ov->clock.dt;
-    var->snow->snow_to_ov_clock.dt_days = var->ov->clock.dt_days;
+    var->snow->snow_to_ov_clock.dt = overland_view(var)->clock.dt;
+    var->snow->snow_to_ov_clock.dt_days = overland_view(var)->clock.dt_days;
     var->snow->snow_to_ov_clock.next = T;
     var->snow->snow_to_ov_clock.last = T - kHourDays;
 }
@@ -40,11 +40,11 @@ void gipl_clock_start(main_var_struct* var, double T) {
         var->snow->gipl_clock.last = T;
         var->snow->gipl_clock.next = T + var->snow->gipl_clock.dt_days;
     } else {
-        var->snow->gipl_clock.dt = var->soil->inf_clock.dt;
-        var->snow->gipl_clock.dt_days = var->soil->inf_clock.dt_days;
-        var->snow->gipl_clock.last = var->soil->inf_clock.last;
-        var->snow->gipl_clock.next = var->soil->inf_clock.next;
-        if (var->forcing->start_date_given) {
+        var->snow->gipl_clock.dt = soil_view(var)->inf_clock.dt;
+        var->snow->gipl_clock.dt_days = soil_view(var)->inf_clock.dt_days;
+        var->snow->gipl_clock.last = soil_view(var)->inf_clock.last;
+        var->snow->gipl_clock.next = soil_view(var)->inf_clock.next;
+        if (forcing_view(var)->start_date_given) {
             var->snow->gipl_clock.next = T;
             var->snow->gipl_clock.last = T - var->dt_days;
         }
@@ -59,7 +59,7 @@ void gipl_clock_event_start(main_var_struct* var) {
         // move (moving it would hold infiltration off for a whole permafrost step).
         var->snow->gipl_clock.ran(var->now);
     } else {
-        var->snow->gipl_clock.last = var->soil->inf_clock.last;
-        var->snow->gipl_clock.next = var->soil->inf_clock.next;
+        var->snow->gipl_clock.last = soil_view(var)->inf_clock.last;
+        var->snow->gipl_clock.next = soil_view(var)->inf_clock.next;
     }
 }

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
@@ -131,7 +131,7 @@ void Read_NWSRFS_Model(main_var_struct* var) {
     const snow_switches& in = var->snow->sw;
     snow_state& s = *var->snow;
     s.snow_base_temp = in.snow_temp_base == 1 ? o.snow_temp_base : 0.0;
-    var->forcing->pxtemp = in.snow_pxtemp == 1 ? o.snow_pxtemp : 0.0;
+    s.pxtemp = in.snow_pxtemp == 1 ? o.snow_pxtemp : 0.0;
     if (var->long_term != 1) return;
     if (contradictory_models(var)) return;
     const int n = var->num_cells;
@@ -176,4 +176,40 @@ void snap_params_start(main_var_struct* var) {
     var->snow->snap_param_defaults[4] = 0.67;
     var->snow->snap_param_10 = 0.077;
     var->snow->snap_timestep = 3600;
+}
+
+void snow_cell_start(main_var_struct* var, int i) {
+    snow_state& s = *var->snow;
+    if (s.sn_stat != nullptr) {
+        for (int k = 1; k <= 23; ++k)
+            s.sn_stat[i][k] = 0.0;
+        s.sn_stat[i][16] = 3.0;
+        s.sn_stat[i][10] = 0.67;
+    }
+    if (s.snap_korve_params != nullptr) {
+        for (int k = 1; k <= 7; ++k)
+            s.snap_korve_params[i][k] = s.snap_param_defaults[k];
+        s.snap_korve_params[i][8] = s.snap_timestep;
+        s.snap_korve_params[i][9] = s.snap_param_9;
+        s.snap_korve_params[i][10] = s.snap_param_10;
+        s.snap_korve_params[i][11] = s.snap_param_10;
+    }
+    double* zeroed[] = {s.Snowpack_Temp, s.Snowpack_Density, s.Prev_Timestep_Temp, s.CFGI};
+    for (double* a : zeroed)
+        if (a != nullptr) a[i] = 0.0;
+    if (s.wave != nullptr)
+        for (int w = 1; w <= 51; ++w)
+            for (int k = 1; k <= 5; ++k)
+                s.wave[i][w][k] = 0.0;
+    if (s.Melt_Waves != nullptr)
+        for (int w = 1; w <= 6; ++w)
+            for (int k = 1; k <= 3; ++k)
+                s.Melt_Waves[i][w][k] = 0.0;
+    if (var->snow_opts->init_swe_depth < 1) {
+        if (s.snowdepth != nullptr) s.snowdepth[i] = 0.0;
+        if (s.snowdepth_m != nullptr) s.snowdepth_m[i] = 0.0;
+    } else if (var->snow_opts->snow_no_infiltrate && s.snowdepth != nullptr &&
+               s.snowdepth[i] > 0.0 && s.snow_no_infil_cell != nullptr) {
+        s.snow_no_infil_cell[i] = 1;
+    }
 }

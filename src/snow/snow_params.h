@@ -16,3 +16,7 @@ void Setup_Snow_Variables(main_var_struct* var);
 // The SNAP parameters of long-term runs with an infiltration method, set again at the
 // infiltration start-up before they are copied into the cells.
 void snap_params_start(main_var_struct* var);
+// The snow model's start state of cell i in long-term runs with an infiltration method (the
+// infiltration start-up calls it cell by cell): pack, melt waves and SNAP parameters afresh,
+// the snow depths cleared without a starting snow map, else a covered cell kept from soaking.
+void snow_cell_start(main_var_struct* var, int i);

@@ -71,7 +71,12 @@ struct snow_state {
     fixed_array_1d<double> LAI_Min;                // per-cell vector
     fixed_array_1d<double> Ts;                     // per-cell vector
     fixed_array_1d<double> fTs;                    // per-cell vector
-    fixed_array_1d<double> root_depth;             // per-cell vector
+    // 1 on a cell whose snow keeps the rain from soaking in (SNOW_NO_INFILTRATE; set by the melt
+    // step and the snow's start, read by infiltration)
+    fixed_array_1d<int> snow_no_infil_cell;
+    // rain/snow threshold air temperature: the SNOW_PXTEMP card value when that card is given, else
+    // 0 (set by the snow's set-up; read by the rain step and the canopy too)
+    double pxtemp = 0.0;
 
     // snow water equivalent per cell: the "swe" maps and the "Snow Water Equivalent" dataset
     fixed_array_1d<double> snowdepth;

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
+#include "forcing/radiation.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/melt_waves.h"
 #include "snow/snap.h"
 #include "snow/snow_canopy.h"
@@ -18,8 +19,8 @@
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -51,11 +52,11 @@ models selected(const main_var_struct* var) {
 // lake, a channel lake.
 bool skipped(const main_var_struct* var, int i) {
     if (var->options->ov_boundary) {
-        const int t = var->ov->boundary_type[i];
+        const int t = overland_view(var)->boundary_type[i];
         if (t == 2 || t == 3 || t == 9) return true;
     }
-    if (var->options->overland_lake_map && var->ov->oland_lake_new[i] >= 1) return true;
-    return var->chan->lakes_present && var->chan->lake_mask[i] >= 1;
+    if (var->options->overland_lake_map && overland_view(var)->oland_lake_new[i] >= 1) return true;
+    return chan_view(var)->lakes_present && chan_view(var)->lake_mask[i] >= 1;
 }
 
 // Temperature index A0 moved toward Ta; set to Ta after heavy cold precipitation; never above 0.
@@ -127,7 +128,7 @@ void to_melt_waves(main_var_struct* var, int i, double m) {
     s.snow_melt_to_ov[i] += m;
     if (var->snow->sw.snap_retention == 1) {
         total = Create_Melt_Wave(i, s.Melt_Waves, m, s.snap_korve_params, s.num_melt_waves,
-                                 var->input->snow_darcy);
+                                 input_view(var)->snow_darcy);
     } else {
         double* w = s.Melt_Waves[i][s.num_melt_waves];
         w[0] += m;
@@ -174,7 +175,7 @@ void snap_snow_depth(main_var_struct* var, int i, double W, double W0) {
         p[6] = 100.0 * W0;
         p[5] = s.snowdepth_m[i] > kTiny ? 100.0 * s.snowdepth_m[i] : 100.0 * W0 * 10.0;
     }
-    const forcing_state& f = *var->forcing;
+    const forcing_state& f = *forcing_view(var);
     SNAP(0, s.H_Val[i] / 10.0, f.hmet_temper, f.rh_gridded[i], f.vel_gridded[i], 0.0, 0.0, 0.0,
          p[1], p[2], p[3], p[4], p[5], p[6], p[7], static_cast<int>(p[8] + 0.01), s.sn_stat[i],
          s.wave[i], p[9], p[10], p[11], i);
@@ -183,7 +184,7 @@ void snap_snow_depth(main_var_struct* var, int i, double W, double W0) {
 
 int snow_melt(main_var_struct* var, double dt) {
     snow_state& s = *var->snow;
-    forcing_state& f = *var->forcing;
+    const forcing_state& f = *forcing_view(var);
     const models md = selected(var);
     const double dth = dt / 3600.0;
     double Sv = 0.0;
@@ -260,9 +261,9 @@ int snow_melt(main_var_struct* var, double dt) {
                 Adjust_Temperature_Indices(s, i, A0, Ta, t.P1, dth);
                 double scale = 0.0;
                 if (md.wrad)
-                    scale = var->forcing->sw_contribution_max > 0.0
-                                ? var->forcing->sw_contribution /
-                                      var->forcing->sw_contribution_max
+                    scale = forcing_view(var)->sw_contribution_max > 0.0
+                                ? forcing_view(var)->sw_contribution /
+                                      forcing_view(var)->sw_contribution_max
                                 : 0.0;
                 else
                     scale = s.MF_Max[i] > 0.0 ? MF / s.MF_Max[i] : 0.0;
@@ -293,7 +294,7 @@ int snow_melt(main_var_struct* var, double dt) {
         if (md.nws && Tb > Ta + dT) m = 0.0;
 
         if (m > kTiny) {
-            f.melt_occurred[i] += 1;
+            radiation_count_melt(var, i);
             if (W < m) {
                 m = W;
                 W = 0.0;
@@ -348,11 +349,11 @@ void mainloop_snowmelt(main_var_struct* var) {
         s.melt_water_left = 0;
         int canopy_holds = 0;
         if (var->snow->sw.snow_canopy_intercept == 1) {
-            forcing_state& f = *var->forcing;
+            const forcing_state& f = *forcing_view(var);
             canopy_interception_sublimation_and_drip(
                 var->num_cells, dt, var->gridsize, var->month, f.veg, f.albedo_w_snow,
                 f.vel_gridded, var->snow->sw.snow_canopy_intercept, s.snowdepth, f.temper_gridded,
-                f.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
+                s.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
                 var->snow->Intercepted_Snow, &var->snow->tot_canopy_sublimation_vol,
                 s.Sublimated_from_Canopy, s.Drip_from_Canopy, s.H_Val, &canopy_holds);
         }
@@ -367,17 +368,18 @@ void mainloop_snowmelt(main_var_struct* var) {
         }
         if (s.melt_to_ov_active == 1 && s.melt_water_left == 0) {
             s.melt_to_ov_active = 0;
-            s.snow_to_ov_clock.next = var->forcing->rain_start_time;
+            s.snow_to_ov_clock.next = forcing_view(var)->rain_start_time;
         }
     }
     if (var->snow->sw.eb_snow == 0 && hourly)
         Adjust_SNOW_PRECIP_6HR(s.SNOW_PRECIP_6HR, var->num_cells);
     if (var->snow_opts->snow_no_infiltrate == 1) {
         for (int i = 1; i <= var->num_cells; ++i) {
-            var->soil->snow_no_infil_cell[i] = 0;
-            const bool lake = (var->options->overland_lake_map && var->ov->oland_lake_new[i] > 0) ||
-                              (var->chan->lakes_present && var->chan->lake_mask[i] > 0);
-            if (s.snowdepth[i] > kTiny && !lake) var->soil->snow_no_infil_cell[i] = 1;
+            s.snow_no_infil_cell[i] = 0;
+            const bool lake =
+                (var->options->overland_lake_map && overland_view(var)->oland_lake_new[i] > 0) ||
+                (chan_view(var)->lakes_present && chan_view(var)->lake_mask[i] > 0);
+            if (s.snowdepth[i] > kTiny && !lake) s.snow_no_infil_cell[i] = 1;
         }
     }
     s.snow_clock.ran(var->now);

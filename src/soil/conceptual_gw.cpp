@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lateral_inflow.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "soil/card_file.h"
 #include "soil/soil_messages.h"
@@ -148,21 +149,21 @@ void conceptual_groundwater(double R, congw_params* rec, double* qs, double* qf)
 
 void Read_Conceptual_GW(main_var_struct* var) {
     if (!var->options->conceptual_gw) return;
-    if (var->input->chan_explic != 1) {
+    if (input_view(var)->chan_explic != 1) {
         raise_error(ERR_STOP, soil_msg::kNeedsChannel, "CONCEPTUAL_GW");
         return;
     }
     soil_state& soil = *var->soil;
     soil.congw = congw_params{};
     gFILE& fp = var->input->conceptual_gw_fp;
-    const bool opened = fp.open(var->input->conceptual_gw_file, "r");
+    const bool opened = fp.open(input_view(var)->conceptual_gw_file, "r");
     // A folder opens for reading and then reads as an empty file.
     const bool folder = opened && is_folder(fp);
     if (!opened || folder) {
         fp.close();
-        raise_error(ERR_STOP, err_format(soil_msg::kCgwOpen, var->input->conceptual_gw_file) +
+        raise_error(ERR_STOP, err_format(soil_msg::kCgwOpen, input_view(var)->conceptual_gw_file) +
                                   (folder ? err_format(soil_msg::kFolderNotFile,
-                                                       var->input->conceptual_gw_file)
+                                                       input_view(var)->conceptual_gw_file)
                                           : std::string()));
         return;
     }
@@ -174,8 +175,7 @@ void Read_Conceptual_GW(main_var_struct* var) {
     fp.close();
     soil.congw_step_count = 0;
     soil.congw_infil_depth = soil.congw_infil_depth_last = 0.0;
-    var->chan->congw_outflow_cms = 0.0;
-    var->chan->congw_handover.reset();
+    chan_congw_inflow_start(var);
 }
 
 void mainloop_conceptual_groundwater(main_var_struct* var) {
@@ -189,9 +189,8 @@ void mainloop_conceptual_groundwater(main_var_struct* var) {
     soil.congw_clock.ran(var->now);
     double qs = 0.0, qf = 0.0;
     conceptual_groundwater(R, &soil.congw, &qs, &qf);
-    const double W = var->input->watershed_area;
+    const double W = input_view(var)->watershed_area;
     // The outflow is booked as groundwater feeding the channel when the channel takes it.
-    var->chan->congw_handover.stage(&var->chan->congw_outflow_cms, W * (qs + qf) / kCmsDivisor,
-                                    var->now, soil.congw_clock.dt);
+    chan_congw_inflow_stage(var, W * (qs + qf) / kCmsDivisor, var->now, soil.congw_clock.dt);
     soil.congw_infil_depth_last = soil.congw_infil_depth;
 }

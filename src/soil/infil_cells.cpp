@@ -2,40 +2,40 @@
 
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 
 infil_cells infil_cells_of(const main_var_struct* var) {
     infil_cells c;
-    c.lakes_present = var->chan->lakes_present;
-    c.lake_mask = var->chan->lake_mask;
+    c.lakes_present = chan_view(var)->lakes_present;
+    c.lake_mask = chan_view(var)->lake_mask;
     c.overland_lake_map = var->options->overland_lake_map;
-    c.oland_lake_new = var->ov->oland_lake_new;
+    c.oland_lake_new = overland_view(var)->oland_lake_new;
     c.ov_boundary = var->options->ov_boundary;
-    c.boundary_type = var->ov->boundary_type;
+    c.boundary_type = overland_view(var)->boundary_type;
     c.gridsize = var->gridsize;
     c.long_term = var->long_term;
     c.snow_no_infiltrate = var->snow_opts->snow_no_infiltrate;
-    c.snow_no_infil_cell = var->soil->snow_no_infil_cell;
-    c.cfgi_flag = var->snow->sw.cfgi_flag;
-    c.CFGI = var->snow->CFGI;
-    c.cfgi_index = var->snow->sw.cfgi_index;
-    c.gtfsm = var->snow->sw.gtfsm;
-    c.SE = var->snow->SE;
+    c.snow_no_infil_cell = snow_view(var)->snow_no_infil_cell;
+    c.cfgi_flag = snow_view(var)->sw.cfgi_flag;
+    c.CFGI = snow_view(var)->CFGI;
+    c.cfgi_index = snow_view(var)->sw.cfgi_index;
+    c.gtfsm = snow_view(var)->sw.gtfsm;
+    c.SE = snow_view(var)->SE;
     // Only the three-layer soil has layer maps to the permafrost nodes: the other Green-Ampt
     // soils take no frost from the permafrost model.
     c.gipl =
         (var->snow_opts->permafrost_gipl == 1 || var->snow_opts->multi_layer_infil_gipl == 1) &&
-        var->input->inf_layered_soil == 1;
+        input_view(var)->inf_layered_soil == 1;
     c.soiltype = var->soil->soiltype;
     c.fr_lq_wat = var->soil->fr_lq_wat;
     c.perma_tem = var->soil->perma_tem;

@@ -3,27 +3,29 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
+#include "input/readprj.h"
 #include "overland/overland_lakes.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/snow_options.h"
 #include "snow/snow_params.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/layered.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/gw_step.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
 bool any_method(const main_var_struct* var) {
-    return var->input->green_ampt || var->input->inf_redist || var->input->inf_layered_soil ||
-           var->input->inf_richards;
+    return input_view(var)->green_ampt || input_view(var)->inf_redist ||
+           input_view(var)->inf_layered_soil || input_view(var)->inf_richards;
 }
 
 // Warning on the screen (unless quiet) and in the summary file.
@@ -31,7 +33,7 @@ void warn(main_var_struct* var, const char* format, int count) {
     if (count == 0) return;
     if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::printf(format, count);
-    if (var->input->summary_fp) std::fprintf(var->input->summary_fp, format, count);
+    if (input_view(var)->summary_fp) std::fprintf(input_view(var)->summary_fp, format, count);
 }
 
 // Brings v inside [low, high]; counts which bound was applied.
@@ -50,9 +52,9 @@ void bound(double& v, double low, double high, int& below, int& above) {
 void clamp_initial_moisture(main_var_struct* var) {
     int above = 0, below = 0;
     const int n = var->num_cells;
-    if ((var->input->green_ampt || var->input->inf_redist) && var->soil->thi != nullptr &&
+    if ((input_view(var)->green_ampt || input_view(var)->inf_redist) && var->soil->thi != nullptr &&
         var->soil->phi_map != nullptr) {
-        const bool residual = var->input->residual_sat && var->soil->thr_map != nullptr;
+        const bool residual = input_view(var)->residual_sat && var->soil->thr_map != nullptr;
         for (int i = 1; i <= n; ++i) {
             const double low = residual ? var->soil->thr_map[i] : -1.0e300;
             bound(var->soil->thi[i], low, var->soil->phi_map[i], below, above);
@@ -61,7 +63,7 @@ void clamp_initial_moisture(main_var_struct* var) {
                 bound(var->soil->theta_all[i], low, var->soil->phi_map[i], unused, unused);
         }
     }
-    if (var->input->inf_layered_soil && var->soil->THETA_ML != nullptr &&
+    if (input_view(var)->inf_layered_soil && var->soil->THETA_ML != nullptr &&
         var->soil->soiltype != nullptr) {
         for (int i = 1; i <= n; ++i) {
             const layered& s = var->soil->soil_layers[var->soil->soiltype[i]];
@@ -92,17 +94,18 @@ double start_account(main_var_struct* var, int i) {
     var->soil->yes_exfil[i] = 0;
     var->soil->L1L2_Flux[i] = 0.0;
     var->soil->soil_depth[i] =
-        var->input->inf_redist ? var->input->soil_moist_depth : layers_1_2(var, i);
+        input_view(var)->inf_redist ? input_view(var)->soil_moist_depth : layers_1_2(var, i);
     if (var->options->water_table) {
         if (var->soil->exfiltrate != nullptr) var->soil->exfiltrate[i] = 0.0;
-        const double depth_to_table = var->elev[i] - var->subsurface->elevgw[i]; // m
+        const double depth_to_table = var->elev[i] - subsurface_view(var)->elevgw[i]; // m
         if (depth_to_table > 0.0) {
             // The account reaches no deeper than the water table; its full depth is the cell's own.
-            const double full =
-                var->input->inf_layered_soil ? layers_1_2(var, i) : var->input->soil_moist_depth;
+            const double full = input_view(var)->inf_layered_soil
+                                    ? layers_1_2(var, i)
+                                    : input_view(var)->soil_moist_depth;
             if (depth_to_table < full / 100.0) var->soil->soil_depth[i] = depth_to_table * 100.0;
         } else {
-            if (!var->input->inf_redist) {
+            if (!input_view(var)->inf_redist) {
                 const layered& s = var->soil->soil_layers[var->soil->soiltype[i]];
                 for (int k = 1; k <= 3; ++k)
                     var->soil->THETA_ML[i][k] = ly(s, LY_POROSITY, k);
@@ -110,18 +113,18 @@ double start_account(main_var_struct* var, int i) {
                 var->soil->thi[i] = var->soil->phi_map[i];
             }
             var->soil->soil_depth[i] = 0.0;
-            const bool in_lake = var->chan->lakes_present && var->chan->lake_mask[i] > 0;
+            const bool in_lake = chan_view(var)->lakes_present && chan_view(var)->lake_mask[i] > 0;
             if (!in_lake) {
                 var->soil->yes_exfil[i] = 1;
-                var->subsurface->gw_exfiltration = 1;
+                gw_note_exfiltration(var);
             }
         }
-        if (var->input->gw_simulation)
+        if (input_view(var)->gw_simulation)
             var->soil->gw_inf_redist_theta[i] =
-                var->input->single_unsat_sat * var->subsurface->gw_array_porosity[i];
+                input_view(var)->single_unsat_sat * subsurface_view(var)->gw_array_porosity[i];
     }
     const double depth = var->soil->soil_depth[i];
-    if (!var->input->inf_redist) {
+    if (!input_view(var)->inf_redist) {
         const layered& s = var->soil->soil_layers[var->soil->soiltype[i]];
         const double d1 = ly(s, LY_THICKNESS, 1), d2 = ly(s, LY_THICKNESS, 2);
         if (d1 < depth) {
@@ -134,52 +137,15 @@ double start_account(main_var_struct* var, int i) {
         var->soil->Ws1[i] = var->soil->Ws1_L1[i] + var->soil->Ws1_L2[i];
     } else {
         var->soil->Ws1[i] = depth * var->soil->thi[i];
-        if (depth <= var->input->top_layer_depth) {
+        if (depth <= input_view(var)->top_layer_depth) {
             var->soil->Ws1_L1[i] = var->soil->Ws1[i];
             var->soil->Ws1_L2[i] = 0.0;
         } else {
-            var->soil->Ws1_L1[i] = var->input->top_layer_depth * var->soil->thi[i];
-            var->soil->Ws1_L2[i] = (depth - var->input->top_layer_depth) * var->soil->thi[i];
+            var->soil->Ws1_L1[i] = input_view(var)->top_layer_depth * var->soil->thi[i];
+            var->soil->Ws1_L2[i] = (depth - input_view(var)->top_layer_depth) * var->soil->thi[i];
         }
     }
     return var->soil->Ws1[i];
-}
-
-// The snow model's start state of one cell in long-term runs.
-void start_snow(main_var_struct* var, int i) {
-    if (var->snow->sn_stat != nullptr) {
-        for (int k = 1; k <= 23; ++k)
-            var->snow->sn_stat[i][k] = 0.0;
-        var->snow->sn_stat[i][16] = 3.0;
-        var->snow->sn_stat[i][10] = 0.67;
-    }
-    if (var->snow->snap_korve_params != nullptr) {
-        for (int k = 1; k <= 7; ++k)
-            var->snow->snap_korve_params[i][k] = var->snow->snap_param_defaults[k];
-        var->snow->snap_korve_params[i][8] = var->snow->snap_timestep;
-        var->snow->snap_korve_params[i][9] = var->snow->snap_param_9;
-        var->snow->snap_korve_params[i][10] = var->snow->snap_param_10;
-        var->snow->snap_korve_params[i][11] = var->snow->snap_param_10;
-    }
-    double* zeroed[] = {var->snow->Snowpack_Temp, var->snow->Snowpack_Density,
-                        var->snow->Prev_Timestep_Temp, var->snow->CFGI};
-    for (double* a : zeroed)
-        if (a != nullptr) a[i] = 0.0;
-    if (var->snow->wave != nullptr)
-        for (int w = 1; w <= 51; ++w)
-            for (int k = 1; k <= 5; ++k)
-                var->snow->wave[i][w][k] = 0.0;
-    if (var->snow->Melt_Waves != nullptr)
-        for (int w = 1; w <= 6; ++w)
-            for (int k = 1; k <= 3; ++k)
-                var->snow->Melt_Waves[i][w][k] = 0.0;
-    if (var->snow_opts->init_swe_depth < 1) {
-        if (var->snow->snowdepth != nullptr) var->snow->snowdepth[i] = 0.0;
-        if (var->snow->snowdepth_m != nullptr) var->snow->snowdepth_m[i] = 0.0;
-    } else if (var->snow_opts->snow_no_infiltrate && var->snow->snowdepth != nullptr &&
-               var->snow->snowdepth[i] > 0.0 && var->soil->snow_no_infil_cell != nullptr) {
-        var->soil->snow_no_infil_cell[i] = 1;
-    }
 }
 
 // First pass: the per-cell state; returns the water of the accounts (m3).
@@ -188,27 +154,27 @@ double start_cells(main_var_struct* var) {
     double soil_water = 0.0;
     if (var->long_term && any_method(var)) snap_params_start(var);
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (var->input->gw_simulation && var->subsurface->qrecharge != nullptr)
-            var->subsurface->qrecharge[i] = 0.0;
+        if (input_view(var)->gw_simulation && subsurface_view(var)->qrecharge != nullptr)
+            gw_clear_recharge(var, i);
         if (!any_method(var)) continue;
         double* zeroed[] = {var->soil->fav,         var->soil->infdep,    var->soil->infdep2,
                             var->soil->bottomfav,   var->soil->gwrechage, var->soil->gwrechargecalc,
                             var->soil->bottom_flux, var->soil->infdep_all};
         for (double* a : zeroed)
             if (a != nullptr) a[i] = 0.0;
-        if (var->input->inf_richards == 1) {
+        if (input_view(var)->inf_richards == 1) {
             if (var->soil->bound_type != nullptr) var->soil->bound_type[i] = 1;
             if (var->soil->inf_rich != nullptr) var->soil->inf_rich[i] = 0.0;
         }
-        if (var->input->inf_redist == 1) {
+        if (input_view(var)->inf_redist == 1) {
             var->soil->iter_pond_1[i] = var->soil->iter_n[i] = var->soil->no_wat_prof[i] =
                 var->soil->iter_i_less_k[i] = 0;
             var->soil->vinf_n[i] = 0.0;
             var->soil->teta_n[i] = var->soil->surf[i] = var->soil->thi[i];
         }
-        if (var->input->sm_accounting) soil_water += start_account(var, i) / 100.0 * area;
-        if (var->input->inf_layered_soil == 1) var->soil->wetdep[i] = 0.0;
-        if (var->long_term) start_snow(var, i);
+        if (input_view(var)->sm_accounting) soil_water += start_account(var, i) / 100.0 * area;
+        if (input_view(var)->inf_layered_soil == 1) var->soil->wetdep[i] = 0.0;
+        if (var->long_term) snow_cell_start(var, i);
     }
     return soil_water;
 }
@@ -217,16 +183,21 @@ double start_cells(main_var_struct* var) {
 bool start_totals(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (var->input->gw_simulation) {
-            const double thickness = var->subsurface->elevgw[i] - var->subsurface->bottom_elev[i];
-            var->soil->run_init_gw_vol += thickness * var->subsurface->gw_array_porosity[i] * area;
-            var->soil->aquifer_storage += thickness * 100.0 * var->subsurface->gw_array_porosity[i];
+        if (input_view(var)->gw_simulation) {
+            const double thickness =
+                subsurface_view(var)->elevgw[i] - subsurface_view(var)->bottom_elev[i];
+            var->soil->run_init_gw_vol +=
+                thickness * subsurface_view(var)->gw_array_porosity[i] * area;
+            var->soil->aquifer_storage +=
+                thickness * 100.0 * subsurface_view(var)->gw_array_porosity[i];
         }
-        const int lake = var->options->overland_lake_map && var->ov->oland_lake_mask != nullptr
-                             ? var->ov->oland_lake_mask[i]
-                             : 0;
-        if (lake > 0 && lake <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {
-            const double wse = var->ov->oland_lakes[lake].wse;
+        const int lake =
+            var->options->overland_lake_map && overland_view(var)->oland_lake_mask != nullptr
+                ? overland_view(var)->oland_lake_mask[i]
+                : 0;
+        if (lake > 0 && lake <= overland_view(var)->num_oland_lakes &&
+            overland_view(var)->oland_lakes != nullptr) {
+            const double wse = overland_view(var)->oland_lakes[lake].wse;
             if (wse < var->elev[i]) {
                 raise_error(ERR_STOP, soil_msg::kLakeBelowCell, lake, wse, i, var->elev[i]);
                 main_err(&errptr);
@@ -234,16 +205,18 @@ bool start_totals(main_var_struct* var) {
             }
             var->soil->run_init_oland_lake_vol += (wse - var->elev[i]) * area;
         }
-        if (var->input->sm_accounting) {
+        if (input_view(var)->sm_accounting) {
             double water = var->soil->Ws1[i] / 100.0;
-            const double depth_to_table =
-                var->input->gw_simulation ? var->elev[i] - var->subsurface->elevgw[i] : 0.0;
-            if (var->input->gw_simulation && depth_to_table >= var->soil->soil_depth[i] / 100.0)
+            const double depth_to_table = input_view(var)->gw_simulation
+                                              ? var->elev[i] - subsurface_view(var)->elevgw[i]
+                                              : 0.0;
+            if (input_view(var)->gw_simulation &&
+                depth_to_table >= var->soil->soil_depth[i] / 100.0)
                 water += var->soil->gw_inf_redist_theta[i] *
                          (depth_to_table - var->soil->soil_depth[i] / 100.0);
             var->soil->richards_soil_water += water * area;
         }
-        if (var->input->inf_richards == 1 && var->soil->numcells != nullptr &&
+        if (input_view(var)->inf_richards == 1 && var->soil->numcells != nullptr &&
             var->soil->DZ != nullptr && var->soil->THETA != nullptr)
             for (int node = 1; node <= var->soil->numcells[i] - 1; ++node) {
                 const double w = var->soil->DZ[i][node] * var->soil->THETA[i][node];
@@ -257,12 +230,7 @@ bool start_totals(main_var_struct* var) {
 } // namespace
 
 void main_infil_init(main_var_struct* var) {
-    if (var->input->green_ampt || var->input->inf_redist) {
-        if (var->input->top_layer_depth < 1e-16)
-            var->input->top_layer_depth = var->input->soil_moist_depth;
-        if (var->input->mixing_layer_depth < 1e-16)
-            var->input->mixing_layer_depth = var->input->top_layer_depth;
-    }
+    if (input_view(var)->green_ampt || input_view(var)->inf_redist) input_default_layer_depths(var);
     if (any_method(var)) clamp_initial_moisture(var);
     var->soil->run_init_soil_water_vol = start_cells(var);
     var->soil->aquifer_storage = 0.0;
@@ -270,6 +238,7 @@ void main_infil_init(main_var_struct* var) {
     var->soil->subsurface_storage = 0.0;
     var->soil->run_init_gw_vol = 0.0;
     if (!start_totals(var)) return;
-    if (var->input->sm_accounting) var->soil->run_init_soil_vol = var->soil->richards_soil_water;
+    if (input_view(var)->sm_accounting)
+        var->soil->run_init_soil_vol = var->soil->richards_soil_water;
     var->soil->subsurface_storage = var->soil->aquifer_storage + var->soil->richards_soil_water;
 }

@@ -10,20 +10,20 @@
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_canopy.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/infil_cells.h"
 #include "soil/richards.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 #include "soil/soil_tables.h"
 #include "subsurface/gw_inputs.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool screen(const main_var_struct* var) {
 // A message for the screen (when allowed) and the summary file.
 void report(main_var_struct* var, const std::string& text, bool to_screen = true) {
     if (to_screen && screen(var)) std::fputs(text.c_str(), stdout);
-    if (var->input->summary_fp) std::fputs(text.c_str(), var->input->summary_fp);
+    if (input_view(var)->summary_fp) std::fputs(text.c_str(), input_view(var)->summary_fp);
 }
 
 std::string with_name(const char* format, const char* name) {
@@ -91,19 +91,19 @@ void read_ga_parameter(main_var_struct* var, const ga_parameter& p) {
 // Step of the two single-layer methods: the Green-Ampt table, the parameter maps, and the
 // copies of the initial moisture.
 void read_green_ampt(main_var_struct* var) {
-    const bool table = var->options->mapping_table && var->input->mtable_flags.ga_infiltration;
+    const bool table = var->options->mapping_table && input_view(var)->mtable_flags.ga_infiltration;
     if (table) {
-        ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
-                        var->input->talf_input_file, var->input->mapping_table_file,
-                        kTableGreenAmpt, var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
-                        var->soil->lam_map, var->soil->thr_map, var->soil->field_capacity,
-                        var->soil->Wp, &var->north, &var->south, &var->east, &var->west,
-                        &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                        var->input->summary_fp, 0, nullptr);
+        ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input,
+                        input_view(var)->talf_input_id, input_view(var)->talf_input_file,
+                        input_view(var)->mapping_table_file, kTableGreenAmpt, var->soil->ks_map,
+                        var->soil->hc_map, var->soil->phi_map, var->soil->lam_map,
+                        var->soil->thr_map, var->soil->field_capacity, var->soil->Wp, &var->north,
+                        &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
+                        var->mask, var->rows, var->cols, var->input->summary_fp, 0, nullptr);
         if (errptr.stop) return;
     }
-    const char* method =
-        var->input->inf_redist == 1 ? "infiltration redistribution" : "Green-Ampt infiltration";
+    const char* method = input_view(var)->inf_redist == 1 ? "infiltration redistribution"
+                                                          : "Green-Ampt infiltration";
     const ga_parameter basic[] = {
         {var->input->conductivity, var->input->conductivity_fp, var->options->conductivity_file,
          soil_msg::kConductivityFromFile, soil_msg::kConductivityFromTable, var->soil->ks_map,
@@ -126,7 +126,7 @@ void read_green_ampt(main_var_struct* var) {
         if (errptr.stop) return;
     }
 
-    if (var->input->inf_redist == 1) {
+    if (input_view(var)->inf_redist == 1) {
         const ga_parameter redist[] = {
             {var->input->pore_index, var->input->pore_index_fp, var->options->pore_index_file,
              soil_msg::kPoreIndexFromFile, soil_msg::kPoreIndexFromTable, var->soil->lam_map, 1.0},
@@ -151,7 +151,7 @@ void read_green_ampt(main_var_struct* var) {
 void copy_ga_initial_moisture(main_var_struct* var) {
     for (int i = 1; i <= var->num_cells; ++i) {
         var->soil->theta_all[i] = var->soil->thi[i];
-        if (var->input->inf_redist == 1)
+        if (input_view(var)->inf_redist == 1)
             var->soil->teta_n[i] = var->soil->surf[i] = var->soil->thi[i];
     }
 }
@@ -159,15 +159,15 @@ void copy_ga_initial_moisture(main_var_struct* var) {
 // Step of the three-layer method: the soil types of the cells and their layer records.
 void read_layered_soils(main_var_struct* var) {
     int n = 0;
-    if (!var->input->mtable_flags.multi_layer_ga) {
+    if (!input_view(var)->mtable_flags.multi_layer_ga) {
         if (!read_soil_type_map(var)) return;
         soil_seen seen;
         n = read_multi_table(var->input->soil_layer_input_file_fp, var->soil->soil_layers, &seen);
         if (n >= 1 && !check_cell_soil_types(var->mask, var->rows, var->cols, var->soil->soiltype,
-                                             seen, var->input->soil_type_map_file))
+                                             seen, input_view(var)->soil_type_map_file))
             n = 0;
     } else {
-        n = Read_multi_layered_soil_data(var->input->mapping_table_file, var->soil->soiltype,
+        n = Read_multi_layered_soil_data(input_view(var)->mapping_table_file, var->soil->soiltype,
                                          var->soil->soil_layers, &var->north, &var->south,
                                          &var->east, &var->west, &var->map_rows, &var->map_cols,
                                          var->mask, var->rows, var->cols, var->toolbox_mode);
@@ -194,7 +194,7 @@ void read_layered_soils(main_var_struct* var) {
 } // namespace
 
 bool read_soil_type_map(main_var_struct* var) {
-    report(var, with_name(soil_msg::kSoilMapFromFile, var->input->soil_type_map_file));
+    report(var, with_name(soil_msg::kSoilMapFromFile, input_view(var)->soil_type_map_file));
     if (var->data == nullptr) var->data.alloc(var->rows + 1, var->cols + 1, "data");
     read_grass_map(var->input->soil_type_map_fp, var->input->soil_type_map_file, MAPREAD_GRID,
                    &var->north, &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
@@ -210,14 +210,14 @@ using cell_alloc::vec;
 
 void alloc_infil_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->input->conductivity) var->soil->ks_map.alloc_once(n, "ks_map");
-    if (var->input->capillary) var->soil->hc_map.alloc_once(n, "hc_map");
-    if (var->input->porosity) var->soil->phi_map.alloc_once(n, "phi_map");
-    if (var->input->pore_index) var->soil->lam_map.alloc_once(n, "lam_map");
-    if (var->input->residual_sat) var->soil->thr_map.alloc_once(n, "thr_map");
+    if (input_view(var)->conductivity) var->soil->ks_map.alloc_once(n, "ks_map");
+    if (input_view(var)->capillary) var->soil->hc_map.alloc_once(n, "hc_map");
+    if (input_view(var)->porosity) var->soil->phi_map.alloc_once(n, "phi_map");
+    if (input_view(var)->pore_index) var->soil->lam_map.alloc_once(n, "lam_map");
+    if (input_view(var)->residual_sat) var->soil->thr_map.alloc_once(n, "thr_map");
     if (var->options->area_reduction) var->soil->area_redux.alloc_once(n, "area_redux");
-    if (!(var->input->inf_redist || var->input->green_ampt || var->input->inf_layered_soil ||
-          var->input->inf_richards))
+    if (!(input_view(var)->inf_redist || input_view(var)->green_ampt ||
+          input_view(var)->inf_layered_soil || input_view(var)->inf_richards))
         return;
 
     var->soil->thi.alloc_once(n, "thi");
@@ -231,7 +231,7 @@ void alloc_infil_arrays(main_var_struct* var) {
     var->soil->gwrechargecalc.alloc_once(n, "gwrechargecalc");
     var->soil->bottom_flux.alloc_once(n, "bottomfav");
     var->soil->infdep_all.alloc_once(n, "infdep_all");
-    if (var->input->inf_redist) {
+    if (input_view(var)->inf_redist) {
         var->soil->teta_n.alloc_once(n, "teta_n");
         var->soil->iter_pond_1.alloc_once(n, "iter_pond_1");
         var->soil->iter_n.alloc_once(n, "iter_n");
@@ -241,27 +241,27 @@ void alloc_infil_arrays(main_var_struct* var) {
         var->soil->field_capacity.alloc_once(n, "field_capacity");
         var->soil->Wp.alloc_once(n, "Wp");
     }
-    if (var->input->sm_accounting) {
+    if (input_view(var)->sm_accounting) {
         var->soil->L1L2_Flux.alloc_once(n, "L1L2_Flux");
         var->soil->soil_depth.alloc_once(n, "soil_depth");
         var->soil->Ws1.alloc_once(n, "Ws1");
         var->soil->Ws1_L1.alloc_once(n, "Ws1_L1");
         var->soil->Ws1_L2.alloc_once(n, "Ws1_L2");
         var->soil->sm_inf_depth.alloc_once(n, "sm_inf_depth");
-        if (var->input->gw_simulation) {
+        if (input_view(var)->gw_simulation) {
             var->soil->gw_inf_redist_theta.alloc_once(n, "gw_inf_redist_theta");
             var->soil->sm_bottom_loss.alloc_once(n, "sm_bottom_loss");
         }
     }
-    if (var->options->sacramento && var->input->topo_index)
+    if (var->options->sacramento && input_view(var)->topo_index)
         var->soil->topo_dex.alloc_once(n, "topo_dex");
-    if (var->input->inf_layered_soil == 1 || var->input->inf_richards == 1)
+    if (input_view(var)->inf_layered_soil == 1 || input_view(var)->inf_richards == 1)
         var->soil->soiltype.alloc_once(n, "soiltype");
-    if (var->input->inf_layered_soil == 1) {
+    if (input_view(var)->inf_layered_soil == 1) {
         var->soil->wetdep.alloc_once(n, "wetdep");
         var->soil->THETA_ML.alloc_once(n, 4, "THETA_ML");
     }
-    if (var->input->inf_richards == 1) {
+    if (input_view(var)->inf_richards == 1) {
         var->soil->VOLCHANGE.alloc_once(n, "VOLCHANGE");
         var->soil->MASSERROR.alloc_once(n, "MASSERROR");
         var->soil->dtr.alloc_once(n, "dtr");
@@ -283,8 +283,9 @@ void alloc_infil_arrays(main_var_struct* var) {
         var->soil->inf_rich.alloc_once(n, "inf_rich");
     }
     // Work vectors of the infiltration step live for the run.
-    if (var->input->green_ampt) var->soil->SFM.alloc_once(n, "SFM");
-    if (var->input->green_ampt || var->input->inf_redist || var->input->inf_layered_soil)
+    if (input_view(var)->green_ampt) var->soil->SFM.alloc_once(n, "SFM");
+    if (input_view(var)->green_ampt || input_view(var)->inf_redist ||
+        input_view(var)->inf_layered_soil)
         var->soil->inf_bound_vol.alloc_once(n, "inf_bound_vol");
 }
 
@@ -294,19 +295,20 @@ namespace {
 void read_soil_inputs(main_var_struct* var) {
     Read_Area_Reduction(var);
     if (errptr.stop) return;
-    if (var->input->green_ampt || var->input->inf_redist) {
+    if (input_view(var)->green_ampt || input_view(var)->inf_redist) {
         read_green_ampt(var);
         if (errptr.stop) return;
     }
-    if (var->input->inf_layered_soil == 1) {
+    if (input_view(var)->inf_layered_soil == 1) {
         read_layered_soils(var);
         if (errptr.stop) return;
     }
     Read_ET(var);
     if (errptr.stop) return;
-    if ((var->input->green_ampt || var->input->inf_redist) && var->input->inf_layered_soil != 1)
+    if ((input_view(var)->green_ampt || input_view(var)->inf_redist) &&
+        input_view(var)->inf_layered_soil != 1)
         copy_ga_initial_moisture(var);
-    if (var->snow->sw.snow_canopy_intercept == 1) Read_Snow_Canopy(var);
+    if (snow_view(var)->sw.snow_canopy_intercept == 1) Read_Snow_Canopy(var);
 }
 
 } // namespace
@@ -314,8 +316,8 @@ void read_soil_inputs(main_var_struct* var) {
 void Read_Infiltration(main_var_struct* var) {
     // The arrays are normally made by the per-cell allocation; this fills in any it left out.
     alloc_infil_arrays(var);
-    const bool method = var->input->green_ampt || var->input->inf_redist == 1 ||
-                        var->input->inf_layered_soil || var->input->inf_richards;
+    const bool method = input_view(var)->green_ampt || input_view(var)->inf_redist == 1 ||
+                        input_view(var)->inf_layered_soil || input_view(var)->inf_richards;
     if (method) {
         read_soil_inputs(var);
         if (errptr.stop) return;
@@ -327,17 +329,17 @@ void Read_Infiltration(main_var_struct* var) {
     Read_Richards(var);
     if (errptr.stop) return;
 
-    if (var->input->moisture_uniform == 1 && var->input->inf_layered_soil == 0) {
-        if (var->input->residual_sat == 0) {
+    if (input_view(var)->moisture_uniform == 1 && input_view(var)->inf_layered_soil == 0) {
+        if (input_view(var)->residual_sat == 0) {
             refuse_missing("a uniform initial soil moisture", "residual saturation",
                            "RESIDUAL_SAT");
             return;
         }
         if (screen(var)) std::puts(soil_msg::kUniformMoisture);
         theta_init(var->num_cells, var->soil->thi, var->soil->phi_map, var->soil->thr_map,
-                   var->input->residual_sat, var->input->uniform_moisture);
+                   input_view(var)->residual_sat, input_view(var)->uniform_moisture);
         for (int i = 1; i <= var->num_cells; ++i)
-            var->soil->theta_all[i] = var->input->uniform_moisture;
+            var->soil->theta_all[i] = input_view(var)->uniform_moisture;
     }
 }
 
@@ -355,14 +357,14 @@ void Read_Area_Reduction(main_var_struct* var) {
                       var->soil->area_redux);
         var->soil->area_reduction_fp.close();
         if (errptr.stop) return;
-    } else if (var->options->mapping_table && var->input->mtable_flags.area_reduction) {
+    } else if (var->options->mapping_table && input_view(var)->mtable_flags.area_reduction) {
         report(var, soil_msg::kAreaReductionFromTable);
-        ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
-                        var->input->talf_input_file, var->input->mapping_table_file,
-                        kTableAreaReduction, var->soil->area_redux, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
-                        &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                        var->input->summary_fp, 0, nullptr);
+        ReadMasterTable(
+            var->toolbox_mode, input_view(var)->talf_input, input_view(var)->talf_input_id,
+            input_view(var)->talf_input_file, input_view(var)->mapping_table_file,
+            kTableAreaReduction, var->soil->area_redux, nullptr, nullptr, nullptr, nullptr, nullptr,
+            nullptr, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+            &var->map_cols, var->mask, var->rows, var->cols, var->input->summary_fp, 0, nullptr);
         if (errptr.stop) return;
     }
     // The input gives the fraction of the cell taken away.
@@ -392,10 +394,11 @@ void ReadSMHotstart(main_var_struct* var) {
     if (errptr.stop) return;
     for (int i = 1; i <= var->num_cells; ++i) {
         const double theta = var->soil->theta_all[i];
-        if (var->input->inf_richards && var->soil->THETA != nullptr) var->soil->THETA[i][1] = theta;
-        if (var->input->green_ampt) var->soil->thi[i] = theta;
-        if (var->input->inf_redist)
+        if (input_view(var)->inf_richards && var->soil->THETA != nullptr)
+            var->soil->THETA[i][1] = theta;
+        if (input_view(var)->green_ampt) var->soil->thi[i] = theta;
+        if (input_view(var)->inf_redist)
             var->soil->thi[i] = var->soil->teta_n[i] = var->soil->surf[i] = theta;
-        if (var->input->inf_layered_soil) var->soil->THETA_ML[i][1] = theta;
+        if (input_view(var)->inf_layered_soil) var->soil->THETA_ML[i][1] = theta;
     }
 }

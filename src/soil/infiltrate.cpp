@@ -5,26 +5,26 @@
 #include <iterator>
 #include <vector>
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
 #include "framework/clock_rules.h"
 #include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "soil/green_ampt.h"
 #include "soil/infil_cells.h"
 #include "soil/multi_layer.h"
 #include "soil/redist.h"
 #include "soil/richards.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -37,15 +37,15 @@ enum class coupling { redist, layered, richards };
 
 // Depth (m) the water table gives to the surface of cell i over dt seconds (negative: leakage).
 double exchanged_depth(const main_var_struct* var, coupling kind, int i, double dt) {
-    const double surface = var->ov->h[i] + var->elev[i];
+    const double surface = overland_view(var)->h[i] + var->elev[i];
     const double H =
-        var->subsurface->elevgw[i] - surface; // groundwater head above the ponded surface, m
-    if (var->input->gw_simulation && var->subsurface->elevgw[i] <= surface)
-        return -(var->input->gw_leakage_rate / 360000.0) * dt;
+        subsurface_view(var)->elevgw[i] - surface; // groundwater head above the ponded surface, m
+    if (input_view(var)->gw_simulation && subsurface_view(var)->elevgw[i] <= surface)
+        return -(input_view(var)->gw_leakage_rate / 360000.0) * dt;
     double q = 0.0;
     switch (kind) {
     case coupling::redist:
-        q = H * var->soil->ks_map[i] / (var->input->soil_moist_depth / 100.0) * dt;
+        q = H * var->soil->ks_map[i] / (input_view(var)->soil_moist_depth / 100.0) * dt;
         break;
     case coupling::layered: {
         // Over the depth of the cell's own first two layers (cm), conductivity in cm/h.
@@ -55,11 +55,11 @@ double exchanged_depth(const main_var_struct* var, coupling kind, int i, double 
         break;
     }
     case coupling::richards:
-        if (var->input->gw_simulation)
-            return H * dt / var->subsurface->gw_clock.dt * var->subsurface->STOR[i];
+        if (input_view(var)->gw_simulation)
+            return H * dt / subsurface_view(var)->gw_clock.dt * subsurface_view(var)->STOR[i];
         return H * var->soil->avgks[i] / var->soil->totaldz[i] * dt / 3600.0;
     }
-    return var->input->gw_simulation ? q : std::max(q, 0.0);
+    return input_view(var)->gw_simulation ? q : std::max(q, 0.0);
 }
 
 void exfiltrate(main_var_struct* var, coupling kind, double dt) {
@@ -72,7 +72,7 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
         if (cells.in_overland_lake(i) || cells.in_channel_lake(i)) continue;
         double q = exchanged_depth(var, kind, i, dt);
         const bool boundary = cells.head_boundary(i);
-        if (-q <= var->ov->h[i]) {
+        if (-q <= overland_view(var)->h[i]) {
             if (boundary) {
                 book_head_boundary_out(var, q * area);
             } else {
@@ -81,32 +81,34 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
             }
         } else {
             // The soil cannot take back more than the pond holds.
-            if (boundary) book_head_boundary_in(var, var->ov->h[i] * area);
-            q = -var->ov->h[i];
+            if (boundary) book_head_boundary_in(var, overland_view(var)->h[i] * area);
+            q = -overland_view(var)->h[i];
             if (!boundary) ov_empty_cell(*var->ov, i);
         }
         if (kind == coupling::redist && var->soil->exfiltrate != nullptr)
             var->soil->exfiltrate[i] += q;
-        if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac[i] < 1.0)
-            q *= 1.0 - var->ov->ovr_flow_block_area_frac[i];
+        if (var->options->ovr_flow_block && overland_view(var)->ovr_flow_block_area_frac[i] < 1.0)
+            q *= 1.0 - overland_view(var)->ovr_flow_block_area_frac[i];
         if (kind != coupling::redist && var->soil->exfiltrate != nullptr)
             var->soil->exfiltrate[i] += q;
         const double volume = q * area;
         var->soil->total_exfil_vol += volume;
 
         const bool surface_transport =
-            kind == coupling::richards ? var->input->ov_con_trans != 0
-                                       : var->input->ov_con_trans && !var->options->soil_con_trans;
-        if (kind == coupling::richards && !var->input->ov_con_trans) continue;
+            kind == coupling::richards
+                ? input_view(var)->ov_con_trans != 0
+                : input_view(var)->ov_con_trans && !var->options->soil_con_trans;
+        if (kind == coupling::richards && !input_view(var)->ov_con_trans) continue;
         if (var->options->soil_con_trans && var->soil->soil_exfil_vol != nullptr)
             var->soil->soil_exfil_vol[i] += volume;
         if (!surface_transport) continue;
         if (var->soil->ov_exfil_vol != nullptr) var->soil->ov_exfil_vol[i] += volume;
         if (var->options->soil_con_trans) continue;
-        for (int c = 1; c <= var->quality->num_constituents; ++c) {
+        for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             double* mass = var->soil->ov_exfil_con_mass[c];
             // Water going down carries the surface concentration, water coming up the aquifer's.
-            double* conc = q < 0.0 ? var->quality->ov_conc[c] : var->soil->gw_con_conc[c];
+            const double* conc =
+                q < 0.0 ? quality_view(var)->ov_conc[c] : var->soil->gw_con_conc[c];
             if (mass != nullptr && conc != nullptr) mass[i] += conc[i] * volume;
         }
     }
@@ -120,9 +122,9 @@ void account(main_var_struct* var) {
     const int n = var->num_cells;
     soil_state& soil = *var->soil;
     const double* blocked =
-        var->options->ovr_flow_block ? var->ov->ovr_flow_block_area_frac.get() : nullptr;
-    double* sm_depth = var->input->sm_accounting ? soil.sm_inf_depth.get() : nullptr;
-    double* con_vol = var->input->ov_con_trans ? soil.ov_infil_vol.get() : nullptr;
+        var->options->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
+    double* sm_depth = input_view(var)->sm_accounting ? soil.sm_inf_depth.get() : nullptr;
+    double* con_vol = input_view(var)->ov_con_trans ? soil.ov_infil_vol.get() : nullptr;
     const auto sums =
         blocked_sums<2>(n, n >= kParallelLight, [&](int lo, int hi, std::array<double, 2>& s) {
             for (int i = lo; i <= hi; ++i) {
@@ -152,8 +154,10 @@ void mainloop_infiltrate(main_var_struct* var) {
     const int n = var->num_cells;
     int bad = 0;
     const char* method = "";
+    // What the head-boundary cells take in this step (m3), booked as the method hands it back.
+    double hb_in = 0.0;
 
-    if (var->input->inf_redist == 1) {
+    if (input_view(var)->inf_redist == 1) {
         const redist_state st{
             var->soil->teta_n,        var->soil->surf,        var->soil->vinf_n,
             var->soil->infdep,        var->soil->iter_n,      var->soil->iter_pond_1,
@@ -162,26 +166,28 @@ void mainloop_infiltrate(main_var_struct* var) {
                                var->soil->lam_map, var->soil->thr_map, var->soil->thi};
         INF_REDIST(n, dt, var->soil->event_inf_steps, st, soil, var->ov->h, var->soil->yes_exfil,
                    var->options->area_reduction, var->soil->area_redux, cells,
-                   &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
+                   &hb_in, var->soil->inf_bound_vol);
+        if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
         var->soil->event_inf_steps += 1;
-        if (var->subsurface->gw_exfiltration == 1) exfiltrate(var, coupling::redist, dt);
-    } else if (var->input->green_ampt == 1) {
+        if (subsurface_view(var)->gw_exfiltration == 1) exfiltrate(var, coupling::redist, dt);
+    } else if (input_view(var)->green_ampt == 1) {
         method = "Green-Ampt";
         bad = inf_gna(n, dt, var->ov->h, var->soil->thi, var->soil->infdep, var->soil->fav,
                       var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
                       var->options->area_reduction, var->soil->area_redux, cells,
-                      &var->balance->tot_ov_head_bound_in_vol, var->soil->SFM,
-                      var->soil->inf_bound_vol);
-    } else if (var->input->inf_layered_soil == 1) {
+                      &hb_in, var->soil->SFM, var->soil->inf_bound_vol);
+        if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
+    } else if (input_view(var)->inf_layered_soil == 1) {
         method = "multi-layer Green-Ampt";
         bad =
             inf_gna_multi(n, dt, var->soil->soiltype, var->soil->infdep, var->soil->fav, var->ov->h,
                           var->soil->wetdep, var->soil->soil_layers, var->options->area_reduction,
                           var->soil->area_redux, var->soil->THETA_ML, cells,
-                          &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
-        if (var->subsurface->gw_exfiltration == 1) exfiltrate(var, coupling::layered, dt);
-    } else if (var->input->inf_richards == 1) {
-        if (var->subsurface->gw_exfiltration == 1) exfiltrate(var, coupling::richards, dt);
+                          &hb_in, var->soil->inf_bound_vol);
+        if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
+        if (subsurface_view(var)->gw_exfiltration == 1) exfiltrate(var, coupling::layered, dt);
+    } else if (input_view(var)->inf_richards == 1) {
+        if (subsurface_view(var)->gw_exfiltration == 1) exfiltrate(var, coupling::richards, dt);
         var->soil->step_evap = richards_solver(var, dt);
         const double evap = var->soil->step_evap * var->gridsize * var->gridsize;
         var->soil->event_evap_vol += evap;
@@ -196,15 +202,18 @@ void mainloop_infiltrate(main_var_struct* var) {
 
     var->soil->inf_clock.last = var->now;
     var->soil->inf_clock.next = var->now + var->soil->inf_clock.dt_days;
-    if (var->input->sm_accounting && !var->soil->wet_period && !var->ov->ov_water_present &&
-        !var->subsurface->gw_exfiltration && !var->soil->event_running) {
+    if (input_view(var)->sm_accounting && !var->soil->wet_period &&
+        !overland_view(var)->ov_water_present && !subsurface_view(var)->gw_exfiltration &&
+        !var->soil->event_running) {
         // Dry period: sleep until one overland step after the next event starts.
-        if (var->input->inf_redist) var->soil->redist_active = 0;
+        if (input_view(var)->inf_redist) var->soil->redist_active = 0;
         const int next = var->soil->event_num + 1;
-        const bool has_next = next >= 1 && next <= var->forcing->num_precip_events &&
-                              next < static_cast<int>(std::size(var->input->event_start_julian));
+        const bool has_next =
+            next >= 1 && next <= forcing_view(var)->num_precip_events &&
+            next < static_cast<int>(std::size(input_view(var)->event_start_julian));
         var->soil->inf_clock.next =
-            has_next ? var->ov->clock.dt_days + var->input->event_start_julian[next] : kNoNextEvent;
+            has_next ? overland_view(var)->clock.dt_days + input_view(var)->event_start_julian[next]
+                     : kNoNextEvent;
         sched_infiltration_sleeps(var);
     }
 }

@@ -5,14 +5,14 @@
 #include <cstdio>
 
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "snow/frozen_soil.h"
 #include "soil/redist.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double* fav, double* h,
                   double* wetdep, const layered* soil_layers, int area_reduction,
@@ -176,13 +176,14 @@ void multi_theta(int cell, const double* Ws1_L1, const double* Ws1_L2, const dou
 void update_GAR_soil_moisture_in_layers(main_var_struct* var) {
     if (var->soil->THETA == nullptr) return;
     for (int i = 1; i <= var->num_cells; ++i)
-        for (int layer = 1; layer <= var->quality->con_soil_layers; ++layer)
+        for (int layer = 1; layer <= quality_view(var)->con_soil_layers; ++layer)
             var->soil->THETA[i][layer] =
-                var->input->inf_redist
-                    ? GAR_theta(i, layer, var->quality->con_soil_layers, var->soil->Ws1_L1,
-                                var->soil->Ws1_L2, var->input->top_layer_depth, var->soil->phi_map,
-                                var->input->soil_moist_depth, var->input->mixing_layer_depth,
-                                var->subsurface->elevgw, var->elev,
-                                var->quality->con_layer_thickness, var->options->water_table)
+                input_view(var)->inf_redist
+                    ? GAR_theta(i, layer, quality_view(var)->con_soil_layers, var->soil->Ws1_L1,
+                                var->soil->Ws1_L2, input_view(var)->top_layer_depth,
+                                var->soil->phi_map, input_view(var)->soil_moist_depth,
+                                input_view(var)->mixing_layer_depth, subsurface_view(var)->elevgw,
+                                var->elev, quality_view(var)->con_layer_thickness,
+                                var->options->water_table)
                     : var->soil->theta_all[i];
 }

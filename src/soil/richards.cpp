@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "forcing/forcing_state.h"
+#include "forcing/et_params.h"
+#include "forcing/forcing_view.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
 #include "framework/coupling.h"
@@ -18,21 +19,23 @@
 #include "framework/thomas.h"
 #include "framework/threads.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "input/readprj.h"
 #include "overland/cell_water.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/infil_cells.h"
 #include "soil/infil_params.h"
 #include "soil/richards_setup.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 #include "soil/soil_tables.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/gw_step.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -351,14 +354,14 @@ bool check_settings(const main_var_struct* var) {
 // The soil table in the form the run gives; the soil count, or -1 after a message.
 int read_richards_table(main_var_struct* var, soil_seen& seen, std::string& map_name) {
     const int option = var->options->richards_c_option;
-    if (var->input->soil_layer_input_file_fp) {
-        map_name = var->input->soil_type_map_file;
+    if (input_view(var)->soil_layer_input_file_fp) {
+        map_name = input_view(var)->soil_type_map_file;
         if (!read_soil_type_map(var)) return -1;
         return rich_read_plain_table(var->input->soil_layer_input_file_fp, option, var->long_term,
                                      var->soil->soil_layers, seen);
     }
     gFILE table;
-    if (table.open(var->input->mapping_table_file, "r"))
+    if (table.open(input_view(var)->mapping_table_file, "r"))
         SearchToCard(table, option == RICH_BROOKS ? kTableBrooks : kTableHavercamp, map_name);
     gFILE index_map;
     if (!index_map.open(map_name, "r")) {
@@ -378,7 +381,7 @@ int read_richards_table(main_var_struct* var, soil_seen& seen, std::string& map_
 void alloc_columns(main_var_struct* var) {
     soil_state& so = *var->soil;
     subsurface_state& su = *var->subsurface;
-    const int n = var->num_cells, m = var->input->richards_node_count;
+    const int n = var->num_cells, m = input_view(var)->richards_node_count;
     su.PHEAD.alloc(n, m, "PHEAD");
     su.KHEAD.alloc(n, m, "KHEAD");
     so.THETA.alloc(n, m, "THETA");
@@ -401,9 +404,9 @@ void alloc_columns(main_var_struct* var) {
         su.ALPHA.alloc(n, m, "ALPHA");
         su.BETA.alloc(n, m, "BETA");
     }
-    var->snow->root_depth.alloc_once(n, "root_depth");
+    var->soil->root_depth.alloc_once(n, "root_depth");
     // The groundwater solver shares A-D when its rows are the longer.
-    const int solver = var->input->gw_simulation && m <= n ? n : m;
+    const int solver = input_view(var)->gw_simulation && m <= n ? n : m;
     su.A.alloc_once(solver, "A");
     su.B.alloc_once(solver, "B");
     su.C.alloc_once(solver, "C");
@@ -425,7 +428,7 @@ rich_work work_slot(soil_state& so, int slot, int m) {
 } // namespace
 
 void Read_Richards(main_var_struct* var) {
-    if (var->input->inf_richards != 1) return;
+    if (input_view(var)->inf_richards != 1) return;
     if (!check_settings(var)) return;
     if (rich_screen(var)) std::fputs(soil_msg::kRichReading, stdout);
     soil_seen seen;
@@ -452,30 +455,29 @@ void Read_Richards(main_var_struct* var) {
     int largest = 0;
     for (int i = 1; i <= var->num_cells; ++i) {
         const int id = so.soiltype[i];
-        if (var->long_term && var->input->soil_layer_input_file_fp && so.alb && var->forcing->veg &&
-            var->forcing->Kt && var->forcing->Rs) {
+        if (var->long_term && input_view(var)->soil_layer_input_file_fp && so.alb &&
+            forcing_view(var)->veg && forcing_view(var)->Kt && forcing_view(var)->Rs) {
             const layered& s = so.soil_layers[id];
             so.alb[i] = s.values[LY_ALBEDO];
-            var->forcing->veg[i] = s.values[LY_VEG_HEIGHT];
-            var->forcing->Kt[i] = s.values[LY_TRANSMISSION];
-            var->forcing->Rs[i] = s.values[LY_CANOPY_RS];
+            et_take_soil_table_params(var, i, s.values[LY_VEG_HEIGHT], s.values[LY_TRANSMISSION],
+                                      s.values[LY_CANOPY_RS]);
         }
         so.numcells[i] = rich_cell_nodes(so.num3[id], so.soil_layers[id], var->options->water_table,
-                                         var->elev[i], var->subsurface->bottom_elev[i],
-                                         var->input->aquifer_delta_z, so.numtot[i]);
+                                         var->elev[i], subsurface_view(var)->bottom_elev[i],
+                                         input_view(var)->aquifer_delta_z, so.numtot[i]);
         largest = std::max(largest, so.numcells[i]);
     }
-    var->input->richards_node_count = largest + 2;
+    input_set_richards_node_count(var, largest + 2);
     std::fputs(soil_msg::kRichDone, stdout);
     MPI_SetupRichardsVars();
     alloc_columns(var);
     if (errptr.stop) return;
-    if (gipl_on(var)) gipl_alloc_soil_links(var, var->input->richards_node_count);
+    if (gipl_on(var)) gipl_alloc_soil_links(var, input_view(var)->richards_node_count);
     for (int i = 1; i <= var->num_cells; ++i) {
-        double depth = var->input->soil_moist_depth / 100.0;
-        if (var->long_term && var->input->et_calc_penman && var->forcing->veg)
-            depth = std::min(var->forcing->veg[i], depth);
-        var->snow->root_depth[i] = depth;
+        double depth = input_view(var)->soil_moist_depth / 100.0;
+        if (var->long_term && input_view(var)->et_calc_penman && forcing_view(var)->veg)
+            depth = std::min(forcing_view(var)->veg[i], depth);
+        var->soil->root_depth[i] = depth;
     }
     if (rich_screen(var)) std::fputs(soil_msg::kRichInitParams, stdout);
     if (!initialize_rich(var)) {
@@ -485,7 +487,7 @@ void Read_Richards(main_var_struct* var) {
     }
     for (int i = 1; i <= var->num_cells; ++i) {
         so.dtr[i] = var->base_dt / 3600.0;
-        if (var->options->water_table && so.yes_exfil[i] == 1) var->subsurface->gw_exfiltration = 1;
+        if (var->options->water_table && so.yes_exfil[i] == 1) gw_note_exfiltration(var);
         so.theta_all[i] = so.THETA[i][1];
     }
     if (rich_screen(var)) std::fputs(soil_msg::kRichDone, stdout);
@@ -507,8 +509,8 @@ double richards_solver(main_var_struct* var, double dt) {
     o.water_table = op.water_table;
     o.long_term = var->long_term;
     const double hours = dt / 3600.0;
-    const int n = var->num_cells, m = var->input->richards_node_count + 1;
-    const double* h = var->ov->h;
+    const int n = var->num_cells, m = input_view(var)->richards_node_count + 1;
+    const double* h = overland_view(var)->h;
     var->coupling->soil_pond.alloc_once(n, "soil_pond");
     double* pond = var->coupling->soil_pond;
     overland_state& ov = *var->ov;
@@ -542,7 +544,7 @@ double richards_solver(main_var_struct* var, double dt) {
         k.ri = so.ri ? so.ri[i] : 0.0;
         k.pot_et = et ? su.pot_et[i] : 0.0;
         k.pot_aet = et ? su.pot_aet[i] : 0.0;
-        k.root_depth = var->snow->root_depth[i];
+        k.root_depth = var->soil->root_depth[i];
         if (frost) {
             k.frost = gipl_richards_frost;
             k.frost_ctx = var;

@@ -1,10 +1,11 @@
 #include "soil/richards_rebuild.h"
 
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/gw_step.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -184,15 +185,17 @@ double update_unsat(const rich_column& c, const layered& s, const rich_soil_node
 
 void update_unsat(main_var_struct* var, int i, double* DZold, double* THETAold) {
     soil_state& so = *var->soil;
-    subsurface_state& su = *var->subsurface;
+    const subsurface_state& su = *subsurface_view(var);
     const layered& s = so.soil_layers[so.soiltype[i]];
     rich_rebuild_cell k;
     k.numcells = so.numcells[i], k.yes_exfil = so.yes_exfil[i];
     k.gwbound = su.gwbound[i];
     k.elev = var->elev[i], k.elevgw = su.elevgw[i], k.bottom_elev = su.bottom_elev[i];
-    su.gw_unsat_exchange[i] = update_unsat(
-        rich_column_of(var, i), s, rich_nodes_of(s, 1), k, var->input->aquifer_delta_z,
-        var->options->richards_c_option, var->input->richards_node_count, DZold, THETAold);
+    gw_take_unsat_exchange(var, i,
+                           update_unsat(rich_column_of(var, i), s, rich_nodes_of(s, 1), k,
+                                        input_view(var)->aquifer_delta_z,
+                                        var->options->richards_c_option,
+                                        input_view(var)->richards_node_count, DZold, THETAold));
     so.numcells[i] = k.numcells;
     so.yes_exfil[i] = k.yes_exfil;
 }

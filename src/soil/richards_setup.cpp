@@ -9,22 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/retention.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/gw_step.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -360,8 +361,8 @@ bool initialize_rich(main_var_struct* var) {
     subsurface_state& su = *var->subsurface;
     const int option = var->options->richards_c_option;
     const int water_table = var->options->water_table;
-    const int gw = var->input->gw_simulation;
-    const double adz = var->input->aquifer_delta_z;
+    const int gw = input_view(var)->gw_simulation;
+    const double adz = input_view(var)->aquifer_delta_z;
     double column_water = 0.0, root_water = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
         const int id = so.soiltype[i];
@@ -397,12 +398,12 @@ bool initialize_rich(main_var_struct* var) {
         // The aquifer reaches ten aquifer nodes below the bottom map, for the groundwater
         // model too: a falling table draws the column down into its reserve nodes (and the
         // node dimension's two spare entries), and its growth stops at this bottom.
-        if (gw) su.bottom_elev[i] -= 10.0 * adz;
+        if (gw) gw_lower_bottom(var, i, 10.0 * adz);
         if (water_table) {
             int yes = 0;
             if (!fit_to_water_table(c, so.numcells[i], yes, su.elevgw[i], var->elev[i],
                                     var->elev[i] - so.totaldz[i] / 100.0,
-                                    var->input->gw_assign_theta, option, N)) {
+                                    input_view(var)->gw_assign_theta, option, N)) {
                 std::printf(soil_msg::kRichTableBelowColumn, i);
                 return false;
             }
@@ -425,12 +426,12 @@ bool initialize_rich(main_var_struct* var) {
                                           so.node_toGIPL, so.node_fromGIPL, &so.perma_soil);
             GIPLthermal_hydroconductivity_linkage(
                 i, so.fr_lq_wat, so.perma_tem, su.KHEAD, var->snow->K_init,
-                var->snow->gipl_step_count, so.numcells, so.permaf_mask, so.GIPL_soiltype,
+                snow_view(var)->gipl_step_count, so.numcells, so.permaf_mask, so.GIPL_soiltype,
                 so.node_fromGIPL, &so.perma_soil, &var->snow->gipl_hydrocon_diag);
         }
         if (var->long_term && so.thi != nullptr) {
             // Moisture of the nodes the roots reach, down to the node in which they end.
-            double left = 100.0 * var->snow->root_depth[i], w = 0.0, d = 0.0;
+            double left = 100.0 * var->soil->root_depth[i], w = 0.0, d = 0.0;
             for (int j = 1; j <= so.numcells[i] && left >= 1e-16; ++j) {
                 w += c.DZ[j] * c.THETA[j];
                 d += c.DZ[j];
@@ -440,10 +441,17 @@ bool initialize_rich(main_var_struct* var) {
             root_water += w;
         }
     }
-    if (var->input->summary_fp) {
+    if (input_view(var)->summary_fp) {
         const double area = var->gridsize * var->gridsize / 100.0;
-        std::fprintf(var->input->summary_fp, soil_msg::kRichRootVolume, root_water * area);
-        std::fprintf(var->input->summary_fp, soil_msg::kRichColumnVolume, column_water * area);
+        std::fprintf(input_view(var)->summary_fp, soil_msg::kRichRootVolume, root_water * area);
+        std::fprintf(input_view(var)->summary_fp, soil_msg::kRichColumnVolume, column_water * area);
     }
     return true;
+}
+
+void rich_alloc_gipl_links(main_var_struct* var, int m) {
+    soil_state& so = *var->soil;
+    so.gipl_link_nodes = m;
+    so.fr_lq_wat.alloc(var->num_cells, m, "fr_lq_wat");
+    so.node_fromGIPL.alloc(var->num_cells, m, "node_fromGIPL");
 }

@@ -44,3 +44,8 @@ rich_column rich_column_of(main_var_struct* var, int i);
 // table, elevgw and bottom_elev; writes the two initial-volume lines to the summary file. False
 // after a message when a cell's water table lies below its deepest node.
 bool initialize_rich(main_var_struct* var);
+
+// The soil's side of the links between the Richards columns and the permafrost columns: the
+// liquid-water fractions and the way back from the permafrost nodes, m soil nodes a cell
+// (called by the permafrost set-up, which also sizes its own conductivities).
+void rich_alloc_gipl_links(main_var_struct* var, int m);

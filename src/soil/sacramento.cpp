@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lateral_inflow.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "soil/card_file.h"
 #include "soil/soil_messages.h"
@@ -305,29 +306,29 @@ void sac_sma(double P, fland_params* rec, double* ET, double* deep) {
 
 void Read_Sacramento(main_var_struct* var) {
     if (!var->options->sacramento) return;
-    if (var->input->chan_explic != 1) {
+    if (input_view(var)->chan_explic != 1) {
         raise_error(ERR_STOP, soil_msg::kNeedsChannel, "SACRAMENTO");
         return;
     }
     soil_state& soil = *var->soil;
     soil.sac_params = fland_params{};
     gFILE& fp = var->input->sacramento_fp;
-    const bool opened = fp.open(var->input->sacramento_file, "r");
+    const bool opened = fp.open(input_view(var)->sacramento_file, "r");
     // A folder opens for reading and then reads as an empty file.
     const bool folder = opened && is_folder(fp);
     if (!opened || folder) {
         fp.close();
-        raise_error(ERR_STOP,
-                    err_format(soil_msg::kSacOpen, var->input->sacramento_file) +
-                        (folder ? err_format(soil_msg::kFolderNotFile, var->input->sacramento_file)
-                                : std::string()));
+        raise_error(ERR_STOP, err_format(soil_msg::kSacOpen, input_view(var)->sacramento_file) +
+                                  (folder ? err_format(soil_msg::kFolderNotFile,
+                                                       input_view(var)->sacramento_file)
+                                          : std::string()));
         return;
     }
-    const int ok =
-        read_sacramento_params(fp, var->input->sacramento_file, &soil.num_basins, &soil.sac_params);
+    const int ok = read_sacramento_params(fp, input_view(var)->sacramento_file, &soil.num_basins,
+                                          &soil.sac_params);
     fp.close();
     if (!ok) return;
-    if (var->input->topo_index) {
+    if (input_view(var)->topo_index) {
         soil.topo_dex.alloc(var->num_cells, "topo_dex");
         if (!calc_topo_dex(var->elev, var->mask, soil.topo_dex, var->rows, var->cols,
                            var->gridsize))
@@ -346,16 +347,15 @@ void Read_Sacramento(main_var_struct* var) {
     soil.sac_init_storage_mm = soil.sac_vol_init_mm = soil.sac_rain_mm = soil.sac_vol_precip_mm =
         soil.sac_pet_mm = soil.sac_aet_mm = soil.sac_vol_et_mm = soil.sac_outflow_mm =
             soil.sac_deep_recharge_mm = soil.sac_outflow_vol = 0.0;
-    var->chan->sac_outflow_cms = 0.0;
-    var->chan->sac_handover.reset();
-    if (var->long_term && !var->input->inf_richards && !var->input->sm_accounting)
+    chan_sac_inflow_start(var);
+    if (var->long_term && !input_view(var)->inf_richards && !input_view(var)->sm_accounting)
         std::printf("%s", soil_msg::kSacNoDemand);
 }
 
 void mainloop_sac_sma(main_var_struct* var) {
     if (!var->options->sacramento || !var->soil->sac_clock.due(var->now, var->time_tol)) return;
     soil_state& soil = *var->soil;
-    const double W = var->input->watershed_area;
+    const double W = input_view(var)->watershed_area;
     ++soil.sac_step_count;
     fland_params& s = soil.sac_params;
     if (soil.sac_step_count == 1) {
@@ -379,8 +379,7 @@ void mainloop_sac_sma(main_var_struct* var) {
     soil.sac_vol_et_mm += soil.sac_et_mm;
     soil.sac_outflow_mm += s.outflow;
     soil.sac_deep_recharge_mm += soil.sac_deep_recharge;
-    var->chan->sac_handover.stage(&var->chan->sac_outflow_cms, W * s.outflow / kCmsDivisor,
-                                  var->now, soil.sac_clock.dt);
+    chan_sac_inflow_stage(var, W * s.outflow / kCmsDivisor, var->now, soil.sac_clock.dt);
     var->soil->event_sac_baseflow_vol += W * s.outflow / kMmPerM;
     soil.sac_outflow_vol += W * s.outflow / kMmPerM;
     soil.sac_infil_depth_last = soil.sac_infil_depth;
@@ -388,14 +387,14 @@ void mainloop_sac_sma(main_var_struct* var) {
 
 double sac_storage_vol(const main_var_struct* var) {
     const fland_params& s = var->soil->sac_params;
-    return (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * var->input->watershed_area /
+    return (s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc) * input_view(var)->watershed_area /
                kMmPerM +
-           var->chan->sac_handover.in_transit();
+           chan_view(var)->sac_handover.in_transit();
 }
 
 void sac_run_totals(main_var_struct* var) {
     soil_state& soil = *var->soil;
-    const double W = var->input->watershed_area;
+    const double W = input_view(var)->watershed_area;
     soil.run_init_soil_vol = (soil.sac_init_lztwc + soil.sac_init_uztwc) * W / kMmPerM;
     soil.run_init_gw_vol =
         (soil.sac_init_lzfsc + soil.sac_init_uzfwc + soil.sac_init_lzfpc) * W / kMmPerM;

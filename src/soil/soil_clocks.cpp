@@ -1,14 +1,14 @@
 #include "soil/soil_clocks.h"
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "soil/soil_event.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ double days(double seconds) {
 } // namespace
 
 bool infil_on(const main_var_struct* var) {
-    return var->input->green_ampt == 1 || var->input->inf_redist == 1 ||
-           var->input->inf_layered_soil == 1 || var->input->inf_richards == 1;
+    return input_view(var)->green_ampt == 1 || input_view(var)->inf_redist == 1 ||
+           input_view(var)->inf_layered_soil == 1 || input_view(var)->inf_richards == 1;
 }
 
 void sac_clock_start(main_var_struct* var, double T) {
@@ -44,18 +44,19 @@ void congw_clock_start(main_var_struct* var, double T) {
 
 void infil_clock_start(main_var_struct* var, double T, double first_event, bool dry_start) {
     if (!infil_on(var)) return;
-    if (dry_start && var->input->inf_richards) {
-        var->soil->inf_clock.dt = var->forcing->et_clock.dt;
-        if (var->input->gw_simulation && var->subsurface->gw_clock.dt < var->soil->inf_clock.dt)
-            var->soil->inf_clock.dt = var->subsurface->gw_clock.dt;
+    if (dry_start && input_view(var)->inf_richards) {
+        var->soil->inf_clock.dt = forcing_view(var)->et_clock.dt;
+        if (input_view(var)->gw_simulation &&
+            subsurface_view(var)->gw_clock.dt < var->soil->inf_clock.dt)
+            var->soil->inf_clock.dt = subsurface_view(var)->gw_clock.dt;
     } else {
-        var->soil->inf_clock.dt = var->ov->clock.dt;
+        var->soil->inf_clock.dt = overland_view(var)->clock.dt;
     }
     var->soil->inf_clock.dt_days = days(var->soil->inf_clock.dt);
-    if (!dry_start || var->input->inf_richards) {
+    if (!dry_start || input_view(var)->inf_richards) {
         var->soil->inf_clock.last = T;
         var->soil->inf_clock.next = T + var->soil->inf_clock.dt_days;
-        if (var->input->inf_redist) var->soil->redist_active = 1;
+        if (input_view(var)->inf_redist) var->soil->redist_active = 1;
     } else {
         var->soil->inf_clock.last = first_event;
         var->soil->inf_clock.next = var->soil->inf_clock.last + var->soil->inf_clock.dt_days;
@@ -67,19 +68,20 @@ void infil_clock_start(main_var_struct* var, double T, double first_event, bool 
 }
 
 void sm_clock_start(main_var_struct* var, double T, bool dry_start) {
-    if (!var->input->sm_accounting) return;
+    if (!input_view(var)->sm_accounting) return;
     if (!dry_start) {
         var->soil->sm_clock.dt = var->soil->inf_clock.dt;
         var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
         var->soil->sm_clock.last = var->soil->inf_clock.last;
         var->soil->sm_clock.next = var->soil->inf_clock.next;
     } else {
-        var->soil->sm_clock.dt = var->forcing->et_clock.dt;
+        var->soil->sm_clock.dt = forcing_view(var)->et_clock.dt;
         var->soil->sm_clock.dt_days = days(var->soil->sm_clock.dt);
-        var->soil->sm_clock.last = var->forcing->et_clock.next;
-        var->soil->sm_clock.next = var->forcing->et_clock.next + var->forcing->et_clock.dt_days;
+        var->soil->sm_clock.last = forcing_view(var)->et_clock.next;
+        var->soil->sm_clock.next =
+            forcing_view(var)->et_clock.next + forcing_view(var)->et_clock.dt_days;
     }
-    if (var->forcing->start_date_given) {
+    if (forcing_view(var)->start_date_given) {
         var->soil->sm_clock.next = T;
         var->soil->sm_clock.last = T - var->dt_days;
     }
@@ -91,14 +93,16 @@ void infil_clock_jump(main_var_struct* var, double last, double next) {
 }
 
 void infil_clock_event_start(main_var_struct* var) {
-    var->soil->inf_clock.dt = var->ov->clock.dt;
-    var->soil->inf_clock.dt_days = var->ov->clock.dt_days;
-    if (var->soil->inf_clock.next > var->ov->clock.next + var->ov->clock.dt_days)
-        var->soil->inf_clock.next = var->ov->clock.next + var->ov->clock.dt_days;
+    var->soil->inf_clock.dt = overland_view(var)->clock.dt;
+    var->soil->inf_clock.dt_days = overland_view(var)->clock.dt_days;
+    if (var->soil->inf_clock.next >
+        overland_view(var)->clock.next + overland_view(var)->clock.dt_days)
+        var->soil->inf_clock.next =
+            overland_view(var)->clock.next + overland_view(var)->clock.dt_days;
 }
 
 void sm_clock_event_start(main_var_struct* var) {
-    if (!var->input->sm_accounting) return;
+    if (!input_view(var)->sm_accounting) return;
     var->soil->sm_clock.dt = var->soil->inf_clock.dt;
     var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
     var->soil->sm_clock.next = var->soil->inf_clock.next;

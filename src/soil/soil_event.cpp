@@ -6,9 +6,9 @@
 
 #include "framework/balance_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "soil/richards.h"
 #include "soil/sacramento.h"
 #include "soil/soil_messages.h"
@@ -29,7 +29,7 @@ void book_soil_losses(main_var_struct* var, int i) {
         var->soil->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
         var->soil->DIRECT_EVAP[i] = 0.0;
     }
-    if (!var->input->gw_simulation && var->soil->bottomfav != nullptr) {
+    if (!input_view(var)->gw_simulation && var->soil->bottomfav != nullptr) {
         var->soil->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
         var->soil->bottomfav[i] = 0.0;
     }
@@ -59,8 +59,8 @@ void restart_profile(main_var_struct* var, int i) {
     if (!var->long_term) return;
     if (var->soil->soil_depth[i] <= 1e-16)
         var->soil->thi[i] = var->soil->phi_map[i];
-    else if (var->input->top_layer_depth <= var->soil->soil_depth[i])
-        var->soil->thi[i] = var->soil->Ws1_L1[i] / var->input->top_layer_depth;
+    else if (input_view(var)->top_layer_depth <= var->soil->soil_depth[i])
+        var->soil->thi[i] = var->soil->Ws1_L1[i] / input_view(var)->top_layer_depth;
     else
         var->soil->thi[i] = var->soil->Ws1_L1[i] / var->soil->soil_depth[i];
     clamp_moisture(var, i);
@@ -69,25 +69,26 @@ void restart_profile(main_var_struct* var, int i) {
 } // namespace
 
 void richards_event_catch_up(main_var_struct* var) {
-    if (!(var->long_term == 1 && var->step_calls != 1 && var->input->inf_richards)) return;
+    if (!(var->long_term == 1 && var->step_calls != 1 && input_view(var)->inf_richards)) return;
     const double A = cell_area(var);
     var->soil->step_evap =
         richards_solver(var, (var->now - var->soil->inf_clock.last) * kSecondsPerDay);
     var->soil->tot_evap_vol += var->soil->step_evap * A;
-    if (var->input->summary_fp)
-        std::fprintf(var->input->summary_fp, soil_msg::kEvapAtEventStart, var->soil->tot_evap_vol);
+    if (input_view(var)->summary_fp)
+        std::fprintf(input_view(var)->summary_fp, soil_msg::kEvapAtEventStart,
+                     var->soil->tot_evap_vol);
     var->soil->event_evap_vol = 0.0;
     if (var->soil->infdep != nullptr && var->soil->infdep2 != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
             var->soil->tot_infil_vol += (var->soil->infdep[i] - var->soil->infdep2[i]) * A;
-    if (var->now + var->ov->clock.dt_days < var->soil->inf_clock.next) {
+    if (var->now + overland_view(var)->clock.dt_days < var->soil->inf_clock.next) {
         var->soil->inf_clock.last = var->now;
-        var->soil->inf_clock.next = var->now + var->ov->clock.dt_days;
+        var->soil->inf_clock.next = var->now + overland_view(var)->clock.dt_days;
     }
 }
 
 void soil_models_event_start(main_var_struct* var) {
-    if (var->input->inf_richards) {
+    if (input_view(var)->inf_richards) {
         var->soil->init_soil_water_content = 0.0;
         var->soil->event_init_soil_vol = 0.0;
         var->soil->event_start_num_cells = 0;
@@ -103,14 +104,14 @@ void infil_event_start(main_var_struct* var) {
     const double A = cell_area(var);
     const int n = var->num_cells;
     for (int i = 1; i <= n; ++i) {
-        if (var->input->green_ampt) {
+        if (input_view(var)->green_ampt) {
             var->soil->infdep[i] = var->soil->infdep2[i] = 0.0;
         }
-        if (var->input->inf_layered_soil) {
+        if (input_view(var)->inf_layered_soil) {
             var->soil->wetdep[i] = var->soil->fav[i] = var->soil->infdep[i] =
                 var->soil->infdep2[i] = 0.0;
         }
-        if (!var->input->inf_richards) continue;
+        if (!input_view(var)->inf_richards) continue;
         var->soil->event_gw_to_unsat_vol = 0.0;
         var->soil->fav[i] = var->soil->infdep[i] = var->soil->infdep2[i] = var->soil->inf_rich[i] =
             0.0;
@@ -126,7 +127,7 @@ void infil_event_start(main_var_struct* var) {
             // Depth-weighted saturation of the top soil_moist_depth, stopping at the last
             // node of a shallower column.
             double sum = 0.0, depth = 0.0;
-            for (int k = 1; k <= nodes && depth < var->input->soil_moist_depth; ++k) {
+            for (int k = 1; k <= nodes && depth < input_view(var)->soil_moist_depth; ++k) {
                 sum += var->soil->THETA[i][k] / var->soil->THETAS[i][k] * var->soil->DZ[i][k];
                 depth += var->soil->DZ[i][k];
             }
@@ -136,12 +137,12 @@ void infil_event_start(main_var_struct* var) {
             var->soil->dtr[i] = var->soil->inf_clock.dt / 3600.0;
         book_soil_losses(var, i);
     }
-    if (var->long_term && var->input->inf_richards && n > 0)
+    if (var->long_term && input_view(var)->inf_richards && n > 0)
         var->soil->init_soil_water_content /= n;
 }
 
 void redist_event_start(main_var_struct* var) {
-    if (!var->input->inf_redist) return;
+    if (!input_view(var)->inf_redist) return;
     var->soil->redist_active = 1;
     var->soil->init_soil_water_content = 0.0;
     const int n = var->num_cells;
@@ -159,7 +160,7 @@ void redist_event_start(main_var_struct* var) {
 }
 
 void redist_rearm(main_var_struct* var) {
-    if (!var->input->inf_redist || var->soil->redist_active) return;
+    if (!input_view(var)->inf_redist || var->soil->redist_active) return;
     var->soil->redist_active = 1;
     for (int i = 1; i <= var->num_cells; ++i) {
         restart_profile(var, i);
@@ -169,7 +170,7 @@ void redist_rearm(main_var_struct* var) {
 }
 
 void layered_soil_event_start(main_var_struct* var) {
-    if (!(var->input->inf_layered_soil && var->long_term)) return;
+    if (!(input_view(var)->inf_layered_soil && var->long_term)) return;
     var->soil->init_soil_water_content = 0.0;
     const int n = var->num_cells;
     for (int i = 1; i <= n; ++i) {
@@ -208,8 +209,8 @@ void layered_soil_event_start(main_var_struct* var) {
 
 void soil_wet_period_start(main_var_struct* var) {
     soil_state& s = *var->soil;
-    const bool redist = var->input->inf_redist == 1;
-    const bool layered = var->input->inf_layered_soil == 1;
+    const bool redist = input_view(var)->inf_redist == 1;
+    const bool layered = input_view(var)->inf_layered_soil == 1;
     if (!((redist && s.redist_active == 0) || layered)) return;
     if (redist) s.redist_active = 1;
     const double A = cell_area(var);
@@ -218,8 +219,8 @@ void soil_wet_period_start(main_var_struct* var) {
             s.iter_pond_1[i] = s.iter_n[i] = s.no_wat_prof[i] = s.iter_i_less_k[i] = 0;
             s.vinf_n[i] = s.infdep[i] = s.infdep2[i] = 0.0;
         }
-        double top = var->input->top_layer_depth;
-        double moist = var->input->soil_moist_depth;
+        double top = input_view(var)->top_layer_depth;
+        double moist = input_view(var)->soil_moist_depth;
         double d1 = 0.0, d2 = 0.0, por[4] = {0.0, 0.0, 0.0, 0.0};
         if (layered) {
             // The cell's own layers; the run's accounting depths stay as the cards set them.

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lateral_inflow.h"
+#include "framework/fixed_array.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
@@ -31,10 +33,10 @@ bool screen_ok(const main_var_struct* var) {
 } // namespace
 
 void Setup_Sacramento_Links(main_var_struct* var) {
-    if (!var->options->sacramento || var->input->chan_explic != 1) return;
-    channel_state& ch = *var->chan;
+    if (!var->options->sacramento || input_view(var)->chan_explic != 1) return;
+    const channel_state& ch = *chan_view(var);
     soil_state& soil = *var->soil;
-    const bool topo = var->input->topo_index != 0;
+    const bool topo = input_view(var)->topo_index != 0;
     double F = 0.0, Lt = 0.0;
     for (int s = 1; s <= ch.streamcells; ++s)
         for (int g = 1; g <= ch.gst_ncellsingrid[s]; ++g) {
@@ -54,12 +56,15 @@ void Setup_Sacramento_Links(main_var_struct* var) {
         }
         soil.sac_chan_topo[i] /= F;
     }
+    // The weights are made here and handed to the channel whole.
+    fixed_array_2d<double> weight;
+    weight.alloc(ch.streamcells, std::max(ch.gst_maxnodes, 1), "gst_sac_weight");
     double W = 0.0;
     for (int s = 1; s <= ch.streamcells; ++s)
         for (int g = 1; g <= ch.gst_ncellsingrid[s]; ++g) {
             const double w = ch.gst_pct[s][g] * ch.chan_dx[ch.gst_link[s][g]] / Lt *
                              soil.sac_chan_topo[ch.gst_gnum[s][g]];
-            ch.gst_sac_weight[s][g] = w;
+            weight[s][g] = w;
             W += w;
             if (!(w > 0.0)) {
                 raise_error(ERR_STOP, "%s", soil_msg::kSacWeightZero);
@@ -69,9 +74,10 @@ void Setup_Sacramento_Links(main_var_struct* var) {
     double sum = 0.0;
     for (int s = 1; s <= ch.streamcells; ++s)
         for (int g = 1; g <= ch.gst_ncellsingrid[s]; ++g) {
-            ch.gst_sac_weight[s][g] /= W;
-            sum += ch.gst_sac_weight[s][g];
+            weight[s][g] /= W;
+            sum += weight[s][g];
         }
+    chan_take_sac_weights(var, weight);
     if (screen_ok(var)) std::printf(soil_msg::kSacWeights, sum);
     if (std::fabs(sum - 1.0) > kSumTolerance) {
         raise_error(ERR_STOP, "%s", soil_msg::kSacWeightSum);
@@ -79,8 +85,8 @@ void Setup_Sacramento_Links(main_var_struct* var) {
 }
 
 void Setup_conceptual_gw_Links(main_var_struct* var) {
-    if (!var->options->conceptual_gw || var->input->chan_explic != 1) return;
-    channel_state& ch = *var->chan;
+    if (!var->options->conceptual_gw || input_view(var)->chan_explic != 1) return;
+    const channel_state& ch = *chan_view(var);
     const double* up = var->soil->upslope_area;
     const int links = ch.links;
     // The link map is read before the channel network, so its links are checked here.
@@ -92,7 +98,10 @@ void Setup_conceptual_gw_Links(main_var_struct* var) {
                         links);
             return;
         }
-    ch.gst_cgw_weight.alloc(ch.streamcells, std::max(ch.gst_maxnodes, 1), "gst_cgw_weight");
+    // The weights are made here and handed to the channel whole.
+    const int weight_cols = std::max(ch.gst_maxnodes, 1);
+    fixed_array_2d<double> weight;
+    weight.alloc(ch.streamcells, weight_cols, "gst_cgw_weight");
 
     double Amax = kNoArea;
     for (int r = 1; r <= var->rows; ++r)
@@ -150,8 +159,8 @@ void Setup_conceptual_gw_Links(main_var_struct* var) {
 
     double sum = 0.0;
     each_entry([&](int s, int g, int l, int) {
-        ch.gst_cgw_weight[s][g] = weightage[l] * ch.gst_pct[s][g];
-        sum += ch.gst_cgw_weight[s][g];
+        weight[s][g] = weightage[l] * ch.gst_pct[s][g];
+        sum += weight[s][g];
     });
     if (screen_ok(var)) std::printf(soil_msg::kCgwWeights, sum);
     if (std::fabs(sum - 1.0) > kSumTolerance) std::printf("%s", soil_msg::kCgwWeightSum);
@@ -160,5 +169,6 @@ void Setup_conceptual_gw_Links(main_var_struct* var) {
         raise_error(ERR_STOP, soil_msg::kCgwWeightBad, sum);
         return;
     }
-    each_entry([&](int s, int g, int, int) { ch.gst_cgw_weight[s][g] /= sum; });
+    each_entry([&](int s, int g, int, int) { weight[s][g] /= sum; });
+    chan_take_cgw_weights(var, weight, ch.streamcells, weight_cols);
 }

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/frozen_soil.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -259,8 +259,7 @@ sm_result soil_moisture_gna_multi(const sm_arrays& a, const infil_cells& cells, 
 }
 
 void mainloop_soil_moisture(main_var_struct* var) {
-    if (!var->input->sm_accounting ||
-        !var->soil->sm_clock.due(var->now, var->time_tol) ||
+    if (!input_view(var)->sm_accounting || !var->soil->sm_clock.due(var->now, var->time_tol) ||
         var->snow_opts->snow_calibrate == 1)
         return;
     const double dt = (var->now - var->soil->sm_clock.last) * 86400.0;
@@ -278,30 +277,30 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.DIRECT_EVAP = var->soil->DIRECT_EVAP;
     a.h = var->ov->h;
     a.yes_exfil = var->soil->yes_exfil;
-    a.pot_et = var->subsurface->pot_et;
-    a.pot_aet = var->subsurface->pot_aet;
+    a.pot_et = subsurface_view(var)->pot_et;
+    a.pot_aet = subsurface_view(var)->pot_aet;
     a.ri = var->soil->ri;
-    a.snow_present = var->snow->snow_present;
-    a.snowdepth = var->snow->snowdepth;
+    a.snow_present = snow_view(var)->snow_present;
+    a.snowdepth = snow_view(var)->snowdepth;
     a.ovr_flow_block = var->options->ovr_flow_block;
-    a.ovr_flow_block_area_frac = var->ov->ovr_flow_block_area_frac;
-    a.et_calc_deardorff = var->input->et_calc_deardorff;
+    a.ovr_flow_block_area_frac = overland_view(var)->ovr_flow_block_area_frac;
+    a.et_calc_deardorff = input_view(var)->et_calc_deardorff;
     a.ks_map = var->soil->ks_map;
     a.phi_map = var->soil->phi_map;
     a.thr_map = var->soil->thr_map;
     a.field_capacity = var->soil->field_capacity;
     a.Wp = var->soil->Wp;
     a.lam_map = var->soil->lam_map;
-    a.soil_moist_depth = var->input->soil_moist_depth;
-    a.top_layer_depth = var->input->top_layer_depth;
+    a.soil_moist_depth = input_view(var)->soil_moist_depth;
+    a.top_layer_depth = input_view(var)->top_layer_depth;
     a.soil_layers = var->soil->soil_layers;
     a.soiltype = var->soil->soiltype;
     const infil_cells cells = infil_cells_of(var);
 
     sm_result r;
-    if (var->input->inf_redist)
+    if (input_view(var)->inf_redist)
         r = soil_moisture(a, cells, dt);
-    else if (var->input->inf_layered_soil)
+    else if (input_view(var)->inf_layered_soil)
         r = soil_moisture_gna_multi(a, cells, dt);
     const double area = var->gridsize * var->gridsize;
     var->soil->step_evap = r.evap;
@@ -311,7 +310,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
     var->soil->sm_clock.next = var->now + var->soil->sm_clock.dt_days;
 
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (var->input->inf_layered_soil) {
+        if (input_view(var)->inf_layered_soil) {
             const layered& s = var->soil->soil_layers[var->soil->soiltype[i]];
             var->soil->theta_all[i] = var->soil->soil_depth[i] >= 1e-16
                                           ? var->soil->Ws1_L1[i] / ly(s, LY_THICKNESS, 1)
@@ -321,7 +320,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
         } else {
             var->soil->theta_all[i] = var->soil->redist_active == 1
                                           ? var->soil->teta_n[i]
-                                          : var->soil->Ws1_L1[i] / var->input->top_layer_depth;
+                                          : var->soil->Ws1_L1[i] / input_view(var)->top_layer_depth;
         }
     }
 }

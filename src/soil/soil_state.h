@@ -77,6 +77,9 @@ struct soil_state {
     // volume each cell booked to its overland head boundary in the last infiltration step (m3)
     fixed_array_1d<double> inf_bound_vol;
     fixed_array_1d<double> alb;              // per-cell vector
+    // depth of the roots of each cell's Richards column (m): the soil-moisture depth, no deeper
+    // than the vegetation in long-term Penman runs
+    fixed_array_1d<double> root_depth;
     fixed_array_1d<double> Wp;               // wilting point per cell (infiltration table)
     fixed_array_1d<double> Ws1;              // per-cell vector
     fixed_array_1d<double> Ws1_L1;           // per-cell vector
@@ -91,7 +94,6 @@ struct soil_state {
     // basin average of the initial soil water content relative to porosity (fraction), computed at
     // event start (redistribution, layered and Richards long-term runs)
     double init_soil_water_content = 0.0;
-    fixed_array_1d<int> snow_no_infil_cell; // per-cell vector
     // 1 while a wet period runs between events (set by event start, snowmelt or exfiltration;
     // cleared when the clocks jump to the next event)
     int wet_period = 0;

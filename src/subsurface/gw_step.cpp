@@ -611,3 +611,19 @@ void gw_recharge_event_start(main_var_struct* var) {
             if (g.gwbound[i] != 2) pending += fav[i];
     var->subsurface->event_bottomfav_sum = -pending;
 }
+
+void gw_note_exfiltration(main_var_struct* var) {
+    var->subsurface->gw_exfiltration = 1;
+}
+
+void gw_clear_recharge(main_var_struct* var, int i) {
+    var->subsurface->qrecharge[i] = 0.0;
+}
+
+void gw_take_unsat_exchange(main_var_struct* var, int i, double exchange) {
+    var->subsurface->gw_unsat_exchange[i] = exchange;
+}
+
+void gw_lower_bottom(main_var_struct* var, int i, double depth) {
+    var->subsurface->bottom_elev[i] -= depth;
+}

@@ -26,3 +26,13 @@ void gw_warn_static_heads(main_var_struct* var);
 // the next groundwater step, whose booking must count only the event's part; the event's sum
 // of it starts below zero by that much.
 void gw_recharge_event_start(main_var_struct* var);
+
+// What the soil's infiltration and Richards set-ups and steps change in the aquifer's state:
+// - a cell of the run may exfiltrate, which the groundwater step then watches for;
+void gw_note_exfiltration(main_var_struct* var);
+// - cell i starts the run without recharge;
+void gw_clear_recharge(main_var_struct* var, int i);
+// - the exchange of cell i's rebuilt Richards column with the aquifer;
+void gw_take_unsat_exchange(main_var_struct* var, int i, double exchange);
+// - the aquifer bottom of cell i goes down by `depth` (m), room for a falling water table.
+void gw_lower_bottom(main_var_struct* var, int i, double depth);

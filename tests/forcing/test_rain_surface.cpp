@@ -52,7 +52,7 @@ std::unique_ptr<main_var_struct> raining_state(int n, double rate) {
 
 void add_long_term(main_var_struct* var, double pxtemp) {
     var->long_term = 1;
-    var->forcing->pxtemp = pxtemp;
+    var->snow->pxtemp = pxtemp;
     var->snow->snowdepth.alloc(var->num_cells, "snowdepth");
     var->snow->SCF.alloc(var->num_cells, "SCF");
     var->snow->H_Val.alloc(var->num_cells, "H_Val");

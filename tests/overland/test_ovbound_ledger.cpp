@@ -9,6 +9,7 @@
 #include "bound_fixture.h"
 #include "forcing/forcing_state.h"
 #include "forcing/rain_surface.h"
+#include "snow/snow_state.h"
 #include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "input/input_state.h"
@@ -157,7 +158,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
 
         // Rain from the rain step, on a warm surface.
         var->forcing->rain_status = 1;
-        var->forcing->pxtemp = -100.0;
+        var->snow->pxtemp = -100.0;
         var->soil->ri.alloc(n, "ri");
         var->forcing->temper_gridded.alloc(n, "temper_gridded");
         for (int i = 1; i <= n; ++i)

@@ -10,6 +10,7 @@
 #include "bound_fixture.h"
 #include "forcing/forcing_state.h"
 #include "forcing/rain_surface.h"
+#include "snow/snow_state.h"
 #include "framework/balance_state.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
@@ -146,7 +147,7 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
     var->now = var->ov->clock.next = kT0 + var->ov->clock.dt_days;
     const int n = var->num_cells;
     var->forcing->rain_status = 1;
-    var->forcing->pxtemp = -100.0;
+    var->snow->pxtemp = -100.0;
     var->soil->ri.alloc(n, "ri");
     var->forcing->temper_gridded.alloc(n, "temper_gridded");
     for (int i = 1; i <= n; ++i) {

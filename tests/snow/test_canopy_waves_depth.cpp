@@ -32,7 +32,7 @@ void canopy_hour(main_var_struct* var, int month, double veg = 5.0, double sun =
     }
     canopy_interception_sublimation_and_drip(
         var->num_cells, kHour, kDx, month, f.veg, f.albedo_w_snow, f.vel_gridded, 1, s.snowdepth,
-        f.temper_gridded, f.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
+        f.temper_gridded, s.pxtemp, f.rh_gridded, f.inc_solar_rad, s.SHD, s.LAI_Min, s.LAI_Max,
         var->snow->Intercepted_Snow, &var->snow->tot_canopy_sublimation_vol,
         s.Sublimated_from_Canopy, s.Drip_from_Canopy, s.H_Val, &s.snow_present);
 }

@@ -202,7 +202,7 @@ TEST(SnowParams, EnergyBalanceAndEventRuns) {
     event->snow_opts->snow_pxtemp = 2.0; // the card's value without the card's flag in the run
     Read_NWSRFS_Model(event.get());
     Setup_NWSRFS_Ret(event.get());
-    EXPECT_EQ(event->forcing->pxtemp, 0.0);
+    EXPECT_EQ(event->snow->pxtemp, 0.0);
     EXPECT_EQ(event->snow->snow_base_temp, 0.0);
     EXPECT_EQ(event->snow->MF_Max.get(), nullptr);
     EXPECT_EQ(event->snow->SCF.get(), nullptr);

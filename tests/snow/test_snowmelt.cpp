@@ -308,7 +308,7 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
                 for (int i = 1; i <= n; ++i) {
                     const bool covered = s.snowdepth[i] > 1e-16;
                     if (covered) s.H_Val[i] += d * 1000.0;
-                    if (w.Ta <= f.pxtemp || covered) {
+                    if (w.Ta <= var->snow->pxtemp || covered) {
                         s.snowdepth[i] += d;
                         fallen += d * kDx * kDx;
                         if (!covered) s.snow_present = 1;
@@ -356,9 +356,9 @@ TEST(SnowMelt, LoopStepClocksAndHandOver) {
     // Half an hour: nothing updated, the history unmoved.
     EXPECT_EQ(s.snowdepth[1], 0.01);
     EXPECT_EQ(s.SNOW_PRECIP_6HR[1][1], 4.0);
-    EXPECT_EQ(var->soil->snow_no_infil_cell[1], 1);
-    EXPECT_EQ(var->soil->snow_no_infil_cell[2], 0);
-    EXPECT_EQ(var->soil->snow_no_infil_cell[3], 0);
+    EXPECT_EQ(var->snow->snow_no_infil_cell[1], 1);
+    EXPECT_EQ(var->snow->snow_no_infil_cell[2], 0);
+    EXPECT_EQ(var->snow->snow_no_infil_cell[3], 0);
     EXPECT_NEAR(s.snow_clock.next, t0 + 2 * half, 1e-8);
     var->now = t0 + 2 * half;
     mainloop_snowmelt(var.get());

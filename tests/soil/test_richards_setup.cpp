@@ -107,7 +107,7 @@ TEST_F(RichardsRead, PlainTableBuildsTheColumns) {
         EXPECT_DOUBLE_EQ(var->soil->dtr[i], 0.01);
         EXPECT_LT(su.PHEAD[i][5], 0.0);
         EXPECT_GT(su.KHEAD[i][5], 0.0);
-        EXPECT_DOUBLE_EQ(var->snow->root_depth[i], 0.4);
+        EXPECT_DOUBLE_EQ(var->soil->root_depth[i], 0.4);
     }
     EXPECT_EQ(var->soil->soiltype[2], 5000);
     // 58 cm of soil nodes at 0.2 in three 10 m cells.
