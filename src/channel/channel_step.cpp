@@ -260,3 +260,17 @@ void mainloop_channel_routing(main_var_struct* var) {
 void chan_lake_balance_event_start(main_var_struct* var) {
     var->chan->ov_to_lake_vol = var->chan->ov_from_lake_vol = 0.0;
 }
+
+void chan_calib_locations_alloc(main_var_struct* var, int n) {
+    var->chan->qp_loc.reset();
+    var->chan->vol_loc.reset();
+    var->chan->qp_loc.alloc(n, "qp_loc");
+    var->chan->vol_loc.alloc(n, "vol_loc");
+}
+
+void chan_calib_locations_event_start(main_var_struct* var, int count) {
+    for (int j = 1; j <= count; ++j) {
+        if (var->chan->qp_loc != nullptr) var->chan->qp_loc[j] = 0.0;
+        if (var->chan->vol_loc != nullptr) var->chan->vol_loc[j] = 0.0;
+    }
+}

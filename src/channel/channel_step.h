@@ -19,3 +19,8 @@ int chan_book_lakes(main_var_struct* var, bool in_or_out, bool volume_test);
 // Event start: the lakes' exchange with the overland (`ov_to_lake_vol`, `ov_from_lake_vol`)
 // starts from zero. Called by the event start's balance reset (run/event_start.cpp).
 void chan_lake_balance_event_start(main_var_struct* var);
+// The calibration locations' peak and volume arrays (`qp_loc`, `vol_loc`, 0..n), made again
+// for a run that optimises (the rain reader's set-up of its optimisation output).
+void chan_calib_locations_alloc(main_var_struct* var, int n);
+// Event start of a calibration: the peaks and volumes of locations 1..count start from zero.
+void chan_calib_locations_event_start(main_var_struct* var, int count);
