@@ -44,3 +44,17 @@ void soil_book_drainage(main_var_struct* var, double vol);
 void soil_book_direct_evap(main_var_struct* var, double A);
 // - an event's direct evaporation (m3) summed by the end-of-event balance.
 void soil_book_event_direct_evap(main_var_struct* var, double vol);
+// What the rain and weather steps hand the soil at the point of their step where it changes:
+// - the number of the event (`event_num`): set to n (0 at the weather set-up, the event a
+//   search asks for);
+void soil_set_event_num(main_var_struct* var, int n);
+// - one more rain event begun (`event_num` + 1);
+void soil_count_event(main_var_struct* var);
+// - whether a rain event runs (`event_running`, 0 or 1);
+void soil_set_event_running(main_var_struct* var, int running);
+// - the hour's actual evaporation over the cells outside lakes (`aet_rate`, cm), which the
+//   Sacramento model takes as its evaporation (the hourly evapotranspiration report);
+void soil_take_aet_rate(main_var_struct* var, double rate);
+// - with Richards columns, each cell's soil moisture of the hourly report (`theta_all`) becomes
+//   its top node's water content, lake cells kept as they are (the hourly report).
+void soil_theta_all_from_columns(main_var_struct* var);
