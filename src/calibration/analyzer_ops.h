@@ -86,8 +86,8 @@ class st1d_logical_OP : public stream_logical_OP {
 
 class st2d_logical_OP : public stream_logical_OP {
   public:
-    void init_OP(const double* const* array, int links, const int* nx, int node_dim, double* time_ptr,
-                 const std::string& name);
+    void init_OP(const double* const* array, int links, const int* nx, int node_dim,
+                 double* time_ptr, const std::string& name);
     // Combines the bound value with `array` by `op` (5..8) at every node.
     void set_rh_op(int op, const double* const* array);
     // The value compared at node j of link i; kept for the report.

@@ -247,7 +247,8 @@ bool stanalyzer_1dst::SetData(main_var_struct* var, const std::string& word,
     const double* row = get_array(word, var, file, stop);
     if (row == nullptr) return !stop;
     auto c = std::make_unique<st1d_logical_OP>();
-    c->init_OP(row, chan_view(var)->links, chan_view(var)->nx, chan_view(var)->node_dim, &var->now, word);
+    c->init_OP(row, chan_view(var)->links, chan_view(var)->nx, chan_view(var)->node_dim, &var->now,
+               word);
     comparison = std::move(c);
     return true;
 }
@@ -277,7 +278,8 @@ bool stanalyzer_2dst::SetData(main_var_struct* var, const std::string& word, con
         st2d_op = nullptr;
         return true;
     }
-    c->init_OP(array, chan_view(var)->links, chan_view(var)->nx, chan_view(var)->node_dim, &var->now, word);
+    c->init_OP(array, chan_view(var)->links, chan_view(var)->nx, chan_view(var)->node_dim,
+               &var->now, word);
     comparison = std::move(c);
     return true;
 }

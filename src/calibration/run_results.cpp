@@ -72,7 +72,8 @@ void calib_event_start(main_var_struct* var) {
     int count = 0;
     if (var->options->in_hyd_location == 1 && var->options->optimize_sed == 0)
         count = input_view(var)->num_hyd_locations;
-    else if (var->options->optimize_sed && input_view(var)->in_sed_loc && input_view(var)->chan_sed_routing)
+    else if (var->options->optimize_sed && input_view(var)->in_sed_loc &&
+             input_view(var)->chan_sed_routing)
         count = input_view(var)->num_sed_locations;
     else
         return;

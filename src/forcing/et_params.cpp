@@ -44,9 +44,9 @@ void read_parameter(main_var_struct* var, gFILE& map, const char* file, const ch
 // Reads one table of the mapping-table file into up to four per-cell arrays.
 void read_table(main_var_struct* var, int code, double* a, double* b, double* c, double* d) {
     ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input, input_view(var)->talf_input_id,
-                    input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code, a, b, c, d,
-                    nullptr, nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
-                    &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+                    input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code, a,
+                    b, c, d, nullptr, nullptr, nullptr, &var->north, &var->south, &var->east,
+                    &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
                     var->input->summary_fp, 0, nullptr);
 }
 

@@ -84,23 +84,24 @@ void soil_liquid_fraction(main_var_struct* var) {
             if (cells.in_overland_lake(i) || cells.in_channel_lake(i)) continue;
             snow_set_soil_liquid_fraction(
                 var, i,
-                Ts[i] > kKelvin ? 1.0
-                                : calculate_soil_ice(Ts[i], s.THETAS[i][1], subsurface_view(var)->LAM[i][1],
-                                                     subsurface_view(var)->BP[i][1] / 100.0));
+                Ts[i] > kKelvin
+                    ? 1.0
+                    : calculate_soil_ice(Ts[i], s.THETAS[i][1], subsurface_view(var)->LAM[i][1],
+                                         subsurface_view(var)->BP[i][1] / 100.0));
         } else if (input_view(var)->inf_layered_soil) {
             const layered& l = s.soil_layers[s.soiltype[i]];
             snow_set_soil_liquid_fraction(
                 var, i,
-                Ts[i] > kKelvin ? 1.0
-                                : calculate_soil_ice(Ts[i], ly(l, LY_POROSITY, 1),
-                                                     ly(l, LY_PORE_INDEX, 1),
-                                                     -(ly(l, LY_SUCTION, 1) / kSuctionShare) / 100.0));
+                Ts[i] > kKelvin
+                    ? 1.0
+                    : calculate_soil_ice(Ts[i], ly(l, LY_POROSITY, 1), ly(l, LY_PORE_INDEX, 1),
+                                         -(ly(l, LY_SUCTION, 1) / kSuctionShare) / 100.0));
         } else if (input_view(var)->sm_accounting) {
-            snow_set_soil_liquid_fraction(var, i,
-                                          Ts[i] > kKelvin
-                                              ? 1.0
-                                              : calculate_soil_ice(Ts[i], s.phi_map[i], s.lam_map[i],
-                                                                   -s.hc_map[i] / kSuctionShare));
+            snow_set_soil_liquid_fraction(
+                var, i,
+                Ts[i] > kKelvin ? 1.0
+                                : calculate_soil_ice(Ts[i], s.phi_map[i], s.lam_map[i],
+                                                     -s.hc_map[i] / kSuctionShare));
         }
     }
 }
@@ -207,8 +208,9 @@ void et_hourly_report(main_var_struct* var) {
     const double mean_temp = mean(sums[TEMP]);
     const double mean_ground = mean(sums[GROUND]);
     const double evap = soil_view(var)->tot_evap_vol;
-    soil_take_aet_rate(
-        var, N > 0.0 ? (evap - f.prev_evap_vol) / (N * var->gridsize * var->gridsize) * 100.0 : 0.0);
+    soil_take_aet_rate(var, N > 0.0 ? (evap - f.prev_evap_vol) /
+                                          (N * var->gridsize * var->gridsize) * 100.0
+                                    : 0.0);
     f.prev_evap_vol = evap;
 
     if (on_screen(var))

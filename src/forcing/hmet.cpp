@@ -296,7 +296,8 @@ bool hmet_check_date(main_var_struct* var, int line, int year, int month, int da
     if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= first_hour &&
         hour <= last_hour)
         return true;
-    raise_error(ERR_STOP, forcing_msg::kHmetBadDate, input_view(var)->hmet_file, line, year, month, day, hour);
+    raise_error(ERR_STOP, forcing_msg::kHmetBadDate, input_view(var)->hmet_file, line, year, month,
+                day, hour);
     return false;
 }
 

@@ -59,7 +59,8 @@ int read_stem(main_var_struct* var, std::string& stem, int* year, int* month, in
     if (!hmet_next_line(r, var->input->hmet_fp, line)) return 0;
     daReadString(line, stem);
     if (stem.size() > static_cast<size_t>(HMET_STEM_MAX)) {
-        raise_error(ERR_STOP, forcing_msg::kHmetStemTooLong, input_view(var)->hmet_file, r.line, HMET_STEM_MAX);
+        raise_error(ERR_STOP, forcing_msg::kHmetStemTooLong, input_view(var)->hmet_file, r.line,
+                    HMET_STEM_MAX);
         return -1;
     }
     bool digits = stem.size() >= static_cast<size_t>(date_digits);

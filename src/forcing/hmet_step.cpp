@@ -71,7 +71,8 @@ void hmet_orographic_rate(main_var_struct* var) {
     FILE* fp = input_view(var)->hmet_orog_gages_fp;
     ++f.orog_line;
     if (fp == nullptr || std::fscanf(fp, "%d %d %d %d %lf", &year, &month, &day, &hour, &t) != 5) {
-        raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, input_view(var)->hmet_orog_gages_file, f.orog_line);
+        raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, input_view(var)->hmet_orog_gages_file,
+                    f.orog_line);
         return;
     }
     double rate = (t - f.hmet_temper) / (f.orog_gage_elev1 - f.orog_gage_elev2);
@@ -129,7 +130,8 @@ void mainloop_Read_HMET(main_var_struct* var) {
 
     if (f.hmet_read_count == 2 && !ascii) {
         for (int i = 1; i <= n; ++i)
-            f.albedo_w_snow[i] = snow_view(var)->snowdepth[i] > kTiny ? kFreshSnow : soil_view(var)->alb[i];
+            f.albedo_w_snow[i] =
+                snow_view(var)->snowdepth[i] > kTiny ? kFreshSnow : soil_view(var)->alb[i];
         f.snow_albedo_hours = 0;
         shade_table_update(var);
         if (errptr.stop) return;

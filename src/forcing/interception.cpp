@@ -33,7 +33,8 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
                         const char* from_table, double* values) {
     if (!map) {
         std::printf("%s\n", from_table);
-        if (input_view(var)->summary_fp) std::fprintf(input_view(var)->summary_fp, "%s\n", from_table);
+        if (input_view(var)->summary_fp)
+            std::fprintf(input_view(var)->summary_fp, "%s\n", from_table);
         return;
     }
     std::printf(from_file, file);
@@ -67,12 +68,13 @@ void interception_event_start(main_var_struct* var) {
 void Read_Interception(main_var_struct* var) {
     if (!var->forcing_opts->interception) return;
     if (var->options->mapping_table && input_view(var)->mtable_flags.interception) {
-        ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input, input_view(var)->talf_input_id,
-                        input_view(var)->talf_input_file, input_view(var)->mapping_table_file,
-                        interception_table, var->forcing->icep_stor, var->forcing->icep_coef,
-                        nullptr, nullptr, nullptr, nullptr, nullptr, &var->north, &var->south,
-                        &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                        var->rows, var->cols, var->input->summary_fp, 0, nullptr);
+        ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input,
+                        input_view(var)->talf_input_id, input_view(var)->talf_input_file,
+                        input_view(var)->mapping_table_file, interception_table,
+                        var->forcing->icep_stor, var->forcing->icep_coef, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
+                        &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+                        var->input->summary_fp, 0, nullptr);
         if (errptr.stop) return;
     }
     read_parameter_map(
@@ -99,10 +101,11 @@ double interception_season_factor(int month, int seasonal_rs, double latitude, i
 
 void rain_intercept(int n, double dt, double* icep_stor, double* icep_coef, const double* ri,
                     double* ri_eff, double* icep_dep, double* tot_interception_vol, double dx,
-                    int month, int seasonal_rs, double latitude, int lakes_present, const int* lake_mask,
-                    int spring, int fall, int summer_start, int summer_end,
-                    int snow_canopy_intercept, const double* Intercepted_Snow, double* temper_gridded,
-                    double pxtemp, int overland_lake_map, const int* oland_lake_new) {
+                    int month, int seasonal_rs, double latitude, int lakes_present,
+                    const int* lake_mask, int spring, int fall, int summer_start, int summer_end,
+                    int snow_canopy_intercept, const double* Intercepted_Snow,
+                    double* temper_gridded, double pxtemp, int overland_lake_map,
+                    const int* oland_lake_new) {
     (void)Intercepted_Snow;
     const double f = interception_season_factor(month, seasonal_rs, latitude, spring, fall,
                                                 summer_start, summer_end);

@@ -130,10 +130,10 @@ void radiation_cell(main_var_struct* var, int cell, int hour, double veg_trans,
                     double vapour_pressure, double lai) {
     forcing_state& f = *var->forcing;
     Calculate_Radiation_Using_KORVE_Methods(
-        cell, f.temper_gridded, f.eff_temp_gridded, f.cloud_cover_gridded, snow_view(var)->snowdepth,
-        f.julian_day, hour, veg_trans, f.albedo_w_snow, f.R_short, f.R_long, f.hourly_shade,
-        f.Cell_Aspect_Eff_Rad_Percent, f.sun_zenith, vapour_pressure, lai, var->elev,
-        f.inc_solar_rad);
+        cell, f.temper_gridded, f.eff_temp_gridded, f.cloud_cover_gridded,
+        snow_view(var)->snowdepth, f.julian_day, hour, veg_trans, f.albedo_w_snow, f.R_short,
+        f.R_long, f.hourly_shade, f.Cell_Aspect_Eff_Rad_Percent, f.sun_zenith, vapour_pressure, lai,
+        var->elev, f.inc_solar_rad);
 }
 
 void radiation_sw_update(main_var_struct* var, int year, int month, int day, int hour) {

@@ -41,7 +41,8 @@ void stop_rain(main_var_struct* var) {
 // starts period p and moves the boundary on to the next record.
 void period_boundary(main_var_struct* var) {
     const int p = var->forcing->radar_file_index;
-    const int records = input_view(var)->precip_rates ? var->forcing->nrpds - 1 : var->forcing->nrpds;
+    const int records =
+        input_view(var)->precip_rates ? var->forcing->nrpds - 1 : var->forcing->nrpds;
     if (p >= records) {
         stop_rain(var);
         return;

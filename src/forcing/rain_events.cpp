@@ -90,8 +90,9 @@ void take_event_date(main_var_struct* var) {
 }
 
 double event_date_julian(const main_var_struct* var) {
-    return greg_2_jul(input_view(var)->event_year, input_view(var)->event_month, input_view(var)->event_day,
-                      input_view(var)->event_hour, input_view(var)->event_minute, 0.0);
+    return greg_2_jul(input_view(var)->event_year, input_view(var)->event_month,
+                      input_view(var)->event_day, input_view(var)->event_hour,
+                      input_view(var)->event_minute, 0.0);
 }
 
 void print_no_rain_data() {
@@ -112,7 +113,8 @@ void setup_long_term_weather(main_var_struct* var) {
                           std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev2) == 1;
         // Equal elevations would give every hour a rate that no limit can catch.
         if (!read || !(var->forcing->orog_gage_elev1 != var->forcing->orog_gage_elev2)) {
-            raise_error(ERR_STOP, forcing_msg::kOrogHeaderBad, input_view(var)->hmet_orog_gages_file);
+            raise_error(ERR_STOP, forcing_msg::kOrogHeaderBad,
+                        input_view(var)->hmet_orog_gages_file);
             return;
         }
         std::fscanf(fp, "%*s %*s %*s %*s %*s");
@@ -176,11 +178,12 @@ void count_rain_events(main_var_struct* var) {
     }
     if (errptr.stop) return;
     if (r == -1) {
-        raise_error(ERR_STOP, err_format(forcing_msg::kUnexpectedEndGage) +
-                                  err_format(forcing_msg::kCheckFormatTerminated) +
-                                  err_format(forcing_msg::kCheckEventAfter, count + 1,
-                                             input_view(var)->event_year, input_view(var)->event_month,
-                                             input_view(var)->event_day));
+        raise_error(ERR_STOP,
+                    err_format(forcing_msg::kUnexpectedEndGage) +
+                        err_format(forcing_msg::kCheckFormatTerminated) +
+                        err_format(forcing_msg::kCheckEventAfter, count + 1,
+                                   input_view(var)->event_year, input_view(var)->event_month,
+                                   input_view(var)->event_day));
         return;
     }
     if (screen_lines(var)) {
@@ -315,13 +318,14 @@ double precip_delta_t_hours(const date& a, const date& b) {
 
 bool convert_precip_rates(main_var_struct* var) {
     const bool per_gage_radar = input_view(var)->precip_radar == 1;
-    if (!input_view(var)->precip_gages && !var->forcing->precip_accum && !per_gage_radar) return true;
+    if (!input_view(var)->precip_gages && !var->forcing->precip_accum && !per_gage_radar)
+        return true;
     for (int i = 1; i <= var->forcing->nrpds - 1; ++i) {
         const double hours =
             precip_delta_t_hours(var->forcing->event_dates[i], var->forcing->event_dates[i + 1]);
         if (!per_gage_radar && !(hours > 0.0)) {
-            raise_error(ERR_STOP, forcing_msg::kRecordsNotApart, i, i + 1, soil_view(var)->event_num,
-                        var->precip->precip_file);
+            raise_error(ERR_STOP, forcing_msg::kRecordsNotApart, i, i + 1,
+                        soil_view(var)->event_num, var->precip->precip_file);
             return false;
         }
         for (int g = 1; g <= var->forcing->nrgag; ++g) {
@@ -333,9 +337,9 @@ bool convert_precip_rates(main_var_struct* var) {
                 v[i] = input_view(var)->precip_gages ? v[i + 1] / hours : (v[i + 1] - v[i]) / hours;
             }
             if (v[i] < negative_rate) {
-                raise_error(ERR_STOP,
-                            err_format(forcing_msg::kNegativeGageRate, g, i) +
-                                err_format(forcing_msg::kCheckRainEvent, soil_view(var)->event_num));
+                raise_error(ERR_STOP, err_format(forcing_msg::kNegativeGageRate, g, i) +
+                                          err_format(forcing_msg::kCheckRainEvent,
+                                                     soil_view(var)->event_num));
                 return false;
             }
         }
@@ -424,7 +428,8 @@ void main_precip_hmet_init(main_var_struct* var) {
 }
 
 bool rain_event_due(const main_var_struct* var) {
-    if (var->forcing->rain_status != 0 || soil_view(var)->event_num >= var->forcing->num_precip_events)
+    if (var->forcing->rain_status != 0 ||
+        soil_view(var)->event_num >= var->forcing->num_precip_events)
         return false;
     const bool at_start =
         std::fabs(var->now - input_view(var)->event_start_julian[soil_view(var)->event_num + 1]) <
@@ -447,8 +452,8 @@ void mainloop_read_rainfall(main_var_struct* var) {
     print_reading_event(var);
     // The start-up pass leaves the file rewound, so position 0 means no event has been read
     // in this run yet.
-    const bool first_read =
-        input_view(var)->precip_file_fp && std::ftell(input_view(var)->precip_file_fp.get_fp()) == 0;
+    const bool first_read = input_view(var)->precip_file_fp &&
+                            std::ftell(input_view(var)->precip_file_fp.get_fp()) == 0;
     int to_read = 1;
     if (tpx_event_run(var))
         to_read = var->options->tpx_event_num;
@@ -473,8 +478,8 @@ void mainloop_read_rainfall(main_var_struct* var) {
                         var->forcing->hmet_start_day, var->forcing->hmet_start_hour,
                         var->forcing->hmet_end_year, var->forcing->hmet_end_month,
                         var->forcing->hmet_end_day, var->forcing->hmet_end_hour,
-                        input_view(var)->event_year, input_view(var)->event_month, input_view(var)->event_day,
-                        input_view(var)->event_hour) == 0) {
+                        input_view(var)->event_year, input_view(var)->event_month,
+                        input_view(var)->event_day, input_view(var)->event_hour) == 0) {
             raise_error(ERR_STOP, forcing_msg::kDateCheckFailed, soil_view(var)->event_num);
         }
         return;

@@ -97,7 +97,8 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
         var->forcing->rain_vol += rate[c] * area * dt / rate_to_depth;
         var->forcing->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
         var->forcing->event_rain_rate_sum += rate[c];
-        if (var->options->ov_boundary && ov_is_head_boundary(overland_view(var)->boundary_type[c])) {
+        if (var->options->ov_boundary &&
+            ov_is_head_boundary(overland_view(var)->boundary_type[c])) {
             // The boundary step sets this cell's depth and would book the rain a second time.
             book_head_boundary_out(var, area * d);
         } else {
@@ -130,7 +131,8 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
 bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     const int n = var->num_cells;
     const double area = var->gridsize * var->gridsize;
-    const int* btype = var->options->ov_boundary ? overland_view(var)->boundary_type.get() : nullptr;
+    const int* btype =
+        var->options->ov_boundary ? overland_view(var)->boundary_type.get() : nullptr;
     const double* blocked =
         var->options->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
     const bool calibrate = var->snow_opts->snow_calibrate != 0;
@@ -179,7 +181,8 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
 } // namespace
 
 void mainloop_rain_to_overland(main_var_struct* var) {
-    if (!overland_view(var)->clock.due(var->now, var->time_tol) || var->forcing->rain_status != 1) return;
+    if (!overland_view(var)->clock.due(var->now, var->time_tol) || var->forcing->rain_status != 1)
+        return;
     // The overland step, exactly: a difference of Julian days would cut it by up to 1e-5 s.
     const double dt = overland_view(var)->clock.dt;
     const double dx = var->gridsize;
@@ -187,15 +190,16 @@ void mainloop_rain_to_overland(main_var_struct* var) {
 
     if (input_view(var)->precip_unif) var->forcing->rain_period += 1;
     if (var->forcing_opts->interception) {
-        rain_intercept(n, dt, var->forcing->icep_stor, var->forcing->icep_coef, soil_view(var)->ri,
-                       var->forcing->ri_eff, var->forcing->icep_dep,
-                       &var->forcing->tot_interception_vol, dx, var->month, input_view(var)->seasonal_rs,
-                       var->forcing->latitude, chan_view(var)->lakes_present, chan_view(var)->lake_mask,
-                       input_view(var)->seasonal_rs_spring, input_view(var)->seasonal_rs_fall,
-                       input_view(var)->seasonal_rs_summer_start, input_view(var)->seasonal_rs_summer_end,
-                       snow_view(var)->sw.snow_canopy_intercept, snow_view(var)->Intercepted_Snow,
-                       var->forcing->temper_gridded, var->forcing->pxtemp,
-                       var->options->overland_lake_map, overland_view(var)->oland_lake_new);
+        rain_intercept(
+            n, dt, var->forcing->icep_stor, var->forcing->icep_coef, soil_view(var)->ri,
+            var->forcing->ri_eff, var->forcing->icep_dep, &var->forcing->tot_interception_vol, dx,
+            var->month, input_view(var)->seasonal_rs, var->forcing->latitude,
+            chan_view(var)->lakes_present, chan_view(var)->lake_mask,
+            input_view(var)->seasonal_rs_spring, input_view(var)->seasonal_rs_fall,
+            input_view(var)->seasonal_rs_summer_start, input_view(var)->seasonal_rs_summer_end,
+            snow_view(var)->sw.snow_canopy_intercept, snow_view(var)->Intercepted_Snow,
+            var->forcing->temper_gridded, var->forcing->pxtemp, var->options->overland_lake_map,
+            overland_view(var)->oland_lake_new);
     } else if (snow_view(var)->sw.snow_canopy_intercept) {
         for (int c = 1; c <= n; ++c)
             var->forcing->ri_eff[c] = soil_view(var)->ri[c];

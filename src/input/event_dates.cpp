@@ -11,7 +11,9 @@ void input_set_event_date(main_var_struct* var, int y, int mo, int d, int h, int
     var->input->event_minute = mi;
 }
 
-void input_set_event_year(main_var_struct* var, int y) { var->input->event_year = y; }
+void input_set_event_year(main_var_struct* var, int y) {
+    var->input->event_year = y;
+}
 
 void input_set_event_start(main_var_struct* var, int i, double julian) {
     var->input->event_start_julian[i] = julian;

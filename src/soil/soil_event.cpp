@@ -291,20 +291,25 @@ void soil_book_event_direct_evap(main_var_struct* var, double vol) {
     var->soil->tot_direct_evap_vol += vol;
 }
 
-void soil_set_event_num(main_var_struct* var, int n) { var->soil->event_num = n; }
+void soil_set_event_num(main_var_struct* var, int n) {
+    var->soil->event_num = n;
+}
 
-void soil_count_event(main_var_struct* var) { var->soil->event_num += 1; }
+void soil_count_event(main_var_struct* var) {
+    var->soil->event_num += 1;
+}
 
 void soil_set_event_running(main_var_struct* var, int running) {
     var->soil->event_running = running;
 }
 
-void soil_take_aet_rate(main_var_struct* var, double rate) { var->soil->aet_rate = rate; }
+void soil_take_aet_rate(main_var_struct* var, double rate) {
+    var->soil->aet_rate = rate;
+}
 
 void soil_theta_all_from_columns(main_var_struct* var) {
     const infil_cells cells = infil_cells_of(var);
     soil_state& s = *var->soil;
     for (int i = 1; i <= var->num_cells; ++i)
-        if (!cells.in_overland_lake(i) && !cells.in_channel_lake(i))
-            s.theta_all[i] = s.THETA[i][1];
+        if (!cells.in_overland_lake(i) && !cells.in_channel_lake(i)) s.theta_all[i] = s.THETA[i][1];
 }
