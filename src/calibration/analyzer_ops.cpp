@@ -146,20 +146,20 @@ void stream_logical_OP::print(int flags, int trigger, gFILE& file) {
     if (to_screen) std::fputs(out.c_str(), stdout);
 }
 
-void st1d_logical_OP::init_OP(double* row, int links_, const int* nx_, int node_dim_,
+void st1d_logical_OP::init_OP(const double* row, int links_, const int* nx_, int node_dim_,
                               double* time_ptr_, const std::string& name) {
     bound_array = row;
     init_network(links_, nx_, node_dim_, time_ptr_, name);
 }
 
-void st2d_logical_OP::init_OP(double** array, int links_, const int* nx_, int node_dim_,
+void st2d_logical_OP::init_OP(const double* const* array, int links_, const int* nx_, int node_dim_,
                               double* time_ptr_, const std::string& name) {
     bound_array = array;
     init_network(links_, nx_, node_dim_, time_ptr_, name);
     node_values.assign(node_results.size(), 0.0);
 }
 
-void st2d_logical_OP::set_rh_op(int op, double** array) {
+void st2d_logical_OP::set_rh_op(int op, const double* const* array) {
     rh_op = op;
     rh_array = array;
 }

@@ -74,9 +74,9 @@ class stream_logical_OP : public logical_OP {
 
 class st1d_logical_OP : public stream_logical_OP {
   public:
-    void init_OP(double* row, int links, const int* nx, int node_dim, double* time_ptr,
+    void init_OP(const double* row, int links, const int* nx, int node_dim, double* time_ptr,
                  const std::string& name);
-    double* bound_array = nullptr; // the bound row over channel nodes
+    const double* bound_array = nullptr; // the bound row over channel nodes
 
   protected:
     int slot(int i, int j) const override { return j + i * node_dim; }
@@ -86,14 +86,14 @@ class st1d_logical_OP : public stream_logical_OP {
 
 class st2d_logical_OP : public stream_logical_OP {
   public:
-    void init_OP(double** array, int links, const int* nx, int node_dim, double* time_ptr,
-                 const std::string& name);
+    void init_OP(const double* const* array, int links, const int* nx, int node_dim,
+                 double* time_ptr, const std::string& name);
     // Combines the bound value with `array` by `op` (5..8) at every node.
-    void set_rh_op(int op, double** array);
+    void set_rh_op(int op, const double* const* array);
     // The value compared at node j of link i; kept for the report.
     double compute_val(int i, int j);
-    double** bound_array = nullptr; // [node][link]
-    double** rh_array = nullptr;    // [node][link], or none
+    const double* const* bound_array = nullptr; // [node][link]
+    const double* const* rh_array = nullptr;    // [node][link], or none
     int rh_op = op_none;
 
   protected:

@@ -5,10 +5,10 @@
 
 #include "calibration/calibration_messages.h"
 #include "calibration/calibration_state.h"
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool begins_with(const std::string& word, const char* name) {
 }
 
 // The row of a [constituent][channel node] matrix; none when the run did not allocate it.
-double* row_of(double** matrix, int index) {
+const double* row_of(const double* const* matrix, int index) {
     return matrix != nullptr ? matrix[index] : nullptr;
 }
 
@@ -179,8 +179,8 @@ void analyzer::do_compare_print(int trigger) {
 
 // ---- the two kinds --------------------------------------------------------------------------
 
-double* stanalyzer_1dst::get_array(const std::string& word, main_var_struct* var,
-                                   const std::string& file, bool& stop) {
+const double* stanalyzer_1dst::get_array(const std::string& word, main_var_struct* var,
+                                         const std::string& file, bool& stop) {
     std::string spaced = word;
     for (char& c : spaced)
         if (c == '_') c = ' ';
@@ -190,7 +190,7 @@ double* stanalyzer_1dst::get_array(const std::string& word, main_var_struct* var
     daReadString(line, name);
     int index = 0;
     daReadInt(line, &index);
-    const int count = var->quality->num_constituents;
+    const int count = quality_view(var)->num_constituents;
     if (count == 0) {
         std::fputs(calibration_msg::kNoConstituents1DS, stdout);
         return nullptr;
@@ -206,31 +206,31 @@ double* stanalyzer_1dst::get_array(const std::string& word, main_var_struct* var
         {"qlatmass", qlat_mass}, {"gwmass", gw}, {"kvlsource", kvl}};
     for (const auto& [entry, kind] : entries)
         if (begins_with(name, entry)) which = kind;
-    double* row = nullptr;
+    const double* row = nullptr;
     switch (which) {
     case none:
         std::printf(calibration_msg::kNotFound1DS, name.c_str());
         return nullptr;
     case conc:
-        row = var->chan->chan_conc[index];
+        row = chan_view(var)->chan_conc[index];
         break;
     case mass:
-        row = row_of(var->chan->chan_node_mass, index);
+        row = row_of(chan_view(var)->chan_node_mass, index);
         break;
     case point:
-        row = row_of(var->chan->chan_point_conc, index);
+        row = row_of(chan_view(var)->chan_point_conc, index);
         break;
     case qlat_conc:
-        row = row_of(var->quality->conc_qlat, index);
+        row = row_of(quality_view(var)->conc_qlat, index);
         break;
     case qlat_mass:
-        row = row_of(var->quality->chan_qlat_mass, index);
+        row = row_of(quality_view(var)->chan_qlat_mass, index);
         break;
     case gw:
-        row = row_of(var->quality->chan_gw_mass, index);
+        row = row_of(quality_view(var)->chan_gw_mass, index);
         break;
     case kvl:
-        row = row_of(var->quality->chan_kvl_source, index);
+        row = row_of(quality_view(var)->chan_kvl_source, index);
         break;
     }
     if (row == nullptr) {
@@ -244,40 +244,42 @@ double* stanalyzer_1dst::get_array(const std::string& word, main_var_struct* var
 bool stanalyzer_1dst::SetData(main_var_struct* var, const std::string& word,
                               const std::string& file) {
     bool stop = false;
-    double* row = get_array(word, var, file, stop);
+    const double* row = get_array(word, var, file, stop);
     if (row == nullptr) return !stop;
     auto c = std::make_unique<st1d_logical_OP>();
-    c->init_OP(row, var->chan->links, var->chan->nx, var->chan->node_dim, &var->now, word);
+    c->init_OP(row, chan_view(var)->links, chan_view(var)->nx, chan_view(var)->node_dim, &var->now,
+               word);
     comparison = std::move(c);
     return true;
 }
 
-double** stanalyzer_2dst::get_array(const std::string& word, main_var_struct* var) {
+const double* const* stanalyzer_2dst::get_array(const std::string& word, main_var_struct* var) {
     da_line line;
     line.set(word);
     std::string name;
     daReadString(line, name);
     daMakeLowercase(name);
-    double** array = nullptr;
+    const double* const* array = nullptr;
     if (begins_with(name, "depth")) {
-        array = var->chan->yp;
-        st2d_op->set_rh_op(op_minus, var->chan->bel);
+        array = chan_view(var)->yp;
+        st2d_op->set_rh_op(op_minus, chan_view(var)->bel);
     }
-    if (begins_with(name, "area")) array = var->chan->area;
-    if (begins_with(name, "flow")) array = var->chan->qp;
+    if (begins_with(name, "area")) array = chan_view(var)->area;
+    if (begins_with(name, "flow")) array = chan_view(var)->qp;
     return array;
 }
 
 bool stanalyzer_2dst::SetData(main_var_struct* var, const std::string& word, const std::string&) {
     auto c = std::make_unique<st2d_logical_OP>();
     st2d_op = c.get();
-    double** array = get_array(word, var);
+    const double* const* array = get_array(word, var);
     if (array == nullptr) {
         // An unknown name (or a run without a channel): the analyzer stays silent.
         st2d_op = nullptr;
         return true;
     }
-    c->init_OP(array, var->chan->links, var->chan->nx, var->chan->node_dim, &var->now, word);
+    c->init_OP(array, chan_view(var)->links, chan_view(var)->nx, chan_view(var)->node_dim,
+               &var->now, word);
     comparison = std::move(c);
     return true;
 }

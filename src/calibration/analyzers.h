@@ -84,15 +84,15 @@ class stanalyzer_1dst : public analyzer {
     bool SetData(main_var_struct* var, const std::string& word, const std::string& file) override;
     // The row named by `word` ("gwmass_3": row 3 of chan_gw_mass), or none after a message;
     // `stop` is set when the named array is one the run did not allocate.
-    double* get_array(const std::string& word, main_var_struct* var, const std::string& file,
-                      bool& stop);
+    const double* get_array(const std::string& word, main_var_struct* var, const std::string& file,
+                            bool& stop);
 };
 
 // Type "2DS": a [node][link] channel array ("depth", "area", "flow").
 class stanalyzer_2dst : public analyzer {
   public:
     bool SetData(main_var_struct* var, const std::string& word, const std::string& file) override;
-    double** get_array(const std::string& word, main_var_struct* var);
+    const double* const* get_array(const std::string& word, main_var_struct* var);
     st2d_logical_OP* st2d_op = nullptr; // the comparison (not owned)
 };
 

@@ -17,7 +17,7 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/cards.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 
 namespace {
 
@@ -346,7 +346,7 @@ void rpInstallCardActions() {
 }
 
 void main_sumfile_replacement(main_var_struct* var) {
-    if (!var->input->summary_fp || DoingReplace() == 0) return;
+    if (!input_view(var)->summary_fp || DoingReplace() == 0) return;
     rpPrintValuesInList(var->input->summary_fp, var->toolbox_mode);
 }
 

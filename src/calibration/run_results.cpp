@@ -3,14 +3,15 @@
 #include <memory>
 
 #include "calibration/calibration_state.h"
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "channel/channel_step.h"
+#include "forcing/forcing_view.h"
 #include "framework/alloc.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/mass_balance.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 run_results::~run_results() {
     d_free(&peaks);
@@ -39,10 +40,10 @@ void main_calib_init(main_var_struct* var) {
     if (var->calib->calib_results == nullptr)
         var->calib->calib_results = std::make_unique<run_results>();
     run_results* r = var->calib->calib_results.get();
-    r->num_locations = (var->options->optimize_sed ? var->input->num_sed_locations
-                                                   : var->input->num_hyd_locations) +
+    r->num_locations = (var->options->optimize_sed ? input_view(var)->num_sed_locations
+                                                   : input_view(var)->num_hyd_locations) +
                        1;
-    r->num_events = var->forcing->num_precip_events;
+    r->num_events = forcing_view(var)->num_precip_events;
     d_free(&r->qp_loc);
     d_free(&r->vol_loc);
     d_alloc(&r->qp_loc, r->num_locations, "qp_loc");
@@ -70,15 +71,13 @@ void calib_event_start(main_var_struct* var) {
     if (!var->optimize) return;
     int count = 0;
     if (var->options->in_hyd_location == 1 && var->options->optimize_sed == 0)
-        count = var->input->num_hyd_locations;
-    else if (var->options->optimize_sed && var->input->in_sed_loc && var->input->chan_sed_routing)
-        count = var->input->num_sed_locations;
+        count = input_view(var)->num_hyd_locations;
+    else if (var->options->optimize_sed && input_view(var)->in_sed_loc &&
+             input_view(var)->chan_sed_routing)
+        count = input_view(var)->num_sed_locations;
     else
         return;
-    for (int j = 1; j <= count; ++j) {
-        if (var->chan->qp_loc != nullptr) var->chan->qp_loc[j] = 0.0;
-        if (var->chan->vol_loc != nullptr) var->chan->vol_loc[j] = 0.0;
-    }
+    chan_calib_locations_event_start(var, count);
     run_results* r = var->calib->calib_results.get();
     if (r == nullptr) return;
     for (int j = 1; j <= r->num_locations; ++j) {
@@ -93,11 +92,11 @@ void calib_record_event(main_var_struct* var) {
     const calib_event_figures e = calibration_event_figures(var);
     if (r->qp_loc != nullptr && r->vol_loc != nullptr)
         for (int i = 1; i <= e.locations && i <= r->num_locations; ++i) {
-            r->qp_loc[i] = var->chan->qp_loc[i];
-            r->vol_loc[i] = var->chan->vol_loc[i];
+            r->qp_loc[i] = chan_view(var)->qp_loc[i];
+            r->vol_loc[i] = chan_view(var)->vol_loc[i];
         }
-    Add_Event_To_Calib(r, var->soil->event_num, 0, e.peak, e.volume);
+    Add_Event_To_Calib(r, soil_view(var)->event_num, 0, e.peak, e.volume);
     for (int i = 1; i <= e.locations; ++i)
-        Add_Event_To_Calib(r, var->soil->event_num, i, var->chan->qp_loc[i] * e.factor,
-                           var->chan->vol_loc[i] * e.factor);
+        Add_Event_To_Calib(r, soil_view(var)->event_num, i, chan_view(var)->qp_loc[i] * e.factor,
+                           chan_view(var)->vol_loc[i] * e.factor);
 }

@@ -368,3 +368,17 @@ void chan_book_gw_event_exchange(main_var_struct* var, bool lake, double q_event
     else
         split(q_event, ch.event_gw_to_chan_vol, ch.event_chan_to_gw_vol);
 }
+
+void chan_calib_locations_alloc(main_var_struct* var, int n) {
+    var->chan->qp_loc.reset();
+    var->chan->vol_loc.reset();
+    var->chan->qp_loc.alloc(n, "qp_loc");
+    var->chan->vol_loc.alloc(n, "vol_loc");
+}
+
+void chan_calib_locations_event_start(main_var_struct* var, int count) {
+    for (int j = 1; j <= count; ++j) {
+        if (var->chan->qp_loc != nullptr) var->chan->qp_loc[j] = 0.0;
+        if (var->chan->vol_loc != nullptr) var->chan->vol_loc[j] = 0.0;
+    }
+}

@@ -46,3 +46,9 @@ bool chan_idle_losses(main_var_struct* var, double dt, int& n_bad, int& l_bad);
 void chan_book_gw_exchange(main_var_struct* var, bool lake, double q, double q_event);
 // - the same, into the event's totals only (the end of an event).
 void chan_book_gw_event_exchange(main_var_struct* var, bool lake, double q_event);
+
+// The calibration locations' peak and volume arrays (`qp_loc`, `vol_loc`, 0..n), made again
+// for a run that optimises (the rain reader's set-up of its optimisation output).
+void chan_calib_locations_alloc(main_var_struct* var, int n);
+// Event start of a calibration: the peaks and volumes of locations 1..count start from zero.
+void chan_calib_locations_event_start(main_var_struct* var, int count);

@@ -274,3 +274,8 @@ void GetAllDepths(main_var_struct* var, double* out) {
         out[c] = lake > 0 ? var->chan->lake_elev[lake] - var->elev[c] : overland_view(var)->h[c];
     }
 }
+
+void chan_lake_take_rain(main_var_struct* var, int lake, double v) {
+    var->chan->lake_volume[lake] += v;
+    var->chan->lake_inflow_vol += v;
+}

@@ -20,3 +20,6 @@ void lake_evap(main_var_struct* var, double hmet_vel, double hmet_temper, double
 void GetAllDepths(main_var_struct* var, double* out);
 // Saturation vapour pressure (mb) at air temperature t (deg C).
 double sat_vapor_pressure(double t);
+// Rain v (m3) on a cell of channel lake `lake` goes into the lake (its volume and the run's
+// lake inflow). Called by the rain step, cell by cell.
+void chan_lake_take_rain(main_var_struct* var, int lake, double v);

@@ -12,7 +12,7 @@
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ double Interpolate_Gage_Data_Based_on_Bands(double z_lo, double z_hi, double z, 
 void Determine_Variable_HMET_for_Entire_Basin(main_var_struct* var, int, int month, int day,
                                               int hour) {
     forcing_state& f = *var->forcing;
-    snow_state& s = *var->snow;
+    const snow_state& s = *snow_view(var);
     const int n = var->num_cells;
     double** gages = f.Gage_XYZ_Lev_P_rh_c_w_t_qh;
     const int gage_band = gage_band_of(f);

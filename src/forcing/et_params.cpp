@@ -8,10 +8,10 @@
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -31,43 +31,43 @@ void read_parameter(main_var_struct* var, gFILE& map, const char* file, const ch
     if (target == nullptr) return;
     if (map) {
         if (screen(var)) std::printf(from_file, file);
-        if (var->input->summary_fp) std::fprintf(var->input->summary_fp, from_file, file);
+        if (input_view(var)->summary_fp) std::fprintf(input_view(var)->summary_fp, from_file, file);
         read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east,
                        &var->west, &var->map_rows, &var->map_cols, var->mask, target, nullptr,
                        nullptr, var->rows, var->cols, var->toolbox_mode);
         return;
     }
     if (screen(var)) std::printf("%s\n", from_table);
-    if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", from_table);
+    if (input_view(var)->summary_fp) std::fprintf(input_view(var)->summary_fp, "%s\n", from_table);
 }
 
 // Reads one table of the mapping-table file into up to four per-cell arrays.
 void read_table(main_var_struct* var, int code, double* a, double* b, double* c, double* d) {
-    ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
-                    var->input->talf_input_file, var->input->mapping_table_file, code, a, b, c, d,
-                    nullptr, nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
-                    &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+    ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input, input_view(var)->talf_input_id,
+                    input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code, a,
+                    b, c, d, nullptr, nullptr, nullptr, &var->north, &var->south, &var->east,
+                    &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
                     var->input->summary_fp, 0, nullptr);
 }
 
 } // namespace
 
 void Read_ET(main_var_struct* var) {
-    if (var->options->mapping_table && var->input->mtable_flags.evapotranspiration)
+    if (var->options->mapping_table && input_view(var)->mtable_flags.evapotranspiration)
         read_table(var, kTableEvapotranspiration, var->soil->alb, var->forcing->veg,
                    var->forcing->Kt, var->forcing->Rs);
     if (errptr.stop) return;
 
-    if (var->long_term && var->input->albedo == 1) {
+    if (var->long_term && input_view(var)->albedo == 1) {
         read_parameter(var, var->input->albedo_fp, var->options->albedo_file,
                        forcing_msg::kAlbedoFromFile, forcing_msg::kAlbedoFromTable, var->soil->alb);
         if (errptr.stop) return;
-        if (var->soil->alb != nullptr && var->forcing->albedo_w_snow != nullptr)
+        if (soil_view(var)->alb != nullptr && var->forcing->albedo_w_snow != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)
-                var->forcing->albedo_w_snow[i] = var->soil->alb[i];
+                var->forcing->albedo_w_snow[i] = soil_view(var)->alb[i];
     }
 
-    if (var->long_term && var->input->et_calc_penman) {
+    if (var->long_term && input_view(var)->et_calc_penman) {
         struct map_row {
             bool given;
             gFILE& file;
@@ -96,13 +96,13 @@ void Read_ET(main_var_struct* var) {
         }
     }
 
-    if (var->input->moisture == 1 && var->soil->thi != nullptr) {
+    if (input_view(var)->moisture == 1 && soil_view(var)->thi != nullptr) {
         read_parameter(var, var->input->moisture_fp, var->options->moisture_file,
                        forcing_msg::kSoilMoistureFromFile, forcing_msg::kSoilMoistureFromTable,
                        var->soil->thi);
         if (errptr.stop) return;
-        if (!var->input->moisture_fp && var->options->mapping_table &&
-            var->input->mtable_flags.ga_soil_moisture)
+        if (!input_view(var)->moisture_fp && var->options->mapping_table &&
+            input_view(var)->mtable_flags.ga_soil_moisture)
             read_table(var, kTableInitialMoisture, var->soil->thi, nullptr, nullptr, nullptr);
     }
 }

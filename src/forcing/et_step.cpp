@@ -3,23 +3,25 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/lake_step.h"
 #include "forcing/evapotranspiration.h"
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "snow/frozen_soil.h"
+#include "snow/snow_event.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/infil_cells.h"
 #include "soil/layered.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/soil_event.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ constexpr double kSuctionShare = 0.7;
 
 void run_evapo_trans(main_var_struct* var) {
     forcing_state& f = *var->forcing;
-    const input_state& in = *var->input;
+    const input_state& in = *input_view(var);
     et_hour w;
     w.pres = f.hmet_pres;
     w.temper = f.hmet_temper;
@@ -61,9 +63,9 @@ void run_evapo_trans(main_var_struct* var) {
     c.veg = f.veg;
     c.Rs = f.Rs;
     c.albedo_w_snow = f.albedo_w_snow;
-    c.h = var->ov->h;
-    c.snowdepth_m = var->snow->snowdepth_m;
-    c.area_redux = var->soil->area_redux;
+    c.h = overland_view(var)->h;
+    c.snowdepth_m = snow_view(var)->snowdepth_m;
+    c.area_redux = soil_view(var)->area_redux;
     c.Ts = var->snow->Ts;
     c.fTs = var->snow->fTs;
     c.pot_et = var->subsurface->pot_et;
@@ -75,26 +77,31 @@ void run_evapo_trans(main_var_struct* var) {
 // Liquid fraction of the soil water from the ground temperature (with GTFSM).
 void soil_liquid_fraction(main_var_struct* var) {
     const infil_cells cells = infil_cells_of(var);
-    const soil_state& s = *var->soil;
-    double* SE = var->snow->SE;
-    const double* Ts = var->snow->Ts;
+    const soil_state& s = *soil_view(var);
+    const double* Ts = snow_view(var)->Ts;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (var->input->inf_richards) {
+        if (input_view(var)->inf_richards) {
             if (cells.in_overland_lake(i) || cells.in_channel_lake(i)) continue;
-            SE[i] = Ts[i] > kKelvin
-                        ? 1.0
-                        : calculate_soil_ice(Ts[i], s.THETAS[i][1], var->subsurface->LAM[i][1],
-                                             var->subsurface->BP[i][1] / 100.0);
-        } else if (var->input->inf_layered_soil) {
+            snow_set_soil_liquid_fraction(
+                var, i,
+                Ts[i] > kKelvin
+                    ? 1.0
+                    : calculate_soil_ice(Ts[i], s.THETAS[i][1], subsurface_view(var)->LAM[i][1],
+                                         subsurface_view(var)->BP[i][1] / 100.0));
+        } else if (input_view(var)->inf_layered_soil) {
             const layered& l = s.soil_layers[s.soiltype[i]];
-            SE[i] = Ts[i] > kKelvin
-                        ? 1.0
-                        : calculate_soil_ice(Ts[i], ly(l, LY_POROSITY, 1), ly(l, LY_PORE_INDEX, 1),
-                                             -(ly(l, LY_SUCTION, 1) / kSuctionShare) / 100.0);
-        } else if (var->input->sm_accounting) {
-            SE[i] = Ts[i] > kKelvin ? 1.0
-                                    : calculate_soil_ice(Ts[i], s.phi_map[i], s.lam_map[i],
-                                                         -s.hc_map[i] / kSuctionShare);
+            snow_set_soil_liquid_fraction(
+                var, i,
+                Ts[i] > kKelvin
+                    ? 1.0
+                    : calculate_soil_ice(Ts[i], ly(l, LY_POROSITY, 1), ly(l, LY_PORE_INDEX, 1),
+                                         -(ly(l, LY_SUCTION, 1) / kSuctionShare) / 100.0));
+        } else if (input_view(var)->sm_accounting) {
+            snow_set_soil_liquid_fraction(
+                var, i,
+                Ts[i] > kKelvin ? 1.0
+                                : calculate_soil_ice(Ts[i], s.phi_map[i], s.lam_map[i],
+                                                     -s.hc_map[i] / kSuctionShare));
         }
     }
 }
@@ -107,23 +114,16 @@ bool on_screen(const main_var_struct* var) {
 
 void et_seed_temperature_register(main_var_struct* var) {
     forcing_state& f = *var->forcing;
-    snow_state& s = *var->snow;
+    const snow_state& s = *snow_view(var);
     if (f.temp_hr_seeded || s.temp_hr == nullptr || s.daily_temp == nullptr) return;
-    for (int i = 1; i <= var->num_cells; ++i) {
-        double sum = 0.0;
-        for (int k = 1; k <= 24; ++k) {
-            s.temp_hr[i][k] = f.temper_gridded[i];
-            sum += s.temp_hr[i][k];
-        }
-        s.daily_temp[i] = sum;
-    }
+    snow_seed_temperature_register(var, f.temper_gridded);
     f.temp_hr_seeded = 1;
 }
 
 void et_hourly_report(main_var_struct* var) {
     forcing_state& f = *var->forcing;
-    soil_state& s = *var->soil;
-    const input_state& in = *var->input;
+    const soil_state& s = *soil_view(var);
+    const input_state& in = *input_view(var);
     const int n = var->num_cells;
     const infil_cells cells = infil_cells_of(var);
 
@@ -151,20 +151,17 @@ void et_hourly_report(main_var_struct* var) {
         return;
     }
 
-    if (in.inf_richards)
-        for (int i = 1; i <= n; ++i)
-            if (!cells.in_overland_lake(i) && !cells.in_channel_lake(i))
-                s.theta_all[i] = s.THETA[i][1];
+    if (in.inf_richards) soil_theta_all_from_columns(var);
 
     // Sums in fixed blocks: the same totals with any thread count.
     enum { FAV, BOTTOM, THETA, PET, CFGI, TEMP, GROUND, COUNT, TOP, NTOP, BOT, NBOT, W };
     const double* fav = s.fav;
     const double* bottomfav = s.bottomfav;
     const double* theta = s.theta_all;
-    const double* pet = var->subsurface->pot_et;
-    const double* cfgi = var->snow->CFGI;
+    const double* pet = subsurface_view(var)->pot_et;
+    const double* cfgi = snow_view(var)->CFGI;
     const double* temper = f.temper_gridded;
-    const double* Ts = var->snow->Ts;
+    const double* Ts = snow_view(var)->Ts;
     const bool layered_soil = in.inf_layered_soil != 0;
     const bool accounting = in.sm_accounting != 0;
     const auto sums = blocked_sums<W>(n, n >= kParallelLight, [&](int lo, int hi, auto& t) {
@@ -210,15 +207,16 @@ void et_hourly_report(main_var_struct* var) {
     const double mean_cfgi = mean(sums[CFGI]);
     const double mean_temp = mean(sums[TEMP]);
     const double mean_ground = mean(sums[GROUND]);
-    const double evap = var->soil->tot_evap_vol;
-    s.aet_rate =
-        N > 0.0 ? (evap - f.prev_evap_vol) / (N * var->gridsize * var->gridsize) * 100.0 : 0.0;
+    const double evap = soil_view(var)->tot_evap_vol;
+    soil_take_aet_rate(var, N > 0.0 ? (evap - f.prev_evap_vol) /
+                                          (N * var->gridsize * var->gridsize) * 100.0
+                                    : 0.0);
     f.prev_evap_vol = evap;
 
     if (on_screen(var))
         std::printf(forcing_msg::kEtScreenLine, var->year, var->month, var->day, var->hour,
                     mean_pet, s.aet_rate, f.avg_fav, f.avg_theta);
-    FILE* out = var->input->evap_out_fp;
+    FILE* out = input_view(var)->evap_out_fp;
     if (out == nullptr) return;
     std::fprintf(out, forcing_msg::kEvapOutLine, var->year, var->month, var->day, var->hour,
                  f.avg_theta, mean_pet, s.aet_rate, f.avg_fav, f.avg_bottomfav, mean_cfgi,
@@ -236,12 +234,12 @@ void mainloop_ET(main_var_struct* var) {
         var->snow_opts->snow_calibrate == 1)
         return;
     run_evapo_trans(var);
-    if (var->chan->lakes_present) lake_evap(var, f.hmet_vel, f.hmet_temper, f.hmet_rh);
-    if (var->snow->sw.cfgi_flag) {
+    if (chan_view(var)->lakes_present) lake_evap(var, f.hmet_vel, f.hmet_temper, f.hmet_rh);
+    if (snow_view(var)->sw.cfgi_flag) {
         et_seed_temperature_register(var);
         frost_index(var);
     }
-    if (var->snow->sw.gtfsm) soil_liquid_fraction(var);
+    if (snow_view(var)->sw.gtfsm) soil_liquid_fraction(var);
     et_hourly_report(var);
     f.et_clock.last = var->now;
     f.et_clock.next = var->now + f.et_clock.dt_days;

@@ -6,7 +6,7 @@
 #include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/openfiles.h"
 
 template <> inline forcing_options& dq_record_of<forcing_options>(dq_records& r) {
@@ -40,7 +40,7 @@ const dq_card_section& forcing_card_section() {
 void forcing_open_interception_maps(main_var_struct* var) {
     forcing_options& o = *var->forcing_opts;
     if (!o.interception) return;
-    const bool table = var->input->mtable_flags.interception != 0;
+    const bool table = input_view(var)->mtable_flags.interception != 0;
     if (open_option_file(var->forcing->storage_capacity_fp, o.storage_capacity_file, "r",
                          "interception storage", table))
         open_option_file(var->forcing->interception_coeff_fp, o.interception_coeff_file, "r",

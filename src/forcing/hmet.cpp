@@ -18,7 +18,7 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ int qta_parse(const da_line& line, qta_line& q) {
 void qta_format_error(main_var_struct* var, int line, int fields) {
     raise_error(ERR_STOP, err_format(forcing_msg::kHmetQtaProblem, line, fields + 1) +
                               forcing_msg::kHmetQtaCheckFormat + forcing_msg::kHmetQtaFormat +
-                              err_format(forcing_msg::kHmetFileIs, var->input->hmet_file));
+                              err_format(forcing_msg::kHmetFileIs, input_view(var)->hmet_file));
 }
 
 // Reads the next QTA line; 1 with a line, 0 at the end of the file, -1 after a stop.
@@ -296,12 +296,13 @@ bool hmet_check_date(main_var_struct* var, int line, int year, int month, int da
     if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= first_hour &&
         hour <= last_hour)
         return true;
-    raise_error(ERR_STOP, forcing_msg::kHmetBadDate, var->input->hmet_file, line, year, month, day, hour);
+    raise_error(ERR_STOP, forcing_msg::kHmetBadDate, input_view(var)->hmet_file, line, year, month,
+                day, hour);
     return false;
 }
 
 void hmet_print_file(main_var_struct* var) {
-    std::printf(forcing_msg::kHmetFileIs, var->input->hmet_file);
+    std::printf(forcing_msg::kHmetFileIs, input_view(var)->hmet_file);
 }
 
 int hmet_scan_dates(main_var_struct* var, int (*next)(main_var_struct*, int* date),
@@ -323,7 +324,7 @@ int hmet_scan_dates(main_var_struct* var, int (*next)(main_var_struct*, int* dat
     if (got < 0) return -1;
     if (end_message != nullptr) std::printf(end_message, count);
     f.hmet_record_count = count;
-    std::rewind(var->input->hmet_fp);
+    std::rewind(input_view(var)->hmet_fp);
     f.hmet_reader.line = 0;
     return 0;
 }
@@ -359,7 +360,7 @@ void hmet_roll_hour_24(int* year, int* month, int* day, int* hour) {
 }
 
 int read_hmet(main_var_struct* var) {
-    const auto* in = var->input.get();
+    const auto* in = input_view(var);
     const bool scan = var->forcing->hmet_read_count == 1;
     if (scan) var->forcing->hmet_reader.line = 0;
     if (!scan) {

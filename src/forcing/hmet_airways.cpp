@@ -13,7 +13,7 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ bool parse(main_var_struct* var, const da_line& line, airways_line& a) {
     a.count = field(s, 28, 30);
     if (!hmet_check_date(var, at, a.year, a.month, a.day, 0, 0, 0)) return false;
     if (a.count < 0 || a.count > HMET_DAY_VALUES) {
-        raise_error(ERR_STOP, forcing_msg::kHmetNcdcTooManyValues, var->input->hmet_file, at, a.count,
-                    HMET_DAY_VALUES);
+        raise_error(ERR_STOP, forcing_msg::kHmetNcdcTooManyValues, input_view(var)->hmet_file, at,
+                    a.count, HMET_DAY_VALUES);
         return false;
     }
     for (int k = 1; k <= a.count; ++k) {
@@ -203,8 +203,9 @@ int hmet_airways_scan(main_var_struct* var) {
     da_line line;
     while (hmet_next_line(r, var->input->hmet_fp, line)) {
         if (line.text.size() > line_max) {
-            raise_error(ERR_STOP, forcing_msg::kHmetNcdcLineTooLong +
-                                      err_format(forcing_msg::kHmetFileIs, var->input->hmet_file));
+            raise_error(ERR_STOP,
+                        forcing_msg::kHmetNcdcLineTooLong +
+                            err_format(forcing_msg::kHmetFileIs, input_view(var)->hmet_file));
             return 1;
         }
         airways_line a;
@@ -242,10 +243,10 @@ int hmet_airways_scan(main_var_struct* var) {
         mismatch = forcing_msg::kHmetNcdcWiMismatch;
     if (mismatch != nullptr) {
         raise_error(ERR_STOP,
-                    mismatch + err_format(forcing_msg::kHmetFileIs, var->input->hmet_file));
+                    mismatch + err_format(forcing_msg::kHmetFileIs, input_view(var)->hmet_file));
         return 1;
     }
-    std::rewind(var->input->hmet_fp);
+    std::rewind(input_view(var)->hmet_fp);
     r.line = 0;
     reset_day(r);
     return 0;

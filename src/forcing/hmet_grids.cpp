@@ -16,7 +16,7 @@
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ int read_stem(main_var_struct* var, std::string& stem, int* year, int* month, in
     if (!hmet_next_line(r, var->input->hmet_fp, line)) return 0;
     daReadString(line, stem);
     if (stem.size() > static_cast<size_t>(HMET_STEM_MAX)) {
-        raise_error(ERR_STOP, forcing_msg::kHmetStemTooLong, var->input->hmet_file, r.line, HMET_STEM_MAX);
+        raise_error(ERR_STOP, forcing_msg::kHmetStemTooLong, input_view(var)->hmet_file, r.line,
+                    HMET_STEM_MAX);
         return -1;
     }
     bool digits = stem.size() >= static_cast<size_t>(date_digits);
@@ -69,7 +70,7 @@ int read_stem(main_var_struct* var, std::string& stem, int* year, int* month, in
         raise_error(ERR_STOP, err_format(forcing_msg::kHmetAsciiProblem, r.line) +
                                   forcing_msg::kHmetAsciiCheckFormat +
                                   forcing_msg::kHmetAsciiFormat +
-                                  err_format(forcing_msg::kHmetFileIs, var->input->hmet_file));
+                                  err_format(forcing_msg::kHmetFileIs, input_view(var)->hmet_file));
         return -1;
     }
     const long long n = std::stoll(stem.substr(stem.size() - date_digits));

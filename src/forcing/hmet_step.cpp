@@ -14,10 +14,10 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "snow/snow_state.h"
-#include "soil/soil_state.h"
+#include "snow/snow_view.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ double record_time(const forcing_state& f) {
 }
 
 bool orographic(const main_var_struct* var) {
-    return var->input->hmet_orog_gages == 1 && !var->input->hmet_ascii;
+    return input_view(var)->hmet_orog_gages == 1 && !input_view(var)->hmet_ascii;
 }
 
 // First weather hour of a run with a start date: records before the start are passed over,
@@ -68,10 +68,11 @@ void hmet_orographic_rate(main_var_struct* var) {
     forcing_state& f = *var->forcing;
     int year = 0, month = 0, day = 0, hour = 0;
     double t = 0.0;
-    FILE* fp = var->input->hmet_orog_gages_fp;
+    FILE* fp = input_view(var)->hmet_orog_gages_fp;
     ++f.orog_line;
     if (fp == nullptr || std::fscanf(fp, "%d %d %d %d %lf", &year, &month, &day, &hour, &t) != 5) {
-        raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, var->input->hmet_orog_gages_file, f.orog_line);
+        raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, input_view(var)->hmet_orog_gages_file,
+                    f.orog_line);
         return;
     }
     double rate = (t - f.hmet_temper) / (f.orog_gage_elev1 - f.orog_gage_elev2);
@@ -83,7 +84,7 @@ void hmet_orographic_rate(main_var_struct* var) {
 void mainloop_Read_HMET(main_var_struct* var) {
     forcing_state& f = *var->forcing;
     if (!var->long_term || !(std::fabs(f.hmet_clock.next - var->now) < var->time_tol)) return;
-    const bool ascii = var->input->hmet_ascii != 0;
+    const bool ascii = input_view(var)->hmet_ascii != 0;
     const int n = var->num_cells;
 
     if (f.hmet_read_count == 2 && f.start_date_given == 1) {
@@ -91,7 +92,7 @@ void mainloop_Read_HMET(main_var_struct* var) {
         if (errptr.stop) return;
     }
     if (f.hmet_read_status == -1) {
-        if (var->soil->event_running && var->soil->event_num == f.num_precip_events) {
+        if (soil_view(var)->event_running && soil_view(var)->event_num == f.num_precip_events) {
             f.hmet_clock.next = -10.0;
             f.et_clock.next = -10.0;
         } else {
@@ -129,7 +130,8 @@ void mainloop_Read_HMET(main_var_struct* var) {
 
     if (f.hmet_read_count == 2 && !ascii) {
         for (int i = 1; i <= n; ++i)
-            f.albedo_w_snow[i] = var->snow->snowdepth[i] > kTiny ? kFreshSnow : var->soil->alb[i];
+            f.albedo_w_snow[i] =
+                snow_view(var)->snowdepth[i] > kTiny ? kFreshSnow : soil_view(var)->alb[i];
         f.snow_albedo_hours = 0;
         shade_table_update(var);
         if (errptr.stop) return;
@@ -139,7 +141,7 @@ void mainloop_Read_HMET(main_var_struct* var) {
         if (errptr.stop) return;
     }
     if (!ascii) Determine_Variable_HMET_for_Entire_Basin(var, year, month, day, hour);
-    if (var->snow->sw.nwsrfs_snow_w_rad == 1) radiation_sw_update(var, year, month, day, hour);
+    if (snow_view(var)->sw.nwsrfs_snow_w_rad == 1) radiation_sw_update(var, year, month, day, hour);
 
     f.hmet_clock.last = var->now;
     f.hmet_clock.next = var->now + f.hmet_clock.dt_days;

@@ -9,10 +9,10 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 
 namespace {
 
@@ -33,11 +33,12 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
                         const char* from_table, double* values) {
     if (!map) {
         std::printf("%s\n", from_table);
-        if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", from_table);
+        if (input_view(var)->summary_fp)
+            std::fprintf(input_view(var)->summary_fp, "%s\n", from_table);
         return;
     }
     std::printf(from_file, file);
-    if (var->input->summary_fp) std::fprintf(var->input->summary_fp, from_file, file);
+    if (input_view(var)->summary_fp) std::fprintf(input_view(var)->summary_fp, from_file, file);
     read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east, &var->west,
                    &var->map_rows, &var->map_cols, var->mask, values, nullptr, nullptr, var->rows,
                    var->cols, var->toolbox_mode);
@@ -53,7 +54,7 @@ void alloc_interception_arrays(main_var_struct* var) {
         var->forcing->icep_coef.alloc_once(n, "icep_coef");
         var->forcing->icep_dep.alloc_once(n, "icep_dep");
         var->forcing->ri_eff.alloc_once(n, "ri_eff");
-    } else if (var->snow->sw.snow_canopy_intercept == 1) {
+    } else if (snow_view(var)->sw.snow_canopy_intercept == 1) {
         var->forcing->ri_eff.alloc_once(n, "ri_eff");
     }
 }
@@ -66,13 +67,14 @@ void interception_event_start(main_var_struct* var) {
 
 void Read_Interception(main_var_struct* var) {
     if (!var->forcing_opts->interception) return;
-    if (var->options->mapping_table && var->input->mtable_flags.interception) {
-        ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
-                        var->input->talf_input_file, var->input->mapping_table_file,
-                        interception_table, var->forcing->icep_stor, var->forcing->icep_coef,
-                        nullptr, nullptr, nullptr, nullptr, nullptr, &var->north, &var->south,
-                        &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                        var->rows, var->cols, var->input->summary_fp, 0, nullptr);
+    if (var->options->mapping_table && input_view(var)->mtable_flags.interception) {
+        ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input,
+                        input_view(var)->talf_input_id, input_view(var)->talf_input_file,
+                        input_view(var)->mapping_table_file, interception_table,
+                        var->forcing->icep_stor, var->forcing->icep_coef, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
+                        &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
+                        var->input->summary_fp, 0, nullptr);
         if (errptr.stop) return;
     }
     read_parameter_map(
@@ -97,12 +99,13 @@ double interception_season_factor(int month, int seasonal_rs, double latitude, i
     return 1.0;
 }
 
-void rain_intercept(int n, double dt, double* icep_stor, double* icep_coef, double* ri,
+void rain_intercept(int n, double dt, double* icep_stor, double* icep_coef, const double* ri,
                     double* ri_eff, double* icep_dep, double* tot_interception_vol, double dx,
-                    int month, int seasonal_rs, double latitude, int lakes_present, int* lake_mask,
-                    int spring, int fall, int summer_start, int summer_end,
-                    int snow_canopy_intercept, double* Intercepted_Snow, double* temper_gridded,
-                    double pxtemp, int overland_lake_map, int* oland_lake_new) {
+                    int month, int seasonal_rs, double latitude, int lakes_present,
+                    const int* lake_mask, int spring, int fall, int summer_start, int summer_end,
+                    int snow_canopy_intercept, const double* Intercepted_Snow,
+                    double* temper_gridded, double pxtemp, int overland_lake_map,
+                    const int* oland_lake_new) {
     (void)Intercepted_Snow;
     const double f = interception_season_factor(month, seasonal_rs, latitude, spring, fall,
                                                 summer_start, summer_end);

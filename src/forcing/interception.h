@@ -26,9 +26,10 @@ double interception_season_factor(int month, int seasonal_rs, double latitude, i
 // depth to icep_dep (mm) and its volume to *tot_interception_vol (m3, cells dx metres wide).
 // Cells of channel lakes and overland lakes, and cells where the snow canopy takes the
 // precipitation, pass their rate unchanged. Intercepted_Snow is not used.
-void rain_intercept(int n, double dt, double* icep_stor, double* icep_coef, double* ri,
+void rain_intercept(int n, double dt, double* icep_stor, double* icep_coef, const double* ri,
                     double* ri_eff, double* icep_dep, double* tot_interception_vol, double dx,
-                    int month, int seasonal_rs, double latitude, int lakes_present, int* lake_mask,
-                    int spring, int fall, int summer_start, int summer_end,
-                    int snow_canopy_intercept, double* Intercepted_Snow, double* temper_gridded,
-                    double pxtemp, int overland_lake_map, int* oland_lake_new);
+                    int month, int seasonal_rs, double latitude, int lakes_present,
+                    const int* lake_mask, int spring, int fall, int summer_start, int summer_end,
+                    int snow_canopy_intercept, const double* Intercepted_Snow,
+                    double* temper_gridded, double pxtemp, int overland_lake_map,
+                    const int* oland_lake_new);

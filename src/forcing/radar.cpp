@@ -10,7 +10,7 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 

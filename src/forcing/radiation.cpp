@@ -6,8 +6,8 @@
 #include "forcing/forcing_state.h"
 #include "forcing/sun.h"
 #include "framework/run_state.h"
-#include "snow/snow_state.h"
-#include "soil/soil_state.h"
+#include "snow/snow_view.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -121,8 +121,8 @@ double Calculate_SW_Contribution(int num_cells, int year, int month, int day, in
 
 void radiation_snow_albedo(main_var_struct* var, int cell) {
     forcing_state& f = *var->forcing;
-    Calculate_Snow_Albedo_Values(cell, var->soil->alb, f.albedo_w_snow, f.Hours_Since_Snow,
-                                 var->snow->snowdepth, f.melt_occurred, f.snow_albedo_hours,
+    Calculate_Snow_Albedo_Values(cell, soil_view(var)->alb, f.albedo_w_snow, f.Hours_Since_Snow,
+                                 snow_view(var)->snowdepth, f.melt_occurred, f.snow_albedo_hours,
                                  f.temper_gridded, f.temper_gridded_sum);
 }
 
@@ -130,10 +130,10 @@ void radiation_cell(main_var_struct* var, int cell, int hour, double veg_trans,
                     double vapour_pressure, double lai) {
     forcing_state& f = *var->forcing;
     Calculate_Radiation_Using_KORVE_Methods(
-        cell, f.temper_gridded, f.eff_temp_gridded, f.cloud_cover_gridded, var->snow->snowdepth,
-        f.julian_day, hour, veg_trans, f.albedo_w_snow, f.R_short, f.R_long, f.hourly_shade,
-        f.Cell_Aspect_Eff_Rad_Percent, f.sun_zenith, vapour_pressure, lai, var->elev,
-        f.inc_solar_rad);
+        cell, f.temper_gridded, f.eff_temp_gridded, f.cloud_cover_gridded,
+        snow_view(var)->snowdepth, f.julian_day, hour, veg_trans, f.albedo_w_snow, f.R_short,
+        f.R_long, f.hourly_shade, f.Cell_Aspect_Eff_Rad_Percent, f.sun_zenith, vapour_pressure, lai,
+        var->elev, f.inc_solar_rad);
 }
 
 void radiation_sw_update(main_var_struct* var, int year, int month, int day, int hour) {

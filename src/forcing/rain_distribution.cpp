@@ -10,10 +10,11 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
-#include "soil/soil_state.h"
+#include "overland/overland_view.h"
+#include "soil/soil_event.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -40,12 +41,13 @@ void stop_rain(main_var_struct* var) {
 // starts period p and moves the boundary on to the next record.
 void period_boundary(main_var_struct* var) {
     const int p = var->forcing->radar_file_index;
-    const int records = var->input->precip_rates ? var->forcing->nrpds - 1 : var->forcing->nrpds;
+    const int records =
+        input_view(var)->precip_rates ? var->forcing->nrpds - 1 : var->forcing->nrpds;
     if (p >= records) {
         stop_rain(var);
         return;
     }
-    if (var->input->precip_radar == 2) {
+    if (input_view(var)->precip_radar == 2) {
         const char* name = var->forcing->radar_filenames ? var->forcing->radar_filenames[p] : "";
         std::printf(forcing_msg::kReadingRadarFile, name);
         // A grid that fails stops the run: the last period's rates must not stand in for it.
@@ -55,11 +57,11 @@ void period_boundary(main_var_struct* var) {
             return;
         }
     } else {
-        if (var->input->rain_inv_distance)
+        if (input_view(var)->rain_inv_distance)
             inv_dist_rain(var->gridsize, p, var->mask, var->forcing->nrgag, var->forcing->northing,
                           var->forcing->easting, var->north, var->west, var->forcing->gage_values,
                           var->soil->ri, var->grid_rows, var->grid_cols);
-        if (var->input->rain_thiessen)
+        if (input_view(var)->rain_thiessen)
             thiess_rain(p, var->forcing->nrgag, var->forcing->nearest, var->forcing->gage_values,
                         var->soil->ri, var->num_cells);
     }
@@ -72,15 +74,15 @@ void period_boundary(main_var_struct* var) {
 // The uniform storm starts on the run's first step and lasts nrpds overland steps.
 void uniform_storm(main_var_struct* var) {
     if (var->step == 0) {
-        var->soil->event_running = 1;
+        soil_set_event_running(var, 1);
         var->raining = 1;
-        set_all(var->soil->ri, var->num_cells, var->input->rain_intensity);
+        set_all(var->soil->ri, var->num_cells, input_view(var)->rain_intensity);
         var->forcing->rain_rates_changed = 1;
     }
     if (var->forcing->rain_period == var->forcing->nrpds + 1) {
         set_all(var->soil->ri, var->num_cells, 0.0);
         if (var->forcing_opts->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
-        var->soil->event_running = 0;
+        soil_set_event_running(var, 0);
         var->raining = 0;
         var->forcing->rain_status = 3;
         var->forcing->rain_rates_changed = 1;
@@ -94,8 +96,8 @@ void check_rates(main_var_struct* var) {
     var->forcing->rain_rates_changed = 0;
     double sum = 0.0;
     for (int c = 1; c <= var->num_cells; ++c) {
-        if (var->options->rainfall_mmph) sum += var->soil->ri[c];
-        if (var->soil->ri[c] < negative_rate) {
+        if (var->options->rainfall_mmph) sum += soil_view(var)->ri[c];
+        if (soil_view(var)->ri[c] < negative_rate) {
             raise_error(ERR_STOP, forcing_msg::kNegativeRain, c);
             return;
         }
@@ -155,10 +157,10 @@ void mainloop_distribute_rainfall(main_var_struct* var) {
     // so that a period of whole steps delivers all of its rain. A boundary is reached once the
     // last overland step has ended at or past it (and not before that step began: the date
     // the rain stopped at stays behind).
-    const process_clock& ov = var->ov->clock;
+    const process_clock& ov = overland_view(var)->clock;
     const auto boundary_reached = [var, &ov] {
         const double t = var->forcing->rain_start_time;
-        return var->input->precip_file_given &&
+        return input_view(var)->precip_file_given &&
                (var->forcing->rain_status == 1 || var->forcing->rain_status == 2) &&
                t < ov.last + var->time_tol && t > ov.last - ov.dt_days + var->time_tol;
     };
@@ -166,6 +168,6 @@ void mainloop_distribute_rainfall(main_var_struct* var) {
         period_boundary(var);
         if (errptr.stop) return;
     }
-    if (var->input->precip_unif && var->forcing->rain_status == 1) uniform_storm(var);
+    if (input_view(var)->precip_unif && var->forcing->rain_status == 1) uniform_storm(var);
     check_rates(var);
 }

@@ -4,7 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/channel_step.h"
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_state.h"
 #include "forcing/hmet.h"
@@ -15,10 +16,11 @@
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/event_dates.h"
 #include "input/input_view.h"
 #include "input/options.h"
-#include "soil/soil_state.h"
+#include "soil/soil_event.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -58,10 +60,10 @@ long long day_number(int year, int month, int day) {
 void to_summary(main_var_struct* var, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 void to_summary(main_var_struct* var, const char* format, ...) {
-    if (!var->input->summary_fp) return;
+    if (!input_view(var)->summary_fp) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(var->input->summary_fp, format, args);
+    std::vfprintf(input_view(var)->summary_fp, format, args);
     va_end(args);
 }
 
@@ -84,16 +86,13 @@ int read_event(main_var_struct* var) {
 
 void take_event_date(main_var_struct* var) {
     const date& d = var->forcing->event_dates[1];
-    var->input->event_year = d.year;
-    var->input->event_month = d.month;
-    var->input->event_day = d.day;
-    var->input->event_hour = d.hour;
-    var->input->event_minute = d.minute;
+    input_set_event_date(var, d.year, d.month, d.day, d.hour, d.minute);
 }
 
 double event_date_julian(const main_var_struct* var) {
-    return greg_2_jul(var->input->event_year, var->input->event_month, var->input->event_day,
-                      var->input->event_hour, var->input->event_minute, 0.0);
+    return greg_2_jul(input_view(var)->event_year, input_view(var)->event_month,
+                      input_view(var)->event_day, input_view(var)->event_hour,
+                      input_view(var)->event_minute, 0.0);
 }
 
 void print_no_rain_data() {
@@ -107,14 +106,15 @@ void print_no_rain_data() {
 void setup_long_term_weather(main_var_struct* var) {
     var->forcing->hmet_repaired = 0;
     var->forcing->hmet_read_count = 1;
-    if (var->input->hmet_orog_gages && var->input->hmet_orog_gages_fp) {
-        FILE* fp = var->input->hmet_orog_gages_fp;
+    if (input_view(var)->hmet_orog_gages && input_view(var)->hmet_orog_gages_fp) {
+        FILE* fp = input_view(var)->hmet_orog_gages_fp;
         const bool read = std::fscanf(fp, "%*s %*s") != EOF &&
                           std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev1) == 1 &&
                           std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev2) == 1;
         // Equal elevations would give every hour a rate that no limit can catch.
         if (!read || !(var->forcing->orog_gage_elev1 != var->forcing->orog_gage_elev2)) {
-            raise_error(ERR_STOP, forcing_msg::kOrogHeaderBad, var->input->hmet_orog_gages_file);
+            raise_error(ERR_STOP, forcing_msg::kOrogHeaderBad,
+                        input_view(var)->hmet_orog_gages_file);
             return;
         }
         std::fscanf(fp, "%*s %*s %*s %*s %*s");
@@ -134,21 +134,18 @@ void setup_long_term_weather(main_var_struct* var) {
 
 // Optimisation output file and the calibration location arrays.
 void setup_optimize_output(main_var_struct* var) {
-    if (var->input->optimize_file[0] == '\0')
+    if (input_view(var)->optimize_file[0] == '\0')
         std::snprintf(var->input->optimize_file, sizeof var->input->optimize_file, "%s",
                       "korve_optim.out");
-    if (!var->forcing->optimize_fp.open(var->input->optimize_file, "w")) {
+    if (!var->forcing->optimize_fp.open(input_view(var)->optimize_file, "w")) {
         raise_error(ERR_STOP, err_outlet::error_stream, forcing_msg::kOptimizeOpenFailed,
-                    var->input->optimize_file);
+                    input_view(var)->optimize_file);
         return;
     }
-    var->chan->qp_loc.reset();
-    var->chan->vol_loc.reset();
-    var->chan->qp_loc.alloc(optimize_locations, "qp_loc");
-    var->chan->vol_loc.alloc(optimize_locations, "vol_loc");
+    chan_calib_locations_alloc(var, optimize_locations);
     if (screen_lines(var))
-        std::fprintf(stderr, forcing_msg::kOptimizeOutput, var->input->optimize_file);
-    to_summary(var, forcing_msg::kOptimizeOutput, var->input->optimize_file);
+        std::fprintf(stderr, forcing_msg::kOptimizeOutput, input_view(var)->optimize_file);
+    to_summary(var, forcing_msg::kOptimizeOutput, input_view(var)->optimize_file);
 }
 
 // One pass over the rain file: counts the events and tabulates their starts.
@@ -169,8 +166,8 @@ void count_rain_events(main_var_struct* var) {
         }
         take_event_date(var);
         ++count;
-        var->input->event_start_julian[count] = event_date_julian(var);
-        if (var->input->precip_radar == 2) {
+        input_set_event_start(var, count, event_date_julian(var));
+        if (input_view(var)->precip_radar == 2) {
             radar_seen = true;
             if (var->forcing->radar_filenames == nullptr) {
                 var->forcing->radar_filenames.alloc(PRECIP_MAX_RADAR_FILES, PRECIP_RADAR_NAME_SIZE,
@@ -181,11 +178,12 @@ void count_rain_events(main_var_struct* var) {
     }
     if (errptr.stop) return;
     if (r == -1) {
-        raise_error(ERR_STOP, err_format(forcing_msg::kUnexpectedEndGage) +
-                                  err_format(forcing_msg::kCheckFormatTerminated) +
-                                  err_format(forcing_msg::kCheckEventAfter, count + 1,
-                                             var->input->event_year, var->input->event_month,
-                                             var->input->event_day));
+        raise_error(ERR_STOP,
+                    err_format(forcing_msg::kUnexpectedEndGage) +
+                        err_format(forcing_msg::kCheckFormatTerminated) +
+                        err_format(forcing_msg::kCheckEventAfter, count + 1,
+                                   input_view(var)->event_year, input_view(var)->event_month,
+                                   input_view(var)->event_day));
         return;
     }
     if (screen_lines(var)) {
@@ -200,21 +198,21 @@ void count_rain_events(main_var_struct* var) {
         }
     }
     // A rain file without a single event leaves the run without a start.
-    if (count == 0 && var->input->precip_file_given) {
+    if (count == 0 && input_view(var)->precip_file_given) {
         print_no_rain_data();
         raise_error(ERR_STOP);
         return;
     }
     var->forcing->num_precip_events = (var->long_term || var->options->tpx) ? count : 1;
     if (radar_seen) SetupKORVEDataForRadar(&var->forcing->radar, var);
-    if (var->input->precip_file_fp) std::rewind(var->input->precip_file_fp);
+    if (input_view(var)->precip_file_fp) std::rewind(input_view(var)->precip_file_fp);
 
     if (tpx_list) {
         std::fprintf(summary, "%d\n", count);
         for (int e = 1; e <= count; ++e) {
             int year = 0, month = 0, day = 0, hour = 0, minute = 0;
             double seconds = 0.0;
-            calc_date(var->input->event_start_julian[e], &year, &month, &day, &hour, &minute,
+            calc_date(input_view(var)->event_start_julian[e], &year, &month, &day, &hour, &minute,
                       &seconds);
             std::fprintf(summary, "%4d %2d %2d %2d %2d\n", year, month, day, hour, minute);
         }
@@ -235,19 +233,19 @@ void count_rain_events(main_var_struct* var) {
 void print_reading_event(main_var_struct* var) {
     if (tpx_event_run(var)) {
         if (screen_lines(var)) std::printf(forcing_msg::kTpxSearching, var->options->tpx_event_num);
-        var->soil->event_num = var->options->tpx_event_num;
+        soil_set_event_num(var, var->options->tpx_event_num);
     } else if (var->long_term) {
         if (var->toolbox_mode == 0)
-            std::printf(forcing_msg::kReadingEvent, var->soil->event_num + 1,
+            std::printf(forcing_msg::kReadingEvent, soil_view(var)->event_num + 1,
                         var->precip->precip_file);
-        to_summary(var, forcing_msg::kReadingEventSummary, var->soil->event_num + 1,
+        to_summary(var, forcing_msg::kReadingEventSummary, soil_view(var)->event_num + 1,
                    var->precip->precip_file);
     } else {
         std::printf(forcing_msg::kReadingRain, var->precip->precip_file);
         to_summary(var, forcing_msg::kReadingRain, var->precip->precip_file);
     }
     to_summary(var, "\n\n");
-    if (var->input->summary_fp) std::fflush(var->input->summary_fp);
+    if (input_view(var)->summary_fp) std::fflush(input_view(var)->summary_fp);
 }
 
 // The event has been read: its clock, its radar map, its rates and its nearest gages.
@@ -256,16 +254,16 @@ void start_event(main_var_struct* var) {
     var->forcing->event_begin_time = var->now;
     var->event_start_time = event_date_julian(var);
     var->forcing->rain_status = 1;
-    var->soil->event_num += 1;
+    soil_count_event(var);
     var->forcing->rain_start_time = var->event_start_time;
-    if (var->input->precip_radar == 2) {
+    if (input_view(var)->precip_radar == 2) {
         const char* first = var->forcing->radar_filenames ? var->forcing->radar_filenames[0] : "";
         SetupRadarMapping(first, &var->forcing->radar, var->mask);
         if (errptr.stop) return;
     }
-    if (tpx_event_run(var)) var->soil->event_num = var->options->tpx_event_num;
+    if (tpx_event_run(var)) soil_set_event_num(var, var->options->tpx_event_num);
     if (!convert_precip_rates(var)) return;
-    if (var->forcing->nrgag > 1 && var->input->rain_thiessen) {
+    if (var->forcing->nrgag > 1 && input_view(var)->rain_thiessen) {
         if (var->forcing->nearest == nullptr)
             var->forcing->nearest.alloc(var->num_cells, "nearest");
         if (var->forcing->nearest == nullptr) return;
@@ -319,14 +317,15 @@ double precip_delta_t_hours(const date& a, const date& b) {
 }
 
 bool convert_precip_rates(main_var_struct* var) {
-    const bool per_gage_radar = var->input->precip_radar == 1;
-    if (!var->input->precip_gages && !var->forcing->precip_accum && !per_gage_radar) return true;
+    const bool per_gage_radar = input_view(var)->precip_radar == 1;
+    if (!input_view(var)->precip_gages && !var->forcing->precip_accum && !per_gage_radar)
+        return true;
     for (int i = 1; i <= var->forcing->nrpds - 1; ++i) {
         const double hours =
             precip_delta_t_hours(var->forcing->event_dates[i], var->forcing->event_dates[i + 1]);
         if (!per_gage_radar && !(hours > 0.0)) {
-            raise_error(ERR_STOP, forcing_msg::kRecordsNotApart, i, i + 1, var->soil->event_num,
-                        var->precip->precip_file);
+            raise_error(ERR_STOP, forcing_msg::kRecordsNotApart, i, i + 1,
+                        soil_view(var)->event_num, var->precip->precip_file);
             return false;
         }
         for (int g = 1; g <= var->forcing->nrgag; ++g) {
@@ -335,12 +334,12 @@ bool convert_precip_rates(main_var_struct* var) {
                 v[i] = v[i + 1];
             } else {
                 if (hours > long_period_hours) std::printf(forcing_msg::kLongPeriod);
-                v[i] = var->input->precip_gages ? v[i + 1] / hours : (v[i + 1] - v[i]) / hours;
+                v[i] = input_view(var)->precip_gages ? v[i + 1] / hours : (v[i + 1] - v[i]) / hours;
             }
             if (v[i] < negative_rate) {
-                raise_error(ERR_STOP,
-                            err_format(forcing_msg::kNegativeGageRate, g, i) +
-                                err_format(forcing_msg::kCheckRainEvent, var->soil->event_num));
+                raise_error(ERR_STOP, err_format(forcing_msg::kNegativeGageRate, g, i) +
+                                          err_format(forcing_msg::kCheckRainEvent,
+                                                     soil_view(var)->event_num));
                 return false;
             }
         }
@@ -408,7 +407,7 @@ void main_precip_hmet_init(main_var_struct* var) {
         var->forcing->hmet_record_count = 1;
     }
     var->forcing->hmet_read_count += 1;
-    var->soil->event_num = 0;
+    soil_set_event_num(var, 0);
     var->forcing->events_done = 0;
 
     if (var->optimize) {
@@ -421,7 +420,7 @@ void main_precip_hmet_init(main_var_struct* var) {
         to_summary(var, forcing_msg::kUsingRainFile, var->precip->precip_file);
         if (tpx_event_run(var) && var->options->tpx_event_num == 0) std::printf(forcing_msg::kTpxListing);
     }
-    if (!var->input->precip_unif) {
+    if (!input_view(var)->precip_unif) {
         count_rain_events(var);
         if (errptr.stop) return;
     }
@@ -429,10 +428,11 @@ void main_precip_hmet_init(main_var_struct* var) {
 }
 
 bool rain_event_due(const main_var_struct* var) {
-    if (var->forcing->rain_status != 0 || var->soil->event_num >= var->forcing->num_precip_events)
+    if (var->forcing->rain_status != 0 ||
+        soil_view(var)->event_num >= var->forcing->num_precip_events)
         return false;
     const bool at_start =
-        std::fabs(var->now - var->input->event_start_julian[var->soil->event_num + 1]) <
+        std::fabs(var->now - input_view(var)->event_start_julian[soil_view(var)->event_num + 1]) <
         var->time_tol;
     return at_start || var->options->tpx_event_num_given;
 }
@@ -446,26 +446,26 @@ void rain_event_counters_start(main_var_struct* var) {
 void mainloop_read_rainfall(main_var_struct* var) {
     if (!rain_event_due(var)) return;
     var->raining = 1;
-    var->soil->event_running = 1;
-    if (!var->input->precip_file_given) return;
+    soil_set_event_running(var, 1);
+    if (!input_view(var)->precip_file_given) return;
 
     print_reading_event(var);
     // The start-up pass leaves the file rewound, so position 0 means no event has been read
     // in this run yet.
-    const bool first_read =
-        var->input->precip_file_fp && std::ftell(var->input->precip_file_fp.get_fp()) == 0;
+    const bool first_read = input_view(var)->precip_file_fp &&
+                            std::ftell(input_view(var)->precip_file_fp.get_fp()) == 0;
     int to_read = 1;
     if (tpx_event_run(var))
         to_read = var->options->tpx_event_num;
     else if (first_read && var->forcing->start_date_given)
-        to_read = var->soil->event_num + 1;
+        to_read = soil_view(var)->event_num + 1;
     int r = 0;
     int events_read = 0;
     for (int k = 0; k < to_read; ++k) {
         r = read_event(var);
         if (r != 1) break;
         ++events_read;
-        if (var->input->precip_rates) var->forcing->nrpds += 1;
+        if (input_view(var)->precip_rates) var->forcing->nrpds += 1;
     }
     var->forcing->rain_period = 1;
     if (errptr.stop) return;
@@ -478,9 +478,9 @@ void mainloop_read_rainfall(main_var_struct* var) {
                         var->forcing->hmet_start_day, var->forcing->hmet_start_hour,
                         var->forcing->hmet_end_year, var->forcing->hmet_end_month,
                         var->forcing->hmet_end_day, var->forcing->hmet_end_hour,
-                        var->input->event_year, var->input->event_month, var->input->event_day,
-                        var->input->event_hour) == 0) {
-            raise_error(ERR_STOP, forcing_msg::kDateCheckFailed, var->soil->event_num);
+                        input_view(var)->event_year, input_view(var)->event_month,
+                        input_view(var)->event_day, input_view(var)->event_hour) == 0) {
+            raise_error(ERR_STOP, forcing_msg::kDateCheckFailed, soil_view(var)->event_num);
         }
         return;
     }
@@ -490,10 +490,10 @@ void mainloop_read_rainfall(main_var_struct* var) {
         return;
     }
     var->forcing->rain_status = 2;
-    var->input->event_year = 1000;
+    input_set_event_year(var, 1000);
     if (first_read && events_read == 0) print_no_rain_data();
     if (var->long_term && !var->quiet) {
-        std::printf(forcing_msg::kEventNotFound, var->soil->event_num + 1,
+        std::printf(forcing_msg::kEventNotFound, soil_view(var)->event_num + 1,
                     var->precip->precip_file);
         std::printf(forcing_msg::kAllEventsDone);
         std::printf(forcing_msg::kTerminatingNormally);

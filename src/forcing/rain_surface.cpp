@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/lake_step.h"
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
@@ -15,17 +16,17 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/cell_water.h"
 #include "overland/overland_lakes.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
+#include "snow/snow_event.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
 #include "snow/snow_view.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -38,47 +39,42 @@ constexpr double event_air_temperature = 1000.0;
 
 // Rain on a cell of a channel lake goes into the lake.
 void rain_to_channel_lake(main_var_struct* var, int lake, double v) {
-    var->chan->lake_volume[lake] += v;
-    var->chan->lake_inflow_vol += v;
+    chan_lake_take_rain(var, lake, v);
     var->forcing->total_lake_precip_vol += v;
     var->forcing->event_lake_precip_vol += v;
     var->forcing->tot_precip_vol += v;
-    if (var->input->chan_con_trans) var->forcing->lake_precip_vol[lake] += v;
+    if (input_view(var)->chan_con_trans) var->forcing->lake_precip_vol[lake] += v;
 }
 
 // Rain on a cell of an overland lake goes into the lake like rain on a channel lake: the
 // overland-lake step turns the lake's step volume into its level.
 void rain_to_overland_lake(main_var_struct* var, int lake, double v) {
-    var->ov->oland_lakes[lake].step_dvol += v;
-    var->ov->oland_lakes[lake].step_rain += v;
-    var->ov->oland_lake_in_vol += v;
+    ov_lake_take_rain(var, lake, v);
     var->forcing->rain_vol += v;
     var->forcing->tot_precip_vol += v;
-    var->ov->oland_lake_update = 1;
 }
 
 // Depth d (m) of rain or snow on an ordinary cell at air temperature t. Precipitation that
 // joins the pack is corrected by the cell's snow correction factor; the correction is
 // precipitation the gauge missed, returned (m3) so that the caller books it with the rest.
 double precip_to_cell(main_var_struct* var, int c, double d, double t, double dx) {
-    const bool snow_covered = var->long_term && var->snow->snowdepth[c] > tiny;
-    if (snow_covered) var->snow->H_Val[c] += var->snow->SCF[c] * d * 1000.0;
+    const bool snow_covered = var->long_term && snow_view(var)->snowdepth[c] > tiny;
+    if (snow_covered) snow_take_rain_heat(var, c, d);
     if (var->long_term && snow_view(var)->pxtemp >= t - tiny) {
-        var->snow->snow_present = 1;
-        var->snow->snowdepth[c] += var->snow->SCF[c] * d;
+        snow_take_snowfall(var, c, d);
         if (d > tiny) var->forcing->Snow_Accumulated_Hr[c] = 1;
-        return (var->snow->SCF[c] - 1.0) * d * dx * dx;
+        return (snow_view(var)->SCF[c] - 1.0) * d * dx * dx;
     }
-    if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac[c] < 1.0)
-        d *= 1.0 - var->ov->ovr_flow_block_area_frac[c];
-    if (var->options->ov_bmp) d = BMP_take_precip(var->ov->BMP.get(), c, d, dx);
+    if (var->options->ovr_flow_block && overland_view(var)->ovr_flow_block_area_frac[c] < 1.0)
+        d *= 1.0 - overland_view(var)->ovr_flow_block_area_frac[c];
+    if (var->options->ov_bmp) d = BMP_take_precip(overland_view(var)->BMP.get(), c, d, dx);
     if (!snow_covered) {
         var->coupling->rain_to_cell[c] = d;
         ov_take_rain(*var->ov, *var->coupling, c);
         return 0.0;
     }
-    var->snow->snowdepth[c] += var->snow->SCF[c] * d;
-    return (var->snow->SCF[c] - 1.0) * d * dx * dx;
+    snow_take_rain_on_pack(var, c, d);
+    return (snow_view(var)->SCF[c] - 1.0) * d * dx * dx;
 }
 
 // The cell loop of the step in cell order, on the calling thread: rain on lake cells goes to
@@ -88,20 +84,21 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
     const double dx = var->gridsize;
     const double area = dx * dx;
     for (int c = 1; c <= n; ++c) {
-        const double v = var->soil->ri[c] * dt * area / rate_to_depth;
-        if (var->chan->lakes_present && var->chan->lake_mask[c] > 0) {
-            rain_to_channel_lake(var, var->chan->lake_mask[c], v);
+        const double v = soil_view(var)->ri[c] * dt * area / rate_to_depth;
+        if (chan_view(var)->lakes_present && chan_view(var)->lake_mask[c] > 0) {
+            rain_to_channel_lake(var, chan_view(var)->lake_mask[c], v);
             continue;
         }
-        if (var->options->overland_lake_map && var->ov->oland_lake_new[c] > 0) {
-            rain_to_overland_lake(var, var->ov->oland_lake_new[c], v);
+        if (var->options->overland_lake_map && overland_view(var)->oland_lake_new[c] > 0) {
+            rain_to_overland_lake(var, overland_view(var)->oland_lake_new[c], v);
             continue;
         }
         const double d = rate[c] * dt / rate_to_depth;
         var->forcing->rain_vol += rate[c] * area * dt / rate_to_depth;
         var->forcing->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
         var->forcing->event_rain_rate_sum += rate[c];
-        if (var->options->ov_boundary && ov_is_head_boundary(var->ov->boundary_type[c])) {
+        if (var->options->ov_boundary &&
+            ov_is_head_boundary(overland_view(var)->boundary_type[c])) {
             // The boundary step sets this cell's depth and would book the rain a second time.
             book_head_boundary_out(var, area * d);
         } else {
@@ -114,15 +111,15 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
             }
         }
         if (var->snow_opts->snow_calibrate) ov_empty_cell(*var->ov, c);
-        if (std::isnan(var->ov->h[c])) {
+        if (std::isnan(overland_view(var)->h[c])) {
             raise_error(ERR_STOP, forcing_msg::kDepthNotReal, c);
             return false;
         }
-        if (var->ov->h[c] < -tiny) {
+        if (overland_view(var)->h[c] < -tiny) {
             raise_error(ERR_STOP, forcing_msg::kNegativeDepth, c);
             return false;
         }
-        var->ov->dh[c] = 0.0;
+        ov_clear_depth_change(*var->ov, c);
     }
     return true;
 }
@@ -134,15 +131,15 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
 bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     const int n = var->num_cells;
     const double area = var->gridsize * var->gridsize;
-    const int* btype = var->options->ov_boundary ? var->ov->boundary_type.get() : nullptr;
+    const int* btype =
+        var->options->ov_boundary ? overland_view(var)->boundary_type.get() : nullptr;
     const double* blocked =
-        var->options->ovr_flow_block ? var->ov->ovr_flow_block_area_frac.get() : nullptr;
+        var->options->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
     const bool calibrate = var->snow_opts->snow_calibrate != 0;
     overland_state& ov = *var->ov;
     const coupling_record& cpl = *var->coupling;
     double* rain = var->coupling->rain_to_cell;
-    const double* h = var->ov->h;
-    double* dh = var->ov->dh;
+    const double* h = overland_view(var)->h;
     // First bad cell of each block, 0 for none; reused from step to step.
     static thread_local std::vector<int> bad_cells;
     bad_cells.assign(static_cast<size_t>(n / kSumBlock + 1), 0);
@@ -166,7 +163,7 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
                     bad[(lo - 1) / kSumBlock] = c;
                     return;
                 }
-                dh[c] = 0.0;
+                ov_clear_depth_change(ov, c);
             }
         });
     var->forcing->rain_vol += sums[0];
@@ -184,35 +181,35 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
 } // namespace
 
 void mainloop_rain_to_overland(main_var_struct* var) {
-    if (!var->ov->clock.due(var->now, var->time_tol) || var->forcing->rain_status != 1) return;
+    if (!overland_view(var)->clock.due(var->now, var->time_tol) || var->forcing->rain_status != 1)
+        return;
     // The overland step, exactly: a difference of Julian days would cut it by up to 1e-5 s.
-    const double dt = var->ov->clock.dt;
+    const double dt = overland_view(var)->clock.dt;
     const double dx = var->gridsize;
     const int n = var->num_cells;
 
-    if (var->input->precip_unif) var->forcing->rain_period += 1;
+    if (input_view(var)->precip_unif) var->forcing->rain_period += 1;
     if (var->forcing_opts->interception) {
-        rain_intercept(n, dt, var->forcing->icep_stor, var->forcing->icep_coef, var->soil->ri,
-                       var->forcing->ri_eff, var->forcing->icep_dep,
-                       &var->forcing->tot_interception_vol, dx, var->month, var->input->seasonal_rs,
-                       var->forcing->latitude, var->chan->lakes_present, var->chan->lake_mask,
-                       var->input->seasonal_rs_spring, var->input->seasonal_rs_fall,
-                       var->input->seasonal_rs_summer_start, var->input->seasonal_rs_summer_end,
-                       var->snow->sw.snow_canopy_intercept, var->snow->Intercepted_Snow,
-                       var->forcing->temper_gridded, snow_view(var)->pxtemp,
-                       var->options->overland_lake_map, var->ov->oland_lake_new);
-    } else if (var->snow->sw.snow_canopy_intercept) {
+        rain_intercept(
+            n, dt, var->forcing->icep_stor, var->forcing->icep_coef, soil_view(var)->ri,
+            var->forcing->ri_eff, var->forcing->icep_dep, &var->forcing->tot_interception_vol, dx,
+            var->month, input_view(var)->seasonal_rs, var->forcing->latitude,
+            chan_view(var)->lakes_present, chan_view(var)->lake_mask,
+            input_view(var)->seasonal_rs_spring, input_view(var)->seasonal_rs_fall,
+            input_view(var)->seasonal_rs_summer_start, input_view(var)->seasonal_rs_summer_end,
+            snow_view(var)->sw.snow_canopy_intercept, snow_view(var)->Intercepted_Snow,
+            var->forcing->temper_gridded, snow_view(var)->pxtemp, var->options->overland_lake_map,
+            overland_view(var)->oland_lake_new);
+    } else if (snow_view(var)->sw.snow_canopy_intercept) {
         for (int c = 1; c <= n; ++c)
-            var->forcing->ri_eff[c] = var->soil->ri[c];
+            var->forcing->ri_eff[c] = soil_view(var)->ri[c];
     }
     const double* rate =
-        var->forcing_opts->interception ? var->forcing->ri_eff.get() : var->soil->ri;
+        var->forcing_opts->interception ? var->forcing->ri_eff.get() : soil_view(var)->ri;
     var->coupling->rain_to_cell.alloc_once(n, "rain_to_cell");
-    if (var->options->overland_lake_map)
-        for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
-            var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;
+    if (var->options->overland_lake_map) ov_lakes_rain_step_start(var);
 
-    const bool own = !var->chan->lakes_present && !var->options->overland_lake_map &&
+    const bool own = !chan_view(var)->lakes_present && !var->options->overland_lake_map &&
                      !var->options->ov_bmp && !var->long_term;
     if (!(own ? rain_to_own_cells(var, rate, dt) : rain_to_cells(var, rate, dt))) return;
     if (var->forcing->event_rain_rate_sum > 0.0) {

@@ -5,7 +5,7 @@
 #include "forcing/forcing_state.h"
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 
 using cell_alloc::cube;

@@ -45,3 +45,9 @@ void ov_take_exfiltration(main_var_struct* var, int c);
 // A storm-sewer outlet onto cell c: adds the coupling record's `sewer_to_cell` (m). Called by
 // the sewer solver's outlets.
 void ov_take_sewer_outflow(main_var_struct* var, int c);
+// The rain step has put cell c's rain where it belongs: the cell's depth change of the step
+// (`dh`) starts again from zero. Inline, since the rain step's cell loop calls it (on the
+// thread team where that loop runs there).
+inline void ov_clear_depth_change(overland_state& ov, int c) {
+    ov.dh[c] = 0.0;
+}

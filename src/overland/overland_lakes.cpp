@@ -548,3 +548,15 @@ void sort2(int n, double* a, int* b) {
         }
     }
 }
+
+void ov_lakes_rain_step_start(main_var_struct* var) {
+    for (int l = 1; l <= var->ov->num_oland_lakes; ++l)
+        var->ov->oland_lakes[l].step_dvol = var->ov->oland_lakes[l].step_rain = 0.0;
+}
+
+void ov_lake_take_rain(main_var_struct* var, int lake, double v) {
+    var->ov->oland_lakes[lake].step_dvol += v;
+    var->ov->oland_lakes[lake].step_rain += v;
+    var->ov->oland_lake_in_vol += v;
+    var->ov->oland_lake_update = 1;
+}

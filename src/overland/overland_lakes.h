@@ -66,3 +66,10 @@ void olake_room(int num_cells, const int* lake_new, const double* elev, double d
                 const lk* lakes, double* room);
 // Sorts a[1..n] ascending and moves b[1..n] with it; equal keys are ordered by b.
 void sort2(int n, double* a, int* b);
+
+// The rain step's verbs for the overland lakes:
+// - before the step's cells, no lake has taken rain yet (`step_dvol`, `step_rain` cleared);
+void ov_lakes_rain_step_start(main_var_struct* var);
+// - rain v (m3) on a cell of overland lake `lake` goes into the lake: its step volume and the
+//   rain in it, the run's inflow into overland lakes, and the lakes' step is due.
+void ov_lake_take_rain(main_var_struct* var, int lake, double v);

@@ -56,3 +56,32 @@ bool snow_initial_cover(main_var_struct* var) {
 void snow_set_present(main_var_struct* var) {
     var->snow->snow_present = 1;
 }
+
+void snow_take_rain_heat(main_var_struct* var, int c, double d) {
+    var->snow->H_Val[c] += var->snow->SCF[c] * d * 1000.0;
+}
+
+void snow_take_snowfall(main_var_struct* var, int c, double d) {
+    var->snow->snow_present = 1;
+    var->snow->snowdepth[c] += var->snow->SCF[c] * d;
+}
+
+void snow_take_rain_on_pack(main_var_struct* var, int c, double d) {
+    var->snow->snowdepth[c] += var->snow->SCF[c] * d;
+}
+
+void snow_set_soil_liquid_fraction(main_var_struct* var, int i, double fraction) {
+    var->snow->SE[i] = fraction;
+}
+
+void snow_seed_temperature_register(main_var_struct* var, const double* temper) {
+    snow_state& s = *var->snow;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        double sum = 0.0;
+        for (int k = 1; k <= 24; ++k) {
+            s.temp_hr[i][k] = temper[i];
+            sum += s.temp_hr[i][k];
+        }
+        s.daily_temp[i] = sum;
+    }
+}

@@ -15,3 +15,18 @@ void snow_event_start(main_var_struct* var);
 bool snow_initial_cover(main_var_struct* var);
 // Snow lies on the ground (a cell holds some at the start of a long-term run).
 void snow_set_present(main_var_struct* var);
+
+// What the rain and weather steps hand the snow at the point of their step where it changes:
+// - rain of depth d (m) on the pack of cell c warms it (`H_Val`), corrected by the cell's snow
+//   correction factor;
+void snow_take_rain_heat(main_var_struct* var, int c, double d);
+// - snowfall of depth d (m) on cell c joins its pack, corrected by the snow correction factor,
+//   and the run has snow from then on (`snow_present`);
+void snow_take_snowfall(main_var_struct* var, int c, double d);
+// - rain of depth d (m) on a snow-covered cell joins its pack, corrected likewise;
+void snow_take_rain_on_pack(main_var_struct* var, int c, double d);
+// - the liquid fraction of cell i's soil water from its ground temperature (`SE`, with GTFSM);
+void snow_set_soil_liquid_fraction(main_var_struct* var, int i, double fraction);
+// - every cell's 24 hourly temperatures (`temp_hr`) start at the air temperature `temper`
+//   [cell] (deg C) and their day's sum (`daily_temp`) with them (the first weather hour).
+void snow_seed_temperature_register(main_var_struct* var, const double* temper);

@@ -9,6 +9,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_view.h"
+#include "soil/infil_cells.h"
 #include "soil/richards.h"
 #include "soil/sacramento.h"
 #include "soil/soil_messages.h"
@@ -292,6 +293,10 @@ void soil_book_event_direct_evap(main_var_struct* var, double vol) {
     var->soil->tot_direct_evap_vol += vol;
 }
 
+void soil_count_event(main_var_struct* var) {
+    var->soil->event_num += 1;
+}
+
 void soil_set_event_running(main_var_struct* var, int running) {
     var->soil->event_running = running;
 }
@@ -385,4 +390,15 @@ void soil_alloc_surface_exchange(main_var_struct* var, int n) {
 
 void soil_add_bottom_flux(main_var_struct* var, int i, double cm) {
     var->soil->bottomfav[i] += cm;
+}
+
+void soil_take_aet_rate(main_var_struct* var, double rate) {
+    var->soil->aet_rate = rate;
+}
+
+void soil_theta_all_from_columns(main_var_struct* var) {
+    const infil_cells cells = infil_cells_of(var);
+    soil_state& s = *var->soil;
+    for (int i = 1; i <= var->num_cells; ++i)
+        if (!cells.in_overland_lake(i) && !cells.in_channel_lake(i)) s.theta_all[i] = s.THETA[i][1];
 }

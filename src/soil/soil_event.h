@@ -84,3 +84,13 @@ void soil_alloc_exfiltration(main_var_struct* var);
 void soil_alloc_surface_exchange(main_var_struct* var, int n);
 // - water (cm over cell i) that a BMP drained out of the soil's bottom, added to bottomfav;
 void soil_add_bottom_flux(main_var_struct* var, int i, double cm);
+
+// What the rain and weather steps hand the soil at the point of their step where it changes:
+// - one more rain event begun (`event_num` + 1);
+void soil_count_event(main_var_struct* var);
+// - the hour's actual evaporation over the cells outside lakes (`aet_rate`, cm), which the
+//   Sacramento model takes as its evaporation (the hourly evapotranspiration report);
+void soil_take_aet_rate(main_var_struct* var, double rate);
+// - with Richards columns, each cell's soil moisture of the hourly report (`theta_all`) becomes
+//   its top node's water content, lake cells kept as they are (the hourly report).
+void soil_theta_all_from_columns(main_var_struct* var);

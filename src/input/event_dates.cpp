@@ -1,0 +1,20 @@
+#include "input/event_dates.h"
+
+#include "framework/run_state.h"
+#include "input/input_state.h"
+
+void input_set_event_date(main_var_struct* var, int y, int mo, int d, int h, int mi) {
+    var->input->event_year = y;
+    var->input->event_month = mo;
+    var->input->event_day = d;
+    var->input->event_hour = h;
+    var->input->event_minute = mi;
+}
+
+void input_set_event_year(main_var_struct* var, int y) {
+    var->input->event_year = y;
+}
+
+void input_set_event_start(main_var_struct* var, int i, double julian) {
+    var->input->event_start_julian[i] = julian;
+}
