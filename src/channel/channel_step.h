@@ -19,3 +19,14 @@ int chan_book_lakes(main_var_struct* var, bool in_or_out, bool volume_test);
 // Event start: the lakes' exchange with the overland (`ov_to_lake_vol`, `ov_from_lake_vol`)
 // starts from zero. Called by the event start's balance reset (run/event_start.cpp).
 void chan_lake_balance_event_start(main_var_struct* var);
+// What the outputs hand the channel:
+// - the calibration locations' peaks (`qp_loc`) rise to the discharge of this step at their
+//   nodes (the screen output's step, in calibration runs);
+void chan_note_location_peaks(main_var_struct* var);
+// - the Sacramento model's outflow delivered to the channels joins the run's groundwater inflow
+//   (`tot_gw_to_river_flux`; the end of the run's Sacramento summary);
+void chan_book_sac_handover(main_var_struct* var);
+// - the nodes of link l that a channel lake covers (all of a flooded stream's, those beyond the
+//   lake's edge of the others) take the lake's level and no discharge (the channel hot-start
+//   files at the end of the run).
+void chan_level_lake_nodes(main_var_struct* var, int l, double level);

@@ -498,3 +498,7 @@ void mainloop_read_rainfall(main_var_struct* var) {
         std::printf(forcing_msg::kTerminatingNormally);
     }
 }
+
+void rain_event_done(main_var_struct* var) {
+    var->forcing->events_done += 1;
+}

@@ -37,3 +37,5 @@ double precip_delta_t_hours(const date& a, const date& b);
 // each period (mm/h) in place; false after a printed stop (negative rate, period of no
 // length).
 bool convert_precip_rates(main_var_struct* var);
+// End of an event's balance: one more event of the rain file is done.
+void rain_event_done(main_var_struct* var);

@@ -455,10 +455,7 @@ void main_finish_output(main_var_struct* var) {
     surface_and_soil(var, A);
     channel_volume(var);
     if (var->input->chan_con_trans && var->input->chan_explic) {
-        quality_state& q = *var->quality;
-        if (!var->chan->lakes_present)
-            for (int c = 1; c <= q.num_constituents; ++c)
-                q.GLOBAL_MASS_FINAL[c] = 0.0;
+        if (!var->chan->lakes_present) con_run_final_global_start(var);
         con_final_chan_masses(var, true);
     }
     snow_and_melt(var, A);

@@ -19,6 +19,7 @@
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
+#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -98,7 +99,7 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
     end_line(fp);
     if (!timed) return;
     for (int i = 1; have && i <= count; ++i)
-        vol[var->input->gwfnode[i]][var->input->gwflink[i]] = 0.0;
+        gw_clear_exchange_volume(var, var->input->gwfnode[i], var->input->gwflink[i]);
     last = var->now;
 }
 

@@ -8,6 +8,7 @@
 #include "channel/lake_step.h"
 #include "channel/linktype.h"
 #include "forcing/forcing_state.h"
+#include "forcing/rain_events.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
 #include "framework/errors.h"
@@ -31,6 +32,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
 #include "subsurface/subsurface_state.h"
+#include "subsurface/superlink_step.h"
 
 namespace {
 
@@ -93,8 +95,7 @@ void soil_water(main_var_struct* var, double A) {
     if (!(var->input->sm_accounting || var->input->inf_richards)) return;
     const int n = var->num_cells;
     if (var->soil->bottomfav != nullptr) {
-        for (int i = 1; i <= n; ++i)
-            var->subsurface->event_bottomfav_sum += var->soil->bottomfav[i];
+        gw_book_event_bottomfav(var);
         if (!var->input->gw_simulation) soil_book_pending_drainage(var, A);
     }
     var->output->event_recharge_vol = var->subsurface->event_bottomfav_sum / 100.0 * A;
@@ -103,8 +104,7 @@ void soil_water(main_var_struct* var, double A) {
     var->output->event_end_num_cells = 0;
     for (int i = 1; i <= n; ++i) {
         if (var->long_term && var->soil->DIRECT_EVAP != nullptr) {
-            var->output->event_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
-            var->soil->DIRECT_EVAP[i] = 0.0;
+            var->output->event_direct_evap_vol += soil_take_direct_evap(var, i) / 100.0 * A;
         }
         if (var->input->inf_richards && var->soil->inf_rich != nullptr &&
             var->soil->DZ != nullptr && var->soil->THETA != nullptr) {
@@ -183,8 +183,7 @@ void event_figures(main_var_struct* var) {
         var->chan->tot_stream_point_source_vol - var->output->event_start_stream_point_source_vol;
     var->output->event_lake_evap_vol =
         var->chan->lake_evap_vol - var->output->event_start_lake_evap_vol;
-    if (var->options->storm_sewer)
-        var->subsurface->init_drain_vol = var->subsurface->superlink_init_vol;
+    if (var->options->storm_sewer) sewer_note_initial_volume(var);
 }
 
 // Steps 10 and 11: channel and Sacramento stores.
@@ -369,6 +368,6 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     if (!errptr.quiet && !var->super_quiet && var->toolbox_mode != 1)
         std::printf("%s\n", output_msg::kFinishedEvent);
     if (var->input->summary_fp) std::fflush(var->input->summary_fp);
-    var->forcing->events_done += 1;
+    rain_event_done(var);
     calibration_line(var);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "channel/channel_state.h"
+#include "channel/channel_step.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -78,10 +79,7 @@ void mainloop_trap_hyd_peak(main_var_struct* var) {
     if (var->optimize == 0 || var->options->in_hyd_location == 0 || var->input->chan_explic == 0 ||
         var->options->optimize_sed != 0 || var->chan->qp == nullptr || var->chan->qp_loc == nullptr)
         return;
-    for (int i = 1; i <= var->input->num_hyd_locations; ++i) {
-        const double q = var->chan->qp[var->input->hnode[i]][var->input->hlink[i]];
-        if (q >= var->chan->qp_loc[i]) var->chan->qp_loc[i] = q;
-    }
+    chan_note_location_peaks(var);
 }
 
 void mainloop_screen_output(main_var_struct* var) {

@@ -1,6 +1,7 @@
 #include "output/subsurface_summary.h"
 
 #include "channel/channel_state.h"
+#include "channel/channel_step.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_view.h"
 #include "framework/run_state.h"
@@ -81,7 +82,7 @@ void finish_sacramento_summary(main_var_struct* var) {
     soil_state& soil = *var->soil;
     output_state& figs = *var->output;
     const fland_params& s = soil.sac_params;
-    soil.sac_vol_final_mm = soil.sac_final_storage_mm =
+    figs.sac_vol_final_mm = figs.sac_final_storage_mm =
         s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc;
     out("\n\nSimulation summary for the Sacramento Soil Moisture Accounting Model\n");
     out("as incorporated in the Kinematic Overland-River Volume Exchange\n");
@@ -99,24 +100,24 @@ void finish_sacramento_summary(main_var_struct* var) {
     out("AET calculated by Sacramento (mm):     %10.3lf\n", soil.sac_aet_mm);
     out("Subsurface runoff (mm):                %10.3lf\n", soil.sac_outflow_mm);
     out("Recharge to deep g.w. (mm):            %10.3lf\n", deep);
-    out("Final volume of subsurface water (mm): %10.3lf\n", soil.sac_final_storage_mm);
+    out("Final volume of subsurface water (mm): %10.3lf\n", figs.sac_final_storage_mm);
     out("Residual (neg. means mass created (mm):%10.3lf\n",
         soil.sac_init_storage_mm + soil.sac_rain_mm - soil.sac_aet_mm - soil.sac_outflow_mm - deep -
-            soil.sac_final_storage_mm);
+            figs.sac_final_storage_mm);
     out("\n");
     out("Sacramento simulation total residual water balance: %18.16f mm\n", s.total_residual);
 
-    soil.sac_mm_to_m3 = var->num_cells * var->gridsize * var->gridsize / kMmPerM;
-    const double k = soil.sac_mm_to_m3;
+    figs.sac_mm_to_m3 = var->num_cells * var->gridsize * var->gridsize / kMmPerM;
+    const double k = figs.sac_mm_to_m3;
     out("\nSacramento storages and fluxes expressed as volumes (m^3):\n");
     out("Initial volume=   %10.1lf\n", soil.sac_vol_init_mm * k);
     out("Volume of ET=     %10.1lf\n", soil.sac_vol_et_mm * k);
     out("Volume of precip= %10.1lf\n", soil.sac_vol_precip_mm * k);
     out("Volume of outflow=%10.1lf\n", soil.sac_outflow_mm * k);
-    out("Final volume=     %10.1lf\n", soil.sac_vol_final_mm * k);
+    out("Final volume=     %10.1lf\n", figs.sac_vol_final_mm * k);
     out("Residual=         %10.1lf\n",
         (soil.sac_vol_init_mm - soil.sac_vol_et_mm + soil.sac_vol_precip_mm - soil.sac_outflow_mm -
-         soil.sac_vol_final_mm) *
+         figs.sac_vol_final_mm) *
             k);
 
     // The global balance in the model's terms: tension water is the soil, free water the
@@ -128,7 +129,7 @@ void finish_sacramento_summary(main_var_struct* var) {
     figs.final_soil_vol = (s.lztwc + s.uztwc) * W / kMmPerM;
     // The outflow released but not yet in the channel is still the model's free water.
     figs.final_gw_vol = (s.lzfsc + s.uzfwc + s.lzfpc) * W / kMmPerM + ch.sac_handover.in_transit();
-    var->chan->tot_gw_to_river_flux += ch.sac_handover.delivered_vol;
+    chan_book_sac_handover(var);
     // From here on the global block prints the deep recharge in cubic metres.
     var->output->sac_deep_recharge_mm = W / kMmPerM * deep;
     figs.final_total_vol = figs.final_chan_vol + figs.final_surface_vol + figs.final_soil_vol +

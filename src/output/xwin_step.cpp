@@ -121,9 +121,9 @@ void refresh_lake_map(plot_window* w, const main_var_struct* var) {
 const double* panel_depths(main_var_struct* var) {
     double* h = var->ov->h;
     if (!(var->options->include_channel_depth && var->input->chan_explic &&
-          !var->input->gst_active && var->ov->h_dep != nullptr))
+          !var->input->gst_active && var->output->h_dep != nullptr))
         return h;
-    double* out = var->ov->h_dep;
+    double* out = var->output->h_dep;
     for (int c = 1; c <= var->num_cells; ++c)
         out[c] = has_channel(var, c) ? cell_channel_depth(var, c) : h[c];
     return out;

@@ -5,6 +5,7 @@
 
 #include "framework/balance_view.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
@@ -288,4 +289,30 @@ void soil_book_direct_evap(main_var_struct* var, double A) {
 
 void soil_book_event_direct_evap(main_var_struct* var, double vol) {
     var->soil->tot_direct_evap_vol += vol;
+}
+
+double soil_take_direct_evap(main_var_struct* var, int i) {
+    const double e = var->soil->DIRECT_EVAP[i];
+    var->soil->DIRECT_EVAP[i] = 0.0;
+    return e;
+}
+
+const double* soil_recharge_since_map(main_var_struct* var) {
+    if (var->soil->gwrechage == nullptr || var->soil->gwrechargecalc == nullptr) return nullptr;
+    const int n = var->num_cells;
+    double* calc = var->soil->gwrechargecalc.get();
+    const double* cum = var->soil->gwrechage.get();
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int c = 1; c <= n; ++c)
+        calc[c] = cum[c] - calc[c];
+    return calc;
+}
+
+void soil_recharge_map_done(main_var_struct* var) {
+    const int n = var->num_cells;
+    double* calc = var->soil->gwrechargecalc.get();
+    const double* cum = var->soil->gwrechage.get();
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int c = 1; c <= n; ++c)
+        calc[c] = cum[c];
 }

@@ -44,3 +44,12 @@ void soil_book_drainage(main_var_struct* var, double vol);
 void soil_book_direct_evap(main_var_struct* var, double A);
 // - an event's direct evaporation (m3) summed by the end-of-event balance.
 void soil_book_event_direct_evap(main_var_struct* var, double vol);
+// What the outputs take from the soil:
+// - the direct evaporation (cm) cell i gathered since it was last taken, which then starts
+//   from zero (the end-of-event balance of a long-term run);
+double soil_take_direct_evap(main_var_struct* var, int i);
+// - the recharge of every cell since the last map time (cm), formed in place of the cumulative
+//   value noted then (gwrechargecalc); null when the run keeps no recharge;
+const double* soil_recharge_since_map(main_var_struct* var);
+// - once that map is written, the cumulative recharge noted for the next one.
+void soil_recharge_map_done(main_var_struct* var);

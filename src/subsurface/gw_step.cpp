@@ -25,6 +25,7 @@
 #include "soil/richards_setup.h"
 #include "soil/soil_event.h"
 #include "soil/soil_state.h"
+#include "soil/soil_view.h"
 #include "subsurface/gw_exchange.h"
 #include "subsurface/gw_solver.h"
 #include "subsurface/subsurface_messages.h"
@@ -666,4 +667,13 @@ void mainloop_groundwater(main_var_struct* var) {
     if (!idle_channels(var, dt)) return;
 
     g.gw_clock.ran(var->now);
+}
+
+void gw_book_event_bottomfav(main_var_struct* var) {
+    for (int i = 1; i <= var->num_cells; ++i)
+        var->subsurface->event_bottomfav_sum += soil_view(var)->bottomfav[i];
+}
+
+void gw_clear_exchange_volume(main_var_struct* var, int n, int l) {
+    var->subsurface->av_qriv[n][l] = 0.0;
 }

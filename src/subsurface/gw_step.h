@@ -22,3 +22,10 @@ void gw_exchange_event_start(main_var_struct* var);
 // Start-up: a groundwater simulation with neither Richards infiltration nor soil-moisture
 // accounting keeps its heads; says so once.
 void gw_warn_static_heads(main_var_struct* var);
+// What the outputs hand the aquifer's accounts:
+// - the soil's downward flux still in bottomfav joins the event's recharge sum (the
+//   end-of-event balance);
+void gw_book_event_bottomfav(main_var_struct* var);
+// - the exchange volume of node n of link l starts again from zero once the
+//   groundwater-exchange series has written its average.
+void gw_clear_exchange_volume(main_var_struct* var, int n, int l);
