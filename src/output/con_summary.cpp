@@ -3,19 +3,19 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/lake_input.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_state.h"
 #include "output/run_report.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/con_masses.h"
 #include "quality/nutrients.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sed_constituents.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 double con_balance_error(double in, double out, double threshold) {
     return in > threshold ? (in - out) / in * 100.0 : 0.0;
@@ -38,20 +38,20 @@ constexpr int kNameRoom = 64;
 // The switches and records the summaries read.
 struct con_view {
     main_var_struct* var;
-    quality_state& q;
-    channel_state& ch;
+    const quality_state& q;
+    const channel_state& ch;
     output_state& o; // the balance errors the summaries work out
     FILE* fp;
     bool soil, ov, chan, wt, table, nutrients, sed, static_conc, lakes, explic, loss;
 
     explicit con_view(main_var_struct* v)
-        : var(v), q(*v->quality), ch(*v->chan), o(*v->output), fp(v->input->summary_fp.get_fp()),
-          soil(v->options->soil_con_trans != 0), ov(v->input->ov_con_trans != 0),
-          chan(v->input->chan_con_trans != 0), wt(v->options->water_table != 0),
-          table(v->quality->contam_table != 0), nutrients(v->options->nutrients != 0),
-          sed(v->options->sediment_contam != 0), static_conc(v->options->soil_static_conc != 0),
-          lakes(v->chan->lakes_present != 0), explic(v->input->chan_explic != 0),
-          loss(v->input->stream_loss != 0) {}
+        : var(v), q(*quality_view(v)), ch(*chan_view(v)), o(*v->output),
+          fp(input_view(v)->summary_fp.get_fp()), soil(v->options->soil_con_trans != 0),
+          ov(input_view(v)->ov_con_trans != 0), chan(input_view(v)->chan_con_trans != 0),
+          wt(v->options->water_table != 0), table(quality_view(v)->contam_table != 0),
+          nutrients(v->options->nutrients != 0), sed(v->options->sediment_contam != 0),
+          static_conc(v->options->soil_static_conc != 0), lakes(chan_view(v)->lakes_present != 0),
+          explic(input_view(v)->chan_explic != 0), loss(input_view(v)->stream_loss != 0) {}
 
     con_type kind(int c) const { return q.constituent_type[c]; }
     bool contaminant(int c) const { return kind(c) == CON_CONTAMINANT; }
@@ -93,7 +93,7 @@ double lake_in_of(const double* a, int c) {
 // ---------------------------------------------------------------- event report
 
 void event_soil(const con_view& v) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     int first = -1;
     char buf[kNameRoom];
     for (int c = 1; c <= q.num_constituents; ++c) {
@@ -144,7 +144,7 @@ void event_soil(const con_view& v) {
 }
 
 void event_overland(const con_view& v, int first) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     char buf[kNameRoom];
     for (int c = 1; c <= q.num_constituents; ++c) {
         const bool kvl = v.nutrients && v.nutrient(c);
@@ -235,8 +235,8 @@ void event_overland(const con_view& v, int first) {
 }
 
 void event_lake(const con_view& v, int c, const char* title) {
-    quality_state& q = v.q;
-    channel_state& ch = v.ch;
+    const quality_state& q = v.q;
+    const channel_state& ch = v.ch;
     double in = ch.event_lake_precip_mass[c] + ch.event_lake_mass_init[c] +
                 ch.event_lake_chan_inflow_mass[c] + ch.event_lake_ov_inflow_mass[c] +
                 ch.event_lake_gw_mass[c] + ch.event_lake_chan_exchange_mass[c] +
@@ -276,8 +276,8 @@ void event_lake(const con_view& v, int c, const char* title) {
 }
 
 void event_channel(const con_view& v, int first) {
-    quality_state& q = v.q;
-    channel_state& ch = v.ch;
+    const quality_state& q = v.q;
+    const channel_state& ch = v.ch;
     char buf[kNameRoom];
     for (int c = 1; c <= q.num_constituents; ++c) {
         if (v.kind(c) == CON_SOIL_NUTRIENT) continue;
@@ -336,7 +336,7 @@ void event_channel(const con_view& v, int first) {
 }
 
 // The first constituent of nutrient-species kind, or -1.
-int first_nutrient(quality_state& q) {
+int first_nutrient(const quality_state& q) {
     for (int c = 1; c <= q.num_constituents; ++c)
         if (q.constituent_type[c] == CON_NUTRIENT) return c;
     return -1;
@@ -345,7 +345,7 @@ int first_nutrient(quality_state& q) {
 // ---------------------------------------------------------------- end of the run
 
 void run_soil(const con_view& v) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     char buf[kNameRoom];
     int first = first_nutrient(q);
     v.out("Soil Contaminant Transport Summary \n \n");
@@ -389,7 +389,7 @@ void run_soil(const con_view& v) {
 }
 
 void run_overland(const con_view& v, int first) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     main_var_struct* var = v.var;
     char buf[kNameRoom];
     v.out("\n\n *************   Overland Transport Summaries   **************** \n\n");
@@ -472,8 +472,8 @@ void run_overland(const con_view& v, int first) {
 }
 
 void run_lake(const con_view& v, int c) {
-    quality_state& q = v.q;
-    channel_state& ch = v.ch;
+    const quality_state& q = v.q;
+    const channel_state& ch = v.ch;
     double in = q.LAKE_CHAN_INFLOW_MASS[c] + q.LAKE_MASS_INIT[c] + q.LAKE_POINT_MASS[c] +
                 q.LAKE_OV_INFLOW_MASS[c] + q.LAKE_PRECIP_MASS[c] + q.LAKE_CHAN_EXCHANGE_MASS[c];
     if (ch.lake_gw_exchange) in += q.LAKE_GW_MASS[c];
@@ -516,7 +516,7 @@ void run_lake(const con_view& v, int c) {
 }
 
 void run_channel(const con_view& v, int first) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     char buf[kNameRoom];
     v.out("\n\n *************   Channel Transport Summaries   **************** \n\n");
     for (int c = 1; c <= q.num_constituents; ++c) {
@@ -578,7 +578,7 @@ void run_channel(const con_view& v, int first) {
 }
 
 void run_global(const con_view& v, int first) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     char buf[kNameRoom];
     v.out("\n\n *************   Global Transport Summaries   **************** \n\n");
     for (int c = 1; c <= q.num_constituents; ++c) {
@@ -649,7 +649,7 @@ void run_global(const con_view& v, int first) {
 // The balance errors (percent) per constituent, made by the first summary that works them out.
 void size_balance_errors(main_var_struct* var) {
     output_state& o = *var->output;
-    const int n = var->quality->num_constituents;
+    const int n = quality_view(var)->num_constituents;
     for (fixed_array_1d<double>* a :
          {&o.SOIL_MASS_ERROR, &o.OV_MASS_ERROR, &o.CHAN_MASS_BALANCE, &o.LAKE_MASS_BALANCE,
           &o.event_lake_mass_balance, &o.GLOBAL_MASS_CON_ERROR})
@@ -668,7 +668,7 @@ void report_constituent_summaries(main_var_struct* var) {
 }
 
 void finish_constituent_prepare(main_var_struct* var) {
-    if (!var->input->con_trans) return;
+    if (!input_view(var)->con_trans) return;
     con_run_final_start(var);
 }
 
@@ -679,6 +679,6 @@ void finish_constituent_summaries(main_var_struct* var) {
     if (v.soil) run_soil(v);
     if (v.ov) run_overland(v, first);
     if (v.chan) run_channel(v, first);
-    if (var->input->con_trans) run_global(v, first);
+    if (input_view(var)->con_trans) run_global(v, first);
     if (v.nutrients) ntr_print_kinetics_summary(var, v.fp);
 }

@@ -4,46 +4,47 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/constituent_output.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/erosion.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 #include "soil/soil_event.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
 // ---- Vectors formed before writing (null when the run has no such array) ----
 
 const double* depth_vector(main_var_struct* var) {
-    if (var->ov->h == nullptr || var->output->h_dep == nullptr) return nullptr;
+    if (overland_view(var)->h == nullptr || var->output->h_dep == nullptr) return nullptr;
     fill_map_depths(var);
     return var->output->h_dep.get();
 }
 
 // Discharge magnitude per cell from the face discharges (m3/s).
 const double* discharge_vector(main_var_struct* var) {
-    if (var->output->qmap == nullptr || var->ov->qx == nullptr || var->ov->qy == nullptr)
+    if (var->output->qmap == nullptr || overland_view(var)->qx == nullptr ||
+        overland_view(var)->qy == nullptr)
         return nullptr;
     const int n = var->num_cells;
     double* qmap = var->output->qmap.get();
-    const double* qx = var->ov->qx;
-    const double* qy = var->ov->qy;
+    const double* qx = overland_view(var)->qx;
+    const double* qy = overland_view(var)->qy;
 #pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)
         qmap[c] = std::sqrt(qx[c] * qx[c] + qy[c] * qy[c]);
@@ -53,12 +54,12 @@ const double* discharge_vector(main_var_struct* var) {
 // Surface-water concentration of the first constituent (g/m3): the one the overland
 // concentration map shows.
 const double* first_constituent_conc(main_var_struct* var) {
-    if (var->quality->num_constituents < 1) return nullptr;
-    return var->quality->ov_conc[1];
+    if (quality_view(var)->num_constituents < 1) return nullptr;
+    return quality_view(var)->ov_conc[1];
 }
 
 bool erosion(const main_var_struct* var) {
-    return var->input->sed_flags.soil_erosion != 0;
+    return input_view(var)->sed_flags.soil_erosion != 0;
 }
 
 // One map output: its switch, the vector it writes, where the grid files go and the dataset
@@ -108,12 +109,12 @@ const map_row kMaps[kNumMaps] = {
      output_msg::kMapDepth, [](V* var) -> gFILE& { return var->output->depth_map_fp; }},
     // MAP_SWE
     {[](const V* var) { return var->snow_opts->snow_swe_file_given != 0; }, true,
-     [](V* var) -> const double* { return var->snow->snowdepth.get(); }, nullptr,
+     [](V* var) -> const double* { return snow_view(var)->snowdepth.get(); }, nullptr,
      [](const V* var) -> const char* { return var->snow_opts->snow_swe_file.c_str(); }, "swe.",
      nullptr, nullptr, [](V* var) -> gFILE& { return var->output->snow_swe_map_fp; }},
     // MAP_SNOW_DEPTH
     {[](const V* var) { return var->snow_opts->snow_sd_file_given != 0; }, true,
-     [](V* var) -> const double* { return var->snow->snowdepth_m.get(); }, nullptr,
+     [](V* var) -> const double* { return snow_view(var)->snowdepth_m.get(); }, nullptr,
      [](const V* var) -> const char* { return var->snow_opts->snow_sd_file.c_str(); }, "sd.",
      nullptr, output_msg::kMapSnowDepth,
      [](V* var) -> gFILE& { return var->output->snow_sd_map_fp; }},
@@ -124,65 +125,67 @@ const map_row kMaps[kNumMaps] = {
      [](V* var) -> gFILE& { return var->output->discharge_map_fp; }},
     // MAP_RAIN
     {[](const V* var) { return var->options->dis_rain != 0; }, false,
-     [](V* var) -> const double* { return var->soil->ri.get(); }, nullptr,
+     [](V* var) -> const double* { return soil_view(var)->ri.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->dis_rain_file; }, "rain.", nullptr,
      output_msg::kMapRain, [](V* var) -> gFILE& { return var->output->dis_rain_map_fp; }},
     // MAP_INF_DEPTH
     {[](const V* var) { return var->options->inf_depth != 0; }, false,
-     [](V* var) -> const double* { return var->soil->infdep_all.get(); }, nullptr,
+     [](V* var) -> const double* { return soil_view(var)->infdep_all.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->inf_depth_file; }, "infdep.", nullptr,
      output_msg::kMapInfDepth, [](V* var) -> gFILE& { return var->output->inf_depth_map_fp; }},
     // MAP_INF_RATE
-    {[](const V* var) { return var->input->rate_of_infil != 0; }, false,
-     [](V* var) -> const double* { return var->soil->fav.get(); }, nullptr,
+    {[](const V* var) { return input_view(var)->rate_of_infil != 0; }, false,
+     [](V* var) -> const double* { return soil_view(var)->fav.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->rate_of_infil_file; }, "infrate.",
      nullptr, output_msg::kMapInfRate,
      [](V* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }},
     // MAP_SURF_MOIST
     {[](const V* var) { return var->options->surf_moist != 0; }, false,
-     [](V* var) -> const double* { return var->soil->theta_all.get(); }, nullptr,
+     [](V* var) -> const double* { return soil_view(var)->theta_all.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->surf_moist_file; }, "smoist.", "surf.",
      output_msg::kMapSurfMoist, [](V* var) -> gFILE& { return var->output->surf_moist_map_fp; }},
     // MAP_SED_FLUX
-    {[](const V* var) { return erosion(var) && var->input->sed_flags.max_sed_flux != 0; }, false,
-     sed_flux_map, nullptr,
+    {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.max_sed_flux != 0; },
+     false, sed_flux_map, nullptr,
      [](const V* var) -> const char* { return var->options->max_sed_flux; }, "max_sed_flux.",
      nullptr, output_msg::kMapSedFlux,
      [](V* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }},
     // MAP_GW_HEAD
-    {[](const V* var) { return var->input->gw_output != 0; }, false,
-     [](V* var) -> const double* { return var->subsurface->elevgw.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->input->gw_output_file; }, "gw_head.", nullptr,
-     output_msg::kMapGwHead, [](V* var) -> gFILE& { return var->output->gw_output_map_fp; }},
+    {[](const V* var) { return input_view(var)->gw_output != 0; }, false,
+     [](V* var) -> const double* { return subsurface_view(var)->elevgw.get(); }, nullptr,
+     [](const V* var) -> const char* { return input_view(var)->gw_output_file; }, "gw_head.",
+     nullptr, output_msg::kMapGwHead,
+     [](V* var) -> gFILE& { return var->output->gw_output_map_fp; }},
     // MAP_GW_CUM
     {[](const V* var) { return var->options->gw_recharge_cum != 0; }, false,
-     [](V* var) -> const double* { return var->soil->gwrechage.get(); }, nullptr,
+     [](V* var) -> const double* { return soil_view(var)->gwrechage.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->gw_recharge_cum_file; },
      "gwrechargecum.", nullptr, output_msg::kMapGwCum,
      [](V* var) -> gFILE& { return var->output->gw_recharge_cum_map_fp; }},
     // MAP_GW_INC
-    {[](const V* var) { return var->options->gw_recharge_inc != 0; }, false, soil_recharge_since_map,
-     soil_recharge_map_done,
+    {[](const V* var) { return var->options->gw_recharge_inc != 0; }, false,
+     soil_recharge_since_map, soil_recharge_map_done,
      [](const V* var) -> const char* { return var->options->gw_recharge_inc_file; },
      "gwrechargeinc.", nullptr, output_msg::kMapGwInc,
      [](V* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }},
     // MAP_NET_SED
-    {[](const V* var) { return erosion(var) && var->input->sed_flags.net_sed_volume != 0; }, false,
-     sed_net_map, nullptr,
+    {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.net_sed_volume != 0; },
+     false, sed_net_map, nullptr,
      [](const V* var) -> const char* { return var->options->net_sed_volume; }, "net_sed_volume.",
      nullptr, nullptr, [](V* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }},
     // MAP_SUSP_SED
-    {[](const V* var) { return erosion(var) && var->input->sed_flags.vol_sed_susp != 0; }, false,
-     sed_suspended_map, nullptr,
+    {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0; },
+     false, sed_suspended_map, nullptr,
      [](const V* var) -> const char* { return var->options->vol_sed_susp; }, "vol_sed_susp.",
      nullptr, output_msg::kMapSuspSed,
      [](V* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }},
     // MAP_CON
-    {[](const V* var) { return var->input->ov_con_trans != 0 && var->options->ov_con_map != 0; },
+    {[](const V* var) {
+         return input_view(var)->ov_con_trans != 0 && var->options->ov_con_map != 0;
+     },
      false, first_constituent_conc, nullptr,
-     [](const V* var) -> const char* { return var->options->ov_con_map_file; },
-     "contaminant_conc.", nullptr, output_msg::kMapConc,
-     [](V* var) -> gFILE& { return var->output->ov_con_map_fp; }},
+     [](const V* var) -> const char* { return var->options->ov_con_map_file; }, "contaminant_conc.",
+     nullptr, output_msg::kMapConc, [](V* var) -> gFILE& { return var->output->ov_con_map_fp; }},
 };
 
 constexpr map_id kGridFileOrder[] = {MAP_DEPTH,    MAP_SWE,       MAP_SNOW_DEPTH, MAP_DISCHARGE,
@@ -241,7 +244,7 @@ void write_dataset_steps(main_var_struct* var) {
         const double* values = row.vector(var);
         if (values == nullptr) continue;
         write_QRZ_map(row.dataset(var), var->elapsed_min, var->map_rows, var->map_cols, var->mask,
-                      values, var->input->qrz_binary_maps);
+                      values, input_view(var)->qrz_binary_maps);
         if (row.written != nullptr) row.written(var);
     }
 }
@@ -249,19 +252,20 @@ void write_dataset_steps(main_var_struct* var) {
 } // namespace
 
 double map_cell_depth(const main_var_struct* var, int c) {
-    if (var->chan->lakes_present != 0 && var->chan->lake_mask != nullptr &&
-        var->chan->lake_elev != nullptr) {
-        const int lake = var->chan->lake_mask[c];
-        if (lake > 0 && lake <= var->chan->num_lakes)
-            return var->chan->lake_elev[lake] - var->elev[c];
+    if (chan_view(var)->lakes_present != 0 && chan_view(var)->lake_mask != nullptr &&
+        chan_view(var)->lake_elev != nullptr) {
+        const int lake = chan_view(var)->lake_mask[c];
+        if (lake > 0 && lake <= chan_view(var)->num_lakes)
+            return chan_view(var)->lake_elev[lake] - var->elev[c];
     }
-    return var->ov->h[c];
+    return overland_view(var)->h[c];
 }
 
 void alloc_map_arrays(main_var_struct* var) {
     const int n = var->num_cells;
     var->output->h_dep.alloc_once(n, "h_dep");
-    if (var->options->discharge || var->input->chan_discharge) var->output->qmap.alloc_once(n, "qmap");
+    if (var->options->discharge || input_view(var)->chan_discharge)
+        var->output->qmap.alloc_once(n, "qmap");
 }
 
 void fill_map_depths(main_var_struct* var) {
@@ -276,9 +280,9 @@ void mainloop_write_maps(main_var_struct* var) {
     const int interval = var->map_interval < 1 ? 1 : var->map_interval;
     if ((var->step - 1) % interval != 0 || my_partition_rank() != 0) return;
 
-    if (var->input->map_type != 0) {
+    if (input_view(var)->map_type != 0) {
         if (!write_grid_files(var)) return;
-    } else if (var->input->qrz_maps != 0) {
+    } else if (input_view(var)->qrz_maps != 0) {
         write_dataset_steps(var);
     }
 
